@@ -1,0 +1,38 @@
+#pragma once
+// Every message box, input box and file dialog of the system goes through this service, so that
+// tests can answer them from a script and fail on a box nobody expected.
+#include <QString>
+#include <optional>
+
+namespace amb {
+
+enum class BoxIcon { None, Critical, Question, Exclamation, Information };
+enum class BoxButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+enum class BoxAnswer { Ok, Cancel, Yes, No, Retry };
+
+struct MessageBoxRequest {
+  QString text;
+  QString title;
+  BoxButtons buttons = BoxButtons::Ok;
+  BoxIcon icon = BoxIcon::None;
+};
+
+struct FileDialogRequest {
+  QString title;
+  QString initialPath;  // folder or full file path offered first
+  QString filter;       // e.g. "Text files (*.csv);;All files (*)"
+};
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  virtual BoxAnswer MessageBox(const MessageBoxRequest& request) = 0;
+  // Empty optional when the user cancelled.
+  virtual std::optional<QString> InputBox(const QString& prompt, const QString& title,
+                                          const QString& defaultText) = 0;
+  virtual std::optional<QString> OpenFile(const FileDialogRequest& request) = 0;
+  virtual std::optional<QString> SaveFile(const FileDialogRequest& request) = 0;
+  virtual std::optional<QString> ChooseFolder(const FileDialogRequest& request) = 0;
+};
+
+}  // namespace amb

@@ -1,0 +1,111 @@
+#include "common/TextSemantics.h"
+
+#include <cmath>
+#include <limits>
+
+namespace amb {
+
+namespace {
+bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+}  // namespace
+
+double Val(const QString& text) {
+  QString number;
+  int i = 0;
+  const int n = text.size();
+  auto skipBlanks = [&] {
+    while (i < n && (text[i] == u' ' || text[i] == u'\t')) ++i;
+  };
+  skipBlanks();
+  if (i < n && (text[i] == u'-' || text[i] == u'+')) number += text[i++];
+  bool sawDigit = false;
+  bool sawPoint = false;
+  for (; i < n; ++i) {
+    const QChar c = text[i];
+    if (c == u' ' || c == u'\t') continue;
+    if (IsDigit(c)) {
+      number += c;
+      sawDigit = true;
+    } else if (c == u'.' && !sawPoint) {
+      number += c;
+      sawPoint = true;
+    } else {
+      break;
+    }
+  }
+  if (!sawDigit) return 0;
+  // An exponent counts only when digits follow it.
+  if (i < n && (text[i] == u'e' || text[i] == u'E' || text[i] == u'd' || text[i] == u'D')) {
+    int j = i + 1;
+    QString exponent = QStringLiteral("e");
+    if (j < n && (text[j] == u'-' || text[j] == u'+')) exponent += text[j++];
+    int digits = 0;
+    while (j < n && IsDigit(text[j])) {
+      exponent += text[j++];
+      ++digits;
+    }
+    if (digits > 0) number += exponent;
+  }
+  bool ok = false;
+  const double value = number.toDouble(&ok);
+  if (ok) return value;
+  // toDouble refuses values out of range; keep their sign as infinity.
+  if (number.contains(u'e')) {
+    const bool negativeExponent = number.contains(QStringLiteral("e-"));
+    if (negativeExponent) return 0;
+    return number.startsWith(u'-') ? -std::numeric_limits<double>::infinity()
+                                   : std::numeric_limits<double>::infinity();
+  }
+  return 0;
+}
+
+QString FormatWhole(double value) {
+  if (std::isnan(value)) return QStringLiteral("0");
+  if (std::isinf(value)) return value < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
+  const double rounded = std::round(value);  // halves away from zero
+  if (rounded == 0) return QStringLiteral("0");
+  return QString::number(rounded, 'f', 0);
+}
+
+QString FormatUpToTwoDecimals(double value) {
+  if (!std::isfinite(value)) return FormatWhole(value);
+  QString text = QString::number(std::round(value * 100.0) / 100.0, 'f', 2);
+  if (text.endsWith(u'0')) text.chop(1);
+  const bool negative = text.startsWith(u'-');
+  QString digits = negative ? text.mid(1) : text;
+  if (digits.startsWith(QStringLiteral("0."))) digits.remove(0, 1);
+  if (digits == QStringLiteral(".0")) return QStringLiteral(".0");
+  return negative ? QStringLiteral("-") + digits : digits;
+}
+
+QString FormatTwoDigits(double value) {
+  const QString whole = FormatWhole(value);
+  if (whole.startsWith(u'-')) return whole.size() < 3 ? QStringLiteral("-0") + whole.mid(1) : whole;
+  return whole.size() < 2 ? QStringLiteral("0") + whole : whole;
+}
+
+double RoundHalfEven(double value) {
+  if (!std::isfinite(value)) return value;
+  return std::nearbyint(value);  // the default rounding mode rounds halves to even
+}
+
+int ClampToInt(double value) {
+  if (std::isnan(value)) return 0;
+  const double rounded = std::round(value);
+  if (rounded >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+  if (rounded <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  return static_cast<int>(rounded);
+}
+
+QString Trim(const QString& text) {
+  int begin = 0;
+  int end = text.size();
+  while (begin < end && text[begin] == u' ') ++begin;
+  while (end > begin && text[end - 1] == u' ') --end;
+  return text.mid(begin, end - begin);
+}
+
+QString DashLine() { return QString(70, u'-'); }
+QString EqualsLine() { return QString(70, u'='); }
+
+}  // namespace amb

@@ -1,0 +1,40 @@
+#pragma once
+// The number and text conventions the whole system relies on: stored numbers are text, flags are
+// "-1"/"0", counts are read leniently from whatever a user typed.
+#include <QString>
+
+namespace amb {
+
+// The number a text begins with: blanks skipped, an optional sign, digits with at most one decimal
+// point and an optional exponent. A text that does not begin with a number gives 0.
+double Val(const QString& text);
+
+// Whole number, halves away from zero ("#0").
+QString FormatWhole(double value);
+// At least one and at most two decimals, no leading zero before the point ("#.0#").
+QString FormatUpToTwoDecimals(double value);
+// Two digits at least, zero-filled ("00").
+QString FormatTwoDigits(double value);
+
+// Halves to the even neighbour, as a stored check-box value is rounded.
+double RoundHalfEven(double value);
+// Rounds to the nearest int, clamped into int's range (NaN gives 0).
+int ClampToInt(double value);
+
+// Removes leading and trailing blanks (spaces only, like the stored texts expect).
+QString Trim(const QString& text);
+
+// Flags stored as text.
+inline QString FlagText(bool on) { return on ? QStringLiteral("-1") : QStringLiteral("0"); }
+inline bool FlagValue(const QString& text) { return Val(text) != 0; }
+
+// Twips are 1/1440 inch; at 96 dpi 15 twips make one pixel.
+constexpr int kTwipsPerPixel = 15;
+constexpr int TwipsToPixels(int twips) { return twips / kTwipsPerPixel; }
+constexpr int PixelsToTwips(int pixels) { return pixels * kTwipsPerPixel; }
+
+// Seventy dashes close an item or a step; seventy equal signs close a milestone.
+QString DashLine();
+QString EqualsLine();
+
+}  // namespace amb

@@ -23,7 +23,9 @@ QString FlatKey(const QString& section, const QString& key) {
   return k.isEmpty() ? s : s + u'/' + k;
 }
 
-QString UnflatKey(QString key) { return key.replace(u'\x01', u'/').replace(u'\x02', u'\\'); }
+QString UnflatKey(QString key) {
+  return key.replace(u'\x01', u'/').replace(u'\x02', u'\\');
+}
 }  // namespace
 
 SettingsStore::SettingsStore(QString folder) : folder_(folder.isEmpty() ? DefaultFolder() : folder) {

@@ -6,7 +6,9 @@
 namespace amb {
 
 namespace {
-bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool IsDigit(QChar c) {
+  return c >= u'0' && c <= u'9';
+}
 }  // namespace
 
 double Val(const QString& text) {
@@ -105,7 +107,11 @@ QString Trim(const QString& text) {
   return text.mid(begin, end - begin);
 }
 
-QString DashLine() { return QString(70, u'-'); }
-QString EqualsLine() { return QString(70, u'='); }
+QString DashLine() {
+  return QString(70, u'-');
+}
+QString EqualsLine() {
+  return QString(70, u'=');
+}
 
 }  // namespace amb

@@ -25,13 +25,21 @@ int ClampToInt(double value);
 QString Trim(const QString& text);
 
 // Flags stored as text.
-inline QString FlagText(bool on) { return on ? QStringLiteral("-1") : QStringLiteral("0"); }
-inline bool FlagValue(const QString& text) { return Val(text) != 0; }
+inline QString FlagText(bool on) {
+  return on ? QStringLiteral("-1") : QStringLiteral("0");
+}
+inline bool FlagValue(const QString& text) {
+  return Val(text) != 0;
+}
 
 // Twips are 1/1440 inch; at 96 dpi 15 twips make one pixel.
 constexpr int kTwipsPerPixel = 15;
-constexpr int TwipsToPixels(int twips) { return twips / kTwipsPerPixel; }
-constexpr int PixelsToTwips(int pixels) { return pixels * kTwipsPerPixel; }
+constexpr int TwipsToPixels(int twips) {
+  return twips / kTwipsPerPixel;
+}
+constexpr int PixelsToTwips(int pixels) {
+  return pixels * kTwipsPerPixel;
+}
 
 // Seventy dashes close an item or a step; seventy equal signs close a milestone.
 QString DashLine();

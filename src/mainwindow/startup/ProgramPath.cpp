@@ -1,0 +1,14 @@
+#include "common/SharedState.h"
+#include "mainwindow/startup/GeneralSettings.h"
+#include "mainwindow/startup/StartupSettings.h"
+
+namespace amb {
+
+void SaveProgramPath(SharedState& state, const host::Environment& environment) {
+  state.ProgramFolder = environment.ProgramFolder();
+  // Executables carry no extension here, so the path names the program file as it is.
+  SaveGeneralSetting(state, kProductName, QStringLiteral("Path"),
+                     state.ProgramFolder + u'/' + environment.ProgramFileName());
+}
+
+}  // namespace amb

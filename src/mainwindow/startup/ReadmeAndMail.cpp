@@ -1,0 +1,31 @@
+#include <QFileInfo>
+
+#include "common/SharedState.h"
+#include "common/UiPort.h"
+#include "mainwindow/startup/StartupSettings.h"
+
+namespace amb {
+
+namespace {
+
+const QString kMailComponent = QStringLiteral("trelmail.dll");
+
+QString SystemMailComponent(const host::Environment& environment) {
+  QString root = environment.Variable(QStringLiteral("SYSTEMROOT"));
+  if (!root.endsWith(u'/') && !root.endsWith(u'\\')) root += u'/';
+  return root + QStringLiteral("System32/") + kMailComponent;
+}
+
+}  // namespace
+
+void FindReadmeAndMail(SharedState& state, const host::Environment& environment) {
+  const QString folder = environment.ProgramFolder();
+  state.ReadmeFilePath = folder + QStringLiteral("/Ambrellis_Maintenance_Readme.htm");
+  if (!QFileInfo(state.ReadmeFilePath).isFile() && state.Ui)
+    state.Ui->SetMenuVisible(QStringLiteral("MNHelpReadme"), false);
+
+  state.MailAvailable = QFileInfo(SystemMailComponent(environment)).isFile() ||
+                        QFileInfo(folder + u'/' + kMailComponent).isFile();
+}
+
+}  // namespace amb

@@ -1,0 +1,28 @@
+#include "platform/host/Environment.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace amb::host {
+
+namespace {
+// QCoreApplication knows the executable only once it exists; before that the kernel's link does.
+QFileInfo Executable() {
+  if (QCoreApplication::instance()) return QFileInfo(QCoreApplication::applicationFilePath());
+  return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+}
+}  // namespace
+
+QString ProcessEnvironment::Variable(const QString& name) const {
+  return qEnvironmentVariable(name.toUtf8());
+}
+
+QString ProcessEnvironment::ProgramFolder() const {
+  return Executable().absolutePath();
+}
+
+QString ProcessEnvironment::ProgramFileName() const {
+  return Executable().completeBaseName();
+}
+
+}  // namespace amb::host

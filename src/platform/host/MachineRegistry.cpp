@@ -1,0 +1,125 @@
+#include "platform/host/MachineRegistry.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSet>
+#include <QSettings>
+#include <QStringList>
+
+namespace amb::host {
+
+namespace {
+
+QString HiveName(int hiveCode) {
+  switch (hiveCode) {
+    case kClassesRoot:
+      return QStringLiteral("HKEY_CLASSES_ROOT");
+    case kCurrentConfig:
+      return QStringLiteral("HKEY_CURRENT_CONFIG");
+    case kCurrentUser:
+      return QStringLiteral("HKEY_CURRENT_USER");
+    case kLocalMachine:
+      return QStringLiteral("HKEY_LOCAL_MACHINE");
+    case kUsers:
+      return QStringLiteral("HKEY_USERS");
+    default:
+      return {};
+  }
+}
+
+// Key paths are kept lower-cased with "/" between the names, so that lookups ignore letter case
+// and both separators.
+QString KeyPath(QString path) {
+  return path.replace(u'\\', u'/').toLower();
+}
+
+struct RegistryData {
+  QSet<QString> keys;                               // every key, parents included
+  QHash<QString, QHash<QString, QVariant>> values;  // key path -> value name -> value
+
+  void AddKey(const QString& path) {
+    QString key = path;
+    while (!key.isEmpty() && !keys.contains(key)) {
+      keys.insert(key);
+      const qsizetype slash = key.lastIndexOf(u'/');
+      key = slash < 0 ? QString() : key.left(slash);
+    }
+  }
+};
+
+// QSettings drops sections without values; a registry key may well be empty.
+void AddEmptySections(const QString& iniFile, RegistryData& data) {
+  QFile file(iniFile);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return;
+  while (!file.atEnd()) {
+    const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    if (!line.startsWith(u'[')) continue;
+    const qsizetype close = line.indexOf(u']');
+    if (close > 1) data.AddKey(KeyPath(line.mid(1, close - 1)));
+  }
+}
+
+std::shared_ptr<const RegistryData> Load(const QString& iniFile) {
+  auto data = std::make_shared<RegistryData>();
+  if (iniFile.isEmpty() || !QFile::exists(iniFile)) return data;
+  QSettings ini(iniFile, QSettings::IniFormat);
+  for (const QString& fullName : ini.allKeys()) {
+    const qsizetype slash = fullName.lastIndexOf(u'/');
+    if (slash < 0) continue;  // a value outside any hive
+    const QString key = KeyPath(fullName.left(slash));
+    QVariant value = ini.value(fullName);
+    // An unquoted comma makes QSettings split the text; the registry holds it as one text.
+    if (value.typeId() == QMetaType::QStringList) value = value.toStringList().join(u',');
+    data->AddKey(key);
+    data->values[key].insert(fullName.mid(slash + 1).toLower(), value);
+  }
+  AddEmptySections(iniFile, *data);
+  return data;
+}
+
+class IniRegistryKey : public TrelRegistryKey {
+ public:
+  IniRegistryKey(std::shared_ptr<const RegistryData> data, QString path)
+      : data_(std::move(data)), path_(std::move(path)) {}
+
+  bool OpenHive(int hiveCode, const QString& machine) override {
+    const QString hive = HiveName(hiveCode);
+    if (hive.isEmpty() || !machine.isEmpty()) return false;
+    path_ = KeyPath(hive);
+    return true;
+  }
+
+  std::unique_ptr<TrelRegistryKey> OpenSubKey(const QString& name) const override {
+    if (path_.isEmpty() || name.isEmpty()) return nullptr;
+    const QString child = path_ + u'/' + KeyPath(name);
+    if (!data_->keys.contains(child)) return nullptr;
+    return std::make_unique<IniRegistryKey>(data_, child);
+  }
+
+  QVariant ReadValue(const QString& name) const override {
+    if (path_.isEmpty()) return {};
+    const auto key = data_->values.constFind(path_);
+    if (key == data_->values.constEnd()) return {};
+    return key->value(name.toLower());
+  }
+
+ private:
+  std::shared_ptr<const RegistryData> data_;
+  QString path_;  // "" until a hive is opened
+};
+
+}  // namespace
+
+QString MachineRegistryFile() {
+  return qEnvironmentVariable("AMBRELLIS_MACHINE_REGISTRY");
+}
+
+std::unique_ptr<TrelRegistryKey> CreateIniRegistryKey(const QString& iniFile) {
+  return std::make_unique<IniRegistryKey>(Load(iniFile), QString());
+}
+
+std::unique_ptr<TrelRegistryKey> CreateTrelRegistryKey() {
+  return CreateIniRegistryKey(MachineRegistryFile());
+}
+
+}  // namespace amb::host

@@ -1,0 +1,146 @@
+#include <QDir>
+#include <QFile>
+
+#include "FakeHost.h"
+#include "StateFixture.h"
+#include "mainwindow/startup/StartupSettings.h"
+
+namespace amb::test {
+namespace {
+
+class StartupEnvironmentTest : public StateFixture {
+ protected:
+  StartupEnvironmentTest() {
+    QDir().mkpath(TempPath(QStringLiteral("program")));
+    environment.programFolder = TempPath(QStringLiteral("program"));
+  }
+  static void Write(const QString& path, const QByteArray& content = {}) {
+    QDir().mkpath(path.left(path.lastIndexOf(u'/')));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+  }
+  QString General(const QString& key) const {
+    return settings.GetSetting(kProductName, QStringLiteral("General"), key, QStringLiteral("(none)"));
+  }
+
+  FixedEnvironment environment;
+};
+
+TEST_F(StartupEnvironmentTest, ProgramTextsAndBuildDate) {
+  SetProgramTexts(state);
+  EXPECT_EQ(state.AppTitle, QStringLiteral("Ambrellis\u2122 Ruruvidodav for OpenText eDOCS"));
+  EXPECT_EQ(ui.Text(QStringLiteral("DMMain")), state.AppTitle);
+
+  const ProgramVersion built = BuiltVersion();
+  EXPECT_EQ(built.Major, 2020);
+  EXPECT_EQ(built.Minor, 8);
+  EXPECT_EQ(built.Revision, 5);
+  SetBuildDateAndNumber(state, built, QLocale(QLocale::English, QLocale::UnitedStates));
+  EXPECT_EQ(state.BuildDateText, QStringLiteral("Aug 5, 2020"));
+  EXPECT_EQ(state.BuildNumber, QStringLiteral("44048"));
+
+  SetBuildDateAndNumber(state, {2021, 1, 31}, QLocale(QLocale::English, QLocale::UnitedStates));
+  EXPECT_EQ(state.BuildDateText, QStringLiteral("Jan 31, 2021"));
+  EXPECT_EQ(state.BuildNumber, QStringLiteral("44227"));
+}
+
+TEST_F(StartupEnvironmentTest, ProgramPathNamesTheExecutable) {
+  SaveProgramPath(state, environment);
+  EXPECT_EQ(state.ProgramFolder, environment.programFolder);
+  EXPECT_EQ(General(QStringLiteral("Path")), environment.programFolder + QStringLiteral("/ambrellis"));
+}
+
+TEST_F(StartupEnvironmentTest, LogFileLiesInTempOrTheProgramFolder) {
+  environment.variables[QStringLiteral("TEMP")] = QStringLiteral("/var/tmp/user");
+  EXPECT_EQ(FindLogFile(state, environment), QStringLiteral("/var/tmp/user/Ambrellis_Maintenance.LOG"));
+  EXPECT_EQ(state.TempFolder, QStringLiteral("/var/tmp/user"));
+  EXPECT_EQ(state.LogFilePath, QStringLiteral("/var/tmp/user/Ambrellis_Maintenance.LOG"));
+
+  environment.variables.remove(QStringLiteral("TEMP"));
+  EXPECT_EQ(FindLogFile(state, environment),
+            environment.programFolder + QStringLiteral("/Ambrellis_Maintenance.LOG"));
+  EXPECT_EQ(state.TempFolder, environment.programFolder);
+
+  settings.SaveSetting(kProductName, QStringLiteral("General"), QStringLiteral("LogFile"), QString());
+  EXPECT_EQ(FindLogFile(state, environment),
+            environment.programFolder + QStringLiteral("/Ambrellis_Maintenance.LOG"));
+
+  settings.SaveSetting(kProductName, QStringLiteral("General"), QStringLiteral("LogFile"),
+                       QStringLiteral("/srv/logs/filing.log"));
+  EXPECT_EQ(FindLogFile(state, environment), QStringLiteral("/srv/logs/filing.log"));
+  EXPECT_EQ(state.LogFilePath, QStringLiteral("/srv/logs/filing.log"));
+}
+
+TEST_F(StartupEnvironmentTest, ReadmeEntryHiddenOnlyWithoutThePage) {
+  FindReadmeAndMail(state, environment);
+  EXPECT_EQ(state.ReadmeFilePath,
+            environment.programFolder + QStringLiteral("/Ambrellis_Maintenance_Readme.htm"));
+  EXPECT_EQ(ui.menuVisible.value(QStringLiteral("MNHelpReadme"), true), false);
+
+  ui.menuVisible.clear();
+  Write(state.ReadmeFilePath, "<html></html>");
+  FindReadmeAndMail(state, environment);
+  EXPECT_FALSE(ui.menuVisible.contains(QStringLiteral("MNHelpReadme")));
+}
+
+TEST_F(StartupEnvironmentTest, MailComponentInTheSystemOrProgramFolder) {
+  FindReadmeAndMail(state, environment);
+  EXPECT_FALSE(state.MailAvailable);
+
+  Write(environment.programFolder + QStringLiteral("/trelmail.dll"));
+  FindReadmeAndMail(state, environment);
+  EXPECT_TRUE(state.MailAvailable);
+
+  QFile::remove(environment.programFolder + QStringLiteral("/trelmail.dll"));
+  Write(TempPath(QStringLiteral("windows/System32/trelmail.dll")));
+  for (const QString& root : {TempPath(QStringLiteral("windows")), TempPath(QStringLiteral("windows/"))}) {
+    environment.variables[QStringLiteral("SYSTEMROOT")] = root;
+    FindReadmeAndMail(state, environment);
+    EXPECT_TRUE(state.MailAvailable) << root.toStdString();
+  }
+}
+
+class DmClientVersionTest : public StartupEnvironmentTest {
+ protected:
+  RegistryKeyFactory Registry(const QByteArray& ini) {
+    const QString file = TempPath(QStringLiteral("machine.ini"));
+    Write(file, ini);
+    return [file] { return host::CreateIniRegistryKey(file); };
+  }
+};
+
+TEST_F(DmClientVersionTest, ClientKeyFirstThenExtensionsKeyForEachValue) {
+  struct Case {
+    const char* name;
+    QByteArray ini;
+    const char* version;
+    const char* patch;
+  };
+  const Case cases[] = {
+      {"client key",
+       "[HKEY_LOCAL_MACHINE\\Software\\Hummingbird\\PowerDOCS]\nCurrentVersion=5.3.1\nPatchLevel=4\n"
+       "[HKEY_LOCAL_MACHINE\\Software\\Hummingbird\\Hummingbird DM Extensions API]\nCurrentVersion=5.2\n"
+       "PatchLevel=9\n",
+       "5.3.1", "4"},
+      {"empty client version",
+       "[HKEY_LOCAL_MACHINE\\Software\\Hummingbird\\PowerDOCS]\nCurrentVersion=\nPatchLevel=4\n"
+       "[HKEY_LOCAL_MACHINE\\Software\\Hummingbird\\Hummingbird DM Extensions API]\nCurrentVersion=5.2\n"
+       "PatchLevel=9\n",
+       "5.2", "4"},
+      {"extensions only",
+       "[HKEY_LOCAL_MACHINE\\Software\\Hummingbird\\Hummingbird DM Extensions API]\nCurrentVersion=5.2\n"
+       "PatchLevel=9\n",
+       "5.2", "9"},
+      {"nothing installed", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    state.DmClientVersion = state.DmClientPatchLevel = QStringLiteral("stale");
+    ReadDmClientVersion(state, Registry(c.ini));
+    EXPECT_EQ(state.DmClientVersion, QString::fromLatin1(c.version)) << c.name;
+    EXPECT_EQ(state.DmClientPatchLevel, QString::fromLatin1(c.patch)) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace amb::test

@@ -1,8 +1,13 @@
 #pragma once
-// The link to the separate monitor program: a registration record in a named shared-memory block,
-// a registration that waits up to three seconds for the monitor's answer, and a heartbeat that
-// keeps the program responsive and pings the monitor at most every four seconds.
+// The link to the separate monitor program: a registration record in a named shared block, a
+// registration that waits up to three seconds for the monitor's answer, and a heartbeat that keeps
+// the program responsive and pings the monitor at most every four seconds.
+//
+// Everything runs on the one user-interface thread. The answer is seen only while a registration
+// waits, through the events that the waiting heartbeat pumps; the channel and the block are described
+// in platform/monitor (MonitorTransport.h, MonitorBlock.h, MonitorRecord.h).
 #include <QString>
+#include <QTime>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,12 +15,15 @@
 namespace amb {
 
 class MonitorTransport;
+class MonitorBlock;
+struct MonitorMessage;
 
 class MonitorLink {
  public:
-  // pumpEvents hands pending window events to their handlers; the transport carries the messages
-  // (the default is the local channel of platform/monitor).
-  explicit MonitorLink(std::function<void()> pumpEvents, std::unique_ptr<MonitorTransport> transport = {});
+  // pumpEvents hands pending window events to their handlers; clock gives the local time of day the
+  // ping spacing is measured in (the real clock when empty). The monitor is reached over the channel
+  // that MonitorChannelName() names.
+  explicit MonitorLink(std::function<void()> pumpEvents, std::function<QTime()> clock = {});
   ~MonitorLink();
   MonitorLink(const MonitorLink&) = delete;
   MonitorLink& operator=(const MonitorLink&) = delete;
@@ -32,12 +40,19 @@ class MonitorLink {
   int32_t MonitorClientId() const { return monitorClientId_; }
 
  private:
-  struct Private;
+  void OnMessage(const MonitorMessage& message);
+  void WaitForAnswer();
+  float SecondsSinceMidnight() const;
+
   std::function<void()> pumpEvents_;
+  std::function<QTime()> clock_;
   std::unique_ptr<MonitorTransport> transport_;
+  std::unique_ptr<MonitorBlock> block_;
   int64_t monitorWindow_ = 0;
   int32_t monitorClientId_ = 0;
-  std::unique_ptr<Private> d_;
+  bool monitorBusy_ = false;
+  bool awaitingAnswer_ = false;
+  float lastHeartbeatTime_ = 0;
 };
 
 }  // namespace amb

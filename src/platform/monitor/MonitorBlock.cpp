@@ -1,0 +1,47 @@
+#include "platform/monitor/MonitorBlock.h"
+
+#include <QDir>
+#include <QSharedMemory>
+#include <algorithm>
+#include <cstring>
+
+#include "platform/monitor/MonitorRecord.h"
+
+namespace amb {
+
+QString MonitorBlockName(int32_t clientId) {
+  const QString hex = QString::number(static_cast<uint32_t>(clientId), 16).toUpper();
+  return QStringLiteral("Trel_MMFILE_") + hex.rightJustified(8, u'0');
+}
+
+QString MonitorBlockKey(int32_t clientId) {
+  return QDir::tempPath() + u'/' + MonitorBlockName(clientId);
+}
+
+MonitorBlock::MonitorBlock() = default;
+
+MonitorBlock::~MonitorBlock() = default;
+
+bool MonitorBlock::Attach(int32_t clientId) {
+  if (memory_ && memory_->isAttached() && heldClientId_ == clientId) return true;
+  memory_ = std::make_unique<QSharedMemory>();
+  memory_->setNativeKey(MonitorBlockKey(clientId));
+  heldClientId_ = clientId;
+  if (memory_->attach(QSharedMemory::ReadWrite)) {
+    if (memory_->size() >= kMonitorRecordSize) return true;
+  } else if (memory_->create(kMonitorBlockSize, QSharedMemory::ReadWrite)) {
+    std::memset(memory_->data(), 0, kMonitorBlockSize);
+    return true;
+  }
+  memory_.reset();
+  return false;
+}
+
+bool MonitorBlock::WriteRecord(int32_t clientId, const QByteArray& record) {
+  if (!Attach(clientId)) return false;
+  const qsizetype length = std::min(record.size(), memory_->size());
+  std::memcpy(memory_->data(), record.constData(), static_cast<size_t>(length));
+  return true;
+}
+
+}  // namespace amb

@@ -1,0 +1,45 @@
+#pragma once
+// The named shared block through which the monitor reads this instance's registration record.
+//
+// The block is a QSharedMemory of 1,024 bytes. Its name is "Trel_MMFILE_" followed by the client id
+// as 8 upper-case hexadecimal digits. Qt on this platform keys shared memory by a file path (System V
+// shared memory, ftok of the path with project id 'Q', mode 0600), so the native key is that name
+// inside the temporary folder (QDir::tempPath(), i.e. $TMPDIR or /tmp): a monitor opens the block
+// with QSharedMemory::setNativeKey(MonitorBlockKey(clientId)) or the same ftok/shmget pair.
+//
+// The block stays attached for as long as this object lives: it exists while anyone holds it, and
+// the monitor may read it at any time while this instance runs.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class QSharedMemory;
+
+namespace amb {
+
+// "Trel_MMFILE_0012ABCD"
+QString MonitorBlockName(int32_t clientId);
+// The native key of the block: its name inside the temporary folder.
+QString MonitorBlockKey(int32_t clientId);
+
+class MonitorBlock {
+ public:
+  MonitorBlock();
+  ~MonitorBlock();
+  MonitorBlock(const MonitorBlock&) = delete;
+  MonitorBlock& operator=(const MonitorBlock&) = delete;
+
+  // Writes the record at the start of the client's block. The block is opened when it exists and
+  // created zero-filled when not; once held it is reused as it is, so bytes beyond the record keep
+  // what they hold. False when the block can be neither opened nor created.
+  bool WriteRecord(int32_t clientId, const QByteArray& record);
+
+ private:
+  bool Attach(int32_t clientId);
+
+  std::unique_ptr<QSharedMemory> memory_;
+  int32_t heldClientId_ = 0;
+};
+
+}  // namespace amb

@@ -1,0 +1,202 @@
+// The menu tree of the main window and its Libraries pop-up.
+#include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+
+#include "mainwindow/DMMain.h"
+
+namespace amb {
+
+namespace {
+
+const char* const kLibraryEntryName = "MNLibList";
+const char* const kIndexProperty = "Index";
+
+QMenu* NamedMenu(QMenu* menu, const char* name) {
+  menu->setObjectName(QString::fromLatin1(name));
+  menu->menuAction()->setObjectName(QString::fromLatin1(name));
+  return menu;
+}
+
+// A menu entry shows a check mark only while it is ticked; an unticked entry is drawn like any other.
+void SetEntryChecked(QAction* entry, bool checked) {
+  if (checked) entry->setCheckable(true);
+  entry->setChecked(checked);
+  if (!checked) entry->setCheckable(false);
+}
+
+}  // namespace
+
+QAction* DMMain::AddEntry(QMenu* menu, const QString& name, const QString& caption,
+                          const QKeySequence& shortcut) {
+  QAction* entry = menu->addAction(caption);
+  entry->setObjectName(name);
+  entry->setShortcut(shortcut);
+  connect(entry, &QAction::triggered, this,
+          [this, entry](bool checkedNow) { OnEntryTriggered(entry, checkedNow); });
+  return entry;
+}
+
+void DMMain::BuildMenus() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("DMMainMenuBar"));
+  auto add = [this](QMenu* menu, const char* name, const char* caption, const QKeySequence& shortcut = {}) {
+    return AddEntry(menu, QString::fromLatin1(name), QString::fromLatin1(caption), shortcut);
+  };
+  auto sub = [](QMenu* menu, const char* name, const char* caption) {
+    return NamedMenu(menu->addMenu(QString::fromLatin1(caption)), name);
+  };
+
+  MNMenuMain = NamedMenu(bar->addMenu(QStringLiteral("&File")), "MNMenuMain");
+  add(MNMenuMain, "MNAmbrellisViewLog", "&View Log", Qt::Key_F2);
+  add(MNMenuMain, "MNAmbrellisPurgeLog", "&Purge Log", QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+  SetEntryChecked(add(MNMenuMain, "MNTimeStampLogFile", "Timestamp LogFile"), true);
+  SetEntryChecked(add(MNMenuMain, "MNAmbrellisShowTimer", "Show &Timer"), true);
+  MNMenuMain->addSeparator();
+  add(MNMenuMain, "MNAmbrellisExit", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_X));
+
+  MNLibMain = NamedMenu(new QMenu(QStringLiteral("&Libraries"), this), "MNLibMain");
+  ClearLibraryEntries();
+
+  MNSetupMain = NamedMenu(bar->addMenu(QStringLiteral("&Setup")), "MNSetupMain");
+  QMenu* initial = sub(MNSetupMain, "MNAmbrellisSetupMain", "Initial &Setup...");
+  add(initial, "MNAmbrellisSetup", "Setup a Library");
+  add(initial, "MNAmbrellisReInstallTriggers", "Re-install Triggers");
+  add(initial, "MNAmbrellisCreateIndexes", "Create Folder_Item Indexes");
+  add(initial, "MNAmbrellisToggleTrigger", "Toggle Trigger");
+  add(initial, "MNAmbrellisRemoveRules", "Remove Rules and Settings");
+  add(initial, "MNAmbrellisRemove", "Remove a Library");
+  add(MNSetupMain, "MNAmbrellisConfigure", "&Configure Rules", Qt::Key_F5);
+  QMenu* monitor = sub(MNSetupMain, "MNTrelMonitorMain", "&TrelMonitor");
+  add(monitor, "MNTrelMonitorDOCSADM", "DOCSADM Information");
+  add(MNSetupMain, "MNAmbrellisExportToFile", "&Export Rules");
+  add(MNSetupMain, "MNAmbrellisImportFromFile", "&Import Rules");
+
+  MNToolsMain = NamedMenu(bar->addMenu(QStringLiteral("&Tools")), "MNToolsMain");
+  add(MNToolsMain, "MNAmbrellisSubForms", "Set Subscription &Forms");
+  add(MNToolsMain, "MNAmbrellisProxy", "Set &Proxy Users", Qt::Key_F11);
+  add(MNToolsMain, "MNAmbrellisSetPrimaryLib", "Set Primary Libraries");
+  QMenu* addDocuments = sub(MNToolsMain, "MNAmbrellisAddDocuments", "Add documents...");
+  add(addDocuments, "MNAmbrellisAddQueryDocuments", "Add &Query documents to queue");
+  add(addDocuments, "MNAmbrellisAddAllDocs", "Add &All documents to queue");
+  add(addDocuments, "MNAmbrellisAddDocumentsByAuthor", "Add documents by Author");
+  add(addDocuments, "MNAmbrellisAddDocumentsByTypist", "Add documents by Typist");
+  add(MNToolsMain, "MNAmbrellisRemoveAllDocs", "&Remove all documents from queue");
+  add(MNToolsMain, "MNAmbrellisDisplayRows", "&Display Pending Rows", Qt::Key_F7);
+  add(MNToolsMain, "MNAmbrellisCheckForDups", "Remove Duplicate &Folders");
+  add(MNToolsMain, "MNCleanupWorkspaces", "&Cleanup Workspaces");
+  add(MNToolsMain, "MNRemoveDupWorkspaces", "Remove Duplicate &Workspaces");
+  add(MNToolsMain, "MNRemoveDupSpaces", "Remove Duplicate Spaces");
+  add(MNToolsMain, "MNAmbrellisSortAndFix", "Sort && Fix Folders");
+  // Client-specific entries: start-up shows them for the clients they serve.
+  add(MNToolsMain, "MNSetFolderDocTypes", "Set folder doctypes")->setVisible(false);
+  QAction* custom = add(MNToolsMain, "MNCustom", "Custom");
+  custom->setVisible(false);
+  custom->setEnabled(false);
+  add(MNToolsMain, "MNAmbrellisClearLibrary", "Clear Folders from Library");
+
+  MNHelpMain = NamedMenu(bar->addMenu(QStringLiteral("&Help")), "MNHelpMain");
+  add(MNHelpMain, "MNTrelOptions", "Display Current DM Settings");
+  add(MNHelpMain, "MNHelpReadme", "View &Readme");
+  add(MNHelpMain, "MNAmbrellisHelp", "&About", Qt::Key_F1);
+
+  MNSelMain = NamedMenu(new QMenu(QStringLiteral("SelMain"), this), "MNSelMain");
+  add(MNSelMain, "MNSelectAll", "Select All");
+  add(MNSelMain, "MNDeselectAll", "Deselect All");
+  add(MNSelMain, "MNSelDisplayRules", "Display rule parameters");
+}
+
+void DMMain::OnEntryTriggered(QAction* entry, bool checkedNow) {
+  // A click never moves a mark by itself: the handler of the entry decides.
+  if (entry->isCheckable()) SetEntryChecked(entry, !checkedNow);
+  const QVariant index = entry->property(kIndexProperty);
+  if (index.isValid()) {
+    emit LibraryEntryClicked(index.toInt());
+    return;
+  }
+  const QString name = entry->objectName();
+  if (name == QLatin1String("MNTimeStampLogFile")) MNTimeStampLogFile_Click();
+  if (name == QLatin1String("MNAmbrellisShowTimer")) MNAmbrellisShowTimer_Click();
+  emit MenuEntryClicked(name);
+}
+
+void DMMain::MNTimeStampLogFile_Click() {
+  SetMenuChecked(QStringLiteral("MNTimeStampLogFile"), !MenuChecked(QStringLiteral("MNTimeStampLogFile")));
+}
+
+void DMMain::MNAmbrellisShowTimer_Click() {
+  SetMenuChecked(QStringLiteral("MNAmbrellisShowTimer"),
+                 !MenuChecked(QStringLiteral("MNAmbrellisShowTimer")));
+}
+
+int DMMain::AddLibraryEntry(const QString& caption) {
+  // The design's entry 0 is taken by the first library.
+  if (libraryEntries_.size() == 1 && libraryEntries_[0]->text().isEmpty() && !caption.isEmpty()) {
+    libraryEntries_[0]->setText(caption);
+    return 0;
+  }
+  QAction* entry = AddEntry(MNLibMain, QString::fromLatin1(kLibraryEntryName), caption, {});
+  entry->setProperty(kIndexProperty, static_cast<int>(libraryEntries_.size()));
+  libraryEntries_.push_back(entry);
+  return static_cast<int>(libraryEntries_.size()) - 1;
+}
+
+void DMMain::ClearLibraryEntries() {
+  for (QAction* entry : libraryEntries_) {
+    MNLibMain->removeAction(entry);
+    entry->deleteLater();
+  }
+  libraryEntries_.clear();
+  AddLibraryEntry(QString());
+}
+
+int DMMain::LibraryEntryCount() const {
+  return static_cast<int>(libraryEntries_.size());
+}
+
+QAction* DMMain::LibraryEntry(int index) const {
+  if (index < 0 || index >= LibraryEntryCount()) return nullptr;
+  return libraryEntries_[static_cast<size_t>(index)];
+}
+
+QAction* DMMain::MenuEntry(const QString& name) const {
+  return FindEntry(name);
+}
+
+QAction* DMMain::FindEntry(const QString& name) const {
+  static const QRegularExpression indexed(QStringLiteral("^MNLibList\\((\\d+)\\)$"));
+  const QRegularExpressionMatch m = indexed.match(name);
+  if (m.hasMatch()) return LibraryEntry(m.captured(1).toInt());
+  if (name == QLatin1String(kLibraryEntryName)) return LibraryEntry(0);
+  if (name.isEmpty()) return nullptr;
+  return findChild<QAction*>(name);
+}
+
+void DMMain::SetMenuChecked(const QString& entry, bool checked) {
+  if (QAction* action = FindEntry(entry)) SetEntryChecked(action, checked);
+}
+
+bool DMMain::MenuChecked(const QString& entry) const {
+  const QAction* action = FindEntry(entry);
+  return action && action->isChecked();
+}
+
+void DMMain::SetMenuEnabled(const QString& entry, bool enabled) {
+  if (QAction* action = FindEntry(entry)) action->setEnabled(enabled);
+}
+
+void DMMain::SetMenuVisible(const QString& entry, bool visible) {
+  if (QAction* action = FindEntry(entry)) action->setVisible(visible);
+}
+
+bool DMMain::IsOwnShortcut(const QKeyEvent& key) const {
+  const QKeySequence pressed(key.keyCombination());
+  const QList<QAction*> entries = findChildren<QAction*>();
+  for (const QAction* entry : entries)
+    if (!entry->shortcut().isEmpty() && entry->shortcut() == pressed && entry->isEnabled()) return true;
+  return false;
+}
+
+}  // namespace amb

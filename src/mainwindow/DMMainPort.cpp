@@ -1,0 +1,141 @@
+// The main window as the rest of the program sees it: controls, menu entries, status line, timer
+// window and results list reached by name.
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include "mainwindow/DMMain.h"
+#include "mainwindow/TimerWindow.h"
+
+namespace amb {
+
+namespace {
+
+// Check box values: 0 clear, 1 ticked, 2 grey.
+int ValueOf(Qt::CheckState state) {
+  switch (state) {
+    case Qt::Checked:
+      return 1;
+    case Qt::PartiallyChecked:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+QWidget* DMMain::FindControl(const QString& name) const {
+  if (name.isEmpty()) return nullptr;
+  return client_->findChild<QWidget*>(name);
+}
+
+int DMMain::CheckValue(const QString& control) const {
+  const auto* box = qobject_cast<QCheckBox*>(FindControl(control));
+  return box ? ValueOf(box->checkState()) : 0;
+}
+
+void DMMain::SetCheckValue(const QString& control, int value) {
+  auto* box = qobject_cast<QCheckBox*>(FindControl(control));
+  if (!box || value < 0 || value > 2) return;
+  if (value == 2) {
+    box->setCheckState(Qt::PartiallyChecked);
+    return;
+  }
+  // A grey box that the program clears or ticks goes back to two states for the user.
+  box->setTristate(false);
+  box->setCheckState(value == 1 ? Qt::Checked : Qt::Unchecked);
+}
+
+QString DMMain::Text(const QString& control) const {
+  QWidget* widget = FindControl(control);
+  if (const auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text();
+  if (const auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+  if (const auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
+  if (const auto* frame = qobject_cast<QGroupBox*>(widget)) return frame->title();
+  if (widget) return QString();
+  const QAction* entry = FindEntry(control);
+  return entry ? entry->text() : QString();
+}
+
+void DMMain::SetText(const QString& control, const QString& text) {
+  QWidget* widget = FindControl(control);
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+    edit->setText(text);
+  } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+    label->setText(text);
+  } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    button->setText(text);
+  } else if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
+    frame->setTitle(text);
+  } else if (!widget) {
+    if (QAction* entry = FindEntry(control)) entry->setText(text);
+  }
+}
+
+// ---- Status window and timer window -------------------------------------------------------------
+
+void DMMain::SetStatusWindow(QWidget* window) {
+  statusWindow_ = window;
+}
+
+QWidget* DMMain::StatusWindow() const {
+  return statusWindow_ ? statusWindow_.data() : const_cast<DMMain*>(this);
+}
+
+QLabel* DMMain::StatusLabel() const {
+  if (!statusWindow_ || statusWindow_ == this) return LabelStatus;
+  return statusWindow_->findChild<QLabel*>(QStringLiteral("LabelStatus"));
+}
+
+void DMMain::SetStatusText(const QString& text) {
+  if (QLabel* label = StatusLabel()) label->setText(text);
+}
+
+QString DMMain::StatusText() const {
+  const QLabel* label = StatusLabel();
+  return label ? label->text() : QString();
+}
+
+bool DMMain::TimerVisible() const {
+  return Ambrellis_Timer->isVisible();
+}
+
+void DMMain::SetTimerCaption(const QString& caption) {
+  Ambrellis_Timer->setWindowTitle(caption);
+}
+
+// ---- Results list -------------------------------------------------------------------------------
+
+int DMMain::AddResultRow(const QStringList& cells) {
+  auto* item = new QTreeWidgetItem(cells);
+  ListResults->addTopLevelItem(item);
+  resultRows_.push_back(item);
+  return static_cast<int>(resultRows_.size()) - 1;
+}
+
+void DMMain::SetResultCell(int row, int column, const QString& text) {
+  if (row < 0 || row >= static_cast<int>(resultRows_.size())) return;
+  if (column < 0 || column >= ListResults->columnCount()) return;
+  resultRows_[static_cast<size_t>(row)]->setText(column, text);
+}
+
+int DMMain::ResultRowCount() const {
+  return ListResults->topLevelItemCount();
+}
+
+void DMMain::ClearResults() {
+  resultRows_.clear();
+  ListResults->clear();
+}
+
+void DMMain::PumpEvents() {
+  QCoreApplication::processEvents();
+}
+
+}  // namespace amb

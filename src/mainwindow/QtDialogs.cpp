@@ -1,0 +1,115 @@
+#include "mainwindow/QtDialogs.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace amb {
+
+namespace {
+
+QMessageBox::Icon IconOf(BoxIcon icon) {
+  switch (icon) {
+    case BoxIcon::Critical:
+      return QMessageBox::Critical;
+    case BoxIcon::Question:
+      return QMessageBox::Question;
+    case BoxIcon::Exclamation:
+      return QMessageBox::Warning;
+    case BoxIcon::Information:
+      return QMessageBox::Information;
+    case BoxIcon::None:
+      break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons ButtonsOf(BoxButtons buttons) {
+  switch (buttons) {
+    case BoxButtons::OkCancel:
+      return QMessageBox::Ok | QMessageBox::Cancel;
+    case BoxButtons::YesNo:
+      return QMessageBox::Yes | QMessageBox::No;
+    case BoxButtons::YesNoCancel:
+      return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case BoxButtons::RetryCancel:
+      return QMessageBox::Retry | QMessageBox::Cancel;
+    case BoxButtons::Ok:
+      break;
+  }
+  return QMessageBox::Ok;
+}
+
+// The first button is the default one; a box closed without a button gives the answer of the
+// button Esc stands for.
+QMessageBox::StandardButton DefaultOf(BoxButtons buttons) {
+  switch (buttons) {
+    case BoxButtons::YesNo:
+    case BoxButtons::YesNoCancel:
+      return QMessageBox::Yes;
+    case BoxButtons::RetryCancel:
+      return QMessageBox::Retry;
+    default:
+      return QMessageBox::Ok;
+  }
+}
+
+BoxAnswer ClosedAnswer(BoxButtons buttons) {
+  switch (buttons) {
+    case BoxButtons::Ok:
+      return BoxAnswer::Ok;
+    case BoxButtons::YesNo:
+      return BoxAnswer::No;
+    default:
+      return BoxAnswer::Cancel;
+  }
+}
+
+std::optional<QString> Chosen(const QString& path) {
+  if (path.isEmpty()) return std::nullopt;
+  return path;
+}
+
+}  // namespace
+
+BoxAnswer QtDialogs::MessageBox(const MessageBoxRequest& request) {
+  QMessageBox box(IconOf(request.icon), request.title, request.text, ButtonsOf(request.buttons), owner_);
+  box.setDefaultButton(DefaultOf(request.buttons));
+  box.exec();
+  switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Ok:
+      return BoxAnswer::Ok;
+    case QMessageBox::Cancel:
+      return BoxAnswer::Cancel;
+    case QMessageBox::Yes:
+      return BoxAnswer::Yes;
+    case QMessageBox::No:
+      return BoxAnswer::No;
+    case QMessageBox::Retry:
+      return BoxAnswer::Retry;
+    default:
+      return ClosedAnswer(request.buttons);
+  }
+}
+
+std::optional<QString> QtDialogs::InputBox(const QString& prompt, const QString& title,
+                                           const QString& defaultText) {
+  bool ok = false;
+  const QString text = QInputDialog::getText(owner_, title, prompt, QLineEdit::Normal, defaultText, &ok);
+  if (!ok) return std::nullopt;
+  return text;
+}
+
+std::optional<QString> QtDialogs::OpenFile(const FileDialogRequest& request) {
+  return Chosen(QFileDialog::getOpenFileName(owner_, request.title, request.initialPath, request.filter));
+}
+
+std::optional<QString> QtDialogs::SaveFile(const FileDialogRequest& request) {
+  return Chosen(QFileDialog::getSaveFileName(owner_, request.title, request.initialPath, request.filter));
+}
+
+std::optional<QString> QtDialogs::ChooseFolder(const FileDialogRequest& request) {
+  return Chosen(QFileDialog::getExistingDirectory(owner_, request.title, request.initialPath));
+}
+
+}  // namespace amb

@@ -1,0 +1,27 @@
+#pragma once
+// The program's message boxes, input boxes and file dialogs on screen.
+#include <QPointer>
+#include <QWidget>
+
+#include "common/Dialogs.h"
+
+namespace amb {
+
+class QtDialogs : public Dialogs {
+ public:
+  // Boxes are shown over the owner window (the main window once it exists).
+  explicit QtDialogs(QWidget* owner = nullptr) : owner_(owner) {}
+  void SetOwner(QWidget* owner) { owner_ = owner; }
+
+  BoxAnswer MessageBox(const MessageBoxRequest& request) override;
+  std::optional<QString> InputBox(const QString& prompt, const QString& title,
+                                  const QString& defaultText) override;
+  std::optional<QString> OpenFile(const FileDialogRequest& request) override;
+  std::optional<QString> SaveFile(const FileDialogRequest& request) override;
+  std::optional<QString> ChooseFolder(const FileDialogRequest& request) override;
+
+ private:
+  QPointer<QWidget> owner_;
+};
+
+}  // namespace amb

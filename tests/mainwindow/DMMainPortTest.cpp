@@ -1,0 +1,171 @@
+// The main window as the rest of the program reaches it: controls and entries by name.
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTreeWidget>
+#include <memory>
+
+#include "DMMainFixture.h"
+#include "common/Log.h"
+#include "mainwindow/TimerWindow.h"
+
+using namespace amb;
+using amb::test::DMMainFixture;
+
+TEST_F(DMMainFixture, CheckBoxValuesAreZeroOneAndTwo) {
+  UiPort& ui = window;
+  const QString name = QStringLiteral("CheckDisplayErrors");
+  EXPECT_EQ(ui.CheckValue(name), 0);
+  ui.SetCheckValue(name, 1);
+  EXPECT_EQ(ui.CheckValue(name), 1);
+  EXPECT_EQ(window.CheckDisplayErrors->checkState(), Qt::Checked);
+  ui.SetCheckValue(name, 2);
+  EXPECT_EQ(ui.CheckValue(name), 2);
+  EXPECT_EQ(window.CheckDisplayErrors->checkState(), Qt::PartiallyChecked);
+  // Values a check box cannot take leave it as it is.
+  ui.SetCheckValue(name, -1);
+  ui.SetCheckValue(name, 3);
+  EXPECT_EQ(ui.CheckValue(name), 2);
+  ui.SetCheckValue(name, 0);
+  EXPECT_EQ(ui.CheckValue(name), 0);
+  // A grey box cleared by the program toggles between two states again for the user.
+  window.CheckDisplayErrors->click();
+  EXPECT_EQ(ui.CheckValue(name), 1);
+  window.CheckDisplayErrors->click();
+  EXPECT_EQ(ui.CheckValue(name), 0);
+  // Names that are no check box read 0 and take nothing.
+  ui.SetCheckValue(QStringLiteral("TextLoopDelay"), 1);
+  EXPECT_EQ(ui.CheckValue(QStringLiteral("TextLoopDelay")), 0);
+  EXPECT_EQ(ui.CheckValue(QStringLiteral("NoSuchControl")), 0);
+}
+
+TEST_F(DMMainFixture, TextsOfBoxesLabelsButtonsAndEntries) {
+  UiPort& ui = window;
+  const struct {
+    const char* name;
+    const char* text;
+  } cases[] = {
+      {"TextLoopDelay", "15"},
+      {"LabelRead", "42"},
+      {"LabelAddedDocsCaption", "Total items"},
+      {"LabelTrelStatus", "Ambrellis Installed"},
+      {"Button_Exit", "&Exit"},
+      {"FrameStatus", "Status"},
+      {"MNAmbrellisToggleTrigger", "Disable Triggers"},
+      {"MNLibList(0)", "DOCSLIB"},
+  };
+  for (const auto& c : cases) {
+    ui.SetText(QString::fromLatin1(c.name), QString::fromLatin1(c.text));
+    EXPECT_EQ(ui.Text(QString::fromLatin1(c.name)), QLatin1String(c.text)) << c.name;
+  }
+  EXPECT_EQ(window.LabelRead->text(), QStringLiteral("42"));
+  EXPECT_EQ(window.MenuEntry(QStringLiteral("MNAmbrellisToggleTrigger"))->text(),
+            QStringLiteral("Disable Triggers"));
+  EXPECT_EQ(ui.Text(QStringLiteral("NoSuchControl")), QString());
+  ui.SetText(QStringLiteral("NoSuchControl"), QStringLiteral("x"));  // ignored
+}
+
+TEST_F(DMMainFixture, MenuEntriesCheckedEnabledAndVisible) {
+  UiPort& ui = window;
+  const QString view = QStringLiteral("MNAmbrellisViewLog");
+  ui.SetMenuEnabled(view, false);
+  EXPECT_FALSE(window.MenuEntry(view)->isEnabled());
+  ui.SetMenuEnabled(view, true);
+  EXPECT_TRUE(window.MenuEntry(view)->isEnabled());
+  ui.SetMenuVisible(QStringLiteral("MNCleanupWorkspaces"), false);
+  EXPECT_FALSE(window.MenuEntry(QStringLiteral("MNCleanupWorkspaces"))->isVisible());
+  ui.SetMenuChecked(QStringLiteral("MNTimeStampLogFile"), false);
+  EXPECT_FALSE(ui.MenuChecked(QStringLiteral("MNTimeStampLogFile")));
+  ui.SetMenuChecked(QStringLiteral("MNTimeStampLogFile"), true);
+  EXPECT_TRUE(ui.MenuChecked(QStringLiteral("MNTimeStampLogFile")));
+  // A whole menu is reached by its name too.
+  ui.SetMenuEnabled(QStringLiteral("MNAmbrellisAddDocuments"), false);
+  EXPECT_FALSE(window.MenuEntry(QStringLiteral("MNAmbrellisAddDocuments"))->isEnabled());
+  EXPECT_FALSE(ui.MenuChecked(QStringLiteral("NoSuchEntry")));
+}
+
+TEST_F(DMMainFixture, LibrariesMenuEntries) {
+  EXPECT_EQ(window.AddLibraryEntry(QStringLiteral("DOCSLIB")), 0);
+  EXPECT_EQ(window.AddLibraryEntry(QStringLiteral("ARCHIVE")), 1);
+  EXPECT_EQ(window.AddLibraryEntry(QStringLiteral("TEST")), 2);
+  ASSERT_EQ(window.LibraryEntryCount(), 3);
+  EXPECT_EQ(window.MNLibMain->actions().size(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(window.LibraryEntry(i)->objectName(), QStringLiteral("MNLibList"));
+    EXPECT_EQ(window.LibraryEntry(i)->property("Index").toInt(), i);
+  }
+  EXPECT_EQ(window.Text(QStringLiteral("MNLibList(2)")), QStringLiteral("TEST"));
+  window.SetMenuChecked(QStringLiteral("MNLibList(1)"), true);
+  EXPECT_TRUE(window.LibraryEntry(1)->isChecked());
+  EXPECT_EQ(window.LibraryEntry(3), nullptr);
+  EXPECT_EQ(window.MenuEntry(QStringLiteral("MNLibList(7)")), nullptr);
+
+  window.ClearLibraryEntries();
+  ASSERT_EQ(window.LibraryEntryCount(), 1);
+  EXPECT_EQ(window.LibraryEntry(0)->text(), QString());
+  EXPECT_EQ(window.MNLibMain->actions().size(), 1);
+  EXPECT_EQ(window.AddLibraryEntry(QStringLiteral("OTHER")), 0);
+}
+
+TEST_F(DMMainFixture, StatusTextGoesToTheStatusWindow) {
+  window.SetStatusText(QStringLiteral("One moment..."));
+  EXPECT_EQ(window.LabelStatus->text(), QStringLiteral("One moment..."));
+
+  auto splash = std::make_unique<QWidget>();
+  auto* splashStatus = new QLabel(splash.get());
+  splashStatus->setObjectName(QStringLiteral("LabelStatus"));
+  window.SetStatusWindow(splash.get());
+  EXPECT_EQ(window.StatusWindow(), splash.get());
+  ShowStatus(state, QStringLiteral("Getting Command Line Parameters"));
+  EXPECT_EQ(splashStatus->text(), QStringLiteral("Getting Command Line Parameters"));
+  EXPECT_EQ(window.StatusText(), QStringLiteral("Getting Command Line Parameters"));
+  EXPECT_EQ(window.LabelStatus->text(), QStringLiteral("One moment..."));
+
+  // A status window without a status label drops the text.
+  QWidget bare;
+  window.SetStatusWindow(&bare);
+  window.SetStatusText(QStringLiteral("lost"));
+  EXPECT_EQ(window.StatusText(), QString());
+
+  // Once the splash has gone, the main window shows the texts again.
+  window.SetStatusWindow(splash.get());
+  splash.reset();
+  window.SetStatusText(QStringLiteral("Waiting for user input"));
+  EXPECT_EQ(window.StatusWindow(), &window);
+  EXPECT_EQ(window.LabelStatus->text(), QStringLiteral("Waiting for user input"));
+  window.SetStatusWindow(nullptr);
+  EXPECT_EQ(window.StatusText(), QStringLiteral("Waiting for user input"));
+}
+
+TEST_F(DMMainFixture, TimerCaptionOnlyWhileTheTimerIsShown) {
+  SetTimerCaption(state, QStringLiteral("1.5 seconds/document"));
+  EXPECT_EQ(window.Ambrellis_Timer->windowTitle(), QStringLiteral("Calculating averages..."));
+  window.Ambrellis_Timer->show();
+  EXPECT_TRUE(window.TimerVisible());
+  SetTimerCaption(state, QStringLiteral("1.5 seconds/document"));
+  EXPECT_EQ(window.Ambrellis_Timer->windowTitle(), QStringLiteral("1.5 seconds/document"));
+  window.Ambrellis_Timer->hide();
+  EXPECT_FALSE(window.TimerVisible());
+}
+
+TEST_F(DMMainFixture, ResultRows) {
+  UiPort& ui = window;
+  EXPECT_EQ(ui.ResultRowCount(), 0);
+  const int first = ui.AddResultRow({"1001", "DOCSLIB", "20/08/05-14:03:27", "Working..."});
+  const int second = ui.AddResultRow({"1002", "DOCSLIB", "20/08/05-14:03:29", "Working..."});
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+  ui.SetResultCell(second, 3, QStringLiteral("Error"));
+  ui.SetResultCell(first, 3, QStringLiteral("Finished"));
+  ui.SetResultCell(5, 3, QStringLiteral("ignored"));
+  ui.SetResultCell(first, 9, QStringLiteral("ignored"));
+  EXPECT_EQ(ui.ResultRowCount(), 2);
+  EXPECT_EQ(window.ListResults->topLevelItem(0)->text(3), QStringLiteral("Finished"));
+  EXPECT_EQ(window.ListResults->topLevelItem(1)->text(3), QStringLiteral("Error"));
+  ui.ClearResults();
+  EXPECT_EQ(ui.ResultRowCount(), 0);
+  EXPECT_EQ(ui.AddResultRow({"1003"}), 0);
+  ui.SetResultCell(1, 3, QStringLiteral("ignored"));  // a row of before the clear
+}

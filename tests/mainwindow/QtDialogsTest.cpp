@@ -1,0 +1,60 @@
+// The on-screen boxes give the program the answer of the button the user pressed.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "mainwindow/QtDialogs.h"
+
+using namespace amb;
+
+namespace {
+
+// Presses the given button of the next message box, or closes the box with Esc when button is
+// NoButton.
+void AnswerNextBox(QMessageBox::StandardButton button, QString* seenTitle, QString* seenText) {
+  QTimer::singleShot(0, [=] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    *seenTitle = box->windowTitle();
+    *seenText = box->text();
+    if (button == QMessageBox::NoButton) {
+      box->reject();
+    } else if (QAbstractButton* b = box->button(button)) {
+      b->click();
+    }
+  });
+}
+
+}  // namespace
+
+TEST(QtDialogs, MessageBoxAnswers) {
+  const struct {
+    BoxButtons buttons;
+    QMessageBox::StandardButton pressed;
+    BoxAnswer answer;
+  } cases[] = {
+      {BoxButtons::Ok, QMessageBox::Ok, BoxAnswer::Ok},
+      {BoxButtons::YesNo, QMessageBox::Yes, BoxAnswer::Yes},
+      {BoxButtons::YesNo, QMessageBox::No, BoxAnswer::No},
+      {BoxButtons::YesNoCancel, QMessageBox::Cancel, BoxAnswer::Cancel},
+      {BoxButtons::OkCancel, QMessageBox::Cancel, BoxAnswer::Cancel},
+      {BoxButtons::RetryCancel, QMessageBox::Retry, BoxAnswer::Retry},
+      // Closed without a button.
+      {BoxButtons::Ok, QMessageBox::NoButton, BoxAnswer::Ok},
+      {BoxButtons::YesNo, QMessageBox::NoButton, BoxAnswer::No},
+      {BoxButtons::OkCancel, QMessageBox::NoButton, BoxAnswer::Cancel},
+  };
+  QtDialogs dialogs;
+  for (const auto& c : cases) {
+    QString title, text;
+    AnswerNextBox(c.pressed, &title, &text);
+    const BoxAnswer answer = dialogs.MessageBox(
+        {QStringLiteral("Loop Delay exited"), QStringLiteral("Title"), c.buttons, BoxIcon::Information});
+    EXPECT_EQ(answer, c.answer) << static_cast<int>(c.buttons) << " " << c.pressed;
+    EXPECT_EQ(title, QStringLiteral("Title"));
+    EXPECT_EQ(text, QStringLiteral("Loop Delay exited"));
+  }
+}

@@ -53,6 +53,7 @@ void DMMain::SetCheckValue(const QString& control, int value) {
 }
 
 QString DMMain::Text(const QString& control) const {
+  if (control == objectName()) return windowTitle();  // the window answers to its own name
   QWidget* widget = FindControl(control);
   if (const auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text();
   if (const auto* label = qobject_cast<QLabel*>(widget)) return label->text();
@@ -64,6 +65,10 @@ QString DMMain::Text(const QString& control) const {
 }
 
 void DMMain::SetText(const QString& control, const QString& text) {
+  if (control == objectName()) {
+    setWindowTitle(text);
+    return;
+  }
   QWidget* widget = FindControl(control);
   if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
     edit->setText(text);

@@ -55,6 +55,7 @@ TEST_F(DMMainFixture, TextsOfBoxesLabelsButtonsAndEntries) {
       {"FrameStatus", "Status"},
       {"MNAmbrellisToggleTrigger", "Disable Triggers"},
       {"MNLibList(0)", "DOCSLIB"},
+      {"DMMain", "Ambrellis title"},
   };
   for (const auto& c : cases) {
     ui.SetText(QString::fromLatin1(c.name), QString::fromLatin1(c.text));
@@ -63,6 +64,7 @@ TEST_F(DMMainFixture, TextsOfBoxesLabelsButtonsAndEntries) {
   EXPECT_EQ(window.LabelRead->text(), QStringLiteral("42"));
   EXPECT_EQ(window.MenuEntry(QStringLiteral("MNAmbrellisToggleTrigger"))->text(),
             QStringLiteral("Disable Triggers"));
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Ambrellis title"));
   EXPECT_EQ(ui.Text(QStringLiteral("NoSuchControl")), QString());
   ui.SetText(QStringLiteral("NoSuchControl"), QStringLiteral("x"));  // ignored
 }

@@ -4,9 +4,11 @@
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "mainwindow/DMMain.h"
+#include "mainwindow/LogMenuEntries.h"
 #include "mainwindow/QtDialogs.h"
 #include "mainwindow/StartupSequence.h"
 #include "mainwindow/startup/CommandLine.h"
+#include "platform/host/DesktopViewers.h"
 #include "platform/host/Environment.h"
 #include "platform/host/ProgramLauncher.h"
 
@@ -25,6 +27,10 @@ int main(int argc, char** argv) {
 
   amb::host::ProcessEnvironment environment;
   amb::host::DetachedProgramLauncher launcher;
+  amb::host::DetachedViewerLauncher viewerLauncher;
+  amb::host::DesktopViewers viewers(environment, viewerLauncher);
+  state.Viewers = &viewers;
+  amb::ConnectLogAndHelpEntries(window, state);
   amb::StartupServices services{environment, launcher};
   if (!amb::RunStartupSequence(window, state, services, app.arguments().mid(1))) return 1;
 

@@ -12,6 +12,9 @@ class UiPort;
 class Dialogs;
 class SettingsStore;
 class MonitorLink;
+namespace host {
+class DesktopViewers;
+}
 
 struct SharedState {
   // Services the logic talks through; never owned here.
@@ -19,6 +22,7 @@ struct SharedState {
   Dialogs* Dialog = nullptr;
   SettingsStore* Settings = nullptr;
   MonitorLink* Monitor = nullptr;
+  host::DesktopViewers* Viewers = nullptr;  // the programs that show a file to the user
   // The local clock; empty means the real one. Tests set it to pin dates.
   std::function<QDateTime()> Clock;
 

@@ -20,6 +20,11 @@ class UiPort {
   // Text boxes and labels.
   virtual QString Text(const QString& control) const = 0;
   virtual void SetText(const QString& control, const QString& text) = 0;
+  // A control's tool tip; a window without tool tips may ignore it.
+  virtual void SetToolTip(const QString& control, const QString& tip) {
+    (void)control;
+    (void)tip;
+  }
 
   // Menu entries.
   virtual bool MenuChecked(const QString& entry) const = 0;

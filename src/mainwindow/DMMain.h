@@ -62,6 +62,7 @@ class DMMain : public QMainWindow, public UiPort {
   void SetCheckValue(const QString& control, int value) override;  // values outside 0..2 are ignored
   QString Text(const QString& control) const override;
   void SetText(const QString& control, const QString& text) override;
+  void SetToolTip(const QString& control, const QString& tip) override;
   bool MenuChecked(const QString& entry) const override;
   void SetMenuChecked(const QString& entry, bool checked) override;
   void SetMenuEnabled(const QString& entry, bool enabled) override;

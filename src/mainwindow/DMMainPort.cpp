@@ -83,6 +83,14 @@ void DMMain::SetText(const QString& control, const QString& text) {
   }
 }
 
+void DMMain::SetToolTip(const QString& control, const QString& tip) {
+  if (QWidget* widget = FindControl(control)) {
+    widget->setToolTip(tip);
+  } else if (QAction* entry = FindEntry(control)) {
+    entry->setToolTip(tip);
+  }
+}
+
 // ---- Status window and timer window -------------------------------------------------------------
 
 void DMMain::SetStatusWindow(QWidget* window) {

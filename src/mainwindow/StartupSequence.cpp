@@ -1,10 +1,11 @@
 #include "mainwindow/StartupSequence.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QPushButton>
 #include <QFile>
+#include <QLabel>
 #include <QLocale>
+#include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 
 #include "common/Log.h"
@@ -14,6 +15,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "mainwindow/DMMain.h"
+#include "mainwindow/SplashWindow.h"
 #include "mainwindow/startup/CommandLine.h"
 #include "mainwindow/startup/StartupSettings.h"
 
@@ -53,6 +55,31 @@ void LogStartLine(SharedState& state) {
   WriteLog(state, EqualsLine());
 }
 
+// A progress text on the status window, not logged. Pending events run, so that the splash
+// repaints and a key or a click on it is handled now.
+void Status(DMMain& window, const QString& text) {
+  window.SetStatusText(text);
+  window.PumpEvents();
+}
+
+// The splash carries the progress texts until the main window is shown.
+QPointer<SplashWindow> ShowSplash(DMMain& window, const SharedState& state) {
+  window.PumpEvents();
+  QPointer<SplashWindow> splash = new SplashWindow(&window);
+  window.SetStatusWindow(splash);
+  splash->FillVersionTexts(state);
+  splash->show();
+  splash->activateWindow();
+  splash->setFocus();
+  Status(window, QStringLiteral("One moment..."));
+  return splash;
+}
+
+// A splash that a key or a click has closed already is simply gone.
+void CloseSplash(QPointer<SplashWindow>& splash) {
+  if (splash) splash->close();
+}
+
 void LogCompletedLine(SharedState& state) {
   const QDateTime now = state.Now();
   WriteLog(state, state.AppTitle + QStringLiteral(" completed startup sequence on ") + LongDate(now) +
@@ -73,13 +100,19 @@ bool RunStartupSequence(DMMain& window, SharedState& state, StartupServices& ser
   SetBuildDateAndNumber(state);
   ReadDmClientVersion(state);
   state.OwnerName = QStringLiteral("DOCSADM");
+  QPointer<SplashWindow> splash = ShowSplash(window, state);
   PlaceWindow(window, state);
+  Status(window, QStringLiteral("Getting Command Line Parameters"));
   state.CommandLine = CommandLineText(arguments);
   FindLogFileAndPurge(window, state, services);
+  Status(window, QStringLiteral("Retrieving basic configuration settings"));
   LoadRunOptions(state);
+  Status(window, QStringLiteral("Connecting to OpenText eDOCS ") + state.DmClientVersion +
+                     QStringLiteral(" patch ") + state.DmClientPatchLevel);
   LogStartLine(state);
 
   state.ScreenLocked = ScreenLockFromSwitches(state.CommandLine, state.ScreenLocked);
+  Status(window, QStringLiteral("Checking Lock Status"));
   window.ApplyScreenLock();
   MonitorHeartbeat(state);
   state.MonitorLinkArmed = true;
@@ -87,8 +120,10 @@ bool RunStartupSequence(DMMain& window, SharedState& state, StartupServices& ser
   if (state.Settings)
     state.Settings->SaveSetting(kProductName, QStringLiteral("General"), QStringLiteral("IsRunning"),
                                 QStringLiteral("0"));
+  CloseSplash(splash);
   FindReadmeAndMail(state, services.environment);
 
+  window.SetStatusWindow(&window);
   window.show();
   window.setEnabled(true);
   window.activateWindow();

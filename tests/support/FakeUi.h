@@ -16,6 +16,7 @@ class FakeUi : public UiPort {
   void SetCheckValue(const QString& control, int value) override { checks[control] = value; }
   QString Text(const QString& control) const override { return texts.value(control); }
   void SetText(const QString& control, const QString& text) override { texts[control] = text; }
+  void SetToolTip(const QString& control, const QString& tip) override { toolTips[control] = tip; }
   bool MenuChecked(const QString& entry) const override { return menuChecks.contains(entry); }
   void SetMenuChecked(const QString& entry, bool checked) override {
     checked ? (void)menuChecks.insert(entry) : (void)menuChecks.remove(entry);
@@ -43,6 +44,7 @@ class FakeUi : public UiPort {
 
   QMap<QString, int> checks;
   QMap<QString, QString> texts;
+  QMap<QString, QString> toolTips;
   QSet<QString> menuChecks;
   QMap<QString, bool> menuEnabled;
   QMap<QString, bool> menuVisible;

@@ -1,0 +1,98 @@
+#include "common/FileViewer.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "common/Log.h"
+#include "common/MessageBoxes.h"
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "common/UiPort.h"
+#include "platform/host/DesktopViewers.h"
+
+namespace amb {
+
+namespace {
+
+const QString kStatusLabel = QStringLiteral("LabelStatus");
+
+bool IsFile(const QString& path) {
+  return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+// A web page is known by the last four characters of its path, so ".html" is not one.
+bool IsWebPage(const QString& path) {
+  return path.right(4).toUpper() == QLatin1String(".HTM");
+}
+
+QString StatusCaption(const SharedState& state) {
+  return state.Ui ? state.Ui->Text(kStatusLabel) : QString();
+}
+
+void SetStatusCaption(SharedState& state, const QString& caption) {
+  if (state.Ui) state.Ui->SetText(kStatusLabel, caption);
+}
+
+void ShowInBrowser(SharedState& state, const QString& path) {
+  const QString browser = state.Viewers ? state.Viewers->Browser() : QString();
+  if (browser.isEmpty()) {
+    ShowMessage(state, QStringLiteral("Unable to locate your Internet Explorer program"),
+                BoxIcon::Exclamation);
+    return;
+  }
+  SetStatusCaption(state, QStringLiteral("Viewing File ") + path + QStringLiteral(" using ") + browser);
+  state.Viewers->Show(browser, path);  // a viewer that does not start is passed over
+}
+
+void ShowInTextViewer(SharedState& state, const QString& path) {
+  SetStatusCaption(state, QStringLiteral("Viewing File ") + path + QStringLiteral(" using Notepad"));
+  if (state.Viewers) state.Viewers->Show(state.Viewers->TextViewer(), path);
+}
+
+void ReportNotRemoved(SharedState& state, const QString& path) {
+  ShowMessage(state, QStringLiteral("File ") + path + QStringLiteral(" has NOT been removed."),
+              BoxIcon::Exclamation);
+}
+
+}  // namespace
+
+void ViewFile(SharedState& state, const QString& path) {
+  if (!IsFile(path)) return;
+  const QString caption = StatusCaption(state);
+  MonitorHeartbeat(state);
+  if (IsWebPage(path)) {
+    ShowInBrowser(state, path);
+  } else {
+    ShowInTextViewer(state, path);
+  }
+  WriteLog(state, DashLine());
+  SetStatusCaption(state, caption);
+}
+
+void PurgeFile(SharedState& state, const QString& path) {
+  if (path.isEmpty()) {
+    ShowMessage(state, QStringLiteral("File not specified"), BoxIcon::Information);
+    return;
+  }
+  if (!IsFile(path)) {
+    ShowMessage(state, path + QStringLiteral(" not found"), BoxIcon::Information);
+    return;
+  }
+  const BoxAnswer answer =
+      ShowMessage(state, QStringLiteral("Are you sure you want to purge the file ") + path + u'?',
+                  BoxIcon::Question, BoxButtons::YesNo);
+  if (answer == BoxAnswer::Yes) {
+    QFile file(path);
+    if (!file.remove()) {
+      LogError(state, file.error(), QStringLiteral("PurgeFile"), file.errorString());
+      WriteLog(state, DashLine());
+      // The user asked for the deletion, so a refusal must not pass for success.
+      ReportNotRemoved(state, path);
+      return;
+    }
+    if (QFileInfo::exists(path)) ReportNotRemoved(state, path);
+  }
+  WriteLog(state, DashLine());
+}
+
+}  // namespace amb

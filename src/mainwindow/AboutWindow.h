@@ -1,0 +1,17 @@
+#pragma once
+// The About box: the splash window shown again, modally, over the main window (Help, "&About", F1).
+class QWidget;
+
+namespace amb {
+
+struct SharedState;
+
+inline constexpr const char* kAboutPrompt = "Press any key to continue";
+
+// Shows the About box over the owner and returns when a key or a click has closed it.
+void HelpAbout(QWidget& owner, SharedState& state);
+
+// The Help menu's "&About": the About box, passing over any failure in it.
+void MNAmbrellisHelp_Click(QWidget& owner, SharedState& state);
+
+}  // namespace amb

@@ -1,0 +1,101 @@
+#include "mainwindow/LogMenuEntries.h"
+
+#include <QFileInfo>
+#include <QPushButton>
+#include <algorithm>
+#include <exception>
+
+#include "common/FileViewer.h"
+#include "common/Log.h"
+#include "common/MessageBoxes.h"
+#include "common/SettingsStore.h"
+#include "common/SharedState.h"
+#include "common/UiPort.h"
+#include "mainwindow/AboutWindow.h"
+#include "mainwindow/DMMain.h"
+
+namespace amb {
+
+namespace {
+
+const QString kGeneral = QStringLiteral("General");
+const QString kLogFileKey = QStringLiteral("LogFile");
+
+bool IsFile(const QString& path) {
+  return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+void ChooseLogFolder(SharedState& state) {
+  if (state.TempFolder.isEmpty()) state.TempFolder = state.ProgramFolder;
+  if (!state.Dialog) return;
+
+  FileDialogRequest request;
+  request.title = QStringLiteral("Select location for log file:");
+  // The stored path, else the log in use, else the temporary folder.
+  QString offered = state.LogFilePath.isEmpty() ? state.TempFolder : state.LogFilePath;
+  if (state.Settings) offered = state.Settings->GetSetting(kProductName, kGeneral, kLogFileKey, offered);
+  request.initialPath = offered;
+  request.filter = QStringLiteral("Log files (*.log)");
+  const std::optional<QString> chosen = state.Dialog->SaveFile(request);
+  if (!chosen || chosen->isEmpty()) return;
+
+  state.CurrentLogFile.clear();  // the writer derives today's name afresh with its next line
+  state.LogFilePath = LogPathInFolderOf(*chosen);
+  if (state.Settings) state.Settings->SaveSetting(kProductName, kGeneral, kLogFileKey, state.LogFilePath);
+  if (state.Ui) state.Ui->SetToolTip(QStringLiteral("ButtonLogDir"), state.LogFilePath);
+}
+
+}  // namespace
+
+QString LogPathInFolderOf(const QString& chosen) {
+  const int separator = std::max(chosen.lastIndexOf(u'/'), chosen.lastIndexOf(u'\\'));
+  if (separator < 0) return chosen + u'/' + kLogFileName;
+  return chosen.left(separator + 1) + kLogFileName;
+}
+
+void ButtonLogDir_Click(SharedState& state) {
+  try {
+    ChooseLogFolder(state);
+  } catch (const std::exception& e) {
+    LogError(state, 0, QStringLiteral("ButtonLogDir_Click"), QString::fromLocal8Bit(e.what()));
+  } catch (...) {
+    LogError(state, 0, QStringLiteral("ButtonLogDir_Click"), QString());
+  }
+}
+
+void MNAmbrellisViewLog_Click(SharedState& state) {
+  if (state.CurrentLogFile.isEmpty() && !state.LogFilePath.isEmpty())
+    state.CurrentLogFile = LogFileName(state.LogFilePath, state.Now().date());
+  if (state.CurrentLogFile.isEmpty()) {
+    ShowMessage(state, QStringLiteral("Log file not defined"), BoxIcon::Information);
+    return;
+  }
+  if (!IsFile(state.CurrentLogFile)) {
+    ShowMessage(state, state.CurrentLogFile + QStringLiteral(" not found"), BoxIcon::Information);
+    return;
+  }
+  ViewFile(state, state.CurrentLogFile);
+}
+
+void MNAmbrellisPurgeLog_Click(SharedState& state) {
+  PurgeFile(state, state.CurrentLogFile);
+  // The purge's own closing line may be a repeat that the writer drops, and with it the check.
+  UpdateLogMenus(state);
+}
+
+void MNHelpReadme_Click(SharedState& state) {
+  if (IsFile(state.ReadmeFilePath)) ViewFile(state, state.ReadmeFilePath);
+}
+
+void ConnectLogAndHelpEntries(DMMain& window, SharedState& state) {
+  QObject::connect(window.ButtonLogDir, &QPushButton::clicked, &window,
+                   [&state] { ButtonLogDir_Click(state); });
+  QObject::connect(&window, &DMMain::MenuEntryClicked, &window, [&window, &state](const QString& name) {
+    if (name == QLatin1String("MNAmbrellisViewLog")) MNAmbrellisViewLog_Click(state);
+    if (name == QLatin1String("MNAmbrellisPurgeLog")) MNAmbrellisPurgeLog_Click(state);
+    if (name == QLatin1String("MNHelpReadme")) MNHelpReadme_Click(state);
+    if (name == QLatin1String("MNAmbrellisHelp")) MNAmbrellisHelp_Click(window, state);
+  });
+}
+
+}  // namespace amb

@@ -1,0 +1,171 @@
+// Showing a file in a desktop viewer and deleting one after the question.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "FakeViewers.h"
+#include "StateFixture.h"
+#include "common/FileViewer.h"
+#include "common/Log.h"
+#include "common/TextSemantics.h"
+
+using namespace amb;
+
+namespace {
+
+const QString kTitle = QStringLiteral("Ambrellis\u2122 Ruruvidodav for OpenText eDOCS");
+
+class FileViewerTest : public test::StateFixture {
+ protected:
+  FileViewerTest() {
+    opener = test::MakeProgram(TempPath(QStringLiteral("bin")), QStringLiteral("xdg-open"));
+    environment.variables[QStringLiteral("PATH")] = TempPath(QStringLiteral("bin"));
+    state.Viewers = &viewers;
+    state.AppTitle = kTitle;
+    ui.checks[QStringLiteral("CheckLogMethod")] = 1;
+    ui.texts[QStringLiteral("LabelStatus")] = QStringLiteral("Waiting for user input");
+  }
+
+  QString MakeFile(const QString& name) {
+    const QString path = TempPath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("line\r\n");
+    return path;
+  }
+
+  QStringList LogLines() const {
+    QFile file(LogFileName(state.LogFilePath, state.Now().date()));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  }
+
+  void ExpectBox(size_t index, const QString& text, BoxIcon icon, BoxButtons buttons = BoxButtons::Ok) {
+    ASSERT_LT(index, dialogs.boxes.size());
+    EXPECT_EQ(dialogs.boxes[index].text, text);
+    EXPECT_EQ(dialogs.boxes[index].title, kTitle);
+    EXPECT_EQ(dialogs.boxes[index].icon, icon);
+    EXPECT_EQ(dialogs.boxes[index].buttons, buttons);
+  }
+
+  QString opener;
+  test::ViewerEnvironment environment;
+  test::RecordingViewerLauncher launcher;
+  host::DesktopViewers viewers{environment, launcher};
+};
+
+TEST_F(FileViewerTest, PagesGoToTheBrowserAndEverythingElseToTheTextViewer) {
+  struct Case {
+    const char* name;
+    bool inBrowser;
+  };
+  const std::vector<Case> cases = {
+      {"Ambrellis_Maintenance_Readme.htm", true},
+      {"PAGE.HTM", true},
+      {"page.html", false},  // only the last four characters count
+      {"with blanks in name.LOG", false},
+      {"no extension", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = MakeFile(QString::fromLatin1(c.name));
+    QString statusDuringStart;
+    launcher.onStart = [&] { statusDuringStart = ui.Text(QStringLiteral("LabelStatus")); };
+    launcher.starts.clear();
+    state.LastLogText.clear();
+
+    ViewFile(state, path);
+
+    ASSERT_EQ(launcher.starts.size(), 1u);
+    EXPECT_EQ(launcher.starts[0].program, opener);
+    EXPECT_EQ(launcher.starts[0].arguments, QStringList{path});
+    EXPECT_EQ(statusDuringStart, QStringLiteral("Viewing File ") + path + QStringLiteral(" using ") +
+                                     (c.inBrowser ? opener : QStringLiteral("Notepad")));
+    EXPECT_EQ(ui.Text(QStringLiteral("LabelStatus")), QStringLiteral("Waiting for user input"));
+    EXPECT_EQ(LogLines().value(LogLines().size() - 1), DashLine());
+  }
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(FileViewerTest, AMissingFileIsPassedOverWithoutAWord) {
+  ViewFile(state, TempPath(QStringLiteral("gone.htm")));
+  ViewFile(state, QString());
+  ViewFile(state, dir.path());  // a folder is no file
+  EXPECT_TRUE(launcher.starts.empty());
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_TRUE(LogLines().isEmpty());
+}
+
+TEST_F(FileViewerTest, NoBrowserIsReportedAndTheStatusComesBack) {
+  environment.variables[host::kBrowserVariable] = QStringLiteral("nosuchbrowser");
+  const QString page = MakeFile(QStringLiteral("page.htm"));
+  dialogs.Expect(BoxAnswer::Ok);
+  ViewFile(state, page);
+  ExpectBox(0, QStringLiteral("Unable to locate your Internet Explorer program"), BoxIcon::Exclamation);
+  EXPECT_TRUE(launcher.starts.empty());
+  EXPECT_EQ(ui.Text(QStringLiteral("LabelStatus")), QStringLiteral("Waiting for user input"));
+  EXPECT_EQ(LogLines(), QStringList{DashLine()});
+}
+
+TEST_F(FileViewerTest, AViewerThatDoesNotStartIsPassedOver) {
+  launcher.canStart = false;
+  ViewFile(state, MakeFile(QStringLiteral("notes.txt")));
+  EXPECT_EQ(launcher.starts.size(), 1u);
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_EQ(ui.Text(QStringLiteral("LabelStatus")), QStringLiteral("Waiting for user input"));
+}
+
+TEST_F(FileViewerTest, PurgeAsksFirstAndDeletesOnlyOnYes) {
+  const QString path = MakeFile(QStringLiteral("old log.txt"));
+  const QString question = QStringLiteral("Are you sure you want to purge the file ") + path + u'?';
+
+  dialogs.Expect(BoxAnswer::No);
+  PurgeFile(state, path);
+  ExpectBox(0, question, BoxIcon::Question, BoxButtons::YesNo);
+  EXPECT_TRUE(QFileInfo::exists(path));
+  EXPECT_EQ(LogLines(), QStringList{DashLine()});
+
+  dialogs.Expect(BoxAnswer::Yes);
+  PurgeFile(state, path);
+  ExpectBox(1, question, BoxIcon::Question, BoxButtons::YesNo);
+  EXPECT_FALSE(QFileInfo::exists(path));
+  EXPECT_EQ(dialogs.boxes.size(), 2u);
+}
+
+TEST_F(FileViewerTest, PurgeWithoutAFileSaysSoAndAsksNothing) {
+  struct Case {
+    QString path;
+    QString message;
+  };
+  const QString missing = TempPath(QStringLiteral("missing.log"));
+  const std::vector<Case> cases = {
+      {QString(), QStringLiteral("File not specified")},
+      {missing, missing + QStringLiteral(" not found")},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    dialogs.Expect(BoxAnswer::Ok);
+    PurgeFile(state, cases[i].path);
+    ExpectBox(i, cases[i].message, BoxIcon::Information);
+  }
+  EXPECT_TRUE(LogLines().isEmpty());
+}
+
+TEST_F(FileViewerTest, ARefusedDeletionIsLoggedAndReported) {
+  // Files of the kernel's process tree cannot be deleted by anyone, not even by root.
+  const QString undeletable = QStringLiteral("/proc/version");
+  if (!QFileInfo(undeletable).isFile()) GTEST_SKIP() << "no /proc here";
+  dialogs.Expect(BoxAnswer::Yes);
+  dialogs.Expect(BoxAnswer::Ok);
+  PurgeFile(state, undeletable);
+  ExpectBox(1, QStringLiteral("File /proc/version has NOT been removed."), BoxIcon::Exclamation);
+  EXPECT_TRUE(QFileInfo::exists(undeletable));
+  const QStringList lines = LogLines();
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_EQ(lines[0], DashLine());
+  EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Error: ")));
+  EXPECT_TRUE(lines[1].contains(QStringLiteral("was generated by PurgeFile"))) << lines[1].toStdString();
+  EXPECT_EQ(lines[2], DashLine());
+}
+
+}  // namespace

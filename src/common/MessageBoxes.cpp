@@ -1,0 +1,32 @@
+#include "common/MessageBoxes.h"
+
+#include "common/SharedState.h"
+#include "common/UiPort.h"
+
+namespace amb {
+
+BoxAnswer ShowMessage(SharedState& state, const QString& text, BoxIcon icon, BoxButtons buttons,
+                      const QString& title) {
+  if (!state.Dialog) {
+    switch (buttons) {
+      case BoxButtons::Ok:
+        return BoxAnswer::Ok;
+      case BoxButtons::YesNo:
+        return BoxAnswer::No;
+      default:
+        return BoxAnswer::Cancel;
+    }
+  }
+  MessageBoxRequest request;
+  request.text = text;
+  request.title = title.isEmpty() ? state.AppTitle : title;
+  request.icon = icon;
+  request.buttons = buttons;
+  return state.Dialog->MessageBox(request);
+}
+
+bool DisplayErrors(const SharedState& state) {
+  return state.Ui && state.Ui->CheckValue(QStringLiteral("CheckDisplayErrors")) == 1;
+}
+
+}  // namespace amb

@@ -1,0 +1,19 @@
+#pragma once
+// Shortcuts to the dialogs service for the boxes the shared services show.
+#include <QString>
+
+#include "common/Dialogs.h"
+
+namespace amb {
+
+struct SharedState;
+
+// Shows a box titled `title` (the window title when empty); without a dialogs service nobody can
+// answer, so the box counts as dismissed (Ok, No or Cancel).
+BoxAnswer ShowMessage(SharedState& state, const QString& text, BoxIcon icon,
+                      BoxButtons buttons = BoxButtons::Ok, const QString& title = {});
+
+// "Display Errors" is ticked on the main window.
+bool DisplayErrors(const SharedState& state);
+
+}  // namespace amb

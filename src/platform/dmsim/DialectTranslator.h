@@ -1,0 +1,63 @@
+#pragma once
+// Turns the statement text the system sends into what SQLite runs with the same effect on the
+// library, for the engine the library lives on. The work is done on tokens, so nothing inside a
+// string literal, a quoted name or a comment is ever changed. A statement the simulator cannot run
+// as the engine would is answered with an error; it is never run altered in meaning.
+//
+// SQL Server mode (every vendor code but 2 and 5): OPTION (...) hints dropped; TOP n as LIMIT;
+// @@VERSION, SERVERPROPERTY, OBJECT_ID, OBJECTPROPERTY, GETDATE, GETUTCDATE, LEN, CHARINDEX,
+// LEFT, RIGHT, ISNULL; the catalogues sysobjects, sysindexes, INFORMATION_SCHEMA.COLUMNS/TABLES,
+// sys.databases (systable for vendor code 4); IF [NOT] EXISTS (...) / IF (...) <op> n followed by
+// one statement; GRANT/REVOKE accepted when the object exists; SET session options accepted;
+// CREATE INDEX ... ON owner.table; ALTER TABLE ... ADD (several columns); text columns of new
+// tables compare without regard to case and trailing blanks, and so do string literals; '+' next
+// to a string literal concatenates.
+//
+// Oracle mode (vendor codes 2 and 5): ROWNUM <= n (and < n, = 1) as a top-level condition of a
+// one-table statement; SYSDATE; ALL_TABLES, USER_TABLES, ALL_TRIGGERS, USER_TRIGGERS, DUAL;
+// NVL; '' is NULL; names are compared as stored (case-sensitive).
+//
+// Both: CURRENT_TIMESTAMP is the local time; CAST(x AS DATETIME) reads x as a date (TRY_CAST
+// gives NULL where that fails); a subquery used as a value fails when it returns more than one
+// row; SELECT DISTINCT ... ORDER BY a column that is not selected fails; functions, column types
+// and operators of the other dialect, and functions of SQLite alone, fail; so does everything
+// the simulator does not know (triggers, outer-join operators, UPDATE ... FROM naming its own
+// table again, batches of several statements).
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/dmsim/SessionConfig.h"
+
+namespace amb::dmsim {
+
+struct DialectContext {
+  Engine DbEngine = Engine::SqlServer;
+  int VendorCode = 1;
+  QString Owner = QStringLiteral("DOCSADM");
+  QString VersionText;  // the text of @@VERSION
+};
+
+struct TranslatedStatement {
+  enum class Kind { Run, NoOp, Conditional, Error };
+  Kind What = Kind::Run;
+  // SQLite statements run in order in one transaction (several for ALTER TABLE ... ADD a, b).
+  std::vector<QString> Statements;
+  bool IsQuery = false;  // gives rows
+  bool IsDml = false;    // INSERT, UPDATE, DELETE: rows affected are the changed rows
+  // The column names the engine would report, from the select list; empty when SQLite's names
+  // are taken (a "*" in the list). An empty name stands for an expression without an alias.
+  std::vector<QString> ColumnNames;
+  // Conditional: run Body when the SQLite expression Condition is true.
+  QString Condition;
+  std::shared_ptr<TranslatedStatement> Body;
+  // NoOp statements that must name an existing object (GRANT, REVOKE).
+  QString RequiredObject;
+  int ErrorNumber = 0;
+  QString ErrorText;  // without the source tags
+};
+
+TranslatedStatement TranslateStatement(const QString& text, const DialectContext& context);
+
+}  // namespace amb::dmsim

@@ -1,0 +1,263 @@
+#include "platform/dmsim/DocumentStore.h"
+
+#include <QDate>
+
+#include "platform/dmsim/DmSchema.h"
+
+namespace amb::dmsim {
+
+namespace {
+
+QString T(const LibraryDatabase& db, const char* table) {
+  return QStringLiteral("\"%1\".%2").arg(db.Owner(), QLatin1String(table));
+}
+
+}  // namespace
+
+QString DocumentStore::Now() const {
+  return session_.Hooks().Now().toString(QLatin1String(kDateFormat));
+}
+
+QString DocumentStore::Today() const {
+  return session_.Hooks().Now().date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+}
+
+QVariant DocumentStore::Stored(const QVariant& value) const {
+  if (db_.DbEngine() == Engine::Oracle && value.typeId() == QMetaType::QString && value.toString().isEmpty())
+    return QVariant();
+  return value;
+}
+
+int DocumentStore::LookupId(const QString& table, const QString& codeColumn, const QString& code,
+                            const QString& extra, const std::vector<QVariant>& extraBinds) {
+  std::vector<QVariant> binds{code};
+  binds.insert(binds.end(), extraBinds.begin(), extraBinds.end());
+  const RawResult r = db_.Run(QStringLiteral("SELECT SYSTEM_ID FROM \"%1\".%2 WHERE %3 = ?1 %4 LIMIT 2")
+                                  .arg(db_.Owner(), table, codeColumn, extra),
+                              binds);
+  if (!r.Ok || r.Rows.empty()) return 0;
+  if (r.Rows.size() > 1) return -1;
+  return r.Rows[0][0].toInt();
+}
+
+QString DocumentStore::LookupCode(const QString& table, const QString& codeColumn, const QVariant& id) {
+  if (!id.isValid() || id.isNull()) return QString();
+  const RawResult r = db_.Run(
+      QStringLiteral("SELECT %3 FROM \"%1\".%2 WHERE SYSTEM_ID = ?1").arg(db_.Owner(), table, codeColumn),
+      {id});
+  return r.Ok && !r.Rows.empty() ? r.Rows[0][0].toString() : QString();
+}
+
+std::optional<ProfileRecord> DocumentStore::ReadProfile(int docnumber) {
+  const RawResult r =
+      db_.Run(QStringLiteral("SELECT * FROM %1 WHERE DOCNUMBER = ?1").arg(T(db_, "PROFILE")), {docnumber});
+  if (!r.Ok || r.Rows.empty()) return std::nullopt;
+  ProfileRecord record;
+  for (size_t i = 0; i < r.Columns.size(); ++i) record.Columns[r.Columns[i].toUpper()] = r.Rows[0][i];
+  record.SystemId = record.Value(QStringLiteral("SYSTEM_ID")).toInt();
+  record.Docnumber = docnumber;
+  return record;
+}
+
+bool DocumentStore::IsFolder(const ProfileRecord& profile) {
+  const QString itemType = profile.Value(QStringLiteral("ITEM_TYPE")).toString().trimmed().toUpper();
+  if (itemType == QLatin1String("F") || itemType == QLatin1String("W")) return true;
+  if (profile.Value(QStringLiteral("APPLICATION")).toInt() == kFolderApplicationId) return true;
+  const RawResult r = db_.Run(QStringLiteral("SELECT 1 FROM %1 WHERE DOCNUMBER = ?1").arg(T(db_, "FOLDER")),
+                              {profile.Docnumber});
+  return r.Ok && !r.Rows.empty();
+}
+
+int DocumentStore::RemoteId(const QString& library) {
+  const RawResult r =
+      db_.Run(QStringLiteral("SELECT SYSTEM_ID FROM %1 WHERE LIBRARY_NAME = ?1 COLLATE NOCASE")
+                  .arg(T(db_, "REMOTE_LIBRARIES")),
+              {library.trimmed()});
+  if (!r.Ok || r.Rows.empty()) return library.compare(db_.Config().Name, Qt::CaseInsensitive) == 0 ? 0 : -1;
+  return r.Rows[0][0].toInt();
+}
+
+QString DocumentStore::LibraryName(const QVariant& remoteId) {
+  if (!remoteId.isValid() || remoteId.isNull() || remoteId.toInt() == 0) return db_.Config().Name;
+  const RawResult r = db_.Run(
+      QStringLiteral("SELECT LIBRARY_NAME FROM %1 WHERE SYSTEM_ID = ?1").arg(T(db_, "REMOTE_LIBRARIES")),
+      {remoteId});
+  return r.Ok && !r.Rows.empty() ? r.Rows[0][0].toString() : QString();
+}
+
+bool DocumentStore::Activity(int docnumber, int type, QString* error) {
+  const LibraryConfig& lib = db_.Config();
+  const RawResult r = db_.Run(QStringLiteral("INSERT INTO %1 (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE, "
+                                             "REF_LIBRARY) VALUES (?1, ?2, ?3, ?4, 0)")
+                                  .arg(T(db_, "ACTIVITYLOG")),
+                              {docnumber, PeopleId(lib.UserId), type, Today()});
+  if (!r.Ok && error) *error = r.Message;
+  return r.Ok;
+}
+
+int DocumentStore::FirstVersion(int docnumber) {
+  const RawResult r =
+      db_.Run(QStringLiteral("SELECT MIN(VERSION_ID) FROM %1 WHERE DOCNUMBER = ?1").arg(T(db_, "VERSIONS")),
+              {docnumber});
+  return r.Ok && !r.Rows.empty() ? r.Rows[0][0].toInt() : 0;
+}
+
+std::vector<FolderItemRecord> DocumentStore::FolderItems(int folder) {
+  const RawResult r =
+      db_.Run(QStringLiteral(
+                  "SELECT SYSTEM_ID, DOCNUMBER, LIBRARY, NODE_TYPE, DISPLAYNAME, \"NEXT\", ISFIRST FROM %1 "
+                  "WHERE PARENT = ?1 AND (PARENT_LIBRARY = 0 OR PARENT_LIBRARY IS NULL) ORDER BY SYSTEM_ID")
+                  .arg(T(db_, "FOLDER_ITEM")),
+              {folder});
+  std::vector<FolderItemRecord> ordered;
+  if (!r.Ok) return ordered;
+  std::map<int, size_t> byId;
+  for (size_t i = 0; i < r.Rows.size(); ++i) byId[r.Rows[i][0].toInt()] = i;
+  std::vector<bool> used(r.Rows.size(), false);
+  auto take = [&](size_t i) {
+    used[i] = true;
+    const auto& row = r.Rows[i];
+    ordered.push_back(
+        {row[0].toInt(), row[1].toInt(), LibraryName(row[2]), row[3].toString(), row[4].toString()});
+  };
+  for (size_t i = 0; i < r.Rows.size(); ++i) {
+    if (used[i] || r.Rows[i][6].toString().trimmed().toUpper() != QLatin1String("Y")) continue;
+    for (size_t k = i; !used[k];) {
+      take(k);
+      auto next = byId.find(r.Rows[k][5].toInt());
+      if (next == byId.end()) break;
+      k = next->second;
+    }
+  }
+  for (size_t i = 0; i < r.Rows.size(); ++i)
+    if (!used[i]) take(i);
+  return ordered;
+}
+
+int DocumentStore::AppendItem(int folder, int itemDocnumber, const QString& itemLibrary,
+                              const QString& nodeType, const QString& name, QString* error) {
+  const int itemRemote = RemoteId(itemLibrary);
+  if (itemRemote < 0) {
+    if (error)
+      *error = QStringLiteral("The library %1 is not known in %2.").arg(itemLibrary, db_.Config().Name);
+    return 0;
+  }
+  const RawResult tail = db_.Run(QStringLiteral("SELECT MAX(SYSTEM_ID), COUNT(*) FROM %1 WHERE PARENT = ?1 "
+                                                "AND (PARENT_LIBRARY = 0 OR PARENT_LIBRARY IS NULL) "
+                                                "AND (\"NEXT\" = 0 OR \"NEXT\" IS NULL)")
+                                     .arg(T(db_, "FOLDER_ITEM")),
+                                 {folder});
+  const int last = tail.Ok && !tail.Rows.empty() ? tail.Rows[0][0].toInt() : 0;
+  const int id = NextKey(QStringLiteral("SYSTEMKEY"), error);
+  if (id == 0) return 0;
+  const RawResult insert = db_.Run(
+      QStringLiteral(
+          "INSERT INTO %1 (SYSTEM_ID, PARENT, PARENT_LIBRARY, PARENT_VERSION, DOCNUMBER, LIBRARY, "
+          "DISPLAYNAME, NODE_TYPE, "
+          "\"NEXT\", ISFIRST, HAS_PROPS, STATUS) VALUES (?1, ?2, 0, ?3, ?4, ?5, ?6, ?7, 0, ?8, ?9, 0)")
+          .arg(T(db_, "FOLDER_ITEM")),
+      {id, folder, FirstVersion(folder), itemDocnumber, itemRemote, name.left(128), nodeType,
+       last == 0 ? QStringLiteral("Y") : QStringLiteral("N"), Stored(QString(""))});
+  if (!insert.Ok) {
+    if (error) *error = insert.Message;
+    return 0;
+  }
+  if (last != 0) {
+    const RawResult link =
+        db_.Run(QStringLiteral("UPDATE %1 SET \"NEXT\" = ?1 WHERE SYSTEM_ID = ?2").arg(T(db_, "FOLDER_ITEM")),
+                {id, last});
+    if (!link.Ok) {
+      if (error) *error = link.Message;
+      return 0;
+    }
+  }
+  return id;
+}
+
+bool DocumentStore::AppendMirror(int folder, const QString& folderLibrary, int folderVersion,
+                                 int itemDocnumber, int mainRowId, const QString& nodeType,
+                                 const QString& name, QString* error) {
+  const int parentRemote = RemoteId(folderLibrary);
+  if (parentRemote < 0) {
+    if (error)
+      *error = QStringLiteral("The library %1 is not known in %2.").arg(folderLibrary, db_.Config().Name);
+    return false;
+  }
+  const RawResult known =
+      db_.Run(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE PARENT = ?1 AND PARENT_LIBRARY = ?2")
+                  .arg(T(db_, "FOLDER_ITEM")),
+              {folder, parentRemote});
+  const bool first = known.Ok && !known.Rows.empty() && known.Rows[0][0].toInt() == 0;
+  const int id = NextKey(QStringLiteral("SYSTEMKEY"), error);
+  if (id == 0) return false;
+  const RawResult r = db_.Run(
+      QStringLiteral(
+          "INSERT INTO %1 (SYSTEM_ID, PARENT, DOCNUMBER, PARENT_LIBRARY, LIBRARY, ISFIRST, \"NEXT\", "
+          "REMOTE_SYSTEM_ID, NODE_TYPE, "
+          "DISPLAYNAME, PARENT_VERSION, VERSION_TYPE, STATUS, FOLDERREMLIB_RO, FOLDERDOCNO_RO, HAS_PROPS) "
+          "VALUES (?1, ?2, ?3, ?4, 0, ?5, 0, ?6, ?7, ?8, ?9, 'R', 0, 0, 0, ?10)")
+          .arg(T(db_, "FOLDER_ITEM")),
+      {id, folder, itemDocnumber, parentRemote, first ? QStringLiteral("Y") : QStringLiteral("N"), mainRowId,
+       nodeType, name.left(128), folderVersion, Stored(QString(""))});
+  if (!r.Ok && error) *error = r.Message;
+  return r.Ok;
+}
+
+int DocumentStore::RemoveItem(int folder, int parentRemoteId, int itemDocnumber, int itemRemoteId,
+                              QString* error) {
+  const QString table = T(db_, "FOLDER_ITEM");
+  const QString parentTest = parentRemoteId == 0
+                                 ? QStringLiteral("(PARENT_LIBRARY = 0 OR PARENT_LIBRARY IS NULL)")
+                                 : QStringLiteral("PARENT_LIBRARY = ?3");
+  const QString itemTest =
+      itemRemoteId == 0 ? QStringLiteral("(LIBRARY = 0 OR LIBRARY IS NULL)") : QStringLiteral("LIBRARY = ?4");
+  const RawResult rows = db_.Run(
+      QStringLiteral(
+          "SELECT SYSTEM_ID, \"NEXT\", ISFIRST FROM %1 WHERE PARENT = ?1 AND DOCNUMBER = ?2 AND %3 AND %4")
+          .arg(table, parentTest, itemTest),
+      {folder, itemDocnumber, parentRemoteId, itemRemoteId});
+  if (!rows.Ok) {
+    if (error) *error = rows.Message;
+    return 0;
+  }
+  int removed = 0;
+  for (const auto& row : rows.Rows) {
+    const QVariant id = row[0];
+    const QVariant next = row[1];
+    const bool first = row[2].toString().trimmed().toUpper() == QLatin1String("Y");
+    db_.Run(QStringLiteral("UPDATE %1 SET \"NEXT\" = ?1 WHERE \"NEXT\" = ?2 AND PARENT = ?3").arg(table),
+            {next, id, folder});
+    if (first && next.toInt() != 0)
+      db_.Run(QStringLiteral("UPDATE %1 SET ISFIRST = 'Y' WHERE SYSTEM_ID = ?1").arg(table), {next});
+    const RawResult del = db_.Run(QStringLiteral("DELETE FROM %1 WHERE SYSTEM_ID = ?1").arg(table), {id});
+    if (!del.Ok) {
+      if (error) *error = del.Message;
+      return removed;
+    }
+    removed += del.Changes;
+  }
+  return removed;
+}
+
+std::optional<int> DocumentStore::EffectiveRights(const ProfileRecord& profile, const QString& userId) {
+  const int person = PeopleId(userId);
+  if (person <= 0) return std::nullopt;
+  if (profile.Value(QStringLiteral("DEFAULT_RIGHTS")).toInt() == 0) return 255;
+  const RawResult r = db_.Run(
+      QStringLiteral(
+          "SELECT ACCESSRIGHTS FROM %1 WHERE THING = ?1 AND (PERSONORGROUP IN (0, ?2) OR PERSONORGROUP IN "
+          "(SELECT GROUPS_SYSTEM_ID FROM %2 WHERE PEOPLE_SYSTEM_ID = ?2))")
+          .arg(T(db_, "SECURITY"), T(db_, "PEOPLEGROUPS")),
+      {profile.SystemId, person});
+  int allow = 0;
+  int deny = 0;
+  if (r.Ok)
+    for (const auto& row : r.Rows) {
+      const int rights = row[0].toInt();
+      allow |= rights & 0xFF;
+      deny |= (rights >> 16) & 0xFF;
+    }
+  return allow & ~deny;
+}
+
+}  // namespace amb::dmsim

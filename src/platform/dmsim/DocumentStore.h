@@ -1,0 +1,106 @@
+#pragma once
+// The rows the DM objects read and write in a library, written as the platform writes them:
+// a profile save writes PROFILE (and VERSIONS for a document), a folder save FOLDER (and
+// ROOT_OBJECT for a public folder), adding an item writes FOLDER_ITEM linked into the folder's
+// chain (and the mirror row in the item's own library when it lives elsewhere), and each of these
+// leaves its ACTIVITYLOG row.
+//
+// Platform values chosen here:
+// - document numbers come from the "DOCNUMBER" counter, every SYSTEM_ID from "SYSTEMKEY";
+// - PROFILE.ITEM_TYPE 'D' for documents, 'F' for folders; FOLDER_ITEM.NODE_TYPE 'F' for a
+//   sub-folder, 'D' for a document; the 'FOLDER' application has SYSTEM_ID 2;
+// - ACTIVITYLOG.ACTIVITY_TYPE 1 a document profile created, 45 a folder created, 46 an item added
+//   to the folder (on the folder), 47 the item filed (on the item); START_DATE is the day at
+//   midnight, TYPIST the acting user;
+// - access rights are bits: 1 view profile, 2 edit profile, 4 view document, 8 retrieve,
+//   16 edit document, 32 copy, 64 delete, 128 control access; the same bits shifted by 16 deny
+//   them (16711680 denies all). PERSONORGROUP 0 stands for every user. An object whose
+//   DEFAULT_RIGHTS is 0 is not secured: everyone has 255 on it.
+#include <QString>
+#include <QVariant>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "platform/dmsim/LibraryDatabase.h"
+#include "platform/dmsim/SimSession.h"
+
+namespace amb::dmsim {
+
+inline constexpr int kActivityCreated = 1;
+inline constexpr int kActivityFolderCreated = 45;
+inline constexpr int kActivityItemAdded = 46;
+inline constexpr int kActivityItemFiled = 47;
+inline constexpr int kRightEditProfile = 2;
+
+// A PROFILE row by column name (upper case).
+struct ProfileRecord {
+  int SystemId = 0;
+  int Docnumber = 0;
+  std::map<QString, QVariant> Columns;
+  QVariant Value(const QString& column) const {
+    auto it = Columns.find(column);
+    return it == Columns.end() ? QVariant() : it->second;
+  }
+};
+
+// One item of a folder as FOLDER_ITEM holds it in the folder's library.
+struct FolderItemRecord {
+  int SystemId = 0;
+  int Docnumber = 0;
+  QString Library;  // the item's library
+  QString NodeType;
+  QString DisplayName;
+};
+
+class DocumentStore {
+ public:
+  DocumentStore(SimSession& session, LibraryDatabase& db) : session_(session), db_(db) {}
+
+  LibraryDatabase& Db() { return db_; }
+  QString Now() const;
+  QString Today() const;
+
+  // SYSTEM_ID of the row whose code column holds `code` (0 when none, -1 when several).
+  int LookupId(const QString& table, const QString& codeColumn, const QString& code,
+               const QString& extra = QString(), const std::vector<QVariant>& extraBinds = {});
+  QString LookupCode(const QString& table, const QString& codeColumn, const QVariant& id);
+  int PeopleId(const QString& userId) {
+    return LookupId(QStringLiteral("PEOPLE"), QStringLiteral("USER_ID"), userId);
+  }
+
+  std::optional<ProfileRecord> ReadProfile(int docnumber);
+  bool IsFolder(const ProfileRecord& profile);
+
+  // The REMOTE_LIBRARIES id under which this library knows `library` (0 for itself), -1 if unknown.
+  int RemoteId(const QString& library);
+  // The library a REMOTE_LIBRARIES id names here (0 and NULL are this library).
+  QString LibraryName(const QVariant& remoteId);
+
+  int NextKey(const QString& name, QString* error) { return db_.NextKey(name, error); }
+  bool Activity(int docnumber, int type, QString* error);
+  // The lowest VERSION_ID of a profile, 0 when it has none.
+  int FirstVersion(int docnumber);
+  // The items of a folder in their chain order (rows outside the chain follow by SYSTEM_ID).
+  std::vector<FolderItemRecord> FolderItems(int folder);
+
+  // Links an item at the end of a folder's chain in this library; gives the new row's SYSTEM_ID.
+  int AppendItem(int folder, int itemDocnumber, const QString& itemLibrary, const QString& nodeType,
+                 const QString& name, QString* error);
+  // Writes the mirror row of an item filed into a folder of another library (in the item's library).
+  bool AppendMirror(int folder, const QString& folderLibrary, int folderVersion, int itemDocnumber,
+                    int mainRowId, const QString& nodeType, const QString& name, QString* error);
+  // Takes an item out of a folder's chain in this library; gives the rows removed.
+  int RemoveItem(int folder, int parentRemoteId, int itemDocnumber, int itemRemoteId, QString* error);
+
+  // The rights of a user on a profile; nullopt when the user is unknown here.
+  std::optional<int> EffectiveRights(const ProfileRecord& profile, const QString& userId);
+
+  QVariant Stored(const QVariant& value) const;  // an empty text is NULL on Oracle
+
+ private:
+  SimSession& session_;
+  LibraryDatabase& db_;
+};
+
+}  // namespace amb::dmsim

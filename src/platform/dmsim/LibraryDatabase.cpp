@@ -1,0 +1,322 @@
+#include "platform/dmsim/LibraryDatabase.h"
+
+#include <sqlite3.h>
+
+#include <QFileInfo>
+#include <limits>
+
+namespace amb::dmsim {
+
+namespace {
+
+// How long a statement waits for another workstation's write to finish.
+constexpr int kBusyTimeoutMs = 15000;
+
+QString LastMessage(sqlite3* db) {
+  return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+QVariant ColumnValue(sqlite3_stmt* stmt, int i) {
+  switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER: {
+      const qint64 v = sqlite3_column_int64(stmt, i);
+      if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+        return QVariant(static_cast<int>(v));
+      return QVariant(static_cast<qlonglong>(v));
+    }
+    case SQLITE_FLOAT:
+      return QVariant(sqlite3_column_double(stmt, i));
+    case SQLITE_TEXT:
+      return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                                        sqlite3_column_bytes(stmt, i)));
+    case SQLITE_BLOB:
+      return QVariant(
+          QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
+    default:
+      return QVariant();
+  }
+}
+
+void Bind(sqlite3_stmt* stmt, int index, const QVariant& value) {
+  if (!value.isValid() || value.isNull()) {
+    sqlite3_bind_null(stmt, index);
+    return;
+  }
+  switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+      sqlite3_bind_int64(stmt, index, value.toLongLong());
+      break;
+    case QMetaType::Double:
+      sqlite3_bind_double(stmt, index, value.toDouble());
+      break;
+    default: {
+      const QByteArray utf8 = value.toString().toUtf8();
+      sqlite3_bind_text(stmt, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+    }
+  }
+}
+
+}  // namespace
+
+QString SqlQuote(const QString& text) {
+  QString quoted = text;
+  quoted.replace(u'\'', QStringLiteral("''"));
+  return u'\'' + quoted + u'\'';
+}
+
+LibraryDatabase::LibraryDatabase(const LibraryConfig& config) : config_(config) {}
+
+LibraryDatabase::~LibraryDatabase() {
+  if (db_) sqlite3_close_v2(db_);
+}
+
+std::unique_ptr<LibraryDatabase> LibraryDatabase::Open(const LibraryConfig& config,
+                                                       const std::function<QDateTime()>* clock,
+                                                       QString* error) {
+  std::unique_ptr<LibraryDatabase> lib(new LibraryDatabase(config));
+  lib->functions_.Clock = clock;
+  if (!lib->Connect(true, error)) return nullptr;
+  const RawResult info =
+      lib->Run(QStringLiteral("SELECT VALUE FROM \"%1\".DMSIM_INFO WHERE NAME = 'ENGINE'").arg(config.Owner));
+  if (!info.Ok || info.Rows.empty()) {
+    if (error) *error = QStringLiteral("%1 is not a simulated library: %2").arg(config.File, info.Message);
+    return nullptr;
+  }
+  // The engine a library was created for stays with its data.
+  lib->engine_ = ParseEngine(info.Rows[0][0].toString()).value_or(config.DbEngine);
+  lib->functions_.DbEngine = lib->engine_;
+  lib->dialect_.DbEngine = lib->engine_;
+  if (!lib->CreateCatalogueViews(error)) return nullptr;
+  return lib;
+}
+
+std::unique_ptr<LibraryDatabase> LibraryDatabase::Create(const LibraryConfig& config, QString* error) {
+  if (QFileInfo::exists(config.File)) {
+    if (error) *error = QStringLiteral("library file already exists: ") + config.File;
+    return nullptr;
+  }
+  std::unique_ptr<LibraryDatabase> lib(new LibraryDatabase(config));
+  if (!lib->Connect(false, error)) return nullptr;
+  return lib;
+}
+
+bool LibraryDatabase::Connect(bool mustExist, QString* error) {
+  if (mustExist && !QFileInfo::exists(config_.File)) {
+    if (error) *error = QStringLiteral("library file not found: ") + config_.File;
+    return false;
+  }
+  engine_ = config_.DbEngine;
+  functions_.DbEngine = engine_;
+  functions_.Owner = config_.Owner;
+  functions_.ProductVersion = config_.ProductVersion;
+  dialect_.DbEngine = engine_;
+  dialect_.VendorCode = config_.VendorCode;
+  dialect_.Owner = config_.Owner;
+  dialect_.VersionText = config_.Version;
+  if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK) {
+    if (error) *error = QStringLiteral("cannot open a database connection");
+    return false;
+  }
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  sqlite3_extended_result_codes(db_, 0);
+  if (!RegisterFunctions(db_, &functions_)) {
+    if (error) *error = QStringLiteral("cannot register the engine functions: ") + LastMessage(db_);
+    return false;
+  }
+  const RawResult attach =
+      Run(QStringLiteral("ATTACH DATABASE ?1 AS \"%1\"").arg(config_.Owner), {config_.File});
+  if (!attach.Ok) {
+    if (error) *error = QStringLiteral("cannot open %1: %2").arg(config_.File, attach.Message);
+    return false;
+  }
+  QString message;
+  if (!Exec(QStringLiteral("PRAGMA \"%1\".journal_mode=WAL").arg(config_.Owner), &message) ||
+      !Exec(QStringLiteral("PRAGMA \"%1\".synchronous=NORMAL").arg(config_.Owner), &message)) {
+    if (error) *error = QStringLiteral("cannot prepare %1: %2").arg(config_.File, message);
+    return false;
+  }
+  // Tables of the "dbo" schema are not part of a simulated library; naming one finds no table.
+  if (config_.Owner.compare(QLatin1String("dbo"), Qt::CaseInsensitive) != 0)
+    Exec(QStringLiteral("ATTACH DATABASE ':memory:' AS dbo"));
+  return true;
+}
+
+bool LibraryDatabase::FinishCreate(QString* error) {
+  QString message;
+  if (!Exec(QStringLiteral("INSERT OR REPLACE INTO \"%1\".DMSIM_INFO (NAME, VALUE) VALUES ('ENGINE', %2)")
+                .arg(config_.Owner, SqlQuote(EngineName(engine_))),
+            &message)) {
+    if (error) *error = message;
+    return false;
+  }
+  return CreateCatalogueViews(error);
+}
+
+bool LibraryDatabase::CreateCatalogueViews(QString* error) {
+  const QString o = config_.Owner;
+  const QString ownerLiteral = SqlQuote(o.toUpper());
+  const QString userObjects =
+      QStringLiteral("substr(name,1,7) <> 'sqlite_' AND substr(upper(name),1,6) <> 'DMSIM_'");
+  QStringList views;
+  if (engine_ == Engine::SqlServer) {
+    views << QStringLiteral(
+                 "CREATE TEMP VIEW dmsim_sysobjects AS SELECT dmsim_objid(name) AS id, name AS name, "
+                 "CASE type WHEN 'table' THEN 'U' ELSE 'V' END AS xtype, CASE type WHEN 'table' THEN 'U' "
+                 "ELSE 'V' END AS type, "
+                 "CASE type WHEN 'table' THEN 3 ELSE 2 END AS sysstat, 1 AS uid, 0 AS parent_obj "
+                 "FROM \"%1\".sqlite_master WHERE type IN ('table','view') AND %2 "
+                 "UNION ALL SELECT dmsim_objid(NAME), NAME, 'TR', 'TR', 8, 1, dmsim_objid(TABLE_NAME) FROM "
+                 "\"%1\".DMSIM_TRIGGERS")
+                 .arg(o, userObjects)
+          << QStringLiteral(
+                 "CREATE TEMP VIEW dmsim_sysindexes AS SELECT dmsim_objid(tbl_name) AS id, name AS name "
+                 "FROM \"%1\".sqlite_master WHERE type = 'index' AND sql IS NOT NULL")
+                 .arg(o)
+          << QStringLiteral(
+                 "CREATE TEMP VIEW dmsim_systable AS SELECT name AS TABLE_NAME, 'BASE' AS TABLE_TYPE "
+                 "FROM \"%1\".sqlite_master WHERE type = 'table' AND %2")
+                 .arg(o, userObjects)
+          << QStringLiteral(
+                 "CREATE TEMP VIEW dmsim_information_schema_columns AS SELECT %2 AS TABLE_CATALOG, %3 AS "
+                 "TABLE_SCHEMA, "
+                 "m.name AS TABLE_NAME, p.name AS COLUMN_NAME, p.cid + 1 AS ORDINAL_POSITION, p.dflt_value "
+                 "AS COLUMN_DEFAULT, "
+                 "CASE p.\"notnull\" WHEN 0 THEN 'YES' ELSE 'NO' END AS IS_NULLABLE, dmsim_datatype(p.type) "
+                 "AS DATA_TYPE, "
+                 "dmsim_typelength(p.type) AS CHARACTER_MAXIMUM_LENGTH "
+                 "FROM \"%1\".sqlite_master m, pragma_table_info(m.name, '%1') p "
+                 "WHERE m.type IN ('table','view') AND substr(m.name,1,7) <> 'sqlite_' AND "
+                 "substr(upper(m.name),1,6) <> 'DMSIM_'")
+                 .arg(o, SqlQuote(config_.DatabaseName), SqlQuote(o))
+          << QStringLiteral(
+                 "CREATE TEMP VIEW dmsim_information_schema_tables AS SELECT %2 AS TABLE_CATALOG, %3 AS "
+                 "TABLE_SCHEMA, "
+                 "name AS TABLE_NAME, CASE type WHEN 'table' THEN 'BASE TABLE' ELSE 'VIEW' END AS TABLE_TYPE "
+                 "FROM \"%1\".sqlite_master WHERE type IN ('table','view') AND %4")
+                 .arg(o, SqlQuote(config_.DatabaseName), SqlQuote(o), userObjects)
+          << QStringLiteral(
+                 "CREATE TEMP VIEW dmsim_sys_databases AS SELECT %1 AS name, 5 AS database_id, %2 AS "
+                 "compatibility_level")
+                 .arg(SqlQuote(config_.DatabaseName), config_.CompatibilityLevel.trimmed().isEmpty()
+                                                          ? QStringLiteral("NULL")
+                                                          : SqlQuote(config_.CompatibilityLevel.trimmed()));
+  } else {
+    views << QStringLiteral(
+                 "CREATE TEMP VIEW dmsim_all_tables AS SELECT %2 AS OWNER, upper(name) AS TABLE_NAME, "
+                 "'USERS' AS TABLESPACE_NAME "
+                 "FROM \"%1\".sqlite_master WHERE type = 'table' AND %3")
+                 .arg(o, ownerLiteral, userObjects)
+          << QStringLiteral(
+                 "CREATE TEMP VIEW dmsim_all_triggers AS SELECT %2 AS OWNER, upper(NAME) AS TRIGGER_NAME, %2 "
+                 "AS TABLE_OWNER, "
+                 "upper(TABLE_NAME) AS TABLE_NAME, CASE ENABLED WHEN 0 THEN 'DISABLED' ELSE 'ENABLED' END AS "
+                 "STATUS, "
+                 "SOURCE AS TRIGGER_BODY FROM \"%1\".DMSIM_TRIGGERS")
+                 .arg(o, ownerLiteral)
+          << QStringLiteral("CREATE TEMP VIEW dmsim_dual AS SELECT 'X' AS DUMMY");
+  }
+  for (const QString& view : views) {
+    QString message;
+    if (!Exec(view, &message)) {
+      if (error) *error = QStringLiteral("cannot create the catalogue: ") + message;
+      return false;
+    }
+  }
+  return true;
+}
+
+RawResult LibraryDatabase::Run(const QString& sql, const std::vector<QVariant>& binds) {
+  RawResult result;
+  sqlite3_stmt* stmt = nullptr;
+  const QByteArray utf8 = sql.toUtf8();
+  const char* tail = nullptr;
+  int rc = sqlite3_prepare_v2(db_, utf8.constData(), utf8.size(), &stmt, &tail);
+  if (rc != SQLITE_OK) {
+    result.Ok = false;
+    result.Code = rc;
+    result.Message = LastMessage(db_);
+    return result;
+  }
+  if (!stmt) return result;  // only blanks or comments
+  if (tail && QByteArray(tail).trimmed().size() > 0) {
+    sqlite3_finalize(stmt);
+    result.Ok = false;
+    result.Code = SQLITE_ERROR;
+    result.Message = QStringLiteral("more than one statement");
+    return result;
+  }
+  for (size_t i = 0; i < binds.size(); ++i) Bind(stmt, static_cast<int>(i) + 1, binds[i]);
+  const int columns = sqlite3_column_count(stmt);
+  for (int i = 0; i < columns; ++i) result.Columns.push_back(QString::fromUtf8(sqlite3_column_name(stmt, i)));
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    std::vector<QVariant> row;
+    row.reserve(columns);
+    for (int i = 0; i < columns; ++i) row.push_back(ColumnValue(stmt, i));
+    result.Rows.push_back(std::move(row));
+  }
+  if (rc != SQLITE_DONE) {
+    result.Ok = false;
+    result.Code = rc;
+    result.Message = LastMessage(db_);
+    result.Rows.clear();
+  } else if (!sqlite3_stmt_readonly(stmt)) {
+    result.Changes = sqlite3_changes(db_);
+  }
+  sqlite3_finalize(stmt);
+  return result;
+}
+
+bool LibraryDatabase::Exec(const QString& sql, QString* error) {
+  const RawResult r = Run(sql);
+  if (!r.Ok && error) *error = r.Message;
+  return r.Ok;
+}
+
+bool LibraryDatabase::BeginWrite(QString* error) {
+  return Exec(QStringLiteral("BEGIN IMMEDIATE"), error);
+}
+
+bool LibraryDatabase::Commit(QString* error) {
+  if (Exec(QStringLiteral("COMMIT"), error)) return true;
+  Rollback();
+  return false;
+}
+
+void LibraryDatabase::Rollback() {
+  if (!sqlite3_get_autocommit(db_)) Exec(QStringLiteral("ROLLBACK"));
+}
+
+int LibraryDatabase::NextKey(const QString& name, QString* error) {
+  const RawResult r =
+      Run(QStringLiteral(
+              "UPDATE \"%1\".DMSIM_KEYS SET LAST_VALUE = LAST_VALUE + 1 WHERE NAME = ?1 RETURNING LAST_VALUE")
+              .arg(config_.Owner),
+          {name.trimmed().toUpper()});
+  if (!r.Ok) {
+    if (error) *error = r.Message;
+    return 0;
+  }
+  if (r.Rows.empty()) {
+    if (error) *error = QStringLiteral("unknown key %1").arg(name);
+    return 0;
+  }
+  return r.Rows[0][0].toInt();
+}
+
+bool LibraryDatabase::ObjectExists(const QString& name) {
+  QStringList parts = name.split(u'.');
+  if (parts.size() > 2) return false;
+  if (parts.size() == 2 && parts[0].compare(config_.Owner, Qt::CaseInsensitive) != 0) return false;
+  const RawResult r = Run(
+      QStringLiteral(
+          "SELECT 1 FROM \"%1\".sqlite_master WHERE type IN ('table','view') AND name = ?1 COLLATE NOCASE")
+          .arg(config_.Owner),
+      {parts.last()});
+  return r.Ok && !r.Rows.empty();
+}
+
+}  // namespace amb::dmsim

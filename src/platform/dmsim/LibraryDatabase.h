@@ -1,0 +1,78 @@
+#pragma once
+// One connection to one simulated library: an in-memory main database with the library's SQLite
+// file attached under the schema owner (so "DOCSADM.PROFILE" runs as written and unqualified names
+// find the library's tables), WAL journal and a busy timeout so several workstations (processes)
+// can work one library at once, the engine's functions and collation, and the catalogue views.
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/dmsim/DialectTranslator.h"
+#include "platform/dmsim/SessionConfig.h"
+#include "platform/dmsim/SqlFunctions.h"
+
+struct sqlite3;
+
+namespace amb::dmsim {
+
+// What one SQLite statement gave.
+struct RawResult {
+  bool Ok = true;
+  int Code = 0;  // SQLite result code when not Ok
+  QString Message;
+  std::vector<QString> Columns;
+  std::vector<std::vector<QVariant>> Rows;  // NULL is an invalid QVariant
+  int Changes = 0;
+};
+
+class LibraryDatabase {
+ public:
+  // Opens an existing library; `clock` (may be null) stands behind the date functions.
+  static std::unique_ptr<LibraryDatabase> Open(const LibraryConfig& config,
+                                               const std::function<QDateTime()>* clock, QString* error);
+  // Creates a new, empty library file (the schema is the caller's).
+  static std::unique_ptr<LibraryDatabase> Create(const LibraryConfig& config, QString* error);
+  ~LibraryDatabase();
+  LibraryDatabase(const LibraryDatabase&) = delete;
+  LibraryDatabase& operator=(const LibraryDatabase&) = delete;
+
+  const LibraryConfig& Config() const { return config_; }
+  Engine DbEngine() const { return engine_; }
+  const QString& Owner() const { return config_.Owner; }
+  const DialectContext& Dialect() const { return dialect_; }
+  sqlite3* Handle() const { return db_; }
+
+  // Runs one statement with positional parameters (?1, ?2, ...) and keeps every row.
+  RawResult Run(const QString& sql, const std::vector<QVariant>& binds = {});
+  bool Exec(const QString& sql, QString* error = nullptr);
+  // A write transaction that waits (up to the busy timeout) for other workstations.
+  bool BeginWrite(QString* error = nullptr);
+  bool Commit(QString* error = nullptr);
+  void Rollback();
+
+  // The next value of a key counter of the library; 0 when it cannot be had.
+  int NextKey(const QString& name, QString* error = nullptr);
+  // Whether the owner's schema holds a table or view of this name ("owner.name" or "name").
+  bool ObjectExists(const QString& name);
+
+  // Finishes a new library: records its engine and creates the catalogue views.
+  bool FinishCreate(QString* error);
+
+ private:
+  LibraryDatabase(const LibraryConfig& config);
+  bool Connect(bool mustExist, QString* error);
+  bool CreateCatalogueViews(QString* error);
+
+  LibraryConfig config_;
+  Engine engine_ = Engine::SqlServer;
+  DialectContext dialect_;
+  FunctionContext functions_;
+  sqlite3* db_ = nullptr;
+};
+
+// The SQL text of a literal value, for statements the simulator writes itself.
+QString SqlQuote(const QString& text);
+
+}  // namespace amb::dmsim

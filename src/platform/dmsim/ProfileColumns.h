@@ -1,0 +1,102 @@
+#pragma once
+// The columns of a profile form as the simulated platform offers them, each bound to where its
+// value is stored. Every profile form of a simulated library has these columns.
+//
+// Column attributes chosen here: type code 0 text, 4 number, 8 date (128 is not used); flags 0
+// for a column the user may change, 1 for one the platform keeps (DOCNUM, STATUS, the dates).
+// Looked-up columns (AUTHOR_ID, TYPIST_ID, APP_ID, TYPE_ID, CLIENT_ID, MATTER_ID) need validation
+// and are valid when their code is found (or empty). An unset value is an empty text; Null is an
+// invalid QVariant. "$DEFAULT_RIGHTS" and "SECURITY" both stand for PROFILE.DEFAULT_RIGHTS.
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/dm/DmDocuments.h"
+#include "platform/dmsim/DocumentStore.h"
+
+namespace amb::dmsim {
+
+struct ColumnDef {
+  const char* Name;
+  const char* Storage;      // the PROFILE column, or nullptr (CLIENT_ID is stored through MATTER)
+  const char* LookupTable;  // nullptr for plain values
+  const char* LookupCode;
+  int TypeCode;
+  int Flags;
+};
+
+const std::vector<ColumnDef>& ProfileColumnDefs();
+
+class SimColumn : public dm::DmColumn {
+ public:
+  SimColumn(const ColumnDef& def, QString owner, std::function<std::shared_ptr<LibraryDatabase>()> db)
+      : def_(def), owner_(std::move(owner)), db_(std::move(db)) {}
+  // A column of a search form, whose texts the column keeps itself.
+  SimColumn(const QString& name, const QString& table, const QString& code, int typeCode, QString owner,
+            std::function<std::shared_ptr<LibraryDatabase>()> db)
+      : owned_{name.toUtf8(), table.toUtf8(), code.toUtf8()},
+        def_{owned_[0].constData(), nullptr, owned_[1].constData(), owned_[2].constData(), typeCode, 0},
+        owner_(std::move(owner)),
+        db_(std::move(db)) {}
+  SimColumn(const SimColumn&) = delete;
+  SimColumn& operator=(const SimColumn&) = delete;
+
+  bool IsAlive() const override { return true; }
+  dm::DmErrorInfo LastError() const override { return error_; }
+  QString Name() const override { return QLatin1String(def_.Name); }
+  QVariant Value() const override { return value_; }
+  void SetValue(const QVariant& value) override { value_ = value.isValid() ? value : QVariant(); }
+  void SetNull() override { value_ = QVariant(); }
+  QString ValueAsText() const override { return value_.toString(); }
+  int TypeCode() const override { return def_.TypeCode; }
+  int Flags() const override { return def_.Flags; }
+  QString SqlInfo() const override;
+  bool IsValueValid() const override;
+  bool NeedsValidation() const override { return def_.LookupTable != nullptr; }
+  bool ValidationFlag() const override { return def_.Flags == 0; }
+  int Validate(int mode, int flags) override;
+  dm::DmErrorInfo ErrorInfo() const override { return error_; }
+
+  const ColumnDef& Def() const { return def_; }
+  void Load(const QVariant& value) {
+    value_ = value;
+    loaded_ = value;
+  }
+  bool Changed() const { return value_ != loaded_ || value_.isValid() != loaded_.isValid(); }
+  bool IsEmpty() const { return value_.isValid() && value_.toString().isEmpty(); }
+
+ private:
+  QByteArray owned_[3];
+  ColumnDef def_;
+  QString owner_;
+  std::function<std::shared_ptr<LibraryDatabase>()> db_;
+  QVariant value_ = QVariant(QString(""));
+  QVariant loaded_ = QVariant(QString(""));
+  dm::DmErrorInfo error_;
+};
+
+class SimColumns : public dm::DmColumns {
+ public:
+  SimColumns(SimSessionPtr session, QString library, QString formName);
+
+  bool IsAlive() const override { return true; }
+  dm::DmErrorInfo LastError() const override { return {}; }
+  int Count() const override { return static_cast<int>(columns_.size()); }
+  dm::DmColumnPtr Item(int index) override;
+  dm::DmColumnPtr Item(const QString& name) override;
+  void ApplyDefaults() override;
+
+  std::shared_ptr<SimColumn> Find(const QString& name) const;
+  const std::vector<std::shared_ptr<SimColumn>>& All() const { return columns_; }
+  void SetFormName(const QString& formName) { formName_ = formName; }
+
+ private:
+  SimSessionPtr session_;
+  QString library_;
+  QString formName_;
+  std::vector<std::shared_ptr<SimColumn>> columns_;
+};
+
+}  // namespace amb::dmsim

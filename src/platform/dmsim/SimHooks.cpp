@@ -1,0 +1,86 @@
+#include "platform/dmsim/SimHooks.h"
+
+namespace amb::dmsim {
+
+QStringList SimHooks::StatementTexts() const {
+  QStringList texts;
+  for (const auto& s : Statements) texts << s.Text;
+  return texts;
+}
+
+void SimHooks::FailStatement(const QString& pattern, int errorNumber, const QString& errorText, int times) {
+  StatementFault fault;
+  fault.Pattern = QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption);
+  fault.Error = {errorNumber, errorText};
+  fault.Times = times;
+  statementFaults_.push_back(fault);
+}
+
+void SimHooks::FailNextKey(int successes, int times) {
+  keySuccessesBeforeFault_ = successes;
+  keyFaults_ = times;
+}
+
+void SimHooks::FailNextSave(int errorNumber, const QString& errorText, int times) {
+  saveError_ = {errorNumber, errorText};
+  saveFaults_ = times;
+}
+
+void SimHooks::FailNextDelete(int errorNumber, const QString& errorText, int times) {
+  deleteError_ = {errorNumber, errorText};
+  deleteFaults_ = times;
+}
+
+void SimHooks::FailCreate(const QString& progId, int times) {
+  createFaults_[progId.toUpper()] += times;
+}
+
+int SimHooks::CountClientCommand(const QString& command) const {
+  int n = 0;
+  for (const auto& c : ClientCommands)
+    if (c.Command.compare(command, Qt::CaseInsensitive) == 0) ++n;
+  return n;
+}
+
+bool SimHooks::TakeStatementFault(const QString& text, InjectedError* error) {
+  for (auto it = statementFaults_.begin(); it != statementFaults_.end(); ++it) {
+    if (!it->Pattern.match(text).hasMatch()) continue;
+    *error = it->Error;
+    if (--it->Times <= 0) statementFaults_.erase(it);
+    return true;
+  }
+  return false;
+}
+
+bool SimHooks::TakeKeyFault() {
+  if (keyFaults_ <= 0) return false;
+  if (keySuccessesBeforeFault_ > 0) {
+    --keySuccessesBeforeFault_;
+    return false;
+  }
+  --keyFaults_;
+  return true;
+}
+
+bool SimHooks::TakeSaveFault(InjectedError* error) {
+  if (saveFaults_ <= 0) return false;
+  --saveFaults_;
+  *error = saveError_;
+  return true;
+}
+
+bool SimHooks::TakeDeleteFault(InjectedError* error) {
+  if (deleteFaults_ <= 0) return false;
+  --deleteFaults_;
+  *error = deleteError_;
+  return true;
+}
+
+bool SimHooks::TakeCreateFault(const QString& progId) {
+  auto it = createFaults_.find(progId.toUpper());
+  if (it == createFaults_.end() || it.value() <= 0) return false;
+  --it.value();
+  return true;
+}
+
+}  // namespace amb::dmsim

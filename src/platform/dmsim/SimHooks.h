@@ -1,0 +1,98 @@
+#pragma once
+// What tests can see and steer in a simulated session: every statement the SQL objects ran, faults
+// to inject into the next matching call, objects to lose, and the client commands that were sent.
+// One set of hooks belongs to one session (one factory); nothing is shared between sessions.
+#include <QDateTime>
+#include <QMap>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace amb::dmsim {
+
+struct StatementRecord {
+  QString Library;
+  QString Text;        // as the SQL object received it
+  QString Translated;  // what SQLite ran (empty for statements that failed before running)
+  int ErrorNumber = 0;
+  QString ErrorText;
+  int RowsAffected = 0;
+  int RowCount = 0;
+};
+
+struct ClientCommandRecord {
+  QString First;
+  QString Second;
+  QString Command;
+  int Flags = 0;
+};
+
+// The kinds of object a test can make the platform lose.
+enum class ObjectKind { Application, Libraries, Library, SqlObject, Profile, Folder };
+
+class SimHooks {
+ public:
+  // The statement log; kept while LogStatements is on.
+  bool LogStatements = true;
+  std::vector<StatementRecord> Statements;
+  QStringList StatementTexts() const;
+
+  // The clock behind GETDATE(), SYSDATE and the dates the DM objects write; empty = real time.
+  std::function<QDateTime()> Clock;
+  QDateTime Now() const { return Clock ? Clock() : QDateTime::currentDateTime(); }
+
+  // The next `times` statements whose text matches `pattern` (a regular expression, any case)
+  // fail with this error number and text, without running.
+  void FailStatement(const QString& pattern, int errorNumber, const QString& errorText, int times = 1);
+  // After `successes` more keys were handed out, the next `times` NextKey calls give 0.
+  void FailNextKey(int successes = 0, int times = 1);
+  // The next `times` profile or folder saves (or deletes) fail with this error.
+  void FailNextSave(int errorNumber, const QString& errorText, int times = 1);
+  void FailNextDelete(int errorNumber, const QString& errorText, int times = 1);
+  // The next creation of an object by this ProgID (or role name) gives nothing.
+  void FailCreate(const QString& progId, int times = 1);
+  // Every object of the kind that exists now is lost; objects created later work.
+  void Lose(ObjectKind kind) { ++epochs_[static_cast<int>(kind)]; }
+  int Epoch(ObjectKind kind) const { return epochs_[static_cast<int>(kind)]; }
+
+  // Profiles shown to the user (DmProfile.Show), as library and document number.
+  std::vector<std::pair<QString, int>> ShownProfiles;
+  // What the document picker answers: the documents the user picks (none = closed without choosing).
+  std::vector<std::pair<QString, int>> PickedDocuments;
+
+  // Client commands sent through DmClientCommands.
+  std::vector<ClientCommandRecord> ClientCommands;
+  int CountClientCommand(const QString& command) const;
+
+  // Used by the simulator's objects.
+  struct InjectedError {
+    int Number = 0;
+    QString Text;
+  };
+  bool TakeStatementFault(const QString& text, InjectedError* error);
+  bool TakeKeyFault();
+  bool TakeSaveFault(InjectedError* error);
+  bool TakeDeleteFault(InjectedError* error);
+  bool TakeCreateFault(const QString& progId);
+
+ private:
+  struct StatementFault {
+    QRegularExpression Pattern;
+    InjectedError Error;
+    int Times = 0;
+  };
+  std::vector<StatementFault> statementFaults_;
+  int keySuccessesBeforeFault_ = 0;
+  int keyFaults_ = 0;
+  InjectedError saveError_;
+  int saveFaults_ = 0;
+  InjectedError deleteError_;
+  int deleteFaults_ = 0;
+  QMap<QString, int> createFaults_;
+  int epochs_[6] = {0, 0, 0, 0, 0, 0};
+};
+
+}  // namespace amb::dmsim

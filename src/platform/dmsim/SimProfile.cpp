@@ -1,0 +1,407 @@
+#include <QStringList>
+
+#include "platform/dmsim/DmSchema.h"
+#include "platform/dmsim/SimDocumentObjects.h"
+#include "platform/dmsim/SimErrors.h"
+#include "platform/dmsim/SimSessionObjects.h"
+
+namespace amb::dmsim {
+
+namespace {
+
+constexpr int kErrSave = kErrEngineBase + 19;
+
+QString Owner(const LibraryDatabase& db, const char* table) {
+  return QStringLiteral("\"%1\".%2").arg(db.Owner(), QLatin1String(table));
+}
+
+}  // namespace
+
+SimProfile::SimProfile(SimSessionPtr session, QString library, QString formName)
+    : state_(session, ObjectKind::Profile),
+      library_(std::move(library)),
+      formName_(formName.trimmed().isEmpty() ? QStringLiteral("DEF_PROF") : formName.trimmed().toUpper()),
+      columns_(std::make_shared<SimColumns>(session, library_, formName_)) {}
+
+std::shared_ptr<SimProfile> SimProfile::Open(const SimSessionPtr& session, const QString& library,
+                                             int docnumber, QString* error) {
+  auto db = session->Database(library, error);
+  if (!db) return nullptr;
+  DocumentStore store(*session, *db);
+  auto profile = std::make_shared<SimProfile>(session, session->Library(library)->Name, QString());
+  profile->docnumber_ = docnumber;
+  if (!profile->Reload(store)) {
+    if (error) *error = QStringLiteral("No profile #%1 in library %2.").arg(docnumber).arg(library);
+    return nullptr;
+  }
+  return profile;
+}
+
+bool SimProfile::Reload(DocumentStore& store) {
+  const auto record = store.ReadProfile(docnumber_);
+  if (!record) return false;
+  systemId_ = record->SystemId;
+  folder_ = folder_ || store.IsFolder(*record);
+  const QString form = store.LookupCode(QStringLiteral("FORMS"), QStringLiteral("FORM_NAME"),
+                                        record->Value(QStringLiteral("FORM")));
+  if (!form.isEmpty()) formName_ = form;
+  columns_->SetFormName(formName_);
+  for (const auto& column : columns_->All()) {
+    const ColumnDef& def = column->Def();
+    QVariant value;
+    if (QLatin1String(def.Name) == QLatin1String("CLIENT_ID")) {
+      const QVariant matter = record->Value(QStringLiteral("MATTER"));
+      const RawResult r = store.Db().Run(
+          QStringLiteral(
+              "SELECT C.CLIENT_ID FROM %1 M, %2 C WHERE M.SYSTEM_ID = ?1 AND C.SYSTEM_ID = M.CLIENT_ID")
+              .arg(Owner(store.Db(), "MATTER"), Owner(store.Db(), "CLIENT")),
+          {matter});
+      value = r.Ok && !r.Rows.empty() ? r.Rows[0][0] : QVariant();
+    } else if (def.LookupTable) {
+      value = store.LookupCode(QLatin1String(def.LookupTable), QLatin1String(def.LookupCode),
+                               record->Value(QLatin1String(def.Storage)));
+    } else {
+      value = record->Value(QLatin1String(def.Storage));
+    }
+    column->Load(value.isValid() && !value.isNull() ? value : QVariant(QString("")));
+  }
+  return true;
+}
+
+dm::DmLibraryPtr SimProfile::Library() {
+  return std::make_shared<SimLibrary>(state_.Session(), library_);
+}
+
+QString SimProfile::Name() const {
+  auto column = columns_->Find(QStringLiteral("DOCNAME"));
+  return column ? column->Value().toString() : QString();
+}
+
+int SimProfile::OpenForEdit(int) {
+  if (!state_.Alive()) return 0;
+  open_ = true;
+  return 1;
+}
+
+void SimProfile::Fail(int number, const QString& text) {
+  error_ = {number, QStringLiteral("DMSIM"), text};
+}
+
+bool SimProfile::AnyChange() const {
+  if (docnumber_ == 0) return true;
+  for (const auto& column : columns_->All())
+    if (column->Changed()) return true;
+  return false;
+}
+
+// The stored value of every column the user may set (all of them for a new profile, the changed
+// ones otherwise), checked as the platform checks them.
+bool SimProfile::CollectValues(DocumentStore& store, std::vector<std::pair<QString, QVariant>>& values) {
+  const bool isNew = docnumber_ == 0;
+  auto client = columns_->Find(QStringLiteral("CLIENT_ID"));
+  for (const auto& column : columns_->All()) {
+    const ColumnDef& def = column->Def();
+    if (!def.Storage || def.Flags != 0) continue;
+    const bool matter = QLatin1String(def.Name) == QLatin1String("MATTER_ID");
+    if (!isNew && !column->Changed() && !(matter && client->Changed())) continue;
+    const QVariant raw = column->Value();
+    const QString text = raw.toString().trimmed();
+    QVariant stored;
+    if (!raw.isValid() || text.isEmpty()) {
+      stored =
+          def.LookupTable || def.TypeCode == 4 ? QVariant() : store.Stored(raw.isValid() ? raw : QVariant());
+    } else if (def.LookupTable) {
+      int id = 0;
+      if (matter && !client->Value().toString().trimmed().isEmpty()) {
+        const int clientId = store.LookupId(QStringLiteral("CLIENT"), QStringLiteral("CLIENT_ID"),
+                                            client->Value().toString().trimmed());
+        id = clientId > 0 ? store.LookupId(QStringLiteral("MATTER"), QStringLiteral("MATTER_ID"), text,
+                                           QStringLiteral("AND CLIENT_ID = ?2"), {clientId})
+                          : 0;
+      } else {
+        id = store.LookupId(QLatin1String(def.LookupTable), QLatin1String(def.LookupCode), text);
+      }
+      if (id <= 0) {
+        Fail(
+            kErrSave,
+            id < 0
+                ? QStringLiteral("%1 is not unique for %2; give CLIENT_ID as well.").arg(text, column->Name())
+                : QStringLiteral("%1 is not a valid value for %2.").arg(text, column->Name()));
+        return false;
+      }
+      stored = id;
+    } else if (def.TypeCode == 4) {
+      bool ok = false;
+      const qlonglong number = text.toLongLong(&ok);
+      if (!ok) {
+        Fail(kErrSave, QStringLiteral("%1 is not a number for %2.").arg(text, column->Name()));
+        return false;
+      }
+      stored = number;
+    } else {
+      stored = store.Stored(raw.toString());
+    }
+    bool replaced = false;
+    for (auto& [name, value] : values)
+      if (name == QLatin1String(def.Storage)) {
+        value = stored;
+        replaced = true;
+      }
+    if (!replaced) values.emplace_back(QLatin1String(def.Storage), stored);
+  }
+  return true;
+}
+
+bool SimProfile::Write(DocumentStore& store) {
+  std::vector<std::pair<QString, QVariant>> values;
+  if (!CollectValues(store, values)) return false;
+  auto value = [&](const char* column) -> QVariant {
+    for (const auto& [name, v] : values)
+      if (name == QLatin1String(column)) return v;
+    return QVariant();
+  };
+  auto set = [&](const char* column, const QVariant& v) {
+    for (auto& [name, old] : values)
+      if (name == QLatin1String(column)) {
+        old = v;
+        return;
+      }
+    values.emplace_back(QLatin1String(column), v);
+  };
+  const QString now = store.Now();
+  QString error;
+  if (docnumber_ == 0) {
+    if (value("DOCNAME").toString().trimmed().isEmpty()) {
+      Fail(kErrSave, QStringLiteral("A document name is required."));
+      return false;
+    }
+    if (!value("AUTHOR").isValid()) {
+      Fail(kErrSave, QStringLiteral("An author is required."));
+      return false;
+    }
+    if (!value("TYPIST").isValid()) set("TYPIST", store.PeopleId(store.Db().Config().UserId));
+    if (!value("APPLICATION").isValid()) {
+      if (!folder_) {
+        Fail(kErrSave, QStringLiteral("An application is required."));
+        return false;
+      }
+      set("APPLICATION", kFolderApplicationId);
+    }
+    auto given = [&](const char* column) { return !value(column).toString().trimmed().isEmpty(); };
+    if (!given("ITEM_TYPE")) set("ITEM_TYPE", folder_ ? QStringLiteral("F") : QStringLiteral("D"));
+    if (!given("STORAGETYPE")) set("STORAGETYPE", QStringLiteral("A"));
+    if (!value("DEFAULT_RIGHTS").isValid()) set("DEFAULT_RIGHTS", 0);
+    const int form = store.LookupId(QStringLiteral("FORMS"), QStringLiteral("FORM_NAME"), formName_);
+    if (form <= 0) {
+      Fail(kErrSave, QStringLiteral("The form %1 does not exist.").arg(formName_));
+      return false;
+    }
+    const int docnumber = store.NextKey(QStringLiteral("DOCNUMBER"), &error);
+    const int systemId = docnumber ? store.NextKey(QStringLiteral("SYSTEMKEY"), &error) : 0;
+    if (systemId == 0) {
+      Fail(kErrSave, QStringLiteral("No document number can be had: ") + error);
+      return false;
+    }
+    set("FORM", form);
+    set("SYSTEM_ID", systemId);
+    set("DOCNUMBER", docnumber);
+    set("STATUS", 0);
+    set("PD_OBJ_TYPE", folder_ ? QVariant() : QVariant(0));
+    set("LAST_EDITED_BY", value("TYPIST"));
+    for (const char* date : {"CREATION_DATE", "LAST_EDIT_DATE", "LAST_ACCESS_DATE", "LAST_PRF_EDIT_DATE"})
+      set(date, now);
+    QStringList names;
+    QStringList marks;
+    std::vector<QVariant> binds;
+    for (const auto& [name, v] : values) {
+      names << name;
+      marks << QStringLiteral("?%1").arg(binds.size() + 1);
+      binds.push_back(v);
+    }
+    const RawResult r =
+        store.Db().Run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                           .arg(Owner(store.Db(), "PROFILE"), names.join(u','), marks.join(u',')),
+                       binds);
+    if (!r.Ok) {
+      Fail(kErrSave, r.Message);
+      return false;
+    }
+    if (!folder_) {
+      const int version = store.NextKey(QStringLiteral("SYSTEMKEY"), &error);
+      const RawResult v = store.Db().Run(
+          QStringLiteral(
+              "INSERT INTO %1 (DOCNUMBER, VERSION_ID, VERSION, VERSION_LABEL, TYPIST, CREATION_DATE) "
+              "VALUES (?1, ?2, 1, '1', ?3, ?4)")
+              .arg(Owner(store.Db(), "VERSIONS")),
+          {docnumber, version, value("TYPIST"), now});
+      if (!version || !v.Ok) {
+        Fail(kErrSave, v.Ok ? error : v.Message);
+        return false;
+      }
+    }
+    if (!store.Activity(docnumber, folder_ ? kActivityFolderCreated : kActivityCreated, &error)) {
+      Fail(kErrSave, error);
+      return false;
+    }
+    docnumber_ = docnumber;
+    systemId_ = systemId;
+    return true;
+  }
+  if (values.empty()) return true;
+  set("LAST_EDIT_DATE", now);
+  set("LAST_PRF_EDIT_DATE", now);
+  QStringList assignments;
+  std::vector<QVariant> binds;
+  for (const auto& [name, v] : values) {
+    binds.push_back(v);
+    assignments << QStringLiteral("%1 = ?%2").arg(name).arg(binds.size());
+  }
+  binds.push_back(docnumber_);
+  const RawResult r =
+      store.Db().Run(QStringLiteral("UPDATE %1 SET %2 WHERE DOCNUMBER = ?%3")
+                         .arg(Owner(store.Db(), "PROFILE"), assignments.join(QStringLiteral(", ")))
+                         .arg(binds.size()),
+                     binds);
+  if (!r.Ok) Fail(kErrSave, r.Message);
+  return r.Ok;
+}
+
+bool SimProfile::Save(int) {
+  ClearError();
+  if (!state_.Alive()) {
+    Fail(kErrNotConnected, QStringLiteral("The profile object was lost."));
+    return false;
+  }
+  SimHooks::InjectedError injected;
+  if (state_.Session()->Hooks().TakeSaveFault(&injected)) {
+    Fail(injected.Number, injected.Text);
+    return false;
+  }
+  QString error;
+  auto db = state_.Session()->Database(library_, &error);
+  if (!db) {
+    Fail(kErrNotConnected, error);
+    return false;
+  }
+  DocumentStore store(*state_.Session(), *db);
+  const int before = docnumber_;
+  if (!db->BeginWrite(&error)) {
+    Fail(kErrEngineBase + 5, error);
+    return false;
+  }
+  if (!Write(store) || !db->Commit(&error)) {
+    db->Rollback();
+    RestoreNumber(before);
+    if (!error_.IsError()) Fail(kErrSave, error);
+    return false;
+  }
+  Reload(store);
+  return true;
+}
+
+bool SimProfile::Delete(int) {
+  ClearError();
+  SimHooks::InjectedError injected;
+  if (state_.Session()->Hooks().TakeDeleteFault(&injected)) {
+    Fail(injected.Number, injected.Text);
+    return false;
+  }
+  QString error;
+  auto db = state_.Session()->Database(library_, &error);
+  if (!db || docnumber_ == 0) {
+    Fail(kErrNotConnected, db ? QStringLiteral("The profile was never saved.") : error);
+    return false;
+  }
+  DocumentStore store(*state_.Session(), *db);
+  if (!store.FolderItems(docnumber_).empty()) {
+    Fail(kErrSave, QStringLiteral("The folder #%1 is not empty.").arg(docnumber_));
+    return false;
+  }
+  if (!db->BeginWrite(&error)) {
+    Fail(kErrEngineBase + 5, error);
+    return false;
+  }
+  const RawResult parents = db->Run(QStringLiteral("SELECT DISTINCT PARENT, PARENT_LIBRARY FROM %1 WHERE "
+                                                   "DOCNUMBER = ?1 AND (LIBRARY = 0 OR LIBRARY IS NULL)")
+                                        .arg(Owner(*db, "FOLDER_ITEM")),
+                                    {docnumber_});
+  for (const auto& row : parents.Rows)
+    store.RemoveItem(row[0].toInt(), row[1].toInt(), docnumber_, 0, &error);
+  const std::vector<std::pair<const char*, QVariant>> deletes = {
+      {"SECURITY WHERE THING = ?1", systemId_},         {"VERSIONS WHERE DOCNUMBER = ?1", docnumber_},
+      {"COMPONENTS WHERE DOCNUMBER = ?1", docnumber_},  {"ACTIVITYLOG WHERE DOCNUMBER = ?1", docnumber_},
+      {"ROOT_OBJECT WHERE DOCNUMBER = ?1", docnumber_}, {"FOLDER WHERE DOCNUMBER = ?1", docnumber_},
+      {"PROFILE WHERE DOCNUMBER = ?1", docnumber_}};
+  for (const auto& [rest, key] : deletes) {
+    const RawResult r =
+        db->Run(QStringLiteral("DELETE FROM \"%1\".%2").arg(db->Owner(), QLatin1String(rest)), {key});
+    if (!r.Ok) {
+      db->Rollback();
+      Fail(kErrSave, r.Message);
+      return false;
+    }
+  }
+  if (!db->Commit(&error)) {
+    Fail(kErrSave, error);
+    return false;
+  }
+  docnumber_ = 0;
+  systemId_ = 0;
+  return true;
+}
+
+void SimProfile::Show(int) {
+  state_.Session()->Hooks().ShownProfiles.push_back({library_, docnumber_});
+}
+
+dm::DmFolderListPtr SimProfile::ParentFolders() {
+  std::vector<std::pair<QString, int>> entries;
+  auto db = state_.Session()->Database(library_);
+  if (db && docnumber_ != 0) {
+    DocumentStore store(*state_.Session(), *db);
+    const RawResult r = db->Run(
+        QStringLiteral(
+            "SELECT PARENT, PARENT_LIBRARY FROM %1 WHERE DOCNUMBER = ?1 AND (LIBRARY = 0 OR LIBRARY IS NULL) "
+            "ORDER BY SYSTEM_ID")
+            .arg(Owner(*db, "FOLDER_ITEM")),
+        {docnumber_});
+    for (const auto& row : r.Rows) {
+      const std::pair<QString, int> entry{store.LibraryName(row[1]), row[0].toInt()};
+      if (!entry.first.isEmpty() && std::find(entries.begin(), entries.end(), entry) == entries.end())
+        entries.push_back(entry);
+    }
+  }
+  return std::make_shared<SimFolderList>(state_.Session(), entries);
+}
+
+dm::DmTrusteesPtr SimProfile::Trustees() {
+  if (docnumber_ == 0) return nullptr;
+  return std::make_shared<SimTrustees>(state_.Session(), library_, docnumber_);
+}
+
+int SimTrustees::Count() const {
+  auto db = session_->Database(library_);
+  if (!db) return 0;
+  const RawResult r = db->Run(QStringLiteral("SELECT COUNT(*) FROM \"%1\".SECURITY WHERE THING = (SELECT "
+                                             "SYSTEM_ID FROM \"%1\".PROFILE WHERE DOCNUMBER = ?1)")
+                                  .arg(db->Owner()),
+                              {docnumber_});
+  return r.Ok && !r.Rows.empty() ? r.Rows[0][0].toInt() : 0;
+}
+
+dm::DmRightsPtr SimTrustees::EffectiveRights(const QString& userId) {
+  error_ = {};
+  auto db = session_->Database(library_);
+  if (!db) return nullptr;
+  DocumentStore store(*session_, *db);
+  const auto profile = store.ReadProfile(docnumber_);
+  if (!profile) return nullptr;
+  const auto rights = store.EffectiveRights(*profile, userId);
+  if (!rights) {
+    error_ = {kErrEngineBase + 1, QStringLiteral("DMSIM"), QStringLiteral("Unknown user %1.").arg(userId)};
+    return nullptr;
+  }
+  return std::make_shared<SimRights>(*rights);
+}
+
+}  // namespace amb::dmsim

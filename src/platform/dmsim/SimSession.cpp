@@ -1,0 +1,45 @@
+#include "platform/dmsim/SimSession.h"
+
+#include "platform/dmsim/SimErrors.h"
+
+namespace amb::dmsim {
+
+SimSession::SimSession(SessionConfig config) : config_(std::move(config)) {
+  // The date functions of every connection read the hooks' clock through this one function.
+  clock_ = [this] { return hooks_.Now(); };
+  current_ = config_.StartLibrary();
+  for (const auto& lib : config_.Libraries) searchFlags_[lib.Name.toUpper()] = lib.SearchLibrary;
+}
+
+bool SimSession::Logon() {
+  if (config_.Logon.compare(QLatin1String("ok"), Qt::CaseInsensitive) != 0) return false;
+  if (token_.isEmpty()) {
+    const LibraryConfig* lib = config_.Find(config_.StartLibrary());
+    token_ = QStringLiteral("DMSIM-DST-%1").arg(lib ? lib->UserId.toUpper() : QStringLiteral("USER"));
+  }
+  return true;
+}
+
+bool SimSession::SearchFlag(const QString& library) const {
+  return searchFlags_.value(library.trimmed().toUpper(), false);
+}
+
+void SimSession::SetSearchFlag(const QString& library, bool on) {
+  searchFlags_[library.trimmed().toUpper()] = on;
+}
+
+std::shared_ptr<LibraryDatabase> SimSession::Database(const QString& libraryName, QString* error) {
+  const LibraryConfig* lib = config_.Find(libraryName);
+  if (!lib) {
+    if (error) *error = QStringLiteral("The library %1 is not known to this session.").arg(libraryName);
+    return nullptr;
+  }
+  const QString key = lib->Name.toUpper();
+  auto it = databases_.find(key);
+  if (it != databases_.end()) return it->second;
+  std::shared_ptr<LibraryDatabase> db = LibraryDatabase::Open(*lib, &clock_, error);
+  if (db) databases_[key] = db;
+  return db;
+}
+
+}  // namespace amb::dmsim

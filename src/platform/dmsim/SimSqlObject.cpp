@@ -1,0 +1,242 @@
+#include "platform/dmsim/SimSqlObject.h"
+
+#include "platform/dmsim/SimErrors.h"
+#include "platform/dmsim/SqlFunctions.h"
+
+namespace amb::dmsim {
+
+SimSqlObject::SimSqlObject(SimSessionPtr session) : state_(std::move(session), ObjectKind::SqlObject) {}
+
+int SimSqlObject::VendorCode() {
+  if (!state_.Alive()) return 0;
+  const LibraryConfig* lib = state_.Session()->Library(library_);
+  return lib ? lib->VendorCode : 0;
+}
+
+void SimSqlObject::ReleaseResults() {
+  columns_.clear();
+  rows_.clear();
+  current_ = 0;
+  rowsAffected_ = 0;
+  errorNumber_ = 0;
+  errorText_.clear();
+}
+
+void SimSqlObject::Fail(Engine engine, int number, const QString& text) {
+  columns_.clear();
+  rows_.clear();
+  current_ = 0;
+  rowsAffected_ = 0;
+  errorNumber_ = number;
+  // Source tags stand side by side: "[DMSIM][SQL Server][SQLite] message".
+  errorText_ = text.startsWith(u'[') ? EngineTag(engine).trimmed() + text : EngineTag(engine) + text;
+  state_.SetError(number, errorText_);
+}
+
+void SimSqlObject::FailFromEngine(Engine engine, const RawResult& result) {
+  const bool oracle = engine == Engine::Oracle;
+  if (result.Message.contains(QLatin1String(kSubqueryRowsMessage))) {
+    Fail(engine, kErrSubqueryRows,
+         oracle ? QStringLiteral("ORA-01427: single-row subquery returns more than one row")
+                : QStringLiteral(
+                      "Subquery returned more than 1 value. This is not permitted when the subquery follows "
+                      "=, !=, <, <= , >, >= or when the subquery is used as an expression."));
+    return;
+  }
+  const int lengthCheck = result.Message.indexOf(QLatin1String("dmsim_len_"));
+  if (lengthCheck >= 0) {
+    const QString column = result.Message.mid(lengthCheck + 10).trimmed();
+    Fail(engine, kErrValueTooLong,
+         oracle ? QStringLiteral("ORA-12899: value too large for column %1").arg(column)
+                : QStringLiteral("String or binary data would be truncated in column '%1'.").arg(column));
+    return;
+  }
+  Fail(engine, kErrEngineBase + (result.Code & 0xff), QStringLiteral("[SQLite] ") + result.Message);
+}
+
+std::shared_ptr<LibraryDatabase> SimSqlObject::Ready() {
+  const Engine fallback = Engine::SqlServer;
+  if (!state_.Alive()) {
+    Fail(fallback, kErrNotConnected, QStringLiteral("The SQL object is no longer connected to the server."));
+    return nullptr;
+  }
+  if (!state_.Session()->IsValidToken(token_)) {
+    Fail(fallback, kErrNotConnected, QStringLiteral("Not logged on: the security token is not valid."));
+    return nullptr;
+  }
+  QString error;
+  auto db = state_.Session()->Database(library_, &error);
+  if (!db) {
+    Fail(fallback, state_.Session()->Library(library_) ? kErrLibraryFile : kErrNotConnected, error);
+    return nullptr;
+  }
+  return db;
+}
+
+int SimSqlObject::Execute(const QString& statement) {
+  ReleaseResults();
+  state_.ClearError();
+  SimHooks& hooks = state_.Session()->Hooks();
+  StatementRecord record;
+  record.Library = library_;
+  record.Text = statement;
+  auto finish = [&](const QString& ran) {
+    if (!hooks.LogStatements) return;
+    record.Translated = ran;
+    record.ErrorNumber = errorNumber_;
+    record.ErrorText = errorText_;
+    record.RowsAffected = rowsAffected_;
+    record.RowCount = RowCount();
+    hooks.Statements.push_back(record);
+  };
+  auto db = Ready();
+  if (!db) {
+    finish(QString());
+    return errorNumber_;
+  }
+  SimHooks::InjectedError injected;
+  if (hooks.TakeStatementFault(statement, &injected)) {
+    Fail(db->DbEngine(), injected.Number, injected.Text);
+    finish(QString());
+    return errorNumber_ != 0 ? errorNumber_ : -1;
+  }
+  const TranslatedStatement translated = TranslateStatement(statement, db->Dialect());
+  QString ran;
+  Run(*db, translated, &ran);
+  current_ = rows_.empty() ? 0 : 1;
+  finish(ran);
+  return errorNumber_;
+}
+
+bool SimSqlObject::Run(LibraryDatabase& db, const TranslatedStatement& t, QString* ran) {
+  const Engine engine = db.DbEngine();
+  switch (t.What) {
+    case TranslatedStatement::Kind::Error:
+      Fail(engine, t.ErrorNumber, t.ErrorText);
+      return false;
+    case TranslatedStatement::Kind::NoOp:
+      if (!t.RequiredObject.isEmpty() && !db.ObjectExists(t.RequiredObject)) {
+        Fail(
+            engine, kErrObjectMissing,
+            engine == Engine::Oracle
+                ? QStringLiteral("ORA-00942: table or view does not exist")
+                : QStringLiteral(
+                      "Cannot find the object '%1', because it does not exist or you do not have permission.")
+                      .arg(t.RequiredObject));
+        return false;
+      }
+      rowsAffected_ = -1;
+      return true;
+    case TranslatedStatement::Kind::Conditional: {
+      const QString test = QStringLiteral("SELECT CASE WHEN (%1) THEN 1 ELSE 0 END").arg(t.Condition);
+      *ran = test;
+      const RawResult r = db.Run(test);
+      if (!r.Ok) {
+        FailFromEngine(engine, r);
+        return false;
+      }
+      if (r.Rows.empty() || r.Rows[0][0].toInt() == 0) return true;
+      QString body;
+      const bool ok = Run(db, *t.Body, &body);
+      *ran += QStringLiteral("; ") + body;
+      return ok;
+    }
+    case TranslatedStatement::Kind::Run:
+      break;
+  }
+  *ran = t.Statements.empty() ? QString() : t.Statements.front();
+  for (size_t i = 1; i < t.Statements.size(); ++i) *ran += QStringLiteral("; ") + t.Statements[i];
+  if (t.IsQuery) {
+    const RawResult r = db.Run(t.Statements.front());
+    if (!r.Ok) {
+      FailFromEngine(engine, r);
+      return false;
+    }
+    columns_ = r.Columns;
+    if (t.ColumnNames.size() == columns_.size())
+      for (size_t i = 0; i < columns_.size(); ++i) columns_[i] = t.ColumnNames[i];
+    rows_ = r.Rows;
+    return true;
+  }
+  QString error;
+  if (!db.BeginWrite(&error)) {
+    RawResult busy;
+    busy.Code = 5;
+    busy.Message = error;
+    FailFromEngine(engine, busy);
+    return false;
+  }
+  int changes = 0;
+  for (const QString& sql : t.Statements) {
+    const RawResult r = db.Run(sql);
+    if (!r.Ok) {
+      db.Rollback();
+      FailFromEngine(engine, r);
+      return false;
+    }
+    changes += r.Changes;
+  }
+  if (!db.Commit(&error)) {
+    RawResult failed;
+    failed.Code = 1;
+    failed.Message = error;
+    FailFromEngine(engine, failed);
+    return false;
+  }
+  rowsAffected_ = t.IsDml ? changes : -1;
+  return true;
+}
+
+void SimSqlObject::SetRow(int row) {
+  const int count = RowCount();
+  current_ = row < 1 ? 0 : (row > count ? count + 1 : row);
+}
+
+QVariant SimSqlObject::ColumnValue(int column) const {
+  if (current_ < 1 || current_ > RowCount() || column < 1 || column > ColumnCount())
+    return QVariant(QStringLiteral(""));
+  const QVariant& v = rows_[current_ - 1][column - 1];
+  return v.isValid() ? v : QVariant(QStringLiteral(""));
+}
+
+int SimSqlObject::NextRow() {
+  if (current_ < RowCount()) {
+    ++current_;
+    return 1;
+  }
+  current_ = RowCount() + 1;
+  return 0;
+}
+
+QString SimSqlObject::ColumnName(int column) const {
+  if (column < 1 || column > ColumnCount()) return QString();
+  return columns_[column - 1];
+}
+
+int SimSqlObject::NextKey(const QString& keyName) {
+  state_.ClearError();
+  if (!state_.Alive() || !state_.Session()->IsValidToken(token_)) {
+    state_.SetError(kErrNotConnected, QStringLiteral("Not connected: no key can be had."));
+    return 0;
+  }
+  QString error;
+  auto db = state_.Session()->Database(library_, &error);
+  if (!db) {
+    state_.SetError(kErrNotConnected, error);
+    return 0;
+  }
+  // Only the key counter of SYSTEM_IDs is open to callers; document numbers are the platform's.
+  if (keyName.trimmed().compare(QLatin1String("SYSTEMKEY"), Qt::CaseInsensitive) != 0) {
+    state_.SetError(kErrEngineBase + 1, QStringLiteral("Unknown key %1.").arg(keyName));
+    return 0;
+  }
+  if (state_.Session()->Hooks().TakeKeyFault()) {
+    state_.SetError(kErrEngineBase + 1, QStringLiteral("The key %1 cannot be had.").arg(keyName));
+    return 0;
+  }
+  const int key = db->NextKey(keyName, &error);
+  if (key == 0) state_.SetError(kErrEngineBase + 1, error);
+  return key;
+}
+
+}  // namespace amb::dmsim

@@ -1,0 +1,438 @@
+#include "platform/dmsim/SqlFunctions.h"
+
+#include <sqlite3.h>
+
+#include <QRegularExpression>
+#include <vector>
+
+namespace amb::dmsim {
+
+namespace {
+
+QString ArgText(sqlite3_value* v) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+  return text ? QString::fromUtf8(text, sqlite3_value_bytes(v)) : QString();
+}
+
+void ResultText(sqlite3_context* ctx, const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  sqlite3_result_text(ctx, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+}
+
+FunctionContext* Context(sqlite3_context* ctx) {
+  return static_cast<FunctionContext*>(sqlite3_user_data(ctx));
+}
+
+bool AnyNull(int argc, sqlite3_value** argv) {
+  for (int i = 0; i < argc; ++i)
+    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return true;
+  return false;
+}
+
+bool StartsWithDate(const unsigned char* s, int n) {
+  if (n < 10) return false;
+  for (int i = 0; i < 10; ++i) {
+    const bool dash = i == 4 || i == 7;
+    if (dash ? s[i] != '-' : (s[i] < '0' || s[i] > '9')) return false;
+  }
+  return true;
+}
+
+// SQL Server's usual collation: letters compare without regard to case, trailing blanks do not
+// count. A date written without a time is midnight of that day, as the server reads it.
+int CompareDmci(void*, int n1, const void* p1, int n2, const void* p2) {
+  const auto* a = static_cast<const unsigned char*>(p1);
+  const auto* b = static_cast<const unsigned char*>(p2);
+  while (n1 > 0 && a[n1 - 1] == ' ') --n1;
+  while (n2 > 0 && b[n2 - 1] == ' ') --n2;
+  if (n1 != n2 && (n1 == 10 || n2 == 10) && StartsWithDate(a, n1) && StartsWithDate(b, n2)) {
+    static const unsigned char midnight[] = " 00:00:00";
+    std::vector<unsigned char> pa(a, a + n1);
+    std::vector<unsigned char> pb(b, b + n2);
+    if (n1 == 10) pa.insert(pa.end(), midnight, midnight + 9);
+    if (n2 == 10) pb.insert(pb.end(), midnight, midnight + 9);
+    return CompareDmci(nullptr, static_cast<int>(pa.size()), pa.data(), static_cast<int>(pb.size()),
+                       pb.data());
+  }
+  const int n = std::min(n1, n2);
+  for (int i = 0; i < n; ++i) {
+    unsigned char ca = a[i];
+    unsigned char cb = b[i];
+    if (ca >= 0x80 || cb >= 0x80) {
+      const QString sa = QString::fromUtf8(reinterpret_cast<const char*>(a), n1);
+      const QString sb = QString::fromUtf8(reinterpret_cast<const char*>(b), n2);
+      return sa.compare(sb, Qt::CaseInsensitive);
+    }
+    if (ca >= 'A' && ca <= 'Z') ca += 32;
+    if (cb >= 'A' && cb <= 'Z') cb += 32;
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
+}
+
+struct PatternItem {
+  enum Kind { Char, AnyOne, AnyRun, Class } What = Char;
+  QChar C;
+  QString Set;  // Class: single characters and ranges "a-z" expanded as pairs
+  bool Negate = false;
+};
+
+std::vector<PatternItem> CompilePattern(const QString& pattern, QChar escape, bool classes) {
+  std::vector<PatternItem> items;
+  for (int i = 0; i < pattern.size(); ++i) {
+    const QChar c = pattern[i];
+    PatternItem item;
+    if (!escape.isNull() && c == escape && i + 1 < pattern.size()) {
+      item.C = pattern[++i];
+    } else if (c == u'%') {
+      item.What = PatternItem::AnyRun;
+    } else if (c == u'_') {
+      item.What = PatternItem::AnyOne;
+    } else if (c == u'[' && classes) {
+      int j = i + 1;
+      bool negate = false;
+      if (j < pattern.size() && pattern[j] == u'^') {
+        negate = true;
+        ++j;
+      }
+      // The first character of a class is always taken, so "[[]" is a class holding "[".
+      const int close = j < pattern.size() ? pattern.indexOf(u']', j + 1) : -1;
+      if (close < 0) {
+        item.C = c;
+      } else {
+        item.What = PatternItem::Class;
+        item.Negate = negate;
+        const QString body = pattern.mid(j, close - j);
+        for (int k = 0; k < body.size(); ++k) {
+          if (k + 2 < body.size() && body[k + 1] == u'-') {
+            item.Set += body[k];
+            item.Set += body[k + 2];
+            k += 2;
+          } else {
+            item.Set += body[k];
+            item.Set += body[k];
+          }
+        }
+        i = close;
+      }
+    } else {
+      item.C = c;
+    }
+    items.push_back(item);
+  }
+  return items;
+}
+
+bool ItemMatches(const PatternItem& item, QChar c) {
+  switch (item.What) {
+    case PatternItem::AnyOne:
+      return true;
+    case PatternItem::Char:
+      return item.C == c;
+    case PatternItem::Class: {
+      bool in = false;
+      for (int k = 0; k + 1 < item.Set.size(); k += 2)
+        if (c >= item.Set[k] && c <= item.Set[k + 1]) in = true;
+      return in != item.Negate;
+    }
+    default:
+      return false;
+  }
+}
+
+void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  const QString pattern = ArgText(argv[0]);
+  const QString value = ArgText(argv[1]);
+  QChar escape;
+  if (argc == 3) {
+    const QString e = ArgText(argv[2]);
+    if (e.size() != 1) {
+      sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+      return;
+    }
+    escape = e[0];
+  }
+  sqlite3_result_int(ctx,
+                     MatchLike(value, pattern, escape, Context(ctx)->DbEngine == Engine::SqlServer) ? 1 : 0);
+}
+
+void UpperFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  ResultText(ctx, ArgText(argv[0]).toUpper());
+}
+
+void LowerFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  ResultText(ctx, ArgText(argv[0]).toLower());
+}
+
+void LocalNow(sqlite3_context* ctx, int, sqlite3_value**) {
+  ResultText(ctx, Context(ctx)->Now().toString(QLatin1String(kDateFormat)));
+}
+
+void UtcNow(sqlite3_context* ctx, int, sqlite3_value**) {
+  ResultText(ctx, Context(ctx)->Now().toUTC().toString(QLatin1String(kDateFormat)));
+}
+
+// Splits "[owner].[name]" or "name" into its parts without quotes.
+QStringList NameParts(const QString& text) {
+  QStringList parts;
+  for (QString part : text.split(u'.')) {
+    part = part.trimmed();
+    if ((part.startsWith(u'[') && part.endsWith(u']')) || (part.startsWith(u'"') && part.endsWith(u'"')))
+      part = part.mid(1, part.size() - 2);
+    parts << part;
+  }
+  return parts;
+}
+
+// Whether the owner's schema holds a table, view or simulated trigger of that name.
+QString FindObject(sqlite3* db, const QString& owner, const QString& name, QString* kind) {
+  const QString sql =
+      QStringLiteral(
+          "SELECT type, name FROM \"%1\".sqlite_master WHERE type IN ('table','view') AND name = ?1 COLLATE "
+          "NOCASE "
+          "UNION ALL SELECT 'trigger', NAME FROM \"%1\".DMSIM_TRIGGERS WHERE NAME = ?1 COLLATE NOCASE")
+          .arg(owner);
+  sqlite3_stmt* stmt = nullptr;
+  QString found;
+  if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK) {
+    const QByteArray n = name.toUtf8();
+    sqlite3_bind_text(stmt, 1, n.constData(), n.size(), SQLITE_TRANSIENT);
+    if (sqlite3_step(stmt) == SQLITE_ROW) {
+      if (kind) *kind = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+      found = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+    }
+  }
+  sqlite3_finalize(stmt);
+  return found;
+}
+
+void ObjectIdFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const QStringList parts = NameParts(ArgText(argv[0]));
+  const FunctionContext* fc = Context(ctx);
+  if (parts.size() > 2 || parts.isEmpty()) return sqlite3_result_null(ctx);
+  if (parts.size() == 2 && parts[0].compare(fc->Owner, Qt::CaseInsensitive) != 0)
+    return sqlite3_result_null(ctx);
+  const QString found = FindObject(sqlite3_context_db_handle(ctx), fc->Owner, parts.last(), nullptr);
+  if (found.isEmpty()) return sqlite3_result_null(ctx);
+  sqlite3_result_int(ctx, ObjectIdOf(found));
+}
+
+void ObjectIdOfFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  sqlite3_result_int(ctx, ObjectIdOf(ArgText(argv[0])));
+}
+
+void ObjectPropertyFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (AnyNull(2, argv)) return sqlite3_result_null(ctx);
+  const int id = sqlite3_value_int(argv[0]);
+  const QString property = ArgText(argv[1]);
+  const FunctionContext* fc = Context(ctx);
+  sqlite3* db = sqlite3_context_db_handle(ctx);
+  const QString sql = QStringLiteral(
+                          "SELECT 'TR', NAME, ENABLED FROM \"%1\".DMSIM_TRIGGERS UNION ALL "
+                          "SELECT CASE type WHEN 'table' THEN 'U' ELSE 'V' END, name, 1 FROM "
+                          "\"%1\".sqlite_master WHERE type IN ('table','view')")
+                          .arg(fc->Owner);
+  sqlite3_stmt* stmt = nullptr;
+  QString kind;
+  int enabled = 1;
+  if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+      if (ObjectIdOf(name) == id) {
+        kind = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        enabled = sqlite3_column_int(stmt, 2);
+        break;
+      }
+    }
+  }
+  sqlite3_finalize(stmt);
+  if (kind.isEmpty()) return sqlite3_result_null(ctx);
+  if (property.compare(QLatin1String("ExecIsTriggerDisabled"), Qt::CaseInsensitive) == 0) {
+    if (kind != QLatin1String("TR")) return sqlite3_result_null(ctx);
+    return sqlite3_result_int(ctx, enabled ? 0 : 1);
+  }
+  if (property.compare(QLatin1String("IsUserTable"), Qt::CaseInsensitive) == 0)
+    return sqlite3_result_int(ctx, kind == QLatin1String("U") ? 1 : 0);
+  if (property.compare(QLatin1String("IsTrigger"), Qt::CaseInsensitive) == 0)
+    return sqlite3_result_int(ctx, kind == QLatin1String("TR") ? 1 : 0);
+  sqlite3_result_null(ctx);
+}
+
+void ServerPropertyFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const QString property = ArgText(argv[0]);
+  if (property.compare(QLatin1String("ProductVersion"), Qt::CaseInsensitive) == 0 &&
+      !Context(ctx)->ProductVersion.isEmpty())
+    return ResultText(ctx, Context(ctx)->ProductVersion);
+  if (property.compare(QLatin1String("ProductLevel"), Qt::CaseInsensitive) == 0)
+    return ResultText(ctx, QStringLiteral("RTM"));
+  sqlite3_result_null(ctx);
+}
+
+void LeftFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (AnyNull(2, argv)) return sqlite3_result_null(ctx);
+  const qint64 n = sqlite3_value_int64(argv[1]);
+  if (n < 0) return sqlite3_result_error(ctx, "Invalid length parameter passed to the LEFT function.", -1);
+  ResultText(ctx, ArgText(argv[0]).left(static_cast<int>(std::min<qint64>(n, 1 << 30))));
+}
+
+void RightFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (AnyNull(2, argv)) return sqlite3_result_null(ctx);
+  const qint64 n = sqlite3_value_int64(argv[1]);
+  if (n < 0) return sqlite3_result_error(ctx, "Invalid length parameter passed to the RIGHT function.", -1);
+  ResultText(ctx, ArgText(argv[0]).right(static_cast<int>(std::min<qint64>(n, 1 << 30))));
+}
+
+// LEN does not count trailing blanks.
+void LenFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  QString text = ArgText(argv[0]);
+  int n = text.size();
+  while (n > 0 && text[n - 1] == u' ') --n;
+  sqlite3_result_int(ctx, n);
+}
+
+// CHARINDEX(find, in [, start]) compares under the case-insensitive collation.
+void CharIndexFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  const QString find = ArgText(argv[0]);
+  const QString in = ArgText(argv[1]);
+  int start = argc == 3 ? std::max(1, sqlite3_value_int(argv[2])) : 1;
+  if (find.isEmpty()) return sqlite3_result_int(ctx, 0);
+  sqlite3_result_int(ctx, in.indexOf(find, start - 1, Qt::CaseInsensitive) + 1);
+}
+
+void FirstNotNull(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  sqlite3_result_value(ctx, sqlite3_value_type(argv[0]) == SQLITE_NULL ? argv[1] : argv[0]);
+}
+
+QString BaseTypeName(const QString& declared) {
+  QString type = declared.trimmed();
+  const int paren = type.indexOf(u'(');
+  if (paren >= 0) type = type.left(paren);
+  return type.trimmed().toLower();
+}
+
+void DataTypeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  ResultText(ctx, BaseTypeName(ArgText(argv[0])));
+}
+
+void TypeLengthFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  static const QRegularExpression length(QStringLiteral("\\(\\s*(\\d+)"));
+  const auto m = length.match(ArgText(argv[0]));
+  if (!m.hasMatch()) return sqlite3_result_null(ctx);
+  sqlite3_result_int(ctx, m.captured(1).toInt());
+}
+
+// dmsim_datetime(text, lenient): a date and time the way the engine reads a literal: ISO
+// "yyyy-MM-dd[ HH:mm[:ss[.zzz]]]", "MM/dd/yyyy[ ...]", and the 12-hour clock with AM/PM. What
+// cannot be read fails the statement, or gives NULL when lenient (TRY_CAST).
+void DateTimeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const QString text = ArgText(argv[0]).trimmed();
+  static const char* const formats[] = {"yyyy-MM-dd HH:mm:ss.zzz",
+                                        "yyyy-MM-dd HH:mm:ss",
+                                        "yyyy-MM-dd HH:mm",
+                                        "yyyy-MM-ddTHH:mm:ss",
+                                        "yyyy-MM-dd hh:mm:ss AP",
+                                        "yyyy-MM-dd h:mm:ss AP",
+                                        "MM/dd/yyyy HH:mm:ss",
+                                        "MM/dd/yyyy hh:mm:ss AP",
+                                        "M/d/yyyy h:mm:ss AP",
+                                        "MM/dd/yyyy",
+                                        "M/d/yyyy",
+                                        "yyyy-MM-dd",
+                                        "yyyyMMdd"};
+  for (const char* format : formats) {
+    const QDateTime parsed = QDateTime::fromString(text, QLatin1String(format));
+    if (parsed.isValid()) return ResultText(ctx, parsed.toString(QLatin1String(kDateFormat)));
+  }
+  if (sqlite3_value_int(argv[1]) != 0) return sqlite3_result_null(ctx);
+  sqlite3_result_error(ctx, "Conversion failed when converting date and/or time from character string.", -1);
+}
+
+// dmsim_single(value, several): the value of a subquery used as a value, an error when it has
+// more than one row.
+void SingleFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_int(argv[1]) != 0) return sqlite3_result_error(ctx, kSubqueryRowsMessage, -1);
+  sqlite3_result_value(ctx, argv[0]);
+}
+
+}  // namespace
+
+int ObjectIdOf(const QString& name) {
+  // FNV-1a over the upper-cased name, kept positive like the engine's ids.
+  quint32 hash = 2166136261u;
+  for (const QChar c : name.toUpper()) {
+    hash ^= c.unicode();
+    hash *= 16777619u;
+  }
+  return static_cast<int>(hash & 0x3fffffff) + 1000;
+}
+
+bool MatchLike(const QString& value, const QString& pattern, QChar escape, bool sqlServer) {
+  const QString v = sqlServer ? value.toCaseFolded() : value;
+  const std::vector<PatternItem> items =
+      CompilePattern(sqlServer ? pattern.toCaseFolded() : pattern, escape, sqlServer);
+  size_t pi = 0;
+  int vi = 0;
+  size_t starItem = SIZE_MAX;
+  int starValue = 0;
+  while (vi < v.size()) {
+    if (pi < items.size() && items[pi].What == PatternItem::AnyRun) {
+      starItem = pi++;
+      starValue = vi;
+    } else if (pi < items.size() && ItemMatches(items[pi], v[vi])) {
+      ++pi;
+      ++vi;
+    } else if (starItem != SIZE_MAX) {
+      pi = starItem + 1;
+      vi = ++starValue;
+    } else {
+      return false;
+    }
+  }
+  while (pi < items.size() && items[pi].What == PatternItem::AnyRun) ++pi;
+  return pi == items.size();
+}
+
+bool RegisterFunctions(sqlite3* db, FunctionContext* context) {
+  const int utf8 = SQLITE_UTF8;
+  const int pure = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+  bool ok = sqlite3_create_collation(db, "DMCI", SQLITE_UTF8, nullptr, CompareDmci) == SQLITE_OK;
+  auto fn = [&](const char* name, int args, int flags, void (*f)(sqlite3_context*, int, sqlite3_value**)) {
+    ok = ok && sqlite3_create_function(db, name, args, flags, context, f, nullptr, nullptr) == SQLITE_OK;
+  };
+  fn("like", 2, pure, LikeFunction);
+  fn("like", 3, pure, LikeFunction);
+  fn("upper", 1, pure, UpperFunction);
+  fn("lower", 1, pure, LowerFunction);
+  fn("getdate", 0, utf8, LocalNow);
+  fn("getutcdate", 0, utf8, UtcNow);
+  fn("dmsim_sysdate", 0, utf8, LocalNow);
+  fn("object_id", 1, utf8, ObjectIdFunction);
+  fn("dmsim_objid", 1, pure, ObjectIdOfFunction);
+  fn("objectproperty", 2, utf8, ObjectPropertyFunction);
+  fn("serverproperty", 1, utf8, ServerPropertyFunction);
+  fn("dmsim_left", 2, pure, LeftFunction);
+  fn("dmsim_right", 2, pure, RightFunction);
+  fn("len", 1, pure, LenFunction);
+  fn("charindex", 2, pure, CharIndexFunction);
+  fn("charindex", 3, pure, CharIndexFunction);
+  fn("isnull", 2, pure, FirstNotNull);
+  fn("nvl", 2, pure, FirstNotNull);
+  fn("dmsim_single", 2, utf8, SingleFunction);
+  fn("dmsim_datetime", 2, pure, DateTimeFunction);
+  fn("dmsim_datatype", 1, pure, DataTypeFunction);
+  fn("dmsim_typelength", 1, pure, TypeLengthFunction);
+  return ok;
+}
+
+}  // namespace amb::dmsim

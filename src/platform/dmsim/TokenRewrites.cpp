@@ -1,0 +1,466 @@
+// Rewrites of the dialect translation that work on single tokens or on one SELECT at a time.
+#include <QSet>
+
+#include "platform/dmsim/SimErrors.h"
+#include "platform/dmsim/TranslationSteps.h"
+
+namespace amb::dmsim::detail {
+
+namespace {
+
+// The collation that makes a comparison behave like SQL Server's usual one.
+const QString kCollate = QStringLiteral(" COLLATE DMCI");
+
+QString SqlLiteral(const QString& value) {
+  QString quoted = value;
+  quoted.replace(u'\'', QStringLiteral("''"));
+  return u'\'' + quoted + u'\'';
+}
+
+// Functions SQLite has that neither engine has: a statement using them would not run on a server.
+const QSet<QString>& SqliteOnlyFunctions() {
+  static const QSet<QString> names = {QStringLiteral("IFNULL"),
+                                      QStringLiteral("PRINTF"),
+                                      QStringLiteral("STRFTIME"),
+                                      QStringLiteral("JULIANDAY"),
+                                      QStringLiteral("DATE"),
+                                      QStringLiteral("TIME"),
+                                      QStringLiteral("DATETIME"),
+                                      QStringLiteral("UNIXEPOCH"),
+                                      QStringLiteral("GROUP_CONCAT"),
+                                      QStringLiteral("TOTAL"),
+                                      QStringLiteral("HEX"),
+                                      QStringLiteral("QUOTE"),
+                                      QStringLiteral("RANDOM"),
+                                      QStringLiteral("RANDOMBLOB"),
+                                      QStringLiteral("ZEROBLOB"),
+                                      QStringLiteral("TYPEOF"),
+                                      QStringLiteral("GLOB"),
+                                      QStringLiteral("LIKELIHOOD"),
+                                      QStringLiteral("LIKELY"),
+                                      QStringLiteral("UNLIKELY"),
+                                      QStringLiteral("LAST_INSERT_ROWID"),
+                                      QStringLiteral("CHANGES"),
+                                      QStringLiteral("TOTAL_CHANGES"),
+                                      QStringLiteral("SQLITE_VERSION"),
+                                      QStringLiteral("SQLITE_SOURCE_ID"),
+                                      QStringLiteral("LOAD_EXTENSION"),
+                                      QStringLiteral("JSON"),
+                                      QStringLiteral("JSON_EXTRACT"),
+                                      QStringLiteral("FORMAT")};
+  return names;
+}
+
+const QSet<QString>& OracleOnlyFunctions() {
+  static const QSet<QString> names = {
+      QStringLiteral("SUBSTR"),   QStringLiteral("INSTR"),      QStringLiteral("LENGTH"),
+      QStringLiteral("NVL"),      QStringLiteral("NVL2"),       QStringLiteral("DECODE"),
+      QStringLiteral("TO_DATE"),  QStringLiteral("TO_CHAR"),    QStringLiteral("TO_NUMBER"),
+      QStringLiteral("TRUNC"),    QStringLiteral("ADD_MONTHS"), QStringLiteral("MONTHS_BETWEEN"),
+      QStringLiteral("LAST_DAY"), QStringLiteral("LPAD"),       QStringLiteral("RPAD"),
+      QStringLiteral("INITCAP"),  QStringLiteral("CHR")};
+  return names;
+}
+
+const QSet<QString>& SqlServerOnlyFunctions() {
+  static const QSet<QString> names = {
+      QStringLiteral("SUBSTRING"), QStringLiteral("GETDATE"),        QStringLiteral("GETUTCDATE"),
+      QStringLiteral("LEN"),       QStringLiteral("CHARINDEX"),      QStringLiteral("ISNULL"),
+      QStringLiteral("CONVERT"),   QStringLiteral("LEFT"),           QStringLiteral("RIGHT"),
+      QStringLiteral("OBJECT_ID"), QStringLiteral("OBJECTPROPERTY"), QStringLiteral("SERVERPROPERTY"),
+      QStringLiteral("DATEADD"),   QStringLiteral("DATEDIFF"),       QStringLiteral("DATEPART"),
+      QStringLiteral("DATENAME"),  QStringLiteral("TRY_CAST"),       QStringLiteral("TRY_CONVERT"),
+      QStringLiteral("IIF"),       QStringLiteral("NEWID"),          QStringLiteral("DB_NAME"),
+      QStringLiteral("USER_NAME"), QStringLiteral("SUSER_SNAME"),    QStringLiteral("STUFF"),
+      QStringLiteral("PATINDEX"),  QStringLiteral("ISNUMERIC"),      QStringLiteral("EOMONTH")};
+  return names;
+}
+
+bool IsAggregate(const QString& upper) {
+  static const QSet<QString> names = {
+      QStringLiteral("COUNT"), QStringLiteral("SUM"),       QStringLiteral("MIN"),   QStringLiteral("MAX"),
+      QStringLiteral("AVG"),   QStringLiteral("COUNT_BIG"), QStringLiteral("STDEV"), QStringLiteral("VAR")};
+  return names.contains(upper);
+}
+
+// Words after which a string literal is a value (so it takes the comparison collation); after
+// anything else (a name, a number, a bracket) it is a column alias.
+bool LiteralIsValueAfter(const TokenEditor& ed, int prev) {
+  if (prev < 0) return true;
+  const Token& t = ed.At(prev);
+  switch (t.Kind) {
+    case TokenKind::Operator:
+    case TokenKind::Comma:
+    case TokenKind::LeftParen:
+      return true;
+    case TokenKind::Word: {
+      static const QSet<QString> keywords = {
+          QStringLiteral("SELECT"),  QStringLiteral("LIKE"),     QStringLiteral("THEN"),
+          QStringLiteral("ELSE"),    QStringLiteral("WHEN"),     QStringLiteral("AND"),
+          QStringLiteral("OR"),      QStringLiteral("NOT"),      QStringLiteral("BETWEEN"),
+          QStringLiteral("ESCAPE"),  QStringLiteral("CASE"),     QStringLiteral("IS"),
+          QStringLiteral("IN"),      QStringLiteral("DISTINCT"), QStringLiteral("ALL"),
+          QStringLiteral("ANY"),     QStringLiteral("SOME"),     QStringLiteral("RETURN"),
+          QStringLiteral("DEFAULT"), QStringLiteral("ON"),       QStringLiteral("WHERE"),
+          QStringLiteral("HAVING"),  QStringLiteral("BY"),       QStringLiteral("SET"),
+          QStringLiteral("VALUES"),  QStringLiteral("EXISTS")};
+      return keywords.contains(t.Upper);
+    }
+    default:
+      return false;
+  }
+}
+
+// A catalogue view of the simulator in place of the engine's own; `qualifierEnd` is the position
+// of the dot before the name when the name was qualified.
+void ToCatalogueView(TokenEditor& ed, int p, const QString& view) {
+  if (ed.IsKind(p - 1, TokenKind::Dot) && ed.At(p - 2).IsName()) ed.EraseRange(p - 2, p - 1);
+  ed.Replace(p, QStringLiteral("temp.") + view);
+}
+
+// CAST(x AS DATETIME) would give a number in SQLite; the simulator reads the text as a date.
+// TRY_CAST gives NULL where CAST fails.
+bool RewriteDateCast(TokenEditor& ed, int p) {
+  const bool tryCast = ed.At(p).Upper == QLatin1String("TRY_CAST");
+  const int open = p + 1;
+  const int close = ed.Match(open);
+  if (close < 0) return false;
+  int as = -1;
+  for (int k = open + 1; k < close; ++k)
+    if (ed.Depth(k) == ed.Depth(open) + 1 && ed.IsWord(k, "AS")) as = k;
+  if (as < 0) return false;
+  static const QSet<QString> dateTypes = {QStringLiteral("DATETIME"), QStringLiteral("DATE"),
+                                          QStringLiteral("SMALLDATETIME"), QStringLiteral("DATETIME2")};
+  if (!dateTypes.contains(ed.At(as + 1).Upper)) return false;
+  ed.Replace(p, QStringLiteral("dmsim_datetime"));
+  ed.EraseRange(as, close - 1);
+  ed.Prepend(close, tryCast ? QStringLiteral(", 1") : QStringLiteral(", 0"));
+  return true;
+}
+
+Outcome RewriteWord(TokenEditor& ed, int p, const DialectContext& context) {
+  const Token& t = ed.At(p);
+  const bool oracle = IsOracle(context);
+  const bool call = ed.IsKind(p + 1, TokenKind::LeftParen);
+  const bool qualified = ed.IsKind(p - 1, TokenKind::Dot);
+  const QString& w = t.Upper;
+  if (call && !qualified) {
+    if (w.startsWith(QLatin1String("DMSIM_")) || SqliteOnlyFunctions().contains(w) ||
+        (oracle ? SqlServerOnlyFunctions().contains(w) : OracleOnlyFunctions().contains(w)))
+      return ForeignDialect(context,
+                            QStringLiteral("'%1' is not a recognized built-in function name.").arg(t.Text));
+    if (!oracle && (w == QLatin1String("LEFT") || w == QLatin1String("RIGHT")))
+      ed.Replace(p, QStringLiteral("dmsim_") + w.toLower());
+    if ((w == QLatin1String("CAST") || w == QLatin1String("TRY_CAST")) && !RewriteDateCast(ed, p) &&
+        w == QLatin1String("TRY_CAST"))
+      return Unsupported(QStringLiteral("TRY_CAST to a type other than a date"));
+    return std::nullopt;
+  }
+  if (w == QLatin1String("CURRENT_TIMESTAMP") && !call) {
+    ed.Replace(p, QStringLiteral("getdate()"));
+    return std::nullopt;
+  }
+  if (oracle) {
+    if ((w == QLatin1String("SYSDATE") || w == QLatin1String("SYSTIMESTAMP")) && !qualified) {
+      ed.Replace(p, QStringLiteral("dmsim_sysdate()"));
+    } else if (w == QLatin1String("TOP") || w == QLatin1String("OPTION")) {
+      return ForeignDialect(context, t.Text);
+    } else if (!qualified || ed.At(p - 2).IsWord("SYS")) {
+      if (w == QLatin1String("ALL_TABLES") || w == QLatin1String("USER_TABLES"))
+        ToCatalogueView(ed, p, QStringLiteral("dmsim_all_tables"));
+      else if (w == QLatin1String("ALL_TRIGGERS") || w == QLatin1String("USER_TRIGGERS"))
+        ToCatalogueView(ed, p, QStringLiteral("dmsim_all_triggers"));
+      else if (w == QLatin1String("DUAL"))
+        ToCatalogueView(ed, p, QStringLiteral("dmsim_dual"));
+    }
+    return std::nullopt;
+  }
+  if (w == QLatin1String("SYSDATE") || w == QLatin1String("ROWNUM") || w == QLatin1String("SYSTIMESTAMP"))
+    return ForeignDialect(context, QStringLiteral("Invalid column name '%1'.").arg(t.Text));
+  const bool bareOrDbo = !qualified || ed.At(p - 2).IsWord("DBO") ||
+                         ed.At(p - 2).NameText().compare(context.Owner, Qt::CaseInsensitive) == 0;
+  if (w == QLatin1String("SYSOBJECTS") && bareOrDbo)
+    ToCatalogueView(ed, p, QStringLiteral("dmsim_sysobjects"));
+  else if (w == QLatin1String("SYSINDEXES") && bareOrDbo)
+    ToCatalogueView(ed, p, QStringLiteral("dmsim_sysindexes"));
+  else if (w == QLatin1String("SYSTABLE") && bareOrDbo && context.VendorCode == 4)
+    ToCatalogueView(ed, p, QStringLiteral("dmsim_systable"));
+  else if (w == QLatin1String("INFORMATION_SCHEMA") && ed.IsKind(p + 1, TokenKind::Dot) && !qualified) {
+    const QString view = ed.At(p + 2).Upper;
+    if (view == QLatin1String("COLUMNS") || view == QLatin1String("TABLES")) {
+      ed.EraseRange(p, p + 1);
+      ed.Replace(p + 2, QStringLiteral("temp.dmsim_information_schema_") + view.toLower());
+    }
+  } else if (w == QLatin1String("SYS") && ed.IsKind(p + 1, TokenKind::Dot) &&
+             ed.At(p + 2).IsWord("DATABASES") && !qualified) {
+    ed.EraseRange(p, p + 1);
+    ed.Replace(p + 2, QStringLiteral("temp.dmsim_sys_databases"));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<std::pair<int, int>> SplitAtCommas(const TokenEditor& ed, int from, int to, int depth) {
+  std::vector<std::pair<int, int>> parts;
+  int start = from;
+  for (int p = from; p <= to; ++p) {
+    if (ed.Depth(p) == depth && ed.IsKind(p, TokenKind::Comma)) {
+      parts.emplace_back(start, p - 1);
+      start = p + 1;
+    }
+  }
+  if (start <= to) parts.emplace_back(start, to);
+  return parts;
+}
+
+int SelectListStart(const TokenEditor& ed, int selectPos) {
+  int q = selectPos + 1;
+  if (ed.IsWord(q, "ALL") || ed.IsWord(q, "DISTINCT")) ++q;
+  if (ed.IsWord(q, "TOP")) {
+    if (ed.IsKind(q + 1, TokenKind::LeftParen))
+      q = ed.Match(q + 1) + 1;
+    else
+      q += 2;
+    if (ed.IsWord(q, "PERCENT")) ++q;
+    if (ed.IsWord(q, "WITH") && ed.IsWord(q + 1, "TIES")) q += 2;
+  }
+  return q;
+}
+
+std::vector<SelectItem> ParseSelectItems(const TokenEditor& ed, int from, int to, int depth) {
+  std::vector<SelectItem> items;
+  for (const auto& [a, b] : SplitAtCommas(ed, from, to, depth)) {
+    SelectItem item;
+    item.From = a;
+    item.To = b;
+    item.ExprTo = b;
+    if (a > b) {
+      items.push_back(item);
+      continue;
+    }
+    const Token& lastTok = ed.At(b);
+    if (lastTok.IsOperator("*")) item.Star = true;
+    if (b > a && ed.IsWord(b - 1, "AS") && (lastTok.IsName() || lastTok.Kind == TokenKind::String)) {
+      item.HasAlias = true;
+      item.Alias = lastTok.Kind == TokenKind::String ? lastTok.StringValue() : lastTok.NameText();
+      item.ExprTo = b - 2;
+    } else if (b > a && (lastTok.Kind == TokenKind::QuotedName || lastTok.Kind == TokenKind::BracketName ||
+                         lastTok.Kind == TokenKind::String ||
+                         (lastTok.Kind == TokenKind::Word && !lastTok.IsWord("END")))) {
+      const Token& before = ed.At(b - 1);
+      const bool endsExpression = before.Kind == TokenKind::RightParen || before.Kind == TokenKind::Number ||
+                                  before.Kind == TokenKind::String || before.Kind == TokenKind::QuotedName ||
+                                  before.Kind == TokenKind::BracketName ||
+                                  (before.Kind == TokenKind::Word && !LiteralIsValueAfter(ed, b - 1));
+      if (endsExpression) {
+        item.HasAlias = true;
+        item.Alias = lastTok.Kind == TokenKind::String ? lastTok.StringValue() : lastTok.NameText();
+        item.ExprTo = b - 1;
+      }
+    }
+    bool simple = true;
+    for (int p = a; p <= item.ExprTo; ++p) {
+      const bool namePos = (p - a) % 2 == 0;
+      if (namePos ? !ed.At(p).IsName() : !ed.IsKind(p, TokenKind::Dot)) simple = false;
+    }
+    if ((item.ExprTo - a) % 2 != 0) simple = false;
+    if (ed.IsKind(item.ExprTo, TokenKind::Dot)) simple = false;
+    if (ed.IsKind(item.ExprTo - 1, TokenKind::Dot) && ed.At(item.ExprTo).IsOperator("*")) item.Star = true;
+    item.SimpleReference = simple;
+    if (simple) item.LastName = ed.At(item.ExprTo).NameText().toUpper();
+    items.push_back(item);
+  }
+  return items;
+}
+
+Outcome RewriteTokens(TokenEditor& ed, int from, int to, const DialectContext& context) {
+  const bool oracle = IsOracle(context);
+  for (int p = from; p <= to; ++p) {
+    const Token& t = ed.At(p);
+    switch (t.Kind) {
+      case TokenKind::Variable:
+        if (!oracle && t.Upper == QLatin1String("@@VERSION")) {
+          ed.Replace(p, SqlLiteral(context.VersionText) + kCollate);
+          break;
+        }
+        if (oracle) return ForeignDialect(context, t.Text);
+        return Unsupported(QStringLiteral("the variable %1").arg(t.Text));
+      case TokenKind::BracketName:
+        if (oracle) return ForeignDialect(context, QStringLiteral("the bracketed name %1").arg(t.Text));
+        break;
+      case TokenKind::Operator:
+        if (t.Text == QLatin1String("=*") || t.Text == QLatin1String("*="))
+          return Unsupported(QStringLiteral("the outer join operator %1").arg(t.Text));
+        if (!oracle && t.Text == QLatin1String("||"))
+          return ForeignDialect(context, QStringLiteral("the operator ||"));
+        if (!oracle && t.Text == QLatin1String("+") &&
+            (ed.IsKind(p - 1, TokenKind::String) || ed.IsKind(p + 1, TokenKind::String)))
+          ed.Replace(p, QStringLiteral("||"));
+        break;
+      case TokenKind::LeftParen:
+        if (ed.At(p + 1).IsOperator("+") && ed.IsKind(p + 2, TokenKind::RightParen))
+          return oracle ? Unsupported(QStringLiteral("the outer join operator (+)"))
+                        : ForeignDialect(context, QStringLiteral("the outer join operator (+)"));
+        break;
+      case TokenKind::Word:
+        if (auto failure = RewriteWord(ed, p, context)) return failure;
+        break;
+      case TokenKind::String: {
+        if (oracle) {
+          if (t.StringValue().isEmpty() && !t.Text.startsWith(u'N') && !t.Text.startsWith(u'n'))
+            ed.Replace(p, QStringLiteral("NULL"));
+          break;
+        }
+        const bool prefixed = t.Text.startsWith(u'N') || t.Text.startsWith(u'n');
+        if (prefixed) ed.Replace(p, t.Text.mid(1));
+        if (!ed.IsWord(p - 1, "AS") && LiteralIsValueAfter(ed, p - 1)) ed.Append(p, kCollate);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return std::nullopt;
+}
+
+Outcome RewriteTop(TokenEditor& ed, int from, int to, const DialectContext& context) {
+  for (int p = from; p <= to; ++p) {
+    if (!ed.IsWord(p, "SELECT")) continue;
+    int q = p + 1;
+    if (ed.IsWord(q, "ALL") || ed.IsWord(q, "DISTINCT")) ++q;
+    if (!ed.IsWord(q, "TOP")) continue;
+    if (IsOracle(context)) return ForeignDialect(context, QStringLiteral("TOP"));
+    int countPos = q + 1;
+    int topEnd = q + 1;
+    if (ed.IsKind(q + 1, TokenKind::LeftParen)) {
+      countPos = q + 2;
+      topEnd = ed.Match(q + 1);
+      if (topEnd != q + 3) return Unsupported(QStringLiteral("TOP with an expression"));
+    }
+    if (!ed.IsKind(countPos, TokenKind::Number)) return Unsupported(QStringLiteral("TOP with an expression"));
+    if (ed.IsWord(topEnd + 1, "PERCENT") || ed.IsWord(topEnd + 1, "WITH"))
+      return Unsupported(QStringLiteral("TOP ... PERCENT or WITH TIES"));
+    const int end = std::min(ed.ScopeEnd(p), to);
+    const int depth = ed.Depth(p);
+    if (ed.FindWord(p, end, "UNION", depth) >= 0 || ed.FindWord(p, end, "EXCEPT", depth) >= 0 ||
+        ed.FindWord(p, end, "INTERSECT", depth) >= 0)
+      return Unsupported(QStringLiteral("TOP in a compound SELECT"));
+    const QString count = ed.At(countPos).Text;
+    ed.EraseRange(q, topEnd);
+    ed.Append(end, QStringLiteral(" LIMIT ") + count);
+  }
+  return std::nullopt;
+}
+
+Outcome CheckDistinctOrder(const TokenEditor& ed, int from, int to, const DialectContext& context) {
+  for (int p = from; p <= to; ++p) {
+    if (!ed.IsWord(p, "SELECT") || !ed.IsWord(p + 1, "DISTINCT")) continue;
+    const int depth = ed.Depth(p);
+    const int end = std::min(ed.ScopeEnd(p), to);
+    int order = ed.FindWord(p, end, "ORDER", depth);
+    if (order < 0 || !ed.IsWord(order + 1, "BY")) continue;
+    int listEnd = ed.FindWord(p, order, "FROM", depth);
+    if (listEnd < 0) listEnd = order;
+    const auto items = ParseSelectItems(ed, SelectListStart(ed, p), listEnd - 1, depth);
+    for (const auto& [a, rawB] : SplitAtCommas(ed, order + 2, end, depth)) {
+      int b = rawB;
+      if (ed.IsWord(b, "ASC") || ed.IsWord(b, "DESC")) --b;
+      if (a > b) continue;
+      if (a == b && ed.IsKind(a, TokenKind::Number)) continue;
+      bool simple = (b - a) % 2 == 0;
+      for (int k = a; k <= b && simple; ++k)
+        simple = (k - a) % 2 == 0 ? ed.At(k).IsName() : ed.IsKind(k, TokenKind::Dot);
+      const QString lastName = ed.At(b).NameText().toUpper();
+      const QString span = ed.Span(a, b);
+      bool found = false;
+      for (const auto& item : items) {
+        if (item.HasAlias && item.Alias.toUpper() == (simple ? lastName : span)) found = true;
+        if (simple && item.SimpleReference && item.LastName == lastName) found = true;
+        if (!simple && ed.Span(item.From, item.ExprTo) == span) found = true;
+      }
+      if (!found)
+        return Failure{
+            kErrEngineBase + 1,
+            IsOracle(context)
+                ? QStringLiteral("ORA-01791: not a SELECTed expression")
+                : QStringLiteral(
+                      "ORDER BY items must appear in the select list if SELECT DISTINCT is specified.")};
+    }
+  }
+  return std::nullopt;
+}
+
+// A subquery used as a value becomes dmsim_single(<subquery>, EXISTS (<its second row>)): the
+// engines refuse such a subquery when it gives more than one row, SQLite would take the first.
+// Inner subqueries are done first, so an outer one repeats their guarded text.
+void GuardScalarSubqueries(TokenEditor& ed, int from, int to) {
+  for (int p = to; p >= from; --p) {
+    if (!ed.IsKind(p, TokenKind::LeftParen) || !ed.IsWord(p + 1, "SELECT")) continue;
+    const int prev = p - 1;
+    static const char* const tableContexts[] = {"IN",   "EXISTS", "FROM", "JOIN", "ANY",    "ALL",
+                                                "SOME", "UNION",  "INTO", "AS",   "EXCEPT", "INTERSECT"};
+    bool scalar = prev >= 0;
+    for (const char* w : tableContexts)
+      if (ed.IsWord(prev, w)) scalar = false;
+    if (scalar && ed.IsKind(prev, TokenKind::Comma)) {
+      // A comma in a FROM list separates tables, anywhere else values.
+      for (int k = prev - 1; k >= 0; --k) {
+        if (ed.Depth(k) != ed.Depth(p)) continue;
+        const Token& t = ed.At(k);
+        if (t.IsWord("FROM") || t.IsWord("JOIN")) {
+          scalar = false;
+          break;
+        }
+        if (t.IsWord("SELECT") || t.IsWord("WHERE") || t.IsWord("SET") || t.IsWord("VALUES") ||
+            t.IsWord("ON") || t.IsWord("HAVING") || t.IsWord("BY") || t.Kind == TokenKind::LeftParen)
+          break;
+      }
+    }
+    if (!scalar) continue;
+    const int select = p + 1;
+    const int depth = ed.Depth(select);
+    const int close = ed.Match(p);
+    const int end = close - 1;
+    int q = select + 1;
+    const bool distinct = ed.IsWord(q, "DISTINCT");
+    if (distinct || ed.IsWord(q, "ALL")) ++q;
+    if (ed.IsWord(q, "TOP")) continue;
+    const int fromPos = ed.FindWord(q, end, "FROM", depth);
+    if (fromPos < 0) continue;
+    if (ed.FindWord(fromPos, end, "GROUP", depth) >= 0 || ed.FindWord(fromPos, end, "UNION", depth) >= 0 ||
+        ed.FindWord(fromPos, end, "EXCEPT", depth) >= 0 ||
+        ed.FindWord(fromPos, end, "INTERSECT", depth) >= 0 || ed.FindWord(fromPos, end, "LIMIT", depth) >= 0)
+      continue;
+    const auto items = ParseSelectItems(ed, q, fromPos - 1, depth);
+    if (items.size() != 1 || items[0].Star || items[0].From > items[0].ExprTo) continue;
+    bool aggregate = false;
+    for (int k = items[0].From; k <= items[0].ExprTo; ++k)
+      if (ed.Depth(k) == depth && ed.At(k).Kind == TokenKind::Word && IsAggregate(ed.At(k).Upper) &&
+          ed.IsKind(k + 1, TokenKind::LeftParen))
+        aggregate = true;
+    if (aggregate) continue;
+    const QString second =
+        QStringLiteral("SELECT ") +
+        (distinct ? QStringLiteral("DISTINCT ") + ed.Source(items[0].From, items[0].ExprTo).trimmed()
+                  : QStringLiteral("1")) +
+        u' ' + ed.Source(fromPos, end).trimmed() + QStringLiteral(" LIMIT 1 OFFSET 1");
+    ed.Prepend(p, QStringLiteral("dmsim_single("));
+    ed.Append(close, QStringLiteral(", EXISTS (") + second + QStringLiteral("))"));
+  }
+}
+
+Outcome TranslateCondition(const QString& text, const DialectContext& context, QString& out) {
+  const LexResult lex = Lex(text);
+  if (!lex.Error.isEmpty()) return SyntaxError(lex.Error);
+  TokenEditor ed(lex.Tokens);
+  const int last = ed.Size() - 1;
+  if (auto failure = RewriteTokens(ed, 0, last, context)) return failure;
+  if (auto failure = RewriteTop(ed, 0, last, context)) return failure;
+  if (auto failure = CheckDistinctOrder(ed, 0, last, context)) return failure;
+  GuardScalarSubqueries(ed, 0, last);
+  out = ed.Text().trimmed();
+  return std::nullopt;
+}
+
+}  // namespace amb::dmsim::detail

@@ -1,0 +1,60 @@
+#pragma once
+// The steps of the dialect translation, shared by the statement kinds (internal to the simulator).
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "platform/dmsim/DialectTranslator.h"
+#include "platform/dmsim/TokenEditor.h"
+
+namespace amb::dmsim::detail {
+
+struct Failure {
+  int Number = 0;
+  QString Text;
+};
+using Outcome = std::optional<Failure>;
+
+Failure Unsupported(const QString& what);
+Failure SyntaxError(const QString& what);
+Failure ForeignDialect(const DialectContext& context, const QString& what);
+
+QString QuoteName(const QString& name);
+bool IsOracle(const DialectContext& context);
+
+// One entry of a select list.
+struct SelectItem {
+  int From = 0;
+  int To = 0;
+  int ExprTo = 0;  // last position of the expression (before AS alias)
+  QString Alias;   // empty when none
+  bool HasAlias = false;
+  bool Star = false;
+  bool SimpleReference = false;  // name(.name)*
+  QString LastName;              // last part of a simple reference, upper-cased
+};
+
+// Splits positions [from, to] at commas of the given depth.
+std::vector<std::pair<int, int>> SplitAtCommas(const TokenEditor& ed, int from, int to, int depth);
+std::vector<SelectItem> ParseSelectItems(const TokenEditor& ed, int from, int to, int depth);
+// The position after SELECT [ALL|DISTINCT] [TOP n|TOP (n)] where the select list starts.
+int SelectListStart(const TokenEditor& ed, int selectPos);
+
+// Rewrites of single tokens: literals, variables, functions, catalogue names, operators.
+Outcome RewriteTokens(TokenEditor& ed, int from, int to, const DialectContext& context);
+// TOP n as LIMIT n for every SELECT in [from, to].
+Outcome RewriteTop(TokenEditor& ed, int from, int to, const DialectContext& context);
+// Refuses SELECT DISTINCT ... ORDER BY an expression that is not selected.
+Outcome CheckDistinctOrder(const TokenEditor& ed, int from, int to, const DialectContext& context);
+// Makes every subquery used as a value fail when it gives more than one row.
+void GuardScalarSubqueries(TokenEditor& ed, int from, int to);
+
+// Statement kinds.
+Outcome TranslateDml(TokenEditor& ed, int last, const DialectContext& context, TranslatedStatement& out);
+Outcome TranslateCreate(TokenEditor& ed, int last, const DialectContext& context, TranslatedStatement& out);
+Outcome TranslateAlter(TokenEditor& ed, int last, const DialectContext& context, TranslatedStatement& out);
+Outcome TranslateDrop(TokenEditor& ed, int last, const DialectContext& context, TranslatedStatement& out);
+// A condition of an IF batch as a SQLite expression.
+Outcome TranslateCondition(const QString& text, const DialectContext& context, QString& out);
+
+}  // namespace amb::dmsim::detail

@@ -1,0 +1,116 @@
+// The dmsim command as a person uses it from a shell: init, add-documents, tree, sql, dump.
+#include <QProcess>
+
+#include "SimFixture.h"
+
+namespace amb::dmsim::test {
+namespace {
+
+struct ToolRun {
+  int ExitCode = -1;
+  QString Out;
+  QString Err;
+};
+
+ToolRun Tool(const QStringList& args) {
+  QProcess process;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("AMBRELLIS_DM"));
+  process.setProcessEnvironment(env);
+  process.start(QStringLiteral(DMSIM_TOOL), args);
+  ToolRun run;
+  if (!process.waitForFinished(60000)) return run;
+  run.ExitCode = process.exitCode();
+  run.Out = QString::fromUtf8(process.readAllStandardOutput());
+  run.Err = QString::fromUtf8(process.readAllStandardError());
+  return run;
+}
+
+TEST(DmsimTool, InitAddDocumentsTreeSqlAndDump) {
+  QTemporaryDir dir;
+  const QString library = dir.path() + QStringLiteral("/library");
+  const QString session = library + QStringLiteral("/session.ini");
+  ToolRun run = Tool({QStringLiteral("init"), library});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  EXPECT_EQ(run.Out.trimmed(), session);
+  EXPECT_NE(Tool({QStringLiteral("init"), library}).ExitCode, 0);
+
+  run = Tool({QStringLiteral("add-documents"), QStringLiteral("25"), QStringLiteral("--session"), session});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  EXPECT_EQ(run.Out.trimmed(), QStringLiteral("25 document(s) added to library MAINLIB"));
+
+  run = Tool({QStringLiteral("sql"),
+              QStringLiteral("SELECT COUNT(DISTINCT AUTHOR), COUNT(*) FROM DOCSADM.PROFILE WHERE MATTER IS "
+                             "NOT NULL AND DOCUMENTTYPE IS NOT NULL"),
+              QStringLiteral("--session"), session});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  const QStringList counts = run.Out.split(u'\n')[1].split(u'\t');
+  EXPECT_GT(counts[0].toInt(), 1);
+  EXPECT_EQ(counts[1], QStringLiteral("25"));
+
+  // A folder with a sub-folder and two documents, made through the DM objects.
+  QString error;
+  auto sim = Simulator::Open(session, &error);
+  ASSERT_TRUE(sim) << error.toStdString();
+  auto app = sim->CreateApplication();
+  app->Logon(0);
+  auto lib = app->CurrentLibrary();
+  auto makeFolder = [&](const QString& name) {
+    auto folder = lib->NewFolder();
+    folder->SetName(name);
+    folder->Profile()->Columns()->Item(QStringLiteral("AUTHOR_ID"))->SetValue(QStringLiteral("DMADMIN"));
+    EXPECT_TRUE(folder->Save(0)) << folder->ErrorInfo().Text.toStdString();
+    return folder;
+  };
+  auto top = makeFolder(QStringLiteral("Acme Holdings"));
+  auto sub = makeFolder(QStringLiteral("Contracts"));
+  sub->AddDocument(lib->OpenProfile(3));
+  ASSERT_TRUE(sub->Save(0));
+  top->AddSubFolder(sub);
+  top->AddDocument(lib->OpenProfile(1));
+  ASSERT_TRUE(top->Save(0));
+  sim.reset();
+
+  run = Tool({QStringLiteral("tree"), QStringLiteral("--session"), session});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  const QStringList lines = run.Out.split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 5) << run.Out.toStdString();
+  EXPECT_EQ(lines[0], QStringLiteral("Library MAINLIB"));
+  EXPECT_TRUE(lines[1].startsWith(QStringLiteral("  + #%1 Acme Holdings").arg(top->Number())));
+  EXPECT_TRUE(lines[2].startsWith(QStringLiteral("    + #%1 Contracts").arg(sub->Number())));
+  EXPECT_TRUE(lines[3].startsWith(QStringLiteral("      - #3 ")));
+  EXPECT_TRUE(lines[4].startsWith(QStringLiteral("    - #1 ")));
+
+  run = Tool({QStringLiteral("dump"), QStringLiteral("FOLDER_ITEM"), QStringLiteral("--session"), session});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  EXPECT_EQ(run.Out.split(u'\n', Qt::SkipEmptyParts).size(), 4);  // header and three items
+  EXPECT_NE(
+      Tool({QStringLiteral("dump"), QStringLiteral("NOPE"), QStringLiteral("--session"), session}).ExitCode,
+      0);
+  EXPECT_NE(Tool({QStringLiteral("sql"), QStringLiteral("SELECT NOPE"), QStringLiteral("--session"), session})
+                .ExitCode,
+            0);
+  EXPECT_NE(Tool({QStringLiteral("tree")}).ExitCode, 0);
+}
+
+TEST(DmsimTool, InitMakesSeveralLibrariesOfEitherEngine) {
+  QTemporaryDir dir;
+  const ToolRun run =
+      Tool({QStringLiteral("init"), dir.path(), QStringLiteral("--libraries"),
+            QStringLiteral("MAIN,ORA:oracle"), QStringLiteral("--user"), QStringLiteral("jdoe")});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  QString error;
+  auto sim = Simulator::Open(run.Out.trimmed(), &error);
+  ASSERT_TRUE(sim) << error.toStdString();
+  ASSERT_EQ(sim->Config().Libraries.size(), 2u);
+  EXPECT_EQ(sim->Config().Libraries[1].DbEngine, Engine::Oracle);
+  EXPECT_EQ(sim->Config().Libraries[1].VendorCode, 2);
+  EXPECT_EQ(sim->Config().Libraries[0].UserId, QStringLiteral("JDOE"));
+  const ToolRun people = Tool(
+      {QStringLiteral("sql"), QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PEOPLE WHERE USER_ID = 'JDOE'"),
+       QStringLiteral("--session"), run.Out.trimmed(), QStringLiteral("--library"), QStringLiteral("ORA")});
+  EXPECT_EQ(people.Out.split(u'\n')[1], QStringLiteral("1"));
+}
+
+}  // namespace
+}  // namespace amb::dmsim::test

@@ -1,0 +1,364 @@
+// Profiles and folders write the rows the platform would, in one library and across two.
+#include "SimFixture.h"
+#include "platform/dmsim/DmSchema.h"
+#include "platform/dmsim/SimErrors.h"
+
+namespace amb::dmsim::test {
+namespace {
+
+class DocumentObjects : public SimFixture {
+ protected:
+  void SetUp() override {
+    StartSession({{QStringLiteral("MAINLIB"), Engine::SqlServer},
+                  {QStringLiteral("OTHERLIB"), Engine::SqlServer},
+                  {QStringLiteral("ORALIB"), Engine::Oracle}});
+    sim->Hooks().Clock = [] { return QDateTime(QDate(2026, 12, 11), QTime(9, 30, 0), Qt::LocalTime); };
+    auto libs = app->Libraries();
+    main = libs->Item(1);
+    other = libs->Item(2);
+    oracle = libs->Item(3);
+  }
+
+  dm::DmProfilePtr NewDocument(const dm::DmLibraryPtr& library, const QString& name,
+                               const QString& author = QStringLiteral("JSMITH")) {
+    auto profile = library->NewProfile(QStringLiteral("DEF_PROF"));
+    auto columns = profile->Columns();
+    columns->Item(QStringLiteral("DOCNAME"))->SetValue(name);
+    columns->Item(QStringLiteral("AUTHOR_ID"))->SetValue(author);
+    columns->Item(QStringLiteral("APP_ID"))->SetValue(QStringLiteral("WORDPROC"));
+    columns->Item(QStringLiteral("CLIENT_ID"))->SetValue(QStringLiteral("1002"));
+    columns->Item(QStringLiteral("MATTER_ID"))->SetValue(QStringLiteral("0001"));
+    EXPECT_TRUE(profile->Save(3)) << profile->ErrorInfo().Text.toStdString();
+    return profile;
+  }
+
+  dm::DmFolderPtr NewFolder(const dm::DmLibraryPtr& library, const QString& name, bool isPublic = false) {
+    auto folder = library->NewFolder();
+    folder->SetSecondName(name + QStringLiteral(" (second)"));
+    folder->SetName(name);
+    folder->Profile()->Columns()->Item(QStringLiteral("AUTHOR_ID"))->SetValue(QStringLiteral("DMADMIN"));
+    folder->Profile()->Columns()->Item(QStringLiteral("APP_ID"))->SetValue(QStringLiteral("FOLDER"));
+    folder->SetPublic(isPublic);
+    EXPECT_TRUE(folder->Save(3)) << folder->ErrorInfo().Text.toStdString();
+    return folder;
+  }
+
+  QString Rows(const QString& library, const QString& statement) {
+    UseLibrary(library);
+    const Result r = Run(statement);
+    EXPECT_EQ(r.Execute, 0) << r.ErrorText.toStdString();
+    QStringList rows;
+    for (const auto& row : r.Rows) {
+      QStringList values;
+      for (const auto& v : row) values << v;
+      rows << values.join(u'|');
+    }
+    return rows.join(u';');
+  }
+
+  dm::DmLibraryPtr main;
+  dm::DmLibraryPtr other;
+  dm::DmLibraryPtr oracle;
+};
+
+TEST_F(DocumentObjects, NewProfileWritesProfileVersionAndActivity) {
+  auto profile = NewDocument(main, QStringLiteral("Lease notes"));
+  ASSERT_GT(profile->Number(), 0);
+  const QString n = QString::number(profile->Number());
+  EXPECT_EQ(Rows(QStringLiteral("MAINLIB"),
+                 QStringLiteral("SELECT P.DOCNAME, A.USER_ID, T.USER_ID, P.APPLICATION, F.FORM_NAME, "
+                                "P.ITEM_TYPE, P.STATUS, P.DEFAULT_RIGHTS, M.MATTER_NAME, "
+                                "P.CREATION_DATE FROM DOCSADM.PROFILE P, DOCSADM.PEOPLE A, DOCSADM.PEOPLE T, "
+                                "DOCSADM.FORMS F, DOCSADM.MATTER M "
+                                "WHERE A.SYSTEM_ID = P.AUTHOR AND T.SYSTEM_ID = P.TYPIST AND F.SYSTEM_ID = "
+                                "P.FORM AND M.SYSTEM_ID = P.MATTER AND P.DOCNUMBER = ") +
+                     n),
+            QStringLiteral("Lease notes|JSMITH|DMADMIN|1|DEF_PROF|D|0|0|Lease review|2026-12-11 09:30:00"));
+  EXPECT_EQ(Rows(QStringLiteral("MAINLIB"),
+                 QStringLiteral("SELECT COUNT(*) FROM DOCSADM.VERSIONS WHERE DOCNUMBER = ") + n),
+            QStringLiteral("1"));
+  EXPECT_EQ(
+      Rows(
+          QStringLiteral("MAINLIB"),
+          QStringLiteral("SELECT ACTIVITY_TYPE, START_DATE FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER = ") + n),
+      QStringLiteral("1|2026-12-11 00:00:00"));
+  // Read back through the DM objects, with codes in place of keys.
+  auto reopened = main->OpenProfile(profile->Number());
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(reopened->Name(), QStringLiteral("Lease notes"));
+  EXPECT_EQ(reopened->Columns()->Item(QStringLiteral("author_id"))->Value().toString(),
+            QStringLiteral("JSMITH"));
+  EXPECT_EQ(reopened->Columns()->Item(QStringLiteral("CLIENT_ID"))->Value().toString(),
+            QStringLiteral("1002"));
+  EXPECT_EQ(reopened->Columns()->Item(QStringLiteral("$DEFAULT_RIGHTS"))->Value().toInt(), 0);
+  EXPECT_EQ(reopened->Columns()->Item(QStringLiteral("TYPE_ID"))->Value().toString(), QString());
+  EXPECT_EQ(reopened->FormName(), QStringLiteral("DEF_PROF"));
+  EXPECT_FALSE(main->OpenProfile(99999));
+}
+
+TEST_F(DocumentObjects, InvalidProfilesAreRefusedAndWriteNothing) {
+  struct Case {
+    const char* Column;
+    const char* Value;
+  };
+  for (const Case& c : {Case{"AUTHOR_ID", ""}, Case{"AUTHOR_ID", "NOBODY"}, Case{"TYPE_ID", "NOTYPE"},
+                        Case{"MATTER_ID", "9999"}, Case{"DOCNAME", ""}, Case{"$DEFAULT_RIGHTS", "many"}}) {
+    auto profile = main->NewProfile(QStringLiteral("DEF_PROF"));
+    auto columns = profile->Columns();
+    columns->Item(QStringLiteral("DOCNAME"))->SetValue(QStringLiteral("Doc"));
+    columns->Item(QStringLiteral("AUTHOR_ID"))->SetValue(QStringLiteral("JSMITH"));
+    columns->Item(QStringLiteral("APP_ID"))->SetValue(QStringLiteral("WORDPROC"));
+    columns->Item(QString::fromUtf8(c.Column))->SetValue(QString::fromUtf8(c.Value));
+    EXPECT_FALSE(profile->Save(3)) << c.Column << "=" << c.Value;
+    EXPECT_NE(profile->ErrorInfo().Number, 0);
+    EXPECT_EQ(profile->Number(), 0);
+  }
+  EXPECT_FALSE(main->NewProfile(QStringLiteral("NO_SUCH_FORM"))->Save(3));
+  // Matter 0001 belongs to three clients: without the client it is not unique.
+  auto ambiguous = main->NewProfile(QStringLiteral("DEF_PROF"));
+  ambiguous->Columns()->Item(QStringLiteral("DOCNAME"))->SetValue(QStringLiteral("Doc"));
+  ambiguous->Columns()->Item(QStringLiteral("AUTHOR_ID"))->SetValue(QStringLiteral("JSMITH"));
+  ambiguous->Columns()->Item(QStringLiteral("APP_ID"))->SetValue(QStringLiteral("WORDPROC"));
+  ambiguous->Columns()->Item(QStringLiteral("MATTER_ID"))->SetValue(QStringLiteral("0001"));
+  EXPECT_FALSE(ambiguous->Save(3));
+  EXPECT_FALSE(ambiguous->Columns()->Item(QStringLiteral("TYPE_ID"))->NeedsValidation() == false);
+  EXPECT_EQ(Rows(QStringLiteral("MAINLIB"), QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE")),
+            QStringLiteral("0"));
+}
+
+TEST_F(DocumentObjects, FailingSaveAndLostProfileAreReported) {
+  sim->Hooks().FailNextSave(4711, QStringLiteral("save refused"));
+  auto profile = main->NewProfile(QStringLiteral("DEF_PROF"));
+  profile->Columns()->Item(QStringLiteral("DOCNAME"))->SetValue(QStringLiteral("Doc"));
+  profile->Columns()->Item(QStringLiteral("AUTHOR_ID"))->SetValue(QStringLiteral("JSMITH"));
+  profile->Columns()->Item(QStringLiteral("APP_ID"))->SetValue(QStringLiteral("WORDPROC"));
+  EXPECT_FALSE(profile->Save(3));
+  EXPECT_EQ(profile->ErrorInfo().Number, 4711);
+  EXPECT_TRUE(profile->Save(3));
+  sim->Hooks().Lose(ObjectKind::Profile);
+  EXPECT_FALSE(profile->IsAlive());
+  EXPECT_FALSE(profile->Save(3));
+}
+
+TEST_F(DocumentObjects, ChangedProfileUpdatesOnlyWhatChanged) {
+  auto profile = NewDocument(main, QStringLiteral("Draft"));
+  sim->Hooks().Clock = [] { return QDateTime(QDate(2026, 12, 12), QTime(8, 0, 0), Qt::LocalTime); };
+  auto reopened = main->OpenProfile(profile->Number());
+  reopened->Columns()->Item(QStringLiteral("DOCNAME"))->SetValue(QStringLiteral("Final"));
+  ASSERT_TRUE(reopened->Save(3)) << reopened->ErrorInfo().Text.toStdString();
+  EXPECT_EQ(
+      Rows(QStringLiteral("MAINLIB"),
+           QStringLiteral(
+               "SELECT DOCNAME, LAST_EDIT_DATE, CREATION_DATE FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1")
+               .arg(profile->Number())),
+      QStringLiteral("Final|2026-12-12 08:00:00|2026-12-11 09:30:00"));
+}
+
+TEST_F(DocumentObjects, NewPublicFolderWritesProfileFolderAndRootRows) {
+  auto folder = NewFolder(main, QStringLiteral("Clients"), true);
+  ASSERT_GT(folder->Number(), 0);
+  const QString n = QString::number(folder->Number());
+  EXPECT_EQ(
+      Rows(QStringLiteral("MAINLIB"),
+           QStringLiteral(
+               "SELECT P.APPLICATION, P.ITEM_TYPE, F.DESCRIPTION, R.DISPLAYNAME FROM DOCSADM.PROFILE P, "
+               "DOCSADM.FOLDER F, DOCSADM.ROOT_OBJECT R WHERE F.DOCNUMBER = P.DOCNUMBER AND "
+               "R.DOCNUMBER = P.DOCNUMBER AND P.DOCNUMBER = ") +
+               n),
+      QStringLiteral("%1|F|Clients (second)|Clients").arg(kFolderApplicationId));
+  EXPECT_EQ(Rows(QStringLiteral("MAINLIB"),
+                 QStringLiteral("SELECT ACTIVITY_TYPE FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER = ") + n),
+            QStringLiteral("45"));
+  auto reopened = main->OpenFolder(folder->Number());
+  ASSERT_TRUE(reopened);
+  EXPECT_TRUE(reopened->IsPublic());
+  EXPECT_EQ(reopened->SecondName(), QStringLiteral("Clients (second)"));
+  EXPECT_EQ(reopened->Profile()->Number(), folder->Number());
+  reopened->SetPublic(false);
+  ASSERT_TRUE(reopened->Save(3));
+  EXPECT_EQ(Rows(QStringLiteral("MAINLIB"), QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ROOT_OBJECT")),
+            QStringLiteral("0"));
+  EXPECT_FALSE(main->OpenFolder(NewDocument(main, QStringLiteral("Not a folder"))->Number()));
+}
+
+TEST_F(DocumentObjects, FilingLinksItemsIntoTheFoldersChain) {
+  auto folder = NewFolder(main, QStringLiteral("Acme"));
+  auto sub = NewFolder(main, QStringLiteral("Contracts"));
+  auto doc1 = NewDocument(main, QStringLiteral("Offer"));
+  auto doc2 = NewDocument(main, QStringLiteral("Acceptance"));
+  ASSERT_TRUE(folder->AddDocument(doc1));
+  ASSERT_TRUE(folder->AddSubFolder(sub));
+  ASSERT_TRUE(folder->Save(3)) << folder->ErrorInfo().Text.toStdString();
+  ASSERT_TRUE(folder->AddDocument(doc2));
+  ASSERT_TRUE(folder->Save(3));
+  EXPECT_FALSE(folder->AddSubFolder(folder));
+  const QString items =
+      Rows(QStringLiteral("MAINLIB"),
+           QStringLiteral("SELECT SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, ISFIRST, \"NEXT\", LIBRARY, "
+                          "PARENT_LIBRARY FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1 ORDER BY SYSTEM_ID")
+               .arg(folder->Number()));
+  const QStringList rows = items.split(u';');
+  ASSERT_EQ(rows.size(), 3) << items.toStdString();
+  const QStringList first = rows[0].split(u'|');
+  const QStringList second = rows[1].split(u'|');
+  const QStringList third = rows[2].split(u'|');
+  EXPECT_EQ(first.mid(1),
+            (QStringList{QString::number(doc1->Number()), QStringLiteral("Offer"), QStringLiteral("D"),
+                         QStringLiteral("Y"), second[0], QStringLiteral("0"), QStringLiteral("0")}));
+  EXPECT_EQ(second.mid(2, 4),
+            (QStringList{QStringLiteral("Contracts"), QStringLiteral("F"), QStringLiteral("N"), third[0]}));
+  EXPECT_EQ(third.mid(4, 2), (QStringList{QStringLiteral("N"), QStringLiteral("0")}));
+  EXPECT_EQ(
+      Rows(QStringLiteral("MAINLIB"),
+           QStringLiteral(
+               "SELECT ACTIVITY_TYPE, COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE ACTIVITY_TYPE IN (46, 47) "
+               "GROUP BY ACTIVITY_TYPE ORDER BY ACTIVITY_TYPE")),
+      QStringLiteral("46|3;47|3"));
+  auto documents = folder->Documents();
+  ASSERT_EQ(documents->Count(), 2);
+  EXPECT_EQ(documents->Item(1)->Name(), QStringLiteral("Offer"));
+  EXPECT_EQ(documents->Item(2)->Name(), QStringLiteral("Acceptance"));
+  ASSERT_EQ(folder->SubFolders()->Count(), 1);
+  EXPECT_EQ(folder->SubFolders()->Item(1)->Name(), QStringLiteral("Contracts"));
+  auto parents = doc2->ParentFolders();
+  ASSERT_EQ(parents->Count(), 1);
+  EXPECT_EQ(parents->Item(1)->Number(), folder->Number());
+
+  // Taking the middle item out keeps the chain whole.
+  ASSERT_TRUE(folder->RemoveSubFolder(sub));
+  EXPECT_EQ(Rows(QStringLiteral("MAINLIB"),
+                 QStringLiteral("SELECT DISPLAYNAME, ISFIRST, \"NEXT\" FROM DOCSADM.FOLDER_ITEM WHERE PARENT "
+                                "= %1 ORDER BY SYSTEM_ID")
+                     .arg(folder->Number())),
+            QStringLiteral("Offer|Y|%1;Acceptance|N|0").arg(third[0]));
+  EXPECT_FALSE(folder->RemoveSubFolder(sub));
+}
+
+TEST_F(DocumentObjects, FilingAcrossLibrariesWritesTheMirrorRow) {
+  auto folder = NewFolder(main, QStringLiteral("Shared"));
+  auto doc = NewDocument(other, QStringLiteral("Remote memo"));
+  ASSERT_TRUE(folder->AddDocument(doc));
+  ASSERT_TRUE(folder->Save(3)) << folder->ErrorInfo().Text.toStdString();
+  const QString mainRow =
+      Rows(QStringLiteral("MAINLIB"),
+           QStringLiteral("SELECT F.SYSTEM_ID, R.LIBRARY_NAME FROM DOCSADM.FOLDER_ITEM F, "
+                          "DOCSADM.REMOTE_LIBRARIES R WHERE R.SYSTEM_ID = F.LIBRARY AND F.PARENT = %1")
+               .arg(folder->Number()));
+  ASSERT_TRUE(mainRow.endsWith(QLatin1String("|OTHERLIB"))) << mainRow.toStdString();
+  const QString mainId = mainRow.section(u'|', 0, 0);
+  EXPECT_EQ(
+      Rows(QStringLiteral("OTHERLIB"),
+           QStringLiteral("SELECT F.DOCNUMBER, R.LIBRARY_NAME, F.LIBRARY, F.VERSION_TYPE, "
+                          "F.REMOTE_SYSTEM_ID, F.ISFIRST FROM DOCSADM.FOLDER_ITEM F, "
+                          "DOCSADM.REMOTE_LIBRARIES R WHERE R.SYSTEM_ID = F.PARENT_LIBRARY AND F.PARENT = %1")
+               .arg(folder->Number())),
+      QStringLiteral("%1|MAINLIB|0|R|%2|Y").arg(doc->Number()).arg(mainId));
+  auto parents = other->OpenProfile(doc->Number())->ParentFolders();
+  ASSERT_EQ(parents->Count(), 1);
+  EXPECT_EQ(parents->Item(1)->Library()->Name(), QStringLiteral("MAINLIB"));
+  EXPECT_EQ(parents->Item(1)->Name(), QStringLiteral("Shared"));
+  EXPECT_EQ(folder->Documents()->Item(1)->Library()->Name(), QStringLiteral("OTHERLIB"));
+  ASSERT_TRUE(folder->RemoveDocument(doc));
+  EXPECT_EQ(Rows(QStringLiteral("MAINLIB"), QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM")),
+            QStringLiteral("0"));
+  EXPECT_EQ(Rows(QStringLiteral("OTHERLIB"), QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM")),
+            QStringLiteral("0"));
+}
+
+TEST_F(DocumentObjects, EffectiveRightsFollowSecurityRows) {
+  auto doc = NewDocument(main, QStringLiteral("Secret"));
+  auto trustees = doc->Trustees();
+  ASSERT_TRUE(trustees);
+  EXPECT_EQ(trustees->Count(), 0);
+  EXPECT_EQ(trustees->EffectiveRights(QStringLiteral("MJONES"))->AccessRights(), 255);  // not secured
+  UseLibrary(QStringLiteral("MAINLIB"));
+  const QString thing =
+      Scalar(QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(doc->Number()));
+  ASSERT_EQ(Run(QStringLiteral("UPDATE DOCSADM.PROFILE SET DEFAULT_RIGHTS = 1 WHERE DOCNUMBER = %1")
+                    .arg(doc->Number()))
+                .Execute,
+            0);
+  ASSERT_EQ(Run(QStringLiteral(
+                    "INSERT INTO DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES (21, 45, %1)")
+                    .arg(thing))
+                .Execute,
+            0);
+  ASSERT_EQ(Run(QStringLiteral(
+                    "INSERT INTO DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES (13, 127, %1)")
+                    .arg(thing))
+                .Execute,
+            0);
+  ASSERT_EQ(
+      Run(QStringLiteral(
+              "INSERT INTO DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES (24, 16711680, %1)")
+              .arg(thing))
+          .Execute,
+      0);
+  EXPECT_EQ(trustees->Count(), 3);
+  struct Case {
+    const char* User;
+    int Rights;
+    bool MayModify;
+  };
+  for (const Case& c : {Case{"JSMITH", 45, false}, Case{"MJONES", 127, true}, Case{"ALEE", 0, false},
+                        Case{"TBROWN", 0, false}}) {
+    auto rights = trustees->EffectiveRights(QString::fromUtf8(c.User));
+    ASSERT_TRUE(rights) << c.User;
+    EXPECT_EQ(rights->AccessRights(), c.Rights) << c.User;
+    EXPECT_EQ(rights->MayModify(), c.MayModify) << c.User;
+  }
+  EXPECT_FALSE(trustees->EffectiveRights(QStringLiteral("NOBODY")));
+}
+
+TEST_F(DocumentObjects, DeleteRefusesFullFoldersAndRemovesDocuments) {
+  auto folder = NewFolder(main, QStringLiteral("Box"));
+  auto doc = NewDocument(main, QStringLiteral("Letter"));
+  folder->AddDocument(doc);
+  ASSERT_TRUE(folder->Save(3));
+  EXPECT_FALSE(folder->Profile()->Delete(3));
+  sim->Hooks().FailNextDelete(77, QStringLiteral("refused"));
+  EXPECT_FALSE(doc->Delete(3));
+  EXPECT_EQ(doc->ErrorInfo().Number, 77);
+  ASSERT_TRUE(doc->Delete(3)) << doc->ErrorInfo().Text.toStdString();
+  EXPECT_EQ(Rows(QStringLiteral("MAINLIB"), QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM")),
+            QStringLiteral("0"));
+  EXPECT_TRUE(folder->Profile()->Delete(3));
+  EXPECT_EQ(Rows(QStringLiteral("MAINLIB"), QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE")),
+            QStringLiteral("0"));
+}
+
+TEST_F(DocumentObjects, OracleLibraryKeepsEmptyTextAsNull) {
+  auto doc = NewDocument(oracle, QStringLiteral("Oracle doc"));
+  ASSERT_GT(doc->Number(), 0);
+  EXPECT_EQ(
+      Rows(QStringLiteral("ORALIB"),
+           QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE WHERE ABSTRACT IS NULL AND DOCNUMBER = %1")
+               .arg(doc->Number())),
+      QStringLiteral("1"));
+}
+
+TEST_F(DocumentObjects, SearchFormColumnsAndPickerAnswer) {
+  auto search = main->NewSearch(QStringLiteral("QBE_DEF"));
+  ASSERT_TRUE(search);
+  EXPECT_EQ(search->SearchFormName(), QStringLiteral("QBE_DEF"));
+  auto columns = search->FormColumns();
+  ASSERT_TRUE(columns);
+  ASSERT_EQ(columns->Count(), 7);
+  EXPECT_EQ(columns->Item(2)->Name(), QStringLiteral("AUTHOR_ID"));
+  EXPECT_EQ(columns->Item(2)->SqlInfo(), QStringLiteral("DOCSADM.PEOPLE.;USER_ID"));
+  EXPECT_EQ(columns->Item(7)->TypeCode(), 4);
+  EXPECT_FALSE(main->NewSearch(QStringLiteral("NO_FORM")));
+
+  auto doc = NewDocument(main, QStringLiteral("Picked"));
+  auto picker = sim->CreateDocumentPicker();
+  picker->SetTitle(QStringLiteral("Pick"));
+  EXPECT_FALSE(picker->Show());
+  sim->Hooks().PickedDocuments = {{QStringLiteral("MAINLIB"), doc->Number()}};
+  ASSERT_TRUE(picker->Show());
+  ASSERT_EQ(picker->Picked()->Count(), 1);
+  EXPECT_EQ(picker->Picked()->Item(1)->Columns()->Item(QStringLiteral("APP_ID"))->Value().toString(),
+            QStringLiteral("WORDPROC"));
+}
+
+}  // namespace
+}  // namespace amb::dmsim::test

@@ -1,0 +1,99 @@
+// Two workstations (real processes) lock queue rows of one library at the same time with the
+// engine's batch-lock statement; no row may be taken by both, and every row is taken.
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+
+#include "SimFixture.h"
+
+namespace amb::dmsim::test {
+namespace {
+
+constexpr int kRows = 400;
+
+class QueueLock : public SimFixture, public ::testing::WithParamInterface<Engine> {};
+
+QSet<QString> ReadSids(const QString& path, int* lines) {
+  QSet<QString> sids;
+  QFile file(path);
+  *lines = 0;
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return sids;
+  while (!file.atEnd()) {
+    const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    if (line.isEmpty()) continue;
+    ++*lines;
+    sids.insert(line);
+  }
+  return sids;
+}
+
+TEST_P(QueueLock, TwoWorkstationsNeverTakeTheSameRow) {
+  const bool oracle = GetParam() == Engine::Oracle;
+  const QString library = oracle ? QStringLiteral("ORALIB") : QStringLiteral("MAINLIB");
+  StartSession({{library, GetParam()}});
+  ASSERT_EQ(
+      Run(oracle ? QStringLiteral(
+                       "CREATE TABLE DOCSADM.NEEDS_FOLDERING (LOCKED_BY Varchar2(32) NULL, TABLE_NAME "
+                       "Varchar2(32) NULL, "
+                       "SID Number NULL, RETRY_COUNT Number NULL, STATUS Number NULL, LOCK_TIME Date NULL)")
+                 : QStringLiteral(
+                       "CREATE TABLE DOCSADM.NEEDS_FOLDERING (LOCKED_BY Varchar(32) NULL, TABLE_NAME "
+                       "Varchar(32) NULL, "
+                       "SID Int NULL, RETRY_COUNT Int NULL, STATUS Int NULL, LOCK_TIME DATETIME NULL)"))
+          .Execute,
+      0);
+  // Many rows at once: seeded straight into the library file.
+  auto db = sim->Session()->Database(library);
+  ASSERT_TRUE(db);
+  ASSERT_TRUE(
+      db->Exec(QStringLiteral("WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < %1) "
+                              "INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, STATUS, "
+                              "ITEM_TYPE) SELECT 5000 + v, v, 'Doc', 0, 'D' FROM n")
+                   .arg(kRows)));
+  ASSERT_TRUE(db->Exec(
+      QStringLiteral("INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, STATUS, LOCKED_BY, RETRY_COUNT) "
+                     "SELECT DOCNUMBER, 'PROFILE', 0, %1, 0 FROM DOCSADM.PROFILE WHERE DOCNUMBER <= %2")
+          .arg(oracle ? QStringLiteral("NULL") : QStringLiteral("''"))
+          .arg(kRows)));
+
+  const QString startFile = dir.path() + QStringLiteral("/go");
+  std::vector<std::unique_ptr<QProcess>> workers;
+  QStringList outputs;
+  for (const char* machine : {"WS1", "WS2"}) {
+    const QString output = dir.path() + QStringLiteral("/%1.txt").arg(QLatin1String(machine));
+    outputs << output;
+    auto process = std::make_unique<QProcess>();
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start(QStringLiteral(DMSIM_LOCK_WORKER),
+                   {sessionPath, library, QLatin1String(machine), QStringLiteral("7"), output, startFile});
+    workers.push_back(std::move(process));
+  }
+  for (auto& process : workers) ASSERT_TRUE(process->waitForStarted(10000));
+  QFile go(startFile);
+  ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+  go.close();
+  for (auto& process : workers) {
+    ASSERT_TRUE(process->waitForFinished(120000));
+    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process->exitCode(), 0);
+  }
+  int lines1 = 0;
+  int lines2 = 0;
+  const QSet<QString> first = ReadSids(outputs[0], &lines1);
+  const QSet<QString> second = ReadSids(outputs[1], &lines2);
+  EXPECT_EQ(lines1, first.size()) << "a workstation took a row twice";
+  EXPECT_EQ(lines2, second.size()) << "a workstation took a row twice";
+  EXPECT_TRUE(QSet<QString>(first).intersect(second).isEmpty()) << "both workstations took the same row";
+  EXPECT_EQ(first.size() + second.size(), kRows);
+  EXPECT_GT(first.size(), 0);
+  EXPECT_GT(second.size(), 0);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")), QStringLiteral("0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, QueueLock, ::testing::Values(Engine::SqlServer, Engine::Oracle),
+                         [](const ::testing::TestParamInfo<Engine>& info) {
+                           return EngineName(info.param).toStdString();
+                         });
+
+}  // namespace
+}  // namespace amb::dmsim::test

@@ -1,0 +1,173 @@
+// The session objects as start-up, the session guard and the connect use them.
+#include <QFile>
+#include <QSettings>
+
+#include "SimFixture.h"
+#include "platform/dmsim/SessionConfig.h"
+#include "platform/dmsim/SimErrors.h"
+
+namespace amb::dmsim::test {
+namespace {
+
+class SessionObjects : public SimFixture {
+ protected:
+  void SetUp() override {
+    StartSession(
+        {{QStringLiteral("MAINLIB"), Engine::SqlServer}, {QStringLiteral("ORALIB"), Engine::Oracle}});
+  }
+
+  // Changes the session file and opens a new simulator on it.
+  void Reconfigure(const std::function<void(QSettings&)>& change) {
+    {
+      QSettings ini(sessionPath, QSettings::IniFormat);
+      change(ini);
+    }
+    QString error;
+    sim = Simulator::Open(sessionPath, &error);
+    ASSERT_TRUE(sim) << error.toStdString();
+  }
+};
+
+TEST_F(SessionObjects, LogonGivesTokenLibrariesAndCurrentLibrary) {
+  auto application = sim->CreateObject(dm::kApplicationProgId);
+  auto dmApp = std::dynamic_pointer_cast<dm::DmApplication>(application);
+  ASSERT_TRUE(dmApp);
+  EXPECT_TRUE(dmApp->SecurityToken().trimmed().isEmpty());
+  EXPECT_FALSE(dmApp->Libraries());
+  dmApp->Logon(0);
+  EXPECT_FALSE(dmApp->SecurityToken().trimmed().isEmpty());
+  auto libs = dmApp->Libraries();
+  ASSERT_TRUE(libs);
+  ASSERT_EQ(libs->Count(), 2);
+  EXPECT_FALSE(libs->Item(0));
+  EXPECT_FALSE(libs->Item(3));
+  auto main = libs->Item(1);
+  auto ora = libs->Item(2);
+  EXPECT_EQ(main->Name(), QStringLiteral("MAINLIB"));
+  EXPECT_TRUE(main->IsPrimary());
+  EXPECT_FALSE(ora->IsPrimary());
+  EXPECT_EQ(main->UserId(), QStringLiteral("DMADMIN"));
+  EXPECT_EQ(main->PrimaryGroup(), QStringLiteral("DOCS_SUPERVISORS"));
+  EXPECT_EQ(dmApp->CurrentLibrary()->Name(), QStringLiteral("MAINLIB"));
+  ora->MakeCurrent();
+  EXPECT_EQ(dmApp->CurrentLibrary()->Name(), QStringLiteral("ORALIB"));
+  EXPECT_EQ(dmApp->PrimaryLibrary()->Name(), QStringLiteral("MAINLIB"));
+}
+
+TEST_F(SessionObjects, CancelledLogonLeavesTheTokenEmpty) {
+  Reconfigure(
+      [](QSettings& ini) { ini.setValue(QStringLiteral("Session/Logon"), QStringLiteral("cancel")); });
+  auto dmApp = sim->CreateApplication();
+  dmApp->Logon(0);
+  EXPECT_TRUE(dmApp->SecurityToken().isEmpty());
+  EXPECT_FALSE(dmApp->CurrentLibrary());
+  auto sqlObject = sim->CreateSqlObject();
+  sqlObject->SetToken(dmApp->SecurityToken());
+  sqlObject->SetLibrary(QStringLiteral("MAINLIB"));
+  EXPECT_NE(sqlObject->Execute(QStringLiteral("SELECT 1")), 0);
+}
+
+TEST_F(SessionObjects, SearchFlagsAreKeptForTheSession) {
+  auto libs = app->Libraries();
+  EXPECT_FALSE(libs->Item(1)->IsSearchLibrary());
+  libs->Item(1)->SetIsSearchLibrary(true);
+  EXPECT_TRUE(app->Libraries()->Item(1)->IsSearchLibrary());
+  EXPECT_FALSE(libs->Item(2)->IsSearchLibrary());
+}
+
+TEST_F(SessionObjects, UserPropertiesReadAsThePlatformGivesThem) {
+  Reconfigure([](QSettings& ini) {
+    ini.setValue(QStringLiteral("Library.MAINLIB.UserProperties/DOCSParms.UniqueDocNames"),
+                 QStringLiteral("True"));
+    ini.setValue(QStringLiteral("Library.MAINLIB.UserProperties/User.CreateFolder"), QString());
+    ini.setValue(QStringLiteral("Library.MAINLIB.UserProperties/Custom.Label"), QStringLiteral("Team A"));
+  });
+  auto dmApp = sim->CreateApplication();
+  dmApp->Logon(0);
+  auto props = dmApp->Libraries()->Item(1)->UserProperties();
+  ASSERT_TRUE(props);
+  EXPECT_EQ(props->Item(QStringLiteral("DOCSParms.UniqueDocNames"))->Value(), QVariant(-1));
+  EXPECT_EQ(props->Item(QStringLiteral("user.managerootfolders"))->Value(), QVariant(-1));
+  EXPECT_EQ(props->Item(QStringLiteral("User.SaveToRemoteLibrary"))->ValueText(), QStringLiteral("True"));
+  EXPECT_FALSE(props->Item(QStringLiteral("User.CreateFolder"))->Value().isValid());
+  EXPECT_EQ(props->Item(QStringLiteral("Custom.Label"))->Value().toString(), QStringLiteral("Team A"));
+  EXPECT_FALSE(props->Item(QStringLiteral("User.Unknown")));
+  EXPECT_TRUE(props->LastError().IsError());
+  EXPECT_EQ(props->Count(), 5);
+  EXPECT_TRUE(props->Item(1));
+}
+
+TEST_F(SessionObjects, ChooseLibraryAsksTheChooserOrTheConfiguration) {
+  EXPECT_EQ(app->ChooseLibrary()->Name(), QStringLiteral("MAINLIB"));
+  QStringList offered;
+  sim->Session()->LibraryChooser = [&](const QStringList& names) {
+    offered = names;
+    return QStringLiteral("oralib");
+  };
+  EXPECT_EQ(app->ChooseLibrary()->Name(), QStringLiteral("ORALIB"));
+  EXPECT_EQ(offered, (QStringList{QStringLiteral("MAINLIB"), QStringLiteral("ORALIB")}));
+  sim->Session()->LibraryChooser = [](const QStringList&) { return QString(); };
+  EXPECT_FALSE(app->ChooseLibrary());
+}
+
+TEST_F(SessionObjects, LostObjectsAreSeenAndNewOnesWork) {
+  auto lib = app->CurrentLibrary();
+  auto libs = app->Libraries();
+  sim->Hooks().Lose(ObjectKind::Library);
+  EXPECT_FALSE(lib->IsAlive());
+  EXPECT_TRUE(lib->Name().isEmpty());
+  EXPECT_EQ(app->CurrentLibrary()->Name(), QStringLiteral("MAINLIB"));
+  sim->Hooks().Lose(ObjectKind::Libraries);
+  EXPECT_EQ(libs->Count(), 0);
+  EXPECT_EQ(app->Libraries()->Count(), 2);
+  sim->Hooks().Lose(ObjectKind::Application);
+  EXPECT_FALSE(app->IsAlive());
+  EXPECT_TRUE(app->SecurityToken().isEmpty());
+  sim->Hooks().FailCreate(dm::kApplicationProgId);
+  EXPECT_FALSE(sim->CreateApplication());
+  auto again = sim->CreateApplication();
+  ASSERT_TRUE(again);
+  again->Logon(0);
+  EXPECT_FALSE(again->SecurityToken().isEmpty());
+}
+
+TEST_F(SessionObjects, ClientCommandsAreCountedAndBrowserPairWorks) {
+  auto commands = sim->ClientCommands();
+  commands->RunCommand(QString(), QString(), dm::kRefreshAllViews, 0, nullptr);
+  commands->RunCommand(QString(), QString(), QStringLiteral("docsopen.refreshallviews"), 0, nullptr);
+  EXPECT_EQ(sim->Hooks().CountClientCommand(dm::kRefreshAllViews), 2);
+  auto host = sim->CreateBrowserHost();
+  auto browser = sim->CreateBrowserObject();
+  EXPECT_EQ(browser->Initialise(host, sim->ClientGlobal()), 0);
+  host->Shutdown();
+  EXPECT_FALSE(host->IsAlive());
+}
+
+TEST(SessionConfiguration, UnreadableOrEmptySessionsAreRefused) {
+  QString error;
+  EXPECT_FALSE(Simulator::Open(QStringLiteral("/nonexistent/session.ini"), &error));
+  EXPECT_FALSE(error.isEmpty());
+  qunsetenv(kSessionEnvironmentVariable);
+  EXPECT_FALSE(Simulator::FromEnvironment(&error));
+  EXPECT_TRUE(error.contains(QLatin1String("AMBRELLIS_DM")));
+}
+
+TEST_F(SessionObjects, MissingLibraryFileIsAnErrorNotANewLibrary) {
+  QFile::remove(dir.path() + QStringLiteral("/session/ORALIB.sqlite"));
+  UseLibrary(QStringLiteral("ORALIB"));
+  EXPECT_EQ(sql->Execute(QStringLiteral("SELECT 1 FROM DUAL")), kErrLibraryFile);
+  EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/session/ORALIB.sqlite")));
+}
+
+TEST_F(SessionObjects, InitRefusesToOverwriteUnlessAsked) {
+  InitOptions options;
+  options.Directory = dir.path() + QStringLiteral("/session");
+  options.Libraries = {{QStringLiteral("MAINLIB"), Engine::SqlServer}};
+  QString error;
+  EXPECT_TRUE(InitSession(options, &error).isEmpty());
+  options.Replace = true;
+  EXPECT_FALSE(InitSession(options, &error).isEmpty()) << error.toStdString();
+}
+
+}  // namespace
+}  // namespace amb::dmsim::test

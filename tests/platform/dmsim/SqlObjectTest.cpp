@@ -1,0 +1,301 @@
+// The SQL object's contract as the system's SQL runner and its callers read it, the engines'
+// comparison rules, and the test hooks.
+#include "SimFixture.h"
+#include "platform/dm/DmSqlObject.h"
+#include "platform/dmsim/SimErrors.h"
+
+namespace amb::dmsim::test {
+namespace {
+
+class SqlObject : public SimFixture {
+ protected:
+  void SetUp() override {
+    StartSession(
+        {{QStringLiteral("MAINLIB"), Engine::SqlServer}, {QStringLiteral("ORALIB"), Engine::Oracle}});
+  }
+};
+
+TEST_F(SqlObject, QueryResultIsReadRowByRowAndNullsReadEmpty) {
+  ASSERT_EQ(sql->Execute(QStringLiteral("SELECT USER_ID, SEARCH_FORM_ID FROM DOCSADM.PEOPLE WHERE SYSTEM_ID "
+                                        "IN (21, 22) ORDER BY SYSTEM_ID OPTION (MAXDOP 1)")),
+            0);
+  EXPECT_EQ(sql->RowsAffected(), 0);
+  EXPECT_EQ(sql->RowCount(), 2);
+  EXPECT_EQ(sql->ColumnCount(), 2);
+  EXPECT_EQ(sql->ColumnName(1), QStringLiteral("USER_ID"));
+  sql->SetRow(1);
+  EXPECT_EQ(sql->ColumnValue(1).toString(), QStringLiteral("JSMITH"));
+  EXPECT_EQ(sql->ColumnValue(2).toString(), QString());  // NULL
+  EXPECT_EQ(sql->ColumnValue(2).toInt(), 0);
+  EXPECT_EQ(sql->ColumnValue(9).toString(), QString());  // beyond the result
+  EXPECT_NE(sql->NextRow(), 0);
+  EXPECT_EQ(sql->ColumnValue(1).toString(), QStringLiteral("MJONES"));
+  EXPECT_EQ(sql->NextRow(), 0);
+  EXPECT_EQ(sql->ColumnValue(1).toString(), QString());  // past the last row
+  sql->SetRow(1);
+  EXPECT_EQ(sql->ColumnValue(1).toString(), QStringLiteral("JSMITH"));
+  EXPECT_EQ(sql->ColumnValue(1).typeId(), QMetaType::QString);
+}
+
+TEST_F(SqlObject, NumbersReadAsNumbersAndReleaseDropsTheResult) {
+  ASSERT_EQ(sql->Execute(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.GROUPS OPTION (MAXDOP 1)")), 0);
+  EXPECT_EQ(sql->ColumnValue(1).typeId(), QMetaType::Int);
+  EXPECT_EQ(sql->ColumnValue(1).toInt(), 4);
+  sql->ReleaseResults();
+  EXPECT_EQ(sql->RowCount(), 0);
+  EXPECT_EQ(sql->ColumnValue(1).toString(), QString());
+}
+
+TEST_F(SqlObject, EmptyResultAndChangesAreCountedAsTheRunnerExpects) {
+  ASSERT_EQ(sql->Execute(
+                QStringLiteral("SELECT USER_ID FROM DOCSADM.PEOPLE WHERE SYSTEM_ID = -5 OPTION (MAXDOP 1)")),
+            0);
+  EXPECT_EQ(sql->RowCount(), 0);
+  EXPECT_EQ(sql->ColumnValue(1).toString(), QString());
+  EXPECT_EQ(sql->NextRow(), 0);
+  ASSERT_EQ(sql->Execute(QStringLiteral("UPDATE DOCSADM.PEOPLE SET DISABLED = 'N' WHERE SYSTEM_ID > 21")), 0);
+  EXPECT_EQ(sql->RowsAffected(), 3);
+  EXPECT_EQ(sql->RowCount(), 0);
+  ASSERT_EQ(sql->Execute(QStringLiteral("DELETE FROM DOCSADM.PEOPLE WHERE SYSTEM_ID = -5")), 0);
+  EXPECT_EQ(sql->RowsAffected(), 0);
+  // A query after a change reports no changed rows (the engine's change count is not reused).
+  ASSERT_EQ(sql->Execute(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PEOPLE OPTION (MAXDOP 1)")), 0);
+  EXPECT_EQ(sql->RowsAffected(), 0);
+}
+
+TEST_F(SqlObject, FailureGivesNumberTaggedTextAndNoResult) {
+  ASSERT_EQ(sql->Execute(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PEOPLE OPTION (MAXDOP 1)")), 0);
+  const int rc = sql->Execute(QStringLiteral("SELECT NOPE FROM DOCSADM.PEOPLE OPTION (MAXDOP 1)"));
+  EXPECT_NE(rc, 0);
+  EXPECT_EQ(rc, sql->ErrorNumber());
+  EXPECT_EQ(sql->ErrorNumber(), kErrEngineBase + 1);
+  EXPECT_NE(sql->ErrorNumber(), dm::kSqlBenignError);
+  EXPECT_TRUE(sql->ErrorText().startsWith(QStringLiteral("[DMSIM][SQL Server][SQLite] no such column")))
+      << sql->ErrorText().toStdString();
+  EXPECT_EQ(sql->RowCount(), 0);
+  EXPECT_EQ(sql->RowsAffected(), 0);
+  EXPECT_EQ(sql->ColumnValue(1).toString(), QString());
+  ASSERT_EQ(sql->Execute(QStringLiteral("SELECT 1 OPTION (MAXDOP 1)")), 0);
+  EXPECT_EQ(sql->ErrorNumber(), 0);
+  EXPECT_TRUE(sql->ErrorText().isEmpty());
+}
+
+TEST_F(SqlObject, FailedChangeLeavesTheLibraryAsItWas) {
+  ASSERT_EQ(Run(QStringLiteral("CREATE TABLE DOCSADM.T (A INT NULL, B VARCHAR(3) NULL)")).Execute, 0);
+  ASSERT_EQ(Run(QStringLiteral("INSERT INTO DOCSADM.T (A, B) VALUES (1, 'abc')")).Execute, 0);
+  EXPECT_EQ(Run(QStringLiteral("ALTER TABLE DOCSADM.T ADD C INT NULL, B INT NULL")).ErrorNumber,
+            kErrEngineBase + 1);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'T'")),
+            QStringLiteral("2"));
+  EXPECT_EQ(Run(QStringLiteral("UPDATE DOCSADM.T SET B = 'abcd'")).ErrorNumber, kErrValueTooLong);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT B FROM DOCSADM.T")), QStringLiteral("abc"));
+}
+
+TEST_F(SqlObject, SqlServerComparesTextWithoutCaseAndTrailingBlanks) {
+  ASSERT_EQ(Run(QStringLiteral("CREATE TABLE DOCSADM.T (NAME VARCHAR(20) NULL, N INT NULL)")).Execute, 0);
+  ASSERT_EQ(Run(QStringLiteral("INSERT INTO DOCSADM.T (NAME, N) VALUES ('beta', 1)")).Execute, 0);
+  ASSERT_EQ(Run(QStringLiteral("INSERT INTO DOCSADM.T (NAME, N) VALUES ('Alpha ', 2)")).Execute, 0);
+  ASSERT_EQ(Run(QStringLiteral("INSERT INTO DOCSADM.T (NAME, N) VALUES ('gamma', 3)")).Execute, 0);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT N FROM DOCSADM.T WHERE NAME = 'ALPHA'")), QStringLiteral("2"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT N FROM DOCSADM.T WHERE UPPER(NAME) = 'beta'")),
+            QStringLiteral("1"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.T WHERE NAME IN ('GAMMA', 'BETA')")),
+            QStringLiteral("2"));
+  const Result ordered = Run(QStringLiteral("SELECT N FROM DOCSADM.T ORDER BY NAME"));
+  ASSERT_EQ(ordered.RowCount, 3);
+  EXPECT_EQ(ordered.Value(0) + ordered.Value(1) + ordered.Value(2), QStringLiteral("213"));
+  EXPECT_EQ(Scalar(QStringLiteral(
+                "SELECT COUNT(*) FROM DOCSADM.PEOPLE P, DOCSADM.T WHERE LOWER(P.USER_ID) = T.NAME")),
+            QStringLiteral("0"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT LEN('ab  ') + CHARINDEX('B', 'abc')")), QStringLiteral("4"));
+}
+
+TEST_F(SqlObject, OracleComparesTextExactlyAndKeepsEmptyTextAsNull) {
+  UseLibrary(QStringLiteral("ORALIB"));
+  ASSERT_EQ(Run(QStringLiteral("CREATE TABLE DOCSADM.T (NAME VARCHAR2(20) NULL, N NUMBER NULL)")).Execute, 0);
+  ASSERT_EQ(Run(QStringLiteral("INSERT INTO DOCSADM.T (NAME, N) VALUES ('Alpha', 1)")).Execute, 0);
+  ASSERT_EQ(Run(QStringLiteral("INSERT INTO DOCSADM.T (NAME, N) VALUES ('', 2)")).Execute, 0);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.T WHERE NAME = 'ALPHA'")),
+            QStringLiteral("0"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.T WHERE NAME LIKE 'alp%'")),
+            QStringLiteral("0"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.T WHERE NAME LIKE 'Al_ha'")),
+            QStringLiteral("1"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT N FROM DOCSADM.T WHERE NAME IS NULL")), QStringLiteral("2"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.T WHERE NAME = ''")), QStringLiteral("0"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.T WHERE NAME <> ''")), QStringLiteral("0"));
+}
+
+struct LikeCase {
+  const char* Value;
+  const char* Pattern;
+  bool SqlServer;
+  bool Expected;
+};
+
+TEST(LikeMatching, FollowsEachEnginesRules) {
+  const LikeCase cases[] = {
+      {"A[1] SMITH", "A[[]1] SMITH%", true, true},  // "[" escaped the SQL Server way
+      {"A[1] SMITH", "A[1] SMITH%", true, false},   // "[1]" is a class holding "1"
+      {"A1 SMITH", "A[1] SMITH%", true, true},
+      {"ambrellis rule", "AMBRELLIS%", true, true},  // case-insensitive
+      {"ambrellis rule", "AMBRELLIS%", false, false},
+      {"XGENERAL", "_GENERAL", true, true},
+      {"GENERAL", "_GENERAL", true, false},
+      {"B7", "[A-C][0-9]", true, true},
+      {"D7", "[A-C][0-9]", true, false},
+      {"D7", "[^A-C]7", true, true},
+      {"A[1]", "A[1]", false, true},  // Oracle has no classes
+      {"50%", "50!%", false, false},
+      {"abcabd", "%ab_", true, true},
+      {"", "%", true, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MatchLike(QString::fromUtf8(c.Value), QString::fromUtf8(c.Pattern), QChar(), c.SqlServer),
+              c.Expected)
+        << c.Value << " LIKE " << c.Pattern << (c.SqlServer ? " (SQL Server)" : " (Oracle)");
+  EXPECT_TRUE(MatchLike(QStringLiteral("50%"), QStringLiteral("50!%"), u'!', false));
+}
+
+TEST_F(SqlObject, NextKeyCountsTheLibrarysCounter) {
+  const int first = sql->NextKey(QStringLiteral("SYSTEMKEY"));
+  EXPECT_GE(first, 1000);
+  EXPECT_EQ(sql->NextKey(QStringLiteral("systemkey")), first + 1);
+  EXPECT_EQ(sql->NextKey(QStringLiteral("DOCNUMBER")), 0);
+  EXPECT_EQ(sql->NextKey(QStringLiteral("OTHER")), 0);
+  // Each library counts on its own; a second SQL object shares the library's counter.
+  auto other = sim->CreateSqlObject();
+  other->SetToken(app->SecurityToken());
+  other->SetLibrary(QStringLiteral("MAINLIB"));
+  EXPECT_EQ(other->NextKey(QStringLiteral("SYSTEMKEY")), first + 2);
+  // A key does not disturb the result being read.
+  ASSERT_EQ(sql->Execute(
+                QStringLiteral("SELECT USER_ID FROM DOCSADM.PEOPLE WHERE SYSTEM_ID = 21 OPTION (MAXDOP 1)")),
+            0);
+  sql->NextKey(QStringLiteral("SYSTEMKEY"));
+  EXPECT_EQ(sql->ColumnValue(1).toString(), QStringLiteral("JSMITH"));
+}
+
+TEST_F(SqlObject, VendorCodeAndBindingFollowTheLibrary) {
+  EXPECT_EQ(sql->VendorCode(), 1);
+  UseLibrary(QStringLiteral("oralib"));
+  EXPECT_EQ(sql->VendorCode(), 2);
+  UseLibrary(QStringLiteral("NOWHERE"));
+  EXPECT_EQ(sql->VendorCode(), 0);
+  EXPECT_EQ(sql->Execute(QStringLiteral("SELECT 1")), kErrNotConnected);
+  UseLibrary(QStringLiteral("MAINLIB"));
+  sql->SetToken(QStringLiteral("forged"));
+  EXPECT_EQ(sql->Execute(QStringLiteral("SELECT 1")), kErrNotConnected);
+  EXPECT_EQ(sql->NextKey(QStringLiteral("SYSTEMKEY")), 0);
+}
+
+TEST_F(SqlObject, HooksLogStatementsAndInjectFaults) {
+  SimHooks& hooks = sim->Hooks();
+  hooks.FailStatement(QStringLiteral("^INSERT INTO DOCSADM\\.SEC_REASON"), dm::kServerInterfaceUnavailable,
+                      QStringLiteral("[RPC] down"));
+  const int rc = sql->Execute(QStringLiteral(
+      "INSERT INTO DOCSADM.SEC_REASON (CODE, DESCRIPTION, SYSTEM_ID) VALUES(98,'AMBRELLIS',1000)"));
+  EXPECT_EQ(rc, dm::kServerInterfaceUnavailable);
+  EXPECT_EQ(sql->ErrorNumber(), dm::kServerInterfaceUnavailable);
+  EXPECT_EQ(sql->ErrorText(), QStringLiteral("[DMSIM][SQL Server][RPC] down"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SEC_REASON WHERE CODE = 98")),
+            QStringLiteral("0"));
+  // The fault was used up: the same statement runs now.
+  EXPECT_EQ(sql->Execute(QStringLiteral(
+                "INSERT INTO DOCSADM.SEC_REASON (CODE, DESCRIPTION, SYSTEM_ID) VALUES(98,'AMBRELLIS',1000)")),
+            0);
+
+  hooks.FailStatement(QStringLiteral("SEC_REASON"), 9, QStringLiteral("benign"));
+  EXPECT_NE(sql->Execute(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SEC_REASON")), 0);
+  EXPECT_EQ(sql->ErrorNumber(), 9);
+
+  hooks.FailNextKey(2);
+  EXPECT_NE(sql->NextKey(QStringLiteral("SYSTEMKEY")), 0);
+  EXPECT_NE(sql->NextKey(QStringLiteral("SYSTEMKEY")), 0);
+  EXPECT_EQ(sql->NextKey(QStringLiteral("SYSTEMKEY")), 0);
+  EXPECT_NE(sql->NextKey(QStringLiteral("SYSTEMKEY")), 0);
+
+  const auto& log = hooks.Statements;
+  ASSERT_GE(log.size(), 4u);
+  EXPECT_EQ(log[0].ErrorNumber, dm::kServerInterfaceUnavailable);
+  EXPECT_TRUE(log[0].Translated.isEmpty());
+  EXPECT_EQ(log[2].RowsAffected, 1);
+  EXPECT_EQ(log[2].Library, QStringLiteral("MAINLIB"));
+  EXPECT_TRUE(hooks.StatementTexts().contains(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SEC_REASON")));
+}
+
+TEST_F(SqlObject, LostObjectAnswersNothingAndANewOneWorks) {
+  sim->Hooks().Lose(ObjectKind::SqlObject);
+  EXPECT_FALSE(sql->IsAlive());
+  EXPECT_EQ(sql->Execute(QStringLiteral("SELECT 1")), kErrNotConnected);
+  EXPECT_EQ(sql->NextKey(QStringLiteral("SYSTEMKEY")), 0);
+  auto fresh = sim->CreateSqlObject();
+  ASSERT_TRUE(fresh && fresh->IsAlive());
+  fresh->SetToken(app->SecurityToken());
+  fresh->SetLibrary(QStringLiteral("MAINLIB"));
+  EXPECT_EQ(fresh->Execute(QStringLiteral("SELECT 1")), 0);
+  sim->Hooks().FailCreate(dm::kSqlObjectProgId);
+  EXPECT_FALSE(sim->CreateObject(QStringLiteral("pcdclient.pcdsql")));
+  EXPECT_TRUE(sim->CreateObject(QStringLiteral("PCDClient.PCDSQL")));
+}
+
+TEST_F(SqlObject, TriggerCatalogueAnswersBothEngines) {
+  for (const char* library : {"MAINLIB", "ORALIB"}) {
+    auto db = sim->Session()->Database(QString::fromLatin1(library));
+    ASSERT_TRUE(
+        db->Exec(QStringLiteral("INSERT INTO DOCSADM.DMSIM_TRIGGERS (NAME, TABLE_NAME, ENABLED) VALUES "
+                                "('PROFILE_NEEDS_FOLDERING', 'PROFILE', 0)")));
+    ASSERT_TRUE(
+        db->Exec(QStringLiteral("INSERT INTO DOCSADM.DMSIM_TRIGGERS (NAME, TABLE_NAME, ENABLED) VALUES "
+                                "('FOLDER_ITEM_NEEDS_FOLDERING', 'FOLDER_ITEM', 1)")));
+  }
+  EXPECT_EQ(Scalar(QStringLiteral(
+                "SELECT OBJECTPROPERTY(OBJECT_ID('PROFILE_NEEDS_FOLDERING'),'ExecIsTriggerDisabled') OPTION "
+                "(MAXDOP 1)")),
+            QStringLiteral("1"));
+  EXPECT_EQ(Scalar(QStringLiteral(
+                "SELECT OBJECTPROPERTY(OBJECT_ID('FOLDER_ITEM_NEEDS_FOLDERING'),'ExecIsTriggerDisabled') "
+                "OPTION (MAXDOP 1)")),
+            QStringLiteral("0"));
+  EXPECT_EQ(Scalar(QStringLiteral("select Count(*) from sysobjects where id = "
+                                  "object_id('DOCSADM.FOLDER_ITEM_NEEDS_FOLDERING') and sysstat & 0xf = 8")),
+            QStringLiteral("1"));
+  UseLibrary(QStringLiteral("ORALIB"));
+  const QString probe = QStringLiteral(
+      "SELECT STATUS FROM ALL_TRIGGERS WHERE OWNER = (SELECT DATABASE_OWNER FROM DOCSADM.REMOTE_LIBRARIES "
+      "WHERE LIBRARY_NAME = 'ORALIB') AND TRIGGER_NAME = '%1'");
+  EXPECT_EQ(Scalar(probe.arg(QStringLiteral("PROFILE_NEEDS_FOLDERING"))), QStringLiteral("DISABLED"));
+  EXPECT_EQ(Scalar(probe.arg(QStringLiteral("FOLDER_ITEM_NEEDS_FOLDERING"))), QStringLiteral("ENABLED"));
+}
+
+TEST_F(SqlObject, DatesCastAsTheServerReadsThem) {
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT CAST('2026-12-11 05:26:12 PM' AS DATETIME)")),
+            QStringLiteral("2026-12-11 17:26:12"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT CAST('12/11/2026' AS DATETIME)")),
+            QStringLiteral("2026-12-11 00:00:00"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT TRY_CAST('not a date' AS DATETIME)")), QString());
+  EXPECT_EQ(Run(QStringLiteral("SELECT CAST('not a date' AS DATETIME)")).ErrorNumber, kErrEngineBase + 1);
+  // A date without a time is midnight of that day when compared.
+  ASSERT_EQ(Run(QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, ACTIVITY_TYPE, START_DATE) "
+                               "VALUES (1, 45, '2026-12-11 00:00:00')"))
+                .Execute,
+            0);
+  EXPECT_EQ(
+      Scalar(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE START_DATE = '2026-12-11'")),
+      QStringLiteral("1"));
+  EXPECT_EQ(
+      Scalar(QStringLiteral(
+          "SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE START_DATE BETWEEN '2026-12-01' AND '2026-12-10'")),
+      QStringLiteral("0"));
+}
+
+TEST_F(SqlObject, DateFunctionsFollowTheSessionClock) {
+  sim->Hooks().Clock = [] { return QDateTime(QDate(2026, 12, 11), QTime(17, 26, 12), Qt::LocalTime); };
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT GETDATE() OPTION (MAXDOP 1)")),
+            QStringLiteral("2026-12-11 17:26:12"));
+  UseLibrary(QStringLiteral("ORALIB"));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT SYSDATE FROM DUAL")), QStringLiteral("2026-12-11 17:26:12"));
+}
+
+}  // namespace
+}  // namespace amb::dmsim::test

@@ -1,0 +1,860 @@
+// The statements the system's SQL runner hands to the SQL object (owner filled in, the parallelism
+// hint appended to plain SELECTs on SQL Server), run in each engine mode on a seeded library, with
+// the results the engines give.
+#include <QStringList>
+
+#include "SimFixture.h"
+#include "platform/dmsim/SimErrors.h"
+
+namespace amb::dmsim::test {
+namespace {
+
+constexpr int kAnyError = -1;
+constexpr int kNotChecked = -99;
+
+struct StatementCase {
+  const char* Name;
+  Engine Db;
+  std::vector<const char*> Setup;
+  const char* Statement;
+  int Error = 0;  // 0 success, kAnyError, or the error number
+  int RowsAffected = kNotChecked;
+  const char* Rows = nullptr;   // values joined by '|', rows by ';'
+  const char* Check = nullptr;  // a query run afterwards
+  const char* CheckRows = nullptr;
+};
+
+const char* const kSettingsSqlServer =
+    "CREATE TABLE DOCSADM.TREL_SETTINGS \r\n(BOOLEAN_VAL VARCHAR(1) NULL , \r\nCHAR_VAL VARCHAR(1024) NULL , "
+    "\r\n"
+    "DATE_VAL DATETIME NULL , \r\nINT_VAL INT NULL , \r\nKEY_TYPE INT NULL , \r\nMASTER_KEY VARCHAR(64) NULL "
+    ", \r\n"
+    "SECTION_KEY VARCHAR(64) NULL , \r\nSUB_KEY VARCHAR(64) NULL) ";
+const char* const kSettingsOracle =
+    "CREATE TABLE DOCSADM.TREL_SETTINGS (BOOLEAN_VAL VARCHAR2(1) NULL , CHAR_VAL VARCHAR2(1024) NULL , "
+    "DATE_VAL DATE NULL , "
+    "INT_VAL NUMBER NULL , KEY_TYPE NUMBER NULL , MASTER_KEY VARCHAR2(64) NULL , SECTION_KEY VARCHAR2(64) "
+    "NULL , "
+    "SUB_KEY VARCHAR2(64) NULL) ";
+const char* const kQueueSqlServer =
+    "CREATE TABLE DOCSADM.NEEDS_FOLDERING \r\n(LOCKED_BY Varchar(32) NULL, \r\nTABLE_NAME Varchar(32) NULL, "
+    "\r\n"
+    "MACHINE_NAME Varchar(32) NULL, \r\nSID Int NULL, \r\nPARENT Int NULL, \r\nLIBRARY Int NULL, "
+    "\r\nPARENT_LIBRARY Int NULL, \r\n"
+    "RETRY_COUNT Int NULL, \r\nSTATUS Int NULL, \r\nDOCSTATUS Int NULL,  \r\nLOCK_TIME DATETIME NULL) \r\n";
+const char* const kQueueOracle =
+    "CREATE TABLE DOCSADM.NEEDS_FOLDERING (LOCKED_BY Varchar2(32) NULL, TABLE_NAME Varchar2(32) NULL, "
+    "MACHINE_NAME Varchar2(32) NULL, SID Number NULL, PARENT Number NULL, LIBRARY Number NULL, "
+    "PARENT_LIBRARY Number NULL, "
+    "RETRY_COUNT Number NULL, STATUS Number NULL, DOCSTATUS Number NULL, LOCK_TIME Date NULL)";
+
+// Profiles 1, 2, 3, 5 fileable (status 0), 4 transferred (status 4), 7 checked out (status 3).
+const char* const kProfiles =
+    "INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, STATUS, ITEM_TYPE, APPLICATION) "
+    "SELECT 900 + n, n, 'Document', CASE n WHEN 4 THEN 4 WHEN 7 THEN 3 ELSE 0 END, 'D', 1 FROM "
+    "(SELECT 1 AS n UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4 UNION ALL SELECT 5 UNION ALL "
+    "SELECT 7)";
+// Queue: 1 and 2 free, 3 held by another workstation, 4 transferred, 5 a folder item, 7 not fileable.
+const char* const kQueueRows =
+    "INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, STATUS, LOCKED_BY, RETRY_COUNT) "
+    "SELECT 1, 'PROFILE', 0, '', 1 UNION ALL SELECT 2, 'PROFILE', NULL, NULL, 0 UNION ALL SELECT 3, "
+    "'PROFILE', 0, 'OTHERPC', 0 "
+    "UNION ALL SELECT 4, 'PROFILE', 0, '', 0 UNION ALL SELECT 5, 'FOLDER_ITEM', 0, '', 0 UNION ALL SELECT 7, "
+    "'PROFILE', 0, '', 0";
+
+const char* const kLockCondition =
+    "(STATUS = 0 OR STATUS IS NULL) AND (LOCKED_BY = '' OR LOCKED_BY IS NULL OR LOCKED_BY = 'WS1') AND "
+    "(TABLE_NAME = 'PROFILE' AND SID IN (SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE STATUS = 0))";
+
+QString LockSqlServer(int batch, bool conditionRepeated = false) {
+  const QString inner = QStringLiteral(
+                            "SELECT TOP %1 SID FROM DOCSADM.NEEDS_FOLDERING WHERE %2 ORDER BY RETRY_COUNT "
+                            "ASC, TABLE_NAME, SID ASC")
+                            .arg(batch)
+                            .arg(QLatin1String(kLockCondition));
+  const QString head = QStringLiteral(
+      "UPDATE DOCSADM.NEEDS_FOLDERING SET STATUS = -1, LOCKED_BY = 'WS1', LOCK_TIME = GETDATE()");
+  if (conditionRepeated)
+    return head + QStringLiteral(" WHERE SID IN (%1) AND %2").arg(inner, QLatin1String(kLockCondition));
+  return head + QStringLiteral(" FROM (%1) AS T1 WHERE DOCSADM.NEEDS_FOLDERING.SID = T1.SID").arg(inner);
+}
+
+QString LockOracle(int batch) {
+  return QStringLiteral(
+             "UPDATE DOCSADM.NEEDS_FOLDERING SET STATUS = -1, LOCKED_BY = 'WS1', LOCK_TIME = "
+             "CURRENT_TIMESTAMP WHERE %1 AND ROWNUM <= %2")
+      .arg(QLatin1String(kLockCondition))
+      .arg(batch);
+}
+
+// Kept alive for the whole run: the cases point into them.
+const QByteArray kLockSs10 = LockSqlServer(10).toUtf8();
+const QByteArray kLockSs1 = LockSqlServer(1).toUtf8();
+const QByteArray kLockSsRepeated = LockSqlServer(1, true).toUtf8();
+const QByteArray kLockOra10 = LockOracle(10).toUtf8();
+const QByteArray kLockOra1 = LockOracle(1).toUtf8();
+
+const char* const kMine =
+    "SELECT SID FROM DOCSADM.NEEDS_FOLDERING WHERE LOCKED_BY = 'WS1' AND STATUS = -1 ORDER BY SID";
+const char* const kDuplicateRow =
+    "INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, STATUS, LOCKED_BY, RETRY_COUNT) VALUES (1, "
+    "'FOLDER_ITEM', 0, 'OTHERPC', 5)";
+
+const std::vector<StatementCase>& Cases() {
+  const Engine SS = Engine::SqlServer;
+  const Engine ORA = Engine::Oracle;
+  static const std::vector<StatementCase> cases = {
+      // Table and trigger probes.
+      {"ProbeExistingTable",
+       SS,
+       {},
+       "select count(*) from sysobjects \r\nwhere id = object_id('DOCSADM.PROFILE') \r\nand sysstat & 0xf = "
+       "3  OPTION (MAXDOP 1)",
+       0,
+       0,
+       "1"},
+      {"ProbeMissingTable",
+       SS,
+       {},
+       "select count(*) from sysobjects \r\nwhere id = object_id('DOCSADM.TREL_SETTINGS') \r\nand sysstat & "
+       "0xf = 3  OPTION (MAXDOP 1)",
+       0,
+       0,
+       "0"},
+      {"ProbeTableAnyCase",
+       SS,
+       {},
+       "select count(*) from sysobjects \r\nwhere id = object_id('docsadm.profile') \r\nand sysstat & 0xf = "
+       "3  OPTION (MAXDOP 1)",
+       0,
+       0,
+       "1"},
+      {"ProbeSybaseForm",
+       SS,
+       {},
+       "select count(*) from sysobjects \r\nwhere id = object_id('DOCSADM.FOLDER')  OPTION (MAXDOP 1)",
+       0,
+       0,
+       "1"},
+      {"ProbeOtherOwner",
+       SS,
+       {},
+       "select count(*) from sysobjects \r\nwhere id = object_id('OTHER.PROFILE') \r\nand sysstat & 0xf = 3  "
+       "OPTION (MAXDOP 1)",
+       0,
+       0,
+       "0"},
+      {"ProbeDictionary",
+       SS,
+       {},
+       "SELECT COUNT(*) FROM DOCSADM.DOCSTABLE WHERE UPPER(TABLE_NAME) = 'PROFILE' OPTION (MAXDOP 1)",
+       0,
+       0,
+       "1"},
+      {"ProbeOracleTable",
+       ORA,
+       {},
+       "SELECT COUNT(*) FROM ALL_TABLES WHERE TABLE_NAME = 'PROFILE'",
+       0,
+       0,
+       "1"},
+      {"ProbeOracleLowerCase",
+       ORA,
+       {},
+       "SELECT COUNT(*) FROM ALL_TABLES WHERE TABLE_NAME = 'profile'",
+       0,
+       0,
+       "0"},
+      {"ProbeOracleMissing",
+       ORA,
+       {},
+       "SELECT COUNT(*) FROM ALL_TABLES WHERE TABLE_NAME = 'TREL_SETTINGS'",
+       0,
+       0,
+       "0"},
+      {"TriggerStatusWithoutTrigger",
+       SS,
+       {},
+       "SELECT OBJECTPROPERTY(OBJECT_ID('PROFILE_NEEDS_FOLDERING'),'ExecIsTriggerDisabled') OPTION (MAXDOP "
+       "1)",
+       0,
+       0,
+       ""},
+      {"TriggerStatusOracle",
+       ORA,
+       {},
+       "SELECT STATUS FROM ALL_TRIGGERS WHERE OWNER = (SELECT DATABASE_OWNER FROM DOCSADM.REMOTE_LIBRARIES "
+       "WHERE LIBRARY_NAME = 'ORALIB') AND TRIGGER_NAME = 'PROFILE_NEEDS_FOLDERING'",
+       0,
+       0,
+       ""},
+
+      // Connecting a library: facts, engine, versions.
+      {"LibraryFacts",
+       SS,
+       {},
+       "SELECT LIBRARY_NAME, DATABASE_NAME, DATABASE_ENGINE, SERVER_LOCATION FROM DOCSADM.REMOTE_LIBRARIES "
+       "WHERE SYSTEM_ID = 0 OPTION (MAXDOP 1)",
+       0,
+       0,
+       "MAINLIB|MAINLIB|1|DMSIM"},
+      {"EngineByNameAnyCase",
+       SS,
+       {},
+       "SELECT DATABASE_ENGINE FROM DOCSADM.REMOTE_LIBRARIES WHERE LIBRARY_NAME = 'oralib' OPTION (MAXDOP 1)",
+       0,
+       0,
+       "2"},
+      {"EngineByNameOracleIsExact",
+       ORA,
+       {},
+       "SELECT DATABASE_ENGINE FROM DOCSADM.REMOTE_LIBRARIES WHERE LIBRARY_NAME = 'oralib'",
+       0,
+       0,
+       ""},
+      {"EngineByNameOracle",
+       ORA,
+       {},
+       "SELECT DATABASE_ENGINE FROM DOCSADM.REMOTE_LIBRARIES WHERE LIBRARY_NAME = 'ORALIB'",
+       0,
+       0,
+       "2"},
+      {"DateFormat", SS, {}, "set dateformat mdy", 0, -1},
+      {"DateFormatNotOracle", ORA, {}, "set dateformat mdy", kErrForeignDialect},
+      {"Version",
+       SS,
+       {},
+       "SELECT @@VERSION OPTION (MAXDOP 1)",
+       0,
+       0,
+       "Microsoft SQL Server 2016 - 13.0.5026.0 (X64)"},
+      {"ProductVersion",
+       SS,
+       {},
+       "select serverproperty('ProductVersion') OPTION (MAXDOP 1)",
+       0,
+       0,
+       "13.0.5026.0"},
+      {"CompatibilityLevel",
+       SS,
+       {},
+       "SELECT compatibility_level FROM sys.databases WHERE name = 'MAINLIB' OPTION (MAXDOP 1)",
+       0,
+       0,
+       "130"},
+      {"RegistryDataType",
+       SS,
+       {},
+       "SELECT DATA_TYPE FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'REGISTRY' AND COLUMN_NAME = "
+       "'DATA' OPTION (MAXDOP 1)",
+       0,
+       0,
+       "text"},
+      {"QueueColumnsNotRegistered",
+       SS,
+       {},
+       "SELECT COLNAME FROM DOCSADM.DOCSCOLUMN WHERE TBNAME = 'NEEDS_FOLDERING' AND COLNAME IN "
+       "('MACHINE_NAME', 'LOCK_TIME', 'TABLE_NAME') OPTION (MAXDOP 1)",
+       0,
+       0,
+       ""},
+      {"EmailAnyCase",
+       SS,
+       {},
+       "SELECT EMAIL_ADDRESS FROM DOCSADM.PEOPLE WHERE USER_ID = 'dmadmin' OPTION (MAXDOP 1)",
+       0,
+       0,
+       "dmadmin@example.com"},
+      {"EmailTrailingBlank",
+       SS,
+       {},
+       "SELECT EMAIL_ADDRESS FROM DOCSADM.PEOPLE WHERE USER_ID = 'DMADMIN ' OPTION (MAXDOP 1)",
+       0,
+       0,
+       "dmadmin@example.com"},
+      {"EmailOracleExact",
+       ORA,
+       {},
+       "SELECT EMAIL_ADDRESS FROM DOCSADM.PEOPLE WHERE USER_ID = 'dmadmin'",
+       0,
+       0,
+       ""},
+
+      // Preparing a library on connect.
+      {"SecurityRowMissing",
+       SS,
+       {},
+       "SELECT ACCESSRIGHTS FROM DOCSADM.SECURITY WHERE PERSONORGROUP = 0 AND THING = 0 OPTION (MAXDOP 1)",
+       0,
+       0,
+       ""},
+      {"SecurityRowInsert",
+       SS,
+       {},
+       "INSERT INTO DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES(0, 255, 0)",
+       0,
+       1,
+       nullptr,
+       "SELECT ACCESSRIGHTS FROM DOCSADM.SECURITY WHERE PERSONORGROUP = 0 AND THING = 0",
+       "255"},
+      {"SecurityRowRaise",
+       SS,
+       {"INSERT INTO DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES(0, 191, 0)"},
+       "UPDATE DOCSADM.SECURITY SET ACCESSRIGHTS = 255 WHERE PERSONORGROUP = 0 AND THING = 0",
+       0,
+       1},
+      {"ReasonCount",
+       SS,
+       {},
+       "SELECT COUNT(*) FROM DOCSADM.SEC_REASON WHERE CODE = 98 OPTION (MAXDOP 1)",
+       0,
+       0,
+       "0"},
+      {"ReasonInsert",
+       ORA,
+       {},
+       "INSERT INTO DOCSADM.SEC_REASON (CODE, DESCRIPTION, SYSTEM_ID) VALUES(98,'AMBRELLIS',1000)",
+       0,
+       1},
+      {"SecurityLinkRegistered",
+       SS,
+       {},
+       "SELECT COUNT(*) FROM DOCSADM.DOCSCOLUMN WHERE TBNAME = 'PROFILE' AND COLNAME = 'SECURITY_LINK' "
+       "OPTION (MAXDOP 1)",
+       0,
+       0,
+       "1"},
+      {"NoWorkspaceForm",
+       SS,
+       {},
+       "SELECT COUNT(*) FROM DOCSADM.FORMS WHERE FORM_NAME = 'WORKSPACE_PROF' AND FORM_TYPE = 'P' OPTION "
+       "(MAXDOP 1)",
+       0,
+       0,
+       "0"},
+      {"LastUpdateNotRegistered",
+       SS,
+       {},
+       "SELECT COUNT(*) FROM DOCSADM.DOCSCOLUMN WHERE TBNAME = 'FOLDER' AND COLNAME = 'LAST_UPDATE' OPTION "
+       "(MAXDOP 1)",
+       0,
+       0,
+       "0"},
+      {"AddLastUpdate",
+       SS,
+       {},
+       "ALTER TABLE DOCSADM.FOLDER ADD LAST_UPDATE DATETIME NULL",
+       0,
+       -1,
+       nullptr,
+       "SELECT COUNT(*) FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'FOLDER' AND COLUMN_NAME = "
+       "'LAST_UPDATE'",
+       "1"},
+      {"AddLastUpdateTwice",
+       SS,
+       {"ALTER TABLE DOCSADM.FOLDER ADD LAST_UPDATE DATETIME NULL"},
+       "ALTER TABLE DOCSADM.FOLDER ADD LAST_UPDATE DATETIME NULL",
+       kErrEngineBase + 1,
+       0},
+      {"AddLastUpdateOracleType",
+       ORA,
+       {},
+       "ALTER TABLE DOCSADM.FOLDER ADD LAST_UPDATE DATETIME NULL",
+       kErrForeignDialect,
+       0},
+      {"StampFolders",
+       SS,
+       {"ALTER TABLE DOCSADM.FOLDER ADD LAST_UPDATE DATETIME NULL",
+        "INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER, PATH) VALUES (1, 10, 'Ambrellis RULE')",
+        "INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER, PATH) VALUES (2, 11, 'OTHER')"},
+       "UPDATE DOCSADM.FOLDER SET LAST_UPDATE = GETUTCDATE() WHERE PATH LIKE 'AMBRELLIS%'",
+       0,
+       1,
+       nullptr,
+       "SELECT DOCNUMBER FROM DOCSADM.FOLDER WHERE LAST_UPDATE IS NOT NULL",
+       "10"},
+      {"StampFoldersOracle",
+       ORA,
+       {"ALTER TABLE DOCSADM.FOLDER ADD LAST_UPDATE DATE NULL",
+        "INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER, PATH) VALUES (1, 10, 'Ambrellis RULE')",
+        "INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER, PATH) VALUES (2, 11, 'AMBRELLIS RULE')"},
+       "UPDATE DOCSADM.FOLDER SET LAST_UPDATE = SYSDATE WHERE PATH LIKE 'AMBRELLIS%'",
+       0,
+       1,
+       nullptr,
+       "SELECT DOCNUMBER FROM DOCSADM.FOLDER WHERE LAST_UPDATE IS NOT NULL",
+       "11"},
+
+      // The settings table.
+      {"DropMissingSettings",
+       SS,
+       {},
+       "if exists \r\n(select * from sysobjects \r\nwhere id = object_id('DOCSADM.TREL_SETTINGS') \r\nand "
+       "sysstat & 0xf = 3) \r\ndrop table DOCSADM.TREL_SETTINGS",
+       0},
+      {"DropExistingSettings",
+       SS,
+       {kSettingsSqlServer},
+       "if exists \r\n(select * from sysobjects \r\nwhere id = object_id('DOCSADM.TREL_SETTINGS') \r\nand "
+       "sysstat & 0xf = 3) \r\ndrop table DOCSADM.TREL_SETTINGS",
+       0,
+       -1,
+       nullptr,
+       "select count(*) from sysobjects where id = object_id('DOCSADM.TREL_SETTINGS')",
+       "0"},
+      {"DropSettingsOracleMissing", ORA, {}, "Drop Table DOCSADM.TREL_SETTINGS", kErrEngineBase + 1},
+      {"CreateSettings",
+       SS,
+       {},
+       kSettingsSqlServer,
+       0,
+       -1,
+       nullptr,
+       "select count(*) from sysobjects \r\nwhere id = object_id('DOCSADM.TREL_SETTINGS') \r\nand sysstat & "
+       "0xf = 3 ",
+       "1"},
+      {"CreateSettingsOracle",
+       ORA,
+       {},
+       kSettingsOracle,
+       0,
+       -1,
+       nullptr,
+       "SELECT COUNT(*) FROM ALL_TABLES WHERE TABLE_NAME = 'TREL_SETTINGS'",
+       "1"},
+      {"CreateSettingsOracleTypesOnSqlServer", SS, {}, kSettingsOracle, kErrForeignDialect},
+      {"Grant",
+       SS,
+       {kSettingsSqlServer},
+       "GRANT SELECT, INSERT, UPDATE, DELETE ON DOCSADM.TREL_SETTINGS TO DOCS_USERS",
+       0,
+       -1},
+      {"GrantOracle",
+       ORA,
+       {kSettingsOracle},
+       "GRANT SELECT, INSERT, UPDATE, DELETE ON DOCSADM.TREL_SETTINGS TO DOCSUSER",
+       0,
+       -1},
+      {"GrantMissingTable",
+       SS,
+       {},
+       "GRANT SELECT, INSERT, UPDATE, DELETE ON DOCSADM.TREL_SETTINGS TO DOCS_USERS",
+       kErrObjectMissing},
+      {"SettingsIndex",
+       SS,
+       {kSettingsSqlServer},
+       "CREATE INDEX TREL_SETTINGS_INDEX ON DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY)",
+       0,
+       -1,
+       nullptr,
+       "SELECT COUNT(*) FROM sysindexes WHERE name = 'TREL_SETTINGS_INDEX'",
+       "1"},
+      {"SettingsIndexTwice",
+       SS,
+       {kSettingsSqlServer,
+        "CREATE INDEX TREL_SETTINGS_INDEX ON DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY)"},
+       "CREATE INDEX TREL_SETTINGS_INDEX ON DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY)",
+       kErrEngineBase + 1},
+      {"DictionaryRows",
+       SS,
+       {"DELETE FROM DOCSADM.DOCSTABLE WHERE TABLE_NAME = 'TREL_SETTINGS'"},
+       "INSERT INTO DOCSADM.DOCSCOLUMN (SYSTEM_ID, TBNAME, FTBNAME, FCOLNAME, CREATOR, PROTECTED, "
+       "VISIBLEINLIST, USER_MODIFIABLE, USER_ADDED, REQUIRED, ALLUPPER, ALLOWNULLS, OBJECTTYPE, CMSKEY, "
+       "KEYGROUP, COLNAME, PROMPT, CMSTYPE, COL_LENGTH) VALUES (1000, 'TREL_SETTINGS',  '', '', 'DOCSADM', "
+       "'N', 'Y', 'Y', 'Y', 'N', 'N', 'Y', 'EDIT', 'N', '', 'BOOLEAN_VAL', 'Boolean Value', 0, 1)",
+       0,
+       1,
+       nullptr,
+       "SELECT CREATOR, FTBNAME, COL_LENGTH FROM DOCSADM.DOCSCOLUMN WHERE TBNAME = 'TREL_SETTINGS'",
+       "DOCSADM||1"},
+      {"DictionaryRowsOracleEmptyIsNull",
+       ORA,
+       {},
+       "INSERT INTO DOCSADM.DOCSCOLUMN (SYSTEM_ID, TBNAME, FTBNAME, COLNAME) VALUES (1000, 'TREL_SETTINGS', "
+       "'', 'BOOLEAN_VAL')",
+       0,
+       1,
+       nullptr,
+       "SELECT COUNT(*) FROM DOCSADM.DOCSCOLUMN WHERE TBNAME = 'TREL_SETTINGS' AND FTBNAME IS NULL",
+       "1"},
+      {"SettingsValueTooLong",
+       SS,
+       {kSettingsSqlServer},
+       "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL, INT_VAL, KEY_TYPE) "
+       "VALUES('AMBRELLIS', 'RULE_VALUES', "
+       "'A RULE NAME THAT IS MUCH LONGER THAN THE SIXTY FOUR CHARACTERS THE COLUMN HOLDS', 'x', 1, 1)",
+       kErrValueTooLong,
+       0},
+
+      // Rules and settings.
+      {"RuleOrder",
+       SS,
+       {kSettingsSqlServer,
+        "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL, INT_VAL, KEY_TYPE) "
+        "VALUES('AMBRELLIS', 'RULE_VALUES', 'Tax Files', 'x', 2, 1)",
+        "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL, INT_VAL, KEY_TYPE) "
+        "VALUES('AMBRELLIS', 'RULE_VALUES', 'Clients', 'y', 1, 1)"},
+       "SELECT SUB_KEY FROM DOCSADM.TREL_SETTINGS WHERE MASTER_KEY = 'AMBRELLIS' AND SECTION_KEY = "
+       "'RULE_VALUES' ORDER BY INT_VAL OPTION (MAXDOP 1)",
+       0,
+       0,
+       "Clients;Tax Files"},
+      {"RuleSlices",
+       SS,
+       {kSettingsSqlServer,
+        "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL, INT_VAL, KEY_TYPE) "
+        "VALUES('AMBRELLIS', 'RULE_TEMPLATE', 'R', 'abc', NULL, 1)",
+        "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL, INT_VAL, KEY_TYPE) "
+        "VALUES('AMBRELLIS', 'RULEXVALUES', 'R', 'u', 1, 1)",
+        "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL, INT_VAL, KEY_TYPE) "
+        "VALUES('AMBRELLIS', 'OTHER', 'R', 'v', 1, 1)"},
+       "SELECT SECTION_KEY, SUB_KEY, SUBSTRING(CHAR_VAL, 1, 254), INT_VAL, SUBSTRING(CHAR_VAL, 255, 254), "
+       "SUBSTRING(CHAR_VAL, 509, 254) FROM DOCSADM.TREL_SETTINGS WHERE MASTER_KEY = 'AMBRELLIS' AND "
+       "(SECTION_KEY LIKE 'RULE_%' OR SECTION_KEY = 'SETTINGS') ORDER BY SUB_KEY, SECTION_KEY OPTION (MAXDOP "
+       "1)",
+       0,
+       0,
+       "RULE_TEMPLATE|R|abc|||;RULEXVALUES|R|u|1||"},
+      {"RuleSlicesOracle",
+       ORA,
+       {kSettingsOracle,
+        "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL, INT_VAL, KEY_TYPE) "
+        "VALUES('AMBRELLIS', 'rule_template', 'R', 'abc', NULL, 1)",
+        "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL, INT_VAL, KEY_TYPE) "
+        "VALUES('AMBRELLIS', 'SETTINGS', 'MAXITEMSTOSORT', '', 5, 2)"},
+       "SELECT SECTION_KEY, SUB_KEY, SUBSTR(CHAR_VAL, 1, 254), INT_VAL, SUBSTR(CHAR_VAL, 255, 254), "
+       "SUBSTR(CHAR_VAL, 509, 254) FROM DOCSADM.TREL_SETTINGS WHERE MASTER_KEY = 'AMBRELLIS' AND "
+       "(SECTION_KEY LIKE 'RULE_%' OR SECTION_KEY = 'SETTINGS') ORDER BY SUB_KEY, SECTION_KEY",
+       0,
+       0,
+       "SETTINGS|MAXITEMSTOSORT||5||"},
+      {"SubstrOnSqlServer",
+       SS,
+       {kSettingsSqlServer},
+       "SELECT SUBSTR(CHAR_VAL, 1, 254) FROM DOCSADM.TREL_SETTINGS OPTION (MAXDOP 1)",
+       kErrForeignDialect},
+      {"SubstringOnOracle",
+       ORA,
+       {kSettingsOracle},
+       "SELECT SUBSTRING(CHAR_VAL, 1, 254) FROM DOCSADM.TREL_SETTINGS",
+       kErrForeignDialect},
+      {"MatterColumn",
+       SS,
+       {},
+       "SELECT COUNT(*) FROM DOCSADM.DOCSCOLUMN WHERE COLNAME = 'MATTER' AND TBNAME = 'PROFILE' OPTION "
+       "(MAXDOP 1)",
+       0,
+       0,
+       "1"},
+      {"MaintenanceRow",
+       SS,
+       {kSettingsSqlServer,
+        "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL) VALUES('AMBRELLIS', "
+        "'MAINTENANCE', 'MACHINE', 'WS1')",
+        "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL) VALUES('AMBRELLIS', "
+        "'MAINTENANCE', 'MACHINE', 'WS2')"},
+       "DELETE FROM DOCSADM.TREL_SETTINGS WHERE MASTER_KEY = 'AMBRELLIS' AND SECTION_KEY = 'MAINTENANCE' AND "
+       "SUB_KEY = 'MACHINE' AND CHAR_VAL = 'ws1'",
+       0,
+       1,
+       nullptr,
+       "SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS",
+       "WS2"},
+
+      // Start-up rights.
+      {"UniversalAccess",
+       SS,
+       {},
+       "SELECT COUNT(*) FROM DOCSADM.PEOPLEGROUPS PG WHERE PEOPLE_SYSTEM_ID = (SELECT SYSTEM_ID FROM "
+       "DOCSADM.PEOPLE WHERE USER_ID = 'DMADMIN') AND GROUPS_SYSTEM_ID IN (SELECT SYSTEM_ID FROM "
+       "DOCSADM.GROUPS WHERE UNIV_ACCESS >= 191) OPTION (MAXDOP 1)",
+       0,
+       0,
+       "1"},
+      {"RaiseSupervisors",
+       SS,
+       {"UPDATE DOCSADM.GROUPS SET UNIV_ACCESS = 127 WHERE GROUP_ID = 'DOCS_SUPERVISORS'"},
+       "UPDATE DOCSADM.GROUPS SET UNIV_ACCESS = 255 WHERE GROUP_ID = 'DOCS_SUPERVISORS'",
+       0,
+       1},
+      {"ScalarSubqueryManyRows",
+       SS,
+       {"INSERT INTO DOCSADM.PEOPLE (SYSTEM_ID, USER_ID) VALUES (99, 'dmadmin')"},
+       "SELECT COUNT(*) FROM DOCSADM.PEOPLEGROUPS PG WHERE PEOPLE_SYSTEM_ID = (SELECT SYSTEM_ID FROM "
+       "DOCSADM.PEOPLE WHERE USER_ID = 'DMADMIN') OPTION (MAXDOP 1)",
+       kErrSubqueryRows},
+      {"ScalarSubqueryManyRowsOracle",
+       ORA,
+       {"INSERT INTO DOCSADM.PEOPLE (SYSTEM_ID, USER_ID) VALUES (99, 'DMADMIN')"},
+       "SELECT COUNT(*) FROM DOCSADM.PEOPLEGROUPS PG WHERE PEOPLE_SYSTEM_ID = (SELECT SYSTEM_ID FROM "
+       "DOCSADM.PEOPLE WHERE USER_ID = 'DMADMIN')",
+       kErrSubqueryRows},
+
+      {"CorrelatedScalarSubquery",
+       SS,
+       {kProfiles},
+       "SELECT P.DOCNUMBER, (SELECT G.GROUP_ID FROM DOCSADM.GROUPS G WHERE G.SYSTEM_ID = 10 AND P.STATUS = "
+       "0), (SELECT P.DOCNAME FROM "
+       "DOCSADM.GROUPS G WHERE G.SYSTEM_ID = 11) FROM DOCSADM.PROFILE P WHERE P.DOCNUMBER IN (1, 4) ORDER BY "
+       "P.DOCNUMBER OPTION (MAXDOP 1)",
+       0,
+       0,
+       "1|DOCS_SUPERVISORS|Document;4||Document"},
+
+      // The queue.
+      {"TransferredCount",
+       SS,
+       {kQueueSqlServer, kProfiles, kQueueRows},
+       "SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING WHERE STATUS = 0 AND (LOCKED_BY = '' OR LOCKED_BY IS "
+       "NULL) AND SID IN (SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE STATUS = 4) AND (TABLE_NAME IS NULL OR "
+       "TABLE_NAME = '' OR TABLE_NAME = 'PROFILE') OPTION (MAXDOP 1)",
+       0,
+       0,
+       "1"},
+      {"TransferredDelete",
+       ORA,
+       {kQueueOracle, kProfiles, kQueueRows},
+       "DELETE FROM DOCSADM.NEEDS_FOLDERING WHERE STATUS = 0 AND (LOCKED_BY = '' OR LOCKED_BY IS NULL) AND "
+       "SID IN (SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE STATUS = 4) AND (TABLE_NAME IS NULL OR "
+       "TABLE_NAME = '' OR TABLE_NAME = 'PROFILE')",
+       0,
+       1},
+      {"OracleEmptyTextNeverEqual",
+       ORA,
+       {kQueueOracle, kProfiles, kQueueRows},
+       "SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING WHERE LOCKED_BY = ''",
+       0,
+       0,
+       "0"},
+      {"ClientCleanup",
+       SS,
+       {kQueueSqlServer, kProfiles, kQueueRows,
+        "INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, DOCNUMBER, HAS_PROPS) VALUES (5, 2, 9, '')",
+        "UPDATE DOCSADM.PROFILE SET DOCNAME = 'XGeneral' WHERE DOCNUMBER = 2"},
+       "DELETE FROM DOCSADM.NEEDS_FOLDERING WHERE TABLE_NAME = 'FOLDER_ITEM' AND SID IN (SELECT SYSTEM_ID "
+       "FROM DOCSADM.FOLDER_ITEM WHERE HAS_PROPS = 'X' OR PARENT IN (SELECT DOCNUMBER FROM DOCSADM.PROFILE "
+       "WHERE UPPER(DOCNAME) LIKE '_GENERAL'))",
+       0,
+       1},
+      {"WorkCheck",
+       SS,
+       {kQueueSqlServer, kProfiles, kQueueRows},
+       "SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING WHERE (LOCKED_BY = 'WS1' OR LOCKED_BY IS NULL OR "
+       "LOCKED_BY = '') AND TABLE_NAME = 'PROFILE' OPTION (MAXDOP 1)",
+       0,
+       0,
+       "4"},
+      {"WorkCheckOracle",
+       ORA,
+       {kQueueOracle, kProfiles, kQueueRows},
+       "SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING WHERE (LOCKED_BY = 'WS1' OR LOCKED_BY IS NULL OR "
+       "LOCKED_BY = '') AND TABLE_NAME = 'PROFILE'",
+       0,
+       0,
+       "4"},
+      {"StaleLockRelease",
+       SS,
+       {kQueueSqlServer, kProfiles, kQueueRows,
+        "UPDATE DOCSADM.NEEDS_FOLDERING SET STATUS = -1, LOCKED_BY = 'WS1' WHERE SID = 1"},
+       "UPDATE DOCSADM.NEEDS_FOLDERING SET STATUS = 0, LOCKED_BY = '', LOCK_TIME = NULL, MACHINE_NAME = '' "
+       "WHERE (LOCKED_BY = 'WS1' OR LOCKED_BY = '' OR LOCKED_BY IS NULL)",
+       0,
+       5,
+       nullptr,
+       "SELECT COUNT(*) FROM  DOCSADM.NEEDS_FOLDERING  WHERE (LOCKED_BY = 'OTHERPC' AND STATUS = 0)",
+       "1"},
+      {"DuplicateCheck",
+       SS,
+       {kQueueSqlServer, kProfiles, kQueueRows, kDuplicateRow},
+       "SELECT SID, COUNT(*) FROM DOCSADM.NEEDS_FOLDERING GROUP BY SID HAVING COUNT(*) > 1 OPTION (MAXDOP 1)",
+       0,
+       0,
+       "1|2"},
+      {"BatchLock",
+       SS,
+       {kQueueSqlServer, kProfiles, kQueueRows},
+       kLockSs10.constData(),
+       0,
+       2,
+       nullptr,
+       kMine,
+       "1;2"},
+      {"BatchLockSizeOne",
+       SS,
+       {kQueueSqlServer, kProfiles, kQueueRows},
+       kLockSs1.constData(),
+       0,
+       1,
+       nullptr,
+       kMine,
+       "2"},
+      {"BatchLockSharedSid",
+       SS,
+       {kQueueSqlServer, kProfiles, kQueueRows,
+        "UPDATE DOCSADM.NEEDS_FOLDERING SET RETRY_COUNT = 0 WHERE SID = 1", kDuplicateRow},
+       kLockSs1.constData(),
+       0,
+       2,
+       nullptr,
+       kMine,
+       "1;1"},
+      {"BatchLockConditionRepeated",
+       SS,
+       {kQueueSqlServer, kProfiles, kQueueRows,
+        "UPDATE DOCSADM.NEEDS_FOLDERING SET RETRY_COUNT = 0 WHERE SID = 1", kDuplicateRow},
+       kLockSsRepeated.constData(),
+       0,
+       1,
+       nullptr,
+       kMine,
+       "1"},
+      {"BatchLockOracle",
+       ORA,
+       {kQueueOracle, kProfiles, kQueueRows},
+       kLockOra10.constData(),
+       0,
+       2,
+       nullptr,
+       kMine,
+       "1;2"},
+      {"BatchLockOracleSizeOne", ORA, {kQueueOracle, kProfiles, kQueueRows}, kLockOra1.constData(), 0, 1},
+      {"BatchRead",
+       SS,
+       {kQueueSqlServer, kProfiles, kQueueRows, kLockSs10.constData()},
+       "SELECT DISTINCT SID, TABLE_NAME, LOCKED_BY FROM DOCSADM.NEEDS_FOLDERING WHERE LOCKED_BY = 'WS1' "
+       "ORDER BY TABLE_NAME, SID DESC OPTION (MAXDOP 1)",
+       0,
+       0,
+       "2|PROFILE|WS1;1|PROFILE|WS1"},
+      {"BatchReadWithoutTableColumn",
+       SS,
+       {kQueueSqlServer},
+       "SELECT DISTINCT SID, '', LOCKED_BY FROM DOCSADM.NEEDS_FOLDERING WHERE LOCKED_BY = 'WS1' ORDER BY "
+       "TABLE_NAME, SID ASC OPTION (MAXDOP 1)",
+       kErrEngineBase + 1},
+      {"OwnerCheck",
+       SS,
+       {kQueueSqlServer, kProfiles, kQueueRows},
+       "SELECT LOCKED_BY FROM DOCSADM.NEEDS_FOLDERING WHERE SID = 3 OPTION (MAXDOP 1)",
+       0,
+       0,
+       "OTHERPC"},
+      {"EndOfBatchRelease",
+       ORA,
+       {kQueueOracle, kProfiles, kQueueRows, kLockOra10.constData()},
+       "UPDATE DOCSADM.NEEDS_FOLDERING SET LOCKED_BY = '', STATUS = 0, LOCK_TIME = NULL WHERE LOCKED_BY = "
+       "'WS1'",
+       0,
+       2,
+       nullptr,
+       "SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING WHERE LOCKED_BY IS NULL",
+       "5"},
+      {"Requeue",
+       SS,
+       {kQueueSqlServer, kProfiles, kQueueRows},
+       "UPDATE DOCSADM.NEEDS_FOLDERING SET RETRY_COUNT = RETRY_COUNT + 1, LOCKED_BY = '', STATUS = 0, "
+       "MACHINE_NAME = '', LOCK_TIME = NULL WHERE SID = 1",
+       0,
+       1,
+       nullptr,
+       "SELECT STATUS, RETRY_COUNT FROM DOCSADM.NEEDS_FOLDERING WHERE SID = 1 OPTION (MAXDOP 1)",
+       "0|2"},
+      {"Dispose",
+       SS,
+       {kQueueSqlServer, kProfiles, kQueueRows},
+       "DELETE FROM DOCSADM.NEEDS_FOLDERING WHERE SID = 7",
+       0,
+       1},
+
+      // The monitor's log-in.
+      {"MonitorLogin",
+       SS,
+       {kSettingsSqlServer},
+       "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, KEY_TYPE, CHAR_VAL) "
+       "VALUES('TRELMONITOR', 'SQL_LOGIN', 'MAINLIB', 1, 'sa:secret')",
+       0,
+       1},
+
+      // Statements the simulator cannot run are refused, never altered.
+      {"UnknownTable", SS, {}, "SELECT * FROM DOCSADM.NOPE OPTION (MAXDOP 1)", kErrEngineBase + 1},
+      {"Trigger",
+       SS,
+       {},
+       "CREATE TRIGGER DOCSADM.X ON DOCSADM.PROFILE FOR INSERT AS BEGIN RETURN END",
+       kErrUnsupported},
+      {"HintOnOracle", ORA, {}, "SELECT COUNT(*) FROM DOCSADM.PEOPLE OPTION (MAXDOP 1)", kErrForeignDialect},
+      {"TwoStatements",
+       SS,
+       {},
+       "DELETE FROM DOCSADM.SECURITY; DELETE FROM DOCSADM.PEOPLE",
+       kErrMultipleStatements,
+       kNotChecked,
+       nullptr,
+       "SELECT COUNT(*) FROM DOCSADM.PEOPLE",
+       "5"},
+      {"UpdateFromSameTable",
+       SS,
+       {},
+       "UPDATE DOCSADM.ROOT_OBJECT SET DISPLAYNAME = PR.DOCNAME FROM DOCSADM.ROOT_OBJECT RO JOIN "
+       "DOCSADM.PROFILE PR ON RO.DOCNUMBER = PR.DOCNUMBER",
+       kErrUnsupported},
+  };
+  return cases;
+}
+
+void PrintTo(const StatementCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class StatementTable : public SimFixture, public ::testing::WithParamInterface<StatementCase> {};
+
+QString Joined(const Result& r) {
+  QStringList rows;
+  for (const auto& row : r.Rows) {
+    QStringList values;
+    for (const auto& v : row) values << v;
+    rows << values.join(u'|');
+  }
+  return rows.join(u';');
+}
+
+TEST_P(StatementTable, RunsWithTheEnginesEffect) {
+  const StatementCase& c = GetParam();
+  StartSession({{QStringLiteral("MAINLIB"), Engine::SqlServer}, {QStringLiteral("ORALIB"), Engine::Oracle}});
+  UseLibrary(c.Db == Engine::Oracle ? QStringLiteral("ORALIB") : QStringLiteral("MAINLIB"));
+  for (const char* setup : c.Setup) {
+    const Result r = Run(QString::fromUtf8(setup));
+    ASSERT_EQ(r.Execute, 0) << "setup: " << setup << " -> " << r.ErrorText.toStdString();
+  }
+  const Result r = Run(QString::fromUtf8(c.Statement));
+  if (c.Error == 0) {
+    ASSERT_EQ(r.Execute, 0) << r.ErrorText.toStdString();
+    EXPECT_EQ(r.ErrorNumber, 0);
+  } else {
+    EXPECT_NE(r.Execute, 0);
+    if (c.Error != kAnyError) {
+      EXPECT_EQ(r.ErrorNumber, c.Error) << r.ErrorText.toStdString();
+    }
+    EXPECT_TRUE(r.ErrorText.startsWith(QLatin1String("[DMSIM]"))) << r.ErrorText.toStdString();
+    EXPECT_EQ(r.RowCount, 0);
+  }
+  if (c.RowsAffected != kNotChecked) {
+    EXPECT_EQ(r.RowsAffected, c.RowsAffected);
+  }
+  if (c.Rows) {
+    EXPECT_EQ(Joined(r), QString::fromUtf8(c.Rows));
+  }
+  if (c.Check) {
+    const Result check = Run(QString::fromUtf8(c.Check));
+    ASSERT_EQ(check.Execute, 0) << check.ErrorText.toStdString();
+    EXPECT_EQ(Joined(check), QString::fromUtf8(c.CheckRows));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, StatementTable, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<StatementCase>& info) {
+                           return std::string(info.param.Name);
+                         });
+
+}  // namespace
+}  // namespace amb::dmsim::test

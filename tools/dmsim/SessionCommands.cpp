@@ -1,0 +1,145 @@
+// dmsim init, sql and dump.
+#include <QDir>
+
+#include "DmsimCommands.h"
+#include "platform/dmsim/LibraryDatabase.h"
+#include "platform/dmsim/SimSqlObject.h"
+#include "platform/dmsim/Simulator.h"
+
+namespace amb::dmsim::tool {
+
+namespace {
+
+QString Cell(const QVariant& v) {
+  return v.isValid() ? v.toString() : QStringLiteral("NULL");
+}
+
+void PrintTable(const std::vector<QString>& columns, const std::vector<std::vector<QVariant>>& rows,
+                QTextStream& out) {
+  QStringList header;
+  for (const auto& c : columns) header << c;
+  out << header.join(u'\t') << "\n";
+  for (const auto& row : rows) {
+    QStringList cells;
+    for (const auto& v : row) cells << Cell(v);
+    out << cells.join(u'\t') << "\n";
+  }
+}
+
+}  // namespace
+
+int RunInit(const QStringList& args, QTextStream& out, QTextStream& err) {
+  InitOptions options;
+  Engine engine = Engine::SqlServer;
+  QStringList libraries;
+  for (int i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (a == QLatin1String("--libraries") && hasValue)
+      libraries = args[++i].split(u',', Qt::SkipEmptyParts);
+    else if (a == QLatin1String("--engine") && hasValue) {
+      const auto parsed = ParseEngine(args[++i]);
+      if (!parsed) {
+        err << "dmsim: unknown engine " << args[i] << "\n";
+        return 2;
+      }
+      engine = *parsed;
+    } else if (a == QLatin1String("--user") && hasValue)
+      options.UserId = args[++i];
+    else if (a == QLatin1String("--replace"))
+      options.Replace = true;
+    else if (a.startsWith(QLatin1String("--")) || !options.Directory.isEmpty()) {
+      err << "dmsim: unexpected argument " << a << "\n";
+      return 2;
+    } else
+      options.Directory = a;
+  }
+  if (options.Directory.isEmpty()) {
+    err << "dmsim: init needs a folder\n";
+    return 2;
+  }
+  if (libraries.isEmpty()) libraries << QStringLiteral("MAINLIB");
+  for (const QString& spec : libraries) {
+    const QStringList parts = spec.split(u':');
+    Engine libEngine = engine;
+    if (parts.size() == 2) {
+      const auto parsed = ParseEngine(parts[1]);
+      if (!parsed) {
+        err << "dmsim: unknown engine in " << spec << "\n";
+        return 2;
+      }
+      libEngine = *parsed;
+    }
+    options.Libraries.emplace_back(parts[0].trimmed().toUpper(), libEngine);
+  }
+  QString error;
+  const QString path = InitSession(options, &error);
+  if (path.isEmpty()) {
+    err << "dmsim: " << error << "\n";
+    return 1;
+  }
+  out << path << "\n";
+  return 0;
+}
+
+int RunSql(const QString& statement, const CommonOptions& options, QTextStream& out, QTextStream& err) {
+  QString error;
+  auto sim = Simulator::Open(options.Session, &error);
+  if (!sim) {
+    err << "dmsim: " << error << "\n";
+    return 1;
+  }
+  auto app = sim->CreateApplication();
+  app->Logon(0);
+  auto sql = sim->CreateSqlObject();
+  sql->SetToken(app->SecurityToken());
+  sql->SetLibrary(options.Library.isEmpty() ? sim->Session()->CurrentLibrary() : options.Library);
+  if (sql->Execute(statement) != 0) {
+    err << "SQL Error #" << sql->ErrorNumber() << " (" << sql->ErrorText() << ")\n";
+    return 1;
+  }
+  if (sql->ColumnCount() > 0) {
+    QStringList header;
+    for (int c = 1; c <= sql->ColumnCount(); ++c) header << sql->ColumnName(c);
+    out << header.join(u'\t') << "\n";
+    for (int r = 1; r <= sql->RowCount(); ++r) {
+      sql->SetRow(r);
+      QStringList cells;
+      for (int c = 1; c <= sql->ColumnCount(); ++c) cells << sql->ColumnValue(c).toString();
+      out << cells.join(u'\t') << "\n";
+    }
+    out << sql->RowCount() << " row(s) returned\n";
+  } else {
+    out << sql->RowsAffected() << " row(s) affected\n";
+  }
+  return 0;
+}
+
+int RunDump(const QString& table, const CommonOptions& options, QTextStream& out, QTextStream& err) {
+  QString error;
+  auto sim = Simulator::Open(options.Session, &error);
+  if (!sim) {
+    err << "dmsim: " << error << "\n";
+    return 1;
+  }
+  auto db = sim->Session()->Database(
+      options.Library.isEmpty() ? sim->Session()->CurrentLibrary() : options.Library, &error);
+  if (!db) {
+    err << "dmsim: " << error << "\n";
+    return 1;
+  }
+  if (!db->ObjectExists(table)) {
+    err << "dmsim: no table " << table << " in library " << db->Config().Name << "\n";
+    return 1;
+  }
+  const RawResult r =
+      db->Run(QStringLiteral("SELECT * FROM \"%1\".\"%2\"").arg(db->Owner(), table.section(u'.', -1)));
+  if (!r.Ok) {
+    err << "dmsim: " << r.Message << "\n";
+    return 1;
+  }
+  PrintTable(r.Columns, r.Rows, out);
+  return 0;
+}
+
+}  // namespace amb::dmsim::tool

@@ -1,0 +1,73 @@
+// dmsim: creates, fills and inspects simulated DM libraries.
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include "DmsimCommands.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage:\n"
+    "  dmsim init DIR [--libraries NAME[:oracle|:sqlserver][,NAME...]] [--engine sqlserver|oracle]\n"
+    "                 [--user USERID] [--replace]\n"
+    "  dmsim add-documents N [--session FILE] [--library NAME] [--seed N]\n"
+    "  dmsim tree [--session FILE] [--library NAME]\n"
+    "  dmsim sql STATEMENT [--session FILE] [--library NAME]\n"
+    "  dmsim dump TABLE [--session FILE] [--library NAME]\n"
+    "The session file defaults to $AMBRELLIS_DM; the library to the session's current library.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QTextStream out(stdout);
+  QTextStream err(stderr);
+  QStringList args = app.arguments().mid(1);
+  if (args.isEmpty() || args.front() == QLatin1String("--help") || args.front() == QLatin1String("-h")) {
+    (args.isEmpty() ? err : out) << kUsage;
+    return args.isEmpty() ? 2 : 0;
+  }
+  const QString command = args.takeFirst();
+  if (command == QLatin1String("init")) return amb::dmsim::tool::RunInit(args, out, err);
+
+  amb::dmsim::tool::CommonOptions options;
+  options.Session = qEnvironmentVariable("AMBRELLIS_DM");
+  QStringList positional;
+  quint32 seed = 1;
+  for (int i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (a == QLatin1String("--session") && hasValue)
+      options.Session = args[++i];
+    else if (a == QLatin1String("--library") && hasValue)
+      options.Library = args[++i];
+    else if (a == QLatin1String("--seed") && hasValue)
+      seed = args[++i].toUInt();
+    else if (a.startsWith(QLatin1String("--"))) {
+      err << "dmsim: unknown option " << a << "\n" << kUsage;
+      return 2;
+    } else
+      positional << a;
+  }
+  if (options.Session.isEmpty()) {
+    err << "dmsim: no session file (give --session or set AMBRELLIS_DM)\n";
+    return 2;
+  }
+  if (command == QLatin1String("add-documents") && positional.size() == 1) {
+    bool ok = false;
+    const int count = positional[0].toInt(&ok);
+    if (!ok || count < 0) {
+      err << "dmsim: add-documents needs a number\n";
+      return 2;
+    }
+    return amb::dmsim::tool::RunAddDocuments(count, options, seed, out, err);
+  }
+  if (command == QLatin1String("tree") && positional.isEmpty())
+    return amb::dmsim::tool::RunTree(options, out, err);
+  if (command == QLatin1String("sql") && positional.size() == 1)
+    return amb::dmsim::tool::RunSql(positional[0], options, out, err);
+  if (command == QLatin1String("dump") && positional.size() == 1)
+    return amb::dmsim::tool::RunDump(positional[0], options, out, err);
+  err << kUsage;
+  return 2;
+}

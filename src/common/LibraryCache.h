@@ -1,0 +1,76 @@
+#pragma once
+// What connecting a library learned about it, kept for the program run: one entry of 50 text
+// fields per library of the session (entry 0 unused). An empty field means "not learned yet"; flags
+// are "-1"/"0", numbers "#0".
+#include <QString>
+#include <array>
+
+namespace amb {
+
+struct SharedState;
+
+inline constexpr int kLibraryCacheFieldCount = 50;
+
+namespace cache {
+enum Field : int {
+  Name = 1,
+  SettingsTable = 2,
+  QueueTable = 3,
+  ServerAndDatabase = 4,
+  SettingsMirrored = 5,
+  SecuringTable = 6,
+  AutobuilderTable = 7,
+  SubscriptionTable = 8,
+  ProxyTable = 9,
+  ProfileExcludeColumn = 10,
+  DefaultWorkspace = 11,
+  CmpgTable = 12,
+  RootFolderNumber = 14,
+  TriggerStatus = 16,
+  EmailServer = 17,
+  EmailAddress = 18,
+  AuditSecTable = 19,
+  Owner = 20,
+  ContinueOnMove = 21,
+  WorkspaceThisUser = 23,
+  ReprofileOnMove = 24,
+  MaxItemsToSort = 25,
+  QueueMachineNameColumn = 26,
+  QueueLockTimeColumn = 27,
+  QueueTableNameColumn = 28,
+  TopLevelWarning = 29,
+  DoDeletedDocs = 30,
+  PeopleWsColumn = 32,
+  PeopleWsValue = 33,
+  SecurityRights = 38,
+  SecReasonTable = 39,
+  ReasonCode98 = 40,
+  SqlServerVersion = 41,
+  SecurityLink = 42,
+  WorkspaceProfileForm = 43,
+  FolderLastUpdate = 44,
+  Connected = 45,
+  RegistryDataCompare = 46,
+  DefaultFolderLibrary = 47,
+  DatabaseVersion = 48,
+  CompatibilityLevel = 49,
+};
+}  // namespace cache
+
+// The mark of an e-mail address looked up and not found.
+inline const QString kNoEmailAddress = QStringLiteral("*NONE*");
+
+struct LibraryCacheEntry {
+  std::array<QString, kLibraryCacheFieldCount> Fields;
+
+  QString& operator[](int field) { return Fields[static_cast<size_t>(field)]; }
+  const QString& operator[](int field) const { return Fields[static_cast<size_t>(field)]; }
+};
+
+// The entry of the library being connected (LibraryCacheIndex); nullptr when there is none.
+LibraryCacheEntry* CurrentCacheEntry(SharedState& state);
+// The first entry whose name field equals `libraryName` exactly, as the library's own commands
+// find the connected library's entry; nullptr when none does.
+LibraryCacheEntry* CacheEntryNamed(SharedState& state, const QString& libraryName);
+
+}  // namespace amb

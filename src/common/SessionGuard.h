@@ -1,0 +1,22 @@
+#pragma once
+// The DM session guard: every operation that starts DM work asks it first and gives up when it
+// answers false.
+#include <QString>
+#include <memory>
+
+namespace amb {
+
+struct SharedState;
+
+// A DM object the system can use: present and not lost.
+template <typename T>
+bool IsSet(const std::shared_ptr<T>& object) {
+  return object && object->IsAlive();
+}
+
+// Checks the session objects that `caller` needs, re-creates what it can (the application for
+// "ConnectLibrary", the SQL object for "RunSQL", the libraries for anyone) and, when the session
+// cannot be used, asks whether to end the program. True when the caller may go on.
+bool CheckFusion(SharedState& state, const QString& caller);
+
+}  // namespace amb

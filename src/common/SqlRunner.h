@@ -1,0 +1,26 @@
+#pragma once
+// The one way the system runs SQL in the connected library: RunSQL guards the session, rewrites
+// the text for the library's engine, logs the statement and its outcome, and leaves the result in
+// the SQL object, where the caller reads it before running anything else.
+#include <QString>
+
+namespace amb {
+
+struct SharedState;
+
+// True when the statement was handed to the SQL object, whatever the database answered; false for
+// an empty text, a failed session guard, a lost SQL object or library name, or an unexpected
+// failure. A database error is logged and does not fail the call.
+bool RunSQL(SharedState& state, QString statement);
+
+// Readers of the pending result. Without an SQL object a value reads empty and a number 0.
+QString SqlValue(SharedState& state, int column = 1);
+double SqlNumber(SharedState& state, int column = 1);
+int SqlNextRow(SharedState& state);
+void ReleaseSqlResults(SharedState& state);
+// The last statement failed at the database (error numbers 0 and 9 count as success).
+bool SqlFailed(const SharedState& state);
+// SYSTEMKEY's next value for a new row's SYSTEM_ID; 0 when none can be had.
+int NextSystemKey(SharedState& state);
+
+}  // namespace amb

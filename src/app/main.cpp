@@ -1,13 +1,20 @@
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 #include "common/MonitorLink.h"
+#include "common/ProgramEnd.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "mainwindow/DMMain.h"
+#include "mainwindow/ExitAndCancel.h"
 #include "mainwindow/LogMenuEntries.h"
 #include "mainwindow/QtDialogs.h"
+#include "mainwindow/RulesTree.h"
 #include "mainwindow/StartupSequence.h"
 #include "mainwindow/startup/CommandLine.h"
+#include "platform/dmsim/Simulator.h"
 #include "platform/host/DesktopViewers.h"
 #include "platform/host/Environment.h"
 #include "platform/host/ProgramLauncher.h"
@@ -18,12 +25,31 @@ int main(int argc, char** argv) {
   amb::SharedState state;
   amb::DMMain window(state);
   amb::QtDialogs dialogs(&window);
-  amb::MonitorLink monitor([] { QCoreApplication::processEvents(); },
-                           [&state] { return state.Now().time(); });
+  auto monitor = std::make_unique<amb::MonitorLink>([] { QCoreApplication::processEvents(); },
+                                                    [&state] { return state.Now().time(); });
   state.Ui = &window;
   state.Dialog = &dialogs;
   state.Settings = &settings;
-  state.Monitor = &monitor;
+  state.Monitor = monitor.get();
+
+  // The DM platform of this machine: the library simulator named by $AMBRELLIS_DM. Without it the
+  // session cannot start, which the start-up reports and ends in order.
+  QString platformError;
+  std::unique_ptr<amb::dmsim::Simulator> platform = amb::dmsim::Simulator::FromEnvironment(&platformError);
+  if (!platform) std::fprintf(stderr, "ambrellis: no DM session: %s\n", qPrintable(platformError));
+  state.Dm = platform.get();
+
+  // The program end does not return: it ends the process once the monitor block and the
+  // libraries are let go, whatever work is suspended below it.
+  state.EndProgramRequested = [&state] { amb::EndProgram(state); };
+  state.EndProcess = [&state, &monitor, &platform](int code) {
+    state.Monitor = nullptr;
+    monitor.reset();
+    state.Dm = nullptr;
+    platform.reset();
+    std::fflush(nullptr);
+    std::_Exit(code);
+  };
 
   amb::host::ProcessEnvironment environment;
   amb::host::DetachedProgramLauncher launcher;
@@ -31,10 +57,13 @@ int main(int argc, char** argv) {
   amb::host::DesktopViewers viewers(environment, viewerLauncher);
   state.Viewers = &viewers;
   amb::ConnectLogAndHelpEntries(window, state);
+  amb::ConnectRulesTree(window, state);
+  amb::ConnectExitAndCancel(window, state);
   amb::StartupServices services{environment, launcher};
   if (!amb::RunStartupSequence(window, state, services, app.arguments().mid(1))) return 1;
 
-  // Without a run to wait for, "/X" ends the program as soon as it has started.
-  if (amb::HasSwitch(state.CommandLine, QStringLiteral("/X"))) return 0;
+  // A run started by "/G" ends the program itself when "/X" is given; "/X" without a run ends it
+  // as soon as it has started.
+  if (amb::HasSwitch(state.CommandLine, QStringLiteral("/X"))) amb::Form_Unload(window, state);
   return app.exec();
 }

@@ -30,6 +30,9 @@ class Dialogs {
   // Empty optional when the user cancelled.
   virtual std::optional<QString> InputBox(const QString& prompt, const QString& title,
                                           const QString& defaultText) = 0;
+  // An input box whose text is masked, for secrets: neither the default nor the answer is shown.
+  virtual std::optional<QString> PasswordBox(const QString& prompt, const QString& title,
+                                             const QString& defaultText) = 0;
   virtual std::optional<QString> OpenFile(const FileDialogRequest& request) = 0;
   virtual std::optional<QString> SaveFile(const FileDialogRequest& request) = 0;
   virtual std::optional<QString> ChooseFolder(const FileDialogRequest& request) = 0;

@@ -72,6 +72,13 @@ void EnsureOpenSecurityRow(SharedState& state, LibraryCacheEntry& entry) {
     RunAndRelease(
         state, QStringLiteral(
                    "UPDATE [OWNER].SECURITY SET ACCESSRIGHTS = 255 WHERE PERSONORGROUP = 0 AND THING = 0"));
+  // Rights are raised without asking; the log always keeps a trace of it.
+  if (rights >= 0 && rights < 255)
+    LogWithDash(state,
+                QStringLiteral("Warning: The SECURITY row for PERSONORGROUP 0 and THING 0 in library %1 "
+                               "was set to ACCESSRIGHTS 255 (it held %2)")
+                    .arg(state.LibraryObject ? state.LibraryObject->Name() : QString(),
+                         rights == 0 ? QStringLiteral("no rights") : FormatWhole(rights)));
 }
 
 void EnsureReasonCode(SharedState& state, LibraryCacheEntry& entry) {

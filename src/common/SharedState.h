@@ -3,6 +3,7 @@
 // owned by the program and handed to each operation by reference. Tests build a fresh one each.
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,7 @@ class SettingsStore;
 class MonitorLink;
 namespace host {
 class DesktopViewers;
+class CredentialStore;
 }
 
 struct SharedState {
@@ -29,6 +31,8 @@ struct SharedState {
   SettingsStore* Settings = nullptr;
   MonitorLink* Monitor = nullptr;
   host::DesktopViewers* Viewers = nullptr;  // the programs that show a file to the user
+  // The monitor's SQL log-in: the user's OS credential store keeps its password.
+  host::CredentialStore* Credentials = nullptr;
   // The local clock; empty means the real one. Tests set it to pin dates.
   std::function<QDateTime()> Clock;
 
@@ -82,6 +86,20 @@ struct SharedState {
   std::function<void()> EndProgramRequested;
   bool EndingProgram = false;
 
+  // Session start and program end. The browser host lives from the session start to the program
+  // end; the folder and profile objects are those the filing parts leave for the program end to
+  // release. RunOptionsLoaded: start-up copied the stored run options into the window (a start that
+  // failed before that saves no options over the user's). ProgramEndStarted stops a second program
+  // end from running inside the first. EndProcess ends the process with ExitCode (unset in tests,
+  // where the program end returns).
+  dm::DmBrowserHostPtr BrowserHost;
+  dm::DmFolderPtr FolderObject;
+  dm::DmProfilePtr ProfileObject;
+  bool RunOptionsLoaded = false;
+  bool ProgramEndStarted = false;
+  int ExitCode = 0;
+  std::function<void(int)> EndProcess;
+
   // The connected library's dialect and facts.
   QString DatabaseVersion;
   QString DatabaseCompatibilityLevel;
@@ -125,6 +143,34 @@ struct SharedState {
   int DoDeletedDocs = 0;
   int MaxItemsToSort = 0;
   int RootFolderNumber = 0;  // nothing assigns it
+
+  // The run over the queue and the parts it hands rows to (pipeline, filing): the run counters,
+  // the per-row flags and the caches a run keeps. The run zeroes the counters when it starts.
+  int AddedDocsCount = 0;
+  int AddedFoldersCount = 0;
+  int ErrorsCount = 0;
+  int NFRowsCount = 0;  // queue rows the disposal changed
+  int LibraryAddedDocsCount = 0;
+  int LibraryAddedFoldersCount = 0;
+  int LibraryErrorsCount = 0;
+  int CurrentDocStatus = 0;      // the profile status of the document in hand
+  bool FilingDeferred = false;   // filing refused the document in hand; its row waits, no attempt counted
+  int SaveFlags = 3;             // for the platform's save calls: 2 with "Display Errors" ticked, else 3
+  bool LoopDelayActive = false;  // the delay between passes counts down; Exit and closing clear it
+  double FilingSeconds = 0;
+  double FolderSeconds = 0;
+  // Profile columns never copied to a new folder, upper case (entry 0 unused).
+  QStringList ExcludeList{QString()};
+  int ExcludeListCount = 0;
+  // The profile's foreign and multi-value columns of every library worked since the program started:
+  // field 1 library, 2 column, 3 foreign table, 4 "PROFILE", 6 multi-value flag (row 0 unused).
+  std::vector<std::array<QString, 7>> ForeignColumnCache{std::array<QString, 7>{}};
+  int ForeignColumnCount = 0;
+  // Emptied at the start of every batch; their fields belong to the parts that fill them (row 0 unused).
+  std::vector<std::array<QString, 10>> WorkspaceCache{std::array<QString, 10>{}};
+  int WorkspaceCacheCount = 0;
+  std::vector<std::array<QString, 7>> QualifierCache{std::array<QString, 7>{}};
+  int QualifierCacheCount = 0;
 };
 
 }  // namespace amb

@@ -4,8 +4,10 @@
 // switches, the results list and the progress bar. Controls are addressed by their names
 // ("CheckLogMethod", "LabelRead", "MNAmbrellisViewLog"); the main window implements the port,
 // tests use a recording fake.
+#include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace amb {
 
@@ -48,6 +50,63 @@ class UiPort {
 
   // Hands pending window events to their handlers.
   virtual void PumpEvents() = 0;
+
+  // The main window's top-left corner (frame included) in twips; nothing when the port has no
+  // window to place.
+  virtual std::optional<QPoint> WindowTopLeftTwips() const { return std::nullopt; }
+
+  // --- What a run over the queue shows and reads besides the above; a window without one of these
+  // may ignore it (reads give 0 / "" / false).
+  virtual QString ToolTip(const QString& control) const {
+    (void)control;
+    return {};
+  }
+  virtual void SetControlEnabled(const QString& control, bool enabled) {
+    (void)control;
+    (void)enabled;
+  }
+  virtual void SetControlFocus(const QString& control) { (void)control; }
+  // The busy (hourglass) mouse pointer on or off.
+  virtual void SetBusyPointer(bool busy) { (void)busy; }
+  // The text colour of "LabelStatus" on the window that shows status texts.
+  virtual void SetStatusColour(int red, int green, int blue) {
+    (void)red;
+    (void)green;
+    (void)blue;
+  }
+  virtual QString TimerCaption() const { return {}; }
+  virtual void SetTimerVisible(bool visible) { (void)visible; }
+  // The progress bar "PBar".
+  virtual void SetProgressValue(int value) { (void)value; }
+  virtual void SetProgressVisible(bool visible) { (void)visible; }
+  // The results list keeps the order rows are added in.
+  virtual void SetResultsUnsorted() {}
+  // The nodes of a tree with check boxes ("TVRules", "TVPause"), numbered from 1 in the order the
+  // tree shows them, every parent before its children; a root node is a node without parent.
+  virtual int TreeNodeCount(const QString& tree) const {
+    (void)tree;
+    return 0;
+  }
+  virtual QString TreeNodeText(const QString& tree, int index) const {
+    (void)tree;
+    (void)index;
+    return {};
+  }
+  virtual bool TreeNodeChecked(const QString& tree, int index) const {
+    (void)tree;
+    (void)index;
+    return false;
+  }
+  virtual void SetTreeNodeChecked(const QString& tree, int index, bool checked) {
+    (void)tree;
+    (void)index;
+    (void)checked;
+  }
+  virtual bool TreeNodeIsRoot(const QString& tree, int index) const {
+    (void)tree;
+    (void)index;
+    return false;
+  }
 };
 
 }  // namespace amb

@@ -304,6 +304,10 @@ QRect DMMain::OuterGeometryTwips() const {
           PixelsToTwips(outer.height())};
 }
 
+std::optional<QPoint> DMMain::WindowTopLeftTwips() const {
+  return OuterGeometryTwips().topLeft();
+}
+
 void DMMain::SetOuterGeometryTwips(const QRect& outer) {
   const QSize frame = frameGeometry().size() - geometry().size();
   const int width = std::max(1, TwipsToPixels(outer.width()) - frame.width());

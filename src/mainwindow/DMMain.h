@@ -78,6 +78,23 @@ class DMMain : public QMainWindow, public UiPort {
   int ResultRowCount() const override;
   void ClearResults() override;
   void PumpEvents() override;
+  std::optional<QPoint> WindowTopLeftTwips() const override;  // where the program end finds the window
+  // What a run over the queue shows and reads (DMMainRunPort.cpp). Trees are "TVRules" and "TVPause".
+  QString ToolTip(const QString& control) const override;
+  void SetControlEnabled(const QString& control, bool enabled) override;
+  void SetControlFocus(const QString& control) override;
+  void SetBusyPointer(bool busy) override;
+  void SetStatusColour(int red, int green, int blue) override;
+  QString TimerCaption() const override;
+  void SetTimerVisible(bool visible) override;
+  void SetProgressValue(int value) override;
+  void SetProgressVisible(bool visible) override;
+  void SetResultsUnsorted() override;
+  int TreeNodeCount(const QString& tree) const override;
+  QString TreeNodeText(const QString& tree, int index) const override;
+  bool TreeNodeChecked(const QString& tree, int index) const override;
+  void SetTreeNodeChecked(const QString& tree, int index, bool checked) override;
+  bool TreeNodeIsRoot(const QString& tree, int index) const override;
 
   // --- Status window ------------------------------------------------------------------------
   // The window whose QLabel "LabelStatus" shows status texts (the splash during start-up);

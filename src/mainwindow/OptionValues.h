@@ -3,6 +3,8 @@
 // functions, so the pause logic can read a pause time exactly as the box shows it.
 #include <QString>
 
+#include "mainwindow/runloop/PauseTimeText.h"  // NormalisePauseTime, shared with the pause check
+
 namespace amb {
 
 // The leading number of the text, made positive and rounded to a whole number ("#0"); 0 when the
@@ -13,11 +15,5 @@ QString NormaliseCount(const QString& text, int maxDigits = 0);
 
 // The largest count NormaliseCount gives for a box of maxDigits digits (0: no digit limit).
 long long LargestCount(int maxDigits);
-
-// A time of day as "HH:MM" (24-hour clock). Three or four digits alone read as HMM / HHMM
-// ("930" is 09:30). Anything else: cut to five characters, zero-filled in front to five, then the
-// first two characters as a number, ":", the last two as two digits; that reads as HH:MM when it
-// is a time of day and otherwise stays as built ("25:00", "0a:3b").
-QString NormalisePauseTime(const QString& text);
 
 }  // namespace amb

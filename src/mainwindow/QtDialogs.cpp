@@ -100,6 +100,14 @@ std::optional<QString> QtDialogs::InputBox(const QString& prompt, const QString&
   return text;
 }
 
+std::optional<QString> QtDialogs::PasswordBox(const QString& prompt, const QString& title,
+                                              const QString& defaultText) {
+  bool ok = false;
+  const QString text = QInputDialog::getText(owner_, title, prompt, QLineEdit::Password, defaultText, &ok);
+  if (!ok) return std::nullopt;
+  return text;
+}
+
 std::optional<QString> QtDialogs::OpenFile(const FileDialogRequest& request) {
   return Chosen(QFileDialog::getOpenFileName(owner_, request.title, request.initialPath, request.filter));
 }

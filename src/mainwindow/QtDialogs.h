@@ -16,6 +16,8 @@ class QtDialogs : public Dialogs {
   BoxAnswer MessageBox(const MessageBoxRequest& request) override;
   std::optional<QString> InputBox(const QString& prompt, const QString& title,
                                   const QString& defaultText) override;
+  std::optional<QString> PasswordBox(const QString& prompt, const QString& title,
+                                     const QString& defaultText) override;
   std::optional<QString> OpenFile(const FileDialogRequest& request) override;
   std::optional<QString> SaveFile(const FileDialogRequest& request) override;
   std::optional<QString> ChooseFolder(const FileDialogRequest& request) override;

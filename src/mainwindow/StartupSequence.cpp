@@ -2,26 +2,48 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <exception>
+#include <optional>
 
 #include "common/Log.h"
 #include "common/MachineName.h"
+#include "common/MessageBoxes.h"
 #include "common/MonitorLink.h"
+#include "common/SessionGuard.h"
+#include "common/SessionStart.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "mainwindow/DMMain.h"
+#include "mainwindow/ExitAndCancel.h"
+#include "mainwindow/RulesTree.h"
 #include "mainwindow/SplashWindow.h"
+#include "mainwindow/StartupChecks.h"
+#include "mainwindow/UnattendedBoxes.h"
 #include "mainwindow/startup/CommandLine.h"
+#include "mainwindow/startup/GeneralSettings.h"
 #include "mainwindow/startup/StartupSettings.h"
 
 namespace amb {
 
 namespace {
+
+// Where the installation's client identifier comes from.
+constexpr char kClientNameVariable[] = "AMBRELLIS_CLIENT";
+
+// A step that could not be done: the error block's number, source and description.
+struct StartupFailure {
+  int64_t Number = 0;
+  QString Source;
+  QString Description;
+};
+using StepResult = std::optional<StartupFailure>;
 
 QString LongDate(const QDateTime& moment) {
   return QLocale::system().toString(moment.date(), QLocale::LongFormat);
@@ -38,11 +60,16 @@ void PlaceWindow(DMMain& window, const SharedState& state) {
                                      static_cast<int>(placement.Width), static_cast<int>(placement.Height)));
 }
 
-void FindLogFileAndPurge(DMMain& window, SharedState& state, StartupServices& services) {
+// "/P" removes the file named by the setting itself; the dated files are left alone. A file that
+// is there and cannot be removed stops the start.
+StepResult FindLogFileAndPurge(DMMain& window, SharedState& state, StartupServices& services) {
   window.ButtonLogDir->setToolTip(FindLogFile(state, services.environment));
-  // "/P" removes the file named by the setting itself; the dated files are left alone.
-  if (HasSwitch(state.CommandLine, QStringLiteral("/P")) && QFile::exists(state.LogFilePath))
-    QFile::remove(state.LogFilePath);
+  if (!HasSwitch(state.CommandLine, QStringLiteral("/P")) || !QFileInfo(state.LogFilePath).isFile())
+    return std::nullopt;
+  QFile file(state.LogFilePath);
+  if (file.remove()) return std::nullopt;
+  return StartupFailure{file.error(), QStringLiteral("Form_Load"),
+                        file.errorString() + QStringLiteral(": ") + state.LogFilePath};
 }
 
 void LogStartLine(SharedState& state) {
@@ -75,9 +102,16 @@ QPointer<SplashWindow> ShowSplash(DMMain& window, const SharedState& state) {
   return splash;
 }
 
-// A splash that a key or a click has closed already is simply gone.
+// A splash that a key or a click has closed already is simply gone; closing is never a reason to
+// stop.
 void CloseSplash(QPointer<SplashWindow>& splash) {
-  if (splash) splash->close();
+  try {
+    if (splash) {
+      splash->close();
+      splash->deleteLater();
+    }
+  } catch (...) {
+  }
 }
 
 void LogCompletedLine(SharedState& state) {
@@ -87,52 +121,164 @@ void LogCompletedLine(SharedState& state) {
   WriteLog(state, EqualsLine());
 }
 
+// The window's edges as "General"/"Top" and "Left" say; without them it stays where it is.
+void MoveToStoredEdges(DMMain& window, SharedState& state) {
+  const QRect outer = window.OuterGeometryTwips();
+  const int top =
+      ClampToInt(Val(GeneralSetting(state, kProductName, QStringLiteral("Top"), FormatWhole(outer.y()))));
+  const int left =
+      ClampToInt(Val(GeneralSetting(state, kProductName, QStringLiteral("Left"), FormatWhole(outer.x()))));
+  if (top != outer.y() || left != outer.x())
+    window.SetOuterGeometryTwips(QRect(left, top, outer.width(), outer.height()));
+}
+
+class Startup {
+ public:
+  Startup(DMMain& window, SharedState& state, StartupServices& services, const QStringList& arguments)
+      : window_(window), state_(state), services_(services), arguments_(arguments) {}
+
+  bool Run() {
+    bool sessionStarted = false;
+    StepResult failure;
+    try {
+      failure = Prepare();
+      if (!failure) {
+        sessionStarted = StartFusion(state_);
+        if (sessionStarted) failure = BuildSessionViews();
+      }
+    } catch (const std::exception& e) {
+      failure = StartupFailure{0, QStringLiteral("Form_Load"), QString::fromLocal8Bit(e.what())};
+    } catch (...) {
+      failure = StartupFailure{0, QStringLiteral("Form_Load"), QString()};
+    }
+    if (failure) return Stop(&*failure);
+    if (!sessionStarted) return Stop(nullptr);
+    ShowMainWindow();
+    ApplySwitches();
+    return true;
+  }
+
+ private:
+  // Steps 1 to 17: texts, settings, splash, window place, command line, log and run options.
+  StepResult Prepare() {
+    window_.SetStatusWindow(&window_);
+    SetProgramTexts(state_);
+    state_.ClientName = services_.environment.Variable(QLatin1String(kClientNameVariable));
+    ApplyTimestampOption(state_);
+    SaveProgramPath(state_, services_.environment);
+    try {
+      RegisterComponentsOnce(state_, services_.environment, services_.launcher);
+    } catch (...) {
+    }
+    state_.MachineName = GetMachineName();
+    window_.SetBusyPointer(true);
+    window_.setEnabled(false);
+    window_.PumpEvents();
+    SetBuildDateAndNumber(state_);
+    ReadDmClientVersion(state_);
+    state_.OwnerName = QStringLiteral("DOCSADM");
+    splash_ = ShowSplash(window_, state_);
+    PlaceWindow(window_, state_);
+    Status(window_, QStringLiteral("Getting Command Line Parameters"));
+    state_.CommandLine = CommandLineText(arguments_);
+    if (StepResult failure = FindLogFileAndPurge(window_, state_, services_)) return failure;
+    Status(window_, QStringLiteral("Retrieving basic configuration settings"));
+    LoadRunOptions(state_);
+    state_.RunOptionsLoaded = true;
+    Status(window_, QStringLiteral("Connecting to OpenText eDOCS ") + state_.DmClientVersion +
+                        QStringLiteral(" patch ") + state_.DmClientPatchLevel);
+    LogStartLine(state_);
+    state_.MainWindowHandle = static_cast<quintptr>(window_.winId());
+    return std::nullopt;
+  }
+
+  // Steps 19 to 27, once the session is up: screen lock, trees and menus, rights, monitor.
+  StepResult BuildSessionViews() {
+    state_.ScreenLocked = ScreenLockFromSwitches(state_.CommandLine, state_.ScreenLocked);
+    Status(window_, QStringLiteral("Checking Lock Status"));
+    window_.ApplyScreenLock();
+    FillPauseDays(window_, state_);
+    const int libraries = IsSet(state_.LibsObject) ? state_.LibsObject->Count() : 0;
+    Status(window_, QStringLiteral("Setting %1 Libraries").arg(FormatWhole(libraries)));
+    ShowFolderDocTypesEntry(state_);
+    FillLibraries(window_, state_);
+    CheckUserRights(state_);
+    if (libraries == 1) window_.RemoveLibraryColumn();
+    const QString current = IsSet(state_.LibraryObject) ? state_.LibraryObject->Name() : QString();
+    Status(window_, QStringLiteral("Activating the main form with current library ") + current);
+    MonitorHeartbeat(state_);
+    state_.MonitorLinkArmed = true;
+    if (state_.Monitor) state_.Monitor->InitMonitorMessages();
+    SaveGeneralSetting(state_, kProductName, QStringLiteral("IsRunning"), QStringLiteral("0"));
+    return std::nullopt;
+  }
+
+  // Steps 28 to 35.
+  void ShowMainWindow() {
+    CloseSplash(splash_);
+    FindReadmeAndMail(state_, services_.environment);
+    ShowClientFunctionsEntry(state_);
+    window_.SetStatusWindow(&window_);
+    MoveToStoredEdges(window_, state_);
+    window_.show();
+    window_.setEnabled(true);
+    window_.activateWindow();
+    window_.PumpEvents();
+    window_.LabelStatus->setText(QStringLiteral("Waiting for user input"));
+    window_.SetBusyPointer(false);
+    MonitorHeartbeat(state_);
+    LogCompletedLine(state_);
+    window_.Button_Go->setFocus();
+  }
+
+  // Steps 36 to 39: the option switches change the controls only; "/G" presses Go and the start
+  // ends when the run returns.
+  void ApplySwitches() {
+    ApplyOptionSwitches(state_);
+    if (HasSwitch(state_.CommandLine, QStringLiteral("/G"))) window_.Button_Go->click();
+  }
+
+  // The failure path: the session's own box was shown already, any other failure gets its error
+  // block; then the program ends through the window's closing.
+  bool Stop(const StartupFailure* failure) {
+    if (failure) {
+      LogError(state_, failure->Number, failure->Source, failure->Description);
+      WriteLog(state_, DashLine());
+      QString status = window_.StatusText();
+      if (Trim(status).isEmpty()) status = QStringLiteral("Starting ") + kProductName;
+      ShowMessage(state_, kProductName + QStringLiteral(" stopped at point where the program was ") + status,
+                  BoxIcon::Critical);
+    } else {
+      ShowMessage(state_,
+                  QStringLiteral("Error: Unable to start the DM %1 (patch %2) application - I will end the "
+                                 "program now")
+                      .arg(state_.DmClientVersion, state_.DmClientPatchLevel),
+                  BoxIcon::Critical);
+      WriteLog(state_, DashLine());
+    }
+    state_.ExitCode = 1;
+    Form_Unload(window_, state_);
+    // Only reached where ending the process is left to the caller (tests).
+    CloseSplash(splash_);
+    window_.SetStatusWindow(&window_);
+    window_.SetBusyPointer(false);
+    return false;
+  }
+
+  DMMain& window_;
+  SharedState& state_;
+  StartupServices& services_;
+  const QStringList& arguments_;
+  QPointer<SplashWindow> splash_;
+};
+
 }  // namespace
 
 bool RunStartupSequence(DMMain& window, SharedState& state, StartupServices& services,
                         const QStringList& arguments) {
-  window.SetStatusWindow(&window);
-  SetProgramTexts(state);
-  ApplyTimestampOption(state);
-  SaveProgramPath(state, services.environment);
-  RegisterComponentsOnce(state, services.environment, services.launcher);
-  state.MachineName = GetMachineName();
-  SetBuildDateAndNumber(state);
-  ReadDmClientVersion(state);
-  state.OwnerName = QStringLiteral("DOCSADM");
-  QPointer<SplashWindow> splash = ShowSplash(window, state);
-  PlaceWindow(window, state);
-  Status(window, QStringLiteral("Getting Command Line Parameters"));
-  state.CommandLine = CommandLineText(arguments);
-  FindLogFileAndPurge(window, state, services);
-  Status(window, QStringLiteral("Retrieving basic configuration settings"));
-  LoadRunOptions(state);
-  Status(window, QStringLiteral("Connecting to OpenText eDOCS ") + state.DmClientVersion +
-                     QStringLiteral(" patch ") + state.DmClientPatchLevel);
-  LogStartLine(state);
-
-  state.ScreenLocked = ScreenLockFromSwitches(state.CommandLine, state.ScreenLocked);
-  Status(window, QStringLiteral("Checking Lock Status"));
-  window.ApplyScreenLock();
-  MonitorHeartbeat(state);
-  state.MonitorLinkArmed = true;
-  if (state.Monitor) state.Monitor->InitMonitorMessages();
-  if (state.Settings)
-    state.Settings->SaveSetting(kProductName, QStringLiteral("General"), QStringLiteral("IsRunning"),
-                                QStringLiteral("0"));
-  CloseSplash(splash);
-  FindReadmeAndMail(state, services.environment);
-
-  window.SetStatusWindow(&window);
-  window.show();
-  window.setEnabled(true);
-  window.activateWindow();
-  MonitorHeartbeat(state);
-  window.LabelStatus->setText(QStringLiteral("Waiting for user input"));
-  LogCompletedLine(state);
-  window.Button_Go->setFocus();
-  ApplyOptionSwitches(state);
-  return true;
+  // Nobody answers a box in an unattended start: from the first step to the end of its run.
+  UnattendedBoxes unattended(state, HasSwitch(CommandLineText(arguments), QStringLiteral("/G")));
+  return Startup(window, state, services, arguments).Run();
 }
 
 }  // namespace amb

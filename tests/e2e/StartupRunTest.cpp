@@ -1,59 +1,283 @@
+// The real program, started headless against a simulated DM session with its switches.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <functional>
+#include <optional>
+
+#include "common/MachineName.h"
+#include "platform/dmsim/LibraryDatabase.h"
+#include "platform/dmsim/Simulator.h"
 
 namespace {
 
+using amb::dmsim::Engine;
+
+const QString kProduct = QStringLiteral("Ambrellis Ruruvidodav For OpenText eDOCS");
+
 struct ProgramRun {
   int exitCode = -1;
+  bool finished = false;
   QString log;
 };
 
-// Starts the real program headless in a fresh settings folder and returns the day's log.
-ProgramRun RunProgram(const QTemporaryDir& dir, const QStringList& arguments) {
-  const QString settings = dir.path() + QStringLiteral("/settings");
-  QDir().mkpath(settings);
-  {
-    QSettings trel(settings + QStringLiteral("/TREL.ini"), QSettings::IniFormat);
+class StartupRun : public ::testing::Test {
+ protected:
+  StartupRun() {
+    QDir().mkpath(Settings());
+    QSettings trel(Settings() + QStringLiteral("/TREL.ini"), QSettings::IniFormat);
     trel.setValue(QStringLiteral("General/RegisterTrelClasses"), QStringLiteral("-1"));
   }
-  QProcess program;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  environment.insert(QStringLiteral("AMBRELLIS_SETTINGS_DIR"), settings);
-  environment.insert(QStringLiteral("TEMP"), dir.path());
-  environment.insert(QStringLiteral("AMBRELLIS_MONITOR_CHANNEL"), dir.path() + QStringLiteral("/monitor"));
-  program.setProcessEnvironment(environment);
-  program.start(QStringLiteral(AMBRELLIS_BINARY), arguments);
-  ProgramRun run;
-  if (!program.waitForFinished(60000)) {
-    program.kill();
+
+  QString Settings() const { return dir.path() + QStringLiteral("/settings"); }
+
+  // Two libraries, the first current and primary; the primary holds this workstation's maintenance
+  // row and another's. `adjust` may change the session before it is written.
+  void MakeSession(const std::function<void(amb::dmsim::SessionConfig&)>& adjust = {}) {
+    amb::dmsim::InitOptions options;
+    options.Directory = dir.path() + QStringLiteral("/session");
+    options.Libraries = {{QStringLiteral("MAINLIB"), Engine::SqlServer},
+                         {QStringLiteral("ORALIB"), Engine::Oracle}};
+    QString error;
+    sessionPath = amb::dmsim::InitSession(options, &error);
+    ASSERT_FALSE(sessionPath.isEmpty()) << error.toStdString();
+    created = amb::dmsim::SessionConfig::Load(sessionPath, &error);
+    ASSERT_TRUE(created) << error.toStdString();
+    Main(QStringLiteral(
+        "CREATE TABLE DOCSADM.TREL_SETTINGS (MASTER_KEY VARCHAR(64), SECTION_KEY VARCHAR(64), "
+        "SUB_KEY VARCHAR(64), KEY_TYPE INT, INT_VAL INT, CHAR_VAL VARCHAR(1024), DATE_VAL DATE, "
+        "BOOLEAN_VAL VARCHAR(1))"));
+    for (const QString& machine : {amb::GetMachineName(), QStringLiteral("OTHERPC")})
+      Main(QStringLiteral(
+               "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL) VALUES "
+               "('AMBRELLIS', 'MAINTENANCE', 'MACHINE', '%1')")
+               .arg(machine));
+    if (adjust) {
+      auto config = amb::dmsim::SessionConfig::Load(sessionPath, &error);
+      ASSERT_TRUE(config) << error.toStdString();
+      adjust(*config);
+      ASSERT_TRUE(config->Save(&error)) << error.toStdString();
+    }
+  }
+
+  // A statement on the primary library as it was created, whatever the session says now.
+  QStringList Main(const QString& sql) {
+    QStringList values;
+    if (!created) return values;
+    amb::dmsim::Simulator sim(*created);
+    auto db = sim.Session()->Database(QStringLiteral("MAINLIB"));
+    if (!db) return values;
+    const auto result = db->Run(sql);
+    EXPECT_TRUE(result.Ok) << sql.toStdString() << " -> " << result.Message.toStdString();
+    for (const auto& row : result.Rows) values << (row.empty() ? QString() : row[0].toString());
+    return values;
+  }
+  QStringList MaintenanceRows() {
+    return Main(QStringLiteral(
+        "SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS WHERE SECTION_KEY = 'MAINTENANCE' ORDER BY CHAR_VAL"));
+  }
+
+  void Store(const QString& key, const QString& value) {
+    QSettings product(Settings() + u'/' + kProduct + QStringLiteral(".ini"), QSettings::IniFormat);
+    product.setValue(key, value);
+  }
+  QString Stored(const QString& key) const {
+    QSettings product(Settings() + u'/' + kProduct + QStringLiteral(".ini"), QSettings::IniFormat);
+    return product.value(key, QStringLiteral("(none)")).toString();
+  }
+
+  // Starts the program in the settings folder and returns the day's log.
+  ProgramRun Run(const QStringList& arguments) {
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("AMBRELLIS_SETTINGS_DIR"), Settings());
+    environment.insert(QStringLiteral("TEMP"), dir.path());
+    environment.insert(QStringLiteral("AMBRELLIS_MONITOR_CHANNEL"), dir.path() + QStringLiteral("/monitor"));
+    environment.remove(QStringLiteral("AMBRELLIS_DM"));
+    if (!sessionPath.isEmpty()) environment.insert(QStringLiteral("AMBRELLIS_DM"), sessionPath);
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(AMBRELLIS_BINARY), arguments);
+    ProgramRun run;
+    run.finished = program.waitForFinished(60000);
+    if (!run.finished) {
+      program.kill();
+      program.waitForFinished();
+    }
+    run.exitCode = program.exitCode();
+    const QStringList logs =
+        QDir(dir.path()).entryList({QStringLiteral("Ambrellis_Maintenance_*.LOG")}, QDir::Files);
+    if (logs.size() == 1) {
+      QFile file(dir.filePath(logs.first()));
+      if (file.open(QIODevice::ReadOnly)) run.log = QString::fromUtf8(file.readAll());
+    }
     return run;
   }
-  run.exitCode = program.exitCode();
-  const QStringList logs =
-      QDir(dir.path()).entryList({QStringLiteral("Ambrellis_Maintenance_*.LOG")}, QDir::Files);
-  if (logs.size() == 1) {
-    QFile file(dir.filePath(logs.first()));
-    if (file.open(QIODevice::ReadOnly)) run.log = QString::fromUtf8(file.readAll());
+
+  QTemporaryDir dir;
+  QString sessionPath;
+  std::optional<amb::dmsim::SessionConfig> created;
+};
+
+TEST_F(StartupRun, StartsHeadlessAndEndsWithX) {
+  MakeSession();
+  const ProgramRun run = Run({QStringLiteral("/x")});
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  for (const QString& line :
+       {QStringLiteral("initiating startup on"),
+        kProduct + QStringLiteral(" started with connection to MAINLIB"),
+        QStringLiteral("completed startup sequence on"), kProduct + QStringLiteral(" Build ")})
+    EXPECT_TRUE(run.log.contains(line)) << line.toStdString() << "\n" << run.log.toStdString();
+  EXPECT_TRUE(run.log.contains(QStringLiteral(") Ended on ")));
+
+  EXPECT_EQ(Stored(QStringLiteral("General/IsRunning")), QStringLiteral("0"));
+  EXPECT_NE(Stored(QStringLiteral("General/Screen.Top")), QStringLiteral("(none)"));
+  EXPECT_EQ(Stored(QStringLiteral("General/Loop")), QStringLiteral("0"));
+  EXPECT_EQ(Stored(QStringLiteral("General/ShowTimer")), QStringLiteral("-1"));
+  EXPECT_EQ(Stored(QStringLiteral("PauseTimer/Sunday")), QStringLiteral("-1"));
+  EXPECT_EQ(Stored(QStringLiteral("Libraries/ORALIB")), QStringLiteral("-1"));
+  EXPECT_EQ(MaintenanceRows(), QStringList{QStringLiteral("OTHERPC")});
+}
+
+// Each command line, the stored options it starts with, and what the end stores or the log shows.
+TEST_F(StartupRun, Switches) {
+  const struct {
+    QStringList arguments;
+    QMap<QString, QString> before;
+    QMap<QString, QString> after;
+    bool endLogged;  // the end line is an ordinary line: kept only while verbose logging is on
+  } cases[] = {
+      {{"/l", "/nv", "/x"}, {}, {{"General/Loop", "1"}, {"General/LogMethod", "0"}}, false},
+      {{"/NL", "/V", "/X"},
+       {{"General/Loop", "1"}, {"General/LogMethod", "0"}},
+       {{"General/Loop", "0"}, {"General/LogMethod", "1"}},
+       true},
+      {{"/L", "/NL", "/X"}, {}, {{"General/Loop", "1"}}, true},
+      {{"/LOOPING", "/X"}, {}, {{"General/Loop", "1"}}, true},
+      {{"/W", "/X"}, {}, {{"General/LockWorkstation", "1"}}, true},
+      {{"/NW", "/X"}, {{"General/LockWorkstation", "1"}}, {{"General/LockWorkstation", "0"}}, true},
+      {{"/NVX", "/X"}, {}, {{"General/LogMethod", "0"}}, false},
+      {{"/X"},
+       {{"General/Loop", "1"}, {"General/LockWorkstation", "1"}},
+       {{"General/Loop", "1"}, {"General/LockWorkstation", "1"}, {"General/LogMethod", "1"}},
+       true},
+      {{"/G", "/X"}, {}, {{"General/IsRunning", "0"}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+    QDir(dir.path()).removeRecursively();
+    QDir().mkpath(Settings());
+    {
+      QSettings trel(Settings() + QStringLiteral("/TREL.ini"), QSettings::IniFormat);
+      trel.setValue(QStringLiteral("General/RegisterTrelClasses"), QStringLiteral("-1"));
+    }
+    MakeSession();
+    for (auto it = c.before.begin(); it != c.before.end(); ++it) Store(it.key(), it.value());
+
+    const ProgramRun run = Run(c.arguments);
+
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    // The start's own lines follow the stored option, the end's the switched one.
+    EXPECT_EQ(run.log.contains(QStringLiteral("completed startup sequence on")),
+              c.before.value(QStringLiteral("General/LogMethod")) != QLatin1String("0"));
+    EXPECT_EQ(run.log.contains(QStringLiteral(") Ended on ")), c.endLogged);
+    for (auto it = c.after.begin(); it != c.after.end(); ++it)
+      EXPECT_EQ(Stored(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(MaintenanceRows(), QStringList{QStringLiteral("OTHERPC")});
   }
-  return run;
+}
+
+// Rights are raised without asking, and the log always says so.
+TEST_F(StartupRun, RaisesTheSupervisorsGroupOfAUserWithoutRightsAndLogsIt) {
+  MakeSession();
+  Main(QStringLiteral("UPDATE DOCSADM.GROUPS SET UNIV_ACCESS = 100 WHERE GROUP_ID = 'DOCS_SUPERVISORS'"));
+  Store(QStringLiteral("General/LogMethod"), QStringLiteral("0"));
+
+  const ProgramRun run = Run({QStringLiteral("/X")});
+
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(
+      Main(QStringLiteral("SELECT UNIV_ACCESS FROM DOCSADM.GROUPS WHERE GROUP_ID = 'DOCS_SUPERVISORS'")),
+      QStringList{QStringLiteral("255")});
+  EXPECT_TRUE(
+      run.log.contains(QStringLiteral("DMADMIN belongs to no group with Universal Access >= 191 in library "
+                                      "MAINLIB - the Universal Access of group DOCS_SUPERVISORS was "
+                                      "raised to 255")))
+      << run.log.toStdString();
+}
+
+TEST_F(StartupRun, PurgeRemovesTheBaseLogFileOnly) {
+  MakeSession();
+  const QString base = dir.path() + QStringLiteral("/chosen.log");
+  Store(QStringLiteral("General/LogFile"), base);
+  QFile(base).open(QIODevice::WriteOnly);
+  QFile(dir.path() + QStringLiteral("/chosen_20000101.log")).open(QIODevice::WriteOnly);
+
+  const ProgramRun run = Run({QStringLiteral("/P"), QStringLiteral("/X")});
+
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_FALSE(QFile::exists(base));
+  EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/chosen_20000101.log")));
+}
+
+// A start that cannot go on, unattended: no box holds it, every box is logged instead, the program
+// ends through its normal end with a failure code, and nothing is deleted in the library.
+TEST_F(StartupRun, AnUnattendedStartThatFailsEndsWithoutABox) {
+  const struct {
+    const char* name;
+    std::function<void(amb::dmsim::SessionConfig&)> adjust;
+    QString error;
+  } cases[] = {
+      {"log-on cancelled", [](auto& c) { c.Logon = QStringLiteral("cancel"); },
+       QStringLiteral("Error: Unable to set Fusion Security Token - cannot start ") + kProduct},
+      // Its database cannot be reached, and the SQL object cannot tell the engine without it.
+      {"library cannot be connected",
+       [](auto& c) {
+         c.Libraries[0].File = QFileInfo(c.Path).absolutePath() + QStringLiteral("/unreachable.sqlite");
+         c.Libraries[0].VendorCode = 0;
+       },
+       QStringLiteral("SQL object not set on first attempt - retrying")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(dir.path()).removeRecursively();
+    QDir().mkpath(Settings());
+    {
+      QSettings trel(Settings() + QStringLiteral("/TREL.ini"), QSettings::IniFormat);
+      trel.setValue(QStringLiteral("General/RegisterTrelClasses"), QStringLiteral("-1"));
+    }
+    MakeSession(c.adjust);
+
+    const ProgramRun run = Run({QStringLiteral("/G"), QStringLiteral("/X")});
+
+    ASSERT_TRUE(run.finished) << "the program waited for an answer";
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.log.contains(c.error)) << run.log.toStdString();
+    EXPECT_TRUE(run.log.contains(kProduct + QStringLiteral(" NOT started in StartFusion function")));
+    EXPECT_TRUE(run.log.contains(
+        QStringLiteral("Unattended run - box (answer OK) not shown: Error: Unable to start the "
+                       "DM  (patch ) application - I will end the program now")));
+    EXPECT_FALSE(run.log.contains(QStringLiteral("completed startup sequence")));
+    EXPECT_TRUE(run.log.contains(QStringLiteral(") Ended on ")));
+    EXPECT_EQ(MaintenanceRows().size(), 2);
+  }
+}
+
+TEST_F(StartupRun, WithoutAPlatformSessionTheStartEndsInOrder) {
+  sessionPath = dir.path() + QStringLiteral("/no-such-session.ini");
+  const ProgramRun run = Run({QStringLiteral("/G"), QStringLiteral("/X")});
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.log.contains(QStringLiteral("Error: Unable to start VMBrowser")));
 }
 
 }  // namespace
-
-TEST(StartupRun, StartsHeadlessAndEndsWithX) {
-  QTemporaryDir dir;
-  const ProgramRun run = RunProgram(dir, {QStringLiteral("/x")});
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_TRUE(run.log.contains(QStringLiteral("initiating startup on"))) << run.log.toStdString();
-  EXPECT_TRUE(run.log.contains(QStringLiteral("completed startup sequence on")));
-
-  QSettings product(dir.path() + QStringLiteral("/settings/Ambrellis Ruruvidodav For OpenText eDOCS.ini"),
-                    QSettings::IniFormat);
-  EXPECT_EQ(product.value(QStringLiteral("General/IsRunning")).toString(), QStringLiteral("0"));
-}

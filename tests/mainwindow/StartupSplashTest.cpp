@@ -3,35 +3,19 @@
 
 #include <QKeyEvent>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTimer>
 
-#include "DMMainFixture.h"
-#include "FakeViewers.h"
-#include "ScriptedDialogs.h"
-#include "common/SettingsStore.h"
+#include "WindowSessionFixture.h"
 #include "mainwindow/SplashWindow.h"
-#include "mainwindow/StartupSequence.h"
-#include "platform/host/ProgramLauncher.h"
 
 using namespace amb;
+using amb::test::Engine;
 
 namespace {
 
-class NoPrograms : public host::ProgramLauncher {
- public:
-  void StartMinimised(const QString&) override {}
-};
-
-class StartupSplashTest : public test::DMMainFixture {
+class StartupSplashTest : public test::WindowSessionFixture {
  protected:
-  StartupSplashTest() : settings(dir.path() + QStringLiteral("/settings")) {
-    state.Settings = &settings;
-    state.Dialog = &dialogs;
-    settings.SaveSetting(kTrelApplication, QStringLiteral("General"), QStringLiteral("RegisterTrelClasses"),
-                         QStringLiteral("-1"));
-    environment.variables[QStringLiteral("TEMP")] = dir.path();
-    environment.programFolder = dir.path();
+  StartupSplashTest() {
     // Runs whenever the start-up lets window events through.
     QObject::connect(&watcher, &QTimer::timeout, [this] { Watch(); });
     watcher.start(0);
@@ -49,18 +33,15 @@ class StartupSplashTest : public test::DMMainFixture {
   }
 
   bool Start() {
-    StartupServices services{environment, launcher};
-    const bool started = RunStartupSequence(window, state, services, {});
+    StartSession(
+        {{QStringLiteral("MAINLIB"), Engine::SqlServer}, {QStringLiteral("ORALIB"), Engine::Oracle}});
+    ForgetSession();
+    const bool started = RunStartup();
     watcher.stop();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return started;
   }
 
-  QTemporaryDir dir;
-  SettingsStore settings;
-  test::ScriptedDialogs dialogs;
-  test::ViewerEnvironment environment;
-  NoPrograms launcher;
   QTimer watcher;
   QStringList seen;
   std::optional<QString> pressKeyOn;
@@ -68,11 +49,28 @@ class StartupSplashTest : public test::DMMainFixture {
 
 TEST_F(StartupSplashTest, TheSplashCarriesTheProgressUntilTheMainWindowIsShown) {
   ASSERT_TRUE(Start());
-  EXPECT_EQ(seen,
-            (QStringList{QStringLiteral("One moment..."), QStringLiteral("Getting Command Line Parameters"),
-                         QStringLiteral("Retrieving basic configuration settings"),
-                         QStringLiteral("Connecting to OpenText eDOCS  patch "),
-                         QStringLiteral("Checking Lock Status")}));
+  // The start-up's own texts, with the session start's in between.
+  const QStringList expected = {QStringLiteral("One moment..."),
+                                QStringLiteral("Getting Command Line Parameters"),
+                                QStringLiteral("Retrieving basic configuration settings"),
+                                QStringLiteral("Connecting to OpenText eDOCS  patch "),
+                                QStringLiteral("Starting DM Browser Object"),
+                                QStringLiteral("Creating Fusion Application Object"),
+                                QStringLiteral("Logging on to DM Session library MAINLIB"),
+                                QStringLiteral("Setting Fusion Libraries Object"),
+                                QStringLiteral("Identifying CurrentLibrary Object"),
+                                QStringLiteral("Connecting to current library MAINLIB"),
+                                kProductName + QStringLiteral(" started with connection to MAINLIB"),
+                                QStringLiteral("Checking Lock Status"),
+                                QStringLiteral("Setting 2 Libraries"),
+                                QStringLiteral("Verifying rights for DMADMIN in library MAINLIB"),
+                                QStringLiteral("Activating the main form with current library MAINLIB")};
+  qsizetype next = 0;
+  for (const QString& text : seen)
+    if (next < expected.size() && text == expected[next]) ++next;
+  EXPECT_EQ(next, expected.size()) << "missing from " << next << ": " << seen.join(" | ").toStdString();
+  EXPECT_EQ(seen.first(), expected.first());
+  EXPECT_EQ(seen.last(), expected.last());
   EXPECT_TRUE(window.findChildren<SplashWindow*>().isEmpty());
   EXPECT_EQ(window.StatusWindow(), &window);
   EXPECT_TRUE(window.isVisible());
@@ -80,13 +78,14 @@ TEST_F(StartupSplashTest, TheSplashCarriesTheProgressUntilTheMainWindowIsShown) 
 }
 
 TEST_F(StartupSplashTest, AKeyOnTheSplashClosesItAndTheStartGoesOn) {
-  pressKeyOn = QStringLiteral("Getting Command Line Parameters");
+  pressKeyOn = QStringLiteral("Setting 2 Libraries");
   ASSERT_TRUE(Start());
-  EXPECT_EQ(seen.last(), QStringLiteral("Getting Command Line Parameters"));
+  EXPECT_EQ(seen.last(), QStringLiteral("Setting 2 Libraries"));
   EXPECT_TRUE(window.findChildren<SplashWindow*>().isEmpty());
   EXPECT_TRUE(window.isVisible());
   EXPECT_TRUE(window.isEnabled());
   EXPECT_EQ(window.LabelStatus->text(), QStringLiteral("Waiting for user input"));
+  EXPECT_EQ(window.TVRules->topLevelItemCount(), 2);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <functional>
 #include <vector>
 
 #include "common/UiPort.h"
@@ -40,7 +42,29 @@ class FakeUi : public UiPort {
   }
   int ResultRowCount() const override { return static_cast<int>(results.size()); }
   void ClearResults() override { results.clear(); }
-  void PumpEvents() override { ++pumps; }
+  void PumpEvents() override {
+    ++pumps;
+    if (onPump) onPump();
+  }
+  QString ToolTip(const QString& control) const override { return toolTips.value(control); }
+  void SetControlEnabled(const QString& control, bool enabled) override { controlEnabled[control] = enabled; }
+  void SetControlFocus(const QString& control) override { focus = control; }
+  void SetBusyPointer(bool busy) override { busyPointer = busy; }
+  void SetStatusColour(int red, int green, int blue) override { statusColour = {red, green, blue}; }
+  QString TimerCaption() const override { return timerCaption; }
+  void SetTimerVisible(bool visible) override { timerVisible = visible; }
+  void SetProgressValue(int value) override { progressValue = value; }
+  void SetProgressVisible(bool visible) override { progressVisible = visible; }
+  void SetResultsUnsorted() override { resultsUnsorted = true; }
+  int TreeNodeCount(const QString& tree) const override { return static_cast<int>(trees.value(tree).size()); }
+  QString TreeNodeText(const QString& tree, int index) const override { return Node(tree, index).text; }
+  bool TreeNodeChecked(const QString& tree, int index) const override { return Node(tree, index).checked; }
+  void SetTreeNodeChecked(const QString& tree, int index, bool checked) override {
+    auto it = trees.find(tree);
+    if (it != trees.end() && index >= 1 && index <= static_cast<int>(it->size()))
+      (*it)[static_cast<size_t>(index - 1)].checked = checked;
+  }
+  bool TreeNodeIsRoot(const QString& tree, int index) const override { return Node(tree, index).root; }
 
   QMap<QString, int> checks;
   QMap<QString, QString> texts;
@@ -54,6 +78,29 @@ class FakeUi : public UiPort {
   QString timerCaption;
   std::vector<QStringList> results;
   int pumps = 0;
+  std::function<void()> onPump;  // runs at every pump, as a user acting while work goes on
+  QMap<QString, bool> controlEnabled;
+  QString focus;
+  bool busyPointer = false;
+  std::array<int, 3> statusColour{0, 0, 0};
+  int progressValue = 0;
+  bool progressVisible = false;
+  bool resultsUnsorted = false;
+  // Tree nodes in the order the tree shows them (a parent before its children).
+  struct TreeNode {
+    QString text;
+    bool checked = false;
+    bool root = true;
+  };
+  QMap<QString, std::vector<TreeNode>> trees;
+
+ private:
+  TreeNode Node(const QString& tree, int index) const {
+    const auto it = trees.find(tree);
+    if (it == trees.end() || index < 1 || index > static_cast<int>(it->size()))
+      return TreeNode{{}, false, false};
+    return (*it)[static_cast<size_t>(index - 1)];
+  }
 };
 
 }  // namespace amb::test

@@ -29,6 +29,11 @@ std::optional<QString> ScriptedDialogs::NextText(const QString& what) {
 std::optional<QString> ScriptedDialogs::InputBox(const QString& prompt, const QString&, const QString&) {
   return NextText(prompt);
 }
+std::optional<QString> ScriptedDialogs::PasswordBox(const QString& prompt, const QString&,
+                                                    const QString& defaultText) {
+  passwordBoxes.emplace_back(prompt, defaultText);
+  return NextText(prompt);
+}
 std::optional<QString> ScriptedDialogs::OpenFile(const FileDialogRequest& request) {
   return NextText(request.title);
 }

@@ -3,6 +3,7 @@
 // fails the test.
 #include <deque>
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -21,6 +22,8 @@ class ScriptedDialogs : public Dialogs {
   BoxAnswer MessageBox(const MessageBoxRequest& request) override;
   std::optional<QString> InputBox(const QString& prompt, const QString& title,
                                   const QString& defaultText) override;
+  std::optional<QString> PasswordBox(const QString& prompt, const QString& title,
+                                     const QString& defaultText) override;
   std::optional<QString> OpenFile(const FileDialogRequest& request) override;
   std::optional<QString> SaveFile(const FileDialogRequest& request) override;
   std::optional<QString> ChooseFolder(const FileDialogRequest& request) override;
@@ -29,6 +32,8 @@ class ScriptedDialogs : public Dialogs {
   std::vector<MessageBoxRequest> boxes;
   // Prompts or titles of the input boxes and file dialogs shown.
   std::vector<QString> prompts;
+  // Prompt and default text of each password box.
+  std::vector<std::pair<QString, QString>> passwordBoxes;
   bool Exhausted() const { return script_.empty(); }
 
  private:

@@ -1,0 +1,90 @@
+#include "mainwindow/ExitAndCancel.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+
+#include "common/MessageBoxes.h"
+#include "common/ProgramEnd.h"
+#include "common/SharedState.h"
+#include "mainwindow/DMMain.h"
+#include "mainwindow/RulesTree.h"
+
+namespace amb {
+
+namespace {
+
+bool CountdownRunning(const SharedState& state) {
+  return state.LoopDelayActive;
+}
+
+bool Working(const SharedState& state) {
+  return state.RunFlag && !state.CancelFlag;
+}
+
+void EndCountdown(SharedState& state) {
+  ShowMessage(state, QStringLiteral("Loop Delay exited"), BoxIcon::Information);
+  state.LoopDelayActive = false;
+}
+
+// The work finishes the item in hand and stops; the run enables the button again when it ends.
+void RequestCancel(DMMain& window, SharedState& state, const QString& notice) {
+  window.SetStatusColour(0, 0, 192);
+  state.RunFlag = false;
+  state.CancelFlag = true;
+  ShowMessage(state, notice, BoxIcon::Information);
+  window.Button_Exit->setEnabled(false);
+}
+
+}  // namespace
+
+void Button_Exit_Click(DMMain& window, SharedState& state) {
+  if (CountdownRunning(state)) {
+    EndCountdown(state);
+  } else if (Working(state)) {
+    RequestCancel(window, state,
+                  QStringLiteral("Task Canceled - the current item (if any) will complete first."));
+  } else {
+    window.close();
+  }
+}
+
+bool Form_Unload(DMMain& window, SharedState& state) {
+  if (CountdownRunning(state)) {
+    EndCountdown(state);
+    return true;
+  }
+  if (Working(state)) {
+    RequestCancel(window, state,
+                  QStringLiteral("Task Canceled - the current document (if any) will complete first."));
+    return true;
+  }
+  EndProgram(state);
+  return false;
+}
+
+bool Form_KeyDown(DMMain& window, SharedState& state, const QKeyEvent& key) {
+  const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+  if (key.key() == Qt::Key_Insert && modifiers == Qt::ShiftModifier) {
+    state.ScreenLocked = !state.ScreenLocked;
+    window.ApplyScreenLock();
+    return true;
+  }
+  if (key.key() == Qt::Key_F12 && window.CurrentTab() == DMMain::TabLibraries) {
+    ReverseLibraryMarks(window, state);
+    return true;
+  }
+  return false;
+}
+
+void ConnectExitAndCancel(DMMain& window, SharedState& state) {
+  DMMain* w = &window;
+  SharedState* s = &state;
+  QObject::connect(window.Button_Exit, &QPushButton::clicked, w, [w, s] { Button_Exit_Click(*w, *s); });
+  QObject::connect(w, &DMMain::MenuEntryClicked, w, [w, s](const QString& name) {
+    if (name == QLatin1String("MNAmbrellisExit")) Button_Exit_Click(*w, *s);
+  });
+  window.SetUnloadHandler([w, s] { return Form_Unload(*w, *s); });
+  window.SetKeyDownHandler([w, s](QKeyEvent& key) { return Form_KeyDown(*w, *s, key); });
+}
+
+}  // namespace amb

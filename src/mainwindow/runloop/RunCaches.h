@@ -1,0 +1,31 @@
+#pragma once
+// What a run prepares for the parts it hands rows to: the columns never copied to folders, the
+// profile's foreign columns per library, the per-batch caches, and the libraries' search flags that
+// the pipeline changes and the run puts back.
+#include <QString>
+#include <vector>
+
+namespace amb {
+
+struct SharedState;
+
+// Rebuilds ExcludeList from "EXCLUDELIST.TXT" in `folder` (the current directory when empty): one
+// upper-case column per line that is not blank.
+void LoadExcludeList(SharedState& state, const QString& folder);
+
+// Learns the library's foreign and multi-value profile columns once per program run.
+void CacheForeignColumns(SharedState& state, const QString& library);
+
+// The workspace and qualifier caches start empty for every batch.
+void EmptyBatchCaches(SharedState& state);
+
+// Every library's search-library flag as "-1" / "0", by library number (entry 0 unused).
+struct SearchFlags {
+  std::vector<QString> Names;  // trimmed, upper case
+  std::vector<QString> Flags;
+  bool Remembered = false;
+};
+SearchFlags RememberSearchFlags(SharedState& state);
+void RestoreSearchFlags(SharedState& state, const SearchFlags& flags);
+
+}  // namespace amb

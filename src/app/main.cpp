@@ -11,10 +11,12 @@
 #include "mainwindow/ExitAndCancel.h"
 #include "mainwindow/LogMenuEntries.h"
 #include "mainwindow/QtDialogs.h"
+#include "mainwindow/RulesAndMonitorEntries.h"
 #include "mainwindow/RulesTree.h"
 #include "mainwindow/StartupSequence.h"
 #include "mainwindow/startup/CommandLine.h"
 #include "platform/dmsim/Simulator.h"
+#include "platform/host/CredentialStore.h"
 #include "platform/host/DesktopViewers.h"
 #include "platform/host/Environment.h"
 #include "platform/host/ProgramLauncher.h"
@@ -56,8 +58,11 @@ int main(int argc, char** argv) {
   amb::host::DetachedViewerLauncher viewerLauncher;
   amb::host::DesktopViewers viewers(environment, viewerLauncher);
   state.Viewers = &viewers;
+  amb::host::KeychainCredentialStore credentials(amb::kProductName);
+  state.Credentials = &credentials;
   amb::ConnectLogAndHelpEntries(window, state);
   amb::ConnectRulesTree(window, state);
+  amb::ConnectRulesAndMonitorEntries(window, state);
   amb::ConnectExitAndCancel(window, state);
   amb::StartupServices services{environment, launcher};
   if (!amb::RunStartupSequence(window, state, services, app.arguments().mid(1))) return 1;

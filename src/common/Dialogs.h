@@ -23,6 +23,19 @@ struct FileDialogRequest {
   QString filter;       // e.g. "Text files (*.csv);;All files (*)"
 };
 
+// The answer of a box closed without a choice: Ok where that is the only button, No where the
+// question is Yes/No, otherwise Cancel.
+inline BoxAnswer ClosedAnswer(BoxButtons buttons) {
+  switch (buttons) {
+    case BoxButtons::Ok:
+      return BoxAnswer::Ok;
+    case BoxButtons::YesNo:
+      return BoxAnswer::No;
+    default:
+      return BoxAnswer::Cancel;
+  }
+}
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;

@@ -27,18 +27,6 @@ void LogWithDash(SharedState& state, const QString& text) {
   WriteLog(state, DashLine());
 }
 
-double RunCount(SharedState& state, const QString& statement) {
-  RunSQL(state, statement);
-  const double count = SqlNumber(state);
-  ReleaseSqlResults(state);
-  return count;
-}
-
-void RunAndRelease(SharedState& state, const QString& statement) {
-  RunSQL(state, statement);
-  ReleaseSqlResults(state);
-}
-
 // The library user's Boolean property; nothing when it cannot be read.
 std::optional<bool> UserFlag(SharedState& state, const QString& name) {
   if (!IsSet(state.LibraryObject)) return std::nullopt;
@@ -54,13 +42,13 @@ std::optional<bool> UserFlag(SharedState& state, const QString& name) {
 
 // A yes/no fact asked once: the cached answer, or the count of `statement` stored as the answer.
 bool CachedCount(SharedState& state, LibraryCacheEntry& entry, int field, const QString& statement) {
-  if (entry[field].isEmpty()) entry[field] = FlagText(RunCount(state, statement) != 0);
+  if (entry[field].isEmpty()) entry[field] = FlagText(RunForNumber(state, statement) != 0);
   return Val(entry[field]) != 0;
 }
 
 void EnsureOpenSecurityRow(SharedState& state, LibraryCacheEntry& entry) {
   if (!entry[cache::SecurityRights].isEmpty()) return;
-  const double rights = RunCount(
+  const double rights = RunForNumber(
       state,
       QStringLiteral("SELECT ACCESSRIGHTS FROM [OWNER].SECURITY WHERE PERSONORGROUP = 0 AND THING = 0"));
   entry[cache::SecurityRights] = FormatWhole(rights);
@@ -89,7 +77,7 @@ void EnsureReasonCode(SharedState& state, LibraryCacheEntry& entry) {
     return;
   }
   if (!entry[cache::ReasonCode98].isEmpty()) return;
-  if (RunCount(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].SEC_REASON WHERE CODE = 98")) != 0) {
+  if (RunForNumber(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].SEC_REASON WHERE CODE = 98")) != 0) {
     entry[cache::ReasonCode98] = FlagText(true);
     return;
   }
@@ -157,9 +145,9 @@ bool RegisterLastUpdate(SharedState& state, const QString& library) {
 void EnsureFolderLastUpdate(SharedState& state, LibraryCacheEntry& entry, const QString& library) {
   if (entry[cache::FolderLastUpdate].isEmpty()) {
     for (int pass = 1; pass <= 2; ++pass) {
-      entry[cache::FolderLastUpdate] =
-          FlagText(RunCount(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].DOCSCOLUMN WHERE TBNAME = "
-                                                  "'FOLDER' AND COLNAME = 'LAST_UPDATE'")) != 0);
+      entry[cache::FolderLastUpdate] = FlagText(
+          RunForNumber(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].DOCSCOLUMN WHERE TBNAME = "
+                                             "'FOLDER' AND COLNAME = 'LAST_UPDATE'")) != 0);
       if (Val(entry[cache::FolderLastUpdate]) != 0 || pass == 2) break;
       LogWithDash(state, QStringLiteral("Adding LAST_UPDATE column to FOLDER table in library ") + library);
       // Oracle has no DATETIME type.

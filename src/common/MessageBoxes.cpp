@@ -7,16 +7,7 @@ namespace amb {
 
 BoxAnswer ShowMessage(SharedState& state, const QString& text, BoxIcon icon, BoxButtons buttons,
                       const QString& title) {
-  if (!state.Dialog) {
-    switch (buttons) {
-      case BoxButtons::Ok:
-        return BoxAnswer::Ok;
-      case BoxButtons::YesNo:
-        return BoxAnswer::No;
-      default:
-        return BoxAnswer::Cancel;
-    }
-  }
+  if (!state.Dialog) return ClosedAnswer(buttons);
   MessageBoxRequest request;
   request.text = text;
   request.title = title.isEmpty() ? state.AppTitle : title;

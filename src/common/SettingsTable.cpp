@@ -90,18 +90,6 @@ QString VerifyStatement(const SharedState& state) {
       .join(kCrLf);
 }
 
-void RunAndRelease(SharedState& state, const QString& statement) {
-  RunSQL(state, statement);
-  ReleaseSqlResults(state);
-}
-
-double RunCount(SharedState& state, const QString& statement) {
-  RunSQL(state, statement);
-  const double count = SqlNumber(state);
-  ReleaseSqlResults(state);
-  return count;
-}
-
 // A table that holds rows (or whose rows cannot be counted) is the library's settings: keep it.
 bool ExistingTableMustStay(SharedState& state) {
   RunSQL(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].TREL_SETTINGS"));
@@ -127,7 +115,7 @@ void CreateTable(SharedState& state) {
 // False when the table is missing and the user does not want the dictionary written anyway.
 bool VerifyTable(SharedState& state, const QString& library) {
   Status(state, QStringLiteral("Verifying existence of table TREL_SETTINGS"));
-  if (RunCount(state, VerifyStatement(state)) > 0) return true;
+  if (RunForNumber(state, VerifyStatement(state)) > 0) return true;
   WriteLog(state, QStringLiteral(
                       "Error: Unable to create TREL_SETTINGS  table - verify that you are connected to the "
                       "%1 database as %2")

@@ -25,13 +25,6 @@ int WholeNumber(double value) {
   return ClampToInt(RoundHalfEven(value));
 }
 
-QString RunForValue(SharedState& state, const QString& statement) {
-  RunSQL(state, statement);
-  const QString value = SqlValue(state);
-  ReleaseSqlResults(state);
-  return value;
-}
-
 bool CreateBoundSqlObject(SharedState& state, const QString& library) {
   state.SQLObject.reset();
   state.SQLObject = state.Dm ? state.Dm->CreateSqlObject() : nullptr;

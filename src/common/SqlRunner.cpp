@@ -171,4 +171,23 @@ int NextSystemKey(SharedState& state) {
   return state.SQLObject ? state.SQLObject->NextKey(QStringLiteral("SYSTEMKEY")) : 0;
 }
 
+void RunAndRelease(SharedState& state, const QString& statement) {
+  RunSQL(state, statement);
+  ReleaseSqlResults(state);
+}
+
+QString RunForValue(SharedState& state, const QString& statement) {
+  RunSQL(state, statement);
+  const QString value = SqlValue(state);
+  ReleaseSqlResults(state);
+  return value;
+}
+
+double RunForNumber(SharedState& state, const QString& statement) {
+  RunSQL(state, statement);
+  const double value = SqlNumber(state);
+  ReleaseSqlResults(state);
+  return value;
+}
+
 }  // namespace amb

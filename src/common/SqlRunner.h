@@ -20,6 +20,12 @@ int SqlNextRow(SharedState& state);
 void ReleaseSqlResults(SharedState& state);
 // The last statement failed at the database (error numbers 0 and 9 count as success).
 bool SqlFailed(const SharedState& state);
+// Runs a statement whose rows nobody reads, and drops its result.
+void RunAndRelease(SharedState& state, const QString& statement);
+// Runs a statement and gives column 1 of its first row (empty, or 0, when there is none); the result
+// is dropped.
+QString RunForValue(SharedState& state, const QString& statement);
+double RunForNumber(SharedState& state, const QString& statement);
 // SYSTEMKEY's next value for a new row's SYSTEM_ID; 0 when none can be had.
 int NextSystemKey(SharedState& state);
 

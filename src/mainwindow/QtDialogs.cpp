@@ -54,17 +54,6 @@ QMessageBox::StandardButton DefaultOf(BoxButtons buttons) {
   }
 }
 
-BoxAnswer ClosedAnswer(BoxButtons buttons) {
-  switch (buttons) {
-    case BoxButtons::Ok:
-      return BoxAnswer::Ok;
-    case BoxButtons::YesNo:
-      return BoxAnswer::No;
-    default:
-      return BoxAnswer::Cancel;
-  }
-}
-
 std::optional<QString> Chosen(const QString& path) {
   if (path.isEmpty()) return std::nullopt;
   return path;

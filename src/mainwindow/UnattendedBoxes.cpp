@@ -29,17 +29,6 @@ const char* AnswerName(BoxAnswer answer) {
   return "Cancel";
 }
 
-BoxAnswer ClosedAnswer(BoxButtons buttons) {
-  switch (buttons) {
-    case BoxButtons::Ok:
-      return BoxAnswer::Ok;
-    case BoxButtons::YesNo:
-      return BoxAnswer::No;
-    default:
-      return BoxAnswer::Cancel;
-  }
-}
-
 // A warning line, so that the log keeps it whether or not verbose logging is on.
 void LogUnshown(SharedState& state, const QString& what, const QString& text) {
   WriteLog(state, QStringLiteral("Warning: Unattended run - %1 not shown: %2").arg(what, OneLine(text)));

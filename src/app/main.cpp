@@ -13,6 +13,7 @@
 #include "mainwindow/QtDialogs.h"
 #include "mainwindow/RulesAndMonitorEntries.h"
 #include "mainwindow/RulesTree.h"
+#include "mainwindow/SetupMenuEntries.h"
 #include "mainwindow/StartupSequence.h"
 #include "mainwindow/startup/CommandLine.h"
 #include "platform/dmsim/Simulator.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
   amb::host::KeychainCredentialStore credentials(amb::kProductName);
   state.Credentials = &credentials;
   amb::ConnectLogAndHelpEntries(window, state);
+  amb::ConnectSetupEntries(window, state);
   amb::ConnectRulesTree(window, state);
   amb::ConnectRulesAndMonitorEntries(window, state);
   amb::ConnectExitAndCancel(window, state);

@@ -5,6 +5,7 @@
 #include "platform/dmsim/SimErrors.h"
 #include "platform/dmsim/SqlLexer.h"
 #include "platform/dmsim/TranslationSteps.h"
+#include "platform/dmsim/TriggerCatalogue.h"
 
 namespace amb::dmsim {
 
@@ -146,6 +147,12 @@ TranslatedStatement TranslateStatement(const QString& text, const DialectContext
   TokenEditor ed(lex.Tokens);
   if (!ed.Balanced())
     return FromFailure(SyntaxError(QStringLiteral("Incorrect syntax: brackets do not pair up.")));
+  if (IsTriggerStatement(ed)) {
+    TranslatedStatement out;
+    out.What = TranslatedStatement::Kind::Trigger;
+    out.TriggerText = text;
+    return out;
+  }
 
   int last = ed.Size() - 1;
   while (last >= 0 && ed.IsKind(last, TokenKind::Semicolon)) {

@@ -11,17 +11,21 @@
 // one statement; GRANT/REVOKE accepted when the object exists; SET session options accepted;
 // CREATE INDEX ... ON owner.table; ALTER TABLE ... ADD (several columns); text columns of new
 // tables compare without regard to case and trailing blanks, and so do string literals; '+' next
-// to a string literal concatenates.
+// to a string literal concatenates; CAST and TRY_CAST to the whole-number types as the server
+// converts (text that is no whole number fails CAST and gives NULL from TRY_CAST).
 //
 // Oracle mode (vendor codes 2 and 5): ROWNUM <= n (and < n, = 1) as a top-level condition of a
-// one-table statement; SYSDATE; ALL_TABLES, USER_TABLES, ALL_TRIGGERS, USER_TRIGGERS, DUAL;
-// NVL; '' is NULL; names are compared as stored (case-sensitive).
+// one-table statement; SYSDATE; TO_DATE; ALL_TABLES, USER_TABLES, ALL_TRIGGERS, USER_TRIGGERS,
+// DUAL; NVL; '' is NULL; names are compared as stored (case-sensitive).
+//
+// Triggers: CREATE, DROP, ENABLE and DISABLE of triggers in either dialect are handed to the
+// trigger catalogue as written (TriggerCatalogue.h).
 //
 // Both: CURRENT_TIMESTAMP is the local time; CAST(x AS DATETIME) reads x as a date (TRY_CAST
 // gives NULL where that fails); a subquery used as a value fails when it returns more than one
 // row; SELECT DISTINCT ... ORDER BY a column that is not selected fails; functions, column types
 // and operators of the other dialect, and functions of SQLite alone, fail; so does everything
-// the simulator does not know (triggers, outer-join operators, UPDATE ... FROM naming its own
+// the simulator does not know (outer-join operators, UPDATE ... FROM naming its own
 // table again, batches of several statements).
 #include <QString>
 #include <memory>
@@ -40,7 +44,7 @@ struct DialectContext {
 };
 
 struct TranslatedStatement {
-  enum class Kind { Run, NoOp, Conditional, Error };
+  enum class Kind { Run, NoOp, Conditional, Error, Trigger };
   Kind What = Kind::Run;
   // SQLite statements run in order in one transaction (several for ALTER TABLE ... ADD a, b).
   std::vector<QString> Statements;
@@ -56,6 +60,8 @@ struct TranslatedStatement {
   QString RequiredObject;
   int ErrorNumber = 0;
   QString ErrorText;  // without the source tags
+  // Trigger: a statement on the trigger catalogue (see TriggerCatalogue.h), run as written.
+  QString TriggerText;
 };
 
 TranslatedStatement TranslateStatement(const QString& text, const DialectContext& context);

@@ -2,6 +2,7 @@
 
 #include "platform/dmsim/SimErrors.h"
 #include "platform/dmsim/SqlFunctions.h"
+#include "platform/dmsim/TriggerCatalogue.h"
 
 namespace amb::dmsim {
 
@@ -140,6 +141,14 @@ bool SimSqlObject::Run(LibraryDatabase& db, const TranslatedStatement& t, QStrin
       const bool ok = Run(db, *t.Body, &body);
       *ran += QStringLiteral("; ") + body;
       return ok;
+    }
+    case TranslatedStatement::Kind::Trigger: {
+      if (auto failure = RunTriggerStatement(db, t.TriggerText, ran)) {
+        Fail(engine, failure->Number, failure->Text);
+        return false;
+      }
+      rowsAffected_ = -1;
+      return true;
     }
     case TranslatedStatement::Kind::Run:
       break;

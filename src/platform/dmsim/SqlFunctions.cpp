@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <QRegularExpression>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace amb::dmsim {
@@ -358,6 +360,180 @@ void DateTimeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_error(ctx, "Conversion failed when converting date and/or time from character string.", -1);
 }
 
+// dmsim_cast_int(value, lenient, type): SQL Server's CAST (TRY_CAST when lenient) to a whole
+// number type. Text is trimmed and must be a whole number ('' gives 0); a fraction is cut off
+// toward zero; a value outside the type fails. A failure fails the statement, or gives NULL.
+void CastIntFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const bool lenient = sqlite3_value_int(argv[1]) != 0;
+  const QString type = ArgText(argv[2]).toUpper();
+  qint64 low = std::numeric_limits<qint32>::min();
+  qint64 high = std::numeric_limits<qint32>::max();
+  if (type == QLatin1String("BIGINT")) {
+    low = std::numeric_limits<qint64>::min();
+    high = std::numeric_limits<qint64>::max();
+  } else if (type == QLatin1String("SMALLINT")) {
+    low = -32768;
+    high = 32767;
+  } else if (type == QLatin1String("TINYINT")) {
+    low = 0;
+    high = 255;
+  }
+  const QString typeName = type.toLower();
+  auto fail = [&](const QString& message) {
+    if (lenient) return sqlite3_result_null(ctx);
+    sqlite3_result_error(ctx, message.toUtf8().constData(), -1);
+  };
+  auto overflow = [&] {
+    fail(QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(typeName));
+  };
+  switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL:
+      return sqlite3_result_null(ctx);
+    case SQLITE_INTEGER: {
+      const qint64 v = sqlite3_value_int64(argv[0]);
+      if (v < low || v > high) return overflow();
+      return sqlite3_result_int64(ctx, v);
+    }
+    case SQLITE_FLOAT: {
+      const double v = std::trunc(sqlite3_value_double(argv[0]));
+      if (!(v >= static_cast<double>(low) && v <= static_cast<double>(high))) return overflow();
+      return sqlite3_result_int64(ctx, static_cast<qint64>(v));
+    }
+    case SQLITE_TEXT: {
+      const QString raw = ArgText(argv[0]);
+      const QString text = raw.trimmed();
+      if (text.isEmpty()) return sqlite3_result_int64(ctx, 0);
+      static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+      if (!whole.match(text).hasMatch())
+        return fail(
+            QStringLiteral("Conversion failed when converting the varchar value '%1' to data type %2.")
+                .arg(raw, typeName));
+      bool ok = false;
+      const qint64 v = text.toLongLong(&ok);
+      if (!ok || v < low || v > high) return overflow();
+      return sqlite3_result_int64(ctx, v);
+    }
+    default:
+      return fail(QStringLiteral("Explicit conversion to data type %1 is not allowed.").arg(typeName));
+  }
+}
+
+// TO_DATE(text [, format [, nls]]): Oracle's reading of a date by its format model. Known
+// elements: YYYY, RRRR, YY, RR, MM, MON, MONTH, DD, HH24, HH12, HH, MI, SS, AM, PM; other
+// characters stand for themselves (any punctuation matches any punctuation). What the format does
+// not give is taken as Oracle does: the current year and month, the first day, midnight. NULL
+// gives NULL.
+void ToDateFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL || (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_NULL))
+    return sqlite3_result_null(ctx);
+  const QString text = ArgText(argv[0]).trimmed();
+  if (text.isEmpty()) return sqlite3_result_null(ctx);
+  const QString format = argc > 1 ? ArgText(argv[1]).toUpper() : QStringLiteral("DD-MON-RR");
+  const QDate today = Context(ctx)->Now().date();
+  int year = today.year();
+  int month = today.month();
+  int day = 1;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int pm = -1;  // -1 no meridian, 0 AM, 1 PM
+  bool twelveHour = false;
+  static const char* const months[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+                                       "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+  auto fail = [&](const char* message) { sqlite3_result_error(ctx, message, -1); };
+  int t = 0;
+  auto digits = [&](int most, int& value) {
+    const int start = t;
+    while (t < text.size() && t - start < most && text[t].isDigit()) ++t;
+    if (t == start) return false;
+    value = text.mid(start, t - start).toInt();
+    return true;
+  };
+  auto twoDigitYear = [&](int yy, bool rr) {
+    const int century = today.year() / 100;
+    if (!rr) return century * 100 + yy;
+    const int current = today.year() % 100;
+    if (yy < 50) return (current < 50 ? century : century + 1) * 100 + yy;
+    return (current < 50 ? century - 1 : century) * 100 + yy;
+  };
+  int f = 0;
+  while (f < format.size()) {
+    const QStringView rest = QStringView(format).mid(f);
+    auto element = [&](const char* name) {
+      if (!rest.startsWith(QLatin1String(name))) return false;
+      f += static_cast<int>(qstrlen(name));
+      return true;
+    };
+    int value = 0;
+    if (element("YYYY") || element("RRRR")) {
+      const int start = t;
+      if (!digits(4, value))
+        return fail("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+      year = t - start <= 2 ? twoDigitYear(value, format.mid(f - 4, 4) == QLatin1String("RRRR")) : value;
+    } else if (element("YY") || element("RR")) {
+      if (!digits(2, value))
+        return fail("ORA-01858: a non-numeric character was found where a numeric was expected");
+      year = twoDigitYear(value, format.mid(f - 2, 2) == QLatin1String("RR"));
+    } else if (element("MONTH") || element("MON")) {
+      const bool full = format.mid(f - 5, 5) == QLatin1String("MONTH");
+      int found = 0;
+      for (int m = 0; m < 12 && !found; ++m) {
+        const QString name = QLatin1String(months[m]);
+        const QString wanted = full ? name : name.left(3);
+        if (text.mid(t, wanted.size()).compare(wanted, Qt::CaseInsensitive) == 0) {
+          found = m + 1;
+          t += static_cast<int>(wanted.size());
+        }
+      }
+      if (!found) return fail("ORA-01843: not a valid month");
+      month = found;
+    } else if (element("MM")) {
+      if (!digits(2, value) || value < 1 || value > 12) return fail("ORA-01843: not a valid month");
+      month = value;
+    } else if (element("DD")) {
+      if (!digits(2, value))
+        return fail("ORA-01858: a non-numeric character was found where a numeric was expected");
+      day = value;
+    } else if (element("HH24")) {
+      if (!digits(2, value) || value > 23) return fail("ORA-01850: hour must be between 0 and 23");
+      hour = value;
+    } else if (element("HH12") || element("HH")) {
+      if (!digits(2, value) || value < 1 || value > 12)
+        return fail("ORA-01849: hour must be between 1 and 12");
+      hour = value;
+      twelveHour = true;
+    } else if (element("MI")) {
+      if (!digits(2, value) || value > 59) return fail("ORA-01851: minutes must be between 0 and 59");
+      minute = value;
+    } else if (element("SS")) {
+      if (!digits(2, value) || value > 59) return fail("ORA-01852: seconds must be between 0 and 59");
+      second = value;
+    } else if (element("AM") || element("PM")) {
+      const QString meridian = text.mid(t, 2).toUpper();
+      if (meridian != QLatin1String("AM") && meridian != QLatin1String("PM"))
+        return fail("ORA-01855: AM/A.M. or PM/P.M. required");
+      pm = meridian == QLatin1String("PM") ? 1 : 0;
+      t += 2;
+    } else {
+      const QChar c = format[f++];
+      if (t >= text.size()) return fail("ORA-01861: literal does not match format string");
+      const bool bothPunctuation = !c.isLetterOrNumber() && !text[t].isLetterOrNumber();
+      if (!bothPunctuation && text[t].toUpper() != c)
+        return fail("ORA-01861: literal does not match format string");
+      ++t;
+    }
+  }
+  if (t < text.size())
+    return fail("ORA-01830: date format picture ends before converting entire input string");
+  if (twelveHour && pm >= 0) hour = hour % 12 + (pm == 1 ? 12 : 0);
+  const QDate date(year, month, 1);
+  if (!date.isValid() || day < 1 || day > date.daysInMonth())
+    return fail("ORA-01847: day of month must be between 1 and last day of month");
+  ResultText(
+      ctx,
+      QDateTime(QDate(year, month, day), QTime(hour, minute, second)).toString(QLatin1String(kDateFormat)));
+}
+
 // dmsim_single(value, several): the value of a subquery used as a value, an error when it has
 // more than one row.
 void SingleFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -429,6 +605,10 @@ bool RegisterFunctions(sqlite3* db, FunctionContext* context) {
   fn("isnull", 2, pure, FirstNotNull);
   fn("nvl", 2, pure, FirstNotNull);
   fn("dmsim_single", 2, utf8, SingleFunction);
+  fn("dmsim_cast_int", 3, pure, CastIntFunction);
+  fn("to_date", 1, utf8, ToDateFunction);
+  fn("to_date", 2, utf8, ToDateFunction);
+  fn("to_date", 3, utf8, ToDateFunction);
   fn("dmsim_datetime", 2, pure, DateTimeFunction);
   fn("dmsim_datatype", 1, pure, DataTypeFunction);
   fn("dmsim_typelength", 1, pure, TypeLengthFunction);

@@ -138,6 +138,28 @@ bool RewriteDateCast(TokenEditor& ed, int p) {
   return true;
 }
 
+// CAST(x AS INT) on SQL Server: text that is not a whole number fails the statement (TRY_CAST
+// gives NULL), '' is 0, a fraction is cut off; SQLite's CAST would read any text as some number.
+bool RewriteIntegerCast(TokenEditor& ed, int p) {
+  const bool tryCast = ed.At(p).Upper == QLatin1String("TRY_CAST");
+  const int open = p + 1;
+  const int close = ed.Match(open);
+  if (close < 0) return false;
+  int as = -1;
+  for (int k = open + 1; k < close; ++k)
+    if (ed.Depth(k) == ed.Depth(open) + 1 && ed.IsWord(k, "AS")) as = k;
+  static const QSet<QString> integerTypes = {QStringLiteral("INT"), QStringLiteral("INTEGER"),
+                                             QStringLiteral("BIGINT"), QStringLiteral("SMALLINT"),
+                                             QStringLiteral("TINYINT")};
+  if (as < 0 || as + 1 != close - 1 || !integerTypes.contains(ed.At(as + 1).Upper)) return false;
+  const QString type =
+      ed.At(as + 1).Upper == QLatin1String("INTEGER") ? QStringLiteral("INT") : ed.At(as + 1).Upper;
+  ed.Replace(p, QStringLiteral("dmsim_cast_int"));
+  ed.EraseRange(as, close - 1);
+  ed.Prepend(close, QStringLiteral(", %1, '%2'").arg(tryCast ? 1 : 0).arg(type));
+  return true;
+}
+
 Outcome RewriteWord(TokenEditor& ed, int p, const DialectContext& context) {
   const Token& t = ed.At(p);
   const bool oracle = IsOracle(context);
@@ -152,8 +174,8 @@ Outcome RewriteWord(TokenEditor& ed, int p, const DialectContext& context) {
     if (!oracle && (w == QLatin1String("LEFT") || w == QLatin1String("RIGHT")))
       ed.Replace(p, QStringLiteral("dmsim_") + w.toLower());
     if ((w == QLatin1String("CAST") || w == QLatin1String("TRY_CAST")) && !RewriteDateCast(ed, p) &&
-        w == QLatin1String("TRY_CAST"))
-      return Unsupported(QStringLiteral("TRY_CAST to a type other than a date"));
+        !(!oracle && RewriteIntegerCast(ed, p)) && w == QLatin1String("TRY_CAST"))
+      return Unsupported(QStringLiteral("TRY_CAST to a type other than a date or a whole number"));
     return std::nullopt;
   }
   if (w == QLatin1String("CURRENT_TIMESTAMP") && !call) {

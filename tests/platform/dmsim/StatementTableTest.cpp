@@ -780,7 +780,7 @@ const std::vector<StatementCase>& Cases() {
       {"Trigger",
        SS,
        {},
-       "CREATE TRIGGER DOCSADM.X ON DOCSADM.PROFILE FOR INSERT AS BEGIN RETURN END",
+       "CREATE TRIGGER DOCSADM.X ON DOCSADM.PROFILE FOR INSERT AS BEGIN PRINT 'x' END",
        kErrUnsupported},
       {"HintOnOracle", ORA, {}, "SELECT COUNT(*) FROM DOCSADM.PEOPLE OPTION (MAXDOP 1)", kErrForeignDialect},
       {"TwoStatements",

@@ -93,7 +93,9 @@ const std::vector<TranslationCase>& Cases() {
        "UPDATE T SET D = TRY_CAST('2026-12-11 05:26:12 PM' AS DATETIME), E = CAST(NULL AS DATETIME)",
        "UPDATE T SET D = dmsim_datetime('2026-12-11 05:26:12 PM' COLLATE DMCI , 1), E = dmsim_datetime(NULL "
        ", 0)"},
-      {"TryCastNumber", SS, "SELECT TRY_CAST(A AS INT) FROM T", nullptr, kErrUnsupported},
+      {"TryCastNumber", SS, "SELECT TRY_CAST(A AS INT), CAST(B AS bigint) FROM T",
+       "SELECT dmsim_cast_int(A , 1, 'INT'), dmsim_cast_int(B , 0, 'BIGINT') FROM T"},
+      {"TryCastText", SS, "SELECT TRY_CAST(A AS VARCHAR(10)) FROM T", nullptr, kErrUnsupported},
       {"SqliteOnlyFunction", SS, "SELECT ifnull(A, 1) FROM T", nullptr, kErrForeignDialect},
       {"OracleFunctionOnSqlServer", SS, "SELECT NVL(A, 1) FROM T", nullptr, kErrForeignDialect},
       {"SqlServerFunctionOnOracle", ORA, "SELECT GETDATE() FROM DUAL", nullptr, kErrForeignDialect},

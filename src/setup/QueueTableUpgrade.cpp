@@ -1,0 +1,121 @@
+#include "setup/QueueTableUpgrade.h"
+
+#include <exception>
+
+#include "common/Log.h"
+#include "common/MessageBoxes.h"
+#include "common/SharedState.h"
+#include "common/SqlRewrites.h"
+#include "common/SqlRunner.h"
+#include "common/TextSemantics.h"
+
+namespace amb {
+
+namespace {
+
+struct OptionalColumn {
+  const char* Name;
+  const char* OracleType;
+  const char* OtherType;
+  int CmsType;
+  int Length;
+};
+
+const OptionalColumn kColumns[] = {
+    {"TABLE_NAME", "VARCHAR2(32)", "VARCHAR(32)", 0, 32},
+    {"MACHINE_NAME", "VARCHAR2(32)", "VARCHAR(32)", 0, 32},
+    {"LOCK_TIME", "DATE", "DATETIME", 2, 0},
+    {"LAST_UPDATE", "DATE", "DATETIME", 2, 0},
+};
+
+const QString kKeyFailure =
+    QStringLiteral("Error: Unable to retrieve System_ID for inserting new row - cannot continue.");
+
+// Each step stands alone: a step that raises is skipped and the next one runs.
+template <typename Step>
+void Guarded(SharedState& state, const QString& source, Step step) {
+  try {
+    step();
+  } catch (const std::exception& e) {
+    LogError(state, 0, source, QString::fromLocal8Bit(e.what()));
+  } catch (...) {
+    LogError(state, 0, source, QString());
+  }
+}
+
+QString InsertStatement(const OptionalColumn& column, int key) {
+  const QString name = QLatin1String(column.Name);
+  return QStringLiteral("INSERT INTO [OWNER].DOCSCOLUMN ") +
+         QStringLiteral("(SYSTEM_ID, TBNAME, FTBNAME, FCOLNAME, CREATOR, PROTECTED, VISIBLEINLIST, ") +
+         QStringLiteral(
+             "USER_MODIFIABLE, USER_ADDED, REQUIRED, ALLUPPER, ALLOWNULLS, OBJECTTYPE, CMSKEY, KEYGROUP, ") +
+         QStringLiteral("COLNAME, PROMPT, CMSTYPE, COL_LENGTH) ") + QStringLiteral("VALUES (") +
+         FormatWhole(key) + QStringLiteral(", 'NEEDS_FOLDERING',  '', '', '") + QStringLiteral("[OWNER]") +
+         QStringLiteral("', 'N', 'Y', ") + QStringLiteral("'Y', 'Y', 'N', 'N', 'Y', 'EDIT', 'N', '', ") +
+         QStringLiteral("'") + name + QStringLiteral("', '") + name + QStringLiteral("', ") +
+         (column.CmsType == 0 ? QStringLiteral("0, 32") : QStringLiteral("2, 0")) + QStringLiteral(")");
+}
+
+// False when the column's DOCSCOLUMN row could not be written.
+bool UpgradeColumn(SharedState& state, const OptionalColumn& column, const QString& library) {
+  const QString name = QLatin1String(column.Name);
+  const QString source = QStringLiteral("AddFolderColumns");
+  double registered = 0;
+  Guarded(state, source, [&] {
+    RunSQL(state,
+           QStringLiteral("SELECT COUNT(*) FROM [OWNER].DOCSCOLUMN WHERE TBNAME = 'NEEDS_FOLDERING' AND "
+                          "COLNAME = '") +
+               name + u'\'');
+    registered = SqlNumber(state);
+    ReleaseSqlResults(state);
+  });
+  if (registered == 0) {
+    Guarded(state, source, [&] {
+      const QString type =
+          QLatin1String(IsOracleEngine(state.DatabaseEngine) ? column.OracleType : column.OtherType);
+      RunSQL(state, QStringLiteral("ALTER TABLE [OWNER].NEEDS_FOLDERING ADD %1 %2 NULL").arg(name, type));
+      ReleaseSqlResults(state);
+    });
+  }
+  Guarded(state, source, [&] {
+    ShowStatus(
+        state,
+        QStringLiteral("Updating DOCSCOLUMN column %1 for NEEDS_FOLDERING in library %2").arg(name, library));
+    WriteLog(state, DashLine());
+  });
+  Guarded(state, source, [&] {
+    RunSQL(state,
+           QStringLiteral("DELETE FROM [OWNER].DOCSCOLUMN WHERE TBNAME = 'NEEDS_FOLDERING' AND COLNAME = '") +
+               name + u'\'');
+    ReleaseSqlResults(state);
+  });
+  int key = 0;
+  Guarded(state, source, [&] {
+    key = NextSystemKey(state);
+    ReleaseSqlResults(state);
+  });
+  if (key == 0) {
+    if (DisplayErrors(state)) ShowMessage(state, kKeyFailure, BoxIcon::Exclamation);
+    WriteLog(state, kKeyFailure);
+    return false;
+  }
+  bool inserted = false;
+  Guarded(state, source, [&] {
+    RunSQL(state, InsertStatement(column, key));
+    inserted = state.SQLObject && state.SQLObject->RowsAffected() != 0;
+    ReleaseSqlResults(state);
+  });
+  return inserted;
+}
+
+}  // namespace
+
+bool AddFolderColumns(SharedState& state) {
+  const QString library = state.LibraryObject ? state.LibraryObject->Name() : QString();
+  bool result = true;
+  for (const OptionalColumn& column : kColumns)
+    if (!UpgradeColumn(state, column, library)) result = false;
+  return result;
+}
+
+}  // namespace amb

@@ -1,0 +1,16 @@
+#pragma once
+// Brings the connected library's queue table up to the current layout: the optional columns
+// TABLE_NAME, MACHINE_NAME, LOCK_TIME and LAST_UPDATE are added where the data dictionary does not
+// know them, and all four are registered anew in DOCSCOLUMN (their prompt is their name).
+#include <QString>
+
+namespace amb {
+
+struct SharedState;
+
+// True when every one of the four DOCSCOLUMN rows was written. Whether a column could be added to
+// the table plays no part: a column the table already has makes its ALTER TABLE fail, and that
+// failure is only logged.
+bool AddFolderColumns(SharedState& state);
+
+}  // namespace amb

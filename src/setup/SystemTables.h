@@ -1,0 +1,74 @@
+#pragma once
+// The system's own tables in a library (the queue, proxy users, autobuilder, subscriptions and the
+// client/matter/group table) and the statements that create, drop and register them in the DM
+// data dictionary, in the two statement forms the engines take.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+namespace amb {
+
+// One column: its pieces of the two create statements (each piece carries its own separator and
+// brackets) and the values of its DOCSCOLUMN row.
+struct SystemColumn {
+  SystemColumn(QString name, QString oraclePiece, QString secondPiece, QString prompt, int cmsType,
+               int length, QString foreignTable = {})
+      : Name(std::move(name)),
+        OraclePiece(std::move(oraclePiece)),
+        SecondPiece(std::move(secondPiece)),
+        Prompt(std::move(prompt)),
+        CmsType(cmsType),
+        Length(length),
+        ForeignTable(std::move(foreignTable)) {}
+
+  QString Name;
+  QString OraclePiece;
+  QString SecondPiece;
+  QString Prompt;
+  int CmsType = 0;  // 4 number, 0 text, 2 date
+  int Length = 0;
+  QString ForeignTable;  // TREL_CMPG only: the table whose SYSTEM_ID the column holds
+};
+
+enum class TableKind { Queue, Proxy, Autobuilder, Subscription, Cmpg };
+
+struct SystemTable {
+  TableKind Kind;
+  QString Name;
+  std::vector<SystemColumn> Columns;     // creation order
+  std::vector<QString> DictionaryOrder;  // DOCSCOLUMN row order
+  QString IndexColumns;                  // "(A, B)"; the index is made in the second form only
+  bool UniqueIndex = false;
+};
+
+const SystemTable& TableDefinition(TableKind kind);
+
+// Whether the engine takes the Oracle form of this table's create statement (one line, Oracle
+// types, no index). TREL_PROXY takes it on engine 5 only.
+bool UsesOracleForm(TableKind kind, int engine);
+// Engines 2, 5 and 6 drop with a plain statement, the others with one guarded by sysobjects.
+bool UsesPlainDrop(int engine);
+
+QString DropTableStatement(const QString& table, int engine);
+QString CreateTableStatement(const SystemTable& table, bool oracleForm);
+QStringList GrantStatements(const QString& table);
+QString TableIndexStatement(const SystemTable& table);
+// The two indexes on FOLDER_ITEM made with the queue table; `nextColumn` is FOLDER_ITEM.NEXT
+// quoted for the engine.
+QStringList FolderItemIndexStatements(const QString& nextColumn);
+
+// TBL_DESCRIPTION: the window title, " created " and the date; the queue table's loses its
+// trademark signs. At most 60 characters.
+QString TableDescription(TableKind kind, const QString& appTitle, const QDate& today);
+
+QString DeleteTableRowStatement(const QString& table);
+QString InsertTableRowStatement(const QString& table, int key, const QString& description);
+QString DeleteColumnRowsStatement(const QString& table);
+QString InsertColumnRowStatement(const SystemTable& table, const SystemColumn& column, int key);
+
+// A copy of a statement for the log.
+QString StatementCopy(const QString& statement, bool secondFormCreate = false);
+
+}  // namespace amb

@@ -1,0 +1,375 @@
+// Library set-up's tables: every table, index, grant and data-dictionary row, per engine form.
+#include "SetupFixture.h"
+#include "common/LibraryCache.h"
+#include "common/SqlRunner.h"
+#include "common/TableProbes.h"
+#include "common/TextSemantics.h"
+#include "platform/dmsim/SimErrors.h"
+#include "setup/BuildTable.h"
+#include "setup/TriggerTexts.h"
+
+using namespace amb;
+using namespace amb::test;
+
+namespace {
+
+// A DOCSCOLUMN row as the data dictionary should hold it: COLNAME, PROMPT, CMSTYPE, COL_LENGTH,
+// FTBNAME, FCOLNAME, CREATOR, PROTECTED, VISIBLEINLIST, USER_MODIFIABLE, USER_ADDED, REQUIRED,
+// ALLUPPER, ALLOWNULLS, OBJECTTYPE, CMSKEY, KEYGROUP.
+std::vector<QString> Column(const char* name, const char* prompt, int type, int length,
+                            const char* foreign = nullptr) {
+  const QString f = foreign ? QString::fromLatin1(foreign) : QString();
+  return {QString::fromLatin1(name),
+          QString::fromLatin1(prompt),
+          QString::number(type),
+          QString::number(length),
+          f,
+          foreign ? QStringLiteral("SYSTEM_ID") : QString(),
+          QStringLiteral("DOCSADM"),
+          QStringLiteral("N"),
+          QStringLiteral("Y"),
+          QStringLiteral("Y"),
+          QStringLiteral("Y"),
+          QStringLiteral("N"),
+          QStringLiteral("N"),
+          QStringLiteral("Y"),
+          QStringLiteral("EDIT"),
+          foreign ? QStringLiteral("F") : QStringLiteral("N"),
+          foreign ? QStringLiteral("N") : QString()};
+}
+
+// The rows after set-up, whose trigger build registers the queue's optional columns anew under
+// their own names.
+const std::map<QString, Table>& ExpectedColumns() {
+  static const std::map<QString, Table> tables = {
+      {QStringLiteral("NEEDS_FOLDERING"),
+       {Column("SID", "Document Number", 4, 0), Column("PARENT", "Parent", 4, 0),
+        Column("LIBRARY", "Item Library", 4, 0), Column("PARENT_LIBRARY", "Parent Library", 4, 0),
+        Column("STATUS", "Update Status", 4, 0), Column("LOCKED_BY", "Update User", 0, 32),
+        Column("RETRY_COUNT", "Retry Count", 4, 0), Column("DOCSTATUS", "Document Profile Status", 4, 0),
+        Column("TABLE_NAME", "TABLE_NAME", 0, 32), Column("MACHINE_NAME", "MACHINE_NAME", 0, 32),
+        Column("LOCK_TIME", "LOCK_TIME", 2, 0), Column("LAST_UPDATE", "LAST_UPDATE", 2, 0)}},
+      {QStringLiteral("TREL_PROXY"),
+       {Column("PROXY_SOURCE", "Proxy_Source", 4, 0), Column("PROXY_TARGET", "Proxy_Target", 4, 0),
+        Column("PROXY_TYPE", "Proxy_Type", 4, 0), Column("ACCESSRIGHTS", "AccessRights", 4, 0)}},
+      {QStringLiteral("TREL_AUTOBUILDER"),
+       {Column("SID", "Document Number", 4, 0), Column("RULE_NAME", "Rule Name", 0, 256),
+        Column("TABLE_NAME", "Table Name", 0, 64), Column("LOCKED_BY", "Update User", 0, 32),
+        Column("STATUS", "Update Status", 4, 0)}},
+      {QStringLiteral("TREL_SUBSCRIPTION"),
+       {Column("PERSONORGROUP", "PersonOrGroup", 4, 0), Column("THING", "Item", 4, 0),
+        Column("LIBRARY", "Library", 4, 0), Column("WORKSPACE_NAME", "Workspace", 0, 256),
+        Column("STATUS", "Status", 4, 0)}},
+      {QStringLiteral("TREL_CMPG"),
+       {Column("USER_ID", "User ID", 4, 0, "PEOPLE"), Column("GROUP_ID", "Group ID", 4, 0, "GROUPS"),
+        Column("CLIENT_ID", "Client ID", 4, 0, "CLIENT"), Column("MATTER_ID", "Matter_ID", 4, 0, "MATTER")}},
+  };
+  return tables;
+}
+
+class BuildTableTest : public SetupFixture, public ::testing::WithParamInterface<EngineCase> {
+ protected:
+  void SetUp() override { StartLibrary(GetParam().Db, GetParam().VendorCode); }
+  int Engine() const { return GetParam().VendorCode; }
+  bool SecondForm() const { return !Oracle(); }
+  bool PlainDrop() const { return Engine() != 1; }
+
+  Table DictionaryColumns(const QString& table) {
+    return Rows(QStringLiteral(
+                    "SELECT COLNAME, PROMPT, CMSTYPE, COL_LENGTH, FTBNAME, FCOLNAME, CREATOR, PROTECTED, "
+                    "VISIBLEINLIST, USER_MODIFIABLE, USER_ADDED, REQUIRED, ALLUPPER, ALLOWNULLS, OBJECTTYPE, "
+                    "CMSKEY, KEYGROUP FROM DOCSADM.DOCSCOLUMN WHERE TBNAME = '%1' ORDER BY SYSTEM_ID")
+                    .arg(table));
+  }
+  // Column names with their declared types, in table order.
+  QStringList TableColumns(const QString& table) {
+    QStringList columns;
+    for (const auto& row :
+         Rows(QStringLiteral("SELECT name, type FROM pragma_table_info('%1', 'DOCSADM')").arg(table)))
+      columns << (row[0] + u' ' + row[1]).toUpper();
+    return columns;
+  }
+  QStringList Indexes() {
+    QStringList names;
+    for (const auto& row :
+         Rows(QStringLiteral("SELECT name FROM DOCSADM.sqlite_master WHERE type = 'index' AND sql IS "
+                             "NOT NULL AND (name LIKE '%TREL%' OR name LIKE 'NEEDS%') ORDER BY name")))
+      names << row[0];
+    return names;
+  }
+  void Install(bool queueExists = false, BoxAnswer recreate = BoxAnswer::Yes) {
+    if (queueExists) dialogs.Expect(recreate);
+    if (!queueExists || recreate == BoxAnswer::Yes) dialogs.Expect(BoxAnswer::No);  // new profiles only
+  }
+};
+
+TEST_P(BuildTableTest, FreshLibraryGetsEveryTableIndexGrantAndDictionaryRow) {
+  const size_t mark = StatementMark();
+  Install();
+  ASSERT_TRUE(BuildTable(state)) << LogText().toStdString();
+
+  // Declared types, upper-cased (SQLite keeps its own spelling of the types it knows).
+  const QString n = Oracle() ? QStringLiteral("NUMBER") : QStringLiteral("INT");
+  const QString v = Oracle() ? QStringLiteral("VARCHAR2") : QStringLiteral("VARCHAR");
+  const QString date = Oracle() ? QStringLiteral("DATE") : QStringLiteral("DATETIME");
+  EXPECT_EQ(
+      TableColumns(QStringLiteral("NEEDS_FOLDERING")),
+      (QStringList{QStringLiteral("LOCKED_BY %1(32)").arg(v), QStringLiteral("TABLE_NAME %1(32)").arg(v),
+                   QStringLiteral("MACHINE_NAME %1(32)").arg(v), QStringLiteral("SID ") + n,
+                   QStringLiteral("PARENT ") + n, QStringLiteral("LIBRARY ") + n,
+                   QStringLiteral("PARENT_LIBRARY ") + n, QStringLiteral("RETRY_COUNT ") + n,
+                   QStringLiteral("STATUS ") + n, QStringLiteral("DOCSTATUS ") + n,
+                   QStringLiteral("LOCK_TIME ") + date, QStringLiteral("LAST_UPDATE ") + date}));
+  // TREL_PROXY takes the Oracle form on engine 5 only.
+  const QString proxy = GetParam().VendorCode == 5 ? QStringLiteral("NUMBER") : QStringLiteral("INT");
+  EXPECT_EQ(TableColumns(QStringLiteral("TREL_PROXY")),
+            (QStringList{QStringLiteral("PROXY_SOURCE ") + proxy, QStringLiteral("PROXY_TARGET ") + proxy,
+                         QStringLiteral("PROXY_TYPE ") + proxy, QStringLiteral("ACCESSRIGHTS ") + proxy}));
+  EXPECT_EQ(TableColumns(QStringLiteral("TREL_AUTOBUILDER")),
+            (QStringList{QStringLiteral("SID ") + n, QStringLiteral("RULE_NAME %1(256)").arg(v),
+                         QStringLiteral("TABLE_NAME %1(64)").arg(v),
+                         QStringLiteral("LOCKED_BY %1(32)").arg(v), QStringLiteral("STATUS ") + n}));
+  EXPECT_EQ(TableColumns(QStringLiteral("TREL_SUBSCRIPTION")),
+            (QStringList{QStringLiteral("PERSONORGROUP ") + n, QStringLiteral("THING ") + n,
+                         QStringLiteral("LIBRARY ") + n, QStringLiteral("WORKSPACE_NAME %1(256)").arg(v),
+                         QStringLiteral("STATUS ") + n}));
+  EXPECT_EQ(TableColumns(QStringLiteral("TREL_CMPG")),
+            (QStringList{QStringLiteral("USER_ID ") + n, QStringLiteral("GROUP_ID ") + n,
+                         QStringLiteral("CLIENT_ID ") + n, QStringLiteral("MATTER_ID ") + n}));
+
+  QStringList indexes;
+  if (SecondForm())
+    indexes = QStringList{QStringLiteral("FOLDER_ITEM_TREL01"),    QStringLiteral("FOLDER_ITEM_TREL02"),
+                          QStringLiteral("NEEDS_FOLDERING_INDEX"), QStringLiteral("TREL_AUTOBUILDER_INDEX"),
+                          QStringLiteral("TREL_CMPG_INDEX"),       QStringLiteral("TREL_PROXY_INDEX"),
+                          QStringLiteral("TREL_SETTINGS_INDEX"),   QStringLiteral("TREL_SUBSCRIPTION_INDEX")};
+  else if (Engine() == 2)
+    indexes = QStringList{QStringLiteral("TREL_PROXY_INDEX")};
+  EXPECT_EQ(Indexes(), indexes);
+
+  for (const auto& [table, columns] : ExpectedColumns())
+    EXPECT_EQ(DictionaryColumns(table), columns) << table.toStdString();
+  const QString title = QStringLiteral(" created 12-11-2026");
+  EXPECT_EQ(Rows(QStringLiteral(
+                "SELECT TABLE_NAME, TBL_DESCRIPTION, USER_MODIFIABLE, VALIDATION_TABLE, IMPORT_INTO "
+                "FROM DOCSADM.DOCSTABLE WHERE TABLE_NAME LIKE 'TREL%' OR TABLE_NAME = "
+                "'NEEDS_FOLDERING' ORDER BY TABLE_NAME")),
+            (Table{{QStringLiteral("NEEDS_FOLDERING"),
+                    QStringLiteral("Ambrellis Ruruvidodav for OpenText eDOCS") + title, QStringLiteral("Y"),
+                    QStringLiteral("N"), QStringLiteral("N")},
+                   {QStringLiteral("TREL_AUTOBUILDER"), state.AppTitle + title, QStringLiteral("Y"),
+                    QStringLiteral("N"), QStringLiteral("N")},
+                   {QStringLiteral("TREL_CMPG"), state.AppTitle + title, QStringLiteral("Y"),
+                    QStringLiteral("N"), QStringLiteral("N")},
+                   {QStringLiteral("TREL_PROXY"), state.AppTitle + title, QStringLiteral("Y"),
+                    QStringLiteral("N"), QStringLiteral("N")},
+                   {QStringLiteral("TREL_SETTINGS"), state.AppTitle + title, QStringLiteral("Y"),
+                    QStringLiteral("N"), QStringLiteral("N")},
+                   {QStringLiteral("TREL_SUBSCRIPTION"), state.AppTitle + title, QStringLiteral("Y"),
+                    QStringLiteral("N"), QStringLiteral("N")}}));
+
+  const QStringList sent = StatementsSince(mark);
+  for (const char* table : {"NEEDS_FOLDERING", "TREL_PROXY", "TREL_AUTOBUILDER", "TREL_SUBSCRIPTION",
+                            "TREL_CMPG", "TREL_SETTINGS"}) {
+    for (const char* grantee : {"DOCS_USERS", "DOCSUSER"})
+      EXPECT_EQ(sent.count(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON DOCSADM.%1 TO %2")
+                               .arg(QLatin1String(table), QLatin1String(grantee))),
+                1)
+          << table << grantee;
+    if (QLatin1String(table) == QLatin1String("TREL_SETTINGS")) continue;
+    const QString drop = PlainDrop() ? QStringLiteral("drop table DOCSADM.%1").arg(QLatin1String(table))
+                                     : QStringLiteral(
+                                           "if exists \r\n(select * from sysobjects \r\nwhere id = "
+                                           "object_id('DOCSADM.%1') \r\nand sysstat & 0xf = 3) "
+                                           "\r\ndrop table DOCSADM.%1")
+                                           .arg(QLatin1String(table));
+    EXPECT_EQ(sent.count(drop), 1) << table;
+  }
+
+  EXPECT_TRUE(state.QueueTableExists && state.ProxyTableExists && state.AutobuilderTableExists &&
+              state.SubscriptionTableExists && state.CmpgTableExists && state.SettingsTableExists);
+  const LibraryCacheEntry& entry = state.LibraryCache[1];
+  for (const int field : {cache::QueueTable, cache::ProxyTable, cache::AutobuilderTable,
+                          cache::SubscriptionTable, cache::CmpgTable, cache::SettingsTable})
+    EXPECT_EQ(entry[field], QStringLiteral("-1")) << field;
+  EXPECT_TRUE(ui.menuVisible.value(QStringLiteral("MNAmbrellisProxy")));
+  EXPECT_EQ(CheckTriggerStatus(state, kProfileTrigger), 0);
+  EXPECT_EQ(CheckTriggerStatus(state, kFolderItemTrigger), 0);
+  EXPECT_EQ(ui.statusHistory.last(),
+            QStringLiteral("Ambrellis Ruruvidodav For OpenText eDOCS Setup complete for MAINLIB"));
+
+  // Copies of the statements in the log: none for TREL_PROXY, the odd header for second-form creates.
+  const QString log = LogText();
+  EXPECT_TRUE(log.contains(
+      QStringLiteral("/* SQL Text: */\r\nINSERT INTO [OWNER].DOCSTABLE (SYSTEM_ID, TABLE_NAME")));
+  EXPECT_EQ(log.contains(QStringLiteral("/* SQL Text: /*\r\nCREATE TABLE [OWNER].NEEDS_FOLDERING")),
+            SecondForm());
+  EXPECT_FALSE(log.contains(QRegularExpression(QStringLiteral("SQL Text: \\*/\r\n[^\r]*TREL_PROXY"))));
+}
+
+TEST_P(BuildTableTest, ExistingQueueKeptOrRecreatedAsTheUserAnswers) {
+  Install();
+  ASSERT_TRUE(BuildTable(state));
+  auto doc = NewDocument(QStringLiteral("Waiting"));
+  ASSERT_EQ(QueueRows().size(), 1u);
+  const Table triggers =
+      Rows(QStringLiteral("SELECT NAME, SOURCE FROM DOCSADM.DMSIM_TRIGGERS ORDER BY NAME"));
+  // A table the library lost since: the set-up makes it again, and nothing else.
+  Exec(kMain, QStringLiteral("DROP TABLE DOCSADM.TREL_SUBSCRIPTION"));
+  state.SubscriptionTableExists = false;
+
+  size_t mark = StatementMark();
+  Install(true, BoxAnswer::No);
+  EXPECT_TRUE(BuildTable(state));
+  EXPECT_EQ(
+      dialogs.boxes[dialogs.boxes.size() - 1].text,
+      QStringLiteral(
+          "Table NEEDS_FOLDERING already exists in library MAINLIB - do you want to drop and re-create it?"));
+  EXPECT_EQ(QueueRows().size(), 1u);
+  EXPECT_EQ(Rows(QStringLiteral("SELECT NAME, SOURCE FROM DOCSADM.DMSIM_TRIGGERS ORDER BY NAME")), triggers);
+  QStringList sent = StatementsSince(mark);
+  EXPECT_TRUE(sent.filter(QStringLiteral("NEEDS_FOLDERING")).isEmpty());
+  EXPECT_TRUE(sent.filter(QStringLiteral("TREL_PROXY")).isEmpty());
+  EXPECT_EQ(sent.filter(QStringLiteral("CREATE TABLE DOCSADM.TREL_SUBSCRIPTION")).size(), 1);
+  EXPECT_TRUE(state.SubscriptionTableExists);
+
+  mark = StatementMark();
+  Install(true, BoxAnswer::Yes);
+  EXPECT_TRUE(BuildTable(state));
+  EXPECT_TRUE(QueueRows().empty());
+  EXPECT_EQ(DictionaryColumns(QStringLiteral("NEEDS_FOLDERING")),
+            ExpectedColumns().at(QStringLiteral("NEEDS_FOLDERING")));
+  // The old triggers go before the table they write into.
+  sent = StatementsSince(mark);
+  const auto position = [&](const QString& part) {
+    for (int i = 0; i < sent.size(); ++i)
+      if (sent[i].contains(part, Qt::CaseInsensitive)) return i;
+    return -1;
+  };
+  EXPECT_LT(position(QStringLiteral("drop trigger PROFILE_NEEDS_FOLDERING")),
+            position(QStringLiteral("drop table DOCSADM.NEEDS_FOLDERING")));
+  EXPECT_LT(position(QStringLiteral("drop trigger FOLDER_ITEM_NEEDS_FOLDERING")),
+            position(QStringLiteral("drop table DOCSADM.NEEDS_FOLDERING")));
+  doc->Columns()->Item(QStringLiteral("DOCNAME"))->SetValue(QStringLiteral("Changed"));
+  ASSERT_TRUE(doc->Save(3));
+  NewDocument(QStringLiteral("Queued again"));
+  EXPECT_EQ(QueueRows().size(), 1u);
+}
+
+TEST_P(BuildTableTest, NoEngineNoStatement) {
+  state.DatabaseEngine = 0;
+  const size_t mark = StatementMark();
+  dialogs.Expect(BoxAnswer::Ok);
+  EXPECT_FALSE(BuildTable(state));
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].text,
+            QStringLiteral("Error: Database Engine value not set for SQL - cannot continue"));
+  EXPECT_EQ(dialogs.boxes[0].icon, BoxIcon::Exclamation);
+  EXPECT_TRUE(StatementsSince(mark).isEmpty());
+}
+
+// Keys run out while the queue table is registered: two of its columns are, nothing later runs,
+// and the users' profile saves go on working (the triggers were dropped with the table).
+TEST_P(BuildTableTest, KeyFailureStopsTheSetUpWithoutBreakingProfileSaves) {
+  Install();
+  ASSERT_TRUE(BuildTable(state));
+  Exec(kMain, QStringLiteral("DROP TABLE DOCSADM.TREL_PROXY"));
+  state.ProxyTableExists = false;
+  ui.checks[QStringLiteral("CheckDisplayErrors")] = 1;
+  dialogs.Expect(BoxAnswer::Yes);  // drop and re-create the queue table
+  dialogs.Expect(BoxAnswer::Ok);
+  Hooks().FailNextKey(3);  // the DOCSTABLE row and two DOCSCOLUMN rows get theirs
+  EXPECT_FALSE(BuildTable(state));
+  EXPECT_EQ(dialogs.boxes.back().text,
+            QStringLiteral("Error: Unable to retrieve System_ID for inserting new row - cannot continue."));
+  EXPECT_EQ(
+      Rows(QStringLiteral("SELECT COLNAME FROM DOCSADM.DOCSCOLUMN WHERE TBNAME = 'NEEDS_FOLDERING' ORDER BY "
+                          "SYSTEM_ID")),
+      (Table{{QStringLiteral("SID")}, {QStringLiteral("PARENT")}}));
+  EXPECT_EQ(CheckTriggerStatus(state, kProfileTrigger), -1);
+  EXPECT_EQ(CheckTriggerStatus(state, kFolderItemTrigger), -1);
+  EXPECT_FALSE(CheckForTable(state, QStringLiteral("TREL_PROXY")));
+  EXPECT_TRUE(Logged(DashLine()));
+  NewDocument(QStringLiteral("Saved all the same"));
+  EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")),
+            QStringLiteral("0"));
+}
+
+TEST_P(BuildTableTest, QueueTableThatCannotBeMade) {
+  for (const BoxAnswer answer : {BoxAnswer::No, BoxAnswer::Yes}) {
+    SCOPED_TRACE(answer == BoxAnswer::Yes ? "continue" : "stop");
+    dialogs.boxes.clear();
+    Hooks().FailStatement(QStringLiteral("^CREATE TABLE DOCSADM\\.NEEDS_FOLDERING"), 1234,
+                          QStringLiteral("no room"));
+    dialogs.Expect(answer);
+    if (answer == BoxAnswer::Yes) dialogs.Expect(BoxAnswer::Ok);  // the trigger build finds no table
+    EXPECT_FALSE(BuildTable(state));
+    ASSERT_FALSE(dialogs.boxes.empty());
+    EXPECT_EQ(
+        dialogs.boxes[0].text,
+        QStringLiteral(
+            "Error: Unable to create NEEDS_FOLDERING table - verify that you are connected to the "
+            "MAINLIB database as [OWNER] and check logfile %1 for errors.\r\nWould you like to continue "
+            "updating the data dictionary anyway (not recommended)?")
+            .arg(state.CurrentLogFile));
+    EXPECT_TRUE(
+        Logged(QStringLiteral("Error: Unable to create NEEDS_FOLDERING table - verify that you are connected "
+                              "to the MAINLIB database as DOCSADM")));
+    const QString registered = Scalar(
+        kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.DOCSCOLUMN WHERE TBNAME = 'NEEDS_FOLDERING'"));
+    if (answer == BoxAnswer::No) {
+      EXPECT_EQ(registered, QStringLiteral("0"));
+      EXPECT_FALSE(state.ProxyTableExists);
+      continue;
+    }
+    // Registered anyway (eleven rows, re-registered by the upgrade into twelve); the other tables follow.
+    EXPECT_EQ(registered, QStringLiteral("12"));
+    EXPECT_EQ(dialogs.boxes[1].text,
+              QStringLiteral(
+                  "NEEDS_FOLDERING table does not appear to exist in library MAINLIB - cannot continue"));
+    EXPECT_TRUE(
+        Logged(QStringLiteral("Error: Unable to create PROFILE_NEEDS_FOLDERING trigger - verify that you are "
+                              "connected to the MAINLIB database as DOCSADM")));
+    EXPECT_TRUE(state.ProxyTableExists && state.CmpgTableExists);
+  }
+}
+
+TEST_P(BuildTableTest, ClientMatterTableOnlyWhereBothAreKnown) {
+  Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.DOCSTABLE WHERE TABLE_NAME = 'MATTER'"));
+  state.CmpgTableExists = true;  // a stale flag is refreshed from the probe
+  Install();
+  EXPECT_TRUE(BuildTable(state));
+  EXPECT_FALSE(state.CmpgTableExists);
+  EXPECT_EQ(state.LibraryCache[1][cache::CmpgTable], QStringLiteral("0"));
+  EXPECT_FALSE(CheckForTable(state, QStringLiteral("TREL_CMPG")));
+}
+
+TEST_P(BuildTableTest, TablesThatExistAreLeftAlone) {
+  Install();
+  ASSERT_TRUE(BuildTable(state));
+  Exec(kMain, QStringLiteral("UPDATE DOCSADM.DOCSCOLUMN SET PROMPT = 'Mine' WHERE TBNAME = 'TREL_PROXY'"));
+  Exec(kMain,
+       QStringLiteral("INSERT INTO DOCSADM.TREL_PROXY (PROXY_SOURCE, PROXY_TARGET, PROXY_TYPE, ACCESSRIGHTS) "
+                      "VALUES (21, 22, 2, 1)"));
+  state.LibraryCache[1][cache::ProxyTable] = QStringLiteral("x");
+  const size_t mark = StatementMark();
+  Install(true, BoxAnswer::No);
+  EXPECT_TRUE(BuildTable(state));
+  EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_PROXY")), QStringLiteral("1"));
+  EXPECT_EQ(
+      Scalar(kMain, QStringLiteral("SELECT MIN(PROMPT) FROM DOCSADM.DOCSCOLUMN WHERE TBNAME = 'TREL_PROXY'")),
+      QStringLiteral("Mine"));
+  EXPECT_EQ(state.LibraryCache[1][cache::ProxyTable], QStringLiteral("x"));
+  for (const QString& sent : StatementsSince(mark))
+    EXPECT_TRUE(sent.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) ||
+                sent.startsWith(QLatin1String("select"), Qt::CaseInsensitive))
+        << sent.toStdString();
+}
+
+const EngineCase kEngines[] = {{"SqlServer", Engine::SqlServer, 1},
+                               {"Sybase", Engine::SqlServer, 6},
+                               {"Oracle2", Engine::Oracle, 2},
+                               {"Oracle5", Engine::Oracle, 5}};
+INSTANTIATE_TEST_SUITE_P(Engines, BuildTableTest, ::testing::ValuesIn(kEngines), EngineCaseName);
+
+}  // namespace

@@ -1,0 +1,114 @@
+// The queue-table upgrade: optional columns added where the dictionary does not know them, all four
+// registered anew under their own names.
+#include "SetupFixture.h"
+#include "common/SqlRunner.h"
+#include "setup/QueueTable.h"
+#include "setup/QueueTableUpgrade.h"
+#include "setup/SystemTables.h"
+
+using namespace amb;
+using namespace amb::test;
+
+namespace {
+
+class QueueTableUpgrade : public SetupFixture, public ::testing::WithParamInterface<EngineCase> {
+ protected:
+  void SetUp() override { StartLibrary(GetParam().Db, GetParam().VendorCode); }
+
+  // The queue table as set-up leaves it, before any trigger build: eleven columns, eleven rows.
+  void SetUpQueueTable() {
+    const SystemTable& queue = TableDefinition(TableKind::Queue);
+    RunSQL(state, CreateTableStatement(queue, Oracle()));
+    ReleaseSqlResults(state);
+    for (const SystemColumn& column : queue.Columns) {
+      RunSQL(state, InsertColumnRowStatement(queue, column, NextSystemKey(state)));
+      ReleaseSqlResults(state);
+    }
+  }
+
+  Table Registered() {
+    return Rows(
+        QStringLiteral("SELECT COLNAME, PROMPT, CMSTYPE, COL_LENGTH FROM DOCSADM.DOCSCOLUMN WHERE TBNAME = "
+                       "'NEEDS_FOLDERING' AND COLNAME IN ('TABLE_NAME', 'MACHINE_NAME', 'LOCK_TIME', "
+                       "'LAST_UPDATE') ORDER BY SYSTEM_ID"));
+  }
+  QStringList Alters(size_t mark) { return StatementsSince(mark).filter(QStringLiteral("ALTER TABLE")); }
+  QStringList TableColumns() {
+    QStringList names;
+    for (const auto& row :
+         Rows(QStringLiteral("SELECT name FROM pragma_table_info('NEEDS_FOLDERING', 'DOCSADM')")))
+      names << row[0];
+    return names;
+  }
+
+  const Table kRegistered = {
+      {QStringLiteral("TABLE_NAME"), QStringLiteral("TABLE_NAME"), QStringLiteral("0"), QStringLiteral("32")},
+      {QStringLiteral("MACHINE_NAME"), QStringLiteral("MACHINE_NAME"), QStringLiteral("0"),
+       QStringLiteral("32")},
+      {QStringLiteral("LOCK_TIME"), QStringLiteral("LOCK_TIME"), QStringLiteral("2"), QStringLiteral("0")},
+      {QStringLiteral("LAST_UPDATE"), QStringLiteral("LAST_UPDATE"), QStringLiteral("2"),
+       QStringLiteral("0")}};
+};
+
+TEST_P(QueueTableUpgrade, SetUpTableGetsLastUpdateAndFourRowsThenNothingMore) {
+  SetUpQueueTable();
+  size_t mark = StatementMark();
+  EXPECT_TRUE(AddFolderColumns(state));
+  EXPECT_EQ(Alters(mark),
+            QStringList{QStringLiteral("ALTER TABLE DOCSADM.NEEDS_FOLDERING ADD LAST_UPDATE %1 NULL")
+                            .arg(Oracle() ? QStringLiteral("DATE") : QStringLiteral("DATETIME"))});
+  EXPECT_EQ(Registered(), kRegistered);
+  EXPECT_EQ(TableColumns().size(), 12);
+  EXPECT_EQ(ui.statusHistory.last(),
+            QStringLiteral("Updating DOCSCOLUMN column LAST_UPDATE for NEEDS_FOLDERING in library MAINLIB"));
+
+  mark = StatementMark();
+  const QString keysBefore = Scalar(kMain, QStringLiteral("SELECT MAX(SYSTEM_ID) FROM DOCSADM.DOCSCOLUMN"));
+  EXPECT_TRUE(AddFolderColumns(state));
+  EXPECT_TRUE(Alters(mark).isEmpty());
+  EXPECT_EQ(StatementsSince(mark).filter(QStringLiteral("DELETE FROM DOCSADM.DOCSCOLUMN")).size(), 4);
+  EXPECT_EQ(Registered(), kRegistered);
+  EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT MAX(SYSTEM_ID) FROM DOCSADM.DOCSCOLUMN")).toInt(),
+            keysBefore.toInt() + 4);
+}
+
+TEST_P(QueueTableUpgrade, TableAndDictionaryThatDisagree) {
+  SetUpQueueTable();
+  // MACHINE_NAME is in the table but not registered; TABLE_NAME is registered but gone from it.
+  Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.DOCSCOLUMN WHERE COLNAME = 'MACHINE_NAME'"));
+  Exec(kMain, QStringLiteral("ALTER TABLE DOCSADM.NEEDS_FOLDERING DROP COLUMN TABLE_NAME"));
+  const size_t mark = StatementMark();
+  EXPECT_TRUE(AddFolderColumns(state));
+  const QStringList alters = Alters(mark);
+  ASSERT_EQ(alters.size(), 2);
+  EXPECT_TRUE(alters[0].contains(QStringLiteral("ADD MACHINE_NAME")));
+  EXPECT_TRUE(alters[1].contains(QStringLiteral("ADD LAST_UPDATE")));
+  EXPECT_FALSE(TableColumns().contains(QStringLiteral("TABLE_NAME")));
+  EXPECT_EQ(Registered(), kRegistered);
+}
+
+TEST_P(QueueTableUpgrade, NoQueueTableRegistersAllTheSame) {
+  const size_t mark = StatementMark();
+  EXPECT_TRUE(AddFolderColumns(state));
+  EXPECT_EQ(Alters(mark).size(), 4);
+  EXPECT_EQ(Registered(), kRegistered);
+}
+
+TEST_P(QueueTableUpgrade, MissingKeyLeavesThatColumnUnregistered) {
+  SetUpQueueTable();
+  for (const bool displayErrors : {false, true}) {
+    ui.checks[QStringLiteral("CheckDisplayErrors")] = displayErrors ? 1 : 0;
+    if (displayErrors) dialogs.Expect(BoxAnswer::Ok);
+    Hooks().FailNextKey(1);
+    EXPECT_FALSE(AddFolderColumns(state));
+    EXPECT_EQ(Registered(), (Table{kRegistered[0], kRegistered[2], kRegistered[3]}));
+    EXPECT_TRUE(Logged(
+        QStringLiteral("Error: Unable to retrieve System_ID for inserting new row - cannot continue.")));
+    EXPECT_EQ(dialogs.boxes.size(), displayErrors ? 1u : 0u);
+  }
+}
+
+const EngineCase kEngines[] = {{"SqlServer", Engine::SqlServer, 1}, {"Oracle", Engine::Oracle, 2}};
+INSTANTIATE_TEST_SUITE_P(Engines, QueueTableUpgrade, ::testing::ValuesIn(kEngines), EngineCaseName);
+
+}  // namespace

@@ -58,6 +58,7 @@ void ReportNotRemoved(SharedState& state, const QString& path) {
 
 void ViewFile(SharedState& state, const QString& path) {
   if (!IsFile(path)) return;
+  if (state.Ui) state.Ui->SetBusyPointer(true);
   const QString caption = StatusCaption(state);
   MonitorHeartbeat(state);
   if (IsWebPage(path)) {
@@ -66,6 +67,7 @@ void ViewFile(SharedState& state, const QString& path) {
     ShowInTextViewer(state, path);
   }
   WriteLog(state, DashLine());
+  if (state.Ui) state.Ui->SetBusyPointer(false);
   SetStatusCaption(state, caption);
 }
 

@@ -115,16 +115,19 @@ bool ReadValue(ExchangeColumn column, const CsvField& field, int line, std::opti
     case ExchangeColumn::CharVal:
       break;
   }
-  const int limit = column == ExchangeColumn::CharVal ? kCharValLength : kKeyLength;
-  if (field.Text.size() > limit) {
+  // CHAR_VAL is taken whole; the keys, as the export writes them, without blanks around them.
+  const bool charVal = column == ExchangeColumn::CharVal;
+  const QString& text = charVal ? field.Text : trimmed;
+  const int limit = charVal ? kCharValLength : kKeyLength;
+  if (text.size() > limit) {
     error = QStringLiteral("line %1 gives %2 a text of %3 characters; the column holds %4")
                 .arg(line)
                 .arg(name)
-                .arg(field.Text.size())
+                .arg(text.size())
                 .arg(limit);
     return false;
   }
-  if (field.Quoted || !field.Text.isEmpty()) value = field.Text;
+  if (field.Quoted || !text.isEmpty()) value = text;
   return true;
 }
 

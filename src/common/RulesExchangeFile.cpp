@@ -72,7 +72,13 @@ struct CommandFrame {
 void CloseCommand(SharedState& state, const CommandFrame& frame) {
   WriteLog(state, DashLine());
   ConnectLibrary(state, frame.RememberedLibrary);
-  if (state.Ui) state.Ui->SetStatusText(frame.RememberedCaption);
+  if (!state.Ui) return;
+  state.Ui->SetStatusText(frame.RememberedCaption);
+  state.Ui->SetBusyPointer(false);
+}
+
+void ShowBusy(SharedState& state) {
+  if (state.Ui) state.Ui->SetBusyPointer(true);
 }
 
 // The error path: the error block; the export also says so in a box.
@@ -147,6 +153,7 @@ void ExportRules(SharedState& state, const CommandFrame& frame) {
                   QStringLiteral("Are you sure you wish to overwrite the contents of %1?").arg(frame.File),
                   BoxIcon::Question, BoxButtons::YesNo) != BoxAnswer::Yes)
     return;
+  ShowBusy(state);
   SetStatusLabel(state, QStringLiteral("Writing to ") + frame.File);
   const std::optional<std::vector<SettingsRowValues>> rows =
       ReadSettingsRows(state, QStringLiteral("AMBRELLIS"));
@@ -222,6 +229,7 @@ void ImportRules(SharedState& state, const CommandFrame& frame) {
     ShowPlain(state, frame.File + QStringLiteral(" not found - cannot continue"));
     return;
   }
+  ShowBusy(state);
   SetStatusLabel(state, QStringLiteral("Reading ") + frame.File);
   const std::optional<ExchangeContent> content = ReadFile(state, frame);
   if (!content) return;

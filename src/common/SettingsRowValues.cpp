@@ -48,8 +48,10 @@ std::optional<QString> NumberOrNull(const QString& text) {
 SettingsRowValues CurrentRow(SharedState& state) {
   SettingsRowValues row;
   const auto value = [&](int column) { return SqlValue(state, column); };
-  row[ExchangeColumn::SectionKey] = value(1);
-  if (value(kSubKeyNullColumn) != QLatin1String("1")) row[ExchangeColumn::SubKey] = value(2);
+  // The keys travel without blanks around them: a blank typed before a rule name would otherwise
+  // make a rule no lookup finds.
+  row[ExchangeColumn::SectionKey] = Trim(value(1));
+  if (value(kSubKeyNullColumn) != QLatin1String("1")) row[ExchangeColumn::SubKey] = Trim(value(2));
   row[ExchangeColumn::KeyType] = NumberOrNull(value(3));
   row[ExchangeColumn::IntVal] = NumberOrNull(value(4));
   const QVariant date = state.SQLObject->ColumnValue(5);

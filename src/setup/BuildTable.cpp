@@ -1,5 +1,6 @@
 #include "setup/BuildTable.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "common/LibraryCache.h"
@@ -66,10 +67,20 @@ int CacheField(TableKind kind) {
   return cache::CmpgTable;
 }
 
+// Only the entries up to LibraryCacheCount are live: a count of 0 means the cache is to be built
+// again, and whatever its vector still holds is not written.
+LibraryCacheEntry* LiveCacheEntry(SharedState& state, const QString& library) {
+  const int live = std::min(state.LibraryCacheCount, static_cast<int>(state.LibraryCache.size()) - 1);
+  for (int i = 1; i <= live; ++i)
+    if (state.LibraryCache[static_cast<size_t>(i)][cache::Name] == library)
+      return &state.LibraryCache[static_cast<size_t>(i)];
+  return nullptr;
+}
+
 void RefreshPresence(SharedState& state, TableKind kind, const QString& library) {
   bool& flag = PresenceFlag(state, kind);
   flag = CheckForTable(state, TableDefinition(kind).Name);
-  if (LibraryCacheEntry* entry = CacheEntryNamed(state, library)) (*entry)[CacheField(kind)] = FlagText(flag);
+  if (LibraryCacheEntry* entry = LiveCacheEntry(state, library)) (*entry)[CacheField(kind)] = FlagText(flag);
 }
 
 class TableProcedure {

@@ -71,7 +71,11 @@ TEST_F(FileViewerTest, PagesGoToTheBrowserAndEverythingElseToTheTextViewer) {
     SCOPED_TRACE(c.name);
     const QString path = MakeFile(QString::fromLatin1(c.name));
     QString statusDuringStart;
-    launcher.onStart = [&] { statusDuringStart = ui.Text(QStringLiteral("LabelStatus")); };
+    bool busyDuringStart = false;
+    launcher.onStart = [&] {
+      statusDuringStart = ui.Text(QStringLiteral("LabelStatus"));
+      busyDuringStart = ui.busyPointer;
+    };
     launcher.starts.clear();
     state.LastLogText.clear();
 
@@ -83,6 +87,8 @@ TEST_F(FileViewerTest, PagesGoToTheBrowserAndEverythingElseToTheTextViewer) {
     EXPECT_EQ(statusDuringStart, QStringLiteral("Viewing File ") + path + QStringLiteral(" using ") +
                                      (c.inBrowser ? opener : QStringLiteral("Notepad")));
     EXPECT_EQ(ui.Text(QStringLiteral("LabelStatus")), QStringLiteral("Waiting for user input"));
+    EXPECT_TRUE(busyDuringStart) << "the hourglass shows while the viewer starts";
+    EXPECT_FALSE(ui.busyPointer);
     EXPECT_EQ(LogLines().value(LogLines().size() - 1), DashLine());
   }
   EXPECT_TRUE(dialogs.boxes.empty());

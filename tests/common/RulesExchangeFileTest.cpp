@@ -434,10 +434,43 @@ TEST_P(RulesImportTest, ReadsAFileOfTheEarlierLayout) {
   EXPECT_EQ(state.RulesArray[1][2], QStringLiteral("CAFÉ"));
 }
 
+TEST_P(RulesImportTest, KeysComeInWithoutBlanksAroundThemUnderTheHourglass) {
+  const QString file = TempPath(QStringLiteral("padded.csv"));
+  WriteFile(file,
+            kHeader.toUtf8() + "\"  RULE_VALUES \",\"  Padded  \",\"1\",\"1\",\"\",\"0\",\"  x  \"\r\n");
+  bool busyWhileReading = false;
+  ui.onPump = [&] {
+    if (ui.status.startsWith(QStringLiteral("Reading "))) busyWhileReading = ui.busyPointer;
+  };
+  Import(kMain, file);
+  EXPECT_EQ(
+      Scalar(kMain, QStringLiteral("SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS WHERE MASTER_KEY = "
+                                   "'AMBRELLIS' AND SECTION_KEY = 'RULE_VALUES' AND SUB_KEY = 'Padded'")),
+      QStringLiteral("  x  "))
+      << "the keys are trimmed, the rule text is kept whole";
+  EXPECT_TRUE(busyWhileReading);
+  EXPECT_FALSE(ui.busyPointer) << "the closing steps put the pointer back";
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, RulesImportTest,
                          ::testing::Values(std::pair{Engine::SqlServer, Engine::SqlServer},
                                            std::pair{Engine::Oracle, Engine::Oracle}),
                          [](const auto& info) { return dmsim::EngineName(info.param.first).toStdString(); });
+
+TEST_P(RulesExchangeTest, ExportWritesKeysWithoutBlanksAroundThemUnderTheHourglass) {
+  Row(kMain, QStringLiteral("AMBRELLIS"), QStringLiteral("  RULE_VALUES"), QStringLiteral("  Padded  "),
+      QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("  x  "));
+  const QString file = TempPath(QStringLiteral("padded.csv"));
+  bool busyWhileWriting = false;
+  ui.onPump = [&] {
+    if (ui.status.startsWith(QStringLiteral("Writing to "))) busyWhileWriting = ui.busyPointer;
+  };
+  Export(kMain, file);
+  EXPECT_TRUE(ReadFile(file).contains("\"RULE_VALUES\",\"Padded\",\"1\",\"1\",,,\"  x  \"\r\n"))
+      << ReadFile(file).toStdString();
+  EXPECT_TRUE(busyWhileWriting);
+  EXPECT_FALSE(ui.busyPointer) << "the closing steps put the pointer back";
+}
 
 TEST_P(RulesExchangeTest, ExportEdges) {
   const QString file = TempPath(QStringLiteral("out.csv"));

@@ -344,6 +344,23 @@ TEST_P(BuildTableTest, ClientMatterTableOnlyWhereBothAreKnown) {
   EXPECT_FALSE(CheckForTable(state, QStringLiteral("TREL_CMPG")));
 }
 
+// The flags always follow the probes; a cache field only in a live entry carrying the library's
+// name exactly (entry 1 differs in case, entry 2 lies beyond LibraryCacheCount).
+TEST_P(BuildTableTest, CacheFieldsOnlyInTheLiveEntryNamedExactly) {
+  state.LibraryCache.assign(3, LibraryCacheEntry{});
+  state.LibraryCache[1][cache::Name] = QStringLiteral("mainlib");
+  state.LibraryCache[2][cache::Name] = kMain;
+  state.LibraryCacheCount = 1;
+  Install();
+  ASSERT_TRUE(BuildTable(state));
+  EXPECT_TRUE(state.QueueTableExists && state.ProxyTableExists && state.AutobuilderTableExists &&
+              state.SubscriptionTableExists && state.CmpgTableExists);
+  for (const size_t entry : {1u, 2u})
+    for (const int field : {cache::QueueTable, cache::ProxyTable, cache::AutobuilderTable,
+                            cache::SubscriptionTable, cache::CmpgTable})
+      EXPECT_EQ(state.LibraryCache[entry][field], QString()) << entry << ' ' << field;
+}
+
 TEST_P(BuildTableTest, TablesThatExistAreLeftAlone) {
   Install();
   ASSERT_TRUE(BuildTable(state));

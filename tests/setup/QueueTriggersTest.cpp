@@ -1,4 +1,6 @@
 // The queue triggers as the library runs them: installed by the set-up, fired by the DM objects.
+#include <functional>
+
 #include "SetupFixture.h"
 #include "common/SqlRunner.h"
 #include "common/TableProbes.h"
@@ -299,6 +301,78 @@ TEST_P(QueueTriggers, TextsAsFirstWrittenDoNotQueue) {
       Scalar(kMain,
              QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING WHERE TABLE_NAME = 'FOLDER_ITEM'")),
       QStringLiteral("0"));
+}
+
+// What a build ends with when one of its steps fails: the result, the line that says so, which
+// trigger is left, and the status line put back. Oracle judges by the last create that ran; the
+// other engines only by a folder-item trigger found in the catalogue.
+TEST_P(QueueTriggers, BuildOutcomeFollowsTheLastCheckThatRan) {
+  struct Case {
+    const char* Name;
+    std::function<void()> Arrange;
+    bool OracleResult;
+    bool OtherResult;
+    const char* OracleLine;
+    const char* OtherLine;
+    int ProfileTrigger;    // CheckTriggerStatus afterwards: 0 present, -1 absent
+    int FolderItemOracle;  // the same for the folder-item trigger, Oracle
+    int FolderItemOther;   // and the other engines
+  };
+  const char* notCreated = "Error: FOLDER_ITEM Trigger was NOT created in MAINLIB";
+  const char* created = "FOLDER_ITEM Trigger created successfully in MAINLIB";
+  const Case cases[] = {
+      {"all well", [] {}, true, true, created, created, 0, 0, 0},
+      {"profile trigger refused",
+       [&] {
+         Hooks().FailStatement(QStringLiteral("^CREATE (OR REPLACE )?TRIGGER DOCSADM\\.PROFILE_NEEDS"), 1234,
+                               QStringLiteral("refused"));
+         if (!Oracle()) dialogs.Expect(BoxAnswer::Ok);
+       },
+       true, false, "Error: Profile Trigger was NOT created in MAINLIB",
+       "Error: Unable to create trigger on the PROFILE table in library MAINLIB", -1, 0, 0},
+      {"no key for a queue column", [&] { Hooks().FailNextKey(1); }, true, false,
+       "Profile Trigger created successfully in MAINLIB",
+       "PROFILE_NEEDS_FOLDERING trigger successfully created in library MAINLIB", 0, -1, -1},
+      {"optional columns unknown",
+       [&] {
+         Hooks().FailStatement(QStringLiteral("^SELECT COLNAME FROM DOCSADM\\.DOCSCOLUMN"), 1234,
+                               QStringLiteral("refused"));
+       },
+       true, false,
+       "Cannot create FOLDER_ITEM trigger in MAINLIB - TABLE_NAME column does not exist in NEEDS_FODLERING "
+       "table",
+       "Cannot create FOLDER_ITEM trigger in MAINLIB - TABLE_NAME column does not exist in NEEDS_FODLERING "
+       "table",
+       0, -1, -1},
+      {"folder-item trigger refused",
+       [&] {
+         Hooks().FailStatement(QStringLiteral("^CREATE (OR REPLACE )?TRIGGER (DOCSADM\\.)?FOLDER_ITEM_NEEDS"),
+                               1234, QStringLiteral("refused"));
+       },
+       false, false, notCreated, notCreated, 0, -1, -1},
+  };
+  Install(false);
+  ui.checks[QStringLiteral("CheckDisplayErrors")] = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    dialogs.Expect(BoxAnswer::No);
+    ASSERT_TRUE(BuildTriggers(state));  // both triggers in place before the case
+    ClearLog();
+    ui.SetStatusText(QStringLiteral("Before"));
+    dialogs.Expect(BoxAnswer::No);
+    c.Arrange();
+    EXPECT_EQ(BuildTriggers(state), Oracle() ? c.OracleResult : c.OtherResult);
+    EXPECT_TRUE(Logged(QLatin1String(Oracle() ? c.OracleLine : c.OtherLine))) << LogText().toStdString();
+    EXPECT_EQ(ui.status, QStringLiteral("Before"));
+    EXPECT_EQ(CheckTriggerStatus(state, kProfileTrigger), c.ProfileTrigger);
+    EXPECT_EQ(CheckTriggerStatus(state, kFolderItemTrigger),
+              Oracle() ? c.FolderItemOracle : c.FolderItemOther);
+    EXPECT_TRUE(dialogs.Exhausted());
+    if (!Oracle() && c.ProfileTrigger == -1) {
+      EXPECT_EQ(dialogs.boxes.back().text, QLatin1String(c.OtherLine));
+      EXPECT_EQ(dialogs.boxes.back().icon, BoxIcon::Exclamation);
+    }
+  }
 }
 
 const EngineCase kEngines[] = {{"SqlServer", Engine::SqlServer, 1},

@@ -116,8 +116,10 @@ void CloseSplash(QPointer<SplashWindow>& splash) {
 
 void LogCompletedLine(SharedState& state) {
   const QDateTime now = state.Now();
+  // "Ap": the system's own AM/PM designator as it is written (QTime::toString would give English).
   WriteLog(state, state.AppTitle + QStringLiteral(" completed startup sequence on ") + LongDate(now) +
-                      QStringLiteral(" at ") + now.time().toString(QStringLiteral("hh:mm:ss AP")));
+                      QStringLiteral(" at ") +
+                      QLocale::system().toString(now.time(), QStringLiteral("hh:mm:ss Ap")));
   WriteLog(state, EqualsLine());
 }
 

@@ -92,9 +92,10 @@ class StartupRun : public ::testing::Test {
   }
 
   // Starts the program in the settings folder and returns the day's log.
-  ProgramRun Run(const QStringList& arguments) {
+  ProgramRun Run(const QStringList& arguments, const QString& systemLocale = {}) {
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!systemLocale.isEmpty()) environment.insert(QStringLiteral("LC_ALL"), systemLocale);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("AMBRELLIS_SETTINGS_DIR"), Settings());
     environment.insert(QStringLiteral("TEMP"), dir.path());
@@ -143,6 +144,20 @@ TEST_F(StartupRun, StartsHeadlessAndEndsWithX) {
   EXPECT_EQ(Stored(QStringLiteral("PauseTimer/Sunday")), QStringLiteral("-1"));
   EXPECT_EQ(Stored(QStringLiteral("Libraries/ORALIB")), QStringLiteral("-1"));
   EXPECT_EQ(MaintenanceRows(), QStringList{QStringLiteral("OTHERPC")});
+}
+
+// The completed line's time carries the system's own day-period designator, not the English one.
+TEST_F(StartupRun, TheCompletedLineUsesTheSystemsAmPmDesignator) {
+  MakeSession();
+  const ProgramRun run = Run({QStringLiteral("/X")}, QStringLiteral("ko_KR.UTF-8"));
+  ASSERT_TRUE(run.finished);
+  const QStringList lines =
+      run.log.split(QStringLiteral("\r\n")).filter(QStringLiteral("completed startup sequence on"));
+  ASSERT_EQ(lines.size(), 1) << run.log.toStdString();
+  const QString time = lines.first().section(QStringLiteral(" at "), -1);
+  EXPECT_TRUE(time.endsWith(QStringLiteral(" \uC624\uC804")) ||
+              time.endsWith(QStringLiteral(" \uC624\uD6C4")))
+      << time.toStdString();
 }
 
 // Each command line, the stored options it starts with, and what the end stores or the log shows.

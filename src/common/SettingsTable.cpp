@@ -216,11 +216,15 @@ bool SetupSettingsTable(SharedState& state) {
   }
 
   const QString statusBefore = state.Ui ? state.Ui->StatusText() : QString();
+  if (state.Ui) state.Ui->SetBusyPointer(true);
   Separator(state);
   Status(state, QStringLiteral("Preparing to setup table TREL_SETTINGS in library ") + library);
   const bool result = BuildAndRegister(state, library);
   Separator(state);
-  if (state.Ui) state.Ui->SetStatusText(statusBefore);
+  if (state.Ui) {
+    state.Ui->SetBusyPointer(false);
+    state.Ui->SetStatusText(statusBefore);
+  }
   return result;
 }
 

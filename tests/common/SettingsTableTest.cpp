@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "LibraryFixture.h"
 #include "common/LibraryConnection.h"
 #include "common/SettingsTable.h"
@@ -37,7 +39,13 @@ class SettingsTableTest : public test::LibraryFixture, public ::testing::WithPar
 
 TEST_P(SettingsTableTest, CreatesTheTableAndRegistersIt) {
   const size_t mark = StatementMark();
+  std::vector<bool> busyAtEachStatus;
+  ui.onPump = [&] { busyAtEachStatus.push_back(ui.busyPointer); };
   EXPECT_TRUE(SetupSettingsTable(state));
+  // The hourglass shows while the table is made and is gone afterwards.
+  EXPECT_FALSE(busyAtEachStatus.empty());
+  EXPECT_EQ(std::count(busyAtEachStatus.begin(), busyAtEachStatus.end(), false), 0);
+  EXPECT_FALSE(ui.busyPointer);
   EXPECT_TRUE(state.SettingsTableExists);
   EXPECT_EQ(state.LibraryCache[1][cache::SettingsTable], QStringLiteral("-1"));
   EXPECT_EQ(CountOf(QStringLiteral("TREL_SETTINGS")), QStringLiteral("0"));

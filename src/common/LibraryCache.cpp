@@ -1,5 +1,7 @@
 #include "common/LibraryCache.h"
 
+#include <algorithm>
+
 #include "common/SharedState.h"
 
 namespace amb {
@@ -11,8 +13,11 @@ LibraryCacheEntry* CurrentCacheEntry(SharedState& state) {
 }
 
 LibraryCacheEntry* CacheEntryNamed(SharedState& state, const QString& libraryName) {
-  for (size_t i = 1; i < state.LibraryCache.size(); ++i)
-    if (state.LibraryCache[i][cache::Name] == libraryName) return &state.LibraryCache[i];
+  // Only entries 1 to LibraryCacheCount are live; what lies beyond is left over from an earlier count.
+  const int live = std::min(state.LibraryCacheCount, static_cast<int>(state.LibraryCache.size()) - 1);
+  for (int i = 1; i <= live; ++i)
+    if (state.LibraryCache[static_cast<size_t>(i)][cache::Name] == libraryName)
+      return &state.LibraryCache[static_cast<size_t>(i)];
   return nullptr;
 }
 

@@ -69,7 +69,7 @@ struct LibraryCacheEntry {
 
 // The entry of the library being connected (LibraryCacheIndex); nullptr when there is none.
 LibraryCacheEntry* CurrentCacheEntry(SharedState& state);
-// The first entry whose name field equals `libraryName` exactly, as the library's own commands
+// The first live entry whose name field equals `libraryName` exactly, as the library's own commands
 // find the connected library's entry; nullptr when none does.
 LibraryCacheEntry* CacheEntryNamed(SharedState& state, const QString& libraryName);
 

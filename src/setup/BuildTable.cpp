@@ -69,18 +69,10 @@ int CacheField(TableKind kind) {
 
 // Only the entries up to LibraryCacheCount are live: a count of 0 means the cache is to be built
 // again, and whatever its vector still holds is not written.
-LibraryCacheEntry* LiveCacheEntry(SharedState& state, const QString& library) {
-  const int live = std::min(state.LibraryCacheCount, static_cast<int>(state.LibraryCache.size()) - 1);
-  for (int i = 1; i <= live; ++i)
-    if (state.LibraryCache[static_cast<size_t>(i)][cache::Name] == library)
-      return &state.LibraryCache[static_cast<size_t>(i)];
-  return nullptr;
-}
-
 void RefreshPresence(SharedState& state, TableKind kind, const QString& library) {
   bool& flag = PresenceFlag(state, kind);
   flag = CheckForTable(state, TableDefinition(kind).Name);
-  if (LibraryCacheEntry* entry = LiveCacheEntry(state, library)) (*entry)[CacheField(kind)] = FlagText(flag);
+  if (LibraryCacheEntry* entry = CacheEntryNamed(state, library)) (*entry)[CacheField(kind)] = FlagText(flag);
 }
 
 class TableProcedure {

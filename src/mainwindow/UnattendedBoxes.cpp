@@ -37,7 +37,10 @@ void LogUnshown(SharedState& state, const QString& what, const QString& text) {
 }  // namespace
 
 BoxAnswer UnattendedDialogs::MessageBox(const MessageBoxRequest& request) {
-  const BoxAnswer answer = ClosedAnswer(request.buttons);
+  // A question nobody answered is neither Yes nor No: Cancel, so that no choice is stored on the
+  // user's behalf (such as declining a reminder for good).
+  const BoxAnswer answer =
+      request.buttons == BoxButtons::YesNo ? BoxAnswer::Cancel : ClosedAnswer(request.buttons);
   LogUnshown(state_, QStringLiteral("box (answer %1)").arg(QLatin1String(AnswerName(answer))), request.text);
   return answer;
 }

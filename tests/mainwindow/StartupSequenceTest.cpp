@@ -233,4 +233,17 @@ TEST_F(StartupSequenceTest, AnUnattendedStartShowsNoBoxAndPressesGo) {
   EXPECT_EQ(state.Dialog, &dialogs);  // attended again once the run has returned
 }
 
+TEST_F(StartupSequenceTest, AnUnattendedStartLeavesTheComponentReminderUnanswered) {
+  settings.DeleteSetting(kTrelApplication, QStringLiteral("General"), QStringLiteral("RegisterTrelClasses"));
+  Open({{kMain, Engine::SqlServer}});
+  ASSERT_TRUE(RunStartup({QStringLiteral("/G")}));
+  EXPECT_EQ(
+      LogLines().filter(QStringLiteral("Warning: Unattended run - box (answer Cancel) not shown: ")).size(),
+      1);
+  EXPECT_EQ(settings.GetSetting(kTrelApplication, QStringLiteral("General"),
+                                QStringLiteral("RegisterTrelClasses"), QStringLiteral("unset")),
+            QStringLiteral("unset"))
+      << "nobody declined the reminder";
+}
+
 }  // namespace

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QSet>
 
 #include "QueueFixture.h"
+#include "Workstations.h"
 
 using namespace amb;
 using amb::test::Engine;
@@ -41,27 +41,12 @@ TEST_P(TwoStationsTest, EveryRowIsHandedOverOnceByTheStationHoldingIt) {
                       "SELECT v, 'FOLDER_ITEM', 0, NULL, 0 FROM n")
            .arg(kFolderItems));
 
-  const QString startFile = dir.path() + QStringLiteral("/go");
-  std::vector<std::unique_ptr<QProcess>> stations;
-  QStringList outputs;
-  for (const char* machine : {"WS1", "WS2"}) {
-    const QString output = dir.path() + QStringLiteral("/%1.txt").arg(QLatin1String(machine));
-    outputs << output;
-    auto process = std::make_unique<QProcess>();
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->start(QStringLiteral(RUNLOOP_WORKER), {sim->Config().Path, kMain, QLatin1String(machine),
-                                                    QStringLiteral("50"), output, startFile});
-    stations.push_back(std::move(process));
-  }
-  for (auto& process : stations) ASSERT_TRUE(process->waitForStarted(10000));
-  QFile go(startFile);
-  ASSERT_TRUE(go.open(QIODevice::WriteOnly));
-  go.close();
-  for (auto& process : stations) {
-    ASSERT_TRUE(process->waitForFinished(120000));
-    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process->exitCode(), 0) << "a station was handed a row it did not hold";
-  }
+  const QStringList outputs = amb::test::RunWorkstationsTogether(
+      QStringLiteral(RUNLOOP_WORKER), dir.path(), {QStringLiteral("WS1"), QStringLiteral("WS2")},
+      [&](const QString& machine, const QString& output, const QString& startFile) {
+        return QStringList{sim->Config().Path, kMain, machine, QStringLiteral("50"), output, startFile};
+      });
+  ASSERT_FALSE(HasFailure());
 
   QSet<QString> expected;
   for (int i = 1; i <= kDocuments; ++i) expected.insert(QStringLiteral("D %1").arg(i));

@@ -1,10 +1,10 @@
 // Two workstations (real processes) lock queue rows of one library at the same time with the
 // engine's batch-lock statement; no row may be taken by both, and every row is taken.
 #include <QFile>
-#include <QProcess>
 #include <QSet>
 
 #include "SimFixture.h"
+#include "Workstations.h"
 
 namespace amb::dmsim::test {
 namespace {
@@ -56,27 +56,12 @@ TEST_P(QueueLock, TwoWorkstationsNeverTakeTheSameRow) {
           .arg(oracle ? QStringLiteral("NULL") : QStringLiteral("''"))
           .arg(kRows)));
 
-  const QString startFile = dir.path() + QStringLiteral("/go");
-  std::vector<std::unique_ptr<QProcess>> workers;
-  QStringList outputs;
-  for (const char* machine : {"WS1", "WS2"}) {
-    const QString output = dir.path() + QStringLiteral("/%1.txt").arg(QLatin1String(machine));
-    outputs << output;
-    auto process = std::make_unique<QProcess>();
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->start(QStringLiteral(DMSIM_LOCK_WORKER),
-                   {sessionPath, library, QLatin1String(machine), QStringLiteral("7"), output, startFile});
-    workers.push_back(std::move(process));
-  }
-  for (auto& process : workers) ASSERT_TRUE(process->waitForStarted(10000));
-  QFile go(startFile);
-  ASSERT_TRUE(go.open(QIODevice::WriteOnly));
-  go.close();
-  for (auto& process : workers) {
-    ASSERT_TRUE(process->waitForFinished(120000));
-    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process->exitCode(), 0);
-  }
+  const QStringList outputs = amb::test::RunWorkstationsTogether(
+      QStringLiteral(DMSIM_LOCK_WORKER), dir.path(), {QStringLiteral("WS1"), QStringLiteral("WS2")},
+      [&](const QString& machine, const QString& output, const QString& startFile) {
+        return QStringList{sessionPath, library, machine, QStringLiteral("7"), output, startFile};
+      });
+  ASSERT_FALSE(HasFailure());
   int lines1 = 0;
   int lines2 = 0;
   const QSet<QString> first = ReadSids(outputs[0], &lines1);

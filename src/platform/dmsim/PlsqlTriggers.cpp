@@ -380,17 +380,7 @@ Outcome Finish(PlsqlRun& run, const QString& event, const DialectContext& contex
   QString path;
   std::vector<QString> statements;
   if (auto failure = run.Result(path, statements)) return failure;
-  if (statements.empty()) return std::nullopt;
-  SqliteTrigger half;
-  half.Event = event;
-  if (auto failure = FinalCondition(path, context, half.When)) return failure;
-  for (const QString& statement : statements) {
-    QString sql;
-    if (auto failure = FinalStatement(statement, context, sql)) return failure;
-    half.Body.push_back(sql);
-  }
-  out.Halves.push_back(half);
-  return std::nullopt;
+  return AddHalf(event, path, statements, context, out);
 }
 
 QString MutatingMessage(const DialectContext& context, const QString& table, const QString& trigger) {

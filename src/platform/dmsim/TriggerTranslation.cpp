@@ -132,4 +132,19 @@ void RaiseWhenFired(TriggerDefinition& def, const QStringList& events, const QSt
     def.Halves.push_back({event, when, {QStringLiteral("SELECT RAISE(ABORT, %1)").arg(SqlQuote(message))}});
 }
 
+Outcome AddHalf(const QString& event, const QString& path, const std::vector<QString>& statements,
+                const DialectContext& context, TriggerDefinition& out) {
+  if (statements.empty()) return std::nullopt;
+  SqliteTrigger half;
+  half.Event = event;
+  if (auto failure = FinalCondition(path, context, half.When)) return failure;
+  for (const QString& statement : statements) {
+    QString sql;
+    if (auto failure = FinalStatement(statement, context, sql)) return failure;
+    half.Body.push_back(sql);
+  }
+  out.Halves.push_back(half);
+  return std::nullopt;
+}
+
 }  // namespace amb::dmsim::detail

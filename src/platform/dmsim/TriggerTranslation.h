@@ -63,6 +63,10 @@ QString WhenAssigned(const QString& path, const QString& value, const QString& b
 // Neutral text (the engine's text with NEW/OLD values in place) made into SQLite text.
 Outcome FinalCondition(const QString& neutral, const DialectContext& context, QString& out);
 Outcome FinalStatement(const QString& neutral, const DialectContext& context, QString& out);
+// Adds the SQLite trigger half for one event: `statements` run where `path` holds. Nothing is added
+// when there are no statements.
+Outcome AddHalf(const QString& event, const QString& path, const std::vector<QString>& statements,
+                const DialectContext& context, TriggerDefinition& out);
 // The text of a token range with every "owner." before a name removed: a SQLite trigger's
 // statements name the tables of its own schema without it.
 QString WithoutOwner(const QString& text, const QString& owner);

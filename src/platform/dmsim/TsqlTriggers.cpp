@@ -774,16 +774,7 @@ Outcome TranslateTsqlTrigger(const TokenEditor& ed, const TriggerHeader& header,
     QString path;
     std::vector<QString> statements;
     if (auto failure = run.Result(path, statements)) return failure;
-    if (statements.empty()) continue;
-    SqliteTrigger half;
-    half.Event = event;
-    if (auto failure = FinalCondition(path, context, half.When)) return failure;
-    for (const QString& statement : statements) {
-      QString sql;
-      if (auto failure = FinalStatement(statement, context, sql)) return failure;
-      half.Body.push_back(sql);
-    }
-    out.Halves.push_back(half);
+    if (auto failure = AddHalf(event, path, statements, context, out)) return failure;
   }
   return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/SharedState.h"
+#include "common/TextSemantics.h"
 
 namespace amb {
 
@@ -19,6 +20,15 @@ LibraryCacheEntry* CacheEntryNamed(SharedState& state, const QString& libraryNam
     if (state.LibraryCache[static_cast<size_t>(i)][cache::Name] == libraryName)
       return &state.LibraryCache[static_cast<size_t>(i)];
   return nullptr;
+}
+
+void MirrorRuleSettings(const SharedState& state, LibraryCacheEntry& entry) {
+  entry[cache::ProfileExcludeColumn] = state.ProfileExcludeColumn;
+  entry[cache::DefaultWorkspace] = state.DefaultWorkspace;
+  entry[cache::RootFolderNumber] = FormatWhole(state.RootFolderNumber);
+  entry[cache::EmailServer] = state.EmailServer;
+  entry[cache::PeopleWsColumn] = state.PeopleWsColumn;
+  entry[cache::PeopleWsValue] = state.PeopleWsValue;
 }
 
 }  // namespace amb

@@ -73,4 +73,9 @@ LibraryCacheEntry* CurrentCacheEntry(SharedState& state);
 // find the connected library's entry; nullptr when none does.
 LibraryCacheEntry* CacheEntryNamed(SharedState& state, const QString& libraryName);
 
+// Copies into `entry` the six loaded settings that both connecting and re-reading the rules record
+// for the library: profile exclusion column, default workspace, root folder, e-mail server and the
+// people workspace column and value.
+void MirrorRuleSettings(const SharedState& state, LibraryCacheEntry& entry);
+
 }  // namespace amb

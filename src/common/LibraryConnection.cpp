@@ -38,11 +38,6 @@ const TableFlag kOtherTables[] = {
     {cache::AuditSecTable, "TREL_AUDIT_SEC", &SharedState::AuditSecTableExists},
 };
 
-void LogWithDash(SharedState& state, const QString& text) {
-  WriteLog(state, text);
-  WriteLog(state, DashLine());
-}
-
 QString UpperTrimmed(const QString& text) {
   return Trim(text).toUpper();
 }
@@ -180,13 +175,8 @@ void IdentifyQueueColumns(SharedState& state, LibraryCacheEntry& entry, const QS
 
 // The settings just loaded, recorded for the library (nothing reads them back).
 void MirrorSettings(SharedState& state, LibraryCacheEntry& entry) {
-  entry[cache::ProfileExcludeColumn] = state.ProfileExcludeColumn;
-  entry[cache::DefaultWorkspace] = state.DefaultWorkspace;
+  MirrorRuleSettings(state, entry);
   entry[cache::DefaultFolderLibrary] = state.DefaultFolderLibrary;
-  entry[cache::RootFolderNumber] = FormatWhole(state.RootFolderNumber);
-  entry[cache::EmailServer] = state.EmailServer;
-  entry[cache::PeopleWsColumn] = state.PeopleWsColumn;
-  entry[cache::PeopleWsValue] = state.PeopleWsValue;
   entry[cache::EmailAddress] = state.UserEmailAddress.isEmpty() ? kNoEmailAddress : state.UserEmailAddress;
   entry[cache::ContinueOnMove] = FormatWhole(state.ContinueOnMove);
   entry[cache::WorkspaceThisUser] = FormatWhole(state.WorkspaceThisUser);

@@ -22,11 +22,6 @@ namespace {
 const QString kKeyFailure =
     QStringLiteral("Error: Unable to retrieve System_ID for inserting new row - cannot continue.");
 
-void LogWithDash(SharedState& state, const QString& text) {
-  WriteLog(state, text);
-  WriteLog(state, DashLine());
-}
-
 // The library user's Boolean property; nothing when it cannot be read.
 std::optional<bool> UserFlag(SharedState& state, const QString& name) {
   if (!IsSet(state.LibraryObject)) return std::nullopt;

@@ -81,6 +81,11 @@ void WriteLog(SharedState& state, const QString& message) {
   UpdateLogMenus(state);
 }
 
+void LogWithDash(SharedState& state, const QString& text) {
+  WriteLog(state, text);
+  WriteLog(state, DashLine());
+}
+
 void LogError(SharedState& state, int64_t errNumber, const QString& source, const QString& description) {
   WriteLog(state, DashLine());
   WriteLog(state, ErrorLine(errNumber, source, description));

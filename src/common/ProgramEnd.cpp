@@ -8,6 +8,7 @@
 #include "common/SessionGuard.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
+#include "common/Skippable.h"
 #include "common/SqlLiterals.h"
 #include "common/SqlRunner.h"
 #include "common/TextSemantics.h"
@@ -19,14 +20,6 @@ namespace {
 
 const QString kGeneral = QStringLiteral("General");
 const QString kPlaceholder = QStringLiteral("[]");
-
-template <typename Step>
-void Skippable(Step step) {
-  try {
-    step();
-  } catch (...) {
-  }
-}
 
 QString CheckText(const UiPort& ui, const char* control) {
   return FormatWhole(ui.CheckValue(QLatin1String(control)));

@@ -80,10 +80,6 @@ QString FieldsStatement(int engine) {
       .arg(substring);
 }
 
-int WholeNumber(const QString& text) {
-  return ClampToInt(RoundHalfEven(Val(text)));
-}
-
 void ApplySettingRow(SharedState& state) {
   const QString key = Trim(SqlValue(state, ColName)).toUpper();
   for (const auto& spec : kTextSettings) {
@@ -94,7 +90,7 @@ void ApplySettingRow(SharedState& state) {
   }
   for (const auto& spec : kNumberSettings) {
     if (key != QLatin1String(spec.Key)) continue;
-    state.*spec.Variable = WholeNumber(SqlValue(state, ColNumber));
+    state.*spec.Variable = ValAsInt(SqlValue(state, ColNumber));
     return;
   }
 }

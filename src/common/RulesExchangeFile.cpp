@@ -6,6 +6,7 @@
 #include <exception>
 #include <optional>
 
+#include "common/LibraryCache.h"
 #include "common/LibraryConnection.h"
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
@@ -213,15 +214,7 @@ void ReloadRules(SharedState& state, const QString& library) {
     }
   }
   RetrieveRules(state);
-  const int index = state.LibraryCacheIndex;
-  if (index < 1 || index >= static_cast<int>(state.LibraryCache.size())) return;
-  LibraryCacheEntry& entry = state.LibraryCache[static_cast<size_t>(index)];
-  entry[cache::ProfileExcludeColumn] = state.ProfileExcludeColumn;
-  entry[cache::DefaultWorkspace] = state.DefaultWorkspace;
-  entry[cache::RootFolderNumber] = FormatWhole(state.RootFolderNumber);
-  entry[cache::EmailServer] = state.EmailServer;
-  entry[cache::PeopleWsColumn] = state.PeopleWsColumn;
-  entry[cache::PeopleWsValue] = state.PeopleWsValue;
+  if (LibraryCacheEntry* entry = CurrentCacheEntry(state)) MirrorRuleSettings(state, *entry);
 }
 
 void ImportRules(SharedState& state, const CommandFrame& frame) {

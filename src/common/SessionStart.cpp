@@ -8,21 +8,13 @@
 #include "common/SessionGuard.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
+#include "common/Skippable.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 
 namespace amb {
 
 namespace {
-
-// A step that fails unexpectedly is passed over: the session start goes on with the next one.
-template <typename Step>
-void Skippable(Step step) {
-  try {
-    step();
-  } catch (...) {
-  }
-}
 
 // The failing step's error line, shown to the user too: nothing can go on without a session.
 bool StartFailed(SharedState& state, const QString& text) {

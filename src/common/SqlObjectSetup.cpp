@@ -16,15 +16,6 @@ namespace {
 
 const QString kVersionPrefix = QStringLiteral("MICROSOFT SQL SERVER ");
 
-void LogWithDash(SharedState& state, const QString& text) {
-  WriteLog(state, text);
-  WriteLog(state, DashLine());
-}
-
-int WholeNumber(double value) {
-  return ClampToInt(RoundHalfEven(value));
-}
-
 bool CreateBoundSqlObject(SharedState& state, const QString& library) {
   state.SQLObject.reset();
   state.SQLObject = state.Dm ? state.Dm->CreateSqlObject() : nullptr;
@@ -37,9 +28,9 @@ bool CreateBoundSqlObject(SharedState& state, const QString& library) {
 
 void IdentifyEngineBySql(SharedState& state, const QString& library) {
   LogWithDash(state, QStringLiteral("Identifying database engine using SQL"));
-  state.DatabaseEngine = WholeNumber(Val(RunForValue(
+  state.DatabaseEngine = ValAsInt(RunForValue(
       state, QStringLiteral("SELECT DATABASE_ENGINE FROM [OWNER].REMOTE_LIBRARIES WHERE LIBRARY_NAME = '%1'")
-                 .arg(FixSQLText(library)))));
+                 .arg(FixSQLText(library))));
 }
 
 void IdentifyRegistryComparison(SharedState& state, LibraryCacheEntry& entry) {
@@ -118,8 +109,8 @@ SqlServerRelease ParseSqlServerRelease(const QString& versionText) {
   const int dash = versionText.indexOf(QLatin1String(" - "));
   // Without " - " the major number is read from the third character on, as the text is laid out.
   const int majorFrom = dash >= 0 ? dash + 3 : 2;
-  if (dash >= 0) release.Year = WholeNumber(Val(versionText.left(dash)));
-  release.Major = WholeNumber(Val(versionText.mid(majorFrom)));
+  if (dash >= 0) release.Year = ValAsInt(versionText.left(dash));
+  release.Major = ValAsInt(versionText.mid(majorFrom));
   return release;
 }
 

@@ -77,7 +77,7 @@ int CheckTriggerStatus(SharedState& state, const QString& trigger) {
                       .arg(FixSQLText(trigger)));
     // The property is NULL for a name that is no trigger, and so is a failed statement's value.
     const QString value = SqlValue(state);
-    if (!Trim(value).isEmpty()) status = ClampToInt(RoundHalfEven(Val(value)));
+    if (!Trim(value).isEmpty()) status = ValAsInt(value);
   }
   ReleaseSqlResults(state);
   WriteLog(state, DashLine());

@@ -99,6 +99,10 @@ int ClampToInt(double value) {
   return static_cast<int>(rounded);
 }
 
+int ValAsInt(const QString& text) {
+  return ClampToInt(RoundHalfEven(Val(text)));
+}
+
 QString Trim(const QString& text) {
   int begin = 0;
   int end = text.size();

@@ -20,6 +20,9 @@ QString FormatTwoDigits(double value);
 double RoundHalfEven(double value);
 // Rounds to the nearest int, clamped into int's range (NaN gives 0).
 int ClampToInt(double value);
+// The number a text begins with (Val) as an int, the way a stored number is read into one: halves
+// to the even neighbour, clamped into int's range.
+int ValAsInt(const QString& text);
 
 // Removes leading and trailing blanks (spaces only, like the stored texts expect).
 QString Trim(const QString& text);

@@ -21,10 +21,6 @@ namespace {
 const QString kGeneral = QStringLiteral("General");
 const QString kLogFileKey = QStringLiteral("LogFile");
 
-bool IsFile(const QString& path) {
-  return !path.isEmpty() && QFileInfo(path).isFile();
-}
-
 void ChooseLogFolder(SharedState& state) {
   if (state.TempFolder.isEmpty()) state.TempFolder = state.ProgramFolder;
   if (!state.Dialog) return;
@@ -70,7 +66,7 @@ void MNAmbrellisViewLog_Click(SharedState& state) {
     ShowMessage(state, QStringLiteral("Log file not defined"), BoxIcon::Information);
     return;
   }
-  if (!IsFile(state.CurrentLogFile)) {
+  if (!QFileInfo(state.CurrentLogFile).isFile()) {
     ShowMessage(state, state.CurrentLogFile + QStringLiteral(" not found"), BoxIcon::Information);
     return;
   }
@@ -84,7 +80,7 @@ void MNAmbrellisPurgeLog_Click(SharedState& state) {
 }
 
 void MNHelpReadme_Click(SharedState& state) {
-  if (IsFile(state.ReadmeFilePath)) ViewFile(state, state.ReadmeFilePath);
+  ViewFile(state, state.ReadmeFilePath);
 }
 
 void ConnectLogAndHelpEntries(DMMain& window, SharedState& state) {

@@ -7,12 +7,17 @@
 
 namespace amb {
 
+namespace {
+
+// The largest count a box of maxDigits digits holds (0: no digit limit).
 long long LargestCount(int maxDigits) {
   if (maxDigits <= 0 || maxDigits >= 10) return INT_MAX;
   long long largest = 1;
   for (int i = 0; i < maxDigits; ++i) largest *= 10;
   return largest - 1;
 }
+
+}  // namespace
 
 QString NormaliseCount(const QString& text, int maxDigits) {
   const double value = std::fabs(Val(text));

@@ -13,7 +13,4 @@ namespace amb {
 // it can hold, so an overflowing entry such as 1E400 still leaves a usable count.
 QString NormaliseCount(const QString& text, int maxDigits = 0);
 
-// The largest count NormaliseCount gives for a box of maxDigits digits (0: no digit limit).
-long long LargestCount(int maxDigits);
-
 }  // namespace amb

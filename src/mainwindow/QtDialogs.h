@@ -11,7 +11,6 @@ class QtDialogs : public Dialogs {
  public:
   // Boxes are shown over the owner window (the main window once it exists).
   explicit QtDialogs(QWidget* owner = nullptr) : owner_(owner) {}
-  void SetOwner(QWidget* owner) { owner_ = owner; }
 
   BoxAnswer MessageBox(const MessageBoxRequest& request) override;
   std::optional<QString> InputBox(const QString& prompt, const QString& title,

@@ -19,6 +19,7 @@
 #include "common/SessionStart.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
+#include "common/Skippable.h"
 #include "common/TextSemantics.h"
 #include "mainwindow/DMMain.h"
 #include "mainwindow/ExitAndCancel.h"
@@ -168,10 +169,7 @@ class Startup {
     state_.ClientName = services_.environment.Variable(QLatin1String(kClientNameVariable));
     ApplyTimestampOption(state_);
     SaveProgramPath(state_, services_.environment);
-    try {
-      RegisterComponentsOnce(state_, services_.environment, services_.launcher);
-    } catch (...) {
-    }
+    Skippable([&] { RegisterComponentsOnce(state_, services_.environment, services_.launcher); });
     state_.MachineName = GetMachineName();
     window_.SetBusyPointer(true);
     window_.setEnabled(false);

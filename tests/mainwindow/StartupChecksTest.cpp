@@ -38,7 +38,9 @@ TEST_F(StartupChecksTest, ClientEntriesFollowTheClientName) {
     EXPECT_EQ(ui.menuVisible.value(QStringLiteral("MNSetFolderDocTypes")), c.docTypes);
     EXPECT_EQ(ui.menuVisible.value(QStringLiteral("MNCustom")), c.custom != nullptr);
     EXPECT_EQ(ui.menuEnabled.value(QStringLiteral("MNCustom")), c.custom != nullptr);
-    if (c.custom) EXPECT_EQ(ui.texts.value(QStringLiteral("MNCustom")), QString::fromUtf8(c.custom));
+    if (c.custom) {
+      EXPECT_EQ(ui.texts.value(QStringLiteral("MNCustom")), QString::fromUtf8(c.custom));
+    }
   }
 }
 

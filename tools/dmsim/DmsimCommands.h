@@ -4,6 +4,11 @@
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+#include <memory>
+
+namespace amb::dmsim {
+class Simulator;
+}
 
 namespace amb::dmsim::tool {
 
@@ -11,6 +16,11 @@ struct CommonOptions {
   QString Session;  // the session INI; default $AMBRELLIS_DM
   QString Library;  // default: the session's current library
 };
+
+// The session of `options`, or null once `err` has been told why it cannot be opened.
+std::unique_ptr<Simulator> OpenSimulator(const CommonOptions& options, QTextStream& err);
+// The library a subcommand works on: the one named, else the session's current library.
+QString TargetLibrary(const CommonOptions& options, Simulator& sim);
 
 int RunInit(const QStringList& args, QTextStream& out, QTextStream& err);
 int RunAddDocuments(int count, const CommonOptions& options, quint32 seed, QTextStream& out,

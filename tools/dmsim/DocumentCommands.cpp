@@ -18,22 +18,19 @@ struct OpenSession {
 };
 
 bool Open(const CommonOptions& options, OpenSession& open, QTextStream& err) {
-  QString error;
-  open.Sim = Simulator::Open(options.Session, &error);
-  if (!open.Sim) {
-    err << "dmsim: " << error << "\n";
-    return false;
-  }
+  open.Sim = OpenSimulator(options, err);
+  if (!open.Sim) return false;
   auto app = open.Sim->CreateApplication();
   app->Logon(0);
   auto libs = app->Libraries();
-  const QString wanted = options.Library.isEmpty() ? open.Sim->Session()->CurrentLibrary() : options.Library;
+  const QString wanted = TargetLibrary(options, *open.Sim);
   for (int i = 1; libs && i <= libs->Count(); ++i)
     if (libs->Item(i)->Name().compare(wanted, Qt::CaseInsensitive) == 0) open.Library = libs->Item(i);
   if (!open.Library) {
     err << "dmsim: no library " << wanted << " in the session\n";
     return false;
   }
+  QString error;
   open.Db = open.Sim->Session()->Database(open.Library->Name(), &error);
   if (!open.Db) {
     err << "dmsim: " << error << "\n";

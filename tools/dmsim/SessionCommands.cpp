@@ -83,17 +83,13 @@ int RunInit(const QStringList& args, QTextStream& out, QTextStream& err) {
 }
 
 int RunSql(const QString& statement, const CommonOptions& options, QTextStream& out, QTextStream& err) {
-  QString error;
-  auto sim = Simulator::Open(options.Session, &error);
-  if (!sim) {
-    err << "dmsim: " << error << "\n";
-    return 1;
-  }
+  auto sim = OpenSimulator(options, err);
+  if (!sim) return 1;
   auto app = sim->CreateApplication();
   app->Logon(0);
   auto sql = sim->CreateSqlObject();
   sql->SetToken(app->SecurityToken());
-  sql->SetLibrary(options.Library.isEmpty() ? sim->Session()->CurrentLibrary() : options.Library);
+  sql->SetLibrary(TargetLibrary(options, *sim));
   if (sql->Execute(statement) != 0) {
     err << "SQL Error #" << sql->ErrorNumber() << " (" << sql->ErrorText() << ")\n";
     return 1;
@@ -116,14 +112,10 @@ int RunSql(const QString& statement, const CommonOptions& options, QTextStream& 
 }
 
 int RunDump(const QString& table, const CommonOptions& options, QTextStream& out, QTextStream& err) {
+  auto sim = OpenSimulator(options, err);
+  if (!sim) return 1;
   QString error;
-  auto sim = Simulator::Open(options.Session, &error);
-  if (!sim) {
-    err << "dmsim: " << error << "\n";
-    return 1;
-  }
-  auto db = sim->Session()->Database(
-      options.Library.isEmpty() ? sim->Session()->CurrentLibrary() : options.Library, &error);
+  auto db = sim->Session()->Database(TargetLibrary(options, *sim), &error);
   if (!db) {
     err << "dmsim: " << error << "\n";
     return 1;

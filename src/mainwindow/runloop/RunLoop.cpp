@@ -11,6 +11,7 @@
 #include "common/SessionGuard.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
+#include "common/Skippable.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "mainwindow/runloop/QueueDisposal.h"
@@ -30,15 +31,6 @@ const QString kShowTimer = QStringLiteral("MNAmbrellisShowTimer");
 const QString kLibraryObjectMissing = QStringLiteral("Error: Library object not set - cannot continue");
 constexpr int kMonitorRegistration = 120;
 constexpr int kMonitorRunning = 60;
-
-void LogWithDash(SharedState& state, const QString& text) {
-  WriteLog(state, text);
-  WriteLog(state, DashLine());
-}
-
-QString Number(double value) {
-  return FormatWhole(value);
-}
 
 }  // namespace
 
@@ -298,7 +290,7 @@ void RunLoop::WorkLibrary(int node, const QString& nodeText, int rememberedVerbo
         QStringLiteral(
             "Warning: The Batch Size of %1 does not appear to have been honored - %2document(s) "
             "were returned. Will retry later.")
-            .arg(Number(batch.BatchSize), Number(locked));
+            .arg(FormatWhole(batch.BatchSize), FormatWhole(locked));
     LogWithDash(state_, text);
     if (DisplayErrors(state_)) ShowBox(text, BoxIcon::Information);
     return;
@@ -446,7 +438,7 @@ void RunLoop::EndRun() {
   ui.SetProgressVisible(false);
   if (totalSeconds_ >= 1) {
     const QString text =
-        QStringLiteral("Finished processing (total time: %1 second(s))").arg(Number(totalSeconds_));
+        QStringLiteral("Finished processing (total time: %1 second(s))").arg(FormatWhole(totalSeconds_));
     LogWithDash(state_, text);
     ui.SetStatusText(text);
     MonitorHeartbeat(state_);
@@ -485,10 +477,7 @@ void RunLoop::ErrorEnd(const QString& description) {
     state_.Dialog->MessageBox({QStringLiteral("Error!"), QString(), BoxButtons::Ok, BoxIcon::None});
   LogError(state_, 0, QStringLiteral("Button_Go"), description);
   WriteLog(state_, DashLine());
-  try {
-    CommonEnd(false);
-  } catch (...) {
-  }
+  Skippable([&] { CommonEnd(false); });
 }
 
 }  // namespace amb

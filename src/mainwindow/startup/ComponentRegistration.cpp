@@ -1,6 +1,6 @@
 #include <QFileInfo>
 
-#include "common/Dialogs.h"
+#include "common/MessageBoxes.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "mainwindow/startup/GeneralSettings.h"
@@ -35,15 +35,12 @@ void RegisterServerInterface(SharedState& state, host::ProgramLauncher& launcher
 
 bool WantsReminder(SharedState& state, const QString& programFolder) {
   if (!state.Dialog) return true;
-  MessageBoxRequest question;
-  question.text = kProductName + QStringLiteral(" needs to register the TrelClasses.dll on this computer, ") +
-                  QStringLiteral("but it cannot be located in ") + programFolder + QStringLiteral(". ") +
-                  QStringLiteral("You may not be able to continue running it until this is resolved. ") +
-                  u'\n' + QStringLiteral("Do you want to be reminded of this again?");
-  question.title = state.AppTitle;
-  question.buttons = BoxButtons::YesNo;
-  question.icon = BoxIcon::Question;
-  return state.Dialog->MessageBox(question) != BoxAnswer::No;
+  const QString text = kProductName +
+                       QStringLiteral(" needs to register the TrelClasses.dll on this computer, ") +
+                       QStringLiteral("but it cannot be located in ") + programFolder + QStringLiteral(". ") +
+                       QStringLiteral("You may not be able to continue running it until this is resolved. ") +
+                       u'\n' + QStringLiteral("Do you want to be reminded of this again?");
+  return ShowMessage(state, text, BoxIcon::Question, BoxButtons::YesNo) != BoxAnswer::No;
 }
 
 void RegisterClassLibrary(SharedState& state, const host::Environment& environment,

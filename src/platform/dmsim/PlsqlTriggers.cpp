@@ -25,6 +25,10 @@ Failure OracleError(const QString& text) {
   return Failure{kErrEngineBase + 1, text};
 }
 
+Failure EndOfText() {
+  return SyntaxError(QStringLiteral("PLS-00103: Encountered the symbol \"end-of-file\""));
+}
+
 bool IsBind(const TokenEditor& ed, int p) {
   return ed.At(p).Kind == TokenKind::Other && ed.At(p).Text == QLatin1String(":");
 }
@@ -52,17 +56,21 @@ class PlsqlParser {
 
   // Statements up to the word `end` (not consumed).
   Outcome Until(int& p, const char* end, std::vector<PStmt>& out) {
-    while (!ed_.IsWord(p, end)) {
-      if (p >= ed_.Size())
-        return SyntaxError(QStringLiteral("PLS-00103: Encountered the symbol \"end-of-file\""));
-      PStmt s;
-      if (auto failure = Statement(p, s)) return failure;
-      out.push_back(std::move(s));
-    }
+    while (!ed_.IsWord(p, end))
+      if (auto failure = NextStatement(p, out)) return failure;
     return std::nullopt;
   }
 
  private:
+  // The statement at p, added to `out`; running out of text first is the engine's syntax error.
+  Outcome NextStatement(int& p, std::vector<PStmt>& out) {
+    if (p >= ed_.Size()) return EndOfText();
+    PStmt s;
+    if (auto failure = Statement(p, s)) return failure;
+    out.push_back(std::move(s));
+    return std::nullopt;
+  }
+
   Failure Refuse(const QString& what) const { return Unsupported(QStringLiteral("a trigger with ") + what); }
 
   Outcome Expect(int& p, const char* word) {
@@ -89,7 +97,7 @@ class PlsqlParser {
     }
     if (t.IsWord("INSERT") || t.IsWord("UPDATE") || t.IsWord("DELETE")) {
       const int end = SemicolonAfter(ed_, p);
-      if (end < 0) return SyntaxError(QStringLiteral("PLS-00103: Encountered the symbol \"end-of-file\""));
+      if (end < 0) return EndOfText();
       out.What = PStmt::Dml;
       out.From = p;
       out.To = end - 1;
@@ -98,18 +106,14 @@ class PlsqlParser {
     }
     if (t.IsWord("IF")) {
       const int then = ed_.FindWord(p + 1, ed_.Size() - 1, "THEN", ed_.Depth(p));
-      if (then < 0) return SyntaxError(QStringLiteral("PLS-00103: Encountered the symbol \"end-of-file\""));
+      if (then < 0) return EndOfText();
       out.What = PStmt::If;
       out.From = p + 1;
       out.To = then - 1;
       p = then + 1;
       while (!(ed_.IsWord(p, "END") && ed_.IsWord(p + 1, "IF"))) {
-        if (p >= ed_.Size())
-          return SyntaxError(QStringLiteral("PLS-00103: Encountered the symbol \"end-of-file\""));
         if (ed_.IsWord(p, "ELSE") || ed_.IsWord(p, "ELSIF")) return Refuse(QStringLiteral("IF ... ELSE"));
-        PStmt s;
-        if (auto failure = Statement(p, s)) return failure;
-        out.Body.push_back(std::move(s));
+        if (auto failure = NextStatement(p, out.Body)) return failure;
       }
       p += 2;
       return Semicolon(p);
@@ -126,13 +130,8 @@ class PlsqlParser {
       out.Index = ed_.At(p + 1).Upper;
       out.Collection = ed_.At(p + 6).Upper;
       p += 10;
-      while (!(ed_.IsWord(p, "END") && ed_.IsWord(p + 1, "LOOP"))) {
-        if (p >= ed_.Size())
-          return SyntaxError(QStringLiteral("PLS-00103: Encountered the symbol \"end-of-file\""));
-        PStmt s;
-        if (auto failure = Statement(p, s)) return failure;
-        out.Body.push_back(std::move(s));
-      }
+      while (!(ed_.IsWord(p, "END") && ed_.IsWord(p + 1, "LOOP")))
+        if (auto failure = NextStatement(p, out.Body)) return failure;
       p += 2;
       return Semicolon(p);
     }
@@ -145,7 +144,7 @@ class PlsqlParser {
                           IsBind(ed_, close + 1) && ed_.At(close + 2).IsOperator("=");
       if (!append) return Refuse(QStringLiteral("an assignment other than an append to a collection"));
       const int end = SemicolonAfter(ed_, close + 3);
-      if (end < 0) return SyntaxError(QStringLiteral("PLS-00103: Encountered the symbol \"end-of-file\""));
+      if (end < 0) return EndOfText();
       out.What = PStmt::Append;
       out.Collection = t.Upper;
       out.From = close + 3;
@@ -366,8 +365,7 @@ Outcome ReadEvents(const TokenEditor& ed, int& p, QStringList& events) {
 }
 
 Outcome TrailingEnd(const TokenEditor& ed, int p, const QString& name) {
-  if (!ed.IsWord(p, "END"))
-    return SyntaxError(QStringLiteral("PLS-00103: Encountered the symbol \"end-of-file\""));
+  if (!ed.IsWord(p, "END")) return EndOfText();
   ++p;
   if (ed.At(p).IsName() && ed.At(p).NameText().compare(name, Qt::CaseInsensitive) == 0) ++p;
   if (ed.IsKind(p, TokenKind::Semicolon)) ++p;
@@ -467,7 +465,7 @@ Outcome CompoundTrigger(const TokenEditor& ed, int p, const TriggerHeader& heade
   QStringList collections;
   while (!ed.IsWord(p, "AFTER") && !ed.IsWord(p, "BEFORE") && !ed.IsWord(p, "END")) {
     const int end = SemicolonAfter(ed, p);
-    if (end < 0) return SyntaxError(QStringLiteral("PLS-00103: Encountered the symbol \"end-of-file\""));
+    if (end < 0) return EndOfText();
     if (ed.IsWord(p, "TYPE") && ed.IsWord(p + 2, "IS") && ed.IsWord(p + 3, "TABLE") &&
         ed.IsWord(p + 4, "OF")) {
       types.insert(ed.At(p + 1).Upper);

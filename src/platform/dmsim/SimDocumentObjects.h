@@ -13,6 +13,11 @@
 
 namespace amb::dmsim {
 
+// The library a profile or folder save writes to, once the save faults a test injected have had
+// their turn; null, with `failure` set, when the save cannot start.
+std::shared_ptr<LibraryDatabase> OpenForSave(SimSession& session, const QString& library,
+                                             dm::DmErrorInfo& failure);
+
 class SimProfile : public dm::DmProfile {
  public:
   SimProfile(SimSessionPtr session, QString library, QString formName);

@@ -106,20 +106,12 @@ bool SimFolder::Save(int) {
     Fail(kErrNotConnected, QStringLiteral("The folder object was lost."));
     return false;
   }
-  SimHooks::InjectedError injected;
-  if (state_.Session()->Hooks().TakeSaveFault(&injected)) {
-    Fail(injected.Number, injected.Text);
-    return false;
-  }
-  QString error;
-  auto db = state_.Session()->Database(profile_->LibraryName(), &error);
-  if (!db) {
-    Fail(kErrNotConnected, error);
-    return false;
-  }
+  auto db = OpenForSave(*state_.Session(), profile_->LibraryName(), error_);
+  if (!db) return false;
   DocumentStore store(*state_.Session(), *db);
   const QString owner = db->Owner();
   const int before = profile_->Number();
+  QString error;
   if (!db->BeginWrite(&error)) {
     Fail(kErrEngineBase + 5, error);
     return false;

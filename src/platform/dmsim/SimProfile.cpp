@@ -17,6 +17,19 @@ QString Owner(const LibraryDatabase& db, const char* table) {
 
 }  // namespace
 
+std::shared_ptr<LibraryDatabase> OpenForSave(SimSession& session, const QString& library,
+                                             dm::DmErrorInfo& failure) {
+  SimHooks::InjectedError injected;
+  if (session.Hooks().TakeSaveFault(&injected)) {
+    failure = {injected.Number, QStringLiteral("DMSIM"), injected.Text};
+    return nullptr;
+  }
+  QString error;
+  auto db = session.Database(library, &error);
+  if (!db) failure = {kErrNotConnected, QStringLiteral("DMSIM"), error};
+  return db;
+}
+
 SimProfile::SimProfile(SimSessionPtr session, QString library, QString formName)
     : state_(session, ObjectKind::Profile),
       library_(std::move(library)),
@@ -272,19 +285,11 @@ bool SimProfile::Save(int) {
     Fail(kErrNotConnected, QStringLiteral("The profile object was lost."));
     return false;
   }
-  SimHooks::InjectedError injected;
-  if (state_.Session()->Hooks().TakeSaveFault(&injected)) {
-    Fail(injected.Number, injected.Text);
-    return false;
-  }
-  QString error;
-  auto db = state_.Session()->Database(library_, &error);
-  if (!db) {
-    Fail(kErrNotConnected, error);
-    return false;
-  }
+  auto db = OpenForSave(*state_.Session(), library_, error_);
+  if (!db) return false;
   DocumentStore store(*state_.Session(), *db);
   const int before = docnumber_;
+  QString error;
   if (!db->BeginWrite(&error)) {
     Fail(kErrEngineBase + 5, error);
     return false;

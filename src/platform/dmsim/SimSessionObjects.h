@@ -129,7 +129,6 @@ class SimBrowserHost : public dm::DmBrowserHost {
   bool IsAlive() const override { return !shutDown_; }
   dm::DmErrorInfo LastError() const override { return {}; }
   void Shutdown() override { shutDown_ = true; }
-  bool IsShutDown() const { return shutDown_; }
 
  private:
   bool shutDown_ = false;

@@ -6,6 +6,18 @@
 
 namespace amb::dmsim {
 
+namespace {
+
+// A failure of the transaction around the statements, told as the engine tells its own.
+RawResult TransactionFailure(int code, const QString& message) {
+  RawResult result;
+  result.Code = code;
+  result.Message = message;
+  return result;
+}
+
+}  // namespace
+
 SimSqlObject::SimSqlObject(SimSessionPtr session) : state_(std::move(session), ObjectKind::SqlObject) {}
 
 int SimSqlObject::VendorCode() {
@@ -24,10 +36,7 @@ void SimSqlObject::ReleaseResults() {
 }
 
 void SimSqlObject::Fail(Engine engine, int number, const QString& text) {
-  columns_.clear();
-  rows_.clear();
-  current_ = 0;
-  rowsAffected_ = 0;
+  ReleaseResults();
   errorNumber_ = number;
   // Source tags stand side by side: "[DMSIM][SQL Server][SQLite] message".
   errorText_ = text.startsWith(u'[') ? EngineTag(engine).trimmed() + text : EngineTag(engine) + text;
@@ -169,10 +178,7 @@ bool SimSqlObject::Run(LibraryDatabase& db, const TranslatedStatement& t, QStrin
   }
   QString error;
   if (!db.BeginWrite(&error)) {
-    RawResult busy;
-    busy.Code = 5;
-    busy.Message = error;
-    FailFromEngine(engine, busy);
+    FailFromEngine(engine, TransactionFailure(5, error));
     return false;
   }
   int changes = 0;
@@ -186,10 +192,7 @@ bool SimSqlObject::Run(LibraryDatabase& db, const TranslatedStatement& t, QStrin
     changes += r.Changes;
   }
   if (!db.Commit(&error)) {
-    RawResult failed;
-    failed.Code = 1;
-    failed.Message = error;
-    FailFromEngine(engine, failed);
+    FailFromEngine(engine, TransactionFailure(1, error));
     return false;
   }
   rowsAffected_ = t.IsDml ? changes : -1;

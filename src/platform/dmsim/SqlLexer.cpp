@@ -170,10 +170,4 @@ LexResult Lex(const QString& text) {
   return result;
 }
 
-QString JoinTokens(const std::vector<Token>& tokens) {
-  QString out;
-  for (const auto& t : tokens) out += t.Text;
-  return out;
-}
-
 }  // namespace amb::dmsim

@@ -52,7 +52,4 @@ struct LexResult {
 
 LexResult Lex(const QString& text);
 
-// Joins the texts of the tokens.
-QString JoinTokens(const std::vector<Token>& tokens);
-
 }  // namespace amb::dmsim

@@ -1,6 +1,7 @@
 // Rewrites of the dialect translation that work on single tokens or on one SELECT at a time.
 #include <QSet>
 
+#include "platform/dmsim/LibraryDatabase.h"
 #include "platform/dmsim/SimErrors.h"
 #include "platform/dmsim/TranslationSteps.h"
 
@@ -10,12 +11,6 @@ namespace {
 
 // The collation that makes a comparison behave like SQL Server's usual one.
 const QString kCollate = QStringLiteral(" COLLATE DMCI");
-
-QString SqlLiteral(const QString& value) {
-  QString quoted = value;
-  quoted.replace(u'\'', QStringLiteral("''"));
-  return u'\'' + quoted + u'\'';
-}
 
 // Functions SQLite has that neither engine has: a statement using them would not run on a server.
 const QSet<QString>& SqliteOnlyFunctions() {
@@ -118,16 +113,21 @@ void ToCatalogueView(TokenEditor& ed, int p, const QString& view) {
   ed.Replace(p, QStringLiteral("temp.") + view);
 }
 
+// The last AS directly inside the brackets [open, close] of a CAST, or -1.
+int CastAsPosition(const TokenEditor& ed, int open, int close) {
+  int as = -1;
+  for (int k = open + 1; k < close; ++k)
+    if (ed.Depth(k) == ed.Depth(open) + 1 && ed.IsWord(k, "AS")) as = k;
+  return as;
+}
+
 // CAST(x AS DATETIME) would give a number in SQLite; the simulator reads the text as a date.
 // TRY_CAST gives NULL where CAST fails.
 bool RewriteDateCast(TokenEditor& ed, int p) {
   const bool tryCast = ed.At(p).Upper == QLatin1String("TRY_CAST");
-  const int open = p + 1;
-  const int close = ed.Match(open);
+  const int close = ed.Match(p + 1);
   if (close < 0) return false;
-  int as = -1;
-  for (int k = open + 1; k < close; ++k)
-    if (ed.Depth(k) == ed.Depth(open) + 1 && ed.IsWord(k, "AS")) as = k;
+  const int as = CastAsPosition(ed, p + 1, close);
   if (as < 0) return false;
   static const QSet<QString> dateTypes = {QStringLiteral("DATETIME"), QStringLiteral("DATE"),
                                           QStringLiteral("SMALLDATETIME"), QStringLiteral("DATETIME2")};
@@ -142,12 +142,9 @@ bool RewriteDateCast(TokenEditor& ed, int p) {
 // gives NULL), '' is 0, a fraction is cut off; SQLite's CAST would read any text as some number.
 bool RewriteIntegerCast(TokenEditor& ed, int p) {
   const bool tryCast = ed.At(p).Upper == QLatin1String("TRY_CAST");
-  const int open = p + 1;
-  const int close = ed.Match(open);
+  const int close = ed.Match(p + 1);
   if (close < 0) return false;
-  int as = -1;
-  for (int k = open + 1; k < close; ++k)
-    if (ed.Depth(k) == ed.Depth(open) + 1 && ed.IsWord(k, "AS")) as = k;
+  const int as = CastAsPosition(ed, p + 1, close);
   static const QSet<QString> integerTypes = {QStringLiteral("INT"), QStringLiteral("INTEGER"),
                                              QStringLiteral("BIGINT"), QStringLiteral("SMALLINT"),
                                              QStringLiteral("TINYINT")};
@@ -221,6 +218,14 @@ Outcome RewriteWord(TokenEditor& ed, int p, const DialectContext& context) {
   return std::nullopt;
 }
 
+// Whether [a, b] is a name or a dotted chain of names (name(.name)*).
+bool IsSimpleReference(const TokenEditor& ed, int a, int b) {
+  if ((b - a) % 2 != 0) return false;
+  for (int k = a; k <= b; ++k)
+    if ((k - a) % 2 == 0 ? !ed.At(k).IsName() : !ed.IsKind(k, TokenKind::Dot)) return false;
+  return true;
+}
+
 }  // namespace
 
 std::vector<std::pair<int, int>> SplitAtCommas(const TokenEditor& ed, int from, int to, int depth) {
@@ -281,13 +286,7 @@ std::vector<SelectItem> ParseSelectItems(const TokenEditor& ed, int from, int to
         item.ExprTo = b - 1;
       }
     }
-    bool simple = true;
-    for (int p = a; p <= item.ExprTo; ++p) {
-      const bool namePos = (p - a) % 2 == 0;
-      if (namePos ? !ed.At(p).IsName() : !ed.IsKind(p, TokenKind::Dot)) simple = false;
-    }
-    if ((item.ExprTo - a) % 2 != 0) simple = false;
-    if (ed.IsKind(item.ExprTo, TokenKind::Dot)) simple = false;
+    const bool simple = IsSimpleReference(ed, a, item.ExprTo);
     if (ed.IsKind(item.ExprTo - 1, TokenKind::Dot) && ed.At(item.ExprTo).IsOperator("*")) item.Star = true;
     item.SimpleReference = simple;
     if (simple) item.LastName = ed.At(item.ExprTo).NameText().toUpper();
@@ -303,7 +302,7 @@ Outcome RewriteTokens(TokenEditor& ed, int from, int to, const DialectContext& c
     switch (t.Kind) {
       case TokenKind::Variable:
         if (!oracle && t.Upper == QLatin1String("@@VERSION")) {
-          ed.Replace(p, SqlLiteral(context.VersionText) + kCollate);
+          ed.Replace(p, SqlQuote(context.VersionText) + kCollate);
           break;
         }
         if (oracle) return ForeignDialect(context, t.Text);
@@ -390,9 +389,7 @@ Outcome CheckDistinctOrder(const TokenEditor& ed, int from, int to, const Dialec
       if (ed.IsWord(b, "ASC") || ed.IsWord(b, "DESC")) --b;
       if (a > b) continue;
       if (a == b && ed.IsKind(a, TokenKind::Number)) continue;
-      bool simple = (b - a) % 2 == 0;
-      for (int k = a; k <= b && simple; ++k)
-        simple = (k - a) % 2 == 0 ? ed.At(k).IsName() : ed.IsKind(k, TokenKind::Dot);
+      const bool simple = IsSimpleReference(ed, a, b);
       const QString lastName = ed.At(b).NameText().toUpper();
       const QString span = ed.Span(a, b);
       bool found = false;

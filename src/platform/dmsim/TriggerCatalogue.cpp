@@ -107,6 +107,17 @@ QStringList Events(const TriggerDefinition& def) {
   return events;
 }
 
+// Ends a write transaction whose last statement was `last`: rolled back when it failed.
+Outcome CommitAfter(LibraryDatabase& db, const RawResult& last) {
+  if (!last.Ok) {
+    db.Rollback();
+    return Failure{kErrEngineBase + (last.Code & 0xff), last.Message};
+  }
+  QString error;
+  if (!db.Commit(&error)) return Failure{kErrEngineBase + 1, error};
+  return std::nullopt;
+}
+
 Outcome Create(LibraryDatabase& db, const TokenEditor& ed, const QString& text, QString* ran) {
   const DialectContext& context = db.Dialect();
   const bool oracle = context.DbEngine == Engine::Oracle;
@@ -172,11 +183,7 @@ Outcome Create(LibraryDatabase& db, const TokenEditor& ed, const QString& text, 
                                               "SQLITE_NAMES) VALUES (?1, ?2, 1, ?3, ?4)")
                                    .arg(Catalogue(db)),
                                {def.Name, table, text, names.join(u',')});
-  if (!row.Ok) {
-    db.Rollback();
-    return Failure{kErrEngineBase + (row.Code & 0xff), row.Message};
-  }
-  if (!db.Commit(&error)) return Failure{kErrEngineBase + 1, error};
+  if (auto failure = CommitAfter(db, row)) return failure;
   return outcome;
 }
 
@@ -233,12 +240,7 @@ Outcome Switch(LibraryDatabase& db, const QString& name, const QString& table, b
     r = db.Run(QStringLiteral("UPDATE %1 SET ENABLED = ?1 WHERE NAME = ?2 COLLATE NOCASE").arg(Catalogue(db)),
                {enable ? 1 : 0, entry.Name});
   }
-  if (!r.Ok) {
-    db.Rollback();
-    return Failure{kErrEngineBase + (r.Code & 0xff), r.Message};
-  }
-  if (!db.Commit(&error)) return Failure{kErrEngineBase + 1, error};
-  return std::nullopt;
+  return CommitAfter(db, r);
 }
 
 // ALTER TRIGGER name ENABLE|DISABLE (Oracle); ALTER TABLE t ENABLE|DISABLE TRIGGER name|ALL

@@ -1,0 +1,18 @@
+// Opening the session a subcommand works on.
+#include "DmsimCommands.h"
+#include "platform/dmsim/Simulator.h"
+
+namespace amb::dmsim::tool {
+
+std::unique_ptr<Simulator> OpenSimulator(const CommonOptions& options, QTextStream& err) {
+  QString error;
+  auto sim = Simulator::Open(options.Session, &error);
+  if (!sim) err << "dmsim: " << error << "\n";
+  return sim;
+}
+
+QString TargetLibrary(const CommonOptions& options, Simulator& sim) {
+  return options.Library.isEmpty() ? sim.Session()->CurrentLibrary() : options.Library;
+}
+
+}  // namespace amb::dmsim::tool

@@ -36,6 +36,14 @@ class RunLoopFixture : public QueueFixture {
       nodes.push_back({QStringLiteral("Tax"), true, false});
     }
   }
+  // The main library (SQL Server mode), connected and ticked, with documents 1 to `count` queued.
+  void MainLibraryWithQueuedDocuments(int count) {
+    StartLibraries({{kMain, Engine::SqlServer}});
+    Connect(kMain);
+    Profiles(kMain, 1, count);
+    for (int sid = 1; sid <= count; ++sid) Queue(kMain, sid);
+    Tree({kMain});
+  }
   bool Ticked(const QString& node) const {
     for (const auto& n : ui.trees.value(QStringLiteral("TVRules")))
       if (n.text == node) return n.checked;

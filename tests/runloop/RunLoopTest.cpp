@@ -125,11 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, RunLoopEngineTest, ::testing::Values(Engine::S
                          });
 
 TEST_F(RunLoopTest, ARowTakenOverBeforeItsTurnIsLeftAlone) {
-  StartLibraries({{kMain, Engine::SqlServer}});
-  Connect(kMain);
-  Profiles(kMain, 1, 3);
-  for (int sid = 1; sid <= 3; ++sid) Queue(kMain, sid);
-  Tree({kMain});
+  MainLibraryWithQueuedDocuments(3);
   pipeline.during = [&](SharedState&, int number) {
     if (number == 1)
       Exec(kMain, QStringLiteral("UPDATE DOCSADM.NEEDS_FOLDERING SET LOCKED_BY = 'OTHERPC' WHERE SID = 2"));
@@ -236,11 +232,7 @@ TEST_F(RunLoopTest, ALoopingRunWorksBatchAfterBatchUntilTheDelayIsEnded) {
 }
 
 TEST_F(RunLoopTest, ThePauseWindowHoldsThePassUntilItEnds) {
-  StartLibraries({{kMain, Engine::SqlServer}});
-  Connect(kMain);
-  Profiles(kMain, 1, 1);
-  Queue(kMain, 1);
-  Tree({kMain});
+  MainLibraryWithQueuedDocuments(1);
   for (const char* day : {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"})
     ui.trees[QStringLiteral("TVPause")].push_back({QString::fromLatin1(day), true, true});
   ui.checks[QStringLiteral("CheckPauseTime")] = 1;
@@ -257,12 +249,7 @@ TEST_F(RunLoopTest, ThePauseWindowHoldsThePassUntilItEnds) {
 }
 
 TEST_F(RunLoopTest, AnUnattendedRunEndsQuietlyAndEndsTheProgramWithX) {
-  StartLibraries({{kMain, Engine::SqlServer}});
-  Connect(kMain);
-  Profiles(kMain, 1, 2);
-  Queue(kMain, 1);
-  Queue(kMain, 2);
-  Tree({kMain});
+  MainLibraryWithQueuedDocuments(2);
   pipeline.secondsPerItem = 2;
   ui.checks[QStringLiteral("CheckLockWorkstation")] = 1;
   ui.checks[QStringLiteral("CheckDisplayErrors")] = 1;
@@ -276,11 +263,7 @@ TEST_F(RunLoopTest, AnUnattendedRunEndsQuietlyAndEndsTheProgramWithX) {
 }
 
 TEST_F(RunLoopTest, AttendedRunShowsItsTotalAndLocksTheScreenOnlyWhenLooping) {
-  StartLibraries({{kMain, Engine::SqlServer}});
-  Connect(kMain);
-  Profiles(kMain, 1, 1);
-  Queue(kMain, 1);
-  Tree({kMain});
+  MainLibraryWithQueuedDocuments(1);
   pipeline.secondsPerItem = 3;
   ui.checks[QStringLiteral("CheckLockWorkstation")] = 1;
   dialogs.Expect(BoxAnswer::Ok);
@@ -371,11 +354,7 @@ TEST_F(RunLoopTest, TheMonitorSeesTheLibraryWhileItsBatchIsWorked) {
       static_cast<quintptr>(((QCoreApplication::applicationPid() & 0x3FFFF) << 12) | 0xF00);
   const auto id = static_cast<int32_t>(state.MainWindowHandle);
 
-  StartLibraries({{kMain, Engine::SqlServer}});
-  Connect(kMain);
-  Profiles(kMain, 1, 1);
-  Queue(kMain, 1);
-  Tree({kMain});
+  MainLibraryWithQueuedDocuments(1);
   Go();
   EXPECT_EQ(Handed(), QStringList{"document 1"});
   ASSERT_TRUE(monitor.WaitForLines(3));
@@ -389,12 +368,7 @@ TEST_F(RunLoopTest, TheMonitorSeesTheLibraryWhileItsBatchIsWorked) {
 }
 
 TEST_F(RunLoopTest, AFailureOutsideTheQueueEndsTheRunInOrder) {
-  StartLibraries({{kMain, Engine::SqlServer}});
-  Connect(kMain);
-  Profiles(kMain, 1, 2);
-  Queue(kMain, 1);
-  Queue(kMain, 2);
-  Tree({kMain});
+  MainLibraryWithQueuedDocuments(2);
   pipeline.during = [](SharedState&, int) { throw std::runtime_error("profile object lost"); };
   dialogs.Expect(BoxAnswer::Ok);
   Go();

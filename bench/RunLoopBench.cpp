@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "../tests/support/FakeUi.h"
-#include "common/LibraryConnection.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
-#include "mainwindow/runloop/RunLoop.h"
-#include "mainwindow/runloop/RunLoopServices.h"
+#include "common/library/LibraryConnection.h"
+#include "engine/runloop/RunLoop.h"
+#include "engine/runloop/RunLoopServices.h"
 #include "platform/dmsim/LibraryDatabase.h"
 #include "platform/dmsim/Simulator.h"
 
@@ -26,7 +26,7 @@ const QString kLibrary = QStringLiteral("MAINLIB");
 class InstantPipeline : public RunLoopServices {
  public:
   bool ProcessDocument(SharedState& state, int, int, const QString&, const QVariant&) override {
-    state.CurrentDocStatus = 0;
+    state.Run.CurrentDocStatus = 0;
     ++handed;
     return true;
   }
@@ -77,14 +77,14 @@ struct Station {
 
     state.Ui = &ui;
     state.Settings = &settings;
-    state.LogFilePath = dir.path() + QStringLiteral("/Ambrellis.LOG");
-    state.MachineName = QStringLiteral("WS1");
-    state.CommandLine = QStringLiteral("/G");
-    state.Dm = sim.get();
-    state.FusionApp = sim->CreateApplication();
-    state.FusionApp->Logon(0);
-    state.SessionToken = state.FusionApp->SecurityToken();
-    state.LibsObject = state.FusionApp->Libraries();
+    state.Program.LogFilePath = dir.path() + QStringLiteral("/Ambrellis.LOG");
+    state.Program.MachineName = QStringLiteral("WS1");
+    state.Program.CommandLine = QStringLiteral("/G");
+    state.Session.Dm = sim.get();
+    state.Session.FusionApp = sim->CreateApplication();
+    state.Session.FusionApp->Logon(0);
+    state.Session.SessionToken = state.Session.FusionApp->SecurityToken();
+    state.Session.LibsObject = state.Session.FusionApp->Libraries();
     connected = ConnectLibrary(state, kLibrary);
     ui.texts[QStringLiteral("TextRetryCount")] = QStringLiteral("3");
     ui.trees[QStringLiteral("TVRules")].push_back({kLibrary, true, true});
@@ -122,7 +122,7 @@ void RunQueue(benchmark::State& bench, dmsim::Engine engine, int batchSize) {
   RunLoopHooks hooks;
   // Looping passes end when the queue is empty, as an Exit during the loop delay would end them.
   hooks.Sleep = [&](int) {
-    if (pipeline.handed >= kRows) station.state.LoopDelayActive = false;
+    if (pipeline.handed >= kRows) station.state.Run.LoopDelayActive = false;
   };
   RunLoop run(station.state, pipeline, hooks);
   for (auto _ : bench) {

@@ -1,9 +1,16 @@
-# One library per source folder: every .cpp in the folder belongs to it, so a new file needs no
-# CMake edit. A folder with headers only becomes an interface library.
+# One library per source folder: every .cpp in the folder (and in the folders named after MORE)
+# belongs to it, so a new file needs no CMake edit. A folder with headers only becomes an interface
+# library.
 function(ambrellis_module target dir)
-  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-  file(GLOB headers CONFIGURE_DEPENDS ${dir}/*.h)
+  cmake_parse_arguments(M "" "" "DEPS;MORE" ${ARGN})
+  set(sources)
+  set(headers)
+  foreach(d ${dir} ${M_MORE})
+    file(GLOB s CONFIGURE_DEPENDS ${d}/*.cpp)
+    file(GLOB h CONFIGURE_DEPENDS ${d}/*.h)
+    list(APPEND sources ${s})
+    list(APPEND headers ${h})
+  endforeach()
   if(sources)
     add_library(${target} STATIC ${sources} ${headers})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
@@ -15,10 +22,14 @@ function(ambrellis_module target dir)
   endif()
 endfunction()
 
-# One test program per test folder, run headless through CTest.
+# One test program per test folder (with the folders named after MORE), run headless through CTest.
 function(ambrellis_tests target dir)
-  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  cmake_parse_arguments(T "" "" "DEPS;MORE" ${ARGN})
+  set(sources)
+  foreach(d ${dir} ${T_MORE})
+    file(GLOB s CONFIGURE_DEPENDS ${d}/*.cpp)
+    list(APPEND sources ${s})
+  endforeach()
   if(NOT sources)
     return()
   endif()

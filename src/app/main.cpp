@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "common/MonitorLink.h"
-#include "common/ProgramEnd.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
+#include "common/library/ProgramEnd.h"
 #include "mainwindow/DMMain.h"
 #include "mainwindow/ExitAndCancel.h"
 #include "mainwindow/LogMenuEntries.h"
@@ -40,15 +40,15 @@ int main(int argc, char** argv) {
   QString platformError;
   std::unique_ptr<amb::dmsim::Simulator> platform = amb::dmsim::Simulator::FromEnvironment(&platformError);
   if (!platform) std::fprintf(stderr, "ambrellis: no DM session: %s\n", qPrintable(platformError));
-  state.Dm = platform.get();
+  state.Session.Dm = platform.get();
 
   // The program end does not return: it ends the process once the monitor block and the
   // libraries are let go, whatever work is suspended below it.
-  state.EndProgramRequested = [&state] { amb::EndProgram(state); };
-  state.EndProcess = [&state, &monitor, &platform](int code) {
+  state.Session.EndProgramRequested = [&state] { amb::EndProgram(state); };
+  state.Session.EndProcess = [&state, &monitor, &platform](int code) {
     state.Monitor = nullptr;
     monitor.reset();
-    state.Dm = nullptr;
+    state.Session.Dm = nullptr;
     platform.reset();
     std::fflush(nullptr);
     std::_Exit(code);
@@ -71,6 +71,6 @@ int main(int argc, char** argv) {
 
   // A run started by "/G" ends the program itself when "/X" is given; "/X" without a run ends it
   // as soon as it has started.
-  if (amb::HasSwitch(state.CommandLine, QStringLiteral("/X"))) amb::Form_Unload(window, state);
+  if (amb::HasSwitch(state.Program.CommandLine, QStringLiteral("/X"))) amb::Form_Unload(window, state);
   return app.exec();
 }

@@ -63,21 +63,21 @@ QString ErrorLine(int64_t errNumber, const QString& source, const QString& descr
 
 void WriteLog(SharedState& state, const QString& message) {
   QString text = Trim(message);
-  if (text.isEmpty() || text == state.LastLogText) return;
+  if (text.isEmpty() || text == state.Program.LastLogText) return;
 
   const QDateTime now = state.Now();
   const QString stamp = LogStamp(now);
   const int tag = TagLength(text);
   if (VerboseLogging(state) || tag > 0) {
-    state.CurrentLogFile = LogFileName(state.LogFilePath, now.date());
+    state.Program.CurrentLogFile = LogFileName(state.Program.LogFilePath, now.date());
     if (TimestampEveryLine(state)) {
-      AppendLine(state.CurrentLogFile, stamp + QStringLiteral("  ") + text);
+      AppendLine(state.Program.CurrentLogFile, stamp + QStringLiteral("  ") + text);
     } else {
       if (tag > 0) text = text.left(tag) + u' ' + stamp + QStringLiteral("  ") + Trim(text.mid(tag));
-      AppendLine(state.CurrentLogFile, text);
+      AppendLine(state.Program.CurrentLogFile, text);
     }
   }
-  state.LastLogText = text;
+  state.Program.LastLogText = text;
   UpdateLogMenus(state);
 }
 
@@ -109,7 +109,8 @@ void SetTimerCaption(SharedState& state, const QString& caption) {
 
 void UpdateLogMenus(SharedState& state) {
   if (!state.Ui) return;
-  const bool exists = !state.CurrentLogFile.isEmpty() && QFileInfo::exists(state.CurrentLogFile);
+  const bool exists =
+      !state.Program.CurrentLogFile.isEmpty() && QFileInfo::exists(state.Program.CurrentLogFile);
   state.Ui->SetMenuEnabled(QStringLiteral("MNAmbrellisPurgeLog"), exists);
   state.Ui->SetMenuEnabled(QStringLiteral("MNAmbrellisViewLog"), exists);
 }

@@ -10,7 +10,7 @@ BoxAnswer ShowMessage(SharedState& state, const QString& text, BoxIcon icon, Box
   if (!state.Dialog) return ClosedAnswer(buttons);
   MessageBoxRequest request;
   request.text = text;
-  request.title = title.isEmpty() ? state.AppTitle : title;
+  request.title = title.isEmpty() ? state.Program.AppTitle : title;
   request.icon = icon;
   request.buttons = buttons;
   return state.Dialog->MessageBox(request);

@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include "common/LibraryCache.h"
-#include "common/RuleRecord.h"
+#include "common/library/LibraryCache.h"
+#include "common/rules/RuleRecord.h"
 #include "platform/dm/DmFactory.h"
 
 namespace amb {
@@ -22,7 +22,7 @@ class MonitorLink;
 namespace host {
 class DesktopViewers;
 class CredentialStore;
-}
+}  // namespace host
 
 struct SharedState {
   // Services the logic talks through; never owned here.
@@ -38,139 +38,152 @@ struct SharedState {
 
   QDateTime Now() const { return Clock ? Clock() : QDateTime::currentDateTime(); }
 
-  // Program texts and environment.
-  QString AppTitle;
-  QString ClientName;
-  QString BuildDateText;
-  QString BuildNumber;
-  QString ProgramFolder;
-  QString TempFolder;
-  QString ReadmeFilePath;
-  QString DmClientVersion;
-  QString DmClientPatchLevel;
-  bool MailAvailable = false;
-  QString CommandLine;  // upper-cased switches as given
+  // Program texts, environment, log and workstation.
+  struct ProgramState {
+    QString AppTitle;
+    QString ClientName;
+    QString BuildDateText;
+    QString BuildNumber;
+    QString ProgramFolder;
+    QString TempFolder;
+    QString ReadmeFilePath;
+    QString DmClientVersion;
+    QString DmClientPatchLevel;
+    bool MailAvailable = false;
+    QString CommandLine;  // upper-cased switches as given
 
-  // Log.
-  QString LogFilePath;
-  QString CurrentLogFile;
-  QString LastLogText;
+    // Log.
+    QString LogFilePath;
+    QString CurrentLogFile;
+    QString LastLogText;
 
-  // Workstation and library facts.
-  QString MachineName;
-  QString OwnerName = QStringLiteral("DOCSADM");
-  int DatabaseEngine = 0;
-  QString DatabaseEngineName;
-  QString DatabaseServer;
-  QString DatabaseName;
-  QString MonitorSqlLogin;
-  QString MonitorSqlPassword;
-
-  // Run state.
-  bool MonitorLinkArmed = false;
-  bool ScreenLocked = false;
-  bool RunFlag = false;
-  bool CancelFlag = false;
-  bool KeepLoadedRules = false;
+    QString MachineName;
+  } Program;
 
   // The DM session. `Dm` creates the platform's objects (in place of creation by ProgID).
-  dm::DmFactory* Dm = nullptr;
-  quintptr MainWindowHandle = 0;  // the parent of the platform's log-on
-  dm::DmApplicationPtr FusionApp;
-  dm::DmLibrariesPtr LibsObject;
-  dm::DmLibraryPtr LibraryObject;
-  dm::DmSqlObjectPtr SQLObject;
-  QString SessionToken;
-  // Ends the program on the session guard's behalf (the program end sets it); EndingProgram is
-  // set from the moment the end was asked for, so the guard never asks twice.
-  std::function<void()> EndProgramRequested;
-  bool EndingProgram = false;
+  struct SessionState {
+    dm::DmFactory* Dm = nullptr;
+    quintptr MainWindowHandle = 0;  // the parent of the platform's log-on
+    dm::DmApplicationPtr FusionApp;
+    dm::DmLibrariesPtr LibsObject;
+    dm::DmLibraryPtr LibraryObject;
+    dm::DmSqlObjectPtr SQLObject;
+    QString SessionToken;
+    // Ends the program on the session guard's behalf (the program end sets it); EndingProgram is
+    // set from the moment the end was asked for, so the guard never asks twice.
+    std::function<void()> EndProgramRequested;
+    bool EndingProgram = false;
 
-  // Session start and program end. The browser host lives from the session start to the program
-  // end; the folder and profile objects are those the filing parts leave for the program end to
-  // release. RunOptionsLoaded: start-up copied the stored run options into the window (a start that
-  // failed before that saves no options over the user's). ProgramEndStarted stops a second program
-  // end from running inside the first. EndProcess ends the process with ExitCode (unset in tests,
-  // where the program end returns).
-  dm::DmBrowserHostPtr BrowserHost;
-  dm::DmFolderPtr FolderObject;
-  dm::DmProfilePtr ProfileObject;
-  bool RunOptionsLoaded = false;
-  bool ProgramEndStarted = false;
-  int ExitCode = 0;
-  std::function<void(int)> EndProcess;
+    // Session start and program end. The browser host lives from the session start to the program
+    // end; the folder and profile objects are those the filing parts leave for the program end to
+    // release. RunOptionsLoaded: start-up copied the stored run options into the window (a start that
+    // failed before that saves no options over the user's). ProgramEndStarted stops a second program
+    // end from running inside the first. EndProcess ends the process with ExitCode (unset in tests,
+    // where the program end returns).
+    dm::DmBrowserHostPtr BrowserHost;
+    dm::DmFolderPtr FolderObject;
+    dm::DmProfilePtr ProfileObject;
+    bool RunOptionsLoaded = false;
+    bool ProgramEndStarted = false;
+    int ExitCode = 0;
+    std::function<void(int)> EndProcess;
+  } Session;
 
-  // The connected library's dialect and facts.
-  QString DatabaseVersion;
-  QString DatabaseCompatibilityLevel;
-  QString RegistryDataCompare;
-  std::array<QString, 2> SqlOperators;  // outer join, concatenation
-  QString NextColumnName;
-  QString UserEmailAddress;
-  bool SecurityLinkColumns = false;
-  bool WorkspaceProfileForm = false;
-  bool FolderLastUpdate = false;
-  QString QueueMachineNameColumn;
-  QString QueueLockTimeColumn;
-  QString QueueTableNameColumn;
-  bool SettingsTableExists = false;
-  bool QueueTableExists = false;
-  bool SecuringTableExists = false;
-  bool ProxyTableExists = false;
-  bool SubscriptionTableExists = false;
-  bool AutobuilderTableExists = false;
-  bool AuditSecTableExists = false;
-  bool CmpgTableExists = false;
+  // The connected library: its database, dialect, optional tables and columns, and what connecting
+  // each library learned.
+  struct LibraryState {
+    QString OwnerName = QStringLiteral("DOCSADM");
+    int DatabaseEngine = 0;
+    QString DatabaseEngineName;
+    QString DatabaseServer;
+    QString DatabaseName;
+    QString MonitorSqlLogin;
+    QString MonitorSqlPassword;
 
-  // What connecting each library learned, for the program run (entry 0 unused).
-  std::vector<LibraryCacheEntry> LibraryCache;
-  int LibraryCacheCount = 0;
-  int LibraryCacheIndex = 0;
+    QString DatabaseVersion;
+    QString DatabaseCompatibilityLevel;
+    QString RegistryDataCompare;
+    std::array<QString, 2> SqlOperators;  // outer join, concatenation
+    QString NextColumnName;
+    QString UserEmailAddress;
+    bool SecurityLinkColumns = false;
+    bool WorkspaceProfileForm = false;
+    bool FolderLastUpdate = false;
+    QString QueueMachineNameColumn;
+    QString QueueLockTimeColumn;
+    QString QueueTableNameColumn;
+    bool SettingsTableExists = false;
+    bool QueueTableExists = false;
+    bool SecuringTableExists = false;
+    bool ProxyTableExists = false;
+    bool SubscriptionTableExists = false;
+    bool AutobuilderTableExists = false;
+    bool AuditSecTableExists = false;
+    bool CmpgTableExists = false;
+
+    // What connecting each library learned, for the program run (entry 0 unused).
+    std::vector<LibraryCacheEntry> LibraryCache;
+    int LibraryCacheCount = 0;
+    int LibraryCacheIndex = 0;
+  } Library;
 
   // The connected library's rules (rule 0 unused) and general settings.
-  std::vector<RuleRecord> RulesArray = std::vector<RuleRecord>(1);
-  int RuleCount = 0;
-  QString ProfileExcludeColumn;
-  QString PeopleWsColumn;
-  QString PeopleWsValue;
-  QString DefaultWorkspace;
-  QString EmailServer;
-  QString DefaultFolderLibrary;
-  int ContinueOnMove = 0;
-  int ReprofileOnMove = 0;
-  int WorkspaceThisUser = 0;
-  int TopLevelWarning = 0;
-  int DoDeletedDocs = 0;
-  int MaxItemsToSort = 0;
-  int RootFolderNumber = 0;  // nothing assigns it
+  struct RulesState {
+    std::vector<RuleRecord> RulesArray = std::vector<RuleRecord>(1);
+    int RuleCount = 0;
+    QString ProfileExcludeColumn;
+    QString PeopleWsColumn;
+    QString PeopleWsValue;
+    QString DefaultWorkspace;
+    QString EmailServer;
+    QString DefaultFolderLibrary;
+    int ContinueOnMove = 0;
+    int ReprofileOnMove = 0;
+    int WorkspaceThisUser = 0;
+    int TopLevelWarning = 0;
+    int DoDeletedDocs = 0;
+    int MaxItemsToSort = 0;
+    int RootFolderNumber = 0;  // nothing assigns it
+    bool KeepLoadedRules = false;
+  } Rules;
 
-  // The run over the queue and the parts it hands rows to (pipeline, filing): the run counters,
-  // the per-row flags and the caches a run keeps. The run zeroes the counters when it starts.
-  int AddedDocsCount = 0;
-  int AddedFoldersCount = 0;
-  int ErrorsCount = 0;
-  int NFRowsCount = 0;  // queue rows the disposal changed
-  int LibraryAddedDocsCount = 0;
-  int LibraryAddedFoldersCount = 0;
-  int LibraryErrorsCount = 0;
-  int CurrentDocStatus = 0;      // the profile status of the document in hand
-  bool FilingDeferred = false;   // filing refused the document in hand; its row waits, no attempt counted
-  int SaveFlags = 3;             // for the platform's save calls: 2 with "Display Errors" ticked, else 3
-  bool LoopDelayActive = false;  // the delay between passes counts down; Exit and closing clear it
-  double FilingSeconds = 0;
-  double FolderSeconds = 0;
-  // Profile columns never copied to a new folder, upper case (entry 0 unused).
-  QStringList ExcludeList{QString()};
-  int ExcludeListCount = 0;
-  // The profile's foreign and multi-value columns of every library worked since the program started:
-  // field 1 library, 2 column, 3 foreign table, 4 "PROFILE", 6 multi-value flag (row 0 unused).
-  std::vector<std::array<QString, 7>> ForeignColumnCache{std::array<QString, 7>{}};
-  int ForeignColumnCount = 0;
-  // Emptied at the start of every batch; their fields belong to the parts that fill them (row 0 unused).
-  std::vector<std::array<QString, 10>> WorkspaceCache{std::array<QString, 10>{}};
-  int WorkspaceCacheCount = 0;
-  std::vector<std::array<QString, 7>> QualifierCache{std::array<QString, 7>{}};
-  int QualifierCacheCount = 0;
+  // The run over the queue and the parts it hands rows to (pipeline, filing): its flags, counters and
+  // the per-row facts. The run zeroes the counters when it starts.
+  struct RunState {
+    bool MonitorLinkArmed = false;
+    bool ScreenLocked = false;
+    bool RunFlag = false;
+    bool CancelFlag = false;
+    int AddedDocsCount = 0;
+    int AddedFoldersCount = 0;
+    int ErrorsCount = 0;
+    int NFRowsCount = 0;  // queue rows the disposal changed
+    int LibraryAddedDocsCount = 0;
+    int LibraryAddedFoldersCount = 0;
+    int LibraryErrorsCount = 0;
+    int CurrentDocStatus = 0;      // the profile status of the document in hand
+    bool FilingDeferred = false;   // filing refused the document in hand; its row waits, no attempt counted
+    int SaveFlags = 3;             // for the platform's save calls: 2 with "Display Errors" ticked, else 3
+    bool LoopDelayActive = false;  // the delay between passes counts down; Exit and closing clear it
+    double FilingSeconds = 0;
+    double FolderSeconds = 0;
+  } Run;
+
+  // The caches a run keeps.
+  struct CacheState {
+    // Profile columns never copied to a new folder, upper case (entry 0 unused).
+    QStringList ExcludeList{QString()};
+    int ExcludeListCount = 0;
+    // The profile's foreign and multi-value columns of every library worked since the program started:
+    // field 1 library, 2 column, 3 foreign table, 4 "PROFILE", 6 multi-value flag (row 0 unused).
+    std::vector<std::array<QString, 7>> ForeignColumnCache{std::array<QString, 7>{}};
+    int ForeignColumnCount = 0;
+    // Emptied at the start of every batch; their fields belong to the parts that fill them (row 0 unused).
+    std::vector<std::array<QString, 10>> WorkspaceCache{std::array<QString, 10>{}};
+    int WorkspaceCacheCount = 0;
+    std::vector<std::array<QString, 7>> QualifierCache{std::array<QString, 7>{}};
+    int QualifierCacheCount = 0;
+  } Caches;
 };
 
 }  // namespace amb

@@ -217,7 +217,7 @@ void DMMain::Form_KeyPress(const QString& typed) {
 // ---- Screen lock --------------------------------------------------------------------------------
 
 void DMMain::ApplyScreenLock() {
-  const bool locked = state_.ScreenLocked;
+  const bool locked = state_.Run.ScreenLocked;
   LabelLocked->setVisible(locked);
   TabStrip->setEnabled(!locked);
   FrameOptions->setEnabled(!locked);

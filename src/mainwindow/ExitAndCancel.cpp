@@ -4,8 +4,8 @@
 #include <QPushButton>
 
 #include "common/MessageBoxes.h"
-#include "common/ProgramEnd.h"
 #include "common/SharedState.h"
+#include "common/library/ProgramEnd.h"
 #include "mainwindow/DMMain.h"
 #include "mainwindow/RulesTree.h"
 
@@ -14,23 +14,23 @@ namespace amb {
 namespace {
 
 bool CountdownRunning(const SharedState& state) {
-  return state.LoopDelayActive;
+  return state.Run.LoopDelayActive;
 }
 
 bool Working(const SharedState& state) {
-  return state.RunFlag && !state.CancelFlag;
+  return state.Run.RunFlag && !state.Run.CancelFlag;
 }
 
 void EndCountdown(SharedState& state) {
   ShowMessage(state, QStringLiteral("Loop Delay exited"), BoxIcon::Information);
-  state.LoopDelayActive = false;
+  state.Run.LoopDelayActive = false;
 }
 
 // The work finishes the item in hand and stops; the run enables the button again when it ends.
 void RequestCancel(DMMain& window, SharedState& state, const QString& notice) {
   window.SetStatusColour(0, 0, 192);
-  state.RunFlag = false;
-  state.CancelFlag = true;
+  state.Run.RunFlag = false;
+  state.Run.CancelFlag = true;
   ShowMessage(state, notice, BoxIcon::Information);
   window.Button_Exit->setEnabled(false);
 }
@@ -65,7 +65,7 @@ bool Form_Unload(DMMain& window, SharedState& state) {
 bool Form_KeyDown(DMMain& window, SharedState& state, const QKeyEvent& key) {
   const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
   if (key.key() == Qt::Key_Insert && modifiers == Qt::ShiftModifier) {
-    state.ScreenLocked = !state.ScreenLocked;
+    state.Run.ScreenLocked = !state.Run.ScreenLocked;
     window.ApplyScreenLock();
     return true;
   }

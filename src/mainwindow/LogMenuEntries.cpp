@@ -22,23 +22,25 @@ const QString kGeneral = QStringLiteral("General");
 const QString kLogFileKey = QStringLiteral("LogFile");
 
 void ChooseLogFolder(SharedState& state) {
-  if (state.TempFolder.isEmpty()) state.TempFolder = state.ProgramFolder;
+  if (state.Program.TempFolder.isEmpty()) state.Program.TempFolder = state.Program.ProgramFolder;
   if (!state.Dialog) return;
 
   FileDialogRequest request;
   request.title = QStringLiteral("Select location for log file:");
   // The stored path, else the log in use, else the temporary folder.
-  QString offered = state.LogFilePath.isEmpty() ? state.TempFolder : state.LogFilePath;
+  QString offered =
+      state.Program.LogFilePath.isEmpty() ? state.Program.TempFolder : state.Program.LogFilePath;
   if (state.Settings) offered = state.Settings->GetSetting(kProductName, kGeneral, kLogFileKey, offered);
   request.initialPath = offered;
   request.filter = QStringLiteral("Log files (*.log)");
   const std::optional<QString> chosen = state.Dialog->SaveFile(request);
   if (!chosen || chosen->isEmpty()) return;
 
-  state.CurrentLogFile.clear();  // the writer derives today's name afresh with its next line
-  state.LogFilePath = LogPathInFolderOf(*chosen);
-  if (state.Settings) state.Settings->SaveSetting(kProductName, kGeneral, kLogFileKey, state.LogFilePath);
-  if (state.Ui) state.Ui->SetToolTip(QStringLiteral("ButtonLogDir"), state.LogFilePath);
+  state.Program.CurrentLogFile.clear();  // the writer derives today's name afresh with its next line
+  state.Program.LogFilePath = LogPathInFolderOf(*chosen);
+  if (state.Settings)
+    state.Settings->SaveSetting(kProductName, kGeneral, kLogFileKey, state.Program.LogFilePath);
+  if (state.Ui) state.Ui->SetToolTip(QStringLiteral("ButtonLogDir"), state.Program.LogFilePath);
 }
 
 }  // namespace
@@ -60,27 +62,27 @@ void ButtonLogDir_Click(SharedState& state) {
 }
 
 void MNAmbrellisViewLog_Click(SharedState& state) {
-  if (state.CurrentLogFile.isEmpty() && !state.LogFilePath.isEmpty())
-    state.CurrentLogFile = LogFileName(state.LogFilePath, state.Now().date());
-  if (state.CurrentLogFile.isEmpty()) {
+  if (state.Program.CurrentLogFile.isEmpty() && !state.Program.LogFilePath.isEmpty())
+    state.Program.CurrentLogFile = LogFileName(state.Program.LogFilePath, state.Now().date());
+  if (state.Program.CurrentLogFile.isEmpty()) {
     ShowMessage(state, QStringLiteral("Log file not defined"), BoxIcon::Information);
     return;
   }
-  if (!QFileInfo(state.CurrentLogFile).isFile()) {
-    ShowMessage(state, state.CurrentLogFile + QStringLiteral(" not found"), BoxIcon::Information);
+  if (!QFileInfo(state.Program.CurrentLogFile).isFile()) {
+    ShowMessage(state, state.Program.CurrentLogFile + QStringLiteral(" not found"), BoxIcon::Information);
     return;
   }
-  ViewFile(state, state.CurrentLogFile);
+  ViewFile(state, state.Program.CurrentLogFile);
 }
 
 void MNAmbrellisPurgeLog_Click(SharedState& state) {
-  PurgeFile(state, state.CurrentLogFile);
+  PurgeFile(state, state.Program.CurrentLogFile);
   // The purge's own closing line may be a repeat that the writer drops, and with it the check.
   UpdateLogMenus(state);
 }
 
 void MNHelpReadme_Click(SharedState& state) {
-  ViewFile(state, state.ReadmeFilePath);
+  ViewFile(state, state.Program.ReadmeFilePath);
 }
 
 void ConnectLogAndHelpEntries(DMMain& window, SharedState& state) {

@@ -2,14 +2,14 @@
 
 #include <exception>
 
-#include "common/LibraryConnection.h"
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
-#include "common/SqlLiterals.h"
-#include "common/SqlRunner.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
+#include "common/library/LibraryConnection.h"
+#include "common/sql/SqlLiterals.h"
+#include "common/sql/SqlRunner.h"
 #include "platform/host/CredentialStore.h"
 
 namespace amb {
@@ -27,7 +27,7 @@ QString RowCondition(const QString& library) {
 
 // The chosen library's user belongs to a group with universal access 255.
 bool HasFullAccess(SharedState& state) {
-  const QString userId = state.LibraryObject->UserId();
+  const QString userId = state.Session.LibraryObject->UserId();
   RunSQL(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].GROUPS WHERE UNIV_ACCESS >=255 AND SYSTEM_ID IN "
                                "(SELECT GROUPS_SYSTEM_ID FROM [OWNER].PEOPLEGROUPS WHERE PEOPLE_SYSTEM_ID = "
                                "(SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = %1))")
@@ -78,15 +78,16 @@ bool StoreLoginRow(SharedState& state, const QString& library, const QString& lo
       RunSQL(state, QStringLiteral("INSERT INTO [OWNER].TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, "
                                    "KEY_TYPE, CHAR_VAL) VALUES('TRELMONITOR', 'SQL_LOGIN', %1, 1, %2)")
                         .arg(Literal(library), Literal(login)));
-  const bool inserted = ran && !SqlFailed(state) && state.SQLObject && state.SQLObject->RowsAffected() != 0;
+  const bool inserted =
+      ran && !SqlFailed(state) && state.Session.SQLObject && state.Session.SQLObject->RowsAffected() != 0;
   ReleaseSqlResults(state);
   return inserted;
 }
 
 // Steps 4 to 11 on the chosen library.
 void SetMonitorSqlLogin(SharedState& state) {
-  const QString library = state.LibraryObject->Name();
-  if (!state.SettingsTableExists) {
+  const QString library = state.Session.LibraryObject->Name();
+  if (!state.Library.SettingsTableExists) {
     ShowMessage(
         state,
         QStringLiteral("You must create the TREL_SETTINGS table in library %1 before you can configure "
@@ -105,21 +106,22 @@ void SetMonitorSqlLogin(SharedState& state) {
     return;
   }
   const MonitorSqlCredentials stored = StoredMonitorSqlLogin(state);
-  state.MonitorSqlLogin = stored.Login;
-  state.MonitorSqlPassword = stored.Password;
-  const QString& login = state.MonitorSqlLogin;
+  state.Library.MonitorSqlLogin = stored.Login;
+  state.Library.MonitorSqlPassword = stored.Password;
+  const QString& login = state.Library.MonitorSqlLogin;
 
   const std::optional<QString> answer =
       state.Dialog ? state.Dialog->PasswordBox(QStringLiteral("Enter the SQL password for %1:").arg(login),
-                                               state.AppTitle, state.MonitorSqlPassword)
+                                               state.Program.AppTitle, state.Library.MonitorSqlPassword)
                    : std::nullopt;
-  state.MonitorSqlPassword = answer.value_or(QString());
-  if (state.MonitorSqlPassword.isEmpty()) {
+  state.Library.MonitorSqlPassword = answer.value_or(QString());
+  if (state.Library.MonitorSqlPassword.isEmpty()) {
     ShowMessage(state, QStringLiteral("SQL password not set for %1 in library %2").arg(login, library),
                 BoxIcon::Exclamation);
     return;
   }
-  if (KeepPassword(state, library, state.MonitorSqlPassword) && StoreLoginRow(state, library, login)) {
+  if (KeepPassword(state, library, state.Library.MonitorSqlPassword) &&
+      StoreLoginRow(state, library, login)) {
     ShowMessage(state, QStringLiteral("%1 SQL password for %2 database set").arg(login, library),
                 BoxIcon::Information);
     return;
@@ -135,9 +137,9 @@ QString MonitorPasswordKey(const QString& library) {
 }
 
 MonitorSqlCredentials StoredMonitorSqlLogin(SharedState& state) {
-  MonitorSqlCredentials credentials{state.OwnerName, QString()};
-  if (!state.LibraryObject) return credentials;
-  const QString library = state.LibraryObject->Name();
+  MonitorSqlCredentials credentials{state.Library.OwnerName, QString()};
+  if (!state.Session.LibraryObject) return credentials;
+  const QString library = state.Session.LibraryObject->Name();
   const QString value = StoredRowValue(state, library);
   QString rowPassword;
   if (!value.isEmpty()) {
@@ -150,13 +152,13 @@ MonitorSqlCredentials StoredMonitorSqlLogin(SharedState& state) {
 }
 
 void MNTrelMonitorDOCSADM_Click(SharedState& state) {
-  if (!state.LibraryObject) {
+  if (!state.Session.LibraryObject) {
     ShowMessage(state, QStringLiteral("Library object not set - cannot continue"), BoxIcon::Critical);
     return;
   }
-  const QString remembered = state.LibraryObject->Name();
+  const QString remembered = state.Session.LibraryObject->Name();
   try {
-    if (SelectLibrary(state) && state.LibraryObject) SetMonitorSqlLogin(state);
+    if (SelectLibrary(state) && state.Session.LibraryObject) SetMonitorSqlLogin(state);
   } catch (const std::exception& e) {
     LogError(state, 0, QStringLiteral("MNTrelMonitorDOCSADM_Click"), QString::fromLocal8Bit(e.what()));
   } catch (...) {

@@ -3,7 +3,7 @@
 // functions, so the pause logic can read a pause time exactly as the box shows it.
 #include <QString>
 
-#include "mainwindow/runloop/PauseTimeText.h"  // NormalisePauseTime, shared with the pause check
+#include "engine/runloop/PauseTimeText.h"  // NormalisePauseTime, shared with the pause check
 
 namespace amb {
 

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "common/RulesExchangeFile.h"
+#include "common/rules/RulesExchangeFile.h"
 #include "mainwindow/DMMain.h"
 #include "mainwindow/MonitorSqlLogin.h"
 

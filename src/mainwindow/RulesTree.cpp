@@ -10,14 +10,14 @@
 #include <algorithm>
 #include <functional>
 
-#include "common/LibraryConnection.h"
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
-#include "common/RuleRecord.h"
-#include "common/SessionGuard.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
+#include "common/library/LibraryConnection.h"
+#include "common/library/SessionGuard.h"
+#include "common/rules/RuleRecord.h"
 #include "mainwindow/DMMain.h"
 
 namespace amb {
@@ -52,7 +52,7 @@ bool HoldsPlaceholder(const QTreeWidgetItem* node) {
 }
 
 QString ConnectedLibraryName(const SharedState& state) {
-  return IsSet(state.LibraryObject) ? state.LibraryObject->Name() : QString();
+  return IsSet(state.Session.LibraryObject) ? state.Session.LibraryObject->Name() : QString();
 }
 
 bool PropertyHeld(const dm::DmUserPropertiesPtr& properties, const char* name) {
@@ -62,7 +62,7 @@ bool PropertyHeld(const dm::DmUserPropertiesPtr& properties, const char* name) {
 }
 
 bool MayManageFolders(SharedState& state) {
-  const dm::DmUserPropertiesPtr properties = state.LibraryObject->UserProperties();
+  const dm::DmUserPropertiesPtr properties = state.Session.LibraryObject->UserProperties();
   return PropertyHeld(properties, "User.ManageRootFolders") && PropertyHeld(properties, "User.CreateFolder");
 }
 
@@ -73,7 +73,7 @@ bool PrepareLibraryOfNode(DMMain& window, SharedState& state, QTreeWidgetItem* n
   if (node->text(0) != connected) {
     if (!ConnectLibrary(state, node->text(0))) return false;
     const QString library = ConnectedLibraryName(state);
-    if (!state.SettingsTableExists) {
+    if (!state.Library.SettingsTableExists) {
       ShowMessage(state, QStringLiteral("Warning: Trel_Settings table not found in library ") + library,
                   BoxIcon::Exclamation);
       SetNodeMark(window, state, node, false);
@@ -82,13 +82,13 @@ bool PrepareLibraryOfNode(DMMain& window, SharedState& state, QTreeWidgetItem* n
     if (!MayManageFolders(state)) {
       ShowMessage(state,
                   QStringLiteral("Error: %1 does not have rights to manage folders in library %2")
-                      .arg(state.LibraryObject->UserId(), library),
+                      .arg(state.Session.LibraryObject->UserId(), library),
                   BoxIcon::Exclamation);
       SetNodeMark(window, state, node, false);
       return false;
     }
   }
-  if (state.RuleCount == 0) {
+  if (state.Rules.RuleCount == 0) {
     ShowMessage(state, QStringLiteral("No rules found for expanding library ") + ConnectedLibraryName(state),
                 BoxIcon::Exclamation);
     return false;
@@ -100,9 +100,9 @@ bool PrepareLibraryOfNode(DMMain& window, SharedState& state, QTreeWidgetItem* n
 // off for good.
 void AddRuleNodes(DMMain& window, SharedState& state, QTreeWidgetItem* node) {
   const QString library = node->text(0);
-  const int count = std::min(state.RuleCount, static_cast<int>(state.RulesArray.size()) - 1);
+  const int count = std::min(state.Rules.RuleCount, static_cast<int>(state.Rules.RulesArray.size()) - 1);
   for (int i = 1; i <= count; ++i) {
-    const RuleRecord& rule = state.RulesArray[static_cast<size_t>(i)];
+    const RuleRecord& rule = state.Rules.RulesArray[static_cast<size_t>(i)];
     const QString name = rule[RuleName];
     if (!name.toUpper().contains(kDeletedRuleMarker) &&
         !rule[RulePurpose].toUpper().contains(kAutobuilderPurposeMarker)) {
@@ -154,7 +154,7 @@ class EventHook : public QObject {
 };
 
 void UserExpanded(DMMain& window, SharedState& state, QTreeWidgetItem* node) {
-  if (state.RunFlag && HoldsPlaceholder(node)) {
+  if (state.Run.RunFlag && HoldsPlaceholder(node)) {
     node->setExpanded(false);  // loaded once the work has ended
     return;
   }
@@ -178,11 +178,11 @@ void FillLibraries(DMMain& window, SharedState& state) {
   const QSignalBlocker quiet(window.TVRules);
   window.TVRules->clear();
   window.ClearLibraryEntries();
-  if (!IsSet(state.LibsObject)) return;
+  if (!IsSet(state.Session.LibsObject)) return;
   const QString connected = ConnectedLibraryName(state);
-  const int count = state.LibsObject->Count();
+  const int count = state.Session.LibsObject->Count();
   for (int i = 1; i <= count; ++i) {
-    const dm::DmLibraryPtr library = state.LibsObject->Item(i);
+    const dm::DmLibraryPtr library = state.Session.LibsObject->Item(i);
     const QString name = library ? library->Name() : QString();
     const int entry = window.AddLibraryEntry(name);
     window.SetMenuChecked(QStringLiteral("MNLibList(%1)").arg(entry), name == connected);
@@ -194,7 +194,7 @@ void FillLibraries(DMMain& window, SharedState& state) {
 
 void TVRules_Expand(DMMain& window, SharedState& state, QTreeWidgetItem* node) {
   if (!node) return;
-  if (!IsSet(state.LibraryObject)) {
+  if (!IsSet(state.Session.LibraryObject)) {
     ShowMessage(state, QStringLiteral("Library object not set - cannot continue"), BoxIcon::Critical);
     return;
   }
@@ -268,7 +268,7 @@ void MNDeselectAll_Click(DMMain& window, SharedState& state) {
 }
 
 void MNLibList_Click(DMMain& window, SharedState& state, int index) {
-  if (!IsSet(state.LibraryObject)) {
+  if (!IsSet(state.Session.LibraryObject)) {
     ShowMessage(state, QStringLiteral("Library object not set - cannot continue"), BoxIcon::Critical);
     return;
   }
@@ -311,7 +311,7 @@ void ConnectRulesTree(DMMain& window, SharedState& state) {
     if (name == QLatin1String("MNDeselectAll")) MNDeselectAll_Click(*w, *s);
   });
   QObject::connect(w, &DMMain::LibraryEntryClicked, w, [w, s](int index) {
-    if (!s->RunFlag) MNLibList_Click(*w, *s, index);
+    if (!s->Run.RunFlag) MNLibList_Click(*w, *s, index);
   });
   QObject::connect(w, &DMMain::LabelLibraryNameMouseUp, w, [w](Qt::MouseButton button, const QPoint& at) {
     LabelLibraryName_MouseUp(*w, button, at);

@@ -151,12 +151,12 @@ void SplashWindow::BuildControls() {
 
 void SplashWindow::FillVersionTexts(const SharedState& state, const QString& separator) {
   ProductName->setText(QString::fromLatin1(kProductNameDesign) + separator +
-                       DmClientText(state.DmClientVersion, state.DmClientPatchLevel));
+                       DmClientText(state.Program.DmClientVersion, state.Program.DmClientPatchLevel));
   // The name grows downwards from its place, as wide as designed.
   ProductName->setFixedHeight(
       std::max(ProductName->heightForWidth(ProductName->width()), TwipsToPixels(660)));
-  TrelVersion->setText(QStringLiteral("Build ") + state.BuildNumber + QStringLiteral(" - ") +
-                       state.BuildDateText);
+  TrelVersion->setText(QStringLiteral("Build ") + state.Program.BuildNumber + QStringLiteral(" - ") +
+                       state.Program.BuildDateText);
   PlaceVersionLabels();
 }
 

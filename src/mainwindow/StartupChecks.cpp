@@ -2,12 +2,12 @@
 
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
-#include "common/SessionGuard.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
-#include "common/SqlLiterals.h"
-#include "common/SqlRunner.h"
 #include "common/UiPort.h"
+#include "common/library/SessionGuard.h"
+#include "common/sql/SqlLiterals.h"
+#include "common/sql/SqlRunner.h"
 
 namespace amb {
 
@@ -49,14 +49,14 @@ void RaiseSupervisors(SharedState& state, const QString& userId, const QString& 
 }  // namespace
 
 int CheckUserRights(SharedState& state) {
-  if (!IsSet(state.LibraryObject)) return 0;
-  const QString userId = state.LibraryObject->UserId();
-  const QString library = state.LibraryObject->Name();
+  if (!IsSet(state.Session.LibraryObject)) return 0;
+  const QString userId = state.Session.LibraryObject->UserId();
+  const QString library = state.Session.LibraryObject->Name();
   Status(state, QStringLiteral("Verifying rights for %1 in library %2").arg(userId, library));
   if (state.Ui) state.Ui->SetBusyPointer(true);
 
   int count = CountPrivilegedGroups(state, userId);
-  if (count == 0 && state.LibraryObject->PrimaryGroup() == kSupervisors) {
+  if (count == 0 && state.Session.LibraryObject->PrimaryGroup() == kSupervisors) {
     RaiseSupervisors(state, userId, library);
     count = CountPrivilegedGroups(state, userId);
   }
@@ -73,7 +73,7 @@ int CheckUserRights(SharedState& state) {
 void ShowFolderDocTypesEntry(SharedState& state) {
   if (!state.Ui) return;
   state.Ui->SetMenuVisible(QStringLiteral("MNSetFolderDocTypes"),
-                           state.ClientName.left(13).toUpper() == QLatin1String("GARRODEN VOLK"));
+                           state.Program.ClientName.left(13).toUpper() == QLatin1String("GARRODEN VOLK"));
 }
 
 void ShowClientFunctionsEntry(SharedState& state) {
@@ -81,7 +81,7 @@ void ShowClientFunctionsEntry(SharedState& state) {
   const QString entry = QStringLiteral("MNCustom");
   state.Ui->SetMenuVisible(entry, false);
   state.Ui->SetMenuEnabled(entry, false);
-  const QString client = state.ClientName.toUpper();
+  const QString client = state.Program.ClientName.toUpper();
   QString caption;
   if (client.left(4) == kInHouseShortId || client.left(5) == kInHouseLongId) {
     caption = QStringLiteral("Client functions");

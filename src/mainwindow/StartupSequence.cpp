@@ -15,12 +15,12 @@
 #include "common/MachineName.h"
 #include "common/MessageBoxes.h"
 #include "common/MonitorLink.h"
-#include "common/SessionGuard.h"
-#include "common/SessionStart.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "common/Skippable.h"
 #include "common/TextSemantics.h"
+#include "common/library/SessionGuard.h"
+#include "common/library/SessionStart.h"
 #include "mainwindow/DMMain.h"
 #include "mainwindow/ExitAndCancel.h"
 #include "mainwindow/RulesTree.h"
@@ -65,21 +65,23 @@ void PlaceWindow(DMMain& window, const SharedState& state) {
 // is there and cannot be removed stops the start.
 StepResult FindLogFileAndPurge(DMMain& window, SharedState& state, StartupServices& services) {
   window.ButtonLogDir->setToolTip(FindLogFile(state, services.environment));
-  if (!HasSwitch(state.CommandLine, QStringLiteral("/P")) || !QFileInfo(state.LogFilePath).isFile())
+  if (!HasSwitch(state.Program.CommandLine, QStringLiteral("/P")) ||
+      !QFileInfo(state.Program.LogFilePath).isFile())
     return std::nullopt;
-  QFile file(state.LogFilePath);
+  QFile file(state.Program.LogFilePath);
   if (file.remove()) return std::nullopt;
   return StartupFailure{file.error(), QStringLiteral("Form_Load"),
-                        file.errorString() + QStringLiteral(": ") + state.LogFilePath};
+                        file.errorString() + QStringLiteral(": ") + state.Program.LogFilePath};
 }
 
 void LogStartLine(SharedState& state) {
   const QDateTime now = state.Now();
-  WriteLog(state, kProductName + QStringLiteral(" Build ") + state.BuildNumber + QStringLiteral(" (") +
-                      state.BuildDateText + QStringLiteral(") initiating startup on ") + LongDate(now) +
-                      QStringLiteral(" at ") + QLocale::system().toString(now.time(), QLocale::LongFormat) +
-                      QStringLiteral(" using DM ") + state.DmClientVersion + QStringLiteral(" patch ") +
-                      state.DmClientPatchLevel);
+  WriteLog(state, kProductName + QStringLiteral(" Build ") + state.Program.BuildNumber +
+                      QStringLiteral(" (") + state.Program.BuildDateText +
+                      QStringLiteral(") initiating startup on ") + LongDate(now) + QStringLiteral(" at ") +
+                      QLocale::system().toString(now.time(), QLocale::LongFormat) +
+                      QStringLiteral(" using DM ") + state.Program.DmClientVersion +
+                      QStringLiteral(" patch ") + state.Program.DmClientPatchLevel);
   WriteLog(state, EqualsLine());
 }
 
@@ -118,7 +120,7 @@ void CloseSplash(QPointer<SplashWindow>& splash) {
 void LogCompletedLine(SharedState& state) {
   const QDateTime now = state.Now();
   // "Ap": the system's own AM/PM designator as it is written (QTime::toString would give English).
-  WriteLog(state, state.AppTitle + QStringLiteral(" completed startup sequence on ") + LongDate(now) +
+  WriteLog(state, state.Program.AppTitle + QStringLiteral(" completed startup sequence on ") + LongDate(now) +
                       QStringLiteral(" at ") +
                       QLocale::system().toString(now.time(), QStringLiteral("hh:mm:ss Ap")));
   WriteLog(state, EqualsLine());
@@ -166,48 +168,49 @@ class Startup {
   StepResult Prepare() {
     window_.SetStatusWindow(&window_);
     SetProgramTexts(state_);
-    state_.ClientName = services_.environment.Variable(QLatin1String(kClientNameVariable));
+    state_.Program.ClientName = services_.environment.Variable(QLatin1String(kClientNameVariable));
     ApplyTimestampOption(state_);
     SaveProgramPath(state_, services_.environment);
     Skippable([&] { RegisterComponentsOnce(state_, services_.environment, services_.launcher); });
-    state_.MachineName = GetMachineName();
+    state_.Program.MachineName = GetMachineName();
     window_.SetBusyPointer(true);
     window_.setEnabled(false);
     window_.PumpEvents();
     SetBuildDateAndNumber(state_);
     ReadDmClientVersion(state_);
-    state_.OwnerName = QStringLiteral("DOCSADM");
+    state_.Library.OwnerName = QStringLiteral("DOCSADM");
     splash_ = ShowSplash(window_, state_);
     PlaceWindow(window_, state_);
     Status(window_, QStringLiteral("Getting Command Line Parameters"));
-    state_.CommandLine = CommandLineText(arguments_);
+    state_.Program.CommandLine = CommandLineText(arguments_);
     if (StepResult failure = FindLogFileAndPurge(window_, state_, services_)) return failure;
     Status(window_, QStringLiteral("Retrieving basic configuration settings"));
     LoadRunOptions(state_);
-    state_.RunOptionsLoaded = true;
-    Status(window_, QStringLiteral("Connecting to OpenText eDOCS ") + state_.DmClientVersion +
-                        QStringLiteral(" patch ") + state_.DmClientPatchLevel);
+    state_.Session.RunOptionsLoaded = true;
+    Status(window_, QStringLiteral("Connecting to OpenText eDOCS ") + state_.Program.DmClientVersion +
+                        QStringLiteral(" patch ") + state_.Program.DmClientPatchLevel);
     LogStartLine(state_);
-    state_.MainWindowHandle = static_cast<quintptr>(window_.winId());
+    state_.Session.MainWindowHandle = static_cast<quintptr>(window_.winId());
     return std::nullopt;
   }
 
   // Steps 19 to 27, once the session is up: screen lock, trees and menus, rights, monitor.
   StepResult BuildSessionViews() {
-    state_.ScreenLocked = ScreenLockFromSwitches(state_.CommandLine, state_.ScreenLocked);
+    state_.Run.ScreenLocked = ScreenLockFromSwitches(state_.Program.CommandLine, state_.Run.ScreenLocked);
     Status(window_, QStringLiteral("Checking Lock Status"));
     window_.ApplyScreenLock();
     FillPauseDays(window_, state_);
-    const int libraries = IsSet(state_.LibsObject) ? state_.LibsObject->Count() : 0;
+    const int libraries = IsSet(state_.Session.LibsObject) ? state_.Session.LibsObject->Count() : 0;
     Status(window_, QStringLiteral("Setting %1 Libraries").arg(FormatWhole(libraries)));
     ShowFolderDocTypesEntry(state_);
     FillLibraries(window_, state_);
     CheckUserRights(state_);
     if (libraries == 1) window_.RemoveLibraryColumn();
-    const QString current = IsSet(state_.LibraryObject) ? state_.LibraryObject->Name() : QString();
+    const QString current =
+        IsSet(state_.Session.LibraryObject) ? state_.Session.LibraryObject->Name() : QString();
     Status(window_, QStringLiteral("Activating the main form with current library ") + current);
     MonitorHeartbeat(state_);
-    state_.MonitorLinkArmed = true;
+    state_.Run.MonitorLinkArmed = true;
     if (state_.Monitor) state_.Monitor->InitMonitorMessages();
     SaveGeneralSetting(state_, kProductName, QStringLiteral("IsRunning"), QStringLiteral("0"));
     return std::nullopt;
@@ -235,7 +238,7 @@ class Startup {
   // ends when the run returns.
   void ApplySwitches() {
     ApplyOptionSwitches(state_);
-    if (HasSwitch(state_.CommandLine, QStringLiteral("/G"))) window_.Button_Go->click();
+    if (HasSwitch(state_.Program.CommandLine, QStringLiteral("/G"))) window_.Button_Go->click();
   }
 
   // The failure path: the session's own box was shown already, any other failure gets its error
@@ -252,11 +255,11 @@ class Startup {
       ShowMessage(state_,
                   QStringLiteral("Error: Unable to start the DM %1 (patch %2) application - I will end the "
                                  "program now")
-                      .arg(state_.DmClientVersion, state_.DmClientPatchLevel),
+                      .arg(state_.Program.DmClientVersion, state_.Program.DmClientPatchLevel),
                   BoxIcon::Critical);
       WriteLog(state_, DashLine());
     }
-    state_.ExitCode = 1;
+    state_.Session.ExitCode = 1;
     Form_Unload(window_, state_);
     // Only reached where ending the process is left to the caller (tests).
     CloseSplash(splash_);

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <exception>
 
-#include "common/LibraryCache.h"
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/SettingsStore.h"
-#include "common/SettingsTable.h"
 #include "common/SharedState.h"
-#include "common/SqlRunner.h"
-#include "common/TableProbes.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
+#include "common/library/LibraryCache.h"
+#include "common/library/SettingsTable.h"
+#include "common/sql/SqlRunner.h"
+#include "common/sql/TableProbes.h"
 #include "setup/BuildTriggers.h"
 #include "setup/SystemTables.h"
 #include "setup/TriggerTexts.h"
@@ -38,17 +38,17 @@ void Status(SharedState& state, const QString& text) {
 bool& PresenceFlag(SharedState& state, TableKind kind) {
   switch (kind) {
     case TableKind::Queue:
-      return state.QueueTableExists;
+      return state.Library.QueueTableExists;
     case TableKind::Proxy:
-      return state.ProxyTableExists;
+      return state.Library.ProxyTableExists;
     case TableKind::Autobuilder:
-      return state.AutobuilderTableExists;
+      return state.Library.AutobuilderTableExists;
     case TableKind::Subscription:
-      return state.SubscriptionTableExists;
+      return state.Library.SubscriptionTableExists;
     case TableKind::Cmpg:
       break;
   }
-  return state.CmpgTableExists;
+  return state.Library.CmpgTableExists;
 }
 
 int CacheField(TableKind kind) {
@@ -96,14 +96,14 @@ class TableProcedure {
 
   void Drop() {
     Status(state_, QStringLiteral("Dropping existing table %1 in library %2").arg(table_.Name, library_));
-    const QString drop = DropTableStatement(table_.Name, state_.DatabaseEngine);
+    const QString drop = DropTableStatement(table_.Name, state_.Library.DatabaseEngine);
     Copy(drop);
     RunAndRelease(state_, drop);
   }
 
   void Create() {
     Status(state_, QStringLiteral("Creating new table %1 in library %2").arg(table_.Name, library_));
-    const bool oracleForm = UsesOracleForm(table_.Kind, state_.DatabaseEngine);
+    const bool oracleForm = UsesOracleForm(table_.Kind, state_.Library.DatabaseEngine);
     const QString create = CreateTableStatement(table_, oracleForm);
     const QStringList grants = GrantStatements(table_.Name);
     if (!oracleForm) {
@@ -115,13 +115,13 @@ class TableProcedure {
     if (oracleForm) return;
     RunAndRelease(state_, TableIndexStatement(table_));
     if (table_.Kind == TableKind::Queue)
-      for (const QString& index : FolderItemIndexStatements(state_.NextColumnName))
+      for (const QString& index : FolderItemIndexStatements(state_.Library.NextColumnName))
         RunAndRelease(state_, index);
   }
 
   void Verify() {
     if (CheckForTable(state_, table_.Name)) return;
-    const QString owner = state_.OwnerName;
+    const QString owner = state_.Library.OwnerName;
     WriteLog(state_,
              table_.Kind == TableKind::Queue
                  ? QStringLiteral("Error: Unable to create %1 table - verify that you are connected to the "
@@ -134,7 +134,7 @@ class TableProcedure {
         QStringLiteral(
             "Error: Unable to create %1 table - verify that you are connected to the %2 database as [OWNER] "
             "and check logfile %3 for errors.")
-            .arg(table_.Name, library_, state_.CurrentLogFile) +
+            .arg(table_.Name, library_, state_.Program.CurrentLogFile) +
         QStringLiteral(
             "\r\nWould you like to continue updating the data dictionary anyway (not recommended)?");
     if (ShowMessage(state_, question, BoxIcon::Question, BoxButtons::YesNo) != BoxAnswer::Yes)
@@ -156,7 +156,7 @@ class TableProcedure {
 
   void Register() {
     Status(state_, QStringLiteral("Updating DOCSTABLE for %1 in library %2").arg(table_.Name, library_));
-    const QString description = TableDescription(table_.Kind, state_.AppTitle, state_.Now().date());
+    const QString description = TableDescription(table_.Kind, state_.Program.AppTitle, state_.Now().date());
     int key = 0;
     if (proxy_) {
       RunAndRelease(state_, DeleteTableRowStatement(table_.Name));
@@ -196,7 +196,7 @@ class TableProcedure {
 void DropQueueTriggers(SharedState& state, const QString& library) {
   Status(state, QStringLiteral("Dropping any existing triggers in ") + library);
   for (const QString& trigger : {kProfileTrigger, kFolderItemTrigger}) {
-    const QString drop = DropTriggerStatement(trigger, state.DatabaseEngine);
+    const QString drop = DropTriggerStatement(trigger, state.Library.DatabaseEngine);
     WriteLog(state, StatementCopy(drop));
     RunAndRelease(state, drop);
   }
@@ -204,11 +204,11 @@ void DropQueueTriggers(SharedState& state, const QString& library) {
 
 bool MainSequence(SharedState& state, const QString& library) {
   bool result = true;
-  if (!state.SettingsTableExists) SetupSettingsTable(state);
+  if (!state.Library.SettingsTableExists) SetupSettingsTable(state);
 
   const SystemTable& queue = TableDefinition(TableKind::Queue);
   bool buildQueue = true;
-  if (state.QueueTableExists)
+  if (state.Library.QueueTableExists)
     buildQueue = ShowMessage(state,
                              QStringLiteral("Table %1 already exists in library %2 - do you want to drop and "
                                             "re-create it?")
@@ -221,26 +221,27 @@ bool MainSequence(SharedState& state, const QString& library) {
       WriteLog(state,
                QStringLiteral("Error: Unable to create PROFILE_NEEDS_FOLDERING trigger - verify that you are "
                               "connected to the %1 database as %2")
-                   .arg(library, state.OwnerName));
+                   .arg(library, state.Library.OwnerName));
       result = false;
     }
   }
 
-  if (!state.ProxyTableExists) {
+  if (!state.Library.ProxyTableExists) {
     TableProcedure(state, TableDefinition(TableKind::Proxy), library).Run(true);
-    if (state.Ui) state.Ui->SetMenuVisible(QStringLiteral("MNAmbrellisProxy"), state.ProxyTableExists);
+    if (state.Ui)
+      state.Ui->SetMenuVisible(QStringLiteral("MNAmbrellisProxy"), state.Library.ProxyTableExists);
   }
-  if (!state.AutobuilderTableExists)
+  if (!state.Library.AutobuilderTableExists)
     TableProcedure(state, TableDefinition(TableKind::Autobuilder), library).Run(true);
-  if (!state.SubscriptionTableExists)
+  if (!state.Library.SubscriptionTableExists)
     TableProcedure(state, TableDefinition(TableKind::Subscription), library).Run(true);
 
   const double clientAndMatter = RunForNumber(
       state,
       QStringLiteral("SELECT COUNT(*) FROM [OWNER].DOCSTABLE WHERE TABLE_NAME IN ('CLIENT', 'MATTER')"));
   if (clientAndMatter != 2)
-    state.CmpgTableExists = false;
-  else if (!state.CmpgTableExists)
+    state.Library.CmpgTableExists = false;
+  else if (!state.Library.CmpgTableExists)
     TableProcedure(state, TableDefinition(TableKind::Cmpg), library).Run(false);
   RefreshPresence(state, TableKind::Cmpg, library);
 
@@ -251,12 +252,12 @@ bool MainSequence(SharedState& state, const QString& library) {
 }  // namespace
 
 bool BuildTable(SharedState& state) {
-  if (state.DatabaseEngine == 0) {
+  if (state.Library.DatabaseEngine == 0) {
     ShowMessage(state, QStringLiteral("Error: Database Engine value not set for SQL - cannot continue"),
                 BoxIcon::Exclamation);
     return false;
   }
-  const QString library = state.LibraryObject ? state.LibraryObject->Name() : QString();
+  const QString library = state.Session.LibraryObject ? state.Session.LibraryObject->Name() : QString();
   try {
     return MainSequence(state, library);
   } catch (const StopSetup&) {

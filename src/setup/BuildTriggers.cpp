@@ -5,11 +5,11 @@
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
-#include "common/SqlRewrites.h"
-#include "common/SqlRunner.h"
-#include "common/TableProbes.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
+#include "common/sql/SqlRewrites.h"
+#include "common/sql/SqlRunner.h"
+#include "common/sql/TableProbes.h"
 #include "setup/QueueTableUpgrade.h"
 #include "setup/TriggerTexts.h"
 
@@ -25,7 +25,7 @@ void Status(SharedState& state, const QString& text) {
 // Runs a statement and gives the SQL object's error number for it.
 int RunForErrorNumber(SharedState& state, const QString& statement) {
   RunSQL(state, statement);
-  const int error = state.SQLObject ? state.SQLObject->ErrorNumber() : 0;
+  const int error = state.Session.SQLObject ? state.Session.SQLObject->ErrorNumber() : 0;
   ReleaseSqlResults(state);
   return error;
 }
@@ -34,7 +34,7 @@ QStringList RegisteredQueueColumns(SharedState& state) {
   QStringList columns;
   RunSQL(state, QStringLiteral("SELECT COLNAME FROM [OWNER].DOCSCOLUMN WHERE TBNAME = 'NEEDS_FOLDERING' AND "
                                "COLNAME IN ('TABLE_NAME', 'MACHINE_NAME', 'LOCK_TIME') ORDER BY COLNAME"));
-  if (state.SQLObject && state.SQLObject->RowCount() > 0) {
+  if (state.Session.SQLObject && state.Session.SQLObject->RowCount() > 0) {
     do {
       columns << SqlValue(state);
     } while (SqlNextRow(state));
@@ -46,7 +46,7 @@ QStringList RegisteredQueueColumns(SharedState& state) {
 class TriggerBuild {
  public:
   TriggerBuild(SharedState& state, const QString& library)
-      : state_(state), library_(library), oracle_(IsOracleEngine(state.DatabaseEngine)) {}
+      : state_(state), library_(library), oracle_(IsOracleEngine(state.Library.DatabaseEngine)) {}
 
   bool Run() {
     Status(state_, QStringLiteral("Preparing to build or re-build the triggers in library ") + library_);
@@ -74,14 +74,15 @@ class TriggerBuild {
 
     Status(state_, QStringLiteral("Identifying new needs_foldering columns in library ") + library_);
     inputs.Fragments = BuildColumnFragments(RegisteredQueueColumns(state_));
-    inputs.BuildDateText = state_.BuildDateText;
-    inputs.ClientVariant = IsClientVariant(state_.ClientName, library_);
+    inputs.BuildDateText = state_.Program.BuildDateText;
+    inputs.ClientVariant = IsClientVariant(state_.Program.ClientName, library_);
     inputs.Created = state_.Now();
 
     Status(state_, QStringLiteral("Dropping any existing Profile trigger in ") + library_);
-    RunForErrorNumber(state_, DropTriggerStatement(kProfileTrigger, state_.DatabaseEngine));
+    RunForErrorNumber(state_, DropTriggerStatement(kProfileTrigger, state_.Library.DatabaseEngine));
     Status(state_, QStringLiteral("Creating new Profile trigger in ") + library_);
-    const int profileError = RunForErrorNumber(state_, ProfileTriggerText(state_.DatabaseEngine, inputs));
+    const int profileError =
+        RunForErrorNumber(state_, ProfileTriggerText(state_.Library.DatabaseEngine, inputs));
     bool result = false;
     if (oracle_) {
       result = profileError == 0;
@@ -93,7 +94,7 @@ class TriggerBuild {
     }
 
     Status(state_, QStringLiteral("Dropping any existing FOLDER_ITEM trigger in ") + library_);
-    RunForErrorNumber(state_, DropTriggerStatement(kFolderItemTrigger, state_.DatabaseEngine));
+    RunForErrorNumber(state_, DropTriggerStatement(kFolderItemTrigger, state_.Library.DatabaseEngine));
     if (!upgraded) return result;
     if (inputs.Fragments.ExtraColumns.isEmpty()) {
       Status(state_,
@@ -104,7 +105,7 @@ class TriggerBuild {
     }
     Status(state_, QStringLiteral("Creating new FOLDER_ITEM trigger in ") + library_);
     const int folderItemError =
-        RunForErrorNumber(state_, FolderItemTriggerText(state_.DatabaseEngine, inputs));
+        RunForErrorNumber(state_, FolderItemTriggerText(state_.Library.DatabaseEngine, inputs));
     return oracle_ ? OracleFolderItemCreated(folderItemError) : FolderItemTriggerFound();
   }
 
@@ -154,13 +155,13 @@ class TriggerBuild {
 }  // namespace
 
 bool BuildTriggers(SharedState& state) {
-  if (state.DatabaseEngine == 0) {
+  if (state.Library.DatabaseEngine == 0) {
     // Nothing was remembered yet, so the status line is left empty.
     if (state.Ui) state.Ui->SetStatusText(QString());
     return false;
   }
   const QString statusBefore = state.Ui ? state.Ui->StatusText() : QString();
-  const QString library = state.LibraryObject ? state.LibraryObject->Name() : QString();
+  const QString library = state.Session.LibraryObject ? state.Session.LibraryObject->Name() : QString();
   bool result = false;
   try {
     result = TriggerBuild(state, library).Run();

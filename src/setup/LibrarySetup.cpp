@@ -2,16 +2,16 @@
 
 #include <exception>
 
-#include "common/LibraryConnection.h"
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
-#include "common/SessionGuard.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
-#include "common/SqlRunner.h"
-#include "common/TableProbes.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
+#include "common/library/LibraryConnection.h"
+#include "common/library/SessionGuard.h"
+#include "common/sql/SqlRunner.h"
+#include "common/sql/TableProbes.h"
 #include "setup/BuildTable.h"
 #include "setup/TriggerTexts.h"
 
@@ -30,7 +30,7 @@ struct Remembered {
 
 void SetUp(SharedState& state) {
   if (!SelectLibrary(state)) return;
-  const QString library = state.LibraryObject ? state.LibraryObject->Name() : QString();
+  const QString library = state.Session.LibraryObject ? state.Session.LibraryObject->Name() : QString();
   if (ShowMessage(state, QStringLiteral("Continue setting up Ambrellis in library %1?").arg(library),
                   BoxIcon::Question, BoxButtons::YesNo) != BoxAnswer::Yes)
     return;
@@ -51,7 +51,7 @@ void SetUp(SharedState& state) {
   } else {
     message = kProductName +
               QStringLiteral(" Setup did not complete successfully for %1 - Check %2 for any errors.")
-                  .arg(library, state.CurrentLogFile);
+                  .arg(library, state.Program.CurrentLogFile);
   }
   ShowStatus(state, message);
   ShowMessage(state, message, BoxIcon::Information);
@@ -74,7 +74,7 @@ void Close(SharedState& state, const Remembered& before, const std::function<voi
 }  // namespace
 
 void MNAmbrellisSetup_Click(SharedState& state, const std::function<void(bool)>& showBusy) {
-  if (!IsSet(state.LibraryObject)) {
+  if (!IsSet(state.Session.LibraryObject)) {
     ShowMessage(state, QStringLiteral("Library object not set - cannot continue"), BoxIcon::Critical);
     return;
   }
@@ -83,7 +83,7 @@ void MNAmbrellisSetup_Click(SharedState& state, const std::function<void(bool)>&
     if (showBusy) showBusy(true);
     MonitorHeartbeat(state);
     before.Status = state.Ui ? state.Ui->StatusText() : QString();
-    before.Library = state.LibraryObject->Name();
+    before.Library = state.Session.LibraryObject->Name();
     before.LogMethod = state.Ui ? state.Ui->CheckValue(kLogMethod) : 0;
     // Every step of a set-up is logged, whatever the user chose for the run.
     if (state.Ui) state.Ui->SetCheckValue(kLogMethod, 1);

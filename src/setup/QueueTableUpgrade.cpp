@@ -5,9 +5,9 @@
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
-#include "common/SqlRewrites.h"
-#include "common/SqlRunner.h"
 #include "common/TextSemantics.h"
+#include "common/sql/SqlRewrites.h"
+#include "common/sql/SqlRunner.h"
 
 namespace amb {
 
@@ -72,7 +72,7 @@ bool UpgradeColumn(SharedState& state, const OptionalColumn& column, const QStri
   if (registered == 0) {
     Guarded(state, source, [&] {
       const QString type =
-          QLatin1String(IsOracleEngine(state.DatabaseEngine) ? column.OracleType : column.OtherType);
+          QLatin1String(IsOracleEngine(state.Library.DatabaseEngine) ? column.OracleType : column.OtherType);
       RunSQL(state, QStringLiteral("ALTER TABLE [OWNER].NEEDS_FOLDERING ADD %1 %2 NULL").arg(name, type));
       ReleaseSqlResults(state);
     });
@@ -102,7 +102,7 @@ bool UpgradeColumn(SharedState& state, const OptionalColumn& column, const QStri
   bool inserted = false;
   Guarded(state, source, [&] {
     RunSQL(state, InsertStatement(column, key));
-    inserted = state.SQLObject && state.SQLObject->RowsAffected() != 0;
+    inserted = state.Session.SQLObject && state.Session.SQLObject->RowsAffected() != 0;
     ReleaseSqlResults(state);
   });
   return inserted;
@@ -111,7 +111,7 @@ bool UpgradeColumn(SharedState& state, const OptionalColumn& column, const QStri
 }  // namespace
 
 bool AddFolderColumns(SharedState& state) {
-  const QString library = state.LibraryObject ? state.LibraryObject->Name() : QString();
+  const QString library = state.Session.LibraryObject ? state.Session.LibraryObject->Name() : QString();
   bool result = true;
   for (const OptionalColumn& column : kColumns)
     if (!UpgradeColumn(state, column, library)) result = false;

@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
-#include "common/SqlRewrites.h"
 #include "common/TextSemantics.h"
+#include "common/sql/SqlRewrites.h"
 #include "setup/QueueTable.h"
 
 namespace amb {

@@ -2,8 +2,8 @@
 
 #include <QLocale>
 
-#include "common/SqlRewrites.h"
 #include "common/TextSemantics.h"
+#include "common/sql/SqlRewrites.h"
 
 namespace amb {
 

@@ -22,7 +22,7 @@ class FileViewerTest : public test::StateFixture {
     opener = test::MakeProgram(TempPath(QStringLiteral("bin")), QStringLiteral("xdg-open"));
     environment.variables[QStringLiteral("PATH")] = TempPath(QStringLiteral("bin"));
     state.Viewers = &viewers;
-    state.AppTitle = kTitle;
+    state.Program.AppTitle = kTitle;
     ui.checks[QStringLiteral("CheckLogMethod")] = 1;
     ui.texts[QStringLiteral("LabelStatus")] = QStringLiteral("Waiting for user input");
   }
@@ -36,7 +36,7 @@ class FileViewerTest : public test::StateFixture {
   }
 
   QStringList LogLines() const {
-    QFile file(LogFileName(state.LogFilePath, state.Now().date()));
+    QFile file(LogFileName(state.Program.LogFilePath, state.Now().date()));
     if (!file.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
   }
@@ -77,7 +77,7 @@ TEST_F(FileViewerTest, PagesGoToTheBrowserAndEverythingElseToTheTextViewer) {
       busyDuringStart = ui.busyPointer;
     };
     launcher.starts.clear();
-    state.LastLogText.clear();
+    state.Program.LastLogText.clear();
 
     ViewFile(state, path);
 

@@ -21,7 +21,7 @@ class LogTest : public test::StateFixture {
   }
 
   QStringList Lines() const {
-    QFile file(LogFileName(state.LogFilePath, now.date()));
+    QFile file(LogFileName(state.Program.LogFilePath, now.date()));
     if (!file.open(QIODevice::ReadOnly)) return {};
     QString all = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(all.isEmpty() || all.endsWith(QStringLiteral("\r\n")));
@@ -87,8 +87,8 @@ TEST_F(LogTest, VerboseAndTimestampDecideWhatIsWrittenAndHow) {
       {false, true, "progress", nullptr},
   };
   for (const Case& c : cases) {
-    QFile::remove(LogFileName(state.LogFilePath, now.date()));
-    state.LastLogText.clear();
+    QFile::remove(LogFileName(state.Program.LogFilePath, now.date()));
+    state.Program.LastLogText.clear();
     SetVerbose(c.verbose);
     SetTimestamp(c.timestamp);
     WriteLog(state, QString::fromUtf8(c.message));
@@ -121,7 +121,7 @@ TEST_F(LogTest, AFilteredLineIsStillRemembered) {
   WriteLog(state, QStringLiteral("quiet"));
   WriteLog(state, QStringLiteral("   "));
   EXPECT_TRUE(Lines().isEmpty());
-  EXPECT_EQ(state.LastLogText, QStringLiteral("quiet"));
+  EXPECT_EQ(state.Program.LastLogText, QStringLiteral("quiet"));
 }
 
 TEST_F(LogTest, ErrorBlocksShareASeparator) {
@@ -148,22 +148,22 @@ TEST_F(LogTest, MenusFollowTheDaysFileAcrossMidnight) {
   WriteLog(state, QStringLiteral("tomorrow, filtered"));
   EXPECT_TRUE(ui.menuEnabled.value(QStringLiteral("MNAmbrellisViewLog"))) << "no file change without a write";
   WriteLog(state, QStringLiteral("Warning: tomorrow"));
-  EXPECT_EQ(state.CurrentLogFile, LogFileName(state.LogFilePath, now.date()));
+  EXPECT_EQ(state.Program.CurrentLogFile, LogFileName(state.Program.LogFilePath, now.date()));
   EXPECT_EQ(Lines().size(), 1);
-  QFile::remove(state.CurrentLogFile);
+  QFile::remove(state.Program.CurrentLogFile);
   SetVerbose(true);
   WriteLog(state, QStringLiteral("x"));
   EXPECT_TRUE(ui.menuEnabled.value(QStringLiteral("MNAmbrellisViewLog")));
-  QFile::remove(state.CurrentLogFile);
+  QFile::remove(state.Program.CurrentLogFile);
   ui.menuEnabled.clear();
   WriteLog(state, QStringLiteral("   "));
   EXPECT_TRUE(ui.menuEnabled.isEmpty()) << "a blank message leaves the menus alone";
 }
 
 TEST_F(LogTest, AnUnwritableLogSkipsTheLineButRemembersIt) {
-  state.LogFilePath = TempPath(QStringLiteral("missing/folder/log.txt"));
+  state.Program.LogFilePath = TempPath(QStringLiteral("missing/folder/log.txt"));
   WriteLog(state, QStringLiteral("lost"));
-  EXPECT_EQ(state.LastLogText, QStringLiteral("lost"));
+  EXPECT_EQ(state.Program.LastLogText, QStringLiteral("lost"));
   EXPECT_FALSE(ui.menuEnabled.value(QStringLiteral("MNAmbrellisViewLog"), true));
 }
 

@@ -72,7 +72,7 @@ TEST_F(DMMainTabs, EachTabShowsItsFramesAtTheTabStripCorner) {
 }
 
 TEST_F(DMMainTabs, ScreenLockFreezesTheTabAndTheOptions) {
-  state.ScreenLocked = true;
+  state.Run.ScreenLocked = true;
   window.ApplyScreenLock();
   EXPECT_FALSE(window.LabelLocked->isHidden());
   for (QWidget* frozen :
@@ -94,7 +94,7 @@ TEST_F(DMMainTabs, ScreenLockFreezesTheTabAndTheOptions) {
   window.Button_Go->click();
   EXPECT_EQ(goClicks, 1);
 
-  state.ScreenLocked = false;
+  state.Run.ScreenLocked = false;
   window.ApplyScreenLock();
   EXPECT_TRUE(window.LabelLocked->isHidden());
   EXPECT_TRUE(window.TabStrip->isEnabled());

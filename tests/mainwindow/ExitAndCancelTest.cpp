@@ -35,13 +35,13 @@ class ExitAndCancelTest : public test::WindowSessionFixture {
   }
 
   void Enter(Work work) {
-    state.ProgramEndStarted = false;
-    state.EndingProgram = false;
+    state.Session.ProgramEndStarted = false;
+    state.Session.EndingProgram = false;
     endedWith.clear();
     dialogs.boxes.clear();
-    state.RunFlag = work == Work::Working || work == Work::Countdown;
-    state.CancelFlag = work == Work::CancelPending;
-    state.LoopDelayActive = work == Work::Countdown;
+    state.Run.RunFlag = work == Work::Working || work == Work::Countdown;
+    state.Run.CancelFlag = work == Work::CancelPending;
+    state.Run.LoopDelayActive = work == Work::Countdown;
     window.Button_Exit->setEnabled(work != Work::CancelPending);
     window.show();
   }
@@ -110,12 +110,12 @@ TEST_F(ExitAndCancelTest, EachDoorInEachStateOfTheWork) {
     EXPECT_EQ(endedWith.size(), c.ends ? 1u : 0u);
     EXPECT_EQ(window.isVisible(), !c.ends);
     if (c.work == Work::Working) {
-      EXPECT_FALSE(state.RunFlag);
-      EXPECT_TRUE(state.CancelFlag);
+      EXPECT_FALSE(state.Run.RunFlag);
+      EXPECT_TRUE(state.Run.CancelFlag);
       EXPECT_FALSE(window.Button_Exit->isEnabled());
     }
     if (c.work == Work::Countdown) {
-      EXPECT_FALSE(state.LoopDelayActive);
+      EXPECT_FALSE(state.Run.LoopDelayActive);
       EXPECT_TRUE(window.Button_Exit->isEnabled());
     }
   }
@@ -123,12 +123,12 @@ TEST_F(ExitAndCancelTest, EachDoorInEachStateOfTheWork) {
 
 TEST_F(ExitAndCancelTest, ShiftInsertTurnsTheScreenLockOver) {
   Type(window.TVRules, Qt::Key_Insert, Qt::ShiftModifier);
-  EXPECT_TRUE(state.ScreenLocked);
+  EXPECT_TRUE(state.Run.ScreenLocked);
   EXPECT_TRUE(window.LabelLocked->isVisibleTo(&window));
   Type(window.TVRules, Qt::Key_Insert, Qt::ShiftModifier | Qt::ControlModifier);
-  EXPECT_TRUE(state.ScreenLocked);
+  EXPECT_TRUE(state.Run.ScreenLocked);
   Type(window.TVRules, Qt::Key_Insert, Qt::ShiftModifier);
-  EXPECT_FALSE(state.ScreenLocked);
+  EXPECT_FALSE(state.Run.ScreenLocked);
   EXPECT_FALSE(window.LabelLocked->isVisibleTo(&window));
 }
 

@@ -28,10 +28,10 @@ class LogMenuEntriesTest : public test::StateFixture {
     environment.variables[QStringLiteral("PATH")] = TempPath(QStringLiteral("bin"));
     state.Viewers = &viewers;
     state.Clock = [] { return kToday; };
-    state.TempFolder = dir.path();
+    state.Program.TempFolder = dir.path();
   }
 
-  QString TodaysLog() const { return LogFileName(state.LogFilePath, kToday.date()); }
+  QString TodaysLog() const { return LogFileName(state.Program.LogFilePath, kToday.date()); }
 
   static void Touch(const QString& path) {
     QFile file(path);
@@ -63,7 +63,7 @@ TEST(LogPathInFolderOfTest, KeepsOnlyTheFolderOfTheChosenPath) {
 TEST_F(LogMenuEntriesTest, ANewLogFolderIsStoredAndTakesEffectWithTheNextLine) {
   ui.checks[QStringLiteral("CheckLogMethod")] = 1;
   WriteLog(state, QStringLiteral("before the move"));
-  ASSERT_EQ(state.CurrentLogFile, TodaysLog());
+  ASSERT_EQ(state.Program.CurrentLogFile, TodaysLog());
 
   const QString folder = TempPath(QStringLiteral("moved"));
   QDir().mkpath(folder);
@@ -72,40 +72,40 @@ TEST_F(LogMenuEntriesTest, ANewLogFolderIsStoredAndTakesEffectWithTheNextLine) {
 
   const QString expected = folder + QStringLiteral("/Ambrellis_Maintenance.log");
   EXPECT_EQ(dialogs.prompts.back(), QStringLiteral("Select location for log file:"));
-  EXPECT_EQ(state.LogFilePath, expected);
+  EXPECT_EQ(state.Program.LogFilePath, expected);
   EXPECT_EQ(StoredLogFile(), expected);
   EXPECT_EQ(ui.toolTips.value(QStringLiteral("ButtonLogDir")), expected);
-  EXPECT_TRUE(state.CurrentLogFile.isEmpty());
+  EXPECT_TRUE(state.Program.CurrentLogFile.isEmpty());
 
   WriteLog(state, QStringLiteral("after the move"));
-  EXPECT_EQ(state.CurrentLogFile, folder + QStringLiteral("/Ambrellis_Maintenance_20200805.log"));
-  EXPECT_TRUE(QFileInfo::exists(state.CurrentLogFile));
+  EXPECT_EQ(state.Program.CurrentLogFile, folder + QStringLiteral("/Ambrellis_Maintenance_20200805.log"));
+  EXPECT_TRUE(QFileInfo::exists(state.Program.CurrentLogFile));
 }
 
 TEST_F(LogMenuEntriesTest, CancellingTheDialogChangesNothing) {
-  const QString before = state.LogFilePath;
-  state.CurrentLogFile = TodaysLog();
+  const QString before = state.Program.LogFilePath;
+  state.Program.CurrentLogFile = TodaysLog();
   for (const std::optional<QString>& answer : {std::optional<QString>(), std::optional<QString>(QString())}) {
     dialogs.ExpectText(answer);
     ButtonLogDir_Click(state);
   }
-  EXPECT_EQ(state.LogFilePath, before);
-  EXPECT_EQ(state.CurrentLogFile, TodaysLog());
+  EXPECT_EQ(state.Program.LogFilePath, before);
+  EXPECT_EQ(state.Program.CurrentLogFile, TodaysLog());
   EXPECT_TRUE(StoredLogFile().isEmpty());
   EXPECT_FALSE(ui.toolTips.contains(QStringLiteral("ButtonLogDir")));
 }
 
 TEST_F(LogMenuEntriesTest, WithoutATempFolderTheProgramFolderServes) {
-  state.TempFolder.clear();
-  state.ProgramFolder = TempPath(QStringLiteral("program"));
+  state.Program.TempFolder.clear();
+  state.Program.ProgramFolder = TempPath(QStringLiteral("program"));
   dialogs.ExpectText(std::nullopt);
   ButtonLogDir_Click(state);
-  EXPECT_EQ(state.TempFolder, state.ProgramFolder);
+  EXPECT_EQ(state.Program.TempFolder, state.Program.ProgramFolder);
 }
 
 TEST_F(LogMenuEntriesTest, ViewLogDerivesTodaysFileWhenNothingWasWrittenYet) {
   // Verbose logging off and no error yet: the writer has not named today's file.
-  ASSERT_TRUE(state.CurrentLogFile.isEmpty());
+  ASSERT_TRUE(state.Program.CurrentLogFile.isEmpty());
   dialogs.Expect(BoxAnswer::Ok);
   MNAmbrellisViewLog_Click(state);
   ASSERT_EQ(dialogs.boxes.size(), 1u);
@@ -121,7 +121,7 @@ TEST_F(LogMenuEntriesTest, ViewLogDerivesTodaysFileWhenNothingWasWrittenYet) {
 }
 
 TEST_F(LogMenuEntriesTest, ViewLogWithoutAnyLogNameSaysSo) {
-  state.LogFilePath.clear();
+  state.Program.LogFilePath.clear();
   dialogs.Expect(BoxAnswer::Ok);
   MNAmbrellisViewLog_Click(state);
   ASSERT_EQ(dialogs.boxes.size(), 1u);
@@ -143,7 +143,7 @@ TEST_F(LogMenuEntriesTest, PurgeLogDeletesTodaysFileAndDisablesTheEntries) {
   EXPECT_FALSE(ui.menuEnabled.value(QStringLiteral("MNAmbrellisViewLog")));
 
   // No name is derived for the purge: with nothing named, the purge says so.
-  state.CurrentLogFile.clear();
+  state.Program.CurrentLogFile.clear();
   Touch(TodaysLog());
   dialogs.Expect(BoxAnswer::Ok);
   MNAmbrellisPurgeLog_Click(state);
@@ -152,14 +152,14 @@ TEST_F(LogMenuEntriesTest, PurgeLogDeletesTodaysFileAndDisablesTheEntries) {
 }
 
 TEST_F(LogMenuEntriesTest, ReadmeOpensInTheBrowserWhileItExists) {
-  state.ReadmeFilePath = TempPath(QStringLiteral("Ambrellis_Maintenance_Readme.htm"));
-  Touch(state.ReadmeFilePath);
+  state.Program.ReadmeFilePath = TempPath(QStringLiteral("Ambrellis_Maintenance_Readme.htm"));
+  Touch(state.Program.ReadmeFilePath);
   MNHelpReadme_Click(state);
   ASSERT_EQ(launcher.starts.size(), 1u);
   EXPECT_EQ(launcher.starts[0].program, opener);
-  EXPECT_EQ(launcher.starts[0].arguments, QStringList{state.ReadmeFilePath});
+  EXPECT_EQ(launcher.starts[0].arguments, QStringList{state.Program.ReadmeFilePath});
 
-  QFile::remove(state.ReadmeFilePath);
+  QFile::remove(state.Program.ReadmeFilePath);
   MNHelpReadme_Click(state);
   EXPECT_EQ(launcher.starts.size(), 1u);
   EXPECT_TRUE(dialogs.boxes.empty());
@@ -170,8 +170,8 @@ class LogMenuWiringTest : public test::DMMainFixture {
  protected:
   LogMenuWiringTest() {
     state.Dialog = &dialogs;
-    state.AppTitle = QStringLiteral("Ambrellis");
-    state.TempFolder = dir.path();
+    state.Program.AppTitle = QStringLiteral("Ambrellis");
+    state.Program.TempFolder = dir.path();
     ConnectLogAndHelpEntries(window, state);
   }
   void TearDown() override { EXPECT_TRUE(dialogs.Exhausted()); }
@@ -185,7 +185,7 @@ TEST_F(LogMenuWiringTest, EachEntryRunsItsHandler) {
   window.ButtonLogDir->click();
   EXPECT_EQ(window.ButtonLogDir->toolTip(), dir.path() + QStringLiteral("/Ambrellis_Maintenance.log"));
 
-  state.LogFilePath.clear();
+  state.Program.LogFilePath.clear();
   dialogs.Expect(BoxAnswer::Ok);
   window.MenuEntry(QStringLiteral("MNAmbrellisViewLog"))->trigger();
   EXPECT_EQ(dialogs.boxes.back().text, QStringLiteral("Log file not defined"));

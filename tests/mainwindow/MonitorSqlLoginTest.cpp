@@ -5,9 +5,9 @@
 #include <QAction>
 #include <QMap>
 
-#include "../common/LibraryFixture.h"
-#include "common/LibraryConnection.h"
-#include "common/SettingsTable.h"
+#include "LibraryFixture.h"
+#include "common/library/LibraryConnection.h"
+#include "common/library/SettingsTable.h"
 #include "mainwindow/DMMain.h"
 #include "mainwindow/MonitorSqlLogin.h"
 #include "mainwindow/RulesAndMonitorEntries.h"
@@ -49,7 +49,7 @@ class MonitorSqlLoginTest : public test::LibraryFixture {
     });
     sim->Session()->LibraryChooser = [this](const QStringList&) { return chosen; };
     state.Credentials = &store;
-    state.AppTitle = QStringLiteral("Ambrellis");
+    state.Program.AppTitle = QStringLiteral("Ambrellis");
     ASSERT_TRUE(ConnectLibrary(state, kOther));
     ASSERT_TRUE(SetupSettingsTable(state));
     ASSERT_TRUE(ConnectLibrary(state, kMain));
@@ -97,8 +97,8 @@ TEST_F(MonitorSqlLoginTest, KeepsTheLoginInTheLibraryAndThePasswordInTheCredenti
   EXPECT_EQ(StoredRow(kMain), QStringLiteral("DOCSADM"));
   EXPECT_EQ(store.secrets.value(MonitorPasswordKey(kMain)), kPassword);
   // The next registration with the monitor hands it on.
-  EXPECT_EQ(state.MonitorSqlLogin, QStringLiteral("DOCSADM"));
-  EXPECT_EQ(state.MonitorSqlPassword, kPassword);
+  EXPECT_EQ(state.Library.MonitorSqlLogin, QStringLiteral("DOCSADM"));
+  EXPECT_EQ(state.Library.MonitorSqlPassword, kPassword);
   ExpectPasswordHidden(kPassword);
 
   // Asked again, the kept password is offered in the masked box.
@@ -129,9 +129,9 @@ TEST_F(MonitorSqlLoginTest, ARowThatHeldThePasswordInClearIsReplaced) {
   ExpectPasswordHidden(QStringLiteral("old:secret"));
   ExpectPasswordHidden(kPassword);
   // The library connected before is connected again, which hands the monitor the owner's login.
-  EXPECT_EQ(state.LibraryObject->Name(), kMain);
-  EXPECT_EQ(state.MonitorSqlLogin, QStringLiteral("DOCSADM"));
-  EXPECT_TRUE(state.MonitorSqlPassword.isEmpty());
+  EXPECT_EQ(state.Session.LibraryObject->Name(), kMain);
+  EXPECT_EQ(state.Library.MonitorSqlLogin, QStringLiteral("DOCSADM"));
+  EXPECT_TRUE(state.Library.MonitorSqlPassword.isEmpty());
 }
 
 TEST_F(MonitorSqlLoginTest, WithoutACredentialStoreNothingIsStored) {
@@ -152,7 +152,7 @@ TEST_F(MonitorSqlLoginTest, WithoutACredentialStoreNothingIsStored) {
                             "store [No D-Bus session]")));
   EXPECT_EQ(StoredRow(kMain), QStringLiteral("monitor"));
   // This session's monitor registration still has it.
-  EXPECT_EQ(state.MonitorSqlPassword, kPassword);
+  EXPECT_EQ(state.Library.MonitorSqlPassword, kPassword);
   ExpectPasswordHidden(kPassword);
 }
 
@@ -168,12 +168,12 @@ TEST_F(MonitorSqlLoginTest, CommandsThatEndBeforeStoring) {
   EXPECT_EQ(dialogs.boxes.back().text, QStringLiteral("SQL password not set for monitor in library MAINLIB"));
   EXPECT_EQ(StoredRow(kMain), QStringLiteral("monitor"));
   EXPECT_EQ(store.secrets.value(MonitorPasswordKey(kMain)), kPassword);
-  EXPECT_TRUE(state.MonitorSqlPassword.isEmpty());
+  EXPECT_TRUE(state.Library.MonitorSqlPassword.isEmpty());
 
   // A library without the settings table.
   Exec(kOther, QStringLiteral("DROP TABLE DOCSADM.TREL_SETTINGS"));
-  state.LibraryCache.clear();
-  state.LibraryCacheCount = 0;
+  state.Library.LibraryCache.clear();
+  state.Library.LibraryCacheCount = 0;
   chosen = kOther;
   dialogs.Expect(BoxAnswer::No);
   MNTrelMonitorDOCSADM_Click(state);

@@ -4,10 +4,10 @@
 #include <QMenu>
 
 #include "WindowSessionFixture.h"
-#include "common/LibraryConnection.h"
-#include "common/RuleLoader.h"
-#include "common/SessionGuard.h"
-#include "common/SettingsTable.h"
+#include "common/library/LibraryConnection.h"
+#include "common/library/SessionGuard.h"
+#include "common/library/SettingsTable.h"
+#include "common/rules/RuleLoader.h"
 #include "mainwindow/RulesTree.h"
 
 using namespace amb;
@@ -64,7 +64,9 @@ class RulesTreeTest : public test::WindowSessionFixture {
                .arg(position));
   }
 
-  QString Connected() const { return state.LibraryObject ? state.LibraryObject->Name() : QString(); }
+  QString Connected() const {
+    return state.Session.LibraryObject ? state.Session.LibraryObject->Name() : QString();
+  }
 };
 
 TEST_F(RulesTreeTest, EveryLibraryGetsANodeWithItsPlaceholderAndAMenuEntry) {
@@ -96,7 +98,7 @@ TEST_F(RulesTreeTest, ExpandingAnotherLibraryLoadsItsRulesAndReconnectsTheFirst)
       QStringLiteral("  Setting rule BUILDER in library OTHERLIB to NOT be processed by ") + kProductName +
       QStringLiteral("\r\n")));
   EXPECT_EQ(Connected(), kMain);
-  EXPECT_EQ(state.RulesArray[1][RuleName], QStringLiteral("MAIN RULE"));
+  EXPECT_EQ(state.Rules.RulesArray[1][RuleName], QStringLiteral("MAIN RULE"));
   EXPECT_EQ(window.StatusText(), QStringLiteral("before"));
 
   // Loaded once while the tree stands.
@@ -212,7 +214,7 @@ TEST_F(RulesTreeTest, TheLibrariesMenuSwitchesOrKeepsThePreviousLibrary) {
 }
 
 TEST_F(RulesTreeTest, WhileWorkGoesOnTheUserConnectsNoOtherLibrary) {
-  state.RunFlag = true;
+  state.Run.RunFlag = true;
   const size_t mark = StatementMark();
   LibraryNode(kOther)->setExpanded(true);
   window.LibraryEntry(1)->trigger();

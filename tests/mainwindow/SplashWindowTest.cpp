@@ -42,10 +42,10 @@ TEST(DmClientTextTest, BuildsTheSecondLineOfTheProductName) {
 class SplashWindowTest : public ::testing::Test {
  protected:
   SplashWindowTest() {
-    state.DmClientVersion = QStringLiteral("5.3.1");
-    state.DmClientPatchLevel = QStringLiteral("6");
-    state.BuildNumber = QStringLiteral("44048");
-    state.BuildDateText = QStringLiteral("Aug 5, 2020");
+    state.Program.DmClientVersion = QStringLiteral("5.3.1");
+    state.Program.DmClientPatchLevel = QStringLiteral("6");
+    state.Program.BuildNumber = QStringLiteral("44048");
+    state.Program.BuildDateText = QStringLiteral("Aug 5, 2020");
   }
 
   // A splash over a main window that start-up has disabled.
@@ -175,8 +175,8 @@ TEST_F(SplashWindowTest, TheAboutBoxIsModalAndStartsFromTheDesignTextEachTime) {
 }
 
 TEST_F(SplashWindowTest, WithoutDmClientValuesTheAboutBoxShowsTheDesignTextAndABlank) {
-  state.DmClientVersion.clear();
-  state.DmClientPatchLevel.clear();
+  state.Program.DmClientVersion.clear();
+  state.Program.DmClientPatchLevel.clear();
   EXPECT_EQ(VisitAbout(owner, state).productName, kDesign + u' ');
 }
 

@@ -30,7 +30,7 @@ TEST_F(StartupChecksTest, ClientEntriesFollowTheClientName) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.client);
     ui = test::FakeUi{};
-    state.ClientName = QString::fromUtf8(c.client);
+    state.Program.ClientName = QString::fromUtf8(c.client);
 
     ShowFolderDocTypesEntry(state);
     ShowClientFunctionsEntry(state);

@@ -61,12 +61,12 @@ TEST_F(StartupSequenceTest, AStartedSessionFillsTheWindowAndArmsTheMonitorLink) 
   EXPECT_EQ(window.LibraryEntryCount(), 2);
   EXPECT_TRUE(window.MenuChecked(QStringLiteral("MNLibList(0)")));
   EXPECT_EQ(Headers(), (QStringList{"#", "Library", "DateTime", "Results"}));
-  EXPECT_TRUE(state.MonitorLinkArmed);
-  EXPECT_TRUE(state.RunOptionsLoaded);
+  EXPECT_TRUE(state.Run.MonitorLinkArmed);
+  EXPECT_TRUE(state.Session.RunOptionsLoaded);
   EXPECT_EQ(General("IsRunning"), QStringLiteral("0"));
   EXPECT_TRUE(window.isVisible() && window.isEnabled());
   EXPECT_EQ(window.LabelStatus->text(), QStringLiteral("Waiting for user input"));
-  EXPECT_EQ(state.LibraryObject->Name(), kMain);
+  EXPECT_EQ(state.Session.LibraryObject->Name(), kMain);
   EXPECT_TRUE(endedWith.empty());
   EXPECT_TRUE(LogText().contains(QStringLiteral("completed startup sequence on")));
 }
@@ -106,8 +106,8 @@ TEST_F(StartupSequenceTest, RightsCheck) {
            QStringLiteral("UPDATE DOCSADM.GROUPS SET UNIV_ACCESS = 100 WHERE GROUP_ID = 'DOCS_SUPERVISORS'"));
     if (c.leaveGroup)
       Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.PEOPLEGROUPS WHERE GROUPS_SYSTEM_ID = 10"));
-    state.LibraryCache.clear();
-    state.LibraryCacheCount = 0;
+    state.Library.LibraryCache.clear();
+    state.Library.LibraryCacheCount = 0;
     dialogs.boxes.clear();
     ClearLog();
     if (c.warned) dialogs.Expect(BoxAnswer::Ok);
@@ -147,13 +147,13 @@ TEST_F(StartupSequenceTest, ScreenLockAndViewRefreshSwitches) {
     SCOPED_TRACE(c.arguments.join(u' ').toStdString());
     QDir(dir.path() + QStringLiteral("/session")).removeRecursively();
     Open({{kMain, Engine::SqlServer}});
-    state.ScreenLocked = false;
-    state.LibraryCache.clear();
-    state.LibraryCacheCount = 0;
+    state.Run.ScreenLocked = false;
+    state.Library.LibraryCache.clear();
+    state.Library.LibraryCacheCount = 0;
 
     ASSERT_TRUE(RunStartup(c.arguments));
 
-    EXPECT_EQ(state.ScreenLocked, c.locked);
+    EXPECT_EQ(state.Run.ScreenLocked, c.locked);
     EXPECT_EQ(window.LabelLocked->isVisibleTo(&window), c.locked);
     EXPECT_EQ(Hooks().CountClientCommand(dm::kRefreshAllViews) > 0, c.refreshed);
   }
@@ -215,9 +215,9 @@ TEST_F(StartupSequenceTest, AnUnattendedStartShowsNoBoxAndPressesGo) {
   EXPECT_EQ(state.Dialog, &dialogs);
 
   QDir(dir.path() + QStringLiteral("/session")).removeRecursively();
-  state.ProgramEndStarted = false;
-  state.EndingProgram = false;
-  state.ExitCode = 0;
+  state.Session.ProgramEndStarted = false;
+  state.Session.EndingProgram = false;
+  state.Session.ExitCode = 0;
   endedWith.clear();
   Open({{kMain, Engine::SqlServer}});
   int runs = 0;

@@ -9,10 +9,10 @@
 #include <QMouseEvent>
 #include <QTreeWidget>
 
-#include "../common/LibraryFixture.h"
 #include "FakeViewers.h"
-#include "common/ProgramEnd.h"
+#include "LibraryFixture.h"
 #include "common/SettingsStore.h"
+#include "common/library/ProgramEnd.h"
 #include "mainwindow/DMMain.h"
 #include "mainwindow/StartupSequence.h"
 #include "platform/host/ProgramLauncher.h"
@@ -29,9 +29,9 @@ class WindowSessionFixture : public LibraryFixture {
   WindowSessionFixture() : window(state) {
     state.Ui = &window;
     window.CheckLogMethod->setChecked(true);
-    state.AppTitle = QStringLiteral("Ambrellis");
-    state.EndProcess = [this](int code) { endedWith.push_back(code); };
-    state.EndProgramRequested = [this] { EndProgram(state); };
+    state.Program.AppTitle = QStringLiteral("Ambrellis");
+    state.Session.EndProcess = [this](int code) { endedWith.push_back(code); };
+    state.Session.EndProgramRequested = [this] { EndProgram(state); };
     settings.SaveSetting(kTrelApplication, QStringLiteral("General"), QStringLiteral("RegisterTrelClasses"),
                          QStringLiteral("-1"));
     environment.variables[QStringLiteral("TEMP")] = dir.path();
@@ -40,11 +40,11 @@ class WindowSessionFixture : public LibraryFixture {
 
   // The session exists, but this program run has not started it yet.
   void ForgetSession() {
-    state.FusionApp.reset();
-    state.LibsObject.reset();
-    state.LibraryObject.reset();
-    state.SQLObject.reset();
-    state.SessionToken.clear();
+    state.Session.FusionApp.reset();
+    state.Session.LibsObject.reset();
+    state.Session.LibraryObject.reset();
+    state.Session.SQLObject.reset();
+    state.Session.SessionToken.clear();
   }
 
   bool RunStartup(const QStringList& arguments = {}) {

@@ -1,9 +1,9 @@
 // Library set-up's tables: every table, index, grant and data-dictionary row, per engine form.
 #include "SetupFixture.h"
-#include "common/LibraryCache.h"
-#include "common/SqlRunner.h"
-#include "common/TableProbes.h"
 #include "common/TextSemantics.h"
+#include "common/library/LibraryCache.h"
+#include "common/sql/SqlRunner.h"
+#include "common/sql/TableProbes.h"
 #include "platform/dmsim/SimErrors.h"
 #include "setup/BuildTable.h"
 #include "setup/TriggerTexts.h"
@@ -157,15 +157,15 @@ TEST_P(BuildTableTest, FreshLibraryGetsEveryTableIndexGrantAndDictionaryRow) {
             (Table{{QStringLiteral("NEEDS_FOLDERING"),
                     QStringLiteral("Ambrellis Ruruvidodav for OpenText eDOCS") + title, QStringLiteral("Y"),
                     QStringLiteral("N"), QStringLiteral("N")},
-                   {QStringLiteral("TREL_AUTOBUILDER"), state.AppTitle + title, QStringLiteral("Y"),
+                   {QStringLiteral("TREL_AUTOBUILDER"), state.Program.AppTitle + title, QStringLiteral("Y"),
                     QStringLiteral("N"), QStringLiteral("N")},
-                   {QStringLiteral("TREL_CMPG"), state.AppTitle + title, QStringLiteral("Y"),
+                   {QStringLiteral("TREL_CMPG"), state.Program.AppTitle + title, QStringLiteral("Y"),
                     QStringLiteral("N"), QStringLiteral("N")},
-                   {QStringLiteral("TREL_PROXY"), state.AppTitle + title, QStringLiteral("Y"),
+                   {QStringLiteral("TREL_PROXY"), state.Program.AppTitle + title, QStringLiteral("Y"),
                     QStringLiteral("N"), QStringLiteral("N")},
-                   {QStringLiteral("TREL_SETTINGS"), state.AppTitle + title, QStringLiteral("Y"),
+                   {QStringLiteral("TREL_SETTINGS"), state.Program.AppTitle + title, QStringLiteral("Y"),
                     QStringLiteral("N"), QStringLiteral("N")},
-                   {QStringLiteral("TREL_SUBSCRIPTION"), state.AppTitle + title, QStringLiteral("Y"),
+                   {QStringLiteral("TREL_SUBSCRIPTION"), state.Program.AppTitle + title, QStringLiteral("Y"),
                     QStringLiteral("N"), QStringLiteral("N")}}));
 
   const QStringList sent = StatementsSince(mark);
@@ -186,9 +186,10 @@ TEST_P(BuildTableTest, FreshLibraryGetsEveryTableIndexGrantAndDictionaryRow) {
     EXPECT_EQ(sent.count(drop), 1) << table;
   }
 
-  EXPECT_TRUE(state.QueueTableExists && state.ProxyTableExists && state.AutobuilderTableExists &&
-              state.SubscriptionTableExists && state.CmpgTableExists && state.SettingsTableExists);
-  const LibraryCacheEntry& entry = state.LibraryCache[1];
+  EXPECT_TRUE(state.Library.QueueTableExists && state.Library.ProxyTableExists &&
+              state.Library.AutobuilderTableExists && state.Library.SubscriptionTableExists &&
+              state.Library.CmpgTableExists && state.Library.SettingsTableExists);
+  const LibraryCacheEntry& entry = state.Library.LibraryCache[1];
   for (const int field : {cache::QueueTable, cache::ProxyTable, cache::AutobuilderTable,
                           cache::SubscriptionTable, cache::CmpgTable, cache::SettingsTable})
     EXPECT_EQ(entry[field], QStringLiteral("-1")) << field;
@@ -216,7 +217,7 @@ TEST_P(BuildTableTest, ExistingQueueKeptOrRecreatedAsTheUserAnswers) {
       Rows(QStringLiteral("SELECT NAME, SOURCE FROM DOCSADM.DMSIM_TRIGGERS ORDER BY NAME"));
   // A table the library lost since: the set-up makes it again, and nothing else.
   Exec(kMain, QStringLiteral("DROP TABLE DOCSADM.TREL_SUBSCRIPTION"));
-  state.SubscriptionTableExists = false;
+  state.Library.SubscriptionTableExists = false;
 
   size_t mark = StatementMark();
   Install(true, BoxAnswer::No);
@@ -231,7 +232,7 @@ TEST_P(BuildTableTest, ExistingQueueKeptOrRecreatedAsTheUserAnswers) {
   EXPECT_TRUE(sent.filter(QStringLiteral("NEEDS_FOLDERING")).isEmpty());
   EXPECT_TRUE(sent.filter(QStringLiteral("TREL_PROXY")).isEmpty());
   EXPECT_EQ(sent.filter(QStringLiteral("CREATE TABLE DOCSADM.TREL_SUBSCRIPTION")).size(), 1);
-  EXPECT_TRUE(state.SubscriptionTableExists);
+  EXPECT_TRUE(state.Library.SubscriptionTableExists);
 
   mark = StatementMark();
   Install(true, BoxAnswer::Yes);
@@ -257,7 +258,7 @@ TEST_P(BuildTableTest, ExistingQueueKeptOrRecreatedAsTheUserAnswers) {
 }
 
 TEST_P(BuildTableTest, NoEngineNoStatement) {
-  state.DatabaseEngine = 0;
+  state.Library.DatabaseEngine = 0;
   const size_t mark = StatementMark();
   dialogs.Expect(BoxAnswer::Ok);
   EXPECT_FALSE(BuildTable(state));
@@ -274,7 +275,7 @@ TEST_P(BuildTableTest, KeyFailureStopsTheSetUpWithoutBreakingProfileSaves) {
   Install();
   ASSERT_TRUE(BuildTable(state));
   Exec(kMain, QStringLiteral("DROP TABLE DOCSADM.TREL_PROXY"));
-  state.ProxyTableExists = false;
+  state.Library.ProxyTableExists = false;
   ui.checks[QStringLiteral("CheckDisplayErrors")] = 1;
   dialogs.Expect(BoxAnswer::Yes);  // drop and re-create the queue table
   dialogs.Expect(BoxAnswer::Ok);
@@ -311,7 +312,7 @@ TEST_P(BuildTableTest, QueueTableThatCannotBeMade) {
             "Error: Unable to create NEEDS_FOLDERING table - verify that you are connected to the "
             "MAINLIB database as [OWNER] and check logfile %1 for errors.\r\nWould you like to continue "
             "updating the data dictionary anyway (not recommended)?")
-            .arg(state.CurrentLogFile));
+            .arg(state.Program.CurrentLogFile));
     EXPECT_TRUE(
         Logged(QStringLiteral("Error: Unable to create NEEDS_FOLDERING table - verify that you are connected "
                               "to the MAINLIB database as DOCSADM")));
@@ -319,7 +320,7 @@ TEST_P(BuildTableTest, QueueTableThatCannotBeMade) {
         kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.DOCSCOLUMN WHERE TBNAME = 'NEEDS_FOLDERING'"));
     if (answer == BoxAnswer::No) {
       EXPECT_EQ(registered, QStringLiteral("0"));
-      EXPECT_FALSE(state.ProxyTableExists);
+      EXPECT_FALSE(state.Library.ProxyTableExists);
       continue;
     }
     // Registered anyway (eleven rows, re-registered by the upgrade into twelve); the other tables follow.
@@ -330,35 +331,36 @@ TEST_P(BuildTableTest, QueueTableThatCannotBeMade) {
     EXPECT_TRUE(
         Logged(QStringLiteral("Error: Unable to create PROFILE_NEEDS_FOLDERING trigger - verify that you are "
                               "connected to the MAINLIB database as DOCSADM")));
-    EXPECT_TRUE(state.ProxyTableExists && state.CmpgTableExists);
+    EXPECT_TRUE(state.Library.ProxyTableExists && state.Library.CmpgTableExists);
   }
 }
 
 TEST_P(BuildTableTest, ClientMatterTableOnlyWhereBothAreKnown) {
   Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.DOCSTABLE WHERE TABLE_NAME = 'MATTER'"));
-  state.CmpgTableExists = true;  // a stale flag is refreshed from the probe
+  state.Library.CmpgTableExists = true;  // a stale flag is refreshed from the probe
   Install();
   EXPECT_TRUE(BuildTable(state));
-  EXPECT_FALSE(state.CmpgTableExists);
-  EXPECT_EQ(state.LibraryCache[1][cache::CmpgTable], QStringLiteral("0"));
+  EXPECT_FALSE(state.Library.CmpgTableExists);
+  EXPECT_EQ(state.Library.LibraryCache[1][cache::CmpgTable], QStringLiteral("0"));
   EXPECT_FALSE(CheckForTable(state, QStringLiteral("TREL_CMPG")));
 }
 
 // The flags always follow the probes; a cache field only in a live entry carrying the library's
 // name exactly (entry 1 differs in case, entry 2 lies beyond LibraryCacheCount).
 TEST_P(BuildTableTest, CacheFieldsOnlyInTheLiveEntryNamedExactly) {
-  state.LibraryCache.assign(3, LibraryCacheEntry{});
-  state.LibraryCache[1][cache::Name] = QStringLiteral("mainlib");
-  state.LibraryCache[2][cache::Name] = kMain;
-  state.LibraryCacheCount = 1;
+  state.Library.LibraryCache.assign(3, LibraryCacheEntry{});
+  state.Library.LibraryCache[1][cache::Name] = QStringLiteral("mainlib");
+  state.Library.LibraryCache[2][cache::Name] = kMain;
+  state.Library.LibraryCacheCount = 1;
   Install();
   ASSERT_TRUE(BuildTable(state));
-  EXPECT_TRUE(state.QueueTableExists && state.ProxyTableExists && state.AutobuilderTableExists &&
-              state.SubscriptionTableExists && state.CmpgTableExists);
+  EXPECT_TRUE(state.Library.QueueTableExists && state.Library.ProxyTableExists &&
+              state.Library.AutobuilderTableExists && state.Library.SubscriptionTableExists &&
+              state.Library.CmpgTableExists);
   for (const size_t entry : {1u, 2u})
     for (const int field : {cache::QueueTable, cache::ProxyTable, cache::AutobuilderTable,
                             cache::SubscriptionTable, cache::CmpgTable})
-      EXPECT_EQ(state.LibraryCache[entry][field], QString()) << entry << ' ' << field;
+      EXPECT_EQ(state.Library.LibraryCache[entry][field], QString()) << entry << ' ' << field;
 }
 
 TEST_P(BuildTableTest, TablesThatExistAreLeftAlone) {
@@ -368,7 +370,7 @@ TEST_P(BuildTableTest, TablesThatExistAreLeftAlone) {
   Exec(kMain,
        QStringLiteral("INSERT INTO DOCSADM.TREL_PROXY (PROXY_SOURCE, PROXY_TARGET, PROXY_TYPE, ACCESSRIGHTS) "
                       "VALUES (21, 22, 2, 1)"));
-  state.LibraryCache[1][cache::ProxyTable] = QStringLiteral("x");
+  state.Library.LibraryCache[1][cache::ProxyTable] = QStringLiteral("x");
   const size_t mark = StatementMark();
   Install(true, BoxAnswer::No);
   EXPECT_TRUE(BuildTable(state));
@@ -376,7 +378,7 @@ TEST_P(BuildTableTest, TablesThatExistAreLeftAlone) {
   EXPECT_EQ(
       Scalar(kMain, QStringLiteral("SELECT MIN(PROMPT) FROM DOCSADM.DOCSCOLUMN WHERE TBNAME = 'TREL_PROXY'")),
       QStringLiteral("Mine"));
-  EXPECT_EQ(state.LibraryCache[1][cache::ProxyTable], QStringLiteral("x"));
+  EXPECT_EQ(state.Library.LibraryCache[1][cache::ProxyTable], QStringLiteral("x"));
   for (const QString& sent : StatementsSince(mark))
     EXPECT_TRUE(sent.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) ||
                 sent.startsWith(QLatin1String("select"), Qt::CaseInsensitive))

@@ -1,7 +1,7 @@
 // "Setup a Library": choice, question, the PEOPLE repair, the set-up and the closing steps.
 #include "SetupFixture.h"
 #include "common/SettingsStore.h"
-#include "common/TableProbes.h"
+#include "common/sql/TableProbes.h"
 #include "setup/LibrarySetup.h"
 
 using namespace amb;
@@ -18,9 +18,9 @@ class LibrarySetup : public SetupFixture {
     if (twoLibraries) libraries.emplace_back(kOther, Engine::SqlServer);
     StartSession(libraries);
     Hooks().Clock = state.Clock = [this] { return base_.addSecs(ticks_++); };
-    state.AppTitle = QStringLiteral("Ambrellis\u2122 Ruruvidodav for OpenText eDOCS");
+    state.Program.AppTitle = QStringLiteral("Ambrellis\u2122 Ruruvidodav for OpenText eDOCS");
     ASSERT_TRUE(ConnectLibrary(state, kMain));
-    library = state.LibsObject->Item(1);
+    library = state.Session.LibsObject->Item(1);
     ui.checks[QStringLiteral("CheckLogMethod")] = 0;
     ui.SetStatusText(QStringLiteral("Ready"));
     Exec(kMain, QStringLiteral("UPDATE DOCSADM.PEOPLE SET PRIMARY_LIB = NULL WHERE USER_ID = 'JSMITH'"));
@@ -82,7 +82,7 @@ TEST_F(LibrarySetup, ChosenLibraryIsSetUpAndTheFirstOneConnectedAgain) {
   dialogs.Expect(BoxAnswer::Ok);
   Run();
   EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("Continue setting up Ambrellis in library OTHERLIB?"));
-  EXPECT_EQ(state.LibraryObject->Name(), kMain);
+  EXPECT_EQ(state.Session.LibraryObject->Name(), kMain);
   EXPECT_EQ(PrimaryLib(kOther), QStringLiteral("0"));
   EXPECT_EQ(PrimaryLib(kMain), QString());
   EXPECT_EQ(Scalar(kOther, QStringLiteral(
@@ -124,7 +124,7 @@ TEST_F(LibrarySetup, FailedSetUpIsReportedAndNotRemembered) {
   EXPECT_EQ(dialogs.boxes[1].text,
             QStringLiteral("Ambrellis Ruruvidodav For OpenText eDOCS Setup did not complete "
                            "successfully for MAINLIB - Check %1 for any errors.")
-                .arg(state.CurrentLogFile));
+                .arg(state.Program.CurrentLogFile));
   EXPECT_EQ(PrimaryLib(kMain), QStringLiteral("0"));
   EXPECT_EQ(SetupMark(kMain), QStringLiteral("none"));
   EXPECT_NE(ui.texts[QStringLiteral("LabelTrelStatus")], QStringLiteral("Ambrellis Installed"));
@@ -132,7 +132,7 @@ TEST_F(LibrarySetup, FailedSetUpIsReportedAndNotRemembered) {
 
 TEST_F(LibrarySetup, WithoutALibraryOnlyTheBox) {
   Start(false);
-  state.LibraryObject.reset();
+  state.Session.LibraryObject.reset();
   const size_t mark = StatementMark();
   dialogs.Expect(BoxAnswer::Ok);
   Run();

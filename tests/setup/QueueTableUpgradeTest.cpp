@@ -1,7 +1,7 @@
 // The queue-table upgrade: optional columns added where the dictionary does not know them, all four
 // registered anew under their own names.
 #include "SetupFixture.h"
-#include "common/SqlRunner.h"
+#include "common/sql/SqlRunner.h"
 #include "setup/QueueTable.h"
 #include "setup/QueueTableUpgrade.h"
 #include "setup/SystemTables.h"

@@ -2,8 +2,8 @@
 #include <functional>
 
 #include "SetupFixture.h"
-#include "common/SqlRunner.h"
-#include "common/TableProbes.h"
+#include "common/sql/SqlRunner.h"
+#include "common/sql/TableProbes.h"
 #include "setup/BuildTable.h"
 #include "setup/BuildTriggers.h"
 #include "setup/TriggerTexts.h"
@@ -19,7 +19,7 @@ class QueueTriggers : public SetupFixture, public ::testing::WithParamInterface<
 
   // The system's tables and triggers, as "Setup a Library" installs them.
   void Install(bool insertAndUpdate) {
-    if (state.QueueTableExists) dialogs.Expect(BoxAnswer::Yes);  // drop and re-create it
+    if (state.Library.QueueTableExists) dialogs.Expect(BoxAnswer::Yes);  // drop and re-create it
     dialogs.Expect(insertAndUpdate ? BoxAnswer::Yes : BoxAnswer::No);
     ASSERT_TRUE(BuildTable(state)) << LogText().toStdString();
   }
@@ -177,7 +177,7 @@ TEST_P(QueueTriggers, BuildingTwiceLeavesOneTriggerOfEachName) {
                : QStringLiteral("SELECT name, sysstat FROM sysobjects WHERE xtype = 'TR' ORDER BY name");
   RunSQL(state, catalogue);
   QStringList names;
-  if (state.SQLObject->RowCount() > 0) do {
+  if (state.Session.SQLObject->RowCount() > 0) do {
       names << SqlValue(state, 1) + u'|' + SqlValue(state, 2);
     } while (SqlNextRow(state));
   ReleaseSqlResults(state);
@@ -211,7 +211,7 @@ TEST_P(QueueTriggers, DisablingAndEnablingThroughTheProbe) {
   EXPECT_EQ(ui.texts[QStringLiteral("MNAmbrellisToggleTrigger")], QStringLiteral("Disable Triggers"));
 
   RunSQL(state, switchStatement(kProfileTrigger, QStringLiteral("PROFILE"), "DISABLE"));
-  EXPECT_FALSE(SqlFailed(state)) << state.SQLObject->ErrorText().toStdString();
+  EXPECT_FALSE(SqlFailed(state)) << state.Session.SQLObject->ErrorText().toStdString();
   ReleaseSqlResults(state);
   EXPECT_EQ(CheckTriggerStatus(state, kProfileTrigger), 1);
   EXPECT_EQ(CheckTriggerStatus(state, kFolderItemTrigger), 0);
@@ -244,7 +244,7 @@ TEST_P(QueueTriggers, TextsAsFirstWrittenDoNotQueue) {
   in.Created = Clock();
   auto run = [&](const QString& statement) {
     RunSQL(state, statement);
-    const int error = state.SQLObject->ErrorNumber();
+    const int error = state.Session.SQLObject->ErrorNumber();
     ReleaseSqlResults(state);
     return error;
   };
@@ -265,17 +265,17 @@ TEST_P(QueueTriggers, TextsAsFirstWrittenDoNotQueue) {
         "DOCSTATUS, "
         "LOCK_TIME, MACHINE_NAME, TABLE_NAME) VALUES(:NEW.SYSTEM_ID, 0, '', 0, 0, NULL, '', 'FOLDER_ITEM'); "
         "END; ");
-    run(DropTriggerStatement(kFolderItemTrigger, state.DatabaseEngine));
+    run(DropTriggerStatement(kFolderItemTrigger, state.Library.DatabaseEngine));
     EXPECT_NE(run(asWritten), 0);
     EXPECT_EQ(CheckTriggerStatus(state, kFolderItemTrigger), -1);
     return;
   }
   // INSERTED joined with DELETED without a condition: a new profile has no DELETED row.
-  QString profile = ProfileTriggerText(state.DatabaseEngine, in);
+  QString profile = ProfileTriggerText(state.Library.DatabaseEngine, in);
   profile.replace(QStringLiteral("FROM INSERTED I LEFT JOIN DELETED D ON D.DOCNUMBER = I.DOCNUMBER "),
                   QStringLiteral("FROM INSERTED I, DELETED D "));
-  run(DropTriggerStatement(kProfileTrigger, state.DatabaseEngine));
-  ASSERT_EQ(run(profile), 0) << state.SQLObject->ErrorText().toStdString();
+  run(DropTriggerStatement(kProfileTrigger, state.Library.DatabaseEngine));
+  ASSERT_EQ(run(profile), 0) << state.Session.SQLObject->ErrorText().toStdString();
   auto doc = NewDocument(QStringLiteral("Never queued"));
   EXPECT_TRUE(QueueRows().empty());
   doc->Columns()->Item(QStringLiteral("DOCNAME"))->SetValue(QStringLiteral("Queued once changed"));
@@ -284,14 +284,14 @@ TEST_P(QueueTriggers, TextsAsFirstWrittenDoNotQueue) {
   Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING"));
 
   // @@rowcount read after SET NOCOUNT ON, which sets it to 0: every insert looks like several.
-  QString folderItem = FolderItemTriggerText(state.DatabaseEngine, in);
+  QString folderItem = FolderItemTriggerText(state.Library.DatabaseEngine, in);
   const QString check = QStringLiteral(
       "/* check value of @@rowcount */\r\nIf @@rowcount <> 1 \r\nBEGIN\r\nRETURN\r\nEND\r\n\r\n");
   const QString noCount = QStringLiteral("SET NOCOUNT ON\r\n\r\n");
   ASSERT_TRUE(folderItem.contains(check + noCount));
   folderItem.replace(check + noCount, noCount + check);
-  run(DropTriggerStatement(kFolderItemTrigger, state.DatabaseEngine));
-  ASSERT_EQ(run(folderItem), 0) << state.SQLObject->ErrorText().toStdString();
+  run(DropTriggerStatement(kFolderItemTrigger, state.Library.DatabaseEngine));
+  ASSERT_EQ(run(folderItem), 0) << state.Session.SQLObject->ErrorText().toStdString();
   auto clients = NewFolder(QStringLiteral("Acme"), QStringLiteral("AMBRELLIS Clients"));
   auto matters = NewFolder(QStringLiteral("Matters"), QStringLiteral("AMBRELLIS Matters"));
   Exec(kMain, QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET HAS_PROPS = 'X' WHERE SYSTEM_ID = %1")
@@ -387,7 +387,7 @@ class ClientVariant : public SetupFixture {};
 
 TEST_F(ClientVariant, QueuesEveryHandFiledDocumentUnmarked) {
   StartLibrary(Engine::SqlServer, 1, QStringLiteral("Ambrellis"));
-  state.ClientName = QStringLiteral("Garroden Volk LLP");
+  state.Program.ClientName = QStringLiteral("Garroden Volk LLP");
   dialogs.Expect(BoxAnswer::No);
   ASSERT_TRUE(BuildTable(state));
   auto folder = NewFolder(QStringLiteral("Anything"));

@@ -3,9 +3,9 @@
 // a pinned clock, and helpers that work the library through the DM objects as a user would.
 #include <gtest/gtest.h>
 
-#include "../common/LibraryFixture.h"
-#include "common/LibraryConnection.h"
+#include "LibraryFixture.h"
 #include "common/TextSemantics.h"
+#include "common/library/LibraryConnection.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) {
   *os << '"' << text.toStdString() << '"';
@@ -38,14 +38,14 @@ class SetupFixture : public LibraryFixture {
     auto clock = [this] { return base_.addSecs(ticks_++); };
     Hooks().Clock = clock;
     state.Clock = clock;
-    state.AppTitle = QStringLiteral("Ambrellis\u2122 Ruruvidodav for OpenText eDOCS");
-    state.BuildDateText = QStringLiteral("Aug 05 2020");
+    state.Program.AppTitle = QStringLiteral("Ambrellis\u2122 Ruruvidodav for OpenText eDOCS");
+    state.Program.BuildDateText = QStringLiteral("Aug 05 2020");
     ASSERT_TRUE(ConnectLibrary(state, name));
-    library = state.LibsObject->Item(1);
+    library = state.Session.LibsObject->Item(1);
     ASSERT_TRUE(library);
   }
 
-  bool Oracle() const { return IsOracle(state.DatabaseEngine); }
+  bool Oracle() const { return IsOracle(state.Library.DatabaseEngine); }
   static bool IsOracle(int engine) { return engine == 2 || engine == 5; }
 
   Table Rows(const QString& sql) { return Query(libraryName, sql).Values; }

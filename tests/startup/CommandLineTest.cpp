@@ -37,7 +37,7 @@ TEST_F(OptionSwitchesTest, TheTickingSwitchWinsAndNoSwitchKeepsTheOption) {
     ui.checks = {{QStringLiteral("CheckLoop"), 0},
                  {QStringLiteral("CheckLogMethod"), 1},
                  {QStringLiteral("CheckLockWorkstation"), 1}};
-    state.CommandLine = QString::fromLatin1(c.line);
+    state.Program.CommandLine = QString::fromLatin1(c.line);
     ApplyOptionSwitches(state);
     EXPECT_EQ(ui.CheckValue(QStringLiteral("CheckLoop")), c.loop) << c.line;
     EXPECT_EQ(ui.CheckValue(QStringLiteral("CheckLogMethod")), c.verbose) << c.line;

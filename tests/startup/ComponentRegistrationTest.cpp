@@ -16,7 +16,7 @@ class ComponentRegistrationTest : public StateFixture {
     environment.programFolder = TempPath(QStringLiteral("program"));
     serverLibrary = TempPath(QStringLiteral("dm api/Pcdserverifps.dll"));
     classLibrary = environment.programFolder + QStringLiteral("/TrelClasses.Dll");
-    state.AppTitle = QStringLiteral("Ambrellis\u2122 Ruruvidodav for OpenText eDOCS");
+    state.Program.AppTitle = QStringLiteral("Ambrellis\u2122 Ruruvidodav for OpenText eDOCS");
   }
 
   static void Touch(const QString& path) {
@@ -84,7 +84,7 @@ TEST_F(ComponentRegistrationTest, MissingClassLibraryAsksUntilTheUserSaysNo) {
                           environment.programFolder +
                           QStringLiteral(". You may not be able to continue running it until this is "
                                          "resolved. \nDo you want to be reminded of this again?"));
-  EXPECT_EQ(box.title, state.AppTitle);
+  EXPECT_EQ(box.title, state.Program.AppTitle);
   EXPECT_EQ(box.buttons, BoxButtons::YesNo);
   EXPECT_EQ(box.icon, BoxIcon::Question);
   EXPECT_EQ(Mark(QStringLiteral("RegisterTrelClasses")), QStringLiteral("(none)"));

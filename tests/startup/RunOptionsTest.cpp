@@ -13,7 +13,7 @@ class RunOptionsTest : public StateFixture {
     settings.SaveSetting(kProductName, QStringLiteral("General"), key, value);
   }
   QString LogText() const {
-    QFile file(LogFileName(state.LogFilePath, state.Now().date()));
+    QFile file(LogFileName(state.Program.LogFilePath, state.Now().date()));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
   }
 };

@@ -29,38 +29,38 @@ class StartupEnvironmentTest : public StateFixture {
 
 TEST_F(StartupEnvironmentTest, ProgramTextsAndBuildDate) {
   SetProgramTexts(state);
-  EXPECT_EQ(state.AppTitle, QStringLiteral("Ambrellis\u2122 Ruruvidodav for OpenText eDOCS"));
-  EXPECT_EQ(ui.Text(QStringLiteral("DMMain")), state.AppTitle);
+  EXPECT_EQ(state.Program.AppTitle, QStringLiteral("Ambrellis\u2122 Ruruvidodav for OpenText eDOCS"));
+  EXPECT_EQ(ui.Text(QStringLiteral("DMMain")), state.Program.AppTitle);
 
   const ProgramVersion built = BuiltVersion();
   EXPECT_EQ(built.Major, 2020);
   EXPECT_EQ(built.Minor, 8);
   EXPECT_EQ(built.Revision, 5);
   SetBuildDateAndNumber(state, built, QLocale(QLocale::English, QLocale::UnitedStates));
-  EXPECT_EQ(state.BuildDateText, QStringLiteral("Aug 5, 2020"));
-  EXPECT_EQ(state.BuildNumber, QStringLiteral("44048"));
+  EXPECT_EQ(state.Program.BuildDateText, QStringLiteral("Aug 5, 2020"));
+  EXPECT_EQ(state.Program.BuildNumber, QStringLiteral("44048"));
 
   SetBuildDateAndNumber(state, {2021, 1, 31}, QLocale(QLocale::English, QLocale::UnitedStates));
-  EXPECT_EQ(state.BuildDateText, QStringLiteral("Jan 31, 2021"));
-  EXPECT_EQ(state.BuildNumber, QStringLiteral("44227"));
+  EXPECT_EQ(state.Program.BuildDateText, QStringLiteral("Jan 31, 2021"));
+  EXPECT_EQ(state.Program.BuildNumber, QStringLiteral("44227"));
 }
 
 TEST_F(StartupEnvironmentTest, ProgramPathNamesTheExecutable) {
   SaveProgramPath(state, environment);
-  EXPECT_EQ(state.ProgramFolder, environment.programFolder);
+  EXPECT_EQ(state.Program.ProgramFolder, environment.programFolder);
   EXPECT_EQ(General(QStringLiteral("Path")), environment.programFolder + QStringLiteral("/ambrellis"));
 }
 
 TEST_F(StartupEnvironmentTest, LogFileLiesInTempOrTheProgramFolder) {
   environment.variables[QStringLiteral("TEMP")] = QStringLiteral("/var/tmp/user");
   EXPECT_EQ(FindLogFile(state, environment), QStringLiteral("/var/tmp/user/Ambrellis_Maintenance.LOG"));
-  EXPECT_EQ(state.TempFolder, QStringLiteral("/var/tmp/user"));
-  EXPECT_EQ(state.LogFilePath, QStringLiteral("/var/tmp/user/Ambrellis_Maintenance.LOG"));
+  EXPECT_EQ(state.Program.TempFolder, QStringLiteral("/var/tmp/user"));
+  EXPECT_EQ(state.Program.LogFilePath, QStringLiteral("/var/tmp/user/Ambrellis_Maintenance.LOG"));
 
   environment.variables.remove(QStringLiteral("TEMP"));
   EXPECT_EQ(FindLogFile(state, environment),
             environment.programFolder + QStringLiteral("/Ambrellis_Maintenance.LOG"));
-  EXPECT_EQ(state.TempFolder, environment.programFolder);
+  EXPECT_EQ(state.Program.TempFolder, environment.programFolder);
 
   settings.SaveSetting(kProductName, QStringLiteral("General"), QStringLiteral("LogFile"), QString());
   EXPECT_EQ(FindLogFile(state, environment),
@@ -69,35 +69,35 @@ TEST_F(StartupEnvironmentTest, LogFileLiesInTempOrTheProgramFolder) {
   settings.SaveSetting(kProductName, QStringLiteral("General"), QStringLiteral("LogFile"),
                        QStringLiteral("/srv/logs/filing.log"));
   EXPECT_EQ(FindLogFile(state, environment), QStringLiteral("/srv/logs/filing.log"));
-  EXPECT_EQ(state.LogFilePath, QStringLiteral("/srv/logs/filing.log"));
+  EXPECT_EQ(state.Program.LogFilePath, QStringLiteral("/srv/logs/filing.log"));
 }
 
 TEST_F(StartupEnvironmentTest, ReadmeEntryHiddenOnlyWithoutThePage) {
   FindReadmeAndMail(state, environment);
-  EXPECT_EQ(state.ReadmeFilePath,
+  EXPECT_EQ(state.Program.ReadmeFilePath,
             environment.programFolder + QStringLiteral("/Ambrellis_Maintenance_Readme.htm"));
   EXPECT_EQ(ui.menuVisible.value(QStringLiteral("MNHelpReadme"), true), false);
 
   ui.menuVisible.clear();
-  Write(state.ReadmeFilePath, "<html></html>");
+  Write(state.Program.ReadmeFilePath, "<html></html>");
   FindReadmeAndMail(state, environment);
   EXPECT_FALSE(ui.menuVisible.contains(QStringLiteral("MNHelpReadme")));
 }
 
 TEST_F(StartupEnvironmentTest, MailComponentInTheSystemOrProgramFolder) {
   FindReadmeAndMail(state, environment);
-  EXPECT_FALSE(state.MailAvailable);
+  EXPECT_FALSE(state.Program.MailAvailable);
 
   Write(environment.programFolder + QStringLiteral("/trelmail.dll"));
   FindReadmeAndMail(state, environment);
-  EXPECT_TRUE(state.MailAvailable);
+  EXPECT_TRUE(state.Program.MailAvailable);
 
   QFile::remove(environment.programFolder + QStringLiteral("/trelmail.dll"));
   Write(TempPath(QStringLiteral("windows/System32/trelmail.dll")));
   for (const QString& root : {TempPath(QStringLiteral("windows")), TempPath(QStringLiteral("windows/"))}) {
     environment.variables[QStringLiteral("SYSTEMROOT")] = root;
     FindReadmeAndMail(state, environment);
-    EXPECT_TRUE(state.MailAvailable) << root.toStdString();
+    EXPECT_TRUE(state.Program.MailAvailable) << root.toStdString();
   }
 }
 
@@ -135,10 +135,10 @@ TEST_F(DmClientVersionTest, ClientKeyFirstThenExtensionsKeyForEachValue) {
       {"nothing installed", "", "", ""},
   };
   for (const Case& c : cases) {
-    state.DmClientVersion = state.DmClientPatchLevel = QStringLiteral("stale");
+    state.Program.DmClientVersion = state.Program.DmClientPatchLevel = QStringLiteral("stale");
     ReadDmClientVersion(state, Registry(c.ini));
-    EXPECT_EQ(state.DmClientVersion, QString::fromLatin1(c.version)) << c.name;
-    EXPECT_EQ(state.DmClientPatchLevel, QString::fromLatin1(c.patch)) << c.name;
+    EXPECT_EQ(state.Program.DmClientVersion, QString::fromLatin1(c.version)) << c.name;
+    EXPECT_EQ(state.Program.DmClientPatchLevel, QString::fromLatin1(c.patch)) << c.name;
   }
 }
 

@@ -19,7 +19,7 @@ class StateFixture : public ::testing::Test {
     state.Ui = &ui;
     state.Dialog = &dialogs;
     state.Settings = &settings;
-    state.LogFilePath = dir.path() + QStringLiteral("/Ambrellis_Maintenance.LOG");
+    state.Program.LogFilePath = dir.path() + QStringLiteral("/Ambrellis_Maintenance.LOG");
   }
   void TearDown() override { EXPECT_TRUE(dialogs.Exhausted()) << "scripted answers left unused"; }
 

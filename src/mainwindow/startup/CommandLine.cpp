@@ -33,9 +33,9 @@ void ApplyOptionSwitches(SharedState& state) {
       {"/W", "/NW", "CheckLockWorkstation"},
   };
   for (const OptionSwitch& option : kSwitches) {
-    if (HasSwitch(state.CommandLine, QString::fromLatin1(option.on))) {
+    if (HasSwitch(state.Program.CommandLine, QString::fromLatin1(option.on))) {
       state.Ui->SetCheckValue(QString::fromLatin1(option.control), 1);
-    } else if (HasSwitch(state.CommandLine, QString::fromLatin1(option.off))) {
+    } else if (HasSwitch(state.Program.CommandLine, QString::fromLatin1(option.off))) {
       state.Ui->SetCheckValue(QString::fromLatin1(option.control), 0);
     }
   }

@@ -19,8 +19,8 @@ QString ClientValue(const QString& name, const RegistryKeyFactory& createKey) {
 }  // namespace
 
 void ReadDmClientVersion(SharedState& state, const RegistryKeyFactory& createKey) {
-  state.DmClientVersion = ClientValue(QStringLiteral("CurrentVersion"), createKey);
-  state.DmClientPatchLevel = ClientValue(QStringLiteral("PatchLevel"), createKey);
+  state.Program.DmClientVersion = ClientValue(QStringLiteral("CurrentVersion"), createKey);
+  state.Program.DmClientPatchLevel = ClientValue(QStringLiteral("PatchLevel"), createKey);
 }
 
 }  // namespace amb

@@ -5,12 +5,12 @@
 namespace amb {
 
 QString FindLogFile(SharedState& state, const host::Environment& environment) {
-  state.TempFolder = environment.Variable(QStringLiteral("TEMP"));
-  if (state.TempFolder.isEmpty()) state.TempFolder = environment.ProgramFolder();
-  const QString defaultPath = state.TempFolder + QStringLiteral("/Ambrellis_Maintenance.LOG");
-  state.LogFilePath = GeneralSetting(state, kProductName, QStringLiteral("LogFile"), defaultPath);
-  if (state.LogFilePath.isEmpty()) state.LogFilePath = defaultPath;
-  return state.LogFilePath;
+  state.Program.TempFolder = environment.Variable(QStringLiteral("TEMP"));
+  if (state.Program.TempFolder.isEmpty()) state.Program.TempFolder = environment.ProgramFolder();
+  const QString defaultPath = state.Program.TempFolder + QStringLiteral("/Ambrellis_Maintenance.LOG");
+  state.Program.LogFilePath = GeneralSetting(state, kProductName, QStringLiteral("LogFile"), defaultPath);
+  if (state.Program.LogFilePath.isEmpty()) state.Program.LogFilePath = defaultPath;
+  return state.Program.LogFilePath;
 }
 
 }  // namespace amb

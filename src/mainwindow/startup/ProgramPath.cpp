@@ -5,10 +5,10 @@
 namespace amb {
 
 void SaveProgramPath(SharedState& state, const host::Environment& environment) {
-  state.ProgramFolder = environment.ProgramFolder();
+  state.Program.ProgramFolder = environment.ProgramFolder();
   // Executables carry no extension here, so the path names the program file as it is.
   SaveGeneralSetting(state, kProductName, QStringLiteral("Path"),
-                     state.ProgramFolder + u'/' + environment.ProgramFileName());
+                     state.Program.ProgramFolder + u'/' + environment.ProgramFileName());
 }
 
 }  // namespace amb

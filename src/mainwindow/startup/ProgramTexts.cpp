@@ -14,8 +14,8 @@
 namespace amb {
 
 void SetProgramTexts(SharedState& state) {
-  state.AppTitle = QStringLiteral("Ambrellis\u2122 Ruruvidodav for OpenText eDOCS");
-  if (state.Ui) state.Ui->SetText(QStringLiteral("DMMain"), state.AppTitle);
+  state.Program.AppTitle = QStringLiteral("Ambrellis\u2122 Ruruvidodav for OpenText eDOCS");
+  if (state.Ui) state.Ui->SetText(QStringLiteral("DMMain"), state.Program.AppTitle);
 }
 
 ProgramVersion BuiltVersion() {
@@ -28,9 +28,10 @@ void SetBuildDateAndNumber(SharedState& state, const ProgramVersion& version, co
   const QDate built = QDate(version.Major, 1, 1)
                           .addMonths(version.Minor - 1)
                           .addDays(static_cast<qint64>(version.Revision) - 1);
-  state.BuildDateText = locale.monthName(built.month(), QLocale::ShortFormat) + u' ' +
-                        QString::number(built.day()) + QStringLiteral(", ") + QString::number(built.year());
-  state.BuildNumber = FormatWhole(static_cast<double>(QDate(1899, 12, 30).daysTo(built)));
+  state.Program.BuildDateText = locale.monthName(built.month(), QLocale::ShortFormat) + u' ' +
+                                QString::number(built.day()) + QStringLiteral(", ") +
+                                QString::number(built.year());
+  state.Program.BuildNumber = FormatWhole(static_cast<double>(QDate(1899, 12, 30).daysTo(built)));
 }
 
 }  // namespace amb

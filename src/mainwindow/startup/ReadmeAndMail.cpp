@@ -20,12 +20,12 @@ QString SystemMailComponent(const host::Environment& environment) {
 
 void FindReadmeAndMail(SharedState& state, const host::Environment& environment) {
   const QString folder = environment.ProgramFolder();
-  state.ReadmeFilePath = folder + QStringLiteral("/Ambrellis_Maintenance_Readme.htm");
-  if (!QFileInfo(state.ReadmeFilePath).isFile() && state.Ui)
+  state.Program.ReadmeFilePath = folder + QStringLiteral("/Ambrellis_Maintenance_Readme.htm");
+  if (!QFileInfo(state.Program.ReadmeFilePath).isFile() && state.Ui)
     state.Ui->SetMenuVisible(QStringLiteral("MNHelpReadme"), false);
 
-  state.MailAvailable = QFileInfo(SystemMailComponent(environment)).isFile() ||
-                        QFileInfo(folder + u'/' + kMailComponent).isFile();
+  state.Program.MailAvailable = QFileInfo(SystemMailComponent(environment)).isFile() ||
+                                QFileInfo(folder + u'/' + kMailComponent).isFile();
 }
 
 }  // namespace amb

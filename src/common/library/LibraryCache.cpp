@@ -1,0 +1,35 @@
+#include "common/library/LibraryCache.h"
+
+#include <algorithm>
+
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+
+namespace amb {
+
+LibraryCacheEntry* CurrentCacheEntry(SharedState& state) {
+  const int index = state.Library.LibraryCacheIndex;
+  if (index < 1 || index >= static_cast<int>(state.Library.LibraryCache.size())) return nullptr;
+  return &state.Library.LibraryCache[static_cast<size_t>(index)];
+}
+
+LibraryCacheEntry* CacheEntryNamed(SharedState& state, const QString& libraryName) {
+  // Only entries 1 to LibraryCacheCount are live; what lies beyond is left over from an earlier count.
+  const int live =
+      std::min(state.Library.LibraryCacheCount, static_cast<int>(state.Library.LibraryCache.size()) - 1);
+  for (int i = 1; i <= live; ++i)
+    if (state.Library.LibraryCache[static_cast<size_t>(i)][cache::Name] == libraryName)
+      return &state.Library.LibraryCache[static_cast<size_t>(i)];
+  return nullptr;
+}
+
+void MirrorRuleSettings(const SharedState& state, LibraryCacheEntry& entry) {
+  entry[cache::ProfileExcludeColumn] = state.Rules.ProfileExcludeColumn;
+  entry[cache::DefaultWorkspace] = state.Rules.DefaultWorkspace;
+  entry[cache::RootFolderNumber] = FormatWhole(state.Rules.RootFolderNumber);
+  entry[cache::EmailServer] = state.Rules.EmailServer;
+  entry[cache::PeopleWsColumn] = state.Rules.PeopleWsColumn;
+  entry[cache::PeopleWsValue] = state.Rules.PeopleWsValue;
+}
+
+}  // namespace amb

@@ -1,0 +1,309 @@
+#include "common/library/LibraryConnection.h"
+
+#include "common/Log.h"
+#include "common/MessageBoxes.h"
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "common/UiPort.h"
+#include "common/library/LibraryCache.h"
+#include "common/library/LibraryPreparation.h"
+#include "common/library/SessionGuard.h"
+#include "common/rules/RuleLoader.h"
+#include "common/sql/SqlObjectSetup.h"
+#include "common/sql/SqlRewrites.h"
+#include "common/sql/SqlRunner.h"
+#include "common/sql/TableProbes.h"
+
+namespace amb {
+
+namespace {
+
+struct TableFlag {
+  int Field;
+  const char* Table;
+  bool SharedState::LibraryState::*Flag;
+};
+
+// In the order they are probed: the tables the trigger status needs first, then the others.
+const TableFlag kFirstTables[] = {
+    {cache::SettingsTable, "TREL_SETTINGS", &SharedState::LibraryState::SettingsTableExists},
+    {cache::QueueTable, "NEEDS_FOLDERING", &SharedState::LibraryState::QueueTableExists},
+    {cache::CmpgTable, "TREL_CMPG", &SharedState::LibraryState::CmpgTableExists},
+};
+const TableFlag kOtherTables[] = {
+    {cache::SecuringTable, "NEEDS_SECURING", &SharedState::LibraryState::SecuringTableExists},
+    {cache::AutobuilderTable, "TREL_AUTOBUILDER", &SharedState::LibraryState::AutobuilderTableExists},
+    {cache::SubscriptionTable, "TREL_SUBSCRIPTION", &SharedState::LibraryState::SubscriptionTableExists},
+    {cache::ProxyTable, "TREL_PROXY", &SharedState::LibraryState::ProxyTableExists},
+    {cache::AuditSecTable, "TREL_AUDIT_SEC", &SharedState::LibraryState::AuditSecTableExists},
+};
+
+QString UpperTrimmed(const QString& text) {
+  return Trim(text).toUpper();
+}
+
+void RefreshViews(SharedState& state) {
+  if (state.Program.CommandLine.toUpper().contains(QLatin1String("/RV")) || !state.Session.Dm) return;
+  if (const dm::DmClientCommandsPtr commands = state.Session.Dm->ClientCommands())
+    commands->RunCommand(QString(), QString(), dm::kRefreshAllViews, 0, nullptr);
+}
+
+// A warning that ends the connect before anything was changed.
+bool StopEarly(SharedState& state, const QString& text, bool dashFirst) {
+  if (dashFirst) WriteLog(state, DashLine());
+  WriteLog(state, text);
+  WriteLog(state, EqualsLine());
+  RefreshViews(state);
+  return false;
+}
+
+void BuildCache(SharedState& state, int count) {
+  state.Library.LibraryCacheCount = count;
+  state.Library.LibraryCache.assign(static_cast<size_t>(count) + 1, LibraryCacheEntry{});
+  for (int i = 1; i <= count; ++i) {
+    const dm::DmLibraryPtr item = state.Session.LibsObject->Item(i);
+    if (!item) continue;
+    state.Library.LibraryCache[static_cast<size_t>(i)][cache::Name] = item->Name();
+    if (item->IsPrimary() && state.Ui)
+      state.Ui->SetToolTip(QStringLiteral("LabelUserName"),
+                           QStringLiteral("%1 primary library is %2").arg(item->UserId(), item->Name()));
+  }
+}
+
+int FindCacheRow(const SharedState& state, const QString& name) {
+  for (int i = 1;
+       i <= state.Library.LibraryCacheCount && i < static_cast<int>(state.Library.LibraryCache.size()); ++i)
+    if (state.Library.LibraryCache[static_cast<size_t>(i)][cache::Name].toUpper() == name) return i;
+  return 0;
+}
+
+dm::DmLibraryPtr FindLibrary(SharedState& state, const QString& name) {
+  const int count = state.Session.LibsObject->Count();
+  for (int i = 1; i <= count; ++i) {
+    dm::DmLibraryPtr item = state.Session.LibsObject->Item(i);
+    if (item && item->Name().toUpper() == name) return item;
+  }
+  return nullptr;
+}
+
+// Steps 10 to 15 failed: the library object falls back to the platform's current library.
+bool FailConnect(SharedState& state, const QString& name, const QString& text) {
+  WriteLog(state, DashLine());
+  if (!text.isEmpty()) {
+    WriteLog(state, text.startsWith(QLatin1String("Error: ")) ? text : QStringLiteral("Error: ") + text);
+    WriteLog(state, DashLine());
+  }
+  CheckFusion(state, QStringLiteral("ConnectLibrary"));
+  if (IsSet(state.Session.FusionApp)) state.Session.LibraryObject = state.Session.FusionApp->CurrentLibrary();
+  if (!state.Session.LibraryObject)
+    WriteLog(state,
+             QStringLiteral("Error: Unable to set library object to %1 - library object set to nothing")
+                 .arg(name));
+  else if (state.Session.LibraryObject->Name().toUpper() != name)
+    WriteLog(state, QStringLiteral("Error: Unable to set library object to %1 - library object set to %2")
+                        .arg(name, state.Session.LibraryObject->Name()));
+  WriteLog(state, EqualsLine());
+  return false;
+}
+
+void CheckLibraryMenu(SharedState& state, const QString& library) {
+  if (!state.Ui) return;
+  const int count = state.Session.LibsObject->Count();
+  for (int i = 0; i < count; ++i) {
+    const QString entry = QStringLiteral("MNLibList(%1)").arg(i);
+    state.Ui->SetMenuChecked(entry, state.Ui->Text(entry).toUpper() == library.toUpper());
+  }
+}
+
+void IdentifyServerAndDatabase(SharedState& state, LibraryCacheEntry& entry, const QString& library) {
+  if (entry[cache::ServerAndDatabase].isEmpty()) {
+    LogWithDash(state, QStringLiteral("Retrieving library information"));
+    RunSQL(state, QStringLiteral("SELECT LIBRARY_NAME, DATABASE_NAME, DATABASE_ENGINE, SERVER_LOCATION FROM "
+                                 "[OWNER].REMOTE_LIBRARIES WHERE SYSTEM_ID = 0"));
+    state.Library.DatabaseName = SqlValue(state, 2);
+    state.Library.DatabaseServer = SqlValue(state, 4);
+    ReleaseSqlResults(state);
+    entry[cache::ServerAndDatabase] = state.Library.DatabaseServer + u':' + state.Library.DatabaseName;
+  }
+  const QString known = entry[cache::ServerAndDatabase];
+  state.Library.DatabaseServer = QString();
+  state.Library.DatabaseName = library;
+  const int colon = known.indexOf(u':');
+  if (colon < 0) {
+    state.Library.DatabaseServer = known;
+  } else {
+    state.Library.DatabaseServer = Trim(known.left(colon));
+    state.Library.DatabaseName = Trim(known.mid(colon + 1));
+  }
+}
+
+template <size_t N>
+void SetTableFlags(SharedState& state, LibraryCacheEntry& entry, const TableFlag (&flags)[N]) {
+  for (const TableFlag& t : flags) {
+    QString& field = entry[t.Field];
+    const bool exists = field.isEmpty() ? CheckForTable(state, QLatin1String(t.Table)) : Val(field) != 0;
+    state.Library.*t.Flag = exists;
+    field = FlagText(exists);
+  }
+}
+
+// The queue table's optional columns count only when the data dictionary lists them.
+void IdentifyQueueColumns(SharedState& state, LibraryCacheEntry& entry, const QString& library) {
+  state.Library.QueueMachineNameColumn.clear();
+  state.Library.QueueLockTimeColumn.clear();
+  state.Library.QueueTableNameColumn.clear();
+  if (!entry[cache::QueueMachineNameColumn].isEmpty()) {
+    state.Library.QueueMachineNameColumn = entry[cache::QueueMachineNameColumn];
+    state.Library.QueueLockTimeColumn = entry[cache::QueueLockTimeColumn];
+    state.Library.QueueTableNameColumn = entry[cache::QueueTableNameColumn];
+    return;
+  }
+  LogWithDash(state, QStringLiteral("Identifying columns in NEEDS_FOLDERING table in library ") + library);
+  RunSQL(state, QStringLiteral(
+                    "SELECT COLNAME FROM [OWNER].DOCSCOLUMN WHERE TBNAME = 'NEEDS_FOLDERING' AND COLNAME IN "
+                    "('MACHINE_NAME', 'LOCK_TIME', 'TABLE_NAME')"));
+  do {
+    const QString column = SqlValue(state);
+    if (column == QLatin1String("MACHINE_NAME")) state.Library.QueueMachineNameColumn = column;
+    if (column == QLatin1String("LOCK_TIME")) state.Library.QueueLockTimeColumn = column;
+    if (column == QLatin1String("TABLE_NAME")) state.Library.QueueTableNameColumn = column;
+  } while (SqlNextRow(state) != 0);
+  ReleaseSqlResults(state);
+  entry[cache::QueueMachineNameColumn] = state.Library.QueueMachineNameColumn;
+  entry[cache::QueueLockTimeColumn] = state.Library.QueueLockTimeColumn;
+  entry[cache::QueueTableNameColumn] = state.Library.QueueTableNameColumn;
+}
+
+// The settings just loaded, recorded for the library (nothing reads them back).
+void MirrorSettings(SharedState& state, LibraryCacheEntry& entry) {
+  MirrorRuleSettings(state, entry);
+  entry[cache::DefaultFolderLibrary] = state.Rules.DefaultFolderLibrary;
+  entry[cache::EmailAddress] =
+      state.Library.UserEmailAddress.isEmpty() ? kNoEmailAddress : state.Library.UserEmailAddress;
+  entry[cache::ContinueOnMove] = FormatWhole(state.Rules.ContinueOnMove);
+  entry[cache::WorkspaceThisUser] = FormatWhole(state.Rules.WorkspaceThisUser);
+  entry[cache::ReprofileOnMove] = FormatWhole(state.Rules.ReprofileOnMove);
+  entry[cache::MaxItemsToSort] = FormatWhole(state.Rules.MaxItemsToSort);
+  entry[cache::TopLevelWarning] = FormatWhole(state.Rules.TopLevelWarning);
+  entry[cache::DoDeletedDocs] = FormatWhole(state.Rules.DoDeletedDocs);
+  entry[cache::SettingsMirrored] = QStringLiteral("x");
+}
+
+// Steps 16 to 26, once the library and its SQL object are in place; they cannot fail the connect.
+void LearnLibrary(SharedState& state, LibraryCacheEntry& entry, const QString& library,
+                  const QDateTime& start) {
+  CheckLibraryMenu(state, library);
+  WarnAboutUniqueNames(state, library);
+  IdentifyServerAndDatabase(state, entry, library);
+  SetTableFlags(state, entry, kFirstTables);
+  ShowQueueTriggerStatus(state, entry);
+  SetTableFlags(state, entry, kOtherTables);
+  IdentifyEmailAddress(state, entry);
+  IdentifyQueueColumns(state, entry, library);
+  state.Library.MonitorSqlLogin = state.Library.OwnerName;
+  state.Library.MonitorSqlPassword.clear();
+
+  if (!state.Rules.KeepLoadedRules) {
+    RetrieveRules(state);
+    MirrorSettings(state, entry);
+    PrepareLibrary(state, entry, library);
+  }
+
+  if (entry[cache::Connected].isEmpty()) {
+    LogWithDash(
+        state,
+        QStringLiteral("Connected to %1 Library Object %2.").arg(state.Library.DatabaseEngineName, library));
+    entry[cache::Connected] = QStringLiteral("X");
+  }
+  const double seconds = start.msecsTo(state.Now()) / 1000.0;
+  if (seconds > 5)
+    LogWithDash(state,
+                QStringLiteral("Note: Library Connection took %1 second(s).").arg(FormatWhole(seconds)));
+}
+
+}  // namespace
+
+bool ConnectLibrary(SharedState& state, const QString& LibraryName) {
+  if (!CheckFusion(state, QStringLiteral("ConnectLibrary"))) return false;
+  const QString name = UpperTrimmed(LibraryName);
+  if (name.isEmpty()) {
+    LogWithDash(state, QStringLiteral("Warning: Library name is blank - cannot change connection"));
+    return false;
+  }
+  if (IsSet(state.Session.LibraryObject) && UpperTrimmed(state.Session.LibraryObject->Name()) == name)
+    return true;
+  if (!IsSet(state.Session.LibsObject))
+    return StopEarly(state, QStringLiteral("Error: Libraries object is empty - cannot process libraries"),
+                     true);
+  const int count = state.Session.LibsObject->Count();
+  if (count == 0)
+    return StopEarly(state, QStringLiteral("Warning: Library count is zero - cannot process libraries"),
+                     true);
+  if (state.Library.LibraryCacheCount == 0) BuildCache(state, count);
+  state.Library.LibraryCacheIndex = FindCacheRow(state, name);
+  if (state.Library.LibraryCacheIndex == 0)
+    return StopEarly(
+        state, QStringLiteral("Warning: Unable to define library %1 in requisite Library Array").arg(name),
+        true);
+
+  LibraryCacheEntry& entry = state.Library.LibraryCache[static_cast<size_t>(state.Library.LibraryCacheIndex)];
+  const QDateTime start = state.Now();
+  if (entry[cache::Connected].isEmpty()) LogWithDash(state, QStringLiteral("Connecting to library ") + name);
+
+  dm::DmLibraryPtr library = FindLibrary(state, name);
+  if (!library) return FailConnect(state, name, QStringLiteral("Unable to set LIB object - cannot continue"));
+  state.Session.LibraryObject = library;
+  library->MakeCurrent();
+  const QString userId = library->UserId();
+  if (userId.isEmpty())
+    return FailConnect(state, name, QStringLiteral("Error: Library UserName not identified"));
+  const QString libraryName = library->Name();
+  if (state.Ui) {
+    state.Ui->SetText(QStringLiteral("LabelUserName"), userId);
+    state.Ui->SetText(QStringLiteral("LabelPrimaryGroup"), library->PrimaryGroup());
+    state.Ui->SetText(QStringLiteral("LabelLibraryName"), libraryName);
+  }
+
+  QString failure;
+  if (!SetUpSqlObject(state, entry, libraryName, &failure)) return FailConnect(state, name, failure);
+  if (!IsOracleEngine(state.Library.DatabaseEngine)) DetectDatabaseVersions(state, entry, libraryName);
+  if (!IsSet(state.Session.LibraryObject) || state.Session.LibraryObject->Name().toUpper() != name)
+    return FailConnect(state, name, QString());
+
+  LearnLibrary(state, entry, libraryName, start);
+  RefreshViews(state);
+  return true;
+}
+
+bool SelectLibrary(SharedState& state) {
+  if (!IsSet(state.Session.LibsObject)) {
+    const QString text = QStringLiteral(
+        "Error: The LIBS API object is no longer defined - this could be a bug in the API itself");
+    LogWithDash(state, text);
+    ShowMessage(state, text, BoxIcon::Critical);
+    return false;
+  }
+  if (state.Session.LibsObject->Count() <= 1) return true;
+  if (!IsSet(state.Session.FusionApp)) {
+    LogError(state, 0, QStringLiteral("SelectLibrary"), QStringLiteral("Fusion object is not set"));
+    return false;
+  }
+  const dm::DmLibraryPtr chosen = state.Session.FusionApp->ChooseLibrary();
+  if (!chosen) {
+    ShowMessage(state, QStringLiteral("Selection canceled"), BoxIcon::Information);
+    return false;
+  }
+  const QString name = chosen->Name();
+  if (name.isEmpty()) {
+    WriteLog(state, DashLine());
+    ShowMessage(state, QStringLiteral("Error: Unable to determine the name for the selected library"),
+                BoxIcon::Critical);
+    return false;
+  }
+  if (ConnectLibrary(state, name)) return true;
+  WriteLog(state, DashLine());
+  ShowMessage(state, QStringLiteral("Error: Unable to connect to library ") + name, BoxIcon::Critical);
+  return false;
+}
+
+}  // namespace amb

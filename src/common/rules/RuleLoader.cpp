@@ -1,0 +1,219 @@
+#include "common/rules/RuleLoader.h"
+
+#include "common/Log.h"
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "common/library/SettingsTable.h"
+#include "common/rules/RuleRecord.h"
+#include "common/sql/SqlRewrites.h"
+#include "common/sql/SqlRunner.h"
+
+namespace amb {
+
+namespace {
+
+// How a general setting is read from its row.
+struct TextSettingSpec {
+  const char* Key;
+  QString SharedState::RulesState::*Variable;
+  bool Trimmed;
+};
+struct NumberSettingSpec {
+  const char* Key;
+  int SharedState::RulesState::*Variable;
+};
+
+const TextSettingSpec kTextSettings[] = {
+    {"PROFILE_EXCLUDE_COLUMN", &SharedState::RulesState::ProfileExcludeColumn, true},
+    {"PEOPLE_WS_COLUMN", &SharedState::RulesState::PeopleWsColumn, true},
+    {"PEOPLE_WS_VALUE", &SharedState::RulesState::PeopleWsValue, true},
+    {"DEFAULT_WORKSPACE", &SharedState::RulesState::DefaultWorkspace, true},
+    {"EMAIL_SERVER", &SharedState::RulesState::EmailServer, true},
+    {"DEFAULT_FOLDER_LIBRARY", &SharedState::RulesState::DefaultFolderLibrary, false},
+};
+const NumberSettingSpec kNumberSettings[] = {
+    {"CONTINUEONMOVE", &SharedState::RulesState::ContinueOnMove},
+    {"REPROFILEONMOVE", &SharedState::RulesState::ReprofileOnMove},
+    {"WORKSPACETHISUSER", &SharedState::RulesState::WorkspaceThisUser},
+    {"TOPLEVELWARNING", &SharedState::RulesState::TopLevelWarning},
+    {"DODELETEDDOCS", &SharedState::RulesState::DoDeletedDocs},
+    {"MAXITEMSTOSORT", &SharedState::RulesState::MaxItemsToSort},
+};
+
+// The columns of the fields query. CHAR_VAL comes in slices of 254 characters, as the platform
+// hands over no longer column values; five slices cover the column's 1,024 characters.
+enum FieldColumn : int { ColSection = 1, ColName = 2, ColFirstSlice = 3, ColNumber = 4, ColSecondSlice = 5 };
+constexpr int kLastSliceColumn = 8;
+
+void ClearStore(SharedState& state) {
+  state.Rules.RulesArray.assign(1, RuleRecord{});
+  state.Rules.RuleCount = 0;
+  for (const auto& spec : kTextSettings) state.Rules.*spec.Variable = QString();
+  for (const auto& spec : kNumberSettings) state.Rules.*spec.Variable = 0;
+}
+
+int AddRule(SharedState& state, RuleRecord rule) {
+  state.Rules.RulesArray.push_back(std::move(rule));
+  state.Rules.RuleCount = static_cast<int>(state.Rules.RulesArray.size()) - 1;
+  return state.Rules.RuleCount;
+}
+
+void LoadRuleNames(SharedState& state, const QString& library) {
+  RunSQL(state, QStringLiteral("SELECT SUB_KEY FROM [OWNER].TREL_SETTINGS WHERE MASTER_KEY = 'AMBRELLIS' AND "
+                               "SECTION_KEY = 'RULE_VALUES' ORDER BY INT_VAL"));
+  do {
+    const QString name = SqlValue(state, 1);
+    if (!name.isEmpty()) AddRule(state, NewRuleRecord(library, name));
+  } while (SqlNextRow(state) != 0);
+  ReleaseSqlResults(state);
+}
+
+QString FieldsStatement(int engine) {
+  const QString substring = IsOracleEngine(engine) ? QStringLiteral("SUBSTR") : QStringLiteral("SUBSTRING");
+  return QStringLiteral(
+             "SELECT SECTION_KEY, SUB_KEY, %1(CHAR_VAL, 1, 254), INT_VAL, %1(CHAR_VAL, 255, 254), "
+             "%1(CHAR_VAL, 509, "
+             "254), %1(CHAR_VAL, 763, 254), %1(CHAR_VAL, 1017, 254) FROM [OWNER].TREL_SETTINGS WHERE "
+             "MASTER_KEY = "
+             "'AMBRELLIS' AND (SECTION_KEY LIKE 'RULE_%' OR SECTION_KEY = 'SETTINGS') ORDER BY SUB_KEY, "
+             "SECTION_KEY")
+      .arg(substring);
+}
+
+void ApplySettingRow(SharedState& state) {
+  const QString key = Trim(SqlValue(state, ColName)).toUpper();
+  for (const auto& spec : kTextSettings) {
+    if (key != QLatin1String(spec.Key)) continue;
+    const QString value = SqlValue(state, ColFirstSlice);
+    state.Rules.*spec.Variable = spec.Trimmed ? Trim(value) : value;
+    return;
+  }
+  for (const auto& spec : kNumberSettings) {
+    if (key != QLatin1String(spec.Key)) continue;
+    state.Rules.*spec.Variable = ValAsInt(SqlValue(state, ColNumber));
+    return;
+  }
+}
+
+// The first rule of this library with that name, or a new one after the others.
+int RuleFor(SharedState& state, const QString& library, const QString& name) {
+  for (int r = 1; r <= state.Rules.RuleCount; ++r) {
+    const RuleRecord& rule = state.Rules.RulesArray[static_cast<size_t>(r)];
+    if (rule[RuleLibrary] == library && rule[RuleName].toUpper() == name) return r;
+  }
+  RuleRecord rule = NewRuleRecord(library, name);
+  // Met first by a field row: no criteria row was written for it.
+  rule[RuleUseMasterLibrary] = QStringLiteral("0");
+  rule[RuleProfileForm] = QString();
+  rule[RulePurpose] = QStringLiteral("0");
+  return AddRule(state, std::move(rule));
+}
+
+QString WholeText(SharedState& state) {
+  QString text = SqlValue(state, ColFirstSlice) + SqlValue(state, ColSecondSlice);
+  for (int column = ColSecondSlice + 1; column <= kLastSliceColumn; ++column) text += SqlValue(state, column);
+  return Trim(text);
+}
+
+void ApplyRuleRow(SharedState& state, const QString& library, const QString& section) {
+  const QString name = Trim(SqlValue(state, ColName)).toUpper();
+  if (name.isEmpty()) return;
+  RuleRecord& rule = state.Rules.RulesArray[static_cast<size_t>(RuleFor(state, library, name))];
+  rule[RuleLibrary] = library;
+  rule[RuleName] = name;
+  const RuleFieldSpec* spec = FindRuleField(section.toUpper());
+  if (!spec) return;
+  switch (spec->Kind) {
+    case RuleFieldKind::Text:
+      rule[spec->Field] = WholeText(state);
+      break;
+    case RuleFieldKind::Number:
+      rule[spec->Field] = FormatWhole(Val(SqlValue(state, ColNumber)));
+      break;
+    case RuleFieldKind::FirstSliceUntrimmed:
+      rule[spec->Field] = SqlValue(state, ColFirstSlice);
+      break;
+  }
+  if (spec->Field == RuleRootFolder && rule[RuleRootFolder].toUpper() == QLatin1String("*NONE*"))
+    rule[RuleRootFolder] = QString();
+}
+
+void LoadFieldsAndSettings(SharedState& state, const QString& library) {
+  RunSQL(state, FieldsStatement(state.Library.DatabaseEngine));
+  do {
+    const QString section = SqlValue(state, ColSection);
+    if (section.isEmpty()) continue;
+    const QString family = Trim(section).toUpper();
+    if (family == kSettingsSection)
+      ApplySettingRow(state);
+    else if (family.left(5) == QLatin1String("RULE_"))
+      ApplyRuleRow(state, library, section);
+  } while (SqlNextRow(state) != 0);
+  ReleaseSqlResults(state);
+}
+
+void FoldRootFolders(SharedState& state) {
+  for (int r = 1; r <= state.Rules.RuleCount; ++r) {
+    RuleRecord& rule = state.Rules.RulesArray[static_cast<size_t>(r)];
+    if (!rule[RuleRootFolder].isEmpty())
+      rule[RuleTemplate] = rule[RuleRootFolder] + kTemplateLevelSeparator + rule[RuleTemplate];
+  }
+}
+
+bool HasMatterColumn(SharedState& state) {
+  RunSQL(state,
+         QStringLiteral(
+             "SELECT COUNT(*) FROM [OWNER].DOCSCOLUMN WHERE COLNAME = 'MATTER' AND TBNAME = 'PROFILE'"));
+  const bool has = SqlNumber(state) != 0;
+  ReleaseSqlResults(state);
+  return has;
+}
+
+}  // namespace
+
+void AddDefaultRule(SharedState& state, const QString& library, bool hasMatterColumn) {
+  RuleRecord rule = NewRuleRecord(library, kDefaultRuleName);
+  rule[RuleCriteria] = QStringLiteral("%APPLICATION.APPLICATION% <> 'FOLDER'");
+  rule[RuleTemplate] =
+      hasMatterColumn
+          ? state.Program.ClientName +
+                QStringLiteral(
+                    " MATTERS %\\% [%MATTER.CLIENT_ID.CLIENT_ID%] %MATTER.CLIENT_ID.CLIENT_NAME% %\\% "
+                    "[%MATTER.CLIENT_ID.CLIENT_ID%.%MATTER.MATTER_ID%] %MATTER.MATTER_NAME% %\\% "
+                    "%DOCUMENTTYPE.TYPE_ID%")
+          : QStringLiteral(
+                "%LIBRARY% %\\% %AUTHOR.PRIMARY_GROUP.GROUP_ID% %\\% %AUTHOR.USER_ID% (%AUTHOR.FULL_NAME%) "
+                "%\\% %DOCUMENTTYPE.TYPE_ID%");
+  rule[RuleSecurity] = QStringLiteral(
+      "%AUTHOR.PRIMARY_GROUP% = 127; %TYPIST.PRIMARY_GROUP% = 127; GROUP:DOCS_SUPERVISORS = 255; "
+      "GROUP:DOCS_USERS = 45");
+  rule[RuleForm] = kDefaultFormChoice;
+  rule[RuleUseMasterLibrary] = QStringLiteral("0");
+  AddRule(state, std::move(rule));
+}
+
+void RetrieveRules(SharedState& state) {
+  ClearStore(state);
+  const QString library = state.Session.LibraryObject ? state.Session.LibraryObject->Name() : QString();
+  if (!state.Library.SettingsTableExists) {
+    WriteLog(state, QStringLiteral("Error: Unable to retrieve rules in library ") + library);
+    WriteLog(state, DashLine());
+    return;
+  }
+  WriteLog(state, QStringLiteral("Retrieving any existing rules for library ") + library);
+  WriteLog(state, DashLine());
+
+  LoadRuleNames(state, library);
+  WriteLog(state, QStringLiteral("%1 rule(s) found").arg(state.Rules.RuleCount));
+  WriteLog(state, DashLine());
+
+  LoadFieldsAndSettings(state, library);
+  FoldRootFolders(state);
+  WriteLog(state, QStringLiteral("%1 rule(s) identified").arg(state.Rules.RuleCount));
+  WriteLog(state, DashLine());
+
+  if (state.Rules.RuleCount == 0) AddDefaultRule(state, library, HasMatterColumn(state));
+  WriteLog(state, DashLine());
+}
+
+}  // namespace amb

@@ -1,0 +1,122 @@
+#include "common/rules/RulesReplacement.h"
+
+#include <QMap>
+#include <QRandomGenerator>
+
+#include "common/Log.h"
+#include "common/SharedState.h"
+#include "common/sql/SqlRewrites.h"
+#include "common/sql/SqlRunner.h"
+
+namespace amb {
+
+namespace {
+
+const QString kRulesKey = QStringLiteral("AMBRELLIS");
+
+// The keys of one replacement; no other run's rows can carry them.
+struct AsideKeys {
+  QString Incoming;
+  QString Replaced;
+};
+
+AsideKeys NewAsideKeys() {
+  const QString token = QString::number(QRandomGenerator::global()->generate64(), 16).right(12).toUpper();
+  return {QStringLiteral("AMBRELLIS_IMPORT_") + token, QStringLiteral("AMBRELLIS_REPLACED_") + token};
+}
+
+// What became of one statement; the SQL object's answer is kept before its results are released.
+struct StatementOutcome {
+  bool Ok = false;  // ran, and the database took it
+  int Affected = 0;
+  QString Answer;  // the database's error text, as " (text)", or empty
+};
+
+StatementOutcome RunStatement(SharedState& state, const QString& statement) {
+  StatementOutcome outcome;
+  outcome.Ok = RunSQL(state, statement) && !SqlFailed(state);
+  if (state.Session.SQLObject) {
+    outcome.Affected = outcome.Ok ? state.Session.SQLObject->RowsAffected() : 0;
+    const QString text = CleanSqlErrorText(state.Session.SQLObject->ErrorText());
+    if (!outcome.Ok && !text.isEmpty()) outcome.Answer = QStringLiteral(" (") + text + u')';
+  }
+  ReleaseSqlResults(state);
+  return outcome;
+}
+
+void RemoveRows(SharedState& state, const QString& masterKey) {
+  if (RunStatement(state, QStringLiteral("DELETE FROM [OWNER].TREL_SETTINGS WHERE MASTER_KEY = ") +
+                              ExactTextLiteral(masterKey))
+          .Ok)
+    return;
+  WriteLog(state, QStringLiteral("Warning: Rows of TREL_SETTINGS under MASTER_KEY %1 could not be removed; "
+                                 "nothing reads them")
+                      .arg(masterKey));
+}
+
+// The line of the first row that the library does not hold as written; 0 when it holds them all.
+int FirstRowNotStored(const SharedState& state, const std::vector<SettingsRowValues>& rows,
+                      const std::vector<SettingsRowValues>& stored) {
+  const bool emptyIsNull = IsOracleEngine(state.Library.DatabaseEngine);
+  QMap<QString, int> counts;
+  for (const SettingsRowValues& row : stored) ++counts[ComparableRow(row, emptyIsNull)];
+  for (const SettingsRowValues& row : rows) {
+    int& count = counts[ComparableRow(row, emptyIsNull)];
+    if (count == 0) return row.Line;
+    --count;
+  }
+  return 0;
+}
+
+RulesReplacement Failed(QString error) {
+  RulesReplacement outcome;
+  outcome.Error = std::move(error);
+  return outcome;
+}
+
+RulesReplacement WriteAside(SharedState& state, const std::vector<SettingsRowValues>& rows,
+                            const QString& key, const std::function<void(int)>& progress) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (progress) progress(static_cast<int>(i) + 1);
+    const StatementOutcome insert = RunStatement(state, InsertSettingsRowStatement(key, rows[i]));
+    if (!insert.Ok || insert.Affected != 1)
+      return Failed(QStringLiteral("line %1 could not be written%2").arg(rows[i].Line).arg(insert.Answer));
+  }
+  const std::optional<std::vector<SettingsRowValues>> stored = ReadSettingsRows(state, key);
+  if (!stored) return Failed(QStringLiteral("the rows written could not be read back"));
+  if (const int line = FirstRowNotStored(state, rows, *stored))
+    return Failed(QStringLiteral("the library did not store line %1 exactly as written").arg(line));
+  if (stored->size() != rows.size())
+    return Failed(QStringLiteral("the library holds other rows than the file"));
+  RulesReplacement outcome;
+  outcome.Ok = true;
+  outcome.Inserted = static_cast<int>(rows.size());
+  return outcome;
+}
+
+// One statement: the old rows step aside as the new ones take their key.
+StatementOutcome SwapIn(SharedState& state, const AsideKeys& keys) {
+  return RunStatement(
+      state, QStringLiteral("UPDATE [OWNER].TREL_SETTINGS SET MASTER_KEY = CASE WHEN MASTER_KEY = %1 "
+                            "THEN %2 ELSE %1 END WHERE MASTER_KEY = %1 OR MASTER_KEY = %3")
+                 .arg(ExactTextLiteral(kRulesKey), ExactTextLiteral(keys.Replaced),
+                      ExactTextLiteral(keys.Incoming)));
+}
+
+}  // namespace
+
+RulesReplacement ReplaceLibraryRules(SharedState& state, const std::vector<SettingsRowValues>& rows,
+                                     const std::function<void(int)>& progress) {
+  const AsideKeys keys = NewAsideKeys();
+  RulesReplacement outcome = WriteAside(state, rows, keys.Incoming, progress);
+  if (outcome.Ok) {
+    const StatementOutcome swap = SwapIn(state, keys);
+    if (!swap.Ok)
+      outcome =
+          Failed(QStringLiteral("the new rows could not take the place of the old ones%1").arg(swap.Answer));
+  }
+  RemoveRows(state, outcome.Ok ? keys.Replaced : keys.Incoming);
+  return outcome;
+}
+
+}  // namespace amb

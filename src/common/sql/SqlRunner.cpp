@@ -1,0 +1,194 @@
+#include "common/sql/SqlRunner.h"
+
+#include <cstdlib>
+
+#include "common/Log.h"
+#include "common/MessageBoxes.h"
+#include "common/SettingsStore.h"
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "common/library/SessionGuard.h"
+#include "common/sql/SqlRewrites.h"
+
+namespace amb {
+
+namespace {
+
+const QString kServerInterfaceMessage = QStringLiteral(
+    "Error: Cannot load the DOCSFusion Server Interface. The DOCSFusion server may not be started.\r\n"
+    "This is a known OpenText issue described in SD012671. Use the REGSVR32.EXE utility and register the "
+    "PCDSERVERIFPS.DLL file in the following location:\r\n"
+    "C:\\Program Files (x86)\\Open Text\\DM API\\PCDSERVERIFPS.DLL");
+
+void LogBetweenDashes(SharedState& state, const QString& text) {
+  WriteLog(state, DashLine());
+  WriteLog(state, text);
+  WriteLog(state, DashLine());
+}
+
+// The statement as the library's engine will receive it.
+QString PrepareStatement(const SharedState& state, const QString& text) {
+  QString t = RepairClosingQuote(text);
+  t = RewriteForEngine(t, state.Library.DatabaseEngine, state.Library.DatabaseVersion,
+                       state.Library.DatabaseCompatibilityLevel);
+  t = FillOwnerPlaceholders(t, state.Library.OwnerName);
+  return AddParallelismHint(t, state.Library.DatabaseEngine);
+}
+
+void ReportServerInterface(SharedState& state) {
+  WriteLog(state, kServerInterfaceMessage);
+  if (!state.Settings) return;
+  const QString section = QStringLiteral("Warning");
+  const QString key = QStringLiteral("RegisterAPI");
+  if (Val(state.Settings->GetSetting(kProductName, section, key, QStringLiteral("0"))) != 0) return;
+  ShowMessage(state, kServerInterfaceMessage, BoxIcon::Critical);
+  state.Settings->SaveSetting(kProductName, section, key, QStringLiteral("-1"));
+}
+
+QString SqlErrorLine(int number, const QString& errorText, const QString& library) {
+  const QString cleaned = CleanSqlErrorText(errorText);
+  if (cleaned.isEmpty())
+    return QStringLiteral("SQL Error #%1 encountered in library %2").arg(number).arg(library);
+  return QStringLiteral("SQL Error #%1 (%2) encountered in library %3").arg(number).arg(cleaned, library);
+}
+
+// Logs what the database answered.
+void LogOutcome(SharedState& state, int executeResult, const QString& statement, const QString& library) {
+  dm::DmSqlObject& sql = *state.Session.SQLObject;
+  const QString upper = statement.toUpper();
+  if (executeResult == 0) {
+    const int affected = sql.RowsAffected();
+    const int returned = sql.RowCount();
+    if (affected != 0) {
+      WriteLog(state, QStringLiteral("SQL Instruction Executed Successfully on %1 with %2 row(s) processed.")
+                          .arg(library)
+                          .arg(std::abs(affected)));
+    } else if (returned != 0) {
+      WriteLog(state, QStringLiteral("SQL Instruction Executed Successfully on %1 with %2 row(s) returned.")
+                          .arg(library)
+                          .arg(std::abs(returned)));
+      sql.SetRow(1);
+    } else if (upper.startsWith(QLatin1String("INSERT")) || upper.startsWith(QLatin1String("UPDATE")) ||
+               upper.startsWith(QLatin1String("DELETE"))) {
+      WriteLog(state, QStringLiteral("SQL Instruction Executed with nothing added or changed in library ") +
+                          library);
+    } else {
+      WriteLog(state, QStringLiteral("SQL Instruction Executed Successfully on ") + library);
+    }
+    if (upper.left(15) == QLatin1String("SELECT COUNT(*)"))
+      WriteLog(state, QStringLiteral("SQL Results: ") + FormatWhole(Val(sql.ColumnValue(1).toString())));
+    return;
+  }
+  const int number = sql.ErrorNumber();
+  if (number == 0 || number == dm::kSqlBenignError) {
+    WriteLog(state, QStringLiteral("SQL Instruction Executed Successfully on %1.").arg(library));
+    return;
+  }
+  if (number == dm::kServerInterfaceUnavailable || executeResult == dm::kServerInterfaceUnavailable) {
+    ReportServerInterface(state);
+    return;
+  }
+  WriteLog(state, SqlErrorLine(number, sql.ErrorText(), library));
+}
+
+void LogDuration(SharedState& state, const QDateTime& start) {
+  WriteLog(state, DashLine());
+  const qint64 seconds = state.Now().toSecsSinceEpoch() - start.toSecsSinceEpoch();
+  if (seconds > 1) {
+    WriteLog(state, QStringLiteral("Note: Execution took %1 second(s) to complete").arg(seconds));
+    WriteLog(state, DashLine());
+  }
+}
+
+// Without a library object nothing can be named in the log: the error block, and false.
+bool NoLibraryObject(SharedState& state) {
+  WriteLog(state, DashLine());
+  LogError(state, 0, QStringLiteral("RunSQL"), QStringLiteral("Library object not set - cannot continue"));
+  WriteLog(state, DashLine());
+  return false;
+}
+
+}  // namespace
+
+bool RunSQL(SharedState& state, QString statement) {
+  if (statement.isEmpty()) return false;
+  if (!CheckFusion(state, QStringLiteral("RunSQL"))) return false;
+
+  if (!IsSet(state.Session.SQLObject)) {
+    const QString text = QStringLiteral("Error: psql Object connection has been lost!");
+    LogBetweenDashes(state, text);
+    ShowMessage(state, text, BoxIcon::Critical);
+    return false;
+  }
+  if (!state.Session.LibraryObject) return NoLibraryObject(state);
+  const QString library = state.Session.LibraryObject->Name();
+  if (library.isEmpty()) {
+    const QString text = QStringLiteral("Error: Library Name appears to have been lost");
+    LogBetweenDashes(state, text);
+    ShowMessage(state, text, BoxIcon::Critical);
+    return false;
+  }
+
+  dm::DmSqlObject& sql = *state.Session.SQLObject;
+  sql.ReleaseResults();
+  const QDateTime start = state.Now();
+  statement = PrepareStatement(state, statement);
+
+  const QString executing =
+      QStringLiteral("Executing %1 SQL Instruction on %2").arg(state.Library.DatabaseEngineName, library);
+  WriteLog(state, executing);
+  WriteLog(state, statement);
+
+  sql.ReleaseResults();
+  const int result = sql.Execute(statement);
+  LogOutcome(state, result, statement, library);
+  LogDuration(state, start);
+  return true;
+}
+
+QString SqlValue(SharedState& state, int column) {
+  return state.Session.SQLObject ? state.Session.SQLObject->ColumnValue(column).toString() : QString();
+}
+
+double SqlNumber(SharedState& state, int column) {
+  return Val(SqlValue(state, column));
+}
+
+int SqlNextRow(SharedState& state) {
+  return state.Session.SQLObject ? state.Session.SQLObject->NextRow() : 0;
+}
+
+void ReleaseSqlResults(SharedState& state) {
+  if (state.Session.SQLObject) state.Session.SQLObject->ReleaseResults();
+}
+
+bool SqlFailed(const SharedState& state) {
+  if (!state.Session.SQLObject) return true;
+  const int number = state.Session.SQLObject->ErrorNumber();
+  return number != 0 && number != dm::kSqlBenignError;
+}
+
+int NextSystemKey(SharedState& state) {
+  return state.Session.SQLObject ? state.Session.SQLObject->NextKey(QStringLiteral("SYSTEMKEY")) : 0;
+}
+
+void RunAndRelease(SharedState& state, const QString& statement) {
+  RunSQL(state, statement);
+  ReleaseSqlResults(state);
+}
+
+QString RunForValue(SharedState& state, const QString& statement) {
+  RunSQL(state, statement);
+  const QString value = SqlValue(state);
+  ReleaseSqlResults(state);
+  return value;
+}
+
+double RunForNumber(SharedState& state, const QString& statement) {
+  RunSQL(state, statement);
+  const double value = SqlNumber(state);
+  ReleaseSqlResults(state);
+  return value;
+}
+
+}  // namespace amb

@@ -1,0 +1,264 @@
+#include "engine/runloop/QueueProtocol.h"
+
+#include "common/Log.h"
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "common/sql/SqlRunner.h"
+#include "platform/dm/DmSqlObject.h"
+
+namespace amb {
+
+namespace {
+
+const QString kCountFrom = QStringLiteral("SELECT COUNT(*) FROM ");
+const QString kDeleteFrom = QStringLiteral("DELETE FROM ");
+
+// Column 1 of the first row as a whole number; 0 when the statement failed or found nothing.
+int Count(SharedState& state, const QString& statement) {
+  RunSQL(state, statement);
+  const int n = ClampToInt(SqlNumber(state));
+  ReleaseSqlResults(state);
+  return n;
+}
+
+// The rows the statement changed; 0 when it failed.
+int Change(SharedState& state, const QString& statement) {
+  if (!RunSQL(state, statement) || SqlFailed(state)) {
+    ReleaseSqlResults(state);
+    return 0;
+  }
+  const int n = state.Session.SQLObject->RowsAffected();
+  ReleaseSqlResults(state);
+  return n;
+}
+
+// Runs the DELETE twin of a count when the count found rows.
+void DeleteWhenCounted(SharedState& state, const QString& countStatement) {
+  if (Count(state, countStatement) == 0) return;
+  QString deletion = countStatement;
+  deletion.replace(0, kCountFrom.size(), kDeleteFrom);
+  Change(state, deletion);
+}
+
+QString Direction(bool descending) {
+  return descending ? QStringLiteral("DESC") : QStringLiteral("ASC");
+}
+
+bool IsOracle(const SharedState& state) {
+  return dm::IsOracleVendor(state.Library.DatabaseEngine);
+}
+
+QString LockCondition(const SharedState& state, bool folderItems) {
+  const QString m = MachineLiteral(state);
+  const QString waiting = QStringLiteral(
+                              "(STATUS = 0 OR STATUS IS NULL) AND (LOCKED_BY = '' OR LOCKED_BY IS NULL OR "
+                              "LOCKED_BY = '%1') AND ")
+                              .arg(m);
+  if (folderItems)
+    return waiting +
+           QStringLiteral(
+               "(TABLE_NAME = 'FOLDER_ITEM' OR (TABLE_NAME = 'PROFILE' AND SID IN (SELECT DOCNUMBER "
+               "FROM [OWNER].PROFILE WHERE STATUS = 0)))");
+  return waiting +
+         QStringLiteral(
+             "(TABLE_NAME = 'PROFILE' AND SID IN (SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE STATUS = "
+             "0))");
+}
+
+}  // namespace
+
+void RemoveTransferredItems(SharedState& state, const QString& library, bool processFolderItems) {
+  ShowStatus(
+      state,
+      QStringLiteral("Removing transfered items (if any) from Needs_Foldering table in library ") + library);
+  WriteLog(state, DashLine());
+  const bool typed = !state.Library.QueueTableNameColumn.isEmpty();
+
+  QString transferred = QStringLiteral(
+      "SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING WHERE STATUS = 0 AND (LOCKED_BY = '' OR LOCKED_BY IS "
+      "NULL) "
+      "AND SID IN (SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE STATUS = 4)");
+  if (typed)
+    transferred += QStringLiteral(" AND (TABLE_NAME IS NULL OR TABLE_NAME = '' OR TABLE_NAME = 'PROFILE')");
+  DeleteWhenCounted(state, transferred);
+  if (!typed) return;
+
+  // Rows written before the column existed become document rows, so the batch lock can take them.
+  const QString untyped = QStringLiteral(
+      "WHERE (LOCKED_BY = '' OR LOCKED_BY IS NULL) AND STATUS = 0 AND SID IN (SELECT DOCNUMBER FROM "
+      "[OWNER].PROFILE WHERE STATUS = 0) AND (TABLE_NAME = '' OR TABLE_NAME IS NULL)");
+  if (Count(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING ") + untyped) != 0)
+    Change(state, QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET TABLE_NAME = 'PROFILE' ") + untyped);
+
+  if (processFolderItems && !IsGarrodenClient(state))
+    DeleteWhenCounted(
+        state,
+        QStringLiteral("SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING WHERE (LOCKED_BY = '' OR LOCKED_BY "
+                       "IS NULL) AND STATUS = 0 AND TABLE_NAME = 'FOLDER_ITEM' AND SID NOT IN (SELECT "
+                       "SYSTEM_ID FROM [OWNER].FOLDER_ITEM WHERE HAS_PROPS = 'G')"));
+}
+
+void CleanUpClientFolderItems(SharedState& state) {
+  Change(state,
+         QStringLiteral(
+             "DELETE FROM [OWNER].NEEDS_FOLDERING WHERE TABLE_NAME = 'FOLDER_ITEM' AND SID IN (SELECT "
+             "SYSTEM_ID FROM [OWNER].FOLDER_ITEM WHERE HAS_PROPS = 'X' OR PARENT IN (SELECT DOCNUMBER FROM "
+             "[OWNER].PROFILE WHERE UPPER(DOCNAME) LIKE '_GENERAL'))"));
+}
+
+int CountWaitingWork(SharedState& state, bool processFolderItems) {
+  QString statement =
+      QStringLiteral(
+          "SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING WHERE (LOCKED_BY = '%1' OR LOCKED_BY IS "
+          "NULL OR LOCKED_BY = '')")
+          .arg(MachineLiteral(state));
+  if (!processFolderItems) statement += QStringLiteral(" AND TABLE_NAME = 'PROFILE'");
+  return Count(state, statement);
+}
+
+void ReleaseStaleLocks(SharedState& state) {
+  const QString m = MachineLiteral(state);
+  if (Count(
+          state,
+          QStringLiteral(
+              "SELECT COUNT(*) FROM  [OWNER].NEEDS_FOLDERING  WHERE (LOCKED_BY = '%1' OR LOCKED_BY IS NULL)")
+              .arg(m)) == 0)
+    return;
+  QString statement = QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET STATUS = 0, LOCKED_BY = ''");
+  if (!state.Library.QueueLockTimeColumn.isEmpty()) statement += QStringLiteral(", LOCK_TIME = NULL");
+  if (!state.Library.QueueMachineNameColumn.isEmpty()) statement += QStringLiteral(", MACHINE_NAME = ''");
+  statement += QStringLiteral(" WHERE (LOCKED_BY = '%1' OR LOCKED_BY = '' OR LOCKED_BY IS NULL)").arg(m);
+  Change(state, statement);
+}
+
+int CountDuplicateItems(SharedState& state) {
+  RunSQL(state, QStringLiteral(
+                    "SELECT SID, COUNT(*) FROM [OWNER].NEEDS_FOLDERING GROUP BY SID HAVING COUNT(*) > 1"));
+  const int n = state.Session.SQLObject && !SqlFailed(state) ? state.Session.SQLObject->RowCount() : 0;
+  ReleaseSqlResults(state);
+  return n;
+}
+
+int LockBatch(SharedState& state, const BatchOptions& options) {
+  const bool oracle = IsOracle(state);
+  QString head = QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET STATUS = -1, LOCKED_BY = '%1'")
+                     .arg(MachineLiteral(state));
+  if (!state.Library.QueueLockTimeColumn.isEmpty())
+    head += QStringLiteral(", LOCK_TIME = ") +
+            (oracle ? QStringLiteral("CURRENT_TIMESTAMP") : QStringLiteral("GETDATE()"));
+  const QString condition = LockCondition(state, options.FolderItems);
+  const QString b = FormatWhole(options.BatchSize);
+
+  QString statement;
+  if (options.BatchSize <= 0) {
+    statement = head + QStringLiteral(" WHERE ") + condition;
+  } else if (oracle) {
+    statement = head + QStringLiteral(" WHERE ") + condition + QStringLiteral(" AND ROWNUM <= ") + b;
+  } else {
+    // The outer statement repeats the condition: matched on SID alone it would also take rows that
+    // another workstation holds, and every queued twin of a chosen SID whatever its state.
+    statement = head + QStringLiteral(" WHERE SID IN (SELECT TOP ") + b +
+                QStringLiteral(" SID FROM [OWNER].NEEDS_FOLDERING WHERE ") + condition +
+                QStringLiteral(" ORDER BY RETRY_COUNT ASC, TABLE_NAME, SID ") +
+                Direction(options.Descending) + QStringLiteral(") AND ") + condition;
+  }
+  return Change(state, statement);
+}
+
+int CountLockedItems(SharedState& state) {
+  return Count(
+      state,
+      QStringLiteral("SELECT COUNT(DISTINCT SID) FROM [OWNER].NEEDS_FOLDERING WHERE LOCKED_BY = '%1' AND "
+                     "STATUS = -1")
+          .arg(MachineLiteral(state)));
+}
+
+std::vector<QueueItem> ReadLockedRows(SharedState& state, bool descending) {
+  const QString m = MachineLiteral(state);
+  const QString statement =
+      state.Library.QueueTableNameColumn.isEmpty()
+          ? QStringLiteral(
+                "SELECT DISTINCT SID, '', LOCKED_BY FROM [OWNER].NEEDS_FOLDERING WHERE LOCKED_BY = '%1' "
+                "ORDER BY SID ")
+                .arg(m)
+          : QStringLiteral(
+                "SELECT DISTINCT SID, TABLE_NAME, LOCKED_BY FROM [OWNER].NEEDS_FOLDERING WHERE LOCKED_BY = "
+                "'%1' "
+                "ORDER BY TABLE_NAME, SID ")
+                .arg(m);
+  RunSQL(state, statement + Direction(descending));
+  std::vector<QueueItem> rows;
+  const int count = state.Session.SQLObject && !SqlFailed(state) ? state.Session.SQLObject->RowCount() : 0;
+  if (count > 0) {
+    rows.reserve(static_cast<size_t>(count));
+    do {
+      QueueItem row;
+      row.Sid = ClampToInt(SqlNumber(state, 1));
+      row.Table = SqlValue(state, 2).toUpper();
+      row.LockedBy = SqlValue(state, 3);
+      rows.push_back(row);
+    } while (static_cast<int>(rows.size()) < count && SqlNextRow(state) != 0);
+  }
+  ReleaseSqlResults(state);
+  return rows;
+}
+
+std::vector<QueueItem> TakeOwnRows(SharedState& state, const std::vector<QueueItem>& rows) {
+  const QString mine = state.Program.MachineName.toUpper();
+  std::vector<QueueItem> taken;
+  taken.reserve(rows.size());
+  for (const QueueItem& row : rows) {
+    if (row.Sid == 0) continue;
+    if (row.LockedBy.toUpper() == mine) {
+      taken.push_back(row);
+    } else {
+      WriteLog(
+          state,
+          QStringLiteral("Skipping document #%1 locked to %2").arg(QString::number(row.Sid), row.LockedBy));
+    }
+  }
+  return taken;
+}
+
+OwnerCheck CheckRowOwner(SharedState& state, const QueueItem& item) {
+  RunSQL(state, QStringLiteral("SELECT LOCKED_BY FROM [OWNER].NEEDS_FOLDERING WHERE ") +
+                    QueueItemCondition(state, item.Sid, item.Kind()));
+  OwnerCheck check;
+  check.Holder = SqlValue(state);
+  const int rows = state.Session.SQLObject && !SqlFailed(state) ? state.Session.SQLObject->RowCount() : 0;
+  ReleaseSqlResults(state);
+  if (!check.Holder.isEmpty() && check.Holder.toUpper() != state.Program.MachineName.toUpper()) {
+    check.Owner = RowOwner::OtherStation;
+  } else {
+    check.Owner = rows > 0 ? RowOwner::ThisStation : RowOwner::Gone;
+  }
+  return check;
+}
+
+FolderItemRow ReadFolderItem(SharedState& state, int sid) {
+  FolderItemRow item;
+  RunSQL(
+      state,
+      QStringLiteral(
+          "SELECT FI.DOCNUMBER, FI.PARENT, PL.LIBRARY_NAME, RL.LIBRARY_NAME, FI.HAS_PROPS FROM "
+          "[OWNER].FOLDER_ITEM FI LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY "
+          "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY WHERE "
+          "FI.SYSTEM_ID = %1")
+          .arg(sid));
+  item.Docnumber = ClampToInt(SqlNumber(state, 1));
+  item.Parent = ClampToInt(SqlNumber(state, 2));
+  item.ParentLibrary = SqlValue(state, 3);
+  item.ItemLibrary = SqlValue(state, 4);
+  item.HasProps = SqlValue(state, 5);
+  ReleaseSqlResults(state);
+  return item;
+}
+
+void ReleaseBatch(SharedState& state) {
+  QString statement = QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET LOCKED_BY = '', STATUS = 0");
+  if (!state.Library.QueueLockTimeColumn.isEmpty()) statement += QStringLiteral(", LOCK_TIME = NULL");
+  statement += QStringLiteral(" WHERE LOCKED_BY = '%1'").arg(MachineLiteral(state));
+  Change(state, statement);
+}
+
+}  // namespace amb

@@ -1,0 +1,75 @@
+#pragma once
+// The statements by which a workstation works the queue table NEEDS_FOLDERING of the connected
+// library beside other workstations: clean-ups, the work check, the release of its own stale locks,
+// the duplicate count, locking one batch to its name, reading that batch back, checking a row's
+// holder just before it is handed on, and releasing what is left of the batch. A workstation only
+// ever takes free rows or rows that carry its own name, and only hands on rows that carry its name.
+#include <QString>
+#include <vector>
+
+#include "engine/runloop/QueueItem.h"
+
+namespace amb {
+
+struct SharedState;
+
+// Once per library and program run: removes free rows of transferred documents, types untyped rows
+// of fileable documents as 'PROFILE' and, with folder items processed (and not for the client that
+// keeps them its own way), removes free folder-item rows whose item the trigger no longer marks.
+void RemoveTransferredItems(SharedState& state, const QString& library, bool processFolderItems);
+
+// Every pass, for the client library only: drops folder-item rows its clean-up does not want.
+void CleanUpClientFolderItems(SharedState& state);
+
+// Rows free or held by this workstation (documents only unless folder items are processed).
+int CountWaitingWork(SharedState& state, bool processFolderItems);
+
+// Every row that no other workstation holds is waiting again, this workstation's leftovers from an
+// interrupted batch and the pipeline's claims included.
+void ReleaseStaleLocks(SharedState& state);
+
+// The number of SIDs queued more than once.
+int CountDuplicateItems(SharedState& state);
+
+struct BatchOptions {
+  bool FolderItems = false;  // folder-item rows are taken too
+  bool Descending = false;   // "Process Descending"
+  int BatchSize = 0;         // at most this many items; 0 or less takes every waiting row
+};
+
+// Locks one batch of waiting rows to this workstation in one statement; the rows locked.
+int LockBatch(SharedState& state, const BatchOptions& options);
+
+// The distinct items (SIDs) this workstation holds in its batch.
+int CountLockedItems(SharedState& state);
+
+// The rows locked to this workstation, folder items before documents, each by SID in the chosen
+// direction (read order when the queue lacks its TABLE_NAME column: by SID, all documents).
+std::vector<QueueItem> ReadLockedRows(SharedState& state, bool descending);
+
+// The rows read that this workstation holds; a row with SID 0 is passed over, a row held by
+// another workstation is logged and passed over.
+std::vector<QueueItem> TakeOwnRows(SharedState& state, const std::vector<QueueItem>& rows);
+
+enum class RowOwner { ThisStation, OtherStation, Gone };
+struct OwnerCheck {
+  RowOwner Owner = RowOwner::Gone;
+  QString Holder;
+};
+// Who holds the item's row now; a free row counts as this workstation's.
+OwnerCheck CheckRowOwner(SharedState& state, const QueueItem& item);
+
+struct FolderItemRow {
+  int Docnumber = 0;
+  int Parent = 0;
+  QString ParentLibrary;
+  QString ItemLibrary;
+  QString HasProps;
+};
+// The folder item a folder-item row stands for, with its own and its parent's library names.
+FolderItemRow ReadFolderItem(SharedState& state, int sid);
+
+// Rows this workstation still holds are waiting again.
+void ReleaseBatch(SharedState& state);
+
+}  // namespace amb

@@ -1,0 +1,93 @@
+#include "engine/runloop/RunCaches.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+
+#include "common/Log.h"
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "common/library/SessionGuard.h"
+#include "common/sql/SqlRunner.h"
+#include "platform/dm/DmSession.h"
+
+namespace amb {
+
+void LoadExcludeList(SharedState& state, const QString& folder) {
+  state.Caches.ExcludeListCount = 0;
+  state.Caches.ExcludeList = QStringList{QString()};
+  QFile file(
+      QDir(folder.isEmpty() ? QDir::currentPath() : folder).filePath(QStringLiteral("EXCLUDELIST.TXT")));
+  if (!file.exists() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) return;
+  QTextStream lines(&file);
+  while (!lines.atEnd()) {
+    const QString column = Trim(lines.readLine()).toUpper();
+    if (column.isEmpty()) continue;
+    state.Caches.ExcludeList << column;
+    ++state.Caches.ExcludeListCount;
+    WriteLog(state, QStringLiteral("Excluding column ") + column);
+  }
+  WriteLog(state, DashLine());
+}
+
+void CacheForeignColumns(SharedState& state, const QString& library) {
+  for (const auto& row : state.Caches.ForeignColumnCache)
+    if (row[1] == library) return;
+  if (state.Caches.ForeignColumnCount == 0) state.Caches.ForeignColumnCache.assign(1, {});
+  ShowStatus(state, QStringLiteral("Retrieving foreign columns from Profile table"));
+  WriteLog(state, DashLine());
+  RunSQL(state,
+         QStringLiteral(
+             "SELECT COLNAME, FTBNAME, MULTI_VALUE FROM [OWNER].DOCSCOLUMN WHERE TBNAME = 'PROFILE' AND "
+             "(CMSKEY = 'F' OR (CMSKEY = 'N' AND MULTI_VALUE = 'Y'))"));
+  do {
+    const QString column = Trim(SqlValue(state, 1));
+    if (column.isEmpty()) continue;
+    const QString table = Trim(SqlValue(state, 2));
+    const QString multiValue = Trim(SqlValue(state, 3)).toUpper();
+    std::array<QString, 7> row;
+    row[1] = library;
+    row[2] = column;
+    row[3] = table.isEmpty() ? QStringLiteral("PROFILE") : table;
+    row[4] = QStringLiteral("PROFILE");
+    row[6] = multiValue;
+    state.Caches.ForeignColumnCache.push_back(row);
+    ++state.Caches.ForeignColumnCount;
+    if (multiValue == QLatin1String("Y")) WriteLog(state, column + QStringLiteral(" is a multi-value field"));
+  } while (SqlNextRow(state) != 0);
+  ReleaseSqlResults(state);
+  WriteLog(state, DashLine());
+}
+
+void EmptyBatchCaches(SharedState& state) {
+  state.Caches.WorkspaceCacheCount = 0;
+  state.Caches.WorkspaceCache.assign(1, {});
+  state.Caches.QualifierCacheCount = 0;
+  state.Caches.QualifierCache.assign(1, {});
+}
+
+SearchFlags RememberSearchFlags(SharedState& state) {
+  SearchFlags flags;
+  if (!IsSet(state.Session.LibsObject)) return flags;
+  const int count = state.Session.LibsObject->Count();
+  flags.Names.assign(static_cast<size_t>(count) + 1, QString());
+  flags.Flags.assign(static_cast<size_t>(count) + 1, QString());
+  for (int i = 1; i <= count; ++i) {
+    const dm::DmLibraryPtr library = state.Session.LibsObject->Item(i);
+    if (!library) continue;
+    flags.Names[static_cast<size_t>(i)] = Trim(library->Name()).toUpper();
+    flags.Flags[static_cast<size_t>(i)] = FlagText(library->IsSearchLibrary());
+  }
+  flags.Remembered = true;
+  return flags;
+}
+
+void RestoreSearchFlags(SharedState& state, const SearchFlags& flags) {
+  if (!flags.Remembered || !IsSet(state.Session.LibsObject)) return;
+  const int count = state.Session.LibsObject->Count();
+  for (int i = 1; i <= count && i < static_cast<int>(flags.Flags.size()); ++i)
+    if (const dm::DmLibraryPtr library = state.Session.LibsObject->Item(i))
+      library->SetIsSearchLibrary(FlagValue(flags.Flags[static_cast<size_t>(i)]));
+}
+
+}  // namespace amb

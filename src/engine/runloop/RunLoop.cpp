@@ -1,0 +1,485 @@
+#include "engine/runloop/RunLoop.h"
+
+#include <QDateTime>
+#include <QThread>
+#include <exception>
+
+#include "common/Log.h"
+#include "common/MessageBoxes.h"
+#include "common/MonitorLink.h"
+#include "common/SettingsStore.h"
+#include "common/SharedState.h"
+#include "common/Skippable.h"
+#include "common/TextSemantics.h"
+#include "common/UiPort.h"
+#include "common/library/LibraryConnection.h"
+#include "common/library/SessionGuard.h"
+#include "engine/runloop/QueueDisposal.h"
+#include "engine/runloop/QueueProtocol.h"
+#include "engine/runloop/RunLoopServices.h"
+#include "mainwindow/startup/CommandLine.h"
+#include "platform/dm/DmDocuments.h"
+#include "platform/dm/DmSession.h"
+
+namespace amb {
+
+namespace {
+
+const QString kTree = QStringLiteral("TVRules");
+const QString kVerbose = QStringLiteral("CheckLogMethod");
+const QString kShowTimer = QStringLiteral("MNAmbrellisShowTimer");
+const QString kLibraryObjectMissing = QStringLiteral("Error: Library object not set - cannot continue");
+constexpr int kMonitorRegistration = 120;
+constexpr int kMonitorRunning = 60;
+
+}  // namespace
+
+RunLoop::RunLoop(SharedState& state, RunLoopServices& services, RunLoopHooks hooks)
+    : state_(state), services_(services), hooks_(std::move(hooks)) {}
+
+bool RunLoop::Unattended() const {
+  return HasSwitch(state_.Program.CommandLine.toUpper(), QStringLiteral("/G"));
+}
+
+void RunLoop::ShowBox(const QString& text, BoxIcon icon) {
+  ShowMessage(state_, text, icon, BoxButtons::Ok, state_.Program.AppTitle);
+}
+
+void RunLoop::Sleep(int milliseconds) {
+  if (hooks_.Sleep) {
+    hooks_.Sleep(milliseconds);
+  } else {
+    QThread::msleep(static_cast<unsigned long>(milliseconds));
+  }
+}
+
+void RunLoop::Button_Go_Click() {
+  if (!state_.Ui || !CheckFusion(state_, QStringLiteral("Button_Go"))) return;
+  if (!IsSet(state_.Session.LibraryObject)) {
+    LogWithDash(state_, kLibraryObjectMissing);
+    ShowBox(kLibraryObjectMissing, BoxIcon::Critical);
+    return;
+  }
+  try {
+    switch (StartRun()) {
+      case Next::CommonEnd:
+        CommonEnd(true);
+        return;
+      case Next::EndRun:
+        EndRun();
+        return;
+      case Next::Continue:
+        break;
+    }
+    Next next = Next::Continue;
+    while (next == Next::Continue) next = RunPass();
+    if (next == Next::EndRun) {
+      EndRun();
+    } else {
+      CommonEnd(true);
+    }
+  } catch (const std::exception& e) {
+    ErrorEnd(QString::fromLocal8Bit(e.what()));
+  } catch (...) {
+    ErrorEnd(QString());
+  }
+}
+
+// ---- Run start -----------------------------------------------------------------------------------
+
+RunLoop::Next RunLoop::StartRun() {
+  // The status text is put back at the end, however early the run ends.
+  savedStatus_ = state_.Ui->StatusText();
+  startLibrary_.clear();
+  searchFlags_ = SearchFlags{};
+  totalSeconds_ = 0;
+  if (!QueueCleanupListBuilt) BuildQueueCleanupList();
+
+  UiPort& ui = *state_.Ui;
+  if (!IsSet(state_.Session.LibsObject) || !IsSet(state_.Session.LibraryObject)) {
+    const QString text = QStringLiteral(
+        "Error: One or more of the API objects is no longer defined - this could be a bug in the API itself");
+    if (DisplayErrors(state_) && !Unattended()) ShowBox(text, BoxIcon::Critical);
+    WriteLog(state_, text);
+    return Next::CommonEnd;
+  }
+  searchFlags_ = RememberSearchFlags(state_);
+  ui.SetBusyPointer(true);
+  startLibrary_ = state_.Session.LibraryObject->Name();
+  if (startLibrary_.isEmpty()) {
+    const QString text = QStringLiteral("Error: Unable to determine current library - cannot Go.");
+    if (DisplayErrors(state_) && !Unattended()) ShowBox(text, BoxIcon::Critical);
+    WriteLog(state_, text);
+    return Next::CommonEnd;
+  }
+
+  ui.SetControlEnabled(QStringLiteral("Button_Go"), false);
+  state_.Rules.KeepLoadedRules = false;
+  if (state_.Settings)
+    state_.Settings->SaveSetting(kProductName, QStringLiteral("General"), QStringLiteral("IsRunning"),
+                                 QStringLiteral("-1"));
+  for (const char* label :
+       {"LabelErrors", "LabelAddedDocs", "LabelAddedFolders", "LabelRead", "LabelTotal", "LabelNF"})
+    ui.SetText(QString::fromLatin1(label), QStringLiteral("0"));
+  ui.SetText(QStringLiteral("LabelDocLibrary"), QString());
+  state_.Run.FilingSeconds = 0;
+  state_.Run.FolderSeconds = 0;
+  state_.Run.AddedDocsCount = state_.Run.AddedFoldersCount = state_.Run.ErrorsCount = state_.Run.NFRowsCount =
+      0;
+  state_.Run.LibraryAddedDocsCount = state_.Run.LibraryAddedFoldersCount = state_.Run.LibraryErrorsCount = 0;
+
+  if (ui.CheckValue(QStringLiteral("CheckLockWorkstation")) == 1 &&
+      (Unattended() || ui.CheckValue(QStringLiteral("CheckLoop")) == 1) && hooks_.LockWorkStation)
+    hooks_.LockWorkStation();
+  LoadExcludeList(state_, hooks_.ExcludeListFolder);
+  return Next::Continue;
+}
+
+void RunLoop::BuildQueueCleanupList() {
+  const int count = IsSet(state_.Session.LibsObject) ? state_.Session.LibsObject->Count() : 0;
+  QueueCleanupList.assign(static_cast<size_t>(count) + 1, {});
+  for (int i = 1; i <= count; ++i)
+    if (const dm::DmLibraryPtr library = state_.Session.LibsObject->Item(i))
+      QueueCleanupList[static_cast<size_t>(i)][1] = library->Name().toUpper();
+  QueueCleanupListBuilt = true;
+}
+
+bool RunLoop::FirstRunCleanupDue(const QString& library, int* row) const {
+  const QString name = library.toUpper();
+  for (size_t i = 1; i < QueueCleanupList.size(); ++i) {
+    if (QueueCleanupList[i][1] != name) continue;
+    *row = static_cast<int>(i);
+    return QueueCleanupList[i][2].isEmpty();
+  }
+  return false;
+}
+
+// ---- A pass --------------------------------------------------------------------------------------
+
+RunLoop::Next RunLoop::RunPass() {
+  UiPort& ui = *state_.Ui;
+  state_.Run.LoopDelayActive = false;
+  ui.SetProgressValue(0);
+
+  int libraries = 0;
+  for (int i = 1; i <= ui.TreeNodeCount(kTree); ++i) {
+    if (!ui.TreeNodeIsRoot(kTree, i) || !ui.TreeNodeChecked(kTree, i)) continue;
+    if (hooks_.ExpandLibraryNode) hooks_.ExpandLibraryNode(i);
+    ++libraries;
+  }
+  if (libraries == 0) {
+    const QString text = QStringLiteral("Warning: No libraries selected - cannot process any documents.");
+    if (DisplayErrors(state_) && !Unattended()) ShowBox(text, BoxIcon::Information);
+    WriteLog(state_, text);
+    return Next::CommonEnd;
+  }
+
+  ui.SetStatusColour(192, 0, 0);
+  state_.Run.RunFlag = true;
+  state_.Run.CancelFlag = false;
+  ui.ClearResults();
+  ui.SetResultsUnsorted();
+
+  HonourPauseWindow(state_, [this](int ms) { Sleep(ms); });
+  if (state_.Run.CancelFlag) return Next::EndRun;
+
+  const QDateTime passStart = state_.Now();
+  const int nodes = ui.TreeNodeCount(kTree);
+  for (int node = 1; node <= nodes && !state_.Run.CancelFlag; ++node)
+    if (!WorkNode(node)) break;
+
+  UnregisterFromMonitor();
+  state_.Rules.KeepLoadedRules = false;
+  ui.SetProgressValue(0);
+  ui.SetText(QStringLiteral("LabelDocLibrary"), QString());
+  // Timed by the clock's date and time, so a pass over midnight counts its real length.
+  const double passSeconds = passStart.msecsTo(state_.Now()) / 1000.0;
+
+  if (!CheckFusion(state_, QStringLiteral("Button_Go"))) return Next::EndRun;
+  if (!IsSet(state_.Session.LibraryObject)) {
+    LogWithDash(state_, kLibraryObjectMissing);
+    return Next::EndRun;
+  }
+  ConnectLibrary(state_, startLibrary_);
+  totalSeconds_ += passSeconds;
+  if (state_.Run.CancelFlag) return Next::EndRun;
+
+  if (ui.CheckValue(QStringLiteral("CheckLoop")) != 1) return Next::EndRun;
+  return CountDownLoopDelay(state_, [this](int ms) { Sleep(ms); }) ? Next::Continue : Next::EndRun;
+}
+
+// One node of the tree; false leaves the library loop.
+bool RunLoop::WorkNode(int node) {
+  if (!CheckFusion(state_, QStringLiteral("Button_Go"))) return false;
+  if (!IsSet(state_.Session.LibraryObject)) {
+    LogWithDash(state_, kLibraryObjectMissing);
+    return false;
+  }
+  UiPort& ui = *state_.Ui;
+  const int verbose = ui.CheckValue(kVerbose);
+  const QString text = ui.TreeNodeText(kTree, node);
+  if (ui.TreeNodeIsRoot(kTree, node) && ui.TreeNodeChecked(kTree, node) && !text.isEmpty() &&
+      !text.toUpper().contains(QLatin1String("*DELETED*")))
+    WorkLibrary(node, text, verbose);
+  EndOfNode(verbose);
+  return !state_.Run.CancelFlag;
+}
+
+void RunLoop::WorkLibrary(int node, const QString& nodeText, int rememberedVerbose) {
+  UiPort& ui = *state_.Ui;
+  ui.SetStatusText(QStringLiteral("Processing library ") + nodeText);
+  MonitorHeartbeat(state_);
+  state_.Rules.KeepLoadedRules = false;
+  if (!ConnectLibrary(state_, nodeText)) {
+    // Skipped for this pass only: a connect can fail for a moment, and a cleared mark would be
+    // saved and keep an unattended station off the library for good.
+    LogWithDash(state_, QStringLiteral("Error: Unable to set library to ") + nodeText);
+    return;
+  }
+  state_.Rules.KeepLoadedRules = true;
+  const QString library = state_.Session.LibraryObject->Name();
+  if (!state_.Library.QueueTableExists || !state_.Library.SettingsTableExists) {
+    LogWithDash(state_, QStringLiteral("Error: Ambrellis tables are not found in library ") + library);
+    ui.SetTreeNodeChecked(kTree, node, false);
+    return;
+  }
+  if (state_.Rules.RuleCount == 0) {
+    LogWithDash(state_, QStringLiteral("Warning: No folder rules identified for ") + library);
+    ui.SetTreeNodeChecked(kTree, node, false);
+    return;
+  }
+
+  // Housekeeping runs for every library in every pass; its statements stay out of the log.
+  ui.SetCheckValue(kVerbose, 0);
+  if (state_.Program.MachineName.isEmpty())
+    state_.Program.MachineName = state_.Session.LibraryObject->UserId();
+  const bool clientLibrary = IsClientLibrary(state_, library);
+  const bool folderItemsTicked = ui.CheckValue(QStringLiteral("CheckProcessFolderItems")) == 1;
+  int cleanupRow = 0;
+  if (FirstRunCleanupDue(library, &cleanupRow)) {
+    RemoveTransferredItems(state_, library, folderItemsTicked);
+    QueueCleanupList[static_cast<size_t>(cleanupRow)][2] = library;
+  }
+  if (clientLibrary) CleanUpClientFolderItems(state_);
+  if (CountWaitingWork(state_, folderItemsTicked) == 0) return;
+
+  ui.SetStatusText(QStringLiteral("Unlocking Needs_Foldering rows (if any) assigned to ") +
+                   state_.Program.MachineName);
+  MonitorHeartbeat(state_);
+  ReleaseStaleLocks(state_);
+  const int duplicates = CountDuplicateItems(state_);
+  ui.SetCheckValue(kVerbose, rememberedVerbose);
+  if (duplicates > 0)
+    WriteLog(state_,
+             QStringLiteral("Warning: there are %1 item(s) that are in Needs_Foldering multiple times")
+                 .arg(duplicates));
+
+  ShowStatus(state_, QStringLiteral("Locking Needs_Foldering rows to %1 in library %2")
+                         .arg(state_.Program.MachineName, library));
+  WriteLog(state_, DashLine());
+  MonitorHeartbeat(state_);
+  BatchOptions batch;
+  batch.FolderItems = folderItemsTicked || clientLibrary;
+  batch.Descending = ui.CheckValue(QStringLiteral("CheckProcessOrder")) == 1;
+  batch.BatchSize = ClampToInt(Val(ui.Text(QStringLiteral("TextBatchSize"))));
+  const int locked = LockBatch(state_, batch);
+  if (locked == 0) return;
+  // Rows queued twice under a chosen SID come along with it; only more items than the batch size
+  // mean the lock was not honoured.
+  if (batch.BatchSize > 0 && locked > batch.BatchSize && CountLockedItems(state_) > batch.BatchSize) {
+    const QString text =
+        QStringLiteral(
+            "Warning: The Batch Size of %1 does not appear to have been honored - %2document(s) "
+            "were returned. Will retry later.")
+            .arg(FormatWhole(batch.BatchSize), FormatWhole(locked));
+    LogWithDash(state_, text);
+    if (DisplayErrors(state_)) ShowBox(text, BoxIcon::Information);
+    return;
+  }
+
+  ui.SetText(QStringLiteral("LabelDocLibrary"), library);
+  ui.SetStatusText(QStringLiteral("Retrieving Needs_Foldering rows in library ") + library);
+  MonitorHeartbeat(state_);
+  const std::vector<QueueItem> read = ReadLockedRows(state_, batch.Descending);
+  if (read.empty()) return;
+  ui.SetTimerVisible(ui.MenuChecked(kShowTimer));
+  ShowStatus(state_,
+             QStringLiteral("Processing %1 document(s) in %2").arg(QString::number(read.size()), library));
+  WriteLog(state_, DashLine());
+  const std::vector<QueueItem> taken = TakeOwnRows(state_, read);
+  WriteLog(state_, DashLine());
+  if (taken.empty()) {
+    LogWithDash(state_, QStringLiteral("No documents added to queue in library ") + library);
+    return;
+  }
+  WorkBatch(library, taken);
+}
+
+void RunLoop::WorkBatch(const QString& library, const std::vector<QueueItem>& rows) {
+  UiPort& ui = *state_.Ui;
+  ui.SetText(QStringLiteral("LabelTotal"), QString::number(rows.size()));
+  EmptyBatchCaches(state_);
+  CacheForeignColumns(state_, library);
+  ui.SetProgressVisible(true);
+  RegisterWithMonitor(library);
+  ui.SetBusyPointer(true);
+  ui.PumpEvents();
+
+  for (size_t k = 0; k < rows.size(); ++k) {
+    WorkRow(static_cast<int>(k) + 1, rows[k], library);
+    if (state_.Run.CancelFlag) break;
+  }
+
+  ReleaseBatch(state_);
+  WriteLog(state_, QStringLiteral("%1 document(s) and %2 folder(s) added with %3 error(s).")
+                       .arg(state_.Run.LibraryAddedDocsCount)
+                       .arg(state_.Run.LibraryAddedFoldersCount)
+                       .arg(state_.Run.LibraryErrorsCount));
+  WriteLog(state_, EqualsLine());
+  state_.Run.LibraryAddedDocsCount = state_.Run.LibraryAddedFoldersCount = state_.Run.LibraryErrorsCount = 0;
+}
+
+// ---- A row ---------------------------------------------------------------------------------------
+
+void RunLoop::WorkRow(int k, const QueueItem& item, const QString& library) {
+  UiPort& ui = *state_.Ui;
+  state_.Run.SaveFlags = DisplayErrors(state_) ? 2 : 3;
+  state_.Run.FilingDeferred = false;
+  ui.SetProgressValue(0);
+
+  const OwnerCheck owner = CheckRowOwner(state_, item);
+  if (owner.Owner == RowOwner::OtherStation) {
+    LogWithDash(state_,
+                QStringLiteral("Document #%1 is locked by %2").arg(QString::number(item.Sid), owner.Holder));
+  } else if (owner.Owner == RowOwner::Gone) {
+    LogWithDash(state_,
+                QStringLiteral("Document #%1 no longer exists in the Needs_Foldering table").arg(item.Sid));
+  } else {
+    const bool finished = HandOn(item, library);
+    PostToQueue(state_, item.Sid, finished, 0, item.Kind());
+    RestoreSearchFlags(state_, searchFlags_);
+    ui.SetText(QStringLiteral("LabelNF"), QString::number(state_.Run.NFRowsCount));
+    WriteLog(state_, DashLine());
+  }
+
+  ui.SetText(QStringLiteral("LabelRead"), QString::number(k));
+  ui.SetText(QStringLiteral("LabelAddedDocs"), QString::number(state_.Run.AddedDocsCount));
+  ui.SetText(QStringLiteral("LabelAddedFolders"), QString::number(state_.Run.AddedFoldersCount));
+  ui.SetText(QStringLiteral("LabelErrors"), QString::number(state_.Run.ErrorsCount));
+  MonitorHeartbeat(state_);
+  const double read = Val(ui.Text(QStringLiteral("LabelRead")));
+  if (read != 0)
+    SetTimerCaption(state_, ui.TimerCaption() + QStringLiteral(" | ") +
+                                FormatUpToTwoDecimals(state_.Run.FilingSeconds / read) +
+                                QStringLiteral(" seconds/doc."));
+}
+
+// The row's item handed to its handler; true when it is finished.
+bool RunLoop::HandOn(const QueueItem& item, const QString& library) {
+  if (item.Kind() == QueueItemKind::FolderItem) {
+    LogWithDash(state_, QStringLiteral("Processing folder item System_ID #%1 in library %2")
+                            .arg(QString::number(item.Sid), library));
+    if (!IsClientLibrary(state_, library)) return services_.ProcessFolderItem(state_, item.Sid, library);
+    ShowStatus(state_, QStringLiteral("Processing folder item for %1 in library %2")
+                           .arg(state_.Program.ClientName, library));
+    WriteLog(state_, DashLine());
+    const FolderItemRow folderItem = ReadFolderItem(state_, item.Sid);
+    if (folderItem.HasProps.isEmpty() && folderItem.Docnumber != 0 && folderItem.Parent != 0)
+      return services_.MoveDoc(state_, folderItem.Parent, folderItem.Docnumber, folderItem.ParentLibrary,
+                               folderItem.ItemLibrary, -1);
+    state_.Run.CurrentDocStatus = 0;
+    return true;
+  }
+  LogWithDash(
+      state_,
+      QStringLiteral("Processing document #%1 in library %2").arg(QString::number(item.Sid), library));
+  const bool finished = services_.ProcessDocument(state_, item.Sid, 0, library, QVariant());
+  // A document whose profile is not ready yet is tried again later.
+  return finished && state_.Run.CurrentDocStatus == 0;
+}
+
+void RunLoop::EndOfNode(int rememberedVerbose) {
+  UiPort& ui = *state_.Ui;
+  UnregisterFromMonitor();
+  state_.Rules.KeepLoadedRules = false;
+  ui.SetProgressValue(0);
+  ui.SetTimerVisible(ui.MenuChecked(kShowTimer));
+  ui.SetText(QStringLiteral("LabelDocLibrary"), QString());
+  state_.Session.FolderObject.reset();
+  if (state_.Session.ProfileObject) state_.Session.ProfileObject->Close();
+  state_.Session.ProfileObject.reset();
+  ui.SetCheckValue(kVerbose, rememberedVerbose);
+}
+
+// ---- The monitor ---------------------------------------------------------------------------------
+
+void RunLoop::RegisterWithMonitor(const QString& library) {
+  if (!state_.Run.MonitorLinkArmed) return;
+  state_.Ui->SetStatusText(QStringLiteral("Checking for TrelMonitor - please wait..."));
+  MonitorHeartbeat(state_);
+  const auto window = static_cast<int32_t>(state_.Session.MainWindowHandle);
+  state_.Run.MonitorLinkArmed =
+      state_.Monitor &&
+      state_.Monitor->RegisterWithMonitor(
+          window, kMonitorRegistration, QStringLiteral("Ambrellis on ") + library,
+          state_.Library.DatabaseEngine, state_.Library.DatabaseServer, state_.Library.DatabaseName,
+          state_.Library.MonitorSqlLogin, state_.Library.MonitorSqlPassword);
+  if (state_.Run.MonitorLinkArmed) state_.Monitor->NotifyMonitorRunning(window, kMonitorRunning);
+}
+
+void RunLoop::UnregisterFromMonitor() {
+  if (state_.Run.MonitorLinkArmed && state_.Monitor)
+    state_.Monitor->UnregisterFromMonitor(static_cast<int32_t>(state_.Session.MainWindowHandle));
+}
+
+// ---- End of the run ------------------------------------------------------------------------------
+
+void RunLoop::EndRun() {
+  UiPort& ui = *state_.Ui;
+  ui.SetText(QStringLiteral("LabelDocLibrary"), QString());
+  ui.SetProgressVisible(false);
+  if (totalSeconds_ >= 1) {
+    const QString text =
+        QStringLiteral("Finished processing (total time: %1 second(s))").arg(FormatWhole(totalSeconds_));
+    LogWithDash(state_, text);
+    ui.SetStatusText(text);
+    MonitorHeartbeat(state_);
+    if (!Unattended()) ShowBox(text, BoxIcon::Information);
+  }
+  CommonEnd(true);
+}
+
+void RunLoop::CommonEnd(bool withSeparator) {
+  UiPort& ui = *state_.Ui;
+  if (withSeparator) WriteLog(state_, DashLine());
+  RestoreSearchFlags(state_, searchFlags_);
+  UnregisterFromMonitor();
+  if (state_.Settings)
+    state_.Settings->SaveSetting(kProductName, QStringLiteral("General"), QStringLiteral("IsRunning"),
+                                 QStringLiteral("0"));
+  ui.SetProgressVisible(false);
+  ui.SetTimerVisible(false);
+  state_.Rules.KeepLoadedRules = false;
+  if (!startLibrary_.isEmpty()) ConnectLibrary(state_, startLibrary_);
+  ui.SetStatusColour(0, 0, 192);
+  state_.Run.RunFlag = false;
+  state_.Run.CancelFlag = false;
+  for (const char* control : {"TextPauseStart", "TextPauseEnd", "Button_Go", "Button_Exit"})
+    ui.SetControlEnabled(QString::fromLatin1(control), true);
+  ui.SetControlFocus(QStringLiteral("Button_Go"));
+  ui.SetBusyPointer(false);
+  ui.SetStatusText(savedStatus_);
+  MonitorHeartbeat(state_);
+  if (HasSwitch(state_.Program.CommandLine.toUpper(), QStringLiteral("/X")) && hooks_.UnloadMainWindow)
+    hooks_.UnloadMainWindow();
+}
+
+void RunLoop::ErrorEnd(const QString& description) {
+  if (state_.Dialog)
+    state_.Dialog->MessageBox({QStringLiteral("Error!"), QString(), BoxButtons::Ok, BoxIcon::None});
+  LogError(state_, 0, QStringLiteral("Button_Go"), description);
+  WriteLog(state_, DashLine());
+  Skippable([&] { CommonEnd(false); });
+}
+
+}  // namespace amb

@@ -1,0 +1,82 @@
+#pragma once
+// The run over the queue: the "&Go!" button, also pressed by start-up with "/G". Each pass walks the
+// ticked library nodes of the libraries tree; for each library it connects it, tidies its queue,
+// locks one batch of rows to this workstation, hands each row to the pipeline or the folder-item
+// handler, disposes of it and shows the counters; between passes it honours the pause window and,
+// with "Loop Continuously", the loop delay; a cancel stops it after the row in hand.
+#include <QString>
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "common/Dialogs.h"
+#include "engine/runloop/RunCaches.h"
+#include "engine/runloop/RunWaits.h"
+
+namespace amb {
+
+struct SharedState;
+class RunLoopServices;
+struct QueueItem;
+
+// What the run needs of the window and the host beyond the UI port.
+struct RunLoopHooks {
+  // The libraries tree's expand handler for node `node` of "TVRules": loads the library's rules as
+  // its children; it may clear the node's mark when the library cannot be used.
+  std::function<void(int node)> ExpandLibraryNode;
+  // The main window's unload with Cancel 0, which ends the program: "/X" runs it when the run ends.
+  std::function<void()> UnloadMainWindow;
+  // Locks this workstation's screen ("Lock computer on Go!").
+  std::function<void()> LockWorkStation;
+  // One wait step of the pause window and the loop delay; empty: the thread sleeps.
+  SleepStep Sleep;
+  // Where "EXCLUDELIST.TXT" is read from; empty: the current directory.
+  QString ExcludeListFolder;
+};
+
+class RunLoop {
+ public:
+  RunLoop(SharedState& state, RunLoopServices& services, RunLoopHooks hooks = {});
+
+  // The run, from the click to its end; returns when the run is over.
+  void Button_Go_Click();
+
+ private:
+  enum class Next { Continue, EndRun, CommonEnd };
+
+  Next StartRun();
+  Next RunPass();
+  bool WorkNode(int node);
+  void WorkLibrary(int node, const QString& nodeText, int rememberedVerbose);
+  void WorkBatch(const QString& library, const std::vector<QueueItem>& rows);
+  void WorkRow(int k, const QueueItem& item, const QString& library);
+  bool HandOn(const QueueItem& item, const QString& library);
+  void EndOfNode(int rememberedVerbose);
+  void EndRun();
+  void CommonEnd(bool withSeparator);
+  void ErrorEnd(const QString& description);
+  void RegisterWithMonitor(const QString& library);
+  void UnregisterFromMonitor();
+  void BuildQueueCleanupList();
+  bool FirstRunCleanupDue(const QString& library, int* row) const;
+  bool Unattended() const;
+  void ShowBox(const QString& text, BoxIcon icon);
+  void Sleep(int milliseconds);
+
+  SharedState& state_;
+  RunLoopServices& services_;
+  RunLoopHooks hooks_;
+
+  // For the program run: a row per library (column 1 its name upper case, column 2 its name once
+  // the first-run clean-up has run for it).
+  std::vector<std::array<QString, 3>> QueueCleanupList;
+  bool QueueCleanupListBuilt = false;
+
+  // For one run.
+  QString savedStatus_;
+  QString startLibrary_;
+  SearchFlags searchFlags_;
+  double totalSeconds_ = 0;
+};
+
+}  // namespace amb

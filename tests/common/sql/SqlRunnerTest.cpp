@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include "LibraryFixture.h"
+#include "common/SettingsStore.h"
+#include "common/TextSemantics.h"
+#include "common/sql/SqlLiterals.h"
+#include "common/sql/SqlRunner.h"
+#include "platform/dm/DmSqlObject.h"
+
+using namespace amb;
+using amb::test::Engine;
+
+namespace {
+
+TEST(SqlLiterals, FixSqlTextMakesValuesSafeBetweenApostrophes) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"  O'Brien  ", "O''Brien"},
+      {"two\r\nlines", "two  lines"},
+      {"one\nbreak", "one break"},
+      {"   ", ""},
+      {"", ""},
+      {"'", "''"},
+      {"Robert'); DROP TABLE PROFILE;--", "Robert''); DROP TABLE PROFILE;--"},
+      {"\r\n tail", "tail"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FixSQLText(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST(SqlLiterals, EscapeLikeTextEscapesOnlyOpeningBrackets) {
+  EXPECT_EQ(EscapeLikeText(QStringLiteral("A [B] [C")), QStringLiteral("A [[]B] [[]C"));
+  EXPECT_EQ(EscapeLikeText(QStringLiteral(" 50%_x' ")), QStringLiteral(" 50%_x' "));
+  EXPECT_EQ(EscapeLikeText(QString()), QString());
+}
+
+class SqlRunnerTest : public test::LibraryFixture {
+ protected:
+  void StartOn(Engine engine) {
+    StartSession({{QStringLiteral("MAINLIB"), engine}});
+    Bind(QStringLiteral("MAINLIB"),
+         engine == Engine::Oracle ? QStringLiteral("Oracle") : QStringLiteral("MSSQL 2016"));
+  }
+
+  // What the SQL object received for one RunSQL.
+  QString Sent(const QString& statement) {
+    const size_t mark = StatementMark();
+    EXPECT_TRUE(RunSQL(state, statement));
+    const QStringList sent = StatementsSince(mark);
+    return sent.size() == 1 ? sent.front() : QStringLiteral("<%1 statements>").arg(sent.size());
+  }
+};
+
+struct RewriteCase {
+  const char* name;
+  const char* version;
+  const char* level;
+  const char* in;
+  const char* sent;
+};
+
+TEST_F(SqlRunnerTest, SqlServerRewritesOwnerAndHint) {
+  StartOn(Engine::SqlServer);
+  const RewriteCase cases[] = {
+      {"owner and hint", "13.0.5026.0", "130", "SELECT COUNT(*) FROM [OWNER].PROFILE",
+       "SELECT COUNT(*) FROM DOCSADM.PROFILE OPTION (MAXDOP 1)"},
+      {"owner in any case, lower-case select", "13.0.5026.0", "130", "select count(*) from [owner].PROFILE",
+       "select count(*) from DOCSADM.PROFILE OPTION (MAXDOP 1)"},
+      {"sysdate", "13.0.5026.0", "130", "SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE CREATION_DATE > SYSDATE",
+       "SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE CREATION_DATE > GETUTCDATE() OPTION (MAXDOP 1)"},
+      {"sysdate inside a value stays", "13.0.5026.0", "130",
+       "UPDATE [OWNER].FOLDER SET DESCRIPTION = 'SYSDATE review' WHERE 1 = 0",
+       "UPDATE DOCSADM.FOLDER SET DESCRIPTION = 'SYSDATE review' WHERE 1 = 0"},
+      {"no hint on update", "13.0.5026.0", "130", "UPDATE [OWNER].FOLDER SET PATH = PATH WHERE 1 = 0",
+       "UPDATE DOCSADM.FOLDER SET PATH = PATH WHERE 1 = 0"},
+      {"no hint after a blank", "13.0.5026.0", "130", " SELECT COUNT(*) FROM [OWNER].PROFILE",
+       " SELECT COUNT(*) FROM DOCSADM.PROFILE"},
+      {"no hint after a line break", "13.0.5026.0", "130", "\r\nSELECT COUNT(*) FROM [OWNER].PROFILE",
+       "\r\nSELECT COUNT(*) FROM DOCSADM.PROFILE"},
+      {"no hint on select into", "13.0.5026.0", "130", "SELECT INTO X", "SELECT INTO X"},
+      {"hint already there in any case", "13.0.5026.0", "130",
+       "SELECT COUNT(*) FROM [OWNER].PROFILE option (maxdop 1)",
+       "SELECT COUNT(*) FROM DOCSADM.PROFILE option (maxdop 1)"},
+      {"try_cast kept", "13.0.5026.0", "130",
+       "UPDATE [OWNER].PROFILE SET STATUS = TRY_CAST('0' AS INT) WHERE 1 = 0",
+       "UPDATE DOCSADM.PROFILE SET STATUS = TRY_CAST('0' AS INT) WHERE 1 = 0"},
+      {"try_cast on an old version", "10.50.6000.34", "130",
+       "UPDATE [OWNER].PROFILE SET STATUS = TRY_CAST('0' AS INT) WHERE 1 = 0",
+       "UPDATE DOCSADM.PROFILE SET STATUS = CAST('0' AS INT) WHERE 1 = 0"},
+      {"try_cast on an old level", "13.0.5026.0", "100",
+       "UPDATE [OWNER].PROFILE SET STATUS = TRY_CAST('0' AS INT) WHERE 1 = 0",
+       "UPDATE DOCSADM.PROFILE SET STATUS = CAST('0' AS INT) WHERE 1 = 0"},
+      {"empty cast", "13.0.5026.0", "130", "UPDATE [OWNER].PROFILE SET STATUS = CAST('' AS INT) WHERE 1 = 0",
+       "UPDATE DOCSADM.PROFILE SET STATUS = CAST(NULL AS INT) WHERE 1 = 0"},
+      {"workgroup tables are dbo's", "13.0.5026.0", "130", "DELETE FROM [OWNER].WG_X WHERE 1 = 0",
+       "DELETE FROM dbo.WG_X WHERE 1 = 0"},
+      {"lower-case wg is the owner's", "13.0.5026.0", "130", "DELETE FROM [OWNER].wg_x WHERE 1 = 0",
+       "DELETE FROM DOCSADM.wg_x WHERE 1 = 0"},
+      {"braced owner stays a placeholder", "13.0.5026.0", "130",
+       "UPDATE [OWNER].FOLDER SET DESCRIPTION = '{owner}' WHERE 1 = 0",
+       "UPDATE DOCSADM.FOLDER SET DESCRIPTION = '[OWNER]' WHERE 1 = 0"},
+      {"closing quote", "13.0.5026.0", "130", "SELECT COUNT(*) FROM [OWNER].PEOPLE WHERE USER_ID = '",
+       "SELECT COUNT(*) FROM DOCSADM.PEOPLE WHERE USER_ID = '' OPTION (MAXDOP 1)"},
+      {"closing quote without blank", "13.0.5026.0", "130",
+       "SELECT COUNT(*) FROM [OWNER].PEOPLE WHERE USER_ID='",
+       "SELECT COUNT(*) FROM DOCSADM.PEOPLE WHERE USER_ID='' OPTION (MAXDOP 1)"},
+  };
+  for (const auto& c : cases) {
+    state.Library.DatabaseVersion = QString::fromLatin1(c.version);
+    state.Library.DatabaseCompatibilityLevel = QString::fromLatin1(c.level);
+    EXPECT_EQ(Sent(QString::fromLatin1(c.in)), QString::fromLatin1(c.sent)) << c.name;
+  }
+}
+
+TEST_F(SqlRunnerTest, OracleRewritesDialectAndNeverHints) {
+  StartOn(Engine::Oracle);
+  const RewriteCase cases[] = {
+      {"not equal", "", "", "SELECT COUNT(*) FROM [OWNER].PROFILE WHERE STATUS <> 1",
+       "SELECT COUNT(*) FROM DOCSADM.PROFILE WHERE STATUS != 1"},
+      {"not equal without blanks stays", "", "", "SELECT COUNT(*) FROM [OWNER].PROFILE WHERE STATUS<>1",
+       "SELECT COUNT(*) FROM DOCSADM.PROFILE WHERE STATUS<>1"},
+      {"getutcdate", "", "", "UPDATE [OWNER].FOLDER SET LAST_EDIT = GETUTCDATE() WHERE 1 = 0",
+       "UPDATE DOCSADM.FOLDER SET LAST_EDIT = SYSDATE WHERE 1 = 0"},
+      {"getutcdate in lower case stays", "", "", "SELECT getutcdate() FROM DUAL",
+       "SELECT getutcdate() FROM DUAL"},
+      {"getutcdate inside a value stays", "", "", "SELECT 'GETUTCDATE()' FROM DUAL",
+       "SELECT 'GETUTCDATE()' FROM DUAL"},
+      {"lone apostrophe between blanks", "", "",
+       "SELECT COUNT(*) FROM [OWNER].PEOPLE WHERE FULL_NAME = '''' OR 1 = 0",
+       "SELECT COUNT(*) FROM DOCSADM.PEOPLE WHERE FULL_NAME = '' OR 1 = 0"},
+      {"lone apostrophe without a blank before", "", "",
+       "SELECT COUNT(*) FROM [OWNER].PEOPLE WHERE FULL_NAME ='''' OR 1 = 0",
+       "SELECT COUNT(*) FROM DOCSADM.PEOPLE WHERE FULL_NAME ='''' OR 1 = 0"},
+      {"not empty", "", "", "SELECT COUNT(*) FROM [OWNER].PEOPLE WHERE FULL_NAME <> '' AND 1 = 0",
+       "SELECT COUNT(*) FROM DOCSADM.PEOPLE WHERE FULL_NAME != ' ' AND 1 = 0"},
+      {"empty date", "", "", "SELECT TO_DATE('','YYYY') FROM DUAL", "SELECT TO_DATE(NULL,'YYYY') FROM DUAL"},
+      {"sysdate stays", "", "", "SELECT SYSDATE FROM DUAL", "SELECT SYSDATE FROM DUAL"},
+      {"owner", "", "", "SELECT COUNT(*) FROM [Owner].PROFILE", "SELECT COUNT(*) FROM DOCSADM.PROFILE"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Sent(QString::fromLatin1(c.in)), QString::fromLatin1(c.sent)) << c.name;
+}
+
+TEST_F(SqlRunnerTest, LogsStatementAndOutcome) {
+  StartOn(Engine::SqlServer);
+  const struct {
+    const char* statement;
+    std::vector<const char*> lines;  // after the statement line
+  } cases[] = {
+      {"UPDATE [OWNER].PEOPLE SET FULL_NAME = FULL_NAME WHERE USER_ID = 'JSMITH'",
+       {"SQL Instruction Executed Successfully on MAINLIB with 1 row(s) processed."}},
+      {"SELECT USER_ID FROM [OWNER].PEOPLE WHERE USER_ID IN ('JSMITH', 'ALEE')",
+       {"SQL Instruction Executed Successfully on MAINLIB with 2 row(s) returned."}},
+      {"DELETE FROM [OWNER].PEOPLE WHERE USER_ID = 'NOBODY'",
+       {"SQL Instruction Executed with nothing added or changed in library MAINLIB"}},
+      {"SELECT USER_ID FROM [OWNER].PEOPLE WHERE 1 = 0",
+       {"SQL Instruction Executed Successfully on MAINLIB"}},
+      {"SELECT COUNT(*) FROM [OWNER].PEOPLE WHERE USER_ID <> 'JSMITH'",
+       {"SQL Instruction Executed Successfully on MAINLIB with 1 row(s) returned.", "SQL Results: 4"}},
+      {"SELECT COUNT(*) FROM [OWNER].PEOPLE WHERE 1 = 0",
+       {"SQL Instruction Executed Successfully on MAINLIB with 1 row(s) returned.", "SQL Results: 0"}},
+      {"CREATE TABLE [OWNER].SCRATCH (A INT NULL)",
+       {"SQL Instruction Executed Successfully on MAINLIB with 1 row(s) processed."}},
+  };
+  for (const auto& c : cases) {
+    ClearLog();
+    const size_t mark = StatementMark();
+    ASSERT_TRUE(RunSQL(state, QString::fromLatin1(c.statement)));
+    QStringList expected{QStringLiteral("Executing MSSQL 2016 SQL Instruction on MAINLIB"),
+                         StatementsSince(mark).value(0)};
+    for (const char* line : c.lines) expected << QString::fromLatin1(line);
+    expected << DashLine();
+    EXPECT_EQ(LogLines(), expected) << c.statement;
+  }
+}
+
+TEST_F(SqlRunnerTest, PositionsOnTheFirstRowOfAQuery) {
+  StartOn(Engine::SqlServer);
+  RunSQL(state,
+         QStringLiteral(
+             "SELECT USER_ID FROM [OWNER].PEOPLE WHERE USER_ID IN ('ALEE', 'TBROWN') ORDER BY USER_ID"));
+  EXPECT_EQ(SqlValue(state), QStringLiteral("ALEE"));
+  EXPECT_EQ(SqlNextRow(state), 1);
+  EXPECT_EQ(SqlValue(state), QStringLiteral("TBROWN"));
+  EXPECT_EQ(SqlNextRow(state), 0);
+}
+
+TEST_F(SqlRunnerTest, EmptyStatementKeepsThePreviousResult) {
+  StartOn(Engine::SqlServer);
+  RunSQL(state, QStringLiteral("SELECT USER_ID FROM [OWNER].PEOPLE WHERE USER_ID = 'ALEE'"));
+  ClearLog();
+  const size_t mark = StatementMark();
+  EXPECT_FALSE(RunSQL(state, QString()));
+  EXPECT_TRUE(StatementsSince(mark).isEmpty());
+  EXPECT_TRUE(LogText().isEmpty());
+  EXPECT_EQ(SqlValue(state), QStringLiteral("ALEE"));
+}
+
+TEST_F(SqlRunnerTest, DatabaseErrorsAreLoggedWithTheirTextCleaned) {
+  StartOn(Engine::SqlServer);
+  const struct {
+    int number;
+    const char* text;
+    const char* line;
+  } cases[] = {
+      {1001, "[DMSIM][SQL Server][SQLite] no such table: X",
+       "SQL Error #1001 (no such table: X) encountered in library MAINLIB"},
+      {207, "[A][B] Invalid column name 'a]b'.",
+       "SQL Error #207 (Invalid column name 'a]b'.) encountered in library MAINLIB"},
+      {-2147217900, "[A][B]", "SQL Error #-2147217900 encountered in library MAINLIB"},
+      {42, "plain message", "SQL Error #42 (plain message) encountered in library MAINLIB"},
+      {9, "[A] counted as success", "SQL Instruction Executed Successfully on MAINLIB."},
+  };
+  for (const auto& c : cases) {
+    ClearLog();
+    Hooks().FailStatement(QStringLiteral("^DELETE"), c.number, QString::fromLatin1(c.text));
+    EXPECT_TRUE(RunSQL(state, QStringLiteral("DELETE FROM [OWNER].PEOPLE WHERE 1 = 0"))) << c.text;
+    const QStringList lines = LogLines();
+    ASSERT_GE(lines.size(), 3) << c.text;
+    EXPECT_EQ(lines[2], QString::fromLatin1(c.line));
+  }
+}
+
+TEST_F(SqlRunnerTest, ErrorLinesNeedVerboseLogging) {
+  StartOn(Engine::SqlServer);
+  ui.checks[QStringLiteral("CheckLogMethod")] = 0;
+  RunSQL(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].NO_SUCH_TABLE"));
+  EXPECT_TRUE(LogText().isEmpty());
+}
+
+TEST_F(SqlRunnerTest, ServerInterfaceFailureIsBoxedOncePerUser) {
+  StartOn(Engine::SqlServer);
+  ui.checks[QStringLiteral("CheckLogMethod")] = 0;  // the message is kept all the same
+  dialogs.Expect(BoxAnswer::Ok);
+  for (int i = 0; i < 2; ++i) {
+    Hooks().FailStatement(QStringLiteral("PEOPLE"), dm::kServerInterfaceUnavailable,
+                          QStringLiteral("[RPC] gone"));
+    EXPECT_TRUE(RunSQL(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].PEOPLE")));
+  }
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].icon, BoxIcon::Critical);
+  EXPECT_TRUE(dialogs.boxes[0].text.startsWith(
+      QStringLiteral("Error: Cannot load the DOCSFusion Server Interface.")));
+  EXPECT_TRUE(dialogs.boxes[0].text.endsWith(
+      QStringLiteral("\r\nC:\\Program Files (x86)\\Open Text\\DM API\\PCDSERVERIFPS.DLL")));
+  EXPECT_EQ(settings.GetSetting(kProductName, QStringLiteral("Warning"), QStringLiteral("RegisterAPI")),
+            QStringLiteral("-1"));
+  EXPECT_EQ(LogText().count(QStringLiteral("Cannot load the DOCSFusion Server Interface")), 2);
+}
+
+TEST_F(SqlRunnerTest, NotesStatementsThatTakeMoreThanOneSecond) {
+  StartOn(Engine::SqlServer);
+  int secondsPerStatement = 0;
+  const QDateTime base(QDate(2024, 3, 1), QTime(10, 0, 0, 900));
+  state.Clock = [&] {
+    return base.addSecs(secondsPerStatement * static_cast<qint64>(Hooks().Statements.size()));
+  };
+  for (int seconds : {1, 2}) {
+    secondsPerStatement = seconds;
+    ClearLog();
+    RunSQL(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].PEOPLE"));
+    EXPECT_EQ(Logged(QStringLiteral("Note: Execution took %1 second(s) to complete").arg(seconds)),
+              seconds > 1);
+  }
+}
+
+TEST_F(SqlRunnerTest, LostSqlObjectIsCreatedAgainForTheConnectedLibrary) {
+  StartOn(Engine::SqlServer);
+  Hooks().Lose(dmsim::ObjectKind::SqlObject);
+  EXPECT_TRUE(RunSQL(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].PEOPLE")));
+  EXPECT_EQ(SqlValue(state), QStringLiteral("5"));
+  EXPECT_TRUE(Logged(QStringLiteral("CheckFusion is Re-Setting PCDClient.PCDSQL Object")));
+  EXPECT_TRUE(Logged(QStringLiteral("Setting pSQL library to MAINLIB for RunSQL")));
+}
+
+TEST_F(SqlRunnerTest, LostLibraryNameStopsWithACriticalBox) {
+  StartOn(Engine::SqlServer);
+  Hooks().Lose(dmsim::ObjectKind::Library);
+  dialogs.Expect(BoxAnswer::Ok);
+  const size_t mark = StatementMark();
+  EXPECT_FALSE(RunSQL(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].PEOPLE")));
+  EXPECT_TRUE(StatementsSince(mark).isEmpty());
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("Error: Library Name appears to have been lost"));
+  EXPECT_EQ(dialogs.boxes[0].icon, BoxIcon::Critical);
+  EXPECT_TRUE(Logged(QStringLiteral("Error: Library Name appears to have been lost")));
+}
+
+}  // namespace

@@ -1,0 +1,388 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <stdexcept>
+
+#include "RunLoopFixture.h"
+#include "TestMonitor.h"
+#include "common/MonitorLink.h"
+#include "platform/dm/DmSession.h"
+
+using namespace amb;
+using amb::test::Engine;
+using amb::test::kMain;
+using amb::test::kOther;
+
+namespace {
+
+class RunLoopTest : public test::RunLoopFixture {};
+
+class RunLoopEngineTest : public RunLoopTest, public ::testing::WithParamInterface<Engine> {};
+
+TEST_P(RunLoopEngineTest, ARunHandsEveryOwnRowOverAndDisposesOfItByItsResult) {
+  StartLibraries({{kMain, GetParam()}, {kOther, GetParam()}});
+  Connect(kMain);
+  Profiles(kMain, 1, 3);
+  Profiles(kMain, 4, 4, 4);  // transferred
+  Profiles(kMain, 5, 5, 3);  // checked out: not fileable now
+  Profiles(kMain, 6, 8);
+  FolderItem(kMain, 10);
+  Queue(kMain, 1);
+  Queue(kMain, 2);
+  Queue(kMain, 3);
+  Queue(kMain, 4);
+  Queue(kMain, 5);
+  Queue(kMain, 6, QString());  // written before the table column existed
+  Queue(kMain, 7, QStringLiteral("PROFILE"), QStringLiteral("-1"), QStringLiteral("OTHERPC"));
+  Queue(kMain, 8, QStringLiteral("PROFILE"), QStringLiteral("-1"),
+        QStringLiteral("WS1"));  // left from a stop
+  Queue(kMain, 10, QStringLiteral("FOLDER_ITEM"));
+  Queue(kMain, 11, QStringLiteral("FOLDER_ITEM"));  // its folder item is no longer marked
+  pipeline.documents[2] = {false, 0, false, 1};
+  pipeline.documents[3] = {true, 3};  // its profile is not ready: counts as a failure
+  Tree({kMain});
+
+  Go();
+
+  EXPECT_EQ(Handed(), QStringList({"folder item 10", "document 1", "document 2", "document 3", "document 6",
+                                   "document 8"}));
+  for (const test::HandOver& h : pipeline.calls) {
+    EXPECT_EQ(h.Library, kMain);
+    if (h.What == QLatin1String("document")) {
+      EXPECT_EQ(h.Extra, QStringLiteral("0|empty"));
+    }
+  }
+  EXPECT_EQ(QueueText(kMain),
+            QStringList({"2:PROFILE:0::1", "3:PROFILE:0::1", "5:PROFILE:0::0", "7:PROFILE:-1:OTHERPC:0"}));
+
+  // The window shows the run's counters, and is back as it was.
+  EXPECT_EQ(ui.texts[QStringLiteral("LabelTotal")], QStringLiteral("6"));
+  EXPECT_EQ(ui.texts[QStringLiteral("LabelRead")], QStringLiteral("6"));
+  EXPECT_EQ(ui.texts[QStringLiteral("LabelNF")], QStringLiteral("6"));
+  EXPECT_EQ(ui.texts[QStringLiteral("LabelErrors")], QStringLiteral("1"));
+  EXPECT_EQ(ui.texts[QStringLiteral("LabelAddedDocs")], QStringLiteral("6"));
+  EXPECT_EQ(ui.texts[QStringLiteral("LabelAddedFolders")], QStringLiteral("0"));
+  EXPECT_EQ(ui.texts[QStringLiteral("LabelDocLibrary")], QString());
+  EXPECT_EQ(ui.results.size(), 6u);
+  EXPECT_TRUE(ui.resultsUnsorted);
+  QString caption = QStringLiteral("| .5 seconds/doc.");
+  for (int i = 2; i <= 6; ++i) caption += QStringLiteral(" | .5 seconds/doc.");
+  EXPECT_EQ(ui.timerCaption, caption);
+  EXPECT_FALSE(ui.timerVisible);
+  EXPECT_FALSE(ui.progressVisible);
+  EXPECT_EQ(ui.progressValue, 0);
+  EXPECT_EQ(ui.status, QStringLiteral("Waiting for user input"));
+  EXPECT_EQ(ui.statusColour, (std::array<int, 3>{0, 0, 192}));
+  EXPECT_TRUE(ui.controlEnabled[QStringLiteral("Button_Go")]);
+  EXPECT_EQ(ui.focus, QStringLiteral("Button_Go"));
+  EXPECT_FALSE(ui.busyPointer);
+  EXPECT_EQ(ui.checks[QStringLiteral("CheckLogMethod")], 1);
+  EXPECT_FALSE(state.Run.RunFlag);
+  EXPECT_FALSE(state.Rules.KeepLoadedRules);
+  EXPECT_EQ(Setting(QStringLiteral("IsRunning")), QStringLiteral("0"));
+  EXPECT_EQ(expanded, QList<int>{1});
+
+  // Each document found every library's search flag as the run began.
+  ASSERT_EQ(pipeline.flagsSeen.size(), 6u);
+  for (const auto& seen : pipeline.flagsSeen) EXPECT_EQ(seen, (std::vector<bool>{false, false}));
+  for (int i = 1; i <= state.Session.LibsObject->Count(); ++i)
+    EXPECT_FALSE(state.Session.LibsObject->Item(i)->IsSearchLibrary());
+
+  // The queue's housekeeping stays out of the log; the batch is logged.
+  const QString log = LogText();
+  EXPECT_TRUE(log.contains(QStringLiteral("Locking Needs_Foldering rows to WS1 in library MAINLIB")));
+  EXPECT_TRUE(log.contains(QStringLiteral("Processing 6 document(s) in MAINLIB")));
+  EXPECT_TRUE(log.contains(QStringLiteral("Processing folder item System_ID #10 in library MAINLIB")));
+  EXPECT_TRUE(log.contains(QStringLiteral("6 document(s) and 0 folder(s) added with 1 error(s).")));
+  EXPECT_FALSE(log.contains(QStringLiteral("Removing transfered items")));
+  EXPECT_FALSE(log.contains(QStringLiteral("GROUP BY SID")));
+}
+
+TEST_P(RunLoopEngineTest, TwoWorkstationsTakeTurnsWithoutTouchingEachOthersRows) {
+  StartLibraries({{kMain, GetParam()}});
+  Connect(kMain);
+  Profiles(kMain, 1, 6);
+  for (int sid = 1; sid <= 6; ++sid) Queue(kMain, sid);
+  ui.texts[QStringLiteral("TextBatchSize")] = QStringLiteral("2");
+  Tree({kMain});
+  // While this station works on its first document, another one takes and holds a batch.
+  pipeline.during = [&](SharedState&, int number) {
+    if (number != 1) return;
+    Exec(kMain,
+         QStringLiteral("UPDATE DOCSADM.NEEDS_FOLDERING SET STATUS = -1, LOCKED_BY = 'OTHERPC' WHERE SID "
+                        "IN (3, 4)"));
+  };
+  Go();
+  EXPECT_EQ(Handed(), QStringList({"document 1", "document 2"}));
+  Go();  // the next pass takes what is free
+  EXPECT_EQ(Handed(), QStringList({"document 1", "document 2", "document 5", "document 6"}));
+  EXPECT_EQ(QueueText(kMain), QStringList({"3:PROFILE:-1:OTHERPC:0", "4:PROFILE:-1:OTHERPC:0"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RunLoopEngineTest, ::testing::Values(Engine::SqlServer, Engine::Oracle),
+                         [](const ::testing::TestParamInfo<Engine>& info) {
+                           return dmsim::EngineName(info.param).toStdString();
+                         });
+
+TEST_F(RunLoopTest, ARowTakenOverBeforeItsTurnIsLeftAlone) {
+  MainLibraryWithQueuedDocuments(3);
+  pipeline.during = [&](SharedState&, int number) {
+    if (number == 1)
+      Exec(kMain, QStringLiteral("UPDATE DOCSADM.NEEDS_FOLDERING SET LOCKED_BY = 'OTHERPC' WHERE SID = 2"));
+    if (number == 3) Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING WHERE SID = 3"));
+  };
+  pipeline.documents[3] = {false};
+  Go();
+  EXPECT_EQ(Handed(), QStringList({"document 1", "document 3"}));
+  EXPECT_TRUE(Logged(QStringLiteral("Document #2 is locked by OTHERPC")));
+  EXPECT_EQ(QueueText(kMain), QStringList{"2:PROFILE:-1:OTHERPC:0"});
+}
+
+TEST_F(RunLoopTest, WithoutATickedLibraryTheRunWarnsAndEnds) {
+  StartLibraries({{kMain, Engine::SqlServer}});
+  Connect(kMain);
+  Tree({kMain});
+  Tick(kMain, false);
+  ui.checks[QStringLiteral("CheckDisplayErrors")] = 1;
+  dialogs.Expect(BoxAnswer::Ok);
+  Go();
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].text,
+            QStringLiteral("Warning: No libraries selected - cannot process any documents."));
+  EXPECT_EQ(dialogs.boxes[0].icon, BoxIcon::Information);
+  EXPECT_TRUE(Logged(QStringLiteral("Warning: No libraries selected - cannot process any documents.")));
+  EXPECT_EQ(Setting(QStringLiteral("IsRunning")), QStringLiteral("0"));
+  EXPECT_TRUE(ui.controlEnabled[QStringLiteral("Button_Go")]);
+
+  state.Program.CommandLine = QStringLiteral("/G");  // unattended: logged, no box
+  Go();
+  EXPECT_EQ(dialogs.boxes.size(), 1u);
+}
+
+TEST_F(RunLoopTest, LibrariesThatCannotBeWorkedAreSkippedAndTheOthersWorked) {
+  StartLibraries({{kMain, Engine::SqlServer}, {kOther, Engine::SqlServer}}, {kOther});
+  Connect(kMain);
+  Profiles(kMain, 1, 1);
+  Queue(kMain, 1);
+  auto& nodes = ui.trees[QStringLiteral("TVRules")];
+  nodes = {{QStringLiteral("NOSUCHLIB"), true, true},
+           {QStringLiteral("OLD *deleted*"), true, true},
+           {kOther, true, true},
+           {kMain, true, true},
+           {QStringLiteral("Tax"), true, false}};
+  Go();
+  EXPECT_EQ(Handed(), QStringList{"document 1"});
+  EXPECT_EQ(expanded, QList<int>({1, 2, 3, 4}));
+  // A library that cannot be reached now stays ticked for the next pass.
+  EXPECT_TRUE(Ticked(QStringLiteral("NOSUCHLIB")));
+  EXPECT_TRUE(Logged(QStringLiteral("Error: Unable to set library to NOSUCHLIB")));
+  EXPECT_FALSE(Ticked(kOther));
+  EXPECT_TRUE(Logged(QStringLiteral("Error: Ambrellis tables are not found in library OTHERLIB")));
+  EXPECT_TRUE(Ticked(QStringLiteral("OLD *deleted*")));
+  EXPECT_FALSE(ui.statusHistory.contains(QStringLiteral("Processing library OLD *deleted*")));
+  EXPECT_FALSE(ui.statusHistory.contains(QStringLiteral("Processing library Tax")));
+  EXPECT_EQ(state.Session.LibraryObject->Name(), kMain);
+}
+
+TEST_F(RunLoopTest, ACancelFinishesTheDocumentInHandAndFreesTheRestOfTheBatch) {
+  StartLibraries({{kMain, Engine::SqlServer}, {kOther, Engine::SqlServer}});
+  Connect(kOther);
+  Profiles(kMain, 1, 4);
+  Profiles(kOther, 1, 1);
+  for (int sid = 1; sid <= 4; ++sid) Queue(kMain, sid);
+  Queue(kOther, 1);
+  Tree({kMain, kOther});
+  pipeline.during = [&](SharedState& s, int number) {
+    if (number == 2) s.Run.CancelFlag = true;  // Exit pressed while document 2 is worked
+  };
+  Go();
+  EXPECT_EQ(Handed(), QStringList({"document 1", "document 2"}));
+  EXPECT_EQ(QueueText(kMain), QStringList({"3:PROFILE:0::0", "4:PROFILE:0::0"}));
+  EXPECT_EQ(QueueText(kOther), QStringList{"1:PROFILE:0::0"});
+  EXPECT_TRUE(Logged(QStringLiteral("2 document(s) and 0 folder(s) added with 0 error(s).")));
+  EXPECT_EQ(state.Session.LibraryObject->Name(), kOther);
+  EXPECT_FALSE(state.Run.RunFlag);
+  EXPECT_FALSE(state.Run.CancelFlag);
+}
+
+TEST_F(RunLoopTest, ALoopingRunWorksBatchAfterBatchUntilTheDelayIsEnded) {
+  StartLibraries({{kMain, Engine::SqlServer}});
+  Connect(kMain);
+  Profiles(kMain, 1, 5);
+  for (int sid = 1; sid <= 5; ++sid) Queue(kMain, sid);
+  Profiles(kMain, 9, 9, 4);
+  Tree({kMain});
+  ui.checks[QStringLiteral("CheckLoop")] = 1;
+  ui.texts[QStringLiteral("TextLoopDelay")] = QStringLiteral("2");
+  ui.texts[QStringLiteral("TextBatchSize")] = QStringLiteral("2");
+  onSleep = [&](int) {
+    if (pipeline.calls.size() == 5) state.Run.LoopDelayActive = false;  // Exit during the countdown
+  };
+  const size_t mark = StatementMark();
+  Go();
+  EXPECT_EQ(Handed(), QStringList({"document 1", "document 2", "document 3", "document 4", "document 5"}));
+  EXPECT_EQ(sleeps, 5);  // two full delays, and the third ended at its first second
+  EXPECT_EQ(expanded, QList<int>({1, 1, 1}));
+  EXPECT_EQ(ui.statusHistory.count(QStringLiteral("Waiting 2 second(s) before starting")), 3);
+  EXPECT_EQ(ui.statusHistory.count(QStringLiteral("Waiting 1 second(s) before starting")), 2);
+  EXPECT_TRUE(QueueText(kMain).isEmpty());
+  EXPECT_FALSE(state.Run.LoopDelayActive);
+  // The transferred documents are looked for at the first pass only.
+  EXPECT_EQ(StatementsSince(mark).filter(QStringLiteral("PROFILE WHERE STATUS = 4")).size(), 1);
+}
+
+TEST_F(RunLoopTest, ThePauseWindowHoldsThePassUntilItEnds) {
+  MainLibraryWithQueuedDocuments(1);
+  for (const char* day : {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"})
+    ui.trees[QStringLiteral("TVPause")].push_back({QString::fromLatin1(day), true, true});
+  ui.checks[QStringLiteral("CheckPauseTime")] = 1;
+  ui.texts[QStringLiteral("TextPauseStart")] = QStringLiteral("1000");
+  ui.texts[QStringLiteral("TextPauseEnd")] = QStringLiteral("10:30");
+  now = QDateTime(QDate(2024, 5, 15), QTime(10, 10));
+  QDateTime handedAt;
+  pipeline.during = [&](SharedState&, int) { handedAt = now; };
+  Go();
+  EXPECT_EQ(Handed(), QStringList{"document 1"});
+  EXPECT_EQ(handedAt, QDateTime(QDate(2024, 5, 15), QTime(10, 30)));
+  EXPECT_EQ(sleeps, 20 * 60);
+  EXPECT_TRUE(ui.statusHistory.contains(QStringLiteral("Paused until 10:30")));
+}
+
+TEST_F(RunLoopTest, AnUnattendedRunEndsQuietlyAndEndsTheProgramWithX) {
+  MainLibraryWithQueuedDocuments(2);
+  pipeline.secondsPerItem = 2;
+  ui.checks[QStringLiteral("CheckLockWorkstation")] = 1;
+  ui.checks[QStringLiteral("CheckDisplayErrors")] = 1;
+  state.Program.CommandLine = QStringLiteral("/G /X");
+  Go();
+  EXPECT_EQ(Handed(), QStringList({"document 1", "document 2"}));
+  EXPECT_TRUE(Logged(QStringLiteral("Finished processing (total time: 4 second(s))")));
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_EQ(unloads, 1);
+  EXPECT_EQ(screenLocks, 1);
+}
+
+TEST_F(RunLoopTest, AttendedRunShowsItsTotalAndLocksTheScreenOnlyWhenLooping) {
+  MainLibraryWithQueuedDocuments(1);
+  pipeline.secondsPerItem = 3;
+  ui.checks[QStringLiteral("CheckLockWorkstation")] = 1;
+  dialogs.Expect(BoxAnswer::Ok);
+  Go();
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("Finished processing (total time: 3 second(s))"));
+  EXPECT_EQ(dialogs.boxes[0].title, QStringLiteral("Ambrellis"));
+  EXPECT_EQ(unloads, 0);
+  EXPECT_EQ(screenLocks, 0);
+}
+
+TEST_F(RunLoopTest, TheExclusionListIsReadAtEveryGo) {
+  StartLibraries({{kMain, Engine::SqlServer}});
+  Connect(kMain);
+  Tree({});
+  QFile file(dir.path() + QStringLiteral("/EXCLUDELIST.TXT"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("custom1\r\n\r\n   \r\n  Abstract  \r\n");
+  file.close();
+  Go();
+  EXPECT_EQ(state.Caches.ExcludeList, QStringList({QString(), "CUSTOM1", "ABSTRACT"}));
+  EXPECT_EQ(state.Caches.ExcludeListCount, 2);
+  EXPECT_TRUE(Logged(QStringLiteral("Excluding column CUSTOM1")));
+  QFile::remove(file.fileName());
+  Go();
+  EXPECT_EQ(state.Caches.ExcludeList, QStringList{QString()});
+  EXPECT_EQ(state.Caches.ExcludeListCount, 0);
+}
+
+TEST_F(RunLoopTest, ForeignColumnsAreLearnedOncePerLibrary) {
+  StartLibraries({{kMain, Engine::SqlServer}});
+  Connect(kMain);
+  Profiles(kMain, 1, 2);
+  Queue(kMain, 1);
+  Tree({kMain});
+  const size_t mark = StatementMark();
+  Go();
+  Queue(kMain, 2);
+  Go();
+  EXPECT_EQ(Handed(), QStringList({"document 1", "document 2"}));
+  EXPECT_EQ(
+      StatementsSince(mark).filter(QStringLiteral("FROM DOCSADM.DOCSCOLUMN WHERE TBNAME = 'PROFILE'")).size(),
+      1);
+  ASSERT_GT(state.Caches.ForeignColumnCount, 0);
+  bool author = false;
+  for (const auto& row : state.Caches.ForeignColumnCache)
+    if (row[1] == kMain && row[2] == QLatin1String("AUTHOR")) author = row[3] == QLatin1String("PEOPLE");
+  EXPECT_TRUE(author);
+}
+
+TEST_F(RunLoopTest, TheClientLibraryMovesTheDocumentsOfItsFolderItems) {
+  const QString client = QStringLiteral("AMBRELLIS");
+  StartLibraries({{client, Engine::SqlServer}});
+  state.Program.ClientName = QStringLiteral("Garroden Volk LLP");
+  Connect(client);
+  ui.checks[QStringLiteral("CheckProcessFolderItems")] = 0;
+  const QString id = Scalar(client, QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.REMOTE_LIBRARIES WHERE "
+                                                   "LIBRARY_NAME = 'AMBRELLIS'"));
+  ASSERT_FALSE(id.isEmpty());
+  Exec(client,
+       QStringLiteral("INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, DOCNUMBER, HAS_PROPS, "
+                      "PARENT_LIBRARY, LIBRARY) VALUES (30, 50, 1, '', %1, %1), (31, 50, 2, 'G', %1, %1), "
+                      "(32, 50, 3, 'X', %1, %1)")
+           .arg(id));
+  Profiles(client, 1, 1);
+  Queue(client, 1);
+  Queue(client, 30, QStringLiteral("FOLDER_ITEM"));
+  Queue(client, 31, QStringLiteral("FOLDER_ITEM"));
+  Queue(client, 32, QStringLiteral("FOLDER_ITEM"));
+  Tree({client});
+  Go();
+  ASSERT_EQ(Handed(), QStringList({"move 1", "document 1"}));
+  EXPECT_EQ(pipeline.calls[0].Library, client);
+  EXPECT_EQ(pipeline.calls[0].Extra, QStringLiteral("50|AMBRELLIS|-1"));
+  EXPECT_TRUE(QueueText(client).isEmpty());
+}
+
+TEST_F(RunLoopTest, TheMonitorSeesTheLibraryWhileItsBatchIsWorked) {
+  const QString channel = QStringLiteral("amb-runloop-%1").arg(QCoreApplication::applicationPid());
+  qputenv("AMBRELLIS_MONITOR_CHANNEL", channel.toLocal8Bit());
+  test::TestMonitor monitor(channel, "Trel_IM_THE_MONITOR 4321 0\n");
+  ASSERT_TRUE(monitor.listening);
+  MonitorLink link([] { QCoreApplication::processEvents(); }, [this] { return now.time(); });
+  link.InitMonitorMessages();
+  state.Monitor = &link;
+  state.Run.MonitorLinkArmed = true;
+  state.Session.MainWindowHandle =
+      static_cast<quintptr>(((QCoreApplication::applicationPid() & 0x3FFFF) << 12) | 0xF00);
+  const auto id = static_cast<int32_t>(state.Session.MainWindowHandle);
+
+  MainLibraryWithQueuedDocuments(1);
+  Go();
+  EXPECT_EQ(Handed(), QStringList{"document 1"});
+  ASSERT_TRUE(monitor.WaitForLines(3));
+  EXPECT_EQ(monitor.lines.mid(0, 3), QStringList({QStringLiteral("Trel_REGISTER_MONITOR 120 %1").arg(id),
+                                                  QStringLiteral("Trel_IM_RUNNING 60 %1").arg(id),
+                                                  QStringLiteral("Trel_UNREGISTER_MONITOR 0 %1").arg(id)}));
+  EXPECT_TRUE(monitor.blockAtRegistration.contains("Ambrellis on MAINLIB"));
+  EXPECT_TRUE(state.Run.MonitorLinkArmed);
+  state.Monitor = nullptr;
+  qunsetenv("AMBRELLIS_MONITOR_CHANNEL");
+}
+
+TEST_F(RunLoopTest, AFailureOutsideTheQueueEndsTheRunInOrder) {
+  MainLibraryWithQueuedDocuments(2);
+  pipeline.during = [](SharedState&, int) { throw std::runtime_error("profile object lost"); };
+  dialogs.Expect(BoxAnswer::Ok);
+  Go();
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("Error!"));
+  EXPECT_TRUE(LogText().contains(QStringLiteral("profile object lost")));
+  EXPECT_FALSE(state.Run.RunFlag);
+  EXPECT_EQ(Setting(QStringLiteral("IsRunning")), QStringLiteral("0"));
+  EXPECT_TRUE(ui.controlEnabled[QStringLiteral("Button_Go")]);
+  // The rows it held wait for this station's next pass, which releases and takes them again.
+  pipeline.during = nullptr;
+  Go();
+  EXPECT_EQ(Handed(), QStringList({"document 1", "document 1", "document 2"}));
+  EXPECT_TRUE(QueueText(kMain).isEmpty());
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "common/library/ProgramEnd.h"
 #include "mainwindow/DMMain.h"
 #include "mainwindow/ExitAndCancel.h"
+#include "mainwindow/FolderToolEntries.h"
 #include "mainwindow/LogMenuEntries.h"
 #include "mainwindow/QtDialogs.h"
 #include "mainwindow/RulesAndMonitorEntries.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
   state.Credentials = &credentials;
   amb::ConnectLogAndHelpEntries(window, state);
   amb::ConnectSetupEntries(window, state);
+  amb::ConnectFolderToolEntries(window, state);
   amb::ConnectRulesTree(window, state);
   amb::ConnectRulesAndMonitorEntries(window, state);
   amb::ConnectExitAndCancel(window, state);

@@ -1,6 +1,7 @@
 #include "common/sql/SqlLiterals.h"
 
 #include "common/TextSemantics.h"
+#include "common/sql/SqlRewrites.h"
 
 namespace amb {
 
@@ -20,6 +21,29 @@ QString EscapeLikeText(const QString& text) {
   QString escaped = text;
   escaped.replace(u'[', QStringLiteral("[[]"));
   return escaped;
+}
+
+QString EscapeLikeLiteral(const QString& text, int engine) {
+  QString escaped;
+  escaped.reserve(text.size());
+  const bool oracle = IsOracleEngine(engine);
+  for (const QChar c : text) {
+    if (oracle && (c == u'\\' || c == u'%' || c == u'_')) {
+      escaped += u'\\';
+      escaped += c;
+    } else if (!oracle && (c == u'[' || c == u'%' || c == u'_')) {
+      escaped += u'[';
+      escaped += c;
+      escaped += u']';
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
+QString LikeEscapeClause(int engine) {
+  return IsOracleEngine(engine) ? QStringLiteral(" ESCAPE '\\'") : QString();
 }
 
 }  // namespace amb

@@ -12,4 +12,11 @@ QString FixSQLText(const QString& text);
 // Callers apply it before FixSQLText.
 QString EscapeLikeText(const QString& text);
 
+// A text made to match itself literally inside a LIKE pattern on the library's engine: SQL Server
+// reads "[", "%" and "_" in brackets, Oracle after the escape character that LikeEscapeClause
+// declares. Callers apply it before FixSQLText and add LikeEscapeClause after the pattern's literal.
+QString EscapeLikeLiteral(const QString& text, int engine);
+// " ESCAPE '\'" on Oracle, empty on the other engines.
+QString LikeEscapeClause(int engine);
+
 }  // namespace amb

@@ -1,0 +1,37 @@
+#include "filing/FolderChain.h"
+
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "common/sql/SqlRewrites.h"
+#include "common/sql/SqlRunner.h"
+
+namespace amb {
+
+QString NextColumn(const SharedState& state) {
+  if (!state.Library.NextColumnName.isEmpty()) return state.Library.NextColumnName;
+  return IsOracleEngine(state.Library.DatabaseEngine) ? QStringLiteral("\"NEXT\"") : QStringLiteral("[NEXT]");
+}
+
+QString ChainItemColumns(const SharedState& state) {
+  return QStringLiteral(
+             "FI.SYSTEM_ID, FI.DISPLAYNAME, FI.%1, FI.ISFIRST, FI.NODE_TYPE, PL.LIBRARY_NAME, "
+             "RL.LIBRARY_NAME, FI.DOCNUMBER")
+      .arg(NextColumn(state));
+}
+
+ChainItem ReadChainItem(SharedState& state) {
+  ChainItem item;
+  QString* const fields[] = {&item.SystemId, &item.DisplayName,   &item.Next,        &item.IsFirst,
+                             &item.NodeType, &item.ParentLibrary, &item.ItemLibrary, &item.Docnumber};
+  int column = 1;
+  for (QString* field : fields) *field = Trim(SqlValue(state, column++));
+  return item;
+}
+
+void WriteChainLink(SharedState& state, const QString& systemId, double next, const QString& isFirst) {
+  RunAndRelease(state,
+                QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET %1 = %2, ISFIRST = '%3' WHERE SYSTEM_ID = %4")
+                    .arg(NextColumn(state), FormatWhole(next), isFirst, FormatWhole(Val(systemId))));
+}
+
+}  // namespace amb

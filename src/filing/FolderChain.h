@@ -1,0 +1,43 @@
+#pragma once
+// The pieces that the whole-chain sort and the sort after an append share (internal to filing).
+#include <QString>
+#include <vector>
+
+namespace amb {
+
+struct SharedState;
+
+// One FOLDER_ITEM row of a folder as the sort reads it, every value as trimmed text.
+struct ChainItem {
+  QString SystemId;
+  QString DisplayName;
+  QString Next;
+  QString IsFirst;
+  QString NodeType;
+  QString ParentLibrary;
+  QString ItemLibrary;
+  QString Docnumber;
+};
+
+// The eight columns of a chain item, from FOLDER_ITEM FI joined to its parent library PL and item
+// library RL.
+QString ChainItemColumns(const SharedState& state);
+// The current row of the pending result as a chain item.
+ChainItem ReadChainItem(SharedState& state);
+
+// NEXT quoted for the connected library's engine.
+QString NextColumn(const SharedState& state);
+// Sets one row's place in the chain.
+void WriteChainLink(SharedState& state, const QString& systemId, double next, const QString& isFirst);
+
+// The mirror rows of the folder's items that live in other libraries (the item libraries are
+// connected in turn). True when a mirror row was inserted.
+bool WriteMirrorRows(SharedState& state, int parent, const QString& folderLibrary,
+                     const std::vector<ChainItem>& items);
+
+// The chain after one appended item set right; false when the folder does not look like a chain in
+// order with one item appended at its end, and must be sorted as a whole. `changed` tells whether
+// a row was written.
+bool PlaceAppendedItem(SharedState& state, int parent, const QString& folderLibrary, bool& changed);
+
+}  // namespace amb

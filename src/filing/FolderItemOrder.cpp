@@ -1,0 +1,187 @@
+#include "filing/FolderItemOrder.h"
+
+#include <vector>
+
+#include "common/Log.h"
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "common/UiPort.h"
+#include "common/library/LibraryConnection.h"
+#include "common/library/SessionGuard.h"
+#include "common/sql/SqlRewrites.h"
+#include "common/sql/SqlRunner.h"
+#include "filing/FilingSteps.h"
+#include "filing/FolderChain.h"
+
+namespace amb {
+
+namespace {
+
+void LogDashed(SharedState& state, const QString& text) {
+  WriteLog(state, text);
+  WriteLog(state, DashLine());
+}
+
+// What the sort of one folder found and did.
+struct FolderSort {
+  int Parent = 0;
+  QString Library;
+  int SortItemCount = 0;
+  int Count = 0;
+  bool Changed = false;
+};
+
+// The row count n is the statement's, before any row is loaded: the size limit is tested on it.
+enum class SizeVerdict { TooFew, TooMany, Sort };
+SizeVerdict CheckSize(SharedState& state, const FolderSort& sort, int rows) {
+  if (rows <= 1) return SizeVerdict::TooFew;
+  if (sort.SortItemCount > 1 && rows > sort.SortItemCount) {
+    LogDashed(state,
+              QStringLiteral("Note: Folder will NOT be sorted - %1 items in folder and maximum set to %2")
+                  .arg(rows)
+                  .arg(sort.SortItemCount));
+    return SizeVerdict::TooMany;
+  }
+  LogDashed(state, QStringLiteral("%1 item(s) in folder #%2 may need sorting").arg(rows).arg(sort.Parent));
+  return SizeVerdict::Sort;
+}
+
+// Every row of the folder, in name order, read before the first write. Rows of a folder of the same
+// number in another library are left out.
+std::vector<ChainItem> LoadChain(SharedState& state, FolderSort& sort) {
+  std::vector<ChainItem> items;
+  RunSQL(state,
+         QStringLiteral("SELECT %1 FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, "
+                        "[OWNER].REMOTE_LIBRARIES RL WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID AND FI.LIBRARY "
+                        "= RL.SYSTEM_ID AND FI.PARENT = %2 ORDER BY FI.DISPLAYNAME")
+             .arg(ChainItemColumns(state))
+             .arg(sort.Parent));
+  const int rows = state.Session.SQLObject ? state.Session.SQLObject->RowCount() : 0;
+  if (CheckSize(state, sort, rows) != SizeVerdict::Sort) {
+    ReleaseSqlResults(state);
+    return items;
+  }
+  items.reserve(static_cast<size_t>(rows));
+  for (int taken = 0; taken < rows;) {
+    ChainItem item = ReadChainItem(state);
+    if (!item.SystemId.isEmpty() && SameLibrary(item.ParentLibrary, sort.Library)) {
+      items.push_back(std::move(item));
+      ++taken;
+    }
+    if (!SqlNextRow(state)) break;
+  }
+  ReleaseSqlResults(state);
+  return items;
+}
+
+void SortChain(SharedState& state, FolderSort& sort, const std::vector<ChainItem>& items) {
+  ShowStatus(state, QStringLiteral("Sorting %1 item(s) in folder #%2 in library %3 - pass #1")
+                        .arg(sort.Count)
+                        .arg(sort.Parent)
+                        .arg(ConnectedLibraryName(state)));
+  WriteLog(state, DashLine());
+  const int count = static_cast<int>(items.size());
+  for (int i = 1; i <= count; ++i) {
+    const ChainItem& item = items[static_cast<size_t>(i - 1)];
+    const double next = i == count ? 0 : Val(items[static_cast<size_t>(i)].SystemId);
+    const QString first = i == 1 ? QStringLiteral("Y") : QStringLiteral("N");
+    if (Val(item.Next) == next && item.IsFirst.toUpper() == first) continue;
+    sort.Changed = true;
+    if (i % 10 == 0 && state.Ui) {
+      state.Ui->SetStatusText(
+          QStringLiteral("Sorting folder #%1 - pass #1 (item #%2 of %3)").arg(sort.Parent).arg(i).arg(count));
+      MonitorHeartbeat(state);
+    }
+    WriteChainLink(state, item.SystemId, next, first);
+  }
+}
+
+void SortWholeChain(SharedState& state, FolderSort& sort) {
+  const std::vector<ChainItem> items = LoadChain(state, sort);
+  sort.Count = static_cast<int>(items.size());
+  if (sort.Count == 0) return;
+  if (sort.Count == 1) {
+    const QString itemLibrary = items.front().ItemLibrary;
+    if (itemLibrary.isEmpty() || SameLibrary(itemLibrary, sort.Library)) return;
+  } else {
+    SortChain(state, sort, items);
+  }
+  if (WriteMirrorRows(state, sort.Parent, sort.Library, items)) sort.Changed = true;
+}
+
+// The row count for the size limit, without reading the rows.
+int CountRows(SharedState& state, int parent) {
+  return ClampToInt(RunForNumber(
+      state,
+      QStringLiteral("SELECT COUNT(*) FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, "
+                     "[OWNER].REMOTE_LIBRARIES RL WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID AND FI.LIBRARY = "
+                     "RL.SYSTEM_ID AND FI.PARENT = %1")
+          .arg(parent)));
+}
+
+void SortAfterAppend(SharedState& state, FolderSort& sort) {
+  const int rows = CountRows(state, sort.Parent);
+  if (CheckSize(state, sort, rows) != SizeVerdict::Sort) return;
+  sort.Count = rows;
+  if (PlaceAppendedItem(state, sort.Parent, sort.Library, sort.Changed)) return;
+  LogDashed(state, QStringLiteral("Folder #%1 will be sorted as a whole").arg(sort.Parent));
+  SortWholeChain(state, sort);
+}
+
+void WrapUp(SharedState& state, const FolderSort& sort, const QDateTime& start) {
+  if (sort.Changed)
+    LogDashed(state, QStringLiteral("Finished sorting %1 item(s) for folder #%2 in library %3")
+                         .arg(sort.Count)
+                         .arg(sort.Parent)
+                         .arg(sort.Library));
+  else
+    LogDashed(
+        state,
+        QStringLiteral("Folder #%1 in library %2 did not need sorting").arg(sort.Parent).arg(sort.Library));
+  const double seconds = SecondsSince(state, start);
+  if (seconds > 1)
+    LogDashed(state,
+              QStringLiteral("Note: SortThisFolder Process took %1 second(s).").arg(FormatWhole(seconds)));
+  RefreshClientViews(state);
+}
+
+}  // namespace
+
+bool SortThisFolder(SharedState& state, int Parent, const QString& Folder_Library, int SortItemCount,
+                    SortScope scope) {
+  if (SortItemCount == 1) return true;
+  if (!CheckFusion(state, QStringLiteral("SortThisFolder"))) return false;
+  if (!state.Session.LibraryObject) {
+    LogDashed(state, QStringLiteral("Error: Library object not set - cannot continue"));
+    return false;
+  }
+  if (Folder_Library.isEmpty() || Parent == 0) return false;
+
+  NotedContext noted(state);
+  const QDateTime start = state.Now();
+  FolderSort sort{Parent, Folder_Library, SortItemCount};
+  bool result = false;
+  try {
+    if (!ConnectLibrary(state, Folder_Library)) {
+      LogDashed(state, QStringLiteral("Error: Unable to connect to library %1").arg(Folder_Library));
+    } else {
+      LogDashed(state, QStringLiteral("Preparing to sort folder #%1 in library %2")
+                           .arg(Parent)
+                           .arg(ConnectedLibraryName(state)));
+      if (scope == SortScope::AppendedItem)
+        SortAfterAppend(state, sort);
+      else
+        SortWholeChain(state, sort);
+      WrapUp(state, sort, start);
+      result = true;
+    }
+  } catch (const std::exception& failure) {
+    LogError(state, 0, QStringLiteral("SortThisFolder"), QString::fromLocal8Bit(failure.what()));
+    result = false;
+  }
+  WriteLog(state, DashLine());
+  noted.Restore();
+  return result;
+}
+
+}  // namespace amb

@@ -1,0 +1,307 @@
+#include "filing/FolderLookup.h"
+
+#include <vector>
+
+#include "common/Log.h"
+#include "common/MessageBoxes.h"
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "common/library/LibraryConnection.h"
+#include "common/sql/SqlLiterals.h"
+#include "common/sql/SqlRunner.h"
+#include "filing/FilingSteps.h"
+
+namespace amb {
+
+namespace {
+
+const QString kSystemMarker = QStringLiteral("AMBRELLIS");
+constexpr int kProfileNameLength = 240;
+constexpr int kDisplayNameLength = 128;
+
+struct Candidate {
+  int Number = 0;
+  QString Name;
+  QString Path;
+};
+
+// What one call works with, besides its arguments.
+struct Lookup {
+  QString Name;
+  int Parent = 0;
+  int Rule = 0;
+  QString ItemLibrary;
+  QString ParentLibrary;
+  bool TopLevel() const { return Parent == 0; }
+};
+
+void LogDashed(SharedState& state, const QString& text) {
+  WriteLog(state, text);
+  WriteLog(state, DashLine());
+}
+
+QString Quoted(const QString& text) {
+  return u'"' + text + u'"';
+}
+
+bool ParentFolderExists(SharedState& state, const Lookup& lookup) {
+  LogDashed(state, QStringLiteral("Confirming that the parent folder #%1 exists in library %2")
+                       .arg(lookup.Parent)
+                       .arg(ConnectedLibraryName(state)));
+  RunSQL(state,
+         QStringLiteral("SELECT COUNT(*) FROM [OWNER].PROFILE P LEFT OUTER JOIN [OWNER].APPS A ON "
+                        "A.SYSTEM_ID = P.APPLICATION WHERE P.DOCNUMBER = %1 AND A.APPLICATION = 'FOLDER'")
+             .arg(lookup.Parent));
+  const bool exists = !SqlFailed(state) && SqlNumber(state) != 0;
+  ReleaseSqlResults(state);
+  if (!exists)
+    LogDashed(state, QStringLiteral("Error: Parent folder #%1 does not exist in folder library %2 - cannot "
+                                    "continue creating child folder %3")
+                         .arg(lookup.Parent)
+                         .arg(ConnectedLibraryName(state), Quoted(lookup.Name)));
+  return exists;
+}
+
+void LogParseRule(SharedState& state, const ParseRule& rule) {
+  if (rule.Count != 0)
+    WriteLog(state, QStringLiteral("Parsing %1 character(s)").arg(rule.Count));
+  else if (!rule.Characters.isEmpty())
+    WriteLog(state, QStringLiteral("Using parse character(s) ") + Quoted(rule.Characters));
+  WriteLog(state, DashLine());
+}
+
+// The condition on the upper-cased name column: an equality for a whole name, a LIKE whose literal
+// part matches only itself otherwise.
+QString NameCondition(const SharedState& state, const FolderNamePattern& pattern, int limit) {
+  const int wildcards = (pattern.AnyBefore ? 1 : 0) + (pattern.AnyAfter ? 1 : 0);
+  const QString literal = Trim(pattern.Literal.left(limit - wildcards)).toUpper();
+  if (wildcards == 0) return QStringLiteral(" = '%1'").arg(FixSQLText(literal));
+  const int engine = state.Library.DatabaseEngine;
+  const QString escaped = FixSQLText(EscapeLikeLiteral(literal, engine));
+  return QStringLiteral(" LIKE '%1%2%3'%4")
+      .arg(pattern.AnyBefore ? QStringLiteral("%") : QString(), escaped,
+           pattern.AnyAfter ? QStringLiteral("%") : QString(), LikeEscapeClause(engine));
+}
+
+QString TopLevelRestriction(SharedState& state, const Lookup& lookup) {
+  const QString rulePublic =
+      lookup.Rule > 0 && lookup.Rule < static_cast<int>(state.Rules.RulesArray.size())
+          ? state.Rules.RulesArray[static_cast<size_t>(lookup.Rule)][RuleCreatePublicFolders]
+          : QString();
+  if (Val(rulePublic) == 1) {
+    LogDashed(state, QStringLiteral("The search will be for a Public Folder"));
+    return QStringLiteral("AND F.DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].ROOT_OBJECT) ");
+  }
+  QString restriction = QStringLiteral(
+      "AND F.DOCNUMBER NOT IN (SELECT FI.DOCNUMBER FROM [OWNER].FOLDER_ITEM FI LEFT OUTER JOIN "
+      "[OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL "
+      "ON "
+      "PL.SYSTEM_ID = FI.PARENT_LIBRARY LEFT OUTER JOIN [OWNER].PROFILE P1 ON P1.DOCNUMBER = FI.PARENT WHERE "
+      "NODE_TYPE = 'F'");
+  if (SameLibrary(lookup.ItemLibrary, lookup.ParentLibrary))
+    return restriction + QStringLiteral(
+                             " AND P1.ITEM_TYPE <> 'W' AND RL.LIBRARY_NAME = '%1' AND "
+                             "PL.LIBRARY_NAME = '%2') ")
+                             .arg(FixSQLText(lookup.ItemLibrary), FixSQLText(lookup.ParentLibrary));
+  return restriction + QStringLiteral(") ");
+}
+
+QString SearchStatement(SharedState& state, const Lookup& lookup, const FolderNamePattern& pattern) {
+  if (lookup.TopLevel())
+    return QStringLiteral(
+               "SELECT F.DOCNUMBER, P.DOCNAME, F.PATH FROM [OWNER].FOLDER F LEFT OUTER JOIN "
+               "[OWNER].PROFILE P ON P.DOCNUMBER = F.DOCNUMBER WHERE UPPER(P.DOCNAME)") +
+           NameCondition(state, pattern, kProfileNameLength) + u' ' + TopLevelRestriction(state, lookup) +
+           QStringLiteral("ORDER BY F.DOCNUMBER ASC");
+  return QStringLiteral(
+             "SELECT FI.DOCNUMBER, FI.DISPLAYNAME, 'AMBRELLIS' FROM [OWNER].FOLDER_ITEM FI LEFT OUTER JOIN "
+             "[OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY LEFT OUTER JOIN "
+             "[OWNER].REMOTE_LIBRARIES "
+             "PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY WHERE FI.NODE_TYPE = 'F' AND FI.PARENT = %1 AND "
+             "RL.LIBRARY_NAME = '%2' AND PL.LIBRARY_NAME = '%3' AND UPPER(FI.DISPLAYNAME)")
+             .arg(lookup.Parent)
+             .arg(FixSQLText(lookup.ItemLibrary), FixSQLText(lookup.ParentLibrary)) +
+         NameCondition(state, pattern, kDisplayNameLength) + QStringLiteral(" ORDER BY FI.DOCNUMBER ASC");
+}
+
+void LogEmptySearch(SharedState& state) {
+  const dm::DmSqlObject& sql = *state.Session.SQLObject;
+  WriteLog(state, DashLine());
+  WriteLog(state, QStringLiteral("pSQL codes:"));
+  WriteLog(state, QStringLiteral("GetSQLErrorCode: %1").arg(sql.ErrorNumber()));
+  WriteLog(state, QStringLiteral("ErrNumber:       %1").arg(sql.ErrorNumber()));
+  WriteLog(state, QStringLiteral("ErrDescription:  ") + Trim(sql.ErrorText()));
+  WriteLog(state, QStringLiteral("GetRowsAffected: %1").arg(std::abs(sql.RowsAffected())));
+  WriteLog(state, QStringLiteral("GetRowCount:     %1").arg(sql.RowCount()));
+  WriteLog(state, DashLine());
+}
+
+std::vector<Candidate> ReadRows(SharedState& state) {
+  std::vector<Candidate> rows;
+  const int count = state.Session.SQLObject->RowCount();
+  for (int i = 0; i < count; ++i) {
+    rows.push_back({ValAsInt(SqlValue(state, 1)), SqlValue(state, 2), SqlValue(state, 3)});
+    if (!SqlNextRow(state)) break;
+  }
+  return rows;
+}
+
+// The system's own folders first; otherwise the lowest-numbered folder.
+const Candidate* ChooseCandidate(const std::vector<Candidate>& rows) {
+  for (const Candidate& row : rows)
+    if (row.Number != 0 && Trim(row.Path).toUpper().startsWith(kSystemMarker)) return &row;
+  for (const Candidate& row : rows)
+    if (row.Number != 0) return &row;
+  return nullptr;
+}
+
+void AdoptFolder(SharedState& state, const Lookup& lookup, const Candidate& folder) {
+  if (!lookup.TopLevel() || folder.Path.toUpper().startsWith(kSystemMarker)) return;
+  const QString ruleName = lookup.Rule > 0 && lookup.Rule < static_cast<int>(state.Rules.RulesArray.size())
+                               ? state.Rules.RulesArray[static_cast<size_t>(lookup.Rule)][RuleName]
+                               : QString();
+  RunAndRelease(state, QStringLiteral("UPDATE [OWNER].FOLDER SET LAST_UPDATE = GETUTCDATE(), PATH = "
+                                      "'AMBRELLIS %1' WHERE DOCNUMBER = %2")
+                           .arg(FixSQLText(ruleName))
+                           .arg(folder.Number));
+}
+
+// The name is cut before its apostrophes are doubled, so a cut never splits a doubled apostrophe.
+QString NameLiteral(const QString& name, int limit) {
+  return FixSQLText(Trim(name.left(limit)));
+}
+
+void RenameMatchedFolder(SharedState& state, const Lookup& lookup, int number) {
+  const QString holder = lookup.TopLevel() ? lookup.ParentLibrary : lookup.ItemLibrary;
+  if (ConnectLibrary(state, holder)) {
+    LogDashed(state, QStringLiteral("Changing the profile name to %1 for folder #%2 in library ")
+                             .arg(Quoted(lookup.Name))
+                             .arg(number) +
+                         ConnectedLibraryName(state));
+    RunAndRelease(state, QStringLiteral("UPDATE [OWNER].PROFILE SET DOCNAME = '%1' WHERE DOCNUMBER = %2")
+                             .arg(NameLiteral(lookup.Name, kProfileNameLength))
+                             .arg(number));
+  }
+  if (lookup.TopLevel()) return;
+  const QString linkUpdate =
+      QStringLiteral(
+          "UPDATE [OWNER].FOLDER_ITEM SET DISPLAYNAME = '%1' WHERE DOCNUMBER = %2 AND PARENT = %3 AND "
+          "PARENT_LIBRARY = %4 AND LIBRARY = %5")
+          .arg(NameLiteral(lookup.Name, kDisplayNameLength))
+          .arg(number)
+          .arg(lookup.Parent)
+          .arg(RemoteLibraryIdSql(lookup.ParentLibrary), RemoteLibraryIdSql(lookup.ItemLibrary));
+  QStringList libraries{lookup.ParentLibrary};
+  if (!SameLibrary(lookup.ItemLibrary, lookup.ParentLibrary)) libraries << lookup.ItemLibrary;
+  for (const QString& library : libraries) {
+    if (!ConnectLibrary(state, library)) continue;
+    LogDashed(state, QStringLiteral("Changing the folder_item displayname to %1 for folder #%2 in library ")
+                             .arg(Quoted(lookup.Name))
+                             .arg(number) +
+                         ConnectedLibraryName(state));
+    RunAndRelease(state, linkUpdate);
+  }
+}
+
+void LogNotFound(SharedState& state, const Lookup& lookup) {
+  if (lookup.TopLevel())
+    WriteLog(state, QStringLiteral("Top-level folder %1 not found in library %2")
+                        .arg(Quoted(lookup.Name), lookup.ParentLibrary));
+  else
+    WriteLog(state, QStringLiteral("Match on folder item %1 not found in parent folder #%2 in library %3")
+                        .arg(Quoted(lookup.Name))
+                        .arg(lookup.Parent)
+                        .arg(lookup.ParentLibrary));
+}
+
+// The search and its outcome, in the parent's library.
+int FindFolder(SharedState& state, const Lookup& lookup, const ParseRule& rule) {
+  if (!lookup.TopLevel() && !ParentFolderExists(state, lookup)) return -1;
+  LogParseRule(state, rule);
+  const FolderNamePattern pattern = BuildNamePattern(lookup.Name, rule);
+  LogDashed(state, QStringLiteral("The folder name search will be on ") + Quoted(pattern.Text()));
+
+  if (!RunSQL(state, SearchStatement(state, lookup, pattern)) || SqlFailed(state)) {
+    WriteLog(state, QStringLiteral("Error: Unable to process the SQL statement to locate the folder '%1' in "
+                                   "library %2")
+                        .arg(lookup.Name, ConnectedLibraryName(state)));
+    ReleaseSqlResults(state);
+    return -1;
+  }
+  const std::vector<Candidate> rows = ReadRows(state);
+  LogDashed(state, QStringLiteral("%1 item(s) found").arg(state.Session.SQLObject->RowCount()));
+  if (rows.empty() && lookup.TopLevel() && DisplayErrors(state)) LogEmptySearch(state);
+  ReleaseSqlResults(state);
+
+  const Candidate* chosen = ChooseCandidate(rows);
+  if (!chosen) {
+    LogNotFound(state, lookup);
+    return 0;
+  }
+  AdoptFolder(state, lookup, *chosen);
+  LogDashed(state, QStringLiteral("Folder #%1 found in library %2 and will be used")
+                       .arg(chosen->Number)
+                       .arg(ConnectedLibraryName(state)));
+  if (rule.Count != 0 && chosen->Name.toUpper() != lookup.Name.toUpper())
+    RenameMatchedFolder(state, lookup, chosen->Number);
+  return chosen->Number;
+}
+
+}  // namespace
+
+QString FolderNamePattern::Text() const {
+  return (AnyBefore ? QStringLiteral("%") : QString()) + Literal +
+         (AnyAfter ? QStringLiteral("%") : QString());
+}
+
+ParseRule ReadParseRule(const QString& ParseCharacters) {
+  ParseRule rule;
+  rule.Count = ValAsInt(ParseCharacters);
+  QString characters = Trim(ParseCharacters).toUpper();
+  const int separator = characters.indexOf(u'\\');
+  if (separator >= 0) characters = Trim(characters.left(separator));
+  rule.Characters = characters == QLatin1String("0") ? QString() : characters;
+  return rule;
+}
+
+QString ReduceBlanks(const QString& name) {
+  QString reduced = name;
+  int at = reduced.indexOf(QLatin1String("  "));
+  while (at >= 0) {
+    reduced.remove(at, 1);
+    at = reduced.indexOf(QLatin1String("  "), at);
+  }
+  return reduced;
+}
+
+FolderNamePattern BuildNamePattern(const QString& name, const ParseRule& rule) {
+  if (rule.Count < 0) return {Trim(name.right(-rule.Count)), true, false};
+  if (rule.Count > 0) return {Trim(name.left(rule.Count)), false, true};
+  if (!rule.Characters.isEmpty()) {
+    const int at = name.toUpper().indexOf(rule.Characters);
+    if (at >= 0) return {name.left(at + 1), false, true};
+  }
+  return {name, false, false};
+}
+
+int CheckForFolder(SharedState& state, const QString& Folder_Name, const QString& ParseCharacters,
+                   int Parent_Folder, int ThisRule, const QString& Item_Library,
+                   const QString& Parent_Library) {
+  if (Folder_Name.isEmpty()) return 0;
+  const Lookup lookup{ReduceBlanks(Folder_Name), Parent_Folder, ThisRule, Item_Library, Parent_Library};
+  const QString entryLibrary = ConnectedLibraryName(state);
+  const ParseRule rule = ReadParseRule(ParseCharacters);
+  ConnectLibrary(state, Parent_Library);
+
+  int result = 0;
+  try {
+    result = FindFolder(state, lookup, rule);
+  } catch (const std::exception& failure) {
+    LogError(state, 0, QStringLiteral("CheckForFolder"), QString::fromLocal8Bit(failure.what()));
+  }
+  WriteLog(state, DashLine());
+  if (!entryLibrary.isEmpty()) ConnectLibrary(state, entryLibrary);
+  return result;
+}
+
+}  // namespace amb

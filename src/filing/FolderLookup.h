@@ -1,0 +1,43 @@
+#pragma once
+// Finding the existing folder for one level of a rule's folder template: a top-level folder of a
+// library, or a sub-folder of a parent folder, matched on the level's name or on the part of it
+// that the level's parse rule names. The lookup prefers the system's own folders, adopts a
+// top-level folder it did not make, and renames a folder that a parse count matched.
+#include <QString>
+
+namespace amb {
+
+struct SharedState;
+
+// How a level's name is matched: the literal text, with any run of characters allowed before it
+// (an ends-with match) or after it (a begins-with match), or neither (the whole name).
+struct FolderNamePattern {
+  QString Literal;
+  bool AnyBefore = false;
+  bool AnyAfter = false;
+
+  // As the log shows it: "%" for each open end.
+  QString Text() const;
+};
+
+// The level's parse rule, read from the parse entries of this level and the levels below it.
+struct ParseRule {
+  int Count = 0;       // first (above 0) or last (below 0) characters of the name
+  QString Characters;  // the name up to the first of these, upper case; empty when none
+};
+ParseRule ReadParseRule(const QString& ParseCharacters);
+
+// Every run of blanks inside the name reduced to one blank.
+QString ReduceBlanks(const QString& name);
+
+// The text the folder's name must match, before any cut.
+FolderNamePattern BuildNamePattern(const QString& name, const ParseRule& rule);
+
+// The folder's number; 0 when there is none (also for an empty name); -1 when the parent folder does
+// not exist or the search could not be run, and the document is to be abandoned. `Parent_Folder` 0
+// looks for a top-level folder. The library connected on entry is connected again on return.
+int CheckForFolder(SharedState& state, const QString& Folder_Name, const QString& ParseCharacters,
+                   int Parent_Folder, int ThisRule, const QString& Item_Library,
+                   const QString& Parent_Library);
+
+}  // namespace amb

@@ -1,0 +1,165 @@
+#include "filing/FolderSort.h"
+
+#include <vector>
+
+#include "common/Log.h"
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "common/UiPort.h"
+#include "common/library/LibraryConnection.h"
+#include "common/library/SessionGuard.h"
+#include "common/sql/SqlLiterals.h"
+#include "common/sql/SqlRunner.h"
+#include "filing/FilingSteps.h"
+
+namespace amb {
+
+namespace {
+
+const QString kLabelTotal = QStringLiteral("LabelTotal");
+const QString kLabelRead = QStringLiteral("LabelRead");
+
+// The counters' captions, put back at the end like the rest of the noted context.
+struct NotedCounters {
+  explicit NotedCounters(SharedState& state)
+      : ui(state.Ui),
+        total(ui ? ui->Text(kLabelTotal) : QString()),
+        read(ui ? ui->Text(kLabelRead) : QString()) {}
+  void Restore() {
+    if (!ui) return;
+    ui->SetText(kLabelTotal, total);
+    ui->SetText(kLabelRead, read);
+  }
+  UiPort* ui;
+  QString total;
+  QString read;
+};
+
+// Every folder of the connected library with items in it, highest number first.
+std::vector<int> FoldersWithItems(SharedState& state) {
+  std::vector<int> folders;
+  RunSQL(state,
+         QStringLiteral("SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE APPLICATION = (SELECT SYSTEM_ID FROM "
+                        "[OWNER].APPS WHERE APPLICATION = 'FOLDER') AND DOCNUMBER IN (SELECT DISTINCT PARENT "
+                        "FROM [OWNER].FOLDER_ITEM WHERE PARENT_LIBRARY IN (SELECT SYSTEM_ID FROM "
+                        "[OWNER].REMOTE_LIBRARIES WHERE LIBRARY_NAME = '%1')) ORDER BY DOCNUMBER DESC")
+             .arg(FixSQLText(ConnectedLibraryName(state))));
+  const int rows = state.Session.SQLObject ? state.Session.SQLObject->RowCount() : 0;
+  folders.reserve(static_cast<size_t>(rows));
+  for (int i = 0; i < rows; ++i) {
+    const QString number = Trim(SqlValue(state, 1));
+    if (!number.isEmpty()) {
+      folders.push_back(ClampToInt(Val(number)));
+      if (folders.size() % 500 == 0 && state.Ui)
+        state.Ui->SetStatusText(QStringLiteral("Fetching folder %1 of %2").arg(folders.size()).arg(rows));
+    }
+    if (!SqlNextRow(state)) break;
+  }
+  ReleaseSqlResults(state);
+  return folders;
+}
+
+void BeginLongTask(SharedState& state, int total) {
+  if (state.Ui) {
+    state.Ui->SetText(kLabelTotal, QString::number(total));
+    state.Ui->SetStatusColour(192, 0, 0);
+  }
+  state.Run.RunFlag = true;
+  state.Run.CancelFlag = false;
+}
+
+void EndLongTask(SharedState& state) {
+  if (state.Ui) state.Ui->SetStatusColour(0, 0, 192);
+  state.Run.RunFlag = false;
+  state.Run.CancelFlag = false;
+}
+
+// The folders handed to the folder sort; fewer than the list after a cancel.
+int SortList(SharedState& state, const std::vector<int>& folders, bool wholeLibrary, const QString& library,
+             int sortItemCount, SortScope scope) {
+  const int n = static_cast<int>(folders.size());
+  int handed = 0;
+  for (int i = 1; i <= n; ++i) {
+    ShowStatus(state, QStringLiteral("Sorting folder item #%1 of %2 total item(s) in library %3")
+                          .arg(i)
+                          .arg(n)
+                          .arg(ConnectedLibraryName(state)));
+    WriteLog(state, DashLine());
+    SortThisFolder(state, folders[static_cast<size_t>(i - 1)], library, sortItemCount, scope);
+    ++handed;
+    if (wholeLibrary && state.Ui) state.Ui->SetText(kLabelRead, QString::number(i));
+    if (state.Run.CancelFlag) break;
+  }
+  return handed;
+}
+
+bool SortInLibrary(SharedState& state, int parent, const QString& library, int sortItemCount,
+                   SortScope scope) {
+  if (!ConnectLibrary(state, library)) {
+    WriteLog(state, QStringLiteral("Error: Unable to connect to library %1 for user %2")
+                        .arg(library, state.Session.LibraryObject ? state.Session.LibraryObject->UserId()
+                                                                  : QString()));
+    return false;
+  }
+  std::vector<int> folders{parent};
+  if (parent == 0) {
+    folders = FoldersWithItems(state);
+    if (folders.empty()) {
+      WriteLog(state, QStringLiteral("Nothing to sort"));
+      return true;
+    }
+  }
+  const int n = static_cast<int>(folders.size());
+  ShowStatus(
+      state,
+      QStringLiteral("Sorting %1 folder item(s) in library %2").arg(n).arg(ConnectedLibraryName(state)));
+  WriteLog(state, DashLine());
+  const QDateTime start = state.Now();
+  if (parent == 0) BeginLongTask(state, n);
+  const int handed = SortList(state, folders, parent == 0, library, sortItemCount, scope);
+  const double seconds = SecondsSince(state, start);
+  if (seconds > 1) {
+    WriteLog(state, QStringLiteral("Note: SortFolder Process took %1 second(s).").arg(FormatWhole(seconds)));
+    WriteLog(state, DashLine());
+  }
+  ShowStatus(state, QStringLiteral("Finished sorting %1 folder(s) in library %2")
+                        .arg(handed)
+                        .arg(ConnectedLibraryName(state)));
+  RefreshClientViews(state);
+  return true;
+}
+
+}  // namespace
+
+bool SortFolders(SharedState& state, int Parent, const QString& Folder_Library, int SortItemCount,
+                 SortScope scope) {
+  if (SortItemCount == 1) return true;
+  if (!CheckFusion(state, QStringLiteral("SortFolders"))) return false;
+  if (!state.Session.LibraryObject) {
+    WriteLog(state, QStringLiteral("Error: Library object not set - cannot continue"));
+    WriteLog(state, DashLine());
+    return false;
+  }
+  NotedContext noted(state);
+  NotedCounters counters(state);
+  ShowStatus(
+      state,
+      Parent != 0
+          ? QStringLiteral("Preparing to sort folder #%1 in library %2").arg(Parent).arg(Folder_Library)
+          : QStringLiteral("Preparing to sort folder(s) in library %1").arg(Folder_Library));
+  WriteLog(state, DashLine());
+  bool result = false;
+  try {
+    result = SortInLibrary(state, Parent, Folder_Library, SortItemCount, scope);
+  } catch (const std::exception& failure) {
+    LogError(state, 0, QStringLiteral("SortFolders"), QString::fromLocal8Bit(failure.what()));
+    result = false;
+  }
+  WriteLog(state, DashLine());
+  if (Parent == 0) EndLongTask(state);
+  noted.Restore();
+  counters.Restore();
+  return result;
+}
+
+}  // namespace amb

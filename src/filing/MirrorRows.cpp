@@ -1,0 +1,140 @@
+// The mirror rows: an item of a folder that lives in another library has one FOLDER_ITEM row there
+// for its place in the folder, written or refreshed here after the folder's own chain.
+#include <QStringList>
+#include <vector>
+
+#include "common/Log.h"
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "common/UiPort.h"
+#include "common/library/LibraryConnection.h"
+#include "common/sql/SqlLiterals.h"
+#include "common/sql/SqlRunner.h"
+#include "filing/FilingSteps.h"
+#include "filing/FolderChain.h"
+
+namespace amb {
+
+namespace {
+
+// The document numbers of the folder's mirror rows in one item library, read once while the
+// following items belong to the same library.
+struct KnownMirrors {
+  QString Library;
+  std::vector<int> Docnumbers;
+  bool Contains(int docnumber) const {
+    for (int known : Docnumbers)
+      if (known == docnumber) return true;
+    return false;
+  }
+};
+
+int FolderVersion(SharedState& state, int parent) {
+  return ClampToInt(RunForNumber(
+      state,
+      QStringLiteral("SELECT VERSION_ID FROM [OWNER].VERSIONS WHERE DOCNUMBER = %1 ORDER BY VERSION_ID")
+          .arg(parent)));
+}
+
+void ReadKnownMirrors(SharedState& state, int parent, const QString& folderLibrary, KnownMirrors& known) {
+  RunSQL(state,
+         QStringLiteral("SELECT DOCNUMBER FROM [OWNER].FOLDER_ITEM WHERE LIBRARY = %1 AND PARENT = %2 AND "
+                        "PARENT_LIBRARY = %3")
+             .arg(RemoteLibraryIdSql(ConnectedLibraryName(state)))
+             .arg(parent)
+             .arg(RemoteLibraryIdSql(folderLibrary)));
+  const int rows = state.Session.SQLObject ? state.Session.SQLObject->RowCount() : 0;
+  for (int i = 0; i < rows; ++i) {
+    const int docnumber = ValAsInt(SqlValue(state, 1));
+    if (docnumber != 0) known.Docnumbers.push_back(docnumber);
+    if (!SqlNextRow(state)) break;
+  }
+  ReleaseSqlResults(state);
+}
+
+// True when a row was added.
+bool InsertMirror(SharedState& state, int parent, const QString& folderLibrary, const ChainItem& item,
+                  int folderVersion, bool first) {
+  const int key = NextSystemKey(state);
+  if (key == 0) {
+    WriteLog(state,
+             QStringLiteral("Error: Unable to retrieve System_ID for inserting new row - cannot continue."));
+    WriteLog(state, DashLine());
+    return false;
+  }
+  RunSQL(state,
+         QStringLiteral(
+             "INSERT INTO [OWNER].FOLDER_ITEM (SYSTEM_ID, PARENT, DOCNUMBER, PARENT_LIBRARY, LIBRARY, "
+             "ISFIRST, %1, REMOTE_SYSTEM_ID, NODE_TYPE, DISPLAYNAME, PARENT_VERSION, VERSION_TYPE, STATUS, "
+             "FOLDERREMLIB_RO, FOLDERDOCNO_RO) SELECT %2, %3, %4, PL.SYSTEM_ID, RL.SYSTEM_ID, '%5', 0, %6, "
+             "'%7', '%8', %9, 'R', 0, 0, 0 FROM [OWNER].REMOTE_LIBRARIES PL, [OWNER].REMOTE_LIBRARIES RL "
+             "WHERE PL.LIBRARY_NAME = '%10' AND RL.LIBRARY_NAME = '%11'")
+             .arg(NextColumn(state))
+             .arg(key)
+             .arg(parent)
+             .arg(FormatWhole(Val(item.Docnumber)), first ? QStringLiteral("Y") : QStringLiteral("N"),
+                  FormatWhole(Val(item.SystemId)), FixSQLText(item.NodeType), FixSQLText(item.DisplayName))
+             .arg(folderVersion)
+             .arg(FixSQLText(folderLibrary), FixSQLText(item.ItemLibrary)));
+  const bool added =
+      !SqlFailed(state) && state.Session.SQLObject && state.Session.SQLObject->RowsAffected() > 0;
+  ReleaseSqlResults(state);
+  return added;
+}
+
+void RefreshMirror(SharedState& state, int parent, const ChainItem& item, int folderVersion) {
+  RunAndRelease(state,
+                QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET ISFIRST = 'N', PARENT_VERSION = %1, "
+                               "REMOTE_SYSTEM_ID = %2, %3 = 0 WHERE DOCNUMBER = %4 AND PARENT = %5 AND "
+                               "PARENT_LIBRARY = %6")
+                    .arg(folderVersion)
+                    .arg(FormatWhole(Val(item.SystemId)), NextColumn(state), FormatWhole(Val(item.Docnumber)))
+                    .arg(parent)
+                    .arg(RemoteLibraryIdSql(item.ParentLibrary)));
+}
+
+}  // namespace
+
+bool WriteMirrorRows(SharedState& state, int parent, const QString& folderLibrary,
+                     const std::vector<ChainItem>& items) {
+  ShowStatus(state, QStringLiteral("Sorting %1 item(s) in folder #%2 in library %3 - pass #2")
+                        .arg(items.size())
+                        .arg(parent)
+                        .arg(ConnectedLibraryName(state)));
+  WriteLog(state, DashLine());
+  const int folderVersion = FolderVersion(state, parent);
+  bool inserted = false;
+  KnownMirrors known;
+  const int count = static_cast<int>(items.size());
+  for (int i = 1; i <= count; ++i) {
+    const ChainItem& item = items[static_cast<size_t>(i - 1)];
+    if (item.ItemLibrary.isEmpty() || SameLibrary(item.ItemLibrary, folderLibrary)) continue;
+    // A library that cannot be connected is never stood in for by another: the item is passed over.
+    if (!ConnectLibrary(state, item.ItemLibrary)) {
+      WriteLog(state, QStringLiteral("Warning: Unable to connect to library %1 - no mirror row for item #%2")
+                          .arg(item.ItemLibrary, item.Docnumber));
+      continue;
+    }
+    const QString library = ConnectedLibraryName(state);
+    if (library != known.Library) known = {};
+    if (i % 10 == 0 && state.Ui)
+      state.Ui->SetStatusText(QStringLiteral("Sorting folder #%1 - pass #2 (item #%2 of %3) in library %4")
+                                  .arg(parent)
+                                  .arg(i)
+                                  .arg(count)
+                                  .arg(library));
+    if (known.Docnumbers.empty()) ReadKnownMirrors(state, parent, folderLibrary, known);
+    const int docnumber = ValAsInt(item.Docnumber);
+    if (known.Contains(docnumber)) {
+      RefreshMirror(state, parent, item, folderVersion);
+    } else {
+      if (InsertMirror(state, parent, folderLibrary, item, folderVersion, known.Docnumbers.empty()))
+        known.Docnumbers.push_back(docnumber);
+      inserted = true;
+    }
+    known.Library = library;
+  }
+  return inserted;
+}
+
+}  // namespace amb

@@ -1,0 +1,14 @@
+#include "mainwindow/FolderToolEntries.h"
+
+#include "mainwindow/DMMain.h"
+#include "tools/folders/SortAndFix.h"
+
+namespace amb {
+
+void ConnectFolderToolEntries(DMMain& window, SharedState& state) {
+  QObject::connect(&window, &DMMain::MenuEntryClicked, &window, [&state](const QString& name) {
+    if (name == QLatin1String("MNAmbrellisSortAndFix")) MNAmbrellisSortAndFix_Click(state);
+  });
+}
+
+}  // namespace amb

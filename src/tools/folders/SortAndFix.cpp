@@ -1,0 +1,35 @@
+#include "tools/folders/SortAndFix.h"
+
+#include "common/MessageBoxes.h"
+#include "common/SharedState.h"
+#include "common/Skippable.h"
+#include "common/UiPort.h"
+#include "common/library/LibraryConnection.h"
+#include "filing/FilingSteps.h"
+#include "filing/FolderSort.h"
+
+namespace amb {
+
+void MNAmbrellisSortAndFix_Click(SharedState& state) {
+  const QString entryLibrary = ConnectedLibraryName(state);
+  bool chosen = false;
+  Skippable([&] { chosen = SelectLibrary(state); });
+  if (chosen) {
+    Skippable([&] {
+      if (state.Ui) state.Ui->SetBusyPointer(true);
+      const QString library = ConnectedLibraryName(state);
+      const bool sorted = SortFolders(state, 0, library, 0);
+      ShowMessage(state,
+                  (sorted ? QStringLiteral("Folders sorted in library ")
+                          : QStringLiteral("Folders NOT sorted in library ")) +
+                      ConnectedLibraryName(state),
+                  BoxIcon::Information);
+    });
+  }
+  Skippable([&] {
+    if (!entryLibrary.isEmpty()) ConnectLibrary(state, entryLibrary);
+  });
+  if (state.Ui) state.Ui->SetBusyPointer(false);
+}
+
+}  // namespace amb

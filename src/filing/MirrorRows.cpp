@@ -19,15 +19,26 @@ namespace {
 
 // The document numbers of the folder's mirror rows in one item library, read once while the
 // following items belong to the same library.
+// What a mirror row holds that the sort keeps up to date.
+struct MirrorRow {
+  int Docnumber = 0;
+  QString State;  // ISFIRST, NEXT, PARENT_VERSION, REMOTE_SYSTEM_ID
+};
+
 struct KnownMirrors {
   QString Library;
-  std::vector<int> Docnumbers;
-  bool Contains(int docnumber) const {
-    for (int known : Docnumbers)
-      if (known == docnumber) return true;
-    return false;
+  std::vector<MirrorRow> Rows;
+  const MirrorRow* Find(int docnumber) const {
+    for (const MirrorRow& row : Rows)
+      if (row.Docnumber == docnumber) return &row;
+    return nullptr;
   }
 };
+
+QString MirrorState(const QString& isFirst, double next, double version, double remoteId) {
+  return QStringLiteral("%1|%2|%3|%4")
+      .arg(Trim(isFirst).toUpper(), FormatWhole(next), FormatWhole(version), FormatWhole(remoteId));
+}
 
 int FolderVersion(SharedState& state, int parent) {
   return ClampToInt(RunForNumber(
@@ -46,7 +57,9 @@ void ReadKnownMirrors(SharedState& state, int parent, const QString& folderLibra
   const int rows = state.Session.SQLObject ? state.Session.SQLObject->RowCount() : 0;
   for (int i = 0; i < rows; ++i) {
     const int docnumber = ValAsInt(SqlValue(state, 1));
-    if (docnumber != 0) known.Docnumbers.push_back(docnumber);
+    if (docnumber != 0)
+      known.Rows.push_back({docnumber, MirrorState(SqlValue(state, 2), SqlNumber(state, 3),
+                                                   SqlNumber(state, 4), SqlNumber(state, 5))});
     if (!SqlNextRow(state)) break;
   }
   ReleaseSqlResults(state);
@@ -82,7 +95,10 @@ bool InsertMirror(SharedState& state, int parent, const QString& folderLibrary, 
   return added;
 }
 
-void RefreshMirror(SharedState& state, int parent, const ChainItem& item, int folderVersion) {
+// A mirror row that already holds its place, version and link is not written again.
+void RefreshMirror(SharedState& state, int parent, const ChainItem& item, int folderVersion,
+                   const MirrorRow& row) {
+  if (row.State == MirrorState(QStringLiteral("N"), 0, folderVersion, Val(item.SystemId))) return;
   RunAndRelease(state,
                 QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET ISFIRST = 'N', PARENT_VERSION = %1, "
                                "REMOTE_SYSTEM_ID = %2, %3 = 0 WHERE DOCNUMBER = %4 AND PARENT = %5 AND "
@@ -123,13 +139,14 @@ bool WriteMirrorRows(SharedState& state, int parent, const QString& folderLibrar
                                   .arg(i)
                                   .arg(count)
                                   .arg(library));
-    if (known.Docnumbers.empty()) ReadKnownMirrors(state, parent, folderLibrary, known);
+    if (known.Rows.empty()) ReadKnownMirrors(state, parent, folderLibrary, known);
     const int docnumber = ValAsInt(item.Docnumber);
-    if (known.Contains(docnumber)) {
-      RefreshMirror(state, parent, item, folderVersion);
+    if (const MirrorRow* row = known.Find(docnumber)) {
+      RefreshMirror(state, parent, item, folderVersion, *row);
     } else {
-      if (InsertMirror(state, parent, folderLibrary, item, folderVersion, known.Docnumbers.empty()))
-        known.Docnumbers.push_back(docnumber);
+      if (InsertMirror(state, parent, folderLibrary, item, folderVersion, known.Rows.empty()))
+        known.Rows.push_back(
+            {docnumber, MirrorState(QStringLiteral("N"), 0, folderVersion, Val(item.SystemId))});
       inserted = true;
     }
     known.Library = library;

@@ -1,0 +1,202 @@
+// A folder's items in name order: the chain in the folder's library, the mirror rows in the items'
+// libraries, the size limit, and the sort after one appended item.
+#include "FolderFixture.h"
+#include "filing/FolderItemOrder.h"
+
+namespace amb::test {
+namespace {
+
+constexpr int kFolder = 100;
+
+class FolderItemOrder : public FolderFixture, public ::testing::WithParamInterface<Engine> {
+ protected:
+  void SetUp() override {
+    StartLibraries(GetParam());
+    AddFolder(kMainLib, kFolder, QStringLiteral("ACME"), QStringLiteral("AMBRELLIS"));
+    Exec(kMainLib,
+         QStringLiteral("INSERT INTO DOCSADM.VERSIONS (DOCNUMBER, VERSION_ID, VERSION) VALUES (100, 7, 1)"));
+    Exec(kMainLib,
+         QStringLiteral("INSERT INTO DOCSADM.VERSIONS (DOCNUMBER, VERSION_ID, VERSION) VALUES (100, 4, 2)"));
+  }
+
+  // Files a document into the folder the way the platform does: linked at the chain's end, with the
+  // mirror row in the document's library.
+  void File(const QString& library, const QString& name) {
+    const dm::DmLibraryPtr main = state.Session.LibsObject->Item(1);
+    const dm::DmLibraryPtr home = library == kMainLib ? main : state.Session.LibsObject->Item(2);
+    auto profile = home->NewProfile(QStringLiteral("DEF_PROF"));
+    auto columns = profile->Columns();
+    columns->Item(QStringLiteral("DOCNAME"))->SetValue(name);
+    columns->Item(QStringLiteral("AUTHOR_ID"))->SetValue(QStringLiteral("JSMITH"));
+    columns->Item(QStringLiteral("APP_ID"))->SetValue(QStringLiteral("WORDPROC"));
+    ASSERT_TRUE(profile->Save(3)) << profile->ErrorInfo().Text.toStdString();
+    auto folder = main->OpenFolder(kFolder);
+    ASSERT_TRUE(folder);
+    ASSERT_TRUE(folder->AddDocument(profile));
+    ASSERT_TRUE(folder->Save(3)) << folder->ErrorInfo().Text.toStdString();
+  }
+
+  int ChainWrites(size_t mark) { return CountSent(mark, QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET ")); }
+  int MirrorInserts(size_t mark) {
+    return CountSent(mark, QStringLiteral("INSERT INTO [OWNER].FOLDER_ITEM"));
+  }
+};
+
+TEST_P(FolderItemOrder, FiledItemsFormOneChainWithOneMirrorRowEach) {
+  for (const char* name : {"Zeta", "alpha", "Mike", "Bravo"}) File(kMainLib, QString::fromUtf8(name));
+  File(kDocLib, QStringLiteral("Delta"));
+  ASSERT_EQ(Chain(kMainLib, kFolder), (QStringList{"Zeta", "alpha", "Mike", "Bravo", "Delta"}));
+
+  EXPECT_TRUE(SortThisFolder(state, kFolder, kMainLib, 0));
+  const QStringList sorted = GetParam() == Engine::Oracle
+                                 ? QStringList{"Bravo", "Delta", "Mike", "Zeta", "alpha"}
+                                 : QStringList{"alpha", "Bravo", "Delta", "Mike", "Zeta"};
+  EXPECT_EQ(Chain(kMainLib, kFolder), sorted);
+  const int mainLibInDocLib = RemoteId(kDocLib, kMainLib);
+  const Rows mirrors =
+      Query(kDocLib, QStringLiteral("SELECT REMOTE_SYSTEM_ID, PARENT_VERSION, VERSION_TYPE, \"NEXT\", "
+                                    "ISFIRST, DISPLAYNAME FROM DOCSADM.FOLDER_ITEM WHERE PARENT = 100 "
+                                    "AND PARENT_LIBRARY = %1")
+                         .arg(mainLibInDocLib));
+  ASSERT_EQ(mirrors.Count(), 1u);
+  EXPECT_EQ(mirrors.Value(0, 0),
+            Scalar(kMainLib,
+                   QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.FOLDER_ITEM WHERE DISPLAYNAME = 'Delta'")));
+  EXPECT_EQ(mirrors.Values[0][1], QStringLiteral("4"));
+  EXPECT_EQ(mirrors.Values[0][2], QStringLiteral("R"));
+  EXPECT_EQ(mirrors.Values[0][3], QStringLiteral("0"));
+  EXPECT_EQ(mirrors.Values[0][4], QStringLiteral("N"));
+
+  ClearLog();
+  const size_t mark = StatementMark();
+  EXPECT_TRUE(SortThisFolder(state, kFolder, kMainLib, 0));
+  EXPECT_EQ(ChainWrites(mark) + MirrorInserts(mark), 0) << StatementsSince(mark).join(u'\n').toStdString();
+  EXPECT_TRUE(Logged(QStringLiteral("Folder #100 in library MAINLIB did not need sorting")));
+  EXPECT_EQ(ConnectedLibraryName(), kMainLib);
+}
+
+TEST_P(FolderItemOrder, WritesOnlyTheRowsThatMoved) {
+  AddLink(kMainLib, 1001, kFolder, 501, QStringLiteral("A"), 1002, QStringLiteral("y"));
+  AddLink(kMainLib, 1002, kFolder, 502, QStringLiteral("B"), 1004, QStringLiteral("N"));
+  AddLink(kMainLib, 1003, kFolder, 503, QStringLiteral("D"), 0, QStringLiteral("N"));
+  AddLink(kMainLib, 1004, kFolder, 504, QStringLiteral("C"), 1003, QStringLiteral("N"));
+  // The link of a document of this library to a folder of the same number in DOCLIB is no member.
+  AddLink(kMainLib, 1005, kFolder, 505, QStringLiteral("0 other"), 77, QStringLiteral("Y"),
+          RemoteId(kMainLib, kDocLib));
+  const size_t mark = StatementMark();
+  EXPECT_TRUE(SortThisFolder(state, kFolder, kMainLib, 0));
+  EXPECT_EQ(ChainWrites(mark), 0);
+  EXPECT_EQ(Chain(kMainLib, kFolder), (QStringList{"A", "B", "C", "D"}));
+  EXPECT_EQ(
+      Scalar(kMainLib, QStringLiteral("SELECT \"NEXT\" FROM DOCSADM.FOLDER_ITEM WHERE SYSTEM_ID = 1005")),
+      QStringLiteral("77"));
+
+  Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET DISPLAYNAME = 'E' WHERE SYSTEM_ID = 1001"));
+  const size_t again = StatementMark();
+  EXPECT_TRUE(SortThisFolder(state, kFolder, kMainLib, 0));
+  EXPECT_EQ(Chain(kMainLib, kFolder), (QStringList{"B", "C", "D", "E"}));
+  EXPECT_EQ(ChainWrites(again), 3);  // B becomes first, D links to E, E becomes last
+}
+
+TEST_P(FolderItemOrder, SizeLimitsAndGuards) {
+  for (int i = 0; i < 6; ++i)
+    AddLink(kMainLib, 1001 + i, kFolder, 501 + i, QString(QChar(u'F' - i)), i == 5 ? 0 : 1002 + i,
+            i == 0 ? QStringLiteral("Y") : QStringLiteral("N"));
+  const struct {
+    const char* Title;
+    int Parent;
+    QString Library;
+    int SortItemCount;
+    bool Result;
+    bool Sorted;
+  } cases[] = {
+      {"1 sorts nothing", kFolder, kMainLib, 1, true, false},
+      {"no folder", 0, kMainLib, 0, false, false},
+      {"no library", kFolder, QString(), 0, false, false},
+      {"more rows than the limit", kFolder, kMainLib, 5, true, false},
+      {"as many rows as the limit", kFolder, kMainLib, 6, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET ISFIRST = 'N'"));
+    Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET ISFIRST = 'Y' WHERE SYSTEM_ID = 1001"));
+    for (int i = 0; i < 6; ++i)
+      Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET \"NEXT\" = %1 WHERE SYSTEM_ID = %2")
+                         .arg(i == 5 ? 0 : 1002 + i)
+                         .arg(1001 + i));
+    const size_t mark = StatementMark();
+    EXPECT_EQ(SortThisFolder(state, c.Parent, c.Library, c.SortItemCount), c.Result);
+    EXPECT_EQ(Chain(kMainLib, kFolder).first(), c.Sorted ? QStringLiteral("A") : QStringLiteral("F"));
+    if (!c.Sorted) EXPECT_EQ(ChainWrites(mark), 0);
+  }
+  EXPECT_TRUE(
+      Logged(QStringLiteral("Note: Folder will NOT be sorted - 6 items in folder and maximum set to 5")));
+}
+
+TEST_P(FolderItemOrder, SingleRowIsLeftAsItIs) {
+  AddLink(kMainLib, 1001, kFolder, 501, QStringLiteral("A"), 55, QStringLiteral("N"), 0,
+          RemoteId(kMainLib, kDocLib));
+  const size_t mark = StatementMark();
+  EXPECT_TRUE(SortThisFolder(state, kFolder, kMainLib, 0));
+  EXPECT_EQ(ChainWrites(mark), 0);
+  EXPECT_EQ(MirrorInserts(mark), 1);  // its only item lives in DOCLIB: it gets its mirror row
+  EXPECT_EQ(
+      Scalar(kMainLib, QStringLiteral("SELECT \"NEXT\" FROM DOCSADM.FOLDER_ITEM WHERE SYSTEM_ID = 1001")),
+      QStringLiteral("55"));
+}
+
+TEST_P(FolderItemOrder, MirrorRowsOfTwoNewItemsAndAMissingKey) {
+  const int docLib = RemoteId(kMainLib, kDocLib);
+  AddLink(kMainLib, 1001, kFolder, 601, QStringLiteral("A"), 0, QStringLiteral("N"), 0, docLib);
+  AddLink(kMainLib, 1002, kFolder, 602, QStringLiteral("B"), 0, QStringLiteral("N"), 0, docLib);
+  AddLink(kMainLib, 1003, kFolder, 603, QStringLiteral("C"), 0, QStringLiteral("Y"), 0, docLib);
+  Hooks().FailNextKey(2);
+  EXPECT_TRUE(SortThisFolder(state, kFolder, kMainLib, 0));
+  EXPECT_EQ(Chain(kMainLib, kFolder), (QStringList{"A", "B", "C"}));
+  const Rows mirrors =
+      Query(kDocLib, QStringLiteral("SELECT DOCNUMBER, ISFIRST FROM DOCSADM.FOLDER_ITEM WHERE PARENT "
+                                    "= 100 ORDER BY DOCNUMBER"));
+  ASSERT_EQ(mirrors.Count(), 2u);
+  EXPECT_EQ(mirrors.Values[0], (std::vector<QString>{"601", "Y"}));
+  EXPECT_EQ(mirrors.Values[1], (std::vector<QString>{"602", "N"}));
+  EXPECT_TRUE(
+      Logged(QStringLiteral("Error: Unable to retrieve System_ID for inserting new row - cannot continue.")));
+}
+
+TEST_P(FolderItemOrder, AppendedItemTouchesOnlyItsNeighbours) {
+  for (const char* name : {"Bravo", "Mike", "Zeta"}) File(kMainLib, QString::fromUtf8(name));
+  ASSERT_TRUE(SortThisFolder(state, kFolder, kMainLib, 0));
+  File(kDocLib, QStringLiteral("Golf"));
+  const size_t mark = StatementMark();
+  EXPECT_TRUE(SortThisFolder(state, kFolder, kMainLib, 0, SortScope::AppendedItem));
+  EXPECT_EQ(Chain(kMainLib, kFolder), (QStringList{"Bravo", "Golf", "Mike", "Zeta"}));
+  // Zeta loses its link, Bravo takes Golf, Golf takes Mike; the mirror row is refreshed.
+  EXPECT_EQ(ChainWrites(mark), 4) << StatementsSince(mark).join(u'\n').toStdString();
+  EXPECT_EQ(CountSent(mark, QStringLiteral("SELECT FI.SYSTEM_ID, FI.DISPLAYNAME, FI.")),
+            1);  // the last row only
+
+  File(kMainLib, QStringLiteral("Zulu"));  // already in place
+  const size_t inPlace = StatementMark();
+  EXPECT_TRUE(SortThisFolder(state, kFolder, kMainLib, 0, SortScope::AppendedItem));
+  EXPECT_EQ(ChainWrites(inPlace), 0);
+  EXPECT_EQ(Chain(kMainLib, kFolder), (QStringList{"Bravo", "Golf", "Mike", "Zeta", "Zulu"}));
+}
+
+TEST_P(FolderItemOrder, AppendedItemOnABrokenChainSortsTheWholeChain) {
+  AddLink(kMainLib, 1001, kFolder, 501, QStringLiteral("C"), 0, QStringLiteral("Y"));
+  AddLink(kMainLib, 1002, kFolder, 502, QStringLiteral("A"), 0, QStringLiteral("Y"));
+  AddLink(kMainLib, 1003, kFolder, 503, QStringLiteral("B"), 1001, QStringLiteral("N"));
+  AddLink(kMainLib, 1004, kFolder, 504, QStringLiteral("0 first"), 1003,
+          QStringLiteral("N"));  // sorts before all
+  EXPECT_TRUE(SortThisFolder(state, kFolder, kMainLib, 0, SortScope::AppendedItem));
+  EXPECT_EQ(Chain(kMainLib, kFolder), (QStringList{"0 first", "A", "B", "C"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, FolderItemOrder, ::testing::Values(Engine::SqlServer, Engine::Oracle),
+                         [](const auto& info) {
+                           return info.param == Engine::Oracle ? std::string("Oracle")
+                                                               : std::string("SqlServer");
+                         });
+
+}  // namespace
+}  // namespace amb::test

@@ -1,0 +1,109 @@
+#pragma once
+// A session of two libraries (MAINLIB holds the folders, DOCLIB documents filed into them), MAINLIB
+// connected, with quick ways to lay down folders and links as rows and to read a folder's chain back.
+#include <QStringList>
+
+#include "LibraryFixture.h"
+#include "common/library/LibraryConnection.h"
+
+namespace amb::test {
+
+inline const QString kMainLib = QStringLiteral("MAINLIB");
+inline const QString kDocLib = QStringLiteral("DOCLIB");
+
+class FolderFixture : public LibraryFixture {
+ protected:
+  void StartLibraries(Engine engine) {
+    StartSession({{kMainLib, engine}, {kDocLib, engine}});
+    // Both libraries prepared once, so later connects change nothing.
+    ASSERT_TRUE(ConnectLibrary(state, kDocLib));
+    ASSERT_TRUE(ConnectLibrary(state, kMainLib));
+    state.Rules.RulesArray.resize(2);
+    state.Rules.RulesArray[1][RuleName] = QStringLiteral("Rule One");
+  }
+
+  // A folder profile with its FOLDER row; `path` empty leaves PATH NULL.
+  void AddFolder(const QString& library, int number, const QString& name, const QString& path = {}) {
+    Exec(library, QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, "
+                                 "ITEM_TYPE, STATUS) VALUES (%1, %1, '%2', 2, 'F', 0)")
+                      .arg(number)
+                      .arg(name));
+    Exec(library,
+         QStringLiteral("INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER, PATH) VALUES (%1, %1, %2)")
+             .arg(number)
+             .arg(path.isEmpty() ? QStringLiteral("NULL") : u'\'' + path + u'\''));
+  }
+  void AddDocument(const QString& library, int number, const QString& name) {
+    Exec(library, QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, "
+                                 "ITEM_TYPE, STATUS) VALUES (%1, %1, '%2', 1, 'D', 0)")
+                      .arg(number)
+                      .arg(name));
+  }
+  // A FOLDER_ITEM row; libraries as their REMOTE_LIBRARIES ids in `library`.
+  void AddLink(const QString& library, int id, int parent, int docnumber, const QString& name, int next,
+               const QString& isFirst, int parentLibrary = 0, int itemLibrary = 0,
+               const QString& nodeType = QStringLiteral("D")) {
+    Exec(library,
+         QStringLiteral(
+             "INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, LIBRARY, "
+             "DISPLAYNAME, NODE_TYPE, \"NEXT\", ISFIRST) VALUES (%1, %2, %3, %4, %5, '%6', '%7', %8, '%9')")
+             .arg(id)
+             .arg(parent)
+             .arg(parentLibrary)
+             .arg(docnumber)
+             .arg(itemLibrary)
+             .arg(name, nodeType)
+             .arg(next)
+             .arg(isFirst));
+  }
+  // The other library's id in `library`'s REMOTE_LIBRARIES.
+  int RemoteId(const QString& library, const QString& other) {
+    return Scalar(library,
+                  QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.REMOTE_LIBRARIES WHERE LIBRARY_NAME = '%1'")
+                      .arg(other))
+        .toInt();
+  }
+
+  // The names along the folder's chain in `library`, from its one first row; "BROKEN" is appended
+  // when the chain does not hold every row of the folder exactly once.
+  QStringList Chain(const QString& library, int parent, int parentLibrary = 0) {
+    const Rows rows =
+        Query(library, QStringLiteral("SELECT SYSTEM_ID, DISPLAYNAME, \"NEXT\", UPPER(ISFIRST) FROM "
+                                      "DOCSADM.FOLDER_ITEM WHERE PARENT = %1 AND PARENT_LIBRARY = %2")
+                           .arg(parent)
+                           .arg(parentLibrary));
+    QStringList names;
+    QString at;
+    int firsts = 0;
+    for (const auto& row : rows.Values)
+      if (row[3] == QLatin1String("Y")) {
+        at = row[0];
+        ++firsts;
+      }
+    while (!at.isEmpty() && at != QLatin1String("0") && names.size() <= static_cast<int>(rows.Count())) {
+      QString next;
+      for (const auto& row : rows.Values)
+        if (row[0] == at) {
+          names << row[1];
+          next = row[2];
+        }
+      at = next;
+    }
+    if (firsts != 1 || names.size() != static_cast<int>(rows.Count())) names << QStringLiteral("BROKEN");
+    return names;
+  }
+
+  QString ConnectedLibraryName() const {
+    return state.Session.LibraryObject ? state.Session.LibraryObject->Name() : QString();
+  }
+
+  // Statements of a kind sent since `mark`.
+  int CountSent(size_t mark, const QString& start) {
+    int count = 0;
+    for (const QString& text : StatementsSince(mark))
+      if (text.startsWith(start)) ++count;
+    return count;
+  }
+};
+
+}  // namespace amb::test

@@ -1,0 +1,68 @@
+// "Sort && Fix Folders" over a library whose chains are scrambled, and Esc in the middle of it.
+#include "FolderFixture.h"
+#include "tools/folders/SortAndFix.h"
+
+namespace amb::test {
+namespace {
+
+class SortAndFix : public FolderFixture {
+ protected:
+  void SetUp() override {
+    StartLibraries(Engine::SqlServer);
+    ui.texts[QStringLiteral("LabelTotal")] = QStringLiteral("7");
+    ui.texts[QStringLiteral("LabelRead")] = QStringLiteral("3");
+    ui.status = QStringLiteral("Ready");
+    // Five folders, each with a chain in reverse order and two first rows.
+    int id = 1000;
+    for (int folder = 101; folder <= 105; ++folder) {
+      AddFolder(kMainLib, folder, QStringLiteral("Folder %1").arg(folder), QStringLiteral("AMBRELLIS"));
+      for (int i = 0; i < 4; ++i, ++id)
+        AddLink(kMainLib, id, folder, 500 + id, QString(QChar(u'D' - i)), i == 3 ? 0 : id + 1,
+                i < 2 ? QStringLiteral("Y") : QStringLiteral("N"));
+    }
+  }
+
+  // The library chosen in the platform's dialog, and the one box the command shows.
+  void ChooseMainLibraryAndExpectBox() {
+    sim->Session()->LibraryChooser = [](const QStringList&) { return kMainLib; };
+    dialogs.Expect(BoxAnswer::Ok);
+  }
+  QString BoxText() const { return dialogs.boxes.empty() ? QString() : dialogs.boxes.back().text; }
+};
+
+TEST_F(SortAndFix, LeavesEveryChainWholeAndInOrder) {
+  ChooseMainLibraryAndExpectBox();
+  MNAmbrellisSortAndFix_Click(state);
+  EXPECT_EQ(BoxText(), QStringLiteral("Folders sorted in library MAINLIB"));
+  for (int folder = 101; folder <= 105; ++folder)
+    EXPECT_EQ(Chain(kMainLib, folder), (QStringList{"A", "B", "C", "D"})) << folder;
+  EXPECT_EQ(ui.texts[QStringLiteral("LabelTotal")], QStringLiteral("7"));
+  EXPECT_EQ(ui.texts[QStringLiteral("LabelRead")], QStringLiteral("3"));
+  EXPECT_EQ(ui.status, QStringLiteral("Ready"));
+  EXPECT_FALSE(state.Run.RunFlag);
+  EXPECT_EQ(ConnectedLibraryName(), kMainLib);
+}
+
+TEST_F(SortAndFix, EscStopsAfterTheFolderInHand) {
+  // Esc while the second folder (104; the highest number goes first) is being sorted.
+  ui.onPump = [&] {
+    if (state.Run.RunFlag && ui.status.startsWith(QLatin1String("Sorting folder item #2 of 5")))
+      state.Run.CancelFlag = true;
+  };
+  ChooseMainLibraryAndExpectBox();
+  MNAmbrellisSortAndFix_Click(state);
+  EXPECT_EQ(BoxText(), QStringLiteral("Folders sorted in library MAINLIB"));
+  EXPECT_EQ(Chain(kMainLib, 105), (QStringList{"A", "B", "C", "D"}));
+  EXPECT_EQ(Chain(kMainLib, 104), (QStringList{"A", "B", "C", "D"}));
+  for (int folder = 101; folder <= 103; ++folder)
+    EXPECT_EQ(Chain(kMainLib, folder).last(), QStringLiteral("BROKEN"));
+  EXPECT_TRUE(ui.statusHistory.contains(QStringLiteral("Finished sorting 2 folder(s) in library MAINLIB")));
+  EXPECT_FALSE(state.Run.RunFlag);
+  EXPECT_FALSE(state.Run.CancelFlag);
+  EXPECT_EQ(ui.texts[QStringLiteral("LabelTotal")], QStringLiteral("7"));
+  EXPECT_EQ(ui.texts[QStringLiteral("LabelRead")], QStringLiteral("3"));
+  EXPECT_EQ(ui.status, QStringLiteral("Ready"));
+}
+
+}  // namespace
+}  // namespace amb::test

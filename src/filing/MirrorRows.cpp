@@ -49,11 +49,12 @@ int FolderVersion(SharedState& state, int parent) {
 
 void ReadKnownMirrors(SharedState& state, int parent, const QString& folderLibrary, KnownMirrors& known) {
   RunSQL(state,
-         QStringLiteral("SELECT DOCNUMBER FROM [OWNER].FOLDER_ITEM WHERE LIBRARY = %1 AND PARENT = %2 AND "
-                        "PARENT_LIBRARY = %3")
+         QStringLiteral(
+             "SELECT DOCNUMBER, ISFIRST, %4, PARENT_VERSION, REMOTE_SYSTEM_ID FROM [OWNER].FOLDER_ITEM "
+             "WHERE LIBRARY = %1 AND PARENT = %2 AND PARENT_LIBRARY = %3")
              .arg(RemoteLibraryIdSql(ConnectedLibraryName(state)))
              .arg(parent)
-             .arg(RemoteLibraryIdSql(folderLibrary)));
+             .arg(RemoteLibraryIdSql(folderLibrary), NextColumn(state)));
   const int rows = state.Session.SQLObject ? state.Session.SQLObject->RowCount() : 0;
   for (int i = 0; i < rows; ++i) {
     const int docnumber = ValAsInt(SqlValue(state, 1));

@@ -139,7 +139,7 @@ TEST_P(FolderItemOrder, SingleRowIsLeftAsItIs) {
   const size_t mark = StatementMark();
   EXPECT_TRUE(SortThisFolder(state, kFolder, kMainLib, 0));
   EXPECT_EQ(ChainWrites(mark), 0);
-  EXPECT_EQ(MirrorInserts(mark), 1);  // its only item lives in DOCLIB: it gets its mirror row
+  EXPECT_EQ(MirrorInserts(mark), 0);  // not even the mirror row of its item of DOCLIB
   EXPECT_EQ(
       Scalar(kMainLib, QStringLiteral("SELECT \"NEXT\" FROM DOCSADM.FOLDER_ITEM WHERE SYSTEM_ID = 1001")),
       QStringLiteral("55"));

@@ -18,6 +18,8 @@ class FolderFixture : public LibraryFixture {
     // Both libraries prepared once, so later connects change nothing.
     ASSERT_TRUE(ConnectLibrary(state, kDocLib));
     ASSERT_TRUE(ConnectLibrary(state, kMainLib));
+    // The test's rule stays in memory whatever library the operations connect.
+    state.Rules.KeepLoadedRules = true;
     state.Rules.RulesArray.resize(2);
     state.Rules.RulesArray[1][RuleName] = QStringLiteral("Rule One");
   }
@@ -97,8 +99,9 @@ class FolderFixture : public LibraryFixture {
     return state.Session.LibraryObject ? state.Session.LibraryObject->Name() : QString();
   }
 
-  // Statements of a kind sent since `mark`.
-  int CountSent(size_t mark, const QString& start) {
+  // Statements of a kind sent since `mark`; "[OWNER]" in `start` stands for the schema owner.
+  int CountSent(size_t mark, QString start) {
+    start.replace(QStringLiteral("[OWNER]"), QStringLiteral("DOCSADM"));
     int count = 0;
     for (const QString& text : StatementsSince(mark))
       if (text.startsWith(start)) ++count;

@@ -21,7 +21,8 @@ void ShowBusyPointer(bool busy) {
 
 void ConnectSetupEntries(DMMain& window, SharedState& state) {
   QObject::connect(&window, &DMMain::MenuEntryClicked, &window, [&state](const QString& name) {
-    if (name == QLatin1String("MNAmbrellisSetup") && LibraryChangeAllowed(state, QStringLiteral("Setup a Library")))
+    if (name == QLatin1String("MNAmbrellisSetup") &&
+        LibraryChangeAllowed(state, QStringLiteral("Setup a Library")))
       MNAmbrellisSetup_Click(state, ShowBusyPointer);
   });
 }

@@ -28,8 +28,8 @@
 #include "mainwindow/StartupChecks.h"
 #include "mainwindow/UnattendedBoxes.h"
 #include "mainwindow/startup/CommandLine.h"
-#include "mainwindow/startup/InstanceLock.h"
 #include "mainwindow/startup/GeneralSettings.h"
+#include "mainwindow/startup/InstanceLock.h"
 #include "mainwindow/startup/StartupSettings.h"
 
 namespace amb {

@@ -46,7 +46,8 @@ bool PostToQueue(SharedState& state, int Docnumber, bool ReturnCode, int RuleNum
   // Only rows this workstation holds are changed: a twin of this SID that another workstation has
   // locked, a folder item numbered like this document, or a fresh row a trigger queued while the
   // item was worked is not the row this disposal is about.
-  const QString where = QStringLiteral(" WHERE ") + QueueItemCondition(state, Docnumber, kind) + HeldHere(state);
+  const QString where =
+      QStringLiteral(" WHERE ") + QueueItemCondition(state, Docnumber, kind) + HeldHere(state);
   const RowState row = ReadHeldRow(state, where);
   if (!row.Found) return true;
 

@@ -231,11 +231,12 @@ std::vector<QueueItem> TakeOwnRows(SharedState& state, const std::vector<QueueIt
 bool WarnWhenStationNameShortened(SharedState& state) {
   const QString station = StationName(state);
   if (station == Trim(state.Program.MachineName)) return false;
-  LogWithDash(state, QStringLiteral("Warning: The machine name %1 is longer than %2 characters; Needs_Foldering "
-                                    "rows are locked to %3")
-                         .arg(Trim(state.Program.MachineName))
-                         .arg(kStationNameWidth)
-                         .arg(station));
+  LogWithDash(state,
+              QStringLiteral("Warning: The machine name %1 is longer than %2 characters; Needs_Foldering "
+                             "rows are locked to %3")
+                  .arg(Trim(state.Program.MachineName))
+                  .arg(kStationNameWidth)
+                  .arg(station));
   return true;
 }
 

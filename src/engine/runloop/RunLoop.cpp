@@ -284,8 +284,9 @@ void RunLoop::WorkLibrary(int node, const QString& nodeText, int rememberedVerbo
              QStringLiteral("Warning: there are %1 item(s) that are in Needs_Foldering multiple times")
                  .arg(duplicates));
 
-  ShowStatus(state_, QStringLiteral("Locking Needs_Foldering rows to %1 in library %2")
-                         .arg(StationName(state_), library));
+  ShowStatus(
+      state_,
+      QStringLiteral("Locking Needs_Foldering rows to %1 in library %2").arg(StationName(state_), library));
   WriteLog(state_, DashLine());
   MonitorHeartbeat(state_);
   BatchOptions batch;
@@ -402,7 +403,7 @@ bool RunLoop::HandOnSafely(const QueueItem& item, const QString& library) {
   ++state_.Run.LibraryErrorsCount;
   LogError(state_, 0,
            item.Kind() == QueueItemKind::FolderItem ? QStringLiteral("ProcessFolderItem")
-                                                     : QStringLiteral("ProcessDocument"),
+                                                    : QStringLiteral("ProcessDocument"),
            failure.isEmpty() ? QStringLiteral("Item #%1 failed").arg(item.Sid)
                              : QStringLiteral("Item #%1 failed: %2").arg(QString::number(item.Sid), failure));
   return false;

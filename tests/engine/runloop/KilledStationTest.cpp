@@ -116,15 +116,18 @@ TEST_P(KilledStationTest, EveryDocumentIsHandedOverAndOnlyTheOneInHandAtAKillTwi
         << it.key().toStdString() << " was handed over twice though no killed station held it";
   }
   for (int sid = 1; sid <= kDocuments; ++sid)
-    EXPECT_TRUE(handed.contains(QStringLiteral("D %1").arg(sid))) << "document " << sid << " never handed over";
+    EXPECT_TRUE(handed.contains(QStringLiteral("D %1").arg(sid)))
+        << "document " << sid << " never handed over";
   EXPECT_LE(twice.size(), kills) << "more than the document in hand per kill";
-  EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")), QStringLiteral("0"));
+  EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")),
+            QStringLiteral("0"));
   RecordProperty("kills", kills);
   RecordProperty("rows_held_at_kills", heldRowsAtKills);
   RecordProperty("handed_over_twice", static_cast<int>(twice.size()));
-  std::printf("[ counts   ] %d kills; the killed station held %d rows in all when it died; %lld documents "
-              "handed over twice: %s\n",
-              kills, heldRowsAtKills, static_cast<long long>(twice.size()), qPrintable(twice.join(u',')));
+  std::printf(
+      "[ counts   ] %d kills; the killed station held %d rows in all when it died; %lld documents "
+      "handed over twice: %s\n",
+      kills, heldRowsAtKills, static_cast<long long>(twice.size()), qPrintable(twice.join(u',')));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, KilledStationTest, ::testing::Values(Engine::SqlServer, Engine::Oracle),

@@ -402,7 +402,8 @@ TEST_F(RunLoopTest, ADocumentThatThrowsIsOneFailedAttemptOfThatDocumentAlone) {
     EXPECT_EQ(state.Run.ErrorsCount, 1);
     EXPECT_EQ(ui.texts[QStringLiteral("LabelErrors")], QStringLiteral("1"));
     // "Retry Count" 3: the third failure gives the document up.
-    EXPECT_EQ(QueueText(kMain), run < 3 ? QStringList{QStringLiteral("2:PROFILE:0::%1").arg(run)} : QStringList{});
+    EXPECT_EQ(QueueText(kMain),
+              run < 3 ? QStringList{QStringLiteral("2:PROFILE:0::%1").arg(run)} : QStringList{});
   }
   EXPECT_EQ(Handed(), QStringList({"document 1", "document 2", "document 3", "document 2", "document 2"}));
 }

@@ -13,7 +13,8 @@ using amb::test::kMain;
 namespace {
 
 const QString kLongHost = QStringLiteral("ip-10-0-113-27.eu-central-1.compute.internal");  // 44 characters
-const QString kLongTwin = QStringLiteral("ip-10-0-113-27.eu-central-1.compute.internax");  // differs at the end
+const QString kLongTwin =
+    QStringLiteral("ip-10-0-113-27.eu-central-1.compute.internax");  // differs at the end
 
 TEST(QueueStationNameTest, NamesAreFittedToTheColumnStablyAndDistinctly) {
   struct Case {
@@ -59,7 +60,8 @@ class LongHostNameTest : public test::QueueFixture, public ::testing::WithParamI
   }
   QStringList Taken() {
     QStringList sids;
-    for (const QueueItem& item : TakeOwnRows(state, ReadLockedRows(state, false))) sids << QString::number(item.Sid);
+    for (const QueueItem& item : TakeOwnRows(state, ReadLockedRows(state, false)))
+      sids << QString::number(item.Sid);
     return sids;
   }
 };
@@ -81,11 +83,13 @@ TEST_P(LongHostNameTest, ALongHostLocksWorksAndDisposesOfItsRows) {
   const QStringList twins = Taken();
   ASSERT_EQ(twins.size(), 2);
   for (const QString& sid : twins) EXPECT_FALSE(mine.contains(sid)) << sid.toStdString();
-  EXPECT_EQ(CheckRowOwner(state, {mine[0].toInt(), QStringLiteral("PROFILE"), {}}).Owner, RowOwner::OtherStation);
+  EXPECT_EQ(CheckRowOwner(state, {mine[0].toInt(), QStringLiteral("PROFILE"), {}}).Owner,
+            RowOwner::OtherStation);
 
   state.Program.MachineName = kLongHost;
   for (const QString& sid : mine) PostToQueue(state, sid.toInt(), true, 0);
-  EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")), QStringLiteral("2"));
+  EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")),
+            QStringLiteral("2"));
   ReleaseStaleLocks(state);
   EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING WHERE STATUS = -1")),
             QStringLiteral("2"))

@@ -169,8 +169,14 @@ int LockBatch(SharedState& state, const BatchOptions& options) {
                 QStringLiteral(" ORDER BY RETRY_COUNT ASC, TABLE_NAME, SID ") +
                 Direction(options.Descending) + QStringLiteral(") AND ") + condition;
   }
-  const int locked = Change(state, statement);
-  if (SqlFailed(state)) LogLockFailure(state);
+  if (!RunSQL(state, statement)) return 0;
+  if (SqlFailed(state)) {
+    LogLockFailure(state);
+    ReleaseSqlResults(state);
+    return 0;
+  }
+  const int locked = state.Session.SQLObject->RowsAffected();
+  ReleaseSqlResults(state);
   return locked;
 }
 

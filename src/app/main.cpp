@@ -17,6 +17,7 @@
 #include "mainwindow/SetupMenuEntries.h"
 #include "mainwindow/StartupSequence.h"
 #include "mainwindow/startup/CommandLine.h"
+#include "mainwindow/startup/InstanceLock.h"
 #include "platform/dmsim/Simulator.h"
 #include "platform/host/CredentialStore.h"
 #include "platform/host/DesktopViewers.h"
@@ -68,8 +69,10 @@ int main(int argc, char** argv) {
   amb::ConnectRulesTree(window, state);
   amb::ConnectRulesAndMonitorEntries(window, state);
   amb::ConnectExitAndCancel(window, state);
-  amb::StartupServices services{environment, launcher};
-  if (!amb::RunStartupSequence(window, state, services, app.arguments().mid(1))) return 1;
+  amb::InstanceLock instance;
+  amb::StartupServices services{environment, launcher, &instance};
+  if (!amb::RunStartupSequence(window, state, services, app.arguments().mid(1)))
+    return state.Session.ExitCode != 0 ? state.Session.ExitCode : 1;
 
   // A run started by "/G" ends the program itself when "/X" is given; "/X" without a run ends it
   // as soon as it has started.

@@ -153,6 +153,7 @@ struct SharedState {
     bool MonitorLinkArmed = false;
     bool ScreenLocked = false;
     bool RunFlag = false;
+    bool RunInProgress = false;  // Go's run, from its first step to its end: the library must not change
     bool CancelFlag = false;
     int AddedDocsCount = 0;
     int AddedFoldersCount = 0;

@@ -4,6 +4,7 @@
 
 #include "common/rules/RulesExchangeFile.h"
 #include "mainwindow/DMMain.h"
+#include "mainwindow/LibraryChangeGuard.h"
 #include "mainwindow/MonitorSqlLogin.h"
 
 namespace amb {
@@ -25,7 +26,7 @@ void ConnectRulesAndMonitorEntries(DMMain& window, SharedState& state) {
     if (name == QLatin1String("MNAmbrellisExportToFile")) {
       MNAmbrellisExportToFile_Click(state);
     } else if (name == QLatin1String("MNAmbrellisImportFromFile")) {
-      MNAmbrellisImportFromFile_Click(state);
+      if (LibraryChangeAllowed(state, QStringLiteral("Import Rules"))) MNAmbrellisImportFromFile_Click(state);
     } else if (name == QLatin1String("MNTrelMonitorDOCSADM")) {
       const BusyPointer busy;
       MNTrelMonitorDOCSADM_Click(state);

@@ -19,6 +19,7 @@
 #include "common/library/SessionGuard.h"
 #include "common/rules/RuleRecord.h"
 #include "mainwindow/DMMain.h"
+#include "mainwindow/LibraryChangeGuard.h"
 
 namespace amb {
 
@@ -311,7 +312,7 @@ void ConnectRulesTree(DMMain& window, SharedState& state) {
     if (name == QLatin1String("MNDeselectAll")) MNDeselectAll_Click(*w, *s);
   });
   QObject::connect(w, &DMMain::LibraryEntryClicked, w, [w, s](int index) {
-    if (!s->Run.RunFlag) MNLibList_Click(*w, *s, index);
+    if (LibraryChangeAllowed(*s, QStringLiteral("Switching the library"))) MNLibList_Click(*w, *s, index);
   });
   QObject::connect(w, &DMMain::LabelLibraryNameMouseUp, w, [w](Qt::MouseButton button, const QPoint& at) {
     LabelLibraryName_MouseUp(*w, button, at);

@@ -47,9 +47,9 @@ void MNLibList_Click(DMMain& window, SharedState& state, int index);
 void LabelLibraryName_MouseUp(DMMain& window, Qt::MouseButton button, const QPoint& globalPos);
 
 // Connects the tree, its pop-up, the Libraries menu and the library-name label to the handlers
-// above. While a run or a long operation is active (RunFlag) the user's expanding of a library
-// node and the Libraries menu are refused: both would connect other libraries under the running
-// work.
+// above. While a run or a long operation is active the user's expanding of a library node and the
+// Libraries menu are refused (the menu with a box saying so): both would connect other libraries
+// under the running work.
 void ConnectRulesTree(DMMain& window, SharedState& state);
 
 }  // namespace amb

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "mainwindow/DMMain.h"
+#include "mainwindow/LibraryChangeGuard.h"
 #include "setup/LibrarySetup.h"
 
 namespace amb {
@@ -20,7 +21,9 @@ void ShowBusyPointer(bool busy) {
 
 void ConnectSetupEntries(DMMain& window, SharedState& state) {
   QObject::connect(&window, &DMMain::MenuEntryClicked, &window, [&state](const QString& name) {
-    if (name == QLatin1String("MNAmbrellisSetup")) MNAmbrellisSetup_Click(state, ShowBusyPointer);
+    if (name == QLatin1String("MNAmbrellisSetup") &&
+        LibraryChangeAllowed(state, QStringLiteral("Setup a Library")))
+      MNAmbrellisSetup_Click(state, ShowBusyPointer);
   });
 }
 

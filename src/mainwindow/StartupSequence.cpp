@@ -29,6 +29,7 @@
 #include "mainwindow/UnattendedBoxes.h"
 #include "mainwindow/startup/CommandLine.h"
 #include "mainwindow/startup/GeneralSettings.h"
+#include "mainwindow/startup/InstanceLock.h"
 #include "mainwindow/startup/StartupSettings.h"
 
 namespace amb {
@@ -63,8 +64,7 @@ void PlaceWindow(DMMain& window, const SharedState& state) {
 
 // "/P" removes the file named by the setting itself; the dated files are left alone. A file that
 // is there and cannot be removed stops the start.
-StepResult FindLogFileAndPurge(DMMain& window, SharedState& state, StartupServices& services) {
-  window.ButtonLogDir->setToolTip(FindLogFile(state, services.environment));
+StepResult PurgeLogFile(SharedState& state) {
   if (!HasSwitch(state.Program.CommandLine, QStringLiteral("/P")) ||
       !QFileInfo(state.Program.LogFilePath).isFile())
     return std::nullopt;
@@ -147,6 +147,7 @@ class Startup {
     StepResult failure;
     try {
       failure = Prepare();
+      if (anotherCopyRunning_) return RefuseSecondCopy();
       if (!failure) {
         sessionStarted = StartFusion(state_);
         if (sessionStarted) failure = BuildSessionViews();
@@ -183,7 +184,14 @@ class Startup {
     PlaceWindow(window_, state_);
     Status(window_, QStringLiteral("Getting Command Line Parameters"));
     state_.Program.CommandLine = CommandLineText(arguments_);
-    if (StepResult failure = FindLogFileAndPurge(window_, state_, services_)) return failure;
+    window_.ButtonLogDir->setToolTip(FindLogFile(state_, services_.environment));
+    // Before anything of the running copy's is touched: its log, its options, its queues.
+    if (services_.instance && state_.Settings &&
+        !services_.instance->Acquire(state_.Settings->Folder(), state_.Program.MachineName)) {
+      anotherCopyRunning_ = true;
+      return std::nullopt;
+    }
+    if (StepResult failure = PurgeLogFile(state_)) return failure;
     Status(window_, QStringLiteral("Retrieving basic configuration settings"));
     LoadRunOptions(state_);
     state_.Session.RunOptionsLoaded = true;
@@ -268,11 +276,29 @@ class Startup {
     return false;
   }
 
+  // Another copy runs for this user and machine: this one says so and ends at once, without the
+  // program end, which would save this copy's empty window state over the running copy's settings.
+  bool RefuseSecondCopy() {
+    const QString text = QStringLiteral(
+                             "Error: %1 is already running for this user on this machine - this copy "
+                             "ends now (lock file %2)")
+                             .arg(kProductName, services_.instance->Path());
+    LogWithDash(state_, text);
+    ShowMessage(state_, text, BoxIcon::Critical);
+    CloseSplash(splash_);
+    window_.SetStatusWindow(&window_);
+    window_.SetBusyPointer(false);
+    state_.Session.ExitCode = kAnotherCopyRunningExitCode;
+    if (state_.Session.EndProcess) state_.Session.EndProcess(state_.Session.ExitCode);
+    return false;
+  }
+
   DMMain& window_;
   SharedState& state_;
   StartupServices& services_;
   const QStringList& arguments_;
   QPointer<SplashWindow> splash_;
+  bool anotherCopyRunning_ = false;
 };
 
 }  // namespace

@@ -13,10 +13,17 @@ namespace amb {
 class DMMain;
 struct SharedState;
 
+class InstanceLock;
+
 struct StartupServices {
   host::Environment& environment;
   host::ProgramLauncher& launcher;
+  // Refuses a second running copy for this user and machine; none: no such check.
+  InstanceLock* instance = nullptr;
 };
+
+// The exit code of a copy refused because another one runs for this user and machine.
+constexpr int kAnotherCopyRunningExitCode = 2;
 
 // Runs the start-up on the hidden main window; true when the window is shown and ready (and any run
 // that "/G" started has returned). False only where ending the process is left to the caller.

@@ -15,26 +15,15 @@ constexpr int kRetryCeiling = 999;  // attempts allowed when "Retry Count" is 0
 struct RowState {
   bool Found = false;
   int Status = 0;
-  bool Mine = false;
 };
 
-// The item's row as it stands; when it is queued more than once, the row this workstation holds
-// decides, else the first one read.
-RowState ReadRow(SharedState& state, const QString& item) {
+// The row of the item that this workstation holds; a row of the item that is free or another
+// workstation's is none of the disposal's business.
+RowState ReadHeldRow(SharedState& state, const QString& where) {
   RowState row;
-  RunSQL(state, QStringLiteral("SELECT STATUS, LOCKED_BY FROM [OWNER].NEEDS_FOLDERING WHERE ") + item);
-  const int count = state.Session.SQLObject && !SqlFailed(state) ? state.Session.SQLObject->RowCount() : 0;
-  const QString mine = state.Program.MachineName.toUpper();
-  for (int i = 0; i < count; ++i) {
-    if (i > 0 && SqlNextRow(state) == 0) break;
-    const bool held = SqlValue(state, 2).toUpper() == mine;
-    if (i == 0 || held) {
-      row.Found = true;
-      row.Status = ClampToInt(SqlNumber(state, 1));
-      row.Mine = held;
-    }
-    if (held) break;
-  }
+  RunSQL(state, QStringLiteral("SELECT STATUS FROM [OWNER].NEEDS_FOLDERING") + where);
+  row.Found = state.Session.SQLObject && !SqlFailed(state) && state.Session.SQLObject->RowCount() > 0;
+  if (row.Found) row.Status = ClampToInt(SqlNumber(state, 1));
   ReleaseSqlResults(state);
   return row;
 }
@@ -54,11 +43,12 @@ bool PostToQueue(SharedState& state, int Docnumber, bool ReturnCode, int RuleNum
                       .arg(ReturnCode ? -1 : 0));
   WriteLog(state, DashLine());
 
-  // Only rows that no other workstation holds are changed: a twin of this SID that another
-  // workstation has locked, or a folder item numbered like this document, is not this item's row.
-  const QString item = QueueItemCondition(state, Docnumber, kind);
-  const QString where = QStringLiteral(" WHERE ") + item + NotHeldElsewhere(state);
-  const RowState row = ReadRow(state, item);
+  // Only rows this workstation holds are changed: a twin of this SID that another workstation has
+  // locked, a folder item numbered like this document, or a fresh row a trigger queued while the
+  // item was worked is not the row this disposal is about.
+  const QString where =
+      QStringLiteral(" WHERE ") + QueueItemCondition(state, Docnumber, kind) + HeldHere(state);
+  const RowState row = ReadHeldRow(state, where);
   if (!row.Found) return true;
 
   QString release;
@@ -66,12 +56,12 @@ bool PostToQueue(SharedState& state, int Docnumber, bool ReturnCode, int RuleNum
   if (!state.Library.QueueLockTimeColumn.isEmpty()) release += QStringLiteral(", LOCK_TIME = NULL");
   const QString deletion = QStringLiteral("DELETE FROM [OWNER].NEEDS_FOLDERING") + where;
 
-  if (row.Mine && (row.Status == 9 || (row.Status == 8 && RuleNumber < 0))) {
+  if (row.Status == 9 || (row.Status == 8 && RuleNumber < 0)) {
     Change(state, deletion);
     return true;
   }
   if (ReturnCode || state.Run.FilingDeferred) {
-    if (row.Mine && (row.Status == 8 || state.Run.FilingDeferred)) {
+    if (row.Status == 8 || state.Run.FilingDeferred) {
       Change(state, QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET LOCKED_BY = '', STATUS = 0") +
                         release + where);
     } else {
@@ -94,7 +84,8 @@ bool PostToQueue(SharedState& state, int Docnumber, bool ReturnCode, int RuleNum
   }
   if (allowed > attempts || (allowed <= 0 && attempts < kRetryCeiling)) {
     Change(state,
-           QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET RETRY_COUNT = RETRY_COUNT + 1, LOCKED_BY = '', "
+           QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET RETRY_COUNT = COALESCE(RETRY_COUNT, 0) + 1, "
+                          "LOCKED_BY = '', "
                           "STATUS = 0") +
                release + where);
   } else {

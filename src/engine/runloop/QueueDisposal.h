@@ -11,7 +11,8 @@ struct SharedState;
 
 // Docnumber: the row's SID (a document number, or a folder item's id with kind FolderItem).
 // ReturnCode: the item is finished. RuleNumber: 0 from the run; below 0 lets a claimed row (status 8)
-// of this workstation go at once. Rows another workstation holds are left alone. Every row changed
+// of this workstation go at once. Only rows this workstation holds (locked to it with STATUS -1, 8
+// or 9) are changed; free rows and rows another workstation holds are left alone. Every row changed
 // counts in NFRowsCount. Always true.
 bool PostToQueue(SharedState& state, int Docnumber, bool ReturnCode, int RuleNumber,
                  QueueItemKind kind = QueueItemKind::Document);

@@ -1,12 +1,54 @@
 #include "engine/runloop/QueueItem.h"
 
+#include <QCryptographicHash>
+
 #include "common/SharedState.h"
 #include "common/sql/SqlLiterals.h"
 
 namespace amb {
 
+namespace {
+
+constexpr int kHashDigits = 8;
+
+// The longest beginning of `text` whose UTF-8 form takes at most `bytes` bytes; a character is
+// never cut in half.
+QString LeadingBytes(const QString& text, int bytes) {
+  QString kept;
+  int used = 0;
+  for (int i = 0; i < text.size(); ++i) {
+    const int width = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    const QString character = text.mid(i, width);
+    used += static_cast<int>(character.toUtf8().size());
+    if (used > bytes) break;
+    kept += character;
+    i += width - 1;
+  }
+  return kept;
+}
+
+}  // namespace
+
+QString QueueStationName(const QString& machineName) {
+  // The name as the literal stores it: FixSQLText trims it and turns line breaks to blanks.
+  QString name = machineName.trimmed();
+  name.replace(u'\r', u' ').replace(u'\n', u' ');
+  if (name.toUtf8().size() <= kStationNameWidth) return name;
+  const QByteArray hash = QCryptographicHash::hash(name.toUpper().toUtf8(), QCryptographicHash::Sha1);
+  const QString tail = u'~' + QString::fromLatin1(hash.toHex().left(kHashDigits)).toUpper();
+  return LeadingBytes(name, kStationNameWidth - static_cast<int>(tail.size())).trimmed() + tail;
+}
+
+QString StationName(const SharedState& state) {
+  return QueueStationName(state.Program.MachineName);
+}
+
 QString MachineLiteral(const SharedState& state) {
-  return FixSQLText(state.Program.MachineName);
+  return FixSQLText(StationName(state));
+}
+
+bool HeldByThisStation(const SharedState& state, const QString& lockedBy) {
+  return !lockedBy.isEmpty() && lockedBy.toUpper() == StationName(state).toUpper();
 }
 
 QString QueueItemCondition(const SharedState& state, int sid, QueueItemKind kind) {
@@ -16,9 +58,8 @@ QString QueueItemCondition(const SharedState& state, int sid, QueueItemKind kind
   return condition + QStringLiteral(" AND (TABLE_NAME IS NULL OR TABLE_NAME = '' OR TABLE_NAME = 'PROFILE')");
 }
 
-QString NotHeldElsewhere(const SharedState& state) {
-  return QStringLiteral(" AND (LOCKED_BY = '%1' OR LOCKED_BY = '' OR LOCKED_BY IS NULL)")
-      .arg(MachineLiteral(state));
+QString HeldHere(const SharedState& state) {
+  return QStringLiteral(" AND LOCKED_BY = '%1' AND STATUS IN (-1, 8, 9)").arg(MachineLiteral(state));
 }
 
 bool IsGarrodenClient(const SharedState& state) {

@@ -65,6 +65,13 @@ QString LockCondition(const SharedState& state, bool folderItems) {
              "0))");
 }
 
+// Without a batch lock the station does nothing at all, so its failure is logged as an error.
+void LogLockFailure(SharedState& state) {
+  const QString reason = state.Session.SQLObject ? state.Session.SQLObject->ErrorText() : QString();
+  LogWithDash(state, QStringLiteral("Error: Unable to lock Needs_Foldering rows to %1 (%2)")
+                         .arg(StationName(state), reason));
+}
+
 }  // namespace
 
 void RemoveTransferredItems(SharedState& state, const QString& library, bool processFolderItems) {
@@ -162,7 +169,15 @@ int LockBatch(SharedState& state, const BatchOptions& options) {
                 QStringLiteral(" ORDER BY RETRY_COUNT ASC, TABLE_NAME, SID ") +
                 Direction(options.Descending) + QStringLiteral(") AND ") + condition;
   }
-  return Change(state, statement);
+  if (!RunSQL(state, statement)) return 0;
+  if (SqlFailed(state)) {
+    LogLockFailure(state);
+    ReleaseSqlResults(state);
+    return 0;
+  }
+  const int locked = state.Session.SQLObject->RowsAffected();
+  ReleaseSqlResults(state);
+  return locked;
 }
 
 int CountLockedItems(SharedState& state) {
@@ -204,12 +219,11 @@ std::vector<QueueItem> ReadLockedRows(SharedState& state, bool descending) {
 }
 
 std::vector<QueueItem> TakeOwnRows(SharedState& state, const std::vector<QueueItem>& rows) {
-  const QString mine = state.Program.MachineName.toUpper();
   std::vector<QueueItem> taken;
   taken.reserve(rows.size());
   for (const QueueItem& row : rows) {
     if (row.Sid == 0) continue;
-    if (row.LockedBy.toUpper() == mine) {
+    if (HeldByThisStation(state, row.LockedBy)) {
       taken.push_back(row);
     } else {
       WriteLog(
@@ -220,17 +234,40 @@ std::vector<QueueItem> TakeOwnRows(SharedState& state, const std::vector<QueueIt
   return taken;
 }
 
+bool WarnWhenStationNameShortened(SharedState& state) {
+  const QString station = StationName(state);
+  if (station == Trim(state.Program.MachineName)) return false;
+  LogWithDash(state,
+              QStringLiteral("Warning: The machine name %1 is longer than %2 characters; Needs_Foldering "
+                             "rows are locked to %3")
+                  .arg(Trim(state.Program.MachineName))
+                  .arg(kStationNameWidth)
+                  .arg(station));
+  return true;
+}
+
 OwnerCheck CheckRowOwner(SharedState& state, const QueueItem& item) {
-  RunSQL(state, QStringLiteral("SELECT LOCKED_BY FROM [OWNER].NEEDS_FOLDERING WHERE ") +
+  RunSQL(state, QStringLiteral("SELECT LOCKED_BY, STATUS FROM [OWNER].NEEDS_FOLDERING WHERE ") +
                     QueueItemCondition(state, item.Sid, item.Kind()));
+  const int count = state.Session.SQLObject && !SqlFailed(state) ? state.Session.SQLObject->RowCount() : 0;
   OwnerCheck check;
-  check.Holder = SqlValue(state);
-  const int rows = state.Session.SQLObject && !SqlFailed(state) ? state.Session.SQLObject->RowCount() : 0;
+  bool mine = false;
+  for (int i = 0; i < count && !mine; ++i) {
+    if (i > 0 && SqlNextRow(state) == 0) break;
+    const QString holder = Trim(SqlValue(state, 1));
+    if (HeldByThisStation(state, holder)) {
+      mine = ClampToInt(SqlNumber(state, 2)) == -1;
+    } else if (!holder.isEmpty() && check.Holder.isEmpty()) {
+      check.Holder = holder;
+    }
+  }
   ReleaseSqlResults(state);
-  if (!check.Holder.isEmpty() && check.Holder.toUpper() != state.Program.MachineName.toUpper()) {
+  if (mine) {
+    check.Owner = RowOwner::ThisStation;
+  } else if (!check.Holder.isEmpty()) {
     check.Owner = RowOwner::OtherStation;
   } else {
-    check.Owner = rows > 0 ? RowOwner::ThisStation : RowOwner::Gone;
+    check.Owner = count > 0 ? RowOwner::NoOne : RowOwner::Gone;
   }
   return check;
 }

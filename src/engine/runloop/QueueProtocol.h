@@ -37,7 +37,8 @@ struct BatchOptions {
   int BatchSize = 0;         // at most this many items; 0 or less takes every waiting row
 };
 
-// Locks one batch of waiting rows to this workstation in one statement; the rows locked.
+// Locks one batch of waiting rows to this workstation in one statement; the rows locked. A failing
+// lock is always logged, whatever the logging level, since it stops all queue work of the station.
 int LockBatch(SharedState& state, const BatchOptions& options);
 
 // The distinct items (SIDs) this workstation holds in its batch.
@@ -51,12 +52,18 @@ std::vector<QueueItem> ReadLockedRows(SharedState& state, bool descending);
 // another workstation is logged and passed over.
 std::vector<QueueItem> TakeOwnRows(SharedState& state, const std::vector<QueueItem>& rows);
 
-enum class RowOwner { ThisStation, OtherStation, Gone };
+// Logs a warning when this workstation's name had to be shortened to fit the queue's columns; true
+// when it was. The run asks once per run.
+bool WarnWhenStationNameShortened(SharedState& state);
+
+enum class RowOwner { ThisStation, OtherStation, NoOne, Gone };
 struct OwnerCheck {
   RowOwner Owner = RowOwner::Gone;
   QString Holder;
 };
-// Who holds the item's row now; a free row counts as this workstation's.
+// Who holds the item's row now. Only a row locked to this workstation in a batch (STATUS -1) is
+// this workstation's; a free row (one a trigger queued again meanwhile) is no one's and waits for a
+// later batch.
 OwnerCheck CheckRowOwner(SharedState& state, const QueueItem& item);
 
 struct FolderItemRow {

@@ -1,7 +1,6 @@
 #include "engine/runloop/RunLoop.h"
 
 #include <QDateTime>
-#include <QThread>
 #include <exception>
 
 #include "common/Log.h"
@@ -49,7 +48,7 @@ void RunLoop::Sleep(int milliseconds) {
   if (hooks_.Sleep) {
     hooks_.Sleep(milliseconds);
   } else {
-    QThread::msleep(static_cast<unsigned long>(milliseconds));
+    WaitInEventLoop(milliseconds);
   }
 }
 
@@ -60,6 +59,12 @@ void RunLoop::Button_Go_Click() {
     ShowBox(kLibraryObjectMissing, BoxIcon::Critical);
     return;
   }
+  // Commands that would change the library under the run refuse while this lasts.
+  struct InProgress {
+    bool& flag;
+    explicit InProgress(bool& f) : flag(f) { flag = true; }
+    ~InProgress() { flag = false; }
+  } inProgress(state_.Run.RunInProgress);
   try {
     switch (StartRun()) {
       case Next::CommonEnd:
@@ -93,6 +98,7 @@ RunLoop::Next RunLoop::StartRun() {
   startLibrary_.clear();
   searchFlags_ = SearchFlags{};
   totalSeconds_ = 0;
+  stationNameChecked_ = false;
   if (!QueueCleanupListBuilt) BuildQueueCleanupList();
 
   UiPort& ui = *state_.Ui;
@@ -253,6 +259,10 @@ void RunLoop::WorkLibrary(int node, const QString& nodeText, int rememberedVerbo
   ui.SetCheckValue(kVerbose, 0);
   if (state_.Program.MachineName.isEmpty())
     state_.Program.MachineName = state_.Session.LibraryObject->UserId();
+  if (!stationNameChecked_) {
+    stationNameChecked_ = true;
+    WarnWhenStationNameShortened(state_);
+  }
   const bool clientLibrary = IsClientLibrary(state_, library);
   const bool folderItemsTicked = ui.CheckValue(QStringLiteral("CheckProcessFolderItems")) == 1;
   int cleanupRow = 0;
@@ -264,7 +274,7 @@ void RunLoop::WorkLibrary(int node, const QString& nodeText, int rememberedVerbo
   if (CountWaitingWork(state_, folderItemsTicked) == 0) return;
 
   ui.SetStatusText(QStringLiteral("Unlocking Needs_Foldering rows (if any) assigned to ") +
-                   state_.Program.MachineName);
+                   StationName(state_));
   MonitorHeartbeat(state_);
   ReleaseStaleLocks(state_);
   const int duplicates = CountDuplicateItems(state_);
@@ -274,8 +284,9 @@ void RunLoop::WorkLibrary(int node, const QString& nodeText, int rememberedVerbo
              QStringLiteral("Warning: there are %1 item(s) that are in Needs_Foldering multiple times")
                  .arg(duplicates));
 
-  ShowStatus(state_, QStringLiteral("Locking Needs_Foldering rows to %1 in library %2")
-                         .arg(state_.Program.MachineName, library));
+  ShowStatus(
+      state_,
+      QStringLiteral("Locking Needs_Foldering rows to %1 in library %2").arg(StationName(state_), library));
   WriteLog(state_, DashLine());
   MonitorHeartbeat(state_);
   BatchOptions batch;
@@ -354,8 +365,11 @@ void RunLoop::WorkRow(int k, const QueueItem& item, const QString& library) {
   } else if (owner.Owner == RowOwner::Gone) {
     LogWithDash(state_,
                 QStringLiteral("Document #%1 no longer exists in the Needs_Foldering table").arg(item.Sid));
+  } else if (owner.Owner == RowOwner::NoOne) {
+    LogWithDash(state_, QStringLiteral("Document #%1 is no longer locked to %2 - it waits for a later batch")
+                            .arg(QString::number(item.Sid), StationName(state_)));
   } else {
-    const bool finished = HandOn(item, library);
+    const bool finished = HandOnSafely(item, library);
     PostToQueue(state_, item.Sid, finished, 0, item.Kind());
     RestoreSearchFlags(state_, searchFlags_);
     ui.SetText(QStringLiteral("LabelNF"), QString::number(state_.Run.NFRowsCount));
@@ -372,6 +386,27 @@ void RunLoop::WorkRow(int k, const QueueItem& item, const QString& library) {
     SetTimerCaption(state_, ui.TimerCaption() + QStringLiteral(" | ") +
                                 FormatUpToTwoDecimals(state_.Run.FilingSeconds / read) +
                                 QStringLiteral(" seconds/doc."));
+}
+
+// An item whose handler fails with an exception is one failed attempt of that item alone: the
+// disposal's retry rule gives it up in the end, and the rest of the batch is worked.
+bool RunLoop::HandOnSafely(const QueueItem& item, const QString& library) {
+  QString failure;
+  try {
+    return HandOn(item, library);
+  } catch (const std::exception& e) {
+    failure = QString::fromLocal8Bit(e.what());
+  } catch (...) {
+  }
+  state_.Run.FilingDeferred = false;
+  ++state_.Run.ErrorsCount;
+  ++state_.Run.LibraryErrorsCount;
+  LogError(state_, 0,
+           item.Kind() == QueueItemKind::FolderItem ? QStringLiteral("ProcessFolderItem")
+                                                    : QStringLiteral("ProcessDocument"),
+           failure.isEmpty() ? QStringLiteral("Item #%1 failed").arg(item.Sid)
+                             : QStringLiteral("Item #%1 failed: %2").arg(QString::number(item.Sid), failure));
+  return false;
 }
 
 // The row's item handed to its handler; true when it is finished.

@@ -28,7 +28,7 @@ struct RunLoopHooks {
   std::function<void()> UnloadMainWindow;
   // Locks this workstation's screen ("Lock computer on Go!").
   std::function<void()> LockWorkStation;
-  // One wait step of the pause window and the loop delay; empty: the thread sleeps.
+  // One wait step of the pause window and the loop delay; empty: the wait runs the event loop.
   SleepStep Sleep;
   // Where "EXCLUDELIST.TXT" is read from; empty: the current directory.
   QString ExcludeListFolder;
@@ -50,6 +50,7 @@ class RunLoop {
   void WorkLibrary(int node, const QString& nodeText, int rememberedVerbose);
   void WorkBatch(const QString& library, const std::vector<QueueItem>& rows);
   void WorkRow(int k, const QueueItem& item, const QString& library);
+  bool HandOnSafely(const QueueItem& item, const QString& library);
   bool HandOn(const QueueItem& item, const QString& library);
   void EndOfNode(int rememberedVerbose);
   void EndRun();
@@ -77,6 +78,7 @@ class RunLoop {
   QString startLibrary_;
   SearchFlags searchFlags_;
   double totalSeconds_ = 0;
+  bool stationNameChecked_ = false;
 };
 
 }  // namespace amb

@@ -1,16 +1,21 @@
 #pragma once
 // The two waits of a run: the daily pause window before each pass, which keeps an unattended, looping
-// run idle during the hours and on the days the user chose, and the delay between passes. Both sleep
-// one second at a time on the user-interface thread, show what they wait for on the status line and
-// end when the user cancels.
+// run idle during the hours and on the days the user chose, and the delay between passes. Both wait
+// one second at a time in the user-interface thread's event loop, so the window stays alive and
+// answers the user meanwhile, show what they wait for on the status line and end when the user
+// cancels.
 #include <functional>
 
 namespace amb {
 
 struct SharedState;
 
-// One wait step of the given length; the program sleeps, tests move their clock.
+// One wait step of the given length; the program waits in its event loop, tests move their clock.
 using SleepStep = std::function<void(int milliseconds)>;
+
+// Waits the given time while the thread's event loop runs: timers fire, the window repaints and
+// handles its input. Without an application object the thread simply sleeps.
+void WaitInEventLoop(int milliseconds);
 
 // Holds the pass while "Enable Pause Timer" is ticked, today's node of the pause-day tree is
 // ticked and the time lies in [start, end) (a window over midnight when the start is not before the

@@ -37,7 +37,10 @@ TEST_P(QueueDisposalTest, EachCaseDeletesRequeuesOrReleasesTheRow) {
       {"failed, mine, claimed, any rule", "8", "WS1", false, false, -1, "3", 0, "gone", 1},
       {"status 9 of mine goes whatever the result", "9", "WS1", false, false, 0, "3", 0, "gone", 1},
       {"deferred, mine: waits again, no attempt counted", "-1", "WS1", false, true, 0, "3", 1, "0::1", 1},
-      {"finished, free row", "0", "", true, false, 0, "3", 0, "gone", 1},
+      // A free row is not this disposal's: a trigger queued the item again while it was worked.
+      {"finished, free row", "0", "", true, false, 0, "3", 0, "0::0", 0},
+      {"failed, free row", "0", "", false, false, 0, "3", 0, "0::0", 0},
+      {"mine, but waiting", "0", "WS1", true, false, 0, "3", 0, "0:WS1:0", 0},
       {"failed, first attempt of three", "-1", "WS1", false, false, 0, "3", 0, "0::1", 1},
       {"failed, second attempt of three", "-1", "WS1", false, false, 0, "3", 1, "0::2", 1},
       {"failed, third attempt of three", "-1", "WS1", false, false, 0, "3", 2, "gone", 1},
@@ -88,9 +91,9 @@ TEST_P(QueueDisposalTest, RetryCountThreeAllowsThreeAttempts) {
 TEST_P(QueueDisposalTest, AFolderItemNumberedLikeTheDocumentKeepsItsRow) {
   // Document 7 and folder item 7 are different items that happen to share their number.
   Queue(kMain, 7, QStringLiteral("PROFILE"), QStringLiteral("-1"), QStringLiteral("WS1"));
-  Queue(kMain, 7, QStringLiteral("FOLDER_ITEM"), QStringLiteral("0"), Free());
+  Queue(kMain, 7, QStringLiteral("FOLDER_ITEM"), QStringLiteral("-1"), QStringLiteral("WS1"));
   PostToQueue(state, 7, true, 0);
-  EXPECT_EQ(QueueText(kMain), QStringList{QStringLiteral("7:FOLDER_ITEM:0::0")});
+  EXPECT_EQ(QueueText(kMain), QStringList{QStringLiteral("7:FOLDER_ITEM:-1:WS1:0")});
   PostToQueue(state, 7, true, 0, QueueItemKind::FolderItem);
   EXPECT_TRUE(QueueText(kMain).isEmpty());
   EXPECT_EQ(state.Run.NFRowsCount, 2);
@@ -113,6 +116,22 @@ TEST_P(QueueDisposalTest, ATwinQueuedTwiceHereIsChangedTogetherButNotAnotherStat
   EXPECT_EQ(state.Run.NFRowsCount, 2);
 }
 
+TEST_P(QueueDisposalTest, TheHeldRowGoesAndTheRowATriggerQueuedAgainStays) {
+  Queue(kMain, 6, QStringLiteral("PROFILE"), QStringLiteral("-1"), QStringLiteral("WS1"));
+  Queue(kMain, 6, QStringLiteral("PROFILE"), QStringLiteral("0"), Free());
+  PostToQueue(state, 6, true, 0);
+  EXPECT_EQ(QueueText(kMain), QStringList{QStringLiteral("6:PROFILE:0::0")});
+  EXPECT_EQ(state.Run.NFRowsCount, 1);
+}
+
+TEST_P(QueueDisposalTest, AnAttemptCountedFromNothingRises) {
+  Exec(kMain, QStringLiteral("INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, STATUS, LOCKED_BY, "
+                             "RETRY_COUNT) VALUES (5, 'PROFILE', -1, 'WS1', NULL)"));
+  ui.texts[QStringLiteral("TextRetryCount")] = QStringLiteral("3");
+  PostToQueue(state, 5, false, 0);
+  EXPECT_EQ(QueueText(kMain), QStringList{QStringLiteral("5:PROFILE:0::1")});
+}
+
 TEST_P(QueueDisposalTest, WithoutTheOptionalColumnsNoneIsNamed) {
   state.Library.QueueMachineNameColumn.clear();
   state.Library.QueueLockTimeColumn.clear();
@@ -121,8 +140,8 @@ TEST_P(QueueDisposalTest, WithoutTheOptionalColumnsNoneIsNamed) {
   PostToQueue(state, 5, false, 0);
   const QString statements = StatementsSince(mark).join(u'\n');
   EXPECT_TRUE(
-      statements.contains(QStringLiteral("SET RETRY_COUNT = RETRY_COUNT + 1, LOCKED_BY = '', STATUS = 0 "
-                                         "WHERE SID = 5")))
+      statements.contains(QStringLiteral("SET RETRY_COUNT = COALESCE(RETRY_COUNT, 0) + 1, LOCKED_BY = '', "
+                                         "STATUS = 0 WHERE SID = 5")))
       << statements.toStdString();
   EXPECT_FALSE(statements.contains(QStringLiteral("MACHINE_NAME")));
   EXPECT_FALSE(statements.contains(QStringLiteral("LOCK_TIME")));

@@ -111,6 +111,42 @@ TEST_P(QueueProtocolTest, TheOwnerCheckReadsTheItemsOwnRow) {
             RowOwner::Gone);
 }
 
+TEST_P(QueueProtocolTest, OnlyARowLockedHereInABatchIsThisStations) {
+  struct Row {
+    const char* status;
+    const char* holder;  // "" free
+  };
+  struct Case {
+    const char* name;
+    std::vector<Row> rows;
+    RowOwner owner;
+  } cases[] = {
+      {"locked here in a batch", {{"-1", "WS1"}}, RowOwner::ThisStation},
+      {"locked here, holder in other case", {{"-1", "ws1"}}, RowOwner::ThisStation},
+      {"queued again by a trigger: free", {{"0", ""}}, RowOwner::NoOne},
+      {"free with a NULL status", {{nullptr, ""}}, RowOwner::NoOne},
+      {"claimed here for a rule, not in the batch", {{"8", "WS1"}}, RowOwner::NoOne},
+      {"locked here, and a fresh twin", {{"0", ""}, {"-1", "WS1"}}, RowOwner::ThisStation},
+      {"taken by another station", {{"-1", "OTHERPC"}}, RowOwner::OtherStation},
+      {"another station's, and a fresh twin", {{"0", ""}, {"-1", "OTHERPC"}}, RowOwner::OtherStation},
+      {"gone", {}, RowOwner::Gone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING"));
+    for (const Row& r : c.rows) {
+      const QString holder = QString::fromLatin1(r.holder);
+      Queue(kMain, 4, QStringLiteral("PROFILE"), r.status ? QString::fromLatin1(r.status) : QString(),
+            holder.isEmpty() ? Free() : holder);
+    }
+    const OwnerCheck check = CheckRowOwner(state, {4, QStringLiteral("PROFILE"), QStringLiteral("WS1")});
+    EXPECT_EQ(check.Owner, c.owner);
+    if (c.owner == RowOwner::OtherStation) {
+      EXPECT_EQ(check.Holder, QStringLiteral("OTHERPC"));
+    }
+  }
+}
+
 TEST_P(QueueProtocolTest, StaleLocksOfThisStationAreReleasedOthersKept) {
   Queue(kMain, 1, QStringLiteral("PROFILE"), QStringLiteral("-1"), QStringLiteral("WS1"));
   Queue(kMain, 2, QStringLiteral("PROFILE"), QStringLiteral("8"), QStringLiteral("WS1"));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTimer>
 #include <stdexcept>
 
 #include "RunLoopFixture.h"
@@ -369,20 +370,99 @@ TEST_F(RunLoopTest, TheMonitorSeesTheLibraryWhileItsBatchIsWorked) {
 
 TEST_F(RunLoopTest, AFailureOutsideTheQueueEndsTheRunInOrder) {
   MainLibraryWithQueuedDocuments(2);
-  pipeline.during = [](SharedState&, int) { throw std::runtime_error("profile object lost"); };
+  hooks.ExpandLibraryNode = [](int) { throw std::runtime_error("libraries tree lost"); };
   dialogs.Expect(BoxAnswer::Ok);
   Go();
   ASSERT_EQ(dialogs.boxes.size(), 1u);
   EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("Error!"));
-  EXPECT_TRUE(LogText().contains(QStringLiteral("profile object lost")));
+  EXPECT_TRUE(LogText().contains(QStringLiteral("libraries tree lost")));
   EXPECT_FALSE(state.Run.RunFlag);
   EXPECT_EQ(Setting(QStringLiteral("IsRunning")), QStringLiteral("0"));
   EXPECT_TRUE(ui.controlEnabled[QStringLiteral("Button_Go")]);
-  // The rows it held wait for this station's next pass, which releases and takes them again.
+  hooks.ExpandLibraryNode = nullptr;
+  run.reset();
+  Go();
+  EXPECT_EQ(Handed(), QStringList({"document 1", "document 2"}));
+  EXPECT_TRUE(QueueText(kMain).isEmpty());
+}
+
+TEST_F(RunLoopTest, ADocumentThatThrowsIsOneFailedAttemptOfThatDocumentAlone) {
+  MainLibraryWithQueuedDocuments(3);
+  Exec(kMain, QStringLiteral("UPDATE DOCSADM.NEEDS_FOLDERING SET RETRY_COUNT = NULL WHERE SID = 2"));
+  pipeline.during = [](SharedState& s, int number) {
+    if (number != 2) return;
+    s.Run.FilingDeferred = true;  // whatever it had set before it failed
+    throw std::runtime_error("poison document");
+  };
+  for (int run = 1; run <= 3; ++run) {
+    SCOPED_TRACE(run);
+    Go();
+    EXPECT_TRUE(dialogs.boxes.empty()) << "the run was ended by the failure";
+    EXPECT_TRUE(LogText().contains(QStringLiteral("poison document")));
+    EXPECT_EQ(state.Run.ErrorsCount, 1);
+    EXPECT_EQ(ui.texts[QStringLiteral("LabelErrors")], QStringLiteral("1"));
+    // "Retry Count" 3: the third failure gives the document up.
+    EXPECT_EQ(QueueText(kMain),
+              run < 3 ? QStringList{QStringLiteral("2:PROFILE:0::%1").arg(run)} : QStringList{});
+  }
+  EXPECT_EQ(Handed(), QStringList({"document 1", "document 2", "document 3", "document 2", "document 2"}));
+}
+
+// The insert-and-update trigger deletes a changed document's row and queues it again as waiting.
+TEST_F(RunLoopTest, ARowATriggerQueuedAgainIsNeitherDisposedOfNorWorkedInThisBatch) {
+  MainLibraryWithQueuedDocuments(3);
+  const auto requeue = [this](int sid) {
+    Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING WHERE SID = %1").arg(sid));
+    Queue(kMain, sid);
+  };
+  pipeline.during = [&](SharedState&, int number) {
+    if (number == 1) requeue(1);  // the document in hand was changed meanwhile
+    if (number == 1) requeue(3);  // a later document of the batch was changed
+  };
+  Go();
+  EXPECT_EQ(Handed(), QStringList({"document 1", "document 2"}));
+  EXPECT_TRUE(Logged(QStringLiteral("Document #3 is no longer locked to WS1 - it waits for a later batch")));
+  EXPECT_EQ(QueueText(kMain), QStringList({"1:PROFILE:0::0", "3:PROFILE:0::0"}));
+
   pipeline.during = nullptr;
   Go();
-  EXPECT_EQ(Handed(), QStringList({"document 1", "document 1", "document 2"}));
+  EXPECT_EQ(Handed(), QStringList({"document 1", "document 2", "document 1", "document 3"}));
   EXPECT_TRUE(QueueText(kMain).isEmpty());
+}
+
+TEST_F(RunLoopTest, ALongHostNameIsShortenedWithAWarningAndItsQueueIsWorked) {
+  MainLibraryWithQueuedDocuments(3);
+  state.Program.MachineName = QStringLiteral("build-agent-0042.westeurope.cloudapp.example.net");
+  Go();
+  EXPECT_EQ(Handed(), QStringList({"document 1", "document 2", "document 3"}));
+  EXPECT_TRUE(QueueText(kMain).isEmpty());
+  EXPECT_EQ(LogText().count(QStringLiteral("is longer than 32 characters")), 1);
+}
+
+TEST_F(RunLoopTest, TheLoopDelayWaitsInTheEventLoopSoTheWindowHearsExit) {
+  MainLibraryWithQueuedDocuments(1);
+  ui.checks[QStringLiteral("CheckLoop")] = 1;
+  ui.texts[QStringLiteral("TextLoopDelay")] = QStringLiteral("1");
+  hooks.Sleep = nullptr;  // the program's own wait
+  int passes = 0;
+  hooks.ExpandLibraryNode = [&](int) { ++passes; };
+  // Ends a run that never heard the user, so that the test fails instead of looping for good.
+  ui.onPump = [&] {
+    if (passes >= 3) state.Run.LoopDelayActive = false;
+  };
+  // The user presses Exit during the countdown: an event the window handles while the run waits.
+  bool heard = false;
+  QTimer exitButton;
+  QObject::connect(&exitButton, &QTimer::timeout, [&] {
+    if (!state.Run.LoopDelayActive) return;
+    heard = true;
+    state.Run.LoopDelayActive = false;
+  });
+  exitButton.start(10);
+  Go();
+  EXPECT_TRUE(heard);
+  EXPECT_EQ(passes, 1);
+  EXPECT_EQ(Handed(), QStringList{"document 1"});
 }
 
 }  // namespace

@@ -759,6 +759,33 @@ const std::vector<StatementCase>& Cases() {
        nullptr,
        "SELECT STATUS, RETRY_COUNT FROM DOCSADM.NEEDS_FOLDERING WHERE SID = 1 OPTION (MAXDOP 1)",
        "0|2"},
+      {"RequeueCountedFromNull",
+       ORA,
+       {kQueueOracle, kProfiles,
+        "INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, STATUS, LOCKED_BY, RETRY_COUNT) VALUES (1, "
+        "'PROFILE', -1, 'WS1', NULL)"},
+       "UPDATE DOCSADM.NEEDS_FOLDERING SET RETRY_COUNT = COALESCE(RETRY_COUNT, 0) + 1, LOCKED_BY = '', "
+       "STATUS = "
+       "0 WHERE SID = 1 AND LOCKED_BY = 'WS1' AND STATUS IN (-1, 8, 9)",
+       0,
+       1,
+       nullptr,
+       "SELECT STATUS, RETRY_COUNT FROM DOCSADM.NEEDS_FOLDERING WHERE SID = 1",
+       "0|1"},
+      {"LockedByTooLongSqlServer",
+       SS,
+       {kQueueSqlServer, kProfiles, kQueueRows},
+       "UPDATE DOCSADM.NEEDS_FOLDERING SET STATUS = -1, LOCKED_BY = "
+       "'ip-10-0-113-27.eu-central-1.compute.internal' WHERE SID = 1",
+       kErrValueTooLong,
+       0},
+      {"LockedByTooLongOracle",
+       ORA,
+       {kQueueOracle, kProfiles, kQueueRows},
+       "UPDATE DOCSADM.NEEDS_FOLDERING SET STATUS = -1, LOCKED_BY = "
+       "'ip-10-0-113-27.eu-central-1.compute.internal' WHERE SID = 1",
+       kErrValueTooLong,
+       0},
       {"Dispose",
        SS,
        {kQueueSqlServer, kProfiles, kQueueRows},

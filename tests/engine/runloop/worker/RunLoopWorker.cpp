@@ -1,7 +1,9 @@
-// One workstation of the two-process queue test: the real run (looping, unattended) over a library
-// of a simulated session that another workstation works at the same time. A pipeline stand-in
+// One workstation of the multi-process queue tests: the real run (looping, unattended) over a library
+// of a simulated session that other workstations work at the same time. A pipeline stand-in
 // writes every item it is handed to the output file, after checking that the item's rows are held
-// by this workstation alone; the run is ended from the loop delay once three passes found nothing.
+// by this workstation alone; each line reaches the file before the item is disposed of, so the
+// record holds even when the process is killed. The run is ended from the loop delay once three
+// passes found nothing.
 //
 //   runloop_worker SESSION LIBRARY MACHINE BATCH OUTPUT STARTFILE
 //
@@ -51,6 +53,7 @@ class RecordingPipeline : public amb::RunLoopServices {
     for (const auto& row : rows.Rows)
       if (row[0].toString() != machine_ || row[1].toInt() != -1) trespassed = true;
     out_ << (table == QLatin1String("PROFILE") ? "D " : "F ") << sid << '\n';
+    out_.flush();
     ++handed;
     QThread::usleep(50);  // a moment of work, so the two stations interleave
     return true;
@@ -100,7 +103,8 @@ int main(int argc, char** argv) {
   ui.trees[QStringLiteral("TVRules")].push_back({library, true, true});
 
   QFile output(args[5]);
-  if (!output.open(QIODevice::WriteOnly | QIODevice::Text)) return 5;
+  if (!output.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered))
+    return 5;
   QTextStream out(&output);
   RecordingPipeline pipeline(*db, machine, out);
 
@@ -108,7 +112,6 @@ int main(int argc, char** argv) {
   int handedBefore = 0;
   amb::RunLoopHooks hooks;
   hooks.Sleep = [&](int) {
-    out.flush();
     idlePasses = pipeline.handed == handedBefore ? idlePasses + 1 : 0;
     handedBefore = pipeline.handed;
     if (idlePasses >= 3) state.Run.CancelFlag = true;  // the queue holds nothing more for this station

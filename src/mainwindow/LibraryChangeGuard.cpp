@@ -1,0 +1,21 @@
+#include "mainwindow/LibraryChangeGuard.h"
+
+#include "common/Log.h"
+#include "common/MessageBoxes.h"
+#include "common/SharedState.h"
+
+namespace amb {
+
+bool LibraryChangeAllowed(SharedState& state, const QString& command) {
+  if (!state.Run.RunInProgress && !state.Run.RunFlag) return true;
+  const QString text =
+      QStringLiteral(
+          "Warning: %1 is not available while documents are being processed - try again when the "
+          "run has ended")
+          .arg(command);
+  LogWithDash(state, text);
+  ShowMessage(state, text, BoxIcon::Information);
+  return false;
+}
+
+}  // namespace amb

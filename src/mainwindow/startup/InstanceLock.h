@@ -1,0 +1,33 @@
+#pragma once
+// One running copy of the program per user and machine. Two copies would work the same queues under
+// the same workstation name and free each other's locks (a scheduled unattended run overlapping a
+// looping one), so a second copy is refused. The lock is a file in the user's settings folder named
+// after the machine; the copy holding it keeps it until the process ends, and a copy that died
+// leaves a lock the next start recognises as stale.
+#include <QString>
+#include <memory>
+
+class QLockFile;
+
+namespace amb {
+
+class InstanceLock {
+ public:
+  InstanceLock();
+  ~InstanceLock();
+  InstanceLock(const InstanceLock&) = delete;
+  InstanceLock& operator=(const InstanceLock&) = delete;
+
+  // True when this copy holds the lock of `machine` in `folder` now (or held it already); false
+  // when another running copy holds it.
+  bool Acquire(const QString& folder, const QString& machine);
+
+  // The lock file's path once Acquire was asked.
+  const QString& Path() const { return path_; }
+
+ private:
+  std::unique_ptr<QLockFile> lock_;
+  QString path_;
+};
+
+}  // namespace amb

@@ -163,6 +163,8 @@ Outcome FoldRepeatedTarget(TokenEditor& ed, int last, const TableRef& target, in
     if (starts && ed.At(p).IsName() && ReadTableRef(ed, p).Name == first.Name)
       return Unsupported(QStringLiteral("UPDATE ... FROM that names the updated table twice"));
   }
+  const QString table =
+      byName ? ed.Source(target.From, target.To).trimmed() : ed.Source(first.From, first.To).trimmed();
   QString joinCondition;
   int next = first.End + 1;
   if (next <= fromEnd && ed.IsKind(next, TokenKind::Comma)) {
@@ -183,8 +185,6 @@ Outcome FoldRepeatedTarget(TokenEditor& ed, int last, const TableRef& target, in
   } else {
     ed.EraseRange(from, fromEnd);
   }
-  const QString table =
-      byName ? ed.Source(target.From, target.To).trimmed() : ed.Source(first.From, first.To).trimmed();
   if (byAlias) ed.Replace(target.From, table);
   if (!alias.isEmpty()) ed.Append(target.To, QStringLiteral(" AS ") + ed.At(first.AliasPos).Text);
   if (joinCondition.isEmpty()) return std::nullopt;

@@ -105,6 +105,13 @@ const std::vector<TranslationCase>& Cases() {
       {"QualifiedSetColumn", SS,
        "UPDATE DOCSADM.PROFILE SET DOCSADM.PROFILE.DOCNAME = 'x' WHERE DOCNUMBER = 1",
        "UPDATE DOCSADM.PROFILE SET DOCNAME = 'x' COLLATE DMCI WHERE DOCNUMBER = 1"},
+      {"UpdateFromRepeatedTarget", SS,
+       "UPDATE RO SET RO.D = P.N FROM DOCSADM.RO_T RO JOIN DOCSADM.P P ON RO.K = P.K JOIN U ON U.K = P.K "
+       "WHERE "
+       "P.N > 1",
+       "UPDATE DOCSADM.RO_T AS RO SET D = P.N FROM DOCSADM.P P JOIN U ON U.K = P.K WHERE (RO.K = P.K) AND "
+       "(P.N > "
+       "1)"},
       {"InsertWithoutInto", SS, "INSERT DOCSADM.T (A) VALUES (1)", "INSERT INTO DOCSADM.T (A) VALUES (1)"},
       {"DeleteWithoutFrom", SS, "DELETE DOCSADM.T WHERE A = 1", "DELETE FROM DOCSADM.T WHERE A = 1"},
       {"SelectInto", SS, "SELECT A INTO X FROM T", nullptr, kErrUnsupported},

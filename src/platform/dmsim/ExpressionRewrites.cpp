@@ -198,7 +198,6 @@ Outcome RewriteAdditiveChain(TokenEditor& ed, int op, std::vector<bool>& chained
     chained[p] = true;
     p = end + 1;
   }
-  if (!oracle) ed.Wrap(start, end, QString(), QStringLiteral(" COLLATE DMCI"));
   return std::nullopt;
 }
 

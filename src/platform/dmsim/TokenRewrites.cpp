@@ -532,7 +532,6 @@ Outcome TranslateCondition(const QString& text, const DialectContext& context, Q
   if (!lex.Error.isEmpty()) return SyntaxError(lex.Error);
   TokenEditor ed(lex.Tokens);
   const int last = ed.Size() - 1;
-  if (auto failure = CheckWholeCondition(ed, 0, last, context)) return failure;
   if (auto failure = RewriteTokens(ed, 0, last, context)) return failure;
   if (auto failure = RewriteTop(ed, 0, last, context)) return failure;
   if (auto failure = CheckDistinctOrder(ed, 0, last, context)) return failure;

@@ -86,7 +86,7 @@ const std::vector<TranslationCase>& Cases() {
        kErrEngineBase + 1},
       {"ConcatenationWithText", SS, "SELECT 'AMBRELLIS ' + UPPER(A) FROM T",
        "SELECT 'AMBRELLIS ' COLLATE DMCI || UPPER(A) COLLATE DMCI FROM T"},
-      {"AdditionReadsDates", SS, "UPDATE T SET R = R + 1", "UPDATE T SET R = dmsim_add(R , 1) COLLATE DMCI"},
+      {"AdditionReadsDates", SS, "UPDATE T SET R = R + 1", "UPDATE T SET R = dmsim_add(R , 1)"},
       {"LeftRight", SS, "SELECT LEFT(A, 2), RIGHT(A, 3) FROM T LEFT JOIN U ON 1 = 1",
        "SELECT dmsim_left(A, 2) COLLATE DMCI, dmsim_right(A, 3) COLLATE DMCI FROM T LEFT JOIN U ON 1 = 1"},
       {"DateCast", SS,

@@ -74,6 +74,7 @@ std::optional<Number> ReadNumber(sqlite3_context* ctx, sqlite3_value* v, bool wh
       return Number{false, 0, sqlite3_value_double(v)};
     case SQLITE_TEXT: {
       const QString text = Text(v).trimmed();
+      if (text.isEmpty() && !IsOracle(ctx)) return Number{true, 0, 0};  // the server reads '' as 0
       bool ok = false;
       const qint64 i = text.toLongLong(&ok);
       if (ok) return Number{true, i, 0};
@@ -94,11 +95,6 @@ std::optional<Number> ReadNumber(sqlite3_context* ctx, sqlite3_value* v, bool wh
 
 bool IsWholeValue(sqlite3_value* v) {
   return sqlite3_value_type(v) == SQLITE_INTEGER;
-}
-
-void ResultNumber(sqlite3_context* ctx, const Number& n) {
-  if (n.Whole) return sqlite3_result_int64(ctx, n.I);
-  sqlite3_result_double(ctx, n.R);
 }
 
 // a + sign * b for two numbers.

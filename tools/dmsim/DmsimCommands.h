@@ -28,5 +28,7 @@ int RunAddDocuments(int count, const CommonOptions& options, quint32 seed, QText
 int RunTree(const CommonOptions& options, QTextStream& out, QTextStream& err);
 int RunSql(const QString& statement, const CommonOptions& options, QTextStream& out, QTextStream& err);
 int RunDump(const QString& table, const CommonOptions& options, QTextStream& out, QTextStream& err);
+// Sets the library up for the system with the system's own set-up, without a window.
+int RunSetup(const CommonOptions& options, QTextStream& out, QTextStream& err);
 
 }  // namespace amb::dmsim::tool

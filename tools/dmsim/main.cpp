@@ -10,6 +10,7 @@ const char kUsage[] =
     "usage:\n"
     "  dmsim init DIR [--libraries NAME[:oracle|:sqlserver][,NAME...]] [--engine sqlserver|oracle]\n"
     "                 [--user USERID] [--replace]\n"
+    "  dmsim setup [--session FILE] [--library NAME]\n"
     "  dmsim add-documents N [--session FILE] [--library NAME] [--seed N]\n"
     "  dmsim tree [--session FILE] [--library NAME]\n"
     "  dmsim sql STATEMENT [--session FILE] [--library NAME]\n"
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
     }
     return amb::dmsim::tool::RunAddDocuments(count, options, seed, out, err);
   }
+  if (command == QLatin1String("setup") && positional.isEmpty())
+    return amb::dmsim::tool::RunSetup(options, out, err);
   if (command == QLatin1String("tree") && positional.isEmpty())
     return amb::dmsim::tool::RunTree(options, out, err);
   if (command == QLatin1String("sql") && positional.size() == 1)

@@ -127,6 +127,7 @@ TranslatedStatement TranslateIf(const TokenEditor& ed, int last, const DialectCo
     return FromFailure(Unsupported(QStringLiteral("IF with BEGIN ... END or ELSE")));
   TranslatedStatement out;
   out.What = TranslatedStatement::Kind::Conditional;
+  if (auto failure = CheckWholeCondition(ed, 1, body - 1, context)) return FromFailure(*failure);
   QString condition;
   if (auto failure = TranslateCondition(ed.Source(1, body - 1), context, condition))
     return FromFailure(*failure);

@@ -10,23 +10,31 @@
 // sys.databases (systable for vendor code 4); IF [NOT] EXISTS (...) / IF (...) <op> n followed by
 // one statement; GRANT/REVOKE accepted when the object exists; SET session options accepted;
 // CREATE INDEX ... ON owner.table; ALTER TABLE ... ADD (several columns); text columns of new
-// tables compare without regard to case and trailing blanks, and so do string literals; '+' next
-// to a string literal concatenates; CAST and TRY_CAST to the whole-number types as the server
-// converts (text that is no whole number fails CAST and gives NULL from TRY_CAST).
+// tables compare without regard to case and trailing blanks, and so do string literals and the
+// text results of functions and CASE (so they compare, group, sort and de-duplicate alike); '+'
+// next to a string literal or between two texts concatenates; CAST and TRY_CAST to the
+// whole-number types as the server converts (text that is no whole number fails CAST and gives
+// NULL from TRY_CAST); CONVERT(VARCHAR(n) | CHAR(n) | INT | DATETIME, x) without a style;
+// UPDATE t SET ... FROM t alias [INNER] JOIN ... (or UPDATE alias ...) updates the rows of t that
+// the joins keep.
 //
 // Oracle mode (vendor codes 2 and 5): ROWNUM <= n (and < n, = 1) as a top-level condition of a
 // one-table statement; SYSDATE; TO_DATE; ALL_TABLES, USER_TABLES, ALL_TRIGGERS, USER_TRIGGERS,
-// DUAL; NVL; '' is NULL; names are compared as stored (case-sensitive).
+// DUAL; NVL; '' is NULL; names are compared as stored (case-sensitive); || takes NULL as empty
+// text; '/' divides exactly (7/2 is 3.5). The server's forms (its functions such as CONVERT,
+// LEFT, RIGHT, CHARINDEX and LEN, TOP, [NAME]) fail with Oracle's error texts.
 //
 // Triggers: CREATE, DROP, ENABLE and DISABLE of triggers in either dialect are handed to the
 // trigger catalogue as written (TriggerCatalogue.h).
 //
 // Both: CURRENT_TIMESTAMP is the local time; CAST(x AS DATETIME) reads x as a date (TRY_CAST
-// gives NULL where that fails); a subquery used as a value fails when it returns more than one
-// row; SELECT DISTINCT ... ORDER BY a column that is not selected fails; functions, column types
-// and operators of the other dialect, and functions of SQLite alone, fail; so does everything
-// the simulator does not know (outer-join operators, UPDATE ... FROM naming its own
-// table again, batches of several statements).
+// gives NULL where that fails); a date plus or minus a number is that many days later or
+// earlier; dividing by zero fails; a condition that is no comparison or predicate (WHERE ... AND
+// DATA) fails; a subquery used as a value fails when it returns more than one row; SELECT
+// DISTINCT ... ORDER BY a column that is not selected fails; functions, column types and
+// operators of the other dialect, and functions of SQLite alone, fail; so does everything the
+// simulator does not know (outer-join operators, UPDATE ... FROM with an outer join to its own
+// table, batches of several statements).
 #include <QString>
 #include <memory>
 #include <optional>

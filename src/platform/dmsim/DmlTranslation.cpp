@@ -132,9 +132,72 @@ Outcome RewriteRownum(TokenEditor& ed, int last, const DialectContext& context) 
   return std::nullopt;
 }
 
+// The end of the ON condition that starts after `on`, within [on, last].
+int OnConditionEnd(const TokenEditor& ed, int on, int last) {
+  for (int p = on + 1; p <= last; ++p) {
+    if (ed.Depth(p) != ed.Depth(on)) continue;
+    for (const char* w : {"JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "WHERE"})
+      if (ed.IsWord(p, w) && !(ed.IsKind(p + 1, TokenKind::LeftParen))) return p - 1;
+    if (ed.IsKind(p, TokenKind::Comma)) return p - 1;
+  }
+  return last;
+}
+
+// UPDATE <target> SET ... FROM <target> [alias] JOIN ... (or the alias named as the target): the
+// server updates the rows of the target that the joins keep. SQLite would join a second copy of
+// the table and change every row, so the target takes the alias and leaves the FROM list, and the
+// condition that joined it moves into WHERE.
+Outcome FoldRepeatedTarget(TokenEditor& ed, int last, const TableRef& target, int from, int where) {
+  const int fromEnd = where >= 0 ? where - 1 : last;
+  const TableRef first = ReadTableRef(ed, from + 1);
+  const QString alias = first.AliasPos >= 0 ? ed.At(first.AliasPos).NameText().toUpper() : QString();
+  const bool byName = first.Name == target.Name && target.To == target.End;
+  const bool byAlias = !alias.isEmpty() && alias == target.Name && target.To == target.End;
+  if (first.From < 0 || !(byName || byAlias))
+    return Unsupported(
+        QStringLiteral("UPDATE ... FROM that names the updated table %1 again after other tables")
+            .arg(ed.At(target.To).Text));
+  for (int p = first.End + 1; p <= fromEnd; ++p) {
+    if (ed.Depth(p) != 0) continue;
+    const bool starts = ed.IsKind(p - 1, TokenKind::Comma) || ed.IsWord(p - 1, "JOIN");
+    if (starts && ed.At(p).IsName() && ReadTableRef(ed, p).Name == first.Name)
+      return Unsupported(QStringLiteral("UPDATE ... FROM that names the updated table twice"));
+  }
+  const QString table =
+      byName ? ed.Source(target.From, target.To).trimmed() : ed.Source(first.From, first.To).trimmed();
+  QString joinCondition;
+  int next = first.End + 1;
+  if (next <= fromEnd && ed.IsKind(next, TokenKind::Comma)) {
+    ed.EraseRange(from + 1, next);
+  } else if (next <= fromEnd) {
+    int join = next;
+    if (ed.IsWord(join, "INNER")) ++join;
+    if (!ed.IsWord(join, "JOIN"))
+      return Unsupported(QStringLiteral("UPDATE ... FROM with an outer join to the updated table"));
+    const TableRef joined = ReadTableRef(ed, join + 1);
+    if (joined.From < 0 || !ed.IsWord(joined.End + 1, "ON"))
+      return Unsupported(QStringLiteral("UPDATE ... FROM with this join"));
+    const int on = joined.End + 1;
+    const int onEnd = OnConditionEnd(ed, on, fromEnd);
+    joinCondition = ed.Source(on + 1, onEnd).trimmed();
+    ed.EraseRange(from + 1, join);
+    ed.EraseRange(on, onEnd);
+  } else {
+    ed.EraseRange(from, fromEnd);
+  }
+  if (byAlias) ed.Replace(target.From, table);
+  if (!alias.isEmpty()) ed.Append(target.To, QStringLiteral(" AS ") + ed.At(first.AliasPos).Text);
+  if (joinCondition.isEmpty()) return std::nullopt;
+  if (where >= 0)
+    ed.Wrap(where + 1, last, QStringLiteral("(") + joinCondition + QStringLiteral(") AND ("),
+            QStringLiteral(")"));
+  else
+    ed.Append(last, QStringLiteral(" WHERE ") + joinCondition);
+  return std::nullopt;
+}
+
 // UPDATE: a column named with its table in SET loses the qualifier (SQLite takes bare names), and
-// an UPDATE ... FROM that names the updated table again is refused: SQL Server reads it as the
-// same rows, SQLite would join a second copy and change every row.
+// an UPDATE ... FROM that names the updated table again updates the rows it joins.
 Outcome CheckUpdate(TokenEditor& ed, int last, const DialectContext& context) {
   if (ed.IsWord(1, "TOP")) return Unsupported(QStringLiteral("UPDATE TOP"));
   const TableRef target = ReadTableRef(ed, 1);
@@ -160,9 +223,9 @@ Outcome CheckUpdate(TokenEditor& ed, int last, const DialectContext& context) {
     if (ed.Depth(p) != 0) continue;
     const bool starts = p == from + 1 || ed.IsKind(p - 1, TokenKind::Comma) || ed.IsWord(p - 1, "JOIN");
     if (!starts || !ed.At(p).IsName()) continue;
-    if (ReadTableRef(ed, p).Name == target.Name)
-      return Unsupported(
-          QStringLiteral("UPDATE ... FROM that names the updated table %1 again").arg(ed.At(target.To).Text));
+    const TableRef ref = ReadTableRef(ed, p);
+    const bool aliasIsTarget = ref.AliasPos >= 0 && ed.At(ref.AliasPos).NameText().toUpper() == target.Name;
+    if (ref.Name == target.Name || aliasIsTarget) return FoldRepeatedTarget(ed, last, target, from, where);
   }
   return std::nullopt;
 }
@@ -199,12 +262,13 @@ Outcome TranslateDml(TokenEditor& ed, int last, const DialectContext& context, T
       ed.FindWord(0, last, "FROM", 0) > ed.FindWord(0, last, "INTO", 0))
     return Unsupported(QStringLiteral("SELECT ... INTO"));
   if (select) out.ColumnNames = ColumnNames(ed, last);
+  if (auto failure = CheckConditions(ed, 0, last, context)) return failure;
   if (auto failure = RewriteTokens(ed, 0, last, context)) return failure;
   if (auto failure = RewriteTop(ed, 0, last, context)) return failure;
   if (auto failure = CheckDistinctOrder(ed, 0, last, context)) return failure;
-  if (ed.IsWord(0, "UPDATE")) {
-    if (auto failure = CheckUpdate(ed, last, context)) return failure;
-  } else if (ed.IsWord(0, "INSERT")) {
+  if (auto failure = RewriteArithmetic(ed, 0, last, context)) return failure;
+  if (!IsOracle(context)) CollateTextExpressions(ed, 0, last);
+  if (ed.IsWord(0, "INSERT")) {
     if (!ed.IsWord(1, "INTO")) ed.Prepend(1, QStringLiteral("INTO "));
   } else if (ed.IsWord(0, "DELETE")) {
     if (ed.IsWord(1, "TOP")) return Unsupported(QStringLiteral("DELETE TOP"));
@@ -217,6 +281,10 @@ Outcome TranslateDml(TokenEditor& ed, int last, const DialectContext& context, T
     if (auto failure = RewriteRownum(ed, last, context)) return failure;
   }
   GuardScalarSubqueries(ed, 0, last);
+  // Last, so that a join condition it moves carries every rewrite made inside it.
+  if (ed.IsWord(0, "UPDATE")) {
+    if (auto failure = CheckUpdate(ed, last, context)) return failure;
+  }
   out.What = TranslatedStatement::Kind::Run;
   out.IsQuery = select;
   out.IsDml = !select;

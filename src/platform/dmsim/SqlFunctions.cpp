@@ -612,7 +612,7 @@ bool RegisterFunctions(sqlite3* db, FunctionContext* context) {
   fn("dmsim_datetime", 2, pure, DateTimeFunction);
   fn("dmsim_datatype", 1, pure, DataTypeFunction);
   fn("dmsim_typelength", 1, pure, TypeLengthFunction);
-  return ok;
+  return ok && RegisterArithmeticFunctions(db, context);
 }
 
 }  // namespace amb::dmsim

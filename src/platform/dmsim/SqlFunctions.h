@@ -31,6 +31,10 @@ int ObjectIdOf(const QString& name);
 // `context` must outlive the connection.
 bool RegisterFunctions(sqlite3* db, FunctionContext* context);
 
+// The arithmetic the translation puts in place of the operators (ArithmeticFunctions.cpp);
+// called by RegisterFunctions.
+bool RegisterArithmeticFunctions(sqlite3* db, FunctionContext* context);
+
 // SQL Server's LIKE (case-insensitive, "[...]" classes) or Oracle's (case-sensitive).
 bool MatchLike(const QString& value, const QString& pattern, QChar escape, bool sqlServer);
 

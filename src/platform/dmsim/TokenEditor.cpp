@@ -1,5 +1,7 @@
 #include "platform/dmsim/TokenEditor.h"
 
+#include <algorithm>
+
 namespace amb::dmsim {
 
 TokenEditor::TokenEditor(std::vector<Token> tokens) : tokens_(std::move(tokens)) {
@@ -9,6 +11,8 @@ TokenEditor::TokenEditor(std::vector<Token> tokens) : tokens_(std::move(tokens))
   replacement_.resize(n);
   before_.resize(n);
   after_.resize(n);
+  opens_.resize(n);
+  closes_.resize(n);
   for (size_t i = 0; i < n; ++i)
     if (tokens_[i].IsSignificant()) sig_.push_back(static_cast<int>(i));
   depth_.assign(sig_.size(), 0);
@@ -68,7 +72,7 @@ QString TokenEditor::Span(int p, int q) const {
 QString TokenEditor::Source(int p, int q) const {
   if (p < 0 || q < p || q >= Size()) return QString();
   QString out;
-  for (int i = sig_[p]; i <= sig_[q]; ++i) out += before_[i] + RawText(i) + after_[i];
+  for (int i = sig_[p]; i <= sig_[q]; ++i) out += before_[i] + WrappedText(i) + after_[i];
   return out;
 }
 
@@ -98,6 +102,30 @@ void TokenEditor::Prepend(int p, const QString& text) {
   before_[sig_[p]] = text + before_[sig_[p]];
 }
 
+void TokenEditor::Wrap(int p, int q, const QString& open, const QString& close) {
+  if (p < 0 || q < p || q >= Size()) return;
+  const int order = wraps_++;
+  if (!open.isEmpty()) opens_[sig_[p]].push_back({q - p, order, open});
+  if (!close.isEmpty()) closes_[sig_[q]].push_back({q - p, order, close});
+}
+
+QString TokenEditor::WrappedText(int i) const {
+  if (opens_[i].empty() && closes_[i].empty()) return RawText(i);
+  auto outerFirst = [](const Wrapper& a, const Wrapper& b) {
+    return a.Reach != b.Reach ? a.Reach > b.Reach : a.Order > b.Order;
+  };
+  std::vector<Wrapper> opens = opens_[i];
+  std::vector<Wrapper> closes = closes_[i];
+  std::sort(opens.begin(), opens.end(), outerFirst);
+  std::sort(closes.begin(), closes.end(),
+            [&](const Wrapper& a, const Wrapper& b) { return outerFirst(b, a); });
+  QString out;
+  for (const Wrapper& w : opens) out += w.Text;
+  out += RawText(i);
+  for (const Wrapper& w : closes) out += w.Text;
+  return out;
+}
+
 QString TokenEditor::RawText(int i) const {
   if (erased_[i]) return QString();
   return replaced_[i] ? replacement_[i] : tokens_[i].Text;
@@ -120,7 +148,7 @@ QString TokenEditor::Text() const {
   QString out;
   for (size_t i = 0; i < tokens_.size(); ++i) {
     Emit(out, before_[i]);
-    Emit(out, RawText(static_cast<int>(i)));
+    Emit(out, WrappedText(static_cast<int>(i)));
     Emit(out, after_[i]);
   }
   return out;

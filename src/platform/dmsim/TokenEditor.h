@@ -39,11 +39,23 @@ class TokenEditor {
   void EraseRange(int p, int q);
   void Append(int p, const QString& text);   // after token p
   void Prepend(int p, const QString& text);  // before token p
+  // Puts `open` before token p and `close` after token q. Wraps nest by their reach: one that
+  // covers more tokens encloses one that covers fewer; of two over the same tokens the later
+  // encloses the earlier. Text prepended or appended to a token stays outside every wrap on it.
+  void Wrap(int p, int q, const QString& open, const QString& close);
 
   QString Text() const;
 
  private:
+  struct Wrapper {
+    int Reach = 0;  // tokens covered after the first
+    int Order = 0;  // the how-manieth wrap
+    QString Text;
+  };
+
   QString RawText(int rawIndex) const;
+  // The token with the wraps that open before it and close after it.
+  QString WrappedText(int rawIndex) const;
 
   std::vector<Token> tokens_;
   std::vector<int> sig_;
@@ -54,6 +66,9 @@ class TokenEditor {
   std::vector<QString> replacement_;
   std::vector<QString> before_;
   std::vector<QString> after_;
+  std::vector<std::vector<Wrapper>> opens_;
+  std::vector<std::vector<Wrapper>> closes_;
+  int wraps_ = 0;
   bool balanced_ = true;
   Token none_;
 };

@@ -157,6 +157,61 @@ bool RewriteIntegerCast(TokenEditor& ed, int p) {
   return true;
 }
 
+// CONVERT(type, x): the server's conversion to text (VARCHAR(n), CHAR(n), ...), to a whole number
+// or to a date, as CAST does. A style argument is not read.
+Outcome RewriteConvert(TokenEditor& ed, int p) {
+  const int close = ed.Match(p + 1);
+  const int type = p + 2;
+  int typeEnd = type;
+  if (ed.IsKind(type + 1, TokenKind::LeftParen)) typeEnd = ed.Match(type + 1);
+  const auto arguments = SplitAtCommas(ed, p + 2, close - 1, ed.Depth(p + 1) + 1);
+  if (close < 0 || arguments.size() < 2 || arguments[0].second != typeEnd)
+    return SyntaxError(QStringLiteral("Incorrect syntax near 'CONVERT'."));
+  if (arguments.size() > 2) return Unsupported(QStringLiteral("CONVERT with a style"));
+  const QString& name = ed.At(type).Upper;
+  static const QSet<QString> texts = {QStringLiteral("VARCHAR"), QStringLiteral("NVARCHAR"),
+                                      QStringLiteral("CHAR"), QStringLiteral("NCHAR")};
+  static const QSet<QString> wholes = {QStringLiteral("INT"), QStringLiteral("BIGINT"),
+                                       QStringLiteral("SMALLINT"), QStringLiteral("TINYINT")};
+  static const QSet<QString> dates = {QStringLiteral("DATETIME"), QStringLiteral("DATE"),
+                                      QStringLiteral("SMALLDATETIME"), QStringLiteral("DATETIME2")};
+  QString tail;
+  if (texts.contains(name)) {
+    int length = 30;  // the server's length when none is given
+    if (typeEnd > type) {
+      const Token& given = ed.At(type + 2);
+      if (given.IsWord("MAX"))
+        length = -1;
+      else if (given.Kind == TokenKind::Number && typeEnd == type + 3)
+        length = given.Text.toInt();
+      else
+        return SyntaxError(QStringLiteral("Incorrect syntax near 'CONVERT'."));
+    }
+    const bool fixed = name == QLatin1String("CHAR") || name == QLatin1String("NCHAR");
+    ed.Replace(p, QStringLiteral("dmsim_convert_text"));
+    tail = QStringLiteral(", %1, %2").arg(length).arg(fixed ? 1 : 0);
+  } else if (wholes.contains(name) && typeEnd == type) {
+    ed.Replace(p, QStringLiteral("dmsim_cast_int"));
+    tail = QStringLiteral(", 0, '%1'").arg(name);
+  } else if (dates.contains(name) && typeEnd == type) {
+    ed.Replace(p, QStringLiteral("dmsim_datetime"));
+    tail = QStringLiteral(", 0");
+  } else {
+    return Unsupported(QStringLiteral("CONVERT to %1").arg(ed.At(type).Text));
+  }
+  ed.EraseRange(type, typeEnd + 1);
+  ed.Prepend(close, tail);
+  return std::nullopt;
+}
+
+// How Oracle refuses a function it does not have.
+Failure UnknownFunction(const Token& t, const DialectContext& context) {
+  if (IsOracle(context))
+    return ForeignDialect(context, QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(t.Upper));
+  return ForeignDialect(context,
+                        QStringLiteral("'%1' is not a recognized built-in function name.").arg(t.Text));
+}
+
 Outcome RewriteWord(TokenEditor& ed, int p, const DialectContext& context) {
   const Token& t = ed.At(p);
   const bool oracle = IsOracle(context);
@@ -166,10 +221,10 @@ Outcome RewriteWord(TokenEditor& ed, int p, const DialectContext& context) {
   if (call && !qualified) {
     if (w.startsWith(QLatin1String("DMSIM_")) || SqliteOnlyFunctions().contains(w) ||
         (oracle ? SqlServerOnlyFunctions().contains(w) : OracleOnlyFunctions().contains(w)))
-      return ForeignDialect(context,
-                            QStringLiteral("'%1' is not a recognized built-in function name.").arg(t.Text));
+      return UnknownFunction(t, context);
     if (!oracle && (w == QLatin1String("LEFT") || w == QLatin1String("RIGHT")))
       ed.Replace(p, QStringLiteral("dmsim_") + w.toLower());
+    if (!oracle && w == QLatin1String("CONVERT")) return RewriteConvert(ed, p);
     if ((w == QLatin1String("CAST") || w == QLatin1String("TRY_CAST")) && !RewriteDateCast(ed, p) &&
         !(!oracle && RewriteIntegerCast(ed, p)) && w == QLatin1String("TRY_CAST"))
       return Unsupported(QStringLiteral("TRY_CAST to a type other than a date or a whole number"));
@@ -182,7 +237,9 @@ Outcome RewriteWord(TokenEditor& ed, int p, const DialectContext& context) {
   if (oracle) {
     if ((w == QLatin1String("SYSDATE") || w == QLatin1String("SYSTIMESTAMP")) && !qualified) {
       ed.Replace(p, QStringLiteral("dmsim_sysdate()"));
-    } else if (w == QLatin1String("TOP") || w == QLatin1String("OPTION")) {
+    } else if (w == QLatin1String("TOP")) {
+      return ForeignDialect(context, QStringLiteral("ORA-00923: FROM keyword not found where expected"));
+    } else if (w == QLatin1String("OPTION")) {
       return ForeignDialect(context, t.Text);
     } else if (!qualified || ed.At(p - 2).IsWord("SYS")) {
       if (w == QLatin1String("ALL_TABLES") || w == QLatin1String("USER_TABLES"))
@@ -308,7 +365,7 @@ Outcome RewriteTokens(TokenEditor& ed, int from, int to, const DialectContext& c
         if (oracle) return ForeignDialect(context, t.Text);
         return Unsupported(QStringLiteral("the variable %1").arg(t.Text));
       case TokenKind::BracketName:
-        if (oracle) return ForeignDialect(context, QStringLiteral("the bracketed name %1").arg(t.Text));
+        if (oracle) return ForeignDialect(context, QStringLiteral("ORA-00936: missing expression"));
         break;
       case TokenKind::Operator:
         if (t.Text == QLatin1String("=*") || t.Text == QLatin1String("*="))
@@ -335,7 +392,7 @@ Outcome RewriteTokens(TokenEditor& ed, int from, int to, const DialectContext& c
         }
         const bool prefixed = t.Text.startsWith(u'N') || t.Text.startsWith(u'n');
         if (prefixed) ed.Replace(p, t.Text.mid(1));
-        if (!ed.IsWord(p - 1, "AS") && LiteralIsValueAfter(ed, p - 1)) ed.Append(p, kCollate);
+        if (!ed.IsWord(p - 1, "AS") && LiteralIsValueAfter(ed, p - 1)) ed.Wrap(p, p, QString(), kCollate);
         break;
       }
       default:
@@ -351,7 +408,8 @@ Outcome RewriteTop(TokenEditor& ed, int from, int to, const DialectContext& cont
     int q = p + 1;
     if (ed.IsWord(q, "ALL") || ed.IsWord(q, "DISTINCT")) ++q;
     if (!ed.IsWord(q, "TOP")) continue;
-    if (IsOracle(context)) return ForeignDialect(context, QStringLiteral("TOP"));
+    if (IsOracle(context))
+      return ForeignDialect(context, QStringLiteral("ORA-00923: FROM keyword not found where expected"));
     int countPos = q + 1;
     int topEnd = q + 1;
     if (ed.IsKind(q + 1, TokenKind::LeftParen)) {
@@ -464,8 +522,8 @@ void GuardScalarSubqueries(TokenEditor& ed, int from, int to) {
         (distinct ? QStringLiteral("DISTINCT ") + ed.Source(items[0].From, items[0].ExprTo).trimmed()
                   : QStringLiteral("1")) +
         u' ' + ed.Source(fromPos, end).trimmed() + QStringLiteral(" LIMIT 1 OFFSET 1");
-    ed.Prepend(p, QStringLiteral("dmsim_single("));
-    ed.Append(close, QStringLiteral(", EXISTS (") + second + QStringLiteral("))"));
+    ed.Wrap(p, close, QStringLiteral("dmsim_single("),
+            QStringLiteral(", EXISTS (") + second + QStringLiteral("))"));
   }
 }
 
@@ -477,6 +535,8 @@ Outcome TranslateCondition(const QString& text, const DialectContext& context, Q
   if (auto failure = RewriteTokens(ed, 0, last, context)) return failure;
   if (auto failure = RewriteTop(ed, 0, last, context)) return failure;
   if (auto failure = CheckDistinctOrder(ed, 0, last, context)) return failure;
+  if (auto failure = RewriteArithmetic(ed, 0, last, context)) return failure;
+  if (!IsOracle(context)) CollateTextExpressions(ed, 0, last);
   GuardScalarSubqueries(ed, 0, last);
   out = ed.Text().trimmed();
   return std::nullopt;

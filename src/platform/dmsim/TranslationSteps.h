@@ -48,6 +48,15 @@ Outcome RewriteTop(TokenEditor& ed, int from, int to, const DialectContext& cont
 Outcome CheckDistinctOrder(const TokenEditor& ed, int from, int to, const DialectContext& context);
 // Makes every subquery used as a value fail when it gives more than one row.
 void GuardScalarSubqueries(TokenEditor& ed, int from, int to);
+// Refuses WHERE, HAVING, ON and CASE WHEN conditions that are no comparison or predicate.
+Outcome CheckConditions(const TokenEditor& ed, int from, int to, const DialectContext& context);
+// The same for a whole condition (of an IF batch) and the conditions inside it.
+Outcome CheckWholeCondition(const TokenEditor& ed, int from, int to, const DialectContext& context);
+// Addition, subtraction and (Oracle) concatenation as the engines compute them on dates, texts
+// and NULL; division as the engine divides.
+Outcome RewriteArithmetic(TokenEditor& ed, int from, int to, const DialectContext& context);
+// On the server, text results of functions and CASE compare, group and sort under its collation.
+void CollateTextExpressions(TokenEditor& ed, int from, int to);
 
 // Statement kinds.
 Outcome TranslateDml(TokenEditor& ed, int last, const DialectContext& context, TranslatedStatement& out);

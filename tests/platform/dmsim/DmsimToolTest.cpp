@@ -12,10 +12,11 @@ struct ToolRun {
   QString Err;
 };
 
-ToolRun Tool(const QStringList& args) {
+ToolRun Tool(const QStringList& args, const QString& settingsDir = QString()) {
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove(QStringLiteral("AMBRELLIS_DM"));
+  if (!settingsDir.isEmpty()) env.insert(QStringLiteral("AMBRELLIS_SETTINGS_DIR"), settingsDir);
   process.setProcessEnvironment(env);
   process.start(QStringLiteral(DMSIM_TOOL), args);
   ToolRun run;
@@ -110,6 +111,54 @@ TEST(DmsimTool, InitMakesSeveralLibrariesOfEitherEngine) {
       {QStringLiteral("sql"), QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PEOPLE WHERE USER_ID = 'JDOE'"),
        QStringLiteral("--session"), run.Out.trimmed(), QStringLiteral("--library"), QStringLiteral("ORA")});
   EXPECT_EQ(people.Out.split(u'\n')[1], QStringLiteral("1"));
+}
+
+struct SetupCase {
+  const char* Library;
+  const char* Triggers;  // the query that lists the library's triggers
+};
+
+TEST(DmsimTool, SetupMakesALibraryThatQueuesNewDocuments) {
+  const SetupCase cases[] = {
+      {"MAIN", "SELECT name FROM sysobjects WHERE xtype = 'TR' AND name = 'PROFILE_NEEDS_FOLDERING'"},
+      {"ORA", "SELECT TRIGGER_NAME FROM ALL_TRIGGERS WHERE TRIGGER_NAME = 'PROFILE_NEEDS_FOLDERING'"}};
+  QTemporaryDir dir;
+  const QString settings = dir.path() + QStringLiteral("/settings");
+  const ToolRun init = Tool({QStringLiteral("init"), dir.path() + QStringLiteral("/session"),
+                             QStringLiteral("--libraries"), QStringLiteral("MAIN,ORA:oracle")});
+  ASSERT_EQ(init.ExitCode, 0) << init.Err.toStdString();
+  const QString session = init.Out.trimmed();
+  for (const SetupCase& c : cases) {
+    SCOPED_TRACE(c.Library);
+    const QString library = QString::fromLatin1(c.Library);
+    auto sql = [&](const QString& statement) {
+      const ToolRun run = Tool({QStringLiteral("sql"), statement, QStringLiteral("--session"), session,
+                                QStringLiteral("--library"), library});
+      EXPECT_EQ(run.ExitCode, 0) << statement.toStdString() << " -> " << run.Err.toStdString();
+      return run.Out.split(u'\n').mid(1, run.Out.count(u'\n') - 2).join(u';');
+    };
+
+    const ToolRun setup = Tool(
+        {QStringLiteral("setup"), QStringLiteral("--session"), session, QStringLiteral("--library"), library},
+        settings);
+    ASSERT_EQ(setup.ExitCode, 0) << setup.Out.toStdString() << setup.Err.toStdString();
+    EXPECT_TRUE(setup.Out.contains(
+        QStringLiteral("Continue setting up Ambrellis in library %1? -> Yes").arg(library)))
+        << setup.Out.toStdString();
+    EXPECT_TRUE(setup.Out.contains(QStringLiteral("Setup complete for ") + library));
+    EXPECT_EQ(sql(QString::fromLatin1(c.Triggers)), QStringLiteral("PROFILE_NEEDS_FOLDERING"));
+
+    const ToolRun add = Tool({QStringLiteral("add-documents"), QStringLiteral("3"),
+                              QStringLiteral("--session"), session, QStringLiteral("--library"), library});
+    ASSERT_EQ(add.ExitCode, 0) << add.Err.toStdString();
+    EXPECT_EQ(sql(QStringLiteral("SELECT SID, TABLE_NAME, STATUS FROM DOCSADM.NEEDS_FOLDERING ORDER BY SID")),
+              QStringLiteral("1\tPROFILE\t0;2\tPROFILE\t0;3\tPROFILE\t0"));
+  }
+  EXPECT_NE(Tool({QStringLiteral("setup"), QStringLiteral("--session"), session, QStringLiteral("--library"),
+                  QStringLiteral("NOPE")},
+                 settings)
+                .ExitCode,
+            0);
 }
 
 }  // namespace

@@ -100,6 +100,20 @@ const char* const kDuplicateRow =
     "INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, STATUS, LOCKED_BY, RETRY_COUNT) VALUES (1, "
     "'FOLDER_ITEM', 0, 'OTHERPC', 5)";
 
+// Profiles 101 to 103: two names that differ in case and trailing blanks, and one other; 101 was
+// last edited long ago, 102 now.
+const char* const kNamedProfiles =
+    "INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, LAST_EDIT_DATE) SELECT 1101, 101, 'Dup', "
+    "'2000-01-01 00:00:00' UNION ALL SELECT 1102, 102, 'DUP ', CURRENT_TIMESTAMP UNION ALL SELECT 1103, "
+    "103, 'Other', NULL";
+const char* const kRootObjects =
+    "INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME) SELECT 1, 101, 'old' UNION ALL "
+    "SELECT 2, 999, 'old'";
+// Workspace item names of entity 9001 in an order that differs from the server's collation order.
+const char* const kRegistryNames =
+    "INSERT INTO DOCSADM.REGISTRY (SYSTEM_ID, ENTITYID, NAME, DATA) SELECT 1, 9001, 'NAME', 'beta' UNION "
+    "ALL SELECT 2, 9001, 'NAME', 'Alpha' UNION ALL SELECT 3, 9001, 'NAME', 'Gamma'";
+
 const std::vector<StatementCase>& Cases() {
   const Engine SS = Engine::SqlServer;
   const Engine ORA = Engine::Oracle;
@@ -819,12 +833,263 @@ const std::vector<StatementCase>& Cases() {
        nullptr,
        "SELECT COUNT(*) FROM DOCSADM.PEOPLE",
        "5"},
+      {"UpdateFromSameTableOuterJoin",
+       SS,
+       {},
+       "UPDATE DOCSADM.ROOT_OBJECT SET DISPLAYNAME = PR.DOCNAME FROM DOCSADM.ROOT_OBJECT RO LEFT JOIN "
+       "DOCSADM.PROFILE PR ON RO.DOCNUMBER = PR.DOCNUMBER",
+       kErrUnsupported},
+
+      // Text expressions compare, group, sort and de-duplicate under the server's collation.
+      {"GroupTrimmedNames",
+       SS,
+       {kNamedProfiles},
+       "SELECT COUNT(*) FROM DOCSADM.PROFILE WHERE DOCNUMBER > 100 GROUP BY LTRIM(RTRIM(DOCNAME)) HAVING "
+       "COUNT(*) > 1 OPTION (MAXDOP 1)",
+       0,
+       0,
+       "2"},
+      {"GroupTrimmedNamesOracle",
+       ORA,
+       {kNamedProfiles},
+       "SELECT COUNT(*) FROM DOCSADM.PROFILE WHERE DOCNUMBER > 100 GROUP BY LTRIM(RTRIM(DOCNAME)) HAVING "
+       "COUNT(*) > 1",
+       0,
+       0,
+       ""},
+      {"CompareTrimmedNames",
+       SS,
+       {kNamedProfiles},
+       "SELECT A.DOCNUMBER, B.DOCNUMBER FROM DOCSADM.PROFILE A, DOCSADM.PROFILE B WHERE A.DOCNUMBER < "
+       "B.DOCNUMBER AND LTRIM(RTRIM(A.DOCNAME)) = LTRIM(RTRIM(B.DOCNAME)) OPTION (MAXDOP 1)",
+       0,
+       0,
+       "101|102"},
+      {"DistinctTrimmedNames",
+       SS,
+       {kNamedProfiles},
+       "SELECT COUNT(*) FROM (SELECT DISTINCT LTRIM(RTRIM(DOCNAME)) AS N FROM DOCSADM.PROFILE WHERE "
+       "DOCNUMBER "
+       "> 100) X OPTION (MAXDOP 1)",
+       0,
+       0,
+       "2"},
+      {"OrderByExpression",
+       SS,
+       {kRegistryNames},
+       "SELECT LTRIM(DATA) FROM DOCSADM.REGISTRY WHERE ENTITYID = 9001 ORDER BY LTRIM(DATA) OPTION (MAXDOP "
+       "1)",
+       0,
+       0,
+       "Alpha;beta;Gamma"},
+      {"CaseResultCompares",
+       SS,
+       {kNamedProfiles},
+       "SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE CASE WHEN DOCNUMBER > 100 THEN DOCNAME END = 'dup' ORDER "
+       "BY "
+       "DOCNUMBER OPTION (MAXDOP 1)",
+       0,
+       0,
+       "101;102"},
+
+      // CONVERT to text on the server; the forms of the server alone fail on Oracle.
+      {"ConvertOrdered",
+       SS,
+       {kRegistryNames},
+       "SELECT CONVERT(VARCHAR(3), DATA), ENTITYID FROM DOCSADM.REGISTRY WHERE ENTITYID = 9001 ORDER BY "
+       "CONVERT(VARCHAR(255), DATA) ASC OPTION (MAXDOP 1)",
+       0,
+       0,
+       "Alp|9001;bet|9001;Gam|9001"},
+      {"ConvertNumberAndNull",
+       SS,
+       {},
+       "SELECT CONVERT(VARCHAR(255), 42) + 'x', CONVERT(CHAR(3), 'a') + '|', CONVERT(VARCHAR(5), NULL)",
+       0,
+       0,
+       "42x|a  ||"},
+      {"ConvertGroupsDuplicates",
+       SS,
+       {kRegistryNames,
+        "INSERT INTO DOCSADM.REGISTRY (SYSTEM_ID, ENTITYID, NAME, DATA) VALUES (4, 9001, 'NAME', "
+        "'ALPHA  ')"},
+       "SELECT COUNT(*) FROM DOCSADM.REGISTRY R1 WHERE R1.ENTITYID = 9001 GROUP BY CONVERT(VARCHAR(255), "
+       "R1.DATA) HAVING COUNT(*) > 1 OPTION (MAXDOP 1)",
+       0,
+       0,
+       "2"},
+      {"ConvertStyleUnsupported", SS, {}, "SELECT CONVERT(VARCHAR(10), GETDATE(), 120)", kErrUnsupported},
+      {"ConvertOnOracle",
+       ORA,
+       {kRegistryNames},
+       "SELECT CONVERT(VARCHAR(255), DATA) FROM DOCSADM.REGISTRY ORDER BY CONVERT(VARCHAR(255), DATA)",
+       kErrForeignDialect},
+      {"LeftCharindexOnOracle",
+       ORA,
+       {kRegistryNames},
+       "SELECT ENTITYID, LEFT(DATA, CHARINDEX('-', DATA)) FROM DOCSADM.REGISTRY WHERE NAME = 'NAME'",
+       kErrForeignDialect},
+      {"RightLenOnOracle",
+       ORA,
+       {},
+       "SELECT RIGHT(P.DOCNAME, (LEN(P.DOCNAME) + 1) - 1) FROM DOCSADM.PROFILE P",
+       kErrForeignDialect},
+      {"TopOnOracle", ORA, {}, "SELECT TOP 1 DOCNUMBER FROM DOCSADM.PROFILE", kErrForeignDialect},
+      {"BracketNameOnOracle",
+       ORA,
+       {},
+       "SELECT R1.DATA FROM DOCSADM.REGISTRY R1 WHERE R1.[NAME] = 'NAME'",
+       kErrForeignDialect},
+
+      // Oracle's concatenation and division.
+      {"ConcatNullOracle", ORA, {}, "SELECT 'a' || NULL || 'b' FROM DUAL", 0, 0, "ab"},
+      {"ConcatAllNullOracle", ORA, {}, "SELECT COUNT(*) FROM DUAL WHERE NULL || '' IS NULL", 0, 0, "1"},
+      {"ConcatNumberOracle", ORA, {}, "SELECT 'n' || 7/2 || 'x' || 0.5 FROM DUAL", 0, 0, "n3.5x.5"},
+      {"DivisionOracle", ORA, {}, "SELECT 7/2, 6/3, -7/2 FROM DUAL", 0, 0, "3.5|2|-3.5"},
+      {"DivisionServer", SS, {}, "SELECT 7/2, 7/2.0", 0, 0, "3|3.5"},
+      {"DivideByZeroOracle", ORA, {}, "SELECT 1/0 FROM DUAL", kErrEngineBase + 1},
+      {"DivideByZero", SS, {}, "SELECT 1/(2 - 2)", kErrEngineBase + 1},
+      {"ConcatWithPlusOracleIsNumeric", ORA, {}, "SELECT '2' + 3 FROM DUAL", 0, 0, "5"},
+      {"ColumnsJoinWithPlus",
+       SS,
+       {kNamedProfiles},
+       "SELECT DOCNAME + DOCNAME FROM DOCSADM.PROFILE WHERE DOCNUMBER = 103",
+       0,
+       0,
+       "OtherOther"},
+
+      // A date plus or minus a number is that many days later or earlier.
+      {"DateMinusDay", SS, {}, "SELECT CAST('2026-03-01' AS DATETIME) - 1", 0, 0, "2026-02-28 00:00:00"},
+      {"DatePlusHalfDay",
+       SS,
+       {},
+       "SELECT CAST('2026-12-31 18:00:00' AS DATETIME) + 0.25",
+       0,
+       0,
+       "2027-01-01 00:00:00"},
+      {"DateMinusDayOracle",
+       ORA,
+       {},
+       "SELECT TO_DATE('2026-03-01', 'YYYY-MM-DD') - 1 FROM DUAL",
+       0,
+       0,
+       "2026-02-28 00:00:00"},
+      {"DateDifferenceOracle",
+       ORA,
+       {},
+       "SELECT TO_DATE('2026-03-02', 'YYYY-MM-DD') - TO_DATE('2026-03-01 12:00', 'YYYY-MM-DD HH24:MI') FROM "
+       "DUAL",
+       0,
+       0,
+       "0.5"},
+      {"RecentEdits",
+       SS,
+       {kNamedProfiles},
+       "SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE DOCNUMBER > 100 AND LAST_EDIT_DATE > GETDATE() - 1 "
+       "OPTION "
+       "(MAXDOP 1)",
+       0,
+       0,
+       "102"},
+      {"RecentEditsOracle",
+       ORA,
+       {kNamedProfiles},
+       "SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE DOCNUMBER > 100 AND LAST_EDIT_DATE > SYSDATE - 1",
+       0,
+       0,
+       "102"},
+      {"NumbersStillAdd",
+       SS,
+       {kQueueSqlServer, kProfiles, kQueueRows},
+       "SELECT SID + 1 - RETRY_COUNT, RETRY_COUNT * 2 + 1 FROM DOCSADM.NEEDS_FOLDERING WHERE SID = 1",
+       0,
+       0,
+       "1|3"},
+
+      // A bare value is no condition.
+      {"BareColumnCondition",
+       SS,
+       {},
+       "SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE NAME = 'LIBRARY' AND DATA OPTION (MAXDOP 1)",
+       kErrEngineBase + 1},
+      {"BareColumnConditionOracle",
+       ORA,
+       {},
+       "SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE NAME = 'LIBRARY' AND DATA",
+       kErrEngineBase + 1},
+      {"BareValueInJoin",
+       SS,
+       {},
+       "SELECT COUNT(*) FROM DOCSADM.PROFILE P JOIN DOCSADM.APPS A ON (A.SYSTEM_ID = P.APPLICATION OR 1)",
+       kErrEngineBase + 1},
+      {"BareSubqueryInIf",
+       SS,
+       {"INSERT INTO DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES(0, 255, 0)"},
+       "IF (SELECT COUNT(*) FROM DOCSADM.PEOPLE) DELETE FROM DOCSADM.SECURITY WHERE PERSONORGROUP = 0 AND "
+       "THING = 0",
+       kErrEngineBase + 1,
+       kNotChecked,
+       nullptr,
+       "SELECT COUNT(*) FROM DOCSADM.SECURITY WHERE PERSONORGROUP = 0 AND THING = 0",
+       "1"},
+      {"BareValueInCase",
+       ORA,
+       {},
+       "SELECT CASE WHEN DOCNAME THEN 1 END FROM DOCSADM.PROFILE",
+       kErrEngineBase + 1},
+      {"BetweenAndNotExists",
+       SS,
+       {kNamedProfiles},
+       "SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE DOCNUMBER BETWEEN 101 AND 102 AND NOT EXISTS (SELECT 1 "
+       "FROM DOCSADM.APPS WHERE 1 = 0) AND (DOCNAME IS NOT NULL) ORDER BY DOCNUMBER",
+       0,
+       0,
+       "101;102"},
+
+      // UPDATE ... FROM that names its own target again updates the rows it joins.
       {"UpdateFromSameTable",
        SS,
+       {kNamedProfiles, kRootObjects},
+       "UPDATE DOCSADM.ROOT_OBJECT SET DISPLAYNAME = PR.DOCNAME FROM DOCSADM.ROOT_OBJECT RO JOIN "
+       "DOCSADM.PROFILE PR ON RO.DOCNUMBER = PR.DOCNUMBER WHERE (PR.DOCNAME <> '' AND PR.DOCNAME IS NOT "
+       "NULL)",
+       0,
+       1,
+       nullptr,
+       "SELECT DOCNUMBER, DISPLAYNAME FROM DOCSADM.ROOT_OBJECT ORDER BY DOCNUMBER",
+       "101|Dup;999|old"},
+      {"UpdateFromAliasAsTarget",
+       SS,
+       {kNamedProfiles, kRootObjects},
+       "UPDATE RO SET RO.DISPLAYNAME = PR.DOCNAME FROM DOCSADM.ROOT_OBJECT RO INNER JOIN DOCSADM.PROFILE PR "
+       "ON "
+       "RO.DOCNUMBER = PR.DOCNUMBER",
+       0,
+       1,
+       nullptr,
+       "SELECT DOCNUMBER, DISPLAYNAME FROM DOCSADM.ROOT_OBJECT ORDER BY DOCNUMBER",
+       "101|Dup;999|old"},
+      {"UpdateFromSameTableOracle",
+       ORA,
        {},
        "UPDATE DOCSADM.ROOT_OBJECT SET DISPLAYNAME = PR.DOCNAME FROM DOCSADM.ROOT_OBJECT RO JOIN "
        "DOCSADM.PROFILE PR ON RO.DOCNUMBER = PR.DOCNUMBER",
-       kErrUnsupported},
+       kErrEngineBase + 1},
+      {"UpdateFromOtherTableQualified",
+       SS,
+       {kNamedProfiles,
+        "INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, DOCNUMBER, PARENT, LIBRARY, NODE_TYPE, DISPLAYNAME) "
+        "VALUES "
+        "(1, 103, 5, 0, 'F', '  Trimmed ')"},
+       "UPDATE DOCSADM.PROFILE SET DOCSADM.PROFILE.DOCNAME = LTRIM(RTRIM(FI.DISPLAYNAME)) FROM "
+       "DOCSADM.FOLDER_ITEM FI WHERE DOCSADM.PROFILE.DOCNUMBER = FI.DOCNUMBER AND (FI.LIBRARY = 0 OR "
+       "FI.LIBRARY "
+       "IS NULL) AND FI.NODE_TYPE = 'F'",
+       0,
+       1,
+       nullptr,
+       "SELECT DOCNAME FROM DOCSADM.PROFILE WHERE DOCNUMBER > 100 ORDER BY DOCNUMBER",
+       "Dup;DUP ;Trimmed"},
   };
   return cases;
 }

@@ -85,10 +85,10 @@ const std::vector<TranslationCase>& Cases() {
       {"DistinctOrderNotSelected", ORA, "SELECT DISTINCT SID FROM Q ORDER BY TABLE_NAME", nullptr,
        kErrEngineBase + 1},
       {"ConcatenationWithText", SS, "SELECT 'AMBRELLIS ' + UPPER(A) FROM T",
-       "SELECT 'AMBRELLIS ' COLLATE DMCI || UPPER(A) FROM T"},
-      {"NumbersStillAdd", SS, "UPDATE T SET R = R + 1", "UPDATE T SET R = R + 1"},
+       "SELECT 'AMBRELLIS ' COLLATE DMCI || UPPER(A) COLLATE DMCI FROM T"},
+      {"AdditionReadsDates", SS, "UPDATE T SET R = R + 1", "UPDATE T SET R = dmsim_add(R , 1)"},
       {"LeftRight", SS, "SELECT LEFT(A, 2), RIGHT(A, 3) FROM T LEFT JOIN U ON 1 = 1",
-       "SELECT dmsim_left(A, 2), dmsim_right(A, 3) FROM T LEFT JOIN U ON 1 = 1"},
+       "SELECT dmsim_left(A, 2) COLLATE DMCI, dmsim_right(A, 3) COLLATE DMCI FROM T LEFT JOIN U ON 1 = 1"},
       {"DateCast", SS,
        "UPDATE T SET D = TRY_CAST('2026-12-11 05:26:12 PM' AS DATETIME), E = CAST(NULL AS DATETIME)",
        "UPDATE T SET D = dmsim_datetime('2026-12-11 05:26:12 PM' COLLATE DMCI , 1), E = dmsim_datetime(NULL "
@@ -105,6 +105,13 @@ const std::vector<TranslationCase>& Cases() {
       {"QualifiedSetColumn", SS,
        "UPDATE DOCSADM.PROFILE SET DOCSADM.PROFILE.DOCNAME = 'x' WHERE DOCNUMBER = 1",
        "UPDATE DOCSADM.PROFILE SET DOCNAME = 'x' COLLATE DMCI WHERE DOCNUMBER = 1"},
+      {"UpdateFromRepeatedTarget", SS,
+       "UPDATE RO SET RO.D = P.N FROM DOCSADM.RO_T RO JOIN DOCSADM.P P ON RO.K = P.K JOIN U ON U.K = P.K "
+       "WHERE "
+       "P.N > 1",
+       "UPDATE DOCSADM.RO_T AS RO SET D = P.N FROM DOCSADM.P P JOIN U ON U.K = P.K WHERE (RO.K = P.K) AND "
+       "(P.N > "
+       "1)"},
       {"InsertWithoutInto", SS, "INSERT DOCSADM.T (A) VALUES (1)", "INSERT INTO DOCSADM.T (A) VALUES (1)"},
       {"DeleteWithoutFrom", SS, "DELETE DOCSADM.T WHERE A = 1", "DELETE FROM DOCSADM.T WHERE A = 1"},
       {"SelectInto", SS, "SELECT A INTO X FROM T", nullptr, kErrUnsupported},

@@ -1,0 +1,261 @@
+// The functions the translation puts in place of +, -, Oracle's ||, the divisor of / and the
+// server's CONVERT to text. Dates are text "yyyy-MM-dd HH:mm:ss", so SQLite's own operators would
+// read them as numbers; these read them as the engines do: a date plus or minus a number is that
+// many days later or earlier.
+#include <sqlite3.h>
+
+#include <QDateTime>
+#include <QLocale>
+#include <cmath>
+#include <optional>
+
+#include "platform/dmsim/SqlFunctions.h"
+
+namespace amb::dmsim {
+
+namespace {
+
+constexpr qint64 kMsecsPerDay = 86400000;
+
+bool IsOracle(sqlite3_context* ctx) {
+  return static_cast<FunctionContext*>(sqlite3_user_data(ctx))->DbEngine == Engine::Oracle;
+}
+
+QString Text(sqlite3_value* v) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+  return text ? QString::fromUtf8(text, sqlite3_value_bytes(v)) : QString();
+}
+
+void ResultText(sqlite3_context* ctx, const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  sqlite3_result_text(ctx, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+}
+
+void Fail(sqlite3_context* ctx, const QString& message) {
+  sqlite3_result_error(ctx, message.toUtf8().constData(), -1);
+}
+
+// A date written the way the simulator keeps dates (a day alone is midnight).
+std::optional<QDateTime> ReadDate(sqlite3_value* v) {
+  if (sqlite3_value_type(v) != SQLITE_TEXT) return std::nullopt;
+  const int n = sqlite3_value_bytes(v);
+  const auto* s = sqlite3_value_text(v);
+  if (n != 10 && n != 19) return std::nullopt;
+  for (int i = 0; i < 10; ++i) {
+    const bool dash = i == 4 || i == 7;
+    if (dash ? s[i] != '-' : (s[i] < '0' || s[i] > '9')) return std::nullopt;
+  }
+  const QString text = Text(v);
+  QDateTime date = n == 10 ? QDateTime(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")), QTime(0, 0))
+                           : QDateTime::fromString(text, QLatin1String(kDateFormat));
+  if (!date.isValid()) return std::nullopt;
+  date.setTimeSpec(Qt::UTC);  // calendar arithmetic, without daylight-saving steps
+  return date;
+}
+
+QString WriteDate(const QDateTime& date) {
+  return date.toString(QLatin1String(kDateFormat));
+}
+
+struct Number {
+  bool Whole = true;
+  qint64 I = 0;
+  double R = 0;
+  double AsReal() const { return Whole ? static_cast<double>(I) : R; }
+};
+
+// The number a value stands for: a number as it is, text converted as the engine converts it
+// for arithmetic (a whole number beside a whole number on the server, any number on Oracle).
+std::optional<Number> ReadNumber(sqlite3_context* ctx, sqlite3_value* v, bool wholeOnly) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+      return Number{true, sqlite3_value_int64(v), 0};
+    case SQLITE_FLOAT:
+      return Number{false, 0, sqlite3_value_double(v)};
+    case SQLITE_TEXT: {
+      const QString text = Text(v).trimmed();
+      if (text.isEmpty() && !IsOracle(ctx)) return Number{true, 0, 0};  // the server reads '' as 0
+      bool ok = false;
+      const qint64 i = text.toLongLong(&ok);
+      if (ok) return Number{true, i, 0};
+      const double r = text.toDouble(&ok);
+      if (ok && !(wholeOnly && !IsOracle(ctx))) return Number{false, 0, r};
+      if (IsOracle(ctx))
+        Fail(ctx, QStringLiteral("ORA-01722: invalid number"));
+      else
+        Fail(ctx, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type %2.")
+                      .arg(Text(v), wholeOnly ? QStringLiteral("int") : QStringLiteral("float")));
+      return std::nullopt;
+    }
+    default:
+      Fail(ctx, QStringLiteral("Operand type clash: the value is not a number."));
+      return std::nullopt;
+  }
+}
+
+bool IsWholeValue(sqlite3_value* v) {
+  return sqlite3_value_type(v) == SQLITE_INTEGER;
+}
+
+// a + sign * b for two numbers.
+void Combine(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b, int sign) {
+  const bool wholeOnly = IsWholeValue(a) || IsWholeValue(b);
+  const auto x = ReadNumber(ctx, a, wholeOnly);
+  if (!x) return;
+  const auto y = ReadNumber(ctx, b, wholeOnly);
+  if (!y) return;
+  if (x->Whole && y->Whole) return sqlite3_result_int64(ctx, x->I + sign * y->I);
+  sqlite3_result_double(ctx, x->AsReal() + sign * y->AsReal());
+}
+
+void ShiftDate(sqlite3_context* ctx, const QDateTime& date, sqlite3_value* days, int sign) {
+  const auto n = ReadNumber(ctx, days, false);
+  if (!n) return;
+  const auto msecs = static_cast<qint64>(std::llround(n->AsReal() * kMsecsPerDay / 1000.0)) * 1000;
+  ResultText(ctx, WriteDate(date.addMSecs(sign * msecs)));
+}
+
+bool BothText(sqlite3_value* a, sqlite3_value* b) {
+  return sqlite3_value_type(a) == SQLITE_TEXT && sqlite3_value_type(b) == SQLITE_TEXT;
+}
+
+void AddFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+    return sqlite3_result_null(ctx);
+  const auto left = ReadDate(argv[0]);
+  const auto right = ReadDate(argv[1]);
+  if (left && right)
+    return Fail(ctx, IsOracle(ctx)
+                         ? QStringLiteral("ORA-00975: date + date not allowed")
+                         : QStringLiteral("Operand data type datetime is invalid for add operator."));
+  if (left) return ShiftDate(ctx, *left, argv[1], 1);
+  if (right) return ShiftDate(ctx, *right, argv[0], 1);
+  // The server joins two texts with '+'; Oracle adds the numbers they hold.
+  if (!IsOracle(ctx) && BothText(argv[0], argv[1])) return ResultText(ctx, Text(argv[0]) + Text(argv[1]));
+  Combine(ctx, argv[0], argv[1], 1);
+}
+
+void SubtractFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+    return sqlite3_result_null(ctx);
+  const auto left = ReadDate(argv[0]);
+  const auto right = ReadDate(argv[1]);
+  if (left && right) {
+    const double days = static_cast<double>(right->msecsTo(*left)) / kMsecsPerDay;
+    if (IsOracle(ctx)) return sqlite3_result_double(ctx, days);
+    // The server's difference of two dates is a date counted from its day zero.
+    const QDateTime zero(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC);
+    return ResultText(ctx, WriteDate(zero.addMSecs(right->msecsTo(*left))));
+  }
+  if (left) return ShiftDate(ctx, *left, argv[1], -1);
+  if (right)
+    return Fail(ctx, IsOracle(ctx)
+                         ? QStringLiteral("ORA-00932: inconsistent datatypes: expected NUMBER got DATE")
+                         : QStringLiteral("Operand data type datetime is invalid for subtract operator."));
+  if (!IsOracle(ctx) && BothText(argv[0], argv[1]))
+    return Fail(ctx, QStringLiteral("Operand data type varchar is invalid for subtract operator."));
+  Combine(ctx, argv[0], argv[1], -1);
+}
+
+// A number as Oracle writes it in text: no trailing zeros, no zero before the decimal point.
+QString OracleNumberText(double r) {
+  QString text = QString::number(r, 'f', 10);
+  while (text.endsWith(u'0')) text.chop(1);
+  if (text.endsWith(u'.')) text.chop(1);
+  if (text.startsWith(QLatin1String("0."))) text.remove(0, 1);
+  if (text.startsWith(QLatin1String("-0."))) text.remove(1, 1);
+  return text;
+}
+
+// A value as Oracle's || sees it: NULL is empty, a date in the session's usual DD-MON-RR form.
+QString OracleText(sqlite3_value* v) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+      return QString();
+    case SQLITE_INTEGER:
+      return QString::number(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+      return OracleNumberText(sqlite3_value_double(v));
+    default:
+      if (const auto date = ReadDate(v))
+        return QLocale::c().toString(*date, QStringLiteral("dd-MMM-yy")).toUpper();
+      return Text(v);
+  }
+}
+
+// Oracle's a || b: NULL joins as empty text, and empty text is NULL.
+void OracleConcatFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const QString joined = OracleText(argv[0]) + OracleText(argv[1]);
+  if (joined.isEmpty()) return sqlite3_result_null(ctx);
+  ResultText(ctx, joined);
+}
+
+// dmsim_divisor(x): x, or the engine's error when it is zero.
+void DivisorFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const int type = sqlite3_value_type(argv[0]);
+  const bool numeric = type == SQLITE_INTEGER || type == SQLITE_FLOAT ||
+                       (type == SQLITE_TEXT && sqlite3_value_numeric_type(argv[0]) != SQLITE_TEXT);
+  if (numeric && sqlite3_value_double(argv[0]) == 0.0)
+    return Fail(ctx, IsOracle(ctx) ? QStringLiteral("ORA-01476: divisor is equal to zero")
+                                   : QStringLiteral("Divide by zero error encountered."));
+  sqlite3_result_value(ctx, argv[0]);
+}
+
+// A date as the server writes it in text by default: "Dec 12 2026  5:11PM".
+QString ServerDateText(const QDateTime& date) {
+  const QLocale c = QLocale::c();
+  const QTime time = date.time();
+  const int hour12 = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
+  return QStringLiteral("%1 %2 %3 %4:%5%6")
+      .arg(c.toString(date.date(), QStringLiteral("MMM")))
+      .arg(date.date().day(), 2)
+      .arg(date.date().year())
+      .arg(hour12, 2)
+      .arg(time.minute(), 2, 10, QLatin1Char('0'))
+      .arg(time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+}
+
+// dmsim_convert_text(x, length, fixed): the server's CONVERT(VARCHAR(length), x), or CHAR(length)
+// when fixed (blank-padded). Text longer than the length is cut; length -1 is MAX.
+void ConvertTextFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  QString text;
+  switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL:
+      return sqlite3_result_null(ctx);
+    case SQLITE_INTEGER:
+      text = QString::number(sqlite3_value_int64(argv[0]));
+      break;
+    case SQLITE_FLOAT:
+      text = QString::number(sqlite3_value_double(argv[0]), 'g', 6);
+      break;
+    default:
+      if (const auto date = ReadDate(argv[0]))
+        text = ServerDateText(*date);
+      else
+        text = Text(argv[0]);
+  }
+  const qint64 length = sqlite3_value_int64(argv[1]);
+  if (length >= 0) {
+    text.truncate(static_cast<int>(length));
+    if (sqlite3_value_int(argv[2]) != 0) text = text.leftJustified(static_cast<int>(length), u' ');
+  }
+  ResultText(ctx, text);
+}
+
+}  // namespace
+
+bool RegisterArithmeticFunctions(sqlite3* db, FunctionContext* context) {
+  const int pure = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+  bool ok = true;
+  auto fn = [&](const char* name, int args, void (*f)(sqlite3_context*, int, sqlite3_value**)) {
+    ok = ok && sqlite3_create_function(db, name, args, pure, context, f, nullptr, nullptr) == SQLITE_OK;
+  };
+  fn("dmsim_add", 2, AddFunction);
+  fn("dmsim_sub", 2, SubtractFunction);
+  fn("dmsim_concat", 2, OracleConcatFunction);
+  fn("dmsim_divisor", 1, DivisorFunction);
+  fn("dmsim_convert_text", 3, ConvertTextFunction);
+  return ok;
+}
+
+}  // namespace amb::dmsim

@@ -1,0 +1,57 @@
+// dmsim setup: the system's own "Setup a Library" run without its window, every question answered
+// with its default, so that a simulated library is ready for the program in one command.
+#include <QFileInfo>
+
+#include "DmsimCommands.h"
+#include "HeadlessPorts.h"
+#include "common/LibraryConnection.h"
+#include "common/SettingsStore.h"
+#include "common/SharedState.h"
+#include "platform/dmsim/Simulator.h"
+#include "setup/LibrarySetup.h"
+
+namespace amb::dmsim::tool {
+
+namespace {
+
+void LogOn(SharedState& state, Simulator& sim) {
+  state.Dm = &sim;
+  state.FusionApp = sim.CreateApplication();
+  state.FusionApp->Logon(0);
+  state.SessionToken = state.FusionApp->SecurityToken();
+  state.LibsObject = state.FusionApp->Libraries();
+}
+
+}  // namespace
+
+int RunSetup(const CommonOptions& options, QTextStream& out, QTextStream& err) {
+  std::unique_ptr<Simulator> sim = OpenSimulator(options, err);
+  if (!sim) return 1;
+  const QString library = TargetLibrary(options, *sim);
+  if (!sim->Session()->Library(library)) {
+    err << "dmsim: no library " << library << " in the session\n";
+    return 1;
+  }
+  // The library the set-up asks the user to pick is the one named here.
+  sim->Session()->LibraryChooser = [library](const QStringList&) { return library; };
+
+  HeadlessUi ui;
+  DefaultAnswerDialogs dialogs(out);
+  SettingsStore settings;
+  SharedState state;
+  state.Ui = &ui;
+  state.Dialog = &dialogs;
+  state.Settings = &settings;
+  state.LogFilePath =
+      QFileInfo(options.Session).absolutePath() + QStringLiteral("/Ambrellis_Maintenance.LOG");
+  LogOn(state, *sim);
+  if (!ConnectLibrary(state, library)) {
+    err << "dmsim: cannot connect library " << library << "\n";
+    return 1;
+  }
+  MNAmbrellisSetup_Click(state);
+  if (!state.CurrentLogFile.isEmpty()) out << "Log: " << state.CurrentLogFile << "\n";
+  return dialogs.LastMessage().startsWith(QStringLiteral("Setup complete for ")) ? 0 : 1;
+}
+
+}  // namespace amb::dmsim::tool

@@ -4,9 +4,9 @@
 
 #include "DmsimCommands.h"
 #include "HeadlessPorts.h"
-#include "common/LibraryConnection.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
+#include "common/library/LibraryConnection.h"
 #include "platform/dmsim/Simulator.h"
 #include "setup/LibrarySetup.h"
 
@@ -15,11 +15,11 @@ namespace amb::dmsim::tool {
 namespace {
 
 void LogOn(SharedState& state, Simulator& sim) {
-  state.Dm = &sim;
-  state.FusionApp = sim.CreateApplication();
-  state.FusionApp->Logon(0);
-  state.SessionToken = state.FusionApp->SecurityToken();
-  state.LibsObject = state.FusionApp->Libraries();
+  state.Session.Dm = &sim;
+  state.Session.FusionApp = sim.CreateApplication();
+  state.Session.FusionApp->Logon(0);
+  state.Session.SessionToken = state.Session.FusionApp->SecurityToken();
+  state.Session.LibsObject = state.Session.FusionApp->Libraries();
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ int RunSetup(const CommonOptions& options, QTextStream& out, QTextStream& err) {
   state.Ui = &ui;
   state.Dialog = &dialogs;
   state.Settings = &settings;
-  state.LogFilePath =
+  state.Program.LogFilePath =
       QFileInfo(options.Session).absolutePath() + QStringLiteral("/Ambrellis_Maintenance.LOG");
   LogOn(state, *sim);
   if (!ConnectLibrary(state, library)) {
@@ -50,7 +50,7 @@ int RunSetup(const CommonOptions& options, QTextStream& out, QTextStream& err) {
     return 1;
   }
   MNAmbrellisSetup_Click(state);
-  if (!state.CurrentLogFile.isEmpty()) out << "Log: " << state.CurrentLogFile << "\n";
+  if (!state.Program.CurrentLogFile.isEmpty()) out << "Log: " << state.Program.CurrentLogFile << "\n";
   return dialogs.LastMessage().startsWith(QStringLiteral("Setup complete for ")) ? 0 : 1;
 }
 

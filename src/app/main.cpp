@@ -47,16 +47,18 @@ int main(int argc, char** argv) {
   // The program end does not return: it ends the process once the monitor block and the
   // libraries are let go, whatever work is suspended below it.
   state.Session.EndProgramRequested = [&state] { amb::EndProgram(state); };
-  state.Session.EndProcess = [&state, &monitor, &platform](int code) {
+  state.Session.EndProcess = [&state, &settings, &monitor, &platform](int code) {
     state.Monitor = nullptr;
     monitor.reset();
     state.Session.Dm = nullptr;
     platform.reset();
+    settings.Sync();
     std::fflush(nullptr);
     std::_Exit(code);
   };
 
   amb::host::ProcessEnvironment environment;
+  state.Environment = &environment;
   amb::host::DetachedProgramLauncher launcher;
   amb::host::DetachedViewerLauncher viewerLauncher;
   amb::host::DesktopViewers viewers(environment, viewerLauncher);

@@ -32,33 +32,57 @@ SettingsStore::SettingsStore(QString folder) : folder_(folder.isEmpty() ? Defaul
   QDir().mkpath(folder_);
 }
 
-QString SettingsStore::FileOf(const QString& application) const {
-  return folder_ + u'/' + application + QStringLiteral(".ini");
+SettingsStore::~SettingsStore() = default;
+
+SettingsStore::OpenFile& SettingsStore::FileOf(const QString& application) const {
+  OpenFile& file = files_[application];
+  if (!file.settings)
+    file.settings = std::make_unique<QSettings>(folder_ + u'/' + application + QStringLiteral(".ini"),
+                                                QSettings::IniFormat);
+  return file;
+}
+
+QSettings& SettingsStore::ForReading(const QString& application) const {
+  OpenFile& file = FileOf(application);
+  // Costs a look at the file's size and time; it is read again only when another process changed it.
+  if (!file.unsaved) file.settings->sync();
+  return *file.settings;
+}
+
+QSettings& SettingsStore::ForWriting(const QString& application) {
+  OpenFile& file = FileOf(application);
+  file.unsaved = true;
+  return *file.settings;
+}
+
+void SettingsStore::Sync() {
+  for (auto& [application, file] : files_) {
+    file.settings->sync();
+    file.unsaved = false;
+  }
 }
 
 QString SettingsStore::GetSetting(const QString& application, const QString& section, const QString& key,
                                   const QString& defaultValue) const {
-  QSettings settings(FileOf(application), QSettings::IniFormat);
-  const QVariant value = settings.value(FlatKey(section, key));
+  const QVariant value = ForReading(application).value(FlatKey(section, key));
   return value.isValid() ? value.toString() : defaultValue;
 }
 
 void SettingsStore::SaveSetting(const QString& application, const QString& section, const QString& key,
                                 const QString& value) {
-  QSettings settings(FileOf(application), QSettings::IniFormat);
-  settings.setValue(FlatKey(section, key), value);
+  ForWriting(application).setValue(FlatKey(section, key), value);
 }
 
 void SettingsStore::DeleteSetting(const QString& application, const QString& section, const QString& key) {
-  QSettings settings(FileOf(application), QSettings::IniFormat);
-  settings.remove(FlatKey(section, key));
+  ForWriting(application).remove(FlatKey(section, key));
 }
 
 QStringList SettingsStore::Keys(const QString& application, const QString& section) const {
-  QSettings settings(FileOf(application), QSettings::IniFormat);
+  QSettings& settings = ForReading(application);
   settings.beginGroup(FlatKey(section, {}));
   QStringList keys;
   for (const QString& key : settings.childKeys()) keys << UnflatKey(key);
+  settings.endGroup();
   return keys;
 }
 

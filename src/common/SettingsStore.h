@@ -1,8 +1,16 @@
 #pragma once
 // The per-user settings store: text values addressed by application, section and key, read with a
 // default, written and deleted. Each application is one INI file in the store's folder.
+//
+// Each file is opened once for the store's life. Writes are kept in memory and reach the file at
+// Sync(), when the event loop next runs, or when the store is let go; a read first takes up what
+// another process wrote since, unless writes of this store are still waiting for the file.
 #include <QString>
 #include <QStringList>
+#include <map>
+#include <memory>
+
+class QSettings;
 
 namespace amb {
 
@@ -21,12 +29,26 @@ class SettingsStore {
   // Deletes one key, or the whole section when the key is empty.
   void DeleteSetting(const QString& application, const QString& section, const QString& key = {});
   QStringList Keys(const QString& application, const QString& section) const;
+  // Writes what is waiting and takes up what other processes wrote, for every file opened.
+  void Sync();
 
   const QString& Folder() const { return folder_; }
 
+  SettingsStore(const SettingsStore&) = delete;
+  SettingsStore& operator=(const SettingsStore&) = delete;
+  ~SettingsStore();
+
  private:
-  QString FileOf(const QString& application) const;
+  struct OpenFile {
+    std::unique_ptr<QSettings> settings;
+    bool unsaved = false;
+  };
+  OpenFile& FileOf(const QString& application) const;
+  QSettings& ForReading(const QString& application) const;
+  QSettings& ForWriting(const QString& application);
+
   QString folder_;
+  mutable std::map<QString, OpenFile> files_;
 };
 
 }  // namespace amb

@@ -22,6 +22,7 @@ class MonitorLink;
 namespace host {
 class DesktopViewers;
 class CredentialStore;
+class Environment;
 }  // namespace host
 
 struct SharedState {
@@ -33,6 +34,8 @@ struct SharedState {
   host::DesktopViewers* Viewers = nullptr;  // the programs that show a file to the user
   // The monitor's SQL log-in: the user's OS credential store keeps its password.
   host::CredentialStore* Credentials = nullptr;
+  // The process environment, for commands that read a variable when they run.
+  const host::Environment* Environment = nullptr;
   // The local clock; empty means the real one. Tests set it to pin dates.
   std::function<QDateTime()> Clock;
 
@@ -120,6 +123,10 @@ struct SharedState {
     bool AutobuilderTableExists = false;
     bool AuditSecTableExists = false;
     bool CmpgTableExists = false;
+
+    // A connect failed after it had begun to switch: the library object and the facts above may
+    // describe different libraries, so no connect may be taken as done until one succeeds.
+    bool ConnectIncomplete = false;
 
     // What connecting each library learned, for the program run (entry 0 unused).
     std::vector<LibraryCacheEntry> LibraryCache;

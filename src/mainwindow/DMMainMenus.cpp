@@ -20,6 +20,12 @@ QMenu* NamedMenu(QMenu* menu, const char* name) {
   return menu;
 }
 
+// Entries whose commands are not built yet: they stay hidden whatever the logic asks, rather than
+// offer a command that does nothing.
+bool CommandNotBuilt(const QString& entry) {
+  return entry == QLatin1String("MNAmbrellisToggleTrigger") || entry == QLatin1String("MNAmbrellisRemove");
+}
+
 // A menu entry shows a check mark only while it is ticked; an unticked entry is drawn like any other.
 void SetEntryChecked(QAction* entry, bool checked) {
   if (checked) entry->setCheckable(true);
@@ -36,6 +42,7 @@ QAction* DMMain::AddEntry(QMenu* menu, const QString& name, const QString& capti
   entry->setShortcut(shortcut);
   connect(entry, &QAction::triggered, this,
           [this, entry](bool checkedNow) { OnEntryTriggered(entry, checkedNow); });
+  if (CommandNotBuilt(name)) entry->setVisible(false);
   return entry;
 }
 
@@ -188,7 +195,7 @@ void DMMain::SetMenuEnabled(const QString& entry, bool enabled) {
 }
 
 void DMMain::SetMenuVisible(const QString& entry, bool visible) {
-  if (QAction* action = FindEntry(entry)) action->setVisible(visible);
+  if (QAction* action = FindEntry(entry)) action->setVisible(visible && !CommandNotBuilt(entry));
 }
 
 bool DMMain::IsOwnShortcut(const QKeyEvent& key) const {

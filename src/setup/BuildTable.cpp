@@ -9,6 +9,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
+#include "common/library/DataDictionary.h"
 #include "common/library/LibraryCache.h"
 #include "common/library/SettingsTable.h"
 #include "common/sql/SqlRunner.h"
@@ -21,8 +22,6 @@ namespace amb {
 
 namespace {
 
-const QString kKeyFailure =
-    QStringLiteral("Error: Unable to retrieve System_ID for inserting new row - cannot continue.");
 const QString kProxyKeyFailure = QStringLiteral(
     "Error: Unable to determine a System_ID for this process.\r\n"
     "(Note: If you are using Windows XP, this is a known OpenText issue described in SD017875)");
@@ -147,8 +146,7 @@ class TableProcedure {
     if (proxy_) {
       WriteLog(state_, kProxyKeyFailure);
     } else {
-      WriteLog(state_, kKeyFailure);
-      if (DisplayErrors(state_)) ShowMessage(state_, kKeyFailure, BoxIcon::Exclamation);
+      ReportKeyFailure(state_);
       if (table_.Kind != TableKind::Queue) WriteLog(state_, DashLine());
     }
     throw StopSetup{};

@@ -3,9 +3,9 @@
 #include <exception>
 
 #include "common/Log.h"
-#include "common/MessageBoxes.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
+#include "common/library/DataDictionary.h"
 #include "common/sql/SqlRewrites.h"
 #include "common/sql/SqlRunner.h"
 
@@ -28,9 +28,6 @@ const OptionalColumn kColumns[] = {
     {"LAST_UPDATE", "DATE", "DATETIME", 2, 0},
 };
 
-const QString kKeyFailure =
-    QStringLiteral("Error: Unable to retrieve System_ID for inserting new row - cannot continue.");
-
 // Each step stands alone: a step that raises is skipped and the next one runs.
 template <typename Step>
 void Guarded(SharedState& state, const QString& source, Step step) {
@@ -45,15 +42,8 @@ void Guarded(SharedState& state, const QString& source, Step step) {
 
 QString InsertStatement(const OptionalColumn& column, int key) {
   const QString name = QLatin1String(column.Name);
-  return QStringLiteral("INSERT INTO [OWNER].DOCSCOLUMN ") +
-         QStringLiteral("(SYSTEM_ID, TBNAME, FTBNAME, FCOLNAME, CREATOR, PROTECTED, VISIBLEINLIST, ") +
-         QStringLiteral(
-             "USER_MODIFIABLE, USER_ADDED, REQUIRED, ALLUPPER, ALLOWNULLS, OBJECTTYPE, CMSKEY, KEYGROUP, ") +
-         QStringLiteral("COLNAME, PROMPT, CMSTYPE, COL_LENGTH) ") + QStringLiteral("VALUES (") +
-         FormatWhole(key) + QStringLiteral(", 'NEEDS_FOLDERING',  '', '', '") + QStringLiteral("[OWNER]") +
-         QStringLiteral("', 'N', 'Y', ") + QStringLiteral("'Y', 'Y', 'N', 'N', 'Y', 'EDIT', 'N', '', ") +
-         QStringLiteral("'") + name + QStringLiteral("', '") + name + QStringLiteral("', ") +
-         (column.CmsType == 0 ? QStringLiteral("0, 32") : QStringLiteral("2, 0")) + QStringLiteral(")");
+  return InsertDocsColumnStatement(
+      {QStringLiteral("NEEDS_FOLDERING"), name, name, column.CmsType, column.Length}, key);
 }
 
 // False when the column's DOCSCOLUMN row could not be written.
@@ -95,8 +85,7 @@ bool UpgradeColumn(SharedState& state, const OptionalColumn& column, const QStri
     ReleaseSqlResults(state);
   });
   if (key == 0) {
-    if (DisplayErrors(state)) ShowMessage(state, kKeyFailure, BoxIcon::Exclamation);
-    WriteLog(state, kKeyFailure);
+    ReportKeyFailure(state);
     return false;
   }
   bool inserted = false;

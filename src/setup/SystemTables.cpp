@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "common/TextSemantics.h"
+#include "common/library/DataDictionary.h"
 #include "common/sql/SqlRewrites.h"
 #include "setup/QueueTable.h"
 
@@ -164,16 +165,8 @@ QString InsertColumnRowStatement(const SystemTable& table, const SystemColumn& c
                "PROMPT, CMSTYPE, COL_LENGTH, FTBNAME, FCOLNAME, CMSKEY) VALUES (%1, 'TREL_CMPG', '[OWNER]', "
                "'N', 'Y', 'Y', 'Y', 'N', 'N', 'Y', 'EDIT', 'N', '%2', '%3', 4, 0, '%4', 'SYSTEM_ID', 'F')")
         .arg(FormatWhole(key), column.Name, column.Prompt, column.ForeignTable);
-  return QStringLiteral(
-             "INSERT INTO [OWNER].DOCSCOLUMN (SYSTEM_ID, TBNAME, FTBNAME, FCOLNAME, CREATOR, PROTECTED, "
-             "VISIBLEINLIST, USER_MODIFIABLE, USER_ADDED, REQUIRED, ALLUPPER, ALLOWNULLS, OBJECTTYPE, "
-             "CMSKEY, "
-             "KEYGROUP, COLNAME, PROMPT, CMSTYPE, COL_LENGTH) VALUES (%1, '%2',  '', '', '[OWNER]', 'N', "
-             "'Y', "
-             "'Y', 'Y', 'N', 'N', 'Y', 'EDIT', 'N', '', '%3', '%4', %5, %6)")
-      .arg(FormatWhole(key), table.Name, column.Name, column.Prompt)
-      .arg(column.CmsType)
-      .arg(column.Length);
+  return InsertDocsColumnStatement({table.Name, column.Name, column.Prompt, column.CmsType, column.Length},
+                                   key);
 }
 
 QString StatementCopy(const QString& statement, bool secondFormCreate) {

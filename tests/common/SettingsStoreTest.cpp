@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "common/SettingsStore.h"
@@ -37,4 +38,56 @@ TEST(SettingsStoreTest, ValuesAreAddressedByApplicationSectionAndKey) {
             QStringLiteral("0"));
   reopened.DeleteSetting(kProductName, QStringLiteral("LIBRARY"));
   EXPECT_TRUE(reopened.Keys(kProductName, QStringLiteral("LIBRARY")).isEmpty());
+}
+
+namespace {
+QString IniFile(const QTemporaryDir& dir) {
+  return dir.path() + u'/' + kProductName + QStringLiteral(".ini");
+}
+
+void WriteIniAsAnotherProcess(const QTemporaryDir& dir, const QByteArray& text) {
+  QFile file(IniFile(dir));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(text);
+}
+
+QByteArray IniOnDisk(const QTemporaryDir& dir) {
+  QFile file(IniFile(dir));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+}  // namespace
+
+// The store keeps its files open for the program's life; what another process writes meanwhile must
+// still be read, and this store's own writes must not undo the other process's keys.
+TEST(SettingsStoreTest, AnotherProcessesWritesAreReadAndKeptBesideOwnWrites) {
+  QTemporaryDir dir;
+  SettingsStore store(dir.path());
+  const QString library = QStringLiteral("MAINLIB");
+  const QString unique = QStringLiteral("UniqueNameWarning");
+  EXPECT_EQ(store.GetSetting(kProductName, library, unique, QStringLiteral("0")), QStringLiteral("0"));
+
+  WriteIniAsAnotherProcess(dir, "[MAINLIB]\nUniqueNameWarning=-1\n");
+  EXPECT_EQ(store.GetSetting(kProductName, library, unique, QStringLiteral("0")), QStringLiteral("-1"));
+  EXPECT_EQ(store.Keys(kProductName, library), QStringList{unique});
+
+  WriteIniAsAnotherProcess(dir, "[MAINLIB]\nUniqueNameWarning=-1\nRULEA=0\n");
+  store.SaveSetting(kProductName, QStringLiteral("General"), QStringLiteral("Top"), QStringLiteral("120"));
+  store.Sync();
+
+  const QByteArray onDisk = IniOnDisk(dir);
+  EXPECT_TRUE(onDisk.contains("Top=120")) << onDisk.toStdString();
+  EXPECT_TRUE(onDisk.contains("UniqueNameWarning=-1")) << onDisk.toStdString();
+  EXPECT_TRUE(onDisk.contains("RULEA=0")) << onDisk.toStdString();
+}
+
+TEST(SettingsStoreTest, WritesReachTheFileAtSyncAndWhenTheStoreIsLetGo) {
+  QTemporaryDir dir;
+  {
+    SettingsStore store(dir.path());
+    store.SaveSetting(kProductName, QStringLiteral("LIBRARY"), QStringLiteral("RULEA"), QStringLiteral("0"));
+    store.Sync();
+    EXPECT_TRUE(IniOnDisk(dir).contains("RULEA=0"));
+    store.SaveSetting(kProductName, QStringLiteral("LIBRARY"), QStringLiteral("RULEB"), QStringLiteral("-1"));
+  }
+  EXPECT_TRUE(IniOnDisk(dir).contains("RULEB=-1"));
 }

@@ -35,12 +35,15 @@ std::optional<QString> ScriptedDialogs::PasswordBox(const QString& prompt, const
   return NextText(prompt);
 }
 std::optional<QString> ScriptedDialogs::OpenFile(const FileDialogRequest& request) {
+  initialPaths.push_back(request.initialPath);
   return NextText(request.title);
 }
 std::optional<QString> ScriptedDialogs::SaveFile(const FileDialogRequest& request) {
+  initialPaths.push_back(request.initialPath);
   return NextText(request.title);
 }
 std::optional<QString> ScriptedDialogs::ChooseFolder(const FileDialogRequest& request) {
+  initialPaths.push_back(request.initialPath);
   return NextText(request.title);
 }
 

@@ -32,6 +32,8 @@ class ScriptedDialogs : public Dialogs {
   std::vector<MessageBoxRequest> boxes;
   // Prompts or titles of the input boxes and file dialogs shown.
   std::vector<QString> prompts;
+  // Where each file dialog started.
+  std::vector<QString> initialPaths;
   // Prompt and default text of each password box.
   std::vector<std::pair<QString, QString>> passwordBoxes;
   bool Exhausted() const { return script_.empty(); }

@@ -9,6 +9,7 @@
 #include <QLocalSocket>
 #include <QSharedMemory>
 #include <QStringList>
+#include <QSystemSemaphore>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -80,7 +81,10 @@ class TestMonitor {
     block.setNativeKey(MonitorBlockKey(clientId));
     blockAtRegistration.clear();
     if (!block.attach(QSharedMemory::ReadOnly)) return;
+    QSystemSemaphore lock(MonitorBlockLockKey(clientId), 1, QSystemSemaphore::Open);
+    lock.acquire();
     blockAtRegistration = QByteArray(static_cast<const char*>(block.constData()), block.size());
+    lock.release();
   }
 
   QLocalServer server_;

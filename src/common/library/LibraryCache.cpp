@@ -13,14 +13,21 @@ LibraryCacheEntry* CurrentCacheEntry(SharedState& state) {
   return &state.Library.LibraryCache[static_cast<size_t>(index)];
 }
 
-LibraryCacheEntry* CacheEntryNamed(SharedState& state, const QString& libraryName) {
+int CacheRowNamed(const SharedState& state, const QString& libraryName, Qt::CaseSensitivity sensitivity) {
+  const QString wanted = sensitivity == Qt::CaseSensitive ? libraryName : libraryName.toUpper();
   // Only entries 1 to LibraryCacheCount are live; what lies beyond is left over from an earlier count.
   const int live =
       std::min(state.Library.LibraryCacheCount, static_cast<int>(state.Library.LibraryCache.size()) - 1);
-  for (int i = 1; i <= live; ++i)
-    if (state.Library.LibraryCache[static_cast<size_t>(i)][cache::Name] == libraryName)
-      return &state.Library.LibraryCache[static_cast<size_t>(i)];
-  return nullptr;
+  for (int i = 1; i <= live; ++i) {
+    const QString& name = state.Library.LibraryCache[static_cast<size_t>(i)][cache::Name];
+    if ((sensitivity == Qt::CaseSensitive ? name : name.toUpper()) == wanted) return i;
+  }
+  return 0;
+}
+
+LibraryCacheEntry* CacheEntryNamed(SharedState& state, const QString& libraryName) {
+  const int row = CacheRowNamed(state, libraryName);
+  return row == 0 ? nullptr : &state.Library.LibraryCache[static_cast<size_t>(row)];
 }
 
 void MirrorRuleSettings(const SharedState& state, LibraryCacheEntry& entry) {

@@ -69,8 +69,12 @@ struct LibraryCacheEntry {
 
 // The entry of the library being connected (LibraryCacheIndex); nullptr when there is none.
 LibraryCacheEntry* CurrentCacheEntry(SharedState& state);
-// The first live entry whose name field equals `libraryName` exactly, as the library's own commands
-// find the connected library's entry; nullptr when none does.
+// The row (1 to LibraryCacheCount) of the first live entry whose name field equals `libraryName`:
+// exactly, or both upper-cased with Qt::CaseInsensitive; 0 when none does.
+int CacheRowNamed(const SharedState& state, const QString& libraryName,
+                  Qt::CaseSensitivity sensitivity = Qt::CaseSensitive);
+// The entry of that row, as the library's own commands find the connected library's entry; nullptr
+// when there is none.
 LibraryCacheEntry* CacheEntryNamed(SharedState& state, const QString& libraryName);
 
 // Copies into `entry` the six loaded settings that both connecting and re-reading the rules record

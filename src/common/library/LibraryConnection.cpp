@@ -70,13 +70,6 @@ void BuildCache(SharedState& state, int count) {
   }
 }
 
-int FindCacheRow(const SharedState& state, const QString& name) {
-  for (int i = 1;
-       i <= state.Library.LibraryCacheCount && i < static_cast<int>(state.Library.LibraryCache.size()); ++i)
-    if (state.Library.LibraryCache[static_cast<size_t>(i)][cache::Name].toUpper() == name) return i;
-  return 0;
-}
-
 dm::DmLibraryPtr FindLibrary(SharedState& state, const QString& name) {
   const int count = state.Session.LibsObject->Count();
   for (int i = 1; i <= count; ++i) {
@@ -86,8 +79,21 @@ dm::DmLibraryPtr FindLibrary(SharedState& state, const QString& name) {
   return nullptr;
 }
 
+// Unless the library connected before is still the library object and its SQL object untouched, the
+// state no longer describes one library: an SQL object left from that library would answer for
+// another, so it is let go, and the next connect of any name runs in full.
+void SettleAfterFailure(SharedState& state, const QString& before, bool sqlObjectReplaced) {
+  const bool intact = !sqlObjectReplaced && !state.Library.ConnectIncomplete && !before.isEmpty() &&
+                      IsSet(state.Session.LibraryObject) &&
+                      UpperTrimmed(state.Session.LibraryObject->Name()) == before;
+  if (intact) return;
+  if (!sqlObjectReplaced) state.Session.SQLObject.reset();
+  state.Library.ConnectIncomplete = true;
+}
+
 // Steps 10 to 15 failed: the library object falls back to the platform's current library.
-bool FailConnect(SharedState& state, const QString& name, const QString& text) {
+bool FailConnect(SharedState& state, const QString& name, const QString& text, const QString& before,
+                 bool sqlObjectReplaced) {
   WriteLog(state, DashLine());
   if (!text.isEmpty()) {
     WriteLog(state, text.startsWith(QLatin1String("Error: ")) ? text : QStringLiteral("Error: ") + text);
@@ -103,6 +109,7 @@ bool FailConnect(SharedState& state, const QString& name, const QString& text) {
     WriteLog(state, QStringLiteral("Error: Unable to set library object to %1 - library object set to %2")
                         .arg(name, state.Session.LibraryObject->Name()));
   WriteLog(state, EqualsLine());
+  SettleAfterFailure(state, before, sqlObjectReplaced);
   return false;
 }
 
@@ -230,8 +237,9 @@ bool ConnectLibrary(SharedState& state, const QString& LibraryName) {
     LogWithDash(state, QStringLiteral("Warning: Library name is blank - cannot change connection"));
     return false;
   }
-  if (IsSet(state.Session.LibraryObject) && UpperTrimmed(state.Session.LibraryObject->Name()) == name)
-    return true;
+  const QString before =
+      IsSet(state.Session.LibraryObject) ? UpperTrimmed(state.Session.LibraryObject->Name()) : QString();
+  if (before == name && !state.Library.ConnectIncomplete) return true;
   if (!IsSet(state.Session.LibsObject))
     return StopEarly(state, QStringLiteral("Error: Libraries object is empty - cannot process libraries"),
                      true);
@@ -240,7 +248,7 @@ bool ConnectLibrary(SharedState& state, const QString& LibraryName) {
     return StopEarly(state, QStringLiteral("Warning: Library count is zero - cannot process libraries"),
                      true);
   if (state.Library.LibraryCacheCount == 0) BuildCache(state, count);
-  state.Library.LibraryCacheIndex = FindCacheRow(state, name);
+  state.Library.LibraryCacheIndex = CacheRowNamed(state, name, Qt::CaseInsensitive);
   if (state.Library.LibraryCacheIndex == 0)
     return StopEarly(
         state, QStringLiteral("Warning: Unable to define library %1 in requisite Library Array").arg(name),
@@ -251,12 +259,14 @@ bool ConnectLibrary(SharedState& state, const QString& LibraryName) {
   if (entry[cache::Connected].isEmpty()) LogWithDash(state, QStringLiteral("Connecting to library ") + name);
 
   dm::DmLibraryPtr library = FindLibrary(state, name);
-  if (!library) return FailConnect(state, name, QStringLiteral("Unable to set LIB object - cannot continue"));
+  if (!library)
+    return FailConnect(state, name, QStringLiteral("Unable to set LIB object - cannot continue"), before,
+                       false);
   state.Session.LibraryObject = library;
   library->MakeCurrent();
   const QString userId = library->UserId();
   if (userId.isEmpty())
-    return FailConnect(state, name, QStringLiteral("Error: Library UserName not identified"));
+    return FailConnect(state, name, QStringLiteral("Error: Library UserName not identified"), before, false);
   const QString libraryName = library->Name();
   if (state.Ui) {
     state.Ui->SetText(QStringLiteral("LabelUserName"), userId);
@@ -265,10 +275,12 @@ bool ConnectLibrary(SharedState& state, const QString& LibraryName) {
   }
 
   QString failure;
-  if (!SetUpSqlObject(state, entry, libraryName, &failure)) return FailConnect(state, name, failure);
+  if (!SetUpSqlObject(state, entry, libraryName, &failure))
+    return FailConnect(state, name, failure, before, true);
   if (!IsOracleEngine(state.Library.DatabaseEngine)) DetectDatabaseVersions(state, entry, libraryName);
   if (!IsSet(state.Session.LibraryObject) || state.Session.LibraryObject->Name().toUpper() != name)
-    return FailConnect(state, name, QString());
+    return FailConnect(state, name, QString(), before, true);
+  state.Library.ConnectIncomplete = false;
 
   LearnLibrary(state, entry, libraryName, start);
   RefreshViews(state);

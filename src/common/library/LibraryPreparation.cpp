@@ -8,6 +8,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
+#include "common/library/DataDictionary.h"
 #include "common/library/LibraryCache.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlLiterals.h"
@@ -18,9 +19,6 @@
 namespace amb {
 
 namespace {
-
-const QString kKeyFailure =
-    QStringLiteral("Error: Unable to retrieve System_ID for inserting new row - cannot continue.");
 
 // The library user's Boolean property; nothing when it cannot be read.
 std::optional<bool> UserFlag(SharedState& state, const QString& name) {
@@ -79,7 +77,7 @@ void EnsureReasonCode(SharedState& state, LibraryCacheEntry& entry) {
   const int key = NextSystemKey(state);
   if (key == 0) {
     // A row with SYSTEM_ID 0 would clash with the platform's own keys.
-    LogWithDash(state, kKeyFailure);
+    LogWithDash(state, kKeyFailureText);
     entry[cache::ReasonCode98] = FlagText(false);
     return;
   }
@@ -103,9 +101,10 @@ void IdentifyWorkspaceStorage(SharedState& state, LibraryCacheEntry& entry) {
   }
 }
 
-// Whether FOLDER has the column, registered or not.
+// Whether FOLDER has the column, registered or not; the statement names the column without reading
+// a row, so the answer costs the same in a library of any size.
 bool FolderHasLastUpdate(SharedState& state) {
-  RunSQL(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].FOLDER WHERE LAST_UPDATE IS NULL"));
+  RunSQL(state, QStringLiteral("SELECT LAST_UPDATE FROM [OWNER].FOLDER WHERE 1 = 0"));
   const bool has = !SqlFailed(state);
   ReleaseSqlResults(state);
   return has;
@@ -121,17 +120,12 @@ bool RegisterLastUpdate(SharedState& state, const QString& library) {
       QStringLiteral("DELETE FROM [OWNER].DOCSCOLUMN WHERE TBNAME = 'FOLDER' AND COLNAME = 'LAST_UPDATE'"));
   const int key = NextSystemKey(state);
   if (key == 0) {
-    LogWithDash(state, kKeyFailure);
+    LogWithDash(state, kKeyFailureText);
     return false;
   }
-  RunAndRelease(
-      state, QStringLiteral(
-                 "INSERT INTO [OWNER].DOCSCOLUMN (SYSTEM_ID, TBNAME, FTBNAME, FCOLNAME, CREATOR, PROTECTED, "
-                 "VISIBLEINLIST, USER_MODIFIABLE, USER_ADDED, REQUIRED, ALLUPPER, ALLOWNULLS, OBJECTTYPE, "
-                 "CMSKEY, KEYGROUP, COLNAME, PROMPT, CMSTYPE, COL_LENGTH) VALUES (%1, 'FOLDER', '', '', "
-                 "'[OWNER]', 'N', 'Y', 'Y', 'Y', 'N', 'N', 'Y', 'EDIT', 'N', '', 'LAST_UPDATE', "
-                 "'LAST_UPDATE', 8, 0)")
-                 .arg(FormatWhole(key)));
+  RunAndRelease(state, InsertDocsColumnStatement({QStringLiteral("FOLDER"), QStringLiteral("LAST_UPDATE"),
+                                                  QStringLiteral("LAST_UPDATE"), 8, 0},
+                                                 key));
   RunAndRelease(
       state,
       QStringLiteral("UPDATE [OWNER].FOLDER SET LAST_UPDATE = GETUTCDATE() WHERE PATH LIKE 'AMBRELLIS%'"));

@@ -163,6 +163,7 @@ void EndProgram(SharedState& state) {
       Skippable([&] {
         if (state.Settings) state.Settings->SaveSetting(kProductName, w.Section, w.Key, w.Value);
       });
+    if (state.Settings) state.Settings->Sync();
   });
   Skippable([&] { DeleteMaintenanceRow(state); });
   // From here no session guard may ask anything: the session is being taken down.

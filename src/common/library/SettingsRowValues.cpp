@@ -1,6 +1,7 @@
 #include "common/library/SettingsRowValues.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QVariant>
 
@@ -37,7 +38,7 @@ QString SelectStatement(const SharedState& state, const QString& masterKey) {
              "SELECT SECTION_KEY, SUB_KEY, KEY_TYPE, INT_VAL, DATE_VAL, BOOLEAN_VAL, %1, "
              "CASE WHEN SUB_KEY IS NULL THEN 1 ELSE 0 END, CASE WHEN CHAR_VAL IS NULL THEN 1 ELSE 0 END "
              "FROM [OWNER].TREL_SETTINGS WHERE MASTER_KEY = %2 ORDER BY SUB_KEY, SECTION_KEY")
-      .arg(slices.join(QStringLiteral(", ")), ExactTextLiteral(masterKey));
+      .arg(slices.join(QStringLiteral(", ")), ExactTextLiteral(masterKey, state.Library.DatabaseEngine));
 }
 
 std::optional<QString> NumberOrNull(const QString& text) {
@@ -117,17 +118,24 @@ std::optional<std::vector<SettingsRowValues>> ReadSettingsRows(SharedState& stat
   return rows;
 }
 
-QString ExactTextLiteral(const QString& text) {
+QString ExactTextLiteral(const QString& text, int engine) {
   QString t = text;
   t.replace(u'\'', QStringLiteral("''"));
-  // The SQL runner turns "[OWNER]" into the owner's name, and "{OWNER}" into "[OWNER]".
-  t.replace(QStringLiteral("[OWNER]"), QStringLiteral("{OWNER}"));
+  // The SQL runner puts the owner in place of "[OWNER]" and then "[OWNER]" in place of "{OWNER}", in
+  // any letter case and inside literals too. Split after the bracket, neither form is left to find.
+  static const QRegularExpression kPlaceholder(QStringLiteral("\\[OWNER\\]|\\{OWNER\\}"),
+                                               QRegularExpression::CaseInsensitiveOption);
+  const QString join =
+      u'\'' + (IsOracleEngine(engine) ? QStringLiteral(" || ") : QStringLiteral(" + ")) + u'\'';
+  std::vector<qsizetype> splits;
+  for (auto it = kPlaceholder.globalMatch(t); it.hasNext();) splits.push_back(it.next().capturedStart() + 1);
+  for (auto at = splits.rbegin(); at != splits.rend(); ++at) t.insert(*at, join);
   return u'\'' + t + u'\'';
 }
 
-QString InsertSettingsRowStatement(const QString& masterKey, const SettingsRowValues& row) {
+QString InsertSettingsRowStatement(const QString& masterKey, const SettingsRowValues& row, int engine) {
   QStringList columns{QStringLiteral("MASTER_KEY")};
-  QStringList values{ExactTextLiteral(masterKey)};
+  QStringList values{ExactTextLiteral(masterKey, engine)};
   for (int i = 0; i < kExchangeColumnCount; ++i) {
     const auto column = static_cast<ExchangeColumn>(i);
     const std::optional<QString>& value = row[column];
@@ -138,7 +146,7 @@ QString InsertSettingsRowStatement(const QString& masterKey, const SettingsRowVa
     }
     const bool number = column == ExchangeColumn::KeyType || column == ExchangeColumn::IntVal ||
                         column == ExchangeColumn::BooleanVal;
-    values << (number ? *value : ExactTextLiteral(*value));
+    values << (number ? *value : ExactTextLiteral(*value, engine));
   }
   return QStringLiteral("INSERT INTO [OWNER].TREL_SETTINGS (%1) VALUES(%2)")
       .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));

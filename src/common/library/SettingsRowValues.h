@@ -36,12 +36,13 @@ std::optional<QString> NormalDate(const QVariant& value);
 // SECTION_KEY; CHAR_VAL is read whole. Nothing when the statement failed.
 std::optional<std::vector<SettingsRowValues>> ReadSettingsRows(SharedState& state, const QString& masterKey);
 
-// The INSERT that stores one row under `masterKey`.
-QString InsertSettingsRowStatement(const QString& masterKey, const SettingsRowValues& row);
+// The INSERT that stores one row under `masterKey` in a library of the given engine.
+QString InsertSettingsRowStatement(const QString& masterKey, const SettingsRowValues& row, int engine);
 
-// A text between apostrophes that reaches the table exactly as given through the SQL runner:
-// apostrophes doubled, the owner placeholder kept as text, line breaks kept.
-QString ExactTextLiteral(const QString& text);
+// A text that reaches the table exactly as given through the SQL runner: between apostrophes, which
+// are doubled, line breaks kept; where it holds an owner placeholder in any letter case, joined from
+// literals with the engine's concatenation.
+QString ExactTextLiteral(const QString& text, int engine);
 
 // The row as one comparable text. Where the engine stores an empty text as NULL (Oracle), the two
 // compare equal.

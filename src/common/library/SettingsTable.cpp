@@ -7,6 +7,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
+#include "common/library/DataDictionary.h"
 #include "common/library/LibraryCache.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlLiterals.h"
@@ -19,8 +20,6 @@ namespace amb {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-const QString kKeyFailure =
-    QStringLiteral("Error: Unable to retrieve System_ID for inserting new row - cannot continue.");
 
 struct SettingsColumn {
   const char* Name;
@@ -128,9 +127,8 @@ bool VerifyTable(SharedState& state, const QString& library) {
   return ShowMessage(state, question, BoxIcon::Question, BoxButtons::YesNo) == BoxAnswer::Yes;
 }
 
-bool ReportKeyFailure(SharedState& state) {
-  if (DisplayErrors(state)) ShowMessage(state, kKeyFailure, BoxIcon::Exclamation);
-  WriteLog(state, kKeyFailure);
+bool StopOnKeyFailure(SharedState& state) {
+  ReportKeyFailure(state);
   Separator(state);
   return false;
 }
@@ -138,7 +136,7 @@ bool ReportKeyFailure(SharedState& state) {
 bool RegisterTable(SharedState& state) {
   Status(state, QStringLiteral("Updating DOCSTABLE for TREL_SETTINGS"));
   const int key = NextSystemKey(state);
-  if (key == 0) return ReportKeyFailure(state);
+  if (key == 0) return StopOnKeyFailure(state);
   RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].DOCSTABLE WHERE TABLE_NAME = 'TREL_SETTINGS'"));
   const QString description = (state.Program.AppTitle + QStringLiteral(" created ") +
                                state.Now().date().toString(QStringLiteral("MM-dd-yyyy")))
@@ -156,17 +154,11 @@ bool RegisterColumns(SharedState& state) {
   RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].DOCSCOLUMN WHERE TBNAME = 'TREL_SETTINGS'"));
   for (const SettingsColumn& column : kColumns) {
     const int key = NextSystemKey(state);
-    if (key == 0) return ReportKeyFailure(state);
-    RunAndRelease(
-        state,
-        QStringLiteral(
-            "INSERT INTO [OWNER].DOCSCOLUMN (SYSTEM_ID, TBNAME, FTBNAME, FCOLNAME, CREATOR, PROTECTED, "
-            "VISIBLEINLIST, USER_MODIFIABLE, USER_ADDED, REQUIRED, ALLUPPER, ALLOWNULLS, OBJECTTYPE, "
-            "CMSKEY, KEYGROUP, COLNAME, PROMPT, CMSTYPE, COL_LENGTH) VALUES (%1, 'TREL_SETTINGS',  '', "
-            "'', '[OWNER]', 'N', 'Y', 'Y', 'Y', 'N', 'N', 'Y', 'EDIT', 'N', '', '%2', '%3', %4, %5)")
-            .arg(FormatWhole(key), QLatin1String(column.Name), QLatin1String(column.Prompt))
-            .arg(column.CmsType)
-            .arg(column.Length));
+    if (key == 0) return StopOnKeyFailure(state);
+    RunAndRelease(state,
+                  InsertDocsColumnStatement({kSettingsTable, QLatin1String(column.Name),
+                                             QLatin1String(column.Prompt), column.CmsType, column.Length},
+                                            key));
   }
   return true;
 }

@@ -18,6 +18,7 @@
 #include "common/rules/RulesExchangeContent.h"
 #include "common/rules/RulesExchangeCsv.h"
 #include "common/rules/RulesReplacement.h"
+#include "platform/host/Environment.h"
 
 namespace amb {
 
@@ -42,16 +43,20 @@ void SetStatusLabel(SharedState& state, const QString& text) {
   state.Ui->PumpEvents();
 }
 
-// Marks the import as long work while it writes, so that closing the window waits for it.
+// Marks the import as long work while it writes, so that closing the window waits for it and Exit
+// asks it to stop; when it ends, the program is idle again and Exit, which the request disabled, works.
 class LongWork {
  public:
   explicit LongWork(SharedState& state) : state_(state), owned_(!state.Run.RunFlag) {
-    if (owned_) state_.Run.RunFlag = true;
+    if (!owned_) return;
+    state_.Run.RunFlag = true;
+    state_.Run.CancelFlag = false;
   }
   ~LongWork() {
     if (!owned_) return;
     state_.Run.RunFlag = false;
     state_.Run.CancelFlag = false;
+    if (state_.Ui) state_.Ui->SetControlEnabled(QStringLiteral("Button_Exit"), true);
   }
   LongWork(const LongWork&) = delete;
   LongWork& operator=(const LongWork&) = delete;
@@ -92,6 +97,7 @@ void ReportFailure(SharedState& state, Direction direction, int64_t number, cons
 
 // The file the user picks, stored for the next command; nothing when the dialog was cancelled.
 std::optional<QString> ChooseFile(SharedState& state, Direction direction) {
+  if (state.Environment) state.Program.TempFolder = state.Environment->Variable(QStringLiteral("TEMP"));
   if (state.Program.TempFolder.isEmpty()) state.Program.TempFolder = state.Program.ProgramFolder;
   FileDialogRequest request;
   const QString offered = state.Program.TempFolder + u'/' + kExchangeFileName;
@@ -207,14 +213,8 @@ std::optional<ExchangeContent> ReadFile(SharedState& state, const CommandFrame& 
 // The library's rules and settings in memory again, and the connect's copies of six of them.
 void ReloadRules(SharedState& state, const QString& library) {
   SetStatusLabel(state, QStringLiteral("Reading rules for library ") + library);
-  for (int i = 1;
-       i <= state.Library.LibraryCacheCount && i < static_cast<int>(state.Library.LibraryCache.size()); ++i) {
-    if (state.Library.LibraryCache[static_cast<size_t>(i)][cache::Name].compare(library,
-                                                                                Qt::CaseInsensitive) == 0) {
-      state.Library.LibraryCacheIndex = i;
-      break;
-    }
-  }
+  if (const int row = CacheRowNamed(state, library, Qt::CaseInsensitive))
+    state.Library.LibraryCacheIndex = row;
   RetrieveRules(state);
   if (LibraryCacheEntry* entry = CurrentCacheEntry(state)) MirrorRuleSettings(state, *entry);
 }

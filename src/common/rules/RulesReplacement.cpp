@@ -46,7 +46,7 @@ StatementOutcome RunStatement(SharedState& state, const QString& statement) {
 
 void RemoveRows(SharedState& state, const QString& masterKey) {
   if (RunStatement(state, QStringLiteral("DELETE FROM [OWNER].TREL_SETTINGS WHERE MASTER_KEY = ") +
-                              ExactTextLiteral(masterKey))
+                              ExactTextLiteral(masterKey, state.Library.DatabaseEngine))
           .Ok)
     return;
   WriteLog(state, QStringLiteral("Warning: Rows of TREL_SETTINGS under MASTER_KEY %1 could not be removed; "
@@ -78,7 +78,10 @@ RulesReplacement WriteAside(SharedState& state, const std::vector<SettingsRowVal
                             const QString& key, const std::function<void(int)>& progress) {
   for (size_t i = 0; i < rows.size(); ++i) {
     if (progress) progress(static_cast<int>(i) + 1);
-    const StatementOutcome insert = RunStatement(state, InsertSettingsRowStatement(key, rows[i]));
+    // The progress pumps events: Exit may have asked the work to stop.
+    if (state.Run.CancelFlag) return Failed(QStringLiteral("the import was canceled"));
+    const StatementOutcome insert =
+        RunStatement(state, InsertSettingsRowStatement(key, rows[i], state.Library.DatabaseEngine));
     if (!insert.Ok || insert.Affected != 1)
       return Failed(QStringLiteral("line %1 could not be written%2").arg(rows[i].Line).arg(insert.Answer));
   }
@@ -96,11 +99,12 @@ RulesReplacement WriteAside(SharedState& state, const std::vector<SettingsRowVal
 
 // One statement: the old rows step aside as the new ones take their key.
 StatementOutcome SwapIn(SharedState& state, const AsideKeys& keys) {
+  const int engine = state.Library.DatabaseEngine;
   return RunStatement(
       state, QStringLiteral("UPDATE [OWNER].TREL_SETTINGS SET MASTER_KEY = CASE WHEN MASTER_KEY = %1 "
                             "THEN %2 ELSE %1 END WHERE MASTER_KEY = %1 OR MASTER_KEY = %3")
-                 .arg(ExactTextLiteral(kRulesKey), ExactTextLiteral(keys.Replaced),
-                      ExactTextLiteral(keys.Incoming)));
+                 .arg(ExactTextLiteral(kRulesKey, engine), ExactTextLiteral(keys.Replaced, engine),
+                      ExactTextLiteral(keys.Incoming, engine)));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QSharedMemory>
+#include <QSystemSemaphore>
 #include <algorithm>
 #include <cstring>
 
@@ -18,6 +19,10 @@ QString MonitorBlockKey(int32_t clientId) {
   return QDir::tempPath() + u'/' + MonitorBlockName(clientId);
 }
 
+QString MonitorBlockLockKey(int32_t clientId) {
+  return MonitorBlockKey(clientId) + QStringLiteral(".lock");
+}
+
 MonitorBlock::MonitorBlock() = default;
 
 MonitorBlock::~MonitorBlock() = default;
@@ -26,6 +31,7 @@ bool MonitorBlock::Attach(int32_t clientId) {
   if (memory_ && memory_->isAttached() && heldClientId_ == clientId) return true;
   memory_ = std::make_unique<QSharedMemory>();
   memory_->setNativeKey(MonitorBlockKey(clientId));
+  lock_ = std::make_unique<QSystemSemaphore>(MonitorBlockLockKey(clientId), 1, QSystemSemaphore::Open);
   heldClientId_ = clientId;
   if (memory_->attach(QSharedMemory::ReadWrite)) {
     if (memory_->size() >= kMonitorRecordSize) return true;
@@ -39,8 +45,12 @@ bool MonitorBlock::Attach(int32_t clientId) {
 
 bool MonitorBlock::WriteRecord(int32_t clientId, const QByteArray& record) {
   if (!Attach(clientId)) return false;
+  // The monitor reads the block from another process; under the block's lock it sees either the
+  // previous record or this one, never half of each.
+  if (!lock_->acquire()) return false;
   const qsizetype length = std::min(record.size(), memory_->size());
   std::memcpy(memory_->data(), record.constData(), static_cast<size_t>(length));
+  lock_->release();
   return true;
 }
 

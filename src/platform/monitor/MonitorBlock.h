@@ -9,12 +9,18 @@
 //
 // The block stays attached for as long as this object lives: it exists while anyone holds it, and
 // the monitor may read it at any time while this instance runs.
+//
+// A block under a native key has no lock of its own, so the block's lock is a system semaphore of
+// its own key, MonitorBlockLockKey(clientId) (QSystemSemaphore, initial count 1). The record is
+// written only while holding it; a monitor that holds it while it copies the record never sees half
+// of one.
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <memory>
 
 class QSharedMemory;
+class QSystemSemaphore;
 
 namespace amb {
 
@@ -22,6 +28,8 @@ namespace amb {
 QString MonitorBlockName(int32_t clientId);
 // The native key of the block: its name inside the temporary folder.
 QString MonitorBlockKey(int32_t clientId);
+// The key of the block's lock: the block's native key followed by ".lock".
+QString MonitorBlockLockKey(int32_t clientId);
 
 class MonitorBlock {
  public:
@@ -39,6 +47,7 @@ class MonitorBlock {
   bool Attach(int32_t clientId);
 
   std::unique_ptr<QSharedMemory> memory_;
+  std::unique_ptr<QSystemSemaphore> lock_;
   int32_t heldClientId_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/SettingsTable.h"
+#include "common/sql/SqlRunner.h"
 #include "platform/dm/DmClient.h"
 
 using namespace amb;
@@ -291,6 +292,64 @@ INSTANTIATE_TEST_SUITE_P(BothEngines, ConnectBothEngines,
                            return info.param == Engine::Oracle ? "Oracle" : "SqlServer";
                          });
 
+// What a server that is not Oracle tells about itself, and what the connect makes of it.
+struct ServerCase {
+  const char* name;
+  int vendorCode;
+  const char* versionRow;
+  const char* registryData;  // the REGISTRY.DATA column's type; nullptr keeps the library's text column
+  const char* engineName;
+  const char* versionField;  // what the cache keeps of the version row; "" asks again on the next connect
+  const char* compare;
+};
+
+class ConnectServerKinds : public LibraryConnectionTest, public ::testing::WithParamInterface<ServerCase> {};
+
+TEST_P(ConnectServerKinds, NameVersionAndRegistryComparison) {
+  const ServerCase& c = GetParam();
+  Start(Engine::SqlServer, [&](dmsim::SessionConfig& config) {
+    for (auto& lib : config.Libraries) {
+      lib.VendorCode = c.vendorCode;
+      lib.Version = QString::fromLatin1(c.versionRow);
+    }
+  });
+  if (c.registryData) {
+    Exec(kMain, QStringLiteral("DROP TABLE DOCSADM.REGISTRY"));
+    Exec(kMain, QStringLiteral("CREATE TABLE DOCSADM.REGISTRY (SYSTEM_ID INT, NAME VARCHAR(64), DATA %1)")
+                    .arg(QLatin1String(c.registryData)));
+  }
+  ASSERT_TRUE(ConnectLibrary(state, kMain));
+  EXPECT_EQ(state.Library.DatabaseEngineName, QLatin1String(c.engineName));
+  EXPECT_EQ(Entry(state, kMain)[cache::SqlServerVersion], QLatin1String(c.versionField));
+  EXPECT_EQ(state.Library.RegistryDataCompare, QLatin1String(c.compare));
+  if (c.registryData)
+    EXPECT_TRUE(Logged(QStringLiteral("Data column of registry table is of type '%1'")
+                           .arg(QString::fromLatin1(c.registryData).section(u'(', 0, 0).toLower())));
+  // Sybase is asked the same questions as SQL Server.
+  EXPECT_EQ(state.Library.DatabaseVersion, QStringLiteral("13.0.5026.0"));
+  EXPECT_EQ(state.Library.DatabaseCompatibilityLevel, QStringLiteral("130"));
+
+  ASSERT_TRUE(ConnectLibrary(state, kOther));
+  const size_t mark = StatementMark();
+  ASSERT_TRUE(ConnectLibrary(state, kMain));
+  const bool askedAgain = StatementsSince(mark).join(u'\n').contains(QStringLiteral("SELECT @@VERSION"));
+  EXPECT_EQ(askedAgain, QLatin1String(c.versionField).isEmpty());
+  EXPECT_EQ(state.Library.DatabaseEngineName, QLatin1String(c.engineName));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, ConnectServerKinds,
+    ::testing::Values(
+        ServerCase{"SybaseWithItsOwnVersionRow", 6, "Adaptive Server Enterprise/16.0 SP03/EBF 27413", nullptr,
+                   "Sybase", "", " LIKE "},
+        ServerCase{"SybaseAnsweringLikeSqlServer", 6, "Microsoft SQL Server 2016 - 13.0.5026.0 (X64)",
+                   "VARCHAR(255)", "Sybase", "2016 - 13.0.5026.0 (X64) - 13.00", " = "},
+        ServerCase{"UnrecognisedVersionRow", 1, "Azure SQL Edge Developer (RTM) - 15.0.2000.1552",
+                   "NVARCHAR(255)", "MSSQL", "", " = "},
+        ServerCase{"VersionWithoutTheDash", 1, "Microsoft SQL Server vNext (CTP) 16.0.100.4", "NTEXT",
+                   "MSSQL", "VNEXT (CTP) - 0.00", " LIKE "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(LibraryConnectionTest, ConnectsThatStopEarly) {
   Start(Engine::SqlServer);
   EXPECT_FALSE(ConnectLibrary(state, QStringLiteral("   ")));
@@ -401,6 +460,45 @@ TEST_F(LibraryConnectionTest, EngineFallsBackToTheLibraryRowAndRetriesOnce) {
   EXPECT_EQ(state.Session.LibraryObject->Name(), kOther);
 }
 
+// A connect that fails after the platform switched libraries must not leave a state that a later
+// connect of the same name takes for connected, nor an SQL object that answers for the other library.
+struct FailingConnect {
+  const char* name;
+  bool userIdMissing;  // else the engine stays unknown
+};
+
+class FailedConnects : public LibraryConnectionTest, public ::testing::WithParamInterface<FailingConnect> {};
+
+TEST_P(FailedConnects, AreNotTakenForAConnectedLibrary) {
+  const bool userIdMissing = GetParam().userIdMissing;
+  Start(Engine::SqlServer, [&](dmsim::SessionConfig& c) {
+    if (userIdMissing)
+      c.Libraries[1].UserId.clear();
+    else
+      c.Libraries[1].VendorCode = 0;
+  });
+  if (!userIdMissing) Exec(kOther, QStringLiteral("UPDATE DOCSADM.REMOTE_LIBRARIES SET DATABASE_ENGINE = 0"));
+  ASSERT_TRUE(ConnectLibrary(state, kMain));
+
+  EXPECT_FALSE(ConnectLibrary(state, kOther));
+  const QString library =
+      QStringLiteral("SELECT LIBRARY_NAME FROM [OWNER].REMOTE_LIBRARIES WHERE SYSTEM_ID = 0");
+  if (RunSQL(state, library) && !SqlFailed(state))
+    EXPECT_NE(SqlValue(state), kMain) << "the SQL object answers for the library connected before";
+  ReleaseSqlResults(state);
+  EXPECT_FALSE(ConnectLibrary(state, kOther)) << "a second try runs the connect again";
+
+  ASSERT_TRUE(ConnectLibrary(state, kMain));
+  ASSERT_TRUE(RunSQL(state, library));
+  EXPECT_EQ(SqlValue(state), kMain);
+  ReleaseSqlResults(state);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, FailedConnects,
+                         ::testing::Values(FailingConnect{"UserIdMissing", true},
+                                           FailingConnect{"EngineUnknown", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(LibraryConnectionTest, OracleLibraryWithoutVendorCodeIsFoundByTheLibraryRow) {
   Start(Engine::Oracle, [](dmsim::SessionConfig& c) {
     for (auto& lib : c.Libraries) lib.VendorCode = 0;
@@ -495,6 +593,8 @@ TEST_F(LibraryConnectionTest, PreparationFollowsWhatTheLibraryHolds) {
       Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.DOCSCOLUMN WHERE TBNAME = 'FOLDER' AND "
                                    "COLNAME = 'LAST_UPDATE'")),
       QStringLiteral("1"));
+  // Finding the column must not walk the folders of a library that may hold millions.
+  EXPECT_FALSE(StatementsSince(mark).join(u'\n').contains(QStringLiteral("COUNT(*) FROM DOCSADM.FOLDER")));
 
   // Connecting another library shows the workspace tools again; coming back takes the cache.
   ASSERT_TRUE(ConnectLibrary(state, kOther));

@@ -78,7 +78,8 @@ TEST_P(RuleLoaderTest, LoadsRulesAndSettingsExactlyAsStored) {
   RuleText("RULE_TEMPLATE", QStringLiteral("Alpha"),
            QStringLiteral("  ") + longTemplate + QStringLiteral("   "));
   RuleText("RULE_ROOT_FOLDER", QStringLiteral("Alpha"), QStringLiteral("*none*"));
-  RuleNumber("RULE_WORKSPACE_AUTHOR", QStringLiteral("Alpha"), std::nullopt);
+  // NULL reads as 0, not as the field's default of 1.
+  RuleNumber("RULE_ADDREMOTEITEMS", QStringLiteral("Alpha"), std::nullopt);
   RuleText("RULE_AUTHOR_SOURCE", QStringLiteral("alpha "), QStringLiteral("Profile"));
   Row("AMBRELLIS", "RULE_EMAIL_NAME", QStringLiteral("Alpha"), std::nullopt, emailName, std::nullopt);
   Row("AMBRELLIS", "RULE_EMAIL_LIBRARY", QStringLiteral("Alpha"), std::nullopt, QStringLiteral(" LIB2 "),
@@ -116,7 +117,7 @@ TEST_P(RuleLoaderTest, LoadsRulesAndSettingsExactlyAsStored) {
   EXPECT_EQ(alpha[RuleCriteria], criteria);
   EXPECT_EQ(alpha[RuleTemplate], longTemplate);
   EXPECT_EQ(alpha[RuleRootFolder], QString());
-  EXPECT_EQ(alpha[RuleWorkspaceAuthor], QStringLiteral("0"));
+  EXPECT_EQ(alpha[RuleAddRemoteItems], QStringLiteral("0"));
   EXPECT_EQ(alpha[RuleAuthorSource], QStringLiteral("Profile"));
   EXPECT_EQ(alpha[RuleEmailName], emailName.left(254));
   EXPECT_EQ(alpha[RuleEmailLibrary], QStringLiteral(" LIB2 "));

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <algorithm>
 
+#include "FakeViewers.h"
 #include "LibraryFixture.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/SettingsTable.h"
@@ -149,6 +150,23 @@ class RulesExchangeTest : public test::LibraryFixture,
   }
 
   const MessageBoxRequest& LastBox() const { return dialogs.boxes.back(); }
+  // The seeded rules of the main library in a file; the other library holds one rule of its own.
+  QString ExportMainBesideAnOldRule() {
+    SeedRules(kMain);
+    const QString file = TempPath(QStringLiteral("Ambrellis.csv"));
+    Export(kMain, file);
+    Row(kOther, QStringLiteral("AMBRELLIS"), QStringLiteral("RULE_VALUES"), QStringLiteral("OLD RULE"),
+        QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("%PROFILE.X% = 1"));
+    return file;
+  }
+
+  // The summary of an import that took every data line of a file with its header.
+  static QString WholeFileImported(int rows, const QString& file) {
+    return QStringLiteral("%1 Ambrellis Settings imported from %2 lines in %3")
+        .arg(rows)
+        .arg(rows + 1)
+        .arg(file);
+  }
 
   bool RanChange(size_t mark) {
     for (const QString& text : StatementsSince(mark)) {
@@ -181,10 +199,7 @@ TEST_P(RulesExchangeTest, ExportThenImportCarriesEveryRuleAndSettingExactly) {
   EXPECT_EQ(settings.GetSetting(kProductName, QStringLiteral("General"), QStringLiteral("ExportFile")), file);
 
   Import(kOther, file);
-  EXPECT_EQ(LastBox().text, QStringLiteral("%1 Ambrellis Settings imported from %2 lines in %3")
-                                .arg(exported)
-                                .arg(exported + 1)
-                                .arg(file));
+  EXPECT_EQ(LastBox().text, WholeFileImported(exported, file));
   EXPECT_EQ(AllRows(kOther), AllRows(kMain));
   EXPECT_EQ(
       Scalar(kOther,
@@ -315,17 +330,15 @@ TEST_P(RulesImportTest, RefusesAMalformedOrHostileFileBeforeTouchingTheLibrary) 
 }
 
 TEST_P(RulesImportTest, AnImportThatFailsHalfWayLeavesTheRulesAsTheyWere) {
-  SeedRules(kMain);
-  const QString file = TempPath(QStringLiteral("Ambrellis.csv"));
-  Export(kMain, file);
-  Row(kOther, QStringLiteral("AMBRELLIS"), QStringLiteral("RULE_VALUES"), QStringLiteral("OLD RULE"),
-      QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("%PROFILE.X% = 1"));
+  const QString file = ExportMainBesideAnOldRule();
   Row(kOther, QStringLiteral("AMBRELLIS"), QStringLiteral("SETTINGS"), QStringLiteral("EMAIL_SERVER"),
       QStringLiteral("1"), Null(), QStringLiteral("old.mail"));
   const auto before = AllRows(kOther);
-  const QString braces = TempPath(QStringLiteral("braces.csv"));
-  WriteFile(braces, kHeader.toUtf8() + "\"RULE_VALUES\",\"A\",\"1\",\"1\",,,\"ok\"\r\n" +
-                        "\"RULE_TEMPLATE\",\"A\",\"1\",\"1\",,,\"{OWNER}.TABLE\"\r\n");
+  // The SQL runner's dialect rewrites reach into literals: these texts come out changed.
+  const QString rewritten = TempPath(QStringLiteral("rewritten.csv"));
+  const QByteArray changedText = GetParam().first == Engine::Oracle ? "a '' b" : "CAST(' AS INT)";
+  WriteFile(rewritten, kHeader.toUtf8() + "\"RULE_VALUES\",\"A\",\"1\",\"1\",,,\"ok\"\r\n" +
+                           "\"RULE_TEMPLATE\",\"A\",\"1\",\"1\",,,\"" + changedText + "\"\r\n");
 
   const struct {
     const char* name;
@@ -337,7 +350,7 @@ TEST_P(RulesImportTest, AnImportThatFailsHalfWayLeavesTheRulesAsTheyWere) {
        QStringLiteral("could not be written (disk full)")},
       {"the switch fails", file, QStringLiteral("^UPDATE .*TREL_SETTINGS SET MASTER_KEY"),
        QStringLiteral("the new rows could not take the place of the old ones (disk full)")},
-      {"a text the SQL runner would change", braces, QString(),
+      {"a text the SQL runner would change", rewritten, QString(),
        QStringLiteral("the library did not store line 3 exactly as written")},
   };
   for (const auto& c : cases) {
@@ -359,6 +372,58 @@ TEST_P(RulesImportTest, AnImportThatFailsHalfWayLeavesTheRulesAsTheyWere) {
         << "the rows written aside are gone";
     EXPECT_FALSE(state.Run.RunFlag);
   }
+}
+
+// The SQL runner fills the owner placeholders in any letter case, inside literals too; rule texts
+// that hold them must still come back as written.
+TEST_P(RulesImportTest, OwnerPlaceholdersInATextComeBackAsWritten) {
+  const char* const texts[] = {
+      "[owner].MATTER M|M.CLIENT_ID = %PROFILE.CLIENT_ID%",
+      "{OWNER}.TABLE",
+      "{owner} and {Owner}",
+      "[OWNER].FOLDER",
+      "[Owner].WG_TABLE",
+      "it's [[OWNER]] {[owner]}",
+      "[OWNER",
+  };
+  int position = 0;
+  for (const char* text : texts) {
+    ++position;
+    Row(kMain, QStringLiteral("AMBRELLIS"), QStringLiteral("RULE_TEMPLATE"),
+        QStringLiteral("RULE %1").arg(position), QStringLiteral("1"), QString::number(position),
+        QString::fromUtf8(text));
+  }
+  const QString file = TempPath(QStringLiteral("owner.csv"));
+  Export(kMain, file);
+
+  Import(kOther, file);
+  EXPECT_EQ(LastBox().text, WholeFileImported(position, file));
+  EXPECT_EQ(AllRows(kOther), AllRows(kMain));
+}
+
+// Exit while the rows are written: the import stops, leaves the rules as they were, and the program
+// is idle again with Exit usable, so that the next Exit ends it.
+TEST_P(RulesImportTest, ExitDuringTheImportStopsItAndLeavesExitUsable) {
+  const QString file = ExportMainBesideAnOldRule();
+  const auto before = AllRows(kOther);
+  ui.onPump = [&] {
+    // What the Exit button does while work is under way.
+    if (ui.status.endsWith(QStringLiteral(" line 3")) && state.Run.RunFlag && !state.Run.CancelFlag) {
+      state.Run.RunFlag = false;
+      state.Run.CancelFlag = true;
+      ui.SetControlEnabled(QStringLiteral("Button_Exit"), false);
+    }
+  };
+  dialogs.boxes.clear();
+  Import(kOther, file);
+  ui.onPump = nullptr;
+
+  EXPECT_TRUE(LastBox().text.contains(QStringLiteral("the import was canceled")))
+      << LastBox().text.toStdString();
+  EXPECT_EQ(AllRows(kOther), before);
+  EXPECT_FALSE(state.Run.RunFlag);
+  EXPECT_FALSE(state.Run.CancelFlag);
+  EXPECT_TRUE(ui.controlEnabled.value(QStringLiteral("Button_Exit"), false));
 }
 
 TEST_P(RulesImportTest, SqlInATextIsStoredAsText) {
@@ -470,6 +535,35 @@ TEST_P(RulesExchangeTest, ExportWritesKeysWithoutBlanksAroundThemUnderTheHourgla
       << ReadFile(file).toStdString();
   EXPECT_TRUE(busyWhileWriting);
   EXPECT_FALSE(ui.busyPointer) << "the closing steps put the pointer back";
+}
+
+// Before anything was chosen, both commands offer the exchange file in the folder that TEMP names
+// when they run, else in the program's folder.
+TEST_P(RulesExchangeTest, FileDialogStartsInTheTemporaryFolder) {
+  test::ViewerEnvironment environment;
+  environment.programFolder = QStringLiteral("/opt/ambrellis");
+  state.Environment = &environment;
+  state.Program.ProgramFolder = environment.programFolder;
+  state.Program.TempFolder = QStringLiteral("/tmp/from-start-up");
+  const struct {
+    const char* temp;
+    const char* offered;
+  } cases[] = {
+      {"/var/tmp/admin", "/var/tmp/admin/Ambrellis.csv"},
+      {"", "/opt/ambrellis/Ambrellis.csv"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.temp);
+    environment.variables[QStringLiteral("TEMP")] = QLatin1String(c.temp);
+    for (void (*command)(SharedState&) : {&MNAmbrellisExportToFile_Click, &MNAmbrellisImportFromFile_Click}) {
+      dialogs.initialPaths.clear();
+      dialogs.ExpectText(std::nullopt);
+      if (command == &MNAmbrellisExportToFile_Click) dialogs.Expect(BoxAnswer::Ok);
+      command(state);
+      ASSERT_EQ(dialogs.initialPaths.size(), 1u);
+      EXPECT_EQ(dialogs.initialPaths[0], QLatin1String(c.offered));
+    }
+  }
 }
 
 TEST_P(RulesExchangeTest, ExportEdges) {

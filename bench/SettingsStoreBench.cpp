@@ -1,0 +1,54 @@
+// The per-user settings store under the program end's pattern: many keys written one after the
+// other (rule check marks, window and run options), then the store let go. The cost per key should
+// not grow with the number of keys already in the file. A second case reads the keys back one by
+// one, as the rules tree does when it is filled.
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+#include "common/SettingsStore.h"
+
+namespace {
+
+using namespace amb;
+
+QString SectionOf(int i) {
+  return QStringLiteral("LIBRARY%1").arg(i % 8);
+}
+QString KeyOf(int i) {
+  return QStringLiteral("RULE %1").arg(i);
+}
+
+void WriteKeys(SettingsStore& store, int keys) {
+  for (int i = 0; i < keys; ++i)
+    store.SaveSetting(kProductName, SectionOf(i), KeyOf(i), QStringLiteral("-1"));
+}
+
+void BM_ProgramEndWrites(benchmark::State& state) {
+  QTemporaryDir dir;
+  const int keys = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    SettingsStore store(dir.path());
+    WriteKeys(store, keys);
+  }
+  state.SetItemsProcessed(state.iterations() * keys);
+}
+BENCHMARK(BM_ProgramEndWrites)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
+
+void BM_ReadKeysBack(benchmark::State& state) {
+  QTemporaryDir dir;
+  const int keys = static_cast<int>(state.range(0));
+  {
+    SettingsStore store(dir.path());
+    WriteKeys(store, keys);
+  }
+  for (auto _ : state) {
+    SettingsStore store(dir.path());
+    for (int i = 0; i < keys; ++i)
+      benchmark::DoNotOptimize(store.GetSetting(kProductName, SectionOf(i), KeyOf(i), QStringLiteral("0")));
+  }
+  state.SetItemsProcessed(state.iterations() * keys);
+}
+BENCHMARK(BM_ReadKeysBack)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
+
+}  // namespace

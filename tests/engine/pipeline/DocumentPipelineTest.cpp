@@ -97,6 +97,7 @@ TEST_F(DocumentPipelineTest, AnExclusionSettingThatIsNoColumnNameIsNotRun) {
 
 TEST_F(DocumentPipelineTest, ADocumentNumberOfZeroDoesNothing) {
   DocumentPipeline pipeline;
+  ClearLog();
   EXPECT_FALSE(Process(pipeline, 0));
   EXPECT_TRUE(LogText().isEmpty());
 }

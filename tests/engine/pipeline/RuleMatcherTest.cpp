@@ -96,11 +96,13 @@ TEST_P(RuleMatcherTest, TwoDocumentsOfOneAuthorLookThePersonUpOnce) {
   Rules({{"Smith", "%AUTHOR.USER_ID% = 'JSMITH'"}, {"Smith again", "%AUTHOR.USER_ID% = 'JSMITH'"}});
   const size_t mark = StatementMark();
   EXPECT_EQ(GetRules(state, 1, kMain), 2);
+  const size_t second = StatementMark();
   EXPECT_EQ(GetRules(state, 2, kMain), 2);
   const QStringList sent = StatementsSince(mark);
   EXPECT_EQ(Count(sent, QStringLiteral("SELECT USER_ID FROM DOCSADM.PEOPLE WHERE SYSTEM_ID = 21")), 1);
   EXPECT_EQ(Count(sent, QStringLiteral("SELECT AUTHOR FROM DOCSADM.PROFILE WHERE DOCNUMBER = 2")), 1);
-  EXPECT_EQ(Count(sent, QStringLiteral("FROM DOCSADM.DOCSCOLUMN")), 1);
+  // The columns' foreign tables are learned once for the program.
+  EXPECT_EQ(Count(StatementsSince(second), QStringLiteral("FROM DOCSADM.DOCSCOLUMN")), 0);
   // Kind "R" rows hold the first link's value: the author's key, not the user id.
   ASSERT_FALSE(state.Pipeline.RetroactiveQualifiers.empty());
   EXPECT_EQ(state.Pipeline.RetroactiveQualifiers[0].Kind, QLatin1String("R"));

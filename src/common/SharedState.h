@@ -2,6 +2,7 @@
 // The program's shared state: the facts, flags and caches that every subsystem reads and writes,
 // owned by the program and handed to each operation by reference. Tests build a fresh one each.
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "common/LookupCaches.h"
 #include "common/library/LibraryCache.h"
 #include "common/rules/RuleRecord.h"
 #include "platform/dm/DmFactory.h"
@@ -177,20 +179,50 @@ struct SharedState {
     double FolderSeconds = 0;
   } Run;
 
+  // What the document pipeline leaves for the run, filing and quick searches: the rules matched for
+  // the document in hand, the profile values that like documents must share, the values its
+  // folder template read, and the document the filing stages work on.
+  struct PipelineState {
+    std::vector<int> MatchedRules;  // rule numbers, highest first
+    struct RetroactiveQualifier {
+      int RuleNumber = 0;
+      QString Kind;    // "R" from the criteria, "P" from the folder template
+      QString Column;  // a PROFILE column
+      QString Value;
+    };
+    std::vector<RetroactiveQualifier> RetroactiveQualifiers;
+    struct TemplateColumnValue {
+      QString Table;
+      QString Column;
+      QString Value;
+    };
+    std::vector<TemplateColumnValue> TemplateColumnValues;
+    // Values the folder template's column tokens read for the document in hand.
+    LookupCache TemplateValueCache;
+    int CurrentDocNumber = 0;
+    QString CurrentDocLibrary;
+    QString RuleSecurityTemplate;
+    QString ResultText;  // replaces "Finished" in the results list
+    // The document's author and typist as the workspace step read them.
+    QString AuthorUserId;
+    QString TypistUserId;
+  } Pipeline;
+
   // The caches a run keeps.
   struct CacheState {
     // Profile columns never copied to a new folder, upper case (entry 0 unused).
     QStringList ExcludeList{QString()};
     int ExcludeListCount = 0;
-    // The profile's foreign and multi-value columns of every library worked since the program started:
-    // field 1 library, 2 column, 3 foreign table, 4 "PROFILE", 6 multi-value flag (row 0 unused).
-    std::vector<std::array<QString, 7>> ForeignColumnCache{std::array<QString, 7>{}};
-    int ForeignColumnCount = 0;
+    // The profile's foreign and multi-value columns of every library worked since the program started,
+    // and the columns the pipeline met since.
+    ForeignColumnCache ForeignColumns;
     // Emptied at the start of every batch; their fields belong to the parts that fill them (row 0 unused).
     std::vector<std::array<QString, 10>> WorkspaceCache{std::array<QString, 10>{}};
     int WorkspaceCacheCount = 0;
-    std::vector<std::array<QString, 7>> QualifierCache{std::array<QString, 7>{}};
-    int QualifierCacheCount = 0;
+    // Values of the rules' criteria read in the library of the batch.
+    LookupCache QualifierCache;
+    // The rules' check marks of the rules tree as read in this pass, by library and rule name.
+    QHash<std::pair<QString, QString>, QString> RuleCheckMarks;
   } Caches;
 };
 

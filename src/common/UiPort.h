@@ -47,6 +47,8 @@ class UiPort {
   virtual void SetResultCell(int row, int column, const QString& text) = 0;
   virtual int ResultRowCount() const = 0;
   virtual void ClearResults() = 0;
+  // Takes the row AddResultRow numbered out of the list; the other rows keep their numbers.
+  virtual void RemoveResultRow(int row) { (void)row; }
 
   // Hands pending window events to their handlers.
   virtual void PumpEvents() = 0;

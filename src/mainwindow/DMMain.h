@@ -77,6 +77,7 @@ class DMMain : public QMainWindow, public UiPort {
   void SetResultCell(int row, int column, const QString& text) override;
   int ResultRowCount() const override;
   void ClearResults() override;
+  void RemoveResultRow(int row) override;
   void PumpEvents() override;
   std::optional<QPoint> WindowTopLeftTwips() const override;  // where the program end finds the window
   // What a run over the queue shows and reads (DMMainRunPort.cpp). Trees are "TVRules" and "TVPause".

@@ -135,7 +135,13 @@ int DMMain::AddResultRow(const QStringList& cells) {
 void DMMain::SetResultCell(int row, int column, const QString& text) {
   if (row < 0 || row >= static_cast<int>(resultRows_.size())) return;
   if (column < 0 || column >= ListResults->columnCount()) return;
-  resultRows_[static_cast<size_t>(row)]->setText(column, text);
+  if (QTreeWidgetItem* item = resultRows_[static_cast<size_t>(row)]) item->setText(column, text);
+}
+
+void DMMain::RemoveResultRow(int row) {
+  if (row < 0 || row >= static_cast<int>(resultRows_.size())) return;
+  delete resultRows_[static_cast<size_t>(row)];
+  resultRows_[static_cast<size_t>(row)] = nullptr;
 }
 
 int DMMain::ResultRowCount() const {

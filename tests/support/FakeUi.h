@@ -40,7 +40,15 @@ class FakeUi : public UiPort {
     if (row >= 0 && row < static_cast<int>(results.size()) && column >= 0 && column < results[row].size())
       results[row][column] = text;
   }
-  int ResultRowCount() const override { return static_cast<int>(results.size()); }
+  int ResultRowCount() const override {
+    int count = 0;
+    for (const QStringList& row : results) count += row.isEmpty() ? 0 : 1;
+    return count;
+  }
+  // A removed row stays as an empty entry, so that later rows keep their numbers.
+  void RemoveResultRow(int row) override {
+    if (row >= 0 && row < static_cast<int>(results.size())) results[static_cast<size_t>(row)].clear();
+  }
   void ClearResults() override { results.clear(); }
   void PumpEvents() override {
     ++pumps;

@@ -31,9 +31,7 @@ void LoadExcludeList(SharedState& state, const QString& folder) {
 }
 
 void CacheForeignColumns(SharedState& state, const QString& library) {
-  for (const auto& row : state.Caches.ForeignColumnCache)
-    if (row[1] == library) return;
-  if (state.Caches.ForeignColumnCount == 0) state.Caches.ForeignColumnCache.assign(1, {});
+  if (state.Caches.ForeignColumns.HoldsLibrary(library)) return;
   ShowStatus(state, QStringLiteral("Retrieving foreign columns from Profile table"));
   WriteLog(state, DashLine());
   RunSQL(state,
@@ -45,14 +43,9 @@ void CacheForeignColumns(SharedState& state, const QString& library) {
     if (column.isEmpty()) continue;
     const QString table = Trim(SqlValue(state, 2));
     const QString multiValue = Trim(SqlValue(state, 3)).toUpper();
-    std::array<QString, 7> row;
-    row[1] = library;
-    row[2] = column;
-    row[3] = table.isEmpty() ? QStringLiteral("PROFILE") : table;
-    row[4] = QStringLiteral("PROFILE");
-    row[6] = multiValue;
-    state.Caches.ForeignColumnCache.push_back(row);
-    ++state.Caches.ForeignColumnCount;
+    state.Caches.ForeignColumns.Add(
+        library, column,
+        {table.isEmpty() ? QStringLiteral("PROFILE") : table, QStringLiteral("PROFILE"), multiValue});
     if (multiValue == QLatin1String("Y")) WriteLog(state, column + QStringLiteral(" is a multi-value field"));
   } while (SqlNextRow(state) != 0);
   ReleaseSqlResults(state);
@@ -62,8 +55,8 @@ void CacheForeignColumns(SharedState& state, const QString& library) {
 void EmptyBatchCaches(SharedState& state) {
   state.Caches.WorkspaceCacheCount = 0;
   state.Caches.WorkspaceCache.assign(1, {});
-  state.Caches.QualifierCacheCount = 0;
-  state.Caches.QualifierCache.assign(1, {});
+  state.Caches.QualifierCache.Clear();
+  state.Caches.RuleCheckMarks.clear();
 }
 
 SearchFlags RememberSearchFlags(SharedState& state) {

@@ -16,7 +16,7 @@ void LoadExcludeList(SharedState& state, const QString& folder);
 // Learns the library's foreign and multi-value profile columns once per program run.
 void CacheForeignColumns(SharedState& state, const QString& library);
 
-// The workspace and qualifier caches start empty for every batch.
+// The workspace and qualifier caches and the rules' check marks are read afresh for every batch.
 void EmptyBatchCaches(SharedState& state);
 
 // Every library's search-library flag as "-1" / "0", by library number (entry 0 unused).

@@ -308,11 +308,9 @@ TEST_F(RunLoopTest, ForeignColumnsAreLearnedOncePerLibrary) {
   EXPECT_EQ(
       StatementsSince(mark).filter(QStringLiteral("FROM DOCSADM.DOCSCOLUMN WHERE TBNAME = 'PROFILE'")).size(),
       1);
-  ASSERT_GT(state.Caches.ForeignColumnCount, 0);
-  bool author = false;
-  for (const auto& row : state.Caches.ForeignColumnCache)
-    if (row[1] == kMain && row[2] == QLatin1String("AUTHOR")) author = row[3] == QLatin1String("PEOPLE");
-  EXPECT_TRUE(author);
+  const ForeignColumn* author = state.Caches.ForeignColumns.Find(kMain, QStringLiteral("AUTHOR"));
+  ASSERT_TRUE(author);
+  EXPECT_EQ(author->ForeignTable, QLatin1String("PEOPLE"));
 }
 
 TEST_F(RunLoopTest, TheClientLibraryMovesTheDocumentsOfItsFolderItems) {

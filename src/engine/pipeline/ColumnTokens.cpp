@@ -1,0 +1,199 @@
+#include "engine/pipeline/ColumnTokens.h"
+
+#include "common/Log.h"
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "common/library/LibraryConnection.h"
+#include "engine/pipeline/DocumentRun.h"
+#include "engine/pipeline/LevelFolderNames.h"
+#include "engine/pipeline/ProfileLookups.h"
+#include "engine/pipeline/WorkspaceUsers.h"
+
+namespace amb {
+
+namespace {
+
+void LogStep(SharedState& state, const QString& text) {
+  WriteLog(state, text);
+  WriteLog(state, DashLine());
+}
+
+QString Quoted(const QString& text) {
+  return u'"' + text + u'"';
+}
+
+// "50%" becomes "50 pct. ": no value brings a "%" into the level's text.
+QString WithoutPercent(QString value) {
+  for (int at = value.indexOf(u'%'); at >= 0; at = value.indexOf(u'%')) {
+    QString before = value.left(at);
+    while (before.endsWith(u' ')) before.chop(1);
+    QString after = value.mid(at + 1);
+    while (after.startsWith(u' ')) after.remove(0, 1);
+    value = before + QStringLiteral(" pct. ") + after;
+  }
+  return value;
+}
+
+void RecordFirstLink(SharedState& state, const DocumentRun& doc, const QString& column,
+                     const QString& value) {
+  for (const auto& row : state.Pipeline.RetroactiveQualifiers)
+    if (row.RuleNumber == doc.Rule && row.Column == column) return;
+  state.Pipeline.RetroactiveQualifiers.push_back({doc.Rule, QStringLiteral("P"), column, value});
+}
+
+void RecordColumnValue(SharedState& state, const QString& table, const QString& column,
+                       const QString& value) {
+  for (auto& row : state.Pipeline.TemplateColumnValues)
+    if (row.Table == table && row.Column == column) {
+      row.Value = value;
+      return;
+    }
+  state.Pipeline.TemplateColumnValues.push_back({table, column, value});
+}
+
+struct Chain {
+  QString Item;
+  QString Table = QStringLiteral("PROFILE");
+  QString KeyColumn = QStringLiteral("DOCNUMBER");
+  QString Lookup;
+  QString Column;
+  QString Value;
+  QString LastColumn;
+};
+
+QString ReadValue(SharedState& state, const Chain& c) {
+  const QString library = ConnectedLibraryName(state);
+  const LookupKey key{library, c.Column, c.Table, c.KeyColumn, c.Lookup};
+  const QString cached = Trim(state.Pipeline.TemplateValueCache.Find(key));
+  if (!cached.isEmpty()) {
+    LogStep(state, QStringLiteral("Using template value ") + c.KeyColumn + u' ' + c.Column +
+                       QStringLiteral(" (") + c.Lookup + QStringLiteral(") from table ") + c.Table +
+                       QStringLiteral(" in library ") + library + QStringLiteral(" as ") + Quoted(cached));
+    return cached;
+  }
+  if (c.Column.isEmpty() || c.Table.isEmpty() || c.KeyColumn.isEmpty() || c.Lookup.isEmpty()) return {};
+  LogStep(state, QStringLiteral("Parsing ") + c.Column + QStringLiteral(" value from ") + c.Table +
+                     QStringLiteral(" in library ") + library);
+  const QString value = ReadLinkValue(state, c.Column, c.Table, c.KeyColumn, c.Lookup).Value;
+  if (value.isEmpty()) return value;
+  state.Pipeline.TemplateValueCache.Add(key, value);
+  LogStep(state, QStringLiteral("Adding template value for the ") + c.KeyColumn + QStringLiteral(" of the ") +
+                     c.Column + QStringLiteral(" (") + c.Lookup + QStringLiteral(") from table ") + c.Table +
+                     QStringLiteral(" in library ") + library + QStringLiteral(" as ") + Quoted(value));
+  return value;
+}
+
+// The foreign table of the link's column becomes the table of the next link; the multi-value flag
+// follows the column.
+void StepToForeignTable(SharedState& state, DocumentRun& doc, Chain& c) {
+  doc.MultiValueFlag.clear();
+  const ColumnFacts facts = FindForeignColumn(state, c.Table, c.Column);
+  if (!facts.Learned || !facts.Facts.ForeignTable.isEmpty())
+    doc.MultiValueFlag = Trim(facts.Facts.MultiValue).toUpper();
+  if (!facts.Facts.ForeignTable.isEmpty()) c.Table = facts.Facts.ForeignTable;
+}
+
+void FollowChain(SharedState& state, DocumentRun& doc, Chain& c) {
+  bool firstRecorded = false;
+  while (!c.Item.isEmpty()) {
+    const int dot = c.Item.indexOf(u'.');
+    c.Column = dot < 0 ? c.Item : Trim(c.Item.left(dot));
+    c.Item = dot < 0 ? QString() : Trim(c.Item.mid(dot + 1));
+    c.Value = ReadValue(state, c);
+    c.LastColumn = c.Column;
+    if (c.Value.isEmpty()) {
+      LogStep(state, QStringLiteral("Notice: Unable to retrieve the ") + c.Column +
+                         QStringLiteral(" value from ") + c.Table + QStringLiteral(" in library ") +
+                         ConnectedLibraryName(state));
+      return;
+    }
+    c.Value = WithoutPercent(c.Value);
+    CollectLinkedUsers(state, doc, {c.Item, c.Table, c.Column, c.Value, c.Lookup});
+    if (!firstRecorded) RecordFirstLink(state, doc, c.Column, c.Value);
+    firstRecorded = true;
+    RecordColumnValue(state, c.Table, c.Column, c.Value);
+    StepToForeignTable(state, doc, c);
+    if (doc.MultiValueFlag == QLatin1String("Y")) {
+      LogStep(state, c.Column + QStringLiteral(" is a multi-value column"));
+      const QString list = MultiValueList(state, c.Column, doc.Docnumber);
+      if (!list.isEmpty()) {
+        c.Value = list;
+        return;
+      }
+    }
+    c.KeyColumn = QStringLiteral("SYSTEM_ID");
+    c.Lookup = c.Value;
+  }
+}
+
+// "%LEFT<n>%" / "%RIGHT<n>%" after the token: applied to the value and consumed from the remainder.
+void ApplyModifier(Chain& c, QString& remainder) {
+  const QString trimmed = Trim(remainder);
+  const bool left = trimmed.startsWith(QLatin1String("%LEFT"));
+  if (!left && !trimmed.startsWith(QLatin1String("%RIGHT"))) {
+    c.Value = Trim(c.Value);
+    return;
+  }
+  remainder = trimmed.mid(left ? 5 : 6);
+  const int n = ValAsInt(remainder);
+  const int close = remainder.indexOf(u'%');
+  if (close >= 0) remainder = remainder.mid(close + 1);
+  if (n > 0 && !c.Value.isEmpty()) c.Value = Trim(left ? c.Value.left(n) : c.Value.right(n));
+}
+
+int EmailPieceOf(const DocumentRun& doc, const QString& token) {
+  for (int i = 0; i < doc.EmailTemplatePieces.size(); ++i)
+    if (doc.EmailTemplatePieces[i].toUpper() == token.toUpper()) return i;
+  return -1;
+}
+
+}  // namespace
+
+StageEnd ResolveColumnTokens(SharedState& state, DocumentRun& doc, int level) {
+  QString& text = doc.TemplateItems[level - 1];
+  const bool emptyAllowed =
+      ValAsInt(state.Rules.RulesArray[static_cast<size_t>(doc.Rule)][RuleEmptyFolders]) == 1;
+  while (text.contains(u'%')) {
+    if (!ConnectLibrary(state, doc.Document_Library)) {
+      WriteLog(state, QStringLiteral("Error: Unable to connect to library ") + doc.Document_Library);
+      return StageEnd::EndDocument;
+    }
+    const int p = text.indexOf(u'%');
+    QString rest = text.mid(p + 1);
+    if (rest.isEmpty()) break;
+    int close = rest.indexOf(u'%');
+    const int blank = rest.indexOf(u' ');
+    if (blank >= 0 && (close < 0 || blank < close)) {
+      LogStep(state, QStringLiteral("Adding ending percent (%) to Template item"));
+      rest.insert(blank, u'%');
+      text = text.left(p + 1) + rest;
+      close = blank;
+    }
+    const QString token = Trim(close < 0 ? rest : rest.left(close));
+    if (token.isEmpty()) break;
+
+    Chain chain;
+    chain.Item = token;
+    chain.Lookup = QString::number(doc.Docnumber);
+    const int emailPiece = EmailPieceOf(doc, token);
+    FollowChain(state, doc, chain);
+    QString remainder = close < 0 ? QString() : rest.mid(close + 1);
+    ApplyModifier(chain, remainder);
+    if (chain.Value.isEmpty() && !chain.LastColumn.isEmpty() && !emptyAllowed)
+      LogStep(state, QStringLiteral("Item ") + chain.LastColumn + QStringLiteral(" has an empty value"));
+    text = Trim(text.left(p) + chain.Value + remainder);
+    if (text.isEmpty()) {
+      if (!emptyAllowed) {
+        LogStep(state, QStringLiteral("Warning: The template is empty - cannot process this folder level"));
+        return StageEnd::LeaveRule;
+      }
+      LogStep(state, QStringLiteral("Assigning Catchall value to item #%1").arg(level));
+      text = QStringLiteral("Catchall");
+    }
+    LogStep(state, QStringLiteral("Template String parsed to ") + Quoted(text));
+    FolderNamesAfterToken(state, doc, text, chain.Value, emailPiece);
+  }
+  return StageEnd::Next;
+}
+
+}  // namespace amb

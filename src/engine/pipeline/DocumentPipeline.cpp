@@ -1,0 +1,338 @@
+#include "engine/pipeline/DocumentPipeline.h"
+
+#include <QRegularExpression>
+
+#include "common/Log.h"
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "common/UiPort.h"
+#include "common/library/LibraryConnection.h"
+#include "common/library/SessionGuard.h"
+#include "common/sql/SqlRunner.h"
+#include "engine/pipeline/DocumentRun.h"
+#include "engine/pipeline/FolderStages.h"
+#include "engine/pipeline/ProfileLookups.h"
+#include "engine/pipeline/RuleExpansion.h"
+#include "engine/pipeline/RuleMatcher.h"
+#include "engine/pipeline/SqlNames.h"
+#include "platform/dm/DmClient.h"
+#include "platform/dm/DmDocuments.h"
+#include "platform/dm/DmFactory.h"
+#include "platform/dm/DmSession.h"
+
+namespace amb {
+
+namespace {
+
+const QString kRuleLabel = QStringLiteral("LabelRuleNameText");
+
+void LogStep(SharedState& state, const QString& text) {
+  WriteLog(state, text);
+  WriteLog(state, DashLine());
+}
+
+QString Number(int value) {
+  return QString::number(value);
+}
+
+// A stored date and time as "YYYY-MM-DD"; empty when it is none.
+QString DateText(const QString& stored) {
+  static const QRegularExpression isoDay(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d"));
+  const QString text = Trim(stored);
+  if (isoDay.match(text).hasMatch()) return text.left(10);
+  const QDateTime moment = QDateTime::fromString(text, Qt::ISODate);
+  return moment.isValid() ? moment.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+double SecondsSinceMidnight(const SharedState& state) {
+  return state.Now().time().msecsSinceStartOfDay() / 1000.0;
+}
+
+void RefreshViews(SharedState& state) {
+  if (state.Program.CommandLine.toUpper().contains(QLatin1String("/RV")) || !state.Session.Dm) return;
+  if (const dm::DmClientCommandsPtr commands = state.Session.Dm->ClientCommands())
+    commands->RunCommand(QString(), QString(), dm::kRefreshAllViews, 0, nullptr);
+}
+
+void ShowRule(SharedState& state, const QString& text) {
+  if (!state.Ui) return;
+  state.Ui->SetText(kRuleLabel, text);
+  state.Ui->SetToolTip(kRuleLabel, text);
+}
+
+// What the common exit needs of the call.
+struct Call {
+  DocumentRun doc;
+  double started = 0;
+  QString savedStatus;
+  QString startingLibrary;
+  int errorsAtEntry = 0;
+  int resultsRow = -1;
+  int resultsColumn = 0;
+};
+
+void SettleLibraries(SharedState& state, DocumentRun& doc) {
+  const QString folder = Trim(doc.Folder_Library);
+  const QString document = Trim(doc.Document_Library);
+  if (folder.isEmpty() && !document.isEmpty()) {
+    doc.Folder_Library = document;
+  } else if (document.isEmpty() && !folder.isEmpty()) {
+    doc.Document_Library = folder;
+  } else if (folder.isEmpty() && document.isEmpty()) {
+    const QString connected = ConnectedLibraryName(state);
+    LogStep(state, QStringLiteral("Warning: No folder or document library specified to process document #") +
+                       Number(doc.Docnumber) + QStringLiteral(" will use library ") + connected);
+    doc.Folder_Library = connected;
+    doc.Document_Library = connected;
+  }
+  if (doc.Folder_Library != doc.Document_Library)
+    LogStep(state, QStringLiteral("Folder Library is ") + doc.Folder_Library);
+}
+
+// The document checks; true when the document is to be worked, else `finished` holds the result.
+bool DocumentReady(SharedState& state, DocumentRun& doc, bool* finished) {
+  const QString n = Number(doc.Docnumber);
+  *finished = true;
+  RunSQL(state, QStringLiteral("SELECT STATUS, LAST_EDIT_DATE, LAST_ACCESS_DATE FROM [OWNER].PROFILE WHERE "
+                               "DOCNUMBER = ") +
+                    n);
+  const bool found = !SqlFailed(state) && state.Session.SQLObject && state.Session.SQLObject->RowCount() != 0;
+  state.Run.CurrentDocStatus = found ? ValAsInt(SqlValue(state, 1)) : 0;
+  doc.DocumentDate = DateText(SqlValue(state, 2));
+  ReleaseSqlResults(state);
+  if (!found) {
+    WriteLog(state, QStringLiteral("Document #") + n + QStringLiteral(" no longer exists in library ") +
+                        ConnectedLibraryName(state));
+    return false;
+  }
+  if (state.Run.CurrentDocStatus != 0) {
+    WriteLog(state, QStringLiteral("Document #") + n + QStringLiteral(" status is ") +
+                        Number(state.Run.CurrentDocStatus) + QStringLiteral(" - cannot continue"));
+    return false;
+  }
+  const QString exclude = Trim(state.Rules.ProfileExcludeColumn);
+  if (!exclude.isEmpty() && !IsPlainName(exclude)) {
+    LogStep(state, QStringLiteral("Warning: The exclusion column ") + exclude +
+                       QStringLiteral(" is not a column name - documents are not tested against it"));
+  } else if (!exclude.isEmpty()) {
+    const QString value = Trim(RunForValue(
+        state, QStringLiteral("SELECT %1 FROM [OWNER].PROFILE WHERE DOCNUMBER = %2").arg(exclude, n)));
+    if (value == QLatin1String("Y") || Val(value) == 1) {
+      WriteLog(state, QStringLiteral("Document #") + n + QStringLiteral(" bypass column ") + exclude +
+                          QStringLiteral(" value is ") + value);
+      return false;
+    }
+  }
+  RunSQL(state,
+         QStringLiteral("SELECT P.STORAGETYPE, P.LAST_ACCESS_DATE, P.LAST_EDIT_DATE, A.APPLICATION FROM "
+                        "[OWNER].PROFILE P, [OWNER].APPS A WHERE P.APPLICATION = A.SYSTEM_ID AND "
+                        "P.DOCNUMBER = ") +
+             n);
+  const bool row = !SqlFailed(state) && state.Session.SQLObject && state.Session.SQLObject->RowCount() != 0;
+  doc.StorageType = row ? Trim(SqlValue(state, 1)) : QString();
+  doc.DocumentDate = row ? DateText(SqlValue(state, 3)) : QString();
+  doc.Application = row ? SqlValue(state, 4).toUpper() : QString();
+  ReleaseSqlResults(state);
+  if (doc.StorageType == QLatin1String("D") && state.Rules.DoDeletedDocs == 0) {
+    WriteLog(state, QStringLiteral("Document #") + n + QStringLiteral(" StorageType is Delete - skipping"));
+    return false;
+  }
+  return true;
+}
+
+void AddResultsRow(SharedState& state, Call& call) {
+  if (!state.Ui) return;
+  if (state.Ui->ResultRowCount() > 100) state.Ui->ClearResults();
+  const QString stamp = state.Now().toString(QStringLiteral("yy/MM/dd-HH:mm:ss"));
+  const bool oneLibrary = state.Session.LibsObject && state.Session.LibsObject->Count() == 1;
+  const QString n = Number(call.doc.Docnumber);
+  call.resultsRow = state.Ui->AddResultRow(
+      oneLibrary ? QStringList{n, stamp, QStringLiteral("Working...")}
+                 : QStringList{n, call.doc.Document_Library, stamp, QStringLiteral("Working...")});
+  call.resultsColumn = oneLibrary ? 2 : 3;
+}
+
+class RuleLoop {
+ public:
+  RuleLoop(SharedState& state, DocumentRun& doc, FolderStages* next)
+      : state_(state), doc_(doc), next_(next) {}
+
+  // False when a rule ended the document.
+  bool Run() {
+    const int count = static_cast<int>(state_.Pipeline.MatchedRules.size());
+    for (int place = 1; place <= count; ++place) {
+      if (!doc_.FolderLibraryAtRuleLoop.isEmpty()) doc_.Folder_Library = doc_.FolderLibraryAtRuleLoop;
+      if (!ConnectLibrary(state_, doc_.Document_Library)) {
+        WriteLog(state_, QStringLiteral("Error: Unable to connect to library ") + doc_.Document_Library);
+        return false;
+      }
+      doc_.Place = place;
+      doc_.Rule = state_.Pipeline.MatchedRules[static_cast<size_t>(place - 1)];
+      bool filingRan = false;
+      if (!RunRule(&filingRan)) return false;
+      if (filingRan && MoveStops()) break;
+      RefreshViews(state_);
+      if (state_.Run.CancelFlag) {
+        LogStep(state_,
+                QStringLiteral("Cancel was pressed - no further rules will be processed for document #") +
+                    Number(doc_.Docnumber));
+        break;
+      }
+    }
+    return true;
+  }
+
+ private:
+  const RuleRecord& Rule() const { return state_.Rules.RulesArray[static_cast<size_t>(doc_.Rule)]; }
+
+  bool RunRule(bool* filingRan) {
+    const QString name = Rule()[RuleName];
+    if (Rule()[RulePurpose].toUpper().contains(kAutobuilderPurposeMarker)) {
+      LogStep(state_, QStringLiteral("Not processing AUTOBUILDER rule \"") + name + u'"');
+      return true;
+    }
+    ShowRule(state_, Number(doc_.Rule) + QStringLiteral(" - ") + name);
+    if (Trim(Rule()[RuleTemplate]).isEmpty()) {
+      LogStep(state_, QStringLiteral("Document #") + Number(doc_.Docnumber) + QStringLiteral(" Rule ") +
+                          Number(doc_.Place) + QStringLiteral(" has no template"));
+      return true;
+    }
+    ReadRuleValues(state_, doc_);
+    const StageEnd end = ExpandRule(state_, doc_, next_);
+    if (end == StageEnd::EndDocument) return false;
+    if (end == StageEnd::LeaveRule) return true;
+    if (!next_) return LeaveQueued();
+    if (!ConnectLibrary(state_, doc_.Document_Library)) return true;
+    next_->FileIntoFolder(state_, doc_);
+    *filingRan = true;
+    return true;
+  }
+
+  // Without folder creation and filing the expanded document is not filed: its row waits.
+  bool LeaveQueued() {
+    LogStep(state_, QStringLiteral("Warning: Folder creation and filing are not available - document #") +
+                        Number(doc_.Docnumber) + QStringLiteral(" was not filed and stays queued"));
+    state_.Run.FilingDeferred = true;
+    return false;
+  }
+
+  bool MoveStops() {
+    if (ValAsInt(Rule()[RuleMoveInto]) != 1 || !doc_.DocumentMoved || state_.Rules.ContinueOnMove != 0)
+      return false;
+    LogStep(state_, QStringLiteral("Document #") + Number(doc_.Docnumber) +
+                        QStringLiteral(" was Moved into this folder - no more rules will be applied"));
+    return true;
+  }
+
+  SharedState& state_;
+  DocumentRun& doc_;
+  FolderStages* next_;
+};
+
+// Steps after the entry guard up to the totals; the result of the document.
+bool WorkDocument(SharedState& state, Call& call, FolderStages* next) {
+  DocumentRun& doc = call.doc;
+  SettleLibraries(state, doc);
+  StartDocumentTables(state);
+  state.Pipeline.CurrentDocNumber = doc.Docnumber;
+  state.Pipeline.CurrentDocLibrary = doc.Document_Library;
+  if (!ConnectLibrary(state, doc.Document_Library)) {
+    WriteLog(state, QStringLiteral("Error: Unable to connect to library ") + doc.Document_Library);
+    return false;
+  }
+  bool finished = true;
+  if (!DocumentReady(state, doc, &finished)) return finished;
+  AddResultsRow(state, call);
+
+  const QString n = Number(doc.Docnumber);
+  const int matched = GetRules(state, doc.Docnumber, doc.Document_Library);
+  if (matched == 0) {
+    WriteLog(state, QStringLiteral("Document #") + n + QStringLiteral(" profile did not match any rules"));
+    state.Pipeline.ResultText = QStringLiteral("No rules");
+    return true;
+  }
+  doc.FolderLibraryAtRuleLoop = doc.Folder_Library;
+  LogStep(state, QStringLiteral("There are %1 rule(s) that match Document #").arg(matched) + n);
+  if (!RuleLoop(state, doc, next).Run()) return false;
+
+  ShowRule(state, QString());
+  const double elapsed = SecondsSinceMidnight(state) - call.started;
+  if (call.started != 0 && elapsed > 4)
+    LogStep(state, QStringLiteral("Note: The total processing time for document #") + n +
+                       QStringLiteral(" was ") + FormatWhole(elapsed) + QStringLiteral(" second(s)."));
+  bool result = true;
+  if (state.Run.ErrorsCount != call.errorsAtEntry) {
+    WriteLog(state, QStringLiteral("There were %1 error(s) encountered while processing document #")
+                            .arg(state.Run.ErrorsCount - call.errorsAtEntry) +
+                        n);
+    doc.ErrorSeen = true;
+    result = false;
+  }
+  RefreshViews(state);
+  return result;
+}
+
+void CommonExit(SharedState& state, Call& call, bool result) {
+  WriteLog(state, DashLine());
+  ConnectLibrary(state, call.startingLibrary);
+  state.Session.FolderObject.reset();
+  if (state.Session.ProfileObject) state.Session.ProfileObject->Close();
+  state.Session.ProfileObject.reset();
+  QString text = QStringLiteral("Not Foldered");
+  if (call.doc.ErrorSeen && !result)
+    text = QStringLiteral("Error");
+  else if (result)
+    text = state.Pipeline.ResultText.isEmpty() ? QStringLiteral("Finished") : state.Pipeline.ResultText;
+  if (state.Ui && call.resultsRow >= 0) {
+    state.Ui->SetResultCell(call.resultsRow, call.resultsColumn, text);
+    if (state.Ui->CheckValue(QStringLiteral("CheckLogMethod")) == 0 && result)
+      state.Ui->RemoveResultRow(call.resultsRow);
+  }
+  ShowRule(state, QString());
+  if (state.Ui) state.Ui->SetStatusText(call.savedStatus);
+  WriteLog(state, QStringLiteral("Finished processing document #") + Number(call.doc.Docnumber));
+  WriteLog(state, EqualsLine());
+}
+
+}  // namespace
+
+bool DocumentPipeline::ProcessDocument(SharedState& state, int Docnumber, int Parent,
+                                       const QString& Document_Library, const QVariant& Folder_Library) {
+  if (!CheckFusion(state, QStringLiteral("ProcessDocument"))) return false;
+  if (!state.Session.LibraryObject) {
+    LogStep(state, QStringLiteral("Error: Library object not set - cannot continue"));
+    return false;
+  }
+  if (Docnumber == 0) return false;
+  Call call;
+  call.doc.Docnumber = Docnumber;
+  call.doc.Parent = Parent;
+  call.doc.Document_Library = Document_Library;
+  call.doc.Folder_Library = Folder_Library.toString();
+  call.started = SecondsSinceMidnight(state);
+  call.savedStatus = state.Ui ? state.Ui->StatusText() : QString();
+  call.startingLibrary = ConnectedLibraryName(state);
+  call.errorsAtEntry = state.Run.ErrorsCount;
+  const bool result = WorkDocument(state, call, next_);
+  CommonExit(state, call, result);
+  return result;
+}
+
+bool DocumentPipeline::ProcessFolderItem(SharedState& state, int SID, const QString& SID_Library) {
+  if (next_) return next_->ProcessFolderItem(state, SID, SID_Library);
+  LogStep(state, QStringLiteral("Warning: Filing is not available - folder item #") + Number(SID) +
+                     QStringLiteral(" in library ") + SID_Library + QStringLiteral(" stays queued"));
+  state.Run.FilingDeferred = true;
+  return false;
+}
+
+bool DocumentPipeline::MoveDoc(SharedState& state, int Parent, int Docnumber, const QString& Folder_Library,
+                               const QString& Document_Library, int RuleNumber) {
+  if (next_) return next_->MoveDoc(state, Parent, Docnumber, Folder_Library, Document_Library, RuleNumber);
+  LogStep(state, QStringLiteral("Warning: Filing is not available - document #") + Number(Docnumber) +
+                     QStringLiteral(" was not moved"));
+  state.Run.FilingDeferred = true;
+  return false;
+}
+
+}  // namespace amb

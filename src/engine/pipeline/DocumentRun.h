@@ -1,0 +1,56 @@
+#pragma once
+// The working values of one document's road through the pipeline and of the rule in hand; they live
+// for one call of ProcessDocument (or of the dry run).
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace amb {
+
+struct WorkspaceUser {
+  QString UserId;
+  QString Kind;  // "A": the author workspace level's folder; "T": the typist's
+
+  bool operator==(const WorkspaceUser& other) const = default;
+};
+
+struct DocumentRun {
+  int Docnumber = 0;
+  int Parent = 0;
+  QString Document_Library;
+  QString Folder_Library;
+  QString FolderLibraryAtRuleLoop;
+  QString DocumentDate;  // LAST_EDIT_DATE as "YYYY-MM-DD"
+  QString StorageType;
+  QString Application;  // upper case
+
+  // The rule in hand.
+  int Rule = 0;   // its number in RulesArray
+  int Place = 0;  // its position among the matched rules, from 1
+  QString RuleForm;
+  int AuthorWSLevel = 0;
+  int TypistWSLevel = 0;
+  QString EmailTemplate;
+  int EmailLevel = 0;
+  int RuleAddPGLinks = 0;
+  int AddRemoteItems = 0;
+  int AddLocalItems = 0;
+  QString ProfileForm;
+  int AddLastEditedBy = 0;
+  QString LevelParseCharacters;
+  QStringList EmailTemplatePieces;
+  std::vector<WorkspaceUser> WorkspaceUsers;
+
+  // The template of the rule in hand and the level in hand.
+  QStringList TemplateItems;
+  QStringList LevelFolderNames;
+  QString MultiValueFlag;  // of the last column whose foreign table was looked up
+  int ParentFolderNumber = 0;
+  int LevelFolderNumber = 0;
+  QString LevelItemLibrary;
+
+  bool ErrorSeen = false;
+  bool DocumentMoved = false;
+};
+
+}  // namespace amb

@@ -1,0 +1,167 @@
+#include "engine/pipeline/ValueSubstitution.h"
+
+#include <cmath>
+
+#include "common/Log.h"
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "engine/pipeline/ProfileLookups.h"
+
+namespace amb {
+
+namespace {
+
+const QString kError = QStringLiteral("*ERROR*");
+// A value that brings qualifiers of its own can feed the scan for ever; no rule text comes near this.
+constexpr int kMaxQualifiers = 10000;
+
+void LogStep(SharedState& state, const QString& text) {
+  WriteLog(state, text);
+  WriteLog(state, DashLine());
+}
+
+void AddRetroactiveQualifier(SharedState& state, int rule, const QString& kind, const QString& column,
+                             const QString& value) {
+  for (const auto& row : state.Pipeline.RetroactiveQualifiers)
+    if (row.RuleNumber == rule && row.Column == column && row.Value == value) return;
+  state.Pipeline.RetroactiveQualifiers.push_back({rule, kind, column, value});
+}
+
+QString TodayMinus(const SharedState& state, const QString& afterToday) {
+  const double days = std::fabs(Val(Trim(afterToday)));
+  return state.Now().date().addDays(-static_cast<qint64>(days)).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// Follows a qualifier's column path from the document's profile row.
+QString ResolveColumnPath(SharedState& state, const QString& qualifier, int Docnumber, int RuleIndex) {
+  const QString library = ConnectedLibraryName(state);
+  QString table = QStringLiteral("PROFILE");
+  QString keyColumn = QStringLiteral("DOCNUMBER");
+  QString keyValue = QString::number(Docnumber);
+  QString remaining = qualifier;
+  QString value;
+  bool first = true;
+  while (!remaining.isEmpty()) {
+    const QString owner = state.Library.OwnerName + u'.';
+    if (remaining.startsWith(owner)) remaining = remaining.mid(owner.size());
+    const int dot = remaining.indexOf(u'.');
+    const QString column = Trim(dot < 0 ? remaining : remaining.left(dot));
+    remaining = dot < 0 ? QString() : Trim(remaining.mid(dot + 1));
+
+    const LookupKey key{library, column, table, keyColumn, keyValue};
+    value = state.Caches.QualifierCache.Find(key);
+    if (value.isEmpty()) {
+      const LinkValue link = ReadLinkValue(state, column, table, keyColumn, keyValue);
+      value = link.Failed ? kError : link.Value;
+      if (value != kError) state.Caches.QualifierCache.Add(key, value);
+    }
+    if (first) AddRetroactiveQualifier(state, RuleIndex, QStringLiteral("R"), column, value);
+    first = false;
+    if (value.isEmpty()) break;
+    LogStep(state, column + QStringLiteral(" is '") + value + u'\'');
+
+    const ColumnFacts facts = FindForeignColumn(state, table, column);
+    if (facts.Learned && facts.Facts.ForeignTable.isEmpty()) break;
+    if (!facts.Facts.ForeignTable.isEmpty()) table = facts.Facts.ForeignTable;
+    if (Trim(facts.Facts.MultiValue).toUpper() == QLatin1String("Y")) {
+      LogStep(state, column + QStringLiteral(" is a multi-value column"));
+      const QString list = MultiValueList(state, column, Docnumber);
+      if (!list.isEmpty()) return list;
+    }
+    keyColumn = QStringLiteral("SYSTEM_ID");
+    keyValue = value;
+  }
+  return value;
+}
+
+// "%LEFT<n>%" or "%RIGHT<n>%" at the head of the tail: applied to the value and cut from the tail.
+void ApplyModifier(QString& value, QString& tail) {
+  const QString trimmed = Trim(tail);
+  const bool left = trimmed.startsWith(QLatin1String("%LEFT"));
+  if (!left && !trimmed.startsWith(QLatin1String("%RIGHT"))) return;
+  tail = Trim(trimmed.mid(left ? 5 : 6));
+  const int n = ValAsInt(tail);
+  const int close = tail.indexOf(u'%');
+  if (close >= 0) tail = tail.mid(close + 1);
+  if (n > 0) value = Trim(left ? value.left(n) : value.right(n));
+}
+
+}  // namespace
+
+QString SyntaxInValue(const QString& value) {
+  static const char* const kSyntax[] = {" AND ", " OR ", ">=",       "<=",   "!=",         "<>",    "=",
+                                        "<",     ">",    " NOT IN ", " IN ", " NOT LIKE ", " LIKE "};
+  for (const char* syntax : kSyntax)
+    if (value.contains(QLatin1String(syntax))) return QLatin1String(syntax);
+  return {};
+}
+
+QString GetSQLValues(SharedState& state, const QString& InText, int Docnumber, int RuleIndex) {
+  if (InText.isEmpty()) {
+    LogStep(state, QStringLiteral("Error: No information supplied for parsing SQL values"));
+    return {};
+  }
+  LogStep(state, QStringLiteral("Parsing SQL Values from string: \r\n") + InText);
+  QString working = InText;
+  QString previousQualifier;
+  QString previousValue;  // the previous qualifier's own value
+  for (int scanned = 0; working.contains(u'%'); ++scanned) {
+    if (scanned == kMaxQualifiers) {
+      LogStep(state,
+              QStringLiteral("Warning: Document #%1 values keep bringing new qualifiers - the rest of the "
+                             "criteria stays unresolved")
+                  .arg(Docnumber));
+      break;
+    }
+    const int p = working.indexOf(u'%');
+    QString rest = working.mid(p + 1);
+    if (rest.isEmpty()) {
+      LogStep(state, QStringLiteral("Warning: Unable to determine the string to parse (1)"));
+      break;
+    }
+    int close = rest.indexOf(u'%');
+    const int blank = rest.indexOf(u' ');
+    if (blank >= 0 && (close < 0 || blank < close)) {
+      LogStep(state, QStringLiteral("Adding ending percent (%) to string"));
+      rest.insert(blank, u'%');
+      working = working.left(p + 1) + rest;
+      close = blank;
+    }
+    const QString qualifier = close < 0 ? rest : rest.left(close);
+    if (qualifier.isEmpty()) {
+      LogStep(state, QStringLiteral("Warning: Unable to determine the string to parse (2)"));
+      break;
+    }
+
+    QString value;
+    if (qualifier == previousQualifier) {
+      value = previousValue;
+    } else if (qualifier.toUpper().startsWith(QLatin1String("TODAY"))) {
+      value = TodayMinus(state, qualifier.mid(5));
+      LogStep(state,
+              QStringLiteral("Date value ") + value + QStringLiteral(" set for parameter ") + qualifier);
+    } else {
+      value = ResolveColumnPath(state, qualifier, Docnumber, RuleIndex);
+    }
+    previousQualifier = qualifier;
+    previousValue = value;
+
+    QString tail = close < 0 ? QString() : rest.mid(close + 1);
+    if (value.isEmpty()) {
+      value = QStringLiteral("''");
+    } else {
+      ApplyModifier(value, tail);
+      const QString syntax = SyntaxInValue(value);
+      if (!syntax.isEmpty() && value != kError)
+        LogStep(state,
+                QStringLiteral("Warning: The value '%1' of %2 in document #%3 holds '%4' and changes how "
+                               "the rule's criteria are read")
+                    .arg(value, qualifier, QString::number(Docnumber), Trim(syntax)));
+    }
+    working = working.left(p) + value + tail;
+  }
+  WriteLog(state, DashLine());
+  return working;
+}
+
+}  // namespace amb

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include "PipelineFixture.h"
+#include "engine/pipeline/DocumentPipeline.h"
+#include "engine/pipeline/DocumentRun.h"
+#include "engine/pipeline/FolderStages.h"
+
+namespace amb::test {
+namespace {
+
+// Folder creation and filing as a recording stand-in: every level gets folder 500 + level.
+class FolderStagesDouble : public FolderStages {
+ public:
+  StageEnd FolderLevel(SharedState&, DocumentRun& doc, int level) override {
+    levels << doc.LevelFolderNames.join(u'|');
+    doc.LevelFolderNumber = 500 + level;
+    doc.LevelItemLibrary = doc.Folder_Library;
+    return levelEnd;
+  }
+  void FileIntoFolder(SharedState&, DocumentRun& doc) override {
+    filed << doc.ParentFolderNumber;
+    doc.DocumentMoved = moves;
+  }
+  bool ProcessFolderItem(SharedState&, int, const QString&) override { return true; }
+  bool MoveDoc(SharedState&, int, int, const QString&, const QString&, int) override { return true; }
+
+  QStringList levels;
+  QList<int> filed;
+  StageEnd levelEnd = StageEnd::Next;
+  bool moves = false;
+};
+
+class DocumentPipelineTest : public PipelineFixture {
+ protected:
+  void SetUp() override {
+    StartPipeline(Engine::SqlServer);
+    Document(1, QStringLiteral("Budget 2021"), QStringLiteral("10"));
+    Rules({{QStringLiteral("Tax"), QStringLiteral("%CUSTOM1% = '10'"),
+            QStringLiteral("%AUTHOR.USER_ID% %\\% %DOCUMENTTYPE.TYPE_ID%")}});
+  }
+  bool Process(RunLoopServices& pipeline, int docnumber, const QString& library = kMain) {
+    return pipeline.ProcessDocument(state, docnumber, 0, library, QVariant());
+  }
+  QString LastResult() const { return ui.results.empty() ? QString() : ui.results.back().value(3); }
+};
+
+TEST_F(DocumentPipelineTest, DocumentsLeftAloneByTheChecksAreFinishedWithoutAResultsRow) {
+  struct Case {
+    const char* Title;
+    QString Change;
+    QString Line;
+    int Status;
+  } cases[] = {
+      {"a deleted profile", "DELETE FROM DOCSADM.PROFILE WHERE DOCNUMBER = 1",
+       "Document #1 no longer exists in library MAINLIB", 0},
+      {"a profile not ready", "UPDATE DOCSADM.PROFILE SET STATUS = 3 WHERE DOCNUMBER = 1",
+       "Document #1 status is 3 - cannot continue", 3},
+      {"an excluded profile", "UPDATE DOCSADM.PROFILE SET EXCLUDE_FILING = 'Y' WHERE DOCNUMBER = 1",
+       "Document #1 bypass column EXCLUDE_FILING value is Y", 0},
+      {"excluded by 1.0", "UPDATE DOCSADM.PROFILE SET EXCLUDE_FILING = '1' WHERE DOCNUMBER = 1",
+       "Document #1 bypass column EXCLUDE_FILING value is 1", 0},
+      {"deleted storage", "UPDATE DOCSADM.PROFILE SET STORAGETYPE = 'D' WHERE DOCNUMBER = 1",
+       "Document #1 StorageType is Delete - skipping", 0},
+  };
+  state.Rules.ProfileExcludeColumn = QStringLiteral("EXCLUDE_FILING");
+  DocumentPipeline pipeline;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Title);
+    Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.PROFILE"));
+    Document(1, QStringLiteral("Budget 2021"), QStringLiteral("10"));
+    Exec(kMain, c.Change);
+    ClearLog();
+    EXPECT_TRUE(Process(pipeline, 1));
+    EXPECT_EQ(state.Run.CurrentDocStatus, c.Status);
+    EXPECT_TRUE(Logged(c.Line));
+    EXPECT_TRUE(ui.results.empty());
+  }
+}
+
+TEST_F(DocumentPipelineTest, ALowerCaseExclusionValueDoesNotExclude) {
+  state.Rules.ProfileExcludeColumn = QStringLiteral("EXCLUDE_FILING");
+  Exec(kMain, QStringLiteral("UPDATE DOCSADM.PROFILE SET EXCLUDE_FILING = 'y' WHERE DOCNUMBER = 1"));
+  FolderStagesDouble stages;
+  DocumentPipeline pipeline(&stages);
+  EXPECT_TRUE(Process(pipeline, 1));
+  EXPECT_EQ(stages.filed, QList<int>{502});
+}
+
+TEST_F(DocumentPipelineTest, AnExclusionSettingThatIsNoColumnNameIsNotRun) {
+  state.Rules.ProfileExcludeColumn = QStringLiteral("EXCLUDE_FILING FROM DOCSADM.PROFILE; DELETE");
+  FolderStagesDouble stages;
+  DocumentPipeline pipeline(&stages);
+  const size_t mark = StatementMark();
+  EXPECT_TRUE(Process(pipeline, 1));
+  EXPECT_EQ(Count(StatementsSince(mark), QStringLiteral("DELETE")), 0);
+}
+
+TEST_F(DocumentPipelineTest, ADocumentNumberOfZeroDoesNothing) {
+  DocumentPipeline pipeline;
+  ClearLog();
+  EXPECT_FALSE(Process(pipeline, 0));
+  EXPECT_TRUE(LogText().isEmpty());
+}
+
+TEST_F(DocumentPipelineTest, ADocumentMatchingNoRuleIsFinishedAsNoRules) {
+  Rules({{QStringLiteral("Tax"), QStringLiteral("%CUSTOM1% = '11'")}});
+  DocumentPipeline pipeline;
+  EXPECT_TRUE(Process(pipeline, 1));
+  EXPECT_EQ(LastResult(), QLatin1String("No rules"));
+  EXPECT_TRUE(Logged(QStringLiteral("Document #1 profile did not match any rules")));
+}
+
+TEST_F(DocumentPipelineTest, WithoutFilingAnExpandedDocumentStaysQueued) {
+  DocumentPipeline pipeline;
+  EXPECT_FALSE(Process(pipeline, 1));
+  EXPECT_TRUE(state.Run.FilingDeferred);
+  EXPECT_EQ(LastResult(), QLatin1String("Not Foldered"));
+  EXPECT_TRUE(Logged(QStringLiteral(
+      "Warning: Folder creation and filing are not available - document #1 was not filed and stays queued")));
+  EXPECT_TRUE(Logged(QStringLiteral("Finished processing document #1")));
+}
+
+TEST_F(DocumentPipelineTest, EachLevelGoesToTheFolderChainAndTheDeepestFolderToFiling) {
+  FolderStagesDouble stages;
+  DocumentPipeline pipeline(&stages);
+  EXPECT_TRUE(Process(pipeline, 1));
+  EXPECT_EQ(stages.levels, QStringList({"JSMITH", "LETTER"}));
+  EXPECT_EQ(stages.filed, QList<int>{502});
+  EXPECT_EQ(LastResult(), QLatin1String("Finished"));
+  EXPECT_EQ(state.Pipeline.CurrentDocNumber, 1);
+  EXPECT_EQ(state.Pipeline.CurrentDocLibrary, kMain);
+}
+
+TEST_F(DocumentPipelineTest, AFinishedRowLeavesTheListUnlessLoggingIsVerbose) {
+  FolderStagesDouble stages;
+  DocumentPipeline pipeline(&stages);
+  ui.checks[QStringLiteral("CheckLogMethod")] = 0;
+  EXPECT_TRUE(Process(pipeline, 1));
+  EXPECT_EQ(ui.ResultRowCount(), 0);
+}
+
+TEST_F(DocumentPipelineTest, AnErrorCountedWhileTheRulesRanFailsTheDocument) {
+  FolderStagesDouble stages;
+  DocumentPipeline pipeline(&stages);
+  stages.levelEnd = StageEnd::LeaveRule;
+  ++state.Run.ErrorsCount;  // counted before the call: not this document's
+  EXPECT_TRUE(Process(pipeline, 1));
+  struct CountingStages : FolderStagesDouble {
+    void FileIntoFolder(SharedState& s, DocumentRun& doc) override {
+      ++s.Run.ErrorsCount;
+      FolderStagesDouble::FileIntoFolder(s, doc);
+    }
+  } counting;
+  DocumentPipeline failing(&counting);
+  EXPECT_FALSE(Process(failing, 1));
+  EXPECT_EQ(LastResult(), QLatin1String("Error"));
+  EXPECT_TRUE(Logged(QStringLiteral("There were 1 error(s) encountered while processing document #1")));
+}
+
+TEST_F(DocumentPipelineTest, AMovingRuleStopsTheRulesAfterIt) {
+  Rules({{QStringLiteral("Second"), QStringLiteral("%CUSTOM1% = '10'")},
+         {QStringLiteral("Mover"), QStringLiteral("%CUSTOM1% = '10'"), QStringLiteral("Fixed"),
+          QStringLiteral("***All Modules***"), QStringLiteral("1")}});
+  state.Rules.ContinueOnMove = 1;  // the matcher goes on; the move of the first rule stops the loop
+  FolderStagesDouble stages;
+  stages.moves = true;
+  DocumentPipeline pipeline(&stages);
+  EXPECT_TRUE(Process(pipeline, 1));
+  EXPECT_EQ(stages.filed.size(), 2);
+  state.Rules.ContinueOnMove = 0;
+  stages.filed.clear();
+  EXPECT_TRUE(Process(pipeline, 1));
+  EXPECT_EQ(stages.filed.size(), 1);
+}
+
+TEST_F(DocumentPipelineTest, WithoutFilingAFolderItemRowWaitsUncounted) {
+  DocumentPipeline pipeline;
+  EXPECT_FALSE(pipeline.ProcessFolderItem(state, 7, kMain));
+  EXPECT_TRUE(state.Run.FilingDeferred);
+}
+
+}  // namespace
+}  // namespace amb::test

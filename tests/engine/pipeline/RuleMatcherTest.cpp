@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include "PipelineFixture.h"
+#include "engine/pipeline/RuleMatcher.h"
+
+namespace amb::test {
+namespace {
+
+struct MatcherCase {
+  const char* Title;
+  std::vector<RuleSpec> Rules;
+  std::vector<int> Expected;
+  int ContinueOnMove = 0;
+};
+
+const QString kDefault = QStringLiteral("***DEFAULT RULE***");
+
+std::vector<MatcherCase> MatcherCases() {
+  return {
+      {"rules are tried from the highest number down; the default rule is passed over once one matched",
+       {{kDefault, "%DOCNAME% LIKE '*'"},
+        {"Letters", "%DOCUMENTTYPE.TYPE_ID% IN ('LETTER','MEMO') AND %AUTHOR.USER_ID% = 'jsmith'"},
+        {"Budgets", "%DOCNAME% LIKE 'BUDGET*' OR %ABSTRACT% LIKE '*FINAL*'"}},
+       {3, 2}},
+      {"the default rule matches when nothing else did",
+       {{kDefault, "%DOCNAME% LIKE '*'"}, {"Jones", "%AUTHOR.USER_ID% = 'MJONES'"}},
+       {1}},
+      {"a default rule placed higher only counts while nothing above it matched",
+       {{"Anything", "%DOCNAME% LIKE '*'"}, {kDefault, "%DOCNAME% LIKE '*'"}},
+       {2, 1}},
+      {"comparisons are of text: 10 is not >= 5, and < compares only the literal's length",
+       {{"Ten", "%CUSTOM1% >= '5'"}, {"Prefix", "%DOCNAME% < 'C'"}, {"Above", "%DOCNAME% > 'BUDGET 3'"}},
+       {2}},
+      {"A AND B OR C reads as A AND (B OR C)",
+       {{"Chained", "%AUTHOR.USER_ID% = 'X' AND %DOCNAME% = 'NO' OR %CUSTOM1% = '10'"}},
+       {}},
+      {"A OR B AND C reads as A OR (B AND C)",
+       {{"Chained", "%CUSTOM1% = '10' OR %DOCNAME% = 'NO' AND %AUTHOR.USER_ID% = 'X'"}},
+       {1}},
+      {"negative operators and a three-hop path",
+       {{"NotIn", "%DOCUMENTTYPE.TYPE_ID% NOT IN (MEMO, CONTRACT)"},
+        {"NotLike", "%DOCNAME% NOT LIKE '*2021'"},
+        {"Differs", "%AUTHOR.USER_ID% != 'JSMITH'"},
+        {"Client",
+         "%MATTER.CLIENT_ID.CLIENT_NAME% = 'ACME HOLDINGS' AND %MATTER.CLIENT_ID.CLIENT_ID% <> '1002'"}},
+       {4, 1}},
+      {"autobuilder, unticked and other-library rules are passed over and do not stop the default rule",
+       {{kDefault, "%DOCNAME% LIKE '*'"},
+        {"Builder", "%DOCNAME% LIKE '*'", "Fixed", "Autobuilder Only"},
+        {"Unticked", "%DOCNAME% LIKE '*'", "Fixed", "***All Modules***", "0", QString(), false},
+        {"Elsewhere", "%DOCNAME% LIKE '*'", "Fixed", "***All Modules***", "0", QStringLiteral("OTHERLIB")}},
+       {1}},
+      {"a moving rule ends the search",
+       {{kDefault, "%DOCNAME% LIKE '*'"},
+        {"Also", "%CUSTOM1% = '10'"},
+        {"Mover", "%CUSTOM1% = '10'", "Fixed", "***All Modules***", "1"}},
+       {3}},
+      {"with CONTINUEONMOVE the search goes on after a moving rule",
+       {{kDefault, "%DOCNAME% LIKE '*'"},
+        {"Also", "%CUSTOM1% = '10'"},
+        {"Mover", "%CUSTOM1% = '10'", "Fixed", "***All Modules***", "1"}},
+       {3, 2},
+       1},
+      {"an empty criteria and a failed lookup do not match; a failed section leaves the others to decide",
+       {{"Empty", ""},
+        {"Broken", "%NO_SUCH_COLUMN% = 'X'"},
+        {"Rescued", "%NO_SUCH_COLUMN% = 'X' OR %CUSTOM1% = '10'"}},
+       {3}},
+      {"an empty value equals no item of a list and only the empty literal",
+       {{"EmptyIn", "%ABSTRACT% IN ('A','B')"}, {"EmptyEquals", "%ABSTRACT% = ''"}},
+       {2}},
+      {"dates relative to today and modifiers",
+       {{"Year", "%TODAY-365% %LEFT4% = '2023'"}, {"Tail", "%DOCNAME% %RIGHT4% = '2021'"}},
+       {2, 1}},
+  };
+}
+
+class RuleMatcherTest : public PipelineFixture, public ::testing::WithParamInterface<Engine> {};
+
+TEST_P(RuleMatcherTest, MatchesTheRulesOfTheCaseTable) {
+  StartPipeline(GetParam());
+  Document(1, QStringLiteral("Budget 2021"), QStringLiteral("10"));
+  for (const MatcherCase& c : MatcherCases()) {
+    SCOPED_TRACE(c.Title);
+    Rules(c.Rules);
+    state.Rules.ContinueOnMove = c.ContinueOnMove;
+    EXPECT_EQ(GetRules(state, 1, kMain), static_cast<int>(c.Expected.size()));
+    EXPECT_EQ(state.Pipeline.MatchedRules, c.Expected);
+  }
+}
+
+TEST_P(RuleMatcherTest, TwoDocumentsOfOneAuthorLookThePersonUpOnce) {
+  StartPipeline(GetParam());
+  Document(1, QStringLiteral("First"));
+  Document(2, QStringLiteral("Second"));
+  Rules({{"Smith", "%AUTHOR.USER_ID% = 'JSMITH'"}, {"Smith again", "%AUTHOR.USER_ID% = 'JSMITH'"}});
+  const size_t mark = StatementMark();
+  EXPECT_EQ(GetRules(state, 1, kMain), 2);
+  const size_t second = StatementMark();
+  EXPECT_EQ(GetRules(state, 2, kMain), 2);
+  const QStringList sent = StatementsSince(mark);
+  EXPECT_EQ(Count(sent, QStringLiteral("SELECT USER_ID FROM DOCSADM.PEOPLE WHERE SYSTEM_ID = 21")), 1);
+  EXPECT_EQ(Count(sent, QStringLiteral("SELECT AUTHOR FROM DOCSADM.PROFILE WHERE DOCNUMBER = 2")), 1);
+  // The columns' foreign tables are learned once for the program.
+  EXPECT_EQ(Count(StatementsSince(second), QStringLiteral("FROM DOCSADM.DOCSCOLUMN")), 0);
+  // Kind "R" rows hold the first link's value: the author's key, not the user id.
+  ASSERT_FALSE(state.Pipeline.RetroactiveQualifiers.empty());
+  EXPECT_EQ(state.Pipeline.RetroactiveQualifiers[0].Kind, QLatin1String("R"));
+  EXPECT_EQ(state.Pipeline.RetroactiveQualifiers[0].Column, QLatin1String("AUTHOR"));
+  EXPECT_EQ(state.Pipeline.RetroactiveQualifiers[0].Value, QLatin1String("21"));
+}
+
+TEST_P(RuleMatcherTest, CheckMarksAreReadOncePerBatch) {
+  StartPipeline(GetParam());
+  Document(1, QStringLiteral("First"));
+  Rules({{"Any", "%DOCNAME% LIKE '*'"}});
+  EXPECT_EQ(GetRules(state, 1, kMain), 1);
+  settings.SaveSetting(kProductName, kMain, QStringLiteral("Any"), QStringLiteral("0"));
+  EXPECT_EQ(GetRules(state, 1, kMain), 1);  // the batch keeps the mark it read
+  state.Caches.RuleCheckMarks.clear();      // as the next batch starts
+  EXPECT_EQ(GetRules(state, 1, kMain), 0);
+}
+
+TEST_P(RuleMatcherTest, ARepeatedQualifierKeepsItsOwnFailedValue) {
+  StartPipeline(GetParam());
+  Document(1, QStringLiteral("Budget"), QStringLiteral("10"));
+  // The second qualifier fails and is repeated: the repeat must not take the first one's value.
+  Rules({{"Repeat", "%CUSTOM1% = '10' AND %NO_SUCH_COLUMN% = '10' OR %NO_SUCH_COLUMN% = '10'"}});
+  EXPECT_EQ(GetRules(state, 1, kMain), 1);
+  EXPECT_TRUE(Logged(QStringLiteral("Rule #1: 10 = 10 AND *ERROR* = 10 OR *ERROR* = 10")));
+}
+
+TEST_P(RuleMatcherTest, AValueThatRewritesTheCriteriaIsReported) {
+  StartPipeline(GetParam());
+  Document(1, QStringLiteral("SALES AND MARKETING"));
+  Rules({{"Sales", "%DOCNAME% = 'SALES AND MARKETING'"}});
+  GetRules(state, 1, kMain);
+  bool warned = false;
+  for (const QString& line : LogLines())
+    warned =
+        warned || (line.startsWith(QLatin1String("Warning: The value 'SALES AND MARKETING' of DOCNAME")) &&
+                   line.contains(QLatin1String("holds 'AND'")));
+  EXPECT_TRUE(warned);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RuleMatcherTest, ::testing::Values(Engine::SqlServer, Engine::Oracle),
+                         [](const auto& info) {
+                           return info.param == Engine::Oracle ? std::string("Oracle")
+                                                               : std::string("SqlServer");
+                         });
+
+}  // namespace
+}  // namespace amb::test

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include "PipelineFixture.h"
+#include "engine/pipeline/DryRun.h"
+#include "engine/pipeline/LevelBuiltins.h"
+#include "engine/pipeline/TemplatePreparation.h"
+
+namespace amb::test {
+namespace {
+
+struct Level {
+  QString Library;
+  QStringList Names;
+};
+
+struct TemplateCase {
+  const char* Title;
+  QString Template;
+  std::vector<Level> Expected;
+  QString EmptyFolders = QStringLiteral("0");
+  StageEnd End = StageEnd::Next;
+};
+
+std::vector<TemplateCase> TemplateCases() {
+  const QString main = kMain;
+  const QString other = kOther;
+  return {
+      {"a constant level with a library prefix sets the library of the levels after it",
+       "{OTHERLIB} Correspondence %\\% %DOCUMENTTYPE.TYPE_ID%",
+       {{other, {"Correspondence"}}, {other, {"LETTER"}}}},
+      {"a library token prefix after a level with tokens",
+       "%AUTHOR.USER_ID% %\\% {%DL%} Archive",
+       {{main, {"JSMITH"}}, {main, {"Archive"}}}},
+      {"a prefix naming no library in exactly its case is dropped", "{otherlib} X", {{main, {"X"}}}},
+      {"built-in tokens, the first of each kind only",
+       "%YEAR% %\\% %MONTH%-%DAY% %\\% %LIBRARY%",
+       {{main, {"2024"}}, {main, {"05-15"}}, {main, {"MAINLIB"}}}},
+      {"a three-hop token with a length modifier",
+       "%MATTER.CLIENT_ID.CLIENT_NAME% %LEFT4% Files",
+       {{main, {"Acme Files"}}}},
+      {"a token without its closing sign is closed at the blank",
+       "%MATTER.MATTER_ID - %MATTER.MATTER_NAME%",
+       {{main, {"0001 - General"}}}},
+      {"%\\% wins over an earlier %/%", "A %/% B %\\% C", {{main, {"A  B"}}, {main, {"C"}}}},
+      {"%/% splits where no %\\% follows", "A %\\% B %/% C", {{main, {"A"}}, {main, {"B"}}, {main, {"C"}}}},
+      {"empty levels and a trailing separator disappear",
+       "A %\\%  %\\% B %\\%",
+       {{main, {"A"}}, {main, {"B"}}}},
+      {"an empty value stops the rule",
+       "Fixed %\\% %ABSTRACT%",
+       {{main, {"Fixed"}}},
+       "0",
+       StageEnd::LeaveRule},
+      {"an empty value becomes Catchall when empty folders are allowed",
+       "Fixed %\\% %ABSTRACT%",
+       {{main, {"Fixed"}}, {main, {"Catchall"}}},
+       "1"},
+      {"an empty value inside text leaves the text", "X %ABSTRACT% Y", {{main, {"X  Y"}}}},
+      {"a multi-value keyword column gives one folder per value",
+       "%CUSTOM2%",
+       {{main, {"MEMO", "CONTRACT"}}}},
+      {"a percent sign in a value is written pct.", "%CUSTOM1%", {{main, {"100 pct."}}}},
+      {"a percent sign that starts no token stays", "100%", {{main, {"100%"}}}},
+      {"another document's column", "%#2.DOCNAME% Copy", {{main, {"Other document Copy"}}}},
+      {"a one-part custom link", "X %<PROFILE.DOCNAME>% Y", {{main, {"X Budget 2021 Y"}}}},
+      {"a three-part custom link with a variable",
+       "%<M.MATTER_NAME | DOCSADM.MATTER M | M.SYSTEM_ID = %PROFILE.MATTER%>%",
+       {{main, {"General"}}}},
+  };
+}
+
+class TemplateExpansionTest : public PipelineFixture, public ::testing::WithParamInterface<Engine> {};
+
+TEST_P(TemplateExpansionTest, ExpandsTheTemplatesOfTheCaseTable) {
+  StartPipeline(GetParam());
+  Document(1, QStringLiteral("Budget 2021"), QStringLiteral("100%"));
+  Document(2, QStringLiteral("Other document"));
+  Keywords(1, {40, 42});
+  for (const TemplateCase& c : TemplateCases()) {
+    SCOPED_TRACE(c.Title);
+    RuleSpec rule{QStringLiteral("Rule"), QStringLiteral("%DOCNAME% LIKE '*'"), c.Template};
+    rule.EmptyFolders = c.EmptyFolders;
+    Rules({rule});
+    const DocumentExpansion expansion = ExpandDocument(state, 1, kMain);
+    ASSERT_EQ(expansion.Rules.size(), 1u);
+    EXPECT_EQ(expansion.Rules[0].End, c.End);
+    std::vector<std::pair<QString, QStringList>> levels, expected;
+    for (const ExpandedLevel& level : expansion.Rules[0].Levels)
+      levels.push_back({level.Library, level.FolderNames});
+    for (const Level& level : c.Expected) expected.push_back({level.Library, level.Names});
+    EXPECT_EQ(levels, expected);
+  }
+}
+
+TEST_P(TemplateExpansionTest, ASecondTokenOfTheSameChainIsAnsweredFromTheDocumentsValues) {
+  StartPipeline(GetParam());
+  Document(1, QStringLiteral("Budget"));
+  Rules({{QStringLiteral("Rule"), QStringLiteral("%DOCNAME% LIKE '*'"),
+          QStringLiteral("%AUTHOR.USER_ID% %\\% %AUTHOR.USER_ID% Letters")}});
+  const size_t mark = StatementMark();
+  const DocumentExpansion expansion = ExpandDocument(state, 1, kMain);
+  ASSERT_EQ(expansion.Rules.size(), 1u);
+  ASSERT_EQ(expansion.Rules[0].Levels.size(), 2u);
+  EXPECT_EQ(expansion.Rules[0].Levels[1].FolderNames, QStringList{"JSMITH Letters"});
+  EXPECT_EQ(
+      Count(StatementsSince(mark), QStringLiteral("SELECT USER_ID FROM DOCSADM.PEOPLE WHERE SYSTEM_ID = 21")),
+      1);
+  // A new document starts with no template values of its own.
+  ExpandDocument(state, 1, kMain);
+  EXPECT_EQ(
+      Count(StatementsSince(mark), QStringLiteral("SELECT USER_ID FROM DOCSADM.PEOPLE WHERE SYSTEM_ID = 21")),
+      2);
+}
+
+TEST_P(TemplateExpansionTest, TheRulesFolderLibraryAloneIsMarkedForSearch) {
+  StartPipeline(GetParam());
+  Document(1, QStringLiteral("Budget"));
+  RuleSpec rule{QStringLiteral("Rule"), QStringLiteral("%DOCNAME% LIKE '*'"), QStringLiteral("Fixed")};
+  Rules({rule});
+  state.Rules.RulesArray[1][RuleMasterfolderLibrary] = QStringLiteral("[AUTHOR]");
+  Exec(kMain, QStringLiteral("UPDATE DOCSADM.PEOPLE SET PRIMARY_LIB = 2 WHERE SYSTEM_ID = 21"));
+  for (int i = 1; i <= state.Session.LibsObject->Count(); ++i)
+    state.Session.LibsObject->Item(i)->SetIsSearchLibrary(true);
+  const DocumentExpansion expansion = ExpandDocument(state, 1, kMain);
+  ASSERT_EQ(expansion.Rules.size(), 1u);
+  ASSERT_EQ(expansion.Rules[0].Levels.size(), 1u);
+  EXPECT_EQ(expansion.Rules[0].Levels[0].Library, kOther);
+  for (int i = 1; i <= state.Session.LibsObject->Count(); ++i) {
+    const auto library = state.Session.LibsObject->Item(i);
+    const bool expected = library->Name() == kMain || library->Name() == kOther;
+    EXPECT_EQ(library->IsSearchLibrary(), expected) << library->Name().toStdString();
+  }
+}
+
+TEST_P(TemplateExpansionTest, MembersOfTheWorkspaceGroupAreListedOnce) {
+  StartPipeline(GetParam());
+  Document(1, QStringLiteral("Budget"));
+  Rules({{QStringLiteral("Rule"), QStringLiteral("%DOCNAME% LIKE '*'"),
+          QStringLiteral("%MATTER.MATTER_ID% %\\% %DOCUMENTTYPE.TYPE_ID%")}});
+  state.Rules.RulesArray[1][RuleWorkspaceGroup] = QStringLiteral("LITIGATION");
+  const DocumentExpansion expansion = ExpandDocument(state, 1, kMain);
+  ASSERT_EQ(expansion.Rules.size(), 1u);
+  ASSERT_EQ(expansion.Rules[0].Levels.size(), 2u);
+  EXPECT_EQ(expansion.Rules[0].Levels[1].WorkspaceUsers, QStringList({"JSMITH", "ALEE"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, TemplateExpansionTest, ::testing::Values(Engine::SqlServer, Engine::Oracle),
+                         [](const auto& info) {
+                           return info.param == Engine::Oracle ? std::string("Oracle")
+                                                               : std::string("SqlServer");
+                         });
+
+TEST(TemplateText, SplitsTidiedTemplatesIntoLevels) {
+  struct Case {
+    QString Template;
+    QStringList Items;
+  } cases[] = {
+      {"[%MATTER.CLIENT_ID.CLIENT_ID%] %\\% %DOCUMENTTYPE.TYPE_ID%",
+       {"[%MATTER.CLIENT_ID.CLIENT_ID%]", "%DOCUMENTTYPE.TYPE_ID%"}},
+      {"A %\\% %/% %\\% B", {"A", "B"}},
+      {"%\\% A", {"%\\% A"}},
+      {"   ", {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SplitTemplate(TidyTemplate(c.Template)), c.Items) << c.Template.toStdString();
+}
+
+TEST(TemplateText, CleansFolderNames) {
+  const std::pair<QString, QString> cases[] = {
+      {"%MATTER%", "MATTER"}, {"APPS.WORD", "APPSWORD"}, {"apps.word", "apps.word"}, {"50%", "50"}, {"", ""}};
+  for (const auto& [text, name] : cases) EXPECT_EQ(CleanTemplateToken(text), name) << text.toStdString();
+}
+
+}  // namespace
+}  // namespace amb::test

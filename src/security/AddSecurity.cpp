@@ -28,31 +28,37 @@ struct ItemFacts {
   int SecurityState = 0;
 };
 
-std::optional<ItemFacts> ReadFacts(SharedState& state, const QString& statement) {
-  RunSQL(state, statement);
-  const bool found = !SqlFailed(state) && state.Session.SQLObject && state.Session.SQLObject->RowCount() > 0;
-  ItemFacts facts;
-  if (found) {
+// A profile read: its facts, or no row, or a statement that failed.
+struct ProfileRead {
+  std::optional<ItemFacts> Facts;
+  bool Failed = false;
+};
+
+ProfileRead ReadFacts(SharedState& state, const QString& statement) {
+  ProfileRead read;
+  read.Failed = !RunSQL(state, statement) || SqlFailed(state);
+  if (!read.Failed && state.Session.SQLObject && state.Session.SQLObject->RowCount() > 0) {
+    ItemFacts facts;
     facts.ItemKey = ClampToInt(SqlNumber(state, 1));
     facts.Profile = {SqlValue(state, 2), SqlValue(state, 3), SqlValue(state, 4), SqlValue(state, 5)};
     facts.SecurityState = ClampToInt(SqlNumber(state, 6));
+    read.Facts = facts;
   }
   ReleaseSqlResults(state);
-  if (!found) return std::nullopt;
-  return facts;
+  return read;
 }
 
 // The item with its author and typist and their primary groups; a profile whose author cannot be
-// joined is read through its typist alone.
-std::optional<ItemFacts> ReadItem(SharedState& state, int docnumber) {
-  if (auto facts = ReadFacts(
-          state, QStringLiteral(
-                     "SELECT P.SYSTEM_ID, A.USER_ID, T.USER_ID, AG.GROUP_ID, TG.GROUP_ID, P.DEFAULT_RIGHTS "
+// joined is read through its typist alone. A failed statement is not taken for a missing author.
+ProfileRead ReadItem(SharedState& state, int docnumber) {
+  ProfileRead read = ReadFacts(
+      state,
+      QStringLiteral("SELECT P.SYSTEM_ID, A.USER_ID, T.USER_ID, AG.GROUP_ID, TG.GROUP_ID, P.DEFAULT_RIGHTS "
                      "FROM [OWNER].PROFILE P, [OWNER].PEOPLE A, [OWNER].PEOPLE T, [OWNER].GROUPS AG, "
                      "[OWNER].GROUPS TG WHERE P.AUTHOR = A.SYSTEM_ID AND P.TYPIST = T.SYSTEM_ID AND "
                      "A.PRIMARY_GROUP = AG.SYSTEM_ID AND T.PRIMARY_GROUP = TG.SYSTEM_ID AND P.DOCNUMBER = %1")
-                     .arg(docnumber)))
-    return facts;
+          .arg(docnumber));
+  if (read.Facts || read.Failed) return read;
   LogWithDash(
       state, QStringLiteral("Fetching Typist ID and Primary Group because no Author information is found for "
                             "document #%1")
@@ -138,7 +144,9 @@ bool ApplyTemplate(SharedState& state, int docnumber, const QString& templateTex
     LogWithDash(state, QStringLiteral("Error: Unable to connect to library ") + documentLibrary);
     return false;
   }
-  const std::optional<ItemFacts> item = ReadItem(state, docnumber);
+  const ProfileRead read = ReadItem(state, docnumber);
+  if (read.Failed) return Unfinished(state, docnumber);
+  const std::optional<ItemFacts>& item = read.Facts;
   if (!item) {
     // Leaving the item as it is: a failed lookup must not open it to everyone.
     LogWithDash(

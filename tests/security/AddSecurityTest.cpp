@@ -20,6 +20,8 @@ class AddSecurityTest : public SecurityFixture, public ::testing::WithParamInter
     state.Rules.RulesArray.resize(2);
     state.Rules.RuleCount = 1;
     state.Rules.RulesArray[kRule][RuleAppendTrustees] = QStringLiteral("1");
+    // As during a run: going back to the library does not reload its rules.
+    state.Rules.KeepLoadedRules = true;
   }
   bool Apply(const QString& templateText, const QString& docType = QStringLiteral("P"), int doc = kDoc) {
     return AddSecurity(state, doc, templateText, kRule, docType, kLib1);
@@ -178,17 +180,25 @@ TEST_P(AddSecurityTest, DocsUsersRightsFollowWhatWasWritten) {
   }
 }
 
-TEST_P(AddSecurityTest, EnteredLibraryIsConnectedAgainAndViewsRefreshedUnlessAsked) {
+TEST_P(AddSecurityTest, EnteredLibraryIsConnectedAgainAndStatusPutBack) {
   Document(kLib2, kDoc, kJsmith, kMjones, 0);
   ui.SetStatusText(QStringLiteral("Before"));
   EXPECT_TRUE(AddSecurity(state, kDoc, QStringLiteral("USER:FENN = 45"), kRule, QStringLiteral("P"), kLib2));
   EXPECT_EQ(state.Session.LibraryObject->Name(), kLib1);
   EXPECT_EQ(ui.StatusText(), QStringLiteral("Before"));
   EXPECT_EQ(TrusteeRows(kLib2, kDoc), (QStringList{"U:FENN=45", "U:JSMITH=191", "U:MJONES=191"}));
-  EXPECT_EQ(Hooks().CountClientCommand(dm::kRefreshAllViews), 1);
-  state.Program.CommandLine = QStringLiteral("/G /RV");
   EXPECT_TRUE(AddSecurity(state, kDoc, QStringLiteral("USER:FENN = 31"), kRule, QStringLiteral("P"), kLib2));
-  EXPECT_EQ(Hooks().CountClientCommand(dm::kRefreshAllViews), 1);
+  EXPECT_EQ(TrusteeRows(kLib2, kDoc), (QStringList{"U:FENN=31", "U:JSMITH=191", "U:MJONES=191"}));
+}
+
+TEST_P(AddSecurityTest, ViewsAreRefreshedUnlessTheCommandLineSaysNot) {
+  Document(kLib1, kDoc, kJsmith, kMjones, 0);
+  const int before = Hooks().CountClientCommand(dm::kRefreshAllViews);
+  EXPECT_TRUE(Apply(QStringLiteral("USER:FENN = 45")));
+  EXPECT_EQ(Hooks().CountClientCommand(dm::kRefreshAllViews), before + 1);
+  state.Program.CommandLine = QStringLiteral("/G /RV");
+  EXPECT_TRUE(Apply(QStringLiteral("USER:FENN = 31")));
+  EXPECT_EQ(Hooks().CountClientCommand(dm::kRefreshAllViews), before + 1);
 }
 
 TEST_P(AddSecurityTest, NamesWithApostrophesStayLiterals) {

@@ -190,7 +190,9 @@ TEST_P(AuditTest, OtherKinds) {
               c.MembershipRows);
     EXPECT_EQ(Scalar(kLib1, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_AUDIT_TRELWALL")).toInt(),
               c.WallRows);
-    if (c.Kind == 0 || c.Kind == 4) EXPECT_TRUE(LogText().isEmpty());
+    if (c.Kind == 0 || c.Kind == 4) {
+      EXPECT_TRUE(LogText().isEmpty());
+    }
   }
   EXPECT_EQ(Scalar(kLib1, QStringLiteral("SELECT TABLE_NAME FROM DOCSADM.TREL_AUDIT_TRELWALL")),
             QStringLiteral("MATTER"));

@@ -112,7 +112,9 @@ TEST_P(SecurityFaultTest, EveryPrefixOfTheRewriteIsSafe) {
       Hooks().FailStatement(QStringLiteral("^") + QRegularExpression::escape(statements[k]) + u'$', 50000,
                             QStringLiteral("[Simulated] Injected failure"));
       const bool result = Run(s);
-      if (ChangesSecurity(statements[k])) EXPECT_FALSE(result);
+      if (ChangesSecurity(statements[k])) {
+        EXPECT_FALSE(result);
+      }
       const Access mid = Snapshot();
       for (const QString& user : kUsers) {
         const int both = before.at(user) & after.at(user);

@@ -175,6 +175,8 @@ struct SharedState {
     bool FilingDeferred = false;   // filing refused the document in hand; its row waits, no attempt counted
     int SaveFlags = 3;             // for the platform's save calls: 2 with "Display Errors" ticked, else 3
     bool LoopDelayActive = false;  // the delay between passes counts down; Exit and closing clear it
+    // The rights the item in hand gave DOCS_USERS, for filing to copy onto the everyone row; -1 none.
+    int DocsUsersRights = -1;
     double FilingSeconds = 0;
     double FolderSeconds = 0;
   } Run;

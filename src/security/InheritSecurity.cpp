@@ -1,0 +1,191 @@
+#include "security/InheritSecurity.h"
+
+#include <exception>
+#include <optional>
+
+#include "common/Log.h"
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "common/library/LibraryConnection.h"
+#include "common/library/SessionGuard.h"
+#include "common/sql/SqlRunner.h"
+#include "security/ItemTrustees.h"
+
+namespace amb {
+
+namespace {
+
+constexpr qint64 kOwnerRights = 191;
+
+// One of the folder's trustees as the folder's library names it.
+struct FolderTrustee {
+  QString UserId;
+  QString GroupId;
+  QString Rights;
+};
+
+struct InheritedItem {
+  int ItemKey = 0;
+  QString AuthorId;
+  QString TypistId;
+};
+
+// The folder's rows; nothing when it has none.
+std::optional<std::vector<FolderTrustee>> ReadFolderTrustees(SharedState& state, int parent) {
+  RunSQL(state, QStringLiteral(
+                    "SELECT P.USER_ID, G.GROUP_ID, S.ACCESSRIGHTS FROM [OWNER].SECURITY S LEFT OUTER JOIN "
+                    "[OWNER].PEOPLE P ON P.SYSTEM_ID = S.PERSONORGROUP LEFT OUTER JOIN [OWNER].GROUPS G ON "
+                    "G.SYSTEM_ID = S.PERSONORGROUP LEFT OUTER JOIN [OWNER].PROFILE R ON R.SYSTEM_ID = "
+                    "S.THING WHERE R.DOCNUMBER = %1")
+                    .arg(parent));
+  const int count = !SqlFailed(state) && state.Session.SQLObject ? state.Session.SQLObject->RowCount() : 0;
+  if (count <= 0) {
+    ReleaseSqlResults(state);
+    return std::nullopt;
+  }
+  std::vector<FolderTrustee> list;
+  for (int row = 0; row < count; ++row) {
+    FolderTrustee trustee{Trim(SqlValue(state, 1)), Trim(SqlValue(state, 2)), Trim(SqlValue(state, 3))};
+    if (!trustee.Rights.isEmpty()) list.push_back(trustee);
+    if (!SqlNextRow(state)) break;
+  }
+  ReleaseSqlResults(state);
+  return list;
+}
+
+std::optional<InheritedItem> ReadItem(SharedState& state, int docnumber) {
+  RunSQL(state,
+         QStringLiteral("SELECT R.SYSTEM_ID, A.USER_ID, T.USER_ID, R.DEFAULT_RIGHTS FROM [OWNER].PROFILE R, "
+                        "[OWNER].PEOPLE A, [OWNER].PEOPLE T WHERE R.AUTHOR = A.SYSTEM_ID AND R.TYPIST = "
+                        "T.SYSTEM_ID AND R.DOCNUMBER = %1")
+             .arg(docnumber));
+  const bool found = !SqlFailed(state) && state.Session.SQLObject && state.Session.SQLObject->RowCount() > 0;
+  InheritedItem item;
+  if (found) item = {ClampToInt(SqlNumber(state, 1)), Trim(SqlValue(state, 2)), Trim(SqlValue(state, 3))};
+  ReleaseSqlResults(state);
+  if (!found || item.ItemKey == 0) return std::nullopt;
+  return item;
+}
+
+// Author and typist at 191, then each person and group of the folder with the folder's rights;
+// the everyone row and the author's and typist's own folder rows are not copied.
+std::vector<TrusteeGrant> Grants(SharedState& state, const InheritedItem& item,
+                                 const std::vector<FolderTrustee>& folder) {
+  std::vector<TrusteeGrant> grants;
+  if (!item.AuthorId.isEmpty()) {
+    LogWithDash(state, QStringLiteral("Adding security for author ") + item.AuthorId);
+    grants.push_back({TrusteeKind::Person, item.AuthorId, kOwnerRights});
+  }
+  if (!item.TypistId.isEmpty() && item.TypistId != item.AuthorId) {
+    LogWithDash(state, QStringLiteral("Adding security for typist ") + item.TypistId);
+    grants.push_back({TrusteeKind::Person, item.TypistId, kOwnerRights});
+  }
+  LogWithDash(state, QStringLiteral("Adding %1 folder trustees to profiled document").arg(folder.size()));
+  for (const auto& trustee : folder) {
+    const qint64 rights = static_cast<qint64>(RoundHalfEven(Val(trustee.Rights)));
+    if (!trustee.UserId.isEmpty()) {
+      if (trustee.UserId != item.AuthorId && trustee.UserId != item.TypistId)
+        grants.push_back({TrusteeKind::Person, trustee.UserId, rights});
+    } else if (!trustee.GroupId.isEmpty()) {
+      grants.push_back({TrusteeKind::Group, trustee.GroupId, rights});
+      if (trustee.GroupId == QLatin1String("DOCS_USERS"))
+        state.Run.DocsUsersRights = static_cast<int>(rights);
+    }
+  }
+  return OneGrantPerTrustee(grants);
+}
+
+bool Unfinished(SharedState& state, int docnumber) {
+  LogWithDash(state,
+              QStringLiteral("Error: Security for document #%1 was not completed - its document security was "
+                             "not switched on")
+                  .arg(docnumber));
+  return false;
+}
+
+bool ConnectOrLog(SharedState& state, const QString& library) {
+  if (ConnectLibrary(state, library)) return true;
+  LogWithDash(state, QStringLiteral("Error: Unable to connect to library ") + library);
+  return false;
+}
+
+// Steps from the folder's library on; the caller reconnects the entry library.
+bool Inherit(SharedState& state, int docnumber, int parent, const QString& folderLibrary,
+             const QString& documentLibrary) {
+  if (!ConnectOrLog(state, folderLibrary)) return false;
+  const auto folder = ReadFolderTrustees(state, parent);
+  if (!folder) {
+    WriteLog(state,
+             QStringLiteral("No trustees found for parent folder - not setting security for document #%1")
+                 .arg(docnumber));
+    return false;
+  }
+  if (folder->empty()) {
+    WriteLog(state, QStringLiteral(
+                        "No trustees found for parent folder #%1 - not changing security for document #%2")
+                        .arg(parent)
+                        .arg(docnumber));
+    return true;
+  }
+  LogWithDash(state,
+              QStringLiteral("Inheriting security for item #%1 from folder #%2").arg(docnumber).arg(parent));
+  if (!ConnectOrLog(state, documentLibrary)) return false;
+  const auto item = ReadItem(state, docnumber);
+  if (!item) {
+    WriteLog(state, QStringLiteral("Error: Unable to locate profile for document #%1 - cannot set security")
+                        .arg(docnumber));
+    return false;
+  }
+  const auto held = ReadHeldTrustees(state, item->ItemKey);
+  if (!held) return Unfinished(state, docnumber);
+  const std::vector<TrusteeGrant> grants = Grants(state, *item, *folder);
+  LogWithDash(state, QStringLiteral("Removing existing trustees for item #%1 using InheritSecurity function")
+                         .arg(docnumber));
+  const TrusteeRewrite rewrite =
+      RewriteTrustees(state, item->ItemKey, docnumber, grants, RowsToRemove(*held, grants));
+  if (!rewrite.Complete) return Unfinished(state, docnumber);
+  LogWithDash(
+      state, QStringLiteral("Enabling document security for document #%1 in library %2 using InheritSecurity "
+                            "function")
+                 .arg(docnumber)
+                 .arg(state.Session.LibraryObject ? state.Session.LibraryObject->Name() : QString()));
+  if (!EnableDocumentSecurity(state, item->ItemKey)) return Unfinished(state, docnumber);
+  LogWithDash(state,
+              QStringLiteral("Finished adding %1 folder trustees to profiled document").arg(folder->size()));
+  return true;
+}
+
+}  // namespace
+
+bool InheritSecurity(SharedState& state, int docnumber, int parent, const QString& folderLibrary,
+                     const QString& documentLibrary) {
+  if (!CheckFusion(state, QStringLiteral("InheritSecurity"))) return false;
+  if (!state.Session.LibraryObject) {
+    LogWithDash(state, QStringLiteral("Error: Library object not set - cannot continue"));
+    return false;
+  }
+  state.Run.DocsUsersRights = -1;
+  if (docnumber == 0 || parent == 0) {
+    WriteLog(state,
+             QStringLiteral("Error: No document number or parent folder id specified - cannot set security "
+                            "inheritance"));
+    return false;
+  }
+  const QString entryLibrary = state.Session.LibraryObject->Name();
+  ShowStatus(state, QStringLiteral("Setting security for document #%1 to match security from folder #%2")
+                        .arg(docnumber)
+                        .arg(parent));
+  WriteLog(state, DashLine());
+  bool result = false;
+  try {
+    result = Inherit(state, docnumber, parent, folderLibrary, documentLibrary);
+  } catch (const std::exception& e) {
+    LogError(state, 0, QStringLiteral("InheritSecurity"), QString::fromUtf8(e.what()));
+    result = false;
+  }
+  WriteLog(state, DashLine());
+  ConnectLibrary(state, entryLibrary);
+  return result;
+}
+
+}  // namespace amb

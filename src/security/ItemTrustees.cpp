@@ -1,0 +1,191 @@
+#include "security/ItemTrustees.h"
+
+#include <algorithm>
+
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "common/sql/SqlLiterals.h"
+#include "common/sql/SqlRunner.h"
+#include "security/AuditInformation.h"
+
+namespace amb {
+
+namespace {
+
+bool Denies(qint64 rights) {
+  return rights < 0 || (rights & 0xFF0000) != 0;
+}
+
+// Runs a write; false when it did not reach the database or the database refused it.
+bool Wrote(SharedState& state, const QString& statement, int* rowsAffected = nullptr) {
+  const bool ran = RunSQL(state, statement) && !SqlFailed(state);
+  if (rowsAffected)
+    *rowsAffected = ran && state.Session.SQLObject ? state.Session.SQLObject->RowsAffected() : 0;
+  ReleaseSqlResults(state);
+  return ran;
+}
+
+QString TrusteeId(const TrusteeGrant& grant) {
+  const QString name = u'\'' + FixSQLText(grant.Name) + u'\'';
+  switch (grant.Kind) {
+    case TrusteeKind::Person:
+      return QStringLiteral("(SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = %1)").arg(name);
+    case TrusteeKind::Group:
+      return QStringLiteral("(SELECT SYSTEM_ID FROM [OWNER].GROUPS WHERE GROUP_ID = %1)").arg(name);
+    case TrusteeKind::Everyone:
+      break;
+  }
+  return QStringLiteral("0");
+}
+
+QString InsertStatement(const TrusteeGrant& grant, int itemKey) {
+  const QString rights = QString::number(grant.Rights);
+  const QString name = u'\'' + FixSQLText(grant.Name) + u'\'';
+  const QString insert = QStringLiteral("INSERT INTO [OWNER].SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) ");
+  switch (grant.Kind) {
+    case TrusteeKind::Person:
+      return insert + QStringLiteral("SELECT SYSTEM_ID, %1, %2 FROM [OWNER].PEOPLE WHERE USER_ID = %3")
+                          .arg(rights)
+                          .arg(itemKey)
+                          .arg(name);
+    case TrusteeKind::Group:
+      return insert + QStringLiteral("SELECT SYSTEM_ID, %1, %2 FROM [OWNER].GROUPS WHERE GROUP_ID = %3")
+                          .arg(rights)
+                          .arg(itemKey)
+                          .arg(name);
+    case TrusteeKind::Everyone:
+      break;
+  }
+  return insert + QStringLiteral("VALUES(0, %1, %2)").arg(rights).arg(itemKey);
+}
+
+void AuditGrant(SharedState& state, const TrusteeGrant& grant, int action, int rights, int docnumber) {
+  switch (grant.Kind) {
+    case TrusteeKind::Person:
+      AddAuditInformation(state, AuditItemSecurity, action, kAuditPersonByName, rights, docnumber,
+                          grant.Name);
+      return;
+    case TrusteeKind::Group:
+      AddAuditInformation(state, AuditItemSecurity, action, kAuditGroupByName, rights, docnumber, grant.Name);
+      return;
+    case TrusteeKind::Everyone:
+      AddAuditInformation(state, AuditItemSecurity, action, 0, rights, docnumber, QString());
+      return;
+  }
+}
+
+// The trustee's row takes the grant's rights: changed where it exists, added where it does not.
+bool WriteGrant(SharedState& state, const TrusteeGrant& grant, int itemKey, int docnumber, int* rowsChanged) {
+  AuditGrant(state, grant, kAuditRemoved, 0, docnumber);
+  int written = 0;
+  if (!Wrote(state,
+             QStringLiteral(
+                 "UPDATE [OWNER].SECURITY SET ACCESSRIGHTS = %1 WHERE THING = %2 AND PERSONORGROUP = %3")
+                 .arg(grant.Rights)
+                 .arg(itemKey)
+                 .arg(TrusteeId(grant)),
+             &written))
+    return false;
+  if (written == 0 && !Wrote(state, InsertStatement(grant, itemKey), &written)) return false;
+  *rowsChanged += written;
+  if (written > 0) AuditGrant(state, grant, kAuditAdded, ClampToInt(double(grant.Rights)), docnumber);
+  return true;
+}
+
+bool RemoveRow(SharedState& state, const HeldTrustee& row, int itemKey, int docnumber) {
+  AddAuditInformation(state, AuditItemSecurity, kAuditRemoved, row.PersonOrGroup, 0, docnumber, QString());
+  return Wrote(state, QStringLiteral("DELETE FROM [OWNER].SECURITY WHERE THING = %1 AND PERSONORGROUP = %2")
+                          .arg(itemKey)
+                          .arg(row.PersonOrGroup));
+}
+
+}  // namespace
+
+std::optional<std::vector<HeldTrustee>> ReadHeldTrustees(SharedState& state, int itemKey) {
+  const bool ran =
+      RunSQL(state, QStringLiteral("SELECT S.PERSONORGROUP, P.USER_ID, G.GROUP_ID, S.ACCESSRIGHTS FROM "
+                                   "[OWNER].SECURITY S LEFT OUTER JOIN [OWNER].PEOPLE P ON P.SYSTEM_ID = "
+                                   "S.PERSONORGROUP LEFT OUTER JOIN [OWNER].GROUPS G ON G.SYSTEM_ID = "
+                                   "S.PERSONORGROUP WHERE S.THING = %1")
+                        .arg(itemKey)) &&
+      !SqlFailed(state);
+  if (!ran) {
+    ReleaseSqlResults(state);
+    return std::nullopt;
+  }
+  std::vector<HeldTrustee> rows;
+  const int count = state.Session.SQLObject ? state.Session.SQLObject->RowCount() : 0;
+  for (int i = 0; i < count; ++i) {
+    HeldTrustee row;
+    row.PersonOrGroup = ClampToInt(SqlNumber(state, 1));
+    row.UserId = Trim(SqlValue(state, 2));
+    row.GroupId = Trim(SqlValue(state, 3));
+    row.Rights = static_cast<qint64>(SqlNumber(state, 4));
+    rows.push_back(row);
+    if (!SqlNextRow(state)) break;
+  }
+  ReleaseSqlResults(state);
+  return rows;
+}
+
+bool GrantCovers(const TrusteeGrant& grant, const HeldTrustee& row) {
+  switch (grant.Kind) {
+    case TrusteeKind::Person:
+      return !row.UserId.isEmpty() && row.UserId == grant.Name;
+    case TrusteeKind::Group:
+      return !row.GroupId.isEmpty() && row.GroupId == grant.Name;
+    case TrusteeKind::Everyone:
+      break;
+  }
+  return row.PersonOrGroup == 0;
+}
+
+std::vector<TrusteeGrant> OneGrantPerTrustee(const std::vector<TrusteeGrant>& grants) {
+  std::vector<TrusteeGrant> result;
+  for (const auto& grant : grants) {
+    auto same = std::find_if(result.begin(), result.end(), [&](const TrusteeGrant& g) {
+      return g.Kind == grant.Kind && g.Name == grant.Name;
+    });
+    if (same == result.end())
+      result.push_back(grant);
+    else
+      same->Rights = grant.Rights;
+  }
+  return result;
+}
+
+std::vector<HeldTrustee> RowsToRemove(const std::vector<HeldTrustee>& held,
+                                      const std::vector<TrusteeGrant>& grants) {
+  std::vector<HeldTrustee> result;
+  for (const auto& row : held)
+    if (std::none_of(grants.begin(), grants.end(),
+                     [&](const TrusteeGrant& g) { return GrantCovers(g, row); }))
+      result.push_back(row);
+  return result;
+}
+
+TrusteeRewrite RewriteTrustees(SharedState& state, int itemKey, int docnumber,
+                               const std::vector<TrusteeGrant>& grants,
+                               const std::vector<HeldTrustee>& removals) {
+  TrusteeRewrite outcome;
+  std::vector<TrusteeGrant> ordered = grants;
+  std::stable_partition(ordered.begin(), ordered.end(),
+                        [](const TrusteeGrant& g) { return Denies(g.Rights); });
+  for (const auto& grant : ordered)
+    if (!WriteGrant(state, grant, itemKey, docnumber, &outcome.RowsChanged)) return outcome;
+  std::vector<HeldTrustee> going = removals;
+  std::stable_partition(going.begin(), going.end(), [](const HeldTrustee& r) { return !Denies(r.Rights); });
+  for (const auto& row : going)
+    if (!RemoveRow(state, row, itemKey, docnumber)) return outcome;
+  outcome.Complete = true;
+  return outcome;
+}
+
+bool EnableDocumentSecurity(SharedState& state, int itemKey) {
+  QString statement = QStringLiteral("UPDATE [OWNER].PROFILE SET DEFAULT_RIGHTS = 1");
+  if (state.Library.SecurityLinkColumns)
+    statement += QStringLiteral(", SECURITY_LINK = SYSTEM_ID, SEC_REASON_LINK = 98");
+  return Wrote(state, statement + QStringLiteral(" WHERE SYSTEM_ID = %1").arg(itemKey));
+}
+
+}  // namespace amb

@@ -1,0 +1,59 @@
+#pragma once
+// Rewriting an item's SECURITY rows so that a failure at any statement leaves the item safe. There
+// is no transaction to lean on, so the order carries it: every trustee to keep gets its row first
+// (denials before grants), rows of trustees that go are removed after that (grants before denials),
+// and document security is switched on last. Nobody then holds, between two statements, more than
+// the old or the new security gives, and nobody who keeps access loses it on the way.
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace amb {
+
+struct SharedState;
+
+enum class TrusteeKind { Person, Group, Everyone };
+
+// A trustee the item is to hold, by name as the library knows it (Everyone is PERSONORGROUP 0).
+struct TrusteeGrant {
+  TrusteeKind Kind = TrusteeKind::Person;
+  QString Name;
+  qint64 Rights = 0;
+};
+
+// A SECURITY row the item holds now.
+struct HeldTrustee {
+  int PersonOrGroup = 0;
+  QString UserId;   // set when the row is a person's
+  QString GroupId;  // set when the row is a group's
+  qint64 Rights = 0;
+};
+
+// The item's rows; nothing when they cannot be read.
+std::optional<std::vector<HeldTrustee>> ReadHeldTrustees(SharedState& state, int itemKey);
+
+// The row belongs to the trustee the grant names.
+bool GrantCovers(const TrusteeGrant& grant, const HeldTrustee& row);
+
+// Gives one grant per trustee, the last one given for a trustee winning, in first-seen order.
+std::vector<TrusteeGrant> OneGrantPerTrustee(const std::vector<TrusteeGrant>& grants);
+
+// The rows that no grant keeps.
+std::vector<HeldTrustee> RowsToRemove(const std::vector<HeldTrustee>& held,
+                                      const std::vector<TrusteeGrant>& grants);
+
+struct TrusteeRewrite {
+  bool Complete = false;  // every statement ran; false stops at the first that failed
+  int RowsChanged = 0;    // rows the grants' UPDATE and INSERT statements wrote
+};
+
+// Writes the grants, then removes the rows, each change audited against the item's document number.
+TrusteeRewrite RewriteTrustees(SharedState& state, int itemKey, int docnumber,
+                               const std::vector<TrusteeGrant>& grants,
+                               const std::vector<HeldTrustee>& removals);
+
+// Switches document security on (with the link to itself and reason 98 where the library has the
+// columns). True when the statement ran.
+bool EnableDocumentSecurity(SharedState& state, int itemKey);
+
+}  // namespace amb

@@ -183,6 +183,11 @@ struct SharedState {
     int WorkspaceCacheCount = 0;
     std::vector<std::array<QString, 7>> QualifierCache{std::array<QString, 7>{}};
     int QualifierCacheCount = 0;
+    // The table statements built since the program started: field 0 "<table>:<KIND>", 1 the library
+    // they were built in, 2 the statement (row 0 unused). Keyed by library, so connecting another
+    // library builds its statements afresh.
+    std::vector<std::array<QString, 3>> StatementCache{std::array<QString, 3>{}};
+    int StatementCacheCount = 0;
   } Caches;
 };
 

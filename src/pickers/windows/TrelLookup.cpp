@@ -108,21 +108,23 @@ void TrelLookup::BuildControls() {
   LookupList->verticalHeader()->setDefaultSectionSize(LookupList->fontMetrics().height() + 4);
   LookupList->horizontalHeader()->setHighlightSections(false);
   LookupList->horizontalHeader()->setSectionsClickable(true);
+  // The last column takes what the others leave, so a selected row is marked across the list.
+  LookupList->horizontalHeader()->setStretchLastSection(true);
 
   FrameStatus = new QGroupBox(QStringLiteral("Status"), this);
   FrameStatus->setObjectName(QStringLiteral("FrameStatus"));
   FrameStatus->setGeometry(Twips(120, 6270, kListWidthTwips, 630));
   LabelStatus = MakeLabel(FrameStatus, QStringLiteral("LabelStatus"), QString(), Twips(120, 270, 8340, 255));
 
-  MakeLabel(this, QStringLiteral("LabelTotText"), QStringLiteral("Total:"), Twips(120, 7095, 540, 255));
-  LabelTotal = MakeBoxedLabel(this, QStringLiteral("LabelTotal"), Twips(660, 7050, 900, 315));
-  MakeLabel(this, QStringLiteral("LabelSelText"), QStringLiteral("Selected:"), Twips(1700, 7095, 780, 255));
-  LabelSelected = MakeBoxedLabel(this, QStringLiteral("LabelSelected"), Twips(2480, 7050, 900, 315));
+  MakeLabel(this, QStringLiteral("LabelTotText"), QStringLiteral("Total:"), Twips(120, 7095, 600, 255));
+  LabelTotal = MakeBoxedLabel(this, QStringLiteral("LabelTotal"), Twips(720, 7050, 900, 315));
+  MakeLabel(this, QStringLiteral("LabelSelText"), QStringLiteral("Selected:"), Twips(1800, 7095, 900, 255));
+  LabelSelected = MakeBoxedLabel(this, QStringLiteral("LabelSelected"), Twips(2700, 7050, 900, 315));
   QLabel* labelRows = MakeLabel(this, QStringLiteral("LabelLookupRows"), QStringLiteral("Max Rows:"),
-                                Twips(3520, 7095, 840, 255));
+                                Twips(3780, 7095, 1020, 255));
   TextLookupRows = new QLineEdit(this);
   TextLookupRows->setObjectName(QStringLiteral("TextLookupRows"));
-  TextLookupRows->setGeometry(Twips(4360, 7050, 900, 315));
+  TextLookupRows->setGeometry(Twips(4800, 7050, 840, 315));
   labelRows->setBuddy(TextLookupRows);
   Button_OK =
       MakeButton(this, QStringLiteral("Button_OK"), QStringLiteral("&OK"), Twips(5880, 6990, 1320, 420));

@@ -225,6 +225,11 @@ struct SharedState {
     LookupCache QualifierCache;
     // The rules' check marks of the rules tree as read in this pass, by library and rule name.
     QHash<std::pair<QString, QString>, QString> RuleCheckMarks;
+    // The table statements built since the program started: field 0 "<table>:<KIND>", 1 the library
+    // they were built in, 2 the statement (row 0 unused). Keyed by library, so connecting another
+    // library builds its statements afresh.
+    std::vector<std::array<QString, 3>> StatementCache{std::array<QString, 3>{}};
+    int StatementCacheCount = 0;
   } Caches;
 };
 

@@ -7,6 +7,7 @@
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "common/library/ProgramEnd.h"
+#include "mainwindow/ConfigureEntry.h"
 #include "mainwindow/DMMain.h"
 #include "mainwindow/ExitAndCancel.h"
 #include "mainwindow/LogMenuEntries.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
   state.Credentials = &credentials;
   amb::ConnectLogAndHelpEntries(window, state);
   amb::ConnectSetupEntries(window, state);
+  amb::ConnectConfigureEntry(window, state);
   amb::ConnectRulesTree(window, state);
   amb::ConnectRulesAndMonitorEntries(window, state);
   amb::ConnectExitAndCancel(window, state);

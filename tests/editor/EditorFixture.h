@@ -8,6 +8,11 @@
 #include "editor/RulesSave.h"
 #include "editor/SelectionMarks.h"
 
+// Texts in failure messages as text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
+
 namespace amb::test {
 
 inline const QString kLibA = QStringLiteral("LIBA");
@@ -16,6 +21,7 @@ inline const QString kLibB = QStringLiteral("LIBB");
 class EditorFixture : public LibraryFixture {
  protected:
   // Libraries A (SQL Server) and B (Oracle) with both tables; A holds two rules and its settings.
+  // Libraries listed after those two are left without the system's tables.
   void StartLibraries(const std::function<void(dmsim::SessionConfig&)>& adjust = {},
                       std::vector<std::pair<QString, Engine>> libraries = {{kLibA, Engine::SqlServer},
                                                                            {kLibB, Engine::Oracle}}) {
@@ -26,6 +32,7 @@ class EditorFixture : public LibraryFixture {
     setup.Program.LogFilePath = state.Program.LogFilePath;
     LogOn(setup);
     for (const auto& library : libraries) {
+      if (library.first != kLibA && library.first != kLibB) continue;
       ASSERT_TRUE(ConnectLibrary(setup, library.first));
       ASSERT_TRUE(SetupSettingsTable(setup));
       Exec(library.first, QStringLiteral("CREATE TABLE DOCSADM.NEEDS_FOLDERING (DOCNUMBER INT NULL)"));
@@ -55,12 +62,18 @@ class EditorFixture : public LibraryFixture {
   }
 
   // A library's 'AMBRELLIS' rows, in one order.
-  std::vector<std::vector<QString>> SystemRows(const QString& library) {
+  std::vector<std::vector<QString>> SystemRowValues(const QString& library) {
     return Query(library,
                  QStringLiteral("SELECT SECTION_KEY, SUB_KEY, CHAR_VAL, INT_VAL, KEY_TYPE FROM "
                                 "DOCSADM.TREL_SETTINGS WHERE MASTER_KEY = 'AMBRELLIS' ORDER BY SECTION_KEY, "
                                 "SUB_KEY"))
         .Values;
+  }
+
+  QStringList SystemRows(const QString& library) {
+    QStringList lines;
+    for (const auto& row : SystemRowValues(library)) lines << QStringList(row.begin(), row.end()).join(u'|');
+    return lines;
   }
 
   // The tree as the editor lists it: every library with every rule in memory.

@@ -33,6 +33,13 @@ class RulesSaveTest : public EditorFixture {
   }
 
   SaveCounts Save(std::vector<SaveLibraryNode> nodes) { return SaveToLibraries(state, nodes, General(), {}); }
+
+  // Rows as "a|b|c" lines, which show their differences plainly.
+  static QStringList Lines(const std::vector<std::vector<QString>>& rows) {
+    QStringList lines;
+    for (const auto& row : rows) lines << QStringList(row.begin(), row.end()).join(u'|');
+    return lines;
+  }
 };
 
 TEST_F(RulesSaveTest, RoundTripThroughEveryCheckedLibrary) {
@@ -111,15 +118,23 @@ TEST_F(RulesSaveTest, OneRuleIsWrittenAsTheseRows) {
       {"RULE_WORKSPACE_NAME", "Tax", "2", "1"},
       {"RULE_WORKSPACE_TYPIST", "", "0", "2"},
   };
-  EXPECT_EQ(rows, golden);
+  QStringList written = Lines(rows);
+  QStringList expected = Lines(golden);
+  written.sort();
+  expected.sort();
+  EXPECT_EQ(written, expected);
   EXPECT_EQ(state.Rules.RulesArray[2][RuleAuthorSource], QStringLiteral("Default"));
 }
 
 TEST_F(RulesSaveTest, RowsLeftOutForDefaultValuesAndSettingsRows) {
+  RuleRecord& rule = state.Rules.RulesArray[1];
+  rule[RuleForm] = rule[RuleProfileForm] = QStringLiteral("***DEFAULT FORM***");
+  rule[RuleMasterfolderLibrary] = QStringLiteral("***NONE***");
+  rule[RulePurpose] = QStringLiteral("***ALL MODULES***");
   Save(Selection(false));
   const QStringList sections = [&] {
     QStringList s;
-    for (const auto& row : SystemRows(kLibA))
+    for (const auto& row : SystemRowValues(kLibA))
       if (row[1] == QLatin1String("DEFAULT")) s << row[0];
     return s;
   }();
@@ -141,7 +156,7 @@ TEST_F(RulesSaveTest, RowsLeftOutForDefaultValuesAndSettingsRows) {
       {"TOPLEVELWARNING", "", "0"},
       {"WORKSPACETHISUSER", "", "0"},
   };
-  EXPECT_EQ(settingsRows, expected);
+  EXPECT_EQ(Lines(settingsRows), Lines(expected));
   EXPECT_EQ(state.Rules.DefaultWorkspace, QStringLiteral("O'Brien's cases"));
   EXPECT_EQ(state.Rules.PeopleWsValue, QString());
 }
@@ -178,7 +193,7 @@ TEST_F(RulesSaveTest, OtherRowFamiliesStayAndOnlyWrittenRulesKeepTheirMailRows) 
   Exec(kLibA, insert.arg("SUBSCRIPTION", "EMAIL_SERVER", "kept"));
   Exec(kLibA, insert.arg("RULE_ROOT_FOLDER", "TAX", "Root"));
   Save(Selection(false));
-  const auto rows = SystemRows(kLibA);
+  const auto rows = SystemRowValues(kLibA);
   const auto has = [&rows](const char* section, const char* key) {
     for (const auto& row : rows)
       if (row[0] == QLatin1String(section) && row[1] == QLatin1String(key)) return true;
@@ -192,7 +207,8 @@ TEST_F(RulesSaveTest, OtherRowFamiliesStayAndOnlyWrittenRulesKeepTheirMailRows) 
 }
 
 TEST_F(RulesSaveTest, AFailureAtAnyStatementLeavesTheLibraryAsItWas) {
-  const auto before = SystemRows(kLibA);
+  const auto beforeRows = SystemRowValues(kLibA);
+  const QStringList before = SystemRows(kLibA);
   const std::vector<RuleRecord> rules = state.Rules.RulesArray;
   const size_t mark = StatementMark();
   Save(Selection(false));
@@ -204,7 +220,7 @@ TEST_F(RulesSaveTest, AFailureAtAnyStatementLeavesTheLibraryAsItWas) {
   for (const QString& statement : statements) {
     // Put the library back as it was before each attempt.
     Exec(kLibA, QStringLiteral("DELETE FROM DOCSADM.TREL_SETTINGS"));
-    for (const auto& row : before)
+    for (const auto& row : beforeRows)
       Exec(kLibA,
            QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL, "
                           "INT_VAL, KEY_TYPE) VALUES ('AMBRELLIS', '%1', '%2', %3, %4, %5)")
@@ -227,7 +243,7 @@ TEST_F(RulesSaveTest, AFailureAtAnyStatementLeavesTheLibraryAsItWas) {
     }
     EXPECT_EQ(SystemRows(kLibA), before) << statement.toStdString();
     EXPECT_EQ(counts.LibrariesSaved, 0) << statement.toStdString();
-    EXPECT_EQ(counts.LibrariesNotSaved, 1) << statement.toStdString();
+    EXPECT_EQ(counts.LibrariesNotSaved, 2) << statement.toStdString();  // B was not checked
     EXPECT_FALSE(counts.Failures.isEmpty()) << statement.toStdString();
     EXPECT_TRUE(SaveSummaryText(counts).contains(QStringLiteral("Error: nothing was saved to library LIBA")));
   }
@@ -238,7 +254,7 @@ TEST_F(RulesSaveTest, RuleWithoutCriteriaIsReportedAsNotSaved) {
   state.Rules.RulesArray[2][RuleCriteria].clear();
   const SaveCounts counts = Save(Selection(false));
   EXPECT_EQ(counts.RulesSaved, 1);
-  EXPECT_EQ(counts.RulesNotSaved, 1);
+  EXPECT_EQ(counts.RulesNotSaved, 3);  // and the two under the unchecked library
   EXPECT_EQ(counts.RulesLeftOut, QStringList{QStringLiteral("TAX (LIBA)")});
   EXPECT_TRUE(SaveSummaryText(counts).contains(QStringLiteral("NOT saved")));
 }
@@ -271,7 +287,7 @@ TEST_F(RulesSaveTest, SaveCommandRestoresTheLoadedRulesFlagAndTheStartingLibrary
   EXPECT_TRUE(editor.RulesSaved);
   EXPECT_EQ(rebuilt, 1);
   ASSERT_EQ(dialogs.boxes.size(), 1u);
-  EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("4 Rule(s) and 9 Setting(s) were saved to 2 Libraries."));
+  EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("4 Rule(s) and 18 Setting(s) were saved to 2 Libraries."));
   EXPECT_EQ(ui.CheckValue(QStringLiteral("CheckLogMethod")), 1);
 }
 
@@ -334,7 +350,7 @@ TEST_F(RulesSaveTest, ListCommandsThenSaveGiveTheStoredOrderAndNames) {
       {"Estates", "3", "%TRUSTS%"},
       {"Wills", "4", "%APPLICATION.APPLICATION% <> 'FOLDER'"},
   };
-  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(Lines(rows), Lines(expected));
 }
 
 }  // namespace

@@ -52,6 +52,28 @@ QString RuleListHelp() {
 
 }  // namespace
 
+Qt::CheckState CheckStateOf(int value) {
+  switch (value) {
+    case 1:
+      return Qt::Checked;
+    case 2:
+      return Qt::PartiallyChecked;
+    default:
+      return Qt::Unchecked;
+  }
+}
+
+int CheckValueOf(Qt::CheckState state) {
+  switch (state) {
+    case Qt::Checked:
+      return 1;
+    case Qt::PartiallyChecked:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
 AmbrellisConfiguration::AmbrellisConfiguration(SharedState& state, EditorOwner& owner, LookupHandOff* lookup,
                                                QWidget* parent)
     : QWidget(parent), state_(state), owner_(owner), lookup_(lookup) {
@@ -166,7 +188,7 @@ RuleControls AmbrellisConfiguration::ReadRuleControls() const {
   form.WorkspaceGroup = TextWorkspaceGroup->text();
   form.QuickSearchDateRange = TextRuleQuickSearchDateRange->text();
   form.EmailTemplate = TextEmailTemplate->text();
-  for (const auto& [field, box] : RuleChecks) form.Checks[field] = static_cast<int>(box->checkState());
+  for (const auto& [field, box] : RuleChecks) form.Checks[field] = CheckValueOf(box->checkState());
   return form;
 }
 
@@ -198,8 +220,7 @@ void AmbrellisConfiguration::ShowRuleControls(const RuleControls& form) {
   }
   TreeFolderTemplate->expandAll();
   TextFolderSecurity->setPlainText(form.Security);
-  for (const auto& [field, box] : RuleChecks)
-    box->setCheckState(static_cast<Qt::CheckState>(form.Checks.value(field)));
+  for (const auto& [field, box] : RuleChecks) box->setCheckState(CheckStateOf(form.Checks.value(field)));
   ComboWorkspaceAuthor->setCurrentIndex(form.WorkspaceAuthor);
   ComboWorkspaceTypist->setCurrentIndex(form.WorkspaceTypist);
   SelectText(ComboAuthorSource, form.AuthorSource);
@@ -245,6 +266,10 @@ void AmbrellisConfiguration::SetRuleCaption() {
 void AmbrellisConfiguration::ComboFolderRule_Click(int index) {
   if (editor_.IgnoreRuleListClick) return;
   const int picked = index + 1;
+  {
+    const QSignalBlocker quiet(ComboFolderRule);
+    ComboFolderRule->setCurrentIndex(index);
+  }
   RuleControls form = ReadRuleControls();
   const RuleShown shown = amb::SetRule(state_, editor_, picked, editor_.ShownRule, form);
   if (shown == RuleShown::Refused) {
@@ -455,11 +480,11 @@ GeneralSettingsForm AmbrellisConfiguration::ReadGeneralSettings() const {
   form.EmailServer = TextEMailServer->text();
   form.DefaultFolderLibrary = ComboDefaultFolderLibrary->currentText();
   form.MaxItemsToSort = TextMaxItemsToSort->text();
-  form.ContinueOnMove = static_cast<int>(CheckContinueOnMove->checkState());
-  form.ReprofileOnMove = static_cast<int>(CheckReProfileOnMove->checkState());
-  form.WorkspaceThisUser = static_cast<int>(CheckWorkspaceThisUser->checkState());
-  form.TopLevelWarning = static_cast<int>(CheckTopLevelWarning->checkState());
-  form.DoDeletedDocs = static_cast<int>(CheckDoDeletedDocs->checkState());
+  form.ContinueOnMove = CheckValueOf(CheckContinueOnMove->checkState());
+  form.ReprofileOnMove = CheckValueOf(CheckReProfileOnMove->checkState());
+  form.WorkspaceThisUser = CheckValueOf(CheckWorkspaceThisUser->checkState());
+  form.TopLevelWarning = CheckValueOf(CheckTopLevelWarning->checkState());
+  form.DoDeletedDocs = CheckValueOf(CheckDoDeletedDocs->checkState());
   form.PeopleWsColumn = ComboPeopleWSColumn->currentText();
   form.PeopleWsValue = TextPeopleWSValue->text();
   return form;

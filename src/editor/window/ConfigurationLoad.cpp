@@ -143,7 +143,7 @@ void AmbrellisConfiguration::FillGeneralSettings() {
   const auto& rules = state_.Rules;
   TextDefaultWorkspace->setText(rules.DefaultWorkspace);
   TextEMailServer->setText(rules.EmailServer);
-  const auto state = [](int value) { return static_cast<Qt::CheckState>(std::clamp(value, 0, 2)); };
+  const auto state = [](int value) { return CheckStateOf(value); };
   CheckContinueOnMove->setCheckState(state(rules.ContinueOnMove));
   CheckReProfileOnMove->setCheckState(state(rules.ReprofileOnMove));
   CheckWorkspaceThisUser->setCheckState(state(rules.WorkspaceThisUser));

@@ -269,7 +269,6 @@ void SaveRulesAndSettings(SharedState& state, RuleEditorState& editor, const Sav
     state.Ui->SetBusyPointer(true);
     state.Ui->PumpEvents();
   }
-  editor.RulesSaved = true;
   std::vector<SaveLibraryNode> libraries = steps.PrepareLibraries();
   const auto closing = [&] {
     WriteLog(state, DashLine());
@@ -293,6 +292,7 @@ void SaveRulesAndSettings(SharedState& state, RuleEditorState& editor, const Sav
     closing();
     return;
   }
+  editor.RulesSaved = true;
   if (steps.AskFirst &&
       ShowMessage(
           state,

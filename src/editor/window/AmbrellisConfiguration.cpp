@@ -161,6 +161,15 @@ void AmbrellisConfiguration::closeEvent(QCloseEvent* event) {
   ButtonCancel_Click();
 }
 
+void AmbrellisConfiguration::keyPressEvent(QKeyEvent* event) {
+  // Esc is Exit, as on the Exit button.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    ButtonCancel_Click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
 // --- Rule binding ---------------------------------------------------------------------------------
 
 RuleControls AmbrellisConfiguration::ReadRuleControls() const {

@@ -80,6 +80,10 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption, c
 void AmbrellisConfiguration::BuildLayout() {
   setObjectName(QStringLiteral("Ambrellis_Configuration"));
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  // The design's small dialog font: the captions are laid out for it.
+  QFont small = font();
+  small.setPointSize(8);
+  setFont(small);
   const int statusWidth = 7530;
   FrameForm = Frame(this, "FrameForm");
   FrameForm->setGeometry(Twips(0, 0, statusWidth - 30, 8240));
@@ -170,7 +174,9 @@ void AmbrellisConfiguration::BuildRulePages() {
     TabStripRules->addTab(QLatin1String(caption));
   TabStripRules->setExpanding(false);
   TabStripRules->setUsesScrollButtons(true);
+  TabStripRules->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 2px 4px; }"));
   TabStripRules->setGeometry(Twips(30, 240, 4560, 735));
+  TabStripRules->setFixedHeight(TabStripRules->sizeHint().height());
   const QRect page = Twips(30, 780, 4560, 6600);
   const auto rulePage = [&](const char* name, QWidget* parent) {
     QGroupBox* frame = Frame(parent, name);

@@ -7,6 +7,7 @@
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "common/library/ProgramEnd.h"
+#include "mainwindow/ConfigureEntry.h"
 #include "mainwindow/DMMain.h"
 #include "mainwindow/ExitAndCancel.h"
 #include "mainwindow/FolderToolEntries.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
   amb::ConnectLogAndHelpEntries(window, state);
   amb::ConnectSetupEntries(window, state);
   amb::ConnectFolderToolEntries(window, state);
+  amb::ConnectConfigureEntry(window, state);
   amb::ConnectRulesTree(window, state);
   amb::ConnectRulesAndMonitorEntries(window, state);
   amb::ConnectExitAndCancel(window, state);

@@ -1,0 +1,70 @@
+#include "editor/ConfigureCommand.h"
+
+#include "common/Log.h"
+#include "common/MessageBoxes.h"
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "common/library/LibraryConnection.h"
+#include "common/library/SessionGuard.h"
+#include "common/library/SettingsTable.h"
+#include "editor/FolderRights.h"
+#include "editor/RuleBinding.h"
+
+namespace amb {
+
+namespace {
+
+// The checks of the chosen library; true when the editor may open on it.
+bool LibraryReady(SharedState& state) {
+  const QString library = ConnectedLibrary(state);
+  if (!MayManageFolders(state, false)) {
+    ShowMessage(state,
+                QStringLiteral("Error: %1 does not have rights to manage folders in library %2")
+                    .arg(state.Session.LibraryObject->UserId(), library),
+                BoxIcon::Exclamation);
+    return false;
+  }
+  if (!state.Library.SettingsTableExists) {
+    if (ShowMessage(
+            state,
+            QStringLiteral("You must create the TREL_SETTINGS table in library %1 before you can configure "
+                           "Ambrellis for that library - would you like to do that now?")
+                .arg(library),
+            BoxIcon::Question, BoxButtons::YesNo) != BoxAnswer::Yes)
+      return false;
+    SetupSettingsTable(state);
+  }
+  if (!state.Library.QueueTableExists) {
+    ShowMessage(
+        state,
+        QStringLiteral("Needs Foldering table does not exist in %1 you must setup this library first.")
+            .arg(library),
+        BoxIcon::Exclamation);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ConfigureRules(SharedState& state, QString& editorLibrary, const ConfigureSteps& steps) {
+  if (!IsSet(state.Session.LibraryObject)) {
+    ShowMessage(state, QStringLiteral("Library object not set - cannot continue"), BoxIcon::Critical);
+    return false;
+  }
+  const QString remembered = ConnectedLibrary(state);
+  if (SelectLibrary(state) && LibraryReady(state)) {
+    const QString library = ConnectedLibrary(state);
+    // The editor of another library goes first; one the user keeps keeps the command from going on.
+    if (editorLibrary.isEmpty() || editorLibrary == library || !steps.UnloadEditor || steps.UnloadEditor()) {
+      editorLibrary = library;
+      if (steps.OpenEditor) steps.OpenEditor();
+      return true;
+    }
+  }
+  WriteLog(state, DashLine());
+  ConnectLibrary(state, remembered);
+  return false;
+}
+
+}  // namespace amb

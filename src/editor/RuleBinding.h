@@ -1,0 +1,43 @@
+#pragma once
+// The bridge between the editor's rule controls and the rule records in memory: the shown rule's
+// controls are stored into its record, and a record is shown in the controls.
+#include <QString>
+#include <QStringList>
+
+#include "editor/RuleControls.h"
+
+namespace amb {
+
+struct SharedState;
+
+// The editor's state that lives as long as its window.
+struct RuleEditorState {
+  int ShownRule = 0;  // the rule the controls show, from 1; 0 none
+  bool RulesSaved = false;
+  bool IgnoreRuleListClick = false;
+  QStringList RuleList;  // the entries of the rule list: entry k - 1 names rule k
+  RuleLists Lists;
+};
+
+enum class RuleShown { Nothing, Shown, Refused };
+
+// Stores `form` into rule `orgRule` (when above 0), then puts rule `currentRule` (when it is a rule
+// with a name) into `form`. Equal numbers do neither. A rule whose record the controls cannot show
+// is refused with a message and `form` keeps what it held.
+RuleShown SetRule(SharedState& state, RuleEditorState& editor, int currentRule, int orgRule,
+                  RuleControls& form);
+
+// The enabled states of the rule buttons for a list of `count` entries with entry `selected`
+// (from 0, -1 for none) chosen. The first rule never moves and no rule moves above it.
+struct RuleButtons {
+  bool Remove = false;
+  bool Rename = true;
+  bool MoveUp = false;
+  bool MoveDown = false;
+};
+RuleButtons RuleButtonStates(int count, int selected);
+
+// The name of the connected library; empty without one.
+QString ConnectedLibrary(const SharedState& state);
+
+}  // namespace amb

@@ -1,0 +1,324 @@
+#include "editor/RulesSave.h"
+
+#include <QSet>
+
+#include "common/Log.h"
+#include "common/MessageBoxes.h"
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "common/UiPort.h"
+#include "common/library/LibraryConnection.h"
+#include "common/library/SessionGuard.h"
+#include "common/library/SettingsTable.h"
+#include "common/rules/RulesReplacement.h"
+#include "editor/FolderRights.h"
+
+namespace amb {
+
+namespace {
+
+const QString kEmailNameSection = QStringLiteral("RULE_EMAIL_NAME");
+const QString kEmailLibrarySection = QStringLiteral("RULE_EMAIL_LIBRARY");
+
+// The rows of one library as the save leaves them.
+struct LibraryRows {
+  std::vector<SettingsRowValues> Rows;
+  int Settings = 0;
+  int Rules = 0;
+  std::vector<int> RulesWritten;
+};
+
+void Progress(SharedState& state, const std::function<void(const QString&)>& status, const QString& text) {
+  if (status) status(text);
+  if (state.Ui) state.Ui->PumpEvents();
+  WriteLog(state, text);
+  WriteLog(state, EqualsLine());
+}
+
+void NotSaving(SharedState& state, SaveCounts& counts, const SaveLibraryNode& library) {
+  for (const SaveRuleNode& rule : library.Rules) {
+    WriteLog(state, QStringLiteral("Not saving Rule %1 to library %2").arg(rule.Name, library.Name));
+    ++counts.RulesNotSaved;
+  }
+}
+
+// The connected library's checks before anything is written to it; the refusal, logged or shown, or
+// empty when it may be written.
+QString LibraryRefusal(SharedState& state, const QString& library) {
+  const auto refuse = [&state](const QString& text) {
+    WriteLog(state, text);
+    return text;
+  };
+  const QString connected = ConnectedLibrary(state);
+  if (connected.toUpper() != Trim(library).toUpper()) {
+    state.Rules.KeepLoadedRules = true;
+    if (!ConnectLibrary(state, library))
+      return refuse(
+          QStringLiteral("Error: Unable to connect to library %1 - unable to save settings").arg(library));
+    if (!state.Library.SettingsTableExists)
+      return refuse(QStringLiteral("Warning: Trel_Settings table not found in iibrary %1 - unable to save "
+                                   "settings for this library.")
+                        .arg(ConnectedLibrary(state)));
+    if (!state.Library.QueueTableExists)
+      return refuse(
+          QStringLiteral("Warning: Needs_Foldering table not found in %1 - unable to save settings for "
+                         "this library.")
+              .arg(ConnectedLibrary(state)));
+    if (!MayManageFolders(state, true)) {
+      const QString text =
+          QStringLiteral(
+              "Error: %1 does not have rights to manage folders in library %2 - unable to save "
+              "settings for this library.")
+              .arg(state.Session.LibraryObject->UserId(), ConnectedLibrary(state));
+      ShowMessage(state, text, BoxIcon::Exclamation);
+      return text;
+    }
+  }
+  return {};
+}
+
+int FindRule(const SharedState& state, const QString& name) {
+  for (int k = 1; k <= state.Rules.RuleCount && k < static_cast<int>(state.Rules.RulesArray.size()); ++k)
+    if (state.Rules.RulesArray[static_cast<size_t>(k)][RuleName].toUpper() == name.toUpper()) return k;
+  return 0;
+}
+
+void AppendRows(std::vector<SettingsRowValues>& to, std::vector<SettingsRowValues> rows) {
+  for (SettingsRowValues& row : rows) to.push_back(std::move(row));
+}
+
+// The rows of the checked rules of `library`, after the general settings.
+LibraryRows BuildRows(SharedState& state, SaveCounts& counts, const SaveLibraryNode& library,
+                      const GeneralSettingsForm& general, const std::function<void(const QString&)>& status) {
+  LibraryRows built;
+  const QString name = ConnectedLibrary(state);
+  if (state.Rules.RuleCount >= 1 && Trim(state.Rules.RulesArray[1][RuleCriteria]).isEmpty())
+    state.Rules.RulesArray[1][RuleCriteria] = QStringLiteral("%APPLICATION.APPLICATION% <> 'FOLDER'");
+  built.Rows = GeneralSettingsRows(general);
+  built.Settings = static_cast<int>(built.Rows.size());
+  for (const SaveRuleNode& node : library.Rules) {
+    if (!node.Checked) {
+      WriteLog(state, QStringLiteral("Not saving Rule %1 to library %2").arg(node.Name, library.Name));
+      ++counts.RulesNotSaved;
+      continue;
+    }
+    const int k = FindRule(state, node.Name);
+    if (k == 0) {
+      WriteLog(state, QStringLiteral("Rule %1 NOT saved into library %2").arg(node.Name, name));
+      continue;
+    }
+    RuleRecord& rule = state.Rules.RulesArray[static_cast<size_t>(k)];
+    if (rule[RuleLibrary].isEmpty() || rule[RuleCriteria].isEmpty() || rule[RuleTemplate].isEmpty()) {
+      LogWithDash(state, QStringLiteral("Rule %1 cannot be saved into library %2").arg(node.Name, name));
+      ++counts.RulesNotSaved;
+      counts.RulesLeftOut << QStringLiteral("%1 (%2)").arg(node.Name, name);
+      continue;
+    }
+    Progress(state, status,
+             QStringLiteral("Saving Rule %1 to library %2 (%3 of %4)")
+                 .arg(node.Name, name)
+                 .arg(k)
+                 .arg(state.Rules.RuleCount));
+    AppendRows(built.Rows, RuleRows(rule, k));
+    built.RulesWritten.push_back(k);
+  }
+  built.Rules = static_cast<int>(built.RulesWritten.size());
+  return built;
+}
+
+// The library's rows that the save does not replace: other families of rows, and the e-mail rows
+// of the rules it writes. E-mail rows of rules it does not write would come back as rules of their
+// own on the next load, so they go.
+bool AddKeptRows(SharedState& state, LibraryRows& built) {
+  const std::optional<std::vector<SettingsRowValues>> stored = ReadSettingsRows(state, kSystemMasterKey);
+  if (!stored) return false;
+  QSet<QString> written;
+  for (const int k : built.RulesWritten)
+    written.insert(OneLineText(state.Rules.RulesArray[static_cast<size_t>(k)][RuleName]).toUpper());
+  for (const SettingsRowValues& row : *stored) {
+    const QString section = row[ExchangeColumn::SectionKey].value_or(QString()).toUpper();
+    const QString rule = row[ExchangeColumn::SubKey].value_or(QString()).toUpper();
+    const bool email = section == kEmailNameSection || section == kEmailLibrarySection;
+    if (email ? written.contains(rule)
+              : section != kSettingsSection && !section.startsWith(QStringLiteral("RULE_")))
+      built.Rows.push_back(row);
+  }
+  return true;
+}
+
+void SaveLibrary(SharedState& state, SaveCounts& counts, SaveLibraryNode& library,
+                 const GeneralSettingsForm& general, const std::function<void(const QString&)>& status) {
+  const QString name = ConnectedLibrary(state);
+  Progress(state, status, QStringLiteral("Saving General settings to library ") + name);
+  LibraryRows built = BuildRows(state, counts, library, general, status);
+  QString failure;
+  if (!AddKeptRows(state, built)) {
+    failure = QStringLiteral("its rows could not be read");
+  } else {
+    const RulesReplacement replaced = ReplaceLibraryRules(state, built.Rows);
+    if (!replaced.Ok) failure = replaced.Error;
+  }
+  if (!failure.isEmpty()) {
+    WriteLog(state,
+             QStringLiteral("Error: Unable to save rules and settings to library %1: %2 - its rules and "
+                            "settings are unchanged")
+                 .arg(name, failure));
+    ++counts.LibrariesNotSaved;
+    counts.RulesNotSaved += built.Rules;
+    counts.Failures << QStringLiteral("%1: %2").arg(name, failure);
+    return;
+  }
+  ++counts.LibrariesSaved;
+  counts.RulesSaved += built.Rules;
+  counts.SettingsWritten += built.Settings;
+  for (const int k : built.RulesWritten) state.Rules.RulesArray[static_cast<size_t>(k)][RuleLibrary] = name;
+  ApplyGeneralSettings(state, general);
+}
+
+QString Plural(int count, const QString& one, const QString& many) {
+  return FormatWhole(count) + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+SaveCounts SaveToLibraries(SharedState& state, std::vector<SaveLibraryNode>& libraries,
+                           const GeneralSettingsForm& general,
+                           const std::function<void(const QString&)>& status) {
+  SaveCounts counts;
+  const QString starting = ConnectedLibrary(state);
+  for (SaveLibraryNode& library : libraries) {
+    if (Trim(library.Name).isEmpty() || library.Name.toUpper().contains(kDeletedRuleMarker)) continue;
+    if (library.Name == starting) {
+      library.Checked = true;
+      for (SaveRuleNode& rule : library.Rules) rule.Checked = true;
+    }
+    if (!library.Checked && library.Name.toUpper() != starting.toUpper()) {
+      WriteLog(state, QStringLiteral("Not saving General Settings to library ") + library.Name);
+      ++counts.LibrariesNotSaved;
+      NotSaving(state, counts, library);
+    } else if (const QString refusal = LibraryRefusal(state, library.Name); !refusal.isEmpty()) {
+      library.Checked = false;
+      ++counts.LibrariesNotSaved;
+      NotSaving(state, counts, library);
+    } else {
+      SaveLibrary(state, counts, library, general, status);
+    }
+    WriteLog(state, DashLine());
+  }
+  return counts;
+}
+
+QString SaveSummaryText(const SaveCounts& counts) {
+  QString text =
+      QStringLiteral("%1 Rule(s) and %2 Setting(s) were saved to %3")
+          .arg(FormatWhole(counts.RulesSaved), FormatWhole(counts.SettingsWritten),
+               Plural(counts.LibrariesSaved, QStringLiteral(" Library."), QStringLiteral(" Libraries.")));
+  if (counts.LibrariesNotSaved != 0 || counts.RulesNotSaved != 0) {
+    text += QStringLiteral("\r\n\r\n") +
+            Plural(counts.LibrariesNotSaved, QStringLiteral(" Library"), QStringLiteral(" Libraries")) +
+            QStringLiteral(" and %1 Rule(s) were NOT saved. ").arg(FormatWhole(counts.RulesNotSaved)) +
+            QStringLiteral(
+                "If you believe that this is incorrect, then you should immediately go to the "
+                "Libraries tab and ") +
+            QStringLiteral("verify that the correct items are unchecked; ") +
+            QStringLiteral(
+                "otherwise, if you exit the Configuration screen, you run the risk of losing those "
+                "rules and settings.");
+  }
+  for (const QString& failure : counts.Failures)
+    text += QStringLiteral("\r\n\r\nError: nothing was saved to library ") + failure;
+  if (!counts.RulesLeftOut.isEmpty())
+    text += QStringLiteral("\r\n\r\nRules without a name, parameters or template were left out: ") +
+            counts.RulesLeftOut.join(QStringLiteral(", "));
+  return text;
+}
+
+bool ReportOverLongRules(SharedState& state) {
+  bool found = false;
+  for (int k = 1; k <= state.Rules.RuleCount && k < static_cast<int>(state.Rules.RulesArray.size()); ++k) {
+    const RuleRecord& rule = state.Rules.RulesArray[static_cast<size_t>(k)];
+    if (rule[RuleName].toUpper().contains(kDeletedRuleMarker)) continue;
+    const QStringList lines = OverLongTexts(rule);
+    if (lines.isEmpty()) continue;
+    found = true;
+    WriteLog(state, DashLine());
+    WriteLog(state, QStringLiteral("Length Exceeds 1024 for Rule ") + rule[RuleName]);
+    for (const QString& line : lines) WriteLog(state, line);
+  }
+  return found;
+}
+
+void SaveRulesAndSettings(SharedState& state, RuleEditorState& editor, const SaveSteps& steps) {
+  if (!IsSet(state.Session.LibraryObject)) {
+    ShowMessage(state, QStringLiteral("Library object not set - cannot continue"), BoxIcon::Critical);
+    return;
+  }
+  const GeneralSettingsForm general = steps.GeneralSettings();
+  if (!general.EmailServer.isEmpty() && !state.Program.MailAvailable)
+    ShowMessage(
+        state,
+        QStringLiteral("Warning: The necessary email component TrelMail.dll is not installed on this "
+                       "computer - notification emails cannot be sent until this component is installed."),
+        BoxIcon::Exclamation);
+  const QString starting = ConnectedLibrary(state);
+  const bool keepLoadedRules = state.Rules.KeepLoadedRules;
+  const int verbose = state.Ui ? state.Ui->CheckValue(QStringLiteral("CheckLogMethod")) : 0;
+  const QString statusText = steps.StatusText ? steps.StatusText() : QString();
+  if (state.Ui) {
+    state.Ui->SetCheckValue(QStringLiteral("CheckLogMethod"), 1);
+    state.Ui->SetBusyPointer(true);
+    state.Ui->PumpEvents();
+  }
+  std::vector<SaveLibraryNode> libraries = steps.PrepareLibraries();
+  const auto closing = [&] {
+    WriteLog(state, DashLine());
+    ConnectLibrary(state, starting);
+    state.Rules.KeepLoadedRules = keepLoadedRules;
+    if (state.Ui) {
+      state.Ui->SetCheckValue(QStringLiteral("CheckLogMethod"), verbose);
+      state.Ui->SetBusyPointer(false);
+    }
+    if (steps.Status) steps.Status(statusText);
+  };
+  if (ReportOverLongRules(state)) {
+    ShowMessage(
+        state,
+        QStringLiteral("Warning: The length of one or more rule parameters, template or security settings "
+                       "exceeds the 1024 character maximum allowed by SQL passthru. Please check the log "
+                       "for the specific entries causing this problem. Nothing has been saved: shorten "
+                       "these entries and save again.Note: You can press F2 from the Configuration form "
+                       "to view the log file."),
+        BoxIcon::Exclamation);
+    closing();
+    return;
+  }
+  editor.RulesSaved = true;
+  if (steps.AskFirst &&
+      ShowMessage(
+          state,
+          QStringLiteral("You are about to save your rules and settings to the selected libraries. Note: If "
+                         "a library is deselected (with the exception of the %1 library), then none of the "
+                         "settings or listed rules will be saved - no changes will be made to that library. "
+                         "However, if the library is selected, then any unchecked rules will be removed.")
+                  .arg(starting) +
+              QStringLiteral("\r\n\r\nPress 'Yes' to continue, or press 'No' if you want to stop and review "
+                             "your selections."),
+          BoxIcon::Exclamation, BoxButtons::YesNo) != BoxAnswer::Yes) {
+    ShowMessage(
+        state,
+        QStringLiteral("Please review all of the selected libraries and rules, and press the 'Save' button "
+                       "when you are ready to continue saving your selections."),
+        BoxIcon::Information);
+    closing();
+    return;
+  }
+  const SaveCounts counts = SaveToLibraries(state, libraries, general, steps.Status);
+  if (steps.ShowMarks) steps.ShowMarks(libraries);
+  if (steps.RebuildMainTree) steps.RebuildMainTree();
+  const QString summary = SaveSummaryText(counts);
+  WriteLog(state, summary);
+  ShowMessage(state, summary, counts.Failures.isEmpty() ? BoxIcon::Information : BoxIcon::Exclamation);
+  closing();
+}
+
+}  // namespace amb

@@ -1,0 +1,67 @@
+#pragma once
+// Saving the editor: the general settings and the checked rules go into every checked library of
+// the libraries tree. Each library is written as one unit of work (its rows replaced at once), so a
+// library either holds everything the save meant for it or keeps what it held before.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+#include "editor/RuleBinding.h"
+#include "editor/SaveRows.h"
+
+namespace amb {
+
+struct SharedState;
+
+// The marks of the libraries tree: one node per library with the rules listed under it.
+struct SaveRuleNode {
+  QString Name;
+  bool Checked = true;
+};
+struct SaveLibraryNode {
+  QString Name;
+  bool Checked = false;
+  std::vector<SaveRuleNode> Rules;
+};
+
+struct SaveCounts {
+  int LibrariesSaved = 0;
+  int RulesSaved = 0;
+  int SettingsWritten = 0;
+  int LibrariesNotSaved = 0;
+  int RulesNotSaved = 0;
+  QStringList Failures;      // libraries whose rows could not be replaced, and why
+  QStringList RulesLeftOut;  // checked rules that could not be saved, as "<rule> (<library>)"
+};
+
+// Writes into every checked library; the starting (connected) library and all its rules are always
+// checked. Marks of libraries that cannot be saved to are cleared. `status` shows progress.
+SaveCounts SaveToLibraries(SharedState& state, std::vector<SaveLibraryNode>& libraries,
+                           const GeneralSettingsForm& general,
+                           const std::function<void(const QString&)>& status);
+
+// The summary the user is shown after a save.
+QString SaveSummaryText(const SaveCounts& counts);
+
+// Logs every rule that a library could not hold whole; true when there is one.
+bool ReportOverLongRules(SharedState& state);
+
+// What the save asks of the window around the writing.
+struct SaveSteps {
+  std::function<GeneralSettingsForm()> GeneralSettings;
+  // Stores the shown rule, shows the Libraries page and lists every library's rules; gives the
+  // tree's marks.
+  std::function<std::vector<SaveLibraryNode>()> PrepareLibraries;
+  // Writes the marks back into the tree (cleared marks of libraries that could not be saved to).
+  std::function<void(const std::vector<SaveLibraryNode>&)> ShowMarks;
+  std::function<void(const QString&)> Status;
+  std::function<QString()> StatusText;
+  std::function<void()> RebuildMainTree;
+  bool AskFirst = true;  // the Libraries page was not in view when Save was pressed
+};
+
+// The Save button.
+void SaveRulesAndSettings(SharedState& state, RuleEditorState& editor, const SaveSteps& steps);
+
+}  // namespace amb

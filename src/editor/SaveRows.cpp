@@ -1,0 +1,183 @@
+#include "editor/SaveRows.h"
+
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "common/library/LibraryCache.h"
+#include "common/library/SettingsTable.h"
+#include "editor/RuleBinding.h"
+#include "editor/RuleControls.h"
+#include "editor/RuleNames.h"
+
+namespace amb {
+
+namespace {
+
+constexpr int kMaxTextLength = 1024;
+const QString kNoColumn = QStringLiteral("***NONE***");
+
+SettingsRowValues Row(const QString& section, const QString& key, std::optional<QString> text,
+                      std::optional<QString> number, int keyType) {
+  SettingsRowValues row;
+  row[ExchangeColumn::SectionKey] = section;
+  row[ExchangeColumn::SubKey] = key;
+  row[ExchangeColumn::CharVal] = std::move(text);
+  row[ExchangeColumn::IntVal] = std::move(number);
+  row[ExchangeColumn::KeyType] = QString::number(keyType);
+  return row;
+}
+
+QString WholeOf(const QString& text) {
+  return FormatWhole(Val(text));
+}
+
+// Fields whose rows hold text; the others hold whole numbers.
+bool IsTextField(int field) {
+  for (const RuleFieldSpec& spec : RuleFieldSpecs())
+    if (spec.Field == field) return spec.Kind != RuleFieldKind::Number;
+  return false;
+}
+
+// The fields of a rule's rows, in the order they are written.
+const std::vector<int>& WrittenRuleFields() {
+  static const std::vector<int> fields = [] {
+    std::vector<int> f;
+    for (int field = RuleCriteria; field <= RuleOverrideRuleParameters; ++field)
+      if (field != RuleRootFolder && field != RuleUseMasterLibrary) f.push_back(field);
+    return f;
+  }();
+  return fields;
+}
+
+// Fields whose row is left out while they hold the value a missing row stands for.
+bool LeftOut(int field, const QString& value) {
+  switch (field) {
+    case RuleForm:
+    case RuleProfileForm:
+      return value == kDefaultFormChoice;
+    case RuleMasterfolderLibrary:
+      return value == kNoneChoice || value.isEmpty();
+    case RulePurpose:
+      return value.toUpper() == kAllModulesPurpose.toUpper();
+    default:
+      return false;
+  }
+}
+
+QString KeyOf(int field) {
+  for (const RuleFieldSpec& spec : RuleFieldSpecs())
+    if (spec.Field == field) return QString::fromLatin1(spec.Key);
+  return {};
+}
+
+// What the length lines call a field.
+QString LengthLabel(int field) {
+  switch (field) {
+    case RuleCriteria:
+      return QStringLiteral("Parameters Length Is ");
+    case RuleTemplate:
+      return QStringLiteral("Template Length Is ");
+    case RuleSecurity:
+      return QStringLiteral("Security Template Length Is ");
+    case RuleForm:
+      return QStringLiteral("Folder Form Length Is ");
+    case RuleProfileForm:
+      return QStringLiteral("Profile Form Length Is ");
+    default:
+      return KeyOf(field) + QStringLiteral(" Length Is ");
+  }
+}
+
+}  // namespace
+
+QString OneLineText(const QString& text) {
+  QString line = Trim(text);
+  line.replace(u'\r', u' ').replace(u'\n', u' ');
+  return Trim(line);
+}
+
+std::vector<SettingsRowValues> GeneralSettingsRows(const GeneralSettingsForm& form) {
+  std::vector<SettingsRowValues> rows;
+  const auto text = [&rows](const char* key, const QString& value) {
+    rows.push_back(Row(kSettingsSection, QLatin1String(key), OneLineText(value), std::nullopt, kTextKeyType));
+  };
+  const auto number = [&rows](const char* key, const QString& value) {
+    rows.push_back(Row(kSettingsSection, QLatin1String(key), QString(), value, kNumberKeyType));
+  };
+  if (form.ProfileExcludeColumn != kNoColumn) text("PROFILE_EXCLUDE_COLUMN", form.ProfileExcludeColumn);
+  if (!form.DefaultWorkspace.isEmpty()) text("DEFAULT_WORKSPACE", form.DefaultWorkspace);
+  if (!form.EmailServer.isEmpty()) text("EMAIL_SERVER", form.EmailServer);
+  if (!form.DefaultFolderLibrary.isEmpty()) text("DEFAULT_FOLDER_LIBRARY", form.DefaultFolderLibrary);
+  number("MAXITEMSTOSORT", WholeOf(form.MaxItemsToSort));
+  number("CONTINUEONMOVE", FormatWhole(form.ContinueOnMove));
+  number("REPROFILEONMOVE", FormatWhole(form.ReprofileOnMove));
+  number("WORKSPACETHISUSER", FormatWhole(form.WorkspaceThisUser));
+  number("TOPLEVELWARNING", FormatWhole(form.TopLevelWarning));
+  number("DODELETEDDOCS", FormatWhole(form.DoDeletedDocs));
+  if (form.PeopleWsColumn != kNoColumn) {
+    text("PEOPLE_WS_COLUMN", form.PeopleWsColumn);
+    if (!form.PeopleWsValue.isEmpty()) text("PEOPLE_WS_VALUE", form.PeopleWsValue);
+  }
+  return rows;
+}
+
+std::vector<SettingsRowValues> RuleRows(RuleRecord& rule, int position) {
+  for (const int field : {static_cast<int>(RuleAuthorSource), static_cast<int>(RuleDoctypeSource)})
+    if (rule[field].isEmpty()) rule[field] = QStringLiteral("Default");
+  const QString name = OneLineText(rule[RuleName]);
+  std::vector<SettingsRowValues> rows;
+  for (const int field : WrittenRuleFields()) {
+    if (LeftOut(field, rule[field])) continue;
+    if (IsTextField(field))
+      rows.push_back(
+          Row(KeyOf(field), name, OneLineText(rule[field]), QString::number(position), kTextKeyType));
+    else
+      rows.push_back(Row(KeyOf(field), name, std::nullopt, WholeOf(rule[field]), kNumberKeyType));
+  }
+  return rows;
+}
+
+void ApplyGeneralSettings(SharedState& state, const GeneralSettingsForm& form) {
+  auto& rules = state.Rules;
+  rules.ProfileExcludeColumn = form.ProfileExcludeColumn == kNoColumn ? QString() : form.ProfileExcludeColumn;
+  rules.DefaultWorkspace = form.DefaultWorkspace;
+  rules.EmailServer = form.EmailServer;
+  rules.DefaultFolderLibrary = form.DefaultFolderLibrary;
+  rules.MaxItemsToSort = ClampToInt(Val(WholeOf(form.MaxItemsToSort)));
+  const bool people = form.PeopleWsColumn != kNoColumn;
+  rules.PeopleWsColumn = people ? form.PeopleWsColumn : QString();
+  rules.PeopleWsValue = people ? form.PeopleWsValue : QString();
+  const QString library = ConnectedLibrary(state).toUpper();
+  state.Library.LibraryCacheIndex = 0;
+  for (int i = 1;
+       i <= state.Library.LibraryCacheCount && i < static_cast<int>(state.Library.LibraryCache.size()); ++i) {
+    if (state.Library.LibraryCache[static_cast<size_t>(i)][cache::Name].toUpper() == library) {
+      state.Library.LibraryCacheIndex = i;
+      break;
+    }
+  }
+  LibraryCacheEntry* entry = CurrentCacheEntry(state);
+  if (!entry) return;
+  (*entry)[cache::ProfileExcludeColumn] = rules.ProfileExcludeColumn;
+  (*entry)[cache::DefaultWorkspace] = rules.DefaultWorkspace;
+  (*entry)[cache::EmailServer] = rules.EmailServer;
+  (*entry)[cache::MaxItemsToSort] = QString::number(rules.MaxItemsToSort);
+  (*entry)[cache::PeopleWsColumn] = rules.PeopleWsColumn;
+  (*entry)[cache::PeopleWsValue] = rules.PeopleWsValue;
+  (*entry)[cache::DefaultFolderLibrary] = rules.DefaultFolderLibrary;
+}
+
+QStringList OverLongTexts(const RuleRecord& rule) {
+  QStringList lines;
+  const QString name = OneLineText(rule[RuleName]);
+  if (name.size() > kMaxRuleNameLength)
+    lines << QStringLiteral("Name Length Is %1:%2").arg(name.size()).arg(name);
+  for (const int field : WrittenRuleFields()) {
+    if (!IsTextField(field)) continue;
+    const QString text = OneLineText(rule[field]);
+    if (text.size() > kMaxTextLength)
+      lines << LengthLabel(field) + QString::number(text.size()) + u':' + text;
+  }
+  return lines;
+}
+
+}  // namespace amb

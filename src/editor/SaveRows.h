@@ -1,0 +1,48 @@
+#pragma once
+// The rows of TREL_SETTINGS that saving the editor writes into a library: the general settings from
+// the General page and the rows of each rule, in the forms the rule loader reads back.
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "common/library/SettingsRowValues.h"
+#include "common/rules/RuleRecord.h"
+
+namespace amb {
+
+struct SharedState;
+
+// The values of the General page's controls.
+struct GeneralSettingsForm {
+  QString ProfileExcludeColumn;  // ComboProfileExcludeColumn
+  QString DefaultWorkspace;      // TextDefaultWorkspace
+  QString EmailServer;           // TextEMailServer
+  QString DefaultFolderLibrary;  // ComboDefaultFolderLibrary
+  QString MaxItemsToSort;        // TextMaxItemsToSort
+  int ContinueOnMove = 0;        // check-box values
+  int ReprofileOnMove = 0;
+  int WorkspaceThisUser = 0;
+  int TopLevelWarning = 0;
+  int DoDeletedDocs = 0;
+  QString PeopleWsColumn;  // ComboPeopleWSColumn
+  QString PeopleWsValue;   // TextPeopleWSValue
+};
+
+// The general-settings rows, in the order they are written.
+std::vector<SettingsRowValues> GeneralSettingsRows(const GeneralSettingsForm& form);
+// The rows of rule `position` (its place in the rule list, carried by its text rows). An empty
+// author or document-type source becomes "Default" in the record first.
+std::vector<SettingsRowValues> RuleRows(RuleRecord& rule, int position);
+
+// Brings the connected library's settings in memory, and its cache entry, in line with the rows
+// written from `form`. The check-box settings keep their values until the library is loaded again.
+void ApplyGeneralSettings(SharedState& state, const GeneralSettingsForm& form);
+
+// A text made to stand on one line, as the rows keep it: line breaks become blanks, outer blanks go.
+QString OneLineText(const QString& text);
+
+// The log lines about the texts of `rule` that its rows cannot hold whole (the key column holds
+// 64 characters, the text column 1,024); empty when they fit.
+QStringList OverLongTexts(const RuleRecord& rule);
+
+}  // namespace amb

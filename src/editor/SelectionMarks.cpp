@@ -1,0 +1,68 @@
+#include "editor/SelectionMarks.h"
+
+#include "common/SettingsStore.h"
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "common/UiPort.h"
+#include "editor/RuleBinding.h"
+
+namespace amb {
+
+namespace {
+
+const QString kSaveLibraries = QStringLiteral("Save Libraries");
+const QString kConfiguration = QStringLiteral("Configuration");
+
+QString RulesSection(const QString& library) {
+  return QStringLiteral("Save Rules ") + library;
+}
+
+QString Stored(const SharedState& state, const QString& section, const QString& key,
+               const QString& fallback) {
+  return state.Settings ? state.Settings->GetSetting(kProductName, section, key, fallback) : fallback;
+}
+
+}  // namespace
+
+bool LibraryStartsChecked(const SharedState& state, const QString& library) {
+  if (library == ConnectedLibrary(state)) return true;
+  return Val(Stored(state, kSaveLibraries, library, QStringLiteral("0"))) != 0;
+}
+
+bool RuleStartsChecked(const SharedState& state, const QString& library, const QString& rule) {
+  if (library == ConnectedLibrary(state)) return true;
+  return Val(Stored(state, RulesSection(library), rule, QStringLiteral("-1"))) != 0;
+}
+
+QStringList ListedRuleNames(const SharedState& state) {
+  QStringList names;
+  for (int k = 1; k <= state.Rules.RuleCount && k < static_cast<int>(state.Rules.RulesArray.size()); ++k) {
+    const QString& name = state.Rules.RulesArray[static_cast<size_t>(k)][RuleName];
+    if (!name.toUpper().contains(kDeletedRuleMarker)) names << name;
+  }
+  return names;
+}
+
+void StoreSelectionMarks(SharedState& state, const std::vector<MarkedNode>& libraries) {
+  if (!state.Settings) return;
+  for (const MarkedNode& library : libraries) {
+    state.Settings->SaveSetting(kProductName, kSaveLibraries, library.Text, FlagText(library.Checked));
+    for (const auto& [text, checked] : library.Children)
+      state.Settings->SaveSetting(kProductName, RulesSection(library.Text), text, FlagText(checked));
+  }
+}
+
+QPoint EditorPositionTwips(const SharedState& state) {
+  const QPoint main = state.Ui ? state.Ui->WindowTopLeftTwips().value_or(QPoint()) : QPoint();
+  const int top = ValAsInt(Stored(state, kConfiguration, QStringLiteral("Top"), FormatWhole(main.y())));
+  const int left = ValAsInt(Stored(state, kConfiguration, QStringLiteral("Left"), FormatWhole(main.x())));
+  return {left, top};
+}
+
+void StoreEditorPositionTwips(SharedState& state, const QPoint& topLeft) {
+  if (!state.Settings) return;
+  state.Settings->SaveSetting(kProductName, kConfiguration, QStringLiteral("Top"), FormatWhole(topLeft.y()));
+  state.Settings->SaveSetting(kProductName, kConfiguration, QStringLiteral("Left"), FormatWhole(topLeft.x()));
+}
+
+}  // namespace amb

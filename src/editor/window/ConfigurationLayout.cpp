@@ -1,0 +1,363 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "common/TextSemantics.h"
+#include "common/rules/RuleRecord.h"
+#include "editor/window/AmbrellisConfiguration.h"
+
+namespace amb {
+
+namespace {
+
+QRect Twips(int left, int top, int width, int height) {
+  return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
+}
+
+template <typename T>
+T* Named(T* widget, const char* name) {
+  widget->setObjectName(QLatin1String(name));
+  return widget;
+}
+
+QGroupBox* Frame(QWidget* parent, const char* name, const QString& caption = {}) {
+  return Named(new QGroupBox(caption, parent), name);
+}
+
+QLabel* HelpLabel(QGroupBox* frame, const char* name) {
+  auto* label = Named(new QLabel(frame), name);
+  label->setWordWrap(true);
+  label->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  label->setStyleSheet(QStringLiteral("color: #000080;"));
+  auto* layout = new QVBoxLayout(frame);
+  layout->addWidget(label);
+  return label;
+}
+
+QCheckBox* Check(QWidget* parent, const char* name, const QString& caption) {
+  auto* box = Named(new QCheckBox(caption, parent), name);
+  box->setTristate(true);
+  return box;
+}
+
+QComboBox* Combo(QWidget* parent, const char* name) {
+  return Named(new QComboBox(parent), name);
+}
+
+QLineEdit* Text(QWidget* parent, const char* name, int maxLength = 32767) {
+  auto* text = Named(new QLineEdit(parent), name);
+  text->setMaxLength(maxLength);
+  return text;
+}
+
+QPlainTextEdit* Box(QWidget* parent, const char* name) {
+  auto* box = Named(new QPlainTextEdit(parent), name);
+  QFont font(QStringLiteral("Courier New"));
+  font.setStyleHint(QFont::Monospace);
+  box->setFont(font);
+  return box;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& tip = {}) {
+  auto* button = Named(new QPushButton(caption, parent), name);
+  if (!tip.isEmpty()) button->setToolTip(tip);
+  return button;
+}
+
+}  // namespace
+
+void AmbrellisConfiguration::BuildLayout() {
+  setObjectName(QStringLiteral("Ambrellis_Configuration"));
+  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  // The design's small dialog font: the captions are laid out for it.
+  QFont small = font();
+  small.setPointSize(8);
+  setFont(small);
+  const int statusWidth = 7530;
+  FrameForm = Frame(this, "FrameForm");
+  FrameForm->setGeometry(Twips(0, 0, statusWidth - 30, 8240));
+  setFixedSize(TwipsToPixels(statusWidth - 30 + 120), TwipsToPixels(9930));
+
+  TabStripMain = Named(new QTabBar(FrameForm), "TabStripMain");
+  TabStripMain->addTab(QStringLiteral("General"));
+  TabStripMain->addTab(QStringLiteral("Rules"));
+  TabStripMain->addTab(QStringLiteral("Libraries"));
+  TabStripMain->setTabToolTip(0, QStringLiteral("General Ambrellis Configuration Settings"));
+  TabStripMain->setTabToolTip(1, QStringLiteral("Rules Definition and Template Settings"));
+  TabStripMain->setTabToolTip(2, QStringLiteral("Settings and rules applied to the selected libraries"));
+  TabStripMain->setGeometry(Twips(40, 120, 7400, 420));
+
+  FrameGeneral = Frame(FrameForm, "FrameGeneral");
+  FrameRuleMain = Frame(FrameForm, "FrameRuleMain");
+  FrameLibraries = Frame(FrameForm, "FrameLibraries");
+  for (QGroupBox* page : {FrameGeneral, FrameRuleMain, FrameLibraries})
+    page->setGeometry(Twips(40, 540, 7400, 7700));
+  FrameGeneralHelp = Frame(FrameGeneral, "FrameGeneralHelp");
+  FrameRuleHelp = Frame(FrameRuleMain, "FrameRuleHelp");
+  FrameLibrariesHelp = Frame(FrameLibraries, "FrameLibrariesHelp");
+  for (QGroupBox* help : {FrameGeneralHelp, FrameRuleHelp, FrameLibrariesHelp})
+    help->setGeometry(Twips(4680, 120, 7400 - 4680 - 60, 7500));
+  LabelGeneralHelp = HelpLabel(FrameGeneralHelp, "LabelGeneralHelp");
+  LabelRuleHelp = HelpLabel(FrameRuleHelp, "LabelRuleHelp");
+  LabelLibrariesHelp = HelpLabel(FrameLibrariesHelp, "LabelLibrariesHelp");
+
+  BuildGeneralPage();
+  BuildRulePages();
+  BuildLibrariesPage();
+
+  ButtonOK = Button(this, "ButtonOK", QStringLiteral("&Save"));
+  ButtonOK->setGeometry(Twips(4200, 8300, 1500, 400));
+  ButtonCancel = Button(this, "ButtonCancel", QStringLiteral("E&xit"),
+                        QStringLiteral("Close this form. Any additions or changes not saved will be lost."));
+  ButtonCancel->setGeometry(Twips(5880, 8300, 1500, 400));
+  FrameStatus = Frame(this, "FrameStatus");
+  FrameStatus->setGeometry(Twips(0, 8800, statusWidth, 1130));
+  LabelStatus = Named(new QLabel(FrameStatus), "LabelStatus");
+  LabelStatus->setWordWrap(true);
+  (new QVBoxLayout(FrameStatus))->addWidget(LabelStatus);
+}
+
+void AmbrellisConfiguration::BuildGeneralPage() {
+  auto* fields = new QWidget(FrameGeneral);
+  fields->setGeometry(Twips(60, 120, 4560, 7500));
+  auto* form = new QFormLayout(fields);
+  form->setRowWrapPolicy(QFormLayout::WrapAllRows);
+  LabelProfileExcludeColumn =
+      Named(new QLabel(QStringLiteral("Profile &Exclude Column: "), fields), "LabelProfileExcludeColumn");
+  ComboProfileExcludeColumn = Combo(fields, "ComboProfileExcludeColumn");
+  LabelProfileExcludeColumn->setBuddy(ComboProfileExcludeColumn);
+  form->addRow(LabelProfileExcludeColumn, ComboProfileExcludeColumn);
+  TextDefaultWorkspace = Text(fields, "TextDefaultWorkspace");
+  form->addRow(QStringLiteral("Default &Workspace:"), TextDefaultWorkspace);
+  TextEMailServer = Text(fields, "TextEMailServer");
+  form->addRow(QStringLiteral("&Email Server:"), TextEMailServer);
+  ComboDefaultFolderLibrary = Combo(fields, "ComboDefaultFolderLibrary");
+  form->addRow(QStringLiteral("Default Folder Library:"), ComboDefaultFolderLibrary);
+  TextMaxItemsToSort = Text(fields, "TextMaxItemsToSort");
+  form->addRow(QStringLiteral("&Maximum # of  folder items to sort"), TextMaxItemsToSort);
+  CheckContinueOnMove = Check(fields, "CheckContinueOnMove", QStringLiteral("&Continue on item move"));
+  CheckReProfileOnMove = Check(fields, "CheckReProfileOnMove", QStringLiteral("&Re-profile on user move"));
+  CheckWorkspaceThisUser = Check(fields, "CheckWorkspaceThisUser",
+                                 QStringLiteral("&Add workspace entries for the Ambrellis User"));
+  CheckTopLevelWarning =
+      Check(fields, "CheckTopLevelWarning", QStringLiteral("Warn on creating &top level folders"));
+  CheckDoDeletedDocs =
+      Check(fields, "CheckDoDeletedDocs", QStringLiteral("Process documents with storagetype of Delete"));
+  for (QCheckBox* box : {CheckContinueOnMove, CheckReProfileOnMove, CheckWorkspaceThisUser,
+                         CheckTopLevelWarning, CheckDoDeletedDocs})
+    form->addRow(box);
+  ComboPeopleWSColumn = Combo(fields, "ComboPeopleWSColumn");
+  form->addRow(QStringLiteral("People column to determine workspace"), ComboPeopleWSColumn);
+  TextPeopleWSValue = Text(fields, "TextPeopleWSValue");
+  form->addRow(QStringLiteral("Value for above column (if any)"), TextPeopleWSValue);
+  ButtonTest = Button(fields, "ButtonTest", QStringLiteral("&Test"));
+  form->addRow(ButtonTest);
+}
+
+void AmbrellisConfiguration::BuildRulePages() {
+  FrameRuleDescription = Frame(FrameRuleMain, "FrameRuleDescription");
+  FrameRuleDescription->setGeometry(Twips(60, 120, 4620, 7500));
+  TabStripRules = Named(new QTabBar(FrameRuleDescription), "TabStripRules");
+  for (const char* caption :
+       {"Definition", "Parameters", "Templates", "Security", "Options", "Workspace", "Autobuilder"})
+    TabStripRules->addTab(QLatin1String(caption));
+  TabStripRules->setExpanding(false);
+  TabStripRules->setUsesScrollButtons(true);
+  TabStripRules->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 2px 4px; }"));
+  TabStripRules->setGeometry(Twips(30, 240, 4560, 735));
+  TabStripRules->setFixedHeight(TabStripRules->sizeHint().height());
+  const QRect page = Twips(30, 780, 4560, 6600);
+  const auto rulePage = [&](const char* name, QWidget* parent) {
+    QGroupBox* frame = Frame(parent, name);
+    frame->setGeometry(page);
+    return frame;
+  };
+  FrameRuleDefinition = rulePage("FrameRuleDefinition", FrameRuleDescription);
+  FrameRuleParameters = rulePage("FrameRuleParameters", FrameRuleDescription);
+  FrameRuleTemplate = rulePage("FrameRuleTemplate", FrameRuleDescription);
+  FrameRuleSecurity = rulePage("FrameRuleSecurity", FrameRuleDescription);
+  FrameRuleOptions = rulePage("FrameRuleOptions", FrameRuleDescription);
+  FrameRuleWorkspace = rulePage("FrameRuleWorkspace", FrameRuleDescription);
+  FrameRuleAutobuilder = rulePage("FrameRuleAutobuilder", FrameRuleMain);
+  FrameRuleAutobuilder->setGeometry(Twips(90, 900, 4560, 6600));
+
+  // Definition.
+  auto* definition = new QFormLayout(FrameRuleDefinition);
+  definition->setRowWrapPolicy(QFormLayout::WrapAllRows);
+  const auto labelled = [&](QLabel*& label, const char* labelName, const QString& caption, QComboBox*& combo,
+                            const char* comboName) {
+    label = Named(new QLabel(caption, FrameRuleDefinition), labelName);
+    combo = Combo(FrameRuleDefinition, comboName);
+    label->setBuddy(combo);
+    definition->addRow(label, combo);
+  };
+  labelled(LabelRuleName, "LabelRuleName", QStringLiteral("Rule  Name:"), ComboFolderRule, "ComboFolderRule");
+  labelled(LabelRuleFolderForm, "LabelRuleFolderForm", QStringLiteral("Folder Form:"), ComboFolderForm,
+           "ComboFolderForm");
+  labelled(LabelRuleProfileForm, "LabelRuleProfileForm", QStringLiteral("Profile Form:"), ComboProfileForm,
+           "ComboProfileForm");
+  labelled(LabelRulePurpose, "LabelRulePurpose", QStringLiteral("Purpose"), ComboRulePurpose,
+           "ComboRulePurpose");
+  FrameRuleButtons = Frame(FrameRuleDefinition, "FrameRuleButtons");
+  auto* buttons = new QHBoxLayout(FrameRuleButtons);
+  ButtonRuleAdd =
+      Button(FrameRuleButtons, "ButtonRuleAdd", QStringLiteral("&New"), QStringLiteral("Create a new rule"));
+  ButtonRuleCopy = Button(FrameRuleButtons, "ButtonRuleCopy", QStringLiteral("&Copy"),
+                          QStringLiteral("Create a new rule"));
+  ButtonRuleRename = Button(FrameRuleButtons, "ButtonRuleRename", QStringLiteral("Re&name"),
+                            QStringLiteral("Rename the displayed rule"));
+  ButtonRuleRemove = Button(FrameRuleButtons, "ButtonRuleRemove", QStringLiteral("Remo&ve"),
+                            QStringLiteral("Remove the displayed rule"));
+  ButtonMoveUp =
+      Button(FrameRuleButtons, "ButtonMoveUp", QStringLiteral("\u25B2"), QStringLiteral("Move rule up"));
+  ButtonMoveDown =
+      Button(FrameRuleButtons, "ButtonMoveDown", QStringLiteral("\u25BC"), QStringLiteral("Move rule down"));
+  for (QPushButton* b : {ButtonRuleAdd, ButtonRuleCopy, ButtonRuleRename, ButtonRuleRemove})
+    buttons->addWidget(b);
+  for (QPushButton* b : {ButtonMoveUp, ButtonMoveDown}) {
+    b->setFixedWidth(TwipsToPixels(360));
+    buttons->addWidget(b);
+  }
+  definition->addRow(FrameRuleButtons);
+
+  // Parameters.
+  TextFolderRule = Box(FrameRuleParameters, "TextFolderRule");
+  (new QVBoxLayout(FrameRuleParameters))->addWidget(TextFolderRule);
+
+  // Templates.
+  auto* templates = new QVBoxLayout(FrameRuleTemplate);
+  templates->addWidget(new QLabel(QStringLiteral("Folder Template:"), FrameRuleTemplate));
+  TreeFolderTemplate = Named(new QTreeWidget(FrameRuleTemplate), "TreeFolderTemplate");
+  TreeFolderTemplate->setHeaderHidden(true);
+  TreeFolderTemplate->setFont(TextFolderRule->font());
+  templates->addWidget(TreeFolderTemplate, 1);
+  templates->addWidget(new QLabel(QStringLiteral("Email Folder Address Template:"), FrameRuleTemplate));
+  TextEmailTemplate = Text(FrameRuleTemplate, "TextEmailTemplate", 255);
+  templates->addWidget(TextEmailTemplate);
+  templates->addWidget(new QLabel(QStringLiteral("Email Folder Level:"), FrameRuleTemplate));
+  ComboEmailLevel = Combo(FrameRuleTemplate, "ComboEmailLevel");
+  templates->addWidget(ComboEmailLevel);
+
+  // Security.
+  auto* security = new QVBoxLayout(FrameRuleSecurity);
+  TextFolderSecurity = Box(FrameRuleSecurity, "TextFolderSecurity");
+  security->addWidget(TextFolderSecurity, 1);
+  auto* lookups = new QHBoxLayout;
+  ButtonPeopleLookup = Button(FrameRuleSecurity, "ButtonPeopleLookup", QStringLiteral("People"));
+  ButtonGroupsLookup = Button(FrameRuleSecurity, "ButtonGroupsLookup", QStringLiteral("Groups"));
+  ButtonVarsLookup = Button(FrameRuleSecurity, "ButtonVarsLookup", QStringLiteral("Variables"));
+  for (QPushButton* b : {ButtonPeopleLookup, ButtonGroupsLookup, ButtonVarsLookup}) lookups->addWidget(b);
+  security->addLayout(lookups);
+  ComboVarsLookup = Combo(FrameRuleSecurity, "ComboVarsLookup");
+  ComboVarsLookup->hide();
+
+  const auto check = [this](QWidget* parent, int field, const char* name, const QString& caption) {
+    QCheckBox* box = Check(parent, name, caption);
+    RuleChecks[field] = box;
+    return box;
+  };
+  // Options.
+  auto* options = new QFormLayout(FrameRuleOptions);
+  options->setRowWrapPolicy(QFormLayout::WrapAllRows);
+  options->addRow(check(FrameRuleOptions, RuleAutoCreateFolders, "CheckAutoCreateFolders",
+                        QStringLiteral("Automatically Create Folders That Do Not Exist")));
+  options->addRow(check(FrameRuleOptions, RuleCreatePublicFolders, "CheckCreatePublicFolders",
+                        QStringLiteral("Create New Top-Level Folders as Public Folders")));
+  options->addRow(check(FrameRuleOptions, RuleMoveInto, "CheckMoveInto",
+                        QStringLiteral("Move Documents From Other Folders")));
+  options->addRow(check(FrameRuleOptions, RuleProfileInheritSecurity, "CheckProfileInheritSecurity",
+                        QStringLiteral("Profiles Inherit Security From Their Parent Folder")));
+  options->addRow(check(FrameRuleOptions, RuleAppendTrustees, "CheckAppendTrustees",
+                        QStringLiteral("Append Template Security Trustees to Profiles")));
+  options->addRow(check(FrameRuleOptions, RuleEmptyFolders, "CheckCreateEmptyFolders",
+                        QStringLiteral("Create [Empty] Folders (no matching metadata)")));
+  options->addRow(check(FrameRuleOptions, RuleRetroactive, "CheckRuleRetroactive",
+                        QStringLiteral("Add existing documents into new or empty folders")));
+  options->addRow(check(FrameRuleOptions, RuleMoveOk, "CheckRuleMoveOK",
+                        QStringLiteral("Allow these items to be moved")));
+  ComboAuthorSource = Combo(FrameRuleOptions, "ComboAuthorSource");
+  options->addRow(QStringLiteral("Profile's Author Source:"), ComboAuthorSource);
+  ComboDocTypeSource = Combo(FrameRuleOptions, "ComboDocTypeSource");
+  options->addRow(QStringLiteral("Profile's DocType Source:"), ComboDocTypeSource);
+  ComboRuleMasterLibrary = Combo(FrameRuleOptions, "ComboRuleMasterLibrary");
+  options->addRow(QStringLiteral("Rule Folder Library:"), ComboRuleMasterLibrary);
+
+  // Workspace.
+  auto* workspace = new QFormLayout(FrameRuleWorkspace);
+  ComboWorkspaceAuthor = Combo(FrameRuleWorkspace, "ComboWorkspaceAuthor");
+  workspace->addRow(QStringLiteral("Add for Author - Level ->"), ComboWorkspaceAuthor);
+  workspace->addRow(check(FrameRuleWorkspace, RuleQuicksearchAuthor, "CheckQuickSearchAuthor",
+                          QStringLiteral("QuickSearch")));
+  ComboWorkspaceTypist = Combo(FrameRuleWorkspace, "ComboWorkspaceTypist");
+  workspace->addRow(QStringLiteral("Add for Typist  - Level ->"), ComboWorkspaceTypist);
+  workspace->addRow(check(FrameRuleWorkspace, RuleQuicksearchTypist, "CheckQuickSearchTypist",
+                          QStringLiteral("QuickSearch")));
+  TextRuleWorkspaceName = Text(FrameRuleWorkspace, "TextRuleWorkspaceName", 255);
+  workspace->addRow(QStringLiteral("Workspace Name for this rule:"), TextRuleWorkspaceName);
+  auto* group = new QHBoxLayout;
+  TextWorkspaceGroup = Named(new QLabel(FrameRuleWorkspace), "TextWorkspaceGroup");
+  TextWorkspaceGroup->setFrameShape(QFrame::Box);
+  ButtonLookup = Button(FrameRuleWorkspace, "ButtonLookup", QStringLiteral(".."));
+  group->addWidget(TextWorkspaceGroup, 1);
+  group->addWidget(ButtonLookup);
+  workspace->addRow(QStringLiteral("Associated Group:"), group);
+  ComboQuickSearchFilter = Combo(FrameRuleWorkspace, "ComboQuickSearchFilter");
+  workspace->addRow(QStringLiteral("Filter Quicksearches On:"), ComboQuickSearchFilter);
+  TextRuleQuickSearchDateRange = Text(FrameRuleWorkspace, "TextRuleQuickSearchDateRange", 255);
+  workspace->addRow(QStringLiteral("QS/WS Date Range:"), TextRuleQuickSearchDateRange);
+  workspace->addRow(check(FrameRuleWorkspace, RuleAddPgLinks, "CheckAddPGLinks",
+                          QStringLiteral("Add entries on People/Group links")));
+  workspace->addRow(check(FrameRuleWorkspace, RuleAddRemoteItems, "CheckAddRemoteItems",
+                          QStringLiteral("Add entries on remote folders")));
+  workspace->addRow(check(FrameRuleWorkspace, RuleAddLocalItems, "CheckAddLocalItems",
+                          QStringLiteral("Add entries on local folders")));
+  workspace->addRow(check(FrameRuleWorkspace, RuleAddLastEditedBy, "CheckAddLastEditedBy",
+                          QStringLiteral("Add entries on Last_Edited_by")));
+
+  // Autobuilder.
+  auto* autobuilder = new QFormLayout(FrameRuleAutobuilder);
+  autobuilder->setRowWrapPolicy(QFormLayout::WrapAllRows);
+  TextWorkspaceDocAge = Text(FrameRuleAutobuilder, "TextWorkspaceDocAge");
+  autobuilder->addRow(QStringLiteral("Document Age for WorkSpace:"), TextWorkspaceDocAge);
+  ComboAutoFolder = Combo(FrameRuleAutobuilder, "ComboAutoFolder");
+  autobuilder->addRow(QStringLiteral("Highest Folder Level to Create:"), ComboAutoFolder);
+  autobuilder->addRow(check(FrameRuleAutobuilder, RuleOverrideRuleParameters, "CheckOverrideRuleParameters",
+                            QStringLiteral("&Override Rule Parameters:")));
+  TextAutobuilder = Box(FrameRuleAutobuilder, "TextAutobuilder");
+  autobuilder->addRow(TextAutobuilder);
+
+  FrameShowColumns = Frame(FrameRuleMain, "FrameShowColumns");
+  FrameShowColumns->setGeometry(Twips(60, 7000, 2000, 600));
+  Button_Columns = Button(FrameShowColumns, "Button_Columns", QStringLiteral("Show Columns"));
+  (new QVBoxLayout(FrameShowColumns))->addWidget(Button_Columns);
+  FrameShowColumns->raise();
+}
+
+void AmbrellisConfiguration::BuildLibrariesPage() {
+  FrameTVRules = Frame(FrameLibraries, "FrameTVRules",
+                       QStringLiteral("Apply rules && settings to the following libraries:"));
+  FrameTVRules->setGeometry(Twips(60, 120, 4560, 7500));
+  TVRules = Named(new QTreeWidget(FrameTVRules), "TVRules");
+  TVRules->setHeaderHidden(true);
+  TVRules->setToolTip(QStringLiteral(
+      "Enable/Disable a library, or dbl-click on a library name to display rules to enable/disable."));
+  (new QVBoxLayout(FrameTVRules))->addWidget(TVRules);
+  MNSelMain = Named(new QMenu(QStringLiteral("Select"), this), "MNSelMain");
+  MNSelectAll = MNSelMain->addAction(QStringLiteral("Select All"));
+  MNSelectAll->setObjectName(QStringLiteral("MNSelectAll"));
+  MNDeselectAll = MNSelMain->addAction(QStringLiteral("De-Select All"));
+  MNDeselectAll->setObjectName(QStringLiteral("MNDeselectAll"));
+}
+
+}  // namespace amb

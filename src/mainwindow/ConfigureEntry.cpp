@@ -1,0 +1,70 @@
+#include "mainwindow/ConfigureEntry.h"
+
+#include <memory>
+
+#include "editor/ConfigureCommand.h"
+#include "editor/EditorOwner.h"
+#include "editor/window/AmbrellisConfiguration.h"
+#include "mainwindow/DMMain.h"
+#include "mainwindow/RulesTree.h"
+
+namespace amb {
+
+namespace {
+
+class ConfigureEntry : public QObject, public EditorOwner {
+ public:
+  ConfigureEntry(DMMain& window, SharedState& state, LookupHandOff* lookup)
+      : QObject(&window), window_(window), state_(state), lookup_(lookup) {}
+
+  void Configure() {
+    ConfigureSteps steps;
+    steps.UnloadEditor = [this] { return UnloadEditor(); };
+    steps.OpenEditor = [this] { OpenEditor(); };
+    ConfigureRules(state_, editorLibrary_, steps);
+  }
+
+  void ShowMainWindow() override {
+    window_.show();
+    window_.setEnabled(true);
+    window_.activateWindow();
+  }
+
+  void RebuildMainLibraryTree() override { FillLibraries(window_, state_); }
+
+ private:
+  bool UnloadEditor() {
+    if (editor_ && !editor_->Form_Unload()) return false;
+    editor_.reset();
+    return true;
+  }
+
+  void OpenEditor() {
+    window_.setEnabled(false);
+    window_.hide();
+    if (editor_) {
+      editor_->show();
+      editor_->activateWindow();
+      return;
+    }
+    editor_ = std::make_unique<AmbrellisConfiguration>(state_, *this, lookup_);
+    editor_->Form_Load();
+  }
+
+  DMMain& window_;
+  SharedState& state_;
+  LookupHandOff* lookup_;
+  QString editorLibrary_;
+  std::unique_ptr<AmbrellisConfiguration> editor_;
+};
+
+}  // namespace
+
+void ConnectConfigureEntry(DMMain& window, SharedState& state, LookupHandOff* lookup) {
+  auto* entry = new ConfigureEntry(window, state, lookup);
+  QObject::connect(&window, &DMMain::MenuEntryClicked, entry, [entry](const QString& name) {
+    if (name == QLatin1String("MNAmbrellisConfigure")) entry->Configure();
+  });
+}
+
+}  // namespace amb

@@ -134,15 +134,32 @@ TEST_P(FolderItemOrder, SizeLimitsAndGuards) {
 }
 
 TEST_P(FolderItemOrder, SingleRowIsLeftAsItIs) {
-  AddLink(kMainLib, 1001, kFolder, 501, QStringLiteral("A"), 55, QStringLiteral("N"), 0,
-          RemoteId(kMainLib, kDocLib));
-  const size_t mark = StatementMark();
-  EXPECT_TRUE(SortThisFolder(state, kFolder, kMainLib, 0));
-  EXPECT_EQ(ChainWrites(mark), 0);
-  EXPECT_EQ(MirrorInserts(mark), 0);  // not even the mirror row of its item of DOCLIB
-  EXPECT_EQ(
-      Scalar(kMainLib, QStringLiteral("SELECT \"NEXT\" FROM DOCSADM.FOLDER_ITEM WHERE SYSTEM_ID = 1001")),
-      QStringLiteral("55"));
+  // After filing, a lone row is found without counting the folder: it has no row before it.
+  const struct {
+    const char* Title;
+    SortScope Scope;
+    QString Next;
+  } cases[] = {
+      {"whole chain", SortScope::WholeChain, QStringLiteral("55")},
+      {"appended, broken link", SortScope::AppendedItem, QStringLiteral("55")},
+      {"appended, last row", SortScope::AppendedItem, QStringLiteral("0")},
+      {"appended, no link", SortScope::AppendedItem, QStringLiteral("NULL")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
+    AddLink(kMainLib, 1001, kFolder, 501, QStringLiteral("A"), 0, QStringLiteral("N"), 0,
+            RemoteId(kMainLib, kDocLib));
+    Exec(kMainLib,
+         QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET \"NEXT\" = %1 WHERE SYSTEM_ID = 1001").arg(c.Next));
+    const size_t mark = StatementMark();
+    EXPECT_TRUE(SortThisFolder(state, kFolder, kMainLib, 0, c.Scope));
+    EXPECT_EQ(ChainWrites(mark), 0);
+    EXPECT_EQ(MirrorInserts(mark), 0);  // not even the mirror row of its item of DOCLIB
+    EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COALESCE(\"NEXT\", -1) || ISFIRST FROM "
+                                              "DOCSADM.FOLDER_ITEM WHERE SYSTEM_ID = 1001")),
+              (c.Next == QLatin1String("NULL") ? QStringLiteral("-1") : c.Next) + u'N');
+  }
 }
 
 TEST_P(FolderItemOrder, MirrorRowsOfTwoNewItemsAndAMissingKey) {

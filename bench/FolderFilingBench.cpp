@@ -61,6 +61,8 @@ struct Cabinet {
     db->Exec(
         QStringLiteral("CREATE INDEX DOCSADM.FOLDER_ITEM_TREL02 ON FOLDER_ITEM (PARENT, PARENT_LIBRARY, "
                        "\"NEXT\", LIBRARY)"));
+    db->Exec(QStringLiteral(
+        "CREATE INDEX DOCSADM.FOLDER_ITEM_TREL03 ON FOLDER_ITEM (PARENT, PARENT_LIBRARY, DISPLAYNAME)"));
 
     state.Ui = &ui;
     state.Settings = &settings;

@@ -22,10 +22,6 @@ int TagLength(const QString& text) {
   return 0;
 }
 
-bool VerboseLogging(const SharedState& state) {
-  return state.Ui && state.Ui->CheckValue(QStringLiteral("CheckLogMethod")) == 1;
-}
-
 bool TimestampEveryLine(const SharedState& state) {
   return state.Ui && state.Ui->MenuChecked(QStringLiteral("MNTimeStampLogFile"));
 }
@@ -37,6 +33,10 @@ void AppendLine(const QString& fileName, const QString& line) {
 }
 
 }  // namespace
+
+bool VerboseLogging(const SharedState& state) {
+  return state.Ui && state.Ui->CheckValue(QStringLiteral("CheckLogMethod")) == 1;
+}
 
 QString LogFileName(const QString& logFilePath, const QDate& day) {
   const QString date = day.toString(QStringLiteral("yyyyMMdd"));

@@ -40,13 +40,16 @@ std::vector<Link> ReadLinks(SharedState& state, const QString& statement) {
   return links;
 }
 
-// The chain's last row; none when the folder has no single last row.
+// The chain's last row; none when the folder has no single last row. NEXT 0 and NEXT NULL are read
+// as two selects, each a seek on the folder's NEXT index.
 bool ReadTail(SharedState& state, const QString& members, ChainItem& tail) {
-  RunSQL(state,
-         QStringLiteral("SELECT %1 FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, "
-                        "[OWNER].REMOTE_LIBRARIES RL WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID AND FI.LIBRARY = "
-                        "RL.SYSTEM_ID AND %2 AND (FI.%3 = 0 OR FI.%3 IS NULL)")
-             .arg(ChainItemColumns(state), members, NextColumn(state)));
+  const QString head =
+      QStringLiteral(
+          "SELECT %1 FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, "
+          "[OWNER].REMOTE_LIBRARIES RL WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID AND FI.LIBRARY = "
+          "RL.SYSTEM_ID AND %2 AND FI.%3")
+          .arg(ChainItemColumns(state), members, NextColumn(state));
+  RunSQL(state, head + QStringLiteral(" = 0 UNION ALL ") + head + QStringLiteral(" IS NULL"));
   const bool single =
       !SqlFailed(state) && state.Session.SQLObject && state.Session.SQLObject->RowCount() == 1;
   if (single) tail = ReadChainItem(state);

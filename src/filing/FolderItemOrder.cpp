@@ -119,10 +119,19 @@ int CountRows(SharedState& state, int parent) {
           .arg(parent)));
 }
 
+// Without a size limit the count only shows in lines that the log leaves out unless it is verbose;
+// a folder of fewer than two rows then fails the appended item's reads and is sorted as a whole,
+// which writes nothing for it, so the count (a pass over every row) is not needed.
+bool CountNeeded(const SharedState& state, const FolderSort& sort) {
+  return sort.SortItemCount > 1 || VerboseLogging(state);
+}
+
 void SortAfterAppend(SharedState& state, FolderSort& sort) {
-  const int rows = CountRows(state, sort.Parent);
-  if (CheckSize(state, sort, rows) != SizeVerdict::Sort) return;
-  sort.Count = rows;
+  if (CountNeeded(state, sort)) {
+    const int rows = CountRows(state, sort.Parent);
+    if (CheckSize(state, sort, rows) != SizeVerdict::Sort) return;
+    sort.Count = rows;
+  }
   if (PlaceAppendedItem(state, sort.Parent, sort.Library, sort.Changed)) return;
   LogDashed(state, QStringLiteral("Folder #%1 will be sorted as a whole").arg(sort.Parent));
   SortWholeChain(state, sort);

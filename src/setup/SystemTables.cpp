@@ -132,6 +132,11 @@ QStringList FolderItemIndexStatements(const QString& nextColumn) {
           .arg(nextColumn)};
 }
 
+QString FolderItemNameIndexStatement() {
+  return QStringLiteral(
+      "CREATE INDEX FOLDER_ITEM_TREL03 ON [OWNER].FOLDER_ITEM (PARENT, PARENT_LIBRARY, DISPLAYNAME)");
+}
+
 QString TableDescription(TableKind kind, const QString& appTitle, const QDate& today) {
   QString d = appTitle + QStringLiteral(" created ") + today.toString(QStringLiteral("MM-dd-yyyy"));
   if (kind != TableKind::Queue) return d.left(60);

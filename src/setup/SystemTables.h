@@ -58,6 +58,9 @@ QString TableIndexStatement(const SystemTable& table);
 // The two indexes on FOLDER_ITEM made with the queue table; `nextColumn` is FOLDER_ITEM.NEXT
 // quoted for the engine.
 QStringList FolderItemIndexStatements(const QString& nextColumn);
+// The index on FOLDER_ITEM by which a folder's items are found by name, as the sort after filing
+// looks for a new item's place; made with the queue table on every engine.
+QString FolderItemNameIndexStatement();
 
 // TBL_DESCRIPTION: the window title, " created " and the date; the queue table's loses its
 // trademark signs. At most 60 characters.

@@ -134,15 +134,37 @@ TEST_P(FolderItemOrder, SizeLimitsAndGuards) {
 }
 
 TEST_P(FolderItemOrder, SingleRowIsLeftAsItIs) {
-  AddLink(kMainLib, 1001, kFolder, 501, QStringLiteral("A"), 55, QStringLiteral("N"), 0,
-          RemoteId(kMainLib, kDocLib));
-  const size_t mark = StatementMark();
-  EXPECT_TRUE(SortThisFolder(state, kFolder, kMainLib, 0));
-  EXPECT_EQ(ChainWrites(mark), 0);
-  EXPECT_EQ(MirrorInserts(mark), 0);  // not even the mirror row of its item of DOCLIB
-  EXPECT_EQ(
-      Scalar(kMainLib, QStringLiteral("SELECT \"NEXT\" FROM DOCSADM.FOLDER_ITEM WHERE SYSTEM_ID = 1001")),
-      QStringLiteral("55"));
+  // After filing, a lone row is found without counting the folder: it has no row before it.
+  // Without verbose logging the folder is not counted first.
+  const struct {
+    const char* Title;
+    SortScope Scope;
+    QString Next;
+    int Verbose;
+  } cases[] = {
+      {"whole chain", SortScope::WholeChain, QStringLiteral("55"), 1},
+      {"appended, broken link", SortScope::AppendedItem, QStringLiteral("55"), 1},
+      {"appended, last row", SortScope::AppendedItem, QStringLiteral("0"), 1},
+      {"appended, broken link, quiet log", SortScope::AppendedItem, QStringLiteral("55"), 0},
+      {"appended, last row, quiet log", SortScope::AppendedItem, QStringLiteral("0"), 0},
+      {"appended, no link, quiet log", SortScope::AppendedItem, QStringLiteral("NULL"), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    ui.checks[QStringLiteral("CheckLogMethod")] = c.Verbose;
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
+    AddLink(kMainLib, 1001, kFolder, 501, QStringLiteral("A"), 0, QStringLiteral("N"), 0,
+            RemoteId(kMainLib, kDocLib));
+    Exec(kMainLib,
+         QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET \"NEXT\" = %1 WHERE SYSTEM_ID = 1001").arg(c.Next));
+    const size_t mark = StatementMark();
+    EXPECT_TRUE(SortThisFolder(state, kFolder, kMainLib, 0, c.Scope));
+    EXPECT_EQ(ChainWrites(mark), 0);
+    EXPECT_EQ(MirrorInserts(mark), 0);  // not even the mirror row of its item of DOCLIB
+    EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COALESCE(\"NEXT\", -1) || ISFIRST FROM "
+                                              "DOCSADM.FOLDER_ITEM WHERE SYSTEM_ID = 1001")),
+              (c.Next == QLatin1String("NULL") ? QStringLiteral("-1") : c.Next) + u'N');
+  }
 }
 
 TEST_P(FolderItemOrder, MirrorRowsOfTwoNewItemsAndAMissingKey) {
@@ -180,6 +202,29 @@ TEST_P(FolderItemOrder, AppendedItemTouchesOnlyItsNeighbours) {
   EXPECT_TRUE(SortThisFolder(state, kFolder, kMainLib, 0, SortScope::AppendedItem));
   EXPECT_EQ(ChainWrites(inPlace), 0);
   EXPECT_EQ(Chain(kMainLib, kFolder), (QStringList{"Bravo", "Golf", "Mike", "Zeta", "Zulu"}));
+}
+
+TEST_P(FolderItemOrder, AppendedItemEndsTheChainWithNoLinkOrLinkZero) {
+  for (const int verbose : {1, 0})
+    for (const char* link : {"0", "NULL"}) {
+      SCOPED_TRACE(QStringLiteral("NEXT %1, verbose %2").arg(QLatin1String(link)).arg(verbose).toStdString());
+      ui.checks[QStringLiteral("CheckLogMethod")] = verbose;
+      Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
+      AddLink(kMainLib, 1001, kFolder, 501, QStringLiteral("Bravo"), 1002, QStringLiteral("Y"));
+      AddLink(kMainLib, 1002, kFolder, 502, QStringLiteral("Mike"), 1003, QStringLiteral("N"));
+      AddLink(kMainLib, 1003, kFolder, 503, QStringLiteral("Zeta"), 1004, QStringLiteral("N"));
+      AddLink(kMainLib, 1004, kFolder, 504, QStringLiteral("Golf"), 0, QStringLiteral("N"));
+      Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET \"NEXT\" = %1 WHERE SYSTEM_ID = 1004")
+                         .arg(QLatin1String(link)));
+      const size_t mark = StatementMark();
+      EXPECT_TRUE(SortThisFolder(state, kFolder, kMainLib, 0, SortScope::AppendedItem));
+      EXPECT_EQ(Chain(kMainLib, kFolder), (QStringList{"Bravo", "Golf", "Mike", "Zeta"}));
+      EXPECT_EQ(ChainWrites(mark), 3);  // Zeta, Bravo and Golf; the chain is never read as a whole
+      EXPECT_EQ(CountSent(mark, QStringLiteral("SELECT FI.SYSTEM_ID, FI.DISPLAYNAME, FI.")), 1);
+      // The folder is counted only for the verbose log, which shows the count.
+      EXPECT_EQ(CountSent(mark, QStringLiteral("SELECT COUNT(*) FROM [OWNER].FOLDER_ITEM")), verbose);
+      if (verbose) EXPECT_TRUE(Logged(QStringLiteral("4 item(s) in folder #100 may need sorting")));
+    }
 }
 
 TEST_P(FolderItemOrder, AppendedItemOnABrokenChainSortsTheWholeChain) {

@@ -1,6 +1,7 @@
 #include "platform/dmsim/DocumentStore.h"
 
 #include <QDate>
+#include <QStringList>
 
 #include "platform/dmsim/DmSchema.h"
 
@@ -142,11 +143,17 @@ int DocumentStore::AppendItem(int folder, int itemDocnumber, const QString& item
       *error = QStringLiteral("The library %1 is not known in %2.").arg(itemLibrary, db_.Config().Name);
     return 0;
   }
-  const RawResult tail = db_.Run(QStringLiteral("SELECT MAX(SYSTEM_ID), COUNT(*) FROM %1 WHERE PARENT = ?1 "
-                                                "AND (PARENT_LIBRARY = 0 OR PARENT_LIBRARY IS NULL) "
-                                                "AND (\"NEXT\" = 0 OR \"NEXT\" IS NULL)")
-                                     .arg(T(db_, "FOLDER_ITEM")),
-                                 {folder});
+  // The last row of the folder's own chain, a NEXT 0 (or NULL) under a parent library 0 (or NULL): one
+  // seek per pair of values, as an engine reads such a test on the folder's NEXT index.
+  QStringList seeks;
+  for (const char* parentLibrary : {"= 0", "IS NULL"})
+    for (const char* next : {"= 0", "IS NULL"})
+      seeks << QStringLiteral(
+                   "SELECT SYSTEM_ID FROM %1 WHERE PARENT = ?1 AND PARENT_LIBRARY %2 AND \"NEXT\" %3")
+                   .arg(T(db_, "FOLDER_ITEM"), QLatin1String(parentLibrary), QLatin1String(next));
+  const RawResult tail = db_.Run(
+      QStringLiteral("SELECT MAX(SYSTEM_ID) FROM (%1)").arg(seeks.join(QStringLiteral(" UNION ALL "))),
+      {folder});
   const int last = tail.Ok && !tail.Rows.empty() ? tail.Rows[0][0].toInt() : 0;
   const int id = NextKey(QStringLiteral("SYSTEMKEY"), error);
   if (id == 0) return 0;

@@ -5,7 +5,7 @@ namespace amb {
 class DMMain;
 struct SharedState;
 
-// Connects "Sort && Fix Folders" to its command.
+// Connects "Sort && Fix Folders" and "Remove Duplicate &Folders" to their commands.
 void ConnectFolderToolEntries(DMMain& window, SharedState& state);
 
 }  // namespace amb

@@ -1,0 +1,192 @@
+#include "tools/folders/DuplicateMerge.h"
+
+#include "common/Log.h"
+#include "common/MessageBoxes.h"
+#include "common/SharedState.h"
+#include "common/Skippable.h"
+#include "common/TextSemantics.h"
+#include "common/UiPort.h"
+#include "common/library/LibraryConnection.h"
+#include "common/library/SessionGuard.h"
+#include "filing/FilingSteps.h"
+#include "tools/folders/DuplicateSearch.h"
+#include "tools/folders/GroupMerge.h"
+#include "tools/folders/WorkspaceRepointing.h"
+
+namespace amb {
+
+namespace {
+
+const char* const kCounterLabels[] = {"LabelTotal",     "LabelRead",         "LabelNF",
+                                      "LabelAddedDocs", "LabelAddedFolders", "LabelErrors"};
+
+// The main window as the command found it, put back by its common exit.
+struct EntryWindow {
+  QString Status;
+  QString Library;
+  int DisplayErrors = 0;
+  QString AddedDocsCaption;
+  QString AddedFoldersCaption;
+  bool KeepLoadedRules = false;
+};
+
+void ClearCounters(SharedState& state) {
+  if (!state.Ui) return;
+  for (const char* label : kCounterLabels) state.Ui->SetText(QLatin1String(label), QString());
+}
+
+EntryWindow PrepareWindow(SharedState& state) {
+  EntryWindow entry;
+  entry.KeepLoadedRules = state.Rules.KeepLoadedRules;
+  if (state.Ui) {
+    state.Ui->SetBusyPointer(true);
+    entry.Status = state.Ui->StatusText();
+  }
+  MonitorHeartbeat(state);
+  entry.Library = ConnectedLibraryName(state);
+  if (!state.Ui) return entry;
+  entry.DisplayErrors = state.Ui->CheckValue(QStringLiteral("CheckDisplayErrors"));
+  state.Ui->SetCheckValue(QStringLiteral("CheckDisplayErrors"), 1);
+  entry.AddedDocsCaption = state.Ui->Text(QStringLiteral("LabelAddedDocsCaption"));
+  entry.AddedFoldersCaption = state.Ui->Text(QStringLiteral("LabelAddedFoldersCaption"));
+  state.Ui->SetText(QStringLiteral("LabelAddedDocsCaption"), QStringLiteral("Total items"));
+  state.Ui->SetText(QStringLiteral("LabelAddedFoldersCaption"), QStringLiteral("Items done"));
+  ClearCounters(state);
+  return entry;
+}
+
+void CommonExit(SharedState& state, const EntryWindow& entry) {
+  WriteLog(state, DashLine());
+  RefreshClientViews(state);
+  if (state.Ui) state.Ui->SetCheckValue(QStringLiteral("CheckDisplayErrors"), entry.DisplayErrors);
+  Skippable([&] {
+    if (!entry.Library.isEmpty()) ConnectLibrary(state, entry.Library);
+  });
+  state.Rules.KeepLoadedRules = entry.KeepLoadedRules;
+  state.Run.RunFlag = false;
+  state.Run.CancelFlag = false;
+  if (!state.Ui) return;
+  state.Ui->SetStatusColour(0, 0, 192);
+  state.Ui->SetControlEnabled(QStringLiteral("Button_Exit"), true);
+  state.Ui->SetText(QStringLiteral("LabelAddedDocsCaption"), entry.AddedDocsCaption);
+  state.Ui->SetText(QStringLiteral("LabelAddedFoldersCaption"), entry.AddedFoldersCaption);
+  ClearCounters(state);
+  state.Ui->SetStatusText(entry.Status);
+  state.Ui->SetBusyPointer(false);
+}
+
+QString Summary(const DuplicateMergeRun& run) {
+  return QStringLiteral(
+             "Results for library %1:\r\n%2 root item(s) with %3 duplicate name(s)\r\n%4 folder item(s) "
+             "with %5 duplicate name(s).")
+      .arg(run.ChosenLibrary)
+      .arg(run.RootMemberTotal)
+      .arg(run.RootGroupCount)
+      .arg(run.ItemMemberTotal)
+      .arg(run.ItemGroupCount);
+}
+
+enum class PassEnd { Again, Finished, Stopped };
+
+// One pass: search, results, questions, merge. Finished: nothing more to merge, or cancelled while
+// merging; Stopped: the command ends without its closing message.
+PassEnd RunPass(SharedState& state, DuplicateMergeRun& run, bool& firstPass) {
+  if (!ConnectLibrary(state, run.ChosenLibrary)) return PassEnd::Stopped;
+  run.PassChangeCount = 0;
+  run.RootMemberTotal = 0;
+  run.RootGroupCount = 0;
+  run.Groups.clear();
+  run.RootGroups = false;
+  if (state.Ui) {
+    state.Ui->SetText(QStringLiteral("LabelTotal"), QString());
+    state.Ui->SetText(QStringLiteral("LabelRead"), QString());
+  }
+  if (!SearchDuplicateGroups(state, run)) return PassEnd::Stopped;
+  const QString summary = Summary(run);
+  ShowStatus(state, summary);
+  WriteLog(state, DashLine());
+  if (run.Groups.empty() && run.RootMemberTotal == 0) return PassEnd::Finished;
+  if (firstPass) {
+    firstPass = false;
+    if (ShowMessage(state, summary + QStringLiteral("\r\nDo you want to continue merging them?"),
+                    BoxIcon::Question, BoxButtons::YesNo) != BoxAnswer::Yes) {
+      WriteLog(state, QStringLiteral("You have chosen NOT to merge any items"));
+      WriteLog(state, DashLine());
+      return PassEnd::Stopped;
+    }
+  }
+  run.SortAnswer =
+      ShowMessage(state, QStringLiteral("Do you want me to sort the folders after merging them?"),
+                  BoxIcon::None, BoxButtons::YesNo) == BoxAnswer::Yes
+          ? 6
+          : 7;
+  MergeGroups(state, run);
+  if (state.Run.CancelFlag) return PassEnd::Finished;
+  firstPass = false;
+  return run.PassChangeCount != 0 ? PassEnd::Again : PassEnd::Finished;
+}
+
+void ShowClosing(SharedState& state, const DuplicateMergeRun& run) {
+  const QString text = QStringLiteral(
+                           "Finished processing duplicate folder item(s) at %1. \r\nThere were %2 folders(s) "
+                           "and item(s) moved, %3 folder(s) removed, and %4 error(s).")
+                           .arg(state.Now().time().toString(QStringLiteral("hh:mm:ss AP")))
+                           .arg(run.MovedCount)
+                           .arg(run.RemovedCount)
+                           .arg(run.ErrorCount);
+  ShowStatus(state, text);
+  ShowMessage(state, text, BoxIcon::Information);
+}
+
+bool MergeChosenLibrary(SharedState& state, DuplicateMergeRun& run, const MergeServices& services) {
+  if (state.Ui) state.Ui->SetStatusText(QStringLiteral("Selecting library to process"));
+  if (!SelectLibrary(state)) return false;
+  run.ChosenLibrary = ConnectedLibraryName(state);
+  state.Run.SaveFlags = 3;
+  if (services.StripSpacesAndDups) Skippable([&] { services.StripSpacesAndDups(state, run.ChosenLibrary); });
+  if (services.CleanupFolders) Skippable([&] { services.CleanupFolders(state, run.ChosenLibrary); });
+  if (state.Ui) state.Ui->SetStatusColour(192, 0, 0);
+  state.Run.RunFlag = true;
+  state.Run.CancelFlag = false;
+  ShowStatus(state, QStringLiteral("Start of duplicate removal in library ") + run.ChosenLibrary);
+  WriteLog(state, DashLine());
+  run.Replacements.clear();
+  bool firstPass = true;
+  PassEnd end = PassEnd::Again;
+  while (end == PassEnd::Again) {
+    end = PassEnd::Stopped;
+    Skippable([&] { end = RunPass(state, run, firstPass); });
+  }
+  // Folders already removed must not stay in anyone's workspace, however the passes ended.
+  Skippable([&] { RepointWorkspaceItems(state, run, services); });
+  if (end == PassEnd::Stopped) return false;
+  Skippable([&] { ShowClosing(state, run); });
+  return true;
+}
+
+}  // namespace
+
+bool RemoveDupFolders(SharedState& state, const MergeServices& services) {
+  if (!CheckFusion(state, QStringLiteral("RemoveDupFolders"))) return false;
+  if (!state.Session.LibraryObject) {
+    WriteLog(state, QStringLiteral("Error: Library object not set - cannot continue"));
+    WriteLog(state, DashLine());
+    return false;
+  }
+  DuplicateMergeRun run;
+  const EntryWindow entry = PrepareWindow(state);
+  WriteLog(state, QStringLiteral("Executing function to cleanup folders"));
+  WriteLog(state, EqualsLine());
+  state.Rules.KeepLoadedRules = true;
+  bool result = false;
+  Skippable([&] { result = MergeChosenLibrary(state, run, services); });
+  CommonExit(state, entry);
+  return result;
+}
+
+void MNAmbrellisCheckForDups_Click(SharedState& state, const MergeServices& services) {
+  Skippable([&] { RemoveDupFolders(state, services); });
+  if (state.Ui) state.Ui->SetControlEnabled(QStringLiteral("Button_Exit"), true);
+}
+
+}  // namespace amb

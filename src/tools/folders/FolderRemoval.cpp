@@ -1,0 +1,152 @@
+#include "tools/folders/FolderRemoval.h"
+
+#include "common/Log.h"
+#include "common/SharedState.h"
+#include "common/Skippable.h"
+#include "common/TextSemantics.h"
+#include "common/UiPort.h"
+#include "common/library/LibraryConnection.h"
+#include "common/sql/SqlLiterals.h"
+#include "common/sql/SqlRunner.h"
+#include "filing/FilingSteps.h"
+#include "filing/FolderSort.h"
+#include "tools/folders/ChainUnlink.h"
+#include "tools/folders/FolderSqlRows.h"
+#include "tools/folders/HardDeletion.h"
+
+namespace amb {
+
+namespace {
+
+struct SubFolderLink {
+  QString Parent;
+  QString Docnumber;
+  QString ParentLibrary;
+  QString ItemLibrary;
+};
+
+struct ParentLink {
+  QString Parent;
+  QString Library;
+};
+
+std::vector<SubFolderLink> ReadSubFolderLinks(SharedState& state, int parent) {
+  const QString library = ConnectedLibraryName(state);
+  ShowStatus(state,
+             QStringLiteral("Retrieving contents of folder #%1 in library %2 (2)").arg(parent).arg(library));
+  WriteLog(state, DashLine());
+  const QueryRows read = ReadRows(
+      state,
+      QStringLiteral(
+          "SELECT FI.PARENT, FI.DOCNUMBER, PL.LIBRARY_NAME, RL.LIBRARY_NAME, FI.NODE_TYPE, FI.SYSTEM_ID "
+          "FROM [OWNER].FOLDER_ITEM FI LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = "
+          "FI.LIBRARY LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY "
+          "LEFT OUTER JOIN [OWNER].PROFILE PR ON PR.DOCNUMBER = FI.DOCNUMBER WHERE FI.NODE_TYPE = 'F' AND "
+          "FI.PARENT = %1 AND PL.LIBRARY_NAME = '%2'")
+          .arg(parent)
+          .arg(FixSQLText(library)),
+      4);
+  std::vector<SubFolderLink> links;
+  for (const QStringList& row : read.Rows)
+    if (Val(row[0]) != 0) links.push_back({row[0], row[1], row[2], row[3]});
+  return links;
+}
+
+QString SubFolderLinkDelete(const SubFolderLink& link) {
+  return QStringLiteral(
+             "DELETE FROM [OWNER].FOLDER_ITEM WHERE PARENT = %1 AND DOCNUMBER = %2 AND PARENT_LIBRARY = %3 "
+             "AND LIBRARY = %4")
+      .arg(FormatWhole(Val(link.Parent)), FormatWhole(Val(link.Docnumber)),
+           RemoteLibraryIdSql(link.ParentLibrary), RemoteLibraryIdSql(link.ItemLibrary));
+}
+
+void DeleteSubFolderLinks(SharedState& state, const std::vector<SubFolderLink>& links) {
+  if (links.empty()) return;
+  ShowStatus(state, QStringLiteral("A total of %1 folder item(s) will be removed").arg(links.size()));
+  WriteLog(state, DashLine());
+  for (auto link = links.rbegin(); link != links.rend(); ++link) {
+    Skippable([&] {
+      ShowStatus(state, QStringLiteral("Clearing item(s) from folder #%1 in library %2")
+                            .arg(FormatWhole(Val(link->Parent)), link->ParentLibrary));
+      WriteLog(state, DashLine());
+      if (!ConnectLibrary(state, link->ParentLibrary)) return;
+      RunAndRelease(state, SubFolderLinkDelete(*link));
+      // The sub-folder's own library keeps a copy of the link.
+      if (link->ItemLibrary != link->ParentLibrary && ConnectLibrary(state, link->ItemLibrary))
+        RunAndRelease(state, SubFolderLinkDelete(*link));
+    });
+  }
+}
+
+std::vector<ParentLink> ReadParentLinks(SharedState& state, int parent, const QString& folderLibrary) {
+  const QueryRows read =
+      ReadRows(state,
+               QStringLiteral(
+                   "SELECT FI.PARENT, PL.LIBRARY_NAME FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES "
+                   "PL WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID AND FI.DOCNUMBER = %1 AND FI.LIBRARY = %2")
+                   .arg(parent)
+                   .arg(RemoteLibraryIdSql(folderLibrary)),
+               2);
+  std::vector<ParentLink> links;
+  for (const QStringList& row : read.Rows)
+    if (Val(row[0]) != 0) links.push_back({row[0], row[1]});
+  return links;
+}
+
+QString ParentLinkCondition(int parent, const QString& folderLibrary, const ParentLink& link) {
+  return QStringLiteral("PARENT = %1 AND DOCNUMBER = %2 AND LIBRARY = %3 AND PARENT_LIBRARY = %4")
+      .arg(FormatWhole(Val(link.Parent)))
+      .arg(parent)
+      .arg(RemoteLibraryIdSql(folderLibrary), RemoteLibraryIdSql(link.Library));
+}
+
+// The folder leaves every folder that holds it. Each holder is sorted in its own library only: its
+// sort writes the mirror rows, and the same number names another folder in any other library.
+void DeleteParentLinks(SharedState& state, int parent, const QString& folderLibrary, int sortValue) {
+  const std::vector<ParentLink> links = ReadParentLinks(state, parent, folderLibrary);
+  if (links.empty()) {
+    WriteLog(state,
+             QStringLiteral("No parents found for folder #%1 in library %2").arg(parent).arg(folderLibrary));
+    WriteLog(state, DashLine());
+    return;
+  }
+  for (const ParentLink& link : links) {
+    Skippable([&] {
+      if (!ConnectLibrary(state, link.Library)) return;
+      const QString condition = ParentLinkCondition(parent, folderLibrary, link);
+      UnlinkFromChains(state, condition);
+      RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") + condition);
+      if (sortValue == kSortAfterRemoval) SortFolders(state, ValAsInt(link.Parent), link.Library, 0);
+      if (link.Library != folderLibrary && ConnectLibrary(state, folderLibrary))
+        RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") + condition);
+    });
+  }
+}
+
+}  // namespace
+
+bool ClearAndRemoveFolder(SharedState& state, int Parent, const QString& Folder_Library, int SortValue) {
+  if (Folder_Library.isEmpty() || Parent == 0) return true;
+  const QString entryLibrary = ConnectedLibraryName(state);
+  const QString entryStatus = state.Ui ? state.Ui->StatusText() : QString();
+  if (!ConnectLibrary(state, Folder_Library)) return false;
+  state.Run.SaveFlags = 3;
+  Skippable([&] { DeleteSubFolderLinks(state, ReadSubFolderLinks(state, Parent)); });
+  RefreshClientViews(state);
+  Skippable([&] {
+    ShowStatus(state, QStringLiteral("Removing folder #%1 from parent folders in library %2")
+                          .arg(Parent)
+                          .arg(Folder_Library));
+    WriteLog(state, DashLine());
+    if (ConnectLibrary(state, Folder_Library)) DeleteParentLinks(state, Parent, Folder_Library, SortValue);
+  });
+  RefreshClientViews(state);
+  Skippable([&] { RemoveDocUsingSQL(state, Parent, Folder_Library); });
+  if (state.Ui) state.Ui->SetStatusText(entryStatus);
+  Skippable([&] {
+    if (!entryLibrary.isEmpty()) ConnectLibrary(state, entryLibrary);
+  });
+  return true;
+}
+
+}  // namespace amb

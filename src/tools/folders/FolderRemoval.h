@@ -1,0 +1,20 @@
+#pragma once
+// Taking one folder out of a library by SQL: its sub-folders are unlinked from it (in both libraries
+// of a cross-library link), it is unlinked from every folder that holds it, those folders are
+// re-sorted on request, and the folder is deleted with all its rows.
+#include <QString>
+
+namespace amb {
+
+struct SharedState;
+
+// The answer of the merge's sort question that asks for the parents to be re-sorted.
+inline constexpr int kSortAfterRemoval = 6;
+
+// False only when `Folder_Library` cannot be connected at the start; True otherwise, also when
+// nothing is done because `Parent` is 0 or `Folder_Library` empty. `SortValue` 6 re-sorts each
+// folder the folder is taken out of. Sets SaveFlags to 3; puts back the connected library and the
+// status caption it found.
+bool ClearAndRemoveFolder(SharedState& state, int Parent, const QString& Folder_Library, int SortValue);
+
+}  // namespace amb

@@ -1,0 +1,39 @@
+#include "tools/folders/FolderSqlRows.h"
+
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "common/sql/SqlRunner.h"
+
+namespace amb {
+
+QueryRows ReadRows(SharedState& state, const QString& statement, int columns) {
+  QueryRows result;
+  result.Failed = !RunSQL(state, statement) || SqlFailed(state);
+  if (!result.Failed && state.Session.SQLObject->RowCount() > 0) {
+    do {
+      QStringList row;
+      for (int c = 1; c <= columns; ++c) row << SqlValue(state, c);
+      result.Rows.push_back(row);
+    } while (SqlNextRow(state) != 0);
+  }
+  ReleaseSqlResults(state);
+  return result;
+}
+
+int RunChange(SharedState& state, const QString& statement, bool* failed) {
+  const bool refused = !RunSQL(state, statement) || SqlFailed(state);
+  const int changed = refused ? 0 : state.Session.SQLObject->RowsAffected();
+  ReleaseSqlResults(state);
+  if (failed) *failed = refused;
+  return changed;
+}
+
+double RunCount(SharedState& state, const QString& statement, bool* failed) {
+  const bool refused = !RunSQL(state, statement) || SqlFailed(state);
+  const double value = refused ? 0 : SqlNumber(state);
+  ReleaseSqlResults(state);
+  if (failed) *failed = refused;
+  return value;
+}
+
+}  // namespace amb

@@ -1,0 +1,300 @@
+#include "tools/folders/GroupMerge.h"
+
+#include "common/Log.h"
+#include "common/SharedState.h"
+#include "common/Skippable.h"
+#include "common/TextSemantics.h"
+#include "common/UiPort.h"
+#include "common/library/LibraryConnection.h"
+#include "common/sql/SqlLiterals.h"
+#include "filing/FilingSteps.h"
+#include "filing/FolderSort.h"
+#include "tools/folders/DuplicateMembers.h"
+#include "tools/folders/DuplicateMergeRun.h"
+#include "tools/folders/FolderRemoval.h"
+#include "tools/folders/FolderSqlRows.h"
+#include "tools/folders/WorkspaceRepointing.h"
+
+namespace amb {
+
+namespace {
+
+void SetLabel(SharedState& state, const char* label, const QString& text) {
+  if (state.Ui) state.Ui->SetText(QLatin1String(label), text);
+}
+
+QString Quoted(const QString& text) {
+  return u'"' + text + u'"';
+}
+
+// One FOLDER_ITEM row filed into the member being merged.
+struct ContentEntry {
+  QString Parent;
+  QString Docnumber;
+  QString ParentLibrary;
+  QString ItemLibrary;
+  QString SystemId;
+};
+
+// The member's contents in its own library: the rows of this library that file into this very
+// folder (a folder of the same number in another library is a different folder). The survivor is
+// never moved into itself.
+std::vector<ContentEntry> ReadContents(SharedState& state, const DuplicateMember& member,
+                                       const DuplicateMember& survivor) {
+  const QString library = ConnectedLibraryName(state);
+  ShowStatus(
+      state,
+      QStringLiteral("Retrieving contents of folder #%1 in library %2 (1)").arg(member.Number, library));
+  WriteLog(state, DashLine());
+  const QueryRows read = ReadRows(
+      state,
+      QStringLiteral(
+          "SELECT FI.PARENT, FI.DOCNUMBER, PL.LIBRARY_NAME, RL.LIBRARY_NAME, FI.NODE_TYPE, FI.SYSTEM_ID "
+          "FROM [OWNER].FOLDER_ITEM FI LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = "
+          "FI.LIBRARY LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY "
+          "LEFT OUTER JOIN [OWNER].PROFILE PR ON PR.DOCNUMBER = FI.DOCNUMBER WHERE FI.PARENT = %1 AND "
+          "FI.PARENT_LIBRARY = %2")
+          .arg(member.Number, RemoteLibraryIdSql(library)),
+      6);
+  std::vector<ContentEntry> contents;
+  for (const QStringList& row : read.Rows) {
+    if (Val(row[0]) == 0) continue;
+    if (FormatWhole(Val(row[1])) == survivor.Number && SameLibrary(row[3], survivor.ItemLibrary)) continue;
+    contents.push_back({row[0], row[1], row[2], row[3], row[5]});
+  }
+  return contents;
+}
+
+// Rows of the connected library that already file the entry's item into the survivor.
+double SurvivorHolds(SharedState& state, const DuplicateMember& survivor, const ContentEntry& entry,
+                     bool* failed) {
+  return RunCount(
+      state,
+      QStringLiteral(
+          "SELECT COUNT(*) FROM [OWNER].FOLDER_ITEM FI LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES "
+          "RL ON RL.SYSTEM_ID = FI.LIBRARY LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON "
+          "PL.SYSTEM_ID = FI.PARENT_LIBRARY LEFT OUTER JOIN [OWNER].PROFILE PR ON PR.DOCNUMBER = "
+          "FI.DOCNUMBER WHERE FI.PARENT = %1 AND PL.LIBRARY_NAME = '%2'  AND FI.DOCNUMBER = %3 AND "
+          "RL.LIBRARY_NAME = '%4' ")
+          .arg(survivor.Number, FixSQLText(survivor.ItemLibrary), FormatWhole(Val(entry.Docnumber)),
+               FixSQLText(entry.ItemLibrary)),
+      failed);
+}
+
+QString MoveToSurvivorSql(const DuplicateMember& survivor, int version, const QString& where) {
+  return QStringLiteral(
+             "UPDATE [OWNER].FOLDER_ITEM SET PARENT = %1, PARENT_VERSION = %2, PARENT_LIBRARY = %3 WHERE %4")
+      .arg(survivor.Number)
+      .arg(version)
+      .arg(RemoteLibraryIdSql(survivor.ItemLibrary), where);
+}
+
+void CountMoved(SharedState& state, DuplicateMergeRun& run, int changed) {
+  run.MovedCount += changed;
+  run.PassChangeCount += changed;
+  SetLabel(state, "LabelNF", FormatWhole(run.MovedCount));
+}
+
+// The copy of the entry's link that its item's own library keeps follows the row, or goes when the
+// row stays behind to be removed with the member.
+void MoveMirrorRow(SharedState& state, DuplicateMergeRun& run, const DuplicateMember& survivor, int version,
+                   const ContentEntry& entry, bool moved) {
+  const QString here = ConnectedLibraryName(state);
+  if (entry.ItemLibrary.isEmpty() || SameLibrary(entry.ItemLibrary, here)) return;
+  Skippable([&] {
+    if (!ConnectLibrary(state, entry.ItemLibrary)) return;
+    const QString mirror =
+        QStringLiteral("PARENT = %1 AND PARENT_LIBRARY = %2 AND DOCNUMBER = %3 AND LIBRARY = %4")
+            .arg(FormatWhole(Val(entry.Parent)), RemoteLibraryIdSql(entry.ParentLibrary),
+                 FormatWhole(Val(entry.Docnumber)), RemoteLibraryIdSql(entry.ItemLibrary));
+    bool failed = false;
+    const bool held = SurvivorHolds(state, survivor, entry, &failed) != 0;
+    if (!failed && moved && !held)
+      CountMoved(state, run, RunChange(state, MoveToSurvivorSql(survivor, version, mirror)));
+    else if (!failed)
+      RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") + mirror);
+  });
+  Skippable([&] { ConnectLibrary(state, here); });
+}
+
+// Moves the member's contents into the survivor; false when a row could not be moved, so that the
+// member is kept with what is still filed in it.
+bool MoveContents(SharedState& state, DuplicateMergeRun& run, const DuplicateMember& member,
+                  const DuplicateMember& survivor) {
+  const std::vector<ContentEntry> contents = ReadContents(state, member, survivor);
+  if (contents.empty()) return true;
+  ShowStatus(state, QStringLiteral("Moving %1 folder item(s) into folder #%2 in library %3")
+                        .arg(contents.size())
+                        .arg(survivor.Number, ConnectedLibraryName(state)));
+  WriteLog(state, DashLine());
+  const int version = ClampToInt(RunCount(
+      state,
+      QStringLiteral("SELECT VERSION_ID FROM [OWNER].VERSIONS WHERE DOCNUMBER = %1 ORDER BY VERSION_ID")
+          .arg(survivor.Number)));
+  bool allMoved = true;
+  for (const ContentEntry& entry : contents) {
+    bool failed = false;
+    const bool held = SurvivorHolds(state, survivor, entry, &failed) != 0;
+    bool moved = false;
+    if (!failed && !held) {
+      const int changed =
+          RunChange(state,
+                    MoveToSurvivorSql(survivor, version,
+                                      QStringLiteral("SYSTEM_ID = ") + FormatWhole(Val(entry.SystemId))),
+                    &failed);
+      CountMoved(state, run, changed);
+      moved = !failed && changed > 0;
+    }
+    if (failed) {
+      allMoved = false;
+      continue;
+    }
+    MoveMirrorRow(state, run, survivor, version, entry, moved);
+  }
+  return allMoved;
+}
+
+bool ProfileGone(SharedState& state, const DuplicateMember& member) {
+  bool failed = false;
+  const double left = RunCount(
+      state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].PROFILE WHERE DOCNUMBER = %1").arg(member.Number),
+      &failed);
+  return !failed && left == 0;
+}
+
+void KeepMember(SharedState& state, DuplicateMergeRun& run, const DuplicateMember& member,
+                const QString& why) {
+  ++run.ErrorCount;
+  run.KeptFolders.insert(FolderKey(member.Number, member.ItemLibrary));
+  WriteLog(state, QStringLiteral("Error: Folder #%1 in library %2 was kept: %3")
+                      .arg(member.Number, member.ItemLibrary, why));
+  WriteLog(state, DashLine());
+}
+
+// Member k (k of 2 or more) into the survivor: its contents move, then it is removed in its own
+// library and its workspace items are noted for repointing.
+void MergeMember(SharedState& state, DuplicateMergeRun& run, size_t k) {
+  const DuplicateMember& member = run.Members[k];
+  const DuplicateMember& survivor = run.Members.front();
+  WriteLog(state, QStringLiteral("Processing duplicate item #%1 of %2").arg(k + 1).arg(run.Members.size()));
+  WriteLog(state, DashLine());
+  const QString entryLibrary = ConnectedLibraryName(state);
+  bool moved = false;
+  Skippable([&] {
+    moved = ConnectLibrary(state, member.ItemLibrary) && MoveContents(state, run, member, survivor);
+  });
+  if (!moved) {
+    Skippable([&] { ConnectLibrary(state, entryLibrary); });
+    KeepMember(state, run, member,
+               QStringLiteral("not all of its items could be moved into folder #") + survivor.Number);
+    return;
+  }
+  const WorkspaceReplacement replacement{member.Number, member.ItemLibrary, survivor.Number, survivor.Name};
+  if (Val(member.Number) != 0 && !member.ItemLibrary.isEmpty() && Val(survivor.Number) != 0) {
+    WriteLog(state,
+             QStringLiteral("Folder #%1 in library %2 to be replaced by folder #%3 (%4) in user workspace(s)")
+                 .arg(member.Number, member.ItemLibrary, survivor.Number, survivor.Name));
+    WriteLog(state, DashLine());
+    // Workspace profiles of this library file the member by links that its removal deletes.
+    Skippable([&] { RepointWorkspaceProfileLinks(state, replacement); });
+  }
+  Skippable([&] { ConnectLibrary(state, entryLibrary); });
+  Skippable(
+      [&] { ClearAndRemoveFolder(state, ValAsInt(member.Number), member.ItemLibrary, run.SortAnswer); });
+  bool gone = false;
+  Skippable([&] { gone = ConnectLibrary(state, member.ItemLibrary) && ProfileGone(state, member); });
+  Skippable([&] { ConnectLibrary(state, entryLibrary); });
+  if (!gone) {
+    KeepMember(state, run, member, QStringLiteral("its removal failed"));
+  } else {
+    ++run.RemovedCount;
+    if (Val(replacement.Removed) != 0 && !replacement.RemovedLibrary.isEmpty() &&
+        Val(replacement.Survivor) != 0)
+      run.Replacements.push_back(replacement);
+  }
+  RefreshClientViews(state);
+}
+
+void FinishSurvivor(SharedState& state, DuplicateMergeRun& run, const DuplicateGroupEntry& entry) {
+  const DuplicateMember& survivor = run.Members.front();
+  WriteLog(state, QStringLiteral("Document #%1 is last of the duplicates named %2")
+                      .arg(survivor.Number, Quoted(entry.GroupName)));
+  WriteLog(state, DashLine());
+  const QString name = FixSQLText(survivor.Name);
+  if (survivor.Kind == QLatin1String("P") && Val(survivor.ParentNumber) != 0) {
+    WriteLog(state, QStringLiteral("Setting Folder_Item DisplayName to match Profile DocName for item #") +
+                        survivor.Number);
+    WriteLog(state, DashLine());
+    run.PassChangeCount += RunChange(
+        state,
+        QStringLiteral(
+            "UPDATE [OWNER].FOLDER_ITEM SET DISPLAYNAME = '%1' WHERE DOCNUMBER = %2 AND PARENT = %3 "
+            "AND PARENT_LIBRARY = %4 AND LIBRARY = %5")
+            .arg(name, survivor.Number, survivor.ParentNumber, RemoteLibraryIdSql(survivor.ParentLibrary),
+                 RemoteLibraryIdSql(survivor.ItemLibrary)));
+  } else if (survivor.Kind == QLatin1String("I")) {
+    WriteLog(state, QStringLiteral("Setting Profile DocName to match Folder_Item DisplayName for item #") +
+                        survivor.Number);
+    WriteLog(state, DashLine());
+    run.PassChangeCount += RunChange(
+        state, QStringLiteral("UPDATE [OWNER].PROFILE SET DOCNAME = LTRIM(RTRIM('%1')) WHERE DOCNUMBER = %2")
+                   .arg(name, survivor.Number));
+  }
+  // The survivor's items live in the survivor's own library.
+  if (run.SortAnswer == kSortAfterRemoval)
+    SortFolders(state, ValAsInt(survivor.Number), survivor.ItemLibrary, 0);
+}
+
+void MergeGroup(SharedState& state, DuplicateMergeRun& run, const DuplicateGroupEntry& entry) {
+  const size_t n = run.Members.size();
+  WriteLog(state, QStringLiteral("Processing %1 occurence(s) of folder containing %2")
+                      .arg(n)
+                      .arg(Quoted(GroupPattern(state, entry.GroupName))));
+  WriteLog(state, DashLine());
+  SetLabel(state, "LabelAddedDocs", FormatWhole(static_cast<double>(n)));
+  SetLabel(state, "LabelAddedFolders", QStringLiteral("0"));
+  for (size_t k = n; k >= 1; --k) {
+    if (state.Run.CancelFlag) break;
+    Skippable([&] { k >= 2 ? MergeMember(state, run, k - 1) : FinishSurvivor(state, run, entry); });
+    SetLabel(state, "LabelAddedFolders", FormatWhole(static_cast<double>(k)));
+  }
+  SetLabel(state, "LabelAddedDocs", QString());
+  SetLabel(state, "LabelAddedFolders", QString());
+  WriteLog(state, DashLine());
+}
+
+}  // namespace
+
+void MergeGroups(SharedState& state, DuplicateMergeRun& run) {
+  ShowStatus(state,
+             QStringLiteral("Processing %1 root item(s) and %2 duplicate folder(s) with a grand total of %3 "
+                            "duplicate folder name(s) in library %4")
+                 .arg(run.RootMemberTotal)
+                 .arg(run.ItemMemberTotal)
+                 .arg(run.ItemGroupCount)
+                 .arg(ConnectedLibraryName(state)));
+  WriteLog(state, DashLine());
+  const size_t count = run.Groups.size();
+  SetLabel(state, "LabelTotal", FormatWhole(static_cast<double>(count)));
+  for (size_t i = count; i >= 1; --i) {
+    if (state.Run.CancelFlag) break;
+    const DuplicateGroupEntry entry = run.Groups[i - 1];
+    Skippable([&] {
+      if (entry.GroupName.isEmpty()) return;
+      if (Val(entry.MemberCount) != 0 && Val(entry.ParentNumber) != 0) {
+        WriteLog(state,
+                 QStringLiteral(
+                     "Item %1 in library %2 is duplicated %3 time(s) in parent #%4 in parent library %5")
+                     .arg(Quoted(entry.GroupName), entry.ItemLibrary, FormatWhole(Val(entry.MemberCount)),
+                          entry.ParentNumber, entry.ParentLibrary));
+        WriteLog(state, DashLine());
+      }
+      CollectMembers(state, run, entry);
+      if (run.Members.size() >= 2) MergeGroup(state, run, entry);
+    });
+    if (state.Run.CancelFlag) break;
+    SetLabel(state, "LabelRead", FormatWhole(static_cast<double>(count - i + 1)));
+  }
+}
+
+}  // namespace amb

@@ -1,0 +1,103 @@
+#include "tools/folders/HardDeletion.h"
+
+#include "common/Log.h"
+#include "common/SharedState.h"
+#include "common/Skippable.h"
+#include "common/TextSemantics.h"
+#include "common/library/LibraryConnection.h"
+#include "common/sql/SqlLiterals.h"
+#include "common/sql/SqlRunner.h"
+#include "filing/FilingSteps.h"
+#include "tools/folders/ChainUnlink.h"
+#include "tools/folders/FolderSqlRows.h"
+
+namespace amb {
+
+namespace {
+
+// The library's own REMOTE_LIBRARIES row: without it the links of the item cannot be told apart,
+// and deleting the profile would leave them pointing at nothing.
+bool HasOwnRemoteRow(SharedState& state, const QString& library) {
+  const QueryRows rows =
+      ReadRows(state,
+               QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].REMOTE_LIBRARIES WHERE LIBRARY_NAME = '%1'")
+                   .arg(FixSQLText(library)),
+               1);
+  return !rows.Failed && !rows.Rows.empty() && !rows.Rows.front().front().isEmpty();
+}
+
+// The rows that hang on the profile, in an order in which each still finds what it needs.
+void DeleteDependentRows(SharedState& state, const QString& n, const QString& library) {
+  const QString own = RemoteLibraryIdSql(library);
+  UnlinkFromChains(state, QStringLiteral("DOCNUMBER = %1 AND LIBRARY = %2").arg(n, own));
+  const QStringList statements = {
+      QStringLiteral(
+          "DELETE FROM [OWNER].FOLDER_ITEM WHERE (DOCNUMBER = %1 AND LIBRARY = %2) OR (PARENT = %1 AND "
+          "PARENT_LIBRARY = %2)")
+          .arg(n, own),
+      QStringLiteral("DELETE FROM [OWNER].NEEDS_INDEXING WHERE DOCNUMBER = %1").arg(n),
+      QStringLiteral("DELETE FROM [OWNER].ROOT_OBJECT WHERE DOCNUMBER = %1").arg(n),
+      QStringLiteral("DELETE FROM [OWNER].FOLDER WHERE DOCNUMBER = %1").arg(n),
+      QStringLiteral(
+          "DELETE FROM [OWNER].ACTIVITYLOG WHERE DOCNUMBER = %1 OR (REF_DOCUMENT = %1 AND REF_LIBRARY = 0)")
+          .arg(n),
+      QStringLiteral("DELETE FROM [OWNER].RELATED WHERE ITEM1 = %1 OR (ITEM2 = %1 AND REMOTE_LIBRARY = 0)")
+          .arg(n),
+      QStringLiteral("DELETE FROM [OWNER].COMPONENTS WHERE DOCNUMBER = %1").arg(n),
+      QStringLiteral("DELETE FROM [OWNER].VERSIONS WHERE DOCNUMBER = %1").arg(n),
+  };
+  for (const QString& statement : statements) Skippable([&] { RunAndRelease(state, statement); });
+}
+
+// Deletes the profile; its trustee rows and project links go only once it is gone, so that an item
+// the database kept is never left without its trustees.
+bool DeleteProfile(SharedState& state, const QString& n) {
+  const QString profileId =
+      RunForValue(state, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = %1").arg(n));
+  RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].PROFILE WHERE DOCNUMBER = %1").arg(n));
+  bool failed = false;
+  const double left = RunCount(
+      state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].PROFILE WHERE DOCNUMBER = %1").arg(n), &failed);
+  if (failed || left != 0) return false;
+  if (!Trim(profileId).isEmpty())
+    RunAndRelease(
+        state,
+        QStringLiteral("DELETE FROM [OWNER].SECURITY WHERE THING = %1").arg(FormatWhole(Val(profileId))));
+  RunAndRelease(state,
+                QStringLiteral("UPDATE [OWNER].PROJECT SET PROFILE_ID = NULL WHERE PROFILE_ID = %1").arg(n));
+  return true;
+}
+
+}  // namespace
+
+bool RemoveDocUsingSQL(SharedState& state, int Docnumber, const QString& Item_Library) {
+  if (Item_Library.isEmpty() || Docnumber == 0) return false;
+  const QString entryLibrary = ConnectedLibraryName(state);
+  bool removed = false;
+  Skippable([&] {
+    if (!ConnectLibrary(state, Item_Library)) return;
+    const QString library = ConnectedLibraryName(state);
+    const QString n = FormatWhole(Docnumber);
+    ShowStatus(state, QStringLiteral("Removing item #%1 in library %2").arg(n, library));
+    WriteLog(state, DashLine());
+    if (!HasOwnRemoteRow(state, library)) {
+      WriteLog(state,
+               QStringLiteral("Error: Library %1 has no REMOTE_LIBRARIES row of its own - item #%2 was not "
+                              "removed")
+                   .arg(library, n));
+      return;
+    }
+    DeleteDependentRows(state, n, library);
+    removed = DeleteProfile(state, n);
+    if (!removed)
+      WriteLog(state, QStringLiteral("Error: The profile of item #%1 could not be removed from library %2")
+                          .arg(n, library));
+  });
+  WriteLog(state, DashLine());
+  Skippable([&] {
+    if (!entryLibrary.isEmpty()) ConnectLibrary(state, entryLibrary);
+  });
+  return removed;
+}
+
+}  // namespace amb

@@ -1,0 +1,18 @@
+#pragma once
+// Removing one document or folder from a library completely by SQL, below the DM API: its places in
+// folders, what is filed into it, its index, root, folder, history, relation, component, version,
+// profile and trustee rows, and project links to it.
+#include <QString>
+
+namespace amb {
+
+struct SharedState;
+
+// True when the item's profile row is gone from `Item_Library` afterwards (also when it never
+// existed). False at once, touching nothing, for an empty library name or number 0; False when the
+// library cannot be connected, when it has no REMOTE_LIBRARIES row of its own (nothing is deleted
+// then), or when the profile could not be deleted (its trustee rows and project links then stay).
+// Except in the first case the library connected on entry is connected again.
+bool RemoveDocUsingSQL(SharedState& state, int Docnumber, const QString& Item_Library);
+
+}  // namespace amb

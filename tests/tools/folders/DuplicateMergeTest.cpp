@@ -1,0 +1,330 @@
+// "Remove Duplicate &Folders" over a simulated library: the searches and their summary, merging
+// siblings, roots and top-level folders into one survivor, the passes two levels of duplicates need,
+// workspace items repointed, and the folders that must never be taken.
+#include "FolderFixture.h"
+#include "tools/folders/DuplicateMerge.h"
+
+namespace amb::test {
+namespace {
+
+class DuplicateMerge : public FolderFixture {
+ public:
+  // The table of guarded cases lays its folders through these.
+  using FolderFixture::AddDocument;
+  using FolderFixture::AddFolder;
+  using FolderFixture::AddLink;
+
+  void SetUp() override {
+    StartSession({{kMainLib, Engine::SqlServer}, {kDocLib, Engine::SqlServer}});
+    if (workspaceProfiles)
+      Exec(kMainLib,
+           QStringLiteral("INSERT INTO DOCSADM.FORMS (SYSTEM_ID, FORM_NAME, FORM_TYPE) VALUES (990, "
+                          "'WORKSPACE_PROF', 'P')"));
+    ASSERT_TRUE(ConnectLibrary(state, kDocLib));
+    ASSERT_TRUE(ConnectLibrary(state, kMainLib));
+    state.Rules.KeepLoadedRules = true;
+    mainInDoc = RemoteId(kDocLib, kMainLib);
+    docInMain = RemoteId(kMainLib, kDocLib);
+    sim->Session()->LibraryChooser = [](const QStringList&) { return kMainLib; };
+    services.RemoveDupWorkspaces = [this](SharedState&, const QString& library) {
+      dupWorkspaceRuns << library;
+      return true;
+    };
+    ui.texts[QStringLiteral("LabelAddedDocsCaption")] = QStringLiteral("Profiles foldered");
+    ui.status = QStringLiteral("Ready");
+  }
+
+  // A sub-folder link of MAINLIB.
+  void FileFolder(int id, int parent, int folder, const QString& name) {
+    AddLink(kMainLib, id, parent, folder, name, 0, QStringLiteral("N"), 0, 0, QStringLiteral("F"));
+  }
+  void FileDocument(int id, int parent, int document, const QString& name) {
+    AddLink(kMainLib, id, parent, document, name, 0, QStringLiteral("N"));
+  }
+  void MakeRoot(int folder) {
+    Exec(kMainLib,
+         QStringLiteral(
+             "INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, NODE_TYPE) VALUES (%1, %1, 'F')")
+             .arg(folder));
+  }
+  // A registry workspace item of MAINLIB with its link properties.
+  void AddWorkspaceItem(int node, const QString& type, const QString& linkId, const QString& name) {
+    const QStringList names = {"NAME", "LINKID", "LIBRARY", "TYPE"};
+    const QStringList values = {name, linkId, kMainLib, type};
+    Exec(kMainLib,
+         QStringLiteral("INSERT INTO DOCSADM.REGISTRY (SYSTEM_ID, TYPE, ENTITYSCOPE, ENTITYID, NAME, DATA) "
+                        "VALUES (%1, 'PROPERTY', 'REGISTRY', 1, 'WM%2', '%2')")
+             .arg(node)
+             .arg(name));
+    for (int i = 0; i < names.size(); ++i)
+      Exec(kMainLib,
+           QStringLiteral("INSERT INTO DOCSADM.REGISTRY (SYSTEM_ID, TYPE, ENTITYSCOPE, ENTITYID, NAME, DATA) "
+                          "VALUES (%1, 'PROPERTY', 'REGISTRY', %2, '%3', '%4')")
+               .arg(node * 10 + i)
+               .arg(node)
+               .arg(names[i], values[i]));
+  }
+  QString Property(int node, const QString& name) {
+    return Scalar(kMainLib,
+                  QStringLiteral("SELECT DATA FROM DOCSADM.REGISTRY WHERE ENTITYID = %1 AND NAME = '%2'")
+                      .arg(node)
+                      .arg(name));
+  }
+  QString Count(const QString& library, const QString& table, const QString& condition) {
+    return Scalar(library, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.%1 WHERE %2").arg(table, condition));
+  }
+  // The documents filed in a folder of MAINLIB, in number order.
+  QStringList Items(int parent) {
+    QStringList items;
+    for (const auto& row :
+         Query(kMainLib, QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1 "
+                                        "AND PARENT_LIBRARY = 0 ORDER BY DOCNUMBER")
+                             .arg(parent))
+             .Values)
+      items << row[0];
+    return items;
+  }
+  bool Exists(int folder) {
+    return Count(kMainLib, QStringLiteral("PROFILE"), QStringLiteral("DOCNUMBER = %1").arg(folder)) == "1";
+  }
+  QString ClosingBox() const {
+    return dialogs.boxes.empty() ? QString() : dialogs.boxes.back().text.section(QStringLiteral("\r\n"), 1);
+  }
+
+  // Siblings "Smith" 120 and 250 under folder 10; 250 holds a document of DOCLIB, and MAINLIB also
+  // keeps the mirror row of a document filed in DOCLIB's own folder 250.
+  void LaySiblings() {
+    AddFolder(kMainLib, 10, QStringLiteral("Parent"), QStringLiteral("AMBRELLIS"));
+    AddFolder(kMainLib, 120, QStringLiteral("Smith"), QStringLiteral("AMBRELLIS"));
+    AddFolder(kMainLib, 250, QStringLiteral("Smith "), QStringLiteral("AMBRELLIS"));
+    FileFolder(1, 10, 120, QStringLiteral("Smith"));
+    FileFolder(2, 10, 250, QStringLiteral(" Smith"));
+    for (int doc : {801, 802, 803, 805}) AddDocument(kMainLib, doc, QStringLiteral("Doc %1").arg(doc));
+    AddDocument(kDocLib, 804, QStringLiteral("Doc 804"));
+    FileDocument(11, 120, 801, QStringLiteral("Doc 801"));
+    FileDocument(12, 120, 803, QStringLiteral("Doc 803"));
+    FileDocument(13, 250, 802, QStringLiteral("Doc 802"));
+    FileDocument(14, 250, 803, QStringLiteral("Doc 803"));
+    AddLink(kMainLib, 15, 250, 804, QStringLiteral("Doc 804"), 0, QStringLiteral("N"), 0, docInMain);
+    AddLink(kDocLib, 15, 250, 804, QStringLiteral("Doc 804"), 0, QStringLiteral("N"), mainInDoc, 0);
+    AddLink(kMainLib, 16, 250, 805, QStringLiteral("Doc 805"), 0, QStringLiteral("N"), docInMain, 0);
+    for (int version : {9, 7})
+      Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.VERSIONS (DOCNUMBER, VERSION_ID) VALUES (120, %1)")
+                         .arg(version));
+  }
+
+  MergeServices services;
+  QStringList dupWorkspaceRuns;
+  bool workspaceProfiles = false;
+  int mainInDoc = 0;
+  int docInMain = 0;
+};
+
+TEST_F(DuplicateMerge, SiblingsFoldIntoTheLowestAndWorkspaceItemsFollow) {
+  LaySiblings();
+  AddWorkspaceItem(5001, QStringLiteral("FOLDER"), QStringLiteral("250"), QStringLiteral("Old name"));
+  AddWorkspaceItem(5002, QStringLiteral("qsearch"), QStringLiteral("250"), QStringLiteral("A search"));
+  for (BoxAnswer a : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Ok}) dialogs.Expect(a);
+
+  EXPECT_TRUE(RemoveDupFolders(state, services));
+
+  EXPECT_EQ(dialogs.boxes[0].text,
+            QStringLiteral("Results for library MAINLIB:\r\n0 root item(s) with 0 duplicate "
+                           "name(s)\r\n4 folder item(s) with 1 duplicate name(s).\r\nDo you want "
+                           "to continue merging them?"));
+  // The survivor holds the union, the shared document once, at its lowest version.
+  EXPECT_EQ(Items(120), (QStringList{"801", "802", "803", "804"}));
+  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE PARENT = 120 AND "
+                                            "DOCNUMBER IN (802, 804) AND PARENT_VERSION = 7")),
+            "2");
+  EXPECT_EQ(Chain(kMainLib, 120), (QStringList{"Doc 801", "Doc 802", "Doc 803", "Doc 804"}));
+  EXPECT_EQ(Scalar(kDocLib, QStringLiteral("SELECT PARENT FROM DOCSADM.FOLDER_ITEM WHERE DOCNUMBER = 804")),
+            "120");
+  // The duplicate is gone with its rows; the documents and the other library's folder 250 stay.
+  EXPECT_FALSE(Exists(250));
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("FOLDER"), QStringLiteral("DOCNUMBER = 250")), "0");
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("FOLDER_ITEM"),
+                  QStringLiteral("DOCNUMBER = 250 OR (PARENT = 250 AND PARENT_LIBRARY = 0)")),
+            "0");
+  for (int doc : {801, 802, 803, 805}) EXPECT_TRUE(Exists(doc)) << doc;
+  EXPECT_EQ(Scalar(kMainLib,
+                   QStringLiteral("SELECT PARENT_LIBRARY FROM DOCSADM.FOLDER_ITEM WHERE DOCNUMBER = 805")),
+            QString::number(docInMain));
+  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT DOCNAME FROM DOCSADM.PROFILE WHERE DOCNUMBER = 120")),
+            "Smith");
+  // Workspace folder items follow the survivor; a quick search of the same number does not.
+  EXPECT_EQ(Property(5001, QStringLiteral("LINKID")), "120");
+  EXPECT_EQ(Property(5001, QStringLiteral("NAME")), "Smith");
+  EXPECT_EQ(Property(5002, QStringLiteral("LINKID")), "250");
+  EXPECT_EQ(Property(5002, QStringLiteral("NAME")), "A search");
+  EXPECT_EQ(dupWorkspaceRuns, QStringList{kMainLib});
+
+  EXPECT_EQ(
+      ClosingBox(),
+      QStringLiteral("There were 3 folders(s) and item(s) moved, 1 folder(s) removed, and 0 error(s)."));
+  EXPECT_EQ(ConnectedLibraryName(), kMainLib);
+  EXPECT_FALSE(state.Run.RunFlag);
+  EXPECT_TRUE(state.Rules.KeepLoadedRules);
+  EXPECT_EQ(ui.status, QStringLiteral("Ready"));
+  EXPECT_EQ(ui.texts[QStringLiteral("LabelAddedDocsCaption")], QStringLiteral("Profiles foldered"));
+  EXPECT_EQ(ui.checks.value(QStringLiteral("CheckDisplayErrors")), 0);
+}
+
+TEST_F(DuplicateMerge, RootsFirstThenTheirSubFoldersInASecondPass) {
+  for (int folder : {100, 101}) {
+    AddFolder(kMainLib, folder, QStringLiteral("Alpha"), QStringLiteral("AMBRELLIS"));
+    MakeRoot(folder);
+  }
+  AddFolder(kMainLib, 102, QStringLiteral("Beta"), QStringLiteral("AMBRELLIS"));
+  AddFolder(kMainLib, 103, QStringLiteral("Beta"), QStringLiteral("AMBRELLIS"));
+  FileFolder(1, 100, 102, QStringLiteral("Beta"));
+  FileFolder(2, 101, 103, QStringLiteral("Beta"));
+  AddDocument(kMainLib, 900, QStringLiteral("Memo"));
+  FileDocument(3, 103, 900, QStringLiteral("Memo"));
+  for (BoxAnswer a : {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
+
+  EXPECT_TRUE(RemoveDupFolders(state, services));
+
+  EXPECT_TRUE(dialogs.boxes[0].text.contains(QLatin1String("2 root item(s) with 1 duplicate name(s)")));
+  EXPECT_FALSE(Exists(101));
+  EXPECT_FALSE(Exists(103));
+  EXPECT_EQ(Items(100), QStringList{"102"});
+  EXPECT_EQ(Items(102), QStringList{"900"});
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("ROOT_OBJECT"), QStringLiteral("1 = 1")), "1");
+}
+
+// Folders that look like duplicates of another but are not: each case must leave them in place.
+struct GuardCase {
+  const char* name;
+  std::function<void(DuplicateMerge&)> lay;
+  std::vector<BoxAnswer> answers;
+  std::vector<int> kept;
+  std::vector<int> removed;
+  std::vector<std::pair<int, int>> links;  // parent and document still filed there
+};
+
+class GuardedFolders : public DuplicateMerge, public ::testing::WithParamInterface<GuardCase> {};
+
+TEST_P(GuardedFolders, Stay) {
+  const GuardCase& c = GetParam();
+  c.lay(*this);
+  for (BoxAnswer a : c.answers) dialogs.Expect(a);
+  EXPECT_TRUE(RemoveDupFolders(state, services));
+  for (int folder : c.kept) EXPECT_TRUE(Exists(folder)) << folder;
+  for (int folder : c.removed) EXPECT_FALSE(Exists(folder)) << folder;
+  for (auto [parent, doc] : c.links) EXPECT_TRUE(Items(parent).contains(QString::number(doc))) << parent;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GuardedFolders,
+    ::testing::Values(
+        GuardCase{"FiledTwiceUnderOneParent",
+                  [](DuplicateMerge& t) {
+                    t.AddFolder(kMainLib, 10, QStringLiteral("Parent"), QStringLiteral("AMBRELLIS"));
+                    t.AddFolder(kMainLib, 130, QStringLiteral("Twice"), QStringLiteral("AMBRELLIS"));
+                    t.FileFolder(31, 10, 130, QStringLiteral("Twice"));
+                    t.FileFolder(32, 10, 130, QStringLiteral("Twice"));
+                    t.AddDocument(kMainLib, 930, QStringLiteral("Inside"));
+                    t.FileDocument(33, 130, 930, QStringLiteral("Inside"));
+                  },
+                  {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok},
+                  {10, 130},
+                  {},
+                  {{130, 930}}},
+        GuardCase{"NamesWithWildcards",
+                  [](DuplicateMerge& t) {
+                    for (auto [number, name] : std::vector<std::pair<int, const char*>>{{140, "A_B"},
+                                                                                        {141, "A_B"},
+                                                                                        {142, "AXB"},
+                                                                                        {150, "50%"},
+                                                                                        {151, "50%"},
+                                                                                        {152, "50% off"}})
+                      t.AddFolder(kMainLib, number, QLatin1String(name), QStringLiteral("AMBRELLIS"));
+                  },
+                  {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok},
+                  {140, 142, 150, 152},
+                  {141, 151},
+                  {}},
+        GuardCase{"SubFoldersOfParentsInAnotherLibrary",
+                  [](DuplicateMerge& t) {
+                    t.AddFolder(kMainLib, 160, QStringLiteral("Correspondence"), QStringLiteral("AMBRELLIS"));
+                    t.AddFolder(kMainLib, 161, QStringLiteral("Correspondence"), QStringLiteral("AMBRELLIS"));
+                    t.AddLink(kMainLib, 41, 600, 160, QStringLiteral("Correspondence"), 0,
+                              QStringLiteral("N"), t.docInMain, 0, QStringLiteral("F"));
+                    t.AddLink(kMainLib, 42, 601, 161, QStringLiteral("Correspondence"), 0,
+                              QStringLiteral("N"), t.docInMain, 0, QStringLiteral("F"));
+                  },
+                  {BoxAnswer::Ok},
+                  {160, 161},
+                  {},
+                  {}}),
+    [](const ::testing::TestParamInfo<GuardCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DuplicateMerge, AMemberWhoseContentsCannotMoveIsKeptWithItsRows) {
+  LaySiblings();
+  AddWorkspaceItem(5001, QStringLiteral("FOLDER"), QStringLiteral("250"), QStringLiteral("Old name"));
+  Hooks().FailStatement(QStringLiteral("^UPDATE DOCSADM\\.FOLDER_ITEM SET PARENT = 120"), 1205,
+                        QStringLiteral("deadlock victim"));
+  // The second pass finds the group again, but not the folder that was kept.
+  for (BoxAnswer a : {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
+
+  EXPECT_TRUE(RemoveDupFolders(state, services));
+
+  EXPECT_TRUE(Exists(250));
+  EXPECT_EQ(Items(250), (QStringList{"802", "803"}));
+  EXPECT_EQ(Items(120), (QStringList{"801", "803", "804"}));
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("FOLDER_ITEM"), QStringLiteral("DOCNUMBER = 250")), "1");
+  EXPECT_EQ(Property(5001, QStringLiteral("LINKID")), "250");
+  EXPECT_TRUE(ClosingBox().endsWith(QLatin1String("0 folder(s) removed, and 1 error(s).")));
+}
+
+TEST_F(DuplicateMerge, DecliningChangesNoFolder) {
+  LaySiblings();
+  dialogs.Expect(BoxAnswer::No);
+  EXPECT_FALSE(RemoveDupFolders(state, services));
+  EXPECT_TRUE(Exists(250));
+  EXPECT_EQ(Items(250).size(), 3);
+  EXPECT_TRUE(Logged(QStringLiteral("You have chosen NOT to merge any items")));
+  EXPECT_FALSE(state.Run.RunFlag);
+  EXPECT_EQ(ConnectedLibraryName(), kMainLib);
+
+  sim->Session()->LibraryChooser = [](const QStringList&) { return QString(); };
+  dialogs.Expect(BoxAnswer::Ok);  // "Selection canceled"
+  EXPECT_FALSE(RemoveDupFolders(state, services));
+  EXPECT_TRUE(Exists(250));
+}
+
+TEST_F(DuplicateMerge, ALibraryWithoutDuplicatesAsksNothingButCloses) {
+  AddFolder(kMainLib, 10, QStringLiteral("Parent"), QStringLiteral("AMBRELLIS"));
+  dialogs.Expect(BoxAnswer::Ok);
+  EXPECT_TRUE(RemoveDupFolders(state, services));
+  EXPECT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(
+      ClosingBox(),
+      QStringLiteral("There were 0 folders(s) and item(s) moved, 0 folder(s) removed, and 0 error(s)."));
+  EXPECT_TRUE(dupWorkspaceRuns.isEmpty());
+}
+
+class WorkspaceProfileMerge : public DuplicateMerge {
+ protected:
+  WorkspaceProfileMerge() { workspaceProfiles = true; }
+};
+
+TEST_F(WorkspaceProfileMerge, WorkspaceLinksOfTheRemovedFolderNowLinkTheSurvivor) {
+  LaySiblings();
+  Exec(kMainLib,
+       QStringLiteral(
+           "INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, ITEM_TYPE) VALUES (600, 600, "
+           "'My Matters', 'W')"));
+  AddLink(kMainLib, 61, 600, 250, QStringLiteral("Smith"), 0, QStringLiteral("Y"), 0, 0, QStringLiteral("W"));
+  for (BoxAnswer a : {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
+
+  EXPECT_TRUE(RemoveDupFolders(state, services));
+
+  EXPECT_FALSE(Exists(250));
+  EXPECT_EQ(Items(600), QStringList{"120"});
+  EXPECT_TRUE(dupWorkspaceRuns.isEmpty());
+}
+
+}  // namespace
+}  // namespace amb::test

@@ -1,0 +1,205 @@
+// Hard deletion of an item by SQL and clearing and removing a folder, over two libraries whose
+// links cross: what goes, what stays, the chains left behind and the library connected afterwards.
+#include "FolderFixture.h"
+#include "platform/dm/DmClient.h"
+#include "tools/folders/FolderRemoval.h"
+#include "tools/folders/HardDeletion.h"
+
+namespace amb::test {
+namespace {
+
+class FolderRemoval : public FolderFixture {
+ protected:
+  void SetUp() override {
+    StartLibraries(Engine::SqlServer);
+    mainInDoc = RemoteId(kDocLib, kMainLib);
+    docInMain = RemoteId(kMainLib, kDocLib);
+  }
+
+  // Folder 300 of MAINLIB holds sub-folder 400 of DOCLIB and document 901; it is filed in folder
+  // 310 of MAINLIB (between "Alpha" and "Zeta") and in folder 500 of DOCLIB.
+  void LayCrossingFolders() {
+    AddFolder(kMainLib, 300, QStringLiteral("Folder F"), QStringLiteral("AMBRELLIS"));
+    AddFolder(kMainLib, 310, QStringLiteral("Folder Q"), QStringLiteral("AMBRELLIS"));
+    AddDocument(kMainLib, 901, QStringLiteral("Memo"));
+    AddDocument(kMainLib, 902, QStringLiteral("Alpha"));
+    AddDocument(kMainLib, 903, QStringLiteral("Zeta"));
+    AddFolder(kDocLib, 400, QStringLiteral("Folder S"), QStringLiteral("AMBRELLIS"));
+    AddFolder(kDocLib, 500, QStringLiteral("Folder P"), QStringLiteral("AMBRELLIS"));
+    AddLink(kMainLib, 1, 300, 400, QStringLiteral("Folder S"), 0, QStringLiteral("Y"), 0, docInMain,
+            QStringLiteral("F"));
+    AddLink(kMainLib, 5, 300, 901, QStringLiteral("Memo"), 0, QStringLiteral("N"));
+    AddLink(kMainLib, 6, 310, 902, QStringLiteral("Alpha"), 2, QStringLiteral("Y"));
+    AddLink(kMainLib, 2, 310, 300, QStringLiteral("Folder F"), 3, QStringLiteral("N"), 0, 0,
+            QStringLiteral("F"));
+    AddLink(kMainLib, 3, 310, 903, QStringLiteral("Zeta"), 0, QStringLiteral("N"));
+    AddLink(kMainLib, 4, 500, 300, QStringLiteral("Folder F"), 0, QStringLiteral("Y"), docInMain, 0,
+            QStringLiteral("F"));
+    AddLink(kDocLib, 11, 300, 400, QStringLiteral("Folder S"), 0, QStringLiteral("Y"), mainInDoc, 0,
+            QStringLiteral("F"));
+    AddLink(kDocLib, 12, 500, 300, QStringLiteral("Folder F"), 0, QStringLiteral("Y"), 0, mainInDoc,
+            QStringLiteral("F"));
+    Exec(kMainLib,
+         QStringLiteral(
+             "INSERT INTO DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES (11, 45, 300)"));
+    Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.VERSIONS (DOCNUMBER, VERSION_ID) VALUES (300, 1)"));
+  }
+
+  QString Count(const QString& library, const QString& table, const QString& condition) {
+    return Scalar(library, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.%1 WHERE %2").arg(table, condition));
+  }
+  int Refreshes() { return Hooks().CountClientCommand(dm::kRefreshAllViews); }
+
+  int mainInDoc = 0;
+  int docInMain = 0;
+};
+
+TEST_F(FolderRemoval, ClearingAFolderUnlinksItInBothLibrariesAndDeletesItsRows) {
+  LayCrossingFolders();
+  ASSERT_TRUE(ConnectLibrary(state, kDocLib));
+  ui.status = QStringLiteral("Ready");
+  EXPECT_TRUE(ClearAndRemoveFolder(state, 300, kMainLib, kSortAfterRemoval));
+
+  for (const char* table : {"PROFILE", "FOLDER", "VERSIONS"})
+    EXPECT_EQ(Count(kMainLib, QLatin1String(table), QStringLiteral("DOCNUMBER = 300")), "0") << table;
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("SECURITY"), QStringLiteral("THING = 300")), "0");
+  for (const QString& library : {kMainLib, kDocLib})
+    EXPECT_EQ(
+        Count(library, QStringLiteral("FOLDER_ITEM"), QStringLiteral("DOCNUMBER = 300 OR PARENT = 300")), "0")
+        << library.toStdString();
+  // The sub-folder and the document keep their profiles; the holder's chain closes over the gap.
+  EXPECT_EQ(Count(kDocLib, QStringLiteral("PROFILE"), QStringLiteral("DOCNUMBER = 400")), "1");
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("PROFILE"), QStringLiteral("DOCNUMBER = 901")), "1");
+  EXPECT_EQ(Chain(kMainLib, 310), (QStringList{"Alpha", "Zeta"}));
+  // Each holder is sorted in its own library only.
+  EXPECT_TRUE(ui.statusHistory.contains(QStringLiteral("Preparing to sort folder #500 in library DOCLIB")));
+  EXPECT_TRUE(ui.statusHistory.contains(QStringLiteral("Preparing to sort folder #310 in library MAINLIB")));
+  EXPECT_FALSE(ui.statusHistory.contains(QStringLiteral("Preparing to sort folder #500 in library MAINLIB")));
+  EXPECT_EQ(ConnectedLibraryName(), kDocLib);
+  EXPECT_EQ(ui.status, QStringLiteral("Ready"));
+  EXPECT_EQ(state.Run.SaveFlags, 3);
+}
+
+TEST_F(FolderRemoval, WithoutSortingTheHoldersChainsStayWhole) {
+  LayCrossingFolders();
+  EXPECT_TRUE(ClearAndRemoveFolder(state, 300, kMainLib, 7));
+  EXPECT_EQ(Chain(kMainLib, 310), (QStringList{"Alpha", "Zeta"}));
+  for (const QString& line : ui.statusHistory)
+    EXPECT_FALSE(line.startsWith(QLatin1String("Preparing to sort")));
+}
+
+TEST_F(FolderRemoval, AFolderWithoutParentsIsStillRemovedAndViewsRefreshTwice) {
+  AddFolder(kMainLib, 320, QStringLiteral("Lonely"), QStringLiteral("AMBRELLIS"));
+  const int before = Refreshes();
+  EXPECT_TRUE(ClearAndRemoveFolder(state, 320, kMainLib, kSortAfterRemoval));
+  EXPECT_TRUE(Logged(QStringLiteral("No parents found for folder #320 in library MAINLIB")));
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("PROFILE"), QStringLiteral("DOCNUMBER = 320")), "0");
+  EXPECT_EQ(Refreshes() - before, 2);
+
+  state.Program.CommandLine = QStringLiteral("/RV");
+  AddFolder(kMainLib, 321, QStringLiteral("Lonely too"), QStringLiteral("AMBRELLIS"));
+  EXPECT_TRUE(ClearAndRemoveFolder(state, 321, kMainLib, kSortAfterRemoval));
+  EXPECT_EQ(Refreshes() - before, 2);
+}
+
+TEST_F(FolderRemoval, ClearingRefusesOnlyAnUnreachableLibrary) {
+  AddFolder(kMainLib, 330, QStringLiteral("Kept"), QStringLiteral("AMBRELLIS"));
+  const size_t mark = StatementMark();
+  EXPECT_TRUE(ClearAndRemoveFolder(state, 0, kMainLib, 6));
+  EXPECT_TRUE(ClearAndRemoveFolder(state, 330, QString(), 6));
+  EXPECT_FALSE(ClearAndRemoveFolder(state, 330, QStringLiteral("NOSUCH"), 6));
+  EXPECT_EQ(CountSent(mark, QStringLiteral("DELETE")), 0);
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("PROFILE"), QStringLiteral("DOCNUMBER = 330")), "1");
+}
+
+// The document filed between two others, with its history and trustee rows.
+class HardDeletion : public FolderRemoval {
+ protected:
+  void LayDocument() {
+    AddFolder(kMainLib, 310, QStringLiteral("Folder Q"), QStringLiteral("AMBRELLIS"));
+    AddDocument(kMainLib, 700, QStringLiteral("Middle"));
+    AddDocument(kMainLib, 702, QStringLiteral("Alpha"));
+    AddDocument(kMainLib, 703, QStringLiteral("Zeta"));
+    AddLink(kMainLib, 21, 310, 702, QStringLiteral("Alpha"), 22, QStringLiteral("Y"));
+    AddLink(kMainLib, 22, 310, 700, QStringLiteral("Middle"), 23, QStringLiteral("N"));
+    AddLink(kMainLib, 23, 310, 703, QStringLiteral("Zeta"), 0, QStringLiteral("N"));
+    Exec(kMainLib,
+         QStringLiteral(
+             "INSERT INTO DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES (11, 45, 700)"));
+    Exec(kMainLib,
+         QStringLiteral(
+             "INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, REF_DOCUMENT, REF_LIBRARY) VALUES (5, 700, 0)"));
+    Exec(kMainLib,
+         QStringLiteral("CREATE TABLE DOCSADM.PROJECT (PROFILE_ID INT NULL, NAME VARCHAR(20) NULL)"));
+    Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.PROJECT (PROFILE_ID, NAME) VALUES (700, 'P1')"));
+  }
+};
+
+TEST_F(HardDeletion, RemovesTheItemWithItsRowsAndClosesTheChain) {
+  LayDocument();
+  EXPECT_TRUE(RemoveDocUsingSQL(state, 700, kMainLib));
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("PROFILE"), QStringLiteral("DOCNUMBER = 700")), "0");
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("SECURITY"), QStringLiteral("THING = 700")), "0");
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("ACTIVITYLOG"), QStringLiteral("REF_DOCUMENT = 700")), "0");
+  EXPECT_EQ(
+      Scalar(kMainLib,
+             QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROJECT WHERE NAME = 'P1' AND PROFILE_ID IS NULL")),
+      "1");
+  EXPECT_EQ(Chain(kMainLib, 310), (QStringList{"Alpha", "Zeta"}));
+  // The first row leaving hands ISFIRST on.
+  EXPECT_TRUE(RemoveDocUsingSQL(state, 702, kMainLib));
+  EXPECT_EQ(Chain(kMainLib, 310), (QStringList{"Zeta"}));
+}
+
+TEST_F(HardDeletion, ArgumentsAndLibrariesThatStopIt) {
+  LayDocument();
+  ASSERT_TRUE(ConnectLibrary(state, kDocLib));
+  ClearLog();
+  EXPECT_FALSE(RemoveDocUsingSQL(state, 700, QString()));
+  EXPECT_FALSE(RemoveDocUsingSQL(state, 0, kMainLib));
+  EXPECT_TRUE(LogText().isEmpty());
+  EXPECT_FALSE(RemoveDocUsingSQL(state, 700, QStringLiteral("NOSUCH")));
+  EXPECT_EQ(ConnectedLibraryName(), kDocLib);
+  // A number that exists nowhere deletes nothing, and nothing is left to remove.
+  EXPECT_TRUE(RemoveDocUsingSQL(state, 123456, kMainLib));
+  EXPECT_EQ(ConnectedLibraryName(), kDocLib);
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("PROFILE"), QStringLiteral("DOCNUMBER = 700")), "1");
+}
+
+TEST_F(HardDeletion, WithoutItsOwnRemoteLibraryRowTheLibraryKeepsEverything) {
+  LayDocument();
+  Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.REMOTE_LIBRARIES WHERE LIBRARY_NAME = 'MAINLIB'"));
+  EXPECT_FALSE(RemoveDocUsingSQL(state, 700, kMainLib));
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("PROFILE"), QStringLiteral("DOCNUMBER = 700")), "1");
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("FOLDER_ITEM"), QStringLiteral("DOCNUMBER = 700")), "1");
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("SECURITY"), QStringLiteral("THING = 700")), "1");
+}
+
+TEST_F(HardDeletion, AProfileTheDatabaseKeepsKeepsItsTrustees) {
+  LayDocument();
+  Hooks().FailStatement(QStringLiteral("^DELETE FROM DOCSADM\\.PROFILE "), 547, QStringLiteral("conflict"));
+  EXPECT_FALSE(RemoveDocUsingSQL(state, 700, kMainLib));
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("PROFILE"), QStringLiteral("DOCNUMBER = 700")), "1");
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("SECURITY"), QStringLiteral("THING = 700")), "1");
+  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT PROFILE_ID FROM DOCSADM.PROJECT")), "700");
+}
+
+TEST_F(HardDeletion, TablesTheLibraryLacksCostOnlyTheirOwnStatements) {
+  LayDocument();
+  Exec(kMainLib, QStringLiteral("DROP TABLE DOCSADM.PROJECT"));
+  const size_t mark = StatementMark();
+  EXPECT_TRUE(RemoveDocUsingSQL(state, 700, kMainLib));
+  int failed = 0;
+  for (size_t i = mark; i < Hooks().Statements.size(); ++i)
+    if (Hooks().Statements[i].ErrorNumber != 0) {
+      ++failed;
+      EXPECT_TRUE(Hooks().Statements[i].Text.contains(QLatin1String("NEEDS_INDEXING")) ||
+                  Hooks().Statements[i].Text.contains(QLatin1String("PROJECT")))
+          << Hooks().Statements[i].Text.toStdString();
+    }
+  EXPECT_EQ(failed, 2);
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("PROFILE"), QStringLiteral("DOCNUMBER = 700")), "0");
+}
+
+}  // namespace
+}  // namespace amb::test

@@ -36,9 +36,9 @@ QString NameTest(const SharedState& state, const QString& column, const QString&
 void AddTopMembers(SharedState& state, DuplicateMergeRun& run, const QString& statement) {
   const QString library = ConnectedLibraryName(state);
   const QueryRows read = ReadRows(state, statement, 2);
-  for (const QStringList& row : read.Rows) {
+  for (const QStringList& row : NumberedRows(read)) {
     const QString number = FormatWhole(Val(row[0]));
-    if (Val(row[0]) == 0 || AlreadyMember(run, number, library)) continue;
+    if (AlreadyMember(run, number, library)) continue;
     WriteLog(state, QStringLiteral("Adding root item #%1 (%2)").arg(row[0], row[1]));
     run.Members.push_back({number, QStringLiteral("0"), library, library, row[1], QStringLiteral("R")});
   }
@@ -98,9 +98,9 @@ QString ParentMembersSql(const SharedState& state, const DuplicateGroupEntry& en
 void AddParentMembers(SharedState& state, DuplicateMergeRun& run, const QString& statement,
                       const QString& kind) {
   const QueryRows read = ReadRows(state, statement, 5);
-  for (const QStringList& row : read.Rows) {
+  for (const QStringList& row : NumberedRows(read)) {
     const QString number = FormatWhole(Val(row[0]));
-    if (Val(row[0]) == 0 || AlreadyMember(run, number, row[2])) continue;
+    if (AlreadyMember(run, number, row[2])) continue;
     const QString parent = FormatWhole(Val(row[1]));
     WriteLog(state, QStringLiteral("Adding item #%1 in library %2 (%3) under parent #%4 in parent library %5")
                         .arg(number, row[2], row[4], parent, row[3]));

@@ -20,6 +20,23 @@ void SetStatusCaption(SharedState& state, const QString& text) {
   if (state.Ui) state.Ui->SetStatusText(text);
 }
 
+// Adds the row's count to the entry of that key, when there is one.
+bool AddToKnownGroup(DuplicateMergeRun& run, const QHash<QString, size_t>& known, const QString& key,
+                     int count) {
+  const auto found = known.constFind(key);
+  if (found == known.constEnd()) return false;
+  DuplicateGroupEntry& entry = run.Groups[*found];
+  entry.MemberCount = FormatWhole(Val(entry.MemberCount) + count);
+  return true;
+}
+
+// One more group: every 100th is shown and the window gets a moment.
+void CountNewGroup(SharedState& state, int& groupCount, const QString& progress) {
+  if (++groupCount % 100 != 0) return;
+  SetStatusCaption(state, progress.arg(groupCount));
+  MonitorHeartbeat(state);
+}
+
 // The texts of the two searches for groups without a parent folder.
 struct TopSearch {
   QString Opening;
@@ -56,19 +73,11 @@ void RunTopSearch(SharedState& state, DuplicateMergeRun& run, const TopSearch& s
     SetStatusCaption(state, search.RowText.arg(count).arg(name));
     if (search.MarksRootGroups) run.RootGroups = true;
     run.RootMemberTotal += count;
-    const auto found = byName.constFind(name);
-    if (found != byName.constEnd()) {
-      DuplicateGroupEntry& entry = run.Groups[*found];
-      entry.MemberCount = FormatWhole(Val(entry.MemberCount) + count);
-      continue;
-    }
+    if (AddToKnownGroup(run, byName, name, count)) continue;
     byName.insert(name, run.Groups.size());
     run.Groups.push_back(
         {QStringLiteral("0"), run.ChosenLibrary, name, run.ChosenLibrary, FormatWhole(count)});
-    if (++run.RootGroupCount % 100 == 0) {
-      SetStatusCaption(state, search.Progress.arg(run.RootGroupCount));
-      MonitorHeartbeat(state);
-    }
+    CountNewGroup(state, run.RootGroupCount, search.Progress);
   }
   WriteLog(state, DashLine());
   if (run.RootMemberTotal == 0) return;
@@ -141,10 +150,7 @@ void FolderItemSearch(SharedState& state, DuplicateMergeRun& run) {
     if (row[0].isEmpty() || count == 0) continue;
     SetStatusCaption(state, QStringLiteral("Checking %1 folder items named \"%2\"").arg(count).arg(row[0]));
     run.ItemMemberTotal += count;
-    if (++run.ItemGroupCount % 100 == 0) {
-      SetStatusCaption(state, QStringLiteral("Added %1 duplicate folder item(s)").arg(run.ItemGroupCount));
-      MonitorHeartbeat(state);
-    }
+    CountNewGroup(state, run.ItemGroupCount, QStringLiteral("Added %1 duplicate folder item(s)"));
   }
   WriteLog(state, DashLine());
   ShowItemTotals(state, run);
@@ -172,18 +178,10 @@ void TakeParentGroups(SharedState& state, DuplicateMergeRun& run, const QueryRow
     const QString parent = FormatWhole(Val(row[2]));
     const QString key = GroupKey(parent, row[1], row[0], row[3]);
     run.ItemMemberTotal += count;
-    const auto found = byKey.constFind(key);
-    if (found != byKey.constEnd()) {
-      DuplicateGroupEntry& entry = run.Groups[*found];
-      entry.MemberCount = FormatWhole(Val(entry.MemberCount) + count);
-      continue;
-    }
+    if (AddToKnownGroup(run, byKey, key, count)) continue;
     if (compareOwn) byKey.insert(key, run.Groups.size());
     run.Groups.push_back({parent, row[1], row[0], row[3], FormatWhole(count)});
-    if (++run.ItemGroupCount % 100 == 0) {
-      SetStatusCaption(state, progress.arg(run.ItemGroupCount));
-      MonitorHeartbeat(state);
-    }
+    CountNewGroup(state, run.ItemGroupCount, progress);
   }
 }
 

@@ -37,18 +37,12 @@ std::vector<SubFolderLink> ReadSubFolderLinks(SharedState& state, int parent) {
   WriteLog(state, DashLine());
   const QueryRows read = ReadRows(
       state,
-      QStringLiteral(
-          "SELECT FI.PARENT, FI.DOCNUMBER, PL.LIBRARY_NAME, RL.LIBRARY_NAME, FI.NODE_TYPE, FI.SYSTEM_ID "
-          "FROM [OWNER].FOLDER_ITEM FI LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = "
-          "FI.LIBRARY LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY "
-          "LEFT OUTER JOIN [OWNER].PROFILE PR ON PR.DOCNUMBER = FI.DOCNUMBER WHERE FI.NODE_TYPE = 'F' AND "
-          "FI.PARENT = %1 AND PL.LIBRARY_NAME = '%2'")
-          .arg(parent)
-          .arg(FixSQLText(library)),
+      FolderLinkRowsSql(QStringLiteral("FI.NODE_TYPE = 'F' AND FI.PARENT = %1 AND PL.LIBRARY_NAME = '%2'")
+                            .arg(parent)
+                            .arg(FixSQLText(library))),
       4);
   std::vector<SubFolderLink> links;
-  for (const QStringList& row : read.Rows)
-    if (Val(row[0]) != 0) links.push_back({row[0], row[1], row[2], row[3]});
+  for (const QStringList& row : NumberedRows(read)) links.push_back({row[0], row[1], row[2], row[3]});
   return links;
 }
 
@@ -88,8 +82,7 @@ std::vector<ParentLink> ReadParentLinks(SharedState& state, int parent, const QS
                    .arg(RemoteLibraryIdSql(folderLibrary)),
                2);
   std::vector<ParentLink> links;
-  for (const QStringList& row : read.Rows)
-    if (Val(row[0]) != 0) links.push_back({row[0], row[1]});
+  for (const QStringList& row : NumberedRows(read)) links.push_back({row[0], row[1]});
   return links;
 }
 

@@ -17,6 +17,13 @@ struct QueryRows {
 // Runs a query and reads `columns` columns of every row; the result is released.
 QueryRows ReadRows(SharedState& state, const QString& statement, int columns);
 
+// The rows whose first column reads as a number other than 0.
+std::vector<QStringList> NumberedRows(const QueryRows& read);
+
+// FOLDER_ITEM FI rows matching `condition`, with their libraries' names: PARENT, DOCNUMBER, the
+// parent's library, the item's library, NODE_TYPE and SYSTEM_ID.
+QString FolderLinkRowsSql(const QString& condition);
+
 // Runs a change and gives the rows it changed (0 when it failed); `failed`, when given, tells
 // whether the database refused it. The result is released.
 int RunChange(SharedState& state, const QString& statement, bool* failed = nullptr);

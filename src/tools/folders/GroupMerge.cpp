@@ -46,19 +46,13 @@ std::vector<ContentEntry> ReadContents(SharedState& state, const DuplicateMember
       state,
       QStringLiteral("Retrieving contents of folder #%1 in library %2 (1)").arg(member.Number, library));
   WriteLog(state, DashLine());
-  const QueryRows read = ReadRows(
-      state,
-      QStringLiteral(
-          "SELECT FI.PARENT, FI.DOCNUMBER, PL.LIBRARY_NAME, RL.LIBRARY_NAME, FI.NODE_TYPE, FI.SYSTEM_ID "
-          "FROM [OWNER].FOLDER_ITEM FI LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = "
-          "FI.LIBRARY LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY "
-          "LEFT OUTER JOIN [OWNER].PROFILE PR ON PR.DOCNUMBER = FI.DOCNUMBER WHERE FI.PARENT = %1 AND "
-          "FI.PARENT_LIBRARY = %2")
-          .arg(member.Number, RemoteLibraryIdSql(library)),
-      6);
+  const QueryRows read =
+      ReadRows(state,
+               FolderLinkRowsSql(QStringLiteral("FI.PARENT = %1 AND FI.PARENT_LIBRARY = %2")
+                                     .arg(member.Number, RemoteLibraryIdSql(library))),
+               6);
   std::vector<ContentEntry> contents;
-  for (const QStringList& row : read.Rows) {
-    if (Val(row[0]) == 0) continue;
+  for (const QStringList& row : NumberedRows(read)) {
     if (FormatWhole(Val(row[1])) == survivor.Number && SameLibrary(row[3], survivor.ItemLibrary)) continue;
     contents.push_back({row[0], row[1], row[2], row[3], row[5]});
   }

@@ -15,7 +15,7 @@ class DuplicateMerge : public FolderFixture {
   using FolderFixture::AddLink;
 
   void SetUp() override {
-    StartSession({{kMainLib, Engine::SqlServer}, {kDocLib, Engine::SqlServer}});
+    StartSession({{kMainLib, engine}, {kDocLib, engine}});
     if (workspaceProfiles)
       Exec(kMainLib,
            QStringLiteral("INSERT INTO DOCSADM.FORMS (SYSTEM_ID, FORM_NAME, FORM_TYPE) VALUES (990, "
@@ -115,6 +115,7 @@ class DuplicateMerge : public FolderFixture {
 
   MergeServices services;
   QStringList dupWorkspaceRuns;
+  Engine engine = Engine::SqlServer;
   bool workspaceProfiles = false;
   int mainInDoc = 0;
   int docInMain = 0;
@@ -201,9 +202,17 @@ struct GuardCase {
   std::vector<int> kept;
   std::vector<int> removed;
   std::vector<std::pair<int, int>> links;  // parent and document still filed there
+  Engine engine = Engine::SqlServer;
 };
 
-class GuardedFolders : public DuplicateMerge, public ::testing::WithParamInterface<GuardCase> {};
+void PrintTo(const GuardCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class GuardedFolders : public DuplicateMerge, public ::testing::WithParamInterface<GuardCase> {
+ public:
+  GuardedFolders() { engine = GetParam().engine; }
+};
 
 TEST_P(GuardedFolders, Stay) {
   const GuardCase& c = GetParam();
@@ -215,50 +224,59 @@ TEST_P(GuardedFolders, Stay) {
   for (auto [parent, doc] : c.links) EXPECT_TRUE(Items(parent).contains(QString::number(doc))) << parent;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GuardedFolders,
-    ::testing::Values(
-        GuardCase{"FiledTwiceUnderOneParent",
-                  [](DuplicateMerge& t) {
-                    t.AddFolder(kMainLib, 10, QStringLiteral("Parent"), QStringLiteral("AMBRELLIS"));
-                    t.AddFolder(kMainLib, 130, QStringLiteral("Twice"), QStringLiteral("AMBRELLIS"));
-                    t.FileFolder(31, 10, 130, QStringLiteral("Twice"));
-                    t.FileFolder(32, 10, 130, QStringLiteral("Twice"));
-                    t.AddDocument(kMainLib, 930, QStringLiteral("Inside"));
-                    t.FileDocument(33, 130, 930, QStringLiteral("Inside"));
-                  },
-                  {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok},
-                  {10, 130},
-                  {},
-                  {{130, 930}}},
-        GuardCase{"NamesWithWildcards",
-                  [](DuplicateMerge& t) {
-                    for (auto [number, name] : std::vector<std::pair<int, const char*>>{{140, "A_B"},
-                                                                                        {141, "A_B"},
-                                                                                        {142, "AXB"},
-                                                                                        {150, "50%"},
-                                                                                        {151, "50%"},
-                                                                                        {152, "50% off"}})
-                      t.AddFolder(kMainLib, number, QLatin1String(name), QStringLiteral("AMBRELLIS"));
-                  },
-                  {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok},
-                  {140, 142, 150, 152},
-                  {141, 151},
-                  {}},
-        GuardCase{"SubFoldersOfParentsInAnotherLibrary",
-                  [](DuplicateMerge& t) {
-                    t.AddFolder(kMainLib, 160, QStringLiteral("Correspondence"), QStringLiteral("AMBRELLIS"));
-                    t.AddFolder(kMainLib, 161, QStringLiteral("Correspondence"), QStringLiteral("AMBRELLIS"));
-                    t.AddLink(kMainLib, 41, 600, 160, QStringLiteral("Correspondence"), 0,
-                              QStringLiteral("N"), t.docInMain, 0, QStringLiteral("F"));
-                    t.AddLink(kMainLib, 42, 601, 161, QStringLiteral("Correspondence"), 0,
-                              QStringLiteral("N"), t.docInMain, 0, QStringLiteral("F"));
-                  },
-                  {BoxAnswer::Ok},
-                  {160, 161},
-                  {},
-                  {}}),
-    [](const ::testing::TestParamInfo<GuardCase>& info) { return std::string(info.param.name); });
+// "_" and "%" in names, next to names they would match as wildcards.
+void LayWildcardNames(DuplicateMerge& t) {
+  for (auto [number, name] : std::vector<std::pair<int, const char*>>{
+           {140, "A_B"}, {141, "A_B"}, {142, "AXB"}, {150, "50%"}, {151, "50%"}, {152, "50% off"}})
+    t.AddFolder(kMainLib, number, QLatin1String(name), QStringLiteral("AMBRELLIS"));
+}
+
+std::vector<GuardCase> GuardCases() {
+  std::vector<GuardCase> cases = {
+      GuardCase{"FiledTwiceUnderOneParent",
+                [](DuplicateMerge& t) {
+                  t.AddFolder(kMainLib, 10, QStringLiteral("Parent"), QStringLiteral("AMBRELLIS"));
+                  t.AddFolder(kMainLib, 130, QStringLiteral("Twice"), QStringLiteral("AMBRELLIS"));
+                  t.FileFolder(31, 10, 130, QStringLiteral("Twice"));
+                  t.FileFolder(32, 10, 130, QStringLiteral("Twice"));
+                  t.AddDocument(kMainLib, 930, QStringLiteral("Inside"));
+                  t.FileDocument(33, 130, 930, QStringLiteral("Inside"));
+                },
+                {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok},
+                {10, 130},
+                {},
+                {{130, 930}}},
+      GuardCase{"NamesWithWildcards",
+                LayWildcardNames,
+                {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok},
+                {140, 142, 150, 152},
+                {141, 151},
+                {}},
+      GuardCase{"SubFoldersOfParentsInAnotherLibrary",
+                [](DuplicateMerge& t) {
+                  t.AddFolder(kMainLib, 160, QStringLiteral("Correspondence"), QStringLiteral("AMBRELLIS"));
+                  t.AddFolder(kMainLib, 161, QStringLiteral("Correspondence"), QStringLiteral("AMBRELLIS"));
+                  t.AddLink(kMainLib, 41, 600, 160, QStringLiteral("Correspondence"), 0, QStringLiteral("N"),
+                            t.docInMain, 0, QStringLiteral("F"));
+                  t.AddLink(kMainLib, 42, 601, 161, QStringLiteral("Correspondence"), 0, QStringLiteral("N"),
+                            t.docInMain, 0, QStringLiteral("F"));
+                },
+                {BoxAnswer::Ok},
+                {160, 161},
+                {},
+                {}}};
+  // The same names where the engine escapes LIKE patterns its own way.
+  GuardCase oracle = cases[1];
+  oracle.name = "NamesWithWildcardsOnOracle";
+  oracle.engine = Engine::Oracle;
+  cases.push_back(oracle);
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GuardedFolders, ::testing::ValuesIn(GuardCases()),
+                         [](const ::testing::TestParamInfo<GuardCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(DuplicateMerge, AMemberWhoseContentsCannotMoveIsKeptWithItsRows) {
   LaySiblings();
@@ -276,6 +294,29 @@ TEST_F(DuplicateMerge, AMemberWhoseContentsCannotMoveIsKeptWithItsRows) {
   EXPECT_EQ(Count(kMainLib, QStringLiteral("FOLDER_ITEM"), QStringLiteral("DOCNUMBER = 250")), "1");
   EXPECT_EQ(Property(5001, QStringLiteral("LINKID")), "250");
   EXPECT_TRUE(ClosingBox().endsWith(QLatin1String("0 folder(s) removed, and 1 error(s).")));
+}
+
+TEST_F(DuplicateMerge, ACancelStillRepointsTheWorkspaceItemsOfRemovedFolders) {
+  for (int folder : {100, 101}) {
+    AddFolder(kMainLib, folder, QStringLiteral("Alpha"), QStringLiteral("AMBRELLIS"));
+    MakeRoot(folder);
+  }
+  AddDocument(kMainLib, 900, QStringLiteral("Memo"));
+  FileDocument(3, 101, 900, QStringLiteral("Memo"));
+  AddWorkspaceItem(5001, QStringLiteral("FOLDER"), QStringLiteral("101"), QStringLiteral("Alpha"));
+  // Esc while the second pass counts the sub-folder links.
+  ui.onPump = [&] {
+    if (ui.status == QLatin1String("Checking for duplicate folder item names in library MAINLIB"))
+      state.Run.CancelFlag = true;
+  };
+  for (BoxAnswer a : {BoxAnswer::Yes, BoxAnswer::No}) dialogs.Expect(a);
+
+  EXPECT_FALSE(RemoveDupFolders(state, services));
+
+  EXPECT_FALSE(Exists(101));
+  EXPECT_EQ(Items(100), QStringList{"900"});
+  EXPECT_EQ(Property(5001, QStringLiteral("LINKID")), "100");
+  EXPECT_FALSE(state.Run.CancelFlag);
 }
 
 TEST_F(DuplicateMerge, DecliningChangesNoFolder) {

@@ -99,14 +99,9 @@ class AddDocuments {
     ShowStatus(state_, QStringLiteral("Adding %1 document(s) to the NEEDS_FOLDERING table in library %2")
                            .arg(FormatWhole(count), library_));
     WriteLog(state_, DashLine());
-    RunSQL(state_, QueueInsertStatement(state_, condition));
-    const int added = state_.Session.SQLObject ? state_.Session.SQLObject->RowsAffected() : 0;
-    ReleaseSqlResults(state_);
-    const QString done = QStringLiteral("%1 document(s) added to the NEEDS_FOLDERING table in library %2")
-                             .arg(FormatWhole(added), library_);
-    ShowStatus(state_, done);
-    WriteLog(state_, EqualsLine());
-    ShowMessage(state_, done, BoxIcon::Information);
+    const int added = RunForRowsAffected(state_, QueueInsertStatement(state_, condition));
+    ReportOutcome(state_, QStringLiteral("%1 document(s) added to the NEEDS_FOLDERING table in library %2")
+                              .arg(FormatWhole(added), library_));
   }
 
  private:

@@ -51,14 +51,9 @@ void EmptyQueue(SharedState& state) {
       QStringLiteral("Removing all documents in library %1 from NEEDS_FOLDERING queue that are locked to %2")
           .arg(library, machine));
   WriteLog(state, DashLine());
-  RunSQL(state, QStringLiteral("DELETE FROM ") + rows);
-  const int removed = state.Session.SQLObject ? state.Session.SQLObject->RowsAffected() : 0;
-  ReleaseSqlResults(state);
-  const QString done = QStringLiteral("%1 row(s) have been removed from NEEDS_FOLDERING table in library %2")
-                           .arg(FormatWhole(removed), library);
-  ShowStatus(state, done);
-  WriteLog(state, EqualsLine());
-  ShowMessage(state, done, BoxIcon::Information);
+  const int removed = RunForRowsAffected(state, QStringLiteral("DELETE FROM ") + rows);
+  ReportOutcome(state, QStringLiteral("%1 row(s) have been removed from NEEDS_FOLDERING table in library %2")
+                           .arg(FormatWhole(removed), library));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
+#include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/SessionGuard.h"
@@ -40,7 +41,8 @@ void LibraryCommand::Run(const QString& source, const std::function<void()>& ste
 void LibraryCommand::Close(const QString& separator) {
   try {
     if (!separator.isEmpty()) WriteLog(state_, separator);
-    ConnectLibrary(state_, library_);
+    // Without a library at the start there is none to go back to.
+    if (!library_.isEmpty()) ConnectLibrary(state_, library_);
     if (state_.Ui) {
       if (logVerbosely_) state_.Ui->SetCheckValue(kLogMethod, logMethod_);
       state_.Ui->SetStatusText(status_);
@@ -80,6 +82,19 @@ void ShowBusy(SharedState& state, bool busy) {
 
 void SetStatusCaption(SharedState& state, const QString& text) {
   if (state.Ui) state.Ui->SetStatusText(text);
+}
+
+int RunForRowsAffected(SharedState& state, const QString& statement) {
+  RunSQL(state, statement);
+  const int rows = state.Session.SQLObject ? state.Session.SQLObject->RowsAffected() : 0;
+  ReleaseSqlResults(state);
+  return rows;
+}
+
+void ReportOutcome(SharedState& state, const QString& text) {
+  ShowStatus(state, text);
+  WriteLog(state, EqualsLine());
+  ShowMessage(state, text, BoxIcon::Information);
 }
 
 bool RunAccepted(SharedState& state, const QString& statement) {

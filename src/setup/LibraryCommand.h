@@ -44,6 +44,10 @@ bool QueueTableMissing(SharedState& state);
 void ShowBusy(SharedState& state, bool busy);
 // The status line set directly, without a log line.
 void SetStatusCaption(SharedState& state, const QString& text);
+// Runs a change and gives the rows it affected (0 when it failed).
+int RunForRowsAffected(SharedState& state, const QString& statement);
+// A command's closing report: the status line and the log, a line of "=", and an information box.
+void ReportOutcome(SharedState& state, const QString& text);
 // Runs a statement whose rows nobody reads; true when the database accepted it.
 bool RunAccepted(SharedState& state, const QString& statement);
 

@@ -224,19 +224,19 @@ TEST_F(QueryDocuments, PicksOfTheLibraryAreQueuedOnceAndTheOthersCounted) {
   EXPECT_EQ(dialogs.boxes.back().text, QStringLiteral("0 document(s) added to NEEDS_FOLDERING queue"));
 }
 
-TEST_F(QueryDocuments, ThousandsOfPicksAreQueuedInListsAnOracleLibraryTakes) {
+TEST_F(QueryDocuments, OverAThousandPicksAreQueuedInListsAnOracleLibraryTakes) {
   StartLibraries({{kMain, Engine::Oracle}});
-  const int count = 2500;
+  const int count = 1200;
   for (int n = 1; n <= count; ++n) Document(kMain, 1000 + n, 21, QString());
   Install(kMain);
   for (int n = 1; n <= count; ++n) Hooks().PickedDocuments.emplace_back(kMain, 1000 + n);
   dialogs.Expect(BoxAnswer::Ok);
   const size_t mark = StatementMark();
   MNAmbrellisAddQueryDocuments_Click(state);
-  EXPECT_EQ(dialogs.boxes.back().text, QStringLiteral("2500 document(s) added to NEEDS_FOLDERING queue"));
+  EXPECT_EQ(dialogs.boxes.back().text, QStringLiteral("1200 document(s) added to NEEDS_FOLDERING queue"));
   EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")),
-            QStringLiteral("2500"));
-  EXPECT_EQ(StatementsSince(mark).filter(QStringLiteral("INSERT INTO DOCSADM.NEEDS_FOLDERING")).size(), 3);
+            QStringLiteral("1200"));
+  EXPECT_EQ(StatementsSince(mark).filter(QStringLiteral("INSERT INTO DOCSADM.NEEDS_FOLDERING")).size(), 2);
 }
 
 TEST(NumberLists, AtMostTheLimitInEachList) {

@@ -20,12 +20,6 @@ QMenu* NamedMenu(QMenu* menu, const char* name) {
   return menu;
 }
 
-// Entries whose commands are not built yet: they stay hidden whatever the logic asks, rather than
-// offer a command that does nothing.
-bool CommandNotBuilt(const QString& entry) {
-  return entry == QLatin1String("MNAmbrellisToggleTrigger") || entry == QLatin1String("MNAmbrellisRemove");
-}
-
 // A menu entry shows a check mark only while it is ticked; an unticked entry is drawn like any other.
 void SetEntryChecked(QAction* entry, bool checked) {
   if (checked) entry->setCheckable(true);
@@ -42,7 +36,6 @@ QAction* DMMain::AddEntry(QMenu* menu, const QString& name, const QString& capti
   entry->setShortcut(shortcut);
   connect(entry, &QAction::triggered, this,
           [this, entry](bool checkedNow) { OnEntryTriggered(entry, checkedNow); });
-  if (CommandNotBuilt(name)) entry->setVisible(false);
   return entry;
 }
 
@@ -195,7 +188,7 @@ void DMMain::SetMenuEnabled(const QString& entry, bool enabled) {
 }
 
 void DMMain::SetMenuVisible(const QString& entry, bool visible) {
-  if (QAction* action = FindEntry(entry)) action->setVisible(visible && !CommandNotBuilt(entry));
+  if (QAction* action = FindEntry(entry)) action->setVisible(visible);
 }
 
 bool DMMain::IsOwnShortcut(const QKeyEvent& key) const {

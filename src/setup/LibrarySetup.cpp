@@ -13,20 +13,12 @@
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
 #include "setup/BuildTable.h"
+#include "setup/LibraryCommand.h"
 #include "setup/TriggerTexts.h"
 
 namespace amb {
 
 namespace {
-
-const QString kLogMethod = QStringLiteral("CheckLogMethod");
-
-// What the command puts back when it ends, whichever way it ends.
-struct Remembered {
-  QString Status;
-  QString Library;
-  int LogMethod = 0;
-};
 
 void SetUp(SharedState& state) {
   if (!SelectLibrary(state)) return;
@@ -57,43 +49,17 @@ void SetUp(SharedState& state) {
   ShowMessage(state, message, BoxIcon::Information);
 }
 
-void Close(SharedState& state, const Remembered& before, const std::function<void(bool)>& showBusy) {
-  try {
-    WriteLog(state, EqualsLine());
-    ConnectLibrary(state, before.Library);
-    if (state.Ui) {
-      state.Ui->SetCheckValue(kLogMethod, before.LogMethod);
-      state.Ui->SetStatusText(before.Status);
-    }
-    if (showBusy) showBusy(false);
-    MonitorHeartbeat(state);
-  } catch (...) {
-  }
-}
-
 }  // namespace
 
 void MNAmbrellisSetup_Click(SharedState& state, const std::function<void(bool)>& showBusy) {
-  if (!IsSet(state.Session.LibraryObject)) {
-    ShowMessage(state, QStringLiteral("Library object not set - cannot continue"), BoxIcon::Critical);
-    return;
-  }
-  Remembered before;
-  try {
-    if (showBusy) showBusy(true);
-    MonitorHeartbeat(state);
-    before.Status = state.Ui ? state.Ui->StatusText() : QString();
-    before.Library = state.Session.LibraryObject->Name();
-    before.LogMethod = state.Ui ? state.Ui->CheckValue(kLogMethod) : 0;
-    // Every step of a set-up is logged, whatever the user chose for the run.
-    if (state.Ui) state.Ui->SetCheckValue(kLogMethod, 1);
-    SetUp(state);
-  } catch (const std::exception& e) {
-    LogError(state, 0, QStringLiteral("MNAmbrellisSetup_Click"), QString::fromLocal8Bit(e.what()));
-  } catch (...) {
-    LogError(state, 0, QStringLiteral("MNAmbrellisSetup_Click"), QString());
-  }
-  Close(state, before, showBusy);
+  if (LibraryObjectMissing(state)) return;
+  if (showBusy) showBusy(true);
+  MonitorHeartbeat(state);
+  // Every step of a set-up is logged, whatever the user chose for the run.
+  LibraryCommand command(state, true);
+  command.Run(QStringLiteral("MNAmbrellisSetup_Click"), [&] { SetUp(state); });
+  command.Close(EqualsLine());
+  if (showBusy) showBusy(false);
 }
 
 }  // namespace amb

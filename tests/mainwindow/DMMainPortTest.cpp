@@ -78,12 +78,12 @@ TEST_F(DMMainFixture, MenuEntriesCheckedEnabledAndVisible) {
   EXPECT_TRUE(window.MenuEntry(view)->isEnabled());
   ui.SetMenuVisible(QStringLiteral("MNCleanupWorkspaces"), false);
   EXPECT_FALSE(window.MenuEntry(QStringLiteral("MNCleanupWorkspaces"))->isVisible());
-  // Entries whose commands are not built stay hidden, also when a connect would show them.
-  for (const char* entry : {"MNAmbrellisToggleTrigger", "MNAmbrellisRemove"}) {
-    EXPECT_FALSE(window.MenuEntry(QString::fromLatin1(entry))->isVisible()) << entry;
-    ui.SetMenuVisible(QString::fromLatin1(entry), true);
-    EXPECT_FALSE(window.MenuEntry(QString::fromLatin1(entry))->isVisible()) << entry;
-  }
+  // The trigger toggle is shown and hidden as the trigger status asks.
+  const QString toggle = QStringLiteral("MNAmbrellisToggleTrigger");
+  ui.SetMenuVisible(toggle, false);
+  EXPECT_FALSE(window.MenuEntry(toggle)->isVisible());
+  ui.SetMenuVisible(toggle, true);
+  EXPECT_TRUE(window.MenuEntry(toggle)->isVisible());
   ui.SetMenuChecked(QStringLiteral("MNTimeStampLogFile"), false);
   EXPECT_FALSE(ui.MenuChecked(QStringLiteral("MNTimeStampLogFile")));
   ui.SetMenuChecked(QStringLiteral("MNTimeStampLogFile"), true);

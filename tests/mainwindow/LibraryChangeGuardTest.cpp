@@ -40,6 +40,17 @@ TEST_F(LibraryChangeGuardTest, LibraryChangesAreRefusedWhileARunIsInProgress) {
     const char* command;
   } cases[] = {
       {"MNAmbrellisSetup", "Setup a Library"},
+      {"MNAmbrellisReInstallTriggers", "Re-install Triggers"},
+      {"MNAmbrellisToggleTrigger", "Toggle Trigger"},
+      {"MNAmbrellisCreateIndexes", "Create Folder_Item Indexes"},
+      {"MNAmbrellisRemoveRules", "Remove Rules and Settings"},
+      {"MNAmbrellisRemove", "Remove a Library"},
+      {"MNAmbrellisSetPrimaryLib", "Set Primary Libraries"},
+      {"MNAmbrellisAddQueryDocuments", "Add Query documents to queue"},
+      {"MNAmbrellisAddAllDocs", "Add All documents to queue"},
+      {"MNAmbrellisAddDocumentsByAuthor", "Add documents by Author"},
+      {"MNAmbrellisAddDocumentsByTypist", "Add documents by Typist"},
+      {"MNAmbrellisRemoveAllDocs", "Remove all documents from queue"},
       {"MNAmbrellisImportFromFile", "Import Rules"},
       {"", "Switching the library"},
   };

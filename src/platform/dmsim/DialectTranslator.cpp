@@ -140,6 +140,21 @@ TranslatedStatement TranslateIf(const TokenEditor& ed, int last, const DialectCo
   return out;
 }
 
+// Oracle takes at most 1,000 expressions in one IN list; a subquery after IN has no such limit.
+Outcome CheckInLists(const TokenEditor& ed, const DialectContext& context) {
+  constexpr size_t kMaxListExpressions = 1000;
+  if (!IsOracle(context)) return std::nullopt;
+  for (int p = 0; p + 1 < ed.Size(); ++p) {
+    if (!ed.IsWord(p, "IN") || !ed.IsKind(p + 1, TokenKind::LeftParen) || ed.IsWord(p + 2, "SELECT"))
+      continue;
+    const int close = ed.Match(p + 1);
+    if (close > p + 2 &&
+        SplitAtCommas(ed, p + 2, close - 1, ed.Depth(p + 1) + 1).size() > kMaxListExpressions)
+      return SyntaxError(QStringLiteral("ORA-01795: maximum number of expressions in a list is 1000"));
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 TranslatedStatement TranslateStatement(const QString& text, const DialectContext& context) {
@@ -154,6 +169,8 @@ TranslatedStatement TranslateStatement(const QString& text, const DialectContext
     out.TriggerText = text;
     return out;
   }
+
+  if (auto failure = CheckInLists(ed, context)) return FromFailure(*failure);
 
   int last = ed.Size() - 1;
   while (last >= 0 && ed.IsKind(last, TokenKind::Semicolon)) {

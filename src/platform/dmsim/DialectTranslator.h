@@ -23,6 +23,7 @@
 // DUAL; NVL; '' is NULL; names are compared as stored (case-sensitive); || takes NULL as empty
 // text; '/' divides exactly (7/2 is 3.5). The server's forms (its functions such as CONVERT,
 // LEFT, RIGHT, CHARINDEX and LEN, TOP, [NAME]) fail with Oracle's error texts.
+// An IN list of more than 1,000 expressions fails (ORA-01795).
 //
 // Triggers: CREATE, DROP, ENABLE and DISABLE of triggers in either dialect are handed to the
 // trigger catalogue as written (TriggerCatalogue.h).

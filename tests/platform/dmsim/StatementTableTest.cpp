@@ -2,6 +2,7 @@
 // hint appended to plain SELECTs on SQL Server), run in each engine mode on a seeded library, with
 // the results the engines give.
 #include <QStringList>
+#include <string>
 
 #include "SimFixture.h"
 #include "platform/dmsim/SimErrors.h"
@@ -113,6 +114,15 @@ const char* const kRootObjects =
 const char* const kRegistryNames =
     "INSERT INTO DOCSADM.REGISTRY (SYSTEM_ID, ENTITYID, NAME, DATA) SELECT 1, 9001, 'NAME', 'beta' UNION "
     "ALL SELECT 2, 9001, 'NAME', 'Alpha' UNION ALL SELECT 3, 9001, 'NAME', 'Gamma'";
+
+// A count of the profiles numbered in an IN list of the numbers 1 to `count`.
+std::string InListQuery(int count) {
+  std::string numbers;
+  for (int n = 1; n <= count; ++n) numbers += (n > 1 ? ", " : "") + std::to_string(n);
+  return "SELECT COUNT(*) FROM DOCSADM.PROFILE WHERE DOCNUMBER IN (" + numbers + ")";
+}
+const std::string kInList1000 = InListQuery(1000);
+const std::string kInList1001 = InListQuery(1001);
 
 const std::vector<StatementCase>& Cases() {
   const Engine SS = Engine::SqlServer;
@@ -1108,6 +1118,10 @@ const std::vector<StatementCase>& Cases() {
        nullptr,
        "SELECT DOCNAME FROM DOCSADM.PROFILE WHERE DOCNUMBER > 100 ORDER BY DOCNUMBER",
        "Dup;DUP ;Trimmed"},
+      // Oracle takes at most 1,000 expressions in an IN list; the server takes more.
+      {"OracleInListOf1000", ORA, {kProfiles}, kInList1000.c_str(), 0, kNotChecked, "6"},
+      {"OracleInListOver1000", ORA, {kProfiles}, kInList1001.c_str(), kErrEngineBase + 1},
+      {"ServerInListOver1000", SS, {kProfiles}, kInList1001.c_str(), 0, kNotChecked, "6"},
   };
   return cases;
 }

@@ -1,0 +1,68 @@
+#include "setup/EmptyQueue.h"
+
+#include "common/Log.h"
+#include "common/MessageBoxes.h"
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "common/library/LibraryConnection.h"
+#include "common/sql/SqlLiterals.h"
+#include "common/sql/SqlRunner.h"
+#include "setup/LibraryCommand.h"
+
+namespace amb {
+
+namespace {
+
+void EmptyQueue(SharedState& state) {
+  SetStatusCaption(state, QStringLiteral("Selecting library to process"));
+  if (!SelectLibrary(state) || QueueTableMissing(state)) return;
+  const QString library = CommandLibraryName(state);
+  ShowStatus(state,
+             QStringLiteral(
+                 "Preparing to remove all documents in library %1 from NEEDS_FOLDERING queue in library %1")
+                 .arg(library));
+  WriteLog(state, DashLine());
+  ShowBusy(state, true);
+  MonitorHeartbeat(state);
+  QString& machine = state.Program.MachineName;
+  if (machine.isEmpty() && state.Session.LibraryObject) machine = state.Session.LibraryObject->UserId();
+  const QString rows =
+      QStringLiteral("[OWNER].NEEDS_FOLDERING WHERE LOCKED_BY = '%1' OR LOCKED_BY = '' OR LOCKED_BY IS NULL")
+          .arg(FixSQLText(machine));
+  const int count = ClampToInt(RunForNumber(state, QStringLiteral("SELECT COUNT(*) FROM ") + rows));
+  if (count == 0) {
+    ShowMessage(state,
+                QStringLiteral("There are no rows in the NEEDS_FOLDERING queue in library %1.").arg(library),
+                BoxIcon::Information);
+    return;
+  }
+  const QString question = QStringLiteral(
+                               "You are about to remove %1 documents from the NEEDS_FOLDERING queue in "
+                               "library %2. This includes rows "
+                               "that are locked by you (%3) and rows that are not locked by any user. Note "
+                               "that you cannot use this "
+                               "function to remove rows that are locked by another user.\r\n\r\nAre you "
+                               "absolutely sure you want to do "
+                               "this?")
+                               .arg(FormatWhole(count), library, machine);
+  if (ShowMessage(state, question, BoxIcon::Question, BoxButtons::YesNo) != BoxAnswer::Yes) return;
+  ShowStatus(
+      state,
+      QStringLiteral("Removing all documents in library %1 from NEEDS_FOLDERING queue that are locked to %2")
+          .arg(library, machine));
+  WriteLog(state, DashLine());
+  const int removed = RunForRowsAffected(state, QStringLiteral("DELETE FROM ") + rows);
+  ReportOutcome(state, QStringLiteral("%1 row(s) have been removed from NEEDS_FOLDERING table in library %2")
+                           .arg(FormatWhole(removed), library));
+}
+
+}  // namespace
+
+void MNAmbrellisRemoveAllDocs_Click(SharedState& state) {
+  if (LibraryObjectMissing(state)) return;
+  LibraryCommand command(state, false);
+  command.Run(QStringLiteral("MNAmbrellisRemoveAllDocs_Click"), [&] { EmptyQueue(state); });
+  command.Close(QString());
+}
+
+}  // namespace amb

@@ -1,0 +1,87 @@
+#include "setup/FolderItemIndexes.h"
+
+#include "common/Log.h"
+#include "common/MessageBoxes.h"
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "common/library/LibraryConnection.h"
+#include "common/sql/SqlRewrites.h"
+#include "common/sql/SqlRunner.h"
+#include "common/sql/TableProbes.h"
+#include "setup/LibraryCommand.h"
+#include "setup/SystemTables.h"
+
+namespace amb {
+
+namespace {
+
+bool RefusedOnOracle(SharedState& state) {
+  if (!IsOracleEngine(state.Library.DatabaseEngine)) return false;
+  ShowMessage(state,
+              QStringLiteral("This function is not available for an Oracle database - cannot continue"),
+              BoxIcon::Exclamation);
+  return true;
+}
+
+// A property that cannot be read counts as not granted.
+bool Granted(const dm::DmUserPropertiesPtr& properties, const char* name) {
+  const dm::DmUserPropertyPtr property = properties ? properties->Item(QLatin1String(name)) : nullptr;
+  return property && property->Value().isValid() && property->Value().toInt() == -1;
+}
+
+bool MayManageFolders(SharedState& state) {
+  const dm::DmUserPropertiesPtr properties = state.Session.LibraryObject->UserProperties();
+  return Granted(properties, "User.ManageRootFolders") && Granted(properties, "User.CreateFolder");
+}
+
+QString DropIndexStatement(const QString& index) {
+  return QStringLiteral(
+             "if exists (select * from sysindexes where name = '%1') drop index [OWNER].FOLDER_ITEM.%1")
+      .arg(index);
+}
+
+void CreateIndexes(SharedState& state) {
+  if (!SelectLibrary(state)) return;
+  ShowBusy(state, true);
+  MonitorHeartbeat(state);
+  if (RefusedOnOracle(state)) return;
+  const QString library = CommandLibraryName(state);
+  if (!MayManageFolders(state)) {
+    ShowMessage(state,
+                QStringLiteral("Error: %1 does not have rights to manage folders in library %2")
+                    .arg(state.Session.LibraryObject->UserId(), library),
+                BoxIcon::Exclamation);
+    return;
+  }
+  if (!CheckForTable(state, QStringLiteral("FOLDER_ITEM"))) {
+    ShowMessage(state,
+                QStringLiteral("FOLDER_ITEM table does not appear to exist in library %1 - cannot continue")
+                    .arg(library),
+                BoxIcon::Exclamation);
+    return;
+  }
+  SetStatusCaption(state, QStringLiteral("Processing FOLDER_ITEM indexes"));
+  MonitorHeartbeat(state);
+  const QStringList creates = FolderItemIndexStatements(state.Library.NextColumnName);
+  const QStringList names = {QStringLiteral("FOLDER_ITEM_TREL01"), QStringLiteral("FOLDER_ITEM_TREL02")};
+  for (int i = 0; i < names.size(); ++i) {
+    RunAndRelease(state, DropIndexStatement(names[i]));
+    RunAndRelease(state, creates.value(i));
+  }
+  SetStatusCaption(state, QStringLiteral("Finished"));
+  ShowMessage(state, QStringLiteral("Finished processing indexes - check log file for details"),
+              BoxIcon::Information);
+}
+
+}  // namespace
+
+void MNAmbrellisCreateIndexes_Click(SharedState& state) {
+  if (LibraryObjectMissing(state) || RefusedOnOracle(state)) return;
+  LibraryCommand command(state, false);
+  SetStatusCaption(state, QStringLiteral("Preparing to process FOLDER_ITEM indexes"));
+  MonitorHeartbeat(state);
+  command.Run(QStringLiteral("MNAmbrellisCreateIndexes_Click"), [&] { CreateIndexes(state); });
+  command.Close(DashLine());
+}
+
+}  // namespace amb

@@ -1,0 +1,136 @@
+#include "setup/LibraryRemoval.h"
+
+#include <exception>
+
+#include "common/Log.h"
+#include "common/MessageBoxes.h"
+#include "common/SettingsStore.h"
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "common/UiPort.h"
+#include "common/library/LibraryCache.h"
+#include "common/library/LibraryConnection.h"
+#include "common/sql/SqlRunner.h"
+#include "common/sql/TableProbes.h"
+#include "setup/LibraryCommand.h"
+#include "setup/SystemTables.h"
+#include "setup/TriggerTexts.h"
+
+namespace amb {
+
+namespace {
+
+const QString kQueue = QStringLiteral("NEEDS_FOLDERING");
+const QString kProxy = QStringLiteral("TREL_PROXY");
+
+void Status(SharedState& state, const QString& text) {
+  ShowStatus(state, text);
+  WriteLog(state, DashLine());
+}
+
+// True when the database accepted the drop.
+bool Drop(SharedState& state, const QString& statement) {
+  WriteLog(state, QStringLiteral("/* SQL Text: */\r\n") + statement);
+  WriteLog(state, DashLine());
+  return RunAccepted(state, statement);
+}
+
+void DropTable(SharedState& state, const QString& table, const QString& library) {
+  Status(state, QStringLiteral("Dropping existing table %1 in %2").arg(table, library));
+  // A table the database kept keeps its data-dictionary rows.
+  if (!Drop(state, DropTableStatement(table, state.Library.DatabaseEngine)) && CheckForTable(state, table))
+    return;
+  RunAndRelease(state, DeleteColumnRowsStatement(table));
+  RunAndRelease(state, DeleteTableRowStatement(table));
+}
+
+bool TriggerGone(SharedState& state, const QString& trigger) {
+  return CheckTriggerStatus(state, trigger) == -1;
+}
+
+// The drops are judged by what is left: on Oracle a drop of an object that is already gone fails,
+// and the object is gone all the same.
+bool Removed(SharedState& state, bool proxyDropped) {
+  bool removed = TriggerGone(state, kProfileTrigger);
+  removed = TriggerGone(state, kFolderItemTrigger) && removed;
+  removed = !CheckForTable(state, kQueue) && removed;
+  if (proxyDropped) removed = !CheckForTable(state, kProxy) && removed;
+  return removed;
+}
+
+// The connected library's facts follow what was dropped; the settings table stays, and so does its
+// flag.
+void ForgetRemovedTables(SharedState& state, const QString& library, bool proxyDropped) {
+  const int row = CacheRowNamed(state, library, Qt::CaseInsensitive);
+  if (row == 0) return;
+  LibraryCacheEntry& entry = state.Library.LibraryCache[static_cast<size_t>(row)];
+  state.Library.QueueTableExists = false;
+  entry[cache::QueueTable] = FlagText(false);
+  if (proxyDropped) {
+    state.Library.ProxyTableExists = false;
+    entry[cache::ProxyTable] = FlagText(false);
+  }
+  if (state.Ui) {
+    state.Ui->SetMenuEnabled(QStringLiteral("MNAmbrellisAddQueryDocuments"), false);
+    state.Ui->SetMenuEnabled(QStringLiteral("MNAmbrellisAddAllDocs"), false);
+  }
+}
+
+void Remove(SharedState& state) {
+  if (!SelectLibrary(state)) return;
+  const QString library = CommandLibraryName(state);
+  if (ShowMessage(state,
+                  QStringLiteral("Continue removing Ambrellis table and trigger in library %1?").arg(library),
+                  BoxIcon::Question, BoxButtons::YesNo) != BoxAnswer::Yes)
+    return;
+  const bool proxyDropped = !state.Library.SecuringTableExists;
+  QString message = QStringLiteral("The %1 table and trigger in library %2 ").arg(kProductName, library);
+  if (RemoveTableAndTrigger(state)) {
+    ForgetRemovedTables(state, library, proxyDropped);
+    message += QStringLiteral(
+        "were successfully removed\r\n\r\nNOTE: YOU MUST REFRESH YOUR FUSION CACHES FOR THESE CHANGES TO "
+        "TAKE EFFECT");
+    if (state.Settings && !library.isEmpty())
+      state.Settings->DeleteSetting(kProductName, QStringLiteral("Setup_Libraries"), library);
+  } else {
+    message +=
+        QStringLiteral("were not removed - Check %1 for any errors.").arg(state.Program.CurrentLogFile);
+  }
+  ShowStatus(state, message);
+  ShowMessage(state, message, BoxIcon::Information);
+}
+
+}  // namespace
+
+bool RemoveTableAndTrigger(SharedState& state) {
+  try {
+    const QString library = CommandLibraryName(state);
+    if (library.isEmpty() || !state.Session.SQLObject) return false;
+    const int engine = state.Library.DatabaseEngine;
+    Status(state, QStringLiteral("Dropping any existing triggers in ") + library);
+    Drop(state, DropTriggerStatement(kProfileTrigger, engine));
+    Drop(state, DropTriggerStatement(kFolderItemTrigger, engine));
+    const bool proxyDropped = !state.Library.SecuringTableExists;
+    if (proxyDropped) DropTable(state, kProxy, library);
+    DropTable(state, kQueue, library);
+    SetStatusCaption(state, QStringLiteral("Finished running procedure"));
+    MonitorHeartbeat(state);
+    return Removed(state, proxyDropped);
+  } catch (const std::exception& e) {
+    LogError(state, 0, QStringLiteral("RemoveTableAndTrigger"), QString::fromLocal8Bit(e.what()));
+  } catch (...) {
+    LogError(state, 0, QStringLiteral("RemoveTableAndTrigger"), QString());
+  }
+  return false;
+}
+
+void MNAmbrellisRemove_Click(SharedState& state) {
+  if (LibraryObjectMissing(state)) return;
+  ShowBusy(state, true);
+  MonitorHeartbeat(state);
+  LibraryCommand command(state, true);
+  command.Run(QStringLiteral("MNAmbrellisRemove_Click"), [&] { Remove(state); });
+  command.Close(EqualsLine());
+}
+
+}  // namespace amb

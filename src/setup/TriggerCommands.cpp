@@ -1,0 +1,126 @@
+#include "setup/TriggerCommands.h"
+
+#include "common/Log.h"
+#include "common/MessageBoxes.h"
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "common/library/LibraryCache.h"
+#include "common/library/LibraryConnection.h"
+#include "common/sql/SqlRewrites.h"
+#include "common/sql/TableProbes.h"
+#include "setup/BuildTriggers.h"
+#include "setup/LibraryCommand.h"
+#include "setup/TriggerTexts.h"
+
+namespace amb {
+
+namespace {
+
+constexpr int kTriggerEnabled = 0;
+constexpr int kTriggerDisabled = 1;
+constexpr int kNoTrigger = -1;
+
+QString TriggerTable(const QString& trigger) {
+  return trigger == kProfileTrigger ? QStringLiteral("PROFILE") : QStringLiteral("FOLDER_ITEM");
+}
+
+QString SwitchStatement(int engine, const QString& trigger, bool enable) {
+  const QString word = enable ? QStringLiteral("ENABLE") : QStringLiteral("DISABLE");
+  if (IsOracleEngine(engine)) return QStringLiteral("ALTER TRIGGER %1 %2").arg(trigger, word);
+  return QStringLiteral("ALTER TABLE [OWNER].%1 %2 TRIGGER %3").arg(TriggerTable(trigger), word, trigger);
+}
+
+// Switches one trigger and gives its status as the probe reads it afterwards.
+int SwitchTrigger(SharedState& state, const QString& trigger, bool enable) {
+  RunAccepted(state, SwitchStatement(state.Library.DatabaseEngine, trigger, enable));
+  return CheckTriggerStatus(state, trigger);
+}
+
+// Field 16 of the library's cache entry, from which connecting the library later takes the toggle
+// entry's caption.
+void RecordProfileTriggerStatus(SharedState& state, const QString& library, int status) {
+  const int row = CacheRowNamed(state, library, Qt::CaseInsensitive);
+  if (row > 0)
+    state.Library.LibraryCache[static_cast<size_t>(row)][cache::TriggerStatus] = FormatWhole(status);
+}
+
+QString FailureText(const SharedState& state, const QString& what) {
+  return QStringLiteral("%1 - Check %2 for any errors.").arg(what, state.Program.CurrentLogFile);
+}
+
+void ReInstall(SharedState& state) {
+  if (!SelectLibrary(state)) return;
+  const QString library = CommandLibraryName(state);
+  if (ShowMessage(state,
+                  QStringLiteral("Continue re-installing Ambrellis trigger in library %1?").arg(library),
+                  BoxIcon::Question, BoxButtons::YesNo) != BoxAnswer::Yes)
+    return;
+  QString message;
+  if (BuildTriggers(state)) {
+    message = QStringLiteral("Ambrellis successfully re-installed the trigger for ") + library;
+    if (ShowMessage(
+            state,
+            message + QStringLiteral(" - do you want me to disable the trigger on the FOLDER_ITEM table?"),
+            BoxIcon::Question, BoxButtons::YesNo) == BoxAnswer::Yes &&
+        SwitchTrigger(state, kFolderItemTrigger, false) != kTriggerDisabled)
+      message = FailureText(
+          state,
+          message + QStringLiteral(", but the trigger on the FOLDER_ITEM table could NOT be disabled"));
+  } else {
+    message = FailureText(
+        state, QStringLiteral("Ambrellis did NOT successfully re-install the trigger for ") + library);
+  }
+  const int profileStatus = CheckTriggerStatus(state, kProfileTrigger);
+  RecordProfileTriggerStatus(state, library, profileStatus);
+  ShowStatus(state, message);
+  ShowMessage(state, message, BoxIcon::Information);
+}
+
+void Toggle(SharedState& state) {
+  if (!SelectLibrary(state)) return;
+  const QString library = CommandLibraryName(state);
+  const int before = CheckTriggerStatus(state, kProfileTrigger);
+  const bool enable = before != kTriggerEnabled;
+  const QString word = enable ? QStringLiteral("enable") : QStringLiteral("disable");
+  if (ShowMessage(state, QStringLiteral("Are you sure you want to %1 the Ambrellis triggers?").arg(word),
+                  BoxIcon::Question, BoxButtons::YesNo) != BoxAnswer::Yes)
+    return;
+  const int wanted = enable ? kTriggerEnabled : kTriggerDisabled;
+  const int profileStatus = SwitchTrigger(state, kProfileTrigger, enable);
+  RecordProfileTriggerStatus(state, library, profileStatus);
+  bool switched = profileStatus == wanted;
+  // A library whose folder-item trigger was never built has only the profile trigger to switch.
+  if (CheckTriggerStatus(state, kFolderItemTrigger) != kNoTrigger)
+    switched = SwitchTrigger(state, kFolderItemTrigger, enable) == wanted && switched;
+  ShowTriggerToggle(state, profileStatus);
+  if (switched) {
+    ShowMessage(state, QStringLiteral("Triggers toggled"), BoxIcon::Information);
+    return;
+  }
+  const QString failure = FailureText(
+      state, QStringLiteral("Error: Unable to %1 the Ambrellis triggers in library %2").arg(word, library));
+  WriteLog(state, failure);
+  ShowMessage(state, failure, BoxIcon::Exclamation);
+}
+
+void RunTriggerCommand(SharedState& state, const QString& source, void (*steps)(SharedState&),
+                       const QString& separator) {
+  if (LibraryObjectMissing(state)) return;
+  ShowBusy(state, true);
+  MonitorHeartbeat(state);
+  LibraryCommand command(state, true);
+  command.Run(source, [&] { steps(state); });
+  command.Close(separator);
+}
+
+}  // namespace
+
+void MNAmbrellisReInstallTriggers_Click(SharedState& state) {
+  RunTriggerCommand(state, QStringLiteral("MNAmbrellisReInstallTriggers_Click"), ReInstall, EqualsLine());
+}
+
+void MNAmbrellisToggleTrigger_Click(SharedState& state) {
+  RunTriggerCommand(state, QStringLiteral("MNAmbrellisToggleTrigger_Click"), Toggle, DashLine());
+}
+
+}  // namespace amb

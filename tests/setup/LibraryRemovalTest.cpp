@@ -1,0 +1,209 @@
+// "Remove a Library", "Remove Rules and Settings" and "Create Folder_Item Indexes".
+#include "CommandFixture.h"
+#include "common/SettingsStore.h"
+#include "common/library/LibraryCache.h"
+#include "common/sql/TableProbes.h"
+#include "setup/FolderItemIndexes.h"
+#include "setup/LibraryRemoval.h"
+#include "setup/RulesRemoval.h"
+#include "setup/TriggerTexts.h"
+
+using namespace amb;
+using namespace amb::test;
+
+namespace {
+
+const QString kOther = QStringLiteral("OTHERLIB");
+
+class LibraryRemoval : public CommandFixture, public ::testing::WithParamInterface<EngineCase> {
+ protected:
+  void SetUp() override {
+    StartLibraries({{kMain, GetParam().Db}}, GetParam().VendorCode);
+    Install(kMain);
+    settings.SaveSetting(kProductName, QStringLiteral("Setup_Libraries"), kMain, QStringLiteral("-1"));
+    Exec(kMain, QStringLiteral(
+                    "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL) VALUES "
+                    "('AMBRELLIS', 'RULE_VALUES', 'RULE_NAME', 'Clients')"));
+    Exec(kMain, QStringLiteral(
+                    "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL) VALUES "
+                    "('TRELMONITOR', 'LOGIN', 'USER', 'monitor')"));
+  }
+  QString Dictionary(const QString& table) {
+    return Scalar(
+        kMain,
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM DOCSADM.DOCSTABLE WHERE TABLE_NAME = '%1') + "
+                       "(SELECT COUNT(*) FROM DOCSADM.DOCSCOLUMN WHERE TBNAME = '%1') FROM DOCSADM.APPS "
+                       "WHERE SYSTEM_ID = 1")
+            .arg(table));
+  }
+  void Remove() {
+    dialogs.Expect(BoxAnswer::Yes);
+    dialogs.Expect(BoxAnswer::Ok);
+    MNAmbrellisRemove_Click(state);
+  }
+};
+
+TEST_P(LibraryRemoval, TriggersAndQueueGoRulesStayAndProfilesStillSave) {
+  Remove();
+  ASSERT_EQ(dialogs.boxes.size(), 2u);
+  EXPECT_EQ(dialogs.boxes[0].text,
+            QStringLiteral("Continue removing Ambrellis table and trigger in library MAINLIB?"));
+  EXPECT_EQ(dialogs.boxes[1].text,
+            QStringLiteral(
+                "The Ambrellis Ruruvidodav For OpenText eDOCS table and trigger in library MAINLIB were "
+                "successfully removed\r\n\r\nNOTE: YOU MUST REFRESH YOUR FUSION CACHES FOR THESE CHANGES TO "
+                "TAKE EFFECT"));
+  EXPECT_EQ(CheckTriggerStatus(state, kProfileTrigger), -1);
+  EXPECT_EQ(CheckTriggerStatus(state, kFolderItemTrigger), -1);
+  EXPECT_FALSE(CheckForTable(state, QStringLiteral("NEEDS_FOLDERING")));
+  EXPECT_FALSE(CheckForTable(state, QStringLiteral("TREL_PROXY")));
+  EXPECT_EQ(Dictionary(QStringLiteral("NEEDS_FOLDERING")), QStringLiteral("0"));
+  EXPECT_EQ(Dictionary(QStringLiteral("TREL_PROXY")), QStringLiteral("0"));
+  EXPECT_NE(Dictionary(QStringLiteral("TREL_SUBSCRIPTION")), QStringLiteral("0"));
+  EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS")), QStringLiteral("2"));
+
+  // The queue is known to be gone; the settings table, which stays, is still known.
+  EXPECT_FALSE(state.Library.QueueTableExists);
+  EXPECT_TRUE(state.Library.SettingsTableExists);
+  EXPECT_EQ((*CacheEntryNamed(state, kMain))[cache::QueueTable], QStringLiteral("0"));
+  EXPECT_EQ((*CacheEntryNamed(state, kMain))[cache::SettingsTable], QStringLiteral("-1"));
+  EXPECT_FALSE(ui.menuEnabled.value(QStringLiteral("MNAmbrellisAddAllDocs"), true));
+  EXPECT_FALSE(ui.menuEnabled.value(QStringLiteral("MNAmbrellisAddQueryDocuments"), true));
+  EXPECT_EQ(
+      settings.GetSetting(kProductName, QStringLiteral("Setup_Libraries"), kMain, QStringLiteral("none")),
+      QStringLiteral("none"));
+  EXPECT_EQ(ui.status, QStringLiteral("Ready"));
+
+  // No trigger is left to fail a user's save.
+  NewDocument(QStringLiteral("After the removal"));
+}
+
+TEST_P(LibraryRemoval, ADropTheDatabaseRefusesIsReportedAndNothingIsForgotten) {
+  Hooks().FailStatement(QStringLiteral("drop table.*NEEDS_FOLDERING"), 1001, QStringLiteral("refused"));
+  Remove();
+  EXPECT_TRUE(dialogs.boxes[1].text.startsWith(
+      QStringLiteral("The Ambrellis Ruruvidodav For OpenText eDOCS table and trigger in library MAINLIB were "
+                     "not removed - Check ")));
+  EXPECT_TRUE(state.Library.QueueTableExists);
+  EXPECT_NE(Dictionary(QStringLiteral("NEEDS_FOLDERING")), QStringLiteral("0"));
+  EXPECT_EQ(settings.GetSetting(kProductName, QStringLiteral("Setup_Libraries"), kMain),
+            QStringLiteral("-1"));
+}
+
+TEST_P(LibraryRemoval, TheProxyTableStaysBesideASecuringTable) {
+  Exec(kMain, QStringLiteral("CREATE TABLE DOCSADM.NEEDS_SECURING (SID INTEGER)"));
+  state.Library.SecuringTableExists = true;
+  Remove();
+  EXPECT_TRUE(CheckForTable(state, QStringLiteral("TREL_PROXY")));
+  EXPECT_NE(Dictionary(QStringLiteral("TREL_PROXY")), QStringLiteral("0"));
+  EXPECT_FALSE(Logged(QStringLiteral("Dropping existing table TREL_PROXY in MAINLIB")));
+  // A second removal finds nothing left to drop and says so as a success.
+  dialogs.boxes.clear();
+  Remove();
+  EXPECT_TRUE(dialogs.boxes[1].text.contains(QStringLiteral("were successfully removed")));
+}
+
+TEST_P(LibraryRemoval, RulesAndSettingsGoAndTheProgramCloses) {
+  int unloads = 0;
+  bool treeCleared = false;
+  RulesRemovalWindow window{[&] { treeCleared = true; },
+                            [&] {
+                              ++unloads;
+                              return false;
+                            }};
+  dialogs.Expect(BoxAnswer::Yes);
+  dialogs.Expect(BoxAnswer::Ok);
+  MNAmbrellisRemoveRules_Click(state, window);
+  ASSERT_EQ(dialogs.boxes.size(), 2u);
+  EXPECT_EQ(dialogs.boxes[1].text,
+            QStringLiteral(
+                "The Ambrellis Ruruvidodav For OpenText eDOCS rules and settings in library MAINLIB were "
+                "successfully removed.\r\n\r\nI WILL NOW CLOSE THE PROGRAM."));
+  EXPECT_TRUE(treeCleared);
+  EXPECT_EQ(unloads, 1);
+  EXPECT_EQ(Rows(QStringLiteral("SELECT MASTER_KEY FROM DOCSADM.TREL_SETTINGS")), (Table{{"TRELMONITOR"}}));
+  EXPECT_TRUE(CheckForTable(state, QStringLiteral("NEEDS_FOLDERING")));
+
+  // A close the main window refuses (a run was asked to stop): the program goes on and says so again.
+  window.Unload = [] { return true; };
+  dialogs.Expect(BoxAnswer::Yes);
+  dialogs.Expect(BoxAnswer::Ok);
+  dialogs.Expect(BoxAnswer::Ok);
+  MNAmbrellisRemoveRules_Click(state, window);
+  EXPECT_EQ(dialogs.boxes.size(), 5u);
+  EXPECT_EQ(ui.status, QStringLiteral("Ready"));
+
+  // A delete the database refuses is not reported as done, and the program stays.
+  Exec(kMain, QStringLiteral("DROP TABLE DOCSADM.TREL_SETTINGS"));
+  unloads = 0;
+  window.Unload = [&] { return ++unloads == 0; };
+  dialogs.Expect(BoxAnswer::Yes);
+  dialogs.Expect(BoxAnswer::Ok);
+  MNAmbrellisRemoveRules_Click(state, window);
+  EXPECT_TRUE(dialogs.boxes.back().text.contains(QStringLiteral("were not removed")));
+  EXPECT_EQ(unloads, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LibraryRemoval,
+                         ::testing::Values(EngineCase{"SqlServer", Engine::SqlServer, 1},
+                                           EngineCase{"Sybase", Engine::SqlServer, 6},
+                                           EngineCase{"Oracle", Engine::Oracle, 2}),
+                         EngineCaseName);
+
+class FolderItemIndexes : public CommandFixture {
+ protected:
+  QStringList Indexes(const QString& lib) {
+    QStringList names;
+    for (const auto& row :
+         Rows(QStringLiteral("SELECT name FROM DOCSADM.sqlite_master WHERE type = 'index' AND name "
+                             "LIKE 'FOLDER_ITEM_TREL0%' ORDER BY name"),
+              lib))
+      names << row[0];
+    return names;
+  }
+};
+
+TEST_F(FolderItemIndexes, BothIndexesAreMadeAgainEachTime) {
+  StartLibraries({{kMain, Engine::SqlServer}});
+  for (int run = 0; run < 2; ++run) {
+    dialogs.Expect(BoxAnswer::Ok);
+    MNAmbrellisCreateIndexes_Click(state);
+    EXPECT_EQ(dialogs.boxes.back().text,
+              QStringLiteral("Finished processing indexes - check log file for details"));
+    EXPECT_EQ(Indexes(kMain),
+              (QStringList{QStringLiteral("FOLDER_ITEM_TREL01"), QStringLiteral("FOLDER_ITEM_TREL02")}));
+  }
+  EXPECT_EQ(ui.status, QStringLiteral("Ready"));
+}
+
+TEST_F(FolderItemIndexes, RefusedOnOracleBeforeOrAfterTheChoice) {
+  StartLibraries({{kMain, Engine::SqlServer}, {kOther, Engine::Oracle}});
+  const QString oracle =
+      QStringLiteral("This function is not available for an Oracle database - cannot continue");
+  Choose(kOther);
+  dialogs.Expect(BoxAnswer::Ok);
+  MNAmbrellisCreateIndexes_Click(state);
+  EXPECT_EQ(dialogs.boxes.back().text, oracle);
+  EXPECT_EQ(state.Session.LibraryObject->Name(), kMain);
+
+  ASSERT_TRUE(ConnectLibrary(state, kOther));
+  dialogs.Expect(BoxAnswer::Ok);
+  MNAmbrellisCreateIndexes_Click(state);
+  EXPECT_EQ(dialogs.boxes.back().text, oracle);
+  ASSERT_TRUE(ConnectLibrary(state, kMain));
+}
+
+TEST_F(FolderItemIndexes, RefusedWithoutBothFolderRights) {
+  StartLibraries({{kMain, Engine::SqlServer}}, 0, [](dmsim::SessionConfig& config) {
+    for (auto& property : config.Libraries[0].UserProperties)
+      if (property.first == QLatin1String("User.CreateFolder")) property.second = QStringLiteral("False");
+  });
+  Choose(kMain);
+  dialogs.Expect(BoxAnswer::Ok);
+  MNAmbrellisCreateIndexes_Click(state);
+  EXPECT_EQ(dialogs.boxes.back().text,
+            QStringLiteral("Error: DMADMIN does not have rights to manage folders in library MAINLIB"));
+  EXPECT_TRUE(Indexes(kMain).isEmpty());
+}
+
+}  // namespace

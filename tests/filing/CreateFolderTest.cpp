@@ -10,10 +10,10 @@
 namespace amb::test {
 namespace {
 
-class CreateFolderTest : public FolderFixture {
+class CreateFolderTest : public FolderFixture, public ::testing::WithParamInterface<Engine> {
  protected:
   void SetUp() override {
-    StartLibraries(Engine::SqlServer);
+    StartLibraries(GetParam());
     state.Rules.RulesArray[1][RuleCreatePublicFolders] = QStringLiteral("1");
     AddDocument(kMainLib, 200, QStringLiteral("Memo"));
     Exec(kMainLib,
@@ -47,7 +47,7 @@ class CreateFolderTest : public FolderFixture {
   }
 };
 
-TEST_F(CreateFolderTest, ChainOfAPublicTopAndTwoPrivateLevels) {
+TEST_P(CreateFolderTest, ChainOfAPublicTopAndTwoPrivateLevels) {
   const int top = Create(QStringLiteral("  Acme   Corp "), 0);
   ASSERT_NE(top, 0);
   Exec(kMainLib,
@@ -85,6 +85,9 @@ TEST_F(CreateFolderTest, ChainOfAPublicTopAndTwoPrivateLevels) {
   EXPECT_EQ(Chain(kMainLib, middle), QStringList{QStringLiteral("2026")});
   EXPECT_EQ(state.Run.AddedFoldersCount, 3);
   EXPECT_EQ(ConnectedLibraryName(), kMainLib);
+  // The platform's records of making and filing the last level are gone.
+  EXPECT_EQ(
+      Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER = %1").arg(bottom)), 0);
 
   // Asked again, the existing folder is the answer, and nothing is made or counted.
   const int folders = Folders();
@@ -99,7 +102,7 @@ TEST_F(CreateFolderTest, ChainOfAPublicTopAndTwoPrivateLevels) {
                                                QStringLiteral("Contracts 2")}));
 }
 
-TEST_F(CreateFolderTest, AFolderMadeMeanwhileElsewhereWins) {
+TEST_P(CreateFolderTest, AFolderMadeMeanwhileElsewhereWins) {
   const int top = Create(QStringLiteral("Acme"), 0);
   ASSERT_NE(top, 0);
   // Another workstation files its "Reports" under the parent after this one has looked.
@@ -123,7 +126,7 @@ TEST_F(CreateFolderTest, AFolderMadeMeanwhileElsewhereWins) {
   EXPECT_EQ(state.Run.AddedFoldersCount, 1);
 }
 
-TEST_F(CreateFolderTest, FailuresLeaveNothingHalfMade) {
+TEST_P(CreateFolderTest, FailuresLeaveNothingHalfMade) {
   const int top = Create(QStringLiteral("Acme"), 0);
   ASSERT_NE(top, 0);
   const struct {
@@ -156,13 +159,14 @@ TEST_F(CreateFolderTest, FailuresLeaveNothingHalfMade) {
     EXPECT_FALSE(LogLines().filter(c.Line).isEmpty()) << LogText().toStdString();
     EXPECT_EQ(Folders(), folders);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE")), profiles);
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1").arg(top)), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1").arg(top)),
+              0);
     EXPECT_EQ(ConnectedLibraryName(), kDocLib);
   }
   EXPECT_EQ(state.Run.AddedFoldersCount, 1);
 }
 
-TEST_F(CreateFolderTest, RefusalsCreateNothing) {
+TEST_P(CreateFolderTest, RefusalsCreateNothing) {
   const int top = Create(QStringLiteral("Acme"), 0);
   ASSERT_NE(top, 0);
   const struct {
@@ -189,6 +193,12 @@ TEST_F(CreateFolderTest, RefusalsCreateNothing) {
     EXPECT_EQ(ConnectedLibraryName(), kMainLib);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, CreateFolderTest, ::testing::Values(Engine::SqlServer, Engine::Oracle),
+                         [](const auto& info) {
+                           return info.param == Engine::Oracle ? std::string("Oracle")
+                                                               : std::string("SqlServer");
+                         });
 
 }  // namespace
 }  // namespace amb::test

@@ -28,10 +28,6 @@ namespace {
 // How a stage ends: on to the next stage, to the common exit, or to the views' refresh first.
 enum class Step { Next, Exit, RefreshExit };
 
-QString Quoted(const QString& name) {
-  return u'"' + name + u'"';
-}
-
 // A date as the item's profile holds it, written back later as "YYYY-MM-DD HH:MM:SS"; empty when
 // the value is not a date.
 QString ItemDateText(const QString& value) {
@@ -361,7 +357,7 @@ class ItemFiling {
                 .arg(profile_->Number())
                 .arg(ProfileLibrary())
                 .arg(folder->Number())
-                .arg(Quoted(folder->Name()), FolderLibraryName(folder)));
+                .arg(InQuotes(folder->Name()), FolderLibraryName(folder)));
         folder->RemoveDocument(profile_);
       });
     }
@@ -386,7 +382,7 @@ class ItemFiling {
       if (!IsSet(folder)) continue;
       const QString where = QStringLiteral("#%1 %2 in folder library %3")
                                 .arg(folder->Number())
-                                .arg(Quoted(folder->Name()), FolderLibraryName(folder));
+                                .arg(InQuotes(folder->Name()), FolderLibraryName(folder));
       if (IsReceivingFolder(folder)) {
         WriteLog(state_,
                  QStringLiteral("Folder item #%1 already exists in folder %2").arg(docnumber_).arg(where));
@@ -461,7 +457,7 @@ class ItemFiling {
   QString ReceivingFolderText() const {
     return QStringLiteral("folder #%1 %2 in library %3")
         .arg(folder_->Number())
-        .arg(Quoted(folder_->Name()), FolderLibraryName(folder_));
+        .arg(InQuotes(folder_->Name()), FolderLibraryName(folder_));
   }
 
   bool AddSubFolder(const dm::DmLibraryPtr& library) {
@@ -473,7 +469,7 @@ class ItemFiling {
     if (!IsSet(sub)) return false;
     ShowStatus(state_, QStringLiteral("Adding subfolder #%1 %2 in library %3 to %4")
                            .arg(sub->Number())
-                           .arg(Quoted(sub->Name()), FolderLibraryName(sub), ReceivingFolderText()));
+                           .arg(InQuotes(sub->Name()), FolderLibraryName(sub), ReceivingFolderText()));
     const bool added = folder_->AddSubFolder(sub);
     WriteLog(state_, DashLine());
     return added;
@@ -494,7 +490,7 @@ class ItemFiling {
     const dm::DmLibraryPtr itemLibrary = item->Library();
     ShowStatus(state_, QStringLiteral("Adding folder item #%1 %2 in library %3 to %4")
                            .arg(item->Number())
-                           .arg(Quoted(item->Name()), itemLibrary ? itemLibrary->Name() : QString(),
+                           .arg(InQuotes(item->Name()), itemLibrary ? itemLibrary->Name() : QString(),
                                 ReceivingFolderText()));
     const bool added = folder_->AddDocument(item);
     WriteLog(state_, DashLine());
@@ -519,7 +515,7 @@ class ItemFiling {
     const QString line = QStringLiteral("Unable to add item #%1 to folder #%2 %3")
                              .arg(docnumber_)
                              .arg(parent_)
-                             .arg(Quoted(folder_->Name()));
+                             .arg(InQuotes(folder_->Name()));
     WriteLog(state_, error.IsError()
                          ? QStringLiteral("Error: #%1  (%2) ").arg(error.Number).arg(error.Text) + line
                          : QStringLiteral("Error: ") + line);
@@ -529,7 +525,7 @@ class ItemFiling {
   Step SaveFolder() {
     ShowStatus(state_, QStringLiteral("Saving profile object #%1 for folder %2 in library %3")
                            .arg(folder_->Number())
-                           .arg(Quoted(folder_->Name()), FolderLibraryName(folder_)));
+                           .arg(InQuotes(folder_->Name()), FolderLibraryName(folder_)));
     const bool saved = folder_->Save(static_cast<qint16>(state_.Run.SaveFlags));
     WriteLog(state_, DashLine());
     if (!saved) {

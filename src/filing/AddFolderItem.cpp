@@ -1,0 +1,576 @@
+#include "filing/AddFolderItem.h"
+
+#include <QDateTime>
+#include <exception>
+
+#include "common/Log.h"
+#include "common/SharedState.h"
+#include "common/Skippable.h"
+#include "common/TextSemantics.h"
+#include "common/library/LibraryConnection.h"
+#include "common/library/SessionGuard.h"
+#include "common/sql/SqlLiterals.h"
+#include "common/sql/SqlRunner.h"
+#include "filing/FilingSteps.h"
+#include "filing/FolderAdd.h"
+#include "filing/FolderSort.h"
+#include "filing/ItemRights.h"
+#include "filing/LibraryObjectCheck.h"
+#include "filing/MoveMarker.h"
+#include "filing/SyncData.h"
+#include "platform/dm/DmSqlObject.h"
+#include "security/AddSecurity.h"
+#include "security/InheritSecurity.h"
+
+namespace amb {
+
+namespace {
+
+// How a stage ends: on to the next stage, to the common exit, or to the views' refresh first.
+enum class Step { Next, Exit, RefreshExit };
+
+// A date as the item's profile holds it, written back later as "YYYY-MM-DD HH:MM:SS"; empty when
+// the value is not a date.
+QString ItemDateText(const QString& value) {
+  QString text = Trim(value);
+  text.replace(u'T', u' ');
+  for (const char* format : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd"}) {
+    const QDateTime moment =
+        QDateTime::fromString(text.left(static_cast<int>(qstrlen(format))), QLatin1String(format));
+    if (moment.isValid()) return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  }
+  return {};
+}
+
+class ItemFiling {
+ public:
+  ItemFiling(SharedState& state, int docnumber, int parent, const QString& docType, int rule,
+             const QString& folderLibrary, const QString& documentLibrary)
+      : state_(state),
+        docnumber_(docnumber),
+        parent_(parent),
+        docType_(docType),
+        rule_(rule),
+        folderLibrary_(folderLibrary),
+        documentLibrary_(documentLibrary) {}
+
+  bool Run() {
+    entryLibrary_ = ConnectedLibraryName(state_);
+    Step step = Step::Next;
+    try {
+      step = Stages();
+    } catch (const std::exception& e) {
+      LogError(state_, 0, QStringLiteral("AddFolderItem"), QString::fromUtf8(e.what()));
+      result_ = false;
+      step = Step::Exit;
+    }
+    if (step == Step::RefreshExit) RefreshClientViews(state_);
+    CommonExit();
+    return result_;
+  }
+
+ private:
+  bool SameLibraries() const { return folderLibrary_ == documentLibrary_; }
+  QString Connected() const { return ConnectedLibraryName(state_); }
+  QString UserId() const {
+    return state_.Session.LibraryObject ? state_.Session.LibraryObject->UserId() : QString();
+  }
+  void Dashed(const QString& text) { LogWithDash(state_, text); }
+  void Shown(const QString& text) {
+    ShowStatus(state_, text);
+    WriteLog(state_, DashLine());
+  }
+
+  Step Stages() {
+    for (auto stage :
+         {&ItemFiling::ConnectFolderLibrary, &ItemFiling::CheckFolderRights,
+          &ItemFiling::CheckReceivingFolder, &ItemFiling::CheckRightsOnReceivingFolder,
+          &ItemFiling::AlreadyFiledSeenFromFolderLibrary, &ItemFiling::ConnectDocumentLibrary,
+          &ItemFiling::CheckItemStatus, &ItemFiling::AlreadyFiledSeenFromDocumentLibrary,
+          &ItemFiling::CheckRemoteSave, &ItemFiling::OpenItemProfile, &ItemFiling::AlreadyInParentFolders,
+          &ItemFiling::CheckItemRights, &ItemFiling::AddToReceivingFolder, &ItemFiling::FollowUp,
+          &ItemFiling::RecordInFolderLibrary}) {
+      const Step step = (this->*stage)();
+      if (step != Step::Next) return step;
+    }
+    RecordInDocumentLibrary();
+    return Step::RefreshExit;
+  }
+
+  Step ConnectFolderLibrary() {
+    if (ConnectLibrary(state_, folderLibrary_)) return Step::Next;
+    WriteLog(state_, QStringLiteral("Error: Unable to connect to library ") + folderLibrary_);
+    return Step::Exit;
+  }
+
+  Step CheckFolderRights() {
+    const dm::DmLibraryPtr& library = state_.Session.LibraryObject;
+    if (UserPropertyHeld(library, QStringLiteral("User.ManageRootFolders")) &&
+        UserPropertyHeld(library, QStringLiteral("User.CreateFolder")))
+      return Step::Next;
+    Dashed(QStringLiteral("Error: %1 does not have rights to manage folders in library %2")
+               .arg(UserId(), Connected()));
+    return Step::Exit;
+  }
+
+  // The receiving folder must be a folder profile with its FOLDER row. A profile with a FOLDER row
+  // but another application is given the folder application; any other profile is left as it is.
+  Step CheckReceivingFolder() {
+    Shown(QStringLiteral("Making sure parent folder #%1 exists as a folder in library %2")
+              .arg(parent_)
+              .arg(Connected()));
+    const QString folderApp =
+        QStringLiteral("(SELECT SYSTEM_ID FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER')");
+    double count = RunForNumber(
+        state_,
+        QStringLiteral("SELECT COUNT(*) FROM [OWNER].PROFILE WHERE DOCNUMBER = %1 AND APPLICATION = %2")
+            .arg(parent_)
+            .arg(folderApp));
+    const bool folderRow =
+        RunForNumber(
+            state_,
+            QStringLiteral("SELECT COUNT(*) FROM [OWNER].FOLDER WHERE DOCNUMBER = %1").arg(parent_)) != 0;
+    if (count == 0 && folderRow) {
+      const QString application = Trim(
+          RunForValue(state_, QStringLiteral("SELECT APPLICATION FROM [OWNER].APPS WHERE SYSTEM_ID = (SELECT "
+                                             "APPLICATION FROM [OWNER].PROFILE WHERE DOCNUMBER = %1)")
+                                  .arg(parent_)));
+      if (application.toUpper() == QLatin1String("FOLDER")) {
+        count = 1;
+      } else {
+        count = 0;
+        if (RunSQL(state_, QStringLiteral("UPDATE [OWNER].PROFILE SET APPLICATION = %1 WHERE DOCNUMBER = %2")
+                               .arg(folderApp)
+                               .arg(parent_)) &&
+            state_.Session.SQLObject)
+          count = state_.Session.SQLObject->RowsAffected();
+        ReleaseSqlResults(state_);
+      }
+    }
+    if (count == 0) {
+      Dashed(QStringLiteral("Error: Parent folder #%1 does not exist, or is not a folder, in library %2")
+                 .arg(parent_)
+                 .arg(Connected()));
+      return Step::Exit;
+    }
+    if (folderRow) return Step::Next;
+    Dashed(QStringLiteral("Error: Parent folder #%1 is not a folder in library %2")
+               .arg(parent_)
+               .arg(Connected()));
+    return Step::Exit;
+  }
+
+  Step CheckRightsOnReceivingFolder() {
+    const QString user = FixSQLText(UserId());
+    const QString person =
+        QStringLiteral("(SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = '%1')").arg(user);
+    const double trusteeRows = RunForNumber(
+        state_, QStringLiteral(
+                    "SELECT COUNT(*) FROM [OWNER].SECURITY WHERE ACCESSRIGHTS BETWEEN 45 AND 255 AND THING = "
+                    "(SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = %1) AND (PERSONORGROUP = %2 OR "
+                    "PERSONORGROUP IN (SELECT GROUPS_SYSTEM_ID FROM [OWNER].PEOPLEGROUPS WHERE "
+                    "PEOPLE_SYSTEM_ID = %2))")
+                    .arg(parent_)
+                    .arg(person));
+    if (trusteeRows != 0) return Step::Next;
+    const QString group =
+        state_.Session.LibraryObject ? state_.Session.LibraryObject->PrimaryGroup() : QString();
+    const double universal =
+        RunForNumber(state_, QStringLiteral("SELECT UNIV_ACCESS FROM [OWNER].GROUPS WHERE GROUP_ID = '%1'")
+                                 .arg(FixSQLText(group)));
+    if (universal > 127) return Step::Next;
+    Dashed(QStringLiteral("Error: %1 does not have adequate rights to Parent folder #%2 in library %3")
+               .arg(UserId())
+               .arg(parent_)
+               .arg(Connected()));
+    return Step::Exit;
+  }
+
+  double CountLinks() {
+    return RunForNumber(
+        state_, QStringLiteral("SELECT COUNT(*) FROM [OWNER].FOLDER_ITEM WHERE DOCNUMBER = %1 AND PARENT "
+                               "= %2 AND LIBRARY = %3 AND PARENT_LIBRARY = %4")
+                    .arg(docnumber_)
+                    .arg(parent_)
+                    .arg(RemoteLibraryIdSql(documentLibrary_), RemoteLibraryIdSql(folderLibrary_)));
+  }
+
+  Step AlreadyFiledSeenFromFolderLibrary() {
+    Shown(QStringLiteral(
+              "Checking Folder_Item table in library %1 to determine whether item #%2 in library %3 exists "
+              "in folder #%4 in library %1")
+              .arg(Connected())
+              .arg(docnumber_)
+              .arg(documentLibrary_)
+              .arg(parent_));
+    if (CountLinks() < 1) return Step::Next;
+    AlreadyThere(QStringLiteral("Folder item #%1 in library %2 already exists in folder #%3 in library %4")
+                     .arg(docnumber_)
+                     .arg(documentLibrary_)
+                     .arg(parent_)
+                     .arg(Connected()));
+    return Step::Exit;
+  }
+
+  // The item is in the folder already: nothing is added. The move mark and the folder's last update
+  // are set as after an add, and a document gets the rule's security again, since an earlier
+  // attempt may have linked it and failed before its security was applied.
+  void AlreadyThere(const QString& line) {
+    Dashed(line);
+    state_.Pipeline.ResultText = QStringLiteral("Finished");
+    result_ = true;
+    if (rule_ > 0)
+      SetHasProps(state_, docnumber_, parent_, documentLibrary_, folderLibrary_, rule_, docType_);
+    if (Connected() == folderLibrary_) SetLastUpdate();
+    if (docType_ == QLatin1String("P")) ApplyRuleSecurity();
+  }
+
+  void SetLastUpdate() {
+    if (!state_.Library.FolderLastUpdate) return;
+    Dashed(QStringLiteral("Setting LAST_UPDATE for folder #%1 in library %2").arg(parent_).arg(Connected()));
+    RunAndRelease(state_,
+                  QStringLiteral("UPDATE [OWNER].FOLDER SET LAST_UPDATE = GETUTCDATE() WHERE DOCNUMBER = %1")
+                      .arg(parent_));
+  }
+
+  Step ConnectDocumentLibrary() {
+    if (ConnectLibrary(state_, documentLibrary_)) return Step::Next;
+    WriteLog(state_, QStringLiteral("Error: Unable to connect to library ") + documentLibrary_);
+    return Step::Exit;
+  }
+
+  Step CheckItemStatus() {
+    RunSQL(state_, QStringLiteral("SELECT STATUS FROM [OWNER].PROFILE WHERE DOCNUMBER = %1").arg(docnumber_));
+    const int rows = state_.Session.SQLObject ? state_.Session.SQLObject->RowCount() : 0;
+    const int status = ValAsInt(SqlValue(state_));
+    ReleaseSqlResults(state_);
+    if (rows == 0) {
+      WriteLog(
+          state_,
+          QStringLiteral("Error: Document #%1 does not appear to exist in the Profile table in library %2 - "
+                         "cannot continue AddFolderItem")
+              .arg(docnumber_)
+              .arg(Connected()));
+      return Step::Exit;
+    }
+    state_.Run.CurrentDocStatus = status;
+    if (status == 0) return Step::Next;
+    WriteLog(state_,
+             QStringLiteral("Child item #%1 Status is %2 in library %3 - cannot continue AddFolderItem")
+                 .arg(docnumber_)
+                 .arg(status)
+                 .arg(Connected()));
+    if (docType_ == QLatin1String("P")) state_.Run.FilingDeferred = true;
+    return Step::Exit;
+  }
+
+  Step AlreadyFiledSeenFromDocumentLibrary() {
+    if (SameLibraries()) return Step::Next;
+    Shown(QStringLiteral(
+              "Checking Folder_Item table in library %1 to determine whether item #%2 in library %1 exists "
+              "in folder #%3 in library %4")
+              .arg(Connected())
+              .arg(docnumber_)
+              .arg(parent_)
+              .arg(folderLibrary_));
+    if (CountLinks() < 1) return Step::Next;
+    AlreadyThere(QStringLiteral("Folder_Item #%1 in library %2 already exists in folder #%3 in library %4")
+                     .arg(docnumber_)
+                     .arg(Connected())
+                     .arg(parent_)
+                     .arg(folderLibrary_));
+    return Step::Exit;
+  }
+
+  Step CheckRemoteSave() {
+    if (SameLibraries() ||
+        UserPropertyHeld(state_.Session.LibraryObject, QStringLiteral("User.SaveToRemoteLibrary")))
+      return Step::Next;
+    Dashed(QStringLiteral(
+               "Error: %1 does not have rights to save folders to the (remote) Library %2 from library %3")
+               .arg(UserId(), folderLibrary_, Connected()));
+    return Step::Exit;
+  }
+
+  Step OpenItemProfile() {
+    RunSQL(state_,
+           QStringLiteral("SELECT LAST_EDIT_DATE, LAST_ACCESS_DATE FROM [OWNER].PROFILE WHERE DOCNUMBER = %1")
+               .arg(docnumber_));
+    lastEditDate_ = ItemDateText(SqlValue(state_, 1));
+    lastAccessDate_ = ItemDateText(SqlValue(state_, 2));
+    ReleaseSqlResults(state_);
+
+    CDoc(state_, documentLibrary_);
+    WriteLog(state_, QStringLiteral("Opening profile object #%1 for AddFolderItem in library %2")
+                         .arg(docnumber_)
+                         .arg(Connected()));
+    profile_ = state_.Session.LibraryObject->OpenProfile(docnumber_);
+    WriteLog(state_, DashLine());
+    if (!OpenedForFiling(state_, IsSet(profile_), IsSet(profile_) ? profile_->Number() : 0,
+                         QStringLiteral("child Profile object"), docnumber_))
+      return Step::RefreshExit;
+    Dashed(QStringLiteral("Profile object #%1 opened in library %2")
+               .arg(profile_->Number())
+               .arg(ProfileLibrary()));
+    timerStart_ = state_.Now();
+    if (docType_ == QLatin1String("F")) LeaveOtherParents();
+    return Step::Next;
+  }
+
+  QString ProfileLibrary() const {
+    const dm::DmLibraryPtr library = IsSet(profile_) ? profile_->Library() : nullptr;
+    return library ? library->Name() : QString();
+  }
+
+  static QString FolderLibraryName(const dm::DmFolderPtr& folder) {
+    const dm::DmLibraryPtr library = folder ? folder->Library() : nullptr;
+    return library ? library->Name() : QString();
+  }
+
+  bool IsReceivingFolder(const dm::DmFolderPtr& folder) const {
+    return folder->Number() == parent_ && FolderLibraryName(folder).toUpper() == folderLibrary_.toUpper();
+  }
+
+  // A sub-folder sits in one folder only: it leaves every other folder it is in.
+  void LeaveOtherParents() {
+    const dm::DmFolderListPtr parents = profile_->ParentFolders();
+    const int count = parents ? parents->Count() : 0;
+    if (count == 0) return;
+    for (int i = count; i >= 1; --i) {
+      Skippable([&] {
+        const dm::DmFolderListPtr list = profile_->ParentFolders();
+        const dm::DmFolderPtr folder = list ? list->Item(i) : nullptr;
+        if (!IsSet(folder) || folder->Number() == 0 || IsReceivingFolder(folder)) return;
+        WriteLog(
+            state_,
+            QStringLiteral("Note: Removing folder #%1 in library %2 from parent folder #%3 %4 in library %5")
+                .arg(profile_->Number())
+                .arg(ProfileLibrary())
+                .arg(folder->Number())
+                .arg(InQuotes(folder->Name()), FolderLibraryName(folder)));
+        folder->RemoveDocument(profile_);
+      });
+    }
+    if (const dm::DmFolderListPtr list = profile_->ParentFolders()) list->EndRemoval();
+    WriteLog(state_, DashLine());
+  }
+
+  Step AlreadyInParentFolders() {
+    const dm::DmFolderListPtr parents = profile_->ParentFolders();
+    const int count = parents ? parents->Count() : 0;
+    if (count == 0) return Step::Next;
+    Shown(QStringLiteral(
+              "Checking %1 parent folder(s) to determine whether item #%2 in library %3 already exists in "
+              "folder #%4 in library %5")
+              .arg(count)
+              .arg(profile_->Number())
+              .arg(ProfileLibrary())
+              .arg(parent_)
+              .arg(folderLibrary_));
+    for (int i = count; i >= 1; --i) {
+      const dm::DmFolderPtr folder = parents->Item(i);
+      if (!IsSet(folder)) continue;
+      const QString where = QStringLiteral("#%1 %2 in folder library %3")
+                                .arg(folder->Number())
+                                .arg(InQuotes(folder->Name()), FolderLibraryName(folder));
+      if (IsReceivingFolder(folder)) {
+        WriteLog(state_,
+                 QStringLiteral("Folder item #%1 already exists in folder %2").arg(docnumber_).arg(where));
+        state_.Pipeline.ResultText = QStringLiteral("Finished");
+        result_ = true;
+        if (docType_ == QLatin1String("P")) ApplyRuleSecurity();
+        return Step::RefreshExit;
+      }
+      if (docType_ == QLatin1String("F"))
+        WriteLog(state_, QStringLiteral("Note: Folder #%1 already exists in parent folder %2]")
+                             .arg(profile_->Number())
+                             .arg(where));
+    }
+    WriteLog(state_, DashLine());
+    return Step::Next;
+  }
+
+  void TimeSoFar() {
+    if (!timerStart_.isValid()) return;
+    const double seconds = SecondsSince(state_, timerStart_);
+    if (seconds <= 1) return;
+    WriteLog(state_, QStringLiteral(
+                         "Note: The initial parent folder processing time for document #%1 was %2 second(s).")
+                         .arg(docnumber_)
+                         .arg(FormatWhole(seconds)));
+    WriteLog(state_, EqualsLine());
+    timerStart_ = QDateTime();
+  }
+
+  Step CheckItemRights() {
+    TimeSoFar();
+    const bool allowed = RightsAllow(CheckProfileRights(state_, profile_, QStringLiteral("document")));
+    WriteLog(state_, DashLine());
+    return allowed ? Step::Next : Step::RefreshExit;
+  }
+
+  Step AddToReceivingFolder() {
+    CloseProfile(profile_);
+    if (!ConnectLibrary(state_, folderLibrary_)) {
+      WriteLog(state_, QStringLiteral("Error: Unable to connect to library ") + folderLibrary_);
+      return Step::RefreshExit;
+    }
+    CDoc(state_, folderLibrary_);
+    switch (AddToFolder(state_, docnumber_, parent_, docType_, documentLibrary_)) {
+      case FolderAddResult::Added:
+        return Step::Next;
+      case FolderAddResult::SaveFailed:
+        return Step::Exit;
+      default:
+        return Step::RefreshExit;
+    }
+  }
+
+  void ApplyRuleSecurity() {
+    if (rule_ <= 0) return;
+    if (Val(RuleFieldText(state_, rule_, RuleProfileInheritSecurity)) == 1 && parent_ != 0)
+      InheritSecurity(state_, docnumber_, parent_, folderLibrary_, documentLibrary_);
+    const QString& securityTemplate = state_.Pipeline.RuleSecurityTemplate;
+    if (!securityTemplate.isEmpty())
+      AddSecurity(state_, docnumber_, securityTemplate, rule_, docType_, documentLibrary_);
+  }
+
+  Step FollowUp() {
+    if (!SortFolders(state_, parent_, folderLibrary_, state_.Rules.MaxItemsToSort, SortScope::AppendedItem))
+      Dashed(QStringLiteral("Error: Unable to sort the parent folder %1 (%2) in library %1")
+                 .arg(folderLibrary_)
+                 .arg(parent_));
+    if (rule_ > 0 &&
+        !SyncData(state_, parent_, docnumber_, folderLibrary_, documentLibrary_, docType_, rule_)) {
+      WriteLog(state_, QStringLiteral("Error: Unable to process Inherit Metadata Option"));
+      return Step::RefreshExit;
+    }
+    ApplyRuleSecurity();
+    return Step::Next;
+  }
+
+  // A link the platform wrote without the item's number, in the folder's library, gets it.
+  void RepairLinkNumber() {
+    Shown(QStringLiteral(
+              "Verifying that document # %1 in %2 has been inserted for the new Folder Item in folder "
+              "library %3")
+              .arg(docnumber_)
+              .arg(documentLibrary_, Connected()));
+    const int link = ValAsInt(RunForValue(
+        state_, QStringLiteral(
+                    "SELECT SYSTEM_ID FROM [OWNER].FOLDER_ITEM WHERE PARENT = %1 AND PARENT_LIBRARY = %2 AND "
+                    "LIBRARY = %3 AND DOCNUMBER = 0")
+                    .arg(parent_)
+                    .arg(RemoteLibraryIdSql(folderLibrary_), RemoteLibraryIdSql(documentLibrary_))));
+    if (link == 0) return;
+    Dashed(QStringLiteral("Document #0 is currently set to Folder Item system_id #%1").arg(link));
+    Dashed(QStringLiteral("Inserting Document # for the new Folder Item"));
+    RunAndRelease(state_, QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET DOCNUMBER = %1 WHERE SYSTEM_ID = %2")
+                              .arg(docnumber_)
+                              .arg(link));
+  }
+
+  Step RecordInFolderLibrary() {
+    if (!ConnectLibrary(state_, folderLibrary_)) {
+      WriteLog(state_, QStringLiteral("Error: Unable to connect to library ") + folderLibrary_);
+      return Step::RefreshExit;
+    }
+    if (!SameLibrary(folderLibrary_, documentLibrary_)) RepairLinkNumber();
+    if (rule_ > 0)
+      SetHasProps(state_, docnumber_, parent_, documentLibrary_, folderLibrary_, rule_, docType_);
+    SetLastUpdate();
+    result_ = true;
+    state_.Pipeline.ResultText = QStringLiteral("Filed");
+    Shown(QStringLiteral("Folder Item #%1 successfully added to folder #%2.").arg(docnumber_).arg(parent_));
+    if (ConnectLibrary(state_, documentLibrary_)) return Step::Next;
+    WriteLog(state_, QStringLiteral("Error: Unable to connect to library ") + documentLibrary_);
+    return Step::Exit;
+  }
+
+  void RecordInDocumentLibrary() {
+    const int rights = state_.Run.DocsUsersRights;
+    if (rights != -1 && rights != 255) {
+      Shown(QStringLiteral("Confirming that document #%1 has correct security setting for DOCS_USERS (%2)")
+                .arg(docnumber_)
+                .arg(rights));
+      RunAndRelease(
+          state_, QStringLiteral("UPDATE [OWNER].SECURITY SET ACCESSRIGHTS = %1 WHERE PERSONORGROUP = 0 AND "
+                                 "THING = (SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = %2)")
+                      .arg(rights)
+                      .arg(docnumber_));
+    }
+    Shown(QStringLiteral("Clearing ACTIVITYLOG entries for document #%1 generated by Ambrellis")
+              .arg(docnumber_));
+    ClearTodaysActivity(state_, docnumber_);
+    Shown(QStringLiteral("Setting date columns in PROFILE for document #%1 generated by Ambrellis")
+              .arg(docnumber_));
+    RunAndRelease(
+        state_, QStringLiteral("UPDATE [OWNER].PROFILE SET LAST_EDIT_DATE = %1, LAST_ACCESS_DATE = %2 WHERE "
+                               "DOCNUMBER = %3")
+                    .arg(DateLiteral(lastEditDate_), DateLiteral(lastAccessDate_))
+                    .arg(docnumber_));
+  }
+
+  QString DateLiteral(const QString& date) const {
+    if (date.isEmpty()) return QStringLiteral("NULL");
+    if (dm::IsOracleVendor(state_.Library.DatabaseEngine))
+      return QStringLiteral("TO_DATE('%1', 'YYYY-MM-DD HH24:MI:SS')").arg(date);
+    return QStringLiteral("TRY_CAST('%1' AS DATETIME)").arg(date);
+  }
+
+  static void CloseProfile(dm::DmProfilePtr& profile) {
+    if (profile) Skippable([&] { profile->Close(); });
+    profile.reset();
+  }
+
+  void CommonExit() {
+    WriteLog(state_, DashLine());
+    if (timerStart_.isValid()) {
+      const double seconds = SecondsSince(state_, timerStart_);
+      if (seconds > 1)
+        WriteLog(
+            state_,
+            QStringLiteral("Note: The total AddFolderItem processing time for document #%1 was %2 second(s).")
+                .arg(docnumber_)
+                .arg(FormatWhole(seconds)));
+    }
+    CloseProfile(profile_);
+    WriteLog(state_, DashLine());
+    Skippable([&] {
+      if (!entryLibrary_.isEmpty()) ConnectLibrary(state_, entryLibrary_);
+    });
+  }
+
+  SharedState& state_;
+  const int docnumber_;
+  const int parent_;
+  const QString docType_;
+  const int rule_;
+  const QString folderLibrary_;
+  const QString documentLibrary_;
+  QString entryLibrary_;
+  QString lastEditDate_;
+  QString lastAccessDate_;
+  QDateTime timerStart_;
+  dm::DmProfilePtr profile_;
+  bool result_ = false;
+};
+
+}  // namespace
+
+bool AddFolderItem(SharedState& state, int Docnumber, int Parent, const QString& DocType, int ThisRule,
+                   const QString& Folder_Library, const QString& Document_Library) {
+  state.Run.CurrentDocStatus = 0;
+  state.Run.DocsUsersRights = -1;
+  state.Run.FilingDeferred = false;
+  if (!CheckFusion(state, QStringLiteral("AddFolderItem"))) return false;
+  if (!state.Session.LibraryObject) {
+    LogWithDash(state, QStringLiteral("Error: Library object not set - cannot continue"));
+    return false;
+  }
+  if (Docnumber == 0 || Parent == 0) return false;
+  if (Document_Library == Folder_Library && Docnumber == Parent) return true;
+  return ItemFiling(state, Docnumber, Parent, DocType, ThisRule, Folder_Library, Document_Library).Run();
+}
+
+}  // namespace amb

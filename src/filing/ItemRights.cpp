@@ -1,0 +1,54 @@
+#include "filing/ItemRights.h"
+
+#include "common/Log.h"
+#include "common/SharedState.h"
+#include "common/Skippable.h"
+#include "common/TextSemantics.h"
+#include "common/library/SessionGuard.h"
+
+namespace amb {
+
+bool UserPropertyHeld(const dm::DmLibraryPtr& library, const QString& name) {
+  if (!IsSet(library)) return false;
+  const dm::DmUserPropertiesPtr properties = library->UserProperties();
+  if (!properties) return false;
+  const dm::DmUserPropertyPtr property = properties->Item(name);
+  if (!property) return false;
+  const QVariant value = property->Value();
+  return value.isValid() && value.toInt() == -1;
+}
+
+ProfileRights CheckProfileRights(SharedState& state, const dm::DmProfilePtr& profile, const QString& kind) {
+  const dm::DmLibraryPtr library = IsSet(profile) ? profile->Library() : nullptr;
+  const QString user = IsSet(library) ? library->UserId() : QString();
+  const int number = IsSet(profile) ? profile->Number() : 0;
+  const QString item = QStringLiteral("%1 #%2").arg(kind).arg(number);
+  ShowStatus(state, QStringLiteral("Checking rights for %1 to %2").arg(user, item));
+  WriteLog(state, DashLine());
+
+  const dm::DmColumnsPtr columns = IsSet(profile) ? profile->Columns() : nullptr;
+  const dm::DmColumnPtr defaultRights = columns ? columns->Item(QStringLiteral("$DEFAULT_RIGHTS")) : nullptr;
+  if (defaultRights && Val(defaultRights->ValueAsText()) == 0) {
+    QString capitalised = item;
+    capitalised[0] = capitalised[0].toUpper();
+    WriteLog(state, QStringLiteral("%1 is not secured").arg(capitalised));
+    return ProfileRights::NotSecured;
+  }
+  dm::DmRightsPtr rights;
+  Skippable([&] {
+    if (const dm::DmTrusteesPtr trustees = IsSet(profile) ? profile->Trustees() : nullptr)
+      rights = trustees->EffectiveRights(user);
+  });
+  if (!IsSet(rights)) {
+    WriteLog(state, QStringLiteral("Error: Unable to determine rights for %1 to %2").arg(user, item));
+    return ProfileRights::Unknown;
+  }
+  if (rights->MayModify()) {
+    WriteLog(state, QStringLiteral("User %1 appears to have sufficient rights to %2").arg(user, item));
+    return ProfileRights::Sufficient;
+  }
+  WriteLog(state, QStringLiteral("Error: User %1 has insufficient rights to %2").arg(user, item));
+  return ProfileRights::Insufficient;
+}
+
+}  // namespace amb

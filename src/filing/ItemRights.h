@@ -1,0 +1,30 @@
+#pragma once
+// The logged-on user's rights as filing checks them: the user properties of a library, and what the
+// platform says the user may do with one profile (a document, or a folder seen as a profile).
+#include <QString>
+
+#include "platform/dm/DmDocuments.h"
+
+namespace amb {
+
+struct SharedState;
+
+// True only when the property is set to the platform's True (-1); unset or unknown is not held.
+bool UserPropertyHeld(const dm::DmLibraryPtr& library, const QString& name);
+
+enum class ProfileRights {
+  NotSecured,    // "$DEFAULT_RIGHTS" reads 0: everyone may work with the profile
+  Sufficient,    // the user may modify the profile
+  Insufficient,  // the user may not
+  Unknown,       // the platform could not tell: treated as a refusal
+};
+
+// Shows "Checking rights for <user> to <kind> #<n>" and logs the verdict, with the user id of the
+// profile's own library. `kind` is "document" or "folder".
+ProfileRights CheckProfileRights(SharedState& state, const dm::DmProfilePtr& profile, const QString& kind);
+
+inline bool RightsAllow(ProfileRights rights) {
+  return rights == ProfileRights::NotSecured || rights == ProfileRights::Sufficient;
+}
+
+}  // namespace amb

@@ -1,0 +1,243 @@
+// Filing an item into a folder: the link in name order in one or two libraries, the item's dates,
+// the second filing that adds nothing, the refusals, and the platform's failures.
+#include "FolderFixture.h"
+#include "filing/AddFolderItem.h"
+#include "platform/dmsim/SimHooks.h"
+
+namespace amb::test {
+namespace {
+
+class AddFolderItemTest : public FolderFixture, public ::testing::WithParamInterface<Engine> {
+ protected:
+  void SetUp() override {
+    StartLibraries(GetParam());
+    AddFolder(kMainLib, 100, QStringLiteral("Clients"));
+    AddDocument(kMainLib, 200, QStringLiteral("Memo"));
+    AddDocument(kMainLib, 201, QStringLiteral("Agreement"));
+    AddDocument(kDocLib, 300, QStringLiteral("Letter"));
+    for (const auto& [library, docnumber] : {std::pair{kMainLib, 200}, {kMainLib, 201}, {kDocLib, 300}})
+      Exec(library, QStringLiteral("UPDATE DOCSADM.PROFILE SET LAST_EDIT_DATE = '2025-03-04 05:06:07', "
+                                   "LAST_ACCESS_DATE = '2025-03-05 08:09:10' WHERE DOCNUMBER = %1")
+                        .arg(docnumber));
+  }
+
+  int Links(const QString& library, int docnumber) {
+    return Scalar(library, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE DOCNUMBER = %1 AND "
+                                          "PARENT = 100")
+                               .arg(docnumber))
+        .toInt();
+  }
+  QString Dates(const QString& library, int docnumber) {
+    const Rows rows =
+        Query(library, QStringLiteral("SELECT LAST_EDIT_DATE, LAST_ACCESS_DATE FROM DOCSADM.PROFILE "
+                                      "WHERE DOCNUMBER = %1")
+                           .arg(docnumber));
+    return rows.Value(0, 0).left(19) + u'|' + rows.Value(0, 1).left(19);
+  }
+};
+
+TEST_P(AddFolderItemTest, FilesDocumentsInNameOrderAndOnlyOnce) {
+  EXPECT_TRUE(AddFolderItem(state, 200, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
+  EXPECT_EQ(state.Pipeline.ResultText, QStringLiteral("Filed"));
+  EXPECT_TRUE(AddFolderItem(state, 201, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
+  EXPECT_EQ(Chain(kMainLib, 100), (QStringList{QStringLiteral("Agreement"), QStringLiteral("Memo")}));
+  EXPECT_EQ(Links(kMainLib, 200), 1);
+  EXPECT_EQ(Dates(kMainLib, 200), QStringLiteral("2025-03-04 05:06:07|2025-03-05 08:09:10"));
+  EXPECT_EQ(state.Run.AddedDocsCount, 2);
+  EXPECT_EQ(Scalar(kMainLib,
+                   QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER IN (200, 201) "
+                                  "AND ACTIVITY_TYPE IN (45, 46, 47)")),
+            QStringLiteral("0"));
+
+  const size_t mark = StatementMark();
+  EXPECT_TRUE(AddFolderItem(state, 200, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
+  EXPECT_EQ(state.Pipeline.ResultText, QStringLiteral("Finished"));
+  EXPECT_EQ(Links(kMainLib, 200), 1);
+  EXPECT_EQ(CountSent(mark, QStringLiteral("UPDATE [OWNER].PROFILE SET LAST_EDIT_DATE")), 0);
+  EXPECT_EQ(state.Run.AddedDocsCount, 2);
+  EXPECT_EQ(ConnectedLibraryName(), kMainLib);
+}
+
+TEST_P(AddFolderItemTest, AcrossLibrariesTheLinkIsWrittenInBoth) {
+  ASSERT_TRUE(ConnectLibrary(state, kDocLib));
+  EXPECT_TRUE(AddFolderItem(state, 300, 100, QStringLiteral("P"), 1, kMainLib, kDocLib));
+  EXPECT_EQ(Links(kMainLib, 300), 1);
+  EXPECT_EQ(Links(kDocLib, 300), 1);
+  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT LIBRARY FROM DOCSADM.FOLDER_ITEM WHERE DOCNUMBER = 300"))
+                .toInt(),
+            RemoteId(kMainLib, kDocLib));
+  EXPECT_EQ(Dates(kDocLib, 300), QStringLiteral("2025-03-04 05:06:07|2025-03-05 08:09:10"));
+  EXPECT_EQ(ConnectedLibraryName(), kDocLib);
+
+  EXPECT_TRUE(AddFolderItem(state, 300, 100, QStringLiteral("P"), 1, kMainLib, kDocLib));
+  EXPECT_EQ(state.Pipeline.ResultText, QStringLiteral("Finished"));
+  EXPECT_EQ(Links(kMainLib, 300), 1);
+}
+
+TEST_P(AddFolderItemTest, RefusalsFileNothing) {
+  AddDocument(kMainLib, 202, QStringLiteral("Draft"));
+  Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET STATUS = 3 WHERE DOCNUMBER = 202"));
+  // A document as the receiving folder: no FOLDER row, so it is left as it is.
+  const struct {
+    const char* Title;
+    int Docnumber;
+    int Parent;
+    QString DocumentLibrary;
+    std::function<void()> Arrange;
+    QString Line;
+    bool Deferred;
+  } cases[] = {
+      {"status 3", 202, 100, kMainLib, [] {}, QString(), true},
+      {"missing parent", 200, 150, kMainLib, [] {},
+       QStringLiteral("Error: Parent folder #150 does not exist, or is not a folder, in library MAINLIB"),
+       false},
+      {"a document is not a folder", 200, 201, kMainLib, [] {},
+       QStringLiteral("Error: Parent folder #201 does not exist, or is not a folder, in library MAINLIB"),
+       false},
+      {"rights too low", 200, 100, kMainLib,
+       [&] {
+         Exec(kMainLib,
+              QStringLiteral(
+                  "UPDATE DOCSADM.GROUPS SET UNIV_ACCESS = 127 WHERE GROUP_ID = 'DOCS_SUPERVISORS'"));
+       },
+       QStringLiteral(
+           "Error: DMADMIN does not have adequate rights to Parent folder #100 in library MAINLIB"),
+       false},
+      {"may not modify the folder", 200, 100, kMainLib,
+       [&] {
+         Exec(kMainLib,
+              QStringLiteral("UPDATE DOCSADM.PROFILE SET DEFAULT_RIGHTS = 1 WHERE DOCNUMBER = 100"));
+         Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) "
+                                       "VALUES (20, 45, 100)"));
+       },
+       QStringLiteral("Error: User DMADMIN has insufficient rights to folder #100"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    ClearLog();
+    c.Arrange();
+    ASSERT_TRUE(ConnectLibrary(state, kDocLib));
+    EXPECT_FALSE(
+        AddFolderItem(state, c.Docnumber, c.Parent, QStringLiteral("P"), 1, kMainLib, c.DocumentLibrary));
+    if (!c.Line.isEmpty()) EXPECT_TRUE(Logged(c.Line)) << LogText().toStdString();
+    EXPECT_EQ(state.Run.FilingDeferred, c.Deferred);
+    EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM")),
+              QStringLiteral("0"));
+    EXPECT_EQ(ConnectedLibraryName(), kDocLib);
+  }
+  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT APPLICATION FROM DOCSADM.PROFILE WHERE DOCNUMBER = 201")),
+            QStringLiteral("1"));
+  EXPECT_EQ(state.Run.CurrentDocStatus, 0);
+}
+
+TEST_P(AddFolderItemTest, AnItemFoundFiledGetsTheRulesSecurityAgain) {
+  // An earlier attempt linked the document and failed before its security was applied.
+  AddLink(kMainLib, 5001, 100, 200, QStringLiteral("Memo"), 0, QStringLiteral("Y"));
+  Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET DEFAULT_RIGHTS = 1 WHERE DOCNUMBER = 100"));
+  Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET AUTHOR = 21, TYPIST = 21 WHERE DOCNUMBER = 200"));
+  Exec(kMainLib,
+       QStringLiteral(
+           "INSERT INTO DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES (12, 63, 100)"));
+  state.Rules.RulesArray[1][RuleProfileInheritSecurity] = QStringLiteral("1");
+  EXPECT_TRUE(AddFolderItem(state, 200, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
+  EXPECT_EQ(state.Pipeline.ResultText, QStringLiteral("Finished"));
+  EXPECT_EQ(Links(kMainLib, 200), 1);
+  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT ACCESSRIGHTS FROM DOCSADM.SECURITY WHERE THING = 200 AND "
+                                            "PERSONORGROUP = 12")),
+            QStringLiteral("63"));
+}
+
+TEST_P(AddFolderItemTest, ASubFolderLeavesItsOtherFolders) {
+  AddFolder(kMainLib, 110, QStringLiteral("Archive"));
+  AddFolder(kMainLib, 120, QStringLiteral("Old"));
+  AddFolder(kMainLib, 130, QStringLiteral("Acme"));
+  AddLink(kMainLib, 6001, 110, 130, QStringLiteral("Acme"), 0, QStringLiteral("Y"), 0, 0,
+          QStringLiteral("F"));
+  AddLink(kMainLib, 6002, 120, 130, QStringLiteral("Acme"), 0, QStringLiteral("Y"), 0, 0,
+          QStringLiteral("F"));
+  AddDocument(kMainLib, 210, QStringLiteral("Note"));
+  AddLink(kMainLib, 6003, 110, 210, QStringLiteral("Note"), 6001, QStringLiteral("N"));
+  EXPECT_TRUE(AddFolderItem(state, 130, 100, QStringLiteral("F"), 0, kMainLib, kMainLib));
+  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT PARENT FROM DOCSADM.FOLDER_ITEM WHERE DOCNUMBER = 130")),
+            QStringLiteral("100"));
+  // A document keeps its other folders.
+  EXPECT_TRUE(AddFolderItem(state, 210, 100, QStringLiteral("P"), 0, kMainLib, kMainLib));
+  EXPECT_EQ(
+      Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE DOCNUMBER = 210")),
+      QStringLiteral("2"));
+  EXPECT_EQ(state.Run.AddedDocsCount, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, AddFolderItemTest, ::testing::Values(Engine::SqlServer, Engine::Oracle),
+                         [](const auto& info) {
+                           return info.param == Engine::Oracle ? std::string("Oracle")
+                                                               : std::string("SqlServer");
+                         });
+
+// A user property the filing needs, set to False in both libraries, and the line that reports it.
+struct MissingRight {
+  const char* Property;
+  const char* Line;
+};
+
+class MissingUserRight : public FolderFixture, public ::testing::WithParamInterface<MissingRight> {};
+
+TEST_P(MissingUserRight, Refuses) {
+  StartSession({{kMainLib, Engine::SqlServer}, {kDocLib, Engine::SqlServer}},
+               [](dmsim::SessionConfig& config) {
+                 for (auto& library : config.Libraries)
+                   for (auto& [name, value] : library.UserProperties)
+                     if (name == QLatin1String(GetParam().Property)) value = QStringLiteral("False");
+               });
+  ASSERT_TRUE(ConnectLibrary(state, kDocLib));
+  AddFolder(kMainLib, 100, QStringLiteral("Clients"));
+  AddDocument(kDocLib, 300, QStringLiteral("Letter"));
+  EXPECT_FALSE(AddFolderItem(state, 300, 100, QStringLiteral("P"), 0, kMainLib, kDocLib));
+  EXPECT_TRUE(Logged(QString::fromUtf8(GetParam().Line))) << LogText().toStdString();
+  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM")),
+            QStringLiteral("0"));
+  EXPECT_EQ(ConnectedLibraryName(), kDocLib);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filing, MissingUserRight,
+    ::testing::Values(
+        MissingRight{"User.ManageRootFolders",
+                     "Error: DMADMIN does not have rights to manage folders in library MAINLIB"},
+        MissingRight{"User.CreateFolder",
+                     "Error: DMADMIN does not have rights to manage folders in library MAINLIB"},
+        MissingRight{"User.SaveToRemoteLibrary",
+                     "Error: DMADMIN does not have rights to save folders to the (remote) "
+                     "Library MAINLIB from library DOCLIB"}));
+
+TEST_P(AddFolderItemTest, PlatformFailuresEndClearly) {
+  const struct {
+    const char* Title;
+    std::function<void()> Inject;
+    QString Line;
+  } cases[] = {
+      {"the folder save fails", [&] { Hooks().FailNextSave(4711, QStringLiteral("disk full")); },
+       QStringLiteral(
+           "Error: #4711 disk full - Unable to save the folder object for this folder - cannot continue")},
+      {"the item's status cannot be read",
+       [&] {
+         Hooks().FailStatement(QStringLiteral("^SELECT STATUS FROM"), 1205, QStringLiteral("deadlock"));
+       },
+       QStringLiteral(
+           "Error: Document #200 does not appear to exist in the Profile table in library MAINLIB - cannot "
+           "continue AddFolderItem")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    ClearLog();
+    c.Inject();
+    EXPECT_FALSE(AddFolderItem(state, 200, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
+    if (!c.Line.isEmpty()) EXPECT_TRUE(Logged(c.Line)) << LogText().toStdString();
+    EXPECT_EQ(Links(kMainLib, 200), 0);
+    EXPECT_EQ(state.Run.AddedDocsCount, 0);
+    EXPECT_EQ(ConnectedLibraryName(), kMainLib);
+  }
+}
+
+}  // namespace
+}  // namespace amb::test

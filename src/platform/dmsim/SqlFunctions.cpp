@@ -396,7 +396,9 @@ void CastIntFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
     case SQLITE_FLOAT: {
       const double v = std::trunc(sqlite3_value_double(argv[0]));
-      if (!(v >= static_cast<double>(low) && v <= static_cast<double>(high))) return overflow();
+      // high + 1 is a power of two, so the bound is exact where `high` itself would round up.
+      const double above = std::ldexp(static_cast<double>(high / 2 + 1), 1);
+      if (!(v >= static_cast<double>(low) && v < above)) return overflow();
       return sqlite3_result_int64(ctx, static_cast<qint64>(v));
     }
     case SQLITE_TEXT: {

@@ -468,9 +468,11 @@ Outcome CheckDistinctOrder(const TokenEditor& ed, int from, int to, const Dialec
   return std::nullopt;
 }
 
-// A subquery used as a value becomes dmsim_single(<subquery>, EXISTS (<its second row>)): the
+// A subquery used as a value gives its value through dmsim_single(value, COUNT(*) OVER ()): the
 // engines refuse such a subquery when it gives more than one row, SQLite would take the first.
-// Inner subqueries are done first, so an outer one repeats their guarded text.
+// The count sees every row before the first is given. Each subquery gains a fixed text, so nested
+// subqueries cost no more than their length. With DISTINCT the rows are counted after it, over
+// the subquery as a derived table.
 void GuardScalarSubqueries(TokenEditor& ed, int from, int to) {
   for (int p = to; p >= from; --p) {
     if (!ed.IsKind(p, TokenKind::LeftParen) || !ed.IsWord(p + 1, "SELECT")) continue;
@@ -517,13 +519,18 @@ void GuardScalarSubqueries(TokenEditor& ed, int from, int to) {
           ed.IsKind(k + 1, TokenKind::LeftParen))
         aggregate = true;
     if (aggregate) continue;
-    const QString second =
-        QStringLiteral("SELECT ") +
-        (distinct ? QStringLiteral("DISTINCT ") + ed.Source(items[0].From, items[0].ExprTo).trimmed()
-                  : QStringLiteral("1")) +
-        u' ' + ed.Source(fromPos, end).trimmed() + QStringLiteral(" LIMIT 1 OFFSET 1");
-    ed.Wrap(p, close, QStringLiteral("dmsim_single("),
-            QStringLiteral(", EXISTS (") + second + QStringLiteral("))"));
+    const QString counted = QStringLiteral(", COUNT(*) OVER ())");
+    if (!distinct) {
+      ed.Wrap(items[0].From, items[0].ExprTo, QStringLiteral("dmsim_single("), counted);
+      continue;
+    }
+    QString column = QStringLiteral("dmsim_value");
+    if (items[0].HasAlias)
+      column = QuoteName(items[0].Alias);
+    else
+      ed.Append(items[0].ExprTo, QStringLiteral(" AS ") + column);
+    ed.Wrap(select, end, QStringLiteral("SELECT dmsim_single(") + column + counted + QStringLiteral(" FROM ("),
+            QStringLiteral(")"));
   }
 }
 
@@ -532,6 +539,7 @@ Outcome TranslateCondition(const QString& text, const DialectContext& context, Q
   if (!lex.Error.isEmpty()) return SyntaxError(lex.Error);
   TokenEditor ed(lex.Tokens);
   const int last = ed.Size() - 1;
+  if (auto failure = RefuseCommonTableExpressions(ed, 0, last, context)) return failure;
   if (auto failure = RewriteTokens(ed, 0, last, context)) return failure;
   if (auto failure = RewriteTop(ed, 0, last, context)) return failure;
   if (auto failure = CheckDistinctOrder(ed, 0, last, context)) return failure;

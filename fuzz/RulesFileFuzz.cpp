@@ -21,7 +21,8 @@ bool AsciiNumber(const QString& text) {
 }
 
 void CheckNumbers(const amb::SettingsRowValues& row) {
-  for (const ExchangeColumn column : {ExchangeColumn::KeyType, ExchangeColumn::IntVal, ExchangeColumn::BooleanVal})
+  for (const ExchangeColumn column :
+       {ExchangeColumn::KeyType, ExchangeColumn::IntVal, ExchangeColumn::BooleanVal})
     if (row[column] && !AsciiNumber(*row[column])) std::abort();
 }
 

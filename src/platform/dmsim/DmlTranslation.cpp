@@ -258,8 +258,9 @@ std::vector<QString> ColumnNames(const TokenEditor& ed, int last) {
 Outcome RefuseCommonTableExpressions(const TokenEditor& ed, int from, int to, const DialectContext& context) {
   for (int p = from; p <= to; ++p) {
     if (!ed.IsWord(p, "WITH")) continue;
-    const bool names = ed.IsWord(p + 1, "RECURSIVE") ||
-                       (ed.At(p + 1).IsName() && (ed.IsWord(p + 2, "AS") || ed.IsKind(p + 2, TokenKind::LeftParen)));
+    const bool names =
+        ed.IsWord(p + 1, "RECURSIVE") ||
+        (ed.At(p + 1).IsName() && (ed.IsWord(p + 2, "AS") || ed.IsKind(p + 2, TokenKind::LeftParen)));
     if (!names) continue;
     if (IsOracle(context)) return Unsupported(QStringLiteral("WITH inside a statement"));
     return SyntaxError(QStringLiteral("Incorrect syntax near the keyword 'WITH'."));

@@ -1,4 +1,5 @@
 // Rewrites of the dialect translation that work on single tokens or on one SELECT at a time.
+#include <QRegularExpression>
 #include <QSet>
 
 #include "platform/dmsim/LibraryDatabase.h"
@@ -138,6 +139,17 @@ bool RewriteDateCast(TokenEditor& ed, int p) {
   return true;
 }
 
+// A decimal literal is exact on the server, where SQLite would read it as a floating-point number
+// (9223372036854775807. as 2^63): cast to a whole number, it is its whole part, written so.
+void CutDecimalLiteral(TokenEditor& ed, int p) {
+  const QString& text = ed.At(p).Text;
+  static const QRegularExpression decimal(QStringLiteral("^([0-9]*)\\.[0-9]*$"));
+  const auto m = decimal.match(text);
+  if (!ed.IsKind(p, TokenKind::Number) || !m.hasMatch()) return;
+  const QString whole = m.captured(1);
+  ed.Replace(p, whole.isEmpty() ? QStringLiteral("0") : whole);
+}
+
 // CAST(x AS INT) on SQL Server: text that is not a whole number fails the statement (TRY_CAST
 // gives NULL), '' is 0, a fraction is cut off; SQLite's CAST would read any text as some number.
 bool RewriteIntegerCast(TokenEditor& ed, int p) {
@@ -151,11 +163,15 @@ bool RewriteIntegerCast(TokenEditor& ed, int p) {
   if (as < 0 || as + 1 != close - 1 || !integerTypes.contains(ed.At(as + 1).Upper)) return false;
   const QString type =
       ed.At(as + 1).Upper == QLatin1String("INTEGER") ? QStringLiteral("INT") : ed.At(as + 1).Upper;
+  if (as == p + 3) CutDecimalLiteral(ed, p + 2);
   ed.Replace(p, QStringLiteral("dmsim_cast_int"));
   ed.EraseRange(as, close - 1);
   ed.Prepend(close, QStringLiteral(", %1, '%2'").arg(tryCast ? 1 : 0).arg(type));
   return true;
 }
+
+// The longest CHAR or VARCHAR the server has (longer is VARCHAR(MAX)).
+constexpr int kLongestText = 8000;
 
 // CONVERT(type, x): the server's conversion to text (VARCHAR(n), CHAR(n), ...), to a whole number
 // or to a date, as CAST does. A style argument is not read.
@@ -186,6 +202,11 @@ Outcome RewriteConvert(TokenEditor& ed, int p) {
         length = given.Text.toInt();
       else
         return SyntaxError(QStringLiteral("Incorrect syntax near 'CONVERT'."));
+      if (length == 0 || length > kLongestText)
+        return Failure{kErrEngineBase + 1,
+                       QStringLiteral("The size (%1) given to the type '%2' is not between 1 and %3.")
+                           .arg(given.Text, ed.At(type).Text)
+                           .arg(kLongestText)};
     }
     const bool fixed = name == QLatin1String("CHAR") || name == QLatin1String("NCHAR");
     ed.Replace(p, QStringLiteral("dmsim_convert_text"));
@@ -529,7 +550,8 @@ void GuardScalarSubqueries(TokenEditor& ed, int from, int to) {
       column = QuoteName(items[0].Alias);
     else
       ed.Append(items[0].ExprTo, QStringLiteral(" AS ") + column);
-    ed.Wrap(select, end, QStringLiteral("SELECT dmsim_single(") + column + counted + QStringLiteral(" FROM ("),
+    ed.Wrap(select, end,
+            QStringLiteral("SELECT dmsim_single(") + column + counted + QStringLiteral(" FROM ("),
             QStringLiteral(")"));
   }
 }

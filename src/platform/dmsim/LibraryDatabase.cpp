@@ -14,6 +14,8 @@ constexpr int kBusyTimeoutMs = 15000;
 // The rows of one statement the simulator keeps; a query that gives more is stopped with an error,
 // so a runaway query ends instead of taking all memory.
 constexpr qint64 kKeptResultBytes = qint64(256) << 20;
+// The longest text or binary value a statement may make (SQLite's own limit is a gigabyte).
+constexpr int kLongestValueBytes = 64 << 20;
 // What a kept value costs besides its data.
 constexpr qint64 kValueOverhead = 32;
 
@@ -138,6 +140,7 @@ bool LibraryDatabase::Connect(bool mustExist, QString* error) {
     return false;
   }
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, kLongestValueBytes);
   sqlite3_extended_result_codes(db_, 0);
   if (!RegisterFunctions(db_, &functions_)) {
     if (error) *error = QStringLiteral("cannot register the engine functions: ") + LastMessage(db_);

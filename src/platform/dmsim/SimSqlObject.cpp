@@ -53,6 +53,13 @@ void SimSqlObject::FailFromEngine(Engine engine, const RawResult& result) {
                       "=, !=, <, <= , >, >= or when the subquery is used as an expression."));
     return;
   }
+  // SQLite parses brackets and sub-queries nested only so deep; the engines go deeper.
+  if (result.Message.contains(QLatin1String("parser stack overflow"))) {
+    Fail(engine, kErrUnsupported,
+         QStringLiteral("The library simulator does not run this statement form: brackets or sub-queries "
+                        "nested this deep"));
+    return;
+  }
   const int lengthCheck = result.Message.indexOf(QLatin1String("dmsim_len_"));
   if (lengthCheck >= 0) {
     const QString column = result.Message.mid(lengthCheck + 10).trimmed();

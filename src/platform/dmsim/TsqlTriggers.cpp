@@ -411,6 +411,10 @@ class TsqlRun {
     return te.Text();
   }
 
+  // SQLite would merge a derived table into the query around it, putting a value's text in place
+  // of each use of its name again; an OFFSET keeps the table a step of its own.
+  static inline const QString kComputedOnce = QStringLiteral(" LIMIT -1 OFFSET 0");
+
   QString Computed(size_t k) const {
     std::vector<bool> needed(k + 1, false);
     needed[k] = true;
@@ -421,9 +425,9 @@ class TsqlRun {
     for (size_t j = 0; j <= k; ++j) {
       if (!needed[j]) continue;
       const QString column = named_[j].Value + QStringLiteral(" AS ") + named_[j].Name;
-      rows = rows.isEmpty() ? QStringLiteral("(SELECT ") + column + u')'
+      rows = rows.isEmpty() ? QStringLiteral("(SELECT ") + column + kComputedOnce + u')'
                             : QStringLiteral("(SELECT *, ") + column + QStringLiteral(" FROM ") + rows +
-                                  QStringLiteral(" AS DMSIM_R") + QString::number(j) + u')';
+                                  QStringLiteral(" AS DMSIM_R") + QString::number(j) + kComputedOnce + u')';
     }
     return QStringLiteral("(SELECT %1 FROM %2 AS DMSIM_R)").arg(named_[k].Name, rows);
   }

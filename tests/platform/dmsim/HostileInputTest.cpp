@@ -59,6 +59,13 @@ QString NestedScalars(int depth, const QString& innermost) {
   return QStringLiteral("SELECT A FROM DOCSADM.T WHERE A = ") + text;
 }
 
+// A text four times longer at each level: 4^16 characters.
+QString GrowingText() {
+  QString text = QStringLiteral("'a'");
+  for (int level = 0; level < 16; ++level) text = QStringLiteral("REPLACE(%1, 'a', 'aaaa')").arg(text);
+  return QStringLiteral("SELECT LEN(%1)").arg(text);
+}
+
 const QString kRecursiveWith = QStringLiteral(
     "SELECT X FROM (WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X+1 FROM C) SELECT X FROM C) Q");
 
@@ -87,7 +94,7 @@ std::vector<HostileCase> Cases() {
       {"NestedScalarSubqueries",
        SS,
        {QStringLiteral("INSERT INTO DOCSADM.T (A) VALUES (1)")},
-       NestedScalars(24, QStringLiteral("1")),
+       NestedScalars(8, QStringLiteral("1")),
        0,
        {},
        {},
@@ -95,7 +102,7 @@ std::vector<HostileCase> Cases() {
       {"NestedScalarSubqueriesOracle",
        ORA,
        {QStringLiteral("INSERT INTO DOCSADM.T (A) VALUES (1)")},
-       NestedScalars(24, QStringLiteral("1")),
+       NestedScalars(8, QStringLiteral("1")),
        0,
        {},
        {},
@@ -104,8 +111,14 @@ std::vector<HostileCase> Cases() {
        SS,
        {QStringLiteral("INSERT INTO DOCSADM.T (A) VALUES (1)"),
         QStringLiteral("INSERT INTO DOCSADM.T (A) VALUES (2)")},
-       NestedScalars(24, QStringLiteral("(SELECT A FROM DOCSADM.T)")),
+       NestedScalars(8, QStringLiteral("(SELECT A FROM DOCSADM.T)")),
        kErrSubqueryRows},
+      // Deeper than SQLite parses: the simulator says it does not run it.
+      {"ScalarSubqueriesNestedTwentyFourDeep",
+       SS,
+       {},
+       NestedScalars(24, QStringLiteral("1")),
+       kErrUnsupported},
       {"RecursiveWithInDerivedTable", SS, {}, kRecursiveWith, kErrEngineBase + 1},
       {"RecursiveWithInDerivedTableOracle", ORA, {}, kRecursiveWith, kErrUnsupported},
       {"DecimalLiteralAtTheTopOfBigint",
@@ -155,6 +168,7 @@ std::vector<HostileCase> Cases() {
        {},
        QStringLiteral("SELECT CONVERT(CHAR(2000000000), 'x')"),
        kErrEngineBase + 1},
+      {"ValueLongerThanTheSimulatorKeeps", SS, {}, GrowingText(), kErrEngineBase + 18},
       {"RunawayQueryStops",
        SS,
        {QStringLiteral("CREATE TABLE DOCSADM.W (V VARCHAR(4000) NULL)"),

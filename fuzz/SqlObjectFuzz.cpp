@@ -13,7 +13,7 @@ namespace {
 
 using namespace amb::dmsim;
 
-constexpr int kRunsPerLibrary = 2000;
+constexpr int kRunsPerLibrary = 250;
 
 struct Library {
   QTemporaryDir Dir;

@@ -172,7 +172,7 @@ bool SimSqlObject::Run(LibraryDatabase& db, const TranslatedStatement& t, QStrin
   *ran = t.Statements.empty() ? QString() : t.Statements.front();
   for (size_t i = 1; i < t.Statements.size(); ++i) *ran += QStringLiteral("; ") + t.Statements[i];
   if (t.IsQuery) {
-    const RawResult r = db.Run(t.Statements.front());
+    RawResult r = db.Run(t.Statements.front());
     if (!r.Ok) {
       FailFromEngine(engine, r);
       return false;
@@ -180,7 +180,7 @@ bool SimSqlObject::Run(LibraryDatabase& db, const TranslatedStatement& t, QStrin
     columns_ = r.Columns;
     if (t.ColumnNames.size() == columns_.size())
       for (size_t i = 0; i < columns_.size(); ++i) columns_[i] = t.ColumnNames[i];
-    rows_ = r.Rows;
+    rows_ = std::move(r.Rows);
     return true;
   }
   QString error;

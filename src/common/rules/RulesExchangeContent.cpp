@@ -67,7 +67,7 @@ bool ReadHeader(const CsvRecord& record, std::vector<ExchangeColumn>& columns, Q
 }
 
 std::optional<QString> WholeNumber(const QString& text) {
-  static const QRegularExpression number(QStringLiteral("^[+-]?\\d{1,18}$"));
+  static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]{1,18}$"));
   if (!number.match(text).hasMatch()) return std::nullopt;
   return QString::number(text.toLongLong());
 }
@@ -89,7 +89,7 @@ bool ReadValue(ExchangeColumn column, const CsvField& field, int line, std::opti
       return value.has_value();
     case ExchangeColumn::BooleanVal:
       if (trimmed.isEmpty()) return true;
-      if (trimmed.size() == 1 && trimmed[0].isDigit()) {
+      if (trimmed.size() == 1 && trimmed[0] >= u'0' && trimmed[0] <= u'9') {
         value = trimmed;
         return true;
       }

@@ -57,6 +57,9 @@ QString WriteDate(const QDateTime& date) {
   return date.toString(QLatin1String(kDateFormat));
 }
 
+// More days than lie between the first and the last date either engine has.
+constexpr double kLongestShiftDays = 366.0 * 20000;
+
 struct Number {
   bool Whole = true;
   qint64 I = 0;
@@ -104,15 +107,28 @@ void Combine(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b, int sign)
   if (!x) return;
   const auto y = ReadNumber(ctx, b, wholeOnly);
   if (!y) return;
-  if (x->Whole && y->Whole) return sqlite3_result_int64(ctx, x->I + sign * y->I);
+  qint64 sum = 0;
+  const bool overflow =
+      sign > 0 ? __builtin_add_overflow(x->I, y->I, &sum) : __builtin_sub_overflow(x->I, y->I, &sum);
+  if (x->Whole && y->Whole && !overflow) return sqlite3_result_int64(ctx, sum);
+  // Past the whole numbers the server fails; Oracle's numbers go on, here as the nearest double.
+  if (x->Whole && y->Whole && !IsOracle(ctx))
+    return Fail(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type bigint."));
   sqlite3_result_double(ctx, x->AsReal() + sign * y->AsReal());
 }
 
 void ShiftDate(sqlite3_context* ctx, const QDateTime& date, sqlite3_value* days, int sign) {
   const auto n = ReadNumber(ctx, days, false);
   if (!n) return;
-  const auto msecs = static_cast<qint64>(std::llround(n->AsReal() * kMsecsPerDay / 1000.0)) * 1000;
-  ResultText(ctx, WriteDate(date.addMSecs(sign * msecs)));
+  // Both engines' dates end with the year 9999; a shift past that range fails.
+  const double shift = sign * n->AsReal();
+  if (!(std::fabs(shift) <= kLongestShiftDays))
+    return Fail(ctx, IsOracle(ctx)
+                         ? QStringLiteral("ORA-01841: (full) year must be between -4713 and +9999, "
+                                          "and not be 0")
+                         : QStringLiteral("Adding a value to a 'datetime' column caused an overflow."));
+  const auto msecs = static_cast<qint64>(std::llround(shift * kMsecsPerDay / 1000.0)) * 1000;
+  ResultText(ctx, WriteDate(date.addMSecs(msecs)));
 }
 
 bool BothText(sqlite3_value* a, sqlite3_value* b) {

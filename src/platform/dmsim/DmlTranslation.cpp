@@ -255,6 +255,19 @@ std::vector<QString> ColumnNames(const TokenEditor& ed, int last) {
 
 }  // namespace
 
+Outcome RefuseCommonTableExpressions(const TokenEditor& ed, int from, int to, const DialectContext& context) {
+  for (int p = from; p <= to; ++p) {
+    if (!ed.IsWord(p, "WITH")) continue;
+    const bool names =
+        ed.IsWord(p + 1, "RECURSIVE") ||
+        (ed.At(p + 1).IsName() && (ed.IsWord(p + 2, "AS") || ed.IsKind(p + 2, TokenKind::LeftParen)));
+    if (!names) continue;
+    if (IsOracle(context)) return Unsupported(QStringLiteral("WITH inside a statement"));
+    return SyntaxError(QStringLiteral("Incorrect syntax near the keyword 'WITH'."));
+  }
+  return std::nullopt;
+}
+
 Outcome TranslateDml(TokenEditor& ed, int last, const DialectContext& context, TranslatedStatement& out) {
   if (auto failure = DropQueryHint(ed, last, context)) return failure;
   const bool select = ed.IsWord(0, "SELECT");
@@ -262,6 +275,7 @@ Outcome TranslateDml(TokenEditor& ed, int last, const DialectContext& context, T
       ed.FindWord(0, last, "FROM", 0) > ed.FindWord(0, last, "INTO", 0))
     return Unsupported(QStringLiteral("SELECT ... INTO"));
   if (select) out.ColumnNames = ColumnNames(ed, last);
+  if (auto failure = RefuseCommonTableExpressions(ed, 0, last, context)) return failure;
   if (auto failure = CheckConditions(ed, 0, last, context)) return failure;
   if (auto failure = RewriteTokens(ed, 0, last, context)) return failure;
   if (auto failure = RewriteTop(ed, 0, last, context)) return failure;

@@ -11,6 +11,13 @@ namespace {
 
 // How long a statement waits for another workstation's write to finish.
 constexpr int kBusyTimeoutMs = 15000;
+// The rows of one statement the simulator keeps; a query that gives more is stopped with an error,
+// so a runaway query ends instead of taking all memory.
+constexpr qint64 kKeptResultBytes = qint64(256) << 20;
+// The longest text or binary value a statement may make (SQLite's own limit is a gigabyte).
+constexpr int kLongestValueBytes = 64 << 20;
+// What a kept value costs besides its data.
+constexpr qint64 kValueOverhead = 32;
 
 QString LastMessage(sqlite3* db) {
   return QString::fromUtf8(sqlite3_errmsg(db));
@@ -34,6 +41,17 @@ QVariant ColumnValue(sqlite3_stmt* stmt, int i) {
           QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
     default:
       return QVariant();
+  }
+}
+
+qint64 KeptBytes(const QVariant& value) {
+  switch (value.typeId()) {
+    case QMetaType::QString:
+      return kValueOverhead + qint64(sizeof(QChar)) * value.toString().size();
+    case QMetaType::QByteArray:
+      return kValueOverhead + value.toByteArray().size();
+    default:
+      return kValueOverhead;
   }
 }
 
@@ -122,6 +140,7 @@ bool LibraryDatabase::Connect(bool mustExist, QString* error) {
     return false;
   }
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, kLongestValueBytes);
   sqlite3_extended_result_codes(db_, 0);
   if (!RegisterFunctions(db_, &functions_)) {
     if (error) *error = QStringLiteral("cannot register the engine functions: ") + LastMessage(db_);
@@ -252,13 +271,24 @@ RawResult LibraryDatabase::Run(const QString& sql, const std::vector<QVariant>& 
   for (size_t i = 0; i < binds.size(); ++i) Bind(stmt, static_cast<int>(i) + 1, binds[i]);
   const int columns = sqlite3_column_count(stmt);
   for (int i = 0; i < columns; ++i) result.Columns.push_back(QString::fromUtf8(sqlite3_column_name(stmt, i)));
+  qint64 kept = 0;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     std::vector<QVariant> row;
     row.reserve(columns);
-    for (int i = 0; i < columns; ++i) row.push_back(ColumnValue(stmt, i));
+    for (int i = 0; i < columns; ++i) {
+      row.push_back(ColumnValue(stmt, i));
+      kept += KeptBytes(row.back());
+    }
     result.Rows.push_back(std::move(row));
+    if (kept > kKeptResultBytes) break;
   }
-  if (rc != SQLITE_DONE) {
+  if (rc == SQLITE_ROW) {
+    result.Ok = false;
+    result.Code = SQLITE_NOMEM;
+    result.Message = QStringLiteral("The rows of the statement pass the %1 MB the simulator keeps.")
+                         .arg(kKeptResultBytes >> 20);
+    result.Rows.clear();
+  } else if (rc != SQLITE_DONE) {
     result.Ok = false;
     result.Code = rc;
     result.Message = LastMessage(db_);

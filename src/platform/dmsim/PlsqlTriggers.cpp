@@ -309,10 +309,12 @@ class PlsqlRun {
           return OracleError(QStringLiteral("PLS-00405: subquery not allowed in this context"));
       if (auto failure = Neutral(s.From, s.To, false, condition)) return failure;
     }
+    const QString before = path_;
     const QString otherwise = PathAnd(path_, NotTrue(condition));
     path_ = PathAnd(path_, rowCount ? condition : HoldsTrue(condition));
+    const QString entered = path_;
     if (auto failure = Exec(s.Body)) return failure;
-    path_ = PathOr(otherwise, path_);
+    path_ = PathAfterBranch(before, otherwise, entered, path_);
     return std::nullopt;
   }
 

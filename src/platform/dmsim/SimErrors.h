@@ -4,7 +4,8 @@
 //
 //   1000 + n   the database engine failed with SQLite result code n (1001 a general error such as
 //              "no such table", 1005 the library stayed locked by another workstation past the busy
-//              timeout, 1019 a constraint failed)
+//              timeout, 1007 the rows of a query pass what the simulator keeps, 1019 a constraint
+//              failed)
 //   2001       the statement uses a form the simulator does not run (it is never run altered)
 //   2002       a subquery used as a value returned more than one row
 //   2003       a value is longer than its column allows

@@ -53,6 +53,13 @@ void SimSqlObject::FailFromEngine(Engine engine, const RawResult& result) {
                       "=, !=, <, <= , >, >= or when the subquery is used as an expression."));
     return;
   }
+  // SQLite parses brackets and sub-queries nested only so deep; the engines go deeper.
+  if (result.Message.contains(QLatin1String("parser stack overflow"))) {
+    Fail(engine, kErrUnsupported,
+         QStringLiteral("The library simulator does not run this statement form: brackets or sub-queries "
+                        "nested this deep"));
+    return;
+  }
   const int lengthCheck = result.Message.indexOf(QLatin1String("dmsim_len_"));
   if (lengthCheck >= 0) {
     const QString column = result.Message.mid(lengthCheck + 10).trimmed();
@@ -165,7 +172,7 @@ bool SimSqlObject::Run(LibraryDatabase& db, const TranslatedStatement& t, QStrin
   *ran = t.Statements.empty() ? QString() : t.Statements.front();
   for (size_t i = 1; i < t.Statements.size(); ++i) *ran += QStringLiteral("; ") + t.Statements[i];
   if (t.IsQuery) {
-    const RawResult r = db.Run(t.Statements.front());
+    RawResult r = db.Run(t.Statements.front());
     if (!r.Ok) {
       FailFromEngine(engine, r);
       return false;
@@ -173,7 +180,7 @@ bool SimSqlObject::Run(LibraryDatabase& db, const TranslatedStatement& t, QStrin
     columns_ = r.Columns;
     if (t.ColumnNames.size() == columns_.size())
       for (size_t i = 0; i < columns_.size(); ++i) columns_[i] = t.ColumnNames[i];
-    rows_ = r.Rows;
+    rows_ = std::move(r.Rows);
     return true;
   }
   QString error;

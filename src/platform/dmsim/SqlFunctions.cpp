@@ -396,7 +396,9 @@ void CastIntFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
     case SQLITE_FLOAT: {
       const double v = std::trunc(sqlite3_value_double(argv[0]));
-      if (!(v >= static_cast<double>(low) && v <= static_cast<double>(high))) return overflow();
+      // high + 1 is a power of two, so the bound is exact where `high` itself would round up.
+      const double above = std::ldexp(static_cast<double>(high / 2 + 1), 1);
+      if (!(v >= static_cast<double>(low) && v < above)) return overflow();
       return sqlite3_result_int64(ctx, static_cast<qint64>(v));
     }
     case SQLITE_TEXT: {
@@ -534,10 +536,10 @@ void ToDateFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
       QDateTime(QDate(year, month, day), QTime(hour, minute, second)).toString(QLatin1String(kDateFormat)));
 }
 
-// dmsim_single(value, several): the value of a subquery used as a value, an error when it has
-// more than one row.
+// dmsim_single(value, rows): the value of a subquery used as a value, given its number of rows;
+// an error when it has more than one row.
 void SingleFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  if (sqlite3_value_int(argv[1]) != 0) return sqlite3_result_error(ctx, kSubqueryRowsMessage, -1);
+  if (sqlite3_value_int64(argv[1]) > 1) return sqlite3_result_error(ctx, kSubqueryRowsMessage, -1);
   sqlite3_result_value(ctx, argv[0]);
 }
 

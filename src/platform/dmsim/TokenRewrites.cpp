@@ -1,4 +1,5 @@
 // Rewrites of the dialect translation that work on single tokens or on one SELECT at a time.
+#include <QRegularExpression>
 #include <QSet>
 
 #include "platform/dmsim/LibraryDatabase.h"
@@ -138,6 +139,17 @@ bool RewriteDateCast(TokenEditor& ed, int p) {
   return true;
 }
 
+// A decimal literal is exact on the server, where SQLite would read it as a floating-point number
+// (9223372036854775807. as 2^63): cast to a whole number, it is its whole part, written so.
+void CutDecimalLiteral(TokenEditor& ed, int p) {
+  const QString& text = ed.At(p).Text;
+  static const QRegularExpression decimal(QStringLiteral("^([0-9]*)\\.[0-9]*$"));
+  const auto m = decimal.match(text);
+  if (!ed.IsKind(p, TokenKind::Number) || !m.hasMatch()) return;
+  const QString whole = m.captured(1);
+  ed.Replace(p, whole.isEmpty() ? QStringLiteral("0") : whole);
+}
+
 // CAST(x AS INT) on SQL Server: text that is not a whole number fails the statement (TRY_CAST
 // gives NULL), '' is 0, a fraction is cut off; SQLite's CAST would read any text as some number.
 bool RewriteIntegerCast(TokenEditor& ed, int p) {
@@ -151,11 +163,15 @@ bool RewriteIntegerCast(TokenEditor& ed, int p) {
   if (as < 0 || as + 1 != close - 1 || !integerTypes.contains(ed.At(as + 1).Upper)) return false;
   const QString type =
       ed.At(as + 1).Upper == QLatin1String("INTEGER") ? QStringLiteral("INT") : ed.At(as + 1).Upper;
+  if (as == p + 3) CutDecimalLiteral(ed, p + 2);
   ed.Replace(p, QStringLiteral("dmsim_cast_int"));
   ed.EraseRange(as, close - 1);
   ed.Prepend(close, QStringLiteral(", %1, '%2'").arg(tryCast ? 1 : 0).arg(type));
   return true;
 }
+
+// The longest CHAR or VARCHAR the server has (longer is VARCHAR(MAX)).
+constexpr int kLongestText = 8000;
 
 // CONVERT(type, x): the server's conversion to text (VARCHAR(n), CHAR(n), ...), to a whole number
 // or to a date, as CAST does. A style argument is not read.
@@ -186,6 +202,11 @@ Outcome RewriteConvert(TokenEditor& ed, int p) {
         length = given.Text.toInt();
       else
         return SyntaxError(QStringLiteral("Incorrect syntax near 'CONVERT'."));
+      if (length == 0 || length > kLongestText)
+        return Failure{kErrEngineBase + 1,
+                       QStringLiteral("The size (%1) given to the type '%2' is not between 1 and %3.")
+                           .arg(given.Text, ed.At(type).Text)
+                           .arg(kLongestText)};
     }
     const bool fixed = name == QLatin1String("CHAR") || name == QLatin1String("NCHAR");
     ed.Replace(p, QStringLiteral("dmsim_convert_text"));
@@ -468,9 +489,11 @@ Outcome CheckDistinctOrder(const TokenEditor& ed, int from, int to, const Dialec
   return std::nullopt;
 }
 
-// A subquery used as a value becomes dmsim_single(<subquery>, EXISTS (<its second row>)): the
+// A subquery used as a value gives its value through dmsim_single(value, COUNT(*) OVER ()): the
 // engines refuse such a subquery when it gives more than one row, SQLite would take the first.
-// Inner subqueries are done first, so an outer one repeats their guarded text.
+// The count sees every row before the first is given. Each subquery gains a fixed text, so nested
+// subqueries cost no more than their length. With DISTINCT the rows are counted after it, over
+// the subquery as a derived table.
 void GuardScalarSubqueries(TokenEditor& ed, int from, int to) {
   for (int p = to; p >= from; --p) {
     if (!ed.IsKind(p, TokenKind::LeftParen) || !ed.IsWord(p + 1, "SELECT")) continue;
@@ -517,13 +540,19 @@ void GuardScalarSubqueries(TokenEditor& ed, int from, int to) {
           ed.IsKind(k + 1, TokenKind::LeftParen))
         aggregate = true;
     if (aggregate) continue;
-    const QString second =
-        QStringLiteral("SELECT ") +
-        (distinct ? QStringLiteral("DISTINCT ") + ed.Source(items[0].From, items[0].ExprTo).trimmed()
-                  : QStringLiteral("1")) +
-        u' ' + ed.Source(fromPos, end).trimmed() + QStringLiteral(" LIMIT 1 OFFSET 1");
-    ed.Wrap(p, close, QStringLiteral("dmsim_single("),
-            QStringLiteral(", EXISTS (") + second + QStringLiteral("))"));
+    const QString counted = QStringLiteral(", COUNT(*) OVER ())");
+    if (!distinct) {
+      ed.Wrap(items[0].From, items[0].ExprTo, QStringLiteral("dmsim_single("), counted);
+      continue;
+    }
+    QString column = QStringLiteral("dmsim_value");
+    if (items[0].HasAlias)
+      column = QuoteName(items[0].Alias);
+    else
+      ed.Append(items[0].ExprTo, QStringLiteral(" AS ") + column);
+    ed.Wrap(select, end,
+            QStringLiteral("SELECT dmsim_single(") + column + counted + QStringLiteral(" FROM ("),
+            QStringLiteral(")"));
   }
 }
 
@@ -532,6 +561,7 @@ Outcome TranslateCondition(const QString& text, const DialectContext& context, Q
   if (!lex.Error.isEmpty()) return SyntaxError(lex.Error);
   TokenEditor ed(lex.Tokens);
   const int last = ed.Size() - 1;
+  if (auto failure = RefuseCommonTableExpressions(ed, 0, last, context)) return failure;
   if (auto failure = RewriteTokens(ed, 0, last, context)) return failure;
   if (auto failure = RewriteTop(ed, 0, last, context)) return failure;
   if (auto failure = CheckDistinctOrder(ed, 0, last, context)) return failure;

@@ -40,6 +40,9 @@ std::vector<SelectItem> ParseSelectItems(const TokenEditor& ed, int from, int to
 // The position after SELECT [ALL|DISTINCT] [TOP n|TOP (n)] where the select list starts.
 int SelectListStart(const TokenEditor& ed, int selectPos);
 
+// Refuses a common table expression (WITH name AS (...)) inside the statement: the server takes
+// one only before a whole statement, and neither engine runs WITH RECURSIVE.
+Outcome RefuseCommonTableExpressions(const TokenEditor& ed, int from, int to, const DialectContext& context);
 // Rewrites of single tokens: literals, variables, functions, catalogue names, operators.
 Outcome RewriteTokens(TokenEditor& ed, int from, int to, const DialectContext& context);
 // TOP n as LIMIT n for every SELECT in [from, to].

@@ -83,6 +83,12 @@ QString WhenAssigned(const QString& path, const QString& value, const QString& b
   return QStringLiteral("CASE WHEN %1 THEN (%2) ELSE (%3) END").arg(path, value, before);
 }
 
+QString PathAfterBranch(const QString& before, const QString& skipped, const QString& entered,
+                        const QString& after) {
+  if (after == entered) return before;
+  return PathOr(skipped, after);
+}
+
 Outcome FinalCondition(const QString& neutral, const DialectContext& context, QString& out) {
   if (neutral == QLatin1String("1") || neutral == QLatin1String("0")) {
     out = neutral;

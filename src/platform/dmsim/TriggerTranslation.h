@@ -59,6 +59,11 @@ QString PathOr(const QString& a, const QString& b);
 QString HoldsTrue(const QString& condition);  // true only when the condition is true
 QString NotTrue(const QString& condition);    // false and unknown alike
 QString WhenAssigned(const QString& path, const QString& value, const QString& before);
+// The path after a branch that ran under `entered` and was skipped under `skipped`, which
+// together make up `before`; `after` is the path at the branch's end. Where the branch left
+// nothing early the path is `before` again, so branches in a row do not repeat it.
+QString PathAfterBranch(const QString& before, const QString& skipped, const QString& entered,
+                        const QString& after);
 
 // Neutral text (the engine's text with NEW/OLD values in place) made into SQLite text.
 Outcome FinalCondition(const QString& neutral, const DialectContext& context, QString& out);

@@ -368,11 +368,73 @@ class TsqlRun {
       path = p;
       statements.push_back(text);
     }
+    path = WithNamedValues(path);
+    for (QString& statement : statements) statement = WithNamedValues(statement);
     return std::nullopt;
   }
 
  private:
+  struct NamedValue {
+    QString Name;
+    QString Value;
+    std::vector<size_t> Uses;  // the earlier named values it is computed from
+  };
+
+  // A value longer than this is kept under a name (DMSIM_V1, DMSIM_V2, ...) that the texts built
+  // from it use instead, so that values made from one another never repeat each other's text.
+  static constexpr int kInlineValueLength = 200;
+  // Tests that grow past this (GOTOs from many places to one label) are more than the simulator follows.
+  static constexpr int kMaxPathLength = 1 << 20;
+
+  QString Named(const QString& value) {
+    if (value.size() <= kInlineValueLength) return value;
+    NamedValue named{QStringLiteral("DMSIM_V%1").arg(named_.size() + 1), value, {}};
+    for (const Token& t : Lex(value).Tokens)
+      if (const auto it = namedIndex_.find(t.Upper); t.Kind == TokenKind::Word && it != namedIndex_.end())
+        named.Uses.push_back(it->second);
+    namedIndex_[named.Name.toUpper()] = named_.size();
+    named_.push_back(std::move(named));
+    return named_.back().Name;
+  }
+
+  // The text with each named value it uses given by a sub-query that computes it, one derived table
+  // for each named value it needs.
+  QString WithNamedValues(const QString& text) const {
+    if (named_.empty()) return text;
+    const LexResult lex = Lex(text);
+    TokenEditor te(lex.Tokens);
+    for (int p = 0; p < te.Size(); ++p) {
+      if (te.At(p).Kind != TokenKind::Word || te.IsKind(p - 1, TokenKind::Dot)) continue;
+      const auto it = namedIndex_.find(te.At(p).Upper);
+      if (it != namedIndex_.end()) te.Replace(p, Computed(it->second));
+    }
+    return te.Text();
+  }
+
+  // SQLite would merge a derived table into the query around it, putting a value's text in place
+  // of each use of its name again; an OFFSET keeps the table a step of its own.
+  static inline const QString kComputedOnce = QStringLiteral(" LIMIT -1 OFFSET 0");
+
+  QString Computed(size_t k) const {
+    std::vector<bool> needed(k + 1, false);
+    needed[k] = true;
+    for (size_t j = k + 1; j-- > 0;)
+      if (needed[j])
+        for (size_t used : named_[j].Uses) needed[used] = true;
+    QString rows;
+    for (size_t j = 0; j <= k; ++j) {
+      if (!needed[j]) continue;
+      const QString column = named_[j].Value + QStringLiteral(" AS ") + named_[j].Name;
+      rows = rows.isEmpty() ? QStringLiteral("(SELECT ") + column + kComputedOnce + u')'
+                            : QStringLiteral("(SELECT *, ") + column + QStringLiteral(" FROM ") + rows +
+                                  QStringLiteral(" AS DMSIM_R") + QString::number(j) + kComputedOnce + u')';
+    }
+    return QStringLiteral("(SELECT %1 FROM %2 AS DMSIM_R)").arg(named_[k].Name, rows);
+  }
+
   Outcome Exec(const TStmt& s) {
+    if (path_.size() > kMaxPathLength)
+      return Unsupported(QStringLiteral("a trigger whose tests grow too long to follow"));
     switch (s.What) {
       case TStmt::Empty:
         return std::nullopt;
@@ -398,7 +460,7 @@ class TsqlRun {
         if (!vars_.count(s.Name)) return Undeclared(s.Name);
         QString value;
         if (auto failure = Fragment(s.From, s.To, value)) return failure;
-        vars_[s.Name] = WhenAssigned(path_, value, vars_[s.Name]);
+        vars_[s.Name] = Named(WhenAssigned(path_, value, vars_[s.Name]));
         rowcount_ = QStringLiteral("1");
         return std::nullopt;
       }
@@ -417,10 +479,12 @@ class TsqlRun {
       case TStmt::If: {
         QString condition;
         if (auto failure = Fragment(s.From, s.To, condition)) return failure;
+        const QString before = path_;
         const QString otherwise = PathAnd(path_, NotTrue(condition));
         path_ = PathAnd(path_, HoldsTrue(condition));
+        const QString entered = path_;
         if (auto failure = Exec(s.Children.front())) return failure;
-        path_ = PathOr(otherwise, path_);
+        path_ = PathAfterBranch(before, otherwise, entered, path_);
         return std::nullopt;
       }
       case TStmt::Goto:
@@ -618,7 +682,7 @@ class TsqlRun {
                                     "match that of selected columns.")};
     for (size_t i = 0; i < s.Targets.size(); ++i) {
       if (!vars_.count(s.Targets[i])) return Undeclared(s.Targets[i]);
-      vars_[s.Targets[i]] = WhenAssigned(PathAnd(path_, c.Exists), c.Items[i], vars_[s.Targets[i]]);
+      vars_[s.Targets[i]] = Named(WhenAssigned(PathAnd(path_, c.Exists), c.Items[i], vars_[s.Targets[i]]));
     }
     fetchStatus_ = c.Exists;
     return std::nullopt;
@@ -635,10 +699,11 @@ class TsqlRun {
     const QString entered = fetchStatus_;
     const QString before = path_;
     path_ = PathAnd(path_, entered);
+    const QString inside = path_;
     if (auto failure = Exec(s.Children.front())) return failure;
     if (fetchStatus_ != QLatin1String("0"))
       return Unsupported(QStringLiteral("a trigger with a loop that does not fetch its next row"));
-    path_ = PathOr(PathAnd(before, NotTrue(entered)), path_);
+    path_ = PathAfterBranch(before, PathAnd(before, NotTrue(entered)), inside, path_);
     return std::nullopt;
   }
 
@@ -734,6 +799,8 @@ class TsqlRun {
   std::map<QString, QString> pending_;
   QSet<QString> seenLabels_;
   std::vector<std::pair<QString, QString>> dml_;
+  std::vector<NamedValue> named_;
+  std::map<QString, size_t> namedIndex_;
 };
 
 }  // namespace

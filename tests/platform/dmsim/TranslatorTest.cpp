@@ -70,11 +70,27 @@ const std::vector<TranslationCase>& Cases() {
       {"RownumWithOr", ORA, "SELECT A FROM Q WHERE A = 1 OR ROWNUM <= 2", nullptr, kErrUnsupported},
       {"RownumOnSqlServer", SS, "SELECT A FROM Q WHERE ROWNUM <= 2", nullptr, kErrForeignDialect},
       {"ScalarSubqueryGuarded", SS, "SELECT A FROM T WHERE B = (SELECT C FROM U WHERE D = 1)",
-       "SELECT A FROM T WHERE B = dmsim_single((SELECT C FROM U WHERE D = 1), EXISTS (SELECT 1 FROM U WHERE "
-       "D = 1 LIMIT 1 OFFSET 1))"},
+       "SELECT A FROM T WHERE B = (SELECT dmsim_single(C, COUNT(*) OVER ()) FROM U WHERE D = 1)"},
       {"ScalarDistinct", SS, "UPDATE T SET B = (SELECT DISTINCT C FROM U) WHERE B IN (SELECT C FROM U)",
-       "UPDATE T SET B = dmsim_single((SELECT DISTINCT C FROM U), EXISTS (SELECT DISTINCT C FROM U LIMIT 1 "
-       "OFFSET 1)) WHERE B IN (SELECT C FROM U)"},
+       "UPDATE T SET B = (SELECT dmsim_single(dmsim_value, COUNT(*) OVER ()) FROM (SELECT DISTINCT C AS "
+       "dmsim_value FROM U)) WHERE B IN (SELECT C FROM U)"},
+      {"ScalarDistinctAliased", SS, "SELECT (SELECT DISTINCT C AS V FROM U ORDER BY V) FROM T",
+       "SELECT (SELECT dmsim_single(V, COUNT(*) OVER ()) FROM (SELECT DISTINCT C AS V FROM U ORDER BY V)) "
+       "FROM T"},
+      {"NestedScalarSubqueries", SS,
+       "SELECT A FROM T WHERE A = (SELECT A FROM T WHERE A = (SELECT 1 FROM U))",
+       "SELECT A FROM T WHERE A = (SELECT dmsim_single(A, COUNT(*) OVER ()) FROM T WHERE A = (SELECT "
+       "dmsim_single(1, COUNT(*) OVER ()) FROM U))"},
+      {"RecursiveWithInDerivedTable", SS,
+       "SELECT X FROM (WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X+1 FROM C) SELECT X FROM C) Q",
+       nullptr, kErrEngineBase + 1},
+      {"RecursiveWithInDerivedTableOracle", ORA,
+       "SELECT X FROM (WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X+1 FROM C) SELECT X FROM C) Q",
+       nullptr, kErrUnsupported},
+      {"WithInScalarSubquery", SS, "SELECT (WITH C AS (SELECT 1 AS X) SELECT X FROM C) FROM T", nullptr,
+       kErrEngineBase + 1},
+      {"DecimalLiteralCastExactly", SS, "SELECT CAST(9223372036854775807. AS BIGINT), CAST(.5 AS INT)",
+       "SELECT dmsim_cast_int(9223372036854775807 , 0, 'BIGINT'), dmsim_cast_int(0 , 0, 'INT')"},
       {"AggregateSubqueryLeft", SS, "SELECT A FROM T WHERE B > (SELECT COUNT(*) FROM U)",
        "SELECT A FROM T WHERE B > (SELECT COUNT(*) FROM U)"},
       {"FromSubqueryLeft", SS, "SELECT X.A FROM T, (SELECT A FROM U) X",
@@ -189,6 +205,19 @@ TEST(TranslationDetails, IfBatchesRunTheirStatementOnlyUnderTheCondition) {
                                Context(Engine::SqlServer))
                 .ErrorNumber,
             kErrUnsupported);
+}
+
+// Each level of nesting adds a fixed text: the translation never repeats what it already translated.
+TEST(TranslationDetails, NestedScalarSubqueriesTranslateInTheirLength) {
+  for (const Engine engine : {Engine::SqlServer, Engine::Oracle}) {
+    QString statement = QStringLiteral("1");
+    for (int level = 0; level < 40; ++level)
+      statement = QStringLiteral("(SELECT A FROM T WHERE A = %1)").arg(statement);
+    statement = QStringLiteral("SELECT A FROM T WHERE A = ") + statement;
+    const TranslatedStatement t = TranslateStatement(statement, Context(engine));
+    ASSERT_EQ(t.What, TranslatedStatement::Kind::Run) << t.ErrorText.toStdString();
+    EXPECT_LT(Joined(t).size(), 3 * statement.size());
+  }
 }
 
 TEST(TranslationDetails, ReportedColumnNamesFollowTheSelectList) {

@@ -213,6 +213,8 @@ struct SharedState {
     // The document's author and typist as the workspace step read them.
     QString AuthorUserId;
     QString TypistUserId;
+    // The DESCRIPTION of the quick search the last quick-search call found or made.
+    QString LastQuickSearchName;
   } Pipeline;
 
   // The caches a run keeps.

@@ -4,6 +4,7 @@
 #include "FakeHost.h"
 #include "StateFixture.h"
 #include "mainwindow/startup/StartupSettings.h"
+#include "platform/mail/Mailer.h"
 
 namespace amb::test {
 namespace {
@@ -99,6 +100,15 @@ TEST_F(StartupEnvironmentTest, MailComponentInTheSystemOrProgramFolder) {
     FindReadmeAndMail(state, environment);
     EXPECT_TRUE(state.Program.MailAvailable) << root.toStdString();
   }
+}
+
+TEST_F(StartupEnvironmentTest, AMailClientPluggedInMakesMailAvailable) {
+  struct NoMail : mail::Mailer {
+    mail::MailOutcome Send(const mail::MailMessage&) override { return {}; }
+  } mailer;
+  state.Mail = &mailer;
+  FindReadmeAndMail(state, environment);
+  EXPECT_TRUE(state.Program.MailAvailable);
 }
 
 class DmClientVersionTest : public StartupEnvironmentTest {

@@ -24,7 +24,9 @@ void FindReadmeAndMail(SharedState& state, const host::Environment& environment)
   if (!QFileInfo(state.Program.ReadmeFilePath).isFile() && state.Ui)
     state.Ui->SetMenuVisible(QStringLiteral("MNHelpReadme"), false);
 
-  state.Program.MailAvailable = QFileInfo(SystemMailComponent(environment)).isFile() ||
+  // The program carries its own mail client; the component files count where none is plugged in.
+  state.Program.MailAvailable = state.Mail != nullptr ||
+                                QFileInfo(SystemMailComponent(environment)).isFile() ||
                                 QFileInfo(folder + u'/' + kMailComponent).isFile();
 }
 

@@ -16,6 +16,12 @@
 
 namespace amb {
 
+QFont DialogFont() {
+  QFont font(QStringLiteral("Arial"));
+  font.setPointSizeF(8.25);
+  return font;
+}
+
 QRect Twips(int left, int top, int width, int height) {
   return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
 }

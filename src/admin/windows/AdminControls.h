@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <functional>
 
+class QFont;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -18,6 +19,8 @@ namespace amb {
 struct LookupRequest;
 struct SharedState;
 
+// The windows' font, Arial 8.25.
+QFont DialogFont();
 // A rectangle given in twips, in pixels.
 QRect Twips(int left, int top, int width, int height);
 QGroupBox* MakeFrame(QWidget* parent, const QString& name, const QRect& place);

@@ -48,6 +48,7 @@ AmbrellisProxy::AmbrellisProxy(SharedState& state, LookupPicker picker, QWidget*
   setObjectName(QStringLiteral("Ambrellis_Proxy"));
   setWindowTitle(QStringLiteral("Review/Set Proxy Users"));
   setModal(true);
+  setFont(DialogFont());
   setFixedSize(TwipsToPixels(kWidthTwips), TwipsToPixels(kHeightTwips));
   BuildControls();
 }

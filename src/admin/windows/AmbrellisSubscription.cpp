@@ -39,6 +39,7 @@ AmbrellisSubscription::AmbrellisSubscription(SharedState& state, LookupPicker pi
       picker_(std::move(picker)) {
   setObjectName(QStringLiteral("Ambrellis_Subscription"));
   setModal(true);
+  setFont(DialogFont());
   setFixedSize(TwipsToPixels(kWidthTwips), TwipsToPixels(kHeightTwips));
   BuildControls();
 }

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QTableView>
 
+#include "admin/windows/AdminControls.h"
 #include "common/TextSemantics.h"
 
 namespace amb {
@@ -24,8 +25,10 @@ AmbrellisSummary::AmbrellisSummary(SharedState& state, QWidget* owner) : QDialog
   setObjectName(QStringLiteral("Ambrellis_Summary"));
   setWindowTitle(QStringLiteral("Ambrellis Pending Rows"));
   setModal(true);
+  setFont(DialogFont());
   resize(TwipsToPixels(kWidthTwips), TwipsToPixels(kHeightTwips));
   BuildControls();
+  FitToWindow();
 }
 
 void AmbrellisSummary::BuildControls() {
@@ -128,6 +131,10 @@ bool AmbrellisSummary::eventFilter(QObject* watched, QEvent* event) {
 
 void AmbrellisSummary::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
+  FitToWindow();
+}
+
+void AmbrellisSummary::FitToWindow() {
   // The frame fills the window; the list fills the frame below its top edge. A size that would come
   // out negative is left as it was.
   if (width() > 0 && height() > 0) FrameListResults->setGeometry(0, 0, width(), height());

@@ -45,6 +45,7 @@ class AmbrellisSummary : public QDialog {
 
  private:
   void BuildControls();
+  void FitToWindow();
 
   PendingRows rows_;
 };

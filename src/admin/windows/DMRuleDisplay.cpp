@@ -35,6 +35,7 @@ DMRuleDisplay::DMRuleDisplay(SharedState& state, QWidget* owner)
   setObjectName(QStringLiteral("DMRuleDisplay"));
   setWindowTitle(QStringLiteral("Rule Settings"));
   setModal(true);
+  setFont(DialogFont());
   BuildControls();
   resize(TwipsToPixels(kWidthTwips), TwipsToPixels(kHeightTwips));
 }

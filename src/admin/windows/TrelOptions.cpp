@@ -32,6 +32,7 @@ TrelOptions::TrelOptions(SharedState& state, QWidget* owner)
   setObjectName(QStringLiteral("TrelOptions"));
   setWindowTitle(QStringLiteral("DM Local Settings"));
   setModal(true);
+  setFont(DialogFont());
   setFixedSize(TwipsToPixels(kWidthTwips), TwipsToPixels(kHeightTwips));
   BuildControls();
 }

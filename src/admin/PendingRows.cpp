@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "admin/AdminLibrary.h"
+#include "admin/QueryRows.h"
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
@@ -136,11 +137,11 @@ void PendingRows::Remove(const std::vector<int>& selected) {
       if (RowSid(row) == 0) continue;
       const QString condition = RowCondition(row);
       if (deleted.contains(condition)) continue;
-      RunSQL(state_, QStringLiteral("DELETE FROM [OWNER].NEEDS_FOLDERING WHERE ") + condition);
-      const int affected = SqlFailed(state_) ? 0 : state_.Session.SQLObject->RowsAffected();
-      ReleaseSqlResults(state_);
+      const int affected =
+          RowsChanged(state_, QStringLiteral("DELETE FROM [OWNER].NEEDS_FOLDERING WHERE ") + condition);
+      if (affected <= 0) continue;
       removed += affected;
-      if (affected != 0) deleted.insert(condition);
+      deleted.insert(condition);
     }
     // Every listed row of a deleted item is gone from the table, not only the ones selected.
     std::vector<int> gone;
@@ -178,11 +179,9 @@ void PendingRows::ResetLock(const std::vector<int>& selected) {
     std::sort(rows.begin(), rows.end());
     for (const int row : rows) {
       if (RowSid(row) == 0) continue;
-      RunSQL(state_, set + QStringLiteral(" WHERE ") + RowCondition(row));
-      const int affected = SqlFailed(state_) ? 0 : state_.Session.SQLObject->RowsAffected();
-      ReleaseSqlResults(state_);
+      const int affected = RowsChanged(state_, set + QStringLiteral(" WHERE ") + RowCondition(row));
+      if (affected <= 0) continue;
       reset += affected;
-      if (affected == 0) continue;
       model_.SetCell(row, model_.ColumnOf(QStringLiteral("STATUS")), QStringLiteral("0"));
       model_.SetCell(row, model_.ColumnOf(QStringLiteral("LOCKED_BY")), QString());
       model_.SetCell(row, model_.ColumnOf(QStringLiteral("RETRY_COUNT")), QStringLiteral("0"));

@@ -1,8 +1,10 @@
 #include "admin/PendingRowsCommand.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "admin/AdminLibrary.h"
+#include "admin/QueryRows.h"
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
@@ -72,13 +74,7 @@ int ReleaseStaleRows(SharedState& state) {
   QString statement = QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET STATUS = 0, LOCKED_BY = ''");
   if (!state.Library.QueueMachineNameColumn.isEmpty()) statement += QStringLiteral(", MACHINE_NAME = ''");
   statement += QStringLiteral(", LOCK_TIME = NULL WHERE ") + StaleCondition(state);
-  if (!RunSQL(state, statement) || SqlFailed(state)) {
-    ReleaseSqlResults(state);
-    return 0;
-  }
-  const int released = state.Session.SQLObject->RowsAffected();
-  ReleaseSqlResults(state);
-  return released;
+  return std::max(0, RowsChanged(state, statement));
 }
 
 void MNAmbrellisDisplayRows_Click(SharedState& state, const std::function<void()>& showWindow) {

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "admin/AdminLibrary.h"
+#include "admin/QueryRows.h"
 #include "admin/RowSwap.h"
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
@@ -59,20 +60,18 @@ ProxyUsers::ProxyUsers(SharedState& state) : state_(state) {}
 
 std::vector<ProxyPair> ProxyUsers::Load() {
   std::vector<ProxyPair> pairs;
-  RunSQL(state_,
-         QStringLiteral(
-             "SELECT PS.USER_ID, PT.USER_ID, WP.PROXY_SOURCE, WP.PROXY_TARGET, WP.ACCESSRIGHTS FROM "
-             "[OWNER].TREL_PROXY WP LEFT OUTER JOIN [OWNER].PEOPLE PS ON PS.SYSTEM_ID = WP.PROXY_SOURCE "
-             "LEFT OUTER JOIN [OWNER].PEOPLE PT ON PT.SYSTEM_ID = WP.PROXY_TARGET WHERE WP.PROXY_TYPE = 2 "
-             "ORDER BY PS.USER_ID"));
-  if (state_.Session.SQLObject && !SqlFailed(state_) && state_.Session.SQLObject->RowCount() > 0) {
-    do {
-      ProxyPair pair{SqlValue(state_, 1), SqlValue(state_, 2), SqlValue(state_, 3), SqlValue(state_, 4),
-                     ValAsInt(SqlValue(state_, 5))};
-      if (!pair.Source.isEmpty() && !pair.Target.isEmpty()) pairs.push_back(pair);
-    } while (SqlNextRow(state_) != 0);
-  }
-  ReleaseSqlResults(state_);
+  ForEachRow(
+      state_,
+      QStringLiteral(
+          "SELECT PS.USER_ID, PT.USER_ID, WP.PROXY_SOURCE, WP.PROXY_TARGET, WP.ACCESSRIGHTS FROM "
+          "[OWNER].TREL_PROXY WP LEFT OUTER JOIN [OWNER].PEOPLE PS ON PS.SYSTEM_ID = WP.PROXY_SOURCE "
+          "LEFT OUTER JOIN [OWNER].PEOPLE PT ON PT.SYSTEM_ID = WP.PROXY_TARGET WHERE WP.PROXY_TYPE = 2 "
+          "ORDER BY PS.USER_ID"),
+      [&] {
+        const ProxyPair pair{SqlValue(state_, 1), SqlValue(state_, 2), SqlValue(state_, 3),
+                             SqlValue(state_, 4), ValAsInt(SqlValue(state_, 5))};
+        if (!pair.Source.isEmpty() && !pair.Target.isEmpty()) pairs.push_back(pair);
+      });
   return pairs;
 }
 
@@ -102,12 +101,8 @@ bool ProxyUsers::Save(const ProxyPair& pair, const std::vector<ProxyPair>& other
 }
 
 bool ProxyUsers::Delete(const ProxyPair& pair) {
-  RunSQL(state_, QStringLiteral("DELETE FROM [OWNER].TREL_PROXY WHERE ") + PairCondition(pair) +
-                     QStringLiteral(" AND PROXY_TYPE = 2"));
-  const bool deleted =
-      !SqlFailed(state_) && state_.Session.SQLObject && state_.Session.SQLObject->RowsAffected() > 0;
-  ReleaseSqlResults(state_);
-  return deleted;
+  return RowsChanged(state_, QStringLiteral("DELETE FROM [OWNER].TREL_PROXY WHERE ") + PairCondition(pair) +
+                                 QStringLiteral(" AND PROXY_TYPE = 2")) > 0;
 }
 
 }  // namespace amb

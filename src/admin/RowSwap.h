@@ -5,6 +5,8 @@
 // was written aside.
 #include <QString>
 #include <QStringList>
+#include <utility>
+#include <vector>
 
 namespace amb {
 
@@ -16,6 +18,13 @@ struct RowSwap {
   QString SwapIn;           // the marked rows become live, the live ones are set aside
   QString DropOld;          // removes the rows set aside
 };
+
+// The swap of one item's rows of TREL_SETTINGS's subscription family under `subKey`: new rows are
+// written aside under "<subKey>_NEW", the old ones set aside under "<subKey>_OLD". `item` is the
+// condition that picks the item's rows; each entry of `values` is one new row's INT_VAL and CHAR_VAL,
+// as SQL literals.
+RowSwap SubscriptionRowSwap(const QString& subKey, const QString& item,
+                            const std::vector<std::pair<QString, QString>>& values);
 
 // True when the new rows are the live rows.
 bool ReplaceRows(SharedState& state, const RowSwap& swap);

@@ -1,6 +1,7 @@
 #include "admin/SubscriptionColumns.h"
 
 #include "admin/AdminLibrary.h"
+#include "admin/QueryRows.h"
 #include "admin/RowSwap.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
@@ -61,23 +62,10 @@ QString FormRows(const SharedState& state, const QString& form) {
 const QString kFamily = QStringLiteral("MASTER_KEY = 'AMBRELLIS' AND SECTION_KEY = 'SUBSCRIPTION'");
 
 RowSwap ColumnSwap(const SharedState& state, const QString& form, const QStringList& columns) {
-  const QString rows = QStringLiteral(" AND ") + FormRows(state, form);
-  RowSwap swap;
-  swap.ClearAside = QStringLiteral("DELETE FROM [OWNER].TREL_SETTINGS WHERE ") + kFamily +
-                    QStringLiteral(" AND SUB_KEY IN ('SEARCH_COLUMNS_NEW', 'SEARCH_COLUMNS_OLD')") + rows;
+  std::vector<std::pair<QString, QString>> values;
   for (const QString& column : columns)
-    swap.InsertAside << QStringLiteral(
-                            "INSERT INTO [OWNER].TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL) "
-                            "VALUES('AMBRELLIS', 'SUBSCRIPTION', 'SEARCH_COLUMNS_NEW', '%1')")
-                            .arg(FixSQLText(Trim(form) + u':' + column));
-  swap.SwapIn =
-      QStringLiteral(
-          "UPDATE [OWNER].TREL_SETTINGS SET SUB_KEY = CASE WHEN SUB_KEY = 'SEARCH_COLUMNS_NEW' THEN "
-          "'SEARCH_COLUMNS' ELSE 'SEARCH_COLUMNS_OLD' END WHERE ") +
-      kFamily + QStringLiteral(" AND SUB_KEY IN ('SEARCH_COLUMNS', 'SEARCH_COLUMNS_NEW')") + rows;
-  swap.DropOld = QStringLiteral("DELETE FROM [OWNER].TREL_SETTINGS WHERE ") + kFamily +
-                 QStringLiteral(" AND SUB_KEY = 'SEARCH_COLUMNS_OLD'") + rows;
-  return swap;
+    values.emplace_back(QStringLiteral("NULL"), u'\'' + FixSQLText(Trim(form) + u':' + column) + u'\'');
+  return SubscriptionRowSwap(QStringLiteral("SEARCH_COLUMNS"), FormRows(state, form), values);
 }
 
 }  // namespace
@@ -133,15 +121,13 @@ FormDefinitionRead ReadFormDefinition(SharedState& state, const QString& form) {
 
 QStringList ReadSavedColumns(SharedState& state, const QString& form) {
   QStringList saved;
-  RunSQL(state, QStringLiteral("SELECT CHAR_VAL FROM [OWNER].TREL_SETTINGS WHERE ") + kFamily +
-                    QStringLiteral(" AND SUB_KEY = 'SEARCH_COLUMNS' AND ") + FormRows(state, form));
-  if (state.Session.SQLObject && !SqlFailed(state) && state.Session.SQLObject->RowCount() > 0) {
-    do {
-      const QString column = SavedColumn(SqlValue(state, 1), form);
-      if (!column.isEmpty()) saved << column;
-    } while (SqlNextRow(state) != 0);
-  }
-  ReleaseSqlResults(state);
+  ForEachRow(state,
+             QStringLiteral("SELECT CHAR_VAL FROM [OWNER].TREL_SETTINGS WHERE ") + kFamily +
+                 QStringLiteral(" AND SUB_KEY = 'SEARCH_COLUMNS' AND ") + FormRows(state, form),
+             [&] {
+               const QString column = SavedColumn(SqlValue(state, 1), form);
+               if (!column.isEmpty()) saved << column;
+             });
   return saved;
 }
 

@@ -1,6 +1,7 @@
 #include "admin/SubscriptionForms.h"
 
 #include "admin/AdminLibrary.h"
+#include "admin/QueryRows.h"
 #include "admin/RowSwap.h"
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
@@ -21,22 +22,8 @@ QString PairValues(const SubscriptionPair& pair) {
 }
 
 RowSwap PairSwap(const SubscriptionPair& pair) {
-  const QString values = QStringLiteral(" AND ") + PairValues(pair);
-  RowSwap swap;
-  swap.ClearAside = QStringLiteral("DELETE FROM [OWNER].TREL_SETTINGS WHERE ") + kFamily +
-                    QStringLiteral(" AND SUB_KEY IN ('SEARCH_FORMS_NEW', 'SEARCH_FORMS_OLD')") + values;
-  swap.InsertAside
-      << QStringLiteral(
-             "INSERT INTO [OWNER].TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, INT_VAL, CHAR_VAL) "
-             "VALUES('AMBRELLIS', 'SUBSCRIPTION', 'SEARCH_FORMS_NEW', %1, '%2')")
-             .arg(FormatWhole(Val(pair.GroupId)), FixSQLText(pair.Form));
-  swap.SwapIn = QStringLiteral(
-                    "UPDATE [OWNER].TREL_SETTINGS SET SUB_KEY = CASE WHEN SUB_KEY = 'SEARCH_FORMS_NEW' THEN "
-                    "'SEARCH_FORMS' ELSE 'SEARCH_FORMS_OLD' END WHERE ") +
-                kFamily + QStringLiteral(" AND SUB_KEY IN ('SEARCH_FORMS', 'SEARCH_FORMS_NEW')") + values;
-  swap.DropOld = QStringLiteral("DELETE FROM [OWNER].TREL_SETTINGS WHERE ") + kFamily +
-                 QStringLiteral(" AND SUB_KEY = 'SEARCH_FORMS_OLD'") + values;
-  return swap;
+  return SubscriptionRowSwap(QStringLiteral("SEARCH_FORMS"), PairValues(pair),
+                             {{FormatWhole(Val(pair.GroupId)), u'\'' + FixSQLText(pair.Form) + u'\''}});
 }
 
 }  // namespace
@@ -45,21 +32,15 @@ SubscriptionForms::SubscriptionForms(SharedState& state) : state_(state) {}
 
 std::vector<SubscriptionPair> SubscriptionForms::Load() {
   std::vector<SubscriptionPair> pairs;
-  RunSQL(state_,
-         QStringLiteral(
-             "SELECT G.GROUP_ID, G.SYSTEM_ID, WS.CHAR_VAL FROM [OWNER].TREL_SETTINGS WS, [OWNER].GROUPS G "
-             "WHERE (WS.MASTER_KEY = 'AMBRELLIS' AND WS.SECTION_KEY = 'SUBSCRIPTION' AND WS.SUB_KEY = "
-             "'SEARCH_FORMS') AND WS.INT_VAL = G.SYSTEM_ID"));
-  if (state_.Session.SQLObject && !SqlFailed(state_) && state_.Session.SQLObject->RowCount() > 0) {
-    do {
-      SubscriptionPair pair{SqlValue(state_, 1), SqlValue(state_, 2), SqlValue(state_, 3)};
-      if (!pair.Group.isEmpty() && !pair.GroupId.isEmpty()) {
-        pair.GroupId = FormatWhole(Val(pair.GroupId));
-        pairs.push_back(pair);
-      }
-    } while (SqlNextRow(state_) != 0);
-  }
-  ReleaseSqlResults(state_);
+  ForEachRow(state_,
+             QStringLiteral("SELECT G.GROUP_ID, G.SYSTEM_ID, WS.CHAR_VAL FROM [OWNER].TREL_SETTINGS WS, "
+                            "[OWNER].GROUPS G WHERE (WS.MASTER_KEY = 'AMBRELLIS' AND WS.SECTION_KEY = "
+                            "'SUBSCRIPTION' AND WS.SUB_KEY = 'SEARCH_FORMS') AND WS.INT_VAL = G.SYSTEM_ID"),
+             [&] {
+               const SubscriptionPair pair{SqlValue(state_, 1), SqlValue(state_, 2), SqlValue(state_, 3)};
+               if (!pair.Group.isEmpty() && !pair.GroupId.isEmpty())
+                 pairs.push_back({pair.Group, FormatWhole(Val(pair.GroupId)), pair.Form});
+             });
   return pairs;
 }
 
@@ -91,12 +72,9 @@ bool SubscriptionForms::Save(const SubscriptionPair& pair, const std::vector<Sub
 }
 
 bool SubscriptionForms::Delete(const SubscriptionPair& pair) {
-  RunSQL(state_, QStringLiteral("DELETE FROM [OWNER].TREL_SETTINGS WHERE (") + kFamily +
-                     QStringLiteral(" AND SUB_KEY = 'SEARCH_FORMS') AND ") + PairValues(pair));
-  const bool deleted =
-      !SqlFailed(state_) && state_.Session.SQLObject && state_.Session.SQLObject->RowsAffected() > 0;
-  ReleaseSqlResults(state_);
-  return deleted;
+  return RowsChanged(state_, QStringLiteral("DELETE FROM [OWNER].TREL_SETTINGS WHERE (") + kFamily +
+                                 QStringLiteral(" AND SUB_KEY = 'SEARCH_FORMS') AND ") + PairValues(pair)) >
+         0;
 }
 
 }  // namespace amb

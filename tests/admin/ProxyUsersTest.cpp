@@ -214,4 +214,21 @@ TEST_F(ProxyUsersTest, CommandNeedsTheProxyTableAndReconnects) {
   EXPECT_EQ(ConnectedLibraryName(state), kMain);
 }
 
+// A library that cannot be connected again is tried at most three times; Cancel stops at once.
+TEST_F(ProxyUsersTest, ReconnectGivesUpAfterThreeAttempts) {
+  dialogs.Expect(BoxAnswer::Retry);
+  dialogs.Expect(BoxAnswer::Retry);
+  dialogs.Expect(BoxAnswer::Ok);
+  ReconnectLibrary(state, "GONELIB");
+  ASSERT_EQ(dialogs.boxes.size(), 3u);
+  EXPECT_EQ(dialogs.boxes[0].text, "Error: Unable to connect to library GONELIB");
+  EXPECT_EQ(dialogs.boxes[0].buttons, BoxButtons::RetryCancel);
+  EXPECT_EQ(dialogs.boxes[2].buttons, BoxButtons::Ok);
+  dialogs.Expect(BoxAnswer::Cancel);
+  ReconnectLibrary(state, "GONELIB");
+  EXPECT_EQ(dialogs.boxes.size(), 4u);
+  EXPECT_TRUE(Logged("Warning: library GONELIB could not be connected again; MAINLIB stays connected"));
+  EXPECT_EQ(ConnectedLibraryName(state), kMain);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "admin/windows/AdminControls.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -79,6 +80,12 @@ void EditField::Clear() {
   if (Box) Box->clear();
   Tag.clear();
   Remembered.clear();
+}
+
+void TrackFocus(QObject* watched, QEvent* event, EditField& field, const std::function<void()>& left) {
+  if (watched != field.Box) return;
+  if (event->type() == QEvent::FocusIn) field.Remembered = field.Box->text();
+  if (event->type() == QEvent::FocusOut) left();
 }
 
 void ApplyTypedName(SharedState& state, const NameTable& table, EditField& field) {

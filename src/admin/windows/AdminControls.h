@@ -5,7 +5,9 @@
 #include <QStringList>
 #include <functional>
 
+class QEvent;
 class QFont;
+class QObject;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -43,6 +45,9 @@ struct EditField {
   QString Remembered;
   void Clear();
 };
+
+// Remembers the field's text when it receives the focus and calls `left` when it loses it.
+void TrackFocus(QObject* watched, QEvent* event, EditField& field, const std::function<void()>& left);
 
 struct NameTable;
 

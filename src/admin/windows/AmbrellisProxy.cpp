@@ -44,7 +44,8 @@ AmbrellisProxy::AmbrellisProxy(SharedState& state, LookupPicker picker, QWidget*
                          Qt::WindowCloseButtonHint),
       state_(state),
       users_(state),
-      picker_(std::move(picker)) {
+      picker_(std::move(picker)),
+      pairs_(&AmbrellisProxy::RowPair, &AmbrellisProxy::WriteRow) {
   setObjectName(QStringLiteral("Ambrellis_Proxy"));
   setWindowTitle(QStringLiteral("Review/Set Proxy Users"));
   setModal(true);
@@ -84,6 +85,7 @@ void AmbrellisProxy::BuildControls() {
       {QStringLiteral("Proxy Source"), QStringLiteral("Proxy Target"), QStringLiteral("Rights")},
       Twips(30, 120, 5000, 5805));
   ListResults->setToolTip(QStringLiteral("Ins to add a new item; Right-Mouse for menu"));
+  pairs_.SetList(ListResults);
   ListResults->installEventFilter(this);
   ListResults->viewport()->installEventFilter(this);
 
@@ -142,15 +144,8 @@ void AmbrellisProxy::FormLoad() {
   ComboAccessRights->clear();
   ComboAccessRights->addItems(AccessRightsEntries());
   ComboAccessRights->setCurrentIndex(0);
-  ListResults->clear();
-  for (const ProxyPair& pair : users_.Load()) AddRow(pair);
+  pairs_.Fill(users_.Load());
   ShowEditRow();
-}
-
-QTreeWidgetItem* AmbrellisProxy::AddRow(const ProxyPair& pair) {
-  auto* item = new QTreeWidgetItem(ListResults);
-  WriteRow(item, pair);
-  return item;
 }
 
 void AmbrellisProxy::WriteRow(QTreeWidgetItem* item, const ProxyPair& pair) {
@@ -166,19 +161,9 @@ ProxyPair AmbrellisProxy::RowPair(const QTreeWidgetItem* item) {
           item->data(0, kTargetIdRole).toString(), ValAsInt(item->text(2))};
 }
 
-QTreeWidgetItem* AmbrellisProxy::EditedItem() const {
-  if (!edited_) return nullptr;
-  for (int i = 0; i < ListResults->topLevelItemCount(); ++i)
-    if (RowPair(ListResults->topLevelItem(i)).SamePair(*edited_)) return ListResults->topLevelItem(i);
-  return nullptr;
-}
-
 void AmbrellisProxy::ShowEditRow() {
-  const QList<QTreeWidgetItem*> selected = ListResults->selectedItems();
-  if (selected.isEmpty()) return;
-  QTreeWidgetItem* item = ListResults->currentItem() && ListResults->currentItem()->isSelected()
-                              ? ListResults->currentItem()
-                              : selected.first();
+  const QTreeWidgetItem* item = pairs_.Selected();
+  if (!item) return;
   const ProxyPair pair = RowPair(item);
   edited_ = pair;
   TextSource.Box->setText(pair.Source);
@@ -219,33 +204,15 @@ void AmbrellisProxy::InfoScroll(int keyCode) {
 void AmbrellisProxy::Save() {
   const ProxyPair pair{TextSource.Box->text(), TextTarget.Box->text(), TextSource.Tag, TextTarget.Tag,
                        ValAsInt(ComboAccessRights->currentText())};
-  QTreeWidgetItem* edited = EditedItem();
-  std::vector<ProxyPair> others;
-  for (int i = 0; i < ListResults->topLevelItemCount(); ++i)
-    if (ListResults->topLevelItem(i) != edited) others.push_back(RowPair(ListResults->topLevelItem(i)));
-  if (!users_.Save(pair, others)) return;
-  QTreeWidgetItem* item = edited && RowPair(edited).SamePair(pair) ? edited : AddRow(pair);
-  WriteRow(item, pair);
+  QTreeWidgetItem* edited = pairs_.Find(edited_);
+  if (!users_.Save(pair, pairs_.Except(edited))) return;
+  pairs_.ShowSaved(edited, pair);
   ClearForm();
-  ListResults->clearSelection();
-  ListResults->setCurrentItem(item);
-  item->setSelected(true);
   ShowEditRow();
 }
 
 void AmbrellisProxy::DeleteSelected() {
-  bool asked = false;
-  for (int i = ListResults->topLevelItemCount() - 1; i >= 0; --i) {
-    QTreeWidgetItem* item = ListResults->topLevelItem(i);
-    if (!item->isSelected()) continue;
-    if (!asked) {
-      if (ShowMessage(state_, QStringLiteral("Are you sure you want to delete the selected row(s)?"),
-                      BoxIcon::Question, BoxButtons::YesNo) != BoxAnswer::Yes)
-        return;
-      asked = true;
-    }
-    if (users_.Delete(RowPair(item))) delete item;
-  }
+  pairs_.DeleteSelected(state_, [this](const ProxyPair& pair) { return users_.Delete(pair); });
   ShowEditRow();
 }
 
@@ -288,11 +255,8 @@ void AmbrellisProxy::LookupTarget() {
 }
 
 bool AmbrellisProxy::eventFilter(QObject* watched, QEvent* event) {
-  for (EditField* field : {&TextSource, &TextTarget}) {
-    if (watched != field->Box) continue;
-    if (event->type() == QEvent::FocusIn) field->Remembered = field->Box->text();
-    if (event->type() == QEvent::FocusOut) field == &TextSource ? SourceLeft() : TargetLeft();
-  }
+  TrackFocus(watched, event, TextSource, [this] { SourceLeft(); });
+  TrackFocus(watched, event, TextTarget, [this] { TargetLeft(); });
   if (watched == ListResults && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->modifiers() == Qt::NoModifier) {

@@ -9,6 +9,7 @@
 #include "admin/HeaderSort.h"
 #include "admin/ProxyUsers.h"
 #include "admin/windows/AdminControls.h"
+#include "admin/windows/PairList.h"
 
 class QAction;
 class QComboBox;
@@ -75,16 +76,15 @@ class AmbrellisProxy : public QDialog {
   QGroupBox* BuildUserFrame(const QString& frameName, const QString& caption, int top,
                             QRadioButton* options[2], EditField& field, const QString& boxName,
                             QPushButton*& lookup, const QString& lookupName);
-  QTreeWidgetItem* AddRow(const ProxyPair& pair);
   static void WriteRow(QTreeWidgetItem* item, const ProxyPair& pair);
   static ProxyPair RowPair(const QTreeWidgetItem* item);
-  QTreeWidgetItem* EditedItem() const;
   void LookupInto(EditField& field);
 
   SharedState& state_;
   ProxyUsers users_;
   LookupPicker picker_;
   HeaderSort sort_;
+  PairList<ProxyPair> pairs_;
   std::optional<ProxyPair> edited_;  // the pair the edit panel shows; none for a new pair
 };
 

@@ -36,7 +36,8 @@ AmbrellisSubscription::AmbrellisSubscription(SharedState& state, LookupPicker pi
                          Qt::WindowCloseButtonHint),
       state_(state),
       forms_(state),
-      picker_(std::move(picker)) {
+      picker_(std::move(picker)),
+      pairs_(&AmbrellisSubscription::RowPair, &AmbrellisSubscription::WriteRow) {
   setObjectName(QStringLiteral("Ambrellis_Subscription"));
   setModal(true);
   setFont(DialogFont());
@@ -65,6 +66,7 @@ void AmbrellisSubscription::BuildControls() {
   ListResults = MakeReportList(FrameListResults, QStringLiteral("ListResults"),
                                {QStringLiteral("Group"), QStringLiteral("Form")}, Twips(30, 120, 5000, 5805));
   ListResults->setToolTip(QStringLiteral("Ins to add a new item; Right-Mouse for menu"));
+  pairs_.SetList(ListResults);
   ListResults->installEventFilter(this);
   ListResults->viewport()->installEventFilter(this);
   ListColumns =
@@ -142,15 +144,8 @@ bool AmbrellisSubscription::ColumnsView() const {
 void AmbrellisSubscription::FormLoad() {
   ShowFormsView();
   const BusyPointer busy(state_);
-  ListResults->clear();
-  for (const SubscriptionPair& pair : forms_.Load()) AddRow(pair);
+  pairs_.Fill(forms_.Load());
   ShowEditRow();
-}
-
-QTreeWidgetItem* AmbrellisSubscription::AddRow(const SubscriptionPair& pair) {
-  auto* item = new QTreeWidgetItem(ListResults);
-  WriteRow(item, pair);
-  return item;
 }
 
 void AmbrellisSubscription::WriteRow(QTreeWidgetItem* item, const SubscriptionPair& pair) {
@@ -163,22 +158,8 @@ SubscriptionPair AmbrellisSubscription::RowPair(const QTreeWidgetItem* item) {
   return {item->text(0), item->data(0, kGroupIdRole).toString(), item->text(1)};
 }
 
-QTreeWidgetItem* AmbrellisSubscription::EditedItem() const {
-  if (!edited_) return nullptr;
-  for (int i = 0; i < ListResults->topLevelItemCount(); ++i)
-    if (RowPair(ListResults->topLevelItem(i)).SamePair(*edited_)) return ListResults->topLevelItem(i);
-  return nullptr;
-}
-
-QTreeWidgetItem* AmbrellisSubscription::SelectedPairItem() const {
-  const QList<QTreeWidgetItem*> selected = ListResults->selectedItems();
-  if (selected.isEmpty()) return nullptr;
-  QTreeWidgetItem* current = ListResults->currentItem();
-  return current && current->isSelected() ? current : selected.first();
-}
-
 void AmbrellisSubscription::ShowEditRow() {
-  const QTreeWidgetItem* item = SelectedPairItem();
+  const QTreeWidgetItem* item = pairs_.Selected();
   if (!item) return;
   const SubscriptionPair pair = RowPair(item);
   edited_ = pair;
@@ -209,35 +190,19 @@ void AmbrellisSubscription::Save() {
   }
   if (ListResults->isHidden()) return;
   const SubscriptionPair pair{TextSource.Box->text(), TextSource.Tag, TextTarget.Box->text()};
-  QTreeWidgetItem* edited = EditedItem();
-  std::vector<SubscriptionPair> others;
-  for (int i = 0; i < ListResults->topLevelItemCount(); ++i)
-    if (ListResults->topLevelItem(i) != edited) others.push_back(RowPair(ListResults->topLevelItem(i)));
-  if (!forms_.Save(pair, others)) return;
-  QTreeWidgetItem* item = edited && RowPair(edited).SamePair(pair) ? edited : AddRow(pair);
-  WriteRow(item, pair);
+  QTreeWidgetItem* edited = pairs_.Find(edited_);
+  if (!forms_.Save(pair, pairs_.Except(edited))) return;
+  pairs_.ShowSaved(edited, pair);
   ClearForm();
-  ListResults->clearSelection();
-  ListResults->setCurrentItem(item);
-  item->setSelected(true);
   ShowEditRow();
   ShowFormsView();
 }
 
 void AmbrellisSubscription::DeleteSelected() {
-  bool asked = false;
-  for (int i = ListResults->topLevelItemCount() - 1; i >= 0; --i) {
-    QTreeWidgetItem* item = ListResults->topLevelItem(i);
-    if (!item->isSelected()) continue;
-    if (!asked) {
-      if (ShowMessage(state_, QStringLiteral("Are you sure you want to delete the selected row(s)?"),
-                      BoxIcon::Question, BoxButtons::YesNo) != BoxAnswer::Yes)
-        return;
-      asked = true;
-    }
+  pairs_.DeleteSelected(state_, [this](const SubscriptionPair& pair) {
     const BusyPointer busy(state_);
-    if (forms_.Delete(RowPair(item))) delete item;
-  }
+    return forms_.Delete(pair);
+  });
   ShowEditRow();
 }
 
@@ -263,23 +228,25 @@ void AmbrellisSubscription::FormLeft() {
 }
 
 void AmbrellisSubscription::LookupGroup() {
-  LookupRequest request;
-  request.LookupTable = QStringLiteral("GROUPS");
-  request.LookupFilter = QStringLiteral("(DISABLED <> 'Y' OR DISABLED IS NULL)");
-  request.LookupReturnText = true;
-  ApplyLookedUpName(state_, picker_, request, kGroupNames, TextSource);
+  LookupInto(QStringLiteral("GROUPS"), QStringLiteral("(DISABLED <> 'Y' OR DISABLED IS NULL)"), kGroupNames,
+             TextSource);
 }
 
 void AmbrellisSubscription::LookupForm() {
+  LookupInto(QStringLiteral("FORMS"), QStringLiteral("FORM_TYPE = 'P'"), kFormNames, TextTarget);
+}
+
+void AmbrellisSubscription::LookupInto(const QString& table, const QString& filter, const NameTable& names,
+                                       EditField& field) {
   LookupRequest request;
-  request.LookupTable = QStringLiteral("FORMS");
-  request.LookupFilter = QStringLiteral("FORM_TYPE = 'P'");
+  request.LookupTable = table;
+  request.LookupFilter = filter;
   request.LookupReturnText = true;
-  ApplyLookedUpName(state_, picker_, request, kFormNames, TextTarget);
+  ApplyLookedUpName(state_, picker_, request, names, field);
 }
 
 void AmbrellisSubscription::SetColumns() {
-  const QTreeWidgetItem* item = SelectedPairItem();
+  const QTreeWidgetItem* item = pairs_.Selected();
   if (!item || item->text(1).isEmpty()) return;
   const QString form = item->text(1);
   const BusyPointer busy(state_);
@@ -361,11 +328,8 @@ void AmbrellisSubscription::keyPressEvent(QKeyEvent* event) {
 }
 
 bool AmbrellisSubscription::eventFilter(QObject* watched, QEvent* event) {
-  for (EditField* field : {&TextSource, &TextTarget}) {
-    if (watched != field->Box) continue;
-    if (event->type() == QEvent::FocusIn) field->Remembered = field->Box->text();
-    if (event->type() == QEvent::FocusOut) field == &TextSource ? GroupLeft() : FormLeft();
-  }
+  TrackFocus(watched, event, TextSource, [this] { GroupLeft(); });
+  TrackFocus(watched, event, TextTarget, [this] { FormLeft(); });
   if (watched == ListResults && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->modifiers() == Qt::NoModifier && key->key() == Qt::Key_Insert) NewPair();

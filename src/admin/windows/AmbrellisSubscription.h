@@ -8,6 +8,7 @@
 #include "admin/HeaderSort.h"
 #include "admin/SubscriptionForms.h"
 #include "admin/windows/AdminControls.h"
+#include "admin/windows/PairList.h"
 
 class QAction;
 class QGroupBox;
@@ -71,18 +72,17 @@ class AmbrellisSubscription : public QDialog {
   QGroupBox* BuildNameFrame(const QString& frameName, const QString& labelName, const QString& caption,
                             int top, EditField& field, const QString& boxName, QPushButton*& lookup,
                             const QString& lookupName);
-  QTreeWidgetItem* AddRow(const SubscriptionPair& pair);
   static void WriteRow(QTreeWidgetItem* item, const SubscriptionPair& pair);
   static SubscriptionPair RowPair(const QTreeWidgetItem* item);
-  QTreeWidgetItem* EditedItem() const;
-  QTreeWidgetItem* SelectedPairItem() const;
   void SaveColumns();
+  void LookupInto(const QString& table, const QString& filter, const NameTable& names, EditField& field);
   void PlaceList(QTreeWidget* list);
 
   SharedState& state_;
   SubscriptionForms forms_;
   LookupPicker picker_;
   HeaderSort sort_;  // shared by both lists
+  PairList<SubscriptionPair> pairs_;
   std::optional<SubscriptionPair> edited_;
   QString columnsForm_;
 };

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTableView>
+
 #include "AdminFixture.h"
 #include "admin/AdminLibrary.h"
 #include "admin/PendingRows.h"
 #include "admin/PendingRowsCommand.h"
+#include "admin/windows/AmbrellisSummary.h"
 #include "platform/dmsim/SessionConfig.h"
 
 using namespace amb;
@@ -207,6 +214,38 @@ TEST_F(PendingRowsTest, HeaderClicksSortAsTextAndToggle) {
   EXPECT_EQ(Column(rows, "SID"), (QStringList{"9", "10", "100"}));
   rows.SortByColumn(0);  // the remembered ascending order is reversed
   EXPECT_EQ(Column(rows, "SID"), (QStringList{"9", "100", "10"}));
+}
+
+// The row menu follows the selection; the Delete key removes, F5 reads the queue again.
+TEST_F(PendingRowsTest, WindowRowMenuAndKeys) {
+  Start({{kMain, {}}});
+  for (const int sid : {1, 2}) Queue(kMain, sid, "PROFILE", 0, QString());
+  AmbrellisSummary window(state);
+  window.RefreshMe();
+  EXPECT_EQ(window.windowTitle(), "Ambrellis Pending Rows (Total: 2)");
+  window.ListResults->selectAll();
+  window.ShowRowMenu({});
+  EXPECT_FALSE(window.MNDisplayProfile->isEnabled());
+  EXPECT_TRUE(window.MNRemove->isEnabled());
+  window.MNMain->hide();
+  window.ListResults->clearSelection();
+  window.ShowRowMenu({});
+  EXPECT_FALSE(window.MNRemove->isEnabled());
+  EXPECT_TRUE(window.MNReset->isEnabled());
+  window.MNMain->hide();
+
+  dialogs.Expect(BoxAnswer::Ok);
+  QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  QApplication::sendEvent(window.ListResults, &del);
+  EXPECT_EQ(dialogs.boxes.back().text, "Nothing selected for removal");
+  QKeyEvent shiftDel(QEvent::KeyPress, Qt::Key_Delete, Qt::ShiftModifier);
+  QApplication::sendEvent(window.ListResults, &shiftDel);
+  EXPECT_EQ(dialogs.boxes.size(), 1u);
+
+  Queue(kMain, 3, "PROFILE", 0, QString());
+  QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+  QApplication::sendEvent(window.ListResults, &f5);
+  EXPECT_EQ(window.windowTitle(), "Ambrellis Pending Rows (Total: 3)");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "common/library/ProgramEnd.h"
+#include "mainwindow/AdminEntries.h"
 #include "mainwindow/ConfigureEntry.h"
 #include "mainwindow/DMMain.h"
 #include "mainwindow/ExitAndCancel.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
   amb::ConnectConfigureEntry(window, state);
   amb::ConnectRulesTree(window, state);
   amb::ConnectRulesAndMonitorEntries(window, state);
+  amb::ConnectAdminEntries(window, state);
   amb::ConnectExitAndCancel(window, state);
   amb::InstanceLock instance;
   amb::StartupServices services{environment, launcher, &instance};

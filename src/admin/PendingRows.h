@@ -1,0 +1,54 @@
+#pragma once
+// The pending rows window's work apart from its widgets: reading the connected library's queue into
+// the model (document rows with their profile's details, then folder-item rows), sorting by a header,
+// and the row commands Remove, Reset Lock and Display Profile. A queue row is addressed by its SID
+// within its kind (document or folder item), never by SID alone.
+#include <QString>
+#include <vector>
+
+#include "admin/HeaderSort.h"
+#include "admin/PendingRowsModel.h"
+
+namespace amb {
+
+struct SharedState;
+
+class PendingRows {
+ public:
+  explicit PendingRows(SharedState& state);
+
+  PendingRowsModel& Model() { return model_; }
+  // "Ambrellis Pending Rows (Total: <n>)" once read.
+  QString Caption() const { return caption_; }
+
+  // Empties the list and reads it again from the connected library; tells the user when the queue
+  // is empty.
+  void RefreshMe();
+  // Sorts by the clicked column; the same header again after an ascending sort sorts descending.
+  void SortByColumn(int column);
+
+  // The row commands, on the model rows selected (any order).
+  void Remove(const std::vector<int>& selected);
+  void ResetLock(const std::vector<int>& selected);
+  void DisplayProfile(const std::vector<int>& selected);
+
+ private:
+  struct Read {
+    QStringList Headers;
+    std::vector<QStringList> Rows;
+  };
+  QString LeadingColumns(bool withTableName) const;
+  Read ReadRows(const QString& statement);
+  int RowSid(int row) const;
+  QString RowCondition(int row) const;
+  int ProfileNumber(int row);
+  bool LibraryConnected();
+  bool AskYesNo(const QString& text);
+
+  SharedState& state_;
+  PendingRowsModel model_;
+  HeaderSort sort_;
+  QString caption_ = QStringLiteral("Ambrellis Pending Rows");
+};
+
+}  // namespace amb

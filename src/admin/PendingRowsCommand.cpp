@@ -1,0 +1,114 @@
+#include "admin/PendingRowsCommand.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "admin/AdminLibrary.h"
+#include "admin/QueryRows.h"
+#include "common/Log.h"
+#include "common/MessageBoxes.h"
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "common/UiPort.h"
+#include "common/library/LibraryConnection.h"
+#include "common/library/SessionGuard.h"
+#include "common/sql/SqlRunner.h"
+#include "engine/runloop/QueueItem.h"
+#include "platform/dm/DmSqlObject.h"
+
+namespace amb {
+
+namespace {
+
+bool PropertyGranted(const dm::DmUserPropertiesPtr& properties, const QString& name) {
+  const dm::DmUserPropertyPtr property = properties ? properties->Item(name) : nullptr;
+  if (!property) return false;
+  const QVariant value = property->Value();
+  return value.isValid() && value.toInt() != 0;
+}
+
+// The server's clock less the live span, in the library's dialect.
+QString LiveSince(const SharedState& state) {
+  const QString now = dm::IsOracleVendor(state.Library.DatabaseEngine) ? QStringLiteral("SYSDATE")
+                                                                       : QStringLiteral("GETDATE()");
+  return now + QStringLiteral(" - ") + QString::number(kStaleLockHours / 24.0);
+}
+
+QString StaleCondition(const SharedState& state) {
+  QString holders = QStringLiteral(
+                        "LOCKED_BY IS NULL OR LOCKED_BY = '' OR LOCKED_BY NOT IN (SELECT LOCKED_BY FROM "
+                        "[OWNER].NEEDS_FOLDERING WHERE STATUS <> 0 AND LOCKED_BY IS NOT NULL AND "
+                        "LOCK_TIME > %1)")
+                        .arg(LiveSince(state));
+  // This workstation's own rows are left over from a run that ended: none runs now.
+  if (!state.Run.RunInProgress && !state.Run.RunFlag)
+    holders += QStringLiteral(" OR LOCKED_BY = '%1'").arg(MachineLiteral(state));
+  return QStringLiteral("STATUS <> 0 AND (") + holders + u')';
+}
+
+void ShowWindowAfterRelease(SharedState& state, const QString& library,
+                            const std::function<void()>& showWindow) {
+  if (state.Ui) state.Ui->SetStatusText(QStringLiteral("Displaying pending rows in library ") + library);
+  LogWithDash(state, QStringLiteral("Cleaning up Needs_Foldering rows before displaying contents"));
+  const int released = ReleaseStaleRows(state);
+  if (released != 0)
+    LogWithDash(state, QStringLiteral("%1 Needs_Foldering row(s) cleaned up before displaying contents")
+                           .arg(FormatWhole(released)));
+  showWindow();
+}
+
+}  // namespace
+
+bool HasFolderRights(SharedState& state) {
+  if (!IsSet(state.Session.LibraryObject)) return false;
+  const dm::DmUserPropertiesPtr properties = state.Session.LibraryObject->UserProperties();
+  return PropertyGranted(properties, QStringLiteral("User.ManageRootFolders")) &&
+         PropertyGranted(properties, QStringLiteral("User.CreateFolder"));
+}
+
+int ReleaseStaleRows(SharedState& state) {
+  if (state.Library.QueueLockTimeColumn.isEmpty()) {
+    LogWithDash(state, QStringLiteral("Notice: Needs_Foldering has no LOCK_TIME column - no lock released"));
+    return 0;
+  }
+  QString statement = QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET STATUS = 0, LOCKED_BY = ''");
+  if (!state.Library.QueueMachineNameColumn.isEmpty()) statement += QStringLiteral(", MACHINE_NAME = ''");
+  statement += QStringLiteral(", LOCK_TIME = NULL WHERE ") + StaleCondition(state);
+  return std::max(0, RowsChanged(state, statement));
+}
+
+void MNAmbrellisDisplayRows_Click(SharedState& state, const std::function<void()>& showWindow) {
+  const QString remembered = ConnectedLibraryName(state);
+  const QString status = state.Ui ? state.Ui->StatusText() : QString();
+  try {
+    if (!IsSet(state.Session.LibraryObject)) {
+      ShowMessage(state, QStringLiteral("Library object not set - cannot continue"), BoxIcon::Critical);
+    } else if (SelectLibrary(state)) {
+      const QString library = ConnectedLibraryName(state);
+      if (!HasFolderRights(state)) {
+        ShowMessage(state,
+                    QStringLiteral("Error: %1 does not have rights to manage folders in library %2")
+                        .arg(state.Session.LibraryObject->UserId(), library),
+                    BoxIcon::Exclamation);
+      } else if (!state.Library.SettingsTableExists) {
+        ShowMessage(state,
+                    QStringLiteral("You must create the TREL_SETTINGS table in library %1 before you can "
+                                   "display pending rows in that library.")
+                        .arg(library),
+                    BoxIcon::Exclamation);
+      } else {
+        ShowWindowAfterRelease(state, library, showWindow);
+      }
+    }
+  } catch (const std::exception& e) {
+    LogError(state, 0, QStringLiteral("MNAmbrellisDisplayRows_Click"), QString::fromUtf8(e.what()));
+  }
+  WriteLog(state, DashLine());
+  ConnectLibrary(state, remembered);
+  if (state.Ui) {
+    state.Ui->SetStatusText(status);
+    state.Ui->SetBusyPointer(false);
+  }
+}
+
+}  // namespace amb

@@ -1,0 +1,119 @@
+#pragma once
+// Simulated libraries for the administration windows: MAINLIB connected, with the settings table,
+// the queue table (its optional columns registered or not) and the proxy table as library set-up
+// leaves them, this workstation named "WS1", and rows seeded through the libraries' own SQL.
+#include <QSet>
+
+#include "LibraryFixture.h"
+#include "common/library/LibraryConnection.h"
+
+inline void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
+
+namespace amb::test {
+
+inline const QString kMain = QStringLiteral("MAINLIB");
+inline const QString kOther = QStringLiteral("OTHERLIB");
+
+struct LibraryTables {
+  bool Settings = true;
+  bool Queue = true;
+  bool OptionalQueueColumns = true;
+  bool Proxy = true;
+};
+
+class AdminFixture : public LibraryFixture {
+ protected:
+  AdminFixture() {
+    state.Program.MachineName = QStringLiteral("WS1");
+    state.Program.AppTitle = QStringLiteral("Ambrellis");
+  }
+
+  void Start(std::vector<std::pair<QString, LibraryTables>> libraries, Engine engine = Engine::SqlServer) {
+    std::vector<std::pair<QString, Engine>> names;
+    for (const auto& [name, tables] : libraries) names.emplace_back(name, engine);
+    StartSession(names);
+    for (const auto& [name, tables] : libraries) Prepare(name, tables);
+    ASSERT_TRUE(ConnectLibrary(state, libraries.front().first));
+  }
+
+  // Runs a statement through a fresh SQL object of the library, in the library's dialect.
+  void SqlExec(const QString& library, const QString& statement) {
+    auto sql = sim->CreateSqlObject();
+    sql->SetToken(state.Session.SessionToken);
+    sql->SetLibrary(library);
+    ASSERT_EQ(sql->Execute(statement), 0)
+        << statement.toStdString() << " -> " << sql->ErrorText().toStdString();
+  }
+
+  void Prepare(const QString& library, const LibraryTables& tables) {
+    if (tables.Settings)
+      SqlExec(library,
+              QStringLiteral(
+                  "CREATE TABLE DOCSADM.TREL_SETTINGS (BOOLEAN_VAL Varchar(1) NULL, CHAR_VAL "
+                  "Varchar(1024) NULL, DATE_VAL DATETIME NULL, INT_VAL Int NULL, KEY_TYPE Int NULL, "
+                  "MASTER_KEY Varchar(64) NULL, SECTION_KEY Varchar(64) NULL, SUB_KEY Varchar(64) NULL)"));
+    if (tables.Proxy)
+      SqlExec(library,
+              QStringLiteral("CREATE TABLE DOCSADM.TREL_PROXY (PROXY_SOURCE Int NULL, PROXY_TARGET Int "
+                             "NULL, PROXY_TYPE Int NULL, ACCESSRIGHTS Int NULL)"));
+    if (!tables.Queue) return;
+    const QString optional = tables.OptionalQueueColumns
+                                 ? QStringLiteral(
+                                       ", TABLE_NAME Varchar(32) NULL, MACHINE_NAME Varchar(32) NULL, "
+                                       "LOCK_TIME DATETIME NULL")
+                                 : QString();
+    SqlExec(library,
+            QStringLiteral("CREATE TABLE DOCSADM.NEEDS_FOLDERING (LOCKED_BY Varchar(32) NULL, SID Int "
+                           "NULL, RETRY_COUNT Int NULL, STATUS Int NULL") +
+                optional + u')');
+    if (!tables.OptionalQueueColumns) return;
+    int key = 9000;
+    for (const char* column : {"TABLE_NAME", "MACHINE_NAME", "LOCK_TIME"})
+      SqlExec(library,
+              QStringLiteral("INSERT INTO DOCSADM.DOCSCOLUMN (SYSTEM_ID, TBNAME, COLNAME) VALUES (%1, "
+                             "'NEEDS_FOLDERING', '%2')")
+                  .arg(key++)
+                  .arg(QLatin1String(column)));
+  }
+
+  // A document profile with author JSMITH (21), typist MJONES (22), type MEMO (40), application
+  // WORDPROC (1).
+  void Profile(const QString& library, int docnumber, const QString& name) {
+    SqlExec(library,
+            QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, AUTHOR, TYPIST, "
+                           "DOCUMENTTYPE, APPLICATION, STATUS, ITEM_TYPE) VALUES (%1, %2, '%3', 21, 22, "
+                           "40, 1, 0, 'D')")
+                .arg(500000 + docnumber)
+                .arg(docnumber)
+                .arg(name));
+  }
+
+  // A queue row; `lockTime` is an SQL expression ("GETDATE()", "NULL", ...).
+  void Queue(const QString& library, int sid, const QString& table, int status, const QString& lockedBy,
+             const QString& lockTime = QStringLiteral("NULL"), int retries = 0) {
+    SqlExec(library,
+            QStringLiteral("INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, STATUS, LOCKED_BY, "
+                           "LOCK_TIME, RETRY_COUNT) VALUES (%1, %2, %3, %4, %5, %6)")
+                .arg(sid)
+                .arg(table.isNull() ? QStringLiteral("NULL") : u'\'' + table + u'\'')
+                .arg(status)
+                .arg(lockedBy.isNull() ? QStringLiteral("NULL") : u'\'' + lockedBy + u'\'')
+                .arg(lockTime)
+                .arg(retries));
+  }
+
+  // The queue as "SID TABLE STATUS HOLDER" lines, in SID and table order.
+  QStringList QueueLines(const QString& library = kMain) {
+    QStringList lines;
+    const Rows rows =
+        Query(library, QStringLiteral("SELECT SID, IFNULL(TABLE_NAME, ''), STATUS, IFNULL(LOCKED_BY, "
+                                      "'') FROM DOCSADM.NEEDS_FOLDERING ORDER BY SID, TABLE_NAME, "
+                                      "LOCKED_BY"));
+    for (const auto& r : rows.Values) lines << QStringList{r[0], r[1], r[2], r[3]}.join(u' ').trimmed();
+    return lines;
+  }
+};
+
+}  // namespace amb::test

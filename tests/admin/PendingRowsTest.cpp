@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTableView>
+
+#include "AdminFixture.h"
+#include "admin/AdminLibrary.h"
+#include "admin/PendingRows.h"
+#include "admin/PendingRowsCommand.h"
+#include "admin/windows/AmbrellisSummary.h"
+#include "platform/dmsim/SessionConfig.h"
+
+using namespace amb;
+using namespace amb::test;
+
+namespace {
+
+class PendingRowsTest : public AdminFixture {
+ protected:
+  // Opens the window through the command; the window's first read is made, as it would be.
+  bool Open(PendingRows& rows) {
+    bool shown = false;
+    MNAmbrellisDisplayRows_Click(state, [&] {
+      shown = true;
+      rows.RefreshMe();
+    });
+    return shown;
+  }
+  QStringList Column(PendingRows& rows, const QString& header) {
+    QStringList cells;
+    for (int r = 0; r < rows.Model().rowCount(); ++r)
+      cells << rows.Model().Cell(r, rows.Model().ColumnOf(header));
+    return cells;
+  }
+  void ExpectRefused(const char* box) {
+    Queue(kMain, 3, "PROFILE", -1, "DEAD", "GETDATE() - 2");
+    dialogs.Expect(BoxAnswer::Ok);
+    PendingRows rows(state);
+    EXPECT_FALSE(Open(rows));
+    EXPECT_EQ(dialogs.boxes.back().text, QLatin1String(box));
+    EXPECT_EQ(QueueLines(), QStringList{"3 PROFILE -1 DEAD"});
+  }
+  int RowOf(PendingRows& rows, const QString& sid, const QString& table) {
+    for (int r = 0; r < rows.Model().rowCount(); ++r)
+      if (rows.Model().Cell(r, 0) == sid &&
+          rows.Model().Cell(r, rows.Model().ColumnOf("TABLE_NAME")) == table)
+        return r;
+    return -1;
+  }
+};
+
+// Opening the window releases only the rows no live workstation holds: a workstation is live while
+// one of its locks is younger than the stale limit, and its claims (no lock time) stay with it.
+TEST_F(PendingRowsTest, OpeningReleasesOnlyStaleLocks) {
+  Start({{kMain, {}}});
+  Profile(kMain, 1, "Live batch");
+  Queue(kMain, 1, "PROFILE", -1, "WS2", "GETDATE()");       // live workstation's batch
+  Queue(kMain, 2, "PROFILE", 8, "WS2");                     // its retroactive claim
+  Queue(kMain, 3, "PROFILE", -1, "DEAD", "GETDATE() - 2");  // a workstation that died two days ago
+  Queue(kMain, 4, "PROFILE", 8, "DEAD");                    // and its claim
+  Queue(kMain, 5, "PROFILE", -1, "");                       // a lock nobody holds
+  Queue(kMain, 6, "PROFILE", -1, "WS1", "GETDATE()");       // this station, which runs nothing
+  Queue(kMain, 7, "FOLDER_ITEM", 0, QString());             // waiting
+  PendingRows rows(state);
+  ASSERT_TRUE(Open(rows));
+  EXPECT_EQ(QueueLines(), (QStringList{"1 PROFILE -1 WS2", "2 PROFILE 8 WS2", "3 PROFILE 0", "4 PROFILE 0",
+                                       "5 PROFILE 0", "6 PROFILE 0", "7 FOLDER_ITEM 0"}));
+  EXPECT_TRUE(Logged("4 Needs_Foldering row(s) cleaned up before displaying contents"));
+  EXPECT_EQ(ui.status, QString());  // the status label is put back
+}
+
+TEST_F(PendingRowsTest, ListsDocumentRowsWithTheirProfilesThenFolderItems) {
+  Start({{kMain, {}}});
+  Profile(kMain, 12, "Lease");
+  Queue(kMain, 12, "PROFILE", 0, QString());
+  Queue(kMain, 3, "FOLDER_ITEM", 0, QString());
+  Queue(kMain, 9, QString(), 0, QString());  // queued before the column existed
+  PendingRows rows(state);
+  ASSERT_TRUE(Open(rows));
+  EXPECT_EQ(rows.Model().Headers(),
+            (QStringList{"SID", "RETRY_COUNT", "LOCKED_BY", "STATUS", "TABLE_NAME", "MACHINE_NAME",
+                         "LOCK_TIME", "AUTHOR", "TYPIST", "TYPE_ID", "APPLICATION", "DOCNAME"}));
+  EXPECT_EQ(Column(rows, "SID"), (QStringList{"9", "12", "3"}));
+  EXPECT_EQ(Column(rows, "TABLE_NAME"), (QStringList{"PROFILE", "PROFILE", "FOLDER_ITEM"}));
+  const int lease = RowOf(rows, "12", "PROFILE");
+  EXPECT_EQ(rows.Model().Cell(lease, 7), "JSMITH");
+  EXPECT_EQ(rows.Model().Cell(lease, 8), "MJONES");
+  EXPECT_EQ(rows.Model().Cell(lease, 9), "MEMO");
+  EXPECT_EQ(rows.Model().Cell(lease, 10), "WORDPROC");
+  EXPECT_EQ(rows.Model().Cell(lease, 11), "Lease");
+  EXPECT_EQ(rows.Model().Cell(0, 11), QString());  // no profile for 9
+  EXPECT_EQ(rows.Caption(), "Ambrellis Pending Rows (Total: 3)");
+}
+
+TEST_F(PendingRowsTest, QueueWithoutOptionalColumns) {
+  LibraryTables tables;
+  tables.OptionalQueueColumns = false;
+  Start({{kMain, tables}});
+  SqlExec(
+      kMain,
+      "INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, STATUS, LOCKED_BY, RETRY_COUNT) VALUES (4, -1, 'DEAD', 0)");
+  PendingRows rows(state);
+  const size_t mark = StatementMark();
+  ASSERT_TRUE(Open(rows));
+  // Nothing tells a stale lock from a live one here, so nothing is released.
+  EXPECT_EQ(Scalar(kMain, "SELECT STATUS FROM DOCSADM.NEEDS_FOLDERING"), "-1");
+  for (const QString& statement : StatementsSince(mark))
+    EXPECT_FALSE(statement.contains("TABLE_NAME")) << statement.toStdString();
+  EXPECT_EQ(rows.Model().Headers(), (QStringList{"SID", "RETRY_COUNT", "LOCKED_BY", "STATUS", "AUTHOR",
+                                                 "TYPIST", "TYPE_ID", "APPLICATION", "DOCNAME"}));
+}
+
+// Without folder rights, or without the settings table, the user is told and no queue row changes.
+TEST_F(PendingRowsTest, NoRightsNoWindow) {
+  StartSession({{kMain, Engine::SqlServer}}, [](dmsim::SessionConfig& config) {
+    config.Libraries[0].UserProperties = {{"User.ManageRootFolders", "False"}, {"User.CreateFolder", "True"}};
+  });
+  Prepare(kMain, {});
+  ASSERT_TRUE(ConnectLibrary(state, kMain));
+  ExpectRefused("Error: DMADMIN does not have rights to manage folders in library MAINLIB");
+}
+
+TEST_F(PendingRowsTest, NoSettingsTableNoWindow) {
+  LibraryTables tables;
+  tables.Settings = false;
+  Start({{kMain, tables}});
+  ExpectRefused(
+      "You must create the TREL_SETTINGS table in library MAINLIB before you can display pending rows in "
+      "that "
+      "library.");
+}
+
+TEST_F(PendingRowsTest, EmptyQueueIsTold) {
+  Start({{kMain, {}}});
+  dialogs.Expect(BoxAnswer::Ok);
+  PendingRows rows(state);
+  ASSERT_TRUE(Open(rows));
+  EXPECT_EQ(dialogs.boxes.at(0).text, "NEEDS_FOLDERING table is empty in library MAINLIB");
+  EXPECT_EQ(rows.Model().columnCount(), 0);
+  EXPECT_EQ(rows.Caption(), "Ambrellis Pending Rows (Total: 0)");
+}
+
+// A document row and a folder-item row may share a number: each command acts on the selected kind.
+TEST_F(PendingRowsTest, RowCommandsActOnTheSelectedKindOnly) {
+  Start({{kMain, {}}});
+  Profile(kMain, 5, "Five");
+  Profile(kMain, 77, "Filed document");
+  Exec(kMain,
+       "INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, DOCNUMBER, PARENT_LIBRARY, LIBRARY) VALUES (5, "
+       "50, 77, 0, 0)");
+  Queue(kMain, 5, "PROFILE", -1, "WS2", "GETDATE()", 2);
+  Queue(kMain, 5, "FOLDER_ITEM", -1, "WS2", "GETDATE()", 1);
+  Queue(kMain, 6, "PROFILE", 0, QString());
+  PendingRows rows(state);
+  ASSERT_TRUE(Open(rows));
+
+  dialogs.Expect(BoxAnswer::Yes);
+  dialogs.Expect(BoxAnswer::Ok);
+  rows.ResetLock({RowOf(rows, "5", "FOLDER_ITEM")});
+  EXPECT_EQ(dialogs.boxes.back().text, "1 row(s) reset in NEEDS_FOLDERING");
+  EXPECT_EQ(QueueLines(), (QStringList{"5 FOLDER_ITEM 0", "5 PROFILE -1 WS2", "6 PROFILE 0"}));
+  EXPECT_EQ(Scalar(kMain, "SELECT RETRY_COUNT FROM DOCSADM.NEEDS_FOLDERING WHERE TABLE_NAME = 'FOLDER_ITEM'"),
+            "0");
+  const int item = RowOf(rows, "5", "FOLDER_ITEM");
+  EXPECT_EQ(rows.Model().Cell(item, rows.Model().ColumnOf("STATUS")), "0");
+  EXPECT_EQ(rows.Model().Cell(item, rows.Model().ColumnOf("LOCKED_BY")), "");
+
+  rows.DisplayProfile({RowOf(rows, "5", "FOLDER_ITEM")});
+  rows.DisplayProfile({RowOf(rows, "5", "PROFILE")});
+  EXPECT_EQ(Hooks().ShownProfiles, (std::vector<std::pair<QString, int>>{{kMain, 77}, {kMain, 5}}));
+
+  dialogs.Expect(BoxAnswer::Yes);
+  dialogs.Expect(BoxAnswer::Ok);
+  rows.Remove({RowOf(rows, "5", "PROFILE")});
+  EXPECT_EQ(dialogs.boxes.at(dialogs.boxes.size() - 2).text,
+            "Are you sure you want to remove 1 selected row(s) from NEEDS_FOLDERING?");
+  EXPECT_EQ(dialogs.boxes.back().text, "1 row(s) removed from NEEDS_FOLDERING");
+  EXPECT_EQ(QueueLines(), (QStringList{"5 FOLDER_ITEM 0", "6 PROFILE 0"}));
+  EXPECT_EQ(rows.Model().rowCount(), 2);
+  EXPECT_EQ(ConnectedLibraryName(state), kMain);
+}
+
+TEST_F(PendingRowsTest, RowCommandsAskFirstAndSayWhenNothingIsSelected) {
+  Start({{kMain, {}}});
+  Queue(kMain, 8, "PROFILE", 0, QString());
+  PendingRows rows(state);
+  ASSERT_TRUE(Open(rows));
+  dialogs.Expect(BoxAnswer::Ok);
+  rows.Remove({});
+  EXPECT_EQ(dialogs.boxes.back().text, "Nothing selected for removal");
+  dialogs.Expect(BoxAnswer::Ok);
+  rows.ResetLock({});
+  EXPECT_EQ(dialogs.boxes.back().text, "Nothing selected to reset");
+  dialogs.Expect(BoxAnswer::No);
+  rows.Remove({0});
+  EXPECT_EQ(QueueLines(), QStringList{"8 PROFILE 0"});
+}
+
+TEST_F(PendingRowsTest, HeaderClicksSortAsTextAndToggle) {
+  Start({{kMain, {}}});
+  for (const int sid : {9, 10, 100}) Queue(kMain, sid, "PROFILE", 0, QString());
+  PendingRows rows(state);
+  ASSERT_TRUE(Open(rows));
+  rows.SortByColumn(0);
+  EXPECT_EQ(Column(rows, "SID"), (QStringList{"10", "100", "9"}));
+  rows.SortByColumn(0);
+  EXPECT_EQ(Column(rows, "SID"), (QStringList{"9", "100", "10"}));
+  rows.SortByColumn(0);
+  EXPECT_EQ(Column(rows, "SID"), (QStringList{"10", "100", "9"}));
+  rows.RefreshMe();
+  EXPECT_EQ(Column(rows, "SID"), (QStringList{"9", "10", "100"}));
+  rows.SortByColumn(0);  // the remembered ascending order is reversed
+  EXPECT_EQ(Column(rows, "SID"), (QStringList{"9", "100", "10"}));
+}
+
+// The row menu follows the selection; the Delete key removes, F5 reads the queue again.
+TEST_F(PendingRowsTest, WindowRowMenuAndKeys) {
+  Start({{kMain, {}}});
+  for (const int sid : {1, 2}) Queue(kMain, sid, "PROFILE", 0, QString());
+  AmbrellisSummary window(state);
+  window.RefreshMe();
+  EXPECT_EQ(window.windowTitle(), "Ambrellis Pending Rows (Total: 2)");
+  window.ListResults->selectAll();
+  window.ShowRowMenu({});
+  EXPECT_FALSE(window.MNDisplayProfile->isEnabled());
+  EXPECT_TRUE(window.MNRemove->isEnabled());
+  window.MNMain->hide();
+  window.ListResults->clearSelection();
+  window.ShowRowMenu({});
+  EXPECT_FALSE(window.MNRemove->isEnabled());
+  EXPECT_TRUE(window.MNReset->isEnabled());
+  window.MNMain->hide();
+
+  dialogs.Expect(BoxAnswer::Ok);
+  QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  QApplication::sendEvent(window.ListResults, &del);
+  EXPECT_EQ(dialogs.boxes.back().text, "Nothing selected for removal");
+  QKeyEvent shiftDel(QEvent::KeyPress, Qt::Key_Delete, Qt::ShiftModifier);
+  QApplication::sendEvent(window.ListResults, &shiftDel);
+  EXPECT_EQ(dialogs.boxes.size(), 1u);
+
+  Queue(kMain, 3, "PROFILE", 0, QString());
+  QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+  QApplication::sendEvent(window.ListResults, &f5);
+  EXPECT_EQ(window.windowTitle(), "Ambrellis Pending Rows (Total: 3)");
+}
+
+}  // namespace

@@ -141,7 +141,11 @@ void AmbrellisConfiguration::BuildGeneralPage() {
   TextDefaultWorkspace = Text(fields, "TextDefaultWorkspace");
   form->addRow(QStringLiteral("Default &Workspace:"), TextDefaultWorkspace);
   TextEMailServer = Text(fields, "TextEMailServer");
-  form->addRow(QStringLiteral("&Email Server:"), TextEMailServer);
+  ButtonTest = Button(fields, "ButtonTest", QStringLiteral("&Test"), QStringLiteral("Send a test message"));
+  auto* server = new QHBoxLayout;
+  server->addWidget(TextEMailServer, 1);
+  server->addWidget(ButtonTest);
+  form->addRow(QStringLiteral("&Email Server:"), server);
   ComboDefaultFolderLibrary = Combo(fields, "ComboDefaultFolderLibrary");
   form->addRow(QStringLiteral("Default Folder Library:"), ComboDefaultFolderLibrary);
   TextMaxItemsToSort = Text(fields, "TextMaxItemsToSort");
@@ -161,8 +165,6 @@ void AmbrellisConfiguration::BuildGeneralPage() {
   form->addRow(QStringLiteral("People column to determine workspace"), ComboPeopleWSColumn);
   TextPeopleWSValue = Text(fields, "TextPeopleWSValue");
   form->addRow(QStringLiteral("Value for above column (if any)"), TextPeopleWSValue);
-  ButtonTest = Button(fields, "ButtonTest", QStringLiteral("&Test"), QStringLiteral("Send a test message"));
-  form->addRow(ButtonTest);
 }
 
 void AmbrellisConfiguration::BuildRulePages() {
@@ -233,10 +235,19 @@ void AmbrellisConfiguration::BuildRulePages() {
 
   // Parameters.
   TextFolderRule = Box(FrameRuleParameters, "TextFolderRule");
-  (new QVBoxLayout(FrameRuleParameters))->addWidget(TextFolderRule);
+  auto* parameters = new QVBoxLayout(FrameRuleParameters);
+  parameters->addWidget(TextFolderRule);
+  // The two pages that show the "Show Columns" button leave room for it at their foot.
+  const auto leaveRoomForColumnsButton = [](QLayout* layout) {
+    QMargins margins = layout->contentsMargins();
+    margins.setBottom(margins.bottom() + TwipsToPixels(600));
+    layout->setContentsMargins(margins);
+  };
+  leaveRoomForColumnsButton(parameters);
 
   // Templates.
   auto* templates = new QVBoxLayout(FrameRuleTemplate);
+  leaveRoomForColumnsButton(templates);
   templates->addWidget(new QLabel(QStringLiteral("Folder Template:"), FrameRuleTemplate));
   TreeFolderTemplate = Named(new QTreeWidget(FrameRuleTemplate), "TreeFolderTemplate");
   TreeFolderTemplate->setHeaderHidden(true);

@@ -8,6 +8,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
+#include "platform/mail/Mailer.h"
 
 namespace amb {
 
@@ -67,9 +68,8 @@ QString DayCountText(const QString& text, const QString& emptyDefault) {
   return FormatWhole(Val(text));
 }
 
-TestMessageResult SendTestMessage(SharedState& state, const QString& server, const MailSender& send,
-                                  const TestMessageView& view) {
-  if (!state.Program.MailAvailable || !send) {
+TestMessageResult SendTestMessage(SharedState& state, const QString& server, const TestMessageView& view) {
+  if (!state.Program.MailAvailable || !state.Mail) {
     ShowMessage(state,
                 QStringLiteral("Warning: The necessary email component TrelMail.dll is not installed on this "
                                "computer - notification emails cannot be sent until this component is "
@@ -106,15 +106,17 @@ TestMessageResult SendTestMessage(SharedState& state, const QString& server, con
   if (view.SetStatus) view.SetStatus(QStringLiteral("Sending test email..."));
   if (view.Busy) view.Busy(true);
   Pump(state);
-  MailMessage message;
+  mail::MailMessage message;
   message.Sender = address;
   message.Recipient = address;
   message.Subject = QStringLiteral("Test Ambrellis EMail Message");
   message.Body = QStringLiteral("Test Ambrellis Email Message sent ") +
                  QLocale::system().toString(state.Now().date(), QLocale::LongFormat);
+  message.Format = 1;
   message.Server = server;
-  if (const std::optional<MailFailure> failure = send(message)) {
-    LogError(state, failure->Number, failure->Source, failure->Description);
+  const mail::MailOutcome outcome = state.Mail->Send(message);
+  if (!outcome.Sent) {
+    LogError(state, outcome.ErrorNumber, outcome.Source, outcome.Description);
     const QString text = QStringLiteral("An error occurred attempting to send the test email to ") + address +
                          QStringLiteral(" at ") + server;
     WriteLog(state, text);

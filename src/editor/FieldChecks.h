@@ -3,7 +3,6 @@
 // level, the day counts rewritten as whole numbers, and the test message for the mail settings.
 #include <QString>
 #include <functional>
-#include <optional>
 
 namespace amb {
 
@@ -20,23 +19,6 @@ int CheckTemplateLevel(SharedState& state, LevelField field, int chosen, int lev
 // empty text.
 QString DayCountText(const QString& text, const QString& emptyDefault);
 
-// What the mail component is handed for one message, and what it answered.
-struct MailMessage {
-  QString Sender;
-  QString Recipient;
-  QString Subject;
-  QString Body;
-  int Kind = 1;
-  QString Server;
-};
-struct MailFailure {
-  qint64 Number = 0;
-  QString Source;
-  QString Description;
-};
-// Sends one message; a failure when it could not.
-using MailSender = std::function<std::optional<MailFailure>(const MailMessage&)>;
-
 // The window's side of the test message.
 struct TestMessageView {
   std::function<QString()> StatusText;
@@ -46,8 +28,8 @@ struct TestMessageView {
 };
 
 enum class TestMessageResult { NoComponent, NoServer, NoAddress, Declined, Sent, Failed };
-// "Test": one message from and to the user's own address through `server`, as typed.
-TestMessageResult SendTestMessage(SharedState& state, const QString& server, const MailSender& send,
-                                  const TestMessageView& view);
+// "Test": one message from and to the user's own address through the mail component and `server`,
+// as typed.
+TestMessageResult SendTestMessage(SharedState& state, const QString& server, const TestMessageView& view);
 
 }  // namespace amb

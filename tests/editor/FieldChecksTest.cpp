@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "EditorFixture.h"
+#include "SmtpSink.h"
 #include "editor/ColumnPicker.h"
 #include "editor/FieldChecks.h"
 #include "editor/FieldHelpTexts.h"
 #include "editor/HelpPages.h"
+#include "platform/mail/Mailer.h"
+#include "platform/mail/SmtpMailer.h"
 
 using namespace amb;
 using namespace amb::test;
@@ -71,11 +74,23 @@ TEST(FieldChecks, DayCountsBecomeWholeNumbers) {
         << c.Text;
 }
 
+// Records what it is handed and answers with `outcome`.
+class RecordingMailer : public mail::Mailer {
+ public:
+  mail::MailOutcome Send(const mail::MailMessage& message) override {
+    sent.push_back(message);
+    return outcome;
+  }
+  std::vector<mail::MailMessage> sent;
+  mail::MailOutcome outcome{true, 0, {}, {}};
+};
+
 class TestMessageTest : public EditorFixture {
  protected:
   void SetUp() override {
     StartLibraries();
     state.Program.MailAvailable = true;
+    state.Mail = &mailer;
     state.Library.UserEmailAddress = QStringLiteral("pike@firm.example");
     view.StatusText = [this] { return status; };
     view.SetStatus = [this](const QString& text) {
@@ -84,67 +99,77 @@ class TestMessageTest : public EditorFixture {
     };
     view.FocusServer = [this] { ++serverFocused; };
   }
-  MailSender Recording(std::optional<MailFailure> failure = std::nullopt) {
-    return [this, failure](const MailMessage& message) {
-      sent.push_back(message);
-      return failure;
-    };
-  }
+  RecordingMailer mailer;
   TestMessageView view;
   QString status = QStringLiteral("Ready");
   QStringList statuses;
   int serverFocused = 0;
-  std::vector<MailMessage> sent;
 };
 
-TEST_F(TestMessageTest, SendsFromAndToTheUsersAddress) {
+TEST_F(TestMessageTest, ReachesTheServerFromAndToTheUsersAddress) {
+  SmtpSink sink;
+  mail::SmtpMailer smtp;
+  state.Mail = &smtp;
   dialogs.Expect(BoxAnswer::Yes);
   dialogs.Expect(BoxAnswer::Ok);
-  EXPECT_EQ(SendTestMessage(state, QStringLiteral(" smtp.firm "), Recording(), view),
-            TestMessageResult::Sent);
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].Sender, QStringLiteral("pike@firm.example"));
-  EXPECT_EQ(sent[0].Recipient, QStringLiteral("pike@firm.example"));
-  EXPECT_EQ(sent[0].Subject, QStringLiteral("Test Ambrellis EMail Message"));
-  EXPECT_TRUE(sent[0].Body.startsWith(QStringLiteral("Test Ambrellis Email Message sent ")));
-  EXPECT_EQ(sent[0].Kind, 1);
-  EXPECT_EQ(sent[0].Server, QStringLiteral(" smtp.firm "));  // as typed
+  EXPECT_EQ(SendTestMessage(state, sink.Server(), view), TestMessageResult::Sent);
+  const std::vector<SinkMessage> received = sink.Messages();
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].From, QStringLiteral("pike@firm.example"));
+  EXPECT_EQ(received[0].To, QStringList{QStringLiteral("pike@firm.example")});
+  EXPECT_EQ(received[0].Header(QStringLiteral("Subject")), QStringLiteral("Test Ambrellis EMail Message"));
+  EXPECT_TRUE(received[0].Body().startsWith(QStringLiteral("Test Ambrellis Email Message sent ")));
   EXPECT_EQ(dialogs.boxes[0].text,
-            QStringLiteral("Do you want to send a test message to pike@firm.example on server  smtp.firm ?"));
+            QStringLiteral("Do you want to send a test message to pike@firm.example on server ") +
+                sink.Server() + u'?');
+  EXPECT_EQ(dialogs.boxes[1].text,
+            QStringLiteral("The test email appears to have been sucessfully sent. Check your inbox "
+                           "(pike@firm.example) to see if the test message arrived"));
   EXPECT_EQ(statuses, (QStringList{"Sending test email...", "Ready"}));
 }
 
 TEST_F(TestMessageTest, RefusedSendIsReportedAndTheStatusComesBack) {
+  SmtpSink sink(true);
+  mail::SmtpMailer smtp;
+  state.Mail = &smtp;
   dialogs.Expect(BoxAnswer::Yes);
   dialogs.Expect(BoxAnswer::Ok);
-  const MailFailure failure{550, QStringLiteral("TrelMailer"), QStringLiteral("relay refused")};
-  EXPECT_EQ(SendTestMessage(state, QStringLiteral("smtp.firm"), Recording(failure), view),
-            TestMessageResult::Failed);
+  EXPECT_EQ(SendTestMessage(state, sink.Server(), view), TestMessageResult::Failed);
   const QString text =
-      QStringLiteral("An error occurred attempting to send the test email to pike@firm.example at smtp.firm");
+      QStringLiteral("An error occurred attempting to send the test email to pike@firm.example at ") +
+      sink.Server();
   EXPECT_EQ(dialogs.boxes.back().text, text);
   EXPECT_EQ(dialogs.boxes.back().icon, BoxIcon::Exclamation);
   EXPECT_TRUE(Logged(text));
-  EXPECT_TRUE(LogText().contains(QStringLiteral("relay refused")));
+  EXPECT_TRUE(sink.Messages().empty());
   EXPECT_EQ(status, QStringLiteral("Ready"));
+}
+
+TEST_F(TestMessageTest, TheServerGoesAsTyped) {
+  dialogs.Expect(BoxAnswer::Yes);
+  dialogs.Expect(BoxAnswer::Ok);
+  EXPECT_EQ(SendTestMessage(state, QStringLiteral(" smtp.firm "), view), TestMessageResult::Sent);
+  ASSERT_EQ(mailer.sent.size(), 1u);
+  EXPECT_EQ(mailer.sent[0].Server, QStringLiteral(" smtp.firm "));
+  EXPECT_EQ(mailer.sent[0].Format, 1);
 }
 
 TEST_F(TestMessageTest, EachMissingPieceStopsWithItsOwnMessage) {
   dialogs.Expect(BoxAnswer::Ok);
-  EXPECT_EQ(SendTestMessage(state, QString(), Recording(), view), TestMessageResult::NoServer);
+  EXPECT_EQ(SendTestMessage(state, QString(), view), TestMessageResult::NoServer);
   EXPECT_EQ(serverFocused, 1);
   state.Library.UserEmailAddress.clear();
   dialogs.Expect(BoxAnswer::Ok);
-  EXPECT_EQ(SendTestMessage(state, QStringLiteral("smtp"), Recording(), view), TestMessageResult::NoAddress);
+  EXPECT_EQ(SendTestMessage(state, QStringLiteral("smtp"), view), TestMessageResult::NoAddress);
   dialogs.Expect(BoxAnswer::Ok);
   state.Program.MailAvailable = false;
-  EXPECT_EQ(SendTestMessage(state, QString(), Recording(), view), TestMessageResult::NoComponent);
+  EXPECT_EQ(SendTestMessage(state, QString(), view), TestMessageResult::NoComponent);
   EXPECT_TRUE(dialogs.boxes.back().text.startsWith(QStringLiteral("Warning: The necessary email component")));
   state.Program.MailAvailable = true;
   state.Library.UserEmailAddress = QStringLiteral("pike@firm.example");
   dialogs.Expect(BoxAnswer::No);
-  EXPECT_EQ(SendTestMessage(state, QStringLiteral("smtp"), Recording(), view), TestMessageResult::Declined);
-  EXPECT_TRUE(sent.empty());
+  EXPECT_EQ(SendTestMessage(state, QStringLiteral("smtp"), view), TestMessageResult::Declined);
+  EXPECT_TRUE(mailer.sent.empty());
   EXPECT_TRUE(statuses.isEmpty());
 }
 

@@ -130,8 +130,6 @@ class AmbrellisConfiguration : public QWidget {
   int TemplateMenuLevel = 0;
   int TemplateDragLevel = 0;
   bool VarsLookupArmed = false;
-  // The mail component's send; without one the test message reports the component missing.
-  MailSender Mail;
   // Set by code that closes the editor without asking the user.
   bool SuppressExitPrompt = false;
 

@@ -99,7 +99,7 @@ void AmbrellisConfiguration::ButtonTest_Click() {
       QApplication::restoreOverrideCursor();
     }
   };
-  SendTestMessage(state_, TextEMailServer->text(), Mail, view);
+  SendTestMessage(state_, TextEMailServer->text(), view);
 }
 
 // --- Keys -------------------------------------------------------------------------------------------

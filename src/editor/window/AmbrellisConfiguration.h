@@ -265,6 +265,8 @@ class AmbrellisConfiguration : public QWidget {
   void CheckLevelChoice(QComboBox* combo, LevelField field);
   void InvertMarks(bool rules);
   LookupHandOff* Lookup();
+  // People ("PEOPLE") or groups ("GROUPS") from the lookup into the security template.
+  void AppendLookupTrustees(const QString& table);
 
   int dropHighlight_ = 0;
   std::unique_ptr<AmbrellisColumns> columns_;

@@ -16,20 +16,11 @@
 #include "common/TextSemantics.h"
 #include "common/rules/RuleRecord.h"
 #include "editor/window/AmbrellisConfiguration.h"
+#include "editor/window/LayoutHelpers.h"
 
 namespace amb {
 
 namespace {
-
-QRect Twips(int left, int top, int width, int height) {
-  return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
-}
-
-template <typename T>
-T* Named(T* widget, const char* name) {
-  widget->setObjectName(QLatin1String(name));
-  return widget;
-}
 
 QGroupBox* Frame(QWidget* parent, const char* name, const QString& caption = {}) {
   return Named(new QGroupBox(caption, parent), name);

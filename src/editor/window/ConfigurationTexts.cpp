@@ -134,20 +134,19 @@ void AmbrellisConfiguration::TextFolderSecurity_MouseDown(Qt::MouseButton button
     TextFolderSecurity->setPlainText(*text);
 }
 
-void AmbrellisConfiguration::ButtonPeopleLookup_Click() {
+void AmbrellisConfiguration::AppendLookupTrustees(const QString& table) {
   const QString status = LabelStatus->text();
-  LabelStatus->setText(QStringLiteral("Displaying PEOPLE lookup"));
-  TextFolderSecurity->setPlainText(
-      SecurityWithLookup(Lookup(), TextFolderSecurity->toPlainText(), QStringLiteral("PEOPLE")));
+  LabelStatus->setText(QStringLiteral("Displaying ") + table + QStringLiteral(" lookup"));
+  TextFolderSecurity->setPlainText(SecurityWithLookup(Lookup(), TextFolderSecurity->toPlainText(), table));
   LabelStatus->setText(status);
 }
 
+void AmbrellisConfiguration::ButtonPeopleLookup_Click() {
+  AppendLookupTrustees(QStringLiteral("PEOPLE"));
+}
+
 void AmbrellisConfiguration::ButtonGroupsLookup_Click() {
-  const QString status = LabelStatus->text();
-  LabelStatus->setText(QStringLiteral("Displaying GROUPS lookup"));
-  TextFolderSecurity->setPlainText(
-      SecurityWithLookup(Lookup(), TextFolderSecurity->toPlainText(), QStringLiteral("GROUPS")));
-  LabelStatus->setText(status);
+  AppendLookupTrustees(QStringLiteral("GROUPS"));
 }
 
 void AmbrellisConfiguration::ButtonLookup_Click() {

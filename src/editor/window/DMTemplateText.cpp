@@ -12,22 +12,9 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "editor/TemplateCommands.h"
+#include "editor/window/LayoutHelpers.h"
 
 namespace amb {
-
-namespace {
-
-QRect Twips(int left, int top, int width, int height) {
-  return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
-}
-
-template <typename T>
-T* Named(T* widget, const char* name) {
-  widget->setObjectName(QLatin1String(name));
-  return widget;
-}
-
-}  // namespace
 
 DMTemplateText::DMTemplateText(SharedState& state, TemplateChain& levels, int level, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint), state_(state), levels_(levels), level_(level) {

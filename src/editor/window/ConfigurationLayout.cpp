@@ -136,7 +136,9 @@ void AmbrellisConfiguration::BuildGeneralPage() {
   auto* server = new QHBoxLayout;
   server->addWidget(TextEMailServer, 1);
   server->addWidget(ButtonTest);
-  form->addRow(QStringLiteral("&Email Server:"), server);
+  auto* serverLabel = new QLabel(QStringLiteral("&Email Server:"), fields);
+  serverLabel->setBuddy(TextEMailServer);
+  form->addRow(serverLabel, server);
   ComboDefaultFolderLibrary = Combo(fields, "ComboDefaultFolderLibrary");
   form->addRow(QStringLiteral("Default Folder Library:"), ComboDefaultFolderLibrary);
   TextMaxItemsToSort = Text(fields, "TextMaxItemsToSort");

@@ -71,6 +71,20 @@ void ViewFile(SharedState& state, const QString& path) {
   SetStatusCaption(state, caption);
 }
 
+void ViewTodaysLog(SharedState& state) {
+  if (state.Program.CurrentLogFile.isEmpty() && !state.Program.LogFilePath.isEmpty())
+    state.Program.CurrentLogFile = LogFileName(state.Program.LogFilePath, state.Now().date());
+  if (state.Program.CurrentLogFile.isEmpty()) {
+    ShowMessage(state, QStringLiteral("Log file not defined"), BoxIcon::Information);
+    return;
+  }
+  if (!IsFile(state.Program.CurrentLogFile)) {
+    ShowMessage(state, state.Program.CurrentLogFile + QStringLiteral(" not found"), BoxIcon::Information);
+    return;
+  }
+  ViewFile(state, state.Program.CurrentLogFile);
+}
+
 void PurgeFile(SharedState& state, const QString& path) {
   if (path.isEmpty()) {
     ShowMessage(state, QStringLiteral("File not specified"), BoxIcon::Information);

@@ -12,6 +12,10 @@ struct SharedState;
 // behind it is passed over without a word.
 void ViewFile(SharedState& state, const QString& path);
 
+// Shows today's log: the file the log writer last wrote, else the name it gives today's file; a
+// message when no log is defined or the file is not there.
+void ViewTodaysLog(SharedState& state);
+
 // Deletes the file once the user has said yes to the question.
 void PurgeFile(SharedState& state, const QString& path);
 

@@ -1,6 +1,5 @@
 #include "mainwindow/LogMenuEntries.h"
 
-#include <QFileInfo>
 #include <QPushButton>
 #include <algorithm>
 #include <exception>
@@ -62,17 +61,7 @@ void ButtonLogDir_Click(SharedState& state) {
 }
 
 void MNAmbrellisViewLog_Click(SharedState& state) {
-  if (state.Program.CurrentLogFile.isEmpty() && !state.Program.LogFilePath.isEmpty())
-    state.Program.CurrentLogFile = LogFileName(state.Program.LogFilePath, state.Now().date());
-  if (state.Program.CurrentLogFile.isEmpty()) {
-    ShowMessage(state, QStringLiteral("Log file not defined"), BoxIcon::Information);
-    return;
-  }
-  if (!QFileInfo(state.Program.CurrentLogFile).isFile()) {
-    ShowMessage(state, state.Program.CurrentLogFile + QStringLiteral(" not found"), BoxIcon::Information);
-    return;
-  }
-  ViewFile(state, state.Program.CurrentLogFile);
+  ViewTodaysLog(state);
 }
 
 void MNAmbrellisPurgeLog_Click(SharedState& state) {

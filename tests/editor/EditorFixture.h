@@ -4,6 +4,7 @@
 #include "LibraryFixture.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/SettingsTable.h"
+#include "editor/EditorOwner.h"
 #include "editor/RuleBinding.h"
 #include "editor/RulesSave.h"
 #include "editor/SelectionMarks.h"
@@ -17,6 +18,15 @@ namespace amb::test {
 
 inline const QString kLibA = QStringLiteral("LIBA");
 inline const QString kLibB = QStringLiteral("LIBB");
+
+// The main window as the editor sees it, counting what it is asked.
+class RecordingOwner : public EditorOwner {
+ public:
+  void ShowMainWindow() override { ++shown; }
+  void RebuildMainLibraryTree() override { ++rebuilt; }
+  int shown = 0;
+  int rebuilt = 0;
+};
 
 class EditorFixture : public LibraryFixture {
  protected:

@@ -19,14 +19,6 @@ using namespace amb::test;
 
 namespace {
 
-class RecordingOwner : public EditorOwner {
- public:
-  void ShowMainWindow() override { ++shown; }
-  void RebuildMainLibraryTree() override { ++rebuilt; }
-  int shown = 0;
-  int rebuilt = 0;
-};
-
 QStringList Entries(const QComboBox* combo) {
   QStringList texts;
   for (int i = 0; i < combo->count(); ++i) texts << combo->itemText(i);
@@ -97,8 +89,10 @@ TEST_F(EditorWindowTest, ARuleTheControlsCannotShowLeavesTheShownRuleInPlace) {
   EXPECT_EQ(window->Editor().ShownRule, 1);
   EXPECT_EQ(window->ComboFolderRule->currentIndex(), 0);
   EXPECT_EQ(window->TextFolderRule->toPlainText(), QStringLiteral("edited"));
-  // The next switch stores the edit into the rule it belongs to.
+  // The next switch stores the edit into the rule it belongs to; its workspace level brings the
+  // one-time notice on primary libraries.
   state.Rules.RulesArray[2][RuleWorkspaceAuthor] = QStringLiteral("1");
+  dialogs.Expect(BoxAnswer::Ok);
   window->ComboFolderRule_Click(1);
   EXPECT_EQ(state.Rules.RulesArray[1][RuleCriteria], QStringLiteral("edited"));
   EXPECT_EQ(state.Rules.RulesArray[2][RuleCriteria], QStringLiteral("%DOCUMENTTYPE.TYPE_ID% = 'TAX'"));

@@ -26,6 +26,8 @@
 #include "editor/RuleListCommands.h"
 #include "editor/RulesSave.h"
 #include "editor/SelectionMarks.h"
+#include "editor/window/AmbrellisColumns.h"
+#include "editor/window/FormHelpText.h"
 
 namespace amb {
 
@@ -46,8 +48,7 @@ QString RuleListHelp() {
              "button. ") +
          QStringLiteral(
              "To delete a rule, select it from the Rule Name drop-down list and then press the Remove "
-             "button. ") +
-         QStringLiteral("Note that you cannot remove or rename the Default Rule. ");
+             "button. ");
 }
 
 }  // namespace
@@ -112,9 +113,19 @@ void AmbrellisConfiguration::WireHandlers() {
   for (QLabel* label : {LabelRuleName, LabelRuleFolderForm, LabelRuleProfileForm, LabelRulePurpose,
                         LabelProfileExcludeColumn})
     label->installEventFilter(this);
+  WireTemplateHandlers();
+  WireTextHandlers();
+  WireCheckHandlers();
 }
 
 bool AmbrellisConfiguration::eventFilter(QObject* watched, QEvent* event) {
+  if (TemplateEvent(watched, event) || TextBoxEvent(watched, event)) return true;
+  if (event->type() == QEvent::FocusOut) {
+    if (watched == ComboPeopleWSColumn) ComboPeopleWSColumn_LostFocus();
+    if (watched == TextRuleQuickSearchDateRange) TextRuleQuickSearchDateRange_LostFocus();
+    if (watched == TextWorkspaceDocAge) TextWorkspaceDocAge_LostFocus();
+  }
+  if (event->type() == QEvent::FocusIn) ShowFieldHelp(watched);
   if (event->type() == QEvent::FocusIn) {
     const auto reason = static_cast<QFocusEvent*>(event)->reason();
     const bool byUser = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
@@ -175,10 +186,7 @@ void AmbrellisConfiguration::keyPressEvent(QKeyEvent* event) {
 RuleControls AmbrellisConfiguration::ReadRuleControls() const {
   RuleControls form;
   form.Criteria = TextFolderRule->toPlainText();
-  for (QTreeWidgetItem* node = TreeFolderTemplate->topLevelItemCount() ? TreeFolderTemplate->topLevelItem(0)
-                                                                       : nullptr;
-       node; node = node->childCount() ? node->child(0) : nullptr)
-    form.Template.push_back({node->text(0), node->data(0, Qt::UserRole).toString()});
+  form.Template = TemplateLevels();
   form.Security = TextFolderSecurity->toPlainText();
   form.FolderForm = ComboFolderForm->currentText();
   form.ProfileForm = ComboProfileForm->currentText();
@@ -218,16 +226,7 @@ void SelectText(QComboBox* combo, const QString& text) {
 
 void AmbrellisConfiguration::ShowRuleControls(const RuleControls& form) {
   TextFolderRule->setPlainText(form.Criteria);
-  TreeFolderTemplate->clear();
-  QTreeWidgetItem* above = nullptr;
-  for (const TemplateLevel& level : form.Template) {
-    auto* node = above ? new QTreeWidgetItem(above, QStringList{level.Text})
-                       : new QTreeWidgetItem(TreeFolderTemplate, QStringList{level.Text});
-    node->setData(0, Qt::UserRole, level.Tag);
-    TreeFolderTemplate->scrollToItem(node);
-    above = node;
-  }
-  TreeFolderTemplate->expandAll();
+  ShowTemplate(form.Template);
   TextFolderSecurity->setPlainText(form.Security);
   for (const auto& [field, box] : RuleChecks) box->setCheckState(CheckStateOf(form.Checks.value(field)));
   ComboWorkspaceAuthor->setCurrentIndex(form.WorkspaceAuthor);
@@ -321,7 +320,9 @@ void AmbrellisConfiguration::ButtonRuleAdd_Click() {
   RuleControls form = ReadRuleControls();
   const RuleListChange change = NewRuleCommand(state_, editor_, form);
   AfterListCommand(change.Changed, change.ResetLibraries, form);
-  if (change.Changed) SetRuleCaption();
+  if (!change.Changed) return;
+  SetRuleCaption();
+  Button_Columns_Click();
 }
 
 void AmbrellisConfiguration::ButtonRuleCopy_Click() {
@@ -433,8 +434,11 @@ bool AmbrellisConfiguration::ButtonCancel_Click() {
             .arg(kProductName),
         BoxIcon::Information);
   ColumnDragEnabled = false;
+  if (ColumnsWindowOpen && columns_) columns_->hide();
+  if (help_ && help_->isVisible()) help_->close();
   Button_Columns->setText(QStringLiteral("Show Columns"));
   hide();
+  ColumnsWindowOpen = false;
   owner_.ShowMainWindow();
   QApplication::restoreOverrideCursor();
   return true;

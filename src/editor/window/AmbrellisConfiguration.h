@@ -2,11 +2,16 @@
 // The rules editor window: the general settings, the rules one at a time on seven pages, and the
 // libraries the rules and settings are saved to. Its controls carry their names as members and as
 // objectNames; the work is done by the editor's logic, the window only moves values in and out.
+#include <QPointer>
 #include <QWidget>
 #include <map>
+#include <memory>
 
+#include "editor/FieldChecks.h"
 #include "editor/RuleBinding.h"
 #include "editor/SaveRows.h"
+#include "editor/TemplateChain.h"
+#include "editor/window/TrelLookupHandOff.h"
 
 class QCheckBox;
 class QComboBox;
@@ -26,6 +31,8 @@ namespace amb {
 struct SharedState;
 class EditorOwner;
 class LookupHandOff;
+class AmbrellisColumns;
+class FormHelpText;
 
 // Check boxes hold 0 clear, 1 ticked, 2 grey.
 Qt::CheckState CheckStateOf(int value);
@@ -64,8 +71,65 @@ class AmbrellisConfiguration : public QWidget {
   // Every library node back to its placeholder, so that the next expansion lists the rules anew.
   void ResetLibrariesTree();
 
+  // The folder template tree (its levels, numbered from 1).
+  void MNTemplateInsertAbove_Click();
+  void MNTemplateInsertUnder_Click();
+  void MNTemplateDelete_Click();
+  void MNTemplateShowFullLine_Click();
+  void TreeFolderTemplate_KeyDown(int key, Qt::KeyboardModifiers modifiers);
+  void TreeFolderTemplate_NodeClick(QTreeWidgetItem* node);
+  // Opens the template level window for the selected level.
+  void TreeFolderTemplate_DblClick();
+  // A level drag may start from `node`: sets TemplateDragLevel; false when the level cannot move.
+  bool TreeFolderTemplate_StartDrag(QTreeWidgetItem* node);
+  // A drag passes over `node` (none over empty space).
+  void TreeFolderTemplate_DragOver(QTreeWidgetItem* node);
+  // A drop on the tree: a level moved within it, or a column token.
+  void TreeFolderTemplate_DragDrop(bool levelDrag);
+  int SelectedLevel() const;
+  TemplateChain TemplateLevels() const;
+
+  // Criteria, security and e-mail templates.
+  void TextFolderRule_DragDrop();
+  void TextFolderSecurity_DragDrop();
+  void TextEmailTemplate_DragDrop();
+  void TextFolderRule_LostFocus();
+  void TextEmailTemplate_LostFocus();
+  void TextFolderSecurity_MouseDown(Qt::MouseButton button);
+  void ButtonPeopleLookup_Click();
+  void ButtonGroupsLookup_Click();
+  void ButtonLookup_Click();
+  void ButtonVarsLookup_Click();
+  void ComboVarsLookup_Click();
+  void ComboVarsLookup_KeyDown(int key);
+
+  // The column picker beside the editor.
+  void Button_Columns_Click();
+  AmbrellisColumns* Columns() const { return columns_.get(); }
+  // The picker was closed with its close box.
+  void ColumnsUnloaded();
+
+  // Field checks.
+  void ComboEmailLevel_Click();
+  void ComboWorkspaceAuthor_Click();
+  void ComboWorkspaceTypist_Click();
+  void ComboPeopleWSColumn_LostFocus();
+  void TextRuleQuickSearchDateRange_LostFocus();
+  void TextWorkspaceDocAge_LostFocus();
+  void ButtonTest_Click();
+
+  // F1 help window, F2 today's log, F11 and F12 invert the rule or library marks on the Libraries page.
+  void Form_KeyDown(int key);
+  FormHelpText* HelpWindow() const;
+
   RuleEditorState& Editor() { return editor_; }
   bool ColumnDragEnabled = false;
+  // The column token the picker prepared last; every drop takes it and empties it.
+  QString DragValue;
+  bool ColumnsWindowOpen = false;
+  int TemplateMenuLevel = 0;
+  int TemplateDragLevel = 0;
+  bool VarsLookupArmed = false;
   // Set by code that closes the editor without asking the user.
   bool SuppressExitPrompt = false;
 
@@ -129,6 +193,11 @@ class AmbrellisConfiguration : public QWidget {
   QPushButton* ButtonMoveDown = nullptr;
   QPlainTextEdit* TextFolderRule = nullptr;
   QTreeWidget* TreeFolderTemplate = nullptr;
+  QMenu* MNTemplateMain = nullptr;
+  QAction* MNTemplateInsertAbove = nullptr;
+  QAction* MNTemplateInsertUnder = nullptr;
+  QAction* MNTemplateDelete = nullptr;
+  QAction* MNTemplateShowFullLine = nullptr;
   QLineEdit* TextEmailTemplate = nullptr;
   QComboBox* ComboEmailLevel = nullptr;
   QPlainTextEdit* TextFolderSecurity = nullptr;
@@ -184,6 +253,25 @@ class AmbrellisConfiguration : public QWidget {
   void AfterListCommand(bool changed, bool resetLibraries, const RuleControls& form);
   void MarkLevel(bool checked);
   void StoreMarksAndPosition();
+  void WireTemplateHandlers();
+  void WireTextHandlers();
+  void WireCheckHandlers();
+  void ShowTemplate(const TemplateChain& levels);
+  int LevelOf(const QTreeWidgetItem* node) const;
+  QTreeWidgetItem* LevelNode(int level) const;
+  bool TemplateEvent(QObject* watched, QEvent* event);
+  bool TextBoxEvent(QObject* watched, QEvent* event);
+  void ShowFieldHelp(QObject* control);
+  void CheckLevelChoice(QComboBox* combo, LevelField field);
+  void InvertMarks(bool rules);
+  LookupHandOff* Lookup();
+  // People ("PEOPLE") or groups ("GROUPS") from the lookup into the security template.
+  void AppendLookupTrustees(const QString& table);
+
+  int dropHighlight_ = 0;
+  std::unique_ptr<AmbrellisColumns> columns_;
+  QPointer<QWidget> help_;  // the help window, while it is open
+  std::unique_ptr<TrelLookupHandOff> ownLookup_;
 
   SharedState& state_;
   EditorOwner& owner_;

@@ -16,20 +16,11 @@
 #include "common/TextSemantics.h"
 #include "common/rules/RuleRecord.h"
 #include "editor/window/AmbrellisConfiguration.h"
+#include "editor/window/LayoutHelpers.h"
 
 namespace amb {
 
 namespace {
-
-QRect Twips(int left, int top, int width, int height) {
-  return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
-}
-
-template <typename T>
-T* Named(T* widget, const char* name) {
-  widget->setObjectName(QLatin1String(name));
-  return widget;
-}
 
 QGroupBox* Frame(QWidget* parent, const char* name, const QString& caption = {}) {
   return Named(new QGroupBox(caption, parent), name);
@@ -141,7 +132,13 @@ void AmbrellisConfiguration::BuildGeneralPage() {
   TextDefaultWorkspace = Text(fields, "TextDefaultWorkspace");
   form->addRow(QStringLiteral("Default &Workspace:"), TextDefaultWorkspace);
   TextEMailServer = Text(fields, "TextEMailServer");
-  form->addRow(QStringLiteral("&Email Server:"), TextEMailServer);
+  ButtonTest = Button(fields, "ButtonTest", QStringLiteral("&Test"), QStringLiteral("Send a test message"));
+  auto* server = new QHBoxLayout;
+  server->addWidget(TextEMailServer, 1);
+  server->addWidget(ButtonTest);
+  auto* serverLabel = new QLabel(QStringLiteral("&Email Server:"), fields);
+  serverLabel->setBuddy(TextEMailServer);
+  form->addRow(serverLabel, server);
   ComboDefaultFolderLibrary = Combo(fields, "ComboDefaultFolderLibrary");
   form->addRow(QStringLiteral("Default Folder Library:"), ComboDefaultFolderLibrary);
   TextMaxItemsToSort = Text(fields, "TextMaxItemsToSort");
@@ -161,8 +158,6 @@ void AmbrellisConfiguration::BuildGeneralPage() {
   form->addRow(QStringLiteral("People column to determine workspace"), ComboPeopleWSColumn);
   TextPeopleWSValue = Text(fields, "TextPeopleWSValue");
   form->addRow(QStringLiteral("Value for above column (if any)"), TextPeopleWSValue);
-  ButtonTest = Button(fields, "ButtonTest", QStringLiteral("&Test"));
-  form->addRow(ButtonTest);
 }
 
 void AmbrellisConfiguration::BuildRulePages() {
@@ -233,17 +228,38 @@ void AmbrellisConfiguration::BuildRulePages() {
 
   // Parameters.
   TextFolderRule = Box(FrameRuleParameters, "TextFolderRule");
-  (new QVBoxLayout(FrameRuleParameters))->addWidget(TextFolderRule);
+  auto* parameters = new QVBoxLayout(FrameRuleParameters);
+  parameters->addWidget(TextFolderRule);
+  // The two pages that show the "Show Columns" button leave room for it at their foot.
+  const auto leaveRoomForColumnsButton = [](QLayout* layout) {
+    QMargins margins = layout->contentsMargins();
+    margins.setBottom(margins.bottom() + TwipsToPixels(600));
+    layout->setContentsMargins(margins);
+  };
+  leaveRoomForColumnsButton(parameters);
 
   // Templates.
   auto* templates = new QVBoxLayout(FrameRuleTemplate);
+  leaveRoomForColumnsButton(templates);
   templates->addWidget(new QLabel(QStringLiteral("Folder Template:"), FrameRuleTemplate));
   TreeFolderTemplate = Named(new QTreeWidget(FrameRuleTemplate), "TreeFolderTemplate");
   TreeFolderTemplate->setHeaderHidden(true);
   TreeFolderTemplate->setFont(TextFolderRule->font());
   templates->addWidget(TreeFolderTemplate, 1);
+  MNTemplateMain = Named(new QMenu(QStringLiteral("Template"), this), "MNTemplateMain");
+  const auto templateEntry = [this](const char* name, const QString& caption) {
+    QAction* entry = MNTemplateMain->addAction(caption);
+    entry->setObjectName(QLatin1String(name));
+    return entry;
+  };
+  MNTemplateInsertAbove = templateEntry("MNTemplateInsertAbove", QStringLiteral("Insert Above"));
+  MNTemplateInsertUnder = templateEntry("MNTemplateInsertUnder", QStringLiteral("Insert Below"));
+  MNTemplateDelete = templateEntry("MNTemplateDelete", QStringLiteral("Delete Item"));
+  MNTemplateMain->addSeparator()->setObjectName(QStringLiteral("MNTemplateLine01"));
+  MNTemplateShowFullLine = templateEntry("MNTemplateShowFullLine", QStringLiteral("Show Full Line"));
   templates->addWidget(new QLabel(QStringLiteral("Email Folder Address Template:"), FrameRuleTemplate));
   TextEmailTemplate = Text(FrameRuleTemplate, "TextEmailTemplate", 255);
+  TextEmailTemplate->setToolTip(QStringLiteral("Enter the template for addressable email folders"));
   templates->addWidget(TextEmailTemplate);
   templates->addWidget(new QLabel(QStringLiteral("Email Folder Level:"), FrameRuleTemplate));
   ComboEmailLevel = Combo(FrameRuleTemplate, "ComboEmailLevel");
@@ -254,12 +270,23 @@ void AmbrellisConfiguration::BuildRulePages() {
   TextFolderSecurity = Box(FrameRuleSecurity, "TextFolderSecurity");
   security->addWidget(TextFolderSecurity, 1);
   auto* lookups = new QHBoxLayout;
-  ButtonPeopleLookup = Button(FrameRuleSecurity, "ButtonPeopleLookup", QStringLiteral("People"));
-  ButtonGroupsLookup = Button(FrameRuleSecurity, "ButtonGroupsLookup", QStringLiteral("Groups"));
-  ButtonVarsLookup = Button(FrameRuleSecurity, "ButtonVarsLookup", QStringLiteral("Variables"));
-  for (QPushButton* b : {ButtonPeopleLookup, ButtonGroupsLookup, ButtonVarsLookup}) lookups->addWidget(b);
+  ButtonPeopleLookup = Button(FrameRuleSecurity, "ButtonPeopleLookup", QStringLiteral(".."));
+  ButtonGroupsLookup = Button(FrameRuleSecurity, "ButtonGroupsLookup", QStringLiteral(".."),
+                              QStringLiteral("Press to display the Groups lookup form"));
+  ButtonVarsLookup = Button(FrameRuleSecurity, "ButtonVarsLookup", QStringLiteral(".."),
+                            QStringLiteral("Press to display the Variables drop-down list"));
+  const std::pair<const char*, QPushButton*> lookupButtons[] = {
+      {"People:", ButtonPeopleLookup}, {"Groups:", ButtonGroupsLookup}, {"Variables", ButtonVarsLookup}};
+  for (const auto& [caption, button] : lookupButtons) {
+    lookups->addWidget(new QLabel(QLatin1String(caption), FrameRuleSecurity));
+    button->setFixedWidth(TwipsToPixels(360));
+    lookups->addWidget(button);
+  }
+  lookups->addStretch();
   security->addLayout(lookups);
   ComboVarsLookup = Combo(FrameRuleSecurity, "ComboVarsLookup");
+  ComboVarsLookup->setStyleSheet(QStringLiteral("QComboBox { color: white; background: rgb(192, 0, 0); }"));
+  security->addWidget(ComboVarsLookup);
   ComboVarsLookup->hide();
 
   const auto check = [this](QWidget* parent, int field, const char* name, const QString& caption) {
@@ -308,7 +335,8 @@ void AmbrellisConfiguration::BuildRulePages() {
   auto* group = new QHBoxLayout;
   TextWorkspaceGroup = Named(new QLabel(FrameRuleWorkspace), "TextWorkspaceGroup");
   TextWorkspaceGroup->setFrameShape(QFrame::Box);
-  ButtonLookup = Button(FrameRuleWorkspace, "ButtonLookup", QStringLiteral(".."));
+  ButtonLookup = Button(FrameRuleWorkspace, "ButtonLookup", QStringLiteral(".."),
+                        QStringLiteral("Press to display the Groups lookup form"));
   group->addWidget(TextWorkspaceGroup, 1);
   group->addWidget(ButtonLookup);
   workspace->addRow(QStringLiteral("Associated Group:"), group);
@@ -318,12 +346,17 @@ void AmbrellisConfiguration::BuildRulePages() {
   workspace->addRow(QStringLiteral("QS/WS Date Range:"), TextRuleQuickSearchDateRange);
   workspace->addRow(check(FrameRuleWorkspace, RuleAddPgLinks, "CheckAddPGLinks",
                           QStringLiteral("Add entries on People/Group links")));
+  RuleChecks[RuleAddPgLinks]->setToolTip(QStringLiteral(
+      "Check for metadata links to People and Groups and add workspace items for those llinked "
+      "users and groups"));
   workspace->addRow(check(FrameRuleWorkspace, RuleAddRemoteItems, "CheckAddRemoteItems",
                           QStringLiteral("Add entries on remote folders")));
   workspace->addRow(check(FrameRuleWorkspace, RuleAddLocalItems, "CheckAddLocalItems",
                           QStringLiteral("Add entries on local folders")));
   workspace->addRow(check(FrameRuleWorkspace, RuleAddLastEditedBy, "CheckAddLastEditedBy",
                           QStringLiteral("Add entries on Last_Edited_by")));
+  RuleChecks[RuleAddLastEditedBy]->setToolTip(
+      QStringLiteral("Add workspace items for the Last Edited By User"));
 
   // Autobuilder.
   auto* autobuilder = new QFormLayout(FrameRuleAutobuilder);
@@ -339,7 +372,8 @@ void AmbrellisConfiguration::BuildRulePages() {
 
   FrameShowColumns = Frame(FrameRuleMain, "FrameShowColumns");
   FrameShowColumns->setGeometry(Twips(60, 7000, 2000, 600));
-  Button_Columns = Button(FrameShowColumns, "Button_Columns", QStringLiteral("Show Columns"));
+  Button_Columns = Button(FrameShowColumns, "Button_Columns", QStringLiteral("Show Columns"),
+                          QStringLiteral("Show the list of available columns"));
   (new QVBoxLayout(FrameShowColumns))->addWidget(Button_Columns);
   FrameShowColumns->raise();
 }

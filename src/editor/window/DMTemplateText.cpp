@@ -1,0 +1,132 @@
+#include "editor/window/DMTemplateText.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "common/UiPort.h"
+#include "editor/TemplateCommands.h"
+#include "editor/window/LayoutHelpers.h"
+
+namespace amb {
+
+DMTemplateText::DMTemplateText(SharedState& state, TemplateChain& levels, int level, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint), state_(state), levels_(levels), level_(level) {
+  setObjectName(QStringLiteral("DMTemplateText"));
+  setWindowModality(Qt::ApplicationModal);
+  BuildControls();
+}
+
+void DMTemplateText::BuildControls() {
+  setFixedSize(TwipsToPixels(7500), TwipsToPixels(4005));
+  setStyleSheet(QStringLiteral("QDialog, QGroupBox { background: rgb(192, 192, 255); }"));
+  QFont arial(QStringLiteral("Arial"));
+  arial.setPointSizeF(8.25);
+  setFont(arial);
+  FrameTemplateText = Named(new QGroupBox(QStringLiteral("Template Text:"), this), "FrameTemplateText");
+  FrameTemplateText->setGeometry(Twips(0, 0, 7480, 2655));
+  TextTemplateText = Named(new QPlainTextEdit(FrameTemplateText), "TextTemplateText");
+  TextTemplateText->setGeometry(Twips(60, 210, 7350, 2370));
+  TextTemplateText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  TextTemplateText->installEventFilter(this);
+  FrameRuleParseCharacters = Named(new QGroupBox(this), "FrameRuleParseCharacters");
+  FrameRuleParseCharacters->setGeometry(Twips(0, 2610, 7480, 630));
+  LabelRuleParseCharacters =
+      Named(new QLabel(QStringLiteral("Set the # of characters to parse when searching for folder names:"),
+                       FrameRuleParseCharacters),
+            "LabelRuleParseCharacters");
+  LabelRuleParseCharacters->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  LabelRuleParseCharacters->setGeometry(Twips(240, 210, 5055, 255));
+  TextRuleParseCharacters = Named(new QLineEdit(FrameRuleParseCharacters), "TextRuleParseCharacters");
+  TextRuleParseCharacters->setGeometry(Twips(5400, 210, 1965, 285));
+  TextRuleParseCharacters->installEventFilter(this);
+  FrameButtons = Named(new QGroupBox(this), "FrameButtons");
+  FrameButtons->setGeometry(Twips(0, 3120, 7480, 855));
+  ButtonOK = Named(new QPushButton(QStringLiteral("&Save"), FrameButtons), "ButtonOK");
+  ButtonOK->setGeometry(Twips(2280, 300, 975, 375));
+  ButtonOK->setStyleSheet(QStringLiteral("background: rgb(0, 255, 0);"));
+  ButtonOK->setToolTip(QStringLiteral("Save additions and changes"));
+  ButtonOK->setDefault(true);
+  ButtonCancel = Named(new QPushButton(QStringLiteral("E&xit"), FrameButtons), "ButtonCancel");
+  ButtonCancel->setGeometry(Twips(4200, 300, 975, 375));
+  ButtonCancel->setStyleSheet(QStringLiteral("background: rgb(255, 0, 0);"));
+  ButtonCancel->setToolTip(
+      QStringLiteral("Close this form. Any additions or changes not saved will be lost."));
+  connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOK_Click(); });
+  connect(ButtonCancel, &QPushButton::clicked, this, [this] { ButtonCancel_Click(); });
+}
+
+bool DMTemplateText::Form_Load() {
+  if (!HasLevel(levels_, level_)) {
+    ButtonCancel_Click();
+    return false;
+  }
+  const TemplateLevel& level = levels_[static_cast<size_t>(level_ - 1)];
+  FrameTemplateText->setTitle(QStringLiteral("Complete the template information for Level ") +
+                              FormatWhole(level_));
+  TextTemplateText->setPlainText(level.Text);
+  TextRuleParseCharacters->setText(Trim(level.Tag));
+  return true;
+}
+
+bool DMTemplateText::Open() {
+  if (!Form_Load()) return false;
+  exec();
+  return saved_;
+}
+
+void DMTemplateText::ButtonOK_Click() {
+  QString text = TextTemplateText->toPlainText();
+  const LevelSave outcome = SaveTemplateLevel(state_, levels_, level_, text, TextRuleParseCharacters->text());
+  TextTemplateText->setPlainText(text);
+  if (outcome == LevelSave::TooLong || outcome == LevelSave::Refused) return;
+  if (outcome == LevelSave::Saved) {
+    saved_ = true;
+    if (state_.Ui) state_.Ui->PumpEvents();
+  }
+  ButtonCancel_Click();
+}
+
+void DMTemplateText::ButtonCancel_Click() {
+  done(saved_ ? QDialog::Accepted : QDialog::Rejected);
+}
+
+bool DMTemplateText::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == TextRuleParseCharacters && event->type() == QEvent::FocusOut)
+    TextRuleParseCharacters->setText(Trim(TextRuleParseCharacters->text()));
+  if (watched == TextTemplateText && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    // Enter saves, as the window's default button; Ctrl+Enter types a line break.
+    if (enter && key->modifiers() == Qt::ControlModifier) {
+      TextTemplateText->insertPlainText(QStringLiteral("\n"));
+      return true;
+    }
+    if (enter && key->modifiers() == Qt::NoModifier) {
+      ButtonOK_Click();
+      return true;
+    }
+    // The typed text is limited to 1,024 characters; a longer text loaded from the rule stays whole.
+    if (!key->text().isEmpty() && key->text().at(0).isPrint() &&
+        TextTemplateText->toPlainText().size() >= kMaxLevelText &&
+        !TextTemplateText->textCursor().hasSelection())
+      return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void DMTemplateText::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    ButtonCancel_Click();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+}  // namespace amb

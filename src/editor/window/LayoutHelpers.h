@@ -1,0 +1,21 @@
+#pragma once
+// Placing and naming the controls of the editor's windows, whose design is in twips.
+#include <QLatin1String>
+#include <QRect>
+
+#include "common/TextSemantics.h"
+
+namespace amb {
+
+inline QRect Twips(int left, int top, int width, int height) {
+  return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
+}
+
+// Controls keep their names as object names, so that tests find them.
+template <typename T>
+T* Named(T* widget, const char* name) {
+  widget->setObjectName(QLatin1String(name));
+  return widget;
+}
+
+}  // namespace amb

@@ -1,24 +1,496 @@
 #include "filing/CreateFolder.h"
 
+#include <QDateTime>
+#include <exception>
+
+#include "common/Log.h"
+#include "common/SettingsStore.h"
 #include "common/SharedState.h"
+#include "common/Skippable.h"
+#include "common/TextSemantics.h"
+#include "common/UiPort.h"
+#include "common/library/LibraryConnection.h"
+#include "common/library/SessionGuard.h"
+#include "common/sql/SqlLiterals.h"
+#include "common/sql/SqlRunner.h"
+#include "filing/AddFolderItem.h"
+#include "filing/FilingSteps.h"
+#include "filing/ItemRights.h"
+#include "filing/NewFolderProfile.h"
+#include "security/AddSecurity.h"
+#include "security/AuditInformation.h"
 
 namespace amb {
+
+namespace {
+
+QString Quoted(const QString& name) {
+  return u'"' + name + u'"';
+}
+
+// Every run of blanks becomes one blank; none around the name.
+QString CleanFolderName(const QString& name) {
+  QString cleaned = Trim(name);
+  while (cleaned.contains(QLatin1String("  "))) cleaned.remove(cleaned.indexOf(QLatin1String("  ")), 1);
+  return cleaned;
+}
+
+class FolderCreation {
+ public:
+  FolderCreation(SharedState& state, const QString& name, int parent, const QString& docForm, int rule,
+                 const QString& parentLibrary, const QString& sourceLibrary, int sourceNumber,
+                 const QString& folderLibrary)
+      : state_(state),
+        name_(name),
+        parent_(parent),
+        docForm_(docForm),
+        rule_(rule),
+        parentLibrary_(parentLibrary),
+        sourceLibrary_(sourceLibrary),
+        sourceNumber_(sourceNumber),
+        folderLibrary_(folderLibrary) {}
+
+  int Run(const QVariant& sourceDocNo) {
+    entryLibrary_ = ConnectedLibraryName(state_);
+    try {
+      Stages(sourceDocNo);
+    } catch (const std::exception& e) {
+      LogError(state_, 0, QStringLiteral("CreateFolder"), QString::fromUtf8(e.what()));
+      WriteLog(state_, QStringLiteral("Error: Unable to create folder ") + Quoted(name_));
+      result_ = 0;
+    }
+    WriteLog(state_, DashLine());
+    Skippable([&] {
+      if (!entryLibrary_.isEmpty()) ConnectLibrary(state_, entryLibrary_);
+    });
+    return result_;
+  }
+
+ private:
+  bool PublicTopLevel() const {
+    return Val(RuleFieldText(state_, rule_, RuleCreatePublicFolders)) == 1 && parent_ == 0;
+  }
+
+  void Stages(const QVariant& sourceDocNo) {
+    if (!MayCreate()) return;
+    if (!ConnectLibrary(state_, parentLibrary_)) {
+      WriteLog(state_, QStringLiteral("Error: Unable to connect to library ") + parentLibrary_);
+      return;
+    }
+    name_ = CleanFolderName(name_);
+    if (parent_ != 0) {
+      if (!ParentExists()) return;
+      const int existing = FolderUnderParent();
+      if (existing != 0) {
+        LogWithDash(state_, QStringLiteral("Folder #%1 DOES already exist under parent folder #%2")
+                                .arg(existing)
+                                .arg(parent_));
+        result_ = existing;
+        if (FileIntoParent()) FinishFolder();
+        return;
+      }
+    }
+    if (!ConnectLibrary(state_, folderLibrary_)) {
+      WriteLog(state_, QStringLiteral("Error: Unable to connect to library ") + folderLibrary_);
+      return;
+    }
+    ShowStatus(
+        state_,
+        QStringLiteral("Creating folder %1 in library %2").arg(Quoted(name_), ConnectedLibraryName(state_)));
+    WriteLog(state_, EqualsLine());
+    LogWithDash(state_,
+                QStringLiteral("Parent: %1| Parent_Library: %2| Form: %3| Rule: %4| Source_DocNo: %5| "
+                               "Source_Item_Library: %6")
+                    .arg(parent_)
+                    .arg(parentLibrary_, docForm_)
+                    .arg(rule_)
+                    .arg(sourceDocNo.toString(), sourceLibrary_));
+    NewFolderRequest request{name_, parent_, PublicTopLevel(), sourceNumber_, sourceLibrary_, parentLibrary_};
+    if (sourceNumber_ == 0) {
+      request.SourceNumber = parent_;
+      request.SourceLibrary = parentLibrary_;
+    }
+    result_ = SaveNewFolder(state_, request);
+    created_ = result_;
+    if (result_ == 0) return;
+    LogWithDash(state_, QStringLiteral("Identifying Folder information"));
+    LogWithDash(state_, QStringLiteral("Folder #%1 assigned to folder %2 in library %3")
+                            .arg(result_)
+                            .arg(Quoted(name_), folderLibrary_));
+    if (!AfterSave()) {
+      GiveUpNewFolder();
+      return;
+    }
+    if (parent_ != 0 && !FileIntoParent()) return;
+    FinishFolder();
+  }
+
+  bool MayCreate() {
+    const dm::DmLibraryPtr library = FindSessionLibrary(state_, folderLibrary_);
+    if (!IsSet(library)) return true;
+    const bool mayCreate = UserPropertyHeld(library, QStringLiteral("User.CreateFolder"));
+    const bool mayManageRoot = UserPropertyHeld(library, QStringLiteral("User.ManageRootFolders"));
+    if (mayCreate && (mayManageRoot || !PublicTopLevel())) return true;
+    LogWithDash(state_, QStringLiteral("Error: %1 does not have rights to manage folders in library %2")
+                            .arg(library->UserId(), library->Name()));
+    return false;
+  }
+
+  bool ParentExists() {
+    const QString library = ConnectedLibraryName(state_);
+    LogWithDash(state_, QStringLiteral("Confirming that the parent folder #%1 exists in folder library %2")
+                            .arg(parent_)
+                            .arg(library));
+    if (RunForNumber(
+            state_,
+            QStringLiteral("SELECT COUNT(*) FROM [OWNER].PROFILE WHERE DOCNUMBER = %1 AND APPLICATION = "
+                           "(SELECT SYSTEM_ID FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER')")
+                .arg(parent_)) != 0)
+      return true;
+    LogWithDash(state_, QStringLiteral(
+                            "Error: Parent folder #%1 does not exist in folder library %2 - cannot continue "
+                            "creating child folder %3")
+                            .arg(parent_)
+                            .arg(library, Quoted(name_)));
+    return false;
+  }
+
+  // The sub-folder of that name under the parent (names compared whole, in any case, as far as the
+  // link keeps them); 0 when there is none. The parent library is connected.
+  int FolderUnderParent() {
+    LogWithDash(
+        state_,
+        QStringLiteral("Confirming that a folder named %1 does not already exist in parent #%2%3")
+            .arg(Quoted(name_))
+            .arg(parent_)
+            .arg(created_ ? QString() : QStringLiteral(" in library ") + ConnectedLibraryName(state_)));
+    const QString shown = FixSQLText(Trim(name_.left(128)).toUpper());
+    RunSQL(state_,
+           QStringLiteral(
+               "SELECT FI.DOCNUMBER FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES RL, "
+               "[OWNER].REMOTE_LIBRARIES PL WHERE FI.NODE_TYPE = 'F' AND RL.SYSTEM_ID = FI.LIBRARY AND "
+               "PL.SYSTEM_ID = FI.PARENT_LIBRARY AND FI.PARENT = %1 AND RL.LIBRARY_NAME = '%2' AND "
+               "PL.LIBRARY_NAME = '%3' AND UPPER(FI.DISPLAYNAME) = '%4' ORDER BY FI.DOCNUMBER ASC")
+               .arg(parent_)
+               .arg(FixSQLText(folderLibrary_), FixSQLText(parentLibrary_), shown));
+    int found = 0;
+    const int rows = state_.Session.SQLObject ? state_.Session.SQLObject->RowCount() : 0;
+    for (int row = 0; row < rows && found == 0; ++row) {
+      found = ValAsInt(SqlValue(state_));
+      if (found == 0 && !SqlNextRow(state_)) break;
+    }
+    ReleaseSqlResults(state_);
+    return found;
+  }
+
+  // The steps between the save and the filing; false when the new folder is to be given up.
+  bool AfterSave() {
+    if (!ConnectLibrary(state_, parentLibrary_)) {
+      WriteLog(
+          state_,
+          QStringLiteral("Error: unable to connect to library %1 - cannot continue").arg(parentLibrary_));
+      return false;
+    }
+    if (parent_ != 0) {
+      const int other = FolderUnderParent();
+      if (other != 0) {
+        LogWithDash(state_, QStringLiteral(
+                                "Warning: folder item #%1 with display name %2 already exists in parent #%3")
+                                .arg(other)
+                                .arg(Quoted(name_))
+                                .arg(parent_));
+        RemoveFolderProfile(state_, created_, folderLibrary_);
+        created_ = 0;
+        result_ = other;
+      }
+    }
+    if (!ConnectFolderLibrary()) return false;
+    StampFolder();
+    const int form = FormNumber();
+    if (parent_ == 0) {
+      if (form != 0) {
+        LogWithDash(state_,
+                    QStringLiteral("Setting form for folder #%1 to %2").arg(result_).arg(Quoted(docForm_)));
+        RunAndRelease(state_, QStringLiteral("UPDATE [OWNER].PROFILE SET FORM = %1 WHERE DOCNUMBER = %2")
+                                  .arg(form)
+                                  .arg(result_));
+      }
+    } else if (!TakeParentColumns(form)) {
+      return false;
+    }
+    const QString& securityTemplate = state_.Pipeline.RuleSecurityTemplate;
+    if (!securityTemplate.isEmpty() && parent_ == 0 && result_ != 0)
+      AddSecurity(state_, result_, securityTemplate, rule_, QStringLiteral("F"), folderLibrary_);
+    return true;
+  }
+
+  bool ConnectFolderLibrary() {
+    if (ConnectLibrary(state_, folderLibrary_)) return true;
+    WriteLog(state_,
+             QStringLiteral("Error: unable to connect to library %1 - cannot continue").arg(folderLibrary_));
+    return false;
+  }
+
+  // The folder marked as one of the system's own, and its root-object entry in order.
+  void StampFolder() {
+    RunAndRelease(
+        state_, QStringLiteral("UPDATE [OWNER].FOLDER SET LAST_UPDATE = GETUTCDATE(), PATH = 'AMBRELLIS %1' "
+                               "WHERE DOCNUMBER = %2")
+                    .arg(FixSQLText(RuleFieldText(state_, rule_, RuleName)))
+                    .arg(result_));
+    if (PublicTopLevel()) {
+      LogWithDash(
+          state_,
+          QStringLiteral("Verifying Root_Object Display Name and Profile Document Name for Public Folder #%1")
+              .arg(result_));
+      RunAndRelease(state_, QStringLiteral("UPDATE [OWNER].PROFILE SET DOCNAME = '%1' WHERE DOCNUMBER = %2")
+                                .arg(FixSQLText(name_))
+                                .arg(result_));
+      RunAndRelease(state_,
+                    QStringLiteral("UPDATE [OWNER].ROOT_OBJECT SET DISPLAYNAME = '%1' WHERE DOCNUMBER = %2")
+                        .arg(FixSQLText(name_))
+                        .arg(result_));
+      return;
+    }
+    LogWithDash(
+        state_,
+        QStringLiteral("Removing Root_Object Information (if it exists) for Folder #%1").arg(result_));
+    RunAndRelease(state_,
+                  QStringLiteral("DELETE FROM [OWNER].ROOT_OBJECT WHERE DOCNUMBER = %1").arg(result_));
+  }
+
+  int FormNumber() {
+    if (docForm_.isEmpty() || docForm_.contains(QLatin1String("*DEFAULT FORM*"))) return 0;
+    return ValAsInt(
+        RunForValue(state_, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].FORMS WHERE FORM_NAME = '%1'")
+                                .arg(FixSQLText(docForm_))));
+  }
+
+  // A sub-folder takes its parent's storage type, path and retention, and its form when the rule
+  // names none. A form of 0 is left as the profile was saved.
+  bool TakeParentColumns(int form) {
+    if (!ConnectLibrary(state_, parentLibrary_)) {
+      WriteLog(
+          state_,
+          QStringLiteral("Error: unable to connect to library %1 - cannot continue").arg(parentLibrary_));
+      return false;
+    }
+    LogWithDash(state_, QStringLiteral("Retrieving profile information from parent #%1").arg(parent_));
+    RunSQL(state_, QStringLiteral(
+                       "SELECT STORAGETYPE, PATH, RETENTION, FORM FROM [OWNER].PROFILE WHERE DOCNUMBER = %1")
+                       .arg(parent_));
+    if (!state_.Session.SQLObject || state_.Session.SQLObject->RowCount() == 0) {
+      ReleaseSqlResults(state_);
+      LogWithDash(
+          state_,
+          QStringLiteral("Warning: Unable to retrieve profile information from parent #%1").arg(parent_));
+      return true;
+    }
+    const QString storageType = Trim(SqlValue(state_, 1));
+    const QString path = Trim(SqlValue(state_, 2));
+    const int retention = ValAsInt(SqlValue(state_, 3));
+    const int parentForm = ValAsInt(SqlValue(state_, 4));
+    if (parentForm != 0 && form == 0) {
+      LogWithDash(state_, QStringLiteral("Setting the form for this folder from its parent form"));
+      form = parentForm;
+    } else {
+      LogWithDash(state_, QStringLiteral("Not setting the form for this folder from its parent form"));
+    }
+    ReleaseSqlResults(state_);
+    if (!ConnectFolderLibrary()) return false;
+    LogWithDash(
+        state_,
+        QStringLiteral("Setting Additional profile columns for folder #%1 %2 in library %3 from parent #%4 "
+                       "in library %5")
+            .arg(result_)
+            .arg(Quoted(name_), folderLibrary_)
+            .arg(parent_)
+            .arg(parentLibrary_));
+    const bool updated = RunSQL(
+        state_, QStringLiteral(
+                    "UPDATE [OWNER].PROFILE SET DOCNAME = '%1', %2FULLTEXT = 'Y', STORAGETYPE = '%3', PATH = "
+                    "'%4', RETENTION = %5, EMAIL_SENT = NULL, EMAIL_RECEIVED = NULL WHERE DOCNUMBER = %6")
+                    .arg(FixSQLText(name_), form != 0 ? QStringLiteral("FORM = %1, ").arg(form) : QString(),
+                         FixSQLText(storageType), FixSQLText(path))
+                    .arg(retention)
+                    .arg(result_));
+    const int changed = updated && state_.Session.SQLObject ? state_.Session.SQLObject->RowsAffected() : 0;
+    ReleaseSqlResults(state_);
+    if (changed != 0) return true;
+    WriteLog(state_, QStringLiteral("Error: Unable to post profile information for folder ") + Quoted(name_));
+    return false;
+  }
+
+  bool FileIntoParent() {
+    ShowStatus(
+        state_,
+        QStringLiteral("Processing AddFolderItem for folder #%1 in library %2 to folder #%3 in library %4")
+            .arg(result_)
+            .arg(folderLibrary_)
+            .arg(parent_)
+            .arg(parentLibrary_));
+    WriteLog(state_, DashLine());
+    const QDateTime start = state_.Now();
+    const bool filed =
+        AddFolderItem(state_, result_, parent_, QStringLiteral("F"), rule_, parentLibrary_, folderLibrary_);
+    state_.Run.FilingSeconds += RoundHalfEven(SecondsSince(state_, start));
+    const double read = state_.Ui ? Val(state_.Ui->Text(QStringLiteral("LabelRead"))) : 0;
+    if (read != 0)
+      SetTimerCaption(state_, FormatUpToTwoDecimals(state_.Run.FilingSeconds / read) +
+                                  QStringLiteral(" seconds/document"));
+    if (filed) return true;
+    WriteLog(state_,
+             QStringLiteral("Error: Unable to add folder item #%1 in library %2 to folder #%3 in library %4")
+                 .arg(result_)
+                 .arg(folderLibrary_)
+                 .arg(parent_)
+                 .arg(parentLibrary_));
+    if (created_ != 0 && !LinkedUnderParent()) GiveUpNewFolder();
+    result_ = 0;
+    return false;
+  }
+
+  // The new folder is linked under its parent (a filing that failed after its add).
+  bool LinkedUnderParent() {
+    if (!ConnectLibrary(state_, parentLibrary_)) return true;
+    return RunForNumber(
+               state_,
+               QStringLiteral("SELECT COUNT(*) FROM [OWNER].FOLDER_ITEM WHERE DOCNUMBER = %1 AND PARENT = "
+                              "%2 AND LIBRARY = %3 AND PARENT_LIBRARY = %4")
+                   .arg(created_)
+                   .arg(parent_)
+                   .arg(RemoteLibraryIdSql(folderLibrary_), RemoteLibraryIdSql(parentLibrary_))) != 0;
+  }
+
+  // A folder this call made and cannot complete is deleted, so that a retry does not find it
+  // half-made and does not leave another one beside it.
+  void GiveUpNewFolder() {
+    if (created_ != 0) {
+      WriteLog(state_,
+               QStringLiteral("Removing the incomplete folder #%1 %2").arg(created_).arg(Quoted(name_)));
+      RemoveFolderProfile(state_, created_, folderLibrary_);
+    }
+    created_ = 0;
+    result_ = 0;
+  }
+
+  // Default trustees, the counters and the clean-up of the platform's records.
+  void FinishFolder() {
+    if (ConnectLibrary(state_, folderLibrary_)) {
+      RefreshClientViews(state_);
+      DefaultTrustees();
+    }
+    if (!ConnectFolderLibrary()) return;
+    if (created_ != 0) {
+      ++state_.Run.AddedFoldersCount;
+      ++state_.Run.LibraryAddedFoldersCount;
+      if (state_.Ui)
+        state_.Ui->SetText(QStringLiteral("LabelAddedFolders"),
+                           QString::number(state_.Run.AddedFoldersCount));
+    }
+    LogWithDash(state_, QStringLiteral("Clearing Activitylog entries for folder #%1 generated by %2")
+                            .arg(result_)
+                            .arg(kProductName));
+    ClearTodaysActivity(state_, result_);
+    if (!state_.Pipeline.RuleSecurityTemplate.isEmpty() && state_.Library.SecuringTableExists) {
+      LogWithDash(state_, QStringLiteral("Clearing TrelWall entry for folder #%1").arg(result_));
+      RunAndRelease(state_, QStringLiteral("DELETE FROM [OWNER].NEEDS_SECURING WHERE SID = %1").arg(result_));
+    }
+    RefreshClientViews(state_);
+  }
+
+  // A folder still without security gets the default trustees, when it is one of the system's own
+  // folders: one this call made, or one an earlier attempt made and stamped.
+  void DefaultTrustees() {
+    RunSQL(state_,
+           QStringLiteral(
+               "SELECT P.DEFAULT_RIGHTS, P.SYSTEM_ID, P.AUTHOR, P.TYPIST, F.PATH FROM [OWNER].PROFILE P, "
+               "[OWNER].FOLDER F WHERE F.DOCNUMBER = P.DOCNUMBER AND P.DOCNUMBER = %1")
+               .arg(result_));
+    const bool found = state_.Session.SQLObject && state_.Session.SQLObject->RowCount() > 0;
+    const int rights = ValAsInt(SqlValue(state_, 1));
+    const int thing = ValAsInt(SqlValue(state_, 2));
+    const int author = ValAsInt(SqlValue(state_, 3));
+    const int typist = ValAsInt(SqlValue(state_, 4));
+    const bool ours =
+        created_ != 0 || Trim(SqlValue(state_, 5)).toUpper().startsWith(QLatin1String("AMBRELLIS "));
+    ReleaseSqlResults(state_);
+    if (!found || rights != 0 || !ours) return;
+    RunAndRelease(
+        state_,
+        QStringLiteral("INSERT INTO [OWNER].SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) SELECT SYSTEM_ID, "
+                       "UNIV_ACCESS, %1 FROM [OWNER].GROUPS WHERE (SYSTEM_ID = 1 OR UNIV_ACCESS >= 191)")
+            .arg(thing));
+    GivePersonFullRights(thing, typist, QStringLiteral("0, %1").arg(typist));
+    if (typist != author) GivePersonFullRights(thing, author, QString::number(author));
+    RunAndRelease(
+        state_,
+        QStringLiteral("INSERT INTO [OWNER].SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES(0, 127, %1)")
+            .arg(thing));
+    AddAuditInformation(state_, AuditItemSecurity, kAuditAdded, 0, 127, result_, QString());
+    RunAndRelease(state_,
+                  QStringLiteral("UPDATE [OWNER].PROFILE SET DEFAULT_RIGHTS = 1%1 WHERE DOCNUMBER = %2")
+                      .arg(state_.Library.SecurityLinkColumns
+                               ? QStringLiteral(", SECURITY_LINK = SYSTEM_ID, SEC_REASON_LINK = 98")
+                               : QString())
+                      .arg(result_));
+  }
+
+  void GivePersonFullRights(int thing, int person, const QString& replaced) {
+    AddAuditInformation(state_, AuditItemSecurity, kAuditRemoved, person, 0, result_, QString());
+    RunAndRelease(state_,
+                  QStringLiteral("DELETE FROM [OWNER].SECURITY WHERE THING = %1 AND PERSONORGROUP IN (%2)")
+                      .arg(thing)
+                      .arg(replaced));
+    RunAndRelease(
+        state_,
+        QStringLiteral("INSERT INTO [OWNER].SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) SELECT SYSTEM_ID, "
+                       "191, %1 FROM [OWNER].PEOPLE WHERE SYSTEM_ID IN (%2)")
+            .arg(thing)
+            .arg(person));
+    AddAuditInformation(state_, AuditItemSecurity, kAuditAdded, person, 191, result_, QString());
+  }
+
+  SharedState& state_;
+  QString name_;
+  const int parent_;
+  const QString docForm_;
+  const int rule_;
+  const QString parentLibrary_;
+  const QString sourceLibrary_;
+  const int sourceNumber_;
+  const QString folderLibrary_;
+  QString entryLibrary_;
+  int result_ = 0;
+  int created_ = 0;  // the number of the folder this call made, while it stands
+};
+
+}  // namespace
 
 int CreateFolder(SharedState& state, const QString& Folder_Name, int Parent, const QString& DocForm,
                  int ThisRule, const QString& Parent_Library, const QVariant& SourceDocNo,
                  const QVariant& Item_Library, const QString& SearchText,
                  const QString& Rule_Folder_Library) {
-  Q_UNUSED(state);
-  Q_UNUSED(Folder_Name);
-  Q_UNUSED(Parent);
-  Q_UNUSED(DocForm);
-  Q_UNUSED(ThisRule);
-  Q_UNUSED(Parent_Library);
-  Q_UNUSED(SourceDocNo);
-  Q_UNUSED(Item_Library);
   Q_UNUSED(SearchText);
-  Q_UNUSED(Rule_Folder_Library);
-  return 0;
+  if (!CheckFusion(state, QStringLiteral("CreateFolder"))) return 0;
+  if (!state.Session.LibraryObject) {
+    LogWithDash(state, QStringLiteral("Error: Library object not set - cannot continue"));
+    return 0;
+  }
+  if (Trim(Folder_Name).isEmpty()) {
+    LogWithDash(state, QStringLiteral("Folder Name is not specified"));
+    return 0;
+  }
+  const QString itemLibrary = Item_Library.toString();
+  const QString parentLibrary =
+      Parent_Library.isEmpty() && !itemLibrary.isEmpty() ? itemLibrary : Parent_Library;
+  const QString folderLibrary = !Rule_Folder_Library.isEmpty() ? Rule_Folder_Library
+                                : !itemLibrary.isEmpty()       ? itemLibrary
+                                                               : parentLibrary;
+  const int sourceNumber = ValAsInt(SourceDocNo.toString());
+  return FolderCreation(state, Folder_Name, Parent, DocForm, ThisRule, parentLibrary, itemLibrary,
+                        sourceNumber, folderLibrary)
+      .Run(SourceDocNo);
 }
 
 }  // namespace amb

@@ -25,6 +25,10 @@ struct ColumnDef {
   const char* LookupCode;
   int TypeCode;
   int Flags;
+  // The flags word the column reports, when it differs from Flags: the item type and the security
+  // flag are stored like any column the user may set, yet the platform keeps them out of the
+  // columns that are copied between profiles.
+  int ReportedFlags = -1;
 };
 
 const std::vector<ColumnDef>& ProfileColumnDefs();
@@ -51,11 +55,11 @@ class SimColumn : public dm::DmColumn {
   void SetNull() override { value_ = QVariant(); }
   QString ValueAsText() const override { return value_.toString(); }
   int TypeCode() const override { return def_.TypeCode; }
-  int Flags() const override { return def_.Flags; }
+  int Flags() const override { return def_.ReportedFlags >= 0 ? def_.ReportedFlags : def_.Flags; }
   QString SqlInfo() const override;
   bool IsValueValid() const override;
   bool NeedsValidation() const override { return def_.LookupTable != nullptr; }
-  bool ValidationFlag() const override { return def_.Flags == 0; }
+  bool ValidationFlag() const override { return Flags() == 0; }
   int Validate(int mode, int flags) override;
   dm::DmErrorInfo ErrorInfo() const override { return error_; }
 

@@ -337,6 +337,26 @@ TEST_F(DocumentObjects, OracleLibraryKeepsEmptyTextAsNull) {
       QStringLiteral("1"));
 }
 
+// The item type and the security flag are saved like user columns but are not offered for copying.
+TEST_F(DocumentObjects, PlatformKeptColumnsAreNotCopyable) {
+  auto doc = NewDocument(main, QStringLiteral("Kept"));
+  const auto columns = doc->Columns();
+  for (const char* name : {"ITEM_TYPE", "$DEFAULT_RIGHTS", "SECURITY", "STATUS"}) {
+    SCOPED_TRACE(name);
+    const auto column = columns->Item(QLatin1String(name));
+    ASSERT_TRUE(column);
+    EXPECT_NE(column->Flags(), 0);
+    EXPECT_FALSE(column->ValidationFlag());
+  }
+  EXPECT_EQ(columns->Item(QStringLiteral("CUSTOM1"))->Flags(), 0);
+  columns->Item(QStringLiteral("SECURITY"))->SetValue(1);
+  ASSERT_TRUE(doc->Save(3));
+  EXPECT_EQ(Rows(QStringLiteral("MAINLIB"),
+                 QStringLiteral("SELECT DEFAULT_RIGHTS FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1")
+                     .arg(doc->Number())),
+            QStringLiteral("1"));
+}
+
 TEST_F(DocumentObjects, SearchFormColumnsAndPickerAnswer) {
   auto search = main->NewSearch(QStringLiteral("QBE_DEF"));
   ASSERT_TRUE(search);

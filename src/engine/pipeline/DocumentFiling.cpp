@@ -45,12 +45,31 @@ void ApplyProfileForm(SharedState& state, const DocumentRun& doc, int item) {
                            QStringLiteral(") WHERE DOCNUMBER = ") + Number(item));
 }
 
-bool FileOne(SharedState& state, DocumentRun& doc, int item, FolderOperations& folders) {
+// The item's rows that wait for any workstation, as the profile triggers queue a changed profile.
+QString FreeRows(const SharedState& state, int item) {
+  return QStringLiteral(" FROM [OWNER].NEEDS_FOLDERING WHERE ") +
+         QueueItemCondition(state, item, QueueItemKind::Document) +
+         QStringLiteral(" AND STATUS = 0 AND (LOCKED_BY = '' OR LOCKED_BY IS NULL)");
+}
+
+// Filing changes the item's profile dates, and where the triggers queue changed profiles that puts
+// the item just filed back into the queue, filing it again on every pass. Such a row is taken back.
+void TakeBackRequeuedRow(SharedState& state, int item) {
+  if (RunForNumber(state, QStringLiteral("SELECT COUNT(*)") + FreeRows(state, item)) == 0) return;
+  LogWithDash(state, QStringLiteral("Document #") + Number(item) +
+                         QStringLiteral(" was queued again by its own filing - that queue row is removed"));
+  RunAndRelease(state, QStringLiteral("DELETE") + FreeRows(state, item));
+}
+
+// `requeueIsOurs`: a free row of the item that appears while it is filed comes from the filing.
+bool FileOne(SharedState& state, DocumentRun& doc, int item, bool requeueIsOurs, FolderOperations& folders) {
   ShowStatus(state, QStringLiteral("Processing AddFolderItem for document #") + Number(item) +
                         QStringLiteral(" in library ") + doc.Document_Library +
                         QStringLiteral(" to folder #") + Number(doc.ParentFolderNumber) +
                         QStringLiteral(" in library ") + doc.LevelItemLibrary);
   WriteLog(state, DashLine());
+  const bool freeBefore =
+      requeueIsOurs && RunForNumber(state, QStringLiteral("SELECT COUNT(*)") + FreeRows(state, item)) != 0;
   const QDateTime start = state.Now();
   const int remembered = state.Pipeline.CurrentDocNumber;
   state.Pipeline.CurrentDocNumber = item;
@@ -59,6 +78,7 @@ bool FileOne(SharedState& state, DocumentRun& doc, int item, FolderOperations& f
   state.Pipeline.CurrentDocNumber = remembered;
   AddStageSeconds(state, state.Run.FilingSeconds, start);
   ShowStageAverage(state, state.Run.FilingSeconds, QStringLiteral(" seconds/document"));
+  if (filed && requeueIsOurs && !freeBefore) TakeBackRequeuedRow(state, item);
   if (!filed && state.Run.CurrentDocStatus == 0) {
     LogWithDash(state, QStringLiteral("Error: Unable to add folder item #") + Number(item) +
                            QStringLiteral(" in library ") + doc.Document_Library +
@@ -138,7 +158,9 @@ void FileDocuments(SharedState& state, DocumentRun& doc, const std::vector<int>&
       state.Ui->PumpEvents();
     }
     ApplyProfileForm(state, doc, item);
-    const bool filed = FileOne(state, doc, item, folders);
+    // A claimed document that other ticked rules wait for goes back to waiting anyway.
+    const bool requeueIsOurs = p == 1 || CheckedRulesOfConnectedLibrary(state) <= 1;
+    const bool filed = FileOne(state, doc, item, requeueIsOurs, folders);
     if (p == 1) {
       if (state.Run.CurrentDocStatus != 0)
         state.Pipeline.ResultText = QStringLiteral("Skipped (") + Number(state.Run.CurrentDocStatus) + u')';

@@ -48,6 +48,19 @@ TEST_F(DocumentFilingTest, ARetroactiveRuleFilesTheClaimedLikeDocumentsAndDispos
   EXPECT_EQ(state.Run.AddedDocsCount, 3);
 }
 
+// Where the triggers queue changed profiles, filing itself queues the document again (the platform's
+// add changes its dates): that row is not work left to do.
+TEST_F(DocumentFilingTest, ARowQueuedByTheFilingItselfIsTakenBack) {
+  folders.onFiled = [this](int n) {
+    Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING WHERE SID = %1").arg(n));
+    Queue(kMain, n);
+  };
+  EXPECT_TRUE(Process());
+  EXPECT_EQ(QueueText(kMain), (QStringList{"5::0:WS1:0", "4:PROFILE:0::0"}));
+  EXPECT_TRUE(
+      Logged(QStringLiteral("Document #1 was queued again by its own filing - that queue row is removed")));
+}
+
 TEST_F(DocumentFilingTest, ClaimedDocumentsThatCannotBeFiledKeepTheirRows) {
   folders.failingItems = {3};
   folders.statusOf = {{2, 3}};

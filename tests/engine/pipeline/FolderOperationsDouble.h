@@ -3,6 +3,7 @@
 // numbered from 700, and each call is written down as a short line.
 #include <QMap>
 #include <QStringList>
+#include <functional>
 
 #include "common/SharedState.h"
 #include "engine/pipeline/FolderOperations.h"
@@ -39,6 +40,7 @@ class FolderOperationsDouble : public FolderOperations {
     }
     const bool filed = !failingItems.contains(Docnumber);
     if (filed && DocType == QLatin1String("P")) ++state.Run.AddedDocsCount;
+    if (filed && DocType == QLatin1String("P") && onFiled) onFiled(Docnumber);
     return filed;
   }
   bool MoveDoc(SharedState&, int Parent, int Docnumber, const QString&, const QString&,
@@ -51,7 +53,8 @@ class FolderOperationsDouble : public FolderOperations {
   static QString Key(int parent, const QString& name) { return QString::number(parent) + u'/' + name; }
 
   QMap<QString, int> folders;
-  QMap<int, int> statusOf;  // profile status per document; 0 when not named
+  std::function<void(int)> onFiled;  // runs after each document filed
+  QMap<int, int> statusOf;           // profile status per document; 0 when not named
   QList<int> failingItems;
   QStringList calls;
   int nextFolder = 700;

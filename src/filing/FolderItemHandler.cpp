@@ -25,10 +25,6 @@ QString Number(int value) {
   return QString::number(value);
 }
 
-QString Literal(const QString& value) {
-  return u'\'' + FixSQLText(value) + u'\'';
-}
-
 struct Link {
   int Parent = 0;
   int Docnumber = 0;
@@ -105,7 +101,7 @@ SystemFolder FindSystemFolder(SharedState& state, const Link& link) {
                number +
                QStringLiteral(" AND FI.NODE_TYPE = 'F' AND FI.LIBRARY = (SELECT SYSTEM_ID FROM "
                               "[OWNER].REMOTE_LIBRARIES WHERE LIBRARY_NAME = ") +
-               Literal(library) + QStringLiteral(") ORDER BY PL.LIBRARY_NAME, FI.PARENT"));
+               QuotedSqlText(library) + QStringLiteral(") ORDER BY PL.LIBRARY_NAME, FI.PARENT"));
     if (!SqlFailed(state) && state.Session.SQLObject && state.Session.SQLObject->RowCount() > 0) {
       do {
         const int parent = ClampToInt(Val(SqlValue(state, 1)));
@@ -181,8 +177,8 @@ bool HandleLink(SharedState& state, int SID, const QString& SID_Library, const Q
                        "NODE_TYPE <> 'F' AND LIBRARY = (SELECT SYSTEM_ID FROM [OWNER].REMOTE_LIBRARIES "
                        "WHERE LIBRARY_NAME = %2) AND PARENT = %3 AND PARENT_LIBRARY = (SELECT SYSTEM_ID "
                        "FROM [OWNER].REMOTE_LIBRARIES WHERE LIBRARY_NAME = %4) ")
-            .arg(Number(link.Docnumber), Literal(link.ItemLibrary), Number(link.Parent),
-                 Literal(link.ParentLibrary)));
+            .arg(Number(link.Docnumber), QuotedSqlText(link.ItemLibrary), Number(link.Parent),
+                 QuotedSqlText(link.ParentLibrary)));
   }
   return MoveIntoSystemFolder(state, SID, SID_Library, entryLibrary, link);
 }

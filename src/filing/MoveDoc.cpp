@@ -23,14 +23,6 @@ QString Number(int value) {
   return QString::number(value);
 }
 
-QString Literal(const QString& value) {
-  return u'\'' + FixSQLText(value) + u'\'';
-}
-
-bool ClientConfiguration(const SharedState& state) {
-  return state.Program.ClientName.toUpper().left(13) == QLatin1String("GARRODEN VOLK");
-}
-
 struct ConnectFailed {
   QString Library;
 };
@@ -96,16 +88,16 @@ bool TakeFolderMatter(SharedState& state, int Parent, int Docnumber, const QStri
           OneKey(state, QStringLiteral("DT.SYSTEM_ID FROM [OWNER].DOCUMENTTYPES DT LEFT OUTER JOIN "
                                        "[OWNER].PRACTICECODE PC ON PC.SYSTEM_ID = DT.PC_LINK WHERE "
                                        "PC.PRACTICECODE_ID = ") +
-                            Literal(f[1]) + QStringLiteral(" AND DT.TYPE_ID = ") + Literal(f[0]));
+                            QuotedSqlText(f[1]) + QStringLiteral(" AND DT.TYPE_ID = ") + QuotedSqlText(f[0]));
       if (!key.isEmpty()) sets << QStringLiteral("DOCUMENTTYPE = ") + key;
     }
     if (Differ(f[2], d[2]) || Differ(f[3], d[3])) {
       matterChanged = true;
-      const QString key =
-          OneKey(state, QStringLiteral("M.SYSTEM_ID FROM [OWNER].MATTER M LEFT OUTER JOIN "
-                                       "[OWNER].CLIENT C ON C.SYSTEM_ID = M.CLIENT_ID WHERE "
-                                       "C.CLIENT_ID = ") +
-                            Literal(f[2]) + QStringLiteral(" AND M.MATTER_ID = ") + Literal(f[3]));
+      const QString key = OneKey(state, QStringLiteral("M.SYSTEM_ID FROM [OWNER].MATTER M LEFT OUTER JOIN "
+                                                       "[OWNER].CLIENT C ON C.SYSTEM_ID = M.CLIENT_ID WHERE "
+                                                       "C.CLIENT_ID = ") +
+                                            QuotedSqlText(f[2]) + QStringLiteral(" AND M.MATTER_ID = ") +
+                                            QuotedSqlText(f[3]));
       if (!key.isEmpty()) sets << QStringLiteral("MATTER = ") + key;
     }
     if (!sets.isEmpty())
@@ -140,7 +132,7 @@ std::vector<OtherParent> OtherMarkedParents(SharedState& state, int Parent, int 
                 "[OWNER].REMOTE_LIBRARIES PR ON PR.SYSTEM_ID = FI.LIBRARY LEFT OUTER JOIN [OWNER].PROFILE P "
                 "ON P.DOCNUMBER = FI.PARENT WHERE FI.PARENT <> %1 AND FI.DOCNUMBER = %2 AND (FI.HAS_PROPS = "
                 "'X') AND PL.LIBRARY_NAME = %3 ")
-                .arg(Number(Parent), doc, Literal(Folder_Library));
+                .arg(Number(Parent), doc, QuotedSqlText(Folder_Library));
     if (!matterChanged) query += QStringLiteral("AND P.DOCNAME NOT LIKE '_General'");
   } else {
     ShowStatus(state,
@@ -152,7 +144,7 @@ std::vector<OtherParent> OtherMarkedParents(SharedState& state, int Parent, int 
                 "[OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY LEFT OUTER JOIN "
                 "[OWNER].REMOTE_LIBRARIES PR ON PR.SYSTEM_ID = FI.LIBRARY WHERE FI.PARENT <> %1 AND "
                 "FI.DOCNUMBER = %2 AND (FI.HAS_PROPS = 'X') AND PR.LIBRARY_NAME = %3")
-                .arg(Number(Parent), doc, Literal(Document_Library));
+                .arg(Number(Parent), doc, QuotedSqlText(Document_Library));
   }
   WriteLog(state, DashLine());
   std::vector<OtherParent> parents;
@@ -177,7 +169,7 @@ void RemoveLink(SharedState& state, int Docnumber, const QString& Document_Libra
                 const QString& parentLibrary) {
   const auto libraryId = [](const QString& name) {
     return QStringLiteral("(SELECT SYSTEM_ID FROM [OWNER].REMOTE_LIBRARIES WHERE UPPER(LIBRARY_NAME) = ") +
-           Literal(name.toUpper()) + u')';
+           QuotedSqlText(name.toUpper()) + u')';
   };
   const QString where =
       QStringLiteral(" WHERE DOCNUMBER = %1 AND LIBRARY = %2 AND PARENT = %3 AND PARENT_LIBRARY = %4")
@@ -243,7 +235,7 @@ void RemoveFromParents(SharedState& state, int Docnumber, const QString& Documen
 bool MoveOutOfOtherFolders(SharedState& state, int Parent, int Docnumber, const QString& Folder_Library,
                            const QString& Document_Library, int RuleNumber) {
   bool matterChanged = false;
-  const bool client = ClientConfiguration(state);
+  const bool client = IsGarrodenClient(state);
   if (client && Folder_Library.toUpper() == QLatin1String("AMBRELLIS"))
     matterChanged = TakeFolderMatter(state, Parent, Docnumber, Folder_Library, Document_Library);
   else

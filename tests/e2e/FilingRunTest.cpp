@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <memory>
+#include <vector>
 
 #include "platform/dmsim/LibraryDatabase.h"
 #include "platform/dmsim/Simulator.h"
@@ -136,6 +138,62 @@ TEST_P(FilingRun, GoFilesEveryQueuedDocumentOnceUnderClientMatterAndType) {
                           "0 END) FROM DOCSADM.FOLDER"));
   EXPECT_EQ(folders[0][0], expected[0][0]);
   EXPECT_EQ(folders[0][1], folders[0][0]);
+}
+
+// Two workstations, each a program in its own host-name namespace, take turns and overlap on one
+// library: every document ends in exactly one folder link and no folder is made twice.
+TEST_P(FilingRun, TwoWorkstationsFileEveryDocumentExactlyOnce) {
+  if (GetParam() == Engine::Oracle) GTEST_SKIP() << "one engine is enough for the locking between stations";
+  if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("--uts"), QStringLiteral("true")}) != 0)
+    GTEST_SKIP() << "no host-name namespace for a second workstation here";
+  constexpr int kDocuments = 300;
+  ASSERT_EQ(Dmsim({QStringLiteral("init"), dir.path() + QStringLiteral("/library")}), 0)
+      << output.toStdString();
+  ASSERT_EQ(Dmsim({QStringLiteral("setup"), QStringLiteral("--session"), Session()}), 0)
+      << output.toStdString();
+  ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QString::number(kDocuments), QStringLiteral("--session"),
+                   Session()}),
+            0);
+  // Small batches, so that the stations meet in the queue and in the folders again and again.
+  QSettings options(Settings() + QStringLiteral("/Ambrellis Ruruvidodav For OpenText eDOCS.ini"),
+                    QSettings::IniFormat);
+  options.setValue(QStringLiteral("General/BatchSize"), QStringLiteral("30"));
+  options.sync();
+
+  const auto waiting = [this] {
+    return Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"))[0][0];
+  };
+  for (int round = 0; round < 20 && waiting() != QStringLiteral("0"); ++round) {
+    std::vector<std::unique_ptr<QProcess>> stations;
+    for (const char* name : {"STATION-A", "STATION-B"}) {
+      auto station = std::make_unique<QProcess>();
+      QProcessEnvironment environment = Environment();
+      environment.insert(QStringLiteral("TEMP"), dir.path() + u'/' + QLatin1String(name));
+      QDir().mkpath(dir.path() + u'/' + QLatin1String(name));
+      station->setProcessEnvironment(environment);
+      station->start(QStringLiteral("unshare"),
+                     {QStringLiteral("--uts"), QStringLiteral("sh"), QStringLiteral("-c"),
+                      QStringLiteral("hostname %1 && exec \"$0\" /G /X /NV").arg(QLatin1String(name)),
+                      QStringLiteral(AMBRELLIS_BINARY)});
+      stations.push_back(std::move(station));
+    }
+    for (auto& station : stations) {
+      ASSERT_TRUE(station->waitForFinished(240000));
+      EXPECT_EQ(station->exitCode(), 0) << station->readAllStandardError().toStdString();
+    }
+  }
+
+  EXPECT_EQ(waiting(), QStringLiteral("0"));
+  const auto links = Rows(QStringLiteral(
+      "SELECT COUNT(*), COUNT(DISTINCT DOCNUMBER) FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE <> 'F'"));
+  EXPECT_EQ(links[0][0], QString::number(kDocuments));
+  EXPECT_EQ(links[0][1], QString::number(kDocuments));
+  const auto twice =
+      Rows(QStringLiteral("SELECT COUNT(*) FROM (SELECT FI.PARENT, P.DOCNAME FROM DOCSADM.FOLDER_ITEM FI "
+                          "JOIN DOCSADM.PROFILE P ON "
+                          "P.DOCNUMBER = FI.DOCNUMBER WHERE FI.NODE_TYPE = 'F' GROUP BY FI.PARENT, P.DOCNAME "
+                          "HAVING COUNT(*) > 1)"));
+  EXPECT_EQ(twice[0][0], QStringLiteral("0"));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, FilingRun, ::testing::Values(Engine::SqlServer, Engine::Oracle),

@@ -124,6 +124,54 @@ TEST_F(MoveDocTest, ALinkGoneMeanwhileChangesNoOtherChain) {
   EXPECT_EQ(CountSent(mark, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM")), 0);
 }
 
+// The client's folder library AMBRELLIS: document 1 (matter 0001) moves into folder 10 of matter
+// 0002 of the same client and takes that matter.
+class ClientMoveTest : public LibraryFixture {
+ protected:
+  void SetUp() override {
+    StartSession({{QStringLiteral("AMBRELLIS"), Engine::SqlServer}});
+    ASSERT_TRUE(ConnectLibrary(state, QStringLiteral("AMBRELLIS")));
+    state.Program.ClientName = QStringLiteral("Garroden Volk LLP");
+    state.Program.MachineName = QStringLiteral("WS1");
+    Exec(kLib, QStringLiteral(
+                   "CREATE TABLE DOCSADM.NEEDS_FOLDERING (LOCKED_BY VARCHAR(32), TABLE_NAME VARCHAR(32), "
+                   "SID INT, STATUS INT)"));
+    Exec(kLib,
+         QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, MATTER, DOCUMENTTYPE, "
+                        "STATUS) VALUES (10, 10, 'Acquisition', 61, 41, 0), (11, 1, 'Letter', 60, 41, 0)"));
+  }
+  const QString kLib = QStringLiteral("AMBRELLIS");
+};
+
+TEST_F(ClientMoveTest, TheDocumentTakesTheFoldersMatterOnlyWhenItIsFoundOnce) {
+  struct Case {
+    const char* Title;
+    bool Ambiguous;
+    QString Matter;
+  } cases[] = {
+      {"the folder's matter", false, "61"},
+      {"a matter found twice is not written", true, "60"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Title);
+    Exec(kLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET MATTER = 60 WHERE DOCNUMBER = 1"));
+    Exec(kLib, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING"));
+    Exec(kLib,
+         QStringLiteral("INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, STATUS, LOCKED_BY) VALUES (1, "
+                        "'PROFILE', 0, ''), (1, 'PROFILE', -1, 'OTHER'), (1, 'FOLDER_ITEM', 0, '')"));
+    if (c.Ambiguous)
+      Exec(kLib, QStringLiteral(
+                     "INSERT INTO DOCSADM.MATTER (SYSTEM_ID, MATTER_ID, CLIENT_ID) VALUES (64, '0002', 50)"));
+    EXPECT_TRUE(MoveDoc(state, 10, 1, kLib, kLib, -1));
+    EXPECT_EQ(Scalar(kLib, QStringLiteral("SELECT MATTER FROM DOCSADM.PROFILE WHERE DOCNUMBER = 1")),
+              c.Matter);
+    // Only the document's own free row goes: another station's and a folder item's stay.
+    EXPECT_EQ(Scalar(kLib, QStringLiteral("SELECT GROUP_CONCAT(TABLE_NAME || ':' || LOCKED_BY, ',') FROM "
+                                          "DOCSADM.NEEDS_FOLDERING")),
+              QStringLiteral("PROFILE:OTHER,FOLDER_ITEM:"));
+  }
+}
+
 class FolderItemHandlerTest : public FolderFixture {
  protected:
   void SetUp() override {

@@ -17,10 +17,6 @@ QString Quoted(const QString& text) {
   return u'"' + text + u'"';
 }
 
-QString Literal(const QString& value) {
-  return u'\'' + FixSQLText(value) + u'\'';
-}
-
 bool ConnectIfOther(SharedState& state, const QString& library) {
   return SameLibrary(ConnectedLibraryName(state), library) || ConnectLibrary(state, library);
 }
@@ -48,12 +44,14 @@ void CopyMatterValues(SharedState& state, const DocumentRun& doc) {
     ReleaseSqlResults(state);
   }
   if (matter.isEmpty() || client.isEmpty() || !ConnectLibrary(state, doc.LevelItemLibrary)) return;
-  const QString typeSource = QStringLiteral("FROM [OWNER].DOCUMENTTYPES WHERE TYPE_ID = ") + Literal(type);
-  const QString languageSource = QStringLiteral("FROM [OWNER].MATTER WHERE MATTER_ID = ") + Literal(matter) +
+  const QString typeSource =
+      QStringLiteral("FROM [OWNER].DOCUMENTTYPES WHERE TYPE_ID = ") + QuotedSqlText(type);
+  const QString languageSource = QStringLiteral("FROM [OWNER].MATTER WHERE MATTER_ID = ") +
+                                 QuotedSqlText(matter) +
                                  QStringLiteral(
                                      " AND CLIENT_ID = (SELECT SYSTEM_ID FROM [OWNER].CLIENT WHERE "
                                      "CLIENT_ID = ") +
-                                 Literal(client) + u')';
+                                 QuotedSqlText(client) + u')';
   QStringList sets;
   if (FindsOneRow(state, typeSource))
     sets << QStringLiteral("DOCUMENTTYPE = (SELECT SYSTEM_ID ") + typeSource + u')';
@@ -79,7 +77,7 @@ void SetEmailAddress(SharedState& state, const DocumentRun& doc) {
            .isEmpty())
     return;
   if (RunForNumber(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].PROFILE WHERE PD_ADDRESSEE = ") +
-                              Literal(address)) != 0) {
+                              QuotedSqlText(address)) != 0) {
     LogWithDash(state,
                 QStringLiteral("Cannot set the eMail address for this folder to ") + Quoted(address) +
                     QStringLiteral(" - the address is currently assigned to another item in library ") +
@@ -87,7 +85,7 @@ void SetEmailAddress(SharedState& state, const DocumentRun& doc) {
     return;
   }
   LogWithDash(state, QStringLiteral("Setting eMail address for this folder to ") + Quoted(address));
-  RunAndRelease(state, QStringLiteral("UPDATE [OWNER].PROFILE SET PD_ADDRESSEE = ") + Literal(address) +
+  RunAndRelease(state, QStringLiteral("UPDATE [OWNER].PROFILE SET PD_ADDRESSEE = ") + QuotedSqlText(address) +
                            QStringLiteral(" WHERE DOCNUMBER = ") + folder);
 }
 

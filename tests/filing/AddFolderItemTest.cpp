@@ -7,10 +7,10 @@
 namespace amb::test {
 namespace {
 
-class AddFolderItemTest : public FolderFixture {
+class AddFolderItemTest : public FolderFixture, public ::testing::WithParamInterface<Engine> {
  protected:
   void SetUp() override {
-    StartLibraries(Engine::SqlServer);
+    StartLibraries(GetParam());
     AddFolder(kMainLib, 100, QStringLiteral("Clients"));
     AddDocument(kMainLib, 200, QStringLiteral("Memo"));
     AddDocument(kMainLib, 201, QStringLiteral("Agreement"));
@@ -36,7 +36,7 @@ class AddFolderItemTest : public FolderFixture {
   }
 };
 
-TEST_F(AddFolderItemTest, FilesDocumentsInNameOrderAndOnlyOnce) {
+TEST_P(AddFolderItemTest, FilesDocumentsInNameOrderAndOnlyOnce) {
   EXPECT_TRUE(AddFolderItem(state, 200, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
   EXPECT_EQ(state.Pipeline.ResultText, QStringLiteral("Filed"));
   EXPECT_TRUE(AddFolderItem(state, 201, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
@@ -44,6 +44,10 @@ TEST_F(AddFolderItemTest, FilesDocumentsInNameOrderAndOnlyOnce) {
   EXPECT_EQ(Links(kMainLib, 200), 1);
   EXPECT_EQ(Dates(kMainLib, 200), QStringLiteral("2025-03-04 05:06:07|2025-03-05 08:09:10"));
   EXPECT_EQ(state.Run.AddedDocsCount, 2);
+  EXPECT_EQ(Scalar(kMainLib,
+                   QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER IN (200, 201) "
+                                  "AND ACTIVITY_TYPE IN (45, 46, 47)")),
+            QStringLiteral("0"));
 
   const size_t mark = StatementMark();
   EXPECT_TRUE(AddFolderItem(state, 200, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
@@ -54,7 +58,7 @@ TEST_F(AddFolderItemTest, FilesDocumentsInNameOrderAndOnlyOnce) {
   EXPECT_EQ(ConnectedLibraryName(), kMainLib);
 }
 
-TEST_F(AddFolderItemTest, AcrossLibrariesTheLinkIsWrittenInBoth) {
+TEST_P(AddFolderItemTest, AcrossLibrariesTheLinkIsWrittenInBoth) {
   ASSERT_TRUE(ConnectLibrary(state, kDocLib));
   EXPECT_TRUE(AddFolderItem(state, 300, 100, QStringLiteral("P"), 1, kMainLib, kDocLib));
   EXPECT_EQ(Links(kMainLib, 300), 1);
@@ -70,7 +74,7 @@ TEST_F(AddFolderItemTest, AcrossLibrariesTheLinkIsWrittenInBoth) {
   EXPECT_EQ(Links(kMainLib, 300), 1);
 }
 
-TEST_F(AddFolderItemTest, RefusalsFileNothing) {
+TEST_P(AddFolderItemTest, RefusalsFileNothing) {
   AddDocument(kMainLib, 202, QStringLiteral("Draft"));
   Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET STATUS = 3 WHERE DOCNUMBER = 202"));
   // A document as the receiving folder: no FOLDER row, so it is left as it is.
@@ -126,6 +130,50 @@ TEST_F(AddFolderItemTest, RefusalsFileNothing) {
   EXPECT_EQ(state.Run.CurrentDocStatus, 0);
 }
 
+TEST_P(AddFolderItemTest, AnItemFoundFiledGetsTheRulesSecurityAgain) {
+  // An earlier attempt linked the document and failed before its security was applied.
+  AddLink(kMainLib, 5001, 100, 200, QStringLiteral("Memo"), 0, QStringLiteral("Y"));
+  Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET DEFAULT_RIGHTS = 1 WHERE DOCNUMBER = 100"));
+  Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET AUTHOR = 21, TYPIST = 21 WHERE DOCNUMBER = 200"));
+  Exec(kMainLib,
+       QStringLiteral(
+           "INSERT INTO DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES (12, 63, 100)"));
+  state.Rules.RulesArray[1][RuleProfileInheritSecurity] = QStringLiteral("1");
+  EXPECT_TRUE(AddFolderItem(state, 200, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
+  EXPECT_EQ(state.Pipeline.ResultText, QStringLiteral("Finished"));
+  EXPECT_EQ(Links(kMainLib, 200), 1);
+  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT ACCESSRIGHTS FROM DOCSADM.SECURITY WHERE THING = 200 AND "
+                                            "PERSONORGROUP = 12")),
+            QStringLiteral("63"));
+}
+
+TEST_P(AddFolderItemTest, ASubFolderLeavesItsOtherFolders) {
+  AddFolder(kMainLib, 110, QStringLiteral("Archive"));
+  AddFolder(kMainLib, 120, QStringLiteral("Old"));
+  AddFolder(kMainLib, 130, QStringLiteral("Acme"));
+  AddLink(kMainLib, 6001, 110, 130, QStringLiteral("Acme"), 0, QStringLiteral("Y"), 0, 0,
+          QStringLiteral("F"));
+  AddLink(kMainLib, 6002, 120, 130, QStringLiteral("Acme"), 0, QStringLiteral("Y"), 0, 0,
+          QStringLiteral("F"));
+  AddDocument(kMainLib, 210, QStringLiteral("Note"));
+  AddLink(kMainLib, 6003, 110, 210, QStringLiteral("Note"), 6001, QStringLiteral("N"));
+  EXPECT_TRUE(AddFolderItem(state, 130, 100, QStringLiteral("F"), 0, kMainLib, kMainLib));
+  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT PARENT FROM DOCSADM.FOLDER_ITEM WHERE DOCNUMBER = 130")),
+            QStringLiteral("100"));
+  // A document keeps its other folders.
+  EXPECT_TRUE(AddFolderItem(state, 210, 100, QStringLiteral("P"), 0, kMainLib, kMainLib));
+  EXPECT_EQ(
+      Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE DOCNUMBER = 210")),
+      QStringLiteral("2"));
+  EXPECT_EQ(state.Run.AddedDocsCount, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, AddFolderItemTest, ::testing::Values(Engine::SqlServer, Engine::Oracle),
+                         [](const auto& info) {
+                           return info.param == Engine::Oracle ? std::string("Oracle")
+                                                               : std::string("SqlServer");
+                         });
+
 // A user property the filing needs, set to False in both libraries, and the line that reports it.
 struct MissingRight {
   const char* Property;
@@ -162,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "Error: DMADMIN does not have rights to save folders to the (remote) "
                      "Library MAINLIB from library DOCLIB"}));
 
-TEST_F(AddFolderItemTest, PlatformFailuresEndClearly) {
+TEST_P(AddFolderItemTest, PlatformFailuresEndClearly) {
   const struct {
     const char* Title;
     std::function<void()> Inject;

@@ -1,0 +1,204 @@
+// Creating folders: a chain of a public top level and two private levels with the rows each level
+// gets, an existing folder of the name, a folder another workstation made meanwhile, and failures
+// that must leave nothing half-made.
+#include <QRegularExpression>
+
+#include "FolderFixture.h"
+#include "filing/CreateFolder.h"
+#include "platform/dmsim/SimHooks.h"
+
+namespace amb::test {
+namespace {
+
+class CreateFolderTest : public FolderFixture, public ::testing::WithParamInterface<Engine> {
+ protected:
+  void SetUp() override {
+    StartLibraries(GetParam());
+    state.Rules.RulesArray[1][RuleCreatePublicFolders] = QStringLiteral("1");
+    AddDocument(kMainLib, 200, QStringLiteral("Memo"));
+    Exec(kMainLib,
+         QStringLiteral("UPDATE DOCSADM.PROFILE SET CUSTOM1 = 'North', ABSTRACT = 'Private note' WHERE "
+                        "DOCNUMBER = 200"));
+  }
+
+  int Create(const QString& name, int parent, const QString& library = kMainLib) {
+    return CreateFolder(state, name, parent, QString(), 1, library, 200, library, QString(), library);
+  }
+  QString Profile(int docnumber, const QString& columns) {
+    const Rows rows = Query(
+        kMainLib,
+        QStringLiteral("SELECT %1 FROM DOCSADM.PROFILE WHERE DOCNUMBER = %2").arg(columns).arg(docnumber));
+    QStringList values;
+    for (size_t i = 0; i < (rows.Count() ? rows.Values[0].size() : 0); ++i) values << rows.Value(0, i);
+    return values.join(u'|');
+  }
+  int Count(const QString& sql) { return Scalar(kMainLib, sql).toInt(); }
+  int Folders() { return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER")); }
+  // PERSONORGROUP:ACCESSRIGHTS of a folder's trustees, in order.
+  QString Trustees(int docnumber) {
+    const Rows rows =
+        Query(kMainLib, QStringLiteral("SELECT S.PERSONORGROUP, S.ACCESSRIGHTS FROM DOCSADM.SECURITY S, "
+                                       "DOCSADM.PROFILE P WHERE S.THING = P.SYSTEM_ID AND P.DOCNUMBER = %1 "
+                                       "ORDER BY S.PERSONORGROUP")
+                            .arg(docnumber));
+    QStringList trustees;
+    for (const auto& row : rows.Values) trustees << row[0] + u':' + row[1];
+    return trustees.join(u' ');
+  }
+};
+
+TEST_P(CreateFolderTest, ChainOfAPublicTopAndTwoPrivateLevels) {
+  const int top = Create(QStringLiteral("  Acme   Corp "), 0);
+  ASSERT_NE(top, 0);
+  Exec(kMainLib,
+       QStringLiteral("UPDATE DOCSADM.PROFILE SET STORAGETYPE = 'T', PATH = 'X:\\O''Neil', RETENTION = 30 "
+                      "WHERE DOCNUMBER = %1")
+           .arg(top));
+  const int middle = Create(QStringLiteral("Contracts"), top);
+  ASSERT_NE(middle, 0);
+  const int bottom = Create(QStringLiteral("2026"), middle);
+  ASSERT_NE(bottom, 0);
+
+  EXPECT_EQ(Profile(top, QStringLiteral("DOCNAME, CUSTOM1, ABSTRACT, DEFAULT_RIGHTS")),
+            QStringLiteral("Acme Corp|North||1"));
+  EXPECT_EQ(
+      Scalar(kMainLib,
+             QStringLiteral("SELECT DISPLAYNAME FROM DOCSADM.ROOT_OBJECT WHERE DOCNUMBER = %1").arg(top)),
+      QStringLiteral("Acme Corp"));
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ROOT_OBJECT WHERE DOCNUMBER IN (%1, %2)")
+                      .arg(middle)
+                      .arg(bottom)),
+            0);
+  for (int folder : {top, middle, bottom}) {
+    SCOPED_TRACE(folder);
+    EXPECT_EQ(
+        Scalar(kMainLib, QStringLiteral("SELECT PATH FROM DOCSADM.FOLDER WHERE DOCNUMBER = %1").arg(folder)),
+        QStringLiteral("AMBRELLIS Rule One"));
+    // The supervisors' group, the typist who is also the author, and everyone.
+    EXPECT_EQ(Trustees(folder), QStringLiteral("0:127 10:255 20:191"));
+  }
+  // The sub-folders take the storage type, path and retention of their parent, and its form.
+  EXPECT_EQ(Profile(middle, QStringLiteral("DOCNAME, STORAGETYPE, PATH, RETENTION, FULLTEXT, FORM")),
+            Profile(top, QStringLiteral("'Contracts', STORAGETYPE, PATH, RETENTION, 'Y', FORM")));
+  EXPECT_EQ(Profile(bottom, QStringLiteral("PATH")), QStringLiteral("X:\\O'Neil"));
+  EXPECT_EQ(Chain(kMainLib, top), QStringList{QStringLiteral("Contracts")});
+  EXPECT_EQ(Chain(kMainLib, middle), QStringList{QStringLiteral("2026")});
+  EXPECT_EQ(state.Run.AddedFoldersCount, 3);
+  EXPECT_EQ(ConnectedLibraryName(), kMainLib);
+  // The platform's records of making and filing the last level are gone.
+  EXPECT_EQ(
+      Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER = %1").arg(bottom)), 0);
+
+  // Asked again, the existing folder is the answer, and nothing is made or counted.
+  const int folders = Folders();
+  EXPECT_EQ(Create(QStringLiteral("contracts"), top), middle);
+  EXPECT_EQ(Folders(), folders);
+  EXPECT_EQ(state.Run.AddedFoldersCount, 3);
+  // A longer name is another folder, and wildcards match only themselves.
+  const int longer = Create(QStringLiteral("Contracts 2"), top);
+  EXPECT_NE(longer, middle);
+  EXPECT_NE(Create(QStringLiteral("Contract_"), top), middle);
+  EXPECT_EQ(Chain(kMainLib, top), (QStringList{QStringLiteral("Contract_"), QStringLiteral("Contracts"),
+                                               QStringLiteral("Contracts 2")}));
+}
+
+TEST_P(CreateFolderTest, AFolderMadeMeanwhileElsewhereWins) {
+  const int top = Create(QStringLiteral("Acme"), 0);
+  ASSERT_NE(top, 0);
+  // Another workstation files its "Reports" under the parent after this one has looked.
+  bool made = false;
+  state.Clock = [&] {
+    if (!made &&
+        StatementsSince(0).filter(QRegularExpression(QStringLiteral("^SELECT FI.DOCNUMBER"))).size() >= 1) {
+      made = true;
+      AddFolder(kMainLib, 900, QStringLiteral("Reports"), QStringLiteral("AMBRELLIS Rule One"));
+      AddLink(kMainLib, 9001, top, 900, QStringLiteral("REPORTS"), 0, QStringLiteral("Y"), 0, 0,
+              QStringLiteral("F"));
+    }
+    return QDateTime::currentDateTime();
+  };
+  const int folders = Folders();
+  EXPECT_EQ(Create(QStringLiteral("Reports"), top), 900);
+  EXPECT_TRUE(made);
+  EXPECT_EQ(Folders(), folders + 1);
+  EXPECT_TRUE(Logged(QStringLiteral("Item successfully removed")));
+  EXPECT_EQ(Chain(kMainLib, top), QStringList{QStringLiteral("REPORTS")});
+  EXPECT_EQ(state.Run.AddedFoldersCount, 1);
+}
+
+TEST_P(CreateFolderTest, FailuresLeaveNothingHalfMade) {
+  const int top = Create(QStringLiteral("Acme"), 0);
+  ASSERT_NE(top, 0);
+  const struct {
+    const char* Title;
+    std::function<void()> Inject;
+    QString Line;
+  } cases[] = {
+      {"the profile save fails", [&] { Hooks().FailNextSave(4711, QStringLiteral("disk full")); },
+       QStringLiteral("Error: #4711 - disk full")},
+      {"the parent's columns cannot be posted",
+       [&] {
+         Hooks().FailStatement(QStringLiteral("^UPDATE DOCSADM.PROFILE SET DOCNAME = .* FULLTEXT"), 547,
+                               QStringLiteral("constraint"));
+       },
+       QStringLiteral("Error: Unable to post profile information for folder \"Reports\"")},
+      {"the filing into the parent fails",
+       [&] {
+         Hooks().FailStatement(QStringLiteral("^SELECT STATUS FROM"), 1205, QStringLiteral("deadlock"));
+       },
+       QStringLiteral("Error: Unable to add folder item #")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    ClearLog();
+    const int folders = Folders();
+    const int profiles = Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE"));
+    c.Inject();
+    ASSERT_TRUE(ConnectLibrary(state, kDocLib));
+    EXPECT_EQ(Create(QStringLiteral("Reports"), top), 0);
+    EXPECT_FALSE(LogLines().filter(c.Line).isEmpty()) << LogText().toStdString();
+    EXPECT_EQ(Folders(), folders);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE")), profiles);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1").arg(top)),
+              0);
+    EXPECT_EQ(ConnectedLibraryName(), kDocLib);
+  }
+  EXPECT_EQ(state.Run.AddedFoldersCount, 1);
+}
+
+TEST_P(CreateFolderTest, RefusalsCreateNothing) {
+  const int top = Create(QStringLiteral("Acme"), 0);
+  ASSERT_NE(top, 0);
+  const struct {
+    const char* Title;
+    QString Name;
+    int Parent;
+    QString Library;
+    QString Line;
+  } cases[] = {
+      {"a blank name", QStringLiteral("   "), top, kMainLib, QStringLiteral("Folder Name is not specified")},
+      {"a missing parent", QStringLiteral("Reports"), 4242, kMainLib,
+       QStringLiteral(
+           "Error: Parent folder #4242 does not exist in folder library MAINLIB - cannot continue creating "
+           "child folder \"Reports\"")},
+      {"a library the session does not reach", QStringLiteral("Reports"), 0, QStringLiteral("NOLIB"),
+       QStringLiteral("Error: Unable to connect to library NOLIB")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    const int folders = Folders();
+    EXPECT_EQ(Create(c.Name, c.Parent, c.Library), 0);
+    EXPECT_TRUE(Logged(c.Line)) << LogText().toStdString();
+    EXPECT_EQ(Folders(), folders);
+    EXPECT_EQ(ConnectedLibraryName(), kMainLib);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CreateFolderTest, ::testing::Values(Engine::SqlServer, Engine::Oracle),
+                         [](const auto& info) {
+                           return info.param == Engine::Oracle ? std::string("Oracle")
+                                                               : std::string("SqlServer");
+                         });
+
+}  // namespace
+}  // namespace amb::test

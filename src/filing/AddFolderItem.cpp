@@ -12,6 +12,7 @@
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "filing/FilingSteps.h"
+#include "filing/FolderAdd.h"
 #include "filing/FolderSort.h"
 #include "filing/ItemRights.h"
 #include "filing/LibraryObjectCheck.h"
@@ -27,10 +28,6 @@ namespace {
 
 // How a stage ends: on to the next stage, to the common exit, or to the views' refresh first.
 enum class Step { Next, Exit, RefreshExit };
-
-QString Quoted(const QString& name) {
-  return u'"' + name + u'"';
-}
 
 // A date as the item's profile holds it, written back later as "YYYY-MM-DD HH:MM:SS"; empty when
 // the value is not a date.
@@ -91,8 +88,8 @@ class ItemFiling {
           &ItemFiling::AlreadyFiledSeenFromFolderLibrary, &ItemFiling::ConnectDocumentLibrary,
           &ItemFiling::CheckItemStatus, &ItemFiling::AlreadyFiledSeenFromDocumentLibrary,
           &ItemFiling::CheckRemoteSave, &ItemFiling::OpenItemProfile, &ItemFiling::AlreadyInParentFolders,
-          &ItemFiling::CheckItemRights, &ItemFiling::OpenReceivingFolder, &ItemFiling::AddItem,
-          &ItemFiling::SaveFolder, &ItemFiling::FollowUp, &ItemFiling::RecordInFolderLibrary}) {
+          &ItemFiling::CheckItemRights, &ItemFiling::AddToReceivingFolder, &ItemFiling::FollowUp,
+          &ItemFiling::RecordInFolderLibrary}) {
       const Step step = (this->*stage)();
       if (step != Step::Next) return step;
     }
@@ -309,20 +306,9 @@ class ItemFiling {
                          .arg(Connected()));
     profile_ = state_.Session.LibraryObject->OpenProfile(docnumber_);
     WriteLog(state_, DashLine());
-    if (!IsSet(profile_)) {
-      WriteLog(state_, QStringLiteral(
-                           "Error: Unable to open child Profile object #%1 for AddFolderItem in library %2")
-                           .arg(docnumber_)
-                           .arg(Connected()));
+    if (!OpenedForFiling(state_, IsSet(profile_), IsSet(profile_) ? profile_->Number() : 0,
+                         QStringLiteral("child Profile object"), docnumber_))
       return Step::RefreshExit;
-    }
-    if (profile_->Number() == 0) {
-      WriteLog(state_, QStringLiteral(
-                           "Error: Unable to assign child Profile object #%1 for AddFolderItem in library %2")
-                           .arg(docnumber_)
-                           .arg(Connected()));
-      return Step::RefreshExit;
-    }
     Dashed(QStringLiteral("Profile object #%1 opened in library %2")
                .arg(profile_->Number())
                .arg(ProfileLibrary()));
@@ -361,7 +347,7 @@ class ItemFiling {
                 .arg(profile_->Number())
                 .arg(ProfileLibrary())
                 .arg(folder->Number())
-                .arg(Quoted(folder->Name()), FolderLibraryName(folder)));
+                .arg(InQuotes(folder->Name()), FolderLibraryName(folder)));
         folder->RemoveDocument(profile_);
       });
     }
@@ -386,7 +372,7 @@ class ItemFiling {
       if (!IsSet(folder)) continue;
       const QString where = QStringLiteral("#%1 %2 in folder library %3")
                                 .arg(folder->Number())
-                                .arg(Quoted(folder->Name()), FolderLibraryName(folder));
+                                .arg(InQuotes(folder->Name()), FolderLibraryName(folder));
       if (IsReceivingFolder(folder)) {
         WriteLog(state_,
                  QStringLiteral("Folder item #%1 already exists in folder %2").arg(docnumber_).arg(where));
@@ -423,138 +409,21 @@ class ItemFiling {
     return allowed ? Step::Next : Step::RefreshExit;
   }
 
-  Step OpenReceivingFolder() {
+  Step AddToReceivingFolder() {
     CloseProfile(profile_);
     if (!ConnectLibrary(state_, folderLibrary_)) {
       WriteLog(state_, QStringLiteral("Error: Unable to connect to library ") + folderLibrary_);
       return Step::RefreshExit;
     }
     CDoc(state_, folderLibrary_);
-    ShowStatus(
-        state_,
-        QStringLiteral("Opening Parent folder object #%1 in library %2").arg(parent_).arg(Connected()));
-    folder_ = state_.Session.LibraryObject->OpenFolder(parent_);
-    WriteLog(state_, DashLine());
-    if (!IsSet(folder_)) {
-      WriteLog(state_, QStringLiteral(
-                           "Error: Unable to open parent folder object #%1 for AddFolderItem in library %2")
-                           .arg(parent_)
-                           .arg(Connected()));
-      return Step::RefreshExit;
+    switch (AddToFolder(state_, docnumber_, parent_, docType_, documentLibrary_)) {
+      case FolderAddResult::Added:
+        return Step::Next;
+      case FolderAddResult::SaveFailed:
+        return Step::Exit;
+      default:
+        return Step::RefreshExit;
     }
-    if (folder_->Number() == 0) {
-      WriteLog(state_, QStringLiteral(
-                           "Error: Unable to assign parent folder object #%1 for AddFolderItem in library %2")
-                           .arg(parent_)
-                           .arg(Connected()));
-      return Step::RefreshExit;
-    }
-    Dashed(QStringLiteral("Parent folder object #%1 opened for AddFolderItem in library %2")
-               .arg(folder_->Number())
-               .arg(FolderLibraryName(folder_)));
-    const bool allowed =
-        RightsAllow(CheckProfileRights(state_, folder_->Profile(), QStringLiteral("folder")));
-    WriteLog(state_, DashLine());
-    return allowed ? Step::Next : Step::RefreshExit;
-  }
-
-  QString ReceivingFolderText() const {
-    return QStringLiteral("folder #%1 %2 in library %3")
-        .arg(folder_->Number())
-        .arg(Quoted(folder_->Name()), FolderLibraryName(folder_));
-  }
-
-  bool AddSubFolder(const dm::DmLibraryPtr& library) {
-    ShowStatus(
-        state_,
-        QStringLiteral("Setting folder object #%1 in library %2").arg(docnumber_).arg(library->Name()));
-    const dm::DmFolderPtr sub = library->OpenFolder(docnumber_);
-    WriteLog(state_, DashLine());
-    if (!IsSet(sub)) return false;
-    ShowStatus(state_, QStringLiteral("Adding subfolder #%1 %2 in library %3 to %4")
-                           .arg(sub->Number())
-                           .arg(Quoted(sub->Name()), FolderLibraryName(sub), ReceivingFolderText()));
-    const bool added = folder_->AddSubFolder(sub);
-    WriteLog(state_, DashLine());
-    return added;
-  }
-
-  bool AddDocument(const dm::DmLibraryPtr& library) {
-    ShowStatus(state_, QStringLiteral("Setting ProfileItem object #%1 (%2) in library %3")
-                           .arg(docnumber_)
-                           .arg(docType_, library->Name()));
-    dm::DmProfilePtr item = library->OpenProfile(docnumber_);
-    WriteLog(state_, DashLine());
-    if (!IsSet(item)) {
-      Dashed(QStringLiteral("Error: Unable to set ProfileItem object"));
-      return false;
-    }
-    const dm::DmTrusteesPtr trustees = item->Trustees();
-    if (trustees) Dashed(QStringLiteral("Profile object set with %1 trustee(s)").arg(trustees->Count()));
-    const dm::DmLibraryPtr itemLibrary = item->Library();
-    ShowStatus(state_, QStringLiteral("Adding folder item #%1 %2 in library %3 to %4")
-                           .arg(item->Number())
-                           .arg(Quoted(item->Name()), itemLibrary ? itemLibrary->Name() : QString(),
-                                ReceivingFolderText()));
-    const bool added = folder_->AddDocument(item);
-    WriteLog(state_, DashLine());
-    if (added)
-      Dashed(trustees ? QStringLiteral("Profile added to folder with %1 trustee(s)").arg(trustees->Count())
-                      : QStringLiteral("Profile #%1 added to folder #%2").arg(docnumber_).arg(parent_));
-    CloseProfile(item);
-    return added;
-  }
-
-  Step AddItem() {
-    WriteLog(state_, DashLine());
-    CDoc(state_, documentLibrary_);
-    bool added = false;
-    Skippable([&] {
-      const dm::DmLibraryPtr library = FindSessionLibrary(state_, documentLibrary_);
-      if (!IsSet(library)) return;
-      added = docType_.toUpper() == QLatin1String("F") ? AddSubFolder(library) : AddDocument(library);
-    });
-    if (added) return Step::Next;
-    const dm::DmErrorInfo error = folder_->ErrorInfo();
-    const QString line = QStringLiteral("Unable to add item #%1 to folder #%2 %3")
-                             .arg(docnumber_)
-                             .arg(parent_)
-                             .arg(Quoted(folder_->Name()));
-    WriteLog(state_, error.IsError()
-                         ? QStringLiteral("Error: #%1  (%2) ").arg(error.Number).arg(error.Text) + line
-                         : QStringLiteral("Error: ") + line);
-    return Step::RefreshExit;
-  }
-
-  Step SaveFolder() {
-    ShowStatus(state_, QStringLiteral("Saving profile object #%1 for folder %2 in library %3")
-                           .arg(folder_->Number())
-                           .arg(Quoted(folder_->Name()), FolderLibraryName(folder_)));
-    const bool saved = folder_->Save(static_cast<qint16>(state_.Run.SaveFlags));
-    WriteLog(state_, DashLine());
-    if (!saved) {
-      const dm::DmErrorInfo error = folder_->ErrorInfo();
-      WriteLog(state_,
-               error.IsError()
-                   ? QStringLiteral("Error: #%1 %2 - Unable to save the folder object for this folder "
-                                    "- cannot continue")
-                         .arg(error.Number)
-                         .arg(error.Text)
-                   : QStringLiteral("Error: Unable to save the folder object for this folder - "
-                                    "cannot continue"));
-      return Step::Exit;
-    }
-    Dashed(QStringLiteral("Folder object saved to #%1 in library %2")
-               .arg(folder_->Number())
-               .arg(FolderLibraryName(folder_)));
-    // Documents count once they are in the saved folder.
-    if (docType_.toUpper() != QLatin1String("F")) {
-      ++state_.Run.AddedDocsCount;
-      ++state_.Run.LibraryAddedDocsCount;
-    }
-    folder_.reset();
-    RefreshClientViews(state_);
-    return Step::Next;
   }
 
   void ApplyRuleSecurity() {
@@ -666,7 +535,6 @@ class ItemFiling {
                 .arg(FormatWhole(seconds)));
     }
     CloseProfile(profile_);
-    folder_.reset();
     WriteLog(state_, DashLine());
     Skippable([&] {
       if (!entryLibrary_.isEmpty()) ConnectLibrary(state_, entryLibrary_);
@@ -685,7 +553,6 @@ class ItemFiling {
   QString lastAccessDate_;
   QDateTime timerStart_;
   dm::DmProfilePtr profile_;
-  dm::DmFolderPtr folder_;
   bool result_ = false;
 };
 

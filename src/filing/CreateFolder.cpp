@@ -24,10 +24,6 @@ namespace amb {
 
 namespace {
 
-QString Quoted(const QString& name) {
-  return u'"' + name + u'"';
-}
-
 // Every run of blanks becomes one blank; none around the name.
 QString CleanFolderName(const QString& name) {
   QString cleaned = Trim(name);
@@ -56,7 +52,7 @@ class FolderCreation {
       Stages(sourceDocNo);
     } catch (const std::exception& e) {
       LogError(state_, 0, QStringLiteral("CreateFolder"), QString::fromUtf8(e.what()));
-      WriteLog(state_, QStringLiteral("Error: Unable to create folder ") + Quoted(name_));
+      WriteLog(state_, QStringLiteral("Error: Unable to create folder ") + InQuotes(name_));
       result_ = 0;
     }
     WriteLog(state_, DashLine());
@@ -94,9 +90,8 @@ class FolderCreation {
       WriteLog(state_, QStringLiteral("Error: Unable to connect to library ") + folderLibrary_);
       return;
     }
-    ShowStatus(
-        state_,
-        QStringLiteral("Creating folder %1 in library %2").arg(Quoted(name_), ConnectedLibraryName(state_)));
+    ShowStatus(state_, QStringLiteral("Creating folder %1 in library %2")
+                           .arg(InQuotes(name_), ConnectedLibraryName(state_)));
     WriteLog(state_, EqualsLine());
     LogWithDash(state_,
                 QStringLiteral("Parent: %1| Parent_Library: %2| Form: %3| Rule: %4| Source_DocNo: %5| "
@@ -116,7 +111,7 @@ class FolderCreation {
     LogWithDash(state_, QStringLiteral("Identifying Folder information"));
     LogWithDash(state_, QStringLiteral("Folder #%1 assigned to folder %2 in library %3")
                             .arg(result_)
-                            .arg(Quoted(name_), folderLibrary_));
+                            .arg(InQuotes(name_), folderLibrary_));
     if (!AfterSave()) {
       GiveUpNewFolder();
       return;
@@ -151,7 +146,7 @@ class FolderCreation {
                             "Error: Parent folder #%1 does not exist in folder library %2 - cannot continue "
                             "creating child folder %3")
                             .arg(parent_)
-                            .arg(library, Quoted(name_)));
+                            .arg(library, InQuotes(name_)));
     return false;
   }
 
@@ -161,7 +156,7 @@ class FolderCreation {
     LogWithDash(
         state_,
         QStringLiteral("Confirming that a folder named %1 does not already exist in parent #%2%3")
-            .arg(Quoted(name_))
+            .arg(InQuotes(name_))
             .arg(parent_)
             .arg(created_ ? QString() : QStringLiteral(" in library ") + ConnectedLibraryName(state_)));
     const QString shown = FixSQLText(Trim(name_.left(128)).toUpper());
@@ -197,7 +192,7 @@ class FolderCreation {
         LogWithDash(state_, QStringLiteral(
                                 "Warning: folder item #%1 with display name %2 already exists in parent #%3")
                                 .arg(other)
-                                .arg(Quoted(name_))
+                                .arg(InQuotes(name_))
                                 .arg(parent_));
         RemoveFolderProfile(state_, created_, folderLibrary_);
         created_ = 0;
@@ -210,7 +205,7 @@ class FolderCreation {
     if (parent_ == 0) {
       if (form != 0) {
         LogWithDash(state_,
-                    QStringLiteral("Setting form for folder #%1 to %2").arg(result_).arg(Quoted(docForm_)));
+                    QStringLiteral("Setting form for folder #%1 to %2").arg(result_).arg(InQuotes(docForm_)));
         RunAndRelease(state_, QStringLiteral("UPDATE [OWNER].PROFILE SET FORM = %1 WHERE DOCNUMBER = %2")
                                   .arg(form)
                                   .arg(result_));
@@ -303,7 +298,7 @@ class FolderCreation {
         QStringLiteral("Setting Additional profile columns for folder #%1 %2 in library %3 from parent #%4 "
                        "in library %5")
             .arg(result_)
-            .arg(Quoted(name_), folderLibrary_)
+            .arg(InQuotes(name_), folderLibrary_)
             .arg(parent_)
             .arg(parentLibrary_));
     const bool updated = RunSQL(
@@ -317,7 +312,8 @@ class FolderCreation {
     const int changed = updated && state_.Session.SQLObject ? state_.Session.SQLObject->RowsAffected() : 0;
     ReleaseSqlResults(state_);
     if (changed != 0) return true;
-    WriteLog(state_, QStringLiteral("Error: Unable to post profile information for folder ") + Quoted(name_));
+    WriteLog(state_,
+             QStringLiteral("Error: Unable to post profile information for folder ") + InQuotes(name_));
     return false;
   }
 
@@ -367,7 +363,7 @@ class FolderCreation {
   void GiveUpNewFolder() {
     if (created_ != 0) {
       WriteLog(state_,
-               QStringLiteral("Removing the incomplete folder #%1 %2").arg(created_).arg(Quoted(name_)));
+               QStringLiteral("Removing the incomplete folder #%1 %2").arg(created_).arg(InQuotes(name_)));
       RemoveFolderProfile(state_, created_, folderLibrary_);
     }
     created_ = 0;

@@ -19,10 +19,6 @@ namespace {
 
 using ColumnValues = std::vector<std::pair<QString, QVariant>>;
 
-QString Quoted(const QString& name) {
-  return u'"' + name + u'"';
-}
-
 bool Copyable(const dm::DmColumnPtr& column) {
   return column && (column->Flags() == 0 || column->TypeCode() == 128);
 }
@@ -78,15 +74,15 @@ class FolderBuilder {
   bool CreateObjects() {
     const QString library = ConnectedLibraryName(state_);
     WriteLog(state_,
-             QStringLiteral("Creating folder object %1 in library %2").arg(Quoted(request_.Name), library));
+             QStringLiteral("Creating folder object %1 in library %2").arg(InQuotes(request_.Name), library));
     folder_ = state_.Session.LibraryObject->NewFolder();
     WriteLog(state_, DashLine());
     if (!IsSet(folder_)) {
       WriteLog(state_, QStringLiteral("Error: Unable to create new folder object %1 in %2")
-                           .arg(Quoted(request_.Name), library));
+                           .arg(InQuotes(request_.Name), library));
       return false;
     }
-    WriteLog(state_, QStringLiteral("Setting Folder Name to ") + Quoted(request_.Name));
+    WriteLog(state_, QStringLiteral("Setting Folder Name to ") + InQuotes(request_.Name));
     folder_->SetSecondName(request_.Name);
     folder_->SetName(request_.Name);
     WriteLog(state_, DashLine());
@@ -222,7 +218,7 @@ class FolderBuilder {
       if (!IsFilledValue(candidate) || !Copyable(column) || !IsEmptyValue(column->Value())) continue;
       if (!announced) {
         LogWithDash(state_,
-                    QStringLiteral("Setting Standard profile columns for folder ") + Quoted(request_.Name));
+                    QStringLiteral("Setting Standard profile columns for folder ") + InQuotes(request_.Name));
         announced = true;
       }
       WriteLog(state_, QStringLiteral("Setting column %1 to %2").arg(name, candidate.toString()));
@@ -292,12 +288,12 @@ class FolderBuilder {
     if (!author) {
       LogError(state_, 0, QStringLiteral("CreateFolder"),
                QStringLiteral("The folder form has no AUTHOR_ID column."));
-      WriteLog(state_, QStringLiteral("Error: Unable to create folder ") + Quoted(request_.Name));
+      WriteLog(state_, QStringLiteral("Error: Unable to create folder ") + InQuotes(request_.Name));
       return 0;
     }
     if (IsEmptyValue(author->Value())) author->SetValue(UserId());
     WriteLog(state_, QStringLiteral("Saving profile object for folder %1 in library %2")
-                         .arg(Quoted(request_.Name), ProfileLibrary()));
+                         .arg(InQuotes(request_.Name), ProfileLibrary()));
     const bool saved = profile_->Save(static_cast<qint16>(state_.Run.SaveFlags));
     WriteLog(state_, DashLine());
     if (!saved) {
@@ -310,7 +306,7 @@ class FolderBuilder {
         QStringLiteral("Profile object saved to #%1 in library %2").arg(number).arg(ProfileLibrary()));
     if (number == 0) {
       WriteLog(state_,
-               QStringLiteral("Error: Unable to save profile object for folder ") + Quoted(request_.Name));
+               QStringLiteral("Error: Unable to save profile object for folder ") + InQuotes(request_.Name));
       return 0;
     }
     LogWithDash(state_, QStringLiteral("Document #%1 assigned to this folder in library %2")
@@ -330,12 +326,12 @@ class FolderBuilder {
     WriteLog(state_,
              QStringLiteral("Setting folder object #%1 for folder %2 as %3 in library %4")
                  .arg(folder_->Number())
-                 .arg(Quoted(folder_->SecondName()),
+                 .arg(InQuotes(folder_->SecondName()),
                       request_.Public ? QStringLiteral("Public") : QStringLiteral("Private"), library));
     folder_->SetPublic(request_.Public);
     WriteLog(state_, DashLine());
     WriteLog(state_, QStringLiteral("Saving profile object for folder %1 in library %2")
-                         .arg(Quoted(request_.Name), library));
+                         .arg(InQuotes(request_.Name), library));
     const bool saved = folder_->Save(static_cast<qint16>(state_.Run.SaveFlags));
     WriteLog(state_, DashLine());
     if (!saved) {
@@ -371,7 +367,7 @@ bool RemoveFolderProfile(SharedState& state, int number, const QString& library)
   dm::DmProfilePtr profile = IsSet(found) ? found->OpenProfile(number) : nullptr;
   if (!IsSet(profile)) return false;
   ShowStatus(state, QStringLiteral("Removing folder %1 (#%2) from library %3")
-                        .arg(Quoted(profile->Name()))
+                        .arg(InQuotes(profile->Name()))
                         .arg(profile->Number())
                         .arg(LibraryName(profile->Library())));
   const bool removed = profile->Delete(3);

@@ -102,6 +102,31 @@ TEST_P(CreateFolderTest, ChainOfAPublicTopAndTwoPrivateLevels) {
                                                QStringLiteral("Contracts 2")}));
 }
 
+TEST_P(CreateFolderTest, ASubFolderInAnotherLibraryIsLinkedInBoth) {
+  const int top = Create(QStringLiteral("Acme"), 0);
+  ASSERT_NE(top, 0);
+  const int sub = CreateFolder(state, QStringLiteral("Letters"), top, QString(), 1, kMainLib, 0, kDocLib,
+                               QString(), kDocLib);
+  ASSERT_NE(sub, 0);
+  EXPECT_EQ(
+      Scalar(kDocLib, QStringLiteral("SELECT DOCNAME FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(sub)),
+      QStringLiteral("Letters"));
+  EXPECT_EQ(Count(QStringLiteral(
+                      "SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1 AND DOCNUMBER = %2 AND "
+                      "LIBRARY = %3")
+                      .arg(top)
+                      .arg(sub)
+                      .arg(RemoteId(kMainLib, kDocLib))),
+            1);
+  EXPECT_EQ(Scalar(kDocLib,
+                   QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE DOCNUMBER = %1").arg(sub)),
+            QStringLiteral("1"));
+  // Found again under its parent, across the libraries.
+  EXPECT_EQ(CreateFolder(state, QStringLiteral("LETTERS"), top, QString(), 1, kMainLib, 0, kDocLib, QString(),
+                         kDocLib),
+            sub);
+}
+
 TEST_P(CreateFolderTest, AFolderMadeMeanwhileElsewhereWins) {
   const int top = Create(QStringLiteral("Acme"), 0);
   ASSERT_NE(top, 0);

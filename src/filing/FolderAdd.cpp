@@ -1,0 +1,183 @@
+#include "filing/FolderAdd.h"
+
+#include "common/Log.h"
+#include "common/SharedState.h"
+#include "common/Skippable.h"
+#include "common/TextSemantics.h"
+#include "common/library/SessionGuard.h"
+#include "filing/FilingSteps.h"
+#include "filing/ItemRights.h"
+#include "filing/LibraryObjectCheck.h"
+
+namespace amb {
+
+namespace {
+
+QString FolderLibraryName(const dm::DmFolderPtr& folder) {
+  const dm::DmLibraryPtr library = folder ? folder->Library() : nullptr;
+  return library ? library->Name() : QString();
+}
+
+class FolderAdd {
+ public:
+  FolderAdd(SharedState& state, int docnumber, int parent, const QString& docType,
+            const QString& documentLibrary)
+      : state_(state),
+        docnumber_(docnumber),
+        parent_(parent),
+        docType_(docType),
+        documentLibrary_(documentLibrary) {}
+
+  FolderAddResult Run() {
+    if (OpenReceivingFolder() != Step::Next || AddItem() != Step::Next) return FolderAddResult::Failed;
+    return SaveFolder() == Step::Next ? FolderAddResult::Added : FolderAddResult::SaveFailed;
+  }
+
+ private:
+  enum class Step { Next, Exit, RefreshExit };
+
+  QString Connected() const { return ConnectedLibraryName(state_); }
+  void Dashed(const QString& text) { LogWithDash(state_, text); }
+
+  Step OpenReceivingFolder() {
+    ShowStatus(
+        state_,
+        QStringLiteral("Opening Parent folder object #%1 in library %2").arg(parent_).arg(Connected()));
+    folder_ = state_.Session.LibraryObject->OpenFolder(parent_);
+    WriteLog(state_, DashLine());
+    if (!OpenedForFiling(state_, IsSet(folder_), IsSet(folder_) ? folder_->Number() : 0,
+                         QStringLiteral("parent folder object"), parent_))
+      return Step::RefreshExit;
+    Dashed(QStringLiteral("Parent folder object #%1 opened for AddFolderItem in library %2")
+               .arg(folder_->Number())
+               .arg(FolderLibraryName(folder_)));
+    const bool allowed =
+        RightsAllow(CheckProfileRights(state_, folder_->Profile(), QStringLiteral("folder")));
+    WriteLog(state_, DashLine());
+    return allowed ? Step::Next : Step::RefreshExit;
+  }
+
+  QString ReceivingFolderText() const {
+    return QStringLiteral("folder #%1 %2 in library %3")
+        .arg(folder_->Number())
+        .arg(InQuotes(folder_->Name()), FolderLibraryName(folder_));
+  }
+
+  bool AddSubFolder(const dm::DmLibraryPtr& library) {
+    ShowStatus(
+        state_,
+        QStringLiteral("Setting folder object #%1 in library %2").arg(docnumber_).arg(library->Name()));
+    const dm::DmFolderPtr sub = library->OpenFolder(docnumber_);
+    WriteLog(state_, DashLine());
+    if (!IsSet(sub)) return false;
+    ShowStatus(state_, QStringLiteral("Adding subfolder #%1 %2 in library %3 to %4")
+                           .arg(sub->Number())
+                           .arg(InQuotes(sub->Name()), FolderLibraryName(sub), ReceivingFolderText()));
+    const bool added = folder_->AddSubFolder(sub);
+    WriteLog(state_, DashLine());
+    return added;
+  }
+
+  bool AddDocument(const dm::DmLibraryPtr& library) {
+    ShowStatus(state_, QStringLiteral("Setting ProfileItem object #%1 (%2) in library %3")
+                           .arg(docnumber_)
+                           .arg(docType_, library->Name()));
+    dm::DmProfilePtr item = library->OpenProfile(docnumber_);
+    WriteLog(state_, DashLine());
+    if (!IsSet(item)) {
+      Dashed(QStringLiteral("Error: Unable to set ProfileItem object"));
+      return false;
+    }
+    const dm::DmTrusteesPtr trustees = item->Trustees();
+    if (trustees) Dashed(QStringLiteral("Profile object set with %1 trustee(s)").arg(trustees->Count()));
+    const dm::DmLibraryPtr itemLibrary = item->Library();
+    ShowStatus(state_, QStringLiteral("Adding folder item #%1 %2 in library %3 to %4")
+                           .arg(item->Number())
+                           .arg(InQuotes(item->Name()), itemLibrary ? itemLibrary->Name() : QString(),
+                                ReceivingFolderText()));
+    const bool added = folder_->AddDocument(item);
+    WriteLog(state_, DashLine());
+    if (added)
+      Dashed(trustees ? QStringLiteral("Profile added to folder with %1 trustee(s)").arg(trustees->Count())
+                      : QStringLiteral("Profile #%1 added to folder #%2").arg(docnumber_).arg(parent_));
+    Skippable([&] { item->Close(); });
+    return added;
+  }
+
+  Step AddItem() {
+    WriteLog(state_, DashLine());
+    CDoc(state_, documentLibrary_);
+    bool added = false;
+    Skippable([&] {
+      const dm::DmLibraryPtr library = FindSessionLibrary(state_, documentLibrary_);
+      if (!IsSet(library)) return;
+      added = docType_.toUpper() == QLatin1String("F") ? AddSubFolder(library) : AddDocument(library);
+    });
+    if (added) return Step::Next;
+    const dm::DmErrorInfo error = folder_->ErrorInfo();
+    const QString line = QStringLiteral("Unable to add item #%1 to folder #%2 %3")
+                             .arg(docnumber_)
+                             .arg(parent_)
+                             .arg(InQuotes(folder_->Name()));
+    WriteLog(state_, error.IsError()
+                         ? QStringLiteral("Error: #%1  (%2) ").arg(error.Number).arg(error.Text) + line
+                         : QStringLiteral("Error: ") + line);
+    return Step::RefreshExit;
+  }
+
+  Step SaveFolder() {
+    ShowStatus(state_, QStringLiteral("Saving profile object #%1 for folder %2 in library %3")
+                           .arg(folder_->Number())
+                           .arg(InQuotes(folder_->Name()), FolderLibraryName(folder_)));
+    const bool saved = folder_->Save(static_cast<qint16>(state_.Run.SaveFlags));
+    WriteLog(state_, DashLine());
+    if (!saved) {
+      const dm::DmErrorInfo error = folder_->ErrorInfo();
+      WriteLog(state_,
+               error.IsError()
+                   ? QStringLiteral("Error: #%1 %2 - Unable to save the folder object for this folder "
+                                    "- cannot continue")
+                         .arg(error.Number)
+                         .arg(error.Text)
+                   : QStringLiteral("Error: Unable to save the folder object for this folder - "
+                                    "cannot continue"));
+      return Step::Exit;
+    }
+    Dashed(QStringLiteral("Folder object saved to #%1 in library %2")
+               .arg(folder_->Number())
+               .arg(FolderLibraryName(folder_)));
+    // Documents count once they are in the saved folder.
+    if (docType_.toUpper() != QLatin1String("F")) {
+      ++state_.Run.AddedDocsCount;
+      ++state_.Run.LibraryAddedDocsCount;
+    }
+    folder_.reset();
+    RefreshClientViews(state_);
+    return Step::Next;
+  }
+
+  SharedState& state_;
+  const int docnumber_;
+  const int parent_;
+  const QString docType_;
+  const QString documentLibrary_;
+  dm::DmFolderPtr folder_;
+};
+
+}  // namespace
+
+bool OpenedForFiling(SharedState& state, bool set, int number, const QString& what, int requested) {
+  if (set && number != 0) return true;
+  WriteLog(state, QStringLiteral("Error: Unable to %1 %2 #%3 for AddFolderItem in library %4")
+                      .arg(set ? QStringLiteral("assign") : QStringLiteral("open"), what)
+                      .arg(requested)
+                      .arg(ConnectedLibraryName(state)));
+  return false;
+}
+
+FolderAddResult AddToFolder(SharedState& state, int docnumber, int parent, const QString& docType,
+                            const QString& documentLibrary) {
+  return FolderAdd(state, docnumber, parent, docType, documentLibrary).Run();
+}
+
+}  // namespace amb

@@ -12,6 +12,7 @@
 #include "mainwindow/DMMain.h"
 #include "mainwindow/ExitAndCancel.h"
 #include "mainwindow/FolderToolEntries.h"
+#include "mainwindow/GoEntry.h"
 #include "mainwindow/LogMenuEntries.h"
 #include "mainwindow/QtDialogs.h"
 #include "mainwindow/RulesAndMonitorEntries.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
   amb::ConnectRulesAndMonitorEntries(window, state);
   amb::ConnectAdminEntries(window, state);
   amb::ConnectExitAndCancel(window, state);
+  amb::ConnectGoButton(window, state);
   amb::InstanceLock instance;
   amb::StartupServices services{environment, launcher, &instance};
   if (!amb::RunStartupSequence(window, state, services, app.arguments().mid(1)))

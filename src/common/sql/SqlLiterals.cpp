@@ -46,4 +46,8 @@ QString LikeEscapeClause(int engine) {
   return IsOracleEngine(engine) ? QStringLiteral(" ESCAPE '\\'") : QString();
 }
 
+QString QuotedSqlText(const QString& text) {
+  return u'\'' + FixSQLText(text) + u'\'';
+}
+
 }  // namespace amb

@@ -7,6 +7,8 @@ namespace amb {
 // The value made safe to stand between two apostrophes: trimmed, apostrophes doubled, line breaks
 // turned to blanks. Callers add the apostrophes.
 QString FixSQLText(const QString& text);
+// FixSQLText's form between the two apostrophes: a whole text literal.
+QString QuotedSqlText(const QString& text);
 
 // A name made to match itself literally inside a SQL Server LIKE pattern: "[" becomes "[[]".
 // Callers apply it before FixSQLText.

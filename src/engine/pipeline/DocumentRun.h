@@ -52,6 +52,8 @@ struct DocumentRun {
   int ParentFolderNumber = 0;
   int LevelFolderNumber = 0;
   QString LevelItemLibrary;
+  QString LevelFolderName;   // the separate folder name in hand, tokens cleaned
+  bool FolderFound = false;  // the level's last folder existed; false when the chain created it
 
   bool ErrorSeen = false;
   bool DocumentMoved = false;

@@ -11,10 +11,6 @@
 
 namespace amb {
 
-QString ConnectedLibraryName(const SharedState& state) {
-  return state.Session.LibraryObject ? state.Session.LibraryObject->Name() : QString();
-}
-
 LinkValue ReadLinkValue(SharedState& state, const QString& column, const QString& table,
                         const QString& keyColumn, const QString& keyValue) {
   if (!IsPlainName(column) || !IsPlainName(table) || !IsPlainName(keyColumn) || !IsWholeNumber(keyValue))

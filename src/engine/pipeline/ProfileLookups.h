@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "common/LookupCaches.h"
+#include "filing/FilingSteps.h"  // ConnectedLibraryName
 
 namespace amb {
 
@@ -30,8 +31,5 @@ ColumnFacts FindForeignColumn(SharedState& state, const QString& table, const QS
 // The document's keyword values of a multi-value profile column, in the order the database gives
 // them, joined by ";"; empty when it has none.
 QString MultiValueList(SharedState& state, const QString& column, int Docnumber);
-
-// The connected library's name.
-QString ConnectedLibraryName(const SharedState& state);
 
 }  // namespace amb

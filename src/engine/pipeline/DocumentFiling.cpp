@@ -1,0 +1,178 @@
+#include "engine/pipeline/DocumentFiling.h"
+
+#include <QDateTime>
+
+#include "common/Log.h"
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "common/UiPort.h"
+#include "common/sql/SqlLiterals.h"
+#include "common/sql/SqlRunner.h"
+#include "engine/pipeline/DocumentRun.h"
+#include "engine/pipeline/FolderOperations.h"
+#include "engine/pipeline/StageTimes.h"
+#include "engine/runloop/QueueDisposal.h"
+#include "engine/runloop/QueueItem.h"
+#include "filing/FilingSteps.h"
+
+namespace amb {
+
+namespace {
+
+const QString kTree = QStringLiteral("TVRules");
+
+QString Number(int value) {
+  return QString::number(value);
+}
+
+const RuleRecord& RuleOf(const SharedState& state, const DocumentRun& doc) {
+  return state.Rules.RulesArray[static_cast<size_t>(doc.Rule)];
+}
+
+// A form that the library does not hold once would leave the profile without a form.
+void ApplyProfileForm(SharedState& state, const DocumentRun& doc, int item) {
+  if (doc.ProfileForm.isEmpty() || doc.ProfileForm.contains(QLatin1String("*DEFAULT FORM*"))) return;
+  const QString form =
+      QStringLiteral("FROM [OWNER].FORMS WHERE FORM_NAME = '") + FixSQLText(doc.ProfileForm) + u'\'';
+  if (RunForNumber(state, QStringLiteral("SELECT COUNT(*) ") + form) != 1) {
+    LogWithDash(state, QStringLiteral("Warning: The form ") + doc.ProfileForm +
+                           QStringLiteral(" is not found once in library ") + ConnectedLibraryName(state) +
+                           QStringLiteral(" - document #") + Number(item) +
+                           QStringLiteral(" keeps its form"));
+    return;
+  }
+  RunAndRelease(state, QStringLiteral("UPDATE [OWNER].PROFILE SET FORM = (SELECT SYSTEM_ID ") + form +
+                           QStringLiteral(") WHERE DOCNUMBER = ") + Number(item));
+}
+
+// The item's rows that wait for any workstation, as the profile triggers queue a changed profile.
+QString FreeRows(const SharedState& state, int item) {
+  return QStringLiteral(" FROM [OWNER].NEEDS_FOLDERING WHERE ") +
+         QueueItemCondition(state, item, QueueItemKind::Document) +
+         QStringLiteral(" AND STATUS = 0 AND (LOCKED_BY = '' OR LOCKED_BY IS NULL)");
+}
+
+// Filing changes the item's profile dates, and where the triggers queue changed profiles that puts
+// the item just filed back into the queue, filing it again on every pass. Such a row is taken back.
+void TakeBackRequeuedRow(SharedState& state, int item) {
+  if (RunForNumber(state, QStringLiteral("SELECT COUNT(*)") + FreeRows(state, item)) == 0) return;
+  LogWithDash(state, QStringLiteral("Document #") + Number(item) +
+                         QStringLiteral(" was queued again by its own filing - that queue row is removed"));
+  RunAndRelease(state, QStringLiteral("DELETE") + FreeRows(state, item));
+}
+
+// `requeueIsOurs`: a free row of the item that appears while it is filed comes from the filing.
+bool FileOne(SharedState& state, DocumentRun& doc, int item, bool requeueIsOurs, FolderOperations& folders) {
+  ShowStatus(state, QStringLiteral("Processing AddFolderItem for document #") + Number(item) +
+                        QStringLiteral(" in library ") + doc.Document_Library +
+                        QStringLiteral(" to folder #") + Number(doc.ParentFolderNumber) +
+                        QStringLiteral(" in library ") + doc.LevelItemLibrary);
+  WriteLog(state, DashLine());
+  const bool freeBefore =
+      requeueIsOurs && RunForNumber(state, QStringLiteral("SELECT COUNT(*)") + FreeRows(state, item)) != 0;
+  const QDateTime start = state.Now();
+  const int remembered = state.Pipeline.CurrentDocNumber;
+  state.Pipeline.CurrentDocNumber = item;
+  const bool filed = folders.AddFolderItem(state, item, doc.ParentFolderNumber, QStringLiteral("P"), doc.Rule,
+                                           doc.LevelItemLibrary, doc.Document_Library);
+  state.Pipeline.CurrentDocNumber = remembered;
+  AddStageSeconds(state, state.Run.FilingSeconds, start);
+  ShowStageAverage(state, state.Run.FilingSeconds, QStringLiteral(" seconds/document"));
+  if (filed && requeueIsOurs && !freeBefore) TakeBackRequeuedRow(state, item);
+  if (!filed && state.Run.CurrentDocStatus == 0) {
+    LogWithDash(state, QStringLiteral("Error: Unable to add folder item #") + Number(item) +
+                           QStringLiteral(" in library ") + doc.Document_Library +
+                           QStringLiteral(" to folder #") + Number(doc.ParentFolderNumber) +
+                           QStringLiteral(" in library ") + doc.Folder_Library);
+    CountStageError(state);
+  }
+  if (state.Ui) state.Ui->SetText(QStringLiteral("LabelAddedDocs"), Number(state.Run.AddedDocsCount));
+  return filed;
+}
+
+// The move runs once the document is in its new folder, so a failed filing never leaves it in
+// none of the system's folders.
+void MoveDocument(SharedState& state, DocumentRun& doc, bool filed, FolderOperations& folders) {
+  if (doc.ErrorSeen || !filed || ValAsInt(RuleOf(state, doc)[RuleMoveInto]) != 1) {
+    LogWithDash(state, QStringLiteral("Document #") + Number(doc.Docnumber) +
+                           QStringLiteral(" will NOT be removed from other Ambrellis"));
+    return;
+  }
+  if (folders.MoveDoc(state, doc.ParentFolderNumber, doc.Docnumber, doc.Folder_Library, doc.Document_Library,
+                      doc.Rule))
+    doc.DocumentMoved = true;
+  else
+    doc.ErrorSeen = true;
+}
+
+int CheckedRulesOfConnectedLibrary(const SharedState& state) {
+  if (!state.Ui) return 0;
+  const QString library = ConnectedLibraryName(state);
+  QString root;
+  int count = 0;
+  for (int i = 1; i <= state.Ui->TreeNodeCount(kTree); ++i) {
+    if (state.Ui->TreeNodeIsRoot(kTree, i))
+      root = state.Ui->TreeNodeText(kTree, i);
+    else if (root == library && state.Ui->TreeNodeChecked(kTree, i))
+      ++count;
+  }
+  return count;
+}
+
+// A claimed document's row: gone once the document is filed and no other rule waits for it; back
+// to waiting for the other rules; a failure counts as an attempt and never loses the row.
+void DisposeOfClaimedRow(SharedState& state, const DocumentRun& doc, int item, bool filed) {
+  const int status = state.Run.CurrentDocStatus;
+  const bool outcome = status == 4 || (status == 0 && filed);
+  const int rule = CheckedRulesOfConnectedLibrary(state) <= 1 && outcome ? -1 : doc.Rule;
+  PostToQueue(state, item, outcome, rule);
+  if (state.Ui) state.Ui->SetText(QStringLiteral("LabelNF"), Number(state.Run.NFRowsCount));
+}
+
+// The claimed rows of this workstation wait again for any workstation; rows it took out of the
+// queue for a while (status 9) are waiting again as well.
+void ReleaseClaimedRows(SharedState& state) {
+  LogWithDash(state, QStringLiteral("Cancel was pressed - cleaning up Needs_Foldering table"));
+  const QString mine = QStringLiteral(" AND (LOCKED_BY = '") + MachineLiteral(state) +
+                       QStringLiteral("' OR LOCKED_BY = '' OR LOCKED_BY IS NULL)");
+  QString release = QStringLiteral("STATUS = 0, LOCKED_BY = ''");
+  if (!state.Library.QueueMachineNameColumn.isEmpty()) release += QStringLiteral(", MACHINE_NAME = ''");
+  if (!state.Library.QueueLockTimeColumn.isEmpty()) release += QStringLiteral(", LOCK_TIME = NULL");
+  RunAndRelease(state, QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET ") + release +
+                           QStringLiteral(" WHERE STATUS = 8") + mine);
+  RunAndRelease(state,
+                QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET STATUS = 0 WHERE STATUS = 9") + mine);
+}
+
+}  // namespace
+
+void FileDocuments(SharedState& state, DocumentRun& doc, const std::vector<int>& filing,
+                   FolderOperations& folders) {
+  if (doc.ParentFolderNumber == 0) return;
+  const int count = static_cast<int>(filing.size());
+  for (int p = count; p >= 1; --p) {
+    const int item = filing[static_cast<size_t>(p - 1)];
+    doc.DocumentMoved = false;
+    if (state.Ui) {
+      state.Ui->SetStatusText(QStringLiteral("Processing document #%1 of %2").arg(p).arg(count));
+      state.Ui->PumpEvents();
+    }
+    ApplyProfileForm(state, doc, item);
+    // A claimed document that other ticked rules wait for goes back to waiting anyway.
+    const bool requeueIsOurs = p == 1 || CheckedRulesOfConnectedLibrary(state) <= 1;
+    const bool filed = FileOne(state, doc, item, requeueIsOurs, folders);
+    if (p == 1) {
+      if (state.Run.CurrentDocStatus != 0)
+        state.Pipeline.ResultText = QStringLiteral("Skipped (") + Number(state.Run.CurrentDocStatus) + u')';
+      MoveDocument(state, doc, filed, folders);
+    } else {
+      DisposeOfClaimedRow(state, doc, item, filed);
+    }
+    if (state.Run.CancelFlag) {
+      ReleaseClaimedRows(state);
+      break;
+    }
+  }
+}
+
+}  // namespace amb

@@ -1,0 +1,145 @@
+#include "engine/pipeline/LikeDocuments.h"
+
+#include <algorithm>
+
+#include "common/Log.h"
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "common/UiPort.h"
+#include "common/library/LibraryConnection.h"
+#include "common/sql/SqlLiterals.h"
+#include "common/sql/SqlRunner.h"
+#include "engine/pipeline/DocumentRun.h"
+#include "engine/pipeline/LevelFolderChain.h"
+#include "engine/pipeline/SqlNames.h"
+#include "engine/runloop/QueueItem.h"
+#include "filing/FilingSteps.h"
+
+namespace amb {
+
+namespace {
+
+QString QualifierValue(const QString& raw) {
+  const QString value = Trim(raw);
+  const bool digits = std::all_of(value.begin(), value.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+  return digits && !value.isEmpty() ? value
+                                    : u'\'' + QString(value).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+// " AND P.<column> = <value>" for each of the rule's qualifiers; `count` says how many.
+QString QualifierText(SharedState& state, const DocumentRun& doc, int* count) {
+  QString text = QStringLiteral("STATUS IN (0, 3)");
+  *count = 0;
+  for (const auto& q : state.Pipeline.RetroactiveQualifiers) {
+    if (q.RuleNumber != doc.Rule || q.Column.isEmpty() || q.Value.isEmpty() || !IsPlainName(q.Column))
+      continue;
+    const QString value = QualifierValue(q.Value);
+    LogWithDash(state, QStringLiteral("Adding qualifier P.") + q.Column + QStringLiteral(" = ") + value +
+                           QStringLiteral(" for adding existing documents into the queue"));
+    text += QStringLiteral(" AND P.") + q.Column + QStringLiteral(" = ") + value;
+    ++*count;
+  }
+  return text;
+}
+
+// The documents already in the folder, as its links in the connected library name them.
+QString InFolder(int folder, const QString& folderLibrary) {
+  return QStringLiteral(
+             "(SELECT FI.DOCNUMBER FROM [OWNER].FOLDER_ITEM FI LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL "
+             "ON PL.SYSTEM_ID = FI.PARENT_LIBRARY WHERE FI.PARENT = %1 AND PL.LIBRARY_NAME = '%2')")
+      .arg(folder)
+      .arg(FixSQLText(folderLibrary));
+}
+
+bool FolderIsEmpty(SharedState& state, const DocumentRun& doc, const QString& folderLibrary) {
+  ConnectLibrary(state, folderLibrary);
+  const double items = RunForNumber(
+      state, QStringLiteral(
+                 "SELECT COUNT(*) FROM [OWNER].FOLDER_ITEM FI LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL "
+                 "ON PL.SYSTEM_ID = FI.PARENT_LIBRARY WHERE FI.PARENT = %1 AND PL.LIBRARY_NAME = '%2'")
+                 .arg(doc.ParentFolderNumber)
+                 .arg(FixSQLText(folderLibrary)));
+  ConnectLibrary(state, doc.Document_Library);
+  return items == 0;
+}
+
+void ClaimWaitingRows(SharedState& state, const QString& qualifiers, const QString& inFolder) {
+  RunAndRelease(state,
+                QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET STATUS = 8, LOCKED_BY = '") +
+                    MachineLiteral(state) +
+                    QStringLiteral("' WHERE STATUS = 0 AND (LOCKED_BY = '' OR LOCKED_BY IS NULL) AND "
+                                   "(TABLE_NAME <> 'FOLDER_ITEM' OR TABLE_NAME IS NULL) AND SID IN (SELECT "
+                                   "P.DOCNUMBER FROM [OWNER].PROFILE P WHERE ") +
+                    qualifiers + QStringLiteral(") AND SID NOT IN ") + inFolder);
+}
+
+void ReadClaimedRows(SharedState& state, const QString& qualifiers, const QString& inFolder,
+                     std::vector<int>& filing) {
+  const bool descending = state.Ui && state.Ui->CheckValue(QStringLiteral("CheckProcessOrder")) == 1;
+  RunSQL(state,
+         QStringLiteral("SELECT DISTINCT SID, STATUS FROM [OWNER].NEEDS_FOLDERING WHERE STATUS = 8 AND "
+                        "LOCKED_BY = '") +
+             MachineLiteral(state) +
+             QStringLiteral("' AND (TABLE_NAME <> 'FOLDER_ITEM' OR TABLE_NAME IS NULL) AND SID IN (SELECT "
+                            "P.DOCNUMBER FROM [OWNER].PROFILE P WHERE ") +
+             qualifiers + QStringLiteral(") AND SID NOT IN ") + inFolder + QStringLiteral(" ORDER BY SID ") +
+             (descending ? QStringLiteral("DESC") : QStringLiteral("ASC")));
+  if (!SqlFailed(state) && state.Session.SQLObject && state.Session.SQLObject->RowCount() > 0) {
+    do {
+      const int sid = ClampToInt(SqlNumber(state, 1));
+      if (sid != 0 && std::find(filing.begin(), filing.end(), sid) == filing.end()) filing.push_back(sid);
+    } while (SqlNextRow(state) != 0);
+  }
+  ReleaseSqlResults(state);
+}
+
+}  // namespace
+
+std::vector<int> QueueLikeDocuments(SharedState& state, DocumentRun& doc) {
+  std::vector<int> filing{doc.Docnumber};
+  int qualifierCount = 0;
+  const QString qualifiers = QualifierText(state, doc, &qualifierCount);
+  if (doc.ParentFolderNumber == 0) return filing;
+  // The folder's own library names its links, also when the rule's e-mail folder lives elsewhere.
+  const QString folderLibrary = LevelItemLibraryFor(state, doc, doc.LevelFolderName);
+  const QString library = ConnectedLibraryName(state);
+  if (!FolderIsEmpty(state, doc, folderLibrary)) {
+    ShowStatus(state,
+               QStringLiteral("NOT Adding existing documents into the queue in library ") + library +
+                   QStringLiteral(" that match the same criteria because the folder already had contents"));
+    WriteLog(state, DashLine());
+    return filing;
+  }
+  // Without a qualifier every document of the library would count as alike.
+  if (qualifierCount == 0) {
+    LogWithDash(state,
+                QStringLiteral("NOT Adding existing documents into the queue in library ") + library +
+                    QStringLiteral(" because the rule names no profile value that like documents share"));
+    return filing;
+  }
+  ShowStatus(state, QStringLiteral("Adding existing documents into the queue in library ") + library +
+                        QStringLiteral(" that match the same criteria"));
+  WriteLog(state, DashLine());
+  const QString inFolder = InFolder(doc.ParentFolderNumber, folderLibrary);
+  RunAndRelease(
+      state, QStringLiteral("INSERT INTO [OWNER].NEEDS_FOLDERING (SID, DOCSTATUS, STATUS, LOCKED_BY, "
+                            "RETRY_COUNT) SELECT P.DOCNUMBER, P.STATUS, 0, '") +
+                 MachineLiteral(state) +
+                 QStringLiteral("', 0 FROM [OWNER].PROFILE P LEFT OUTER JOIN [OWNER].APPS A ON A.SYSTEM_ID = "
+                                "P.APPLICATION WHERE (") +
+                 qualifiers +
+                 QStringLiteral(") AND A.APPLICATION <> 'FOLDER' AND P.DOCNUMBER NOT IN (SELECT NF.SID "
+                                "FROM [OWNER].NEEDS_FOLDERING NF) AND P.DOCNUMBER NOT IN ") +
+                 inFolder);
+  if (ValAsInt(state.Rules.RulesArray[static_cast<size_t>(doc.Rule)][RuleRetroactive]) == 1) {
+    ClaimWaitingRows(state, qualifiers, inFolder);
+    ReadClaimedRows(state, qualifiers, inFolder, filing);
+  }
+  ShowStatus(state, QStringLiteral("Processing %1 document(s) in the queue in library ").arg(filing.size()) +
+                        library +
+                        QStringLiteral(" that match the same rule and need to go into the same folder"));
+  WriteLog(state, DashLine());
+  return filing;
+}
+
+}  // namespace amb

@@ -1,0 +1,27 @@
+#include "engine/pipeline/StageTimes.h"
+
+#include "common/Log.h"
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "common/UiPort.h"
+#include "filing/FilingSteps.h"
+
+namespace amb {
+
+void AddStageSeconds(SharedState& state, double& total, const QDateTime& start) {
+  total = RoundHalfEven(total + SecondsSince(state, start));
+}
+
+void ShowStageAverage(SharedState& state, double total, const QString& unit) {
+  if (!state.Ui) return;
+  const double read = Val(state.Ui->Text(QStringLiteral("LabelRead")));
+  if (read != 0) SetTimerCaption(state, FormatUpToTwoDecimals(total / read) + unit);
+}
+
+void CountStageError(SharedState& state) {
+  ++state.Run.ErrorsCount;
+  ++state.Run.LibraryErrorsCount;
+  if (state.Ui) state.Ui->SetText(QStringLiteral("LabelErrors"), QString::number(state.Run.ErrorsCount));
+}
+
+}  // namespace amb

@@ -1,0 +1,199 @@
+// The whole road with nothing but the project's own commands: a simulated library set up headless,
+// documents added through the DM objects (so the triggers queue them), and one unattended run that
+// files every queued document into its client \ matter \ document type folders.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+#include "platform/dmsim/LibraryDatabase.h"
+#include "platform/dmsim/Simulator.h"
+
+namespace {
+
+using amb::dmsim::Engine;
+
+class FilingRun : public ::testing::TestWithParam<Engine> {
+ protected:
+  FilingRun() {
+    QDir().mkpath(Settings());
+    QSettings trel(Settings() + QStringLiteral("/TREL.ini"), QSettings::IniFormat);
+    trel.setValue(QStringLiteral("General/RegisterTrelClasses"), QStringLiteral("-1"));
+  }
+
+  QString Settings() const { return dir.path() + QStringLiteral("/settings"); }
+  QString Session() const { return dir.path() + QStringLiteral("/library/session.ini"); }
+
+  QProcessEnvironment Environment() const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("AMBRELLIS_SETTINGS_DIR"), Settings());
+    environment.insert(QStringLiteral("TEMP"), dir.path());
+    environment.insert(QStringLiteral("AMBRELLIS_MONITOR_CHANNEL"), dir.path() + QStringLiteral("/monitor"));
+    environment.insert(QStringLiteral("AMBRELLIS_DM"), Session());
+    return environment;
+  }
+
+  // Runs a program to its end; its exit code, or -1 when it did not end in time.
+  int Run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setProcessEnvironment(Environment());
+    process.start(program, arguments);
+    if (!process.waitForFinished(240000)) {
+      process.kill();
+      process.waitForFinished();
+      return -1;
+    }
+    output += QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    return process.exitCode();
+  }
+  int Dmsim(const QStringList& arguments) { return Run(QStringLiteral(DMSIM_TOOL), arguments); }
+
+  QString Log() const {
+    const QStringList logs =
+        QDir(dir.path()).entryList({QStringLiteral("Ambrellis_Maintenance_*.LOG")}, QDir::Files);
+    QFile file(logs.isEmpty() ? QString() : dir.filePath(logs.first()));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }
+
+  std::vector<std::vector<QString>> Rows(const QString& sql) {
+    QString error;
+    auto config = amb::dmsim::SessionConfig::Load(Session(), &error);
+    EXPECT_TRUE(config) << error.toStdString();
+    std::vector<std::vector<QString>> rows;
+    if (!config) return rows;
+    amb::dmsim::Simulator sim(*config);
+    auto db = sim.Session()->Database(config->Libraries.front().Name);
+    const auto result = db->Run(sql);
+    EXPECT_TRUE(result.Ok) << sql.toStdString() << " -> " << result.Message.toStdString();
+    for (const auto& row : result.Rows) {
+      std::vector<QString> values;
+      for (const auto& v : row) values.push_back(v.toString());
+      rows.push_back(values);
+    }
+    return rows;
+  }
+
+  QTemporaryDir dir;
+  QString output;
+};
+
+TEST_P(FilingRun, GoFilesEveryQueuedDocumentOnceUnderClientMatterAndType) {
+  const QString engine =
+      GetParam() == Engine::Oracle ? QStringLiteral("oracle") : QStringLiteral("sqlserver");
+  ASSERT_EQ(Dmsim({QStringLiteral("init"), dir.path() + QStringLiteral("/library"),
+                   QStringLiteral("--engine"), engine}),
+            0)
+      << output.toStdString();
+  ASSERT_EQ(Dmsim({QStringLiteral("setup"), QStringLiteral("--session"), Session()}), 0)
+      << output.toStdString();
+  ASSERT_EQ(
+      Dmsim({QStringLiteral("add-documents"), QStringLiteral("30"), QStringLiteral("--session"), Session()}),
+      0)
+      << output.toStdString();
+  const auto queued = Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"));
+  ASSERT_EQ(queued[0][0], QStringLiteral("30"));
+
+  ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
+      << output.toStdString() << Log().toStdString();
+
+  EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"))[0][0], QStringLiteral("0"))
+      << Log().toStdString();
+  // Each document once, in the folder of its type, under its matter, under its client.
+  const auto filed = Rows(
+      QStringLiteral("SELECT P.DOCNUMBER, COUNT(FI.SYSTEM_ID), MIN(T.DOCNAME), MIN(DT.TYPE_ID), "
+                     "MIN(M.DOCNAME), MIN(MA.MATTER_NAME), "
+                     "MIN(C.DOCNAME), MIN(CL.CLIENT_NAME) FROM DOCSADM.PROFILE P "
+                     "JOIN DOCSADM.APPS A ON A.SYSTEM_ID = P.APPLICATION AND A.APPLICATION <> 'FOLDER' "
+                     "JOIN DOCSADM.DOCUMENTTYPES DT ON DT.SYSTEM_ID = P.DOCUMENTTYPE "
+                     "JOIN DOCSADM.MATTER MA ON MA.SYSTEM_ID = P.MATTER JOIN DOCSADM.CLIENT CL ON "
+                     "CL.SYSTEM_ID = MA.CLIENT_ID "
+                     "LEFT JOIN DOCSADM.FOLDER_ITEM FI ON FI.DOCNUMBER = P.DOCNUMBER AND FI.NODE_TYPE <> 'F' "
+                     "LEFT JOIN DOCSADM.PROFILE T ON T.DOCNUMBER = FI.PARENT "
+                     "LEFT JOIN DOCSADM.FOLDER_ITEM FT ON FT.DOCNUMBER = FI.PARENT AND FT.NODE_TYPE = 'F' "
+                     "LEFT JOIN DOCSADM.PROFILE M ON M.DOCNUMBER = FT.PARENT "
+                     "LEFT JOIN DOCSADM.FOLDER_ITEM FM ON FM.DOCNUMBER = FT.PARENT AND FM.NODE_TYPE = 'F' "
+                     "LEFT JOIN DOCSADM.PROFILE C ON C.DOCNUMBER = FM.PARENT GROUP BY P.DOCNUMBER"));
+  ASSERT_EQ(filed.size(), 30u);
+  for (const auto& row : filed) {
+    SCOPED_TRACE(row[0].toStdString());
+    EXPECT_EQ(row[1], QStringLiteral("1"));
+    EXPECT_EQ(row[2], row[3]);
+    EXPECT_TRUE(row[4].endsWith(u' ' + row[5])) << row[4].toStdString();
+    EXPECT_TRUE(row[6].endsWith(u' ' + row[7])) << row[6].toStdString();
+  }
+  // One folder per client, matter and type met, and the top folder; all of them the system's.
+  const auto expected = Rows(QStringLiteral(
+      "SELECT 1 + (SELECT COUNT(DISTINCT M.CLIENT_ID) FROM DOCSADM.PROFILE P JOIN DOCSADM.MATTER M ON "
+      "M.SYSTEM_ID = "
+      "P.MATTER) + (SELECT COUNT(DISTINCT MATTER) FROM DOCSADM.PROFILE WHERE MATTER IS NOT NULL) + (SELECT "
+      "COUNT(*) "
+      "FROM (SELECT DISTINCT MATTER, DOCUMENTTYPE FROM DOCSADM.PROFILE WHERE MATTER IS NOT NULL))"));
+  const auto folders =
+      Rows(QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN PATH = 'AMBRELLIS ***DEFAULT RULE***' THEN 1 ELSE "
+                          "0 END) FROM DOCSADM.FOLDER"));
+  EXPECT_EQ(folders[0][0], expected[0][0]);
+  EXPECT_EQ(folders[0][1], folders[0][0]);
+}
+
+// Two workstations, each a program in its own host-name namespace, take turns and overlap on one
+// library: every document ends in exactly one folder link, and the queue is empty.
+TEST_P(FilingRun, TwoWorkstationsFileEveryDocumentExactlyOnce) {
+  if (GetParam() == Engine::Oracle) GTEST_SKIP() << "one engine is enough for the locking between stations";
+  if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("--uts"), QStringLiteral("true")}) != 0)
+    GTEST_SKIP() << "no host-name namespace for a second workstation here";
+  constexpr int kDocuments = 300;
+  ASSERT_EQ(Dmsim({QStringLiteral("init"), dir.path() + QStringLiteral("/library")}), 0)
+      << output.toStdString();
+  ASSERT_EQ(Dmsim({QStringLiteral("setup"), QStringLiteral("--session"), Session()}), 0)
+      << output.toStdString();
+  ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QString::number(kDocuments), QStringLiteral("--session"),
+                   Session()}),
+            0);
+  // Small batches, so that the stations meet in the queue and in the folders again and again.
+  QSettings options(Settings() + QStringLiteral("/Ambrellis Ruruvidodav For OpenText eDOCS.ini"),
+                    QSettings::IniFormat);
+  options.setValue(QStringLiteral("General/BatchSize"), QStringLiteral("30"));
+  options.sync();
+
+  const auto waiting = [this] {
+    return Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"))[0][0];
+  };
+  for (int round = 0; round < 20 && waiting() != QStringLiteral("0"); ++round) {
+    std::vector<std::unique_ptr<QProcess>> stations;
+    for (const char* name : {"STATION-A", "STATION-B"}) {
+      auto station = std::make_unique<QProcess>();
+      QProcessEnvironment environment = Environment();
+      environment.insert(QStringLiteral("TEMP"), dir.path() + u'/' + QLatin1String(name));
+      QDir().mkpath(dir.path() + u'/' + QLatin1String(name));
+      station->setProcessEnvironment(environment);
+      station->start(QStringLiteral("unshare"),
+                     {QStringLiteral("--uts"), QStringLiteral("sh"), QStringLiteral("-c"),
+                      QStringLiteral("hostname %1 && exec \"$0\" /G /X /NV").arg(QLatin1String(name)),
+                      QStringLiteral(AMBRELLIS_BINARY)});
+      stations.push_back(std::move(station));
+    }
+    for (auto& station : stations) {
+      ASSERT_TRUE(station->waitForFinished(240000));
+      EXPECT_EQ(station->exitCode(), 0) << station->readAllStandardError().toStdString();
+    }
+  }
+
+  EXPECT_EQ(waiting(), QStringLiteral("0"));
+  const auto links = Rows(QStringLiteral(
+      "SELECT COUNT(*), COUNT(DISTINCT DOCNUMBER) FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE <> 'F'"));
+  EXPECT_EQ(links[0][0], QString::number(kDocuments));
+  EXPECT_EQ(links[0][1], QString::number(kDocuments));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, FilingRun, ::testing::Values(Engine::SqlServer, Engine::Oracle),
+                         [](const auto& info) {
+                           return info.param == Engine::Oracle ? std::string("Oracle")
+                                                               : std::string("SqlServer");
+                         });
+
+}  // namespace

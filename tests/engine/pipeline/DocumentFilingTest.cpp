@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include "FolderOperationsDouble.h"
+#include "PipelineFixture.h"
+#include "engine/pipeline/DocumentPipeline.h"
+#include "engine/pipeline/DocumentRun.h"
+#include "engine/pipeline/FilingStages.h"
+#include "engine/pipeline/LikeDocuments.h"
+
+namespace amb::test {
+namespace {
+
+// Documents 1 to 3 share CUSTOM1 '10' and the document type; 4 differs; 5 is alike and not queued.
+// The rule files them under "Fixed" \ LETTER, both folders there, the deepest (502) empty.
+class DocumentFilingTest : public PipelineFixture {
+ protected:
+  void SetUp() override {
+    StartPipeline(Engine::SqlServer);
+    for (int n : {1, 2, 3, 5}) Document(n, QStringLiteral("Alike %1").arg(n), QStringLiteral("10"));
+    Document(4, QStringLiteral("Other"), QStringLiteral("20"));
+    Rules({{QStringLiteral("Tax"), QStringLiteral("%CUSTOM1% = '10'"),
+            QStringLiteral("Fixed %\\% %DOCUMENTTYPE.TYPE_ID%")}});
+    Rule()[RuleRetroactive] = QStringLiteral("1");
+    folders.folders = {{"0/Fixed", 501}, {"501/LETTER", 502}};
+    Queue(kMain, 1, QStringLiteral("PROFILE"), QStringLiteral("-1"), QStringLiteral("WS1"));
+    for (int n : {2, 3, 4}) Queue(kMain, n);
+  }
+  RuleRecord& Rule() { return state.Rules.RulesArray[1]; }
+  bool Process() {
+    FilingStages stages(folders);
+    DocumentPipeline pipeline(&stages);
+    return pipeline.ProcessDocument(state, 1, 0, kMain, QVariant());
+  }
+  QStringList Filed() const { return folders.calls.filter(QStringLiteral("file P")); }
+
+  FolderOperationsDouble folders;
+};
+
+TEST_F(DocumentFilingTest, ARetroactiveRuleFilesTheClaimedLikeDocumentsAndDisposesOfTheirRows) {
+  EXPECT_TRUE(Process());
+  EXPECT_EQ(Filed(), (QStringList{"file P 3 into 502", "file P 2 into 502", "file P 1 into 502"}));
+  // The claimed rows are gone; the alike document that was not queued waits, held for this station.
+  EXPECT_EQ(QueueText(kMain), (QStringList{"5::0:WS1:0", "1:PROFILE:-1:WS1:0", "4:PROFILE:0::0"}));
+  EXPECT_TRUE(
+      Logged(QStringLiteral("Processing 3 document(s) in the queue in library MAINLIB that match the same "
+                            "rule and need to go into the "
+                            "same folder")));
+  EXPECT_EQ(state.Run.AddedDocsCount, 3);
+}
+
+// Where the triggers queue changed profiles, filing itself queues the document again (the platform's
+// add changes its dates): that row is not work left to do.
+TEST_F(DocumentFilingTest, ARowQueuedByTheFilingItselfIsTakenBack) {
+  folders.onFiled = [this](int n) {
+    Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING WHERE SID = %1").arg(n));
+    Queue(kMain, n);
+  };
+  EXPECT_TRUE(Process());
+  EXPECT_EQ(QueueText(kMain), (QStringList{"5::0:WS1:0", "4:PROFILE:0::0"}));
+  EXPECT_TRUE(
+      Logged(QStringLiteral("Document #1 was queued again by its own filing - that queue row is removed")));
+}
+
+TEST_F(DocumentFilingTest, ClaimedDocumentsThatCannotBeFiledKeepTheirRows) {
+  folders.failingItems = {3};
+  folders.statusOf = {{2, 3}};
+  EXPECT_FALSE(Process());
+  // 3 failed: one attempt counted; 2 is not ready yet: waiting again, no attempt counted.
+  EXPECT_EQ(QueueText(kMain), (QStringList{"5::0:WS1:0", "1:PROFILE:-1:WS1:0", "2:PROFILE:0::0",
+                                           "3:PROFILE:0::1", "4:PROFILE:0::0"}));
+  EXPECT_TRUE(Logged(QStringLiteral(
+      "Error: Unable to add folder item #3 in library MAINLIB to folder #502 in library MAINLIB")));
+}
+
+TEST_F(DocumentFilingTest, WithSeveralTickedRulesAFiledClaimedDocumentWaitsForTheOthers) {
+  ui.trees[QStringLiteral("TVRules")] = {
+      {kMain, true, true}, {QStringLiteral("Tax"), true, false}, {QStringLiteral("Other"), true, false}};
+  EXPECT_TRUE(Process());
+  EXPECT_EQ(QueueText(kMain), (QStringList{"5::0:WS1:0", "1:PROFILE:-1:WS1:0", "2:PROFILE:0::0",
+                                           "3:PROFILE:0::0", "4:PROFILE:0::0"}));
+}
+
+TEST_F(DocumentFilingTest, ACancelLetsTheClaimedRowsWaitAgain) {
+  ui.onPump = [this] { state.Run.CancelFlag = true; };
+  EXPECT_TRUE(Process());
+  // Cancelled after the first entry (document 3): 2 and the document itself are not filed here.
+  EXPECT_EQ(Filed(), QStringList{"file P 3 into 502"});
+  EXPECT_EQ(QueueText(kMain),
+            (QStringList{"5::0:WS1:0", "1:PROFILE:-1:WS1:0", "2:PROFILE:0::0", "4:PROFILE:0::0"}));
+  EXPECT_TRUE(Logged(QStringLiteral("Cancel was pressed - cleaning up Needs_Foldering table")));
+}
+
+TEST_F(DocumentFilingTest, AFolderWithContentsOrARuleWithoutQualifiersQueuesNothing) {
+  struct Case {
+    const char* Title;
+    bool WithQualifiers;
+    bool FolderHasItems;
+    QString Line;
+  } cases[] = {
+      {"the folder holds an item", true, true,
+       "NOT Adding existing documents into the queue in library MAINLIB that match the same criteria because "
+       "the "
+       "folder already had contents"},
+      {"no qualifier", false, false,
+       "NOT Adding existing documents into the queue in library MAINLIB because the rule names no profile "
+       "value "
+       "that like documents share"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Title);
+    Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
+    if (c.FolderHasItems)
+      Exec(kMain,
+           QStringLiteral("INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, "
+                          "LIBRARY) VALUES (900, 502, 0, 9, 0)"));
+    state.Pipeline.RetroactiveQualifiers.clear();
+    if (c.WithQualifiers) state.Pipeline.RetroactiveQualifiers.push_back({1, "R", "CUSTOM1", "10"});
+    DocumentRun doc;
+    doc.Docnumber = 1;
+    doc.Rule = 1;
+    doc.Document_Library = doc.Folder_Library = kMain;
+    doc.ParentFolderNumber = 502;
+    ClearLog();
+    EXPECT_EQ(QueueLikeDocuments(state, doc), std::vector<int>{1});
+    EXPECT_EQ(QueueText(kMain).size(), 4u);
+    EXPECT_TRUE(Logged(c.Line)) << LogText().toStdString();
+  }
+}
+
+TEST_F(DocumentFilingTest, TheMoveFollowsTheFiling) {
+  Rule()[RuleRetroactive] = QStringLiteral("0");
+  Rule()[RuleMoveInto] = QStringLiteral("1");
+  struct Case {
+    const char* Title;
+    bool Files;
+    bool Moves;
+    QStringList Calls;
+    bool Moved;
+  } cases[] = {
+      {"filed and moved", true, true, {"file P 1 into 502", "move 1 leaving 502 under rule 1"}, true},
+      {"a failed move is the document's error",
+       true,
+       false,
+       {"file P 1 into 502", "move 1 leaving 502 under rule 1"},
+       false},
+      {"not filed: not moved either", false, true, {"file P 1 into 502"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Title);
+    folders.calls.clear();
+    folders.failingItems = c.Files ? QList<int>{} : QList<int>{1};
+    folders.moveResult = c.Moves;
+    ClearLog();
+    Process();
+    EXPECT_EQ(folders.calls.filter(QRegularExpression(QStringLiteral("^(file P|move)"))), c.Calls);
+    EXPECT_EQ(LogText().contains(QStringLiteral("Document #1 will NOT be removed from other Ambrellis")),
+              !c.Files);
+  }
+}
+
+TEST_F(DocumentFilingTest, TheProfileFormIsSetOnlyWhenTheLibraryHoldsItOnce) {
+  Rule()[RuleRetroactive] = QStringLiteral("0");
+  Exec(kMain, QStringLiteral("UPDATE DOCSADM.PROFILE SET FORM = 7"));
+  const QString form = QStringLiteral("SELECT FORM FROM DOCSADM.PROFILE WHERE DOCNUMBER = 1");
+  Rule()[RuleProfileForm] = QStringLiteral("NO_SUCH_FORM");
+  Process();
+  EXPECT_EQ(Scalar(kMain, form), QStringLiteral("7"));
+  EXPECT_TRUE(LogText().contains(QStringLiteral(
+      "The form NO_SUCH_FORM is not found once in library MAINLIB - document #1 keeps its form")));
+
+  Exec(kMain, QStringLiteral("INSERT INTO DOCSADM.FORMS (SYSTEM_ID, FORM_NAME) VALUES (88, 'LEGAL_PROF')"));
+  Rule()[RuleProfileForm] = QStringLiteral("LEGAL_PROF");
+  Process();
+  EXPECT_EQ(Scalar(kMain, form), QStringLiteral("88"));
+}
+
+}  // namespace
+}  // namespace amb::test

@@ -1,0 +1,248 @@
+// Moving a document out of the system's other folders, and queued folder-item rows.
+#include "FolderFixture.h"
+#include "filing/FolderItemHandler.h"
+#include "filing/MoveDoc.h"
+
+namespace amb::test {
+namespace {
+
+class MoveDocTest : public FolderFixture {
+ protected:
+  void SetUp() override { StartLibraries(Engine::SqlServer); }
+
+  void Mark(const QString& library, int id, const QString& marker = QStringLiteral("X")) {
+    Exec(library, QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET HAS_PROPS = '%1' WHERE SYSTEM_ID = %2")
+                      .arg(marker)
+                      .arg(id));
+  }
+  int Links(const QString& library, int docnumber) {
+    return Scalar(
+               library,
+               QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE DOCNUMBER = %1").arg(docnumber))
+        .toInt();
+  }
+};
+
+// Folder 10 holds A, B and C (documents 5, 6, 7); document 1 takes one of the three places and is
+// also filed into folder 20, where it stays.
+TEST_F(MoveDocTest, TheFolderThatLosesTheDocumentKeepsItsOrder) {
+  struct Case {
+    const char* Title;
+    int Place;  // 0 first, 1 middle, 2 last
+    QStringList Chain;
+  } cases[] = {
+      {"the first item goes: the second becomes first", 0, {"B", "C"}},
+      {"the middle item goes: the first links to the third", 1, {"A", "C"}},
+      {"the last item goes: its predecessor ends the chain", 2, {"A", "B"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Title);
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
+    const int docs[] = {c.Place == 0 ? 1 : 5, c.Place == 1 ? 1 : 6, c.Place == 2 ? 1 : 7};
+    AddLink(kMainLib, 101, 10, docs[0], QStringLiteral("A"), 102, QStringLiteral("Y"));
+    AddLink(kMainLib, 102, 10, docs[1], QStringLiteral("B"), 103, QStringLiteral("N"));
+    AddLink(kMainLib, 103, 10, docs[2], QStringLiteral("C"), 0, QStringLiteral("N"));
+    AddLink(kMainLib, 201, 20, 1, QStringLiteral("Doc"), 0, QStringLiteral("Y"));
+    Mark(kMainLib, 101 + c.Place);
+    Mark(kMainLib, 201);
+    // Another folder's chain end stays as it is.
+    AddLink(kMainLib, 301, 30, 8, QStringLiteral("Z"), 0, QStringLiteral("Y"));
+    EXPECT_TRUE(MoveDoc(state, 20, 1, kMainLib, kMainLib, 0));
+    EXPECT_EQ(Chain(kMainLib, 10), c.Chain);
+    EXPECT_EQ(Chain(kMainLib, 20), QStringList{QStringLiteral("Doc")});
+    EXPECT_EQ(Chain(kMainLib, 30), QStringList{QStringLiteral("Z")});
+    EXPECT_EQ(ConnectedLibraryName(), kMainLib);
+  }
+}
+
+TEST_F(MoveDocTest, OnlyMarkedLinksToOtherFoldersGo) {
+  AddLink(kMainLib, 101, 10, 1, QStringLiteral("Doc"), 0, QStringLiteral("Y"));
+  AddLink(kMainLib, 102, 11, 1, QStringLiteral("Doc"), 0, QStringLiteral("Y"));
+  AddLink(kMainLib, 201, 20, 1, QStringLiteral("Doc"), 0, QStringLiteral("Y"));
+  Mark(kMainLib, 102, QStringLiteral("G"));
+  Mark(kMainLib, 201);
+  ClearLog();
+  EXPECT_TRUE(MoveDoc(state, 20, 1, kMainLib, kMainLib, 0));
+  EXPECT_EQ(Links(kMainLib, 1), 3);
+  EXPECT_FALSE(LogText().contains(QStringLiteral("Removing document")));
+
+  const size_t mark = StatementMark();
+  EXPECT_FALSE(MoveDoc(state, 0, 1, kMainLib, kMainLib, 0));
+  EXPECT_FALSE(MoveDoc(state, 20, 0, kMainLib, kMainLib, 0));
+  EXPECT_EQ(StatementMark(), mark);
+}
+
+// Document 1 of DOCLIB lies in folder 10 of MAINLIB (its link and mirror row) and folder 40 of
+// DOCLIB, both marked; the rule moves local links only.
+TEST_F(MoveDocTest, TheRuleSaysWhichLibrariesLinksGo) {
+  struct Case {
+    const char* Title;
+    int Rule;
+    QString DocumentLibrary;
+    int LinksLeftInDocLib;
+    bool RemoteKept;
+  } cases[] = {
+      {"local links only", 1, kDocLib, 1, true},
+      {"the library named in another case is still the document's own", 1, QStringLiteral("doclib"), 1, true},
+      {"no rule: every link goes", 0, kDocLib, 0, false},
+  };
+  state.Rules.RulesArray[1][RuleAddRemoteItems] = QStringLiteral("0");
+  state.Rules.RulesArray[1][RuleAddLocalItems] = QStringLiteral("1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Title);
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
+    Exec(kDocLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
+    AddLink(kMainLib, 101, 10, 1, QStringLiteral("Doc"), 0, QStringLiteral("Y"), 0,
+            RemoteId(kMainLib, kDocLib));
+    AddLink(kDocLib, 401, 10, 1, QStringLiteral("Doc"), 0, QStringLiteral("Y"), RemoteId(kDocLib, kMainLib),
+            0);
+    AddLink(kDocLib, 402, 40, 1, QStringLiteral("Doc"), 0, QStringLiteral("Y"));
+    AddLink(kDocLib, 403, 50, 1, QStringLiteral("Doc"), 0, QStringLiteral("Y"));
+    for (int id : {401, 402, 403}) Mark(kDocLib, id);
+    Mark(kMainLib, 101);
+    ClearLog();
+    EXPECT_TRUE(MoveDoc(state, 50, 1, kDocLib, c.DocumentLibrary, c.Rule));
+    // The link to 50 itself always stays.
+    EXPECT_EQ(Links(kDocLib, 1), 1 + c.LinksLeftInDocLib);
+    EXPECT_EQ(Links(kMainLib, 1), c.RemoteKept ? 1 : 0);
+    EXPECT_EQ(LogText().contains(
+                  QStringLiteral("Not removing document #1 from parent #10 in folder library MAINLIB")),
+              c.RemoteKept);
+    EXPECT_EQ(ConnectedLibraryName(), kMainLib);
+  }
+}
+
+TEST_F(MoveDocTest, ALinkGoneMeanwhileChangesNoOtherChain) {
+  AddLink(kMainLib, 101, 10, 1, QStringLiteral("Doc"), 0, QStringLiteral("N"));
+  AddLink(kMainLib, 201, 20, 1, QStringLiteral("Doc"), 0, QStringLiteral("Y"));
+  AddLink(kMainLib, 301, 30, 8, QStringLiteral("Z"), 0, QStringLiteral("Y"));
+  Mark(kMainLib, 101);
+  Hooks().FailStatement(QStringLiteral("SELECT SYSTEM_ID, "), 208, QStringLiteral("gone"));
+  const size_t mark = StatementMark();
+  EXPECT_TRUE(MoveDoc(state, 20, 1, kMainLib, kMainLib, 0));
+  EXPECT_EQ(CountSent(mark, QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET")), 0);
+  EXPECT_EQ(CountSent(mark, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM")), 0);
+}
+
+// The client's folder library AMBRELLIS: document 1 (matter 0001) moves into folder 10 of matter
+// 0002 of the same client and takes that matter.
+class ClientMoveTest : public LibraryFixture {
+ protected:
+  void SetUp() override {
+    StartSession({{QStringLiteral("AMBRELLIS"), Engine::SqlServer}});
+    ASSERT_TRUE(ConnectLibrary(state, QStringLiteral("AMBRELLIS")));
+    state.Program.ClientName = QStringLiteral("Garroden Volk LLP");
+    state.Program.MachineName = QStringLiteral("WS1");
+    Exec(kLib, QStringLiteral(
+                   "CREATE TABLE DOCSADM.NEEDS_FOLDERING (LOCKED_BY VARCHAR(32), TABLE_NAME VARCHAR(32), "
+                   "SID INT, STATUS INT)"));
+    Exec(kLib,
+         QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, MATTER, DOCUMENTTYPE, "
+                        "STATUS) VALUES (10, 10, 'Acquisition', 61, 41, 0), (11, 1, 'Letter', 60, 41, 0)"));
+  }
+  const QString kLib = QStringLiteral("AMBRELLIS");
+};
+
+TEST_F(ClientMoveTest, TheDocumentTakesTheFoldersMatterOnlyWhenItIsFoundOnce) {
+  struct Case {
+    const char* Title;
+    bool Ambiguous;
+    QString Matter;
+  } cases[] = {
+      {"the folder's matter", false, "61"},
+      {"a matter found twice is not written", true, "60"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Title);
+    Exec(kLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET MATTER = 60 WHERE DOCNUMBER = 1"));
+    Exec(kLib, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING"));
+    Exec(kLib,
+         QStringLiteral("INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, STATUS, LOCKED_BY) VALUES (1, "
+                        "'PROFILE', 0, ''), (1, 'PROFILE', -1, 'OTHER'), (1, 'FOLDER_ITEM', 0, '')"));
+    if (c.Ambiguous)
+      Exec(kLib, QStringLiteral(
+                     "INSERT INTO DOCSADM.MATTER (SYSTEM_ID, MATTER_ID, CLIENT_ID) VALUES (64, '0002', 50)"));
+    EXPECT_TRUE(MoveDoc(state, 10, 1, kLib, kLib, -1));
+    EXPECT_EQ(Scalar(kLib, QStringLiteral("SELECT MATTER FROM DOCSADM.PROFILE WHERE DOCNUMBER = 1")),
+              c.Matter);
+    // Only the document's own free row goes: another station's and a folder item's stay.
+    EXPECT_EQ(Scalar(kLib, QStringLiteral("SELECT GROUP_CONCAT(TABLE_NAME || ':' || LOCKED_BY, ',') FROM "
+                                          "DOCSADM.NEEDS_FOLDERING")),
+              QStringLiteral("PROFILE:OTHER,FOLDER_ITEM:"));
+  }
+}
+
+class FolderItemHandlerTest : public FolderFixture {
+ protected:
+  void SetUp() override {
+    StartLibraries(Engine::SqlServer);
+    Exec(kMainLib, QStringLiteral("CREATE TABLE DOCSADM.NEEDS_FOLDERING (LOCKED_BY VARCHAR(32), TABLE_NAME "
+                                  "VARCHAR(32), SID INT, STATUS INT, RETRY_COUNT INT, DOCSTATUS INT)"));
+    state.Rules.ReprofileOnMove = 1;
+    // Folder 10 is the system's; 11 lies below it; 12 is no one's. Document 1 was filed by hand.
+    AddFolder(kMainLib, 10, QStringLiteral("Client"), QStringLiteral("AMBRELLIS RULE ONE"));
+    AddFolder(kMainLib, 11, QStringLiteral("Matter"));
+    AddFolder(kMainLib, 12, QStringLiteral("Private"));
+    AddDocument(kMainLib, 1, QStringLiteral("Letter"));
+    AddLink(kMainLib, 501, 10, 11, QStringLiteral("Matter"), 0, QStringLiteral("Y"), 0, 0,
+            QStringLiteral("F"));
+    AddLink(kMainLib, 601, 30, 1, QStringLiteral("Letter"), 0, QStringLiteral("Y"));
+    Mark(601);
+  }
+  void Mark(int id, const QString& marker = QStringLiteral("X")) {
+    Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET HAS_PROPS = '%1' WHERE SYSTEM_ID = %2")
+                       .arg(marker)
+                       .arg(id));
+  }
+  QString Queue() {
+    return Scalar(kMainLib, QStringLiteral("SELECT SID || ':' || TABLE_NAME || ':' || STATUS FROM "
+                                           "DOCSADM.NEEDS_FOLDERING"));
+  }
+};
+
+TEST_F(FolderItemHandlerTest, ADocumentPutIntoTheSystemsFoldersIsMovedAndQueuedAgain) {
+  struct Case {
+    const char* Title;
+    int Parent;
+    QString Marker;
+    bool Moved;
+  } cases[] = {
+      {"below a system folder", 11, "G", true},
+      {"not in a system folder", 12, "G", false},
+      {"a link not queued by the trigger", 11, "g", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Title);
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM WHERE SYSTEM_ID IN (601, 701)"));
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING"));
+    AddLink(kMainLib, 601, 30, 1, QStringLiteral("Letter"), 0, QStringLiteral("Y"));
+    AddLink(kMainLib, 701, c.Parent, 1, QStringLiteral("Letter"), 0, QStringLiteral("Y"));
+    Mark(701, c.Marker);
+    Mark(601);
+    EXPECT_TRUE(ProcessFolderItem(state, 701, kMainLib));
+    EXPECT_EQ(
+        Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE SYSTEM_ID = 601")),
+        c.Moved ? QStringLiteral("0") : QStringLiteral("1"));
+    EXPECT_EQ(
+        Scalar(kMainLib, QStringLiteral("SELECT HAS_PROPS FROM DOCSADM.FOLDER_ITEM WHERE SYSTEM_ID = 701")),
+        c.Moved ? QStringLiteral("X") : c.Marker);
+    EXPECT_EQ(Queue(), c.Moved ? QStringLiteral("1:PROFILE:0") : QString());
+    EXPECT_EQ(ConnectedLibraryName(), kMainLib);
+  }
+}
+
+TEST_F(FolderItemHandlerTest, WithoutReprofilingOnMovesTheRowIsFinishedUntouched) {
+  state.Rules.ReprofileOnMove = 0;
+  AddLink(kMainLib, 701, 11, 1, QStringLiteral("Letter"), 0, QStringLiteral("Y"));
+  Mark(701, QStringLiteral("G"));
+  EXPECT_TRUE(ProcessFolderItem(state, 701, kMainLib));
+  EXPECT_TRUE(Logged(
+      QStringLiteral("Re-Profile on folder item move option is disabled - not processing folder item")));
+  EXPECT_EQ(
+      Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE SYSTEM_ID = 601")),
+      QStringLiteral("1"));
+  EXPECT_FALSE(ProcessFolderItem(state, 0, kMainLib));
+}
+
+}  // namespace
+}  // namespace amb::test

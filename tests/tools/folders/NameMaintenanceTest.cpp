@@ -282,6 +282,34 @@ TEST_F(FolderRepair, ClientCleanUpIsOfferedOnlyToThatClient) {
                 "You are pendraw - do you want to cleanup the IMPORT.IMPORT folders in library MATTERS?"));
 }
 
+// On the client's installation, the folders under its import folder of library MATTERS go, each
+// with the folders under it; the import folder itself and folders elsewhere stay.
+TEST_F(FolderRepair, ClientCleanUpRemovesTheImportFoldersOfMatters) {
+  const QString matters = QStringLiteral("MATTERS");
+  StartSession({{kMainLib, Engine::SqlServer}, {matters, Engine::SqlServer}});
+  ASSERT_TRUE(ConnectLibrary(state, matters));
+  ASSERT_TRUE(ConnectLibrary(state, kMainLib));
+  state.Rules.KeepLoadedRules = true;
+  const int self = RemoteId(matters, matters);
+  AddFolder(matters, 129480, QStringLiteral("IMPORT"));
+  AddFolder(matters, 200, QStringLiteral("Batch"));
+  AddFolder(matters, 210, QStringLiteral("Part"));
+  AddFolder(matters, 300, QStringLiteral("Elsewhere"));
+  AddLink(matters, 1, 129480, 200, QStringLiteral("Batch"), 0, QStringLiteral("Y"), self, 0,
+          QStringLiteral("F"));
+  AddLink(matters, 2, 200, 210, QStringLiteral("Part"), 0, QStringLiteral("Y"), self, 0, QStringLiteral("F"));
+  AddLink(matters, 3, 300, 210, QStringLiteral("Part"), 0, QStringLiteral("Y"), self, 0, QStringLiteral("F"));
+  state.Program.ClientName = QStringLiteral("Pendraw");
+  dialogs.Expect(BoxAnswer::No);
+  dialogs.Expect(BoxAnswer::Yes);
+  EXPECT_TRUE(CleanupFolders(state, kMainLib));
+
+  EXPECT_EQ(Table(matters, QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.PROFILE ORDER BY DOCNUMBER")),
+            (QStringList{"300", "129480"}));
+  EXPECT_EQ(Table(matters, QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.FOLDER_ITEM")), QStringList());
+  EXPECT_EQ(ConnectedLibraryName(), kMainLib);
+}
+
 class DoubleSpaces : public NameMaintenance {
  protected:
   void SetUp() override {

@@ -1,15 +1,24 @@
 #include "mainwindow/FolderToolEntries.h"
 
 #include "mainwindow/DMMain.h"
+#include "tools/folders/DoubleSpacesCommand.h"
 #include "tools/folders/DuplicateMerge.h"
+#include "tools/folders/FolderRepair.h"
 #include "tools/folders/SortAndFix.h"
+#include "tools/folders/SpacesAndDuplicateLinks.h"
 
 namespace amb {
 
 void ConnectFolderToolEntries(DMMain& window, SharedState& state) {
   QObject::connect(&window, &DMMain::MenuEntryClicked, &window, [&state](const QString& name) {
     if (name == QLatin1String("MNAmbrellisSortAndFix")) MNAmbrellisSortAndFix_Click(state);
-    if (name == QLatin1String("MNAmbrellisCheckForDups")) MNAmbrellisCheckForDups_Click(state);
+    if (name == QLatin1String("MNAmbrellisCheckForDups")) {
+      MergeServices services;
+      services.StripSpacesAndDups = StripSpacesAndDups;
+      services.CleanupFolders = CleanupFolders;
+      MNAmbrellisCheckForDups_Click(state, services);
+    }
+    if (name == QLatin1String("MNRemoveDupSpaces")) MNRemoveDupSpaces_Click(state);
   });
 }
 

@@ -5,7 +5,8 @@ namespace amb {
 class DMMain;
 struct SharedState;
 
-// Connects "Sort && Fix Folders" and "Remove Duplicate &Folders" to their commands.
+// Connects "Sort && Fix Folders", "Remove Duplicate &Folders" (with its name clean-up and folder
+// repair) and "Remove Duplicate Spaces" to their commands.
 void ConnectFolderToolEntries(DMMain& window, SharedState& state);
 
 }  // namespace amb

@@ -1,0 +1,234 @@
+#include "tools/folders/SpacesAndDuplicateLinks.h"
+
+#include "common/Log.h"
+#include "common/MessageBoxes.h"
+#include "common/SharedState.h"
+#include "common/Skippable.h"
+#include "common/TextSemantics.h"
+#include "common/UiPort.h"
+#include "common/library/LibraryConnection.h"
+#include "common/sql/SqlLiterals.h"
+#include "filing/FilingSteps.h"
+#include "filing/FolderSort.h"
+#include "tools/folders/BlankRuns.h"
+#include "tools/folders/ChainUnlink.h"
+#include "tools/folders/FolderSqlRows.h"
+
+namespace amb {
+
+namespace {
+
+struct NameStage {
+  const char* Query;
+  const char* Update;  // %1 the name, %2 the row's SYSTEM_ID
+  const char* What;
+  bool Refresh;
+};
+
+const NameStage kNameStages[] = {
+    {"SELECT SYSTEM_ID, LTRIM(RTRIM(DOCNAME)), DOCNUMBER FROM [OWNER].PROFILE WHERE DOCNAME LIKE '%  %' "
+     "AND APPLICATION = (SELECT SYSTEM_ID FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER')",
+     "UPDATE [OWNER].PROFILE SET DOCNAME = '%1' WHERE SYSTEM_ID = %2", "folder profile(s)", false},
+    {"SELECT SYSTEM_ID, LTRIM(RTRIM(DISPLAYNAME)), DOCNUMBER FROM [OWNER].FOLDER_ITEM WHERE NODE_TYPE = "
+     "'F' AND (LIBRARY = 0 OR LIBRARY IS NULL) AND DISPLAYNAME LIKE '%  %'",
+     "UPDATE [OWNER].FOLDER_ITEM SET DISPLAYNAME = '%1' WHERE SYSTEM_ID = %2", "folder item(s)", true},
+    {"SELECT SYSTEM_ID, DISPLAYNAME, DOCNUMBER FROM [OWNER].ROOT_OBJECT WHERE DISPLAYNAME LIKE '%  %'",
+     "UPDATE [OWNER].ROOT_OBJECT SET DISPLAYNAME = '%1' WHERE SYSTEM_ID = %2", "root object(s)", true},
+};
+
+struct DuplicateLinkRow {
+  int Parent = 0;
+  int Docnumber = 0;
+  QString ItemLibrary;
+  QString NodeType;
+  QString ParentLibrary;
+  int LinkCount = 0;
+};
+
+void SetCounter(SharedState& state, const char* label, const QString& text) {
+  if (state.Ui) state.Ui->SetText(QLatin1String(label), text);
+}
+
+void KeepResponsive(SharedState& state, int done) {
+  if (done % 200 == 0) MonitorHeartbeat(state);
+}
+
+void RunNameStage(SharedState& state, const NameStage& stage) {
+  std::vector<std::pair<QString, QString>> rows;  // SYSTEM_ID, trimmed name
+  for (const QStringList& row : ReadRows(state, QLatin1String(stage.Query), 2).Rows)
+    if (!Trim(row[1]).isEmpty()) rows.emplace_back(FormatWhole(Val(row[0])), Trim(row[1]));
+  if (rows.empty()) return;
+  ShowStatus(state, QStringLiteral("Processing %1 %2 that have multiple spaces in library %3")
+                        .arg(rows.size())
+                        .arg(QLatin1String(stage.What), ConnectedLibraryName(state)));
+  WriteLog(state, DashLine());
+  SetCounter(state, "LabelTotal", FormatWhole(static_cast<double>(rows.size())));
+  SetCounter(state, "LabelRead", QString());
+  int done = 0;
+  for (const auto& [id, name] : rows) {
+    Skippable([&] {
+      RunChange(state, QString::fromLatin1(stage.Update).arg(FixSQLText(CollapseBlanks(name)), id));
+    });
+    SetCounter(state, "LabelRead", FormatWhole(++done));
+    KeepResponsive(state, done);
+  }
+  if (stage.Refresh) RefreshClientViews(state);
+}
+
+QString DuplicateLinksSql(const QString& library) {
+  return QStringLiteral(
+             "SELECT DISTINCT FI.PARENT, FI.DOCNUMBER, RL.LIBRARY_NAME, FI.NODE_TYPE, RP.LIBRARY_NAME, "
+             "COUNT(*) FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES RL, [OWNER].REMOTE_LIBRARIES RP "
+             "WHERE FI.NODE_TYPE <> 'F' AND FI.LIBRARY = RL.SYSTEM_ID AND FI.PARENT_LIBRARY = RP.SYSTEM_ID "
+             "AND "
+             "FI.PARENT_LIBRARY = %1 GROUP BY FI.PARENT, FI.DOCNUMBER, RL.LIBRARY_NAME, FI.NODE_TYPE, "
+             "RP.LIBRARY_NAME HAVING COUNT(*) > 1 ORDER BY RP.LIBRARY_NAME, FI.PARENT, RL.LIBRARY_NAME, "
+             "FI.DOCNUMBER, FI.NODE_TYPE")
+      .arg(RemoteLibraryIdSql(library));
+}
+
+// The document's links of the row's node type in the row's folder, as the pass's library holds
+// them, lowest SYSTEM_ID first. Another node type names another kind of item under the same number.
+QString LinksOfRowSql(const DuplicateLinkRow& row) {
+  return QStringLiteral(
+             "SELECT SYSTEM_ID FROM [OWNER].FOLDER_ITEM WHERE DOCNUMBER = %1 AND LIBRARY = %2 AND PARENT = "
+             "%3 "
+             "AND PARENT_LIBRARY = %4 AND UPPER(LTRIM(RTRIM(NODE_TYPE))) = '%5' ORDER BY SYSTEM_ID")
+      .arg(QString::number(row.Docnumber), RemoteLibraryIdSql(row.ItemLibrary), QString::number(row.Parent),
+           RemoteLibraryIdSql(row.ParentLibrary), FixSQLText(row.NodeType));
+}
+
+enum class PassEnd { Nothing, Deleted, RowDone };
+
+// One pass in `library`: every link of the row but the lowest goes, each handing its place in the
+// folder's chain on first.
+PassEnd RunPass(SharedState& state, const DuplicateLinkRow& row, const QString& library) {
+  if (!ConnectLibrary(state, library)) return PassEnd::Nothing;
+  ShowStatus(state, QStringLiteral("Processing item #%1 in library %2").arg(row.Docnumber).arg(library));
+  WriteLog(state, DashLine());
+  const QueryRows read = ReadRows(state, LinksOfRowSql(row), 1);
+  if (read.Rows.size() <= 1) return PassEnd::Nothing;
+  std::vector<int> ids;
+  for (const QStringList& link : read.Rows)
+    if (ValAsInt(link[0]) != 0) ids.push_back(ValAsInt(link[0]));
+  if (ids.size() < 2) return PassEnd::RowDone;
+  for (size_t i = ids.size() - 1; i >= 1; --i) {
+    const QString condition = QStringLiteral("SYSTEM_ID = %1").arg(ids[i]);
+    UnlinkFromChains(state, condition);
+    RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") + condition);
+  }
+  return PassEnd::Deleted;
+}
+
+// The folder is sorted in its own library, whose sort also writes its mirror rows; the same
+// number names an unrelated folder in the item's library.
+bool WorkDuplicateRow(SharedState& state, const DuplicateLinkRow& row) {
+  if (row.Parent == 0 || row.Docnumber == 0 || row.LinkCount <= 1) return false;
+  if (row.NodeType == QLatin1String("F")) {
+    WriteLog(state, QStringLiteral("Notice: Item #%1 in library %2 is Node_Type %3")
+                        .arg(row.Docnumber)
+                        .arg(row.ItemLibrary, row.NodeType));
+    WriteLog(state, DashLine());
+    return false;
+  }
+  ShowStatus(state,
+             QStringLiteral("Item #%1 in library %2 is duplicated %3 time(s) in folder #%4 in library %5")
+                 .arg(QString::number(row.Docnumber), row.ItemLibrary, QString::number(row.LinkCount),
+                      QString::number(row.Parent), row.ParentLibrary));
+  WriteLog(state, EqualsLine());
+  PassEnd first = PassEnd::Nothing;
+  Skippable([&] { first = RunPass(state, row, row.ParentLibrary); });
+  if (first == PassEnd::RowDone || row.ItemLibrary == row.ParentLibrary) return first == PassEnd::Deleted;
+  PassEnd second = PassEnd::Nothing;
+  Skippable([&] { second = RunPass(state, row, row.ItemLibrary); });
+  return first == PassEnd::Deleted || second == PassEnd::Deleted;
+}
+
+std::vector<DuplicateLinkRow> ReadDuplicateRows(SharedState& state, const QString& library,
+                                                int& remoteCount) {
+  const QueryRows read = ReadRows(state, DuplicateLinksSql(library), 6);
+  std::vector<DuplicateLinkRow> rows;
+  if (read.Rows.empty()) return rows;
+  if (state.Ui)
+    state.Ui->SetStatusText(
+        QStringLiteral("Retrieving %1 duplicate number row(s) - please wait...").arg(read.Rows.size()));
+  MonitorHeartbeat(state);
+  QStringList itemLibraries;
+  for (const QStringList& r : read.Rows) {
+    if (Trim(r[0]).isEmpty()) continue;
+    rows.push_back(
+        {ValAsInt(r[0]), ValAsInt(r[1]), Trim(r[2]), Trim(r[3].toUpper()), Trim(r[4]), ValAsInt(r[5])});
+    if (!itemLibraries.contains(r[2]) && r[2] != library) itemLibraries << r[2];
+  }
+  remoteCount = static_cast<int>(itemLibraries.size());
+  return rows;
+}
+
+bool RemoveDuplicateLinks(SharedState& state) {
+  SetCounter(state, "LabelTotal", QString());
+  SetCounter(state, "LabelRead", QString());
+  const QString library = ConnectedLibraryName(state);
+  ShowStatus(state, QStringLiteral("Checking for duplicate document numbers within same folder in library ") +
+                        library);
+  WriteLog(state, DashLine());
+  int remoteCount = 0;
+  const std::vector<DuplicateLinkRow> rows = ReadDuplicateRows(state, library, remoteCount);
+  if (rows.empty()) return false;
+  if (ShowMessage(state,
+                  QStringLiteral("There are %1 duplicate folder items in library %2 that are in %3 remote "
+                                 "libraries - do you want to process them now?")
+                      .arg(rows.size())
+                      .arg(library)
+                      .arg(remoteCount),
+                  BoxIcon::Question, BoxButtons::YesNo) != BoxAnswer::Yes)
+    return false;
+  ShowStatus(state, QStringLiteral("Processing %1 duplicate document number(s) in library %2")
+                        .arg(rows.size())
+                        .arg(library));
+  WriteLog(state, DashLine());
+  SetCounter(state, "LabelTotal", FormatWhole(static_cast<double>(rows.size())));
+  SetCounter(state, "LabelRead", QString());
+  bool deletedInFolder = false;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const DuplicateLinkRow& row = rows[i];
+    Skippable([&] { deletedInFolder = WorkDuplicateRow(state, row) || deletedInFolder; });
+    const bool lastOfFolder = i + 1 == rows.size() || rows[i + 1].Parent != row.Parent ||
+                              rows[i + 1].ParentLibrary != row.ParentLibrary;
+    if (lastOfFolder && deletedInFolder) {
+      Skippable([&] { SortFolders(state, row.Parent, row.ParentLibrary, 0); });
+      deletedInFolder = false;
+    }
+    if (lastOfFolder) deletedInFolder = false;
+    SetCounter(state, "LabelRead", FormatWhole(static_cast<double>(i + 1)));
+    KeepResponsive(state, static_cast<int>(i + 1));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool StripSpacesAndDups(SharedState& state, const QString& LibraryName) {
+  const QString entryLibrary = ConnectedLibraryName(state);
+  bool result = false;
+  bool connected = false;
+  Skippable([&] { connected = ConnectLibrary(state, LibraryName); });
+  if (connected) {
+    ShowStatus(state,
+               QStringLiteral("Checking for folders and folder item(s) that have multiple spaces in the "
+                              "name in library ") +
+                   ConnectedLibraryName(state));
+    WriteLog(state, DashLine());
+    for (const NameStage& stage : kNameStages) Skippable([&] { RunNameStage(state, stage); });
+    Skippable([&] { result = RemoveDuplicateLinks(state); });
+  }
+  WriteLog(state, DashLine());
+  Skippable([&] {
+    if (!entryLibrary.isEmpty()) ConnectLibrary(state, entryLibrary);
+  });
+  RefreshClientViews(state);
+  SetCounter(state, "LabelTotal", QString());
+  SetCounter(state, "LabelRead", QString());
+  return result;
+}
+
+}  // namespace amb

@@ -24,6 +24,7 @@
 #include "platform/host/DesktopViewers.h"
 #include "platform/host/Environment.h"
 #include "platform/host/ProgramLauncher.h"
+#include "platform/mail/SmtpMailer.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
   state.Viewers = &viewers;
   amb::host::KeychainCredentialStore credentials(amb::kProductName);
   state.Credentials = &credentials;
+  amb::mail::SmtpMailer mailer;
+  state.Mail = &mailer;
   amb::ConnectLogAndHelpEntries(window, state);
   amb::ConnectSetupEntries(window, state);
   amb::ConnectFolderToolEntries(window, state);

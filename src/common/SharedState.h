@@ -26,6 +26,9 @@ class DesktopViewers;
 class CredentialStore;
 class Environment;
 }  // namespace host
+namespace mail {
+class Mailer;
+}  // namespace mail
 
 struct SharedState {
   // Services the logic talks through; never owned here.
@@ -38,6 +41,8 @@ struct SharedState {
   host::CredentialStore* Credentials = nullptr;
   // The process environment, for commands that read a variable when they run.
   const host::Environment* Environment = nullptr;
+  // The mail component; without one no mail goes out.
+  mail::Mailer* Mail = nullptr;
   // The local clock; empty means the real one. Tests set it to pin dates.
   std::function<QDateTime()> Clock;
 
@@ -208,6 +213,8 @@ struct SharedState {
     // The document's author and typist as the workspace step read them.
     QString AuthorUserId;
     QString TypistUserId;
+    // The DESCRIPTION of the quick search the last quick-search call found or made.
+    QString LastQuickSearchName;
   } Pipeline;
 
   // The caches a run keeps.

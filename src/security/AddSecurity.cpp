@@ -12,6 +12,7 @@
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlRunner.h"
 #include "platform/dm/DmClient.h"
+#include "security/ClientViews.h"
 #include "security/ItemTrustees.h"
 #include "security/SecurityTemplate.h"
 
@@ -121,12 +122,6 @@ std::vector<TrusteeGrant> Grants(SharedState& state, const SecurityTemplate& tpl
     }
   }
   return OneGrantPerTrustee(grants);
-}
-
-void RefreshClientViews(SharedState& state) {
-  if (state.Program.CommandLine.toUpper().contains(QLatin1String("/RV")) || !state.Session.Dm) return;
-  if (const dm::DmClientCommandsPtr commands = state.Session.Dm->ClientCommands())
-    commands->RunCommand(QString(), QString(), dm::kRefreshAllViews, 0, nullptr);
 }
 
 bool Unfinished(SharedState& state, int docnumber) {

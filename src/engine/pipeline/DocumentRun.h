@@ -40,6 +40,10 @@ struct DocumentRun {
   QString LevelParseCharacters;
   QStringList EmailTemplatePieces;
   std::vector<WorkspaceUser> WorkspaceUsers;
+  // The primary groups of the document's author and typist, read once per document when a
+  // workspace name asks for them.
+  QString AuthorPrimaryGroup;
+  QString TypistPrimaryGroup;
 
   // The template of the rule in hand and the level in hand.
   QStringList TemplateItems;

@@ -25,6 +25,7 @@ class LevelRecorder : public FolderStages {
     rule_.Levels.push_back(level);
     return StageEnd::Next;
   }
+  StageEnd WorkspaceLevel(SharedState&, DocumentRun&, int) override { return StageEnd::Next; }
   void FileIntoFolder(SharedState&, DocumentRun&) override {}
   bool ProcessFolderItem(SharedState&, int, const QString&) override { return false; }
   bool MoveDoc(SharedState&, int, int, const QString&, const QString&, int) override { return false; }

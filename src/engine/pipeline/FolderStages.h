@@ -20,6 +20,10 @@ class FolderStages {
   // doc.Folder_Library; sets doc.LevelFolderNumber and doc.LevelItemLibrary. `level` counts from 1.
   virtual StageEnd FolderLevel(SharedState& state, DocumentRun& doc, int level) = 0;
 
+  // The level's folder, and quick searches, into the workspaces of the users concerned, after
+  // FolderLevel found the folder.
+  virtual StageEnd WorkspaceLevel(SharedState& state, DocumentRun& doc, int level);
+
   // Like documents queued and claimed, and the document filed into the deepest folder
   // (doc.ParentFolderNumber, 0 when there is none); sets doc.DocumentMoved and doc.ErrorSeen.
   virtual void FileIntoFolder(SharedState& state, DocumentRun& doc) = 0;

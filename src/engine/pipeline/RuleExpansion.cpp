@@ -65,8 +65,10 @@ StageEnd ExpandRule(SharedState& state, DocumentRun& doc, FolderStages* next) {
     if (!OpenLevel(state, doc, level)) return StageEnd::EndDocument;
     if (const StageEnd end = ResolveColumnTokens(state, doc, level); end != StageEnd::Next) return end;
     if (!FinishLevel(state, doc, level)) return StageEnd::EndDocument;
-    if (next)
+    if (next) {
       if (const StageEnd end = next->FolderLevel(state, doc, level); end != StageEnd::Next) return end;
+      if (const StageEnd end = next->WorkspaceLevel(state, doc, level); end != StageEnd::Next) return end;
+    }
     WriteLog(state, DashLine());
     doc.ParentFolderNumber = doc.LevelFolderNumber;
   }

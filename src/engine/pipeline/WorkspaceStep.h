@@ -1,0 +1,15 @@
+#pragma once
+// At the rule's author and typist workspace levels: the level's folder, and a quick search where the
+// rule asks for one, into the workspaces of the users concerned.
+#include "engine/pipeline/StageEnd.h"
+
+namespace amb {
+
+struct SharedState;
+struct DocumentRun;
+
+// Runs after the level's folder was found and its profile updated; EndDocument only when the
+// document's library cannot be connected.
+StageEnd WorkspaceStep(SharedState& state, DocumentRun& doc, int level);
+
+}  // namespace amb

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "PipelineFixture.h"
+#include "SmtpSink.h"
+#include "engine/pipeline/DocumentRun.h"
+#include "engine/pipeline/WorkspaceStep.h"
+#include "platform/mail/SmtpMailer.h"
+
+namespace amb::test {
+namespace {
+
+// Document 101 written by JSMITH (21, group LITIGATION), typed by MJONES (22), last edited by the
+// user running the program (DMADMIN, 20); its level 1 found folder 5001 "Acme".
+class WorkspaceStepTest : public PipelineFixture, public ::testing::WithParamInterface<Engine> {
+ protected:
+  void SetUp() override {
+    StartPipeline(GetParam());
+    Document(101, QStringLiteral("Letter"));
+    Exec(kMain, QStringLiteral("UPDATE DOCSADM.PROFILE SET LAST_EDITED_BY = 20 WHERE DOCNUMBER = 101"));
+    Rules({{QStringLiteral("Client folders")}});
+    state.Program.MailAvailable = true;
+    state.Rules.EmailServer = sink.Server();
+    state.Mail = &mailer;
+    doc.Docnumber = 101;
+    doc.Document_Library = kMain;
+    doc.Rule = 1;
+    doc.AuthorWSLevel = 1;
+    doc.TypistWSLevel = 1;
+    doc.AddRemoteItems = 1;
+    doc.AddLocalItems = 1;
+    doc.TemplateItems = QStringList{QStringLiteral("Acme")};
+    doc.LevelFolderNumber = 5001;
+    doc.LevelItemLibrary = kMain;
+  }
+  // The users who have a workspace of that name in the main library's registry.
+  QStringList UsersWithWorkspace(const QString& name) {
+    QStringList users;
+    for (const auto& row :
+         Query(kMain,
+               QStringLiteral("SELECT P.USER_ID, W.DATA FROM DOCSADM.REGISTRY W, DOCSADM.REGISTRY C, "
+                              "DOCSADM.PEOPLE P WHERE W.ENTITYID = C.SYSTEM_ID AND C.NAME = 'WORKSPACES' AND "
+                              "C.ENTITYID = P.SYSTEM_ID AND W.NAME LIKE 'WS-%' ORDER BY P.USER_ID"))
+             .Values)
+      if (row[1] == name) users << row[0];
+    return users;
+  }
+  void Activity(int person, const QString& when) {
+    Exec(kMain, QStringLiteral(
+                    "INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE) VALUES "
+                    "(101, %1, 2, '%2')")
+                    .arg(person)
+                    .arg(when));
+  }
+
+  DocumentRun doc;
+  SmtpSink sink;
+  mail::SmtpMailer mailer;
+};
+
+TEST_P(WorkspaceStepTest, AuthorTypistAndTodaysEditorsGetTheFolderOnceEach) {
+  state.Rules.RulesArray[1][RuleWorkspaceName] = QStringLiteral("Clients of %author.primary_group%");
+  state.Rules.RulesArray[1][RuleAddLastEditedBy] = QStringLiteral("1");
+  doc.AddLastEditedBy = 1;
+  Activity(24, QStringLiteral("2024-05-15 14:30:00"));  // ALEE today, in the afternoon
+  Activity(23, QStringLiteral("2024-05-14 09:00:00"));  // TBROWN yesterday
+
+  EXPECT_EQ(WorkspaceStep(state, doc, 1), StageEnd::Next);
+  EXPECT_EQ(UsersWithWorkspace(QStringLiteral("Clients of LITIGATION")),
+            (QStringList{"ALEE", "JSMITH", "MJONES"}));
+  EXPECT_TRUE(Logged("Not adding workspace entry for current user DMADMIN"));
+  EXPECT_EQ(sink.Messages().size(), 3u);
+
+  // The next document on the same folder: nothing new for anyone.
+  EXPECT_EQ(WorkspaceStep(state, doc, 1), StageEnd::Next);
+  EXPECT_EQ(sink.Messages().size(), 3u);
+}
+
+TEST_P(WorkspaceStepTest, WorkspaceNamesAndGuards) {
+  // Another level than the rule's workspace levels: nothing at all.
+  EXPECT_EQ(WorkspaceStep(state, doc, 2), StageEnd::Next);
+  // The rule's own name when it names no workspace.
+  EXPECT_EQ(WorkspaceStep(state, doc, 1), StageEnd::Next);
+  EXPECT_EQ(UsersWithWorkspace(QStringLiteral("Client folders")), (QStringList{"JSMITH", "MJONES"}));
+  // No folder for the level: a warning, no item.
+  doc.LevelFolderNumber = 0;
+  state.Rules.RulesArray[1][RuleWorkspaceName] = QStringLiteral("Other");
+  EXPECT_EQ(WorkspaceStep(state, doc, 1), StageEnd::Next);
+  EXPECT_TRUE(Logged("Warning: Workspace level reached for this document - DocNumber is not set"));
+  EXPECT_TRUE(UsersWithWorkspace(QStringLiteral("Other")).isEmpty());
+  // A practice code token without a practice code: the library's default workspace.
+  doc.LevelFolderNumber = 5001;
+  Exec(kMain, QStringLiteral("UPDATE DOCSADM.MATTER SET PC_LINK = NULL WHERE SYSTEM_ID = 60"));
+  state.Rules.DefaultWorkspace = QStringLiteral("Matters");
+  state.Rules.RulesArray[1][RuleWorkspaceName] = QStringLiteral("%PRACTICECODE% Work");
+  EXPECT_EQ(WorkspaceStep(state, doc, 1), StageEnd::Next);
+  EXPECT_EQ(UsersWithWorkspace(QStringLiteral("Matters")), (QStringList{"JSMITH", "MJONES"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, WorkspaceStepTest, ::testing::Values(Engine::SqlServer, Engine::Oracle));
+
+}  // namespace
+}  // namespace amb::test

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "SmtpSink.h"
+#include "platform/mail/SmtpMailer.h"
+
+namespace amb::mail {
+namespace {
+
+MailMessage Message(const QString& server) {
+  MailMessage message;
+  message.Sender = QStringLiteral("admin@example.com");
+  message.Recipient = QStringLiteral("jsmith@example.com");
+  message.Subject = QStringLiteral("New workspace subscription");
+  message.Body = QStringLiteral("You have been subscribed to Folder \"Lease\" in workspace \"My Folders\"");
+  message.Server = server;
+  return message;
+}
+
+TEST(SmtpMailer, DeliversEnvelopeSubjectAndBodyToTheServer) {
+  test::SmtpSink sink;
+  SmtpMailer mailer;
+  const MailOutcome outcome = mailer.Send(Message(sink.Server()));
+  ASSERT_TRUE(outcome.Sent) << outcome.Description.toStdString();
+
+  const auto messages = sink.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].From, "admin@example.com");
+  EXPECT_EQ(messages[0].To, QStringList{"jsmith@example.com"});
+  EXPECT_EQ(messages[0].Header("Subject"), "New workspace subscription");
+  EXPECT_EQ(messages[0].Header("To"), "<jsmith@example.com>");
+  EXPECT_EQ(messages[0].Body(), "You have been subscribed to Folder \"Lease\" in workspace \"My Folders\"\n");
+}
+
+TEST(SmtpMailer, BodyLinesAndTextBeyondAsciiArriveUnchanged) {
+  test::SmtpSink sink;
+  SmtpMailer mailer;
+  MailMessage message = Message(sink.Server());
+  message.Subject = QStringLiteral("Dossier Müller");
+  message.Body = QStringLiteral("first\n.second starts with a dot\r\nthird é");
+  ASSERT_TRUE(mailer.Send(message).Sent);
+
+  const auto messages = sink.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].Body(), QStringLiteral("first\n.second starts with a dot\nthird é\n"));
+  EXPECT_EQ(messages[0].Header("Subject"),
+            "=?UTF-8?B?" + QStringLiteral("Dossier Müller").toUtf8().toBase64() + "?=");
+}
+
+TEST(SmtpMailer, LineBreaksInValuesAddNoHeaderAndNoRecipient) {
+  test::SmtpSink sink;
+  SmtpMailer mailer;
+  MailMessage message = Message(sink.Server());
+  message.Subject = QStringLiteral("Hello\r\nBcc: other@example.com");
+  ASSERT_TRUE(mailer.Send(message).Sent);
+  ASSERT_EQ(sink.Messages().size(), 1u);
+  EXPECT_EQ(sink.Messages()[0].Header("Bcc"), "");
+  EXPECT_EQ(sink.Messages()[0].Header("Subject"), "Hello Bcc: other@example.com");
+
+  message.Recipient = QStringLiteral("jsmith@example.com>\r\nRCPT TO:<other@example.com");
+  const MailOutcome outcome = mailer.Send(message);
+  EXPECT_FALSE(outcome.Sent);
+  EXPECT_TRUE(outcome.Description.startsWith("Invalid recipient address"));
+  EXPECT_EQ(sink.Messages().size(), 1u);
+}
+
+TEST(SmtpMailer, RefusingOrMissingServerIsAReportedFailure) {
+  test::SmtpSink refusing(/*refuse=*/true);
+  SmtpMailer mailer;
+  const struct {
+    QString server;
+  } cases[] = {{refusing.Server()},
+               {QStringLiteral("127.0.0.1:%1").arg(test::SmtpSink::ClosedPort())},
+               {QString()},
+               {QStringLiteral("ftp://127.0.0.1")}};
+  for (const auto& c : cases) {
+    const MailOutcome outcome = mailer.Send(Message(c.server));
+    EXPECT_FALSE(outcome.Sent) << c.server.toStdString();
+    EXPECT_NE(outcome.ErrorNumber, 0) << c.server.toStdString();
+    EXPECT_EQ(outcome.Source, "SmtpMailer");
+    EXPECT_FALSE(outcome.Description.isEmpty()) << c.server.toStdString();
+  }
+  EXPECT_TRUE(refusing.Messages().empty());
+}
+
+TEST(SmtpMailer, ServerTextNamesHostAndPort) {
+  const struct {
+    const char* server;
+    const char* address;
+  } cases[] = {
+      {"mail.example.com", "smtp://mail.example.com:25"},
+      {" mail.example.com:2525 ", "smtp://mail.example.com:2525"},
+      {"smtp://mail.example.com:587", "smtp://mail.example.com:587"},
+      {"SMTPS://mail.example.com", "SMTPS://mail.example.com"},
+      {"[::1]", "smtp://[::1]:25"},
+      {"[::1]:2525", "smtp://[::1]:2525"},
+      {"", ""},
+      {"mail example", ""},
+      {"http://mail.example.com", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SmtpAddress(c.server), c.address) << c.server;
+}
+
+}  // namespace
+}  // namespace amb::mail

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include "WorkspaceFixture.h"
+#include "security/workspaces/WorkspaceRegistry.h"
+
+namespace amb::test {
+namespace {
+
+class RegistryWorkspace : public WorkspaceFixture, public ::testing::WithParamInterface<Engine> {};
+
+TEST_P(RegistryWorkspace, FirstItemBuildsTheTreeRepeatAddsNothingSecondIsSortedByName) {
+  Start(GetParam());
+  ASSERT_TRUE(AddToWorkspace(state, Folder(501, QStringLiteral("Beta matters"))));
+
+  const int control = ControlRecord(kJsmithId);
+  ASSERT_NE(control, 0);
+  const int workspace = WorkspaceNode(kJsmithId);
+  ASSERT_NE(workspace, 0);
+  const auto wsProperties = Properties(workspace);
+  EXPECT_EQ(wsProperties.value("NAME"), "Clients");
+  EXPECT_EQ(wsProperties.value("DESCRIPTION"), "Clients-MAINLIB");
+  EXPECT_EQ(wsProperties.value("FAVORITE"), "0");
+  EXPECT_TRUE(wsProperties.contains("DATE"));
+  EXPECT_TRUE(wsProperties.contains("WS-Clients"));
+  const std::vector<int> items = Nodes(workspace, QStringLiteral("WM"));
+  ASSERT_EQ(items.size(), 1u);
+  const auto item = Properties(items[0]);
+  EXPECT_EQ(item.value("NAME"), "Beta matters");
+  EXPECT_EQ(item.value("DESCRIPTION"), "Beta matters-MAINLIB");
+  EXPECT_EQ(item.value("ORDERNUMBER"), "1");
+  EXPECT_EQ(item.value("TYPE"), "FOLDER");
+  EXPECT_EQ(item.value("LINKID"), "501");
+  EXPECT_EQ(item.value("LINKNAME"), "Beta matters");
+  EXPECT_EQ(item.value("LIBRARY"), "MAINLIB");
+  ASSERT_EQ(sink.Messages().size(), 1u);
+  EXPECT_EQ(sink.Messages()[0].To, QStringList{"jsmith@example.com"});
+  EXPECT_EQ(sink.Messages()[0].Header("Subject"), "New workspace subscription");
+  EXPECT_EQ(sink.Messages()[0].Body(),
+            "You have been subscribed to Folder \"Beta matters\" in workspace \"Clients\"\n");
+
+  // The same folder again, in a fresh batch (no cache): nothing written, no mail.
+  const int rows = RegistryCount();
+  state.Caches.WorkspaceCache.assign(1, {});
+  state.Caches.WorkspaceCacheCount = 0;
+  EXPECT_TRUE(AddToWorkspace(state, Folder(501, QStringLiteral("Beta matters"))));
+  EXPECT_EQ(RegistryCount(), rows);
+  EXPECT_EQ(sink.Messages().size(), 1u);
+
+  ASSERT_TRUE(AddToWorkspace(state, Folder(502, QStringLiteral("alpha"))));
+  EXPECT_EQ(OrderedItems(workspace), (QStringList{"1 alpha", "2 Beta matters"}));
+  EXPECT_EQ(sink.Messages().size(), 2u);
+  EXPECT_EQ(ControlRecord(kJsmithId), control);
+}
+
+TEST_P(RegistryWorkspace, AnItemThatCannotBeFinishedLeavesNoRowsAndNoMail) {
+  Start(GetParam());
+  ASSERT_TRUE(AddToWorkspace(state, Folder(501, QStringLiteral("First"))));
+  const int rows = RegistryCount();
+  // The item node and three properties get keys, the fourth property none.
+  Hooks().FailNextKey(4);
+  EXPECT_FALSE(AddToWorkspace(state, Folder(502, QStringLiteral("Second"))));
+  EXPECT_EQ(RegistryCount(), rows);
+  EXPECT_EQ(sink.Messages().size(), 1u);
+  EXPECT_TRUE(Logged("Error: Unable to retrieve System_ID for inserting new row - cannot continue."));
+  // Nothing half-written blocks it later.
+  EXPECT_TRUE(AddToWorkspace(state, Folder(502, QStringLiteral("Second"))));
+  EXPECT_EQ(OrderedItems(WorkspaceNode(kJsmithId)), (QStringList{"1 First", "2 Second"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RegistryWorkspace, ::testing::Values(Engine::SqlServer, Engine::Oracle));
+
+class RegistryItems : public WorkspaceFixture {
+ protected:
+  void SetUp() override { Start(Engine::SqlServer); }
+};
+
+TEST_F(RegistryItems, AnItemIsPresentOnlyWithItsTextOrNumberFromTheSameLibrary) {
+  ASSERT_TRUE(AddToWorkspace(state, Folder(601, QStringLiteral("Lease"))));
+  WorkspaceItemRequest otherLibrary = Folder(601, QStringLiteral("Lease"));
+  otherLibrary.Folder_Library = kDocLib;
+  const struct {
+    WorkspaceItemRequest request;
+    bool added;
+  } cases[] = {
+      {Folder(602, QStringLiteral("Lease renewal 2020")), true},  // a longer text is another item
+      {Folder(603, QStringLiteral(" LEASE ")), false},            // the same text
+      {Folder(601, QStringLiteral("Lease (renamed)")), false},    // the same folder
+      {otherLibrary, true},
+  };
+  for (const auto& c : cases) {
+    const size_t before = sink.Messages().size();
+    const int rows = RegistryCount();
+    EXPECT_TRUE(AddToWorkspace(state, c.request)) << c.request.WorkspaceItem.toStdString();
+    EXPECT_EQ(RegistryCount() > rows, c.added) << c.request.WorkspaceItem.toStdString();
+    EXPECT_EQ(sink.Messages().size(), before + (c.added ? 1 : 0)) << c.request.WorkspaceItem.toStdString();
+  }
+}
+
+TEST_F(RegistryItems, KeyedClientMatchesItemsByTheirBracketedNumber) {
+  state.Program.ClientName = QStringLiteral("Morvel LLP");
+  ASSERT_TRUE(AddToWorkspace(state, Folder(701, QStringLiteral("[12.345] Old name"))));
+  const int rows = RegistryCount();
+  EXPECT_TRUE(AddToWorkspace(state, Folder(702, QStringLiteral("[12.345] New name"))));
+  EXPECT_EQ(RegistryCount(), rows);
+}
+
+TEST_F(RegistryItems, WorkspaceNamesAreFoundAgainWhateverTheirCaseAndOuterBlanks) {
+  int control = 0;
+  int first = 0;
+  ASSERT_TRUE(CreateWorkspace(state, control, kJsmithId, first, QStringLiteral("Matters"), kMainLib));
+  for (const QString name :
+       {QStringLiteral("MATTERS"), QStringLiteral(" Matters "), QStringLiteral("matters\n")}) {
+    int again = 0;
+    int sameControl = 0;
+    ASSERT_TRUE(CreateWorkspace(state, sameControl, kJsmithId, again, name, kMainLib));
+    EXPECT_EQ(again, first) << name.toStdString();
+    EXPECT_EQ(sameControl, control);
+  }
+  EXPECT_EQ(Nodes(control, QStringLiteral("WS-")).size(), 1u);
+}
+
+TEST_F(RegistryItems, NamesAndKindsOfItemsAndWorkspaces) {
+  WorkspaceItemRequest search =
+      Folder(88, QStringLiteral("Client's file and all the rest"), QStringLiteral("JSMITH"), QString());
+  search.Item_Type = QStringLiteral("Q");
+  ASSERT_TRUE(AddToWorkspace(state, search));
+  ASSERT_TRUE(AddToWorkspace(state, Folder(89, QStringLiteral("Lease"), QStringLiteral("JSMITH"),
+                                           QStringLiteral("%user_id% matters %USER_ID%"))));
+  const int control = ControlRecord(kJsmithId);
+  QStringList names;
+  for (int node : Nodes(control, QStringLiteral("WS-"))) names << Properties(node).value("NAME");
+  EXPECT_EQ(names, (QStringList{"My QuickSearches", "JSMITH matters %USER_ID%"}));
+  const int searches = Nodes(control, QStringLiteral("WS-")).front();
+  const int item = Nodes(searches, QStringLiteral("WM")).front();
+  EXPECT_EQ(
+      Scalar(kMainLib, QStringLiteral("SELECT NAME FROM DOCSADM.REGISTRY WHERE SYSTEM_ID = %1").arg(item)),
+      "WMClient's file");
+  EXPECT_EQ(Properties(item).value("TYPE"), "qsearch");
+  EXPECT_EQ(Properties(item).value("NAME"), "Client's file and all the rest");
+  EXPECT_EQ(sink.Messages()[0].Body(),
+            "You have been subscribed to QuickSearch \"Client's file and all the rest\" in workspace \"My "
+            "QuickSearches\"\n");
+}
+
+TEST_F(RegistryItems, PeopleColumnDecidesWhoGetsItems) {
+  state.Rules.PeopleWsColumn = QStringLiteral("LAST_LOGIN_TIME");
+  const struct {
+    const char* value;
+    const char* accepted;
+    bool added;
+  } cases[] = {
+      {"a", "A, b ,NULL", true},
+      {"B ", "A, b ,NULL", true},
+      {"", "A, b ,NULL", true},
+      {"C", "A, b ,NULL", false},
+      {"", "A,,B", true},
+      {"X", "", false},
+      {"", "", true},
+      {"x", "X", true},
+  };
+  int number = 800;
+  for (const auto& c : cases) {
+    state.Caches.WorkspaceCache.assign(1, {});
+    state.Caches.WorkspaceCacheCount = 0;
+    Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PEOPLE SET LAST_LOGIN_TIME = '%1' WHERE USER_ID = 'JSMITH'")
+                       .arg(QLatin1String(c.value)));
+    state.Rules.PeopleWsValue = QLatin1String(c.accepted);
+    const int rows = RegistryCount();
+    ++number;
+    EXPECT_TRUE(AddToWorkspace(state, Folder(number, QStringLiteral("Item %1").arg(number))));
+    EXPECT_EQ(RegistryCount() > rows, c.added) << c.value << " / " << c.accepted;
+  }
+}
+
+TEST_F(RegistryItems, RulesAndSettingsThatKeepAnItemOut) {
+  state.Rules.RulesArray[1][RuleQuicksearchRange] = QStringLiteral("30");
+  AddFolder(kMainLib, 901, QStringLiteral("Old"));
+  Exec(kMainLib,
+       QStringLiteral("UPDATE DOCSADM.PROFILE SET LAST_EDIT_DATE = '2000-01-01' WHERE DOCNUMBER = 901"));
+  WorkspaceItemRequest remote = Folder(902, QStringLiteral("Remote"));
+  remote.Folder_Library = kDocLib;
+  remote.AddRemoteItems = 0;
+  WorkspaceItemRequest local = Folder(903, QStringLiteral("Local"));
+  local.AddLocalItems = 0;
+  WorkspaceItemRequest unnumbered = Folder(0, QStringLiteral("Nothing"));
+  const struct {
+    WorkspaceItemRequest request;
+    bool result;
+  } cases[] = {
+      {Folder(901, QStringLiteral("Old")), true}, {remote, true}, {local, true}, {unnumbered, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(AddToWorkspace(state, c.request), c.result) << c.request.WorkspaceItem.toStdString();
+  EXPECT_EQ(RegistryCount(), 0);
+  EXPECT_TRUE(sink.Messages().empty());
+  EXPECT_EQ(state.Session.LibraryObject->Name(), kMainLib);
+}
+
+TEST_F(RegistryItems, MailThatCannotGoOutIsLoggedAndTheItemStays) {
+  SmtpSink refusing(/*refuse=*/true);
+  state.Rules.EmailServer = refusing.Server();
+  EXPECT_TRUE(AddToWorkspace(state, Folder(501, QStringLiteral("Lease"))));
+  EXPECT_EQ(OrderedItems(WorkspaceNode(kJsmithId)), QStringList{"1 Lease"});
+  const QString warning = QStringLiteral("Warning: Unable to send email to jsmith@example.com on server %1 (")
+                              .arg(refusing.Server());
+  const QStringList lines = LogLines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+    return line.startsWith(warning);
+  })) << LogText().toStdString();
+
+  // Mail switched off: no attempt at all.
+  state.Program.MailAvailable = false;
+  state.Rules.EmailServer = sink.Server();
+  EXPECT_TRUE(AddToWorkspace(state, Folder(502, QStringLiteral("Other"))));
+  EXPECT_TRUE(sink.Messages().empty());
+}
+
+}  // namespace
+}  // namespace amb::test

@@ -1,0 +1,168 @@
+#include "SmtpSink.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <optional>
+
+namespace amb::test {
+
+namespace {
+
+int ListenOnFreePort(int* port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return -1;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  socklen_t length = sizeof(address);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd, 8) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  *port = ntohs(address.sin_port);
+  return fd;
+}
+
+// Reads one CRLF-ended line from the client; nothing when the client went away or stayed silent.
+class LineReader {
+ public:
+  explicit LineReader(int fd) : fd_(fd) {}
+  std::optional<QByteArray> Next() {
+    for (;;) {
+      const qsizetype end = buffer_.indexOf("\r\n");
+      if (end >= 0) {
+        QByteArray line = buffer_.left(end);
+        buffer_.remove(0, end + 2);
+        return line;
+      }
+      pollfd wait{fd_, POLLIN, 0};
+      if (::poll(&wait, 1, 10000) <= 0) return std::nullopt;
+      char chunk[4096];
+      const ssize_t got = ::recv(fd_, chunk, sizeof(chunk), 0);
+      if (got <= 0) return std::nullopt;
+      buffer_.append(chunk, got);
+    }
+  }
+
+ private:
+  int fd_;
+  QByteArray buffer_;
+};
+
+void Reply(int fd, const QByteArray& text) {
+  const QByteArray line = text + "\r\n";
+  ::send(fd, line.constData(), static_cast<size_t>(line.size()), MSG_NOSIGNAL);
+}
+
+QString AngleAddress(const QByteArray& argument) {
+  const qsizetype open = argument.indexOf('<');
+  const qsizetype close = argument.indexOf('>', open + 1);
+  if (open < 0 || close < 0) return QString::fromUtf8(argument.mid(argument.indexOf(':') + 1).trimmed());
+  return QString::fromUtf8(argument.mid(open + 1, close - open - 1));
+}
+
+}  // namespace
+
+QString SinkMessage::Header(const QString& name) const {
+  const QString text = QString::fromUtf8(Data);
+  const QString head = text.left(text.indexOf(QLatin1String("\r\n\r\n")));
+  for (const QString& line : head.split(QLatin1String("\r\n")))
+    if (line.startsWith(name + u':', Qt::CaseInsensitive)) return line.mid(name.size() + 1).trimmed();
+  return QString();
+}
+
+QString SinkMessage::Body() const {
+  const QString text = QString::fromUtf8(Data);
+  const qsizetype blank = text.indexOf(QLatin1String("\r\n\r\n"));
+  QString body = blank < 0 ? QString() : text.mid(blank + 4);
+  body.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  return body;
+}
+
+SmtpSink::SmtpSink(bool refuse) : refuse_(refuse) {
+  listener_ = ListenOnFreePort(&port_);
+  if (listener_ >= 0) thread_ = std::thread([this] { Serve(); });
+}
+
+SmtpSink::~SmtpSink() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+  if (listener_ >= 0) ::close(listener_);
+}
+
+std::vector<SinkMessage> SmtpSink::Messages() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return messages_;
+}
+
+int SmtpSink::ClosedPort() {
+  int port = 0;
+  const int fd = ListenOnFreePort(&port);
+  if (fd >= 0) ::close(fd);
+  return port;
+}
+
+void SmtpSink::Serve() {
+  while (!stop_) {
+    pollfd wait{listener_, POLLIN, 0};
+    if (::poll(&wait, 1, 50) <= 0) continue;
+    const int client = ::accept(listener_, nullptr, nullptr);
+    if (client < 0) continue;
+    Converse(client);
+    ::close(client);
+  }
+}
+
+void SmtpSink::Converse(int client) {
+  LineReader reader(client);
+  Reply(client, "220 sink ESMTP ready");
+  SinkMessage message;
+  while (auto line = reader.Next()) {
+    const QByteArray verb = line->left(4).toUpper();
+    if (verb == "EHLO") {
+      Reply(client, "250-sink\r\n250 8BITMIME");
+    } else if (verb == "HELO" || verb == "NOOP") {
+      Reply(client, "250 OK");
+    } else if (verb == "MAIL") {
+      if (refuse_) {
+        Reply(client, "554 5.7.1 Relay refused");
+        continue;
+      }
+      message = SinkMessage{};
+      message.From = AngleAddress(line->mid(5));
+      Reply(client, "250 OK");
+    } else if (verb == "RCPT") {
+      message.To << AngleAddress(line->mid(5));
+      Reply(client, "250 OK");
+    } else if (verb == "DATA") {
+      Reply(client, "354 End data with <CR><LF>.<CR><LF>");
+      QByteArray data;
+      while (auto dataLine = reader.Next()) {
+        if (*dataLine == ".") break;
+        data += (dataLine->startsWith("..") ? dataLine->mid(1) : *dataLine) + "\r\n";
+      }
+      message.Data = data;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        messages_.push_back(message);
+      }
+      Reply(client, "250 OK queued");
+    } else if (verb == "RSET") {
+      message = SinkMessage{};
+      Reply(client, "250 OK");
+    } else if (verb == "QUIT") {
+      Reply(client, "221 Bye");
+      return;
+    } else {
+      Reply(client, "502 Command not implemented");
+    }
+  }
+}
+
+}  // namespace amb::test

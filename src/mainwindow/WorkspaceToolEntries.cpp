@@ -1,0 +1,14 @@
+#include "mainwindow/WorkspaceToolEntries.h"
+
+#include "mainwindow/DMMain.h"
+#include "tools/workspaces/DuplicateWorkspaceItems.h"
+
+namespace amb {
+
+void ConnectWorkspaceToolEntries(DMMain& window, SharedState& state) {
+  QObject::connect(&window, &DMMain::MenuEntryClicked, &window, [&state](const QString& name) {
+    if (name == QLatin1String("MNRemoveDupWorkspaces")) MNRemoveDupWorkspaces_Click(state);
+  });
+}
+
+}  // namespace amb

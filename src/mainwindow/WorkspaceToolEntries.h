@@ -5,7 +5,7 @@ namespace amb {
 class DMMain;
 struct SharedState;
 
-// Connects "Remove Duplicate &Workspaces" to its command.
+// Connects "&Cleanup Workspaces" and "Remove Duplicate &Workspaces" to their commands.
 void ConnectWorkspaceToolEntries(DMMain& window, SharedState& state);
 
 }  // namespace amb

@@ -1,0 +1,109 @@
+// "&Cleanup Workspaces" over registry items in two libraries, with the search texts that cut the
+// folder names into keys, in each of the three ways a library keeps REGISTRY.DATA.
+#include <map>
+
+#include "RegistryFixture.h"
+#include "tools/workspaces/WorkspaceCleanup.h"
+
+namespace amb::test {
+namespace {
+
+struct CleanupCase {
+  const char* name;
+  const char* search;
+  bool likeOnly;                 // items are matched by the key's beginning, which only LIKE can do
+  std::map<int, int> repointed;  // item node -> the folder it must open afterwards
+};
+
+const CleanupCase kCases[] = {
+    // Whole names: an item named after a shorter folder name stays with its own folder.
+    {"WholeNames", "", false, {{2000, 301}, {2100, 304}, {2200, 302}, {2300, 303}}},
+    // "North Yard (" and the others; "Twin (" belongs to two folders, so its item is left alone.
+    {"UpToTheBracket", "(", true, {{2000, 301}, {2200, 302}, {2300, 303}, {2400, 301}}},
+    {"FromTheBracket", "-(", false, {{2700, 301}}},
+};
+
+class WorkspaceCleanup : public RegistryFixture,
+                         public ::testing::WithParamInterface<std::tuple<RegistryMode, CleanupCase>> {};
+
+TEST_P(WorkspaceCleanup, ItemsCarryingAFoldersKeyOpenThatFolderAndTakeItsName) {
+  const auto& [mode, c] = GetParam();
+  StartMode(mode);
+  const std::map<int, QString> folders = {{301, "North Yard (1234)"}, {302, "Dock (77)"},
+                                          {303, "O'Brien (9)"},       {304, "North Yard"},
+                                          {305, "Twin (1)"},          {306, "Twin (2)"}};
+  for (const auto& [number, name] : folders) {
+    QString quoted = name;
+    AddFolder(kMainLib, number, quoted.replace(u'\'', QStringLiteral("''")), QStringLiteral("AMBRELLIS 1"));
+  }
+  AddFolder(kMainLib, 399, QStringLiteral("Dock (77) private"));  // not the system's
+  Workspace(kMainLib, 1000, 1100, QStringLiteral("Clients"));
+  Workspace(kDocLib, 1000, 1100, QStringLiteral("Clients"));
+  Item(kMainLib, 1100, 2000, QStringLiteral("North Yard (1234)"), QStringLiteral("901"));
+  Item(kMainLib, 1100, 2100, QStringLiteral("North Yard"), QStringLiteral("902"));
+  Item(kDocLib, 1100, 2200, QStringLiteral("Dock (77)"), QStringLiteral("903"));
+  Item(kMainLib, 1100, 2300, QStringLiteral("O'Brien (9)"), QStringLiteral("904"));
+  Item(kMainLib, 1100, 2400, QStringLiteral("North Yard (old number)"), QStringLiteral("905"));
+  Item(kMainLib, 1100, 2500, QStringLiteral("Twin (3)"), QStringLiteral("906"));
+  Item(kMainLib, 1100, 2600, QStringLiteral("North Yard (1234)"), QStringLiteral("907"), kMainLib,
+       QStringLiteral("qsearch"));
+  Item(kMainLib, 1100, 2700, QStringLiteral("(1234)"), QStringLiteral("908"));
+  Item(kDocLib, 1100, 2800, QStringLiteral("North Yard"), QStringLiteral("909"), kDocLib);
+  sim->Session()->LibraryChooser = [](const QStringList&) { return kMainLib; };
+  dialogs.ExpectText(QString::fromUtf8(c.search));
+  dialogs.Expect(BoxAnswer::Ok);
+  const std::map<int, int> expected =
+      c.likeOnly && mode != RegistryMode::SqlServerLike ? std::map<int, int>{} : c.repointed;
+
+  // Rows that may change: the renamed items' names and links, and every item's place.
+  const auto stable = [&](QSet<QString> rows) {
+    rows = Without(rows, QStringLiteral("ORDERNUMBER"));
+    for (const auto& entry : expected) {
+      const int node = entry.first;
+      for (auto it = rows.begin(); it != rows.end();) {
+        const bool itemRow = it->section(u' ', 1, 1).toInt() == node;
+        const QString name = it->section(u' ', 2).section(u'=', 0, 0);
+        it = itemRow && QStringList{"NAME", "DESCRIPTION", "LINKNAME", "LINKID"}.contains(name)
+                 ? rows.erase(it)
+                 : std::next(it);
+      }
+    }
+    return rows;
+  };
+  const QSet<QString> mainBefore = stable(Registry(kMainLib));
+  const QSet<QString> docBefore = stable(Registry(kDocLib));
+
+  EXPECT_EQ(CleanupWorkspaces(state), "True");
+
+  int total = 0;
+  for (const auto& [node, folder] : expected) {
+    const QString library = node == 2200 ? kDocLib : kMainLib;
+    EXPECT_EQ(Property(library, node, "LINKID"), QString::number(folder)) << node;
+    EXPECT_EQ(Property(library, node, "NAME"), folders.at(folder)) << node;
+    EXPECT_EQ(Property(library, node, "LINKNAME"), folders.at(folder)) << node;
+    ++total;
+  }
+  EXPECT_EQ(Sorted(stable(Registry(kMainLib))), Sorted(mainBefore));
+  EXPECT_EQ(Sorted(stable(Registry(kDocLib))), Sorted(docBefore));
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].text,
+            QStringLiteral("Finished cleaning up %1 workspace(s) in 2 libraries").arg(total));
+  EXPECT_EQ(settings.GetSetting(kProductName, "General", "DupSearchCharacter", "?"),
+            QString::fromUtf8(c.search));
+  // The connected library's workspace is numbered again by name.
+  EXPECT_EQ(Property(kMainLib, 2700, "ORDERNUMBER"), "1");
+  EXPECT_FALSE(state.Run.RunFlag);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WorkspaceCleanup,
+                         ::testing::Combine(::testing::Values(RegistryMode::SqlServerLike,
+                                                              RegistryMode::SqlServerEquals,
+                                                              RegistryMode::Oracle),
+                                            ::testing::ValuesIn(kCases)),
+                         [](const auto& info) {
+                           return std::string(ModeName(std::get<0>(info.param))) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
+
+}  // namespace
+}  // namespace amb::test

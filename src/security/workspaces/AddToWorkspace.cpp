@@ -398,6 +398,8 @@ bool Place(SharedState& state, WorkspaceCall& call, const QString& entryLibrary)
       state.Library.WorkspaceProfileForm ? PlaceInProfile(state, call) : PlaceInRegistry(state, call);
   if (placed == Placed::Failed) return false;
   if (placed == Placed::LeftOut) return true;
+  // A registry item already there ends here; a workspace profile reports its folder as added again.
+  if (placed == Placed::Present && !state.Library.WorkspaceProfileForm) return true;
   // Only a newly added item is news to the user.
   if (placed == Placed::Added)
     SendWorkspaceNotice(state, call.Email, call.KindWord, r.WorkspaceItem, r.WorkspaceName);

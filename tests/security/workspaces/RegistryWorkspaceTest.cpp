@@ -216,3 +216,25 @@ TEST_F(RegistryItems, MailThatCannotGoOutIsLoggedAndTheItemStays) {
 
 }  // namespace
 }  // namespace amb::test
+
+namespace amb::test {
+namespace {
+
+TEST_F(RegistryItems, APermanentUnsubscriptionKeepsTheItemOut) {
+  Exec(kMainLib,
+       QStringLiteral("CREATE TABLE DOCSADM.TREL_SUBSCRIPTION (PERSONORGROUP INT NULL, THING INT NULL, "
+                      "LIBRARY INT NULL, WORKSPACE_NAME VARCHAR(64) NULL)"));
+  Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.TREL_SUBSCRIPTION VALUES (21, 501, 0, 'Client_s')"));
+  state.Library.SubscriptionTableExists = true;
+  EXPECT_FALSE(AddToWorkspace(
+      state, Folder(501, QStringLiteral("Lease"), QStringLiteral("JSMITH"), QStringLiteral("Client_s"))));
+  EXPECT_TRUE(Logged("User JSMITH has permanently unsubscribed to this item"));
+  EXPECT_EQ(RegistryCount(), 0);
+  // The name is matched as written: its "_" stands for itself.
+  EXPECT_TRUE(AddToWorkspace(
+      state, Folder(501, QStringLiteral("Lease"), QStringLiteral("JSMITH"), QStringLiteral("ClientXs"))));
+  EXPECT_EQ(sink.Messages().size(), 1u);
+}
+
+}  // namespace
+}  // namespace amb::test

@@ -19,22 +19,17 @@ SearchText ParseSearchText(const QString& text) {
   return search;
 }
 
-namespace {
-
 // On Oracle the same cuts through SUBSTR and INSTR, which it has in place of LEFT, RIGHT, LEN and
 // CHARINDEX.
-QString KeyExpression(const SharedState& state, const SearchText& search) {
-  if (search.Part.isEmpty()) return QStringLiteral("P.DOCNAME");
+QString NameKeyExpression(const SharedState& state, const SearchText& search, const QString& column) {
+  if (search.Part.isEmpty()) return column;
   const QString part = u'\'' + FixSQLText(search.Part) + u'\'';
   if (IsOracleEngine(state.Library.DatabaseEngine))
-    return search.RightMost ? QStringLiteral("SUBSTR(P.DOCNAME, INSTR(P.DOCNAME, %1))").arg(part)
-                            : QStringLiteral("SUBSTR(P.DOCNAME, 1, INSTR(P.DOCNAME, %1))").arg(part);
-  return search.RightMost
-             ? QStringLiteral("RIGHT(P.DOCNAME, (LEN(P.DOCNAME) + 1) - CHARINDEX(%1, P.DOCNAME))").arg(part)
-             : QStringLiteral("LEFT(P.DOCNAME, CHARINDEX(%1, P.DOCNAME))").arg(part);
+    return search.RightMost ? QStringLiteral("SUBSTR(%1, INSTR(%1, %2))").arg(column, part)
+                            : QStringLiteral("SUBSTR(%1, 1, INSTR(%1, %2))").arg(column, part);
+  return search.RightMost ? QStringLiteral("RIGHT(%1, (LEN(%1) + 1) - CHARINDEX(%2, %1))").arg(column, part)
+                          : QStringLiteral("LEFT(%1, CHARINDEX(%2, %1))").arg(column, part);
 }
-
-}  // namespace
 
 QString FolderKeyQuery(const SharedState& state, const SearchText& search) {
   QString sql =
@@ -42,7 +37,7 @@ QString FolderKeyQuery(const SharedState& state, const SearchText& search) {
           "SELECT P.DOCNUMBER, %1, P.DOCNAME FROM [OWNER].PROFILE P LEFT OUTER JOIN [OWNER].APPS A ON "
           "A.SYSTEM_ID = P.APPLICATION LEFT OUTER JOIN [OWNER].FOLDER F ON F.DOCNUMBER = P.DOCNUMBER "
           "WHERE A.APPLICATION = 'FOLDER' AND F.PATH LIKE 'AMBRELLIS%' ")
-          .arg(KeyExpression(state, search));
+          .arg(NameKeyExpression(state, search, QStringLiteral("P.DOCNAME")));
   if (!search.Part.isEmpty()) sql += QStringLiteral("AND P.DOCNAME") + ContainsPattern(state, search.Part);
   return sql + QStringLiteral(" ORDER BY P.DOCNAME");
 }

@@ -22,6 +22,10 @@ struct FolderKey {
   QString Name;
 };
 
+// The SQL expression of a name column's key: the whole name, the name up to and including the
+// search part, or (right-most) from the search part to the end.
+QString NameKeyExpression(const SharedState& state, const SearchText& search, const QString& column);
+
 // The system's folders of the connected library that hold the search part, with their keys, in
 // name order.
 QString FolderKeyQuery(const SharedState& state, const SearchText& search);

@@ -16,6 +16,7 @@
 #include "filing/FilingSteps.h"
 #include "security/workspaces/SortWorkspace.h"
 #include "tools/folders/FolderSqlRows.h"
+#include "tools/workspaces/ClientRepointing.h"
 #include "tools/workspaces/FolderKeys.h"
 #include "tools/workspaces/RegistryDataSql.h"
 #include "tools/workspaces/ToolWindow.h"
@@ -120,6 +121,9 @@ bool CleanupLibrary(SharedState& state, CleanupRun& run, int position, int count
                         .arg(count));
   Separator(state);
   SetLabel(state, "LabelRead", QStringLiteral("0"));
+  if (UsesClientRepointing(state, run.Search))
+    return RepointByNameKey(state, run.Folders, run.Search, run.FolderLibrary, position, count,
+                            run.Repointed);
   const double items =
       RunCount(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].REGISTRY WHERE NAME = 'LINKID' "
                                      "AND ENTITYID IN (SELECT ENTITYID FROM [OWNER].REGISTRY WHERE "

@@ -105,5 +105,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, WorkspaceCleanup,
                                   std::get<1>(info.param).name;
                          });
 
+// Installations that match item by item: keys A, C and E against items A, B and E, in every mode,
+// with the item's key cut from its name as the folders' keys are; a cancel still re-sorts.
+class ClientWorkspaceCleanup : public RegistryFixture, public ::testing::WithParamInterface<RegistryMode> {};
+
+TEST_P(ClientWorkspaceCleanup, ItemsWhoseKeyEqualsAFoldersKeyAreRepointedOnce) {
+  StartMode(GetParam());
+  state.Program.ClientName = QStringLiteral("Morvel Kestrin LLP");
+  AddFolder(kMainLib, 401, QStringLiteral("A (1)"), QStringLiteral("AMBRELLIS 1"));
+  AddFolder(kMainLib, 402, QStringLiteral("C (2)"), QStringLiteral("AMBRELLIS 1"));
+  AddFolder(kMainLib, 403, QStringLiteral("E (3)"), QStringLiteral("AMBRELLIS 1"));
+  Workspace(kMainLib, 1000, 1100, QStringLiteral("Clients"));
+  Item(kMainLib, 1100, 2000, QStringLiteral("A (old)"), QStringLiteral("1"));
+  Item(kMainLib, 1100, 2100, QStringLiteral("B (old)"), QStringLiteral("2"));
+  Item(kMainLib, 1100, 2200, QStringLiteral("E (old)"), QStringLiteral("3"));
+  Item(kMainLib, 1100, 2300, QStringLiteral("a (lower)"), QStringLiteral("4"));
+  sim->Session()->LibraryChooser = [](const QStringList&) { return kMainLib; };
+  dialogs.ExpectText(QStringLiteral("("));
+  dialogs.Expect(BoxAnswer::Ok);
+
+  EXPECT_EQ(CleanupWorkspaces(state), "True");
+
+  EXPECT_EQ(Property(kMainLib, 2000, "LINKID"), "401");
+  EXPECT_EQ(Property(kMainLib, 2000, "NAME"), "A (1)");
+  EXPECT_EQ(Property(kMainLib, 2100, "LINKID"), "2");
+  EXPECT_EQ(Property(kMainLib, 2200, "LINKID"), "403");
+  EXPECT_EQ(Property(kMainLib, 2300, "LINKID"), "4");
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].text, "Finished cleaning up 2 workspace(s) in 2 libraries");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ClientWorkspaceCleanup,
+                         ::testing::Values(RegistryMode::SqlServerLike, RegistryMode::SqlServerEquals,
+                                           RegistryMode::Oracle),
+                         ModeTestName);
+
 }  // namespace
 }  // namespace amb::test

@@ -66,6 +66,8 @@ class RegistryFixture : public FolderFixture {
         workspace, QStringLiteral("SubTree"));
     Row(library, node + 1, QStringLiteral("REGISTRY"), node, QStringLiteral("NAME"), workspace,
         QStringLiteral("String"));
+    Row(library, node + 2, QStringLiteral("REGISTRY"), node, QStringLiteral("WS-") + workspace.left(13),
+        workspace, QStringLiteral("String"));
   }
   // An item node `node` with its seven properties at node + 1 .. node + 7.
   void Item(const QString& library, int workspaceNode, int node, const QString& name, const QString& linkId,

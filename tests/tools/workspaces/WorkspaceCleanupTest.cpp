@@ -90,8 +90,11 @@ TEST_P(WorkspaceCleanup, ItemsCarryingAFoldersKeyOpenThatFolderAndTakeItsName) {
             QStringLiteral("Finished cleaning up %1 workspace(s) in 2 libraries").arg(total));
   EXPECT_EQ(settings.GetSetting(kProductName, "General", "DupSearchCharacter", "?"),
             QString::fromUtf8(c.search));
-  // The connected library's workspace is numbered again by name.
-  EXPECT_EQ(Property(kMainLib, 2700, "ORDERNUMBER"), "1");
+  // The connected library's workspace, whose items were all laid down as number 1, is numbered again.
+  QSet<QString> places;
+  for (int node : {2000, 2100, 2300, 2400, 2500, 2600, 2700})
+    places << Property(kMainLib, node, "ORDERNUMBER");
+  EXPECT_EQ(places, QSet<QString>({"1", "2", "3", "4", "5", "6", "7"}));
   EXPECT_FALSE(state.Run.RunFlag);
 }
 
@@ -104,6 +107,38 @@ INSTANTIATE_TEST_SUITE_P(Cases, WorkspaceCleanup,
                            return std::string(ModeName(std::get<0>(info.param))) + "_" +
                                   std::get<1>(info.param).name;
                          });
+
+// A cancel during the library pass ends the pass after the folder in hand; the connected library's
+// workspaces are still numbered again and the run still closes.
+class WorkspaceCleanupCancel : public RegistryFixture {};
+
+TEST_F(WorkspaceCleanupCancel, TheFolderInHandIsFinishedTheRestLeftAndTheWorkspacesReSorted) {
+  StartMode(RegistryMode::SqlServerLike);
+  AddFolder(kMainLib, 401, QStringLiteral("Alpha"), QStringLiteral("AMBRELLIS 1"));
+  AddFolder(kMainLib, 402, QStringLiteral("Beta"), QStringLiteral("AMBRELLIS 1"));
+  Workspace(kMainLib, 1000, 1100, QStringLiteral("Clients"));
+  Workspace(kDocLib, 1000, 1100, QStringLiteral("Clients"));
+  Item(kMainLib, 1100, 2000, QStringLiteral("Alpha"), QStringLiteral("1"), kMainLib, QStringLiteral("FOLDER"),
+       7);
+  Item(kMainLib, 1100, 2100, QStringLiteral("Beta"), QStringLiteral("2"), kMainLib, QStringLiteral("FOLDER"),
+       5);
+  Item(kDocLib, 1100, 2200, QStringLiteral("Alpha"), QStringLiteral("3"));
+  sim->Session()->LibraryChooser = [](const QStringList&) { return kMainLib; };
+  ui.onPump = [this] {
+    if (ui.status.startsWith(QLatin1String("Cleaning up workspaces in library"))) state.Run.CancelFlag = true;
+  };
+  dialogs.ExpectText(QString());
+  dialogs.Expect(BoxAnswer::Ok);
+
+  EXPECT_EQ(CleanupWorkspaces(state), "True");
+
+  EXPECT_EQ(Property(kMainLib, 2000, "LINKID"), "401");
+  EXPECT_EQ(Property(kMainLib, 2100, "LINKID"), "2");
+  EXPECT_EQ(Property(kDocLib, 2200, "LINKID"), "3");
+  EXPECT_EQ(Property(kMainLib, 2000, "ORDERNUMBER"), "1");
+  EXPECT_EQ(Property(kMainLib, 2100, "ORDERNUMBER"), "2");
+  EXPECT_FALSE(state.Run.CancelFlag);
+}
 
 // Installations that match item by item: keys A, C and E against items A, B and E, in every mode,
 // with the item's key cut from its name as the folders' keys are; a cancel still re-sorts.

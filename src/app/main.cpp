@@ -19,6 +19,7 @@
 #include "mainwindow/RulesTree.h"
 #include "mainwindow/SetupMenuEntries.h"
 #include "mainwindow/StartupSequence.h"
+#include "mainwindow/WorkspaceToolEntries.h"
 #include "mainwindow/startup/CommandLine.h"
 #include "mainwindow/startup/InstanceLock.h"
 #include "platform/dmsim/Simulator.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
   amb::ConnectLogAndHelpEntries(window, state);
   amb::ConnectSetupEntries(window, state);
   amb::ConnectFolderToolEntries(window, state);
+  amb::ConnectWorkspaceToolEntries(window, state);
   amb::ConnectConfigureEntry(window, state);
   amb::ConnectRulesTree(window, state);
   amb::ConnectRulesAndMonitorEntries(window, state);

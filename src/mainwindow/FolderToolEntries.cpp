@@ -6,6 +6,7 @@
 #include "tools/folders/FolderRepair.h"
 #include "tools/folders/SortAndFix.h"
 #include "tools/folders/SpacesAndDuplicateLinks.h"
+#include "tools/workspaces/DuplicateWorkspaceItems.h"
 
 namespace amb {
 
@@ -14,6 +15,7 @@ void ConnectFolderToolEntries(DMMain& window, SharedState& state) {
     if (name == QLatin1String("MNAmbrellisSortAndFix")) MNAmbrellisSortAndFix_Click(state);
     if (name == QLatin1String("MNAmbrellisCheckForDups")) {
       MergeServices services;
+      services.RemoveDupWorkspaces = RemoveDupWorkspaces;
       services.StripSpacesAndDups = StripSpacesAndDups;
       services.CleanupFolders = CleanupFolders;
       MNAmbrellisCheckForDups_Click(state, services);

@@ -1,0 +1,16 @@
+#include "mainwindow/WorkspaceToolEntries.h"
+
+#include "mainwindow/DMMain.h"
+#include "tools/workspaces/DuplicateWorkspaceItems.h"
+#include "tools/workspaces/WorkspaceCleanup.h"
+
+namespace amb {
+
+void ConnectWorkspaceToolEntries(DMMain& window, SharedState& state) {
+  QObject::connect(&window, &DMMain::MenuEntryClicked, &window, [&state](const QString& name) {
+    if (name == QLatin1String("MNCleanupWorkspaces")) MNCleanupWorkspaces_Click(state);
+    if (name == QLatin1String("MNRemoveDupWorkspaces")) MNRemoveDupWorkspaces_Click(state);
+  });
+}
+
+}  // namespace amb

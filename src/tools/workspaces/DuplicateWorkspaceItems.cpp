@@ -1,0 +1,193 @@
+#include "tools/workspaces/DuplicateWorkspaceItems.h"
+
+#include <QStringList>
+#include <vector>
+
+#include "common/Log.h"
+#include "common/MessageBoxes.h"
+#include "common/SharedState.h"
+#include "common/Skippable.h"
+#include "common/TextSemantics.h"
+#include "common/UiPort.h"
+#include "common/library/LibraryConnection.h"
+#include "common/library/SessionGuard.h"
+#include "filing/FilingSteps.h"
+#include "tools/folders/FolderSqlRows.h"
+#include "tools/workspaces/RegistryDataSql.h"
+#include "tools/workspaces/ToolWindow.h"
+
+namespace amb {
+
+namespace {
+
+// An item is the same as another when it opens the same folder or quick search of the same
+// library: LINKID alone would take a folder of another library, or a quick search, that happens to
+// carry the same number for a repeat.
+struct DuplicateGroup {
+  QString LinkId;
+  QString Library;
+  QString Type;
+  int WorkspaceNode = 0;
+  int ControlRecord = 0;
+};
+
+// R1 the item's LINKID row, R2 the item node, R3 the workspace node, R4 and R5 the item's LIBRARY
+// and TYPE rows.
+const QString kItemJoin = QStringLiteral(
+    " FROM [OWNER].REGISTRY R1, [OWNER].REGISTRY R2, [OWNER].REGISTRY R3, [OWNER].REGISTRY R4, "
+    "[OWNER].REGISTRY R5 WHERE R1.ENTITYID = R2.SYSTEM_ID AND R2.ENTITYID = R3.SYSTEM_ID AND R1.NAME = "
+    "'LINKID' AND UPPER(R2.NAME) LIKE 'WM%' AND UPPER(R3.NAME) LIKE 'WS%' AND R4.ENTITYID = R2.SYSTEM_ID AND "
+    "R4.NAME = 'LIBRARY' AND R5.ENTITYID = R2.SYSTEM_ID AND R5.NAME = 'TYPE'");
+
+std::vector<DuplicateGroup> ReadGroups(SharedState& state) {
+  const QString key = QStringLiteral("%1, %2, %3")
+                          .arg(GroupableData(state, QStringLiteral("R1.DATA")),
+                               GroupableData(state, QStringLiteral("R4.DATA")),
+                               GroupableData(state, QStringLiteral("R5.DATA")));
+  const QueryRows read = ReadRows(
+      state,
+      QStringLiteral(
+          "SELECT %1, R2.ENTITYID, R3.ENTITYID, COUNT(*)%2 GROUP BY %1, R2.ENTITYID, R3.ENTITYID HAVING "
+          "COUNT(*) > 1")
+          .arg(key, kItemJoin),
+      5);
+  std::vector<DuplicateGroup> groups;
+  for (const QStringList& row : NumberedRows(read))
+    groups.push_back({FormatWhole(Val(row[0])), row[1], row[2], ValAsInt(row[3]), ValAsInt(row[4])});
+  return groups;
+}
+
+std::vector<int> ReadMembers(SharedState& state, const DuplicateGroup& group) {
+  const QueryRows read = ReadRows(
+      state,
+      QStringLiteral(
+          "SELECT DISTINCT R1.ENTITYID%1 AND R1.DATA%2 AND R4.DATA%3 AND R5.DATA%4 AND R2.ENTITYID = %5 "
+          "AND R3.ENTITYID = %6 ORDER BY R1.ENTITYID")
+          .arg(kItemJoin, DataIs(state, group.LinkId), DataIs(state, group.Library),
+               DataIs(state, group.Type))
+          .arg(group.WorkspaceNode)
+          .arg(group.ControlRecord),
+      1);
+  std::vector<int> members;
+  if (read.Rows.size() < 2) return members;
+  for (const QStringList& row : NumberedRows(read)) members.push_back(ValAsInt(row[0]));
+  return members;
+}
+
+struct DuplicateRun {
+  QStringList Libraries;
+  bool Named = false;  // called with a library name: nothing is shown
+  int Removed = 0;
+};
+
+void RemoveGroup(SharedState& state, DuplicateRun& run, const DuplicateGroup& group) {
+  const std::vector<int> members = ReadMembers(state, group);
+  if (members.size() < 2) return;
+  for (size_t i = 0; i + 1 < members.size(); ++i) {
+    const int changed = RunChange(
+        state,
+        QStringLiteral("DELETE FROM [OWNER].REGISTRY WHERE SYSTEM_ID = %1 OR ENTITYID = %1").arg(members[i]));
+    if (changed > 0) SetLabel(state, "LabelNF", FormatWhole(++run.Removed));
+  }
+}
+
+void ProcessLibrary(SharedState& state, DuplicateRun& run, int position) {
+  if (!ConnectLibrary(state, run.Libraries[position])) return;
+  const QString library = ConnectedLibraryName(state);
+  ShowStatus(state, QStringLiteral("Checking for duplicate workspace item(s) in library ") + library);
+  WriteLog(state, DashLine());
+  std::vector<DuplicateGroup> groups;
+  Skippable([&] { groups = ReadGroups(state); });
+  if (groups.empty()) {
+    const QString text = QStringLiteral("No duplicate workspaces found in library ") + library;
+    WriteLog(state, text);
+    WriteLog(state, DashLine());
+    if (run.Libraries.size() == 1 && !run.Named) ShowMessage(state, text, BoxIcon::Information);
+  } else {
+    SetLabel(state, "LabelTotal", FormatWhole(static_cast<double>(groups.size())));
+    SetLabel(state, "LabelRead", QStringLiteral("0"));
+    ShowStatus(state,
+               QStringLiteral("Processing %1 duplicate workspace item(s) in library %2 (Library  %3 of %4)")
+                   .arg(groups.size())
+                   .arg(library)
+                   .arg(position + 1)
+                   .arg(run.Libraries.size()));
+    WriteLog(state, DashLine());
+    for (size_t g = 0; g < groups.size(); ++g) {
+      Skippable([&] { RemoveGroup(state, run, groups[g]); });
+      SetLabel(state, "LabelRead", FormatWhole(static_cast<double>(g + 1)));
+      if ((g + 1) % 50 == 0 && state.Ui) state.Ui->PumpEvents();
+    }
+    ShowStatus(state, QStringLiteral("Finished with library ") + library);
+    WriteLog(state, DashLine());
+  }
+  SetLabel(state, "LabelTotal", QString());
+  SetLabel(state, "LabelRead", QString());
+}
+
+QStringList SessionLibraries(const SharedState& state) {
+  QStringList names;
+  if (!state.Session.LibsObject) return names;
+  for (int i = 1; i <= state.Session.LibsObject->Count(); ++i)
+    names << state.Session.LibsObject->Item(i)->Name();
+  return names;
+}
+
+QStringList ChooseLibraries(SharedState& state, const QString& libraryName) {
+  if (!libraryName.isEmpty()) return {libraryName};
+  if (state.Ui)
+    state.Ui->SetStatusText(
+        QStringLiteral("Select library to process the Remove Duplicate Workspace function"));
+  if (SelectLibrary(state)) return {ConnectedLibraryName(state)};
+  return SessionLibraries(state);
+}
+
+bool RunOverLibraries(SharedState& state, DuplicateRun& run) {
+  if (run.Libraries.size() != 1 &&
+      ShowMessage(
+          state,
+          QStringLiteral("Are you sure you want to process the Remove Duplicate Workspace function on %1 "
+                         "libraries?")
+              .arg(run.Libraries.size()),
+          BoxIcon::Question, BoxButtons::YesNo) != BoxAnswer::Yes)
+    return false;
+  state.Rules.KeepLoadedRules = true;
+  if (state.Ui) state.Ui->SetBusyPointer(true);
+  for (const char* label : {"LabelTotal", "LabelRead", "LabelNF"}) SetLabel(state, label, QString());
+  for (int k = 0; k < run.Libraries.size(); ++k) Skippable([&] { ProcessLibrary(state, run, k); });
+  const QString where = run.Libraries.size() == 1 ? QStringLiteral("library ") + ConnectedLibraryName(state)
+                                                  : QStringLiteral("%1 libraries").arg(run.Libraries.size());
+  const QString summary =
+      QStringLiteral("%1 duplicated workspace(s) removed from %2").arg(run.Removed).arg(where);
+  WriteLog(state, summary);
+  WriteLog(state, DashLine());
+  if (run.Libraries.size() > 1 || !run.Named) ShowMessage(state, summary, BoxIcon::Information);
+  return true;
+}
+
+}  // namespace
+
+bool RemoveDupWorkspaces(SharedState& state, const QString& LibraryName) {
+  if (!CheckFusion(state, QStringLiteral("RemoveDupWorkspaces"))) return false;
+  if (!state.Session.LibraryObject) {
+    WriteLog(state, QStringLiteral("Error: Library object not set - cannot continue"));
+    WriteLog(state, DashLine());
+    return false;
+  }
+  const ToolWindow entry = RememberToolWindow(state);
+  DuplicateRun run;
+  run.Named = !LibraryName.isEmpty();
+  bool result = false;
+  Skippable([&] {
+    run.Libraries = ChooseLibraries(state, LibraryName);
+    result = RunOverLibraries(state, run);
+  });
+  RestoreToolWindow(state, entry);
+  return result;
+}
+
+void MNRemoveDupWorkspaces_Click(SharedState& state) {
+  Skippable([&] { RemoveDupWorkspaces(state, QString()); });
+}
+
+}  // namespace amb

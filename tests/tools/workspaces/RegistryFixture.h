@@ -1,0 +1,128 @@
+#pragma once
+// Registry workspaces laid down as rows in two libraries (MAINLIB connected, DOCLIB), in one of the
+// three ways a library keeps REGISTRY.DATA: a long text on SQL Server (compared with LIKE), a
+// character column on SQL Server (compared with "="), and Oracle. Rows are read back as text so a
+// test can show exactly which rows a tool took or changed.
+#include <QMap>
+#include <QSet>
+
+#include "FolderFixture.h"
+
+namespace amb::test {
+
+enum class RegistryMode { SqlServerLike, SqlServerEquals, Oracle };
+
+inline const char* ModeName(RegistryMode mode) {
+  switch (mode) {
+    case RegistryMode::SqlServerLike:
+      return "SqlServerLike";
+    case RegistryMode::SqlServerEquals:
+      return "SqlServerEquals";
+    default:
+      return "Oracle";
+  }
+}
+
+inline constexpr int kJsmith = 21;
+
+class RegistryFixture : public FolderFixture {
+ protected:
+  void StartMode(RegistryMode mode, std::vector<QString> extra = {}) {
+    const Engine engine = mode == RegistryMode::Oracle ? Engine::Oracle : Engine::SqlServer;
+    std::vector<std::pair<QString, Engine>> libraries = {{kMainLib, engine}, {kDocLib, engine}};
+    for (const QString& name : extra) libraries.push_back({name, engine});
+    StartSession(libraries);
+    if (mode == RegistryMode::SqlServerEquals)
+      for (const auto& library : libraries) {
+        Exec(library.first, QStringLiteral("DROP TABLE DOCSADM.REGISTRY"));
+        Exec(library.first, QStringLiteral("CREATE TABLE DOCSADM.REGISTRY (SYSTEM_ID INT, TYPE VARCHAR(32), "
+                                           "ENTITYSCOPE VARCHAR(32), ENTITYID INT, NAME VARCHAR(64), DATA "
+                                           "VARCHAR(255), DATATYPE VARCHAR(16))"));
+      }
+    for (auto it = libraries.rbegin(); it != libraries.rend(); ++it)
+      ASSERT_TRUE(ConnectLibrary(state, it->first));
+    state.Rules.KeepLoadedRules = true;
+  }
+
+  void Row(const QString& library, int id, const QString& scope, int owner, const QString& name,
+           const QString& data, const QString& dataType) {
+    const auto quoted = [](QString text) { return text.replace(u'\'', QStringLiteral("''")); };
+    Exec(library,
+         QStringLiteral("INSERT INTO DOCSADM.REGISTRY (SYSTEM_ID, TYPE, ENTITYSCOPE, ENTITYID, NAME, DATA, "
+                        "DATATYPE) VALUES (%1, 'PROPERTY', '%2', %3, '%4', '%5', '%6')")
+             .arg(id)
+             .arg(scope)
+             .arg(owner)
+             .arg(quoted(name), quoted(data), dataType));
+  }
+  // JSMITH's control record `control` and workspace node `node` named `workspace`.
+  void Workspace(const QString& library, int control, int node, const QString& workspace) {
+    if (Scalar(library,
+               QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE SYSTEM_ID = %1").arg(control)) ==
+        QLatin1String("0"))
+      Row(library, control, QStringLiteral("USER"), kJsmith, QStringLiteral("WORKSPACES"), QString(),
+          QStringLiteral("SubTree"));
+    Row(library, node, QStringLiteral("REGISTRY"), control, QStringLiteral("WS-") + workspace.left(13),
+        workspace, QStringLiteral("SubTree"));
+    Row(library, node + 1, QStringLiteral("REGISTRY"), node, QStringLiteral("NAME"), workspace,
+        QStringLiteral("String"));
+    Row(library, node + 2, QStringLiteral("REGISTRY"), node, QStringLiteral("WS-") + workspace.left(13),
+        workspace, QStringLiteral("String"));
+  }
+  // An item node `node` with its seven properties at node + 1 .. node + 7.
+  void Item(const QString& library, int workspaceNode, int node, const QString& name, const QString& linkId,
+            const QString& itemLibrary = kMainLib, const QString& type = QStringLiteral("FOLDER"),
+            int order = 1) {
+    Row(library, node, QStringLiteral("REGISTRY"), workspaceNode, QStringLiteral("WM") + name.left(13), name,
+        QStringLiteral("SubTree"));
+    const QStringList names = {"NAME", "DESCRIPTION", "LINKNAME", "ORDERNUMBER", "TYPE", "LINKID", "LIBRARY"};
+    const QStringList values = {
+        name, name + u'-' + itemLibrary, name, QString::number(order), type, linkId, itemLibrary};
+    for (int i = 0; i < names.size(); ++i)
+      Row(library, node + 1 + i, QStringLiteral("REGISTRY"), node, names[i], values[i],
+          QStringLiteral("String"));
+  }
+
+  // Every REGISTRY row of the library as "SYSTEM_ID ENTITYID NAME=DATA".
+  QSet<QString> Registry(const QString& library) {
+    QSet<QString> rows;
+    for (const auto& row :
+         Query(library, QStringLiteral("SELECT SYSTEM_ID, ENTITYID, NAME, DATA FROM DOCSADM.REGISTRY"))
+             .Values)
+      rows.insert(QStringLiteral("%1 %2 %3=%4").arg(row[0], row[1], row[2], row[3]));
+    return rows;
+  }
+  // The rows of an item as Registry gives them.
+  QSet<QString> ItemRows(const QSet<QString>& all, int node) {
+    QSet<QString> rows;
+    for (const QString& row : all)
+      if (row.section(u' ', 0, 0).toInt() == node || row.section(u' ', 1, 1).toInt() == node)
+        rows.insert(row);
+    return rows;
+  }
+  QString Property(const QString& library, int node, const QString& name) {
+    return Scalar(library,
+                  QStringLiteral("SELECT DATA FROM DOCSADM.REGISTRY WHERE ENTITYID = %1 AND NAME = '%2'")
+                      .arg(node)
+                      .arg(name));
+  }
+};
+
+// A set of rows in a stable order, so that a failing comparison prints readable rows.
+inline std::string Sorted(const QSet<QString>& rows) {
+  QStringList list(rows.begin(), rows.end());
+  list.sort();
+  return list.join(u'\n').toStdString();
+}
+// The rows without those of one property name.
+inline QSet<QString> Without(QSet<QString> rows, const QString& name) {
+  for (auto it = rows.begin(); it != rows.end();)
+    it = it->section(u' ', 2).startsWith(name + u'=') ? rows.erase(it) : std::next(it);
+  return rows;
+}
+
+inline std::string ModeTestName(const ::testing::TestParamInfo<RegistryMode>& info) {
+  return ModeName(info.param);
+}
+
+}  // namespace amb::test

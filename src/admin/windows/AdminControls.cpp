@@ -23,35 +23,11 @@ QFont DialogFont() {
   return font;
 }
 
-QRect Twips(int left, int top, int width, int height) {
-  return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
-}
-
 QGroupBox* MakeFrame(QWidget* parent, const QString& name, const QRect& place) {
   auto* frame = new QGroupBox(parent);
   frame->setObjectName(name);
   frame->setGeometry(place);
   return frame;
-}
-
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, const QRect& place, bool bold) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
-  label->setGeometry(place);
-  if (bold) {
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-  }
-  return label;
-}
-
-QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text, const QRect& place) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(name);
-  button->setGeometry(place);
-  button->setAutoDefault(false);
-  return button;
 }
 
 QTreeWidget* MakeReportList(QWidget* parent, const QString& name, const QStringList& headers,

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "pickers/windows/ControlBuilders.h"
+
 class QEvent;
 class QFont;
 class QObject;
@@ -23,12 +25,7 @@ struct SharedState;
 
 // The windows' font, Arial 8.25.
 QFont DialogFont();
-// A rectangle given in twips, in pixels.
-QRect Twips(int left, int top, int width, int height);
 QGroupBox* MakeFrame(QWidget* parent, const QString& name, const QRect& place);
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, const QRect& place,
-                  bool bold = false);
-QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text, const QRect& place);
 // A report list: one row per item, the given headers, several rows selectable, sorted only on request.
 QTreeWidget* MakeReportList(QWidget* parent, const QString& name, const QStringList& headers,
                             const QRect& place);

@@ -4,12 +4,9 @@
 #include <QRect>
 
 #include "common/TextSemantics.h"
+#include "pickers/windows/ControlBuilders.h"
 
 namespace amb {
-
-inline QRect Twips(int left, int top, int width, int height) {
-  return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
-}
 
 // Controls keep their names as object names, so that tests find them.
 template <typename T>

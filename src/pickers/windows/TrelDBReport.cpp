@@ -11,6 +11,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
+#include "pickers/windows/ControlBuilders.h"
 
 namespace amb {
 
@@ -19,10 +20,6 @@ namespace {
 constexpr int kWidthTwips = 4110;
 constexpr int kHeightTwips = 2370;
 constexpr int kDateLength = 10;
-
-QRect Twips(int left, int top, int width, int height) {
-  return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
-}
 
 QLineEdit* MakeDateBox(QWidget* parent, const QString& name, const QString& label, const QRect& labelPlace,
                        const QRect& place) {

@@ -17,6 +17,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
+#include "pickers/windows/ControlBuilders.h"
 
 namespace amb {
 
@@ -27,42 +28,11 @@ constexpr int kHeightTwips = 8040;
 constexpr int kListWidthTwips = 8580;
 constexpr int kColumnMarginTwips = 121;
 
-QRect Twips(int left, int top, int width, int height) {
-  return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
-}
-
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, const QRect& place,
-                  bool bold = false) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
-  label->setGeometry(place);
-  if (bold) {
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-  }
-  return label;
-}
-
 QLabel* MakeBoxedLabel(QWidget* parent, const QString& name, const QRect& place) {
   QLabel* label = MakeLabel(parent, name, QString(), place);
   label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   return label;
-}
-
-QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text, const QRect& place,
-                        bool bold = false) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(name);
-  button->setGeometry(place);
-  button->setAutoDefault(false);
-  if (bold) {
-    QFont font = button->font();
-    font.setBold(true);
-    button->setFont(font);
-  }
-  return button;
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+#pragma once
+// Named controls placed in twips, as the small windows build them.
+#include <QRect>
+#include <QString>
+
+#include "common/TextSemantics.h"
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace amb {
+
+// A rectangle given in twips, in pixels.
+inline QRect Twips(int left, int top, int width, int height) {
+  return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
+}
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, const QRect& place,
+                  bool bold = false);
+// A button that never becomes the default button by taking the focus.
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text, const QRect& place,
+                        bool bold = false);
+
+}  // namespace amb

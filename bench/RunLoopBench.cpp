@@ -1,7 +1,9 @@
 // The run's own cost per queued row (lock, read, owner check, disposal, counters, search flags),
 // with a pipeline that finishes every item at once: a library with 10,000 queued documents is
 // worked in one batch, and in batches of 100 over looping passes. Logging is off, as in an
-// unattended run without "&Verbose Logging"; time per row = 1 / items_per_second.
+// unattended run without "&Verbose Logging"; time per row = 1 / items_per_second. A single lock
+// pass of 100 rows is timed at 10,000 and 20,000 waiting rows, with and without the lock-order
+// index that set-up makes: with it, a pass costs what its batch costs.
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
@@ -11,6 +13,7 @@
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "common/library/LibraryConnection.h"
+#include "engine/runloop/QueueProtocol.h"
 #include "engine/runloop/RunLoop.h"
 #include "engine/runloop/RunLoopServices.h"
 #include "platform/dmsim/LibraryDatabase.h"
@@ -37,7 +40,8 @@ class InstantPipeline : public RunLoopServices {
 
 // One library ready for runs, with kRows fileable documents; the queue is refilled per iteration.
 struct Station {
-  explicit Station(dmsim::Engine engine) : settings(dir.path() + QStringLiteral("/settings")) {
+  explicit Station(dmsim::Engine engine, int rows = kRows)
+      : rows(rows), settings(dir.path() + QStringLiteral("/settings")) {
     dmsim::InitOptions options;
     options.Directory = dir.path() + QStringLiteral("/session");
     options.Libraries = {{kLibrary, engine}};
@@ -72,7 +76,7 @@ struct Station {
                  "WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < %1) INSERT "
                  "INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, STATUS, ITEM_TYPE) SELECT 100000 + "
                  "v, v, 'Document', 0, 'D' FROM n")
-                 .arg(kRows));
+                 .arg(rows));
     freeText = oracle ? QStringLiteral("NULL") : QStringLiteral("''");
 
     state.Ui = &ui;
@@ -96,10 +100,16 @@ struct Station {
         QStringLiteral("WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < %1) INSERT "
                        "INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, STATUS, LOCKED_BY, RETRY_COUNT, "
                        "MACHINE_NAME) SELECT v, 'PROFILE', 0, %2, 0, %2 FROM n")
-            .arg(kRows)
+            .arg(rows)
             .arg(freeText));
   }
 
+  void AddLockOrderIndex() {
+    db->Exec(QStringLiteral(
+        "CREATE INDEX DOCSADM.NEEDS_FOLDERING_LOCK_ORDER ON NEEDS_FOLDERING (RETRY_COUNT, TABLE_NAME, SID)"));
+  }
+
+  const int rows;
   QTemporaryDir dir;
   SettingsStore settings;
   std::unique_ptr<dmsim::Simulator> sim;
@@ -153,5 +163,32 @@ BENCHMARK(BM_RunLoopBatchesOf100)
     ->Arg(static_cast<int>(dmsim::Engine::Oracle))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// One lock pass of 100 rows over range(0) waiting rows; range(1) is 1 with the lock-order index.
+void BM_LockPassOf100(benchmark::State& bench) {
+  Station station(dmsim::Engine::SqlServer, static_cast<int>(bench.range(0)));
+  if (!station.connected) {
+    bench.SkipWithError("the library did not connect");
+    return;
+  }
+  if (bench.range(1) != 0) station.AddLockOrderIndex();
+  station.Refill();
+  BatchOptions options;
+  options.BatchSize = 100;
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    station.db->Exec(
+        QStringLiteral("UPDATE DOCSADM.NEEDS_FOLDERING SET STATUS = 0, LOCKED_BY = '' WHERE "
+                       "STATUS = -1"));
+    bench.ResumeTiming();
+    if (LockBatch(station.state, options) != 100) bench.SkipWithError("the pass did not lock 100 rows");
+  }
+}
+BENCHMARK(BM_LockPassOf100)
+    ->Args({10000, 0})
+    ->Args({20000, 0})
+    ->Args({10000, 1})
+    ->Args({20000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -65,17 +65,22 @@ void WriteLog(SharedState& state, const QString& message) {
   QString text = Trim(message);
   if (text.isEmpty() || text == state.Program.LastLogText) return;
 
+  const int tag = TagLength(text);
+  if (tag == 0 && !VerboseLogging(state)) {
+    // Nothing is written, so neither the clock nor the file is consulted: the run loop reports
+    // every row, and with logging off this is the common path.
+    state.Program.LastLogText = text;
+    return;
+  }
+
   const QDateTime now = state.Now();
   const QString stamp = LogStamp(now);
-  const int tag = TagLength(text);
-  if (VerboseLogging(state) || tag > 0) {
-    state.Program.CurrentLogFile = LogFileName(state.Program.LogFilePath, now.date());
-    if (TimestampEveryLine(state)) {
-      AppendLine(state.Program.CurrentLogFile, stamp + QStringLiteral("  ") + text);
-    } else {
-      if (tag > 0) text = text.left(tag) + u' ' + stamp + QStringLiteral("  ") + Trim(text.mid(tag));
-      AppendLine(state.Program.CurrentLogFile, text);
-    }
+  state.Program.CurrentLogFile = LogFileName(state.Program.LogFilePath, now.date());
+  if (TimestampEveryLine(state)) {
+    AppendLine(state.Program.CurrentLogFile, stamp + QStringLiteral("  ") + text);
+  } else {
+    if (tag > 0) text = text.left(tag) + u' ' + stamp + QStringLiteral("  ") + Trim(text.mid(tag));
+    AppendLine(state.Program.CurrentLogFile, text);
   }
   state.Program.LastLogText = text;
   UpdateLogMenus(state);

@@ -111,7 +111,10 @@ class TableProcedure {
     }
     RunAndRelease(state_, create);
     for (const QString& grant : grants) RunAndRelease(state_, grant);
-    if (table_.Kind == TableKind::Queue) RunAndRelease(state_, FolderItemNameIndexStatement());
+    if (table_.Kind == TableKind::Queue) {
+      RunAndRelease(state_, FolderItemNameIndexStatement());
+      RunAndRelease(state_, QueueLockOrderIndexStatement());
+    }
     if (oracleForm) return;
     RunAndRelease(state_, TableIndexStatement(table_));
     if (table_.Kind == TableKind::Queue)

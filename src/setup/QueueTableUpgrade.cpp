@@ -8,6 +8,7 @@
 #include "common/library/DataDictionary.h"
 #include "common/sql/SqlRewrites.h"
 #include "common/sql/SqlRunner.h"
+#include "setup/SystemTables.h"
 
 namespace amb {
 
@@ -97,6 +98,28 @@ bool UpgradeColumn(SharedState& state, const OptionalColumn& column, const QStri
   return inserted;
 }
 
+QString LockOrderIndexCount(bool oracle) {
+  const QString name = QueueLockOrderIndexName();
+  if (oracle) return QStringLiteral("SELECT COUNT(*) FROM USER_INDEXES WHERE INDEX_NAME = '%1'").arg(name);
+  return QStringLiteral("SELECT COUNT(*) FROM sysindexes WHERE name = '%1'").arg(name);
+}
+
+// Tables set up before the index existed get it here; it needs TABLE_NAME, so it follows the columns.
+void AddLockOrderIndex(SharedState& state) {
+  const QString source = QStringLiteral("AddFolderColumns");
+  double present = 1;
+  Guarded(state, source, [&] {
+    RunSQL(state, LockOrderIndexCount(IsOracleEngine(state.Library.DatabaseEngine)));
+    present = SqlFailed(state) ? 1 : SqlNumber(state);
+    ReleaseSqlResults(state);
+  });
+  if (present != 0) return;
+  Guarded(state, source, [&] {
+    RunSQL(state, QueueLockOrderIndexStatement());
+    ReleaseSqlResults(state);
+  });
+}
+
 }  // namespace
 
 bool AddFolderColumns(SharedState& state) {
@@ -104,6 +127,7 @@ bool AddFolderColumns(SharedState& state) {
   bool result = true;
   for (const OptionalColumn& column : kColumns)
     if (!UpgradeColumn(state, column, library)) result = false;
+  AddLockOrderIndex(state);
   return result;
 }
 

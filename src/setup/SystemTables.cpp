@@ -137,6 +137,15 @@ QString FolderItemNameIndexStatement() {
       "CREATE INDEX FOLDER_ITEM_TREL03 ON [OWNER].FOLDER_ITEM (PARENT, PARENT_LIBRARY, DISPLAYNAME)");
 }
 
+QString QueueLockOrderIndexName() {
+  return QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER");
+}
+
+QString QueueLockOrderIndexStatement() {
+  return QStringLiteral("CREATE INDEX %1 ON [OWNER].NEEDS_FOLDERING (RETRY_COUNT, TABLE_NAME, SID)")
+      .arg(QueueLockOrderIndexName());
+}
+
 QString TableDescription(TableKind kind, const QString& appTitle, const QDate& today) {
   QString d = appTitle + QStringLiteral(" created ") + today.toString(QStringLiteral("MM-dd-yyyy"));
   if (kind != TableKind::Queue) return d.left(60);

@@ -61,6 +61,10 @@ QStringList FolderItemIndexStatements(const QString& nextColumn);
 // The index on FOLDER_ITEM by which a folder's items are found by name, as the sort after filing
 // looks for a new item's place; made with the queue table on every engine.
 QString FolderItemNameIndexStatement();
+// The index in the run loop's lock order, so that a lock pass reads its batch and not the whole
+// queue; made on every engine, by set-up and by the queue-table upgrade.
+QString QueueLockOrderIndexName();
+QString QueueLockOrderIndexStatement();
 
 // TBL_DESCRIPTION: the window title, " created " and the date; the queue table's loses its
 // trademark signs. At most 60 characters.

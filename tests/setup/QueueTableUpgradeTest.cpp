@@ -32,6 +32,10 @@ class QueueTableUpgrade : public SetupFixture, public ::testing::WithParamInterf
                        "'NEEDS_FOLDERING' AND COLNAME IN ('TABLE_NAME', 'MACHINE_NAME', 'LOCK_TIME', "
                        "'LAST_UPDATE') ORDER BY SYSTEM_ID"));
   }
+  bool HasLockOrderIndex() {
+    return Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.sqlite_master WHERE type = 'index' AND "
+                                        "name = 'NEEDS_FOLDERING_LOCK_ORDER'")) == QStringLiteral("1");
+  }
   QStringList Alters(size_t mark) { return StatementsSince(mark).filter(QStringLiteral("ALTER TABLE")); }
   QStringList TableColumns() {
     QStringList names;
@@ -59,6 +63,7 @@ TEST_P(QueueTableUpgrade, SetUpTableGetsLastUpdateAndFourRowsThenNothingMore) {
                             .arg(Oracle() ? QStringLiteral("DATE") : QStringLiteral("DATETIME"))});
   EXPECT_EQ(Registered(), kRegistered);
   EXPECT_EQ(TableColumns().size(), 12);
+  EXPECT_TRUE(HasLockOrderIndex());
   EXPECT_EQ(ui.statusHistory.last(),
             QStringLiteral("Updating DOCSCOLUMN column LAST_UPDATE for NEEDS_FOLDERING in library MAINLIB"));
 
@@ -66,6 +71,7 @@ TEST_P(QueueTableUpgrade, SetUpTableGetsLastUpdateAndFourRowsThenNothingMore) {
   const QString keysBefore = Scalar(kMain, QStringLiteral("SELECT MAX(SYSTEM_ID) FROM DOCSADM.DOCSCOLUMN"));
   EXPECT_TRUE(AddFolderColumns(state));
   EXPECT_TRUE(Alters(mark).isEmpty());
+  EXPECT_TRUE(StatementsSince(mark).filter(QStringLiteral("CREATE INDEX")).isEmpty());
   EXPECT_EQ(StatementsSince(mark).filter(QStringLiteral("DELETE FROM DOCSADM.DOCSCOLUMN")).size(), 4);
   EXPECT_EQ(Registered(), kRegistered);
   EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT MAX(SYSTEM_ID) FROM DOCSADM.DOCSCOLUMN")).toInt(),

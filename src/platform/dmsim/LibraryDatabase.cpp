@@ -230,6 +230,11 @@ bool LibraryDatabase::CreateCatalogueViews(QString* error) {
                  "FROM \"%1\".sqlite_master WHERE type = 'table' AND %3")
                  .arg(o, ownerLiteral, userObjects)
           << QStringLiteral(
+                 "CREATE TEMP VIEW dmsim_all_indexes AS SELECT %2 AS OWNER, upper(name) AS INDEX_NAME, %2 "
+                 "AS TABLE_OWNER, upper(tbl_name) AS TABLE_NAME "
+                 "FROM \"%1\".sqlite_master WHERE type = 'index' AND sql IS NOT NULL")
+                 .arg(o, ownerLiteral)
+          << QStringLiteral(
                  "CREATE TEMP VIEW dmsim_all_triggers AS SELECT %2 AS OWNER, upper(NAME) AS TRIGGER_NAME, %2 "
                  "AS TABLE_OWNER, "
                  "upper(TABLE_NAME) AS TABLE_NAME, CASE ENABLED WHEN 0 THEN 'DISABLED' ELSE 'ENABLED' END AS "

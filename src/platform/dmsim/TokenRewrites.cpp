@@ -265,6 +265,8 @@ Outcome RewriteWord(TokenEditor& ed, int p, const DialectContext& context) {
     } else if (!qualified || ed.At(p - 2).IsWord("SYS")) {
       if (w == QLatin1String("ALL_TABLES") || w == QLatin1String("USER_TABLES"))
         ToCatalogueView(ed, p, QStringLiteral("dmsim_all_tables"));
+      else if (w == QLatin1String("ALL_INDEXES") || w == QLatin1String("USER_INDEXES"))
+        ToCatalogueView(ed, p, QStringLiteral("dmsim_all_indexes"));
       else if (w == QLatin1String("ALL_TRIGGERS") || w == QLatin1String("USER_TRIGGERS"))
         ToCatalogueView(ed, p, QStringLiteral("dmsim_all_triggers"));
       else if (w == QLatin1String("DUAL"))

@@ -4,8 +4,10 @@
 #include "tools/folders/DoubleSpacesCommand.h"
 #include "tools/folders/DuplicateMerge.h"
 #include "tools/folders/FolderRepair.h"
+#include "tools/folders/LibraryClearing.h"
 #include "tools/folders/SortAndFix.h"
 #include "tools/folders/SpacesAndDuplicateLinks.h"
+#include "tools/workspaces/ClearedFolderLinks.h"
 #include "tools/workspaces/DuplicateWorkspaceItems.h"
 
 namespace amb {
@@ -21,6 +23,11 @@ void ConnectFolderToolEntries(DMMain& window, SharedState& state) {
       MNAmbrellisCheckForDups_Click(state, services);
     }
     if (name == QLatin1String("MNRemoveDupSpaces")) MNRemoveDupSpaces_Click(state);
+    if (name == QLatin1String("MNAmbrellisClearLibrary")) {
+      ClearServices services;
+      services.RemoveLinks = RemoveClearedFolderLinks;
+      MNAmbrellisClearLibrary_Click(state, services);
+    }
   });
 }
 

@@ -1,0 +1,36 @@
+#pragma once
+// The working state of one run of "Clear Folders from Library", shared by its stages.
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace amb {
+
+struct SharedState;
+
+// One system folder of the cleared library.
+struct ClearedFolder {
+  int Number = 0;
+  QString Library;  // the cleared library when the list was built
+  QString Name;     // empty until the folder was opened
+  bool Removed = false;
+};
+
+struct LibraryClearRun {
+  QString ClearedLibrary;
+  bool ClearMigration = true;  // folders whose path begins 'AMBRELLIS MIGRATION' go as well
+  int ErrorCount = 0;
+  int RemovedCount = 0;
+  std::vector<ClearedFolder> Folders;  // highest number first
+};
+
+// What the command needs from modules that build on this one.
+struct ClearServices {
+  // Removes, in every library of the session, the folder items and workspace items that point at
+  // the run's removed folders.
+  std::function<void(SharedState&, const LibraryClearRun&)> RemoveLinks;
+  // Closes the rules editor without its exit question, when it is loaded.
+  std::function<void()> UnloadEditor;
+};
+
+}  // namespace amb

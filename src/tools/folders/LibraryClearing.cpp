@@ -1,0 +1,265 @@
+#include "tools/folders/LibraryClearing.h"
+
+#include "common/Log.h"
+#include "common/MessageBoxes.h"
+#include "common/SharedState.h"
+#include "common/Skippable.h"
+#include "common/TextSemantics.h"
+#include "common/UiPort.h"
+#include "common/library/LibraryConnection.h"
+#include "common/sql/SqlLiterals.h"
+#include "common/sql/TableProbes.h"
+#include "filing/FilingSteps.h"
+#include "platform/dm/DmSession.h"
+#include "security/ClientViews.h"
+#include "tools/folders/FolderSqlRows.h"
+#include "tools/folders/SystemFolderRemoval.h"
+
+namespace amb {
+
+namespace {
+
+const char* const kCounterLabels[] = {"LabelErrors", "LabelAddedDocs", "LabelAddedFolders",
+                                      "LabelRead",   "LabelTotal",     "LabelNF"};
+
+const QString kProductName = QStringLiteral("Ambrellis Ruruvidodav For OpenText eDOCS");
+
+struct EntryWindow {
+  QString Status;
+  QString Library;
+  QString AddedDocsCaption;
+  QString AddedFoldersCaption;
+};
+
+void SetCounters(SharedState& state, const QString& text) {
+  if (!state.Ui) return;
+  for (const char* label : kCounterLabels) state.Ui->SetText(QLatin1String(label), text);
+}
+
+EntryWindow RememberWindow(SharedState& state) {
+  EntryWindow entry;
+  entry.Library = ConnectedLibraryName(state);
+  if (state.Ui) {
+    entry.Status = state.Ui->StatusText();
+    entry.AddedDocsCaption = state.Ui->Text(QStringLiteral("LabelAddedDocsCaption"));
+    entry.AddedFoldersCaption = state.Ui->Text(QStringLiteral("LabelAddedFoldersCaption"));
+    state.Ui->SetBusyPointer(true);
+  }
+  MonitorHeartbeat(state);
+  if (state.Ui) state.Ui->SetStatusText(QStringLiteral("Selecting library to process"));
+  return entry;
+}
+
+void EndSequence(SharedState& state, const EntryWindow& entry) {
+  WriteLog(state, DashLine());
+  Skippable([&] {
+    if (!entry.Library.isEmpty()) ConnectLibrary(state, entry.Library);
+  });
+  state.Run.RunFlag = false;
+  state.Run.CancelFlag = false;
+  if (!state.Ui) return;
+  state.Ui->SetStatusColour(0, 0, 192);
+  state.Ui->SetControlEnabled(QStringLiteral("Button_Exit"), true);
+  state.Ui->SetText(QStringLiteral("LabelDocLibrary"), QString());
+  state.Ui->SetText(QStringLiteral("LabelAddedDocsCaption"), entry.AddedDocsCaption);
+  state.Ui->SetText(QStringLiteral("LabelAddedFoldersCaption"), entry.AddedFoldersCaption);
+  SetCounters(state, QString());
+  state.Ui->SetStatusText(entry.Status);
+  state.Ui->SetBusyPointer(false);
+}
+
+void PrepareCounters(SharedState& state, const QString& library) {
+  SetCounters(state, QStringLiteral("0"));
+  state.Run.FilingSeconds = 0;
+  state.Run.FolderSeconds = 0;
+  if (!state.Ui) return;
+  state.Ui->SetText(QStringLiteral("LabelDocLibrary"), library);
+  state.Ui->SetText(QStringLiteral("LabelAddedDocsCaption"), QStringLiteral("Total items"));
+  state.Ui->SetText(QStringLiteral("LabelAddedFoldersCaption"), QStringLiteral("Items done"));
+  state.Ui->SetStatusText(QStringLiteral("Clearing folders and workspaces from library ") + library);
+}
+
+bool PropertyGranted(const dm::DmLibraryPtr& library, const QString& name) {
+  const dm::DmUserPropertiesPtr properties = library->UserProperties();
+  const dm::DmUserPropertyPtr property = properties ? properties->Item(name) : nullptr;
+  return property && property->Value().isValid() && property->Value().toInt() == -1;
+}
+
+// The refusals after the library choice; each shows its box.
+bool MayClear(SharedState& state, const QString& library) {
+  const dm::DmLibraryPtr object = state.Session.LibraryObject;
+  bool granted = false;
+  Skippable([&] {
+    granted = object && PropertyGranted(object, QStringLiteral("User.ManageRootFolders")) &&
+              PropertyGranted(object, QStringLiteral("User.CreateFolder"));
+  });
+  if (!granted) {
+    ShowMessage(state,
+                QStringLiteral("Error: %1 does not have rights to manage folders in library %2")
+                    .arg(object ? object->UserId() : QString(), library),
+                BoxIcon::Exclamation);
+    return false;
+  }
+  if (!state.Library.SettingsTableExists) {
+    ShowMessage(state,
+                QStringLiteral("You must create the TREL_SETTINGS table in library %1 before you can clear "
+                               "folders in that library.")
+                    .arg(library),
+                BoxIcon::Exclamation);
+    return false;
+  }
+  if (ShowMessage(state,
+                  QStringLiteral("One last chance - are you ABSOLUTELY sure you want to remove all the "
+                                 "Ambrellis folders from library %1?")
+                      .arg(library),
+                  BoxIcon::Question, BoxButtons::YesNo) != BoxAnswer::Yes) {
+    ShowMessage(state, QStringLiteral("Wise choice!"), BoxIcon::Exclamation);
+    return false;
+  }
+  return true;
+}
+
+// Compared upper-cased, as every later statement selects the folders.
+void AskAboutMigration(SharedState& state, LibraryClearRun& run) {
+  const double count = RunCount(
+      state,
+      QStringLiteral("SELECT COUNT(*) FROM [OWNER].FOLDER WHERE UPPER(PATH) LIKE 'AMBRELLIS MIGRATION%'"));
+  if (count == 0) return;
+  if (ShowMessage(state,
+                  QStringLiteral("Do you want to remove the %1 folder(s) created with Ambrellis Migration?")
+                      .arg(FormatWhole(count)),
+                  BoxIcon::Question, BoxButtons::YesNo) != BoxAnswer::Yes)
+    run.ClearMigration = false;
+}
+
+QString MigrationExclusion(const LibraryClearRun& run) {
+  return run.ClearMigration ? QString()
+                            : QStringLiteral(
+                                  " AND PARENT NOT IN (SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE "
+                                  "UPPER(PATH) LIKE 'AMBRELLIS MIGRATION%')");
+}
+
+void PreClean(SharedState& state, const LibraryClearRun& run) {
+  ShowStatus(state, QStringLiteral("Removing folder and workspace rows from library ") + run.ClearedLibrary);
+  WriteLog(state, EqualsLine());
+  QStringList statements;
+  if (CheckForTable(state, QStringLiteral("TREL_AUTOBUILDER")))
+    statements << QStringLiteral("DELETE FROM [OWNER].TREL_AUTOBUILDER");
+  statements
+      << QStringLiteral(
+             "DELETE FROM [OWNER].FOLDER WHERE DOCNUMBER IS NULL OR DOCNUMBER NOT IN (SELECT DOCNUMBER "
+             "FROM [OWNER].PROFILE)")
+      << QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE (PARENT IS NULL OR PARENT = 0)")
+      << QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET PARENT_LIBRARY = 0 WHERE PARENT_LIBRARY IS NULL")
+      << QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET LIBRARY = 0 WHERE LIBRARY IS NULL")
+      << QStringLiteral(
+             "DELETE FROM [OWNER].FOLDER_ITEM WHERE LIBRARY = 0 AND PARENT_LIBRARY = 0 AND PARENT IN "
+             "(SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE UPPER(PATH) LIKE 'AMBRELLIS%')") +
+             MigrationExclusion(run);
+  for (const QString& statement : statements) Skippable([&] { RunChange(state, statement); });
+}
+
+QString RemoteLibraryId(const QString& upperName) {
+  return QStringLiteral("(SELECT SYSTEM_ID FROM [OWNER].REMOTE_LIBRARIES WHERE UPPER(LIBRARY_NAME) = '%1')")
+      .arg(FixSQLText(upperName));
+}
+
+// For the client whose system folders live in the separate library "AMBRELLIS".
+void ClientBranch(SharedState& state, const LibraryClearRun& run) {
+  ShowStatus(state, QStringLiteral(
+                        "For Vardo: Removing folder items in library %1 from folders in Ambrellis library")
+                        .arg(run.ClearedLibrary));
+  WriteLog(state, DashLine());
+  RunChange(state, QStringLiteral(
+                       "DELETE FROM [OWNER].FOLDER_ITEM WHERE LIBRARY = 0 AND DOCNUMBER IN (SELECT DOCNUMBER "
+                       "FROM [OWNER].PROFILE WHERE APPLICATION <> (SELECT SYSTEM_ID FROM [OWNER].APPS WHERE "
+                       "APPLICATION = 'FOLDER')) AND PARENT_LIBRARY = ") +
+                       RemoteLibraryId(QStringLiteral("AMBRELLIS")));
+  const QString upper = run.ClearedLibrary.toUpper();
+  if (upper != QLatin1String("AMBRELLIS")) {
+    if (!ConnectLibrary(state, QStringLiteral("AMBRELLIS"))) return;
+    ShowStatus(state, QStringLiteral("Removing folder items in global library %1 for documents in library %2")
+                          .arg(ConnectedLibraryName(state), run.ClearedLibrary));
+    WriteLog(state, DashLine());
+    RunChange(
+        state,
+        QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE PARENT_LIBRARY = 0 AND LIBRARY = ") +
+            RemoteLibraryId(upper) +
+            QStringLiteral(" AND PARENT IN (SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE UPPER(PATH) LIKE "
+                           "'AMBRELLIS%')") +
+            MigrationExclusion(run));
+  }
+  ConnectLibrary(state, run.ClearedLibrary);
+}
+
+void ClosingReport(SharedState& state, const LibraryClearRun& run) {
+  Skippable([&] { ConnectLibrary(state, run.ClearedLibrary); });
+  const QString text =
+      QStringLiteral(
+          "Library %1 folder information has been cleared. A total of %2 row(s) were removed or updated. ")
+          .arg(ConnectedLibraryName(state))
+          .arg(run.RemovedCount);
+  if (state.Ui) state.Ui->SetStatusText(text);
+  WriteLog(state, text);
+  WriteLog(state, EqualsLine());
+  ShowMessage(state,
+              text + QStringLiteral("You should exit and restart ") + kProductName +
+                  QStringLiteral(" in order to clear any cached folder information."),
+              BoxIcon::Information);
+}
+
+void ClearChosenLibrary(SharedState& state, const ClearServices& services, LibraryClearRun& run) {
+  if (state.Ui) state.Ui->SetBusyPointer(true);
+  MonitorHeartbeat(state);
+  AskAboutMigration(state, run);
+  Skippable([&] { PreClean(state, run); });
+  if (state.Program.ClientName.toUpper().contains(QLatin1String("VARDO")))
+    Skippable([&] { ClientBranch(state, run); });
+  RefreshClientViews(state);
+  bool listed = false;
+  Skippable([&] { listed = RemoveSystemFolders(state, run); });
+  if (listed) {
+    if (!state.Run.CancelFlag && services.RemoveLinks) Skippable([&] { services.RemoveLinks(state, run); });
+    ClosingReport(state, run);
+  }
+  if (services.UnloadEditor) Skippable([&] { services.UnloadEditor(); });
+}
+
+}  // namespace
+
+bool ClearLibraryFolders(SharedState& state, const ClearServices& services) {
+  if (!state.Session.LibraryObject) {
+    ShowMessage(state, QStringLiteral("Library object not set - cannot continue"), BoxIcon::Critical);
+    return false;
+  }
+  if (ShowMessage(
+          state,
+          QStringLiteral(
+              "Warning: This option will clear all folders and folder-related Workpace information "
+              "from the library that you will select in the next screen. It is only intended to be run "
+              "if you have installed Ambrellis into a test library, and wish to clear all the folder "
+              "information placed into that library using Ambrellis. You should use EXTREME CAUTION "
+              "when running this procedure.\r\n\r\nARE YOU ABSOLUTELY CERTAIN THAT YOU WISH TO "
+              "CONTINUE?"),
+          BoxIcon::Question, BoxButtons::YesNo) != BoxAnswer::Yes)
+    return false;
+  const EntryWindow entry = RememberWindow(state);
+  bool cleared = false;
+  Skippable([&] {
+    if (!SelectLibrary(state)) return;
+    LibraryClearRun run;
+    run.ClearedLibrary = ConnectedLibraryName(state);
+    PrepareCounters(state, run.ClearedLibrary);
+    if (!MayClear(state, run.ClearedLibrary)) return;
+    ClearChosenLibrary(state, services, run);
+    cleared = true;
+  });
+  EndSequence(state, entry);
+  return cleared;
+}
+
+void MNAmbrellisClearLibrary_Click(SharedState& state, const ClearServices& services) {
+  Skippable([&] { ClearLibraryFolders(state, services); });
+}
+
+}  // namespace amb

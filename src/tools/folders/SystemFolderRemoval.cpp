@@ -1,0 +1,275 @@
+#include "tools/folders/SystemFolderRemoval.h"
+
+#include "common/Log.h"
+#include "common/MessageBoxes.h"
+#include "common/SharedState.h"
+#include "common/Skippable.h"
+#include "common/TextSemantics.h"
+#include "common/UiPort.h"
+#include "filing/FilingSteps.h"
+#include "platform/dm/DmDocuments.h"
+#include "security/ClientViews.h"
+#include "tools/folders/FolderSqlRows.h"
+#include "tools/folders/HardDeletion.h"
+
+namespace amb {
+
+namespace {
+
+void SetLabel(SharedState& state, const char* label, const QString& text) {
+  if (state.Ui) state.Ui->SetText(QLatin1String(label), text);
+}
+
+void ResetItemCounters(SharedState& state) {
+  SetLabel(state, "LabelAddedDocs", QStringLiteral("0"));
+  SetLabel(state, "LabelAddedFolders", QStringLiteral("0"));
+}
+
+void ItemDone(SharedState& state, int done) {
+  SetLabel(state, "LabelAddedFolders", QString::number(done));
+  if (done % 5 == 0) MonitorHeartbeat(state);
+}
+
+QString FolderListSql(const LibraryClearRun& run) {
+  QString sql = QStringLiteral("SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE UPPER(PATH) LIKE 'AMBRELLIS%'");
+  if (!run.ClearMigration) sql += QStringLiteral(" AND UPPER(PATH) NOT LIKE 'AMBRELLIS MIGRATION%'");
+  return sql + QStringLiteral(" ORDER BY DOCNUMBER DESC");
+}
+
+void FillFolderList(SharedState& state, LibraryClearRun& run) {
+  const QString library = ConnectedLibraryName(state);
+  ShowStatus(state, QStringLiteral("Identifying folders to remove from library ") + library);
+  WriteLog(state, DashLine());
+  run.Folders.clear();
+  for (const QStringList& row : ReadRows(state, FolderListSql(run), 1).Rows)
+    if (!row[0].isEmpty()) run.Folders.push_back({static_cast<int>(Val(row[0])), library, {}, false});
+}
+
+dm::DmFolderPtr OpenListedFolder(SharedState& state, const ClearedFolder& entry) {
+  const auto& libs = state.Session.LibsObject;
+  if (!libs) return nullptr;
+  for (int i = 1; i <= libs->Count(); ++i) {
+    const dm::DmLibraryPtr library = libs->Item(i);
+    if (!library || Trim(library->Name()).toUpper() != Trim(entry.Library).toUpper()) continue;
+    ShowStatus(
+        state,
+        QStringLiteral("Opening folder object #%1 in library %2").arg(entry.Number).arg(library->Name()));
+    dm::DmFolderPtr folder = library->OpenFolder(entry.Number);
+    WriteLog(state, DashLine());
+    return folder;
+  }
+  return nullptr;
+}
+
+// False when the user may not modify the folder (an error was counted).
+bool CheckRights(SharedState& state, LibraryClearRun& run, const dm::DmFolderPtr& folder) {
+  const dm::DmTrusteesPtr trustees = folder->Trustees();
+  if (!trustees || trustees->Count() < 1) return true;
+  const dm::DmLibraryPtr library = folder->Library();
+  const QString user = library ? library->UserId() : QString();
+  const int number = folder->Number();
+  WriteLog(state, QStringLiteral("Checking rights for %1 to folder #%2").arg(user).arg(number));
+  const dm::DmRightsPtr rights = trustees->EffectiveRights(user);
+  WriteLog(state, DashLine());
+  bool allowed = true;
+  if (!rights) {
+    WriteLog(state,
+             QStringLiteral("Error: Unable to determine rights for %1 to Folder #%2").arg(user).arg(number));
+  } else if (!rights->MayModify()) {
+    WriteLog(state,
+             QStringLiteral("Error: User %1 has insufficient rights to Folder #%2").arg(user).arg(number));
+    ++run.ErrorCount;
+    allowed = false;
+  } else {
+    WriteLog(state,
+             QStringLiteral("User %1 appears to have sufficient rights to Folder #%2").arg(user).arg(number));
+  }
+  WriteLog(state, DashLine());
+  return allowed;
+}
+
+QString LibraryNameOf(const dm::DmFolderPtr& folder) {
+  const dm::DmLibraryPtr library = folder->Library();
+  return library ? library->Name() : QString();
+}
+
+QString ClearingText(const char* what, int count, const dm::DmFolderPtr& folder) {
+  return QStringLiteral("Clearing %1 %2(s) from folder #%3 \"%4\" in library %5")
+      .arg(count)
+      .arg(QLatin1String(what))
+      .arg(folder->Number())
+      .arg(folder->Name(), LibraryNameOf(folder));
+}
+
+void ClearDocuments(SharedState& state, const dm::DmFolderPtr& folder) {
+  const dm::DmProfileListPtr documents = folder->Documents();
+  if (!documents || documents->Count() < 1) return;
+  SetLabel(state, "LabelAddedDocs", QString::number(documents->Count()));
+  ShowStatus(state, ClearingText("document", documents->Count(), folder));
+  int done = 0;
+  for (int i = documents->Count(); i >= 1; --i) {
+    Skippable([&] { folder->RemoveDocument(documents->Item(i)); });
+    ItemDone(state, ++done);
+  }
+  documents->EndRemoval();
+  WriteLog(state, DashLine());
+}
+
+void ClearSubFolders(SharedState& state, const dm::DmFolderPtr& folder) {
+  const dm::DmFolderListPtr folders = folder->SubFolders();
+  if (!folders || folders->Count() < 1) return;
+  SetLabel(state, "LabelAddedDocs", QString::number(folders->Count()));
+  ShowStatus(state, ClearingText("subfolder", folders->Count(), folder));
+  int done = 0;
+  for (int i = folders->Count(); i >= 1; --i) {
+    Skippable([&] { folder->RemoveSubFolder(folders->Item(i)); });
+    ItemDone(state, ++done);
+  }
+  folders->EndRemoval();
+  WriteLog(state, DashLine());
+}
+
+// False when the save failed: the folder stays, emptied, and counts as an error.
+bool SaveFolder(SharedState& state, LibraryClearRun& run, const dm::DmFolderPtr& folder) {
+  ShowStatus(state, QStringLiteral("Saving folder object for folder \"%1\" in library %2")
+                        .arg(folder->Name(), LibraryNameOf(folder)));
+  const bool saved = folder->Save(state.Run.SaveFlags);
+  WriteLog(state, DashLine());
+  if (saved) return true;
+  const dm::DmErrorInfo error = folder->ErrorInfo();
+  WriteLog(state,
+           error.IsError()
+               ? QStringLiteral("Error: (%1) - %2").arg(error.Number).arg(error.Text)
+               : QStringLiteral("Warning: Attempt to save folder object did not return valid response"));
+  WriteLog(state, DashLine());
+  ++run.ErrorCount;
+  return false;
+}
+
+void RemoveFromParents(SharedState& state, const dm::DmProfilePtr& profile) {
+  ResetItemCounters(state);
+  const dm::DmFolderListPtr parents = profile->ParentFolders();
+  if (parents && parents->Count() > 0) {
+    const dm::DmLibraryPtr library = profile->Library();
+    SetLabel(state, "LabelAddedDocs", QString::number(parents->Count()));
+    ShowStatus(state, QStringLiteral("Removing folder #%1 from %2 parent folder(s) in library %3")
+                          .arg(profile->Number())
+                          .arg(parents->Count())
+                          .arg(library ? library->Name() : QString()));
+    int done = 0;
+    for (int i = parents->Count(); i >= 1; --i) {
+      Skippable([&] {
+        if (const dm::DmFolderPtr parent = parents->Item(i)) parent->RemoveDocument(profile);
+      });
+      ItemDone(state, ++done);
+    }
+    parents->EndRemoval();
+    Skippable([&] { profile->Save(state.Run.SaveFlags); });
+    profile->Close();
+    WriteLog(state, DashLine());
+  }
+  ResetItemCounters(state);
+  RefreshClientViews(state);
+}
+
+void DeleteProfile(SharedState& state, LibraryClearRun& run, ClearedFolder& entry, dm::DmFolderPtr& folder,
+                   dm::DmProfilePtr& profile) {
+  const dm::DmLibraryPtr library = profile->Library();
+  ShowStatus(state, QStringLiteral("Removing folder \"%1\" (#%2) from library %3")
+                        .arg(profile->Name())
+                        .arg(profile->Number())
+                        .arg(library ? library->Name() : QString()));
+  const bool deleted = profile->Delete(3);
+  WriteLog(state, DashLine());
+  if (deleted) {
+    entry.Removed = true;
+    ++run.RemovedCount;
+    return;
+  }
+  const dm::DmErrorInfo error = profile->ErrorInfo();
+  WriteLog(state, QStringLiteral("Error #%1 - %2: cannot delete profiled item  #%3")
+                      .arg(error.Number)
+                      .arg(error.Text)
+                      .arg(profile->Number()));
+  profile->Close();
+  WriteLog(state, DashLine());
+  folder.reset();
+  profile.reset();
+  RefreshClientViews(state);
+  if (RemoveDocUsingSQL(state, entry.Number, ConnectedLibraryName(state))) {
+    entry.Removed = true;
+    ++run.RemovedCount;
+  } else {
+    ++run.ErrorCount;
+  }
+}
+
+void RemoveFolder(SharedState& state, LibraryClearRun& run, ClearedFolder& entry, dm::DmFolderPtr& folder,
+                  dm::DmProfilePtr& profile) {
+  folder = OpenListedFolder(state, entry);
+  if (!folder) {
+    WriteLog(state, QStringLiteral("Error: Unable to open folder #%1 in library %2")
+                        .arg(entry.Number)
+                        .arg(entry.Library));
+    ++run.ErrorCount;
+    return;
+  }
+  if (!CheckRights(state, run, folder)) return;
+  entry.Name = folder->Name();
+  ResetItemCounters(state);
+  ClearDocuments(state, folder);
+  ResetItemCounters(state);
+  ClearSubFolders(state, folder);
+  ResetItemCounters(state);
+  if (!SaveFolder(state, run, folder)) return;
+  RefreshClientViews(state);
+  const QString library = LibraryNameOf(folder);
+  ShowStatus(state, QStringLiteral("Opening profile for folder \"%1\" (#%2) in library %3")
+                        .arg(entry.Name)
+                        .arg(folder->Number())
+                        .arg(library));
+  profile = folder->Profile();
+  WriteLog(state, DashLine());
+  if (!profile) {
+    WriteLog(
+        state,
+        QStringLiteral("Error: Unable to open profile #%1 in library %2").arg(folder->Number()).arg(library));
+    ++run.ErrorCount;
+    return;
+  }
+  RemoveFromParents(state, profile);
+  DeleteProfile(state, run, entry, folder, profile);
+}
+
+}  // namespace
+
+bool RemoveSystemFolders(SharedState& state, LibraryClearRun& run) {
+  FillFolderList(state, run);
+  if (run.Folders.empty()) {
+    ShowMessage(state,
+                QStringLiteral("No Ambrellis items to remove from library ") + ConnectedLibraryName(state),
+                BoxIcon::Exclamation);
+    return false;
+  }
+  SetLabel(state, "LabelRead", QStringLiteral("0"));
+  state.Run.FilingSeconds = 0;
+  state.Run.FolderSeconds = 0;
+  SetLabel(state, "LabelTotal", QString::number(run.Folders.size()));
+  if (state.Ui) state.Ui->SetStatusColour(192, 0, 0);
+  state.Run.RunFlag = true;
+  state.Run.CancelFlag = false;
+  for (size_t i = 0; i < run.Folders.size(); ++i) {
+    if (state.Run.CancelFlag) break;
+    dm::DmFolderPtr folder;
+    dm::DmProfilePtr profile;
+    Skippable([&] { RemoveFolder(state, run, run.Folders[i], folder, profile); });
+    WriteLog(state, DashLine());
+    folder.reset();
+    if (profile) Skippable([&] { profile->Close(); });
+    SetLabel(state, "LabelRead", QString::number(i + 1));
+  }
+  RefreshClientViews(state);
+  return true;
+}
+
+}  // namespace amb

@@ -1,0 +1,13 @@
+#pragma once
+// Taking the system's own folders of the cleared library apart through the DM API: documents and
+// sub-folders out, saved, out of its parents, profile deleted, with a hard delete by SQL when the
+// DM API refuses the delete.
+#include "tools/folders/LibraryClearRun.h"
+
+namespace amb {
+
+// Fills the run's folder list and handles each folder, counting errors and removals. False when
+// the library holds no system folder to clear (the user was told so).
+bool RemoveSystemFolders(SharedState& state, LibraryClearRun& run);
+
+}  // namespace amb

@@ -1,0 +1,223 @@
+#include "tools/workspaces/ClearedFolderLinks.h"
+
+#include <algorithm>
+#include <set>
+
+#include "common/Log.h"
+#include "common/SharedState.h"
+#include "common/Skippable.h"
+#include "common/TextSemantics.h"
+#include "common/UiPort.h"
+#include "common/library/LibraryConnection.h"
+#include "common/sql/SqlLiterals.h"
+#include "platform/dm/DmSession.h"
+#include "tools/folders/FolderSqlRows.h"
+#include "tools/workspaces/RegistryDataSql.h"
+#include "tools/workspaces/WorkspaceItemRemoval.h"
+
+namespace amb {
+
+namespace {
+
+struct WorkspaceEntry {
+  QString UserId;
+  QString WorkspaceName;
+  QString LinkId;
+  QString LinkName;
+  QString NodeId;  // "-1" when the item could not be identified
+};
+
+void SetLabel(SharedState& state, const char* label, const QString& text) {
+  if (state.Ui) state.Ui->SetText(QLatin1String(label), text);
+}
+
+std::set<int> RemovedNumbers(const LibraryClearRun& run) {
+  std::set<int> numbers;
+  for (const ClearedFolder& folder : run.Folders)
+    if (folder.Removed) numbers.insert(folder.Number);
+  return numbers;
+}
+
+QString ClearedLibraryId(const LibraryClearRun& run) {
+  return QStringLiteral("(SELECT SYSTEM_ID FROM [OWNER].REMOTE_LIBRARIES WHERE LIBRARY_NAME = '%1')")
+      .arg(FixSQLText(run.ClearedLibrary));
+}
+
+void RemoveFolderItems(SharedState& state, const LibraryClearRun& run, const std::set<int>& removed,
+                       const QString& library) {
+  // A removed folder may be filed in this library without holding anything here: its number is
+  // looked for as an item too, so that no link to it is left behind.
+  std::vector<int> parents;
+  for (const char* query : {"SELECT DISTINCT PARENT FROM [OWNER].FOLDER_ITEM WHERE PARENT_LIBRARY = ",
+                            "SELECT DISTINCT DOCNUMBER FROM [OWNER].FOLDER_ITEM WHERE LIBRARY = "})
+    for (const QStringList& row :
+         NumberedRows(ReadRows(state, QLatin1String(query) + ClearedLibraryId(run), 1))) {
+      const int number = static_cast<int>(Val(row[0]));
+      if (removed.count(number) && std::find(parents.begin(), parents.end(), number) == parents.end())
+        parents.push_back(number);
+    }
+  if (parents.empty()) {
+    LogWithDash(state, QStringLiteral("No folder items to remove from library ") + library);
+    return;
+  }
+  SetLabel(state, "LabelRead", QStringLiteral("0"));
+  state.Run.FilingSeconds = 0;
+  state.Run.FolderSeconds = 0;
+  SetLabel(state, "LabelTotal", QString::number(parents.size()));
+  SetLabel(state, "LabelErrors", QStringLiteral("0"));
+  LogWithDash(state, QStringLiteral("Removing folder items from %1 parent folder(s) in library %2")
+                         .arg(parents.size())
+                         .arg(library));
+  for (size_t i = 0; i < parents.size(); ++i) {
+    RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE PARENT = %1 AND PARENT_LIBRARY = ")
+                             .arg(parents[i]) +
+                         ClearedLibraryId(run));
+    RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE DOCNUMBER = %1 AND LIBRARY = ")
+                             .arg(parents[i]) +
+                         ClearedLibraryId(run));
+    SetLabel(state, "LabelRead", QString::number(i + 1));
+  }
+}
+
+QString FirstValue(SharedState& state, const QString& sql) {
+  const QueryRows read = ReadRows(state, sql, 1);
+  return read.Rows.empty() ? QString() : read.Rows.front()[0];
+}
+
+// Fills the entry's fields; false (after its warning) at the first lookup that fails.
+bool IdentifyEntry(SharedState& state, WorkspaceEntry& entry) {
+  const double workspace = Val(FirstValue(
+      state, QStringLiteral("SELECT ENTITYID FROM [OWNER].REGISTRY WHERE SYSTEM_ID = ") + entry.NodeId));
+  if (workspace == 0) {
+    WriteLog(state, QStringLiteral("Warning: Unable to identify the Workspace System_ID for this item"));
+    return false;
+  }
+  entry.WorkspaceName = FirstValue(
+      state, QStringLiteral("SELECT DATA FROM [OWNER].REGISTRY WHERE ENTITYID = %1 AND NAME = 'NAME'")
+                 .arg(FormatWhole(workspace)));
+  if (entry.WorkspaceName.isEmpty()) {
+    WriteLog(state, QStringLiteral("Warning: Unable to identify the Workspace Name for this item"));
+    return false;
+  }
+  const double user = Val(FirstValue(
+      state, QStringLiteral("SELECT ENTITYID FROM [OWNER].REGISTRY WHERE SYSTEM_ID = (SELECT ENTITYID FROM "
+                            "[OWNER].REGISTRY WHERE SYSTEM_ID = %1)")
+                 .arg(FormatWhole(workspace))));
+  if (user == 0) {
+    WriteLog(state, QStringLiteral("Warning: Unable to identify the User's System_ID for this item"));
+    return false;
+  }
+  entry.UserId = FirstValue(
+      state, QStringLiteral("SELECT USER_ID FROM [OWNER].PEOPLE WHERE SYSTEM_ID = ") + FormatWhole(user));
+  if (entry.UserId.isEmpty()) {
+    WriteLog(state, QStringLiteral("Warning: Unable to identify the User ID for this item"));
+    return false;
+  }
+  const QueryRows links =
+      ReadRows(state,
+               QStringLiteral("SELECT UPPER(NAME), DATA FROM [OWNER].REGISTRY WHERE ENTITYID = ") +
+                   entry.NodeId + QStringLiteral(" AND UPPER(NAME) IN ('LINKID', 'LINKNAME')"),
+               2);
+  for (const QStringList& row : links.Rows) {
+    if (row[0] == QLatin1String("LINKID")) entry.LinkId = row[1];
+    if (row[0] == QLatin1String("LINKNAME")) entry.LinkName = row[1];
+  }
+  if (entry.LinkId.isEmpty() || entry.LinkName.isEmpty()) {
+    WriteLog(state, QStringLiteral("Warning: Unable to identify the Folder # or Folder Name for this item"));
+    return false;
+  }
+  return true;
+}
+
+std::vector<WorkspaceEntry> ReadWorkspaceEntries(SharedState& state, const LibraryClearRun& run,
+                                                 const QString& library) {
+  const QueryRows read =
+      ReadRows(state,
+               QStringLiteral("SELECT ENTITYID FROM [OWNER].REGISTRY WHERE NAME = 'LIBRARY' AND DATA") +
+                   DataIs(state, run.ClearedLibrary),
+               1);
+  std::vector<WorkspaceEntry> entries;
+  if (read.Rows.empty()) {
+    LogWithDash(state, QStringLiteral("No workspace items to remove from library ") + library);
+    return entries;
+  }
+  for (const QStringList& row : NumberedRows(read)) entries.push_back({{}, {}, {}, {}, row[0]});
+  return entries;
+}
+
+void ProgressReset(SharedState& state, size_t total) {
+  SetLabel(state, "LabelRead", QStringLiteral("0"));
+  SetLabel(state, "LabelTotal", QString::number(total));
+  state.Run.FilingSeconds = 0;
+  state.Run.FolderSeconds = 0;
+}
+
+bool IsRemoved(const std::set<int>& removed, const QString& linkId) {
+  bool number = false;
+  const int value = linkId.trimmed().toInt(&number);
+  return number && removed.count(value) && QString::number(value) == linkId.trimmed();
+}
+
+void RemoveWorkspaceItems(SharedState& state, const LibraryClearRun& run, const std::set<int>& removed,
+                          const QString& library, int errorCount) {
+  std::vector<WorkspaceEntry> entries = ReadWorkspaceEntries(state, run, library);
+  if (entries.empty()) return;
+  ProgressReset(state, entries.size());
+  LogWithDash(state,
+              QStringLiteral("Checking %1 workspace item(s) in library %2").arg(entries.size()).arg(library));
+  for (size_t i = 0; i < entries.size(); ++i) {
+    bool known = false;
+    Skippable([&] { known = IdentifyEntry(state, entries[i]); });
+    if (!known) entries[i].NodeId = QStringLiteral("-1");
+    WriteLog(state, DashLine());
+    SetLabel(state, "LabelRead", QString::number(i + 1));
+    SetLabel(state, "LabelErrors", QString::number(errorCount));
+  }
+  ProgressReset(state, entries.size());
+  LogWithDash(state, QStringLiteral("There are up to %1 workspace item(s) to remove in library %2")
+                         .arg(entries.size())
+                         .arg(library));
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const WorkspaceEntry& entry = entries[i];
+    if (entry.NodeId == QLatin1String("-1")) continue;
+    if (IsRemoved(removed, entry.LinkId)) {
+      WorkspaceItemRemoval request;
+      request.User_ID = entry.UserId;
+      request.Workspace_Name = entry.WorkspaceName;
+      request.Workspace_Item = entry.LinkName;
+      request.LinkID = entry.LinkId.trimmed().toInt();
+      request.Item_Library = run.ClearedLibrary;
+      request.UsePrimaryLibrary = true;
+      request.SortAfter = false;
+      Skippable([&] { RemoveFromWorkspace(state, request); });
+    } else {
+      LogWithDash(
+          state,
+          QStringLiteral("Skipping workspace item \"%1\" for user %2").arg(entry.LinkName, entry.UserId));
+    }
+    SetLabel(state, "LabelRead", QString::number(i + 1));
+  }
+}
+
+}  // namespace
+
+void RemoveClearedFolderLinks(SharedState& state, const LibraryClearRun& run) {
+  const std::set<int> removed = RemovedNumbers(run);
+  const dm::DmLibrariesPtr libraries = state.Session.LibsObject;
+  if (!libraries) return;
+  for (int i = 1; i <= libraries->Count(); ++i) {
+    const dm::DmLibraryPtr item = libraries->Item(i);
+    if (!item) continue;
+    const QString library = item->Name();
+    ShowStatus(state,
+               QStringLiteral("Checking library %1 for remaining workspace and folder item pointers to "
+                              "folders in library %2")
+                   .arg(library, run.ClearedLibrary));
+    WriteLog(state, DashLine());
+    if (!ConnectLibrary(state, library)) continue;
+    Skippable([&] { RemoveFolderItems(state, run, removed, library); });
+    Skippable([&] { RemoveWorkspaceItems(state, run, removed, library, run.ErrorCount); });
+  }
+}
+
+}  // namespace amb

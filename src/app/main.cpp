@@ -74,9 +74,9 @@ int main(int argc, char** argv) {
   state.Mail = &mailer;
   amb::ConnectLogAndHelpEntries(window, state);
   amb::ConnectSetupEntries(window, state);
-  amb::ConnectFolderToolEntries(window, state);
+  const amb::EditorUnloader unloadEditor = amb::ConnectConfigureEntry(window, state);
+  amb::ConnectFolderToolEntries(window, state, unloadEditor);
   amb::ConnectWorkspaceToolEntries(window, state);
-  amb::ConnectConfigureEntry(window, state);
   amb::ConnectRulesTree(window, state);
   amb::ConnectRulesAndMonitorEntries(window, state);
   amb::ConnectAdminEntries(window, state);

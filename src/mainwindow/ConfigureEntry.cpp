@@ -32,6 +32,15 @@ class ConfigureEntry : public QObject, public EditorOwner {
 
   void RebuildMainLibraryTree() override { FillLibraries(window_, state_); }
 
+  // The exit question is left out, so unsaved changes in the editor are dropped.
+  void UnloadEditorQuietly() {
+    if (!editor_) return;
+    editor_->SuppressExitPrompt = true;
+    editor_->Form_Unload();
+    editor_->SuppressExitPrompt = false;
+    editor_.reset();
+  }
+
  private:
   bool UnloadEditor() {
     if (editor_ && !editor_->Form_Unload()) return false;
@@ -60,11 +69,13 @@ class ConfigureEntry : public QObject, public EditorOwner {
 
 }  // namespace
 
-void ConnectConfigureEntry(DMMain& window, SharedState& state, LookupHandOff* lookup) {
+EditorUnloader ConnectConfigureEntry(DMMain& window, SharedState& state, LookupHandOff* lookup) {
   auto* entry = new ConfigureEntry(window, state, lookup);
   QObject::connect(&window, &DMMain::MenuEntryClicked, entry, [entry](const QString& name) {
     if (name == QLatin1String("MNAmbrellisConfigure")) entry->Configure();
   });
+  // The entry lives as long as the window, which outlives every command run from its menus.
+  return [entry] { entry->UnloadEditorQuietly(); };
 }
 
 }  // namespace amb

@@ -12,8 +12,8 @@
 
 namespace amb {
 
-void ConnectFolderToolEntries(DMMain& window, SharedState& state) {
-  QObject::connect(&window, &DMMain::MenuEntryClicked, &window, [&state](const QString& name) {
+void ConnectFolderToolEntries(DMMain& window, SharedState& state, EditorUnloader unloadEditor) {
+  QObject::connect(&window, &DMMain::MenuEntryClicked, &window, [&state, unloadEditor](const QString& name) {
     if (name == QLatin1String("MNAmbrellisSortAndFix")) MNAmbrellisSortAndFix_Click(state);
     if (name == QLatin1String("MNAmbrellisCheckForDups")) {
       MergeServices services;
@@ -26,6 +26,7 @@ void ConnectFolderToolEntries(DMMain& window, SharedState& state) {
     if (name == QLatin1String("MNAmbrellisClearLibrary")) {
       ClearServices services;
       services.RemoveLinks = RemoveClearedFolderLinks;
+      services.UnloadEditor = unloadEditor;
       MNAmbrellisClearLibrary_Click(state, services);
     }
   });

@@ -131,20 +131,6 @@ void AddQueryDocuments(SharedState& state) {
 
 }  // namespace
 
-QStringList NumberLists(const std::vector<int>& numbers, int limit) {
-  QStringList lists;
-  QStringList current;
-  for (int number : numbers) {
-    current << FormatWhole(number);
-    if (current.size() == limit) {
-      lists << current.join(QStringLiteral(", "));
-      current.clear();
-    }
-  }
-  if (!current.isEmpty()) lists << current.join(QStringLiteral(", "));
-  return lists;
-}
-
 void MNAmbrellisAddQueryDocuments_Click(SharedState& state) {
   LibraryCommand command(state, false);
   if (!IsSet(state.Session.LibraryObject) || CommandLibraryName(state).isEmpty()) {

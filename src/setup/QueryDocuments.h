@@ -3,8 +3,8 @@
 // to a chosen library and are not folders are queued, those already queued left out, and the
 // command reports how many it added and how many picks it passed over.
 #include <QString>
-#include <QStringList>
-#include <vector>
+
+#include "common/sql/NumberLists.h"
 
 namespace amb {
 
@@ -12,9 +12,5 @@ struct SharedState;
 
 // The handler of "MNAmbrellisAddQueryDocuments".
 void MNAmbrellisAddQueryDocuments_Click(SharedState& state);
-
-// The numbers as IN lists of at most `limit` numbers each ("1001, 1002, 1005"), in order: Oracle
-// takes no more than 1,000 expressions in one list.
-QStringList NumberLists(const std::vector<int>& numbers, int limit = 1000);
 
 }  // namespace amb

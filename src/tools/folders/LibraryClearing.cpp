@@ -1,5 +1,8 @@
 #include "tools/folders/LibraryClearing.h"
 
+#include <optional>
+#include <vector>
+
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
@@ -7,6 +10,7 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/sql/NumberLists.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/TableProbes.h"
 #include "filing/FilingSteps.h"
@@ -164,20 +168,61 @@ QString RemoteLibraryId(const QString& upperName) {
       .arg(FixSQLText(upperName));
 }
 
+const QString kGlobalLibrary = QStringLiteral("AMBRELLIS");
+
+// The numbers of the global library's migration folders, read in that library; nothing when they
+// could not be read. The cleared library is connected again on return.
+std::optional<std::vector<int>> GlobalMigrationFolders(SharedState& state, const LibraryClearRun& run) {
+  std::optional<std::vector<int>> numbers;
+  if (ConnectLibrary(state, kGlobalLibrary)) {
+    const QueryRows read = ReadRows(
+        state,
+        QStringLiteral("SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE UPPER(PATH) LIKE 'AMBRELLIS MIGRATION%'"),
+        1);
+    if (!read.Failed) {
+      numbers.emplace();
+      for (const QStringList& row : NumberedRows(read)) numbers->push_back(static_cast<int>(Val(row[0])));
+    }
+  }
+  if (!ConnectLibrary(state, run.ClearedLibrary)) return std::nullopt;
+  return numbers;
+}
+
+// What keeps the links of the cleared library's documents into the global library's migration
+// folders when the user chose to keep those folders; nothing when they cannot be told apart.
+std::optional<QString> GlobalMigrationExclusion(SharedState& state, const LibraryClearRun& run) {
+  if (run.ClearMigration) return QString();
+  if (run.ClearedLibrary.toUpper() == kGlobalLibrary) return MigrationExclusion(run);
+  const std::optional<std::vector<int>> numbers = GlobalMigrationFolders(state, run);
+  if (!numbers) return std::nullopt;
+  QString exclusion;
+  for (const QString& list : NumberLists(*numbers))
+    exclusion += QStringLiteral(" AND PARENT NOT IN (%1)").arg(list);
+  return exclusion;
+}
+
 // For the client whose system folders live in the separate library "AMBRELLIS".
 void ClientBranch(SharedState& state, const LibraryClearRun& run) {
   ShowStatus(state, QStringLiteral(
                         "For Vardo: Removing folder items in library %1 from folders in Ambrellis library")
                         .arg(run.ClearedLibrary));
   WriteLog(state, DashLine());
-  RunChange(state, QStringLiteral(
-                       "DELETE FROM [OWNER].FOLDER_ITEM WHERE LIBRARY = 0 AND DOCNUMBER IN (SELECT DOCNUMBER "
+  const std::optional<QString> keepMigration = GlobalMigrationExclusion(state, run);
+  if (keepMigration)
+    RunChange(
+        state,
+        QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE LIBRARY = 0 AND DOCNUMBER IN (SELECT DOCNUMBER "
                        "FROM [OWNER].PROFILE WHERE APPLICATION <> (SELECT SYSTEM_ID FROM [OWNER].APPS WHERE "
                        "APPLICATION = 'FOLDER')) AND PARENT_LIBRARY = ") +
-                       RemoteLibraryId(QStringLiteral("AMBRELLIS")));
+            RemoteLibraryId(kGlobalLibrary) + *keepMigration);
+  else
+    LogWithDash(state,
+                QStringLiteral("Warning: Unable to read the migration folders of library %1 - the folder "
+                               "items in library %2 that point at its folders were kept")
+                    .arg(kGlobalLibrary, run.ClearedLibrary));
   const QString upper = run.ClearedLibrary.toUpper();
-  if (upper != QLatin1String("AMBRELLIS")) {
-    if (!ConnectLibrary(state, QStringLiteral("AMBRELLIS"))) return;
+  if (upper != kGlobalLibrary) {
+    if (!ConnectLibrary(state, kGlobalLibrary)) return;
     ShowStatus(state, QStringLiteral("Removing folder items in global library %1 for documents in library %2")
                           .arg(ConnectedLibraryName(state), run.ClearedLibrary));
     WriteLog(state, DashLine());
@@ -219,7 +264,10 @@ void ClearChosenLibrary(SharedState& state, const ClearServices& services, Libra
   bool listed = false;
   Skippable([&] { listed = RemoveSystemFolders(state, run); });
   if (listed) {
-    if (!state.Run.CancelFlag && services.RemoveLinks) Skippable([&] { services.RemoveLinks(state, run); });
+    // After a cancel the links of the folders removed so far go all the same: they point at
+    // nothing, and no later run lists those folders again.
+    if ((!state.Run.CancelFlag || run.RemovedCount > 0) && services.RemoveLinks)
+      Skippable([&] { services.RemoveLinks(state, run); });
     ClosingReport(state, run);
   }
   if (services.UnloadEditor) Skippable([&] { services.UnloadEditor(); });

@@ -187,7 +187,9 @@ void RemoveWorkspaceItems(SharedState& state, const LibraryClearRun& run, const 
       request.Workspace_Item = entry.LinkName;
       request.LinkID = entry.LinkId.trimmed().toInt();
       request.Item_Library = run.ClearedLibrary;
-      request.UsePrimaryLibrary = true;
+      // The node found here is the item: looked up again by its link in the user's primary
+      // library, another library's item of the same number could go in its place.
+      request.ItemNode = entry.NodeId.toInt();
       request.SortAfter = false;
       Skippable([&] { RemoveFromWorkspace(state, request); });
     } else {

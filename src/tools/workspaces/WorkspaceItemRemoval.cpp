@@ -102,15 +102,11 @@ int ItemNodeNumber(SharedState& state, int workspaceNode, const WorkspaceItemRem
                              .arg(property)));
 }
 
-// Steps from the connection on; the result of the removal.
-bool RemoveInWorkingLibrary(SharedState& state, const WorkspaceItemRemoval& r) {
-  const QString chosen = WorkingLibrary(state, r);
-  if (!ConnectLibrary(state, chosen)) {
-    LogWithSeparator(
-        state, QStringLiteral("Error: Unable to connect to library %1 for user %2").arg(chosen, r.User_ID));
-    return false;
-  }
-  const QString library = ConnectedLibraryName(state);
+// The item's node and its workspace node, looked up from the user down; false (after its message)
+// when the user, the control record or the workspace cannot be found. `item` stays 0 when the
+// workspace holds no such item.
+bool LookUpItem(SharedState& state, const WorkspaceItemRemoval& r, const QString& library, int& workspace,
+                int& item) {
   const int person = PersonNumber(state, r.User_ID);
   if (person == 0) {
     LogWithSeparator(state, QStringLiteral("Error: Unable to identify system_id for user %1 in library %2")
@@ -125,7 +121,7 @@ bool RemoveInWorkingLibrary(SharedState& state, const WorkspaceItemRemoval& r) {
             .arg(r.User_ID, library));
     return false;
   }
-  const int workspace = WorkspaceNodeNumber(state, control, r.Workspace_Name);
+  workspace = WorkspaceNodeNumber(state, control, r.Workspace_Name);
   if (workspace == 0) {
     LogWithSeparator(
         state, QStringLiteral(
@@ -133,7 +129,22 @@ bool RemoveInWorkingLibrary(SharedState& state, const WorkspaceItemRemoval& r) {
                    .arg(r.User_ID, library));
     return false;
   }
-  const int item = ItemNodeNumber(state, workspace, r);
+  item = ItemNodeNumber(state, workspace, r);
+  return true;
+}
+
+// Steps from the connection on; the result of the removal.
+bool RemoveInWorkingLibrary(SharedState& state, const WorkspaceItemRemoval& r) {
+  const QString chosen = r.ItemNode != 0 ? ConnectedLibraryName(state) : WorkingLibrary(state, r);
+  if (!ConnectLibrary(state, chosen)) {
+    LogWithSeparator(
+        state, QStringLiteral("Error: Unable to connect to library %1 for user %2").arg(chosen, r.User_ID));
+    return false;
+  }
+  const QString library = ConnectedLibraryName(state);
+  int workspace = 0;
+  int item = r.ItemNode;
+  if (item == 0 && !LookUpItem(state, r, library, workspace, item)) return false;
   if (item == 0) {
     LogWithSeparator(state,
                      QStringLiteral("Warning: Unable to identify the registry system_id for user %1 item %2 "
@@ -149,7 +160,7 @@ bool RemoveInWorkingLibrary(SharedState& state, const WorkspaceItemRemoval& r) {
             &refused);
   // A deletion the database refused left the item where it was.
   if (refused) return false;
-  if (r.UsePrimaryLibrary && r.SortAfter) SortWorkspace(state, workspace);
+  if (r.UsePrimaryLibrary && r.SortAfter && workspace != 0) SortWorkspace(state, workspace);
   LogWithSeparator(state, QStringLiteral("%1 removed from workspace %2 for %3")
                               .arg(Quoted(r.Workspace_Item), Quoted(r.Workspace_Name), r.User_ID));
   RefreshClientViews(state);

@@ -15,6 +15,9 @@ struct WorkspaceItemRemoval {
   QString Item_Library;            // accepted for the callers' sake; the item is found without it
   bool UsePrimaryLibrary = false;  // work in the user's primary library
   bool SortAfter = false;          // with UsePrimaryLibrary: renumber the workspace afterwards
+  // The item's node in the connected library when the caller found it already: that node is
+  // removed, in the connected library whatever UsePrimaryLibrary says.
+  int ItemNode = 0;
 };
 
 // Deletes the item node with its property rows. True when it was deleted and when the workspace

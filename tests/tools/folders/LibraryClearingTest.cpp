@@ -1,6 +1,7 @@
-// Clearing a library of the system's folders: what goes and what stays, the refusals that change
-// nothing, and the folders the DM API refuses to save or delete.
-#include "FolderFixture.h"
+// Clearing a library of the system's folders: what goes and what stays (folder items and workspace
+// items in both libraries), the refusals that change nothing, the folders the DM API refuses to save
+// or delete, the client whose folders live in a global library, and a cancel in the folder loop.
+#include "../workspaces/RegistryFixture.h"
 #include "common/sql/TableProbes.h"
 #include "platform/dmsim/SessionConfig.h"
 #include "tools/folders/LibraryClearing.h"
@@ -9,12 +10,17 @@
 namespace amb::test {
 namespace {
 
-class LibraryClearing : public FolderFixture {
+const QString kGlobalLib = QStringLiteral("AMBRELLIS");
+
+class LibraryClearing : public RegistryFixture {
  protected:
   // MAINLIB, chosen in the library dialog; `createFolder` is the user's "User.CreateFolder" right.
-  void Start(bool createFolder = true, bool settingsTable = true) {
-    StartSession({{kMainLib, Engine::SqlServer}, {kDocLib, Engine::SqlServer}}, [&](dmsim::SessionConfig&
-                                                                                        config) {
+  // `extra` libraries follow MAINLIB and DOCLIB in the session.
+  void Start(bool createFolder = true, bool settingsTable = true, const std::vector<QString>& extra = {}) {
+    std::vector<std::pair<QString, Engine>> libraries = {{kMainLib, Engine::SqlServer},
+                                                         {kDocLib, Engine::SqlServer}};
+    for (const QString& name : extra) libraries.push_back({name, Engine::SqlServer});
+    StartSession(libraries, [&](dmsim::SessionConfig& config) {
       config.ChooseLibrary = kMainLib;
       for (auto& library : config.Libraries) {
         std::erase_if(library.UserProperties,
@@ -26,8 +32,8 @@ class LibraryClearing : public FolderFixture {
     });
     if (settingsTable)
       Exec(kMainLib, QStringLiteral("CREATE TABLE DOCSADM.TREL_SETTINGS (MASTER_KEY VARCHAR(20))"));
-    ASSERT_TRUE(ConnectLibrary(state, kDocLib));
-    ASSERT_TRUE(ConnectLibrary(state, kMainLib));
+    for (auto it = libraries.rbegin(); it != libraries.rend(); ++it)
+      ASSERT_TRUE(ConnectLibrary(state, it->first));
   }
 
   // System folders 100 and 120 (120 filed in 100), migration folder 110, user folder 130;
@@ -57,7 +63,35 @@ class LibraryClearing : public FolderFixture {
   ClearServices Services() {
     ClearServices services;
     services.RemoveLinks = RemoveClearedFolderLinks;
+    services.UnloadEditor = [this] { ++editorUnloads; };
     return services;
+  }
+
+  // JSMITH's workspace "Clients" in both libraries, with the same items in each: item node, name,
+  // folder number and the folder's library.
+  struct WorkspaceLink {
+    int node;
+    const char* name;
+    const char* linkId;
+    QString library;
+  };
+  void LayWorkspaces(const std::vector<WorkspaceLink>& links) {
+    for (const QString& library : {kMainLib, kDocLib}) {
+      Workspace(library, 1000, 1100, QStringLiteral("Clients"));
+      for (const WorkspaceLink& link : links)
+        Item(library, 1100, link.node, QLatin1String(link.name), QLatin1String(link.linkId), link.library);
+    }
+    registryBefore[0] = Registry(kMainLib);
+    registryBefore[1] = Registry(kDocLib);
+  }
+  // Both libraries' REGISTRY rows are those laid down without the rows of the `gone` item nodes.
+  void ExpectWorkspaceItemsGone(const std::vector<int>& gone) {
+    const QString libraries[] = {kMainLib, kDocLib};
+    for (int i = 0; i < 2; ++i) {
+      QSet<QString> expected = registryBefore[i];
+      for (int node : gone) expected -= ItemRows(registryBefore[i], node);
+      EXPECT_EQ(Sorted(Registry(libraries[i])), Sorted(expected)) << libraries[i].toStdString();
+    }
   }
   QStringList LinksIn(const QString& library) {
     QStringList ids;
@@ -77,7 +111,7 @@ class LibraryClearing : public FolderFixture {
   // Every row of the tables the command may change.
   QStringList Snapshot() {
     QStringList rows;
-    for (const char* table : {"PROFILE", "FOLDER", "FOLDER_ITEM"})
+    for (const char* table : {"PROFILE", "FOLDER", "FOLDER_ITEM", "REGISTRY"})
       for (const auto& row :
            Query(kMainLib,
                  QStringLiteral("SELECT * FROM DOCSADM.%1 ORDER BY SYSTEM_ID").arg(QLatin1String(table)))
@@ -85,11 +119,20 @@ class LibraryClearing : public FolderFixture {
         rows << QLatin1String(table) + u':' + QStringList(row.begin(), row.end()).join(u'|');
     return rows;
   }
+
+  int editorUnloads = 0;
+  QSet<QString> registryBefore[2];
 };
 
 TEST_F(LibraryClearing, RemovesTheSystemFoldersAndKeepsMigrationFoldersWhenAsked) {
   Start();
   LayFolders();
+  // "Theirs" is DOCLIB's folder of the same number as a removed one.
+  LayWorkspaces({{2000, "Clients", "100", kMainLib},
+                 {2100, "Smith", "120", kMainLib},
+                 {2200, "Old", "110", kMainLib},
+                 {2300, "Mine", "130", kMainLib},
+                 {2400, "Theirs", "100", kDocLib}});
   for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok})
     dialogs.Expect(answer);
   EXPECT_TRUE(ClearLibraryFolders(state, Services()));
@@ -109,6 +152,8 @@ TEST_F(LibraryClearing, RemovesTheSystemFoldersAndKeepsMigrationFoldersWhenAsked
       "Library MAINLIB folder information has been cleared. A total of 2 row(s) were removed or updated. ")));
   EXPECT_EQ(ui.texts.value(QStringLiteral("LabelTotal")), QString());
   EXPECT_FALSE(state.Run.RunFlag);
+  ExpectWorkspaceItemsGone({2000, 2100});
+  EXPECT_EQ(editorUnloads, 1);
 }
 
 struct Refusal {
@@ -125,11 +170,13 @@ TEST_P(LibraryClearingRefusal, LeavesTheTablesUnchanged) {
   const Refusal& c = GetParam();
   Start(c.createFolder, c.settingsTable);
   LayFolders();
+  LayWorkspaces({{2000, "Clients", "100", kMainLib}});
   AddLink(kMainLib, 9, 0, 901, QStringLiteral("Stray"), 0, QStringLiteral("Y"));
   const QStringList before = Snapshot();
   for (BoxAnswer answer : c.answers) dialogs.Expect(answer);
-  EXPECT_FALSE(ClearLibraryFolders(state, {}));
+  EXPECT_FALSE(ClearLibraryFolders(state, Services()));
   EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(editorUnloads, 0);
   if (*c.lastBox) {
     EXPECT_EQ(dialogs.boxes.back().text, QString::fromLatin1(c.lastBox));
   }
@@ -169,6 +216,7 @@ TEST_F(LibraryClearing, RefusedDeletesFallBackToSqlAndFailedSavesKeepTheFolder) 
   AddDocument(kDocLib, 950, QStringLiteral("Brief"));
   AddLink(kDocLib, 21, 200, 950, QStringLiteral("Brief"), 0, QStringLiteral("Y"), mainInDoc);
   AddLink(kDocLib, 22, 100, 950, QStringLiteral("Brief"), 0, QStringLiteral("Y"), mainInDoc);
+  LayWorkspaces({{2000, "Kept", "200", kMainLib}, {2100, "Gone", "100", kMainLib}});
   Hooks().FailNextSave(4711, QStringLiteral("save refused"));    // folder 200, handled first
   Hooks().FailNextDelete(77, QStringLiteral("delete refused"));  // folder 100
   for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Ok}) dialogs.Expect(answer);
@@ -181,8 +229,99 @@ TEST_F(LibraryClearing, RefusedDeletesFallBackToSqlAndFailedSavesKeepTheFolder) 
   EXPECT_TRUE(Logged(QStringLiteral("Error: (4711) - save refused")));
   EXPECT_TRUE(Logged(QStringLiteral("Error #77 - delete refused: cannot delete profiled item  #100")));
   EXPECT_TRUE(dialogs.boxes.back().text.contains(QStringLiteral("A total of 1 row(s)")));
-  // The folder that stayed keeps its links elsewhere.
+  // The folder that stayed keeps its links and workspace items elsewhere.
   EXPECT_EQ(LinksIn(kDocLib), (QStringList{"21"}));
+  ExpectWorkspaceItemsGone({2100});
+}
+
+struct ClientCase {
+  const char* name;
+  const char* client;
+  BoxAnswer migration;  // the answer to the migration question
+  QStringList mainLinks;
+  QStringList globalLinks;
+};
+
+class ClientLibraryClearing : public LibraryClearing, public ::testing::WithParamInterface<ClientCase> {};
+
+// The client keeps its system folders in the global library AMBRELLIS: folder 700, migration folder
+// 710 and a folder of its own, 720. MAINLIB's documents are filed there (links 31, 32 in MAINLIB,
+// 41 to 43 in AMBRELLIS) and in MAINLIB's own folder 130 (34); DOCLIB's document in 700 (44).
+TEST_P(ClientLibraryClearing, RemovesTheLinksIntoTheGlobalLibraryAsAnswered) {
+  const ClientCase& c = GetParam();
+  Start(true, true, {kGlobalLib});
+  state.Program.ClientName = QLatin1String(c.client);
+  AddFolder(kMainLib, 100, QStringLiteral("Clients"), QStringLiteral("AMBRELLIS CLIENTS"));
+  AddFolder(kMainLib, 110, QStringLiteral("Old"), QStringLiteral("AMBRELLIS MIGRATION OLD"));
+  AddFolder(kMainLib, 130, QStringLiteral("Mine"));
+  AddDocument(kMainLib, 901, QStringLiteral("Memo"));
+  AddDocument(kMainLib, 902, QStringLiteral("Letter"));
+  AddFolder(kGlobalLib, 700, QStringLiteral("Clients"), QStringLiteral("AMBRELLIS CLIENTS"));
+  AddFolder(kGlobalLib, 710, QStringLiteral("Old"), QStringLiteral("AMBRELLIS MIGRATION OLD"));
+  AddFolder(kGlobalLib, 720, QStringLiteral("Shared"));
+  const int globalInMain = RemoteId(kMainLib, kGlobalLib);
+  AddLink(kMainLib, 31, 700, 901, QStringLiteral("Memo"), 0, QStringLiteral("Y"), globalInMain);
+  AddLink(kMainLib, 32, 710, 902, QStringLiteral("Letter"), 0, QStringLiteral("Y"), globalInMain);
+  AddLink(kMainLib, 34, 130, 901, QStringLiteral("Memo"), 0, QStringLiteral("Y"));
+  const int mainInGlobal = RemoteId(kGlobalLib, kMainLib);
+  AddLink(kGlobalLib, 41, 700, 901, QStringLiteral("Memo"), 0, QStringLiteral("Y"), 0, mainInGlobal);
+  AddLink(kGlobalLib, 42, 710, 902, QStringLiteral("Letter"), 0, QStringLiteral("Y"), 0, mainInGlobal);
+  AddLink(kGlobalLib, 43, 720, 901, QStringLiteral("Memo"), 0, QStringLiteral("Y"), 0, mainInGlobal);
+  AddLink(kGlobalLib, 44, 700, 950, QStringLiteral("Brief"), 0, QStringLiteral("Y"), 0,
+          RemoteId(kGlobalLib, kDocLib));
+  for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, c.migration, BoxAnswer::Ok})
+    dialogs.Expect(answer);
+  EXPECT_TRUE(ClearLibraryFolders(state, Services()));
+
+  EXPECT_EQ(LinksIn(kMainLib), c.mainLinks);
+  EXPECT_EQ(LinksIn(kGlobalLib), c.globalLinks);
+  EXPECT_EQ(ConnectedLibraryName(), kMainLib);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clients, ClientLibraryClearing,
+    ::testing::Values(
+        ClientCase{"ClearsMigrationFolders", "Vardo Legal", BoxAnswer::Yes, {"34"}, {"43", "44"}},
+        ClientCase{"KeepsMigrationFolders", "lawvardo", BoxAnswer::No, {"32", "34"}, {"42", "43", "44"}},
+        ClientCase{"OtherClient", "Pendraw", BoxAnswer::Yes, {"31", "32", "34"}, {"41", "42", "43", "44"}}),
+    [](const ::testing::TestParamInfo<ClientCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LibraryClearing, ACancelFinishesTheFolderInHandAndKeepsTheRest) {
+  Start();
+  // Handled from the highest number down: 140, 120, then 100.
+  for (int number : {100, 120, 140}) {
+    AddFolder(kMainLib, number, QStringLiteral("F%1").arg(number),
+              QStringLiteral("AMBRELLIS F%1").arg(number));
+    AddDocument(kMainLib, number + 800, QStringLiteral("D%1").arg(number));
+    AddLink(kMainLib, number / 10, number, number + 800, QStringLiteral("D%1").arg(number), 0,
+            QStringLiteral("Y"));
+  }
+  const int mainInDoc = RemoteId(kDocLib, kMainLib);
+  AddDocument(kDocLib, 950, QStringLiteral("Brief"));
+  AddLink(kDocLib, 21, 140, 950, QStringLiteral("Brief"), 0, QStringLiteral("Y"), mainInDoc);
+  AddLink(kDocLib, 22, 100, 950, QStringLiteral("Brief"), 0, QStringLiteral("Y"), mainInDoc);
+  LayWorkspaces({{2000, "F140", "140", kMainLib}, {2100, "F100", "100", kMainLib}});
+  // Esc while folder 120 is opened.
+  ui.onPump = [this] {
+    if (ui.status.startsWith(QStringLiteral("Opening folder object #120"))) state.Run.CancelFlag = true;
+  };
+  for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Ok}) dialogs.Expect(answer);
+  EXPECT_TRUE(ClearLibraryFolders(state, Services()));
+
+  // 120 was finished and 100 stays; the SQL pre-clean had emptied every system folder before.
+  EXPECT_EQ(Numbers(QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.FOLDER ORDER BY DOCNUMBER")),
+            (QStringList{"100"}));
+  EXPECT_EQ(Numbers(QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.PROFILE ORDER BY DOCNUMBER")),
+            (QStringList{"100", "900", "920", "940"}));
+  EXPECT_EQ(LinksIn(kMainLib), QStringList());
+  // The removed folders' links and workspace items elsewhere went; those of the folder kept stayed.
+  EXPECT_EQ(LinksIn(kDocLib), (QStringList{"22"}));
+  ExpectWorkspaceItemsGone({2000});
+  EXPECT_TRUE(dialogs.boxes.back().text.startsWith(QStringLiteral(
+      "Library MAINLIB folder information has been cleared. A total of 2 row(s) were removed or updated. ")));
+  EXPECT_FALSE(state.Run.RunFlag);
+  EXPECT_FALSE(state.Run.CancelFlag);
+  EXPECT_EQ(editorUnloads, 1);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ struct RemovalCase {
   bool result;
   std::vector<int> removedInMain;
   std::vector<int> removedInDoc;
+  int itemNode = 0;  // the item's node, found already in the connected library
 };
 
 const char* kOddName = "Smith [old] O'Neil";
@@ -30,6 +31,8 @@ const RemovalCase kCases[] = {
     {"UnknownWorkspace", "Elsewhere", "", 100, false, false, false, {}, {}},
     {"PrimaryLibraryOnly", "Clients", "", 100, true, false, true, {}, {2000}},
     {"PrimaryLibrarySortedAfter", "Clients", "", 100, true, true, true, {}, {2000}},
+    // The node given wins over the link and the primary library.
+    {"KnownNodeInConnectedLibrary", "Clients", "Dock", 100, true, false, true, {2100}, {}, 2100},
 };
 
 class ItemRemoval : public RegistryFixture,
@@ -65,6 +68,7 @@ TEST_P(ItemRemoval, TakesOnlyTheNamedItem) {
   request.Item_Library = QStringLiteral("ignored");
   request.UsePrimaryLibrary = c.usePrimary;
   request.SortAfter = c.sortAfter;
+  request.ItemNode = c.itemNode;
   EXPECT_EQ(RemoveFromWorkspace(state, request), c.result);
 
   QSet<QString> mainAfter = mainBefore;

@@ -11,24 +11,9 @@
 
 #include "mainwindow/DMMain.h"
 #include "mainwindow/TimerWindow.h"
+#include "pickers/windows/ControlBuilders.h"
 
 namespace amb {
-
-namespace {
-
-// Check box values: 0 clear, 1 ticked, 2 grey.
-int ValueOf(Qt::CheckState state) {
-  switch (state) {
-    case Qt::Checked:
-      return 1;
-    case Qt::PartiallyChecked:
-      return 2;
-    default:
-      return 0;
-  }
-}
-
-}  // namespace
 
 QWidget* DMMain::FindControl(const QString& name) const {
   if (name.isEmpty()) return nullptr;
@@ -37,7 +22,7 @@ QWidget* DMMain::FindControl(const QString& name) const {
 
 int DMMain::CheckValue(const QString& control) const {
   const auto* box = qobject_cast<QCheckBox*>(FindControl(control));
-  return box ? ValueOf(box->checkState()) : 0;
+  return box ? CheckValueOf(box->checkState()) : 0;
 }
 
 void DMMain::SetCheckValue(const QString& control, int value) {

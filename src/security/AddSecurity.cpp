@@ -124,14 +124,6 @@ std::vector<TrusteeGrant> Grants(SharedState& state, const SecurityTemplate& tpl
   return OneGrantPerTrustee(grants);
 }
 
-bool Unfinished(SharedState& state, int docnumber) {
-  LogWithDash(state,
-              QStringLiteral("Error: Security for document #%1 was not completed - its document security was "
-                             "not switched on")
-                  .arg(docnumber));
-  return false;
-}
-
 // Steps from the item's library on; the caller restores what they change.
 bool ApplyTemplate(SharedState& state, int docnumber, const QString& templateText,
                    const QString& documentLibrary) {
@@ -140,7 +132,7 @@ bool ApplyTemplate(SharedState& state, int docnumber, const QString& templateTex
     return false;
   }
   const ProfileRead read = ReadItem(state, docnumber);
-  if (read.Failed) return Unfinished(state, docnumber);
+  if (read.Failed) return SecurityUnfinished(state, docnumber);
   const std::optional<ItemFacts>& item = read.Facts;
   if (!item) {
     // Leaving the item as it is: a failed lookup must not open it to everyone.
@@ -169,21 +161,21 @@ bool ApplyTemplate(SharedState& state, int docnumber, const QString& templateTex
                     .arg(docnumber));
   LogWithDash(state, QStringLiteral("Retrieving existing trustees from document #%1").arg(docnumber));
   const auto held = ReadHeldTrustees(state, item->ItemKey);
-  if (!held) return Unfinished(state, docnumber);
+  if (!held) return SecurityUnfinished(state, docnumber);
   // With security off the rows it holds are leftovers: the template replaces them.
   if (securityOn) MarkHeldTrustees(tpl, *held, item->Profile);
   const std::vector<TrusteeGrant> grants = Grants(state, tpl, item->Profile);
   const std::vector<HeldTrustee> removals =
       securityOn ? std::vector<HeldTrustee>{} : RowsToRemove(*held, grants);
   const TrusteeRewrite rewrite = RewriteTrustees(state, item->ItemKey, docnumber, grants, removals);
-  if (!rewrite.Complete) return Unfinished(state, docnumber);
+  if (!rewrite.Complete) return SecurityUnfinished(state, docnumber);
   if (rewrite.RowsChanged != 0) {
     LogWithDash(state,
                 QStringLiteral("Enabling document security for document #%1 in library %2 using AddSecurity "
                                "function")
                     .arg(docnumber)
                     .arg(state.Session.LibraryObject ? state.Session.LibraryObject->Name() : QString()));
-    if (!EnableDocumentSecurity(state, item->ItemKey)) return Unfinished(state, docnumber);
+    if (!EnableDocumentSecurity(state, item->ItemKey)) return SecurityUnfinished(state, docnumber);
   }
   LogWithDash(state, QStringLiteral("Finished adding %1 template trustees to profiled document #%2")
                          .arg(tpl.Trustees.size())

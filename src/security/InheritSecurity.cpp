@@ -95,14 +95,6 @@ std::vector<TrusteeGrant> Grants(SharedState& state, const InheritedItem& item,
   return OneGrantPerTrustee(grants);
 }
 
-bool Unfinished(SharedState& state, int docnumber) {
-  LogWithDash(state,
-              QStringLiteral("Error: Security for document #%1 was not completed - its document security was "
-                             "not switched on")
-                  .arg(docnumber));
-  return false;
-}
-
 bool ConnectOrLog(SharedState& state, const QString& library) {
   if (ConnectLibrary(state, library)) return true;
   LogWithDash(state, QStringLiteral("Error: Unable to connect to library ") + library);
@@ -137,19 +129,19 @@ bool Inherit(SharedState& state, int docnumber, int parent, const QString& folde
     return false;
   }
   const auto held = ReadHeldTrustees(state, item->ItemKey);
-  if (!held) return Unfinished(state, docnumber);
+  if (!held) return SecurityUnfinished(state, docnumber);
   const std::vector<TrusteeGrant> grants = Grants(state, *item, *folder);
   LogWithDash(state, QStringLiteral("Removing existing trustees for item #%1 using InheritSecurity function")
                          .arg(docnumber));
   const TrusteeRewrite rewrite =
       RewriteTrustees(state, item->ItemKey, docnumber, grants, RowsToRemove(*held, grants));
-  if (!rewrite.Complete) return Unfinished(state, docnumber);
+  if (!rewrite.Complete) return SecurityUnfinished(state, docnumber);
   LogWithDash(
       state, QStringLiteral("Enabling document security for document #%1 in library %2 using InheritSecurity "
                             "function")
                  .arg(docnumber)
                  .arg(state.Session.LibraryObject ? state.Session.LibraryObject->Name() : QString()));
-  if (!EnableDocumentSecurity(state, item->ItemKey)) return Unfinished(state, docnumber);
+  if (!EnableDocumentSecurity(state, item->ItemKey)) return SecurityUnfinished(state, docnumber);
   LogWithDash(state,
               QStringLiteral("Finished adding %1 folder trustees to profiled document").arg(folder->size()));
   return true;

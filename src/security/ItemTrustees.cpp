@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/sql/SqlLiterals.h"
@@ -186,6 +187,14 @@ bool EnableDocumentSecurity(SharedState& state, int itemKey) {
   if (state.Library.SecurityLinkColumns)
     statement += QStringLiteral(", SECURITY_LINK = SYSTEM_ID, SEC_REASON_LINK = 98");
   return Wrote(state, statement + QStringLiteral(" WHERE SYSTEM_ID = %1").arg(itemKey));
+}
+
+bool SecurityUnfinished(SharedState& state, int docnumber) {
+  LogWithDash(state,
+              QStringLiteral("Error: Security for document #%1 was not completed - its document security was "
+                             "not switched on")
+                  .arg(docnumber));
+  return false;
 }
 
 }  // namespace amb

@@ -56,4 +56,8 @@ TrusteeRewrite RewriteTrustees(SharedState& state, int itemKey, int docnumber,
 // columns). True when the statement ran.
 bool EnableDocumentSecurity(SharedState& state, int itemKey);
 
+// Logs that the document's security was left unfinished (switched off); false, for the caller to
+// return.
+bool SecurityUnfinished(SharedState& state, int docnumber);
+
 }  // namespace amb

@@ -28,6 +28,7 @@
 #include "editor/SelectionMarks.h"
 #include "editor/window/AmbrellisColumns.h"
 #include "editor/window/FormHelpText.h"
+#include "pickers/windows/ControlBuilders.h"
 
 namespace amb {
 
@@ -52,28 +53,6 @@ QString RuleListHelp() {
 }
 
 }  // namespace
-
-Qt::CheckState CheckStateOf(int value) {
-  switch (value) {
-    case 1:
-      return Qt::Checked;
-    case 2:
-      return Qt::PartiallyChecked;
-    default:
-      return Qt::Unchecked;
-  }
-}
-
-int CheckValueOf(Qt::CheckState state) {
-  switch (state) {
-    case Qt::Checked:
-      return 1;
-    case Qt::PartiallyChecked:
-      return 2;
-    default:
-      return 0;
-  }
-}
 
 AmbrellisConfiguration::AmbrellisConfiguration(SharedState& state, EditorOwner& owner, LookupHandOff* lookup,
                                                QWidget* parent)

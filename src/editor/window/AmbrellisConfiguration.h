@@ -34,10 +34,6 @@ class LookupHandOff;
 class AmbrellisColumns;
 class FormHelpText;
 
-// Check boxes hold 0 clear, 1 ticked, 2 grey.
-Qt::CheckState CheckStateOf(int value);
-int CheckValueOf(Qt::CheckState state);
-
 class AmbrellisConfiguration : public QWidget {
   Q_OBJECT
  public:

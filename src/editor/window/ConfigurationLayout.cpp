@@ -12,6 +12,7 @@
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "common/TextSemantics.h"
 #include "common/rules/RuleRecord.h"
@@ -297,22 +298,19 @@ void AmbrellisConfiguration::BuildRulePages() {
   // Options.
   auto* options = new QFormLayout(FrameRuleOptions);
   options->setRowWrapPolicy(QFormLayout::WrapAllRows);
-  options->addRow(check(FrameRuleOptions, RuleAutoCreateFolders, "CheckAutoCreateFolders",
-                        QStringLiteral("Automatically Create Folders That Do Not Exist")));
-  options->addRow(check(FrameRuleOptions, RuleCreatePublicFolders, "CheckCreatePublicFolders",
-                        QStringLiteral("Create New Top-Level Folders as Public Folders")));
-  options->addRow(check(FrameRuleOptions, RuleMoveInto, "CheckMoveInto",
-                        QStringLiteral("Move Documents From Other Folders")));
-  options->addRow(check(FrameRuleOptions, RuleProfileInheritSecurity, "CheckProfileInheritSecurity",
-                        QStringLiteral("Profiles Inherit Security From Their Parent Folder")));
-  options->addRow(check(FrameRuleOptions, RuleAppendTrustees, "CheckAppendTrustees",
-                        QStringLiteral("Append Template Security Trustees to Profiles")));
-  options->addRow(check(FrameRuleOptions, RuleEmptyFolders, "CheckCreateEmptyFolders",
-                        QStringLiteral("Create [Empty] Folders (no matching metadata)")));
-  options->addRow(check(FrameRuleOptions, RuleRetroactive, "CheckRuleRetroactive",
-                        QStringLiteral("Add existing documents into new or empty folders")));
-  options->addRow(check(FrameRuleOptions, RuleMoveOk, "CheckRuleMoveOK",
-                        QStringLiteral("Allow these items to be moved")));
+  const std::tuple<int, const char*, const char*> optionChecks[] = {
+      {RuleAutoCreateFolders, "CheckAutoCreateFolders", "Automatically Create Folders That Do Not Exist"},
+      {RuleCreatePublicFolders, "CheckCreatePublicFolders", "Create New Top-Level Folders as Public Folders"},
+      {RuleMoveInto, "CheckMoveInto", "Move Documents From Other Folders"},
+      {RuleProfileInheritSecurity, "CheckProfileInheritSecurity",
+       "Profiles Inherit Security From Their Parent Folder"},
+      {RuleAppendTrustees, "CheckAppendTrustees", "Append Template Security Trustees to Profiles"},
+      {RuleEmptyFolders, "CheckCreateEmptyFolders", "Create [Empty] Folders (no matching metadata)"},
+      {RuleRetroactive, "CheckRuleRetroactive", "Add existing documents into new or empty folders"},
+      {RuleMoveOk, "CheckRuleMoveOK", "Allow these items to be moved"},
+  };
+  for (const auto& [field, name, caption] : optionChecks)
+    options->addRow(check(FrameRuleOptions, field, name, QLatin1String(caption)));
   ComboAuthorSource = Combo(FrameRuleOptions, "ComboAuthorSource");
   options->addRow(QStringLiteral("Profile's Author Source:"), ComboAuthorSource);
   ComboDocTypeSource = Combo(FrameRuleOptions, "ComboDocTypeSource");

@@ -18,6 +18,7 @@
 #include "editor/EditorLists.h"
 #include "editor/SelectionMarks.h"
 #include "editor/window/AmbrellisConfiguration.h"
+#include "pickers/windows/ControlBuilders.h"
 
 namespace amb {
 

@@ -13,11 +13,6 @@ namespace amb {
 
 namespace {
 
-void LogStep(SharedState& state, const QString& text) {
-  WriteLog(state, text);
-  WriteLog(state, DashLine());
-}
-
 QString Quoted(const QString& text) {
   return u'"' + text + u'"';
 }
@@ -66,20 +61,22 @@ QString ReadValue(SharedState& state, const Chain& c) {
   const LookupKey key{library, c.Column, c.Table, c.KeyColumn, c.Lookup};
   const QString cached = Trim(state.Pipeline.TemplateValueCache.Find(key));
   if (!cached.isEmpty()) {
-    LogStep(state, QStringLiteral("Using template value ") + c.KeyColumn + u' ' + c.Column +
-                       QStringLiteral(" (") + c.Lookup + QStringLiteral(") from table ") + c.Table +
-                       QStringLiteral(" in library ") + library + QStringLiteral(" as ") + Quoted(cached));
+    LogWithDash(state, QStringLiteral("Using template value ") + c.KeyColumn + u' ' + c.Column +
+                           QStringLiteral(" (") + c.Lookup + QStringLiteral(") from table ") + c.Table +
+                           QStringLiteral(" in library ") + library + QStringLiteral(" as ") +
+                           Quoted(cached));
     return cached;
   }
   if (c.Column.isEmpty() || c.Table.isEmpty() || c.KeyColumn.isEmpty() || c.Lookup.isEmpty()) return {};
-  LogStep(state, QStringLiteral("Parsing ") + c.Column + QStringLiteral(" value from ") + c.Table +
-                     QStringLiteral(" in library ") + library);
+  LogWithDash(state, QStringLiteral("Parsing ") + c.Column + QStringLiteral(" value from ") + c.Table +
+                         QStringLiteral(" in library ") + library);
   const QString value = ReadLinkValue(state, c.Column, c.Table, c.KeyColumn, c.Lookup).Value;
   if (value.isEmpty()) return value;
   state.Pipeline.TemplateValueCache.Add(key, value);
-  LogStep(state, QStringLiteral("Adding template value for the ") + c.KeyColumn + QStringLiteral(" of the ") +
-                     c.Column + QStringLiteral(" (") + c.Lookup + QStringLiteral(") from table ") + c.Table +
-                     QStringLiteral(" in library ") + library + QStringLiteral(" as ") + Quoted(value));
+  LogWithDash(state, QStringLiteral("Adding template value for the ") + c.KeyColumn +
+                         QStringLiteral(" of the ") + c.Column + QStringLiteral(" (") + c.Lookup +
+                         QStringLiteral(") from table ") + c.Table + QStringLiteral(" in library ") +
+                         library + QStringLiteral(" as ") + Quoted(value));
   return value;
 }
 
@@ -102,9 +99,9 @@ void FollowChain(SharedState& state, DocumentRun& doc, Chain& c) {
     c.Value = ReadValue(state, c);
     c.LastColumn = c.Column;
     if (c.Value.isEmpty()) {
-      LogStep(state, QStringLiteral("Notice: Unable to retrieve the ") + c.Column +
-                         QStringLiteral(" value from ") + c.Table + QStringLiteral(" in library ") +
-                         ConnectedLibraryName(state));
+      LogWithDash(state, QStringLiteral("Notice: Unable to retrieve the ") + c.Column +
+                             QStringLiteral(" value from ") + c.Table + QStringLiteral(" in library ") +
+                             ConnectedLibraryName(state));
       return;
     }
     c.Value = WithoutPercent(c.Value);
@@ -114,7 +111,7 @@ void FollowChain(SharedState& state, DocumentRun& doc, Chain& c) {
     RecordColumnValue(state, c.Table, c.Column, c.Value);
     StepToForeignTable(state, doc, c);
     if (doc.MultiValueFlag == QLatin1String("Y")) {
-      LogStep(state, c.Column + QStringLiteral(" is a multi-value column"));
+      LogWithDash(state, c.Column + QStringLiteral(" is a multi-value column"));
       const QString list = MultiValueList(state, c.Column, doc.Docnumber);
       if (!list.isEmpty()) {
         c.Value = list;
@@ -164,7 +161,7 @@ StageEnd ResolveColumnTokens(SharedState& state, DocumentRun& doc, int level) {
     int close = rest.indexOf(u'%');
     const int blank = rest.indexOf(u' ');
     if (blank >= 0 && (close < 0 || blank < close)) {
-      LogStep(state, QStringLiteral("Adding ending percent (%) to Template item"));
+      LogWithDash(state, QStringLiteral("Adding ending percent (%) to Template item"));
       rest.insert(blank, u'%');
       text = text.left(p + 1) + rest;
       close = blank;
@@ -180,17 +177,18 @@ StageEnd ResolveColumnTokens(SharedState& state, DocumentRun& doc, int level) {
     QString remainder = close < 0 ? QString() : rest.mid(close + 1);
     ApplyModifier(chain, remainder);
     if (chain.Value.isEmpty() && !chain.LastColumn.isEmpty() && !emptyAllowed)
-      LogStep(state, QStringLiteral("Item ") + chain.LastColumn + QStringLiteral(" has an empty value"));
+      LogWithDash(state, QStringLiteral("Item ") + chain.LastColumn + QStringLiteral(" has an empty value"));
     text = Trim(text.left(p) + chain.Value + remainder);
     if (text.isEmpty()) {
       if (!emptyAllowed) {
-        LogStep(state, QStringLiteral("Warning: The template is empty - cannot process this folder level"));
+        LogWithDash(state,
+                    QStringLiteral("Warning: The template is empty - cannot process this folder level"));
         return StageEnd::LeaveRule;
       }
-      LogStep(state, QStringLiteral("Assigning Catchall value to item #%1").arg(level));
+      LogWithDash(state, QStringLiteral("Assigning Catchall value to item #%1").arg(level));
       text = QStringLiteral("Catchall");
     }
-    LogStep(state, QStringLiteral("Template String parsed to ") + Quoted(text));
+    LogWithDash(state, QStringLiteral("Template String parsed to ") + Quoted(text));
     FolderNamesAfterToken(state, doc, text, chain.Value, emailPiece);
   }
   return StageEnd::Next;

@@ -15,11 +15,6 @@ namespace {
 
 const QString kPlaceholder = QStringLiteral("<<>>");
 
-void LogStep(SharedState& state, const QString& text) {
-  WriteLog(state, text);
-  WriteLog(state, DashLine());
-}
-
 QString Quoted(const QString& text) {
   return u'"' + text + u'"';
 }
@@ -45,10 +40,10 @@ QString FillVariables(SharedState& state, const DocumentRun& doc, const QString&
     const int close = after.indexOf(u'%');
     QString name = Trim(close < 0 ? after : after.left(close));
     rest = close < 0 ? QString() : after.mid(close + 1);
-    LogStep(state, QStringLiteral("Attempting to identify variable ") + name);
+    LogWithDash(state, QStringLiteral("Attempting to identify variable ") + name);
     name = Trim(name.mid(name.lastIndexOf(u'.') + 1));
     const QString value = VariableValue(state, doc, name);
-    if (!value.isEmpty()) LogStep(state, QStringLiteral("The variable's value is ") + Quoted(value));
+    if (!value.isEmpty()) LogWithDash(state, QStringLiteral("The variable's value is ") + Quoted(value));
     const bool quoted = Trim(prefix).endsWith(u'\'') && Trim(rest).startsWith(u'\'');
     filled += prefix + (quoted ? FixSQLText(value) : ValueForStatement(value));
   }
@@ -91,22 +86,22 @@ void AddLinkQualifiers(SharedState& state, const DocumentRun& doc) {
       known = known || (row.RuleNumber == doc.Rule && row.Column == column);
     if (known) continue;
     const QString value = sql.ColumnValue(p).toString();
-    LogStep(state,
-            QStringLiteral("Adding custom link profile qualifier ") + column + QStringLiteral(" = ") + value);
+    LogWithDash(state, QStringLiteral("Adding custom link profile qualifier ") + column +
+                           QStringLiteral(" = ") + value);
     state.Pipeline.RetroactiveQualifiers.push_back({doc.Rule, QStringLiteral("P"), column, value});
   }
 }
 
 QString RunLink(SharedState& state, const DocumentRun& doc, const QString& statement) {
   if (statement.isEmpty()) return {};
-  LogStep(state,
-          QStringLiteral("Executing custom SQL search on document #") + QString::number(doc.Docnumber));
+  LogWithDash(state,
+              QStringLiteral("Executing custom SQL search on document #") + QString::number(doc.Docnumber));
   RunSQL(state, statement);
   QString value;
   if (state.Session.SQLObject && state.Session.SQLObject->RowCount() != 0 && !SqlFailed(state)) {
     value = SqlValue(state);
-    LogStep(state, QStringLiteral("Custom SQL search results on ") + state.Session.SQLObject->ColumnName(1) +
-                       QStringLiteral(" are ") + Quoted(value));
+    LogWithDash(state, QStringLiteral("Custom SQL search results on ") +
+                           state.Session.SQLObject->ColumnName(1) + QStringLiteral(" are ") + Quoted(value));
     AddLinkQualifiers(state, doc);
   }
   ReleaseSqlResults(state);
@@ -120,7 +115,7 @@ QString ResolveCustomLinks(SharedState& state, DocumentRun& doc, QString folderT
   int from = 0;
   for (int s = folderTemplate.indexOf(QLatin1String("%<"), from); s >= 0;
        s = folderTemplate.indexOf(QLatin1String("%<"), from)) {
-    LogStep(state, QStringLiteral("There appears to be custom link information in the folder template"));
+    LogWithDash(state, QStringLiteral("There appears to be custom link information in the folder template"));
     const int e = folderTemplate.indexOf(QLatin1String(">%"), from);
     if (e < 0 || e < s) {
       folderTemplate.remove(s, 2);
@@ -129,19 +124,19 @@ QString ResolveCustomLinks(SharedState& state, DocumentRun& doc, QString folderT
     }
     QString link = Trim(folderTemplate.mid(s + 2, e - s - 2));
     if (link.isEmpty()) break;
-    if (link != QLatin1String("<>")) LogStep(state, QStringLiteral("The custom link is ") + Quoted(link));
+    if (link != QLatin1String("<>")) LogWithDash(state, QStringLiteral("The custom link is ") + Quoted(link));
     folderTemplate = folderTemplate.left(s) + kPlaceholder + folderTemplate.mid(e + 2);
     WriteLog(state,
              QStringLiteral("The parsed results after removing custom link information from the Folder "
                             "Template:"));
-    LogStep(state, folderTemplate);
-    LogStep(state, QStringLiteral("Processing custom template values:\r\n") + link);
+    LogWithDash(state, folderTemplate);
+    LogWithDash(state, QStringLiteral("Processing custom template values:\r\n") + link);
     link.replace(state.Library.OwnerName + u'.', QStringLiteral("[OWNER]."));
     const QString value = RunLink(state, doc, LinkStatement(FillVariables(state, doc, link), doc.Docnumber));
     const int placeholder = folderTemplate.indexOf(kPlaceholder, s);
     folderTemplate.replace(placeholder, kPlaceholder.size(), value);
     from = placeholder + value.size();
-    LogStep(state, QStringLiteral("The custom SQL search changed the template to:\r\n") + folderTemplate);
+    LogWithDash(state, QStringLiteral("The custom SQL search changed the template to:\r\n") + folderTemplate);
   }
   return folderTemplate;
 }

@@ -26,11 +26,6 @@ namespace {
 
 const QString kRuleLabel = QStringLiteral("LabelRuleNameText");
 
-void LogStep(SharedState& state, const QString& text) {
-  WriteLog(state, text);
-  WriteLog(state, DashLine());
-}
-
 QString Number(int value) {
   return QString::number(value);
 }
@@ -80,13 +75,14 @@ void SettleLibraries(SharedState& state, DocumentRun& doc) {
     doc.Document_Library = folder;
   } else if (folder.isEmpty() && document.isEmpty()) {
     const QString connected = ConnectedLibraryName(state);
-    LogStep(state, QStringLiteral("Warning: No folder or document library specified to process document #") +
-                       Number(doc.Docnumber) + QStringLiteral(" will use library ") + connected);
+    LogWithDash(state,
+                QStringLiteral("Warning: No folder or document library specified to process document #") +
+                    Number(doc.Docnumber) + QStringLiteral(" will use library ") + connected);
     doc.Folder_Library = connected;
     doc.Document_Library = connected;
   }
   if (doc.Folder_Library != doc.Document_Library)
-    LogStep(state, QStringLiteral("Folder Library is ") + doc.Folder_Library);
+    LogWithDash(state, QStringLiteral("Folder Library is ") + doc.Folder_Library);
 }
 
 // The document checks; true when the document is to be worked, else `finished` holds the result.
@@ -112,8 +108,8 @@ bool DocumentReady(SharedState& state, DocumentRun& doc, bool* finished) {
   }
   const QString exclude = Trim(state.Rules.ProfileExcludeColumn);
   if (!exclude.isEmpty() && !IsPlainName(exclude)) {
-    LogStep(state, QStringLiteral("Warning: The exclusion column ") + exclude +
-                       QStringLiteral(" is not a column name - documents are not tested against it"));
+    LogWithDash(state, QStringLiteral("Warning: The exclusion column ") + exclude +
+                           QStringLiteral(" is not a column name - documents are not tested against it"));
   } else if (!exclude.isEmpty()) {
     const QString value = Trim(RunForValue(
         state, QStringLiteral("SELECT %1 FROM [OWNER].PROFILE WHERE DOCNUMBER = %2").arg(exclude, n)));
@@ -173,9 +169,9 @@ class RuleLoop {
       if (filingRan && MoveStops()) break;
       RefreshViews(state_);
       if (state_.Run.CancelFlag) {
-        LogStep(state_,
-                QStringLiteral("Cancel was pressed - no further rules will be processed for document #") +
-                    Number(doc_.Docnumber));
+        LogWithDash(state_,
+                    QStringLiteral("Cancel was pressed - no further rules will be processed for document #") +
+                        Number(doc_.Docnumber));
         break;
       }
     }
@@ -188,13 +184,13 @@ class RuleLoop {
   bool RunRule(bool* filingRan) {
     const QString name = Rule()[RuleName];
     if (Rule()[RulePurpose].toUpper().contains(kAutobuilderPurposeMarker)) {
-      LogStep(state_, QStringLiteral("Not processing AUTOBUILDER rule \"") + name + u'"');
+      LogWithDash(state_, QStringLiteral("Not processing AUTOBUILDER rule \"") + name + u'"');
       return true;
     }
     ShowRule(state_, Number(doc_.Rule) + QStringLiteral(" - ") + name);
     if (Trim(Rule()[RuleTemplate]).isEmpty()) {
-      LogStep(state_, QStringLiteral("Document #") + Number(doc_.Docnumber) + QStringLiteral(" Rule ") +
-                          Number(doc_.Place) + QStringLiteral(" has no template"));
+      LogWithDash(state_, QStringLiteral("Document #") + Number(doc_.Docnumber) + QStringLiteral(" Rule ") +
+                              Number(doc_.Place) + QStringLiteral(" has no template"));
       return true;
     }
     ReadRuleValues(state_, doc_);
@@ -210,8 +206,8 @@ class RuleLoop {
 
   // Without folder creation and filing the expanded document is not filed: its row waits.
   bool LeaveQueued() {
-    LogStep(state_, QStringLiteral("Warning: Folder creation and filing are not available - document #") +
-                        Number(doc_.Docnumber) + QStringLiteral(" was not filed and stays queued"));
+    LogWithDash(state_, QStringLiteral("Warning: Folder creation and filing are not available - document #") +
+                            Number(doc_.Docnumber) + QStringLiteral(" was not filed and stays queued"));
     state_.Run.FilingDeferred = true;
     return false;
   }
@@ -219,8 +215,8 @@ class RuleLoop {
   bool MoveStops() {
     if (ValAsInt(Rule()[RuleMoveInto]) != 1 || !doc_.DocumentMoved || state_.Rules.ContinueOnMove != 0)
       return false;
-    LogStep(state_, QStringLiteral("Document #") + Number(doc_.Docnumber) +
-                        QStringLiteral(" was Moved into this folder - no more rules will be applied"));
+    LogWithDash(state_, QStringLiteral("Document #") + Number(doc_.Docnumber) +
+                            QStringLiteral(" was Moved into this folder - no more rules will be applied"));
     return true;
   }
 
@@ -252,14 +248,14 @@ bool WorkDocument(SharedState& state, Call& call, FolderStages* next) {
     return true;
   }
   doc.FolderLibraryAtRuleLoop = doc.Folder_Library;
-  LogStep(state, QStringLiteral("There are %1 rule(s) that match Document #").arg(matched) + n);
+  LogWithDash(state, QStringLiteral("There are %1 rule(s) that match Document #").arg(matched) + n);
   if (!RuleLoop(state, doc, next).Run()) return false;
 
   ShowRule(state, QString());
   const double elapsed = SecondsSinceMidnight(state) - call.started;
   if (call.started != 0 && elapsed > 4)
-    LogStep(state, QStringLiteral("Note: The total processing time for document #") + n +
-                       QStringLiteral(" was ") + FormatWhole(elapsed) + QStringLiteral(" second(s)."));
+    LogWithDash(state, QStringLiteral("Note: The total processing time for document #") + n +
+                           QStringLiteral(" was ") + FormatWhole(elapsed) + QStringLiteral(" second(s)."));
   bool result = true;
   if (state.Run.ErrorsCount != call.errorsAtEntry) {
     WriteLog(state, QStringLiteral("There were %1 error(s) encountered while processing document #")
@@ -300,7 +296,7 @@ bool DocumentPipeline::ProcessDocument(SharedState& state, int Docnumber, int Pa
                                        const QString& Document_Library, const QVariant& Folder_Library) {
   if (!CheckFusion(state, QStringLiteral("ProcessDocument"))) return false;
   if (!state.Session.LibraryObject) {
-    LogStep(state, QStringLiteral("Error: Library object not set - cannot continue"));
+    LogWithDash(state, QStringLiteral("Error: Library object not set - cannot continue"));
     return false;
   }
   if (Docnumber == 0) return false;
@@ -320,8 +316,8 @@ bool DocumentPipeline::ProcessDocument(SharedState& state, int Docnumber, int Pa
 
 bool DocumentPipeline::ProcessFolderItem(SharedState& state, int SID, const QString& SID_Library) {
   if (next_) return next_->ProcessFolderItem(state, SID, SID_Library);
-  LogStep(state, QStringLiteral("Warning: Filing is not available - folder item #") + Number(SID) +
-                     QStringLiteral(" in library ") + SID_Library + QStringLiteral(" stays queued"));
+  LogWithDash(state, QStringLiteral("Warning: Filing is not available - folder item #") + Number(SID) +
+                         QStringLiteral(" in library ") + SID_Library + QStringLiteral(" stays queued"));
   state.Run.FilingDeferred = true;
   return false;
 }
@@ -329,8 +325,8 @@ bool DocumentPipeline::ProcessFolderItem(SharedState& state, int SID, const QStr
 bool DocumentPipeline::MoveDoc(SharedState& state, int Parent, int Docnumber, const QString& Folder_Library,
                                const QString& Document_Library, int RuleNumber) {
   if (next_) return next_->MoveDoc(state, Parent, Docnumber, Folder_Library, Document_Library, RuleNumber);
-  LogStep(state, QStringLiteral("Warning: Filing is not available - document #") + Number(Docnumber) +
-                     QStringLiteral(" was not moved"));
+  LogWithDash(state, QStringLiteral("Warning: Filing is not available - document #") + Number(Docnumber) +
+                         QStringLiteral(" was not moved"));
   state.Run.FilingDeferred = true;
   return false;
 }

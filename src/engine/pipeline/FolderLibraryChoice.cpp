@@ -14,11 +14,6 @@ namespace {
 
 const QString kNone = QStringLiteral("***NONE***");
 
-void LogStep(SharedState& state, const QString& text) {
-  WriteLog(state, text);
-  WriteLog(state, DashLine());
-}
-
 bool Names(const QString& setting) {
   return !setting.isEmpty() && setting != kNone;
 }
@@ -58,33 +53,34 @@ void ChooseFolderLibrary(SharedState& state, DocumentRun& doc) {
   const QString& fallback = state.Rules.DefaultFolderLibrary;
   if (Names(fallback)) {
     doc.Folder_Library = fallback;
-    LogStep(state, QStringLiteral("Unless overridden, the folder library will be set as the default '") +
-                       fallback + QStringLiteral("' "));
+    LogWithDash(state, QStringLiteral("Unless overridden, the folder library will be set as the default '") +
+                           fallback + QStringLiteral("' "));
   }
   const QString ruleLibrary = state.Rules.RulesArray[static_cast<size_t>(doc.Rule)][RuleMasterfolderLibrary];
   if (Names(ruleLibrary) || Names(fallback)) {
     if (ruleLibrary == QLatin1String("[AUTHOR]") || ruleLibrary == QLatin1String("[TYPIST]")) {
       const bool author = ruleLibrary == QLatin1String("[AUTHOR]");
       doc.Folder_Library = ConnectedLibraryName(state);
-      LogStep(state, QStringLiteral("The folder library will be the primary library of the document's ") +
-                         (author ? QStringLiteral("Author") : QStringLiteral("Typist")));
+      LogWithDash(state, QStringLiteral("The folder library will be the primary library of the document's ") +
+                             (author ? QStringLiteral("Author") : QStringLiteral("Typist")));
       const QString primary = PrimaryLibraryOf(state, author ? "AUTHOR" : "TYPIST", doc.Docnumber);
       if (!primary.isEmpty()) doc.Folder_Library = primary;
     } else if (Names(ruleLibrary)) {
       doc.Folder_Library = ruleLibrary;
-      LogStep(state, QStringLiteral("The folder library is explicitly set in the rule as ") + ruleLibrary);
+      LogWithDash(state,
+                  QStringLiteral("The folder library is explicitly set in the rule as ") + ruleLibrary);
     }
   } else {
     doc.Folder_Library = doc.Document_Library;
-    LogStep(state, QStringLiteral("The folder library is set as '") + ruleLibrary +
-                       QStringLiteral("' and will be the document library ") + doc.Document_Library);
+    LogWithDash(state, QStringLiteral("The folder library is set as '") + ruleLibrary +
+                           QStringLiteral("' and will be the document library ") + doc.Document_Library);
   }
   if (doc.Folder_Library.isEmpty() && !doc.FolderLibraryAtRuleLoop.isEmpty()) {
     doc.Folder_Library = doc.FolderLibraryAtRuleLoop;
-    LogStep(state, QStringLiteral("Note: the folder library is blank and so will be set to ") +
-                       doc.FolderLibraryAtRuleLoop);
+    LogWithDash(state, QStringLiteral("Note: the folder library is blank and so will be set to ") +
+                           doc.FolderLibraryAtRuleLoop);
   }
-  LogStep(state, QStringLiteral("Folder Library: ") + doc.Folder_Library);
+  LogWithDash(state, QStringLiteral("Folder Library: ") + doc.Folder_Library);
   MarkSearchLibraries(state, doc);
 }
 

@@ -15,11 +15,6 @@ namespace amb {
 
 namespace {
 
-void LogStep(SharedState& state, const QString& text) {
-  WriteLog(state, text);
-  WriteLog(state, DashLine());
-}
-
 dm::DmLibraryPtr LibraryNamed(SharedState& state, const QString& name, Qt::CaseSensitivity cs) {
   const auto libs = state.Session.LibsObject;
   for (int i = 1; libs && i <= libs->Count(); ++i)
@@ -57,7 +52,8 @@ void TakeLibraryPrefix(SharedState& state, DocumentRun& doc, QString& item) {
   const QString library = LevelLibrary(state, doc, name);
   if (library.isEmpty()) return;
   doc.Folder_Library = library;
-  LogStep(state, QStringLiteral("Folder library for this level set by template to ") + doc.Folder_Library);
+  LogWithDash(state,
+              QStringLiteral("Folder library for this level set by template to ") + doc.Folder_Library);
 }
 
 QString DocumentLibraryDescription(SharedState& state, const DocumentRun& doc) {
@@ -133,7 +129,7 @@ bool OpenLevel(SharedState& state, DocumentRun& doc, int level) {
     return false;
   }
   QString item = doc.TemplateItems[level - 1];
-  LogStep(state, QStringLiteral("Template item #%1: ").arg(level) + u'"' + item + u'"');
+  LogWithDash(state, QStringLiteral("Template item #%1: ").arg(level) + u'"' + item + u'"');
   TakeLibraryPrefix(state, doc, item);
   doc.LevelFolderNames.clear();
   if (!item.contains(u'%')) doc.LevelFolderNames << item;

@@ -10,11 +10,6 @@ namespace amb {
 
 namespace {
 
-void LogStep(SharedState& state, const QString& text) {
-  WriteLog(state, text);
-  WriteLog(state, DashLine());
-}
-
 QString Quoted(const QString& text) {
   return u'"' + text + u'"';
 }
@@ -30,16 +25,17 @@ void FolderNamesAfterToken(SharedState& state, DocumentRun& doc, const QString& 
       if (!name.isEmpty()) doc.LevelFolderNames << name;
     }
     if (doc.LevelFolderNames.size() > 1)
-      LogStep(state, Quoted(levelText) +
-                         QStringLiteral(
-                             " is a multi-value field and needs to be broken up into %1 separate folder(s).")
-                             .arg(doc.LevelFolderNames.size()));
+      LogWithDash(
+          state,
+          Quoted(levelText) +
+              QStringLiteral(" is a multi-value field and needs to be broken up into %1 separate folder(s).")
+                  .arg(doc.LevelFolderNames.size()));
   } else {
     doc.LevelFolderNames << levelText;
   }
   if (emailPiece < 0 || emailPiece >= doc.EmailTemplatePieces.size()) return;
-  LogStep(state, QStringLiteral("Email Address Item ") + Quoted(doc.EmailTemplatePieces[emailPiece]) +
-                     QStringLiteral(" parsed to ") + Quoted(value));
+  LogWithDash(state, QStringLiteral("Email Address Item ") + Quoted(doc.EmailTemplatePieces[emailPiece]) +
+                         QStringLiteral(" parsed to ") + Quoted(value));
   doc.EmailTemplatePieces[emailPiece] = value;
 }
 
@@ -47,9 +43,9 @@ bool FinishLevel(SharedState& state, DocumentRun& doc, int level) {
   QString& text = doc.TemplateItems[level - 1];
   doc.LevelFolderNumber = 0;
   if (text.contains(QLatin1String("  "))) {
-    LogStep(state, QStringLiteral("Parsing duplicate spaces from Template string ") + Quoted(text));
+    LogWithDash(state, QStringLiteral("Parsing duplicate spaces from Template string ") + Quoted(text));
     while (text.contains(QLatin1String("  "))) text.replace(QLatin1String("  "), QLatin1String(" "));
-    LogStep(state, QStringLiteral("Template string parsed to ") + Quoted(text));
+    LogWithDash(state, QStringLiteral("Template string parsed to ") + Quoted(text));
   }
   if (!ConnectLibrary(state, doc.Folder_Library)) {
     WriteLog(state, QStringLiteral("Error: Unable to connect to folder library ") + doc.Folder_Library);

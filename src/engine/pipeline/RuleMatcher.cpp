@@ -14,11 +14,6 @@ namespace amb {
 
 namespace {
 
-void LogStep(SharedState& state, const QString& text) {
-  WriteLog(state, text);
-  WriteLog(state, DashLine());
-}
-
 QString Quoted(const QString& text) {
   return u'"' + text + u'"';
 }
@@ -70,12 +65,12 @@ bool EvaluateSections(SharedState& state, const std::vector<CriteriaSection>& se
     const CriteriaSection& section = sections[static_cast<size_t>(k - 1)];
     const QString upper = section.Text.toUpper();
     if (upper.startsWith(QLatin1String("*ERROR*")) || upper.endsWith(QLatin1String("*ERROR*"))) {
-      LogStep(
+      LogWithDash(
           state,
           QStringLiteral("Section #%1 (%2) not parsed due to error in its syntax").arg(k).arg(section.Text));
       continue;
     }
-    LogStep(state, QStringLiteral("Parsing section #%1 of %2 (%3)").arg(k).arg(n).arg(section.Text));
+    LogWithDash(state, QStringLiteral("Parsing section #%1 of %2 (%3)").arg(k).arg(n).arg(section.Text));
     QString text = section.Text;
     for (const char* head : {"NOT IN ", "IN ", "NOT LIKE ", "LIKE "})
       if (upper.startsWith(QLatin1String(head))) {
@@ -89,12 +84,13 @@ bool EvaluateSections(SharedState& state, const std::vector<CriteriaSection>& se
         break;
       }
     if (!found) continue;
-    LogStep(state, QStringLiteral("Rule syntax will be on qualifier '") + Trim(found->SearchedAs) + u'\'');
+    LogWithDash(state,
+                QStringLiteral("Rule syntax will be on qualifier '") + Trim(found->SearchedAs) + u'\'');
     const int at = text.indexOf(found->SearchedAs);
     const QString value = Trim(text.left(at)).toUpper();
     const QString literal = Trim(text.mid(at + found->SearchedAs.size())).toUpper();
-    LogStep(state, QStringLiteral("Checking for ") + Test(value, *found, literal) +
-                       QStringLiteral(" (%1)").arg(found->Number));
+    LogWithDash(state, QStringLiteral("Checking for ") + Test(value, *found, literal) +
+                           QStringLiteral(" (%1)").arg(found->Number));
     running = OperatorHolds(found->Number, value, literal);
     if (running) {
       WriteLog(state, QStringLiteral("Match Found on ") + Test(value, *found, literal));
@@ -111,20 +107,20 @@ bool EvaluateSections(SharedState& state, const std::vector<CriteriaSection>& se
 bool RuleMatches(SharedState& state, int i, int Docnumber, const QString& Document_Library) {
   const RuleRecord& rule = state.Rules.RulesArray[static_cast<size_t>(i)];
   const QString criteria = Trim(rule[RuleCriteria]);
-  LogStep(state, QStringLiteral("Checking Rule #%1 ").arg(i) + Quoted(rule[RuleName]) +
-                     QStringLiteral(":\r\nSyntax: ") + criteria);
+  LogWithDash(state, QStringLiteral("Checking Rule #%1 ").arg(i) + Quoted(rule[RuleName]) +
+                         QStringLiteral(":\r\nSyntax: ") + criteria);
   const QString described = ReplaceLibraryDescription(criteria, LibraryDescription(state, Document_Library));
   const QString filled = GetSQLValues(state, described.toUpper(), Docnumber, i);
   WriteLog(state, DashLine());
   const QString cleaned = CleanCriteria(filled);
-  LogStep(state, QStringLiteral("Rule #%1: ").arg(i) + cleaned);
+  LogWithDash(state, QStringLiteral("Rule #%1: ").arg(i) + cleaned);
   const std::vector<CriteriaSection> sections = SplitSections(cleaned);
   if (sections.empty()) {
-    LogStep(state, QStringLiteral("Warning: Unable to parse rule #%1 in library ").arg(i) +
-                       ConnectedLibraryName(state));
+    LogWithDash(state, QStringLiteral("Warning: Unable to parse rule #%1 in library ").arg(i) +
+                           ConnectedLibraryName(state));
     return false;
   }
-  LogStep(state, QStringLiteral("Parsing %1 section(s) within rule #%2").arg(sections.size()).arg(i));
+  LogWithDash(state, QStringLiteral("Parsing %1 section(s) within rule #%2").arg(sections.size()).arg(i));
   const bool matched = EvaluateSections(state, sections);
   WriteLog(state, DashLine());
   return matched;
@@ -133,21 +129,21 @@ bool RuleMatches(SharedState& state, int i, int Docnumber, const QString& Docume
 // Records a matched rule; false when its move ends the search.
 bool UseRule(SharedState& state, int i, int Docnumber) {
   const RuleRecord& rule = state.Rules.RulesArray[static_cast<size_t>(i)];
-  LogStep(state, QStringLiteral("Rule #%1 [%2] will be used.\r\nRule: %3\r\nTemplate: %4")
-                     .arg(QString::number(i), rule[RuleName], rule[RuleCriteria], rule[RuleTemplate]));
+  LogWithDash(state, QStringLiteral("Rule #%1 [%2] will be used.\r\nRule: %3\r\nTemplate: %4")
+                         .arg(QString::number(i), rule[RuleName], rule[RuleCriteria], rule[RuleTemplate]));
   state.Pipeline.MatchedRules.push_back(i);
   if (ValAsInt(rule[RuleMoveInto]) != 1) return true;
   if (state.Rules.ContinueOnMove == 0) {
-    LogStep(state,
-            QStringLiteral("Document #%1 will be moved into the folder for this rule - no more rules will "
-                           "be tested.")
-                .arg(Docnumber));
+    LogWithDash(
+        state, QStringLiteral("Document #%1 will be moved into the folder for this rule - no more rules will "
+                              "be tested.")
+                   .arg(Docnumber));
     return false;
   }
-  LogStep(state,
-          QStringLiteral("Document #%1 will be moved into the folder for this rule - I will continue to "
-                         "process more rules.")
-              .arg(Docnumber));
+  LogWithDash(state,
+              QStringLiteral("Document #%1 will be moved into the folder for this rule - I will continue to "
+                             "process more rules.")
+                  .arg(Docnumber));
   return true;
 }
 
@@ -157,7 +153,7 @@ void TryRules(SharedState& state, int Docnumber, const QString& Document_Library
     const RuleRecord& rule = state.Rules.RulesArray[static_cast<size_t>(i)];
     const QString name = rule[RuleName];
     if (name.toUpper().contains(kDefaultRuleMarker) && !state.Pipeline.MatchedRules.empty()) {
-      LogStep(state, QStringLiteral("Default Rule Will NOT be used"));
+      LogWithDash(state, QStringLiteral("Default Rule Will NOT be used"));
     } else if (rule[RulePurpose].toUpper().contains(kAutobuilderPurposeMarker)) {
       WriteLog(state, QStringLiteral("Not processing AUTOBUILDER rule ") + Quoted(name));
     } else if (!RuleTicked(state, library, name)) {
@@ -177,7 +173,7 @@ void TryRules(SharedState& state, int Docnumber, const QString& Document_Library
 int GetRules(SharedState& state, int Docnumber, const QString& Document_Library) {
   state.Pipeline.MatchedRules.clear();
   if (!state.Session.LibraryObject) {
-    LogStep(state, QStringLiteral("Error: Library object not set - cannot continue"));
+    LogWithDash(state, QStringLiteral("Error: Library object not set - cannot continue"));
     return 0;
   }
   const QString remembered = ConnectedLibraryName(state);

@@ -13,11 +13,6 @@ namespace {
 const QString kLevel = QStringLiteral("%\\%");
 const QString kOtherLevel = QStringLiteral("%/%");
 
-void LogStep(SharedState& state, const QString& text) {
-  WriteLog(state, text);
-  WriteLog(state, DashLine());
-}
-
 // Removes the first three characters of every `pair` until none is left.
 void DropEmptyLevels(QString& text, const QString& pair) {
   for (int at = text.indexOf(pair); at >= 0; at = text.indexOf(pair)) text.remove(at, 3);
@@ -66,7 +61,7 @@ bool PrepareTemplate(SharedState& state, DocumentRun& doc, const QString& ruleTe
                         QString::number(doc.Docnumber) + QStringLiteral(" for rule \"") + name +
                         QStringLiteral("\" (") + QString::number(doc.Rule) + u')');
   WriteLog(state, DashLine());
-  LogStep(state, ruleTemplate);
+  LogWithDash(state, ruleTemplate);
 
   const QString resolved = TidyTemplate(ResolveCustomLinks(state, doc, ruleTemplate));
   doc.TemplateItems = SplitTemplate(resolved);

@@ -15,11 +15,6 @@ const QString kError = QStringLiteral("*ERROR*");
 // A value that brings qualifiers of its own can feed the scan for ever; no rule text comes near this.
 constexpr int kMaxQualifiers = 10000;
 
-void LogStep(SharedState& state, const QString& text) {
-  WriteLog(state, text);
-  WriteLog(state, DashLine());
-}
-
 void AddRetroactiveQualifier(SharedState& state, int rule, const QString& kind, const QString& column,
                              const QString& value) {
   for (const auto& row : state.Pipeline.RetroactiveQualifiers)
@@ -58,13 +53,13 @@ QString ResolveColumnPath(SharedState& state, const QString& qualifier, int Docn
     if (first) AddRetroactiveQualifier(state, RuleIndex, QStringLiteral("R"), column, value);
     first = false;
     if (value.isEmpty()) break;
-    LogStep(state, column + QStringLiteral(" is '") + value + u'\'');
+    LogWithDash(state, column + QStringLiteral(" is '") + value + u'\'');
 
     const ColumnFacts facts = FindForeignColumn(state, table, column);
     if (facts.Learned && facts.Facts.ForeignTable.isEmpty()) break;
     if (!facts.Facts.ForeignTable.isEmpty()) table = facts.Facts.ForeignTable;
     if (Trim(facts.Facts.MultiValue).toUpper() == QLatin1String("Y")) {
-      LogStep(state, column + QStringLiteral(" is a multi-value column"));
+      LogWithDash(state, column + QStringLiteral(" is a multi-value column"));
       const QString list = MultiValueList(state, column, Docnumber);
       if (!list.isEmpty()) return list;
     }
@@ -98,38 +93,38 @@ QString SyntaxInValue(const QString& value) {
 
 QString GetSQLValues(SharedState& state, const QString& InText, int Docnumber, int RuleIndex) {
   if (InText.isEmpty()) {
-    LogStep(state, QStringLiteral("Error: No information supplied for parsing SQL values"));
+    LogWithDash(state, QStringLiteral("Error: No information supplied for parsing SQL values"));
     return {};
   }
-  LogStep(state, QStringLiteral("Parsing SQL Values from string: \r\n") + InText);
+  LogWithDash(state, QStringLiteral("Parsing SQL Values from string: \r\n") + InText);
   QString working = InText;
   QString previousQualifier;
   QString previousValue;  // the previous qualifier's own value
   for (int scanned = 0; working.contains(u'%'); ++scanned) {
     if (scanned == kMaxQualifiers) {
-      LogStep(state,
-              QStringLiteral("Warning: Document #%1 values keep bringing new qualifiers - the rest of the "
-                             "criteria stays unresolved")
-                  .arg(Docnumber));
+      LogWithDash(
+          state, QStringLiteral("Warning: Document #%1 values keep bringing new qualifiers - the rest of the "
+                                "criteria stays unresolved")
+                     .arg(Docnumber));
       break;
     }
     const int p = working.indexOf(u'%');
     QString rest = working.mid(p + 1);
     if (rest.isEmpty()) {
-      LogStep(state, QStringLiteral("Warning: Unable to determine the string to parse (1)"));
+      LogWithDash(state, QStringLiteral("Warning: Unable to determine the string to parse (1)"));
       break;
     }
     int close = rest.indexOf(u'%');
     const int blank = rest.indexOf(u' ');
     if (blank >= 0 && (close < 0 || blank < close)) {
-      LogStep(state, QStringLiteral("Adding ending percent (%) to string"));
+      LogWithDash(state, QStringLiteral("Adding ending percent (%) to string"));
       rest.insert(blank, u'%');
       working = working.left(p + 1) + rest;
       close = blank;
     }
     const QString qualifier = close < 0 ? rest : rest.left(close);
     if (qualifier.isEmpty()) {
-      LogStep(state, QStringLiteral("Warning: Unable to determine the string to parse (2)"));
+      LogWithDash(state, QStringLiteral("Warning: Unable to determine the string to parse (2)"));
       break;
     }
 
@@ -138,8 +133,8 @@ QString GetSQLValues(SharedState& state, const QString& InText, int Docnumber, i
       value = previousValue;
     } else if (qualifier.toUpper().startsWith(QLatin1String("TODAY"))) {
       value = TodayMinus(state, qualifier.mid(5));
-      LogStep(state,
-              QStringLiteral("Date value ") + value + QStringLiteral(" set for parameter ") + qualifier);
+      LogWithDash(state,
+                  QStringLiteral("Date value ") + value + QStringLiteral(" set for parameter ") + qualifier);
     } else {
       value = ResolveColumnPath(state, qualifier, Docnumber, RuleIndex);
     }
@@ -153,10 +148,10 @@ QString GetSQLValues(SharedState& state, const QString& InText, int Docnumber, i
       ApplyModifier(value, tail);
       const QString syntax = SyntaxInValue(value);
       if (!syntax.isEmpty() && value != kError)
-        LogStep(state,
-                QStringLiteral("Warning: The value '%1' of %2 in document #%3 holds '%4' and changes how "
-                               "the rule's criteria are read")
-                    .arg(value, qualifier, QString::number(Docnumber), Trim(syntax)));
+        LogWithDash(state,
+                    QStringLiteral("Warning: The value '%1' of %2 in document #%3 holds '%4' and changes how "
+                                   "the rule's criteria are read")
+                        .arg(value, qualifier, QString::number(Docnumber), Trim(syntax)));
     }
     working = working.left(p) + value + tail;
   }

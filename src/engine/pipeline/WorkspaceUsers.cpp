@@ -12,11 +12,6 @@ namespace amb {
 
 namespace {
 
-void LogStep(SharedState& state, const QString& text) {
-  WriteLog(state, text);
-  WriteLog(state, DashLine());
-}
-
 QString Quoted(const QString& text) {
   return u'"' + text + u'"';
 }
@@ -62,8 +57,8 @@ bool Qualifies(const DocumentRun& doc, const TokenLink& link) {
 // A validation table holding a key to the link's table and one to PEOPLE: its people for the key.
 void LinkTableUsers(SharedState& state, DocumentRun& doc, const TokenLink& link) {
   const QString table = link.Table;
-  LogStep(state, QStringLiteral("Checking for an external table that is linked between ") + table +
-                     QStringLiteral(" and PEOPLE"));
+  LogWithDash(state, QStringLiteral("Checking for an external table that is linked between ") + table +
+                         QStringLiteral(" and PEOPLE"));
   RunSQL(state,
          QStringLiteral("SELECT TBNAME, FTBNAME, COLNAME FROM [OWNER].DOCSCOLUMN WHERE TBNAME IN (SELECT "
                         "TABLE_NAME FROM [OWNER].DOCSTABLE WHERE VALIDATION_TABLE = 'Y') AND CMSKEY IN "
@@ -73,8 +68,8 @@ void LinkTableUsers(SharedState& state, DocumentRun& doc, const TokenLink& link)
   const bool none = SqlFailed(state) || !state.Session.SQLObject || state.Session.SQLObject->RowCount() == 0;
   if (none) {
     ReleaseSqlResults(state);
-    LogStep(state, QStringLiteral("No tables returned from check for external table link between ") + table +
-                       QStringLiteral(" and PEOPLE"));
+    LogWithDash(state, QStringLiteral("No tables returned from check for external table link between ") +
+                           table + QStringLiteral(" and PEOPLE"));
     return;
   }
   int found = 0;
@@ -102,44 +97,45 @@ void LinkTableUsers(SharedState& state, DocumentRun& doc, const TokenLink& link)
       peopleColumn = colname;
     }
     if (found >= 2) {
-      LogStep(state, QStringLiteral("External table ") + linkTable +
-                         QStringLiteral(" identified for setting author workspace users"));
+      LogWithDash(state, QStringLiteral("External table ") + linkTable +
+                             QStringLiteral(" identified for setting author workspace users"));
       break;
     }
   } while (SqlNextRow(state) != 0);
   ReleaseSqlResults(state);
   if (found < 2 || linkTable.isEmpty()) {
-    LogStep(state, QStringLiteral("No external table appears to be linked between ") + table +
-                       QStringLiteral(" and PEOPLE"));
+    LogWithDash(state, QStringLiteral("No external table appears to be linked between ") + table +
+                           QStringLiteral(" and PEOPLE"));
     return;
   }
   if (linkColumn.isEmpty() || peopleColumn.isEmpty() || !IsPlainName(linkColumn) ||
       !IsPlainName(peopleColumn) || !IsPlainName(linkTable)) {
-    LogStep(state, QStringLiteral("Unable to identify the column link for ") + linkTable +
-                       QStringLiteral(" or PEOPLE"));
+    LogWithDash(state, QStringLiteral("Unable to identify the column link for ") + linkTable +
+                           QStringLiteral(" or PEOPLE"));
     return;
   }
-  LogStep(state, QStringLiteral("Identifying user(s) linked to ") + table +
-                     QStringLiteral(" for author workspaces"));
+  LogWithDash(state, QStringLiteral("Identifying user(s) linked to ") + table +
+                         QStringLiteral(" for author workspaces"));
   const UsersAdded users =
       AddUsers(state, doc,
                QStringLiteral("SELECT USER_ID FROM [OWNER].PEOPLE WHERE SYSTEM_ID IN (SELECT %1 "
                               "FROM [OWNER].%2 WHERE %3 = '%4')")
                    .arg(peopleColumn, linkTable, linkColumn, FixSQLText(link.Lookup)));
   if (!users.Rows) {
-    LogStep(state, QStringLiteral("No users linked to ") + table + QStringLiteral(" for author workspaces"));
+    LogWithDash(state,
+                QStringLiteral("No users linked to ") + table + QStringLiteral(" for author workspaces"));
     return;
   }
   const int added = users.Added;
   if (added > 0)
-    LogStep(state, QString::number(added) + QStringLiteral(" user(s) linked to ") + table +
-                       QStringLiteral(" for author workspaces"));
+    LogWithDash(state, QString::number(added) + QStringLiteral(" user(s) linked to ") + table +
+                           QStringLiteral(" for author workspaces"));
 }
 
 // The people and the members of the groups that the value's own row names.
 void OwnColumnUsers(SharedState& state, DocumentRun& doc, const TokenLink& link) {
-  LogStep(state, QStringLiteral("Identifying any People or Groups link to ") + link.Table +
-                     QStringLiteral(" for Workspace"));
+  LogWithDash(state, QStringLiteral("Identifying any People or Groups link to ") + link.Table +
+                         QStringLiteral(" for Workspace"));
   RunSQL(state,
          QStringLiteral("SELECT COLNAME, FTBNAME FROM [OWNER].DOCSCOLUMN WHERE TBNAME = '%1' AND FTBNAME IN "
                         "('GROUPS', 'PEOPLE')")
@@ -186,14 +182,15 @@ void WorkspaceGroupUsers(SharedState& state, DocumentRun& doc) {
 
 void CollectLinkedUsers(SharedState& state, DocumentRun& doc, const TokenLink& link) {
   if (!Qualifies(doc, link)) {
-    LogStep(state, QStringLiteral(
-                       "NOT adding linked user or group information to the author workspace list because ") +
-                       QStringLiteral("CurItem = ") + Quoted(link.Item) + QStringLiteral(", CurTable = ") +
-                       Quoted(link.Table) + QStringLiteral(", ") + QStringLiteral("CurValue = ") +
-                       Quoted(link.Value) + QStringLiteral(", ") + QStringLiteral("CurLookup = ") +
-                       Quoted(link.Lookup) + QStringLiteral(", AuthorWSLevel = ") +
-                       QString::number(doc.AuthorWSLevel) + QStringLiteral(" or ") +
-                       QStringLiteral("RuleAddPGLinks = ") + QString::number(doc.RuleAddPGLinks));
+    LogWithDash(
+        state,
+        QStringLiteral("NOT adding linked user or group information to the author workspace list because ") +
+            QStringLiteral("CurItem = ") + Quoted(link.Item) + QStringLiteral(", CurTable = ") +
+            Quoted(link.Table) + QStringLiteral(", ") + QStringLiteral("CurValue = ") + Quoted(link.Value) +
+            QStringLiteral(", ") + QStringLiteral("CurLookup = ") + Quoted(link.Lookup) +
+            QStringLiteral(", AuthorWSLevel = ") + QString::number(doc.AuthorWSLevel) +
+            QStringLiteral(" or ") + QStringLiteral("RuleAddPGLinks = ") +
+            QString::number(doc.RuleAddPGLinks));
   } else {
     if (ValAsInt(link.Lookup) != 0) LinkTableUsers(state, doc, link);
     OwnColumnUsers(state, doc, link);

@@ -33,4 +33,26 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& tex
   return button;
 }
 
+Qt::CheckState CheckStateOf(int value) {
+  switch (value) {
+    case 1:
+      return Qt::Checked;
+    case 2:
+      return Qt::PartiallyChecked;
+    default:
+      return Qt::Unchecked;
+  }
+}
+
+int CheckValueOf(Qt::CheckState state) {
+  switch (state) {
+    case Qt::Checked:
+      return 1;
+    case Qt::PartiallyChecked:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace amb

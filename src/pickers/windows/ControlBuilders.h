@@ -1,7 +1,9 @@
 #pragma once
-// Named controls placed in twips, as the small windows build them.
+// Named controls placed in twips, as the small windows build them, and the values their check boxes
+// stand for.
 #include <QRect>
 #include <QString>
+#include <Qt>
 
 #include "common/TextSemantics.h"
 
@@ -20,5 +22,9 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, con
 // A button that never becomes the default button by taking the focus.
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text, const QRect& place,
                         bool bold = false);
+
+// Check boxes hold 0 clear, 1 ticked, 2 grey.
+Qt::CheckState CheckStateOf(int value);
+int CheckValueOf(Qt::CheckState state);
 
 }  // namespace amb

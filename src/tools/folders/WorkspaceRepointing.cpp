@@ -6,6 +6,7 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/sql/RegistryDataLiterals.h"
 #include "common/sql/SqlLiterals.h"
 #include "filing/FilingSteps.h"
 #include "tools/folders/DuplicateMergeRun.h"
@@ -17,18 +18,6 @@ namespace {
 
 void SetLabel(SharedState& state, const char* label, const QString& text) {
   if (state.Ui) state.Ui->SetText(QLatin1String(label), text);
-}
-
-// "<operator>'<value>'" comparing REGISTRY.DATA with a value as itself: where the library compares
-// the long text column with LIKE, the value's wildcards are escaped.
-QString DataIs(const SharedState& state, const QString& value) {
-  const QString op =
-      state.Library.RegistryDataCompare.isEmpty() ? QStringLiteral(" = ") : state.Library.RegistryDataCompare;
-  if (!op.trimmed().compare(QLatin1String("LIKE"), Qt::CaseInsensitive)) {
-    const int engine = state.Library.DatabaseEngine;
-    return op + u'\'' + FixSQLText(EscapeLikeLiteral(value, engine)) + u'\'' + LikeEscapeClause(engine);
-  }
-  return op + u'\'' + FixSQLText(value) + u'\'';
 }
 
 // The item nodes that link folder `number` of `library`: folder items only, never quick searches.

@@ -1,16 +1,15 @@
 #pragma once
-// Conditions and expressions on REGISTRY.DATA, which a library keeps either as a character column
-// (compared with "=") or as a long text (compared with LIKE, and converted before it is grouped or
-// ordered). Values go in as literals that match themselves: where the comparison is LIKE, their
-// wildcards are escaped.
+// Conditions and expressions on REGISTRY.DATA beyond plain equality (DataIs and ComparesWithLike,
+// which the folder tools share): prefix and part matches, and the column in a form that can be
+// grouped or ordered where the library keeps it as a long text.
 #include <QString>
+
+#include "common/sql/RegistryDataLiterals.h"
 
 namespace amb {
 
 struct SharedState;
 
-// "<comparison>'<value>'": DATA holds exactly `value`.
-QString DataIs(const SharedState& state, const QString& value);
 // DATA begins with `prefix`: a LIKE pattern where the library compares with LIKE, otherwise the
 // same as DataIs.
 QString DataBeginsWithOrIs(const SharedState& state, const QString& prefix);
@@ -19,7 +18,5 @@ QString ContainsPattern(const SharedState& state, const QString& part);
 // The column as an expression that can be grouped and ordered: converted to a character value on
 // SQL Server and Sybase, bare on Oracle.
 QString GroupableData(const SharedState& state, const QString& column);
-// The library compares REGISTRY.DATA with LIKE.
-bool ComparesWithLike(const SharedState& state);
 
 }  // namespace amb

@@ -1,6 +1,8 @@
 #include "tools/workspaces/WorkspaceItemRemoval.h"
 
+#include <algorithm>
 #include <exception>
+#include <vector>
 
 #include "common/Log.h"
 #include "common/SharedState.h"
@@ -32,7 +34,8 @@ QString Quoted(const QString& text) {
 }
 
 bool Identified(SharedState& state, const WorkspaceItemRemoval& r) {
-  if (!r.User_ID.isEmpty() && !r.Workspace_Name.isEmpty() && (!r.Workspace_Item.isEmpty() || r.LinkID != 0))
+  if (!r.User_ID.isEmpty() && !r.Workspace_Name.isEmpty() &&
+      (!r.Workspace_Item.isEmpty() || r.LinkID != 0 || r.ItemNode != 0))
     return true;
   LogWithSeparator(state,
                    QStringLiteral("Warning: RemoveFromWorkspace: Unable to identify Workspace information:"
@@ -78,7 +81,8 @@ int ControlRecordNumber(SharedState& state, int person) {
                              .arg(person)));
 }
 
-int WorkspaceNodeNumber(SharedState& state, int controlRecord, const QString& workspaceName) {
+// Every workspace node of the user with that name, in the order the database gives them.
+std::vector<int> WorkspaceNodeNumbers(SharedState& state, int controlRecord, const QString& workspaceName) {
   const QueryRows read = ReadRows(
       state,
       QStringLiteral("SELECT SYSTEM_ID, DATA FROM [OWNER].REGISTRY WHERE ENTITYID = %1 AND UPPER(NAME) "
@@ -86,19 +90,31 @@ int WorkspaceNodeNumber(SharedState& state, int controlRecord, const QString& wo
           .arg(controlRecord),
       2);
   const QString wanted = Trim(workspaceName).toUpper();
+  std::vector<int> nodes;
   for (const QStringList& row : read.Rows)
-    if (Trim(row[1]).toUpper() == wanted) return ValAsInt(row[0]);
-  return 0;
+    if (Trim(row[1]).toUpper() == wanted) nodes.push_back(ValAsInt(row[0]));
+  return nodes;
 }
 
-int ItemNodeNumber(SharedState& state, int workspaceNode, const WorkspaceItemRemoval& r) {
+// The item node, and the workspace it is in: an item given by its node may be in any of the user's
+// workspaces of that name; one given by link or name is looked for in the first.
+int ItemNodeNumber(SharedState& state, const std::vector<int>& workspaces, const WorkspaceItemRemoval& r,
+                   int& workspace) {
+  workspace = workspaces.front();
+  if (r.ItemNode != 0) {
+    const int parent = ValAsInt(RunForValue(
+        state, QStringLiteral("SELECT ENTITYID FROM [OWNER].REGISTRY WHERE SYSTEM_ID = %1").arg(r.ItemNode)));
+    if (std::find(workspaces.begin(), workspaces.end(), parent) == workspaces.end()) return 0;
+    workspace = parent;
+    return r.ItemNode;
+  }
   const QString property =
       r.LinkID != 0 ? QStringLiteral("NAME = 'LINKID' AND DATA") + DataIs(state, FormatWhole(r.LinkID))
                     : QStringLiteral("NAME = 'NAME' AND DATA") + DataIs(state, r.Workspace_Item);
   return ValAsInt(
       RunForValue(state, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].REGISTRY WHERE ENTITYID = %1 AND "
                                         "SYSTEM_ID IN (SELECT ENTITYID FROM [OWNER].REGISTRY WHERE %2)")
-                             .arg(workspaceNode)
+                             .arg(workspace)
                              .arg(property)));
 }
 
@@ -125,15 +141,16 @@ bool RemoveInWorkingLibrary(SharedState& state, const WorkspaceItemRemoval& r) {
             .arg(r.User_ID, library));
     return false;
   }
-  const int workspace = WorkspaceNodeNumber(state, control, r.Workspace_Name);
-  if (workspace == 0) {
+  const std::vector<int> workspaces = WorkspaceNodeNumbers(state, control, r.Workspace_Name);
+  if (workspaces.empty()) {
     LogWithSeparator(
         state, QStringLiteral(
                    "Warning: Unable to identify the workspace registry system_id for user %1 in library %2")
                    .arg(r.User_ID, library));
     return false;
   }
-  const int item = ItemNodeNumber(state, workspace, r);
+  int workspace = 0;
+  const int item = ItemNodeNumber(state, workspaces, r, workspace);
   if (item == 0) {
     LogWithSeparator(state,
                      QStringLiteral("Warning: Unable to identify the registry system_id for user %1 item %2 "

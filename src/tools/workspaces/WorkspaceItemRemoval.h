@@ -10,8 +10,9 @@ struct SharedState;
 struct WorkspaceItemRemoval {
   QString User_ID;
   QString Workspace_Name;
-  QString Workspace_Item;          // the item's name; used to find it only when LinkID is 0
+  QString Workspace_Item;          // the item's name; used to find it only when LinkID and ItemNode are 0
   int LinkID = 0;                  // the folder or quick search the item opens
+  int ItemNode = 0;                // the item node itself, already found in the working library
   QString Item_Library;            // accepted for the callers' sake; the item is found without it
   bool UsePrimaryLibrary = false;  // work in the user's primary library
   bool SortAfter = false;          // with UsePrimaryLibrary: renumber the workspace afterwards

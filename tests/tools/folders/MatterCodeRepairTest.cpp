@@ -28,7 +28,7 @@ class MatterCodeRepair : public FolderFixture {
   }
   // A folder on a matter, typed by a person (20 is the user running the program).
   void Folder(int number, const QString& name, int matter, int typist = 20) {
-    AddFolder(kMainLib, number, name);
+    AddFolder(kMainLib, number, QString(name).replace(u'\'', QStringLiteral("''")));
     Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET MATTER = %1, TYPIST = %2 WHERE DOCNUMBER = %3")
                        .arg(matter)
                        .arg(typist)

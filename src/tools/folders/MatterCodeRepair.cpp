@@ -1,6 +1,7 @@
 #include "tools/folders/MatterCodeRepair.h"
 
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "common/Log.h"
@@ -103,6 +104,12 @@ int CarryToSubFolders(SharedState& state, const QString& folder, size_t position
   return changed;
 }
 
+int SetMatter(SharedState& state, const QString& folder, const QString& matter) {
+  return RunChange(
+      state,
+      QStringLiteral("UPDATE DOCSADM.PROFILE SET MATTER = %1 WHERE DOCNUMBER = %2").arg(matter, folder));
+}
+
 // Links the folder of one list row to the matter its code names; the rows changed.
 int RelinkFolder(SharedState& state, const QStringList& row, size_t position) {
   const QString& folder = row[0];
@@ -111,21 +118,21 @@ int RelinkFolder(SharedState& state, const QStringList& row, size_t position) {
                             "(SELECT SYSTEM_ID FROM DOCSADM.CLIENT WHERE CLIENT_ID = '%2')")
                  .arg(FixSQLText(row[1]), FixSQLText(row[2])))));
   if (Val(matter) == 0) return 0;
-  int changed = RunChange(
-      state,
-      QStringLiteral("UPDATE DOCSADM.PROFILE SET MATTER = %1 WHERE DOCNUMBER = %2").arg(matter, folder));
+  int changed = SetMatter(state, folder, matter);
   if (changed > 0) changed += CarryToSubFolders(state, folder, position);
   return changed;
 }
 
-int RelinkMismatched(SharedState& state, const std::vector<QStringList>& list) {
+// Runs `update` on each list row, with the progress on the status label; the rows changed.
+int UpdateEach(SharedState& state, const std::vector<QStringList>& list, const QString& heading,
+               const std::function<int(const QStringList&, size_t)>& update) {
   if (list.empty()) return 0;
-  ShowStatus(state, QStringLiteral("Updating %1 profiles").arg(list.size()));
+  ShowStatus(state, heading.arg(list.size()));
   Separator(state);
   int total = 0;
   for (size_t g = 1; g <= list.size(); ++g) {
     Progress(state, QStringLiteral("Updating %1 of %2").arg(g).arg(list.size()), g);
-    Skippable([&] { total += RelinkFolder(state, list[g - 1], g); });
+    Skippable([&] { total += update(list[g - 1], g); });
   }
   return total;
 }
@@ -170,21 +177,7 @@ int MoveToClientMatter(SharedState& state, const QStringList& row) {
                             "MATTER.SYSTEM_ID")
                  .arg(FixSQLText(row[1])))));
   if (Val(matter) == 0) return 0;
-  return RunChange(
-      state,
-      QStringLiteral("UPDATE DOCSADM.PROFILE SET MATTER = %1 WHERE DOCNUMBER = %2").arg(matter, row[0]));
-}
-
-int MoveHeldFolders(SharedState& state, const std::vector<QStringList>& list) {
-  if (list.empty()) return 0;
-  ShowStatus(state, QStringLiteral("Updating %1 profiles - step 2").arg(list.size()));
-  Separator(state);
-  int total = 0;
-  for (size_t g = 1; g <= list.size(); ++g) {
-    Progress(state, QStringLiteral("Updating %1 of %2").arg(g).arg(list.size()), g);
-    Skippable([&] { total += MoveToClientMatter(state, list[g - 1]); });
-  }
-  return total;
+  return SetMatter(state, row[0], matter);
 }
 
 }  // namespace
@@ -196,8 +189,14 @@ void NorvickMatterCleanup(SharedState& state) {
     state.Ui->PumpEvents();
   }
   int total = 0;
-  Skippable([&] { total += RelinkMismatched(state, MismatchedFolders(state)); });
-  Skippable([&] { total += MoveHeldFolders(state, HeldFolders(state)); });
+  Skippable([&] {
+    total += UpdateEach(state, MismatchedFolders(state), QStringLiteral("Updating %1 profiles"),
+                        [&](const QStringList& row, size_t g) { return RelinkFolder(state, row, g); });
+  });
+  Skippable([&] {
+    total += UpdateEach(state, HeldFolders(state), QStringLiteral("Updating %1 profiles - step 2"),
+                        [&](const QStringList& row, size_t) { return MoveToClientMatter(state, row); });
+  });
   Skippable(
       [&] { ShowMessage(state, QStringLiteral("%1 profile(s) updated").arg(total), BoxIcon::Information); });
   if (state.Ui) {

@@ -53,6 +53,15 @@ void Step(SharedState& state, const QString& text) {
   WriteLog(state, DashLine());
 }
 
+// DATA, ENTITYID and SYSTEM_ID of the registry rows `levels` above the foreign items' properties.
+QueryRows ReadLevel(SharedState& state, int levels, const QString& order = {}) {
+  return ReadRows(state,
+                  QStringLiteral("select data, entityid, system_id from registry where system_id in (%1)")
+                          .arg(Above(levels)) +
+                      order,
+                  3);
+}
+
 std::vector<ListRow> ReadUsers(SharedState& state) {
   Step(state, QStringLiteral("Generating list of users with incorrect workspace items"));
   const QueryRows read = ReadRows(
@@ -68,12 +77,7 @@ std::vector<ListRow> ReadUsers(SharedState& state) {
 
 void ReadControlRecords(SharedState& state, std::vector<ListRow>& list) {
   Step(state, QStringLiteral("Generating list of workspaces with incorrect items"));
-  const QueryRows read =
-      ReadRows(state,
-               QStringLiteral(
-                   "select data, entityid, system_id from registry where system_id in (%1) order by entityid")
-                   .arg(Above(2)),
-               3);
+  const QueryRows read = ReadLevel(state, 2, QStringLiteral(" order by entityid"));
   for (const QStringList& row : read.Rows) {
     if (row[0].isEmpty()) continue;
     for (ListRow& entry : list)
@@ -89,12 +93,7 @@ void ReadControlRecords(SharedState& state, std::vector<ListRow>& list) {
 // otherwise a copy of it.
 void ReadWorkspaces(SharedState& state, std::vector<ListRow>& list) {
   Step(state, QStringLiteral("Generating list of workspaces (step 2)"));
-  const QueryRows read =
-      ReadRows(state,
-               QStringLiteral(
-                   "select data, entityid, system_id from registry where system_id in (%1) order by entityid")
-                   .arg(Above(1)),
-               3);
+  const QueryRows read = ReadLevel(state, 1, QStringLiteral(" order by entityid"));
   for (const QStringList& row : read.Rows) {
     if (row[0].isEmpty() || Val(row[1]) == 0) continue;
     ListRow* owner = nullptr;
@@ -116,10 +115,7 @@ void ReadWorkspaces(SharedState& state, std::vector<ListRow>& list) {
 
 int ReadItems(SharedState& state, std::vector<ListRow>& list) {
   Step(state, QStringLiteral("Generating list of workspace items"));
-  const QueryRows read = ReadRows(
-      state,
-      QStringLiteral("select data, entityid, system_id from registry where system_id in (%1)").arg(Above(0)),
-      3);
+  const QueryRows read = ReadLevel(state, 0);
   int count = 0;
   for (const QStringList& row : read.Rows) {
     if (row[0].isEmpty() || Val(row[1]) == 0) continue;

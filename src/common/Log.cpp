@@ -61,12 +61,14 @@ QString ErrorLine(int64_t errNumber, const QString& source, const QString& descr
   return line;
 }
 
-void WriteLog(SharedState& state, const QString& message) {
+namespace {
+
+void WriteLine(SharedState& state, const QString& message, bool always) {
   QString text = Trim(message);
   if (text.isEmpty() || text == state.Program.LastLogText) return;
 
   const int tag = TagLength(text);
-  if (tag == 0 && !VerboseLogging(state)) {
+  if (tag == 0 && !always && !VerboseLogging(state)) {
     // Nothing is written, so neither the clock nor the file is consulted: the run loop reports
     // every row, and with logging off this is the common path.
     state.Program.LastLogText = text;
@@ -84,6 +86,16 @@ void WriteLog(SharedState& state, const QString& message) {
   }
   state.Program.LastLogText = text;
   UpdateLogMenus(state);
+}
+
+}  // namespace
+
+void WriteLog(SharedState& state, const QString& message) {
+  WriteLine(state, message, false);
+}
+
+void WriteLogAlways(SharedState& state, const QString& message) {
+  WriteLine(state, message, true);
 }
 
 void LogWithDash(SharedState& state, const QString& text) {

@@ -12,6 +12,8 @@ struct SharedState;
 // Appends one line to the day's log file (see LogFileName), subject to the verbose and time-stamp
 // options of the main window.
 void WriteLog(SharedState& state, const QString& message);
+// Writes the line whatever "&Verbose Logging" says: for what the user was told would be logged.
+void WriteLogAlways(SharedState& state, const QString& message);
 // Whether lines without an error or warning tag go to the file ("&Verbose Logging").
 bool VerboseLogging(const SharedState& state);
 // Writes a line and a dashed line under it, as a finished step is logged.

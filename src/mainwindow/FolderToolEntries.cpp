@@ -3,6 +3,7 @@
 #include "mainwindow/DMMain.h"
 #include "tools/folders/DoubleSpacesCommand.h"
 #include "tools/folders/DuplicateMerge.h"
+#include "tools/folders/FolderDocTypes.h"
 #include "tools/folders/FolderRepair.h"
 #include "tools/folders/LibraryClearing.h"
 #include "tools/folders/SortAndFix.h"
@@ -23,6 +24,7 @@ void ConnectFolderToolEntries(DMMain& window, SharedState& state, EditorUnloader
       MNAmbrellisCheckForDups_Click(state, services);
     }
     if (name == QLatin1String("MNRemoveDupSpaces")) MNRemoveDupSpaces_Click(state);
+    if (name == QLatin1String("MNSetFolderDocTypes")) MNSetFolderDocTypes_Click(state);
     if (name == QLatin1String("MNAmbrellisClearLibrary")) {
       ClearServices services;
       services.RemoveLinks = RemoveClearedFolderLinks;

@@ -8,6 +8,7 @@
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
+#include "tools/workspaces/ClientFunctions.h"
 
 namespace amb {
 
@@ -81,17 +82,7 @@ void ShowClientFunctionsEntry(SharedState& state) {
   const QString entry = QStringLiteral("MNCustom");
   state.Ui->SetMenuVisible(entry, false);
   state.Ui->SetMenuEnabled(entry, false);
-  const QString client = state.Program.ClientName.toUpper();
-  QString caption;
-  if (client.left(4) == kInHouseShortId || client.left(5) == kInHouseLongId) {
-    caption = QStringLiteral("Client functions");
-  } else if (client.contains(QLatin1String("VARDO"))) {
-    caption = QStringLiteral("Vardo Workspace Cleanup");
-  } else if (client.contains(QLatin1String("MORVEL"))) {
-    caption = QStringLiteral("Morvel Kestrin Workspace Cleanup");
-  } else if (client.contains(QLatin1String("NORVICK"))) {
-    caption = QStringLiteral("Norvick Matter Cleanup");
-  }
+  const QString caption = ClientFunctionCaption(ClientFunctionFor(state.Program.ClientName));
   if (caption.isEmpty()) return;
   state.Ui->SetText(entry, caption);
   state.Ui->SetMenuVisible(entry, true);

@@ -18,8 +18,4 @@ void ShowFolderDocTypesEntry(SharedState& state);
 // The client functions entry "MNCustom": its caption, and shown only for a client that has one.
 void ShowClientFunctionsEntry(SharedState& state);
 
-// The in-house identifiers that see every client function.
-inline const QString kInHouseShortId = QStringLiteral("TRL ");
-inline const QString kInHouseLongId = QStringLiteral("AMBR ");
-
 }  // namespace amb

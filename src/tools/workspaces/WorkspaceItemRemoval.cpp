@@ -1,6 +1,8 @@
 #include "tools/workspaces/WorkspaceItemRemoval.h"
 
+#include <algorithm>
 #include <exception>
+#include <vector>
 
 #include "common/Log.h"
 #include "common/SharedState.h"
@@ -32,7 +34,8 @@ QString Quoted(const QString& text) {
 }
 
 bool Identified(SharedState& state, const WorkspaceItemRemoval& r) {
-  if (!r.User_ID.isEmpty() && !r.Workspace_Name.isEmpty() && (!r.Workspace_Item.isEmpty() || r.LinkID != 0))
+  if (!r.User_ID.isEmpty() && !r.Workspace_Name.isEmpty() &&
+      (!r.Workspace_Item.isEmpty() || r.LinkID != 0 || r.ItemNode != 0))
     return true;
   LogWithSeparator(state,
                    QStringLiteral("Warning: RemoveFromWorkspace: Unable to identify Workspace information:"
@@ -78,7 +81,8 @@ int ControlRecordNumber(SharedState& state, int person) {
                              .arg(person)));
 }
 
-int WorkspaceNodeNumber(SharedState& state, int controlRecord, const QString& workspaceName) {
+// Every workspace node of the user with that name, in the order the database gives them.
+std::vector<int> WorkspaceNodeNumbers(SharedState& state, int controlRecord, const QString& workspaceName) {
   const QueryRows read = ReadRows(
       state,
       QStringLiteral("SELECT SYSTEM_ID, DATA FROM [OWNER].REGISTRY WHERE ENTITYID = %1 AND UPPER(NAME) "
@@ -86,27 +90,43 @@ int WorkspaceNodeNumber(SharedState& state, int controlRecord, const QString& wo
           .arg(controlRecord),
       2);
   const QString wanted = Trim(workspaceName).toUpper();
+  std::vector<int> nodes;
   for (const QStringList& row : read.Rows)
-    if (Trim(row[1]).toUpper() == wanted) return ValAsInt(row[0]);
-  return 0;
+    if (Trim(row[1]).toUpper() == wanted) nodes.push_back(ValAsInt(row[0]));
+  return nodes;
 }
 
-int ItemNodeNumber(SharedState& state, int workspaceNode, const WorkspaceItemRemoval& r) {
+// The item node, and the workspace it is in: an item given by its node may be in any of the user's
+// workspaces of that name; one given by link or name is looked for in the first.
+int ItemNodeNumber(SharedState& state, const std::vector<int>& workspaces, const WorkspaceItemRemoval& r,
+                   int& workspace) {
+  workspace = workspaces.front();
+  if (r.ItemNode != 0) {
+    const int parent = ValAsInt(RunForValue(
+        state, QStringLiteral("SELECT ENTITYID FROM [OWNER].REGISTRY WHERE SYSTEM_ID = %1").arg(r.ItemNode)));
+    if (std::find(workspaces.begin(), workspaces.end(), parent) == workspaces.end()) return 0;
+    workspace = parent;
+    return r.ItemNode;
+  }
   const QString property =
       r.LinkID != 0 ? QStringLiteral("NAME = 'LINKID' AND DATA") + DataIs(state, FormatWhole(r.LinkID))
                     : QStringLiteral("NAME = 'NAME' AND DATA") + DataIs(state, r.Workspace_Item);
   return ValAsInt(
       RunForValue(state, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].REGISTRY WHERE ENTITYID = %1 AND "
                                         "SYSTEM_ID IN (SELECT ENTITYID FROM [OWNER].REGISTRY WHERE %2)")
-                             .arg(workspaceNode)
+                             .arg(workspace)
                              .arg(property)));
 }
 
-// The item's node and its workspace node, looked up from the user down; false (after its message)
-// when the user, the control record or the workspace cannot be found. `item` stays 0 when the
-// workspace holds no such item.
-bool LookUpItem(SharedState& state, const WorkspaceItemRemoval& r, const QString& library, int& workspace,
-                int& item) {
+// Steps from the connection on; the result of the removal.
+bool RemoveInWorkingLibrary(SharedState& state, const WorkspaceItemRemoval& r) {
+  const QString chosen = r.ItemNode != 0 ? ConnectedLibraryName(state) : WorkingLibrary(state, r);
+  if (!ConnectLibrary(state, chosen)) {
+    LogWithSeparator(
+        state, QStringLiteral("Error: Unable to connect to library %1 for user %2").arg(chosen, r.User_ID));
+    return false;
+  }
+  const QString library = ConnectedLibraryName(state);
   const int person = PersonNumber(state, r.User_ID);
   if (person == 0) {
     LogWithSeparator(state, QStringLiteral("Error: Unable to identify system_id for user %1 in library %2")
@@ -121,30 +141,16 @@ bool LookUpItem(SharedState& state, const WorkspaceItemRemoval& r, const QString
             .arg(r.User_ID, library));
     return false;
   }
-  workspace = WorkspaceNodeNumber(state, control, r.Workspace_Name);
-  if (workspace == 0) {
+  const std::vector<int> workspaces = WorkspaceNodeNumbers(state, control, r.Workspace_Name);
+  if (workspaces.empty()) {
     LogWithSeparator(
         state, QStringLiteral(
                    "Warning: Unable to identify the workspace registry system_id for user %1 in library %2")
                    .arg(r.User_ID, library));
     return false;
   }
-  item = ItemNodeNumber(state, workspace, r);
-  return true;
-}
-
-// Steps from the connection on; the result of the removal.
-bool RemoveInWorkingLibrary(SharedState& state, const WorkspaceItemRemoval& r) {
-  const QString chosen = r.ItemNode != 0 ? ConnectedLibraryName(state) : WorkingLibrary(state, r);
-  if (!ConnectLibrary(state, chosen)) {
-    LogWithSeparator(
-        state, QStringLiteral("Error: Unable to connect to library %1 for user %2").arg(chosen, r.User_ID));
-    return false;
-  }
-  const QString library = ConnectedLibraryName(state);
   int workspace = 0;
-  int item = r.ItemNode;
-  if (item == 0 && !LookUpItem(state, r, library, workspace, item)) return false;
+  const int item = ItemNodeNumber(state, workspaces, r, workspace);
   if (item == 0) {
     LogWithSeparator(state,
                      QStringLiteral("Warning: Unable to identify the registry system_id for user %1 item %2 "
@@ -160,7 +166,7 @@ bool RemoveInWorkingLibrary(SharedState& state, const WorkspaceItemRemoval& r) {
             &refused);
   // A deletion the database refused left the item where it was.
   if (refused) return false;
-  if (r.UsePrimaryLibrary && r.SortAfter && workspace != 0) SortWorkspace(state, workspace);
+  if (r.UsePrimaryLibrary && r.SortAfter) SortWorkspace(state, workspace);
   LogWithSeparator(state, QStringLiteral("%1 removed from workspace %2 for %3")
                               .arg(Quoted(r.Workspace_Item), Quoted(r.Workspace_Name), r.User_ID));
   RefreshClientViews(state);

@@ -10,13 +10,14 @@ struct SharedState;
 struct WorkspaceItemRemoval {
   QString User_ID;
   QString Workspace_Name;
-  QString Workspace_Item;          // the item's name; used to find it only when LinkID is 0
+  QString Workspace_Item;          // the item's name; used to find it only when LinkID and ItemNode are 0
   int LinkID = 0;                  // the folder or quick search the item opens
   QString Item_Library;            // accepted for the callers' sake; the item is found without it
   bool UsePrimaryLibrary = false;  // work in the user's primary library
   bool SortAfter = false;          // with UsePrimaryLibrary: renumber the workspace afterwards
   // The item's node in the connected library when the caller found it already: that node is
-  // removed, in the connected library whatever UsePrimaryLibrary says.
+  // removed, in the connected library whatever UsePrimaryLibrary says, when it sits in one of the
+  // user's workspaces of that name there.
   int ItemNode = 0;
 };
 

@@ -171,9 +171,7 @@ TEST_P(ClientWorkspaceBuilder, ItemsWithoutPropertiesAreRebuiltFromTheirOneFolde
   AddFolder(kMainLib, 520, QStringLiteral("O''Hara"));
   AddFolder(kMainLib, 530, QStringLiteral("Kept_1"));
   AddFolder(kMainLib, 531, QStringLiteral("KeptX1"));  // "_" in a name is no wildcard
-  // The search for "Kept_1" fails: an item is not removed on a search that did not run.
-  Hooks().FailStatement(QStringLiteral("DOCNAME LIKE 'Kept"), 208,
-                        QStringLiteral("[Microsoft][ODBC] Invalid"));
+  // The search for "Lost" fails: an item is not removed on a search that did not run.
   bareItem(2500, QStringLiteral("Lost"));
   Hooks().FailStatement(QStringLiteral("DOCNAME LIKE 'Lost'"), 208,
                         QStringLiteral("[Microsoft][ODBC] Invalid"));
@@ -190,20 +188,19 @@ TEST_P(ClientWorkspaceBuilder, ItemsWithoutPropertiesAreRebuiltFromTheirOneFolde
   EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE ENTITYID = 2000")),
             "7");
   // Sorted by name after the rebuild.
-  EXPECT_EQ(Property(kMainLib, 2000, QStringLiteral("ORDERNUMBER")), "1");
-  EXPECT_EQ(Property(kMainLib, 2300, QStringLiteral("ORDERNUMBER")), "2");
-  EXPECT_EQ(Property(kMainLib, 1200, QStringLiteral("ORDERNUMBER")), "3");
+  EXPECT_EQ(Property(kMainLib, 2400, QStringLiteral("LINKID")), "530");
+  EXPECT_EQ(Property(kMainLib, 2400, QStringLiteral("ORDERNUMBER")), "1");
+  EXPECT_EQ(Property(kMainLib, 2000, QStringLiteral("ORDERNUMBER")), "2");
+  EXPECT_EQ(Property(kMainLib, 2300, QStringLiteral("ORDERNUMBER")), "3");
+  EXPECT_EQ(Property(kMainLib, 1200, QStringLiteral("ORDERNUMBER")), "4");
   for (int gone : {2100, 2200})
     EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE SYSTEM_ID = %1 OR "
                                               "ENTITYID = %1")
                                    .arg(gone)),
               "0")
         << gone;
-  for (int kept : {2400, 2500})
-    EXPECT_EQ(Scalar(kMainLib,
-                     QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE SYSTEM_ID = %1").arg(kept)),
-              "1")
-        << kept;
+  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE SYSTEM_ID = 2500")),
+            "1");
   EXPECT_TRUE(Logged("Error: More than one item in library MAINLIB named Twin"));
   EXPECT_TRUE(Logged("Error: Cannot locate item Ghost in library MAINLIB"));
 }

@@ -28,14 +28,6 @@ namespace {
 const QString kWorkspaceKey = QStringLiteral("MKR_WORKSPACE");
 const QString kFolderLibraryKey = QStringLiteral("MKR_FOLDER_LIBRARY");
 
-QStringList SessionLibraries(const SharedState& state) {
-  QStringList names;
-  if (!state.Session.LibsObject) return names;
-  for (int i = 1; i <= state.Session.LibsObject->Count(); ++i)
-    names << state.Session.LibsObject->Item(i)->Name();
-  return names;
-}
-
 // False when the administrator does not confirm a run over several libraries.
 bool ChooseLibraries(SharedState& state, BuilderRun& run) {
   if (SelectLibrary(state)) {

@@ -92,7 +92,7 @@ class ClientWorkspaceBuilder : public RegistryFixture, public ::testing::WithPar
                                 "DOCSADM.REGISTRY I, DOCSADM.REGISTRY L WHERE C.ENTITYSCOPE = 'USER' AND "
                                 "C.NAME = 'WORKSPACES' AND C.ENTITYID = %1 AND W.ENTITYID = C.SYSTEM_ID "
                                 "AND I.ENTITYID = W.SYSTEM_ID AND I.NAME LIKE 'WM%' AND L.ENTITYID = "
-                                "I.SYSTEM_ID AND L.NAME = 'LINKID'")
+                                "I.SYSTEM_ID AND L.NAME = 'LINKID' ORDER BY I.DATA")
                      .arg(user))
         .Values;
   }
@@ -209,16 +209,24 @@ TEST_P(ClientWorkspaceBuilder, ItemsWithoutPropertiesAreRebuiltFromTheirOneFolde
 // workspaces of the matter's authors and typists, then the rows go.
 TEST_P(ClientWorkspaceBuilder, UnattachedMatterFoldersGoBackToTheMattersUsers) {
   LostMatterItem();
+  // Folder 502 of matter 0001 of client 1003 (MATTER 63): MJONES wrote its one document, which no
+  // listed user typed; an author is enough.
+  AddFolder(kMainLib, 502, QStringLiteral("Dispute [1003.0001]"));
+  Exec(kMainLib,
+       QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE, "
+                      "MATTER, AUTHOR, TYPIST) VALUES (702, 702, 'Claim', 1, 'D', 63, %1, 99)")
+           .arg(kMjones));
+  Orphan(3200, QStringLiteral("Dispute [1003.0001]"), QStringLiteral("502"));
   Orphan(3100, QStringLiteral("Misc ] notes"), QStringLiteral("501"));
 
   Run();
 
-  const std::vector<std::vector<QString>> added = {{"Lease review [1002.0001]", "500"}};
-  EXPECT_EQ(FolderItems(kMjones), added);
-  EXPECT_EQ(FolderItems(kAlee), added);
+  const std::vector<std::vector<QString>> lease = {{"Lease review [1002.0001]", "500"}};
+  const std::vector<std::vector<QString>> both = {{"Dispute [1003.0001]", "502"}, lease.front()};
+  EXPECT_EQ(FolderItems(kMjones), both);
+  EXPECT_EQ(FolderItems(kAlee), lease);
   EXPECT_TRUE(FolderItems(kJsmith).empty());
-  EXPECT_EQ(RowsUnder(3000), "0");
-  EXPECT_EQ(RowsUnder(3100), "0");
+  for (int item : {3000, 3100, 3200}) EXPECT_EQ(RowsUnder(item), "0") << item;
   EXPECT_TRUE(Logged("Client or Matter not extracted from folder name \"Misc ] notes\""));
 }
 

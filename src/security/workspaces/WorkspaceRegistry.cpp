@@ -34,26 +34,6 @@ void RemoveNode(SharedState& state, int node) {
   RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].REGISTRY WHERE SYSTEM_ID = %1").arg(node));
 }
 
-// One property row under a node; false when no key could be had.
-bool InsertProperty(SharedState& state, int node, const QString& dataType, const QString& name,
-                    const QString& data, int* affected = nullptr) {
-  const int key = NextSystemKey(state);
-  ReleaseSqlResults(state);
-  if (key == 0) {
-    LogNoSystemKey(state);
-    return false;
-  }
-  RunSQL(state,
-         QStringLiteral("INSERT INTO [OWNER].REGISTRY (TYPE, ENTITYSCOPE, DATATYPE, NAME, DATA, ENTITYID, "
-                        "SYSTEM_ID) VALUES('PROPERTY', 'REGISTRY', '%1', %2, %3, %4, %5)")
-             .arg(dataType, Literal(name), Literal(data))
-             .arg(node)
-             .arg(key));
-  if (affected) *affected += RowsAffected(state);
-  ReleaseSqlResults(state);
-  return true;
-}
-
 int FindControlRecord(SharedState& state, int userId) {
   return ClampToInt(
       RunForNumber(state, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].REGISTRY WHERE ENTITYID = %1 "
@@ -139,14 +119,14 @@ bool CreateWorkspaceNode(SharedState& state, int& thisWsSid, int userWsSid, int 
   }
   const QString name = StoredText(workspaceName);
   const bool complete =
-      InsertProperty(state, thisWsSid, QStringLiteral("String"), QStringLiteral("NAME"), name) &&
-      InsertProperty(state, thisWsSid, QStringLiteral("String"), QStringLiteral("DESCRIPTION"),
-                     name + u'-' + folderLibrary) &&
-      InsertProperty(state, thisWsSid, QStringLiteral("String"), QStringLiteral("DATE"),
-                     state.Now().date().toString(QStringLiteral("yyyy-MM-dd"))) &&
-      InsertProperty(state, thisWsSid, QStringLiteral("Boolean"), QStringLiteral("FAVORITE"),
-                     QStringLiteral("0")) &&
-      InsertProperty(state, thisWsSid, QStringLiteral("String"), nodeName, QString());
+      InsertRegistryProperty(state, thisWsSid, QStringLiteral("String"), QStringLiteral("NAME"), name) &&
+      InsertRegistryProperty(state, thisWsSid, QStringLiteral("String"), QStringLiteral("DESCRIPTION"),
+                             name + u'-' + folderLibrary) &&
+      InsertRegistryProperty(state, thisWsSid, QStringLiteral("String"), QStringLiteral("DATE"),
+                             state.Now().date().toString(QStringLiteral("yyyy-MM-dd"))) &&
+      InsertRegistryProperty(state, thisWsSid, QStringLiteral("Boolean"), QStringLiteral("FAVORITE"),
+                             QStringLiteral("0")) &&
+      InsertRegistryProperty(state, thisWsSid, QStringLiteral("String"), nodeName, QString());
   if (!complete) {
     RemoveNode(state, thisWsSid);
     thisWsSid = 0;
@@ -170,6 +150,25 @@ int HighestOrderNumber(SharedState& state, int workspaceNode) {
 }
 
 }  // namespace
+
+bool InsertRegistryProperty(SharedState& state, int node, const QString& dataType, const QString& name,
+                            const QString& data, int* affected) {
+  const int key = NextSystemKey(state);
+  ReleaseSqlResults(state);
+  if (key == 0) {
+    LogNoSystemKey(state);
+    return false;
+  }
+  RunSQL(state,
+         QStringLiteral("INSERT INTO [OWNER].REGISTRY (TYPE, ENTITYSCOPE, DATATYPE, NAME, DATA, ENTITYID, "
+                        "SYSTEM_ID) VALUES('PROPERTY', 'REGISTRY', '%1', %2, %3, %4, %5)")
+             .arg(dataType, Literal(name), Literal(data))
+             .arg(node)
+             .arg(key));
+  if (affected) *affected += RowsAffected(state);
+  ReleaseSqlResults(state);
+  return true;
+}
 
 QString NodeNameText(const QString& text) {
   return FixSQLText(text.left(13));
@@ -258,7 +257,7 @@ bool WriteRegistryItem(SharedState& state, int workspaceNode, const RegistryItem
   };
   int added = 0;
   for (const auto& [name, value] : properties) {
-    if (InsertProperty(state, node, QStringLiteral("String"), name, value, &added)) continue;
+    if (InsertRegistryProperty(state, node, QStringLiteral("String"), name, value, &added)) continue;
     RemoveNode(state, node);
     return false;
   }

@@ -41,6 +41,11 @@ struct RegistryItemValues {
 bool WriteRegistryItem(SharedState& state, int workspaceNode, const RegistryItemValues& item,
                        const QString& userId, int& orderNumber);
 
+// Writes one 'PROPERTY' row under a node with a new system key, adding the rows the insert changed
+// to `affected` when given; false, with the reason logged, when no key could be had.
+bool InsertRegistryProperty(SharedState& state, int node, const QString& dataType, const QString& name,
+                            const QString& data, int* affected = nullptr);
+
 // The first thirteen characters of a text as a registry node name takes them, ready for a literal.
 QString NodeNameText(const QString& text);
 // Logs that no SYSTEM_ID could be had for a new row.

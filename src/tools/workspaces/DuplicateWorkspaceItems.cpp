@@ -125,14 +125,6 @@ void ProcessLibrary(SharedState& state, DuplicateRun& run, int position) {
   SetLabel(state, "LabelRead", QString());
 }
 
-QStringList SessionLibraries(const SharedState& state) {
-  QStringList names;
-  if (!state.Session.LibsObject) return names;
-  for (int i = 1; i <= state.Session.LibsObject->Count(); ++i)
-    names << state.Session.LibsObject->Item(i)->Name();
-  return names;
-}
-
 QStringList ChooseLibraries(SharedState& state, const QString& libraryName) {
   if (!libraryName.isEmpty()) return {libraryName};
   if (state.Ui)

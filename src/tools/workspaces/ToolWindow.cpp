@@ -18,6 +18,14 @@ QString Caption(const SharedState& state, const char* label) {
 
 }  // namespace
 
+QStringList SessionLibraries(const SharedState& state) {
+  QStringList names;
+  if (!state.Session.LibsObject) return names;
+  for (int i = 1; i <= state.Session.LibsObject->Count(); ++i)
+    names << state.Session.LibsObject->Item(i)->Name();
+  return names;
+}
+
 void SetLabel(SharedState& state, const char* label, const QString& text) {
   if (state.Ui) state.Ui->SetText(QLatin1String(label), text);
 }

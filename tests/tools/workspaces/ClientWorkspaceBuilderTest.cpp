@@ -1,0 +1,345 @@
+// The client workspace builder on registry workspaces kept in each of the three ways: users get
+// one workspace of the name and no more, lost properties come back, the marker row keeps a second
+// computer out, and lost items are rebuilt from folders and matters.
+#include <QDate>
+
+#include "RegistryFixture.h"
+#include "tools/workspaces/ClientWorkspaceBuilder.h"
+#include "tools/workspaces/UnattachedMatterFolders.h"
+
+namespace amb::test {
+namespace {
+
+constexpr int kMjones = 22;
+constexpr int kTbrown = 23;
+constexpr int kAlee = 24;
+const QString kMyMatters = QStringLiteral("My Matters");
+
+class ClientWorkspaceBuilder : public RegistryFixture, public ::testing::WithParamInterface<RegistryMode> {
+ protected:
+  void SetUp() override { Start(GetParam()); }
+
+  void Start(RegistryMode mode) {
+    StartMode(mode);
+    for (const QString& library : {kMainLib, kDocLib})
+      Exec(library, QStringLiteral("CREATE TABLE DOCSADM.NEEDS_FOLDERING (LOCKED_BY VARCHAR(32) NULL, "
+                                   "TABLE_NAME VARCHAR(32) NULL, SID INT NULL, STATUS INT NULL)"));
+    state.Program.ClientName = QStringLiteral("MORVEL KESTRIN");
+    sim->Session()->LibraryChooser = [](const QStringList&) { return kMainLib; };
+    Exec(kMainLib,
+         QStringLiteral("UPDATE DOCSADM.PEOPLE SET ALLOW_LOGIN = 'N' WHERE SYSTEM_ID = %1").arg(kTbrown));
+  }
+
+  // One run on MAINLIB with the workspace "My Matters" and MAINLIB as the folder library.
+  void Run() {
+    dialogs.ExpectText(kMyMatters);
+    dialogs.ExpectText(kMainLib);
+    dialogs.Expect(BoxAnswer::Ok);
+    MorvelWSCleanup(state);
+  }
+
+  // The properties of a user's workspaces that hang under the user's control records, as
+  // "NAME=DATA", sorted; the date reads "today".
+  QStringList WorkspaceProperties(int user) {
+    QStringList rows;
+    for (const auto& row :
+         Query(kMainLib, QStringLiteral("SELECT P.NAME, P.DATA FROM DOCSADM.REGISTRY C, DOCSADM.REGISTRY W, "
+                                        "DOCSADM.REGISTRY P WHERE C.ENTITYSCOPE = 'USER' AND C.NAME = "
+                                        "'WORKSPACES' AND C.ENTITYID = %1 AND W.ENTITYID = C.SYSTEM_ID AND "
+                                        "P.ENTITYID = W.SYSTEM_ID AND P.NAME NOT LIKE 'WM%'")
+                             .arg(user))
+             .Values) {
+      const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+      rows << row[0] + u'=' + (row[1] == today ? QStringLiteral("today") : row[1]);
+    }
+    rows.sort();
+    return rows;
+  }
+  QString Markers(const QString& library) {
+    return Scalar(library, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING WHERE SID = -99999"));
+  }
+  // JSMITH's workspace "My Matters": control record 1000, node 1100.
+  void JsmithWorkspace() { Workspace(kMainLib, 1000, 1100, kMyMatters); }
+
+  QString RowsUnder(int node) {
+    return Scalar(kMainLib,
+                  QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE ENTITYID = %1").arg(node));
+  }
+  // The property rows of lost item `item` (rows item + 1 .. item + 5).
+  void Orphan(int item, const QString& text, const QString& link) {
+    const QStringList names = {"NAME", "DESCRIPTION", "LINKNAME", "LINKID", "LIBRARY"};
+    const QStringList values = {text, text + QStringLiteral("-MAINLIB"), text, link, kMainLib};
+    for (int i = 0; i < names.size(); ++i)
+      Row(kMainLib, item + 1 + i, QStringLiteral("REGISTRY"), item, names[i], values[i],
+          QStringLiteral("String"));
+  }
+  // Folder 500 of matter 0001 of client 1002 (MATTER 62), whose item 3000 was lost. MJONES wrote a
+  // document of the matter and ALEE typed another; the other author and typist is nobody listed.
+  void LostMatterItem() {
+    AddFolder(kMainLib, 500, QStringLiteral("Lease review [1002.0001]"));
+    Exec(kMainLib,
+         QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, "
+                        "ITEM_TYPE, MATTER, AUTHOR, TYPIST) VALUES (700, 700, 'Lease', 1, 'D', 62, %1, "
+                        "99), (701, 701, 'Note', 1, 'D', 62, 99, %2)")
+             .arg(kMjones)
+             .arg(kAlee));
+    Orphan(3000, QStringLiteral("Lease review [1002.0001]"), QStringLiteral("500"));
+  }
+  // The text and LINKID of each item in the user's workspaces.
+  std::vector<std::vector<QString>> FolderItems(int user) {
+    return Query(kMainLib,
+                 QStringLiteral("SELECT I.DATA, L.DATA FROM DOCSADM.REGISTRY C, DOCSADM.REGISTRY W, "
+                                "DOCSADM.REGISTRY I, DOCSADM.REGISTRY L WHERE C.ENTITYSCOPE = 'USER' AND "
+                                "C.NAME = 'WORKSPACES' AND C.ENTITYID = %1 AND W.ENTITYID = C.SYSTEM_ID "
+                                "AND I.ENTITYID = W.SYSTEM_ID AND I.NAME LIKE 'WM%' AND L.ENTITYID = "
+                                "I.SYSTEM_ID AND L.NAME = 'LINKID' ORDER BY I.DATA")
+                     .arg(user))
+        .Values;
+  }
+};
+
+TEST_P(ClientWorkspaceBuilder, EveryUserGetsOneWorkspaceAndASecondRunCreatesNothing) {
+  JsmithWorkspace();
+  // JSMITH's workspace lost its NAME row but kept its description.
+  Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.REGISTRY WHERE SYSTEM_ID = 1101"));
+  Row(kMainLib, 1103, QStringLiteral("REGISTRY"), 1100, QStringLiteral("DESCRIPTION"),
+      QStringLiteral("My Matters-MAINLIB"), QStringLiteral("String"));
+  // ALEE has a row of her own that is no control record; MJONES has none at all.
+  Row(kMainLib, 1300, QStringLiteral("USER"), kAlee, QStringLiteral("SETTINGS"), QStringLiteral("x"),
+      QStringLiteral("SubTree"));
+
+  Run();
+
+  const QStringList created = {"DATE=today", "DESCRIPTION=My Matters-MAINLIB", "FAVORITE=0",
+                               "NAME=My Matters", "WS-My Matters="};
+  EXPECT_EQ(WorkspaceProperties(kMjones), created);
+  EXPECT_EQ(WorkspaceProperties(kAlee), created);
+  EXPECT_EQ(
+      Scalar(kMainLib, QStringLiteral("SELECT DATA FROM DOCSADM.REGISTRY WHERE ENTITYSCOPE = 'USER' AND "
+                                      "NAME = 'WORKSPACES' AND ENTITYID = %1")
+                           .arg(kMjones)),
+      "MJONES ");
+  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE ENTITYID = 1300")),
+            "0");
+  // The repair writes what was lost and no phantom item: no second description, no 'WM' row.
+  EXPECT_EQ(WorkspaceProperties(kJsmith),
+            QStringList({"DATE=today", "DESCRIPTION=My Matters-MAINLIB", "FAVORITE=0", "NAME=My Matters",
+                         "WS-My Matters=My Matters"}));
+  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE ENTITYID = 1100 AND "
+                                            "NAME LIKE 'WM%'")),
+            "0");
+  EXPECT_EQ(Scalar(kMainLib,
+                   QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE ENTITYID = %1").arg(kTbrown)),
+            "0");
+  EXPECT_EQ(Markers(kMainLib), "0");
+  EXPECT_EQ(dialogs.boxes.back().text, "Finished cleaning up 1 libraries");
+  EXPECT_EQ(ConnectedLibraryName(), kMainLib);
+
+  const QSet<QString> after = Registry(kMainLib);
+  Run();
+  EXPECT_EQ(Sorted(Registry(kMainLib)), Sorted(after));
+}
+
+TEST_P(ClientWorkspaceBuilder, ALibraryWithAMarkerRowIsLeftAlone) {
+  Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.NEEDS_FOLDERING (SID) VALUES (-99999)"));
+  const QSet<QString> before = Registry(kMainLib);
+
+  Run();
+
+  EXPECT_EQ(Sorted(Registry(kMainLib)), Sorted(before));
+  EXPECT_EQ(Markers(kMainLib), "1");
+  EXPECT_TRUE(Logged("It appears another computer is running this process"));
+}
+
+// An item whose property rows are all gone gets them back from the one folder of its name.
+TEST_P(ClientWorkspaceBuilder, ItemsWithoutPropertiesAreRebuiltFromTheirOneFolderOrRemoved) {
+  JsmithWorkspace();
+  Item(kMainLib, 1100, 1200, QStringLiteral("Zebra"), QStringLiteral("90"), kMainLib,
+       QStringLiteral("FOLDER"), 1);
+  const auto bareItem = [&](int id, const QString& text) {
+    Row(kMainLib, id, QStringLiteral("REGISTRY"), 1100, QStringLiteral("WM") + text.left(13), text,
+        QStringLiteral("SubTree"));
+  };
+  bareItem(2000, QStringLiteral("Lease review [1234.0001] archive"));
+  bareItem(2100, QStringLiteral("Ghost"));
+  bareItem(2200, QStringLiteral("Twin"));
+  bareItem(2300, QStringLiteral("O'Hara"));
+  bareItem(2400, QStringLiteral("Kept_1"));
+  AddFolder(kMainLib, 500, QStringLiteral("Lease review [1234.0001]"));
+  AddFolder(kMainLib, 510, QStringLiteral("Twin"));
+  AddFolder(kMainLib, 511, QStringLiteral("Twin"));
+  AddFolder(kMainLib, 520, QStringLiteral("O''Hara"));
+  AddFolder(kMainLib, 530, QStringLiteral("Kept_1"));
+  AddFolder(kMainLib, 531, QStringLiteral("KeptX1"));  // "_" in a name is no wildcard
+  // The search for "Lost" fails: an item is not removed on a search that did not run.
+  bareItem(2500, QStringLiteral("Lost"));
+  Hooks().FailStatement(QStringLiteral("DOCNAME LIKE 'Lost'"), 208,
+                        QStringLiteral("[Microsoft][ODBC] Invalid"));
+
+  Run();
+
+  EXPECT_EQ(Property(kMainLib, 2000, QStringLiteral("LINKID")), "500");
+  EXPECT_EQ(Property(kMainLib, 2000, QStringLiteral("LIBRARY")), kMainLib);
+  EXPECT_EQ(Property(kMainLib, 2000, QStringLiteral("TYPE")), "FOLDER");
+  EXPECT_EQ(Property(kMainLib, 2000, QStringLiteral("DESCRIPTION")),
+            "Lease review [1234.0001] archive-MAINLIB");
+  EXPECT_EQ(Property(kMainLib, 2300, QStringLiteral("LINKID")), "520");
+  EXPECT_EQ(Property(kMainLib, 2300, QStringLiteral("NAME")), "O'Hara");
+  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE ENTITYID = 2000")),
+            "7");
+  // Sorted by name after the rebuild.
+  EXPECT_EQ(Property(kMainLib, 2400, QStringLiteral("LINKID")), "530");
+  EXPECT_EQ(Property(kMainLib, 2400, QStringLiteral("ORDERNUMBER")), "1");
+  EXPECT_EQ(Property(kMainLib, 2000, QStringLiteral("ORDERNUMBER")), "2");
+  EXPECT_EQ(Property(kMainLib, 2300, QStringLiteral("ORDERNUMBER")), "3");
+  EXPECT_EQ(Property(kMainLib, 1200, QStringLiteral("ORDERNUMBER")), "4");
+  for (int gone : {2100, 2200})
+    EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE SYSTEM_ID = %1 OR "
+                                              "ENTITYID = %1")
+                                   .arg(gone)),
+              "0")
+        << gone;
+  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE SYSTEM_ID = 2500")),
+            "1");
+  EXPECT_TRUE(Logged("Error: More than one item in library MAINLIB named Twin"));
+  EXPECT_TRUE(Logged("Error: Cannot locate item Ghost in library MAINLIB"));
+}
+
+// Property rows left behind by a lost item of matter folder 500: the folder goes back into the
+// workspaces of the matter's authors and typists, then the rows go.
+TEST_P(ClientWorkspaceBuilder, UnattachedMatterFoldersGoBackToTheMattersUsers) {
+  LostMatterItem();
+  // Folder 502 of matter 0001 of client 1003 (MATTER 63): MJONES wrote its one document, which no
+  // listed user typed; an author is enough.
+  AddFolder(kMainLib, 502, QStringLiteral("Dispute [1003.0001]"));
+  Exec(kMainLib,
+       QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE, "
+                      "MATTER, AUTHOR, TYPIST) VALUES (702, 702, 'Claim', 1, 'D', 63, %1, 99)")
+           .arg(kMjones));
+  Orphan(3200, QStringLiteral("Dispute [1003.0001]"), QStringLiteral("502"));
+  Orphan(3100, QStringLiteral("Misc ] notes"), QStringLiteral("501"));
+
+  Run();
+
+  const std::vector<std::vector<QString>> lease = {{"Lease review [1002.0001]", "500"}};
+  const std::vector<std::vector<QString>> both = {{"Dispute [1003.0001]", "502"}, lease.front()};
+  EXPECT_EQ(FolderItems(kMjones), both);
+  EXPECT_EQ(FolderItems(kAlee), lease);
+  EXPECT_TRUE(FolderItems(kJsmith).empty());
+  for (int item : {3000, 3100, 3200}) EXPECT_EQ(RowsUnder(item), "0") << item;
+  EXPECT_TRUE(Logged("Client or Matter not extracted from folder name \"Misc ] notes\""));
+}
+
+// The left-over rows are all that is left of the item: without the matter's users they stay.
+TEST_P(ClientWorkspaceBuilder, UnattachedRowsStayWhenTheMattersTypistsCannotBeRead) {
+  LostMatterItem();
+  Hooks().FailStatement(QStringLiteral("SELECT DISTINCT TYPIST"), 208,
+                        QStringLiteral("[Microsoft][ODBC] Invalid"));
+
+  Run();
+
+  EXPECT_TRUE(FolderItems(kMjones).empty());
+  EXPECT_TRUE(FolderItems(kAlee).empty());
+  EXPECT_EQ(RowsUnder(3000), "5");
+}
+
+class ClientWorkspaceBuilderQuestions : public ClientWorkspaceBuilder {
+ protected:
+  void SetUp() override {}
+};
+
+// Every way the command ends before it works a library: nothing is written anywhere.
+TEST_F(ClientWorkspaceBuilderQuestions, EndingBeforeTheWorkChangesNoLibrary) {
+  Start(RegistryMode::SqlServerLike);
+  const QSet<QString> before = Registry(kMainLib);
+  const auto setting = [&](const char* key) {
+    return settings.GetSetting(kProductName, QStringLiteral("General"), QLatin1String(key),
+                               QStringLiteral("-"));
+  };
+  const struct {
+    const char* Name;
+    const char* Client;
+    bool Chosen;
+    std::vector<ScriptedDialogs::Answer> Script;
+    const char* LastBox;
+    const char* SavedWorkspace;
+  } cases[] = {
+      {"empty workspace name", "MORVEL", true, {std::optional<QString>(QString())}, nullptr, "-"},
+      {"blank folder library",
+       "MORVEL",
+       true,
+       {std::optional<QString>(QStringLiteral("Matters X")), std::optional<QString>(QStringLiteral("  "))},
+       nullptr,
+       "Matters X"},
+      {"unknown folder library",
+       "MORVEL",
+       true,
+       {std::optional<QString>(QStringLiteral("Matters Y")),
+        std::optional<QString>(QStringLiteral("NOWHERE")), BoxAnswer::Ok},
+       "NOWHERE cannot be processed or does not exist - job canceled.",
+       "Matters Y"},
+      {"in-house identifier",
+       "TRL TEST",
+       true,
+       {BoxAnswer::Ok},
+       "MKR_AMBRELLIS cannot be processed or does not exist - job canceled.",
+       "Matters Y"},
+      {"every library not confirmed",
+       "MORVEL",
+       false,
+       {BoxAnswer::Ok, BoxAnswer::Yes, BoxAnswer::No},
+       "Are you sure you want to process this function on 2 Libraries?",
+       "Matters Y"},
+  };
+  for (const auto& c : cases) {
+    state.Program.ClientName = QLatin1String(c.Client);
+    const bool chosen = c.Chosen;
+    sim->Session()->LibraryChooser = [chosen](const QStringList&) { return chosen ? kMainLib : QString(); };
+    for (const auto& answer : c.Script) {
+      if (std::holds_alternative<BoxAnswer>(answer))
+        dialogs.Expect(std::get<BoxAnswer>(answer));
+      else
+        dialogs.ExpectText(std::get<std::optional<QString>>(answer));
+    }
+    dialogs.boxes.clear();
+
+    MorvelWSCleanup(state);
+
+    EXPECT_TRUE(dialogs.Exhausted()) << c.Name;
+    EXPECT_EQ(dialogs.boxes.empty() ? QString() : dialogs.boxes.back().text,
+              QString::fromUtf8(c.LastBox ? c.LastBox : ""))
+        << c.Name;
+    EXPECT_EQ(setting("MKR_WORKSPACE"), QLatin1String(c.SavedWorkspace)) << c.Name;
+    EXPECT_EQ(Sorted(Registry(kMainLib)), Sorted(before)) << c.Name;
+    EXPECT_EQ(Markers(kMainLib), "0") << c.Name;
+    EXPECT_EQ(ConnectedLibraryName(), kMainLib) << c.Name;
+  }
+}
+
+TEST(MatterCodesOfAFolderName, ComeFromTheFirstBracketsSplitAtTheFirstPoint) {
+  const struct {
+    const char* Text;
+    const char* Client;
+    const char* Matter;
+  } cases[] = {
+      {"Lease review [1234.0001] archive", "1234", "0001"},
+      {"Dispute [ABC.12.3]", "ABC", "12.3"},
+      {"A.B [1234.0001]", "1234", "0001"},
+      {"1234.0001] tail", "1234", "0001"},
+      {"Dispute [1234]", "", ""},
+      {"Plain name", "", ""},
+  };
+  for (const auto& c : cases) {
+    const MatterCodes codes = ReadMatterCodes(QString::fromUtf8(c.Text));
+    EXPECT_EQ(codes.Client, c.Client) << c.Text;
+    EXPECT_EQ(codes.Matter, c.Matter) << c.Text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ClientWorkspaceBuilder,
+                         ::testing::Values(RegistryMode::SqlServerLike, RegistryMode::SqlServerEquals,
+                                           RegistryMode::Oracle),
+                         ModeTestName);
+
+}  // namespace
+}  // namespace amb::test

@@ -3,6 +3,7 @@
 #include "mainwindow/DMMain.h"
 #include "tools/folders/MatterCodeRepair.h"
 #include "tools/workspaces/ClientFunctions.h"
+#include "tools/workspaces/ClientWorkspaceBuilder.h"
 #include "tools/workspaces/DuplicateWorkspaceItems.h"
 #include "tools/workspaces/LocalMattersCleanup.h"
 #include "tools/workspaces/WorkspaceCleanup.h"
@@ -17,6 +18,7 @@ void ConnectWorkspaceToolEntries(DMMain& window, SharedState& state) {
       ClientCleanups cleanups;
       cleanups.VardoWorkspaces = VardoWorkspaces;
       cleanups.NorvickMatterCleanup = NorvickMatterCleanup;
+      cleanups.MorvelWSCleanup = MorvelWSCleanup;
       MNCustom_Click(state, cleanups);
     }
   });

@@ -12,9 +12,9 @@
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
 #include "filing/FilingSteps.h"
-#include "mainwindow/StartupChecks.h"
 #include "setup/QueueTable.h"
 #include "tools/folders/FolderSqlRows.h"
+#include "tools/workspaces/ClientFunctions.h"
 #include "tools/workspaces/ClientWorkspaceRun.h"
 #include "tools/workspaces/PropertylessItems.h"
 #include "tools/workspaces/ToolWindow.h"
@@ -46,8 +46,7 @@ bool ChooseLibraries(SharedState& state, BuilderRun& run) {
 }
 
 bool InHouseClient(const SharedState& state) {
-  const QString client = state.Program.ClientName.toUpper();
-  return client.startsWith(kInHouseShortId) || client.startsWith(kInHouseLongId);
+  return IsInHouseClient(state.Program.ClientName);
 }
 
 QString Ask(SharedState& state, const QString& prompt, const QString& key, const QString& fallback) {

@@ -12,7 +12,8 @@
 //   the ratio is program time / replay time;
 // - flat cost: time per document filed into a folder already holding 10 and 10,000 items;
 // - resident size after 1,000 documents and after the memory run's last document.
-// Usage: FilingBench [--memory-documents N] (default 10,000; 100,000 takes a few minutes).
+// Usage: FilingBench [--memory-documents N] [--statements] (the statements of one document of each
+// rule are printed).
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -33,9 +34,9 @@ namespace {
 using namespace amb;
 using SteadyClock = std::chrono::steady_clock;
 
-constexpr int kWarmUpDocuments = 200;
-constexpr int kMeasuredDocuments = 1000;
-constexpr int kFlatDocuments = 100;
+constexpr int kWarmUpDocuments = 100;
+constexpr int kMeasuredDocuments = 300;
+constexpr int kFlatDocuments = 50;
 
 const QString kChainedTemplate = QStringLiteral(
     "%AUTHOR.PRIMARY_GROUP.GROUP_NAME% %\\% %MATTER.CLIENT_ID.CLIENT_NAME% %\\% "
@@ -76,6 +77,23 @@ class StageMarks {
       ++counts[static_cast<size_t>(stage)];
     }
     return counts;
+  }
+  // The statements of one document in the middle of the log, from its checks to the next
+  // document's, each with its stage.
+  void PrintOneDocument() const {
+    std::vector<size_t> starts;
+    for (const auto& [at, stage] : changes_)
+      if (stage == Stage::Checks) starts.push_back(at);
+    if (starts.size() < 3) return;
+    const size_t from = starts[starts.size() / 2], to = starts[starts.size() / 2 + 1];
+    Stage stage = Stage::RunLoop;
+    size_t change = 0;
+    for (size_t i = 0; i < to; ++i) {
+      while (change < changes_.size() && changes_[change].first <= i) stage = changes_[change++].second;
+      if (i >= from)
+        std::printf("  [%s] %s\n", kStageNames[static_cast<size_t>(stage)],
+                    hooks_.Statements[i].Text.toUtf8().constData());
+    }
   }
   void Clear() {
     changes_.clear();
@@ -253,6 +271,8 @@ struct RoadFigures {
   QString problem;
 };
 
+bool printStatements = false;
+
 // Warm-up, a timed batch, then a counted batch captured and replayed.
 RoadFigures MeasureRoad(const QString& ruleTemplate) {
   RoadFigures figures;
@@ -284,6 +304,7 @@ RoadFigures MeasureRoad(const QString& ruleTemplate) {
     figures.statementsPerDocument += figures.perDocument[s];
   }
   figures.sqlitePerDocument = double(capture.texts.size()) / kMeasuredDocuments;
+  if (printStatements) road.marks.PrintOneDocument();
   road.marks.Clear();
 
   dmsim::LibraryConfig config = road.db->Config();
@@ -394,6 +415,7 @@ int main(int argc, char** argv) {
   const QStringList arguments = app.arguments();
   const int at = arguments.indexOf(QStringLiteral("--memory-documents"));
   if (at > 0 && at + 1 < arguments.size()) memoryDocuments = std::max(1000, arguments[at + 1].toInt());
+  printStatements = arguments.contains(QStringLiteral("--statements"));
 
   std::printf("Filing on the main road, SQL Server library, %d documents per measured batch\n",
               kMeasuredDocuments);

@@ -74,13 +74,24 @@ class BenchLibrary {
   // What a queued row holds in an empty text column: Oracle keeps no empty texts.
   QString EmptyText() const { return Oracle() ? QStringLiteral("NULL") : QStringLiteral("''"); }
 
-  // Runs the library's own SQL (dialect applied), past the statement log.
+  // Runs SQLite's SQL on the library, past the statement log.
   bool Exec(const QString& sql) { return db && db->Exec(sql); }
 
-  // The settings table with one rule value, as a library that holds rules has it.
+  // Sends a statement in the engine's dialect through a SQL object, as the system sends it ("[OWNER]"
+  // stands for the schema owner); true when it ran.
+  bool Send(QString statement) {
+    if (!sim) return false;
+    const dm::DmSqlObjectPtr sql = sim->CreateSqlObject();
+    sql->SetToken(state.Session.SessionToken);
+    sql->SetLibrary(kLibrary);
+    return sql->Execute(statement.replace(QStringLiteral("[OWNER]"), Owner())) == 0;
+  }
+
+  // The settings table with one rule value, as a library that holds rules has it. Tables and indexes
+  // are made through a SQL object, so that their text columns compare as the engine's do.
   void CreateSettingsTable() {
-    Exec(QStringLiteral(
-             "CREATE TABLE DOCSADM.TREL_SETTINGS (BOOLEAN_VAL %1(1), CHAR_VAL %1(1024), DATE_VAL DATE, "
+    Send(QStringLiteral(
+             "CREATE TABLE [OWNER].TREL_SETTINGS (BOOLEAN_VAL %1(1), CHAR_VAL %1(1024), DATE_VAL DATE, "
              "INT_VAL %2, KEY_TYPE %2, MASTER_KEY %1(64), SECTION_KEY %1(64), SUB_KEY %1(64))")
              .arg(TextType(), NumberType()));
     Exec(QStringLiteral(
@@ -91,13 +102,13 @@ class BenchLibrary {
   // The queue table with its columns registered, as set-up leaves it, with or without the
   // lock-order index.
   void CreateQueueTable(bool lockOrderIndex) {
-    Exec(QStringLiteral(
-             "CREATE TABLE DOCSADM.NEEDS_FOLDERING (LOCKED_BY %1(32), TABLE_NAME %1(32), MACHINE_NAME "
+    Send(QStringLiteral(
+             "CREATE TABLE [OWNER].NEEDS_FOLDERING (LOCKED_BY %1(32), TABLE_NAME %1(32), MACHINE_NAME "
              "%1(32), SID %2, PARENT %2, LIBRARY %2, PARENT_LIBRARY %2, RETRY_COUNT %2, STATUS %2, "
              "DOCSTATUS %2, LOCK_TIME DATE)")
              .arg(TextType(), NumberType()));
-    Exec(QStringLiteral(
-        "CREATE INDEX DOCSADM.NEEDS_FOLDERING_INDEX ON NEEDS_FOLDERING (SID, STATUS, LOCKED_BY)"));
+    Send(QStringLiteral(
+        "CREATE INDEX NEEDS_FOLDERING_INDEX ON [OWNER].NEEDS_FOLDERING (SID, STATUS, LOCKED_BY)"));
     if (lockOrderIndex) AddLockOrderIndex();
     int key = 9000;
     for (const char* column : {"TABLE_NAME", "MACHINE_NAME", "LOCK_TIME"})
@@ -108,9 +119,7 @@ class BenchLibrary {
   }
 
   // The lock-order index as the system's set-up makes it.
-  void AddLockOrderIndex() {
-    Exec(QueueLockOrderIndexStatement().replace(QStringLiteral("[OWNER]"), Owner()));
-  }
+  void AddLockOrderIndex() { Send(QueueLockOrderIndexStatement()); }
 
   QString Owner() const { return db ? db->Owner() : QString(); }
 

@@ -12,8 +12,9 @@
 //   the ratio is program time / replay time;
 // - flat cost: time per document filed into a folder already holding 10 and 10,000 items;
 // - resident size after 1,000 documents and after the memory run's last document.
-// Usage: FilingBench [--memory-documents N] [--statements] (the statements of one document of each
-// rule are printed).
+// Usage: FilingBench [--memory-documents N] [--statements]: the memory run files 2,000 documents
+// unless told otherwise (100,000 take about half an hour on this machine); --statements prints the
+// statements of one document of each rule.
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -34,8 +35,8 @@ namespace {
 using namespace amb;
 using SteadyClock = std::chrono::steady_clock;
 
-constexpr int kWarmUpDocuments = 100;
-constexpr int kMeasuredDocuments = 300;
+constexpr int kWarmUpDocuments = 50;
+constexpr int kMeasuredDocuments = 200;
 constexpr int kFlatDocuments = 50;
 
 const QString kChainedTemplate = QStringLiteral(
@@ -105,7 +106,8 @@ class StageMarks {
   std::vector<std::pair<size_t, Stage>> changes_;
 };
 
-// The window: the results row is added once the checks passed; the rule shown once it matched.
+// The window: the results row is added once the checks passed; the rule shown once it matched. It
+// keeps no rows, as the window keeps none of the documents filed without verbose logging.
 class MarkingUi : public test::FakeUi {
  public:
   StageMarks* marks = nullptr;
@@ -117,6 +119,8 @@ class MarkingUi : public test::FakeUi {
   void ClearResults() override { rows_ = 0; }
   int ResultRowCount() const override { return rows_; }
   void SetResultCell(int, int, const QString&) override {}
+  // A window shows the last status; the fake's history would grow with every document.
+  void SetStatusText(const QString& text) override { status = text; }
   void SetText(const QString& control, const QString& text) override {
     if (marks && control == QLatin1String("LabelRuleNameText") && !text.isEmpty())
       marks->Enter(Stage::Tokens);
@@ -220,7 +224,7 @@ double Replay(sqlite3* db, const std::vector<std::string>& texts, QString* failu
 // A library set up for the system, its rules loaded, and the run as "/G" starts it.
 class Road : public bench::BenchLibrary {
  public:
-  explicit Road(const QString& ruleTemplate = {})
+  explicit Road(const std::function<void(RuleRecord&)>& adjustRule = {})
       : BenchLibrary(dmsim::Engine::SqlServer, bench::Preparation::SystemSetUp),
         marks(sim->Hooks()),
         stages(marks),
@@ -231,7 +235,7 @@ class Road : public bench::BenchLibrary {
     window.texts[QStringLiteral("TextBatchSize")] = QStringLiteral("0");
     window.trees[QStringLiteral("TVRules")].push_back({bench::kLibrary, true, true});
     if (!setUp || !Connect()) return;
-    if (!ruleTemplate.isEmpty()) state.Rules.RulesArray[1][RuleTemplate] = ruleTemplate;
+    if (adjustRule) adjustRule(state.Rules.RulesArray[1]);
     run = std::make_unique<RunLoop>(state, pipeline, RunLoopHooks{});
   }
 
@@ -274,9 +278,9 @@ struct RoadFigures {
 bool printStatements = false;
 
 // Warm-up, a timed batch, then a counted batch captured and replayed.
-RoadFigures MeasureRoad(const QString& ruleTemplate) {
+RoadFigures MeasureRoad(const std::function<void(RuleRecord&)>& adjustRule = {}) {
   RoadFigures figures;
-  Road road(ruleTemplate);
+  Road road(adjustRule);
   if (!road.Ready()) {
     figures.problem = QStringLiteral("the library was not set up: ") + road.toolOutput;
     return figures;
@@ -411,16 +415,24 @@ void PrintRoad(const char* name, const RoadFigures& f) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  int memoryDocuments = 10000;
+  const auto started = SteadyClock::now();
+  int memoryDocuments = 2000;
   const QStringList arguments = app.arguments();
   const int at = arguments.indexOf(QStringLiteral("--memory-documents"));
   if (at > 0 && at + 1 < arguments.size()) memoryDocuments = std::max(1000, arguments[at + 1].toInt());
   printStatements = arguments.contains(QStringLiteral("--statements"));
 
+  // First, so that the other measurements' statement logs do not weigh on the resident size.
+  QString memoryProblem;
+  const auto [early, late] = MeasureMemory(memoryDocuments, &memoryProblem);
+
   std::printf("Filing on the main road, SQL Server library, %d documents per measured batch\n",
               kMeasuredDocuments);
-  PrintRoad("Default rule (client \\ matter \\ document type)", MeasureRoad({}));
-  PrintRoad("Rule of three chained column token levels", MeasureRoad(kChainedTemplate));
+  PrintRoad("Default rule (client \\ matter \\ document type, with its security)", MeasureRoad());
+  PrintRoad("Default rule without security (no options)",
+            MeasureRoad([](RuleRecord& rule) { rule[RuleSecurity].clear(); }));
+  PrintRoad("Rule of three chained column token levels",
+            MeasureRoad([](RuleRecord& rule) { rule[RuleTemplate] = kChainedTemplate; }));
 
   std::printf("\nFlat cost (default rule, %d documents into one folder)\n", kFlatDocuments);
   QString problem;
@@ -431,13 +443,12 @@ int main(int argc, char** argv) {
   Print("  ms per document, folder of 10,000 items", QString::number(large * 1000, 'f', 3));
   Print("  10,000 / 10", QString::number(small > 0 ? large / small : 0, 'f', 2));
 
-  problem.clear();
-  const auto [early, late] = MeasureMemory(memoryDocuments, &problem);
-  std::printf("\nMemory (default rule, batches of 1,000)\n");
-  if (!problem.isEmpty()) Print("  PROBLEM", problem);
+  std::printf("\nMemory (default rule, batches of 1,000, measured first)\n");
+  if (!memoryProblem.isEmpty()) Print("  PROBLEM", memoryProblem);
   Print("  resident MB after 1,000 documents", QString::number(early, 'f', 1));
   Print(QStringLiteral("  resident MB after %L1 documents").arg(memoryDocuments).toUtf8().constData(),
         QString::number(late, 'f', 1));
   Print("  growth", QStringLiteral("%1%").arg(early > 0 ? (late / early - 1) * 100 : 0, 0, 'f', 1));
+  std::printf("\n(%.0f s in all)\n", Seconds(started));
   return 0;
 }

@@ -1,15 +1,15 @@
 // Filing throughput on the main road: documents added through the DM objects (the triggers queue
 // them) and filed by the run loop, the document pipeline and the filing, on a library set up by the
-// system's own set-up, logging off, no security, workspace or quick-search options beyond the rule's.
-// Two rules: the default rule (client \ matter \ document type) and a rule whose three template
-// levels are chained column tokens. Figures, printed as one table:
+// system's own set-up, logging off, no workspace or quick-search options. Three rules: the default
+// rule (client \ matter \ document type) with its security settings and without them, and a rule
+// whose three template levels are chained column tokens. Figures, printed as one table:
 // - documents per second in the steady state (the folders exist after the first documents);
 // - statements per document sent through the SQL objects, by stage of the document's road, counted
 //   from the simulator's statement log; the stage is told by the calls between the run loop, the
 //   pipeline and the folder stages and by what the pipeline shows in the window;
 // - the floor: every SQLite statement the same run made, captured on the library's connection and
 //   replayed straight into a copy of the library as it was before the run, each text prepared once;
-//   the ratio is program time / replay time;
+//   the ratio is program time (of the timed batch, run without the log and the capture) / replay time;
 // - flat cost: time per document filed into a folder already holding 10 and 10,000 items;
 // - resident size after 1,000 documents and after the memory run's last document.
 // Usage: FilingBench [--memory-documents N] [--statements]: the memory run files 2,000 documents
@@ -416,6 +416,7 @@ void PrintRoad(const char* name, const RoadFigures& f) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const auto started = SteadyClock::now();
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   int memoryDocuments = 2000;
   const QStringList arguments = app.arguments();
   const int at = arguments.indexOf(QStringLiteral("--memory-documents"));

@@ -1,7 +1,7 @@
 #pragma once
 // One simulated library for the benchmarks: a session in a temporary folder and a shared state
 // logged on to it as the program logs on (a fake main window, the settings store and the log in the
-// folder, workstation "WS1", command line "/G"). The statement log and logging are off, as in an
+// folder, workstation "WS1", command line "/G"). The simulator's logs and logging are off, as in an
 // unattended run without "&Verbose Logging", unless a benchmark turns them on. A benchmark either
 // builds the tables it needs on a bare library, or has the library set up by the system's own
 // set-up, then connects it.
@@ -48,6 +48,7 @@ class BenchLibrary {
     sim = dmsim::Simulator::Open(sessionPath, &error);
     if (!sim) return;
     sim->Hooks().LogStatements = false;
+    sim->Hooks().LogClientCommands = false;
     db = sim->Session()->Database(kLibrary);
 
     state.Ui = &ui;

@@ -4,86 +4,49 @@
 // off, as in an unattended run without "&Verbose Logging". Time per filing = 1 / items_per_second.
 #include <benchmark/benchmark.h>
 
-#include <QTemporaryDir>
-#include <memory>
-
-#include "../tests/support/FakeUi.h"
-#include "common/SettingsStore.h"
-#include "common/SharedState.h"
-#include "common/library/LibraryConnection.h"
+#include "BenchLibrary.h"
 #include "filing/FolderSort.h"
-#include "platform/dmsim/LibraryDatabase.h"
-#include "platform/dmsim/Simulator.h"
 
 namespace {
 
 using namespace amb;
 
-const QString kLibrary = QStringLiteral("MAINLIB");
 constexpr int kFolder = 100;
 constexpr int kNewDocument = 900000;
 
 // One library whose folder holds `items` documents in name order.
-struct Cabinet {
-  explicit Cabinet(int items) : settings(dir.path() + QStringLiteral("/settings")) {
-    dmsim::InitOptions options;
-    options.Directory = dir.path() + QStringLiteral("/session");
-    options.Libraries = {{kLibrary, dmsim::Engine::SqlServer}};
-    QString error;
-    sim = dmsim::Simulator::Open(dmsim::InitSession(options, &error), &error);
-    sim->Hooks().LogStatements = false;
-    auto db = sim->Session()->Database(kLibrary);
-    db->Exec(
+struct Cabinet : bench::BenchLibrary {
+  explicit Cabinet(int items) {
+    Exec(
         QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE, "
                        "STATUS) VALUES (100, 100, 'Cabinet', 2, 'F', 0)"));
-    db->Exec(QStringLiteral(
+    Exec(QStringLiteral(
         "INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER, PATH) VALUES (100, 100, 'AMBRELLIS')"));
-    db->Exec(QStringLiteral(
-                 "WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < %1) INSERT INTO "
-                 "DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE, STATUS) SELECT "
-                 "200000 + v, 200000 + v, printf('Item %06d', v * 10), 1, 'D', 0 FROM n")
-                 .arg(items));
-    db->Exec(QStringLiteral(
-                 "WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < %1) INSERT INTO "
-                 "DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, LIBRARY, DISPLAYNAME, "
-                 "NODE_TYPE, \"NEXT\", ISFIRST, STATUS) SELECT 300000 + v, 100, 0, 200000 + v, 0, "
-                 "printf('Item %06d', v * 10), 'D', CASE WHEN v = %1 THEN 0 ELSE 300001 + v END, CASE WHEN v "
-                 "= 1 THEN 'Y' ELSE 'N' END, 0 FROM n")
-                 .arg(items));
-    db->Exec(
-        QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE, "
-                       "STATUS) VALUES (%1, %1, 'Item %2 new', 1, 'D', 0)")
-            .arg(kNewDocument)
-            .arg(items * 5, 6, 10, QChar(u'0')));
-    db->Exec(
+    Exec(bench::Numbers(items) +
+         QStringLiteral(
+             "INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE, "
+             "STATUS) SELECT 200000 + v, 200000 + v, printf('Item %06d', v * 10), 1, 'D', 0 FROM n"));
+    Exec(bench::Numbers(items) +
+         QStringLiteral(
+             "INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, LIBRARY, "
+             "DISPLAYNAME, NODE_TYPE, \"NEXT\", ISFIRST, STATUS) SELECT 300000 + v, 100, 0, 200000 + "
+             "v, 0, printf('Item %06d', v * 10), 'D', CASE WHEN v = %1 THEN 0 ELSE 300001 + v END, "
+             "CASE WHEN v = 1 THEN 'Y' ELSE 'N' END, 0 FROM n")
+             .arg(items));
+    Exec(QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE, "
+                        "STATUS) VALUES (%1, %1, 'Item %2 new', 1, 'D', 0)")
+             .arg(kNewDocument)
+             .arg(items * 5, 6, 10, QChar(u'0')));
+    Exec(
         QStringLiteral("CREATE INDEX DOCSADM.FOLDER_ITEM_TREL01 ON FOLDER_ITEM (DOCNUMBER, LIBRARY, PARENT, "
                        "PARENT_LIBRARY)"));
-    db->Exec(
+    Exec(
         QStringLiteral("CREATE INDEX DOCSADM.FOLDER_ITEM_TREL02 ON FOLDER_ITEM (PARENT, PARENT_LIBRARY, "
                        "\"NEXT\", LIBRARY)"));
-    db->Exec(QStringLiteral(
+    Exec(QStringLiteral(
         "CREATE INDEX DOCSADM.FOLDER_ITEM_TREL03 ON FOLDER_ITEM (PARENT, PARENT_LIBRARY, DISPLAYNAME)"));
-
-    state.Ui = &ui;
-    state.Settings = &settings;
-    state.Program.LogFilePath = dir.path() + QStringLiteral("/Ambrellis.LOG");
-    state.Program.CommandLine = QStringLiteral("/G");
-    state.Session.Dm = sim.get();
-    state.Session.FusionApp = sim->CreateApplication();
-    state.Session.FusionApp->Logon(0);
-    state.Session.SessionToken = state.Session.FusionApp->SecurityToken();
-    state.Session.LibsObject = state.Session.FusionApp->Libraries();
-    connected = ConnectLibrary(state, kLibrary);
-    library = state.Session.LibsObject->Item(1);
+    Connect();
   }
-
-  QTemporaryDir dir;
-  SettingsStore settings;
-  std::unique_ptr<dmsim::Simulator> sim;
-  test::FakeUi ui;
-  SharedState state;
-  dm::DmLibraryPtr library;
-  bool connected = false;
 };
 
 void BM_FileOneMoreItem(benchmark::State& bench) {
@@ -99,7 +62,7 @@ void BM_FileOneMoreItem(benchmark::State& bench) {
       bench.SkipWithError("the platform did not file the document");
       return;
     }
-    SortFolders(cabinet.state, kFolder, kLibrary, 0, SortScope::AppendedItem);
+    SortFolders(cabinet.state, kFolder, bench::kLibrary, 0, SortScope::AppendedItem);
     bench.PauseTiming();
     // Taking the document out again keeps the chain whole and in order.
     folder->RemoveDocument(document);

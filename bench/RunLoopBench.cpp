@@ -6,25 +6,16 @@
 // index that set-up makes: with it, a pass costs what its batch costs.
 #include <benchmark/benchmark.h>
 
-#include <QTemporaryDir>
-#include <memory>
-
-#include "../tests/support/FakeUi.h"
-#include "common/SettingsStore.h"
-#include "common/SharedState.h"
-#include "common/library/LibraryConnection.h"
+#include "BenchLibrary.h"
 #include "engine/runloop/QueueProtocol.h"
 #include "engine/runloop/RunLoop.h"
 #include "engine/runloop/RunLoopServices.h"
-#include "platform/dmsim/LibraryDatabase.h"
-#include "platform/dmsim/Simulator.h"
 
 namespace {
 
 using namespace amb;
 
 constexpr int kRows = 10000;
-const QString kLibrary = QStringLiteral("MAINLIB");
 
 class InstantPipeline : public RunLoopServices {
  public:
@@ -38,86 +29,30 @@ class InstantPipeline : public RunLoopServices {
   int handed = 0;
 };
 
-// One library ready for runs, with kRows fileable documents; the queue is refilled per iteration.
-struct Station {
-  explicit Station(dmsim::Engine engine, int rows = kRows)
-      : rows(rows), settings(dir.path() + QStringLiteral("/settings")) {
-    dmsim::InitOptions options;
-    options.Directory = dir.path() + QStringLiteral("/session");
-    options.Libraries = {{kLibrary, engine}};
-    QString error;
-    sim = dmsim::Simulator::Open(dmsim::InitSession(options, &error), &error);
-    sim->Hooks().LogStatements = false;
-    db = sim->Session()->Database(kLibrary);
-    const bool oracle = engine == dmsim::Engine::Oracle;
-    const QString text = oracle ? QStringLiteral("Varchar2") : QStringLiteral("Varchar");
-    const QString number = oracle ? QStringLiteral("Number") : QStringLiteral("Int");
-    db->Exec(QStringLiteral(
-                 "CREATE TABLE DOCSADM.TREL_SETTINGS (BOOLEAN_VAL %1(1), CHAR_VAL %1(1024), DATE_VAL "
-                 "DATE, INT_VAL %2, KEY_TYPE %2, MASTER_KEY %1(64), SECTION_KEY %1(64), SUB_KEY %1(64))")
-                 .arg(text, number));
-    db->Exec(QStringLiteral(
-        "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, KEY_TYPE, CHAR_VAL, "
-        "INT_VAL) VALUES ('AMBRELLIS', 'RULE_VALUES', 'Tax', 1, 'x', 1)"));
-    db->Exec(QStringLiteral(
-                 "CREATE TABLE DOCSADM.NEEDS_FOLDERING (LOCKED_BY %1(32), TABLE_NAME %1(32), MACHINE_NAME "
-                 "%1(32), SID %2, PARENT %2, LIBRARY %2, PARENT_LIBRARY %2, RETRY_COUNT %2, STATUS %2, "
-                 "DOCSTATUS %2, LOCK_TIME DATE)")
-                 .arg(text, number));
-    db->Exec(QStringLiteral(
-        "CREATE INDEX DOCSADM.NEEDS_FOLDERING_INDEX ON NEEDS_FOLDERING (SID, STATUS, LOCKED_BY)"));
-    int key = 9000;
-    for (const char* column : {"TABLE_NAME", "MACHINE_NAME", "LOCK_TIME"})
-      db->Exec(QStringLiteral("INSERT INTO DOCSADM.DOCSCOLUMN (SYSTEM_ID, TBNAME, COLNAME) VALUES (%1, "
-                              "'NEEDS_FOLDERING', '%2')")
-                   .arg(key++)
-                   .arg(QLatin1String(column)));
-    db->Exec(QStringLiteral(
-                 "WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < %1) INSERT "
-                 "INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, STATUS, ITEM_TYPE) SELECT 100000 + "
-                 "v, v, 'Document', 0, 'D' FROM n")
-                 .arg(rows));
-    freeText = oracle ? QStringLiteral("NULL") : QStringLiteral("''");
-
-    state.Ui = &ui;
-    state.Settings = &settings;
-    state.Program.LogFilePath = dir.path() + QStringLiteral("/Ambrellis.LOG");
-    state.Program.MachineName = QStringLiteral("WS1");
-    state.Program.CommandLine = QStringLiteral("/G");
-    state.Session.Dm = sim.get();
-    state.Session.FusionApp = sim->CreateApplication();
-    state.Session.FusionApp->Logon(0);
-    state.Session.SessionToken = state.Session.FusionApp->SecurityToken();
-    state.Session.LibsObject = state.Session.FusionApp->Libraries();
-    connected = ConnectLibrary(state, kLibrary);
+// One library ready for runs, with `rows` fileable documents; the queue is refilled per iteration.
+struct Station : bench::BenchLibrary {
+  explicit Station(dmsim::Engine engine, int rows = kRows, bool lockOrderIndex = true)
+      : BenchLibrary(engine), rows(rows) {
+    CreateSettingsTable();
+    CreateQueueTable(lockOrderIndex);
+    Exec(bench::Numbers(rows) +
+         QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, STATUS, ITEM_TYPE) "
+                        "SELECT 100000 + v, v, 'Document', 0, 'D' FROM n"));
+    Connect();
     ui.texts[QStringLiteral("TextRetryCount")] = QStringLiteral("3");
-    ui.trees[QStringLiteral("TVRules")].push_back({kLibrary, true, true});
+    ui.trees[QStringLiteral("TVRules")].push_back({bench::kLibrary, true, true});
   }
 
   void Refill() {
-    db->Exec(QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING"));
-    db->Exec(
-        QStringLiteral("WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < %1) INSERT "
-                       "INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, STATUS, LOCKED_BY, RETRY_COUNT, "
-                       "MACHINE_NAME) SELECT v, 'PROFILE', 0, %2, 0, %2 FROM n")
-            .arg(rows)
-            .arg(freeText));
-  }
-
-  void AddLockOrderIndex() {
-    db->Exec(QStringLiteral(
-        "CREATE INDEX DOCSADM.NEEDS_FOLDERING_LOCK_ORDER ON NEEDS_FOLDERING (RETRY_COUNT, TABLE_NAME, SID)"));
+    Exec(QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING"));
+    Exec(bench::Numbers(rows) +
+         QStringLiteral("INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, STATUS, "
+                        "LOCKED_BY, RETRY_COUNT, MACHINE_NAME) SELECT v, 'PROFILE', 0, "
+                        "%1, 0, %1 FROM n")
+             .arg(EmptyText()));
   }
 
   const int rows;
-  QTemporaryDir dir;
-  SettingsStore settings;
-  std::unique_ptr<dmsim::Simulator> sim;
-  std::shared_ptr<dmsim::LibraryDatabase> db;
-  QString freeText;
-  test::FakeUi ui;
-  SharedState state;
-  bool connected = false;
 };
 
 void RunQueue(benchmark::State& bench, dmsim::Engine engine, int batchSize) {
@@ -166,18 +101,17 @@ BENCHMARK(BM_RunLoopBatchesOf100)
 
 // One lock pass of 100 rows over range(0) waiting rows; range(1) is 1 with the lock-order index.
 void BM_LockPassOf100(benchmark::State& bench) {
-  Station station(dmsim::Engine::SqlServer, static_cast<int>(bench.range(0)));
+  Station station(dmsim::Engine::SqlServer, static_cast<int>(bench.range(0)), bench.range(1) != 0);
   if (!station.connected) {
     bench.SkipWithError("the library did not connect");
     return;
   }
-  if (bench.range(1) != 0) station.AddLockOrderIndex();
   station.Refill();
   BatchOptions options;
   options.BatchSize = 100;
   for (auto _ : bench) {
     bench.PauseTiming();
-    station.db->Exec(
+    station.Exec(
         QStringLiteral("UPDATE DOCSADM.NEEDS_FOLDERING SET STATUS = 0, LOCKED_BY = '' WHERE "
                        "STATUS = -1"));
     bench.ResumeTiming();

@@ -47,6 +47,12 @@ int main(int argc, char** argv) {
   QString platformError;
   std::unique_ptr<amb::dmsim::Simulator> platform = amb::dmsim::Simulator::FromEnvironment(&platformError);
   if (!platform) std::fprintf(stderr, "ambrellis: no DM session: %s\n", qPrintable(platformError));
+  // The simulator's statement and client command logs are for tests: a long unattended run would
+  // keep every statement it sent.
+  if (platform) {
+    platform->Hooks().LogStatements = false;
+    platform->Hooks().LogClientCommands = false;
+  }
   state.Session.Dm = platform.get();
 
   // The program end does not return: it ends the process once the monitor block and the

@@ -142,7 +142,7 @@ QString QueueLockOrderIndexName() {
 }
 
 QString QueueLockOrderIndexStatement() {
-  return QStringLiteral("CREATE INDEX %1 ON [OWNER].NEEDS_FOLDERING (RETRY_COUNT, TABLE_NAME, SID)")
+  return QStringLiteral("CREATE INDEX %1 ON [OWNER].NEEDS_FOLDERING (TABLE_NAME, RETRY_COUNT, SID)")
       .arg(QueueLockOrderIndexName());
 }
 

@@ -62,7 +62,8 @@ QStringList FolderItemIndexStatements(const QString& nextColumn);
 // looks for a new item's place; made with the queue table on every engine.
 QString FolderItemNameIndexStatement();
 // The index in the run loop's lock order, so that a lock pass reads its batch and not the whole
-// queue; made on every engine, by set-up and by the queue-table upgrade.
+// queue; made on every engine, by set-up and by the queue-table upgrade. The table name leads: the
+// document lock asks for one table name, then wants its rows by retry count and SID.
 QString QueueLockOrderIndexName();
 QString QueueLockOrderIndexStatement();
 

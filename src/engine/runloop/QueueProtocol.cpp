@@ -48,21 +48,19 @@ bool IsOracle(const SharedState& state) {
   return dm::IsOracleVendor(state.Library.DatabaseEngine);
 }
 
+// The profile is looked up per queued row rather than listed whole: the batch lock then walks the
+// lock-order index and stops after its batch, whatever the size of the library and of the queue.
 QString LockCondition(const SharedState& state, bool folderItems) {
   const QString m = MachineLiteral(state);
   const QString waiting = QStringLiteral(
                               "(STATUS = 0 OR STATUS IS NULL) AND (LOCKED_BY = '' OR LOCKED_BY IS NULL OR "
                               "LOCKED_BY = '%1') AND ")
                               .arg(m);
-  if (folderItems)
-    return waiting +
-           QStringLiteral(
-               "(TABLE_NAME = 'FOLDER_ITEM' OR (TABLE_NAME = 'PROFILE' AND SID IN (SELECT DOCNUMBER "
-               "FROM [OWNER].PROFILE WHERE STATUS = 0)))");
-  return waiting +
-         QStringLiteral(
-             "(TABLE_NAME = 'PROFILE' AND SID IN (SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE STATUS = "
-             "0))");
+  const QString fileable = QStringLiteral(
+      "(TABLE_NAME = 'PROFILE' AND EXISTS (SELECT 1 FROM [OWNER].PROFILE P WHERE P.DOCNUMBER = "
+      "NEEDS_FOLDERING.SID AND P.STATUS = 0))");
+  if (folderItems) return waiting + QStringLiteral("(TABLE_NAME = 'FOLDER_ITEM' OR ") + fileable + u')';
+  return waiting + fileable;
 }
 
 // Without a batch lock the station does nothing at all, so its failure is logged as an error.
@@ -162,12 +160,14 @@ int LockBatch(SharedState& state, const BatchOptions& options) {
   } else if (oracle) {
     statement = head + QStringLiteral(" WHERE ") + condition + QStringLiteral(" AND ROWNUM <= ") + b;
   } else {
-    // The outer statement repeats the condition: matched on SID alone it would also take rows that
-    // another workstation holds, and every queued twin of a chosen SID whatever its state.
-    statement = head + QStringLiteral(" WHERE SID IN (SELECT TOP ") + b +
+    // The chosen rows are joined on SID and the outer statement repeats the condition: matched on SID
+    // alone it would also take rows that another workstation holds, and every queued twin of a chosen
+    // SID whatever its state. Joined, the batch drives the update, not the whole queue.
+    statement = head + QStringLiteral(" FROM (SELECT TOP ") + b +
                 QStringLiteral(" SID FROM [OWNER].NEEDS_FOLDERING WHERE ") + condition +
                 QStringLiteral(" ORDER BY RETRY_COUNT ASC, TABLE_NAME, SID ") +
-                Direction(options.Descending) + QStringLiteral(") AND ") + condition;
+                Direction(options.Descending) +
+                QStringLiteral(") AS T1 WHERE [OWNER].NEEDS_FOLDERING.SID = T1.SID AND ") + condition;
   }
   if (!RunSQL(state, statement)) return 0;
   if (SqlFailed(state)) {

@@ -63,7 +63,8 @@ class SimHooks {
   // What the document picker answers: the documents the user picks (none = closed without choosing).
   std::vector<std::pair<QString, int>> PickedDocuments;
 
-  // Client commands sent through DmClientCommands.
+  // Client commands sent through DmClientCommands; kept while LogClientCommands is on.
+  bool LogClientCommands = true;
   std::vector<ClientCommandRecord> ClientCommands;
   int CountClientCommand(const QString& command) const;
 

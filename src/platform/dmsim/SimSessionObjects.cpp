@@ -153,7 +153,8 @@ dm::DmUserPropertyPtr SimUserProperties::Item(const QString& name) {
 
 int SimClientCommands::RunCommand(const QString& first, const QString& second, const QString& command,
                                   int flags, const dm::DmObjectPtr&) {
-  state_.Session()->Hooks().ClientCommands.push_back({first, second, command, flags});
+  SimHooks& hooks = state_.Session()->Hooks();
+  if (hooks.LogClientCommands) hooks.ClientCommands.push_back({first, second, command, flags});
   return 0;
 }
 

@@ -66,25 +66,30 @@ const char* const kQueueRows =
 const char* const kLockCondition =
     "(STATUS = 0 OR STATUS IS NULL) AND (LOCKED_BY = '' OR LOCKED_BY IS NULL OR LOCKED_BY = 'WS1') AND "
     "(TABLE_NAME = 'PROFILE' AND SID IN (SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE STATUS = 0))";
+// The same rows, the profile found by a sub-query correlated with the queued row.
+const char* const kLockConditionCorrelated =
+    "(STATUS = 0 OR STATUS IS NULL) AND (LOCKED_BY = '' OR LOCKED_BY IS NULL OR LOCKED_BY = 'WS1') AND "
+    "(TABLE_NAME = 'PROFILE' AND EXISTS (SELECT 1 FROM DOCSADM.PROFILE P WHERE P.DOCNUMBER = "
+    "NEEDS_FOLDERING.SID AND P.STATUS = 0))";
 
-QString LockSqlServer(int batch, bool conditionRepeated = false) {
+QString LockSqlServer(int batch, bool conditionRepeated = false, const char* condition = kLockCondition) {
   const QString inner = QStringLiteral(
                             "SELECT TOP %1 SID FROM DOCSADM.NEEDS_FOLDERING WHERE %2 ORDER BY RETRY_COUNT "
                             "ASC, TABLE_NAME, SID ASC")
                             .arg(batch)
-                            .arg(QLatin1String(kLockCondition));
+                            .arg(QLatin1String(condition));
   const QString head = QStringLiteral(
       "UPDATE DOCSADM.NEEDS_FOLDERING SET STATUS = -1, LOCKED_BY = 'WS1', LOCK_TIME = GETDATE()");
   if (conditionRepeated)
-    return head + QStringLiteral(" WHERE SID IN (%1) AND %2").arg(inner, QLatin1String(kLockCondition));
+    return head + QStringLiteral(" WHERE SID IN (%1) AND %2").arg(inner, QLatin1String(condition));
   return head + QStringLiteral(" FROM (%1) AS T1 WHERE DOCSADM.NEEDS_FOLDERING.SID = T1.SID").arg(inner);
 }
 
-QString LockOracle(int batch) {
+QString LockOracle(int batch, const char* condition = kLockCondition) {
   return QStringLiteral(
              "UPDATE DOCSADM.NEEDS_FOLDERING SET STATUS = -1, LOCKED_BY = 'WS1', LOCK_TIME = "
              "CURRENT_TIMESTAMP WHERE %1 AND ROWNUM <= %2")
-      .arg(QLatin1String(kLockCondition))
+      .arg(QLatin1String(condition))
       .arg(batch);
 }
 
@@ -94,6 +99,11 @@ const QByteArray kLockSs1 = LockSqlServer(1).toUtf8();
 const QByteArray kLockSsRepeated = LockSqlServer(1, true).toUtf8();
 const QByteArray kLockOra10 = LockOracle(10).toUtf8();
 const QByteArray kLockOra1 = LockOracle(1).toUtf8();
+// The batch joined on SID, the condition repeated.
+const QByteArray kLockSsCorrelated = (LockSqlServer(10, false, kLockConditionCorrelated) +
+                                      QStringLiteral(" AND ") + QLatin1String(kLockConditionCorrelated))
+                                         .toUtf8();
+const QByteArray kLockOraCorrelated = LockOracle(10, kLockConditionCorrelated).toUtf8();
 
 const char* const kMine =
     "SELECT SID FROM DOCSADM.NEEDS_FOLDERING WHERE LOCKED_BY = 'WS1' AND STATUS = -1 ORDER BY SID";
@@ -770,6 +780,26 @@ const std::vector<StatementCase>& Cases() {
        kMine,
        "1;2"},
       {"BatchLockOracleSizeOne", ORA, {kQueueOracle, kProfiles, kQueueRows}, kLockOra1.constData(), 0, 1},
+      {"BatchLockCorrelated",
+       SS,
+       {kQueueSqlServer, kProfiles, kQueueRows, kDuplicateRow,
+        "INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, STATUS, LOCKED_BY, RETRY_COUNT) VALUES (2, "
+        "'PROFILE', 0, '', 0)"},
+       kLockSsCorrelated.constData(),
+       0,
+       3,
+       nullptr,
+       kMine,
+       "1;2;2"},
+      {"BatchLockOracleCorrelated",
+       ORA,
+       {kQueueOracle, kProfiles, kQueueRows},
+       kLockOraCorrelated.constData(),
+       0,
+       2,
+       nullptr,
+       kMine,
+       "1;2"},
       {"BatchRead",
        SS,
        {kQueueSqlServer, kProfiles, kQueueRows, kLockSs10.constData()},

@@ -1,0 +1,455 @@
+// Filing throughput on the main road: documents added through the DM objects (the triggers queue
+// them) and filed by the run loop, the document pipeline and the filing, on a library set up by the
+// system's own set-up, logging off, no workspace or quick-search options. Three rules: the default
+// rule (client \ matter \ document type) with its security settings and without them, and a rule
+// whose three template levels are chained column tokens. Figures, printed as one table:
+// - documents per second in the steady state (the folders exist after the first documents);
+// - statements per document sent through the SQL objects, by stage of the document's road, counted
+//   from the simulator's statement log; the stage is told by the calls between the run loop, the
+//   pipeline and the folder stages and by what the pipeline shows in the window;
+// - the floor: every SQLite statement the same run made, captured on the library's connection and
+//   replayed straight into a copy of the library as it was before the run, each text prepared once;
+//   the ratio is program time (of the timed batch, run without the log and the capture) / replay time;
+// - flat cost: time per document filed into a folder already holding 10 and 10,000 items;
+// - resident size after 1,000 documents and after the memory run's last document.
+// Usage: FilingBench [--memory-documents N] [--statements]: the memory run files 2,000 documents
+// unless told otherwise (100,000 take about half an hour on this machine); --statements prints the
+// statements of one document of each rule.
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <chrono>
+#include <cstdio>
+#include <unordered_map>
+
+#include "BenchLibrary.h"
+#include "common/rules/RuleRecord.h"
+#include "engine/pipeline/DocumentPipeline.h"
+#include "engine/pipeline/FilingStages.h"
+#include "engine/runloop/RunLoop.h"
+
+namespace {
+
+using namespace amb;
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr int kWarmUpDocuments = 50;
+constexpr int kMeasuredDocuments = 200;
+constexpr int kFlatDocuments = 50;
+
+const QString kChainedTemplate = QStringLiteral(
+    "%AUTHOR.PRIMARY_GROUP.GROUP_NAME% %\\% %MATTER.CLIENT_ID.CLIENT_NAME% %\\% "
+    "%TYPIST.PRIMARY_GROUP.GROUP_ID% %DOCUMENTTYPE.TYPE_ID%");
+
+double Seconds(SteadyClock::time_point since) {
+  return std::chrono::duration<double>(SteadyClock::now() - since).count();
+}
+
+// The resident size of this process in MB.
+double ResidentMegabytes() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  static const QRegularExpression line(QStringLiteral("VmRSS:\\s+(\\d+) kB"));
+  const auto match = line.match(QString::fromLatin1(status.readAll()));
+  return match.hasMatch() ? match.captured(1).toDouble() / 1024 : 0;
+}
+
+// The stages of a document's road, in the order the road takes them.
+enum class Stage { RunLoop, Checks, Matcher, Tokens, FolderChain, Filing, Count };
+const char* const kStageNames[] = {
+    "run loop (lock, read-back, disposal)", "checks", "matcher", "tokens", "folder chain", "filing"};
+
+// Where in the statement log each stage began.
+class StageMarks {
+ public:
+  explicit StageMarks(dmsim::SimHooks& hooks) : hooks_(hooks) {}
+  void Enter(Stage stage) {
+    if (hooks_.LogStatements) changes_.push_back({hooks_.Statements.size(), stage});
+  }
+  // Statements of each stage since the log was cleared.
+  std::array<int, static_cast<size_t>(Stage::Count)> Counts() const {
+    std::array<int, static_cast<size_t>(Stage::Count)> counts{};
+    Stage stage = Stage::RunLoop;
+    size_t change = 0;
+    for (size_t i = 0; i < hooks_.Statements.size(); ++i) {
+      while (change < changes_.size() && changes_[change].first <= i) stage = changes_[change++].second;
+      ++counts[static_cast<size_t>(stage)];
+    }
+    return counts;
+  }
+  // The statements of one document in the middle of the log, from its checks to the next
+  // document's, each with its stage.
+  void PrintOneDocument() const {
+    std::vector<size_t> starts;
+    for (const auto& [at, stage] : changes_)
+      if (stage == Stage::Checks) starts.push_back(at);
+    if (starts.size() < 3) return;
+    const size_t from = starts[starts.size() / 2], to = starts[starts.size() / 2 + 1];
+    Stage stage = Stage::RunLoop;
+    size_t change = 0;
+    for (size_t i = 0; i < to; ++i) {
+      while (change < changes_.size() && changes_[change].first <= i) stage = changes_[change++].second;
+      if (i >= from)
+        std::printf("  [%s] %s\n", kStageNames[static_cast<size_t>(stage)],
+                    hooks_.Statements[i].Text.toUtf8().constData());
+    }
+  }
+  void Clear() {
+    changes_.clear();
+    hooks_.Statements.clear();
+  }
+
+ private:
+  dmsim::SimHooks& hooks_;
+  std::vector<std::pair<size_t, Stage>> changes_;
+};
+
+// The window: the results row is added once the checks passed; the rule shown once it matched. It
+// keeps no rows, as the window keeps none of the documents filed without verbose logging.
+class MarkingUi : public test::FakeUi {
+ public:
+  StageMarks* marks = nullptr;
+  int AddResultRow(const QStringList&) override {
+    if (marks) marks->Enter(Stage::Matcher);
+    return rows_++;
+  }
+  void RemoveResultRow(int) override {}
+  void ClearResults() override { rows_ = 0; }
+  int ResultRowCount() const override { return rows_; }
+  void SetResultCell(int, int, const QString&) override {}
+  // A window shows the last status; the fake's history would grow with every document.
+  void SetStatusText(const QString& text) override { status = text; }
+  void SetText(const QString& control, const QString& text) override {
+    if (marks && control == QLatin1String("LabelRuleNameText") && !text.isEmpty())
+      marks->Enter(Stage::Tokens);
+    FakeUi::SetText(control, text);
+  }
+
+ private:
+  int rows_ = 0;
+};
+
+class MarkingStages : public FilingStages {
+ public:
+  explicit MarkingStages(StageMarks& marks) : marks_(marks) {}
+  StageEnd FolderLevel(SharedState& state, DocumentRun& doc, int level) override {
+    marks_.Enter(Stage::FolderChain);
+    const StageEnd end = FilingStages::FolderLevel(state, doc, level);
+    marks_.Enter(Stage::Tokens);
+    return end;
+  }
+  StageEnd WorkspaceLevel(SharedState& state, DocumentRun& doc, int level) override {
+    marks_.Enter(Stage::FolderChain);
+    const StageEnd end = FilingStages::WorkspaceLevel(state, doc, level);
+    marks_.Enter(Stage::Tokens);
+    return end;
+  }
+  void FileIntoFolder(SharedState& state, DocumentRun& doc) override {
+    marks_.Enter(Stage::Filing);
+    FilingStages::FileIntoFolder(state, doc);
+  }
+
+ private:
+  StageMarks& marks_;
+};
+
+class MarkingPipeline : public DocumentPipeline {
+ public:
+  MarkingPipeline(FolderStages* next, StageMarks& marks) : DocumentPipeline(next), marks_(marks) {}
+  bool ProcessDocument(SharedState& state, int Docnumber, int Parent, const QString& Document_Library,
+                       const QVariant& Folder_Library) override {
+    marks_.Enter(Stage::Checks);
+    const bool result =
+        DocumentPipeline::ProcessDocument(state, Docnumber, Parent, Document_Library, Folder_Library);
+    marks_.Enter(Stage::RunLoop);
+    return result;
+  }
+  int filed = 0;
+
+ private:
+  StageMarks& marks_;
+};
+
+// Every top-level SQLite statement run on a connection, as run (parameters in place).
+class StatementCapture {
+ public:
+  void Start(sqlite3* db) {
+    texts.clear();
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &StatementCapture::Traced, this);
+    db_ = db;
+  }
+  void Stop() {
+    if (db_) sqlite3_trace_v2(db_, 0, nullptr, nullptr);
+    db_ = nullptr;
+  }
+  std::vector<std::string> texts;
+
+ private:
+  static int Traced(unsigned, void* self, void* statement, void* text) {
+    const char* sql = static_cast<const char*>(text);
+    if (sql && sql[0] == '-' && sql[1] == '-') return 0;  // a trigger's statement
+    char* expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
+    if (expanded) static_cast<StatementCapture*>(self)->texts.emplace_back(expanded);
+    sqlite3_free(expanded);
+    return 0;
+  }
+  sqlite3* db_ = nullptr;
+};
+
+// Runs the captured statements on `db`, each distinct text prepared once; the seconds it took, or a
+// negative number when a statement failed.
+double Replay(sqlite3* db, const std::vector<std::string>& texts, QString* failure) {
+  std::unordered_map<std::string, sqlite3_stmt*> prepared;
+  double seconds = 0;
+  const auto start = SteadyClock::now();
+  for (const std::string& text : texts) {
+    sqlite3_stmt*& statement = prepared[text];
+    if (!statement && sqlite3_prepare_v2(db, text.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+      *failure = QString::fromUtf8(sqlite3_errmsg(db)) + QStringLiteral(": ") + QString::fromStdString(text);
+      seconds = -1;
+      break;
+    }
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    }
+    sqlite3_reset(statement);
+  }
+  if (seconds == 0) seconds = Seconds(start);
+  for (auto& [text, statement] : prepared) sqlite3_finalize(statement);
+  return seconds;
+}
+
+// A library set up for the system, its rules loaded, and the run as "/G" starts it.
+class Road : public bench::BenchLibrary {
+ public:
+  explicit Road(const std::function<void(RuleRecord&)>& adjustRule = {})
+      : BenchLibrary(dmsim::Engine::SqlServer, bench::Preparation::SystemSetUp),
+        marks(sim->Hooks()),
+        stages(marks),
+        pipeline(&stages, marks) {
+    state.Ui = &window;
+    window.marks = &marks;
+    window.texts[QStringLiteral("TextRetryCount")] = QStringLiteral("3");
+    window.texts[QStringLiteral("TextBatchSize")] = QStringLiteral("0");
+    window.trees[QStringLiteral("TVRules")].push_back({bench::kLibrary, true, true});
+    if (!setUp || !Connect()) return;
+    if (adjustRule) adjustRule(state.Rules.RulesArray[1]);
+    run = std::make_unique<RunLoop>(state, pipeline, RunLoopHooks{});
+  }
+
+  bool Ready() const { return run != nullptr; }
+
+  // Adds `documents` documents (not timed) and files them; the seconds the run took.
+  double File(int documents, const std::function<void()>& beforeRun = {}) {
+    AddDocuments(documents, ++seed_);
+    if (beforeRun) beforeRun();
+    const auto start = SteadyClock::now();
+    run->Button_Go_Click();
+    return Seconds(start);
+  }
+
+  QString Scalar(const QString& sql) {
+    const auto result = db->Run(sql);
+    return result.Ok && !result.Rows.empty() ? result.Rows[0][0].toString() : QString();
+  }
+  int Waiting() { return Scalar(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")).toInt(); }
+
+  MarkingUi window;
+  StageMarks marks;
+  MarkingStages stages;
+  MarkingPipeline pipeline;
+  std::unique_ptr<RunLoop> run;
+
+ private:
+  quint32 seed_ = 0;
+};
+
+struct RoadFigures {
+  double documentsPerSecond = 0;
+  std::array<double, static_cast<size_t>(Stage::Count)> perDocument{};
+  double statementsPerDocument = 0;
+  double sqlitePerDocument = 0;
+  double replayRatio = 0;
+  QString problem;
+};
+
+bool printStatements = false;
+
+// Warm-up, a timed batch, then a counted batch captured and replayed.
+RoadFigures MeasureRoad(const std::function<void(RuleRecord&)>& adjustRule = {}) {
+  RoadFigures figures;
+  Road road(adjustRule);
+  if (!road.Ready()) {
+    figures.problem = QStringLiteral("the library was not set up: ") + road.toolOutput;
+    return figures;
+  }
+  road.File(kWarmUpDocuments);
+  const double seconds = road.File(kMeasuredDocuments);
+  figures.documentsPerSecond = kMeasuredDocuments / seconds;
+  if (road.Waiting() != 0) figures.problem = QStringLiteral("documents left in the queue");
+
+  // The counted batch starts from a copy of the library, for the replay.
+  const QString copy = road.dir.path() + QStringLiteral("/before.sqlite");
+  StatementCapture capture;
+  road.sim->Hooks().LogStatements = true;
+  road.marks.Clear();
+  road.File(kMeasuredDocuments, [&] {
+    const auto snapshot = road.db->Run(QStringLiteral("VACUUM \"%1\" INTO '%2'").arg(road.Owner(), copy));
+    if (!snapshot.Ok) figures.problem = snapshot.Message;
+    capture.Start(road.db->Handle());
+  });
+  capture.Stop();
+  road.sim->Hooks().LogStatements = false;
+  const auto counts = road.marks.Counts();
+  for (size_t s = 0; s < counts.size(); ++s) {
+    figures.perDocument[s] = double(counts[s]) / kMeasuredDocuments;
+    figures.statementsPerDocument += figures.perDocument[s];
+  }
+  figures.sqlitePerDocument = double(capture.texts.size()) / kMeasuredDocuments;
+  if (printStatements) road.marks.PrintOneDocument();
+  road.marks.Clear();
+
+  dmsim::LibraryConfig config = road.db->Config();
+  config.File = copy;
+  QString error;
+  auto replica = dmsim::LibraryDatabase::Open(config, nullptr, &error);
+  if (!replica) {
+    figures.problem = error;
+    return figures;
+  }
+  const double replaySeconds = Replay(replica->Handle(), capture.texts, &error);
+  // The program's time is the timed batch's, run without the capture and the statement log.
+  if (replaySeconds < 0)
+    figures.problem = error;
+  else
+    figures.replayRatio = seconds / replaySeconds;
+  return figures;
+}
+
+// Time per document filed into one folder that already holds `items` items.
+double MeasureFlatCost(int items, QString* problem) {
+  Road road;
+  if (!road.Ready()) {
+    *problem = QStringLiteral("the library was not set up");
+    return 0;
+  }
+  road.File(20);
+  const QString first =
+      road.Scalar(QStringLiteral("SELECT MIN(DOCNUMBER) FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE <> 'F'"));
+  const QString folder =
+      road.Scalar(QStringLiteral("SELECT PARENT FROM DOCSADM.FOLDER_ITEM WHERE DOCNUMBER = %1").arg(first));
+  const QString matter =
+      road.Scalar(QStringLiteral("SELECT MATTER FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(first));
+  const QString type =
+      road.Scalar(QStringLiteral("SELECT DOCUMENTTYPE FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(first));
+  // The folder's items so far follow `items` filler documents, in name order.
+  const QString head = road.Scalar(
+      QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1 AND ISFIRST = 'Y'")
+          .arg(folder));
+  road.Exec(
+      bench::Numbers(items) +
+      QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE, "
+                     "STATUS) SELECT 4000000 + v, 4000000 + v, printf('Aaa filler %06d', v), 1, 'D', 0 "
+                     "FROM n"));
+  road.Exec(
+      bench::Numbers(items) +
+      QStringLiteral("INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, "
+                     "LIBRARY, DISPLAYNAME, NODE_TYPE, \"NEXT\", ISFIRST, STATUS) SELECT 5000000 + v, %1, "
+                     "F.PARENT_LIBRARY, 4000000 + v, F.LIBRARY, printf('Aaa filler %06d', v), 'D', CASE "
+                     "WHEN v = %2 THEN %3 ELSE 5000001 + v END, CASE WHEN v = 1 THEN 'Y' ELSE 'N' END, 0 "
+                     "FROM n, DOCSADM.FOLDER_ITEM F WHERE F.SYSTEM_ID = %3")
+          .arg(folder)
+          .arg(items)
+          .arg(head));
+  road.Exec(QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET ISFIRST = 'N' WHERE SYSTEM_ID = %1").arg(head));
+  road.Exec(QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING WHERE SID >= 4000000"));
+  const QString last =
+      road.Scalar(QStringLiteral("SELECT MAX(DOCNUMBER) FROM DOCSADM.PROFILE WHERE DOCNUMBER < 4000000"));
+  const double seconds = road.File(kFlatDocuments, [&] {
+    road.Exec(
+        QStringLiteral("UPDATE DOCSADM.PROFILE SET MATTER = %1, DOCUMENTTYPE = %2 WHERE DOCNUMBER > %3 AND "
+                       "DOCNUMBER < 4000000")
+            .arg(matter, type, last));
+  });
+  const int inFolder =
+      road.Scalar(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1").arg(folder))
+          .toInt();
+  if (road.Waiting() != 0 || inFolder < items + kFlatDocuments)
+    *problem = QStringLiteral("the documents did not all go into the folder (%1 items)").arg(inFolder);
+  return seconds / kFlatDocuments;
+}
+
+// Resident size after 1,000 documents and after `documents` documents, filed in batches of 1,000.
+std::pair<double, double> MeasureMemory(int documents, QString* problem) {
+  Road road;
+  if (!road.Ready()) {
+    *problem = QStringLiteral("the library was not set up");
+    return {};
+  }
+  road.File(1000);
+  const double early = ResidentMegabytes();
+  for (int done = 1000; done < documents; done += 1000) road.File(std::min(1000, documents - done));
+  if (road.Waiting() != 0) *problem = QStringLiteral("documents left in the queue");
+  return {early, ResidentMegabytes()};
+}
+
+void Print(const char* figure, const QString& value) {
+  std::printf("%-52s %s\n", figure, value.toUtf8().constData());
+}
+
+void PrintRoad(const char* name, const RoadFigures& f) {
+  std::printf("\n%s\n", name);
+  if (!f.problem.isEmpty()) Print("  PROBLEM", f.problem);
+  Print("  documents per second (steady state)", QString::number(f.documentsPerSecond, 'f', 0));
+  Print("  statements per document (SQL objects)", QString::number(f.statementsPerDocument, 'f', 2));
+  for (size_t s = 0; s < f.perDocument.size(); ++s)
+    Print(QStringLiteral("    %1").arg(QLatin1String(kStageNames[s])).toUtf8().constData(),
+          QString::number(f.perDocument[s], 'f', 2));
+  Print("  SQLite statements per document (all, replayed)", QString::number(f.sqlitePerDocument, 'f', 2));
+  Print("  program time / replay time", QString::number(f.replayRatio, 'f', 2));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const auto started = SteadyClock::now();
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  int memoryDocuments = 2000;
+  const QStringList arguments = app.arguments();
+  const int at = arguments.indexOf(QStringLiteral("--memory-documents"));
+  if (at > 0 && at + 1 < arguments.size()) memoryDocuments = std::max(1000, arguments[at + 1].toInt());
+  printStatements = arguments.contains(QStringLiteral("--statements"));
+
+  // First, so that the other measurements' statement logs do not weigh on the resident size.
+  QString memoryProblem;
+  const auto [early, late] = MeasureMemory(memoryDocuments, &memoryProblem);
+
+  std::printf("Filing on the main road, SQL Server library, %d documents per measured batch\n",
+              kMeasuredDocuments);
+  PrintRoad("Default rule (client \\ matter \\ document type, with its security)", MeasureRoad());
+  PrintRoad("Default rule without security (no options)",
+            MeasureRoad([](RuleRecord& rule) { rule[RuleSecurity].clear(); }));
+  PrintRoad("Rule of three chained column token levels",
+            MeasureRoad([](RuleRecord& rule) { rule[RuleTemplate] = kChainedTemplate; }));
+
+  std::printf("\nFlat cost (default rule, %d documents into one folder)\n", kFlatDocuments);
+  QString problem;
+  const double small = MeasureFlatCost(10, &problem);
+  const double large = MeasureFlatCost(10000, &problem);
+  if (!problem.isEmpty()) Print("  PROBLEM", problem);
+  Print("  ms per document, folder of 10 items", QString::number(small * 1000, 'f', 3));
+  Print("  ms per document, folder of 10,000 items", QString::number(large * 1000, 'f', 3));
+  Print("  10,000 / 10", QString::number(small > 0 ? large / small : 0, 'f', 2));
+
+  std::printf("\nMemory (default rule, batches of 1,000, measured first)\n");
+  if (!memoryProblem.isEmpty()) Print("  PROBLEM", memoryProblem);
+  Print("  resident MB after 1,000 documents", QString::number(early, 'f', 1));
+  Print(QStringLiteral("  resident MB after %L1 documents").arg(memoryDocuments).toUtf8().constData(),
+        QString::number(late, 'f', 1));
+  Print("  growth", QStringLiteral("%1%").arg(early > 0 ? (late / early - 1) * 100 : 0, 0, 'f', 1));
+  std::printf("\n(%.0f s in all)\n", Seconds(started));
+  return 0;
+}

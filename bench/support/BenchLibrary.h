@@ -1,0 +1,161 @@
+#pragma once
+// One simulated library for the benchmarks: a session in a temporary folder and a shared state
+// logged on to it as the program logs on (a fake main window, the settings store and the log in the
+// folder, workstation "WS1", command line "/G"). The simulator's logs and logging are off, as in an
+// unattended run without "&Verbose Logging", unless a benchmark turns them on. A benchmark either
+// builds the tables it needs on a bare library, or has the library set up by the system's own
+// set-up, then connects it.
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <memory>
+
+#include "../../tests/support/FakeUi.h"
+#include "DmsimCommands.h"
+#include "common/SettingsStore.h"
+#include "common/SharedState.h"
+#include "common/library/LibraryConnection.h"
+#include "platform/dmsim/LibraryDatabase.h"
+#include "platform/dmsim/Simulator.h"
+#include "setup/SystemTables.h"
+
+namespace amb::bench {
+
+inline const QString kLibrary = QStringLiteral("MAINLIB");
+
+// The numbers 1 to `count` as a table n(v), to put before "INSERT ... SELECT ... FROM n".
+inline QString Numbers(int count) {
+  return QStringLiteral("WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < %1) ")
+      .arg(count);
+}
+
+enum class Preparation {
+  Bare,        // the simulator's library as created, without the system's tables
+  SystemSetUp  // the system's own "Setup a Library", every question answered with its default
+};
+
+class BenchLibrary {
+ public:
+  explicit BenchLibrary(dmsim::Engine engine = dmsim::Engine::SqlServer,
+                        Preparation preparation = Preparation::Bare)
+      : settings(dir.path() + QStringLiteral("/settings")), engine_(engine) {
+    dmsim::InitOptions options;
+    options.Directory = dir.path() + QStringLiteral("/session");
+    options.Libraries = {{kLibrary, engine}};
+    QString error;
+    sessionPath = dmsim::InitSession(options, &error);
+    if (preparation == Preparation::SystemSetUp)
+      setUp = RunTool([this](auto& o, auto& out, auto& err) { return dmsim::tool::RunSetup(o, out, err); });
+    sim = dmsim::Simulator::Open(sessionPath, &error);
+    if (!sim) return;
+    sim->Hooks().LogStatements = false;
+    sim->Hooks().LogClientCommands = false;
+    db = sim->Session()->Database(kLibrary);
+
+    state.Ui = &ui;
+    state.Settings = &settings;
+    state.Program.LogFilePath = dir.path() + QStringLiteral("/Ambrellis.LOG");
+    state.Program.MachineName = QStringLiteral("WS1");
+    state.Program.CommandLine = QStringLiteral("/G");
+    state.Session.Dm = sim.get();
+    state.Session.FusionApp = sim->CreateApplication();
+    state.Session.FusionApp->Logon(0);
+    state.Session.SessionToken = state.Session.FusionApp->SecurityToken();
+    state.Session.LibsObject = state.Session.FusionApp->Libraries();
+  }
+
+  bool Connect() {
+    connected = sim && ConnectLibrary(state, kLibrary);
+    if (connected) library = state.Session.LibraryObject;
+    return connected;
+  }
+
+  bool Oracle() const { return engine_ == dmsim::Engine::Oracle; }
+  QString TextType() const { return Oracle() ? QStringLiteral("Varchar2") : QStringLiteral("Varchar"); }
+  QString NumberType() const { return Oracle() ? QStringLiteral("Number") : QStringLiteral("Int"); }
+  // What a queued row holds in an empty text column: Oracle keeps no empty texts.
+  QString EmptyText() const { return Oracle() ? QStringLiteral("NULL") : QStringLiteral("''"); }
+
+  // Runs SQLite's SQL on the library, past the statement log.
+  bool Exec(const QString& sql) { return db && db->Exec(sql); }
+
+  // Sends a statement in the engine's dialect through a SQL object, as the system sends it ("[OWNER]"
+  // stands for the schema owner); true when it ran.
+  bool Send(QString statement) {
+    if (!sim) return false;
+    const dm::DmSqlObjectPtr sql = sim->CreateSqlObject();
+    sql->SetToken(state.Session.SessionToken);
+    sql->SetLibrary(kLibrary);
+    return sql->Execute(statement.replace(QStringLiteral("[OWNER]"), Owner())) == 0;
+  }
+
+  // The settings table with one rule value, as a library that holds rules has it. Tables and indexes
+  // are made through a SQL object, so that their text columns compare as the engine's do.
+  void CreateSettingsTable() {
+    Send(QStringLiteral(
+             "CREATE TABLE [OWNER].TREL_SETTINGS (BOOLEAN_VAL %1(1), CHAR_VAL %1(1024), DATE_VAL DATE, "
+             "INT_VAL %2, KEY_TYPE %2, MASTER_KEY %1(64), SECTION_KEY %1(64), SUB_KEY %1(64))")
+             .arg(TextType(), NumberType()));
+    Exec(QStringLiteral(
+        "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, KEY_TYPE, CHAR_VAL, INT_VAL) "
+        "VALUES ('AMBRELLIS', 'RULE_VALUES', 'Tax', 1, 'x', 1)"));
+  }
+
+  // The queue table with its columns registered, as set-up leaves it, with or without the
+  // lock-order index.
+  void CreateQueueTable(bool lockOrderIndex) {
+    Send(QStringLiteral(
+             "CREATE TABLE [OWNER].NEEDS_FOLDERING (LOCKED_BY %1(32), TABLE_NAME %1(32), MACHINE_NAME "
+             "%1(32), SID %2, PARENT %2, LIBRARY %2, PARENT_LIBRARY %2, RETRY_COUNT %2, STATUS %2, "
+             "DOCSTATUS %2, LOCK_TIME DATE)")
+             .arg(TextType(), NumberType()));
+    Send(QStringLiteral(
+        "CREATE INDEX NEEDS_FOLDERING_INDEX ON [OWNER].NEEDS_FOLDERING (SID, STATUS, LOCKED_BY)"));
+    if (lockOrderIndex) AddLockOrderIndex();
+    int key = 9000;
+    for (const char* column : {"TABLE_NAME", "MACHINE_NAME", "LOCK_TIME"})
+      Exec(QStringLiteral("INSERT INTO DOCSADM.DOCSCOLUMN (SYSTEM_ID, TBNAME, COLNAME) VALUES (%1, "
+                          "'NEEDS_FOLDERING', '%2')")
+               .arg(key++)
+               .arg(QLatin1String(column)));
+  }
+
+  // The lock-order index as the system's set-up makes it.
+  void AddLockOrderIndex() { Send(QueueLockOrderIndexStatement()); }
+
+  QString Owner() const { return db ? db->Owner() : QString(); }
+
+  // `count` documents added through the DM objects with random authors, types and matters (the
+  // triggers of a set-up library queue them); false when the platform refused one.
+  bool AddDocuments(int count, quint32 seed = 1) {
+    return RunTool([count, seed](auto& o, auto& out, auto& err) {
+      return dmsim::tool::RunAddDocuments(count, o, seed, out, err);
+    });
+  }
+
+  QTemporaryDir dir;
+  QString sessionPath;
+  SettingsStore settings;
+  std::unique_ptr<dmsim::Simulator> sim;
+  std::shared_ptr<dmsim::LibraryDatabase> db;
+  test::FakeUi ui;
+  SharedState state;
+  dm::DmLibraryPtr library;
+  bool setUp = false;
+  bool connected = false;
+  QString toolOutput;
+
+ private:
+  // Runs a command of the simulator's tool on this session; true when it ended well.
+  template <typename Command>
+  bool RunTool(Command command) {
+    QTextStream out(&toolOutput);
+    dmsim::tool::CommonOptions options;
+    options.Session = sessionPath;
+    options.Library = kLibrary;
+    return command(options, out, out) == 0;
+  }
+
+  dmsim::Engine engine_;
+};
+
+}  // namespace amb::bench

@@ -173,8 +173,10 @@ void DMMain::BuildOptions() {
 
   CheckLoop = MakeCheck(f, "CheckLoop", QStringLiteral("Loop Continuously"),
                         QStringLiteral("Run continuously"), 360, 240);
+  // Wider to the left than drawn, so that its caption fits on two lines in this font; the text
+  // still ends beside its box.
   LabelLoopDelay = MakeLabel(f, "LabelLoopDelay", QStringLiteral("Delay Time (In Seconds):"),
-                             {2280, 240, 975, 495}, right, look::kBlue);
+                             {2160, 240, 1095, 495}, right, look::kBlue);
   TextLoopDelay = MakeTextBox(f, "TextLoopDelay", {3360, 300, 975, 285}, 0, QString());
 
   // Its caption wraps beside the log folder button.

@@ -74,12 +74,8 @@ bool UpgradeColumn(SharedState& state, const OptionalColumn& column, const QStri
         QStringLiteral("Updating DOCSCOLUMN column %1 for NEEDS_FOLDERING in library %2").arg(name, library));
     WriteLog(state, DashLine());
   });
-  Guarded(state, source, [&] {
-    RunSQL(state,
-           QStringLiteral("DELETE FROM [OWNER].DOCSCOLUMN WHERE TBNAME = 'NEEDS_FOLDERING' AND COLNAME = '") +
-               name + u'\'');
-    ReleaseSqlResults(state);
-  });
+  // The key comes first: without one the column's earlier row stays, or the dictionary would lose a
+  // column the table still has (and the next upgrade would try to add it again).
   int key = 0;
   Guarded(state, source, [&] {
     key = NextSystemKey(state);
@@ -89,6 +85,12 @@ bool UpgradeColumn(SharedState& state, const OptionalColumn& column, const QStri
     ReportKeyFailure(state);
     return false;
   }
+  Guarded(state, source, [&] {
+    RunSQL(state,
+           QStringLiteral("DELETE FROM [OWNER].DOCSCOLUMN WHERE TBNAME = 'NEEDS_FOLDERING' AND COLNAME = '") +
+               name + u'\'');
+    ReleaseSqlResults(state);
+  });
   bool inserted = false;
   Guarded(state, source, [&] {
     RunSQL(state, InsertStatement(column, key));

@@ -8,7 +8,8 @@ namespace amb {
 
 struct SharedState;
 
-// True when every one of the four DOCSCOLUMN rows was written. Whether a column could be added to
+// True when every one of the four DOCSCOLUMN rows was written; a column for which no key could be
+// had keeps the row it had. Whether a column could be added to
 // the table plays no part: a column the table already has makes its ALTER TABLE fail, and that
 // failure is only logged.
 bool AddFolderColumns(SharedState& state);

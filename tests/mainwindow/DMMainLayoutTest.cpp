@@ -49,7 +49,7 @@ const ControlCase kControls[] = {
     // Run options.
     {"CheckLoop", "QCheckBox", "FrameOptions", "Loop Continuously", "Run continuously", 360, 240, kNotGiven,
      kNotGiven},
-    {"LabelLoopDelay", "QLabel", "FrameOptions", "Delay Time (In Seconds):", "", 2280, 240, 975, 495},
+    {"LabelLoopDelay", "QLabel", "FrameOptions", "Delay Time (In Seconds):", "", 2160, 240, 1095, 495},
     {"TextLoopDelay", "QLineEdit", "FrameOptions", "", "", 3360, 300, 975, 285},
     {"CheckLogMethod", "QCheckBox", "FrameOptions", "&Verbose Logging", "Log each operation", 360, 630,
      kNotGiven, kNotGiven},
@@ -351,6 +351,20 @@ TEST_F(DMMainFixture, FixedSizeWindowWithoutMaximise) {
   const QFont font = window.centralWidget()->font();
   EXPECT_EQ(font.family(), QStringLiteral("Arial"));
   EXPECT_DOUBLE_EQ(font.pointSizeF(), 8.25);
+}
+
+// The window's fonts are wider here than where its layout was drawn: every caption must still show
+// whole in the place its label is given.
+TEST_F(DMMainFixture, EveryCaptionShowsWholeInItsLabel) {
+  for (const QLabel* label : window.findChildren<QLabel*>()) {
+    const QString caption = label->text();
+    if (caption.isEmpty() || !label->wordWrap()) continue;
+    SCOPED_TRACE(label->objectName().toStdString() + ": " + caption.toStdString());
+    const int room = label->contentsRect().width();
+    for (QString word : caption.split(u' ', Qt::SkipEmptyParts))
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(word.remove(u'&')), room) << word.toStdString();
+    EXPECT_LE(label->heightForWidth(label->width()), label->height());
+  }
 }
 
 TEST_F(DMMainFixture, TimerWindowIsATopLevelWindowOfItsOwn) {

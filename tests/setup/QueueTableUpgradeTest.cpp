@@ -100,14 +100,20 @@ TEST_P(QueueTableUpgrade, NoQueueTableRegistersAllTheSame) {
   EXPECT_EQ(Registered(), kRegistered);
 }
 
-TEST_P(QueueTableUpgrade, MissingKeyLeavesThatColumnUnregistered) {
+// Without a key the column keeps the row set-up gave it, so the dictionary never loses a column the
+// table has.
+TEST_P(QueueTableUpgrade, MissingKeyKeepsThatColumnsEarlierRow) {
   SetUpQueueTable();
+  const std::vector<QString> earlier = {QStringLiteral("MACHINE_NAME"), QStringLiteral("Machine Name"),
+                                        QStringLiteral("0"), QStringLiteral("32")};
   for (const bool displayErrors : {false, true}) {
     ui.checks[QStringLiteral("CheckDisplayErrors")] = displayErrors ? 1 : 0;
     if (displayErrors) dialogs.Expect(BoxAnswer::Ok);
     Hooks().FailNextKey(1);
+    const size_t mark = StatementMark();
     EXPECT_FALSE(AddFolderColumns(state));
-    EXPECT_EQ(Registered(), (Table{kRegistered[0], kRegistered[2], kRegistered[3]}));
+    EXPECT_EQ(Registered(), (Table{earlier, kRegistered[0], kRegistered[2], kRegistered[3]}));
+    EXPECT_TRUE(Alters(mark).filter(QStringLiteral("MACHINE_NAME")).isEmpty());
     EXPECT_TRUE(Logged(
         QStringLiteral("Error: Unable to retrieve System_ID for inserting new row - cannot continue.")));
     EXPECT_EQ(dialogs.boxes.size(), displayErrors ? 1u : 0u);

@@ -48,6 +48,10 @@ bool IsOracle(const SharedState& state) {
   return dm::IsOracleVendor(state.Library.DatabaseEngine);
 }
 
+QString DatabaseNow(const SharedState& state) {
+  return IsOracle(state) ? QStringLiteral("CURRENT_TIMESTAMP") : QStringLiteral("GETDATE()");
+}
+
 // The profile is looked up per queued row rather than listed whole: the batch lock then walks the
 // lock-order index and stops after its batch, whatever the size of the library and of the queue.
 QString LockCondition(const SharedState& state, bool folderItems) {
@@ -149,8 +153,7 @@ int LockBatch(SharedState& state, const BatchOptions& options) {
   QString head = QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET STATUS = -1, LOCKED_BY = '%1'")
                      .arg(MachineLiteral(state));
   if (!state.Library.QueueLockTimeColumn.isEmpty())
-    head += QStringLiteral(", LOCK_TIME = ") +
-            (oracle ? QStringLiteral("CURRENT_TIMESTAMP") : QStringLiteral("GETDATE()"));
+    head += QStringLiteral(", LOCK_TIME = ") + DatabaseNow(state);
   const QString condition = LockCondition(state, options.FolderItems);
   const QString b = FormatWhole(options.BatchSize);
 
@@ -289,6 +292,13 @@ FolderItemRow ReadFolderItem(SharedState& state, int sid) {
   item.HasProps = SqlValue(state, 5);
   ReleaseSqlResults(state);
   return item;
+}
+
+void RefreshBatchLocks(SharedState& state) {
+  if (state.Library.QueueLockTimeColumn.isEmpty()) return;
+  Change(state, QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET LOCK_TIME = %1 WHERE LOCKED_BY = '%2' AND "
+                               "STATUS = -1")
+                    .arg(DatabaseNow(state), MachineLiteral(state)));
 }
 
 void ReleaseBatch(SharedState& state) {

@@ -76,6 +76,14 @@ struct FolderItemRow {
 // The folder item a folder-item row stands for, with its own and its parent's library names.
 FolderItemRow ReadFolderItem(SharedState& state, int sid);
 
+// How often a batch that runs long stamps its locks anew: the pending rows window releases the rows
+// of a workstation none of whose locks is younger than half a day.
+constexpr int kLockRefreshSeconds = 3600;
+
+// The rows this workstation holds in its batch carry the database's time again (where the queue
+// has LOCK_TIME), so that a long batch still shows as live.
+void RefreshBatchLocks(SharedState& state);
+
 // Rows this workstation still holds are waiting again.
 void ReleaseBatch(SharedState& state);
 

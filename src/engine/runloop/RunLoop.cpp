@@ -336,7 +336,12 @@ void RunLoop::WorkBatch(const QString& library, const std::vector<QueueItem>& ro
   ui.SetBusyPointer(true);
   ui.PumpEvents();
 
+  QDateTime stamped = state_.Now();
   for (size_t k = 0; k < rows.size(); ++k) {
+    if (stamped.secsTo(state_.Now()) >= kLockRefreshSeconds) {
+      RefreshBatchLocks(state_);
+      stamped = state_.Now();
+    }
     WorkRow(static_cast<int>(k) + 1, rows[k], library);
     if (state_.Run.CancelFlag) break;
   }

@@ -90,7 +90,9 @@ class DmColumn : public DmObject {
   // The platform's type code (4 numeric, 128 text copied between profiles) and flags word.
   virtual int TypeCode() const = 0;
   virtual int Flags() const = 0;
-  // The two-part text attribute "<owner>.<TABLE>.;<COLUMN>" naming where the value is stored.
+  // The two-part text attribute "<owner>.PROFILE.<STORAGE>;<owner>.<TABLE>.<COLUMN>": the profile
+  // column that holds the value (empty when the profile reaches it through another table), then
+  // the table and column the value itself is read from.
   virtual QString SqlInfo() const = 0;
   virtual bool IsValueValid() const = 0;
   virtual bool NeedsValidation() const = 0;

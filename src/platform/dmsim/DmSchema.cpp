@@ -359,15 +359,24 @@ void SeedDictionary(Seeder& s, const QString& owner) {
   }
 }
 
+// Each field's SQLInfo names the profile column that holds its value (empty for CLIENT_ID, which
+// the profile reaches through MATTER), then the table and column the value is read from.
 const char* const kFormDefinition =
     "[CMSFORM]\r\nName=%1\r\nTitle=%2\r\n"
-    "[CMSEDIT]\r\nName=DOCNAME\r\nPrompt=Document Name\r\nSQLInfo=%3.PROFILE.;DOCNAME\r\nType=0\r\n"
-    "[CMSEDIT]\r\nName=AUTHOR_ID\r\nPrompt=Author\r\nSQLInfo=%3.PEOPLE.;USER_ID\r\nType=0\r\n"
-    "[CMSEDIT]\r\nName=TYPIST_ID\r\nPrompt=Typist\r\nSQLInfo=%3.PEOPLE.;USER_ID\r\nType=0\r\n"
-    "[CMSEDIT]\r\nName=CLIENT_ID\r\nPrompt=Client\r\nSQLInfo=%3.CLIENT.;CLIENT_ID\r\nType=0\r\n"
-    "[CMSEDIT]\r\nName=MATTER_ID\r\nPrompt=Matter\r\nSQLInfo=%3.MATTER.;MATTER_ID\r\nType=0\r\n"
-    "[CMSEDIT]\r\nName=TYPE_ID\r\nPrompt=Document Type\r\nSQLInfo=%3.DOCUMENTTYPES.;TYPE_ID\r\nType=0\r\n"
-    "[CMSEDIT]\r\nName=DOCNUM\r\nPrompt=Document Number\r\nSQLInfo=%3.PROFILE.;DOCNUMBER\r\nType=4\r\n";
+    "[CMSEDIT]\r\nName=DOCNAME\r\nPrompt=Document Name\r\n"
+    "SQLInfo=%3.PROFILE.DOCNAME;%3.PROFILE.DOCNAME\r\nType=0\r\n"
+    "[CMSEDIT]\r\nName=AUTHOR_ID\r\nPrompt=Author\r\n"
+    "SQLInfo=%3.PROFILE.AUTHOR;%3.PEOPLE.USER_ID\r\nType=0\r\n"
+    "[CMSEDIT]\r\nName=TYPIST_ID\r\nPrompt=Typist\r\n"
+    "SQLInfo=%3.PROFILE.TYPIST;%3.PEOPLE.USER_ID\r\nType=0\r\n"
+    "[CMSEDIT]\r\nName=CLIENT_ID\r\nPrompt=Client\r\n"
+    "SQLInfo=;%3.CLIENT.CLIENT_ID\r\nType=0\r\n"
+    "[CMSEDIT]\r\nName=MATTER_ID\r\nPrompt=Matter\r\n"
+    "SQLInfo=%3.PROFILE.MATTER;%3.MATTER.MATTER_ID\r\nType=0\r\n"
+    "[CMSEDIT]\r\nName=TYPE_ID\r\nPrompt=Document Type\r\n"
+    "SQLInfo=%3.PROFILE.DOCUMENTTYPE;%3.DOCUMENTTYPES.TYPE_ID\r\nType=0\r\n"
+    "[CMSEDIT]\r\nName=DOCNUM\r\nPrompt=Document Number\r\n"
+    "SQLInfo=%3.PROFILE.DOCNUMBER;%3.PROFILE.DOCNUMBER\r\nType=4\r\n";
 
 void SeedRows(Seeder& s, const SessionConfig& session, const LibraryConfig& lib) {
   const QString owner = lib.Owner;

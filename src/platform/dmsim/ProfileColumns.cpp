@@ -32,10 +32,15 @@ const std::vector<ColumnDef>& ProfileColumnDefs() {
 }
 
 QString SimColumn::SqlInfo() const {
-  if (def_.LookupTable)
-    return QStringLiteral("%1.%2.;%3")
-        .arg(owner_.toUpper(), QLatin1String(def_.LookupTable), QLatin1String(def_.LookupCode));
-  return QStringLiteral("%1.PROFILE.;%2").arg(owner_.toUpper(), QLatin1String(def_.Storage));
+  if (info_) return *info_;
+  const QString owner = owner_.toUpper();
+  const QString stored =
+      def_.Storage ? QStringLiteral("%1.PROFILE.%2").arg(owner, QLatin1String(def_.Storage)) : QString();
+  const QString read = def_.LookupTable
+                           ? QStringLiteral("%1.%2.%3")
+                                 .arg(owner, QLatin1String(def_.LookupTable), QLatin1String(def_.LookupCode))
+                           : stored;
+  return stored + u';' + read;
 }
 
 bool SimColumn::IsValueValid() const {

@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/dm/DmDocuments.h"
@@ -37,11 +38,14 @@ class SimColumn : public dm::DmColumn {
  public:
   SimColumn(const ColumnDef& def, QString owner, std::function<std::shared_ptr<LibraryDatabase>()> db)
       : def_(def), owner_(std::move(owner)), db_(std::move(db)) {}
-  // A column of a search form, whose texts the column keeps itself.
-  SimColumn(const QString& name, const QString& table, const QString& code, int typeCode, QString owner,
+  // A column of a search form, whose texts the column keeps itself: `info` is the form's SQLInfo
+  // text, reported as it stands; its part after the ";" names the table and code column.
+  SimColumn(const QString& name, const QString& info, int typeCode, QString owner,
             std::function<std::shared_ptr<LibraryDatabase>()> db)
-      : owned_{name.toUtf8(), table.toUtf8(), code.toUtf8()},
+      : owned_{name.toUtf8(), ReadPart(info).section(u'.', 1, 1).toUtf8(),
+               ReadPart(info).section(u'.', 2).toUtf8()},
         def_{owned_[0].constData(), nullptr, owned_[1].constData(), owned_[2].constData(), typeCode, 0},
+        info_(info),
         owner_(std::move(owner)),
         db_(std::move(db)) {}
   SimColumn(const SimColumn&) = delete;
@@ -72,8 +76,11 @@ class SimColumn : public dm::DmColumn {
   bool IsEmpty() const { return value_.isValid() && value_.toString().isEmpty(); }
 
  private:
+  static QString ReadPart(const QString& info) { return info.contains(u';') ? info.section(u';', 1) : info; }
+
   QByteArray owned_[3];
   ColumnDef def_;
+  std::optional<QString> info_;  // set for a search form's column
   QString owner_;
   std::function<std::shared_ptr<LibraryDatabase>()> db_;
   QVariant value_ = QVariant(QString(""));

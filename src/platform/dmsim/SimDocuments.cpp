@@ -119,12 +119,10 @@ dm::DmSearchPtr NewSimSearch(const SimSessionPtr& session, const QString& librar
         type = value.toInt();
     }
     if (name.isEmpty()) continue;
-    const QString table = info.section(u';', 0, 0).section(u'.', 1, 1);
-    const QString code = info.section(u';', 1, 1);
     SimSession* s = session.get();
     const QString lib = library;
-    columns.push_back(std::make_shared<SimColumn>(name, table, code, type, db->Owner(),
-                                                  [s, lib] { return s->Database(lib); }));
+    columns.push_back(
+        std::make_shared<SimColumn>(name, info, type, db->Owner(), [s, lib] { return s->Database(lib); }));
   }
   return std::make_shared<SimSearch>(r.Rows[0][0].toString(), columns);
 }

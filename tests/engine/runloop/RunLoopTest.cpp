@@ -206,6 +206,34 @@ TEST_F(RunLoopTest, ACancelFinishesTheDocumentInHandAndFreesTheRestOfTheBatch) {
   EXPECT_FALSE(state.Run.CancelFlag);
 }
 
+// A batch that runs for hours stamps its locks anew once an hour, so that the pending rows window
+// never takes a live workstation's rows for a dead one's.
+TEST_P(RunLoopEngineTest, ALongBatchStampsItsLocksAnewEveryHour) {
+  StartLibraries({{kMain, GetParam()}});
+  Connect(kMain);
+  Profiles(kMain, 1, 4);
+  for (int sid = 1; sid <= 4; ++sid) Queue(kMain, sid);
+  Tree({kMain});
+  state.Program.CommandLine = QStringLiteral("/G");
+  pipeline.secondsPerItem = 40 * 60;
+  QStringList stamps;  // per document: the stamp of the rows still locked when it was handed over
+  pipeline.during = [&](SharedState&, int) {
+    const QString held = QStringLiteral("FROM DOCSADM.NEEDS_FOLDERING WHERE STATUS = -1");
+    stamps << (Scalar(kMain, QStringLiteral("SELECT COUNT(*) ") + held +
+                                 QStringLiteral(" AND LOCK_TIME < '2001-01-01'")) == QLatin1String("0")
+                   ? QStringLiteral("new")
+                   : QStringLiteral("old"));
+    Exec(kMain, QStringLiteral("UPDATE DOCSADM.NEEDS_FOLDERING SET LOCK_TIME = '2000-01-01 00:00:00' "
+                               "WHERE STATUS = -1"));
+  };
+  Go();
+  EXPECT_EQ(Handed(), QStringList({"document 1", "document 2", "document 3", "document 4"}));
+  // Locked at 10:00, documents 40 minutes apart: the third, at 11:20, is the first to start an
+  // hour or more after the last stamp.
+  EXPECT_EQ(stamps, QStringList({"new", "old", "new", "old"}));
+  EXPECT_TRUE(QueueText(kMain).isEmpty());
+}
+
 TEST_F(RunLoopTest, ALoopingRunWorksBatchAfterBatchUntilTheDelayIsEnded) {
   StartLibraries({{kMain, Engine::SqlServer}});
   Connect(kMain);

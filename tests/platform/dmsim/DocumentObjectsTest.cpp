@@ -365,7 +365,7 @@ TEST_F(DocumentObjects, SearchFormColumnsAndPickerAnswer) {
   ASSERT_TRUE(columns);
   ASSERT_EQ(columns->Count(), 7);
   EXPECT_EQ(columns->Item(2)->Name(), QStringLiteral("AUTHOR_ID"));
-  EXPECT_EQ(columns->Item(2)->SqlInfo(), QStringLiteral("DOCSADM.PEOPLE.;USER_ID"));
+  EXPECT_EQ(columns->Item(2)->SqlInfo(), QStringLiteral("DOCSADM.PROFILE.AUTHOR;DOCSADM.PEOPLE.USER_ID"));
   EXPECT_EQ(columns->Item(7)->TypeCode(), 4);
   EXPECT_FALSE(main->NewSearch(QStringLiteral("NO_FORM")));
 

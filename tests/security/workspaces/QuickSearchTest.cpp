@@ -86,9 +86,9 @@ INSTANTIATE_TEST_SUITE_P(Engines, QuickSearchTest, ::testing::Values(Engine::Sql
 TEST_F(WorkspaceFixture, QuickSearchNeedsValuesAFormMatchAndAKnownUser) {
   Start(Engine::SqlServer);
   EXPECT_EQ(CreateQuickSearch(state, QString(), kDocLib, QString(), QStringLiteral("JSMITH"), 1), 0);
-  // The default form's columns name their code columns, not their tables: no value matches them.
+  // The default form reads CLIENT_ID from CLIENT: the matter's link of that name is no match.
   state.Pipeline.TemplateColumnValues = {
-      {QStringLiteral("CLIENT"), QStringLiteral("CLIENT_ID"), QStringLiteral("1001")}};
+      {QStringLiteral("MATTER"), QStringLiteral("CLIENT_ID"), QStringLiteral("1001")}};
   EXPECT_EQ(CreateQuickSearch(state, QString(), kDocLib, QString(), QStringLiteral("JSMITH"), 1), 0);
   EXPECT_TRUE(Logged("Setting Search Object using form QBE_DEF in library DOCLIB"));
   // Criteria given by the caller: the row is made; an unknown user gets no rights on it.
@@ -98,6 +98,27 @@ TEST_F(WorkspaceFixture, QuickSearchNeedsValuesAFormMatchAndAKnownUser) {
   EXPECT_EQ(
       Scalar(kDocLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SECURITY WHERE THING = %1").arg(search)),
       "0");
+}
+
+// The default search form names the table each column's value is read from: a value counts for
+// the column only when read from that table, and the conditions follow the form's order.
+TEST_F(WorkspaceFixture, QuickSearchFromTheDefaultForm) {
+  Start(Engine::SqlServer);
+  state.Pipeline.TemplateColumnValues = {
+      {QStringLiteral("PROFILE"), QStringLiteral("MATTER"), QStringLiteral("7")},
+      {QStringLiteral("MATTER"), QStringLiteral("CLIENT_ID"), QStringLiteral("9")},
+      {QStringLiteral("MATTER"), QStringLiteral("MATTER_ID"), QStringLiteral("M7")},
+      {QStringLiteral("CLIENT"), QStringLiteral("CLIENT_ID"), QStringLiteral("C1")},
+      {QStringLiteral("PEOPLE"), QStringLiteral("DOCNAME"), QStringLiteral("Not a profile value")},
+      {QStringLiteral("PROFILE"), QStringLiteral("DOCNAME"), QStringLiteral("Lease")}};
+  const int search = CreateQuickSearch(state, QString(), kDocLib, QString(), QStringLiteral("JSMITH"), 1);
+  ASSERT_NE(search, 0);
+  const Rows rows = Query(
+      kDocLib, QStringLiteral("SELECT DESCRIPTION, CRITERIA FROM DOCSADM.QUICKSEARCH WHERE SYSTEM_ID = %1")
+                   .arg(search));
+  ASSERT_EQ(rows.Count(), 1u);
+  EXPECT_EQ(rows.Value(0, 0), "DOCNAME=Lease AND CLIENT_ID=C1 AND MATTER_ID=M7");
+  EXPECT_EQ(rows.Value(0, 1), "DOCNAME='Lease',CLIENT_ID='C1',MATTER_ID='M7'");
 }
 
 }  // namespace

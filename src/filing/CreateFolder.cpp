@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <exception>
+#include <optional>
 
 #include "common/Log.h"
 #include "common/SettingsStore.h"
@@ -15,6 +16,8 @@
 #include "common/sql/SqlRunner.h"
 #include "filing/AddFolderItem.h"
 #include "filing/FilingSteps.h"
+#include "filing/FolderCreationLock.h"
+#include "filing/FolderLookup.h"
 #include "filing/ItemRights.h"
 #include "filing/NewFolderProfile.h"
 #include "security/AddSecurity.h"
@@ -57,6 +60,9 @@ class FolderCreation {
     }
     WriteLog(state_, DashLine());
     Skippable([&] {
+      if (lock_) lock_->Release();
+    });
+    Skippable([&] {
       if (!entryLibrary_.isEmpty()) ConnectLibrary(state_, entryLibrary_);
     });
     return result_;
@@ -74,8 +80,9 @@ class FolderCreation {
       return;
     }
     name_ = CleanFolderName(name_);
+    if (parent_ != 0 && !ParentExists()) return;
+    if (!LockPlace()) return;
     if (parent_ != 0) {
-      if (!ParentExists()) return;
       const int existing = FolderUnderParent();
       if (existing != 0) {
         LogWithDash(state_, QStringLiteral("Folder #%1 DOES already exist under parent folder #%2")
@@ -85,6 +92,9 @@ class FolderCreation {
         if (FileIntoParent()) FinishFolder();
         return;
       }
+    } else if (lockHeld_) {
+      result_ = TopLevelFolderMeanwhile();
+      if (result_ != 0) return;
     }
     if (!ConnectLibrary(state_, folderLibrary_)) {
       WriteLog(state_, QStringLiteral("Error: Unable to connect to library ") + folderLibrary_);
@@ -118,6 +128,32 @@ class FolderCreation {
     }
     if (parent_ != 0 && !FileIntoParent()) return;
     FinishFolder();
+  }
+
+  // The folder's place is held from the check for the folder until it is filed, so that a
+  // workstation that finds it missing makes it alone; false when another workstation holds it too
+  // long, and the document waits for a later pass.
+  bool LockPlace() {
+    lock_.emplace(state_, FolderPlace{parentLibrary_, parent_, folderLibrary_, name_});
+    const FolderLockOutcome outcome = lock_->Take();
+    lockHeld_ = outcome == FolderLockOutcome::Held;
+    if (outcome != FolderLockOutcome::Busy) return true;
+    LogWithDash(state_,
+                QStringLiteral("Warning: %1 is still creating folder %2 under parent #%3 in library %4 "
+                               "- the item waits for a later pass")
+                    .arg(lock_->Holder(), InQuotes(name_), QString::number(parent_), parentLibrary_));
+    state_.Run.FilingDeferred = true;
+    return false;
+  }
+
+  // A top-level folder of the name that another workstation made since the caller looked.
+  int TopLevelFolderMeanwhile() {
+    const int existing = TopLevelFolderNamed(state_, name_, rule_, folderLibrary_, parentLibrary_);
+    if (existing != 0)
+      LogWithDash(state_, QStringLiteral("Folder #%1 DOES already exist as a top-level folder in library %2")
+                              .arg(existing)
+                              .arg(ConnectedLibraryName(state_)));
+    return existing;
   }
 
   bool MayCreate() {
@@ -459,6 +495,8 @@ class FolderCreation {
   QString entryLibrary_;
   int result_ = 0;
   int created_ = 0;  // the number of the folder this call made, while it stands
+  std::optional<FolderCreationLock> lock_;
+  bool lockHeld_ = false;
 };
 
 }  // namespace

@@ -83,15 +83,14 @@ QString NameCondition(const SharedState& state, const FolderNamePattern& pattern
            pattern.AnyAfter ? QStringLiteral("%") : QString(), LikeEscapeClause(engine));
 }
 
-QString TopLevelRestriction(SharedState& state, const Lookup& lookup) {
-  const QString rulePublic =
-      lookup.Rule > 0 && lookup.Rule < static_cast<int>(state.Rules.RulesArray.size())
-          ? state.Rules.RulesArray[static_cast<size_t>(lookup.Rule)][RuleCreatePublicFolders]
-          : QString();
-  if (Val(rulePublic) == 1) {
-    LogDashed(state, QStringLiteral("The search will be for a Public Folder"));
+bool SearchesPublicFolders(const SharedState& state, const Lookup& lookup) {
+  return lookup.Rule > 0 && lookup.Rule < static_cast<int>(state.Rules.RulesArray.size()) &&
+         Val(state.Rules.RulesArray[static_cast<size_t>(lookup.Rule)][RuleCreatePublicFolders]) == 1;
+}
+
+QString TopLevelRestriction(const SharedState& state, const Lookup& lookup) {
+  if (SearchesPublicFolders(state, lookup))
     return QStringLiteral("AND F.DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].ROOT_OBJECT) ");
-  }
   QString restriction = QStringLiteral(
       "AND F.DOCNUMBER NOT IN (SELECT FI.DOCNUMBER FROM [OWNER].FOLDER_ITEM FI LEFT OUTER JOIN "
       "[OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL "
@@ -106,7 +105,7 @@ QString TopLevelRestriction(SharedState& state, const Lookup& lookup) {
   return restriction + QStringLiteral(") ");
 }
 
-QString SearchStatement(SharedState& state, const Lookup& lookup, const FolderNamePattern& pattern) {
+QString SearchStatement(const SharedState& state, const Lookup& lookup, const FolderNamePattern& pattern) {
   if (lookup.TopLevel())
     return QStringLiteral(
                "SELECT F.DOCNUMBER, P.DOCNAME, F.PATH FROM [OWNER].FOLDER F LEFT OUTER JOIN "
@@ -220,6 +219,8 @@ int FindFolder(SharedState& state, const Lookup& lookup, const ParseRule& rule) 
   LogParseRule(state, rule);
   const FolderNamePattern pattern = BuildNamePattern(lookup.Name, rule);
   LogDashed(state, QStringLiteral("The folder name search will be on ") + Quoted(pattern.Text()));
+  if (lookup.TopLevel() && SearchesPublicFolders(state, lookup))
+    LogDashed(state, QStringLiteral("The search will be for a Public Folder"));
 
   if (!RunSQL(state, SearchStatement(state, lookup, pattern)) || SqlFailed(state)) {
     WriteLog(state, QStringLiteral("Error: Unable to process the SQL statement to locate the folder '%1' in "
@@ -302,6 +303,20 @@ int CheckForFolder(SharedState& state, const QString& Folder_Name, const QString
   WriteLog(state, DashLine());
   if (!entryLibrary.isEmpty()) ConnectLibrary(state, entryLibrary);
   return result;
+}
+
+int TopLevelFolderNamed(SharedState& state, const QString& Folder_Name, int ThisRule,
+                        const QString& Item_Library, const QString& Parent_Library) {
+  const Lookup lookup{ReduceBlanks(Folder_Name), 0, ThisRule, Item_Library, Parent_Library};
+  if (!RunSQL(state, SearchStatement(state, lookup, BuildNamePattern(lookup.Name, ParseRule{}))) ||
+      SqlFailed(state)) {
+    ReleaseSqlResults(state);
+    return 0;
+  }
+  const std::vector<Candidate> rows = ReadRows(state);
+  ReleaseSqlResults(state);
+  const Candidate* chosen = ChooseCandidate(rows);
+  return chosen ? chosen->Number : 0;
 }
 
 }  // namespace amb

@@ -40,4 +40,9 @@ int CheckForFolder(SharedState& state, const QString& Folder_Name, const QString
                    int Parent_Folder, int ThisRule, const QString& Item_Library,
                    const QString& Parent_Library);
 
+// The top-level folder of the whole name that CheckForFolder would find, searched in the connected
+// library, without adopting it; 0 when there is none or the search failed.
+int TopLevelFolderNamed(SharedState& state, const QString& Folder_Name, int ThisRule,
+                        const QString& Item_Library, const QString& Parent_Library);
+
 }  // namespace amb

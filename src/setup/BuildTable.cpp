@@ -15,6 +15,7 @@
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
 #include "setup/BuildTriggers.h"
+#include "setup/QueueTableUpgrade.h"
 #include "setup/SystemTables.h"
 #include "setup/TriggerTexts.h"
 
@@ -114,6 +115,7 @@ class TableProcedure {
     if (table_.Kind == TableKind::Queue) {
       RunAndRelease(state_, FolderItemNameIndexStatement());
       RunAndRelease(state_, QueueLockOrderIndexStatement());
+      AddFolderLockTable(state_);
     }
     if (oracleForm) return;
     RunAndRelease(state_, TableIndexStatement(table_));

@@ -10,6 +10,7 @@
 #include "common/UiPort.h"
 #include "common/library/LibraryCache.h"
 #include "common/library/LibraryConnection.h"
+#include "common/sql/FolderLockTable.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
 #include "setup/LibraryCommand.h"
@@ -113,6 +114,7 @@ bool RemoveTableAndTrigger(SharedState& state) {
     const bool proxyDropped = !state.Library.SecuringTableExists;
     if (proxyDropped) DropTable(state, kProxy, library);
     DropTable(state, kQueue, library);
+    if (CheckForTable(state, kFolderLockTable)) DropTable(state, kFolderLockTable, library);
     SetStatusCaption(state, QStringLiteral("Finished running procedure"));
     MonitorHeartbeat(state);
     return Removed(state, proxyDropped);

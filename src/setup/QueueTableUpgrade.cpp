@@ -6,8 +6,10 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/DataDictionary.h"
+#include "common/sql/FolderLockTable.h"
 #include "common/sql/SqlRewrites.h"
 #include "common/sql/SqlRunner.h"
+#include "common/sql/TableProbes.h"
 #include "setup/SystemTables.h"
 
 namespace amb {
@@ -130,7 +132,15 @@ bool AddFolderColumns(SharedState& state) {
   for (const OptionalColumn& column : kColumns)
     if (!UpgradeColumn(state, column, library)) result = false;
   AddLockOrderIndex(state);
+  Guarded(state, QStringLiteral("AddFolderColumns"), [&] { AddFolderLockTable(state); });
   return result;
+}
+
+void AddFolderLockTable(SharedState& state) {
+  if (CheckForTable(state, kFolderLockTable)) return;
+  QStringList statements = FolderLockTableStatements(state.Library.DatabaseEngine);
+  statements << GrantStatements(kFolderLockTable);
+  for (const QString& statement : statements) RunAndRelease(state, statement);
 }
 
 }  // namespace amb

@@ -78,6 +78,15 @@ class FilingRun : public ::testing::TestWithParam<Engine> {
     return rows;
   }
 
+  // One folder per client, matter and document type met, and the top folder.
+  QString ExpectedFolders() {
+    return Rows(QStringLiteral(
+        "SELECT 1 + (SELECT COUNT(DISTINCT M.CLIENT_ID) FROM DOCSADM.PROFILE P JOIN DOCSADM.MATTER M ON "
+        "M.SYSTEM_ID = P.MATTER) + (SELECT COUNT(DISTINCT MATTER) FROM DOCSADM.PROFILE WHERE MATTER IS NOT "
+        "NULL) + (SELECT COUNT(*) FROM (SELECT DISTINCT MATTER, DOCUMENTTYPE FROM DOCSADM.PROFILE WHERE "
+        "MATTER IS NOT NULL))"))[0][0];
+  }
+
   QTemporaryDir dir;
   QString output;
 };
@@ -127,21 +136,16 @@ TEST_P(FilingRun, GoFilesEveryQueuedDocumentOnceUnderClientMatterAndType) {
     EXPECT_TRUE(row[6].endsWith(u' ' + row[7])) << row[6].toStdString();
   }
   // One folder per client, matter and type met, and the top folder; all of them the system's.
-  const auto expected = Rows(QStringLiteral(
-      "SELECT 1 + (SELECT COUNT(DISTINCT M.CLIENT_ID) FROM DOCSADM.PROFILE P JOIN DOCSADM.MATTER M ON "
-      "M.SYSTEM_ID = "
-      "P.MATTER) + (SELECT COUNT(DISTINCT MATTER) FROM DOCSADM.PROFILE WHERE MATTER IS NOT NULL) + (SELECT "
-      "COUNT(*) "
-      "FROM (SELECT DISTINCT MATTER, DOCUMENTTYPE FROM DOCSADM.PROFILE WHERE MATTER IS NOT NULL))"));
   const auto folders =
       Rows(QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN PATH = 'AMBRELLIS ***DEFAULT RULE***' THEN 1 ELSE "
                           "0 END) FROM DOCSADM.FOLDER"));
-  EXPECT_EQ(folders[0][0], expected[0][0]);
+  EXPECT_EQ(folders[0][0], ExpectedFolders());
   EXPECT_EQ(folders[0][1], folders[0][0]);
 }
 
 // Two workstations, each a program in its own host-name namespace, take turns and overlap on one
-// library: every document ends in exactly one folder link, and the queue is empty.
+// library: every document ends in exactly one folder link, every folder is made once, and the queue
+// is empty.
 TEST_P(FilingRun, TwoWorkstationsFileEveryDocumentExactlyOnce) {
   if (GetParam() == Engine::Oracle) GTEST_SKIP() << "one engine is enough for the locking between stations";
   if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("--uts"), QStringLiteral("true")}) != 0)
@@ -188,6 +192,21 @@ TEST_P(FilingRun, TwoWorkstationsFileEveryDocumentExactlyOnce) {
       "SELECT COUNT(*), COUNT(DISTINCT DOCNUMBER) FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE <> 'F'"));
   EXPECT_EQ(links[0][0], QString::number(kDocuments));
   EXPECT_EQ(links[0][1], QString::number(kDocuments));
+  // No two sub-folders of one name under one parent, no two top-level folders of one name, and no
+  // folder beyond one per client, matter and type met, and the top folder.
+  EXPECT_EQ(
+      Rows(QStringLiteral("SELECT COUNT(*) FROM (SELECT FI.PARENT FROM DOCSADM.FOLDER_ITEM FI WHERE "
+                          "FI.NODE_TYPE = 'F' GROUP BY FI.PARENT, FI.PARENT_LIBRARY, UPPER(FI.DISPLAYNAME) "
+                          "HAVING COUNT(*) > 1) D"))[0][0],
+      QStringLiteral("0"));
+  EXPECT_EQ(
+      Rows(QStringLiteral("SELECT COUNT(*) FROM (SELECT UPPER(P.DOCNAME) N FROM DOCSADM.FOLDER F JOIN "
+                          "DOCSADM.PROFILE P ON P.DOCNUMBER = F.DOCNUMBER WHERE F.DOCNUMBER NOT IN (SELECT "
+                          "DOCNUMBER FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE = 'F') GROUP BY "
+                          "UPPER(P.DOCNAME) HAVING COUNT(*) > 1) D"))[0][0],
+      QStringLiteral("0"));
+  EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER"))[0][0], ExpectedFolders());
+  EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_FOLDER_LOCK"))[0][0], QStringLiteral("0"));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, FilingRun, ::testing::Values(Engine::SqlServer, Engine::Oracle),

@@ -137,7 +137,8 @@ TEST_P(BuildTableTest, FreshLibraryGetsEveryTableIndexGrantAndDictionaryRow) {
             (QStringList{QStringLiteral("USER_ID ") + n, QStringLiteral("GROUP_ID ") + n,
                          QStringLiteral("CLIENT_ID ") + n, QStringLiteral("MATTER_ID ") + n}));
 
-  // The name index on FOLDER_ITEM and the lock-order index come with the queue table on every engine.
+  // The name index on FOLDER_ITEM, the lock-order index and the folder-creation lock table's key come
+  // with the queue table on every engine.
   QStringList indexes;
   if (SecondForm())
     indexes = QStringList{QStringLiteral("FOLDER_ITEM_TREL01"),
@@ -147,14 +148,16 @@ TEST_P(BuildTableTest, FreshLibraryGetsEveryTableIndexGrantAndDictionaryRow) {
                           QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"),
                           QStringLiteral("TREL_AUTOBUILDER_INDEX"),
                           QStringLiteral("TREL_CMPG_INDEX"),
+                          QStringLiteral("TREL_FOLDER_LOCK_KEY"),
                           QStringLiteral("TREL_PROXY_INDEX"),
                           QStringLiteral("TREL_SETTINGS_INDEX"),
                           QStringLiteral("TREL_SUBSCRIPTION_INDEX")};
   else if (Engine() == 2)
     indexes = QStringList{QStringLiteral("FOLDER_ITEM_TREL03"), QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"),
-                          QStringLiteral("TREL_PROXY_INDEX")};
+                          QStringLiteral("TREL_FOLDER_LOCK_KEY"), QStringLiteral("TREL_PROXY_INDEX")};
   else
-    indexes = QStringList{QStringLiteral("FOLDER_ITEM_TREL03"), QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER")};
+    indexes = QStringList{QStringLiteral("FOLDER_ITEM_TREL03"), QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"),
+                          QStringLiteral("TREL_FOLDER_LOCK_KEY")};
   EXPECT_EQ(Indexes(), indexes);
 
   for (const auto& [table, columns] : ExpectedColumns())

@@ -57,6 +57,7 @@ TEST_P(LibraryRemoval, TriggersAndQueueGoRulesStayAndProfilesStillSave) {
   EXPECT_EQ(CheckTriggerStatus(state, kFolderItemTrigger), -1);
   EXPECT_FALSE(CheckForTable(state, QStringLiteral("NEEDS_FOLDERING")));
   EXPECT_FALSE(CheckForTable(state, QStringLiteral("TREL_PROXY")));
+  EXPECT_FALSE(CheckForTable(state, QStringLiteral("TREL_FOLDER_LOCK")));
   EXPECT_EQ(Dictionary(QStringLiteral("NEEDS_FOLDERING")), QStringLiteral("0"));
   EXPECT_EQ(Dictionary(QStringLiteral("TREL_PROXY")), QStringLiteral("0"));
   EXPECT_NE(Dictionary(QStringLiteral("TREL_SUBSCRIPTION")), QStringLiteral("0"));

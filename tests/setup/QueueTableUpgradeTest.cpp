@@ -64,6 +64,10 @@ TEST_P(QueueTableUpgrade, SetUpTableGetsLastUpdateAndFourRowsThenNothingMore) {
   EXPECT_EQ(Registered(), kRegistered);
   EXPECT_EQ(TableColumns().size(), 12);
   EXPECT_TRUE(HasLockOrderIndex());
+  EXPECT_EQ(
+      Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.sqlite_master WHERE type = 'index' AND "
+                                   "name = 'TREL_FOLDER_LOCK_KEY'")),
+      QStringLiteral("1"));
   EXPECT_EQ(ui.statusHistory.last(),
             QStringLiteral("Updating DOCSCOLUMN column LAST_UPDATE for NEEDS_FOLDERING in library MAINLIB"));
 
@@ -71,7 +75,7 @@ TEST_P(QueueTableUpgrade, SetUpTableGetsLastUpdateAndFourRowsThenNothingMore) {
   const QString keysBefore = Scalar(kMain, QStringLiteral("SELECT MAX(SYSTEM_ID) FROM DOCSADM.DOCSCOLUMN"));
   EXPECT_TRUE(AddFolderColumns(state));
   EXPECT_TRUE(Alters(mark).isEmpty());
-  EXPECT_TRUE(StatementsSince(mark).filter(QStringLiteral("CREATE INDEX")).isEmpty());
+  EXPECT_TRUE(StatementsSince(mark).filter(QStringLiteral("CREATE ")).isEmpty());
   EXPECT_EQ(StatementsSince(mark).filter(QStringLiteral("DELETE FROM DOCSADM.DOCSCOLUMN")).size(), 4);
   EXPECT_EQ(Registered(), kRegistered);
   EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT MAX(SYSTEM_ID) FROM DOCSADM.DOCSCOLUMN")).toInt(),

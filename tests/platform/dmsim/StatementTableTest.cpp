@@ -111,6 +111,29 @@ const char* const kDuplicateRow =
     "INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, STATUS, LOCKED_BY, RETRY_COUNT) VALUES (1, "
     "'FOLDER_ITEM', 0, 'OTHERPC', 5)";
 
+// The folder-creation lock table as set-up makes it, on each engine.
+const char* const kFolderLockSqlServer =
+    "CREATE TABLE DOCSADM.TREL_FOLDER_LOCK (PARENT_LIBRARY VARCHAR(64) NOT NULL, PARENT INT NOT NULL, "
+    "FOLDER_LIBRARY VARCHAR(64) NOT NULL, FOLDER_NAME VARCHAR(255) NOT NULL, LOCKED_BY VARCHAR(32) NULL, "
+    "LOCK_TIME DATETIME NULL)";
+const char* const kFolderLockOracle =
+    "CREATE TABLE DOCSADM.TREL_FOLDER_LOCK (PARENT_LIBRARY VARCHAR2(64) NOT NULL, PARENT NUMBER NOT NULL, "
+    "FOLDER_LIBRARY VARCHAR2(64) NOT NULL, FOLDER_NAME VARCHAR2(512) NOT NULL, LOCKED_BY VARCHAR2(32) NULL, "
+    "LOCK_TIME DATE NULL)";
+const char* const kFolderLockKey =
+    "CREATE UNIQUE INDEX TREL_FOLDER_LOCK_KEY ON DOCSADM.TREL_FOLDER_LOCK (PARENT_LIBRARY, PARENT, "
+    "FOLDER_LIBRARY, FOLDER_NAME)";
+// One place held since long ago, one held since now.
+const char* const kFolderLocksSqlServer =
+    "INSERT INTO DOCSADM.TREL_FOLDER_LOCK (PARENT_LIBRARY, PARENT, FOLDER_LIBRARY, FOLDER_NAME, LOCKED_BY, "
+    "LOCK_TIME) SELECT 'MAINLIB', 7, 'MAINLIB', 'OLD', 'WS9', '2000-01-01 00:00:00' UNION ALL SELECT "
+    "'MAINLIB', 7, 'MAINLIB', 'NEW', 'WS9', GETUTCDATE()";
+const char* const kFolderLocksOracle =
+    "INSERT INTO DOCSADM.TREL_FOLDER_LOCK (PARENT_LIBRARY, PARENT, FOLDER_LIBRARY, FOLDER_NAME, LOCKED_BY, "
+    "LOCK_TIME) SELECT 'MAINLIB', 7, 'MAINLIB', 'OLD', 'WS9', TO_DATE('2000-01-01', 'YYYY-MM-DD') FROM DUAL "
+    "UNION ALL SELECT 'MAINLIB', 7, 'MAINLIB', 'NEW', 'WS9', SYSDATE FROM DUAL";
+const char* const kFolderLockCount = "SELECT COUNT(*) FROM DOCSADM.TREL_FOLDER_LOCK";
+
 // Profiles 101 to 103: two names that differ in case and trailing blanks, and one other; 101 was
 // last edited long ago, 102 now.
 const char* const kNamedProfiles =
@@ -1158,6 +1181,50 @@ const std::vector<StatementCase>& Cases() {
        nullptr,
        "SELECT DOCNAME FROM DOCSADM.PROFILE WHERE DOCNUMBER > 100 ORDER BY DOCNUMBER",
        "Dup;DUP ;Trimmed"},
+      // A place under the unique key is held once; the second taker is refused, and a place held past
+      // the engine's clock minus five minutes is found as left behind.
+      {"FolderLockTakenTwice",
+       SS,
+       {kFolderLockSqlServer, kFolderLockKey, kFolderLocksSqlServer},
+       "INSERT INTO DOCSADM.TREL_FOLDER_LOCK (PARENT_LIBRARY, PARENT, FOLDER_LIBRARY, FOLDER_NAME, "
+       "LOCKED_BY, "
+       "LOCK_TIME) VALUES ('MAINLIB', 7, 'MAINLIB', 'NEW', 'WS1', GETUTCDATE())",
+       kErrEngineBase + 19,
+       kNotChecked,
+       nullptr,
+       kFolderLockCount,
+       "2"},
+      {"FolderLockTakenTwiceOracle",
+       ORA,
+       {kFolderLockOracle, kFolderLockKey, kFolderLocksOracle},
+       "INSERT INTO DOCSADM.TREL_FOLDER_LOCK (PARENT_LIBRARY, PARENT, FOLDER_LIBRARY, FOLDER_NAME, "
+       "LOCKED_BY, "
+       "LOCK_TIME) VALUES ('MAINLIB', 7, 'MAINLIB', 'NEW', 'WS1', SYSDATE)",
+       kErrEngineBase + 19,
+       kNotChecked,
+       nullptr,
+       kFolderLockCount,
+       "2"},
+      {"FolderLockLeftBehind",
+       SS,
+       {kFolderLockSqlServer, kFolderLockKey, kFolderLocksSqlServer},
+       "DELETE FROM DOCSADM.TREL_FOLDER_LOCK WHERE PARENT = 7 AND (LOCK_TIME < GETUTCDATE() - 5.0 / 1440 OR "
+       "LOCKED_BY = 'WS1')",
+       0,
+       1,
+       nullptr,
+       "SELECT FOLDER_NAME FROM DOCSADM.TREL_FOLDER_LOCK",
+       "NEW"},
+      {"FolderLockLeftBehindOracle",
+       ORA,
+       {kFolderLockOracle, kFolderLockKey, kFolderLocksOracle},
+       "DELETE FROM DOCSADM.TREL_FOLDER_LOCK WHERE PARENT = 7 AND (LOCK_TIME < SYSDATE - 5.0 / 1440 OR "
+       "LOCKED_BY = 'WS1')",
+       0,
+       1,
+       nullptr,
+       "SELECT FOLDER_NAME FROM DOCSADM.TREL_FOLDER_LOCK",
+       "NEW"},
       // Oracle takes at most 1,000 expressions in an IN list; the server takes more.
       {"OracleInListOf1000", ORA, {kProfiles}, kInList1000.c_str(), 0, kNotChecked, "6"},
       {"OracleInListOver1000", ORA, {kProfiles}, kInList1001.c_str(), kErrEngineBase + 1},

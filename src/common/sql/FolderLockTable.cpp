@@ -1,0 +1,26 @@
+#include "common/sql/FolderLockTable.h"
+
+#include "common/sql/SqlRewrites.h"
+
+namespace amb {
+
+QStringList FolderLockTableStatements(int engine) {
+  // Names are cut to 128 characters before they are stored; an Oracle length counts bytes.
+  const QString create =
+      IsOracleEngine(engine)
+          ? QStringLiteral(
+                "CREATE TABLE [OWNER].%1 (PARENT_LIBRARY VARCHAR2(64) NOT NULL, PARENT NUMBER NOT NULL, "
+                "FOLDER_LIBRARY VARCHAR2(64) NOT NULL, FOLDER_NAME VARCHAR2(512) NOT NULL, LOCKED_BY "
+                "VARCHAR2(32) NULL, LOCK_TIME DATE NULL)")
+          : QStringLiteral(
+                "CREATE TABLE [OWNER].%1 (PARENT_LIBRARY VARCHAR(64) NOT NULL, PARENT INT NOT NULL, "
+                "FOLDER_LIBRARY VARCHAR(64) NOT NULL, FOLDER_NAME VARCHAR(255) NOT NULL, LOCKED_BY "
+                "VARCHAR(32) NULL, LOCK_TIME DATETIME NULL)");
+  return {
+      create.arg(kFolderLockTable),
+      QStringLiteral(
+          "CREATE UNIQUE INDEX %1_KEY ON [OWNER].%1 (PARENT_LIBRARY, PARENT, FOLDER_LIBRARY, FOLDER_NAME)")
+          .arg(kFolderLockTable)};
+}
+
+}  // namespace amb

@@ -1,0 +1,16 @@
+#pragma once
+// The table of folder-creation locks: one row while a workstation checks for and creates one folder,
+// keyed by the folder's place (the parent's library and number, the folder's library and its name
+// in upper case) under a unique index, so that the database lets one workstation at a time hold a
+// key. Set-up and the queue-table upgrade make it beside the queue table.
+#include <QString>
+#include <QStringList>
+
+namespace amb {
+
+inline const QString kFolderLockTable = QStringLiteral("TREL_FOLDER_LOCK");
+
+// The create statement and its unique index, in the engine's forms.
+QStringList FolderLockTableStatements(int engine);
+
+}  // namespace amb

@@ -1,0 +1,127 @@
+#include "filing/FolderCreationLock.h"
+
+#include "common/Log.h"
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "common/library/LibraryConnection.h"
+#include "common/sql/FolderLockTable.h"
+#include "common/sql/SqlLiterals.h"
+#include "common/sql/SqlRunner.h"
+#include "common/sql/TableProbes.h"
+#include "engine/runloop/RunWaits.h"
+#include "filing/FilingSteps.h"
+
+namespace amb {
+
+namespace {
+
+// A creation holds its place for seconds; a row this old was left by a workstation that stopped.
+constexpr int kAbandonedMinutes = 5;
+// How long a creation waits for another workstation's before its document is left for a later pass.
+constexpr qint64 kLongestWaitMs = 15000;
+constexpr int kPollMs = 250;
+constexpr int kNameLength = 128;
+
+// Oracle stores an empty text as NULL, which no comparison finds again: a workstation always has a name.
+QString OwnerName(const SharedState& state) {
+  const QString name = Trim(state.Program.MachineName).left(32);
+  return name.isEmpty() ? QStringLiteral("(unnamed)") : name;
+}
+
+// A key text as it is stored: trimmed, in upper case, as an SQL literal's inside.
+QString KeyText(const QString& text) {
+  return FixSQLText(Trim(text).toUpper());
+}
+
+}  // namespace
+
+FolderCreationLock::FolderCreationLock(SharedState& state, FolderPlace place)
+    : state_(state),
+      place_(std::move(place)),
+      owner_(OwnerName(state)),
+      parentLibraryKey_(KeyText(place_.ParentLibrary)),
+      folderLibraryKey_(KeyText(place_.FolderLibrary)),
+      nameKey_(KeyText(place_.Name.left(kNameLength))) {}
+
+QString FolderCreationLock::KeyCondition() const {
+  return QStringLiteral(
+             "PARENT_LIBRARY = '%1' AND PARENT = %2 AND FOLDER_LIBRARY = '%3' AND FOLDER_NAME = '%4'")
+      .arg(parentLibraryKey_, QString::number(place_.Parent), folderLibraryKey_, nameKey_);
+}
+
+bool FolderCreationLock::Insert() {
+  RunSQL(state_,
+         QStringLiteral("INSERT INTO [OWNER].%1 (PARENT_LIBRARY, PARENT, FOLDER_LIBRARY, FOLDER_NAME, "
+                        "LOCKED_BY, LOCK_TIME) VALUES ('%2', %3, '%4', '%5', '%6', GETUTCDATE())")
+             .arg(kFolderLockTable, parentLibraryKey_, QString::number(place_.Parent), folderLibraryKey_,
+                  nameKey_, FixSQLText(owner_)));
+  const bool inserted =
+      !SqlFailed(state_) && state_.Session.SQLObject && state_.Session.SQLObject->RowsAffected() == 1;
+  ReleaseSqlResults(state_);
+  return inserted;
+}
+
+// False when the table could not be read.
+bool FolderCreationLock::ReadHolder(bool* found) {
+  RunSQL(state_,
+         QStringLiteral("SELECT LOCKED_BY FROM [OWNER].%1 WHERE %2").arg(kFolderLockTable, KeyCondition()));
+  const bool read = !SqlFailed(state_);
+  *found = read && state_.Session.SQLObject->RowCount() > 0;
+  if (*found) holder_ = Trim(SqlValue(state_));
+  ReleaseSqlResults(state_);
+  return read;
+}
+
+// The database's own clock judges the row's age, so the workstations' clocks play no part.
+bool FolderCreationLock::RemoveAbandoned() {
+  RunSQL(state_,
+         QStringLiteral("DELETE FROM [OWNER].%1 WHERE %2 AND (LOCK_TIME < GETUTCDATE() - %3.0 / 1440 "
+                        "OR LOCKED_BY = '%4')")
+             .arg(kFolderLockTable, KeyCondition(), QString::number(kAbandonedMinutes), FixSQLText(owner_)));
+  const bool removed =
+      !SqlFailed(state_) && state_.Session.SQLObject && state_.Session.SQLObject->RowsAffected() > 0;
+  ReleaseSqlResults(state_);
+  if (removed)
+    LogWithDash(state_, QStringLiteral("Warning: Taking over the lock that %1 left on folder %2 under parent "
+                                       "#%3 in library %4")
+                            .arg(holder_, InQuotes(place_.Name), QString::number(place_.Parent), library_));
+  return removed;
+}
+
+FolderLockOutcome FolderCreationLock::Take() {
+  library_ = ConnectedLibraryName(state_);
+  const QDateTime start = state_.Now();
+  bool waitLogged = false;
+  bool retriedAtOnce = false;
+  while (!Insert()) {
+    bool found = false;
+    if (!ReadHolder(&found) && !CheckForTable(state_, kFolderLockTable))
+      return FolderLockOutcome::NoLockTable;
+    if (found && RemoveAbandoned()) continue;
+    if (start.msecsTo(state_.Now()) >= kLongestWaitMs) return FolderLockOutcome::Busy;
+    if (found && !waitLogged) {
+      LogWithDash(state_, QStringLiteral("Waiting for %1 to finish creating folder %2 under parent #%3 in "
+                                         "library %4")
+                              .arg(holder_, InQuotes(place_.Name), QString::number(place_.Parent), library_));
+      waitLogged = true;
+    }
+    // A place given back between the insert and the read is tried again at once, but only once.
+    if (!found && !retriedAtOnce) {
+      retriedAtOnce = true;
+      continue;
+    }
+    WaitInEventLoop(kPollMs);
+  }
+  held_ = true;
+  return FolderLockOutcome::Held;
+}
+
+void FolderCreationLock::Release() {
+  if (!held_) return;
+  held_ = false;
+  if (!SameLibrary(ConnectedLibraryName(state_), library_) && !ConnectLibrary(state_, library_)) return;
+  RunAndRelease(state_, QStringLiteral("DELETE FROM [OWNER].%1 WHERE %2 AND LOCKED_BY = '%3'")
+                            .arg(kFolderLockTable, KeyCondition(), FixSQLText(owner_)));
+}
+
+}  // namespace amb

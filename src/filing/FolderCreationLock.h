@@ -1,0 +1,58 @@
+#pragma once
+// The lock under which a workstation looks for a folder once more and creates it, so that two
+// workstations never both find the folder missing and each make one of their own. The lock is a
+// row of the library's folder-creation lock table, whose unique key is the folder's place; the
+// database refuses a second row for a place, so one workstation at a time holds it. The row is
+// deleted when the creation ends. A row older than five minutes, or one left under this
+// workstation's own name (a run that was ended while it created a folder), is taken over.
+#include <QString>
+
+namespace amb {
+
+struct SharedState;
+
+// Where a folder is made: under `Parent` (0 = the top level) of `ParentLibrary`, in `FolderLibrary`.
+struct FolderPlace {
+  QString ParentLibrary;
+  int Parent = 0;
+  QString FolderLibrary;
+  QString Name;
+};
+
+enum class FolderLockOutcome {
+  Held,         // this workstation holds the place
+  NoLockTable,  // the library has no lock table (not set up or upgraded since): nothing to hold
+  Busy,         // another workstation held the place for longer than a creation is waited for
+};
+
+class FolderCreationLock {
+ public:
+  FolderCreationLock(SharedState& state, FolderPlace place);
+
+  // Takes the lock in the connected library, waiting while another workstation holds it.
+  FolderLockOutcome Take();
+  // Gives a held lock back, in the library it was taken in (which is left connected).
+  void Release();
+
+  // The workstation that held the place when Take last found it taken.
+  const QString& Holder() const { return holder_; }
+
+ private:
+  bool Insert();
+  bool ReadHolder(bool* found);
+  bool RemoveAbandoned();
+  QString KeyCondition() const;
+
+  SharedState& state_;
+  FolderPlace place_;
+  QString library_;
+  QString owner_;
+  // The key's texts as the table keeps them.
+  QString parentLibraryKey_;
+  QString folderLibraryKey_;
+  QString nameKey_;
+  QString holder_;
+  bool held_ = false;
+};
+
+}  // namespace amb

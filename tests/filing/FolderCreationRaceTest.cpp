@@ -1,0 +1,153 @@
+// Two workstations that need the same new folder at the same moment: the second one's creation is
+// forced into the first one's, after the first has saved its folder and before it has filed it, at
+// the top level and under a parent; one folder results. A place that another workstation holds
+// makes the creation wait, and one that a stopped workstation left behind is taken over.
+#include "FolderFixture.h"
+#include "common/sql/FolderLockTable.h"
+#include "common/sql/SqlRunner.h"
+#include "filing/CreateFolder.h"
+#include "platform/dmsim/SimHooks.h"
+
+namespace amb::test {
+namespace {
+
+// A clock that runs a minute on at every reading, so that a wait for another workstation ends
+// after a few rounds.
+std::function<QDateTime()> RacingClock() {
+  return [now = QDateTime::currentDateTime()]() mutable { return now = now.addSecs(60); };
+}
+
+class FolderCreationRaceTest : public FolderFixture, public ::testing::WithParamInterface<Engine> {
+ protected:
+  void SetUp() override {
+    StartLibraries(GetParam());
+    state.Program.MachineName = QStringLiteral("WS1");
+    for (const QString& statement : FolderLockTableStatements(state.Library.DatabaseEngine))
+      RunAndRelease(state, statement);
+    ASSERT_EQ(LockRows(), 0);
+
+    other.Ui = &otherUi;
+    other.Settings = &otherSettings;
+    other.Program.LogFilePath = dir.path() + QStringLiteral("/Other.LOG");
+    other.Program.MachineName = QStringLiteral("WS2");
+    LogOn(other);
+    ASSERT_TRUE(ConnectLibrary(other, kMainLib));
+    other.Rules.KeepLoadedRules = true;
+    other.Rules.RulesArray = state.Rules.RulesArray;
+  }
+
+  static int Create(SharedState& station, const QString& name, int parent) {
+    return CreateFolder(station, name, parent, QString(), 1, kMainLib, 0, kMainLib, QString(), kMainLib);
+  }
+  int Count(const QString& sql) { return Scalar(kMainLib, sql).toInt(); }
+  int Folders() { return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER")); }
+  int LockRows() { return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_FOLDER_LOCK")); }
+  int TopLevelFolders(const QString& name) {
+    return Count(
+        QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE P, DOCSADM.FOLDER F WHERE F.DOCNUMBER = "
+                       "P.DOCNUMBER AND P.DOCNAME = '%1' AND F.DOCNUMBER NOT IN (SELECT DOCNUMBER "
+                       "FROM DOCSADM.FOLDER_ITEM)")
+            .arg(name));
+  }
+
+  SharedState other;
+  FakeUi otherUi;
+  SettingsStore otherSettings{dir.path() + QStringLiteral("/other-settings")};
+};
+
+TEST_P(FolderCreationRaceTest, ASecondStationInsideTheFirstOnesCreationMakesNoSecondFolder) {
+  const int top = Create(state, QStringLiteral("Acme"), 0);
+  ASSERT_NE(top, 0);
+  const struct {
+    const char* Title;
+    QString Name;
+    int Parent;
+  } cases[] = {
+      {"at the top level", QStringLiteral("Globex"), 0},
+      {"under a parent", QStringLiteral("Reports"), top},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    const int folders = Folders();
+    // The second station starts on the same folder once the first one has marked its new folder as
+    // the system's own: saved, and not yet filed under the parent.
+    int inside = -1;
+    other.Clock = RacingClock();
+    other.Run.FilingDeferred = false;
+    state.Clock = [&] {
+      const auto& sent = Hooks().Statements;
+      if (inside < 0 && !sent.empty() &&
+          sent.back().Text.startsWith(QLatin1String("UPDATE DOCSADM.FOLDER SET LAST_UPDATE"))) {
+        inside = 0;
+        inside = Create(other, c.Name, c.Parent);
+      }
+      return QDateTime::currentDateTime();
+    };
+    const int made = Create(state, c.Name, c.Parent);
+    state.Clock = nullptr;
+    ASSERT_NE(made, 0);
+    ASSERT_GE(inside, 0) << "the second station never started";
+    // It found the place held, made nothing, and its item waits for a later pass.
+    EXPECT_EQ(inside, 0);
+    EXPECT_TRUE(other.Run.FilingDeferred);
+    // On that pass it finds the folder the first one made.
+    EXPECT_EQ(Create(other, c.Name, c.Parent), made);
+    EXPECT_EQ(Folders(), folders + 1);
+    if (c.Parent == 0)
+      EXPECT_EQ(TopLevelFolders(c.Name), 1);
+    else
+      EXPECT_EQ(Chain(kMainLib, top), QStringList{c.Name});
+    EXPECT_EQ(LockRows(), 0);
+  }
+}
+
+TEST_P(FolderCreationRaceTest, APlaceHeldElsewhereWaitsAndOneLeftBehindIsTakenOver) {
+  const QString waits = QStringLiteral(
+      "Warning: %1 is still creating folder \"%2\" under parent #0 in library MAINLIB - the item waits for a "
+      "later pass");
+  const QString takesOver = QStringLiteral(
+      "Warning: Taking over the lock that %1 left on folder \"%2\" under parent #0 in library MAINLIB");
+  const struct {
+    const char* Title;
+    QString Name;
+    QString Holder;
+    QString Since;
+    bool Made;
+  } cases[] = {
+      {"another station holds it", QStringLiteral("Globex"), QStringLiteral("WS9"),
+       QStringLiteral("2999-01-01 00:00:00"), false},
+      {"a station that stopped long ago left it", QStringLiteral("Initech"), QStringLiteral("WS9"),
+       QStringLiteral("2000-01-01 00:00:00"), true},
+      {"this station left it in an earlier run", QStringLiteral("Umbrella"), QStringLiteral("WS1"),
+       QStringLiteral("2999-01-01 00:00:00"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    Exec(kMainLib,
+         QStringLiteral("INSERT INTO DOCSADM.TREL_FOLDER_LOCK (PARENT_LIBRARY, PARENT, FOLDER_LIBRARY, "
+                        "FOLDER_NAME, LOCKED_BY, LOCK_TIME) VALUES ('MAINLIB', 0, 'MAINLIB', '%1', "
+                        "'%2', '%3')")
+             .arg(c.Name.toUpper(), c.Holder, c.Since));
+    state.Clock = RacingClock();
+    state.Run.FilingDeferred = false;
+    const int folders = Folders();
+    const int made = Create(state, QStringLiteral("  %1 ").arg(c.Name), 0);
+    state.Clock = nullptr;
+    EXPECT_TRUE(Logged((c.Made ? takesOver : waits).arg(c.Holder, c.Name))) << LogText().toStdString();
+    EXPECT_EQ(made != 0, c.Made);
+    EXPECT_EQ(state.Run.FilingDeferred, !c.Made);
+    EXPECT_EQ(Folders(), folders + (c.Made ? 1 : 0));
+    // The holder's row stays while it holds the place; a place taken over is given back.
+    EXPECT_EQ(LockRows(), c.Made ? 0 : 1);
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.TREL_FOLDER_LOCK"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, FolderCreationRaceTest,
+                         ::testing::Values(Engine::SqlServer, Engine::Oracle), [](const auto& info) {
+                           return info.param == Engine::Oracle ? std::string("Oracle")
+                                                               : std::string("SqlServer");
+                         });
+
+}  // namespace
+}  // namespace amb::test

@@ -311,11 +311,13 @@ RawResult LibraryDatabase::Run(const QString& sql, const std::vector<QVariant>& 
   sqlite3_stmt* stmt = prepared->Stmt;
   prepared->Running = true;
   for (size_t i = 0; i < binds.size(); ++i) Bind(stmt, static_cast<int>(i) + 1, binds[i]);
+  // The columns are read after the first step: a kept statement is prepared anew there when the
+  // schema changed since it last ran (here or at another workstation).
+  int rc = sqlite3_step(stmt);
   const int columns = sqlite3_column_count(stmt);
   for (int i = 0; i < columns; ++i) result.Columns.push_back(QString::fromUtf8(sqlite3_column_name(stmt, i)));
   qint64 kept = 0;
-  int rc;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+  for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
     std::vector<QVariant> row;
     row.reserve(columns);
     for (int i = 0; i < columns; ++i) {

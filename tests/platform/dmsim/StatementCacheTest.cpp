@@ -345,6 +345,22 @@ INSTANTIATE_TEST_SUITE_P(Shapes, StatementCacheTable, ::testing::ValuesIn(Cases(
                            return std::string(info.param.Name);
                          });
 
+// A statement kept prepared reads the columns the table has when it runs again, also after a
+// change of the schema that did not pass through the SQL object (another workstation's).
+TEST(StatementCacheTest, KeptStatementSeesAColumnAddedBehindIt) {
+  Station station(Engine::SqlServer, true);
+  ASSERT_TRUE(station.sql);
+  for (const QString& statement : Seed(Engine::SqlServer))
+    ASSERT_EQ(RunStatement(*station.sql, statement).Execute, 0);
+  const QString query = QStringLiteral("SELECT * FROM DOCSADM.ITEMS WHERE ID = 1");
+  ASSERT_EQ(RunStatement(*station.sql, query).Columns.size(), 3);
+  auto db = station.sim->Session()->Database(kLibrary);
+  ASSERT_TRUE(db->Exec(QStringLiteral("ALTER TABLE DOCSADM.ITEMS ADD COLUMN EXTRA INT DEFAULT 7")));
+  const Result after = RunStatement(*station.sql, query);
+  EXPECT_EQ(after.Columns, QStringList({"ID", "NAME", "SIZE", "EXTRA"}));
+  EXPECT_EQ(after.Value(0, 3), QStringLiteral("7"));
+}
+
 // A cache of two: whichever entry was used longest ago goes, however long ago it was added.
 TEST(LruCacheTest, DropsTheEntryUsedLongestAgo) {
   LruCache<int> cache(2);

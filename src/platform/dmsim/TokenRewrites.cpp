@@ -79,8 +79,8 @@ bool IsAggregate(const QString& upper) {
   return names.contains(upper);
 }
 
-// Whether a string literal at p is a value (and takes the comparison collation) rather than a
-// column alias.
+// Whether a string literal after position prev is a value (and takes the comparison collation)
+// rather than a column alias.
 bool LiteralIsValueAfter(const TokenEditor& ed, int prev) {
   return StringIsValueAfter(prev < 0 ? nullptr : &ed.At(prev));
 }

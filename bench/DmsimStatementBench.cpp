@@ -1,6 +1,9 @@
 // The cost of a statement sent through the simulated SQL object (dialect translation, then
 // execution and a materialised result) against the same statement prepared and run directly in
-// SQLite on the same connection: a keyed SELECT and a keyed UPDATE.
+// SQLite on the same connection: a keyed SELECT and a keyed UPDATE. The statements with a new key
+// each time run with the translations shared by shape (as the system runs them) and with every
+// statement translated and prepared on its own; the difference is what translation and preparation
+// cost per statement.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -9,6 +12,7 @@
 
 #include "platform/dmsim/DialectTranslator.h"
 #include "platform/dmsim/Simulator.h"
+#include "platform/dmsim/StatementShape.h"
 
 namespace {
 
@@ -91,6 +95,41 @@ void BM_KeyedUpdateDirect(benchmark::State& state) {
   for (auto _ : state) RunDirect(lib.db->Handle(), kUpdate, false, state);
 }
 BENCHMARK(BM_KeyedUpdateDirect);
+
+// Keyed statements with another key each time (the literals are what differ between the statements
+// the system sends), the statement log off; range(0) is 1 with the translations shared by shape, 0
+// without.
+void RunVaryingKeys(benchmark::State& state, const char* pattern) {
+  auto& lib = Shared();
+  lib.sim->Hooks().CacheStatements = state.range(0) != 0;
+  lib.sim->Hooks().LogStatements = false;  // as in a run: the log is the tests' view
+  const QString text = QString::fromLatin1(pattern);
+  int key = 0;
+  for (auto _ : state) {
+    lib.sql->ReleaseResults();
+    if (lib.sql->Execute(text.arg(key++ % 1000 + 1)) != 0) state.SkipWithError("statement failed");
+    benchmark::DoNotOptimize(lib.sql->ColumnValue(1));
+  }
+  lib.sim->Hooks().CacheStatements = true;
+  lib.sim->Hooks().LogStatements = true;
+}
+
+void BM_VaryingKeySelectThroughSqlObject(benchmark::State& state) {
+  RunVaryingKeys(state, "SELECT DOCNAME, STATUS FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1 OPTION (MAXDOP 1)");
+}
+BENCHMARK(BM_VaryingKeySelectThroughSqlObject)->Arg(1)->Arg(0);
+
+void BM_VaryingKeyUpdateThroughSqlObject(benchmark::State& state) {
+  RunVaryingKeys(state, "UPDATE DOCSADM.PROFILE SET STATUS = 0, DOCNAME = 'Memo' WHERE DOCNUMBER = %1");
+}
+BENCHMARK(BM_VaryingKeyUpdateThroughSqlObject)->Arg(1)->Arg(0);
+
+// Lifting the literals out of a statement: what a statement of a known shape costs besides running.
+void BM_LiftLiterals(benchmark::State& state) {
+  const QString text = QString::fromLatin1(kUpdate);
+  for (auto _ : state) benchmark::DoNotOptimize(LiftLiterals(text));
+}
+BENCHMARK(BM_LiftLiterals);
 
 // The translation alone, for each statement.
 void BM_TranslateSelect(benchmark::State& state) {

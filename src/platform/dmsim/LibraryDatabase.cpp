@@ -18,6 +18,17 @@ constexpr qint64 kKeptResultBytes = qint64(256) << 20;
 constexpr int kLongestValueBytes = 64 << 20;
 // What a kept value costs besides its data.
 constexpr qint64 kValueOverhead = 32;
+// Prepared statements kept per connection: more than the shapes a run sends over and over.
+constexpr int kKeptStatements = 256;
+
+// Statements worth keeping prepared: those that run again with other values. Schema changes
+// and one-off settings are prepared each time.
+bool KeepsPrepared(const QString& sql) {
+  const QStringView text = QStringView(sql).trimmed();
+  for (const char* kind : {"SELECT", "INSERT", "UPDATE", "DELETE", "BEGIN", "COMMIT", "ROLLBACK"})
+    if (text.startsWith(QLatin1String(kind), Qt::CaseInsensitive)) return true;
+  return false;
+}
 
 QString LastMessage(sqlite3* db) {
   return QString::fromUtf8(sqlite3_errmsg(db));
@@ -79,15 +90,26 @@ void Bind(sqlite3_stmt* stmt, int index, const QVariant& value) {
 
 }  // namespace
 
+struct LibraryDatabase::Prepared {
+  explicit Prepared(sqlite3_stmt* stmt) : Stmt(stmt) {}
+  ~Prepared() { sqlite3_finalize(Stmt); }
+  Prepared(const Prepared&) = delete;
+  Prepared& operator=(const Prepared&) = delete;
+
+  sqlite3_stmt* Stmt;
+  bool Running = false;
+};
+
 QString SqlQuote(const QString& text) {
   QString quoted = text;
   quoted.replace(u'\'', QStringLiteral("''"));
   return u'\'' + quoted + u'\'';
 }
 
-LibraryDatabase::LibraryDatabase(const LibraryConfig& config) : config_(config) {}
+LibraryDatabase::LibraryDatabase(const LibraryConfig& config) : config_(config), prepared_(kKeptStatements) {}
 
 LibraryDatabase::~LibraryDatabase() {
+  prepared_.Clear();
   if (db_) sqlite3_close_v2(db_);
 }
 
@@ -253,31 +275,49 @@ bool LibraryDatabase::CreateCatalogueViews(QString* error) {
   return true;
 }
 
-RawResult LibraryDatabase::Run(const QString& sql, const std::vector<QVariant>& binds) {
-  RawResult result;
+std::shared_ptr<LibraryDatabase::Prepared> LibraryDatabase::Prepare(const QString& sql, RawResult* failure,
+                                                                    bool keep) {
+  keep = keep && KeepsPrepared(sql);
+  if (keep) {
+    if (const auto* kept = prepared_.Find(sql); kept && !(*kept)->Running) return *kept;
+  }
   sqlite3_stmt* stmt = nullptr;
   const QByteArray utf8 = sql.toUtf8();
   const char* tail = nullptr;
-  int rc = sqlite3_prepare_v2(db_, utf8.constData(), utf8.size(), &stmt, &tail);
+  const int rc = sqlite3_prepare_v2(db_, utf8.constData(), utf8.size(), &stmt, &tail);
   if (rc != SQLITE_OK) {
-    result.Ok = false;
-    result.Code = rc;
-    result.Message = LastMessage(db_);
-    return result;
+    failure->Ok = false;
+    failure->Code = rc;
+    failure->Message = LastMessage(db_);
+    return nullptr;
   }
-  if (!stmt) return result;  // only blanks or comments
+  if (!stmt) return nullptr;  // only blanks or comments
+  auto prepared = std::make_shared<Prepared>(stmt);
   if (tail && QByteArray(tail).trimmed().size() > 0) {
-    sqlite3_finalize(stmt);
-    result.Ok = false;
-    result.Code = SQLITE_ERROR;
-    result.Message = QStringLiteral("more than one statement");
-    return result;
+    failure->Ok = false;
+    failure->Code = SQLITE_ERROR;
+    failure->Message = QStringLiteral("more than one statement");
+    return nullptr;
   }
+  // A statement that is running already (the same text run from inside it) gets a copy of its own.
+  if (keep && !prepared_.Find(sql)) prepared_.Insert(sql, prepared);
+  return prepared;
+}
+
+RawResult LibraryDatabase::Run(const QString& sql, const std::vector<QVariant>& binds) {
+  RawResult result;
+  const std::shared_ptr<Prepared> prepared = Prepare(sql, &result, true);
+  if (!prepared) return result;
+  sqlite3_stmt* stmt = prepared->Stmt;
+  prepared->Running = true;
   for (size_t i = 0; i < binds.size(); ++i) Bind(stmt, static_cast<int>(i) + 1, binds[i]);
+  // The columns are read after the first step: a kept statement is prepared anew there when the
+  // schema changed since it last ran (here or at another workstation).
+  int rc = sqlite3_step(stmt);
   const int columns = sqlite3_column_count(stmt);
   for (int i = 0; i < columns; ++i) result.Columns.push_back(QString::fromUtf8(sqlite3_column_name(stmt, i)));
   qint64 kept = 0;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+  for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
     std::vector<QVariant> row;
     row.reserve(columns);
     for (int i = 0; i < columns; ++i) {
@@ -301,8 +341,30 @@ RawResult LibraryDatabase::Run(const QString& sql, const std::vector<QVariant>& 
   } else if (!sqlite3_stmt_readonly(stmt)) {
     result.Changes = sqlite3_changes(db_);
   }
-  sqlite3_finalize(stmt);
+  // A kept statement ends its read of the library and lets go of its values until the next run.
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  prepared->Running = false;
   return result;
+}
+
+bool LibraryDatabase::Interchangeable(const QString& parameterized, const QString& literal,
+                                      int namedColumns) {
+  RawResult failure;
+  const auto shared = Prepare(parameterized, &failure, true);
+  const auto own = Prepare(literal, &failure, false);
+  if (!shared || !own || sqlite3_bind_parameter_count(own->Stmt) != 0) return false;
+  const int columns = sqlite3_column_count(own->Stmt);
+  if (sqlite3_column_count(shared->Stmt) != columns) return false;
+  if (columns == namedColumns) return true;
+  for (int i = 0; i < columns; ++i)
+    if (qstrcmp(sqlite3_column_name(shared->Stmt, i), sqlite3_column_name(own->Stmt, i)) != 0) return false;
+  return true;
+}
+
+void LibraryDatabase::SchemaChanged() {
+  prepared_.Clear();
+  statements_.Clear();
 }
 
 bool LibraryDatabase::Exec(const QString& sql, QString* error) {

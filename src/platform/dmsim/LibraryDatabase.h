@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "platform/dmsim/DialectTranslator.h"
+#include "platform/dmsim/LruCache.h"
 #include "platform/dmsim/SessionConfig.h"
 #include "platform/dmsim/SqlFunctions.h"
+#include "platform/dmsim/StatementCache.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace amb::dmsim {
 
@@ -44,7 +47,8 @@ class LibraryDatabase {
   const DialectContext& Dialect() const { return dialect_; }
   sqlite3* Handle() const { return db_; }
 
-  // Runs one statement with positional parameters (?1, ?2, ...) and keeps every row.
+  // Runs one statement with positional parameters (?1, ?2, ...) and keeps every row. Queries and
+  // changes of rows stay prepared for the next run of the same text (a bounded number of them).
   RawResult Run(const QString& sql, const std::vector<QVariant>& binds = {});
   bool Exec(const QString& sql, QString* error = nullptr);
   // A write transaction that waits (up to the busy timeout) for other workstations.
@@ -57,6 +61,14 @@ class LibraryDatabase {
   // Whether the owner's schema holds a table or view of this name ("owner.name" or "name").
   bool ObjectExists(const QString& name);
 
+  // The translations of the statements sent to this library, by shape.
+  StatementCache& Statements() { return statements_; }
+  // Whether `parameterized` prepares and gives the columns `literal` would, so one may run in the
+  // place of the other; SQLite's column names count unless the first `namedColumns` are all.
+  bool Interchangeable(const QString& parameterized, const QString& literal, int namedColumns);
+  // After a change of the schema: what was prepared or translated for it is made anew.
+  void SchemaChanged();
+
   // Finishes a new library: records its engine and creates the catalogue views.
   bool FinishCreate(QString* error);
 
@@ -64,12 +76,18 @@ class LibraryDatabase {
   LibraryDatabase(const LibraryConfig& config);
   bool Connect(bool mustExist, QString* error);
   bool CreateCatalogueViews(QString* error);
+  struct Prepared;
+  // The statement prepared, from the kept ones when it is there and not running; null on failure
+  // (told in `failure`) and for a text of only blanks and comments.
+  std::shared_ptr<Prepared> Prepare(const QString& sql, RawResult* failure, bool keep);
 
   LibraryConfig config_;
   Engine engine_ = Engine::SqlServer;
   DialectContext dialect_;
   FunctionContext functions_;
   sqlite3* db_ = nullptr;
+  LruCache<std::shared_ptr<Prepared>> prepared_;
+  StatementCache statements_;
 };
 
 // The SQL text of a literal value, for statements the simulator writes itself.

@@ -40,6 +40,10 @@ class SimHooks {
   std::vector<StatementRecord> Statements;
   QStringList StatementTexts() const;
 
+  // Statements of one shape share their translation and prepared statement (StatementCache.h);
+  // off, each statement is translated and prepared on its own.
+  bool CacheStatements = true;
+
   // The clock behind GETDATE(), SYSDATE and the dates the DM objects write; empty = real time.
   std::function<QDateTime()> Clock;
   QDateTime Now() const { return Clock ? Clock() : QDateTime::currentDateTime(); }

@@ -16,6 +16,13 @@ RawResult TransactionFailure(int code, const QString& message) {
   return result;
 }
 
+// Statements after which what was prepared for the library may no longer fit its tables.
+bool ChangesSchema(const TranslatedStatement& t) {
+  using Kind = TranslatedStatement::Kind;
+  return t.What == Kind::Trigger || t.What == Kind::Conditional ||
+         (t.What == Kind::Run && !t.IsQuery && !t.IsDml);
+}
+
 }  // namespace
 
 SimSqlObject::SimSqlObject(SimSessionPtr session) : state_(std::move(session), ObjectKind::SqlObject) {}
@@ -117,15 +124,18 @@ int SimSqlObject::Execute(const QString& statement) {
     finish(QString());
     return errorNumber_ != 0 ? errorNumber_ : -1;
   }
-  const TranslatedStatement translated = TranslateStatement(statement, db->Dialect());
+  const StatementPlan plan = hooks.CacheStatements ? db->Statements().Plan(*db, statement)
+                                                   : StatementCache::Single(statement, db->Dialect());
   QString ran;
-  Run(*db, translated, &ran);
+  Run(*db, *plan.Translation, plan.Binds, &ran);
+  if (ChangesSchema(*plan.Translation)) db->SchemaChanged();
   current_ = rows_.empty() ? 0 : 1;
-  finish(ran);
+  finish(plan.Shared() && hooks.LogStatements ? plan.OwnText() : ran);
   return errorNumber_;
 }
 
-bool SimSqlObject::Run(LibraryDatabase& db, const TranslatedStatement& t, QString* ran) {
+bool SimSqlObject::Run(LibraryDatabase& db, const TranslatedStatement& t, const std::vector<QVariant>& binds,
+                       QString* ran) {
   const Engine engine = db.DbEngine();
   switch (t.What) {
     case TranslatedStatement::Kind::Error:
@@ -154,7 +164,7 @@ bool SimSqlObject::Run(LibraryDatabase& db, const TranslatedStatement& t, QStrin
       }
       if (r.Rows.empty() || r.Rows[0][0].toInt() == 0) return true;
       QString body;
-      const bool ok = Run(db, *t.Body, &body);
+      const bool ok = Run(db, *t.Body, {}, &body);
       *ran += QStringLiteral("; ") + body;
       return ok;
     }
@@ -172,7 +182,7 @@ bool SimSqlObject::Run(LibraryDatabase& db, const TranslatedStatement& t, QStrin
   *ran = t.Statements.empty() ? QString() : t.Statements.front();
   for (size_t i = 1; i < t.Statements.size(); ++i) *ran += QStringLiteral("; ") + t.Statements[i];
   if (t.IsQuery) {
-    RawResult r = db.Run(t.Statements.front());
+    RawResult r = db.Run(t.Statements.front(), binds);
     if (!r.Ok) {
       FailFromEngine(engine, r);
       return false;
@@ -190,7 +200,7 @@ bool SimSqlObject::Run(LibraryDatabase& db, const TranslatedStatement& t, QStrin
   }
   int changes = 0;
   for (const QString& sql : t.Statements) {
-    const RawResult r = db.Run(sql);
+    const RawResult r = db.Run(sql, binds);
     if (!r.Ok) {
       db.Rollback();
       FailFromEngine(engine, r);

@@ -79,32 +79,10 @@ bool IsAggregate(const QString& upper) {
   return names.contains(upper);
 }
 
-// Words after which a string literal is a value (so it takes the comparison collation); after
-// anything else (a name, a number, a bracket) it is a column alias.
+// Whether a string literal after position prev is a value (and takes the comparison collation)
+// rather than a column alias.
 bool LiteralIsValueAfter(const TokenEditor& ed, int prev) {
-  if (prev < 0) return true;
-  const Token& t = ed.At(prev);
-  switch (t.Kind) {
-    case TokenKind::Operator:
-    case TokenKind::Comma:
-    case TokenKind::LeftParen:
-      return true;
-    case TokenKind::Word: {
-      static const QSet<QString> keywords = {
-          QStringLiteral("SELECT"),  QStringLiteral("LIKE"),     QStringLiteral("THEN"),
-          QStringLiteral("ELSE"),    QStringLiteral("WHEN"),     QStringLiteral("AND"),
-          QStringLiteral("OR"),      QStringLiteral("NOT"),      QStringLiteral("BETWEEN"),
-          QStringLiteral("ESCAPE"),  QStringLiteral("CASE"),     QStringLiteral("IS"),
-          QStringLiteral("IN"),      QStringLiteral("DISTINCT"), QStringLiteral("ALL"),
-          QStringLiteral("ANY"),     QStringLiteral("SOME"),     QStringLiteral("RETURN"),
-          QStringLiteral("DEFAULT"), QStringLiteral("ON"),       QStringLiteral("WHERE"),
-          QStringLiteral("HAVING"),  QStringLiteral("BY"),       QStringLiteral("SET"),
-          QStringLiteral("VALUES"),  QStringLiteral("EXISTS")};
-      return keywords.contains(t.Upper);
-    }
-    default:
-      return false;
-  }
+  return StringIsValueAfter(prev < 0 ? nullptr : &ed.At(prev));
 }
 
 // A catalogue view of the simulator in place of the engine's own; `qualifierEnd` is the position
@@ -307,6 +285,34 @@ bool IsSimpleReference(const TokenEditor& ed, int a, int b) {
 }
 
 }  // namespace
+
+// Words after which a string literal is a value (so it takes the comparison collation); after
+// anything else (a name, a number, a bracket) it is a column alias.
+bool StringIsValueAfter(const Token* previous) {
+  if (!previous) return true;
+  const Token& t = *previous;
+  switch (t.Kind) {
+    case TokenKind::Operator:
+    case TokenKind::Comma:
+    case TokenKind::LeftParen:
+      return true;
+    case TokenKind::Word: {
+      static const QSet<QString> keywords = {
+          QStringLiteral("SELECT"),  QStringLiteral("LIKE"),     QStringLiteral("THEN"),
+          QStringLiteral("ELSE"),    QStringLiteral("WHEN"),     QStringLiteral("AND"),
+          QStringLiteral("OR"),      QStringLiteral("NOT"),      QStringLiteral("BETWEEN"),
+          QStringLiteral("ESCAPE"),  QStringLiteral("CASE"),     QStringLiteral("IS"),
+          QStringLiteral("IN"),      QStringLiteral("DISTINCT"), QStringLiteral("ALL"),
+          QStringLiteral("ANY"),     QStringLiteral("SOME"),     QStringLiteral("RETURN"),
+          QStringLiteral("DEFAULT"), QStringLiteral("ON"),       QStringLiteral("WHERE"),
+          QStringLiteral("HAVING"),  QStringLiteral("BY"),       QStringLiteral("SET"),
+          QStringLiteral("VALUES"),  QStringLiteral("EXISTS")};
+      return keywords.contains(t.Upper);
+    }
+    default:
+      return false;
+  }
+}
 
 std::vector<std::pair<int, int>> SplitAtCommas(const TokenEditor& ed, int from, int to, int depth) {
   std::vector<std::pair<int, int>> parts;

@@ -34,6 +34,10 @@ struct SelectItem {
   QString LastName;              // last part of a simple reference, upper-cased
 };
 
+// Whether a string literal after `previous` (nullptr: at the start) is a value, so it takes the
+// comparison collation; after anything else (a name, a number, a bracket) it is a column alias.
+bool StringIsValueAfter(const Token* previous);
+
 // Splits positions [from, to] at commas of the given depth.
 std::vector<std::pair<int, int>> SplitAtCommas(const TokenEditor& ed, int from, int to, int depth);
 std::vector<SelectItem> ParseSelectItems(const TokenEditor& ed, int from, int to, int depth);

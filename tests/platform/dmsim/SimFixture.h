@@ -31,6 +31,25 @@ struct Result {
   }
 };
 
+// Runs a statement through the SQL object and reads everything it gives.
+inline Result RunStatement(dm::DmSqlObject& sql, const QString& statement) {
+  Result r;
+  r.Execute = sql.Execute(statement);
+  r.ErrorNumber = sql.ErrorNumber();
+  r.ErrorText = sql.ErrorText();
+  r.RowsAffected = sql.RowsAffected();
+  r.RowCount = sql.RowCount();
+  for (int c = 1; c <= sql.ColumnCount(); ++c) r.Columns << sql.ColumnName(c);
+  for (int row = 1; row <= sql.RowCount(); ++row) {
+    sql.SetRow(row);
+    std::vector<QString> values;
+    for (int c = 1; c <= sql.ColumnCount(); ++c) values.push_back(sql.ColumnValue(c).toString());
+    r.Rows.push_back(values);
+  }
+  sql.SetRow(1);
+  return r;
+}
+
 class SimFixture : public ::testing::Test {
  protected:
   // Libraries as name and engine; the first is the primary one.
@@ -53,23 +72,7 @@ class SimFixture : public ::testing::Test {
 
   void UseLibrary(const QString& name) { sql->SetLibrary(name); }
 
-  Result Run(const QString& statement) {
-    Result r;
-    r.Execute = sql->Execute(statement);
-    r.ErrorNumber = sql->ErrorNumber();
-    r.ErrorText = sql->ErrorText();
-    r.RowsAffected = sql->RowsAffected();
-    r.RowCount = sql->RowCount();
-    for (int c = 1; c <= sql->ColumnCount(); ++c) r.Columns << sql->ColumnName(c);
-    for (int row = 1; row <= sql->RowCount(); ++row) {
-      sql->SetRow(row);
-      std::vector<QString> values;
-      for (int c = 1; c <= sql->ColumnCount(); ++c) values.push_back(sql->ColumnValue(c).toString());
-      r.Rows.push_back(values);
-    }
-    sql->SetRow(1);
-    return r;
-  }
+  Result Run(const QString& statement) { return RunStatement(*sql, statement); }
 
   // Runs a statement that must succeed and gives its first value.
   QString Scalar(const QString& statement) {

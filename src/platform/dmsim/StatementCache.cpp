@@ -1,0 +1,72 @@
+#include "platform/dmsim/StatementCache.h"
+
+#include "platform/dmsim/LibraryDatabase.h"
+
+namespace amb::dmsim {
+
+namespace {
+
+// More shapes than the system sends; a run that sends more only translates some twice.
+constexpr int kShapes = 512;
+
+bool SameOutline(const TranslatedStatement& a, const TranslatedStatement& b) {
+  return a.What == b.What && a.IsQuery == b.IsQuery && a.IsDml == b.IsDml && a.ColumnNames == b.ColumnNames &&
+         a.Statements.size() == b.Statements.size();
+}
+
+}  // namespace
+
+QString StatementPlan::OwnText() const {
+  return template_ ? template_->WithLiterals(literals_) : QString();
+}
+
+StatementCache::StatementCache() : shapes_(kShapes) {}
+
+StatementPlan StatementCache::Single(const QString& statement, const DialectContext& context) {
+  StatementPlan plan;
+  plan.Translation = std::make_shared<const TranslatedStatement>(TranslateStatement(statement, context));
+  return plan;
+}
+
+bool StatementCache::Shares(const QString& statement) const {
+  const std::optional<StatementShape> shape = LiftLiterals(statement);
+  const Shape* known = shape ? shapes_.Peek(shape->Text) : nullptr;
+  return known && known->Translation;
+}
+
+StatementPlan StatementCache::Plan(LibraryDatabase& db, const QString& statement) {
+  std::optional<StatementShape> shape = LiftLiterals(statement);
+  if (!shape) return Single(statement, db.Dialect());
+  const Shape* known = shapes_.Find(shape->Text);
+  StatementPlan plan;
+  if (!known) {
+    plan = Single(statement, db.Dialect());
+    known = &shapes_.Insert(shape->Text, Learn(db, *shape, *plan.Translation));
+    if (!known->Translation) return plan;
+  }
+  if (!known->Translation) return Single(statement, db.Dialect());
+  plan.Translation = known->Translation;
+  plan.template_ = known->Template;
+  plan.Binds.reserve(shape->Literals.size());
+  for (const LiftedLiteral& literal : shape->Literals) plan.Binds.push_back(literal.Value);
+  plan.literals_ = std::move(shape->Literals);
+  return plan;
+}
+
+StatementCache::Shape StatementCache::Learn(LibraryDatabase& db, const StatementShape& shape,
+                                            const TranslatedStatement& own) {
+  const bool runsRows = own.What == TranslatedStatement::Kind::Run && (own.IsQuery || own.IsDml);
+  if (!runsRows || own.Statements.size() != 1) return {};
+  TranslatedStatement shared = TranslateStatement(shape.Text, db.Dialect());
+  if (!SameOutline(shared, own)) return {};
+  auto found = ShapeTemplate::Find(shared.Statements.front(), static_cast<int>(shape.Literals.size()));
+  if (!found || found->WithLiterals(shape.Literals) != own.Statements.front()) return {};
+  shared.Statements.front() = found->WithParameters();
+  if (!db.Interchangeable(shared.Statements.front(), own.Statements.front(),
+                          static_cast<int>(own.ColumnNames.size())))
+    return {};
+  return {std::make_shared<const TranslatedStatement>(std::move(shared)),
+          std::make_shared<const ShapeTemplate>(std::move(*found))};
+}
+
+}  // namespace amb::dmsim

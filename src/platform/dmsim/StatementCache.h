@@ -1,0 +1,60 @@
+#pragma once
+// Statements of one shape (StatementShape.h) share one translation and one prepared SQLite
+// statement; each binds its own literals. A shape is shared only when its translation with the
+// statement's own literals put back reads as the statement's own translation, and its SQLite
+// statement prepares with the columns the statement's own would have. Every other shape (and every
+// statement that is no SELECT, INSERT, UPDATE or DELETE) is translated statement by statement.
+// The cache keeps a bounded number of shapes; the least recently used go first.
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+#include "platform/dmsim/DialectTranslator.h"
+#include "platform/dmsim/LruCache.h"
+#include "platform/dmsim/StatementShape.h"
+
+namespace amb::dmsim {
+
+class LibraryDatabase;
+
+// How one statement is run: its translation and the values of the translation's parameters.
+class StatementPlan {
+ public:
+  std::shared_ptr<const TranslatedStatement> Translation;
+  std::vector<QVariant> Binds;
+
+  // Whether the translation is its shape's, with parameters for the literals.
+  bool Shared() const { return template_ != nullptr; }
+  // The SQLite text of a shared translation as the statement's own translation reads.
+  QString OwnText() const;
+
+ private:
+  friend class StatementCache;
+  std::shared_ptr<const ShapeTemplate> template_;
+  std::vector<LiftedLiteral> literals_;
+};
+
+class StatementCache {
+ public:
+  StatementCache();
+  // The plan of a statement for this library, from the shape's cached translation when it has one.
+  StatementPlan Plan(LibraryDatabase& db, const QString& statement);
+  // The plan of a statement translated on its own.
+  static StatementPlan Single(const QString& statement, const DialectContext& context);
+  // Whether the statement would run on a translation its shape learned from an earlier statement.
+  bool Shares(const QString& statement) const;
+  void Clear() { shapes_.Clear(); }
+
+ private:
+  struct Shape {
+    std::shared_ptr<const TranslatedStatement> Translation;  // null: translated statement by statement
+    std::shared_ptr<const ShapeTemplate> Template;
+  };
+  // Whether the shape's translation serves every statement of the shape; `own` is the statement's.
+  static Shape Learn(LibraryDatabase& db, const StatementShape& shape, const TranslatedStatement& own);
+
+  LruCache<Shape> shapes_;
+};
+
+}  // namespace amb::dmsim

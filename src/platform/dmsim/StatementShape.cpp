@@ -1,0 +1,191 @@
+#include "platform/dmsim/StatementShape.h"
+
+#include <QSet>
+
+#include "platform/dmsim/SqlLexer.h"
+#include "platform/dmsim/TranslationSteps.h"
+
+namespace amb::dmsim {
+
+namespace {
+
+// Markers: literals of the same kind that no statement of the system writes. Whole-number markers
+// count up from kNumberMarkerBase; text markers carry their index between kTextMarkerHead and '~'.
+constexpr qint64 kNumberMarkerBase = 7777700000000000000LL;
+const QString kTextMarkerHead = QStringLiteral("'~dmsim lifted ");
+
+QString Marker(const LiftedLiteral& literal, int index) {
+  if (literal.Value.typeId() == QMetaType::LongLong) return QString::number(kNumberMarkerBase + index);
+  return kTextMarkerHead + QString::number(index) + QStringLiteral("~'");
+}
+
+// The index a marker token stands for, or -1.
+int MarkerIndex(const Token& t) {
+  bool ok = false;
+  qint64 index = -1;
+  if (t.Kind == TokenKind::Number) {
+    const qint64 value = t.Text.toLongLong(&ok);
+    index = ok ? value - kNumberMarkerBase : -1;
+  } else if (t.Kind == TokenKind::String && t.Text.startsWith(kTextMarkerHead) &&
+             t.Text.endsWith(QLatin1String("~'"))) {
+    index = QStringView(t.Text)
+                .mid(kTextMarkerHead.size(), t.Text.size() - kTextMarkerHead.size() - 2)
+                .toInt(&ok);
+  }
+  return ok && index >= 0 && index < (1 << 20) ? static_cast<int>(index) : -1;
+}
+
+// What the literals at one bracket depth are part of.
+enum class Clause { Other, Sort, SizedType };
+
+bool IsClauseWord(const QString& upper) {
+  static const QSet<QString> words = {
+      QStringLiteral("SELECT"), QStringLiteral("FROM"),      QStringLiteral("WHERE"),
+      QStringLiteral("HAVING"), QStringLiteral("SET"),       QStringLiteral("VALUES"),
+      QStringLiteral("ON"),     QStringLiteral("JOIN"),      QStringLiteral("UNION"),
+      QStringLiteral("EXCEPT"), QStringLiteral("INTERSECT"), QStringLiteral("OPTION")};
+  return words.contains(upper);
+}
+
+// Types whose size is written in brackets after them.
+bool IsSizedType(const Token& t) {
+  static const QSet<QString> types = {
+      QStringLiteral("VARCHAR"),   QStringLiteral("NVARCHAR"),      QStringLiteral("CHAR"),
+      QStringLiteral("NCHAR"),     QStringLiteral("VARCHAR2"),      QStringLiteral("NVARCHAR2"),
+      QStringLiteral("CHARACTER"), QStringLiteral("DECIMAL"),       QStringLiteral("NUMERIC"),
+      QStringLiteral("NUMBER"),    QStringLiteral("FLOAT"),         QStringLiteral("BINARY"),
+      QStringLiteral("VARBINARY"), QStringLiteral("DATETIME2"),     QStringLiteral("TIME"),
+      QStringLiteral("RAW"),       QStringLiteral("DATETIMEOFFSET")};
+  return t.Kind == TokenKind::Word && types.contains(t.Upper);
+}
+
+bool IsDml(const Token& t) {
+  return t.IsWord("SELECT") || t.IsWord("INSERT") || t.IsWord("UPDATE") || t.IsWord("DELETE");
+}
+
+// The significant tokens of a statement, with the one before and after each.
+class Significant {
+ public:
+  explicit Significant(const std::vector<Token>& tokens) : tokens_(tokens) {
+    for (size_t i = 0; i < tokens.size(); ++i)
+      if (tokens[i].IsSignificant()) at_.push_back(static_cast<int>(i));
+  }
+  int Size() const { return static_cast<int>(at_.size()); }
+  int Index(int p) const { return at_[p]; }
+  // The p-th significant token, or nullptr outside.
+  const Token* At(int p) const { return p >= 0 && p < Size() ? &tokens_[at_[p]] : nullptr; }
+  bool IsWord(int p, const char* upper) const { return At(p) && At(p)->IsWord(upper); }
+  bool IsKind(int p, TokenKind kind) const { return At(p) && At(p)->Kind == kind; }
+
+ private:
+  const std::vector<Token>& tokens_;
+  std::vector<int> at_;
+};
+
+bool StringLiftable(const Significant& sig, int p) {
+  const Token& t = *sig.At(p);
+  // N'...' loses its prefix on the server, '' is NULL on Oracle, 'alias' names a column.
+  if (!t.Text.startsWith(u'\'') || t.Text.size() <= 2) return false;
+  return !sig.IsWord(p - 1, "AS") && detail::StringIsValueAfter(sig.At(p - 1));
+}
+
+// Whether the number at p is compared with ROWNUM (ROWNUM <= n, n >= ROWNUM).
+bool BesideRownum(const Significant& sig, int p) {
+  return sig.IsWord(p - 1, "ROWNUM") || sig.IsWord(p + 1, "ROWNUM") ||
+         (sig.IsKind(p - 1, TokenKind::Operator) && sig.IsWord(p - 2, "ROWNUM")) ||
+         (sig.IsKind(p + 1, TokenKind::Operator) && sig.IsWord(p + 2, "ROWNUM"));
+}
+
+bool NumberLiftable(const Significant& sig, int p, Clause clause, qint64* value) {
+  const Token& t = *sig.At(p);
+  for (QChar c : t.Text)
+    if (!c.isDigit()) return false;  // decimals, exponents and hexadecimals stay
+  bool ok = false;
+  *value = t.Text.toLongLong(&ok);
+  if (!ok || clause != Clause::Other || BesideRownum(sig, p)) return false;
+  return !sig.IsWord(p - 1, "TOP") && !(sig.IsKind(p - 1, TokenKind::LeftParen) && sig.IsWord(p - 2, "TOP"));
+}
+
+}  // namespace
+
+std::optional<StatementShape> LiftLiterals(const QString& statement) {
+  const LexResult lex = Lex(statement);
+  if (!lex.Error.isEmpty()) return std::nullopt;
+  const Significant sig(lex.Tokens);
+  if (sig.Size() == 0 || !IsDml(*sig.At(0))) return std::nullopt;
+  std::vector<QVariant> lifted(lex.Tokens.size());
+  std::vector<Clause> clauses{Clause::Other};
+  for (int p = 0; p < sig.Size(); ++p) {
+    const Token& t = *sig.At(p);
+    switch (t.Kind) {
+      case TokenKind::LeftParen:
+        clauses.push_back(sig.At(p - 1) && IsSizedType(*sig.At(p - 1)) ? Clause::SizedType : Clause::Other);
+        break;
+      case TokenKind::RightParen:
+        if (clauses.size() > 1) clauses.pop_back();
+        break;
+      case TokenKind::Word:
+        if (t.Upper == QLatin1String("BY"))
+          clauses.back() = Clause::Sort;
+        else if (IsClauseWord(t.Upper))
+          clauses.back() = Clause::Other;
+        break;
+      case TokenKind::String:
+        if (StringLiftable(sig, p)) lifted[sig.Index(p)] = t.StringValue();
+        break;
+      case TokenKind::Number: {
+        qint64 value = 0;
+        if (NumberLiftable(sig, p, clauses.back(), &value)) lifted[sig.Index(p)] = QVariant(value);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  StatementShape shape;
+  shape.Text.reserve(statement.size() + 16);
+  for (size_t i = 0; i < lex.Tokens.size(); ++i) {
+    if (!lifted[i].isValid()) {
+      shape.Text += lex.Tokens[i].Text;
+      continue;
+    }
+    shape.Literals.push_back({lex.Tokens[i].Text, lifted[i]});
+    shape.Text += Marker(shape.Literals.back(), static_cast<int>(shape.Literals.size()) - 1);
+  }
+  return shape;
+}
+
+std::optional<ShapeTemplate> ShapeTemplate::Find(const QString& translated, int literalCount) {
+  const LexResult lex = Lex(translated);
+  if (!lex.Error.isEmpty()) return std::nullopt;
+  ShapeTemplate found;
+  QString chunk;
+  for (const Token& t : lex.Tokens) {
+    const int index = MarkerIndex(t);
+    if (index < 0) {
+      chunk += t.Text;
+      continue;
+    }
+    if (index >= literalCount) return std::nullopt;
+    found.chunks_.push_back(chunk);
+    found.literals_.push_back(index);
+    chunk.clear();
+  }
+  found.chunks_.push_back(chunk);
+  return found;
+}
+
+QString ShapeTemplate::WithParameters() const {
+  QString text = chunks_.front();
+  for (size_t i = 0; i < literals_.size(); ++i)
+    text += u'?' + QString::number(literals_[i] + 1) + chunks_[i + 1];
+  return text;
+}
+
+QString ShapeTemplate::WithLiterals(const std::vector<LiftedLiteral>& literals) const {
+  QString text = chunks_.front();
+  for (size_t i = 0; i < literals_.size(); ++i) text += literals[literals_[i]].Text + chunks_[i + 1];
+  return text;
+}
+
+}  // namespace amb::dmsim

@@ -1,0 +1,45 @@
+#pragma once
+// The literals of a statement lifted out, so that statements that differ only in their literals
+// share one shape: the shape is translated once and its SQLite statement prepared once, and each
+// statement binds its own literals. Only literals that the translation copies as written are
+// lifted: whole numbers and plain, non-empty string literals where they are values. The rest stay
+// in the shape and so tell shapes apart: numbers after TOP, beside ROWNUM, in ORDER BY and GROUP
+// BY (a column by its position) and inside a type (VARCHAR(20)); N'...', '' (NULL on Oracle),
+// decimals and column aliases.
+#include <QString>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+namespace amb::dmsim {
+
+struct LiftedLiteral {
+  QString Text;    // as written in the statement
+  QVariant Value;  // what is bound in its place: a whole number or a text
+};
+
+struct StatementShape {
+  QString Text;  // the statement with a marker literal in place of each lifted one
+  std::vector<LiftedLiteral> Literals;
+};
+
+// The shape of a SELECT, INSERT, UPDATE or DELETE; nothing for other statements and for text that
+// does not lex (both are translated as they are).
+std::optional<StatementShape> LiftLiterals(const QString& statement);
+
+// A statement translated from a shape, cut at the markers of the lifted literals.
+class ShapeTemplate {
+ public:
+  // Nothing when the text holds something other than whole markers of `literalCount` literals.
+  static std::optional<ShapeTemplate> Find(const QString& translated, int literalCount);
+  // The text with the parameters ?1, ?2, ... in place of the markers.
+  QString WithParameters() const;
+  // The text with the statement's own literals, as its translation would read.
+  QString WithLiterals(const std::vector<LiftedLiteral>& literals) const;
+
+ private:
+  std::vector<QString> chunks_;  // text before each marker, then the text after the last
+  std::vector<int> literals_;    // the literal each marker stands for
+};
+
+}  // namespace amb::dmsim

@@ -12,9 +12,10 @@ namespace amb::test {
 namespace {
 
 // A clock that runs a minute on at every reading, so that a wait for another workstation ends
-// after a few rounds.
+// after a few rounds. It starts at midnight, so its log lines stay in today's file however many
+// minutes it runs on.
 std::function<QDateTime()> RacingClock() {
-  return [now = QDateTime::currentDateTime()]() mutable { return now = now.addSecs(60); };
+  return [now = QDateTime(QDate::currentDate(), QTime(0, 0))]() mutable { return now = now.addSecs(60); };
 }
 
 class FolderCreationRaceTest : public FolderFixture, public ::testing::WithParamInterface<Engine> {

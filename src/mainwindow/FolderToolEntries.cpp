@@ -1,6 +1,6 @@
 #include "mainwindow/FolderToolEntries.h"
 
-#include "mainwindow/DMMain.h"
+#include "mainwindow/MenuHandlers.h"
 #include "tools/folders/DoubleSpacesCommand.h"
 #include "tools/folders/DuplicateMerge.h"
 #include "tools/folders/FolderDocTypes.h"
@@ -14,24 +14,27 @@
 namespace amb {
 
 void ConnectFolderToolEntries(DMMain& window, SharedState& state, EditorUnloader unloadEditor) {
-  QObject::connect(&window, &DMMain::MenuEntryClicked, &window, [&state, unloadEditor](const QString& name) {
-    if (name == QLatin1String("MNAmbrellisSortAndFix")) MNAmbrellisSortAndFix_Click(state);
-    if (name == QLatin1String("MNAmbrellisCheckForDups")) {
-      MergeServices services;
-      services.RemoveDupWorkspaces = RemoveDupWorkspaces;
-      services.StripSpacesAndDups = StripSpacesAndDups;
-      services.CleanupFolders = CleanupFolders;
-      MNAmbrellisCheckForDups_Click(state, services);
-    }
-    if (name == QLatin1String("MNRemoveDupSpaces")) MNRemoveDupSpaces_Click(state);
-    if (name == QLatin1String("MNSetFolderDocTypes")) MNSetFolderDocTypes_Click(state);
-    if (name == QLatin1String("MNAmbrellisClearLibrary")) {
-      ClearServices services;
-      services.RemoveLinks = RemoveClearedFolderLinks;
-      services.UnloadEditor = unloadEditor;
-      MNAmbrellisClearLibrary_Click(state, services);
-    }
-  });
+  ConnectMenuHandlers(
+      window, {
+                  {QLatin1String("MNAmbrellisSortAndFix"), [&state] { MNAmbrellisSortAndFix_Click(state); }},
+                  {QLatin1String("MNAmbrellisCheckForDups"),
+                   [&state] {
+                     MergeServices services;
+                     services.RemoveDupWorkspaces = RemoveDupWorkspaces;
+                     services.StripSpacesAndDups = StripSpacesAndDups;
+                     services.CleanupFolders = CleanupFolders;
+                     MNAmbrellisCheckForDups_Click(state, services);
+                   }},
+                  {QLatin1String("MNRemoveDupSpaces"), [&state] { MNRemoveDupSpaces_Click(state); }},
+                  {QLatin1String("MNSetFolderDocTypes"), [&state] { MNSetFolderDocTypes_Click(state); }},
+                  {QLatin1String("MNAmbrellisClearLibrary"),
+                   [&state, unloadEditor] {
+                     ClearServices services;
+                     services.RemoveLinks = RemoveClearedFolderLinks;
+                     services.UnloadEditor = unloadEditor;
+                     MNAmbrellisClearLibrary_Click(state, services);
+                   }},
+              });
 }
 
 }  // namespace amb

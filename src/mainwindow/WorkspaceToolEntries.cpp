@@ -1,6 +1,6 @@
 #include "mainwindow/WorkspaceToolEntries.h"
 
-#include "mainwindow/DMMain.h"
+#include "mainwindow/MenuHandlers.h"
 #include "tools/folders/MatterCodeRepair.h"
 #include "tools/workspaces/ClientFunctions.h"
 #include "tools/workspaces/ClientWorkspaceBuilder.h"
@@ -11,17 +11,19 @@
 namespace amb {
 
 void ConnectWorkspaceToolEntries(DMMain& window, SharedState& state) {
-  QObject::connect(&window, &DMMain::MenuEntryClicked, &window, [&state](const QString& name) {
-    if (name == QLatin1String("MNCleanupWorkspaces")) MNCleanupWorkspaces_Click(state);
-    if (name == QLatin1String("MNRemoveDupWorkspaces")) MNRemoveDupWorkspaces_Click(state);
-    if (name == QLatin1String("MNCustom")) {
-      ClientCleanups cleanups;
-      cleanups.VardoWorkspaces = VardoWorkspaces;
-      cleanups.NorvickMatterCleanup = NorvickMatterCleanup;
-      cleanups.MorvelWSCleanup = MorvelWSCleanup;
-      MNCustom_Click(state, cleanups);
-    }
-  });
+  ConnectMenuHandlers(
+      window, {
+                  {QLatin1String("MNCleanupWorkspaces"), [&state] { MNCleanupWorkspaces_Click(state); }},
+                  {QLatin1String("MNRemoveDupWorkspaces"), [&state] { MNRemoveDupWorkspaces_Click(state); }},
+                  {QLatin1String("MNCustom"),
+                   [&state] {
+                     ClientCleanups cleanups;
+                     cleanups.VardoWorkspaces = VardoWorkspaces;
+                     cleanups.NorvickMatterCleanup = NorvickMatterCleanup;
+                     cleanups.MorvelWSCleanup = MorvelWSCleanup;
+                     MNCustom_Click(state, cleanups);
+                   }},
+              });
 }
 
 }  // namespace amb

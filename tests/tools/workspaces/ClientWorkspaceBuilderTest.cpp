@@ -15,12 +15,16 @@ constexpr int kTbrown = 23;
 constexpr int kAlee = 24;
 const QString kMyMatters = QStringLiteral("My Matters");
 
-class ClientWorkspaceBuilder : public RegistryFixture, public ::testing::WithParamInterface<RegistryMode> {
+class ClientWorkspaceBuilder : public RegistryModeTest<> {
  protected:
-  void SetUp() override { Start(GetParam()); }
+  void SetUp() override {
+    RegistryModeTest::SetUp();
+    Prepare();
+  }
 
-  void Start(RegistryMode mode) {
-    StartMode(mode);
+  // The queue table in both libraries, the client, MAINLIB as every chosen library, and TBROWN
+  // barred from logging in.
+  void Prepare() {
     for (const QString& library : {kMainLib, kDocLib})
       Exec(library, QStringLiteral("CREATE TABLE DOCSADM.NEEDS_FOLDERING (LOCKED_BY VARCHAR(32) NULL, "
                                    "TABLE_NAME VARCHAR(32) NULL, SID INT NULL, STATUS INT NULL)"));
@@ -250,7 +254,8 @@ class ClientWorkspaceBuilderQuestions : public ClientWorkspaceBuilder {
 
 // Every way the command ends before it works a library: nothing is written anywhere.
 TEST_F(ClientWorkspaceBuilderQuestions, EndingBeforeTheWorkChangesNoLibrary) {
-  Start(RegistryMode::SqlServerLike);
+  StartMode(RegistryMode::SqlServerLike);
+  Prepare();
   const QSet<QString> before = Registry(kMainLib);
   const auto setting = [&](const char* key) {
     return settings.GetSetting(kProductName, QStringLiteral("General"), QLatin1String(key),
@@ -336,10 +341,7 @@ TEST(MatterCodesOfAFolderName, ComeFromTheFirstBracketsSplitAtTheFirstPoint) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ClientWorkspaceBuilder,
-                         ::testing::Values(RegistryMode::SqlServerLike, RegistryMode::SqlServerEquals,
-                                           RegistryMode::Oracle),
-                         ModeTestName);
+INSTANTIATE_TEST_SUITE_P(Modes, ClientWorkspaceBuilder, EveryMode(), ModeTestName);
 
 }  // namespace
 }  // namespace amb::test

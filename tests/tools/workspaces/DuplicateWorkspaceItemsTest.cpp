@@ -6,10 +6,7 @@
 namespace amb::test {
 namespace {
 
-class DuplicateWorkspaceItems : public RegistryFixture, public ::testing::WithParamInterface<RegistryMode> {
- protected:
-  void SetUp() override { StartMode(GetParam()); }
-};
+class DuplicateWorkspaceItems : public RegistryModeTest<> {};
 
 TEST_P(DuplicateWorkspaceItems, RepeatsOfOneLinkInOneWorkspaceGoDownToTheNewest) {
   Workspace(kMainLib, 1000, 1100, QStringLiteral("Clients"));
@@ -55,10 +52,7 @@ TEST_P(DuplicateWorkspaceItems, FromTheMenuOneChosenLibraryWithoutRepeatsSaysSoT
   EXPECT_EQ(Sorted(Registry(kMainLib)), Sorted(before));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, DuplicateWorkspaceItems,
-                         ::testing::Values(RegistryMode::SqlServerLike, RegistryMode::SqlServerEquals,
-                                           RegistryMode::Oracle),
-                         ModeTestName);
+INSTANTIATE_TEST_SUITE_P(Modes, DuplicateWorkspaceItems, EveryMode(), ModeTestName);
 
 class DuplicateWorkspaceItemsEverywhere : public RegistryFixture {};
 

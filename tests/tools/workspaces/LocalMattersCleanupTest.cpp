@@ -8,10 +8,10 @@ namespace {
 
 inline constexpr int kMjones = 22;
 
-class LocalMattersCleanup : public RegistryFixture, public ::testing::WithParamInterface<RegistryMode> {
+class LocalMattersCleanup : public RegistryModeTest<> {
  protected:
   void SetUp() override {
-    StartMode(GetParam());
+    RegistryModeTest::SetUp();
     const QString local = QStringLiteral("**Local Matters");
     // Control records as the system writes them: DATA holds the person's number.
     Row(kMainLib, 1000, QStringLiteral("USER"), kJsmith, QStringLiteral("WORKSPACES"), QStringLiteral("21 "),
@@ -92,10 +92,7 @@ TEST_P(LocalMattersCleanup, DeclinedWritesTheListEvenWithoutVerboseLogging) {
   EXPECT_EQ(lines.size(), listed.size() + 1);  // and the line of "="
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, LocalMattersCleanup,
-                         ::testing::Values(RegistryMode::SqlServerLike, RegistryMode::SqlServerEquals,
-                                           RegistryMode::Oracle),
-                         ModeTestName);
+INSTANTIATE_TEST_SUITE_P(Modes, LocalMattersCleanup, EveryMode(), ModeTestName);
 
 }  // namespace
 }  // namespace amb::test

@@ -5,6 +5,8 @@
 // test can show exactly which rows a tool took or changed.
 #include <QMap>
 #include <QSet>
+#include <tuple>
+#include <type_traits>
 
 #include "FolderFixture.h"
 
@@ -121,8 +123,35 @@ inline QSet<QString> Without(QSet<QString> rows, const QString& name) {
   return rows;
 }
 
+// A suite run in each mode (Param is the mode), or for each of its cases in each mode (Param pairs
+// the mode with a case); every test starts with the libraries laid down in its mode.
+template <typename Param = RegistryMode>
+class RegistryModeTest : public RegistryFixture, public ::testing::WithParamInterface<Param> {
+ protected:
+  void SetUp() override { StartMode(Mode()); }
+  RegistryMode Mode() const {
+    if constexpr (std::is_same_v<Param, RegistryMode>)
+      return this->GetParam();
+    else
+      return std::get<0>(this->GetParam());
+  }
+};
+
+// The parameters of such a suite: every mode, or every case in every mode.
+inline auto EveryMode() {
+  return ::testing::Values(RegistryMode::SqlServerLike, RegistryMode::SqlServerEquals, RegistryMode::Oracle);
+}
+template <typename Case, std::size_t N>
+auto EveryModeWith(const Case (&cases)[N]) {
+  return ::testing::Combine(EveryMode(), ::testing::ValuesIn(cases));
+}
+
+// Test names: the mode's, or "<mode>_<case name>".
 inline std::string ModeTestName(const ::testing::TestParamInfo<RegistryMode>& info) {
   return ModeName(info.param);
 }
+inline constexpr auto ModeCaseTestName = [](const auto& info) {
+  return std::string(ModeName(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
+};
 
 }  // namespace amb::test

@@ -23,12 +23,10 @@ const CleanupCase kCases[] = {
     {"FromTheBracket", "-(", false, {{2700, 301}}},
 };
 
-class WorkspaceCleanup : public RegistryFixture,
-                         public ::testing::WithParamInterface<std::tuple<RegistryMode, CleanupCase>> {};
+class WorkspaceCleanup : public RegistryModeTest<std::tuple<RegistryMode, CleanupCase>> {};
 
 TEST_P(WorkspaceCleanup, ItemsCarryingAFoldersKeyOpenThatFolderAndTakeItsName) {
   const auto& [mode, c] = GetParam();
-  StartMode(mode);
   const std::map<int, QString> folders = {{301, "North Yard (1234)"}, {302, "Dock (77)"},
                                           {303, "O'Brien (9)"},       {304, "North Yard"},
                                           {305, "Twin (1)"},          {306, "Twin (2)"}};
@@ -98,15 +96,7 @@ TEST_P(WorkspaceCleanup, ItemsCarryingAFoldersKeyOpenThatFolderAndTakeItsName) {
   EXPECT_FALSE(state.Run.RunFlag);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WorkspaceCleanup,
-                         ::testing::Combine(::testing::Values(RegistryMode::SqlServerLike,
-                                                              RegistryMode::SqlServerEquals,
-                                                              RegistryMode::Oracle),
-                                            ::testing::ValuesIn(kCases)),
-                         [](const auto& info) {
-                           return std::string(ModeName(std::get<0>(info.param))) + "_" +
-                                  std::get<1>(info.param).name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, WorkspaceCleanup, EveryModeWith(kCases), ModeCaseTestName);
 
 // A cancel during the library pass ends the pass after the folder in hand; the connected library's
 // workspaces are still numbered again and the run still closes.
@@ -142,10 +132,9 @@ TEST_F(WorkspaceCleanupCancel, TheFolderInHandIsFinishedTheRestLeftAndTheWorkspa
 
 // Installations that match item by item: keys A, C and E against items A, B and E, in every mode,
 // with the item's key cut from its name as the folders' keys are; a cancel still re-sorts.
-class ClientWorkspaceCleanup : public RegistryFixture, public ::testing::WithParamInterface<RegistryMode> {};
+class ClientWorkspaceCleanup : public RegistryModeTest<> {};
 
 TEST_P(ClientWorkspaceCleanup, ItemsWhoseKeyEqualsAFoldersKeyAreRepointedOnce) {
-  StartMode(GetParam());
   state.Program.ClientName = QStringLiteral("Morvel Kestrin LLP");
   AddFolder(kMainLib, 401, QStringLiteral("A (1)"), QStringLiteral("AMBRELLIS 1"));
   AddFolder(kMainLib, 402, QStringLiteral("C (2)"), QStringLiteral("AMBRELLIS 1"));
@@ -170,10 +159,7 @@ TEST_P(ClientWorkspaceCleanup, ItemsWhoseKeyEqualsAFoldersKeyAreRepointedOnce) {
   EXPECT_EQ(dialogs.boxes[0].text, "Finished cleaning up 2 workspace(s) in 2 libraries");
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ClientWorkspaceCleanup,
-                         ::testing::Values(RegistryMode::SqlServerLike, RegistryMode::SqlServerEquals,
-                                           RegistryMode::Oracle),
-                         ModeTestName);
+INSTANTIATE_TEST_SUITE_P(Modes, ClientWorkspaceCleanup, EveryMode(), ModeTestName);
 
 }  // namespace
 }  // namespace amb::test

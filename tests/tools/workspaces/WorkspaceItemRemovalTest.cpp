@@ -35,12 +35,10 @@ const RemovalCase kCases[] = {
     {"KnownNodeInConnectedLibrary", "Clients", "Dock", 100, true, false, true, {2100}, {}, 2100},
 };
 
-class ItemRemoval : public RegistryFixture,
-                    public ::testing::WithParamInterface<std::tuple<RegistryMode, RemovalCase>> {};
+class ItemRemoval : public RegistryModeTest<std::tuple<RegistryMode, RemovalCase>> {};
 
 TEST_P(ItemRemoval, TakesOnlyTheNamedItem) {
-  const auto& [mode, c] = GetParam();
-  StartMode(mode);
+  const RemovalCase& c = std::get<1>(GetParam());
   for (const QString& library : {kMainLib, kDocLib}) {
     Workspace(library, 1000, 1100, QStringLiteral("Clients"));
     Item(library, 1100, 2000, QStringLiteral("North Yard"), QStringLiteral("100"), kMainLib,
@@ -89,15 +87,7 @@ TEST_P(ItemRemoval, TakesOnlyTheNamedItem) {
   EXPECT_EQ(ui.status, "Ready");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ItemRemoval,
-                         ::testing::Combine(::testing::Values(RegistryMode::SqlServerLike,
-                                                              RegistryMode::SqlServerEquals,
-                                                              RegistryMode::Oracle),
-                                            ::testing::ValuesIn(kCases)),
-                         [](const auto& info) {
-                           return std::string(ModeName(std::get<0>(info.param))) + "_" +
-                                  std::get<1>(info.param).name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, ItemRemoval, EveryModeWith(kCases), ModeCaseTestName);
 
 }  // namespace
 }  // namespace amb::test

@@ -22,17 +22,17 @@ struct Cabinet : bench::BenchLibrary {
                        "STATUS) VALUES (100, 100, 'Cabinet', 2, 'F', 0)"));
     Exec(QStringLiteral(
         "INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER, PATH) VALUES (100, 100, 'AMBRELLIS')"));
-    Exec(bench::Numbers(items) +
-         QStringLiteral(
-             "INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE, "
-             "STATUS) SELECT 200000 + v, 200000 + v, printf('Item %06d', v * 10), 1, 'D', 0 FROM n"));
-    Exec(bench::Numbers(items) +
-         QStringLiteral(
-             "INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, LIBRARY, "
-             "DISPLAYNAME, NODE_TYPE, \"NEXT\", ISFIRST, STATUS) SELECT 300000 + v, 100, 0, 200000 + "
-             "v, 0, printf('Item %06d', v * 10), 'D', CASE WHEN v = %1 THEN 0 ELSE 300001 + v END, "
-             "CASE WHEN v = 1 THEN 'Y' ELSE 'N' END, 0 FROM n")
-             .arg(items));
+    ExecNumbered(items,
+                 QStringLiteral(
+                     "INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE, "
+                     "STATUS) SELECT 200000 + v, 200000 + v, printf('Item %06d', v * 10), 1, 'D', 0 FROM n"));
+    ExecNumbered(
+        items, QStringLiteral(
+                   "INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, LIBRARY, "
+                   "DISPLAYNAME, NODE_TYPE, \"NEXT\", ISFIRST, STATUS) SELECT 300000 + v, 100, 0, 200000 + "
+                   "v, 0, printf('Item %06d', v * 10), 'D', CASE WHEN v = %1 THEN 0 ELSE 300001 + v END, "
+                   "CASE WHEN v = 1 THEN 'Y' ELSE 'N' END, 0 FROM n")
+                   .arg(items));
     Exec(QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE, "
                         "STATUS) VALUES (%1, %1, 'Item %2 new', 1, 'D', 0)")
              .arg(kNewDocument)

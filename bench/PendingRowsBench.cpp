@@ -17,19 +17,13 @@ struct Library : bench::BenchLibrary {
   Library() {
     CreateSettingsTable();
     CreateQueueTable(true);
-    Exec(bench::Numbers(kDocuments) +
-         QStringLiteral(
-             "INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, STATUS, ITEM_TYPE, AUTHOR, "
-             "TYPIST, DOCUMENTTYPE, APPLICATION) SELECT 100000 + v, v, 'Document ' || v, 0, 'D', 21, "
-             "22, 40, 1 FROM n"));
-    Exec(bench::Numbers(kDocuments) +
-         QStringLiteral(
-             "INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, STATUS, LOCKED_BY, RETRY_COUNT, "
-             "MACHINE_NAME) SELECT v, 'PROFILE', 0, '', 0, '' FROM n"));
-    Exec(bench::Numbers(kFolderItems) +
-         QStringLiteral(
-             "INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, STATUS, LOCKED_BY, RETRY_COUNT) "
-             "SELECT v, 'FOLDER_ITEM', 0, '', 0 FROM n"));
+    ExecNumbered(
+        kDocuments,
+        QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, STATUS, ITEM_TYPE, "
+                       "AUTHOR, TYPIST, DOCUMENTTYPE, APPLICATION) SELECT 100000 + v, v, 'Document ' || "
+                       "v, 0, 'D', 21, 22, 40, 1 FROM n"));
+    QueueRows(kDocuments, QStringLiteral("PROFILE"), true);
+    QueueRows(kFolderItems, QStringLiteral("FOLDER_ITEM"), false);
     Connect();
   }
 };

@@ -35,9 +35,9 @@ struct Station : bench::BenchLibrary {
       : BenchLibrary(engine), rows(rows) {
     CreateSettingsTable();
     CreateQueueTable(lockOrderIndex);
-    Exec(bench::Numbers(rows) +
-         QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, STATUS, ITEM_TYPE) "
-                        "SELECT 100000 + v, v, 'Document', 0, 'D' FROM n"));
+    ExecNumbered(
+        rows, QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, STATUS, ITEM_TYPE) "
+                             "SELECT 100000 + v, v, 'Document', 0, 'D' FROM n"));
     Connect();
     ui.texts[QStringLiteral("TextRetryCount")] = QStringLiteral("3");
     ui.trees[QStringLiteral("TVRules")].push_back({bench::kLibrary, true, true});
@@ -45,11 +45,7 @@ struct Station : bench::BenchLibrary {
 
   void Refill() {
     Exec(QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING"));
-    Exec(bench::Numbers(rows) +
-         QStringLiteral("INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, STATUS, "
-                        "LOCKED_BY, RETRY_COUNT, MACHINE_NAME) SELECT v, 'PROFILE', 0, "
-                        "%1, 0, %1 FROM n")
-             .arg(EmptyText()));
+    QueueRows(rows, QStringLiteral("PROFILE"), true);
   }
 
   const int rows;

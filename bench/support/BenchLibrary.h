@@ -77,6 +77,8 @@ class BenchLibrary {
 
   // Runs SQLite's SQL on the library, past the statement log.
   bool Exec(const QString& sql) { return db && db->Exec(sql); }
+  // Runs an "INSERT ... SELECT ... FROM n" of SQLite's SQL with n(v) the numbers 1 to `count`.
+  bool ExecNumbered(int count, const QString& sql) { return Exec(Numbers(count) + sql); }
 
   // Sends a statement in the engine's dialect through a SQL object, as the system sends it ("[OWNER]"
   // stands for the schema owner); true when it ran.
@@ -117,6 +119,16 @@ class BenchLibrary {
                           "'NEEDS_FOLDERING', '%2')")
                .arg(key++)
                .arg(QLatin1String(column)));
+  }
+
+  // `count` rows queued as the triggers queue them, SID 1 to `count` of `table`: unlocked, not yet
+  // tried, with an empty machine name when `withMachine`.
+  bool QueueRows(int count, const QString& table, bool withMachine) {
+    const QString machineColumn = withMachine ? QStringLiteral(", MACHINE_NAME") : QString();
+    const QString machine = withMachine ? QStringLiteral(", ") + EmptyText() : QString();
+    return ExecNumbered(count, QStringLiteral("INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, STATUS, "
+                                              "LOCKED_BY, RETRY_COUNT%1) SELECT v, '%2', 0, %3, 0%4 FROM n")
+                                   .arg(machineColumn, table, EmptyText(), machine));
   }
 
   // The lock-order index as the system's set-up makes it.

@@ -381,18 +381,38 @@ double MeasureFlatCost(int items, QString* problem) {
   return seconds / kFlatDocuments;
 }
 
-// Resident size after 1,000 documents and after `documents` documents, filed in batches of 1,000.
-std::pair<double, double> MeasureMemory(int documents, QString* problem) {
+// Resident size, and the part of it SQLite holds, after 1,000 documents and after `documents`
+// documents, filed in batches of 1,000. SQLite's part is the simulated library's engine (its page
+// cache, bounded by the cache size, and its prepared statements): on a real library that memory is
+// the database server's, not the program's.
+struct MemoryFigures {
+  double early = 0, late = 0;
+  double earlyEngine = 0, lateEngine = 0;
+};
+
+double EngineMegabytes() {
+  return double(sqlite3_memory_used()) / (1024 * 1024);
+}
+
+MemoryFigures MeasureMemory(int documents, QString* problem) {
+  MemoryFigures figures;
   Road road;
   if (!road.Ready()) {
     *problem = QStringLiteral("the library was not set up");
-    return {};
+    return figures;
   }
   road.File(1000);
-  const double early = ResidentMegabytes();
+  figures.early = ResidentMegabytes();
+  figures.earlyEngine = EngineMegabytes();
   for (int done = 1000; done < documents; done += 1000) road.File(std::min(1000, documents - done));
   if (road.Waiting() != 0) *problem = QStringLiteral("documents left in the queue");
-  return {early, ResidentMegabytes()};
+  figures.late = ResidentMegabytes();
+  figures.lateEngine = EngineMegabytes();
+  return figures;
+}
+
+QString Growth(double early, double late) {
+  return QStringLiteral("%1%").arg(early > 0 ? (late / early - 1) * 100 : 0, 0, 'f', 1);
 }
 
 void Print(const char* figure, const QString& value) {
@@ -425,7 +445,7 @@ int main(int argc, char** argv) {
 
   // First, so that the other measurements' statement logs do not weigh on the resident size.
   QString memoryProblem;
-  const auto [early, late] = MeasureMemory(memoryDocuments, &memoryProblem);
+  const MemoryFigures memory = MeasureMemory(memoryDocuments, &memoryProblem);
 
   std::printf("Filing on the main road, SQL Server library, %d documents per measured batch\n",
               kMeasuredDocuments);
@@ -446,10 +466,15 @@ int main(int argc, char** argv) {
 
   std::printf("\nMemory (default rule, batches of 1,000, measured first)\n");
   if (!memoryProblem.isEmpty()) Print("  PROBLEM", memoryProblem);
-  Print("  resident MB after 1,000 documents", QString::number(early, 'f', 1));
-  Print(QStringLiteral("  resident MB after %L1 documents").arg(memoryDocuments).toUtf8().constData(),
-        QString::number(late, 'f', 1));
-  Print("  growth", QStringLiteral("%1%").arg(early > 0 ? (late / early - 1) * 100 : 0, 0, 'f', 1));
+  const QString after = QStringLiteral("after %L1 documents").arg(memoryDocuments);
+  Print("  resident MB after 1,000 documents", QString::number(memory.early, 'f', 1));
+  Print(QStringLiteral("  resident MB %1").arg(after).toUtf8().constData(),
+        QString::number(memory.late, 'f', 1));
+  Print("  growth", Growth(memory.early, memory.late));
+  Print("  of which the library's engine (SQLite), MB",
+        QStringLiteral("%1 -> %2").arg(memory.earlyEngine, 0, 'f', 1).arg(memory.lateEngine, 0, 'f', 1));
+  Print("  growth without the library's engine",
+        Growth(memory.early - memory.earlyEngine, memory.late - memory.lateEngine));
   std::printf("\n(%.0f s in all)\n", Seconds(started));
   return 0;
 }

@@ -572,6 +572,8 @@ bool CreateLibraryFile(const SessionConfig& session, const LibraryConfig& librar
       "CREATE INDEX \"%1\".PEOPLE_USER_ID ON PEOPLE (USER_ID)",
       "CREATE INDEX \"%1\".GROUPS_GROUP_ID ON GROUPS (GROUP_ID)",
       "CREATE INDEX \"%1\".VERSIONS_DOCNUMBER ON VERSIONS (DOCNUMBER)",
+      "CREATE INDEX \"%1\".ACTIVITYLOG_DOCNUMBER ON ACTIVITYLOG (DOCNUMBER)",
+      "CREATE INDEX \"%1\".PEOPLEGROUPS_PEOPLE ON PEOPLEGROUPS (PEOPLE_SYSTEM_ID)",
   };
   for (const char* index : indexes) s.Exec(QString::fromLatin1(index).arg(owner));
   SeedRows(s, session, library);

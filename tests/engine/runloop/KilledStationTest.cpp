@@ -4,7 +4,8 @@
 // handed over and none is left queued. A document is handed over twice only when the killed station
 // held it at the moment it died: the one it had in hand, handed over but not yet disposed of, which
 // its next stale-lock release frees for another hand-over. So there is at most one such document
-// per kill.
+// per kill; a document can be in hand at two kills (the restarted station locks it again and dies
+// with it once more) and is then handed over three times.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -82,8 +83,8 @@ TEST_P(KilledStationTest, EveryDocumentIsHandedOverAndOnlyTheOneInHandAtAKillTwi
   steady.push_back(Start(QStringLiteral("WS2")));
   std::unique_ptr<QProcess> victim = Start(kVictim);
 
-  // Held by the victim at the moment of each death.
-  QSet<QString> heldAtDeath;
+  // How many times each document was held by the victim at the moment of its death.
+  QMap<QString, int> heldAtDeath;
   int kills = 0;
   int heldRowsAtKills = 0;
   for (; kills < kKills; ++kills) {
@@ -93,7 +94,7 @@ TEST_P(KilledStationTest, EveryDocumentIsHandedOverAndOnlyTheOneInHandAtAKillTwi
     ASSERT_TRUE(victim->waitForFinished(10000));
     const QSet<QString> held = HeldBy(kVictim);
     heldRowsAtKills += static_cast<int>(held.size());
-    heldAtDeath.unite(held);
+    for (const QString& sid : held) ++heldAtDeath[sid];
     victim = Start(kVictim);
   }
   EXPECT_GE(kills, 3) << "the queue ran dry before the station could be killed a few times";
@@ -109,17 +110,19 @@ TEST_P(KilledStationTest, EveryDocumentIsHandedOverAndOnlyTheOneInHandAtAKillTwi
   for (const QString& output : outputs)
     for (const QString& line : Lines(output)) ++handed[line];
   QStringList twice;
+  int extraHandOvers = 0;
   for (auto it = handed.cbegin(); it != handed.cend(); ++it) {
     if (it.value() == 1) continue;
     twice << it.key();
-    EXPECT_EQ(it.value(), 2) << it.key().toStdString();
-    EXPECT_TRUE(heldAtDeath.contains(it.key()))
-        << it.key().toStdString() << " was handed over twice though no killed station held it";
+    extraHandOvers += it.value() - 1;
+    EXPECT_LE(it.value() - 1, heldAtDeath.value(it.key()))
+        << it.key().toStdString() << " was handed over " << it.value()
+        << " times, more often than a killed station held it";
   }
   for (int sid = 1; sid <= kDocuments; ++sid)
     EXPECT_TRUE(handed.contains(QStringLiteral("D %1").arg(sid)))
         << "document " << sid << " never handed over";
-  EXPECT_LE(twice.size(), kills) << "more than the document in hand per kill";
+  EXPECT_LE(extraHandOvers, kills) << "more than the document in hand per kill";
   EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")),
             QStringLiteral("0"));
   RecordProperty("kills", kills);

@@ -100,9 +100,9 @@ class BenchLibrary {
         "VALUES ('AMBRELLIS', 'RULE_VALUES', 'Tax', 1, 'x', 1)"));
   }
 
-  // The queue table with its columns registered, as set-up leaves it, with or without the
-  // lock-order index.
-  void CreateQueueTable(bool lockOrderIndex) {
+  // The queue table with its columns registered, as set-up leaves it, with or without the lock
+  // indexes.
+  void CreateQueueTable(bool lockIndexes) {
     Send(QStringLiteral(
              "CREATE TABLE [OWNER].NEEDS_FOLDERING (LOCKED_BY %1(32), TABLE_NAME %1(32), MACHINE_NAME "
              "%1(32), SID %2, PARENT %2, LIBRARY %2, PARENT_LIBRARY %2, RETRY_COUNT %2, STATUS %2, "
@@ -110,7 +110,7 @@ class BenchLibrary {
              .arg(TextType(), NumberType()));
     Send(QStringLiteral(
         "CREATE INDEX NEEDS_FOLDERING_INDEX ON [OWNER].NEEDS_FOLDERING (SID, STATUS, LOCKED_BY)"));
-    if (lockOrderIndex) AddLockOrderIndex();
+    if (lockIndexes) AddLockIndexes();
     int key = 9000;
     for (const char* column : {"TABLE_NAME", "MACHINE_NAME", "LOCK_TIME"})
       Exec(QStringLiteral("INSERT INTO DOCSADM.DOCSCOLUMN (SYSTEM_ID, TBNAME, COLNAME) VALUES (%1, "
@@ -119,8 +119,11 @@ class BenchLibrary {
                .arg(QLatin1String(column)));
   }
 
-  // The lock-order index as the system's set-up makes it.
-  void AddLockOrderIndex() { Send(QueueLockOrderIndexStatement()); }
+  // The lock-order and retry-order indexes as the system's set-up makes them.
+  void AddLockIndexes() {
+    Send(QueueLockOrderIndexStatement());
+    Send(QueueRetryOrderIndexStatement());
+  }
 
   QString Owner() const { return db ? db->Owner() : QString(); }
 

@@ -133,23 +133,13 @@ void LockPass(benchmark::State& bench, int rows, bool lockIndexes, bool folderIt
 void BM_LockPassOf100(benchmark::State& bench) {
   LockPass(bench, static_cast<int>(bench.range(0)), bench.range(1) != 0, false);
 }
-BENCHMARK(BM_LockPassOf100)
-    ->Args({10000, 0})
-    ->Args({20000, 0})
-    ->Args({10000, 1})
-    ->Args({20000, 1})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LockPassOf100)->ArgsProduct({{10000, 20000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // "Process Folder Items" on: range(0) waiting rows, half documents and half folder items, with
 // set-up's lock indexes; range(1) is 1 with statistics.
 void BM_LockPassOf100FolderItems(benchmark::State& bench) {
   LockPass(bench, static_cast<int>(bench.range(0)), true, true, bench.range(1) != 0);
 }
-BENCHMARK(BM_LockPassOf100FolderItems)
-    ->Args({10000, 0})
-    ->Args({20000, 0})
-    ->Args({10000, 1})
-    ->Args({20000, 1})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LockPassOf100FolderItems)->ArgsProduct({{10000, 20000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace

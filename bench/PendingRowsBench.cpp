@@ -22,8 +22,8 @@ struct Library : bench::BenchLibrary {
         QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, STATUS, ITEM_TYPE, "
                        "AUTHOR, TYPIST, DOCUMENTTYPE, APPLICATION) SELECT 100000 + v, v, 'Document ' || "
                        "v, 0, 'D', 21, 22, 40, 1 FROM n"));
-    QueueRows(kDocuments, QStringLiteral("PROFILE"), true);
-    QueueRows(kFolderItems, QStringLiteral("FOLDER_ITEM"), false);
+    QueueRows(kDocuments, QStringLiteral("'PROFILE'"), true);
+    QueueRows(kFolderItems, QStringLiteral("'FOLDER_ITEM'"), false);
     Connect();
   }
 };

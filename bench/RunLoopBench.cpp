@@ -2,8 +2,9 @@
 // with a pipeline that finishes every item at once: a library with 10,000 queued documents is
 // worked in one batch, and in batches of 100 over looping passes. Logging is off, as in an
 // unattended run without "&Verbose Logging"; time per row = 1 / items_per_second. A single lock
-// pass of 100 rows is timed at 10,000 and 20,000 waiting rows, with and without the lock-order
-// index that set-up makes: with it, a pass costs what its batch costs.
+// pass of 100 rows is timed at 10,000 and 20,000 waiting rows, with and without the lock indexes
+// that set-up makes: with them, a pass costs what its batch costs. The pass that also takes folder
+// items is timed with the indexes, as the simulator plans it and with statistics.
 #include <benchmark/benchmark.h>
 
 #include "BenchLibrary.h"
@@ -31,10 +32,10 @@ class InstantPipeline : public RunLoopServices {
 
 // One library ready for runs, with `rows` fileable documents; the queue is refilled per iteration.
 struct Station : bench::BenchLibrary {
-  explicit Station(dmsim::Engine engine, int rows = kRows, bool lockOrderIndex = true)
+  explicit Station(dmsim::Engine engine, int rows = kRows, bool lockIndexes = true)
       : BenchLibrary(engine), rows(rows) {
     CreateSettingsTable();
-    CreateQueueTable(lockOrderIndex);
+    CreateQueueTable(lockIndexes);
     ExecNumbered(
         rows, QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, STATUS, ITEM_TYPE) "
                              "SELECT 100000 + v, v, 'Document', 0, 'D' FROM n"));
@@ -43,9 +44,13 @@ struct Station : bench::BenchLibrary {
     ui.trees[QStringLiteral("TVRules")].push_back({bench::kLibrary, true, true});
   }
 
-  void Refill() {
+  // Every document queued once; with `folderItems`, every other row is a folder item instead.
+  void Refill(bool folderItems = false) {
     Exec(QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING"));
-    QueueRows(rows, QStringLiteral("PROFILE"), true);
+    QueueRows(rows,
+              folderItems ? QStringLiteral("CASE v % 2 WHEN 0 THEN 'FOLDER_ITEM' ELSE 'PROFILE' END")
+                          : QStringLiteral("'PROFILE'"),
+              true);
   }
 
   const int rows;
@@ -95,16 +100,21 @@ BENCHMARK(BM_RunLoopBatchesOf100)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// One lock pass of 100 rows over range(0) waiting rows; range(1) is 1 with the lock-order index.
-void BM_LockPassOf100(benchmark::State& bench) {
-  Station station(dmsim::Engine::SqlServer, static_cast<int>(bench.range(0)), bench.range(1) != 0);
+// One lock pass of 100 rows over `rows` waiting rows, locked again and again. With `statistics`,
+// SQLite has measured the queue (ANALYZE) before the passes, as a real engine keeps statistics; the
+// simulator itself never does.
+void LockPass(benchmark::State& bench, int rows, bool lockIndexes, bool folderItems,
+              bool statistics = false) {
+  Station station(dmsim::Engine::SqlServer, rows, lockIndexes);
   if (!station.connected) {
     bench.SkipWithError("the library did not connect");
     return;
   }
-  station.Refill();
+  station.Refill(folderItems);
+  if (statistics) station.Exec(QStringLiteral("ANALYZE DOCSADM"));
   BatchOptions options;
   options.BatchSize = 100;
+  options.FolderItems = folderItems;
   for (auto _ : bench) {
     bench.PauseTiming();
     station.Exec(
@@ -114,11 +124,18 @@ void BM_LockPassOf100(benchmark::State& bench) {
     if (LockBatch(station.state, options) != 100) bench.SkipWithError("the pass did not lock 100 rows");
   }
 }
-BENCHMARK(BM_LockPassOf100)
-    ->Args({10000, 0})
-    ->Args({20000, 0})
-    ->Args({10000, 1})
-    ->Args({20000, 1})
-    ->Unit(benchmark::kMillisecond);
+
+// range(0) waiting documents; range(1) is 1 with the lock indexes that set-up makes.
+void BM_LockPassOf100(benchmark::State& bench) {
+  LockPass(bench, static_cast<int>(bench.range(0)), bench.range(1) != 0, false);
+}
+BENCHMARK(BM_LockPassOf100)->ArgsProduct({{10000, 20000}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// "Process Folder Items" on: range(0) waiting rows, half documents and half folder items, with
+// set-up's lock indexes; range(1) is 1 with statistics.
+void BM_LockPassOf100FolderItems(benchmark::State& bench) {
+  LockPass(bench, static_cast<int>(bench.range(0)), true, true, bench.range(1) != 0);
+}
+BENCHMARK(BM_LockPassOf100FolderItems)->ArgsProduct({{10000, 20000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace

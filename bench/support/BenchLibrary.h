@@ -102,9 +102,9 @@ class BenchLibrary {
         "VALUES ('AMBRELLIS', 'RULE_VALUES', 'Tax', 1, 'x', 1)"));
   }
 
-  // The queue table with its columns registered, as set-up leaves it, with or without the
-  // lock-order index.
-  void CreateQueueTable(bool lockOrderIndex) {
+  // The queue table with its columns registered, as set-up leaves it, with or without the lock
+  // indexes.
+  void CreateQueueTable(bool lockIndexes) {
     Send(QStringLiteral(
              "CREATE TABLE [OWNER].NEEDS_FOLDERING (LOCKED_BY %1(32), TABLE_NAME %1(32), MACHINE_NAME "
              "%1(32), SID %2, PARENT %2, LIBRARY %2, PARENT_LIBRARY %2, RETRY_COUNT %2, STATUS %2, "
@@ -112,7 +112,7 @@ class BenchLibrary {
              .arg(TextType(), NumberType()));
     Send(QStringLiteral(
         "CREATE INDEX NEEDS_FOLDERING_INDEX ON [OWNER].NEEDS_FOLDERING (SID, STATUS, LOCKED_BY)"));
-    if (lockOrderIndex) AddLockOrderIndex();
+    if (lockIndexes) AddLockIndexes();
     int key = 9000;
     for (const char* column : {"TABLE_NAME", "MACHINE_NAME", "LOCK_TIME"})
       Exec(QStringLiteral("INSERT INTO DOCSADM.DOCSCOLUMN (SYSTEM_ID, TBNAME, COLNAME) VALUES (%1, "
@@ -121,18 +121,22 @@ class BenchLibrary {
                .arg(QLatin1String(column)));
   }
 
-  // `count` rows queued as the triggers queue them, SID 1 to `count` of `table`: unlocked, not yet
-  // tried, with an empty machine name when `withMachine`.
+  // `count` rows queued as the triggers queue them, SID 1 to `count` (`v` in `table`, an SQL
+  // expression of the table name): unlocked, not yet tried, with an empty machine name when
+  // `withMachine`.
   bool QueueRows(int count, const QString& table, bool withMachine) {
     const QString machineColumn = withMachine ? QStringLiteral(", MACHINE_NAME") : QString();
     const QString machine = withMachine ? QStringLiteral(", ") + EmptyText() : QString();
     return ExecNumbered(count, QStringLiteral("INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, STATUS, "
-                                              "LOCKED_BY, RETRY_COUNT%1) SELECT v, '%2', 0, %3, 0%4 FROM n")
+                                              "LOCKED_BY, RETRY_COUNT%1) SELECT v, %2, 0, %3, 0%4 FROM n")
                                    .arg(machineColumn, table, EmptyText(), machine));
   }
 
-  // The lock-order index as the system's set-up makes it.
-  void AddLockOrderIndex() { Send(QueueLockOrderIndexStatement()); }
+  // The lock-order and retry-order indexes as the system's set-up makes them.
+  void AddLockIndexes() {
+    Send(QueueLockOrderIndexStatement());
+    Send(QueueRetryOrderIndexStatement());
+  }
 
   QString Owner() const { return db ? db->Owner() : QString(); }
 

@@ -115,6 +115,7 @@ class TableProcedure {
     if (table_.Kind == TableKind::Queue) {
       RunAndRelease(state_, FolderItemNameIndexStatement());
       RunAndRelease(state_, QueueLockOrderIndexStatement());
+      RunAndRelease(state_, QueueRetryOrderIndexStatement());
       AddFolderLockTable(state_);
     }
     if (oracleForm) return;

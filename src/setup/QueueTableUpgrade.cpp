@@ -102,24 +102,24 @@ bool UpgradeColumn(SharedState& state, const OptionalColumn& column, const QStri
   return inserted;
 }
 
-QString LockOrderIndexCount(bool oracle) {
-  const QString name = QueueLockOrderIndexName();
+QString IndexCount(bool oracle, const QString& name) {
   if (oracle) return QStringLiteral("SELECT COUNT(*) FROM USER_INDEXES WHERE INDEX_NAME = '%1'").arg(name);
   return QStringLiteral("SELECT COUNT(*) FROM sysindexes WHERE name = '%1'").arg(name);
 }
 
-// Tables set up before the index existed get it here; it needs TABLE_NAME, so it follows the columns.
-void AddLockOrderIndex(SharedState& state) {
+// Tables set up before a lock index existed get it here; it needs TABLE_NAME, so it follows the
+// columns.
+void AddLockIndex(SharedState& state, const QString& name, const QString& statement) {
   const QString source = QStringLiteral("AddFolderColumns");
   double present = 1;
   Guarded(state, source, [&] {
-    RunSQL(state, LockOrderIndexCount(IsOracleEngine(state.Library.DatabaseEngine)));
+    RunSQL(state, IndexCount(IsOracleEngine(state.Library.DatabaseEngine), name));
     present = SqlFailed(state) ? 1 : SqlNumber(state);
     ReleaseSqlResults(state);
   });
   if (present != 0) return;
   Guarded(state, source, [&] {
-    RunSQL(state, QueueLockOrderIndexStatement());
+    RunSQL(state, statement);
     ReleaseSqlResults(state);
   });
 }
@@ -131,7 +131,8 @@ bool AddFolderColumns(SharedState& state) {
   bool result = true;
   for (const OptionalColumn& column : kColumns)
     if (!UpgradeColumn(state, column, library)) result = false;
-  AddLockOrderIndex(state);
+  AddLockIndex(state, QueueLockOrderIndexName(), QueueLockOrderIndexStatement());
+  AddLockIndex(state, QueueRetryOrderIndexName(), QueueRetryOrderIndexStatement());
   Guarded(state, QStringLiteral("AddFolderColumns"), [&] { AddFolderLockTable(state); });
   return result;
 }

@@ -146,6 +146,15 @@ QString QueueLockOrderIndexStatement() {
       .arg(QueueLockOrderIndexName());
 }
 
+QString QueueRetryOrderIndexName() {
+  return QStringLiteral("NEEDS_FOLDERING_RETRY_ORDER");
+}
+
+QString QueueRetryOrderIndexStatement() {
+  return QStringLiteral("CREATE INDEX %1 ON [OWNER].NEEDS_FOLDERING (RETRY_COUNT, TABLE_NAME, SID)")
+      .arg(QueueRetryOrderIndexName());
+}
+
 QString TableDescription(TableKind kind, const QString& appTitle, const QDate& today) {
   QString d = appTitle + QStringLiteral(" created ") + today.toString(QStringLiteral("MM-dd-yyyy"));
   if (kind != TableKind::Queue) return d.left(60);

@@ -61,11 +61,15 @@ QStringList FolderItemIndexStatements(const QString& nextColumn);
 // The index on FOLDER_ITEM by which a folder's items are found by name, as the sort after filing
 // looks for a new item's place; made with the queue table on every engine.
 QString FolderItemNameIndexStatement();
-// The index in the run loop's lock order, so that a lock pass reads its batch and not the whole
-// queue; made on every engine, by set-up and by the queue-table upgrade. The table name leads: the
-// document lock asks for one table name, then wants its rows by retry count and SID.
+// The indexes in the run loop's lock order, so that a lock pass reads its batch and not the whole
+// queue; both made on every engine, by set-up and by the queue-table upgrade. In the lock-order
+// index the table name leads: the document lock asks for one table name, then wants its rows by
+// retry count and SID. In the retry-order index the retry count leads, as in the lock's order: the
+// lock that also takes folder items asks for two table names, so only this one gives its order.
 QString QueueLockOrderIndexName();
 QString QueueLockOrderIndexStatement();
+QString QueueRetryOrderIndexName();
+QString QueueRetryOrderIndexStatement();
 
 // TBL_DESCRIPTION: the window title, " created " and the date; the queue table's loses its
 // trademark signs. At most 60 characters.

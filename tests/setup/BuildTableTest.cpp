@@ -137,27 +137,25 @@ TEST_P(BuildTableTest, FreshLibraryGetsEveryTableIndexGrantAndDictionaryRow) {
             (QStringList{QStringLiteral("USER_ID ") + n, QStringLiteral("GROUP_ID ") + n,
                          QStringLiteral("CLIENT_ID ") + n, QStringLiteral("MATTER_ID ") + n}));
 
-  // The name index on FOLDER_ITEM, the lock-order index and the folder-creation lock table's key come
+  // The name index on FOLDER_ITEM, the two lock indexes and the folder-creation lock table's key come
   // with the queue table on every engine.
   QStringList indexes;
   if (SecondForm())
-    indexes = QStringList{QStringLiteral("FOLDER_ITEM_TREL01"),
-                          QStringLiteral("FOLDER_ITEM_TREL02"),
-                          QStringLiteral("FOLDER_ITEM_TREL03"),
-                          QStringLiteral("NEEDS_FOLDERING_INDEX"),
-                          QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"),
-                          QStringLiteral("TREL_AUTOBUILDER_INDEX"),
-                          QStringLiteral("TREL_CMPG_INDEX"),
-                          QStringLiteral("TREL_FOLDER_LOCK_KEY"),
-                          QStringLiteral("TREL_PROXY_INDEX"),
-                          QStringLiteral("TREL_SETTINGS_INDEX"),
-                          QStringLiteral("TREL_SUBSCRIPTION_INDEX")};
+    indexes = QStringList{
+        QStringLiteral("FOLDER_ITEM_TREL01"),         QStringLiteral("FOLDER_ITEM_TREL02"),
+        QStringLiteral("FOLDER_ITEM_TREL03"),         QStringLiteral("NEEDS_FOLDERING_INDEX"),
+        QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"), QStringLiteral("NEEDS_FOLDERING_RETRY_ORDER"),
+        QStringLiteral("TREL_AUTOBUILDER_INDEX"),     QStringLiteral("TREL_CMPG_INDEX"),
+        QStringLiteral("TREL_FOLDER_LOCK_KEY"),       QStringLiteral("TREL_PROXY_INDEX"),
+        QStringLiteral("TREL_SETTINGS_INDEX"),        QStringLiteral("TREL_SUBSCRIPTION_INDEX")};
   else if (Engine() == 2)
     indexes = QStringList{QStringLiteral("FOLDER_ITEM_TREL03"), QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"),
+                          QStringLiteral("NEEDS_FOLDERING_RETRY_ORDER"),
                           QStringLiteral("TREL_FOLDER_LOCK_KEY"), QStringLiteral("TREL_PROXY_INDEX")};
   else
-    indexes = QStringList{QStringLiteral("FOLDER_ITEM_TREL03"), QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"),
-                          QStringLiteral("TREL_FOLDER_LOCK_KEY")};
+    indexes =
+        QStringList{QStringLiteral("FOLDER_ITEM_TREL03"), QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"),
+                    QStringLiteral("NEEDS_FOLDERING_RETRY_ORDER"), QStringLiteral("TREL_FOLDER_LOCK_KEY")};
   EXPECT_EQ(Indexes(), indexes);
 
   for (const auto& [table, columns] : ExpectedColumns())

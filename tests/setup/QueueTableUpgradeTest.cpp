@@ -32,10 +32,16 @@ class QueueTableUpgrade : public SetupFixture, public ::testing::WithParamInterf
                        "'NEEDS_FOLDERING' AND COLNAME IN ('TABLE_NAME', 'MACHINE_NAME', 'LOCK_TIME', "
                        "'LAST_UPDATE') ORDER BY SYSTEM_ID"));
   }
-  bool HasLockOrderIndex() {
-    return Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.sqlite_master WHERE type = 'index' AND "
-                                        "name = 'NEEDS_FOLDERING_LOCK_ORDER'")) == QStringLiteral("1");
+  QStringList LockIndexes() {
+    QStringList names;
+    for (const auto& row : Rows(QStringLiteral(
+             "SELECT name FROM DOCSADM.sqlite_master WHERE type = 'index' AND tbl_name = 'NEEDS_FOLDERING' "
+             "AND name IN ('NEEDS_FOLDERING_LOCK_ORDER', 'NEEDS_FOLDERING_RETRY_ORDER') ORDER BY name")))
+      names << row[0];
+    return names;
   }
+  const QStringList kLockIndexes = {QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"),
+                                    QStringLiteral("NEEDS_FOLDERING_RETRY_ORDER")};
   QStringList Alters(size_t mark) { return StatementsSince(mark).filter(QStringLiteral("ALTER TABLE")); }
   QStringList TableColumns() {
     QStringList names;
@@ -63,7 +69,7 @@ TEST_P(QueueTableUpgrade, SetUpTableGetsLastUpdateAndFourRowsThenNothingMore) {
                             .arg(Oracle() ? QStringLiteral("DATE") : QStringLiteral("DATETIME"))});
   EXPECT_EQ(Registered(), kRegistered);
   EXPECT_EQ(TableColumns().size(), 12);
-  EXPECT_TRUE(HasLockOrderIndex());
+  EXPECT_EQ(LockIndexes(), kLockIndexes);
   EXPECT_EQ(
       Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.sqlite_master WHERE type = 'index' AND "
                                    "name = 'TREL_FOLDER_LOCK_KEY'")),
@@ -80,6 +86,19 @@ TEST_P(QueueTableUpgrade, SetUpTableGetsLastUpdateAndFourRowsThenNothingMore) {
   EXPECT_EQ(Registered(), kRegistered);
   EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT MAX(SYSTEM_ID) FROM DOCSADM.DOCSCOLUMN")).toInt(),
             keysBefore.toInt() + 4);
+}
+
+// A table upgraded before the retry-order index existed has the lock-order index only.
+TEST_P(QueueTableUpgrade, TableWithTheLockOrderIndexGetsOnlyTheRetryOrderIndex) {
+  SetUpQueueTable();
+  RunSQL(state, QueueLockOrderIndexStatement());
+  ReleaseSqlResults(state);
+  const size_t mark = StatementMark();
+  EXPECT_TRUE(AddFolderColumns(state));
+  EXPECT_EQ(StatementsSince(mark).filter(QStringLiteral("CREATE INDEX")),
+            QStringList{QStringLiteral("CREATE INDEX NEEDS_FOLDERING_RETRY_ORDER ON DOCSADM.NEEDS_FOLDERING "
+                                       "(RETRY_COUNT, TABLE_NAME, SID)")});
+  EXPECT_EQ(LockIndexes(), kLockIndexes);
 }
 
 TEST_P(QueueTableUpgrade, TableAndDictionaryThatDisagree) {

@@ -52,8 +52,9 @@ QString DatabaseNow(const SharedState& state) {
   return IsOracle(state) ? QStringLiteral("CURRENT_TIMESTAMP") : QStringLiteral("GETDATE()");
 }
 
-// The profile is looked up per queued row rather than listed whole: the batch lock then walks the
-// lock-order index and stops after its batch, whatever the size of the library and of the queue.
+// The profile is looked up per queued row rather than listed whole: the batch lock then walks one
+// of the queue's lock indexes (SystemTables.h) and stops after its batch, whatever the size of the
+// library and of the queue.
 QString LockCondition(const SharedState& state, bool folderItems) {
   const QString m = MachineLiteral(state);
   const QString waiting = QStringLiteral(

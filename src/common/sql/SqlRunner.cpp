@@ -91,9 +91,15 @@ void LogOutcome(SharedState& state, int executeResult, const QString& statement,
   WriteLog(state, SqlErrorLine(number, sql.ErrorText(), library));
 }
 
+// A moment to measure a statement's time from: the state's clock when one is set, else universal
+// time, which needs no time-zone lookup (local time reads the zone's file on every call).
+QDateTime Moment(const SharedState& state) {
+  return state.Clock ? state.Clock() : QDateTime::currentDateTimeUtc();
+}
+
 void LogDuration(SharedState& state, const QDateTime& start) {
   WriteLog(state, DashLine());
-  const qint64 seconds = state.Now().toSecsSinceEpoch() - start.toSecsSinceEpoch();
+  const qint64 seconds = Moment(state).toSecsSinceEpoch() - start.toSecsSinceEpoch();
   if (seconds > 1) {
     WriteLog(state, QStringLiteral("Note: Execution took %1 second(s) to complete").arg(seconds));
     WriteLog(state, DashLine());
@@ -131,7 +137,7 @@ bool RunSQL(SharedState& state, QString statement) {
 
   dm::DmSqlObject& sql = *state.Session.SQLObject;
   sql.ReleaseResults();
-  const QDateTime start = state.Now();
+  const QDateTime start = Moment(state);
   statement = PrepareStatement(state, statement);
 
   const QString executing =

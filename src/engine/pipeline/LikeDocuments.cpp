@@ -51,12 +51,14 @@ QString InFolder(int folder, const QString& folderLibrary) {
       .arg(FixSQLText(folderLibrary));
 }
 
+// Asked once per document: whether the folder holds an item at all, which an index seek answers
+// however many items it holds (counting them grew with the folder).
 bool FolderIsEmpty(SharedState& state, const DocumentRun& doc, const QString& folderLibrary) {
   ConnectLibrary(state, folderLibrary);
   const double items = RunForNumber(
-      state, QStringLiteral(
-                 "SELECT COUNT(*) FROM [OWNER].FOLDER_ITEM FI LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL "
-                 "ON PL.SYSTEM_ID = FI.PARENT_LIBRARY WHERE FI.PARENT = %1 AND PL.LIBRARY_NAME = '%2'")
+      state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].REMOTE_LIBRARIES PL WHERE PL.LIBRARY_NAME = '%2' "
+                            "AND EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM FI WHERE FI.PARENT = %1 AND "
+                            "FI.PARENT_LIBRARY = PL.SYSTEM_ID)")
                  .arg(doc.ParentFolderNumber)
                  .arg(FixSQLText(folderLibrary)));
   ConnectLibrary(state, doc.Document_Library);

@@ -37,7 +37,7 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kWarmUpDocuments = 50;
 constexpr int kMeasuredDocuments = 200;
-constexpr int kFlatDocuments = 50;
+constexpr int kFlatDocuments = 200;
 
 const QString kChainedTemplate = QStringLiteral(
     "%AUTHOR.PRIMARY_GROUP.GROUP_NAME% %\\% %MATTER.CLIENT_ID.CLIENT_NAME% %\\% "

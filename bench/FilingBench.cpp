@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <unordered_map>
@@ -37,6 +38,9 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kWarmUpDocuments = 50;
 constexpr int kMeasuredDocuments = 200;
+// Timed batches and replays each taken this often; the fastest counts, so that a moment the machine
+// spends elsewhere does not weigh on the figures.
+constexpr int kTries = 3;
 constexpr int kFlatDocuments = 200;
 
 const QString kChainedTemplate = QStringLiteral(
@@ -277,7 +281,7 @@ struct RoadFigures {
 
 bool printStatements = false;
 
-// Warm-up, a timed batch, then a counted batch captured and replayed.
+// Warm-up, timed batches, then a counted batch captured and replayed.
 RoadFigures MeasureRoad(const std::function<void(RuleRecord&)>& adjustRule = {}) {
   RoadFigures figures;
   Road road(adjustRule);
@@ -286,7 +290,8 @@ RoadFigures MeasureRoad(const std::function<void(RuleRecord&)>& adjustRule = {})
     return figures;
   }
   road.File(kWarmUpDocuments);
-  const double seconds = road.File(kMeasuredDocuments);
+  double seconds = road.File(kMeasuredDocuments);
+  for (int t = 1; t < kTries; ++t) seconds = std::min(seconds, road.File(kMeasuredDocuments));
   figures.documentsPerSecond = kMeasuredDocuments / seconds;
   if (road.Waiting() != 0) figures.problem = QStringLiteral("documents left in the queue");
 
@@ -311,20 +316,27 @@ RoadFigures MeasureRoad(const std::function<void(RuleRecord&)>& adjustRule = {})
   if (printStatements) road.marks.PrintOneDocument();
   road.marks.Clear();
 
-  dmsim::LibraryConfig config = road.db->Config();
-  config.File = copy;
-  QString error;
-  auto replica = dmsim::LibraryDatabase::Open(config, nullptr, &error);
-  if (!replica) {
-    figures.problem = error;
-    return figures;
+  // Each replay runs on its own copy of the library as it was before the counted batch.
+  double replaySeconds = 0;
+  for (int t = 0; t < kTries; ++t) {
+    dmsim::LibraryConfig config = road.db->Config();
+    config.File = road.dir.path() + QStringLiteral("/replay%1.sqlite").arg(t);
+    QString error;
+    auto replica =
+        QFile::copy(copy, config.File) ? dmsim::LibraryDatabase::Open(config, nullptr, &error) : nullptr;
+    if (!replica) {
+      figures.problem = error.isEmpty() ? QStringLiteral("the library could not be copied") : error;
+      return figures;
+    }
+    const double once = Replay(replica->Handle(), capture.texts, &error);
+    if (once < 0) {
+      figures.problem = error;
+      return figures;
+    }
+    replaySeconds = t == 0 ? once : std::min(replaySeconds, once);
   }
-  const double replaySeconds = Replay(replica->Handle(), capture.texts, &error);
-  // The program's time is the timed batch's, run without the capture and the statement log.
-  if (replaySeconds < 0)
-    figures.problem = error;
-  else
-    figures.replayRatio = seconds / replaySeconds;
+  // The program's time is the timed batches', run without the capture and the statement log.
+  figures.replayRatio = seconds / replaySeconds;
   return figures;
 }
 

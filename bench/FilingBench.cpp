@@ -15,6 +15,9 @@
 // Usage: FilingBench [--memory-documents N] [--statements]: the memory run files 2,000 documents
 // unless told otherwise (100,000 take about half an hour on this machine); --statements prints the
 // statements of one document of each rule.
+#if __has_include(<malloc.h>)
+#include <malloc.h>
+#endif
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -400,10 +403,20 @@ double MeasureFlatCost(int items, QString* problem) {
 struct MemoryFigures {
   double early = 0, late = 0;
   double earlyEngine = 0, lateEngine = 0;
+  double earlyHeap = 0, lateHeap = 0;
 };
 
 double EngineMegabytes() {
   return double(sqlite3_memory_used()) / (1024 * 1024);
+}
+
+// The heap blocks in use (the engine's among them), without the free space the allocator keeps.
+double HeapInUseMegabytes() {
+#if defined(__GLIBC__)
+  return double(mallinfo2().uordblks) / (1024 * 1024);
+#else
+  return 0;
+#endif
 }
 
 MemoryFigures MeasureMemory(int documents, QString* problem) {
@@ -416,10 +429,12 @@ MemoryFigures MeasureMemory(int documents, QString* problem) {
   road.File(1000);
   figures.early = ResidentMegabytes();
   figures.earlyEngine = EngineMegabytes();
+  figures.earlyHeap = HeapInUseMegabytes();
   for (int done = 1000; done < documents; done += 1000) road.File(std::min(1000, documents - done));
   if (road.Waiting() != 0) *problem = QStringLiteral("documents left in the queue");
   figures.late = ResidentMegabytes();
   figures.lateEngine = EngineMegabytes();
+  figures.lateHeap = HeapInUseMegabytes();
   return figures;
 }
 
@@ -487,6 +502,11 @@ int main(int argc, char** argv) {
         QStringLiteral("%1 -> %2").arg(memory.earlyEngine, 0, 'f', 1).arg(memory.lateEngine, 0, 'f', 1));
   Print("  growth without the library's engine",
         Growth(memory.early - memory.earlyEngine, memory.late - memory.lateEngine));
+  Print("  heap in use without the engine, MB",
+        QStringLiteral("%1 -> %2 (%3)")
+            .arg(memory.earlyHeap - memory.earlyEngine, 0, 'f', 2)
+            .arg(memory.lateHeap - memory.lateEngine, 0, 'f', 2)
+            .arg(Growth(memory.earlyHeap - memory.earlyEngine, memory.lateHeap - memory.lateEngine)));
   std::printf("\n(%.0f s in all)\n", Seconds(started));
   return 0;
 }

@@ -95,7 +95,7 @@ std::optional<QString> NormalDate(const QVariant& value) {
   const QString text = value.toString().trimmed();
   for (const char* format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd", "yyyy-MM-ddTHH:mm:ss",
                              "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss.zzz"}) {
-    const QDateTime moment = QDateTime::fromString(text, QLatin1String(format));
+    const QDateTime moment = WallClockFromText(text, QLatin1String(format));
     if (moment.isValid()) return DateText(moment);
   }
   return std::nullopt;

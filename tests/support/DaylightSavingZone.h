@@ -1,7 +1,8 @@
 #pragma once
 // Puts the process in a zone with daylight saving for the life of the object, then back in the zone
 // it had. In Europe/Berlin the clock jumps from 02:00 to 03:00 on 2026-03-29, so a local
-// "2026-03-29 02:30:00" does not exist.
+// "2026-03-29 02:30:00" does not exist; in America/Santiago it jumps from 00:00 to 01:00 on
+// 2026-09-06, so that day has no local midnight.
 #include <QByteArray>
 #include <QDateTime>
 #include <QtGlobal>
@@ -11,8 +12,9 @@ namespace amb::test {
 
 class DaylightSavingZone {
  public:
-  DaylightSavingZone() : hadZone_(qEnvironmentVariableIsSet("TZ")), previous_(qgetenv("TZ")) {
-    qputenv("TZ", "Europe/Berlin");
+  explicit DaylightSavingZone(const char* zone = "Europe/Berlin")
+      : hadZone_(qEnvironmentVariableIsSet("TZ")), previous_(qgetenv("TZ")) {
+    qputenv("TZ", zone);
     tzset();
   }
   ~DaylightSavingZone() {
@@ -23,7 +25,10 @@ class DaylightSavingZone {
     tzset();
   }
   // False where the machine has no zone data, so the zone never took effect.
-  static bool InEffect() { return QDateTime(QDate(2026, 7, 1), QTime(12, 0)).offsetFromUtc() == 7200; }
+  static bool InEffect() {
+    return QDateTime(QDate(2026, 1, 1), QTime(12, 0)).offsetFromUtc() !=
+           QDateTime(QDate(2026, 7, 1), QTime(12, 0)).offsetFromUtc();
+  }
 
   DaylightSavingZone(const DaylightSavingZone&) = delete;
   DaylightSavingZone& operator=(const DaylightSavingZone&) = delete;

@@ -91,7 +91,7 @@ QString ExchangeColumnName(ExchangeColumn column) {
 
 std::optional<QString> NormalDate(const QVariant& value) {
   if (value.metaType().id() == QMetaType::QDateTime) return DateText(value.toDateTime());
-  if (value.metaType().id() == QMetaType::QDate) return DateText(value.toDate().startOfDay());
+  if (value.metaType().id() == QMetaType::QDate) return DateText(value.toDate().startOfDay(Qt::UTC));
   const QString text = value.toString().trimmed();
   for (const char* format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd", "yyyy-MM-ddTHH:mm:ss",
                              "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss.zzz"}) {

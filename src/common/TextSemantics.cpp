@@ -103,6 +103,18 @@ int ValAsInt(const QString& text) {
   return ClampToInt(RoundHalfEven(Val(text)));
 }
 
+QDateTime WallClockFromText(const QString& text, const QString& format) {
+  return QDateTime::fromString(text + QStringLiteral(" UTC"), format + QStringLiteral(" t"));
+}
+
+QDateTime WallClockFromIsoText(const QString& text) {
+  // "yyyy-MM-dd" alone takes no zone designator.
+  constexpr int kDayLength = 10;
+  if (text.size() <= kDayLength) return QDate::fromString(text, Qt::ISODate).startOfDay(Qt::UTC);
+  const QDateTime moment = QDateTime::fromString(text + u'Z', Qt::ISODate);
+  return moment.isValid() ? moment : QDateTime::fromString(text, Qt::ISODate);
+}
+
 QString Trim(const QString& text) {
   int begin = 0;
   int end = text.size();

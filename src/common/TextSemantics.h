@@ -1,6 +1,7 @@
 #pragma once
 // The number and text conventions the whole system relies on: stored numbers are text, flags are
 // "-1"/"0", counts are read leniently from whatever a user typed.
+#include <QDateTime>
 #include <QString>
 
 namespace amb {
@@ -34,6 +35,12 @@ inline QString FlagText(bool on) {
 inline bool FlagValue(const QString& text) {
   return Val(text) != 0;
 }
+
+// A database or settings date text (a wall clock, no zone) read in `format` as UTC: a moment in a
+// daylight-saving gap of the machine's zone stays valid, and formatting it gives back the same fields.
+QDateTime WallClockFromText(const QString& text, const QString& format);
+// The same for an ISO 8601 text (milliseconds read too); one that carries its own offset keeps it.
+QDateTime WallClockFromIsoText(const QString& text);
 
 // Twips are 1/1440 inch; at 96 dpi 15 twips make one pixel.
 constexpr int kTwipsPerPixel = 15;

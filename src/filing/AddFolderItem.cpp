@@ -36,7 +36,7 @@ QString ItemDateText(const QString& value) {
   text.replace(u'T', u' ');
   for (const char* format : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd"}) {
     const QDateTime moment =
-        QDateTime::fromString(text.left(static_cast<int>(qstrlen(format))), QLatin1String(format));
+        WallClockFromText(text.left(static_cast<int>(qstrlen(format))), QLatin1String(format));
     if (moment.isValid()) return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   }
   return {};

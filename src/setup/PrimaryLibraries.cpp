@@ -26,8 +26,8 @@ void SetLabel(SharedState& state, const QString& label, const QString& text) {
 }
 
 QDateTime LoginMoment(const QString& text) {
-  QDateTime moment = QDateTime::fromString(Trim(text), Qt::ISODateWithMs);
-  if (!moment.isValid()) moment = QDateTime::fromString(Trim(text), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  QDateTime moment = WallClockFromIsoText(Trim(text));
+  if (!moment.isValid()) moment = WallClockFromText(Trim(text), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   return moment;
 }
 

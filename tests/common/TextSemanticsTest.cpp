@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "DaylightSavingZone.h"
 #include "common/TextSemantics.h"
 
 using namespace amb;
@@ -58,4 +59,38 @@ TEST(TextSemantics, RoundingAndTrimming) {
   EXPECT_EQ(Trim(QStringLiteral("  a b  ")), QStringLiteral("a b"));
   EXPECT_EQ(Trim(QStringLiteral("\ta\t")), QStringLiteral("\ta\t"));
   EXPECT_EQ(TwipsToPixels(4830), 322);
+}
+
+TEST(TextSemantics, WallClockTextsReadAsWrittenOnAZoneWithDaylightSaving) {
+  const test::DaylightSavingZone zone;
+  ASSERT_TRUE(zone.InEffect());
+  const QString written = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+  struct Case {
+    const char* text;
+    const char* format;  // nullptr: ISO 8601
+    const char* expected;
+  } cases[] = {
+      // 02:30 on the day the clock jumps from 02:00 to 03:00.
+      {"2026-03-29 02:30:00", "yyyy-MM-dd HH:mm:ss", "2026-03-29 02:30:00"},
+      {"2026-03-29 02:30:00.250", "yyyy-MM-dd HH:mm:ss.zzz", "2026-03-29 02:30:00"},
+      {"03/29/2026 02:30:00 AM", "MM/dd/yyyy hh:mm:ss AP", "2026-03-29 02:30:00"},
+      {"03/29/2026 02:30:00 PM", "MM/dd/yyyy hh:mm:ss AP", "2026-03-29 14:30:00"},
+      {"2026-03-28 02:30:00", "yyyy-MM-dd HH:mm:ss", "2026-03-28 02:30:00"},
+      {"2026-03-29", "yyyy-MM-dd", "2026-03-29 00:00:00"},
+      {"2026-02-30", "yyyy-MM-dd", ""},
+      {"2026-03-29 02:30:00 PM", "yyyy-MM-dd HH:mm:ss", ""},
+      {"2026-03-29T02:30:00", nullptr, "2026-03-29 02:30:00"},
+      {"2026-03-29T02:30:00.500", nullptr, "2026-03-29 02:30:00"},
+      {"2026-03-29 02:30:00", nullptr, "2026-03-29 02:30:00"},
+      {"2026-03-29", nullptr, "2026-03-29 00:00:00"},
+      {"2026-03-29T02:30:00+05:00", nullptr, "2026-03-29 02:30:00"},
+      {"2026-03-29T02:30:00Z", nullptr, "2026-03-29 02:30:00"},
+      {"2026-03-29T25:30:00", nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    const QString text = QString::fromUtf8(c.text);
+    const QDateTime moment =
+        c.format ? WallClockFromText(text, QString::fromUtf8(c.format)) : WallClockFromIsoText(text);
+    EXPECT_EQ(moment.toString(written), QString::fromUtf8(c.expected)) << c.text;
+  }
 }

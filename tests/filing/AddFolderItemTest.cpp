@@ -1,5 +1,6 @@
 // Filing an item into a folder: the link in name order in one or two libraries, the item's dates,
 // the second filing that adds nothing, the refusals, and the platform's failures.
+#include "DaylightSavingZone.h"
 #include "FolderFixture.h"
 #include "filing/AddFolderItem.h"
 #include "platform/dmsim/SimHooks.h"
@@ -72,6 +73,29 @@ TEST_P(AddFolderItemTest, AcrossLibrariesTheLinkIsWrittenInBoth) {
   EXPECT_TRUE(AddFolderItem(state, 300, 100, QStringLiteral("P"), 1, kMainLib, kDocLib));
   EXPECT_EQ(state.Pipeline.ResultText, QStringLiteral("Finished"));
   EXPECT_EQ(Links(kMainLib, 300), 1);
+}
+
+TEST_P(AddFolderItemTest, DatesAreWrittenBackAsTheyWereOnAZoneWithDaylightSaving) {
+  const DaylightSavingZone zone;
+  ASSERT_TRUE(zone.InEffect());
+  struct Case {
+    int Docnumber;
+    const char* Edit;
+    const char* Access;
+    const char* Expected;
+  } cases[] = {
+      // 02:30 on the day the clock jumps from 02:00 to 03:00.
+      {200, "2026-03-29 02:30:00", "2025-03-05 08:09:10", "2026-03-29 02:30:00|2025-03-05 08:09:10"},
+      {201, "2026-03-29T02:30:00.500", "2026-03-29", "2026-03-29 02:30:00|2026-03-29 00:00:00"},
+  };
+  for (const Case& c : cases) {
+    Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET LAST_EDIT_DATE = '%1', LAST_ACCESS_DATE = '%2' "
+                                  "WHERE DOCNUMBER = %3")
+                       .arg(QLatin1String(c.Edit), QLatin1String(c.Access))
+                       .arg(c.Docnumber));
+    EXPECT_TRUE(AddFolderItem(state, c.Docnumber, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
+    EXPECT_EQ(Dates(kMainLib, c.Docnumber), QString::fromUtf8(c.Expected)) << c.Edit;
+  }
 }
 
 TEST_P(AddFolderItemTest, RefusalsFileNothing) {

@@ -1,5 +1,6 @@
 // "Set Primary Libraries" across three libraries.
 #include "CommandFixture.h"
+#include "DaylightSavingZone.h"
 #include "setup/PrimaryLibraries.h"
 
 using namespace amb;
@@ -90,6 +91,10 @@ TEST(PrimaryLibrary, LoginsCompareByTime) {
   EXPECT_TRUE(LoginIsLater(QStringLiteral("2026-03-01 09:00:00"), QStringLiteral("2026-02-28 23:59:59")));
   EXPECT_FALSE(LoginIsLater(QStringLiteral("2026-03-01 09:00:00"), QStringLiteral("2026-03-01 09:00:00")));
   EXPECT_TRUE(LoginIsLater(QStringLiteral("2026-03-01T09:00:01"), QStringLiteral("2026-03-01 09:00:00")));
+  // A login in the hour a daylight-saving zone skips still compares by time, not as text.
+  const DaylightSavingZone zone;
+  ASSERT_TRUE(zone.InEffect());
+  EXPECT_TRUE(LoginIsLater(QStringLiteral("2026-03-29 03:30:00"), QStringLiteral("2026-03-29T02:30:00")));
 }
 
 class OneLibrary : public CommandFixture {};

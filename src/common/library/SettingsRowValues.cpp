@@ -91,11 +91,11 @@ QString ExchangeColumnName(ExchangeColumn column) {
 
 std::optional<QString> NormalDate(const QVariant& value) {
   if (value.metaType().id() == QMetaType::QDateTime) return DateText(value.toDateTime());
-  if (value.metaType().id() == QMetaType::QDate) return DateText(value.toDate().startOfDay());
+  if (value.metaType().id() == QMetaType::QDate) return DateText(value.toDate().startOfDay(Qt::UTC));
   const QString text = value.toString().trimmed();
   for (const char* format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd", "yyyy-MM-ddTHH:mm:ss",
                              "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss.zzz"}) {
-    const QDateTime moment = QDateTime::fromString(text, QLatin1String(format));
+    const QDateTime moment = WallClockFromText(text, QLatin1String(format));
     if (moment.isValid()) return DateText(moment);
   }
   return std::nullopt;

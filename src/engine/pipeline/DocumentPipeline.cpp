@@ -35,7 +35,7 @@ QString DateText(const QString& stored) {
   static const QRegularExpression isoDay(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d"));
   const QString text = Trim(stored);
   if (isoDay.match(text).hasMatch()) return text.left(10);
-  const QDateTime moment = QDateTime::fromString(text, Qt::ISODate);
+  const QDateTime moment = WallClockFromIsoText(text);
   return moment.isValid() ? moment.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 

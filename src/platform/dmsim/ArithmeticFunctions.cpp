@@ -45,11 +45,10 @@ std::optional<QDateTime> ReadDate(sqlite3_value* v) {
     const bool dash = i == 4 || i == 7;
     if (dash ? s[i] != '-' : (s[i] < '0' || s[i] > '9')) return std::nullopt;
   }
-  const QString text = Text(v);
-  QDateTime date = n == 10 ? QDateTime(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")), QTime(0, 0))
-                           : QDateTime::fromString(text, QLatin1String(kDateFormat));
+  // As UTC: calendar arithmetic, without daylight-saving steps.
+  const QDateTime date =
+      WallClockFromText(Text(v), n == 10 ? QStringLiteral("yyyy-MM-dd") : QLatin1String(kDateFormat));
   if (!date.isValid()) return std::nullopt;
-  date.setTimeSpec(Qt::UTC);  // calendar arithmetic, without daylight-saving steps
   return date;
 }
 

@@ -353,7 +353,7 @@ void DateTimeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
                                         "yyyy-MM-dd",
                                         "yyyyMMdd"};
   for (const char* format : formats) {
-    const QDateTime parsed = QDateTime::fromString(text, QLatin1String(format));
+    const QDateTime parsed = WallClockFromText(text, QLatin1String(format));
     if (parsed.isValid()) return ResultText(ctx, parsed.toString(QLatin1String(kDateFormat)));
   }
   if (sqlite3_value_int(argv[1]) != 0) return sqlite3_result_null(ctx);
@@ -531,9 +531,8 @@ void ToDateFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   const QDate date(year, month, 1);
   if (!date.isValid() || day < 1 || day > date.daysInMonth())
     return fail("ORA-01847: day of month must be between 1 and last day of month");
-  ResultText(
-      ctx,
-      QDateTime(QDate(year, month, day), QTime(hour, minute, second)).toString(QLatin1String(kDateFormat)));
+  ResultText(ctx, QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC)
+                      .toString(QLatin1String(kDateFormat)));
 }
 
 // dmsim_single(value, rows): the value of a subquery used as a value, given its number of rows;
@@ -544,6 +543,10 @@ void SingleFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 }  // namespace
+
+QDateTime WallClockFromText(const QString& text, const QString& format) {
+  return QDateTime::fromString(text + QStringLiteral(" UTC"), format + QStringLiteral(" t"));
+}
 
 int ObjectIdOf(const QString& name) {
   // FNV-1a over the upper-cased name, kept positive like the engine's ids.

@@ -14,6 +14,10 @@ namespace amb::dmsim {
 
 inline const char kDateFormat[] = "yyyy-MM-dd HH:mm:ss";
 
+// A date text read in `format` as the wall clock it is: as UTC, so that a moment in a daylight-saving
+// gap of the machine's zone stays valid and formats back to the same fields.
+QDateTime WallClockFromText(const QString& text, const QString& format);
+
 struct FunctionContext {
   Engine DbEngine = Engine::SqlServer;
   QString Owner;

@@ -6,6 +6,7 @@
 #include "editor/EditorOwner.h"
 #include "editor/window/AmbrellisConfiguration.h"
 #include "mainwindow/DMMain.h"
+#include "mainwindow/MenuHandlers.h"
 #include "mainwindow/RulesTree.h"
 
 namespace amb {
@@ -71,9 +72,7 @@ class ConfigureEntry : public QObject, public EditorOwner {
 
 EditorUnloader ConnectConfigureEntry(DMMain& window, SharedState& state, LookupHandOff* lookup) {
   auto* entry = new ConfigureEntry(window, state, lookup);
-  QObject::connect(&window, &DMMain::MenuEntryClicked, entry, [entry](const QString& name) {
-    if (name == QLatin1String("MNAmbrellisConfigure")) entry->Configure();
-  });
+  ConnectMenuHandlers(window, {{QLatin1String("MNAmbrellisConfigure"), [entry] { entry->Configure(); }}});
   // The entry lives as long as the window, which outlives every command run from its menus.
   return [entry] { entry->UnloadEditorQuietly(); };
 }

@@ -7,6 +7,7 @@
 #include "common/SharedState.h"
 #include "common/library/ProgramEnd.h"
 #include "mainwindow/DMMain.h"
+#include "mainwindow/MenuHandlers.h"
 #include "mainwindow/RulesTree.h"
 
 namespace amb {
@@ -80,9 +81,7 @@ void ConnectExitAndCancel(DMMain& window, SharedState& state) {
   DMMain* w = &window;
   SharedState* s = &state;
   QObject::connect(window.Button_Exit, &QPushButton::clicked, w, [w, s] { Button_Exit_Click(*w, *s); });
-  QObject::connect(w, &DMMain::MenuEntryClicked, w, [w, s](const QString& name) {
-    if (name == QLatin1String("MNAmbrellisExit")) Button_Exit_Click(*w, *s);
-  });
+  ConnectMenuHandlers(window, {{QLatin1String("MNAmbrellisExit"), [w, s] { Button_Exit_Click(*w, *s); }}});
   window.SetUnloadHandler([w, s] { return Form_Unload(*w, *s); });
   window.SetKeyDownHandler([w, s](QKeyEvent& key) { return Form_KeyDown(*w, *s, key); });
 }

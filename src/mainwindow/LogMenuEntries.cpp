@@ -12,6 +12,7 @@
 #include "common/UiPort.h"
 #include "mainwindow/AboutWindow.h"
 #include "mainwindow/DMMain.h"
+#include "mainwindow/MenuHandlers.h"
 
 namespace amb {
 
@@ -77,12 +78,14 @@ void MNHelpReadme_Click(SharedState& state) {
 void ConnectLogAndHelpEntries(DMMain& window, SharedState& state) {
   QObject::connect(window.ButtonLogDir, &QPushButton::clicked, &window,
                    [&state] { ButtonLogDir_Click(state); });
-  QObject::connect(&window, &DMMain::MenuEntryClicked, &window, [&window, &state](const QString& name) {
-    if (name == QLatin1String("MNAmbrellisViewLog")) MNAmbrellisViewLog_Click(state);
-    if (name == QLatin1String("MNAmbrellisPurgeLog")) MNAmbrellisPurgeLog_Click(state);
-    if (name == QLatin1String("MNHelpReadme")) MNHelpReadme_Click(state);
-    if (name == QLatin1String("MNAmbrellisHelp")) MNAmbrellisHelp_Click(window, state);
-  });
+  ConnectMenuHandlers(
+      window,
+      {
+          {QLatin1String("MNAmbrellisViewLog"), [&state] { MNAmbrellisViewLog_Click(state); }},
+          {QLatin1String("MNAmbrellisPurgeLog"), [&state] { MNAmbrellisPurgeLog_Click(state); }},
+          {QLatin1String("MNHelpReadme"), [&state] { MNHelpReadme_Click(state); }},
+          {QLatin1String("MNAmbrellisHelp"), [&window, &state] { MNAmbrellisHelp_Click(window, state); }},
+      });
 }
 
 }  // namespace amb

@@ -5,6 +5,7 @@
 #include "common/rules/RulesExchangeFile.h"
 #include "mainwindow/DMMain.h"
 #include "mainwindow/LibraryChangeGuard.h"
+#include "mainwindow/MenuHandlers.h"
 #include "mainwindow/MonitorSqlLogin.h"
 
 namespace amb {
@@ -22,16 +23,20 @@ class BusyPointer {
 }  // namespace
 
 void ConnectRulesAndMonitorEntries(DMMain& window, SharedState& state) {
-  QObject::connect(&window, &DMMain::MenuEntryClicked, &window, [&state](const QString& name) {
-    if (name == QLatin1String("MNAmbrellisExportToFile")) {
-      MNAmbrellisExportToFile_Click(state);
-    } else if (name == QLatin1String("MNAmbrellisImportFromFile")) {
-      if (LibraryChangeAllowed(state, QStringLiteral("Import Rules"))) MNAmbrellisImportFromFile_Click(state);
-    } else if (name == QLatin1String("MNTrelMonitorDOCSADM")) {
-      const BusyPointer busy;
-      MNTrelMonitorDOCSADM_Click(state);
-    }
-  });
+  ConnectMenuHandlers(window, {
+                                  {QLatin1String("MNAmbrellisExportToFile"),
+                                   [&state] { MNAmbrellisExportToFile_Click(state); }},
+                                  {QLatin1String("MNAmbrellisImportFromFile"),
+                                   [&state] {
+                                     if (LibraryChangeAllowed(state, QStringLiteral("Import Rules")))
+                                       MNAmbrellisImportFromFile_Click(state);
+                                   }},
+                                  {QLatin1String("MNTrelMonitorDOCSADM"),
+                                   [&state] {
+                                     const BusyPointer busy;
+                                     MNTrelMonitorDOCSADM_Click(state);
+                                   }},
+                              });
 }
 
 }  // namespace amb

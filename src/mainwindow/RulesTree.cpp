@@ -20,6 +20,7 @@
 #include "common/rules/RuleRecord.h"
 #include "mainwindow/DMMain.h"
 #include "mainwindow/LibraryChangeGuard.h"
+#include "mainwindow/MenuHandlers.h"
 
 namespace amb {
 
@@ -307,10 +308,10 @@ void ConnectRulesTree(DMMain& window, SharedState& state) {
     TVRules_MouseUp(*w, mouse->button(), mouse->globalPosition().toPoint());
     return false;
   }));
-  QObject::connect(w, &DMMain::MenuEntryClicked, w, [w, s](const QString& name) {
-    if (name == QLatin1String("MNSelectAll")) MNSelectAll_Click(*w, *s);
-    if (name == QLatin1String("MNDeselectAll")) MNDeselectAll_Click(*w, *s);
-  });
+  ConnectMenuHandlers(*w, {
+                              {QLatin1String("MNSelectAll"), [w, s] { MNSelectAll_Click(*w, *s); }},
+                              {QLatin1String("MNDeselectAll"), [w, s] { MNDeselectAll_Click(*w, *s); }},
+                          });
   QObject::connect(w, &DMMain::LibraryEntryClicked, w, [w, s](int index) {
     if (LibraryChangeAllowed(*s, QStringLiteral("Switching the library"))) MNLibList_Click(*w, *s, index);
   });

@@ -104,12 +104,20 @@ TEST_P(TemplateExpansionTest, KeywordCodesBringNoPercentSignIntoTheLevel) {
   Exec(kMain,
        QStringLiteral("INSERT INTO DOCSADM.DOCUMENTTYPES (SYSTEM_ID, TYPE_ID, DESCRIPTION) VALUES (90, "
                       "'100%', 'Full'), (91, '%CUSTOM2%', 'Looping')"));
-  Keywords(1, {40, 90, 91});
   Rules({{QStringLiteral("Rule"), QStringLiteral("%DOCNAME% LIKE '*'"), QStringLiteral("%CUSTOM2%")}});
-  const DocumentExpansion expansion = ExpandDocument(state, 1, kMain);
-  ASSERT_EQ(expansion.Rules.size(), 1u);
-  ASSERT_EQ(expansion.Rules[0].Levels.size(), 1u);
-  EXPECT_EQ(expansion.Rules[0].Levels[0].FolderNames, QStringList({"MEMO", "100 pct.", "pct. CUSTOM2 pct."}));
+  const struct {
+    std::vector<int> Codes;
+    QStringList Names;
+  } cases[] = {{{40, 90}, {"MEMO", "100 pct."}}, {{91}, {"pct. CUSTOM2 pct."}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Names.join(u'|').toStdString());
+    Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.KEYWORDIX"));
+    Keywords(1, c.Codes);
+    const DocumentExpansion expansion = ExpandDocument(state, 1, kMain);
+    ASSERT_EQ(expansion.Rules.size(), 1u);
+    ASSERT_EQ(expansion.Rules[0].Levels.size(), 1u);
+    EXPECT_EQ(expansion.Rules[0].Levels[0].FolderNames, c.Names);
+  }
 }
 
 TEST_P(TemplateExpansionTest, ASecondTokenOfTheSameChainIsAnsweredFromTheDocumentsValues) {

@@ -27,11 +27,12 @@ namespace amb {
 
 namespace {
 
-// Every run of blanks becomes one blank; none around the name.
+// Every run of blanks becomes one blank; none around the name; no longer than a profile's name,
+// cut as the folder lookup cuts the name it looks for.
 QString CleanFolderName(const QString& name) {
   QString cleaned = Trim(name);
   while (cleaned.contains(QLatin1String("  "))) cleaned.remove(cleaned.indexOf(QLatin1String("  ")), 1);
-  return cleaned;
+  return Trim(cleaned.left(kProfileNameLength));
 }
 
 class FolderCreation {

@@ -16,7 +16,6 @@ namespace amb {
 namespace {
 
 const QString kSystemMarker = QStringLiteral("AMBRELLIS");
-constexpr int kProfileNameLength = 240;
 constexpr int kDisplayNameLength = 128;
 
 struct Candidate {

@@ -9,6 +9,10 @@ namespace amb {
 
 struct SharedState;
 
+// The width of a profile's name (PROFILE.DOCNAME): a longer folder name is cut to it, when it is
+// looked for and when it is written alike.
+inline constexpr int kProfileNameLength = 240;
+
 // How a level's name is matched: the literal text, with any run of characters allowed before it
 // (an ends-with match) or after it (a begins-with match), or neither (the whole name).
 struct FolderNamePattern {

@@ -5,6 +5,7 @@
 
 #include "FolderFixture.h"
 #include "filing/CreateFolder.h"
+#include "filing/FolderLookup.h"
 #include "platform/dmsim/SimHooks.h"
 
 namespace amb::test {
@@ -46,6 +47,22 @@ class CreateFolderTest : public FolderFixture, public ::testing::WithParamInterf
     return trustees.join(u' ');
   }
 };
+
+// A level's name may be longer than a profile's name: the folder is made under the name cut to that
+// width, and the lookup of the whole name finds it again (no second folder, no waiting document).
+TEST_P(CreateFolderTest, ANameLongerThanAProfileNameIsCutAndFoundAgain) {
+  const QString name = QString(235, u'N') + QStringLiteral(" tail ") + QString(59, u'T');
+  const QString cut = name.left(240);
+  const int before = Folders();
+  const int top = Create(name, 0);
+  ASSERT_NE(top, 0);
+  const int sub = Create(name, top);
+  ASSERT_NE(sub, 0);
+  for (const int folder : {top, sub}) EXPECT_EQ(Profile(folder, QStringLiteral("DOCNAME")), cut);
+  EXPECT_EQ(CheckForFolder(state, name, QString(), 0, 1, kMainLib, kMainLib), top);
+  EXPECT_EQ(CheckForFolder(state, name, QString(), top, 1, kMainLib, kMainLib), sub);
+  EXPECT_EQ(Folders(), before + 2);
+}
 
 TEST_P(CreateFolderTest, ChainOfAPublicTopAndTwoPrivateLevels) {
   const int top = Create(QStringLiteral("  Acme   Corp "), 0);

@@ -102,6 +102,8 @@ void FollowChain(SharedState& state, DocumentRun& doc, Chain& c) {
       LogWithDash(state, QStringLiteral("Notice: Unable to retrieve the ") + c.Column +
                              QStringLiteral(" value from ") + c.Table + QStringLiteral(" in library ") +
                              ConnectedLibraryName(state));
+      // The folder stands for documents without this value: like documents lack it as well.
+      if (!firstRecorded) RecordFirstLink(state, doc, c.Column, QString());
       return;
     }
     c.Value = WithoutPercent(c.Value);
@@ -114,7 +116,8 @@ void FollowChain(SharedState& state, DocumentRun& doc, Chain& c) {
       LogWithDash(state, c.Column + QStringLiteral(" is a multi-value column"));
       const QString list = MultiValueList(state, c.Column, doc.Docnumber);
       if (!list.isEmpty()) {
-        c.Value = list;
+        // Keyword codes are values like any other: a "%" in one would start a token again.
+        c.Value = WithoutPercent(list);
         return;
       }
     }

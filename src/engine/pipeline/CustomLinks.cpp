@@ -28,9 +28,10 @@ QString VariableValue(SharedState& state, const DocumentRun& doc, const QString&
                                 .arg(name, QString::number(doc.Docnumber)));
 }
 
-// The link with its "%name%" variables replaced by the document's values. A value between the
-// link's own apostrophes is doubled where it holds one; elsewhere a number stands bare and a text as a
-// literal, so that no value can change the statement. Values are not searched for variables again.
+// The link with its "%name%" variables replaced by the document's values. A value inside one of the
+// link's own literals (the text before it leaves a literal open) is doubled where it holds an
+// apostrophe; elsewhere a number stands bare and a text as a literal, so that no value can change
+// the statement. Values are not searched for variables again.
 QString FillVariables(SharedState& state, const DocumentRun& doc, const QString& link) {
   QString filled;
   QString rest = link;
@@ -44,8 +45,10 @@ QString FillVariables(SharedState& state, const DocumentRun& doc, const QString&
     name = Trim(name.mid(name.lastIndexOf(u'.') + 1));
     const QString value = VariableValue(state, doc, name);
     if (!value.isEmpty()) LogWithDash(state, QStringLiteral("The variable's value is ") + Quoted(value));
-    const bool quoted = Trim(prefix).endsWith(u'\'') && Trim(rest).startsWith(u'\'');
-    filled += prefix + (quoted ? FixSQLText(value) : ValueForStatement(value));
+    filled += prefix;
+    // Every value written so far holds its apostrophes in pairs, so an odd count is an open literal.
+    const bool quoted = filled.count(u'\'') % 2 == 1;
+    filled += quoted ? FixSQLText(value) : ValueForStatement(value);
   }
   return filled + rest;
 }

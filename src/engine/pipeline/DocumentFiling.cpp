@@ -52,10 +52,23 @@ QString FreeRows(const SharedState& state, int item) {
          QStringLiteral(" AND STATUS = 0 AND (LOCKED_BY = '' OR LOCKED_BY IS NULL)");
 }
 
+// When the item's profile was last saved; filing touches its other dates, never this one.
+QString ProfileSaved(SharedState& state, int item) {
+  return RunForValue(
+      state,
+      QStringLiteral("SELECT LAST_PRF_EDIT_DATE FROM [OWNER].PROFILE WHERE DOCNUMBER = ") + Number(item));
+}
+
 // Filing changes the item's profile dates, and where the triggers queue changed profiles that puts
-// the item just filed back into the queue, filing it again on every pass. Such a row is taken back.
-void TakeBackRequeuedRow(SharedState& state, int item) {
+// the item just filed back into the queue, filing it again on every pass. Such a row is taken back;
+// a row queued by a save of the profile while the item was filed is real work and stays.
+void TakeBackRequeuedRow(SharedState& state, int item, const QString& savedBefore) {
   if (RunForNumber(state, QStringLiteral("SELECT COUNT(*)") + FreeRows(state, item)) == 0) return;
+  if (ProfileSaved(state, item) != savedBefore) {
+    LogWithDash(state, QStringLiteral("Document #") + Number(item) +
+                           QStringLiteral(" was changed while it was filed - its new queue row stays"));
+    return;
+  }
   LogWithDash(state, QStringLiteral("Document #") + Number(item) +
                          QStringLiteral(" was queued again by its own filing - that queue row is removed"));
   RunAndRelease(state, QStringLiteral("DELETE") + FreeRows(state, item));
@@ -70,6 +83,7 @@ bool FileOne(SharedState& state, DocumentRun& doc, int item, bool requeueIsOurs,
   WriteLog(state, DashLine());
   const bool freeBefore =
       requeueIsOurs && RunForNumber(state, QStringLiteral("SELECT COUNT(*)") + FreeRows(state, item)) != 0;
+  const QString savedBefore = requeueIsOurs && !freeBefore ? ProfileSaved(state, item) : QString();
   const QDateTime start = state.Now();
   const int remembered = state.Pipeline.CurrentDocNumber;
   state.Pipeline.CurrentDocNumber = item;
@@ -78,7 +92,7 @@ bool FileOne(SharedState& state, DocumentRun& doc, int item, bool requeueIsOurs,
   state.Pipeline.CurrentDocNumber = remembered;
   AddStageSeconds(state, state.Run.FilingSeconds, start);
   ShowStageAverage(state, state.Run.FilingSeconds, QStringLiteral(" seconds/document"));
-  if (filed && requeueIsOurs && !freeBefore) TakeBackRequeuedRow(state, item);
+  if (filed && requeueIsOurs && !freeBefore) TakeBackRequeuedRow(state, item, savedBefore);
   if (!filed && state.Run.CurrentDocStatus == 0) {
     LogWithDash(state, QStringLiteral("Error: Unable to add folder item #") + Number(item) +
                            QStringLiteral(" in library ") + doc.Document_Library +

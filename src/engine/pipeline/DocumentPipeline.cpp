@@ -4,6 +4,7 @@
 
 #include "common/Log.h"
 #include "common/SharedState.h"
+#include "common/Skippable.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
@@ -85,14 +86,30 @@ void SettleLibraries(SharedState& state, DocumentRun& doc) {
     LogWithDash(state, QStringLiteral("Folder Library is ") + doc.Folder_Library);
 }
 
+// A profile read that failed (a deadlock, a lost connection) says nothing about the document: it
+// is not taken for deleted, and its row waits for another attempt.
+bool Unread(SharedState& state, const DocumentRun& doc, bool* finished) {
+  ReleaseSqlResults(state);
+  LogWithDash(state, QStringLiteral("Document #") + Number(doc.Docnumber) +
+                         QStringLiteral(" could not be read in library ") + ConnectedLibraryName(state) +
+                         QStringLiteral(" - it stays queued"));
+  *finished = false;
+  return false;
+}
+
 // The document checks; true when the document is to be worked, else `finished` holds the result.
 bool DocumentReady(SharedState& state, DocumentRun& doc, bool* finished) {
   const QString n = Number(doc.Docnumber);
   *finished = true;
-  RunSQL(state, QStringLiteral("SELECT STATUS, LAST_EDIT_DATE, LAST_ACCESS_DATE FROM [OWNER].PROFILE WHERE "
-                               "DOCNUMBER = ") +
-                    n);
-  const bool found = !SqlFailed(state) && state.Session.SQLObject && state.Session.SQLObject->RowCount() != 0;
+  const bool read = RunSQL(state, QStringLiteral("SELECT STATUS, LAST_EDIT_DATE, LAST_ACCESS_DATE FROM "
+                                                 "[OWNER].PROFILE WHERE DOCNUMBER = ") +
+                                      n) &&
+                    !SqlFailed(state) && state.Session.SQLObject;
+  if (!read) {
+    state.Run.CurrentDocStatus = 0;
+    return Unread(state, doc, finished);
+  }
+  const bool found = state.Session.SQLObject->RowCount() != 0;
   state.Run.CurrentDocStatus = found ? ValAsInt(SqlValue(state, 1)) : 0;
   doc.DocumentDate = DateText(SqlValue(state, 2));
   ReleaseSqlResults(state);
@@ -119,12 +136,15 @@ bool DocumentReady(SharedState& state, DocumentRun& doc, bool* finished) {
       return false;
     }
   }
-  RunSQL(state,
-         QStringLiteral("SELECT P.STORAGETYPE, P.LAST_ACCESS_DATE, P.LAST_EDIT_DATE, A.APPLICATION FROM "
-                        "[OWNER].PROFILE P, [OWNER].APPS A WHERE P.APPLICATION = A.SYSTEM_ID AND "
-                        "P.DOCNUMBER = ") +
-             n);
-  const bool row = !SqlFailed(state) && state.Session.SQLObject && state.Session.SQLObject->RowCount() != 0;
+  const bool storageRead =
+      RunSQL(state,
+             QStringLiteral("SELECT P.STORAGETYPE, P.LAST_ACCESS_DATE, P.LAST_EDIT_DATE, A.APPLICATION FROM "
+                            "[OWNER].PROFILE P, [OWNER].APPS A WHERE P.APPLICATION = A.SYSTEM_ID AND "
+                            "P.DOCNUMBER = ") +
+                 n) &&
+      !SqlFailed(state) && state.Session.SQLObject;
+  if (!storageRead) return Unread(state, doc, finished);
+  const bool row = state.Session.SQLObject->RowCount() != 0;
   doc.StorageType = row ? Trim(SqlValue(state, 1)) : QString();
   doc.DocumentDate = row ? DateText(SqlValue(state, 3)) : QString();
   doc.Application = row ? SqlValue(state, 4).toUpper() : QString();
@@ -242,6 +262,13 @@ bool WorkDocument(SharedState& state, Call& call, FolderStages* next) {
 
   const QString n = Number(doc.Docnumber);
   const int matched = GetRules(state, doc.Docnumber, doc.Document_Library);
+  if (matched < 0) {
+    WriteLog(state, QStringLiteral("Document #") + n +
+                        QStringLiteral(" caused an error while attempting to identify rules in library ") +
+                        ConnectedLibraryName(state));
+    doc.ErrorSeen = true;
+    return false;
+  }
   if (matched == 0) {
     WriteLog(state, QStringLiteral("Document #") + n + QStringLiteral(" profile did not match any rules"));
     state.Pipeline.ResultText = QStringLiteral("No rules");
@@ -268,26 +295,43 @@ bool WorkDocument(SharedState& state, Call& call, FolderStages* next) {
   return result;
 }
 
+// A failure nobody caught on the way: the document is not filed and its row waits.
+void RunTimeError(SharedState& state, Call& call, const QString& description) {
+  Skippable([&] {
+    LogError(state, 0, QStringLiteral("ProcessDocument"), description);
+    WriteLog(state, QStringLiteral("Error: Processing document to folder"));
+  });
+  call.doc.ErrorSeen = true;
+}
+
+// Each closing step is taken whatever the one before it did.
 void CommonExit(SharedState& state, Call& call, bool result) {
-  WriteLog(state, DashLine());
-  ConnectLibrary(state, call.startingLibrary);
-  state.Session.FolderObject.reset();
-  if (state.Session.ProfileObject) state.Session.ProfileObject->Close();
+  Skippable([&] { WriteLog(state, DashLine()); });
+  Skippable([&] { ConnectLibrary(state, call.startingLibrary); });
+  Skippable([&] {
+    state.Session.FolderObject.reset();
+    if (state.Session.ProfileObject) state.Session.ProfileObject->Close();
+  });
   state.Session.ProfileObject.reset();
   QString text = QStringLiteral("Not Foldered");
   if (call.doc.ErrorSeen && !result)
     text = QStringLiteral("Error");
   else if (result)
     text = state.Pipeline.ResultText.isEmpty() ? QStringLiteral("Finished") : state.Pipeline.ResultText;
-  if (state.Ui && call.resultsRow >= 0) {
+  Skippable([&] {
+    if (!state.Ui || call.resultsRow < 0) return;
     state.Ui->SetResultCell(call.resultsRow, call.resultsColumn, text);
     if (state.Ui->CheckValue(QStringLiteral("CheckLogMethod")) == 0 && result)
       state.Ui->RemoveResultRow(call.resultsRow);
-  }
-  ShowRule(state, QString());
-  if (state.Ui) state.Ui->SetStatusText(call.savedStatus);
-  WriteLog(state, QStringLiteral("Finished processing document #") + Number(call.doc.Docnumber));
-  WriteLog(state, EqualsLine());
+  });
+  Skippable([&] { ShowRule(state, QString()); });
+  Skippable([&] {
+    if (state.Ui) state.Ui->SetStatusText(call.savedStatus);
+  });
+  Skippable([&] {
+    WriteLog(state, QStringLiteral("Finished processing document #") + Number(call.doc.Docnumber));
+    WriteLog(state, EqualsLine());
+  });
 }
 
 }  // namespace
@@ -309,7 +353,14 @@ bool DocumentPipeline::ProcessDocument(SharedState& state, int Docnumber, int Pa
   call.savedStatus = state.Ui ? state.Ui->StatusText() : QString();
   call.startingLibrary = ConnectedLibraryName(state);
   call.errorsAtEntry = state.Run.ErrorsCount;
-  const bool result = WorkDocument(state, call, next_);
+  bool result = false;
+  try {
+    result = WorkDocument(state, call, next_);
+  } catch (const std::exception& e) {
+    RunTimeError(state, call, QString::fromLocal8Bit(e.what()));
+  } catch (...) {
+    RunTimeError(state, call, QString());
+  }
   CommonExit(state, call, result);
   return result;
 }

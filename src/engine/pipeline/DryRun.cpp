@@ -54,7 +54,8 @@ DocumentExpansion ExpandDocument(SharedState& state, int Docnumber, const QStrin
   doc.Folder_Library = Document_Library;
   doc.FolderLibraryAtRuleLoop = Document_Library;
   doc.DocumentDate = LastEditDate(state, Docnumber);
-  GetRules(state, Docnumber, Document_Library);
+  // A matching that failed part-way shows no rule rather than some of them.
+  if (GetRules(state, Docnumber, Document_Library) < 0) state.Pipeline.MatchedRules.clear();
   for (const int number : std::vector<int>(state.Pipeline.MatchedRules)) {
     ConnectLibrary(state, Document_Library);
     doc.Folder_Library = doc.FolderLibraryAtRuleLoop;

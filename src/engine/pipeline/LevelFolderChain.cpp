@@ -44,6 +44,8 @@ bool TopLevelFolderAllowed(SharedState& state, const DocumentRun& doc) {
                            QStringLiteral(" in library ") + library +
                            QStringLiteral(" - an unattended run cannot ask for confirmation; document #") +
                            Number(doc.Docnumber) + QStringLiteral(" stays queued"));
+    // Waiting for a person is no failed attempt: the row is not given up at the retry limit.
+    state.Run.FilingDeferred = true;
     return false;
   }
   const QString question = QStringLiteral("You are about to create a top-level folder named ") + name +

@@ -1,6 +1,6 @@
 #include "engine/pipeline/LikeDocuments.h"
 
-#include <algorithm>
+#include <QRegularExpression>
 
 #include "common/Log.h"
 #include "common/SharedState.h"
@@ -19,24 +19,43 @@ namespace amb {
 
 namespace {
 
-QString QualifierValue(const QString& raw) {
-  const QString value = Trim(raw);
-  const bool digits = std::all_of(value.begin(), value.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-  return digits && !value.isEmpty() ? value
-                                    : u'\'' + QString(value).replace(u'\'', QStringLiteral("''")) + u'\'';
+// Whether a profile column holds numbers, as the data dictionary types it. A value goes into the
+// statement as the column's type: a text column compared with a bare number would be converted
+// row by row by the engine, and fail at the first text that is no number.
+bool NumberColumn(SharedState& state, const QString& column) {
+  return RunForNumber(state, QStringLiteral("SELECT CMSTYPE FROM [OWNER].DOCSCOLUMN WHERE TBNAME = 'PROFILE' "
+                                            "AND COLNAME = '%1'")
+                                 .arg(FixSQLText(column))) == 4;
 }
 
-// " AND P.<column> = <value>" for each of the rule's qualifiers; `count` says how many.
+bool WholeNumber(const QString& value) {
+  static const QRegularExpression whole(QStringLiteral("^-?[0-9]+$"));
+  return whole.match(value).hasMatch();
+}
+
+// The condition on one column: its value, or, where the document has none, no value either (left
+// out, every document would count as alike in that column).
+QString QualifierCondition(SharedState& state, const QString& column, const QString& raw) {
+  const QString value = Trim(raw);
+  const bool number = NumberColumn(state, column);
+  const QString p = QStringLiteral("P.") + column;
+  if (value.isEmpty())
+    return number ? p + QStringLiteral(" IS NULL")
+                  : u'(' + p + QStringLiteral(" IS NULL OR ") + p + QStringLiteral(" = '')");
+  if (number && WholeNumber(value)) return p + QStringLiteral(" = ") + value;
+  return p + QStringLiteral(" = '") + QString(value).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+// " AND <condition>" for each of the rule's qualifiers; `count` says how many.
 QString QualifierText(SharedState& state, const DocumentRun& doc, int* count) {
   QString text = QStringLiteral("STATUS IN (0, 3)");
   *count = 0;
   for (const auto& q : state.Pipeline.RetroactiveQualifiers) {
-    if (q.RuleNumber != doc.Rule || q.Column.isEmpty() || q.Value.isEmpty() || !IsPlainName(q.Column))
-      continue;
-    const QString value = QualifierValue(q.Value);
-    LogWithDash(state, QStringLiteral("Adding qualifier P.") + q.Column + QStringLiteral(" = ") + value +
+    if (q.RuleNumber != doc.Rule || q.Column.isEmpty() || !IsPlainName(q.Column)) continue;
+    const QString condition = QualifierCondition(state, q.Column, q.Value);
+    LogWithDash(state, QStringLiteral("Adding qualifier ") + condition +
                            QStringLiteral(" for adding existing documents into the queue"));
-    text += QStringLiteral(" AND P.") + q.Column + QStringLiteral(" = ") + value;
+    text += QStringLiteral(" AND ") + condition;
     ++*count;
   }
   return text;
@@ -123,16 +142,20 @@ std::vector<int> QueueLikeDocuments(SharedState& state, DocumentRun& doc) {
                         QStringLiteral(" that match the same criteria"));
   WriteLog(state, DashLine());
   const QString inFolder = InFolder(doc.ParentFolderNumber, folderLibrary);
-  RunAndRelease(
-      state, QStringLiteral("INSERT INTO [OWNER].NEEDS_FOLDERING (SID, DOCSTATUS, STATUS, LOCKED_BY, "
-                            "RETRY_COUNT) SELECT P.DOCNUMBER, P.STATUS, 0, '") +
-                 MachineLiteral(state) +
-                 QStringLiteral("', 0 FROM [OWNER].PROFILE P LEFT OUTER JOIN [OWNER].APPS A ON A.SYSTEM_ID = "
-                                "P.APPLICATION WHERE (") +
-                 qualifiers +
-                 QStringLiteral(") AND A.APPLICATION <> 'FOLDER' AND P.DOCNUMBER NOT IN (SELECT NF.SID "
-                                "FROM [OWNER].NEEDS_FOLDERING NF) AND P.DOCNUMBER NOT IN ") +
-                 inFolder);
+  // Typed as documents, so the work check and the batch lock of a looping run take them.
+  const bool typed = !state.Library.QueueTableNameColumn.isEmpty();
+  RunAndRelease(state,
+                QStringLiteral("INSERT INTO [OWNER].NEEDS_FOLDERING (SID, DOCSTATUS, STATUS, LOCKED_BY, "
+                               "RETRY_COUNT") +
+                    (typed ? QStringLiteral(", TABLE_NAME") : QString()) +
+                    QStringLiteral(") SELECT P.DOCNUMBER, P.STATUS, 0, '") + MachineLiteral(state) +
+                    QStringLiteral("', 0") + (typed ? QStringLiteral(", 'PROFILE'") : QString()) +
+                    QStringLiteral(" FROM [OWNER].PROFILE P LEFT OUTER JOIN [OWNER].APPS A ON A.SYSTEM_ID = "
+                                   "P.APPLICATION WHERE (") +
+                    qualifiers +
+                    QStringLiteral(") AND A.APPLICATION <> 'FOLDER' AND P.DOCNUMBER NOT IN (SELECT NF.SID "
+                                   "FROM [OWNER].NEEDS_FOLDERING NF) AND P.DOCNUMBER NOT IN ") +
+                    inFolder);
   if (ValAsInt(state.Rules.RulesArray[static_cast<size_t>(doc.Rule)][RuleRetroactive]) == 1) {
     ClaimWaitingRows(state, qualifiers, inFolder);
     ReadClaimedRows(state, qualifiers, inFolder, filing);

@@ -3,6 +3,7 @@
 #include "common/Log.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
+#include "common/Skippable.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
 #include "engine/pipeline/CriteriaSections.h"
@@ -177,20 +178,31 @@ int GetRules(SharedState& state, int Docnumber, const QString& Document_Library)
     return 0;
   }
   const QString remembered = ConnectedLibraryName(state);
-  if (!ConnectLibrary(state, Document_Library)) {
-    WriteLog(state, QStringLiteral("Error: Unable to connect to library ") + Document_Library);
-  } else if (state.Rules.RuleCount == 0) {
-    WriteLog(state, QStringLiteral("Error: No rules to compare for document #%1").arg(Docnumber));
-  } else {
-    ShowStatus(
-        state,
-        QStringLiteral("Checking %1 rule(s) for document #%2").arg(state.Rules.RuleCount).arg(Docnumber));
-    WriteLog(state, DashLine());
-    TryRules(state, Docnumber, Document_Library);
+  int result = 0;
+  try {
+    if (!ConnectLibrary(state, Document_Library)) {
+      WriteLog(state, QStringLiteral("Error: Unable to connect to library ") + Document_Library);
+    } else if (state.Rules.RuleCount == 0) {
+      WriteLog(state, QStringLiteral("Error: No rules to compare for document #%1").arg(Docnumber));
+    } else {
+      ShowStatus(
+          state,
+          QStringLiteral("Checking %1 rule(s) for document #%2").arg(state.Rules.RuleCount).arg(Docnumber));
+      WriteLog(state, DashLine());
+      TryRules(state, Docnumber, Document_Library);
+      result = static_cast<int>(state.Pipeline.MatchedRules.size());
+    }
+  } catch (const std::exception& e) {
+    // The rules matched so far stay; the caller takes -1 as an error of the document.
+    Skippable([&] { LogError(state, 0, QStringLiteral("GetRules"), QString::fromLocal8Bit(e.what())); });
+    result = -1;
+  } catch (...) {
+    Skippable([&] { LogError(state, 0, QStringLiteral("GetRules"), QString()); });
+    result = -1;
   }
-  WriteLog(state, DashLine());
-  ConnectLibrary(state, remembered);
-  return static_cast<int>(state.Pipeline.MatchedRules.size());
+  Skippable([&] { WriteLog(state, DashLine()); });
+  Skippable([&] { ConnectLibrary(state, remembered); });
+  return result;
 }
 
 }  // namespace amb

@@ -8,8 +8,9 @@ namespace amb {
 struct SharedState;
 
 // The number of matched rules (0 when none, when there are no rules or the library cannot be
-// connected); their numbers are left in MatchedRules, highest first. The connected library at the
-// call is connected again on return.
+// connected; -1 when the matching failed on the way, the error block logged); their numbers are
+// left in MatchedRules, highest first. The connected library at the call is connected again on
+// return.
 int GetRules(SharedState& state, int Docnumber, const QString& Document_Library);
 
 }  // namespace amb

@@ -257,6 +257,17 @@ void ConvertTextFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   ResultText(ctx, text);
 }
 
+// dmsim_to_number(x, whole): a text column compared with a number, converted as the engine
+// converts it for the comparison: to a whole number beside a whole number on the server, to any
+// number on Oracle. Text that is no such number fails the statement.
+void ToNumberFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const auto n = ReadNumber(ctx, argv[0], sqlite3_value_int(argv[1]) != 0);
+  if (!n) return;
+  if (n->Whole) return sqlite3_result_int64(ctx, n->I);
+  sqlite3_result_double(ctx, n->R);
+}
+
 }  // namespace
 
 bool RegisterArithmeticFunctions(sqlite3* db, FunctionContext* context) {
@@ -270,6 +281,7 @@ bool RegisterArithmeticFunctions(sqlite3* db, FunctionContext* context) {
   fn("dmsim_concat", 2, OracleConcatFunction);
   fn("dmsim_divisor", 1, DivisorFunction);
   fn("dmsim_convert_text", 3, ConvertTextFunction);
+  fn("dmsim_to_number", 2, ToNumberFunction);
   return ok;
 }
 

@@ -28,14 +28,17 @@
 // Triggers: CREATE, DROP, ENABLE and DISABLE of triggers in either dialect are handed to the
 // trigger catalogue as written (TriggerCatalogue.h).
 //
-// Both: CURRENT_TIMESTAMP is the local time; CAST(x AS DATETIME) reads x as a date (TRY_CAST
-// gives NULL where that fails); a date plus or minus a number is that many days later or
-// earlier; dividing by zero fails; a condition that is no comparison or predicate (WHERE ... AND
+// Both: a text column compared with a number literal is converted to a number, failing the
+// statement at text that is no number (the server: "Conversion failed when converting the varchar
+// value ... to data type int."; Oracle: ORA-01722); CURRENT_TIMESTAMP is the local time; CAST(x AS DATETIME)
+// reads x as a date (TRY_CAST gives NULL where that fails); a date plus or minus a number is that many days
+// later or earlier; dividing by zero fails; a condition that is no comparison or predicate (WHERE ... AND
 // DATA) fails; a subquery used as a value fails when it returns more than one row; SELECT
 // DISTINCT ... ORDER BY a column that is not selected fails; functions, column types and
 // operators of the other dialect, and functions of SQLite alone, fail; so does everything the
 // simulator does not know (outer-join operators, UPDATE ... FROM with an outer join to its own
 // table, batches of several statements).
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -50,6 +53,8 @@ struct DialectContext {
   int VendorCode = 1;
   QString Owner = QStringLiteral("DOCSADM");
   QString VersionText;  // the text of @@VERSION
+  // The column names (upper case) that are text in every table of the library that has them.
+  std::shared_ptr<const QSet<QString>> TextColumns;
 };
 
 struct TranslatedStatement {

@@ -277,6 +277,7 @@ Outcome TranslateDml(TokenEditor& ed, int last, const DialectContext& context, T
   if (select) out.ColumnNames = ColumnNames(ed, last);
   if (auto failure = RefuseCommonTableExpressions(ed, 0, last, context)) return failure;
   if (auto failure = CheckConditions(ed, 0, last, context)) return failure;
+  ConvertTextComparedWithNumber(ed, 0, last, context);
   if (auto failure = RewriteTokens(ed, 0, last, context)) return failure;
   if (auto failure = RewriteTop(ed, 0, last, context)) return failure;
   if (auto failure = CheckDistinctOrder(ed, 0, last, context)) return failure;

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QFileInfo>
+#include <QSet>
 #include <limits>
 
 namespace amb::dmsim {
@@ -142,6 +143,7 @@ std::unique_ptr<LibraryDatabase> LibraryDatabase::Open(const LibraryConfig& conf
   lib->functions_.DbEngine = lib->engine_;
   lib->dialect_.DbEngine = lib->engine_;
   if (!lib->CreateCatalogueViews(error)) return nullptr;
+  lib->LearnColumnTypes();
   return lib;
 }
 
@@ -207,7 +209,9 @@ bool LibraryDatabase::FinishCreate(QString* error) {
     if (error) *error = message;
     return false;
   }
-  return CreateCatalogueViews(error);
+  if (!CreateCatalogueViews(error)) return false;
+  LearnColumnTypes();
+  return true;
 }
 
 bool LibraryDatabase::CreateCatalogueViews(QString* error) {
@@ -378,6 +382,25 @@ bool LibraryDatabase::Interchangeable(const QString& parameterized, const QStrin
 void LibraryDatabase::SchemaChanged() {
   prepared_.Clear();
   statements_.Clear();
+  LearnColumnTypes();
+}
+
+void LibraryDatabase::LearnColumnTypes() {
+  QSet<QString> text;
+  QSet<QString> other;
+  const RawResult tables =
+      Run(QStringLiteral("SELECT name FROM \"%1\".sqlite_master WHERE type = 'table'").arg(config_.Owner));
+  for (const auto& table : tables.Rows) {
+    const RawResult columns =
+        Run(QStringLiteral("PRAGMA \"%1\".table_info(\"%2\")").arg(config_.Owner, table.at(0).toString()));
+    for (const auto& column : columns.Rows) {
+      const QString type = column.at(2).toString().toUpper();
+      const bool isText = type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("TEXT")) ||
+                          type.contains(QLatin1String("CLOB"));
+      (isText ? text : other).insert(column.at(1).toString().toUpper());
+    }
+  }
+  dialect_.TextColumns = std::make_shared<const QSet<QString>>(text - other);
 }
 
 bool LibraryDatabase::Exec(const QString& sql, QString* error) {

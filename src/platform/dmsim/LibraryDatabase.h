@@ -76,6 +76,8 @@ class LibraryDatabase {
   LibraryDatabase(const LibraryConfig& config);
   bool Connect(bool mustExist, QString* error);
   bool CreateCatalogueViews(QString* error);
+  // Reads which column names are text in every table of the library (DialectContext::TextColumns).
+  void LearnColumnTypes();
   struct Prepared;
   // The statement prepared, from the kept ones when it is there and not running; null on failure
   // (told in `failure`) and for a text of only blanks and comments.

@@ -64,6 +64,9 @@ Outcome CheckWholeCondition(const TokenEditor& ed, int from, int to, const Diale
 Outcome RewriteArithmetic(TokenEditor& ed, int from, int to, const DialectContext& context);
 // On the server, text results of functions and CASE compare, group and sort under its collation.
 void CollateTextExpressions(TokenEditor& ed, int from, int to);
+// A text column compared with a number literal is converted to a number, as the engines convert
+// it, failing at text that is no number (TextNumberComparison.cpp).
+void ConvertTextComparedWithNumber(TokenEditor& ed, int from, int to, const DialectContext& context);
 
 // Statement kinds.
 Outcome TranslateDml(TokenEditor& ed, int last, const DialectContext& context, TranslatedStatement& out);

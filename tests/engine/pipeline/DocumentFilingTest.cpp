@@ -6,6 +6,7 @@
 #include "engine/pipeline/DocumentRun.h"
 #include "engine/pipeline/FilingStages.h"
 #include "engine/pipeline/LikeDocuments.h"
+#include "engine/runloop/QueueProtocol.h"
 
 namespace amb::test {
 namespace {
@@ -40,7 +41,7 @@ TEST_F(DocumentFilingTest, ARetroactiveRuleFilesTheClaimedLikeDocumentsAndDispos
   EXPECT_TRUE(Process());
   EXPECT_EQ(Filed(), (QStringList{"file P 3 into 502", "file P 2 into 502", "file P 1 into 502"}));
   // The claimed rows are gone; the alike document that was not queued waits, held for this station.
-  EXPECT_EQ(QueueText(kMain), (QStringList{"5::0:WS1:0", "1:PROFILE:-1:WS1:0", "4:PROFILE:0::0"}));
+  EXPECT_EQ(QueueText(kMain), (QStringList{"1:PROFILE:-1:WS1:0", "4:PROFILE:0::0", "5:PROFILE:0:WS1:0"}));
   EXPECT_TRUE(
       Logged(QStringLiteral("Processing 3 document(s) in the queue in library MAINLIB that match the same "
                             "rule and need to go into the "
@@ -56,9 +57,54 @@ TEST_F(DocumentFilingTest, ARowQueuedByTheFilingItselfIsTakenBack) {
     Queue(kMain, n);
   };
   EXPECT_TRUE(Process());
-  EXPECT_EQ(QueueText(kMain), (QStringList{"5::0:WS1:0", "4:PROFILE:0::0"}));
+  EXPECT_EQ(QueueText(kMain), (QStringList{"4:PROFILE:0::0", "5:PROFILE:0:WS1:0"}));
   EXPECT_TRUE(
       Logged(QStringLiteral("Document #1 was queued again by its own filing - that queue row is removed")));
+}
+
+// A save of the profile while it is filed queues it as any edit does: that row is work to do.
+TEST_F(DocumentFilingTest, ARowQueuedByAnEditDuringTheFilingStays) {
+  folders.onFiled = [this](int n) {
+    if (n != 1) return;
+    Exec(kMain, QStringLiteral("UPDATE DOCSADM.PROFILE SET LAST_PRF_EDIT_DATE = '2024-05-15 10:00:05' WHERE "
+                               "DOCNUMBER = 1"));
+    Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING WHERE SID = 1"));
+    Queue(kMain, 1);
+  };
+  EXPECT_TRUE(Process());
+  EXPECT_EQ(QueueText(kMain), (QStringList{"1:PROFILE:0::0", "4:PROFILE:0::0", "5:PROFILE:0:WS1:0"}));
+  EXPECT_TRUE(Logged(QStringLiteral("Document #1 was changed while it was filed - its new queue row stays")));
+}
+
+// The documents a rule queued are taken by the next batch of a looping run like any other.
+TEST_F(DocumentFilingTest, LikeDocumentsQueuedByFilingAreTakenByTheNextBatch) {
+  Rule()[RuleRetroactive] = QStringLiteral("0");
+  EXPECT_TRUE(Process());
+  Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING WHERE SID <> 5"));
+  EXPECT_EQ(CountWaitingWork(state, false), 1);
+  EXPECT_EQ(LockBatch(state, BatchOptions{}), 1);
+  EXPECT_EQ(QueueText(kMain), QStringList{"5:PROFILE:-1:WS1:0"});
+}
+
+// The folder of a document without a matter stands for documents without one: documents of other
+// matters are not claimed into it.
+TEST_F(DocumentFilingTest, LikeDocumentsShareEveryValueOfTheTemplate) {
+  Rule()[RuleTemplate] = QStringLiteral("Fixed %\\% [%MATTER.MATTER_ID%] %\\% %DOCUMENTTYPE.TYPE_ID%");
+  folders.folders = {{"0/Fixed", 501}, {"501/[]", 510}, {"510/LETTER", 511}};
+  Exec(kMain, QStringLiteral("UPDATE DOCSADM.PROFILE SET MATTER = NULL WHERE DOCNUMBER IN (1, 3)"));
+  Exec(kMain, QStringLiteral("UPDATE DOCSADM.PROFILE SET MATTER = 61 WHERE DOCNUMBER = 5"));
+  EXPECT_TRUE(Process());
+  EXPECT_EQ(Filed(), (QStringList{"file P 3 into 511", "file P 1 into 511"}));
+  EXPECT_EQ(QueueText(kMain), (QStringList{"1:PROFILE:-1:WS1:0", "2:PROFILE:0::0", "4:PROFILE:0::0"}));
+}
+
+// A value of a text column goes into the like documents' condition as text, whatever it looks
+// like: compared with a number, the engine would fail at the first text that is no number.
+TEST_F(DocumentFilingTest, ALikeValueOfATextColumnIsComparedAsText) {
+  Document(6, QStringLiteral("Memo"), QStringLiteral("ABC"));
+  EXPECT_TRUE(Process());
+  EXPECT_EQ(Filed(), (QStringList{"file P 3 into 502", "file P 2 into 502", "file P 1 into 502"}));
+  EXPECT_FALSE(LogText().contains(QStringLiteral("SQL Error")));
 }
 
 TEST_F(DocumentFilingTest, ClaimedDocumentsThatCannotBeFiledKeepTheirRows) {
@@ -66,8 +112,8 @@ TEST_F(DocumentFilingTest, ClaimedDocumentsThatCannotBeFiledKeepTheirRows) {
   folders.statusOf = {{2, 3}};
   EXPECT_FALSE(Process());
   // 3 failed: one attempt counted; 2 is not ready yet: waiting again, no attempt counted.
-  EXPECT_EQ(QueueText(kMain), (QStringList{"5::0:WS1:0", "1:PROFILE:-1:WS1:0", "2:PROFILE:0::0",
-                                           "3:PROFILE:0::1", "4:PROFILE:0::0"}));
+  EXPECT_EQ(QueueText(kMain), (QStringList{"1:PROFILE:-1:WS1:0", "2:PROFILE:0::0", "3:PROFILE:0::1",
+                                           "4:PROFILE:0::0", "5:PROFILE:0:WS1:0"}));
   EXPECT_TRUE(Logged(QStringLiteral(
       "Error: Unable to add folder item #3 in library MAINLIB to folder #502 in library MAINLIB")));
 }
@@ -76,8 +122,8 @@ TEST_F(DocumentFilingTest, WithSeveralTickedRulesAFiledClaimedDocumentWaitsForTh
   ui.trees[QStringLiteral("TVRules")] = {
       {kMain, true, true}, {QStringLiteral("Tax"), true, false}, {QStringLiteral("Other"), true, false}};
   EXPECT_TRUE(Process());
-  EXPECT_EQ(QueueText(kMain), (QStringList{"5::0:WS1:0", "1:PROFILE:-1:WS1:0", "2:PROFILE:0::0",
-                                           "3:PROFILE:0::0", "4:PROFILE:0::0"}));
+  EXPECT_EQ(QueueText(kMain), (QStringList{"1:PROFILE:-1:WS1:0", "2:PROFILE:0::0", "3:PROFILE:0::0",
+                                           "4:PROFILE:0::0", "5:PROFILE:0:WS1:0"}));
 }
 
 TEST_F(DocumentFilingTest, ACancelLetsTheClaimedRowsWaitAgain) {
@@ -86,7 +132,7 @@ TEST_F(DocumentFilingTest, ACancelLetsTheClaimedRowsWaitAgain) {
   // Cancelled after the first entry (document 3): 2 and the document itself are not filed here.
   EXPECT_EQ(Filed(), QStringList{"file P 3 into 502"});
   EXPECT_EQ(QueueText(kMain),
-            (QStringList{"5::0:WS1:0", "1:PROFILE:-1:WS1:0", "2:PROFILE:0::0", "4:PROFILE:0::0"}));
+            (QStringList{"1:PROFILE:-1:WS1:0", "2:PROFILE:0::0", "4:PROFILE:0::0", "5:PROFILE:0:WS1:0"}));
   EXPECT_TRUE(Logged(QStringLiteral("Cancel was pressed - cleaning up Needs_Foldering table")));
 }
 
@@ -155,6 +201,10 @@ TEST_F(DocumentFilingTest, TheMoveFollowsTheFiling) {
     EXPECT_EQ(folders.calls.filter(QRegularExpression(QStringLiteral("^(file P|move)"))), c.Calls);
     EXPECT_EQ(LogText().contains(QStringLiteral("Document #1 will NOT be removed from other Ambrellis")),
               !c.Files);
+    // Only a document that was moved stops the rules after its rule.
+    EXPECT_EQ(
+        Logged(QStringLiteral("Document #1 was Moved into this folder - no more rules will be applied")),
+        c.Moved);
   }
 }
 

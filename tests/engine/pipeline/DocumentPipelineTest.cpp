@@ -4,6 +4,10 @@
 #include "engine/pipeline/DocumentPipeline.h"
 #include "engine/pipeline/DocumentRun.h"
 #include "engine/pipeline/FolderStages.h"
+#include "engine/runloop/QueueDisposal.h"
+#include "filing/FilingSteps.h"
+#include "platform/dm/DmClient.h"
+#include "platform/dmsim/SimHooks.h"
 
 namespace amb::test {
 namespace {
@@ -157,20 +161,112 @@ TEST_F(DocumentPipelineTest, AnErrorCountedWhileTheRulesRanFailsTheDocument) {
   EXPECT_TRUE(Logged(QStringLiteral("There were 1 error(s) encountered while processing document #1")));
 }
 
+// The move stop ends the rule loop at once: no rule after it, and no views refresh of the rule
+// loop (the one after the loop still runs).
 TEST_F(DocumentPipelineTest, AMovingRuleStopsTheRulesAfterIt) {
   Rules({{QStringLiteral("Second"), QStringLiteral("%CUSTOM1% = '10'")},
          {QStringLiteral("Mover"), QStringLiteral("%CUSTOM1% = '10'"), QStringLiteral("Fixed"),
           QStringLiteral("***All Modules***"), QStringLiteral("1")}});
-  state.Rules.ContinueOnMove = 1;  // the matcher goes on; the move of the first rule stops the loop
-  FolderStagesDouble stages;
-  stages.moves = true;
-  DocumentPipeline pipeline(&stages);
-  EXPECT_TRUE(Process(pipeline, 1));
-  EXPECT_EQ(stages.filed.size(), 2);
-  state.Rules.ContinueOnMove = 0;
-  stages.filed.clear();
-  EXPECT_TRUE(Process(pipeline, 1));
-  EXPECT_EQ(stages.filed.size(), 1);
+  const QString stop =
+      QStringLiteral("Document #1 was Moved into this folder - no more rules will be applied");
+  struct Case {
+    const char* Title;
+    int ContinueOnMove;
+    bool Moves;
+    int Filed;
+    bool Stopped;
+    int Refreshes;
+  } cases[] = {
+      {"moved: the loop stops", 0, true, 1, true, 1},
+      {"not moved: no stop", 0, false, 1, false, 2},
+      {"moves go on by the setting", 1, true, 2, false, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Title);
+    state.Rules.ContinueOnMove = c.ContinueOnMove;
+    FolderStagesDouble stages;
+    stages.moves = c.Moves;
+    DocumentPipeline pipeline(&stages);
+    ClearLog();
+    const int refreshes = Hooks().CountClientCommand(dm::kRefreshAllViews);
+    EXPECT_TRUE(Process(pipeline, 1));
+    EXPECT_EQ(stages.filed.size(), c.Filed);
+    EXPECT_EQ(Logged(stop), c.Stopped);
+    EXPECT_EQ(Hooks().CountClientCommand(dm::kRefreshAllViews) - refreshes, c.Refreshes);
+  }
+}
+
+// A profile read that fails says nothing about the document: it is neither taken for deleted nor
+// filed, and its row waits for another attempt.
+TEST_F(DocumentPipelineTest, AProfileThatCannotBeReadStaysQueued) {
+  const char* const reads[] = {"SELECT STATUS, LAST_EDIT_DATE", "SELECT P.STORAGETYPE"};
+  for (const char* read : reads) {
+    SCOPED_TRACE(read);
+    Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING"));
+    Queue(kMain, 1, QStringLiteral("PROFILE"), QStringLiteral("-1"), QStringLiteral("WS1"));
+    Hooks().FailStatement(QRegularExpression::escape(QLatin1String(read)), 1205,
+                          QStringLiteral("Transaction was deadlocked on lock resources"));
+    FolderStagesDouble stages;
+    DocumentPipeline pipeline(&stages);
+    ClearLog();
+    const bool result = Process(pipeline, 1);
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(stages.filed.isEmpty());
+    EXPECT_FALSE(Logged(QStringLiteral("Document #1 no longer exists in library MAINLIB")));
+    EXPECT_TRUE(Logged(QStringLiteral("Document #1 could not be read in library MAINLIB - it stays queued")));
+    PostToQueue(state, 1, result, 0);
+    EXPECT_EQ(QueueText(kMain), QStringList{"1:PROFILE:0::1"});
+  }
+}
+
+// A failure nobody expected, in the rule matcher or in a later stage, still takes the document
+// through the closing steps: the starting library connected again, the results row, the rule label
+// and the status line settled, the closing lines logged.
+TEST_F(DocumentPipelineTest, AFailureOnTheWayEndsTheDocumentThroughItsClosingSteps) {
+  struct ThrowingStages : FolderStagesDouble {
+    StageEnd FolderLevel(SharedState&, DocumentRun&, int) override {
+      throw std::runtime_error("folder lost");
+    }
+  };
+  // The status line fails while the rules are checked.
+  struct ThrowingUi : FakeUi {
+    void SetStatusText(const QString& text) override {
+      if (text.startsWith(QLatin1String("Checking"))) throw std::runtime_error("status line lost");
+      FakeUi::SetStatusText(text);
+    }
+  };
+  struct Case {
+    const char* Title;
+    bool InMatcher;
+    QString Line;
+  } cases[] = {
+      {"the rule matcher", true,
+       "Document #1 caused an error while attempting to identify rules in library MAINLIB"},
+      {"a stage", false, "Error: Processing document to folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Title);
+    ThrowingUi throwing;
+    static_cast<FakeUi&>(throwing) = ui;
+    FakeUi& shown = c.InMatcher ? throwing : ui;
+    state.Ui = &shown;
+    shown.status = QStringLiteral("Waiting");
+    ThrowingStages stages;
+    FolderStagesDouble plain;
+    DocumentPipeline pipeline(c.InMatcher ? static_cast<FolderStages*>(&plain) : &stages);
+    Connect(kOther);
+    ClearLog();
+    EXPECT_FALSE(Process(pipeline, 1));
+    state.Ui = &ui;
+    EXPECT_TRUE(Logged(c.Line)) << LogText().toStdString();
+    EXPECT_TRUE(Logged(QStringLiteral("Finished processing document #1")));
+    EXPECT_EQ(ConnectedLibraryName(state), kOther);
+    ASSERT_FALSE(shown.results.empty());
+    EXPECT_EQ(shown.results.back().value(3), QLatin1String("Error"));
+    EXPECT_TRUE(shown.texts.value(QStringLiteral("LabelRuleNameText")).isEmpty());
+    EXPECT_EQ(shown.status, QLatin1String("Waiting"));
+    EXPECT_TRUE(plain.filed.isEmpty());
+  }
 }
 
 TEST_F(DocumentPipelineTest, WithoutFilingAFolderItemRowWaitsUncounted) {

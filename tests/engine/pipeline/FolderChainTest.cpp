@@ -4,6 +4,7 @@
 #include "PipelineFixture.h"
 #include "engine/pipeline/DocumentPipeline.h"
 #include "engine/pipeline/FilingStages.h"
+#include "engine/runloop/QueueDisposal.h"
 
 namespace amb::test {
 namespace {
@@ -134,6 +135,17 @@ TEST_F(FolderChainTest, TheTopLevelQuestionIsAskedOnlyWhenSomeoneCanAnswerIt) {
   EXPECT_TRUE(LogText().contains(QStringLiteral(
       "Not creating a top-level folder named \"Fixed\" in library MAINLIB - an unattended run cannot ask for "
       "confirmation; document #1 stays queued")));
+}
+
+// Waiting for an attended run is no failed attempt: the row is not given up at the retry limit.
+TEST_F(FolderChainTest, AnUnattendedRunKeepsTheRowOfADocumentWaitingForTheTopLevelQuestion) {
+  state.Rules.TopLevelWarning = 1;
+  state.Program.CommandLine = QStringLiteral("/G /X");
+  Queue(kMain, 1, QStringLiteral("PROFILE"), QStringLiteral("-1"), QStringLiteral("WS1"), 2);
+  const bool result = Process();
+  EXPECT_FALSE(result);
+  PostToQueue(state, 1, result, 0);
+  EXPECT_EQ(QueueText(kMain), QStringList{"1:PROFILE:0::2"});
 }
 
 TEST_F(FolderChainTest, EachLevelTakesItsPartOfTheParseCharacters) {

@@ -63,18 +63,24 @@ TEST_P(HostileValuesTest, ValuesReachTheFolderNamesAndLinksUnchanged) {
   }
 }
 
+// A value equals itself in a criteria, however it is written, unless the words and signs it holds
+// split the criteria (quotes protect nothing there: " AND " and "=" in a value split as the rule's
+// own do) or a "%" in it starts a qualifier of its own. A text value is never looked up as a key.
 TEST_P(HostileValuesTest, ValuesAreComparedAsTheyAreInTheCriteria) {
   StartPipeline(GetParam());
-  int docnumber = 0;
-  for (const QString& value : HostileValues()) {
-    SCOPED_TRACE(value.left(40).toStdString());
-    ++docnumber;
-    const QString stored = value.left(60);  // within the columns' lengths
+  const std::vector<bool> equalToItself = {true, false, false, false, true, true, true};
+  const std::vector<QString> values = HostileValues();
+  ASSERT_EQ(values.size(), equalToItself.size());
+  for (size_t i = 0; i < values.size(); ++i) {
+    SCOPED_TRACE(values[i].left(40).toStdString());
+    const int docnumber = static_cast<int>(i) + 1;
+    const QString stored = values[i].left(60);  // within the columns' lengths
     Document(docnumber, stored, stored);
     Rules({{QStringLiteral("Same"), QStringLiteral("%DOCNAME% = %CUSTOM1%")},
            {QStringLiteral("Key"), QStringLiteral("%CUSTOM1.SYSTEM_ID% = 1")}});
     ClearLog();
-    GetRules(state, docnumber, kMain);
+    EXPECT_EQ(GetRules(state, docnumber, kMain), equalToItself[i] ? 1 : 0);
+    EXPECT_EQ(state.Pipeline.MatchedRules, equalToItself[i] ? std::vector<int>{1} : std::vector<int>{});
     EXPECT_TRUE(NoSqlError());
   }
 }

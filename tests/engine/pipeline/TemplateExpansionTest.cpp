@@ -63,6 +63,9 @@ std::vector<TemplateCase> TemplateCases() {
       {"a percent sign that starts no token stays", "100%", {{main, {"100%"}}}},
       {"another document's column", "%#2.DOCNAME% Copy", {{main, {"Other document Copy"}}}},
       {"a one-part custom link", "X %<PROFILE.DOCNAME>% Y", {{main, {"X Budget 2021 Y"}}}},
+      {"a variable inside a longer literal of a custom link",
+       "%<SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE DOCNAME = 'Copy of %PROFILE.DOCNAME%'>%",
+       {{main, {"3"}}}},
       {"a three-part custom link with a variable",
        "%<M.MATTER_NAME | DOCSADM.MATTER M | M.SYSTEM_ID = %PROFILE.MATTER%>%",
        {{main, {"General"}}}},
@@ -75,6 +78,7 @@ TEST_P(TemplateExpansionTest, ExpandsTheTemplatesOfTheCaseTable) {
   StartPipeline(GetParam());
   Document(1, QStringLiteral("Budget 2021"), QStringLiteral("100%"));
   Document(2, QStringLiteral("Other document"));
+  Document(3, QStringLiteral("Copy of Budget 2021"));
   Keywords(1, {40, 42});
   for (const TemplateCase& c : TemplateCases()) {
     SCOPED_TRACE(c.Title);
@@ -89,6 +93,30 @@ TEST_P(TemplateExpansionTest, ExpandsTheTemplatesOfTheCaseTable) {
       levels.push_back({level.Library, level.FolderNames});
     for (const Level& level : c.Expected) expected.push_back({level.Library, level.Names});
     EXPECT_EQ(levels, expected);
+  }
+}
+
+// Keyword codes are values like any other: a "%" in one is written " pct. ", so no code brings a
+// token (its own column's, say) back into the level's text.
+TEST_P(TemplateExpansionTest, KeywordCodesBringNoPercentSignIntoTheLevel) {
+  StartPipeline(GetParam());
+  Document(1, QStringLiteral("Budget"));
+  Exec(kMain,
+       QStringLiteral("INSERT INTO DOCSADM.DOCUMENTTYPES (SYSTEM_ID, TYPE_ID, DESCRIPTION) VALUES (90, "
+                      "'100%', 'Full'), (91, '%CUSTOM2%', 'Looping')"));
+  Rules({{QStringLiteral("Rule"), QStringLiteral("%DOCNAME% LIKE '*'"), QStringLiteral("%CUSTOM2%")}});
+  const struct {
+    std::vector<int> Codes;
+    QStringList Names;
+  } cases[] = {{{40, 90}, {"MEMO", "100 pct."}}, {{91}, {"pct. CUSTOM2 pct."}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Names.join(u'|').toStdString());
+    Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.KEYWORDIX"));
+    Keywords(1, c.Codes);
+    const DocumentExpansion expansion = ExpandDocument(state, 1, kMain);
+    ASSERT_EQ(expansion.Rules.size(), 1u);
+    ASSERT_EQ(expansion.Rules[0].Levels.size(), 1u);
+    EXPECT_EQ(expansion.Rules[0].Levels[0].FolderNames, c.Names);
   }
 }
 

@@ -23,6 +23,7 @@ struct StatementCase {
   const char* Rows = nullptr;   // values joined by '|', rows by ';'
   const char* Check = nullptr;  // a query run afterwards
   const char* CheckRows = nullptr;
+  const char* ErrorText = nullptr;  // what the error text holds, when it is checked
 };
 
 const char* const kSettingsSqlServer =
@@ -55,6 +56,9 @@ const char* const kProfiles =
     "SELECT 900 + n, n, 'Document', CASE n WHEN 4 THEN 4 WHEN 7 THEN 3 ELSE 0 END, 'D', 1 FROM "
     "(SELECT 1 AS n UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4 UNION ALL SELECT 5 UNION ALL "
     "SELECT 7)";
+// CUSTOM1 (a text column) of profile 1 holds a number written as text; of profile 2, text.
+const char* const kCustomNumberText = "UPDATE DOCSADM.PROFILE SET CUSTOM1 = '010' WHERE DOCNUMBER = 1";
+const char* const kCustomText = "UPDATE DOCSADM.PROFILE SET CUSTOM1 = 'ABC' WHERE DOCNUMBER = 2";
 // Queue: 1 and 2 free, 3 held by another workstation, 4 transferred, 5 a folder item, 7 not fileable.
 const char* const kQueueRows =
     "INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, STATUS, LOCKED_BY, RETRY_COUNT) "
@@ -1225,6 +1229,59 @@ const std::vector<StatementCase>& Cases() {
        nullptr,
        "SELECT FOLDER_NAME FROM DOCSADM.TREL_FOLDER_LOCK",
        "NEW"},
+      // A text column compared with a number is converted to a number, row by row: text that is a
+      // number compares as one ('010' = 10), other text fails the statement. A text literal, or an
+      // assignment of a number, converts nothing.
+      {"TextColumnEqualsNumber",
+       SS,
+       {kProfiles, kCustomNumberText},
+       "SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE STATUS = 0 AND CUSTOM1 = 10",
+       0,
+       kNotChecked,
+       "1"},
+      {"TextColumnEqualsNumberOracle",
+       ORA,
+       {kProfiles, kCustomNumberText},
+       "SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE STATUS = 0 AND CUSTOM1 = 10",
+       0,
+       kNotChecked,
+       "1"},
+      {"TextColumnAgainstNumberFailsAtText",
+       SS,
+       {kProfiles, kCustomNumberText, kCustomText},
+       "SELECT DOCNUMBER FROM DOCSADM.PROFILE P WHERE 10 <= P.CUSTOM1",
+       kErrEngineBase + 1,
+       kNotChecked,
+       nullptr,
+       nullptr,
+       nullptr,
+       "Conversion failed when converting the varchar value 'ABC' to data type int."},
+      {"TextColumnAgainstNumberFailsAtTextOracle",
+       ORA,
+       {kProfiles, kCustomNumberText, kCustomText},
+       "SELECT DOCNUMBER FROM DOCSADM.PROFILE P WHERE 10 <= P.CUSTOM1",
+       kErrEngineBase + 1,
+       kNotChecked,
+       nullptr,
+       nullptr,
+       nullptr,
+       "ORA-01722: invalid number"},
+      {"TextColumnAgainstText",
+       SS,
+       {kProfiles, kCustomNumberText, kCustomText},
+       "SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE CUSTOM1 = '10'",
+       0,
+       kNotChecked,
+       ""},
+      {"NumberAssignedToTextColumn",
+       SS,
+       {kProfiles, kCustomText},
+       "UPDATE DOCSADM.PROFILE SET CUSTOM1 = 7 WHERE DOCNUMBER = 2",
+       0,
+       1,
+       nullptr,
+       "SELECT CUSTOM1 FROM DOCSADM.PROFILE WHERE DOCNUMBER = 2",
+       "7"},
       // Oracle takes at most 1,000 expressions in an IN list; the server takes more.
       {"OracleInListOf1000", ORA, {kProfiles}, kInList1000.c_str(), 0, kNotChecked, "6"},
       {"OracleInListOver1000", ORA, {kProfiles}, kInList1001.c_str(), kErrEngineBase + 1},
@@ -1267,6 +1324,9 @@ TEST_P(StatementTable, RunsWithTheEnginesEffect) {
       EXPECT_EQ(r.ErrorNumber, c.Error) << r.ErrorText.toStdString();
     }
     EXPECT_TRUE(r.ErrorText.startsWith(QLatin1String("[DMSIM]"))) << r.ErrorText.toStdString();
+    if (c.ErrorText) {
+      EXPECT_TRUE(r.ErrorText.contains(QString::fromUtf8(c.ErrorText))) << r.ErrorText.toStdString();
+    }
     EXPECT_EQ(r.RowCount, 0);
   }
   if (c.RowsAffected != kNotChecked) {

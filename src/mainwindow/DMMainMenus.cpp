@@ -85,6 +85,7 @@ void DMMain::BuildMenus() {
   add(addDocuments, "MNAmbrellisAddDocumentsByTypist", "Add documents by Typist");
   add(MNToolsMain, "MNAmbrellisRemoveAllDocs", "&Remove all documents from queue");
   add(MNToolsMain, "MNAmbrellisDisplayRows", "&Display Pending Rows", Qt::Key_F7);
+  MNToolsMain->addSeparator();
   add(MNToolsMain, "MNAmbrellisCheckForDups", "Remove Duplicate &Folders");
   add(MNToolsMain, "MNCleanupWorkspaces", "&Cleanup Workspaces");
   add(MNToolsMain, "MNRemoveDupWorkspaces", "Remove Duplicate &Workspaces");
@@ -95,6 +96,7 @@ void DMMain::BuildMenus() {
   QAction* custom = add(MNToolsMain, "MNCustom", "Custom");
   custom->setVisible(false);
   custom->setEnabled(false);
+  MNToolsMain->addSeparator();
   add(MNToolsMain, "MNAmbrellisClearLibrary", "Clear Folders from Library");
 
   MNHelpMain = NamedMenu(bar->addMenu(QStringLiteral("&Help")), "MNHelpMain");

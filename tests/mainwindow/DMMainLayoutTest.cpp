@@ -223,6 +223,18 @@ TEST_F(DMMainFixture, EveryMenuEntryIsFoundByNameWithItsCaptionAndShortcut) {
   }
 }
 
+TEST_F(DMMainFixture, ToolsMenuKeepsTheMaintenanceToolsBetweenSeparators) {
+  QStringList order;
+  for (QAction* a : window.findChild<QMenu*>(QStringLiteral("MNToolsMain"))->actions())
+    order << (a->isSeparator() ? QStringLiteral("-") : a->text());
+  EXPECT_EQ(order,
+            QStringList({"Set Subscription &Forms", "Set &Proxy Users", "Set Primary Libraries",
+                         "Add documents...", "&Remove all documents from queue", "&Display Pending Rows", "-",
+                         "Remove Duplicate &Folders", "&Cleanup Workspaces", "Remove Duplicate &Workspaces",
+                         "Remove Duplicate Spaces", "Sort && Fix Folders", "Set folder doctypes", "Custom",
+                         "-", "Clear Folders from Library"}));
+}
+
 TEST_F(DMMainFixture, MenusOnTheBarAndThePopUps) {
   const struct {
     const char* name;

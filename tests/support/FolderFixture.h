@@ -95,6 +95,36 @@ class FolderFixture : public LibraryFixture {
     return names;
   }
 
+  // Every folder of `library` whose items do not form one whole chain (by the folder's number).
+  QStringList BrokenChains(const QString& library) {
+    const int self = RemoteId(library, library);
+    QStringList broken;
+    for (const auto& row : Query(library, QStringLiteral("SELECT DISTINCT PARENT FROM DOCSADM.FOLDER_ITEM "
+                                                         "WHERE PARENT_LIBRARY = %1 ORDER BY PARENT")
+                                              .arg(self))
+                               .Values)
+      if (Chain(library, row[0].toInt(), self).contains(QStringLiteral("BROKEN"))) broken << row[0];
+    return broken;
+  }
+
+  // The registry workspace items of `library` that link a folder its 'LIBRARY' property names and
+  // that library does not hold (by the item node's SYSTEM_ID).
+  QStringList DanglingItems(const QString& library) {
+    QStringList dangling;
+    const Rows items = Query(
+        library,
+        QStringLiteral("SELECT L.ENTITYID, L.DATA, B.DATA FROM DOCSADM.REGISTRY L, DOCSADM.REGISTRY B, "
+                       "DOCSADM.REGISTRY T WHERE L.NAME = 'LINKID' AND B.NAME = 'LIBRARY' AND B.ENTITYID "
+                       "= L.ENTITYID AND T.NAME = 'TYPE' AND T.ENTITYID = L.ENTITYID AND "
+                       "UPPER(T.DATA) = 'FOLDER'"));
+    for (const auto& row : items.Values)
+      if (Scalar(row[2],
+                 QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(row[1])) !=
+          QLatin1String("1"))
+        dangling << row[0];
+    return dangling;
+  }
+
   QString ConnectedLibraryName() const {
     return state.Session.LibraryObject ? state.Session.LibraryObject->Name() : QString();
   }

@@ -51,6 +51,8 @@ class SimHooks {
   // The next `times` statements whose text matches `pattern` (a regular expression, any case)
   // fail with this error number and text, without running.
   void FailStatement(const QString& pattern, int errorNumber, const QString& errorText, int times = 1);
+  // Statement faults not yet taken are dropped.
+  void ClearStatementFaults() { statementFaults_.clear(); }
   // After `successes` more keys were handed out, the next `times` NextKey calls give 0.
   void FailNextKey(int successes = 0, int times = 1);
   // The next `times` profile or folder saves (or deletes) fail with this error.

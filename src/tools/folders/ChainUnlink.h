@@ -1,6 +1,7 @@
 #pragma once
-// Taking FOLDER_ITEM rows out of their folders' chains before they are deleted by SQL, so that the
-// folders they leave keep one first row and no NEXT pointing at a deleted row.
+// Taking FOLDER_ITEM rows out of their folders' chains before they are deleted or moved by SQL, and
+// putting a moved row at the end of its new folder's chain, so that every folder keeps one first row
+// and no NEXT pointing at a row that is gone or elsewhere.
 #include <QString>
 
 namespace amb {
@@ -12,5 +13,13 @@ struct SharedState;
 // place on: its predecessor takes its NEXT, and the row after a first row becomes first. The rows
 // themselves are left for the caller to delete.
 void UnlinkFromChains(SharedState& state, const QString& condition);
+
+// In the connected library, row `systemId`, already filed under `parent` of this library with NEXT 0
+// and ISFIRST 'N', becomes the last of that folder's chain (its first when it is alone there).
+void AppendToChain(SharedState& state, const QString& parent, const QString& systemId);
+
+// In the connected library: true when the rows filed under `parent` of this library form one chain
+// from one first row through every row once; also true when the rows could not be read.
+bool ChainIsWhole(SharedState& state, const QString& parent);
 
 }  // namespace amb

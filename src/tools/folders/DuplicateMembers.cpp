@@ -75,7 +75,8 @@ void TopLevelMembers(SharedState& state, DuplicateMergeRun& run, const QString& 
 }
 
 // The folder-link and folder-profile queries under the entry's parent; they differ in the name
-// they read and test.
+// they read and test. A profile of this library belongs to a link only when the link files a folder of
+// this library: another library's folder may carry the same number.
 QString ParentMembersSql(const SharedState& state, const DuplicateGroupEntry& entry,
                          const QString& nameColumn, const QString& pattern) {
   return QStringLiteral(
@@ -84,7 +85,8 @@ QString ParentMembersSql(const SharedState& state, const DuplicateGroupEntry& en
              "OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY LEFT OUTER JOIN "
              "[OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY LEFT OUTER JOIN "
              "[OWNER].PROFILE PR ON "
-             "PR.DOCNUMBER = FI.DOCNUMBER LEFT OUTER JOIN [OWNER].FOLDER F ON F.DOCNUMBER = FI.DOCNUMBER "
+             "PR.DOCNUMBER = FI.DOCNUMBER AND FI.LIBRARY = %7 LEFT OUTER JOIN [OWNER].FOLDER F ON "
+             "F.DOCNUMBER = FI.DOCNUMBER "
              "WHERE "
              "FI.NODE_TYPE = 'F' AND %3 AND F.PATH LIKE 'AMBRELLIS%' AND PL.LIBRARY_NAME = '%4' AND "
              "RL.LIBRARY_NAME = "
@@ -92,7 +94,8 @@ QString ParentMembersSql(const SharedState& state, const DuplicateGroupEntry& en
       .arg(nameColumn == QLatin1String("FI.DISPLAYNAME") ? QStringLiteral("FI.DOCNUMBER")
                                                          : QStringLiteral("PR.DOCNUMBER"),
            nameColumn, NameTest(state, nameColumn, pattern), FixSQLText(entry.ParentLibrary),
-           FixSQLText(entry.ItemLibrary), FormatWhole(Val(entry.ParentNumber)));
+           FixSQLText(entry.ItemLibrary), FormatWhole(Val(entry.ParentNumber)),
+           RemoteLibraryIdSql(ConnectedLibraryName(state)));
 }
 
 void AddParentMembers(SharedState& state, DuplicateMergeRun& run, const QString& statement,

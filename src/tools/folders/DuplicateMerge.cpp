@@ -157,8 +157,7 @@ bool MergeChosenLibrary(SharedState& state, DuplicateMergeRun& run, const MergeS
     end = PassEnd::Stopped;
     Skippable([&] { end = RunPass(state, run, firstPass); });
   }
-  // Folders already removed must not stay in anyone's workspace, however the passes ended.
-  Skippable([&] { RepointWorkspaceItems(state, run, services); });
+  Skippable([&] { RemoveRepeatedWorkspaceItems(state, run, services); });
   if (end == PassEnd::Stopped) return false;
   Skippable([&] { ShowClosing(state, run); });
   return true;

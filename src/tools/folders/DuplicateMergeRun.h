@@ -1,9 +1,10 @@
 #pragma once
 // What the duplicate-folder merge keeps while it runs: the groups a pass found, the members of the
-// group in hand, the removed folders whose workspace items are repointed at the end, its counters,
+// group in hand, the removed folders and the libraries whose workspace items were repointed, its counters,
 // and the folder tools it runs that live elsewhere.
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -63,6 +64,8 @@ struct DuplicateMergeRun {
   std::vector<DuplicateGroupEntry> Groups;
   std::vector<DuplicateMember> Members;
   std::vector<WorkspaceReplacement> Replacements;
+  // Registry libraries in which workspace items were repointed; their repeated items go at the end.
+  QStringList RepointedLibraries;
   // Folders kept because their contents could not all be moved ("<number>|<library>"): later passes
   // leave them alone, so that a folder that cannot be emptied does not make the passes go on forever.
   QSet<QString> KeptFolders;

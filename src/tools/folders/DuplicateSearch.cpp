@@ -199,7 +199,8 @@ void FolderProfileSearch(SharedState& state, DuplicateMergeRun& run) {
           "[OWNER].PROFILE P LEFT OUTER JOIN [OWNER].APPS A ON A.SYSTEM_ID = P.APPLICATION LEFT OUTER JOIN "
           "[OWNER].FOLDER F ON F.DOCNUMBER = P.DOCNUMBER LEFT OUTER JOIN [OWNER].FOLDER_ITEM FI ON "
           "FI.DOCNUMBER = "
-          "P.DOCNUMBER LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY LEFT OUTER "
+          "P.DOCNUMBER AND FI.LIBRARY = %1 LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = "
+          "FI.LIBRARY LEFT OUTER "
           "JOIN "
           "[OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY WHERE A.APPLICATION = 'FOLDER' "
           "AND "
@@ -207,7 +208,8 @@ void FolderProfileSearch(SharedState& state, DuplicateMergeRun& run) {
           "[OWNER].ROOT_OBJECT "
           "WHERE NODE_TYPE = 'F') GROUP BY LTRIM(RTRIM(P.DOCNAME)), FI.PARENT, RL.LIBRARY_NAME, "
           "PL.LIBRARY_NAME HAVING "
-          "COUNT(*) > 1 ORDER BY LTRIM(RTRIM(P.DOCNAME)), FI.PARENT, RL.LIBRARY_NAME, PL.LIBRARY_NAME"),
+          "COUNT(*) > 1 ORDER BY LTRIM(RTRIM(P.DOCNAME)), FI.PARENT, RL.LIBRARY_NAME, PL.LIBRARY_NAME")
+          .arg(RemoteLibraryIdSql(library)),
       5);
   if (read.Rows.empty()) return;
   SetStatusCaption(

@@ -1,5 +1,7 @@
 #include "tools/folders/GroupMerge.h"
 
+#include <algorithm>
+
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/Skippable.h"
@@ -8,7 +10,10 @@
 #include "common/library/LibraryConnection.h"
 #include "common/sql/SqlLiterals.h"
 #include "filing/FilingSteps.h"
+#include "filing/FolderChain.h"
+#include "filing/FolderItemOrder.h"
 #include "filing/FolderSort.h"
+#include "tools/folders/ChainUnlink.h"
 #include "tools/folders/DuplicateMembers.h"
 #include "tools/folders/DuplicateMergeRun.h"
 #include "tools/folders/FolderRemoval.h"
@@ -40,7 +45,7 @@ struct ContentEntry {
 // folder (a folder of the same number in another library is a different folder). The survivor is
 // never moved into itself.
 std::vector<ContentEntry> ReadContents(SharedState& state, const DuplicateMember& member,
-                                       const DuplicateMember& survivor) {
+                                       const DuplicateMember& survivor, bool* failed) {
   const QString library = ConnectedLibraryName(state);
   ShowStatus(
       state,
@@ -51,6 +56,7 @@ std::vector<ContentEntry> ReadContents(SharedState& state, const DuplicateMember
                FolderLinkRowsSql(QStringLiteral("FI.PARENT = %1 AND FI.PARENT_LIBRARY = %2")
                                      .arg(member.Number, RemoteLibraryIdSql(library))),
                6);
+  *failed = read.Failed;
   std::vector<ContentEntry> contents;
   for (const QStringList& row : NumberedRows(read)) {
     if (FormatWhole(Val(row[1])) == survivor.Number && SameLibrary(row[3], survivor.ItemLibrary)) continue;
@@ -83,6 +89,23 @@ QString MoveToSurvivorSql(const DuplicateMember& survivor, int version, const QS
       .arg(RemoteLibraryIdSql(survivor.ItemLibrary), where);
 }
 
+// A row of the survivor's own library leaves the member's chain and joins the end of the survivor's,
+// so that the survivor's order holds without a sort; a mirror row only changes its parent.
+int MoveChainedRow(SharedState& state, const DuplicateMember& survivor, int version, const QString& systemId,
+                   bool* failed) {
+  UnlinkFromChains(state, QStringLiteral("SYSTEM_ID = ") + systemId);
+  const int changed = RunChange(
+      state,
+      QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET PARENT = %1, PARENT_VERSION = %2, PARENT_LIBRARY = %3, "
+                     "%4 = 0, ISFIRST = 'N' WHERE SYSTEM_ID = %5")
+          .arg(survivor.Number)
+          .arg(version)
+          .arg(RemoteLibraryIdSql(survivor.ItemLibrary), NextColumn(state), systemId),
+      failed);
+  if (changed > 0) AppendToChain(state, survivor.Number, systemId);
+  return changed;
+}
+
 void CountMoved(SharedState& state, DuplicateMergeRun& run, int changed) {
   run.MovedCount += changed;
   run.PassChangeCount += changed;
@@ -111,12 +134,28 @@ void MoveMirrorRow(SharedState& state, DuplicateMergeRun& run, const DuplicateMe
   Skippable([&] { ConnectLibrary(state, here); });
 }
 
+// A move that failed half-way, or a chain an earlier run left when it was stopped, is put right
+// here, in the connected library: nothing later looks at the folder's chain again.
+void KeepChainWhole(SharedState& state, const QString& folder) {
+  if (ChainIsWhole(state, folder)) return;
+  WriteLog(state,
+           QStringLiteral("Warning: The items of folder #%1 in library %2 are out of chain - sorting them")
+               .arg(folder, ConnectedLibraryName(state)));
+  SortThisFolder(state, ValAsInt(folder), ConnectedLibraryName(state), 0);
+}
+
 // Moves the member's contents into the survivor; false when a row could not be moved, so that the
 // member is kept with what is still filed in it.
 bool MoveContents(SharedState& state, DuplicateMergeRun& run, const DuplicateMember& member,
                   const DuplicateMember& survivor) {
-  const std::vector<ContentEntry> contents = ReadContents(state, member, survivor);
-  if (contents.empty()) return true;
+  // Contents that could not be read would go with the member: it is kept instead.
+  bool unread = false;
+  const std::vector<ContentEntry> contents = ReadContents(state, member, survivor, &unread);
+  if (unread) return false;
+  if (contents.empty()) {
+    KeepChainWhole(state, survivor.Number);
+    return true;
+  }
   ShowStatus(state, QStringLiteral("Moving %1 folder item(s) into folder #%2 in library %3")
                         .arg(contents.size())
                         .arg(survivor.Number, ConnectedLibraryName(state)));
@@ -131,11 +170,13 @@ bool MoveContents(SharedState& state, DuplicateMergeRun& run, const DuplicateMem
     const bool held = SurvivorHolds(state, survivor, entry, &failed) != 0;
     bool moved = false;
     if (!failed && !held) {
+      const QString systemId = FormatWhole(Val(entry.SystemId));
       const int changed =
-          RunChange(state,
-                    MoveToSurvivorSql(survivor, version,
-                                      QStringLiteral("SYSTEM_ID = ") + FormatWhole(Val(entry.SystemId))),
-                    &failed);
+          SameLibrary(entry.ParentLibrary, ConnectedLibraryName(state))
+              ? MoveChainedRow(state, survivor, version, systemId, &failed)
+              : RunChange(state,
+                          MoveToSurvivorSql(survivor, version, QStringLiteral("SYSTEM_ID = ") + systemId),
+                          &failed);
       CountMoved(state, run, changed);
       moved = !failed && changed > 0;
     }
@@ -145,6 +186,9 @@ bool MoveContents(SharedState& state, DuplicateMergeRun& run, const DuplicateMem
     }
     MoveMirrorRow(state, run, survivor, version, entry, moved);
   }
+  KeepChainWhole(state, survivor.Number);
+  // A member kept with what could not be moved keeps a whole chain too.
+  if (!allMoved) KeepChainWhole(state, member.Number);
   return allMoved;
 }
 
@@ -189,10 +233,10 @@ void MergeMember(SharedState& state, DuplicateMergeRun& run, size_t k) {
              QStringLiteral("Folder #%1 in library %2 to be replaced by folder #%3 (%4) in user workspace(s)")
                  .arg(member.Number, member.ItemLibrary, survivor.Number, survivor.Name));
     WriteLog(state, DashLine());
-    // Workspace profiles of this library file the member by links that its removal deletes.
-    Skippable([&] { RepointWorkspaceProfileLinks(state, replacement); });
   }
   Skippable([&] { ConnectLibrary(state, entryLibrary); });
+  // Before the member goes: a run stopped after its removal must not leave items linking it.
+  Skippable([&] { RepointWorkspaceItems(state, run, replacement); });
   Skippable(
       [&] { ClearAndRemoveFolder(state, ValAsInt(member.Number), member.ItemLibrary, run.SortAnswer); });
   bool gone = false;
@@ -209,30 +253,54 @@ void MergeMember(SharedState& state, DuplicateMergeRun& run, size_t k) {
   RefreshClientViews(state);
 }
 
+// Sets one of the survivor's names to `wanted`. Rows that already carry it exactly are not counted
+// as a change: a pass that only rewrites a name as it was must not call for another pass. A name the
+// database refuses (too long for its column) is an error of the run.
+void AlignName(SharedState& state, DuplicateMergeRun& run, const QString& column, const QString& table,
+               const QString& where, const QString& wanted) {
+  const QueryRows read =
+      ReadRows(state, QStringLiteral("SELECT %1 FROM [OWNER].%2 WHERE %3").arg(column, table, where), 1);
+  const bool aligned = !read.Failed && std::all_of(read.Rows.begin(), read.Rows.end(),
+                                                   [&](const QStringList& row) { return row[0] == wanted; });
+  if (aligned) return;
+  bool failed = false;
+  run.PassChangeCount += RunChange(state,
+                                   QStringLiteral("UPDATE [OWNER].%1 SET %2 = '%3' WHERE %4")
+                                       .arg(table, column, FixSQLText(wanted), where),
+                                   &failed);
+  if (!failed) return;
+  ++run.ErrorCount;
+  WriteLog(state, QStringLiteral("Error: Unable to set the %1 of item #%2 to \"%3\"")
+                      .arg(column, run.Members.front().Number, wanted));
+  WriteLog(state, DashLine());
+}
+
+// The text a name literal stores (what FixSQLText makes of it, before its apostrophes are doubled).
+QString StoredName(QString name) {
+  name.replace(u'\r', u' ').replace(u'\n', u' ');
+  return Trim(name);
+}
+
 void FinishSurvivor(SharedState& state, DuplicateMergeRun& run, const DuplicateGroupEntry& entry) {
   const DuplicateMember& survivor = run.Members.front();
   WriteLog(state, QStringLiteral("Document #%1 is last of the duplicates named %2")
                       .arg(survivor.Number, Quoted(entry.GroupName)));
   WriteLog(state, DashLine());
-  const QString name = FixSQLText(survivor.Name);
   if (survivor.Kind == QLatin1String("P") && Val(survivor.ParentNumber) != 0) {
     WriteLog(state, QStringLiteral("Setting Folder_Item DisplayName to match Profile DocName for item #") +
                         survivor.Number);
     WriteLog(state, DashLine());
-    run.PassChangeCount += RunChange(
-        state,
-        QStringLiteral(
-            "UPDATE [OWNER].FOLDER_ITEM SET DISPLAYNAME = '%1' WHERE DOCNUMBER = %2 AND PARENT = %3 "
-            "AND PARENT_LIBRARY = %4 AND LIBRARY = %5")
-            .arg(name, survivor.Number, survivor.ParentNumber, RemoteLibraryIdSql(survivor.ParentLibrary),
-                 RemoteLibraryIdSql(survivor.ItemLibrary)));
+    AlignName(state, run, QStringLiteral("DISPLAYNAME"), QStringLiteral("FOLDER_ITEM"),
+              QStringLiteral("DOCNUMBER = %1 AND PARENT = %2 AND PARENT_LIBRARY = %3 AND LIBRARY = %4")
+                  .arg(survivor.Number, survivor.ParentNumber, RemoteLibraryIdSql(survivor.ParentLibrary),
+                       RemoteLibraryIdSql(survivor.ItemLibrary)),
+              StoredName(survivor.Name));
   } else if (survivor.Kind == QLatin1String("I")) {
     WriteLog(state, QStringLiteral("Setting Profile DocName to match Folder_Item DisplayName for item #") +
                         survivor.Number);
     WriteLog(state, DashLine());
-    run.PassChangeCount += RunChange(
-        state, QStringLiteral("UPDATE [OWNER].PROFILE SET DOCNAME = LTRIM(RTRIM('%1')) WHERE DOCNUMBER = %2")
-                   .arg(name, survivor.Number));
+    AlignName(state, run, QStringLiteral("DOCNAME"), QStringLiteral("PROFILE"),
+              QStringLiteral("DOCNUMBER = ") + survivor.Number, StoredName(survivor.Name));
   }
   // The survivor's items live in the survivor's own library.
   if (run.SortAnswer == kSortAfterRemoval)

@@ -269,6 +269,10 @@ void ClearChosenLibrary(SharedState& state, const ClearServices& services, Libra
     if ((!state.Run.CancelFlag || run.RemovedCount > 0) && services.RemoveLinks)
       Skippable([&] { services.RemoveLinks(state, run); });
     ClosingReport(state, run);
+  } else if (services.RemoveLinks) {
+    // No folder is left, but an earlier run stopped in its folder loop may have left links to the
+    // folders it removed.
+    Skippable([&] { services.RemoveLinks(state, run); });
   }
   if (services.UnloadEditor) Skippable([&] { services.UnloadEditor(); });
 }

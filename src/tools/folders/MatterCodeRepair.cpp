@@ -104,6 +104,12 @@ int CarryToSubFolders(SharedState& state, const QString& folder, size_t position
   return changed;
 }
 
+// A part cut from a name, made safe between apostrophes as it stands: blanks the cut took with it
+// belong to the code and must not make it name another matter.
+QString PartLiteral(const QString& part) {
+  return QString(part).replace(u'\'', QStringLiteral("''"));
+}
+
 int SetMatter(SharedState& state, const QString& folder, const QString& matter) {
   return RunChange(
       state,
@@ -116,7 +122,7 @@ int RelinkFolder(SharedState& state, const QStringList& row, size_t position) {
   const QString matter = FormatWhole(Val(RunForValue(
       state, QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.MATTER WHERE MATTER_ID = '%1' AND CLIENT_ID = "
                             "(SELECT SYSTEM_ID FROM DOCSADM.CLIENT WHERE CLIENT_ID = '%2')")
-                 .arg(FixSQLText(row[1]), FixSQLText(row[2])))));
+                 .arg(PartLiteral(row[1]), PartLiteral(row[2])))));
   if (Val(matter) == 0) return 0;
   int changed = SetMatter(state, folder, matter);
   if (changed > 0) changed += CarryToSubFolders(state, folder, position);
@@ -175,7 +181,7 @@ int MoveToClientMatter(SharedState& state, const QStringList& row) {
       state, QStringLiteral("SELECT TOP 1 MATTER.SYSTEM_ID FROM DOCSADM.MATTER, DOCSADM.CLIENT WHERE "
                             "MATTER.CLIENT_ID = CLIENT.SYSTEM_ID AND CLIENT.CLIENT_ID = '%1' ORDER BY "
                             "MATTER.SYSTEM_ID")
-                 .arg(FixSQLText(row[1])))));
+                 .arg(PartLiteral(row[1])))));
   if (Val(matter) == 0) return 0;
   return SetMatter(state, row[0], matter);
 }

@@ -46,28 +46,18 @@ bool Usable(const WorkspaceReplacement& e) {
   return Val(e.Survivor) != 0 && Val(e.Removed) != 0 && !e.RemovedLibrary.isEmpty();
 }
 
-void RepointInLibrary(SharedState& state, const DuplicateMergeRun& run, const MergeServices& services) {
+void RepointInLibrary(SharedState& state, DuplicateMergeRun& run, const WorkspaceReplacement& e) {
   const QString library = ConnectedLibraryName(state);
-  const size_t count = run.Replacements.size();
-  SetLabel(state, "LabelTotal", FormatWhole(static_cast<double>(count)));
-  SetLabel(state, "LabelRead", QStringLiteral("0"));
-  ShowStatus(state, QStringLiteral("Replacing %1 workspace item(s) in library %2").arg(count).arg(library));
+  ShowStatus(
+      state,
+      QStringLiteral("Replacing workspace item(s) of folder #%1 in library %2").arg(e.Removed, library));
   WriteLog(state, DashLine());
-  int registryChanges = 0;
-  for (size_t i = 0; i < count; ++i) {
-    const WorkspaceReplacement& e = run.Replacements[i];
-    Skippable([&] {
-      if (!Usable(e)) return;
-      if (state.Library.WorkspaceProfileForm)
-        RepointWorkspaceProfileLinks(state, e);
-      else
-        registryChanges += RepointRegistryItems(state, e);
-    });
-    SetLabel(state, "LabelRead", FormatWhole(static_cast<double>(i + 1)));
-    if ((i + 1) % 200 == 0) MonitorHeartbeat(state);
+  if (state.Library.WorkspaceProfileForm) {
+    RepointWorkspaceProfileLinks(state, e);
+    return;
   }
-  if (registryChanges != 0 && !state.Library.WorkspaceProfileForm && services.RemoveDupWorkspaces)
-    Skippable([&] { services.RemoveDupWorkspaces(state, library); });
+  if (RepointRegistryItems(state, e) != 0 && !run.RepointedLibraries.contains(library))
+    run.RepointedLibraries << library;
 }
 
 }  // namespace
@@ -83,16 +73,28 @@ int RepointWorkspaceProfileLinks(SharedState& state, const WorkspaceReplacement&
                             RemoteLibraryIdSql(ConnectedLibraryName(state))));
 }
 
-void RepointWorkspaceItems(SharedState& state, const DuplicateMergeRun& run, const MergeServices& services) {
+void RepointWorkspaceItems(SharedState& state, DuplicateMergeRun& run,
+                           const WorkspaceReplacement& replacement) {
   const QString entryLibrary = ConnectedLibraryName(state);
-  if (run.Replacements.empty() || !state.Session.LibsObject) return;
+  if (!Usable(replacement) || !state.Session.LibsObject) return;
   const int libraries = state.Session.LibsObject->Count();
   for (int i = 1; i <= libraries; ++i) {
     Skippable([&] {
       if (ConnectLibrary(state, state.Session.LibsObject->Item(i)->Name()))
-        RepointInLibrary(state, run, services);
+        RepointInLibrary(state, run, replacement);
     });
   }
+  Skippable([&] { ConnectLibrary(state, entryLibrary); });
+}
+
+void RemoveRepeatedWorkspaceItems(SharedState& state, const DuplicateMergeRun& run,
+                                  const MergeServices& services) {
+  if (run.RepointedLibraries.isEmpty() || !services.RemoveDupWorkspaces) return;
+  const QString entryLibrary = ConnectedLibraryName(state);
+  for (const QString& library : run.RepointedLibraries)
+    Skippable([&] {
+      if (ConnectLibrary(state, library)) services.RemoveDupWorkspaces(state, library);
+    });
   SetLabel(state, "LabelTotal", QString());
   SetLabel(state, "LabelRead", QString());
   SetLabel(state, "LabelNF", QString());

@@ -1,6 +1,6 @@
 #pragma once
-// After the duplicate-folder merge: the users' workspace items that linked a removed folder are
-// pointed at the folder that took its contents, in every library of the session and in both
+// During the duplicate-folder merge: the users' workspace items that linked a folder about to be
+// removed are pointed at the folder that took its contents, in every library of the session and in both
 // workspace storages (registry rows, workspace profiles).
 namespace amb {
 
@@ -13,8 +13,15 @@ struct WorkspaceReplacement;
 // removed folder now link the survivor. Returns the rows changed.
 int RepointWorkspaceProfileLinks(SharedState& state, const WorkspaceReplacement& replacement);
 
-// Every library of the session in turn, then the library connected on entry again. A registry
-// library whose items changed has its duplicate items removed through `services`.
-void RepointWorkspaceItems(SharedState& state, const DuplicateMergeRun& run, const MergeServices& services);
+// Every library of the session in turn, then the library connected on entry again: the items that
+// link the removed folder link the survivor. Done for each folder before it is removed, so that a run
+// stopped at any point leaves no item linking a folder that is gone. Registry libraries whose items
+// changed are noted in `run`.
+void RepointWorkspaceItems(SharedState& state, DuplicateMergeRun& run,
+                           const WorkspaceReplacement& replacement);
+
+// The noted registry libraries have their repeated items removed through `services`.
+void RemoveRepeatedWorkspaceItems(SharedState& state, const DuplicateMergeRun& run,
+                                  const MergeServices& services);
 
 }  // namespace amb

@@ -10,7 +10,9 @@
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
 #include "common/sql/SqlLiterals.h"
+#include "filing/FilingSteps.h"
 #include "platform/dm/DmSession.h"
+#include "tools/folders/ChainUnlink.h"
 #include "tools/folders/FolderSqlRows.h"
 #include "tools/workspaces/RegistryDataSql.h"
 #include "tools/workspaces/WorkspaceItemRemoval.h"
@@ -38,6 +40,36 @@ std::set<int> RemovedNumbers(const LibraryClearRun& run) {
   return numbers;
 }
 
+// The numbers among `candidates` that the cleared library no longer holds: folders an earlier run
+// removed before it could take their links away. A read that fails takes none as gone.
+std::set<int> GoneFromClearedLibrary(SharedState& state, const LibraryClearRun& run,
+                                     const std::set<int>& candidates) {
+  std::set<int> gone;
+  if (candidates.empty()) return gone;
+  const QString here = ConnectedLibraryName(state);
+  Skippable([&] {
+    if (!ConnectLibrary(state, run.ClearedLibrary)) return;
+    const std::vector<int> list(candidates.begin(), candidates.end());
+    for (size_t from = 0; from < list.size(); from += 500) {
+      const size_t to = std::min(list.size(), from + 500);
+      QStringList numbers;
+      for (size_t i = from; i < to; ++i) numbers << QString::number(list[i]);
+      const QueryRows read =
+          ReadRows(state,
+                   QStringLiteral("SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE DOCNUMBER IN (%1)")
+                       .arg(numbers.join(u", ")),
+                   1);
+      if (read.Failed) continue;
+      std::set<int> present;
+      for (const QStringList& row : read.Rows) present.insert(static_cast<int>(Val(row[0])));
+      for (size_t i = from; i < to; ++i)
+        if (!present.count(list[i])) gone.insert(list[i]);
+    }
+  });
+  Skippable([&] { ConnectLibrary(state, here); });
+  return gone;
+}
+
 QString ClearedLibraryId(const LibraryClearRun& run) {
   return QStringLiteral("(SELECT SYSTEM_ID FROM [OWNER].REMOTE_LIBRARIES WHERE LIBRARY_NAME = '%1')")
       .arg(FixSQLText(run.ClearedLibrary));
@@ -47,15 +79,24 @@ void RemoveFolderItems(SharedState& state, const LibraryClearRun& run, const std
                        const QString& library) {
   // A removed folder may be filed in this library without holding anything here: its number is
   // looked for as an item too, so that no link to it is left behind.
-  std::vector<int> parents;
-  for (const char* query : {"SELECT DISTINCT PARENT FROM [OWNER].FOLDER_ITEM WHERE PARENT_LIBRARY = ",
-                            "SELECT DISTINCT DOCNUMBER FROM [OWNER].FOLDER_ITEM WHERE LIBRARY = "})
+  // Numbers not removed by this run are checked against the cleared library, so that a run after a
+  // stopped one still takes away what that one left.
+  std::vector<int> found;
+  std::set<int> unknown;
+  for (const char* query :
+       {"SELECT DISTINCT PARENT FROM [OWNER].FOLDER_ITEM WHERE PARENT_LIBRARY = ",
+        "SELECT DISTINCT DOCNUMBER FROM [OWNER].FOLDER_ITEM WHERE NODE_TYPE = 'F' AND LIBRARY = "})
     for (const QStringList& row :
          NumberedRows(ReadRows(state, QLatin1String(query) + ClearedLibraryId(run), 1))) {
       const int number = static_cast<int>(Val(row[0]));
-      if (removed.count(number) && std::find(parents.begin(), parents.end(), number) == parents.end())
-        parents.push_back(number);
+      if (std::find(found.begin(), found.end(), number) != found.end()) continue;
+      found.push_back(number);
+      if (!removed.count(number)) unknown.insert(number);
     }
+  const std::set<int> gone = GoneFromClearedLibrary(state, run, unknown);
+  std::vector<int> parents;
+  for (int number : found)
+    if (removed.count(number) || gone.count(number)) parents.push_back(number);
   if (parents.empty()) {
     LogWithDash(state, QStringLiteral("No folder items to remove from library ") + library);
     return;
@@ -72,9 +113,11 @@ void RemoveFolderItems(SharedState& state, const LibraryClearRun& run, const std
     RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE PARENT = %1 AND PARENT_LIBRARY = ")
                              .arg(parents[i]) +
                          ClearedLibraryId(run));
-    RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE DOCNUMBER = %1 AND LIBRARY = ")
-                             .arg(parents[i]) +
-                         ClearedLibraryId(run));
+    // These links file the removed folder into folders of this library: their chains must close.
+    const QString filing =
+        QStringLiteral("DOCNUMBER = %1 AND LIBRARY = ").arg(parents[i]) + ClearedLibraryId(run);
+    UnlinkFromChains(state, filing);
+    RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") + filing);
     SetLabel(state, "LabelRead", QString::number(i + 1));
   }
 }
@@ -158,6 +201,25 @@ bool IsRemoved(const std::set<int>& removed, const QString& linkId) {
   return number && removed.count(value) && QString::number(value) == linkId.trimmed();
 }
 
+// The folders that identified items link, other than this run's removed ones; quick searches and
+// other kinds of item are left out.
+std::set<int> UnknownFolderLinks(SharedState& state, const std::vector<WorkspaceEntry>& entries,
+                                 const std::set<int>& removed) {
+  std::set<int> unknown;
+  for (const WorkspaceEntry& entry : entries) {
+    if (entry.NodeId == QLatin1String("-1") || IsRemoved(removed, entry.LinkId)) continue;
+    bool number = false;
+    const int value = entry.LinkId.trimmed().toInt(&number);
+    if (!number || value == 0) continue;
+    const QString type = FirstValue(
+        state,
+        QStringLiteral("SELECT DATA FROM [OWNER].REGISTRY WHERE ENTITYID = %1 AND UPPER(NAME) = 'TYPE'")
+            .arg(entry.NodeId));
+    if (Trim(type).toUpper() == QLatin1String("FOLDER")) unknown.insert(value);
+  }
+  return unknown;
+}
+
 void RemoveWorkspaceItems(SharedState& state, const LibraryClearRun& run, const std::set<int>& removed,
                           const QString& library, int errorCount) {
   std::vector<WorkspaceEntry> entries = ReadWorkspaceEntries(state, run, library);
@@ -173,6 +235,7 @@ void RemoveWorkspaceItems(SharedState& state, const LibraryClearRun& run, const 
     SetLabel(state, "LabelRead", QString::number(i + 1));
     SetLabel(state, "LabelErrors", QString::number(errorCount));
   }
+  const std::set<int> gone = GoneFromClearedLibrary(state, run, UnknownFolderLinks(state, entries, removed));
   ProgressReset(state, entries.size());
   LogWithDash(state, QStringLiteral("There are up to %1 workspace item(s) to remove in library %2")
                          .arg(entries.size())
@@ -180,7 +243,7 @@ void RemoveWorkspaceItems(SharedState& state, const LibraryClearRun& run, const 
   for (size_t i = 0; i < entries.size(); ++i) {
     const WorkspaceEntry& entry = entries[i];
     if (entry.NodeId == QLatin1String("-1")) continue;
-    if (IsRemoved(removed, entry.LinkId)) {
+    if (IsRemoved(removed, entry.LinkId) || IsRemoved(gone, entry.LinkId)) {
       WorkspaceItemRemoval request;
       request.User_ID = entry.UserId;
       request.Workspace_Name = entry.WorkspaceName;

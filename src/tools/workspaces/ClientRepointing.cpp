@@ -24,7 +24,8 @@ struct KeyedItem {
 };
 
 // The folder items of the connected library that point into the folder library and hold the
-// search part, each with its key. LIKE finds the part whichever way the library compares DATA.
+// search part, each with its key. LIKE finds the part whichever way the library compares DATA. A
+// search text of blanks cuts no key: the cut up to an empty part is empty.
 std::vector<KeyedItem> ReadItems(SharedState& state, const SearchText& search, const QString& folderLibrary) {
   SearchText left = search;
   left.RightMost = false;
@@ -35,8 +36,9 @@ std::vector<KeyedItem> ReadItems(SharedState& state, const SearchText& search, c
           "SELECT ENTITYID, %1 FROM [OWNER].REGISTRY WHERE NAME = 'NAME' AND DATA%2 AND ENTITYID IN "
           "(SELECT ENTITYID FROM [OWNER].REGISTRY WHERE NAME = 'LIBRARY' AND DATA%3) AND ENTITYID IN "
           "(SELECT ENTITYID FROM [OWNER].REGISTRY WHERE NAME = 'TYPE' AND DATA%4) ORDER BY ENTITYID")
-          .arg(NameKeyExpression(state, left, data), ContainsPattern(state, search.Part),
-               DataIs(state, folderLibrary), DataIs(state, QStringLiteral("FOLDER"))),
+          .arg(left.Part.isEmpty() ? QStringLiteral("''") : NameKeyExpression(state, left, data),
+               ContainsPattern(state, search.Part), DataIs(state, folderLibrary),
+               DataIs(state, QStringLiteral("FOLDER"))),
       2);
   std::vector<KeyedItem> items;
   for (const QStringList& row : NumberedRows(read)) items.push_back({ValAsInt(row[0]), row[1]});
@@ -80,7 +82,8 @@ bool RepointByNameKey(SharedState& state, const std::vector<FolderKey>& folders,
   QHash<QString, const FolderKey*> byKey;
   for (const FolderKey& folder : folders) byKey.insert(folder.Key, &folder);
   for (size_t j = 0; j < items.size(); ++j) {
-    if (const FolderKey* folder = byKey.value(items[j].Key, nullptr)) {
+    const FolderKey* folder = items[j].Key.isEmpty() ? nullptr : byKey.value(items[j].Key, nullptr);
+    if (folder) {
       Skippable([&] { repointed += Repoint(state, items[j], *folder); });
       SetLabel(state, "LabelNF", FormatWhole(repointed));
     }

@@ -1,6 +1,7 @@
 #include "tools/workspaces/ClientWorkspaceBuilder.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "common/Dialogs.h"
 #include "common/Log.h"
@@ -11,6 +12,8 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/sql/SqlRewrites.h"
+#include "engine/runloop/QueueItem.h"
 #include "filing/FilingSteps.h"
 #include "setup/QueueTable.h"
 #include "tools/folders/FolderSqlRows.h"
@@ -71,7 +74,8 @@ bool ChooseWorkspace(SharedState& state, BuilderRun& run) {
   }
   run.Workspace = Ask(state, QStringLiteral("Enter the name of the workspace to process"), kWorkspaceKey,
                       QStringLiteral("My Matters"));
-  if (run.Workspace.isEmpty()) return false;
+  // A name of blanks would be stored as an empty name: every user would get a nameless workspace.
+  if (Trim(run.Workspace).isEmpty()) return false;
   Remember(state, kWorkspaceKey, run.Workspace);
   run.FolderLibrary = Trim(Ask(state, QStringLiteral("Enter the name of the folder library"),
                                kFolderLibraryKey, QStringLiteral("VUZADA")));
@@ -91,33 +95,82 @@ bool FolderLibraryExists(SharedState& state, const BuilderRun& run) {
   return false;
 }
 
-// False when another computer's marker row is in the library.
-bool MarkLibrary(SharedState& state) {
-  if (RunCount(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].%1 WHERE SID = %2")
-                          .arg(kQueueTable)
-                          .arg(kQueueMarkerSid)) != 0) {
-    LogWithDash(state, QStringLiteral("It appears another computer is running this process"));
-    return false;
+// The marker row carries the station that wrote it, so that a run can tell its own marker, left by a
+// run of this station that never ended (the program was closed or killed), from another
+// computer's. A marker without a holder comes from a run that could not say who it was, and is taken
+// as left behind as well.
+QString MarkerSql(const QString& condition = QString()) {
+  return QStringLiteral("[OWNER].%1 WHERE SID = %2%3").arg(kQueueTable).arg(kQueueMarkerSid).arg(condition);
+}
+
+// A marker left by a dead run is taken away; false when another computer's is there, or the markers
+// cannot be read.
+bool ClearDeadMarkers(SharedState& state) {
+  const QueryRows markers = ReadRows(state, QStringLiteral("SELECT LOCKED_BY FROM ") + MarkerSql(), 1);
+  if (markers.Failed) return false;
+  if (markers.Rows.empty()) return true;
+  for (const QStringList& row : markers.Rows) {
+    const QString holder = Trim(row[0]);
+    if (!holder.isEmpty() && !HeldByThisStation(state, holder)) {
+      LogWithDash(state, QStringLiteral("It appears another computer is running this process"));
+      WriteLog(state, QStringLiteral("The library is marked by ") + holder);
+      return false;
+    }
   }
+  WriteLog(state, QStringLiteral("Warning: Removing the marker an earlier run left in library ") +
+                      ConnectedLibraryName(state));
+  bool failed = false;
   RunChange(state,
-            QStringLiteral("INSERT INTO [OWNER].%1 (SID) VALUES (%2)").arg(kQueueTable).arg(kQueueMarkerSid));
-  return true;
+            QStringLiteral("DELETE FROM ") +
+                MarkerSql(QStringLiteral(" AND (LOCKED_BY = '%1' OR LOCKED_BY = '' OR LOCKED_BY IS NULL)")
+                              .arg(MachineLiteral(state))),
+            &failed);
+  return !failed;
+}
+
+// False when another computer's marker row is in the library. The marker is written only when none
+// is there, in one statement, so that two computers starting together cannot both go on.
+bool MarkLibrary(SharedState& state) {
+  if (!ClearDeadMarkers(state)) return false;
+  const QString from =
+      IsOracleEngine(state.Library.DatabaseEngine) ? QStringLiteral(" FROM DUAL") : QString();
+  const int written = RunChange(
+      state,
+      QStringLiteral("INSERT INTO [OWNER].%1 (SID, LOCKED_BY) SELECT %2, '%3'%4 WHERE NOT EXISTS (SELECT 1 "
+                     "FROM [OWNER].%1 WHERE SID = %2)")
+          .arg(kQueueTable)
+          .arg(kQueueMarkerSid)
+          .arg(MachineLiteral(state), from));
+  if (written == 1) return true;
+  LogWithDash(state, QStringLiteral("It appears another computer is running this process"));
+  return false;
 }
 
 void UnmarkLibrary(SharedState& state, const BuilderRun& run) {
   ShowStatus(state, QStringLiteral("Finished with library ") + run.Library);
   BuilderSeparator(state);
-  RunChange(state,
-            QStringLiteral("DELETE FROM [OWNER].%1 WHERE SID = %2").arg(kQueueTable).arg(kQueueMarkerSid));
+  RunChange(state, QStringLiteral("DELETE FROM ") +
+                       MarkerSql(QStringLiteral(" AND LOCKED_BY = '%1'").arg(MachineLiteral(state))));
 }
 
+// Exit and Esc ask for a stop while the builder runs; it is honoured between stages and libraries,
+// and the library in hand is unmarked all the same.
 void BuildWorkspaces(SharedState& state, BuilderRun& run) {
-  CreateControlRecords(state, run);
-  CreateMissingWorkspaces(state, run);
-  RepairWorkspaceProperties(state, run);
-  if (run.Users.empty()) return;
-  RepairPropertylessItems(state, run);
-  RestoreUnattachedFolders(state, run);
+  const std::function<void()> stages[] = {
+      [&] { CreateControlRecords(state, run); },
+      [&] { CreateMissingWorkspaces(state, run); },
+      [&] { RepairWorkspaceProperties(state, run); },
+      [&] {
+        if (!run.Users.empty()) RepairPropertylessItems(state, run);
+      },
+      [&] {
+        if (!run.Users.empty()) RestoreUnattachedFolders(state, run);
+      },
+  };
+  for (const auto& stage : stages) {
+    if (state.Run.CancelFlag) return;
+    stage();
+  }
 }
 
 void ProcessLibrary(SharedState& state, BuilderRun& run, const QString& name) {
@@ -139,8 +192,13 @@ void RunBuilder(SharedState& state) {
   if (!ChooseLibraries(state, run)) return;
   state.Rules.KeepLoadedRules = true;
   if (!ChooseWorkspace(state, run) || !FolderLibraryExists(state, run)) return;
-  if (state.Ui) state.Ui->SetBusyPointer(true);
-  for (int i = 0; i < run.Libraries.size(); ++i) {
+  if (state.Ui) {
+    state.Ui->SetBusyPointer(true);
+    state.Ui->SetStatusColour(192, 0, 0);
+  }
+  state.Run.RunFlag = true;
+  state.Run.CancelFlag = false;
+  for (int i = 0; i < run.Libraries.size() && !state.Run.CancelFlag; ++i) {
     run.Position = i + 1;
     Skippable([&] { ProcessLibrary(state, run, run.Libraries[i]); });
     SetLabel(state, "LabelTotal", QStringLiteral("0"));
@@ -162,9 +220,13 @@ void MorvelWSCleanup(SharedState& state) {
     state.Rules.KeepLoadedRules = false;
     if (!entryLibrary.isEmpty()) ConnectLibrary(state, entryLibrary);
   });
+  state.Run.RunFlag = false;
+  state.Run.CancelFlag = false;
   if (state.Ui) {
     state.Ui->SetStatusText(caption);
     state.Ui->SetBusyPointer(false);
+    state.Ui->SetStatusColour(0, 0, 192);
+    state.Ui->SetControlEnabled(QStringLiteral("Button_Exit"), true);
   }
   SetLabel(state, "LabelTotal", QString());
   SetLabel(state, "LabelRead", QString());

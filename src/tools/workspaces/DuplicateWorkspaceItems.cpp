@@ -32,12 +32,21 @@ struct DuplicateGroup {
 };
 
 // R1 the item's LINKID row, R2 the item node, R3 the workspace node, R4 and R5 the item's LIBRARY
-// and TYPE rows.
+// and TYPE rows. An item that lost its LIBRARY or TYPE row is still compared: the missing value is a
+// value of its own.
 const QString kItemJoin = QStringLiteral(
-    " FROM [OWNER].REGISTRY R1, [OWNER].REGISTRY R2, [OWNER].REGISTRY R3, [OWNER].REGISTRY R4, "
-    "[OWNER].REGISTRY R5 WHERE R1.ENTITYID = R2.SYSTEM_ID AND R2.ENTITYID = R3.SYSTEM_ID AND R1.NAME = "
-    "'LINKID' AND UPPER(R2.NAME) LIKE 'WM%' AND UPPER(R3.NAME) LIKE 'WS%' AND R4.ENTITYID = R2.SYSTEM_ID AND "
-    "R4.NAME = 'LIBRARY' AND R5.ENTITYID = R2.SYSTEM_ID AND R5.NAME = 'TYPE'");
+    " FROM [OWNER].REGISTRY R1 INNER JOIN [OWNER].REGISTRY R2 ON R1.ENTITYID = R2.SYSTEM_ID INNER JOIN "
+    "[OWNER].REGISTRY R3 ON R2.ENTITYID = R3.SYSTEM_ID LEFT OUTER JOIN [OWNER].REGISTRY R4 ON R4.ENTITYID = "
+    "R2.SYSTEM_ID AND R4.NAME = 'LIBRARY' LEFT OUTER JOIN [OWNER].REGISTRY R5 ON R5.ENTITYID = R2.SYSTEM_ID "
+    "AND R5.NAME = 'TYPE' WHERE R1.NAME = 'LINKID' AND UPPER(R2.NAME) LIKE 'WM%' AND UPPER(R3.NAME) LIKE "
+    "'WS%'");
+
+// The member condition on one of the optional rows: a group read without the value takes the items
+// that lack the row (or carry it empty).
+QString OptionalIs(const SharedState& state, const QString& column, const QString& value) {
+  if (value.isEmpty()) return QStringLiteral("(%1 IS NULL OR %1%2)").arg(column, DataIs(state, value));
+  return column + DataIs(state, value);
+}
 
 std::vector<DuplicateGroup> ReadGroups(SharedState& state) {
   const QString key = QStringLiteral("%1, %2, %3")
@@ -60,11 +69,11 @@ std::vector<DuplicateGroup> ReadGroups(SharedState& state) {
 std::vector<int> ReadMembers(SharedState& state, const DuplicateGroup& group) {
   const QueryRows read = ReadRows(
       state,
-      QStringLiteral(
-          "SELECT DISTINCT R1.ENTITYID%1 AND R1.DATA%2 AND R4.DATA%3 AND R5.DATA%4 AND R2.ENTITYID = %5 "
-          "AND R3.ENTITYID = %6 ORDER BY R1.ENTITYID")
-          .arg(kItemJoin, DataIs(state, group.LinkId), DataIs(state, group.Library),
-               DataIs(state, group.Type))
+      QStringLiteral("SELECT DISTINCT R1.ENTITYID%1 AND R1.DATA%2 AND %3 AND %4 AND R2.ENTITYID = %5 "
+                     "AND R3.ENTITYID = %6 ORDER BY R1.ENTITYID")
+          .arg(kItemJoin, DataIs(state, group.LinkId),
+               OptionalIs(state, QStringLiteral("R4.DATA"), group.Library),
+               OptionalIs(state, QStringLiteral("R5.DATA"), group.Type))
           .arg(group.WorkspaceNode)
           .arg(group.ControlRecord),
       1);

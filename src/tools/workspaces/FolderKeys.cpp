@@ -42,20 +42,34 @@ QString FolderKeyQuery(const SharedState& state, const SearchText& search) {
   return sql + QStringLiteral(" ORDER BY P.DOCNAME");
 }
 
+namespace {
+
+// Keys as the library's comparisons see them: SQL Server compares text without regard to case or
+// trailing blanks, so keys that differ only so are one key to the statements that repoint items.
+QString ComparedKey(const SharedState& state, const QString& key) {
+  if (IsOracleEngine(state.Library.DatabaseEngine)) return key;
+  QString compared = key.toUpper();
+  while (compared.endsWith(u' ')) compared.chop(1);
+  return compared;
+}
+
+}  // namespace
+
 std::vector<FolderKey> UnambiguousKeys(SharedState& state, const std::vector<FolderKey>& folders) {
   QHash<QString, int> uses;
-  for (const FolderKey& folder : folders) ++uses[folder.Key];
+  for (const FolderKey& folder : folders) ++uses[ComparedKey(state, folder.Key)];
   std::vector<FolderKey> kept;
   for (const FolderKey& folder : folders) {
-    if (uses.value(folder.Key) == 1) {
+    const QString key = ComparedKey(state, folder.Key);
+    if (uses.value(key) == 1) {
       kept.push_back(folder);
-    } else if (uses.value(folder.Key) > 1) {
+    } else if (uses.value(key) > 1) {
       WriteLog(state,
                QStringLiteral("Warning: %1 folders share the name key \"%2\" - workspace items with that "
                               "key are left as they are")
-                   .arg(uses.value(folder.Key))
+                   .arg(uses.value(key))
                    .arg(folder.Key));
-      uses[folder.Key] = 0;
+      uses[key] = 0;
     }
   }
   return kept;

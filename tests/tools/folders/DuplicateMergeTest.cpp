@@ -3,6 +3,9 @@
 // workspace items repointed, and the folders that must never be taken.
 #include "FolderFixture.h"
 #include "tools/folders/DuplicateMerge.h"
+#include "tools/folders/FolderRepair.h"
+#include "tools/folders/SpacesAndDuplicateLinks.h"
+#include "tools/workspaces/DuplicateWorkspaceItems.h"
 
 namespace amb::test {
 namespace {
@@ -40,6 +43,19 @@ class DuplicateMerge : public FolderFixture {
   }
   void FileDocument(int id, int parent, int document, const QString& name) {
     AddLink(kMainLib, id, parent, document, name, 0, QStringLiteral("N"));
+  }
+  // Links under `parent` of MAINLIB chained in the order given: id, item, name, node type.
+  struct ChainedLink {
+    int id;
+    int item;
+    QString name;
+    QString nodeType = QStringLiteral("D");
+  };
+  void FileChained(int parent, const std::vector<ChainedLink>& links) {
+    for (size_t i = 0; i < links.size(); ++i)
+      AddLink(kMainLib, links[i].id, parent, links[i].item, links[i].name,
+              i + 1 < links.size() ? links[i + 1].id : 0, i == 0 ? QStringLiteral("Y") : QStringLiteral("N"),
+              0, 0, links[i].nodeType);
   }
   void MakeRoot(int folder) {
     Exec(kMainLib,
@@ -345,6 +361,144 @@ TEST_F(DuplicateMerge, ALibraryWithoutDuplicatesAsksNothingButCloses) {
       QStringLiteral("There were 0 folders(s) and item(s) moved, 0 folder(s) removed, and 0 error(s)."));
   EXPECT_TRUE(dupWorkspaceRuns.isEmpty());
 }
+
+TEST_F(DuplicateMerge, WithoutSortingTheSurvivorKeepsOneWholeChain) {
+  const QString f = QStringLiteral("F");
+  AddFolder(kMainLib, 10, QStringLiteral("Parent"), QStringLiteral("AMBRELLIS"));
+  AddFolder(kMainLib, 120, QStringLiteral("Smith"), QStringLiteral("AMBRELLIS"));
+  AddFolder(kMainLib, 250, QStringLiteral("Smith"), QStringLiteral("AMBRELLIS"));
+  FileChained(10, {{1, 120, "Smith", f}, {2, 250, "Smith", f}});
+  for (int doc : {801, 802, 803, 804}) AddDocument(kMainLib, doc, QStringLiteral("Doc %1").arg(doc));
+  FileChained(120, {{11, 801, "Doc 801"}, {12, 803, "Doc 803"}});
+  FileChained(250, {{13, 804, "Doc 804"}, {14, 803, "Doc 803"}, {15, 802, "Doc 802"}});
+  for (BoxAnswer a : {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
+
+  EXPECT_TRUE(RemoveDupFolders(state, services));
+
+  EXPECT_FALSE(Exists(250));
+  // Not sorted: the moved items follow the survivor's own, in the order they were found.
+  EXPECT_EQ(Chain(kMainLib, 120), (QStringList{"Doc 801", "Doc 803", "Doc 804", "Doc 802"}));
+  EXPECT_EQ(Chain(kMainLib, 10), QStringList{"Smith"});
+  EXPECT_EQ(BrokenChains(kMainLib), QStringList());
+}
+
+// Another library's folders filed here under the same numbers as this library's own duplicates.
+TEST_F(DuplicateMerge, AnotherLibrarysFolderOfTheSameNumberIsNeverTaken) {
+  const QString f = QStringLiteral("F");
+  AddFolder(kMainLib, 10, QStringLiteral("Parent"), QStringLiteral("AMBRELLIS"));
+  for (int folder : {400, 401})
+    AddFolder(kMainLib, folder, QStringLiteral("Smith"), QStringLiteral("AMBRELLIS"));
+  for (int folder : {130, 131})
+    AddFolder(kMainLib, folder, QStringLiteral("Jones"), QStringLiteral("AMBRELLIS"));
+  AddFolder(kDocLib, 400, QStringLiteral("Alpha"), QStringLiteral("AMBRELLIS"));
+  AddFolder(kDocLib, 401, QStringLiteral("Beta"), QStringLiteral("AMBRELLIS"));
+  AddLink(kMainLib, 21, 10, 400, QStringLiteral("Alpha"), 22, QStringLiteral("Y"), 0, docInMain, f);
+  AddLink(kMainLib, 22, 10, 401, QStringLiteral("Beta"), 23, QStringLiteral("N"), 0, docInMain, f);
+  AddLink(kMainLib, 23, 10, 130, QStringLiteral("Jones"), 24, QStringLiteral("N"), 0, 0, f);
+  AddLink(kMainLib, 24, 10, 131, QStringLiteral("Jones"), 0, QStringLiteral("N"), 0, 0, f);
+  AddDocument(kDocLib, 950, QStringLiteral("Memo"));
+  AddLink(kDocLib, 31, 401, 950, QStringLiteral("Memo"), 0, QStringLiteral("Y"));
+  // A run that never ends is stopped, so that the test reports it.
+  ui.onPump = [&] {
+    if (dialogs.boxes.size() > 6) state.Run.CancelFlag = true;
+  };
+  for (BoxAnswer a : {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
+
+  EXPECT_TRUE(RemoveDupFolders(state, services));
+
+  EXPECT_EQ(dialogs.boxes.size(), 3u);
+  EXPECT_FALSE(Exists(131));
+  EXPECT_EQ(Count(kDocLib, QStringLiteral("PROFILE"), QStringLiteral("DOCNUMBER IN (400, 401)")), "2");
+  EXPECT_EQ(Count(kDocLib, QStringLiteral("FOLDER_ITEM"), QStringLiteral("PARENT = 401 AND DOCNUMBER = 950")),
+            "1");
+  EXPECT_EQ(
+      Scalar(kMainLib, QStringLiteral("SELECT DISPLAYNAME FROM DOCSADM.FOLDER_ITEM WHERE SYSTEM_ID = 21")),
+      "Alpha");
+  EXPECT_EQ(Chain(kMainLib, 10), (QStringList{"Alpha", "Beta", "Jones"}));
+}
+
+TEST_F(DuplicateMerge, ANameTheLibraryRefusesIsCountedAsAnError) {
+  const QString f = QStringLiteral("F");
+  const QString longName = QStringLiteral("Long").repeated(33);
+  AddFolder(kMainLib, 10, QStringLiteral("Parent"), QStringLiteral("AMBRELLIS"));
+  for (int folder : {140, 141}) AddFolder(kMainLib, folder, longName, QStringLiteral("AMBRELLIS"));
+  FileChained(10, {{1, 140, "First", f}, {2, 141, "Second", f}});
+  for (BoxAnswer a : {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
+
+  EXPECT_TRUE(RemoveDupFolders(state, services));
+
+  EXPECT_FALSE(Exists(141));
+  EXPECT_EQ(
+      Scalar(kMainLib, QStringLiteral("SELECT DISPLAYNAME FROM DOCSADM.FOLDER_ITEM WHERE SYSTEM_ID = 1")),
+      "First");
+  EXPECT_TRUE(ClosingBox().endsWith(QLatin1String("1 folder(s) removed, and 1 error(s).")));
+}
+
+// A merge stopped between two members of a group, by Esc or by the database going away, and run
+// again: no workspace item links a removed folder and every chain is whole, after each run.
+struct StopCase {
+  const char* name;
+  const char* when;  // the status line at which the run is stopped
+  bool lose;         // the database refuses every later statement, as a killed run writes nothing more
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class StoppedMerge : public DuplicateMerge, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StoppedMerge, ASecondRunFinishesTheJob) {
+  const QString f = QStringLiteral("F");
+  AddFolder(kMainLib, 10, QStringLiteral("Parent"), QStringLiteral("AMBRELLIS"));
+  for (int folder : {120, 250, 251})
+    AddFolder(kMainLib, folder, QStringLiteral("Smith"), QStringLiteral("AMBRELLIS"));
+  FileChained(10, {{1, 120, "Smith", f}, {2, 250, "Smith", f}, {3, 251, "Smith", f}});
+  for (int doc : {801, 802, 803}) AddDocument(kMainLib, doc, QStringLiteral("Doc %1").arg(doc));
+  FileChained(120, {{11, 801, "Doc 801"}});
+  FileChained(250, {{12, 802, "Doc 802"}});
+  FileChained(251, {{13, 803, "Doc 803"}});
+  AddWorkspaceItem(5001, QStringLiteral("FOLDER"), QStringLiteral("251"), QStringLiteral("Smith"));
+  AddWorkspaceItem(5002, QStringLiteral("FOLDER"), QStringLiteral("250"), QStringLiteral("Smith"));
+  // The clean-ups the menu entry runs around the merge.
+  services.StripSpacesAndDups = StripSpacesAndDups;
+  services.CleanupFolders = CleanupFolders;
+  services.RemoveDupWorkspaces = RemoveDupWorkspaces;
+  const bool lose = GetParam().lose;
+  ui.onPump = [&] {
+    if (!ui.status.startsWith(QLatin1String(GetParam().when))) return;
+    if (lose)
+      Hooks().FailStatement(QStringLiteral("."), 10054, QStringLiteral("Communication link failure"),
+                            1 << 30);
+    else
+      state.Run.CancelFlag = true;
+  };
+  // The profile names question of the folder repair, then the merge's own two and its closing box.
+  for (BoxAnswer a : {BoxAnswer::No, BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
+  RemoveDupFolders(state, services);
+  Hooks().ClearStatementFaults();
+  ui.onPump = nullptr;
+
+  EXPECT_FALSE(Exists(251));
+  EXPECT_EQ(DanglingItems(kMainLib), QStringList());
+  EXPECT_EQ(BrokenChains(kMainLib), QStringList());
+
+  for (BoxAnswer a : {BoxAnswer::No, BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
+  EXPECT_TRUE(RemoveDupFolders(state, services));
+
+  EXPECT_FALSE(Exists(250));
+  EXPECT_EQ(Items(120), (QStringList{"801", "802", "803"}));
+  EXPECT_EQ(Property(5001, QStringLiteral("LINKID")), "120");
+  EXPECT_EQ(Property(5002, QStringLiteral("LINKID")), "120");
+  EXPECT_EQ(DanglingItems(kMainLib), QStringList());
+  EXPECT_EQ(BrokenChains(kMainLib), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoppedMerge,
+    ::testing::Values(StopCase{"Esc", "Removing item #251", false},
+                      StopCase{"DatabaseGone", "Retrieving contents of folder #250", true}),
+    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 class WorkspaceProfileMerge : public DuplicateMerge {
  protected:

@@ -117,15 +117,19 @@ class HardDeletion : public FolderRemoval {
  protected:
   void LayDocument() {
     AddFolder(kMainLib, 310, QStringLiteral("Folder Q"), QStringLiteral("AMBRELLIS"));
-    AddDocument(kMainLib, 700, QStringLiteral("Middle"));
+    // The profile's SYSTEM_ID is not its number, and another profile's SYSTEM_ID is: trustee rows
+    // go by SYSTEM_ID.
+    Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, "
+                                  "ITEM_TYPE, STATUS) VALUES (7700, 700, 'Middle', 1, 'D', 0), (700, 701, "
+                                  "'Other', 1, 'D', 0)"));
     AddDocument(kMainLib, 702, QStringLiteral("Alpha"));
     AddDocument(kMainLib, 703, QStringLiteral("Zeta"));
     AddLink(kMainLib, 21, 310, 702, QStringLiteral("Alpha"), 22, QStringLiteral("Y"));
     AddLink(kMainLib, 22, 310, 700, QStringLiteral("Middle"), 23, QStringLiteral("N"));
     AddLink(kMainLib, 23, 310, 703, QStringLiteral("Zeta"), 0, QStringLiteral("N"));
-    Exec(kMainLib,
-         QStringLiteral(
-             "INSERT INTO DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES (11, 45, 700)"));
+    Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES "
+                                  "(11, 45, 7700), (12, 45, "
+                                  "700)"));
     Exec(kMainLib,
          QStringLiteral(
              "INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, REF_DOCUMENT, REF_LIBRARY) VALUES (5, 700, 0)"));
@@ -139,7 +143,9 @@ TEST_F(HardDeletion, RemovesTheItemWithItsRowsAndClosesTheChain) {
   LayDocument();
   EXPECT_TRUE(RemoveDocUsingSQL(state, 700, kMainLib));
   EXPECT_EQ(Count(kMainLib, QStringLiteral("PROFILE"), QStringLiteral("DOCNUMBER = 700")), "0");
-  EXPECT_EQ(Count(kMainLib, QStringLiteral("SECURITY"), QStringLiteral("THING = 700")), "0");
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("SECURITY"), QStringLiteral("THING = 7700")), "0");
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("SECURITY"), QStringLiteral("THING = 700")), "1");
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("PROFILE"), QStringLiteral("DOCNUMBER = 701")), "1");
   EXPECT_EQ(Count(kMainLib, QStringLiteral("ACTIVITYLOG"), QStringLiteral("REF_DOCUMENT = 700")), "0");
   EXPECT_EQ(
       Scalar(kMainLib,
@@ -172,7 +178,7 @@ TEST_F(HardDeletion, WithoutItsOwnRemoteLibraryRowTheLibraryKeepsEverything) {
   EXPECT_FALSE(RemoveDocUsingSQL(state, 700, kMainLib));
   EXPECT_EQ(Count(kMainLib, QStringLiteral("PROFILE"), QStringLiteral("DOCNUMBER = 700")), "1");
   EXPECT_EQ(Count(kMainLib, QStringLiteral("FOLDER_ITEM"), QStringLiteral("DOCNUMBER = 700")), "1");
-  EXPECT_EQ(Count(kMainLib, QStringLiteral("SECURITY"), QStringLiteral("THING = 700")), "1");
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("SECURITY"), QStringLiteral("THING = 7700")), "1");
 }
 
 TEST_F(HardDeletion, AProfileTheDatabaseKeepsKeepsItsTrustees) {
@@ -180,7 +186,7 @@ TEST_F(HardDeletion, AProfileTheDatabaseKeepsKeepsItsTrustees) {
   Hooks().FailStatement(QStringLiteral("^DELETE FROM DOCSADM\\.PROFILE "), 547, QStringLiteral("conflict"));
   EXPECT_FALSE(RemoveDocUsingSQL(state, 700, kMainLib));
   EXPECT_EQ(Count(kMainLib, QStringLiteral("PROFILE"), QStringLiteral("DOCNUMBER = 700")), "1");
-  EXPECT_EQ(Count(kMainLib, QStringLiteral("SECURITY"), QStringLiteral("THING = 700")), "1");
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("SECURITY"), QStringLiteral("THING = 7700")), "1");
   EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT PROFILE_ID FROM DOCSADM.PROJECT")), "700");
 }
 

@@ -324,5 +324,93 @@ TEST_F(LibraryClearing, ACancelFinishesTheFolderInHandAndKeepsTheRest) {
   EXPECT_EQ(editorUnloads, 1);
 }
 
+TEST_F(LibraryClearing, LinksToClearedFoldersLeaveTheOtherLibrarysChainsWhole) {
+  Start();
+  LayFolders();
+  const int mainInDoc = RemoteId(kDocLib, kMainLib);
+  // DOCLIB's folder 500 files MAINLIB's folder 120 between two documents of its own.
+  Exec(kDocLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM WHERE SYSTEM_ID = 23"));
+  AddDocument(kDocLib, 951, QStringLiteral("Alpha"));
+  AddDocument(kDocLib, 952, QStringLiteral("Zeta"));
+  AddLink(kDocLib, 24, 500, 951, QStringLiteral("Alpha"), 23, QStringLiteral("Y"));
+  AddLink(kDocLib, 23, 500, 120, QStringLiteral("Smith"), 25, QStringLiteral("N"), 0, mainInDoc,
+          QStringLiteral("F"));
+  AddLink(kDocLib, 25, 500, 952, QStringLiteral("Zeta"), 0, QStringLiteral("N"));
+  for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok})
+    dialogs.Expect(answer);
+
+  EXPECT_TRUE(ClearLibraryFolders(state, Services()));
+
+  EXPECT_EQ(Chain(kDocLib, 500), (QStringList{"Alpha", "Zeta"}));
+}
+
+// A clear stopped in its folder loop, by Esc or by the database going away, and run again: no link
+// or workspace item is left pointing at a removed folder, and every chain is whole.
+struct StopCase {
+  const char* name;
+  bool lose;  // every later statement and DM save or delete fails, as a killed run writes nothing more
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class StoppedClearing : public LibraryClearing, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StoppedClearing, ASecondRunFinishesTheJob) {
+  Start();
+  for (int number : {100, 120, 140}) {
+    AddFolder(kMainLib, number, QStringLiteral("F%1").arg(number),
+              QStringLiteral("AMBRELLIS F%1").arg(number));
+    AddDocument(kMainLib, number + 800, QStringLiteral("D%1").arg(number));
+    AddLink(kMainLib, number / 10, number, number + 800, QStringLiteral("D%1").arg(number), 0,
+            QStringLiteral("Y"));
+  }
+  const int mainInDoc = RemoteId(kDocLib, kMainLib);
+  AddFolder(kDocLib, 500, QStringLiteral("Theirs"));
+  AddDocument(kDocLib, 951, QStringLiteral("Alpha"));
+  AddLink(kDocLib, 31, 500, 140, QStringLiteral("F140"), 32, QStringLiteral("Y"), 0, mainInDoc,
+          QStringLiteral("F"));
+  AddLink(kDocLib, 32, 500, 951, QStringLiteral("Alpha"), 33, QStringLiteral("N"));
+  AddLink(kDocLib, 33, 500, 100, QStringLiteral("F100"), 0, QStringLiteral("N"), 0, mainInDoc,
+          QStringLiteral("F"));
+  LayWorkspaces(
+      {{2000, "F140", "140", kMainLib}, {2100, "F120", "120", kMainLib}, {2200, "F100", "100", kMainLib}});
+  const bool lose = GetParam().lose;
+  ui.onPump = [&] {
+    if (!ui.status.startsWith(QStringLiteral("Opening folder object #120"))) return;
+    if (!lose) {
+      state.Run.CancelFlag = true;
+      return;
+    }
+    Hooks().FailStatement(QStringLiteral("."), 10054, QStringLiteral("Communication link failure"), 1 << 30);
+    Hooks().FailNextSave(10054, QStringLiteral("Communication link failure"), 1 << 30);
+    Hooks().FailNextDelete(10054, QStringLiteral("Communication link failure"), 1 << 30);
+  };
+  for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Ok}) dialogs.Expect(answer);
+  ClearLibraryFolders(state, Services());
+  ui.onPump = nullptr;
+  Hooks().ClearStatementFaults();
+  Hooks().FailNextSave(0, QString(), 0);
+  Hooks().FailNextDelete(0, QString(), 0);
+
+  for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Ok}) dialogs.Expect(answer);
+  EXPECT_TRUE(ClearLibraryFolders(state, Services()));
+
+  EXPECT_EQ(Numbers(QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.FOLDER ORDER BY DOCNUMBER")),
+            QStringList());
+  for (const QString& library : {kMainLib, kDocLib}) {
+    EXPECT_EQ(DanglingItems(library), QStringList()) << library.toStdString();
+    EXPECT_EQ(BrokenChains(library), QStringList()) << library.toStdString();
+  }
+  EXPECT_EQ(Chain(kDocLib, 500), QStringList{"Alpha"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoppedClearing,
+                         ::testing::Values(StopCase{"Esc", false}, StopCase{"DatabaseGone", true}),
+                         [](const ::testing::TestParamInfo<StopCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 }  // namespace
 }  // namespace amb::test

@@ -18,6 +18,7 @@ class MatterCodeRepair : public FolderFixture {
     Matter(92, "000000002", 90);
     Matter(94, "000000005", 93);
     Matter(95, "730517992", 50);
+    Matter(96, "0000007", 90);
   }
   void Matter(int id, const char* matterId, int client) {
     Exec(kMainLib,
@@ -63,6 +64,8 @@ TEST_F(MatterCodeRepair, RelinksFoldersToTheMatterTheirCodeNames) {
   Folder(142, QStringLiteral("Holding (abc)"), 95);
   Folder(143, QStringLiteral("Holding (1002)"), 95, 22);
   Folder(144, QStringLiteral("Holding (1002' OR '1'='1)"), 95);
+  // The code's place holds " 0000007 ": no matter carries that code.
+  Folder(150, QStringLiteral("1234567. 0000007 Spaced"), 91);
   dialogs.Expect(BoxAnswer::Ok);
 
   NorvickMatterCleanup(state);
@@ -71,8 +74,8 @@ TEST_F(MatterCodeRepair, RelinksFoldersToTheMatterTheirCodeNames) {
     int folder;
     const char* matter;
   } expected[] = {
-      {100, "92"}, {101, "92"}, {102, "60"}, {103, "60"}, {110, "60"}, {111, "60"}, {120, "92"},
-      {121, "91"}, {130, "94"}, {140, "62"}, {141, "95"}, {142, "95"}, {143, "95"}, {144, "95"},
+      {100, "92"}, {101, "92"}, {102, "60"}, {103, "60"}, {110, "60"}, {111, "60"}, {120, "92"}, {121, "91"},
+      {130, "94"}, {140, "62"}, {141, "95"}, {142, "95"}, {143, "95"}, {144, "95"}, {150, "91"},
   };
   for (const auto& e : expected) EXPECT_EQ(MatterOf(e.folder), QLatin1String(e.matter)) << e.folder;
   ASSERT_EQ(dialogs.boxes.size(), 1u);

@@ -29,6 +29,7 @@ class ClientWorkspaceBuilder : public RegistryModeTest<> {
       Exec(library, QStringLiteral("CREATE TABLE DOCSADM.NEEDS_FOLDERING (LOCKED_BY VARCHAR(32) NULL, "
                                    "TABLE_NAME VARCHAR(32) NULL, SID INT NULL, STATUS INT NULL)"));
     state.Program.ClientName = QStringLiteral("MORVEL KESTRIN");
+    state.Program.MachineName = QStringLiteral("WS1");
     sim->Session()->LibraryChooser = [](const QStringList&) { return kMainLib; };
     Exec(kMainLib,
          QStringLiteral("UPDATE DOCSADM.PEOPLE SET ALLOW_LOGIN = 'N' WHERE SYSTEM_ID = %1").arg(kTbrown));
@@ -144,15 +145,69 @@ TEST_P(ClientWorkspaceBuilder, EveryUserGetsOneWorkspaceAndASecondRunCreatesNoth
   EXPECT_EQ(Sorted(Registry(kMainLib)), Sorted(after));
 }
 
-TEST_P(ClientWorkspaceBuilder, ALibraryWithAMarkerRowIsLeftAlone) {
-  Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.NEEDS_FOLDERING (SID) VALUES (-99999)"));
-  const QSet<QString> before = Registry(kMainLib);
+// A marker row already in the library: another computer's keeps this one out; one this station or
+// an earlier run that named no station left behind (the program closed or killed mid-run, or the
+// statement that takes it away failed) is taken away and the library worked.
+TEST_P(ClientWorkspaceBuilder, AMarkerRowLeftBehindIsRecoveredAndAnotherComputersIsRespected) {
+  const struct {
+    const char* Name;
+    const char* Holder;  // nullptr: no marker beforehand
+    bool FailUnmark;     // the first run cannot take its marker away; a second run follows
+    bool Worked;
+  } cases[] = {
+      {"another computer", "WS2", false, false},
+      {"this station", "WS1", false, true},
+      {"no holder", "", false, true},
+      {"failed unmark", nullptr, true, true},
+  };
+  for (const auto& c : cases) {
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING"));
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.REGISTRY WHERE ENTITYSCOPE = 'USER' OR ENTITYID > 0"));
+    if (c.Holder && *c.Holder)
+      Exec(kMainLib,
+           QStringLiteral("INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, LOCKED_BY) VALUES (-99999, '%1')")
+               .arg(QLatin1String(c.Holder)));
+    else if (c.Holder)
+      Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.NEEDS_FOLDERING (SID) VALUES (-99999)"));
+    if (c.FailUnmark) {
+      Hooks().FailStatement(QStringLiteral("^DELETE FROM DOCSADM\\.NEEDS_FOLDERING"), 1205,
+                            QStringLiteral("deadlock victim"));
+      Run();
+      EXPECT_EQ(Markers(kMainLib), "1") << c.Name;
+      Exec(kMainLib,
+           QStringLiteral("DELETE FROM DOCSADM.REGISTRY WHERE ENTITYSCOPE = 'USER' OR ENTITYID > 0"));
+    }
+
+    Run();
+
+    EXPECT_EQ(!WorkspaceProperties(kMjones).isEmpty(), c.Worked) << c.Name;
+    EXPECT_EQ(Markers(kMainLib), c.Worked ? "0" : "1") << c.Name;
+  }
+  EXPECT_TRUE(Logged("It appears another computer is running this process"));
+}
+
+// Exit or Esc while the builder works stops it between stages, as it does every long tool, instead of
+// closing the program with the library marked; the next run does the rest.
+TEST_P(ClientWorkspaceBuilder, AStopMidRunUnmarksTheLibraryAndTheNextRunFinishes) {
+  bool stopped = false;
+  ui.onPump = [&] {
+    if (stopped || Markers(kMainLib) != QLatin1String("1")) return;
+    stopped = true;
+    EXPECT_TRUE(state.Run.RunFlag);
+    state.Run.CancelFlag = true;
+  };
+  Run();
+  ui.onPump = nullptr;
+
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(Markers(kMainLib), "0");
+  EXPECT_TRUE(WorkspaceProperties(kMjones).isEmpty());
+  EXPECT_FALSE(state.Run.RunFlag);
+  EXPECT_FALSE(state.Run.CancelFlag);
 
   Run();
-
-  EXPECT_EQ(Sorted(Registry(kMainLib)), Sorted(before));
-  EXPECT_EQ(Markers(kMainLib), "1");
-  EXPECT_TRUE(Logged("It appears another computer is running this process"));
+  EXPECT_FALSE(WorkspaceProperties(kMjones).isEmpty());
+  EXPECT_EQ(Markers(kMainLib), "0");
 }
 
 // An item whose property rows are all gone gets them back from the one folder of its name.
@@ -270,6 +325,7 @@ TEST_F(ClientWorkspaceBuilderQuestions, EndingBeforeTheWorkChangesNoLibrary) {
     const char* SavedWorkspace;
   } cases[] = {
       {"empty workspace name", "MORVEL", true, {std::optional<QString>(QString())}, nullptr, "-"},
+      {"blank workspace name", "MORVEL", true, {std::optional<QString>(QStringLiteral("   "))}, nullptr, "-"},
       {"blank folder library",
        "MORVEL",
        true,

@@ -36,6 +36,23 @@ TEST_P(DuplicateWorkspaceItems, RepeatsOfOneLinkInOneWorkspaceGoDownToTheNewest)
   EXPECT_TRUE(Logged("2 duplicated workspace(s) removed from library MAINLIB"));
 }
 
+// Items that lost their TYPE or LIBRARY row still repeat each other.
+TEST_P(DuplicateWorkspaceItems, RepeatsMissingATypeOrLibraryRowGoToo) {
+  Workspace(kMainLib, 1000, 1100, QStringLiteral("Clients"));
+  for (int node : {2000, 2100, 2200, 2300})
+    Item(kMainLib, 1100, node, QStringLiteral("North Yard"),
+         node < 2200 ? QStringLiteral("100") : QStringLiteral("200"));
+  Exec(kMainLib,
+       QStringLiteral("DELETE FROM DOCSADM.REGISTRY WHERE NAME = 'TYPE' AND ENTITYID IN (2000, 2100)"));
+  Exec(kMainLib,
+       QStringLiteral("DELETE FROM DOCSADM.REGISTRY WHERE NAME = 'LIBRARY' AND ENTITYID IN (2200, 2300)"));
+  const QSet<QString> before = Registry(kMainLib);
+
+  EXPECT_TRUE(RemoveDupWorkspaces(state, kMainLib));
+
+  EXPECT_EQ(Sorted(Registry(kMainLib)), Sorted(before - ItemRows(before, 2000) - ItemRows(before, 2200)));
+}
+
 TEST_P(DuplicateWorkspaceItems, FromTheMenuOneChosenLibraryWithoutRepeatsSaysSoTwice) {
   Workspace(kMainLib, 1000, 1100, QStringLiteral("Clients"));
   Item(kMainLib, 1100, 2000, QStringLiteral("North Yard"), QStringLiteral("100"));

@@ -130,6 +130,29 @@ TEST_F(WorkspaceCleanupCancel, TheFolderInHandIsFinishedTheRestLeftAndTheWorkspa
   EXPECT_FALSE(state.Run.CancelFlag);
 }
 
+// Keys that differ only in letter case are one key where the library compares without regard to
+// case: none of their folders takes the items.
+TEST_F(WorkspaceCleanupCancel, KeysThatDifferOnlyInCaseAreSharedOnSqlServer) {
+  StartMode(RegistryMode::SqlServerLike);
+  AddFolder(kMainLib, 301, QStringLiteral("North Yard (1234)"), QStringLiteral("AMBRELLIS 1"));
+  AddFolder(kMainLib, 302, QStringLiteral("North Yard (5678)"), QStringLiteral("AMBRELLIS 1"));
+  AddFolder(kMainLib, 305, QStringLiteral("NORTH YARD (9)"), QStringLiteral("AMBRELLIS 1"));
+  AddFolder(kMainLib, 306, QStringLiteral("Dock (77)"), QStringLiteral("AMBRELLIS 1"));
+  Workspace(kMainLib, 1000, 1100, QStringLiteral("Clients"));
+  Workspace(kDocLib, 1000, 1100, QStringLiteral("Clients"));
+  Item(kMainLib, 1100, 2000, QStringLiteral("North Yard (1234)"), QStringLiteral("901"));
+  Item(kMainLib, 1100, 2100, QStringLiteral("North Yard (old)"), QStringLiteral("902"));
+  sim->Session()->LibraryChooser = [](const QStringList&) { return kMainLib; };
+  dialogs.ExpectText(QStringLiteral("("));
+  dialogs.Expect(BoxAnswer::Ok);
+
+  EXPECT_EQ(CleanupWorkspaces(state), "True");
+
+  EXPECT_EQ(Property(kMainLib, 2000, "LINKID"), "901");
+  EXPECT_EQ(Property(kMainLib, 2100, "LINKID"), "902");
+  EXPECT_EQ(Property(kMainLib, 2100, "NAME"), "North Yard (old)");
+}
+
 // Installations that match item by item: keys A, C and E against items A, B and E, in every mode,
 // with the item's key cut from its name as the folders' keys are; a cancel still re-sorts.
 class ClientWorkspaceCleanup : public RegistryModeTest<> {};
@@ -157,6 +180,20 @@ TEST_P(ClientWorkspaceCleanup, ItemsWhoseKeyEqualsAFoldersKeyAreRepointedOnce) {
   EXPECT_EQ(Property(kMainLib, 2300, "LINKID"), "4");
   ASSERT_EQ(dialogs.boxes.size(), 1u);
   EXPECT_EQ(dialogs.boxes[0].text, "Finished cleaning up 2 workspace(s) in 2 libraries");
+}
+
+TEST_P(ClientWorkspaceCleanup, ASearchTextOfBlanksCutsNoKeyAndRepointsNothing) {
+  state.Program.ClientName = QStringLiteral("Morvel Kestrin LLP");
+  AddFolder(kMainLib, 401, QStringLiteral("A (1)"), QStringLiteral("AMBRELLIS 1"));
+  Workspace(kMainLib, 1000, 1100, QStringLiteral("Clients"));
+  Item(kMainLib, 1100, 2000, QStringLiteral("A (1)"), QStringLiteral("1"));
+  sim->Session()->LibraryChooser = [](const QStringList&) { return kMainLib; };
+  dialogs.ExpectText(QStringLiteral("  "));
+  dialogs.Expect(BoxAnswer::Ok);
+
+  EXPECT_EQ(CleanupWorkspaces(state), "True");
+
+  EXPECT_EQ(Property(kMainLib, 2000, "LINKID"), "1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ClientWorkspaceCleanup, EveryMode(), ModeTestName);

@@ -30,7 +30,21 @@
 #include "platform/mail/SmtpMailer.h"
 
 int main(int argc, char** argv) {
+  // The list of switches needs no display, so it is answered before the window system is asked.
+  QStringList rawArguments;
+  for (int i = 1; i < argc; ++i) rawArguments << QString::fromLocal8Bit(argv[i]);
+  if (amb::ReadCommandLineRequest(rawArguments) == amb::CommandLineRequest::Help) {
+    std::fputs(qPrintable(amb::SwitchesHelpText()), stdout);
+    return 0;
+  }
   QApplication app(argc, argv);
+  // The window system's own options are gone from the arguments by now.
+  QString unknown;
+  if (amb::ReadCommandLineRequest(app.arguments().mid(1), &unknown) == amb::CommandLineRequest::Unknown) {
+    std::fprintf(stderr, "ambrellis: unknown argument \"%s\"\n\n%s", qPrintable(unknown),
+                 qPrintable(amb::SwitchesHelpText()));
+    return amb::kUnknownArgumentExitCode;
+  }
   amb::SettingsStore settings;
   amb::SharedState state;
   amb::DMMain window(state);

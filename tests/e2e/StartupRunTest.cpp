@@ -146,6 +146,39 @@ TEST_F(StartupRun, StartsHeadlessAndEndsWithX) {
   EXPECT_EQ(MaintenanceRows(), QStringList{QStringLiteral("OTHERPC")});
 }
 
+// The list of switches, asked for or given for an argument the program does not know, ends the
+// program at once, with no session and no display.
+TEST_F(StartupRun, HelpAndUnknownArgumentsPrintTheSwitchesAndEnd) {
+  const struct {
+    QStringList arguments;
+    int exitCode;
+    bool onStandardError;
+  } cases[] = {
+      {{"--help"}, 0, false},
+      {{"/G", "/X", "--verbose"}, 64, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("AMBRELLIS_SETTINGS_DIR"), Settings());
+    environment.insert(QStringLiteral("TEMP"), dir.path());
+    environment.remove(QStringLiteral("AMBRELLIS_DM"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(AMBRELLIS_BINARY), c.arguments);
+    ASSERT_TRUE(program.waitForFinished(20000)) << "the program started instead";
+    EXPECT_EQ(program.exitCode(), c.exitCode);
+    const QString out = QString::fromLocal8Bit(c.onStandardError ? program.readAllStandardError()
+                                                                 : program.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QStringLiteral("  /G "))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("  /KX "))) << out.toStdString();
+    if (c.onStandardError) EXPECT_TRUE(out.contains(QStringLiteral("unknown argument \"--verbose\"")));
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("Ambrellis_Maintenance_*.LOG")}).isEmpty())
+        << "nothing was started";
+  }
+}
+
 // The completed line's time carries the system's own day-period designator, not the English one.
 TEST_F(StartupRun, TheCompletedLineUsesTheSystemsAmPmDesignator) {
   MakeSession();

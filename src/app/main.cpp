@@ -29,6 +29,19 @@
 #include "platform/host/ProgramLauncher.h"
 #include "platform/mail/SmtpMailer.h"
 
+namespace {
+
+QtMessageHandler previousMessageHandler = nullptr;
+
+// A platform without windows on screen (offscreen, for headless runs) warns each time the window is
+// raised or given the focus; nothing is wrong, and standard error is kept for what is.
+void QuietHeadlessNotices(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support"))) return;
+  if (previousMessageHandler) previousMessageHandler(type, context, message);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   // The list of switches needs no display, so it is answered before the window system is asked.
   QStringList rawArguments;
@@ -37,6 +50,7 @@ int main(int argc, char** argv) {
     std::fputs(qPrintable(amb::SwitchesHelpText()), stdout);
     return 0;
   }
+  previousMessageHandler = qInstallMessageHandler(QuietHeadlessNotices);
   QApplication app(argc, argv);
   // The window system's own options are gone from the arguments by now.
   QString unknown;

@@ -24,6 +24,7 @@ struct ProgramRun {
   int exitCode = -1;
   bool finished = false;
   QString log;
+  QString standardError;
 };
 
 class StartupRun : public ::testing::Test {
@@ -111,6 +112,7 @@ class StartupRun : public ::testing::Test {
       program.waitForFinished();
     }
     run.exitCode = program.exitCode();
+    run.standardError = QString::fromLocal8Bit(program.readAllStandardError());
     const QStringList logs =
         QDir(dir.path()).entryList({QStringLiteral("Ambrellis_Maintenance_*.LOG")}, QDir::Files);
     if (logs.size() == 1) {
@@ -136,6 +138,8 @@ TEST_F(StartupRun, StartsHeadlessAndEndsWithX) {
         QStringLiteral("completed startup sequence on"), kProduct + QStringLiteral(" Build ")})
     EXPECT_TRUE(run.log.contains(line)) << line.toStdString() << "\n" << run.log.toStdString();
   EXPECT_TRUE(run.log.contains(QStringLiteral(") Ended on ")));
+  EXPECT_FALSE(run.standardError.contains(QStringLiteral("does not support")))
+      << run.standardError.toStdString();
 
   EXPECT_EQ(Stored(QStringLiteral("General/IsRunning")), QStringLiteral("0"));
   EXPECT_NE(Stored(QStringLiteral("General/Screen.Top")), QStringLiteral("(none)"));

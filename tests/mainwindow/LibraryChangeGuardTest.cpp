@@ -35,6 +35,7 @@ class LibraryChangeGuardTest : public test::StateFixture {
     }
     auto* action = window.findChild<QAction*>(entry);
     ASSERT_TRUE(action) << entry.toStdString();
+    action->setEnabled(true);  // as start-up enables the client-specific entries for their clients
     action->trigger();
   }
   DMMain window;

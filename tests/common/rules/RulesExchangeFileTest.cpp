@@ -417,7 +417,7 @@ TEST_P(RulesImportTest, OwnerPlaceholdersInATextComeBackAsWritten) {
 
   Import(kOther, file);
   EXPECT_EQ(LastBox().text, WholeFileImported(position, file));
-  EXPECT_EQ(AllRows(kOther), AllRows(kMain));
+  EXPECT_EQ(AllRows(kOther), AsCarried(AllRows(kMain)));
 }
 
 // Exit while the rows are written: the import stops, leaves the rules as they were, and the program

@@ -34,9 +34,12 @@ namespace {
 QtMessageHandler previousMessageHandler = nullptr;
 
 // A platform without windows on screen (offscreen, for headless runs) warns each time the window is
-// raised or given the focus; nothing is wrong, and standard error is kept for what is.
+// raised or given the focus, and a session without a runtime folder (a scheduled or remote start)
+// gets one under /tmp; nothing is wrong, and standard error is kept for what is.
 void QuietHeadlessNotices(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support"))) return;
+  if (type == QtWarningMsg && (message.startsWith(QLatin1String("This plugin does not support")) ||
+                               message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))))
+    return;
   if (previousMessageHandler) previousMessageHandler(type, context, message);
 }
 

@@ -102,6 +102,7 @@ class StartupRun : public ::testing::Test {
     environment.insert(QStringLiteral("TEMP"), dir.path());
     environment.insert(QStringLiteral("AMBRELLIS_MONITOR_CHANNEL"), dir.path() + QStringLiteral("/monitor"));
     environment.remove(QStringLiteral("AMBRELLIS_DM"));
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));  // as a scheduled start has none
     if (!sessionPath.isEmpty()) environment.insert(QStringLiteral("AMBRELLIS_DM"), sessionPath);
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(AMBRELLIS_BINARY), arguments);
@@ -138,8 +139,8 @@ TEST_F(StartupRun, StartsHeadlessAndEndsWithX) {
         QStringLiteral("completed startup sequence on"), kProduct + QStringLiteral(" Build ")})
     EXPECT_TRUE(run.log.contains(line)) << line.toStdString() << "\n" << run.log.toStdString();
   EXPECT_TRUE(run.log.contains(QStringLiteral(") Ended on ")));
-  EXPECT_FALSE(run.standardError.contains(QStringLiteral("does not support")))
-      << run.standardError.toStdString();
+  for (const char* notice : {"does not support", "XDG_RUNTIME_DIR"})
+    EXPECT_FALSE(run.standardError.contains(QLatin1String(notice))) << run.standardError.toStdString();
 
   EXPECT_EQ(Stored(QStringLiteral("General/IsRunning")), QStringLiteral("0"));
   EXPECT_NE(Stored(QStringLiteral("General/Screen.Top")), QStringLiteral("(none)"));

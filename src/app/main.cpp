@@ -29,8 +29,39 @@
 #include "platform/host/ProgramLauncher.h"
 #include "platform/mail/SmtpMailer.h"
 
+namespace {
+
+QtMessageHandler previousMessageHandler = nullptr;
+
+// A platform without windows on screen (offscreen, for headless runs) warns each time the window is
+// raised or given the focus, and a session without a runtime folder (a scheduled or remote start)
+// gets one under /tmp; nothing is wrong, and standard error is kept for what is.
+void QuietHeadlessNotices(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg && (message.startsWith(QLatin1String("This plugin does not support")) ||
+                               message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))))
+    return;
+  if (previousMessageHandler) previousMessageHandler(type, context, message);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // The list of switches needs no display, so it is answered before the window system is asked.
+  QStringList rawArguments;
+  for (int i = 1; i < argc; ++i) rawArguments << QString::fromLocal8Bit(argv[i]);
+  if (amb::ReadCommandLineRequest(rawArguments) == amb::CommandLineRequest::Help) {
+    std::fputs(qPrintable(amb::SwitchesHelpText()), stdout);
+    return 0;
+  }
+  previousMessageHandler = qInstallMessageHandler(QuietHeadlessNotices);
   QApplication app(argc, argv);
+  // The window system's own options are gone from the arguments by now.
+  QString unknown;
+  if (amb::ReadCommandLineRequest(app.arguments().mid(1), &unknown) == amb::CommandLineRequest::Unknown) {
+    std::fprintf(stderr, "ambrellis: unknown argument \"%s\"\n\n%s", qPrintable(unknown),
+                 qPrintable(amb::SwitchesHelpText()));
+    return amb::kUnknownArgumentExitCode;
+  }
   amb::SettingsStore settings;
   amb::SharedState state;
   amb::DMMain window(state);

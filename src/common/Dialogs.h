@@ -40,6 +40,9 @@ class Dialogs {
  public:
   virtual ~Dialogs() = default;
   virtual BoxAnswer MessageBox(const MessageBoxRequest& request) = 0;
+  // A box with an OK button alone that the caller does not wait for: it stays on screen while the
+  // work goes on. A service that cannot keep a box open beside the work shows it as any other.
+  virtual void Notify(const MessageBoxRequest& request) { MessageBox(request); }
   // Empty optional when the user cancelled.
   virtual std::optional<QString> InputBox(const QString& prompt, const QString& title,
                                           const QString& defaultText) = 0;

@@ -16,6 +16,15 @@ BoxAnswer ShowMessage(SharedState& state, const QString& text, BoxIcon icon, Box
   return state.Dialog->MessageBox(request);
 }
 
+void NotifyMessage(SharedState& state, const QString& text, BoxIcon icon) {
+  if (!state.Dialog) return;
+  MessageBoxRequest request;
+  request.text = text;
+  request.title = state.Program.AppTitle;
+  request.icon = icon;
+  state.Dialog->Notify(request);
+}
+
 bool DisplayErrors(const SharedState& state) {
   return state.Ui && state.Ui->CheckValue(QStringLiteral("CheckDisplayErrors")) == 1;
 }

@@ -13,6 +13,9 @@ struct SharedState;
 BoxAnswer ShowMessage(SharedState& state, const QString& text, BoxIcon icon,
                       BoxButtons buttons = BoxButtons::Ok, const QString& title = {});
 
+// Shows an information box with OK alone that nobody waits for (Dialogs::Notify).
+void NotifyMessage(SharedState& state, const QString& text, BoxIcon icon);
+
 // "Display Errors" is ticked on the main window.
 bool DisplayErrors(const SharedState& state);
 

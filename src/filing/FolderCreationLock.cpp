@@ -8,6 +8,7 @@
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
+#include "engine/runloop/QueueItem.h"
 #include "engine/runloop/RunWaits.h"
 #include "filing/FilingSteps.h"
 
@@ -22,9 +23,11 @@ constexpr qint64 kLongestWaitMs = 15000;
 constexpr int kPollMs = 250;
 constexpr int kNameLength = 128;
 
-// Oracle stores an empty text as NULL, which no comparison finds again: a workstation always has a name.
+// The workstation's name as the queue writes it, so that two hosts whose long names share their
+// beginning never take each other's place. Oracle stores an empty text as NULL, which no comparison
+// finds again: a workstation always has a name.
 QString OwnerName(const SharedState& state) {
-  const QString name = Trim(state.Program.MachineName).left(32);
+  const QString name = StationName(state);
   return name.isEmpty() ? QStringLiteral("(unnamed)") : name;
 }
 
@@ -90,6 +93,8 @@ bool FolderCreationLock::RemoveAbandoned() {
 
 FolderLockOutcome FolderCreationLock::Take() {
   library_ = ConnectedLibraryName(state_);
+  // A library set up before the table existed answers every statement on it with an error.
+  if (!CheckForTable(state_, kFolderLockTable)) return FolderLockOutcome::NoLockTable;
   const QDateTime start = state_.Now();
   bool waitLogged = false;
   bool retriedAtOnce = false;

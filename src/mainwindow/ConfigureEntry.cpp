@@ -6,6 +6,7 @@
 #include "editor/EditorOwner.h"
 #include "editor/window/AmbrellisConfiguration.h"
 #include "mainwindow/DMMain.h"
+#include "mainwindow/LibraryChangeGuard.h"
 #include "mainwindow/MenuHandlers.h"
 #include "mainwindow/RulesTree.h"
 
@@ -72,7 +73,9 @@ class ConfigureEntry : public QObject, public EditorOwner {
 
 EditorUnloader ConnectConfigureEntry(DMMain& window, SharedState& state, LookupHandOff* lookup) {
   auto* entry = new ConfigureEntry(window, state, lookup);
-  ConnectMenuHandlers(window, {{QLatin1String("MNAmbrellisConfigure"), [entry] { entry->Configure(); }}});
+  ConnectMenuHandlers(
+      window, {{QLatin1String("MNAmbrellisConfigure"),
+                WhenNoRun(state, QStringLiteral("Configure Rules"), [entry] { entry->Configure(); })}});
   // The entry lives as long as the window, which outlives every command run from its menus.
   return [entry] { entry->UnloadEditorQuietly(); };
 }

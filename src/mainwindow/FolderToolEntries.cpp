@@ -1,5 +1,6 @@
 #include "mainwindow/FolderToolEntries.h"
 
+#include "mainwindow/LibraryChangeGuard.h"
 #include "mainwindow/MenuHandlers.h"
 #include "tools/folders/DoubleSpacesCommand.h"
 #include "tools/folders/DuplicateMerge.h"
@@ -14,27 +15,35 @@
 namespace amb {
 
 void ConnectFolderToolEntries(DMMain& window, SharedState& state, EditorUnloader unloadEditor) {
+  const auto guarded = [&state](const char* command, std::function<void()> click) {
+    return WhenNoRun(state, QString::fromLatin1(command), std::move(click));
+  };
+  const auto removeDuplicateFolders = [&state] {
+    MergeServices services;
+    services.RemoveDupWorkspaces = RemoveDupWorkspaces;
+    services.StripSpacesAndDups = StripSpacesAndDups;
+    services.CleanupFolders = CleanupFolders;
+    MNAmbrellisCheckForDups_Click(state, services);
+  };
+  const auto clearLibrary = [&state, unloadEditor] {
+    ClearServices services;
+    services.RemoveLinks = RemoveClearedFolderLinks;
+    services.UnloadEditor = unloadEditor;
+    MNAmbrellisClearLibrary_Click(state, services);
+  };
   ConnectMenuHandlers(
-      window, {
-                  {QLatin1String("MNAmbrellisSortAndFix"), [&state] { MNAmbrellisSortAndFix_Click(state); }},
-                  {QLatin1String("MNAmbrellisCheckForDups"),
-                   [&state] {
-                     MergeServices services;
-                     services.RemoveDupWorkspaces = RemoveDupWorkspaces;
-                     services.StripSpacesAndDups = StripSpacesAndDups;
-                     services.CleanupFolders = CleanupFolders;
-                     MNAmbrellisCheckForDups_Click(state, services);
-                   }},
-                  {QLatin1String("MNRemoveDupSpaces"), [&state] { MNRemoveDupSpaces_Click(state); }},
-                  {QLatin1String("MNSetFolderDocTypes"), [&state] { MNSetFolderDocTypes_Click(state); }},
-                  {QLatin1String("MNAmbrellisClearLibrary"),
-                   [&state, unloadEditor] {
-                     ClearServices services;
-                     services.RemoveLinks = RemoveClearedFolderLinks;
-                     services.UnloadEditor = unloadEditor;
-                     MNAmbrellisClearLibrary_Click(state, services);
-                   }},
-              });
+      window,
+      {
+          {QLatin1String("MNAmbrellisSortAndFix"),
+           guarded("Sort & Fix Folders", [&state] { MNAmbrellisSortAndFix_Click(state); })},
+          {QLatin1String("MNAmbrellisCheckForDups"),
+           guarded("Remove Duplicate Folders", removeDuplicateFolders)},
+          {QLatin1String("MNRemoveDupSpaces"),
+           guarded("Remove Duplicate Spaces", [&state] { MNRemoveDupSpaces_Click(state); })},
+          {QLatin1String("MNSetFolderDocTypes"),
+           guarded("Set folder doctypes", [&state] { MNSetFolderDocTypes_Click(state); })},
+          {QLatin1String("MNAmbrellisClearLibrary"), guarded("Clear Folders from Library", clearLibrary)},
+      });
 }
 
 }  // namespace amb

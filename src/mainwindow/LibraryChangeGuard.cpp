@@ -14,8 +14,15 @@ bool LibraryChangeAllowed(SharedState& state, const QString& command) {
           "run has ended")
           .arg(command);
   LogWithDash(state, text);
-  ShowMessage(state, text, BoxIcon::Information);
+  // The handler runs inside the run's event pumping: a box that waited here would hold the run.
+  NotifyMessage(state, text, BoxIcon::Information);
   return false;
+}
+
+std::function<void()> WhenNoRun(SharedState& state, const QString& command, std::function<void()> click) {
+  return [&state, command, click = std::move(click)] {
+    if (LibraryChangeAllowed(state, command)) click();
+  };
 }
 
 }  // namespace amb

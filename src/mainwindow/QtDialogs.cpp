@@ -81,6 +81,14 @@ BoxAnswer QtDialogs::MessageBox(const MessageBoxRequest& request) {
   }
 }
 
+void QtDialogs::Notify(const MessageBoxRequest& request) {
+  // Not modal: a run that pumps events underneath goes on while the box waits for its OK.
+  auto* box = new QMessageBox(IconOf(request.icon), request.title, request.text, QMessageBox::Ok, owner_);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
+  box->show();
+}
+
 std::optional<QString> QtDialogs::InputBox(const QString& prompt, const QString& title,
                                            const QString& defaultText) {
   bool ok = false;

@@ -13,6 +13,7 @@ class QtDialogs : public Dialogs {
   explicit QtDialogs(QWidget* owner = nullptr) : owner_(owner) {}
 
   BoxAnswer MessageBox(const MessageBoxRequest& request) override;
+  void Notify(const MessageBoxRequest& request) override;
   std::optional<QString> InputBox(const QString& prompt, const QString& title,
                                   const QString& defaultText) override;
   std::optional<QString> PasswordBox(const QString& prompt, const QString& title,

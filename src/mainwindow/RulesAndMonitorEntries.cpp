@@ -25,12 +25,11 @@ class BusyPointer {
 void ConnectRulesAndMonitorEntries(DMMain& window, SharedState& state) {
   ConnectMenuHandlers(window, {
                                   {QLatin1String("MNAmbrellisExportToFile"),
-                                   [&state] { MNAmbrellisExportToFile_Click(state); }},
+                                   WhenNoRun(state, QStringLiteral("Export Rules"),
+                                             [&state] { MNAmbrellisExportToFile_Click(state); })},
                                   {QLatin1String("MNAmbrellisImportFromFile"),
-                                   [&state] {
-                                     if (LibraryChangeAllowed(state, QStringLiteral("Import Rules")))
-                                       MNAmbrellisImportFromFile_Click(state);
-                                   }},
+                                   WhenNoRun(state, QStringLiteral("Import Rules"),
+                                             [&state] { MNAmbrellisImportFromFile_Click(state); })},
                                   {QLatin1String("MNTrelMonitorDOCSADM"),
                                    [&state] {
                                      const BusyPointer busy;

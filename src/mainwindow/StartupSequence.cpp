@@ -284,6 +284,8 @@ class Startup {
                              "ends now (lock file %2)")
                              .arg(kProductName, services_.instance->Path());
     LogWithDash(state_, text);
+    // An unattended start's box goes there by itself.
+    if (!HasSwitch(state_.Program.CommandLine, QStringLiteral("/G"))) WriteStandardError(text);
     ShowMessage(state_, text, BoxIcon::Critical);
     CloseSplash(splash_);
     window_.SetStatusWindow(&window_);

@@ -1,5 +1,7 @@
 #include "mainwindow/UnattendedBoxes.h"
 
+#include <cstdio>
+
 #include "common/Log.h"
 #include "common/SharedState.h"
 
@@ -42,6 +44,9 @@ BoxAnswer UnattendedDialogs::MessageBox(const MessageBoxRequest& request) {
   const BoxAnswer answer =
       request.buttons == BoxButtons::YesNo ? BoxAnswer::Cancel : ClosedAnswer(request.buttons);
   LogUnshown(state_, QStringLiteral("box (answer %1)").arg(QLatin1String(AnswerName(answer))), request.text);
+  // Whoever scheduled the run reads its output and exit code, not the log.
+  if (request.icon == BoxIcon::Critical || request.icon == BoxIcon::Exclamation)
+    WriteStandardError(OneLine(request.text));
   return answer;
 }
 
@@ -68,6 +73,11 @@ std::optional<QString> UnattendedDialogs::SaveFile(const FileDialogRequest& requ
 std::optional<QString> UnattendedDialogs::ChooseFolder(const FileDialogRequest& request) {
   LogUnshown(state_, QStringLiteral("folder dialog"), request.title);
   return std::nullopt;
+}
+
+void WriteStandardError(const QString& text) {
+  std::fprintf(stderr, "ambrellis: %s\n", text.toLocal8Bit().constData());
+  std::fflush(stderr);
 }
 
 UnattendedBoxes::UnattendedBoxes(SharedState& state, bool unattended)

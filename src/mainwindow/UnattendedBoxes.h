@@ -1,7 +1,8 @@
 #pragma once
 // An unattended start ("/G") has nobody to answer a box: while it lasts, every box and dialog is
 // written to the log instead of being shown, and takes the answer of a box closed without a
-// choice (OK, No or Cancel; a dialog is cancelled).
+// choice (OK, No or Cancel; a dialog is cancelled). An error or warning box also goes to standard
+// error.
 #include "common/Dialogs.h"
 
 namespace amb {
@@ -24,6 +25,9 @@ class UnattendedDialogs : public Dialogs {
  private:
   SharedState& state_;
 };
+
+// One line "ambrellis: <text>" on standard error.
+void WriteStandardError(const QString& text);
 
 // Puts the unattended dialogs in place of the program's own for as long as it lives, when
 // `unattended`; otherwise changes nothing.

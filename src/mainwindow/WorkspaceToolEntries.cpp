@@ -1,5 +1,6 @@
 #include "mainwindow/WorkspaceToolEntries.h"
 
+#include "mainwindow/LibraryChangeGuard.h"
 #include "mainwindow/MenuHandlers.h"
 #include "tools/folders/MatterCodeRepair.h"
 #include "tools/workspaces/ClientFunctions.h"
@@ -11,18 +12,23 @@
 namespace amb {
 
 void ConnectWorkspaceToolEntries(DMMain& window, SharedState& state) {
+  const auto guarded = [&state](const char* command, std::function<void()> click) {
+    return WhenNoRun(state, QString::fromLatin1(command), std::move(click));
+  };
+  const auto custom = [&state] {
+    ClientCleanups cleanups;
+    cleanups.VardoWorkspaces = VardoWorkspaces;
+    cleanups.NorvickMatterCleanup = NorvickMatterCleanup;
+    cleanups.MorvelWSCleanup = MorvelWSCleanup;
+    MNCustom_Click(state, cleanups);
+  };
   ConnectMenuHandlers(
       window, {
-                  {QLatin1String("MNCleanupWorkspaces"), [&state] { MNCleanupWorkspaces_Click(state); }},
-                  {QLatin1String("MNRemoveDupWorkspaces"), [&state] { MNRemoveDupWorkspaces_Click(state); }},
-                  {QLatin1String("MNCustom"),
-                   [&state] {
-                     ClientCleanups cleanups;
-                     cleanups.VardoWorkspaces = VardoWorkspaces;
-                     cleanups.NorvickMatterCleanup = NorvickMatterCleanup;
-                     cleanups.MorvelWSCleanup = MorvelWSCleanup;
-                     MNCustom_Click(state, cleanups);
-                   }},
+                  {QLatin1String("MNCleanupWorkspaces"),
+                   guarded("Cleanup Workspaces", [&state] { MNCleanupWorkspaces_Click(state); })},
+                  {QLatin1String("MNRemoveDupWorkspaces"),
+                   guarded("Remove Duplicate Workspaces", [&state] { MNRemoveDupWorkspaces_Click(state); })},
+                  {QLatin1String("MNCustom"), guarded("Custom", custom)},
               });
 }
 

@@ -24,6 +24,7 @@ struct ProgramRun {
   int exitCode = -1;
   bool finished = false;
   QString log;
+  QString standardError;
 };
 
 class StartupRun : public ::testing::Test {
@@ -101,6 +102,7 @@ class StartupRun : public ::testing::Test {
     environment.insert(QStringLiteral("TEMP"), dir.path());
     environment.insert(QStringLiteral("AMBRELLIS_MONITOR_CHANNEL"), dir.path() + QStringLiteral("/monitor"));
     environment.remove(QStringLiteral("AMBRELLIS_DM"));
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));  // as a scheduled start has none
     if (!sessionPath.isEmpty()) environment.insert(QStringLiteral("AMBRELLIS_DM"), sessionPath);
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(AMBRELLIS_BINARY), arguments);
@@ -111,6 +113,7 @@ class StartupRun : public ::testing::Test {
       program.waitForFinished();
     }
     run.exitCode = program.exitCode();
+    run.standardError = QString::fromLocal8Bit(program.readAllStandardError());
     const QStringList logs =
         QDir(dir.path()).entryList({QStringLiteral("Ambrellis_Maintenance_*.LOG")}, QDir::Files);
     if (logs.size() == 1) {
@@ -136,6 +139,8 @@ TEST_F(StartupRun, StartsHeadlessAndEndsWithX) {
         QStringLiteral("completed startup sequence on"), kProduct + QStringLiteral(" Build ")})
     EXPECT_TRUE(run.log.contains(line)) << line.toStdString() << "\n" << run.log.toStdString();
   EXPECT_TRUE(run.log.contains(QStringLiteral(") Ended on ")));
+  for (const char* notice : {"does not support", "XDG_RUNTIME_DIR"})
+    EXPECT_FALSE(run.standardError.contains(QLatin1String(notice))) << run.standardError.toStdString();
 
   EXPECT_EQ(Stored(QStringLiteral("General/IsRunning")), QStringLiteral("0"));
   EXPECT_NE(Stored(QStringLiteral("General/Screen.Top")), QStringLiteral("(none)"));
@@ -144,6 +149,39 @@ TEST_F(StartupRun, StartsHeadlessAndEndsWithX) {
   EXPECT_EQ(Stored(QStringLiteral("PauseTimer/Sunday")), QStringLiteral("-1"));
   EXPECT_EQ(Stored(QStringLiteral("Libraries/ORALIB")), QStringLiteral("-1"));
   EXPECT_EQ(MaintenanceRows(), QStringList{QStringLiteral("OTHERPC")});
+}
+
+// The list of switches, asked for or given for an argument the program does not know, ends the
+// program at once, with no session and no display.
+TEST_F(StartupRun, HelpAndUnknownArgumentsPrintTheSwitchesAndEnd) {
+  const struct {
+    QStringList arguments;
+    int exitCode;
+    bool onStandardError;
+  } cases[] = {
+      {{"--help"}, 0, false},
+      {{"/G", "/X", "--verbose"}, 64, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("AMBRELLIS_SETTINGS_DIR"), Settings());
+    environment.insert(QStringLiteral("TEMP"), dir.path());
+    environment.remove(QStringLiteral("AMBRELLIS_DM"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(AMBRELLIS_BINARY), c.arguments);
+    ASSERT_TRUE(program.waitForFinished(20000)) << "the program started instead";
+    EXPECT_EQ(program.exitCode(), c.exitCode);
+    const QString out = QString::fromLocal8Bit(c.onStandardError ? program.readAllStandardError()
+                                                                 : program.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QStringLiteral("  /G "))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("  /KX "))) << out.toStdString();
+    if (c.onStandardError) EXPECT_TRUE(out.contains(QStringLiteral("unknown argument \"--verbose\"")));
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("Ambrellis_Maintenance_*.LOG")}).isEmpty())
+        << "nothing was started";
+  }
 }
 
 // The completed line's time carries the system's own day-period designator, not the English one.

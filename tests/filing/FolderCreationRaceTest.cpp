@@ -5,7 +5,9 @@
 #include "FolderFixture.h"
 #include "common/sql/FolderLockTable.h"
 #include "common/sql/SqlRunner.h"
+#include "engine/runloop/QueueItem.h"
 #include "filing/CreateFolder.h"
+#include "filing/FolderCreationLock.h"
 #include "platform/dmsim/SimHooks.h"
 
 namespace amb::test {
@@ -142,6 +144,42 @@ TEST_P(FolderCreationRaceTest, APlaceHeldElsewhereWaitsAndOneLeftBehindIsTakenOv
     EXPECT_EQ(LockRows(), c.Made ? 0 : 1);
     Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.TREL_FOLDER_LOCK"));
   }
+}
+
+// Cloud hosts' names are long and often differ only at their end; each host keeps its own place.
+TEST_P(FolderCreationRaceTest, HostsWhoseLongNamesShareTheirBeginningKeepTheirOwnPlaces) {
+  const QString stem = QStringLiteral("build-agent-westeurope-pool-0042");  // 32 characters
+  state.Program.MachineName = stem + QStringLiteral("-a.internal.cloudapp.net");
+  other.Program.MachineName = stem + QStringLiteral("-b.internal.cloudapp.net");
+  FolderCreationLock held(other, FolderPlace{kMainLib, 0, kMainLib, QStringLiteral("Globex")});
+  ASSERT_EQ(held.Take(), FolderLockOutcome::Held);
+
+  state.Clock = RacingClock();
+  state.Run.FilingDeferred = false;
+  const int folders = Folders();
+  EXPECT_EQ(Create(state, QStringLiteral("Globex"), 0), 0) << LogText().toStdString();
+  state.Clock = nullptr;
+  EXPECT_TRUE(state.Run.FilingDeferred);
+  EXPECT_EQ(Folders(), folders);
+  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT LOCKED_BY FROM DOCSADM.TREL_FOLDER_LOCK")),
+            QueueStationName(other.Program.MachineName))
+      << "the lock is written under the name the queue knows the station by";
+
+  held.Release();
+  EXPECT_NE(Create(state, QStringLiteral("Globex"), 0), 0);
+  EXPECT_EQ(LockRows(), 0);
+}
+
+// A library set up before the lock table existed creates its folders without one, and without
+// statements that fail on the missing table.
+TEST_P(FolderCreationRaceTest, ALibraryWithoutTheLockTableCreatesWithoutFailedStatements) {
+  Exec(kMainLib, QStringLiteral("DROP TABLE DOCSADM.TREL_FOLDER_LOCK"));
+  const size_t mark = Hooks().Statements.size();
+  EXPECT_NE(Create(state, QStringLiteral("Globex"), 0), 0);
+  const auto& sent = Hooks().Statements;
+  for (size_t i = mark; i < sent.size(); ++i)
+    EXPECT_EQ(sent[i].ErrorNumber, 0)
+        << sent[i].Text.toStdString() << " -> " << sent[i].ErrorText.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FolderCreationRaceTest,

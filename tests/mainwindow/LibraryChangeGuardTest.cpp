@@ -1,14 +1,18 @@
 // The commands that change the connected library refuse, all in the same way, while a run is in
-// progress, and reach their commands once it has ended.
+// progress, and reach their commands once it has ended. The refusal's box does not hold the run,
+// whose event pumping the click came from.
 #include <gtest/gtest.h>
 
 #include <QAction>
 
 #include "StateFixture.h"
+#include "mainwindow/ConfigureEntry.h"
 #include "mainwindow/DMMain.h"
+#include "mainwindow/FolderToolEntries.h"
 #include "mainwindow/RulesAndMonitorEntries.h"
 #include "mainwindow/RulesTree.h"
 #include "mainwindow/SetupMenuEntries.h"
+#include "mainwindow/WorkspaceToolEntries.h"
 
 using namespace amb;
 
@@ -21,6 +25,8 @@ class LibraryChangeGuardTest : public test::StateFixture {
     ConnectSetupEntries(window, state);
     ConnectRulesAndMonitorEntries(window, state);
     ConnectRulesTree(window, state);
+    ConnectFolderToolEntries(window, state, ConnectConfigureEntry(window, state));
+    ConnectWorkspaceToolEntries(window, state);
   }
   void Choose(const QString& entry) {
     if (entry.isEmpty()) {
@@ -29,6 +35,7 @@ class LibraryChangeGuardTest : public test::StateFixture {
     }
     auto* action = window.findChild<QAction*>(entry);
     ASSERT_TRUE(action) << entry.toStdString();
+    action->setEnabled(true);  // as start-up enables the client-specific entries for their clients
     action->trigger();
   }
   DMMain window;
@@ -38,6 +45,7 @@ TEST_F(LibraryChangeGuardTest, LibraryChangesAreRefusedWhileARunIsInProgress) {
   struct Case {
     const char* entry;  // empty: an entry of the Libraries menu
     const char* command;
+    bool boxWithoutSession = true;  // once allowed, the command's first step shows a box
   } cases[] = {
       {"MNAmbrellisSetup", "Setup a Library"},
       {"MNAmbrellisReInstallTriggers", "Re-install Triggers"},
@@ -53,23 +61,37 @@ TEST_F(LibraryChangeGuardTest, LibraryChangesAreRefusedWhileARunIsInProgress) {
       {"MNAmbrellisRemoveAllDocs", "Remove all documents from queue"},
       {"MNAmbrellisImportFromFile", "Import Rules"},
       {"", "Switching the library"},
+      {"MNAmbrellisConfigure", "Configure Rules", false},
+      {"MNAmbrellisExportToFile", "Export Rules", false},
+      {"MNAmbrellisSortAndFix", "Sort & Fix Folders", false},
+      {"MNAmbrellisCheckForDups", "Remove Duplicate Folders", false},
+      {"MNRemoveDupSpaces", "Remove Duplicate Spaces", false},
+      {"MNSetFolderDocTypes", "Set folder doctypes", false},
+      {"MNAmbrellisClearLibrary", "Clear Folders from Library", false},
+      {"MNCleanupWorkspaces", "Cleanup Workspaces", false},
+      {"MNRemoveDupWorkspaces", "Remove Duplicate Workspaces", false},
+      {"MNCustom", "Custom", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
+    const QString refusal = QStringLiteral(
+                                "Warning: %1 is not available while documents are being processed - try "
+                                "again when the run has ended")
+                                .arg(QLatin1String(c.command));
     for (const bool running : {true, false}) {
+      if (!running && !c.boxWithoutSession) continue;
       state.Run.RunInProgress = running;
       dialogs.boxes.clear();
-      dialogs.Expect(BoxAnswer::Ok);
+      dialogs.notices.clear();
+      if (!running) dialogs.Expect(BoxAnswer::Ok);
       Choose(QLatin1String(c.entry));
-      ASSERT_FALSE(dialogs.boxes.empty());
-      const QString refusal = QStringLiteral(
-                                  "Warning: %1 is not available while documents are being processed - try "
-                                  "again when the run has ended")
-                                  .arg(QLatin1String(c.command));
       if (running) {
-        EXPECT_EQ(dialogs.boxes.front().text, refusal);
-        EXPECT_EQ(dialogs.boxes.size(), 1u) << "the command ran all the same";
+        ASSERT_EQ(dialogs.notices.size(), 1u);
+        EXPECT_EQ(dialogs.notices.front().text, refusal);
+        EXPECT_TRUE(dialogs.boxes.empty()) << "a box the run waits for, or the command ran all the same";
       } else {
+        ASSERT_FALSE(dialogs.boxes.empty());
+        EXPECT_TRUE(dialogs.notices.empty());
         // Without a session every command stops at its first step; it was reached.
         EXPECT_NE(dialogs.boxes.front().text, refusal);
       }

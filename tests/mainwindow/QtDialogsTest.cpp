@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -57,4 +58,28 @@ TEST(QtDialogs, MessageBoxAnswers) {
     EXPECT_EQ(title, QStringLiteral("Title"));
     EXPECT_EQ(text, QStringLiteral("Loop Delay exited"));
   }
+}
+
+// A notice stays on screen while the caller goes on, pumping events as a run does; nothing waits
+// for its OK.
+TEST(QtDialogs, NoticeDoesNotWaitForItsAnswer) {
+  QWidget owner;
+  QtDialogs dialogs(&owner);
+  bool answeredBeforeReturn = false;
+  QTimer::singleShot(0, [&] { answeredBeforeReturn = true; });
+  dialogs.Notify({QStringLiteral("Warning: Export Rules is not available"), QStringLiteral("Title"),
+                  BoxButtons::Ok, BoxIcon::Information});
+  EXPECT_FALSE(answeredBeforeReturn) << "the notice ran an event loop of its own";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  QMessageBox* shown = nullptr;
+  for (QMessageBox* box : owner.findChildren<QMessageBox*>())
+    if (box->isVisible() && box->text() == QStringLiteral("Warning: Export Rules is not available"))
+      shown = box;
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->windowTitle(), QStringLiteral("Title"));
+  QPointer<QMessageBox> gone(shown);
+  shown->button(QMessageBox::Ok)->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(gone.isNull()) << "an answered notice is let go";
 }

@@ -217,11 +217,10 @@ TEST_F(RulesTreeTest, WhileWorkGoesOnTheUserConnectsNoOtherLibrary) {
   state.Run.RunFlag = true;
   const size_t mark = StatementMark();
   LibraryNode(kOther)->setExpanded(true);
-  dialogs.Expect(BoxAnswer::Ok);
   window.LibraryEntry(1)->trigger();
-  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  ASSERT_EQ(dialogs.notices.size(), 1u);
   EXPECT_TRUE(
-      dialogs.boxes[0].text.startsWith(QStringLiteral("Warning: Switching the library is not available")));
+      dialogs.notices[0].text.startsWith(QStringLiteral("Warning: Switching the library is not available")));
   EXPECT_EQ(Children(LibraryNode(kOther)), QStringList{"[]"});
   EXPECT_FALSE(LibraryNode(kOther)->isExpanded());
   EXPECT_EQ(Connected(), kMain);

@@ -1,9 +1,12 @@
 // The whole start-up on a simulated session: trees and menus, rights check, switches, and the ways
 // a start that cannot go on ends.
+#include <unistd.h>
 #include <QAction>
 #include <QHeaderView>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryFile>
+#include <cstdio>
 
 #include "WindowSessionFixture.h"
 #include "common/MachineName.h"
@@ -204,6 +207,34 @@ TEST_F(StartupSequenceTest, ALogFileThatCannotBeRemovedStopsTheStartWithoutSavin
   EXPECT_EQ(General("Loop"), QStringLiteral("1"));  // the design state did not overwrite it
 }
 
+// What the process writes to standard error while it lives.
+class StandardErrorCapture {
+ public:
+  StandardErrorCapture() {
+    EXPECT_TRUE(file_.open());
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    ::dup2(file_.handle(), 2);
+  }
+  ~StandardErrorCapture() { Restore(); }
+  QString Text() {
+    Restore();
+    file_.seek(0);
+    return QString::fromLocal8Bit(file_.readAll());
+  }
+
+ private:
+  void Restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, 2);
+    ::close(saved_);
+    saved_ = -1;
+  }
+  QTemporaryFile file_;
+  int saved_ = -1;
+};
+
 TEST_F(StartupSequenceTest, ASecondCopyForThisUserAndMachineIsRefusedBeforeItTouchesAnything) {
   Open({{kMain, Engine::SqlServer}});
   settings.SaveSetting(kProductName, QStringLiteral("General"), QStringLiteral("Loop"), QStringLiteral("1"));
@@ -225,7 +256,11 @@ TEST_F(StartupSequenceTest, ASecondCopyForThisUserAndMachineIsRefusedBeforeItTou
     if (c.boxShown) dialogs.Expect(BoxAnswer::Ok);
     InstanceLock second;
     StartupServices services{environment, launcher, &second};
+    StandardErrorCapture standardError;
     EXPECT_FALSE(RunStartupSequence(window, state, services, c.arguments));
+    EXPECT_EQ(standardError.Text().count(QStringLiteral("is already running for this user on this machine")),
+              1)
+        << "whoever started it reads why it ended";
     EXPECT_EQ(endedWith, std::vector<int>{kAnotherCopyRunningExitCode});
     EXPECT_EQ(LogLines().filter(QStringLiteral("is already running for this user on this machine")).size(),
               c.boxShown ? 1 : 2);  // unattended: the box not shown is logged too

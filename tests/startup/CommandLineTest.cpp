@@ -44,3 +44,28 @@ TEST_F(OptionSwitchesTest, TheTickingSwitchWinsAndNoSwitchKeepsTheOption) {
     EXPECT_EQ(ui.CheckValue(QStringLiteral("CheckLockWorkstation")), c.lockWorkstation) << c.line;
   }
 }
+
+TEST(CommandLineTest, HelpAndArgumentsThatHoldNoSwitch) {
+  const struct {
+    QStringList arguments;
+    CommandLineRequest request;
+    const char* unknown;
+  } cases[] = {
+      {{}, CommandLineRequest::Start, ""},
+      {{"/G", "/X", "/V"}, CommandLineRequest::Start, ""},
+      {{"/looping", "/nvx", "/kx"}, CommandLineRequest::Start, ""},  // a switch counts wherever it occurs
+      {{"notes.txt"}, CommandLineRequest::Start, ""},                // no switch and none meant
+      {{"--help"}, CommandLineRequest::Help, ""},
+      {{"/G", "-h"}, CommandLineRequest::Help, ""},
+      {{"/?"}, CommandLineRequest::Help, ""},
+      {{"--bogus", "--help"}, CommandLineRequest::Help, ""},
+      {{"/G", "--verbose"}, CommandLineRequest::Unknown, "--verbose"},
+      {{"/Q"}, CommandLineRequest::Unknown, "/Q"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+    QString unknown;
+    EXPECT_EQ(ReadCommandLineRequest(c.arguments, &unknown), c.request);
+    EXPECT_EQ(unknown, QLatin1String(c.unknown));
+  }
+}

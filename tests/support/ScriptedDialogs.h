@@ -20,6 +20,8 @@ class ScriptedDialogs : public Dialogs {
   void ExpectText(std::optional<QString> text) { script_.push_back(std::move(text)); }
 
   BoxAnswer MessageBox(const MessageBoxRequest& request) override;
+  // Recorded in `notices`; nothing waits for an answer.
+  void Notify(const MessageBoxRequest& request) override { notices.push_back(request); }
   std::optional<QString> InputBox(const QString& prompt, const QString& title,
                                   const QString& defaultText) override;
   std::optional<QString> PasswordBox(const QString& prompt, const QString& title,
@@ -30,6 +32,8 @@ class ScriptedDialogs : public Dialogs {
 
   // Every box shown, in order.
   std::vector<MessageBoxRequest> boxes;
+  // Every box shown without waiting for its answer, in order.
+  std::vector<MessageBoxRequest> notices;
   // Prompts or titles of the input boxes and file dialogs shown.
   std::vector<QString> prompts;
   // Where each file dialog started.

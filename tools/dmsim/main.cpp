@@ -30,6 +30,14 @@ int main(int argc, char** argv) {
   }
   const QString command = args.takeFirst();
   if (command == QLatin1String("init")) return amb::dmsim::tool::RunInit(args, out, err);
+  // A mistyped command is answered with the usage, before anything asks for a session.
+  static const QStringList kSessionCommands = {QStringLiteral("setup"), QStringLiteral("add-documents"),
+                                               QStringLiteral("tree"),  QStringLiteral("sql"),
+                                               QStringLiteral("dump"),  QStringLiteral("check")};
+  if (!kSessionCommands.contains(command)) {
+    err << "dmsim: unknown command " << command << "\n" << kUsage;
+    return 2;
+  }
 
   amb::dmsim::tool::CommonOptions options;
   options.Session = qEnvironmentVariable("AMBRELLIS_DM");

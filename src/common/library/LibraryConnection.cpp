@@ -196,6 +196,15 @@ void MirrorSettings(SharedState& state, LibraryCacheEntry& entry) {
   entry[cache::SettingsMirrored] = QStringLiteral("x");
 }
 
+// A library whose database is gone, or refuses the log-in, still has its library object; only a
+// statement shows that nothing answers. The row every library holds is asked for.
+bool LibraryAnswers(SharedState& state) {
+  RunSQL(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].REMOTE_LIBRARIES WHERE SYSTEM_ID = 0"));
+  const bool answered = !SqlFailed(state);
+  ReleaseSqlResults(state);
+  return answered;
+}
+
 // Steps 16 to 26, once the library and its SQL object are in place; they cannot fail the connect.
 void LearnLibrary(SharedState& state, LibraryCacheEntry& entry, const QString& library,
                   const QDateTime& start) {
@@ -280,6 +289,12 @@ bool ConnectLibrary(SharedState& state, const QString& LibraryName) {
   if (!IsOracleEngine(state.Library.DatabaseEngine)) DetectDatabaseVersions(state, entry, libraryName);
   if (!IsSet(state.Session.LibraryObject) || state.Session.LibraryObject->Name().toUpper() != name)
     return FailConnect(state, name, QString(), before, true);
+  // Once a library has answered, the program run trusts what it learned of it.
+  if (entry[cache::Connected].isEmpty() && !LibraryAnswers(state))
+    return FailConnect(
+        state, name,
+        QStringLiteral("Error: Library %1 does not answer - its database cannot be read").arg(name), before,
+        true);
   state.Library.ConnectIncomplete = false;
 
   LearnLibrary(state, entry, libraryName, start);

@@ -41,18 +41,27 @@ bool CachedCount(SharedState& state, LibraryCacheEntry& entry, int field, const 
 
 void EnsureOpenSecurityRow(SharedState& state, LibraryCacheEntry& entry) {
   if (!entry[cache::SecurityRights].isEmpty()) return;
-  const double rights = RunForNumber(
-      state,
-      QStringLiteral("SELECT ACCESSRIGHTS FROM [OWNER].SECURITY WHERE PERSONORGROUP = 0 AND THING = 0"));
-  entry[cache::SecurityRights] = FormatWhole(rights);
+  // A statement the library did not answer teaches nothing: the next connect asks again.
+  const auto answered = [&state](const QString& statement) {
+    const bool ok = RunSQL(state, statement) && !SqlFailed(state);
+    ReleaseSqlResults(state);
+    return ok;
+  };
+  RunSQL(state,
+         QStringLiteral("SELECT ACCESSRIGHTS FROM [OWNER].SECURITY WHERE PERSONORGROUP = 0 AND THING = 0"));
+  const bool read = !SqlFailed(state);
+  const double rights = SqlNumber(state);
+  ReleaseSqlResults(state);
+  if (!read) return;
+  bool written = true;
   if (rights == 0)
-    RunAndRelease(state,
-                  QStringLiteral(
-                      "INSERT INTO [OWNER].SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES(0, 255, 0)"));
+    written = answered(QStringLiteral(
+        "INSERT INTO [OWNER].SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES(0, 255, 0)"));
   else if (rights > 0 && rights < 255)
-    RunAndRelease(
-        state, QStringLiteral(
-                   "UPDATE [OWNER].SECURITY SET ACCESSRIGHTS = 255 WHERE PERSONORGROUP = 0 AND THING = 0"));
+    written = answered(QStringLiteral(
+        "UPDATE [OWNER].SECURITY SET ACCESSRIGHTS = 255 WHERE PERSONORGROUP = 0 AND THING = 0"));
+  if (!written) return;
+  entry[cache::SecurityRights] = FormatWhole(rights);
   // Rights are raised without asking; the log always keeps a trace of it.
   if (rights >= 0 && rights < 255)
     LogWithDash(state,

@@ -146,9 +146,13 @@ bool ReadRow(const CsvRecord& record, const std::vector<ExchangeColumn>& columns
   return true;
 }
 
-// A NULL stays an empty field without quotes; every value goes between quotes.
-QString FieldText(const std::optional<QString>& value) {
-  return value ? QuotedField(*value) : QString();
+// Every field goes between quotes, so that a reader that takes each quoted text in turn finds each
+// column in its place. A NULL number is written 0, any other NULL as the empty text.
+QString FieldText(ExchangeColumn column, const std::optional<QString>& value) {
+  if (value) return QuotedField(*value);
+  const bool number = column == ExchangeColumn::KeyType || column == ExchangeColumn::IntVal ||
+                      column == ExchangeColumn::BooleanVal;
+  return QuotedField(number ? QStringLiteral("0") : QString());
 }
 
 }  // namespace
@@ -161,7 +165,8 @@ QString ExchangeFileText(const std::vector<SettingsRowValues>& rows) {
                  QuotedField(ExchangeColumnName(ExchangeColumn::CharVal)) + kLineEnd;
   for (const SettingsRowValues& row : rows) {
     QStringList fields;
-    for (const std::optional<QString>& value : row.Values) fields << FieldText(value);
+    for (int i = 0; i < kExchangeColumnCount; ++i)
+      fields << FieldText(static_cast<ExchangeColumn>(i), row.Values[static_cast<size_t>(i)]);
     text += fields.join(u',') + kLineEnd;
   }
   return text;

@@ -9,7 +9,8 @@
 namespace amb {
 
 // The file's text for these rows: the first line names the seven columns, each further line holds
-// one row's values in the same order. Lines end in CR LF.
+// one row's values in the same order, every one between double quotes (NULL numbers as 0, other
+// NULLs as the empty text). Lines end in CR LF.
 QString ExchangeFileText(const std::vector<SettingsRowValues>& rows);
 
 struct ExchangeContent {

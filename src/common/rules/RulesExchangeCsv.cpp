@@ -148,7 +148,7 @@ QString QuotedField(const QString& value) {
 }
 
 QByteArray EncodeExchangeText(const QString& text) {
-  QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::WriteBom);
+  QStringEncoder encoder(QStringConverter::System, QStringConverter::Flag::Stateless);
   return encoder.encode(text);
 }
 

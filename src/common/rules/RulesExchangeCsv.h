@@ -1,8 +1,8 @@
 #pragma once
 // The text of a rules exchange file: records of comma-separated fields, one record a line, every
-// value between double quotes. A double quote inside a value is doubled, and a value may hold
-// commas, apostrophes and line breaks, so any text comes back as it was written. An empty field
-// without quotes stands for a database NULL.
+// field between double quotes. A double quote inside a value is doubled, and a value may hold
+// commas, apostrophes and line breaks, so any text comes back as it was written. Files of an
+// earlier layout are read too: an empty field without quotes (a NULL), a byte-order mark.
 #include <QByteArray>
 #include <QString>
 #include <vector>
@@ -30,8 +30,8 @@ CsvParse ParseExchangeText(const QString& text);
 // A value between double quotes, its own double quotes doubled.
 QString QuotedField(const QString& value);
 
-// Files are written as UTF-8 with a byte-order mark, so every character survives. A file without
-// the mark is read as UTF-8 when it is valid UTF-8, else in the workstation's code page.
+// Files are written in the workstation's code page, without a byte-order mark. A file is read as
+// UTF-8 when it has the mark or is valid UTF-8, else in the workstation's code page.
 QByteArray EncodeExchangeText(const QString& text);
 QString DecodeExchangeText(const QByteArray& bytes);
 

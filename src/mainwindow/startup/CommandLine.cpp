@@ -41,4 +41,78 @@ void ApplyOptionSwitches(SharedState& state) {
   }
 }
 
+namespace {
+
+struct SwitchHelp {
+  const char* text;
+  const char* meaning;
+};
+
+// Longer switches first where one holds another ("/KX" holds "/K").
+constexpr SwitchHelp kSwitches[] = {
+    {"/G",
+     "start a run at once; the run is unattended: every box is written to the log instead,\n"
+     "       and an error box also to standard error"},
+    {"/X", "end the program when the run ends; without /G, end as soon as it has started"},
+    {"/L", "tick \"Loop Continuously\" (wins over /NL)"},
+    {"/NL", "clear \"Loop Continuously\""},
+    {"/V", "tick \"Verbose Logging\" (wins over /NV)"},
+    {"/NV", "clear \"Verbose Logging\""},
+    {"/W", "tick \"Lock computer on Go!\" (wins over /NW)"},
+    {"/NW", "clear \"Lock computer on Go!\""},
+    {"/KX", "start with the screen lock off (wins over /K)"},
+    {"/K", "start with the screen lock on"},
+    {"/P", "delete the log file that the log setting names before the start"},
+    {"/RV", "never ask the DM client to refresh its views"},
+};
+
+bool AsksForHelp(const QString& argument) {
+  static const QStringList kHelp = {QStringLiteral("--HELP"), QStringLiteral("-H"), QStringLiteral("-?"),
+                                    QStringLiteral("/?"), QStringLiteral("/HELP")};
+  return kHelp.contains(argument);
+}
+
+bool HoldsASwitch(const QString& argument) {
+  for (const SwitchHelp& s : kSwitches)
+    if (HasSwitch(argument, QString::fromLatin1(s.text))) return true;
+  return false;
+}
+
+}  // namespace
+
+CommandLineRequest ReadCommandLineRequest(const QStringList& arguments, QString* unknown) {
+  for (const QString& argument : arguments)
+    if (AsksForHelp(Trim(argument).toUpper())) return CommandLineRequest::Help;
+  for (const QString& argument : arguments) {
+    const QString text = Trim(argument).toUpper();
+    const bool looksLikeASwitch = text.startsWith(u'/') || text.startsWith(u'-');
+    if (looksLikeASwitch && !HoldsASwitch(text)) {
+      if (unknown) *unknown = argument;
+      return CommandLineRequest::Unknown;
+    }
+  }
+  return CommandLineRequest::Start;
+}
+
+QString SwitchesHelpText() {
+  QString text = QStringLiteral(
+      "Usage: ambrellis [switch ...]\n"
+      "Files the documents queued in the DM libraries into folders built from their folder rules.\n"
+      "\n"
+      "Switches, in any letter case; a switch counts wherever its text occurs, so /LOOP counts as /L:\n");
+  for (const SwitchHelp& s : kSwitches)
+    text += QStringLiteral("  %1 %2\n")
+                .arg(QString::fromLatin1(s.text).leftJustified(4), QLatin1String(s.meaning));
+  text += QStringLiteral(
+      "  --help, -h, /?  print this text and end\n"
+      "\n"
+      "Without /G the main window waits for the user; with no display, start it with\n"
+      "QT_QPA_PLATFORM=offscreen (then give /G /X, nobody can answer a box) or under xvfb-run.\n"
+      "AMBRELLIS_DM names the DM session (written by \"dmsim init\").\n"
+      "\n"
+      "Exit codes: 0 ended in order; 1 the start failed; 2 another copy runs for this user on this\n"
+      "machine; 64 an argument the program does not know.\n");
+  return text;
+}
+
 }  // namespace amb

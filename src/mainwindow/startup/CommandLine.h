@@ -19,4 +19,16 @@ bool ScreenLockFromSwitches(const QString& commandLine, bool current);
 // "/L" / "/NL", "/V" / "/NV" and "/W" / "/NW" tick or clear their options; the ticking switch wins.
 void ApplyOptionSwitches(SharedState& state);
 
+// What the arguments ask before anything starts: the list of switches ("--help", "-h", "/?"), or
+// nothing the program knows (an argument that begins with "-" or "/" and holds no switch), or a
+// start. `unknown` receives the first argument no switch was found in.
+enum class CommandLineRequest { Start, Help, Unknown };
+CommandLineRequest ReadCommandLineRequest(const QStringList& arguments, QString* unknown = nullptr);
+
+// The switches and what each does, as the help prints them.
+QString SwitchesHelpText();
+
+// The exit code of a start refused for an argument the program does not know.
+constexpr int kUnknownArgumentExitCode = 64;
+
 }  // namespace amb

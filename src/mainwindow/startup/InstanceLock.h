@@ -3,7 +3,7 @@
 // the same workstation name and free each other's locks (a scheduled unattended run overlapping a
 // looping one), so a second copy is refused. The lock is a file in the user's settings folder named
 // after the machine; the copy holding it keeps it until the process ends, and a copy that died
-// leaves a lock the next start recognises as stale.
+// leaves a lock the next start recognises as stale, also one it left empty or half written.
 #include <QString>
 #include <memory>
 

@@ -29,7 +29,10 @@ void MNAmbrellisSortAndFix_Click(SharedState& state) {
   Skippable([&] {
     if (!entryLibrary.isEmpty()) ConnectLibrary(state, entryLibrary);
   });
-  if (state.Ui) state.Ui->SetBusyPointer(false);
+  if (!state.Ui) return;
+  state.Ui->SetBusyPointer(false);
+  // Esc in the sort disabled Exit until the work stopped; it has.
+  state.Ui->SetControlEnabled(QStringLiteral("Button_Exit"), true);
 }
 
 }  // namespace amb

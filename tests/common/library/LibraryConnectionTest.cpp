@@ -249,6 +249,24 @@ TEST_P(ConnectBothEngines, ASecondConnectUsesTheCache) {
   EXPECT_EQ(Refreshes(), 3);
 }
 
+// The library object of a library whose database is gone is there all the same; every statement
+// fails. Such a library is not connected, and nothing is learned or repaired from its silence.
+TEST_P(ConnectBothEngines, ALibraryWhoseDatabaseDoesNotAnswerIsNotConnected) {
+  Start(GetParam());
+  ASSERT_TRUE(ConnectLibrary(state, kMain));
+  ClearLog();
+  Hooks().FailStatement(
+      QStringLiteral("."), 4060,
+      QStringLiteral("Cannot open database \"OTHERLIB\" requested by the login. The login failed."), 1000);
+  EXPECT_FALSE(ConnectLibrary(state, kOther));
+  EXPECT_TRUE(Logged(QStringLiteral("Error: Library OTHERLIB does not answer - its database cannot be read")))
+      << LogText().toStdString();
+  EXPECT_FALSE(LogText().contains(QStringLiteral("Connected to")));
+  EXPECT_FALSE(LogText().contains(QStringLiteral("ACCESSRIGHTS 255")));
+  EXPECT_TRUE(Entry(state, kOther)[cache::SecurityRights].isEmpty());
+  EXPECT_TRUE(state.Library.ConnectIncomplete);
+}
+
 TEST_P(ConnectBothEngines, ALibraryWithSettingsButNoRuleGetsTheDefaultRule) {
   Start(GetParam());
   ASSERT_TRUE(ConnectLibrary(state, kMain));

@@ -122,6 +122,19 @@ class RulesExchangeTest : public test::LibraryFixture,
     return rows;
   }
 
+  // Rows as a file carries them: a NULL number comes back as 0, a NULL key or text as the empty
+  // text; a NULL date stays NULL.
+  static std::vector<std::vector<QString>> AsCarried(std::vector<std::vector<QString>> rows) {
+    for (auto& row : rows) {
+      for (const int number : {3, 4, 6})
+        if (row[number] == QLatin1String("<NULL>") || row[number].isEmpty())
+          row[number] = QStringLiteral("0");
+      for (const int text : {2, 7})
+        if (row[text] == QLatin1String("<NULL>")) row[text] = QString();
+    }
+    return rows;
+  }
+
   void Export(const QString& library, const QString& file, bool exists = false) {
     chosen = library;
     dialogs.ExpectText(file);
@@ -194,13 +207,13 @@ TEST_P(RulesExchangeTest, ExportThenImportCarriesEveryRuleAndSettingExactly) {
   const int exported = static_cast<int>(AllRows(kMain).size());
   EXPECT_EQ(LastBox().text, QStringLiteral("%1 Ambrellis Settings exported to %2").arg(exported).arg(file));
   EXPECT_EQ(LastBox().icon, BoxIcon::Information);
-  EXPECT_TRUE(ReadFile(file).startsWith(QByteArray("\xEF\xBB\xBF") + kHeader.toUtf8()));
+  EXPECT_TRUE(ReadFile(file).startsWith(kHeader.toUtf8())) << "no byte-order mark before the header";
   EXPECT_FALSE(ReadFile(file).contains("monitor-of-")) << "the monitor's rows stay in their library";
   EXPECT_EQ(settings.GetSetting(kProductName, QStringLiteral("General"), QStringLiteral("ExportFile")), file);
 
   Import(kOther, file);
   EXPECT_EQ(LastBox().text, WholeFileImported(exported, file));
-  EXPECT_EQ(AllRows(kOther), AllRows(kMain));
+  EXPECT_EQ(AllRows(kOther), AsCarried(AllRows(kMain)));
   EXPECT_EQ(
       Scalar(kOther,
              QStringLiteral("SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS WHERE MASTER_KEY = 'TRELMONITOR'")),
@@ -404,7 +417,7 @@ TEST_P(RulesImportTest, OwnerPlaceholdersInATextComeBackAsWritten) {
 
   Import(kOther, file);
   EXPECT_EQ(LastBox().text, WholeFileImported(position, file));
-  EXPECT_EQ(AllRows(kOther), AllRows(kMain));
+  EXPECT_EQ(AllRows(kOther), AsCarried(AllRows(kMain)));
 }
 
 // Exit while the rows are written: the import stops, leaves the rules as they were, and the program
@@ -505,6 +518,20 @@ TEST_P(RulesImportTest, ReadsAFileOfTheEarlierLayout) {
   EXPECT_EQ(state.Rules.RulesArray[1][2], QStringLiteral("CAFÉ"));
 }
 
+// A file written the earlier way: a byte-order mark, NULLs as empty fields without quotes.
+TEST_P(RulesImportTest, ReadsAFileWithAByteOrderMarkAndBareEmptyFields) {
+  const QString file = TempPath(QStringLiteral("marked.csv"));
+  WriteFile(file, QByteArray("\xEF\xBB\xBF") + kHeader.toUtf8() +
+                      "\"RULE_VALUES\",\"Caf\xC3\xA9\",,\"1\",,,\"x\"\r\n");
+  Import(kMain, file);
+  EXPECT_EQ(LastBox().text, QStringLiteral("1 Ambrellis Settings imported from 2 lines in %1").arg(file));
+  EXPECT_EQ(
+      Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS WHERE SUB_KEY = 'Café' AND "
+                                   "KEY_TYPE IS NULL AND DATE_VAL IS NULL AND BOOLEAN_VAL IS NULL AND "
+                                   "CHAR_VAL = 'x'")),
+      QStringLiteral("1"));
+}
+
 TEST_P(RulesImportTest, KeysComeInWithoutBlanksAroundThemUnderTheHourglass) {
   const QString file = TempPath(QStringLiteral("padded.csv"));
   WriteFile(file,
@@ -537,10 +564,41 @@ TEST_P(RulesExchangeTest, ExportWritesKeysWithoutBlanksAroundThemUnderTheHourgla
     if (ui.status.startsWith(QStringLiteral("Writing to "))) busyWhileWriting = ui.busyPointer;
   };
   Export(kMain, file);
-  EXPECT_TRUE(ReadFile(file).contains("\"RULE_VALUES\",\"Padded\",\"1\",\"1\",,,\"  x  \"\r\n"))
+  EXPECT_TRUE(ReadFile(file).contains("\"RULE_VALUES\",\"Padded\",\"1\",\"1\",\"\",\"0\",\"  x  \"\r\n"))
       << ReadFile(file).toStdString();
   EXPECT_TRUE(busyWhileWriting);
   EXPECT_FALSE(ui.busyPointer) << "the closing steps put the pointer back";
+}
+
+// The fields of a line as a reader takes them that looks for each quoted text in turn.
+QStringList QuotedTexts(const QString& line) {
+  QStringList fields;
+  for (int open = line.indexOf(u'"'); open >= 0; open = line.indexOf(u'"', open)) {
+    const int close = line.indexOf(u'"', open + 1);
+    if (close < 0) break;
+    fields << line.mid(open + 1, close - open - 1);
+    open = close + 1;
+  }
+  return fields;
+}
+
+// Every field is quoted, NULLs too, so that such a reader finds each column in its place.
+TEST_P(RulesExchangeTest, ExportQuotesEveryFieldNullsIncluded) {
+  Row(kMain, QStringLiteral("AMBRELLIS"), QStringLiteral("SETTINGS"), QStringLiteral("EMAIL_SERVER"),
+      QStringLiteral("1"), Null(), QStringLiteral("mail.example.com"));
+  Row(kMain, QStringLiteral("AMBRELLIS"), QStringLiteral("MAINTENANCE"), QStringLiteral("STAMP"), Null(),
+      Null(), Null(), QStringLiteral("2024-03-05"), QStringLiteral("1"));
+  const QString file = TempPath(QStringLiteral("quoted.csv"));
+  Export(kMain, file);
+  const QStringList lines =
+      QString::fromUtf8(ReadFile(file)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_EQ(QuotedTexts(lines[0]), (QStringList{"SECTION_KEY", "SUB_KEY", "KEY_TYPE", "INT_VAL", "DATE_VAL",
+                                                "BOOLEAN_VAL", "CHAR_VAL"}));
+  EXPECT_EQ(QuotedTexts(lines[1]),
+            (QStringList{"SETTINGS", "EMAIL_SERVER", "1", "0", "", "0", "mail.example.com"}));
+  EXPECT_EQ(QuotedTexts(lines[2]), (QStringList{"MAINTENANCE", "STAMP", "0", "0", "2024-03-05", "1", ""}));
+  EXPECT_FALSE(lines[1].contains(QStringLiteral(",,"))) << lines[1].toStdString();
 }
 
 // Before anything was chosen, both commands offer the exchange file in the folder that TEMP names

@@ -161,5 +161,13 @@ TEST(DmsimTool, SetupMakesALibraryThatQueuesNewDocuments) {
             0);
 }
 
+TEST(DmsimTool, AnUnknownCommandGetsTheUsageWithOrWithoutASession) {
+  const ToolRun run = Tool({QStringLiteral("trees")});
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_TRUE(run.Err.contains(QStringLiteral("unknown command trees"))) << run.Err.toStdString();
+  EXPECT_TRUE(run.Err.contains(QStringLiteral("usage:")));
+  EXPECT_FALSE(run.Err.contains(QStringLiteral("no session file")));
+}
+
 }  // namespace
 }  // namespace amb::dmsim::test

@@ -45,9 +45,12 @@ TEST_F(SortAndFix, LeavesEveryChainWholeAndInOrder) {
 
 TEST_F(SortAndFix, EscStopsAfterTheFolderInHand) {
   // Esc while the second folder (104; the highest number goes first) is being sorted.
+  // Esc as the window takes it: the flags, and Exit disabled until the work has stopped.
   ui.onPump = [&] {
-    if (state.Run.RunFlag && ui.status.startsWith(QLatin1String("Sorting folder item #2 of 5")))
+    if (state.Run.RunFlag && ui.status.startsWith(QLatin1String("Sorting folder item #2 of 5"))) {
       state.Run.CancelFlag = true;
+      ui.controlEnabled[QStringLiteral("Button_Exit")] = false;
+    }
   };
   ChooseMainLibraryAndExpectBox();
   MNAmbrellisSortAndFix_Click(state);
@@ -59,6 +62,7 @@ TEST_F(SortAndFix, EscStopsAfterTheFolderInHand) {
   EXPECT_TRUE(ui.statusHistory.contains(QStringLiteral("Finished sorting 2 folder(s) in library MAINLIB")));
   EXPECT_FALSE(state.Run.RunFlag);
   EXPECT_FALSE(state.Run.CancelFlag);
+  EXPECT_TRUE(ui.controlEnabled[QStringLiteral("Button_Exit")]) << "Exit works again";
   EXPECT_EQ(ui.texts[QStringLiteral("LabelTotal")], QStringLiteral("7"));
   EXPECT_EQ(ui.texts[QStringLiteral("LabelRead")], QStringLiteral("3"));
   EXPECT_EQ(ui.status, QStringLiteral("Ready"));

@@ -61,6 +61,27 @@ double Val(const QString& text) {
   return 0;
 }
 
+double LeadingDecimal(const QString& text) {
+  qsizetype i = 0;
+  const qsizetype n = text.size();
+  while (i < n && (text[i] == u' ' || text[i] == u'\t')) ++i;
+  const qsizetype start = i;
+  if (i < n && (text[i] == u'-' || text[i] == u'+')) ++i;
+  bool sawDigit = false;
+  bool sawPoint = false;
+  for (; i < n; ++i) {
+    if (IsDigit(text[i])) {
+      sawDigit = true;
+    } else if (text[i] == u'.' && !sawPoint) {
+      sawPoint = true;
+    } else {
+      break;
+    }
+  }
+  if (!sawDigit) return 0;
+  return text.mid(start, i - start).toDouble();
+}
+
 QString FormatWhole(double value) {
   if (std::isnan(value)) return QStringLiteral("0");
   if (std::isinf(value)) return value < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
@@ -121,6 +142,13 @@ QString Trim(const QString& text) {
   while (begin < end && text[begin] == u' ') ++begin;
   while (end > begin && text[end - 1] == u' ') --end;
   return text.mid(begin, end - begin);
+}
+
+QString LeftCharacters(const QString& text, int count) {
+  qsizetype end = 0;
+  for (int taken = 0; taken < count && end < text.size(); ++taken)
+    end += (text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate()) ? 2 : 1;
+  return text.left(end);
 }
 
 QString DashLine() {

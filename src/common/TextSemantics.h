@@ -9,6 +9,10 @@ namespace amb {
 // The number a text begins with: blanks skipped, an optional sign, digits with at most one decimal
 // point and an optional exponent. A text that does not begin with a number gives 0.
 double Val(const QString& text);
+// The decimal number a text begins with, read strictly: leading blanks skipped, an optional sign
+// and digits with at most one decimal point, with no blanks inside and no exponent ("2 55" gives 2,
+// "1e2" gives 1). A text that does not begin with a number gives 0.
+double LeadingDecimal(const QString& text);
 
 // Whole number, halves away from zero ("#0").
 QString FormatWhole(double value);
@@ -27,6 +31,9 @@ int ValAsInt(const QString& text);
 
 // Removes leading and trailing blanks (spaces only, like the stored texts expect).
 QString Trim(const QString& text);
+// The first `count` characters of a text, a character written as a surrogate pair counting as one:
+// a cut never leaves half of one behind.
+QString LeftCharacters(const QString& text, int count);
 
 // Flags stored as text.
 inline QString FlagText(bool on) {

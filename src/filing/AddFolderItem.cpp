@@ -426,13 +426,17 @@ class ItemFiling {
     }
   }
 
-  void ApplyRuleSecurity() {
-    if (rule_ <= 0) return;
-    if (Val(RuleFieldText(state_, rule_, RuleProfileInheritSecurity)) == 1 && parent_ != 0)
-      InheritSecurity(state_, docnumber_, parent_, folderLibrary_, documentLibrary_);
+  // False when the rule's security is not in place. The template runs only after a finished
+  // inheritance: an unfinished one leaves the folder's rows with security off, which the template
+  // would take for leftovers and remove.
+  bool ApplyRuleSecurity() {
+    if (rule_ <= 0) return true;
+    if (Val(RuleFieldText(state_, rule_, RuleProfileInheritSecurity)) == 1 && parent_ != 0 &&
+        !InheritSecurity(state_, docnumber_, parent_, folderLibrary_, documentLibrary_))
+      return false;
     const QString& securityTemplate = state_.Pipeline.RuleSecurityTemplate;
-    if (!securityTemplate.isEmpty())
-      AddSecurity(state_, docnumber_, securityTemplate, rule_, docType_, documentLibrary_);
+    return securityTemplate.isEmpty() ||
+           AddSecurity(state_, docnumber_, securityTemplate, rule_, docType_, documentLibrary_);
   }
 
   Step FollowUp() {
@@ -445,8 +449,11 @@ class ItemFiling {
       WriteLog(state_, QStringLiteral("Error: Unable to process Inherit Metadata Option"));
       return Step::RefreshExit;
     }
-    ApplyRuleSecurity();
-    return Step::Next;
+    if (ApplyRuleSecurity()) return Step::Next;
+    Dashed(QStringLiteral("Error: Unable to apply the rule's security to item #%1 in library %2")
+               .arg(docnumber_)
+               .arg(documentLibrary_));
+    return Step::RefreshExit;
   }
 
   // A link the platform wrote without the item's number, in the folder's library, gets it.

@@ -137,7 +137,7 @@ bool ApplyTemplate(SharedState& state, int docnumber, const QString& templateTex
   if (!item) {
     // Leaving the item as it is: a failed lookup must not open it to everyone.
     LogWithDash(
-        state, QStringLiteral("Notice: Unable to access profile author and typist information for document "
+        state, QStringLiteral("Error: Unable to access profile author and typist information for document "
                               "#%1 (most likely this is because one or more of these values are not yet set)")
                    .arg(docnumber));
     return false;
@@ -167,7 +167,7 @@ bool ApplyTemplate(SharedState& state, int docnumber, const QString& templateTex
   const std::vector<TrusteeGrant> grants = Grants(state, tpl, item->Profile);
   const std::vector<HeldTrustee> removals =
       securityOn ? std::vector<HeldTrustee>{} : RowsToRemove(*held, grants);
-  const TrusteeRewrite rewrite = RewriteTrustees(state, item->ItemKey, docnumber, grants, removals);
+  const TrusteeRewrite rewrite = RewriteTrustees(state, item->ItemKey, docnumber, grants, *held, removals);
   if (!rewrite.Complete) return SecurityUnfinished(state, docnumber);
   if (rewrite.RowsChanged != 0) {
     LogWithDash(state,

@@ -134,7 +134,7 @@ bool Inherit(SharedState& state, int docnumber, int parent, const QString& folde
   LogWithDash(state, QStringLiteral("Removing existing trustees for item #%1 using InheritSecurity function")
                          .arg(docnumber));
   const TrusteeRewrite rewrite =
-      RewriteTrustees(state, item->ItemKey, docnumber, grants, RowsToRemove(*held, grants));
+      RewriteTrustees(state, item->ItemKey, docnumber, grants, *held, RowsToRemove(*held, grants));
   if (!rewrite.Complete) return SecurityUnfinished(state, docnumber);
   LogWithDash(
       state, QStringLiteral("Enabling document security for document #%1 in library %2 using InheritSecurity "

@@ -75,8 +75,26 @@ void AuditGrant(SharedState& state, const TrusteeGrant& grant, int action, int r
   }
 }
 
-// The trustee's row takes the grant's rights: changed where it exists, added where it does not.
-bool WriteGrant(SharedState& state, const TrusteeGrant& grant, int itemKey, int docnumber, int* rowsChanged) {
+// The item holds the trustee already with exactly the grant's rights.
+bool AlreadyGranted(const TrusteeGrant& grant, const std::vector<HeldTrustee>& held) {
+  bool found = false;
+  for (const auto& row : held) {
+    if (!GrantCovers(grant, row)) continue;
+    if (row.Rights != grant.Rights) return false;
+    found = true;
+  }
+  return found;
+}
+
+// The trustee's row takes the grant's rights: changed where it exists, added where it does not. A
+// row that holds those rights already is left alone and is not audited, since nothing changed; it
+// still counts as a row the grant has.
+bool WriteGrant(SharedState& state, const TrusteeGrant& grant, int itemKey, int docnumber,
+                const std::vector<HeldTrustee>& held, int* rowsChanged) {
+  if (AlreadyGranted(grant, held)) {
+    ++*rowsChanged;
+    return true;
+  }
   AuditGrant(state, grant, kAuditRemoved, 0, docnumber);
   int written = 0;
   if (!Wrote(state,
@@ -166,14 +184,14 @@ std::vector<HeldTrustee> RowsToRemove(const std::vector<HeldTrustee>& held,
 }
 
 TrusteeRewrite RewriteTrustees(SharedState& state, int itemKey, int docnumber,
-                               const std::vector<TrusteeGrant>& grants,
+                               const std::vector<TrusteeGrant>& grants, const std::vector<HeldTrustee>& held,
                                const std::vector<HeldTrustee>& removals) {
   TrusteeRewrite outcome;
   std::vector<TrusteeGrant> ordered = grants;
   std::stable_partition(ordered.begin(), ordered.end(),
                         [](const TrusteeGrant& g) { return Denies(g.Rights); });
   for (const auto& grant : ordered)
-    if (!WriteGrant(state, grant, itemKey, docnumber, &outcome.RowsChanged)) return outcome;
+    if (!WriteGrant(state, grant, itemKey, docnumber, held, &outcome.RowsChanged)) return outcome;
   std::vector<HeldTrustee> going = removals;
   std::stable_partition(going.begin(), going.end(), [](const HeldTrustee& r) { return !Denies(r.Rights); });
   for (const auto& row : going)

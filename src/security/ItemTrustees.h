@@ -44,12 +44,14 @@ std::vector<HeldTrustee> RowsToRemove(const std::vector<HeldTrustee>& held,
 
 struct TrusteeRewrite {
   bool Complete = false;  // every statement ran; false stops at the first that failed
-  int RowsChanged = 0;    // rows the grants' UPDATE and INSERT statements wrote
+  int RowsChanged = 0;    // rows the grants wrote, and rows found holding a grant's rights already
 };
 
 // Writes the grants, then removes the rows, each change audited against the item's document number.
+// `held` are the item's rows as read before: a grant they already hold is neither written nor
+// audited.
 TrusteeRewrite RewriteTrustees(SharedState& state, int itemKey, int docnumber,
-                               const std::vector<TrusteeGrant>& grants,
+                               const std::vector<TrusteeGrant>& grants, const std::vector<HeldTrustee>& held,
                                const std::vector<HeldTrustee>& removals);
 
 // Switches document security on (with the link to itself and reason 98 where the library has the

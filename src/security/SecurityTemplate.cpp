@@ -42,9 +42,10 @@ QString NextEntry(QString& remaining) {
   return entry;
 }
 
-// The leading number of the rights text, rounded; 0 (also no number at all) denies everything.
+// The leading decimal number of the rights text, rounded; 0 (also no number at all) denies
+// everything. Read strictly: "2 55" is 2 and "1e2" is 1, never 255 or 100.
 qint64 RightsNumber(const QString& text) {
-  const double rounded = RoundHalfEven(Val(text));
+  const double rounded = RoundHalfEven(LeadingDecimal(text));
   if (!std::isfinite(rounded) || std::fabs(rounded) > 1e15) return -1;
   const qint64 rights = static_cast<qint64>(rounded);
   return rights == 0 ? kDenyAllRights : rights;

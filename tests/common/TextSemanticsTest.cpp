@@ -32,6 +32,36 @@ TEST(TextSemantics, ValReadsTheLeadingNumber) {
   EXPECT_TRUE(std::isinf(Val(QStringLiteral("1E400"))));
 }
 
+TEST(TextSemantics, LeadingDecimalReadsDigitsSignAndPointOnly) {
+  struct Case {
+    const char* text;
+    double expected;
+  } cases[] = {
+      {"", 0},        {"abc", 0}, {"2 55", 2},      {"1e2", 1},   {"  45", 45},
+      {"-1", -1},     {"+7", 7},  {"2.5x", 2.5},    {".5", 0.5},  {"5.", 5},
+      {"1.2.3", 1.2}, {"- 5", 0}, {"[0 - 255]", 0}, {"\t31", 31}, {"45; USER:B = 9", 45},
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(LeadingDecimal(QString::fromUtf8(c.text)), c.expected) << c.text;
+}
+
+TEST(TextSemantics, LeftCharactersKeepsSurrogatePairsWhole) {
+  const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");  // one character, two UTF-16 units
+  struct Case {
+    QString text;
+    int count;
+    QString expected;
+  } cases[] = {
+      {QStringLiteral("Contracts and Leases"), 13, QStringLiteral("Contracts and")},
+      {QStringLiteral("short"), 13, QStringLiteral("short")},
+      {QStringLiteral("123456789012") + face + QStringLiteral("xyz"), 13,
+       QStringLiteral("123456789012") + face},
+      {face + face + face, 2, face + face},
+      {QString(), 13, QString()},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LeftCharacters(c.text, c.count), c.expected) << c.text.toStdString();
+}
+
 TEST(TextSemantics, Formats) {
   struct Case {
     double value;

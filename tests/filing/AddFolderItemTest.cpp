@@ -171,6 +171,75 @@ TEST_P(AddFolderItemTest, AnItemFoundFiledGetsTheRulesSecurityAgain) {
             QStringLiteral("63"));
 }
 
+// The rule's security stopped at a failed statement: the filing is not reported done, the folder's
+// trustees stay on the item, and the next attempt finishes the security.
+TEST_P(AddFolderItemTest, RuleSecurityThatFailsKeepsTheItemQueuedUntilItIsInPlace) {
+  const struct {
+    const char* Title;
+    const char* Inherit;
+    const char* Failing;
+    QStringList RowsAfterFailure;
+    int SecurityAfterFailure;
+    QStringList RowsAfterRetry;
+  } cases[] = {
+      {"inheritance stops before switching security on",
+       "1",
+       "^UPDATE DOCSADM\\.PROFILE SET DEFAULT_RIGHTS = 1",
+       {"11=45", "13=127", "21=191", "22=191"},
+       0,
+       {"10=255", "11=45", "13=127", "21=191", "22=191"}},
+      {"the template's first row is refused",
+       "0",
+       "^INSERT INTO DOCSADM\\.SECURITY",
+       {},
+       0,
+       {"10=255", "21=191", "22=191"}},
+  };
+  int docnumber = 210;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    ++docnumber;
+    AddDocument(kMainLib, docnumber, QStringLiteral("Item %1").arg(docnumber));
+    Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET AUTHOR = 21, TYPIST = 22 WHERE DOCNUMBER = %1")
+                       .arg(docnumber));
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.SECURITY WHERE THING = 100"));
+    for (const char* values : {"13, 127, 100", "11, 45, 100"})
+      Exec(kMainLib,
+           QStringLiteral("INSERT INTO DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES (%1)")
+               .arg(QLatin1String(values)));
+    state.Rules.RulesArray[1][RuleProfileInheritSecurity] = QLatin1String(c.Inherit);
+    state.Rules.RulesArray[1][RuleAppendTrustees] = QStringLiteral("1");
+    state.Pipeline.RuleSecurityTemplate = QStringLiteral("GROUP:DOCS_SUPERVISORS = 255");
+    const auto rows = [&] {
+      QStringList list;
+      for (const auto& row : Query(kMainLib, QStringLiteral("SELECT PERSONORGROUP, ACCESSRIGHTS FROM "
+                                                            "DOCSADM.SECURITY WHERE THING = %1")
+                                                 .arg(docnumber))
+                                 .Values)
+        list << row[0] + u'=' + row[1];
+      list.sort();
+      return list;
+    };
+    const auto security = [&] {
+      return Scalar(kMainLib,
+                    QStringLiteral("SELECT DEFAULT_RIGHTS FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1")
+                        .arg(docnumber))
+          .toInt();
+    };
+
+    Hooks().FailStatement(QString::fromUtf8(c.Failing), 1205, QStringLiteral("deadlock"));
+    EXPECT_FALSE(AddFolderItem(state, docnumber, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
+    EXPECT_NE(state.Pipeline.ResultText, QStringLiteral("Filed"));
+    EXPECT_EQ(rows(), c.RowsAfterFailure);
+    EXPECT_EQ(security(), c.SecurityAfterFailure);
+
+    EXPECT_TRUE(AddFolderItem(state, docnumber, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
+    EXPECT_EQ(rows(), c.RowsAfterRetry);
+    EXPECT_EQ(security(), 1);
+    EXPECT_EQ(Links(kMainLib, docnumber), 1);
+  }
+}
+
 TEST_P(AddFolderItemTest, ASubFolderLeavesItsOtherFolders) {
   AddFolder(kMainLib, 110, QStringLiteral("Archive"));
   AddFolder(kMainLib, 120, QStringLiteral("Old"));

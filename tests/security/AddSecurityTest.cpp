@@ -114,8 +114,10 @@ TEST_P(AddSecurityTest, DocumentsNeedTheRuleToAppendTrusteesFoldersDoNot) {
   EXPECT_EQ(TrusteeRows(kLib1, kDoc + 1), (QStringList{"U:FENN=45", "U:JSMITH=191", "U:MJONES=191"}));
 }
 
-// A profile whose author and typist cannot both be joined is left as it is.
+// A profile whose author and typist cannot both be joined is left as it is, and the failure reaches
+// a log that keeps errors only.
 TEST_P(AddSecurityTest, UnreadableProfileKeepsItsSecurity) {
+  ui.checks[QStringLiteral("CheckLogMethod")] = 0;
   Document(kLib1, kDoc, kJsmith, 99, 1);  // typist 99 has no PEOPLE row
   Trustee(kLib1, kDoc, kJsmith, 255);
   EXPECT_FALSE(Apply(QStringLiteral("GROUP:DOCS_USERS = 45")));
@@ -123,7 +125,7 @@ TEST_P(AddSecurityTest, UnreadableProfileKeepsItsSecurity) {
   EXPECT_EQ(DefaultRights(kLib1, kDoc), 1);
   EXPECT_EQ(RightsOf(kLib1, QStringLiteral("TBROWN"), kDoc), 0);
   EXPECT_TRUE(Logged(
-      QStringLiteral("Notice: Unable to access profile author and typist information for document "
+      QStringLiteral("Error: Unable to access profile author and typist information for document "
                      "#1001 (most likely this is because one or more of these values are not yet set)")));
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <functional>
 
 #include "SecurityFixture.h"
 #include "platform/dm/DmSqlObject.h"
@@ -68,6 +69,48 @@ TEST_P(AuditTest, InheritanceRecordsEveryRowItTakesAwayGroupsAndEveryoneIncluded
   rows = rows.mid(3);
   rows.sort();
   EXPECT_EQ(rows, (QStringList{"-1 0 191", "-1 11 45", "-1 24 45"}));
+}
+
+// Applying the same security again records nothing; a trustee whose rights changed is recorded as
+// its old row going and its new row coming.
+TEST_P(AuditTest, SecurityAppliedAgainRecordsOnlyWhatChanged) {
+  Document(kLib1, 500, kJsmith, kJsmith, 1, QStringLiteral("F"));
+  Trustee(kLib1, 500, kCorporate, 127);
+  Trustee(kLib1, 500, kDocsUsers, 45);
+  QString templateText = QStringLiteral("USER:ALEE = 31; GROUP:DOCS_SUPERVISORS = 255");
+  const struct {
+    const char* Name;
+    std::function<bool()> Apply;
+    std::function<void()> Change;
+    QStringList ChangeRows;
+  } cases[] = {
+      {"template",
+       [&] { return AddSecurity(state, kDoc, templateText, 1, QStringLiteral("P"), kLib1); },
+       [&] { templateText = QStringLiteral("USER:ALEE = 15; GROUP:DOCS_SUPERVISORS = 255"); },
+       {"-1 24 31", "1 24 15"}},
+      {"inheritance",
+       [&] { return InheritSecurity(state, kDoc, 500, kLib1, kLib1); },
+       [&] {
+         Exec(kLib1, QStringLiteral("UPDATE DOCSADM.SECURITY SET ACCESSRIGHTS = 31 WHERE THING = 100500 "
+                                    "AND PERSONORGROUP = 13"));
+       },
+       {"-1 13 127", "1 13 31"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Exec(kLib1, QStringLiteral("DELETE FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(kDoc));
+    Exec(kLib1, QStringLiteral("DELETE FROM DOCSADM.SECURITY WHERE THING = %1").arg(Key(kDoc)));
+    Document(kLib1, kDoc, kJsmith, kMjones, 0);
+    ASSERT_TRUE(c.Apply());
+    const QStringList first = AuditRows();
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_TRUE(c.Apply());
+    EXPECT_EQ(AuditRows(), first);
+    c.Change();
+    ASSERT_TRUE(c.Apply());
+    EXPECT_EQ(AuditRows(), first + c.ChangeRows);
+    Exec(kLib1, QStringLiteral("DELETE FROM DOCSADM.TREL_AUDIT_SEC"));
+  }
 }
 
 TEST_P(AuditTest, ItemSecurityCalls) {

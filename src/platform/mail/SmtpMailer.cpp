@@ -60,9 +60,17 @@ QByteArray BodyText(const QString& body) {
   return wire;
 }
 
+// Mail dates carry the zone as a numeric offset ("+0100"); a zone name such as "UTC" is obsolete
+// form that readers may take for -0000, an unknown zone.
 QByteArray DateHeader(const QDateTime& now) {
+  const int offsetMinutes = now.offsetFromUtc() / 60;
+  const int magnitude = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
+  const QString zone = QStringLiteral("%1%2%3")
+                           .arg(offsetMinutes < 0 ? QLatin1String("-") : QLatin1String("+"))
+                           .arg(magnitude / 60, 2, 10, QLatin1Char('0'))
+                           .arg(magnitude % 60, 2, 10, QLatin1Char('0'));
   return QLocale::c().toString(now, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")).toLatin1() +
-         now.toString(QStringLiteral("t")).toLatin1();
+         zone.toLatin1();
 }
 
 MailOutcome Failure(int number, const QString& description) {

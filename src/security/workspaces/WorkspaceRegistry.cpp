@@ -12,7 +12,7 @@ namespace amb {
 namespace {
 
 QString Literal(const QString& text) {
-  return u'\'' + FixSQLText(text) + u'\'';
+  return QuotedSqlText(text);
 }
 
 QString LibraryName(const SharedState& state) {
@@ -27,11 +27,14 @@ int RowCount(const SharedState& state) {
   return state.Session.SQLObject && !SqlFailed(state) ? state.Session.SQLObject->RowCount() : 0;
 }
 
-// A node and the property rows under it go together; used where a node could not be finished.
+// A node and the property rows under it go together, in one statement so that neither can stay
+// without the other; used where a node could not be finished. Rows of user scope name a person in
+// ENTITYID, not a node, and are never among them.
 void RemoveNode(SharedState& state, int node) {
   if (node == 0) return;
-  RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].REGISTRY WHERE ENTITYID = %1").arg(node));
-  RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].REGISTRY WHERE SYSTEM_ID = %1").arg(node));
+  RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].REGISTRY WHERE SYSTEM_ID = %1 OR (ENTITYID = %1 "
+                                      "AND UPPER(ENTITYSCOPE) = 'REGISTRY')")
+                           .arg(node));
 }
 
 int FindControlRecord(SharedState& state, int userId) {
@@ -101,14 +104,14 @@ bool CreateWorkspaceNode(SharedState& state, int& thisWsSid, int userWsSid, int 
     LogNoSystemKey(state);
     return false;
   }
-  const QString nodeName = QStringLiteral("WS-") + NodeNameText(workspaceName);
+  const QString nodeName = QStringLiteral("WS-") + NodeName(workspaceName);
   RunSQL(state,
          QStringLiteral("INSERT INTO [OWNER].REGISTRY (SYSTEM_ID, DATA, TYPE, ENTITYSCOPE, ENTITYID, NAME, "
-                        "DATATYPE) VALUES(%1, %2, 'PROPERTY', 'REGISTRY', %3, '%4', 'SubTree')")
+                        "DATATYPE) VALUES(%1, %2, 'PROPERTY', 'REGISTRY', %3, %4, 'SubTree')")
              .arg(thisWsSid)
              .arg(Literal(workspaceName))
              .arg(userWsSid)
-             .arg(nodeName));
+             .arg(Literal(nodeName)));
   const bool written = RowsAffected(state) > 0;
   ReleaseSqlResults(state);
   if (!written) {
@@ -130,6 +133,10 @@ bool CreateWorkspaceNode(SharedState& state, int& thisWsSid, int userWsSid, int 
   if (!complete) {
     RemoveNode(state, thisWsSid);
     thisWsSid = 0;
+    LogWithDash(state,
+                QStringLiteral("Error: Unable to finish workspace %1 for user %2 - it was taken out again")
+                    .arg(workspaceName)
+                    .arg(userId));
     return false;
   }
   return true;
@@ -151,13 +158,13 @@ int HighestOrderNumber(SharedState& state, int workspaceNode) {
 
 }  // namespace
 
-bool InsertRegistryProperty(SharedState& state, int node, const QString& dataType, const QString& name,
-                            const QString& data, int* affected) {
+RegistryWrite WriteRegistryProperty(SharedState& state, int node, const QString& dataType,
+                                    const QString& name, const QString& data, int* affected) {
   const int key = NextSystemKey(state);
   ReleaseSqlResults(state);
   if (key == 0) {
     LogNoSystemKey(state);
-    return false;
+    return RegistryWrite::NoKey;
   }
   RunSQL(state,
          QStringLiteral("INSERT INTO [OWNER].REGISTRY (TYPE, ENTITYSCOPE, DATATYPE, NAME, DATA, ENTITYID, "
@@ -165,13 +172,19 @@ bool InsertRegistryProperty(SharedState& state, int node, const QString& dataTyp
              .arg(dataType, Literal(name), Literal(data))
              .arg(node)
              .arg(key));
-  if (affected) *affected += RowsAffected(state);
+  const int written = RowsAffected(state);
   ReleaseSqlResults(state);
-  return true;
+  if (affected) *affected += written;
+  return written > 0 ? RegistryWrite::Written : RegistryWrite::NotWritten;
 }
 
-QString NodeNameText(const QString& text) {
-  return FixSQLText(text.left(13));
+bool InsertRegistryProperty(SharedState& state, int node, const QString& dataType, const QString& name,
+                            const QString& data) {
+  return WriteRegistryProperty(state, node, dataType, name, data) == RegistryWrite::Written;
+}
+
+QString NodeName(const QString& text) {
+  return StoredText(LeftCharacters(text, 13));
 }
 
 void LogNoSystemKey(SharedState& state) {
@@ -229,11 +242,11 @@ bool WriteRegistryItem(SharedState& state, int workspaceNode, const RegistryItem
   }
   RunSQL(state,
          QStringLiteral("INSERT INTO [OWNER].REGISTRY (SYSTEM_ID, DATA, TYPE, ENTITYSCOPE, ENTITYID, NAME, "
-                        "DATATYPE) VALUES(%1, %2, 'PROPERTY', 'REGISTRY', %3, 'WM%4', 'String')")
+                        "DATATYPE) VALUES(%1, %2, 'PROPERTY', 'REGISTRY', %3, %4, 'String')")
              .arg(node)
              .arg(Literal(item.Text))
              .arg(workspaceNode)
-             .arg(NodeNameText(item.Text)));
+             .arg(Literal(QStringLiteral("WM") + NodeName(item.Text))));
   const bool written = RowsAffected(state) > 0;
   ReleaseSqlResults(state);
   if (!written) {
@@ -255,15 +268,15 @@ bool WriteRegistryItem(SharedState& state, int workspaceNode, const RegistryItem
       {QStringLiteral("LINKNAME"), text},
       {QStringLiteral("LIBRARY"), item.Library},
   };
-  int added = 0;
   for (const auto& [name, value] : properties) {
-    if (InsertRegistryProperty(state, node, QStringLiteral("String"), name, value, &added)) continue;
+    if (InsertRegistryProperty(state, node, QStringLiteral("String"), name, value)) continue;
     RemoveNode(state, node);
+    orderNumber = 0;
+    LogWithDash(state, QStringLiteral("Error: Unable to add workspace item \"%1\" for user %2 - its %3 entry "
+                                      "could not be written")
+                           .arg(item.Text, userId, name));
     return false;
   }
-  if (added != 7)
-    LogWithDash(state,
-                QStringLiteral("Warning: Only %1 entries were added to the Registry table").arg(added));
   return true;
 }
 

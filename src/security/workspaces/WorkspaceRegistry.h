@@ -41,13 +41,19 @@ struct RegistryItemValues {
 bool WriteRegistryItem(SharedState& state, int workspaceNode, const RegistryItemValues& item,
                        const QString& userId, int& orderNumber);
 
-// Writes one 'PROPERTY' row under a node with a new system key, adding the rows the insert changed
-// to `affected` when given; false, with the reason logged, when no key could be had.
-bool InsertRegistryProperty(SharedState& state, int node, const QString& dataType, const QString& name,
-                            const QString& data, int* affected = nullptr);
+enum class RegistryWrite { Written, NotWritten, NoKey };
 
-// The first thirteen characters of a text as a registry node name takes them, ready for a literal.
-QString NodeNameText(const QString& text);
+// Writes one 'PROPERTY' row under a node with a new system key, adding the rows the insert changed
+// to `affected` when given. NoKey is logged; a refused insert is logged by the SQL runner.
+RegistryWrite WriteRegistryProperty(SharedState& state, int node, const QString& dataType,
+                                    const QString& name, const QString& data, int* affected = nullptr);
+// The same, true only when the row was written.
+bool InsertRegistryProperty(SharedState& state, int node, const QString& dataType, const QString& name,
+                            const QString& data);
+
+// The first thirteen characters of a text as a registry node name stores them (whole characters,
+// line breaks as blanks, trimmed): the text itself, not yet a literal.
+QString NodeName(const QString& text);
 // Logs that no SYSTEM_ID could be had for a new row.
 void LogNoSystemKey(SharedState& state);
 

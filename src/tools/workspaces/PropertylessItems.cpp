@@ -102,7 +102,9 @@ void WriteItemProperties(SharedState& state, const BuilderRun& run, const Proper
   };
   int added = 0;
   for (const auto& [name, value] : properties)
-    if (!InsertRegistryProperty(state, item.Item, QStringLiteral("String"), name, value, &added)) return;
+    if (WriteRegistryProperty(state, item.Item, QStringLiteral("String"), name, value, &added) ==
+        RegistryWrite::NoKey)
+      return;
   if (added != 7)
     LogWithDash(state,
                 QStringLiteral("Warning: Only %1 entries were added to the Registry table").arg(added));

@@ -57,11 +57,13 @@ bool WriteWorkspaceProperties(SharedState& state, const BuilderRun& run, int nod
        Trim(run.Workspace) + u'-' + run.Library},
       {"String", QStringLiteral("DATE"), QStringLiteral("DATE"), Today(state)},
       {"Boolean", QStringLiteral("FAVORITE"), QStringLiteral("FAVORITE"), QStringLiteral("0")},
-      {"String", kOwnRow, kOwnRow + run.Workspace.left(13), QString()},
+      {"String", kOwnRow, kOwnRow + LeftCharacters(run.Workspace, 13), QString()},
   };
   for (const auto& row : rows) {
     if (have.contains(row.Key)) continue;
-    if (!InsertRegistryProperty(state, node, QLatin1String(row.DataType), row.Name, row.Data)) return false;
+    if (WriteRegistryProperty(state, node, QLatin1String(row.DataType), row.Name, row.Data) ==
+        RegistryWrite::NoKey)
+      return false;
   }
   return true;
 }

@@ -96,6 +96,40 @@ TEST_P(WorkspaceStepTest, WorkspaceNamesAndGuards) {
   EXPECT_EQ(UsersWithWorkspace(QStringLiteral("Matters")), (QStringList{"JSMITH", "MJONES"}));
 }
 
+// A rule that asks for the author's quick search: the author gets the folder and the quick search
+// of the document's column values in a "Search" workspace; the typist gets the folder only.
+TEST_P(WorkspaceStepTest, AuthorsQuickSearchGoesIntoTheirSearchWorkspace) {
+  Exec(kMain, QStringLiteral("INSERT INTO DOCSADM.FORMS (SYSTEM_ID, FORM_NAME, FORM_TITLE, FORM_TYPE, "
+                             "FORM_DEFINITION) VALUES (38, 'QS_CLIENTS', 'Clients', 'S', '[CMSFORM]\r\n"
+                             "Name=QS_CLIENTS\r\n[CMSEDIT]\r\nName=CLIENT_ID\r\nSQLInfo=DOCSADM.CLIENT.\r\n"
+                             "Type=0\r\n')"));
+  Exec(kMain,
+       QStringLiteral("UPDATE DOCSADM.PEOPLE SET SEARCH_FORM_ID = 38 WHERE USER_ID IN ('JSMITH', 'MJONES')"));
+  state.Rules.RulesArray[1][RuleQuicksearchAuthor] = QStringLiteral("1");
+  state.Rules.RulesArray[1][RuleQuicksearchTypist] = QStringLiteral("0");
+  state.Pipeline.TemplateColumnValues = {
+      {QStringLiteral("CLIENT"), QStringLiteral("CLIENT_ID"), QStringLiteral("ACME")}};
+
+  EXPECT_EQ(WorkspaceStep(state, doc, 1), StageEnd::Next);
+  EXPECT_EQ(UsersWithWorkspace(QStringLiteral("Client folders")), (QStringList{"JSMITH", "MJONES"}));
+  EXPECT_EQ(UsersWithWorkspace(QStringLiteral("Search Client folders")), QStringList{"JSMITH"});
+  const Rows search = Query(kMain, QStringLiteral("SELECT SYSTEM_ID, DESCRIPTION FROM DOCSADM.QUICKSEARCH"));
+  ASSERT_EQ(search.Count(), 1u);
+  EXPECT_EQ(search.Value(0, 1), QStringLiteral("CLIENT_ID=ACME"));
+  const Rows item = Query(
+      kMain, QStringLiteral("SELECT I.DATA, L.DATA, T.DATA FROM DOCSADM.REGISTRY I, DOCSADM.REGISTRY L, "
+                            "DOCSADM.REGISTRY T WHERE I.NAME LIKE 'WM%' AND L.ENTITYID = I.SYSTEM_ID AND "
+                            "L.NAME = 'LINKID' AND T.ENTITYID = I.SYSTEM_ID AND T.NAME = 'TYPE' AND T.DATA = "
+                            "'qsearch'"));
+  ASSERT_EQ(item.Count(), 1u);
+  EXPECT_EQ(item.Value(0, 0), QStringLiteral("CLIENT_ID=ACME"));
+  EXPECT_EQ(item.Value(0, 1), search.Value(0, 0));
+  EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT P.USER_ID FROM DOCSADM.SECURITY S, DOCSADM.PEOPLE P WHERE "
+                                         "S.PERSONORGROUP = P.SYSTEM_ID AND S.THING = %1")
+                              .arg(search.Value(0, 0))),
+            QStringLiteral("JSMITH"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, WorkspaceStepTest, ::testing::Values(Engine::SqlServer, Engine::Oracle));
 
 }  // namespace

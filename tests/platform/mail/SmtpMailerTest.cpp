@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTimeZone>
+
 #include "SmtpSink.h"
 #include "platform/mail/SmtpMailer.h"
 
@@ -98,6 +100,22 @@ TEST(SmtpMailer, ServerTextNamesHostAndPort) {
       {"http://mail.example.com", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(SmtpAddress(c.server), c.address) << c.server;
+}
+
+TEST(SmtpMailer, DateHeaderGivesTheZoneAsANumericOffset) {
+  const struct {
+    int OffsetSeconds;
+    const char* Expected;
+  } cases[] = {
+      {0, "Date: Fri, 11 Dec 2026 17:26:12 +0000\r\n"},
+      {3600, "Date: Fri, 11 Dec 2026 17:26:12 +0100\r\n"},
+      {-(5 * 3600 + 30 * 60), "Date: Fri, 11 Dec 2026 17:26:12 -0530\r\n"},
+  };
+  for (const auto& c : cases) {
+    const QDateTime now(QDate(2026, 12, 11), QTime(17, 26, 12), QTimeZone(c.OffsetSeconds));
+    const QByteArray wire = ComposeMessage(Message(QStringLiteral("localhost")), now);
+    EXPECT_TRUE(wire.startsWith(c.Expected)) << wire.left(40).toStdString();
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "WorkspaceFixture.h"
 #include "security/workspaces/WorkspaceRegistry.h"
 
@@ -52,19 +54,54 @@ TEST_P(RegistryWorkspace, FirstItemBuildsTheTreeRepeatAddsNothingSecondIsSortedB
   EXPECT_EQ(ControlRecord(kJsmithId), control);
 }
 
-TEST_P(RegistryWorkspace, AnItemThatCannotBeFinishedLeavesNoRowsAndNoMail) {
+// A node whose rows cannot all be written goes again with what was written of it: the filing fails
+// without a mail, and nothing half-written makes the next filing add the item twice.
+TEST_P(RegistryWorkspace, ANodeThatCannotBeFinishedLeavesNoRowsAndNoMail) {
   Start(GetParam());
+  const struct {
+    const char* Title;
+    const char* Workspace;
+    std::function<void()> Inject;
+  } cases[] = {
+      // The item node and three properties get keys, the fourth property none.
+      {"no key for an item property", "Clients", [&] { Hooks().FailNextKey(4); }},
+      {"an item property refused", "Clients",
+       [&] {
+         Hooks().FailStatement(QStringLiteral("^INSERT INTO DOCSADM\\.REGISTRY .*'LIBRARY'"), 1205,
+                               QStringLiteral("deadlock"));
+       }},
+      {"a workspace property refused", "Matters",
+       [&] {
+         Hooks().FailStatement(QStringLiteral("^INSERT INTO DOCSADM\\.REGISTRY .*'FAVORITE'"), 1205,
+                               QStringLiteral("deadlock"));
+       }},
+  };
   ASSERT_TRUE(AddToWorkspace(state, Folder(501, QStringLiteral("First"))));
-  const int rows = RegistryCount();
-  // The item node and three properties get keys, the fourth property none.
-  Hooks().FailNextKey(4);
-  EXPECT_FALSE(AddToWorkspace(state, Folder(502, QStringLiteral("Second"))));
-  EXPECT_EQ(RegistryCount(), rows);
-  EXPECT_EQ(sink.Messages().size(), 1u);
-  EXPECT_TRUE(Logged("Error: Unable to retrieve System_ID for inserting new row - cannot continue."));
-  // Nothing half-written blocks it later.
-  EXPECT_TRUE(AddToWorkspace(state, Folder(502, QStringLiteral("Second"))));
-  EXPECT_EQ(OrderedItems(WorkspaceNode(kJsmithId)), (QStringList{"1 First", "2 Second"}));
+  int number = 510;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    const QString workspace = QLatin1String(c.Workspace);
+    const QString text = QStringLiteral("Second %1").arg(++number);
+    state.Caches.WorkspaceCache.assign(1, {});
+    state.Caches.WorkspaceCacheCount = 0;
+    const int rows = RegistryCount();
+    const size_t mails = sink.Messages().size();
+    c.Inject();
+    EXPECT_FALSE(AddToWorkspace(state, Folder(number, text, QStringLiteral("JSMITH"), workspace)));
+    EXPECT_EQ(RegistryCount(), rows);
+    EXPECT_EQ(sink.Messages().size(), mails);
+
+    EXPECT_TRUE(AddToWorkspace(state, Folder(number, text, QStringLiteral("JSMITH"), workspace)));
+    EXPECT_TRUE(AddToWorkspace(state, Folder(number, text, QStringLiteral("JSMITH"), workspace)));
+    EXPECT_EQ(sink.Messages().size(), mails + 1);
+    const int node = Scalar(kMainLib, QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.REGISTRY WHERE NAME LIKE "
+                                                     "'WS-%' AND DATA = '%1'")
+                                          .arg(workspace))
+                         .toInt();
+    EXPECT_EQ(Properties(node).size(), 5 + OrderedItems(node).size());
+    EXPECT_EQ(OrderedItems(node).filter(text).size(), 1);
+    for (int item : Nodes(node, QStringLiteral("WM"))) EXPECT_EQ(Properties(item).size(), 7);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RegistryWorkspace, ::testing::Values(Engine::SqlServer, Engine::Oracle));
@@ -140,6 +177,47 @@ TEST_F(RegistryItems, NamesAndKindsOfItemsAndWorkspaces) {
   EXPECT_EQ(sink.Messages()[0].Body(),
             "You have been subscribed to QuickSearch \"Client's file and all the rest\" in workspace \"My "
             "QuickSearches\"\n");
+}
+
+// Node names hold the first thirteen characters of the text as stored: one apostrophe where the
+// text has one, a character outside the basic plane whole, leading blanks gone. The workspace
+// node's own property row carries the same name as the node.
+TEST_F(RegistryItems, NodeNamesHoldTheFirstThirteenCharactersAsStored) {
+  const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");
+  const struct {
+    QString Workspace;
+    QString Item;
+    QString WorkspaceNode;
+    QString ItemNode;
+  } cases[] = {
+      {QStringLiteral("O'Brien's matters"), QStringLiteral("Client's file and more"),
+       QStringLiteral("WS-O'Brien's mat"), QStringLiteral("WMClient's file")},
+      {QStringLiteral("123456789012") + face + QStringLiteral(" ws"), QStringLiteral("abcdefghijkl") + face,
+       QStringLiteral("WS-123456789012") + face, QStringLiteral("WMabcdefghijkl") + face},
+      {QStringLiteral("  Padded name here"), QStringLiteral("Lease"), QStringLiteral("WS-Padded name"),
+       QStringLiteral("WMLease")},
+  };
+  int number = 900;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Workspace.toStdString());
+    ASSERT_TRUE(AddToWorkspace(state, Folder(++number, c.Item, QStringLiteral("JSMITH"), c.Workspace)));
+    QString stored = c.Workspace.trimmed();
+    const int node = Scalar(kMainLib, QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.REGISTRY WHERE NAME LIKE "
+                                                     "'WS-%' AND DATA = '%1'")
+                                          .arg(stored.replace(u'\'', QStringLiteral("''"))))
+                         .toInt();
+    ASSERT_NE(node, 0);
+    EXPECT_EQ(
+        Scalar(kMainLib, QStringLiteral("SELECT NAME FROM DOCSADM.REGISTRY WHERE SYSTEM_ID = %1").arg(node)),
+        c.WorkspaceNode);
+    EXPECT_TRUE(Properties(node).contains(c.WorkspaceNode))
+        << Properties(node).keys().join(u'|').toStdString();
+    const std::vector<int> items = Nodes(node, QStringLiteral("WM"));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(Scalar(kMainLib,
+                     QStringLiteral("SELECT NAME FROM DOCSADM.REGISTRY WHERE SYSTEM_ID = %1").arg(items[0])),
+              c.ItemNode);
+  }
 }
 
 TEST_F(RegistryItems, PeopleColumnDecidesWhoGetsItems) {

@@ -23,6 +23,7 @@
 #include "mainwindow/startup/CommandLine.h"
 #include "mainwindow/startup/InstanceLock.h"
 #include "platform/dmsim/Simulator.h"
+#include "platform/dmsim/windows/SimWindows.h"
 #include "platform/host/CredentialStore.h"
 #include "platform/host/DesktopViewers.h"
 #include "platform/host/Environment.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
   if (platform) {
     platform->Hooks().LogStatements = false;
     platform->Hooks().LogClientCommands = false;
+    amb::dmsim::InstallSimWindows(platform->Session(), &window);
   }
   state.Session.Dm = platform.get();
 

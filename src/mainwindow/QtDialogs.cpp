@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace amb {
@@ -54,6 +56,27 @@ QMessageBox::StandardButton DefaultOf(BoxButtons buttons) {
   }
 }
 
+constexpr int kInputBoxWidth = 420;
+
+// An input box of the usual width: a long prompt wraps onto more lines instead of stretching the
+// box off the screen.
+std::optional<QString> AskText(QWidget* owner, const QString& prompt, const QString& title,
+                               QLineEdit::EchoMode mode, const QString& defaultText) {
+  QInputDialog box(owner);
+  box.setWindowTitle(title);
+  box.setInputMode(QInputDialog::TextInput);
+  box.setLabelText(prompt);
+  box.setTextEchoMode(mode);
+  box.setTextValue(defaultText);
+  if (auto* label = box.findChild<QLabel*>()) {
+    label->setWordWrap(true);
+    label->setMinimumWidth(kInputBoxWidth - 24);
+  }
+  box.setFixedWidth(kInputBoxWidth);
+  if (box.exec() != QDialog::Accepted) return std::nullopt;
+  return box.textValue();
+}
+
 std::optional<QString> Chosen(const QString& path) {
   if (path.isEmpty()) return std::nullopt;
   return path;
@@ -91,18 +114,12 @@ void QtDialogs::Notify(const MessageBoxRequest& request) {
 
 std::optional<QString> QtDialogs::InputBox(const QString& prompt, const QString& title,
                                            const QString& defaultText) {
-  bool ok = false;
-  const QString text = QInputDialog::getText(owner_, title, prompt, QLineEdit::Normal, defaultText, &ok);
-  if (!ok) return std::nullopt;
-  return text;
+  return AskText(owner_, prompt, title, QLineEdit::Normal, defaultText);
 }
 
 std::optional<QString> QtDialogs::PasswordBox(const QString& prompt, const QString& title,
                                               const QString& defaultText) {
-  bool ok = false;
-  const QString text = QInputDialog::getText(owner_, title, prompt, QLineEdit::Password, defaultText, &ok);
-  if (!ok) return std::nullopt;
-  return text;
+  return AskText(owner_, prompt, title, QLineEdit::Password, defaultText);
 }
 
 std::optional<QString> QtDialogs::OpenFile(const FileDialogRequest& request) {

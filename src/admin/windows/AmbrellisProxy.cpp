@@ -40,8 +40,8 @@ constexpr int kTargetIdRole = Qt::UserRole + 1;
 }  // namespace
 
 AmbrellisProxy::AmbrellisProxy(SharedState& state, LookupPicker picker, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint),
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                         Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       state_(state),
       users_(state),
       picker_(std::move(picker)),
@@ -113,7 +113,16 @@ void AmbrellisProxy::BuildControls() {
                           Twips(1500, 150, 1300, 375));
   ButtonExit->setToolTip(QStringLiteral("Exit this form"));
   FrameInfo = MakeFrame(FrameEdit, QStringLiteral("FrameInfo"), Twips(60, 4620, 2895, 1305));
-  LabelInfo = MakeLabel(FrameInfo, QStringLiteral("LabelInfo"), QString(), Twips(90, 240, 2715, 1005));
+  // The page caption sits on the frame's top line, and the text starts below it.
+  FrameInfo->setStyleSheet(QStringLiteral(
+      "QGroupBox#FrameInfo { border: 1px solid palette(mid); border-radius: 2px; margin-top: 0.6em; }"
+      "QGroupBox#FrameInfo::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px;"
+      " padding: 0 2px; }"));
+  FrameInfo->setFont(DialogFont());
+  const int textTop = FrameInfo->fontMetrics().height() + 4;
+  LabelInfo = MakeLabel(FrameInfo, QStringLiteral("LabelInfo"), QString(),
+                        QRect(6, textTop, FrameInfo->width() - 12, FrameInfo->height() - textTop - 4));
+  LabelInfo->setFont(DialogFont());
   LabelInfo->setWordWrap(true);
   LabelInfo->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   LabelInfo->setToolTip(QStringLiteral("Press PgDn/PgUp to scroll."));

@@ -32,8 +32,8 @@ constexpr int kGroupIdRole = Qt::UserRole;
 }  // namespace
 
 AmbrellisSubscription::AmbrellisSubscription(SharedState& state, LookupPicker picker, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint),
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                         Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       state_(state),
       forms_(state),
       picker_(std::move(picker)),

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTableView>
+#include <algorithm>
 
 #include "admin/windows/AdminControls.h"
 #include "common/TextSemantics.h"
@@ -79,9 +80,12 @@ void AmbrellisSummary::BuildControls() {
 
 void AmbrellisSummary::RefreshMe() {
   rows_.RefreshMe();
+  // The columns share the list's width, each at least as wide as its header reads.
   const int columns = rows_.Model().columnCount();
+  QHeaderView* header = ListResults->horizontalHeader();
   for (int c = 0; c < columns; ++c)
-    ListResults->setColumnWidth(c, ListResults->viewport()->width() / columns);
+    ListResults->setColumnWidth(
+        c, std::max(ListResults->viewport()->width() / columns, header->sectionSizeHint(c)));
   setWindowTitle(rows_.Caption());
 }
 

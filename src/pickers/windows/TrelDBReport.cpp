@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 
 #include "common/Dialogs.h"
 #include "common/SharedState.h"
@@ -20,6 +22,8 @@ namespace {
 constexpr int kWidthTwips = 4110;
 constexpr int kHeightTwips = 2370;
 constexpr int kDateLength = 10;
+// What a title bar takes beside its text: the icon, the close box and the margins.
+constexpr int kTitleBarExtras = 96;
 
 QLineEdit* MakeDateBox(QWidget* parent, const QString& name, const QString& label, const QRect& labelPlace,
                        const QRect& place) {
@@ -93,6 +97,26 @@ void TrelDBReport::FormLoad() {
   endAtFocus_ = choices.EndDate;
   options_.ReportStartDate.clear();
   options_.ReportEndDate.clear();
+}
+
+void TrelDBReport::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::WindowTitleChange) FitCaption();
+}
+
+// A caller's caption can be long ("Options for adding documents ... for AUTHOR"): the window
+// widens until its title bar can show it whole, and the controls stay in its middle.
+void TrelDBReport::FitCaption() {
+  QFont titleFont = QApplication::font();
+  titleFont.setBold(true);
+  const int designed = TwipsToPixels(kWidthTwips);
+  const int needed = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + kTitleBarExtras;
+  const int width = std::max(designed, needed);
+  const int shift = (width - designed) / 2 - controlsShift_;
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    child->move(child->x() + shift, child->y());
+  controlsShift_ += shift;
+  setFixedSize(width, TwipsToPixels(kHeightTwips));
 }
 
 bool TrelDBReport::eventFilter(QObject* watched, QEvent* event) {

@@ -30,6 +30,7 @@ class TrelDBReport : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void BuildControls();
@@ -43,6 +44,9 @@ class TrelDBReport : public QDialog {
   QString startAtFocus_;
   QString endAtFocus_;
   bool checkingDate_ = false;
+  int controlsShift_ = 0;
+
+  void FitCaption();
 };
 
 }  // namespace amb

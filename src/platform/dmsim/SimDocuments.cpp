@@ -56,6 +56,11 @@ class SimDocumentPicker : public dm::DmDocumentPicker {
   dm::DmErrorInfo LastError() const override { return {}; }
   void SetTitle(const QString& title) override { title_ = title; }
   bool Show() override {
+    if (session_->DocumentPicker) {
+      const auto picked = session_->DocumentPicker(title_);
+      picked_ = picked.value_or(std::vector<std::pair<QString, int>>{});
+      return picked.has_value();
+    }
     picked_ = session_->Hooks().PickedDocuments;
     return !picked_.empty();
   }

@@ -356,7 +356,9 @@ bool SimProfile::Delete(int) {
 }
 
 void SimProfile::Show(int) {
-  state_.Session()->Hooks().ShownProfiles.push_back({library_, docnumber_});
+  const SimSessionPtr& session = state_.Session();
+  session->Hooks().ShownProfiles.push_back({library_, docnumber_});
+  if (session->ProfileViewer && docnumber_ != 0) session->ProfileViewer(library_, docnumber_);
 }
 
 dm::DmFolderListPtr SimProfile::ParentFolders() {

@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/dm/DmObject.h"
 #include "platform/dmsim/LibraryDatabase.h"
@@ -37,6 +39,11 @@ class SimSession {
 
   // The platform's library-selection dialog; unset, the configuration's ChooseLibrary answers.
   std::function<QString(const QStringList& libraries)> LibraryChooser;
+  // The platform's document picker: the documents picked (library and number), or nothing when the
+  // user closed it without choosing. Unset, the hooks' PickedDocuments answer.
+  std::function<std::optional<std::vector<std::pair<QString, int>>>(const QString& title)> DocumentPicker;
+  // The platform's profile window, shown for a saved profile; unset, nothing is shown.
+  std::function<void(const QString& library, int docnumber)> ProfileViewer;
 
   // The open connection to a library of the session, opened on first use; nothing (with the
   // reason) when the library is unknown or its file cannot be opened.

@@ -1,0 +1,170 @@
+// Builds every top-level window and dialog over a simulated library and writes a picture of each
+// into the folder named by AMBRELLIS_SHOTS_DIR (a temporary folder when it is unset), with an index
+// of their captions, sizes and window flags. Run through scripts/screenshots.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextStream>
+#include <QTimer>
+
+#include "admin/AdminFixture.h"
+#include "admin/windows/AdminControls.h"
+#include "admin/windows/AmbrellisProxy.h"
+#include "admin/windows/AmbrellisSubscription.h"
+#include "admin/windows/AmbrellisSummary.h"
+#include "admin/windows/DMRuleDisplay.h"
+#include "admin/windows/TrelOptions.h"
+#include "mainwindow/DMMain.h"
+#include "mainwindow/QtDialogs.h"
+#include "mainwindow/SplashWindow.h"
+#include "mainwindow/TimerWindow.h"
+#include "pickers/windows/TrelDBReport.h"
+#include "pickers/windows/TrelLookup.h"
+#include "platform/dmsim/windows/DocumentPickerWindow.h"
+#include "platform/dmsim/windows/LibraryChooserWindow.h"
+#include "platform/dmsim/windows/ProfileWindow.h"
+
+using namespace amb;
+using namespace amb::test;
+
+namespace {
+
+QString ShotsFolder() {
+  static QTemporaryDir fallback;
+  const QString named = qEnvironmentVariable("AMBRELLIS_SHOTS_DIR");
+  const QString folder = named.isEmpty() ? fallback.path() : named;
+  QDir().mkpath(folder);
+  return folder;
+}
+
+QString FlagsText(Qt::WindowFlags flags) {
+  QStringList parts;
+  if (flags & Qt::WindowMinimizeButtonHint) parts << QStringLiteral("minimise");
+  if (flags & Qt::WindowMaximizeButtonHint) parts << QStringLiteral("maximise");
+  if (flags & Qt::WindowCloseButtonHint) parts << QStringLiteral("close");
+  if (flags & Qt::WindowSystemMenuHint) parts << QStringLiteral("control-box");
+  return parts.isEmpty() ? QStringLiteral("no boxes") : parts.join(u' ');
+}
+
+// Shows the window, writes its picture and a line of the index, and hides it again.
+void Shoot(QWidget& window, const QString& name) {
+  window.show();
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  const QString path = ShotsFolder() + u'/' + name + QStringLiteral(".png");
+  EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
+  QFile index(ShotsFolder() + QStringLiteral("/index.txt"));
+  ASSERT_TRUE(index.open(QIODevice::Append | QIODevice::Text));
+  QTextStream(&index) << name << ".png\t\"" << window.windowTitle() << "\"\t" << window.width() << 'x'
+                      << window.height() << '\t' << FlagsText(window.windowFlags()) << '\n';
+  window.hide();
+}
+
+// Pictures a window that opens modally: `open` opens it, the picture is taken once it shows, and
+// `close` then ends it.
+void ShootModal(const QString& name, const std::function<void()>& open,
+                const std::function<void(QWidget&)>& close = {}) {
+  bool shot = false;
+  QTimer timer;
+  timer.setInterval(20);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || shot) return;
+    shot = true;
+    Shoot(*modal, name);
+    if (close)
+      close(*modal);
+    else
+      modal->close();
+  });
+  timer.start();
+  open();
+  EXPECT_TRUE(shot) << name.toStdString();
+}
+
+class WindowShotsTest : public AdminFixture {
+ protected:
+  void SetUp() override {
+    Start({{kMain, {}}, {kOther, {}}});
+    for (int i = 1; i <= 3; ++i)
+      SqlExec(kMain,
+              QStringLiteral("INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, STATUS, RETRY_COUNT, LOCKED_BY, "
+                             "TABLE_NAME, MACHINE_NAME) VALUES (%1, 0, %2, NULL, 'PROFILE', NULL)")
+                  .arg(100 + i)
+                  .arg(i - 1));
+  }
+};
+
+TEST_F(WindowShotsTest, MainWindowAndItsCompanions) {
+  DMMain main(state);
+  Shoot(main, QStringLiteral("main-window"));
+  SplashWindow splash(&main);
+  Shoot(splash, QStringLiteral("splash"));
+  TimerWindow timer(&main);
+  Shoot(timer, QStringLiteral("timer"));
+}
+
+TEST_F(WindowShotsTest, Boxes) {
+  QtDialogs boxes(nullptr);
+  ShootModal(QStringLiteral("input-box-search-character"), [&] {
+    boxes.InputBox(
+        QStringLiteral("Enter a single character to search for in folder names. The part of the name "
+                       "before that character is taken as the key; to take the part after the last "
+                       "such character, enter a minus sign before the character (e.g., '-[')"),
+        QStringLiteral("Enter any search character"), QStringLiteral("("));
+  });
+  ShootModal(QStringLiteral("message-box"), [&] {
+    boxes.MessageBox({QStringLiteral("25 document(s) and 23 folder(s) added with 0 error(s)"),
+                      QStringLiteral("Ambrellis"), BoxButtons::Ok, BoxIcon::Information});
+  });
+}
+
+TEST_F(WindowShotsTest, Pickers) {
+  LookupRequest request;
+  request.LookupTable = QStringLiteral("PEOPLE");
+  request.LookupMultiSelect = true;
+  TrelLookup lookup(state, request);
+  lookup.FormLoad();
+  Shoot(lookup, QStringLiteral("lookup"));
+  ReportOptions options;
+  TrelDBReport report(state, options);
+  report.setWindowTitle(
+      QStringLiteral("Options for adding documents to Ambrellis queue in library MAINLIB for AUTHOR"));
+  Shoot(report, QStringLiteral("date-range"));
+}
+
+TEST_F(WindowShotsTest, AdministrationWindows) {
+  AmbrellisSummary summary(state);
+  summary.RefreshMe();
+  Shoot(summary, QStringLiteral("pending-rows"));
+  AmbrellisProxy proxy(state, WindowLookupPicker(state, nullptr));
+  proxy.FormLoad();
+  Shoot(proxy, QStringLiteral("proxy-users"));
+  AmbrellisSubscription subscription(state, WindowLookupPicker(state, nullptr));
+  subscription.FormLoad();
+  Shoot(subscription, QStringLiteral("subscription-forms"));
+  TrelOptions options(state);
+  options.FormLoad();
+  Shoot(options, QStringLiteral("user-properties"));
+  DMRuleDisplay rules(state);
+  rules.FormLoad();
+  Shoot(rules, QStringLiteral("rule-display"));
+}
+
+TEST_F(WindowShotsTest, PlatformWindows) {
+  Profile(kMain, 7, "Lease for Smith");
+  dmsim::LibraryChooserWindow chooser({kMain, kOther}, kMain, nullptr);
+  Shoot(chooser, QStringLiteral("platform-library-chooser"));
+  dmsim::DocumentPickerWindow picker(*sim->Session(),
+                                     QStringLiteral("Select documents to add to Ambrellis queue:"), nullptr);
+  picker.Search();
+  Shoot(picker, QStringLiteral("platform-document-picker"));
+  const QString number = Scalar(kMain, QStringLiteral("SELECT MIN(DOCNUMBER) FROM DOCSADM.PROFILE"));
+  dmsim::ProfileWindow profile(*sim->Session(), kMain, number.toInt(), nullptr);
+  Shoot(profile, QStringLiteral("platform-profile"));
+}
+
+}  // namespace

@@ -31,17 +31,23 @@ struct InheritedItem {
 };
 
 // The folder's rows; nothing when it has none.
-std::optional<std::vector<FolderTrustee>> ReadFolderTrustees(SharedState& state, int parent) {
+// The folder's trustees with rights; nothing when the read failed. `rowsRead` gets the rows it gave.
+std::optional<std::vector<FolderTrustee>> ReadFolderTrustees(SharedState& state, int parent, int* rowsRead) {
   RunSQL(state, QStringLiteral(
                     "SELECT P.USER_ID, G.GROUP_ID, S.ACCESSRIGHTS FROM [OWNER].SECURITY S LEFT OUTER JOIN "
                     "[OWNER].PEOPLE P ON P.SYSTEM_ID = S.PERSONORGROUP LEFT OUTER JOIN [OWNER].GROUPS G ON "
                     "G.SYSTEM_ID = S.PERSONORGROUP LEFT OUTER JOIN [OWNER].PROFILE R ON R.SYSTEM_ID = "
                     "S.THING WHERE R.DOCNUMBER = %1")
                     .arg(parent));
-  const int count = !SqlFailed(state) && state.Session.SQLObject ? state.Session.SQLObject->RowCount() : 0;
-  if (count <= 0) {
+  if (SqlFailed(state) || !state.Session.SQLObject) {
     ReleaseSqlResults(state);
     return std::nullopt;
+  }
+  const int count = state.Session.SQLObject->RowCount();
+  *rowsRead = count;
+  if (count <= 0) {
+    ReleaseSqlResults(state);
+    return std::vector<FolderTrustee>{};
   }
   std::vector<FolderTrustee> list;
   for (int row = 0; row < count; ++row) {
@@ -105,12 +111,22 @@ bool ConnectOrLog(SharedState& state, const QString& library) {
 bool Inherit(SharedState& state, int docnumber, int parent, const QString& folderLibrary,
              const QString& documentLibrary) {
   if (!ConnectOrLog(state, folderLibrary)) return false;
-  const auto folder = ReadFolderTrustees(state, parent);
+  int rowsRead = 0;
+  const auto folder = ReadFolderTrustees(state, parent, &rowsRead);
   if (!folder) {
+    WriteLog(state, QStringLiteral("Error: The trustees of folder #%1 could not be read - not setting security "
+                                   "for document #%2")
+                        .arg(parent)
+                        .arg(docnumber));
+    return false;
+  }
+  // A folder without trustee rows is open to everyone: there is nothing to inherit, and no retry
+  // would find more.
+  if (rowsRead <= 0) {
     WriteLog(state,
              QStringLiteral("No trustees found for parent folder - not setting security for document #%1")
                  .arg(docnumber));
-    return false;
+    return true;
   }
   if (folder->empty()) {
     WriteLog(state, QStringLiteral(

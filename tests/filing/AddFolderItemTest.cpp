@@ -240,6 +240,19 @@ TEST_P(AddFolderItemTest, RuleSecurityThatFailsKeepsTheItemQueuedUntilItIsInPlac
   }
 }
 
+// A folder open to everyone (no trustee rows) gives its items nothing to inherit: they are filed, and
+// only a read that failed keeps the item queued.
+TEST_P(AddFolderItemTest, AnOpenFolderLetsItsItemsBeFiled) {
+  Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.SECURITY WHERE THING = 100"));
+  state.Rules.RulesArray[1][RuleProfileInheritSecurity] = QStringLiteral("1");
+  AddDocument(kMainLib, 231, QStringLiteral("Item 231"));
+  Hooks().FailStatement(QStringLiteral("^SELECT P\\.USER_ID, G\\.GROUP_ID, S\\.ACCESSRIGHTS"), 1205,
+                        QStringLiteral("deadlock"));
+  EXPECT_FALSE(AddFolderItem(state, 231, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
+  EXPECT_TRUE(AddFolderItem(state, 231, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
+  EXPECT_EQ(Links(kMainLib, 231), 1);
+}
+
 TEST_P(AddFolderItemTest, ASubFolderLeavesItsOtherFolders) {
   AddFolder(kMainLib, 110, QStringLiteral("Archive"));
   AddFolder(kMainLib, 120, QStringLiteral("Old"));

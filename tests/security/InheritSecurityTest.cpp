@@ -56,11 +56,12 @@ TEST_P(InheritSecurityTest, Outcomes) {
     const char* Log;
   };
   const std::vector<Case> cases = {
+      // Open to everyone: nothing to inherit, and nothing to retry.
       {"folder without rows",
        {},
        kJsmith,
        kMjones,
-       false,
+       true,
        {"U:ALEE=255"},
        0,
        "No trustees found for parent folder - not setting security for document #%1"},

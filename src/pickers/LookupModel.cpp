@@ -1,6 +1,7 @@
 #include "pickers/LookupModel.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace amb {
 
@@ -23,17 +24,35 @@ QString LookupModel::Cell(const LookupRow& row, int column) {
 void LookupModel::SortByColumn(int column) {
   if (column < 0 || column >= headers_.size()) return;
   const QString header = headers_[column];
-  const Qt::SortOrder order = header == lastSortHeader_ && lastSortOrder_ == Qt::AscendingOrder
-                                  ? Qt::DescendingOrder
-                                  : Qt::AscendingOrder;
+  const Qt::SortOrder sortOrder = header == lastSortHeader_ && lastSortOrder_ == Qt::AscendingOrder
+                                      ? Qt::DescendingOrder
+                                      : Qt::AscendingOrder;
   lastSortHeader_ = header;
-  lastSortOrder_ = order;
-  emit layoutAboutToBeChanged();
-  std::stable_sort(rows_.begin(), rows_.end(), [&](const LookupRow& a, const LookupRow& b) {
-    const int c = Cell(a, column).compare(Cell(b, column), Qt::CaseInsensitive);
-    return order == Qt::AscendingOrder ? c < 0 : c > 0;
+  lastSortOrder_ = sortOrder;
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  std::vector<int> order(rows_.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    const int c = Cell(rows_[static_cast<size_t>(a)], column)
+                      .compare(Cell(rows_[static_cast<size_t>(b)], column), Qt::CaseInsensitive);
+    return sortOrder == Qt::AscendingOrder ? c < 0 : c > 0;
   });
-  emit layoutChanged();
+  std::vector<LookupRow> sorted;
+  sorted.reserve(rows_.size());
+  std::vector<int> placeOf(rows_.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    placeOf[static_cast<size_t>(order[i])] = static_cast<int>(i);
+    sorted.push_back(std::move(rows_[static_cast<size_t>(order[i])]));
+  }
+  rows_ = std::move(sorted);
+  // The selection and the current row follow their rows to their new places.
+  const QModelIndexList before = persistentIndexList();
+  QModelIndexList after;
+  after.reserve(before.size());
+  for (const QModelIndex& index : before)
+    after << createIndex(placeOf[static_cast<size_t>(index.row())], index.column());
+  changePersistentIndexList(before, after);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 int LookupModel::rowCount(const QModelIndex& parent) const {

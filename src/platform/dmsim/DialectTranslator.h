@@ -28,7 +28,8 @@
 // Triggers: CREATE, DROP, ENABLE and DISABLE of triggers in either dialect are handed to the
 // trigger catalogue as written (TriggerCatalogue.h).
 //
-// Both: CURRENT_TIMESTAMP is the local time; CAST(x AS DATETIME) reads x as a date (TRY_CAST
+// Both: CURRENT_TIMESTAMP is the local time (on Oracle the session's, SimHooks::SessionTimeZoneMinutes
+// from SYSDATE); CAST(x AS DATETIME) reads x as a date (TRY_CAST
 // gives NULL where that fails); a date plus or minus a number is that many days later or
 // earlier; dividing by zero fails; a condition that is no comparison or predicate (WHERE ... AND
 // DATA) fails; a subquery used as a value fails when it returns more than one row; SELECT

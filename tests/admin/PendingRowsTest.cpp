@@ -188,7 +188,11 @@ TEST_P(PendingRowsRights, NoRightsNoWindow) {
   ExpectRefused("Error: DMADMIN does not have rights to manage folders in library MAINLIB");
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, PendingRowsRights, ::testing::Values("False", "1", ""));
+INSTANTIATE_TEST_SUITE_P(Values, PendingRowsRights, ::testing::Values("False", "1", ""),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           const std::string value = info.param;
+                           return value.empty() ? std::string("Unset") : "Value" + value;
+                         });
 
 TEST_F(PendingRowsTest, NoSettingsTableNoWindow) {
   LibraryTables tables;

@@ -15,7 +15,6 @@
 #include "common/library/SessionGuard.h"
 #include "common/library/UserPropertyGrants.h"
 #include "common/sql/SqlRunner.h"
-#include "engine/runloop/QueueItem.h"
 #include "platform/dm/DmSqlObject.h"
 
 namespace amb {

@@ -1,8 +1,5 @@
 #include "pickers/LookupModel.h"
 
-#include <algorithm>
-#include <numeric>
-
 namespace amb {
 
 void LookupModel::SetColumns(const QStringList& headers) {
@@ -29,30 +26,10 @@ void LookupModel::SortByColumn(int column) {
                                       : Qt::AscendingOrder;
   lastSortHeader_ = header;
   lastSortOrder_ = sortOrder;
-  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-  std::vector<int> order(rows_.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    const int c = Cell(rows_[static_cast<size_t>(a)], column)
-                      .compare(Cell(rows_[static_cast<size_t>(b)], column), Qt::CaseInsensitive);
+  SortRows(rows_, [&](const LookupRow& a, const LookupRow& b) {
+    const int c = Cell(a, column).compare(Cell(b, column), Qt::CaseInsensitive);
     return sortOrder == Qt::AscendingOrder ? c < 0 : c > 0;
   });
-  std::vector<LookupRow> sorted;
-  sorted.reserve(rows_.size());
-  std::vector<int> placeOf(rows_.size());
-  for (size_t i = 0; i < order.size(); ++i) {
-    placeOf[static_cast<size_t>(order[i])] = static_cast<int>(i);
-    sorted.push_back(std::move(rows_[static_cast<size_t>(order[i])]));
-  }
-  rows_ = std::move(sorted);
-  // The selection and the current row follow their rows to their new places.
-  const QModelIndexList before = persistentIndexList();
-  QModelIndexList after;
-  after.reserve(before.size());
-  for (const QModelIndex& index : before)
-    after << createIndex(placeOf[static_cast<size_t>(index.row())], index.column());
-  changePersistentIndexList(before, after);
-  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 int LookupModel::rowCount(const QModelIndex& parent) const {

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTableView>
@@ -388,6 +390,21 @@ TEST_F(PendingRowsTest, WindowRowMenuAndKeys) {
   QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
   QApplication::sendEvent(window.ListResults, &f5);
   EXPECT_EQ(window.windowTitle(), "Ambrellis Pending Rows (Total: 3)");
+}
+
+// A header click reorders the list; the row commands still act on the rows the user selected.
+TEST_F(PendingRowsTest, SortingKeepsTheSelectionOnItsRows) {
+  Start({{kMain, {}}});
+  for (const int sid : {9, 10, 100}) Queue(kMain, sid, "PROFILE", 0, QString());
+  AmbrellisSummary window(state);
+  window.RefreshMe();
+  window.ListResults->selectionModel()->select(window.ListResults->model()->index(0, 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  window.ListResults->horizontalHeader()->sectionClicked(0);
+  dialogs.Expect(BoxAnswer::Yes);
+  dialogs.Expect(BoxAnswer::Ok);
+  window.MNRemove->trigger();
+  EXPECT_EQ(QueueLines(), (QStringList{"10 PROFILE 0", "100 PROFILE 0"}));
 }
 
 }  // namespace

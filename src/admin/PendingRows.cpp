@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "admin/AdminLibrary.h"
+#include "admin/LiveLocks.h"
 #include "admin/QueryRows.h"
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
@@ -128,26 +129,29 @@ void PendingRows::Remove(const std::vector<int>& selected) {
   if (!AskYesNo(QStringLiteral("Are you sure you want to remove %1 selected row(s) from NEEDS_FOLDERING?")
                     .arg(Whole(static_cast<int>(selected.size())))))
     return;
+  const std::vector<int> rows = LeaveLiveRowsUnlessAgreed(selected, QStringLiteral("remove"));
   const QString remembered = ConnectedLibraryName(state_);
   int removed = 0;
   {
     const BusyPointer busy(state_);
     QSet<QString> deleted;
-    for (const int row : selected) {
+    std::vector<int> gone;
+    for (const int row : rows) {
       if (RowSid(row) == 0) continue;
       const QString condition = RowCondition(row);
-      if (deleted.contains(condition)) continue;
+      // A second selected row of the same item went with the first one's statement.
+      if (deleted.contains(condition)) {
+        gone.push_back(row);
+        continue;
+      }
       const int affected =
           RowsChanged(state_, QStringLiteral("DELETE FROM [OWNER].NEEDS_FOLDERING WHERE ") + condition);
       if (affected <= 0) continue;
       removed += affected;
       deleted.insert(condition);
+      gone.push_back(row);
     }
-    // Every listed row of a deleted item is gone from the table, not only the ones selected.
-    std::vector<int> gone;
-    if (!deleted.isEmpty())
-      for (int r = 0; r < model_.rowCount(); ++r)
-        if (RowSid(r) != 0 && deleted.contains(RowCondition(r))) gone.push_back(r);
+    // Only the selected rows leave the list; others of a deleted item stay until the next refresh.
     model_.RemoveRows(gone);
   }
   ShowMessage(state_, QStringLiteral("%1 row(s) removed from NEEDS_FOLDERING").arg(Whole(removed)),
@@ -164,6 +168,7 @@ void PendingRows::ResetLock(const std::vector<int>& selected) {
   if (!AskYesNo(QStringLiteral("Are you sure you want to reset %1 selected row(s) in NEEDS_FOLDERING?")
                     .arg(Whole(static_cast<int>(selected.size())))))
     return;
+  std::vector<int> rows = LeaveLiveRowsUnlessAgreed(selected, QStringLiteral("reset"));
   const QString remembered = ConnectedLibraryName(state_);
   const bool machine = !state_.Library.QueueMachineNameColumn.isEmpty();
   const bool lockTime = !state_.Library.QueueLockTimeColumn.isEmpty();
@@ -175,7 +180,6 @@ void PendingRows::ResetLock(const std::vector<int>& selected) {
   int reset = 0;
   {
     const BusyPointer busy(state_);
-    std::vector<int> rows = selected;
     std::sort(rows.begin(), rows.end());
     for (const int row : rows) {
       if (RowSid(row) == 0) continue;
@@ -185,13 +189,43 @@ void PendingRows::ResetLock(const std::vector<int>& selected) {
       model_.SetCell(row, model_.ColumnOf(QStringLiteral("STATUS")), QStringLiteral("0"));
       model_.SetCell(row, model_.ColumnOf(QStringLiteral("LOCKED_BY")), QString());
       model_.SetCell(row, model_.ColumnOf(QStringLiteral("RETRY_COUNT")), QStringLiteral("0"));
-      model_.SetCell(row, model_.ColumnOf(QStringLiteral("MACHINE_NAME")), QString());
-      model_.SetCell(row, model_.ColumnOf(QStringLiteral("LOCK_TIME")), QString());
+      if (machine && lockTime) {
+        model_.SetCell(row, model_.ColumnOf(QStringLiteral("MACHINE_NAME")), QString());
+        model_.SetCell(row, model_.ColumnOf(QStringLiteral("LOCK_TIME")), QString());
+      }
     }
   }
   ShowMessage(state_, QStringLiteral("%1 row(s) reset in NEEDS_FOLDERING").arg(Whole(reset)),
               BoxIcon::Information);
   ConnectLibrary(state_, remembered);
+}
+
+std::vector<int> PendingRows::LeaveLiveRowsUnlessAgreed(const std::vector<int>& selected,
+                                                        const QString& verb) {
+  const std::map<QString, int> live = LiveHolders(state_);
+  std::vector<int> kept;
+  std::vector<int> held;
+  QStringList holders;
+  for (const int row : selected) {
+    const QString holder = Trim(model_.Cell(row, model_.ColumnOf(QStringLiteral("LOCKED_BY"))));
+    const QString status = Trim(model_.Cell(row, model_.ColumnOf(QStringLiteral("STATUS"))));
+    const auto found = live.find(holder);
+    if (found == live.end() || Val(status) == 0) {
+      kept.push_back(row);
+      continue;
+    }
+    held.push_back(row);
+    const QString text = LiveHolderText(found->first, found->second);
+    if (!holders.contains(text)) holders << text;
+  }
+  if (held.empty()) return kept;
+  const QString question =
+      QStringLiteral(
+          "%1 selected row(s) are locked by a workstation that may be filing them now: %2.\r\n\r\nDo you "
+          "want to %3 these rows as well?")
+          .arg(Whole(static_cast<int>(held.size())), holders.join(QStringLiteral(", ")), verb);
+  if (AskYesNo(question)) return selected;
+  return kept;
 }
 
 int PendingRows::ProfileNumber(int row) {

@@ -42,6 +42,9 @@ class PendingRows {
   int RowSid(int row) const;
   QString RowCondition(int row) const;
   int ProfileNumber(int row);
+  // The selected rows less those a live workstation holds, unless the user agrees to `verb` them
+  // too when asked (the question names each holder and how long ago it locked).
+  std::vector<int> LeaveLiveRowsUnlessAgreed(const std::vector<int>& selected, const QString& verb);
   bool LibraryConnected();
   bool AskYesNo(const QString& text);
 

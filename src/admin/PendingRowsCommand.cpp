@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "admin/AdminLibrary.h"
+#include "admin/LiveLocks.h"
 #include "admin/QueryRows.h"
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
@@ -12,39 +13,13 @@
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/SessionGuard.h"
+#include "common/library/UserPropertyGrants.h"
 #include "common/sql/SqlRunner.h"
-#include "engine/runloop/QueueItem.h"
 #include "platform/dm/DmSqlObject.h"
 
 namespace amb {
 
 namespace {
-
-bool PropertyGranted(const dm::DmUserPropertiesPtr& properties, const QString& name) {
-  const dm::DmUserPropertyPtr property = properties ? properties->Item(name) : nullptr;
-  if (!property) return false;
-  const QVariant value = property->Value();
-  return value.isValid() && value.toInt() != 0;
-}
-
-// The server's clock less the live span, in the library's dialect.
-QString LiveSince(const SharedState& state) {
-  const QString now = dm::IsOracleVendor(state.Library.DatabaseEngine) ? QStringLiteral("SYSDATE")
-                                                                       : QStringLiteral("GETDATE()");
-  return now + QStringLiteral(" - ") + QString::number(kStaleLockHours / 24.0);
-}
-
-QString StaleCondition(const SharedState& state) {
-  QString holders = QStringLiteral(
-                        "LOCKED_BY IS NULL OR LOCKED_BY = '' OR LOCKED_BY NOT IN (SELECT LOCKED_BY FROM "
-                        "[OWNER].NEEDS_FOLDERING WHERE STATUS <> 0 AND LOCKED_BY IS NOT NULL AND "
-                        "LOCK_TIME > %1)")
-                        .arg(LiveSince(state));
-  // This workstation's own rows are left over from a run that ended: none runs now.
-  if (!state.Run.RunInProgress && !state.Run.RunFlag)
-    holders += QStringLiteral(" OR LOCKED_BY = '%1'").arg(MachineLiteral(state));
-  return QStringLiteral("STATUS <> 0 AND (") + holders + u')';
-}
 
 void ShowWindowAfterRelease(SharedState& state, const QString& library,
                             const std::function<void()>& showWindow) {
@@ -62,8 +37,8 @@ void ShowWindowAfterRelease(SharedState& state, const QString& library,
 bool HasFolderRights(SharedState& state) {
   if (!IsSet(state.Session.LibraryObject)) return false;
   const dm::DmUserPropertiesPtr properties = state.Session.LibraryObject->UserProperties();
-  return PropertyGranted(properties, QStringLiteral("User.ManageRootFolders")) &&
-         PropertyGranted(properties, QStringLiteral("User.CreateFolder"));
+  return UserPropertyHeld(properties, QStringLiteral("User.ManageRootFolders")) &&
+         UserPropertyHeld(properties, QStringLiteral("User.CreateFolder"));
 }
 
 int ReleaseStaleRows(SharedState& state) {
@@ -73,7 +48,7 @@ int ReleaseStaleRows(SharedState& state) {
   }
   QString statement = QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET STATUS = 0, LOCKED_BY = ''");
   if (!state.Library.QueueMachineNameColumn.isEmpty()) statement += QStringLiteral(", MACHINE_NAME = ''");
-  statement += QStringLiteral(", LOCK_TIME = NULL WHERE ") + StaleCondition(state);
+  statement += QStringLiteral(", LOCK_TIME = NULL WHERE ") + StaleRowsCondition(state);
   return std::max(0, RowsChanged(state, statement));
 }
 

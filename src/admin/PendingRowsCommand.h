@@ -10,10 +10,6 @@ namespace amb {
 
 struct SharedState;
 
-// How long a workstation's batch lock counts as live: a workstation none of whose locks is younger
-// has died (or was stopped) and its rows are released when the window opens.
-constexpr int kStaleLockHours = 12;
-
 // `showWindow` shows the window modally on the connected library and returns when it has closed.
 void MNAmbrellisDisplayRows_Click(SharedState& state, const std::function<void()>& showWindow);
 
@@ -21,9 +17,9 @@ void MNAmbrellisDisplayRows_Click(SharedState& state, const std::function<void()
 bool HasFolderRights(SharedState& state);
 
 // Sets waiting again every row that is not waiting and whose holder holds no lock younger than
-// kStaleLockHours (rows with no holder included; this workstation's rows too while it runs
-// nothing). Rows of live workstations are left alone. The rows released; nothing is released in a
-// queue without LOCK_TIME, where a stale lock cannot be told from a live one.
+// kStaleLockHours (rows with no holder included), on the library's clock. Rows of live
+// workstations are left alone, this workstation's name included. The rows released; nothing is
+// released in a queue without LOCK_TIME, where a stale lock cannot be told from a live one.
 int ReleaseStaleRows(SharedState& state);
 
 }  // namespace amb

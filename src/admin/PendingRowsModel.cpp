@@ -32,13 +32,11 @@ void PendingRowsModel::Reset(QStringList headers, std::vector<QStringList> rows)
 
 void PendingRowsModel::SortByColumn(int column, bool descending) {
   if (column < 0 || column >= headers_.size()) return;
-  emit layoutAboutToBeChanged();
   const auto key = [column](const QStringList& row) { return column < row.size() ? row[column] : QString(); };
-  std::stable_sort(rows_.begin(), rows_.end(), [&](const QStringList& a, const QStringList& b) {
+  SortRows(rows_, [&](const QStringList& a, const QStringList& b) {
     const int order = QString::compare(key(a), key(b), Qt::CaseInsensitive);
     return descending ? order > 0 : order < 0;
   });
-  emit layoutChanged();
 }
 
 QString PendingRowsModel::Cell(int row, int column) const {

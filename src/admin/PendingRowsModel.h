@@ -2,15 +2,16 @@
 // The queue rows the pending rows window lists, as text cells under the headers of the read that
 // made them. A model rather than list items, so that a queue of a hundred thousand rows opens and
 // sorts at once.
-#include <QAbstractTableModel>
 #include <QStringList>
 #include <vector>
 
+#include "pickers/RowSortingModel.h"
+
 namespace amb {
 
-class PendingRowsModel : public QAbstractTableModel {
+class PendingRowsModel : public RowSortingModel {
  public:
-  using QAbstractTableModel::QAbstractTableModel;
+  using RowSortingModel::RowSortingModel;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;

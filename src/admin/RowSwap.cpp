@@ -37,7 +37,9 @@ bool ReplaceRows(SharedState& state, const RowSwap& swap) {
     RowsChanged(state, swap.ClearAside);
     return false;
   }
-  if (RowsChanged(state, swap.SwapIn) < 0) {
+  // The swap must take every row written aside; fewer means the rows it picks are not the ones
+  // written, and the old rows are still the live ones.
+  if (RowsChanged(state, swap.SwapIn) < static_cast<int>(swap.InsertAside.size())) {
     RowsChanged(state, swap.ClearAside);
     return false;
   }

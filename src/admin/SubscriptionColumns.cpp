@@ -55,8 +55,10 @@ QString FormRows(const SharedState& state, const QString& form) {
   const QString prefix = FixSQLText(form) + u':';
   const QString substring = dm::IsOracleVendor(state.Library.DatabaseEngine) ? QStringLiteral("SUBSTR")
                                                                              : QStringLiteral("SUBSTRING");
+  // SQL counts characters, not UTF-16 units: a character beyond the Basic Multilingual Plane is one.
+  const int characters = static_cast<int>(Trim(form).toUcs4().size()) + 1;
   return QStringLiteral("UPPER(%1(CHAR_VAL, 1, %2)) = UPPER('%3')")
-      .arg(substring, FormatWhole(Trim(form).size() + 1), prefix);
+      .arg(substring, FormatWhole(characters), prefix);
 }
 
 const QString kFamily = QStringLiteral("MASTER_KEY = 'AMBRELLIS' AND SECTION_KEY = 'SUBSCRIPTION'");

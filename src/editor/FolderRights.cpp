@@ -2,18 +2,15 @@
 
 #include "common/SharedState.h"
 #include "common/library/SessionGuard.h"
+#include "common/library/UserPropertyGrants.h"
 
 namespace amb {
 
 namespace {
 
 bool PropertyAllows(const dm::DmUserPropertiesPtr& properties, const char* name, bool unsetRefuses) {
-  if (!properties) return false;
-  const dm::DmUserPropertyPtr property = properties->Item(QLatin1String(name));
-  if (!property) return false;
-  const QVariant value = property->Value();
-  if (!value.isValid() || value.isNull()) return !unsetRefuses;
-  return value.toInt() == -1;
+  const PropertyGrant grant = ReadPropertyGrant(properties, QLatin1String(name));
+  return grant == PropertyGrant::Granted || (grant == PropertyGrant::Unset && !unsetRefuses);
 }
 
 }  // namespace

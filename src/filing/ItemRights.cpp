@@ -8,16 +8,6 @@
 
 namespace amb {
 
-bool UserPropertyHeld(const dm::DmLibraryPtr& library, const QString& name) {
-  if (!IsSet(library)) return false;
-  const dm::DmUserPropertiesPtr properties = library->UserProperties();
-  if (!properties) return false;
-  const dm::DmUserPropertyPtr property = properties->Item(name);
-  if (!property) return false;
-  const QVariant value = property->Value();
-  return value.isValid() && value.toInt() == -1;
-}
-
 ProfileRights CheckProfileRights(SharedState& state, const dm::DmProfilePtr& profile, const QString& kind) {
   const dm::DmLibraryPtr library = IsSet(profile) ? profile->Library() : nullptr;
   const QString user = IsSet(library) ? library->UserId() : QString();

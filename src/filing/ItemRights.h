@@ -3,14 +3,12 @@
 // platform says the user may do with one profile (a document, or a folder seen as a profile).
 #include <QString>
 
+#include "common/library/UserPropertyGrants.h"
 #include "platform/dm/DmDocuments.h"
 
 namespace amb {
 
 struct SharedState;
-
-// True only when the property is set to the platform's True (-1); unset or unknown is not held.
-bool UserPropertyHeld(const dm::DmLibraryPtr& library, const QString& name);
 
 enum class ProfileRights {
   NotSecured,    // "$DEFAULT_RIGHTS" reads 0: everyone may work with the profile

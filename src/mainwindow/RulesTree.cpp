@@ -17,6 +17,7 @@
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/SessionGuard.h"
+#include "common/library/UserPropertyGrants.h"
 #include "common/rules/RuleRecord.h"
 #include "mainwindow/DMMain.h"
 #include "mainwindow/LibraryChangeGuard.h"
@@ -57,15 +58,10 @@ QString ConnectedLibraryName(const SharedState& state) {
   return IsSet(state.Session.LibraryObject) ? state.Session.LibraryObject->Name() : QString();
 }
 
-bool PropertyHeld(const dm::DmUserPropertiesPtr& properties, const char* name) {
-  if (!properties) return false;
-  const dm::DmUserPropertyPtr property = properties->Item(QLatin1String(name));
-  return property && property->Value().isValid() && property->Value().toInt() == -1;
-}
-
 bool MayManageFolders(SharedState& state) {
   const dm::DmUserPropertiesPtr properties = state.Session.LibraryObject->UserProperties();
-  return PropertyHeld(properties, "User.ManageRootFolders") && PropertyHeld(properties, "User.CreateFolder");
+  return UserPropertyHeld(properties, QStringLiteral("User.ManageRootFolders")) &&
+         UserPropertyHeld(properties, QStringLiteral("User.CreateFolder"));
 }
 
 // Steps 5 to 8 of an expansion: the node's library connected and fit for rules. False when the

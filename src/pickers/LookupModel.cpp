@@ -1,7 +1,5 @@
 #include "pickers/LookupModel.h"
 
-#include <algorithm>
-
 namespace amb {
 
 void LookupModel::SetColumns(const QStringList& headers) {
@@ -23,17 +21,15 @@ QString LookupModel::Cell(const LookupRow& row, int column) {
 void LookupModel::SortByColumn(int column) {
   if (column < 0 || column >= headers_.size()) return;
   const QString header = headers_[column];
-  const Qt::SortOrder order = header == lastSortHeader_ && lastSortOrder_ == Qt::AscendingOrder
-                                  ? Qt::DescendingOrder
-                                  : Qt::AscendingOrder;
+  const Qt::SortOrder sortOrder = header == lastSortHeader_ && lastSortOrder_ == Qt::AscendingOrder
+                                      ? Qt::DescendingOrder
+                                      : Qt::AscendingOrder;
   lastSortHeader_ = header;
-  lastSortOrder_ = order;
-  emit layoutAboutToBeChanged();
-  std::stable_sort(rows_.begin(), rows_.end(), [&](const LookupRow& a, const LookupRow& b) {
+  lastSortOrder_ = sortOrder;
+  SortRows(rows_, [&](const LookupRow& a, const LookupRow& b) {
     const int c = Cell(a, column).compare(Cell(b, column), Qt::CaseInsensitive);
-    return order == Qt::AscendingOrder ? c < 0 : c > 0;
+    return sortOrder == Qt::AscendingOrder ? c < 0 : c > 0;
   });
-  emit layoutChanged();
 }
 
 int LookupModel::rowCount(const QModelIndex& parent) const {

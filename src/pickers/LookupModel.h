@@ -1,9 +1,10 @@
 #pragma once
 // The rows of the lookup list as a table model: the first column shows each row's text, the
 // further columns its sub-items; every row carries its key. Header clicks sort it as text.
-#include <QAbstractTableModel>
 #include <QStringList>
 #include <vector>
+
+#include "pickers/RowSortingModel.h"
 
 namespace amb {
 
@@ -13,12 +14,12 @@ struct LookupRow {
   QStringList SubItems;
 };
 
-class LookupModel : public QAbstractTableModel {
+class LookupModel : public RowSortingModel {
   Q_OBJECT
  public:
   static constexpr int KeyRole = Qt::UserRole + 1;
 
-  using QAbstractTableModel::QAbstractTableModel;
+  using RowSortingModel::RowSortingModel;
 
   void SetColumns(const QStringList& headers);
   void SetRows(std::vector<LookupRow> rows);

@@ -20,6 +20,7 @@ namespace amb {
 namespace {
 
 const QDate kEarliestStart(1990, 1, 1);
+const QDate kLastDay(9999, 12, 31);
 
 QString ColumnName(PeopleColumn people) {
   switch (people) {
@@ -169,11 +170,16 @@ std::optional<QString> DateCondition(int engine, const QString& column, const QS
   const std::optional<QDate> last = hasEnd ? ReadDate(end) : std::optional<QDate>(today);
   if (!first || !last) return std::nullopt;
   // Only the two profile dates may be compared; the column goes into the statement as written.
-  const QString compared = column == QLatin1String("LAST_ACCESS_DATE") ? QStringLiteral("LAST_ACCESS_DATE")
-                                                                       : QStringLiteral("LAST_EDIT_DATE");
-  // Up to the start of the day after the end: a document edited during the end day is inside.
-  return QStringLiteral("%1 >= %2 AND %1 < %3 AND ")
-      .arg(compared, DateLiteral(engine, *first), DateLiteral(engine, last->addDays(1)));
+  // Without a start date the range is one of last access, whichever date the user chose.
+  const QString compared = !hasStart || column == QLatin1String("LAST_ACCESS_DATE")
+                               ? QStringLiteral("LAST_ACCESS_DATE")
+                               : QStringLiteral("LAST_EDIT_DATE");
+  const QString from = QStringLiteral("%1 >= %2 AND ").arg(compared, DateLiteral(engine, *first));
+  // Up to the start of the day after the end: a document edited during the end day is inside. The
+  // last day either engine has has no day after it, and no date lies beyond it.
+  const QDate after = last->addDays(1);
+  if (after > kLastDay) return from;
+  return from + QStringLiteral("%1 < %2 AND ").arg(compared, DateLiteral(engine, after));
 }
 
 void AddDocumentsToQueue(SharedState& state, SetupPickers& pickers, PeopleColumn people) {

@@ -96,7 +96,8 @@ class TableProcedure {
 
   void Drop() {
     Status(state_, QStringLiteral("Dropping existing table %1 in library %2").arg(table_.Name, library_));
-    const QString drop = DropTableStatement(table_.Name, state_.Library.DatabaseEngine);
+    const QString drop =
+        DropTableStatement(table_.Name, state_.Library.DatabaseEngine, state_.Library.OwnerName);
     Copy(drop);
     RunAndRelease(state_, drop);
   }
@@ -183,7 +184,7 @@ class TableProcedure {
     for (const QString& name : table_.DictionaryOrder) {
       for (const SystemColumn& column : table_.Columns) {
         if (column.Name != name) continue;
-        const QString row = InsertColumnRowStatement(table_, column, Key());
+        const QString row = InsertColumnRowStatement(table_, column, Key(), state_.Library.OwnerName);
         Copy(row);
         RunAndRelease(state_, row);
       }

@@ -137,7 +137,7 @@ class TriggerBuild {
 
   bool FolderItemTriggerFound() {
     Status(state_, QStringLiteral("Verifying FOLDER_ITEM trigger was created in ") + library_);
-    RunSQL(state_, FolderItemTriggerCheckStatement());
+    RunSQL(state_, FolderItemTriggerCheckStatement(state_.Library.OwnerName));
     const bool found = SqlNumber(state_) != 0;
     WriteLog(state_, (found ? QStringLiteral("FOLDER_ITEM Trigger created successfully in ")
                             : QStringLiteral("Error: FOLDER_ITEM Trigger was NOT created in ")) +

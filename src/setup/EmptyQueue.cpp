@@ -5,8 +5,8 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
-#include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
+#include "engine/runloop/QueueItem.h"
 #include "setup/LibraryCommand.h"
 
 namespace amb {
@@ -24,11 +24,14 @@ void EmptyQueue(SharedState& state) {
   WriteLog(state, DashLine());
   ShowBusy(state, true);
   MonitorHeartbeat(state);
-  QString& machine = state.Program.MachineName;
-  if (machine.isEmpty() && state.Session.LibraryObject) machine = state.Session.LibraryObject->UserId();
+  QString& machineName = state.Program.MachineName;
+  if (machineName.isEmpty() && state.Session.LibraryObject)
+    machineName = state.Session.LibraryObject->UserId();
+  // The name the run loop writes into LOCKED_BY: a long host name is shortened to fit the column.
+  const QString machine = StationName(state);
   const QString rows =
       QStringLiteral("[OWNER].NEEDS_FOLDERING WHERE LOCKED_BY = '%1' OR LOCKED_BY = '' OR LOCKED_BY IS NULL")
-          .arg(FixSQLText(machine));
+          .arg(MachineLiteral(state));
   const int count = ClampToInt(RunForNumber(state, QStringLiteral("SELECT COUNT(*) FROM ") + rows));
   if (count == 0) {
     ShowMessage(state,

@@ -5,6 +5,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/UserPropertyGrants.h"
 #include "common/sql/SqlRewrites.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
@@ -23,15 +24,10 @@ bool RefusedOnOracle(SharedState& state) {
   return true;
 }
 
-// A property that cannot be read counts as not granted.
-bool Granted(const dm::DmUserPropertiesPtr& properties, const char* name) {
-  const dm::DmUserPropertyPtr property = properties ? properties->Item(QLatin1String(name)) : nullptr;
-  return property && property->Value().isValid() && property->Value().toInt() == -1;
-}
-
 bool MayManageFolders(SharedState& state) {
   const dm::DmUserPropertiesPtr properties = state.Session.LibraryObject->UserProperties();
-  return Granted(properties, "User.ManageRootFolders") && Granted(properties, "User.CreateFolder");
+  return UserPropertyHeld(properties, QStringLiteral("User.ManageRootFolders")) &&
+         UserPropertyHeld(properties, QStringLiteral("User.CreateFolder"));
 }
 
 QString DropIndexStatement(const QString& index) {

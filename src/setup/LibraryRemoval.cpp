@@ -39,7 +39,8 @@ bool Drop(SharedState& state, const QString& statement) {
 void DropTable(SharedState& state, const QString& table, const QString& library) {
   Status(state, QStringLiteral("Dropping existing table %1 in %2").arg(table, library));
   // A table the database kept keeps its data-dictionary rows.
-  if (!Drop(state, DropTableStatement(table, state.Library.DatabaseEngine)) && CheckForTable(state, table))
+  if (!Drop(state, DropTableStatement(table, state.Library.DatabaseEngine, state.Library.OwnerName)) &&
+      CheckForTable(state, table))
     return;
   RunAndRelease(state, DeleteColumnRowsStatement(table));
   RunAndRelease(state, DeleteTableRowStatement(table));

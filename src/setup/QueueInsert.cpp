@@ -5,9 +5,10 @@
 namespace amb {
 
 QString NotQueuedCondition(const SharedState& state) {
-  QString rows = QStringLiteral("SELECT DISTINCT SID FROM [OWNER].NEEDS_FOLDERING");
+  // A row without a SID must not empty the list: NOT IN a list holding NULL is never true.
+  QString rows = QStringLiteral("SELECT DISTINCT SID FROM [OWNER].NEEDS_FOLDERING WHERE SID IS NOT NULL");
   if (!state.Library.QueueTableNameColumn.isEmpty())
-    rows += QStringLiteral(" WHERE (TABLE_NAME IS NULL OR TABLE_NAME = '' OR TABLE_NAME = 'PROFILE')");
+    rows += QStringLiteral(" AND (TABLE_NAME IS NULL OR TABLE_NAME = '' OR TABLE_NAME = 'PROFILE')");
   return QStringLiteral("DOCNUMBER NOT IN (%1)").arg(rows);
 }
 

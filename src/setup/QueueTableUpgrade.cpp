@@ -43,10 +43,10 @@ void Guarded(SharedState& state, const QString& source, Step step) {
   }
 }
 
-QString InsertStatement(const OptionalColumn& column, int key) {
+QString InsertStatement(const OptionalColumn& column, int key, const QString& owner) {
   const QString name = QLatin1String(column.Name);
   return InsertDocsColumnStatement(
-      {QStringLiteral("NEEDS_FOLDERING"), name, name, column.CmsType, column.Length}, key);
+      {QStringLiteral("NEEDS_FOLDERING"), name, name, column.CmsType, column.Length}, key, owner);
 }
 
 // False when the column's DOCSCOLUMN row could not be written.
@@ -95,7 +95,7 @@ bool UpgradeColumn(SharedState& state, const OptionalColumn& column, const QStri
   });
   bool inserted = false;
   Guarded(state, source, [&] {
-    RunSQL(state, InsertStatement(column, key));
+    RunSQL(state, InsertStatement(column, key, state.Library.OwnerName));
     inserted = state.Session.SQLObject && state.Session.SQLObject->RowsAffected() != 0;
     ReleaseSqlResults(state);
   });

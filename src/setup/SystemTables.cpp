@@ -4,6 +4,7 @@
 
 #include "common/TextSemantics.h"
 #include "common/library/DataDictionary.h"
+#include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRewrites.h"
 #include "setup/QueueTable.h"
 
@@ -89,11 +90,11 @@ bool UsesPlainDrop(int engine) {
   return IsOracleEngine(engine) || engine == 6;
 }
 
-QString DropTableStatement(const QString& table, int engine) {
+QString DropTableStatement(const QString& table, int engine, const QString& owner) {
   const QString drop = QStringLiteral("drop table [OWNER].") + table;
   if (UsesPlainDrop(engine)) return drop;
   return QStringLiteral("if exists ") + kCrLf + QStringLiteral("(select * from sysobjects ") + kCrLf +
-         QStringLiteral("where id = object_id('[OWNER].%1') ").arg(table) + kCrLf +
+         QStringLiteral("where id = object_id('%1.%2') ").arg(FixSQLText(owner), table) + kCrLf +
          QStringLiteral("and sysstat & 0xf = 3) ") + kCrLf + drop;
 }
 
@@ -180,16 +181,17 @@ QString DeleteColumnRowsStatement(const QString& table) {
   return QStringLiteral("DELETE FROM [OWNER].DOCSCOLUMN WHERE TBNAME = '%1'").arg(table);
 }
 
-QString InsertColumnRowStatement(const SystemTable& table, const SystemColumn& column, int key) {
+QString InsertColumnRowStatement(const SystemTable& table, const SystemColumn& column, int key,
+                                 const QString& owner) {
   if (table.Kind == TableKind::Cmpg)
     return QStringLiteral(
                "INSERT INTO [OWNER].DOCSCOLUMN (SYSTEM_ID, TBNAME, CREATOR, PROTECTED, VISIBLEINLIST, "
                "USER_MODIFIABLE, USER_ADDED, REQUIRED, ALLUPPER, ALLOWNULLS, OBJECTTYPE, KEYGROUP, COLNAME, "
-               "PROMPT, CMSTYPE, COL_LENGTH, FTBNAME, FCOLNAME, CMSKEY) VALUES (%1, 'TREL_CMPG', '[OWNER]', "
+               "PROMPT, CMSTYPE, COL_LENGTH, FTBNAME, FCOLNAME, CMSKEY) VALUES (%1, 'TREL_CMPG', '%5', "
                "'N', 'Y', 'Y', 'Y', 'N', 'N', 'Y', 'EDIT', 'N', '%2', '%3', 4, 0, '%4', 'SYSTEM_ID', 'F')")
-        .arg(FormatWhole(key), column.Name, column.Prompt, column.ForeignTable);
+        .arg(FormatWhole(key), column.Name, column.Prompt, column.ForeignTable, FixSQLText(owner));
   return InsertDocsColumnStatement({table.Name, column.Name, column.Prompt, column.CmsType, column.Length},
-                                   key);
+                                   key, owner);
 }
 
 QString StatementCopy(const QString& statement, bool secondFormCreate) {

@@ -51,7 +51,7 @@ bool UsesOracleForm(TableKind kind, int engine);
 // Engines 2, 5 and 6 drop with a plain statement, the others with one guarded by sysobjects.
 bool UsesPlainDrop(int engine);
 
-QString DropTableStatement(const QString& table, int engine);
+QString DropTableStatement(const QString& table, int engine, const QString& owner);
 QString CreateTableStatement(const SystemTable& table, bool oracleForm);
 QStringList GrantStatements(const QString& table);
 QString TableIndexStatement(const SystemTable& table);
@@ -78,7 +78,8 @@ QString TableDescription(TableKind kind, const QString& appTitle, const QDate& t
 QString DeleteTableRowStatement(const QString& table);
 QString InsertTableRowStatement(const QString& table, int key, const QString& description);
 QString DeleteColumnRowsStatement(const QString& table);
-QString InsertColumnRowStatement(const SystemTable& table, const SystemColumn& column, int key);
+QString InsertColumnRowStatement(const SystemTable& table, const SystemColumn& column, int key,
+                                 const QString& owner);
 
 // A copy of a statement for the log.
 QString StatementCopy(const QString& statement, bool secondFormCreate = false);

@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include "common/TextSemantics.h"
+#include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRewrites.h"
 
 namespace amb {
@@ -261,9 +262,9 @@ QString ProfileTriggerCheckStatement() {
       "8");
 }
 
-QString FolderItemTriggerCheckStatement() {
+QString FolderItemTriggerCheckStatement(const QString& owner) {
   return QStringLiteral("Select Count(*) from sysobjects ") + kCrLf +
-         QStringLiteral("where id = object_id('[OWNER].FOLDER_ITEM_NEEDS_FOLDERING') ");
+         QStringLiteral("where id = object_id('%1.FOLDER_ITEM_NEEDS_FOLDERING') ").arg(FixSQLText(owner));
 }
 
 }  // namespace amb

@@ -42,6 +42,6 @@ QString FolderItemTriggerText(int engine, const TriggerInputs& inputs);
 
 // The catalogue queries that verify the SQL Server triggers after their creation.
 QString ProfileTriggerCheckStatement();
-QString FolderItemTriggerCheckStatement();
+QString FolderItemTriggerCheckStatement(const QString& owner);
 
 }  // namespace amb

@@ -21,6 +21,9 @@ struct LibraryTables {
   bool Queue = true;
   bool OptionalQueueColumns = true;
   bool Proxy = true;
+  // The optional queue columns registered in DOCSCOLUMN (all three exist in the table).
+  QStringList Registered{QStringLiteral("TABLE_NAME"), QStringLiteral("MACHINE_NAME"),
+                         QStringLiteral("LOCK_TIME")};
 };
 
 class AdminFixture : public LibraryFixture {
@@ -34,7 +37,7 @@ class AdminFixture : public LibraryFixture {
     std::vector<std::pair<QString, Engine>> names;
     for (const auto& [name, tables] : libraries) names.emplace_back(name, engine);
     StartSession(names);
-    for (const auto& [name, tables] : libraries) Prepare(name, tables);
+    for (const auto& [name, tables] : libraries) Prepare(name, tables, engine);
     ASSERT_TRUE(ConnectLibrary(state, libraries.front().first));
   }
 
@@ -47,35 +50,39 @@ class AdminFixture : public LibraryFixture {
         << statement.toStdString() << " -> " << sql->ErrorText().toStdString();
   }
 
-  void Prepare(const QString& library, const LibraryTables& tables) {
+  void Prepare(const QString& library, const LibraryTables& tables, Engine engine = Engine::SqlServer) {
+    const bool oracle = engine == Engine::Oracle;
+    const QString text = oracle ? QStringLiteral("Varchar2") : QStringLiteral("Varchar");
+    const QString number = oracle ? QStringLiteral("Number") : QStringLiteral("Int");
+    const QString date = oracle ? QStringLiteral("Date") : QStringLiteral("DATETIME");
     if (tables.Settings)
-      SqlExec(library,
-              QStringLiteral(
-                  "CREATE TABLE DOCSADM.TREL_SETTINGS (BOOLEAN_VAL Varchar(1) NULL, CHAR_VAL "
-                  "Varchar(1024) NULL, DATE_VAL DATETIME NULL, INT_VAL Int NULL, KEY_TYPE Int NULL, "
-                  "MASTER_KEY Varchar(64) NULL, SECTION_KEY Varchar(64) NULL, SUB_KEY Varchar(64) NULL)"));
+      SqlExec(library, QStringLiteral("CREATE TABLE DOCSADM.TREL_SETTINGS (BOOLEAN_VAL %1(1) NULL, CHAR_VAL "
+                                      "%1(1024) NULL, DATE_VAL %3 NULL, INT_VAL %2 NULL, KEY_TYPE %2 NULL, "
+                                      "MASTER_KEY %1(64) NULL, SECTION_KEY %1(64) NULL, SUB_KEY %1(64) NULL)")
+                           .arg(text, number, date));
     if (tables.Proxy)
       SqlExec(library,
-              QStringLiteral("CREATE TABLE DOCSADM.TREL_PROXY (PROXY_SOURCE Int NULL, PROXY_TARGET Int "
-                             "NULL, PROXY_TYPE Int NULL, ACCESSRIGHTS Int NULL)"));
+              QStringLiteral("CREATE TABLE DOCSADM.TREL_PROXY (PROXY_SOURCE %1 NULL, PROXY_TARGET %1 "
+                             "NULL, PROXY_TYPE %1 NULL, ACCESSRIGHTS %1 NULL)")
+                  .arg(number));
     if (!tables.Queue) return;
-    const QString optional = tables.OptionalQueueColumns
-                                 ? QStringLiteral(
-                                       ", TABLE_NAME Varchar(32) NULL, MACHINE_NAME Varchar(32) NULL, "
-                                       "LOCK_TIME DATETIME NULL")
-                                 : QString();
-    SqlExec(library,
-            QStringLiteral("CREATE TABLE DOCSADM.NEEDS_FOLDERING (LOCKED_BY Varchar(32) NULL, SID Int "
-                           "NULL, RETRY_COUNT Int NULL, STATUS Int NULL") +
-                optional + u')');
+    const QString optional =
+        tables.OptionalQueueColumns
+            ? QStringLiteral(", TABLE_NAME %1(32) NULL, MACHINE_NAME %1(32) NULL, LOCK_TIME %2 NULL")
+                  .arg(text, date)
+            : QString();
+    SqlExec(library, QStringLiteral("CREATE TABLE DOCSADM.NEEDS_FOLDERING (LOCKED_BY %1(32) NULL, SID %2 "
+                                    "NULL, RETRY_COUNT %2 NULL, STATUS %2 NULL")
+                             .arg(text, number) +
+                         optional + u')');
     if (!tables.OptionalQueueColumns) return;
     int key = 9000;
-    for (const char* column : {"TABLE_NAME", "MACHINE_NAME", "LOCK_TIME"})
+    for (const QString& column : tables.Registered)
       SqlExec(library,
               QStringLiteral("INSERT INTO DOCSADM.DOCSCOLUMN (SYSTEM_ID, TBNAME, COLNAME) VALUES (%1, "
                              "'NEEDS_FOLDERING', '%2')")
                   .arg(key++)
-                  .arg(QLatin1String(column)));
+                  .arg(column));
   }
 
   // A document profile with author JSMITH (21), typist MJONES (22), type MEMO (40), application

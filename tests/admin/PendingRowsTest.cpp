@@ -2,15 +2,23 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTableView>
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
 
 #include "AdminFixture.h"
 #include "admin/AdminLibrary.h"
 #include "admin/PendingRows.h"
 #include "admin/PendingRowsCommand.h"
 #include "admin/windows/AmbrellisSummary.h"
+#include "engine/runloop/QueueProtocol.h"
 #include "platform/dmsim/SessionConfig.h"
 
 using namespace amb;
@@ -53,23 +61,78 @@ class PendingRowsTest : public AdminFixture {
 };
 
 // Opening the window releases only the rows no live workstation holds: a workstation is live while
-// one of its locks is younger than the stale limit, and its claims (no lock time) stay with it.
+// one of its locks is younger than twelve hours, and its claims (no lock time) stay with it. This
+// host name is judged alike: a run of it may work in another session while this one runs nothing.
 TEST_F(PendingRowsTest, OpeningReleasesOnlyStaleLocks) {
   Start({{kMain, {}}});
   Profile(kMain, 1, "Live batch");
-  Queue(kMain, 1, "PROFILE", -1, "WS2", "GETDATE()");       // live workstation's batch
-  Queue(kMain, 2, "PROFILE", 8, "WS2");                     // its retroactive claim
-  Queue(kMain, 3, "PROFILE", -1, "DEAD", "GETDATE() - 2");  // a workstation that died two days ago
-  Queue(kMain, 4, "PROFILE", 8, "DEAD");                    // and its claim
-  Queue(kMain, 5, "PROFILE", -1, "");                       // a lock nobody holds
-  Queue(kMain, 6, "PROFILE", -1, "WS1", "GETDATE()");       // this station, which runs nothing
-  Queue(kMain, 7, "FOLDER_ITEM", 0, QString());             // waiting
+  Queue(kMain, 1, "PROFILE", -1, "WS2", "GETDATE()");              // live workstation's batch
+  Queue(kMain, 2, "PROFILE", 8, "WS2");                            // its retroactive claim
+  Queue(kMain, 3, "PROFILE", -1, "DEAD", "GETDATE() - 2");         // a workstation that died two days ago
+  Queue(kMain, 4, "PROFILE", 8, "DEAD");                           // and its claim
+  Queue(kMain, 5, "PROFILE", -1, "");                              // a lock nobody holds
+  Queue(kMain, 6, "PROFILE", -1, "WS1", "GETDATE()");              // this host name, a run elsewhere
+  Queue(kMain, 7, "FOLDER_ITEM", 0, QString());                    // waiting
+  Queue(kMain, 8, "PROFILE", -1, "WS3", "GETDATE() - 11.0 / 24");  // inside the twelve hours
+  Queue(kMain, 9, "PROFILE", -1, "WS4", "GETDATE() - 13.0 / 24");  // past them
   PendingRows rows(state);
   ASSERT_TRUE(Open(rows));
-  EXPECT_EQ(QueueLines(), (QStringList{"1 PROFILE -1 WS2", "2 PROFILE 8 WS2", "3 PROFILE 0", "4 PROFILE 0",
-                                       "5 PROFILE 0", "6 PROFILE 0", "7 FOLDER_ITEM 0"}));
+  EXPECT_EQ(QueueLines(),
+            (QStringList{"1 PROFILE -1 WS2", "2 PROFILE 8 WS2", "3 PROFILE 0", "4 PROFILE 0", "5 PROFILE 0",
+                         "6 PROFILE -1 WS1", "7 FOLDER_ITEM 0", "8 PROFILE -1 WS3", "9 PROFILE 0"}));
   EXPECT_TRUE(Logged("4 Needs_Foldering row(s) cleaned up before displaying contents"));
   EXPECT_EQ(ui.status, QString());  // the status label is put back
+}
+
+// A run of this host name busy in another process (another session, or another user of the
+// machine) keeps its rows while the window opens, and disposes of them as the rows it holds.
+TEST_F(PendingRowsTest, OpeningLeavesALiveRunOfThisHostNameInAnotherProcessAlone) {
+  Start({{kMain, {}}});
+  for (const int sid : {1, 2, 3}) {
+    Profile(kMain, sid, QStringLiteral("Doc %1").arg(sid));
+    Queue(kMain, sid, "PROFILE", 0, QString());
+  }
+  const QString folder = dir.path();
+  const QString output = folder + QStringLiteral("/run.txt");
+  const QString hold = folder + QStringLiteral("/done");
+  QFile(folder + QStringLiteral("/go")).open(QIODevice::WriteOnly);
+  QProcess run;
+  run.setProcessChannelMode(QProcess::ForwardedChannels);
+  run.start(QStringLiteral(DMSIM_LOCK_WORKER),
+            {dir.path() + QStringLiteral("/session/session.ini"), kMain, QStringLiteral("WS1"),
+             QStringLiteral("10"), output, folder + QStringLiteral("/go"), hold});
+  ASSERT_TRUE(run.waitForStarted(10000));
+  auto lines = [&] {
+    QFile file(output);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                          : QStringList();
+  };
+  QDeadlineTimer deadline(30000);
+  while (!lines().contains(QStringLiteral("locked")) && !deadline.hasExpired()) QThread::msleep(10);
+  ASSERT_TRUE(lines().contains(QStringLiteral("locked")));
+
+  PendingRows rows(state);
+  ASSERT_TRUE(Open(rows));
+  EXPECT_EQ(QueueLines(), (QStringList{"1 PROFILE -1 WS1", "2 PROFILE -1 WS1", "3 PROFILE -1 WS1"}));
+
+  QFile(hold).open(QIODevice::WriteOnly);
+  ASSERT_TRUE(run.waitForFinished(30000));
+  EXPECT_EQ(run.exitCode(), 0);
+  EXPECT_EQ(lines(), (QStringList{"1", "2", "3", "locked"}));  // no row lost to the release
+  EXPECT_TRUE(QueueLines().isEmpty());
+}
+
+// Lock times and the stale test read one clock, the server's: a client whose time zone lies far
+// from the server's does not make its own fresh locks look stale.
+TEST_F(PendingRowsTest, LocksOfAClientFarFromTheServersTimeZoneStayLive) {
+  Start({{kMain, {}}}, Engine::Oracle);
+  Hooks().SessionTimeZoneMinutes = -13 * 60;
+  Profile(kMain, 1, "Lease");
+  Queue(kMain, 1, "PROFILE", 0, QString());
+  ASSERT_EQ(LockBatch(state, {}), 1);
+  PendingRows rows(state);
+  ASSERT_TRUE(Open(rows));
+  EXPECT_EQ(QueueLines(), QStringList{"1 PROFILE -1 WS1"});
 }
 
 TEST_F(PendingRowsTest, ListsDocumentRowsWithTheirProfilesThenFolderItems) {
@@ -114,14 +177,24 @@ TEST_F(PendingRowsTest, QueueWithoutOptionalColumns) {
 }
 
 // Without folder rights, or without the settings table, the user is told and no queue row changes.
-TEST_F(PendingRowsTest, NoRightsNoWindow) {
+// A right is granted only by the platform's True: another number or an unset value refuses.
+class PendingRowsRights : public PendingRowsTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PendingRowsRights, NoRightsNoWindow) {
   StartSession({{kMain, Engine::SqlServer}}, [](dmsim::SessionConfig& config) {
-    config.Libraries[0].UserProperties = {{"User.ManageRootFolders", "False"}, {"User.CreateFolder", "True"}};
+    config.Libraries[0].UserProperties = {{"User.ManageRootFolders", QString::fromLatin1(GetParam())},
+                                          {"User.CreateFolder", "True"}};
   });
   Prepare(kMain, {});
   ASSERT_TRUE(ConnectLibrary(state, kMain));
   ExpectRefused("Error: DMADMIN does not have rights to manage folders in library MAINLIB");
 }
+
+INSTANTIATE_TEST_SUITE_P(Values, PendingRowsRights, ::testing::Values("False", "1", ""),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           const std::string value = info.param;
+                           return value.empty() ? std::string("Unset") : "Value" + value;
+                         });
 
 TEST_F(PendingRowsTest, NoSettingsTableNoWindow) {
   LibraryTables tables;
@@ -158,6 +231,7 @@ TEST_F(PendingRowsTest, RowCommandsActOnTheSelectedKindOnly) {
   ASSERT_TRUE(Open(rows));
 
   dialogs.Expect(BoxAnswer::Yes);
+  dialogs.Expect(BoxAnswer::Yes);  // WS2 is at work: reset all the same
   dialogs.Expect(BoxAnswer::Ok);
   rows.ResetLock({RowOf(rows, "5", "FOLDER_ITEM")});
   EXPECT_EQ(dialogs.boxes.back().text, "1 row(s) reset in NEEDS_FOLDERING");
@@ -173,14 +247,84 @@ TEST_F(PendingRowsTest, RowCommandsActOnTheSelectedKindOnly) {
   EXPECT_EQ(Hooks().ShownProfiles, (std::vector<std::pair<QString, int>>{{kMain, 77}, {kMain, 5}}));
 
   dialogs.Expect(BoxAnswer::Yes);
+  dialogs.Expect(BoxAnswer::Yes);
   dialogs.Expect(BoxAnswer::Ok);
   rows.Remove({RowOf(rows, "5", "PROFILE")});
-  EXPECT_EQ(dialogs.boxes.at(dialogs.boxes.size() - 2).text,
+  EXPECT_EQ(dialogs.boxes.at(dialogs.boxes.size() - 3).text,
             "Are you sure you want to remove 1 selected row(s) from NEEDS_FOLDERING?");
   EXPECT_EQ(dialogs.boxes.back().text, "1 row(s) removed from NEEDS_FOLDERING");
   EXPECT_EQ(QueueLines(), (QStringList{"5 FOLDER_ITEM 0", "6 PROFILE 0"}));
   EXPECT_EQ(rows.Model().rowCount(), 2);
   EXPECT_EQ(ConnectedLibraryName(state), kMain);
+}
+
+// Rows a live workstation holds are touched only when the user agrees, told who holds them and
+// since when; refused, they stay with the workstation that is filing them.
+TEST_F(PendingRowsTest, RowCommandsAskBeforeTouchingALiveWorkstationsRows) {
+  Start({{kMain, {}}});
+  Hooks().Clock = [] { return QDateTime(QDate(2026, 12, 11), QTime(9, 30, 0), Qt::LocalTime); };
+  Queue(kMain, 1, "PROFILE", -1, "WS2", "GETDATE() - 5.0 / 1440");
+  Queue(kMain, 2, "PROFILE", -1, "DEAD", "GETDATE() - 2");
+  Queue(kMain, 3, "PROFILE", 8, "WS2");
+  PendingRows rows(state);
+  rows.RefreshMe();
+  const QString live =
+      "2 selected row(s) are locked by a workstation that may be filing them now: WS2 (locked 5 minute(s) "
+      "ago).\r\n\r\nDo you want to %1 these rows as well?";
+
+  dialogs.Expect(BoxAnswer::Yes);
+  dialogs.Expect(BoxAnswer::No);
+  dialogs.Expect(BoxAnswer::Ok);
+  rows.ResetLock({0, 1, 2});
+  EXPECT_EQ(dialogs.boxes.at(1).text, live.arg("reset"));
+  EXPECT_EQ(dialogs.boxes.at(2).text, "1 row(s) reset in NEEDS_FOLDERING");
+  EXPECT_EQ(QueueLines(), (QStringList{"1 PROFILE -1 WS2", "2 PROFILE 0", "3 PROFILE 8 WS2"}));
+
+  dialogs.Expect(BoxAnswer::Yes);
+  dialogs.Expect(BoxAnswer::No);
+  dialogs.Expect(BoxAnswer::Ok);
+  rows.Remove({0, 1, 2});
+  EXPECT_EQ(dialogs.boxes.at(4).text, live.arg("remove"));
+  EXPECT_EQ(QueueLines(), (QStringList{"1 PROFILE -1 WS2", "3 PROFILE 8 WS2"}));
+
+  dialogs.Expect(BoxAnswer::Yes);
+  dialogs.Expect(BoxAnswer::Yes);
+  dialogs.Expect(BoxAnswer::Ok);
+  rows.Remove({0, 1});
+  EXPECT_EQ(dialogs.boxes.back().text, "2 row(s) removed from NEEDS_FOLDERING");
+  EXPECT_TRUE(QueueLines().isEmpty());
+}
+
+// Two queue rows of one item: both go, the count says so, and only the selected list row leaves
+// the list until the next refresh.
+TEST_F(PendingRowsTest, RemovingOneOfTwinRowsTakesOnlyTheSelectedListRowOut) {
+  Start({{kMain, {}}});
+  Queue(kMain, 5, "PROFILE", 0, QString());
+  Queue(kMain, 5, "PROFILE", 0, QString());
+  PendingRows rows(state);
+  rows.RefreshMe();
+  dialogs.Expect(BoxAnswer::Yes);
+  dialogs.Expect(BoxAnswer::Ok);
+  rows.Remove({1});
+  EXPECT_EQ(dialogs.boxes.back().text, "2 row(s) removed from NEEDS_FOLDERING");
+  EXPECT_TRUE(QueueLines().isEmpty());
+  EXPECT_EQ(rows.Model().rowCount(), 1);
+}
+
+// The LOCK_TIME and MACHINE_NAME cells are emptied only when the queue has both columns.
+TEST_F(PendingRowsTest, ResetKeepsTheLockTimeCellWithoutAMachineNameColumn) {
+  LibraryTables tables;
+  tables.Registered = {QStringLiteral("TABLE_NAME"), QStringLiteral("LOCK_TIME")};
+  Start({{kMain, tables}});
+  Queue(kMain, 4, "PROFILE", -1, "DEAD", "'2026-01-02 03:04:05'");
+  PendingRows rows(state);
+  rows.RefreshMe();
+  dialogs.Expect(BoxAnswer::Yes);
+  dialogs.Expect(BoxAnswer::Ok);
+  rows.ResetLock({0});
+  EXPECT_EQ(dialogs.boxes.back().text, "1 row(s) reset in NEEDS_FOLDERING");
+  EXPECT_EQ(rows.Model().Cell(0, rows.Model().ColumnOf("LOCKED_BY")), QString());
+  EXPECT_EQ(rows.Model().Cell(0, rows.Model().ColumnOf("LOCK_TIME")), "2026-01-02 03:04:05");
 }
 
 TEST_F(PendingRowsTest, RowCommandsAskFirstAndSayWhenNothingIsSelected) {
@@ -246,6 +390,21 @@ TEST_F(PendingRowsTest, WindowRowMenuAndKeys) {
   QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
   QApplication::sendEvent(window.ListResults, &f5);
   EXPECT_EQ(window.windowTitle(), "Ambrellis Pending Rows (Total: 3)");
+}
+
+// A header click reorders the list; the row commands still act on the rows the user selected.
+TEST_F(PendingRowsTest, SortingKeepsTheSelectionOnItsRows) {
+  Start({{kMain, {}}});
+  for (const int sid : {9, 10, 100}) Queue(kMain, sid, "PROFILE", 0, QString());
+  AmbrellisSummary window(state);
+  window.RefreshMe();
+  window.ListResults->selectionModel()->select(window.ListResults->model()->index(0, 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  window.ListResults->horizontalHeader()->sectionClicked(0);
+  dialogs.Expect(BoxAnswer::Yes);
+  dialogs.Expect(BoxAnswer::Ok);
+  window.MNRemove->trigger();
+  EXPECT_EQ(QueueLines(), (QStringList{"10 PROFILE 0", "100 PROFILE 0"}));
 }
 
 }  // namespace

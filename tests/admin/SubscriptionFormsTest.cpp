@@ -6,6 +6,7 @@
 
 #include "AdminFixture.h"
 #include "admin/AdminLibrary.h"
+#include "admin/RowSwap.h"
 #include "admin/SubscriptionColumns.h"
 #include "admin/windows/AmbrellisSubscription.h"
 #include "pickers/LookupRequest.h"
@@ -194,6 +195,30 @@ TEST_F(SubscriptionFormsTest, ColumnsSaveToAllLibraries) {
                                      "SEARCH_COLUMNS DEFAPROF:AUTHOR_ID", "SEARCH_FORMS 12 DEF_PROF"}));
   EXPECT_EQ(Settings(kOther),
             Sorted({"SEARCH_COLUMNS DEF_PROF:AUTHOR_ID", "SEARCH_COLUMNS DEF_PROF:DOCNAME"}));
+}
+
+// A form name with a character beyond the Basic Multilingual Plane (one character to SQL, two
+// UTF-16 units) saves its columns and reads them back, and leaves no rows aside.
+TEST_F(SubscriptionFormsTest, AFormNameBeyondTheBasicPlaneSavesAndReadsBack) {
+  Start({{kMain, {}}});
+  const QString form = QStringLiteral("PROF_") + QString::fromUcs4(U"\U0001F4C4");
+  Setting(kMain, "SEARCH_COLUMNS", "NULL", form + QStringLiteral(":DOCNAME"));
+  EXPECT_TRUE(SaveFormColumns(state, form, {"AUTHOR_ID", "TYPIST_ID"}, {kMain}).isEmpty());
+  EXPECT_EQ(Sorted(ReadSavedColumns(state, form)), (QStringList{"AUTHOR_ID", "TYPIST_ID"}));
+  EXPECT_EQ(Settings(),
+            Sorted({"SEARCH_COLUMNS " + form + ":AUTHOR_ID", "SEARCH_COLUMNS " + form + ":TYPIST_ID"}));
+}
+
+// A swap that takes none of the rows written aside has not saved them: the old rows stay live and
+// nothing is left aside.
+TEST_F(SubscriptionFormsTest, ASwapThatTakesNoRowIsAFailure) {
+  Start({{kMain, {}}});
+  Setting(kMain, "SEARCH_COLUMNS", "NULL", "DEF_PROF:DOCNAME");
+  RowSwap swap =
+      SubscriptionRowSwap("SEARCH_COLUMNS", "CHAR_VAL LIKE 'DEF_PROF:%'", {{"NULL", "'DEF_PROF:AUTHOR_ID'"}});
+  swap.SwapIn += " AND 1 = 0";
+  EXPECT_FALSE(ReplaceRows(state, swap));
+  EXPECT_EQ(Settings(), QStringList{"SEARCH_COLUMNS DEF_PROF:DOCNAME"});
 }
 
 TEST_F(SubscriptionFormsTest, ColumnsViewNeedsADefinitionAndExitGoesBack) {

@@ -89,6 +89,20 @@ TEST_F(TrelLookupTest, OkHandsBackTheSelectionInListOrder) {
   EXPECT_EQ(request.LookupResults, (QStringList{QString(), first, second}));
 }
 
+// A header click reorders the rows; the selection stays on the rows the user picked.
+TEST_F(TrelLookupTest, SortingKeepsTheSelectionOnItsRows) {
+  TrelLookup window(state, request);
+  ASSERT_TRUE(window.FormLoad());
+  ASSERT_GT(window.LookupList->model()->rowCount(), 2);
+  window.LookupList->horizontalHeader()->sectionClicked(0);
+  Select(window, {0});
+  const QString picked = Text(window, 0);
+  window.LookupList->horizontalHeader()->sectionClicked(0);
+  ASSERT_NE(Text(window, 0), picked);
+  window.Button_OK->click();
+  EXPECT_EQ(request.LookupResults, (QStringList{QString(), picked}));
+}
+
 TEST_F(TrelLookupTest, KeysWhenTheCallerAsksForThem) {
   request.LookupReturnText = false;
   TrelLookup window(state, request);

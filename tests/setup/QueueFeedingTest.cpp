@@ -1,6 +1,7 @@
 // Feeding the queue by hand (by author, typist or date range, and from the document picker) and
 // emptying it.
 #include "CommandFixture.h"
+#include "engine/runloop/QueueItem.h"
 #include "setup/AddDocuments.h"
 #include "setup/EmptyQueue.h"
 #include "setup/QueryDocuments.h"
@@ -58,6 +59,29 @@ TEST_P(QueueFeeding, AuthorsInADateRangeAreQueuedUpToTheEndOfTheEndDay) {
   EXPECT_EQ(ui.status, QStringLiteral("Ready"));
 }
 
+// Without a start date the range is one of last access, here up to the last day the engines have;
+// a queue row without a SID keeps no document out.
+TEST_P(QueueFeeding, NoStartDateTakesLastAccessUpToTheLastDay) {
+  StartLibraries({{kMain, GetParam().Db}});
+  Document(kMain, 101, 21, QStringLiteral("1995-05-05 10:00:00"));
+  Document(kMain, 102, 21, QStringLiteral("2020-05-05 10:00:00"));  // edited lately, last read in 1985
+  Document(kMain, 103, 21, QStringLiteral("1985-05-05 10:00:00"));  // edited long ago, read lately
+  Exec(kMain, QStringLiteral("UPDATE DOCSADM.PROFILE SET LAST_ACCESS_DATE = %1 WHERE DOCNUMBER = 102")
+                  .arg(DateValue(kMain, QStringLiteral("1985-05-05 10:00:00"))));
+  Exec(kMain, QStringLiteral("UPDATE DOCSADM.PROFILE SET LAST_ACCESS_DATE = %1 WHERE DOCNUMBER = 103")
+                  .arg(DateValue(kMain, QStringLiteral("2021-05-05 10:00:00"))));
+  Install(kMain);
+  Exec(kMain, QStringLiteral("INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, STATUS) VALUES (NULL, "
+                             "'PROFILE', 0)"));
+  pickers.dateRanges.push_back(Range("", "9999/12/31", "LAST_EDIT_DATE"));
+  dialogs.Expect(BoxAnswer::Yes);
+  dialogs.Expect(BoxAnswer::Ok);
+  AddDocumentsToQueue(state, pickers, PeopleColumn::None);
+  EXPECT_EQ(BoxTexts().last(),
+            QStringLiteral("2 document(s) added to the NEEDS_FOLDERING table in library MAINLIB"));
+  EXPECT_EQ(QueuedSids(kMain), (QStringList{QString(), QStringLiteral("101"), QStringLiteral("103")}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, QueueFeeding,
                          ::testing::Values(EngineCase{"SqlServer", Engine::SqlServer, 1},
                                            EngineCase{"Oracle", Engine::Oracle, 2}),
@@ -77,12 +101,16 @@ TEST(DateCondition, WholeDaysOfTheChosenColumnOnEachEngine) {
       {2, "LAST_EDIT_DATE", "2020/08/01", "2020/08/05",
        "LAST_EDIT_DATE >= TO_DATE('01-Aug-2020', 'DD-MON-RRRR') AND LAST_EDIT_DATE < TO_DATE('06-Aug-2020', "
        "'DD-MON-RRRR') AND "},
-      // One end missing: from 1990 or up to today, in the column the user chose.
+      // No start: last access from 1990, whichever date was chosen. No end: up to today.
       {1, "LAST_EDIT_DATE", "", "2020/08/05",
-       "LAST_EDIT_DATE >= '1990-01-01' AND LAST_EDIT_DATE < '2020-08-06' AND "},
+       "LAST_ACCESS_DATE >= '1990-01-01' AND LAST_ACCESS_DATE < '2020-08-06' AND "},
       {6, "LAST_ACCESS_DATE", "2026/12/01", "",
        "LAST_ACCESS_DATE >= '2026-12-01' AND LAST_ACCESS_DATE < '2026-12-12' AND "},
       {1, "LAST_EDIT_DATE", "", "", ""},
+      // The last day either engine has: no day after it to compare with.
+      {1, "LAST_EDIT_DATE", "2020/08/01", "9999/12/31", "LAST_EDIT_DATE >= '2020-08-01' AND "},
+      {2, "LAST_EDIT_DATE", "2020/08/01", "9999/12/31",
+       "LAST_EDIT_DATE >= TO_DATE('01-Aug-2020', 'DD-MON-RRRR') AND "},
       // Text that is no date, or a column that is no profile date, never reaches the statement.
       {1, "LAST_EDIT_DATE", "2020/08/01", "yesterday'--", nullptr},
       {1, "DOCNAME", "2020/08/01", "2020/08/01",
@@ -189,6 +217,28 @@ TEST_F(FeedingAnswers, EmptyingLeavesRowsLockedByOtherWorkstations) {
   MNAmbrellisRemoveAllDocs_Click(state);
   EXPECT_EQ(dialogs.boxes.back().text,
             QStringLiteral("There are no rows in the NEEDS_FOLDERING queue in library MAINLIB."));
+}
+
+// A host name too long for LOCKED_BY: its rows carry the shortened name the run writes, and the
+// question names that name.
+TEST_F(FeedingAnswers, EmptyingTakesTheRowsOfALongHostName) {
+  state.Program.MachineName = QStringLiteral("build-agent-0042.eu-west-1.compute.internal");
+  const QString station = QueueStationName(state.Program.MachineName);
+  ASSERT_NE(station, state.Program.MachineName);
+  Exec(kMain,
+       QStringLiteral("INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, STATUS, LOCKED_BY) SELECT 1, "
+                      "'PROFILE', -1, '%1' UNION ALL SELECT 2, 'PROFILE', 0, '' UNION ALL SELECT 3, "
+                      "'PROFILE', -1, 'OTHERPC'")
+           .arg(station));
+  dialogs.Expect(BoxAnswer::Yes);
+  dialogs.Expect(BoxAnswer::Ok);
+  MNAmbrellisRemoveAllDocs_Click(state);
+  ASSERT_EQ(dialogs.boxes.size(), 2u);
+  EXPECT_TRUE(dialogs.boxes[0].text.contains(QStringLiteral("locked by you (%1)").arg(station)))
+      << dialogs.boxes[0].text.toStdString();
+  EXPECT_EQ(dialogs.boxes[1].text,
+            QStringLiteral("2 row(s) have been removed from NEEDS_FOLDERING table in library MAINLIB"));
+  EXPECT_EQ(QueuedSids(kMain), QStringList{QStringLiteral("3")});
 }
 
 class QueryDocuments : public CommandFixture {};

@@ -21,7 +21,7 @@ class QueueTableUpgrade : public SetupFixture, public ::testing::WithParamInterf
     RunSQL(state, CreateTableStatement(queue, Oracle()));
     ReleaseSqlResults(state);
     for (const SystemColumn& column : queue.Columns) {
-      RunSQL(state, InsertColumnRowStatement(queue, column, NextSystemKey(state)));
+      RunSQL(state, InsertColumnRowStatement(queue, column, NextSystemKey(state), state.Library.OwnerName));
       ReleaseSqlResults(state);
     }
   }

@@ -105,11 +105,13 @@ TEST_P(TriggerCommands, ReInstallLeavesTheFolderItemTriggerAsAsked) {
       success + QStringLiteral(", but the trigger on the FOLDER_ITEM table could NOT be disabled")));
   EXPECT_EQ(Status(), std::make_pair(0, 0));
 
-  // No at the first question touches nothing.
+  // No at the first question touches nothing; verbose logging, ticked for the command, is put back
+  // as the user had it.
+  ui.checks[QStringLiteral("CheckLogMethod")] = 0;
   dialogs.Expect(BoxAnswer::No);
   MNAmbrellisReInstallTriggers_Click(state);
   EXPECT_EQ(Status(), std::make_pair(0, 0));
-  EXPECT_EQ(ui.checks[QStringLiteral("CheckLogMethod")], 1);
+  EXPECT_EQ(ui.checks[QStringLiteral("CheckLogMethod")], 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TriggerCommands,

@@ -277,9 +277,9 @@ TEST(TriggerTexts, DropAndCheckStatements) {
       ProfileTriggerCheckStatement(),
       QStringLiteral("select Count(*) from sysobjects where id = object_id('PROFILE_NEEDS_FOLDERING') and "
                      "sysstat & 0xf = 8"));
-  EXPECT_EQ(FolderItemTriggerCheckStatement(),
+  EXPECT_EQ(FolderItemTriggerCheckStatement(QStringLiteral("DOCSADM")),
             QStringLiteral("Select Count(*) from sysobjects \r\nwhere id = "
-                           "object_id('[OWNER].FOLDER_ITEM_NEEDS_FOLDERING') "));
+                           "object_id('DOCSADM.FOLDER_ITEM_NEEDS_FOLDERING') "));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/TextSemantics.h"
+#include "common/sql/SqlLiterals.h"
 
 namespace amb {
 
@@ -11,15 +12,16 @@ void ReportKeyFailure(SharedState& state) {
   WriteLog(state, kKeyFailureText);
 }
 
-QString InsertDocsColumnStatement(const DictionaryColumn& column, int key) {
+QString InsertDocsColumnStatement(const DictionaryColumn& column, int key, const QString& owner) {
   return QStringLiteral(
              "INSERT INTO [OWNER].DOCSCOLUMN (SYSTEM_ID, TBNAME, FTBNAME, FCOLNAME, CREATOR, PROTECTED, "
              "VISIBLEINLIST, USER_MODIFIABLE, USER_ADDED, REQUIRED, ALLUPPER, ALLOWNULLS, OBJECTTYPE, "
              "CMSKEY, KEYGROUP, COLNAME, PROMPT, CMSTYPE, COL_LENGTH) VALUES (%1, '%2',  '', '', "
-             "'[OWNER]', 'N', 'Y', 'Y', 'Y', 'N', 'N', 'Y', 'EDIT', 'N', '', '%3', '%4', %5, %6)")
+             "'%7', 'N', 'Y', 'Y', 'Y', 'N', 'N', 'Y', 'EDIT', 'N', '', '%3', '%4', %5, %6)")
       .arg(FormatWhole(key), column.Table, column.Name, column.Prompt)
       .arg(column.CmsType)
-      .arg(column.Length);
+      .arg(column.Length)
+      .arg(FixSQLText(owner));
 }
 
 }  // namespace amb

@@ -13,7 +13,8 @@ inline const QString kKeyFailureText =
 // log line.
 void ReportKeyFailure(SharedState& state);
 
-// The DOCSCOLUMN row of a column the user may see and edit, with the schema owner as its creator.
+// The DOCSCOLUMN row of a column the user may see and edit, with the schema owner `owner` as its
+// creator.
 struct DictionaryColumn {
   QString Table;
   QString Name;
@@ -21,6 +22,6 @@ struct DictionaryColumn {
   int CmsType = 0;
   int Length = 0;
 };
-QString InsertDocsColumnStatement(const DictionaryColumn& column, int key);
+QString InsertDocsColumnStatement(const DictionaryColumn& column, int key, const QString& owner);
 
 }  // namespace amb

@@ -134,7 +134,7 @@ bool RegisterLastUpdate(SharedState& state, const QString& library) {
   }
   RunAndRelease(state, InsertDocsColumnStatement({QStringLiteral("FOLDER"), QStringLiteral("LAST_UPDATE"),
                                                   QStringLiteral("LAST_UPDATE"), 8, 0},
-                                                 key));
+                                                 key, state.Library.OwnerName));
   RunAndRelease(
       state,
       QStringLiteral("UPDATE [OWNER].FOLDER SET LAST_UPDATE = GETUTCDATE() WHERE PATH LIKE 'AMBRELLIS%'"));

@@ -121,8 +121,9 @@ std::optional<std::vector<SettingsRowValues>> ReadSettingsRows(SharedState& stat
 QString ExactTextLiteral(const QString& text, int engine) {
   QString t = text;
   t.replace(u'\'', QStringLiteral("''"));
-  // The SQL runner puts the owner in place of "[OWNER]" and then "[OWNER]" in place of "{OWNER}", in
-  // any letter case and inside literals too. Split after the bracket, neither form is left to find.
+  // The SQL runner puts "[OWNER]" in place of "{OWNER}" in any letter case, inside literals too (and
+  // the owner in place of "[OWNER]" outside them). Split after the bracket, neither form is left to
+  // find.
   static const QRegularExpression kPlaceholder(QStringLiteral("\\[OWNER\\]|\\{OWNER\\}"),
                                                QRegularExpression::CaseInsensitiveOption);
   const QString join =

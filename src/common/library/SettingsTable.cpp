@@ -45,7 +45,7 @@ void Status(SharedState& state, const QString& text) {
   Separator(state);
 }
 
-QString DropStatement(int engine) {
+QString DropStatement(int engine, const QString& owner) {
   if (IsOracleEngine(engine)) return QStringLiteral("Drop Table [OWNER].TREL_SETTINGS");
   if (engine == 4)
     return QStringList{QStringLiteral("if (select count(*) from systable "),
@@ -53,7 +53,7 @@ QString DropStatement(int engine) {
                        QStringLiteral("drop table [OWNER].TREL_SETTINGS")}
         .join(kCrLf);
   return QStringList{QStringLiteral("if exists "), QStringLiteral("(select * from sysobjects "),
-                     QStringLiteral("where id = object_id('[OWNER].TREL_SETTINGS') "),
+                     QStringLiteral("where id = object_id('%1.TREL_SETTINGS') ").arg(FixSQLText(owner)),
                      QStringLiteral("and sysstat & 0xf = 3) "),
                      QStringLiteral("drop table [OWNER].TREL_SETTINGS")}
       .join(kCrLf);
@@ -83,9 +83,10 @@ QString VerifyStatement(const SharedState& state) {
     return QStringLiteral(
                "SELECT COUNT(*) FROM ALL_TABLES WHERE TABLE_NAME = 'TREL_SETTINGS' AND OWNER = '%1'")
         .arg(FixSQLText(state.Library.OwnerName.toUpper()));
-  return QStringList{QStringLiteral("select count(*) from sysobjects "),
-                     QStringLiteral("where id = object_id('[OWNER].TREL_SETTINGS') "),
-                     QStringLiteral("and sysstat & 0xf = 3 ")}
+  return QStringList{
+      QStringLiteral("select count(*) from sysobjects "),
+      QStringLiteral("where id = object_id('%1.TREL_SETTINGS') ").arg(FixSQLText(state.Library.OwnerName)),
+      QStringLiteral("and sysstat & 0xf = 3 ")}
       .join(kCrLf);
 }
 
@@ -158,7 +159,7 @@ bool RegisterColumns(SharedState& state) {
     RunAndRelease(state,
                   InsertDocsColumnStatement({kSettingsTable, QLatin1String(column.Name),
                                              QLatin1String(column.Prompt), column.CmsType, column.Length},
-                                            key));
+                                            key, state.Library.OwnerName));
   }
   return true;
 }
@@ -174,7 +175,7 @@ bool BuildAndRegister(SharedState& state, const QString& library) {
       create = false;
     } else {
       Status(state, QStringLiteral("Dropping existing table TREL_SETTINGS"));
-      RunAndRelease(state, DropStatement(state.Library.DatabaseEngine));
+      RunAndRelease(state, DropStatement(state.Library.DatabaseEngine, state.Library.OwnerName));
     }
   }
   if (create) CreateTable(state);

@@ -80,22 +80,66 @@ QString RewriteForEngine(const QString& text, int engine, const QString& databas
   return t;
 }
 
+namespace {
+
+const QString kOwnerPlaceholder = QStringLiteral("[OWNER]");
+
+// The owner, or "dbo" for a workgroup table, in place of the placeholder that starts at `at`.
+QString OwnerFor(const QString& text, int at, const QString& owner) {
+  const bool workgroupTable = text.mid(at + kOwnerPlaceholder.size(), 4) == QLatin1String(".WG_");
+  return workgroupTable ? QStringLiteral("dbo") : owner;
+}
+
+// The position after the comment that opens at `from` ("/* ... */" or "-- ..." to the line's end);
+// `from` itself when none opens there. An apostrophe in a comment opens no literal.
+int SkipComment(const QString& text, int from) {
+  const QStringView rest = QStringView(text).mid(from);
+  if (rest.startsWith(u"/*")) {
+    const int end = text.indexOf(QLatin1String("*/"), from + 2);
+    return end < 0 ? static_cast<int>(text.size()) : end + 2;
+  }
+  if (rest.startsWith(u"--")) {
+    const int end = text.indexOf(u'\n', from);
+    return end < 0 ? static_cast<int>(text.size()) : end;
+  }
+  return from;
+}
+
+}  // namespace
+
 QString FillOwnerPlaceholders(const QString& text, const QString& owner) {
-  static const QString kPlaceholder = QStringLiteral("[OWNER]");
   static const QString kTextPlaceholder = QStringLiteral("{OWNER}");
   QString out;
-  int from = 0;
-  int at = text.indexOf(kPlaceholder, from, Qt::CaseInsensitive);
-  while (at >= 0) {
-    out += text.mid(from, at - from);
-    const bool workgroupTable = text.mid(at + kPlaceholder.size(), 4) == QLatin1String(".WG_");
-    out += workgroupTable ? QStringLiteral("dbo") : owner;
-    from = at + static_cast<int>(kPlaceholder.size());
-    at = text.indexOf(kPlaceholder, from, Qt::CaseInsensitive);
+  out.reserve(text.size());
+  int i = 0;
+  while (i < text.size()) {
+    const QChar c = text[i];
+    const int commentEnd = SkipComment(text, i);
+    if (c == u'\'' || c == u'"') {
+      // A value that happens to hold the placeholder is stored as written.
+      const int end = SkipQuoted(text, i);
+      out += text.mid(i, end - i);
+      i = end;
+    } else if (commentEnd > i) {
+      QString comment = text.mid(i, commentEnd - i);
+      for (int at = comment.indexOf(kOwnerPlaceholder, 0, Qt::CaseInsensitive); at >= 0;
+           at = comment.indexOf(kOwnerPlaceholder, at, Qt::CaseInsensitive)) {
+        const QString replacement = OwnerFor(comment, at, owner);
+        comment.replace(at, kOwnerPlaceholder.size(), replacement);
+        at += static_cast<int>(replacement.size());
+      }
+      out += comment;
+      i = commentEnd;
+    } else if (QStringView(text).mid(i).startsWith(kOwnerPlaceholder, Qt::CaseInsensitive)) {
+      out += OwnerFor(text, i, owner);
+      i += static_cast<int>(kOwnerPlaceholder.size());
+    } else {
+      out += c;
+      ++i;
+    }
   }
-  out += text.mid(from);
   // Texts that must keep the placeholder (a trigger's own SQL) write it with braces.
-  return out.replace(kTextPlaceholder, kPlaceholder, Qt::CaseInsensitive);
+  return out.replace(kTextPlaceholder, kOwnerPlaceholder, Qt::CaseInsensitive);
 }
 
 QString AddParallelismHint(const QString& text, int engine) {

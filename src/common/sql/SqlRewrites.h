@@ -12,8 +12,9 @@ namespace amb {
 QString RewriteForEngine(const QString& text, int engine, const QString& databaseVersion,
                          const QString& compatibilityLevel);
 
-// "[OWNER]" (any case) becomes the owner, or "dbo" before ".WG_"; then "{OWNER}" (any case)
-// becomes the literal "[OWNER]".
+// "[OWNER]" (any case) outside string literals and quoted names becomes the owner, or "dbo" before
+// ".WG_"; then "{OWNER}" (any case) becomes the literal "[OWNER]". A statement that needs the owner
+// inside a literal writes the owner there itself.
 QString FillOwnerPlaceholders(const QString& text, const QString& owner);
 
 // " OPTION (MAXDOP 1)" at the end of a plain SELECT, on every known engine but Oracle.

@@ -30,8 +30,8 @@ QString TableProbeStatement(const SharedState& state, const QString& table) {
   if (engine == 0)
     return QStringLiteral("SELECT COUNT(*) FROM [OWNER].DOCSTABLE WHERE UPPER(TABLE_NAME) = '%1'")
         .arg(name.toUpper());
-  QString sql =
-      QStringLiteral("select count(*) from sysobjects \r\nwhere id = object_id('[OWNER].%1') ").arg(name);
+  QString sql = QStringLiteral("select count(*) from sysobjects \r\nwhere id = object_id('%1.%2') ")
+                    .arg(FixSQLText(state.Library.OwnerName), name);
   if (engine != 6) sql += QStringLiteral("\r\nand sysstat & 0xf = 3 ");
   return sql;
 }

@@ -48,8 +48,10 @@ bool IsOracle(const SharedState& state) {
   return dm::IsOracleVendor(state.Library.DatabaseEngine);
 }
 
+// The server's clock: every workstation's lock times and the stale test read the same one,
+// whatever the time zone of each session (Oracle's CURRENT_TIMESTAMP is the session's).
 QString DatabaseNow(const SharedState& state) {
-  return IsOracle(state) ? QStringLiteral("CURRENT_TIMESTAMP") : QStringLiteral("GETDATE()");
+  return IsOracle(state) ? QStringLiteral("SYSDATE") : QStringLiteral("GETDATE()");
 }
 
 // The profile is looked up per queued row rather than listed whole: the batch lock then walks one

@@ -30,8 +30,9 @@
 //
 // Both: a text column compared with a number literal is converted to a number, failing the
 // statement at text that is no number (the server: "Conversion failed when converting the varchar
-// value ... to data type int."; Oracle: ORA-01722); CURRENT_TIMESTAMP is the local time; CAST(x AS DATETIME)
-// reads x as a date (TRY_CAST gives NULL where that fails); a date plus or minus a number is that many days
+// value ... to data type int."; Oracle: ORA-01722); CURRENT_TIMESTAMP is the local time (on Oracle
+// the session's, SimHooks::SessionTimeZoneMinutes from SYSDATE); CAST(x AS DATETIME) reads x as a
+// date (TRY_CAST gives NULL where that fails); a date plus or minus a number is that many days
 // later or earlier; dividing by zero fails; a condition that is no comparison or predicate (WHERE ... AND
 // DATA) fails; a subquery used as a value fails when it returns more than one row; SELECT
 // DISTINCT ... ORDER BY a column that is not selected fails; functions, column types and

@@ -41,6 +41,9 @@ class LibraryDatabase {
   LibraryDatabase(const LibraryDatabase&) = delete;
   LibraryDatabase& operator=(const LibraryDatabase&) = delete;
 
+  // The session's own clock (its time zone), behind Oracle's CURRENT_TIMESTAMP; unset, the server's.
+  void SetSessionClock(const std::function<QDateTime()>* clock) { functions_.SessionClock = clock; }
+
   const LibraryConfig& Config() const { return config_; }
   Engine DbEngine() const { return engine_; }
   const QString& Owner() const { return config_.Owner; }

@@ -47,6 +47,10 @@ class SimHooks {
   // The clock behind GETDATE(), SYSDATE and the dates the DM objects write; empty = real time.
   std::function<QDateTime()> Clock;
   QDateTime Now() const { return Clock ? Clock() : QDateTime::currentDateTime(); }
+  // How far the session's time zone lies from the server's clock, in minutes. Oracle's
+  // CURRENT_TIMESTAMP is the session's wall clock, SYSDATE the server's; SQL Server's clocks are all
+  // the server's.
+  int SessionTimeZoneMinutes = 0;
 
   // The next `times` statements whose text matches `pattern` (a regular expression, any case)
   // fail with this error number and text, without running.

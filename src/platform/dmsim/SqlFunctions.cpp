@@ -176,6 +176,10 @@ void LocalNow(sqlite3_context* ctx, int, sqlite3_value**) {
   ResultText(ctx, Context(ctx)->Now().toString(QLatin1String(kDateFormat)));
 }
 
+void SessionNow(sqlite3_context* ctx, int, sqlite3_value**) {
+  ResultText(ctx, Context(ctx)->SessionNow().toString(QLatin1String(kDateFormat)));
+}
+
 void UtcNow(sqlite3_context* ctx, int, sqlite3_value**) {
   ResultText(ctx, Context(ctx)->Now().toUTC().toString(QLatin1String(kDateFormat)));
 }
@@ -598,6 +602,7 @@ bool RegisterFunctions(sqlite3* db, FunctionContext* context) {
   fn("getdate", 0, utf8, LocalNow);
   fn("getutcdate", 0, utf8, UtcNow);
   fn("dmsim_sysdate", 0, utf8, LocalNow);
+  fn("dmsim_session_now", 0, utf8, SessionNow);
   fn("object_id", 1, utf8, ObjectIdFunction);
   fn("dmsim_objid", 1, pure, ObjectIdOfFunction);
   fn("objectproperty", 2, utf8, ObjectPropertyFunction);

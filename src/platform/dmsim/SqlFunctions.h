@@ -25,7 +25,11 @@ struct FunctionContext {
   // The clock of the session (tests pin it); empty means the real one.
   const std::function<QDateTime()>* Clock = nullptr;
 
+  // Oracle's session clock: the server's moved into the session's time zone.
+  const std::function<QDateTime()>* SessionClock = nullptr;
+
   QDateTime Now() const { return Clock && *Clock ? (*Clock)() : QDateTime::currentDateTime(); }
+  QDateTime SessionNow() const { return SessionClock && *SessionClock ? (*SessionClock)() : Now(); }
 };
 
 // The id the catalogue gives an object name (stable, from the upper-cased name).

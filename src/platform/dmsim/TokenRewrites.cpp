@@ -230,7 +230,7 @@ Outcome RewriteWord(TokenEditor& ed, int p, const DialectContext& context) {
     return std::nullopt;
   }
   if (w == QLatin1String("CURRENT_TIMESTAMP") && !call) {
-    ed.Replace(p, QStringLiteral("getdate()"));
+    ed.Replace(p, oracle ? QStringLiteral("dmsim_session_now()") : QStringLiteral("getdate()"));
     return std::nullopt;
   }
   if (oracle) {

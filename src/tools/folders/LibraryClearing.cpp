@@ -10,6 +10,7 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/UserPropertyGrants.h"
 #include "common/sql/NumberLists.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/TableProbes.h"
@@ -83,19 +84,13 @@ void PrepareCounters(SharedState& state, const QString& library) {
   state.Ui->SetStatusText(QStringLiteral("Clearing folders and workspaces from library ") + library);
 }
 
-bool PropertyGranted(const dm::DmLibraryPtr& library, const QString& name) {
-  const dm::DmUserPropertiesPtr properties = library->UserProperties();
-  const dm::DmUserPropertyPtr property = properties ? properties->Item(name) : nullptr;
-  return property && property->Value().isValid() && property->Value().toInt() == -1;
-}
-
 // The refusals after the library choice; each shows its box.
 bool MayClear(SharedState& state, const QString& library) {
   const dm::DmLibraryPtr object = state.Session.LibraryObject;
   bool granted = false;
   Skippable([&] {
-    granted = object && PropertyGranted(object, QStringLiteral("User.ManageRootFolders")) &&
-              PropertyGranted(object, QStringLiteral("User.CreateFolder"));
+    granted = object && UserPropertyHeld(object, QStringLiteral("User.ManageRootFolders")) &&
+              UserPropertyHeld(object, QStringLiteral("User.CreateFolder"));
   });
   if (!granted) {
     ShowMessage(state,

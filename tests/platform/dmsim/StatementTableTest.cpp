@@ -1342,6 +1342,19 @@ TEST_P(StatementTable, RunsWithTheEnginesEffect) {
   }
 }
 
+// Oracle's CURRENT_TIMESTAMP is the session's wall clock, in its own time zone; SYSDATE is the
+// server's. The server's CURRENT_TIMESTAMP is GETDATE() whatever the session.
+TEST_F(SimFixture, CurrentTimestampFollowsTheSessionTimeZoneOnOracleOnly) {
+  StartSession({{QStringLiteral("MAINLIB"), Engine::SqlServer}, {QStringLiteral("ORALIB"), Engine::Oracle}});
+  sim->Hooks().Clock = [] { return QDateTime(QDate(2026, 12, 11), QTime(20, 0, 0), Qt::LocalTime); };
+  sim->Hooks().SessionTimeZoneMinutes = -12 * 60;
+  const Result server = Run(QStringLiteral("SELECT GETDATE(), CURRENT_TIMESTAMP"));
+  EXPECT_EQ(Joined(server), QStringLiteral("2026-12-11 20:00:00|2026-12-11 20:00:00"));
+  UseLibrary(QStringLiteral("ORALIB"));
+  const Result oracle = Run(QStringLiteral("SELECT SYSDATE, CURRENT_TIMESTAMP FROM DUAL"));
+  EXPECT_EQ(Joined(oracle), QStringLiteral("2026-12-11 20:00:00|2026-12-11 08:00:00"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Statements, StatementTable, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<StatementCase>& info) {
                            return std::string(info.param.Name);

@@ -56,7 +56,7 @@ const std::vector<TranslationCase>& Cases() {
        "SELECT A FROM temp.dmsim_sysobjects, temp.dmsim_sysindexes, temp.dmsim_information_schema_columns, "
        "temp.dmsim_sys_databases"},
       {"CurrentTimestamp", ORA, "UPDATE T SET L = CURRENT_TIMESTAMP, M = SYSDATE",
-       "UPDATE T SET L = getdate(), M = dmsim_sysdate()"},
+       "UPDATE T SET L = dmsim_session_now(), M = dmsim_sysdate()"},
       {"OracleEmptyTextIsNull", ORA, "UPDATE T SET A = '' WHERE B = '' OR C = ' '",
        "UPDATE T SET A = NULL WHERE B = NULL OR C = ' '"},
       {"OracleCatalogues", ORA, "SELECT COUNT(*) FROM ALL_TABLES, SYS.ALL_TRIGGERS, DUAL, USER_INDEXES",

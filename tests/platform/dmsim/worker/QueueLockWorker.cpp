@@ -2,10 +2,12 @@
 // the engine's batch-lock statement, writes the SIDs it took to its output file, and disposes of
 // them, until the queue has nothing left for it.
 //
-//   dmsim_lock_worker SESSION LIBRARY MACHINE BATCH OUTPUT STARTFILE
+//   dmsim_lock_worker SESSION LIBRARY MACHINE BATCH OUTPUT STARTFILE [HOLDFILE]
 //
 // It starts when STARTFILE exists, so that both workstations begin together, and spends a
-// moment on every row as the run loop would.
+// moment on every row as the run loop would. With HOLDFILE it is a run busy with one batch: it
+// locks the batch, writes "locked" after its SIDs, works until HOLDFILE exists, then disposes of
+// the rows it still holds, writes "lost <sid>" for each row it no longer held, and ends.
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
@@ -25,7 +27,7 @@ QString LockStatement(bool oracle, const QString& machine, int batch) {
   if (oracle)
     return QStringLiteral(
                "UPDATE DOCSADM.NEEDS_FOLDERING SET STATUS = -1, LOCKED_BY = '%1', LOCK_TIME = "
-               "CURRENT_TIMESTAMP WHERE %2 AND ROWNUM <= %3")
+               "SYSDATE WHERE %2 AND ROWNUM <= %3")
         .arg(machine, condition)
         .arg(batch);
   return QStringLiteral(
@@ -42,7 +44,8 @@ QString LockStatement(bool oracle, const QString& machine, int batch) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
-  if (args.size() != 7) return 2;
+  if (args.size() != 7 && args.size() != 8) return 2;
+  const QString holdFile = args.value(7);
   const QString library = args[2];
   const QString machine = args[3];
   const int batch = args[4].toInt();
@@ -78,6 +81,24 @@ int main(int argc, char** argv) {
     for (int row = 1; row <= sql->RowCount(); ++row) {
       sql->SetRow(row);
       taken << sql->ColumnValue(1).toString();
+    }
+    if (!holdFile.isEmpty()) {
+      for (const QString& sid : taken) stream << sid << '\n';
+      stream << "locked\n";
+      stream.flush();
+      for (int waited = 0; !QFile::exists(holdFile); ++waited) {
+        if (waited > 60000) return 9;
+        QThread::msleep(1);
+      }
+      for (const QString& sid : taken) {
+        if (sql->Execute(QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING WHERE SID = %1 AND LOCKED_BY = "
+                                        "'%2' AND STATUS = -1")
+                             .arg(sid, machine)) != 0)
+          return 7;
+        if (sql->RowsAffected() == 0) stream << "lost " << sid << '\n';
+      }
+      stream.flush();
+      return 0;
     }
     for (const QString& sid : taken) {
       stream << sid << '\n';

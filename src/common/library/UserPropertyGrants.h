@@ -1,0 +1,22 @@
+#pragma once
+// Whether the logged-on user holds a right of a library, as its user properties say: one reading
+// for every check, so that a value the platform does not give as True is refused everywhere alike.
+#include <QString>
+
+#include "platform/dm/DmSession.h"
+
+namespace amb {
+
+enum class PropertyGrant {
+  Granted,     // the platform's True (-1)
+  NotGranted,  // any other value, or no such property
+  Unset,       // the property exists without a value
+};
+
+PropertyGrant ReadPropertyGrant(const dm::DmUserPropertiesPtr& properties, const QString& name);
+
+// True only when the property is set to the platform's True (-1); unset or unknown is not held.
+bool UserPropertyHeld(const dm::DmUserPropertiesPtr& properties, const QString& name);
+bool UserPropertyHeld(const dm::DmLibraryPtr& library, const QString& name);
+
+}  // namespace amb

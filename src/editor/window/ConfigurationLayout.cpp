@@ -69,6 +69,17 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption, c
 
 }  // namespace
 
+void LimitTyping(QLineEdit* line, int typedLimit) {
+  line->setProperty("typedLimit", typedLimit);
+  line->setMaxLength(typedLimit);
+}
+
+void ShowWhole(QLineEdit* line, const QString& text) {
+  const int typed = line->property("typedLimit").toInt();
+  if (typed > 0) line->setMaxLength(std::max(typed, static_cast<int>(text.size())));
+  line->setText(text);
+}
+
 void AmbrellisConfiguration::BuildLayout() {
   setObjectName(QStringLiteral("Ambrellis_Configuration"));
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -259,7 +270,8 @@ void AmbrellisConfiguration::BuildRulePages() {
   MNTemplateMain->addSeparator()->setObjectName(QStringLiteral("MNTemplateLine01"));
   MNTemplateShowFullLine = templateEntry("MNTemplateShowFullLine", QStringLiteral("Show Full Line"));
   templates->addWidget(new QLabel(QStringLiteral("Email Folder Address Template:"), FrameRuleTemplate));
-  TextEmailTemplate = Text(FrameRuleTemplate, "TextEmailTemplate", 255);
+  TextEmailTemplate = Text(FrameRuleTemplate, "TextEmailTemplate");
+  LimitTyping(TextEmailTemplate, 255);
   TextEmailTemplate->setToolTip(QStringLiteral("Enter the template for addressable email folders"));
   templates->addWidget(TextEmailTemplate);
   templates->addWidget(new QLabel(QStringLiteral("Email Folder Level:"), FrameRuleTemplate));
@@ -328,7 +340,8 @@ void AmbrellisConfiguration::BuildRulePages() {
   workspace->addRow(QStringLiteral("Add for Typist  - Level ->"), ComboWorkspaceTypist);
   workspace->addRow(check(FrameRuleWorkspace, RuleQuicksearchTypist, "CheckQuickSearchTypist",
                           QStringLiteral("QuickSearch")));
-  TextRuleWorkspaceName = Text(FrameRuleWorkspace, "TextRuleWorkspaceName", 255);
+  TextRuleWorkspaceName = Text(FrameRuleWorkspace, "TextRuleWorkspaceName");
+  LimitTyping(TextRuleWorkspaceName, 255);
   workspace->addRow(QStringLiteral("Workspace Name for this rule:"), TextRuleWorkspaceName);
   auto* group = new QHBoxLayout;
   TextWorkspaceGroup = Named(new QLabel(FrameRuleWorkspace), "TextWorkspaceGroup");
@@ -340,7 +353,8 @@ void AmbrellisConfiguration::BuildRulePages() {
   workspace->addRow(QStringLiteral("Associated Group:"), group);
   ComboQuickSearchFilter = Combo(FrameRuleWorkspace, "ComboQuickSearchFilter");
   workspace->addRow(QStringLiteral("Filter Quicksearches On:"), ComboQuickSearchFilter);
-  TextRuleQuickSearchDateRange = Text(FrameRuleWorkspace, "TextRuleQuickSearchDateRange", 255);
+  TextRuleQuickSearchDateRange = Text(FrameRuleWorkspace, "TextRuleQuickSearchDateRange");
+  LimitTyping(TextRuleQuickSearchDateRange, 255);
   workspace->addRow(QStringLiteral("QS/WS Date Range:"), TextRuleQuickSearchDateRange);
   workspace->addRow(check(FrameRuleWorkspace, RuleAddPgLinks, "CheckAddPGLinks",
                           QStringLiteral("Add entries on People/Group links")));

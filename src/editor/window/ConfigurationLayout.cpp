@@ -1,3 +1,4 @@
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -10,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <tuple>
@@ -65,6 +67,44 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption, c
   auto* button = Named(new QPushButton(caption, parent), name);
   if (!tip.isEmpty()) button->setToolTip(tip);
   return button;
+}
+
+// The seven rule tabs do not fit on one line of the strip's width: they stand in rows of at most
+// `perRow` tabs in `place`, and the tab bar itself, hidden, keeps the chosen tab.
+void ShowTabsInRows(QTabBar* bar, int perRow, const QRect& place) {
+  auto* rows = new QWidget(bar->parentWidget());
+  rows->setObjectName(bar->objectName() + QStringLiteral("Rows"));
+  rows->setGeometry(place);
+  rows->setStyleSheet(QStringLiteral(
+      "QToolButton { border: 1px solid gray; border-bottom: none; border-top-left-radius: 3px; "
+      "border-top-right-radius: 3px; padding: 0px 4px; background: palette(button); }"
+      "QToolButton:checked { background: palette(base); font-weight: bold; }"));
+  auto* lines = new QVBoxLayout(rows);
+  lines->setContentsMargins(0, 0, 0, 0);
+  lines->setSpacing(1);
+  auto* group = new QButtonGroup(rows);
+  QHBoxLayout* line = nullptr;
+  for (int i = 0; i < bar->count(); ++i) {
+    if (i % perRow == 0) {
+      line = new QHBoxLayout;
+      line->setSpacing(0);
+      lines->addLayout(line);
+    }
+    auto* tab = new QToolButton(rows);
+    tab->setObjectName(bar->objectName() + QStringLiteral("Tab") + QString::number(i + 1));
+    tab->setText(bar->tabText(i));
+    tab->setCheckable(true);
+    tab->setChecked(i == bar->currentIndex());
+    tab->setFocusPolicy(Qt::NoFocus);
+    group->addButton(tab, i);
+    line->addWidget(tab);
+    QObject::connect(tab, &QToolButton::clicked, bar, [bar, i] { emit bar->tabBarClicked(i); });
+  }
+  if (line) line->addStretch();
+  QObject::connect(bar, &QTabBar::currentChanged, group, [group](int index) {
+    if (QAbstractButton* tab = group->button(index)) tab->setChecked(true);
+  });
+  bar->hide();
 }
 
 }  // namespace
@@ -144,7 +184,7 @@ void AmbrellisConfiguration::BuildGeneralPage() {
   TextDefaultWorkspace = Text(fields, "TextDefaultWorkspace");
   form->addRow(QStringLiteral("Default &Workspace:"), TextDefaultWorkspace);
   TextEMailServer = Text(fields, "TextEMailServer");
-  ButtonTest = Button(fields, "ButtonTest", QStringLiteral("&Test"), QStringLiteral("Send a test message"));
+  ButtonTest = Button(fields, "ButtonTest", QStringLiteral("Test"), QStringLiteral("Send a test message"));
   auto* server = new QHBoxLayout;
   server->addWidget(TextEMailServer, 1);
   server->addWidget(ButtonTest);
@@ -179,11 +219,9 @@ void AmbrellisConfiguration::BuildRulePages() {
   for (const char* caption :
        {"Definition", "Parameters", "Templates", "Security", "Options", "Workspace", "Autobuilder"})
     TabStripRules->addTab(QLatin1String(caption));
-  TabStripRules->setExpanding(false);
-  TabStripRules->setUsesScrollButtons(true);
-  TabStripRules->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 2px 4px; }"));
   TabStripRules->setGeometry(Twips(30, 240, 4560, 735));
-  TabStripRules->setFixedHeight(TabStripRules->sizeHint().height());
+  // The pages cover the strip below its tabs, from 780 down.
+  ShowTabsInRows(TabStripRules, 4, Twips(30, 210, 4560, 570));
   const QRect page = Twips(30, 780, 4560, 6600);
   const auto rulePage = [&](const char* name, QWidget* parent) {
     QGroupBox* frame = Frame(parent, name);

@@ -159,6 +159,9 @@ struct SharedState {
     int MaxItemsToSort = 0;
     int RootFolderNumber = 0;  // nothing assigns it
     bool KeepLoadedRules = false;
+    // How many times the rule loader replaced the records above; a holder of record numbers (the
+    // rules editor) compares it to know its numbers still name the same records.
+    int RulesLoads = 0;
   } Rules;
 
   // The run over the queue and the parts it hands rows to (pipeline, filing): its flags, counters and

@@ -45,6 +45,19 @@ bool LibraryReady(SharedState& state) {
   return true;
 }
 
+// The hidden editor's records were replaced by rules read again from the library: what it held
+// unsaved went with them, and a save from it would write its controls over other rules.
+void DropStaleEditor(SharedState& state, const QString& library, const ConfigureSteps& steps) {
+  const QString text = QStringLiteral(
+                           "The rules of library %1 were read again from the library since the "
+                           "Configuration screen was last open - changes that were not saved are lost. The "
+                           "Configuration screen now shows the rules as the library holds them.")
+                           .arg(library);
+  LogWithDash(state, text);
+  ShowMessage(state, text, BoxIcon::Information);
+  if (steps.DropEditor) steps.DropEditor();
+}
+
 }  // namespace
 
 bool ConfigureRules(SharedState& state, QString& editorLibrary, const ConfigureSteps& steps) {
@@ -57,6 +70,8 @@ bool ConfigureRules(SharedState& state, QString& editorLibrary, const ConfigureS
     const QString library = ConnectedLibrary(state);
     // The editor of another library goes first; one the user keeps keeps the command from going on.
     if (editorLibrary.isEmpty() || editorLibrary == library || !steps.UnloadEditor || steps.UnloadEditor()) {
+      if (editorLibrary == library && steps.EditorHoldsRules && !steps.EditorHoldsRules())
+        DropStaleEditor(state, library, steps);
       editorLibrary = library;
       if (steps.OpenEditor) steps.OpenEditor();
       return true;

@@ -11,6 +11,11 @@ struct SharedState;
 struct ConfigureSteps {
   // Closes the editor left open for another library; false when the user chose to keep it.
   std::function<bool()> UnloadEditor;
+  // True when the loaded editor's rule records are still the rules in memory: connecting another
+  // library and back reads the rules again, and the editor's record numbers then name other rules.
+  std::function<bool()> EditorHoldsRules;
+  // Closes the editor without its question, so that the next opening loads it afresh.
+  std::function<void()> DropEditor;
   // Hides and disables the main window and shows the editor (loading it when it is not loaded).
   std::function<void()> OpenEditor;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The bridge between the editor's rule controls and the rule records in memory: the shown rule's
 // controls are stored into its record, and a record is shown in the controls.
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,9 @@ struct RuleEditorState {
   bool IgnoreRuleListClick = false;
   QStringList RuleList;  // the entries of the rule list: entry k - 1 names rule k
   RuleLists Lists;
+  int RulesLoad = -1;  // the rule loads count of the rules in memory the editor was loaded on
+  // Renamed rules: the new name in capitals to the name, in capitals, their rows are stored under.
+  QMap<QString, QString> RenamedFrom;
 };
 
 enum class RuleShown { Nothing, Shown, Refused };

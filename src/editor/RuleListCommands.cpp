@@ -7,6 +7,7 @@
 #include "common/TextSemantics.h"
 #include "common/library/SessionGuard.h"
 #include "editor/RuleNames.h"
+#include "editor/TemplateChain.h"
 
 namespace amb {
 
@@ -88,7 +89,9 @@ RuleListChange NewRuleCommand(SharedState& state, RuleEditorState& editor, RuleC
   const int rule = AppendRecord(state, editor, NewEditorRule(ConnectedLibrary(state), *name));
   ShowAppended(state, editor, form, rule);
   form.Criteria = kNewRuleCriteria;
-  if (form.Template.empty()) form.Template.push_back({kNewTemplateLevel, QStringLiteral("0")});
+  // The first level of an empty template, as the template's own Insert Below makes it: without parse
+  // characters, so that it can be dragged.
+  if (form.Template.empty()) InsertLevelBelow(form.Template, 0);
   WriteLog(state, DashLine());
   return {true, true};
 }
@@ -122,6 +125,9 @@ RuleListChange RenameRuleCommand(SharedState& state, RuleEditorState& editor) {
   const std::optional<QString> name =
       AskName(state, QStringLiteral("Enter in the new name for this rule:"), editor.RuleList[rule - 1]);
   if (!name || Refused(state, RenameRefusal(editor.RuleList, rule - 1, *name))) return {};
+  const QString before = editor.RuleList[rule - 1].toUpper();
+  const QString stored = editor.RenamedFrom.take(before);
+  editor.RenamedFrom.insert(name->toUpper(), stored.isEmpty() ? before : stored);
   editor.RuleList[rule - 1] = *name;
   state.Rules.RulesArray[static_cast<size_t>(rule)][RuleName] = *name;
   return {true, true};
@@ -137,6 +143,7 @@ RuleListChange RemoveRuleCommand(SharedState& state, RuleEditorState& editor) {
           QStringLiteral("Are you sure you want to remove the rule %1?").arg(editor.RuleList[rule - 1]),
           BoxIcon::Question, BoxButtons::YesNo) != BoxAnswer::Yes)
     return {};
+  editor.RenamedFrom.remove(editor.RuleList[rule - 1].toUpper());
   editor.RuleList[rule - 1] = marker;
   state.Rules.RulesArray[static_cast<size_t>(rule)][RuleName] = marker;
   return {true, true};
@@ -155,9 +162,8 @@ RuleListChange MoveRuleCommand(SharedState& state, RuleEditorState& editor, Rule
   SetRule(state, editor, 0, editor.ShownRule, form);
   ShowMessage(state,
               QStringLiteral("%1 moved %2 to rule #%3 of %4")
-                  .arg(editor.RuleList[j], down ? QStringLiteral("down") : QStringLiteral("up"))
-                  .arg(j + 1)
-                  .arg(n),
+                  .arg(editor.RuleList[j], down ? QStringLiteral("down") : QStringLiteral("up"),
+                       QString::number(j + 1), QString::number(n)),
               BoxIcon::Information);
   WriteLog(state, DashLine());
   return {true, false};

@@ -14,7 +14,6 @@ struct RuleListChange {
 };
 
 inline const QString kNewRuleCriteria = QStringLiteral("%APPLICATION.APPLICATION% <> 'FOLDER'");
-inline const QString kNewTemplateLevel = QStringLiteral("Click here to change this item.");
 
 RuleListChange NewRuleCommand(SharedState& state, RuleEditorState& editor, RuleControls& form);
 RuleListChange CopyRuleCommand(SharedState& state, RuleEditorState& editor, RuleControls& form);

@@ -9,7 +9,8 @@ namespace {
 // A name the list cannot hold, whatever the other names are.
 QString NameItselfRefusal(const QString& name) {
   if (name.size() > kMaxRuleNameLength)
-    return QStringLiteral("The rule name %1 is longer than %2 characters").arg(name).arg(kMaxRuleNameLength);
+    return QStringLiteral("The rule name %1 is longer than %2 characters")
+        .arg(name, QString::number(kMaxRuleNameLength));
   if (name.toUpper().contains(kDeletedRuleMarker))
     return QStringLiteral("A rule name cannot contain %1, which marks a removed rule")
         .arg(kDeletedRuleMarker);
@@ -24,7 +25,7 @@ QString RemovedRuleMarker(int position) {
 }
 
 QString DefaultRuleName(const QString& userId, int ruleCount) {
-  return QStringLiteral("%1 Rule %2").arg(userId).arg(ruleCount + 1);
+  return QStringLiteral("%1 Rule %2").arg(userId, QString::number(ruleCount + 1));
 }
 
 QString NewRuleNameRefusal(const QStringList& ruleList, const QString& name) {

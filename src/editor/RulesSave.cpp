@@ -1,6 +1,7 @@
 #include "editor/RulesSave.h"
 
-#include <QSet>
+#include <QHash>
+#include <QMap>
 
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
@@ -126,36 +127,47 @@ LibraryRows BuildRows(SharedState& state, SaveCounts& counts, const SaveLibraryN
   return built;
 }
 
-// The library's rows that the save does not replace: other families of rows, and the e-mail rows
-// of the rules it writes. E-mail rows of rules it does not write would come back as rules of their
-// own on the next load, so they go.
-bool AddKeptRows(SharedState& state, LibraryRows& built) {
+// The e-mail rows of the rules the save writes, as the library holds them now: the editor does not
+// show them, so they go with their rule, to its new name when it was renamed. E-mail rows of rules
+// it does not write would come back as rules of their own on the next load, so they go. Rows of
+// other families are not part of the save at all.
+bool AddKeptRows(SharedState& state, LibraryRows& built, const QMap<QString, QString>& renamed) {
   const std::optional<std::vector<SettingsRowValues>> stored = ReadSettingsRows(state, kSystemMasterKey);
   if (!stored) return false;
-  QSet<QString> written;
-  for (const int k : built.RulesWritten)
-    written.insert(OneLineText(state.Rules.RulesArray[static_cast<size_t>(k)][RuleName]).toUpper());
-  for (const SettingsRowValues& row : *stored) {
+  // The stored name each written rule's rows are under, mapped to the name it is written under.
+  QHash<QString, QString> owner;
+  for (const int k : built.RulesWritten) {
+    const QString name = OneLineText(state.Rules.RulesArray[static_cast<size_t>(k)][RuleName]);
+    owner.insert(name.toUpper(), name);
+  }
+  for (const int k : built.RulesWritten) {
+    const QString name = OneLineText(state.Rules.RulesArray[static_cast<size_t>(k)][RuleName]);
+    const auto from = renamed.constFind(name.toUpper());
+    if (from != renamed.constEnd()) owner.insert(*from, name);
+  }
+  for (SettingsRowValues row : *stored) {
     const QString section = row[ExchangeColumn::SectionKey].value_or(QString()).toUpper();
-    const QString rule = row[ExchangeColumn::SubKey].value_or(QString()).toUpper();
-    const bool email = section == kEmailNameSection || section == kEmailLibrarySection;
-    if (email ? written.contains(rule)
-              : section != kSettingsSection && !section.startsWith(QStringLiteral("RULE_")))
-      built.Rows.push_back(row);
+    if (section != kEmailNameSection && section != kEmailLibrarySection) continue;
+    const auto rule = owner.constFind(row[ExchangeColumn::SubKey].value_or(QString()).toUpper());
+    if (rule == owner.constEnd()) continue;
+    row[ExchangeColumn::SubKey] = *rule;
+    built.Rows.push_back(std::move(row));
   }
   return true;
 }
 
 void SaveLibrary(SharedState& state, SaveCounts& counts, SaveLibraryNode& library,
-                 const GeneralSettingsForm& general, const std::function<void(const QString&)>& status) {
+                 const GeneralSettingsForm& general, const std::function<void(const QString&)>& status,
+                 const QMap<QString, QString>& renamed) {
   const QString name = ConnectedLibrary(state);
   Progress(state, status, QStringLiteral("Saving General settings to library ") + name);
   LibraryRows built = BuildRows(state, counts, library, general, status);
   QString failure;
-  if (!AddKeptRows(state, built)) {
+  if (!AddKeptRows(state, built, renamed)) {
     failure = QStringLiteral("its rows could not be read");
   } else {
-    const RulesReplacement replaced = ReplaceLibraryRules(state, built.Rows);
+    const RulesReplacement replaced =
+        ReplaceLibraryRules(state, built.Rows, {}, ReplacedRows::SettingsAndRules);
     if (!replaced.Ok) failure = replaced.Error;
   }
   if (!failure.isEmpty()) {
@@ -183,7 +195,8 @@ QString Plural(int count, const QString& one, const QString& many) {
 
 SaveCounts SaveToLibraries(SharedState& state, std::vector<SaveLibraryNode>& libraries,
                            const GeneralSettingsForm& general,
-                           const std::function<void(const QString&)>& status) {
+                           const std::function<void(const QString&)>& status,
+                           const QMap<QString, QString>& renamed) {
   SaveCounts counts;
   const QString starting = ConnectedLibrary(state);
   for (SaveLibraryNode& library : libraries) {
@@ -201,7 +214,7 @@ SaveCounts SaveToLibraries(SharedState& state, std::vector<SaveLibraryNode>& lib
       ++counts.LibrariesNotSaved;
       NotSaving(state, counts, library);
     } else {
-      SaveLibrary(state, counts, library, general, status);
+      SaveLibrary(state, counts, library, general, status, renamed);
     }
     WriteLog(state, DashLine());
   }
@@ -312,7 +325,7 @@ void SaveRulesAndSettings(SharedState& state, RuleEditorState& editor, const Sav
     closing();
     return;
   }
-  const SaveCounts counts = SaveToLibraries(state, libraries, general, steps.Status);
+  const SaveCounts counts = SaveToLibraries(state, libraries, general, steps.Status, editor.RenamedFrom);
   if (steps.ShowMarks) steps.ShowMarks(libraries);
   if (steps.RebuildMainTree) steps.RebuildMainTree();
   const QString summary = SaveSummaryText(counts);

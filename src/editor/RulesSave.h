@@ -2,6 +2,7 @@
 // Saving the editor: the general settings and the checked rules go into every checked library of
 // the libraries tree. Each library is written as one unit of work (its rows replaced at once), so a
 // library either holds everything the save meant for it or keeps what it held before.
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -37,9 +38,11 @@ struct SaveCounts {
 
 // Writes into every checked library; the starting (connected) library and all its rules are always
 // checked. Marks of libraries that cannot be saved to are cleared. `status` shows progress.
+// `renamed` maps a renamed rule's name, in capitals, to the name its rows are stored under.
 SaveCounts SaveToLibraries(SharedState& state, std::vector<SaveLibraryNode>& libraries,
                            const GeneralSettingsForm& general,
-                           const std::function<void(const QString&)>& status);
+                           const std::function<void(const QString&)>& status,
+                           const QMap<QString, QString>& renamed = {});
 
 // The summary the user is shown after a save.
 QString SaveSummaryText(const SaveCounts& counts);

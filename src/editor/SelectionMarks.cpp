@@ -22,6 +22,11 @@ QString Stored(const SharedState& state, const QString& section, const QString& 
   return state.Settings ? state.Settings->GetSetting(kProductName, section, key, fallback) : fallback;
 }
 
+// The settings store tells keys apart by letter case; rule names are not.
+QString RuleMarkKey(const QString& rule) {
+  return rule.toUpper();
+}
+
 }  // namespace
 
 bool LibraryStartsChecked(const SharedState& state, const QString& library) {
@@ -31,7 +36,11 @@ bool LibraryStartsChecked(const SharedState& state, const QString& library) {
 
 bool RuleStartsChecked(const SharedState& state, const QString& library, const QString& rule) {
   if (library == ConnectedLibrary(state)) return true;
-  return Val(Stored(state, RulesSection(library), rule, QStringLiteral("-1"))) != 0;
+  // Marks go under the name in capitals, as the rules are named once read back from a library; a
+  // mark kept under the name as typed is still found.
+  QString mark = Stored(state, RulesSection(library), RuleMarkKey(rule), QString());
+  if (mark.isEmpty()) mark = Stored(state, RulesSection(library), rule, QStringLiteral("-1"));
+  return Val(mark) != 0;
 }
 
 QStringList ListedRuleNames(const SharedState& state) {
@@ -48,7 +57,8 @@ void StoreSelectionMarks(SharedState& state, const std::vector<MarkedNode>& libr
   for (const MarkedNode& library : libraries) {
     state.Settings->SaveSetting(kProductName, kSaveLibraries, library.Text, FlagText(library.Checked));
     for (const auto& [text, checked] : library.Children)
-      state.Settings->SaveSetting(kProductName, RulesSection(library.Text), text, FlagText(checked));
+      state.Settings->SaveSetting(kProductName, RulesSection(library.Text), RuleMarkKey(text),
+                                  FlagText(checked));
   }
 }
 

@@ -22,6 +22,8 @@ class ConfigureEntry : public QObject, public EditorOwner {
   void Configure() {
     ConfigureSteps steps;
     steps.UnloadEditor = [this] { return UnloadEditor(); };
+    steps.EditorHoldsRules = [this] { return !editor_ || editor_->HoldsRulesInMemory(); };
+    steps.DropEditor = [this] { UnloadEditorQuietly(); };
     steps.OpenEditor = [this] { OpenEditor(); };
     ConfigureRules(state_, editorLibrary_, steps);
   }

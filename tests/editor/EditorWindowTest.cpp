@@ -179,4 +179,41 @@ TEST_F(EditorWindowTest, SaveFromTheWindowWritesAndAdvisesARestartOnExit) {
   EXPECT_EQ(dialogs.boxes.back().icon, BoxIcon::Information);
 }
 
+// A new rule's one level has no parse characters, as the template's own Insert Below makes it, so
+// it can be dragged.
+TEST_F(EditorWindowTest, ANewRulesFirstLevelCanBeDragged) {
+  state.Program.MailAvailable = true;
+  dialogs.ExpectText(QStringLiteral("Wills"));
+  window->ButtonRuleAdd_Click();
+  ASSERT_EQ(window->TreeFolderTemplate->topLevelItemCount(), 1);
+  QTreeWidgetItem* level = window->TreeFolderTemplate->topLevelItem(0);
+  window->TreeFolderTemplate_NodeClick(level);
+  EXPECT_TRUE(window->TreeFolderTemplate->toolTip().isEmpty());
+  EXPECT_TRUE(window->TreeFolderTemplate_StartDrag(level));
+}
+
+// Rule names are shown whole in the messages about them, whatever they hold.
+TEST_F(EditorWindowTest, MessagesShowNamesHoldingPlaceMarkersWhole) {
+  const struct {
+    QString Name;
+    bool MoveUp;
+    QString Box;
+  } cases[] = {
+      {QStringLiteral("Z%1"), true, QStringLiteral("Z%1 moved up to rule #2 of 3")},
+      {QStringLiteral("%1") + QString(70, u'L'), false,
+       QStringLiteral("The rule name %1") + QString(70, u'L') +
+           QStringLiteral(" is longer than 64 characters")},
+  };
+  for (const auto& c : cases) {
+    dialogs.ExpectText(c.Name);
+    if (!c.MoveUp) dialogs.Expect(BoxAnswer::Ok);  // the refusal
+    window->ButtonRuleAdd_Click();
+    if (c.MoveUp) {
+      dialogs.Expect(BoxAnswer::Ok);
+      window->ButtonMoveUp_Click();
+    }
+    EXPECT_EQ(dialogs.boxes.back().text, c.Box);
+  }
+}
+
 }  // namespace

@@ -48,6 +48,7 @@ constexpr int kLastSliceColumn = 8;
 void ClearStore(SharedState& state) {
   state.Rules.RulesArray.assign(1, RuleRecord{});
   state.Rules.RuleCount = 0;
+  ++state.Rules.RulesLoads;
   for (const auto& spec : kTextSettings) state.Rules.*spec.Variable = QString();
   for (const auto& spec : kNumberSettings) state.Rules.*spec.Variable = 0;
 }

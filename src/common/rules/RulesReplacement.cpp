@@ -5,6 +5,7 @@
 
 #include "common/Log.h"
 #include "common/SharedState.h"
+#include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRewrites.h"
 #include "common/sql/SqlRunner.h"
 
@@ -97,24 +98,33 @@ RulesReplacement WriteAside(SharedState& state, const std::vector<SettingsRowVal
   return outcome;
 }
 
+// The condition on the old rows that the new ones replace.
+QString ReplacedCondition(const SharedState& state, ReplacedRows replaced) {
+  const int engine = state.Library.DatabaseEngine;
+  const QString rows = QStringLiteral("MASTER_KEY = ") + ExactTextLiteral(kRulesKey, engine);
+  if (replaced == ReplacedRows::All) return rows;
+  return QStringLiteral("(%1 AND (UPPER(SECTION_KEY) = 'SETTINGS' OR UPPER(SECTION_KEY) LIKE '%2%'%3))")
+      .arg(rows, FixSQLText(EscapeLikeLiteral(QStringLiteral("RULE_"), engine)), LikeEscapeClause(engine));
+}
+
 // One statement: the old rows step aside as the new ones take their key.
-StatementOutcome SwapIn(SharedState& state, const AsideKeys& keys) {
+StatementOutcome SwapIn(SharedState& state, const AsideKeys& keys, ReplacedRows replaced) {
   const int engine = state.Library.DatabaseEngine;
   return RunStatement(
       state, QStringLiteral("UPDATE [OWNER].TREL_SETTINGS SET MASTER_KEY = CASE WHEN MASTER_KEY = %1 "
-                            "THEN %2 ELSE %1 END WHERE MASTER_KEY = %1 OR MASTER_KEY = %3")
+                            "THEN %2 ELSE %1 END WHERE %4 OR MASTER_KEY = %3")
                  .arg(ExactTextLiteral(kRulesKey, engine), ExactTextLiteral(keys.Replaced, engine),
-                      ExactTextLiteral(keys.Incoming, engine)));
+                      ExactTextLiteral(keys.Incoming, engine), ReplacedCondition(state, replaced)));
 }
 
 }  // namespace
 
 RulesReplacement ReplaceLibraryRules(SharedState& state, const std::vector<SettingsRowValues>& rows,
-                                     const std::function<void(int)>& progress) {
+                                     const std::function<void(int)>& progress, ReplacedRows replaced) {
   const AsideKeys keys = NewAsideKeys();
   RulesReplacement outcome = WriteAside(state, rows, keys.Incoming, progress);
   if (outcome.Ok) {
-    const StatementOutcome swap = SwapIn(state, keys);
+    const StatementOutcome swap = SwapIn(state, keys, replaced);
     if (!swap.Ok)
       outcome =
           Failed(QStringLiteral("the new rows could not take the place of the old ones%1").arg(swap.Answer));

@@ -28,6 +28,7 @@
 #include "editor/SelectionMarks.h"
 #include "editor/window/AmbrellisColumns.h"
 #include "editor/window/FormHelpText.h"
+#include "editor/window/LayoutHelpers.h"
 #include "pickers/windows/ControlBuilders.h"
 
 namespace amb {
@@ -214,12 +215,12 @@ void AmbrellisConfiguration::ShowRuleControls(const RuleControls& form) {
   ComboAutoFolder->setCurrentIndex(form.AutofolderLevel);
   TextAutobuilder->setPlainText(form.AutobuilderText);
   TextWorkspaceDocAge->setText(form.WorkspaceDocAge);
-  TextRuleWorkspaceName->setText(form.WorkspaceName);
+  ShowWhole(TextRuleWorkspaceName, form.WorkspaceName);
   SelectText(ComboDocTypeSource, form.DocTypeSource);
   TextWorkspaceGroup->setText(form.WorkspaceGroup);
   ComboQuickSearchFilter->setCurrentIndex(form.QuickSearchFilter);
-  TextRuleQuickSearchDateRange->setText(form.QuickSearchDateRange);
-  TextEmailTemplate->setText(form.EmailTemplate);
+  ShowWhole(TextRuleQuickSearchDateRange, form.QuickSearchDateRange);
+  ShowWhole(TextEmailTemplate, form.EmailTemplate);
   ComboEmailLevel->setCurrentIndex(form.EmailLevel);
   SelectText(ComboRuleMasterLibrary, form.MasterLibrary);
   SelectText(ComboFolderForm, form.FolderForm);
@@ -227,7 +228,7 @@ void AmbrellisConfiguration::ShowRuleControls(const RuleControls& form) {
   SelectText(ComboRulePurpose, form.Purpose);
 }
 
-void AmbrellisConfiguration::SetRule(int currentRule, int orgRule) {
+RuleShown AmbrellisConfiguration::SetRule(int currentRule, int orgRule) {
   RuleControls form = ReadRuleControls();
   const RuleShown shown = amb::SetRule(state_, editor_, currentRule, orgRule, form);
   if (shown == RuleShown::Shown) {
@@ -236,6 +237,7 @@ void AmbrellisConfiguration::SetRule(int currentRule, int orgRule) {
     ComboFolderRule->setCurrentIndex(currentRule - 1);
   }
   if (shown != RuleShown::Refused) ApplyRuleButtons();
+  return shown;
 }
 
 void AmbrellisConfiguration::ApplyRuleButtons() {

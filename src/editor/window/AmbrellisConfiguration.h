@@ -44,11 +44,13 @@ class AmbrellisConfiguration : public QWidget {
   // Fills every list and control from the connected library and shows rule 1.
   void Form_Load();
   // Stores the controls into rule `orgRule` and shows rule `currentRule` (0: neither).
-  void SetRule(int currentRule, int orgRule);
+  RuleShown SetRule(int currentRule, int orgRule);
   // Exit: false when the user chose to stay.
   bool ButtonCancel_Click();
   // Exit's steps before the window goes; false when the user chose to keep it.
   bool Form_Unload();
+  // The rule records in memory are still those the editor was loaded on.
+  bool HoldsRulesInMemory() const;
 
   void TabStripMain_Click(int index);   // 1 General, 2 Rules, 3 Libraries
   void TabStripRules_Click(int index);  // 1 to 7

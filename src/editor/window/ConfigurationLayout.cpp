@@ -1,3 +1,4 @@
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -10,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <tuple>
@@ -67,7 +69,56 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption, c
   return button;
 }
 
+// The seven rule tabs do not fit on one line of the strip's width: they stand in rows of at most
+// `perRow` tabs in `place`, and the tab bar itself, hidden, keeps the chosen tab.
+void ShowTabsInRows(QTabBar* bar, int perRow, const QRect& place) {
+  auto* rows = new QWidget(bar->parentWidget());
+  rows->setObjectName(bar->objectName() + QStringLiteral("Rows"));
+  rows->setGeometry(place);
+  rows->setStyleSheet(QStringLiteral(
+      "QToolButton { border: 1px solid gray; border-bottom: none; border-top-left-radius: 3px; "
+      "border-top-right-radius: 3px; padding: 0px 4px; background: palette(button); }"
+      "QToolButton:checked { background: palette(base); font-weight: bold; }"));
+  auto* lines = new QVBoxLayout(rows);
+  lines->setContentsMargins(0, 0, 0, 0);
+  lines->setSpacing(1);
+  auto* group = new QButtonGroup(rows);
+  QHBoxLayout* line = nullptr;
+  for (int i = 0; i < bar->count(); ++i) {
+    if (i % perRow == 0) {
+      line = new QHBoxLayout;
+      line->setSpacing(0);
+      lines->addLayout(line);
+    }
+    auto* tab = new QToolButton(rows);
+    tab->setObjectName(bar->objectName() + QStringLiteral("Tab") + QString::number(i + 1));
+    tab->setText(bar->tabText(i));
+    tab->setCheckable(true);
+    tab->setChecked(i == bar->currentIndex());
+    tab->setFocusPolicy(Qt::NoFocus);
+    group->addButton(tab, i);
+    line->addWidget(tab);
+    QObject::connect(tab, &QToolButton::clicked, bar, [bar, i] { emit bar->tabBarClicked(i); });
+  }
+  if (line) line->addStretch();
+  QObject::connect(bar, &QTabBar::currentChanged, group, [group](int index) {
+    if (QAbstractButton* tab = group->button(index)) tab->setChecked(true);
+  });
+  bar->hide();
+}
+
 }  // namespace
+
+void LimitTyping(QLineEdit* line, int typedLimit) {
+  line->setProperty("typedLimit", typedLimit);
+  line->setMaxLength(typedLimit);
+}
+
+void ShowWhole(QLineEdit* line, const QString& text) {
+  const int typed = line->property("typedLimit").toInt();
+  if (typed > 0) line->setMaxLength(std::max(typed, static_cast<int>(text.size())));
+  line->setText(text);
+}
 
 void AmbrellisConfiguration::BuildLayout() {
   setObjectName(QStringLiteral("Ambrellis_Configuration"));
@@ -133,7 +184,7 @@ void AmbrellisConfiguration::BuildGeneralPage() {
   TextDefaultWorkspace = Text(fields, "TextDefaultWorkspace");
   form->addRow(QStringLiteral("Default &Workspace:"), TextDefaultWorkspace);
   TextEMailServer = Text(fields, "TextEMailServer");
-  ButtonTest = Button(fields, "ButtonTest", QStringLiteral("&Test"), QStringLiteral("Send a test message"));
+  ButtonTest = Button(fields, "ButtonTest", QStringLiteral("Test"), QStringLiteral("Send a test message"));
   auto* server = new QHBoxLayout;
   server->addWidget(TextEMailServer, 1);
   server->addWidget(ButtonTest);
@@ -168,11 +219,9 @@ void AmbrellisConfiguration::BuildRulePages() {
   for (const char* caption :
        {"Definition", "Parameters", "Templates", "Security", "Options", "Workspace", "Autobuilder"})
     TabStripRules->addTab(QLatin1String(caption));
-  TabStripRules->setExpanding(false);
-  TabStripRules->setUsesScrollButtons(true);
-  TabStripRules->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 2px 4px; }"));
   TabStripRules->setGeometry(Twips(30, 240, 4560, 735));
-  TabStripRules->setFixedHeight(TabStripRules->sizeHint().height());
+  // The pages cover the strip below its tabs, from 780 down.
+  ShowTabsInRows(TabStripRules, 4, Twips(30, 210, 4560, 570));
   const QRect page = Twips(30, 780, 4560, 6600);
   const auto rulePage = [&](const char* name, QWidget* parent) {
     QGroupBox* frame = Frame(parent, name);
@@ -259,7 +308,8 @@ void AmbrellisConfiguration::BuildRulePages() {
   MNTemplateMain->addSeparator()->setObjectName(QStringLiteral("MNTemplateLine01"));
   MNTemplateShowFullLine = templateEntry("MNTemplateShowFullLine", QStringLiteral("Show Full Line"));
   templates->addWidget(new QLabel(QStringLiteral("Email Folder Address Template:"), FrameRuleTemplate));
-  TextEmailTemplate = Text(FrameRuleTemplate, "TextEmailTemplate", 255);
+  TextEmailTemplate = Text(FrameRuleTemplate, "TextEmailTemplate");
+  LimitTyping(TextEmailTemplate, 255);
   TextEmailTemplate->setToolTip(QStringLiteral("Enter the template for addressable email folders"));
   templates->addWidget(TextEmailTemplate);
   templates->addWidget(new QLabel(QStringLiteral("Email Folder Level:"), FrameRuleTemplate));
@@ -328,7 +378,8 @@ void AmbrellisConfiguration::BuildRulePages() {
   workspace->addRow(QStringLiteral("Add for Typist  - Level ->"), ComboWorkspaceTypist);
   workspace->addRow(check(FrameRuleWorkspace, RuleQuicksearchTypist, "CheckQuickSearchTypist",
                           QStringLiteral("QuickSearch")));
-  TextRuleWorkspaceName = Text(FrameRuleWorkspace, "TextRuleWorkspaceName", 255);
+  TextRuleWorkspaceName = Text(FrameRuleWorkspace, "TextRuleWorkspaceName");
+  LimitTyping(TextRuleWorkspaceName, 255);
   workspace->addRow(QStringLiteral("Workspace Name for this rule:"), TextRuleWorkspaceName);
   auto* group = new QHBoxLayout;
   TextWorkspaceGroup = Named(new QLabel(FrameRuleWorkspace), "TextWorkspaceGroup");
@@ -340,7 +391,8 @@ void AmbrellisConfiguration::BuildRulePages() {
   workspace->addRow(QStringLiteral("Associated Group:"), group);
   ComboQuickSearchFilter = Combo(FrameRuleWorkspace, "ComboQuickSearchFilter");
   workspace->addRow(QStringLiteral("Filter Quicksearches On:"), ComboQuickSearchFilter);
-  TextRuleQuickSearchDateRange = Text(FrameRuleWorkspace, "TextRuleQuickSearchDateRange", 255);
+  TextRuleQuickSearchDateRange = Text(FrameRuleWorkspace, "TextRuleQuickSearchDateRange");
+  LimitTyping(TextRuleQuickSearchDateRange, 255);
   workspace->addRow(QStringLiteral("QS/WS Date Range:"), TextRuleQuickSearchDateRange);
   workspace->addRow(check(FrameRuleWorkspace, RuleAddPgLinks, "CheckAddPGLinks",
                           QStringLiteral("Add entries on People/Group links")));

@@ -33,10 +33,16 @@ void Fill(QComboBox* combo, const QStringList& entries) {
   combo->setCurrentIndex(entries.isEmpty() ? -1 : 0);
 }
 
+// Selects the entry that equals the stored value. A value no entry holds (a column or library gone
+// or out of reach from here) is offered as an entry of its own, so that the save keeps it.
 void Select(QComboBox* combo, const QString& text) {
   if (text.isEmpty()) return;
-  const int index = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-  if (index >= 0) combo->setCurrentIndex(index);
+  int index = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (index < 0) {
+    combo->addItem(text);
+    index = combo->count() - 1;
+  }
+  combo->setCurrentIndex(index);
 }
 
 QTreeWidgetItem* AddNode(QTreeWidget* tree, QTreeWidgetItem* parent, const QString& text, bool checked) {
@@ -68,6 +74,7 @@ void AmbrellisConfiguration::Form_Load() {
   move(TwipsToPixels(at.x()), TwipsToPixels(at.y()));
   setEnabled(false);
   editor_ = RuleEditorState{};
+  editor_.RulesLoad = state_.Rules.RulesLoads;
   FillLists();
   FillGeneralSettings();
   FillLibrariesTree();
@@ -82,8 +89,9 @@ void AmbrellisConfiguration::Form_Load() {
     editor_.RuleList << state_.Rules.RulesArray[static_cast<size_t>(k)][RuleName];
   ShowRuleList();
   if (state_.Rules.RuleCount > 0) {
-    editor_.ShownRule = 1;
-    SetRule(1, 0);
+    // A rule 1 the controls cannot show is not taken as shown: the empty controls would be stored
+    // into it when another rule is picked.
+    if (SetRule(1, 0) == RuleShown::Shown) editor_.ShownRule = 1;
     SetRuleCaption();
   } else {
     ApplyRuleButtons();
@@ -99,6 +107,10 @@ void AmbrellisConfiguration::Form_Load() {
   QApplication::restoreOverrideCursor();
   setEnabled(true);
   activateWindow();
+}
+
+bool AmbrellisConfiguration::HoldsRulesInMemory() const {
+  return editor_.RulesLoad == state_.Rules.RulesLoads;
 }
 
 void AmbrellisConfiguration::FillLists() {

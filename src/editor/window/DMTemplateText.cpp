@@ -41,10 +41,12 @@ void DMTemplateText::BuildControls() {
       Named(new QLabel(QStringLiteral("Set the # of characters to parse when searching for folder names:"),
                        FrameRuleParseCharacters),
             "LabelRuleParseCharacters");
+  // The caption takes two lines where one is too narrow for it, rather than losing its start.
   LabelRuleParseCharacters->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  LabelRuleParseCharacters->setGeometry(Twips(240, 210, 5055, 255));
+  LabelRuleParseCharacters->setWordWrap(true);
+  LabelRuleParseCharacters->setGeometry(Twips(60, 150, 6120, 450));
   TextRuleParseCharacters = Named(new QLineEdit(FrameRuleParseCharacters), "TextRuleParseCharacters");
-  TextRuleParseCharacters->setGeometry(Twips(5400, 210, 1965, 285));
+  TextRuleParseCharacters->setGeometry(Twips(6240, 210, 1125, 285));
   TextRuleParseCharacters->installEventFilter(this);
   FrameButtons = Named(new QGroupBox(this), "FrameButtons");
   FrameButtons->setGeometry(Twips(0, 3120, 7480, 855));

@@ -49,9 +49,14 @@ FormHelpText::FormHelpText(SharedState& state)
   courier.setStyleHint(QFont::Monospace);
   courier.setPointSizeF(8.25);
   LabelHelpText->setFont(courier);
-  (new QVBoxLayout(FrameHelpText))->addWidget(LabelHelpText);
+  // Narrow margins: the longer page needs all the height the fixed window has.
+  auto* frame = new QVBoxLayout(FrameHelpText);
+  frame->setContentsMargins(2, 2, 2, 2);
+  frame->addWidget(LabelHelpText);
   LabelPrompt = Line(QStringLiteral("Press PgUp or PgDn to scroll"), "LabelPrompt", this);
   auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->setSpacing(4);
   layout->addWidget(LabelTitle);
   layout->addWidget(FrameHelpText, 1);
   layout->addWidget(LabelPrompt);

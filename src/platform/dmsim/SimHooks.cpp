@@ -42,6 +42,21 @@ int SimHooks::CountClientCommand(const QString& command) const {
   return n;
 }
 
+void SimHooks::BeforeStatement(const QString& pattern, std::function<void()> action) {
+  statementActions_.emplace_back(QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption),
+                                 std::move(action));
+}
+
+void SimHooks::RunStatementActions(const QString& text) {
+  for (auto it = statementActions_.begin(); it != statementActions_.end(); ++it) {
+    if (!it->first.match(text).hasMatch()) continue;
+    const std::function<void()> action = std::move(it->second);
+    statementActions_.erase(it);
+    action();
+    return;
+  }
+}
+
 bool SimHooks::TakeStatementFault(const QString& text, InjectedError* error) {
   for (auto it = statementFaults_.begin(); it != statementFaults_.end(); ++it) {
     if (!it->Pattern.match(text).hasMatch()) continue;

@@ -57,6 +57,9 @@ class SimHooks {
   void FailStatement(const QString& pattern, int errorNumber, const QString& errorText, int times = 1);
   // Statement faults not yet taken are dropped.
   void ClearStatementFaults() { statementFaults_.clear(); }
+  // Just before the next statement whose text matches `pattern` (a regular expression, any case)
+  // runs, `action` runs once: another workstation at work in the library at that moment.
+  void BeforeStatement(const QString& pattern, std::function<void()> action);
   // After `successes` more keys were handed out, the next `times` NextKey calls give 0.
   void FailNextKey(int successes = 0, int times = 1);
   // The next `times` profile or folder saves (or deletes) fail with this error.
@@ -84,6 +87,7 @@ class SimHooks {
     QString Text;
   };
   bool TakeStatementFault(const QString& text, InjectedError* error);
+  void RunStatementActions(const QString& text);
   bool TakeKeyFault();
   bool TakeSaveFault(InjectedError* error);
   bool TakeDeleteFault(InjectedError* error);
@@ -96,6 +100,7 @@ class SimHooks {
     int Times = 0;
   };
   std::vector<StatementFault> statementFaults_;
+  std::vector<std::pair<QRegularExpression, std::function<void()>>> statementActions_;
   int keySuccessesBeforeFault_ = 0;
   int keyFaults_ = 0;
   InjectedError saveError_;

@@ -118,6 +118,7 @@ int SimSqlObject::Execute(const QString& statement) {
     finish(QString());
     return errorNumber_;
   }
+  hooks.RunStatementActions(statement);
   SimHooks::InjectedError injected;
   if (hooks.TakeStatementFault(statement, &injected)) {
     Fail(db->DbEngine(), injected.Number, injected.Text);

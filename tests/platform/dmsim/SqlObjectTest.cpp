@@ -209,6 +209,21 @@ TEST_F(SqlObject, HooksLogStatementsAndInjectFaults) {
   EXPECT_NE(sql->Execute(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SEC_REASON")), 0);
   EXPECT_EQ(sql->ErrorNumber(), 9);
 
+  // Another workstation's statement, run once just before the matching one, whose result it sees.
+  int actions = 0;
+  hooks.BeforeStatement(QStringLiteral("FROM DOCSADM\\.SEC_REASON WHERE CODE = 99"), [&] {
+    ++actions;
+    sim->Session()
+        ->Database(QStringLiteral("MAINLIB"))
+        ->Run(QStringLiteral(
+            "INSERT INTO DOCSADM.SEC_REASON (CODE, DESCRIPTION, SYSTEM_ID) VALUES(99,'X',1001)"));
+  });
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(sql->Execute(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SEC_REASON WHERE CODE = 99")), 0);
+    EXPECT_EQ(sql->ColumnValue(1).toString(), QStringLiteral("1"));
+  }
+  EXPECT_EQ(actions, 1);
+
   hooks.FailNextKey(2);
   EXPECT_NE(sql->NextKey(QStringLiteral("SYSTEMKEY")), 0);
   EXPECT_NE(sql->NextKey(QStringLiteral("SYSTEMKEY")), 0);

@@ -1,0 +1,202 @@
+// What the rules editor does not change stays as the library holds it: values the controls cannot
+// show or list, texts longer than can be typed, the rows of a renamed rule, check marks after the
+// rules were read back, and the rows of other families written while the save runs.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTreeWidget>
+
+#include "EditorFixture.h"
+#include "common/SettingsStore.h"
+#include "common/rules/RuleLoader.h"
+#include "editor/window/AmbrellisConfiguration.h"
+
+using namespace amb;
+using namespace amb::test;
+
+namespace {
+
+const QString kInsert = QStringLiteral(
+    "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL, INT_VAL, KEY_TYPE) "
+    "VALUES ('AMBRELLIS', '%1', '%2', %3, %4, %5)");
+
+class EditorKeepsStoredValues : public EditorFixture {
+ protected:
+  void SetUp() override {
+    StartLibraries();
+    state.Program.MailAvailable = true;
+  }
+
+  void StoreText(const QString& section, const QString& key, const QString& text) {
+    Exec(kLibA, kInsert.arg(section, key, u'\'' + text + u'\'', QStringLiteral("NULL"), QStringLiteral("1")));
+  }
+  void StoreNumber(const QString& section, const QString& key, int number) {
+    Exec(kLibA,
+         kInsert.arg(section, key, QStringLiteral("NULL"), QString::number(number), QStringLiteral("2")));
+  }
+
+  // The library's rows as a new program run reads them, in a newly loaded editor.
+  void Open() {
+    RetrieveRules(state);
+    window = std::make_unique<AmbrellisConfiguration>(state, owner, nullptr);
+    window->Form_Load();
+  }
+
+  void Pick(int index) {
+    window->ComboFolderRule->setCurrentIndex(index);
+    window->ComboFolderRule_Click(index);
+  }
+
+  // Save pressed on the Libraries page: no question, the summary.
+  QString Save() {
+    window->TabStripMain->setCurrentIndex(2);
+    dialogs.Expect(BoxAnswer::Ok);
+    window->ButtonOK_Click();
+    return dialogs.boxes.back().text;
+  }
+
+  // CHAR_VAL, or INT_VAL for a number row, of one stored row; "(none)" without one.
+  QString StoredValue(const QString& library, const QString& section, const QString& key) {
+    const Rows rows =
+        Query(library, QStringLiteral("SELECT CHAR_VAL, INT_VAL, KEY_TYPE FROM DOCSADM.TREL_SETTINGS "
+                                      "WHERE MASTER_KEY = 'AMBRELLIS' AND SECTION_KEY = '%1' AND "
+                                      "SUB_KEY = '%2'")
+                           .arg(section, key));
+    if (rows.Count() != 1) return QStringLiteral("(%1 rows)").arg(rows.Count());
+    return rows.Value(0, 2) == QLatin1String("2") ? rows.Value(0, 1) : rows.Value(0, 0);
+  }
+
+  RecordingOwner owner;
+  std::unique_ptr<AmbrellisConfiguration> window;
+};
+
+struct KeptCase {
+  const char* name;
+  const char* section;
+  const char* key;
+  QString text;  // stored as text; empty: the number below
+  int number;
+  int loadBoxes;  // refusals shown as the editor opens
+};
+
+class StoredValueCases : public EditorKeepsStoredValues, public ::testing::WithParamInterface<KeptCase> {};
+
+// Open the editor, look at TAX, save: each stored value comes back as it was.
+TEST_P(StoredValueCases, OutlivesOpeningLookingAndSaving) {
+  const KeptCase& c = GetParam();
+  const QString section = QLatin1String(c.section);
+  const QString key = QLatin1String(c.key);
+  if (c.text.isEmpty())
+    StoreNumber(section, key, c.number);
+  else
+    StoreText(section, key, c.text);
+  for (int i = 0; i < c.loadBoxes; ++i) dialogs.Expect(BoxAnswer::Ok);
+  Open();
+  Pick(1);
+  for (int i = 0; i < c.loadBoxes; ++i) dialogs.Expect(BoxAnswer::Ok);  // DEFAULT refused again
+  Pick(0);
+  const QString summary = Save();
+  EXPECT_TRUE(summary.startsWith(QLatin1String("2 Rule(s)"))) << summary.toStdString();
+  EXPECT_EQ(StoredValue(kLibA, section, key), c.text.isEmpty() ? QString::number(c.number) : c.text);
+  // The rule the controls could not show keeps its criteria and template as well.
+  EXPECT_EQ(StoredValue(kLibA, QStringLiteral("RULE_VALUES"), QStringLiteral("DEFAULT")),
+            QStringLiteral("%APPLICATION.APPLICATION% <> 'FOLDER'"));
+  EXPECT_EQ(StoredValue(kLibA, QStringLiteral("RULE_TEMPLATE"), QStringLiteral("DEFAULT")),
+            QStringLiteral("%LIBRARY% %\\% %AUTHOR.USER_ID%"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, StoredValueCases,
+    ::testing::Values(
+        // A first rule whose workspace level the level list cannot show.
+        KeptCase{"RefusedFirstRule", "RULE_WORKSPACE_AUTHOR", "DEFAULT", {}, 12, 1},
+        // Texts longer than the fields let the user type.
+        KeptCase{"LongEmailTemplate", "RULE_EMAIL_TEMPLATE", "TAX", QString(300, u'e'), 0, 0},
+        KeptCase{"LongWorkspaceName", "RULE_WORKSPACE_NAME", "TAX", QString(300, u'w'), 0, 0},
+        // General settings that name what the lists do not hold.
+        KeptCase{"RetiredExcludeColumn", "SETTINGS", "PROFILE_EXCLUDE_COLUMN", QStringLiteral("RETIRED_FLAG"),
+                 0, 0},
+        KeptCase{"UnreachableFolderLibrary", "SETTINGS", "DEFAULT_FOLDER_LIBRARY", QStringLiteral("OLDLIB"),
+                 0, 0}),
+    [](const ::testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });
+
+TEST_F(EditorKeepsStoredValues, TypingStopsAtTheLimitThatShowingIgnores) {
+  StoreText(QStringLiteral("RULE_EMAIL_TEMPLATE"), QStringLiteral("TAX"), QString(300, u'e'));
+  Open();
+  Pick(1);
+  window->TextEmailTemplate->insert(QStringLiteral("more"));
+  EXPECT_EQ(window->TextEmailTemplate->text(), QString(300, u'e'));
+  Pick(0);
+  window->TextEmailTemplate->insert(QString(300, u'x'));
+  EXPECT_EQ(window->TextEmailTemplate->text().size(), 255);
+}
+
+TEST_F(EditorKeepsStoredValues, ARenamedRuleTakesItsMailRowsAlong) {
+  StoreText(QStringLiteral("RULE_EMAIL_NAME"), QStringLiteral("TAX"), QStringLiteral("Tax mail"));
+  StoreText(QStringLiteral("RULE_EMAIL_LIBRARY"), QStringLiteral("TAX"), QStringLiteral("LIBA"));
+  Open();
+  Pick(1);
+  dialogs.ExpectText(QStringLiteral("Tax Files"));
+  window->ButtonRuleRename_Click();
+  // A new rule under the old name is another rule: the mail rows are not its.
+  dialogs.ExpectText(QStringLiteral("TAX"));
+  window->ButtonRuleAdd_Click();
+  EXPECT_TRUE(Save().startsWith(QLatin1String("3 Rule(s)")));
+  EXPECT_EQ(StoredValue(kLibA, QStringLiteral("RULE_EMAIL_NAME"), QStringLiteral("Tax Files")),
+            QStringLiteral("Tax mail"));
+  EXPECT_EQ(StoredValue(kLibA, QStringLiteral("RULE_EMAIL_LIBRARY"), QStringLiteral("Tax Files")),
+            QStringLiteral("LIBA"));
+  EXPECT_EQ(StoredValue(kLibA, QStringLiteral("RULE_EMAIL_NAME"), QStringLiteral("TAX")),
+            QStringLiteral("(0 rows)"));
+  EXPECT_EQ(StoredValue(kLibA, QStringLiteral("RULE_EMAIL_LIBRARY"), QStringLiteral("TAX")),
+            QStringLiteral("(0 rows)"));
+}
+
+// A rule unchecked under LIBB stays unchecked after the rules were read back from LIBA, where the
+// loader gives their names in capitals.
+TEST_F(EditorKeepsStoredValues, AnUncheckedRuleStaysUncheckedOnceItsNameIsReadBack) {
+  Open();
+  dialogs.ExpectText(QStringLiteral("Tax Files"));
+  window->ButtonRuleAdd_Click();
+  QTreeWidgetItem* libB = window->TVRules->topLevelItem(1);
+  libB->setCheckState(0, Qt::Checked);
+  window->TVRules_Expand(libB);
+  ASSERT_EQ(libB->child(2)->text(0), QStringLiteral("Tax Files"));
+  libB->child(2)->setCheckState(0, Qt::Unchecked);
+  Save();
+  EXPECT_EQ(StoredValue(kLibB, QStringLiteral("RULE_VALUES"), QStringLiteral("Tax Files")),
+            QStringLiteral("(0 rows)"));
+  dialogs.Expect(BoxAnswer::Ok);  // the restart advice
+  window->ButtonCancel_Click();
+
+  Open();
+  libB = window->TVRules->topLevelItem(1);
+  window->TVRules_Expand(libB);
+  ASSERT_EQ(libB->child(2)->text(0), QStringLiteral("TAX FILES"));
+  EXPECT_EQ(libB->child(2)->checkState(0), Qt::Unchecked);
+  Save();
+  EXPECT_EQ(StoredValue(kLibB, QStringLiteral("RULE_VALUES"), QStringLiteral("TAX FILES")),
+            QStringLiteral("(0 rows)"));
+  EXPECT_EQ(StoredValue(kLibB, QStringLiteral("RULE_VALUES"), QStringLiteral("TAX")),
+            QStringLiteral("%DOCUMENTTYPE.TYPE_ID% = 'TAX'"));
+}
+
+// Another workstation changes rows of another family while the save writes its own: they stay.
+TEST_F(EditorKeepsStoredValues, RowsOfOtherFamiliesChangedDuringTheSaveStay) {
+  StoreText(QStringLiteral("SUBSCRIPTION"), QStringLiteral("EMAIL_SERVER"), QStringLiteral("old.firm"));
+  Open();
+  Hooks().BeforeStatement(QStringLiteral("AMBRELLIS_IMPORT_"), [this] {
+    Exec(kLibA, QStringLiteral("UPDATE DOCSADM.TREL_SETTINGS SET CHAR_VAL = 'new.firm' WHERE SECTION_KEY = "
+                               "'SUBSCRIPTION'"));
+    StoreText(QStringLiteral("SUBSCRIPTION"), QStringLiteral("DIGEST"), QStringLiteral("weekly"));
+  });
+  EXPECT_TRUE(Save().startsWith(QLatin1String("2 Rule(s)")));
+  EXPECT_EQ(StoredValue(kLibA, QStringLiteral("SUBSCRIPTION"), QStringLiteral("EMAIL_SERVER")),
+            QStringLiteral("new.firm"));
+  EXPECT_EQ(StoredValue(kLibA, QStringLiteral("SUBSCRIPTION"), QStringLiteral("DIGEST")),
+            QStringLiteral("weekly"));
+  EXPECT_EQ(StoredValue(kLibA, QStringLiteral("SETTINGS"), QStringLiteral("EMAIL_SERVER")),
+            QStringLiteral("mail.firm"));
+}
+
+}  // namespace

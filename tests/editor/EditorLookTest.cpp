@@ -1,0 +1,101 @@
+// What the user sees of the editor's windows: every rule tab within reach, captions and help pages
+// whole, and one button per access key.
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QToolButton>
+
+#include "EditorFixture.h"
+#include "editor/window/AmbrellisConfiguration.h"
+#include "editor/window/DMTemplateText.h"
+#include "editor/window/FormHelpText.h"
+
+using namespace amb;
+using namespace amb::test;
+
+namespace {
+
+class EditorLook : public EditorFixture {
+ protected:
+  void SetUp() override {
+    StartLibraries();
+    window = std::make_unique<AmbrellisConfiguration>(state, owner, nullptr);
+    window->Form_Load();
+    window->TabStripMain->setCurrentIndex(1);
+    window->TabStripMain_Click(2);
+  }
+
+  // A text laid out in a label's own room, wrapped as the label wraps it, fits there.
+  static bool Fits(const QLabel* label) {
+    const QRect room = label->contentsRect();
+    const int flags = static_cast<int>(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+    const QRect needed = label->fontMetrics().boundingRect(room, flags, label->text());
+    return needed.width() <= room.width() && needed.height() <= room.height();
+  }
+
+  RecordingOwner owner;
+  std::unique_ptr<AmbrellisConfiguration> window;
+};
+
+TEST_F(EditorLook, EveryRuleTabIsInSightAndShowsItsPage) {
+  const QGroupBox* pages[] = {window->FrameRuleDefinition, window->FrameRuleParameters,
+                              window->FrameRuleTemplate,   window->FrameRuleSecurity,
+                              window->FrameRuleOptions,    window->FrameRuleWorkspace,
+                              window->FrameRuleAutobuilder};
+  const QRect strip = window->FrameRuleDescription->rect();
+  for (int i = 0; i < 7; ++i) {
+    auto* tab = window->findChild<QToolButton*>(QStringLiteral("TabStripRulesTab%1").arg(i + 1));
+    ASSERT_TRUE(tab) << i;
+    EXPECT_TRUE(tab->isVisible()) << i;
+    const QRect at(tab->mapTo(window->FrameRuleDescription, QPoint()), tab->size());
+    EXPECT_TRUE(strip.contains(at)) << i;
+    // No page covers a tab.
+    for (const QGroupBox* page : pages)
+      if (page->parentWidget() == window->FrameRuleDescription)
+        EXPECT_FALSE(page->geometry().intersects(at)) << i;
+    tab->click();
+    EXPECT_EQ(window->TabStripRules->currentIndex(), i);
+    EXPECT_FALSE(pages[i]->isHidden()) << i;
+    EXPECT_TRUE(tab->isChecked()) << i;
+  }
+}
+
+TEST_F(EditorLook, CaptionsAndHelpPagesShowWhole) {
+  TemplateChain levels{{QStringLiteral("%LIBRARY%"), QStringLiteral("0")}};
+  DMTemplateText level(state, levels, 1);
+  ASSERT_TRUE(level.Form_Load());
+  level.show();
+  EXPECT_TRUE(Fits(level.LabelRuleParseCharacters));
+
+  FormHelpText help(state);
+  help.Form_Load();
+  help.show();
+  auto* text = help.findChild<QLabel*>(QStringLiteral("LabelHelpText"));
+  ASSERT_TRUE(text);
+  for (int page = 1; page <= 2; ++page) {
+    EXPECT_LE(text->heightForWidth(text->width()), text->height()) << page;
+    help.Form_KeyDown(Qt::Key_PageDown);
+  }
+}
+
+// An access key shared by two buttons only moves the focus between them instead of pressing one.
+TEST_F(EditorLook, EachAccessKeyOfTheGeneralPagePressesOneButton) {
+  QStringList captions;
+  for (const QAbstractButton* button : window->FrameGeneral->findChildren<QAbstractButton*>())
+    captions << button->text();
+  captions << window->ButtonOK->text() << window->ButtonCancel->text();
+  QMap<QChar, QStringList> byKey;
+  static const QRegularExpression key(QStringLiteral("&([^&])"));
+  for (const QString& caption : captions)
+    if (const auto match = key.match(caption); match.hasMatch())
+      byKey[match.captured(1).at(0).toUpper()] << caption;
+  for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
+    EXPECT_EQ(it.value().size(), 1) << it.value().join(QStringLiteral(", ")).toStdString();
+}
+
+}  // namespace

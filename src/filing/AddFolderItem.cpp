@@ -11,6 +11,7 @@
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
+#include "engine/runloop/QueueItem.h"
 #include "filing/FilingSteps.h"
 #include "filing/FolderAdd.h"
 #include "filing/FolderSort.h"
@@ -213,8 +214,7 @@ class ItemFiling {
   }
 
   // The item is in the folder already: nothing is added. The move mark and the folder's last update
-  // are set as after an add, and a document gets the rule's security again, since an earlier
-  // attempt may have linked it and failed before its security was applied.
+  // are set as after an add; the rule's security only where an earlier attempt left it undone.
   void AlreadyThere(const QString& line) {
     Dashed(line);
     state_.Pipeline.ResultText = QStringLiteral("Finished");
@@ -222,7 +222,27 @@ class ItemFiling {
     if (rule_ > 0)
       SetHasProps(state_, docnumber_, parent_, documentLibrary_, folderLibrary_, rule_, docType_);
     if (Connected() == folderLibrary_) SetLastUpdate();
-    if (docType_ == QLatin1String("P")) ApplyRuleSecurity();
+    if (SecurityLeftUndone()) ApplyRuleSecurity();
+  }
+
+  // A document found filed had its security applied by the filing that linked it, unless that
+  // attempt failed after the link: a failed attempt leaves the document's queue row counted as a
+  // retry. A document queued afresh (its profile changed) keeps the trustees it has now, which an
+  // administrator may have changed since. When the queue cannot be read the security is applied.
+  bool SecurityLeftUndone() {
+    if (docType_ != QLatin1String("P") || rule_ <= 0) return false;
+    const bool inherits = Val(RuleFieldText(state_, rule_, RuleProfileInheritSecurity)) == 1 && parent_ != 0;
+    if (!inherits && state_.Pipeline.RuleSecurityTemplate.isEmpty()) return false;
+    if (!ConnectLibrary(state_, documentLibrary_)) return true;
+    const bool read = RunSQL(state_, QStringLiteral("SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING WHERE ") +
+                                         QueueItemCondition(state_, docnumber_, QueueItemKind::Document) +
+                                         QStringLiteral(" AND RETRY_COUNT > 0")) &&
+                      !SqlFailed(state_);
+    const bool retried = !read || SqlNumber(state_) > 0;
+    ReleaseSqlResults(state_);
+    if (!retried)
+      Dashed(QStringLiteral("Document #%1 was filed before - its security is left as it is").arg(docnumber_));
+    return retried;
   }
 
   void SetLastUpdate() {
@@ -378,7 +398,7 @@ class ItemFiling {
                  QStringLiteral("Folder item #%1 already exists in folder %2").arg(docnumber_).arg(where));
         state_.Pipeline.ResultText = QStringLiteral("Finished");
         result_ = true;
-        if (docType_ == QLatin1String("P")) ApplyRuleSecurity();
+        if (SecurityLeftUndone()) ApplyRuleSecurity();
         return Step::RefreshExit;
       }
       if (docType_ == QLatin1String("F"))

@@ -154,21 +154,40 @@ TEST_P(AddFolderItemTest, RefusalsFileNothing) {
   EXPECT_EQ(state.Run.CurrentDocStatus, 0);
 }
 
-TEST_P(AddFolderItemTest, AnItemFoundFiledGetsTheRulesSecurityAgain) {
-  // An earlier attempt linked the document and failed before its security was applied.
+TEST_P(AddFolderItemTest, AnItemFoundFiledGetsTheRulesSecurityOnlyAfterAFailedAttempt) {
   AddLink(kMainLib, 5001, 100, 200, QStringLiteral("Memo"), 0, QStringLiteral("Y"));
   Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET DEFAULT_RIGHTS = 1 WHERE DOCNUMBER = 100"));
   Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET AUTHOR = 21, TYPIST = 21 WHERE DOCNUMBER = 200"));
   Exec(kMainLib,
        QStringLiteral(
            "INSERT INTO DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES (12, 63, 100)"));
+  Exec(kMainLib, QStringLiteral("CREATE TABLE DOCSADM.NEEDS_FOLDERING (LOCKED_BY Varchar(32) NULL, SID Int "
+                                "NULL, RETRY_COUNT Int NULL, STATUS Int NULL)"));
   state.Rules.RulesArray[1][RuleProfileInheritSecurity] = QStringLiteral("1");
-  EXPECT_TRUE(AddFolderItem(state, 200, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
-  EXPECT_EQ(state.Pipeline.ResultText, QStringLiteral("Finished"));
-  EXPECT_EQ(Links(kMainLib, 200), 1);
-  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT ACCESSRIGHTS FROM DOCSADM.SECURITY WHERE THING = 200 AND "
-                                            "PERSONORGROUP = 12")),
-            QStringLiteral("63"));
+  const struct {
+    const char* name;
+    const char* queueRow;  // the document's queue row as the run holds it
+    bool securityApplied;
+  } cases[] = {
+      // An earlier attempt linked the document and failed before its security was applied.
+      {"retried after a failed attempt", "(SID, RETRY_COUNT, STATUS) VALUES (200, 1, -1)", true},
+      // Queued again because its profile changed: the trustees as they are now stay.
+      {"queued afresh", "(SID, RETRY_COUNT, STATUS) VALUES (200, 0, -1)", false},
+      {"queued afresh before retries were counted", "(SID, STATUS) VALUES (200, -1)", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.SECURITY WHERE THING = 200"));
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING"));
+    Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.NEEDS_FOLDERING ") + QLatin1String(c.queueRow));
+    EXPECT_TRUE(AddFolderItem(state, 200, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
+    EXPECT_EQ(state.Pipeline.ResultText, QStringLiteral("Finished"));
+    EXPECT_EQ(Links(kMainLib, 200), 1);
+    EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SECURITY WHERE THING = 200 AND "
+                                              "PERSONORGROUP = 12 AND ACCESSRIGHTS = 63")),
+              c.securityApplied ? QStringLiteral("1") : QStringLiteral("0"));
+    EXPECT_EQ(ConnectedLibraryName(), kMainLib);
+  }
 }
 
 TEST_P(AddFolderItemTest, ASubFolderLeavesItsOtherFolders) {

@@ -11,7 +11,6 @@
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
-#include "engine/runloop/QueueItem.h"
 #include "filing/FilingSteps.h"
 #include "filing/FolderAdd.h"
 #include "filing/FolderSort.h"
@@ -222,27 +221,42 @@ class ItemFiling {
     if (rule_ > 0)
       SetHasProps(state_, docnumber_, parent_, documentLibrary_, folderLibrary_, rule_, docType_);
     if (Connected() == folderLibrary_) SetLastUpdate();
-    if (SecurityLeftUndone()) ApplyRuleSecurity();
+    if (SecurityLeftUndone()) FinishEarlierAttempt();
   }
 
-  // A document found filed had its security applied by the filing that linked it, unless that
-  // attempt failed after the link: a failed attempt leaves the document's queue row counted as a
-  // retry. A document queued afresh (its profile changed) keeps the trustees it has now, which an
-  // administrator may have changed since. When the queue cannot be read the security is applied.
+  // The platform records the add of an item in the item's activity rows (types 45 to 47, written
+  // by the logged-on user), and a filing clears them only at its end, after the security: such a row
+  // left on a document found filed tells that the attempt that linked it stopped before it was done.
+  // A document queued again because its profile changed keeps the trustees it has now, which an
+  // administrator may have changed since. When the rows cannot be read the security is applied.
   bool SecurityLeftUndone() {
     if (docType_ != QLatin1String("P") || rule_ <= 0) return false;
     const bool inherits = Val(RuleFieldText(state_, rule_, RuleProfileInheritSecurity)) == 1 && parent_ != 0;
     if (!inherits && state_.Pipeline.RuleSecurityTemplate.isEmpty()) return false;
     if (!ConnectLibrary(state_, documentLibrary_)) return true;
-    const bool read = RunSQL(state_, QStringLiteral("SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING WHERE ") +
-                                         QueueItemCondition(state_, docnumber_, QueueItemKind::Document) +
-                                         QStringLiteral(" AND RETRY_COUNT > 0")) &&
-                      !SqlFailed(state_);
-    const bool retried = !read || SqlNumber(state_) > 0;
+    const bool read =
+        RunSQL(state_, QStringLiteral("SELECT COUNT(*)") + LeftoverActivity()) && !SqlFailed(state_);
+    const bool undone = !read || SqlNumber(state_) > 0;
     ReleaseSqlResults(state_);
-    if (!retried)
+    if (!undone)
       Dashed(QStringLiteral("Document #%1 was filed before - its security is left as it is").arg(docnumber_));
-    return retried;
+    return undone;
+  }
+
+  QString LeftoverActivity() const {
+    return QStringLiteral(
+               " FROM [OWNER].ACTIVITYLOG WHERE DOCNUMBER = %1 AND ACTIVITY_TYPE IN (45, 46, 47) AND TYPIST "
+               "= "
+               "(SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = '%2')")
+        .arg(docnumber_)
+        .arg(FixSQLText(UserId()));
+  }
+
+  // What the earlier attempt left undone, done now; its activity rows go as the filing's own would.
+  void FinishEarlierAttempt() {
+    ApplyRuleSecurity();
+    if (!ConnectLibrary(state_, documentLibrary_)) return;
+    RunAndRelease(state_, QStringLiteral("DELETE") + LeftoverActivity());
   }
 
   void SetLastUpdate() {
@@ -398,7 +412,7 @@ class ItemFiling {
                  QStringLiteral("Folder item #%1 already exists in folder %2").arg(docnumber_).arg(where));
         state_.Pipeline.ResultText = QStringLiteral("Finished");
         result_ = true;
-        if (SecurityLeftUndone()) ApplyRuleSecurity();
+        if (SecurityLeftUndone()) FinishEarlierAttempt();
         return Step::RefreshExit;
       }
       if (docType_ == QLatin1String("F"))

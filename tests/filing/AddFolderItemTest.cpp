@@ -154,40 +154,50 @@ TEST_P(AddFolderItemTest, RefusalsFileNothing) {
   EXPECT_EQ(state.Run.CurrentDocStatus, 0);
 }
 
-TEST_P(AddFolderItemTest, AnItemFoundFiledGetsTheRulesSecurityOnlyAfterAFailedAttempt) {
+// A document found filed gets the rule's security only when the attempt that linked it stopped
+// before its end, as the platform's record of the add, which a whole filing clears, shows.
+TEST_P(AddFolderItemTest, AnItemFoundFiledGetsTheRulesSecurityOnlyAfterAnUnfinishedAttempt) {
   AddLink(kMainLib, 5001, 100, 200, QStringLiteral("Memo"), 0, QStringLiteral("Y"));
   Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET DEFAULT_RIGHTS = 1 WHERE DOCNUMBER = 100"));
   Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET AUTHOR = 21, TYPIST = 21 WHERE DOCNUMBER = 200"));
   Exec(kMainLib,
        QStringLiteral(
            "INSERT INTO DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES (12, 63, 100)"));
-  Exec(kMainLib, QStringLiteral("CREATE TABLE DOCSADM.NEEDS_FOLDERING (LOCKED_BY Varchar(32) NULL, SID Int "
-                                "NULL, RETRY_COUNT Int NULL, STATUS Int NULL)"));
   state.Rules.RulesArray[1][RuleProfileInheritSecurity] = QStringLiteral("1");
+  const QString me = state.Session.LibraryObject->UserId();
   const struct {
     const char* name;
-    const char* queueRow;  // the document's queue row as the run holds it
+    const char* activityBy;  // the user of an add record left on the document, or none
     bool securityApplied;
-  } cases[] = {
-      // An earlier attempt linked the document and failed before its security was applied.
-      {"retried after a failed attempt", "(SID, RETRY_COUNT, STATUS) VALUES (200, 1, -1)", true},
-      // Queued again because its profile changed: the trustees as they are now stay.
-      {"queued afresh", "(SID, RETRY_COUNT, STATUS) VALUES (200, 0, -1)", false},
-      {"queued afresh before retries were counted", "(SID, STATUS) VALUES (200, -1)", false},
+  } steps[] = {
+      // An earlier attempt linked the document and stopped before its security was applied.
+      {"attempt stopped after the add", "me", true},
+      // The administrator took the trustee away; the document is queued again by an edit.
+      {"filed whole before", nullptr, false},
+      {"added by another user", "other", false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
     Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.SECURITY WHERE THING = 200"));
-    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING"));
-    Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.NEEDS_FOLDERING ") + QLatin1String(c.queueRow));
+    if (step.activityBy)
+      Exec(kMainLib,
+           QStringLiteral(
+               "INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE) SELECT "
+               "200, SYSTEM_ID, 47, '2025-01-02' FROM DOCSADM.PEOPLE WHERE USER_ID %1 '%2' AND "
+               "SYSTEM_ID = (SELECT MIN(SYSTEM_ID) FROM DOCSADM.PEOPLE WHERE USER_ID %1 '%2')")
+               .arg(QLatin1String(qstrcmp(step.activityBy, "me") == 0 ? "=" : "<>"), me));
     EXPECT_TRUE(AddFolderItem(state, 200, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
     EXPECT_EQ(state.Pipeline.ResultText, QStringLiteral("Finished"));
     EXPECT_EQ(Links(kMainLib, 200), 1);
     EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SECURITY WHERE THING = 200 AND "
                                               "PERSONORGROUP = 12 AND ACCESSRIGHTS = 63")),
-              c.securityApplied ? QStringLiteral("1") : QStringLiteral("0"));
+              step.securityApplied ? QStringLiteral("1") : QStringLiteral("0"));
     EXPECT_EQ(ConnectedLibraryName(), kMainLib);
   }
+  // The record of the unfinished attempt went once its work was done; the other user's stays.
+  EXPECT_EQ(
+      Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER = 200")),
+      QStringLiteral("1"));
 }
 
 TEST_P(AddFolderItemTest, ASubFolderLeavesItsOtherFolders) {

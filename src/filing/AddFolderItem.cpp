@@ -221,14 +221,16 @@ class ItemFiling {
     if (rule_ > 0)
       SetHasProps(state_, docnumber_, parent_, documentLibrary_, folderLibrary_, rule_, docType_);
     if (Connected() == folderLibrary_) SetLastUpdate();
-    if (SecurityLeftUndone()) FinishEarlierAttempt();
+    if (SecurityLeftUndone()) ApplyRuleSecurity();
   }
 
   // The platform records the add of an item in the item's activity rows (types 45 to 47, written
   // by the logged-on user), and a filing clears them only at its end, after the security: such a row
-  // left on a document found filed tells that the attempt that linked it stopped before it was done.
-  // A document queued again because its profile changed keeps the trustees it has now, which an
-  // administrator may have changed since. When the rows cannot be read the security is applied.
+  // left on a document found filed tells that an attempt that linked it stopped before it was done.
+  // The row says nothing of the folder and is left in place, so every folder of the document gets
+  // its rule's security again whenever it is found. A document without one keeps the trustees it
+  // has now, which an administrator may have changed since. When the rows cannot be read the
+  // security is applied.
   bool SecurityLeftUndone() {
     if (docType_ != QLatin1String("P") || rule_ <= 0) return false;
     const bool inherits = Val(RuleFieldText(state_, rule_, RuleProfileInheritSecurity)) == 1 && parent_ != 0;
@@ -245,18 +247,10 @@ class ItemFiling {
 
   QString LeftoverActivity() const {
     return QStringLiteral(
-               " FROM [OWNER].ACTIVITYLOG WHERE DOCNUMBER = %1 AND ACTIVITY_TYPE IN (45, 46, 47) AND TYPIST "
-               "= "
-               "(SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = '%2')")
+               " FROM [OWNER].ACTIVITYLOG WHERE DOCNUMBER = %1 AND ACTIVITY_TYPE IN (45, 46, 47) "
+               "AND TYPIST = (SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = '%2')")
         .arg(docnumber_)
         .arg(FixSQLText(UserId()));
-  }
-
-  // What the earlier attempt left undone, done now; its activity rows go as the filing's own would.
-  void FinishEarlierAttempt() {
-    ApplyRuleSecurity();
-    if (!ConnectLibrary(state_, documentLibrary_)) return;
-    RunAndRelease(state_, QStringLiteral("DELETE") + LeftoverActivity());
   }
 
   void SetLastUpdate() {
@@ -412,7 +406,7 @@ class ItemFiling {
                  QStringLiteral("Folder item #%1 already exists in folder %2").arg(docnumber_).arg(where));
         state_.Pipeline.ResultText = QStringLiteral("Finished");
         result_ = true;
-        if (SecurityLeftUndone()) FinishEarlierAttempt();
+        if (SecurityLeftUndone()) ApplyRuleSecurity();
         return Step::RefreshExit;
       }
       if (docType_ == QLatin1String("F"))

@@ -397,17 +397,23 @@ double MeasureFlatCost(int items, Place place, QString* problem) {
           .arg(head));
   road.Exec(QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET ISFIRST = 'N' WHERE SYSTEM_ID = %1").arg(head));
   road.Exec(QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING WHERE SID >= 4000000"));
-  const QString last =
-      road.Scalar(QStringLiteral("SELECT MAX(DOCNUMBER) FROM DOCSADM.PROFILE WHERE DOCNUMBER < 4000000"));
-  const double seconds = road.File(kFlatDocuments, [&] {
-    road.Exec(QStringLiteral("UPDATE DOCSADM.PROFILE SET MATTER = %1, DOCUMENTTYPE = %2, DOCNAME = %4 WHERE "
-                             "DOCNUMBER > %3 AND DOCNUMBER < 4000000")
-                  .arg(matter, type, last, PlacedName(place, items)));
-  });
+  // Batches of documents, each placed as asked; the fastest batch counts.
+  double seconds = 0;
+  for (int t = 0; t < kTries; ++t) {
+    const QString last =
+        road.Scalar(QStringLiteral("SELECT MAX(DOCNUMBER) FROM DOCSADM.PROFILE WHERE DOCNUMBER < 4000000"));
+    const double once = road.File(kFlatDocuments, [&] {
+      road.Exec(
+          QStringLiteral("UPDATE DOCSADM.PROFILE SET MATTER = %1, DOCUMENTTYPE = %2, DOCNAME = %4 WHERE "
+                         "DOCNUMBER > %3 AND DOCNUMBER < 4000000")
+              .arg(matter, type, last, PlacedName(place, items)));
+    });
+    seconds = t == 0 ? once : std::min(seconds, once);
+  }
   const int inFolder =
       road.Scalar(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1").arg(folder))
           .toInt();
-  if (road.Waiting() != 0 || inFolder < items + kFlatDocuments)
+  if (road.Waiting() != 0 || inFolder < items + kTries * kFlatDocuments)
     *problem = QStringLiteral("the documents did not all go into the folder (%1 items)").arg(inFolder);
   // The chain as the whole-chain sort leaves it: each item's NEXT is the row that follows it by name.
   const QString misplaced = road.Scalar(
@@ -505,7 +511,8 @@ int main(int argc, char** argv) {
   PrintRoad("Rule of three chained column token levels",
             MeasureRoad([](RuleRecord& rule) { rule[RuleTemplate] = kChainedTemplate; }));
 
-  std::printf("\nFlat cost (default rule, %d documents into one folder)\n", kFlatDocuments);
+  std::printf("\nFlat cost (default rule, the fastest of %d batches of %d documents into one folder)\n",
+              kTries, kFlatDocuments);
   for (const auto& [place, name] :
        {std::pair{Place::First, "first"}, {Place::Middle, "in the middle"}, {Place::Last, "last"}}) {
     QString problem;

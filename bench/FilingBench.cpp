@@ -10,7 +10,8 @@
 // - the floor: every SQLite statement the same run made, captured on the library's connection and
 //   replayed straight into a copy of the library as it was before the run, each text prepared once;
 //   the ratio is program time (of the timed batch, run without the log and the capture) / replay time;
-// - flat cost: time per document filed into a folder already holding 10 and 10,000 items;
+// - flat cost: time per document filed into a folder already holding 10 and 10,000 items, each
+//   document going first, in the middle or last in the folder's name order;
 // - resident size after 1,000 documents and after the memory run's last document.
 // Usage: FilingBench [--memory-documents N] [--statements]: the memory run files 2,000 documents
 // unless told otherwise (100,000 take about half an hour on this machine); --statements prints the
@@ -343,8 +344,24 @@ RoadFigures MeasureRoad(const std::function<void(RuleRecord&)>& adjustRule = {})
   return figures;
 }
 
-// Time per document filed into one folder that already holds `items` items.
-double MeasureFlatCost(int items, QString* problem) {
+enum class Place { First, Middle, Last };
+
+// The documents' names before the run, so that each one filed goes to `place` in the folder: before
+// every item (and before the documents filed before it), amid the fillers, or after every item.
+QString PlacedName(Place place, int items) {
+  switch (place) {
+    case Place::First:
+      return QStringLiteral("printf('Aa %07d', 9999999 - DOCNUMBER)");
+    case Place::Middle:
+      return QStringLiteral("printf('Aaa filler %1 %07d', DOCNUMBER)").arg(items / 2, 6, 10, QChar(u'0'));
+    case Place::Last:
+      break;
+  }
+  return QStringLiteral("printf('Zz %07d', DOCNUMBER)");
+}
+
+// Time per document filed into one folder that already holds `items` items, each going to `place`.
+double MeasureFlatCost(int items, Place place, QString* problem) {
   Road road;
   if (!road.Ready()) {
     *problem = QStringLiteral("the library was not set up");
@@ -380,19 +397,31 @@ double MeasureFlatCost(int items, QString* problem) {
           .arg(head));
   road.Exec(QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET ISFIRST = 'N' WHERE SYSTEM_ID = %1").arg(head));
   road.Exec(QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING WHERE SID >= 4000000"));
-  const QString last =
-      road.Scalar(QStringLiteral("SELECT MAX(DOCNUMBER) FROM DOCSADM.PROFILE WHERE DOCNUMBER < 4000000"));
-  const double seconds = road.File(kFlatDocuments, [&] {
-    road.Exec(
-        QStringLiteral("UPDATE DOCSADM.PROFILE SET MATTER = %1, DOCUMENTTYPE = %2 WHERE DOCNUMBER > %3 AND "
-                       "DOCNUMBER < 4000000")
-            .arg(matter, type, last));
-  });
+  // Batches of documents, each placed as asked; the fastest batch counts.
+  double seconds = 0;
+  for (int t = 0; t < kTries; ++t) {
+    const QString last =
+        road.Scalar(QStringLiteral("SELECT MAX(DOCNUMBER) FROM DOCSADM.PROFILE WHERE DOCNUMBER < 4000000"));
+    const double once = road.File(kFlatDocuments, [&] {
+      road.Exec(
+          QStringLiteral("UPDATE DOCSADM.PROFILE SET MATTER = %1, DOCUMENTTYPE = %2, DOCNAME = %4 WHERE "
+                         "DOCNUMBER > %3 AND DOCNUMBER < 4000000")
+              .arg(matter, type, last, PlacedName(place, items)));
+    });
+    seconds = t == 0 ? once : std::min(seconds, once);
+  }
   const int inFolder =
       road.Scalar(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1").arg(folder))
           .toInt();
-  if (road.Waiting() != 0 || inFolder < items + kFlatDocuments)
+  if (road.Waiting() != 0 || inFolder < items + kTries * kFlatDocuments)
     *problem = QStringLiteral("the documents did not all go into the folder (%1 items)").arg(inFolder);
+  // The chain as the whole-chain sort leaves it: each item's NEXT is the row that follows it by name.
+  const QString misplaced = road.Scalar(
+      QStringLiteral("SELECT COUNT(*) FROM (SELECT \"NEXT\" AS N, LEAD(SYSTEM_ID, 1, 0) OVER (ORDER BY "
+                     "DISPLAYNAME, SYSTEM_ID) AS F FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1) WHERE N <> F")
+          .arg(folder));
+  if (misplaced != QLatin1String("0"))
+    *problem = QStringLiteral("%1 items out of name order in the folder").arg(misplaced);
   return seconds / kFlatDocuments;
 }
 
@@ -482,14 +511,19 @@ int main(int argc, char** argv) {
   PrintRoad("Rule of three chained column token levels",
             MeasureRoad([](RuleRecord& rule) { rule[RuleTemplate] = kChainedTemplate; }));
 
-  std::printf("\nFlat cost (default rule, %d documents into one folder)\n", kFlatDocuments);
-  QString problem;
-  const double small = MeasureFlatCost(10, &problem);
-  const double large = MeasureFlatCost(10000, &problem);
-  if (!problem.isEmpty()) Print("  PROBLEM", problem);
-  Print("  ms per document, folder of 10 items", QString::number(small * 1000, 'f', 3));
-  Print("  ms per document, folder of 10,000 items", QString::number(large * 1000, 'f', 3));
-  Print("  10,000 / 10", QString::number(small > 0 ? large / small : 0, 'f', 2));
+  std::printf("\nFlat cost (default rule, the fastest of %d batches of %d documents into one folder)\n",
+              kTries, kFlatDocuments);
+  for (const auto& [place, name] :
+       {std::pair{Place::First, "first"}, {Place::Middle, "in the middle"}, {Place::Last, "last"}}) {
+    QString problem;
+    const double small = MeasureFlatCost(10, place, &problem);
+    const double large = MeasureFlatCost(10000, place, &problem);
+    std::printf("  each document placed %s\n", name);
+    if (!problem.isEmpty()) Print("    PROBLEM", problem);
+    Print("    ms per document, folder of 10 items", QString::number(small * 1000, 'f', 3));
+    Print("    ms per document, folder of 10,000 items", QString::number(large * 1000, 'f', 3));
+    Print("    10,000 / 10", QString::number(small > 0 ? large / small : 0, 'f', 2));
+  }
 
   std::printf("\nMemory (default rule, batches of 1,000, measured first)\n");
   if (!memoryProblem.isEmpty()) Print("  PROBLEM", memoryProblem);

@@ -1,7 +1,7 @@
 // Filing one more document into a folder that holds 10 or 10,000 items, and putting it in its place
-// in the folder's chain: the platform's add and save, then the folder sort that filing runs after
-// every add. The library carries the system's folder-item indexes, as set-up leaves it. Logging is
-// off, as in an unattended run without "&Verbose Logging". Time per filing = 1 / items_per_second.
+// in the folder's chain, first, in the middle or last: the platform's add and save, then the folder sort that
+// filing runs after every add. The library carries the system's folder-item indexes, as set-up leaves it.
+// Logging is off, as in an unattended run without "&Verbose Logging". Time per filing = 1 / items_per_second.
 #include <benchmark/benchmark.h>
 
 #include "BenchLibrary.h"
@@ -14,9 +14,18 @@ using namespace amb;
 constexpr int kFolder = 100;
 constexpr int kNewDocument = 900000;
 
+enum Place { kFirst, kMiddle, kLast };
+
+// The new document's name: before every item, amid them, or after them all.
+QString NewName(int items, int place) {
+  if (place == kFirst) return QStringLiteral("Aaa new");
+  if (place == kLast) return QStringLiteral("Zzz new");
+  return QStringLiteral("Item %1 new").arg(items * 5, 6, 10, QChar(u'0'));
+}
+
 // One library whose folder holds `items` documents in name order.
 struct Cabinet : bench::BenchLibrary {
-  explicit Cabinet(int items) {
+  Cabinet(int items, int place) {
     Exec(
         QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE, "
                        "STATUS) VALUES (100, 100, 'Cabinet', 2, 'F', 0)"));
@@ -34,9 +43,9 @@ struct Cabinet : bench::BenchLibrary {
                    "CASE WHEN v = 1 THEN 'Y' ELSE 'N' END, 0 FROM n")
                    .arg(items));
     Exec(QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE, "
-                        "STATUS) VALUES (%1, %1, 'Item %2 new', 1, 'D', 0)")
+                        "STATUS) VALUES (%1, %1, '%2', 1, 'D', 0)")
              .arg(kNewDocument)
-             .arg(items * 5, 6, 10, QChar(u'0')));
+             .arg(NewName(items, place)));
     Exec(
         QStringLiteral("CREATE INDEX DOCSADM.FOLDER_ITEM_TREL01 ON FOLDER_ITEM (DOCNUMBER, LIBRARY, PARENT, "
                        "PARENT_LIBRARY)"));
@@ -50,7 +59,7 @@ struct Cabinet : bench::BenchLibrary {
 };
 
 void BM_FileOneMoreItem(benchmark::State& bench) {
-  Cabinet cabinet(static_cast<int>(bench.range(0)));
+  Cabinet cabinet(static_cast<int>(bench.range(0)), static_cast<int>(bench.range(1)));
   if (!cabinet.connected) {
     bench.SkipWithError("the library did not connect");
     return;
@@ -70,6 +79,10 @@ void BM_FileOneMoreItem(benchmark::State& bench) {
   }
   bench.SetItemsProcessed(bench.iterations());
 }
-BENCHMARK(BM_FileOneMoreItem)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Arguments: the items in the folder, and the new document's place (0 first, 1 middle, 2 last).
+BENCHMARK(BM_FileOneMoreItem)
+    ->ArgsProduct({{10, 10000}, {kFirst, kMiddle, kLast}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 }  // namespace

@@ -213,8 +213,7 @@ class ItemFiling {
   }
 
   // The item is in the folder already: nothing is added. The move mark and the folder's last update
-  // are set as after an add, and a document gets the rule's security again, since an earlier
-  // attempt may have linked it and failed before its security was applied.
+  // are set as after an add; the rule's security only where an earlier attempt left it undone.
   void AlreadyThere(const QString& line) {
     Dashed(line);
     state_.Pipeline.ResultText = QStringLiteral("Finished");
@@ -222,7 +221,36 @@ class ItemFiling {
     if (rule_ > 0)
       SetHasProps(state_, docnumber_, parent_, documentLibrary_, folderLibrary_, rule_, docType_);
     if (Connected() == folderLibrary_) SetLastUpdate();
-    if (docType_ == QLatin1String("P")) ApplyRuleSecurity();
+    if (SecurityLeftUndone()) ApplyRuleSecurity();
+  }
+
+  // The platform records the add of an item in the item's activity rows (types 45 to 47, written
+  // by the logged-on user), and a filing clears them only at its end, after the security: such a row
+  // left on a document found filed tells that an attempt that linked it stopped before it was done.
+  // The row says nothing of the folder and is left in place, so every folder of the document gets
+  // its rule's security again whenever it is found. A document without one keeps the trustees it
+  // has now, which an administrator may have changed since. When the rows cannot be read the
+  // security is applied.
+  bool SecurityLeftUndone() {
+    if (docType_ != QLatin1String("P") || rule_ <= 0) return false;
+    const bool inherits = Val(RuleFieldText(state_, rule_, RuleProfileInheritSecurity)) == 1 && parent_ != 0;
+    if (!inherits && state_.Pipeline.RuleSecurityTemplate.isEmpty()) return false;
+    if (!ConnectLibrary(state_, documentLibrary_)) return true;
+    const bool read =
+        RunSQL(state_, QStringLiteral("SELECT COUNT(*)") + LeftoverActivity()) && !SqlFailed(state_);
+    const bool undone = !read || SqlNumber(state_) > 0;
+    ReleaseSqlResults(state_);
+    if (!undone)
+      Dashed(QStringLiteral("Document #%1 was filed before - its security is left as it is").arg(docnumber_));
+    return undone;
+  }
+
+  QString LeftoverActivity() const {
+    return QStringLiteral(
+               " FROM [OWNER].ACTIVITYLOG WHERE DOCNUMBER = %1 AND ACTIVITY_TYPE IN (45, 46, 47) "
+               "AND TYPIST = (SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = '%2')")
+        .arg(docnumber_)
+        .arg(FixSQLText(UserId()));
   }
 
   void SetLastUpdate() {
@@ -378,7 +406,7 @@ class ItemFiling {
                  QStringLiteral("Folder item #%1 already exists in folder %2").arg(docnumber_).arg(where));
         state_.Pipeline.ResultText = QStringLiteral("Finished");
         result_ = true;
-        if (docType_ == QLatin1String("P")) ApplyRuleSecurity();
+        if (SecurityLeftUndone()) ApplyRuleSecurity();
         return Step::RefreshExit;
       }
       if (docType_ == QLatin1String("F"))

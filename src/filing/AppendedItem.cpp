@@ -1,7 +1,10 @@
-// The sort after filing: a folder whose chain was in order gets one item appended at its end, and
-// only that item, the row before it and the row that takes it in change. Every read goes through
-// the chain's keys (the row with NEXT 0, the row pointing at it) or one pass over the folder's names
-// inside the database, so the cost does not grow with the rows carried across to the program.
+// The sort after filing: one item appended at the end of a folder's chain goes to its place by name,
+// first, in the middle or last, and only that item, the row before it and the rows around its place
+// change. That is the whole chain's name order only when the chain was in order before, so the rows
+// around the place, the chain's head and its old end are checked against the folder's names first;
+// whatever does not fit is left to the whole-chain sort. Every read is a seek on the folder's name
+// or NEXT index, so the cost does not grow with the folder.
+#include <algorithm>
 #include <vector>
 
 #include "common/SharedState.h"
@@ -15,29 +18,23 @@ namespace amb {
 
 namespace {
 
-// The rows of the folder's chain in its own library.
-QString Members(const QString& folderLibrary, int parent) {
-  return QStringLiteral("FI.PARENT = %1 AND FI.PARENT_LIBRARY = %2")
+// The rows of the folder's chain in its own library, as `alias` names FOLDER_ITEM.
+QString Members(const QString& folderLibrary, int parent, const QString& alias = QStringLiteral("FI")) {
+  return QStringLiteral("%1.PARENT = %2 AND %1.PARENT_LIBRARY = %3")
+      .arg(alias)
       .arg(parent)
       .arg(RemoteLibraryIdSql(folderLibrary));
 }
 
 struct Link {
-  QString SystemId;
-  QString Next;
+  double SystemId = 0;
+  double Next = 0;
   QString IsFirst;
 };
+using Links = std::vector<Link>;
 
-std::vector<Link> ReadLinks(SharedState& state, const QString& statement) {
-  std::vector<Link> links;
-  RunSQL(state, statement);
-  const int rows = SqlFailed(state) || !state.Session.SQLObject ? 0 : state.Session.SQLObject->RowCount();
-  for (int i = 0; i < rows; ++i) {
-    links.push_back({Trim(SqlValue(state, 1)), Trim(SqlValue(state, 2)), Trim(SqlValue(state, 3))});
-    if (!SqlNextRow(state)) break;
-  }
-  ReleaseSqlResults(state);
-  return links;
+bool Holds(const Links& links, double systemId) {
+  return std::any_of(links.begin(), links.end(), [&](const Link& l) { return l.SystemId == systemId; });
 }
 
 // The chain's last row; none when the folder has no single last row. NEXT 0 and NEXT NULL are read
@@ -57,61 +54,174 @@ bool ReadTail(SharedState& state, const QString& members, ChainItem& tail) {
   return single && !tail.SystemId.isEmpty() && !tail.DisplayName.isEmpty();
 }
 
-// The row the appended item follows in name order: the last in the chain of the rows that carry the
-// greatest name not above the item's.
-bool FindPredecessor(SharedState& state, const QString& members, const ChainItem& item, Link& predecessor) {
-  const QString notItem = QStringLiteral(" AND FI.SYSTEM_ID <> ") + FormatWhole(Val(item.SystemId));
-  const QString name =
-      RunForValue(state, QStringLiteral("SELECT MAX(FI.DISPLAYNAME) FROM [OWNER].FOLDER_ITEM FI "
-                                        "WHERE %1%2 AND FI.DISPLAYNAME <= '%3'")
-                             .arg(members, notItem, FixSQLText(item.DisplayName)));
-  if (name.isEmpty()) return false;
-  const std::vector<Link> equals = ReadLinks(
-      state,
-      QStringLiteral("SELECT FI.SYSTEM_ID, FI.%1, FI.ISFIRST FROM [OWNER].FOLDER_ITEM FI WHERE %2%3 AND "
-                     "FI.DISPLAYNAME = '%4'")
-          .arg(NextColumn(state), members, notItem, FixSQLText(name)));
-  int found = 0;
-  for (const Link& candidate : equals) {
-    bool followedByEqual = false;
-    for (const Link& other : equals)
-      if (Val(other.SystemId) == Val(candidate.Next)) followedByEqual = true;
-    if (followedByEqual) continue;
-    predecessor = candidate;
-    ++found;
+// The names that bound the item's place among the other rows: the least and the greatest, the
+// greatest not above the item's and the least above it (empty when there is none), and whether a
+// row has no name. Each is a seek on the folder's name index.
+struct Bounds {
+  QString First, Last, Below, Above;
+  bool Unnamed = true;
+};
+
+bool ReadBounds(SharedState& state, const QString& others, const QString& name, Bounds& bounds) {
+  const QString from = QStringLiteral(" FROM [OWNER].FOLDER_ITEM FI WHERE ") + others;
+  const QString literal = FixSQLText(name);
+  RunSQL(state, QStringLiteral("SELECT 1, MIN(FI.DISPLAYNAME)") + from +
+                    QStringLiteral(" UNION ALL SELECT 2, MAX(FI.DISPLAYNAME)") + from +
+                    QStringLiteral(" UNION ALL SELECT 3, MAX(FI.DISPLAYNAME)") + from +
+                    QStringLiteral(" AND FI.DISPLAYNAME <= '%1'").arg(literal) +
+                    QStringLiteral(" UNION ALL SELECT 4, MIN(FI.DISPLAYNAME)") + from +
+                    QStringLiteral(" AND FI.DISPLAYNAME > '%1'").arg(literal) +
+                    QStringLiteral(" UNION ALL SELECT 5, MIN('-')") + from +
+                    QStringLiteral(" AND FI.DISPLAYNAME IS NULL"));
+  const int rows = SqlFailed(state) || !state.Session.SQLObject ? 0 : state.Session.SQLObject->RowCount();
+  int seen = 0;
+  for (int i = 0; i < rows; ++i) {
+    QString* const fields[] = {&bounds.First, &bounds.Last, &bounds.Below, &bounds.Above};
+    const int tag = ValAsInt(SqlValue(state, 1));
+    if (tag >= 1 && tag <= 4) *fields[tag - 1] = SqlValue(state, 2);
+    if (tag == 5) bounds.Unnamed = !SqlValue(state, 2).isEmpty();
+    ++seen;
+    if (!SqlNextRow(state)) break;
   }
-  return found == 1;
+  ReleaseSqlResults(state);
+  return seen == 5 && !bounds.Unnamed && !bounds.First.isEmpty() && !bounds.Last.isEmpty();
+}
+
+// The rows around the item's place, read in one statement.
+struct Neighbourhood {
+  Links FirstRun;   // the rows that carry the least name
+  Links LastRun;    // the rows that carry the greatest name
+  Links BelowRun;   // the rows that carry the greatest name not above the item's
+  Links AboveRun;   // the rows that carry the least name above the item's
+  Links Previous;   // the rows that lead to the item: the chain's end before the item came
+  Links IntoFirst;  // the rows that lead to a row of the first run
+};
+
+bool ReadNeighbourhood(SharedState& state, const QString& folderLibrary, int parent, double item,
+                       const Bounds& bounds, Neighbourhood& around) {
+  const QString next = NextColumn(state);
+  const QString notItem = QStringLiteral(" AND FI.SYSTEM_ID <> ") + FormatWhole(item);
+  const QString others = Members(folderLibrary, parent) + notItem;
+  const auto select = [&](int tag, const QString& condition) {
+    return QStringLiteral("SELECT %1, FI.SYSTEM_ID, FI.%2, FI.ISFIRST FROM [OWNER].FOLDER_ITEM FI WHERE ")
+               .arg(tag)
+               .arg(next) +
+           others + condition;
+  };
+  const auto named = [&](const QString& name) {
+    return QStringLiteral(" AND FI.DISPLAYNAME = '%1'").arg(FixSQLText(name));
+  };
+  QStringList parts{select(1, named(bounds.First)), select(2, named(bounds.Last))};
+  if (!bounds.Below.isEmpty()) parts << select(3, named(bounds.Below));
+  if (!bounds.Above.isEmpty()) parts << select(4, named(bounds.Above));
+  parts << select(5, QStringLiteral(" AND FI.%1 = %2").arg(next, FormatWhole(item)));
+  parts << select(6, QStringLiteral(" AND FI.%1 IN (SELECT H.SYSTEM_ID FROM [OWNER].FOLDER_ITEM H WHERE %2 "
+                                    "AND H.SYSTEM_ID <> %3 AND H.DISPLAYNAME = '%4')")
+                         .arg(next, Members(folderLibrary, parent, QStringLiteral("H")), FormatWhole(item),
+                              FixSQLText(bounds.First)));
+  RunSQL(state, parts.join(QStringLiteral(" UNION ALL ")));
+  const bool read = !SqlFailed(state) && state.Session.SQLObject;
+  const int rows = read ? state.Session.SQLObject->RowCount() : 0;
+  Links* const groups[] = {&around.FirstRun, &around.LastRun,  &around.BelowRun,
+                           &around.AboveRun, &around.Previous, &around.IntoFirst};
+  for (int i = 0; i < rows; ++i) {
+    const int tag = ValAsInt(SqlValue(state, 1));
+    if (tag >= 1 && tag <= 6)
+      groups[tag - 1]->push_back(
+          {Val(Trim(SqlValue(state, 2))), Val(Trim(SqlValue(state, 3))), Trim(SqlValue(state, 4))});
+    if (!SqlNextRow(state)) break;
+  }
+  ReleaseSqlResults(state);
+  return read;
+}
+
+// The one row of a run of equal names that no other row of the run leads to, or that leads out of
+// the run; none when the run does not hold exactly one.
+const Link* RunEnd(const Links& run, bool leading) {
+  const Link* found = nullptr;
+  int count = 0;
+  for (const Link& row : run) {
+    const bool inner =
+        leading ? std::any_of(run.begin(), run.end(), [&](const Link& o) { return o.Next == row.SystemId; })
+                : Holds(run, row.Next);
+    if (inner) continue;
+    found = &row;
+    ++count;
+  }
+  return count == 1 ? found : nullptr;
+}
+
+// The chain's head: the row of the least name that no row leads to, marked first; the other rows of
+// its run each led to once, from inside the run.
+const Link* ChainHead(const Neighbourhood& around) {
+  if (around.IntoFirst.size() + 1 != around.FirstRun.size()) return nullptr;
+  std::vector<double> targets;
+  for (const Link& row : around.IntoFirst) {
+    if (!Holds(around.FirstRun, row.SystemId)) return nullptr;
+    targets.push_back(row.Next);
+  }
+  std::sort(targets.begin(), targets.end());
+  if (std::adjacent_find(targets.begin(), targets.end()) != targets.end()) return nullptr;
+  const Link* head = RunEnd(around.FirstRun, true);
+  return head && head->IsFirst.toUpper() == QLatin1String("Y") ? head : nullptr;
 }
 
 QString FirstFlag(const QString& isFirst) {
   return isFirst.toUpper() == QLatin1String("Y") ? QStringLiteral("Y") : QStringLiteral("N");
 }
 
+QString Number(double value) {
+  return FormatWhole(value);
+}
+
 }  // namespace
 
 bool PlaceAppendedItem(SharedState& state, int parent, const QString& folderLibrary, bool& changed) {
-  const QString members = Members(folderLibrary, parent);
   ChainItem item;
-  if (!ReadTail(state, members, item)) return false;
-  const std::vector<Link> before = ReadLinks(
-      state, QStringLiteral(
-                 "SELECT FI.SYSTEM_ID, FI.%1, FI.ISFIRST FROM [OWNER].FOLDER_ITEM FI WHERE %2 AND FI.%1 = %3")
-                 .arg(NextColumn(state), members, FormatWhole(Val(item.SystemId))));
-  if (before.size() != 1) return false;
-  Link predecessor;
-  if (!FindPredecessor(state, members, item, predecessor)) return false;
+  if (!ReadTail(state, Members(folderLibrary, parent), item)) return false;
+  const double itemId = Val(item.SystemId);
+  Bounds bounds;
+  if (!ReadBounds(state,
+                  Members(folderLibrary, parent) + QStringLiteral(" AND FI.SYSTEM_ID <> ") + Number(itemId),
+                  item.DisplayName, bounds))
+    return false;
+  Neighbourhood around;
+  if (!ReadNeighbourhood(state, folderLibrary, parent, itemId, bounds, around)) return false;
 
-  if (Val(predecessor.SystemId) == Val(before.front().SystemId)) {
-    if (item.IsFirst.toUpper() != QLatin1String("N")) {
-      WriteChainLink(state, item.SystemId, 0, QStringLiteral("N"));
+  // The chain before the item came: its head carries the least name, its end the greatest.
+  const Link* head = ChainHead(around);
+  if (!head || around.Previous.size() != 1) return false;
+  const Link previous = around.Previous.front();
+  const Link* lastOfLast = RunEnd(around.LastRun, false);
+  if (!lastOfLast || lastOfLast->SystemId != previous.SystemId) return false;
+
+  if (bounds.Below.isEmpty()) {
+    // First: the item leads the chain.
+    if (head->SystemId == previous.SystemId) {
+      WriteChainLink(state, Number(previous.SystemId), 0, QStringLiteral("N"));
+    } else {
+      WriteChainLink(state, Number(previous.SystemId), 0, FirstFlag(previous.IsFirst));
+      WriteChainLink(state, Number(head->SystemId), head->Next, QStringLiteral("N"));
+    }
+    WriteChainLink(state, item.SystemId, head->SystemId, QStringLiteral("Y"));
+    changed = true;
+  } else {
+    const Link* predecessor = RunEnd(around.BelowRun, false);
+    if (!predecessor) return false;
+    if (predecessor->SystemId == previous.SystemId) {
+      // Last: the item stays where the platform put it.
+      if (item.IsFirst.toUpper() != QLatin1String("N")) {
+        WriteChainLink(state, item.SystemId, 0, QStringLiteral("N"));
+        changed = true;
+      }
+    } else {
+      // In the middle: between its predecessor and the row that follows it in name order.
+      if (!Holds(around.AboveRun, predecessor->Next)) return false;
+      WriteChainLink(state, Number(previous.SystemId), 0, FirstFlag(previous.IsFirst));
+      WriteChainLink(state, Number(predecessor->SystemId), itemId, FirstFlag(predecessor->IsFirst));
+      WriteChainLink(state, item.SystemId, predecessor->Next, QStringLiteral("N"));
       changed = true;
     }
-  } else {
-    const Link& previous = before.front();
-    WriteChainLink(state, previous.SystemId, 0, FirstFlag(previous.IsFirst));
-    WriteChainLink(state, predecessor.SystemId, Val(item.SystemId), FirstFlag(predecessor.IsFirst));
-    WriteChainLink(state, item.SystemId, Val(predecessor.Next), QStringLiteral("N"));
-    changed = true;
   }
   if (!item.ItemLibrary.isEmpty() && !SameLibrary(item.ItemLibrary, folderLibrary) &&
       WriteMirrorRows(state, parent, folderLibrary, {item}))

@@ -10,6 +10,7 @@
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "filing/FilingSteps.h"
+#include "filing/FolderItemOrder.h"
 
 namespace amb {
 
@@ -199,6 +200,9 @@ void RenameMatchedFolder(SharedState& state, const Lookup& lookup, int number) {
                          ConnectedLibraryName(state));
     RunAndRelease(state, linkUpdate);
   }
+  // The new name may belong elsewhere in the parent's order; a later filing into the parent only
+  // places its own item.
+  SortThisFolder(state, lookup.Parent, lookup.ParentLibrary, state.Rules.MaxItemsToSort);
 }
 
 void LogNotFound(SharedState& state, const Lookup& lookup) {

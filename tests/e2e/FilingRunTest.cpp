@@ -143,6 +143,50 @@ TEST_P(FilingRun, GoFilesEveryQueuedDocumentOnceUnderClientMatterAndType) {
   EXPECT_EQ(folders[0][1], folders[0][0]);
 }
 
+// A filed document whose profile is edited comes back through the queue and is found filed; the
+// trustees an administrator took away in between stay away.
+TEST_P(FilingRun, AnEditedDocumentKeepsTheTrusteesTheAdministratorLeftIt) {
+  if (GetParam() == Engine::Oracle)
+    GTEST_SKIP() << "the Oracle trigger queues an edited profile only when its status returns to 0";
+  const QString engine =
+      GetParam() == Engine::Oracle ? QStringLiteral("oracle") : QStringLiteral("sqlserver");
+  ASSERT_EQ(Dmsim({QStringLiteral("init"), dir.path() + QStringLiteral("/library"),
+                   QStringLiteral("--engine"), engine}),
+            0)
+      << output.toStdString();
+  ASSERT_EQ(Dmsim({QStringLiteral("setup"), QStringLiteral("--session"), Session()}), 0)
+      << output.toStdString();
+  ASSERT_EQ(
+      Dmsim({QStringLiteral("add-documents"), QStringLiteral("3"), QStringLiteral("--session"), Session()}),
+      0)
+      << output.toStdString();
+  ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
+      << output.toStdString() << Log().toStdString();
+  const QString document =
+      Rows(QStringLiteral("SELECT MIN(DOCNUMBER) FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE <> 'F'"))[0][0];
+  const QString thing =
+      QStringLiteral("(SELECT SYSTEM_ID FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1)").arg(document);
+  const QString trustees =
+      QStringLiteral(
+          "SELECT PERSONORGROUP, ACCESSRIGHTS FROM DOCSADM.SECURITY WHERE THING = %1 ORDER BY "
+          "PERSONORGROUP")
+          .arg(thing);
+  auto rows = Rows(trustees);
+  ASSERT_GE(rows.size(), 3u) << Log().toStdString();
+  Rows(QStringLiteral("DELETE FROM DOCSADM.SECURITY WHERE THING = %1 AND PERSONORGROUP IN (%2, %3)")
+           .arg(thing, rows[1][0], rows[2][0]));
+  rows.erase(rows.begin() + 1, rows.begin() + 3);
+  Rows(QStringLiteral("UPDATE DOCSADM.PROFILE SET ABSTRACT = 'Edited', LAST_PRF_EDIT_DATE = '2031-05-06 "
+                      "07:08:09' WHERE DOCNUMBER = %1")
+           .arg(document));
+  ASSERT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"))[0][0], QStringLiteral("1"));
+
+  ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
+      << output.toStdString() << Log().toStdString();
+  EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"))[0][0], QStringLiteral("0"));
+  EXPECT_EQ(Rows(trustees), rows) << Log().toStdString();
+}
+
 // Two workstations, each a program in its own host-name namespace, take turns and overlap on one
 // library: every document ends in exactly one folder link, every folder is made once, and the queue
 // is empty.

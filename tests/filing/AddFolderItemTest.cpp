@@ -154,8 +154,9 @@ TEST_P(AddFolderItemTest, RefusalsFileNothing) {
   EXPECT_EQ(state.Run.CurrentDocStatus, 0);
 }
 
-TEST_P(AddFolderItemTest, AnItemFoundFiledGetsTheRulesSecurityAgain) {
-  // An earlier attempt linked the document and failed before its security was applied.
+// A document found filed gets the rule's security only when the attempt that linked it stopped
+// before its end, as the platform's record of the add, which a whole filing clears, shows.
+TEST_P(AddFolderItemTest, AnItemFoundFiledGetsTheRulesSecurityOnlyAfterAnUnfinishedAttempt) {
   AddLink(kMainLib, 5001, 100, 200, QStringLiteral("Memo"), 0, QStringLiteral("Y"));
   Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET DEFAULT_RIGHTS = 1 WHERE DOCNUMBER = 100"));
   Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET AUTHOR = 21, TYPIST = 21 WHERE DOCNUMBER = 200"));
@@ -163,12 +164,38 @@ TEST_P(AddFolderItemTest, AnItemFoundFiledGetsTheRulesSecurityAgain) {
        QStringLiteral(
            "INSERT INTO DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES (12, 63, 100)"));
   state.Rules.RulesArray[1][RuleProfileInheritSecurity] = QStringLiteral("1");
-  EXPECT_TRUE(AddFolderItem(state, 200, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
-  EXPECT_EQ(state.Pipeline.ResultText, QStringLiteral("Finished"));
-  EXPECT_EQ(Links(kMainLib, 200), 1);
-  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT ACCESSRIGHTS FROM DOCSADM.SECURITY WHERE THING = 200 AND "
-                                            "PERSONORGROUP = 12")),
-            QStringLiteral("63"));
+  const QString me = state.Session.LibraryObject->UserId();
+  const struct {
+    const char* name;
+    const char* activityBy;  // the user of an add record left on the document, or none
+    bool securityApplied;
+  } steps[] = {
+      // An earlier attempt linked the document and stopped before its security was applied.
+      {"attempt stopped after the add", "me", true},
+      // Filed whole before; the administrator took the trustee away and the document is queued
+      // again by an edit.
+      {"filed whole before", nullptr, false},
+      {"added by another user", "other", false},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.SECURITY WHERE THING = 200"));
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.ACTIVITYLOG"));
+    if (step.activityBy)
+      Exec(kMainLib,
+           QStringLiteral(
+               "INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE) SELECT "
+               "200, SYSTEM_ID, 47, '2025-01-02' FROM DOCSADM.PEOPLE WHERE USER_ID %1 '%2' AND "
+               "SYSTEM_ID = (SELECT MIN(SYSTEM_ID) FROM DOCSADM.PEOPLE WHERE USER_ID %1 '%2')")
+               .arg(QLatin1String(qstrcmp(step.activityBy, "me") == 0 ? "=" : "<>"), me));
+    EXPECT_TRUE(AddFolderItem(state, 200, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
+    EXPECT_EQ(state.Pipeline.ResultText, QStringLiteral("Finished"));
+    EXPECT_EQ(Links(kMainLib, 200), 1);
+    EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SECURITY WHERE THING = 200 AND "
+                                              "PERSONORGROUP = 12 AND ACCESSRIGHTS = 63")),
+              step.securityApplied ? QStringLiteral("1") : QStringLiteral("0"));
+    EXPECT_EQ(ConnectedLibraryName(), kMainLib);
+  }
 }
 
 // The rule's security stopped at a failed statement: the filing is not reported done, the folder's

@@ -237,6 +237,52 @@ TEST_P(FolderItemOrder, AppendedItemOnABrokenChainSortsTheWholeChain) {
   EXPECT_EQ(Chain(kMainLib, kFolder), (QStringList{"0 first", "A", "B", "C"}));
 }
 
+// The item appended at the chain's end goes to its place reading only the rows around it when the
+// chain was in name order before, wherever the place is; a chain out of order anywhere the checks
+// reach is sorted as a whole, so the result is always the whole chain's name order.
+TEST_P(FolderItemOrder, AppendedItemGetsTheWholeChainsOrder) {
+  const struct {
+    const char* name;
+    std::vector<const char*> chain;  // the rows in chain order before the item came
+    const char* appended;
+    bool readWhole;
+  } cases[] = {
+      {"first", {"Bravo", "Mike", "Zeta"}, "Alpha", false},
+      {"first before two equal names", {"Bravo", "Bravo", "Mike"}, "Alpha", false},
+      {"first before one other", {"Bravo"}, "Alpha", false},
+      {"middle", {"Bravo", "Mike", "Zeta"}, "Golf", false},
+      {"middle after two equal names", {"Bravo", "Golf", "Golf", "Zeta"}, "Golf", false},
+      {"last", {"Bravo", "Mike", "Zeta"}, "Zulu", false},
+      {"a greatest name away from the end", {"A", "Z", "C", "D"}, "E", true},
+      {"a least name away from the head", {"B", "A", "D"}, "E", true},
+      {"out of order at the place", {"A", "D", "C", "F"}, "E", true},
+      {"out of order at the place, first", {"B", "A"}, "0", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
+    QStringList expected;
+    const int rows = static_cast<int>(c.chain.size());
+    for (int i = 0; i < rows; ++i) {
+      const QString name = QString::fromUtf8(c.chain[static_cast<size_t>(i)]);
+      AddLink(kMainLib, 1001 + i, kFolder, 501 + i, name, 1002 + i,
+              i == 0 ? QStringLiteral("Y") : QStringLiteral("N"));
+      expected << name;
+    }
+    AddLink(kMainLib, 1001 + rows, kFolder, 501 + rows, QString::fromUtf8(c.appended), 0,
+            QStringLiteral("N"));
+    expected << QString::fromUtf8(c.appended);
+    expected.sort();
+    const size_t mark = StatementMark();
+    EXPECT_TRUE(SortThisFolder(state, kFolder, kMainLib, 0, SortScope::AppendedItem));
+    EXPECT_EQ(Chain(kMainLib, kFolder), expected);
+    // The tail is read alone; the whole chain only where the checks found it out of order.
+    EXPECT_EQ(CountSent(mark, QStringLiteral("SELECT FI.SYSTEM_ID, FI.DISPLAYNAME, FI.")),
+              c.readWhole ? 2 : 1)
+        << StatementsSince(mark).join(u'\n').toStdString();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, FolderItemOrder, ::testing::Values(Engine::SqlServer, Engine::Oracle),
                          [](const auto& info) {
                            return info.param == Engine::Oracle ? std::string("Oracle")

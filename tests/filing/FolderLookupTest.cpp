@@ -296,6 +296,20 @@ TEST_P(FolderLookup, SearchErrorsAbandonButErrorNineDoesNot) {
                             "library MAINLIB")));
 }
 
+TEST_P(FolderLookup, ARenamedSubFolderTakesItsPlaceInTheParentsOrder) {
+  AddFolder(kMainLib, 1000, QStringLiteral("ACME"), QStringLiteral("AMBRELLIS"));
+  AddFolder(kMainLib, 1001, QStringLiteral("2023 old"));
+  AddFolder(kMainLib, 1002, QStringLiteral("2023 Now"));
+  AddLink(kMainLib, 5001, 1000, 1002, QStringLiteral("2023 Now"), 5002, QStringLiteral("Y"), 0, 0,
+          QStringLiteral("F"));
+  AddLink(kMainLib, 5002, 1000, 1001, QStringLiteral("2023 old"), 0, QStringLiteral("N"), 0, 0,
+          QStringLiteral("F"));
+  EXPECT_EQ(
+      CheckForFolder(state, QStringLiteral("2023 NEW"), QStringLiteral("4"), 1000, 1, kMainLib, kMainLib),
+      1001);
+  EXPECT_EQ(Chain(kMainLib, 1000), (QStringList{"2023 NEW", "2023 Now"}));
+}
+
 TEST_P(FolderLookup, RenamesASubFolderOfAnotherLibraryAndItsMirrorRow) {
   AddFolder(kMainLib, 100, QStringLiteral("ACME"), QStringLiteral("AMBRELLIS"));
   AddFolder(kDocLib, 300, QStringLiteral("2023 old"));

@@ -221,7 +221,18 @@ class ItemFiling {
     if (rule_ > 0)
       SetHasProps(state_, docnumber_, parent_, documentLibrary_, folderLibrary_, rule_, docType_);
     if (Connected() == folderLibrary_) SetLastUpdate();
-    if (SecurityLeftUndone()) ApplyRuleSecurity();
+    FinishSecurityLeftUndone();
+  }
+
+  // What an earlier attempt left undone of the rule's security is done now, or the item stays
+  // queued for another attempt.
+  void FinishSecurityLeftUndone() {
+    if (!SecurityLeftUndone() || ApplyRuleSecurity()) return;
+    Dashed(QStringLiteral("Error: Unable to apply the rule's security to item #%1 in library %2")
+               .arg(docnumber_)
+               .arg(documentLibrary_));
+    state_.Pipeline.ResultText.clear();
+    result_ = false;
   }
 
   // The platform records the add of an item in the item's activity rows (types 45 to 47, written
@@ -406,7 +417,7 @@ class ItemFiling {
                  QStringLiteral("Folder item #%1 already exists in folder %2").arg(docnumber_).arg(where));
         state_.Pipeline.ResultText = QStringLiteral("Finished");
         result_ = true;
-        if (SecurityLeftUndone()) ApplyRuleSecurity();
+        FinishSecurityLeftUndone();
         return Step::RefreshExit;
       }
       if (docType_ == QLatin1String("F"))

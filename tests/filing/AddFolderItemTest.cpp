@@ -196,6 +196,20 @@ TEST_P(AddFolderItemTest, AnItemFoundFiledGetsTheRulesSecurityOnlyAfterAnUnfinis
               step.securityApplied ? QStringLiteral("1") : QStringLiteral("0"));
     EXPECT_EQ(ConnectedLibraryName(), kMainLib);
   }
+
+  // The security left undone fails once more: the item stays queued until it is in place.
+  Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.SECURITY WHERE THING = 200"));
+  Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE) "
+                                "SELECT 200, MIN(SYSTEM_ID), 47, '2025-01-02' FROM DOCSADM.PEOPLE WHERE "
+                                "USER_ID = '%1'")
+                     .arg(me));
+  Hooks().FailStatement(QStringLiteral("^UPDATE DOCSADM\\.PROFILE SET DEFAULT_RIGHTS = 1"), 1205,
+                        QStringLiteral("deadlock"));
+  EXPECT_FALSE(AddFolderItem(state, 200, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
+  EXPECT_TRUE(AddFolderItem(state, 200, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
+  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SECURITY WHERE THING = 200 AND "
+                                            "PERSONORGROUP = 12 AND ACCESSRIGHTS = 63")),
+            QStringLiteral("1"));
 }
 
 // The rule's security stopped at a failed statement: the filing is not reported done, the folder's

@@ -114,10 +114,11 @@ bool Inherit(SharedState& state, int docnumber, int parent, const QString& folde
   int rowsRead = 0;
   const auto folder = ReadFolderTrustees(state, parent, &rowsRead);
   if (!folder) {
-    WriteLog(state, QStringLiteral("Error: The trustees of folder #%1 could not be read - not setting security "
-                                   "for document #%2")
-                        .arg(parent)
-                        .arg(docnumber));
+    WriteLog(state,
+             QStringLiteral("Error: The trustees of folder #%1 could not be read - not setting security "
+                            "for document #%2")
+                 .arg(parent)
+                 .arg(docnumber));
     return false;
   }
   // A folder without trustee rows is open to everyone: there is nothing to inherit, and no retry

@@ -199,10 +199,11 @@ TEST_P(AddFolderItemTest, AnItemFoundFiledGetsTheRulesSecurityOnlyAfterAnUnfinis
 
   // The security left undone fails once more: the item stays queued until it is in place.
   Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.SECURITY WHERE THING = 200"));
-  Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE) "
-                                "SELECT 200, MIN(SYSTEM_ID), 47, '2025-01-02' FROM DOCSADM.PEOPLE WHERE "
-                                "USER_ID = '%1'")
-                     .arg(me));
+  Exec(kMainLib,
+       QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE) "
+                      "SELECT 200, MIN(SYSTEM_ID), 47, '2025-01-02' FROM DOCSADM.PEOPLE WHERE "
+                      "USER_ID = '%1'")
+           .arg(me));
   Hooks().FailStatement(QStringLiteral("^UPDATE DOCSADM\\.PROFILE SET DEFAULT_RIGHTS = 1"), 1205,
                         QStringLiteral("deadlock"));
   EXPECT_FALSE(AddFolderItem(state, 200, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));

@@ -18,6 +18,10 @@
 #include "admin/windows/AmbrellisSummary.h"
 #include "admin/windows/DMRuleDisplay.h"
 #include "admin/windows/TrelOptions.h"
+#include "editor/EditorOwner.h"
+#include "editor/window/AmbrellisColumns.h"
+#include "editor/window/AmbrellisConfiguration.h"
+#include "editor/window/FormHelpText.h"
 #include "mainwindow/DMMain.h"
 #include "mainwindow/QtDialogs.h"
 #include "mainwindow/SplashWindow.h"
@@ -152,6 +156,32 @@ TEST_F(WindowShotsTest, AdministrationWindows) {
   DMRuleDisplay rules(state);
   rules.FormLoad();
   Shoot(rules, QStringLiteral("rule-display"));
+}
+
+class QuietOwner : public EditorOwner {
+ public:
+  void ShowMainWindow() override {}
+  void RebuildMainLibraryTree() override {}
+};
+
+TEST_F(WindowShotsTest, RulesEditor) {
+  const QString insert = QStringLiteral(
+      "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, KEY_TYPE, CHAR_VAL, INT_VAL) "
+      "VALUES ('AMBRELLIS', '%1', 'DEFAULT', 1, '%2', 1)");
+  SqlExec(kMain, insert.arg(QStringLiteral("RULE_VALUES"),
+                            QStringLiteral("%APPLICATION.APPLICATION% <> ''FOLDER''")));
+  SqlExec(kMain,
+          insert.arg(QStringLiteral("RULE_TEMPLATE"), QStringLiteral("%LIBRARY% %\\% %AUTHOR.USER_ID%")));
+  ASSERT_TRUE(ConnectLibrary(state, kMain));
+  QuietOwner owner;
+  AmbrellisConfiguration editor(state, owner, nullptr);
+  editor.Form_Load();
+  Shoot(editor, QStringLiteral("rules-editor"));
+  FormHelpText help(state);
+  help.Form_Load();
+  Shoot(help, QStringLiteral("rules-editor-help"));
+  editor.Button_Columns_Click();
+  if (editor.Columns()) Shoot(*editor.Columns(), QStringLiteral("rules-editor-columns"));
 }
 
 TEST_F(WindowShotsTest, PlatformWindows) {

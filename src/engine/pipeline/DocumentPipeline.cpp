@@ -15,6 +15,7 @@
 #include "engine/pipeline/RuleExpansion.h"
 #include "engine/pipeline/RuleMatcher.h"
 #include "engine/pipeline/SqlNames.h"
+#include "engine/pipeline/StageTimes.h"
 #include "platform/dm/DmClient.h"
 #include "platform/dm/DmDocuments.h"
 #include "platform/dm/DmFactory.h"
@@ -62,6 +63,7 @@ struct Call {
   QString savedStatus;
   QString startingLibrary;
   int errorsAtEntry = 0;
+  int failedStatementsAtEntry = 0;
   int resultsRow = -1;
   int resultsColumn = 0;
 };
@@ -199,6 +201,7 @@ class RuleLoop {
     if (end == StageEnd::LeaveRule) return true;
     if (!next_) return LeaveQueued();
     if (!ConnectLibrary(state_, doc_.Document_Library)) return true;
+    if (StatementFailedInDocument(state_, doc_)) return false;
     next_->FileIntoFolder(state_, doc_);
     *filingRan = true;
     return true;
@@ -268,6 +271,21 @@ bool WorkDocument(SharedState& state, Call& call, FolderStages* next) {
   return result;
 }
 
+// A statement that failed while the document was worked leaves its work unfinished even where the
+// step that met it went on: the document is not reported filed, and its row waits for another try.
+bool NoStatementFailed(SharedState& state, Call& call) {
+  const int failed = state.Run.FailedStatements - call.failedStatementsAtEntry;
+  if (failed == 0) return true;
+  LogWithDash(state,
+              QStringLiteral("Error: %1 statement(s) failed while document #%2 was processed - it stays "
+                             "queued")
+                  .arg(failed)
+                  .arg(call.doc.Docnumber));
+  CountStageError(state);
+  call.doc.ErrorSeen = true;
+  return false;
+}
+
 void CommonExit(SharedState& state, Call& call, bool result) {
   WriteLog(state, DashLine());
   ConnectLibrary(state, call.startingLibrary);
@@ -309,7 +327,10 @@ bool DocumentPipeline::ProcessDocument(SharedState& state, int Docnumber, int Pa
   call.savedStatus = state.Ui ? state.Ui->StatusText() : QString();
   call.startingLibrary = ConnectedLibraryName(state);
   call.errorsAtEntry = state.Run.ErrorsCount;
-  const bool result = WorkDocument(state, call, next_);
+  call.failedStatementsAtEntry = state.Run.FailedStatements;
+  call.doc.FailedStatementsAtStart = state.Run.FailedStatements;
+  bool result = WorkDocument(state, call, next_);
+  if (result) result = NoStatementFailed(state, call);
   CommonExit(state, call, result);
   return result;
 }

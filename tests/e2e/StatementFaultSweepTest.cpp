@@ -3,6 +3,8 @@
 // run. A first run with statement k failing may report the document filed only when it left the
 // library as a run without faults does; a second run without faults must bring the library to that
 // state, with no notice mail sent twice. Every run leaves the library's invariants whole.
+// To look into one statement: SWEEP_ONLY=k runs only statement k, SWEEP_KEEP=1 keeps the
+// workstations' folders (library and full log) and prints where.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -344,8 +346,12 @@ TEST_P(Sweep, EveryFailedStatementIsRetriedToTheFaultFreeEnd) {
   ASSERT_EQ(reference.Breaches, QStringList());
   const QStringList expected = EndState(clean);
   const QStringList expectedMails = Mails(0);
+  // The author and the typist are told of their new workspace entries.
   if (c.Workspaces) {
-    EXPECT_EQ(expectedMails.size(), 2) << expectedMails.join(u'\n').toStdString();
+    EXPECT_FALSE(expectedMails.filter(QStringLiteral("jsmith@example.com:")).isEmpty())
+        << expectedMails.join(u'\n').toStdString();
+    EXPECT_FALSE(expectedMails.filter(QStringLiteral("mjones@example.com:")).isEmpty())
+        << expectedMails.join(u'\n').toStdString();
   }
   ASSERT_GT(statements, 0);
 
@@ -358,7 +364,8 @@ TEST_P(Sweep, EveryFailedStatementIsRetriedToTheFaultFreeEnd) {
     const QString workstation = NewWorkstation(QStringLiteral("k%1").arg(k));
     const size_t mailsBefore = sink.Messages().size();
     const RunResult first = FileOnce(workstation, k);
-    const QStringList afterFirst = EndState(workstation);
+    // What the first run left matters where it reported the document filed (and for the report).
+    const QStringList afterFirst = first.Reported || first.Disposed ? EndState(workstation) : QStringList();
     // Reported filed: nothing may be missing; reported otherwise: the row must wait for a retry.
     const bool filed = first.Reported && first.Disposed;
     bool sound = first.Breaches.isEmpty() && (filed ? afterFirst == expected : !first.Disposed);

@@ -50,6 +50,10 @@ struct SweepCase {
   std::vector<const char*> KnownUnsound;
 };
 
+void PrintTo(const SweepCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
 // The pipeline the program runs, noting what it reported for each document.
 class ReportingPipeline : public DocumentPipeline {
  public:

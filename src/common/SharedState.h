@@ -179,6 +179,9 @@ struct SharedState {
     int LibraryAddedDocsCount = 0;
     int LibraryAddedFoldersCount = 0;
     int LibraryErrorsCount = 0;
+    // Statements that failed in the library (and system keys that could not be had) in this program
+    // run; work that meets one is not finished, whatever the step's own result says.
+    int FailedStatements = 0;
     int CurrentDocStatus = 0;      // the profile status of the document in hand
     bool FilingDeferred = false;   // filing refused the document in hand; its row waits, no attempt counted
     int SaveFlags = 3;             // for the platform's save calls: 2 with "Display Errors" ticked, else 3

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "SessionCheck.h"
 #include "platform/dmsim/LibraryDatabase.h"
 #include "platform/dmsim/Simulator.h"
 
@@ -24,6 +25,8 @@ class FilingRun : public ::testing::TestWithParam<Engine> {
     QSettings trel(Settings() + QStringLiteral("/TREL.ini"), QSettings::IniFormat);
     trel.setValue(QStringLiteral("General/RegisterTrelClasses"), QStringLiteral("-1"));
   }
+
+  void TearDown() override { EXPECT_EQ(amb::test::SessionBreaches(Session()).toStdString(), ""); }
 
   QString Settings() const { return dir.path() + QStringLiteral("/settings"); }
   QString Session() const { return dir.path() + QStringLiteral("/library/session.ini"); }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "SessionCheck.h"
 #include "common/MachineName.h"
 #include "platform/dmsim/LibraryDatabase.h"
 #include "platform/dmsim/Simulator.h"
@@ -33,6 +34,16 @@ class StartupRun : public ::testing::Test {
     QDir().mkpath(Settings());
     QSettings trel(Settings() + QStringLiteral("/TREL.ini"), QSettings::IniFormat);
     trel.setValue(QStringLiteral("General/RegisterTrelClasses"), QStringLiteral("-1"));
+  }
+
+  // The libraries as they were created: a test may point the session at a library it cannot reach.
+  void TearDown() override {
+    if (!created) return;
+    amb::dmsim::SessionConfig libraries = *created;
+    libraries.Path = dir.path() + QStringLiteral("/created-session.ini");
+    QString error;
+    ASSERT_TRUE(libraries.Save(&error)) << error.toStdString();
+    EXPECT_EQ(amb::test::SessionBreaches(libraries.Path).toStdString(), "");
   }
 
   QString Settings() const { return dir.path() + QStringLiteral("/settings"); }

@@ -28,6 +28,9 @@ int RunAddDocuments(int count, const CommonOptions& options, quint32 seed, QText
 int RunTree(const CommonOptions& options, QTextStream& out, QTextStream& err);
 int RunSql(const QString& statement, const CommonOptions& options, QTextStream& out, QTextStream& err);
 int RunDump(const QString& table, const CommonOptions& options, QTextStream& out, QTextStream& err);
+// Lists every breach of the library invariants (LibraryCheck.h) in the named library, or in every
+// library of the session when none is named; 1 when there is any.
+int RunCheck(const CommonOptions& options, QTextStream& out, QTextStream& err);
 // Sets the library up for the system with the system's own set-up, without a window.
 int RunSetup(const CommonOptions& options, QTextStream& out, QTextStream& err);
 

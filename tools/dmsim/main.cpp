@@ -15,7 +15,10 @@ const char kUsage[] =
     "  dmsim tree [--session FILE] [--library NAME]\n"
     "  dmsim sql STATEMENT [--session FILE] [--library NAME]\n"
     "  dmsim dump TABLE [--session FILE] [--library NAME]\n"
-    "The session file defaults to $AMBRELLIS_DM; the library to the session's current library.\n";
+    "  dmsim check [--session FILE] [--library NAME]\n"
+    "The session file defaults to $AMBRELLIS_DM; the library to the session's current library (check:\n"
+    "to every library of the session). check lists each breach of the library's invariants and exits\n"
+    "with 1 when there is one.\n";
 
 }  // namespace
 
@@ -77,6 +80,8 @@ int main(int argc, char** argv) {
     return amb::dmsim::tool::RunTree(options, out, err);
   if (command == QLatin1String("sql") && positional.size() == 1)
     return amb::dmsim::tool::RunSql(positional[0], options, out, err);
+  if (command == QLatin1String("check") && positional.isEmpty())
+    return amb::dmsim::tool::RunCheck(options, out, err);
   if (command == QLatin1String("dump") && positional.size() == 1)
     return amb::dmsim::tool::RunDump(positional[0], options, out, err);
   err << kUsage;

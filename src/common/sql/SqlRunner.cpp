@@ -84,6 +84,7 @@ void LogOutcome(SharedState& state, int executeResult, const QString& statement,
     WriteLog(state, QStringLiteral("SQL Instruction Executed Successfully on %1.").arg(library));
     return;
   }
+  ++state.Run.FailedStatements;
   if (number == dm::kServerInterfaceUnavailable || executeResult == dm::kServerInterfaceUnavailable) {
     ReportServerInterface(state);
     return;
@@ -175,7 +176,9 @@ bool SqlFailed(const SharedState& state) {
 }
 
 int NextSystemKey(SharedState& state) {
-  return state.Session.SQLObject ? state.Session.SQLObject->NextKey(QStringLiteral("SYSTEMKEY")) : 0;
+  const int key = state.Session.SQLObject ? state.Session.SQLObject->NextKey(QStringLiteral("SYSTEMKEY")) : 0;
+  if (key == 0) ++state.Run.FailedStatements;
+  return key;
 }
 
 void RunAndRelease(SharedState& state, const QString& statement) {

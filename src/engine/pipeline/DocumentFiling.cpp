@@ -46,10 +46,12 @@ void ApplyProfileForm(SharedState& state, const DocumentRun& doc, int item) {
 }
 
 // The item's rows that wait for any workstation, as the profile triggers queue a changed profile.
-QString FreeRows(const SharedState& state, int item) {
-  return QStringLiteral(" FROM [OWNER].NEEDS_FOLDERING WHERE ") +
-         QueueItemCondition(state, item, QueueItemKind::Document) +
+QString FreeCondition(const SharedState& state, int item) {
+  return QStringLiteral(" WHERE ") + QueueItemCondition(state, item, QueueItemKind::Document) +
          QStringLiteral(" AND STATUS = 0 AND (LOCKED_BY = '' OR LOCKED_BY IS NULL)");
+}
+QString FreeRows(const SharedState& state, int item) {
+  return QStringLiteral(" FROM [OWNER].NEEDS_FOLDERING") + FreeCondition(state, item);
 }
 
 // When the item's profile was last saved; filing touches its other dates, never this one.
@@ -60,13 +62,25 @@ QString ProfileSaved(SharedState& state, int item) {
 }
 
 // Filing changes the item's profile dates, and where the triggers queue changed profiles that puts
-// the item just filed back into the queue, filing it again on every pass. Such a row is taken back;
-// a row queued by a save of the profile while the item was filed is real work and stays.
+// the item just filed back into the queue, filing it again on every pass. Such a row is taken back:
+// removed beside the row this workstation holds, or held again where the trigger replaced that row,
+// so that the disposal still finds it and a document whose work fails later is not lost. A row
+// queued by a save of the profile while the item was filed is real work and stays.
 void TakeBackRequeuedRow(SharedState& state, int item, const QString& savedBefore) {
   if (RunForNumber(state, QStringLiteral("SELECT COUNT(*)") + FreeRows(state, item)) == 0) return;
   if (ProfileSaved(state, item) != savedBefore) {
     LogWithDash(state, QStringLiteral("Document #") + Number(item) +
                            QStringLiteral(" was changed while it was filed - its new queue row stays"));
+    return;
+  }
+  const QString held = QStringLiteral(" FROM [OWNER].NEEDS_FOLDERING WHERE ") +
+                       QueueItemCondition(state, item, QueueItemKind::Document) + HeldHere(state);
+  if (RunForNumber(state, QStringLiteral("SELECT COUNT(*)") + held) == 0) {
+    LogWithDash(state,
+                QStringLiteral("Document #") + Number(item) +
+                    QStringLiteral(" was queued again by its own filing - that queue row is held again"));
+    RunAndRelease(state, QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET STATUS = -1, LOCKED_BY = '") +
+                             MachineLiteral(state) + u'\'' + FreeCondition(state, item));
     return;
   }
   LogWithDash(state, QStringLiteral("Document #") + Number(item) +

@@ -16,6 +16,7 @@
 #include "engine/pipeline/RuleExpansion.h"
 #include "engine/pipeline/RuleMatcher.h"
 #include "engine/pipeline/SqlNames.h"
+#include "engine/pipeline/StageTimes.h"
 #include "platform/dm/DmClient.h"
 #include "platform/dm/DmDocuments.h"
 #include "platform/dm/DmFactory.h"
@@ -63,6 +64,7 @@ struct Call {
   QString savedStatus;
   QString startingLibrary;
   int errorsAtEntry = 0;
+  int failedStatementsAtEntry = 0;
   int resultsRow = -1;
   int resultsColumn = 0;
 };
@@ -219,6 +221,7 @@ class RuleLoop {
     if (end == StageEnd::LeaveRule) return true;
     if (!next_) return LeaveQueued();
     if (!ConnectLibrary(state_, doc_.Document_Library)) return true;
+    if (StatementFailedInDocument(state_, doc_)) return false;
     next_->FileIntoFolder(state_, doc_);
     *filingRan = true;
     return true;
@@ -304,6 +307,21 @@ void RunTimeError(SharedState& state, Call& call, const QString& description) {
   call.doc.ErrorSeen = true;
 }
 
+// A statement that failed while the document was worked leaves its work unfinished even where the
+// step that met it went on: the document is not reported filed, and its row waits for another try.
+bool NoStatementFailed(SharedState& state, Call& call) {
+  const int failed = state.Run.FailedStatements - call.failedStatementsAtEntry;
+  if (failed == 0) return true;
+  LogWithDash(state,
+              QStringLiteral("Error: %1 statement(s) failed while document #%2 was processed - it stays "
+                             "queued")
+                  .arg(failed)
+                  .arg(call.doc.Docnumber));
+  CountStageError(state);
+  call.doc.ErrorSeen = true;
+  return false;
+}
+
 // Each closing step is taken whatever the one before it did.
 void CommonExit(SharedState& state, Call& call, bool result) {
   Skippable([&] { WriteLog(state, DashLine()); });
@@ -353,6 +371,8 @@ bool DocumentPipeline::ProcessDocument(SharedState& state, int Docnumber, int Pa
   call.savedStatus = state.Ui ? state.Ui->StatusText() : QString();
   call.startingLibrary = ConnectedLibraryName(state);
   call.errorsAtEntry = state.Run.ErrorsCount;
+  call.failedStatementsAtEntry = state.Run.FailedStatements;
+  call.doc.FailedStatementsAtStart = state.Run.FailedStatements;
   bool result = false;
   try {
     result = WorkDocument(state, call, next_);
@@ -361,6 +381,7 @@ bool DocumentPipeline::ProcessDocument(SharedState& state, int Docnumber, int Pa
   } catch (...) {
     RunTimeError(state, call, QString());
   }
+  if (result) result = NoStatementFailed(state, call);
   CommonExit(state, call, result);
   return result;
 }

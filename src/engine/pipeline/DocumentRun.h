@@ -17,6 +17,10 @@ struct WorkspaceUser {
 struct DocumentRun {
   int Docnumber = 0;
   int Parent = 0;
+  // SharedState::Run.FailedStatements when the document was taken up: a count past it means a
+  // statement failed, and no further folder, workspace entry or filing is built on what it read.
+  int FailedStatementsAtStart = 0;
+  bool StoppedByFailedStatement = false;
   QString Document_Library;
   QString Folder_Library;
   QString FolderLibraryAtRuleLoop;

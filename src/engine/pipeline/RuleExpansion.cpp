@@ -11,6 +11,7 @@
 #include "engine/pipeline/FolderStages.h"
 #include "engine/pipeline/LevelBuiltins.h"
 #include "engine/pipeline/LevelFolderNames.h"
+#include "engine/pipeline/StageTimes.h"
 #include "engine/pipeline/TemplatePreparation.h"
 
 namespace amb {
@@ -66,6 +67,7 @@ StageEnd ExpandRule(SharedState& state, DocumentRun& doc, FolderStages* next) {
     if (const StageEnd end = ResolveColumnTokens(state, doc, level); end != StageEnd::Next) return end;
     if (!FinishLevel(state, doc, level)) return StageEnd::EndDocument;
     if (next) {
+      if (StatementFailedInDocument(state, doc)) return StageEnd::EndDocument;
       if (const StageEnd end = next->FolderLevel(state, doc, level); end != StageEnd::Next) return end;
       if (const StageEnd end = next->WorkspaceLevel(state, doc, level); end != StageEnd::Next) return end;
     }

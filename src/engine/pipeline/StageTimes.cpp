@@ -4,6 +4,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
+#include "engine/pipeline/DocumentRun.h"
 #include "filing/FilingSteps.h"
 
 namespace amb {
@@ -22,6 +23,17 @@ void CountStageError(SharedState& state) {
   ++state.Run.ErrorsCount;
   ++state.Run.LibraryErrorsCount;
   if (state.Ui) state.Ui->SetText(QStringLiteral("LabelErrors"), QString::number(state.Run.ErrorsCount));
+}
+
+bool StatementFailedInDocument(SharedState& state, DocumentRun& doc) {
+  if (state.Run.FailedStatements == doc.FailedStatementsAtStart) return false;
+  if (!doc.StoppedByFailedStatement)
+    LogWithDash(state,
+                QStringLiteral("Error: A statement failed while document #%1 was processed - its filing "
+                               "stops here and it is tried again later")
+                    .arg(doc.Docnumber));
+  doc.StoppedByFailedStatement = true;
+  return true;
 }
 
 }  // namespace amb

@@ -7,6 +7,7 @@
 namespace amb {
 
 struct SharedState;
+struct DocumentRun;
 
 // `total` plus the seconds since `start`, rounded to whole seconds (halves to even).
 void AddStageSeconds(SharedState& state, double& total, const QDateTime& start);
@@ -15,5 +16,8 @@ void AddStageSeconds(SharedState& state, double& total, const QDateTime& start);
 void ShowStageAverage(SharedState& state, double total, const QString& unit);
 // One more error of the run and of the library, shown in "LabelErrors".
 void CountStageError(SharedState& state);
+// Whether a statement failed since the document was taken up; the first time a stage asks, the log
+// says that the document stops there.
+bool StatementFailedInDocument(SharedState& state, DocumentRun& doc);
 
 }  // namespace amb

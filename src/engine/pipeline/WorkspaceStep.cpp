@@ -11,6 +11,7 @@
 #include "common/sql/SqlRunner.h"
 #include "engine/pipeline/DocumentRun.h"
 #include "engine/pipeline/FolderStages.h"
+#include "engine/pipeline/StageTimes.h"
 #include "security/workspaces/AddToWorkspace.h"
 #include "security/workspaces/QuickSearch.h"
 
@@ -237,6 +238,8 @@ void ServeUsers(SharedState& state, DocumentRun& doc, const LevelWorkspace& ws, 
   const bool quickSearch = ValAsInt(Rule(state, doc)[quickSearchField]) != 0;
   for (const WorkspaceUser user : std::vector<WorkspaceUser>(doc.WorkspaceUsers)) {
     if (user.Kind != kind || user.UserId.isEmpty()) continue;
+    // The document is tried again as a whole; the users after a failure are served then.
+    if (StatementFailedInDocument(state, doc)) return;
     if (user.UserId == me && state.Rules.WorkspaceThisUser == 0) {
       LogWithDash(state, QStringLiteral("Not adding workspace entry for current user ") + user.UserId);
       continue;

@@ -16,6 +16,34 @@ void SimHooks::FailStatement(const QString& pattern, int errorNumber, const QStr
   statementFaults_.push_back(fault);
 }
 
+void SimHooks::FailStatementNumber(int number, EngineFault fault) {
+  failingStatement_ = number;
+  failingWith_ = fault;
+}
+
+bool SimHooks::CountStatement(Engine engine, InjectedError* error) {
+  if (++statementsSent_ != failingStatement_) return false;
+  failingStatement_ = 0;
+  const bool oracle = engine == Engine::Oracle;
+  switch (failingWith_) {
+    case EngineFault::Deadlock:
+      *error =
+          oracle
+              ? InjectedError{60, QStringLiteral("ORA-00060: deadlock detected while waiting for resource")}
+              : InjectedError{1205, QStringLiteral("Transaction (Process ID 57) was deadlocked on lock "
+                                                   "resources with another process and has been chosen "
+                                                   "as the deadlock victim. Rerun the transaction.")};
+      break;
+    case EngineFault::CommitFailed:
+      *error = oracle
+                   ? InjectedError{2091, QStringLiteral("ORA-02091: transaction rolled back")}
+                   : InjectedError{3998, QStringLiteral("Uncommittable transaction is detected at the end of "
+                                                        "the batch. The transaction is rolled back.")};
+      break;
+  }
+  return true;
+}
+
 void SimHooks::FailNextKey(int successes, int times) {
   keySuccessesBeforeFault_ = successes;
   keyFaults_ = times;

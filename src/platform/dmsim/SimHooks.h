@@ -11,7 +11,16 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dmsim/SessionConfig.h"
+
 namespace amb::dmsim {
+
+// Faults a database engine answers a statement with; the SQL object reports each with the number and
+// text of the library's engine, and the statement changes nothing.
+enum class EngineFault {
+  Deadlock,     // chosen as the deadlock victim
+  CommitFailed  // the statement's transaction could not be committed and was rolled back
+};
 
 struct StatementRecord {
   QString Library;
@@ -60,6 +69,12 @@ class SimHooks {
   // Just before the next statement whose text matches `pattern` (a regular expression, any case)
   // runs, `action` runs once: another workstation at work in the library at that moment.
   void BeforeStatement(const QString& pattern, std::function<void()> action);
+  // The statements sent through the SQL objects of the session so far, counted with the log off too.
+  int StatementsSent() const { return statementsSent_; }
+  // Statement number `number` of the session (as StatementsSent counts it once it was sent) fails
+  // with the engine's answer to `fault`, without running. For sweeps that fail each statement of a
+  // run in turn, whatever its text.
+  void FailStatementNumber(int number, EngineFault fault = EngineFault::Deadlock);
   // After `successes` more keys were handed out, the next `times` NextKey calls give 0.
   void FailNextKey(int successes = 0, int times = 1);
   // The next `times` profile or folder saves (or deletes) fail with this error.
@@ -88,6 +103,9 @@ class SimHooks {
   };
   bool TakeStatementFault(const QString& text, InjectedError* error);
   void RunStatementActions(const QString& text);
+  // Counts a statement sent to a library of `engine`; true (with the engine's error) when it is the
+  // one FailStatementNumber named.
+  bool CountStatement(Engine engine, InjectedError* error);
   bool TakeKeyFault();
   bool TakeSaveFault(InjectedError* error);
   bool TakeDeleteFault(InjectedError* error);
@@ -101,6 +119,9 @@ class SimHooks {
   };
   std::vector<StatementFault> statementFaults_;
   std::vector<std::pair<QRegularExpression, std::function<void()>>> statementActions_;
+  int statementsSent_ = 0;
+  int failingStatement_ = 0;
+  EngineFault failingWith_ = EngineFault::Deadlock;
   int keySuccessesBeforeFault_ = 0;
   int keyFaults_ = 0;
   InjectedError saveError_;

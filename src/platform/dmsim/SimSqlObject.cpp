@@ -120,7 +120,7 @@ int SimSqlObject::Execute(const QString& statement) {
   }
   hooks.RunStatementActions(statement);
   SimHooks::InjectedError injected;
-  if (hooks.TakeStatementFault(statement, &injected)) {
+  if (hooks.CountStatement(db->DbEngine(), &injected) || hooks.TakeStatementFault(statement, &injected)) {
     Fail(db->DbEngine(), injected.Number, injected.Text);
     finish(QString());
     return errorNumber_ != 0 ? errorNumber_ : -1;
@@ -258,6 +258,12 @@ int SimSqlObject::NextKey(const QString& keyName) {
   // Only the key counter of SYSTEM_IDs is open to callers; document numbers are the platform's.
   if (keyName.trimmed().compare(QLatin1String("SYSTEMKEY"), Qt::CaseInsensitive) != 0) {
     state_.SetError(kErrEngineBase + 1, QStringLiteral("Unknown key %1.").arg(keyName));
+    return 0;
+  }
+  // A key is a statement on the library's key table, counted and failed as one.
+  SimHooks::InjectedError injected;
+  if (state_.Session()->Hooks().CountStatement(db->DbEngine(), &injected)) {
+    state_.SetError(injected.Number, EngineTag(db->DbEngine()) + injected.Text);
     return 0;
   }
   if (state_.Session()->Hooks().TakeKeyFault()) {

@@ -414,12 +414,15 @@ Outcome RewriteTokens(TokenEditor& ed, int from, int to, const DialectContext& c
         if (auto failure = RewriteWord(ed, p, context)) return failure;
         break;
       case TokenKind::String: {
+        const bool prefixed = t.Text.startsWith(u'N') || t.Text.startsWith(u'n');
         if (oracle) {
-          if (t.StringValue().isEmpty() && !t.Text.startsWith(u'N') && !t.Text.startsWith(u'n'))
+          // Oracle keeps no empty text, national or not.
+          if (t.StringValue().isEmpty())
             ed.Replace(p, QStringLiteral("NULL"));
+          else if (prefixed)
+            ed.Replace(p, t.Text.mid(1));
           break;
         }
-        const bool prefixed = t.Text.startsWith(u'N') || t.Text.startsWith(u'n');
         if (prefixed) ed.Replace(p, t.Text.mid(1));
         if (!ed.IsWord(p - 1, "AS") && LiteralIsValueAfter(ed, p - 1)) ed.Wrap(p, p, QString(), kCollate);
         break;

@@ -147,10 +147,15 @@ QString CriteriaLiteral(const QString& criteria) {
   return literal.replace(u'\'', QLatin1String("''"));
 }
 
-// The quick search whose criteria are exactly these; its number, 0 when there is none.
+// The quick search whose criteria are exactly these; its number, 0 when there is none, -1 when the
+// library could not be asked (making one then could make a second).
 int FindQuickSearch(SharedState& state, const QString& criteria) {
   RunSQL(state, QStringLiteral("SELECT SYSTEM_ID, DESCRIPTION FROM [OWNER].QUICKSEARCH WHERE CRITERIA = '%1'")
                     .arg(CriteriaLiteral(criteria)));
+  if (SqlFailed(state)) {
+    ReleaseSqlResults(state);
+    return -1;
+  }
   int found = 0;
   if (RowCount(state) > 0) {
     found = ClampToInt(SqlNumber(state, 1));
@@ -246,6 +251,7 @@ int MakeQuickSearch(SharedState& state, const QString& name, const QString& crit
   AddPersonCondition(state, ruleNumber, userId, text.Criteria);
   AddDateCondition(state, ruleNumber, text.Criteria);
   int result = FindQuickSearch(state, text.Criteria);
+  if (result < 0) return 0;
   if (result == 0) result = InsertQuickSearch(state, text, form);
   if (result == 0) return 0;
   if (!GrantRights(state, result, userId)) return result;

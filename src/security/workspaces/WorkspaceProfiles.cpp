@@ -138,9 +138,10 @@ int SaveNewProfile(SharedState& state, const QString& userId, const QString& nam
 }
 
 // The new workspace shared, typed by its owner, and, for another user than the one logged on, with
-// the owner as its only trustee.
-void SetFinalValues(SharedState& state, int number, int person, const QString& userId, const QString& name,
+// the owner as its only trustee; false when a statement of it failed.
+bool SetFinalValues(SharedState& state, int number, int person, const QString& userId, const QString& name,
                     const QString& stamp) {
+  const int failedBefore = state.Run.FailedStatements;
   const QString library = LibraryName(state);
   ShowStatus(state,
              QStringLiteral("Setting final values for Workspace #%1 in library %2").arg(number).arg(library));
@@ -161,10 +162,26 @@ void SetFinalValues(SharedState& state, int number, int person, const QString& u
                              .arg(profileKey));
   }
   StampPath(state, number, stamp);
+  if (state.Run.FailedStatements != failedBefore || profileKey == 0) return false;
   ShowStatus(
       state,
       QStringLiteral("Workspace %1 created as #%2 in library %3").arg(Quoted(name)).arg(number).arg(library));
   WriteLog(state, DashLine());
+  return true;
+}
+
+// A workspace left half made would be found by its name next time and never finished (shared with
+// everyone, or owned by the wrong user): it goes, and the next try makes it whole.
+void RemoveUnfinished(SharedState& state, int number, const QString& name) {
+  LogWithDash(state,
+              QStringLiteral("Error: Workspace %1 (#%2) could not be finished in library %3 - it is removed")
+                  .arg(Quoted(name))
+                  .arg(number)
+                  .arg(LibraryName(state)));
+  const dm::DmProfilePtr profile = state.Session.LibraryObject->OpenProfile(number);
+  if (!profile || !profile->Delete(state.Run.SaveFlags))
+    LogWithDash(state, QStringLiteral("Error: Unable to remove the unfinished workspace #%1").arg(number));
+  if (profile) profile->Close();
 }
 
 int FindOrCreate(SharedState& state, const QString& userId, const QString& workspaceName, int ruleNumber,
@@ -203,8 +220,11 @@ int FindOrCreate(SharedState& state, const QString& userId, const QString& works
                            library);
     return 0;
   }
+  if (!SetFinalValues(state, number, person, userId, workspaceName, stamp)) {
+    RemoveUnfinished(state, number, workspaceName);
+    return 0;
+  }
   result = number;
-  SetFinalValues(state, number, person, userId, workspaceName, stamp);
   return number;
 }
 

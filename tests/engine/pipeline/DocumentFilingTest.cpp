@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include "FolderOperationsDouble.h"
 #include "PipelineFixture.h"
 #include "engine/pipeline/DocumentPipeline.h"
@@ -50,14 +52,26 @@ TEST_F(DocumentFilingTest, ARetroactiveRuleFilesTheClaimedLikeDocumentsAndDispos
 }
 
 // Where the triggers queue changed profiles, filing itself queues the document again (the platform's
-// add changes its dates): that row is not work left to do.
+// add changes its dates): that row is not work left to do. A trigger that replaces the held row
+// leaves the document's only row: held again, the disposal still finds it (and keeps it for another
+// try when later work fails); a trigger that adds a twin beside the held row has the twin removed.
 TEST_F(DocumentFilingTest, ARowQueuedByTheFilingItselfIsTakenBack) {
   folders.onFiled = [this](int n) {
     Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING WHERE SID = %1").arg(n));
     Queue(kMain, n);
   };
   EXPECT_TRUE(Process());
-  EXPECT_EQ(QueueText(kMain), (QStringList{"4:PROFILE:0::0", "5:PROFILE:0:WS1:0"}));
+  EXPECT_EQ(QueueText(kMain), (QStringList{"1:PROFILE:-1:WS1:0", "4:PROFILE:0::0", "5:PROFILE:0:WS1:0"}));
+  EXPECT_TRUE(Logged(
+      QStringLiteral("Document #1 was queued again by its own filing - that queue row is held again")));
+
+  ClearLog();
+  Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING"));
+  Queue(kMain, 1, QStringLiteral("PROFILE"), QStringLiteral("-1"), QStringLiteral("WS1"));
+  folders.onFiled = [this](int n) { Queue(kMain, n); };
+  EXPECT_TRUE(Process());
+  EXPECT_EQ(QueueText(kMain).filter(QRegularExpression(QStringLiteral("^1:"))),
+            (QStringList{"1:PROFILE:-1:WS1:0"}));
   EXPECT_TRUE(
       Logged(QStringLiteral("Document #1 was queued again by its own filing - that queue row is removed")));
 }

@@ -239,6 +239,54 @@ TEST_F(SqlObject, HooksLogStatementsAndInjectFaults) {
   EXPECT_TRUE(hooks.StatementTexts().contains(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SEC_REASON")));
 }
 
+// A sweep fails the n-th statement of a run, whatever its text, as the library's engine answers a
+// deadlock or a failed commit; keys count as statements.
+TEST_F(SqlObject, NumberedStatementFailsOnceWithTheEnginesError) {
+  struct Case {
+    const char* Library;
+    EngineFault Fault;
+    int Number;
+    const char* Text;
+  };
+  const Case cases[] = {
+      {"MAINLIB", EngineFault::Deadlock, 1205,
+       "[DMSIM][SQL Server] Transaction (Process ID 57) was deadlocked on lock resources with another "
+       "process "
+       "and has been chosen as the deadlock victim. Rerun the transaction."},
+      {"ORALIB", EngineFault::Deadlock, 60,
+       "[DMSIM][Oracle] ORA-00060: deadlock detected while waiting for resource"},
+      {"MAINLIB", EngineFault::CommitFailed, 3998,
+       "[DMSIM][SQL Server] Uncommittable transaction is detected at the end of the batch. The transaction "
+       "is "
+       "rolled back."},
+      {"ORALIB", EngineFault::CommitFailed, 2091, "[DMSIM][Oracle] ORA-02091: transaction rolled back"},
+  };
+  SimHooks& hooks = sim->Hooks();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Library);
+    UseLibrary(QString::fromLatin1(c.Library));
+    const auto insert = [&](int code) {
+      return sql->Execute(
+          QStringLiteral("INSERT INTO DOCSADM.SEC_REASON (CODE, DESCRIPTION, SYSTEM_ID) VALUES(%1, 'X', %1)")
+              .arg(code));
+    };
+    const int start = hooks.StatementsSent();
+    hooks.FailStatementNumber(start + 2, c.Fault);
+    EXPECT_EQ(insert(start + 1), 0);
+    EXPECT_EQ(insert(start + 2), c.Number);
+    EXPECT_EQ(sql->ErrorText(), QString::fromLatin1(c.Text));
+    EXPECT_EQ(insert(start + 3), 0);
+    EXPECT_EQ(
+        Scalar(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SEC_REASON WHERE CODE = %1").arg(start + 2)),
+        QStringLiteral("0"));
+    EXPECT_EQ(hooks.StatementsSent(), start + 4);  // the three and the count
+
+    hooks.FailStatementNumber(hooks.StatementsSent() + 1, c.Fault);
+    EXPECT_EQ(sql->NextKey(QStringLiteral("SYSTEMKEY")), 0);
+    EXPECT_NE(sql->NextKey(QStringLiteral("SYSTEMKEY")), 0);
+  }
+}
+
 TEST_F(SqlObject, LostObjectAnswersNothingAndANewOneWorks) {
   sim->Hooks().Lose(ObjectKind::SqlObject);
   EXPECT_FALSE(sql->IsAlive());

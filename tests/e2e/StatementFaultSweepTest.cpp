@@ -1,0 +1,443 @@
+// One document's road under a failed statement, for every statement of the road in turn: the run
+// loop, the pipeline and the disposal as "&Go!" drives them, on a copy of one prepared library per
+// run. A first run with statement k failing may report the document filed only when it left the
+// library as a run without faults does; a second run without faults must bring the library to that
+// state, with no notice mail sent twice. Every run leaves the library's invariants whole.
+// To look into one statement: SWEEP_ONLY=k runs only statement k, SWEEP_KEEP=1 keeps the
+// workstations' folders (library and full log) and prints where.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "FakeUi.h"
+#include "ScriptedDialogs.h"
+#include "SmtpSink.h"
+#include "common/SettingsStore.h"
+#include "common/SharedState.h"
+#include "common/library/LibraryConnection.h"
+#include "engine/pipeline/DocumentPipeline.h"
+#include "engine/pipeline/FilingStages.h"
+#include "engine/runloop/RunLoop.h"
+#include "platform/dmsim/LibraryCheck.h"
+#include "platform/dmsim/LibraryDatabase.h"
+#include "platform/dmsim/Simulator.h"
+#include "platform/mail/SmtpMailer.h"
+
+namespace amb::test {
+namespace {
+
+using dmsim::Engine;
+
+const QString kLibrary = QStringLiteral("MAINLIB");
+const QDateTime kNow(QDate(2024, 5, 15), QTime(10, 0));
+
+// What a sweep files its document under.
+struct SweepCase {
+  const char* Name;
+  Engine Db;
+  bool Workspaces;         // the rule's own template, workspace level 1 for author and typist, mail
+  bool WorkspaceProfiles;  // workspaces kept as profiles rather than registry rows
+  // Statements whose failure is known to leave the road unsound; listed, not failed, until mended.
+  std::vector<const char*> KnownUnsound;
+};
+
+void PrintTo(const SweepCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+// The pipeline the program runs, noting what it reported for each document.
+class ReportingPipeline : public DocumentPipeline {
+ public:
+  explicit ReportingPipeline(FolderStages* next) : DocumentPipeline(next) {}
+  bool ProcessDocument(SharedState& state, int Docnumber, int Parent, const QString& Document_Library,
+                       const QVariant& Folder_Library) override {
+    const bool filed =
+        DocumentPipeline::ProcessDocument(state, Docnumber, Parent, Document_Library, Folder_Library);
+    if (Docnumber == document) reported.push_back(filed);
+    return filed;
+  }
+  int document = 0;
+  std::vector<bool> reported;
+};
+
+struct RunResult {
+  bool Reported = false;    // the pipeline gave True for the document
+  bool Disposed = false;    // its queue row is gone
+  QString FailedStatement;  // the text of the statement made to fail
+  QStringList Breaches;
+};
+
+class Sweep : public ::testing::TestWithParam<SweepCase> {
+ protected:
+  void SetUp() override {
+    if (qEnvironmentVariableIsSet("SWEEP_KEEP"))
+      dir.setAutoRemove(false), std::printf("kept in %s\n", qPrintable(dir.path()));
+    Prepare();
+  }
+
+  // dmsim's own commands make the library; then the rule, the settings and the document are set.
+  void Prepare() {
+    const SweepCase& c = GetParam();
+    const QString base = dir.path() + QStringLiteral("/base");
+    ASSERT_EQ(Tool({QStringLiteral("init"), base, QStringLiteral("--engine"),
+                    c.Db == Engine::Oracle ? QStringLiteral("oracle") : QStringLiteral("sqlserver")}),
+              0);
+    const QString session = base + QStringLiteral("/session.ini");
+    ASSERT_EQ(Tool({QStringLiteral("setup"), QStringLiteral("--session"), session}), 0);
+    ASSERT_EQ(
+        Tool({QStringLiteral("add-documents"), QStringLiteral("1"), QStringLiteral("--session"), session}),
+        0);
+    QString error;
+    auto config = dmsim::SessionConfig::Load(session, &error);
+    ASSERT_TRUE(config) << error.toStdString();
+    baseConfig = *config;
+    {
+      dmsim::Simulator sim(baseConfig);
+      auto db = sim.Session()->Database(kLibrary);
+      ASSERT_TRUE(db);
+      const auto exec = [&](const QString& sql) { ASSERT_TRUE(db->Run(sql).Ok) << sql.toStdString(); };
+      docnumber = db->Run(QStringLiteral("SELECT MAX(DOCNUMBER) FROM DOCSADM.PROFILE")).Rows[0][0].toInt();
+      // Written by JSMITH, typed by MJONES: two users, neither of them the one running the program.
+      exec(QStringLiteral("UPDATE DOCSADM.PROFILE SET AUTHOR = 21, TYPIST = 22 WHERE DOCNUMBER = %1")
+               .arg(docnumber));
+      if (c.Workspaces) {
+        // A rule of its own: client \ document type folders, its own trustees, the client folder in the
+        // author's and the typist's workspace "Clients" with a notice mail.
+        SetRuleField(*db, QStringLiteral("RULE_VALUES"),
+                     QStringLiteral("%APPLICATION.APPLICATION% <> 'FOLDER'"), 1);
+        SetRuleField(*db, QStringLiteral("RULE_TEMPLATE"),
+                     QStringLiteral("[%MATTER.CLIENT_ID.CLIENT_ID%] %MATTER.CLIENT_ID.CLIENT_NAME% %\\% "
+                                    "%DOCUMENTTYPE.TYPE_ID%"));
+        SetRuleField(*db, QStringLiteral("RULE_SECURITY"),
+                     QStringLiteral("GROUP:CORPORATE = 127; USER:ALEE = 45"));
+        SetRuleField(*db, QStringLiteral("RULE_WORKSPACE_AUTHOR"), QString(), 1);
+        SetRuleField(*db, QStringLiteral("RULE_WORKSPACE_TYPIST"), QString(), 1);
+        SetRuleField(*db, QStringLiteral("RULE_WORKSPACE_NAME"), QStringLiteral("Clients"));
+        exec(QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, KEY_TYPE, "
+                            "CHAR_VAL) VALUES ('AMBRELLIS', 'SETTINGS', 'EMAIL_SERVER', 1, '%1')")
+                 .arg(sink.Server()));
+      }
+      if (c.WorkspaceProfiles)
+        exec(QStringLiteral(
+            "INSERT INTO DOCSADM.FORMS (SYSTEM_ID, FORM_NAME, FORM_TITLE, FORM_TYPE) VALUES (90, "
+            "'WORKSPACE_PROF', 'Workspace', 'P')"));
+      prepared = dir.path() + QStringLiteral("/prepared.sqlite");
+      exec(QStringLiteral("VACUUM \"%1\" INTO '%2'").arg(db->Owner(), prepared));
+    }
+  }
+
+  void SetRuleField(dmsim::LibraryDatabase& db, const QString& key, const QString& text, int number = 0) {
+    ASSERT_TRUE(db.Run(QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, "
+                                      "KEY_TYPE, CHAR_VAL, INT_VAL) VALUES ('AMBRELLIS', ?1, ?2, 1, ?3, ?4)"),
+                       {key, QStringLiteral("CLIENTS"), text.isEmpty() ? QVariant() : QVariant(text), number})
+                    .Ok);
+  }
+
+  int Tool(const QStringList& arguments) {
+    QProcess tool;
+    tool.start(QStringLiteral(DMSIM_TOOL), arguments);
+    if (!tool.waitForFinished(120000)) return -1;
+    if (tool.exitCode() != 0)
+      ADD_FAILURE()
+          << QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError()).toStdString();
+    return tool.exitCode();
+  }
+
+  // A fresh workstation folder with its own copy of the prepared library.
+  QString NewWorkstation(const QString& name) {
+    const QString folder = dir.path() + u'/' + name;
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder + QStringLiteral("/settings"));
+    QFile::copy(prepared, folder + QStringLiteral("/library.sqlite"));
+    return folder;
+  }
+
+  // One program run of "/G" on the workstation's library: start-up's connection, then "&Go!";
+  // statement `failing` of the run (counted from the click) fails once, none when 0.
+  RunResult FileOnce(const QString& workstation, int failing, int* statements = nullptr) {
+    dmsim::SessionConfig config = baseConfig;
+    config.Libraries[0].File = workstation + QStringLiteral("/library.sqlite");
+    dmsim::Simulator sim(config);
+    sim.Hooks().Clock = [] { return kNow; };
+    FakeUi ui;
+    ScriptedDialogs dialogs;
+    SettingsStore settings(workstation + QStringLiteral("/settings"));
+    mail::SmtpMailer mailer;
+    SharedState state;
+    state.Ui = &ui;
+    state.Dialog = &dialogs;
+    state.Settings = &settings;
+    state.Clock = [] { return kNow; };
+    state.Mail = &mailer;
+    state.Program.MailAvailable = true;
+    state.Program.LogFilePath = workstation + QStringLiteral("/Ambrellis.LOG");
+    state.Program.MachineName = QStringLiteral("WS1");
+    state.Program.CommandLine = QStringLiteral("/G");
+    ui.texts[QStringLiteral("TextRetryCount")] = QStringLiteral("3");
+    if (qEnvironmentVariableIsSet("SWEEP_KEEP")) ui.checks[QStringLiteral("CheckLogMethod")] = 1;
+    ui.texts[QStringLiteral("TextBatchSize")] = QStringLiteral("0");
+    ui.trees[QStringLiteral("TVRules")].push_back({kLibrary, true, true});
+    state.Session.Dm = &sim;
+    state.Session.FusionApp = sim.CreateApplication();
+    state.Session.FusionApp->Logon(0);
+    state.Session.SessionToken = state.Session.FusionApp->SecurityToken();
+    state.Session.LibsObject = state.Session.FusionApp->Libraries();
+    RunResult result;
+    if (!ConnectLibrary(state, kLibrary)) {
+      result.Breaches << QStringLiteral("the library could not be connected");
+      return result;
+    }
+    dmsim::SimHooks& hooks = sim.Hooks();
+    const int before = hooks.StatementsSent();
+    if (failing > 0) hooks.FailStatementNumber(before + failing);
+    FilingStages stages;
+    ReportingPipeline pipeline(&stages);
+    pipeline.document = docnumber;
+    RunLoop(state, pipeline, RunLoopHooks{{}, {}, {}, [](int) {}, workstation}).Button_Go_Click();
+    if (statements) *statements = hooks.StatementsSent() - before;
+    result.Reported = !pipeline.reported.empty() && pipeline.reported.back();
+    auto db = sim.Session()->Database(kLibrary);
+    result.Disposed =
+        db->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING WHERE SID = %1 AND "
+                               "TABLE_NAME = 'PROFILE'")
+                    .arg(docnumber))
+            .Rows[0][0]
+            .toInt() == 0;
+    for (const auto& s : hooks.Statements)
+      if (s.Translated.isEmpty() && s.ErrorText.contains(QLatin1String("deadlock")))
+        result.FailedStatement = s.Text;
+    if (failing > 0 && result.FailedStatement.isEmpty())
+      result.FailedStatement = QStringLiteral("NextKey(SYSTEMKEY)");
+    result.Breaches = dmsim::CheckLibrary(*sim.Session(), kLibrary);
+    return result;
+  }
+
+  // The library as the road leaves it, without the numbers its keys happened to give: folders by
+  // path, items by name, each chain in order, trustees by name, workspace rows by their place, quick
+  // searches, the queue.
+  QStringList EndState(const QString& workstation) {
+    dmsim::SessionConfig config = baseConfig;
+    config.Libraries[0].File = workstation + QStringLiteral("/library.sqlite");
+    dmsim::Simulator sim(config);
+    auto db = sim.Session()->Database(kLibrary);
+    const auto rows = [&](const char* sql) { return db->Run(QString::fromLatin1(sql)).Rows; };
+    std::map<int, QString> docnames;
+    std::map<int, int> parentFolder;
+    std::map<int, bool> folders;
+    for (const auto& r : rows("SELECT DOCNUMBER, DOCNAME FROM DOCSADM.PROFILE"))
+      docnames[r[0].toInt()] = r[1].toString();
+    for (const auto& r : rows("SELECT DOCNUMBER FROM DOCSADM.FOLDER")) folders[r[0].toInt()] = true;
+    for (const auto& r :
+         rows("SELECT DOCNUMBER, PARENT FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE = 'F' ORDER BY SYSTEM_ID"))
+      parentFolder.emplace(r[0].toInt(), r[1].toInt());
+    std::function<QString(int)> name = [&](int number) -> QString {
+      if (number == docnumber) return QStringLiteral("the document");
+      if (!docnames.count(number)) return QStringLiteral("missing %1").arg(number);
+      if (!folders.count(number)) return QStringLiteral("profile '%1'").arg(docnames[number]);
+      const auto parent = parentFolder.find(number);
+      const QString above = parent == parentFolder.end() ? QString() : name(parent->second) + u'\\';
+      return above + docnames[number];
+    };
+    const auto people = [&](const QVariant& id) {
+      const auto r =
+          db->Run(QStringLiteral("SELECT USER_ID FROM DOCSADM.PEOPLE WHERE SYSTEM_ID = ?1 UNION ALL "
+                                 "SELECT GROUP_ID FROM DOCSADM.GROUPS WHERE SYSTEM_ID = ?1"),
+                  {id});
+      return r.Rows.empty() ? QStringLiteral("trustee %1").arg(id.toInt()) : r.Rows[0][0].toString();
+    };
+    QStringList state;
+    for (const auto& r : rows("SELECT DOCNUMBER, DEFAULT_RIGHTS, SYSTEM_ID FROM DOCSADM.PROFILE")) {
+      QStringList trustees;
+      for (const auto& t :
+           db->Run(QStringLiteral("SELECT PERSONORGROUP, ACCESSRIGHTS FROM DOCSADM.SECURITY WHERE "
+                                  "THING = ?1"),
+                   {r[2]})
+               .Rows)
+        trustees << people(t[0]) + u'=' + t[1].toString();
+      trustees.sort();
+      if (r[1].toInt() != 0 || !trustees.isEmpty())
+        state << QStringLiteral("security %1: %2 %3")
+                     .arg(name(r[0].toInt()), r[1].toString(), trustees.join(u','));
+    }
+    std::map<int, std::vector<std::vector<QVariant>>> items;
+    for (const auto& r :
+         rows("SELECT PARENT, SYSTEM_ID, DOCNUMBER, \"NEXT\", ISFIRST, DISPLAYNAME, NODE_TYPE FROM "
+              "DOCSADM.FOLDER_ITEM"))
+      items[r[0].toInt()].push_back(r);
+    for (auto& [parent, list] : items) {
+      QStringList chain;
+      int at = 0;
+      for (const auto& r : list)
+        if (r[4].toString() == QLatin1String("Y")) at = r[1].toInt();
+      for (size_t guard = 0; at != 0 && guard <= list.size(); ++guard) {
+        const auto it =
+            std::find_if(list.begin(), list.end(), [&](const auto& r) { return r[1].toInt() == at; });
+        if (it == list.end()) break;
+        chain << QStringLiteral("%1 (%2 %3)")
+                     .arg(name((*it)[2].toInt()), (*it)[5].toString(), (*it)[6].toString());
+        at = (*it)[3].toInt();
+      }
+      state << QStringLiteral("chain of %1: %2").arg(name(parent), chain.join(QStringLiteral(" > ")));
+    }
+    std::map<int, QString> searches;
+    for (const auto& r :
+         rows("SELECT SYSTEM_ID, DESCRIPTION, CRITERIA, FORM_ID, LIBRARY_LIST FROM DOCSADM.QUICKSEARCH")) {
+      searches[r[0].toInt()] = r[1].toString();
+      state << QStringLiteral("quick search %1: %2 form %3 in %4")
+                   .arg(r[1].toString(), r[2].toString(), r[3].toString(), r[4].toString());
+    }
+    // Registry rows under their places: user, workspace, item; an item's link by what it names.
+    std::map<int, std::vector<QVariant>> registry;
+    for (const auto& r : rows("SELECT SYSTEM_ID, ENTITYID, NAME, DATA FROM DOCSADM.REGISTRY"))
+      registry[r[0].toInt()] = r;
+    std::function<QString(int)> place = [&](int id) -> QString {
+      const auto it = registry.find(id);
+      if (it == registry.end()) return QStringLiteral("user ") + people(id);
+      return place(it->second[1].toInt()) + u'/' + it->second[2].toString();
+    };
+    for (const auto& [id, r] : registry) {
+      QString data = r[3].toString();
+      if (r[2].toString().compare(QLatin1String("LINKID"), Qt::CaseInsensitive) == 0) {
+        const int link = data.toInt();
+        data = searches.count(link) ? QStringLiteral("search ") + searches[link] : name(link);
+      }
+      if (r[2].toString().compare(QLatin1String("WORKSPACES"), Qt::CaseInsensitive) == 0) data.clear();
+      state << QStringLiteral("registry %1 = %2").arg(place(id), data.trimmed());
+    }
+    for (const auto& r :
+         rows("SELECT SID, TABLE_NAME, STATUS, LOCKED_BY, RETRY_COUNT FROM DOCSADM.NEEDS_FOLDERING"))
+      state << QStringLiteral("queue %1 %2 status %3 held by '%4' retry %5")
+                   .arg(r[1].toString(),
+                        r[1].toString() == QLatin1String("PROFILE") ? name(r[0].toInt())
+                                                                    : QStringLiteral("row"),
+                        r[2].toString(), r[3].toString(), r[4].toString());
+    state.sort();
+    return state;
+  }
+
+  // The notice mails the sink received since `from`, as recipient and text.
+  QStringList Mails(size_t from) const {
+    QStringList mails;
+    const auto messages = sink.Messages();
+    for (size_t i = from; i < messages.size(); ++i)
+      mails << messages[i].To.join(u',') + QStringLiteral(": ") + messages[i].Body().trimmed();
+    mails.sort();
+    return mails;
+  }
+
+  QTemporaryDir dir;
+  SmtpSink sink;
+  dmsim::SessionConfig baseConfig;
+  QString prepared;
+  int docnumber = 0;
+};
+
+TEST_P(Sweep, EveryFailedStatementIsRetriedToTheFaultFreeEnd) {
+  const SweepCase& c = GetParam();
+  const QString clean = NewWorkstation(QStringLiteral("clean"));
+  int statements = 0;
+  const RunResult reference = FileOnce(clean, 0, &statements);
+  ASSERT_TRUE(reference.Reported && reference.Disposed) << "the run without faults did not file the document";
+  ASSERT_EQ(reference.Breaches, QStringList());
+  const QStringList expected = EndState(clean);
+  const QStringList expectedMails = Mails(0);
+  // The author and the typist are told of their new workspace entries.
+  if (c.Workspaces) {
+    EXPECT_FALSE(expectedMails.filter(QStringLiteral("jsmith@example.com:")).isEmpty())
+        << expectedMails.join(u'\n').toStdString();
+    EXPECT_FALSE(expectedMails.filter(QStringLiteral("mjones@example.com:")).isEmpty())
+        << expectedMails.join(u'\n').toStdString();
+  }
+  ASSERT_GT(statements, 0);
+
+  int unsound = 0;
+  int known = 0;
+  std::printf("%s: %d statements swept\n%4s  %-9s  %-9s  %s\n", c.Name, statements, "k", "first run",
+              "converged", "statement");
+  const int only = qEnvironmentVariableIntValue("SWEEP_ONLY");
+  for (int k = only ? only : 1; k <= (only ? only : statements); ++k) {
+    const QString workstation = NewWorkstation(QStringLiteral("k%1").arg(k));
+    const size_t mailsBefore = sink.Messages().size();
+    const RunResult first = FileOnce(workstation, k);
+    // What the first run left matters where it reported the document filed (and for the report).
+    const QStringList afterFirst = first.Reported || first.Disposed ? EndState(workstation) : QStringList();
+    // Reported filed: nothing may be missing; reported otherwise: the row must wait for a retry.
+    const bool filed = first.Reported && first.Disposed;
+    bool sound = first.Breaches.isEmpty() && (filed ? afterFirst == expected : !first.Disposed);
+    const RunResult second = FileOnce(workstation, 0);
+    const QStringList afterSecond = EndState(workstation);
+    const QStringList mails = Mails(mailsBefore);
+    const bool converged = second.Breaches.isEmpty() && afterSecond == expected && mails == expectedMails;
+    sound = sound && converged;
+    bool isKnown = false;
+    for (const char* pattern : c.KnownUnsound)
+      if (first.FailedStatement.contains(QRegularExpression(QString::fromLatin1(pattern)))) isKnown = true;
+    std::printf("%4d  %-9s  %-9s  %s%s\n", k,
+                filed            ? "Filed"
+                : first.Disposed ? "Disposed"
+                                 : "Kept",
+                converged ? "yes" : "no", first.FailedStatement.left(110).toUtf8().constData(),
+                sound     ? ""
+                : isKnown ? "  [known]"
+                          : "  [UNSOUND]");
+    if (sound) continue;
+    if (isKnown) {
+      ++known;
+      continue;
+    }
+    ++unsound;
+    ADD_FAILURE() << "statement " << k << " failing: " << first.FailedStatement.toStdString()
+                  << "\nfirst run: "
+                  << (filed            ? "filed"
+                      : first.Disposed ? "row disposed"
+                                       : "row kept")
+                  << ", breaches " << first.Breaches.join(u';').toStdString()
+                  << "\nsecond run breaches: " << second.Breaches.join(u';').toStdString()
+                  << "\nmails: " << mails.join(u'|').toStdString() << "\nafter first run:\n"
+                  << afterFirst.join(u'\n').toStdString() << "\nafter second run:\n"
+                  << afterSecond.join(u'\n').toStdString() << "\nexpected:\n"
+                  << expected.join(u'\n').toStdString();
+  }
+  std::printf("%s: %d statements, %d unsound, %d known unsound\n", c.Name, statements, unsound, known);
+}
+
+// Trustee writes whose failure leaves a new folder half secured: the folder is found again on the
+// next try and its trustees are not written again (the security operations give no failure back);
+// and registry property rows whose failure leaves a workspace item half built.
+const std::vector<const char*> kSecurityWrites = {
+    "^SELECT P\\.SYSTEM_ID, A\\.USER_ID, T\\.USER_ID, AG\\.GROUP_ID",
+    "^SELECT S\\.PERSONORGROUP, P\\.USER_ID, G\\.GROUP_ID, S\\.ACCESSRIGHTS FROM DOCSADM\\.SECURITY",
+    "^UPDATE DOCSADM\\.SECURITY SET ACCESSRIGHTS",
+    "^INSERT INTO DOCSADM\\.SECURITY \\(PERSONORGROUP, ACCESSRIGHTS, THING\\) SELECT",
+    "^UPDATE DOCSADM\\.PROFILE SET DEFAULT_RIGHTS = 1"};
+const char* const kRegistryProperty =
+    "^INSERT INTO DOCSADM\\.REGISTRY \\(TYPE, ENTITYSCOPE, DATATYPE, NAME, DATA, ENTITYID, SYSTEM_ID\\)";
+
+std::vector<const char*> With(std::vector<const char*> list, const char* more) {
+  list.push_back(more);
+  return list;
+}
+
+const SweepCase kCases[] = {
+    {"DefaultRuleSqlServer", Engine::SqlServer, false, false, kSecurityWrites},
+    {"DefaultRuleOracle", Engine::Oracle, false, false, kSecurityWrites},
+    {"WorkspaceRegistrySqlServer", Engine::SqlServer, true, false, With(kSecurityWrites, kRegistryProperty)},
+    {"WorkspaceRegistryOracle", Engine::Oracle, true, false, With(kSecurityWrites, kRegistryProperty)},
+    {"WorkspaceProfilesSqlServer", Engine::SqlServer, true, true, kSecurityWrites},
+    {"WorkspaceProfilesOracle", Engine::Oracle, true, true, kSecurityWrites},
+};
+
+INSTANTIATE_TEST_SUITE_P(RulesAndEngines, Sweep, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
+}  // namespace amb::test

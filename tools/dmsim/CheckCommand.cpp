@@ -1,0 +1,26 @@
+// dmsim check: the library invariants of one library, or of every library of the session.
+#include "DmsimCommands.h"
+#include "platform/dmsim/LibraryCheck.h"
+#include "platform/dmsim/Simulator.h"
+
+namespace amb::dmsim::tool {
+
+int RunCheck(const CommonOptions& options, QTextStream& out, QTextStream& err) {
+  auto sim = OpenSimulator(options, err);
+  if (!sim) return 2;
+  QStringList libraries;
+  if (!options.Library.isEmpty())
+    libraries << options.Library;
+  else
+    for (const auto& library : sim->Config().Libraries) libraries << library.Name;
+  int breaches = 0;
+  for (const QString& library : libraries) {
+    const QStringList found = CheckLibrary(*sim->Session(), library);
+    for (const QString& breach : found) out << library << ": " << breach << "\n";
+    breaches += found.size();
+  }
+  if (breaches == 0) out << "no breach in " << libraries.join(QStringLiteral(", ")) << "\n";
+  return breaches == 0 ? 0 : 1;
+}
+
+}  // namespace amb::dmsim::tool

@@ -251,8 +251,14 @@ class FolderCreation {
       return false;
     }
     const QString& securityTemplate = state_.Pipeline.RuleSecurityTemplate;
-    if (!securityTemplate.isEmpty() && parent_ == 0 && result_ != 0)
-      AddSecurity(state_, result_, securityTemplate, rule_, QStringLiteral("F"), folderLibrary_);
+    if (!securityTemplate.isEmpty() && parent_ == 0 && result_ != 0 &&
+        !AddSecurity(state_, result_, securityTemplate, rule_, QStringLiteral("F"), folderLibrary_)) {
+      WriteLog(state_,
+               QStringLiteral("Error: Unable to apply the rule's security to folder #%1 in library %2")
+                   .arg(result_)
+                   .arg(folderLibrary_));
+      return false;
+    }
     return true;
   }
 
@@ -378,21 +384,11 @@ class FolderCreation {
                  .arg(folderLibrary_)
                  .arg(parent_)
                  .arg(parentLibrary_));
-    if (created_ != 0 && !LinkedUnderParent()) GiveUpNewFolder();
+    // A new folder filed only in part (its security, say) would be found again on the next try and
+    // never be finished: it goes, and the next try makes it whole.
+    if (created_ != 0) GiveUpNewFolder();
     result_ = 0;
     return false;
-  }
-
-  // The new folder is linked under its parent (a filing that failed after its add).
-  bool LinkedUnderParent() {
-    if (!ConnectLibrary(state_, parentLibrary_)) return true;
-    return RunForNumber(
-               state_,
-               QStringLiteral("SELECT COUNT(*) FROM [OWNER].FOLDER_ITEM WHERE DOCNUMBER = %1 AND PARENT = "
-                              "%2 AND LIBRARY = %3 AND PARENT_LIBRARY = %4")
-                   .arg(created_)
-                   .arg(parent_)
-                   .arg(RemoteLibraryIdSql(folderLibrary_), RemoteLibraryIdSql(parentLibrary_))) != 0;
   }
 
   // A folder this call made and cannot complete is deleted, so that a retry does not find it

@@ -410,24 +410,13 @@ TEST_P(Sweep, EveryFailedStatementIsRetriedToTheFaultFreeEnd) {
   std::printf("%s: %d statements, %d unsound, %d known unsound\n", c.Name, statements, unsound, known);
 }
 
-// Trustee reads and writes whose failure leaves a new folder half secured: the filing of the folder
-// fails and its document stays queued, but the folder is linked already, is found again on the next
-// try, and its trustees are not written again.
-const std::vector<const char*> kSecurityWrites = {
-    "^SELECT P\\.USER_ID, G\\.GROUP_ID, S\\.ACCESSRIGHTS FROM DOCSADM\\.SECURITY",
-    "^SELECT R\\.SYSTEM_ID, A\\.USER_ID, T\\.USER_ID, R\\.DEFAULT_RIGHTS FROM DOCSADM\\.PROFILE",
-    "^SELECT P\\.SYSTEM_ID, A\\.USER_ID, T\\.USER_ID, AG\\.GROUP_ID",
-    "^SELECT S\\.PERSONORGROUP, P\\.USER_ID, G\\.GROUP_ID, S\\.ACCESSRIGHTS FROM DOCSADM\\.SECURITY",
-    "^UPDATE DOCSADM\\.SECURITY SET ACCESSRIGHTS",
-    "^INSERT INTO DOCSADM\\.SECURITY \\(PERSONORGROUP, ACCESSRIGHTS, THING\\) SELECT",
-    "^UPDATE DOCSADM\\.PROFILE SET DEFAULT_RIGHTS = 1"};
 const SweepCase kCases[] = {
-    {"DefaultRuleSqlServer", Engine::SqlServer, false, false, kSecurityWrites},
-    {"DefaultRuleOracle", Engine::Oracle, false, false, kSecurityWrites},
-    {"WorkspaceRegistrySqlServer", Engine::SqlServer, true, false, kSecurityWrites},
-    {"WorkspaceRegistryOracle", Engine::Oracle, true, false, kSecurityWrites},
-    {"WorkspaceProfilesSqlServer", Engine::SqlServer, true, true, kSecurityWrites},
-    {"WorkspaceProfilesOracle", Engine::Oracle, true, true, kSecurityWrites},
+    {"DefaultRuleSqlServer", Engine::SqlServer, false, false, {}},
+    {"DefaultRuleOracle", Engine::Oracle, false, false, {}},
+    {"WorkspaceRegistrySqlServer", Engine::SqlServer, true, false, {}},
+    {"WorkspaceRegistryOracle", Engine::Oracle, true, false, {}},
+    {"WorkspaceProfilesSqlServer", Engine::SqlServer, true, true, {}},
+    {"WorkspaceProfilesOracle", Engine::Oracle, true, true, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(RulesAndEngines, Sweep, ::testing::ValuesIn(kCases),

@@ -293,6 +293,7 @@ TEST_P(AddFolderItemTest, TheTemplateTakesTheInheritedRowsAsWritten) {
     const char* Template;
     const char* Library;
     int Docnumber;
+    bool Leftover;  // the item holds the supervisors' group at 255, which the folder does not give
     QStringList Rows;
     int Reads;
     int SwitchesOn;
@@ -301,6 +302,7 @@ TEST_P(AddFolderItemTest, TheTemplateTakesTheInheritedRowsAsWritten) {
        "GROUP:DOCS_SUPERVISORS = 255",
        "main",
        241,
+       false,
        {"10=255", "11=45", "13=127", "21=191", "22=191"},
        1,
        1},
@@ -308,6 +310,7 @@ TEST_P(AddFolderItemTest, TheTemplateTakesTheInheritedRowsAsWritten) {
        "GROUP:DOCS_USERS = 63",
        "main",
        242,
+       false,
        {"11=63", "13=127", "21=191", "22=191"},
        1,
        1},
@@ -315,13 +318,23 @@ TEST_P(AddFolderItemTest, TheTemplateTakesTheInheritedRowsAsWritten) {
        "GROUP:DOCS_USERS = 45",
        "main",
        243,
+       false,
        {"11=45", "13=127", "21=191", "22=191"},
+       1,
+       1},
+      {"a trustee the inheritance took away",
+       "GROUP:DOCS_SUPERVISORS = 255",
+       "main",
+       244,
+       true,
+       {"10=255", "11=45", "13=127", "21=191", "22=191"},
        1,
        1},
       {"a document in another library",
        "GROUP:DOCS_SUPERVISORS = 255",
        "doc",
        341,
+       false,
        {"10=255", "11=45", "13=127", "21=191", "22=191"},
        2,
        2},
@@ -339,6 +352,11 @@ TEST_P(AddFolderItemTest, TheTemplateTakesTheInheritedRowsAsWritten) {
     AddDocument(library, c.Docnumber, QStringLiteral("Item %1").arg(c.Docnumber));
     Exec(library, QStringLiteral("UPDATE DOCSADM.PROFILE SET AUTHOR = 21, TYPIST = 22 WHERE DOCNUMBER = %1")
                       .arg(c.Docnumber));
+    if (c.Leftover)
+      Exec(library,
+           QStringLiteral("INSERT INTO DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) SELECT 10, "
+                          "255, SYSTEM_ID FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1")
+               .arg(c.Docnumber));
     state.Pipeline.RuleSecurityTemplate = QLatin1String(c.Template);
     const size_t mark = StatementMark();
     EXPECT_TRUE(AddFolderItem(state, c.Docnumber, 100, QStringLiteral("P"), 1, kMainLib, library));

@@ -6,7 +6,8 @@
 // - documents per second in the steady state (the folders exist after the first documents);
 // - statements per document sent through the SQL objects, by stage of the document's road, counted
 //   from the simulator's statement log; the stage is told by the calls between the run loop, the
-//   pipeline and the folder stages and by what the pipeline shows in the window;
+//   pipeline and the folder stages and by what the pipeline shows in the window; beside it, the
+//   statements a document's pipeline sent again with exactly the same text;
 // - the floor: every SQLite statement the same run made, captured on the library's connection and
 //   replayed straight into a copy of the library as it was before the run, each text prepared once;
 //   the ratio is program time (of the timed batch, run without the log and the capture) / replay time;
@@ -15,7 +16,7 @@
 // - resident size after 1,000 documents and after the memory run's last document.
 // Usage: FilingBench [--memory-documents N] [--statements]: the memory run files 2,000 documents
 // unless told otherwise (100,000 take about half an hour on this machine); --statements prints the
-// statements of one document of each rule.
+// statements of one document of each rule and the texts repeated within a document.
 #if __has_include(<malloc.h>)
 #include <malloc.h>
 #endif
@@ -27,7 +28,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "BenchLibrary.h"
 #include "common/rules/RuleRecord.h"
@@ -103,6 +106,28 @@ class StageMarks {
         std::printf("  [%s] %s\n", kStageNames[static_cast<size_t>(stage)],
                     hooks_.Statements[i].Text.toUtf8().constData());
     }
+  }
+  // Statements of the log sent again within one document's pipeline call, text for text, with
+  // each repeated text (its numbers shown as "n") and how often it came again.
+  int Repeats(std::map<QString, int>* repeated = nullptr) const {
+    static const QRegularExpression number(QStringLiteral("\\d+"));
+    int repeats = 0;
+    std::unordered_set<QString> seen;
+    bool inDocument = false;
+    size_t change = 0;
+    for (size_t i = 0; i < hooks_.Statements.size(); ++i) {
+      while (change < changes_.size() && changes_[change].first <= i) {
+        const Stage stage = changes_[change++].second;
+        if (stage == Stage::Checks || stage == Stage::RunLoop) seen.clear();
+        inDocument = stage != Stage::RunLoop;
+      }
+      if (!inDocument) continue;
+      const QString& text = hooks_.Statements[i].Text;
+      if (seen.insert(text).second) continue;
+      ++repeats;
+      if (repeated) ++(*repeated)[QString(text).replace(number, QStringLiteral("n"))];
+    }
+    return repeats;
   }
   void Clear() {
     changes_.clear();
@@ -278,6 +303,8 @@ struct RoadFigures {
   double documentsPerSecond = 0;
   std::array<double, static_cast<size_t>(Stage::Count)> perDocument{};
   double statementsPerDocument = 0;
+  double repeatsPerDocument = 0;
+  std::map<QString, int> repeated;
   double sqlitePerDocument = 0;
   double replayRatio = 0;
   QString problem;
@@ -316,6 +343,7 @@ RoadFigures MeasureRoad(const std::function<void(RuleRecord&)>& adjustRule = {})
     figures.perDocument[s] = double(counts[s]) / kMeasuredDocuments;
     figures.statementsPerDocument += figures.perDocument[s];
   }
+  figures.repeatsPerDocument = double(road.marks.Repeats(&figures.repeated)) / kMeasuredDocuments;
   figures.sqlitePerDocument = double(capture.texts.size()) / kMeasuredDocuments;
   if (printStatements) road.marks.PrintOneDocument();
   road.marks.Clear();
@@ -480,6 +508,10 @@ void PrintRoad(const char* name, const RoadFigures& f) {
   if (!f.problem.isEmpty()) Print("  PROBLEM", f.problem);
   Print("  documents per second (steady state)", QString::number(f.documentsPerSecond, 'f', 0));
   Print("  statements per document (SQL objects)", QString::number(f.statementsPerDocument, 'f', 2));
+  Print("  exact repeats per document (same text again)", QString::number(f.repeatsPerDocument, 'f', 2));
+  if (printStatements)
+    for (const auto& [text, count] : f.repeated)
+      std::printf("    %.2f x %s\n", double(count) / kMeasuredDocuments, text.toUtf8().constData());
   for (size_t s = 0; s < f.perDocument.size(); ++s)
     Print(QStringLiteral("    %1").arg(QLatin1String(kStageNames[s])).toUtf8().constData(),
           QString::number(f.perDocument[s], 'f', 2));

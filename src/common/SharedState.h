@@ -221,6 +221,16 @@ struct SharedState {
     QString TypistUserId;
     // The DESCRIPTION of the quick search the last quick-search call found or made.
     QString LastQuickSearchName;
+    // What a folder's creation hands to the filing of that folder into its parent, for that one
+    // call: the parent it has just found to be a folder profile, and, back from the filing, the
+    // item whose activity rows the filing cleared. A folder is known by library and number.
+    struct KnownFolder {
+      QString Library;
+      int Docnumber = 0;
+      bool operator==(const KnownFolder&) const = default;
+    };
+    KnownFolder ConfirmedParent;
+    KnownFolder ActivityCleared;
   } Pipeline;
 
   // The caches a run keeps.

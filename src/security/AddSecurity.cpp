@@ -126,7 +126,7 @@ std::vector<TrusteeGrant> Grants(SharedState& state, const SecurityTemplate& tpl
 
 // Steps from the item's library on; the caller restores what they change.
 bool ApplyTemplate(SharedState& state, int docnumber, const QString& templateText,
-                   const QString& documentLibrary) {
+                   const QString& documentLibrary, const KnownTrustees* known) {
   if (!ConnectLibrary(state, documentLibrary)) {
     LogWithDash(state, QStringLiteral("Error: Unable to connect to library ") + documentLibrary);
     return false;
@@ -160,7 +160,11 @@ bool ApplyTemplate(SharedState& state, int docnumber, const QString& templateTex
                 QStringLiteral("Removing existing trustees from document #%1 using AddSecurity function")
                     .arg(docnumber));
   LogWithDash(state, QStringLiteral("Retrieving existing trustees from document #%1").arg(docnumber));
-  const auto held = ReadHeldTrustees(state, item->ItemKey);
+  // Rows just written by the step before stand for a read, while the profile still shows the
+  // security that step switched on.
+  const bool rowsKnown = known && known->Valid && securityOn && known->ItemKey == item->ItemKey &&
+                         known->Library == documentLibrary;
+  const auto held = rowsKnown ? std::optional(known->Rows) : ReadHeldTrustees(state, item->ItemKey);
   if (!held) return SecurityUnfinished(state, docnumber);
   // With security off the rows it holds are leftovers: the template replaces them.
   if (securityOn) MarkHeldTrustees(tpl, *held, item->Profile);
@@ -169,7 +173,7 @@ bool ApplyTemplate(SharedState& state, int docnumber, const QString& templateTex
       securityOn ? std::vector<HeldTrustee>{} : RowsToRemove(*held, grants);
   const TrusteeRewrite rewrite = RewriteTrustees(state, item->ItemKey, docnumber, grants, *held, removals);
   if (!rewrite.Complete) return SecurityUnfinished(state, docnumber);
-  if (rewrite.RowsChanged != 0) {
+  if (rewrite.RowsChanged != 0 && !rowsKnown) {
     LogWithDash(state,
                 QStringLiteral("Enabling document security for document #%1 in library %2 using AddSecurity "
                                "function")
@@ -199,7 +203,7 @@ void LogFailure(SharedState& state, const std::exception& e) {
 }  // namespace
 
 bool AddSecurity(SharedState& state, int docnumber, const QString& templateText, int thisRule,
-                 const QString& docType, const QString& documentLibrary) {
+                 const QString& docType, const QString& documentLibrary, const KnownTrustees* known) {
   if (!CheckFusion(state, QStringLiteral("AddSecuriry"))) return false;
   if (!state.Session.LibraryObject) {
     LogWithDash(state, QStringLiteral("Error: Library object not set - cannot continue"));
@@ -228,7 +232,7 @@ bool AddSecurity(SharedState& state, int docnumber, const QString& templateText,
   WriteLog(state, DashLine());
   bool result = false;
   try {
-    result = ApplyTemplate(state, docnumber, templateText, documentLibrary);
+    result = ApplyTemplate(state, docnumber, templateText, documentLibrary, known);
   } catch (const std::exception& e) {
     LogFailure(state, e);
     result = false;

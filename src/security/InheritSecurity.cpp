@@ -109,7 +109,7 @@ bool ConnectOrLog(SharedState& state, const QString& library) {
 
 // Steps from the folder's library on; the caller reconnects the entry library.
 bool Inherit(SharedState& state, int docnumber, int parent, const QString& folderLibrary,
-             const QString& documentLibrary) {
+             const QString& documentLibrary, KnownTrustees* known) {
   if (!ConnectOrLog(state, folderLibrary)) return false;
   int rowsRead = 0;
   const auto folder = ReadFolderTrustees(state, parent, &rowsRead);
@@ -161,13 +161,18 @@ bool Inherit(SharedState& state, int docnumber, int parent, const QString& folde
   if (!EnableDocumentSecurity(state, item->ItemKey)) return SecurityUnfinished(state, docnumber);
   LogWithDash(state,
               QStringLiteral("Finished adding %1 folder trustees to profiled document").arg(folder->size()));
+  // Across libraries a trustee's id is looked up again by name, and the library may spell it
+  // otherwise than the folder's: only rows of one library are known as written.
+  if (known && folderLibrary == documentLibrary)
+    *known = {true, documentLibrary, item->ItemKey, rewrite.Held};
   return true;
 }
 
 }  // namespace
 
 bool InheritSecurity(SharedState& state, int docnumber, int parent, const QString& folderLibrary,
-                     const QString& documentLibrary) {
+                     const QString& documentLibrary, KnownTrustees* known) {
+  if (known) *known = {};
   if (!CheckFusion(state, QStringLiteral("InheritSecurity"))) return false;
   if (!state.Session.LibraryObject) {
     LogWithDash(state, QStringLiteral("Error: Library object not set - cannot continue"));
@@ -187,9 +192,10 @@ bool InheritSecurity(SharedState& state, int docnumber, int parent, const QStrin
   WriteLog(state, DashLine());
   bool result = false;
   try {
-    result = Inherit(state, docnumber, parent, folderLibrary, documentLibrary);
+    result = Inherit(state, docnumber, parent, folderLibrary, documentLibrary, known);
   } catch (const std::exception& e) {
     LogError(state, 0, QStringLiteral("InheritSecurity"), QString::fromUtf8(e.what()));
+    if (known) *known = {};
     result = false;
   }
   WriteLog(state, DashLine());

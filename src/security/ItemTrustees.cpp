@@ -86,11 +86,29 @@ bool AlreadyGranted(const TrusteeGrant& grant, const std::vector<HeldTrustee>& h
   return found;
 }
 
+// The rows after a grant that left `written` rows of its trustee holding its rights (0: the
+// library has no such trustee, and it holds nothing).
+void RecordGrant(std::vector<HeldTrustee>& rows, const TrusteeGrant& grant, int written) {
+  bool found = false;
+  for (auto& row : rows)
+    if (GrantCovers(grant, row)) {
+      row.Rights = grant.Rights;
+      found = true;
+    }
+  if (found || written <= 0) return;
+  HeldTrustee row;
+  row.PersonOrGroup = grant.Kind == TrusteeKind::Everyone ? 0 : -1;
+  if (grant.Kind == TrusteeKind::Person) row.UserId = grant.Name;
+  if (grant.Kind == TrusteeKind::Group) row.GroupId = grant.Name;
+  row.Rights = grant.Rights;
+  rows.push_back(row);
+}
+
 // The trustee's row takes the grant's rights: changed where it exists, added where it does not. A
 // row that holds those rights already is left alone and is not audited, since nothing changed; it
 // still counts as a row the grant has.
 bool WriteGrant(SharedState& state, const TrusteeGrant& grant, int itemKey, int docnumber,
-                const std::vector<HeldTrustee>& held, int* rowsChanged) {
+                const std::vector<HeldTrustee>& held, int* rowsChanged, std::vector<HeldTrustee>& after) {
   if (AlreadyGranted(grant, held)) {
     ++*rowsChanged;
     return true;
@@ -107,6 +125,7 @@ bool WriteGrant(SharedState& state, const TrusteeGrant& grant, int itemKey, int 
     return false;
   if (written == 0 && !Wrote(state, InsertStatement(grant, itemKey), &written)) return false;
   *rowsChanged += written;
+  RecordGrant(after, grant, written);
   if (written > 0) AuditGrant(state, grant, kAuditAdded, ClampToInt(double(grant.Rights)), docnumber);
   return true;
 }
@@ -187,15 +206,19 @@ TrusteeRewrite RewriteTrustees(SharedState& state, int itemKey, int docnumber,
                                const std::vector<TrusteeGrant>& grants, const std::vector<HeldTrustee>& held,
                                const std::vector<HeldTrustee>& removals) {
   TrusteeRewrite outcome;
+  outcome.Held = held;
   std::vector<TrusteeGrant> ordered = grants;
   std::stable_partition(ordered.begin(), ordered.end(),
                         [](const TrusteeGrant& g) { return Denies(g.Rights); });
   for (const auto& grant : ordered)
-    if (!WriteGrant(state, grant, itemKey, docnumber, held, &outcome.RowsChanged)) return outcome;
+    if (!WriteGrant(state, grant, itemKey, docnumber, held, &outcome.RowsChanged, outcome.Held))
+      return outcome;
   std::vector<HeldTrustee> going = removals;
   std::stable_partition(going.begin(), going.end(), [](const HeldTrustee& r) { return !Denies(r.Rights); });
-  for (const auto& row : going)
+  for (const auto& row : going) {
     if (!RemoveRow(state, row, itemKey, docnumber)) return outcome;
+    std::erase_if(outcome.Held, [&](const HeldTrustee& r) { return r.PersonOrGroup == row.PersonOrGroup; });
+  }
   outcome.Complete = true;
   return outcome;
 }

@@ -45,6 +45,19 @@ std::vector<HeldTrustee> RowsToRemove(const std::vector<HeldTrustee>& held,
 struct TrusteeRewrite {
   bool Complete = false;  // every statement ran; false stops at the first that failed
   int RowsChanged = 0;    // rows the grants wrote, and rows found holding a grant's rights already
+  // The item's rows as the statements left them, when Complete. A row added for a person or a
+  // group carries its name only: its PersonOrGroup is unknown (-1).
+  std::vector<HeldTrustee> Held;
+};
+
+// What an earlier step of the same filing left on the item, so that the next step need not read it
+// back: the rows are those of `ItemKey` in `Library` as that step wrote them, with document security
+// switched on by it. Valid only for the step that follows at once, with nothing written between.
+struct KnownTrustees {
+  bool Valid = false;
+  QString Library;
+  int ItemKey = 0;
+  std::vector<HeldTrustee> Rows;
 };
 
 // Writes the grants, then removes the rows, each change audited against the item's document number.

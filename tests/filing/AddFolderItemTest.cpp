@@ -1,5 +1,7 @@
 // Filing an item into a folder: the link in name order in one or two libraries, the item's dates,
 // the second filing that adds nothing, the refusals, and the platform's failures.
+#include <QRegularExpression>
+
 #include "DaylightSavingZone.h"
 #include "FolderFixture.h"
 #include "filing/AddFolderItem.h"
@@ -279,6 +281,105 @@ TEST_P(AddFolderItemTest, RuleSecurityThatFailsKeepsTheItemQueuedUntilItIsInPlac
     EXPECT_EQ(rows(), c.RowsAfterRetry);
     EXPECT_EQ(security(), 1);
     EXPECT_EQ(Links(kMainLib, docnumber), 1);
+  }
+}
+
+// Inheritance and then the template: the template works from the rows the inheritance wrote
+// without reading them back or switching security on again, and the item ends with the same rows as
+// when it reads them. Across libraries the names are looked up again, so the rows are read.
+TEST_P(AddFolderItemTest, TheTemplateTakesTheInheritedRowsAsWritten) {
+  const struct {
+    const char* Title;
+    const char* Template;
+    const char* Library;
+    int Docnumber;
+    bool Leftover;  // the item holds the supervisors' group at 255, which the folder does not give
+    QStringList Rows;
+    int Reads;
+    int SwitchesOn;
+  } cases[] = {
+      {"a trustee the folder does not have",
+       "GROUP:DOCS_SUPERVISORS = 255",
+       "main",
+       241,
+       false,
+       {"10=255", "11=45", "13=127", "21=191", "22=191"},
+       1,
+       1},
+      {"an inherited trustee with other rights",
+       "GROUP:DOCS_USERS = 63",
+       "main",
+       242,
+       false,
+       {"11=63", "13=127", "21=191", "22=191"},
+       1,
+       1},
+      {"an inherited trustee with the same rights",
+       "GROUP:DOCS_USERS = 45",
+       "main",
+       243,
+       false,
+       {"11=45", "13=127", "21=191", "22=191"},
+       1,
+       1},
+      {"a trustee the inheritance took away",
+       "GROUP:DOCS_SUPERVISORS = 255",
+       "main",
+       244,
+       true,
+       {"10=255", "11=45", "13=127", "21=191", "22=191"},
+       1,
+       1},
+      {"a document in another library",
+       "GROUP:DOCS_SUPERVISORS = 255",
+       "doc",
+       341,
+       false,
+       {"10=255", "11=45", "13=127", "21=191", "22=191"},
+       2,
+       2},
+  };
+  Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.SECURITY WHERE THING = 100"));
+  for (const char* values : {"13, 127, 100", "11, 45, 100"})
+    Exec(kMainLib,
+         QStringLiteral("INSERT INTO DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES (%1)")
+             .arg(QLatin1String(values)));
+  state.Rules.RulesArray[1][RuleProfileInheritSecurity] = QStringLiteral("1");
+  state.Rules.RulesArray[1][RuleAppendTrustees] = QStringLiteral("1");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    const QString library = qstrcmp(c.Library, "main") == 0 ? kMainLib : kDocLib;
+    AddDocument(library, c.Docnumber, QStringLiteral("Item %1").arg(c.Docnumber));
+    Exec(library, QStringLiteral("UPDATE DOCSADM.PROFILE SET AUTHOR = 21, TYPIST = 22 WHERE DOCNUMBER = %1")
+                      .arg(c.Docnumber));
+    if (c.Leftover)
+      Exec(library,
+           QStringLiteral("INSERT INTO DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) SELECT 10, "
+                          "255, SYSTEM_ID FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1")
+               .arg(c.Docnumber));
+    state.Pipeline.RuleSecurityTemplate = QLatin1String(c.Template);
+    const size_t mark = StatementMark();
+    EXPECT_TRUE(AddFolderItem(state, c.Docnumber, 100, QStringLiteral("P"), 1, kMainLib, library));
+    const QStringList sent = StatementsSince(mark);
+    EXPECT_EQ(sent.filter(QRegularExpression(QStringLiteral("^SELECT S\\.PERSONORGROUP, "))).size(), c.Reads);
+    EXPECT_EQ(
+        sent.filter(QRegularExpression(QStringLiteral("^UPDATE DOCSADM\\.PROFILE SET DEFAULT_RIGHTS = 1")))
+            .size(),
+        c.SwitchesOn);
+    QStringList rows;
+    for (const auto& row :
+         Query(library, QStringLiteral("SELECT S.PERSONORGROUP, S.ACCESSRIGHTS FROM "
+                                       "DOCSADM.SECURITY S, DOCSADM.PROFILE P WHERE S.THING = "
+                                       "P.SYSTEM_ID AND P.DOCNUMBER = %1")
+                            .arg(c.Docnumber))
+             .Values)
+      rows << row[0] + u'=' + row[1];
+    rows.sort();
+    EXPECT_EQ(rows, c.Rows);
+    EXPECT_EQ(
+        Scalar(library, QStringLiteral("SELECT DEFAULT_RIGHTS FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1")
+                            .arg(c.Docnumber)),
+        QStringLiteral("1"));
   }
 }
 

@@ -119,6 +119,32 @@ TEST_P(CreateFolderTest, ChainOfAPublicTopAndTwoPrivateLevels) {
                                                QStringLiteral("Contracts 2")}));
 }
 
+// Making a sub-folder and filing it into its parent: what the making found out about the parent and
+// the activity rows the filing cleared are not asked or cleared again; a folder that already stands
+// is filed without the filing's clearing, so its rows are cleared once by the making.
+TEST_P(CreateFolderTest, ASubFolderIsCheckedAndClearedOnce) {
+  const int top = Create(QStringLiteral("Acme"), 0);
+  ASSERT_NE(top, 0);
+  const auto sent = [&](size_t mark, const QString& pattern) {
+    return StatementsSince(mark).filter(QRegularExpression(pattern)).size();
+  };
+  for (const char* step : {"made", "found standing"}) {
+    SCOPED_TRACE(step);
+    const size_t mark = StatementMark();
+    const int sub = Create(QStringLiteral("Contracts"), top);
+    ASSERT_NE(sub, 0);
+    EXPECT_EQ(sent(mark, QStringLiteral("^SELECT COUNT\\(\\*\\) FROM DOCSADM\\.PROFILE WHERE DOCNUMBER = %1 "
+                                        "AND APPLICATION =")
+                             .arg(top)),
+              1);
+    EXPECT_EQ(sent(mark, QStringLiteral("^DELETE FROM DOCSADM\\.ACTIVITYLOG WHERE DOCNUMBER = %1 ").arg(sub)),
+              1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER = %1").arg(sub)),
+              0);
+    EXPECT_EQ(Chain(kMainLib, top), QStringList{QStringLiteral("Contracts")});
+  }
+}
+
 TEST_P(CreateFolderTest, ASubFolderInAnotherLibraryIsLinkedInBoth) {
   const int top = Create(QStringLiteral("Acme"), 0);
   ASSERT_NE(top, 0);

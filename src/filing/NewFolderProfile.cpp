@@ -10,6 +10,7 @@
 #include "common/Skippable.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "filing/FilingSteps.h"
 

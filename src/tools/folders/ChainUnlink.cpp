@@ -5,7 +5,7 @@
 
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
-#include "filing/FilingSteps.h"
+#include "common/library/LibraryFacts.h"
 #include "filing/FolderChain.h"
 #include "tools/folders/FolderSqlRows.h"
 

@@ -7,9 +7,10 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlLiterals.h"
-#include "filing/FilingSteps.h"
+#include "security/ClientViews.h"
 #include "tools/folders/BlankRuns.h"
 #include "tools/folders/FolderSqlRows.h"
 

@@ -10,11 +10,11 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/UserPropertyGrants.h"
 #include "common/sql/NumberLists.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/TableProbes.h"
-#include "filing/FilingSteps.h"
 #include "platform/dm/DmSession.h"
 #include "security/ClientViews.h"
 #include "tools/folders/FolderSqlRows.h"
@@ -158,11 +158,6 @@ void PreClean(SharedState& state, const LibraryClearRun& run) {
   for (const QString& statement : statements) Skippable([&] { RunChange(state, statement); });
 }
 
-QString RemoteLibraryId(const QString& upperName) {
-  return QStringLiteral("(SELECT SYSTEM_ID FROM [OWNER].REMOTE_LIBRARIES WHERE UPPER(LIBRARY_NAME) = '%1')")
-      .arg(FixSQLText(upperName));
-}
-
 const QString kGlobalLibrary = QStringLiteral("AMBRELLIS");
 
 // The numbers of the global library's migration folders, read in that library; nothing when they
@@ -209,7 +204,7 @@ void ClientBranch(SharedState& state, const LibraryClearRun& run) {
         QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE LIBRARY = 0 AND DOCNUMBER IN (SELECT DOCNUMBER "
                        "FROM [OWNER].PROFILE WHERE APPLICATION <> (SELECT SYSTEM_ID FROM [OWNER].APPS WHERE "
                        "APPLICATION = 'FOLDER')) AND PARENT_LIBRARY = ") +
-            RemoteLibraryId(kGlobalLibrary) + *keepMigration);
+            RemoteLibraryIdSql(kGlobalLibrary, LibraryNameMatch::UpperCased) + *keepMigration);
   else
     LogWithDash(state,
                 QStringLiteral("Warning: Unable to read the migration folders of library %1 - the folder "
@@ -224,7 +219,7 @@ void ClientBranch(SharedState& state, const LibraryClearRun& run) {
     RunChange(
         state,
         QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE PARENT_LIBRARY = 0 AND LIBRARY = ") +
-            RemoteLibraryId(upper) +
+            RemoteLibraryIdSql(upper, LibraryNameMatch::UpperCased) +
             QStringLiteral(" AND PARENT IN (SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE UPPER(PATH) LIKE "
                            "'AMBRELLIS%')") +
             MigrationExclusion(run));

@@ -103,14 +103,8 @@ QString SearchStatement(const SharedState& state, const Lookup& lookup, const Fo
                "[OWNER].PROFILE P ON P.DOCNUMBER = F.DOCNUMBER WHERE UPPER(P.DOCNAME)") +
            NameCondition(state, pattern, kProfileNameLength) + u' ' + TopLevelRestriction(state, lookup) +
            QStringLiteral("ORDER BY F.DOCNUMBER ASC");
-  return QStringLiteral(
-             "SELECT FI.DOCNUMBER, FI.DISPLAYNAME, 'AMBRELLIS' FROM [OWNER].FOLDER_ITEM FI LEFT OUTER JOIN "
-             "[OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY LEFT OUTER JOIN "
-             "[OWNER].REMOTE_LIBRARIES "
-             "PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY WHERE FI.NODE_TYPE = 'F' AND FI.PARENT = %1 AND "
-             "RL.LIBRARY_NAME = '%2' AND PL.LIBRARY_NAME = '%3' AND UPPER(FI.DISPLAYNAME)")
-             .arg(lookup.Parent)
-             .arg(FixSQLText(lookup.ItemLibrary), FixSQLText(lookup.ParentLibrary)) +
+  return SubFolderLinksSql(QStringLiteral("FI.DOCNUMBER, FI.DISPLAYNAME, 'AMBRELLIS'"), lookup.Parent,
+                           lookup.ItemLibrary, lookup.ParentLibrary) +
          NameCondition(state, pattern, kDisplayNameLength) + QStringLiteral(" ORDER BY FI.DOCNUMBER ASC");
 }
 
@@ -277,6 +271,20 @@ FolderNamePattern BuildNamePattern(const QString& name, const ParseRule& rule) {
     if (at >= 0) return {name.left(at + 1), false, true};
   }
   return {name, false, false};
+}
+
+QString SubFolderLinksSql(const QString& columns, int parent, const QString& itemLibrary,
+                          const QString& parentLibrary) {
+  return QStringLiteral(
+             "SELECT %1 FROM [OWNER].FOLDER_ITEM FI "
+             "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY "
+             "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY "
+             "WHERE FI.NODE_TYPE = 'F' AND FI.PARENT = %2 AND RL.LIBRARY_NAME = '%3' AND PL.LIBRARY_NAME = "
+             "'%4' "
+             "AND UPPER(FI.DISPLAYNAME)")
+      .arg(columns)
+      .arg(parent)
+      .arg(FixSQLText(itemLibrary), FixSQLText(parentLibrary));
 }
 
 int CheckForFolder(SharedState& state, const QString& Folder_Name, const QString& ParseCharacters,

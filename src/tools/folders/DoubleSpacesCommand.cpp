@@ -12,6 +12,7 @@
 #include "common/sql/SqlLiterals.h"
 #include "security/ClientViews.h"
 #include "tools/folders/BlankRuns.h"
+#include "tools/folders/CommandWindow.h"
 #include "tools/folders/FolderSqlRows.h"
 
 namespace amb {
@@ -70,10 +71,7 @@ bool RemoveDupSpaces(SharedState& state) {
     WriteLog(state, DashLine());
     return false;
   }
-  if (state.Ui) state.Ui->SetBusyPointer(true);
-  const QString entryStatus = state.Ui ? state.Ui->StatusText() : QString();
-  MonitorHeartbeat(state);
-  const QString entryLibrary = ConnectedLibraryName(state);
+  const CommandEntry entry = NoteCommandEntry(state);
   if (state.Ui) state.Ui->SetStatusText(QStringLiteral("Selecting library to process"));
   bool chosen = false;
   Skippable([&] { chosen = SelectLibrary(state); });
@@ -87,16 +85,8 @@ bool RemoveDupSpaces(SharedState& state) {
   }
   WriteLog(state, DashLine());
   RefreshClientViews(state);
-  Skippable([&] {
-    if (!entryLibrary.isEmpty()) ConnectLibrary(state, entryLibrary);
-  });
-  state.Run.RunFlag = false;
-  state.Run.CancelFlag = false;
-  if (state.Ui) {
-    state.Ui->SetStatusColour(0, 0, 192);
-    state.Ui->SetStatusText(entryStatus);
-    state.Ui->SetBusyPointer(false);
-  }
+  ReconnectAndEndRun(state, entry);
+  RestoreStatusLine(state, entry);
   return chosen;
 }
 

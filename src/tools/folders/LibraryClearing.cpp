@@ -17,6 +17,7 @@
 #include "common/sql/TableProbes.h"
 #include "platform/dm/DmSession.h"
 #include "security/ClientViews.h"
+#include "tools/folders/CommandWindow.h"
 #include "tools/folders/FolderSqlRows.h"
 #include "tools/folders/SystemFolderRemoval.h"
 
@@ -30,8 +31,7 @@ const char* const kCounterLabels[] = {"LabelErrors", "LabelAddedDocs", "LabelAdd
 const QString kProductName = QStringLiteral("Ambrellis Ruruvidodav For OpenText eDOCS");
 
 struct EntryWindow {
-  QString Status;
-  QString Library;
+  CommandEntry Command;
   QString AddedDocsCaption;
   QString AddedFoldersCaption;
 };
@@ -43,34 +43,25 @@ void SetCounters(SharedState& state, const QString& text) {
 
 EntryWindow RememberWindow(SharedState& state) {
   EntryWindow entry;
-  entry.Library = ConnectedLibraryName(state);
   if (state.Ui) {
-    entry.Status = state.Ui->StatusText();
     entry.AddedDocsCaption = state.Ui->Text(QStringLiteral("LabelAddedDocsCaption"));
     entry.AddedFoldersCaption = state.Ui->Text(QStringLiteral("LabelAddedFoldersCaption"));
-    state.Ui->SetBusyPointer(true);
   }
-  MonitorHeartbeat(state);
+  entry.Command = NoteCommandEntry(state);
   if (state.Ui) state.Ui->SetStatusText(QStringLiteral("Selecting library to process"));
   return entry;
 }
 
 void EndSequence(SharedState& state, const EntryWindow& entry) {
   WriteLog(state, DashLine());
-  Skippable([&] {
-    if (!entry.Library.isEmpty()) ConnectLibrary(state, entry.Library);
-  });
-  state.Run.RunFlag = false;
-  state.Run.CancelFlag = false;
+  ReconnectAndEndRun(state, entry.Command);
   if (!state.Ui) return;
-  state.Ui->SetStatusColour(0, 0, 192);
   state.Ui->SetControlEnabled(QStringLiteral("Button_Exit"), true);
   state.Ui->SetText(QStringLiteral("LabelDocLibrary"), QString());
   state.Ui->SetText(QStringLiteral("LabelAddedDocsCaption"), entry.AddedDocsCaption);
   state.Ui->SetText(QStringLiteral("LabelAddedFoldersCaption"), entry.AddedFoldersCaption);
   SetCounters(state, QString());
-  state.Ui->SetStatusText(entry.Status);
-  state.Ui->SetBusyPointer(false);
+  RestoreStatusLine(state, entry.Command);
 }
 
 void PrepareCounters(SharedState& state, const QString& library) {

@@ -6,6 +6,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryFacts.h"
+#include "common/sql/SqlRunner.h"
 #include "filing/FolderChain.h"
 #include "tools/folders/FolderSqlRows.h"
 

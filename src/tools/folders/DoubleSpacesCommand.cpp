@@ -10,6 +10,7 @@
 #include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlLiterals.h"
+#include "common/sql/SqlRunner.h"
 #include "security/ClientViews.h"
 #include "tools/folders/BlankRuns.h"
 #include "tools/folders/CommandWindow.h"

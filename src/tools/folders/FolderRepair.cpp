@@ -7,6 +7,7 @@
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
+#include "common/sql/SqlRunner.h"
 #include "security/ClientViews.h"
 #include "tools/folders/ChainUnlink.h"
 #include "tools/folders/FolderRemoval.h"

@@ -38,14 +38,6 @@ QString FolderLinkRowsSql(const QString& condition) {
          condition;
 }
 
-int RunChange(SharedState& state, const QString& statement, bool* failed) {
-  const bool refused = !RunSQL(state, statement) || SqlFailed(state);
-  const int changed = refused ? 0 : state.Session.SQLObject->RowsAffected();
-  ReleaseSqlResults(state);
-  if (failed) *failed = refused;
-  return changed;
-}
-
 double RunCount(SharedState& state, const QString& statement, bool* failed) {
   const bool refused = !RunSQL(state, statement) || SqlFailed(state);
   const double value = refused ? 0 : SqlNumber(state);

@@ -11,6 +11,7 @@
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
+#include "common/sql/SqlRunner.h"
 #include "filing/FolderChain.h"
 #include "filing/FolderItemOrder.h"
 #include "filing/FolderSort.h"

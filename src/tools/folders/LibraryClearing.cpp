@@ -14,6 +14,7 @@
 #include "common/library/UserPropertyGrants.h"
 #include "common/sql/NumberLists.h"
 #include "common/sql/SqlLiterals.h"
+#include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
 #include "platform/dm/DmSession.h"
 #include "security/ClientViews.h"

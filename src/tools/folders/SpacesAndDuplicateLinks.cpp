@@ -10,6 +10,7 @@
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
+#include "common/sql/SqlRunner.h"
 #include "filing/FolderSort.h"
 #include "security/ClientViews.h"
 #include "tools/folders/BlankRuns.h"

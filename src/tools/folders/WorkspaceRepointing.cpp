@@ -10,6 +10,7 @@
 #include "common/library/LibraryFacts.h"
 #include "common/sql/RegistryDataLiterals.h"
 #include "common/sql/SqlLiterals.h"
+#include "common/sql/SqlRunner.h"
 #include "tools/folders/DuplicateMergeRun.h"
 #include "tools/folders/FolderSqlRows.h"
 

@@ -12,6 +12,7 @@
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
+#include "common/sql/SqlRunner.h"
 #include "platform/dm/DmSession.h"
 #include "tools/folders/ChainUnlink.h"
 #include "tools/folders/FolderSqlRows.h"

@@ -11,6 +11,7 @@
 #include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRewrites.h"
+#include "common/sql/SqlRunner.h"
 #include "tools/folders/FolderSqlRows.h"
 #include "tools/workspaces/RegistryDataSql.h"
 #include "tools/workspaces/ToolWindow.h"

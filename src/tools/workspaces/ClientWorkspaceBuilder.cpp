@@ -16,6 +16,7 @@
 #include "common/library/LibraryFacts.h"
 #include "common/library/QueueItem.h"
 #include "common/sql/SqlRewrites.h"
+#include "common/sql/SqlRunner.h"
 #include "setup/QueueTable.h"
 #include "tools/folders/FolderSqlRows.h"
 #include "tools/workspaces/ClientFunctions.h"

@@ -13,6 +13,7 @@
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
+#include "common/sql/SqlRunner.h"
 #include "tools/folders/FolderSqlRows.h"
 #include "tools/workspaces/RegistryDataSql.h"
 #include "tools/workspaces/ToolWindow.h"

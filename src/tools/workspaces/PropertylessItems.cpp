@@ -9,6 +9,7 @@
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
+#include "common/sql/SqlRunner.h"
 #include "security/workspaces/SortWorkspace.h"
 #include "security/workspaces/WorkspaceRegistry.h"
 #include "tools/folders/FolderSqlRows.h"

@@ -9,6 +9,7 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/sql/SqlLiterals.h"
+#include "common/sql/SqlRunner.h"
 #include "security/workspaces/AddToWorkspace.h"
 #include "tools/folders/FolderSqlRows.h"
 #include "tools/workspaces/ClientWorkspaceRun.h"

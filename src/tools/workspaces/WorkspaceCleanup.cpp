@@ -15,6 +15,7 @@
 #include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlLiterals.h"
+#include "common/sql/SqlRunner.h"
 #include "security/workspaces/SortWorkspace.h"
 #include "tools/folders/FolderSqlRows.h"
 #include "tools/workspaces/ClientRepointing.h"

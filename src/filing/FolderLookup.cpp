@@ -99,8 +99,9 @@ QString TopLevelRestriction(const SharedState& state, const Lookup& lookup) {
 QString SearchStatement(const SharedState& state, const Lookup& lookup, const FolderNamePattern& pattern) {
   if (lookup.TopLevel())
     return QStringLiteral(
-               "SELECT F.DOCNUMBER, P.DOCNAME, F.PATH FROM [OWNER].FOLDER F LEFT OUTER JOIN "
-               "[OWNER].PROFILE P ON P.DOCNUMBER = F.DOCNUMBER WHERE UPPER(P.DOCNAME)") +
+               "SELECT F.DOCNUMBER, P.DOCNAME, F.PATH FROM [OWNER].FOLDER F "
+               "LEFT OUTER JOIN [OWNER].PROFILE P ON P.DOCNUMBER = F.DOCNUMBER "
+               "WHERE UPPER(P.DOCNAME)") +
            NameCondition(state, pattern, kProfileNameLength) + u' ' + TopLevelRestriction(state, lookup) +
            QStringLiteral("ORDER BY F.DOCNUMBER ASC");
   return SubFolderLinksSql(QStringLiteral("FI.DOCNUMBER, FI.DISPLAYNAME, 'AMBRELLIS'"), lookup.Parent,

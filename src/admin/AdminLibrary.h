@@ -5,7 +5,7 @@
 #include <QString>
 
 // The connected library's name (empty when none is connected) is filing's ConnectedLibraryName.
-#include "filing/FilingSteps.h"
+#include "common/library/LibraryFacts.h"
 
 namespace amb {
 

@@ -10,9 +10,9 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/QueueItem.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlRunner.h"
-#include "engine/runloop/QueueItem.h"
 #include "platform/dm/DmSqlObject.h"
 
 namespace amb {

@@ -17,13 +17,9 @@ void ForEachRow(SharedState& state, const QString& statement, const std::functio
 }
 
 int RowsChanged(SharedState& state, const QString& statement) {
-  if (!RunSQL(state, statement) || SqlFailed(state) || !state.Session.SQLObject) {
-    ReleaseSqlResults(state);
-    return -1;
-  }
-  const int n = state.Session.SQLObject->RowsAffected();
-  ReleaseSqlResults(state);
-  return n;
+  bool failed = false;
+  const int changed = RunChange(state, statement, &failed);
+  return failed ? -1 : changed;
 }
 
 }  // namespace amb

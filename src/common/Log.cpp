@@ -117,6 +117,15 @@ void ShowStatus(SharedState& state, const QString& text) {
   MonitorHeartbeat(state);
 }
 
+void LogDashLine(SharedState& state) {
+  WriteLog(state, DashLine());
+}
+
+void ShowStatusWithDash(SharedState& state, const QString& text) {
+  ShowStatus(state, text);
+  LogDashLine(state);
+}
+
 void SetTimerCaption(SharedState& state, const QString& caption) {
   const QString trimmed = Trim(caption);
   if (trimmed.isEmpty() || !state.Ui || !state.Ui->TimerVisible()) return;

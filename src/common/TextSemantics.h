@@ -58,6 +58,11 @@ constexpr int PixelsToTwips(int pixels) {
   return pixels * kTwipsPerPixel;
 }
 
+// A name between double quotes, as the log and the boxes show folder, item and rule names.
+inline QString InQuotes(const QString& name) {
+  return u'"' + name + u'"';
+}
+
 // Seventy dashes close an item or a step; seventy equal signs close a milestone.
 QString DashLine();
 QString EqualsLine();

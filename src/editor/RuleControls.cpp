@@ -8,12 +8,6 @@ namespace {
 
 const QString kDefaultSource = QStringLiteral("Default");
 
-QString KeyOf(int field) {
-  for (const RuleFieldSpec& spec : RuleFieldSpecs())
-    if (spec.Field == field) return QString::fromLatin1(spec.Key);
-  return QString::number(field);
-}
-
 // The whole number a stored value stands for, when it lies within [low, high].
 std::optional<int> StoredWhole(const QString& value, int low, int high) {
   const double number = RoundHalfEven(Val(value));
@@ -39,7 +33,8 @@ std::optional<QString> SourceEntry(RuleRecord& record, int field, const QStringL
 }
 
 QString Refusal(int field, const QString& value) {
-  return QStringLiteral("%1 holds \"%2\", which the editor cannot show").arg(KeyOf(field), value);
+  return QStringLiteral("%1 holds \"%2\", which the editor cannot show")
+      .arg(RuleFieldKey(field, QString::number(field)), value);
 }
 
 // The text is a number as a whole ("12", " 3.5 "), not merely one that begins with digits.

@@ -39,7 +39,6 @@ struct RuleControls {
 
 // The fixed entries of the rule lists.
 inline const QString kAllModulesPurpose = QStringLiteral("***All Modules***");
-inline const QString kNoneChoice = QStringLiteral("***NONE***");
 QStringList LevelEntries();              // "0" to "9"
 QStringList AuthorSourceEntries();       // "Default", "Profile", "Parent", "Typist"
 QStringList DocTypeSourceEntries();      // "Default", "Profile", "Parent"

@@ -13,7 +13,6 @@ namespace amb {
 namespace {
 
 constexpr int kMaxTextLength = 1024;
-const QString kNoColumn = QStringLiteral("***NONE***");
 
 SettingsRowValues Row(const QString& section, const QString& key, std::optional<QString> text,
                       std::optional<QString> number, int keyType) {
@@ -63,12 +62,6 @@ bool LeftOut(int field, const QString& value) {
   }
 }
 
-QString KeyOf(int field) {
-  for (const RuleFieldSpec& spec : RuleFieldSpecs())
-    if (spec.Field == field) return QString::fromLatin1(spec.Key);
-  return {};
-}
-
 // What the length lines call a field.
 QString LengthLabel(int field) {
   switch (field) {
@@ -83,7 +76,7 @@ QString LengthLabel(int field) {
     case RuleProfileForm:
       return QStringLiteral("Profile Form Length Is ");
     default:
-      return KeyOf(field) + QStringLiteral(" Length Is ");
+      return RuleFieldKey(field) + QStringLiteral(" Length Is ");
   }
 }
 
@@ -103,7 +96,7 @@ std::vector<SettingsRowValues> GeneralSettingsRows(const GeneralSettingsForm& fo
   const auto number = [&rows](const char* key, const QString& value) {
     rows.push_back(Row(kSettingsSection, QLatin1String(key), QString(), value, kNumberKeyType));
   };
-  if (form.ProfileExcludeColumn != kNoColumn) text("PROFILE_EXCLUDE_COLUMN", form.ProfileExcludeColumn);
+  if (form.ProfileExcludeColumn != kNoneChoice) text("PROFILE_EXCLUDE_COLUMN", form.ProfileExcludeColumn);
   if (!form.DefaultWorkspace.isEmpty()) text("DEFAULT_WORKSPACE", form.DefaultWorkspace);
   if (!form.EmailServer.isEmpty()) text("EMAIL_SERVER", form.EmailServer);
   if (!form.DefaultFolderLibrary.isEmpty()) text("DEFAULT_FOLDER_LIBRARY", form.DefaultFolderLibrary);
@@ -113,7 +106,7 @@ std::vector<SettingsRowValues> GeneralSettingsRows(const GeneralSettingsForm& fo
   number("WORKSPACETHISUSER", FormatWhole(form.WorkspaceThisUser));
   number("TOPLEVELWARNING", FormatWhole(form.TopLevelWarning));
   number("DODELETEDDOCS", FormatWhole(form.DoDeletedDocs));
-  if (form.PeopleWsColumn != kNoColumn) {
+  if (form.PeopleWsColumn != kNoneChoice) {
     text("PEOPLE_WS_COLUMN", form.PeopleWsColumn);
     if (!form.PeopleWsValue.isEmpty()) text("PEOPLE_WS_VALUE", form.PeopleWsValue);
   }
@@ -129,21 +122,22 @@ std::vector<SettingsRowValues> RuleRows(RuleRecord& rule, int position) {
     if (LeftOut(field, rule[field])) continue;
     if (IsTextField(field))
       rows.push_back(
-          Row(KeyOf(field), name, OneLineText(rule[field]), QString::number(position), kTextKeyType));
+          Row(RuleFieldKey(field), name, OneLineText(rule[field]), QString::number(position), kTextKeyType));
     else
-      rows.push_back(Row(KeyOf(field), name, std::nullopt, WholeOf(rule[field]), kNumberKeyType));
+      rows.push_back(Row(RuleFieldKey(field), name, std::nullopt, WholeOf(rule[field]), kNumberKeyType));
   }
   return rows;
 }
 
 void ApplyGeneralSettings(SharedState& state, const GeneralSettingsForm& form) {
   auto& rules = state.Rules;
-  rules.ProfileExcludeColumn = form.ProfileExcludeColumn == kNoColumn ? QString() : form.ProfileExcludeColumn;
+  rules.ProfileExcludeColumn =
+      form.ProfileExcludeColumn == kNoneChoice ? QString() : form.ProfileExcludeColumn;
   rules.DefaultWorkspace = form.DefaultWorkspace;
   rules.EmailServer = form.EmailServer;
   rules.DefaultFolderLibrary = form.DefaultFolderLibrary;
   rules.MaxItemsToSort = ClampToInt(Val(WholeOf(form.MaxItemsToSort)));
-  const bool people = form.PeopleWsColumn != kNoColumn;
+  const bool people = form.PeopleWsColumn != kNoneChoice;
   rules.PeopleWsColumn = people ? form.PeopleWsColumn : QString();
   rules.PeopleWsValue = people ? form.PeopleWsValue : QString();
   const QString library = ConnectedLibrary(state).toUpper();

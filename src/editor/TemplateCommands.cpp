@@ -14,10 +14,6 @@ bool Confirmed(SharedState& state, const QString& question) {
   return ShowMessage(state, question, BoxIcon::Question, BoxButtons::YesNo) == BoxAnswer::Yes;
 }
 
-QString Quoted(const QString& text) {
-  return u'"' + text + u'"';
-}
-
 const QString& TextOf(const TemplateChain& chain, int level) {
   return chain[static_cast<size_t>(level - 1)].Text;
 }
@@ -33,7 +29,7 @@ bool DeleteTemplateItem(SharedState& state, TemplateChain& chain, int level) {
   if (!HasLevel(chain, level)) return false;
   const QString& text = TextOf(chain, level);
   if (!text.isEmpty() && !Confirmed(state, QStringLiteral("Are you sure you want to remove template item ") +
-                                               Quoted(text) + u'?'))
+                                               InQuotes(text) + u'?'))
     return false;
   RemoveLevel(chain, level);
   return true;
@@ -41,7 +37,7 @@ bool DeleteTemplateItem(SharedState& state, TemplateChain& chain, int level) {
 
 bool InsertTemplateAbove(SharedState& state, TemplateChain& chain, int level) {
   if (!HasLevel(chain, level) ||
-      !Confirmed(state, QStringLiteral("Add a folder level above ") + Quoted(TextOf(chain, level)) +
+      !Confirmed(state, QStringLiteral("Add a folder level above ") + InQuotes(TextOf(chain, level)) +
                             QStringLiteral(" to the folder template?")))
     return false;
   InsertLevelAbove(chain, level);
@@ -54,7 +50,7 @@ bool InsertTemplateBelow(SharedState& state, TemplateChain& chain, int level) {
     return true;
   }
   if (!HasLevel(chain, level) ||
-      !Confirmed(state, QStringLiteral("Add a folder level under ") + Quoted(TextOf(chain, level)) +
+      !Confirmed(state, QStringLiteral("Add a folder level under ") + InQuotes(TextOf(chain, level)) +
                             QStringLiteral(" to the folder template?")))
     return false;
   InsertLevelBelow(chain, level);

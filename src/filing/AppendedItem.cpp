@@ -9,9 +9,9 @@
 
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
-#include "filing/FilingSteps.h"
 #include "filing/FolderChain.h"
 
 namespace amb {

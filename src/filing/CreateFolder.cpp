@@ -11,6 +11,7 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
@@ -198,13 +199,8 @@ class FolderCreation {
             .arg(created_ ? QString() : QStringLiteral(" in library ") + ConnectedLibraryName(state_)));
     const QString shown = FixSQLText(Trim(name_.left(128)).toUpper());
     RunSQL(state_,
-           QStringLiteral(
-               "SELECT FI.DOCNUMBER FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES RL, "
-               "[OWNER].REMOTE_LIBRARIES PL WHERE FI.NODE_TYPE = 'F' AND RL.SYSTEM_ID = FI.LIBRARY AND "
-               "PL.SYSTEM_ID = FI.PARENT_LIBRARY AND FI.PARENT = %1 AND RL.LIBRARY_NAME = '%2' AND "
-               "PL.LIBRARY_NAME = '%3' AND UPPER(FI.DISPLAYNAME) = '%4' ORDER BY FI.DOCNUMBER ASC")
-               .arg(parent_)
-               .arg(FixSQLText(folderLibrary_), FixSQLText(parentLibrary_), shown));
+           SubFolderLinksSql(QStringLiteral("FI.DOCNUMBER"), parent_, folderLibrary_, parentLibrary_) +
+               QStringLiteral(" = '%1' ORDER BY FI.DOCNUMBER ASC").arg(shown));
     int found = 0;
     const int rows = state_.Session.SQLObject ? state_.Session.SQLObject->RowCount() : 0;
     for (int row = 0; row < rows && found == 0; ++row) {

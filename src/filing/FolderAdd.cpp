@@ -4,6 +4,7 @@
 #include "common/SharedState.h"
 #include "common/Skippable.h"
 #include "common/TextSemantics.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "filing/FilingSteps.h"
 #include "filing/ItemRights.h"
@@ -12,11 +13,6 @@
 namespace amb {
 
 namespace {
-
-QString FolderLibraryName(const dm::DmFolderPtr& folder) {
-  const dm::DmLibraryPtr library = folder ? folder->Library() : nullptr;
-  return library ? library->Name() : QString();
-}
 
 class FolderAdd {
  public:

@@ -1,15 +1,16 @@
 #include "filing/FolderCreationLock.h"
 
+#include "common/EventLoopWait.h"
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
+#include "common/library/QueueItem.h"
 #include "common/sql/FolderLockTable.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
-#include "engine/runloop/QueueItem.h"
-#include "engine/runloop/RunWaits.h"
 #include "filing/FilingSteps.h"
 
 namespace amb {

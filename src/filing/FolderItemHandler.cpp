@@ -9,10 +9,10 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
-#include "filing/FilingSteps.h"
 #include "filing/MoveDoc.h"
 #include "filing/SyncData.h"
 #include "platform/dm/DmDocuments.h"
@@ -20,10 +20,6 @@
 namespace amb {
 
 namespace {
-
-QString Number(int value) {
-  return QString::number(value);
-}
 
 struct Link {
   int Parent = 0;
@@ -41,7 +37,7 @@ Link ReadLink(SharedState& state, int SID) {
                         "FI.NODE_TYPE FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, "
                         "[OWNER].REMOTE_LIBRARIES RL WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID AND FI.LIBRARY = "
                         "RL.SYSTEM_ID AND FI.SYSTEM_ID = ") +
-             Number(SID));
+             QString::number(SID));
   link.Parent = ClampToInt(Val(SqlValue(state, 1)));
   link.Docnumber = ClampToInt(Val(SqlValue(state, 2)));
   link.ParentLibrary = SqlValue(state, 3);
@@ -54,8 +50,8 @@ Link ReadLink(SharedState& state, int SID) {
 
 // The reason the link is not one to handle; empty when it is.
 QString NotHandled(SharedState& state, const Link& link) {
-  const QString item = QStringLiteral("Item #") + Number(link.Docnumber);
-  const QString withParent = item + QStringLiteral(" with parent #") + Number(link.Parent);
+  const QString item = QStringLiteral("Item #") + QString::number(link.Docnumber);
+  const QString withParent = item + QStringLiteral(" with parent #") + QString::number(link.Parent);
   if (link.HasProps != QLatin1String("G"))
     return item + QStringLiteral(" will not be processed because it's HAS_PROPS value is '") + link.HasProps +
            u'\'';
@@ -68,7 +64,7 @@ QString NotHandled(SharedState& state, const Link& link) {
       RunForValue(state,
                   QStringLiteral("SELECT APPLICATION FROM [OWNER].APPS WHERE SYSTEM_ID = (SELECT APPLICATION "
                                  "FROM [OWNER].PROFILE WHERE DOCNUMBER = ") +
-                      Number(link.Docnumber) + u')')
+                      QString::number(link.Docnumber) + u')')
               .toUpper() == QLatin1String("FOLDER"))
     return withParent + QStringLiteral(" will not be processed because it is a FOLDER");
   return {};
@@ -83,7 +79,7 @@ struct SystemFolder {
 // Up from the link's parent through every folder that holds it, each once, until a folder of the
 // system's own.
 SystemFolder FindSystemFolder(SharedState& state, const Link& link) {
-  std::vector<std::pair<QString, QString>> folders{{Number(link.Parent), link.ParentLibrary}};
+  std::vector<std::pair<QString, QString>> folders{{QString::number(link.Parent), link.ParentLibrary}};
   for (size_t i = 0; i < folders.size(); ++i) {
     const auto [number, library] = folders[i];
     if (!ConnectLibrary(state, library)) continue;
@@ -105,7 +101,7 @@ SystemFolder FindSystemFolder(SharedState& state, const Link& link) {
     if (!SqlFailed(state) && state.Session.SQLObject && state.Session.SQLObject->RowCount() > 0) {
       do {
         const int parent = ClampToInt(Val(SqlValue(state, 1)));
-        const std::pair<QString, QString> entry{Number(parent), SqlValue(state, 2)};
+        const std::pair<QString, QString> entry{QString::number(parent), SqlValue(state, 2)};
         if (parent != 0 && std::find(folders.begin(), folders.end(), entry) == folders.end())
           folders.push_back(entry);
       } while (SqlNextRow(state) != 0);
@@ -134,15 +130,15 @@ bool MoveIntoSystemFolder(SharedState& state, int SID, const QString& SID_Librar
     RunAndRelease(
         state,
         QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET HAS_PROPS = 'X' WHERE LIBRARY = 0 AND SYSTEM_ID = ") +
-            Number(SID));
+            QString::number(SID));
   if (ConnectLibrary(state, link.ItemLibrary) &&
       RunForNumber(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING WHERE SID = ") +
-                              Number(link.Docnumber)) == 0)
+                              QString::number(link.Docnumber)) == 0)
     RunAndRelease(state,
                   QStringLiteral("INSERT INTO [OWNER].NEEDS_FOLDERING (SID, STATUS, LOCKED_BY, RETRY_COUNT, "
                                  "DOCSTATUS, TABLE_NAME) SELECT DOCNUMBER, 0, '', 0, STATUS, 'PROFILE' FROM "
                                  "[OWNER].PROFILE WHERE DOCNUMBER = ") +
-                      Number(link.Docnumber));
+                      QString::number(link.Docnumber));
   return true;
 }
 
@@ -150,7 +146,7 @@ bool MoveIntoSystemFolder(SharedState& state, int SID, const QString& SID_Librar
 bool HandleLink(SharedState& state, int SID, const QString& SID_Library, const QString& entryLibrary,
                 QString& status) {
   ShowStatus(state, QStringLiteral("Identifying information for folder item with system_id #%1 in library %2")
-                        .arg(Number(SID), ConnectedLibraryName(state)));
+                        .arg(QString::number(SID), ConnectedLibraryName(state)));
   WriteLog(state, DashLine());
   const Link link = ReadLink(state, SID);
   if (const QString reason = NotHandled(state, link); !reason.isEmpty()) {
@@ -165,20 +161,20 @@ bool HandleLink(SharedState& state, int SID, const QString& SID_Library, const Q
   const SystemFolder folder = FindSystemFolder(state, link);
   if (!folder.Found) {
     status = QStringLiteral("Item #%1 is not in any Ambrellis in library %2")
-                 .arg(Number(link.Docnumber), ConnectedLibraryName(state));
+                 .arg(QString::number(link.Docnumber), ConnectedLibraryName(state));
     return true;
   }
   if (folder.IsParent && !SameLibrary(link.ItemLibrary, ConnectedLibraryName(state))) {
     LogWithDash(state, QStringLiteral("Setting HAS_PROPS for document #%1 in folder #%2 that has path \"%3\"")
-                           .arg(Number(link.Docnumber), Number(link.Parent), folder.Path));
+                           .arg(QString::number(link.Docnumber), QString::number(link.Parent), folder.Path));
     RunAndRelease(
         state,
         QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET HAS_PROPS = 'X' WHERE DOCNUMBER = %1 AND "
                        "NODE_TYPE <> 'F' AND LIBRARY = (SELECT SYSTEM_ID FROM [OWNER].REMOTE_LIBRARIES "
                        "WHERE LIBRARY_NAME = %2) AND PARENT = %3 AND PARENT_LIBRARY = (SELECT SYSTEM_ID "
                        "FROM [OWNER].REMOTE_LIBRARIES WHERE LIBRARY_NAME = %4) ")
-            .arg(Number(link.Docnumber), QuotedSqlText(link.ItemLibrary), Number(link.Parent),
-                 QuotedSqlText(link.ParentLibrary)));
+            .arg(QString::number(link.Docnumber), QuotedSqlText(link.ItemLibrary),
+                 QString::number(link.Parent), QuotedSqlText(link.ParentLibrary)));
   }
   return MoveIntoSystemFolder(state, SID, SID_Library, entryLibrary, link);
 }
@@ -188,9 +184,9 @@ int AddResultsRow(SharedState& state, int SID, const QString& library, int* colu
   const QString stamp = state.Now().toString(QStringLiteral("yy/MM/dd-HH:mm:ss"));
   const bool oneLibrary = state.Session.LibsObject && state.Session.LibsObject->Count() == 1;
   *column = oneLibrary ? 2 : 3;
-  return state.Ui->AddResultRow(oneLibrary
-                                    ? QStringList{Number(SID), stamp, QStringLiteral("Working...")}
-                                    : QStringList{Number(SID), library, stamp, QStringLiteral("Working...")});
+  return state.Ui->AddResultRow(
+      oneLibrary ? QStringList{QString::number(SID), stamp, QStringLiteral("Working...")}
+                 : QStringList{QString::number(SID), library, stamp, QStringLiteral("Working...")});
 }
 
 }  // namespace
@@ -235,7 +231,7 @@ bool ProcessFolderItem(SharedState& state, int SID, const QString& SID_Library) 
     if (state.Ui->CheckValue(QStringLiteral("CheckLogMethod")) == 0 && result) state.Ui->RemoveResultRow(row);
   }
   if (state.Ui) state.Ui->SetStatusText(savedStatus);
-  WriteLog(state, QStringLiteral("Finished processing folder item #") + Number(SID));
+  WriteLog(state, QStringLiteral("Finished processing folder item #") + QString::number(SID));
   WriteLog(state, EqualsLine());
   return result;
 }

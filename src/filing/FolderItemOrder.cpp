@@ -7,6 +7,7 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlRewrites.h"
 #include "common/sql/SqlRunner.h"
@@ -16,11 +17,6 @@
 namespace amb {
 
 namespace {
-
-void LogDashed(SharedState& state, const QString& text) {
-  WriteLog(state, text);
-  WriteLog(state, DashLine());
-}
 
 // What the sort of one folder found and did.
 struct FolderSort {
@@ -36,13 +32,13 @@ enum class SizeVerdict { TooFew, TooMany, Sort };
 SizeVerdict CheckSize(SharedState& state, const FolderSort& sort, int rows) {
   if (rows <= 1) return SizeVerdict::TooFew;
   if (sort.SortItemCount > 1 && rows > sort.SortItemCount) {
-    LogDashed(state,
-              QStringLiteral("Note: Folder will NOT be sorted - %1 items in folder and maximum set to %2")
-                  .arg(rows)
-                  .arg(sort.SortItemCount));
+    LogWithDash(state,
+                QStringLiteral("Note: Folder will NOT be sorted - %1 items in folder and maximum set to %2")
+                    .arg(rows)
+                    .arg(sort.SortItemCount));
     return SizeVerdict::TooMany;
   }
-  LogDashed(state, QStringLiteral("%1 item(s) in folder #%2 may need sorting").arg(rows).arg(sort.Parent));
+  LogWithDash(state, QStringLiteral("%1 item(s) in folder #%2 may need sorting").arg(rows).arg(sort.Parent));
   return SizeVerdict::Sort;
 }
 
@@ -133,24 +129,24 @@ void SortAfterAppend(SharedState& state, FolderSort& sort) {
     sort.Count = rows;
   }
   if (PlaceAppendedItem(state, sort.Parent, sort.Library, sort.Changed)) return;
-  LogDashed(state, QStringLiteral("Folder #%1 will be sorted as a whole").arg(sort.Parent));
+  LogWithDash(state, QStringLiteral("Folder #%1 will be sorted as a whole").arg(sort.Parent));
   SortWholeChain(state, sort);
 }
 
 void WrapUp(SharedState& state, const FolderSort& sort, const QDateTime& start) {
   if (sort.Changed)
-    LogDashed(state, QStringLiteral("Finished sorting %1 item(s) for folder #%2 in library %3")
-                         .arg(sort.Count)
-                         .arg(sort.Parent)
-                         .arg(sort.Library));
+    LogWithDash(state, QStringLiteral("Finished sorting %1 item(s) for folder #%2 in library %3")
+                           .arg(sort.Count)
+                           .arg(sort.Parent)
+                           .arg(sort.Library));
   else
-    LogDashed(
+    LogWithDash(
         state,
         QStringLiteral("Folder #%1 in library %2 did not need sorting").arg(sort.Parent).arg(sort.Library));
   const double seconds = SecondsSince(state, start);
   if (seconds > 1)
-    LogDashed(state,
-              QStringLiteral("Note: SortThisFolder Process took %1 second(s).").arg(FormatWhole(seconds)));
+    LogWithDash(state,
+                QStringLiteral("Note: SortThisFolder Process took %1 second(s).").arg(FormatWhole(seconds)));
   RefreshClientViews(state);
 }
 
@@ -161,7 +157,7 @@ bool SortThisFolder(SharedState& state, int Parent, const QString& Folder_Librar
   if (SortItemCount == 1) return true;
   if (!CheckFusion(state, QStringLiteral("SortThisFolder"))) return false;
   if (!state.Session.LibraryObject) {
-    LogDashed(state, QStringLiteral("Error: Library object not set - cannot continue"));
+    LogWithDash(state, QStringLiteral("Error: Library object not set - cannot continue"));
     return false;
   }
   if (Folder_Library.isEmpty() || Parent == 0) return false;
@@ -172,11 +168,11 @@ bool SortThisFolder(SharedState& state, int Parent, const QString& Folder_Librar
   bool result = false;
   try {
     if (!ConnectLibrary(state, Folder_Library)) {
-      LogDashed(state, QStringLiteral("Error: Unable to connect to library %1").arg(Folder_Library));
+      LogWithDash(state, QStringLiteral("Error: Unable to connect to library %1").arg(Folder_Library));
     } else {
-      LogDashed(state, QStringLiteral("Preparing to sort folder #%1 in library %2")
-                           .arg(Parent)
-                           .arg(ConnectedLibraryName(state)));
+      LogWithDash(state, QStringLiteral("Preparing to sort folder #%1 in library %2")
+                             .arg(Parent)
+                             .arg(ConnectedLibraryName(state)));
       if (scope == SortScope::AppendedItem)
         SortAfterAppend(state, sort);
       else

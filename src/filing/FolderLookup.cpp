@@ -7,9 +7,9 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
-#include "filing/FilingSteps.h"
 #include "filing/FolderItemOrder.h"
 
 namespace amb {
@@ -35,19 +35,10 @@ struct Lookup {
   bool TopLevel() const { return Parent == 0; }
 };
 
-void LogDashed(SharedState& state, const QString& text) {
-  WriteLog(state, text);
-  WriteLog(state, DashLine());
-}
-
-QString Quoted(const QString& text) {
-  return u'"' + text + u'"';
-}
-
 bool ParentFolderExists(SharedState& state, const Lookup& lookup) {
-  LogDashed(state, QStringLiteral("Confirming that the parent folder #%1 exists in library %2")
-                       .arg(lookup.Parent)
-                       .arg(ConnectedLibraryName(state)));
+  LogWithDash(state, QStringLiteral("Confirming that the parent folder #%1 exists in library %2")
+                         .arg(lookup.Parent)
+                         .arg(ConnectedLibraryName(state)));
   RunSQL(state,
          QStringLiteral("SELECT COUNT(*) FROM [OWNER].PROFILE P LEFT OUTER JOIN [OWNER].APPS A ON "
                         "A.SYSTEM_ID = P.APPLICATION WHERE P.DOCNUMBER = %1 AND A.APPLICATION = 'FOLDER'")
@@ -55,10 +46,10 @@ bool ParentFolderExists(SharedState& state, const Lookup& lookup) {
   const bool exists = !SqlFailed(state) && SqlNumber(state) != 0;
   ReleaseSqlResults(state);
   if (!exists)
-    LogDashed(state, QStringLiteral("Error: Parent folder #%1 does not exist in folder library %2 - cannot "
-                                    "continue creating child folder %3")
-                         .arg(lookup.Parent)
-                         .arg(ConnectedLibraryName(state), Quoted(lookup.Name)));
+    LogWithDash(state, QStringLiteral("Error: Parent folder #%1 does not exist in folder library %2 - cannot "
+                                      "continue creating child folder %3")
+                           .arg(lookup.Parent)
+                           .arg(ConnectedLibraryName(state), InQuotes(lookup.Name)));
   return exists;
 }
 
@@ -66,7 +57,7 @@ void LogParseRule(SharedState& state, const ParseRule& rule) {
   if (rule.Count != 0)
     WriteLog(state, QStringLiteral("Parsing %1 character(s)").arg(rule.Count));
   else if (!rule.Characters.isEmpty())
-    WriteLog(state, QStringLiteral("Using parse character(s) ") + Quoted(rule.Characters));
+    WriteLog(state, QStringLiteral("Using parse character(s) ") + InQuotes(rule.Characters));
   WriteLog(state, DashLine());
 }
 
@@ -108,18 +99,13 @@ QString TopLevelRestriction(const SharedState& state, const Lookup& lookup) {
 QString SearchStatement(const SharedState& state, const Lookup& lookup, const FolderNamePattern& pattern) {
   if (lookup.TopLevel())
     return QStringLiteral(
-               "SELECT F.DOCNUMBER, P.DOCNAME, F.PATH FROM [OWNER].FOLDER F LEFT OUTER JOIN "
-               "[OWNER].PROFILE P ON P.DOCNUMBER = F.DOCNUMBER WHERE UPPER(P.DOCNAME)") +
+               "SELECT F.DOCNUMBER, P.DOCNAME, F.PATH FROM [OWNER].FOLDER F "
+               "LEFT OUTER JOIN [OWNER].PROFILE P ON P.DOCNUMBER = F.DOCNUMBER "
+               "WHERE UPPER(P.DOCNAME)") +
            NameCondition(state, pattern, kProfileNameLength) + u' ' + TopLevelRestriction(state, lookup) +
            QStringLiteral("ORDER BY F.DOCNUMBER ASC");
-  return QStringLiteral(
-             "SELECT FI.DOCNUMBER, FI.DISPLAYNAME, 'AMBRELLIS' FROM [OWNER].FOLDER_ITEM FI LEFT OUTER JOIN "
-             "[OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY LEFT OUTER JOIN "
-             "[OWNER].REMOTE_LIBRARIES "
-             "PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY WHERE FI.NODE_TYPE = 'F' AND FI.PARENT = %1 AND "
-             "RL.LIBRARY_NAME = '%2' AND PL.LIBRARY_NAME = '%3' AND UPPER(FI.DISPLAYNAME)")
-             .arg(lookup.Parent)
-             .arg(FixSQLText(lookup.ItemLibrary), FixSQLText(lookup.ParentLibrary)) +
+  return SubFolderLinksSql(QStringLiteral("FI.DOCNUMBER, FI.DISPLAYNAME, 'AMBRELLIS'"), lookup.Parent,
+                           lookup.ItemLibrary, lookup.ParentLibrary) +
          NameCondition(state, pattern, kDisplayNameLength) + QStringLiteral(" ORDER BY FI.DOCNUMBER ASC");
 }
 
@@ -173,10 +159,10 @@ QString NameLiteral(const QString& name, int limit) {
 void RenameMatchedFolder(SharedState& state, const Lookup& lookup, int number) {
   const QString holder = lookup.TopLevel() ? lookup.ParentLibrary : lookup.ItemLibrary;
   if (ConnectLibrary(state, holder)) {
-    LogDashed(state, QStringLiteral("Changing the profile name to %1 for folder #%2 in library ")
-                             .arg(Quoted(lookup.Name))
-                             .arg(number) +
-                         ConnectedLibraryName(state));
+    LogWithDash(state, QStringLiteral("Changing the profile name to %1 for folder #%2 in library ")
+                               .arg(InQuotes(lookup.Name))
+                               .arg(number) +
+                           ConnectedLibraryName(state));
     RunAndRelease(state, QStringLiteral("UPDATE [OWNER].PROFILE SET DOCNAME = '%1' WHERE DOCNUMBER = %2")
                              .arg(NameLiteral(lookup.Name, kProfileNameLength))
                              .arg(number));
@@ -194,10 +180,10 @@ void RenameMatchedFolder(SharedState& state, const Lookup& lookup, int number) {
   if (!SameLibrary(lookup.ItemLibrary, lookup.ParentLibrary)) libraries << lookup.ItemLibrary;
   for (const QString& library : libraries) {
     if (!ConnectLibrary(state, library)) continue;
-    LogDashed(state, QStringLiteral("Changing the folder_item displayname to %1 for folder #%2 in library ")
-                             .arg(Quoted(lookup.Name))
-                             .arg(number) +
-                         ConnectedLibraryName(state));
+    LogWithDash(state, QStringLiteral("Changing the folder_item displayname to %1 for folder #%2 in library ")
+                               .arg(InQuotes(lookup.Name))
+                               .arg(number) +
+                           ConnectedLibraryName(state));
     RunAndRelease(state, linkUpdate);
   }
   // The new name may belong elsewhere in the parent's order; a later filing into the parent only
@@ -208,10 +194,10 @@ void RenameMatchedFolder(SharedState& state, const Lookup& lookup, int number) {
 void LogNotFound(SharedState& state, const Lookup& lookup) {
   if (lookup.TopLevel())
     WriteLog(state, QStringLiteral("Top-level folder %1 not found in library %2")
-                        .arg(Quoted(lookup.Name), lookup.ParentLibrary));
+                        .arg(InQuotes(lookup.Name), lookup.ParentLibrary));
   else
     WriteLog(state, QStringLiteral("Match on folder item %1 not found in parent folder #%2 in library %3")
-                        .arg(Quoted(lookup.Name))
+                        .arg(InQuotes(lookup.Name))
                         .arg(lookup.Parent)
                         .arg(lookup.ParentLibrary));
 }
@@ -221,9 +207,9 @@ int FindFolder(SharedState& state, const Lookup& lookup, const ParseRule& rule) 
   if (!lookup.TopLevel() && !ParentFolderExists(state, lookup)) return -1;
   LogParseRule(state, rule);
   const FolderNamePattern pattern = BuildNamePattern(lookup.Name, rule);
-  LogDashed(state, QStringLiteral("The folder name search will be on ") + Quoted(pattern.Text()));
+  LogWithDash(state, QStringLiteral("The folder name search will be on ") + InQuotes(pattern.Text()));
   if (lookup.TopLevel() && SearchesPublicFolders(state, lookup))
-    LogDashed(state, QStringLiteral("The search will be for a Public Folder"));
+    LogWithDash(state, QStringLiteral("The search will be for a Public Folder"));
 
   if (!RunSQL(state, SearchStatement(state, lookup, pattern)) || SqlFailed(state)) {
     WriteLog(state, QStringLiteral("Error: Unable to process the SQL statement to locate the folder '%1' in "
@@ -233,7 +219,7 @@ int FindFolder(SharedState& state, const Lookup& lookup, const ParseRule& rule) 
     return -1;
   }
   const std::vector<Candidate> rows = ReadRows(state);
-  LogDashed(state, QStringLiteral("%1 item(s) found").arg(state.Session.SQLObject->RowCount()));
+  LogWithDash(state, QStringLiteral("%1 item(s) found").arg(state.Session.SQLObject->RowCount()));
   if (rows.empty() && lookup.TopLevel() && DisplayErrors(state)) LogEmptySearch(state);
   ReleaseSqlResults(state);
 
@@ -243,9 +229,9 @@ int FindFolder(SharedState& state, const Lookup& lookup, const ParseRule& rule) 
     return 0;
   }
   AdoptFolder(state, lookup, *chosen);
-  LogDashed(state, QStringLiteral("Folder #%1 found in library %2 and will be used")
-                       .arg(chosen->Number)
-                       .arg(ConnectedLibraryName(state)));
+  LogWithDash(state, QStringLiteral("Folder #%1 found in library %2 and will be used")
+                         .arg(chosen->Number)
+                         .arg(ConnectedLibraryName(state)));
   if (rule.Count != 0 && chosen->Name.toUpper() != lookup.Name.toUpper())
     RenameMatchedFolder(state, lookup, chosen->Number);
   return chosen->Number;
@@ -286,6 +272,20 @@ FolderNamePattern BuildNamePattern(const QString& name, const ParseRule& rule) {
     if (at >= 0) return {name.left(at + 1), false, true};
   }
   return {name, false, false};
+}
+
+QString SubFolderLinksSql(const QString& columns, int parent, const QString& itemLibrary,
+                          const QString& parentLibrary) {
+  return QStringLiteral(
+             "SELECT %1 FROM [OWNER].FOLDER_ITEM FI "
+             "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY "
+             "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY "
+             "WHERE FI.NODE_TYPE = 'F' AND FI.PARENT = %2 AND RL.LIBRARY_NAME = '%3' AND PL.LIBRARY_NAME = "
+             "'%4' "
+             "AND UPPER(FI.DISPLAYNAME)")
+      .arg(columns)
+      .arg(parent)
+      .arg(FixSQLText(itemLibrary), FixSQLText(parentLibrary));
 }
 
 int CheckForFolder(SharedState& state, const QString& Folder_Name, const QString& ParseCharacters,

@@ -37,6 +37,12 @@ QString ReduceBlanks(const QString& name);
 // The text the folder's name must match, before any cut.
 FolderNamePattern BuildNamePattern(const QString& name, const ParseRule& rule);
 
+// "SELECT <columns> FROM [OWNER].FOLDER_ITEM FI ... WHERE ... AND UPPER(FI.DISPLAYNAME)": the folder
+// links under folder `parent` of `parentLibrary` whose items are in `itemLibrary`; the caller adds
+// the condition on the upper-cased display name and the order.
+QString SubFolderLinksSql(const QString& columns, int parent, const QString& itemLibrary,
+                          const QString& parentLibrary);
+
 // The folder's number; 0 when there is none (also for an empty name); -1 when the parent folder does
 // not exist or the search could not be run, and the document is to be abandoned. `Parent_Folder` 0
 // looks for a top-level folder. The library connected on entry is connected again on return.

@@ -8,24 +8,19 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlRunner.h"
-#include "filing/FilingSteps.h"
 
 namespace amb {
 
 namespace {
 
-void LogDashed(SharedState& state, const QString& text) {
-  WriteLog(state, text);
-  WriteLog(state, DashLine());
-}
-
 double CountProfile(SharedState& state, int docnumber, bool folder) {
-  LogDashed(state, QStringLiteral("(VDOC_01) Verifying existence of %1 #%2 in the database for library %3")
-                       .arg(folder ? QStringLiteral("folder") : QStringLiteral("document"))
-                       .arg(docnumber)
-                       .arg(ConnectedLibraryName(state)));
+  LogWithDash(state, QStringLiteral("(VDOC_01) Verifying existence of %1 #%2 in the database for library %3")
+                         .arg(folder ? QStringLiteral("folder") : QStringLiteral("document"))
+                         .arg(docnumber)
+                         .arg(ConnectedLibraryName(state)));
   return RunForNumber(
       state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].PROFILE WHERE DOCNUMBER = %1 AND APPLICATION "
                             "%2 (SELECT SYSTEM_ID FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER')")
@@ -35,14 +30,14 @@ double CountProfile(SharedState& state, int docnumber, bool folder) {
 
 void WarnMissing(SharedState& state, const QString& folderLibrary, int docnumber) {
   WriteLog(state, DashLine());
-  LogDashed(state, QStringLiteral("Warning: The profile for item #%1 does not exist in library %2!")
-                       .arg(docnumber)
-                       .arg(ConnectedLibraryName(state)));
+  LogWithDash(state, QStringLiteral("Warning: The profile for item #%1 does not exist in library %2!")
+                         .arg(docnumber)
+                         .arg(ConnectedLibraryName(state)));
   if (state.Settings)
     state.Settings->DeleteSetting(kProductName, QStringLiteral("General"),
                                   QStringLiteral("CacheMethodWarning"));
   if (!state.Session.LibsObject || state.Session.LibsObject->Count() < 2) return;
-  LogDashed(state, QStringLiteral("Verifying the library connection"));
+  LogWithDash(state, QStringLiteral("Verifying the library connection"));
   const QString databaseLibrary = Trim(RunForValue(
       state, QStringLiteral("SELECT LIBRARY_NAME FROM [OWNER].REMOTE_LIBRARIES WHERE SYSTEM_ID = 0")));
   if (databaseLibrary.toUpper() == folderLibrary.toUpper()) return;
@@ -58,14 +53,14 @@ bool VDoc(SharedState& state, const QString& Folder_Library, int Docnumber, cons
           const PauseStep& pause) {
   if (!CheckFusion(state, QStringLiteral("VDoc"))) return false;
   if (!state.Session.LibraryObject) {
-    LogDashed(state, QStringLiteral("Library object not set - cannot continue"));
+    LogWithDash(state, QStringLiteral("Library object not set - cannot continue"));
     return false;
   }
   if (!DisplayErrors(state)) return true;
   const QString entryLibrary = ConnectedLibraryName(state);
   bool result = false;
   if (!ConnectLibrary(state, Folder_Library)) {
-    LogDashed(state, QStringLiteral("Error: Unable to connect to library %1").arg(Folder_Library));
+    LogWithDash(state, QStringLiteral("Error: Unable to connect to library %1").arg(Folder_Library));
   } else {
     const bool folder = DocType == QLatin1String("F");
     result = CountProfile(state, Docnumber, folder) != 0;

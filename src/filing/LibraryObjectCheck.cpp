@@ -4,8 +4,8 @@
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
-#include "filing/FilingSteps.h"
 
 namespace amb {
 

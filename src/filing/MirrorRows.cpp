@@ -8,9 +8,9 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
-#include "filing/FilingSteps.h"
 #include "filing/FolderChain.h"
 
 namespace amb {

@@ -7,21 +7,18 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
+#include "common/library/QueueItem.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
-#include "engine/runloop/QueueItem.h"
-#include "filing/FilingSteps.h"
 #include "filing/FolderChain.h"
 #include "filing/FolderSort.h"
+#include "security/ClientViews.h"
 
 namespace amb {
 
 namespace {
-
-QString Number(int value) {
-  return QString::number(value);
-}
 
 struct ConnectFailed {
   QString Library;
@@ -44,7 +41,7 @@ MatterValues ReadMatterValues(SharedState& state, int docnumber) {
                     "OUTER JOIN [OWNER].PRACTICECODE PC ON PC.SYSTEM_ID = DT.PC_LINK LEFT OUTER JOIN "
                     "[OWNER].MATTER M ON M.SYSTEM_ID = PR.MATTER LEFT OUTER JOIN [OWNER].CLIENT C ON "
                     "C.SYSTEM_ID = M.CLIENT_ID WHERE DOCNUMBER = ") +
-                    Number(docnumber));
+                    QString::number(docnumber));
   for (int i = 0; i < 4; ++i) values.Values[i] = SqlValue(state, i + 1);
   ReleaseSqlResults(state);
   return values;
@@ -102,10 +99,11 @@ bool TakeFolderMatter(SharedState& state, int Parent, int Docnumber, const QStri
     }
     if (!sets.isEmpty())
       RunAndRelease(state, QStringLiteral("UPDATE [OWNER].PROFILE SET ") + sets.join(QStringLiteral(", ")) +
-                               QStringLiteral(" WHERE DOCNUMBER = ") + Number(Docnumber));
+                               QStringLiteral(" WHERE DOCNUMBER = ") + QString::number(Docnumber));
     // Only the document's own rows that no other workstation holds.
     RunAndRelease(
-        state, QStringLiteral("DELETE FROM [OWNER].NEEDS_FOLDERING WHERE SID = ") + Number(Docnumber) +
+        state, QStringLiteral("DELETE FROM [OWNER].NEEDS_FOLDERING WHERE SID = ") +
+                   QString::number(Docnumber) +
                    QStringLiteral(" AND (TABLE_NAME = 'PROFILE' OR TABLE_NAME IS NULL) AND (LOCKED_BY = '") +
                    MachineLiteral(state) + QStringLiteral("' OR LOCKED_BY = '' OR LOCKED_BY IS NULL)"));
   }
@@ -121,7 +119,7 @@ struct OtherParent {
 std::vector<OtherParent> OtherMarkedParents(SharedState& state, int Parent, int Docnumber,
                                             const QString& Folder_Library, const QString& Document_Library,
                                             bool clientForm, bool matterChanged) {
-  const QString doc = Number(Docnumber);
+  const QString doc = QString::number(Docnumber);
   QString query;
   if (clientForm) {
     ShowStatus(state, QStringLiteral("Document #") + doc +
@@ -132,7 +130,7 @@ std::vector<OtherParent> OtherMarkedParents(SharedState& state, int Parent, int 
                 "[OWNER].REMOTE_LIBRARIES PR ON PR.SYSTEM_ID = FI.LIBRARY LEFT OUTER JOIN [OWNER].PROFILE P "
                 "ON P.DOCNUMBER = FI.PARENT WHERE FI.PARENT <> %1 AND FI.DOCNUMBER = %2 AND (FI.HAS_PROPS = "
                 "'X') AND PL.LIBRARY_NAME = %3 ")
-                .arg(Number(Parent), doc, QuotedSqlText(Folder_Library));
+                .arg(QString::number(Parent), doc, QuotedSqlText(Folder_Library));
     if (!matterChanged) query += QStringLiteral("AND P.DOCNAME NOT LIKE '_General'");
   } else {
     ShowStatus(state,
@@ -144,7 +142,7 @@ std::vector<OtherParent> OtherMarkedParents(SharedState& state, int Parent, int 
                 "[OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY LEFT OUTER JOIN "
                 "[OWNER].REMOTE_LIBRARIES PR ON PR.SYSTEM_ID = FI.LIBRARY WHERE FI.PARENT <> %1 AND "
                 "FI.DOCNUMBER = %2 AND (FI.HAS_PROPS = 'X') AND PR.LIBRARY_NAME = %3")
-                .arg(Number(Parent), doc, QuotedSqlText(Document_Library));
+                .arg(QString::number(Parent), doc, QuotedSqlText(Document_Library));
   }
   WriteLog(state, DashLine());
   std::vector<OtherParent> parents;
@@ -156,7 +154,7 @@ std::vector<OtherParent> OtherMarkedParents(SharedState& state, int Parent, int 
       parents.push_back({parent, SqlValue(state, 2).toUpper()});
       WriteLog(state,
                QStringLiteral("Adding parent #%1 in library %2 to list of folders to remove document #%3")
-                   .arg(Number(parent), parents.back().Library, doc));
+                   .arg(QString::number(parent), parents.back().Library, doc));
     } while (SqlNextRow(state) != 0);
   }
   ReleaseSqlResults(state);
@@ -173,7 +171,8 @@ void RemoveLink(SharedState& state, int Docnumber, const QString& Document_Libra
   };
   const QString where =
       QStringLiteral(" WHERE DOCNUMBER = %1 AND LIBRARY = %2 AND PARENT = %3 AND PARENT_LIBRARY = %4")
-          .arg(Number(Docnumber), libraryId(Document_Library), Number(parent), libraryId(parentLibrary));
+          .arg(QString::number(Docnumber), libraryId(Document_Library), QString::number(parent),
+               libraryId(parentLibrary));
   RunSQL(state,
          QStringLiteral("SELECT SYSTEM_ID, %1, ISFIRST FROM [OWNER].FOLDER_ITEM").arg(NextColumn(state)) +
              where);
@@ -200,7 +199,7 @@ bool RuleFlag(const SharedState& state, int rule, int field) {
 
 void RemoveFromParents(SharedState& state, int Docnumber, const QString& Document_Library, int RuleNumber,
                        const std::vector<OtherParent>& parents) {
-  const QString doc = Number(Docnumber);
+  const QString doc = QString::number(Docnumber);
   const int n = static_cast<int>(parents.size());
   WriteLog(state, DashLine());
   LogWithDash(state, QStringLiteral("Removing document #%1 from %2 other folder(s)").arg(doc).arg(n));
@@ -210,18 +209,18 @@ void RemoveFromParents(SharedState& state, int Docnumber, const QString& Documen
     if (RuleNumber > 0 && ((!sameLibrary && !RuleFlag(state, RuleNumber, RuleAddRemoteItems)) ||
                            (sameLibrary && !RuleFlag(state, RuleNumber, RuleAddLocalItems)))) {
       LogWithDash(state, QStringLiteral("Not removing document #%1 from parent #%2 in folder library %3")
-                             .arg(doc, Number(entry.Parent), entry.Library));
+                             .arg(doc, QString::number(entry.Parent), entry.Library));
     } else if (ConnectLibrary(state, Document_Library)) {
       LogWithDash(
           state, QStringLiteral("Removing document #%1 from parent folder #%2 in library %3 (Item #%4 of %5)")
-                     .arg(doc, Number(entry.Parent), ConnectedLibraryName(state))
+                     .arg(doc, QString::number(entry.Parent), ConnectedLibraryName(state))
                      .arg(i)
                      .arg(n));
       RemoveLink(state, Docnumber, Document_Library, entry.Parent, entry.Library);
       if (!sameLibrary && ConnectLibrary(state, entry.Library)) {
         LogWithDash(state, QStringLiteral(
                                "Removing document #%1 from parent folder #%2 in library %3 (Item %4 of %5)")
-                               .arg(doc, Number(entry.Parent), ConnectedLibraryName(state))
+                               .arg(doc, QString::number(entry.Parent), ConnectedLibraryName(state))
                                .arg(i)
                                .arg(n));
         RemoveLink(state, Docnumber, Document_Library, entry.Parent, entry.Library);

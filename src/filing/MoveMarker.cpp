@@ -4,8 +4,8 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlRunner.h"
-#include "filing/FilingSteps.h"
 
 namespace amb {
 

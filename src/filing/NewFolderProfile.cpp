@@ -10,6 +10,7 @@
 #include "common/Skippable.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "filing/FilingSteps.h"
 
@@ -58,12 +59,7 @@ class FolderBuilder {
   QString UserId() const { return state_.Session.LibraryObject->UserId(); }
   QString ProfileLibrary() const { return LibraryName(profile_->Library()); }
 
-  bool Excluded(const QString& name) const {
-    const QStringList& list = state_.Caches.ExcludeList;
-    for (int i = 1; i <= state_.Caches.ExcludeListCount && i < list.size(); ++i)
-      if (list[i].compare(name, Qt::CaseInsensitive) == 0) return true;
-    return false;
-  }
+  bool Excluded(const QString& name) const { return InExcludeList(state_, name, ExcludeMatch::AnyCase); }
 
   void NoteSlowStep(const QDateTime& start) {
     const double seconds = SecondsSince(state_, start);

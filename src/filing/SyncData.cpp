@@ -8,6 +8,7 @@
 #include "common/Skippable.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlRunner.h"
 #include "filing/FilingSteps.h"
@@ -277,15 +278,10 @@ class MetadataSync {
   }
 
   bool Excluded(Pass pass, const QString& name) {
-    const QStringList& list = state_.Caches.ExcludeList;
-    for (int i = 1; i <= state_.Caches.ExcludeListCount && i < list.size(); ++i) {
-      const QString entry = list[i].toUpper();
-      if (pass == Pass::ToChild ? entry == name.toUpper() : entry == name) {
-        if (pass == Pass::ToChild) WriteLog(state_, QStringLiteral("Excluding column ") + name);
-        return true;
-      }
-    }
-    return false;
+    const bool toChild = pass == Pass::ToChild;
+    if (!InExcludeList(state_, toChild ? name.toUpper() : name, ExcludeMatch::UpperCasedEntry)) return false;
+    if (toChild) WriteLog(state_, QStringLiteral("Excluding column ") + name);
+    return true;
   }
 
   // The copy rules of the passes into the child item (rules of the first pass, 1 to 4). Nothing when

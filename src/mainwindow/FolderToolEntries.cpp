@@ -4,13 +4,13 @@
 #include "mainwindow/MenuHandlers.h"
 #include "tools/folders/DoubleSpacesCommand.h"
 #include "tools/folders/DuplicateMerge.h"
-#include "tools/folders/FolderDocTypes.h"
 #include "tools/folders/FolderRepair.h"
 #include "tools/folders/LibraryClearing.h"
 #include "tools/folders/SortAndFix.h"
 #include "tools/folders/SpacesAndDuplicateLinks.h"
 #include "tools/workspaces/ClearedFolderLinks.h"
 #include "tools/workspaces/DuplicateWorkspaceItems.h"
+#include "tools/workspaces/FolderDocTypes.h"
 
 namespace amb {
 

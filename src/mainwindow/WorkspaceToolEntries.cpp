@@ -2,11 +2,11 @@
 
 #include "mainwindow/LibraryChangeGuard.h"
 #include "mainwindow/MenuHandlers.h"
-#include "tools/folders/MatterCodeRepair.h"
 #include "tools/workspaces/ClientFunctions.h"
 #include "tools/workspaces/ClientWorkspaceBuilder.h"
 #include "tools/workspaces/DuplicateWorkspaceItems.h"
 #include "tools/workspaces/LocalMattersCleanup.h"
+#include "tools/workspaces/MatterCodeRepair.h"
 #include "tools/workspaces/WorkspaceCleanup.h"
 
 namespace amb {

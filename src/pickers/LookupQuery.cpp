@@ -8,6 +8,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "pickers/TableSqlBuilder.h"
@@ -18,10 +19,6 @@ namespace {
 
 constexpr int kPumpEvery = 50;
 const QString kSource = QStringLiteral("TrelLookup");
-
-bool IsOracle(const SharedState& state) {
-  return state.Library.DatabaseEngine == 2 || state.Library.DatabaseEngine == 5;
-}
 
 // The typed text made safe inside the LIKE literal: it cannot end the literal, and on SQL Server a
 // "[" matches itself. "%" and "_" keep their meaning for whoever types them.

@@ -7,6 +7,7 @@
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
+#include "common/library/LibraryFacts.h"
 #include "pickers/DictionaryReader.h"
 #include "pickers/StatementAssembler.h"
 
@@ -32,10 +33,6 @@ void Remember(SharedState& state, const QString& key, const QString& library, co
   cache.resize(static_cast<size_t>(state.Caches.StatementCacheCount) + 1);
   cache.push_back({key, library, statement});
   ++state.Caches.StatementCacheCount;
-}
-
-bool IsOracle(const SharedState& state) {
-  return state.Library.DatabaseEngine == 2 || state.Library.DatabaseEngine == 5;
 }
 
 // Steps from the dictionary to the statement; nothing when a list the kind needs stayed empty, ""

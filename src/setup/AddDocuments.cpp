@@ -6,6 +6,7 @@
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
+#include "common/StatusLine.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
 #include "common/sql/SqlLiterals.h"

@@ -30,11 +30,6 @@ const QString kProxyKeyFailure = QStringLiteral(
 // The table procedure stops the whole set-up.
 struct StopSetup {};
 
-void Status(SharedState& state, const QString& text) {
-  ShowStatus(state, text);
-  WriteLog(state, DashLine());
-}
-
 bool& PresenceFlag(SharedState& state, TableKind kind) {
   switch (kind) {
     case TableKind::Queue:
@@ -95,7 +90,8 @@ class TableProcedure {
   }
 
   void Drop() {
-    Status(state_, QStringLiteral("Dropping existing table %1 in library %2").arg(table_.Name, library_));
+    ShowStatusWithDash(state_,
+                       QStringLiteral("Dropping existing table %1 in library %2").arg(table_.Name, library_));
     const QString drop =
         DropTableStatement(table_.Name, state_.Library.DatabaseEngine, state_.Library.OwnerName);
     Copy(drop);
@@ -103,7 +99,8 @@ class TableProcedure {
   }
 
   void Create() {
-    Status(state_, QStringLiteral("Creating new table %1 in library %2").arg(table_.Name, library_));
+    ShowStatusWithDash(state_,
+                       QStringLiteral("Creating new table %1 in library %2").arg(table_.Name, library_));
     const bool oracleForm = UsesOracleForm(table_.Kind, state_.Library.DatabaseEngine);
     const QString create = CreateTableStatement(table_, oracleForm);
     const QStringList grants = GrantStatements(table_.Name);
@@ -161,7 +158,8 @@ class TableProcedure {
   }
 
   void Register() {
-    Status(state_, QStringLiteral("Updating DOCSTABLE for %1 in library %2").arg(table_.Name, library_));
+    ShowStatusWithDash(state_,
+                       QStringLiteral("Updating DOCSTABLE for %1 in library %2").arg(table_.Name, library_));
     const QString description = TableDescription(table_.Kind, state_.Program.AppTitle, state_.Now().date());
     int key = 0;
     if (proxy_) {
@@ -179,7 +177,8 @@ class TableProcedure {
     else if (state_.Ui)
       state_.Ui->PumpEvents();
 
-    Status(state_, QStringLiteral("Updating DOCSCOLUMN for %1 in library %2").arg(table_.Name, library_));
+    ShowStatusWithDash(state_,
+                       QStringLiteral("Updating DOCSCOLUMN for %1 in library %2").arg(table_.Name, library_));
     RunAndRelease(state_, DeleteColumnRowsStatement(table_.Name));
     for (const QString& name : table_.DictionaryOrder) {
       for (const SystemColumn& column : table_.Columns) {
@@ -200,7 +199,7 @@ class TableProcedure {
 // A queue table dropped under live triggers would make every profile save fail until the triggers
 // are built again, and the set-up can stop before it gets there: the triggers go first.
 void DropQueueTriggers(SharedState& state, const QString& library) {
-  Status(state, QStringLiteral("Dropping any existing triggers in ") + library);
+  ShowStatusWithDash(state, QStringLiteral("Dropping any existing triggers in ") + library);
   for (const QString& trigger : {kProfileTrigger, kFolderItemTrigger}) {
     const QString drop = DropTriggerStatement(trigger, state.Library.DatabaseEngine);
     WriteLog(state, StatementCopy(drop));
@@ -251,7 +250,7 @@ bool MainSequence(SharedState& state, const QString& library) {
     TableProcedure(state, TableDefinition(TableKind::Cmpg), library).Run(false);
   RefreshPresence(state, TableKind::Cmpg, library);
 
-  Status(state, kProductName + QStringLiteral(" Setup complete for ") + library);
+  ShowStatusWithDash(state, kProductName + QStringLiteral(" Setup complete for ") + library);
   return result;
 }
 

@@ -17,11 +17,6 @@ namespace amb {
 
 namespace {
 
-void Status(SharedState& state, const QString& text) {
-  ShowStatus(state, text);
-  WriteLog(state, DashLine());
-}
-
 // Runs a statement and gives the SQL object's error number for it.
 int RunForErrorNumber(SharedState& state, const QString& statement) {
   RunSQL(state, statement);
@@ -49,7 +44,8 @@ class TriggerBuild {
       : state_(state), library_(library), oracle_(IsOracleEngine(state.Library.DatabaseEngine)) {}
 
   bool Run() {
-    Status(state_, QStringLiteral("Preparing to build or re-build the triggers in library ") + library_);
+    ShowStatusWithDash(state_,
+                       QStringLiteral("Preparing to build or re-build the triggers in library ") + library_);
     const bool upgraded = AddFolderColumns(state_);
     if (!CheckForTable(state_, QStringLiteral("NEEDS_FOLDERING"))) {
       ShowMessage(
@@ -68,19 +64,21 @@ class TriggerBuild {
                            "document when it is first created."),
             BoxIcon::Question, BoxButtons::YesNo) == BoxAnswer::Yes;
 
-    Status(state_, QStringLiteral("Identifying Folder application system_id in library ") + library_);
+    ShowStatusWithDash(state_,
+                       QStringLiteral("Identifying Folder application system_id in library ") + library_);
     inputs.FolderApplicationId = ClampToInt(RunForNumber(
         state_, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER'")));
 
-    Status(state_, QStringLiteral("Identifying new needs_foldering columns in library ") + library_);
+    ShowStatusWithDash(state_,
+                       QStringLiteral("Identifying new needs_foldering columns in library ") + library_);
     inputs.Fragments = BuildColumnFragments(RegisteredQueueColumns(state_));
     inputs.BuildDateText = state_.Program.BuildDateText;
     inputs.ClientVariant = IsClientVariant(state_.Program.ClientName, library_);
     inputs.Created = state_.Now();
 
-    Status(state_, QStringLiteral("Dropping any existing Profile trigger in ") + library_);
+    ShowStatusWithDash(state_, QStringLiteral("Dropping any existing Profile trigger in ") + library_);
     RunForErrorNumber(state_, DropTriggerStatement(kProfileTrigger, state_.Library.DatabaseEngine));
-    Status(state_, QStringLiteral("Creating new Profile trigger in ") + library_);
+    ShowStatusWithDash(state_, QStringLiteral("Creating new Profile trigger in ") + library_);
     const int profileError =
         RunForErrorNumber(state_, ProfileTriggerText(state_.Library.DatabaseEngine, inputs));
     bool result = false;
@@ -93,17 +91,17 @@ class TriggerBuild {
       return false;
     }
 
-    Status(state_, QStringLiteral("Dropping any existing FOLDER_ITEM trigger in ") + library_);
+    ShowStatusWithDash(state_, QStringLiteral("Dropping any existing FOLDER_ITEM trigger in ") + library_);
     RunForErrorNumber(state_, DropTriggerStatement(kFolderItemTrigger, state_.Library.DatabaseEngine));
     if (!upgraded) return result;
     if (inputs.Fragments.ExtraColumns.isEmpty()) {
-      Status(state_,
-             QStringLiteral("Cannot create FOLDER_ITEM trigger in %1 - TABLE_NAME column does not exist "
-                            "in NEEDS_FODLERING table")
-                 .arg(library_));
+      ShowStatusWithDash(
+          state_, QStringLiteral("Cannot create FOLDER_ITEM trigger in %1 - TABLE_NAME column does not exist "
+                                 "in NEEDS_FODLERING table")
+                      .arg(library_));
       return result;
     }
-    Status(state_, QStringLiteral("Creating new FOLDER_ITEM trigger in ") + library_);
+    ShowStatusWithDash(state_, QStringLiteral("Creating new FOLDER_ITEM trigger in ") + library_);
     const int folderItemError =
         RunForErrorNumber(state_, FolderItemTriggerText(state_.Library.DatabaseEngine, inputs));
     return oracle_ ? OracleFolderItemCreated(folderItemError) : FolderItemTriggerFound();
@@ -136,7 +134,7 @@ class TriggerBuild {
   }
 
   bool FolderItemTriggerFound() {
-    Status(state_, QStringLiteral("Verifying FOLDER_ITEM trigger was created in ") + library_);
+    ShowStatusWithDash(state_, QStringLiteral("Verifying FOLDER_ITEM trigger was created in ") + library_);
     RunSQL(state_, FolderItemTriggerCheckStatement(state_.Library.OwnerName));
     const bool found = SqlNumber(state_) != 0;
     WriteLog(state_, (found ? QStringLiteral("FOLDER_ITEM Trigger created successfully in ")

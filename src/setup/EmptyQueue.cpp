@@ -3,10 +3,11 @@
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
+#include "common/StatusLine.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/QueueItem.h"
 #include "common/sql/SqlRunner.h"
-#include "engine/runloop/QueueItem.h"
 #include "setup/LibraryCommand.h"
 
 namespace amb {

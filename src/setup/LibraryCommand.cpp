@@ -5,6 +5,7 @@
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
+#include "common/StatusLine.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
@@ -78,10 +79,6 @@ bool QueueTableMissing(SharedState& state) {
 
 void ShowBusy(SharedState& state, bool busy) {
   if (state.Ui) state.Ui->SetBusyPointer(busy);
-}
-
-void SetStatusCaption(SharedState& state, const QString& text) {
-  if (state.Ui) state.Ui->SetStatusText(text);
 }
 
 int RunForRowsAffected(SharedState& state, const QString& statement) {

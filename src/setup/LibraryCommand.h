@@ -42,8 +42,6 @@ bool LibraryObjectMissing(SharedState& state);
 bool QueueTableMissing(SharedState& state);
 // The hourglass pointer on or off.
 void ShowBusy(SharedState& state, bool busy);
-// The status line set directly, without a log line.
-void SetStatusCaption(SharedState& state, const QString& text);
 // Runs a change and gives the rows it affected (0 when it failed).
 int RunForRowsAffected(SharedState& state, const QString& statement);
 // A command's closing report: the status line and the log, a line of "=", and an information box.

@@ -6,6 +6,7 @@
 #include "common/MessageBoxes.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
+#include "common/StatusLine.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryCache.h"
@@ -24,11 +25,6 @@ namespace {
 const QString kQueue = QStringLiteral("NEEDS_FOLDERING");
 const QString kProxy = QStringLiteral("TREL_PROXY");
 
-void Status(SharedState& state, const QString& text) {
-  ShowStatus(state, text);
-  WriteLog(state, DashLine());
-}
-
 // True when the database accepted the drop.
 bool Drop(SharedState& state, const QString& statement) {
   WriteLog(state, QStringLiteral("/* SQL Text: */\r\n") + statement);
@@ -37,7 +33,7 @@ bool Drop(SharedState& state, const QString& statement) {
 }
 
 void DropTable(SharedState& state, const QString& table, const QString& library) {
-  Status(state, QStringLiteral("Dropping existing table %1 in %2").arg(table, library));
+  ShowStatusWithDash(state, QStringLiteral("Dropping existing table %1 in %2").arg(table, library));
   // A table the database kept keeps its data-dictionary rows.
   if (!Drop(state, DropTableStatement(table, state.Library.DatabaseEngine, state.Library.OwnerName)) &&
       CheckForTable(state, table))
@@ -109,7 +105,7 @@ bool RemoveTableAndTrigger(SharedState& state) {
     const QString library = CommandLibraryName(state);
     if (library.isEmpty() || !state.Session.SQLObject) return false;
     const int engine = state.Library.DatabaseEngine;
-    Status(state, QStringLiteral("Dropping any existing triggers in ") + library);
+    ShowStatusWithDash(state, QStringLiteral("Dropping any existing triggers in ") + library);
     Drop(state, DropTriggerStatement(kProfileTrigger, engine));
     Drop(state, DropTriggerStatement(kFolderItemTrigger, engine));
     const bool proxyDropped = !state.Library.SecuringTableExists;

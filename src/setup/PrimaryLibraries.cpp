@@ -6,6 +6,7 @@
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
+#include "common/StatusLine.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
@@ -20,10 +21,6 @@ namespace {
 
 const QString kLabelTotal = QStringLiteral("LabelTotal");
 const QString kLabelRead = QStringLiteral("LabelRead");
-
-void SetLabel(SharedState& state, const QString& label, const QString& text) {
-  if (state.Ui) state.Ui->SetText(label, text);
-}
 
 QDateTime LoginMoment(const QString& text) {
   QDateTime moment = WallClockFromIsoText(Trim(text));

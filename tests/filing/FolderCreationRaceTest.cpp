@@ -3,9 +3,9 @@
 // the top level and under a parent; one folder results. A place that another workstation holds
 // makes the creation wait, and one that a stopped workstation left behind is taken over.
 #include "FolderFixture.h"
+#include "common/library/QueueItem.h"
 #include "common/sql/FolderLockTable.h"
 #include "common/sql/SqlRunner.h"
-#include "engine/runloop/QueueItem.h"
 #include "filing/CreateFolder.h"
 #include "filing/FolderCreationLock.h"
 #include "platform/dmsim/SimHooks.h"

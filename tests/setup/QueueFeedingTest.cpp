@@ -1,7 +1,7 @@
 // Feeding the queue by hand (by author, typist or date range, and from the document picker) and
 // emptying it.
 #include "CommandFixture.h"
-#include "engine/runloop/QueueItem.h"
+#include "common/library/QueueItem.h"
 #include "setup/AddDocuments.h"
 #include "setup/EmptyQueue.h"
 #include "setup/QueryDocuments.h"

@@ -36,15 +36,6 @@ const SettingsColumn kColumns[] = {
     {"SECTION_KEY", "Section Key", 0, 64},  {"SUB_KEY", "Sub Key", 0, 64},
 };
 
-void Separator(SharedState& state) {
-  WriteLog(state, DashLine());
-}
-
-void Status(SharedState& state, const QString& text) {
-  ShowStatus(state, text);
-  Separator(state);
-}
-
 QString DropStatement(int engine, const QString& owner) {
   if (IsOracleEngine(engine)) return QStringLiteral("Drop Table [OWNER].TREL_SETTINGS");
   if (engine == 4)
@@ -100,7 +91,7 @@ bool ExistingTableMustStay(SharedState& state) {
 
 void CreateTable(SharedState& state) {
   const int engine = state.Library.DatabaseEngine;
-  Status(state, QStringLiteral("Creating new table TREL_SETTINGS"));
+  ShowStatusWithDash(state, QStringLiteral("Creating new table TREL_SETTINGS"));
   RunAndRelease(state, CreateStatement(engine));
   for (const char* grantee : {"DOCS_USERS", "DOCSUSER"})
     RunAndRelease(state, QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON [OWNER].TREL_SETTINGS TO ") +
@@ -114,7 +105,7 @@ void CreateTable(SharedState& state) {
 
 // False when the table is missing and the user does not want the dictionary written anyway.
 bool VerifyTable(SharedState& state, const QString& library) {
-  Status(state, QStringLiteral("Verifying existence of table TREL_SETTINGS"));
+  ShowStatusWithDash(state, QStringLiteral("Verifying existence of table TREL_SETTINGS"));
   if (RunForNumber(state, VerifyStatement(state)) > 0) return true;
   WriteLog(state, QStringLiteral(
                       "Error: Unable to create TREL_SETTINGS  table - verify that you are connected to the "
@@ -130,12 +121,12 @@ bool VerifyTable(SharedState& state, const QString& library) {
 
 bool StopOnKeyFailure(SharedState& state) {
   ReportKeyFailure(state);
-  Separator(state);
+  LogDashLine(state);
   return false;
 }
 
 bool RegisterTable(SharedState& state) {
-  Status(state, QStringLiteral("Updating DOCSTABLE for TREL_SETTINGS"));
+  ShowStatusWithDash(state, QStringLiteral("Updating DOCSTABLE for TREL_SETTINGS"));
   const int key = NextSystemKey(state);
   if (key == 0) return StopOnKeyFailure(state);
   RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].DOCSTABLE WHERE TABLE_NAME = 'TREL_SETTINGS'"));
@@ -151,7 +142,7 @@ bool RegisterTable(SharedState& state) {
 }
 
 bool RegisterColumns(SharedState& state) {
-  Status(state, QStringLiteral("Updating DOCSCOLUMN for TREL_SETTINGS"));
+  ShowStatusWithDash(state, QStringLiteral("Updating DOCSCOLUMN for TREL_SETTINGS"));
   RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].DOCSCOLUMN WHERE TBNAME = 'TREL_SETTINGS'"));
   for (const SettingsColumn& column : kColumns) {
     const int key = NextSystemKey(state);
@@ -171,10 +162,10 @@ bool BuildAndRegister(SharedState& state, const QString& library) {
   bool create = true;
   if (CheckForTable(state, kSettingsTable)) {
     if (ExistingTableMustStay(state)) {
-      Status(state, QStringLiteral("TREL_SETTINGS table already exists in library ") + library);
+      ShowStatusWithDash(state, QStringLiteral("TREL_SETTINGS table already exists in library ") + library);
       create = false;
     } else {
-      Status(state, QStringLiteral("Dropping existing table TREL_SETTINGS"));
+      ShowStatusWithDash(state, QStringLiteral("Dropping existing table TREL_SETTINGS"));
       RunAndRelease(state, DropStatement(state.Library.DatabaseEngine, state.Library.OwnerName));
     }
   }
@@ -204,16 +195,16 @@ bool SetupSettingsTable(SharedState& state) {
     return false;
   }
   if (state.Library.SettingsTableExists) {
-    Status(state, QStringLiteral("TREL_SETTINGS table already exists in library ") + library);
+    ShowStatusWithDash(state, QStringLiteral("TREL_SETTINGS table already exists in library ") + library);
     return true;
   }
 
   const QString statusBefore = state.Ui ? state.Ui->StatusText() : QString();
   if (state.Ui) state.Ui->SetBusyPointer(true);
-  Separator(state);
-  Status(state, QStringLiteral("Preparing to setup table TREL_SETTINGS in library ") + library);
+  LogDashLine(state);
+  ShowStatusWithDash(state, QStringLiteral("Preparing to setup table TREL_SETTINGS in library ") + library);
   const bool result = BuildAndRegister(state, library);
-  Separator(state);
+  LogDashLine(state);
   if (state.Ui) {
     state.Ui->SetBusyPointer(false);
     state.Ui->SetStatusText(statusBefore);

@@ -48,6 +48,12 @@ const std::vector<RuleFieldSpec>& RuleFieldSpecs() {
   return specs;
 }
 
+QString RuleFieldKey(int field, const QString& whenUnknown) {
+  for (const RuleFieldSpec& spec : RuleFieldSpecs())
+    if (spec.Field == field) return QString::fromLatin1(spec.Key);
+  return whenUnknown;
+}
+
 const RuleFieldSpec* FindRuleField(const QString& sectionKey) {
   for (const RuleFieldSpec& spec : RuleFieldSpecs())
     if (sectionKey == QLatin1String(spec.Key)) return &spec;

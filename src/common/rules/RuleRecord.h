@@ -76,6 +76,8 @@ struct RuleFieldSpec {
 
 // Every field that a row can set, in field order.
 const std::vector<RuleFieldSpec>& RuleFieldSpecs();
+// The SECTION_KEY of `field`; `whenUnknown` for a field no row sets.
+QString RuleFieldKey(int field, const QString& whenUnknown = {});
 // The field whose key equals `sectionKey` exactly (keys are upper case); nullptr when none.
 const RuleFieldSpec* FindRuleField(const QString& sectionKey);
 
@@ -88,6 +90,8 @@ inline const QString kDefaultRuleName = QStringLiteral("***DEFAULT RULE***");
 inline const QString kDefaultRuleMarker = QStringLiteral("*DEFAULT RULE*");
 inline const QString kAutobuilderPurposeMarker = QStringLiteral("AUTOBUILDER");
 inline const QString kDefaultFormChoice = QStringLiteral("***DEFAULT FORM***");
+// The list entry, stored as it is, that chooses no column or library.
+inline const QString kNoneChoice = QStringLiteral("***NONE***");
 // The separator of template levels as stored.
 inline const QString kTemplateLevelSeparator = QStringLiteral(" %\\% ");
 

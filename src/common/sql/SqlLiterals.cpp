@@ -5,6 +5,12 @@
 
 namespace amb {
 
+QString StoredSqlText(const QString& text) {
+  QString stored = text;
+  stored.replace(u'\r', u' ').replace(u'\n', u' ');
+  return Trim(stored);
+}
+
 QString FixSQLText(const QString& text) {
   QString value = Trim(text);
   if (value.isEmpty()) return QString();

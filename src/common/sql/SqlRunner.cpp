@@ -161,6 +161,14 @@ double SqlNumber(SharedState& state, int column) {
   return Val(SqlValue(state, column));
 }
 
+int RunChange(SharedState& state, const QString& statement, bool* failed) {
+  const bool refused = !RunSQL(state, statement) || SqlFailed(state);
+  const int changed = refused ? 0 : state.Session.SQLObject->RowsAffected();
+  ReleaseSqlResults(state);
+  if (failed) *failed = refused;
+  return changed;
+}
+
 int SqlNextRow(SharedState& state) {
   return state.Session.SQLObject ? state.Session.SQLObject->NextRow() : 0;
 }

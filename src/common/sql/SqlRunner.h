@@ -26,6 +26,9 @@ void RunAndRelease(SharedState& state, const QString& statement);
 // is dropped.
 QString RunForValue(SharedState& state, const QString& statement);
 double RunForNumber(SharedState& state, const QString& statement);
+// Runs a change and gives the rows it changed (0 when it failed); `failed`, when given, tells
+// whether the statement did not run or the database refused it. The result is dropped.
+int RunChange(SharedState& state, const QString& statement, bool* failed = nullptr);
 // SYSTEMKEY's next value for a new row's SYSTEM_ID; 0 when none can be had.
 int NextSystemKey(SharedState& state);
 

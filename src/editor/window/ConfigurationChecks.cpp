@@ -13,17 +13,12 @@
 #include "common/FileViewer.h"
 #include "common/SharedState.h"
 #include "common/library/SessionGuard.h"
+#include "common/rules/RuleRecord.h"
 #include "editor/FieldHelpTexts.h"
 #include "editor/window/AmbrellisConfiguration.h"
 #include "editor/window/FormHelpText.h"
 
 namespace amb {
-
-namespace {
-
-const QString kNone = QStringLiteral("***NONE***");
-
-}  // namespace
 
 void AmbrellisConfiguration::WireCheckHandlers() {
   connect(ComboEmailLevel, &QComboBox::currentIndexChanged, this, [this] { ComboEmailLevel_Click(); });
@@ -71,7 +66,7 @@ void AmbrellisConfiguration::ComboWorkspaceTypist_Click() {
 // --- Leaving fields ---------------------------------------------------------------------------------
 
 void AmbrellisConfiguration::ComboPeopleWSColumn_LostFocus() {
-  const bool none = ComboPeopleWSColumn->currentText() == kNone;
+  const bool none = ComboPeopleWSColumn->currentText() == kNoneChoice;
   if (none) TextPeopleWSValue->clear();
   TextPeopleWSValue->setEnabled(!none);
 }

@@ -15,6 +15,7 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/SessionGuard.h"
+#include "common/rules/RuleRecord.h"
 #include "editor/EditorLists.h"
 #include "editor/SelectionMarks.h"
 #include "editor/window/AmbrellisConfiguration.h"
@@ -23,8 +24,6 @@
 namespace amb {
 
 namespace {
-
-const QString kNone = QStringLiteral("***NONE***");
 
 void Fill(QComboBox* combo, const QStringList& entries) {
   const QSignalBlocker quiet(combo);
@@ -121,10 +120,10 @@ void AmbrellisConfiguration::FillLists() {
   Fill(ComboProfileForm, forms);
   Fill(ComboRulePurpose, SortedChoices(PurposeEntries()));
   LabelStatus->setText(QStringLiteral("Retrieving ComboProfileExcludeColumn"));
-  Fill(ComboProfileExcludeColumn, SortedChoices(QStringList{kNone} + ProfileCheckBoxColumns(state_)));
+  Fill(ComboProfileExcludeColumn, SortedChoices(QStringList{kNoneChoice} + ProfileCheckBoxColumns(state_)));
   Select(ComboProfileExcludeColumn, state_.Rules.ProfileExcludeColumn);
   LabelStatus->setText(QStringLiteral("Retrieving ComboPeopleWSColumn"));
-  Fill(ComboPeopleWSColumn, SortedChoices(QStringList{kNone} + PeopleWorkspaceColumns(state_)));
+  Fill(ComboPeopleWSColumn, SortedChoices(QStringList{kNoneChoice} + PeopleWorkspaceColumns(state_)));
   Select(ComboPeopleWSColumn, state_.Rules.PeopleWsColumn);
   TextPeopleWSValue->setText(state_.Rules.PeopleWsValue);
   Fill(ComboAutoFolder, LevelEntries());
@@ -136,8 +135,9 @@ void AmbrellisConfiguration::FillLists() {
   Fill(ComboQuickSearchFilter, QuickSearchFilterEntries());
   const QStringList libraries = SessionLibraryNames(state_);
   Fill(ComboRuleMasterLibrary,
-       SortedChoices(QStringList{kNone, QStringLiteral("[AUTHOR]"), QStringLiteral("[TYPIST]")} + libraries));
-  Fill(ComboDefaultFolderLibrary, SortedChoices(QStringList{kNone} + libraries));
+       SortedChoices(QStringList{kNoneChoice, QStringLiteral("[AUTHOR]"), QStringLiteral("[TYPIST]")} +
+                     libraries));
+  Fill(ComboDefaultFolderLibrary, SortedChoices(QStringList{kNoneChoice} + libraries));
   Select(ComboDefaultFolderLibrary, state_.Rules.DefaultFolderLibrary);
   ComboRuleMasterLibrary->setEnabled(libraries.size() != 1);
   ComboDefaultFolderLibrary->setEnabled(libraries.size() != 1);

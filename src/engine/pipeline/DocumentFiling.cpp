@@ -6,14 +6,14 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
+#include "common/library/LibraryFacts.h"
+#include "common/library/QueueItem.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "engine/pipeline/DocumentRun.h"
 #include "engine/pipeline/FolderOperations.h"
 #include "engine/pipeline/StageTimes.h"
 #include "engine/runloop/QueueDisposal.h"
-#include "engine/runloop/QueueItem.h"
-#include "filing/FilingSteps.h"
 
 namespace amb {
 

@@ -2,16 +2,16 @@
 
 #include <QDateTime>
 
+#include "common/CommandSwitches.h"
 #include "common/Dialogs.h"
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
+#include "common/library/LibraryFacts.h"
 #include "engine/pipeline/DocumentRun.h"
 #include "engine/pipeline/FolderOperations.h"
 #include "engine/pipeline/LevelBuiltins.h"
 #include "engine/pipeline/StageTimes.h"
-#include "filing/FilingSteps.h"
-#include "mainwindow/startup/CommandLine.h"
 
 namespace amb {
 

@@ -7,13 +7,13 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
+#include "common/library/QueueItem.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "engine/pipeline/DocumentRun.h"
 #include "engine/pipeline/LevelFolderChain.h"
 #include "engine/pipeline/SqlNames.h"
-#include "engine/runloop/QueueItem.h"
-#include "filing/FilingSteps.h"
 
 namespace amb {
 

@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "common/LookupCaches.h"
-#include "filing/FilingSteps.h"  // ConnectedLibraryName
+#include "common/library/LibraryFacts.h"
 
 namespace amb {
 

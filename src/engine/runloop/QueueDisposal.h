@@ -3,7 +3,7 @@
 // back to waiting so that it is taken again, or counted as a failed attempt and re-queued or given up
 // by the "Retry Count" option. The run calls it after every row, the pipeline for the rows it
 // claimed for a retroactive rule.
-#include "engine/runloop/QueueItem.h"
+#include "common/library/QueueItem.h"
 
 namespace amb {
 

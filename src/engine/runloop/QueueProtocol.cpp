@@ -3,6 +3,7 @@
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlRunner.h"
 #include "platform/dm/DmSqlObject.h"
 
@@ -42,10 +43,6 @@ void DeleteWhenCounted(SharedState& state, const QString& countStatement) {
 
 QString Direction(bool descending) {
   return descending ? QStringLiteral("DESC") : QStringLiteral("ASC");
-}
-
-bool IsOracle(const SharedState& state) {
-  return dm::IsOracleVendor(state.Library.DatabaseEngine);
 }
 
 // The server's clock: every workstation's lock times and the stale test read the same one,

@@ -7,7 +7,7 @@
 #include <QString>
 #include <vector>
 
-#include "engine/runloop/QueueItem.h"
+#include "common/library/QueueItem.h"
 
 namespace amb {
 

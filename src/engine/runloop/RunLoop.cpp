@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <exception>
 
+#include "common/CommandSwitches.h"
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/MonitorLink.h"
@@ -16,7 +17,6 @@
 #include "engine/runloop/QueueDisposal.h"
 #include "engine/runloop/QueueProtocol.h"
 #include "engine/runloop/RunLoopServices.h"
-#include "mainwindow/startup/CommandLine.h"
 #include "platform/dm/DmDocuments.h"
 #include "platform/dm/DmSession.h"
 

@@ -1,10 +1,6 @@
 #include "engine/runloop/RunWaits.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QEventLoop>
-#include <QThread>
-#include <QTimer>
 
 #include "common/Log.h"
 #include "common/SharedState.h"
@@ -53,17 +49,6 @@ bool OutsideWindow(const QString& now, const QString& start, const QString& end)
 }
 
 }  // namespace
-
-void WaitInEventLoop(int milliseconds) {
-  if (milliseconds <= 0) return;
-  if (!QCoreApplication::instance()) {
-    QThread::msleep(static_cast<unsigned long>(milliseconds));
-    return;
-  }
-  QEventLoop loop;
-  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-  loop.exec();
-}
 
 void HonourPauseWindow(SharedState& state, const SleepStep& sleep) {
   if (!state.Ui || state.Ui->CheckValue(kPauseOption) != 1) return;

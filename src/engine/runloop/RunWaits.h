@@ -6,16 +6,14 @@
 // cancels.
 #include <functional>
 
+#include "common/EventLoopWait.h"
+
 namespace amb {
 
 struct SharedState;
 
 // One wait step of the given length; the program waits in its event loop, tests move their clock.
 using SleepStep = std::function<void(int milliseconds)>;
-
-// Waits the given time while the thread's event loop runs: timers fire, the window repaints and
-// handles its input. Without an application object the thread simply sleeps.
-void WaitInEventLoop(int milliseconds);
 
 // Holds the pass while "Enable Pause Timer" is ticked, today's node of the pause-day tree is
 // ticked and the time lies in [start, end) (a window over midnight when the start is not before the

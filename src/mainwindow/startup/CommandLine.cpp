@@ -10,10 +10,6 @@ QString CommandLineText(const QStringList& arguments) {
   return Trim(arguments.join(u' ').toUpper());
 }
 
-bool HasSwitch(const QString& commandLine, const QString& switchText) {
-  return commandLine.contains(switchText.toUpper());
-}
-
 bool ScreenLockFromSwitches(const QString& commandLine, bool current) {
   if (HasSwitch(commandLine, QStringLiteral("/KX"))) return false;
   if (HasSwitch(commandLine, QStringLiteral("/K"))) return true;

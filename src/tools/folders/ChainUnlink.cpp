@@ -5,7 +5,8 @@
 
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
-#include "filing/FilingSteps.h"
+#include "common/library/LibraryFacts.h"
+#include "common/sql/SqlRunner.h"
 #include "filing/FolderChain.h"
 #include "tools/folders/FolderSqlRows.h"
 

@@ -7,10 +7,13 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlLiterals.h"
-#include "filing/FilingSteps.h"
+#include "common/sql/SqlRunner.h"
+#include "security/ClientViews.h"
 #include "tools/folders/BlankRuns.h"
+#include "tools/folders/CommandWindow.h"
 #include "tools/folders/FolderSqlRows.h"
 
 namespace amb {
@@ -69,10 +72,7 @@ bool RemoveDupSpaces(SharedState& state) {
     WriteLog(state, DashLine());
     return false;
   }
-  if (state.Ui) state.Ui->SetBusyPointer(true);
-  const QString entryStatus = state.Ui ? state.Ui->StatusText() : QString();
-  MonitorHeartbeat(state);
-  const QString entryLibrary = ConnectedLibraryName(state);
+  const CommandEntry entry = NoteCommandEntry(state);
   if (state.Ui) state.Ui->SetStatusText(QStringLiteral("Selecting library to process"));
   bool chosen = false;
   Skippable([&] { chosen = SelectLibrary(state); });
@@ -86,16 +86,8 @@ bool RemoveDupSpaces(SharedState& state) {
   }
   WriteLog(state, DashLine());
   RefreshClientViews(state);
-  Skippable([&] {
-    if (!entryLibrary.isEmpty()) ConnectLibrary(state, entryLibrary);
-  });
-  state.Run.RunFlag = false;
-  state.Run.CancelFlag = false;
-  if (state.Ui) {
-    state.Ui->SetStatusColour(0, 0, 192);
-    state.Ui->SetStatusText(entryStatus);
-    state.Ui->SetBusyPointer(false);
-  }
+  ReconnectAndEndRun(state, entry);
+  RestoreStatusLine(state, entry);
   return chosen;
 }
 

@@ -3,8 +3,8 @@
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
-#include "filing/FilingSteps.h"
 #include "tools/folders/DuplicateMergeRun.h"
 #include "tools/folders/DuplicateSearch.h"
 #include "tools/folders/FolderSqlRows.h"
@@ -12,10 +12,6 @@
 namespace amb {
 
 namespace {
-
-QString Quoted(const QString& text) {
-  return u'"' + text + u'"';
-}
 
 // A folder that an earlier row already made a member is not taken twice: the merge removes every
 // member but the first, and a folder filed twice would otherwise be removed with what it received.
@@ -47,7 +43,7 @@ void AddTopMembers(SharedState& state, DuplicateMergeRun& run, const QString& st
 
 void RootMembers(SharedState& state, DuplicateMergeRun& run, const QString& pattern) {
   ShowStatus(state, QStringLiteral("Retrieving duplicate root folder names containing %1 in library %2")
-                        .arg(Quoted(pattern), ConnectedLibraryName(state)));
+                        .arg(InQuotes(pattern), ConnectedLibraryName(state)));
   WriteLog(state, DashLine());
   AddTopMembers(
       state, run,
@@ -63,7 +59,7 @@ void TopLevelMembers(SharedState& state, DuplicateMergeRun& run, const QString& 
   const QString library = ConnectedLibraryName(state);
   ShowStatus(state, QStringLiteral(
                         "Retrieving duplicate non-public top-level folder names containing %1 in library %2")
-                        .arg(Quoted(pattern), library));
+                        .arg(InQuotes(pattern), library));
   WriteLog(state, DashLine());
   AddTopMembers(
       state, run,
@@ -116,12 +112,12 @@ void ParentMembers(SharedState& state, DuplicateMergeRun& run, const DuplicateGr
                    const QString& pattern) {
   ShowStatus(state, QStringLiteral(
                         "Retrieving duplicate folder_item names containing %1 under parent #%2 in library %3")
-                        .arg(Quoted(pattern), FormatWhole(Val(entry.ParentNumber)), entry.ParentLibrary));
+                        .arg(InQuotes(pattern), FormatWhole(Val(entry.ParentNumber)), entry.ParentLibrary));
   WriteLog(state, DashLine());
   AddParentMembers(state, run, ParentMembersSql(state, entry, QStringLiteral("FI.DISPLAYNAME"), pattern),
                    QStringLiteral("I"));
   ShowStatus(state, QStringLiteral("Retrieving duplicate profile folder names containing %1 in library %2")
-                        .arg(Quoted(pattern), ConnectedLibraryName(state)));
+                        .arg(InQuotes(pattern), ConnectedLibraryName(state)));
   WriteLog(state, DashLine());
   AddParentMembers(state, run, ParentMembersSql(state, entry, QStringLiteral("PR.DOCNAME"), pattern),
                    QStringLiteral("P"));
@@ -142,7 +138,7 @@ void CollectMembers(SharedState& state, DuplicateMergeRun& run, const DuplicateG
     ParentMembers(state, run, entry, pattern);
   }
   if (run.Members.size() >= 2) return;
-  WriteLog(state, QStringLiteral("Nothing to process for folder containing ") + Quoted(pattern));
+  WriteLog(state, QStringLiteral("Nothing to process for folder containing ") + InQuotes(pattern));
   WriteLog(state, DashLine());
 }
 

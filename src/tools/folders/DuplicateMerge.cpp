@@ -7,8 +7,10 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
-#include "filing/FilingSteps.h"
+#include "security/ClientViews.h"
+#include "tools/folders/CommandWindow.h"
 #include "tools/folders/DuplicateSearch.h"
 #include "tools/folders/GroupMerge.h"
 #include "tools/folders/WorkspaceRepointing.h"
@@ -22,8 +24,7 @@ const char* const kCounterLabels[] = {"LabelTotal",     "LabelRead",         "La
 
 // The main window as the command found it, put back by its common exit.
 struct EntryWindow {
-  QString Status;
-  QString Library;
+  CommandEntry Command;
   int DisplayErrors = 0;
   QString AddedDocsCaption;
   QString AddedFoldersCaption;
@@ -38,12 +39,7 @@ void ClearCounters(SharedState& state) {
 EntryWindow PrepareWindow(SharedState& state) {
   EntryWindow entry;
   entry.KeepLoadedRules = state.Rules.KeepLoadedRules;
-  if (state.Ui) {
-    state.Ui->SetBusyPointer(true);
-    entry.Status = state.Ui->StatusText();
-  }
-  MonitorHeartbeat(state);
-  entry.Library = ConnectedLibraryName(state);
+  entry.Command = NoteCommandEntry(state);
   if (!state.Ui) return entry;
   entry.DisplayErrors = state.Ui->CheckValue(QStringLiteral("CheckDisplayErrors"));
   state.Ui->SetCheckValue(QStringLiteral("CheckDisplayErrors"), 1);
@@ -59,20 +55,14 @@ void CommonExit(SharedState& state, const EntryWindow& entry) {
   WriteLog(state, DashLine());
   RefreshClientViews(state);
   if (state.Ui) state.Ui->SetCheckValue(QStringLiteral("CheckDisplayErrors"), entry.DisplayErrors);
-  Skippable([&] {
-    if (!entry.Library.isEmpty()) ConnectLibrary(state, entry.Library);
-  });
+  ReconnectAndEndRun(state, entry.Command);
   state.Rules.KeepLoadedRules = entry.KeepLoadedRules;
-  state.Run.RunFlag = false;
-  state.Run.CancelFlag = false;
   if (!state.Ui) return;
-  state.Ui->SetStatusColour(0, 0, 192);
   state.Ui->SetControlEnabled(QStringLiteral("Button_Exit"), true);
   state.Ui->SetText(QStringLiteral("LabelAddedDocsCaption"), entry.AddedDocsCaption);
   state.Ui->SetText(QStringLiteral("LabelAddedFoldersCaption"), entry.AddedFoldersCaption);
   ClearCounters(state);
-  state.Ui->SetStatusText(entry.Status);
-  state.Ui->SetBusyPointer(false);
+  RestoreStatusLine(state, entry.Command);
 }
 
 QString Summary(const DuplicateMergeRun& run) {

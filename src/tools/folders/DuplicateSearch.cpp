@@ -5,20 +5,17 @@
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/Skippable.h"
+#include "common/StatusLine.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
-#include "filing/FilingSteps.h"
 #include "tools/folders/DuplicateMergeRun.h"
 #include "tools/folders/FolderSqlRows.h"
 
 namespace amb {
 
 namespace {
-
-void SetStatusCaption(SharedState& state, const QString& text) {
-  if (state.Ui) state.Ui->SetStatusText(text);
-}
 
 // Adds the row's count to the entry of that key, when there is one.
 bool AddToKnownGroup(DuplicateMergeRun& run, const QHash<QString, size_t>& known, const QString& key,

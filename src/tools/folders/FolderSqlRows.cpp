@@ -30,20 +30,12 @@ std::vector<QStringList> NumberedRows(const QueryRows& read) {
 QString FolderLinkRowsSql(const QString& condition) {
   return QStringLiteral(
              "SELECT FI.PARENT, FI.DOCNUMBER, PL.LIBRARY_NAME, RL.LIBRARY_NAME, FI.NODE_TYPE, FI.SYSTEM_ID "
-             "FROM "
-             "[OWNER].FOLDER_ITEM FI LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = "
-             "FI.LIBRARY LEFT "
-             "OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY LEFT OUTER JOIN "
-             "[OWNER].PROFILE PR ON PR.DOCNUMBER = FI.DOCNUMBER WHERE ") +
+             "FROM [OWNER].FOLDER_ITEM FI "
+             "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY "
+             "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY "
+             "LEFT OUTER JOIN [OWNER].PROFILE PR ON PR.DOCNUMBER = FI.DOCNUMBER "
+             "WHERE ") +
          condition;
-}
-
-int RunChange(SharedState& state, const QString& statement, bool* failed) {
-  const bool refused = !RunSQL(state, statement) || SqlFailed(state);
-  const int changed = refused ? 0 : state.Session.SQLObject->RowsAffected();
-  ReleaseSqlResults(state);
-  if (failed) *failed = refused;
-  return changed;
 }
 
 double RunCount(SharedState& state, const QString& statement, bool* failed) {

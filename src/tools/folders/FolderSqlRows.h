@@ -24,10 +24,6 @@ std::vector<QStringList> NumberedRows(const QueryRows& read);
 // parent's library, the item's library, NODE_TYPE and SYSTEM_ID.
 QString FolderLinkRowsSql(const QString& condition);
 
-// Runs a change and gives the rows it changed (0 when it failed); `failed`, when given, tells
-// whether the database refused it. The result is released.
-int RunChange(SharedState& state, const QString& statement, bool* failed = nullptr);
-
 // Runs a query for one number; `failed` as above. 0 when there is no row.
 double RunCount(SharedState& state, const QString& statement, bool* failed = nullptr);
 

@@ -5,14 +5,17 @@
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/Skippable.h"
+#include "common/StatusLine.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
-#include "filing/FilingSteps.h"
+#include "common/sql/SqlRunner.h"
 #include "filing/FolderChain.h"
 #include "filing/FolderItemOrder.h"
 #include "filing/FolderSort.h"
+#include "security/ClientViews.h"
 #include "tools/folders/ChainUnlink.h"
 #include "tools/folders/DuplicateMembers.h"
 #include "tools/folders/DuplicateMergeRun.h"
@@ -23,14 +26,6 @@
 namespace amb {
 
 namespace {
-
-void SetLabel(SharedState& state, const char* label, const QString& text) {
-  if (state.Ui) state.Ui->SetText(QLatin1String(label), text);
-}
-
-QString Quoted(const QString& text) {
-  return u'"' + text + u'"';
-}
 
 // One FOLDER_ITEM row filed into the member being merged.
 struct ContentEntry {
@@ -275,16 +270,10 @@ void AlignName(SharedState& state, DuplicateMergeRun& run, const QString& column
   WriteLog(state, DashLine());
 }
 
-// The text a name literal stores (what FixSQLText makes of it, before its apostrophes are doubled).
-QString StoredName(QString name) {
-  name.replace(u'\r', u' ').replace(u'\n', u' ');
-  return Trim(name);
-}
-
 void FinishSurvivor(SharedState& state, DuplicateMergeRun& run, const DuplicateGroupEntry& entry) {
   const DuplicateMember& survivor = run.Members.front();
   WriteLog(state, QStringLiteral("Document #%1 is last of the duplicates named %2")
-                      .arg(survivor.Number, Quoted(entry.GroupName)));
+                      .arg(survivor.Number, InQuotes(entry.GroupName)));
   WriteLog(state, DashLine());
   if (survivor.Kind == QLatin1String("P") && Val(survivor.ParentNumber) != 0) {
     WriteLog(state, QStringLiteral("Setting Folder_Item DisplayName to match Profile DocName for item #") +
@@ -294,13 +283,13 @@ void FinishSurvivor(SharedState& state, DuplicateMergeRun& run, const DuplicateG
               QStringLiteral("DOCNUMBER = %1 AND PARENT = %2 AND PARENT_LIBRARY = %3 AND LIBRARY = %4")
                   .arg(survivor.Number, survivor.ParentNumber, RemoteLibraryIdSql(survivor.ParentLibrary),
                        RemoteLibraryIdSql(survivor.ItemLibrary)),
-              StoredName(survivor.Name));
+              StoredSqlText(survivor.Name));
   } else if (survivor.Kind == QLatin1String("I")) {
     WriteLog(state, QStringLiteral("Setting Profile DocName to match Folder_Item DisplayName for item #") +
                         survivor.Number);
     WriteLog(state, DashLine());
     AlignName(state, run, QStringLiteral("DOCNAME"), QStringLiteral("PROFILE"),
-              QStringLiteral("DOCNUMBER = ") + survivor.Number, StoredName(survivor.Name));
+              QStringLiteral("DOCNUMBER = ") + survivor.Number, StoredSqlText(survivor.Name));
   }
   // The survivor's items live in the survivor's own library.
   if (run.SortAnswer == kSortAfterRemoval)
@@ -311,7 +300,7 @@ void MergeGroup(SharedState& state, DuplicateMergeRun& run, const DuplicateGroup
   const size_t n = run.Members.size();
   WriteLog(state, QStringLiteral("Processing %1 occurence(s) of folder containing %2")
                       .arg(n)
-                      .arg(Quoted(GroupPattern(state, entry.GroupName))));
+                      .arg(InQuotes(GroupPattern(state, entry.GroupName))));
   WriteLog(state, DashLine());
   SetLabel(state, "LabelAddedDocs", FormatWhole(static_cast<double>(n)));
   SetLabel(state, "LabelAddedFolders", QStringLiteral("0"));
@@ -347,7 +336,7 @@ void MergeGroups(SharedState& state, DuplicateMergeRun& run) {
         WriteLog(state,
                  QStringLiteral(
                      "Item %1 in library %2 is duplicated %3 time(s) in parent #%4 in parent library %5")
-                     .arg(Quoted(entry.GroupName), entry.ItemLibrary, FormatWhole(Val(entry.MemberCount)),
+                     .arg(InQuotes(entry.GroupName), entry.ItemLibrary, FormatWhole(Val(entry.MemberCount)),
                           entry.ParentNumber, entry.ParentLibrary));
         WriteLog(state, DashLine());
       }

@@ -10,13 +10,15 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/UserPropertyGrants.h"
 #include "common/sql/NumberLists.h"
 #include "common/sql/SqlLiterals.h"
+#include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
-#include "filing/FilingSteps.h"
 #include "platform/dm/DmSession.h"
 #include "security/ClientViews.h"
+#include "tools/folders/CommandWindow.h"
 #include "tools/folders/FolderSqlRows.h"
 #include "tools/folders/SystemFolderRemoval.h"
 
@@ -30,8 +32,7 @@ const char* const kCounterLabels[] = {"LabelErrors", "LabelAddedDocs", "LabelAdd
 const QString kProductName = QStringLiteral("Ambrellis Ruruvidodav For OpenText eDOCS");
 
 struct EntryWindow {
-  QString Status;
-  QString Library;
+  CommandEntry Command;
   QString AddedDocsCaption;
   QString AddedFoldersCaption;
 };
@@ -43,34 +44,25 @@ void SetCounters(SharedState& state, const QString& text) {
 
 EntryWindow RememberWindow(SharedState& state) {
   EntryWindow entry;
-  entry.Library = ConnectedLibraryName(state);
   if (state.Ui) {
-    entry.Status = state.Ui->StatusText();
     entry.AddedDocsCaption = state.Ui->Text(QStringLiteral("LabelAddedDocsCaption"));
     entry.AddedFoldersCaption = state.Ui->Text(QStringLiteral("LabelAddedFoldersCaption"));
-    state.Ui->SetBusyPointer(true);
   }
-  MonitorHeartbeat(state);
+  entry.Command = NoteCommandEntry(state);
   if (state.Ui) state.Ui->SetStatusText(QStringLiteral("Selecting library to process"));
   return entry;
 }
 
 void EndSequence(SharedState& state, const EntryWindow& entry) {
   WriteLog(state, DashLine());
-  Skippable([&] {
-    if (!entry.Library.isEmpty()) ConnectLibrary(state, entry.Library);
-  });
-  state.Run.RunFlag = false;
-  state.Run.CancelFlag = false;
+  ReconnectAndEndRun(state, entry.Command);
   if (!state.Ui) return;
-  state.Ui->SetStatusColour(0, 0, 192);
   state.Ui->SetControlEnabled(QStringLiteral("Button_Exit"), true);
   state.Ui->SetText(QStringLiteral("LabelDocLibrary"), QString());
   state.Ui->SetText(QStringLiteral("LabelAddedDocsCaption"), entry.AddedDocsCaption);
   state.Ui->SetText(QStringLiteral("LabelAddedFoldersCaption"), entry.AddedFoldersCaption);
   SetCounters(state, QString());
-  state.Ui->SetStatusText(entry.Status);
-  state.Ui->SetBusyPointer(false);
+  RestoreStatusLine(state, entry.Command);
 }
 
 void PrepareCounters(SharedState& state, const QString& library) {
@@ -158,11 +150,6 @@ void PreClean(SharedState& state, const LibraryClearRun& run) {
   for (const QString& statement : statements) Skippable([&] { RunChange(state, statement); });
 }
 
-QString RemoteLibraryId(const QString& upperName) {
-  return QStringLiteral("(SELECT SYSTEM_ID FROM [OWNER].REMOTE_LIBRARIES WHERE UPPER(LIBRARY_NAME) = '%1')")
-      .arg(FixSQLText(upperName));
-}
-
 const QString kGlobalLibrary = QStringLiteral("AMBRELLIS");
 
 // The numbers of the global library's migration folders, read in that library; nothing when they
@@ -209,7 +196,7 @@ void ClientBranch(SharedState& state, const LibraryClearRun& run) {
         QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE LIBRARY = 0 AND DOCNUMBER IN (SELECT DOCNUMBER "
                        "FROM [OWNER].PROFILE WHERE APPLICATION <> (SELECT SYSTEM_ID FROM [OWNER].APPS WHERE "
                        "APPLICATION = 'FOLDER')) AND PARENT_LIBRARY = ") +
-            RemoteLibraryId(kGlobalLibrary) + *keepMigration);
+            RemoteLibraryIdSql(kGlobalLibrary, LibraryNameMatch::UpperCased) + *keepMigration);
   else
     LogWithDash(state,
                 QStringLiteral("Warning: Unable to read the migration folders of library %1 - the folder "
@@ -224,7 +211,7 @@ void ClientBranch(SharedState& state, const LibraryClearRun& run) {
     RunChange(
         state,
         QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE PARENT_LIBRARY = 0 AND LIBRARY = ") +
-            RemoteLibraryId(upper) +
+            RemoteLibraryIdSql(upper, LibraryNameMatch::UpperCased) +
             QStringLiteral(" AND PARENT IN (SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE UPPER(PATH) LIKE "
                            "'AMBRELLIS%')") +
             MigrationExclusion(run));

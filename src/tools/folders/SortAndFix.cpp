@@ -5,7 +5,7 @@
 #include "common/Skippable.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
-#include "filing/FilingSteps.h"
+#include "common/library/LibraryFacts.h"
 #include "filing/FolderSort.h"
 
 namespace amb {

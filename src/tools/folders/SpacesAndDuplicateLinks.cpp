@@ -4,12 +4,15 @@
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
 #include "common/Skippable.h"
+#include "common/StatusLine.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
-#include "filing/FilingSteps.h"
+#include "common/sql/SqlRunner.h"
 #include "filing/FolderSort.h"
+#include "security/ClientViews.h"
 #include "tools/folders/BlankRuns.h"
 #include "tools/folders/ChainUnlink.h"
 #include "tools/folders/FolderSqlRows.h"
@@ -45,10 +48,6 @@ struct DuplicateLinkRow {
   int LinkCount = 0;
 };
 
-void SetCounter(SharedState& state, const char* label, const QString& text) {
-  if (state.Ui) state.Ui->SetText(QLatin1String(label), text);
-}
-
 void KeepResponsive(SharedState& state, int done) {
   if (done % 200 == 0) MonitorHeartbeat(state);
 }
@@ -62,14 +61,14 @@ void RunNameStage(SharedState& state, const NameStage& stage) {
                         .arg(rows.size())
                         .arg(QLatin1String(stage.What), ConnectedLibraryName(state)));
   WriteLog(state, DashLine());
-  SetCounter(state, "LabelTotal", FormatWhole(static_cast<double>(rows.size())));
-  SetCounter(state, "LabelRead", QString());
+  SetLabel(state, "LabelTotal", FormatWhole(static_cast<double>(rows.size())));
+  SetLabel(state, "LabelRead", QString());
   int done = 0;
   for (const auto& [id, name] : rows) {
     Skippable([&] {
       RunChange(state, QString::fromLatin1(stage.Update).arg(FixSQLText(CollapseBlanks(name)), id));
     });
-    SetCounter(state, "LabelRead", FormatWhole(++done));
+    SetLabel(state, "LabelRead", FormatWhole(++done));
     KeepResponsive(state, done);
   }
   if (stage.Refresh) RefreshClientViews(state);
@@ -165,8 +164,8 @@ std::vector<DuplicateLinkRow> ReadDuplicateRows(SharedState& state, const QStrin
 }
 
 bool RemoveDuplicateLinks(SharedState& state) {
-  SetCounter(state, "LabelTotal", QString());
-  SetCounter(state, "LabelRead", QString());
+  SetLabel(state, "LabelTotal", QString());
+  SetLabel(state, "LabelRead", QString());
   const QString library = ConnectedLibraryName(state);
   ShowStatus(state, QStringLiteral("Checking for duplicate document numbers within same folder in library ") +
                         library);
@@ -186,8 +185,8 @@ bool RemoveDuplicateLinks(SharedState& state) {
                         .arg(rows.size())
                         .arg(library));
   WriteLog(state, DashLine());
-  SetCounter(state, "LabelTotal", FormatWhole(static_cast<double>(rows.size())));
-  SetCounter(state, "LabelRead", QString());
+  SetLabel(state, "LabelTotal", FormatWhole(static_cast<double>(rows.size())));
+  SetLabel(state, "LabelRead", QString());
   bool deletedInFolder = false;
   for (size_t i = 0; i < rows.size(); ++i) {
     const DuplicateLinkRow& row = rows[i];
@@ -199,7 +198,7 @@ bool RemoveDuplicateLinks(SharedState& state) {
       deletedInFolder = false;
     }
     if (lastOfFolder) deletedInFolder = false;
-    SetCounter(state, "LabelRead", FormatWhole(static_cast<double>(i + 1)));
+    SetLabel(state, "LabelRead", FormatWhole(static_cast<double>(i + 1)));
     KeepResponsive(state, static_cast<int>(i + 1));
   }
   return true;
@@ -226,8 +225,8 @@ bool StripSpacesAndDups(SharedState& state, const QString& LibraryName) {
     if (!entryLibrary.isEmpty()) ConnectLibrary(state, entryLibrary);
   });
   RefreshClientViews(state);
-  SetCounter(state, "LabelTotal", QString());
-  SetCounter(state, "LabelRead", QString());
+  SetLabel(state, "LabelTotal", QString());
+  SetLabel(state, "LabelRead", QString());
   return result;
 }
 

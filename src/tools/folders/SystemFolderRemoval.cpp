@@ -4,9 +4,10 @@
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
 #include "common/Skippable.h"
+#include "common/StatusLine.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
-#include "filing/FilingSteps.h"
+#include "common/library/LibraryFacts.h"
 #include "platform/dm/DmDocuments.h"
 #include "security/ClientViews.h"
 #include "tools/folders/FolderSqlRows.h"
@@ -15,10 +16,6 @@
 namespace amb {
 
 namespace {
-
-void SetLabel(SharedState& state, const char* label, const QString& text) {
-  if (state.Ui) state.Ui->SetText(QLatin1String(label), text);
-}
 
 void ResetItemCounters(SharedState& state) {
   SetLabel(state, "LabelAddedDocs", QStringLiteral("0"));

@@ -3,22 +3,20 @@
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/Skippable.h"
+#include "common/StatusLine.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/RegistryDataLiterals.h"
 #include "common/sql/SqlLiterals.h"
-#include "filing/FilingSteps.h"
+#include "common/sql/SqlRunner.h"
 #include "tools/folders/DuplicateMergeRun.h"
 #include "tools/folders/FolderSqlRows.h"
 
 namespace amb {
 
 namespace {
-
-void SetLabel(SharedState& state, const char* label, const QString& text) {
-  if (state.Ui) state.Ui->SetText(QLatin1String(label), text);
-}
 
 // The item nodes that link folder `number` of `library`: folder items only, never quick searches.
 QString FolderItemsLinking(const SharedState& state, const QString& number, const QString& library) {

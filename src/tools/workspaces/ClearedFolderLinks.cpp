@@ -6,11 +6,13 @@
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/Skippable.h"
+#include "common/StatusLine.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
-#include "filing/FilingSteps.h"
+#include "common/sql/SqlRunner.h"
 #include "platform/dm/DmSession.h"
 #include "tools/folders/ChainUnlink.h"
 #include "tools/folders/FolderSqlRows.h"
@@ -28,10 +30,6 @@ struct WorkspaceEntry {
   QString LinkName;
   QString NodeId;  // "-1" when the item could not be identified
 };
-
-void SetLabel(SharedState& state, const char* label, const QString& text) {
-  if (state.Ui) state.Ui->SetText(QLatin1String(label), text);
-}
 
 std::set<int> RemovedNumbers(const LibraryClearRun& run) {
   std::set<int> numbers;
@@ -70,11 +68,6 @@ std::set<int> GoneFromClearedLibrary(SharedState& state, const LibraryClearRun& 
   return gone;
 }
 
-QString ClearedLibraryId(const LibraryClearRun& run) {
-  return QStringLiteral("(SELECT SYSTEM_ID FROM [OWNER].REMOTE_LIBRARIES WHERE LIBRARY_NAME = '%1')")
-      .arg(FixSQLText(run.ClearedLibrary));
-}
-
 void RemoveFolderItems(SharedState& state, const LibraryClearRun& run, const std::set<int>& removed,
                        const QString& library) {
   // A removed folder may be filed in this library without holding anything here: its number is
@@ -87,7 +80,7 @@ void RemoveFolderItems(SharedState& state, const LibraryClearRun& run, const std
        {"SELECT DISTINCT PARENT FROM [OWNER].FOLDER_ITEM WHERE PARENT_LIBRARY = ",
         "SELECT DISTINCT DOCNUMBER FROM [OWNER].FOLDER_ITEM WHERE NODE_TYPE = 'F' AND LIBRARY = "})
     for (const QStringList& row :
-         NumberedRows(ReadRows(state, QLatin1String(query) + ClearedLibraryId(run), 1))) {
+         NumberedRows(ReadRows(state, QLatin1String(query) + RemoteLibraryIdSql(run.ClearedLibrary), 1))) {
       const int number = static_cast<int>(Val(row[0]));
       if (std::find(found.begin(), found.end(), number) != found.end()) continue;
       found.push_back(number);
@@ -112,10 +105,10 @@ void RemoveFolderItems(SharedState& state, const LibraryClearRun& run, const std
   for (size_t i = 0; i < parents.size(); ++i) {
     RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE PARENT = %1 AND PARENT_LIBRARY = ")
                              .arg(parents[i]) +
-                         ClearedLibraryId(run));
+                         RemoteLibraryIdSql(run.ClearedLibrary));
     // These links file the removed folder into folders of this library: their chains must close.
-    const QString filing =
-        QStringLiteral("DOCNUMBER = %1 AND LIBRARY = ").arg(parents[i]) + ClearedLibraryId(run);
+    const QString filing = QStringLiteral("DOCNUMBER = %1 AND LIBRARY = ").arg(parents[i]) +
+                           RemoteLibraryIdSql(run.ClearedLibrary);
     UnlinkFromChains(state, filing);
     RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") + filing);
     SetLabel(state, "LabelRead", QString::number(i + 1));

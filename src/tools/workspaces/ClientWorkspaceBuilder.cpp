@@ -9,12 +9,14 @@
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "common/Skippable.h"
+#include "common/StatusLine.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
+#include "common/library/QueueItem.h"
 #include "common/sql/SqlRewrites.h"
-#include "engine/runloop/QueueItem.h"
-#include "filing/FilingSteps.h"
+#include "common/sql/SqlRunner.h"
 #include "setup/QueueTable.h"
 #include "tools/folders/FolderSqlRows.h"
 #include "tools/workspaces/ClientFunctions.h"
@@ -90,7 +92,7 @@ bool FolderLibraryExists(SharedState& state, const BuilderRun& run) {
   const QString text =
       run.FolderLibrary + QStringLiteral(" cannot be processed or does not exist - job canceled.");
   WriteLog(state, text);
-  BuilderSeparator(state);
+  LogDashLine(state);
   ShowMessage(state, text, BoxIcon::Exclamation);
   return false;
 }
@@ -148,7 +150,7 @@ bool MarkLibrary(SharedState& state) {
 
 void UnmarkLibrary(SharedState& state, const BuilderRun& run) {
   ShowStatus(state, QStringLiteral("Finished with library ") + run.Library);
-  BuilderSeparator(state);
+  LogDashLine(state);
   RunChange(state, QStringLiteral("DELETE FROM ") +
                        MarkerSql(QStringLiteral(" AND LOCKED_BY = '%1'").arg(MachineLiteral(state))));
 }
@@ -216,7 +218,7 @@ void MorvelWSCleanup(SharedState& state) {
   if (state.Ui) state.Ui->SetStatusText(QStringLiteral("Selecting library to process"));
   Skippable([&] { RunBuilder(state); });
   Skippable([&] {
-    BuilderSeparator(state);
+    LogDashLine(state);
     state.Rules.KeepLoadedRules = false;
     if (!entryLibrary.isEmpty()) ConnectLibrary(state, entryLibrary);
   });

@@ -26,8 +26,6 @@ struct BuilderRun {
   std::vector<BuilderUser> Users;
 };
 
-// A line of 70 "-" in the log.
-void BuilderSeparator(SharedState& state);
 // The users' condition shared by the user queries: may log on, and belong to the library in hand
 // or to none. `alias` is the PEOPLE table's alias followed by a point, or empty.
 QString LibraryUsersCondition(const BuilderRun& run, const QString& alias);

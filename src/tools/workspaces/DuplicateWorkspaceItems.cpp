@@ -7,11 +7,13 @@
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
 #include "common/Skippable.h"
+#include "common/StatusLine.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
-#include "filing/FilingSteps.h"
+#include "common/sql/SqlRunner.h"
 #include "tools/folders/FolderSqlRows.h"
 #include "tools/workspaces/RegistryDataSql.h"
 #include "tools/workspaces/ToolWindow.h"
@@ -36,8 +38,10 @@ struct DuplicateGroup {
 // value of its own.
 const QString kItemJoin = QStringLiteral(
     " FROM [OWNER].REGISTRY R1 INNER JOIN [OWNER].REGISTRY R2 ON R1.ENTITYID = R2.SYSTEM_ID INNER JOIN "
-    "[OWNER].REGISTRY R3 ON R2.ENTITYID = R3.SYSTEM_ID LEFT OUTER JOIN [OWNER].REGISTRY R4 ON R4.ENTITYID = "
-    "R2.SYSTEM_ID AND R4.NAME = 'LIBRARY' LEFT OUTER JOIN [OWNER].REGISTRY R5 ON R5.ENTITYID = R2.SYSTEM_ID "
+    "[OWNER].REGISTRY R3 ON R2.ENTITYID = R3.SYSTEM_ID LEFT OUTER JOIN [OWNER].REGISTRY R4 ON R4.ENTITYID "
+    "= "
+    "R2.SYSTEM_ID AND R4.NAME = 'LIBRARY' LEFT OUTER JOIN [OWNER].REGISTRY R5 ON R5.ENTITYID = "
+    "R2.SYSTEM_ID "
     "AND R5.NAME = 'TYPE' WHERE R1.NAME = 'LINKID' AND UPPER(R2.NAME) LIKE 'WM%' AND UPPER(R3.NAME) LIKE "
     "'WS%'");
 

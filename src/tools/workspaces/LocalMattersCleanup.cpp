@@ -10,7 +10,7 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
-#include "filing/FilingSteps.h"
+#include "common/library/LibraryFacts.h"
 #include "security/workspaces/SortWorkspace.h"
 #include "tools/folders/FolderSqlRows.h"
 #include "tools/workspaces/WorkspaceItemRemoval.h"
@@ -48,11 +48,6 @@ bool SameNumber(const QString& a, const QString& b) {
   return Val(a) == Val(b);
 }
 
-void Step(SharedState& state, const QString& text) {
-  ShowStatus(state, text);
-  WriteLog(state, DashLine());
-}
-
 // DATA, ENTITYID and SYSTEM_ID of the registry rows `levels` above the foreign items' properties.
 QueryRows ReadLevel(SharedState& state, int levels, const QString& order = {}) {
   return ReadRows(state,
@@ -63,7 +58,7 @@ QueryRows ReadLevel(SharedState& state, int levels, const QString& order = {}) {
 }
 
 std::vector<ListRow> ReadUsers(SharedState& state) {
-  Step(state, QStringLiteral("Generating list of users with incorrect workspace items"));
+  ShowStatusWithDash(state, QStringLiteral("Generating list of users with incorrect workspace items"));
   const QueryRows read = ReadRows(
       state,
       QStringLiteral("select user_id, system_id from people where system_id in (%1) order by system_id")
@@ -76,7 +71,7 @@ std::vector<ListRow> ReadUsers(SharedState& state) {
 }
 
 void ReadControlRecords(SharedState& state, std::vector<ListRow>& list) {
-  Step(state, QStringLiteral("Generating list of workspaces with incorrect items"));
+  ShowStatusWithDash(state, QStringLiteral("Generating list of workspaces with incorrect items"));
   const QueryRows read = ReadLevel(state, 2, QStringLiteral(" order by entityid"));
   for (const QStringList& row : read.Rows) {
     if (row[0].isEmpty()) continue;
@@ -92,7 +87,7 @@ void ReadControlRecords(SharedState& state, std::vector<ListRow>& list) {
 // Every workspace with foreign items gets a row of its own: the user's row when it has none yet,
 // otherwise a copy of it.
 void ReadWorkspaces(SharedState& state, std::vector<ListRow>& list) {
-  Step(state, QStringLiteral("Generating list of workspaces (step 2)"));
+  ShowStatusWithDash(state, QStringLiteral("Generating list of workspaces (step 2)"));
   const QueryRows read = ReadLevel(state, 1, QStringLiteral(" order by entityid"));
   for (const QStringList& row : read.Rows) {
     if (row[0].isEmpty() || Val(row[1]) == 0) continue;
@@ -114,7 +109,7 @@ void ReadWorkspaces(SharedState& state, std::vector<ListRow>& list) {
 }
 
 int ReadItems(SharedState& state, std::vector<ListRow>& list) {
-  Step(state, QStringLiteral("Generating list of workspace items"));
+  ShowStatusWithDash(state, QStringLiteral("Generating list of workspace items"));
   const QueryRows read = ReadLevel(state, 0);
   int count = 0;
   for (const QStringList& row : read.Rows) {

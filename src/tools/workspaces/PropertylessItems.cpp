@@ -4,10 +4,12 @@
 
 #include "common/Log.h"
 #include "common/SharedState.h"
+#include "common/StatusLine.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
-#include "filing/FilingSteps.h"
+#include "common/sql/SqlRunner.h"
 #include "security/workspaces/SortWorkspace.h"
 #include "security/workspaces/WorkspaceRegistry.h"
 #include "tools/folders/FolderSqlRows.h"
@@ -87,7 +89,7 @@ void FindFolder(SharedState& state, PropertylessItem& item) {
             ? QStringLiteral("Error: Cannot locate item %1 in library %2").arg(item.Text, library)
             : QStringLiteral("Error: More than one item in library %1 named %2").arg(library, item.Text));
   }
-  BuilderSeparator(state);
+  LogDashLine(state);
 }
 
 void WriteItemProperties(SharedState& state, const BuilderRun& run, const PropertylessItem& item) {
@@ -115,7 +117,7 @@ void RemoveItem(SharedState& state, const PropertylessItem& item) {
   ShowStatus(state,
              QStringLiteral("Note: Unable to identify the workspace item %1 - removing from Registry table")
                  .arg(item.Text));
-  BuilderSeparator(state);
+  LogDashLine(state);
   RunChange(state, QStringLiteral("DELETE FROM [OWNER].REGISTRY WHERE SYSTEM_ID = %1").arg(item.Item));
 }
 
@@ -123,10 +125,10 @@ void RemoveItem(SharedState& state, const PropertylessItem& item) {
 
 void RepairPropertylessItems(SharedState& state, const BuilderRun& run) {
   ShowStatus(state, QStringLiteral("Cleaning up missing workspace entries in library ") + run.Library);
-  BuilderSeparator(state);
+  LogDashLine(state);
   std::vector<PropertylessItem> items = ReadItems(state, run);
   ShowStatus(state, QStringLiteral("%1 workspace entries need cleaning up").arg(items.size()));
-  BuilderSeparator(state);
+  LogDashLine(state);
   if (items.empty()) return;
   SetLabel(state, "LabelTotal", FormatWhole(static_cast<double>(items.size())));
   SetLabel(state, "LabelRead", QStringLiteral("0"));

@@ -3,10 +3,12 @@
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/Skippable.h"
+#include "common/StatusLine.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
-#include "filing/FilingSteps.h"
+#include "common/library/LibraryFacts.h"
+#include "security/ClientViews.h"
 
 namespace amb {
 
@@ -24,10 +26,6 @@ QStringList SessionLibraries(const SharedState& state) {
   for (int i = 1; i <= state.Session.LibsObject->Count(); ++i)
     names << state.Session.LibsObject->Item(i)->Name();
   return names;
-}
-
-void SetLabel(SharedState& state, const char* label, const QString& text) {
-  if (state.Ui) state.Ui->SetText(QLatin1String(label), text);
 }
 
 ToolWindow RememberToolWindow(SharedState& state) {

@@ -26,7 +26,4 @@ void RestoreToolWindow(SharedState& state, const ToolWindow& entry);
 // The names of the session's libraries, in the session's order.
 QStringList SessionLibraries(const SharedState& state);
 
-// Sets the caption of a counter label of the main window.
-void SetLabel(SharedState& state, const char* label, const QString& text);
-
 }  // namespace amb

@@ -5,9 +5,11 @@
 
 #include "common/Log.h"
 #include "common/SharedState.h"
+#include "common/StatusLine.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/sql/SqlLiterals.h"
+#include "common/sql/SqlRunner.h"
 #include "security/workspaces/AddToWorkspace.h"
 #include "tools/folders/FolderSqlRows.h"
 #include "tools/workspaces/ClientWorkspaceRun.h"
@@ -135,7 +137,7 @@ MatterCodes ReadMatterCodes(const QString& itemText) {
 
 void RestoreUnattachedFolders(SharedState& state, BuilderRun& run) {
   ShowStatus(state, QStringLiteral("Retrieving list of unattached folders in library ") + run.Library);
-  BuilderSeparator(state);
+  LogDashLine(state);
   const std::vector<UnattachedFolder> folders = ReadFolders(state, run);
   if (folders.empty()) {
     LogWithDash(state, QStringLiteral("No unattached folders found in library ") + run.Library);
@@ -150,12 +152,12 @@ void RestoreUnattachedFolders(SharedState& state, BuilderRun& run) {
                         .arg(run.Library)
                         .arg(run.Position)
                         .arg(run.Libraries.size()));
-  BuilderSeparator(state);
+  LogDashLine(state);
   for (size_t i = 0; i < folders.size(); ++i) {
     const UnattachedFolder& folder = folders[i];
     if (RestoreFolder(state, run, folder) && !folder.Folder.isEmpty() && !folder.Library.isEmpty())
       RunChange(state, QStringLiteral("DELETE FROM [OWNER].REGISTRY WHERE ENTITYID = %1").arg(folder.Item));
-    BuilderSeparator(state);
+    LogDashLine(state);
     SetLabel(state, "LabelRead", FormatWhole(static_cast<double>(i + 1)));
     if ((i + 1) % 100 == 0 && state.Ui) state.Ui->PumpEvents();
   }

@@ -4,6 +4,7 @@
 
 #include "common/Log.h"
 #include "common/SharedState.h"
+#include "common/StatusLine.h"
 #include "common/TextSemantics.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
@@ -137,7 +138,7 @@ void RepairWorkspace(SharedState& state, const BuilderRun& run, const BuilderUse
   if (HasNameProperty(state, run, user.RegistryId)) return;
   ShowStatus(state, QStringLiteral("Note: Need to fix \"%1\" workspace settings for user %2")
                         .arg(run.Workspace, user.UserId));
-  BuilderSeparator(state);
+  LogDashLine(state);
   // The NAME row is what was found missing; the other rows are written only where they are gone,
   // so that a repair does not double them.
   QSet<QString> have;
@@ -147,14 +148,10 @@ void RepairWorkspace(SharedState& state, const BuilderRun& run, const BuilderUse
   ShowStatus(
       state,
       QStringLiteral("Workspace \"%1\" successfully updated for user %2").arg(run.Workspace, user.UserId));
-  BuilderSeparator(state);
+  LogDashLine(state);
 }
 
 }  // namespace
-
-void BuilderSeparator(SharedState& state) {
-  WriteLog(state, DashLine());
-}
 
 QString LibraryUsersCondition(const BuilderRun& run, const QString& alias) {
   return QStringLiteral(
@@ -167,7 +164,7 @@ void CreateControlRecords(SharedState& state, const BuilderRun& run) {
   ShowStatus(state, QStringLiteral("Retrieving list of users in library %1 that do not have user control "
                                    "records in the Registry table")
                         .arg(run.Library));
-  BuilderSeparator(state);
+  LogDashLine(state);
   const std::vector<BuilderUser> users = ReadUsers(
       state, QStringLiteral("SELECT SYSTEM_ID, USER_ID, 0 FROM [OWNER].PEOPLE WHERE %1 AND SYSTEM_ID "
                             "NOT IN (SELECT DISTINCT ENTITYID FROM [OWNER].REGISTRY WHERE %2)")
@@ -177,7 +174,7 @@ void CreateControlRecords(SharedState& state, const BuilderRun& run) {
   ShowStatus(
       state,
       QStringLiteral("Creating %1 user control records in library %2").arg(users.size()).arg(run.Library));
-  BuilderSeparator(state);
+  LogDashLine(state);
   for (size_t i = 0; i < users.size(); ++i) {
     LogWithDash(state, QStringLiteral("Creating user control record for user ") + users[i].UserId);
     InsertControlRecord(state, users[i]);
@@ -189,7 +186,7 @@ void CreateMissingWorkspaces(SharedState& state, const BuilderRun& run) {
   ShowStatus(state, QStringLiteral("Retrieving list of users in library %1 that do not have a workspace "
                                    "control record for %2 in the Registry table")
                         .arg(run.Library, run.Workspace));
-  BuilderSeparator(state);
+  LogDashLine(state);
   // Users none of whose control records holds a workspace of the name; a user with several
   // control records gets the workspace once, under the first.
   const std::vector<BuilderUser> rows = ReadUsers(
@@ -213,13 +210,13 @@ void CreateMissingWorkspaces(SharedState& state, const BuilderRun& run) {
   ShowStatus(state, QStringLiteral("Creating %1 workspace control records in library %2")
                         .arg(users.size())
                         .arg(run.Library));
-  BuilderSeparator(state);
+  LogDashLine(state);
   for (size_t i = 0; i < users.size(); ++i) {
     const int node = InsertWorkspaceNode(state, run, users[i]);
     if (node != 0 && WriteWorkspaceProperties(state, run, node)) {
       ShowStatus(state, QStringLiteral("Workspace \"%1\" successfully created for user %2")
                             .arg(run.Workspace, users[i].UserId));
-      BuilderSeparator(state);
+      LogDashLine(state);
     }
     SetLabel(state, "LabelRead", FormatWhole(static_cast<double>(i + 1)));
   }
@@ -229,7 +226,7 @@ void RepairWorkspaceProperties(SharedState& state, BuilderRun& run) {
   ShowStatus(state, QStringLiteral("Retrieving list of users in library %1 that do have workspace control "
                                    "record for %2 in the Registry table")
                         .arg(run.Library, run.Workspace));
-  BuilderSeparator(state);
+  LogDashLine(state);
   run.Users.clear();
   for (const BuilderUser& user : ReadUsers(
            state,
@@ -243,7 +240,7 @@ void RepairWorkspaceProperties(SharedState& state, BuilderRun& run) {
   ShowStatus(state, QStringLiteral("Checking %1 user workspace settings for valid %2 entries")
                         .arg(run.Users.size())
                         .arg(run.Workspace));
-  BuilderSeparator(state);
+  LogDashLine(state);
   SetLabel(state, "LabelTotal", FormatWhole(static_cast<double>(run.Users.size())));
   SetLabel(state, "LabelRead", QString());
   for (size_t i = 0; i < run.Users.size(); ++i) {

@@ -8,12 +8,14 @@
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "common/Skippable.h"
+#include "common/StatusLine.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlLiterals.h"
-#include "filing/FilingSteps.h"
+#include "common/sql/SqlRunner.h"
 #include "security/workspaces/SortWorkspace.h"
 #include "tools/folders/FolderSqlRows.h"
 #include "tools/workspaces/ClientRepointing.h"
@@ -33,10 +35,6 @@ struct CleanupRun {
   std::vector<FolderKey> Folders;
   int Repointed = 0;
 };
-
-void Separator(SharedState& state) {
-  WriteLog(state, DashLine());
-}
 
 QString AskSearchText(SharedState& state) {
   const QString remembered =
@@ -72,7 +70,7 @@ QString AskSearchText(SharedState& state) {
 bool ReadFolders(SharedState& state, CleanupRun& run) {
   ShowStatus(state,
              QStringLiteral("Fetching folders to compare to workspaces from library ") + run.FolderLibrary);
-  Separator(state);
+  LogDashLine(state);
   const QueryRows read = ReadRows(state, FolderKeyQuery(state, run.Search), 3);
   std::vector<FolderKey> folders;
   for (const QStringList& row : NumberedRows(read)) {
@@ -119,7 +117,7 @@ bool CleanupLibrary(SharedState& state, CleanupRun& run, int position, int count
                         .arg(library)
                         .arg(position)
                         .arg(count));
-  Separator(state);
+  LogDashLine(state);
   SetLabel(state, "LabelRead", QStringLiteral("0"));
   if (UsesClientRepointing(state, run.Search))
     return RepointByNameKey(state, run.Folders, run.Search, run.FolderLibrary, position, count,
@@ -155,7 +153,7 @@ void RepointEverywhere(SharedState& state, CleanupRun& run) {
 void ResortEntryWorkspaces(SharedState& state, const QString& entryLibrary) {
   Skippable([&] { ConnectLibrary(state, entryLibrary); });
   ShowStatus(state, QStringLiteral("Step 2 - Re-sort all the workspaces in Library "));
-  Separator(state);
+  LogDashLine(state);
   const QueryRows read =
       ReadRows(state,
                QStringLiteral(
@@ -168,14 +166,14 @@ void ResortEntryWorkspaces(SharedState& state, const QString& entryLibrary) {
   if (workspaces.empty()) return;
   const int count = static_cast<int>(workspaces.size());
   ShowStatus(state, QStringLiteral("Sorting %1 workspace(s)").arg(count));
-  Separator(state);
+  LogDashLine(state);
   for (int k = 0; k < count; ++k) {
     Skippable([&] { SortWorkspace(state, workspaces[k]); });
     if (state.Ui)
       state.Ui->SetStatusText(QStringLiteral("Sorting workspace item %1 of %2").arg(k + 1).arg(count));
   }
   ShowStatus(state, QStringLiteral("Finished sorting %1 workspace(s)").arg(count));
-  Separator(state);
+  LogDashLine(state);
 }
 
 QString RunCleanup(SharedState& state, const QString& entryLibrary) {
@@ -209,7 +207,7 @@ QString RunCleanup(SharedState& state, const QString& entryLibrary) {
                               .arg(run.Repointed)
                               .arg(state.Session.LibsObject ? state.Session.LibsObject->Count() : 0);
   WriteLog(state, closing);
-  Separator(state);
+  LogDashLine(state);
   ShowMessage(state, closing, BoxIcon::Information);
   return QStringLiteral("True");
 }
@@ -220,7 +218,7 @@ QString CleanupWorkspaces(SharedState& state) {
   if (!CheckFusion(state, QStringLiteral("CleanupWorkspaces"))) return QStringLiteral("False");
   if (!state.Session.LibraryObject) {
     WriteLog(state, QStringLiteral("Error: Library object not set - cannot continue"));
-    Separator(state);
+    LogDashLine(state);
     return QStringLiteral("False");
   }
   const ToolWindow entry = RememberToolWindow(state);

@@ -10,10 +10,11 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
-#include "filing/FilingSteps.h"
+#include "security/ClientViews.h"
 #include "security/workspaces/SortWorkspace.h"
 #include "tools/folders/FolderSqlRows.h"
 #include "tools/workspaces/RegistryDataSql.h"
@@ -22,26 +23,15 @@ namespace amb {
 
 namespace {
 
-const QChar kQuote = u'"';
-
-void LogWithSeparator(SharedState& state, const QString& text) {
-  WriteLog(state, text);
-  WriteLog(state, DashLine());
-}
-
-QString Quoted(const QString& text) {
-  return kQuote + text + kQuote;
-}
-
 bool Identified(SharedState& state, const WorkspaceItemRemoval& r) {
   if (!r.User_ID.isEmpty() && !r.Workspace_Name.isEmpty() &&
       (!r.Workspace_Item.isEmpty() || r.LinkID != 0 || r.ItemNode != 0))
     return true;
-  LogWithSeparator(state,
-                   QStringLiteral("Warning: RemoveFromWorkspace: Unable to identify Workspace information:"
-                                  "\r\nWorkspace_Name: %1\r\nWorkspace_Item: %2\r\nUser_ID: %3\r\nLinkID: %4")
-                       .arg(r.Workspace_Name, r.Workspace_Item, r.User_ID)
-                       .arg(r.LinkID));
+  LogWithDash(state,
+              QStringLiteral("Warning: RemoveFromWorkspace: Unable to identify Workspace information:"
+                             "\r\nWorkspace_Name: %1\r\nWorkspace_Item: %2\r\nUser_ID: %3\r\nLinkID: %4")
+                  .arg(r.Workspace_Name, r.Workspace_Item, r.User_ID)
+                  .arg(r.LinkID));
   return false;
 }
 
@@ -122,20 +112,20 @@ int ItemNodeNumber(SharedState& state, const std::vector<int>& workspaces, const
 bool RemoveInWorkingLibrary(SharedState& state, const WorkspaceItemRemoval& r) {
   const QString chosen = r.ItemNode != 0 ? ConnectedLibraryName(state) : WorkingLibrary(state, r);
   if (!ConnectLibrary(state, chosen)) {
-    LogWithSeparator(
-        state, QStringLiteral("Error: Unable to connect to library %1 for user %2").arg(chosen, r.User_ID));
+    LogWithDash(state,
+                QStringLiteral("Error: Unable to connect to library %1 for user %2").arg(chosen, r.User_ID));
     return false;
   }
   const QString library = ConnectedLibraryName(state);
   const int person = PersonNumber(state, r.User_ID);
   if (person == 0) {
-    LogWithSeparator(state, QStringLiteral("Error: Unable to identify system_id for user %1 in library %2")
-                                .arg(r.User_ID, library));
+    LogWithDash(state, QStringLiteral("Error: Unable to identify system_id for user %1 in library %2")
+                           .arg(r.User_ID, library));
     return false;
   }
   const int control = ControlRecordNumber(state, person);
   if (control == 0) {
-    LogWithSeparator(
+    LogWithDash(
         state,
         QStringLiteral("Warning: Unable to identify the workspace control record for user %1 in library %2")
             .arg(r.User_ID, library));
@@ -143,23 +133,23 @@ bool RemoveInWorkingLibrary(SharedState& state, const WorkspaceItemRemoval& r) {
   }
   const std::vector<int> workspaces = WorkspaceNodeNumbers(state, control, r.Workspace_Name);
   if (workspaces.empty()) {
-    LogWithSeparator(
-        state, QStringLiteral(
-                   "Warning: Unable to identify the workspace registry system_id for user %1 in library %2")
-                   .arg(r.User_ID, library));
+    LogWithDash(state,
+                QStringLiteral(
+                    "Warning: Unable to identify the workspace registry system_id for user %1 in library %2")
+                    .arg(r.User_ID, library));
     return false;
   }
   int workspace = 0;
   const int item = ItemNodeNumber(state, workspaces, r, workspace);
   if (item == 0) {
-    LogWithSeparator(state,
-                     QStringLiteral("Warning: Unable to identify the registry system_id for user %1 item %2 "
-                                    "in library %3")
-                         .arg(r.User_ID, Quoted(r.Workspace_Item), library));
+    LogWithDash(state,
+                QStringLiteral("Warning: Unable to identify the registry system_id for user %1 item %2 "
+                               "in library %3")
+                    .arg(r.User_ID, InQuotes(r.Workspace_Item), library));
     return true;
   }
-  LogWithSeparator(state, QStringLiteral("Removing workspace item %1 from workspace %2 for user %3")
-                              .arg(Quoted(r.Workspace_Item), Quoted(r.Workspace_Name), r.User_ID));
+  LogWithDash(state, QStringLiteral("Removing workspace item %1 from workspace %2 for user %3")
+                         .arg(InQuotes(r.Workspace_Item), InQuotes(r.Workspace_Name), r.User_ID));
   bool refused = false;
   RunChange(state,
             QStringLiteral("DELETE FROM [OWNER].REGISTRY WHERE SYSTEM_ID = %1 OR ENTITYID = %1").arg(item),
@@ -167,8 +157,8 @@ bool RemoveInWorkingLibrary(SharedState& state, const WorkspaceItemRemoval& r) {
   // A deletion the database refused left the item where it was.
   if (refused) return false;
   if (r.UsePrimaryLibrary && r.SortAfter) SortWorkspace(state, workspace);
-  LogWithSeparator(state, QStringLiteral("%1 removed from workspace %2 for %3")
-                              .arg(Quoted(r.Workspace_Item), Quoted(r.Workspace_Name), r.User_ID));
+  LogWithDash(state, QStringLiteral("%1 removed from workspace %2 for %3")
+                         .arg(InQuotes(r.Workspace_Item), InQuotes(r.Workspace_Name), r.User_ID));
   RefreshClientViews(state);
   return true;
 }
@@ -178,7 +168,7 @@ bool RemoveInWorkingLibrary(SharedState& state, const WorkspaceItemRemoval& r) {
 bool RemoveFromWorkspace(SharedState& state, const WorkspaceItemRemoval& request) {
   if (!CheckFusion(state, QStringLiteral("RemoveFromWorkspace"))) return false;
   if (!state.Session.LibraryObject) {
-    LogWithSeparator(state, QStringLiteral("Error: Library object not set - cannot continue"));
+    LogWithDash(state, QStringLiteral("Error: Library object not set - cannot continue"));
     return false;
   }
   if (!Identified(state, request)) return false;
@@ -186,7 +176,7 @@ bool RemoveFromWorkspace(SharedState& state, const WorkspaceItemRemoval& request
   const QString entryStatus = state.Ui ? state.Ui->StatusText() : QString();
   ShowStatus(state,
              QStringLiteral("Preparing to remove %1 from workspace %2 for user %3")
-                 .arg(Quoted(request.Workspace_Item), Quoted(request.Workspace_Name), request.User_ID));
+                 .arg(InQuotes(request.Workspace_Item), InQuotes(request.Workspace_Name), request.User_ID));
   WriteLog(state, DashLine());
   bool result = false;
   try {

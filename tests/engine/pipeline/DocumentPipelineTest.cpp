@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "PipelineFixture.h"
+#include "common/library/LibraryFacts.h"
 #include "engine/pipeline/DocumentPipeline.h"
 #include "engine/pipeline/DocumentRun.h"
 #include "engine/pipeline/FolderStages.h"
 #include "engine/runloop/QueueDisposal.h"
-#include "filing/FilingSteps.h"
 #include "platform/dm/DmClient.h"
 #include "platform/dmsim/SimHooks.h"
 

@@ -2,7 +2,7 @@
 // their matter's practice code, else the 'DEFAULT' one; only for the client it was built for and
 // after the administrator agrees. The library connected before stays connected.
 #include "FolderFixture.h"
-#include "tools/folders/FolderDocTypes.h"
+#include "tools/workspaces/FolderDocTypes.h"
 
 namespace amb::test {
 namespace {

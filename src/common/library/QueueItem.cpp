@@ -1,4 +1,4 @@
-#include "engine/runloop/QueueItem.h"
+#include "common/library/QueueItem.h"
 
 #include <QCryptographicHash>
 

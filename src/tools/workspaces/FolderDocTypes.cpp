@@ -1,4 +1,4 @@
-#include "tools/folders/FolderDocTypes.h"
+#include "tools/workspaces/FolderDocTypes.h"
 
 #include <vector>
 
@@ -9,9 +9,9 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
-#include "filing/FilingSteps.h"
 #include "tools/folders/FolderSqlRows.h"
 
 namespace amb {

@@ -1,4 +1,4 @@
-#include "tools/folders/MatterCodeRepair.h"
+#include "tools/workspaces/MatterCodeRepair.h"
 
 #include <QStringList>
 #include <functional>
@@ -54,10 +54,6 @@ QString PatternStatement(const CodePattern& p) {
       .arg(matter, client, QLatin1String(p.Conditions));
 }
 
-void Separator(SharedState& state) {
-  WriteLog(state, DashLine());
-}
-
 void Progress(SharedState& state, const QString& text, size_t position) {
   if (!state.Ui) return;
   state.Ui->SetStatusText(text);
@@ -69,7 +65,7 @@ std::vector<QStringList> MismatchedFolders(SharedState& state) {
   for (int n = 0; n < 4; ++n)
     Skippable([&] {
       ShowStatus(state, QStringLiteral("Retrieving profiles - statement %1").arg(n + 1));
-      Separator(state);
+      LogDashLine(state);
       for (const QStringList& row : NumberedRows(ReadRows(state, PatternStatement(kPatterns[n]), 3)))
         list.push_back(row);
     });
@@ -134,7 +130,7 @@ int UpdateEach(SharedState& state, const std::vector<QStringList>& list, const Q
                const std::function<int(const QStringList&, size_t)>& update) {
   if (list.empty()) return 0;
   ShowStatus(state, heading.arg(list.size()));
-  Separator(state);
+  LogDashLine(state);
   int total = 0;
   for (size_t g = 1; g <= list.size(); ++g) {
     Progress(state, QStringLiteral("Updating %1 of %2").arg(g).arg(list.size()), g);
@@ -155,7 +151,7 @@ QString ClientNumberAtEnd(const QString& part) {
 
 std::vector<QStringList> HeldFolders(SharedState& state) {
   ShowStatus(state, QStringLiteral("Retrieving profiles - statement 5"));
-  Separator(state);
+  LogDashLine(state);
   const QString user = state.Session.LibraryObject ? state.Session.LibraryObject->UserId() : QString();
   const QueryRows read = ReadRows(
       state,
@@ -172,7 +168,7 @@ std::vector<QStringList> HeldFolders(SharedState& state) {
     const QString client = ClientNumberAtEnd(row[1]);
     if (!client.isEmpty()) list.push_back({row[0], client});
   }
-  Separator(state);
+  LogDashLine(state);
   return list;
 }
 

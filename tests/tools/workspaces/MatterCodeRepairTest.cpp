@@ -2,7 +2,7 @@
 // are relinked, with their direct sub-folders; the running user's folders on the holding matter
 // move to their client's first matter.
 #include "FolderFixture.h"
-#include "tools/folders/MatterCodeRepair.h"
+#include "tools/workspaces/MatterCodeRepair.h"
 
 namespace amb::test {
 namespace {

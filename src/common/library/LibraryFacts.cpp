@@ -1,0 +1,45 @@
+#include "common/library/LibraryFacts.h"
+
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "common/sql/SqlLiterals.h"
+#include "platform/dm/DmDocuments.h"
+#include "platform/dm/DmSqlObject.h"
+
+namespace amb {
+
+QString ConnectedLibraryName(const SharedState& state) {
+  return state.Session.LibraryObject ? state.Session.LibraryObject->Name() : QString();
+}
+
+bool SameLibrary(const QString& first, const QString& second) {
+  return Trim(first).compare(Trim(second), Qt::CaseInsensitive) == 0;
+}
+
+bool IsOracle(const SharedState& state) {
+  return dm::IsOracleVendor(state.Library.DatabaseEngine);
+}
+
+QString RemoteLibraryIdSql(const QString& library, LibraryNameMatch match) {
+  const QString column = match == LibraryNameMatch::UpperCased ? QStringLiteral("UPPER(LIBRARY_NAME)")
+                                                               : QStringLiteral("LIBRARY_NAME");
+  return QStringLiteral("(SELECT SYSTEM_ID FROM [OWNER].REMOTE_LIBRARIES WHERE %1 = '%2')")
+      .arg(column, FixSQLText(library));
+}
+
+dm::DmLibraryPtr FindSessionLibrary(const SharedState& state, const QString& name) {
+  const dm::DmLibrariesPtr& libraries = state.Session.LibsObject;
+  if (!libraries) return nullptr;
+  for (int i = 1; i <= libraries->Count(); ++i) {
+    const dm::DmLibraryPtr library = libraries->Item(i);
+    if (library && library->Name().toUpper() == name.toUpper()) return library;
+  }
+  return nullptr;
+}
+
+QString FolderLibraryName(const dm::DmFolderPtr& folder) {
+  const dm::DmLibraryPtr library = folder ? folder->Library() : nullptr;
+  return library ? library->Name() : QString();
+}
+
+}  // namespace amb

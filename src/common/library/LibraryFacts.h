@@ -1,0 +1,33 @@
+#pragma once
+// Facts about the connected library and the session's libraries: names, how names compare, the
+// database engine and a library's id in REMOTE_LIBRARIES.
+#include <QString>
+
+#include "platform/dm/DmSession.h"
+
+namespace amb {
+
+struct SharedState;
+
+// The connected library's name; empty without a library object.
+QString ConnectedLibraryName(const SharedState& state);
+// Library names are the same when they differ only in case or surrounding blanks.
+bool SameLibrary(const QString& first, const QString& second);
+// True when the library's database speaks the Oracle dialect.
+bool IsOracle(const SharedState& state);
+
+// How a library's name is matched against REMOTE_LIBRARIES.LIBRARY_NAME: as written, or with the
+// stored name upper-cased, for a caller that holds the name upper-cased and must find it whatever
+// case the row was written in.
+enum class LibraryNameMatch { AsWritten, UpperCased };
+// "(SELECT SYSTEM_ID FROM [OWNER].REMOTE_LIBRARIES WHERE LIBRARY_NAME = '<name>')"; with UpperCased
+// the condition reads "UPPER(LIBRARY_NAME) = '<name>'".
+QString RemoteLibraryIdSql(const QString& library, LibraryNameMatch match = LibraryNameMatch::AsWritten);
+
+// The library of the session whose upper-cased name equals `name` upper-cased; nothing when
+// none does.
+dm::DmLibraryPtr FindSessionLibrary(const SharedState& state, const QString& name);
+// The name of the library a folder belongs to; empty without a folder or a library.
+QString FolderLibraryName(const dm::DmFolderPtr& folder);
+
+}  // namespace amb

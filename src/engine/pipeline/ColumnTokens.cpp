@@ -13,10 +13,6 @@ namespace amb {
 
 namespace {
 
-QString Quoted(const QString& text) {
-  return u'"' + text + u'"';
-}
-
 // "50%" becomes "50 pct. ": no value brings a "%" into the level's text.
 QString WithoutPercent(QString value) {
   for (int at = value.indexOf(u'%'); at >= 0; at = value.indexOf(u'%')) {
@@ -64,7 +60,7 @@ QString ReadValue(SharedState& state, const Chain& c) {
     LogWithDash(state, QStringLiteral("Using template value ") + c.KeyColumn + u' ' + c.Column +
                            QStringLiteral(" (") + c.Lookup + QStringLiteral(") from table ") + c.Table +
                            QStringLiteral(" in library ") + library + QStringLiteral(" as ") +
-                           Quoted(cached));
+                           InQuotes(cached));
     return cached;
   }
   if (c.Column.isEmpty() || c.Table.isEmpty() || c.KeyColumn.isEmpty() || c.Lookup.isEmpty()) return {};
@@ -76,7 +72,7 @@ QString ReadValue(SharedState& state, const Chain& c) {
   LogWithDash(state, QStringLiteral("Adding template value for the ") + c.KeyColumn +
                          QStringLiteral(" of the ") + c.Column + QStringLiteral(" (") + c.Lookup +
                          QStringLiteral(") from table ") + c.Table + QStringLiteral(" in library ") +
-                         library + QStringLiteral(" as ") + Quoted(value));
+                         library + QStringLiteral(" as ") + InQuotes(value));
   return value;
 }
 
@@ -191,7 +187,7 @@ StageEnd ResolveColumnTokens(SharedState& state, DocumentRun& doc, int level) {
       LogWithDash(state, QStringLiteral("Assigning Catchall value to item #%1").arg(level));
       text = QStringLiteral("Catchall");
     }
-    LogWithDash(state, QStringLiteral("Template String parsed to ") + Quoted(text));
+    LogWithDash(state, QStringLiteral("Template String parsed to ") + InQuotes(text));
     FolderNamesAfterToken(state, doc, text, chain.Value, emailPiece);
   }
   return StageEnd::Next;

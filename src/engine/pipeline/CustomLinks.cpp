@@ -15,10 +15,6 @@ namespace {
 
 const QString kPlaceholder = QStringLiteral("<<>>");
 
-QString Quoted(const QString& text) {
-  return u'"' + text + u'"';
-}
-
 // The document's value of a profile column named by a link variable.
 QString VariableValue(SharedState& state, const DocumentRun& doc, const QString& name) {
   if (name.isEmpty()) return {};
@@ -44,7 +40,7 @@ QString FillVariables(SharedState& state, const DocumentRun& doc, const QString&
     LogWithDash(state, QStringLiteral("Attempting to identify variable ") + name);
     name = Trim(name.mid(name.lastIndexOf(u'.') + 1));
     const QString value = VariableValue(state, doc, name);
-    if (!value.isEmpty()) LogWithDash(state, QStringLiteral("The variable's value is ") + Quoted(value));
+    if (!value.isEmpty()) LogWithDash(state, QStringLiteral("The variable's value is ") + InQuotes(value));
     filled += prefix;
     // Every value written so far holds its apostrophes in pairs, so an odd count is an open literal.
     const bool quoted = filled.count(u'\'') % 2 == 1;
@@ -104,7 +100,8 @@ QString RunLink(SharedState& state, const DocumentRun& doc, const QString& state
   if (state.Session.SQLObject && state.Session.SQLObject->RowCount() != 0 && !SqlFailed(state)) {
     value = SqlValue(state);
     LogWithDash(state, QStringLiteral("Custom SQL search results on ") +
-                           state.Session.SQLObject->ColumnName(1) + QStringLiteral(" are ") + Quoted(value));
+                           state.Session.SQLObject->ColumnName(1) + QStringLiteral(" are ") +
+                           InQuotes(value));
     AddLinkQualifiers(state, doc);
   }
   ReleaseSqlResults(state);
@@ -127,7 +124,8 @@ QString ResolveCustomLinks(SharedState& state, DocumentRun& doc, QString folderT
     }
     QString link = Trim(folderTemplate.mid(s + 2, e - s - 2));
     if (link.isEmpty()) break;
-    if (link != QLatin1String("<>")) LogWithDash(state, QStringLiteral("The custom link is ") + Quoted(link));
+    if (link != QLatin1String("<>"))
+      LogWithDash(state, QStringLiteral("The custom link is ") + InQuotes(link));
     folderTemplate = folderTemplate.left(s) + kPlaceholder + folderTemplate.mid(e + 2);
     WriteLog(state,
              QStringLiteral("The parsed results after removing custom link information from the Folder "

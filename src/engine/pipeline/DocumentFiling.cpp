@@ -21,10 +21,6 @@ namespace {
 
 const QString kTree = QStringLiteral("TVRules");
 
-QString Number(int value) {
-  return QString::number(value);
-}
-
 const RuleRecord& RuleOf(const SharedState& state, const DocumentRun& doc) {
   return state.Rules.RulesArray[static_cast<size_t>(doc.Rule)];
 }
@@ -37,12 +33,12 @@ void ApplyProfileForm(SharedState& state, const DocumentRun& doc, int item) {
   if (RunForNumber(state, QStringLiteral("SELECT COUNT(*) ") + form) != 1) {
     LogWithDash(state, QStringLiteral("Warning: The form ") + doc.ProfileForm +
                            QStringLiteral(" is not found once in library ") + ConnectedLibraryName(state) +
-                           QStringLiteral(" - document #") + Number(item) +
+                           QStringLiteral(" - document #") + QString::number(item) +
                            QStringLiteral(" keeps its form"));
     return;
   }
   RunAndRelease(state, QStringLiteral("UPDATE [OWNER].PROFILE SET FORM = (SELECT SYSTEM_ID ") + form +
-                           QStringLiteral(") WHERE DOCNUMBER = ") + Number(item));
+                           QStringLiteral(") WHERE DOCNUMBER = ") + QString::number(item));
 }
 
 // The item's rows that wait for any workstation, as the profile triggers queue a changed profile.
@@ -56,9 +52,9 @@ QString FreeRows(const SharedState& state, int item) {
 
 // When the item's profile was last saved; filing touches its other dates, never this one.
 QString ProfileSaved(SharedState& state, int item) {
-  return RunForValue(
-      state,
-      QStringLiteral("SELECT LAST_PRF_EDIT_DATE FROM [OWNER].PROFILE WHERE DOCNUMBER = ") + Number(item));
+  return RunForValue(state,
+                     QStringLiteral("SELECT LAST_PRF_EDIT_DATE FROM [OWNER].PROFILE WHERE DOCNUMBER = ") +
+                         QString::number(item));
 }
 
 // Filing changes the item's profile dates, and where the triggers queue changed profiles that puts
@@ -69,7 +65,7 @@ QString ProfileSaved(SharedState& state, int item) {
 void TakeBackRequeuedRow(SharedState& state, int item, const QString& savedBefore) {
   if (RunForNumber(state, QStringLiteral("SELECT COUNT(*)") + FreeRows(state, item)) == 0) return;
   if (ProfileSaved(state, item) != savedBefore) {
-    LogWithDash(state, QStringLiteral("Document #") + Number(item) +
+    LogWithDash(state, QStringLiteral("Document #") + QString::number(item) +
                            QStringLiteral(" was changed while it was filed - its new queue row stays"));
     return;
   }
@@ -77,22 +73,22 @@ void TakeBackRequeuedRow(SharedState& state, int item, const QString& savedBefor
                        QueueItemCondition(state, item, QueueItemKind::Document) + HeldHere(state);
   if (RunForNumber(state, QStringLiteral("SELECT COUNT(*)") + held) == 0) {
     LogWithDash(state,
-                QStringLiteral("Document #") + Number(item) +
+                QStringLiteral("Document #") + QString::number(item) +
                     QStringLiteral(" was queued again by its own filing - that queue row is held again"));
     RunAndRelease(state, QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET STATUS = -1, LOCKED_BY = '") +
                              MachineLiteral(state) + u'\'' + FreeCondition(state, item));
     return;
   }
-  LogWithDash(state, QStringLiteral("Document #") + Number(item) +
+  LogWithDash(state, QStringLiteral("Document #") + QString::number(item) +
                          QStringLiteral(" was queued again by its own filing - that queue row is removed"));
   RunAndRelease(state, QStringLiteral("DELETE") + FreeRows(state, item));
 }
 
 // `requeueIsOurs`: a free row of the item that appears while it is filed comes from the filing.
 bool FileOne(SharedState& state, DocumentRun& doc, int item, bool requeueIsOurs, FolderOperations& folders) {
-  ShowStatus(state, QStringLiteral("Processing AddFolderItem for document #") + Number(item) +
+  ShowStatus(state, QStringLiteral("Processing AddFolderItem for document #") + QString::number(item) +
                         QStringLiteral(" in library ") + doc.Document_Library +
-                        QStringLiteral(" to folder #") + Number(doc.ParentFolderNumber) +
+                        QStringLiteral(" to folder #") + QString::number(doc.ParentFolderNumber) +
                         QStringLiteral(" in library ") + doc.LevelItemLibrary);
   WriteLog(state, DashLine());
   const bool freeBefore =
@@ -108,13 +104,14 @@ bool FileOne(SharedState& state, DocumentRun& doc, int item, bool requeueIsOurs,
   ShowStageAverage(state, state.Run.FilingSeconds, QStringLiteral(" seconds/document"));
   if (filed && requeueIsOurs && !freeBefore) TakeBackRequeuedRow(state, item, savedBefore);
   if (!filed && state.Run.CurrentDocStatus == 0) {
-    LogWithDash(state, QStringLiteral("Error: Unable to add folder item #") + Number(item) +
+    LogWithDash(state, QStringLiteral("Error: Unable to add folder item #") + QString::number(item) +
                            QStringLiteral(" in library ") + doc.Document_Library +
-                           QStringLiteral(" to folder #") + Number(doc.ParentFolderNumber) +
+                           QStringLiteral(" to folder #") + QString::number(doc.ParentFolderNumber) +
                            QStringLiteral(" in library ") + doc.Folder_Library);
     CountStageError(state);
   }
-  if (state.Ui) state.Ui->SetText(QStringLiteral("LabelAddedDocs"), Number(state.Run.AddedDocsCount));
+  if (state.Ui)
+    state.Ui->SetText(QStringLiteral("LabelAddedDocs"), QString::number(state.Run.AddedDocsCount));
   return filed;
 }
 
@@ -122,7 +119,7 @@ bool FileOne(SharedState& state, DocumentRun& doc, int item, bool requeueIsOurs,
 // none of the system's folders.
 void MoveDocument(SharedState& state, DocumentRun& doc, bool filed, FolderOperations& folders) {
   if (doc.ErrorSeen || !filed || ValAsInt(RuleOf(state, doc)[RuleMoveInto]) != 1) {
-    LogWithDash(state, QStringLiteral("Document #") + Number(doc.Docnumber) +
+    LogWithDash(state, QStringLiteral("Document #") + QString::number(doc.Docnumber) +
                            QStringLiteral(" will NOT be removed from other Ambrellis"));
     return;
   }
@@ -154,7 +151,7 @@ void DisposeOfClaimedRow(SharedState& state, const DocumentRun& doc, int item, b
   const bool outcome = status == 4 || (status == 0 && filed);
   const int rule = CheckedRulesOfConnectedLibrary(state) <= 1 && outcome ? -1 : doc.Rule;
   PostToQueue(state, item, outcome, rule);
-  if (state.Ui) state.Ui->SetText(QStringLiteral("LabelNF"), Number(state.Run.NFRowsCount));
+  if (state.Ui) state.Ui->SetText(QStringLiteral("LabelNF"), QString::number(state.Run.NFRowsCount));
 }
 
 // The claimed rows of this workstation wait again for any workstation; rows it took out of the
@@ -191,7 +188,8 @@ void FileDocuments(SharedState& state, DocumentRun& doc, const std::vector<int>&
     const bool filed = FileOne(state, doc, item, requeueIsOurs, folders);
     if (p == 1) {
       if (state.Run.CurrentDocStatus != 0)
-        state.Pipeline.ResultText = QStringLiteral("Skipped (") + Number(state.Run.CurrentDocStatus) + u')';
+        state.Pipeline.ResultText =
+            QStringLiteral("Skipped (") + QString::number(state.Run.CurrentDocStatus) + u')';
       MoveDocument(state, doc, filed, folders);
     } else {
       DisposeOfClaimedRow(state, doc, item, filed);

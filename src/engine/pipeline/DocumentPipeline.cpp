@@ -28,10 +28,6 @@ namespace {
 
 const QString kRuleLabel = QStringLiteral("LabelRuleNameText");
 
-QString Number(int value) {
-  return QString::number(value);
-}
-
 // A stored date and time as "YYYY-MM-DD"; empty when it is none.
 QString DateText(const QString& stored) {
   static const QRegularExpression isoDay(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d"));
@@ -80,7 +76,7 @@ void SettleLibraries(SharedState& state, DocumentRun& doc) {
     const QString connected = ConnectedLibraryName(state);
     LogWithDash(state,
                 QStringLiteral("Warning: No folder or document library specified to process document #") +
-                    Number(doc.Docnumber) + QStringLiteral(" will use library ") + connected);
+                    QString::number(doc.Docnumber) + QStringLiteral(" will use library ") + connected);
     doc.Folder_Library = connected;
     doc.Document_Library = connected;
   }
@@ -92,7 +88,7 @@ void SettleLibraries(SharedState& state, DocumentRun& doc) {
 // is not taken for deleted, and its row waits for another attempt.
 bool Unread(SharedState& state, const DocumentRun& doc, bool* finished) {
   ReleaseSqlResults(state);
-  LogWithDash(state, QStringLiteral("Document #") + Number(doc.Docnumber) +
+  LogWithDash(state, QStringLiteral("Document #") + QString::number(doc.Docnumber) +
                          QStringLiteral(" could not be read in library ") + ConnectedLibraryName(state) +
                          QStringLiteral(" - it stays queued"));
   *finished = false;
@@ -101,7 +97,7 @@ bool Unread(SharedState& state, const DocumentRun& doc, bool* finished) {
 
 // The document checks; true when the document is to be worked, else `finished` holds the result.
 bool DocumentReady(SharedState& state, DocumentRun& doc, bool* finished) {
-  const QString n = Number(doc.Docnumber);
+  const QString n = QString::number(doc.Docnumber);
   *finished = true;
   const bool read = RunSQL(state, QStringLiteral("SELECT STATUS, LAST_EDIT_DATE, LAST_ACCESS_DATE FROM "
                                                  "[OWNER].PROFILE WHERE DOCNUMBER = ") +
@@ -122,7 +118,7 @@ bool DocumentReady(SharedState& state, DocumentRun& doc, bool* finished) {
   }
   if (state.Run.CurrentDocStatus != 0) {
     WriteLog(state, QStringLiteral("Document #") + n + QStringLiteral(" status is ") +
-                        Number(state.Run.CurrentDocStatus) + QStringLiteral(" - cannot continue"));
+                        QString::number(state.Run.CurrentDocStatus) + QStringLiteral(" - cannot continue"));
     return false;
   }
   const QString exclude = Trim(state.Rules.ProfileExcludeColumn);
@@ -163,7 +159,7 @@ void AddResultsRow(SharedState& state, Call& call) {
   if (state.Ui->ResultRowCount() > 100) state.Ui->ClearResults();
   const QString stamp = state.Now().toString(QStringLiteral("yy/MM/dd-HH:mm:ss"));
   const bool oneLibrary = state.Session.LibsObject && state.Session.LibsObject->Count() == 1;
-  const QString n = Number(call.doc.Docnumber);
+  const QString n = QString::number(call.doc.Docnumber);
   call.resultsRow = state.Ui->AddResultRow(
       oneLibrary ? QStringList{n, stamp, QStringLiteral("Working...")}
                  : QStringList{n, call.doc.Document_Library, stamp, QStringLiteral("Working...")});
@@ -193,7 +189,7 @@ class RuleLoop {
       if (state_.Run.CancelFlag) {
         LogWithDash(state_,
                     QStringLiteral("Cancel was pressed - no further rules will be processed for document #") +
-                        Number(doc_.Docnumber));
+                        QString::number(doc_.Docnumber));
         break;
       }
     }
@@ -209,10 +205,11 @@ class RuleLoop {
       LogWithDash(state_, QStringLiteral("Not processing AUTOBUILDER rule \"") + name + u'"');
       return true;
     }
-    ShowRule(state_, Number(doc_.Rule) + QStringLiteral(" - ") + name);
+    ShowRule(state_, QString::number(doc_.Rule) + QStringLiteral(" - ") + name);
     if (Trim(Rule()[RuleTemplate]).isEmpty()) {
-      LogWithDash(state_, QStringLiteral("Document #") + Number(doc_.Docnumber) + QStringLiteral(" Rule ") +
-                              Number(doc_.Place) + QStringLiteral(" has no template"));
+      LogWithDash(state_, QStringLiteral("Document #") + QString::number(doc_.Docnumber) +
+                              QStringLiteral(" Rule ") + QString::number(doc_.Place) +
+                              QStringLiteral(" has no template"));
       return true;
     }
     ReadRuleValues(state_, doc_);
@@ -230,7 +227,8 @@ class RuleLoop {
   // Without folder creation and filing the expanded document is not filed: its row waits.
   bool LeaveQueued() {
     LogWithDash(state_, QStringLiteral("Warning: Folder creation and filing are not available - document #") +
-                            Number(doc_.Docnumber) + QStringLiteral(" was not filed and stays queued"));
+                            QString::number(doc_.Docnumber) +
+                            QStringLiteral(" was not filed and stays queued"));
     state_.Run.FilingDeferred = true;
     return false;
   }
@@ -238,7 +236,7 @@ class RuleLoop {
   bool MoveStops() {
     if (ValAsInt(Rule()[RuleMoveInto]) != 1 || !doc_.DocumentMoved || state_.Rules.ContinueOnMove != 0)
       return false;
-    LogWithDash(state_, QStringLiteral("Document #") + Number(doc_.Docnumber) +
+    LogWithDash(state_, QStringLiteral("Document #") + QString::number(doc_.Docnumber) +
                             QStringLiteral(" was Moved into this folder - no more rules will be applied"));
     return true;
   }
@@ -263,7 +261,7 @@ bool WorkDocument(SharedState& state, Call& call, FolderStages* next) {
   if (!DocumentReady(state, doc, &finished)) return finished;
   AddResultsRow(state, call);
 
-  const QString n = Number(doc.Docnumber);
+  const QString n = QString::number(doc.Docnumber);
   const int matched = GetRules(state, doc.Docnumber, doc.Document_Library);
   if (matched < 0) {
     WriteLog(state, QStringLiteral("Document #") + n +
@@ -347,7 +345,7 @@ void CommonExit(SharedState& state, Call& call, bool result) {
     if (state.Ui) state.Ui->SetStatusText(call.savedStatus);
   });
   Skippable([&] {
-    WriteLog(state, QStringLiteral("Finished processing document #") + Number(call.doc.Docnumber));
+    WriteLog(state, QStringLiteral("Finished processing document #") + QString::number(call.doc.Docnumber));
     WriteLog(state, EqualsLine());
   });
 }
@@ -388,8 +386,9 @@ bool DocumentPipeline::ProcessDocument(SharedState& state, int Docnumber, int Pa
 
 bool DocumentPipeline::ProcessFolderItem(SharedState& state, int SID, const QString& SID_Library) {
   if (next_) return next_->ProcessFolderItem(state, SID, SID_Library);
-  LogWithDash(state, QStringLiteral("Warning: Filing is not available - folder item #") + Number(SID) +
-                         QStringLiteral(" in library ") + SID_Library + QStringLiteral(" stays queued"));
+  LogWithDash(state, QStringLiteral("Warning: Filing is not available - folder item #") +
+                         QString::number(SID) + QStringLiteral(" in library ") + SID_Library +
+                         QStringLiteral(" stays queued"));
   state.Run.FilingDeferred = true;
   return false;
 }
@@ -397,8 +396,8 @@ bool DocumentPipeline::ProcessFolderItem(SharedState& state, int SID, const QStr
 bool DocumentPipeline::MoveDoc(SharedState& state, int Parent, int Docnumber, const QString& Folder_Library,
                                const QString& Document_Library, int RuleNumber) {
   if (next_) return next_->MoveDoc(state, Parent, Docnumber, Folder_Library, Document_Library, RuleNumber);
-  LogWithDash(state, QStringLiteral("Warning: Filing is not available - document #") + Number(Docnumber) +
-                         QStringLiteral(" was not moved"));
+  LogWithDash(state, QStringLiteral("Warning: Filing is not available - document #") +
+                         QString::number(Docnumber) + QStringLiteral(" was not moved"));
   state.Run.FilingDeferred = true;
   return false;
 }

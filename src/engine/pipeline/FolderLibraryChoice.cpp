@@ -3,6 +3,7 @@
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
+#include "common/rules/RuleRecord.h"
 #include "common/sql/SqlRunner.h"
 #include "engine/pipeline/DocumentRun.h"
 #include "engine/pipeline/ProfileLookups.h"
@@ -12,10 +13,8 @@ namespace amb {
 
 namespace {
 
-const QString kNone = QStringLiteral("***NONE***");
-
 bool Names(const QString& setting) {
-  return !setting.isEmpty() && setting != kNone;
+  return !setting.isEmpty() && setting != kNoneChoice;
 }
 
 // The primary library of the document's author or typist; empty when there is none.

@@ -13,10 +13,6 @@ namespace amb {
 
 namespace {
 
-QString Quoted(const QString& text) {
-  return u'"' + text + u'"';
-}
-
 bool ConnectIfOther(SharedState& state, const QString& library) {
   return SameLibrary(ConnectedLibraryName(state), library) || ConnectLibrary(state, library);
 }
@@ -79,12 +75,12 @@ void SetEmailAddress(SharedState& state, const DocumentRun& doc) {
   if (RunForNumber(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].PROFILE WHERE PD_ADDRESSEE = ") +
                               QuotedSqlText(address)) != 0) {
     LogWithDash(state,
-                QStringLiteral("Cannot set the eMail address for this folder to ") + Quoted(address) +
+                QStringLiteral("Cannot set the eMail address for this folder to ") + InQuotes(address) +
                     QStringLiteral(" - the address is currently assigned to another item in library ") +
                     ConnectedLibraryName(state));
     return;
   }
-  LogWithDash(state, QStringLiteral("Setting eMail address for this folder to ") + Quoted(address));
+  LogWithDash(state, QStringLiteral("Setting eMail address for this folder to ") + InQuotes(address));
   RunAndRelease(state, QStringLiteral("UPDATE [OWNER].PROFILE SET PD_ADDRESSEE = ") + QuotedSqlText(address) +
                            QStringLiteral(" WHERE DOCNUMBER = ") + folder);
 }

@@ -17,14 +17,6 @@ namespace amb {
 
 namespace {
 
-QString Number(int value) {
-  return QString::number(value);
-}
-
-QString Quoted(const QString& text) {
-  return u'"' + text + u'"';
-}
-
 const RuleRecord& RuleOf(const SharedState& state, const DocumentRun& doc) {
   return state.Rules.RulesArray[static_cast<size_t>(doc.Rule)];
 }
@@ -33,7 +25,7 @@ const RuleRecord& RuleOf(const SharedState& state, const DocumentRun& doc) {
 // counts as declined and the document waits for an attended run.
 bool TopLevelFolderAllowed(SharedState& state, const DocumentRun& doc) {
   const QString library = ConnectedLibraryName(state);
-  const QString name = Quoted(doc.LevelFolderName);
+  const QString name = InQuotes(doc.LevelFolderName);
   if (state.Rules.TopLevelWarning != 1) {
     LogWithDash(state, QStringLiteral("I will create a top-level folder named ") + name +
                            QStringLiteral(" in library ") + library);
@@ -43,7 +35,7 @@ bool TopLevelFolderAllowed(SharedState& state, const DocumentRun& doc) {
     LogWithDash(state, QStringLiteral("Warning: Not creating a top-level folder named ") + name +
                            QStringLiteral(" in library ") + library +
                            QStringLiteral(" - an unattended run cannot ask for confirmation; document #") +
-                           Number(doc.Docnumber) + QStringLiteral(" stays queued"));
+                           QString::number(doc.Docnumber) + QStringLiteral(" stays queued"));
     // Waiting for a person is no failed attempt: the row is not given up at the retry limit.
     state.Run.FilingDeferred = true;
     return false;
@@ -64,10 +56,11 @@ bool TopLevelFolderAllowed(SharedState& state, const DocumentRun& doc) {
 
 // A found sub-folder filed into its parent; false leaves the rule.
 bool FileFoundFolder(SharedState& state, DocumentRun& doc, FolderOperations& folders) {
-  ShowStatus(state, QStringLiteral("Processing AddFolderItem for folder #") + Number(doc.LevelFolderNumber) +
-                        QStringLiteral(" in library ") + doc.LevelItemLibrary +
-                        QStringLiteral(" to folder #") + Number(doc.ParentFolderNumber) +
-                        QStringLiteral(" in library ") + doc.Folder_Library);
+  ShowStatus(state, QStringLiteral("Processing AddFolderItem for folder #") +
+                        QString::number(doc.LevelFolderNumber) + QStringLiteral(" in library ") +
+                        doc.LevelItemLibrary + QStringLiteral(" to folder #") +
+                        QString::number(doc.ParentFolderNumber) + QStringLiteral(" in library ") +
+                        doc.Folder_Library);
   WriteLog(state, DashLine());
   const QDateTime start = state.Now();
   const bool filed =
@@ -76,10 +69,11 @@ bool FileFoundFolder(SharedState& state, DocumentRun& doc, FolderOperations& fol
   AddStageSeconds(state, state.Run.FilingSeconds, start);
   ShowStageAverage(state, state.Run.FilingSeconds, QStringLiteral(" seconds/document"));
   if (filed) return true;
-  LogWithDash(state, QStringLiteral("Error: Unable to add folder item #") + Number(doc.LevelFolderNumber) +
-                         QStringLiteral(" in library ") + doc.Folder_Library +
-                         QStringLiteral(" to folder #") + Number(doc.ParentFolderNumber) +
-                         QStringLiteral(" in library ") + doc.Folder_Library);
+  LogWithDash(state, QStringLiteral("Error: Unable to add folder item #") +
+                         QString::number(doc.LevelFolderNumber) + QStringLiteral(" in library ") +
+                         doc.Folder_Library + QStringLiteral(" to folder #") +
+                         QString::number(doc.ParentFolderNumber) + QStringLiteral(" in library ") +
+                         doc.Folder_Library);
   CountStageError(state);
   return false;
 }
@@ -89,7 +83,7 @@ bool CreateMissingFolder(SharedState& state, DocumentRun& doc, FolderOperations&
   if (ValAsInt(RuleOf(state, doc)[RuleAutoCreateFolders]) != 1) {
     LogWithDash(state, QStringLiteral("The Auto-Create Folder option is deselected and one or more ") +
                            QStringLiteral("required folders do not exist - cannot continue with document #") +
-                           Number(doc.Docnumber) + u'.');
+                           QString::number(doc.Docnumber) + u'.');
     return false;
   }
   const QDateTime start = state.Now();
@@ -98,7 +92,7 @@ bool CreateMissingFolder(SharedState& state, DocumentRun& doc, FolderOperations&
       QVariant(doc.Docnumber), QVariant(doc.Document_Library), QString(), doc.LevelItemLibrary);
   AddStageSeconds(state, state.Run.FolderSeconds, start);
   if (doc.LevelFolderNumber == 0) {
-    LogWithDash(state, QStringLiteral("Error: Unable to create folder ") + Quoted(doc.LevelFolderName) +
+    LogWithDash(state, QStringLiteral("Error: Unable to create folder ") + InQuotes(doc.LevelFolderName) +
                            QStringLiteral(" in library ") + ConnectedLibraryName(state));
     CountStageError(state);
     return false;
@@ -143,7 +137,8 @@ StageEnd RunFolderChain(SharedState& state, DocumentRun& doc, int level, FolderO
   if (doc.LevelFolderNumber != 0) return StageEnd::Next;
   LogWithDash(state, QStringLiteral("Error: Unable to identify the folder for ") +
                          doc.TemplateItems.value(level - 1) +
-                         QStringLiteral(" - cannot continue with document #") + Number(doc.Docnumber));
+                         QStringLiteral(" - cannot continue with document #") +
+                         QString::number(doc.Docnumber));
   CountStageError(state);
   return StageEnd::LeaveRule;
 }

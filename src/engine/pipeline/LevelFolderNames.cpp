@@ -8,14 +8,6 @@
 
 namespace amb {
 
-namespace {
-
-QString Quoted(const QString& text) {
-  return u'"' + text + u'"';
-}
-
-}  // namespace
-
 void FolderNamesAfterToken(SharedState& state, DocumentRun& doc, const QString& levelText,
                            const QString& value, int emailPiece) {
   doc.LevelFolderNames.clear();
@@ -27,15 +19,15 @@ void FolderNamesAfterToken(SharedState& state, DocumentRun& doc, const QString& 
     if (doc.LevelFolderNames.size() > 1)
       LogWithDash(
           state,
-          Quoted(levelText) +
+          InQuotes(levelText) +
               QStringLiteral(" is a multi-value field and needs to be broken up into %1 separate folder(s).")
                   .arg(doc.LevelFolderNames.size()));
   } else {
     doc.LevelFolderNames << levelText;
   }
   if (emailPiece < 0 || emailPiece >= doc.EmailTemplatePieces.size()) return;
-  LogWithDash(state, QStringLiteral("Email Address Item ") + Quoted(doc.EmailTemplatePieces[emailPiece]) +
-                         QStringLiteral(" parsed to ") + Quoted(value));
+  LogWithDash(state, QStringLiteral("Email Address Item ") + InQuotes(doc.EmailTemplatePieces[emailPiece]) +
+                         QStringLiteral(" parsed to ") + InQuotes(value));
   doc.EmailTemplatePieces[emailPiece] = value;
 }
 
@@ -43,9 +35,9 @@ bool FinishLevel(SharedState& state, DocumentRun& doc, int level) {
   QString& text = doc.TemplateItems[level - 1];
   doc.LevelFolderNumber = 0;
   if (text.contains(QLatin1String("  "))) {
-    LogWithDash(state, QStringLiteral("Parsing duplicate spaces from Template string ") + Quoted(text));
+    LogWithDash(state, QStringLiteral("Parsing duplicate spaces from Template string ") + InQuotes(text));
     while (text.contains(QLatin1String("  "))) text.replace(QLatin1String("  "), QLatin1String(" "));
-    LogWithDash(state, QStringLiteral("Template string parsed to ") + Quoted(text));
+    LogWithDash(state, QStringLiteral("Template string parsed to ") + InQuotes(text));
   }
   if (!ConnectLibrary(state, doc.Folder_Library)) {
     WriteLog(state, QStringLiteral("Error: Unable to connect to folder library ") + doc.Folder_Library);

@@ -15,10 +15,6 @@ namespace amb {
 
 namespace {
 
-QString Quoted(const QString& text) {
-  return u'"' + text + u'"';
-}
-
 // The rule's check mark in the rules tree, read once per batch.
 bool RuleTicked(SharedState& state, const QString& library, const QString& rule) {
   const std::pair<QString, QString> key{library, rule};
@@ -108,7 +104,7 @@ bool EvaluateSections(SharedState& state, const std::vector<CriteriaSection>& se
 bool RuleMatches(SharedState& state, int i, int Docnumber, const QString& Document_Library) {
   const RuleRecord& rule = state.Rules.RulesArray[static_cast<size_t>(i)];
   const QString criteria = Trim(rule[RuleCriteria]);
-  LogWithDash(state, QStringLiteral("Checking Rule #%1 ").arg(i) + Quoted(rule[RuleName]) +
+  LogWithDash(state, QStringLiteral("Checking Rule #%1 ").arg(i) + InQuotes(rule[RuleName]) +
                          QStringLiteral(":\r\nSyntax: ") + criteria);
   const QString described = ReplaceLibraryDescription(criteria, LibraryDescription(state, Document_Library));
   const QString filled = GetSQLValues(state, described.toUpper(), Docnumber, i);
@@ -156,11 +152,11 @@ void TryRules(SharedState& state, int Docnumber, const QString& Document_Library
     if (name.toUpper().contains(kDefaultRuleMarker) && !state.Pipeline.MatchedRules.empty()) {
       LogWithDash(state, QStringLiteral("Default Rule Will NOT be used"));
     } else if (rule[RulePurpose].toUpper().contains(kAutobuilderPurposeMarker)) {
-      WriteLog(state, QStringLiteral("Not processing AUTOBUILDER rule ") + Quoted(name));
+      WriteLog(state, QStringLiteral("Not processing AUTOBUILDER rule ") + InQuotes(name));
     } else if (!RuleTicked(state, library, name)) {
-      WriteLog(state, QStringLiteral("Not processing rule ") + Quoted(name));
+      WriteLog(state, QStringLiteral("Not processing rule ") + InQuotes(name));
     } else if (rule[RuleLibrary] != library) {
-      WriteLog(state, QStringLiteral("Not processing rule ") + Quoted(name) +
+      WriteLog(state, QStringLiteral("Not processing rule ") + InQuotes(name) +
                           QStringLiteral(" for library ") + rule[RuleLibrary]);
     } else if (RuleMatches(state, i, Docnumber, Document_Library) && !UseRule(state, i, Docnumber)) {
       return;

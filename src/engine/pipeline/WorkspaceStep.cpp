@@ -19,10 +19,6 @@ namespace amb {
 
 namespace {
 
-QString Quoted(const QString& text) {
-  return u'"' + text + u'"';
-}
-
 const RuleRecord& Rule(const SharedState& state, const DocumentRun& doc) {
   return state.Rules.RulesArray[static_cast<size_t>(doc.Rule)];
 }
@@ -251,7 +247,7 @@ void ServeUsers(SharedState& state, DocumentRun& doc, const LevelWorkspace& ws, 
         QStringLiteral("Processing workspace functions (level %1) on folder %2\r\n to workspace %3 for "
                        "%4-related user %5")
                 .arg(ws.Level)
-                .arg(Quoted(ws.Item), Quoted(ws.Name),
+                .arg(InQuotes(ws.Item), InQuotes(ws.Name),
                      author ? QStringLiteral("Author") : QStringLiteral("Typist"), user.UserId) +
             where.arg(doc.LevelItemLibrary).arg(ws.Folder));
     WriteLog(state, DashLine());
@@ -285,7 +281,7 @@ StageEnd WorkspaceStep(SharedState& state, DocumentRun& doc, int level) {
   state.Pipeline.TypistUserId = people.Typist;
   ws.Name = ResolveNameTokens(state, doc, ws.Name);
   ShowStatus(state, QStringLiteral("Processing workspace subscription - item %1 to Workspace %2")
-                        .arg(Quoted(ws.Item), Quoted(ws.Name)));
+                        .arg(InQuotes(ws.Item), InQuotes(ws.Name)));
   WriteLog(state, DashLine());
   CompleteUsers(state, doc, level, people.LastEditedBy);
   if (level == doc.AuthorWSLevel && !doc.WorkspaceUsers.empty())

@@ -12,10 +12,6 @@ namespace amb {
 
 namespace {
 
-QString Quoted(const QString& text) {
-  return u'"' + text + u'"';
-}
-
 QString Exclusion(const SharedState& state) {
   const QString& author = state.Pipeline.AuthorUserId;
   const QString& typist = state.Pipeline.TypistUserId;
@@ -185,12 +181,12 @@ void CollectLinkedUsers(SharedState& state, DocumentRun& doc, const TokenLink& l
     LogWithDash(
         state,
         QStringLiteral("NOT adding linked user or group information to the author workspace list because ") +
-            QStringLiteral("CurItem = ") + Quoted(link.Item) + QStringLiteral(", CurTable = ") +
-            Quoted(link.Table) + QStringLiteral(", ") + QStringLiteral("CurValue = ") + Quoted(link.Value) +
-            QStringLiteral(", ") + QStringLiteral("CurLookup = ") + Quoted(link.Lookup) +
-            QStringLiteral(", AuthorWSLevel = ") + QString::number(doc.AuthorWSLevel) +
-            QStringLiteral(" or ") + QStringLiteral("RuleAddPGLinks = ") +
-            QString::number(doc.RuleAddPGLinks));
+            QStringLiteral("CurItem = ") + InQuotes(link.Item) + QStringLiteral(", CurTable = ") +
+            InQuotes(link.Table) + QStringLiteral(", ") + QStringLiteral("CurValue = ") +
+            InQuotes(link.Value) + QStringLiteral(", ") + QStringLiteral("CurLookup = ") +
+            InQuotes(link.Lookup) + QStringLiteral(", AuthorWSLevel = ") +
+            QString::number(doc.AuthorWSLevel) + QStringLiteral(" or ") +
+            QStringLiteral("RuleAddPGLinks = ") + QString::number(doc.RuleAddPGLinks));
   } else {
     if (ValAsInt(link.Lookup) != 0) LinkTableUsers(state, doc, link);
     OwnColumnUsers(state, doc, link);

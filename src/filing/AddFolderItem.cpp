@@ -8,6 +8,7 @@
 #include "common/Skippable.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
@@ -20,6 +21,7 @@
 #include "filing/SyncData.h"
 #include "platform/dm/DmSqlObject.h"
 #include "security/AddSecurity.h"
+#include "security/ClientViews.h"
 #include "security/InheritSecurity.h"
 #include "security/ItemTrustees.h"
 
@@ -364,11 +366,6 @@ class ItemFiling {
 
   QString ProfileLibrary() const {
     const dm::DmLibraryPtr library = IsSet(profile_) ? profile_->Library() : nullptr;
-    return library ? library->Name() : QString();
-  }
-
-  static QString FolderLibraryName(const dm::DmFolderPtr& folder) {
-    const dm::DmLibraryPtr library = folder ? folder->Library() : nullptr;
     return library ? library->Name() : QString();
   }
 

@@ -23,6 +23,7 @@
 #include "filing/NewFolderProfile.h"
 #include "security/AddSecurity.h"
 #include "security/AuditInformation.h"
+#include "security/ClientViews.h"
 
 namespace amb {
 

@@ -9,6 +9,7 @@
 #include "filing/FilingSteps.h"
 #include "filing/ItemRights.h"
 #include "filing/LibraryObjectCheck.h"
+#include "security/ClientViews.h"
 
 namespace amb {
 

@@ -13,6 +13,7 @@
 #include "common/sql/SqlRunner.h"
 #include "filing/FilingSteps.h"
 #include "filing/FolderChain.h"
+#include "security/ClientViews.h"
 
 namespace amb {
 

@@ -12,6 +12,7 @@
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "filing/FilingSteps.h"
+#include "security/ClientViews.h"
 
 namespace amb {
 

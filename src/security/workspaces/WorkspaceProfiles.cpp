@@ -27,12 +27,6 @@ QString Quoted(const QString& text) {
 
 // The name a workspace profile is stored and looked up under: line breaks as blanks, trimmed, so a
 // name with blanks around it finds the workspace made for it.
-QString StoredName(const QString& name) {
-  QString text = name;
-  text.replace(u'\r', u' ').replace(u'\n', u' ');
-  return Trim(text);
-}
-
 QString PathStamp(const SharedState& state, int ruleNumber) {
   const auto& rules = state.Rules.RulesArray;
   if (ruleNumber < 0 || ruleNumber >= static_cast<int>(rules.size()))
@@ -187,7 +181,7 @@ void RemoveUnfinished(SharedState& state, int number, const QString& name) {
 int FindOrCreate(SharedState& state, const QString& userId, const QString& workspaceName, int ruleNumber,
                  int& result) {
   const QString library = LibraryName(state);
-  const QString name = StoredName(workspaceName);
+  const QString name = StoredSqlText(workspaceName);
   const QString stamp = PathStamp(state, ruleNumber);
   ShowStatus(state, QStringLiteral("Looking for workspace %1 for user %2 in library %3")
                         .arg(Quoted(workspaceName), userId, library));

@@ -68,12 +68,6 @@ bool CreateControlRecord(SharedState& state, int& userWsSid, int userId) {
 }
 
 // A name as the registry stores it: line breaks as blanks, trimmed.
-QString StoredText(const QString& text) {
-  QString stored = text;
-  stored.replace(u'\r', u' ').replace(u'\n', u' ');
-  return Trim(stored);
-}
-
 // Stored names are trimmed when written, so the name looked for is trimmed as well: a name with a
 // blank at either end finds its workspace again instead of making another one.
 int FindWorkspaceNode(SharedState& state, int userWsSid, const QString& workspaceName) {
@@ -81,10 +75,10 @@ int FindWorkspaceNode(SharedState& state, int userWsSid, const QString& workspac
          QStringLiteral("SELECT SYSTEM_ID, DATA FROM [OWNER].REGISTRY WHERE ENTITYID = %1 AND UPPER(NAME) "
                         "LIKE 'WS%' AND UPPER(DATATYPE) = 'SUBTREE'")
              .arg(userWsSid));
-  const QString wanted = StoredText(workspaceName).toUpper();
+  const QString wanted = StoredSqlText(workspaceName).toUpper();
   int found = 0;
   for (int row = 0, count = RowCount(state); row < count && found == 0; ++row) {
-    if (StoredText(SqlValue(state, 2)).toUpper() == wanted) found = ClampToInt(SqlNumber(state, 1));
+    if (StoredSqlText(SqlValue(state, 2)).toUpper() == wanted) found = ClampToInt(SqlNumber(state, 1));
     if (!SqlNextRow(state)) break;
   }
   ReleaseSqlResults(state);
@@ -120,7 +114,7 @@ bool CreateWorkspaceNode(SharedState& state, int& thisWsSid, int userWsSid, int 
         QStringLiteral("Error: Unable to create workspace %1 for user %2").arg(workspaceName).arg(userId));
     return false;
   }
-  const QString name = StoredText(workspaceName);
+  const QString name = StoredSqlText(workspaceName);
   const bool complete =
       InsertRegistryProperty(state, thisWsSid, QStringLiteral("String"), QStringLiteral("NAME"), name) &&
       InsertRegistryProperty(state, thisWsSid, QStringLiteral("String"), QStringLiteral("DESCRIPTION"),
@@ -184,7 +178,7 @@ bool InsertRegistryProperty(SharedState& state, int node, const QString& dataTyp
 }
 
 QString NodeName(const QString& text) {
-  return StoredText(LeftCharacters(text, 13));
+  return StoredSqlText(LeftCharacters(text, 13));
 }
 
 void LogNoSystemKey(SharedState& state) {
@@ -258,7 +252,7 @@ bool WriteRegistryItem(SharedState& state, int workspaceNode, const RegistryItem
   }
 
   orderNumber = HighestOrderNumber(state, workspaceNode) + 1;
-  const QString text = StoredText(item.Text);
+  const QString text = StoredSqlText(item.Text);
   const std::pair<QString, QString> properties[] = {
       {QStringLiteral("NAME"), text},
       {QStringLiteral("DESCRIPTION"), text + u'-' + item.Library},

@@ -24,10 +24,6 @@ struct AuditStamp {
   QString Date;         // the date literal
 };
 
-QString Quoted(const QString& text) {
-  return u'\'' + FixSQLText(text) + u'\'';
-}
-
 QString ApplicationWord() {
   const QString product = Trim(kProductName);
   const qsizetype blank = product.indexOf(u' ');
@@ -45,13 +41,13 @@ std::optional<int> LookUpId(SharedState& state, const QString& statement) {
 }
 
 std::optional<int> PersonId(SharedState& state, const QString& userId) {
-  return LookUpId(state,
-                  QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = ") + Quoted(userId));
+  return LookUpId(
+      state, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = ") + QuotedSqlText(userId));
 }
 
 std::optional<int> GroupId(SharedState& state, const QString& groupId) {
-  return LookUpId(state,
-                  QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].GROUPS WHERE GROUP_ID = ") + Quoted(groupId));
+  return LookUpId(state, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].GROUPS WHERE GROUP_ID = ") +
+                             QuotedSqlText(groupId));
 }
 
 void LogTarget(SharedState& state, const QString& table) {
@@ -129,7 +125,7 @@ QString QuotedList(const QString& list) {
     item = Trim(item);
     if (item.size() >= 2 && item.startsWith(u'\'') && item.endsWith(u'\''))
       item = item.mid(1, item.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
-    if (!item.isEmpty()) items << Quoted(item);
+    if (!item.isEmpty()) items << QuotedSqlText(item);
   }
   return items.join(QStringLiteral(", "));
 }
@@ -209,7 +205,7 @@ bool AuditTrelWallChange(SharedState& state, int action, int personOrGroup, int 
                         .arg(personOrGroup)
                         .arg(itemNumber)
                         .arg(accessRights)
-                        .arg(Quoted(names), stamp.Application, stamp.Date)
+                        .arg(QuotedSqlText(names), stamp.Application, stamp.Date)
                         .arg(action) +
                     stamp.UserId);
   return true;
@@ -242,7 +238,7 @@ bool AddAuditInformation(SharedState& state, int auditKind, int action, int pers
   if (!state.Library.AuditSecTableExists) return false;
   const QString library = state.Session.LibraryObject ? state.Session.LibraryObject->Name() : QString();
   const AuditStamp stamp{
-      Quoted(state.Session.LibraryObject ? state.Session.LibraryObject->UserId() : QString()),
+      QuotedSqlText(state.Session.LibraryObject ? state.Session.LibraryObject->UserId() : QString()),
       ApplicationWord(), AuditDateLiteral(state.Now(), state.Library.DatabaseEngine)};
   if (auditKind != AuditGroupMembership && auditKind != AuditItemSecurity && auditKind != AuditTrelWall)
     return false;

@@ -10,6 +10,7 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
@@ -51,14 +52,6 @@ struct WorkspaceCall {
 
 QString ConnectedName(const SharedState& state) {
   return state.Session.LibraryObject ? state.Session.LibraryObject->Name() : QString();
-}
-
-bool SameLibrary(const QString& a, const QString& b) {
-  return Trim(a).compare(Trim(b), Qt::CaseInsensitive) == 0;
-}
-
-QString Quoted(const QString& text) {
-  return u'"' + text + u'"';
 }
 
 QString WorkspaceNameFor(const WorkspaceItemRequest& request, bool quickSearch) {
@@ -105,7 +98,7 @@ void ReadCache(SharedState& state, WorkspaceCall& call) {
       call.CacheRow = row;
       call.WorkspaceNode = ValAsInt(fields[CacheWorkspaceNode]);
       LogWithDash(state, QStringLiteral("Workspace %1 for user %2 has Registry system_id %3")
-                             .arg(Quoted(call.Request.WorkspaceName), user)
+                             .arg(InQuotes(call.Request.WorkspaceName), user)
                              .arg(call.WorkspaceNode));
       return;
     }
@@ -221,7 +214,7 @@ bool PeopleColumnAllows(SharedState& state, WorkspaceCall& call) {
     else
       LogWithDash(
           state,
-          QStringLiteral("Error: The people column setting %1 is not a column name").arg(Quoted(column)));
+          QStringLiteral("Error: The people column setting %1 is not a column name").arg(InQuotes(column)));
     call.Verdict = PeopleVerdict(state, value);
     if (call.CacheRow != 0)
       state.Caches.WorkspaceCache[static_cast<size_t>(call.CacheRow)][CacheVerdict] = call.Verdict;
@@ -276,13 +269,13 @@ Placed PlaceInProfile(SharedState& state, const WorkspaceCall& call) {
     LogWithDash(state,
                 QStringLiteral("QuickSearch %1 is not added to workspace profile %2 for User %3 - workspace "
                                "profiles hold folders only")
-                    .arg(Quoted(r.WorkspaceItem), Quoted(r.WorkspaceName), r.User_ID));
+                    .arg(InQuotes(r.WorkspaceItem), InQuotes(r.WorkspaceName), r.User_ID));
     return Placed::LeftOut;
   }
   const int workspace = CreateWorkspaceProfile(state, r.User_ID, r.WorkspaceName, r.RuleNumber);
   if (workspace == 0) {
     LogWithDash(state, QStringLiteral("Error: Unable to create workspace profile %1 for User %2")
-                           .arg(Quoted(r.WorkspaceName), r.User_ID));
+                           .arg(InQuotes(r.WorkspaceName), r.User_ID));
     return Placed::Failed;
   }
   switch (AddToWorkspaceProfile(state, r.WorkspaceItem, r.Folder_Library, workspace, r.Docnumber, r.User_ID,
@@ -296,7 +289,7 @@ Placed PlaceInProfile(SharedState& state, const WorkspaceCall& call) {
   }
   LogWithDash(state,
               QStringLiteral("Error: Unable to add workspace item %1 to workspace profile %2 for User %3")
-                  .arg(Quoted(r.WorkspaceItem), Quoted(r.WorkspaceName), r.User_ID));
+                  .arg(InQuotes(r.WorkspaceItem), InQuotes(r.WorkspaceName), r.User_ID));
   return Placed::Failed;
 }
 
@@ -347,17 +340,17 @@ Placed PlaceInRegistry(SharedState& state, WorkspaceCall& call) {
     AppendCacheRow(state, call);
   }
   ShowStatus(state, QStringLiteral("Processing %1 %2 to workspace %3 for user %4 in library %5")
-                        .arg(call.KindWord, Quoted(r.WorkspaceItem), Quoted(r.WorkspaceName), r.User_ID,
+                        .arg(call.KindWord, InQuotes(r.WorkspaceItem), InQuotes(r.WorkspaceName), r.User_ID,
                              ConnectedName(state)));
   WriteLog(state, DashLine());
   if (AlreadyInWorkspace(state, call)) {
     LogWithDash(state, QStringLiteral("%1 %2 already exists in workspace %3 in library %4 for user %5")
-                           .arg(call.KindWord, Quoted(r.WorkspaceItem), Quoted(r.WorkspaceName),
+                           .arg(call.KindWord, InQuotes(r.WorkspaceItem), InQuotes(r.WorkspaceName),
                                 ConnectedName(state), r.User_ID));
     return Placed::Present;
   }
   ShowStatus(state, QStringLiteral("Adding %1 to workspace %2 for user %3")
-                        .arg(Quoted(r.WorkspaceItem), Quoted(r.WorkspaceName), r.User_ID));
+                        .arg(InQuotes(r.WorkspaceItem), InQuotes(r.WorkspaceName), r.User_ID));
   WriteLog(state, DashLine());
   const RegistryItemValues values{r.WorkspaceItem,
                                   call.QuickSearch ? QStringLiteral("qsearch") : QStringLiteral("FOLDER"),
@@ -373,7 +366,7 @@ bool Place(SharedState& state, WorkspaceCall& call, const QString& entryLibrary)
   const WorkspaceItemRequest& r = call.Request;
   if (!Identified(state, r)) return false;
   ShowStatus(state, QStringLiteral("Preparing to process %1 to workspace %2 for user %3")
-                        .arg(Quoted(r.WorkspaceItem), Quoted(r.WorkspaceName), r.User_ID));
+                        .arg(InQuotes(r.WorkspaceItem), InQuotes(r.WorkspaceName), r.User_ID));
   WriteLog(state, DashLine());
   ReadCache(state, call);
   ChooseWorkspaceLibrary(state, call, entryLibrary);
@@ -404,7 +397,7 @@ bool Place(SharedState& state, WorkspaceCall& call, const QString& entryLibrary)
   if (placed == Placed::Added)
     SendWorkspaceNotice(state, call.Email, call.KindWord, r.WorkspaceItem, r.WorkspaceName);
   ShowStatus(state, QStringLiteral("You have successfully added item %1 to the workspace %2 for %3")
-                        .arg(Quoted(r.WorkspaceItem), Quoted(r.WorkspaceName), r.User_ID));
+                        .arg(InQuotes(r.WorkspaceItem), InQuotes(r.WorkspaceName), r.User_ID));
   if (placed == Placed::Added) RefreshClientViews(state);
   return true;
 }

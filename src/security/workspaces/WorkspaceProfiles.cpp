@@ -21,12 +21,6 @@ QString LibraryName(const SharedState& state) {
   return state.Session.LibraryObject ? state.Session.LibraryObject->Name() : QString();
 }
 
-QString Quoted(const QString& text) {
-  return u'"' + text + u'"';
-}
-
-// The name a workspace profile is stored and looked up under: line breaks as blanks, trimmed, so a
-// name with blanks around it finds the workspace made for it.
 QString PathStamp(const SharedState& state, int ruleNumber) {
   const auto& rules = state.Rules.RulesArray;
   if (ruleNumber < 0 || ruleNumber >= static_cast<int>(rules.size()))
@@ -157,9 +151,10 @@ bool SetFinalValues(SharedState& state, int number, int person, const QString& u
   }
   StampPath(state, number, stamp);
   if (state.Run.FailedStatements != failedBefore || profileKey == 0) return false;
-  ShowStatus(
-      state,
-      QStringLiteral("Workspace %1 created as #%2 in library %3").arg(Quoted(name)).arg(number).arg(library));
+  ShowStatus(state, QStringLiteral("Workspace %1 created as #%2 in library %3")
+                        .arg(InQuotes(name))
+                        .arg(number)
+                        .arg(library));
   WriteLog(state, DashLine());
   return true;
 }
@@ -169,7 +164,7 @@ bool SetFinalValues(SharedState& state, int number, int person, const QString& u
 void RemoveUnfinished(SharedState& state, int number, const QString& name) {
   LogWithDash(state,
               QStringLiteral("Error: Workspace %1 (#%2) could not be finished in library %3 - it is removed")
-                  .arg(Quoted(name))
+                  .arg(InQuotes(name))
                   .arg(number)
                   .arg(LibraryName(state)));
   const dm::DmProfilePtr profile = state.Session.LibraryObject->OpenProfile(number);
@@ -184,13 +179,13 @@ int FindOrCreate(SharedState& state, const QString& userId, const QString& works
   const QString name = StoredSqlText(workspaceName);
   const QString stamp = PathStamp(state, ruleNumber);
   ShowStatus(state, QStringLiteral("Looking for workspace %1 for user %2 in library %3")
-                        .arg(Quoted(workspaceName), userId, library));
+                        .arg(InQuotes(workspaceName), userId, library));
   WriteLog(state, DashLine());
   QString path;
   result = FindWorkspaceProfile(state, userId, name, &path);
   if (result != 0) {
     ShowStatus(state, QStringLiteral("Workspace %1 found with #%2 in library %3")
-                          .arg(Quoted(workspaceName))
+                          .arg(InQuotes(workspaceName))
                           .arg(result)
                           .arg(library));
     WriteLog(state, DashLine());
@@ -206,7 +201,7 @@ int FindOrCreate(SharedState& state, const QString& userId, const QString& works
     return 0;
   }
   ShowStatus(state, QStringLiteral("Creating workspace %1 for user %2 in library %3")
-                        .arg(Quoted(workspaceName), userId, library));
+                        .arg(InQuotes(workspaceName), userId, library));
   WriteLog(state, DashLine());
   const int number = SaveNewProfile(state, userId, name);
   if (number == 0) {
@@ -292,9 +287,9 @@ bool AddAndSave(SharedState& state, const dm::DmFolderPtr& workspace, const dm::
   ShowStatus(state,
              QStringLiteral("Adding Folder #%1 %2 in library %3 to workspace #%4 %5 in library %6")
                  .arg(folder->Number())
-                 .arg(Quoted(folder->Name()), folder->Library() ? folder->Library()->Name() : QString())
+                 .arg(InQuotes(folder->Name()), folder->Library() ? folder->Library()->Name() : QString())
                  .arg(workspace->Number())
-                 .arg(Quoted(workspace->Name()), workspaceLibrary));
+                 .arg(InQuotes(workspace->Name()), workspaceLibrary));
   const bool added = workspace->AddSubFolder(folder);
   WriteLog(state, DashLine());
   if (!added) {
@@ -305,18 +300,18 @@ bool AddAndSave(SharedState& state, const dm::DmFolderPtr& workspace, const dm::
                           .arg(error.Text)
                           .arg(docnumber)
                           .arg(parent)
-                          .arg(Quoted(workspace->Name())));
+                          .arg(InQuotes(workspace->Name())));
     else
       WriteLog(state, QStringLiteral("Error: Unable to add item #%1 to workspace #%2 %3")
                           .arg(docnumber)
                           .arg(parent)
-                          .arg(Quoted(workspace->Name())));
+                          .arg(InQuotes(workspace->Name())));
     WriteLog(state, DashLine());
     return false;
   }
   ShowStatus(state, QStringLiteral("Saving folder object #%1 for folder %2 in library %3")
                         .arg(workspace->Number())
-                        .arg(Quoted(workspace->Name()), workspaceLibrary));
+                        .arg(InQuotes(workspace->Name()), workspaceLibrary));
   const bool saved = workspace->Save(state.Run.SaveFlags);
   WriteLog(state, DashLine());
   if (!saved) {
@@ -392,7 +387,7 @@ ProfileLink Link(SharedState& state, const QString& item, const QString& folderL
   const QString library = LibraryName(state);
   ShowStatus(state, QStringLiteral(
                         "Processing %1 to workspace %2 for user %3 in library %4 using WORKSPACE_PROF method")
-                        .arg(Quoted(item), Quoted(workspaceName), userId, library));
+                        .arg(InQuotes(item), InQuotes(workspaceName), userId, library));
   WriteLog(state, DashLine());
   if (AlreadyLinked(state, parent, docnumber, folderLibrary)) return ProfileLink::AlreadyThere;
   LogWithDash(state, QStringLiteral("Opening workspace object #%1 in library %2").arg(parent).arg(library));

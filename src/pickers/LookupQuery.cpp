@@ -30,10 +30,6 @@ int SqlColumnCount(const SharedState& state) {
   return state.Session.SQLObject ? state.Session.SQLObject->ColumnCount() : 0;
 }
 
-int SqlRowCount(const SharedState& state) {
-  return state.Session.SQLObject ? state.Session.SQLObject->RowCount() : 0;
-}
-
 QString SqlColumnName(const SharedState& state, int column) {
   return state.Session.SQLObject ? state.Session.SQLObject->ColumnName(column) : QString();
 }

@@ -183,6 +183,14 @@ bool SqlFailed(const SharedState& state) {
   return number != 0 && number != dm::kSqlBenignError;
 }
 
+int SqlRowCount(const SharedState& state) {
+  return SqlFailed(state) ? 0 : state.Session.SQLObject->RowCount();
+}
+
+int SqlRowsAffected(const SharedState& state) {
+  return SqlFailed(state) ? 0 : state.Session.SQLObject->RowsAffected();
+}
+
 int NextSystemKey(SharedState& state) {
   const int key = state.Session.SQLObject ? state.Session.SQLObject->NextKey(QStringLiteral("SYSTEMKEY")) : 0;
   if (key == 0) ++state.Run.FailedStatements;

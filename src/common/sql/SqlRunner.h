@@ -20,6 +20,9 @@ int SqlNextRow(SharedState& state);
 void ReleaseSqlResults(SharedState& state);
 // The last statement failed at the database (error numbers 0 and 9 count as success).
 bool SqlFailed(const SharedState& state);
+// The pending result's rows, and the rows the last change changed; 0 when the statement failed.
+int SqlRowCount(const SharedState& state);
+int SqlRowsAffected(const SharedState& state);
 // Runs a statement whose rows nobody reads, and drops its result.
 void RunAndRelease(SharedState& state, const QString& statement);
 // Runs a statement and gives column 1 of its first row (empty, or 0, when there is none); the result

@@ -34,13 +34,9 @@ QString Field(const SharedState& state, int ruleNumber, int field) {
   return rules[static_cast<size_t>(ruleNumber)][field];
 }
 
-int RowCount(const SharedState& state) {
-  return state.Session.SQLObject && !SqlFailed(state) ? state.Session.SQLObject->RowCount() : 0;
-}
-
 bool ReadForm(SharedState& state, const QString& statement, SearchForm& form) {
   RunSQL(state, statement);
-  if (RowCount(state) > 0) {
+  if (SqlRowCount(state) > 0) {
     form.Number = ClampToInt(SqlNumber(state, 1));
     form.Name = Trim(SqlValue(state, 2));
   }
@@ -157,7 +153,7 @@ int FindQuickSearch(SharedState& state, const QString& criteria) {
     return -1;
   }
   int found = 0;
-  if (RowCount(state) > 0) {
+  if (SqlRowCount(state) > 0) {
     found = ClampToInt(SqlNumber(state, 1));
     state.Pipeline.LastQuickSearchName = Trim(SqlValue(state, 2));
   }
@@ -184,8 +180,7 @@ int InsertQuickSearch(SharedState& state, const QuickSearchText& text, const Sea
                     .arg(key)
                     .arg(FixSQLText(text.Name), CriteriaLiteral(text.Criteria))
                     .arg(form.Number));
-  const bool written =
-      state.Session.SQLObject && !SqlFailed(state) && state.Session.SQLObject->RowsAffected() > 0;
+  const bool written = SqlRowsAffected(state) > 0;
   ReleaseSqlResults(state);
   return written ? key : 0;
 }
@@ -206,7 +201,7 @@ bool GrantRights(SharedState& state, int quickSearch, const QString& userId) {
   bool userHasRights = false;
   bool groupHasRow = false;
   int groupRights = 0;
-  for (int row = 0, count = RowCount(state); row < count; ++row) {
+  for (int row = 0, count = SqlRowCount(state); row < count; ++row) {
     const QString trustee = Trim(SqlValue(state, 1));
     const QString held = Trim(SqlValue(state, 2));
     if (!trustee.isEmpty() && !held.isEmpty()) {

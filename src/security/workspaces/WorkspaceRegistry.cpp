@@ -19,14 +19,6 @@ QString LibraryName(const SharedState& state) {
   return state.Session.LibraryObject ? state.Session.LibraryObject->Name() : QString();
 }
 
-int RowsAffected(const SharedState& state) {
-  return state.Session.SQLObject && !SqlFailed(state) ? state.Session.SQLObject->RowsAffected() : 0;
-}
-
-int RowCount(const SharedState& state) {
-  return state.Session.SQLObject && !SqlFailed(state) ? state.Session.SQLObject->RowCount() : 0;
-}
-
 // A node and the property rows under it go together, in one statement so that neither can stay
 // without the other; used where a node could not be finished. Rows of user scope name a person in
 // ENTITYID, not a node, and are never among them.
@@ -58,7 +50,7 @@ bool CreateControlRecord(SharedState& state, int& userWsSid, int userId) {
                         "DATATYPE) VALUES(%1, '%2 ', 'PROPERTY', 'USER', %2, 'WORKSPACES', 'SubTree')")
              .arg(userWsSid)
              .arg(userId));
-  const bool written = RowsAffected(state) > 0;
+  const bool written = SqlRowsAffected(state) > 0;
   ReleaseSqlResults(state);
   if (!written)
     LogWithDash(
@@ -77,7 +69,7 @@ int FindWorkspaceNode(SharedState& state, int userWsSid, const QString& workspac
              .arg(userWsSid));
   const QString wanted = StoredSqlText(workspaceName).toUpper();
   int found = 0;
-  for (int row = 0, count = RowCount(state); row < count && found == 0; ++row) {
+  for (int row = 0, count = SqlRowCount(state); row < count && found == 0; ++row) {
     if (StoredSqlText(SqlValue(state, 2)).toUpper() == wanted) found = ClampToInt(SqlNumber(state, 1));
     if (!SqlNextRow(state)) break;
   }
@@ -106,7 +98,7 @@ bool CreateWorkspaceNode(SharedState& state, int& thisWsSid, int userWsSid, int 
              .arg(Literal(workspaceName))
              .arg(userWsSid)
              .arg(Literal(nodeName)));
-  const bool written = RowsAffected(state) > 0;
+  const bool written = SqlRowsAffected(state) > 0;
   ReleaseSqlResults(state);
   if (!written) {
     LogWithDash(
@@ -142,7 +134,7 @@ int HighestOrderNumber(SharedState& state, int workspaceNode) {
                         "(SELECT SYSTEM_ID FROM [OWNER].REGISTRY WHERE ENTITYID = %1)")
              .arg(workspaceNode));
   int highest = 0;
-  for (int row = 0, count = RowCount(state); row < count; ++row) {
+  for (int row = 0, count = SqlRowCount(state); row < count; ++row) {
     highest = std::max(highest, ClampToInt(Val(SqlValue(state, 1))));
     if (!SqlNextRow(state)) break;
   }
@@ -166,7 +158,7 @@ RegistryWrite WriteRegistryProperty(SharedState& state, int node, const QString&
              .arg(dataType, Literal(name), Literal(data))
              .arg(node)
              .arg(key));
-  const int written = RowsAffected(state);
+  const int written = SqlRowsAffected(state);
   ReleaseSqlResults(state);
   if (affected) *affected += written;
   return written > 0 ? RegistryWrite::Written : RegistryWrite::NotWritten;
@@ -207,7 +199,7 @@ std::vector<RegistryItem> ReadWorkspaceItems(SharedState& state, int workspaceNo
                         "'WM%' AND ENTITYID = %1")
              .arg(workspaceNode));
   std::vector<RegistryItem> items;
-  for (int row = 0, count = RowCount(state); row < count; ++row) {
+  for (int row = 0, count = SqlRowCount(state); row < count; ++row) {
     const QString text = Trim(SqlValue(state, 2));
     if (!text.isEmpty()) items.push_back({ClampToInt(SqlNumber(state, 1)), text});
     if (!SqlNextRow(state)) break;
@@ -241,7 +233,7 @@ bool WriteRegistryItem(SharedState& state, int workspaceNode, const RegistryItem
              .arg(Literal(item.Text))
              .arg(workspaceNode)
              .arg(Literal(QStringLiteral("WM") + NodeName(item.Text))));
-  const bool written = RowsAffected(state) > 0;
+  const bool written = SqlRowsAffected(state) > 0;
   ReleaseSqlResults(state);
   if (!written) {
     const QString text = QStringLiteral("Error: Unable to create workspace for user ") + userId;

@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
-#include <QTimer>
 
 #include "AdminFixture.h"
+#include "ModalWindows.h"
 #include "admin/AdminLibrary.h"
 #include "admin/ManageCommands.h"
 #include "admin/PendingRowsCommand.h"
@@ -22,20 +22,6 @@ using namespace amb;
 using namespace amb::test;
 
 namespace {
-
-// Runs `act` on the modal window of this name once it shows.
-void OnWindow(const QString& name, const std::function<void(QDialog&)>& act) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, name, act] {
-    auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!window || window->objectName() != name) return;
-    timer->stop();
-    timer->deleteLater();
-    act(*window);
-  });
-  timer->start();
-}
 
 class PlatformWindowsTest : public AdminFixture {};
 
@@ -50,7 +36,7 @@ TEST_F(PlatformWindowsTest, DisplayProfileShowsTheProfileReadOnly) {
   QString title;
   QString name;
   bool editable = true;
-  OnWindow(QStringLiteral("SimProfileWindow"), [&](QDialog& profile) {
+  OnModalWindow(QStringLiteral("SimProfileWindow"), [&](QDialog& profile) {
     title = profile.windowTitle();
     auto* table = profile.findChild<QTableWidget*>(QStringLiteral("TableProfile"));
     for (int r = 0; r < table->rowCount(); ++r)
@@ -70,7 +56,7 @@ TEST_F(PlatformWindowsTest, TheLibraryChooserListsTheLibrariesAndCanBeCancelled)
   dmsim::InstallSimWindows(sim->Session(), nullptr);
   for (const bool choose : {true, false}) {
     QStringList listed;
-    OnWindow(QStringLiteral("SimLibraryChooser"), [&](QDialog& chooser) {
+    OnModalWindow(QStringLiteral("SimLibraryChooser"), [&](QDialog& chooser) {
       auto* list = chooser.findChild<QListWidget*>(QStringLiteral("ListLibraries"));
       for (int i = 0; i < list->count(); ++i) listed << list->item(i)->text();
       list->setCurrentRow(1);

@@ -5,12 +5,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include "CommandFixture.h"
+#include "ModalWindows.h"
 #include "platform/dmsim/DocumentSearch.h"
 #include "platform/dmsim/windows/SimWindows.h"
 #include "setup/QueryDocuments.h"
@@ -20,18 +21,8 @@ using namespace amb::test;
 
 namespace {
 
-// Runs `act` on the picker window once it shows.
-void OnPicker(const std::function<void(QDialog&)>& act) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!window || window->objectName() != QLatin1String("SimDocumentPicker")) return;
-    timer->stop();
-    timer->deleteLater();
-    act(*window);
-  });
-  timer->start();
+void OnPicker(std::function<void(QDialog&)> act) {
+  OnModalWindow(QStringLiteral("SimDocumentPicker"), std::move(act));
 }
 
 void Search(QDialog& window, const QString& name) {
@@ -91,6 +82,23 @@ TEST_F(PlatformPicker, NoPickOrNoChoice) {
     EXPECT_EQ(BoxTexts(), QStringList{QString::fromLatin1(c.box)});
     EXPECT_TRUE(QueuedSids(kMain).isEmpty());
   }
+}
+
+TEST_F(PlatformPicker, AnUnreadableCriterionIsToldInTheWindow) {
+  QString told;
+  int listed = -1;
+  OnPicker([&](QDialog& window) {
+    window.findChild<QLineEdit*>(QStringLiteral("TextCreatedFrom"))->setText(QStringLiteral("31.12.2020"));
+    Search(window, QStringLiteral("Doc"));
+    told = window.findChild<QLabel*>(QStringLiteral("LabelMessage"))->text();
+    listed = window.findChild<QTreeWidget*>(QStringLiteral("ListResults"))->topLevelItemCount();
+    Press(window, QDialogButtonBox::Cancel);
+  });
+  dialogs.Expect(BoxAnswer::Ok);
+  MNAmbrellisAddQueryDocuments_Click(state);
+  EXPECT_EQ(told, QStringLiteral("A date is written as yyyy-mm-dd."));
+  EXPECT_EQ(listed, 0);
+  EXPECT_TRUE(QueuedSids(kMain).isEmpty());
 }
 
 TEST_F(PlatformPicker, SearchCriteria) {

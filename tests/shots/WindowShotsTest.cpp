@@ -11,6 +11,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include "ModalWindows.h"
 #include "admin/AdminFixture.h"
 #include "admin/windows/AdminControls.h"
 #include "admin/windows/AmbrellisProxy.h"
@@ -67,24 +68,15 @@ void Shoot(QWidget& window, const QString& name) {
   window.hide();
 }
 
-// Pictures a window that opens modally: `open` opens it, the picture is taken once it shows, and
-// `close` then ends it.
-void ShootModal(const QString& name, const std::function<void()>& open,
-                const std::function<void(QWidget&)>& close = {}) {
+// Pictures a box that opens modally: `open` opens it, the picture is taken once it shows, and the
+// box is closed.
+void ShootModal(const QString& name, const std::function<void()>& open) {
   bool shot = false;
-  QTimer timer;
-  timer.setInterval(20);
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || shot) return;
+  OnModalWindow(QString(), [&](QDialog& box) {
     shot = true;
-    Shoot(*modal, name);
-    if (close)
-      close(*modal);
-    else
-      modal->close();
+    Shoot(box, name);
+    box.reject();
   });
-  timer.start();
   open();
   EXPECT_TRUE(shot) << name.toStdString();
 }

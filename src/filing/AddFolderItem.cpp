@@ -232,36 +232,54 @@ class ItemFiling {
     FinishSecurityLeftUndone();
   }
 
-  // What an earlier attempt left undone of the rule's security is done now, or the item stays
-  // queued for another attempt.
+  // What an earlier attempt left undone is done now, or the item stays queued for another attempt.
+  // The platform records the add of an item in the item's activity rows (types 45 to 47, written
+  // by the logged-on user), and a filing clears them only at its end, after the security: such a row
+  // left on an item found filed tells that an attempt that linked it stopped before it was done
+  // (or cleared only the rows of another day). The rule's security is applied once more and the rows
+  // go, so that a later edit does not bring back trustees an administrator took away since. When
+  // the rows cannot be read the security is applied and the rows are left for the next attempt.
   void FinishSecurityLeftUndone() {
-    if (!SecurityLeftUndone() || ApplyRuleSecurity()) return;
-    Dashed(QStringLiteral("Error: Unable to apply the rule's security to item #%1 in library %2")
+    if (!ConnectLibrary(state_, documentLibrary_)) {
+      NotFinished();
+      return;
+    }
+    const bool read =
+        RunSQL(state_, QStringLiteral("SELECT COUNT(*)") + LeftoverActivity()) && !SqlFailed(state_);
+    const bool leftover = !read || SqlNumber(state_) > 0;
+    ReleaseSqlResults(state_);
+    if (!leftover) {
+      if (RuleSecurityApplies())
+        Dashed(
+            QStringLiteral("Document #%1 was filed before - its security is left as it is").arg(docnumber_));
+      return;
+    }
+    if (RuleSecurityApplies() && !ApplyRuleSecurity()) {
+      NotFinished();
+      return;
+    }
+    if (!read) return;
+    Dashed(QStringLiteral("Clearing ACTIVITYLOG entries left on item #%1 by an earlier attempt")
+               .arg(docnumber_));
+    const bool cleared = RunSQL(state_, QStringLiteral("DELETE") + LeftoverActivity()) && !SqlFailed(state_);
+    ReleaseSqlResults(state_);
+    if (!cleared) NotFinished(QStringLiteral("clear the ACTIVITYLOG entries of"));
+  }
+
+  void NotFinished(const QString& what = QStringLiteral("apply the rule's security to")) {
+    Dashed(QStringLiteral("Error: Unable to %1 item #%2 in library %3")
+               .arg(what)
                .arg(docnumber_)
                .arg(documentLibrary_));
     state_.Pipeline.ResultText.clear();
     result_ = false;
   }
 
-  // The platform records the add of an item in the item's activity rows (types 45 to 47, written
-  // by the logged-on user), and a filing clears them only at its end, after the security: such a row
-  // left on a document found filed tells that an attempt that linked it stopped before it was done.
-  // The row says nothing of the folder and is left in place, so every folder of the document gets
-  // its rule's security again whenever it is found. A document without one keeps the trustees it
-  // has now, which an administrator may have changed since. When the rows cannot be read the
-  // security is applied.
-  bool SecurityLeftUndone() {
+  // A document filed by a rule with security of its own (a template, or the folder's inherited).
+  bool RuleSecurityApplies() const {
     if (docType_ != QLatin1String("P") || rule_ <= 0) return false;
     const bool inherits = Val(RuleFieldText(state_, rule_, RuleProfileInheritSecurity)) == 1 && parent_ != 0;
-    if (!inherits && state_.Pipeline.RuleSecurityTemplate.isEmpty()) return false;
-    if (!ConnectLibrary(state_, documentLibrary_)) return true;
-    const bool read =
-        RunSQL(state_, QStringLiteral("SELECT COUNT(*)") + LeftoverActivity()) && !SqlFailed(state_);
-    const bool undone = !read || SqlNumber(state_) > 0;
-    ReleaseSqlResults(state_);
-    if (!undone)
-      Dashed(QStringLiteral("Document #%1 was filed before - its security is left as it is").arg(docnumber_));
-    return undone;
+    return inherits || !state_.Pipeline.RuleSecurityTemplate.isEmpty();
   }
 
   QString LeftoverActivity() const {

@@ -24,12 +24,8 @@ constexpr qint64 kLongestWaitMs = 15000;
 constexpr int kPollMs = 250;
 constexpr int kNameLength = 128;
 
-// The workstation's name as the queue writes it, so that two hosts whose long names share their
-// beginning never take each other's place. Oracle stores an empty text as NULL, which no comparison
-// finds again: a workstation always has a name.
 QString OwnerName(const SharedState& state) {
-  const QString name = StationName(state);
-  return name.isEmpty() ? QStringLiteral("(unnamed)") : name;
+  return FolderLockOwner(StationName(state));
 }
 
 // A key text as it is stored: trimmed, in upper case, as an SQL literal's inside.

@@ -1,10 +1,14 @@
-// One document's road under a failed statement, for every statement of the road in turn: the run
-// loop, the pipeline and the disposal as "&Go!" drives them, on a copy of one prepared library per
-// run. A first run with statement k failing may report the document filed only when it left the
-// library as a run without faults does; a second run without faults must bring the library to that
-// state, with no notice mail sent twice. Every run leaves the library's invariants whole.
-// To look into one statement: SWEEP_ONLY=k runs only statement k, SWEEP_KEEP=1 keeps the
-// workstations' folders (library and full log) and prints where.
+// One document's road under faults, for every step of the road in turn: the run loop, the pipeline
+// and the disposal as "&Go!" drives them, on a copy of one prepared library per run. Four ways to
+// fail step k: statement k fails; DM call k (a save or a delete) is refused; statement k fails and so
+// does every clean-up after it (DELETE statements, deletes of profiles); the run stops at statement
+// k (everything from there on fails, as a killed run sees it). A first run may report the document
+// filed only when it left the library as a run without faults does; a second run without faults (a
+// fresh start) must bring the library to that state, with no notice mail sent twice, and leave the
+// library's invariants whole. The single faults leave them whole already after the first run.
+// CI runs every SWEEP_STEP-th k (default 7, from an offset that differs per case); SWEEP_ALL=1 runs
+// every k. To look into one: SWEEP_ONLY=k runs only k, SWEEP_KEEP=1 keeps the workstations' folders
+// (library and log) and prints where.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -14,6 +18,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -40,6 +45,23 @@ using dmsim::Engine;
 const QString kLibrary = QStringLiteral("MAINLIB");
 const QDateTime kNow(QDate(2024, 5, 15), QTime(10, 0));
 
+// How step k of a run fails.
+enum class FaultMode { Statement, DmCall, TwoFaults, Stopped };
+
+const char* ModeName(FaultMode mode) {
+  switch (mode) {
+    case FaultMode::Statement:
+      return "Statement";
+    case FaultMode::DmCall:
+      return "DmCall";
+    case FaultMode::TwoFaults:
+      return "TwoFaults";
+    case FaultMode::Stopped:
+      return "Stopped";
+  }
+  return "";
+}
+
 // What a sweep files its document under.
 struct SweepCase {
   const char* Name;
@@ -50,8 +72,13 @@ struct SweepCase {
   std::vector<const char*> KnownUnsound;
 };
 
-void PrintTo(const SweepCase& c, std::ostream* os) {
-  *os << c.Name;
+struct SweepParam {
+  SweepCase Case;
+  FaultMode Mode;
+};
+
+void PrintTo(const SweepParam& p, std::ostream* os) {
+  *os << p.Case.Name << '/' << ModeName(p.Mode);
 }
 
 // The pipeline the program runs, noting what it reported for each document.
@@ -72,11 +99,11 @@ class ReportingPipeline : public DocumentPipeline {
 struct RunResult {
   bool Reported = false;    // the pipeline gave True for the document
   bool Disposed = false;    // its queue row is gone
-  QString FailedStatement;  // the text of the statement made to fail
+  QString FailedStatement;  // the text of the statement (or the DM call) made to fail
   QStringList Breaches;
 };
 
-class Sweep : public ::testing::TestWithParam<SweepCase> {
+class Sweep : public ::testing::TestWithParam<SweepParam> {
  protected:
   void SetUp() override {
     if (qEnvironmentVariableIsSet("SWEEP_KEEP"))
@@ -86,7 +113,7 @@ class Sweep : public ::testing::TestWithParam<SweepCase> {
 
   // dmsim's own commands make the library; then the rule, the settings and the document are set.
   void Prepare() {
-    const SweepCase& c = GetParam();
+    const SweepCase& c = GetParam().Case;
     const QString base = dir.path() + QStringLiteral("/base");
     ASSERT_EQ(Tool({QStringLiteral("init"), base, QStringLiteral("--engine"),
                     c.Db == Engine::Oracle ? QStringLiteral("oracle") : QStringLiteral("sqlserver")}),
@@ -161,9 +188,11 @@ class Sweep : public ::testing::TestWithParam<SweepCase> {
     return folder;
   }
 
-  // One program run of "/G" on the workstation's library: start-up's connection, then "&Go!";
-  // statement `failing` of the run (counted from the click) fails once, none when 0.
-  RunResult FileOnce(const QString& workstation, int failing, int* statements = nullptr) {
+  // One program run of "/G" on the workstation's library: start-up's connection, then "&Go!"; step
+  // `failing` of the run (a statement or a DM call, counted from the click) fails as `mode` says,
+  // nothing when 0. `steps` tells how many steps of the mode the run took.
+  RunResult FileOnce(const QString& workstation, int failing, int* steps = nullptr,
+                     FaultMode mode = FaultMode::Statement) {
     dmsim::SessionConfig config = baseConfig;
     config.Libraries[0].File = workstation + QStringLiteral("/library.sqlite");
     dmsim::Simulator sim(config);
@@ -183,7 +212,6 @@ class Sweep : public ::testing::TestWithParam<SweepCase> {
     state.Program.MachineName = QStringLiteral("WS1");
     state.Program.CommandLine = QStringLiteral("/G");
     ui.texts[QStringLiteral("TextRetryCount")] = QStringLiteral("3");
-    if (qEnvironmentVariableIsSet("SWEEP_KEEP")) ui.checks[QStringLiteral("CheckLogMethod")] = 1;
     ui.texts[QStringLiteral("TextBatchSize")] = QStringLiteral("0");
     ui.trees[QStringLiteral("TVRules")].push_back({kLibrary, true, true});
     state.Session.Dm = &sim;
@@ -198,12 +226,28 @@ class Sweep : public ::testing::TestWithParam<SweepCase> {
     }
     dmsim::SimHooks& hooks = sim.Hooks();
     const int before = hooks.StatementsSent();
-    if (failing > 0) hooks.FailStatementNumber(before + failing);
+    const int callsBefore = hooks.DmCallsMade();
+    if (failing > 0) switch (mode) {
+        case FaultMode::Statement:
+          hooks.FailStatementNumber(before + failing);
+          break;
+        case FaultMode::DmCall:
+          hooks.FailDmCallNumber(callsBefore + failing);
+          break;
+        case FaultMode::TwoFaults:
+          hooks.FailFromStatementNumber(before + failing, dmsim::SimHooks::FaultsFrom::CleanUps);
+          break;
+        case FaultMode::Stopped:
+          hooks.FailFromStatementNumber(before + failing, dmsim::SimHooks::FaultsFrom::Everything);
+          break;
+      }
     FilingStages stages;
     ReportingPipeline pipeline(&stages);
     pipeline.document = docnumber;
     RunLoop(state, pipeline, RunLoopHooks{{}, {}, {}, [](int) {}, workstation}).Button_Go_Click();
-    if (statements) *statements = hooks.StatementsSent() - before;
+    if (steps)
+      *steps =
+          mode == FaultMode::DmCall ? hooks.DmCallsMade() - callsBefore : hooks.StatementsSent() - before;
     result.Reported = !pipeline.reported.empty() && pipeline.reported.back();
     auto db = sim.Session()->Database(kLibrary);
     result.Disposed =
@@ -212,11 +256,15 @@ class Sweep : public ::testing::TestWithParam<SweepCase> {
                     .arg(docnumber))
             .Rows[0][0]
             .toInt() == 0;
+    if (mode == FaultMode::DmCall && failing > 0 && callsBefore + failing <= hooks.DmCallsMade())
+      result.FailedStatement = hooks.DmCalls[static_cast<size_t>(callsBefore + failing - 1)];
     for (const auto& s : hooks.Statements)
-      if (s.Translated.isEmpty() && s.ErrorText.contains(QLatin1String("deadlock")))
+      if (mode != FaultMode::DmCall && result.FailedStatement.isEmpty() && s.Translated.isEmpty() &&
+          s.ErrorText.contains(QLatin1String("deadlock")))
         result.FailedStatement = s.Text;
     if (failing > 0 && result.FailedStatement.isEmpty())
-      result.FailedStatement = QStringLiteral("NextKey(SYSTEMKEY)");
+      result.FailedStatement =
+          mode == FaultMode::DmCall ? QStringLiteral("(no such call)") : QStringLiteral("NextKey(SYSTEMKEY)");
     result.Breaches = dmsim::CheckLibrary(*sim.Session(), kLibrary);
     return result;
   }
@@ -254,7 +302,38 @@ class Sweep : public ::testing::TestWithParam<SweepCase> {
                   {id});
       return r.Rows.empty() ? QStringLiteral("trustee %1").arg(id.toInt()) : r.Rows[0][0].toString();
     };
+    std::map<int, int> bySystemId;
+    for (const auto& r : rows("SELECT SYSTEM_ID, DOCNUMBER FROM DOCSADM.PROFILE"))
+      bySystemId[r[0].toInt()] = r[1].toInt();
     QStringList state;
+    // Every folder (also one in no chain) with its security and the item its security follows.
+    std::map<int, bool> linked;
+    for (const auto& r : rows("SELECT DOCNUMBER FROM DOCSADM.FOLDER_ITEM")) linked[r[0].toInt()] = true;
+    for (const auto& r :
+         rows("SELECT P.DOCNUMBER, P.SECURITY_LINK FROM DOCSADM.PROFILE P, DOCSADM.FOLDER F WHERE "
+              "F.DOCNUMBER = P.DOCNUMBER")) {
+      const int link = r[1].toInt();
+      state << QStringLiteral("folder %1%2, security follows %3")
+                   .arg(name(r[0].toInt()),
+                        linked.count(r[0].toInt()) ? QString() : QStringLiteral(" in no chain"),
+                        link == 0                ? QStringLiteral("nothing")
+                        : bySystemId.count(link) ? name(bySystemId[link])
+                                                 : QStringLiteral("missing %1").arg(link));
+    }
+    // The platform's records of adds by the program's user, and folder-creation locks.
+    for (const auto& r :
+         db->Run(QStringLiteral("SELECT A.DOCNUMBER, A.ACTIVITY_TYPE FROM DOCSADM.ACTIVITYLOG A, "
+                                "DOCSADM.PEOPLE U WHERE U.SYSTEM_ID = A.TYPIST AND U.USER_ID = ?1 AND "
+                                "A.ACTIVITY_TYPE IN (45, 46, 47)"),
+                 {config.Libraries[0].UserId})
+             .Rows)
+      state << QStringLiteral("add record %1 on %2").arg(r[1].toString(), name(r[0].toInt()));
+    if (db->ObjectExists(QStringLiteral("TREL_FOLDER_LOCK")))
+      for (const auto& r : rows("SELECT * FROM DOCSADM.TREL_FOLDER_LOCK")) {
+        QStringList values;
+        for (const auto& v : r) values << v.toString();
+        state << QStringLiteral("folder lock ") + values.join(u'|');
+      }
     for (const auto& r : rows("SELECT DOCNUMBER, DEFAULT_RIGHTS, SYSTEM_ID FROM DOCSADM.PROFILE")) {
       QStringList trustees;
       for (const auto& t :
@@ -341,11 +420,27 @@ class Sweep : public ::testing::TestWithParam<SweepCase> {
   int docnumber = 0;
 };
 
-TEST_P(Sweep, EveryFailedStatementIsRetriedToTheFaultFreeEnd) {
-  const SweepCase& c = GetParam();
+// Which k of `steps` this run sweeps: SWEEP_ONLY, all with SWEEP_ALL, else every SWEEP_STEP-th
+// from an offset that differs per case and mode, so that CI covers other k in every case.
+std::vector<int> SweptSteps(int steps, int salt) {
+  if (const int only = qEnvironmentVariableIntValue("SWEEP_ONLY")) return {only};
+  const int step = qEnvironmentVariableIsSet("SWEEP_ALL")
+                       ? 1
+                       : std::max(1, qEnvironmentVariableIntValue("SWEEP_STEP")
+                                         ? qEnvironmentVariableIntValue("SWEEP_STEP")
+                                         : 7);
+  std::vector<int> ks;
+  for (int k = 1 + salt % step; k <= steps; k += step) ks.push_back(k);
+  if (step > 1 && steps > 0 && (ks.empty() || ks.back() != steps)) ks.push_back(steps);
+  return ks;
+}
+
+TEST_P(Sweep, EveryFaultIsRetriedToTheFaultFreeEnd) {
+  const SweepCase& c = GetParam().Case;
+  const FaultMode mode = GetParam().Mode;
   const QString clean = NewWorkstation(QStringLiteral("clean"));
-  int statements = 0;
-  const RunResult reference = FileOnce(clean, 0, &statements);
+  int steps = 0;
+  const RunResult reference = FileOnce(clean, 0, &steps, mode);
   ASSERT_TRUE(reference.Reported && reference.Disposed) << "the run without faults did not file the document";
   ASSERT_EQ(reference.Breaches, QStringList());
   const QStringList expected = EndState(clean);
@@ -357,22 +452,31 @@ TEST_P(Sweep, EveryFailedStatementIsRetriedToTheFaultFreeEnd) {
     EXPECT_FALSE(expectedMails.filter(QStringLiteral("mjones@example.com:")).isEmpty())
         << expectedMails.join(u'\n').toStdString();
   }
-  ASSERT_GT(statements, 0);
+  ASSERT_GT(steps, 0);
+  // A single fault leaves the library sound at once; a stopped run or a failed clean-up may leave a
+  // half-made thing for the next run to finish.
+  const bool firstRunSound = mode == FaultMode::Statement || mode == FaultMode::DmCall;
 
   int unsound = 0;
   int known = 0;
-  std::printf("%s: %d statements swept\n%4s  %-9s  %-9s  %s\n", c.Name, statements, "k", "first run",
-              "converged", "statement");
-  const int only = qEnvironmentVariableIntValue("SWEEP_ONLY");
-  for (int k = only ? only : 1; k <= (only ? only : statements); ++k) {
+  int filedCount = 0;
+  int keptCount = 0;
+  const std::vector<int> ks =
+      SweptSteps(steps, static_cast<int>(std::strlen(c.Name)) + static_cast<int>(mode));
+  std::printf("%s/%s: %d %s, %zu swept\n%4s  %-9s  %-9s  %s\n", c.Name, ModeName(mode), steps,
+              mode == FaultMode::DmCall ? "DM calls" : "statements", ks.size(), "k", "first run", "converged",
+              mode == FaultMode::DmCall ? "DM call" : "statement");
+  for (const int k : ks) {
     const QString workstation = NewWorkstation(QStringLiteral("k%1").arg(k));
     const size_t mailsBefore = sink.Messages().size();
-    const RunResult first = FileOnce(workstation, k);
+    const RunResult first = FileOnce(workstation, k, nullptr, mode);
     // What the first run left matters where it reported the document filed (and for the report).
     const QStringList afterFirst = first.Reported || first.Disposed ? EndState(workstation) : QStringList();
     // Reported filed: nothing may be missing; reported otherwise: the row must wait for a retry.
     const bool filed = first.Reported && first.Disposed;
-    bool sound = first.Breaches.isEmpty() && (filed ? afterFirst == expected : !first.Disposed);
+    filed ? ++filedCount : ++keptCount;
+    bool sound =
+        (!firstRunSound || first.Breaches.isEmpty()) && (filed ? afterFirst == expected : !first.Disposed);
     const RunResult second = FileOnce(workstation, 0);
     const QStringList afterSecond = EndState(workstation);
     const QStringList mails = Mails(mailsBefore);
@@ -395,7 +499,7 @@ TEST_P(Sweep, EveryFailedStatementIsRetriedToTheFaultFreeEnd) {
       continue;
     }
     ++unsound;
-    ADD_FAILURE() << "statement " << k << " failing: " << first.FailedStatement.toStdString()
+    ADD_FAILURE() << ModeName(mode) << " step " << k << " failing: " << first.FailedStatement.toStdString()
                   << "\nfirst run: "
                   << (filed            ? "filed"
                       : first.Disposed ? "row disposed"
@@ -407,7 +511,8 @@ TEST_P(Sweep, EveryFailedStatementIsRetriedToTheFaultFreeEnd) {
                   << afterSecond.join(u'\n').toStdString() << "\nexpected:\n"
                   << expected.join(u'\n').toStdString();
   }
-  std::printf("%s: %d statements, %d unsound, %d known unsound\n", c.Name, statements, unsound, known);
+  std::printf("%s/%s: %d steps, %zu swept (%d filed, %d kept), %d unsound, %d known unsound\n", c.Name,
+              ModeName(mode), steps, ks.size(), filedCount, keptCount, unsound, known);
 }
 
 const SweepCase kCases[] = {
@@ -419,8 +524,17 @@ const SweepCase kCases[] = {
     {"WorkspaceProfilesOracle", Engine::Oracle, true, true, {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(RulesAndEngines, Sweep, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+std::vector<SweepParam> AllParams() {
+  std::vector<SweepParam> params;
+  for (const FaultMode mode :
+       {FaultMode::Statement, FaultMode::DmCall, FaultMode::TwoFaults, FaultMode::Stopped})
+    for (const SweepCase& c : kCases) params.push_back({c, mode});
+  return params;
+}
+
+INSTANTIATE_TEST_SUITE_P(RulesAndEngines, Sweep, ::testing::ValuesIn(AllParams()), [](const auto& info) {
+  return std::string(info.param.Case.Name) + ModeName(info.param.Mode);
+});
 
 }  // namespace
 }  // namespace amb::test

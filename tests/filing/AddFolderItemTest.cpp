@@ -215,6 +215,41 @@ TEST_P(AddFolderItemTest, AnItemFoundFiledGetsTheRulesSecurityOnlyAfterAnUnfinis
             QStringLiteral("1"));
 }
 
+// The record of an unfinished attempt (of another day: the attempt ran over midnight or stopped)
+// has the security finished once and then goes: a trustee an administrator removes afterwards stays
+// removed however often the document is queued again by an edit.
+TEST_P(AddFolderItemTest, AnUnfinishedAttemptsRecordGoesOnceItsSecurityIsFinished) {
+  AddLink(kMainLib, 5001, 100, 200, QStringLiteral("Memo"), 0, QStringLiteral("Y"));
+  Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET DEFAULT_RIGHTS = 1 WHERE DOCNUMBER = 100"));
+  Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET AUTHOR = 21, TYPIST = 21 WHERE DOCNUMBER = 200"));
+  Exec(kMainLib,
+       QStringLiteral(
+           "INSERT INTO DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES (12, 63, 100)"));
+  state.Rules.RulesArray[1][RuleProfileInheritSecurity] = QStringLiteral("1");
+  Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.SECURITY WHERE THING = 200"));
+  Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.ACTIVITYLOG"));
+  Exec(kMainLib,
+       QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE) "
+                      "SELECT 200, MIN(SYSTEM_ID), 45, '2025-01-02' FROM DOCSADM.PEOPLE WHERE "
+                      "USER_ID = '%1'")
+           .arg(state.Session.LibraryObject->UserId()));
+  const auto granted = [&] {
+    return Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SECURITY WHERE THING = 200 AND "
+                                           "PERSONORGROUP = 12"));
+  };
+  EXPECT_TRUE(AddFolderItem(state, 200, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
+  EXPECT_EQ(granted(), QStringLiteral("1"));
+  EXPECT_EQ(
+      Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER = 200")),
+      QStringLiteral("0"));
+  for (int edit = 1; edit <= 2; ++edit) {
+    SCOPED_TRACE(edit);
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.SECURITY WHERE THING = 200 AND PERSONORGROUP = 12"));
+    EXPECT_TRUE(AddFolderItem(state, 200, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
+    EXPECT_EQ(granted(), QStringLiteral("0"));
+  }
+}
+
 // The rule's security stopped at a failed statement: the filing is not reported done, the folder's
 // trustees stay on the item, and the next attempt finishes the security.
 TEST_P(AddFolderItemTest, RuleSecurityThatFailsKeepsTheItemQueuedUntilItIsInPlace) {

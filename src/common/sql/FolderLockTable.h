@@ -10,6 +10,13 @@ namespace amb {
 
 inline const QString kFolderLockTable = QStringLiteral("TREL_FOLDER_LOCK");
 
+// The holder a workstation writes into its rows: its name as the queue writes it, so that two hosts
+// whose long names share their beginning never take each other's place. Oracle stores an empty text
+// as NULL, which no comparison finds again: a workstation always has a name.
+inline QString FolderLockOwner(const QString& stationName) {
+  return stationName.isEmpty() ? QStringLiteral("(unnamed)") : stationName;
+}
+
 // The create statement and its unique index, in the engine's forms.
 QStringList FolderLockTableStatements(int engine);
 

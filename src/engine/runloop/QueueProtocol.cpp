@@ -4,7 +4,11 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/QueueItem.h"
+#include "common/sql/FolderLockTable.h"
+#include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
+#include "common/sql/TableProbes.h"
 #include "platform/dm/DmSqlObject.h"
 
 namespace amb {
@@ -138,6 +142,12 @@ void ReleaseStaleLocks(SharedState& state) {
   if (!state.Library.QueueMachineNameColumn.isEmpty()) statement += QStringLiteral(", MACHINE_NAME = ''");
   statement += QStringLiteral(" WHERE (LOCKED_BY = '%1' OR LOCKED_BY = '' OR LOCKED_BY IS NULL)").arg(m);
   Change(state, statement);
+}
+
+void ReleaseLeftFolderLocks(SharedState& state) {
+  if (!CheckForTable(state, kFolderLockTable)) return;
+  RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].%1 WHERE LOCKED_BY = '%2'")
+                           .arg(kFolderLockTable, FixSQLText(FolderLockOwner(StationName(state)))));
 }
 
 int CountDuplicateItems(SharedState& state) {

@@ -277,6 +277,7 @@ void RunLoop::WorkLibrary(int node, const QString& nodeText, int rememberedVerbo
                    StationName(state_));
   MonitorHeartbeat(state_);
   ReleaseStaleLocks(state_);
+  ReleaseLeftFolderLocks(state_);
   const int duplicates = CountDuplicateItems(state_);
   ui.SetCheckValue(kVerbose, rememberedVerbose);
   if (duplicates > 0)

@@ -1,5 +1,6 @@
 #include "platform/dmsim/LibraryCheck.h"
 
+#include <QDateTime>
 #include <map>
 #include <set>
 #include <vector>
@@ -11,6 +12,13 @@ namespace amb::dmsim {
 
 namespace {
 
+// How long a workstation's lock on a queue row counts as live; the program releases older ones.
+constexpr int kStaleLockHours = 12;
+
+// The properties every workspace item of the registry is written with.
+const char* const kWorkspaceItemProperties[] = {"NAME",     "DESCRIPTION", "ORDERNUMBER", "TYPE",
+                                                "LINKNAME", "LINKID",      "LIBRARY"};
+
 class Checker {
  public:
   Checker(SimSession& session, const QString& library) : session_(session), library_(library) {}
@@ -20,11 +28,17 @@ class Checker {
     db_ = session_.Database(library_, &error);
     if (!db_) return {QStringLiteral("library %1 cannot be opened: %2").arg(library_, error)};
     ReadLibraryIds();
+    ReadDocumentParents();
     CheckChains();
     CheckLinks();
+    CheckDoubleLinks();
+    CheckFolderRows();
     CheckRegistryWorkspaces();
+    CheckOpenFolders();
     CheckSecurity();
+    CheckAddRecords();
     CheckQueue();
+    CheckStaleQueueRows();
     return breaches_;
   }
 
@@ -85,6 +99,7 @@ class Checker {
       folders[row[0].toInt()][row[1].toInt()] = {row[2].toInt(),
                                                  row[3].toString().trimmed().toUpper() == QLatin1String("Y")};
     for (const auto& [folder, items] : folders) {
+      if (documentParents_.count(folder)) continue;  // told as a link into a document
       std::vector<int> firsts;
       for (const auto& [id, item] : items)
         if (item.First) firsts.push_back(id);
@@ -118,6 +133,106 @@ class Checker {
     }
   }
 
+  // Parents of this library's links that are profiles without a FOLDER row: documents.
+  void ReadDocumentParents() {
+    for (const auto& row : Rows(QStringLiteral("SELECT DISTINCT I.PARENT FROM %1 I, %2 P WHERE P.DOCNUMBER = "
+                                               "I.PARENT AND (I.PARENT_LIBRARY = 0 OR I.PARENT_LIBRARY IS "
+                                               "NULL) AND NOT EXISTS (SELECT 1 FROM %3 F WHERE F.DOCNUMBER = "
+                                               "I.PARENT)")
+                                    .arg(T("FOLDER_ITEM"), T("PROFILE"), T("FOLDER"))))
+      documentParents_.insert(row[0].toInt());
+    for (const int parent : documentParents_)
+      breaches_ << QStringLiteral("items are linked into document %1, which is not a folder").arg(parent);
+  }
+
+  // One item is linked into one folder once.
+  void CheckDoubleLinks() {
+    for (const auto& row :
+         Rows(QStringLiteral(
+                  "SELECT PARENT, DOCNUMBER, COUNT(*) FROM %1 GROUP BY PARENT, COALESCE(PARENT_LIBRARY, "
+                  "0), DOCNUMBER, COALESCE(LIBRARY, 0) HAVING COUNT(*) > 1")
+                  .arg(T("FOLDER_ITEM"))))
+      breaches_ << QStringLiteral("item %1 is linked %2 times into folder %3")
+                       .arg(row[1].toInt())
+                       .arg(row[2].toInt())
+                       .arg(row[0].toInt());
+  }
+
+  // A folder profile has its FOLDER row.
+  void CheckFolderRows() {
+    for (const auto& row :
+         Rows(QStringLiteral(
+                  "SELECT P.DOCNUMBER FROM %1 P WHERE UPPER(TRIM(P.ITEM_TYPE)) = 'F' AND NOT EXISTS "
+                  "(SELECT 1 FROM %2 F WHERE F.DOCNUMBER = P.DOCNUMBER)")
+                  .arg(T("PROFILE"), T("FOLDER"))))
+      breaches_ << QStringLiteral("folder profile %1 has no FOLDER row").arg(row[0].toInt());
+  }
+
+  // A folder with security on and no trustee row at all is open to everyone.
+  void CheckOpenFolders() {
+    for (const auto& row :
+         Rows(QStringLiteral("SELECT P.DOCNUMBER FROM %1 P, %2 F WHERE F.DOCNUMBER = "
+                             "P.DOCNUMBER AND P.DEFAULT_RIGHTS <> 0 AND NOT EXISTS (SELECT 1 "
+                             "FROM %3 S WHERE S.THING = P.SYSTEM_ID)")
+                  .arg(T("PROFILE"), T("FOLDER"), T("SECURITY")))) {
+      openFolders_.insert(row[0].toInt());
+      breaches_ << QStringLiteral("folder %1 has security on and no trustee rows (open to everyone)")
+                       .arg(row[0].toInt());
+    }
+  }
+
+  // The platform records each add of an item by the library's user (activity types 45 to 47); a
+  // filing clears them at its end. One left on a filed document that is no longer queued tells of
+  // a filing that stopped part-way and that nothing will finish.
+  void CheckAddRecords() {
+    const LibraryConfig* config = session_.Library(library_);
+    if (!config) return;
+    const bool queue = db_->ObjectExists(QStringLiteral("NEEDS_FOLDERING"));
+    const auto rows = db_->Run(
+        QStringLiteral(
+            "SELECT DISTINCT A.DOCNUMBER FROM %1 A, %2 U WHERE U.SYSTEM_ID = A.TYPIST AND "
+            "UPPER(U.USER_ID) = UPPER(?1) AND A.ACTIVITY_TYPE IN (45, 46, 47) AND EXISTS (SELECT 1 "
+            "FROM %3 I WHERE I.DOCNUMBER = A.DOCNUMBER AND (I.LIBRARY = 0 OR I.LIBRARY IS NULL)) "
+            "AND NOT EXISTS (SELECT 1 FROM %4 F WHERE F.DOCNUMBER = A.DOCNUMBER)%5")
+            .arg(T("ACTIVITYLOG"), T("PEOPLE"), T("FOLDER_ITEM"), T("FOLDER"),
+                 queue ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 Q WHERE Q.SID = A.DOCNUMBER AND "
+                                        "UPPER(Q.TABLE_NAME) = 'PROFILE')")
+                             .arg(T("NEEDS_FOLDERING"))
+                       : QString()),
+        {config->UserId});
+    if (!rows.Ok) {
+      breaches_ << QStringLiteral("cannot read the library: %1 (activity)").arg(rows.Message);
+      return;
+    }
+    for (const auto& row : rows.Rows)
+      breaches_ << QStringLiteral("document %1 is filed and no longer queued with an add record of %2 left")
+                       .arg(row[0].toInt())
+                       .arg(config->UserId);
+  }
+
+  // A held queue row whose lock is older than a workstation's lock stays live has lost its holder.
+  void CheckStaleQueueRows() {
+    if (!db_->ObjectExists(QStringLiteral("NEEDS_FOLDERING"))) return;
+    const RawResult rows = db_->Run(
+        QStringLiteral("SELECT SID, TABLE_NAME, STATUS, LOCK_TIME FROM %1 WHERE STATUS IN (-1, 8, 9) "
+                       "AND LOCK_TIME IS NOT NULL")
+            .arg(T("NEEDS_FOLDERING")));
+    if (!rows.Ok) return;  // a queue without LOCK_TIME
+    const QDateTime now = session_.Hooks().Now();
+    for (const auto& row : rows.Rows) {
+      QDateTime locked = row[3].toDateTime();
+      if (!locked.isValid())
+        locked = QDateTime::fromString(row[3].toString().trimmed().left(19).replace(u' ', u'T'), Qt::ISODate);
+      if (!locked.isValid() || locked.secsTo(now) <= kStaleLockHours * 3600) continue;
+      breaches_ << QStringLiteral("queue row %1 (%2) is held (status %3) since %4, longer than %5 hours")
+                       .arg(row[0].toInt())
+                       .arg(row[1].toString().trimmed())
+                       .arg(row[2].toInt())
+                       .arg(locked.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                       .arg(kStaleLockHours);
+    }
+  }
+
   // Every link's folder and item exist (in this library, or in the session's library it names).
   void CheckLinks() {
     for (const auto& row :
@@ -146,6 +261,7 @@ class Checker {
                  .arg(T("REGISTRY")));
     for (const auto& row : items) {
       const int id = row[0].toInt();
+      CheckItemProperties(id);
       if (row[1].isNull() || row[2].isNull()) {
         breaches_ << QStringLiteral("workspace item %1 has no link to its folder").arg(id);
         continue;
@@ -171,6 +287,26 @@ class Checker {
     }
   }
 
+  // The item's properties other than its link (told apart above) are all there.
+  void CheckItemProperties(int id) {
+    std::set<QString> present;
+    for (const auto& row :
+         db_->Run(QStringLiteral("SELECT UPPER(NAME) FROM %1 WHERE ENTITYID = ?1").arg(T("REGISTRY")), {id})
+             .Rows)
+      present.insert(row[0].toString().trimmed());
+    QStringList missing;
+    for (const char* name : kWorkspaceItemProperties) {
+      const QString property = QString::fromLatin1(name);
+      if (property != QLatin1String("LINKID") && property != QLatin1String("LIBRARY") &&
+          !present.count(property))
+        missing << property;
+    }
+    if (!missing.isEmpty())
+      breaches_ << QStringLiteral("workspace item %1 has no %2 row")
+                       .arg(id)
+                       .arg(missing.join(QStringLiteral(", ")));
+  }
+
   // Security on (DEFAULT_RIGHTS not 0) keeps a trustee row for the item's owner (its typist).
   void CheckSecurity() {
     for (const auto& row : Rows(QStringLiteral("SELECT P.DOCNUMBER, O.USER_ID FROM %1 P, %2 O WHERE "
@@ -178,9 +314,10 @@ class Checker {
                                                "AND NOT EXISTS (SELECT 1 FROM %3 S WHERE S.THING = "
                                                "P.SYSTEM_ID AND S.PERSONORGROUP = P.TYPIST)")
                                     .arg(T("PROFILE"), T("PEOPLE"), T("SECURITY"))))
-      breaches_ << QStringLiteral("item %1 has security on without a trustee row for its owner %2")
-                       .arg(row[0].toInt())
-                       .arg(row[1].toString().trimmed());
+      if (!openFolders_.count(row[0].toInt()))
+        breaches_ << QStringLiteral("item %1 has security on without a trustee row for its owner %2")
+                         .arg(row[0].toInt())
+                         .arg(row[1].toString().trimmed());
   }
 
   // A held queue row (status -1, 8 or 9) names the workstation's user holding it.
@@ -200,6 +337,8 @@ class Checker {
   QString library_;
   std::shared_ptr<LibraryDatabase> db_;
   std::map<int, QString> libraryNames_;
+  std::set<int> documentParents_;
+  std::set<int> openFolders_;
   QStringList breaches_;
 };
 

@@ -14,9 +14,9 @@
 namespace amb::dmsim {
 
 // The library a profile or folder save writes to, once the save faults a test injected have had
-// their turn; null, with `failure` set, when the save cannot start.
+// their turn; null, with `failure` set, when the save cannot start. `what` names the object saved.
 std::shared_ptr<LibraryDatabase> OpenForSave(SimSession& session, const QString& library,
-                                             dm::DmErrorInfo& failure);
+                                             dm::DmErrorInfo& failure, const QString& what);
 
 class SimProfile : public dm::DmProfile {
  public:

@@ -106,7 +106,8 @@ bool SimFolder::Save(int) {
     Fail(kErrNotConnected, QStringLiteral("The folder object was lost."));
     return false;
   }
-  auto db = OpenForSave(*state_.Session(), profile_->LibraryName(), error_);
+  auto db = OpenForSave(*state_.Session(), profile_->LibraryName(), error_,
+                        QStringLiteral("folder '%1' in %2").arg(Name(), profile_->LibraryName()));
   if (!db) return false;
   DocumentStore store(*state_.Session(), *db);
   const QString owner = db->Owner();

@@ -21,26 +21,57 @@ void SimHooks::FailStatementNumber(int number, EngineFault fault) {
   failingWith_ = fault;
 }
 
-bool SimHooks::CountStatement(Engine engine, InjectedError* error) {
-  if (++statementsSent_ != failingStatement_) return false;
+void SimHooks::FailFromStatementNumber(int number, FaultsFrom what, EngineFault fault) {
+  failFrom_ = number;
+  failFromWhat_ = what;
+  failingWith_ = fault;
+}
+
+bool SimHooks::Stopped() const {
+  return failFrom_ > 0 && statementsSent_ >= failFrom_;
+}
+
+bool SimHooks::CountStatement(Engine engine, const QString& text, InjectedError* error) {
+  ++statementsSent_;
+  if (Stopped()) {
+    const bool cleanUp = text.trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive);
+    if (statementsSent_ > failFrom_ && failFromWhat_ == FaultsFrom::CleanUps && !cleanUp) return false;
+    *error = EngineError(engine, failingWith_);
+    return true;
+  }
+  if (statementsSent_ != failingStatement_) return false;
   failingStatement_ = 0;
+  *error = EngineError(engine, failingWith_);
+  return true;
+}
+
+SimHooks::InjectedError SimHooks::EngineError(Engine engine, EngineFault fault) {
   const bool oracle = engine == Engine::Oracle;
-  switch (failingWith_) {
+  switch (fault) {
     case EngineFault::Deadlock:
-      *error =
-          oracle
-              ? InjectedError{60, QStringLiteral("ORA-00060: deadlock detected while waiting for resource")}
-              : InjectedError{1205, QStringLiteral("Transaction (Process ID 57) was deadlocked on lock "
-                                                   "resources with another process and has been chosen "
-                                                   "as the deadlock victim. Rerun the transaction.")};
-      break;
+      return oracle ? InjectedError{60,
+                                    QStringLiteral("ORA-00060: deadlock detected while waiting for resource")}
+                    : InjectedError{1205, QStringLiteral("Transaction (Process ID 57) was deadlocked on lock "
+                                                         "resources with another process and has been chosen "
+                                                         "as the deadlock victim. Rerun the transaction.")};
     case EngineFault::CommitFailed:
-      *error = oracle
-                   ? InjectedError{2091, QStringLiteral("ORA-02091: transaction rolled back")}
-                   : InjectedError{3998, QStringLiteral("Uncommittable transaction is detected at the end of "
-                                                        "the batch. The transaction is rolled back.")};
       break;
   }
+  return oracle ? InjectedError{2091, QStringLiteral("ORA-02091: transaction rolled back")}
+                : InjectedError{3998, QStringLiteral("Uncommittable transaction is detected at the end of "
+                                                     "the batch. The transaction is rolled back.")};
+}
+
+void SimHooks::FailDmCallNumber(int number) {
+  failingDmCall_ = number;
+}
+
+bool SimHooks::TakeDmCallFault(const QString& what, bool cleanUp, InjectedError* error) {
+  DmCalls.push_back(what);
+  const bool numbered = static_cast<int>(DmCalls.size()) == failingDmCall_;
+  const bool stopped = Stopped() && (cleanUp || failFromWhat_ == FaultsFrom::Everything);
+  if (!numbered && !stopped) return false;
+  *error = {kDmCallRefused, QStringLiteral("The platform refused the call: ") + what};
   return true;
 }
 
@@ -105,14 +136,16 @@ bool SimHooks::TakeKeyFault() {
   return true;
 }
 
-bool SimHooks::TakeSaveFault(InjectedError* error) {
+bool SimHooks::TakeSaveFault(const QString& what, InjectedError* error) {
+  if (TakeDmCallFault(QStringLiteral("save ") + what, false, error)) return true;
   if (saveFaults_ <= 0) return false;
   --saveFaults_;
   *error = saveError_;
   return true;
 }
 
-bool SimHooks::TakeDeleteFault(InjectedError* error) {
+bool SimHooks::TakeDeleteFault(const QString& what, InjectedError* error) {
+  if (TakeDmCallFault(QStringLiteral("delete ") + what, true, error)) return true;
   if (deleteFaults_ <= 0) return false;
   --deleteFaults_;
   *error = deleteError_;

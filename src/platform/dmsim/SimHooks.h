@@ -75,6 +75,18 @@ class SimHooks {
   // with the engine's answer to `fault`, without running. For sweeps that fail each statement of a
   // run in turn, whatever its text.
   void FailStatementNumber(int number, EngineFault fault = EngineFault::Deadlock);
+  // From statement `number` of the session on, work fails as a run stopped there sees it. With
+  // Everything every statement, key, save and delete fails (a killed run); with CleanUps statement
+  // `number` fails and after it every DELETE statement and every delete of a profile (a failure
+  // whose clean-up fails as well).
+  enum class FaultsFrom { Everything, CleanUps };
+  void FailFromStatementNumber(int number, FaultsFrom what, EngineFault fault = EngineFault::Deadlock);
+  // The DM object calls the platform can refuse (profile and folder saves, profile deletes), named
+  // in the order they were made; call `number` of the session is refused.
+  std::vector<QString> DmCalls;
+  int DmCallsMade() const { return static_cast<int>(DmCalls.size()); }
+  void FailDmCallNumber(int number);
+  static constexpr int kDmCallRefused = 4711;
   // After `successes` more keys were handed out, the next `times` NextKey calls give 0.
   void FailNextKey(int successes = 0, int times = 1);
   // The next `times` profile or folder saves (or deletes) fail with this error.
@@ -105,10 +117,11 @@ class SimHooks {
   void RunStatementActions(const QString& text);
   // Counts a statement sent to a library of `engine`; true (with the engine's error) when it is the
   // one FailStatementNumber named.
-  bool CountStatement(Engine engine, InjectedError* error);
+  bool CountStatement(Engine engine, const QString& text, InjectedError* error);
   bool TakeKeyFault();
-  bool TakeSaveFault(InjectedError* error);
-  bool TakeDeleteFault(InjectedError* error);
+  // `what` names the object saved or deleted, for DmCalls.
+  bool TakeSaveFault(const QString& what, InjectedError* error);
+  bool TakeDeleteFault(const QString& what, InjectedError* error);
   bool TakeCreateFault(const QString& progId);
 
  private:
@@ -117,11 +130,17 @@ class SimHooks {
     InjectedError Error;
     int Times = 0;
   };
+  bool Stopped() const;
+  bool TakeDmCallFault(const QString& what, bool cleanUp, InjectedError* error);
+  static InjectedError EngineError(Engine engine, EngineFault fault);
   std::vector<StatementFault> statementFaults_;
   std::vector<std::pair<QRegularExpression, std::function<void()>>> statementActions_;
   int statementsSent_ = 0;
   int failingStatement_ = 0;
   EngineFault failingWith_ = EngineFault::Deadlock;
+  int failFrom_ = 0;
+  FaultsFrom failFromWhat_ = FaultsFrom::Everything;
+  int failingDmCall_ = 0;
   int keySuccessesBeforeFault_ = 0;
   int keyFaults_ = 0;
   InjectedError saveError_;

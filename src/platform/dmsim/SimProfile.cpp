@@ -18,9 +18,9 @@ QString Owner(const LibraryDatabase& db, const char* table) {
 }  // namespace
 
 std::shared_ptr<LibraryDatabase> OpenForSave(SimSession& session, const QString& library,
-                                             dm::DmErrorInfo& failure) {
+                                             dm::DmErrorInfo& failure, const QString& what) {
   SimHooks::InjectedError injected;
-  if (session.Hooks().TakeSaveFault(&injected)) {
+  if (session.Hooks().TakeSaveFault(what, &injected)) {
     failure = {injected.Number, QStringLiteral("DMSIM"), injected.Text};
     return nullptr;
   }
@@ -285,7 +285,8 @@ bool SimProfile::Save(int) {
     Fail(kErrNotConnected, QStringLiteral("The profile object was lost."));
     return false;
   }
-  auto db = OpenForSave(*state_.Session(), library_, error_);
+  auto db = OpenForSave(*state_.Session(), library_, error_,
+                        QStringLiteral("profile '%1' in %2").arg(Name(), library_));
   if (!db) return false;
   DocumentStore store(*state_.Session(), *db);
   const int before = docnumber_;
@@ -307,7 +308,8 @@ bool SimProfile::Save(int) {
 bool SimProfile::Delete(int) {
   ClearError();
   SimHooks::InjectedError injected;
-  if (state_.Session()->Hooks().TakeDeleteFault(&injected)) {
+  if (state_.Session()->Hooks().TakeDeleteFault(
+          QStringLiteral("profile #%1 '%2' in %3").arg(docnumber_).arg(Name(), library_), &injected)) {
     Fail(injected.Number, injected.Text);
     return false;
   }

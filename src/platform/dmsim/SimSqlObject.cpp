@@ -120,7 +120,8 @@ int SimSqlObject::Execute(const QString& statement) {
   }
   hooks.RunStatementActions(statement);
   SimHooks::InjectedError injected;
-  if (hooks.CountStatement(db->DbEngine(), &injected) || hooks.TakeStatementFault(statement, &injected)) {
+  if (hooks.CountStatement(db->DbEngine(), statement, &injected) ||
+      hooks.TakeStatementFault(statement, &injected)) {
     Fail(db->DbEngine(), injected.Number, injected.Text);
     finish(QString());
     return errorNumber_ != 0 ? errorNumber_ : -1;
@@ -262,7 +263,7 @@ int SimSqlObject::NextKey(const QString& keyName) {
   }
   // A key is a statement on the library's key table, counted and failed as one.
   SimHooks::InjectedError injected;
-  if (state_.Session()->Hooks().CountStatement(db->DbEngine(), &injected)) {
+  if (state_.Session()->Hooks().CountStatement(db->DbEngine(), QString(), &injected)) {
     state_.SetError(injected.Number, EngineTag(db->DbEngine()) + injected.Text);
     return 0;
   }

@@ -387,9 +387,15 @@ bool Place(SharedState& state, WorkspaceCall& call, const QString& entryLibrary)
   if (!PeopleColumnAllows(state, call)) return true;
   if (!IdentifyUser(state, call)) return false;
   if (Unsubscribed(state, call)) return false;
+  const int failedBefore = state.Run.FailedStatements;
   const Placed placed =
       state.Library.WorkspaceProfileForm ? PlaceInProfile(state, call) : PlaceInRegistry(state, call);
-  if (placed == Placed::Failed) return false;
+  if (placed == Placed::Failed) {
+    // A save or add the platform refused leaves the work as unfinished as a failed statement does:
+    // the item is tried again with its document.
+    if (state.Run.FailedStatements == failedBefore) ++state.Run.FailedStatements;
+    return false;
+  }
   if (placed == Placed::LeftOut) return true;
   // A registry item already there ends here; a workspace profile reports its folder as added again.
   if (placed == Placed::Present && !state.Library.WorkspaceProfileForm) return true;

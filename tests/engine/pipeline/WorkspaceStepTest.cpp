@@ -3,6 +3,7 @@
 #include "PipelineFixture.h"
 #include "SmtpSink.h"
 #include "engine/pipeline/DocumentRun.h"
+#include "engine/pipeline/StageTimes.h"
 #include "engine/pipeline/WorkspaceStep.h"
 #include "platform/mail/SmtpMailer.h"
 
@@ -128,6 +129,26 @@ TEST_P(WorkspaceStepTest, AuthorsQuickSearchGoesIntoTheirSearchWorkspace) {
                                          "S.PERSONORGROUP = P.SYSTEM_ID AND S.THING = %1")
                               .arg(search.Value(0, 0))),
             QStringLiteral("JSMITH"));
+}
+
+// Workspaces kept as profiles: a save the platform refuses stops the document as a failed
+// statement does, so that it stays queued; the next attempt serves both users.
+TEST_P(WorkspaceStepTest, ARefusedWorkspaceSaveStopsTheDocument) {
+  Exec(kMain, QStringLiteral("INSERT INTO DOCSADM.FORMS (SYSTEM_ID, FORM_NAME, FORM_TITLE, FORM_TYPE) VALUES "
+                             "(90, 'WORKSPACE_PROF', 'Workspace', 'P')"));
+  state.Library.WorkspaceProfileForm = true;
+  DocumentRun attempt = doc;
+  attempt.FailedStatementsAtStart = state.Run.FailedStatements;
+  Hooks().FailNextSave(5, QStringLiteral("Save refused"));
+  EXPECT_EQ(WorkspaceStep(state, attempt, 1), StageEnd::Next);
+  EXPECT_TRUE(StatementFailedInDocument(state, attempt));
+
+  DocumentRun retry = doc;
+  retry.FailedStatementsAtStart = state.Run.FailedStatements;
+  EXPECT_EQ(WorkspaceStep(state, retry, 1), StageEnd::Next);
+  EXPECT_FALSE(StatementFailedInDocument(state, retry));
+  EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE DOCNUMBER = 5001")),
+            QStringLiteral("2"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, WorkspaceStepTest, ::testing::Values(Engine::SqlServer, Engine::Oracle));

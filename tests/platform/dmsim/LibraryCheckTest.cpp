@@ -1,4 +1,5 @@
 // The library invariants: a small sound library, then one breach at a time.
+#include <QDateTime>
 #include <QProcess>
 
 #include "SimFixture.h"
@@ -9,17 +10,19 @@ namespace amb::dmsim::test {
 namespace {
 
 // Folder 500 holds documents 501 to 503 in the chain 1 -> 2 -> 3; document 501 has security on with
-// its typist (20) as trustee; DMADMIN's workspace "Clients" holds folder 500; the queue holds a row
-// in hand of DMADMIN.
+// its typist (DMADMIN, 20) as trustee; DMADMIN's workspace "Clients" holds folder 500; the queue
+// holds document 501 in hand of DMADMIN since an hour and 502 waiting. The library's clock reads
+// 15 May 2024 10:00.
 class LibraryCheckTest : public SimFixture, public ::testing::WithParamInterface<Engine> {
  protected:
   void SetUp() override {
     StartSession({{QStringLiteral("MAINLIB"), GetParam()}});
+    sim->Hooks().Clock = [] { return QDateTime(QDate(2024, 5, 15), QTime(10, 0)); };
     db = sim->Session()->Database(QStringLiteral("MAINLIB"));
     for (const char* sql :
-         {"INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, TYPIST, DEFAULT_RIGHTS) VALUES "
-          "(9500, 500, 'Acme', 20, 0), (9501, 501, 'One', 20, 1), (9502, 502, 'Two', 20, 0), "
-          "(9503, 503, 'Three', 20, 0)",
+         {"INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, TYPIST, DEFAULT_RIGHTS, ITEM_TYPE) "
+          "VALUES (9500, 500, 'Acme', 20, 0, 'F'), (9501, 501, 'One', 20, 1, 'D'), (9502, 502, 'Two', 20, "
+          "0, 'D'), (9503, 503, 'Three', 20, 0, 'D')",
           "INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER) VALUES (9600, 500)",
           "INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, LIBRARY, "
           "\"NEXT\", ISFIRST) VALUES (1, 500, 0, 501, 0, 2, 'Y'), (2, 500, 0, 502, 0, 3, 'N'), (3, 500, "
@@ -28,10 +31,13 @@ class LibraryCheckTest : public SimFixture, public ::testing::WithParamInterface
           "INSERT INTO DOCSADM.REGISTRY (SYSTEM_ID, ENTITYID, NAME, DATA, DATATYPE) VALUES (700, 20, "
           "'WORKSPACES', '20 ', 'SubTree'), (701, 700, 'WS-Clients', 'Clients', 'SubTree'), (702, 701, "
           "'WMAcme', 'Acme', 'String'), (703, 702, 'LINKID', '500', 'String'), (704, 702, 'LIBRARY', "
-          "'MAINLIB', 'String'), (705, 702, 'TYPE', 'FOLDER', 'String')",
-          "CREATE TABLE DOCSADM.NEEDS_FOLDERING (SID INT, TABLE_NAME TEXT, STATUS INT, LOCKED_BY TEXT)",
-          "INSERT INTO DOCSADM.NEEDS_FOLDERING VALUES (501, 'PROFILE', 9, 'DMADMIN'), (502, 'PROFILE', "
-          "0, NULL)"})
+          "'MAINLIB', 'String'), (705, 702, 'TYPE', 'FOLDER', 'String'), (706, 702, 'ORDERNUMBER', '1', "
+          "'String'), (707, 702, 'NAME', 'Acme', 'String'), (708, 702, 'DESCRIPTION', 'Acme-MAINLIB', "
+          "'String'), (709, 702, 'LINKNAME', 'Acme', 'String')",
+          "CREATE TABLE DOCSADM.NEEDS_FOLDERING (SID INT, TABLE_NAME TEXT, STATUS INT, LOCKED_BY TEXT, "
+          "LOCK_TIME TEXT)",
+          "INSERT INTO DOCSADM.NEEDS_FOLDERING VALUES (501, 'PROFILE', 9, 'DMADMIN', '2024-05-15 09:00:00'), "
+          "(502, 'PROFILE', 0, NULL, NULL)"})
       ASSERT_TRUE(db->Run(QString::fromLatin1(sql)).Ok) << sql;
   }
 
@@ -42,8 +48,8 @@ class LibraryCheckTest : public SimFixture, public ::testing::WithParamInterface
 
 TEST_P(LibraryCheckTest, EachBreachIsNamed) {
   struct Case {
-    const char* Breach;
-    const char* Expected;  // the one breach listed
+    const char* Breach;    // statements, each ending with "; "
+    const char* Expected;  // the one breach listed; none for a library still sound
   };
   const Case cases[] = {
       {"UPDATE DOCSADM.FOLDER_ITEM SET ISFIRST = 'Y' WHERE SYSTEM_ID = 2",
@@ -67,13 +73,44 @@ TEST_P(LibraryCheckTest, EachBreachIsNamed) {
        "queue row 501 (PROFILE) is held (status 9) by nobody"},
       {"UPDATE DOCSADM.NEEDS_FOLDERING SET LOCKED_BY = ' ', STATUS = -1 WHERE SID = 501",
        "queue row 501 (PROFILE) is held (status -1) by nobody"},
+      {"UPDATE DOCSADM.FOLDER_ITEM SET \"NEXT\" = 4 WHERE SYSTEM_ID = 3; INSERT INTO DOCSADM.FOLDER_ITEM "
+       "(SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, LIBRARY, \"NEXT\", ISFIRST) VALUES (4, 500, NULL, "
+       "502, "
+       "0, 0, 'N')",
+       "item 502 is linked 2 times into folder 500"},
+      {"INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, TYPIST, DEFAULT_RIGHTS, ITEM_TYPE) "
+       "VALUES (9504, 504, 'Half', 20, 0, 'F')",
+       "folder profile 504 has no FOLDER row"},
+      {"DELETE FROM DOCSADM.REGISTRY WHERE SYSTEM_ID = 706", "workspace item 702 has no ORDERNUMBER row"},
+      {"DELETE FROM DOCSADM.REGISTRY WHERE SYSTEM_ID IN (707, 709)",
+       "workspace item 702 has no NAME, LINKNAME row"},
+      {"UPDATE DOCSADM.PROFILE SET DEFAULT_RIGHTS = 1 WHERE DOCNUMBER = 500",
+       "folder 500 has security on and no trustee rows (open to everyone)"},
+      // A document may have security on with its trustees alone.
+      {"UPDATE DOCSADM.PROFILE SET DEFAULT_RIGHTS = 1 WHERE DOCNUMBER = 502; INSERT INTO DOCSADM.SECURITY "
+       "(PERSONORGROUP, ACCESSRIGHTS, THING) VALUES (20, 255, 9502)",
+       nullptr},
+      {"INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE) VALUES (503, 20, 45, "
+       "'2024-05-14')",
+       "document 503 is filed and no longer queued with an add record of DMADMIN left"},
+      // Still queued: the next attempt finishes it. Another user's add, or another activity: not ours.
+      {"INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE) VALUES (502, 20, 46, "
+       "'2024-05-14'), (503, 21, 47, '2024-05-14'), (503, 20, 2, '2024-05-14')",
+       nullptr},
+      {"UPDATE DOCSADM.NEEDS_FOLDERING SET LOCK_TIME = '2024-05-14 21:59:00' WHERE SID = 501",
+       "queue row 501 (PROFILE) is held (status 9) since 2024-05-14 21:59:00, longer than 12 hours"},
+      {"UPDATE DOCSADM.NEEDS_FOLDERING SET LOCK_TIME = '2024-05-14 22:01:00' WHERE SID = 501", nullptr},
+      {"INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, LIBRARY, \"NEXT\", "
+       "ISFIRST) VALUES (4, 502, 0, 503, 0, 0, 'N')",
+       "items are linked into document 502, which is not a folder"},
   };
   EXPECT_EQ(Check(), QStringList());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Breach);
     ASSERT_TRUE(db->Run(QStringLiteral("SAVEPOINT breach")).Ok);
-    ASSERT_TRUE(db->Run(QString::fromLatin1(c.Breach)).Ok);
-    EXPECT_EQ(Check(), QStringList{QString::fromLatin1(c.Expected)});
+    for (const QString& sql : QString::fromLatin1(c.Breach).split(QStringLiteral("; ")))
+      ASSERT_TRUE(db->Run(sql).Ok) << sql.toStdString();
+    EXPECT_EQ(Check(), c.Expected ? QStringList{QString::fromLatin1(c.Expected)} : QStringList());
     ASSERT_TRUE(db->Run(QStringLiteral("ROLLBACK TO breach")).Ok);
     ASSERT_TRUE(db->Run(QStringLiteral("RELEASE breach")).Ok);
   }

@@ -320,11 +320,13 @@ class Sweep : public ::testing::TestWithParam<SweepParam> {
                         : bySystemId.count(link) ? name(bySystemId[link])
                                                  : QStringLiteral("missing %1").arg(link));
     }
-    // The platform's records of adds by the program's user, and folder-creation locks.
+    // The platform's records of adds by the program's user (but a folder's records of the items
+    // added into it, which nothing clears), and folder-creation locks.
     for (const auto& r :
          db->Run(QStringLiteral("SELECT A.DOCNUMBER, A.ACTIVITY_TYPE FROM DOCSADM.ACTIVITYLOG A, "
                                 "DOCSADM.PEOPLE U WHERE U.SYSTEM_ID = A.TYPIST AND U.USER_ID = ?1 AND "
-                                "A.ACTIVITY_TYPE IN (45, 46, 47)"),
+                                "A.ACTIVITY_TYPE IN (45, 46, 47) AND (A.ACTIVITY_TYPE <> 46 OR NOT EXISTS "
+                                "(SELECT 1 FROM DOCSADM.FOLDER F WHERE F.DOCNUMBER = A.DOCNUMBER))"),
                  {config.Libraries[0].UserId})
              .Rows)
       state << QStringLiteral("add record %1 on %2").arg(r[1].toString(), name(r[0].toInt()));

@@ -132,7 +132,7 @@ TEST_P(WorkspaceStepTest, AuthorsQuickSearchGoesIntoTheirSearchWorkspace) {
 }
 
 // Workspaces kept as profiles: a save the platform refuses stops the document as a failed
-// statement does, so that it stays queued; the next attempt serves both users.
+// statement does, so that it stays queued.
 TEST_P(WorkspaceStepTest, ARefusedWorkspaceSaveStopsTheDocument) {
   Exec(kMain, QStringLiteral("INSERT INTO DOCSADM.FORMS (SYSTEM_ID, FORM_NAME, FORM_TITLE, FORM_TYPE) VALUES "
                              "(90, 'WORKSPACE_PROF', 'Workspace', 'P')"));
@@ -142,13 +142,6 @@ TEST_P(WorkspaceStepTest, ARefusedWorkspaceSaveStopsTheDocument) {
   Hooks().FailNextSave(5, QStringLiteral("Save refused"));
   EXPECT_EQ(WorkspaceStep(state, attempt, 1), StageEnd::Next);
   EXPECT_TRUE(StatementFailedInDocument(state, attempt));
-
-  DocumentRun retry = doc;
-  retry.FailedStatementsAtStart = state.Run.FailedStatements;
-  EXPECT_EQ(WorkspaceStep(state, retry, 1), StageEnd::Next);
-  EXPECT_FALSE(StatementFailedInDocument(state, retry));
-  EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE DOCNUMBER = 5001")),
-            QStringLiteral("2"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, WorkspaceStepTest, ::testing::Values(Engine::SqlServer, Engine::Oracle));

@@ -105,7 +105,7 @@ int FindInCode(QStringView text, QStringView search, Qt::CaseSensitivity cs, int
 
 // Every occurrence of `search` in code replaced by what `replacementAt(position)` gives, plain runs
 // copied whole. A search that begins and ends with a blank may share that blank with the next
-// occurrence ("   "), as a scan that starts again after each replacement finds it; its
+// occurrence (" '''' '''' "), as a scan that starts again after each replacement finds it; its
 // replacements begin and end with a blank too.
 template <typename Replacement>
 QString ReplaceInCode(const QString& text, QStringView search, Qt::CaseSensitivity cs,

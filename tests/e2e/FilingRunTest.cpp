@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -144,6 +145,69 @@ TEST_P(FilingRun, GoFilesEveryQueuedDocumentOnceUnderClientMatterAndType) {
                           "0 END) FROM DOCSADM.FOLDER"));
   EXPECT_EQ(folders[0][0], ExpectedFolders());
   EXPECT_EQ(folders[0][1], folders[0][0]);
+}
+
+// Client names that hold texts the SQL runner rewrites in a statement's code are values all the way:
+// every document is filed, under a client folder named "[id] " and the name as the folder rules
+// make it (a "%" reads " pct. "), and the queue is empty.
+TEST_P(FilingRun, ClientNamesHoldingStatementTextsNameTheirFoldersExactly) {
+  const QString engine =
+      GetParam() == Engine::Oracle ? QStringLiteral("oracle") : QStringLiteral("sqlserver");
+  ASSERT_EQ(Dmsim({QStringLiteral("init"), dir.path() + QStringLiteral("/library"),
+                   QStringLiteral("--engine"), engine}),
+            0)
+      << output.toStdString();
+  ASSERT_EQ(Dmsim({QStringLiteral("setup"), QStringLiteral("--session"), Session()}), 0)
+      << output.toStdString();
+  ASSERT_EQ(
+      Dmsim({QStringLiteral("add-documents"), QStringLiteral("12"), QStringLiteral("--session"), Session()}),
+      0)
+      << output.toStdString();
+  const struct {
+    const char* name;
+    const char* folder;  // after "[id] "
+  } names[] = {
+      {"Smith '' Jones {owner}", "Smith '' Jones {owner}"},
+      {"Cobalt [OWNER] != '' 100%_", "Cobalt [OWNER] != '' 100 pct. _"},
+      {"Elm <> Birch {OWNER} GETUTCDATE()", "Elm <> Birch {OWNER} GETUTCDATE()"},
+  };
+  const auto clients = Rows(QStringLiteral(
+      "SELECT DISTINCT M.CLIENT_ID FROM DOCSADM.PROFILE P JOIN DOCSADM.MATTER M ON M.SYSTEM_ID = P.MATTER "
+      "ORDER BY M.CLIENT_ID"));
+  ASSERT_GE(clients.size(), std::size(names));
+  std::map<QString, QString> expectedFolder;  // client SYSTEM_ID -> folder name
+  for (size_t i = 0; i < std::size(names); ++i) {
+    const QString name = QString::fromUtf8(names[i].name);
+    Rows(QStringLiteral("UPDATE DOCSADM.CLIENT SET CLIENT_NAME = '%1' WHERE SYSTEM_ID = %2")
+             .arg(QString(name).replace(u'\'', QStringLiteral("''")), clients[i][0]));
+    const QString id = Rows(
+        QStringLiteral("SELECT CLIENT_ID FROM DOCSADM.CLIENT WHERE SYSTEM_ID = %1").arg(clients[i][0]))[0][0];
+    expectedFolder[clients[i][0]] = QStringLiteral("[%1] %2").arg(id, QString::fromUtf8(names[i].folder));
+  }
+
+  ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
+      << output.toStdString() << Log().toStdString();
+
+  EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"))[0][0], QStringLiteral("0"))
+      << Log().toStdString();
+  // The client folder of each document: the parent of the parent of the folder it is filed in.
+  const auto filed = Rows(
+      QStringLiteral("SELECT P.DOCNUMBER, M.CLIENT_ID, C.DOCNAME FROM DOCSADM.PROFILE P "
+                     "JOIN DOCSADM.APPS A ON A.SYSTEM_ID = P.APPLICATION AND A.APPLICATION <> 'FOLDER' "
+                     "JOIN DOCSADM.MATTER M ON M.SYSTEM_ID = P.MATTER "
+                     "LEFT JOIN DOCSADM.FOLDER_ITEM FI ON FI.DOCNUMBER = P.DOCNUMBER AND FI.NODE_TYPE <> 'F' "
+                     "LEFT JOIN DOCSADM.FOLDER_ITEM FT ON FT.DOCNUMBER = FI.PARENT AND FT.NODE_TYPE = 'F' "
+                     "LEFT JOIN DOCSADM.FOLDER_ITEM FM ON FM.DOCNUMBER = FT.PARENT AND FM.NODE_TYPE = 'F' "
+                     "LEFT JOIN DOCSADM.PROFILE C ON C.DOCNUMBER = FM.PARENT ORDER BY P.DOCNUMBER"));
+  ASSERT_EQ(filed.size(), 12u);
+  size_t named = 0;
+  for (const auto& row : filed) {
+    const auto expected = expectedFolder.find(row[1]);
+    if (expected == expectedFolder.end()) continue;
+    ++named;
+    EXPECT_EQ(row[2].toStdString(), expected->second.toStdString()) << "document " << row[0].toStdString();
+  }
+  EXPECT_GE(named, std::size(names));
 }
 
 // A filed document whose profile is edited comes back through the queue and is found filed; the

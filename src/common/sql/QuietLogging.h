@@ -1,6 +1,6 @@
 #pragma once
-// Keeps housekeeping SQL out of the log: clears "&Verbose Logging" for its lifetime and puts the
-// box back as it was on every way out.
+// Keeps housekeeping SQL out of the log (a failed statement is logged all the same): clears "&Verbose
+// Logging" for its lifetime and puts the box back as it was on every way out.
 #include <QString>
 
 #include "common/SharedState.h"

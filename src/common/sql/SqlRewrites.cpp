@@ -6,54 +6,134 @@ namespace amb {
 
 namespace {
 
-// The position after the literal or quoted name that opens at `from` (quotes doubled inside it
-// stand for themselves); the end of the text when it is never closed.
-int SkipQuoted(const QString& text, int from) {
+// A literal, quoted name or comment that opens at a position of the text: where it ends, and
+// whether the text closes it.
+struct Span {
+  int end;
+  bool closed;
+};
+
+// The literal or quoted name that opens at `from`; quotes doubled inside it stand for themselves.
+Span QuotedSpan(QStringView text, int from) {
   const QChar quote = text[from];
   int i = from + 1;
-  while (i < text.size()) {
-    if (text[i] == quote) {
-      if (i + 1 < text.size() && text[i + 1] == quote) {
-        i += 2;
-        continue;
-      }
-      return i + 1;
+  while (true) {
+    i = static_cast<int>(text.indexOf(quote, i));
+    if (i < 0) return {static_cast<int>(text.size()), false};
+    if (i + 1 < text.size() && text[i + 1] == quote) {
+      i += 2;
+      continue;
     }
-    ++i;
+    return {i + 1, true};
   }
-  return static_cast<int>(text.size());
 }
 
-// Every occurrence of `search` (letters compared exactly) outside literals and quoted names.
-QString ReplaceOutsideLiterals(const QString& text, const QString& search, const QString& replacement) {
-  QString out;
-  out.reserve(text.size());
-  int i = 0;
-  while (i < text.size()) {
-    const QChar c = text[i];
-    if (c == u'\'' || c == u'"') {
-      const int end = SkipQuoted(text, i);
-      out += text.mid(i, end - i);
-      i = end;
-    } else if (QStringView(text).mid(i).startsWith(search)) {
-      out += replacement;
-      i += static_cast<int>(search.size());
-    } else {
-      out += c;
-      ++i;
-    }
+// The comment that opens at `from`: "/* ... */", or "-- ..." up to its line break. An apostrophe in
+// a comment opens no literal.
+Span CommentSpan(QStringView text, int from) {
+  if (text[from] == u'/') {
+    const int end = static_cast<int>(text.indexOf(u"*/", from + 2));
+    return end < 0 ? Span{static_cast<int>(text.size()), false} : Span{end + 2, true};
   }
+  const int end = static_cast<int>(text.indexOf(u'\n', from));
+  return end < 0 ? Span{static_cast<int>(text.size()), false} : Span{end, true};
+}
+
+bool OpensComment(QStringView text, int at) {
+  if (at + 1 >= text.size()) return false;
+  const QChar c = text[at];
+  const QChar next = text[at + 1];
+  return (c == u'/' && next == u'*') || (c == u'-' && next == u'-');
+}
+
+// The first position in [from, to) where a literal, a quoted name or a comment opens; -1 when none
+// does. Only an apostrophe, a double quote, "/" and "-" can open one.
+int NextOpening(QStringView text, int from, int to) {
+  for (int i = from; i < to; ++i) {
+    const char16_t c = text[i].unicode();
+    if (c == u'\'' || c == u'"') return i;
+    if ((c == u'/' || c == u'-') && OpensComment(text, i)) return i;
+  }
+  return -1;
+}
+
+Span SpanAt(QStringView text, int at) {
+  return text[at] == u'\'' || text[at] == u'"' ? QuotedSpan(text, at) : CommentSpan(text, at);
+}
+
+// How the text ends: in code, or inside the literal or comment that opens at `opening`.
+struct Ending {
+  int opening = -1;  // -1: the text ends in code
+  QChar opener;
+};
+
+Ending EndingOf(QStringView text) {
+  int at = 0;
+  while (true) {
+    const int opening = NextOpening(text, at, static_cast<int>(text.size()));
+    if (opening < 0) return {};
+    const Span span = SpanAt(text, opening);
+    if (!span.closed) return {opening, text[opening]};
+    at = span.end;
+  }
+}
+
+// The first occurrence of `search` at or after `from`. A search compared without regard to letter
+// case begins with a character that has no case ("[", "{", " "), which is looked for as it is.
+int IndexOf(QStringView text, QStringView search, Qt::CaseSensitivity cs, int from) {
+  if (cs == Qt::CaseSensitive) return static_cast<int>(text.indexOf(search, from));
+  while (true) {
+    const int at = static_cast<int>(text.indexOf(search.front(), from));
+    if (at < 0) return -1;
+    if (text.mid(at).startsWith(search, Qt::CaseInsensitive)) return at;
+    from = at + 1;
+  }
+}
+
+// The first occurrence of `search` at or after `from` that stands in code; -1 when none does.
+int FindInCode(QStringView text, QStringView search, Qt::CaseSensitivity cs, int from) {
+  int hit = IndexOf(text, search, cs, from);
+  while (hit >= 0) {
+    const int opening = NextOpening(text, from, hit);
+    if (opening < 0) return hit;
+    from = SpanAt(text, opening).end;
+    // No occurrence starts before `hit`, so it stays the candidate while the span ends before it.
+    if (from > hit) hit = IndexOf(text, search, cs, from);
+  }
+  return -1;
+}
+
+// Every occurrence of `search` in code replaced by what `replacementAt(position)` gives, plain runs
+// copied whole. A search that begins and ends with a blank may share that blank with the next
+// occurrence (" '''' '''' "), as a scan that starts again after each replacement finds it; its
+// replacements begin and end with a blank too.
+template <typename Replacement>
+QString ReplaceInCode(const QString& text, QStringView search, Qt::CaseSensitivity cs,
+                      Replacement&& replacementAt) {
+  int hit = FindInCode(text, search, cs, 0);
+  if (hit < 0) return text;
+  const bool sharedBlank = search.size() > 1 && search.front() == u' ' && search.back() == u' ';
+  QString out;
+  out.reserve(text.size() + 16);
+  int copied = 0;
+  while (hit >= 0) {
+    const QStringView replacement = replacementAt(hit);
+    if (hit < copied) {
+      out.append(replacement.mid(copied - hit));  // the shared blank is written already
+    } else {
+      out.append(QStringView(text).mid(copied, hit - copied));
+      out.append(replacement);
+    }
+    copied = hit + static_cast<int>(search.size());
+    hit = FindInCode(text, search, cs, sharedBlank ? copied - 1 : copied);
+  }
+  out.append(QStringView(text).mid(copied));
   return out;
 }
 
-// Every occurrence, wherever it stands: these searches are literal forms themselves.
-QString ReplaceEverywhere(QString text, const QString& search, const QString& replacement) {
-  int at = text.indexOf(search);
-  while (at >= 0) {
-    text.replace(at, search.size(), replacement);
-    at = text.indexOf(search);
-  }
-  return text;
+QString ReplaceInCode(const QString& text, QStringView search, QStringView replacement,
+                      Qt::CaseSensitivity cs = Qt::CaseSensitive) {
+  return ReplaceInCode(text, search, cs, [&](int) { return replacement; });
 }
 
 bool TryCastAllowed(const QString& databaseVersion, const QString& compatibilityLevel) {
@@ -66,96 +146,59 @@ QString RewriteForEngine(const QString& text, int engine, const QString& databas
                          const QString& compatibilityLevel) {
   QString t = text;
   if (IsOracleEngine(engine)) {
-    t = ReplaceOutsideLiterals(t, QStringLiteral(" <> "), QStringLiteral(" != "));
-    t = ReplaceEverywhere(t, QStringLiteral(" '''' "), QStringLiteral(" '' "));
-    t = ReplaceEverywhere(t, QStringLiteral(" != '' "), QStringLiteral(" != ' ' "));
-    t = ReplaceOutsideLiterals(t, QStringLiteral("GETUTCDATE()"), QStringLiteral("SYSDATE"));
-    t = ReplaceEverywhere(t, QStringLiteral("TO_DATE('',"), QStringLiteral("TO_DATE(NULL,"));
+    t = ReplaceInCode(t, u" <> ", u" != ");
+    t = ReplaceInCode(t, u" '''' ", u" '' ");
+    t = ReplaceInCode(t, u" != '' ", u" != ' ' ");
+    t = ReplaceInCode(t, u"GETUTCDATE()", u"SYSDATE");
+    t = ReplaceInCode(t, u"TO_DATE('',", u"TO_DATE(NULL,");
     return t;
   }
-  t = ReplaceEverywhere(t, QStringLiteral("CAST('' AS "), QStringLiteral("CAST(NULL AS "));
-  if (!TryCastAllowed(databaseVersion, compatibilityLevel))
-    t = ReplaceOutsideLiterals(t, QStringLiteral("TRY_CAST"), QStringLiteral("CAST"));
-  t = ReplaceOutsideLiterals(t, QStringLiteral("SYSDATE"), QStringLiteral("GETUTCDATE()"));
+  t = ReplaceInCode(t, u"CAST('' AS ", u"CAST(NULL AS ");
+  if (t.contains(u"TRY_CAST") && !TryCastAllowed(databaseVersion, compatibilityLevel))
+    t = ReplaceInCode(t, u"TRY_CAST", u"CAST");
+  t = ReplaceInCode(t, u"SYSDATE", u"GETUTCDATE()");
   return t;
 }
 
-namespace {
-
-const QString kOwnerPlaceholder = QStringLiteral("[OWNER]");
-
-// The owner, or "dbo" for a workgroup table, in place of the placeholder that starts at `at`.
-QString OwnerFor(const QString& text, int at, const QString& owner) {
-  const bool workgroupTable = text.mid(at + kOwnerPlaceholder.size(), 4) == QLatin1String(".WG_");
-  return workgroupTable ? QStringLiteral("dbo") : owner;
-}
-
-// The position after the comment that opens at `from` ("/* ... */" or "-- ..." to the line's end);
-// `from` itself when none opens there. An apostrophe in a comment opens no literal.
-int SkipComment(const QString& text, int from) {
-  const QStringView rest = QStringView(text).mid(from);
-  if (rest.startsWith(u"/*")) {
-    const int end = text.indexOf(QLatin1String("*/"), from + 2);
-    return end < 0 ? static_cast<int>(text.size()) : end + 2;
-  }
-  if (rest.startsWith(u"--")) {
-    const int end = text.indexOf(u'\n', from);
-    return end < 0 ? static_cast<int>(text.size()) : end;
-  }
-  return from;
-}
-
-}  // namespace
-
 QString FillOwnerPlaceholders(const QString& text, const QString& owner) {
-  static const QString kTextPlaceholder = QStringLiteral("{OWNER}");
-  QString out;
-  out.reserve(text.size());
-  int i = 0;
-  while (i < text.size()) {
-    const QChar c = text[i];
-    const int commentEnd = SkipComment(text, i);
-    if (c == u'\'' || c == u'"') {
-      // A value that happens to hold the placeholder is stored as written.
-      const int end = SkipQuoted(text, i);
-      out += text.mid(i, end - i);
-      i = end;
-    } else if (commentEnd > i) {
-      QString comment = text.mid(i, commentEnd - i);
-      for (int at = comment.indexOf(kOwnerPlaceholder, 0, Qt::CaseInsensitive); at >= 0;
-           at = comment.indexOf(kOwnerPlaceholder, at, Qt::CaseInsensitive)) {
-        const QString replacement = OwnerFor(comment, at, owner);
-        comment.replace(at, kOwnerPlaceholder.size(), replacement);
-        at += static_cast<int>(replacement.size());
-      }
-      out += comment;
-      i = commentEnd;
-    } else if (QStringView(text).mid(i).startsWith(kOwnerPlaceholder, Qt::CaseInsensitive)) {
-      out += OwnerFor(text, i, owner);
-      i += static_cast<int>(kOwnerPlaceholder.size());
-    } else {
-      out += c;
-      ++i;
-    }
-  }
+  static constexpr QStringView kPlaceholder = u"[OWNER]";
+  const QString filled = ReplaceInCode(text, kPlaceholder, Qt::CaseInsensitive, [&](int at) {
+    const bool workgroupTable = QStringView(text).mid(at + kPlaceholder.size(), 4) == u".WG_";
+    return workgroupTable ? QStringView(u"dbo") : QStringView(owner);
+  });
   // Texts that must keep the placeholder (a trigger's own SQL) write it with braces.
-  return out.replace(kTextPlaceholder, kOwnerPlaceholder, Qt::CaseInsensitive);
+  return ReplaceInCode(filled, u"{OWNER}", kPlaceholder, Qt::CaseInsensitive);
 }
 
 QString AddParallelismHint(const QString& text, int engine) {
-  static const QString kHint = QStringLiteral(" OPTION (MAXDOP 1)");
+  static constexpr QStringView kHint = u" OPTION (MAXDOP 1)";
   // While the engine is unknown (0) the statement may reach Oracle, which refuses the hint.
   if (IsOracleEngine(engine) || engine == 0) return text;
-  const QString upper = text.toUpper();
-  if (upper.left(7) != QLatin1String("SELECT ") || upper.left(12) == QLatin1String("SELECT INTO "))
+  if (!text.startsWith(u"SELECT ", Qt::CaseInsensitive) ||
+      text.startsWith(u"SELECT INTO ", Qt::CaseInsensitive))
     return text;
-  if (upper.contains(kHint)) return text;
-  return text + kHint;
+  if (FindInCode(text, kHint, Qt::CaseInsensitive, 0) >= 0) return text;
+  const Ending ending = EndingOf(text);
+  // After a line comment the hint goes on a line of its own; inside an open literal or block
+  // comment it would be part of them.
+  if (ending.opening >= 0 && ending.opener != u'-') return text;
+  QString hinted = text;
+  if (ending.opening >= 0) hinted.append(u"\r\n");
+  return hinted.append(kHint);
 }
 
 QString RepairClosingQuote(const QString& text) {
-  if (text.endsWith(QLatin1String("= '")) || text.endsWith(QLatin1String("='"))) return text + u'\'';
-  return text;
+  if (!text.endsWith(u"= '") && !text.endsWith(u"='")) return text;
+  // Only an apostrophe that opens a literal is missing its partner.
+  if (EndingOf(text).opening != text.size() - 1) return text;
+  return text + u'\'';
+}
+
+QString PrepareStatement(const QString& text, const StatementTarget& target) {
+  QString t = RepairClosingQuote(text);
+  t = RewriteForEngine(t, target.Engine, target.DatabaseVersion, target.CompatibilityLevel);
+  t = FillOwnerPlaceholders(t, target.Owner);
+  return AddParallelismHint(t, target.Engine);
 }
 
 QString CleanSqlErrorText(const QString& text) {

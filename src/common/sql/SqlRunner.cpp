@@ -27,12 +27,9 @@ void LogBetweenDashes(SharedState& state, const QString& text) {
 }
 
 // The statement as the library's engine will receive it.
-QString PrepareStatement(const SharedState& state, const QString& text) {
-  QString t = RepairClosingQuote(text);
-  t = RewriteForEngine(t, state.Library.DatabaseEngine, state.Library.DatabaseVersion,
-                       state.Library.DatabaseCompatibilityLevel);
-  t = FillOwnerPlaceholders(t, state.Library.OwnerName);
-  return AddParallelismHint(t, state.Library.DatabaseEngine);
+QString PrepareForLibrary(const SharedState& state, const QString& text) {
+  return PrepareStatement(text, {state.Library.DatabaseEngine, state.Library.DatabaseVersion,
+                                 state.Library.DatabaseCompatibilityLevel, state.Library.OwnerName});
 }
 
 void ReportServerInterface(SharedState& state) {
@@ -52,44 +49,67 @@ QString SqlErrorLine(int number, const QString& errorText, const QString& librar
   return QStringLiteral("SQL Error #%1 (%2) encountered in library %3").arg(number).arg(cleaned, library);
 }
 
-// Logs what the database answered.
-void LogOutcome(SharedState& state, int executeResult, const QString& statement, const QString& library) {
+bool StartsWithWord(const QString& statement, QStringView word) {
+  return statement.startsWith(word, Qt::CaseInsensitive);
+}
+
+// Logs what the database carried out; these lines are kept only while verbose logging is on, so
+// they are built only then. A result with rows is put on its first row all the same.
+void LogSuccess(SharedState& state, int executeResult, const QString& statement, const QString& library,
+                bool verbose) {
   dm::DmSqlObject& sql = *state.Session.SQLObject;
-  const QString upper = statement.toUpper();
-  if (executeResult == 0) {
-    const int affected = sql.RowsAffected();
-    const int returned = sql.RowCount();
-    if (affected != 0) {
-      WriteLog(state, QStringLiteral("SQL Instruction Executed Successfully on %1 with %2 row(s) processed.")
-                          .arg(library)
-                          .arg(std::abs(affected)));
-    } else if (returned != 0) {
-      WriteLog(state, QStringLiteral("SQL Instruction Executed Successfully on %1 with %2 row(s) returned.")
-                          .arg(library)
-                          .arg(std::abs(returned)));
-      sql.SetRow(1);
-    } else if (upper.startsWith(QLatin1String("INSERT")) || upper.startsWith(QLatin1String("UPDATE")) ||
-               upper.startsWith(QLatin1String("DELETE"))) {
-      WriteLog(state, QStringLiteral("SQL Instruction Executed with nothing added or changed in library ") +
-                          library);
-    } else {
-      WriteLog(state, QStringLiteral("SQL Instruction Executed Successfully on ") + library);
-    }
-    if (upper.left(15) == QLatin1String("SELECT COUNT(*)"))
-      WriteLog(state, QStringLiteral("SQL Results: ") + FormatWhole(Val(sql.ColumnValue(1).toString())));
+  if (executeResult != 0) {
+    if (verbose) WriteLog(state, QStringLiteral("SQL Instruction Executed Successfully on %1.").arg(library));
     return;
   }
-  const int number = sql.ErrorNumber();
-  if (number == 0 || number == dm::kSqlBenignError) {
-    WriteLog(state, QStringLiteral("SQL Instruction Executed Successfully on %1.").arg(library));
+  const int affected = sql.RowsAffected();
+  const int returned = affected == 0 ? sql.RowCount() : 0;
+  if (!verbose) {
+    if (returned != 0) sql.SetRow(1);
     return;
   }
+  if (affected != 0) {
+    WriteLog(state, QStringLiteral("SQL Instruction Executed Successfully on %1 with %2 row(s) processed.")
+                        .arg(library)
+                        .arg(std::abs(affected)));
+  } else if (returned != 0) {
+    WriteLog(state, QStringLiteral("SQL Instruction Executed Successfully on %1 with %2 row(s) returned.")
+                        .arg(library)
+                        .arg(std::abs(returned)));
+    sql.SetRow(1);
+  } else if (StartsWithWord(statement, u"INSERT") || StartsWithWord(statement, u"UPDATE") ||
+             StartsWithWord(statement, u"DELETE")) {
+    WriteLog(state,
+             QStringLiteral("SQL Instruction Executed with nothing added or changed in library ") + library);
+  } else {
+    WriteLog(state, QStringLiteral("SQL Instruction Executed Successfully on ") + library);
+  }
+  if (StartsWithWord(statement, u"SELECT COUNT(*)"))
+    WriteLog(state, QStringLiteral("SQL Results: ") + FormatWhole(Val(sql.ColumnValue(1).toString())));
+}
+
+// Logs a statement the database refused, whatever the verbose setting: a failed statement keeps its
+// work queued, and the log tells why. Without verbose logging the statement itself comes first.
+void LogFailure(SharedState& state, int number, int executeResult, const QString& statement,
+                const QString& library, bool verbose) {
   ++state.Run.FailedStatements;
+  if (!verbose) WriteLogAlways(state, statement);
   if (number == dm::kServerInterfaceUnavailable || executeResult == dm::kServerInterfaceUnavailable) {
     ReportServerInterface(state);
     return;
   }
-  WriteLog(state, SqlErrorLine(number, sql.ErrorText(), library));
+  WriteLogAlways(state, SqlErrorLine(number, state.Session.SQLObject->ErrorText(), library));
+}
+
+// Logs what the database answered (error numbers 0 and 9 count as success).
+void LogOutcome(SharedState& state, int executeResult, const QString& statement, const QString& library,
+                bool verbose) {
+  const int number = executeResult == 0 ? 0 : state.Session.SQLObject->ErrorNumber();
+  if (number == 0 || number == dm::kSqlBenignError) {
+    LogSuccess(state, executeResult, statement, library, verbose);
+  } else {
+    LogFailure(state, number, executeResult, statement, library, verbose);
+  }
 }
 
 // A moment to measure a statement's time from: the state's clock when one is set, else universal
@@ -105,6 +125,14 @@ void LogDuration(SharedState& state, const QDateTime& start) {
     WriteLog(state, QStringLiteral("Note: Execution took %1 second(s) to complete").arg(seconds));
     WriteLog(state, DashLine());
   }
+}
+
+// Without verbose logging the statement's closing lines are not written; the dashed line that ends
+// them still becomes the log's last line, so that a line repeated after the statement is written
+// again as it was before.
+void CloseQuietly(SharedState& state) {
+  static const QString kDashLine = DashLine();
+  WriteLog(state, kDashLine);
 }
 
 // Without a library object nothing can be named in the log: the error block, and false.
@@ -138,18 +166,25 @@ bool RunSQL(SharedState& state, QString statement) {
 
   dm::DmSqlObject& sql = *state.Session.SQLObject;
   sql.ReleaseResults();
-  const QDateTime start = Moment(state);
-  statement = PrepareStatement(state, statement);
+  const bool verbose = VerboseLogging(state);
+  const QDateTime start = verbose ? Moment(state) : QDateTime();
+  statement = PrepareForLibrary(state, statement);
 
-  const QString executing =
-      QStringLiteral("Executing %1 SQL Instruction on %2").arg(state.Library.DatabaseEngineName, library);
-  WriteLog(state, executing);
-  WriteLog(state, statement);
+  if (verbose) {
+    WriteLog(
+        state,
+        QStringLiteral("Executing %1 SQL Instruction on %2").arg(state.Library.DatabaseEngineName, library));
+    WriteLog(state, statement);
+  }
 
   sql.ReleaseResults();
   const int result = sql.Execute(statement);
-  LogOutcome(state, result, statement, library);
-  LogDuration(state, start);
+  LogOutcome(state, result, statement, library, verbose);
+  if (verbose) {
+    LogDuration(state, start);
+  } else {
+    CloseQuietly(state);
+  }
   return true;
 }
 

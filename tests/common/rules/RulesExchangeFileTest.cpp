@@ -353,7 +353,7 @@ TEST_P(RulesImportTest, AnImportThatFailsHalfWayLeavesTheRulesAsTheyWere) {
   Row(kOther, QStringLiteral("AMBRELLIS"), QStringLiteral("SETTINGS"), QStringLiteral("EMAIL_SERVER"),
       QStringLiteral("1"), Null(), QStringLiteral("old.mail"));
   const auto before = AllRows(kOther);
-  // The SQL runner's dialect rewrites reach into literals: these texts come out changed.
+  // Texts the SQL runner's dialect rewrites where they stand in code; in a literal they are values.
   const QString rewritten = TempPath(QStringLiteral("rewritten.csv"));
   const QByteArray changedText = GetParam().first == Engine::Oracle ? "a '' b" : "CAST(' AS INT)";
   WriteFile(rewritten, kHeader.toUtf8() + "\"RULE_VALUES\",\"A\",\"1\",\"1\",,,\"ok\"\r\n" +
@@ -369,8 +369,6 @@ TEST_P(RulesImportTest, AnImportThatFailsHalfWayLeavesTheRulesAsTheyWere) {
        QStringLiteral("could not be written (disk full)")},
       {"the switch fails", file, QStringLiteral("^UPDATE .*TREL_SETTINGS SET MASTER_KEY"),
        QStringLiteral("the new rows could not take the place of the old ones (disk full)")},
-      {"a text the SQL runner would change", rewritten, QString(),
-       QStringLiteral("the library did not store line 3 exactly as written")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -391,10 +389,16 @@ TEST_P(RulesImportTest, AnImportThatFailsHalfWayLeavesTheRulesAsTheyWere) {
         << "the rows written aside are gone";
     EXPECT_FALSE(state.Run.RunFlag);
   }
+
+  Import(kOther, rewritten);
+  EXPECT_EQ(LastBox().text.toStdString(), WholeFileImported(2, rewritten).toStdString());
+  EXPECT_EQ(Scalar(kOther, QStringLiteral("SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS WHERE SECTION_KEY = "
+                                          "'RULE_TEMPLATE' AND SUB_KEY = 'A'"))
+                .toStdString(),
+            changedText.toStdString());
 }
 
-// The SQL runner fills the owner placeholders in any letter case, inside literals too; rule texts
-// that hold them must still come back as written.
+// Rule texts that hold the owner placeholders, in any letter case, come back as written.
 TEST_P(RulesImportTest, OwnerPlaceholdersInATextComeBackAsWritten) {
   const char* const texts[] = {
       "[owner].MATTER M|M.CLIENT_ID = %PROFILE.CLIENT_ID%",

@@ -3,6 +3,7 @@
 #include "LibraryFixture.h"
 #include "common/SettingsStore.h"
 #include "common/TextSemantics.h"
+#include "common/sql/QuietLogging.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "platform/dm/DmSqlObject.h"
@@ -98,9 +99,26 @@ TEST_F(SqlRunnerTest, SqlServerRewritesOwnerAndHint) {
        "DELETE FROM dbo.WG_X WHERE 1 = 0"},
       {"lower-case wg is the owner's", "13.0.5026.0", "130", "DELETE FROM [OWNER].wg_x WHERE 1 = 0",
        "DELETE FROM DOCSADM.wg_x WHERE 1 = 0"},
-      {"braced owner stays a placeholder", "13.0.5026.0", "130",
-       "UPDATE [OWNER].FOLDER SET DESCRIPTION = '{owner}' WHERE 1 = 0",
-       "UPDATE DOCSADM.FOLDER SET DESCRIPTION = '[OWNER]' WHERE 1 = 0"},
+      {"braced owner outside a value becomes the placeholder", "13.0.5026.0", "130",
+       "UPDATE [OWNER].FOLDER SET DESCRIPTION = DESCRIPTION WHERE PATH = {owner}",
+       "UPDATE DOCSADM.FOLDER SET DESCRIPTION = DESCRIPTION WHERE PATH = [OWNER]"},
+      {"braced owner inside a value stays", "13.0.5026.0", "130",
+       "UPDATE [OWNER].FOLDER SET DESCRIPTION = 'Birch {owner} Co' WHERE 1 = 0",
+       "UPDATE DOCSADM.FOLDER SET DESCRIPTION = 'Birch {owner} Co' WHERE 1 = 0"},
+      {"comments are sent as written", "13.0.5026.0", "130",
+       "/* [OWNER] SYSDATE {OWNER} */ DELETE FROM [OWNER].FOLDER WHERE 1 = 0 -- [owner] CAST('' AS \r\nAND 1 "
+       "= 1",
+       "/* [OWNER] SYSDATE {OWNER} */ DELETE FROM DOCSADM.FOLDER WHERE 1 = 0 -- [owner] CAST('' AS \r\nAND 1 "
+       "= 1"},
+      {"hint inside a value is no hint", "13.0.5026.0", "130",
+       "SELECT COUNT(*) FROM [OWNER].FOLDER WHERE DESCRIPTION = ' OPTION (MAXDOP 1)'",
+       "SELECT COUNT(*) FROM DOCSADM.FOLDER WHERE DESCRIPTION = ' OPTION (MAXDOP 1)' OPTION (MAXDOP 1)"},
+      {"hint after a closing line comment", "13.0.5026.0", "130",
+       "SELECT COUNT(*) FROM [OWNER].FOLDER -- all",
+       "SELECT COUNT(*) FROM DOCSADM.FOLDER -- all\r\n OPTION (MAXDOP 1)"},
+      {"an apostrophe that closes a value needs no partner", "13.0.5026.0", "130",
+       "SELECT COUNT(*) FROM [OWNER].PEOPLE WHERE FULL_NAME = 'Total ='",
+       "SELECT COUNT(*) FROM DOCSADM.PEOPLE WHERE FULL_NAME = 'Total =' OPTION (MAXDOP 1)"},
       {"owner inside a value stays", "13.0.5026.0", "130",
        "UPDATE [OWNER].FOLDER SET DESCRIPTION = 'Owner [OWNER] Ltd' WHERE DESCRIPTION <> '[owner]X'",
        "UPDATE DOCSADM.FOLDER SET DESCRIPTION = 'Owner [OWNER] Ltd' WHERE DESCRIPTION <> '[owner]X'"},
@@ -116,7 +134,7 @@ TEST_F(SqlRunnerTest, SqlServerRewritesOwnerAndHint) {
   for (const auto& c : cases) {
     state.Library.DatabaseVersion = QString::fromLatin1(c.version);
     state.Library.DatabaseCompatibilityLevel = QString::fromLatin1(c.level);
-    EXPECT_EQ(Sent(QString::fromLatin1(c.in)), QString::fromLatin1(c.sent)) << c.name;
+    EXPECT_EQ(Sent(QString::fromLatin1(c.in)).toStdString(), c.sent) << c.name;
   }
 }
 
@@ -144,10 +162,58 @@ TEST_F(SqlRunnerTest, OracleRewritesDialectAndNeverHints) {
       {"empty date", "", "", "SELECT TO_DATE('','YYYY') FROM DUAL", "SELECT TO_DATE(NULL,'YYYY') FROM DUAL"},
       {"sysdate stays", "", "", "SELECT SYSDATE FROM DUAL", "SELECT SYSDATE FROM DUAL"},
       {"owner", "", "", "SELECT COUNT(*) FROM [Owner].PROFILE", "SELECT COUNT(*) FROM DOCSADM.PROFILE"},
+      {"rewritten forms inside values stay", "", "",
+       "UPDATE [OWNER].PEOPLE SET FULL_NAME = 'Smith '''' Jones', LOCATION = 'a != '''' b <> c' WHERE "
+       "FULL_NAME <> ' TO_DATE('''', ' AND USER_ID <> '' ",
+       "UPDATE DOCSADM.PEOPLE SET FULL_NAME = 'Smith '''' Jones', LOCATION = 'a != '''' b <> c' WHERE "
+       "FULL_NAME != ' TO_DATE('''', ' AND USER_ID != ' ' "},
+      {"comments are sent as written", "", "",
+       "SELECT 1 /* a <> b GETUTCDATE() */ FROM DUAL -- x != '' \nWHERE 1 <> 2",
+       "SELECT 1 /* a <> b GETUTCDATE() */ FROM DUAL -- x != '' \nWHERE 1 != 2"},
+      {"lone apostrophes side by side", "", "", "SELECT 1 FROM DUAL WHERE 'a' IN ( '''' '''' )",
+       "SELECT 1 FROM DUAL WHERE 'a' IN ( '' '' )"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(Sent(QString::fromLatin1(c.in)), QString::fromLatin1(c.sent)) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(Sent(QString::fromLatin1(c.in)).toStdString(), c.sent) << c.name;
 }
+
+class SqlRunnerValues : public SqlRunnerTest, public ::testing::WithParamInterface<Engine> {};
+
+// Each value holds a text the runner rewrites in code; written, found and read back through RunSQL
+// it stays itself. The search ends in the value's literal, as a statement built from a name does.
+TEST_P(SqlRunnerValues, ValuesHoldingRewrittenTextsAreStoredAsWritten) {
+  StartOn(GetParam());
+  state.Library.DatabaseVersion = QStringLiteral("10.50.6000.34");
+  state.Library.DatabaseCompatibilityLevel = QStringLiteral("100");
+  const char* const values[] = {"Smith '' Jones",     "Cobalt [OWNER] != '' 100%_", "Birch {owner} Co",
+                                "Oak [OWNER] Co",     "Elm [owner].WG_ Co",         "a <> b",
+                                "x != ' y",           "GETUTCDATE() SYSDATE",       "TRY_CAST(1 AS INT)",
+                                "CAST('' AS INT)",    "TO_DATE('', 'Y')",           "Total =",
+                                "/* note */ -- line", "X OPTION (MAXDOP 1)"};
+  for (const char* raw : values) {
+    const QString value = QString::fromUtf8(raw);
+    const QString literal = QuotedSqlText(value);
+    SCOPED_TRACE(literal.toStdString());
+    EXPECT_EQ(
+        RunChange(
+            state,
+            QStringLiteral("UPDATE [OWNER].PEOPLE SET FULL_NAME = %1 WHERE USER_ID = 'JSMITH'").arg(literal)),
+        1);
+    EXPECT_EQ(
+        RunForValue(state, QStringLiteral("SELECT USER_ID FROM [OWNER].PEOPLE WHERE FULL_NAME = ") + literal)
+            .toStdString(),
+        "JSMITH");
+    EXPECT_EQ(
+        RunForValue(state, QStringLiteral("SELECT FULL_NAME FROM [OWNER].PEOPLE WHERE USER_ID = 'JSMITH'"))
+            .toStdString(),
+        StoredSqlText(value).toStdString());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, SqlRunnerValues, ::testing::Values(Engine::SqlServer, Engine::Oracle),
+                         [](const auto& info) {
+                           return info.param == Engine::Oracle ? std::string("Oracle")
+                                                               : std::string("SqlServer");
+                         });
 
 TEST_F(SqlRunnerTest, LogsStatementAndOutcome) {
   StartOn(Engine::SqlServer);
@@ -229,11 +295,29 @@ TEST_F(SqlRunnerTest, DatabaseErrorsAreLoggedWithTheirTextCleaned) {
   }
 }
 
-TEST_F(SqlRunnerTest, ErrorLinesNeedVerboseLogging) {
+// A failed statement keeps its work queued, so the log tells why even while it keeps nothing else:
+// the statement and its error line, with verbose logging off and in housekeeping alike.
+TEST_F(SqlRunnerTest, FailedStatementsAreLoggedWhateverTheVerboseSetting) {
   StartOn(Engine::SqlServer);
+  const QString failing = QStringLiteral("SELECT COUNT(*) FROM [OWNER].NO_SUCH_TABLE");
+  const QStringList expected{QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NO_SUCH_TABLE OPTION (MAXDOP 1)"),
+                             QStringLiteral("SQL Error #1001 (no such table: DOCSADM.NO_SUCH_TABLE) "
+                                            "encountered in library MAINLIB")};
   ui.checks[QStringLiteral("CheckLogMethod")] = 0;
-  RunSQL(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].NO_SUCH_TABLE"));
+  RunSQL(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].PEOPLE"));
   EXPECT_TRUE(LogText().isEmpty());
+  RunSQL(state, failing);
+  RunSQL(state, failing);
+  EXPECT_EQ((LogLines()).join(u'\n').toStdString(), (expected + expected).join(u'\n').toStdString());
+
+  ui.checks[QStringLiteral("CheckLogMethod")] = 1;
+  ClearLog();
+  {
+    QuietLogging quiet(state);
+    RunSQL(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].PEOPLE"));
+    RunSQL(state, failing);
+  }
+  EXPECT_EQ(LogLines().join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 }
 
 TEST_F(SqlRunnerTest, ServerInterfaceFailureIsBoxedOncePerUser) {

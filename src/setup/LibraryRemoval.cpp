@@ -16,6 +16,7 @@
 #include "common/sql/TableProbes.h"
 #include "setup/LibraryCommand.h"
 #include "setup/SystemTables.h"
+#include "setup/TriggerProbe.h"
 #include "setup/TriggerTexts.h"
 
 namespace amb {
@@ -108,6 +109,15 @@ bool RemoveTableAndTrigger(SharedState& state) {
     ShowStatusWithDash(state, QStringLiteral("Dropping any existing triggers in ") + library);
     Drop(state, DropTriggerStatement(kProfileTrigger, engine));
     Drop(state, DropTriggerStatement(kFolderItemTrigger, engine));
+    // A trigger left in place writes into the queue table: dropping the table under it would make
+    // every save it fires on fail. The tables wait for a run that gets the triggers out.
+    for (const QString& trigger : {kProfileTrigger, kFolderItemTrigger}) {
+      if (ProbeTrigger(state, trigger) == TriggerState::Missing) continue;
+      WriteLog(
+          state,
+          QStringLiteral("Error: %1 is still in library %2 - no table was dropped").arg(trigger, library));
+      return false;
+    }
     const bool proxyDropped = !state.Library.SecuringTableExists;
     if (proxyDropped) DropTable(state, kProxy, library);
     DropTable(state, kQueue, library);

@@ -21,11 +21,21 @@ void SimHooks::FailStatementNumber(int number, EngineFault fault) {
   failingWith_ = fault;
 }
 
+void SimHooks::StopAtStatementNumber(int number) {
+  stoppedFrom_ = number;
+}
+
 bool SimHooks::CountStatement(Engine engine, InjectedError* error) {
-  if (++statementsSent_ != failingStatement_) return false;
-  failingStatement_ = 0;
+  ++statementsSent_;
+  EngineFault fault = failingWith_;
+  if (stoppedFrom_ > 0 && statementsSent_ >= stoppedFrom_) {
+    fault = EngineFault::ConnectionLost;
+  } else {
+    if (statementsSent_ != failingStatement_) return false;
+    failingStatement_ = 0;
+  }
   const bool oracle = engine == Engine::Oracle;
-  switch (failingWith_) {
+  switch (fault) {
     case EngineFault::Deadlock:
       *error =
           oracle
@@ -39,6 +49,12 @@ bool SimHooks::CountStatement(Engine engine, InjectedError* error) {
                    ? InjectedError{2091, QStringLiteral("ORA-02091: transaction rolled back")}
                    : InjectedError{3998, QStringLiteral("Uncommittable transaction is detected at the end of "
                                                         "the batch. The transaction is rolled back.")};
+      break;
+    case EngineFault::ConnectionLost:
+      *error = oracle
+                   ? InjectedError{3113, QStringLiteral("ORA-03113: end-of-file on communication channel")}
+                   : InjectedError{10054, QStringLiteral("TCP Provider: An existing connection was forcibly "
+                                                         "closed by the remote host.")};
       break;
   }
   return true;

@@ -18,8 +18,9 @@ namespace amb::dmsim {
 // Faults a database engine answers a statement with; the SQL object reports each with the number and
 // text of the library's engine, and the statement changes nothing.
 enum class EngineFault {
-  Deadlock,     // chosen as the deadlock victim
-  CommitFailed  // the statement's transaction could not be committed and was rolled back
+  Deadlock,       // chosen as the deadlock victim
+  CommitFailed,   // the statement's transaction could not be committed and was rolled back
+  ConnectionLost  // the connection to the server broke off
 };
 
 struct StatementRecord {
@@ -75,6 +76,9 @@ class SimHooks {
   // with the engine's answer to `fault`, without running. For sweeps that fail each statement of a
   // run in turn, whatever its text.
   void FailStatementNumber(int number, EngineFault fault = EngineFault::Deadlock);
+  // Statement number `number` and every one after it (key requests included) fail as on a lost
+  // connection: the program stopped there, as far as the library can tell.
+  void StopAtStatementNumber(int number);
   // After `successes` more keys were handed out, the next `times` NextKey calls give 0.
   void FailNextKey(int successes = 0, int times = 1);
   // The next `times` profile or folder saves (or deletes) fail with this error.
@@ -121,6 +125,7 @@ class SimHooks {
   std::vector<std::pair<QRegularExpression, std::function<void()>>> statementActions_;
   int statementsSent_ = 0;
   int failingStatement_ = 0;
+  int stoppedFrom_ = 0;
   EngineFault failingWith_ = EngineFault::Deadlock;
   int keySuccessesBeforeFault_ = 0;
   int keyFaults_ = 0;

@@ -299,7 +299,7 @@ bool MakeOrComplete(SharedState& state, TableKind kind, bool exists, const QStri
 
 bool MainSequence(SharedState& state, const QString& library) {
   bool result = true;
-  if (!state.Library.SettingsTableExists) SetupSettingsTable(state);
+  if (!state.Library.SettingsTableExists && !SetupSettingsTable(state)) result = false;
 
   const SystemTable& queue = TableDefinition(TableKind::Queue);
   bool buildQueue = true;

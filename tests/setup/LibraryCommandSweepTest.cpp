@@ -90,7 +90,7 @@ const Command kCommands[] = {
      "Ambrellis successfully re-installed", true, true},
     {"ReInstallTriggers", Prepared::Installed,
      [](SharedState& s, ScriptedPickers&) { MNAmbrellisReInstallTriggers_Click(s); },
-     "Ambrellis successfully re-installed", true, false},
+     "Ambrellis successfully re-installed", true, true},
     {"ToggleTriggers", Prepared::Installed,
      [](SharedState& s, ScriptedPickers&) { MNAmbrellisToggleTrigger_Click(s); }, "Triggers toggled", false,
      true},

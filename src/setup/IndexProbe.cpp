@@ -5,6 +5,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/sql/SqlLiterals.h"
+#include "common/sql/SqlRewrites.h"
 #include "common/sql/SqlRunner.h"
 
 namespace amb {

@@ -33,14 +33,15 @@ bool Drop(SharedState& state, const QString& statement) {
   return RunAccepted(state, statement);
 }
 
-void DropTable(SharedState& state, const QString& table, const QString& library) {
+// True when the table and its data-dictionary rows are gone.
+bool DropTable(SharedState& state, const QString& table, const QString& library) {
   ShowStatusWithDash(state, QStringLiteral("Dropping existing table %1 in %2").arg(table, library));
   // A table the database kept keeps its data-dictionary rows.
   if (!Drop(state, DropTableStatement(table, state.Library.DatabaseEngine, state.Library.OwnerName)) &&
       CheckForTable(state, table))
-    return;
-  RunAndRelease(state, DeleteColumnRowsStatement(table));
-  RunAndRelease(state, DeleteTableRowStatement(table));
+    return false;
+  const bool columns = RunAccepted(state, DeleteColumnRowsStatement(table));
+  return RunAccepted(state, DeleteTableRowStatement(table)) && columns;
 }
 
 bool TriggerGone(SharedState& state, const QString& trigger) {
@@ -119,12 +120,15 @@ bool RemoveTableAndTrigger(SharedState& state) {
       return false;
     }
     const bool proxyDropped = !state.Library.SecuringTableExists;
-    if (proxyDropped) DropTable(state, kProxy, library);
-    DropTable(state, kQueue, library);
-    if (CheckForTable(state, kFolderLockTable)) DropTable(state, kFolderLockTable, library);
+    // Dictionary rows left behind are looked for again by the next removal, which finds the table
+    // gone and deletes them.
+    bool dictionary = !proxyDropped || DropTable(state, kProxy, library);
+    dictionary = DropTable(state, kQueue, library) && dictionary;
+    if (CheckForTable(state, kFolderLockTable))
+      dictionary = DropTable(state, kFolderLockTable, library) && dictionary;
     SetStatusCaption(state, QStringLiteral("Finished running procedure"));
     MonitorHeartbeat(state);
-    return Removed(state, proxyDropped);
+    return Removed(state, proxyDropped) && dictionary;
   } catch (const std::exception& e) {
     LogError(state, 0, QStringLiteral("RemoveTableAndTrigger"), QString::fromLocal8Bit(e.what()));
   } catch (...) {

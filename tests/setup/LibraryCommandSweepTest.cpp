@@ -44,6 +44,7 @@ class Administrator : public Dialogs {
   BoxAnswer MessageBox(const MessageBoxRequest& request) override {
     boxes << request.text;
     const QString& t = request.text;
+    if (!declined.isEmpty() && t.contains(declined)) return BoxAnswer::No;
     if (request.buttons == BoxButtons::Ok || request.buttons == BoxButtons::OkCancel) return BoxAnswer::Ok;
     if (t.contains(QLatin1String("drop and re-create")) ||
         t.contains(QLatin1String("whenever the profile")) ||
@@ -58,6 +59,8 @@ class Administrator : public Dialogs {
   std::optional<QString> SaveFile(const FileDialogRequest&) override { return {}; }
   std::optional<QString> ChooseFolder(const FileDialogRequest&) override { return {}; }
   QStringList boxes;
+  // A question the administrator says No to: what the command is not meant to do.
+  QString declined;
 };
 
 enum class Prepared { Bare, Installed, OldQueueTable, WithDocuments, WithQueue };
@@ -71,6 +74,7 @@ struct Command {
   // The document saved between the runs need not be queued: the triggers may be off, or the run
   // that builds them tells the administrator to feed the queue.
   bool SavedDocumentMayWait = false;
+  const char* Declined = "";
 };
 
 struct SweepCase {
@@ -93,7 +97,7 @@ const Command kCommands[] = {
      "Ambrellis successfully re-installed", true, true},
     {"ToggleTriggers", Prepared::Installed,
      [](SharedState& s, ScriptedPickers&) { MNAmbrellisToggleTrigger_Click(s); }, "Triggers toggled", false,
-     true},
+     true, "want to enable"},
     {"RemoveALibrary", Prepared::Installed,
      [](SharedState& s, ScriptedPickers&) { MNAmbrellisRemove_Click(s); },
      "The Ambrellis Ruruvidodav For OpenText eDOCS table and trigger in library MAINLIB were successfully",
@@ -169,6 +173,9 @@ struct Dump {
   int WaitingRows = 0;
 };
 
+// Columns that hold keys the runs happened to take.
+const QStringList kKeyColumns = {QStringLiteral("SYSTEM_ID"), QStringLiteral("VERSION_ID")};
+
 Dump DumpLibrary(dmsim::LibraryDatabase& db, int waiting) {
   Dump dump;
   const QString owner = db.Owner();
@@ -195,7 +202,7 @@ Dump DumpLibrary(dmsim::LibraryDatabase& db, int waiting) {
       }
       QStringList values;
       for (qsizetype i = 0; i < names.size(); ++i)
-        if (names[i].compare(QLatin1String("SYSTEM_ID"), Qt::CaseInsensitive) != 0)
+        if (!kKeyColumns.contains(names[i].toUpper()))
           values << (r[i].isNull() ? QStringLiteral("NULL") : r[i].toString());
       dump.Lines << table + QStringLiteral(": ") + values.join(u'|');
     }
@@ -289,6 +296,7 @@ class LibraryCommandSweep : public ::testing::TestWithParam<SweepCase> {
       outcome.Breaches << QStringLiteral("the library could not be connected");
       return outcome;
     }
+    w.admin.declined = QLatin1String(command.Declined);
     const int before = w.Hooks().StatementsSent();
     if (k > 0) stop ? w.Hooks().StopAtStatementNumber(before + k) : w.Hooks().FailStatementNumber(before + k);
     command.Run(w.state, w.pickers);

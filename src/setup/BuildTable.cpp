@@ -19,6 +19,7 @@
 #include "setup/BuildTriggers.h"
 #include "setup/IndexProbe.h"
 #include "setup/LibraryCommand.h"
+#include "setup/QueueTableColumns.h"
 #include "setup/QueueTableUpgrade.h"
 #include "setup/SystemTables.h"
 #include "setup/TriggerProbe.h"
@@ -300,6 +301,11 @@ bool MakeOrComplete(SharedState& state, TableKind kind, bool exists, const QStri
 bool MainSequence(SharedState& state, const QString& library) {
   bool result = true;
   if (!state.Library.SettingsTableExists && !SetupSettingsTable(state)) result = false;
+  // A registration a stopped or failed set-up left short is written again, as for the other tables.
+  if (!RegisteredAsItStands(state, kSettingsTable)) {
+    state.Library.SettingsTableExists = false;
+    if (!SetupSettingsTable(state) || !RegisteredAsItStands(state, kSettingsTable)) result = false;
+  }
 
   const SystemTable& queue = TableDefinition(TableKind::Queue);
   bool buildQueue = true;

@@ -191,7 +191,10 @@ Dump DumpLibrary(dmsim::LibraryDatabase& db, int waiting) {
          db.Run(QStringLiteral("SELECT name, type FROM pragma_table_info('%1', '%2')").arg(table, owner))
              .Rows)
       names << c[0].toString();
-    dump.Lines << QStringLiteral("table %1 (%2)").arg(table, names.join(u','));
+    // Columns are named, not placed: an ALTER that a rerun makes adds its column last.
+    QStringList sorted = names;
+    sorted.sort();
+    dump.Lines << QStringLiteral("table %1 (%2)").arg(table, sorted.join(u','));
     const auto rows = db.Run(QStringLiteral("SELECT * FROM \"%1\".\"%2\"").arg(owner, table)).Rows;
     const qsizetype sid = names.indexOf(QStringLiteral("SID"));
     for (const auto& r : rows) {

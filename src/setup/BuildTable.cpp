@@ -14,6 +14,7 @@
 #include "common/library/DataDictionary.h"
 #include "common/library/LibraryCache.h"
 #include "common/library/SettingsTable.h"
+#include "common/sql/SqlRewrites.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
 #include "setup/BuildTriggers.h"
@@ -272,6 +273,16 @@ void DropQueueTriggers(SharedState& state, const QString& library) {
   }
 }
 
+// The settings table's index (outside Oracle), made by the settings table's own set-up; made here
+// when a stopped run left it out.
+const QString kSettingsIndexStatement = QStringLiteral(
+    "CREATE INDEX TREL_SETTINGS_INDEX ON [OWNER].TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY)");
+
+bool MakeMissingIndex(SharedState& state, const QString& statement) {
+  const std::optional<bool> present = IndexPresent(state, IndexNameOf(statement));
+  return present && (*present || RunAccepted(state, statement));
+}
+
 // Whether both queue triggers are there; none when the catalogue could not be read.
 std::optional<bool> QueueTriggersPresent(SharedState& state) {
   bool present = true;
@@ -306,6 +317,8 @@ bool MainSequence(SharedState& state, const QString& library) {
     state.Library.SettingsTableExists = false;
     if (!SetupSettingsTable(state) || !RegisteredAsItStands(state, kSettingsTable)) result = false;
   }
+  if (!IsOracleEngine(state.Library.DatabaseEngine) && !MakeMissingIndex(state, kSettingsIndexStatement))
+    result = false;
 
   const SystemTable& queue = TableDefinition(TableKind::Queue);
   bool buildQueue = true;

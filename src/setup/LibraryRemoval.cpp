@@ -124,8 +124,8 @@ bool RemoveTableAndTrigger(SharedState& state) {
     // gone and deletes them.
     bool dictionary = !proxyDropped || DropTable(state, kProxy, library);
     dictionary = DropTable(state, kQueue, library) && dictionary;
-    if (CheckForTable(state, kFolderLockTable))
-      dictionary = DropTable(state, kFolderLockTable, library) && dictionary;
+    // Looked for by its drop: a probe that failed would leave it behind under a success.
+    dictionary = DropTable(state, kFolderLockTable, library) && dictionary;
     SetStatusCaption(state, QStringLiteral("Finished running procedure"));
     MonitorHeartbeat(state);
     return Removed(state, proxyDropped) && dictionary;

@@ -220,6 +220,16 @@ Dump DumpLibrary(dmsim::LibraryDatabase& db, int waiting) {
   return dump;
 }
 
+QString Differences(const QStringList& wanted, const QStringList& found) {
+  QStringList missing, extra;
+  for (const QString& l : wanted)
+    if (!found.contains(l)) missing << l;
+  for (const QString& l : found)
+    if (!wanted.contains(l)) extra << l;
+  return QStringLiteral("missing: ") + missing.join(QStringLiteral("; ")).left(600) +
+         QStringLiteral(" | extra: ") + extra.join(QStringLiteral("; ")).left(600);
+}
+
 class LibraryCommandSweep : public ::testing::TestWithParam<SweepCase> {
  protected:
   void SetUp() override {
@@ -353,7 +363,8 @@ class LibraryCommandSweep : public ::testing::TestWithParam<SweepCase> {
         const bool reported = Succeeded(command, faulty.LastBox);
         QStringList faults;
         if (reported && faulty.State.Lines != first.State.Lines)
-          faults << QStringLiteral("success reported over a library unlike a successful run's");
+          faults << QStringLiteral("success reported over a library unlike a successful run's: ") +
+                        Differences(first.State.Lines, faulty.State.Lines);
         const int saved = SaveBetweenRuns(folder);
         if (saved == 0) faults << QStringLiteral("no document could be saved");
         RunOutcome last;
@@ -365,15 +376,8 @@ class LibraryCommandSweep : public ::testing::TestWithParam<SweepCase> {
           last.Breaches = w.Breaches();
         }
         if (saved != 0 && saved != waiting) faults << QStringLiteral("document numbers differ");
-        if (last.State.Lines != expected.State.Lines) {
-          QStringList missing, extra;
-          for (const QString& l : expected.State.Lines)
-            if (!last.State.Lines.contains(l)) missing << l;
-          for (const QString& l : last.State.Lines)
-            if (!expected.State.Lines.contains(l)) extra << l;
-          faults << QStringLiteral("missing: ") + missing.join(QStringLiteral("; ")).left(600)
-                 << QStringLiteral("extra: ") + extra.join(QStringLiteral("; ")).left(600);
-        }
+        if (last.State.Lines != expected.State.Lines)
+          faults << Differences(expected.State.Lines, last.State.Lines);
         if (last.State.WaitingRows > 1) faults << QStringLiteral("the saved document is queued twice");
         if (last.State.WaitingRows != expected.State.WaitingRows && !command.SavedDocumentMayWait)
           faults << QStringLiteral("the saved document is queued %1 time(s)").arg(last.State.WaitingRows);

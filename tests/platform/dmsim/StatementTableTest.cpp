@@ -544,7 +544,7 @@ const std::vector<StatementCase>& Cases() {
        "SELECT COLUMN_NAME FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'NEEDS_FOLDERING' AND COLUMN_NAME IN "
        "('LOCK_TIME', 'LAST_UPDATE', 'TABLE_NAME') ORDER BY COLUMN_ID",
        0,
-       -1,
+       0,
        "TABLE_NAME;LOCK_TIME"},
       {"SettingsIndexTwice",
        SS,

@@ -11,6 +11,7 @@
 #include "common/sql/SqlRewrites.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
+#include "setup/LibraryCommand.h"
 #include "setup/QueueTableColumns.h"
 #include "setup/QueueTableUpgrade.h"
 #include "setup/TriggerProbe.h"
@@ -65,8 +66,15 @@ class TriggerBuild {
 
     ShowStatusWithDash(state_,
                        QStringLiteral("Identifying Folder application system_id in library ") + library_);
-    inputs.FolderApplicationId = ClampToInt(RunForNumber(
-        state_, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER'")));
+    // A lookup that failed would build a trigger that queues folders: the triggers in place stay.
+    const std::optional<int> folderApplication = RunForCount(
+        state_, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER'"));
+    if (!folderApplication) {
+      WriteLog(state_,
+               QStringLiteral("Error: Unable to identify the Folder application in library ") + library_);
+      return false;
+    }
+    inputs.FolderApplicationId = *folderApplication;
 
     ShowStatusWithDash(state_,
                        QStringLiteral("Identifying new needs_foldering columns in library ") + library_);

@@ -338,6 +338,14 @@ TEST_P(QueueTriggers, BuildOutcomeFollowsTheLastCheckThatRan) {
              QStringLiteral("refused"), 100);
        },
        false, unreadable, unreadable, 0, 0},
+      {"folder application unknown",
+       [&] {
+         Hooks().FailStatement(
+             QStringLiteral("^SELECT SYSTEM_ID FROM DOCSADM\\.APPS WHERE APPLICATION = 'FOLDER'"), 1234,
+             QStringLiteral("refused"));
+       },
+       false, "Error: Unable to identify the Folder application in library MAINLIB",
+       "Error: Unable to identify the Folder application in library MAINLIB", 0, 0},
       {"folder-item trigger refused",
        [&] {
          Hooks().FailStatement(QStringLiteral("^CREATE (OR REPLACE )?TRIGGER (DOCSADM\\.)?FOLDER_ITEM_NEEDS"),

@@ -82,8 +82,15 @@ class AddDocuments {
                    : QStringLiteral("Preparing to add documents in library %1 to NEEDS_FOLDERING queue by %2")
                          .arg(library_, column_));
     WriteLog(state_, DashLine());
-    const int count = ClampToInt(
-        RunForNumber(state_, QStringLiteral("SELECT COUNT(*) FROM [OWNER].PROFILE WHERE ") + condition));
+    const std::optional<int> counted =
+        RunForCount(state_, QStringLiteral("SELECT COUNT(*) FROM [OWNER].PROFILE WHERE ") + condition);
+    if (!counted) {
+      ReportFailure(
+          state_,
+          QStringLiteral("Unable to count the documents to add to NEEDS_FOLDERING in library ") + library_);
+      return;
+    }
+    const int count = *counted;
     if (count == 0) {
       const QString none =
           QStringLiteral("There are no documents to add to NEEDS_FOLDERING in library ") + library_;
@@ -101,7 +108,14 @@ class AddDocuments {
     ShowStatus(state_, QStringLiteral("Adding %1 document(s) to the NEEDS_FOLDERING table in library %2")
                            .arg(FormatWhole(count), library_));
     WriteLog(state_, DashLine());
-    const int added = RunForRowsAffected(state_, QueueInsertStatement(state_, condition));
+    bool failed = false;
+    const int added = RunChange(state_, QueueInsertStatement(state_, condition), &failed);
+    if (failed) {
+      ReportFailure(
+          state_,
+          QStringLiteral("Unable to add the documents to the NEEDS_FOLDERING table in library ") + library_);
+      return;
+    }
     ReportOutcome(state_, QStringLiteral("%1 document(s) added to the NEEDS_FOLDERING table in library %2")
                               .arg(FormatWhole(added), library_));
   }

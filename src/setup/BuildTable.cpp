@@ -1,7 +1,9 @@
 #include "setup/BuildTable.h"
 
+#include <QMap>
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
@@ -12,11 +14,16 @@
 #include "common/library/DataDictionary.h"
 #include "common/library/LibraryCache.h"
 #include "common/library/SettingsTable.h"
+#include "common/sql/SqlRewrites.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
 #include "setup/BuildTriggers.h"
+#include "setup/IndexProbe.h"
+#include "setup/LibraryCommand.h"
+#include "setup/QueueTableColumns.h"
 #include "setup/QueueTableUpgrade.h"
 #include "setup/SystemTables.h"
+#include "setup/TriggerProbe.h"
 #include "setup/TriggerTexts.h"
 
 namespace amb {
@@ -75,18 +82,59 @@ class TableProcedure {
   TableProcedure(SharedState& state, const SystemTable& table, const QString& library)
       : state_(state), table_(table), library_(library), proxy_(table.Kind == TableKind::Proxy) {}
 
-  // Throws StopSetup when the set-up must end.
-  void Run(bool refreshPresence) {
+  // Builds the table anew; false when one of its statements failed. Throws StopSetup when the
+  // set-up must end.
+  bool Run(bool refreshPresence) {
     Drop();
     Create();
     Verify();
     Register();
     if (refreshPresence) RefreshPresence(state_, table_.Kind, library_);
+    return complete_;
+  }
+
+  // A table that is there already gets what a set-up stopped or failed half-way left out: its
+  // grants, its indexes and its data-dictionary rows. Its data stays.
+  bool Complete() {
+    ShowStatusWithDash(
+        state_, QStringLiteral("Completing existing table %1 in library %2").arg(table_.Name, library_));
+    // A grant is not judged: installations know one of the two grantees, and the other one fails.
+    for (const QString& grant : GrantStatements(table_.Name)) RunAndRelease(state_, grant);
+    MakeIndexes();
+    if (!Registered()) Register();
+    return complete_;
   }
 
  private:
   void Copy(const QString& statement, bool secondFormCreate = false) {
     if (!proxy_) WriteLog(state_, StatementCopy(statement, secondFormCreate));
+  }
+
+  void Accept(const QString& statement) {
+    if (!RunAccepted(state_, statement)) complete_ = false;
+  }
+
+  // An index that is there already is kept (the FOLDER_ITEM ones outlive the queue table).
+  void MakeIndex(const QString& statement) {
+    const std::optional<bool> present = IndexPresent(state_, IndexNameOf(statement));
+    if (!present)
+      complete_ = false;
+    else if (!*present)
+      Accept(statement);
+  }
+
+  void MakeIndexes() {
+    const bool oracleForm = UsesOracleForm(table_.Kind, state_.Library.DatabaseEngine);
+    if (table_.Kind == TableKind::Queue) {
+      MakeIndex(FolderItemNameIndexStatement());
+      MakeIndex(QueueLockOrderIndexStatement());
+      MakeIndex(QueueRetryOrderIndexStatement());
+      if (!AddFolderLockTable(state_)) complete_ = false;
+    }
+    if (oracleForm) return;
+    MakeIndex(TableIndexStatement(table_));
+    if (table_.Kind == TableKind::Queue)
+      for (const QString& index : FolderItemIndexStatements(state_.Library.NextColumnName)) MakeIndex(index);
   }
 
   void Drop() {
@@ -110,21 +158,12 @@ class TableProcedure {
     }
     RunAndRelease(state_, create);
     for (const QString& grant : grants) RunAndRelease(state_, grant);
-    if (table_.Kind == TableKind::Queue) {
-      RunAndRelease(state_, FolderItemNameIndexStatement());
-      RunAndRelease(state_, QueueLockOrderIndexStatement());
-      RunAndRelease(state_, QueueRetryOrderIndexStatement());
-      AddFolderLockTable(state_);
-    }
-    if (oracleForm) return;
-    RunAndRelease(state_, TableIndexStatement(table_));
-    if (table_.Kind == TableKind::Queue)
-      for (const QString& index : FolderItemIndexStatements(state_.Library.NextColumnName))
-        RunAndRelease(state_, index);
+    MakeIndexes();
   }
 
   void Verify() {
     if (CheckForTable(state_, table_.Name)) return;
+    complete_ = false;
     const QString owner = state_.Library.OwnerName;
     WriteLog(state_,
              table_.Kind == TableKind::Queue
@@ -157,21 +196,47 @@ class TableProcedure {
     throw StopSetup{};
   }
 
+  // One DOCSTABLE row and one DOCSCOLUMN row for each of the table's columns; a dictionary that
+  // cannot be read counts as incomplete and is written again.
+  bool Registered() {
+    const std::optional<int> tables = RunForCount(
+        state_,
+        QStringLiteral("SELECT COUNT(*) FROM [OWNER].DOCSTABLE WHERE TABLE_NAME = '%1'").arg(table_.Name));
+    if (tables != 1) return false;
+    if (!RunSQL(state_, QStringLiteral("SELECT COLNAME, COUNT(*) FROM [OWNER].DOCSCOLUMN WHERE TBNAME = '%1' "
+                                       "GROUP BY COLNAME")
+                            .arg(table_.Name)) ||
+        SqlFailed(state_)) {
+      ReleaseSqlResults(state_);
+      return false;
+    }
+    QMap<QString, int> rows;
+    if (SqlRowCount(state_) > 0) {
+      do {
+        rows[SqlValue(state_).trimmed().toUpper()] = ClampToInt(SqlNumber(state_, 2));
+      } while (SqlNextRow(state_));
+    }
+    ReleaseSqlResults(state_);
+    for (const QString& name : table_.DictionaryOrder)
+      if (rows.value(name.toUpper()) != 1) return false;
+    return true;
+  }
+
   void Register() {
     ShowStatusWithDash(state_,
                        QStringLiteral("Updating DOCSTABLE for %1 in library %2").arg(table_.Name, library_));
     const QString description = TableDescription(table_.Kind, state_.Program.AppTitle, state_.Now().date());
     int key = 0;
     if (proxy_) {
-      RunAndRelease(state_, DeleteTableRowStatement(table_.Name));
+      Accept(DeleteTableRowStatement(table_.Name));
       key = Key();
     } else {
       key = Key();
-      RunAndRelease(state_, DeleteTableRowStatement(table_.Name));
+      Accept(DeleteTableRowStatement(table_.Name));
     }
     const QString tableRow = InsertTableRowStatement(table_.Name, key, description);
     Copy(tableRow);
-    RunAndRelease(state_, tableRow);
+    Accept(tableRow);
     if (proxy_)
       MonitorHeartbeat(state_);
     else if (state_.Ui)
@@ -179,13 +244,13 @@ class TableProcedure {
 
     ShowStatusWithDash(state_,
                        QStringLiteral("Updating DOCSCOLUMN for %1 in library %2").arg(table_.Name, library_));
-    RunAndRelease(state_, DeleteColumnRowsStatement(table_.Name));
+    Accept(DeleteColumnRowsStatement(table_.Name));
     for (const QString& name : table_.DictionaryOrder) {
       for (const SystemColumn& column : table_.Columns) {
         if (column.Name != name) continue;
         const QString row = InsertColumnRowStatement(table_, column, Key(), state_.Library.OwnerName);
         Copy(row);
-        RunAndRelease(state_, row);
+        Accept(row);
       }
     }
   }
@@ -194,6 +259,7 @@ class TableProcedure {
   const SystemTable& table_;
   QString library_;
   bool proxy_;
+  bool complete_ = true;
 };
 
 // A queue table dropped under live triggers would make every profile save fail until the triggers
@@ -207,9 +273,52 @@ void DropQueueTriggers(SharedState& state, const QString& library) {
   }
 }
 
+// The settings table's index (outside Oracle), made by the settings table's own set-up; made here
+// when a stopped run left it out.
+const QString kSettingsIndexStatement = QStringLiteral(
+    "CREATE INDEX TREL_SETTINGS_INDEX ON [OWNER].TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY)");
+
+bool MakeMissingIndex(SharedState& state, const QString& statement) {
+  const std::optional<bool> present = IndexPresent(state, IndexNameOf(statement));
+  return present && (*present || RunAccepted(state, statement));
+}
+
+// Whether both queue triggers are there; none when the catalogue could not be read.
+std::optional<bool> QueueTriggersPresent(SharedState& state) {
+  bool present = true;
+  for (const QString& trigger : {kProfileTrigger, kFolderItemTrigger}) {
+    const TriggerState found = ProbeTrigger(state, trigger);
+    if (found == TriggerState::Unknown) return std::nullopt;
+    if (found == TriggerState::Missing) present = false;
+  }
+  return present;
+}
+
+// A kept queue table ends as a new one would: its optional columns registered, and its triggers
+// built when either is missing (a set-up stopped between the table and its triggers).
+bool CompleteQueue(SharedState& state) {
+  const std::optional<bool> triggers = QueueTriggersPresent(state);
+  if (!triggers) return false;
+  return *triggers ? AddFolderColumns(state) : BuildTriggers(state);
+}
+
+// A table that is there is completed; one that is missing is made.
+bool MakeOrComplete(SharedState& state, TableKind kind, bool exists, const QString& library,
+                    bool refreshPresence = true) {
+  TableProcedure procedure(state, TableDefinition(kind), library);
+  return exists ? procedure.Complete() : procedure.Run(refreshPresence);
+}
+
 bool MainSequence(SharedState& state, const QString& library) {
   bool result = true;
-  if (!state.Library.SettingsTableExists) SetupSettingsTable(state);
+  if (!state.Library.SettingsTableExists && !SetupSettingsTable(state)) result = false;
+  // A registration a stopped or failed set-up left short is written again, as for the other tables.
+  if (!RegisteredAsItStands(state, kSettingsTable)) {
+    state.Library.SettingsTableExists = false;
+    if (!SetupSettingsTable(state) || !RegisteredAsItStands(state, kSettingsTable)) result = false;
+  }
+  if (!IsOracleEngine(state.Library.DatabaseEngine) && !MakeMissingIndex(state, kSettingsIndexStatement))
+    result = false;
 
   const SystemTable& queue = TableDefinition(TableKind::Queue);
   bool buildQueue = true;
@@ -221,7 +330,7 @@ bool MainSequence(SharedState& state, const QString& library) {
                              BoxIcon::Question, BoxButtons::YesNo) == BoxAnswer::Yes;
   if (buildQueue) {
     DropQueueTriggers(state, library);
-    TableProcedure(state, queue, library).Run(true);
+    if (!TableProcedure(state, queue, library).Run(true)) result = false;
     if (!BuildTriggers(state)) {
       WriteLog(state,
                QStringLiteral("Error: Unable to create PROFILE_NEEDS_FOLDERING trigger - verify that you are "
@@ -229,25 +338,28 @@ bool MainSequence(SharedState& state, const QString& library) {
                    .arg(library, state.Library.OwnerName));
       result = false;
     }
+  } else {
+    // The table and its rows stay; what a stopped set-up left out is made now.
+    if (!TableProcedure(state, queue, library).Complete()) result = false;
+    if (!CompleteQueue(state)) result = false;
   }
 
-  if (!state.Library.ProxyTableExists) {
-    TableProcedure(state, TableDefinition(TableKind::Proxy), library).Run(true);
-    if (state.Ui)
-      state.Ui->SetMenuVisible(QStringLiteral("MNAmbrellisProxy"), state.Library.ProxyTableExists);
-  }
-  if (!state.Library.AutobuilderTableExists)
-    TableProcedure(state, TableDefinition(TableKind::Autobuilder), library).Run(true);
-  if (!state.Library.SubscriptionTableExists)
-    TableProcedure(state, TableDefinition(TableKind::Subscription), library).Run(true);
+  if (!MakeOrComplete(state, TableKind::Proxy, state.Library.ProxyTableExists, library)) result = false;
+  if (state.Ui) state.Ui->SetMenuVisible(QStringLiteral("MNAmbrellisProxy"), state.Library.ProxyTableExists);
+  if (!MakeOrComplete(state, TableKind::Autobuilder, state.Library.AutobuilderTableExists, library))
+    result = false;
+  if (!MakeOrComplete(state, TableKind::Subscription, state.Library.SubscriptionTableExists, library))
+    result = false;
 
-  const double clientAndMatter = RunForNumber(
+  const std::optional<int> clientAndMatter = RunForCount(
       state,
       QStringLiteral("SELECT COUNT(*) FROM [OWNER].DOCSTABLE WHERE TABLE_NAME IN ('CLIENT', 'MATTER')"));
-  if (clientAndMatter != 2)
+  if (!clientAndMatter)
+    result = false;
+  else if (*clientAndMatter != 2)
     state.Library.CmpgTableExists = false;
-  else if (!state.Library.CmpgTableExists)
-    TableProcedure(state, TableDefinition(TableKind::Cmpg), library).Run(false);
+  else if (!MakeOrComplete(state, TableKind::Cmpg, state.Library.CmpgTableExists, library, false))
+    result = false;
   RefreshPresence(state, TableKind::Cmpg, library);
 
   ShowStatusWithDash(state, kProductName + QStringLiteral(" Setup complete for ") + library);

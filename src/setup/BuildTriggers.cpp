@@ -1,6 +1,7 @@
 #include "setup/BuildTriggers.h"
 
 #include <exception>
+#include <optional>
 
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
@@ -10,7 +11,10 @@
 #include "common/sql/SqlRewrites.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
+#include "setup/LibraryCommand.h"
+#include "setup/QueueTableColumns.h"
 #include "setup/QueueTableUpgrade.h"
+#include "setup/TriggerProbe.h"
 #include "setup/TriggerTexts.h"
 
 namespace amb {
@@ -25,16 +29,12 @@ int RunForErrorNumber(SharedState& state, const QString& statement) {
   return error;
 }
 
-QStringList RegisteredQueueColumns(SharedState& state) {
+// The optional columns the triggers write, as the table really has them (in the order the
+// dictionary query gave them: by name).
+QStringList OptionalTriggerColumns(const QStringList& tableColumns) {
   QStringList columns;
-  RunSQL(state, QStringLiteral("SELECT COLNAME FROM [OWNER].DOCSCOLUMN WHERE TBNAME = 'NEEDS_FOLDERING' AND "
-                               "COLNAME IN ('TABLE_NAME', 'MACHINE_NAME', 'LOCK_TIME') ORDER BY COLNAME"));
-  if (state.Session.SQLObject && state.Session.SQLObject->RowCount() > 0) {
-    do {
-      columns << SqlValue(state);
-    } while (SqlNextRow(state));
-  }
-  ReleaseSqlResults(state);
+  for (const char* name : {"LOCK_TIME", "MACHINE_NAME", "TABLE_NAME"})
+    if (tableColumns.contains(QLatin1String(name))) columns << QLatin1String(name);
   return columns;
 }
 
@@ -66,12 +66,26 @@ class TriggerBuild {
 
     ShowStatusWithDash(state_,
                        QStringLiteral("Identifying Folder application system_id in library ") + library_);
-    inputs.FolderApplicationId = ClampToInt(RunForNumber(
-        state_, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER'")));
+    // A lookup that failed would build a trigger that queues folders: the triggers in place stay.
+    const std::optional<int> folderApplication = RunForCount(
+        state_, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER'"));
+    if (!folderApplication) {
+      WriteLog(state_,
+               QStringLiteral("Error: Unable to identify the Folder application in library ") + library_);
+      return false;
+    }
+    inputs.FolderApplicationId = *folderApplication;
 
     ShowStatusWithDash(state_,
                        QStringLiteral("Identifying new needs_foldering columns in library ") + library_);
-    inputs.Fragments = BuildColumnFragments(RegisteredQueueColumns(state_));
+    const std::optional<QStringList> tableColumns = QueueTableColumns(state_);
+    if (!tableColumns) {
+      // Triggers built on a guess could name a column the table lacks; the ones in place stay.
+      WriteLog(state_,
+               QStringLiteral("Error: Unable to read the columns of NEEDS_FOLDERING in library ") + library_);
+      return false;
+    }
+    inputs.Fragments = BuildColumnFragments(OptionalTriggerColumns(*tableColumns));
     inputs.BuildDateText = state_.Program.BuildDateText;
     inputs.ClientVariant = IsClientVariant(state_.Program.ClientName, library_);
     inputs.Created = state_.Now();
@@ -81,67 +95,74 @@ class TriggerBuild {
     ShowStatusWithDash(state_, QStringLiteral("Creating new Profile trigger in ") + library_);
     const int profileError =
         RunForErrorNumber(state_, ProfileTriggerText(state_.Library.DatabaseEngine, inputs));
-    bool result = false;
-    if (oracle_) {
-      result = profileError == 0;
-      WriteLog(state_, (result ? QStringLiteral("Profile Trigger created successfully in ")
-                               : QStringLiteral("Error: Profile Trigger was NOT created in ")) +
-                           library_);
-    } else if (!ProfileTriggerFound()) {
-      return false;
-    }
+    if (!ProfileTriggerWorks(profileError)) return false;
 
     ShowStatusWithDash(state_, QStringLiteral("Dropping any existing FOLDER_ITEM trigger in ") + library_);
     RunForErrorNumber(state_, DropTriggerStatement(kFolderItemTrigger, state_.Library.DatabaseEngine));
-    if (!upgraded) return result;
+    // A queue whose columns are not all in place and registered is not ready: the folder-item
+    // trigger waits for a build that can finish the table.
+    if (!upgraded) {
+      WriteLog(state_, QStringLiteral("Error: FOLDER_ITEM Trigger was NOT created in ") + library_);
+      return false;
+    }
     if (inputs.Fragments.ExtraColumns.isEmpty()) {
       ShowStatusWithDash(
           state_, QStringLiteral("Cannot create FOLDER_ITEM trigger in %1 - TABLE_NAME column does not exist "
                                  "in NEEDS_FODLERING table")
                       .arg(library_));
-      return result;
+      return false;
     }
     ShowStatusWithDash(state_, QStringLiteral("Creating new FOLDER_ITEM trigger in ") + library_);
     const int folderItemError =
         RunForErrorNumber(state_, FolderItemTriggerText(state_.Library.DatabaseEngine, inputs));
-    return oracle_ ? OracleFolderItemCreated(folderItemError) : FolderItemTriggerFound();
+    return FolderItemTriggerWorks(folderItemError);
   }
 
  private:
-  bool ProfileTriggerFound() {
-    RunSQL(state_, ProfileTriggerCheckStatement());
-    const bool found = SqlNumber(state_) != 0;
+  // Oracle keeps a trigger that did not compile, and every save it fires on fails: such a trigger
+  // is dropped again. A trigger counts only when its create was accepted and the catalogue has it.
+  bool Accepted(int error, const QString& trigger) {
+    if (!oracle_) return true;
+    if (error == 0 && ProbeTrigger(state_, trigger) == TriggerState::Enabled) return true;
+    RunForErrorNumber(state_, DropTriggerStatement(trigger, state_.Library.DatabaseEngine));
+    return false;
+  }
+
+  bool ProfileTriggerWorks(int error) {
+    const bool found = Accepted(error, kProfileTrigger) && (oracle_ || Found(ProfileTriggerCheckStatement()));
     if (found) {
       WriteLog(state_,
-               QStringLiteral("PROFILE_NEEDS_FOLDERING trigger successfully created in library ") + library_);
-      WriteLog(state_, DashLine());
-    } else {
-      const QString text =
-          QStringLiteral("Error: Unable to create trigger on the PROFILE table in library ") + library_;
-      WriteLog(state_, text);
-      WriteLog(state_, DashLine());
-      ShowMessage(state_, text, BoxIcon::Exclamation);
+               oracle_ ? QStringLiteral("Profile Trigger created successfully in ") + library_
+                       : QStringLiteral("PROFILE_NEEDS_FOLDERING trigger successfully created in library ") +
+                             library_);
+      if (!oracle_) WriteLog(state_, DashLine());
+      return true;
     }
-    ReleaseSqlResults(state_);
-    return found;
+    if (oracle_) WriteLog(state_, QStringLiteral("Error: Profile Trigger was NOT created in ") + library_);
+    const QString text =
+        QStringLiteral("Error: Unable to create trigger on the PROFILE table in library ") + library_;
+    WriteLog(state_, text);
+    WriteLog(state_, DashLine());
+    ShowMessage(state_, text, BoxIcon::Exclamation);
+    return false;
   }
 
-  bool OracleFolderItemCreated(int error) {
-    WriteLog(state_, (error == 0 ? QStringLiteral("FOLDER_ITEM Trigger created successfully in ")
-                                 : QStringLiteral("Error: FOLDER_ITEM Trigger was NOT created in ")) +
-                         library_);
-    return error == 0;
-  }
-
-  bool FolderItemTriggerFound() {
-    ShowStatusWithDash(state_, QStringLiteral("Verifying FOLDER_ITEM trigger was created in ") + library_);
-    RunSQL(state_, FolderItemTriggerCheckStatement(state_.Library.OwnerName));
-    const bool found = SqlNumber(state_) != 0;
+  bool FolderItemTriggerWorks(int error) {
+    if (!oracle_)
+      ShowStatusWithDash(state_, QStringLiteral("Verifying FOLDER_ITEM trigger was created in ") + library_);
+    const bool found = Accepted(error, kFolderItemTrigger) &&
+                       (oracle_ || Found(FolderItemTriggerCheckStatement(state_.Library.OwnerName)));
     WriteLog(state_, (found ? QStringLiteral("FOLDER_ITEM Trigger created successfully in ")
                             : QStringLiteral("Error: FOLDER_ITEM Trigger was NOT created in ")) +
                          library_);
+    if (!oracle_) WriteLog(state_, EqualsLine());
+    return found;
+  }
+
+  bool Found(const QString& check) {
+    RunSQL(state_, check);
+    const bool found = !SqlFailed(state_) && SqlNumber(state_) != 0;
     ReleaseSqlResults(state_);
-    WriteLog(state_, EqualsLine());
     return found;
   }
 
@@ -149,7 +170,6 @@ class TriggerBuild {
   QString library_;
   bool oracle_;
 };
-
 }  // namespace
 
 bool BuildTriggers(SharedState& state) {

@@ -8,9 +8,10 @@ namespace amb {
 
 struct SharedState;
 
-// Oracle: true when the last trigger create that ran was accepted. Other engines: true only when
-// the folder-item trigger was created and found in the catalogue. False when no engine is known,
-// the queue table is missing, or an error was raised.
+// True only when both triggers were created and the catalogue has them, over a queue table whose
+// optional columns are all in place and registered. The triggers name only the columns the table
+// really has; an Oracle trigger that did not compile is dropped again, so that no save fails on it.
+// False when no engine is known, the queue table is missing, or an error was raised.
 bool BuildTriggers(SharedState& state);
 
 }  // namespace amb

@@ -33,7 +33,13 @@ void EmptyQueue(SharedState& state) {
   const QString rows =
       QStringLiteral("[OWNER].NEEDS_FOLDERING WHERE LOCKED_BY = '%1' OR LOCKED_BY = '' OR LOCKED_BY IS NULL")
           .arg(MachineLiteral(state));
-  const int count = ClampToInt(RunForNumber(state, QStringLiteral("SELECT COUNT(*) FROM ") + rows));
+  const std::optional<int> counted = RunForCount(state, QStringLiteral("SELECT COUNT(*) FROM ") + rows);
+  if (!counted) {
+    ReportFailure(
+        state, QStringLiteral("Unable to count the rows of the NEEDS_FOLDERING queue in library ") + library);
+    return;
+  }
+  const int count = *counted;
   if (count == 0) {
     ShowMessage(state,
                 QStringLiteral("There are no rows in the NEEDS_FOLDERING queue in library %1.").arg(library),
@@ -55,7 +61,14 @@ void EmptyQueue(SharedState& state) {
       QStringLiteral("Removing all documents in library %1 from NEEDS_FOLDERING queue that are locked to %2")
           .arg(library, machine));
   WriteLog(state, DashLine());
-  const int removed = RunForRowsAffected(state, QStringLiteral("DELETE FROM ") + rows);
+  bool failed = false;
+  const int removed = RunChange(state, QStringLiteral("DELETE FROM ") + rows, &failed);
+  if (failed) {
+    ReportFailure(
+        state,
+        QStringLiteral("Unable to remove the rows from the NEEDS_FOLDERING table in library ") + library);
+    return;
+  }
   ReportOutcome(state, QStringLiteral("%1 row(s) have been removed from NEEDS_FOLDERING table in library %2")
                            .arg(FormatWhole(removed), library));
 }

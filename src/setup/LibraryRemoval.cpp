@@ -16,6 +16,7 @@
 #include "common/sql/TableProbes.h"
 #include "setup/LibraryCommand.h"
 #include "setup/SystemTables.h"
+#include "setup/TriggerProbe.h"
 #include "setup/TriggerTexts.h"
 
 namespace amb {
@@ -32,14 +33,15 @@ bool Drop(SharedState& state, const QString& statement) {
   return RunAccepted(state, statement);
 }
 
-void DropTable(SharedState& state, const QString& table, const QString& library) {
+// True when the table and its data-dictionary rows are gone.
+bool DropTable(SharedState& state, const QString& table, const QString& library) {
   ShowStatusWithDash(state, QStringLiteral("Dropping existing table %1 in %2").arg(table, library));
   // A table the database kept keeps its data-dictionary rows.
   if (!Drop(state, DropTableStatement(table, state.Library.DatabaseEngine, state.Library.OwnerName)) &&
       CheckForTable(state, table))
-    return;
-  RunAndRelease(state, DeleteColumnRowsStatement(table));
-  RunAndRelease(state, DeleteTableRowStatement(table));
+    return false;
+  const bool columns = RunAccepted(state, DeleteColumnRowsStatement(table));
+  return RunAccepted(state, DeleteTableRowStatement(table)) && columns;
 }
 
 bool TriggerGone(SharedState& state, const QString& trigger) {
@@ -108,13 +110,25 @@ bool RemoveTableAndTrigger(SharedState& state) {
     ShowStatusWithDash(state, QStringLiteral("Dropping any existing triggers in ") + library);
     Drop(state, DropTriggerStatement(kProfileTrigger, engine));
     Drop(state, DropTriggerStatement(kFolderItemTrigger, engine));
+    // A trigger left in place writes into the queue table: dropping the table under it would make
+    // every save it fires on fail. The tables wait for a run that gets the triggers out.
+    for (const QString& trigger : {kProfileTrigger, kFolderItemTrigger}) {
+      if (ProbeTrigger(state, trigger) == TriggerState::Missing) continue;
+      WriteLog(
+          state,
+          QStringLiteral("Error: %1 is still in library %2 - no table was dropped").arg(trigger, library));
+      return false;
+    }
     const bool proxyDropped = !state.Library.SecuringTableExists;
-    if (proxyDropped) DropTable(state, kProxy, library);
-    DropTable(state, kQueue, library);
-    if (CheckForTable(state, kFolderLockTable)) DropTable(state, kFolderLockTable, library);
+    // Dictionary rows left behind are looked for again by the next removal, which finds the table
+    // gone and deletes them.
+    bool dictionary = !proxyDropped || DropTable(state, kProxy, library);
+    dictionary = DropTable(state, kQueue, library) && dictionary;
+    // Looked for by its drop: a probe that failed would leave it behind under a success.
+    dictionary = DropTable(state, kFolderLockTable, library) && dictionary;
     SetStatusCaption(state, QStringLiteral("Finished running procedure"));
     MonitorHeartbeat(state);
-    return Removed(state, proxyDropped);
+    return Removed(state, proxyDropped) && dictionary;
   } catch (const std::exception& e) {
     LogError(state, 0, QStringLiteral("RemoveTableAndTrigger"), QString::fromLocal8Bit(e.what()));
   } catch (...) {

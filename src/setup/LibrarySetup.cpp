@@ -14,6 +14,7 @@
 #include "common/sql/TableProbes.h"
 #include "setup/BuildTable.h"
 #include "setup/LibraryCommand.h"
+#include "setup/TriggerProbe.h"
 #include "setup/TriggerTexts.h"
 
 namespace amb {
@@ -29,6 +30,10 @@ void SetUp(SharedState& state) {
   RunSQL(state, QStringLiteral("UPDATE [OWNER].PEOPLE SET PRIMARY_LIB = 0 WHERE PRIMARY_LIB IS NULL"));
   ReleaseSqlResults(state);
 
+  // A queue table without its profile trigger (a set-up that stopped before the triggers) queued
+  // nothing that was saved meanwhile.
+  const bool untriggered =
+      state.Library.QueueTableExists && ProbeTrigger(state, kProfileTrigger) == TriggerState::Missing;
   QString message;
   if (BuildTable(state)) {
     if (state.Ui) state.Ui->SetText(QStringLiteral("LabelTrelStatus"), QStringLiteral("Ambrellis Installed"));
@@ -38,6 +43,10 @@ void SetUp(SharedState& state) {
             "Setup complete for %1\r\n\r\nNOTE: YOU MUST REFRESH YOUR FUSION CACHES FOR THESE CHANGES TO "
             "TAKE EFFECT")
             .arg(library);
+    if (untriggered)
+      message += QStringLiteral(
+          "\r\n\r\nThe NEEDS_FOLDERING table had no triggers: documents saved before this set-up were not "
+          "queued. Add them with \"Add All documents to queue\" or \"Add Query documents to queue\".");
     if (state.Settings)
       state.Settings->SaveSetting(kProductName, QStringLiteral("Setup_Libraries"), library, FlagText(true));
   } else {

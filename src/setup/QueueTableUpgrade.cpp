@@ -1,6 +1,7 @@
 #include "setup/QueueTableUpgrade.h"
 
 #include <exception>
+#include <optional>
 
 #include "common/Log.h"
 #include "common/SharedState.h"
@@ -10,6 +11,9 @@
 #include "common/sql/SqlRewrites.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
+#include "setup/IndexProbe.h"
+#include "setup/LibraryCommand.h"
+#include "setup/QueueTableColumns.h"
 #include "setup/SystemTables.h"
 
 namespace amb {
@@ -43,32 +47,40 @@ void Guarded(SharedState& state, const QString& source, Step step) {
   }
 }
 
+QString DeleteRegistration(const QString& name) {
+  return QStringLiteral("DELETE FROM [OWNER].DOCSCOLUMN WHERE TBNAME = 'NEEDS_FOLDERING' AND COLNAME = '") +
+         name + u'\'';
+}
+
 QString InsertStatement(const OptionalColumn& column, int key, const QString& owner) {
   const QString name = QLatin1String(column.Name);
   return InsertDocsColumnStatement(
       {QStringLiteral("NEEDS_FOLDERING"), name, name, column.CmsType, column.Length}, key, owner);
 }
 
-// False when the column's DOCSCOLUMN row could not be written.
+// False when the column is not in the table or its DOCSCOLUMN row could not be written. The table's
+// own columns decide whether a column is added: a dictionary row left by an ALTER that failed would
+// otherwise hide the missing column for good, and the triggers would be built naming it.
 bool UpgradeColumn(SharedState& state, const OptionalColumn& column, const QString& library) {
   const QString name = QLatin1String(column.Name);
   const QString source = QStringLiteral("AddFolderColumns");
-  double registered = 0;
-  Guarded(state, source, [&] {
-    RunSQL(state,
-           QStringLiteral("SELECT COUNT(*) FROM [OWNER].DOCSCOLUMN WHERE TBNAME = 'NEEDS_FOLDERING' AND "
-                          "COLNAME = '") +
-               name + u'\'');
-    registered = SqlNumber(state);
-    ReleaseSqlResults(state);
-  });
-  if (registered == 0) {
+  std::optional<QStringList> columns = QueueTableColumns(state);
+  if (columns && !columns->isEmpty() && !columns->contains(name)) {
     Guarded(state, source, [&] {
       const QString type =
           QLatin1String(IsOracleEngine(state.Library.DatabaseEngine) ? column.OracleType : column.OtherType);
       RunSQL(state, QStringLiteral("ALTER TABLE [OWNER].NEEDS_FOLDERING ADD %1 %2 NULL").arg(name, type));
       ReleaseSqlResults(state);
     });
+    columns = QueueTableColumns(state);
+  }
+  // Without the catalogue, or without the table, nothing can be judged, and nothing is changed.
+  if (!columns || columns->isEmpty()) return false;
+  if (!columns->contains(name)) {
+    // A column the table lacks is not registered: the dictionary row is what the triggers and the
+    // queue's readers go by.
+    Guarded(state, source, [&] { RunAndRelease(state, DeleteRegistration(name)); });
+    return false;
   }
   Guarded(state, source, [&] {
     ShowStatus(
@@ -87,41 +99,30 @@ bool UpgradeColumn(SharedState& state, const OptionalColumn& column, const QStri
     ReportKeyFailure(state);
     return false;
   }
+  // A delete that failed keeps the earlier row; a second row for the column is never written.
+  bool deleted = false;
   Guarded(state, source, [&] {
-    RunSQL(state,
-           QStringLiteral("DELETE FROM [OWNER].DOCSCOLUMN WHERE TBNAME = 'NEEDS_FOLDERING' AND COLNAME = '") +
-               name + u'\'');
-    ReleaseSqlResults(state);
+    bool failed = true;
+    RunChange(state, DeleteRegistration(name), &failed);
+    deleted = !failed;
   });
+  if (!deleted) return false;
   bool inserted = false;
-  Guarded(state, source, [&] {
-    RunSQL(state, InsertStatement(column, key, state.Library.OwnerName));
-    inserted = state.Session.SQLObject && state.Session.SQLObject->RowsAffected() != 0;
-    ReleaseSqlResults(state);
-  });
+  Guarded(state, source,
+          [&] { inserted = RunChange(state, InsertStatement(column, key, state.Library.OwnerName)) != 0; });
   return inserted;
-}
-
-QString IndexCount(bool oracle, const QString& name) {
-  if (oracle) return QStringLiteral("SELECT COUNT(*) FROM USER_INDEXES WHERE INDEX_NAME = '%1'").arg(name);
-  return QStringLiteral("SELECT COUNT(*) FROM sysindexes WHERE name = '%1'").arg(name);
 }
 
 // Tables set up before a lock index existed get it here; it needs TABLE_NAME, so it follows the
 // columns.
-void AddLockIndex(SharedState& state, const QString& name, const QString& statement) {
-  const QString source = QStringLiteral("AddFolderColumns");
-  double present = 1;
-  Guarded(state, source, [&] {
-    RunSQL(state, IndexCount(IsOracleEngine(state.Library.DatabaseEngine), name));
-    present = SqlFailed(state) ? 1 : SqlNumber(state);
-    ReleaseSqlResults(state);
+bool AddLockIndex(SharedState& state, const QString& name, const QString& statement) {
+  bool made = false;
+  Guarded(state, QStringLiteral("AddFolderColumns"), [&] {
+    const std::optional<bool> present = IndexPresent(state, name);
+    if (!present) return;
+    made = *present || RunAccepted(state, statement);
   });
-  if (present != 0) return;
-  Guarded(state, source, [&] {
-    RunSQL(state, statement);
-    ReleaseSqlResults(state);
-  });
+  return made;
 }
 
 }  // namespace
@@ -131,17 +132,27 @@ bool AddFolderColumns(SharedState& state) {
   bool result = true;
   for (const OptionalColumn& column : kColumns)
     if (!UpgradeColumn(state, column, library)) result = false;
-  AddLockIndex(state, QueueLockOrderIndexName(), QueueLockOrderIndexStatement());
-  AddLockIndex(state, QueueRetryOrderIndexName(), QueueRetryOrderIndexStatement());
-  Guarded(state, QStringLiteral("AddFolderColumns"), [&] { AddFolderLockTable(state); });
+  if (!AddLockIndex(state, QueueLockOrderIndexName(), QueueLockOrderIndexStatement())) result = false;
+  if (!AddLockIndex(state, QueueRetryOrderIndexName(), QueueRetryOrderIndexStatement())) result = false;
+  Guarded(state, QStringLiteral("AddFolderColumns"), [&] {
+    if (!AddFolderLockTable(state)) result = false;
+  });
   return result;
 }
 
-void AddFolderLockTable(SharedState& state) {
-  if (CheckForTable(state, kFolderLockTable)) return;
-  QStringList statements = FolderLockTableStatements(state.Library.DatabaseEngine);
-  statements << GrantStatements(kFolderLockTable);
-  for (const QString& statement : statements) RunAndRelease(state, statement);
+bool AddFolderLockTable(SharedState& state) {
+  // The table, its unique key and its grants each stand alone: a set-up stopped between them gets
+  // what is missing on its next run.
+  const QStringList statements = FolderLockTableStatements(state.Library.DatabaseEngine);
+  bool complete = true;
+  if (!CheckForTable(state, kFolderLockTable)) complete = RunAccepted(state, statements[0]);
+  for (int i = 1; i < statements.size(); ++i) {
+    const std::optional<bool> present = IndexPresent(state, IndexNameOf(statements[i]));
+    if (!present || (!*present && !RunAccepted(state, statements[i]))) complete = false;
+  }
+  // A grant is not judged: installations know one of the two grantees, and the other one fails.
+  for (const QString& grant : GrantStatements(kFolderLockTable)) RunAndRelease(state, grant);
+  return complete;
 }
 
 }  // namespace amb

@@ -10,15 +10,26 @@
 #include "common/sql/TableProbes.h"
 #include "setup/BuildTriggers.h"
 #include "setup/LibraryCommand.h"
+#include "setup/TriggerProbe.h"
 #include "setup/TriggerTexts.h"
 
 namespace amb {
 
 namespace {
 
-constexpr int kTriggerEnabled = 0;
 constexpr int kTriggerDisabled = 1;
-constexpr int kNoTrigger = -1;
+
+// The status as the library cache and the toggle entry keep it.
+int StatusNumber(TriggerState state) {
+  switch (state) {
+    case TriggerState::Enabled:
+      return 0;
+    case TriggerState::Disabled:
+      return kTriggerDisabled;
+    default:
+      return -1;
+  }
+}
 
 QString TriggerTable(const QString& trigger) {
   return trigger == kProfileTrigger ? QStringLiteral("PROFILE") : QStringLiteral("FOLDER_ITEM");
@@ -30,10 +41,10 @@ QString SwitchStatement(int engine, const QString& trigger, bool enable) {
   return QStringLiteral("ALTER TABLE [OWNER].%1 %2 TRIGGER %3").arg(TriggerTable(trigger), word, trigger);
 }
 
-// Switches one trigger and gives its status as the probe reads it afterwards.
-int SwitchTrigger(SharedState& state, const QString& trigger, bool enable) {
+// Switches one trigger and gives its state as the probe reads it afterwards.
+TriggerState SwitchTrigger(SharedState& state, const QString& trigger, bool enable) {
   RunAccepted(state, SwitchStatement(state.Library.DatabaseEngine, trigger, enable));
-  return CheckTriggerStatus(state, trigger);
+  return ProbeTrigger(state, trigger);
 }
 
 // Field 16 of the library's cache entry, from which connecting the library later takes the toggle
@@ -62,7 +73,7 @@ void ReInstall(SharedState& state) {
             state,
             message + QStringLiteral(" - do you want me to disable the trigger on the FOLDER_ITEM table?"),
             BoxIcon::Question, BoxButtons::YesNo) == BoxAnswer::Yes &&
-        SwitchTrigger(state, kFolderItemTrigger, false) != kTriggerDisabled)
+        SwitchTrigger(state, kFolderItemTrigger, false) != TriggerState::Disabled)
       message = FailureText(
           state,
           message + QStringLiteral(", but the trigger on the FOLDER_ITEM table could NOT be disabled"));
@@ -79,28 +90,34 @@ void ReInstall(SharedState& state) {
 void Toggle(SharedState& state) {
   if (!SelectLibrary(state)) return;
   const QString library = CommandLibraryName(state);
-  const int before = CheckTriggerStatus(state, kProfileTrigger);
-  const bool enable = before != kTriggerEnabled;
+  const TriggerState before = ProbeTrigger(state, kProfileTrigger);
+  const bool enable = before != TriggerState::Enabled;
   const QString word = enable ? QStringLiteral("enable") : QStringLiteral("disable");
+  const auto fail = [&] {
+    const QString failure = FailureText(
+        state, QStringLiteral("Error: Unable to %1 the Ambrellis triggers in library %2").arg(word, library));
+    WriteLog(state, failure);
+    ShowMessage(state, failure, BoxIcon::Exclamation);
+  };
+  // A status that cannot be read says nothing about which way the triggers stand.
+  if (before == TriggerState::Unknown) return fail();
   if (ShowMessage(state, QStringLiteral("Are you sure you want to %1 the Ambrellis triggers?").arg(word),
                   BoxIcon::Question, BoxButtons::YesNo) != BoxAnswer::Yes)
     return;
-  const int wanted = enable ? kTriggerEnabled : kTriggerDisabled;
-  const int profileStatus = SwitchTrigger(state, kProfileTrigger, enable);
-  RecordProfileTriggerStatus(state, library, profileStatus);
-  bool switched = profileStatus == wanted;
-  // A library whose folder-item trigger was never built has only the profile trigger to switch.
-  if (CheckTriggerStatus(state, kFolderItemTrigger) != kNoTrigger)
-    switched = SwitchTrigger(state, kFolderItemTrigger, enable) == wanted && switched;
-  ShowTriggerToggle(state, profileStatus);
-  if (switched) {
-    ShowMessage(state, QStringLiteral("Triggers toggled"), BoxIcon::Information);
-    return;
-  }
-  const QString failure = FailureText(
-      state, QStringLiteral("Error: Unable to %1 the Ambrellis triggers in library %2").arg(word, library));
-  WriteLog(state, failure);
-  ShowMessage(state, failure, BoxIcon::Exclamation);
+  const TriggerState wanted = enable ? TriggerState::Enabled : TriggerState::Disabled;
+  // The folder-item trigger goes first and the profile trigger last: until the profile trigger is
+  // switched, the question of a run after a failure goes the same way, so that run finishes the
+  // job. A library whose folder-item trigger was never built has only the profile trigger; a probe
+  // that failed is no sign of that.
+  const TriggerState folderItem = ProbeTrigger(state, kFolderItemTrigger);
+  if (folderItem == TriggerState::Unknown ||
+      (folderItem != TriggerState::Missing && SwitchTrigger(state, kFolderItemTrigger, enable) != wanted))
+    return fail();
+  const TriggerState profile = SwitchTrigger(state, kProfileTrigger, enable);
+  RecordProfileTriggerStatus(state, library, StatusNumber(profile));
+  ShowTriggerToggle(state, StatusNumber(profile));
+  if (profile != wanted) return fail();
+  ShowMessage(state, QStringLiteral("Triggers toggled"), BoxIcon::Information);
 }
 
 void RunTriggerCommand(SharedState& state, const QString& source, void (*steps)(SharedState&),

@@ -1,4 +1,6 @@
 // Library set-up's tables: every table, index, grant and data-dictionary row, per engine form.
+#include <QRegularExpression>
+
 #include "SetupFixture.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryCache.h"
@@ -240,8 +242,15 @@ TEST_P(BuildTableTest, ExistingQueueKeptOrRecreatedAsTheUserAnswers) {
   EXPECT_EQ(QueueRows().size(), 1u);
   EXPECT_EQ(Rows(QStringLiteral("SELECT NAME, SOURCE FROM DOCSADM.DMSIM_TRIGGERS ORDER BY NAME")), triggers);
   QStringList sent = StatementsSince(mark);
-  EXPECT_TRUE(sent.filter(QStringLiteral("NEEDS_FOLDERING")).isEmpty());
-  EXPECT_TRUE(sent.filter(QStringLiteral("TREL_PROXY")).isEmpty());
+  EXPECT_TRUE(
+      sent.filter(QRegularExpression(QStringLiteral("(DROP|CREATE) TABLE.*(NEEDS_FOLDERING|TREL_PROXY)"),
+                                     QRegularExpression::CaseInsensitiveOption))
+          .isEmpty());
+  EXPECT_TRUE(
+      sent.filter(QRegularExpression(QStringLiteral("TRIGGER"), QRegularExpression::CaseInsensitiveOption))
+          .filter(
+              QRegularExpression(QStringLiteral("^(CREATE|DROP)"), QRegularExpression::CaseInsensitiveOption))
+          .isEmpty());
   EXPECT_EQ(sent.filter(QStringLiteral("CREATE TABLE DOCSADM.TREL_SUBSCRIPTION")).size(), 1);
   EXPECT_TRUE(state.Library.SubscriptionTableExists);
 
@@ -334,8 +343,9 @@ TEST_P(BuildTableTest, QueueTableThatCannotBeMade) {
       EXPECT_FALSE(state.Library.ProxyTableExists);
       continue;
     }
-    // Registered anyway (eleven rows, re-registered by the upgrade into twelve); the other tables follow.
-    EXPECT_EQ(registered, QStringLiteral("12"));
+    // Registered anyway (eleven rows; the upgrade finds no table to judge and changes none); the
+    // other tables follow.
+    EXPECT_EQ(registered, QStringLiteral("11"));
     EXPECT_EQ(dialogs.boxes[1].text,
               QStringLiteral(
                   "NEEDS_FOLDERING table does not appear to exist in library MAINLIB - cannot continue"));
@@ -374,7 +384,9 @@ TEST_P(BuildTableTest, CacheFieldsOnlyInTheLiveEntryNamedExactly) {
       EXPECT_EQ(state.Library.LibraryCache[entry][field], QString()) << entry << ' ' << field;
 }
 
-TEST_P(BuildTableTest, TablesThatExistAreLeftAlone) {
+// A whole table is kept with its data and its own dictionary rows: only grants and the queue's
+// optional columns are written again.
+TEST_P(BuildTableTest, TablesThatExistKeepTheirDataAndRows) {
   Install();
   ASSERT_TRUE(BuildTable(state));
   Exec(kMain, QStringLiteral("UPDATE DOCSADM.DOCSCOLUMN SET PROMPT = 'Mine' WHERE TBNAME = 'TREL_PROXY'"));
@@ -390,10 +402,68 @@ TEST_P(BuildTableTest, TablesThatExistAreLeftAlone) {
       Scalar(kMain, QStringLiteral("SELECT MIN(PROMPT) FROM DOCSADM.DOCSCOLUMN WHERE TBNAME = 'TREL_PROXY'")),
       QStringLiteral("Mine"));
   EXPECT_EQ(state.Library.LibraryCache[1][cache::ProxyTable], QStringLiteral("x"));
-  for (const QString& sent : StatementsSince(mark))
-    EXPECT_TRUE(sent.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) ||
-                sent.startsWith(QLatin1String("select"), Qt::CaseInsensitive))
-        << sent.toStdString();
+  const QRegularExpression structure(QStringLiteral("^(DROP|CREATE|ALTER)"),
+                                     QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpression change(QStringLiteral("^(INSERT|DELETE|UPDATE)"),
+                                  QRegularExpression::CaseInsensitiveOption);
+  for (const QString& sent : StatementsSince(mark)) {
+    EXPECT_FALSE(sent.contains(structure)) << sent.toStdString();
+    if (sent.contains(change))
+      EXPECT_TRUE(sent.contains(QStringLiteral("'NEEDS_FOLDERING'"))) << sent.toStdString();
+  }
+}
+
+// A set-up with one statement failing says it did not complete; the next one, keeping the queue,
+// makes what is missing, and the library ends as a set-up without faults leaves it.
+TEST_P(BuildTableTest, ARerunFinishesWhatAFailedStatementLeftOut) {
+  Install();
+  ASSERT_TRUE(BuildTable(state));
+  const QStringList indexes = Indexes();
+  std::map<QString, Table> dictionary;
+  for (const auto& [table, rows] : ExpectedColumns()) dictionary[table] = DictionaryColumns(table);
+  const Table tables = Rows(QStringLiteral("SELECT TABLE_NAME FROM DOCSADM.DOCSTABLE ORDER BY TABLE_NAME"));
+
+  const char* const failing[] = {
+      "^INSERT INTO DOCSADM\\.DOCSCOLUMN .*'TREL_AUTOBUILDER'.*'RULE_NAME'",
+      "^INSERT INTO DOCSADM\\.DOCSTABLE .*'TREL_PROXY'",
+      "^INSERT INTO DOCSADM\\.DOCSCOLUMN .*'NEEDS_FOLDERING'.*'STATUS'",
+      "^CREATE INDEX NEEDS_FOLDERING_RETRY_ORDER",
+      "^CREATE UNIQUE INDEX TREL_FOLDER_LOCK_KEY",
+  };
+  for (const char* pattern : failing) {
+    SCOPED_TRACE(pattern);
+    // Back to a library without the system's tables.
+    for (const QString& trigger : {kProfileTrigger, kFolderItemTrigger}) {
+      RunSQL(state, DropTriggerStatement(trigger, state.Library.DatabaseEngine));
+      ReleaseSqlResults(state);
+    }
+    for (const char* table : {"NEEDS_FOLDERING", "TREL_PROXY", "TREL_AUTOBUILDER", "TREL_SUBSCRIPTION",
+                              "TREL_CMPG", "TREL_FOLDER_LOCK"}) {
+      Exec(kMain, QStringLiteral("DROP TABLE IF EXISTS DOCSADM.%1").arg(QLatin1String(table)));
+      Exec(kMain,
+           QStringLiteral("DELETE FROM DOCSADM.DOCSCOLUMN WHERE TBNAME = '%1'").arg(QLatin1String(table)));
+      Exec(kMain,
+           QStringLiteral("DELETE FROM DOCSADM.DOCSTABLE WHERE TABLE_NAME = '%1'").arg(QLatin1String(table)));
+    }
+    state.Library.QueueTableExists = state.Library.ProxyTableExists = state.Library.AutobuilderTableExists =
+        state.Library.SubscriptionTableExists = state.Library.CmpgTableExists = false;
+
+    Hooks().FailStatement(QString::fromLatin1(pattern), 1234, QStringLiteral("refused"));
+    Install();
+    EXPECT_FALSE(BuildTable(state));
+    Hooks().ClearStatementFaults();
+
+    Install(true, BoxAnswer::No);
+    EXPECT_TRUE(BuildTable(state)) << LogText().toStdString();
+    EXPECT_EQ(Indexes(), indexes);
+    for (const auto& [table, rows] : dictionary)
+      EXPECT_EQ(DictionaryColumns(table), rows) << table.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT TABLE_NAME FROM DOCSADM.DOCSTABLE ORDER BY TABLE_NAME")), tables);
+    Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING"));
+    NewDocument(QStringLiteral("Queued"));
+    EXPECT_EQ(QueueRows().size(), 1u);
+    EXPECT_TRUE(dialogs.Exhausted());
+  }
 }
 
 const EngineCase kEngines[] = {{"SqlServer", Engine::SqlServer, 1},

@@ -91,6 +91,29 @@ TEST_P(LibraryRemoval, ADropTheDatabaseRefusesIsReportedAndNothingIsForgotten) {
             QStringLiteral("-1"));
 }
 
+// A trigger the database kept still writes into the queue: no table goes under it, saves and
+// filing keep working, and the next removal finishes the job.
+TEST_P(LibraryRemoval, ATriggerDropTheDatabaseRefusesKeepsEveryTable) {
+  for (const QString& trigger : {kProfileTrigger, kFolderItemTrigger}) {
+    SCOPED_TRACE(trigger.toStdString());
+    if (!CheckForTable(state, QStringLiteral("NEEDS_FOLDERING"))) Install(kMain);
+    dialogs.boxes.clear();
+    Hooks().FailStatement(QStringLiteral("drop trigger.*") + trigger, 1001, QStringLiteral("refused"));
+    Remove();
+    EXPECT_TRUE(dialogs.boxes[1].text.contains(QStringLiteral("were not removed - Check ")));
+    EXPECT_TRUE(CheckForTable(state, QStringLiteral("NEEDS_FOLDERING")));
+    EXPECT_TRUE(CheckForTable(state, QStringLiteral("TREL_PROXY")));
+    auto folder = NewFolder(QStringLiteral("Kept"));
+    File(folder, NewDocument(QStringLiteral("Saved under the kept trigger")));
+
+    dialogs.boxes.clear();
+    Remove();
+    EXPECT_TRUE(dialogs.boxes[1].text.contains(QStringLiteral("were successfully removed")));
+    EXPECT_FALSE(CheckForTable(state, QStringLiteral("NEEDS_FOLDERING")));
+    File(folder, NewDocument(QStringLiteral("Saved after the removal")));
+  }
+}
+
 TEST_P(LibraryRemoval, TheProxyTableStaysBesideASecuringTable) {
   Exec(kMain, QStringLiteral("CREATE TABLE DOCSADM.NEEDS_SECURING (SID INTEGER)"));
   state.Library.SecuringTableExists = true;

@@ -74,6 +74,39 @@ TEST_F(LibrarySetup, SetsUpTheLibraryAndPutsEverythingBack) {
   EXPECT_EQ(busy, (QList<bool>{true, false}));
 }
 
+// A set-up that made the queue table but not its triggers queued nothing saved meanwhile: the next
+// set-up keeps the table, builds the triggers and tells the administrator to feed the queue.
+TEST_F(LibrarySetup, ARerunBuildsMissingTriggersAndTellsToFeedTheQueue) {
+  Start(false);
+  Hooks().FailStatement(QStringLiteral("^CREATE TRIGGER DOCSADM\\.PROFILE_NEEDS"), 1234,
+                        QStringLiteral("refused"));
+  dialogs.Expect(BoxAnswer::Yes);  // continue
+  dialogs.Expect(BoxAnswer::No);   // new profiles only
+  dialogs.Expect(BoxAnswer::Ok);   // no profile trigger
+  dialogs.Expect(BoxAnswer::Ok);
+  Run();
+  EXPECT_TRUE(dialogs.boxes.back().text.contains(QStringLiteral("Setup did not complete successfully")));
+  NewDocument(QStringLiteral("Saved between the set-ups"));
+  EXPECT_TRUE(QueueRows().empty());
+
+  dialogs.boxes.clear();
+  dialogs.Expect(BoxAnswer::Yes);  // continue
+  dialogs.Expect(BoxAnswer::No);   // keep the queue table
+  dialogs.Expect(BoxAnswer::No);   // new profiles only
+  dialogs.Expect(BoxAnswer::Ok);
+  Run();
+  ASSERT_EQ(dialogs.boxes.size(), 4u);
+  EXPECT_EQ(
+      dialogs.boxes[3].text,
+      QStringLiteral("Setup complete for MAINLIB\r\n\r\nNOTE: YOU MUST REFRESH YOUR FUSION CACHES FOR THESE "
+                     "CHANGES TO TAKE EFFECT\r\n\r\nThe NEEDS_FOLDERING table had no triggers: documents "
+                     "saved before this set-up were not queued. Add them with \"Add All documents to "
+                     "queue\" or \"Add Query documents to queue\"."));
+  const auto queued = NewDocument(QStringLiteral("Saved after the set-up"));
+  EXPECT_EQ(QueueRows().size(), 1u);
+  EXPECT_EQ(QueueRows()[0][0], QString::number(queued->Number()));
+}
+
 TEST_F(LibrarySetup, ChosenLibraryIsSetUpAndTheFirstOneConnectedAgain) {
   Start(true);
   sim->Session()->LibraryChooser = [](const QStringList&) { return kOther; };

@@ -219,6 +219,50 @@ TEST_F(FeedingAnswers, EmptyingLeavesRowsLockedByOtherWorkstations) {
             QStringLiteral("There are no rows in the NEEDS_FOLDERING queue in library MAINLIB."));
 }
 
+// A count or a change the database refuses is a failure, not an empty queue or 0 rows: the box
+// says so, and what was queued stays queued.
+TEST_F(FeedingAnswers, ARefusedCountOrChangeIsReportedAsAFailure) {
+  struct Case {
+    const char* Name;
+    const char* Failing;
+    bool Emptying;
+    int Answers;  // the question and the closing box, or the closing box only
+    const char* Failure;
+  };
+  const Case cases[] = {
+      {"feeding count", "^SELECT COUNT\\(\\*\\) FROM DOCSADM\\.PROFILE", false, 1,
+       "Error: Unable to count the documents to add to NEEDS_FOLDERING in library MAINLIB - Check "},
+      {"feeding insert", "^INSERT INTO DOCSADM\\.NEEDS_FOLDERING", false, 2,
+       "Error: Unable to add the documents to the NEEDS_FOLDERING table in library MAINLIB - Check "},
+      {"emptying count", "^SELECT COUNT\\(\\*\\) FROM DOCSADM\\.NEEDS_FOLDERING", true, 1,
+       "Error: Unable to count the rows of the NEEDS_FOLDERING queue in library MAINLIB - Check "},
+      {"emptying delete", "^DELETE FROM DOCSADM\\.NEEDS_FOLDERING", true, 2,
+       "Error: Unable to remove the rows from the NEEDS_FOLDERING table in library MAINLIB - Check "},
+  };
+  Exec(kMain,
+       QStringLiteral("INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, STATUS, LOCKED_BY) VALUES "
+                      "(101, 'PROFILE', 0, '')"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    dialogs.boxes.clear();
+    Hooks().FailStatement(QString::fromLatin1(c.Failing), 1001, QStringLiteral("refused"));
+    if (c.Answers == 2) dialogs.Expect(BoxAnswer::Yes);
+    dialogs.Expect(BoxAnswer::Ok);
+    if (c.Emptying) {
+      MNAmbrellisRemoveAllDocs_Click(state);
+    } else {
+      pickers.dateRanges.push_back(Range("", ""));
+      AddDocumentsToQueue(state, pickers, PeopleColumn::None);
+    }
+    ASSERT_EQ(dialogs.boxes.size(), static_cast<size_t>(c.Answers));
+    EXPECT_TRUE(dialogs.boxes.back().text.startsWith(QLatin1String(c.Failure)))
+        << dialogs.boxes.back().text.toStdString();
+    EXPECT_EQ(dialogs.boxes.back().icon, BoxIcon::Exclamation);
+    EXPECT_EQ(QueuedSids(kMain), QStringList{QStringLiteral("101")});
+    Hooks().ClearStatementFaults();
+  }
+}
+
 // A host name too long for LOCKED_BY: its rows carry the shortened name the run writes, and the
 // question names that name.
 TEST_F(FeedingAnswers, EmptyingTakesTheRowsOfALongHostName) {

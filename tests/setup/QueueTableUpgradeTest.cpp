@@ -1,7 +1,8 @@
 // The queue-table upgrade: optional columns added where the dictionary does not know them, all four
-// registered anew under their own names.
+// registered anew under their own names, each only where the table has it.
 #include "SetupFixture.h"
 #include "common/sql/SqlRunner.h"
+#include "setup/BuildTriggers.h"
 #include "setup/QueueTable.h"
 #include "setup/QueueTableUpgrade.h"
 #include "setup/SystemTables.h"
@@ -101,6 +102,8 @@ TEST_P(QueueTableUpgrade, TableWithTheLockOrderIndexGetsOnlyTheRetryOrderIndex) 
   EXPECT_EQ(LockIndexes(), kLockIndexes);
 }
 
+// The table's own columns decide: a registered column the table lacks is added, an unregistered
+// one it has is only registered.
 TEST_P(QueueTableUpgrade, TableAndDictionaryThatDisagree) {
   SetUpQueueTable();
   // MACHINE_NAME is in the table but not registered; TABLE_NAME is registered but gone from it.
@@ -110,17 +113,70 @@ TEST_P(QueueTableUpgrade, TableAndDictionaryThatDisagree) {
   EXPECT_TRUE(AddFolderColumns(state));
   const QStringList alters = Alters(mark);
   ASSERT_EQ(alters.size(), 2);
-  EXPECT_TRUE(alters[0].contains(QStringLiteral("ADD MACHINE_NAME")));
+  EXPECT_TRUE(alters[0].contains(QStringLiteral("ADD TABLE_NAME")));
   EXPECT_TRUE(alters[1].contains(QStringLiteral("ADD LAST_UPDATE")));
-  EXPECT_FALSE(TableColumns().contains(QStringLiteral("TABLE_NAME")));
+  EXPECT_TRUE(TableColumns().contains(QStringLiteral("TABLE_NAME")));
   EXPECT_EQ(Registered(), kRegistered);
 }
 
-TEST_P(QueueTableUpgrade, NoQueueTableRegistersAllTheSame) {
-  const size_t mark = StatementMark();
-  EXPECT_TRUE(AddFolderColumns(state));
-  EXPECT_EQ(Alters(mark).size(), 4);
-  EXPECT_EQ(Registered(), kRegistered);
+TEST_P(QueueTableUpgrade, NoQueueTableRegistersNothing) {
+  Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.DOCSCOLUMN WHERE TBNAME = 'NEEDS_FOLDERING'"));
+  EXPECT_FALSE(AddFolderColumns(state));
+  EXPECT_EQ(Registered(), Table{});
+}
+
+// A statement of the upgrade failing under a trigger build: the build says so, every column is
+// registered at most once and only where the table has it, documents can still be saved, and the
+// next build finishes the table and installs the triggers.
+TEST_P(QueueTableUpgrade, FailedStepLeavesASavableLibraryThatTheNextBuildFinishes) {
+  struct Case {
+    const char* Name;
+    const char* Failing;  // the statement that fails once
+    bool OldLayout;       // a table made before LOCK_TIME existed
+  };
+  const Case cases[] = {
+      {"column addition", "^ALTER TABLE DOCSADM\\.NEEDS_FOLDERING ADD LOCK_TIME", true},
+      {"registration delete", "^DELETE FROM DOCSADM\\.DOCSCOLUMN .*COLNAME = 'LAST_UPDATE'", false},
+      {"registration insert", "^INSERT INTO DOCSADM\\.DOCSCOLUMN .*'TABLE_NAME', 'TABLE_NAME'", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Exec(kMain, QStringLiteral("DROP TABLE IF EXISTS DOCSADM.NEEDS_FOLDERING"));
+    Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.DOCSCOLUMN WHERE TBNAME = 'NEEDS_FOLDERING'"));
+    SetUpQueueTable();
+    if (c.OldLayout) {
+      Exec(kMain, QStringLiteral("ALTER TABLE DOCSADM.NEEDS_FOLDERING DROP COLUMN LOCK_TIME"));
+      Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.DOCSCOLUMN WHERE COLNAME = 'LOCK_TIME'"));
+    } else {
+      dialogs.Expect(BoxAnswer::No);
+      ASSERT_TRUE(BuildTriggers(state)) << LogText().toStdString();
+    }
+    Hooks().FailStatement(QString::fromLatin1(c.Failing), 1234, QStringLiteral("refused"));
+    dialogs.Expect(BoxAnswer::No);
+    EXPECT_FALSE(BuildTriggers(state));
+    const QStringList columns = TableColumns();
+    for (const auto& row : Registered()) {
+      EXPECT_TRUE(columns.contains(row[0])) << row[0].toStdString();
+      EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.DOCSCOLUMN WHERE TBNAME = "
+                                             "'NEEDS_FOLDERING' AND COLNAME = '%1'")
+                                  .arg(row[0])),
+                QStringLiteral("1"));
+    }
+    NewDocument(QStringLiteral("Saved between the builds"));
+
+    dialogs.Expect(BoxAnswer::No);
+    EXPECT_TRUE(BuildTriggers(state)) << LogText().toStdString();
+    EXPECT_EQ(Registered(), kRegistered);
+    EXPECT_TRUE(TableColumns().contains(QStringLiteral("LOCK_TIME")));
+    Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING"));
+    const auto doc = NewDocument(QStringLiteral("Saved after the second build"));
+    EXPECT_EQ(
+        Scalar(
+            kMain,
+            QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING WHERE SID = %1").arg(doc->Number())),
+        QStringLiteral("1"));
+    EXPECT_TRUE(dialogs.Exhausted());
+  }
 }
 
 // Without a key the column keeps the row set-up gave it, so the dictionary never loses a column the

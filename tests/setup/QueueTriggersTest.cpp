@@ -304,52 +304,54 @@ TEST_P(QueueTriggers, TextsAsFirstWrittenDoNotQueue) {
 }
 
 // What a build ends with when one of its steps fails: the result, the line that says so, which
-// trigger is left, and the status line put back. Oracle judges by the last create that ran; the
-// other engines only by a folder-item trigger found in the catalogue.
+// trigger is left, and the status line put back. A build succeeds only with both triggers in place
+// over a finished queue table; a failed profile trigger is never left in place, not even on Oracle,
+// where a trigger that did not compile makes every save fail.
 TEST_P(QueueTriggers, BuildOutcomeFollowsTheLastCheckThatRan) {
   struct Case {
     const char* Name;
     std::function<void()> Arrange;
-    bool OracleResult;
-    bool OtherResult;
+    bool Result;
     const char* OracleLine;
     const char* OtherLine;
-    int ProfileTrigger;    // CheckTriggerStatus afterwards: 0 present, -1 absent
-    int FolderItemOracle;  // the same for the folder-item trigger, Oracle
-    int FolderItemOther;   // and the other engines
+    int ProfileTrigger;  // CheckTriggerStatus afterwards: 0 present, -1 absent
+    int FolderItem;      // the same for the folder-item trigger
   };
   const char* notCreated = "Error: FOLDER_ITEM Trigger was NOT created in MAINLIB";
   const char* created = "FOLDER_ITEM Trigger created successfully in MAINLIB";
+  const char* unreadable = "Error: Unable to read the columns of NEEDS_FOLDERING in library MAINLIB";
   const Case cases[] = {
-      {"all well", [] {}, true, true, created, created, 0, 0, 0},
+      {"all well", [] {}, true, created, created, 0, 0},
       {"profile trigger refused",
        [&] {
          Hooks().FailStatement(QStringLiteral("^CREATE (OR REPLACE )?TRIGGER DOCSADM\\.PROFILE_NEEDS"), 1234,
                                QStringLiteral("refused"));
-         if (!Oracle()) dialogs.Expect(BoxAnswer::Ok);
+         dialogs.Expect(BoxAnswer::Ok);
        },
-       true, false, "Error: Profile Trigger was NOT created in MAINLIB",
-       "Error: Unable to create trigger on the PROFILE table in library MAINLIB", -1, 0, 0},
-      {"no key for a queue column", [&] { Hooks().FailNextKey(1); }, true, false,
-       "Profile Trigger created successfully in MAINLIB",
-       "PROFILE_NEEDS_FOLDERING trigger successfully created in library MAINLIB", 0, -1, -1},
-      {"optional columns unknown",
+       false, "Error: Profile Trigger was NOT created in MAINLIB",
+       "Error: Unable to create trigger on the PROFILE table in library MAINLIB", -1, 0},
+      {"no key for a queue column", [&] { Hooks().FailNextKey(1); }, false, notCreated, notCreated, 0, -1},
+      {"queue columns unreadable",
        [&] {
-         Hooks().FailStatement(QStringLiteral("^SELECT COLNAME FROM DOCSADM\\.DOCSCOLUMN"), 1234,
-                               QStringLiteral("refused"));
+         Hooks().FailStatement(
+             QStringLiteral("^SELECT COLUMN_NAME FROM (ALL_TAB_COLUMNS|INFORMATION_SCHEMA)"), 1234,
+             QStringLiteral("refused"), 100);
        },
-       true, false,
-       "Cannot create FOLDER_ITEM trigger in MAINLIB - TABLE_NAME column does not exist in NEEDS_FODLERING "
-       "table",
-       "Cannot create FOLDER_ITEM trigger in MAINLIB - TABLE_NAME column does not exist in NEEDS_FODLERING "
-       "table",
-       0, -1, -1},
+       false, unreadable, unreadable, 0, 0},
+      {"folder application unknown",
+       [&] {
+         Hooks().FailStatement(
+             QStringLiteral("^SELECT SYSTEM_ID FROM DOCSADM\\.APPS WHERE APPLICATION = 'FOLDER'"), 1234,
+             QStringLiteral("refused"));
+       },
+       false, "Error: Unable to identify the Folder application in library MAINLIB",
+       "Error: Unable to identify the Folder application in library MAINLIB", 0, 0},
       {"folder-item trigger refused",
        [&] {
          Hooks().FailStatement(QStringLiteral("^CREATE (OR REPLACE )?TRIGGER (DOCSADM\\.)?FOLDER_ITEM_NEEDS"),
                                1234, QStringLiteral("refused"));
        },
-       false, false, notCreated, notCreated, 0, -1, -1},
+       false, notCreated, notCreated, 0, -1},
   };
   Install(false);
   ui.checks[QStringLiteral("CheckDisplayErrors")] = 0;
@@ -361,15 +363,18 @@ TEST_P(QueueTriggers, BuildOutcomeFollowsTheLastCheckThatRan) {
     ui.SetStatusText(QStringLiteral("Before"));
     dialogs.Expect(BoxAnswer::No);
     c.Arrange();
-    EXPECT_EQ(BuildTriggers(state), Oracle() ? c.OracleResult : c.OtherResult);
+    EXPECT_EQ(BuildTriggers(state), c.Result);
+    Hooks().ClearStatementFaults();
     EXPECT_TRUE(Logged(QLatin1String(Oracle() ? c.OracleLine : c.OtherLine))) << LogText().toStdString();
     EXPECT_EQ(ui.status, QStringLiteral("Before"));
     EXPECT_EQ(CheckTriggerStatus(state, kProfileTrigger), c.ProfileTrigger);
-    EXPECT_EQ(CheckTriggerStatus(state, kFolderItemTrigger),
-              Oracle() ? c.FolderItemOracle : c.FolderItemOther);
+    EXPECT_EQ(CheckTriggerStatus(state, kFolderItemTrigger), c.FolderItem);
     EXPECT_TRUE(dialogs.Exhausted());
-    if (!Oracle() && c.ProfileTrigger == -1) {
-      EXPECT_EQ(dialogs.boxes.back().text, QLatin1String(c.OtherLine));
+    // Whatever trigger is left, a document can be saved.
+    NewDocument(QStringLiteral("Saved after the build"));
+    if (c.ProfileTrigger == -1) {
+      EXPECT_EQ(dialogs.boxes.back().text,
+                QStringLiteral("Error: Unable to create trigger on the PROFILE table in library MAINLIB"));
       EXPECT_EQ(dialogs.boxes.back().icon, BoxIcon::Exclamation);
     }
   }

@@ -75,7 +75,42 @@ TEST_P(TriggerCommands, ASwitchTheDatabaseRefusesIsReportedAsAFailure) {
       QStringLiteral("Error: Unable to disable the Ambrellis triggers in library MAINLIB")))
       << dialogs.boxes[1].text.toStdString();
   EXPECT_EQ(dialogs.boxes[1].icon, BoxIcon::Exclamation);
-  EXPECT_EQ(Status(), std::make_pair(1, 0));
+  // The profile trigger is switched last: both stay as they were, and the next toggle asks the same.
+  EXPECT_EQ(Status(), std::make_pair(0, 0));
+  dialogs.boxes.clear();
+  Toggle();
+  EXPECT_EQ(dialogs.boxes[0].text,
+            QStringLiteral("Are you sure you want to disable the Ambrellis triggers?"));
+  EXPECT_EQ(Status(), std::make_pair(1, 1));
+}
+
+// A status probe that fails is no sign of a missing trigger: the toggle says it failed, and a
+// failed first probe asks nothing and switches nothing.
+TEST_P(TriggerCommands, AFailedStatusProbeIsReportedAsAFailure) {
+  struct Case {
+    const char* Name;
+    const char* Trigger;
+    bool Asked;
+    std::pair<int, int> After;
+  };
+  const Case cases[] = {{"profile trigger", "PROFILE_NEEDS_FOLDERING", false, {0, 0}},
+                        {"folder-item trigger", "FOLDER_ITEM_NEEDS_FOLDERING", true, {0, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Exec(kMain, QStringLiteral("UPDATE DOCSADM.DMSIM_TRIGGERS SET ENABLED = 1"));
+    dialogs.boxes.clear();
+    Hooks().FailStatement(QStringLiteral("^SELECT .*") + QLatin1String(c.Trigger), 1001,
+                          QStringLiteral("refused"));
+    if (c.Asked) dialogs.Expect(BoxAnswer::Yes);
+    dialogs.Expect(BoxAnswer::Ok);
+    MNAmbrellisToggleTrigger_Click(state);
+    ASSERT_EQ(dialogs.boxes.size(), c.Asked ? 2u : 1u);
+    EXPECT_TRUE(
+        dialogs.boxes.back().text.startsWith(QStringLiteral("Error: Unable to ")) &&
+        dialogs.boxes.back().text.contains(QStringLiteral(" the Ambrellis triggers in library MAINLIB")))
+        << dialogs.boxes.back().text.toStdString();
+    EXPECT_EQ(Status(), c.After);
+  }
 }
 
 TEST_P(TriggerCommands, ReInstallLeavesTheFolderItemTriggerAsAsked) {

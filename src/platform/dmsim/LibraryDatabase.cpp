@@ -280,6 +280,14 @@ bool LibraryDatabase::CreateCatalogueViews(QString* error) {
                  "STATUS, "
                  "SOURCE AS TRIGGER_BODY FROM \"%1\".DMSIM_TRIGGERS")
                  .arg(o, ownerLiteral)
+          << QStringLiteral(
+                 "CREATE TEMP VIEW dmsim_all_tab_columns AS SELECT %2 AS OWNER, upper(m.name) AS TABLE_NAME, "
+                 "upper(p.name) AS COLUMN_NAME, p.cid + 1 AS COLUMN_ID, "
+                 "CASE p.\"notnull\" WHEN 0 THEN 'Y' ELSE 'N' END AS NULLABLE "
+                 "FROM \"%1\".sqlite_master m, pragma_table_info(m.name, '%1') p "
+                 "WHERE m.type IN ('table','view') AND substr(m.name,1,7) <> 'sqlite_' AND "
+                 "substr(upper(m.name),1,6) <> 'DMSIM_'")
+                 .arg(o, ownerLiteral)
           << QStringLiteral("CREATE TEMP VIEW dmsim_dual AS SELECT 'X' AS DUMMY");
   }
   for (const QString& view : views) {

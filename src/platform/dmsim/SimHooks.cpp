@@ -27,6 +27,10 @@ void SimHooks::FailFromStatementNumber(int number, FaultsFrom what, EngineFault 
   failingWith_ = fault;
 }
 
+void SimHooks::StopAtStatementNumber(int number) {
+  FailFromStatementNumber(number, FaultsFrom::Everything, EngineFault::ConnectionLost);
+}
+
 bool SimHooks::Stopped() const {
   return failFrom_ > 0 && statementsSent_ >= failFrom_;
 }
@@ -56,6 +60,10 @@ SimHooks::InjectedError SimHooks::EngineError(Engine engine, EngineFault fault) 
                                                          "as the deadlock victim. Rerun the transaction.")};
     case EngineFault::CommitFailed:
       break;
+    case EngineFault::ConnectionLost:
+      return oracle ? InjectedError{3113, QStringLiteral("ORA-03113: end-of-file on communication channel")}
+                    : InjectedError{10054, QStringLiteral("TCP Provider: An existing connection was forcibly "
+                                                          "closed by the remote host.")};
   }
   return oracle ? InjectedError{2091, QStringLiteral("ORA-02091: transaction rolled back")}
                 : InjectedError{3998, QStringLiteral("Uncommittable transaction is detected at the end of "

@@ -18,8 +18,9 @@ namespace amb::dmsim {
 // Faults a database engine answers a statement with; the SQL object reports each with the number and
 // text of the library's engine, and the statement changes nothing.
 enum class EngineFault {
-  Deadlock,     // chosen as the deadlock victim
-  CommitFailed  // the statement's transaction could not be committed and was rolled back
+  Deadlock,       // chosen as the deadlock victim
+  CommitFailed,   // the statement's transaction could not be committed and was rolled back
+  ConnectionLost  // the connection to the server broke off
 };
 
 struct StatementRecord {
@@ -87,6 +88,9 @@ class SimHooks {
   int DmCallsMade() const { return static_cast<int>(DmCalls.size()); }
   void FailDmCallNumber(int number);
   static constexpr int kDmCallRefused = 4711;
+  // Statement number `number` and every one after it (key requests, saves and deletes included)
+  // fail as on a lost connection: the program stopped there, as far as the library can tell.
+  void StopAtStatementNumber(int number);
   // After `successes` more keys were handed out, the next `times` NextKey calls give 0.
   void FailNextKey(int successes = 0, int times = 1);
   // The next `times` profile or folder saves (or deletes) fail with this error.

@@ -119,7 +119,9 @@ void DeleteParentLinks(SharedState& state, int parent, const QString& folderLibr
 
 }  // namespace
 
-bool ClearAndRemoveFolder(SharedState& state, int Parent, const QString& Folder_Library, int SortValue) {
+bool ClearAndRemoveFolder(SharedState& state, int Parent, const QString& Folder_Library, int SortValue,
+                          bool* removedHere) {
+  if (removedHere) *removedHere = false;
   if (Folder_Library.isEmpty() || Parent == 0) return true;
   const QString entryLibrary = ConnectedLibraryName(state);
   const QString entryStatus = state.Ui ? state.Ui->StatusText() : QString();
@@ -135,7 +137,7 @@ bool ClearAndRemoveFolder(SharedState& state, int Parent, const QString& Folder_
     if (ConnectLibrary(state, Folder_Library)) DeleteParentLinks(state, Parent, Folder_Library, SortValue);
   });
   RefreshClientViews(state);
-  Skippable([&] { RemoveDocUsingSQL(state, Parent, Folder_Library); });
+  Skippable([&] { RemoveDocUsingSQL(state, Parent, Folder_Library, removedHere); });
   if (state.Ui) state.Ui->SetStatusText(entryStatus);
   Skippable([&] {
     if (!entryLibrary.isEmpty()) ConnectLibrary(state, entryLibrary);

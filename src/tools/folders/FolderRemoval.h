@@ -14,7 +14,9 @@ inline constexpr int kSortAfterRemoval = 6;
 // False only when `Folder_Library` cannot be connected at the start; True otherwise, also when
 // nothing is done because `Parent` is 0 or `Folder_Library` empty. `SortValue` 6 re-sorts each
 // folder the folder is taken out of. Sets SaveFlags to 3; puts back the connected library and the
-// status caption it found.
-bool ClearAndRemoveFolder(SharedState& state, int Parent, const QString& Folder_Library, int SortValue);
+// status caption it found. `removedHere`, when given, tells whether this call deleted the folder's
+// profile (and not another workstation before it).
+bool ClearAndRemoveFolder(SharedState& state, int Parent, const QString& Folder_Library, int SortValue,
+                          bool* removedHere = nullptr);
 
 }  // namespace amb

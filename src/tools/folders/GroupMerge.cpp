@@ -232,15 +232,18 @@ void MergeMember(SharedState& state, DuplicateMergeRun& run, size_t k) {
   Skippable([&] { ConnectLibrary(state, entryLibrary); });
   // Before the member goes: a run stopped after its removal must not leave items linking it.
   Skippable([&] { RepointWorkspaceItems(state, run, replacement); });
-  Skippable(
-      [&] { ClearAndRemoveFolder(state, ValAsInt(member.Number), member.ItemLibrary, run.SortAnswer); });
+  bool removedHere = false;
+  Skippable([&] {
+    ClearAndRemoveFolder(state, ValAsInt(member.Number), member.ItemLibrary, run.SortAnswer, &removedHere);
+  });
   bool gone = false;
   Skippable([&] { gone = ConnectLibrary(state, member.ItemLibrary) && ProfileGone(state, member); });
   Skippable([&] { ConnectLibrary(state, entryLibrary); });
   if (!gone) {
     KeepMember(state, run, member, QStringLiteral("its removal failed"));
   } else {
-    ++run.RemovedCount;
+    // A member another workstation removed first is its removal, not this run's.
+    if (removedHere) ++run.RemovedCount;
     if (Val(replacement.Removed) != 0 && !replacement.RemovedLibrary.isEmpty() &&
         Val(replacement.Survivor) != 0)
       run.Replacements.push_back(replacement);

@@ -51,10 +51,12 @@ void DeleteDependentRows(SharedState& state, const QString& n, const QString& li
 
 // Deletes the profile; its trustee rows and project links go only once it is gone, so that an item
 // the database kept is never left without its trustees.
-bool DeleteProfile(SharedState& state, const QString& n) {
+bool DeleteProfile(SharedState& state, const QString& n, bool* deletedHere) {
   const QString profileId =
       RunForValue(state, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = %1").arg(n));
-  RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].PROFILE WHERE DOCNUMBER = %1").arg(n));
+  const int deleted =
+      RunChange(state, QStringLiteral("DELETE FROM [OWNER].PROFILE WHERE DOCNUMBER = %1").arg(n));
+  if (deletedHere) *deletedHere = deleted > 0;
   bool failed = false;
   const double left = RunCount(
       state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].PROFILE WHERE DOCNUMBER = %1").arg(n), &failed);
@@ -70,7 +72,8 @@ bool DeleteProfile(SharedState& state, const QString& n) {
 
 }  // namespace
 
-bool RemoveDocUsingSQL(SharedState& state, int Docnumber, const QString& Item_Library) {
+bool RemoveDocUsingSQL(SharedState& state, int Docnumber, const QString& Item_Library, bool* deletedHere) {
+  if (deletedHere) *deletedHere = false;
   if (Item_Library.isEmpty() || Docnumber == 0) return false;
   const QString entryLibrary = ConnectedLibraryName(state);
   bool removed = false;
@@ -88,7 +91,7 @@ bool RemoveDocUsingSQL(SharedState& state, int Docnumber, const QString& Item_Li
       return;
     }
     DeleteDependentRows(state, n, library);
-    removed = DeleteProfile(state, n);
+    removed = DeleteProfile(state, n, deletedHere);
     if (!removed)
       WriteLog(state, QStringLiteral("Error: The profile of item #%1 could not be removed from library %2")
                           .arg(n, library));

@@ -12,7 +12,9 @@ struct SharedState;
 // existed). False at once, touching nothing, for an empty library name or number 0; False when the
 // library cannot be connected, when it has no REMOTE_LIBRARIES row of its own (nothing is deleted
 // then), or when the profile could not be deleted (its trustee rows and project links then stay).
-// Except in the first case the library connected on entry is connected again.
-bool RemoveDocUsingSQL(SharedState& state, int Docnumber, const QString& Item_Library);
+// Except in the first case the library connected on entry is connected again. `deletedHere`, when
+// given, tells whether this call deleted the profile row (another workstation may have done it).
+bool RemoveDocUsingSQL(SharedState& state, int Docnumber, const QString& Item_Library,
+                       bool* deletedHere = nullptr);
 
 }  // namespace amb

@@ -193,9 +193,11 @@ void DeleteProfile(SharedState& state, LibraryClearRun& run, ClearedFolder& entr
   folder.reset();
   profile.reset();
   RefreshClientViews(state);
-  if (RemoveDocUsingSQL(state, entry.Number, ConnectedLibraryName(state))) {
+  bool deletedHere = false;
+  if (RemoveDocUsingSQL(state, entry.Number, ConnectedLibraryName(state), &deletedHere)) {
     entry.Removed = true;
-    ++run.RemovedCount;
+    // A folder another workstation removed first is its removal, not this run's.
+    if (deletedHere) ++run.RemovedCount;
   } else {
     ++run.ErrorCount;
   }

@@ -206,8 +206,13 @@ void RunBuilder(SharedState& state) {
     SetLabel(state, "LabelTotal", QStringLiteral("0"));
     SetLabel(state, "LabelRead", QStringLiteral("0"));
   }
-  ShowMessage(state, QStringLiteral("Finished cleaning up %1 libraries").arg(run.Libraries.size()),
-              BoxIcon::Information);
+  QString text = QStringLiteral("Finished cleaning up %1 libraries").arg(run.Libraries.size());
+  if (run.Failures > 0)
+    text += QStringLiteral(
+                " - %1 workspace(s) or control record(s) could not be completed - Check %2 for any errors.")
+                .arg(run.Failures)
+                .arg(state.Program.CurrentLogFile);
+  ShowMessage(state, text, run.Failures > 0 ? BoxIcon::Exclamation : BoxIcon::Information);
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ struct BuilderRun {
   QString Library;   // the library in hand, as the DM session names it
   // The users whose workspace of the configured name exists, one entry per workspace node.
   std::vector<BuilderUser> Users;
+  // Control records and workspaces the run could not make whole.
+  int Failures = 0;
 };
 
 // The users' condition shared by the user queries: may log on, and belong to the library in hand

@@ -1,6 +1,7 @@
 #include "tools/workspaces/UserWorkspaces.h"
 
 #include <QSet>
+#include <algorithm>
 
 #include "common/Log.h"
 #include "common/SharedState.h"
@@ -62,12 +63,16 @@ bool WriteWorkspaceProperties(SharedState& state, const BuilderRun& run, int nod
   };
   for (const auto& row : rows) {
     if (have.contains(row.Key)) continue;
-    if (WriteRegistryProperty(state, node, QLatin1String(row.DataType), row.Name, row.Data) ==
-        RegistryWrite::NoKey)
+    if (WriteRegistryProperty(state, node, QLatin1String(row.DataType), row.Name, row.Data) !=
+        RegistryWrite::Written)
       return false;
   }
   return true;
 }
+
+// The names WriteWorkspaceProperties writes, as ReadRowNames gives them.
+const QStringList kPropertyKeys = {QStringLiteral("NAME"), QStringLiteral("DESCRIPTION"),
+                                   QStringLiteral("DATE"), QStringLiteral("FAVORITE"), kOwnRow};
 
 bool InsertControlRecord(SharedState& state, const BuilderUser& user) {
   const int key = NextSystemKey(state);
@@ -121,30 +126,25 @@ bool ReadRowNames(SharedState& state, int node, QSet<QString>& names) {
   return !read.Failed;
 }
 
-// A workspace whose NAME row could not be looked for counts as sound: rows are written only where
-// they are known to be missing.
-bool HasNameProperty(SharedState& state, const BuilderRun& run, int node) {
-  bool failed = false;
-  const double found = RunCount(
-      state,
-      QStringLiteral("SELECT ENTITYID FROM [OWNER].REGISTRY WHERE UPPER(ENTITYSCOPE) = 'REGISTRY' AND "
-                     "UPPER(NAME) = 'NAME' AND DATA%1 AND ENTITYID = %2")
-          .arg(DataIs(state, run.Workspace), QString::number(node)),
-      &failed);
-  return failed || found != 0;
-}
-
-void RepairWorkspace(SharedState& state, const BuilderRun& run, const BuilderUser& user) {
-  if (HasNameProperty(state, run, user.RegistryId)) return;
+// A node whose rows could not be read is left as it is: rows are written only where they are
+// known to be missing. Any of the five may be missing, not only NAME: a run stopped between a node's
+// inserts leaves the first of them.
+void RepairWorkspace(SharedState& state, BuilderRun& run, const BuilderUser& user) {
+  QSet<QString> have;
+  if (!ReadRowNames(state, user.RegistryId, have)) {
+    ++run.Failures;
+    return;
+  }
+  const bool whole = std::all_of(kPropertyKeys.begin(), kPropertyKeys.end(),
+                                 [&](const QString& key) { return have.contains(key); });
+  if (whole) return;
   ShowStatus(state, QStringLiteral("Note: Need to fix \"%1\" workspace settings for user %2")
                         .arg(run.Workspace, user.UserId));
   LogDashLine(state);
-  // The NAME row is what was found missing; the other rows are written only where they are gone,
-  // so that a repair does not double them.
-  QSet<QString> have;
-  if (!ReadRowNames(state, user.RegistryId, have)) return;
-  have.remove(QStringLiteral("NAME"));
-  if (!WriteWorkspaceProperties(state, run, user.RegistryId, have)) return;
+  if (!WriteWorkspaceProperties(state, run, user.RegistryId, have)) {
+    ++run.Failures;
+    return;
+  }
   ShowStatus(
       state,
       QStringLiteral("Workspace \"%1\" successfully updated for user %2").arg(run.Workspace, user.UserId));
@@ -160,7 +160,7 @@ QString LibraryUsersCondition(const BuilderRun& run, const QString& alias) {
       .arg(alias, FixSQLText(run.Library));
 }
 
-void CreateControlRecords(SharedState& state, const BuilderRun& run) {
+void CreateControlRecords(SharedState& state, BuilderRun& run) {
   ShowStatus(state, QStringLiteral("Retrieving list of users in library %1 that do not have user control "
                                    "records in the Registry table")
                         .arg(run.Library));
@@ -177,12 +177,12 @@ void CreateControlRecords(SharedState& state, const BuilderRun& run) {
   LogDashLine(state);
   for (size_t i = 0; i < users.size(); ++i) {
     LogWithDash(state, QStringLiteral("Creating user control record for user ") + users[i].UserId);
-    InsertControlRecord(state, users[i]);
+    if (!InsertControlRecord(state, users[i])) ++run.Failures;
     SetLabel(state, "LabelRead", FormatWhole(static_cast<double>(i + 1)));
   }
 }
 
-void CreateMissingWorkspaces(SharedState& state, const BuilderRun& run) {
+void CreateMissingWorkspaces(SharedState& state, BuilderRun& run) {
   ShowStatus(state, QStringLiteral("Retrieving list of users in library %1 that do not have a workspace "
                                    "control record for %2 in the Registry table")
                         .arg(run.Library, run.Workspace));
@@ -217,6 +217,8 @@ void CreateMissingWorkspaces(SharedState& state, const BuilderRun& run) {
       ShowStatus(state, QStringLiteral("Workspace \"%1\" successfully created for user %2")
                             .arg(run.Workspace, users[i].UserId));
       LogDashLine(state);
+    } else {
+      ++run.Failures;
     }
     SetLabel(state, "LabelRead", FormatWhole(static_cast<double>(i + 1)));
   }

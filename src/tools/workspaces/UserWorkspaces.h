@@ -7,10 +7,11 @@ namespace amb {
 struct SharedState;
 struct BuilderRun;
 
-void CreateControlRecords(SharedState& state, const BuilderRun& run);
-void CreateMissingWorkspaces(SharedState& state, const BuilderRun& run);
-// Fills run.Users with the users that have the workspace and repairs each workspace whose NAME
-// property is missing.
+// Each counts in run.Failures the records and workspaces it could not make whole.
+void CreateControlRecords(SharedState& state, BuilderRun& run);
+void CreateMissingWorkspaces(SharedState& state, BuilderRun& run);
+// Fills run.Users with the users that have the workspace and gives each workspace node the
+// property rows it lacks (a run stopped between a node's rows leaves some of them out).
 void RepairWorkspaceProperties(SharedState& state, BuilderRun& run);
 
 }  // namespace amb

@@ -287,6 +287,21 @@ TEST_F(SqlObject, NumberedStatementFailsOnceWithTheEnginesError) {
   }
 }
 
+// A stopped run: from the n-th statement on every statement and key fails as on a lost connection.
+TEST_F(SqlObject, StoppedAtAStatementEverythingAfterItFails) {
+  SimHooks& hooks = sim->Hooks();
+  UseLibrary(QStringLiteral("ORALIB"));
+  const int start = hooks.StatementsSent();
+  hooks.StopAtStatementNumber(start + 2);
+  EXPECT_EQ(sql->Execute(QStringLiteral("SELECT 1 FROM DUAL")), 0);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(sql->Execute(QStringLiteral("SELECT 1 FROM DUAL")), 3113);
+    EXPECT_EQ(sql->ErrorText(),
+              QStringLiteral("[DMSIM][Oracle] ORA-03113: end-of-file on communication channel"));
+    EXPECT_EQ(sql->NextKey(QStringLiteral("SYSTEMKEY")), 0);
+  }
+}
+
 TEST_F(SqlObject, LostObjectAnswersNothingAndANewOneWorks) {
   sim->Hooks().Lose(ObjectKind::SqlObject);
   EXPECT_FALSE(sql->IsAlive());

@@ -538,6 +538,14 @@ const std::vector<StatementCase>& Cases() {
        "SELECT COUNT(*) FROM USER_INDEXES WHERE INDEX_NAME = 'TREL_SETTINGS_INDEX' AND TABLE_NAME = "
        "'TREL_SETTINGS'",
        "1"},
+      {"QueueColumnsOracle",
+       ORA,
+       {kQueueOracle},
+       "SELECT COLUMN_NAME FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'NEEDS_FOLDERING' AND COLUMN_NAME IN "
+       "('LOCK_TIME', 'LAST_UPDATE', 'TABLE_NAME') ORDER BY COLUMN_ID",
+       0,
+       0,
+       "TABLE_NAME;LOCK_TIME"},
       {"SettingsIndexTwice",
        SS,
        {kSettingsSqlServer,

@@ -59,9 +59,10 @@ const std::vector<TranslationCase>& Cases() {
        "UPDATE T SET L = dmsim_session_now(), M = dmsim_sysdate()"},
       {"OracleEmptyTextIsNull", ORA, "UPDATE T SET A = '' WHERE B = '' OR C = ' '",
        "UPDATE T SET A = NULL WHERE B = NULL OR C = ' '"},
-      {"OracleCatalogues", ORA, "SELECT COUNT(*) FROM ALL_TABLES, SYS.ALL_TRIGGERS, DUAL, USER_INDEXES",
+      {"OracleCatalogues", ORA,
+       "SELECT COUNT(*) FROM ALL_TABLES, SYS.ALL_TRIGGERS, DUAL, USER_INDEXES, USER_TAB_COLUMNS",
        "SELECT COUNT(*) FROM temp.dmsim_all_tables, temp.dmsim_all_triggers, temp.dmsim_dual, "
-       "temp.dmsim_all_indexes"},
+       "temp.dmsim_all_indexes, temp.dmsim_all_tab_columns"},
       {"Rownum", ORA, "UPDATE DOCSADM.Q SET S = -1 WHERE (S = 0) AND ROWNUM <= 10",
        "UPDATE DOCSADM.Q SET S = -1 WHERE rowid IN (SELECT rowid FROM DOCSADM.Q WHERE (S = 0) LIMIT 10)"},
       {"RownumFirst", ORA, "DELETE FROM Q X WHERE ROWNUM < 3 AND X.S = 0",

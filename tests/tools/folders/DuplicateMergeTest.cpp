@@ -187,6 +187,22 @@ TEST_F(DuplicateMerge, SiblingsFoldIntoTheLowestAndWorkspaceItemsFollow) {
   EXPECT_EQ(ui.checks.value(QStringLiteral("CheckDisplayErrors")), 0);
 }
 
+// Another workstation merging at the same moment removes the duplicate's profile first: the folder
+// ends gone all the same, and this run's closing box counts only what this run removed.
+TEST_F(DuplicateMerge, AFolderAnotherWorkstationRemovedFirstIsNotCounted) {
+  LaySiblings();
+  Hooks().BeforeStatement(QStringLiteral("^DELETE FROM DOCSADM\\.PROFILE WHERE DOCNUMBER = 250$"), [this] {
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.PROFILE WHERE DOCNUMBER = 250"));
+  });
+  for (BoxAnswer a : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Ok}) dialogs.Expect(a);
+  EXPECT_TRUE(RemoveDupFolders(state, services));
+  EXPECT_FALSE(Exists(250));
+  EXPECT_EQ(Items(120), (QStringList{"801", "802", "803", "804"}));
+  EXPECT_EQ(
+      ClosingBox(),
+      QStringLiteral("There were 3 folders(s) and item(s) moved, 0 folder(s) removed, and 0 error(s)."));
+}
+
 TEST_F(DuplicateMerge, RootsFirstThenTheirSubFoldersInASecondPass) {
   for (int folder : {100, 101}) {
     AddFolder(kMainLib, folder, QStringLiteral("Alpha"), QStringLiteral("AMBRELLIS"));

@@ -210,6 +210,45 @@ TEST_P(ClientWorkspaceBuilder, AStopMidRunUnmarksTheLibraryAndTheNextRunFinishes
   EXPECT_EQ(Markers(kMainLib), "0");
 }
 
+// A run that loses a workspace's second or fifth property row, alone or with everything after it
+// (the program killed there), says it did not finish; the next run writes the missing rows.
+TEST_P(ClientWorkspaceBuilder, ANodeLeftWithoutSomeOfItsRowsIsCompletedByTheNextRun) {
+  struct Case {
+    const char* Name;
+    const char* Row;  // the property row whose insert fails
+    bool Stop;        // every statement after it fails too
+  };
+  const Case cases[] = {{"second row fails", "DESCRIPTION", false},
+                        {"killed at the second row", "DESCRIPTION", true},
+                        {"killed at the fifth row", "WS-My Matters", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.REGISTRY"));
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING"));
+    dialogs.boxes.clear();
+    const QString pattern =
+        QStringLiteral("^INSERT INTO DOCSADM\\.REGISTRY \\(TYPE.*'%1'").arg(QLatin1String(c.Row));
+    if (c.Stop)
+      Hooks().BeforeStatement(pattern, [this] {
+        Hooks().FailStatement(QStringLiteral("."), 10054, QStringLiteral("Communication link failure"),
+                              1 << 30);
+      });
+    else
+      Hooks().FailStatement(pattern, 1234, QStringLiteral("refused"));
+    Run();
+    Hooks().ClearStatementFaults();
+    EXPECT_NE(dialogs.boxes.back().text, "Finished cleaning up 1 libraries");
+    EXPECT_TRUE(dialogs.boxes.back().text.startsWith(QLatin1String("Finished cleaning up 1 libraries - ")));
+
+    Run();
+    EXPECT_EQ(dialogs.boxes.back().text, "Finished cleaning up 1 libraries");
+    const QStringList whole = {"DATE=today", "DESCRIPTION=My Matters-MAINLIB", "FAVORITE=0",
+                               "NAME=My Matters", "WS-My Matters="};
+    for (const int user : {kAlee, kMjones}) EXPECT_EQ(WorkspaceProperties(user), whole) << user;
+    EXPECT_EQ(Markers(kMainLib), "0");
+  }
+}
+
 // An item whose property rows are all gone gets them back from the one folder of its name.
 TEST_P(ClientWorkspaceBuilder, ItemsWithoutPropertiesAreRebuiltFromTheirOneFolderOrRemoved) {
   JsmithWorkspace();

@@ -1,0 +1,30 @@
+#include "setup/IndexProbe.h"
+
+#include <QRegularExpression>
+
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "common/sql/SqlLiterals.h"
+#include "common/sql/SqlRewrites.h"
+#include "common/sql/SqlRunner.h"
+
+namespace amb {
+
+QString IndexNameOf(const QString& createStatement) {
+  static const QRegularExpression name(QStringLiteral("\\bINDEX\\s+(\\w+)\\s+ON\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+  return name.match(createStatement).captured(1);
+}
+
+std::optional<bool> IndexPresent(SharedState& state, const QString& name) {
+  const QString statement =
+      IsOracleEngine(state.Library.DatabaseEngine)
+          ? QStringLiteral("SELECT COUNT(*) FROM USER_INDEXES WHERE INDEX_NAME = %1").arg(QuotedSqlText(name))
+          : QStringLiteral("SELECT COUNT(*) FROM sysindexes WHERE name = %1").arg(QuotedSqlText(name));
+  std::optional<bool> present;
+  if (RunSQL(state, statement) && !SqlFailed(state)) present = SqlNumber(state) != 0;
+  ReleaseSqlResults(state);
+  return present;
+}
+
+}  // namespace amb

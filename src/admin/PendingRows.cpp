@@ -211,12 +211,13 @@ void PendingRows::ResetLock(const std::vector<int>& selected) {
       if (RowSid(row) == 0) continue;
       const QString condition = RowCondition(row) + AsListedCondition(row);
       // A second selected row of the same item, listed alike, was reset with the first one.
-      const bool twin = done.contains(condition);
-      const int affected = twin ? 0 : RowsChanged(state_, set + QStringLiteral(" WHERE ") + condition);
-      if (affected == 0 && !twin) ++left;
-      if (affected <= 0 && !twin) continue;
-      done.insert(condition);
-      reset += affected;
+      if (!done.contains(condition)) {
+        const int affected = RowsChanged(state_, set + QStringLiteral(" WHERE ") + condition);
+        if (affected == 0) ++left;
+        if (affected <= 0) continue;
+        reset += affected;
+        done.insert(condition);
+      }
       model_.SetCell(row, model_.ColumnOf(QStringLiteral("STATUS")), QStringLiteral("0"));
       model_.SetCell(row, model_.ColumnOf(QStringLiteral("LOCKED_BY")), QString());
       model_.SetCell(row, model_.ColumnOf(QStringLiteral("RETRY_COUNT")), QStringLiteral("0"));

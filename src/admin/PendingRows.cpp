@@ -12,6 +12,7 @@
 #include "common/library/LibraryConnection.h"
 #include "common/library/QueueItem.h"
 #include "common/library/SessionGuard.h"
+#include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "platform/dm/DmSqlObject.h"
 
@@ -23,6 +24,15 @@ const QString kSid = QStringLiteral("SID");
 
 QString Whole(int n) {
   return FormatWhole(n);
+}
+
+// What the commands add to their box when selected rows were left because they changed.
+QString LeftRowsText(int left) {
+  if (left == 0) return {};
+  return QStringLiteral(
+             "\r\n\r\n%1 selected row(s) were left as they are: another workstation took, changed or "
+             "filed them after the list was read. Refresh the list (F5) to see them as they are now.")
+      .arg(Whole(left));
 }
 
 }  // namespace
@@ -110,6 +120,16 @@ QString PendingRows::RowCondition(int row) const {
   return QueueItemCondition(state_, RowSid(row), kind);
 }
 
+QString PendingRows::AsListedCondition(int row) const {
+  const QString status = Trim(model_.Cell(row, model_.ColumnOf(QStringLiteral("STATUS"))));
+  const QString holder = Trim(model_.Cell(row, model_.ColumnOf(QStringLiteral("LOCKED_BY"))));
+  QString condition = status.isEmpty() ? QStringLiteral(" AND STATUS IS NULL")
+                                       : QStringLiteral(" AND STATUS = ") + Whole(ClampToInt(Val(status)));
+  condition += holder.isEmpty() ? QStringLiteral(" AND (LOCKED_BY IS NULL OR LOCKED_BY = '')")
+                                : QStringLiteral(" AND LOCKED_BY = ") + QuotedSqlText(holder);
+  return condition;
+}
+
 bool PendingRows::LibraryConnected() {
   if (IsSet(state_.Session.LibraryObject)) return true;
   ShowMessage(state_, QStringLiteral("Library object not set - cannot continue"), BoxIcon::Critical);
@@ -132,20 +152,22 @@ void PendingRows::Remove(const std::vector<int>& selected) {
   const std::vector<int> rows = LeaveLiveRowsUnlessAgreed(selected, QStringLiteral("remove"));
   const QString remembered = ConnectedLibraryName(state_);
   int removed = 0;
+  int left = 0;
   {
     const BusyPointer busy(state_);
     QSet<QString> deleted;
     std::vector<int> gone;
     for (const int row : rows) {
       if (RowSid(row) == 0) continue;
-      const QString condition = RowCondition(row);
-      // A second selected row of the same item went with the first one's statement.
+      const QString condition = RowCondition(row) + AsListedCondition(row);
+      // A second selected row of the same item, listed alike, went with the first one's statement.
       if (deleted.contains(condition)) {
         gone.push_back(row);
         continue;
       }
       const int affected =
           RowsChanged(state_, QStringLiteral("DELETE FROM [OWNER].NEEDS_FOLDERING WHERE ") + condition);
+      if (affected == 0) ++left;
       if (affected <= 0) continue;
       removed += affected;
       deleted.insert(condition);
@@ -154,8 +176,10 @@ void PendingRows::Remove(const std::vector<int>& selected) {
     // Only the selected rows leave the list; others of a deleted item stay until the next refresh.
     model_.RemoveRows(gone);
   }
-  ShowMessage(state_, QStringLiteral("%1 row(s) removed from NEEDS_FOLDERING").arg(Whole(removed)),
-              BoxIcon::Information);
+  ShowMessage(
+      state_,
+      QStringLiteral("%1 row(s) removed from NEEDS_FOLDERING").arg(Whole(removed)) + LeftRowsText(left),
+      BoxIcon::Information);
   ConnectLibrary(state_, remembered);
 }
 
@@ -178,14 +202,22 @@ void PendingRows::ResetLock(const std::vector<int>& selected) {
   if (machine) set += QStringLiteral(", MACHINE_NAME = ''");
   if (lockTime) set += QStringLiteral(", LOCK_TIME = NULL");
   int reset = 0;
+  int left = 0;
   {
     const BusyPointer busy(state_);
     std::sort(rows.begin(), rows.end());
+    QSet<QString> done;
     for (const int row : rows) {
       if (RowSid(row) == 0) continue;
-      const int affected = RowsChanged(state_, set + QStringLiteral(" WHERE ") + RowCondition(row));
-      if (affected <= 0) continue;
-      reset += affected;
+      const QString condition = RowCondition(row) + AsListedCondition(row);
+      // A second selected row of the same item, listed alike, was reset with the first one.
+      if (!done.contains(condition)) {
+        const int affected = RowsChanged(state_, set + QStringLiteral(" WHERE ") + condition);
+        if (affected == 0) ++left;
+        if (affected <= 0) continue;
+        reset += affected;
+        done.insert(condition);
+      }
       model_.SetCell(row, model_.ColumnOf(QStringLiteral("STATUS")), QStringLiteral("0"));
       model_.SetCell(row, model_.ColumnOf(QStringLiteral("LOCKED_BY")), QString());
       model_.SetCell(row, model_.ColumnOf(QStringLiteral("RETRY_COUNT")), QStringLiteral("0"));
@@ -195,7 +227,8 @@ void PendingRows::ResetLock(const std::vector<int>& selected) {
       }
     }
   }
-  ShowMessage(state_, QStringLiteral("%1 row(s) reset in NEEDS_FOLDERING").arg(Whole(reset)),
+  ShowMessage(state_,
+              QStringLiteral("%1 row(s) reset in NEEDS_FOLDERING").arg(Whole(reset)) + LeftRowsText(left),
               BoxIcon::Information);
   ConnectLibrary(state_, remembered);
 }

@@ -41,6 +41,9 @@ class PendingRows {
   Read ReadRows(const QString& statement);
   int RowSid(int row) const;
   QString RowCondition(int row) const;
+  // The row still as listed: the status and holder its cells show. A row another workstation took,
+  // released or changed since the list was read is not touched by a command.
+  QString AsListedCondition(int row) const;
   int ProfileNumber(int row);
   // The selected rows less those a live workstation holds, unless the user agrees to `verb` them
   // too when asked (the question names each holder and how long ago it locked).

@@ -16,8 +16,6 @@ namespace amb {
 namespace {
 
 constexpr int kListedType = 2;
-constexpr int kAsideType = -2;  // written, not yet live
-constexpr int kOldType = -3;    // replaced, about to go
 
 // The ids come from the library's own SYSTEM_ID columns; as numbers they cannot change a statement.
 QString PairCondition(const ProxyPair& pair) {
@@ -25,27 +23,35 @@ QString PairCondition(const ProxyPair& pair) {
       .arg(FormatWhole(Val(pair.SourceId)), FormatWhole(Val(pair.TargetId)));
 }
 
+// The new row is written aside under a negative type of this save alone, the old ones set aside
+// under the one below it: the list reads type 2 alone, and no other save's rows carry either type.
 RowSwap PairSwap(const ProxyPair& pair) {
+  const int aside = UniqueAsideNumber();
+  const int old = aside - 1;
   const QString where = QStringLiteral(" WHERE ") + PairCondition(pair);
   RowSwap swap;
-  swap.ClearAside = QStringLiteral("DELETE FROM [OWNER].TREL_PROXY") + where +
-                    QStringLiteral(" AND PROXY_TYPE IN (%1, %2)").arg(kAsideType).arg(kOldType);
   swap.InsertAside
       << QStringLiteral(
              "INSERT INTO [OWNER].TREL_PROXY (PROXY_SOURCE, PROXY_TARGET, ACCESSRIGHTS, PROXY_TYPE) "
              "VALUES(%1, %2, %3, %4)")
              .arg(FormatWhole(Val(pair.SourceId)), FormatWhole(Val(pair.TargetId)), FormatWhole(pair.Rights))
-             .arg(kAsideType);
-  // Every row of the pair, whatever its type, gives way to the new one.
+             .arg(aside);
+  // Every row of the pair that is not set aside, whatever its type, gives way to the new one.
   swap.SwapIn =
       QStringLiteral(
           "UPDATE [OWNER].TREL_PROXY SET PROXY_TYPE = CASE WHEN PROXY_TYPE = %1 THEN %2 ELSE %3 END")
-          .arg(kAsideType)
+          .arg(aside)
           .arg(kListedType)
-          .arg(kOldType) +
-      where;
-  swap.DropOld = QStringLiteral("DELETE FROM [OWNER].TREL_PROXY") + where +
-                 QStringLiteral(" AND PROXY_TYPE = %1").arg(kOldType);
+          .arg(old) +
+      where +
+      QStringLiteral(
+          " AND (PROXY_TYPE = %1 OR PROXY_TYPE >= 0 OR PROXY_TYPE IS NULL) AND (SELECT COUNT(*) "
+          "FROM [OWNER].TREL_PROXY WHERE PROXY_TYPE = %1) = 1")
+          .arg(aside);
+  const QString remove =
+      QStringLiteral("DELETE FROM [OWNER].TREL_PROXY") + where + QStringLiteral(" AND PROXY_TYPE = %1");
+  swap.DropAside = remove.arg(aside);
+  swap.DropOld = remove.arg(old);
   return swap;
 }
 

@@ -19,7 +19,9 @@ struct RuleEditorState {
   QStringList RuleList;  // the entries of the rule list: entry k - 1 names rule k
   RuleLists Lists;
   int RulesLoad = -1;  // the rule loads count of the rules in memory the editor was loaded on
-  // Renamed rules: the new name in capitals to the name, in capitals, their rows are stored under.
+  // Rules not stored under their name: the name in capitals to the name, in capitals, their rows
+  // are stored under (the name before a rename), or to nothing for a rule added here. Emptied once
+  // the rules are saved to the library they were loaded from.
   QMap<QString, QString> RenamedFrom;
 };
 

@@ -33,8 +33,10 @@ QString UserId(const SharedState& state) {
   return IsSet(state.Session.LibraryObject) ? state.Session.LibraryObject->UserId() : QString();
 }
 
-// Rule records beyond RuleCount (a store grown earlier) are dropped before one is appended.
+// Rule records beyond RuleCount (a store grown earlier) are dropped before one is appended. The new
+// rule has no stored rows, whatever rule had its name before.
 int AppendRecord(SharedState& state, RuleEditorState& editor, RuleRecord record) {
+  editor.RenamedFrom.insert(record[RuleName].toUpper(), QString());
   auto& rules = state.Rules.RulesArray;
   rules.resize(static_cast<size_t>(state.Rules.RuleCount) + 1);
   rules.push_back(std::move(record));
@@ -126,8 +128,8 @@ RuleListChange RenameRuleCommand(SharedState& state, RuleEditorState& editor) {
       AskName(state, QStringLiteral("Enter in the new name for this rule:"), editor.RuleList[rule - 1]);
   if (!name || Refused(state, RenameRefusal(editor.RuleList, rule - 1, *name))) return {};
   const QString before = editor.RuleList[rule - 1].toUpper();
-  const QString stored = editor.RenamedFrom.take(before);
-  editor.RenamedFrom.insert(name->toUpper(), stored.isEmpty() ? before : stored);
+  const QString stored = editor.RenamedFrom.contains(before) ? editor.RenamedFrom.take(before) : before;
+  editor.RenamedFrom.insert(name->toUpper(), stored);
   editor.RuleList[rule - 1] = *name;
   state.Rules.RulesArray[static_cast<size_t>(rule)][RuleName] = *name;
   return {true, true};

@@ -11,6 +11,7 @@
 #include "common/library/LibraryConnection.h"
 #include "common/library/SessionGuard.h"
 #include "common/library/SettingsTable.h"
+#include "common/rules/RuleLoader.h"
 #include "common/rules/RulesReplacement.h"
 #include "editor/FolderRights.h"
 
@@ -20,6 +21,8 @@ namespace {
 
 const QString kEmailNameSection = QStringLiteral("RULE_EMAIL_NAME");
 const QString kEmailLibrarySection = QStringLiteral("RULE_EMAIL_LIBRARY");
+const QString kChangedElsewhere =
+    QStringLiteral("another workstation saved rules or settings to it after they were loaded here");
 
 // The rows of one library as the save leaves them.
 struct LibraryRows {
@@ -128,32 +131,57 @@ LibraryRows BuildRows(SharedState& state, SaveCounts& counts, const SaveLibraryN
 }
 
 // The e-mail rows of the rules the save writes, as the library holds them now: the editor does not
-// show them, so they go with their rule, to its new name when it was renamed. E-mail rows of rules
-// it does not write would come back as rules of their own on the next load, so they go. Rows of
-// other families are not part of the save at all.
+// show them, so they go with their rule, to its new name when it was renamed. Each written rule
+// takes the rows of the one name it is stored under: its own, the name it had before a rename, or
+// none for a rule added in the editor; a name no written rule is stored under (a removed rule's)
+// takes its rows along. E-mail rows of rules the save does not write would come back as rules of
+// their own on the next load, so they go. Rows of other families are not part of the save at all.
 bool AddKeptRows(SharedState& state, LibraryRows& built, const QMap<QString, QString>& renamed) {
   const std::optional<std::vector<SettingsRowValues>> stored = ReadSettingsRows(state, kSystemMasterKey);
   if (!stored) return false;
-  // The stored name each written rule's rows are under, mapped to the name it is written under.
-  QHash<QString, QString> owner;
-  for (const int k : built.RulesWritten) {
-    const QString name = OneLineText(state.Rules.RulesArray[static_cast<size_t>(k)][RuleName]);
-    owner.insert(name.toUpper(), name);
-  }
+  QHash<QString, QString> owner;  // the stored name, in capitals, to the name the rule is written under
   for (const int k : built.RulesWritten) {
     const QString name = OneLineText(state.Rules.RulesArray[static_cast<size_t>(k)][RuleName]);
     const auto from = renamed.constFind(name.toUpper());
-    if (from != renamed.constEnd()) owner.insert(*from, name);
+    const QString storedName = from == renamed.constEnd() ? name.toUpper() : *from;
+    if (!storedName.isEmpty()) owner.insert(storedName, name);
   }
   for (SettingsRowValues row : *stored) {
     const QString section = row[ExchangeColumn::SectionKey].value_or(QString()).toUpper();
     if (section != kEmailNameSection && section != kEmailLibrarySection) continue;
-    const auto rule = owner.constFind(row[ExchangeColumn::SubKey].value_or(QString()).toUpper());
+    const auto rule = owner.constFind(Trim(row[ExchangeColumn::SubKey].value_or(QString())).toUpper());
     if (rule == owner.constEnd()) continue;
     row[ExchangeColumn::SubKey] = *rule;
     built.Rows.push_back(std::move(row));
   }
   return true;
+}
+
+// The library the rules in memory were loaded from is written only while its rule and settings
+// rows are still those that were loaded: another workstation's save in between is not undone.
+bool IsLoadedLibrary(const SharedState& state, const QString& library) {
+  const std::optional<LoadedRuleRows> loaded = RowsOfLoadedRules(state);
+  return loaded && loaded->Library.toUpper() == library.toUpper();
+}
+
+QString ChangedSinceLoaded(SharedState& state, const QString& library) {
+  const std::optional<LoadedRuleRows> loaded = RowsOfLoadedRules(state);
+  if (!loaded || loaded->Library.toUpper() != library.toUpper()) return {};
+  const std::optional<QStringList> now = ReadRuleRowLines(state);
+  if (!now)
+    return QStringLiteral("its rules could not be read to see whether another workstation changed them");
+  return *now == loaded->Lines ? QString() : kChangedElsewhere;
+}
+
+// What the library holds once the save's rows took the old ones' place, as the loader reads it.
+QStringList WrittenRowLines(const std::vector<SettingsRowValues>& rows) {
+  QStringList lines;
+  for (const SettingsRowValues& row : rows)
+    lines << RuleRowLine(
+        row[ExchangeColumn::SectionKey].value_or(QString()), row[ExchangeColumn::SubKey].value_or(QString()),
+        row[ExchangeColumn::CharVal].value_or(QString()), row[ExchangeColumn::IntVal].value_or(QString()));
+  SortRuleRowLines(lines);
+  return lines;
 }
 
 void SaveLibrary(SharedState& state, SaveCounts& counts, SaveLibraryNode& library,
@@ -167,9 +195,11 @@ void SaveLibrary(SharedState& state, SaveCounts& counts, SaveLibraryNode& librar
     failure = QStringLiteral("its rows could not be read");
   } else {
     const RulesReplacement replaced =
-        ReplaceLibraryRules(state, built.Rows, {}, ReplacedRows::SettingsAndRules);
+        ReplaceLibraryRules(state, built.Rows, {}, ReplacedRows::SettingsAndRules,
+                            [&] { return ChangedSinceLoaded(state, name); });
     if (!replaced.Ok) failure = replaced.Error;
   }
+  if (failure == kChangedElsewhere) counts.ChangedElsewhere << name;
   if (!failure.isEmpty()) {
     WriteLog(state,
              QStringLiteral("Error: Unable to save rules and settings to library %1: %2 - its rules and "
@@ -181,6 +211,8 @@ void SaveLibrary(SharedState& state, SaveCounts& counts, SaveLibraryNode& librar
     return;
   }
   ++counts.LibrariesSaved;
+  counts.Saved << name;
+  if (IsLoadedLibrary(state, name)) RulesRowsWritten(state, WrittenRowLines(built.Rows));
   counts.RulesSaved += built.Rules;
   counts.SettingsWritten += built.Settings;
   for (const int k : built.RulesWritten) state.Rules.RulesArray[static_cast<size_t>(k)][RuleLibrary] = name;
@@ -328,10 +360,20 @@ void SaveRulesAndSettings(SharedState& state, RuleEditorState& editor, const Sav
   const SaveCounts counts = SaveToLibraries(state, libraries, general, steps.Status, editor.RenamedFrom);
   if (steps.ShowMarks) steps.ShowMarks(libraries);
   if (steps.RebuildMainTree) steps.RebuildMainTree();
+  // The rules in memory are now stored under their names.
+  if (counts.Saved.contains(starting, Qt::CaseInsensitive)) editor.RenamedFrom.clear();
   const QString summary = SaveSummaryText(counts);
   WriteLog(state, summary);
   ShowMessage(state, summary, counts.Failures.isEmpty() ? BoxIcon::Information : BoxIcon::Exclamation);
   closing();
+  if (counts.ChangedElsewhere.contains(starting, Qt::CaseInsensitive) && steps.Reload &&
+      ShowMessage(state,
+                  QStringLiteral("Another workstation saved rules or settings to library %1 after they were "
+                                 "loaded here, so nothing was saved to it. Do you want to load its rules and "
+                                 "settings as they are now? The changes made here will be lost.")
+                      .arg(starting),
+                  BoxIcon::Question, BoxButtons::YesNo) == BoxAnswer::Yes)
+    steps.Reload();
 }
 
 }  // namespace amb

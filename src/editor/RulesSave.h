@@ -32,13 +32,18 @@ struct SaveCounts {
   int SettingsWritten = 0;
   int LibrariesNotSaved = 0;
   int RulesNotSaved = 0;
-  QStringList Failures;      // libraries whose rows could not be replaced, and why
-  QStringList RulesLeftOut;  // checked rules that could not be saved, as "<rule> (<library>)"
+  QStringList Failures;          // libraries whose rows could not be replaced, and why
+  QStringList RulesLeftOut;      // checked rules that could not be saved, as "<rule> (<library>)"
+  QStringList Saved;             // the libraries saved to
+  QStringList ChangedElsewhere;  // libraries left as they were: another workstation saved to them
+                                 // after the rules in memory were loaded
 };
 
 // Writes into every checked library; the starting (connected) library and all its rules are always
 // checked. Marks of libraries that cannot be saved to are cleared. `status` shows progress.
-// `renamed` maps a renamed rule's name, in capitals, to the name its rows are stored under.
+// `renamed` maps a rule's name, in capitals, to the name, in capitals, its rows are stored under
+// when that is another (empty for a rule that has no rows yet). The library the rules were loaded
+// from is left as it is when another workstation changed its rule or settings rows since.
 SaveCounts SaveToLibraries(SharedState& state, std::vector<SaveLibraryNode>& libraries,
                            const GeneralSettingsForm& general,
                            const std::function<void(const QString&)>& status,
@@ -62,6 +67,9 @@ struct SaveSteps {
   std::function<QString()> StatusText;
   std::function<void()> RebuildMainTree;
   bool AskFirst = true;  // the Libraries page was not in view when Save was pressed
+  // Loads the connected library's rules again and shows them, when the user asks after another
+  // workstation's save kept this one out.
+  std::function<void()> Reload;
 };
 
 // The Save button.

@@ -407,4 +407,65 @@ TEST_F(PendingRowsTest, SortingKeepsTheSelectionOnItsRows) {
   EXPECT_EQ(QueueLines(), (QStringList{"10 PROFILE 0", "100 PROFILE 0"}));
 }
 
+// Rows another workstation takes after the list was read, while it files them: neither Remove nor
+// Reset Lock touches them, the box says they were left, and the workstation files every one.
+class PendingRowsTakenMeanwhile : public PendingRowsTest, public ::testing::WithParamInterface<Engine> {};
+
+TEST_P(PendingRowsTakenMeanwhile, AreLeftToTheWorkstationThatTookThem) {
+  Start({{kMain, {}}}, GetParam());
+  for (const int sid : {1, 2}) {
+    Profile(kMain, sid, QStringLiteral("Doc %1").arg(sid));
+    Queue(kMain, sid, "PROFILE", 0, QString());
+  }
+  PendingRows rows(state);
+  rows.RefreshMe();
+  ASSERT_EQ(rows.Model().rowCount(), 2);
+
+  const QString folder = dir.path();
+  const QString output = folder + QStringLiteral("/ws2.txt");
+  const QString hold = folder + QStringLiteral("/done");
+  QFile(folder + QStringLiteral("/go")).open(QIODevice::WriteOnly);
+  QProcess station;
+  station.setProcessChannelMode(QProcess::ForwardedChannels);
+  station.start(QStringLiteral(DMSIM_LOCK_WORKER),
+                {folder + QStringLiteral("/session/session.ini"), kMain, QStringLiteral("WS2"),
+                 QStringLiteral("10"), output, folder + QStringLiteral("/go"), hold});
+  ASSERT_TRUE(station.waitForStarted(10000));
+  auto lines = [&] {
+    QFile file(output);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                          : QStringList();
+  };
+  QDeadlineTimer deadline(30000);
+  while (!lines().contains(QStringLiteral("locked")) && !deadline.hasExpired()) QThread::msleep(10);
+  ASSERT_TRUE(lines().contains(QStringLiteral("locked")));
+
+  const QString left =
+      "\r\n\r\n2 selected row(s) were left as they are: another workstation took, changed or filed them "
+      "after the list was read. Refresh the list (F5) to see them as they are now.";
+  dialogs.Expect(BoxAnswer::Yes);
+  dialogs.Expect(BoxAnswer::Ok);
+  rows.ResetLock({0, 1});
+  EXPECT_EQ(dialogs.boxes.back().text, "0 row(s) reset in NEEDS_FOLDERING" + left);
+  dialogs.Expect(BoxAnswer::Yes);
+  dialogs.Expect(BoxAnswer::Ok);
+  rows.Remove({0, 1});
+  EXPECT_EQ(dialogs.boxes.back().text, "0 row(s) removed from NEEDS_FOLDERING" + left);
+  EXPECT_EQ(rows.Model().rowCount(), 2);
+  EXPECT_EQ(QueueLines(), (QStringList{"1 PROFILE -1 WS2", "2 PROFILE -1 WS2"}));
+
+  QFile(hold).open(QIODevice::WriteOnly);
+  ASSERT_TRUE(station.waitForFinished(30000));
+  EXPECT_EQ(station.exitCode(), 0);
+  EXPECT_EQ(lines(), (QStringList{"1", "2", "locked"}));  // no row lost
+  EXPECT_TRUE(QueueLines().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PendingRowsTakenMeanwhile,
+                         ::testing::Values(Engine::SqlServer, Engine::Oracle),
+                         [](const ::testing::TestParamInfo<Engine>& info) {
+                           return info.param == Engine::Oracle ? std::string("Oracle")
+                                                               : std::string("SqlServer");
+                         });
+
 }  // namespace

@@ -152,6 +152,45 @@ TEST_F(EditorKeepsStoredValues, ARenamedRuleTakesItsMailRowsAlong) {
             QStringLiteral("(0 rows)"));
 }
 
+// The mail rows follow a rule through renames with saves between them, and a name a removed rule
+// had brings none of its rows to the rule renamed to it.
+TEST_F(EditorKeepsStoredValues, MailRowsFollowTheirRuleOnlyThroughSavedRenames) {
+  StoreText(QStringLiteral("RULE_EMAIL_NAME"), QStringLiteral("TAX"), QStringLiteral("Tax mail"));
+  Open();
+  Pick(1);
+  for (const char* name : {"Tax Files", "Tax Archive"}) {
+    dialogs.ExpectText(QLatin1String(name));
+    window->ButtonRuleRename_Click();
+    EXPECT_TRUE(Save().startsWith(QLatin1String("2 Rule(s)")));
+  }
+  EXPECT_EQ(StoredValue(kLibA, QStringLiteral("RULE_EMAIL_NAME"), QStringLiteral("Tax Archive")),
+            QStringLiteral("Tax mail"));
+  for (const char* name : {"TAX", "Tax Files"})
+    EXPECT_EQ(StoredValue(kLibA, QStringLiteral("RULE_EMAIL_NAME"), QLatin1String(name)),
+              QStringLiteral("(0 rows)"));
+}
+
+TEST_F(EditorKeepsStoredValues, ARemovedRulesMailRowsGoWithIt) {
+  StoreRule(kLibA, QStringLiteral("WILL"), 3, QStringLiteral("%DOCUMENTTYPE.TYPE_ID% = 'WILL'"),
+            QStringLiteral("WILLS %\\% %CLIENT.CLIENT_ID%"));
+  StoreText(QStringLiteral("RULE_EMAIL_NAME"), QStringLiteral("TAX"), QStringLiteral("Tax mail"));
+  StoreText(QStringLiteral("RULE_EMAIL_NAME"), QStringLiteral("WILL"), QStringLiteral("Will mail"));
+  Open();
+  Pick(1);
+  dialogs.Expect(BoxAnswer::Yes);
+  window->ButtonRuleRemove_Click();
+  Pick(2);
+  dialogs.ExpectText(QStringLiteral("TAX"));
+  window->ButtonRuleRename_Click();
+  EXPECT_TRUE(Save().startsWith(QLatin1String("2 Rule(s)")));
+  EXPECT_EQ(StoredValue(kLibA, QStringLiteral("RULE_EMAIL_NAME"), QStringLiteral("TAX")),
+            QStringLiteral("Will mail"));
+  EXPECT_EQ(StoredValue(kLibA, QStringLiteral("RULE_VALUES"), QStringLiteral("TAX")),
+            QStringLiteral("%DOCUMENTTYPE.TYPE_ID% = 'WILL'"));
+  EXPECT_EQ(StoredValue(kLibA, QStringLiteral("RULE_EMAIL_NAME"), QStringLiteral("WILL")),
+            QStringLiteral("(0 rows)"));
+}
+
 // A rule unchecked under LIBB stays unchecked after the rules were read back from LIBA, where the
 // loader gives their names in capitals.
 TEST_F(EditorKeepsStoredValues, AnUncheckedRuleStaysUncheckedOnceItsNameIsReadBack) {

@@ -192,6 +192,7 @@ TEST_F(RulesSaveTest, OtherRowFamiliesStayAndOnlyWrittenRulesKeepTheirMailRows) 
   Exec(kLibA, insert.arg("RULE_EMAIL_NAME", "GONE", "Old mail"));
   Exec(kLibA, insert.arg("SUBSCRIPTION", "EMAIL_SERVER", "kept"));
   Exec(kLibA, insert.arg("RULE_ROOT_FOLDER", "TAX", "Root"));
+  RetrieveRules(state);  // the rows were there when the rules were loaded
   Save(Selection(false));
   const auto rows = SystemRowValues(kLibA);
   const auto has = [&rows](const char* section, const char* key) {
@@ -229,7 +230,8 @@ TEST_F(RulesSaveTest, AFailureAtAnyStatementLeavesTheLibraryAsItWas) {
                                     : u'\'' + QString(row[2]).replace(u'\'', "''") + u'\'',
                     row[3].isEmpty() ? QStringLiteral("NULL") : row[3], row[4]));
     ASSERT_EQ(SystemRows(kLibA), before);
-    state.Rules.RulesArray = rules;
+    RetrieveRules(state);
+    ASSERT_EQ(state.Rules.RulesArray.size(), rules.size());
     QString pattern = QRegularExpression::escape(statement);
     pattern.replace(token, QStringLiteral("_[0-9A-F]{12}"));
     Hooks().FailStatement(u'^' + pattern + u'$', 8152,

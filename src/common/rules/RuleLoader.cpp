@@ -1,5 +1,8 @@
 #include "common/rules/RuleLoader.h"
 
+#include <QHash>
+#include <QMutex>
+
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
@@ -110,10 +113,21 @@ int RuleFor(SharedState& state, const QString& library, const QString& name) {
   return AddRule(state, std::move(rule));
 }
 
-QString WholeText(SharedState& state) {
+QString UntrimmedText(SharedState& state) {
   QString text = SqlValue(state, ColFirstSlice) + SqlValue(state, ColSecondSlice);
   for (int column = ColSecondSlice + 1; column <= kLastSliceColumn; ++column) text += SqlValue(state, column);
-  return Trim(text);
+  return text;
+}
+
+QString WholeText(SharedState& state) {
+  return Trim(UntrimmedText(state));
+}
+
+// The current row of the fields query as a line; empty for a row without a section.
+QString CurrentRowLine(SharedState& state) {
+  const QString section = SqlValue(state, ColSection);
+  if (section.isEmpty()) return {};
+  return RuleRowLine(section, SqlValue(state, ColName), UntrimmedText(state), SqlValue(state, ColNumber));
 }
 
 void ApplyRuleRow(SharedState& state, const QString& library, const QString& section) {
@@ -139,11 +153,27 @@ void ApplyRuleRow(SharedState& state, const QString& library, const QString& sec
     rule[RuleRootFolder] = QString();
 }
 
+// The rows each state's rules were loaded from, with the load they belong to: they describe the
+// rules in memory only while no later load replaced them.
+struct LoadedEntry {
+  int Load = 0;
+  LoadedRuleRows Rows;
+};
+QMutex loadedMutex;
+QHash<const SharedState*, LoadedEntry> loadedRows;
+
+void KeepLoadedRows(const SharedState& state, LoadedRuleRows rows) {
+  const QMutexLocker lock(&loadedMutex);
+  loadedRows.insert(&state, {state.Rules.RulesLoads, std::move(rows)});
+}
+
 void LoadFieldsAndSettings(SharedState& state, const QString& library) {
   RunSQL(state, FieldsStatement(state.Library.DatabaseEngine));
+  LoadedRuleRows read{library, {}};
   do {
     const QString section = SqlValue(state, ColSection);
     if (section.isEmpty()) continue;
+    read.Lines << CurrentRowLine(state);
     const QString family = Trim(section).toUpper();
     if (family == kSettingsSection)
       ApplySettingRow(state);
@@ -151,6 +181,8 @@ void LoadFieldsAndSettings(SharedState& state, const QString& library) {
       ApplyRuleRow(state, library, section);
   } while (SqlNextRow(state) != 0);
   ReleaseSqlResults(state);
+  SortRuleRowLines(read.Lines);
+  KeepLoadedRows(state, std::move(read));
 }
 
 void FoldRootFolders(SharedState& state) {
@@ -171,6 +203,44 @@ bool HasMatterColumn(SharedState& state) {
 }
 
 }  // namespace
+
+QString RuleRowLine(const QString& section, const QString& key, const QString& text, const QString& number) {
+  // Fields joined by a character no row holds, so that no two rows give one line.
+  return QStringList{section, key, text, number}.join(QChar(0x1F));
+}
+
+void SortRuleRowLines(QStringList& lines) {
+  lines.sort(Qt::CaseSensitive);
+}
+
+std::optional<LoadedRuleRows> RowsOfLoadedRules(const SharedState& state) {
+  const QMutexLocker lock(&loadedMutex);
+  const auto entry = loadedRows.constFind(&state);
+  if (entry == loadedRows.constEnd() || entry->Load != state.Rules.RulesLoads) return std::nullopt;
+  return entry->Rows;
+}
+
+void RulesRowsWritten(const SharedState& state, QStringList lines) {
+  const std::optional<LoadedRuleRows> loaded = RowsOfLoadedRules(state);
+  if (loaded) KeepLoadedRows(state, {loaded->Library, std::move(lines)});
+}
+
+std::optional<QStringList> ReadRuleRowLines(SharedState& state) {
+  if (!RunSQL(state, FieldsStatement(state.Library.DatabaseEngine)) || SqlFailed(state)) {
+    ReleaseSqlResults(state);
+    return std::nullopt;
+  }
+  QStringList lines;
+  if (state.Session.SQLObject->RowCount() > 0) {
+    do {
+      const QString line = CurrentRowLine(state);
+      if (!line.isEmpty()) lines << line;
+    } while (SqlNextRow(state) != 0);
+  }
+  ReleaseSqlResults(state);
+  SortRuleRowLines(lines);
+  return lines;
+}
 
 void AddDefaultRule(SharedState& state, const QString& library, bool hasMatterColumn) {
   RuleRecord rule = NewRuleRecord(library, kDefaultRuleName);

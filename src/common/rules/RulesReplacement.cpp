@@ -120,9 +120,13 @@ StatementOutcome SwapIn(SharedState& state, const AsideKeys& keys, ReplacedRows 
 }  // namespace
 
 RulesReplacement ReplaceLibraryRules(SharedState& state, const std::vector<SettingsRowValues>& rows,
-                                     const std::function<void(int)>& progress, ReplacedRows replaced) {
+                                     const std::function<void(int)>& progress, ReplacedRows replaced,
+                                     const std::function<QString()>& refusal) {
   const AsideKeys keys = NewAsideKeys();
   RulesReplacement outcome = WriteAside(state, rows, keys.Incoming, progress);
+  if (outcome.Ok && refusal) {
+    if (QString refused = refusal(); !refused.isEmpty()) outcome = Failed(std::move(refused));
+  }
   if (outcome.Ok) {
     const StatementOutcome swap = SwapIn(state, keys, replaced);
     if (!swap.Ok)

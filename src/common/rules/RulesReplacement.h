@@ -26,9 +26,12 @@ enum class ReplacedRows {
                      // other families, which others may change meanwhile, stay as they are
 };
 
-// `progress` is told the position (from 1) of each row before it is written.
+// `progress` is told the position (from 1) of each row before it is written. `refusal`, when given,
+// is asked just before the new rows take the old ones' place: a text it gives stops the
+// replacement with that text as the error, and the library's rules stay as they are.
 RulesReplacement ReplaceLibraryRules(SharedState& state, const std::vector<SettingsRowValues>& rows,
                                      const std::function<void(int)>& progress = {},
-                                     ReplacedRows replaced = ReplacedRows::All);
+                                     ReplacedRows replaced = ReplacedRows::All,
+                                     const std::function<QString()>& refusal = {});
 
 }  // namespace amb

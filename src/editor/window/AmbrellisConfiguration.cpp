@@ -22,6 +22,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
+#include "common/rules/RuleLoader.h"
 #include "editor/EditorOwner.h"
 #include "editor/RuleListCommands.h"
 #include "editor/RulesSave.h"
@@ -463,6 +464,10 @@ void AmbrellisConfiguration::ButtonOK_Click() {
   steps.Status = [this](const QString& text) { LabelStatus->setText(text); };
   steps.StatusText = [this] { return LabelStatus->text(); };
   steps.RebuildMainTree = [this] { owner_.RebuildMainLibraryTree(); };
+  steps.Reload = [this] {
+    RetrieveRules(state_);
+    Form_Load();
+  };
   SaveRulesAndSettings(state_, editor_, steps);
   activateWindow();
 }

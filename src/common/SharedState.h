@@ -162,6 +162,11 @@ struct SharedState {
     // How many times the rule loader replaced the records above; a holder of record numbers (the
     // rules editor) compares it to know its numbers still name the same records.
     int RulesLoads = 0;
+    // The rule and settings rows the last load (or this state's last save) left in the library, with
+    // the library and the load they belong to: a save compares them with the library's rows now.
+    QString LoadedRowsLibrary;
+    QStringList LoadedRowsLines;
+    int LoadedRowsLoad = -1;
   } Rules;
 
   // The run over the queue and the parts it hands rows to (pipeline, filing): its flags, counters and

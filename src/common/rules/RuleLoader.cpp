@@ -1,8 +1,5 @@
 #include "common/rules/RuleLoader.h"
 
-#include <QHash>
-#include <QMutex>
-
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
@@ -153,18 +150,10 @@ void ApplyRuleRow(SharedState& state, const QString& library, const QString& sec
     rule[RuleRootFolder] = QString();
 }
 
-// The rows each state's rules were loaded from, with the load they belong to: they describe the
-// rules in memory only while no later load replaced them.
-struct LoadedEntry {
-  int Load = 0;
-  LoadedRuleRows Rows;
-};
-QMutex loadedMutex;
-QHash<const SharedState*, LoadedEntry> loadedRows;
-
-void KeepLoadedRows(const SharedState& state, LoadedRuleRows rows) {
-  const QMutexLocker lock(&loadedMutex);
-  loadedRows.insert(&state, {state.Rules.RulesLoads, std::move(rows)});
+void KeepLoadedRows(SharedState& state, LoadedRuleRows rows) {
+  state.Rules.LoadedRowsLibrary = std::move(rows.Library);
+  state.Rules.LoadedRowsLines = std::move(rows.Lines);
+  state.Rules.LoadedRowsLoad = state.Rules.RulesLoads;
 }
 
 void LoadFieldsAndSettings(SharedState& state, const QString& library) {
@@ -214,13 +203,11 @@ void SortRuleRowLines(QStringList& lines) {
 }
 
 std::optional<LoadedRuleRows> RowsOfLoadedRules(const SharedState& state) {
-  const QMutexLocker lock(&loadedMutex);
-  const auto entry = loadedRows.constFind(&state);
-  if (entry == loadedRows.constEnd() || entry->Load != state.Rules.RulesLoads) return std::nullopt;
-  return entry->Rows;
+  if (state.Rules.LoadedRowsLoad != state.Rules.RulesLoads) return std::nullopt;
+  return LoadedRuleRows{state.Rules.LoadedRowsLibrary, state.Rules.LoadedRowsLines};
 }
 
-void RulesRowsWritten(const SharedState& state, QStringList lines) {
+void RulesRowsWritten(SharedState& state, QStringList lines) {
   const std::optional<LoadedRuleRows> loaded = RowsOfLoadedRules(state);
   if (loaded) KeepLoadedRows(state, {loaded->Library, std::move(lines)});
 }

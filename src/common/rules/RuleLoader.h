@@ -20,7 +20,7 @@ struct LoadedRuleRows {
 // Nothing when no load of this state's rules read them, or a later load replaced those rules.
 std::optional<LoadedRuleRows> RowsOfLoadedRules(const SharedState& state);
 // The library the rules were loaded from now holds `lines`: the rules in memory were saved to it.
-void RulesRowsWritten(const SharedState& state, QStringList lines);
+void RulesRowsWritten(SharedState& state, QStringList lines);
 
 // The connected library's rule and settings rows as the loader reads them, one line per row, in an
 // order of their own; nothing when they could not be read. Equal lists mean no row was added,

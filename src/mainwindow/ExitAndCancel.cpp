@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
+#include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
 #include "common/library/ProgramEnd.h"
@@ -61,6 +62,16 @@ bool Form_Unload(DMMain& window, SharedState& state) {
   }
   EndProgram(state);
   return false;
+}
+
+void EndOnStopRequest(DMMain& window, SharedState& state, bool startupDone) {
+  if (state.Session.EndAfterRun) return;  // on its way already
+  state.Session.EndAfterRun = true;
+  WriteLog(state, QStringLiteral("Warning: The system asked the program to end"));
+  if (!startupDone && !state.Run.RunInProgress) return;
+  // Between the passes of a run the end comes with the pass in hand.
+  if (state.Run.RunInProgress && !Working(state) && !CountdownRunning(state)) return;
+  Form_Unload(window, state);
 }
 
 bool Form_KeyDown(DMMain& window, SharedState& state, const QKeyEvent& key) {

@@ -90,6 +90,37 @@ CommandLineRequest ReadCommandLineRequest(const QStringList& arguments, QString*
   return CommandLineRequest::Start;
 }
 
+QStringList WithoutWindowSystemOptions(const QStringList& arguments) {
+  static const QStringList kWithValue = {
+      QStringLiteral("platform"),        QStringLiteral("platformpluginpath"),
+      QStringLiteral("platformtheme"),   QStringLiteral("plugin"),
+      QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
+      QStringLiteral("qwindowtitle"),    QStringLiteral("session"),
+      QStringLiteral("style"),           QStringLiteral("stylesheet"),
+      QStringLiteral("display"),         QStringLiteral("geometry"),
+      QStringLiteral("qmljsdebugger")};
+  static const QStringList kAlone = {QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+                                     QStringLiteral("nograb"), QStringLiteral("dograb"),
+                                     QStringLiteral("sync")};
+  QStringList left;
+  for (int i = 0; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    QString name = argument.startsWith(QLatin1String("--")) ? argument.mid(2)
+                   : argument.startsWith(u'-')              ? argument.mid(1)
+                                                            : QString();
+    const qsizetype equals = name.indexOf(u'=');
+    const bool valueJoined = equals >= 0;
+    if (valueJoined) name.truncate(equals);
+    if (kAlone.contains(name) && !valueJoined) continue;
+    if (kWithValue.contains(name)) {
+      if (!valueJoined) ++i;  // the value is the next argument
+      continue;
+    }
+    left << argument;
+  }
+  return left;
+}
+
 QString SwitchesHelpText() {
   QString text = QStringLiteral(
       "Usage: ambrellis [switch ...]\n"

@@ -2,6 +2,8 @@
 // libraries of both engines.
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <QFile>
 #include <algorithm>
 
@@ -601,8 +603,22 @@ TEST_P(RulesExchangeTest, ExportQuotesEveryFieldNullsIncluded) {
   EXPECT_FALSE(lines[1].contains(QStringLiteral(",,"))) << lines[1].toStdString();
 }
 
+// A text goes out whole, a NUL character in it included.
+TEST_P(RulesExchangeTest, ExportKeepsATextWithANulCharacterWhole) {
+  if (GetParam().first != Engine::SqlServer) GTEST_SKIP() << "the text is made with the server's CHAR(0)";
+  Exec(kMain, QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, KEY_TYPE, "
+                             "INT_VAL, CHAR_VAL) VALUES ('AMBRELLIS', 'SETTINGS', 'SEPARATOR', 1, 0, 'a' + "
+                             "CHAR(0) + 'b')"));
+  const QString file = TempPath(QStringLiteral("nul.csv"));
+  Export(kMain, file);
+  const QStringList lines =
+      QString::fromUtf8(ReadFile(file)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_EQ(QuotedTexts(lines[1]).value(6), QStringLiteral("a") + QChar(0) + QStringLiteral("b"));
+}
+
 // Before anything was chosen, both commands offer the exchange file in the folder that TEMP names
-// when they run, else in the program's folder.
+// when they run, else in the system's temporary folder.
 TEST_P(RulesExchangeTest, FileDialogStartsInTheTemporaryFolder) {
   test::ViewerEnvironment environment;
   environment.programFolder = QStringLiteral("/opt/ambrellis");
@@ -611,10 +627,11 @@ TEST_P(RulesExchangeTest, FileDialogStartsInTheTemporaryFolder) {
   state.Program.TempFolder = QStringLiteral("/tmp/from-start-up");
   const struct {
     const char* temp;
-    const char* offered;
+    QString offered;
   } cases[] = {
-      {"/var/tmp/admin", "/var/tmp/admin/Ambrellis.csv"},
-      {"", "/opt/ambrellis/Ambrellis.csv"},
+      {"/var/tmp/admin", QStringLiteral("/var/tmp/admin/Ambrellis.csv")},
+      // Never the program's folder, which an installation keeps read-only.
+      {"", QDir::tempPath() + QStringLiteral("/Ambrellis.csv")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.temp);
@@ -625,7 +642,7 @@ TEST_P(RulesExchangeTest, FileDialogStartsInTheTemporaryFolder) {
       if (command == &MNAmbrellisExportToFile_Click) dialogs.Expect(BoxAnswer::Ok);
       command(state);
       ASSERT_EQ(dialogs.initialPaths.size(), 1u);
-      EXPECT_EQ(dialogs.initialPaths[0], QLatin1String(c.offered));
+      EXPECT_EQ(dialogs.initialPaths[0], c.offered);
     }
   }
 }

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -48,6 +49,9 @@ void QuietHeadlessNotices(QtMsgType type, const QMessageLogContext& context, con
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write beyond a file-size limit fails instead of ending the process: a log line that cannot be
+  // written is skipped, and so is a settings file.
+  std::signal(SIGXFSZ, SIG_IGN);
   // The list of switches and the refusal of an unknown argument need no display, so both are
   // answered before the window system is asked.
   QStringList rawArguments;

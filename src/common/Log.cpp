@@ -151,7 +151,8 @@ void WriteLine(SharedState& state, const QString& message, bool always) {
 
   const QDateTime now = state.Now();
   const QString stamp = LogStamp(now);
-  state.Program.CurrentLogFile = LogFileName(state.Program.LogFilePath, now.date());
+  if (!state.Program.LogFilePath.isEmpty())
+    state.Program.CurrentLogFile = LogFileName(state.Program.LogFilePath, now.date());
   if (TimestampEveryLine(state)) {
     AppendLine(state, stamp + QStringLiteral("  ") + text);
   } else {

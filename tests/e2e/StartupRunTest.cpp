@@ -403,11 +403,11 @@ TEST_F(StartupRun, AnXStartEndsWithoutAnswersAndWritesOnlyItsLog) {
 // A log that cannot be written does not end the program, and whoever started it learns it from
 // standard error, once; a line is written whole or not at all.
 TEST_F(StartupRun, ALogThatCannotBeWrittenIsSaidOnStandardError) {
-  // A file-size limit below one line, with no session: the start fails and ends in order.
+  // A file-size limit that no line fits in, with no session: the start fails and ends in order.
   const ProgramRun limited =
       Run({QStringLiteral("/G"), QStringLiteral("/X")}, {}, [](QProcess& program, QProcessEnvironment&) {
         program.setChildProcessModifier([] {
-          const rlimit limit{64, 64};
+          const rlimit limit{1, 1};
           setrlimit(RLIMIT_FSIZE, &limit);
         });
       });

@@ -68,9 +68,20 @@ void EndOnStopRequest(DMMain& window, SharedState& state, bool startupDone) {
   if (state.Session.EndAfterRun) return;  // on its way already
   state.Session.EndAfterRun = true;
   WriteLog(state, QStringLiteral("Warning: The system asked the program to end"));
-  if (!startupDone && !state.Run.RunInProgress) return;
-  // Between the passes of a run the end comes with the pass in hand.
-  if (state.Run.RunInProgress && !Working(state) && !CountdownRunning(state)) return;
+  // No box: nobody may be there to close it. The run ends after the item in hand and, with it, the
+  // program.
+  if (Working(state)) {
+    state.Run.RunFlag = false;
+    state.Run.CancelFlag = true;
+    window.Button_Exit->setEnabled(false);
+    return;
+  }
+  if (CountdownRunning(state)) {
+    state.Run.LoopDelayActive = false;
+    return;
+  }
+  // Between the steps of a run the end comes with the run; during the start, after it.
+  if (state.Run.RunInProgress || !startupDone) return;
   Form_Unload(window, state);
 }
 

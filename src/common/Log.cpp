@@ -43,14 +43,16 @@ bool AppendLine(const QString& fileName, const QString& line, QString* reason) {
     *reason = file.errorString();
     return false;
   }
-  const qint64 size = file.size();
+  // A device (a pipe, a terminal) has neither an end to look at nor one to cut back to.
+  const bool sequential = file.isSequential();
+  const qint64 size = sequential ? 0 : file.size();
   QByteArray bytes = (line + QStringLiteral("\r\n")).toUtf8();
-  if (EndsTorn(file)) bytes.prepend("\r\n");
-  const bool written = file.seek(size) && file.write(bytes) == bytes.size() && file.flush();
+  if (!sequential && EndsTorn(file)) bytes.prepend("\r\n");
+  const bool written = (sequential || file.seek(size)) && file.write(bytes) == bytes.size() && file.flush();
   if (written) return true;
   *reason = file.errorString();
   file.unsetError();
-  file.resize(size);
+  if (!sequential) file.resize(size);
   return false;
 }
 
@@ -95,7 +97,8 @@ QString VisibleLogText(const QString& text) {
     } else if (u == u'\t') {
       visible += QStringLiteral("\\t");
     } else if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029) {
-      visible += QStringLiteral("\\x%1").arg(unsigned(u), u < 0x100 ? 2 : 4, 16, QLatin1Char('0')).toUpper();
+      visible += QStringLiteral("\\x") +
+                 QString::number(unsigned(u), 16).toUpper().rightJustified(u < 0x100 ? 2 : 4, u'0');
     } else {
       visible += c;
     }

@@ -39,7 +39,9 @@ bool EndsTorn(QFile& file) {
 // Writes the whole line or nothing: a write that fails part-way is cut back off the file.
 bool AppendLine(const QString& fileName, const QString& line, QString* reason) {
   QFile file(fileName);
-  if (!file.open(QIODevice::ReadWrite)) {
+  // Unbuffered: a write that fails part-way is seen at once, and nothing is left to flush before the
+  // file is cut back.
+  if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
     *reason = file.errorString();
     return false;
   }
@@ -48,7 +50,7 @@ bool AppendLine(const QString& fileName, const QString& line, QString* reason) {
   const qint64 size = sequential ? 0 : file.size();
   QByteArray bytes = (line + QStringLiteral("\r\n")).toUtf8();
   if (!sequential && EndsTorn(file)) bytes.prepend("\r\n");
-  const bool written = (sequential || file.seek(size)) && file.write(bytes) == bytes.size() && file.flush();
+  const bool written = (sequential || file.seek(size)) && file.write(bytes) == bytes.size();
   if (written) return true;
   *reason = file.errorString();
   file.unsetError();

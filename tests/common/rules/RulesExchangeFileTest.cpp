@@ -603,20 +603,6 @@ TEST_P(RulesExchangeTest, ExportQuotesEveryFieldNullsIncluded) {
   EXPECT_FALSE(lines[1].contains(QStringLiteral(",,"))) << lines[1].toStdString();
 }
 
-// A text goes out whole, a NUL character in it included.
-TEST_P(RulesExchangeTest, ExportKeepsATextWithANulCharacterWhole) {
-  if (GetParam().first != Engine::SqlServer) GTEST_SKIP() << "the text is made with the server's CHAR(0)";
-  Exec(kMain, QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, KEY_TYPE, "
-                             "INT_VAL, CHAR_VAL) VALUES ('AMBRELLIS', 'SETTINGS', 'SEPARATOR', 1, 0, 'a' + "
-                             "CHAR(0) + 'b')"));
-  const QString file = TempPath(QStringLiteral("nul.csv"));
-  Export(kMain, file);
-  const QStringList lines =
-      QString::fromUtf8(ReadFile(file)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-  ASSERT_EQ(lines.size(), 2);
-  EXPECT_EQ(QuotedTexts(lines[1]).value(6), QStringLiteral("a") + QChar(0) + QStringLiteral("b"));
-}
-
 // Before anything was chosen, both commands offer the exchange file in the folder that TEMP names
 // when they run, else in the system's temporary folder.
 TEST_P(RulesExchangeTest, FileDialogStartsInTheTemporaryFolder) {

@@ -152,11 +152,13 @@ TEST_F(RunningGuardTest, EachEntryIsRefusedWhileARunWorks) {
     }
     window.CheckLoop->setChecked(false);  // the pass in hand is the run's last
   });
+  dialogs.Expect(BoxAnswer::Ok);  // the run's own word that the library has no rules
   window.Button_Go->click();
   QCoreApplication::processEvents();
   EXPECT_TRUE(chosenDuringTheRun);
   EXPECT_FALSE(state.Run.RunInProgress);
-  EXPECT_TRUE(dialogs.boxes.empty()) << "a box the run waited for, or a command ran all the same";
+  ASSERT_EQ(dialogs.boxes.size(), 1u) << "a box the run waited for, or a command ran all the same";
+  EXPECT_EQ(dialogs.boxes.front().text, QStringLiteral("No rules found for expanding library MAINLIB"));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -28,6 +29,7 @@
 #include "platform/host/DesktopViewers.h"
 #include "platform/host/Environment.h"
 #include "platform/host/ProgramLauncher.h"
+#include "platform/host/StopSignals.h"
 #include "platform/mail/SmtpMailer.h"
 
 namespace {
@@ -47,22 +49,27 @@ void QuietHeadlessNotices(QtMsgType type, const QMessageLogContext& context, con
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The list of switches needs no display, so it is answered before the window system is asked.
+  // A write beyond a file-size limit fails instead of ending the process: a log line that cannot be
+  // written is skipped, and so is a settings file.
+  std::signal(SIGXFSZ, SIG_IGN);
+  // The list of switches and the refusal of an unknown argument need no display, so both are
+  // answered before the window system is asked.
   QStringList rawArguments;
   for (int i = 1; i < argc; ++i) rawArguments << QString::fromLocal8Bit(argv[i]);
-  if (amb::ReadCommandLineRequest(rawArguments) == amb::CommandLineRequest::Help) {
-    std::fputs(qPrintable(amb::SwitchesHelpText()), stdout);
-    return 0;
+  QString unknown;
+  switch (amb::ReadCommandLineRequest(amb::WithoutWindowSystemOptions(rawArguments), &unknown)) {
+    case amb::CommandLineRequest::Help:
+      std::fputs(qPrintable(amb::SwitchesHelpText()), stdout);
+      return 0;
+    case amb::CommandLineRequest::Unknown:
+      std::fprintf(stderr, "ambrellis: unknown argument \"%s\"\n\n%s", qPrintable(unknown),
+                   qPrintable(amb::SwitchesHelpText()));
+      return amb::kUnknownArgumentExitCode;
+    case amb::CommandLineRequest::Start:
+      break;
   }
   previousMessageHandler = qInstallMessageHandler(QuietHeadlessNotices);
   QApplication app(argc, argv);
-  // The window system's own options are gone from the arguments by now.
-  QString unknown;
-  if (amb::ReadCommandLineRequest(app.arguments().mid(1), &unknown) == amb::CommandLineRequest::Unknown) {
-    std::fprintf(stderr, "ambrellis: unknown argument \"%s\"\n\n%s", qPrintable(unknown),
-                 qPrintable(amb::SwitchesHelpText()));
-    return amb::kUnknownArgumentExitCode;
-  }
   amb::SettingsStore settings;
   amb::SharedState state;
   amb::DMMain window(state);
@@ -121,13 +128,18 @@ int main(int argc, char** argv) {
   amb::ConnectAdminEntries(window, state);
   amb::ConnectExitAndCancel(window, state);
   amb::ConnectGoButton(window, state);
+  bool startupDone = false;
+  amb::host::StopSignals stopSignals(
+      [&window, &state, &startupDone](int) { amb::EndOnStopRequest(window, state, startupDone); });
   amb::InstanceLock instance;
   amb::StartupServices services{environment, launcher, &instance};
   if (!amb::RunStartupSequence(window, state, services, app.arguments().mid(1)))
     return state.Session.ExitCode != 0 ? state.Session.ExitCode : 1;
+  startupDone = true;
 
   // A run started by "/G" ends the program itself when "/X" is given; "/X" without a run ends it
-  // as soon as it has started.
-  if (amb::HasSwitch(state.Program.CommandLine, QStringLiteral("/X"))) amb::Form_Unload(window, state);
+  // as soon as it has started, and so does a stop asked for during the start.
+  if (amb::HasSwitch(state.Program.CommandLine, QStringLiteral("/X")) || state.Session.EndAfterRun)
+    amb::Form_Unload(window, state);
   return app.exec();
 }

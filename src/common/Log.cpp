@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
+#include <utility>
 
 #include "common/MonitorLink.h"
 #include "common/SharedState.h"
@@ -26,16 +28,92 @@ bool TimestampEveryLine(const SharedState& state) {
   return state.Ui && state.Ui->MenuChecked(QStringLiteral("MNTimeStampLogFile"));
 }
 
-void AppendLine(const QString& fileName, const QString& line) {
+// A line a crash or a full disk left without its line break gets one, so the next line starts
+// on its own.
+bool EndsTorn(QFile& file) {
+  if (file.size() == 0 || !file.seek(file.size() - 1)) return false;
+  char last = 0;
+  return file.read(&last, 1) == 1 && last != '\n';
+}
+
+// Writes the whole line or nothing: a write that fails part-way is cut back off the file.
+bool AppendLine(const QString& fileName, const QString& line, QString* reason) {
   QFile file(fileName);
-  if (!file.open(QIODevice::Append)) return;  // an unwritable log skips the line
-  file.write((line + QStringLiteral("\r\n")).toUtf8());
+  // Unbuffered: a write that fails part-way is seen at once, and nothing is left to flush before the
+  // file is cut back.
+  if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+    *reason = file.errorString();
+    return false;
+  }
+  // A device (a pipe, a terminal) has neither an end to look at nor one to cut back to.
+  const bool sequential = file.isSequential();
+  const qint64 size = sequential ? 0 : file.size();
+  QByteArray bytes = (line + QStringLiteral("\r\n")).toUtf8();
+  if (!sequential && EndsTorn(file)) bytes.prepend("\r\n");
+  const bool written = (sequential || file.seek(size)) && file.write(bytes) == bytes.size();
+  if (written) return true;
+  *reason = file.errorString();
+  file.unsetError();
+  if (!sequential) file.resize(size);
+  return false;
+}
+
+// Nobody reads an unattended run's log while it is written: a log that cannot be written is said
+// on standard error, once until it can be written again.
+void WriteToLogFile(SharedState& state, const QString& line) {
+  QString reason;
+  if (AppendLine(state.Program.CurrentLogFile, line, &reason)) {
+    state.Program.UnwritableLogFile.clear();
+    return;
+  }
+  if (state.Program.UnwritableLogFile == state.Program.CurrentLogFile) return;
+  state.Program.UnwritableLogFile = state.Program.CurrentLogFile;
+  std::fprintf(stderr, "ambrellis: the log cannot be written: %s: %s\n",
+               qPrintable(state.Program.CurrentLogFile), qPrintable(reason));
+  std::fflush(stderr);
+}
+
+void AppendLine(SharedState& state, const QString& line) {
+  if (state.Program.LogFilePath.isEmpty()) {
+    state.Program.PendingLogLines << line;
+    return;
+  }
+  WriteToLogFile(state, line);
 }
 
 }  // namespace
 
 bool VerboseLogging(const SharedState& state) {
   return state.Ui && state.Ui->CheckValue(QStringLiteral("CheckLogMethod")) == 1;
+}
+
+QString VisibleLogText(const QString& text) {
+  QString visible;
+  visible.reserve(text.size());
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u == u'\r') {
+      visible += QStringLiteral("\\r");
+    } else if (u == u'\n') {
+      visible += QStringLiteral("\\n");
+    } else if (u == u'\t') {
+      visible += QStringLiteral("\\t");
+    } else if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029) {
+      visible += QStringLiteral("\\x") +
+                 QString::number(unsigned(u), 16).toUpper().rightJustified(u < 0x100 ? 2 : 4, u'0');
+    } else {
+      visible += c;
+    }
+  }
+  return visible;
+}
+
+void WritePendingLogLines(SharedState& state) {
+  if (state.Program.LogFilePath.isEmpty() || state.Program.PendingLogLines.isEmpty()) return;
+  const QStringList lines = std::exchange(state.Program.PendingLogLines, {});
+  state.Program.CurrentLogFile = LogFileName(state.Program.LogFilePath, state.Now().date());
+  for (const QString& line : lines) WriteToLogFile(state, line);
+  UpdateLogMenus(state);
 }
 
 QString LogFileName(const QString& logFilePath, const QDate& day) {
@@ -64,7 +142,8 @@ QString ErrorLine(int64_t errNumber, const QString& source, const QString& descr
 namespace {
 
 void WriteLine(SharedState& state, const QString& message, bool always) {
-  QString text = Trim(message);
+  // Line breaks around a text end its line anyway; inside it they are shown, never written.
+  QString text = VisibleLogText(Trim(message).trimmed());
   if (text.isEmpty() || text == state.Program.LastLogText) return;
 
   const int tag = TagLength(text);
@@ -77,12 +156,13 @@ void WriteLine(SharedState& state, const QString& message, bool always) {
 
   const QDateTime now = state.Now();
   const QString stamp = LogStamp(now);
-  state.Program.CurrentLogFile = LogFileName(state.Program.LogFilePath, now.date());
+  if (!state.Program.LogFilePath.isEmpty())
+    state.Program.CurrentLogFile = LogFileName(state.Program.LogFilePath, now.date());
   if (TimestampEveryLine(state)) {
-    AppendLine(state.Program.CurrentLogFile, stamp + QStringLiteral("  ") + text);
+    AppendLine(state, stamp + QStringLiteral("  ") + text);
   } else {
     if (tag > 0) text = text.left(tag) + u' ' + stamp + QStringLiteral("  ") + Trim(text.mid(tag));
-    AppendLine(state.Program.CurrentLogFile, text);
+    AppendLine(state, text);
   }
   state.Program.LastLogText = text;
   UpdateLogMenus(state);

@@ -33,6 +33,12 @@ void UpdateLogMenus(SharedState& state);
 // Pumps pending events and pings the monitor (at most every four seconds).
 void MonitorHeartbeat(SharedState& state);
 
+// The text with its line breaks and other control characters written as visible escapes ("\\n",
+// "\\r", "\\t", "\\x1B"), so that a value can never start a log line of its own.
+QString VisibleLogText(const QString& text);
+// Writes the lines logged before the log's place was known into the day's file, now that it is.
+void WritePendingLogLines(SharedState& state);
+
 // The daily file name for a base path: the date goes before the last "." of the whole path, or
 // "_<date>.txt" is appended when there is none.
 QString LogFileName(const QString& logFilePath, const QDate& day);

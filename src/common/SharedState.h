@@ -66,6 +66,10 @@ struct SharedState {
     QString LogFilePath;
     QString CurrentLogFile;
     QString LastLogText;
+    // Lines written before the log's place is known, kept until it is.
+    QStringList PendingLogLines;
+    // The daily file that could not be written, said once on standard error until it can again.
+    QString UnwritableLogFile;
 
     QString MachineName;
   } Program;
@@ -97,6 +101,9 @@ struct SharedState {
     bool ProgramEndStarted = false;
     int ExitCode = 0;
     std::function<void(int)> EndProcess;
+    // The system asked the program to end (a stop signal): a run in hand stops after its item and
+    // the program ends with it, as "/X" would end it.
+    bool EndAfterRun = false;
   } Session;
 
   // The connected library: its database, dialect, optional tables and columns, and what connecting

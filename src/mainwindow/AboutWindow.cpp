@@ -20,8 +20,12 @@ void HelpAbout(QWidget& owner, SharedState& state) {
   QApplication::restoreOverrideCursor();
   MonitorHeartbeat(state);
   if (!about) return;
+  // Shown without waiting for it: a run in progress goes on while the box is open.
+  about->setAttribute(Qt::WA_DeleteOnClose);
   about->setWindowModality(Qt::ApplicationModal);
-  about->exec();  // closing unloads the window
+  about->show();
+  about->activateWindow();
+  about->setFocus();
 }
 
 void MNAmbrellisHelp_Click(QWidget& owner, SharedState& state) {

@@ -1,5 +1,6 @@
 #pragma once
-// The About box: the splash window shown again, modally, over the main window (Help, "&About", F1).
+// The About box: the splash window shown again over the main window (Help, "&About", F1); it keeps
+// the other windows from input while it is open, but nobody waits for it.
 class QWidget;
 
 namespace amb {
@@ -8,7 +9,7 @@ struct SharedState;
 
 inline constexpr const char* kAboutPrompt = "Press any key to continue";
 
-// Shows the About box over the owner and returns when a key or a click has closed it.
+// Shows the About box over the owner and returns at once; a key or a click closes and deletes it.
 void HelpAbout(QWidget& owner, SharedState& state);
 
 // The Help menu's "&About": the About box, passing over any failure in it.

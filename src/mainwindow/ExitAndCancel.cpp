@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
+#include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
 #include "common/library/ProgramEnd.h"
@@ -61,6 +62,27 @@ bool Form_Unload(DMMain& window, SharedState& state) {
   }
   EndProgram(state);
   return false;
+}
+
+void EndOnStopRequest(DMMain& window, SharedState& state, bool startupDone) {
+  if (state.Session.EndAfterRun) return;  // on its way already
+  state.Session.EndAfterRun = true;
+  WriteLog(state, QStringLiteral("Warning: The system asked the program to end"));
+  // No box: nobody may be there to close it. The run ends after the item in hand and, with it, the
+  // program.
+  if (Working(state)) {
+    state.Run.RunFlag = false;
+    state.Run.CancelFlag = true;
+    window.Button_Exit->setEnabled(false);
+    return;
+  }
+  if (CountdownRunning(state)) {
+    state.Run.LoopDelayActive = false;
+    return;
+  }
+  // Between the steps of a run the end comes with the run; during the start, after it.
+  if (state.Run.RunInProgress || !startupDone) return;
+  Form_Unload(window, state);
 }
 
 bool Form_KeyDown(DMMain& window, SharedState& state, const QKeyEvent& key) {

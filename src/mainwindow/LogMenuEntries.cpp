@@ -12,6 +12,7 @@
 #include "common/UiPort.h"
 #include "mainwindow/AboutWindow.h"
 #include "mainwindow/DMMain.h"
+#include "mainwindow/LibraryChangeGuard.h"
 #include "mainwindow/MenuHandlers.h"
 
 namespace amb {
@@ -76,13 +77,17 @@ void MNHelpReadme_Click(SharedState& state) {
 }
 
 void ConnectLogAndHelpEntries(DMMain& window, SharedState& state) {
+  // The log folder's dialog and the purge's question would hold a run until they are answered, and
+  // both change the file the run writes to.
   QObject::connect(window.ButtonLogDir, &QPushButton::clicked, &window,
-                   [&state] { ButtonLogDir_Click(state); });
+                   WhenNoRun(state, QStringLiteral("Select location for log file"),
+                             [&state] { ButtonLogDir_Click(state); }));
   ConnectMenuHandlers(
       window,
       {
           {QLatin1String("MNAmbrellisViewLog"), [&state] { MNAmbrellisViewLog_Click(state); }},
-          {QLatin1String("MNAmbrellisPurgeLog"), [&state] { MNAmbrellisPurgeLog_Click(state); }},
+          {QLatin1String("MNAmbrellisPurgeLog"),
+           WhenNoRun(state, QStringLiteral("Purge Log"), [&state] { MNAmbrellisPurgeLog_Click(state); })},
           {QLatin1String("MNHelpReadme"), [&state] { MNHelpReadme_Click(state); }},
           {QLatin1String("MNAmbrellisHelp"), [&window, &state] { MNAmbrellisHelp_Click(window, state); }},
       });

@@ -30,11 +30,13 @@ void ConnectRulesAndMonitorEntries(DMMain& window, SharedState& state) {
                                   {QLatin1String("MNAmbrellisImportFromFile"),
                                    WhenNoRun(state, QStringLiteral("Import Rules"),
                                              [&state] { MNAmbrellisImportFromFile_Click(state); })},
+                                  // It connects the monitor's library and asks for a password.
                                   {QLatin1String("MNTrelMonitorDOCSADM"),
-                                   [&state] {
-                                     const BusyPointer busy;
-                                     MNTrelMonitorDOCSADM_Click(state);
-                                   }},
+                                   WhenNoRun(state, QStringLiteral("DOCSADM Information"),
+                                             [&state] {
+                                               const BusyPointer busy;
+                                               MNTrelMonitorDOCSADM_Click(state);
+                                             })},
                               });
 }
 

@@ -307,8 +307,11 @@ class Startup {
 
 bool RunStartupSequence(DMMain& window, SharedState& state, StartupServices& services,
                         const QStringList& arguments) {
-  // Nobody answers a box in an unattended start: from the first step to the end of its run.
-  UnattendedBoxes unattended(state, HasSwitch(CommandLineText(arguments), QStringLiteral("/G")));
+  // Nobody answers a box in an unattended start: from the first step to the end of its run. A start
+  // with "/X" ends as soon as it is done, so nobody is there to answer its boxes either.
+  const QString commandLine = CommandLineText(arguments);
+  UnattendedBoxes unattended(
+      state, HasSwitch(commandLine, QStringLiteral("/G")) || HasSwitch(commandLine, QStringLiteral("/X")));
   return Startup(window, state, services, arguments).Run();
 }
 

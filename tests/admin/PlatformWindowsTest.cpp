@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
@@ -59,6 +60,10 @@ TEST_F(PlatformWindowsTest, TheLibraryChooserListsTheLibrariesAndCanBeCancelled)
     OnModalWindow(QStringLiteral("SimLibraryChooser"), [&](QDialog& chooser) {
       auto* list = chooser.findChild<QListWidget*>(QStringLiteral("ListLibraries"));
       for (int i = 0; i < list->count(); ++i) listed << list->item(i)->text();
+      // Its label's access key leads to the list (without a buddy the label shows a bare "&").
+      const auto* label = chooser.findChild<QLabel*>();
+      ASSERT_TRUE(label);
+      EXPECT_EQ(label->buddy(), list);
       list->setCurrentRow(1);
       auto* buttons = chooser.findChild<QDialogButtonBox*>(QStringLiteral("Buttons"));
       buttons->button(choose ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include "StateFixture.h"
@@ -99,6 +100,58 @@ TEST_F(LogTest, VerboseAndTimestampDecideWhatIsWrittenAndHow) {
       EXPECT_TRUE(lines.isEmpty()) << c.message;
     }
   }
+}
+
+// A value holding a line break would start a log line of its own, one that reads like any other.
+TEST_F(LogTest, ControlCharactersInATextAreWrittenVisibly) {
+  const struct {
+    QString message;
+    QString expected;
+  } cases[] = {
+      {QStringLiteral("Rule \"Matter\r\nERROR: forged\" saved"),
+       QStringLiteral(R"(Rule "Matter\r\nERROR: forged" saved)")},
+      {QStringLiteral("a\nb\rc"), QStringLiteral(R"(a\nb\rc)")},
+      {QStringLiteral("tab\there"), QStringLiteral(R"(tab\there)")},
+      {QStringLiteral("bell\x07 and \x1B[31mred"), QStringLiteral(R"(bell\x07 and \x1B[31mred)")},
+      {QStringLiteral("next\u0085line\u2028sep"), QStringLiteral(R"(next\x85line\x2028sep)")},
+      {QStringLiteral("Müller, 東京"), QStringLiteral("Müller, 東京")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected.toStdString());
+    QFile::remove(LogFileName(state.Program.LogFilePath, now.date()));
+    WriteLog(state, c.message);
+    EXPECT_EQ(Lines(), QStringList{c.expected});
+  }
+}
+
+// A line logged before start-up knows the log's place is written there once it is known, and never
+// into a file of its own in the working folder.
+TEST_F(LogTest, LinesBeforeTheLogIsKnownWaitForIt) {
+  const QString logFile = state.Program.LogFilePath;
+  state.Program.LogFilePath.clear();
+  const QString stray = QDir::current().filePath(LogFileName(QString(), now.date()));
+  const bool strayBefore = QFile::exists(stray);
+  WriteLog(state, QStringLiteral("Warning: asked before the log was known"));
+  WriteLog(state, QStringLiteral("early"));
+  EXPECT_EQ(QFile::exists(stray), strayBefore);
+  EXPECT_TRUE(Lines().isEmpty());
+
+  state.Program.LogFilePath = logFile;
+  WritePendingLogLines(state);
+  WriteLog(state, QStringLiteral("later"));
+  EXPECT_EQ(Lines(), (QStringList{QStringLiteral("Warning: ") + kStamp + "  asked before the log was known",
+                                  QStringLiteral("early"), QStringLiteral("later")}));
+  EXPECT_TRUE(ui.menuEnabled.value(QStringLiteral("MNAmbrellisViewLog")));
+}
+
+// A line cut short by a crash or a full disk does not swallow the next one.
+TEST_F(LogTest, ATornLastLineIsEndedBeforeTheNextLine) {
+  QFile file(LogFileName(state.Program.LogFilePath, now.date()));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("whole\r\nhal");
+  file.close();
+  WriteLog(state, QStringLiteral("next"));
+  EXPECT_EQ(Lines(), (QStringList{QStringLiteral("whole"), QStringLiteral("hal"), QStringLiteral("next")}));
 }
 
 TEST_F(LogTest, RepeatsAreDroppedExceptReorderedErrorLines) {

@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
 #include <map>
 #include <memory>
 #include <vector>
@@ -318,6 +320,33 @@ TEST_P(FilingRun, TwoWorkstationsFileEveryDocumentExactlyOnce) {
       QStringLiteral("0"));
   EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER"))[0][0], ExpectedFolders());
   EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_FOLDER_LOCK"))[0][0], QStringLiteral("0"));
+}
+
+// A stop from the system in the middle of an unattended, looping run ends it as Exit does: the
+// document in hand is finished, the rest of the batch is let go, and the program ends in order.
+TEST_P(FilingRun, AStopSignalDuringARunLetsItsRowsGoAndEndsInOrder) {
+  if (GetParam() == Engine::Oracle) GTEST_SKIP() << "one engine is enough for the program's end";
+  ASSERT_EQ(Dmsim({QStringLiteral("init"), dir.path() + QStringLiteral("/library")}), 0)
+      << output.toStdString();
+  ASSERT_EQ(Dmsim({QStringLiteral("setup"), QStringLiteral("--session"), Session()}), 0)
+      << output.toStdString();
+  ASSERT_EQ(
+      Dmsim({QStringLiteral("add-documents"), QStringLiteral("200"), QStringLiteral("--session"), Session()}),
+      0);
+  QProcess program;
+  program.setProcessEnvironment(Environment());
+  program.start(QStringLiteral(AMBRELLIS_BINARY),
+                {QStringLiteral("/G"), QStringLiteral("/L"), QStringLiteral("/V")});
+  for (int waited = 0; waited < 1200 && !Log().contains(QStringLiteral("Processing document #")); ++waited)
+    QThread::msleep(50);
+  ASSERT_TRUE(Log().contains(QStringLiteral("Processing document #"))) << Log().toStdString();
+  ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+  ASSERT_TRUE(program.waitForFinished(120000)) << "the looping run went on";
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+  EXPECT_TRUE(Log().contains(QStringLiteral(") Ended on "))) << Log().toStdString();
+  EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING WHERE STATUS = -1"))[0][0],
+            QStringLiteral("0"));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, FilingRun, ::testing::Values(Engine::SqlServer, Engine::Oracle),

@@ -1,13 +1,17 @@
 // The real program, started headless against a simulated DM session with its switches.
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "SessionCheck.h"
@@ -103,9 +107,11 @@ class StartupRun : public ::testing::Test {
     return product.value(key, QStringLiteral("(none)")).toString();
   }
 
-  // Starts the program in the settings folder and returns the day's log.
-  ProgramRun Run(const QStringList& arguments, const QString& systemLocale = {}) {
-    QProcess program;
+  // Starts the program with the test's settings, log folder and session, in a working folder of its
+  // own; `adjust` may change its environment and the process before it starts.
+  std::unique_ptr<QProcess> Start(const QStringList& arguments, const QString& systemLocale = {},
+                                  const std::function<void(QProcess&, QProcessEnvironment&)>& adjust = {}) {
+    auto program = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!systemLocale.isEmpty()) environment.insert(QStringLiteral("LC_ALL"), systemLocale);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -115,23 +121,43 @@ class StartupRun : public ::testing::Test {
     environment.remove(QStringLiteral("AMBRELLIS_DM"));
     environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));  // as a scheduled start has none
     if (!sessionPath.isEmpty()) environment.insert(QStringLiteral("AMBRELLIS_DM"), sessionPath);
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(AMBRELLIS_BINARY), arguments);
+    if (adjust) adjust(*program, environment);
+    program->setProcessEnvironment(environment);
+    QDir().mkpath(WorkingFolder());
+    program->setWorkingDirectory(WorkingFolder());
+    program->start(QStringLiteral(AMBRELLIS_BINARY), arguments);
+    return program;
+  }
+  QString WorkingFolder() const { return dir.path() + QStringLiteral("/working"); }
+  QString LogFile() const {
+    return dir.filePath(QStringLiteral("Ambrellis_Maintenance_%1.LOG")
+                            .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+  }
+
+  // Waits for the program's end and returns what it left: its exit, standard error and the day's log.
+  ProgramRun Finish(QProcess& program) {
     ProgramRun run;
     run.finished = program.waitForFinished(60000);
     if (!run.finished) {
       program.kill();
       program.waitForFinished();
     }
-    run.exitCode = program.exitCode();
+    run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
     run.standardError = QString::fromLocal8Bit(program.readAllStandardError());
     const QStringList logs =
         QDir(dir.path()).entryList({QStringLiteral("Ambrellis_Maintenance_*.LOG")}, QDir::Files);
-    if (logs.size() == 1) {
+    // A device in the log's place (a full disk stood in by /dev/full) is not read.
+    if (logs.size() == 1 && QFileInfo(dir.filePath(logs.first())).isFile()) {
       QFile file(dir.filePath(logs.first()));
       if (file.open(QIODevice::ReadOnly)) run.log = QString::fromUtf8(file.readAll());
     }
     return run;
+  }
+
+  // Starts the program in the settings folder and returns the day's log.
+  ProgramRun Run(const QStringList& arguments, const QString& systemLocale = {},
+                 const std::function<void(QProcess&, QProcessEnvironment&)>& adjust = {}) {
+    return Finish(*Start(arguments, systemLocale, adjust));
   }
 
   QTemporaryDir dir;
@@ -177,7 +203,9 @@ TEST_F(StartupRun, HelpAndUnknownArgumentsPrintTheSwitchesAndEnd) {
     SCOPED_TRACE(c.arguments.join(u' ').toStdString());
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // No display of any kind: neither the list nor the refusal needs one.
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+      environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("AMBRELLIS_SETTINGS_DIR"), Settings());
     environment.insert(QStringLiteral("TEMP"), dir.path());
     environment.remove(QStringLiteral("AMBRELLIS_DM"));
@@ -342,6 +370,114 @@ TEST_F(StartupRun, WithoutAPlatformSessionTheStartEndsInOrder) {
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(run.log.contains(QStringLiteral("Error: Unable to start VMBrowser")));
+}
+
+// An attended "/X" start ends by itself whatever box would have asked on the way, and every line it
+// logs goes to the log's folder, none into the folder it was started in.
+TEST_F(StartupRun, AnXStartEndsWithoutAnswersAndWritesOnlyItsLog) {
+  const struct {
+    const char* name;
+    bool session;
+    int exitCode;
+    QString logged;
+  } cases[] = {
+      {"the class question unanswered", true, 0,
+       QStringLiteral("needs to register the TrelClasses.dll on this computer")},
+      {"no DM session", false, 1, QStringLiteral("Error: Unable to start VMBrowser")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(LogFile());
+    QFile::remove(Settings() + QStringLiteral("/TREL.ini"));
+    sessionPath.clear();
+    if (c.session && !created) MakeSession();
+    if (!c.session) sessionPath = dir.path() + QStringLiteral("/no-such-session.ini");
+    const ProgramRun run = Run({QStringLiteral("/X")});
+    ASSERT_TRUE(run.finished) << "the start waited for an answer";
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.standardError.toStdString();
+    EXPECT_TRUE(run.log.contains(c.logged)) << run.log.toStdString();
+    EXPECT_EQ(QDir(WorkingFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+  }
+}
+
+// A log that cannot be written does not end the program, and whoever started it learns it from
+// standard error, once; a line is written whole or not at all.
+TEST_F(StartupRun, ALogThatCannotBeWrittenIsSaidOnStandardError) {
+  // A file-size limit that no line fits in, with no session: the start fails and ends by itself.
+  ProgramRun limited;
+  {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("AMBRELLIS_SETTINGS_DIR"), Settings());
+    environment.insert(QStringLiteral("TEMP"), dir.path());
+    environment.insert(QStringLiteral("AMBRELLIS_MONITOR_CHANNEL"), dir.path() + QStringLiteral("/monitor"));
+    environment.remove(QStringLiteral("AMBRELLIS_DM"));
+    QProcess wrapped;
+    wrapped.setProcessEnvironment(environment);
+    wrapped.start(QStringLiteral("prlimit"), {QStringLiteral("--fsize=1"), QStringLiteral(AMBRELLIS_BINARY),
+                                              QStringLiteral("/G"), QStringLiteral("/X")});
+    if (!wrapped.waitForStarted()) GTEST_SKIP() << "no prlimit here";
+    limited = Finish(wrapped);
+  }
+  ASSERT_TRUE(limited.finished);
+  EXPECT_NE(limited.exitCode, -1) << "killed by the limit's signal";
+  EXPECT_EQ(limited.standardError.count(QStringLiteral("the log cannot be written")), 1)
+      << limited.standardError.toStdString();
+  EXPECT_EQ(limited.log, QString()) << "no part of a line";
+
+  // A full disk from the start, on a start that goes on and ends in order.
+  QFile::remove(LogFile());
+  MakeSession();
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), LogFile()));
+  const ProgramRun full = Run({QStringLiteral("/X")});
+  ASSERT_TRUE(full.finished);
+  EXPECT_EQ(full.exitCode, 0);
+  EXPECT_EQ(full.standardError.count(QStringLiteral("the log cannot be written")), 1)
+      << full.standardError.toStdString();
+  EXPECT_TRUE(full.standardError.contains(LogFile())) << full.standardError.toStdString();
+}
+
+// The system's requests to stop end the program through its own end, as Exit does: the end is
+// logged and the options are saved.
+TEST_F(StartupRun, AStopSignalEndsTheProgramInOrder) {
+  MakeSession();
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    QFile::remove(LogFile());
+    QFile::remove(Settings() + u'/' + kProduct + QStringLiteral(".ini"));
+    const std::unique_ptr<QProcess> program = Start({});
+    QString log;
+    for (int waited = 0; waited < 600 && !log.contains(QStringLiteral("completed startup sequence"));
+         ++waited) {
+      QThread::msleep(100);
+      QFile file(LogFile());
+      if (file.open(QIODevice::ReadOnly)) log = QString::fromUtf8(file.readAll());
+    }
+    ASSERT_TRUE(log.contains(QStringLiteral("completed startup sequence"))) << log.toStdString();
+    ::kill(static_cast<pid_t>(program->processId()), signal);
+    const ProgramRun run = Finish(*program);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.log.contains(QStringLiteral(") Ended on "))) << run.log.toStdString();
+    EXPECT_EQ(Stored(QStringLiteral("General/IsRunning")), QStringLiteral("0"));
+    EXPECT_NE(Stored(QStringLiteral("General/Screen.Top")), QStringLiteral("(none)"));
+  }
+}
+
+// An unattended run that could not reach a library leaves its documents queued: the scheduler reads
+// so on standard error and in the exit code.
+TEST_F(StartupRun, AnUnattendedRunThatCannotReachALibrarySaysSo) {
+  MakeSession([](amb::dmsim::SessionConfig& c) {
+    c.Libraries[1].File = QFileInfo(c.Path).absolutePath() + QStringLiteral("/unreachable.sqlite");
+  });
+  const ProgramRun run = Run({QStringLiteral("/G"), QStringLiteral("/X")});
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 3) << run.log.toStdString();
+  EXPECT_TRUE(run.standardError.contains(QStringLiteral("Error: Unable to set library to ORALIB")))
+      << run.standardError.toStdString();
+  EXPECT_TRUE(run.standardError.contains(QStringLiteral("libraries not reached: ORALIB")))
+      << run.standardError.toStdString();
+  EXPECT_TRUE(run.log.contains(QStringLiteral(") Ended on ")));
 }
 
 }  // namespace

@@ -194,18 +194,14 @@ TEST_F(LogMenuWiringTest, EachEntryRunsItsHandler) {
   window.MenuEntry(QStringLiteral("MNAmbrellisPurgeLog"))->trigger();
   EXPECT_EQ(dialogs.boxes.back().text, QStringLiteral("File not specified"));
 
-  bool aboutShown = false;
-  QTimer closer;
-  QObject::connect(&closer, &QTimer::timeout, [&] {
-    auto* about = qobject_cast<SplashWindow*>(QApplication::activeModalWidget());
-    if (!about) return;
-    aboutShown = true;
-    QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
-    QApplication::sendEvent(about, &key);
-  });
-  closer.start(10);
+  // The About box is shown and the entry returns: nothing waits for the box.
   window.MenuEntry(QStringLiteral("MNAmbrellisHelp"))->trigger();
-  EXPECT_TRUE(aboutShown);
+  auto* about = qobject_cast<SplashWindow*>(QApplication::activeModalWidget());
+  ASSERT_TRUE(about);
+  EXPECT_TRUE(about->isVisible());
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+  QApplication::sendEvent(about, &key);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 }  // namespace

@@ -133,31 +133,31 @@ TEST_F(SplashWindowTest, OnlyAClickOnTheFreePartOfTheFrameClosesIt) {
   EXPECT_TRUE(owner.isEnabled());
 }
 
-// Shows the About box and reads it, then presses `key` on it, from inside its modal loop.
+// Shows the About box, which returns at once (a run in progress goes on while it is open), reads it,
+// then presses a key that does not close it and one that does.
 struct AboutVisit {
   QString productName;
   QString status;
   bool modal = false;
   int shown = 0;
+  bool closedByALetterOnly = false;
 };
 
 AboutVisit VisitAbout(QWidget& owner, SharedState& state) {
   AboutVisit visit;
-  QTimer closer;
-  QObject::connect(&closer, &QTimer::timeout, [&] {
-    auto* about = qobject_cast<SplashWindow*>(QApplication::activeModalWidget());
-    if (!about) return;
-    ++visit.shown;
-    visit.productName = about->ProductName->text();
-    visit.status = about->LabelStatus->text();
-    visit.modal = about->isModal();
-    QKeyEvent function(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
-    QApplication::sendEvent(about, &function);  // not a closing key: the box stays
-    QKeyEvent letter(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, QStringLiteral("q"));
-    QApplication::sendEvent(about, &letter);
-  });
-  closer.start(10);
   HelpAbout(owner, state);
+  const QPointer<SplashWindow> about = qobject_cast<SplashWindow*>(QApplication::activeModalWidget());
+  if (!about || !about->isVisible()) return visit;
+  ++visit.shown;
+  visit.productName = about->ProductName->text();
+  visit.status = about->LabelStatus->text();
+  visit.modal = about->isModal();
+  QKeyEvent function(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+  QApplication::sendEvent(about, &function);  // not a closing key: the box stays
+  const bool stayed = about && about->isVisible();
+  QKeyEvent letter(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, QStringLiteral("q"));
+  QApplication::sendEvent(about, &letter);
+  visit.closedByALetterOnly = stayed && (!about || !about->isVisible());
   return visit;
 }
 
@@ -167,6 +167,7 @@ TEST_F(SplashWindowTest, TheAboutBoxIsModalAndStartsFromTheDesignTextEachTime) {
     const AboutVisit visit = VisitAbout(owner, state);
     EXPECT_EQ(visit.shown, 1);
     EXPECT_TRUE(visit.modal);
+    EXPECT_TRUE(visit.closedByALetterOnly);
     EXPECT_EQ(visit.productName, kDesign + QStringLiteral(" \n(eDOCS 5.3.1 build 6)"));
     EXPECT_EQ(visit.status, QString::fromLatin1(kAboutPrompt));
   }

@@ -61,11 +61,16 @@ TEST(CommandLineTest, HelpAndArgumentsThatHoldNoSwitch) {
       {{"--bogus", "--help"}, CommandLineRequest::Help, ""},
       {{"/G", "--verbose"}, CommandLineRequest::Unknown, "--verbose"},
       {{"/Q"}, CommandLineRequest::Unknown, "/Q"},
+      // The window system's own options are read before the window system starts, and left to it.
+      {{"-platform", "offscreen", "/G"}, CommandLineRequest::Start, ""},
+      {{"--platform=xcb", "-reverse", "-style", "fusion", "/X"}, CommandLineRequest::Start, ""},
+      {{"-platform", "offscreen", "-bogus"}, CommandLineRequest::Unknown, "-bogus"},
+      {{"-reverse=1"}, CommandLineRequest::Unknown, "-reverse=1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.join(u' ').toStdString());
     QString unknown;
-    EXPECT_EQ(ReadCommandLineRequest(c.arguments, &unknown), c.request);
+    EXPECT_EQ(ReadCommandLineRequest(WithoutWindowSystemOptions(c.arguments), &unknown), c.request);
     EXPECT_EQ(unknown, QLatin1String(c.unknown));
   }
 }

@@ -52,20 +52,30 @@ TEST_F(StartupEnvironmentTest, ProgramPathNamesTheExecutable) {
   EXPECT_EQ(General(QStringLiteral("Path")), environment.programFolder + QStringLiteral("/ambrellis"));
 }
 
-TEST_F(StartupEnvironmentTest, LogFileLiesInTempOrTheProgramFolder) {
-  environment.variables[QStringLiteral("TEMP")] = QStringLiteral("/var/tmp/user");
-  EXPECT_EQ(FindLogFile(state, environment), QStringLiteral("/var/tmp/user/Ambrellis_Maintenance.LOG"));
-  EXPECT_EQ(state.Program.TempFolder, QStringLiteral("/var/tmp/user"));
-  EXPECT_EQ(state.Program.LogFilePath, QStringLiteral("/var/tmp/user/Ambrellis_Maintenance.LOG"));
-
-  environment.variables.remove(QStringLiteral("TEMP"));
-  EXPECT_EQ(FindLogFile(state, environment),
-            environment.programFolder + QStringLiteral("/Ambrellis_Maintenance.LOG"));
-  EXPECT_EQ(state.Program.TempFolder, environment.programFolder);
+// The program's folder is read-only once installed: the log never goes there.
+TEST_F(StartupEnvironmentTest, LogFileLiesInTheTemporaryFolder) {
+  const struct {
+    const char* temp;
+    const char* tmpdir;
+    QString folder;
+  } cases[] = {
+      {"/var/tmp/user", "/scratch", QStringLiteral("/var/tmp/user")},
+      {nullptr, "/scratch", QStringLiteral("/scratch")},
+      {nullptr, nullptr, QDir::tempPath()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder.toStdString());
+    environment.variables.remove(QStringLiteral("TEMP"));
+    environment.variables.remove(QStringLiteral("TMPDIR"));
+    if (c.temp) environment.variables[QStringLiteral("TEMP")] = QString::fromLatin1(c.temp);
+    if (c.tmpdir) environment.variables[QStringLiteral("TMPDIR")] = QString::fromLatin1(c.tmpdir);
+    EXPECT_EQ(FindLogFile(state, environment), c.folder + QStringLiteral("/Ambrellis_Maintenance.LOG"));
+    EXPECT_EQ(state.Program.TempFolder, c.folder);
+    EXPECT_EQ(state.Program.LogFilePath, c.folder + QStringLiteral("/Ambrellis_Maintenance.LOG"));
+  }
 
   settings.SaveSetting(kProductName, QStringLiteral("General"), QStringLiteral("LogFile"), QString());
-  EXPECT_EQ(FindLogFile(state, environment),
-            environment.programFolder + QStringLiteral("/Ambrellis_Maintenance.LOG"));
+  EXPECT_EQ(FindLogFile(state, environment), QDir::tempPath() + QStringLiteral("/Ambrellis_Maintenance.LOG"));
 
   settings.SaveSetting(kProductName, QStringLiteral("General"), QStringLiteral("LogFile"),
                        QStringLiteral("/srv/logs/filing.log"));

@@ -97,7 +97,7 @@ void ReportFailure(SharedState& state, Direction direction, int64_t number, cons
 
 // The file the user picks, stored for the next command; nothing when the dialog was cancelled.
 std::optional<QString> ChooseFile(SharedState& state, Direction direction) {
-  if (state.Environment) state.Program.TempFolder = state.Environment->Variable(QStringLiteral("TEMP"));
+  if (state.Environment) state.Program.TempFolder = host::TemporaryFolder(*state.Environment);
   if (state.Program.TempFolder.isEmpty()) state.Program.TempFolder = state.Program.ProgramFolder;
   FileDialogRequest request;
   const QString offered = state.Program.TempFolder + u'/' + kExchangeFileName;

@@ -68,4 +68,9 @@ QString NormalisePauseTime(const QString& text) {
   return AsTimeOfDay(built);
 }
 
+bool IsPauseTimeOfDay(const QString& normalised) {
+  static const QRegularExpression pattern(QStringLiteral("^([01]\\d|2[0-3]):[0-5]\\d$"));
+  return pattern.match(normalised).hasMatch();
+}
+
 }  // namespace amb

@@ -10,5 +10,7 @@ namespace amb {
 // first two characters as a number, ":", the last two as two digits; that reads as HH:MM when it
 // is a time of day and otherwise stays as built ("25:00", "0a:3b").
 QString NormalisePauseTime(const QString& text);
+// Whether a normalised text is a time of day ("HH:MM", 00:00 to 23:59).
+bool IsPauseTimeOfDay(const QString& normalised);
 
 }  // namespace amb

@@ -1,5 +1,7 @@
 #include "engine/runloop/RunLoop.h"
 
+#include <cstdio>
+
 #include <QDateTime>
 #include <exception>
 
@@ -99,6 +101,9 @@ RunLoop::Next RunLoop::StartRun() {
   searchFlags_ = SearchFlags{};
   totalSeconds_ = 0;
   stationNameChecked_ = false;
+  unreachedLibraries_.clear();
+  failedStatementsAtStart_ = state_.Run.FailedStatements;
+  endedInError_ = false;
   if (!QueueCleanupListBuilt) BuildQueueCleanupList();
 
   UiPort& ui = *state_.Ui;
@@ -208,7 +213,7 @@ RunLoop::Next RunLoop::RunPass() {
   }
   ConnectLibrary(state_, startLibrary_);
   totalSeconds_ += passSeconds;
-  if (state_.Run.CancelFlag) return Next::EndRun;
+  if (state_.Run.CancelFlag || state_.Session.EndAfterRun) return Next::EndRun;
 
   if (ui.CheckValue(QStringLiteral("CheckLoop")) != 1) return Next::EndRun;
   return CountDownLoopDelay(state_, [this](int ms) { Sleep(ms); }) ? Next::Continue : Next::EndRun;
@@ -239,7 +244,11 @@ void RunLoop::WorkLibrary(int node, const QString& nodeText, int rememberedVerbo
   if (!ConnectLibrary(state_, nodeText)) {
     // Skipped for this pass only: a connect can fail for a moment, and a cleared mark would be
     // saved and keep an unattended station off the library for good.
-    LogWithDash(state_, QStringLiteral("Error: Unable to set library to ") + nodeText);
+    const QString text = QStringLiteral("Error: Unable to set library to ") + nodeText;
+    LogWithDash(state_, text);
+    if (!unreachedLibraries_.contains(nodeText)) unreachedLibraries_ << nodeText;
+    // Its queued documents stay unfiled: whoever scheduled the run reads standard error.
+    if (Unattended()) ShowBox(text, BoxIcon::Critical);
     return;
   }
   state_.Rules.KeepLoadedRules = true;
@@ -511,11 +520,33 @@ void RunLoop::CommonEnd(bool withSeparator) {
   ui.SetBusyPointer(false);
   ui.SetStatusText(savedStatus_);
   MonitorHeartbeat(state_);
-  if (HasSwitch(state_.Program.CommandLine.toUpper(), QStringLiteral("/X")) && hooks_.UnloadMainWindow)
-    hooks_.UnloadMainWindow();
+  if (Unattended()) ReportIncompleteRun();
+  const bool endProgram =
+      HasSwitch(state_.Program.CommandLine.toUpper(), QStringLiteral("/X")) || state_.Session.EndAfterRun;
+  if (endProgram && hooks_.UnloadMainWindow) hooks_.UnloadMainWindow();
+}
+
+// The exit code is all a scheduler sees of the run: work left undone gives its own code.
+void RunLoop::ReportIncompleteRun() {
+  QStringList undone;
+  if (!unreachedLibraries_.isEmpty())
+    undone << QStringLiteral("libraries not reached: ") + unreachedLibraries_.join(QStringLiteral(", "));
+  if (state_.Run.ErrorsCount > 0)
+    undone << QStringLiteral("%1 document(s) in error").arg(FormatWhole(state_.Run.ErrorsCount));
+  const int failed = state_.Run.FailedStatements - failedStatementsAtStart_;
+  if (failed > 0) undone << QStringLiteral("%1 failed statement(s)").arg(FormatWhole(failed));
+  if (endedInError_) undone << QStringLiteral("the run ended in error");
+  if (undone.isEmpty()) return;
+  state_.Session.ExitCode = kRunIncompleteExitCode;
+  const QString text =
+      QStringLiteral("Warning: The run ended with work left undone - ") + undone.join(QStringLiteral("; "));
+  LogWithDash(state_, text);
+  std::fprintf(stderr, "ambrellis: %s\n", qPrintable(text));
+  std::fflush(stderr);
 }
 
 void RunLoop::ErrorEnd(const QString& description) {
+  endedInError_ = true;
   if (state_.Dialog)
     state_.Dialog->MessageBox({QStringLiteral("Error!"), QString(), BoxButtons::Ok, BoxIcon::None});
   LogError(state_, 0, QStringLiteral("Button_Go"), description);

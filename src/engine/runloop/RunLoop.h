@@ -5,6 +5,7 @@
 // handler, disposes of it and shows the counters; between passes it honours the pause window and,
 // with "Loop Continuously", the loop delay; a cancel stops it after the row in hand.
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <vector>
@@ -17,6 +18,10 @@ namespace amb {
 
 struct SharedState;
 class RunLoopServices;
+
+// The exit code of an unattended run that ended with work it could not do: a library it could not
+// reach, a document in error, a failed statement, or the run's own error end.
+constexpr int kRunIncompleteExitCode = 3;
 struct QueueItem;
 
 // What the run needs of the window and the host beyond the UI port.
@@ -56,6 +61,7 @@ class RunLoop {
   void EndRun();
   void CommonEnd(bool withSeparator);
   void ErrorEnd(const QString& description);
+  void ReportIncompleteRun();
   void RegisterWithMonitor(const QString& library);
   void UnregisterFromMonitor();
   void BuildQueueCleanupList();
@@ -79,6 +85,9 @@ class RunLoop {
   SearchFlags searchFlags_;
   double totalSeconds_ = 0;
   bool stationNameChecked_ = false;
+  QStringList unreachedLibraries_;
+  int failedStatementsAtStart_ = 0;
+  bool endedInError_ = false;
 };
 
 }  // namespace amb

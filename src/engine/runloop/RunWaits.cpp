@@ -55,7 +55,9 @@ void HonourPauseWindow(SharedState& state, const SleepStep& sleep) {
   UiPort& ui = *state.Ui;
   const QString end = Normalised(ui, kPauseEnd);
   const QString start = Normalised(ui, kPauseStart);
-  if (start.isEmpty() != end.isEmpty() || start == end) {
+  // A text that is no time of day would open a window its text comparison cannot close.
+  const bool entered = IsPauseTimeOfDay(start) && IsPauseTimeOfDay(end);
+  if (start.isEmpty() != end.isEmpty() || start == end || !entered) {
     WriteLog(state, QStringLiteral(
                         "Warning: You have enabled the pause timer, but the start and/or end times are not "
                         "entered properly. The pause timer will be disabled"));

@@ -90,6 +90,37 @@ CommandLineRequest ReadCommandLineRequest(const QStringList& arguments, QString*
   return CommandLineRequest::Start;
 }
 
+QStringList WithoutWindowSystemOptions(const QStringList& arguments) {
+  static const QStringList kWithValue = {
+      QStringLiteral("platform"),        QStringLiteral("platformpluginpath"),
+      QStringLiteral("platformtheme"),   QStringLiteral("plugin"),
+      QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
+      QStringLiteral("qwindowtitle"),    QStringLiteral("session"),
+      QStringLiteral("style"),           QStringLiteral("stylesheet"),
+      QStringLiteral("display"),         QStringLiteral("geometry"),
+      QStringLiteral("qmljsdebugger")};
+  static const QStringList kAlone = {QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+                                     QStringLiteral("nograb"), QStringLiteral("dograb"),
+                                     QStringLiteral("sync")};
+  QStringList left;
+  for (int i = 0; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    QString name = argument.startsWith(QLatin1String("--")) ? argument.mid(2)
+                   : argument.startsWith(u'-')              ? argument.mid(1)
+                                                            : QString();
+    const qsizetype equals = name.indexOf(u'=');
+    const bool valueJoined = equals >= 0;
+    if (valueJoined) name.truncate(equals);
+    if (kAlone.contains(name) && !valueJoined) continue;
+    if (kWithValue.contains(name)) {
+      if (!valueJoined) ++i;  // the value is the next argument
+      continue;
+    }
+    left << argument;
+  }
+  return left;
+}
+
 QString SwitchesHelpText() {
   QString text = QStringLiteral(
       "Usage: ambrellis [switch ...]\n"
@@ -107,7 +138,8 @@ QString SwitchesHelpText() {
       "AMBRELLIS_DM names the DM session (written by \"dmsim init\").\n"
       "\n"
       "Exit codes: 0 ended in order; 1 the start failed; 2 another copy runs for this user on this\n"
-      "machine; 64 an argument the program does not know.\n");
+      "machine; 3 an unattended run left work undone (standard error says what); 64 an argument the\n"
+      "program does not know.\n");
   return text;
 }
 

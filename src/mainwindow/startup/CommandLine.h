@@ -24,6 +24,10 @@ void ApplyOptionSwitches(SharedState& state);
 enum class CommandLineRequest { Start, Help, Unknown };
 CommandLineRequest ReadCommandLineRequest(const QStringList& arguments, QString* unknown = nullptr);
 
+// The arguments without the window system's own options ("-platform offscreen", "-style=fusion",
+// "-reverse"), which the application object takes for itself: what is left is the program's.
+QStringList WithoutWindowSystemOptions(const QStringList& arguments);
+
 // The switches and what each does, as the help prints them.
 QString SwitchesHelpText();
 

@@ -1,3 +1,4 @@
+#include "common/Log.h"
 #include "common/SharedState.h"
 #include "mainwindow/startup/GeneralSettings.h"
 #include "mainwindow/startup/StartupSettings.h"
@@ -5,11 +6,11 @@
 namespace amb {
 
 QString FindLogFile(SharedState& state, const host::Environment& environment) {
-  state.Program.TempFolder = environment.Variable(QStringLiteral("TEMP"));
-  if (state.Program.TempFolder.isEmpty()) state.Program.TempFolder = environment.ProgramFolder();
+  state.Program.TempFolder = host::TemporaryFolder(environment);
   const QString defaultPath = state.Program.TempFolder + QStringLiteral("/Ambrellis_Maintenance.LOG");
   state.Program.LogFilePath = GeneralSetting(state, kProductName, QStringLiteral("LogFile"), defaultPath);
   if (state.Program.LogFilePath.isEmpty()) state.Program.LogFilePath = defaultPath;
+  WritePendingLogLines(state);
   return state.Program.LogFilePath;
 }
 

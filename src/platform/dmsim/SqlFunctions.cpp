@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -294,6 +295,51 @@ void RightFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   const qint64 n = sqlite3_value_int64(argv[1]);
   if (n < 0) return sqlite3_result_error(ctx, "Invalid length parameter passed to the RIGHT function.", -1);
   ResultText(ctx, ArgText(argv[0]).right(static_cast<int>(std::min<qint64>(n, 1 << 30))));
+}
+
+// SUBSTR and SUBSTRING by SQLite's own rules for the start and the length, but over the whole text:
+// SQLite's built-in stops at a NUL character, and neither engine does.
+void SubstrFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  const bool blob = sqlite3_value_type(argv[0]) == SQLITE_BLOB;
+  const QByteArray bytes =
+      blob ? QByteArray(static_cast<const char*>(sqlite3_value_blob(argv[0])), sqlite3_value_bytes(argv[0]))
+           : QByteArray();
+  const QList<uint> text = blob ? QList<uint>() : ArgText(argv[0]).toUcs4();
+  const qint64 length = blob ? bytes.size() : text.size();
+  qint64 start = sqlite3_value_int64(argv[1]);
+  qint64 count = argc == 3 ? sqlite3_value_int64(argv[2]) : length;
+  bool countBackwards = false;
+  if (count < 0) {
+    count = -count;
+    countBackwards = true;
+  }
+  if (start < 0) {
+    start += length;
+    if (start < 0) {
+      count = std::max<qint64>(count + start, 0);
+      start = 0;
+    }
+  } else if (start > 0) {
+    --start;
+  } else if (count > 0) {
+    --count;
+  }
+  if (countBackwards) {
+    start -= count;
+    if (start < 0) {
+      count += start;
+      start = 0;
+    }
+  }
+  start = std::min(start, length);
+  count = std::clamp<qint64>(count, 0, length - start);
+  if (blob) {
+    const QByteArray part = bytes.mid(start, count);
+    return sqlite3_result_blob(ctx, part.constData(), static_cast<int>(part.size()), SQLITE_TRANSIENT);
+  }
+  const QList<uint> part = text.mid(start, count);
+  ResultText(ctx, QString::fromUcs4(reinterpret_cast<const char32_t*>(part.constData()), part.size()));
 }
 
 // LEN does not count trailing blanks.
@@ -610,6 +656,10 @@ bool RegisterFunctions(sqlite3* db, FunctionContext* context) {
   fn("dmsim_left", 2, pure, LeftFunction);
   fn("dmsim_right", 2, pure, RightFunction);
   fn("len", 1, pure, LenFunction);
+  for (const char* name : {"substr", "substring"}) {
+    fn(name, 2, pure, SubstrFunction);
+    fn(name, 3, pure, SubstrFunction);
+  }
   fn("charindex", 2, pure, CharIndexFunction);
   fn("charindex", 3, pure, CharIndexFunction);
   fn("isnull", 2, pure, FirstNotNull);

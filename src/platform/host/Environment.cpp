@@ -1,6 +1,7 @@
 #include "platform/host/Environment.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 namespace amb::host {
@@ -12,6 +13,14 @@ QFileInfo Executable() {
   return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
 }
 }  // namespace
+
+QString TemporaryFolder(const Environment& environment) {
+  for (const char* name : {"TEMP", "TMPDIR"}) {
+    const QString folder = environment.Variable(QString::fromLatin1(name));
+    if (!folder.isEmpty()) return folder;
+  }
+  return QDir::tempPath();
+}
 
 QString ProcessEnvironment::Variable(const QString& name) const {
   return qEnvironmentVariable(name.toUtf8());

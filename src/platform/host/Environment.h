@@ -16,6 +16,10 @@ class Environment {
   virtual QString ProgramFileName() const = 0;
 };
 
+// The folder for temporary and log files: TEMP, else TMPDIR, else the system's temporary folder.
+// Never the program's folder, which an installation keeps read-only.
+QString TemporaryFolder(const Environment& environment);
+
 // The environment of this process.
 class ProcessEnvironment : public Environment {
  public:

@@ -2,6 +2,8 @@
 // libraries of both engines.
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <QFile>
 #include <algorithm>
 
@@ -606,7 +608,7 @@ TEST_P(RulesExchangeTest, ExportQuotesEveryFieldNullsIncluded) {
 }
 
 // Before anything was chosen, both commands offer the exchange file in the folder that TEMP names
-// when they run, else in the program's folder.
+// when they run, else in the system's temporary folder.
 TEST_P(RulesExchangeTest, FileDialogStartsInTheTemporaryFolder) {
   test::ViewerEnvironment environment;
   environment.programFolder = QStringLiteral("/opt/ambrellis");
@@ -615,10 +617,11 @@ TEST_P(RulesExchangeTest, FileDialogStartsInTheTemporaryFolder) {
   state.Program.TempFolder = QStringLiteral("/tmp/from-start-up");
   const struct {
     const char* temp;
-    const char* offered;
+    QString offered;
   } cases[] = {
-      {"/var/tmp/admin", "/var/tmp/admin/Ambrellis.csv"},
-      {"", "/opt/ambrellis/Ambrellis.csv"},
+      {"/var/tmp/admin", QStringLiteral("/var/tmp/admin/Ambrellis.csv")},
+      // Never the program's folder, which an installation keeps read-only.
+      {"", QDir::tempPath() + QStringLiteral("/Ambrellis.csv")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.temp);
@@ -629,7 +632,7 @@ TEST_P(RulesExchangeTest, FileDialogStartsInTheTemporaryFolder) {
       if (command == &MNAmbrellisExportToFile_Click) dialogs.Expect(BoxAnswer::Ok);
       command(state);
       ASSERT_EQ(dialogs.initialPaths.size(), 1u);
-      EXPECT_EQ(dialogs.initialPaths[0], QLatin1String(c.offered));
+      EXPECT_EQ(dialogs.initialPaths[0], c.offered);
     }
   }
 }

@@ -185,6 +185,40 @@ TEST_F(RunLoopTest, LibrariesThatCannotBeWorkedAreSkippedAndTheOthersWorked) {
   EXPECT_EQ(state.Session.LibraryObject->Name(), kMain);
 }
 
+// An unattended run tells whoever scheduled it, by its exit code and on standard error, that it left
+// work undone; a run that did all it could ends in order.
+TEST_F(RunLoopTest, AnUnattendedRunThatLeavesWorkUndoneEndsWithItsOwnCode) {
+  StartLibraries({{kMain, Engine::SqlServer}});
+  Connect(kMain);
+  Profiles(kMain, 1, 3);
+  const struct {
+    const char* name;
+    bool unreached;
+    bool failing;
+    int exitCode;
+  } cases[] = {
+      {"all done", false, false, 0},
+      {"a library not reached", true, false, 3},
+      {"a document in error", false, true, 3},
+  };
+  int sid = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    state.Session.ExitCode = 0;
+    state.Program.CommandLine = QStringLiteral("/G");
+    Queue(kMain, ++sid);
+    Tree(c.unreached ? QStringList{QStringLiteral("NOSUCHLIB"), kMain} : QStringList{kMain});
+    // Unattended, the box goes to the log and to standard error.
+    if (c.unreached) dialogs.Expect(BoxAnswer::Ok);
+    pipeline.during = [&](SharedState&, int) {
+      if (c.failing) throw std::runtime_error("no profile");
+    };
+    Go();
+    EXPECT_EQ(state.Session.ExitCode, c.exitCode);
+    EXPECT_EQ(LogText().contains(QStringLiteral("The run ended with work left undone")), c.exitCode != 0);
+  }
+}
+
 TEST_F(RunLoopTest, ACancelFinishesTheDocumentInHandAndFreesTheRestOfTheBatch) {
   StartLibraries({{kMain, Engine::SqlServer}, {kOther, Engine::SqlServer}});
   Connect(kOther);

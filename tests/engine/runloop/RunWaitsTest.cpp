@@ -102,16 +102,30 @@ TEST_F(RunWaitsTest, NoPauseOnADayLeftUnticked) {
   EXPECT_EQ(Pause(), 30 * 60);
 }
 
-TEST_F(RunWaitsTest, EqualTimesSwitchThePauseOffWithAWarning) {
-  Window(QStringLiteral("12:00"), QStringLiteral("12:00"));
-  EXPECT_EQ(Pause(), 0);
-  EXPECT_EQ(ui.checks[QStringLiteral("CheckPauseTime")], 0);
-  QFile log(LogFileName(state.Program.LogFilePath, now.date()));
-  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(
-      QString::fromUtf8(log.readAll())
-          .contains(QStringLiteral("You have enabled the pause timer, but the start and/or end times are not "
-                                   "entered properly. The pause timer will be disabled")));
+// Times that cannot bound a window switch the pause off with a warning instead of holding the run.
+TEST_F(RunWaitsTest, TimesThatAreNoWindowSwitchThePauseOffWithAWarning) {
+  const struct {
+    const char* start;
+    const char* end;
+  } cases[] = {
+      {"12:00", "12:00"}, {"25:99", "12:00"},  // read as text it would pause from midnight to noon
+      {"08:00", "12:61"}, {"ab:cd", "12:00"}, {"08:00", "2500"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + "-" + c.end);
+    now = QDateTime(kWednesday, QTime(9, 0));
+    QFile::remove(LogFileName(state.Program.LogFilePath, now.date()));
+    ui.checks[QStringLiteral("CheckPauseTime")] = 1;
+    Window(QString::fromLatin1(c.start), QString::fromLatin1(c.end));
+    EXPECT_EQ(Pause(), 0);
+    EXPECT_EQ(ui.checks[QStringLiteral("CheckPauseTime")], 0);
+    QFile log(LogFileName(state.Program.LogFilePath, now.date()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(
+        QString::fromUtf8(log.readAll())
+            .contains(QStringLiteral("You have enabled the pause timer, but the start and/or end times are "
+                                     "not entered properly. The pause timer will be disabled")));
+  }
 }
 
 TEST_F(RunWaitsTest, UntickingOrCancellingEndsThePauseWithinASecond) {

@@ -625,6 +625,18 @@ const std::vector<StatementCase>& Cases() {
        0,
        0,
        "SETTINGS|MAXITEMSTOSORT||5||"},
+      // The engines keep a NUL character inside a text; SQLite's own SUBSTR stopped at it.
+      {"SubstringKeepsANulCharacter",
+       SS,
+       {kSettingsSqlServer,
+        "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL, INT_VAL, KEY_TYPE) "
+        "VALUES('AMBRELLIS', 'RULE_TEMPLATE', 'R', 'a' + CHAR(0) + 'bc', NULL, 1)"},
+       "SELECT LEN(SUBSTRING(CHAR_VAL, 1, 254)), LEN(SUBSTRING(CHAR_VAL, 2, 2)), SUBSTRING(CHAR_VAL, 3, "
+       "254), "
+       "SUBSTRING(CHAR_VAL, 0, 2) FROM DOCSADM.TREL_SETTINGS OPTION (MAXDOP 1)",
+       0,
+       0,
+       "4|2|bc|a"},
       {"SubstrOnSqlServer",
        SS,
        {kSettingsSqlServer},

@@ -15,9 +15,11 @@ LibraryChooserWindow::LibraryChooserWindow(const QStringList& libraries, const Q
   setWindowTitle(QStringLiteral("Select Library"));
   setModal(true);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(QStringLiteral("&Libraries:"), this));
+  auto* label = new QLabel(QStringLiteral("&Libraries:"), this);
+  layout->addWidget(label);
   list_ = new QListWidget(this);
   list_->setObjectName(QStringLiteral("ListLibraries"));
+  label->setBuddy(list_);  // without one the label shows its "&" and Alt+L goes nowhere
   list_->addItems(libraries);
   const auto matches = list_->findItems(current, Qt::MatchFixedString);
   list_->setCurrentRow(matches.isEmpty() ? 0 : list_->row(matches.first()));

@@ -1,0 +1,59 @@
+#include "platform/host/StopSignals.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <QSocketNotifier>
+#include <array>
+#include <cerrno>
+#include <csignal>
+
+namespace amb::host {
+
+namespace {
+
+constexpr std::array<int, 3> kStopSignals = {SIGTERM, SIGINT, SIGHUP};
+
+// [0] is read by the event loop, [1] written by the handler.
+int pipeEnds[2] = {-1, -1};
+
+void OnSignal(int signal) {
+  const int saved = errno;
+  const char byte = static_cast<char>(signal);
+  [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], &byte, 1);
+  errno = saved;
+}
+
+void Install(void (*handler)(int)) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (const int signal : kStopSignals) sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+StopSignals::StopSignals(std::function<void(int signal)> onStop) : onStop_(std::move(onStop)) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pipeEnds) != 0) return;
+  ::fcntl(pipeEnds[1], F_SETFL, O_NONBLOCK);
+  notifier_ = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
+  QObject::connect(notifier_, &QSocketNotifier::activated, this, [this] { Deliver(); });
+  Install(OnSignal);
+}
+
+StopSignals::~StopSignals() {
+  Install(SIG_DFL);
+  for (int& end : pipeEnds) {
+    if (end >= 0) ::close(end);
+    end = -1;
+  }
+}
+
+void StopSignals::Deliver() {
+  char byte = 0;
+  if (::read(pipeEnds[0], &byte, 1) != 1) return;
+  if (onStop_) onStop_(static_cast<unsigned char>(byte));
+}
+
+}  // namespace amb::host

@@ -1,0 +1,27 @@
+#pragma once
+// The requests to stop that the system sends a process (a session that ends, a service stop, Ctrl+C
+// in a terminal): SIGTERM, SIGINT and SIGHUP. Their handler only writes a byte into a pipe; the
+// event loop reads it and calls `onStop` there, where the program may do anything.
+#include <QObject>
+#include <functional>
+
+class QSocketNotifier;
+
+namespace amb::host {
+
+class StopSignals : public QObject {
+ public:
+  // Takes the three signals over for the life of this object; there is one such object at a time.
+  explicit StopSignals(std::function<void(int signal)> onStop);
+  ~StopSignals() override;
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+ private:
+  void Deliver();
+
+  std::function<void(int)> onStop_;
+  QSocketNotifier* notifier_ = nullptr;
+};
+
+}  // namespace amb::host

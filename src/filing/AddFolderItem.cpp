@@ -292,10 +292,17 @@ class ItemFiling {
     return Step::Exit;
   }
 
+  // The item's dates, written back after the add, are read with its status: the steps between
+  // write nothing.
   Step CheckItemStatus() {
-    RunSQL(state_, QStringLiteral("SELECT STATUS FROM [OWNER].PROFILE WHERE DOCNUMBER = %1").arg(docnumber_));
+    RunSQL(state_,
+           QStringLiteral(
+               "SELECT LAST_EDIT_DATE, LAST_ACCESS_DATE, STATUS FROM [OWNER].PROFILE WHERE DOCNUMBER = %1")
+               .arg(docnumber_));
     const int rows = state_.Session.SQLObject ? state_.Session.SQLObject->RowCount() : 0;
-    const int status = ValAsInt(SqlValue(state_));
+    lastEditDate_ = ItemDateText(SqlValue(state_, 1));
+    lastAccessDate_ = ItemDateText(SqlValue(state_, 2));
+    const int status = ValAsInt(SqlValue(state_, 3));
     ReleaseSqlResults(state_);
     if (rows == 0) {
       WriteLog(
@@ -346,13 +353,6 @@ class ItemFiling {
   }
 
   Step OpenItemProfile() {
-    RunSQL(state_,
-           QStringLiteral("SELECT LAST_EDIT_DATE, LAST_ACCESS_DATE FROM [OWNER].PROFILE WHERE DOCNUMBER = %1")
-               .arg(docnumber_));
-    lastEditDate_ = ItemDateText(SqlValue(state_, 1));
-    lastAccessDate_ = ItemDateText(SqlValue(state_, 2));
-    ReleaseSqlResults(state_);
-
     CDoc(state_, documentLibrary_);
     WriteLog(state_, QStringLiteral("Opening profile object #%1 for AddFolderItem in library %2")
                          .arg(docnumber_)

@@ -502,7 +502,7 @@ TEST_P(AddFolderItemTest, PlatformFailuresEndClearly) {
            "Error: #4711 disk full - Unable to save the folder object for this folder - cannot continue")},
       {"the item's status cannot be read",
        [&] {
-         Hooks().FailStatement(QStringLiteral("^SELECT STATUS FROM"), 1205, QStringLiteral("deadlock"));
+         Hooks().FailStatement(QStringLiteral("^SELECT LAST_EDIT_DATE, LAST_ACCESS_DATE, STATUS FROM"), 1205, QStringLiteral("deadlock"));
        },
        QStringLiteral(
            "Error: Document #200 does not appear to exist in the Profile table in library MAINLIB - cannot "

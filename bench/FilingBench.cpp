@@ -10,9 +10,12 @@
 //   statements a document's pipeline sent again with exactly the same text;
 // - the floor: every SQLite statement the same run made, captured on the library's connection and
 //   replayed straight into a copy of the library as it was before the run, each text prepared once;
-//   the ratio is program time (of the timed batch, run without the log and the capture) / replay time;
-// - flat cost: time per document filed into a folder already holding 10 and 10,000 items, each
-//   document going first, in the middle or last in the folder's name order;
+//   the ratio is program time (of a timed batch, run without the log and the capture) / replay time,
+//   both by the thread's CPU time, taken in pairs (batch, replay, batch, replay, ...) so that the
+//   two sides of a ratio see the machine alike: the median of the pairs' ratios and their spread;
+// - flat cost: CPU time per document filed into a folder already holding 10,000 items against one
+//   holding 10, each document going first, in the middle or last in the folder's name order,
+//   batches of the two folders taken in turns: the median of the pairs' ratios and their spread;
 // - resident size after 1,000 documents and after the memory run's last document.
 // Usage: FilingBench [--memory-documents N] [--statements]: the memory run files 2,000 documents
 // unless told otherwise (100,000 take about half an hour on this machine); --statements prints the
@@ -28,6 +31,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -45,10 +49,9 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kWarmUpDocuments = 50;
 constexpr int kMeasuredDocuments = 200;
-// Timed batches and replays each taken this often; the fastest counts, so that a moment the machine
-// spends elsewhere does not weigh on the figures.
-constexpr int kTries = 3;
-constexpr int kFlatDocuments = 200;
+// Pairs of timed batches and replays (or of the two folders' batches) taken for one ratio.
+constexpr int kPairs = 7;
+constexpr int kFlatDocuments = 100;
 
 const QString kChainedTemplate = QStringLiteral(
     "%AUTHOR.PRIMARY_GROUP.GROUP_NAME% %\\% %MATTER.CLIENT_ID.CLIENT_NAME% %\\% "
@@ -56,6 +59,47 @@ const QString kChainedTemplate = QStringLiteral(
 
 double Seconds(SteadyClock::time_point since) {
   return std::chrono::duration<double>(SteadyClock::now() - since).count();
+}
+
+// The CPU time this thread has used, in seconds: what the machine's other work does not lengthen.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Wall-clock and CPU seconds of one piece of work.
+struct Timing {
+  double wall = 0, cpu = 0;
+};
+
+template <typename Work>
+Timing Time(Work&& work) {
+  const auto wallStart = SteadyClock::now();
+  const double cpuStart = ThreadSeconds();
+  work();
+  return {Seconds(wallStart), ThreadSeconds() - cpuStart};
+}
+
+// The median of some ratios and their spread.
+struct Ratio {
+  double median = 0, low = 0, high = 0;
+  QString Text() const {
+    return QStringLiteral("%1 (%2-%3)").arg(median, 0, 'f', 2).arg(low, 0, 'f', 2).arg(high, 0, 'f', 2);
+  }
+};
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t mid = values.size() / 2;
+  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+Ratio RatioOf(const std::vector<double>& ratios) {
+  if (ratios.empty()) return {};
+  const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+  return {Median(ratios), *low, *high};
 }
 
 // The resident size of this process in MB.
@@ -231,27 +275,24 @@ class StatementCapture {
   sqlite3* db_ = nullptr;
 };
 
-// Runs the captured statements on `db`, each distinct text prepared once; the seconds it took, or a
-// negative number when a statement failed.
-double Replay(sqlite3* db, const std::vector<std::string>& texts, QString* failure) {
+// Runs the captured statements on `db`, each distinct text prepared once; false when a statement
+// failed.
+bool Replay(sqlite3* db, const std::vector<std::string>& texts, QString* failure) {
   std::unordered_map<std::string, sqlite3_stmt*> prepared;
-  double seconds = 0;
-  const auto start = SteadyClock::now();
+  bool ok = true;
   for (const std::string& text : texts) {
     sqlite3_stmt*& statement = prepared[text];
     if (!statement && sqlite3_prepare_v2(db, text.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
       *failure = QString::fromUtf8(sqlite3_errmsg(db)) + QStringLiteral(": ") + QString::fromStdString(text);
-      seconds = -1;
+      ok = false;
       break;
     }
-    int rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    while (sqlite3_step(statement) == SQLITE_ROW) {
     }
     sqlite3_reset(statement);
   }
-  if (seconds == 0) seconds = Seconds(start);
   for (auto& [text, statement] : prepared) sqlite3_finalize(statement);
-  return seconds;
+  return ok;
 }
 
 // A library set up for the system, its rules loaded, and the run as "/G" starts it.
@@ -274,13 +315,11 @@ class Road : public bench::BenchLibrary {
 
   bool Ready() const { return run != nullptr; }
 
-  // Adds `documents` documents (not timed) and files them; the seconds the run took.
-  double File(int documents, const std::function<void()>& beforeRun = {}) {
+  // Adds `documents` documents (not timed) and files them; the time the run took.
+  Timing File(int documents, const std::function<void()>& beforeRun = {}) {
     AddDocuments(documents, ++seed_);
     if (beforeRun) beforeRun();
-    const auto start = SteadyClock::now();
-    run->Button_Go_Click();
-    return Seconds(start);
+    return Time([&] { run->Button_Go_Click(); });
   }
 
   QString Scalar(const QString& sql) {
@@ -306,13 +345,13 @@ struct RoadFigures {
   double repeatsPerDocument = 0;
   std::map<QString, int> repeated;
   double sqlitePerDocument = 0;
-  double replayRatio = 0;
+  Ratio replayRatio;
   QString problem;
 };
 
 bool printStatements = false;
 
-// Warm-up, timed batches, then a counted batch captured and replayed.
+// Warm-up, a counted batch captured, then timed batches and replays of the captured batch in turns.
 RoadFigures MeasureRoad(const std::function<void(RuleRecord&)>& adjustRule = {}) {
   RoadFigures figures;
   Road road(adjustRule);
@@ -321,10 +360,6 @@ RoadFigures MeasureRoad(const std::function<void(RuleRecord&)>& adjustRule = {})
     return figures;
   }
   road.File(kWarmUpDocuments);
-  double seconds = road.File(kMeasuredDocuments);
-  for (int t = 1; t < kTries; ++t) seconds = std::min(seconds, road.File(kMeasuredDocuments));
-  figures.documentsPerSecond = kMeasuredDocuments / seconds;
-  if (road.Waiting() != 0) figures.problem = QStringLiteral("documents left in the queue");
 
   // The counted batch starts from a copy of the library, for the replay.
   const QString copy = road.dir.path() + QStringLiteral("/before.sqlite");
@@ -348,9 +383,11 @@ RoadFigures MeasureRoad(const std::function<void(RuleRecord&)>& adjustRule = {})
   if (printStatements) road.marks.PrintOneDocument();
   road.marks.Clear();
 
-  // Each replay runs on its own copy of the library as it was before the counted batch.
-  double replaySeconds = 0;
-  for (int t = 0; t < kTries; ++t) {
+  // The program's time is a timed batch's, run without the capture and the statement log; each
+  // replay runs on its own copy of the library as it was before the counted batch.
+  std::vector<double> ratios, walls;
+  for (int t = 0; t < kPairs; ++t) {
+    const Timing program = road.File(kMeasuredDocuments);
     dmsim::LibraryConfig config = road.db->Config();
     config.File = road.dir.path() + QStringLiteral("/replay%1.sqlite").arg(t);
     QString error;
@@ -360,15 +397,20 @@ RoadFigures MeasureRoad(const std::function<void(RuleRecord&)>& adjustRule = {})
       figures.problem = error.isEmpty() ? QStringLiteral("the library could not be copied") : error;
       return figures;
     }
-    const double once = Replay(replica->Handle(), capture.texts, &error);
-    if (once < 0) {
+    bool replayed = true;
+    const Timing replay = Time([&] { replayed = Replay(replica->Handle(), capture.texts, &error); });
+    if (!replayed) {
       figures.problem = error;
       return figures;
     }
-    replaySeconds = t == 0 ? once : std::min(replaySeconds, once);
+    replica.reset();
+    QFile::remove(config.File);
+    ratios.push_back(program.cpu / replay.cpu);
+    walls.push_back(program.wall);
   }
-  // The program's time is the timed batches', run without the capture and the statement log.
-  figures.replayRatio = seconds / replaySeconds;
+  if (road.Waiting() != 0) figures.problem = QStringLiteral("documents left in the queue");
+  figures.documentsPerSecond = kMeasuredDocuments / Median(walls);
+  figures.replayRatio = RatioOf(ratios);
   return figures;
 }
 
@@ -388,69 +430,113 @@ QString PlacedName(Place place, int items) {
   return QStringLiteral("printf('Zz %07d', DOCNUMBER)");
 }
 
-// Time per document filed into one folder that already holds `items` items, each going to `place`.
-double MeasureFlatCost(int items, Place place, QString* problem) {
-  Road road;
-  if (!road.Ready()) {
-    *problem = QStringLiteral("the library was not set up");
-    return 0;
+// One folder that already holds `items` items, and batches of documents filed into it, each going
+// to `place`.
+class FlatFolder {
+ public:
+  FlatFolder(int items, Place place) : items_(items), place_(place) {
+    if (!road.Ready()) {
+      problem = QStringLiteral("the library was not set up");
+      return;
+    }
+    road.File(20);
+    const QString first =
+        road.Scalar(QStringLiteral("SELECT MIN(DOCNUMBER) FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE <> 'F'"));
+    folder_ =
+        road.Scalar(QStringLiteral("SELECT PARENT FROM DOCSADM.FOLDER_ITEM WHERE DOCNUMBER = %1").arg(first));
+    matter_ =
+        road.Scalar(QStringLiteral("SELECT MATTER FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(first));
+    type_ = road.Scalar(
+        QStringLiteral("SELECT DOCUMENTTYPE FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(first));
+    // The folder's items so far follow `items` filler documents, in name order.
+    const QString head = road.Scalar(
+        QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1 AND ISFIRST = 'Y'")
+            .arg(folder_));
+    road.Exec(
+        bench::Numbers(items) +
+        QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE, "
+                       "STATUS) SELECT 4000000 + v, 4000000 + v, printf('Aaa filler %06d', v), 1, 'D', 0 "
+                       "FROM n"));
+    road.Exec(
+        bench::Numbers(items) +
+        QStringLiteral("INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, "
+                       "LIBRARY, DISPLAYNAME, NODE_TYPE, \"NEXT\", ISFIRST, STATUS) SELECT 5000000 + v, %1, "
+                       "F.PARENT_LIBRARY, 4000000 + v, F.LIBRARY, printf('Aaa filler %06d', v), 'D', CASE "
+                       "WHEN v = %2 THEN %3 ELSE 5000001 + v END, CASE WHEN v = 1 THEN 'Y' ELSE 'N' END, 0 "
+                       "FROM n, DOCSADM.FOLDER_ITEM F WHERE F.SYSTEM_ID = %3")
+            .arg(folder_)
+            .arg(items)
+            .arg(head));
+    road.Exec(QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET ISFIRST = 'N' WHERE SYSTEM_ID = %1").arg(head));
+    road.Exec(QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING WHERE SID >= 4000000"));
   }
-  road.File(20);
-  const QString first =
-      road.Scalar(QStringLiteral("SELECT MIN(DOCNUMBER) FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE <> 'F'"));
-  const QString folder =
-      road.Scalar(QStringLiteral("SELECT PARENT FROM DOCSADM.FOLDER_ITEM WHERE DOCNUMBER = %1").arg(first));
-  const QString matter =
-      road.Scalar(QStringLiteral("SELECT MATTER FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(first));
-  const QString type =
-      road.Scalar(QStringLiteral("SELECT DOCUMENTTYPE FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(first));
-  // The folder's items so far follow `items` filler documents, in name order.
-  const QString head = road.Scalar(
-      QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1 AND ISFIRST = 'Y'")
-          .arg(folder));
-  road.Exec(
-      bench::Numbers(items) +
-      QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE, "
-                     "STATUS) SELECT 4000000 + v, 4000000 + v, printf('Aaa filler %06d', v), 1, 'D', 0 "
-                     "FROM n"));
-  road.Exec(
-      bench::Numbers(items) +
-      QStringLiteral("INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, "
-                     "LIBRARY, DISPLAYNAME, NODE_TYPE, \"NEXT\", ISFIRST, STATUS) SELECT 5000000 + v, %1, "
-                     "F.PARENT_LIBRARY, 4000000 + v, F.LIBRARY, printf('Aaa filler %06d', v), 'D', CASE "
-                     "WHEN v = %2 THEN %3 ELSE 5000001 + v END, CASE WHEN v = 1 THEN 'Y' ELSE 'N' END, 0 "
-                     "FROM n, DOCSADM.FOLDER_ITEM F WHERE F.SYSTEM_ID = %3")
-          .arg(folder)
-          .arg(items)
-          .arg(head));
-  road.Exec(QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET ISFIRST = 'N' WHERE SYSTEM_ID = %1").arg(head));
-  road.Exec(QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING WHERE SID >= 4000000"));
-  // Batches of documents, each placed as asked; the fastest batch counts.
-  double seconds = 0;
-  for (int t = 0; t < kTries; ++t) {
+
+  // One batch of documents, each placed as asked; its time per document.
+  Timing Batch() {
     const QString last =
         road.Scalar(QStringLiteral("SELECT MAX(DOCNUMBER) FROM DOCSADM.PROFILE WHERE DOCNUMBER < 4000000"));
-    const double once = road.File(kFlatDocuments, [&] {
+    const Timing batch = road.File(kFlatDocuments, [&] {
       road.Exec(
           QStringLiteral("UPDATE DOCSADM.PROFILE SET MATTER = %1, DOCUMENTTYPE = %2, DOCNAME = %4 WHERE "
                          "DOCNUMBER > %3 AND DOCNUMBER < 4000000")
-              .arg(matter, type, last, PlacedName(place, items)));
+              .arg(matter_, type_, last, PlacedName(place_, items_)));
     });
-    seconds = t == 0 ? once : std::min(seconds, once);
+    ++batches_;
+    return {batch.wall / kFlatDocuments, batch.cpu / kFlatDocuments};
   }
-  const int inFolder =
-      road.Scalar(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1").arg(folder))
-          .toInt();
-  if (road.Waiting() != 0 || inFolder < items + kTries * kFlatDocuments)
-    *problem = QStringLiteral("the documents did not all go into the folder (%1 items)").arg(inFolder);
-  // The chain as the whole-chain sort leaves it: each item's NEXT is the row that follows it by name.
-  const QString misplaced = road.Scalar(
-      QStringLiteral("SELECT COUNT(*) FROM (SELECT \"NEXT\" AS N, LEAD(SYSTEM_ID, 1, 0) OVER (ORDER BY "
-                     "DISPLAYNAME, SYSTEM_ID) AS F FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1) WHERE N <> F")
-          .arg(folder));
-  if (misplaced != QLatin1String("0"))
-    *problem = QStringLiteral("%1 items out of name order in the folder").arg(misplaced);
-  return seconds / kFlatDocuments;
+
+  // Whether every document went into the folder, in the chain's name order.
+  void Check() {
+    if (!problem.isEmpty()) return;
+    const int inFolder =
+        road.Scalar(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1").arg(folder_))
+            .toInt();
+    if (road.Waiting() != 0 || inFolder < items_ + batches_ * kFlatDocuments)
+      problem = QStringLiteral("the documents did not all go into the folder (%1 items)").arg(inFolder);
+    // The chain as the whole-chain sort leaves it: each item's NEXT is the row that follows it by name.
+    const QString misplaced = road.Scalar(
+        QStringLiteral(
+            "SELECT COUNT(*) FROM (SELECT \"NEXT\" AS N, LEAD(SYSTEM_ID, 1, 0) OVER (ORDER BY "
+            "DISPLAYNAME, SYSTEM_ID) AS F FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1) WHERE N <> F")
+            .arg(folder_));
+    if (misplaced != QLatin1String("0"))
+      problem = QStringLiteral("%1 items out of name order in the folder").arg(misplaced);
+  }
+
+  Road road;
+  QString problem;
+
+ private:
+  int items_;
+  Place place_;
+  int batches_ = 0;
+  QString folder_, matter_, type_;
+};
+
+struct FlatFigures {
+  double smallMs = 0, largeMs = 0;  // median CPU time per document
+  Ratio ratio;
+  QString problem;
+};
+
+// Batches into a folder of 10 items and one of `items` items, in turns.
+FlatFigures MeasureFlatCost(int items, Place place) {
+  FlatFigures figures;
+  FlatFolder small(10, place), large(items, place);
+  std::vector<double> ratios, smalls, larges;
+  for (int t = 0; t < kPairs && small.problem.isEmpty() && large.problem.isEmpty(); ++t) {
+    const Timing s = small.Batch(), l = large.Batch();
+    smalls.push_back(s.cpu);
+    larges.push_back(l.cpu);
+    ratios.push_back(l.cpu / s.cpu);
+  }
+  small.Check();
+  large.Check();
+  figures.problem = small.problem.isEmpty() ? large.problem : small.problem;
+  figures.smallMs = Median(smalls) * 1000;
+  figures.largeMs = Median(larges) * 1000;
+  figures.ratio = RatioOf(ratios);
+  return figures;
 }
 
 // Resident size, and the part of it SQLite holds, after 1,000 documents and after `documents`
@@ -516,7 +602,7 @@ void PrintRoad(const char* name, const RoadFigures& f) {
     Print(QStringLiteral("    %1").arg(QLatin1String(kStageNames[s])).toUtf8().constData(),
           QString::number(f.perDocument[s], 'f', 2));
   Print("  SQLite statements per document (all, replayed)", QString::number(f.sqlitePerDocument, 'f', 2));
-  Print("  program time / replay time", QString::number(f.replayRatio, 'f', 2));
+  Print("  program CPU time / replay CPU time (median, spread)", f.replayRatio.Text());
 }
 
 }  // namespace
@@ -543,18 +629,17 @@ int main(int argc, char** argv) {
   PrintRoad("Rule of three chained column token levels",
             MeasureRoad([](RuleRecord& rule) { rule[RuleTemplate] = kChainedTemplate; }));
 
-  std::printf("\nFlat cost (default rule, the fastest of %d batches of %d documents into one folder)\n",
-              kTries, kFlatDocuments);
+  std::printf(
+      "\nFlat cost (default rule, %d pairs of batches of %d documents into one folder, thread CPU time)\n",
+      kPairs, kFlatDocuments);
   for (const auto& [place, name] :
        {std::pair{Place::First, "first"}, {Place::Middle, "in the middle"}, {Place::Last, "last"}}) {
-    QString problem;
-    const double small = MeasureFlatCost(10, place, &problem);
-    const double large = MeasureFlatCost(10000, place, &problem);
+    const FlatFigures flat = MeasureFlatCost(10000, place);
     std::printf("  each document placed %s\n", name);
-    if (!problem.isEmpty()) Print("    PROBLEM", problem);
-    Print("    ms per document, folder of 10 items", QString::number(small * 1000, 'f', 3));
-    Print("    ms per document, folder of 10,000 items", QString::number(large * 1000, 'f', 3));
-    Print("    10,000 / 10", QString::number(small > 0 ? large / small : 0, 'f', 2));
+    if (!flat.problem.isEmpty()) Print("    PROBLEM", flat.problem);
+    Print("    CPU ms per document, folder of 10 items", QString::number(flat.smallMs, 'f', 3));
+    Print("    CPU ms per document, folder of 10,000 items", QString::number(flat.largeMs, 'f', 3));
+    Print("    10,000 / 10 (median of pairs, spread)", flat.ratio.Text());
   }
 
   std::printf("\nMemory (default rule, batches of 1,000, measured first)\n");

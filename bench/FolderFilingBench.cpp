@@ -1,4 +1,4 @@
-// Filing one more document into a folder that holds 10 or 10,000 items, and putting it in its place
+// Filing one more document into a folder that holds 10 or 100,000 items, and putting it in its place
 // in the folder's chain, first, in the middle or last: the platform's add and save, then the folder sort that
 // filing runs after every add. The library carries the system's folder-item indexes, as set-up leaves it.
 // Logging is off, as in an unattended run without "&Verbose Logging". Time per filing = 1 / items_per_second.
@@ -20,7 +20,7 @@ enum Place { kFirst, kMiddle, kLast };
 QString NewName(int items, int place) {
   if (place == kFirst) return QStringLiteral("Aaa new");
   if (place == kLast) return QStringLiteral("Zzz new");
-  return QStringLiteral("Item %1 new").arg(items * 5, 6, 10, QChar(u'0'));
+  return QStringLiteral("Item %1 new").arg(items * 5, 7, 10, QChar(u'0'));
 }
 
 // One library whose folder holds `items` documents in name order.
@@ -34,12 +34,12 @@ struct Cabinet : bench::BenchLibrary {
     ExecNumbered(items,
                  QStringLiteral(
                      "INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE, "
-                     "STATUS) SELECT 200000 + v, 200000 + v, printf('Item %06d', v * 10), 1, 'D', 0 FROM n"));
+                     "STATUS) SELECT 200000 + v, 200000 + v, printf('Item %07d', v * 10), 1, 'D', 0 FROM n"));
     ExecNumbered(
         items, QStringLiteral(
                    "INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, LIBRARY, "
-                   "DISPLAYNAME, NODE_TYPE, \"NEXT\", ISFIRST, STATUS) SELECT 300000 + v, 100, 0, 200000 + "
-                   "v, 0, printf('Item %06d', v * 10), 'D', CASE WHEN v = %1 THEN 0 ELSE 300001 + v END, "
+                   "DISPLAYNAME, NODE_TYPE, \"NEXT\", ISFIRST, STATUS) SELECT 3000000 + v, 100, 0, 200000 + "
+                   "v, 0, printf('Item %07d', v * 10), 'D', CASE WHEN v = %1 THEN 0 ELSE 3000001 + v END, "
                    "CASE WHEN v = 1 THEN 'Y' ELSE 'N' END, 0 FROM n")
                    .arg(items));
     Exec(QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE, "
@@ -81,7 +81,7 @@ void BM_FileOneMoreItem(benchmark::State& bench) {
 }
 // Arguments: the items in the folder, and the new document's place (0 first, 1 middle, 2 last).
 BENCHMARK(BM_FileOneMoreItem)
-    ->ArgsProduct({{10, 10000}, {kFirst, kMiddle, kLast}})
+    ->ArgsProduct({{10, 100000}, {kFirst, kMiddle, kLast}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 

@@ -243,6 +243,16 @@ struct SharedState {
     };
     KnownFolder ConfirmedParent;
     KnownFolder ActivityCleared;
+    // What a sub-folder's lookup hands to the filing call that follows it: the link it found the
+    // folder through (`Item` in `ItemLibrary` filed in `Parent`), the parent found to be a folder
+    // profile on the way. The next filing call takes it, whichever item it files.
+    struct FoundLink {
+      KnownFolder Parent;
+      QString ItemLibrary;
+      int Item = 0;
+      bool operator==(const FoundLink&) const = default;
+    };
+    FoundLink LookedUpLink;
   } Pipeline;
 
   // The caches a run keeps.
@@ -258,6 +268,9 @@ struct SharedState {
     int WorkspaceCacheCount = 0;
     // Values of the rules' criteria read in the library of the batch.
     LookupCache QualifierCache;
+    // Whether a profile column holds numbers, by library and column, as read in this batch: column
+    // types do not change while a batch runs.
+    QHash<std::pair<QString, QString>, bool> NumberColumns;
     // The rules' check marks of the rules tree as read in this pass, by library and rule name.
     QHash<std::pair<QString, QString>, QString> RuleCheckMarks;
     // The table statements built since the program started: field 0 "<table>:<KIND>", 1 the library

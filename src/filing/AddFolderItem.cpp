@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <exception>
+#include <utility>
 
 #include "common/Log.h"
 #include "common/SharedState.h"
@@ -59,6 +60,7 @@ class ItemFiling {
 
   bool Run() {
     entryLibrary_ = ConnectedLibraryName(state_);
+    lookedUp_ = std::exchange(state_.Pipeline.LookedUpLink, {});
     Step step = Step::Next;
     try {
       step = Stages();
@@ -124,9 +126,9 @@ class ItemFiling {
               .arg(Connected()));
     const QString folderApp =
         QStringLiteral("(SELECT SYSTEM_ID FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER')");
-    // A folder's creation has just found its parent to be a folder profile.
-    const bool confirmed =
-        state_.Pipeline.ConfirmedParent == SharedState::PipelineState::KnownFolder{folderLibrary_, parent_};
+    // A folder's creation or lookup has just found the parent to be a folder profile.
+    const SharedState::PipelineState::KnownFolder parent{folderLibrary_, parent_};
+    const bool confirmed = state_.Pipeline.ConfirmedParent == parent || lookedUp_.Parent == parent;
     double count =
         confirmed
             ? 1
@@ -211,7 +213,11 @@ class ItemFiling {
               .arg(docnumber_)
               .arg(documentLibrary_)
               .arg(parent_));
-    if (CountLinks() < 1) return Step::Next;
+    // The lookup has just found the folder through this very link.
+    const bool linked = docType_ == QLatin1String("F") &&
+                        lookedUp_ == SharedState::PipelineState::FoundLink{
+                                         {folderLibrary_, parent_}, documentLibrary_, docnumber_};
+    if (!linked && CountLinks() < 1) return Step::Next;
     AlreadyThere(QStringLiteral("Folder item #%1 in library %2 already exists in folder #%3 in library %4")
                      .arg(docnumber_)
                      .arg(documentLibrary_)
@@ -304,10 +310,17 @@ class ItemFiling {
     return Step::Exit;
   }
 
+  // The item's dates, written back after the add, are read with its status: the steps between
+  // write nothing.
   Step CheckItemStatus() {
-    RunSQL(state_, QStringLiteral("SELECT STATUS FROM [OWNER].PROFILE WHERE DOCNUMBER = %1").arg(docnumber_));
+    RunSQL(state_,
+           QStringLiteral(
+               "SELECT LAST_EDIT_DATE, LAST_ACCESS_DATE, STATUS FROM [OWNER].PROFILE WHERE DOCNUMBER = %1")
+               .arg(docnumber_));
     const int rows = state_.Session.SQLObject ? state_.Session.SQLObject->RowCount() : 0;
-    const int status = ValAsInt(SqlValue(state_));
+    lastEditDate_ = ItemDateText(SqlValue(state_, 1));
+    lastAccessDate_ = ItemDateText(SqlValue(state_, 2));
+    const int status = ValAsInt(SqlValue(state_, 3));
     ReleaseSqlResults(state_);
     if (rows == 0) {
       WriteLog(
@@ -358,13 +371,6 @@ class ItemFiling {
   }
 
   Step OpenItemProfile() {
-    RunSQL(state_,
-           QStringLiteral("SELECT LAST_EDIT_DATE, LAST_ACCESS_DATE FROM [OWNER].PROFILE WHERE DOCNUMBER = %1")
-               .arg(docnumber_));
-    lastEditDate_ = ItemDateText(SqlValue(state_, 1));
-    lastAccessDate_ = ItemDateText(SqlValue(state_, 2));
-    ReleaseSqlResults(state_);
-
     CDoc(state_, documentLibrary_);
     WriteLog(state_, QStringLiteral("Opening profile object #%1 for AddFolderItem in library %2")
                          .arg(docnumber_)
@@ -618,6 +624,7 @@ class ItemFiling {
   const QString folderLibrary_;
   const QString documentLibrary_;
   QString entryLibrary_;
+  SharedState::PipelineState::FoundLink lookedUp_;
   QString lastEditDate_;
   QString lastAccessDate_;
   QDateTime timerStart_;

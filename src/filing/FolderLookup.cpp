@@ -229,6 +229,9 @@ int FindFolder(SharedState& state, const Lookup& lookup, const ParseRule& rule) 
     return 0;
   }
   AdoptFolder(state, lookup, *chosen);
+  // A sub-folder is found through its link in the parent, which was just found to be a folder.
+  if (!lookup.TopLevel())
+    state.Pipeline.LookedUpLink = {{lookup.ParentLibrary, lookup.Parent}, lookup.ItemLibrary, chosen->Number};
   LogWithDash(state, QStringLiteral("Folder #%1 found in library %2 and will be used")
                          .arg(chosen->Number)
                          .arg(ConnectedLibraryName(state)));
@@ -295,6 +298,7 @@ int CheckForFolder(SharedState& state, const QString& Folder_Name, const QString
   const Lookup lookup{ReduceBlanks(Folder_Name), Parent_Folder, ThisRule, Item_Library, Parent_Library};
   const QString entryLibrary = ConnectedLibraryName(state);
   const ParseRule rule = ReadParseRule(ParseCharacters);
+  state.Pipeline.LookedUpLink = {};
   ConnectLibrary(state, Parent_Library);
 
   int result = 0;

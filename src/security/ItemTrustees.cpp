@@ -86,6 +86,27 @@ bool AlreadyGranted(const TrusteeGrant& grant, const std::vector<HeldTrustee>& h
   return found;
 }
 
+// Whether the item may hold a row of the grant's trustee, by the rows known: names compared as an
+// engine may compare them (letter case and trailing blanks aside), so that a row the trustee's
+// own statement would find is never taken for absent.
+bool MayHold(const TrusteeGrant& grant, const std::vector<HeldTrustee>& rows) {
+  const QString name = Trim(grant.Name);
+  const auto named = [&](const QString& held) {
+    return !held.isEmpty() && Trim(held).compare(name, Qt::CaseInsensitive) == 0;
+  };
+  return std::any_of(rows.begin(), rows.end(), [&](const HeldTrustee& row) {
+    switch (grant.Kind) {
+      case TrusteeKind::Person:
+        return named(row.UserId);
+      case TrusteeKind::Group:
+        return named(row.GroupId);
+      case TrusteeKind::Everyone:
+        break;
+    }
+    return row.PersonOrGroup == 0;
+  });
+}
+
 // The rows after a grant that left `written` rows of its trustee holding its rights (0: the
 // library has no such trustee, and it holds nothing).
 void RecordGrant(std::vector<HeldTrustee>& rows, const TrusteeGrant& grant, int written) {
@@ -106,7 +127,10 @@ void RecordGrant(std::vector<HeldTrustee>& rows, const TrusteeGrant& grant, int 
 
 // The trustee's row takes the grant's rights: changed where it exists, added where it does not. A
 // row that holds those rights already is left alone and is not audited, since nothing changed; it
-// still counts as a row the grant has.
+// still counts as a row the grant has. Where the rows read just before (with the grants written
+// since) show no row of the trustee, the change is not tried: it would find nothing. The item is
+// held by this station's queue row meanwhile; a trustee another hand adds in that moment could as
+// well come between the change and the add.
 bool WriteGrant(SharedState& state, const TrusteeGrant& grant, int itemKey, int docnumber,
                 const std::vector<HeldTrustee>& held, int* rowsChanged, std::vector<HeldTrustee>& after) {
   if (AlreadyGranted(grant, held)) {
@@ -115,7 +139,8 @@ bool WriteGrant(SharedState& state, const TrusteeGrant& grant, int itemKey, int 
   }
   AuditGrant(state, grant, kAuditRemoved, 0, docnumber);
   int written = 0;
-  if (!Wrote(state,
+  if (MayHold(grant, after) &&
+      !Wrote(state,
              QStringLiteral(
                  "UPDATE [OWNER].SECURITY SET ACCESSRIGHTS = %1 WHERE THING = %2 AND PERSONORGROUP = %3")
                  .arg(grant.Rights)

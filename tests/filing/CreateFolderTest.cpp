@@ -212,7 +212,7 @@ TEST_P(CreateFolderTest, FailuresLeaveNothingHalfMade) {
        QStringLiteral("Error: Unable to post profile information for folder \"Reports\"")},
       {"the filing into the parent fails",
        [&] {
-         Hooks().FailStatement(QStringLiteral("^SELECT STATUS FROM"), 1205, QStringLiteral("deadlock"));
+         Hooks().FailStatement(QStringLiteral("^SELECT LAST_EDIT_DATE, LAST_ACCESS_DATE, STATUS FROM"), 1205, QStringLiteral("deadlock"));
        },
        QStringLiteral("Error: Unable to add folder item #")},
   };

@@ -88,6 +88,21 @@ TEST_P(AddSecurityTest, TemplateGivesRowsAndSwitchesSecurityOn) {
   }
 }
 
+// A trustee the rows just read show absent is added at once; one the item holds is changed. Either
+// way no trustee ends up with two rows.
+TEST_P(AddSecurityTest, OnlyATrusteeTheItemHoldsIsChangedInPlace) {
+  Document(kLib1, kDoc, kJsmith, kMjones, 1);
+  Trustee(kLib1, kDoc, kAlee, 45);
+  const size_t mark = StatementMark();
+  ASSERT_TRUE(Apply(QStringLiteral("USER:ALEE = 31; USER:FENN = 45")));
+  EXPECT_EQ(TrusteeRows(kLib1, kDoc),
+            (QStringList{"U:ALEE=31", "U:FENN=45", "U:JSMITH=191", "U:MJONES=191"}));
+  const QStringList sent = StatementsSince(mark);
+  EXPECT_EQ(sent.filter(QStringLiteral("UPDATE DOCSADM.SECURITY")).size(), 1)
+      << sent.join(u'\n').toStdString();
+  EXPECT_EQ(sent.filter(QStringLiteral("INSERT INTO DOCSADM.SECURITY")).size(), 3);
+}
+
 TEST_P(AddSecurityTest, UsersMeetTheTemplate) {
   Document(kLib1, kDoc, kJsmith, kMjones, 0);
   ASSERT_TRUE(Apply(QStringLiteral("%AUTHOR.PRIMARY_GROUP% = 127; GROUP:DOCS_USERS = 1; USER:FENN = 0")));

@@ -21,11 +21,20 @@ namespace {
 
 // Whether a profile column holds numbers, as the data dictionary types it. A value goes into the
 // statement as the column's type: a text column compared with a bare number would be converted
-// row by row by the engine, and fail at the first text that is no number.
+// row by row by the engine, and fail at the first text that is no number. Read once a batch for
+// each library and column; a failed read is not kept.
 bool NumberColumn(SharedState& state, const QString& column) {
-  return RunForNumber(state, QStringLiteral("SELECT CMSTYPE FROM [OWNER].DOCSCOLUMN WHERE TBNAME = 'PROFILE' "
-                                            "AND COLNAME = '%1'")
-                                 .arg(FixSQLText(column))) == 4;
+  const std::pair key{ConnectedLibraryName(state), column};
+  auto& known = state.Caches.NumberColumns;
+  if (const auto it = known.constFind(key); it != known.constEnd()) return it.value();
+  RunSQL(state,
+         QStringLiteral("SELECT CMSTYPE FROM [OWNER].DOCSCOLUMN WHERE TBNAME = 'PROFILE' AND COLNAME = '%1'")
+             .arg(FixSQLText(column)));
+  const bool failed = SqlFailed(state);
+  const bool number = SqlNumber(state) == 4;
+  ReleaseSqlResults(state);
+  if (!failed) known.insert(key, number);
+  return number;
 }
 
 bool WholeNumber(const QString& value) {

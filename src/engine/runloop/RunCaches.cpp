@@ -56,6 +56,7 @@ void EmptyBatchCaches(SharedState& state) {
   state.Caches.WorkspaceCacheCount = 0;
   state.Caches.WorkspaceCache.assign(1, {});
   state.Caches.QualifierCache.Clear();
+  state.Caches.NumberColumns.clear();
   state.Caches.RuleCheckMarks.clear();
 }
 

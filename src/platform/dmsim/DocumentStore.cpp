@@ -219,8 +219,8 @@ int DocumentStore::RemoveItem(int folder, int parentRemoteId, int itemDocnumber,
   const QString itemTest =
       itemRemoteId == 0 ? QStringLiteral("(LIBRARY = 0 OR LIBRARY IS NULL)") : QStringLiteral("LIBRARY = ?4");
   const RawResult rows = db_.Run(
-      QStringLiteral(
-          "SELECT SYSTEM_ID, \"NEXT\", ISFIRST FROM %1 WHERE PARENT = ?1 AND DOCNUMBER = ?2 AND %3 AND %4")
+      QStringLiteral("SELECT SYSTEM_ID, \"NEXT\", ISFIRST, PARENT_LIBRARY FROM %1 WHERE PARENT = ?1 AND "
+                     "DOCNUMBER = ?2 AND %3 AND %4")
           .arg(table, parentTest, itemTest),
       {folder, itemDocnumber, parentRemoteId, itemRemoteId});
   if (!rows.Ok) {
@@ -232,8 +232,12 @@ int DocumentStore::RemoveItem(int folder, int parentRemoteId, int itemDocnumber,
     const QVariant id = row[0];
     const QVariant next = row[1];
     const bool first = row[2].toString().trimmed().toUpper() == QLatin1String("Y");
-    db_.Run(QStringLiteral("UPDATE %1 SET \"NEXT\" = ?1 WHERE \"NEXT\" = ?2 AND PARENT = ?3").arg(table),
-            {next, id, folder});
+    // The row that led to it, found on the chain's index (parent, parent library, NEXT) as the
+    // platform finds it, not by a pass over the folder's rows.
+    db_.Run(QStringLiteral(
+                "UPDATE %1 SET \"NEXT\" = ?1 WHERE PARENT = ?3 AND PARENT_LIBRARY IS ?2 AND \"NEXT\" = ?4")
+                .arg(table),
+            {next, row[3], folder, id});
     if (first && next.toInt() != 0)
       db_.Run(QStringLiteral("UPDATE %1 SET ISFIRST = 'Y' WHERE SYSTEM_ID = ?1").arg(table), {next});
     const RawResult del = db_.Run(QStringLiteral("DELETE FROM %1 WHERE SYSTEM_ID = ?1").arg(table), {id});

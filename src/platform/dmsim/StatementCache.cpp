@@ -20,7 +20,29 @@ QString StatementPlan::OwnText() const {
   return template_ ? template_->WithLiterals(literals_) : QString();
 }
 
-StatementCache::StatementCache() : shapes_(kShapes) {}
+StatementCache::StatementCache() : shapes_(kShapes), masks_(kShapes) {}
+
+std::optional<StatementShape> StatementCache::ShapeOf(const QString& statement) {
+  if (!MaskLiterals(statement, &mask_)) return std::nullopt;
+  if (const MaskedShape* known = masks_.Find(mask_.Key)) {
+    if (!known->Dml) return std::nullopt;
+    if (known->Lifted) return ShapeFromMask(statement, mask_, *known->Lifted);
+    return LiftLiterals(statement);
+  }
+  std::optional<StatementShape> shape = LiftLiterals(statement);
+  MaskedShape learned;
+  learned.Dml = shape.has_value();
+  if (shape) {
+    learned.Lifted = LiftedSpans(mask_, *shape);
+    // Only a mask that gives the full lexing's shape back stands in for it.
+    if (learned.Lifted) {
+      const StatementShape again = ShapeFromMask(statement, mask_, *learned.Lifted);
+      if (again.Text != shape->Text) learned.Lifted.reset();
+    }
+  }
+  masks_.Insert(mask_.Key, std::move(learned));
+  return shape;
+}
 
 StatementPlan StatementCache::Single(const QString& statement, const DialectContext& context) {
   StatementPlan plan;
@@ -35,7 +57,7 @@ bool StatementCache::Shares(const QString& statement) const {
 }
 
 StatementPlan StatementCache::Plan(LibraryDatabase& db, const QString& statement) {
-  std::optional<StatementShape> shape = LiftLiterals(statement);
+  std::optional<StatementShape> shape = ShapeOf(statement);
   if (!shape) return Single(statement, db.Dialect());
   const Shape* known = shapes_.Find(shape->Text);
   StatementPlan plan;

@@ -4,7 +4,9 @@
 // statement's own literals put back reads as the statement's own translation, and its SQLite
 // statement prepares with the columns the statement's own would have. Every other shape (and every
 // statement that is no SELECT, INSERT, UPDATE or DELETE) is translated statement by statement.
-// The cache keeps a bounded number of shapes; the least recently used go first.
+// The cache keeps a bounded number of shapes; the least recently used go first. A statement's shape
+// is found from its literal mask (StatementShape.h) once a statement of the same mask was lexed in
+// full, so that a statement sent again with other literals is not lexed token by token.
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -44,7 +46,10 @@ class StatementCache {
   static StatementPlan Single(const QString& statement, const DialectContext& context);
   // Whether the statement would run on a translation its shape learned from an earlier statement.
   bool Shares(const QString& statement) const;
-  void Clear() { shapes_.Clear(); }
+  void Clear() {
+    shapes_.Clear();
+    masks_.Clear();
+  }
 
  private:
   struct Shape {
@@ -54,7 +59,18 @@ class StatementCache {
   // Whether the shape's translation serves every statement of the shape; `own` is the statement's.
   static Shape Learn(LibraryDatabase& db, const StatementShape& shape, const TranslatedStatement& own);
 
+  // The statement's shape, from what its mask's key taught when a statement of it came before.
+  std::optional<StatementShape> ShapeOf(const QString& statement);
+
+  // What the statements of one mask's key lift; no flags: they are lexed in full each time.
+  struct MaskedShape {
+    bool Dml = false;
+    std::optional<std::vector<bool>> Lifted;
+  };
+
   LruCache<Shape> shapes_;
+  LruCache<MaskedShape> masks_;
+  LiteralMask mask_;
 };
 
 }  // namespace amb::dmsim

@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include "platform/dmsim/SqlLexer.h"
+#include "platform/dmsim/SqlScanner.h"
 #include "platform/dmsim/TranslationSteps.h"
 
 namespace amb::dmsim {
@@ -149,9 +150,72 @@ std::optional<StatementShape> LiftLiterals(const QString& statement) {
       shape.Text += lex.Tokens[i].Text;
       continue;
     }
-    shape.Literals.push_back({lex.Tokens[i].Text, lifted[i]});
+    shape.Literals.push_back({lex.Tokens[i].Text, lifted[i], lex.Tokens[i].Position});
     shape.Text += Marker(shape.Literals.back(), static_cast<int>(shape.Literals.size()) - 1);
   }
+  return shape;
+}
+
+bool MaskLiterals(const QString& statement, LiteralMask* mask) {
+  mask->Key.clear();
+  mask->Spans.clear();
+  mask->Key.reserve(statement.size());
+  int copied = 0;
+  const QStringView text(statement);
+  const auto masked = [&](int start, int end, QLatin1StringView stand) {
+    mask->Key.append(text.mid(copied, start - copied));
+    mask->Key.append(stand);
+    mask->Spans.emplace_back(start, end);
+    copied = end;
+  };
+  const ScanStop stop = ScanTokens(statement, [&](TokenKind kind, int start, int end) {
+    if (kind == TokenKind::String && text[start] == u'\'' && end - start > 2) {
+      masked(start, end, QLatin1StringView("'?'"));
+    } else if (kind == TokenKind::Number) {
+      const QStringView number = text.mid(start, end - start);
+      for (QChar c : number)
+        if (!c.isDigit()) return;
+      bool ok = false;
+      number.toLongLong(&ok);
+      if (ok) masked(start, end, QLatin1StringView("0"));
+    }
+  });
+  mask->Key.append(text.mid(copied));
+  return stop == ScanStop::None;
+}
+
+std::optional<std::vector<bool>> LiftedSpans(const LiteralMask& mask, const StatementShape& shape) {
+  std::vector<bool> lifted(mask.Spans.size(), false);
+  size_t span = 0;
+  for (const LiftedLiteral& literal : shape.Literals) {
+    while (span < mask.Spans.size() && mask.Spans[span].first < literal.Position) ++span;
+    if (span == mask.Spans.size() || mask.Spans[span].first != literal.Position) return std::nullopt;
+    lifted[span++] = true;
+  }
+  return lifted;
+}
+
+StatementShape ShapeFromMask(const QString& statement, const LiteralMask& mask,
+                             const std::vector<bool>& lifted) {
+  StatementShape shape;
+  shape.Text.reserve(statement.size() + 16);
+  const QStringView text(statement);
+  int copied = 0;
+  for (size_t i = 0; i < mask.Spans.size(); ++i) {
+    if (!lifted[i]) continue;
+    const auto [start, end] = mask.Spans[i];
+    shape.Text.append(text.mid(copied, start - copied));
+    LiftedLiteral literal{statement.mid(start, end - start), {}, start};
+    if (text[start] == u'\'')
+      literal.Value =
+          statement.mid(start + 1, end - start - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    else
+      literal.Value = QVariant(text.mid(start, end - start).toLongLong());
+    shape.Literals.push_back(std::move(literal));
+    shape.Text += Marker(shape.Literals.back(), static_cast<int>(shape.Literals.size()) - 1);
+    copied = end;
+  }
+  shape.Text.append(text.mid(copied));
   return shape;
 }
 

@@ -14,8 +14,9 @@
 namespace amb::dmsim {
 
 struct LiftedLiteral {
-  QString Text;    // as written in the statement
-  QVariant Value;  // what is bound in its place: a whole number or a text
+  QString Text;      // as written in the statement
+  QVariant Value;    // what is bound in its place: a whole number or a text
+  int Position = 0;  // where it stands in the statement
 };
 
 struct StatementShape {
@@ -26,6 +27,25 @@ struct StatementShape {
 // The shape of a SELECT, INSERT, UPDATE or DELETE; nothing for other statements and for text that
 // does not lex (both are translated as they are).
 std::optional<StatementShape> LiftLiterals(const QString& statement);
+
+// A statement with its plain string literals and whole numbers masked, found in one pass without
+// making tokens: statements with the same key lex alike (the same tokens but for the masked
+// literals' texts), so LiftLiterals lifts the literals at the same places in each of them.
+struct LiteralMask {
+  QString Key;
+  std::vector<std::pair<int, int>> Spans;  // start and end of each masked literal
+};
+
+// Masks `statement` into `mask` (its buffers reused); false when the text does not lex.
+bool MaskLiterals(const QString& statement, LiteralMask* mask);
+
+// Which masked literals a statement of the mask's key has lifted, one flag a span; nothing when
+// its shape's literals do not all stand at masked places.
+std::optional<std::vector<bool>> LiftedSpans(const LiteralMask& mask, const StatementShape& shape);
+
+// The shape of a statement whose mask's key lifts the spans flagged, as LiftLiterals gives it.
+StatementShape ShapeFromMask(const QString& statement, const LiteralMask& mask,
+                             const std::vector<bool>& lifted);
 
 // A statement translated from a shape, cut at the markers of the lifted literals.
 class ShapeTemplate {

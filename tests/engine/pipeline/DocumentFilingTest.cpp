@@ -9,6 +9,7 @@
 #include "engine/pipeline/FilingStages.h"
 #include "engine/pipeline/LikeDocuments.h"
 #include "engine/runloop/QueueProtocol.h"
+#include "engine/runloop/RunCaches.h"
 
 namespace amb::test {
 namespace {
@@ -185,6 +186,29 @@ TEST_F(DocumentFilingTest, AFolderWithContentsOrARuleWithoutQualifiersQueuesNoth
     EXPECT_EQ(QueueText(kMain).size(), 4u);
     EXPECT_TRUE(Logged(c.Line)) << LogText().toStdString();
   }
+}
+
+// A column's type is read once a batch: every document of the batch with the same qualifier
+// column, and the folder-content test that ends most of them, come after the first read.
+TEST_F(DocumentFilingTest, AQualifierColumnsTypeIsReadOnceABatch) {
+  state.Pipeline.RetroactiveQualifiers = {{1, "R", "CUSTOM1", "10"}};
+  DocumentRun doc;
+  doc.Docnumber = 1;
+  doc.Rule = 1;
+  doc.Document_Library = doc.Folder_Library = kMain;
+  doc.ParentFolderNumber = 502;
+  const auto typeReads = [this](size_t mark) {
+    return StatementsSince(mark).filter(QStringLiteral("SELECT CMSTYPE")).size();
+  };
+  size_t mark = StatementMark();
+  for (int pass = 0; pass < 3; ++pass) QueueLikeDocuments(state, doc);
+  EXPECT_EQ(typeReads(mark), 1);
+  EXPECT_TRUE(Logged(
+      QStringLiteral("Adding qualifier P.CUSTOM1 = '10' for adding existing documents into the queue")));
+  EmptyBatchCaches(state);
+  mark = StatementMark();
+  QueueLikeDocuments(state, doc);
+  EXPECT_EQ(typeReads(mark), 1);
 }
 
 TEST_F(DocumentFilingTest, TheMoveFollowsTheFiling) {

@@ -28,6 +28,7 @@
 #include "platform/host/DesktopViewers.h"
 #include "platform/host/Environment.h"
 #include "platform/host/ProgramLauncher.h"
+#include "platform/host/StationClaim.h"
 #include "platform/mail/SmtpMailer.h"
 
 namespace {
@@ -109,6 +110,8 @@ int main(int argc, char** argv) {
   state.Viewers = &viewers;
   amb::host::KeychainCredentialStore credentials(amb::kProductName);
   state.Credentials = &credentials;
+  amb::host::StationClaims claims(amb::host::StationClaims::MachineFolder(environment));
+  state.Claims = &claims;
   amb::mail::SmtpMailer mailer;
   state.Mail = &mailer;
   amb::ConnectLogAndHelpEntries(window, state);

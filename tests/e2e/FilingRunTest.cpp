@@ -3,16 +3,22 @@
 // files every queued document into its client \ matter \ document type folders.
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <memory>
 #include <vector>
 
 #include "SessionCheck.h"
+#include "common/MachineName.h"
+#include "common/library/QueueItem.h"
 #include "platform/dmsim/LibraryDatabase.h"
 #include "platform/dmsim/Simulator.h"
+#include "platform/host/StationClaim.h"
 
 namespace {
 
@@ -30,12 +36,27 @@ class FilingRun : public ::testing::TestWithParam<Engine> {
 
   QString Settings() const { return dir.path() + QStringLiteral("/settings"); }
   QString Session() const { return dir.path() + QStringLiteral("/library/session.ini"); }
+  QString Claims() const { return dir.path() + QStringLiteral("/claims"); }
+
+  // A user of this machine of their own: settings and temporary folder.
+  QProcessEnvironment UserEnvironment(const QString& user) const {
+    const QString home = dir.path() + QStringLiteral("/users/") + user;
+    QDir().mkpath(home + QStringLiteral("/settings"));
+    QSettings trel(home + QStringLiteral("/settings/TREL.ini"), QSettings::IniFormat);
+    trel.setValue(QStringLiteral("General/RegisterTrelClasses"), QStringLiteral("-1"));
+    QProcessEnvironment environment = Environment();
+    environment.insert(QStringLiteral("AMBRELLIS_SETTINGS_DIR"), home + QStringLiteral("/settings"));
+    environment.insert(QStringLiteral("TEMP"), home);
+    return environment;
+  }
 
   QProcessEnvironment Environment() const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("AMBRELLIS_SETTINGS_DIR"), Settings());
     environment.insert(QStringLiteral("TEMP"), dir.path());
+    // This machine's folder of station claims, which every user of it shares.
+    environment.insert(QStringLiteral("AMBRELLIS_CLAIM_DIR"), Claims());
     environment.insert(QStringLiteral("AMBRELLIS_MONITOR_CHANNEL"), dir.path() + QStringLiteral("/monitor"));
     environment.insert(QStringLiteral("AMBRELLIS_DM"), Session());
     return environment;
@@ -188,6 +209,58 @@ TEST_P(FilingRun, AnEditedDocumentKeepsTheTrusteesTheAdministratorLeftIt) {
       << output.toStdString() << Log().toStdString();
   EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"))[0][0], QStringLiteral("0"));
   EXPECT_EQ(Rows(trustees), rows) << Log().toStdString();
+}
+
+// Two users of one machine start an unattended run each: the machine's name is worked by one of them
+// only; the other is refused before it touches a row and names the copy that holds the name.
+TEST_P(FilingRun, ASecondCopyOnTheSameMachineIsRefusedItsRun) {
+  const QString engine =
+      GetParam() == Engine::Oracle ? QStringLiteral("oracle") : QStringLiteral("sqlserver");
+  ASSERT_EQ(Dmsim({QStringLiteral("init"), dir.path() + QStringLiteral("/library"),
+                   QStringLiteral("--engine"), engine}),
+            0)
+      << output.toStdString();
+  ASSERT_EQ(Dmsim({QStringLiteral("setup"), QStringLiteral("--session"), Session()}), 0)
+      << output.toStdString();
+  ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QStringLiteral("300"), QStringLiteral("--seed"),
+                   QStringLiteral("7"), QStringLiteral("--session"), Session()}),
+            0)
+      << output.toStdString();
+
+  QProcess first;
+  first.setProcessEnvironment(UserEnvironment(QStringLiteral("first")));
+  first.start(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")});
+  ASSERT_TRUE(first.waitForStarted());
+  // The second starts once the first's run holds the station's name.
+  const QString claim =
+      amb::host::StationClaims(Claims()).PathFor(amb::QueueStationName(amb::GetMachineName()));
+  QDeadlineTimer deadline(60000);
+  while (QFileInfo(claim).size() == 0 && !deadline.hasExpired() && first.state() == QProcess::Running)
+    QThread::msleep(10);
+  ASSERT_GT(QFileInfo(claim).size(), 0) << first.readAllStandardError().toStdString();
+
+  QProcess second;
+  second.setProcessEnvironment(UserEnvironment(QStringLiteral("second")));
+  second.start(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")});
+  ASSERT_TRUE(second.waitForFinished(120000));
+  const QString refusal = QString::fromLocal8Bit(second.readAllStandardError());
+  EXPECT_EQ(second.exitCode(), 2) << refusal.toStdString();
+  EXPECT_TRUE(refusal.contains(
+      QStringLiteral(
+          "Error: Another copy of Ambrellis Ruruvidodav For OpenText eDOCS is working as station %1 "
+          "on this machine (process %2 of user ")
+          .arg(amb::QueueStationName(amb::GetMachineName()))
+          .arg(first.processId())))
+      << refusal.toStdString();
+
+  ASSERT_TRUE(first.waitForFinished(240000));
+  EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+  EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"))[0][0], QStringLiteral("0"));
+  EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM (SELECT DOCNUMBER, PARENT FROM DOCSADM.FOLDER_ITEM "
+                                "GROUP BY DOCNUMBER, PARENT HAVING COUNT(*) > 1) D"))[0][0],
+            QStringLiteral("0"));
+  EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE <> 'F'"))[0][0],
+            QStringLiteral("300"));
 }
 
 // Two workstations, each a program in its own host-name namespace, take turns and overlap on one

@@ -18,6 +18,13 @@ namespace amb {
 struct SharedState;
 class RunLoopServices;
 struct QueueItem;
+namespace host {
+struct ClaimAnswer;
+}
+
+// The exit code of an unattended run refused because another copy on this machine works under the
+// same workstation name.
+constexpr int kStationHeldElsewhereExitCode = 2;
 
 // What the run needs of the window and the host beyond the UI port.
 struct RunLoopHooks {
@@ -44,6 +51,8 @@ class RunLoop {
  private:
   enum class Next { Continue, EndRun, CommonEnd };
 
+  QString ClaimedStation() const;
+  void RefuseRun(const QString& station, const host::ClaimAnswer& answer);
   Next StartRun();
   Next RunPass();
   bool WorkNode(int node);

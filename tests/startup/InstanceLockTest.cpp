@@ -85,7 +85,7 @@ TEST(InstanceLockTest, AnotherHostsLockHeldOpenHereHolds) {
   WriteLockFile(LockPath(dir), "4242\nambrellis\nHOST-BEFORE-RENAME\n");
   const int fd = ::open(QFile::encodeName(LockPath(dir)).constData(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
-  ASSERT_EQ(::flock(fd, LOCK_SH | LOCK_NB), 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);  // as a running copy holds its file
   InstanceLock second;
   EXPECT_EQ(second.Acquire(dir.path(), kMachine), InstanceLock::Outcome::HeldByAnother);
   ::close(fd);

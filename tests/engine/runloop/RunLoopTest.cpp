@@ -319,8 +319,10 @@ TEST_F(RunLoopTest, ARunIsRefusedWhileAnotherCopyOnTheMachineHoldsTheStationsNam
     Queue(kMain, 1);
     Queue(kMain, 2, QStringLiteral("PROFILE"), QStringLiteral("-1"), QStringLiteral("WS1"));
     QProcess other;
-    other.start(QStringLiteral("flock"),
-                {claims.PathFor(QStringLiteral("ws1")), QStringLiteral("sleep"), QStringLiteral("60")});
+    // A holder that is one process: killing it frees the name.
+    other.start(QStringLiteral("sh"),
+                {QStringLiteral("-c"), QStringLiteral("exec 9<>\"$0\" && flock 9 && exec sleep 60"),
+                 claims.PathFor(QStringLiteral("ws1"))});
     ASSERT_TRUE(other.waitForStarted());
     QDeadlineTimer deadline(10000);
     while (QProcess::execute(

@@ -18,6 +18,10 @@
 namespace amb::host {
 namespace {
 
+// A process that locks the file named by its argument and holds it until it is killed (the lock
+// passes to the sleep, which is the process itself, never a child of it).
+const QString kHoldUntilKilled = QStringLiteral("exec 9<>\"$0\" && flock 9 && exec sleep 60");
+
 // Whether another process could lock the file now.
 bool FreeForAnotherProcess(const QString& path) {
   return QProcess::execute(QStringLiteral("flock"), {QStringLiteral("-n"), QStringLiteral("-E"),
@@ -58,7 +62,7 @@ TEST(StationClaimTest, AClaimHeldByAnotherProcessIsRefusedUntilThatProcessDies) 
     file.write("process 4242 of user other since 2026-12-13 08:00:00\n");
   }
   QProcess holder;
-  holder.start(QStringLiteral("flock"), {path, QStringLiteral("sleep"), QStringLiteral("60")});
+  holder.start(QStringLiteral("sh"), {QStringLiteral("-c"), kHoldUntilKilled, path});
   ASSERT_TRUE(holder.waitForStarted());
   QDeadlineTimer deadline(10000);
   while (FreeForAnotherProcess(path) && !deadline.hasExpired()) QThread::msleep(20);

@@ -3,9 +3,7 @@
 // files every queued document into its client \ matter \ document type folders.
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -18,7 +16,6 @@
 #include "common/library/QueueItem.h"
 #include "platform/dmsim/LibraryDatabase.h"
 #include "platform/dmsim/Simulator.h"
-#include "platform/host/StationClaim.h"
 
 namespace {
 
@@ -227,34 +224,33 @@ TEST_P(FilingRun, ASecondCopyOnTheSameMachineIsRefusedItsRun) {
             0)
       << output.toStdString();
 
-  QProcess first;
-  first.setProcessEnvironment(UserEnvironment(QStringLiteral("first")));
-  first.start(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")});
-  ASSERT_TRUE(first.waitForStarted());
-  // The second starts once the first's run holds the station's name.
-  const QString claim =
-      amb::host::StationClaims(Claims()).PathFor(amb::QueueStationName(amb::GetMachineName()));
-  QDeadlineTimer deadline(60000);
-  while (QFileInfo(claim).size() == 0 && !deadline.hasExpired() && first.state() == QProcess::Running)
-    QThread::msleep(10);
-  ASSERT_GT(QFileInfo(claim).size(), 0) << first.readAllStandardError().toStdString();
-
-  QProcess second;
-  second.setProcessEnvironment(UserEnvironment(QStringLiteral("second")));
-  second.start(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")});
-  ASSERT_TRUE(second.waitForFinished(120000));
-  const QString refusal = QString::fromLocal8Bit(second.readAllStandardError());
-  EXPECT_EQ(second.exitCode(), 2) << refusal.toStdString();
-  EXPECT_TRUE(refusal.contains(
+  // The second starts a moment after the first; either may reach Go first.
+  QProcess copies[2];
+  qint64 processes[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    if (i == 1) QThread::msleep(300);
+    copies[i].setProcessEnvironment(UserEnvironment(QStringLiteral("user%1").arg(i)));
+    copies[i].start(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")});
+    ASSERT_TRUE(copies[i].waitForStarted());
+    processes[i] = copies[i].processId();
+  }
+  QString errors[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(copies[i].waitForFinished(240000));
+    errors[i] = QString::fromLocal8Bit(copies[i].readAllStandardError());
+  }
+  const int refused = copies[0].exitCode() == 2 ? 0 : 1;
+  const int worked = 1 - refused;
+  EXPECT_EQ(copies[refused].exitCode(), 2) << errors[refused].toStdString();
+  EXPECT_EQ(copies[worked].exitCode(), 0) << errors[worked].toStdString();
+  EXPECT_TRUE(errors[refused].contains(
       QStringLiteral(
           "Error: Another copy of Ambrellis Ruruvidodav For OpenText eDOCS is working as station %1 "
           "on this machine (process %2 of user ")
           .arg(amb::QueueStationName(amb::GetMachineName()))
-          .arg(first.processId())))
-      << refusal.toStdString();
+          .arg(processes[worked])))
+      << errors[refused].toStdString();
 
-  ASSERT_TRUE(first.waitForFinished(240000));
-  EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
   EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"))[0][0], QStringLiteral("0"));
   EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM (SELECT DOCNUMBER, PARENT FROM DOCSADM.FOLDER_ITEM "
                                 "GROUP BY DOCNUMBER, PARENT HAVING COUNT(*) > 1) D"))[0][0],

@@ -29,6 +29,7 @@
 #include "platform/host/DesktopViewers.h"
 #include "platform/host/Environment.h"
 #include "platform/host/ProgramLauncher.h"
+#include "platform/host/StationClaim.h"
 #include "platform/host/StopSignals.h"
 #include "platform/mail/SmtpMailer.h"
 
@@ -116,6 +117,8 @@ int main(int argc, char** argv) {
   state.Viewers = &viewers;
   amb::host::KeychainCredentialStore credentials(amb::kProductName);
   state.Credentials = &credentials;
+  amb::host::StationClaims claims(amb::host::StationClaims::MachineFolder(environment));
+  state.Claims = &claims;
   amb::mail::SmtpMailer mailer;
   state.Mail = &mailer;
   amb::ConnectLogAndHelpEntries(window, state);

@@ -25,6 +25,7 @@ namespace host {
 class DesktopViewers;
 class CredentialStore;
 class Environment;
+class StationClaims;
 }  // namespace host
 namespace mail {
 class Mailer;
@@ -41,6 +42,10 @@ struct SharedState {
   host::CredentialStore* Credentials = nullptr;
   // The process environment, for commands that read a variable when they run.
   const host::Environment* Environment = nullptr;
+  // The machine-wide claims on workstation names: a run and the workspace builder work under this
+  // workstation's name only while they hold its claim. None: no copy of the program can be beside
+  // this one (tests).
+  host::StationClaims* Claims = nullptr;
   // The mail component; without one no mail goes out.
   mail::Mailer* Mail = nullptr;
   // The local clock; empty means the real one. Tests set it to pin dates.

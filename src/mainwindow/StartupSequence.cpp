@@ -147,7 +147,8 @@ class Startup {
     StepResult failure;
     try {
       failure = Prepare();
-      if (anotherCopyRunning_) return RefuseSecondCopy();
+      if (lock_ == InstanceLock::Outcome::HeldByAnother) return RefuseSecondCopy();
+      if (lock_ == InstanceLock::Outcome::Failed) return RefuseWithoutLock();
       if (!failure) {
         sessionStarted = StartFusion(state_);
         if (sessionStarted) failure = BuildSessionViews();
@@ -186,10 +187,9 @@ class Startup {
     state_.Program.CommandLine = CommandLineText(arguments_);
     window_.ButtonLogDir->setToolTip(FindLogFile(state_, services_.environment));
     // Before anything of the running copy's is touched: its log, its options, its queues.
-    if (services_.instance && state_.Settings &&
-        !services_.instance->Acquire(state_.Settings->Folder(), state_.Program.MachineName)) {
-      anotherCopyRunning_ = true;
-      return std::nullopt;
+    if (services_.instance && state_.Settings) {
+      lock_ = services_.instance->Acquire(state_.Settings->Folder(), state_.Program.MachineName);
+      if (lock_ != InstanceLock::Outcome::Held) return std::nullopt;
     }
     if (StepResult failure = PurgeLogFile(state_)) return failure;
     Status(window_, QStringLiteral("Retrieving basic configuration settings"));
@@ -279,10 +279,21 @@ class Startup {
   // Another copy runs for this user and machine: this one says so and ends at once, without the
   // program end, which would save this copy's empty window state over the running copy's settings.
   bool RefuseSecondCopy() {
-    const QString text = QStringLiteral(
-                             "Error: %1 is already running for this user on this machine - this copy "
-                             "ends now (lock file %2)")
-                             .arg(kProductName, services_.instance->Path());
+    return EndAtOnce(QStringLiteral("Error: %1 is already running for this user on this machine - this copy "
+                                    "ends now (lock file %2)")
+                         .arg(kProductName, services_.instance->Path()),
+                     kAnotherCopyRunningExitCode);
+  }
+
+  // Without its lock this copy cannot tell whether another one runs: it ends as the second copy
+  // does, as a start that failed.
+  bool RefuseWithoutLock() {
+    return EndAtOnce(QStringLiteral("Error: Unable to make the lock file in %1 (%2) - %3 cannot start")
+                         .arg(state_.Settings->Folder(), services_.instance->Error(), kProductName),
+                     1);
+  }
+
+  bool EndAtOnce(const QString& text, int exitCode) {
     LogWithDash(state_, text);
     // An unattended start's box goes there by itself.
     if (!HasSwitch(state_.Program.CommandLine, QStringLiteral("/G"))) WriteStandardError(text);
@@ -290,7 +301,7 @@ class Startup {
     CloseSplash(splash_);
     window_.SetStatusWindow(&window_);
     window_.SetBusyPointer(false);
-    state_.Session.ExitCode = kAnotherCopyRunningExitCode;
+    state_.Session.ExitCode = exitCode;
     if (state_.Session.EndProcess) state_.Session.EndProcess(state_.Session.ExitCode);
     return false;
   }
@@ -300,7 +311,7 @@ class Startup {
   StartupServices& services_;
   const QStringList& arguments_;
   QPointer<SplashWindow> splash_;
-  bool anotherCopyRunning_ = false;
+  InstanceLock::Outcome lock_ = InstanceLock::Outcome::Held;
 };
 
 }  // namespace

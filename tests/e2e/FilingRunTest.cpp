@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "SessionCheck.h"
+#include "common/MachineName.h"
+#include "common/library/QueueItem.h"
 #include "platform/dmsim/LibraryDatabase.h"
 #include "platform/dmsim/Simulator.h"
 
@@ -33,12 +35,27 @@ class FilingRun : public ::testing::TestWithParam<Engine> {
 
   QString Settings() const { return dir.path() + QStringLiteral("/settings"); }
   QString Session() const { return dir.path() + QStringLiteral("/library/session.ini"); }
+  QString Claims() const { return dir.path() + QStringLiteral("/claims"); }
+
+  // A user of this machine of their own: settings and temporary folder.
+  QProcessEnvironment UserEnvironment(const QString& user) const {
+    const QString home = dir.path() + QStringLiteral("/users/") + user;
+    QDir().mkpath(home + QStringLiteral("/settings"));
+    QSettings trel(home + QStringLiteral("/settings/TREL.ini"), QSettings::IniFormat);
+    trel.setValue(QStringLiteral("General/RegisterTrelClasses"), QStringLiteral("-1"));
+    QProcessEnvironment environment = Environment();
+    environment.insert(QStringLiteral("AMBRELLIS_SETTINGS_DIR"), home + QStringLiteral("/settings"));
+    environment.insert(QStringLiteral("TEMP"), home);
+    return environment;
+  }
 
   QProcessEnvironment Environment() const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("AMBRELLIS_SETTINGS_DIR"), Settings());
     environment.insert(QStringLiteral("TEMP"), dir.path());
+    // This machine's folder of station claims, which every user of it shares.
+    environment.insert(QStringLiteral("AMBRELLIS_CLAIM_DIR"), Claims());
     environment.insert(QStringLiteral("AMBRELLIS_MONITOR_CHANNEL"), dir.path() + QStringLiteral("/monitor"));
     environment.insert(QStringLiteral("AMBRELLIS_DM"), Session());
     return environment;
@@ -254,6 +271,57 @@ TEST_P(FilingRun, AnEditedDocumentKeepsTheTrusteesTheAdministratorLeftIt) {
       << output.toStdString() << Log().toStdString();
   EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"))[0][0], QStringLiteral("0"));
   EXPECT_EQ(Rows(trustees), rows) << Log().toStdString();
+}
+
+// Two users of one machine start an unattended run each: the machine's name is worked by one of them
+// only; the other is refused before it touches a row and names the copy that holds the name.
+TEST_P(FilingRun, ASecondCopyOnTheSameMachineIsRefusedItsRun) {
+  const QString engine =
+      GetParam() == Engine::Oracle ? QStringLiteral("oracle") : QStringLiteral("sqlserver");
+  ASSERT_EQ(Dmsim({QStringLiteral("init"), dir.path() + QStringLiteral("/library"),
+                   QStringLiteral("--engine"), engine}),
+            0)
+      << output.toStdString();
+  ASSERT_EQ(Dmsim({QStringLiteral("setup"), QStringLiteral("--session"), Session()}), 0)
+      << output.toStdString();
+  ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QStringLiteral("300"), QStringLiteral("--seed"),
+                   QStringLiteral("7"), QStringLiteral("--session"), Session()}),
+            0)
+      << output.toStdString();
+
+  // The second starts a moment after the first; either may reach Go first.
+  QProcess copies[2];
+  qint64 processes[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    if (i == 1) QThread::msleep(300);
+    copies[i].setProcessEnvironment(UserEnvironment(QStringLiteral("user%1").arg(i)));
+    copies[i].start(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")});
+    ASSERT_TRUE(copies[i].waitForStarted());
+    processes[i] = copies[i].processId();
+  }
+  QString errors[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(copies[i].waitForFinished(240000));
+    errors[i] = QString::fromLocal8Bit(copies[i].readAllStandardError());
+  }
+  const int refused = copies[0].exitCode() == 2 ? 0 : 1;
+  const int worked = 1 - refused;
+  EXPECT_EQ(copies[refused].exitCode(), 2) << errors[refused].toStdString();
+  EXPECT_EQ(copies[worked].exitCode(), 0) << errors[worked].toStdString();
+  EXPECT_TRUE(errors[refused].contains(
+      QStringLiteral(
+          "Error: Another copy of Ambrellis Ruruvidodav For OpenText eDOCS is working as station %1 "
+          "on this machine (process %2 of user ")
+          .arg(amb::QueueStationName(amb::GetMachineName()))
+          .arg(processes[worked])))
+      << errors[refused].toStdString();
+
+  EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"))[0][0], QStringLiteral("0"));
+  EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM (SELECT DOCNUMBER, PARENT FROM DOCSADM.FOLDER_ITEM "
+                                "GROUP BY DOCNUMBER, PARENT HAVING COUNT(*) > 1) D"))[0][0],
+            QStringLiteral("0"));
+  EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE <> 'F'"))[0][0],
+            QStringLiteral("300"));
 }
 
 // Two workstations, each a program in its own host-name namespace, take turns and overlap on one

@@ -9,7 +9,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -115,8 +117,9 @@ class StartupRun : public ::testing::Test {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!systemLocale.isEmpty()) environment.insert(QStringLiteral("LC_ALL"), systemLocale);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("AMBRELLIS_SETTINGS_DIR"), Settings());
+    environment.insert(QStringLiteral("AMBRELLIS_SETTINGS_DIR"), settingsFolder.value_or(Settings()));
     environment.insert(QStringLiteral("TEMP"), dir.path());
+    environment.insert(QStringLiteral("AMBRELLIS_CLAIM_DIR"), dir.path() + QStringLiteral("/claims"));
     environment.insert(QStringLiteral("AMBRELLIS_MONITOR_CHANNEL"), dir.path() + QStringLiteral("/monitor"));
     environment.remove(QStringLiteral("AMBRELLIS_DM"));
     environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));  // as a scheduled start has none
@@ -161,6 +164,7 @@ class StartupRun : public ::testing::Test {
   }
 
   QTemporaryDir dir;
+  std::optional<QString> settingsFolder;  // none: Settings()
   QString sessionPath;
   std::optional<amb::dmsim::SessionConfig> created;
 };
@@ -362,6 +366,27 @@ TEST_F(StartupRun, AnUnattendedStartThatFailsEndsWithoutABox) {
     EXPECT_TRUE(run.log.contains(QStringLiteral(") Ended on ")));
     EXPECT_EQ(MaintenanceRows().size(), 2);
   }
+}
+
+// No lock file can be made where the settings live (a path through a regular file refuses root as
+// well): the start fails and says where and why; no other copy is blamed.
+TEST_F(StartupRun, ASettingsFolderThatCannotHoldTheLockFileEndsTheStart) {
+  MakeSession();
+  QFile plain(dir.filePath(QStringLiteral("plain-file")));
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  settingsFolder = dir.filePath(QStringLiteral("plain-file/settings"));
+
+  const ProgramRun run = Run({QStringLiteral("/G"), QStringLiteral("/X")});
+
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 1);
+  const QString text = QStringLiteral("Error: Unable to make the lock file in %1 (%2) - %3 cannot start")
+                           .arg(*settingsFolder, QString::fromLocal8Bit(std::strerror(ENOTDIR)), kProduct);
+  EXPECT_TRUE(run.standardError.contains(text)) << run.standardError.toStdString();
+  EXPECT_TRUE(run.log.contains(text)) << run.log.toStdString();
+  EXPECT_FALSE(run.standardError.contains(QStringLiteral("already running")));
+  EXPECT_FALSE(run.log.contains(QStringLiteral("completed startup sequence")));
 }
 
 TEST_F(StartupRun, WithoutAPlatformSessionTheStartEndsInOrder) {

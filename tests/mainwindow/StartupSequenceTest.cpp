@@ -247,7 +247,7 @@ TEST_F(StartupSequenceTest, ASecondCopyForThisUserAndMachineIsRefusedBeforeItTou
       {"unattended, ending after its run", {QStringLiteral("/G"), QStringLiteral("/X")}, false},
   };
   auto running = std::make_unique<InstanceLock>();
-  ASSERT_TRUE(running->Acquire(settings.Folder(), GetMachineName()));
+  ASSERT_EQ(running->Acquire(settings.Folder(), GetMachineName()), InstanceLock::Outcome::Held);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ClearLog();
@@ -274,7 +274,7 @@ TEST_F(StartupSequenceTest, ASecondCopyForThisUserAndMachineIsRefusedBeforeItTou
   endedWith.clear();
   state.Session.ExitCode = 0;
   InstanceLock next;
-  EXPECT_FALSE(next.Acquire(settings.Folder(), GetMachineName()));
+  EXPECT_EQ(next.Acquire(settings.Folder(), GetMachineName()), InstanceLock::Outcome::HeldByAnother);
   running.reset();
   StartupServices services{environment, launcher, &next};
   EXPECT_TRUE(RunStartupSequence(window, state, services, {}));

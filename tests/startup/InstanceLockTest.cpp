@@ -1,11 +1,17 @@
 // One copy of the program per user and machine: a living copy's lock holds, whatever is left of
-// its file; a lock whose holder is gone does not.
+// its file; a lock whose holder is gone does not, nor one that names another host and nobody holds;
+// a folder that cannot hold a lock file is told from another copy.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QFile>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 
 #include "mainwindow/startup/InstanceLock.h"
 
@@ -43,16 +49,19 @@ TEST(InstanceLockTest, ALockWhoseHolderIsGoneDoesNotHold) {
       {"a process that ended",
        QByteArray("2147483646\nambrellis\n") + QSysInfo::machineHostName().toUtf8() + '\n',
        {}},
+      // The machine was renamed, or cloned from the one that wrote it.
+      {"a process of another host", QByteArray("4242\nambrellis\nHOST-BEFORE-RENAME\n"), {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     QTemporaryDir dir;
     WriteLockFile(LockPath(dir), c.bytes, c.modified);
     InstanceLock next;
-    EXPECT_TRUE(next.Acquire(dir.path(), kMachine));
+    EXPECT_EQ(next.Acquire(dir.path(), kMachine), InstanceLock::Outcome::Held);
     EXPECT_EQ(next.Path(), LockPath(dir));
     InstanceLock another;
-    EXPECT_FALSE(another.Acquire(dir.path(), kMachine)) << "the new holder's lock holds";
+    EXPECT_EQ(another.Acquire(dir.path(), kMachine), InstanceLock::Outcome::HeldByAnother)
+        << "the new holder's lock holds";
   }
 }
 
@@ -61,12 +70,35 @@ TEST(InstanceLockTest, ALivingCopysLockHoldsWhateverIsLeftOfItsFile) {
     SCOPED_TRACE(left.toStdString());
     QTemporaryDir dir;
     InstanceLock running;
-    ASSERT_TRUE(running.Acquire(dir.path(), kMachine));
+    ASSERT_EQ(running.Acquire(dir.path(), kMachine), InstanceLock::Outcome::Held);
     if (left != "unchanged") WriteLockFile(LockPath(dir), left);
     InstanceLock second;
-    EXPECT_FALSE(second.Acquire(dir.path(), kMachine));
+    EXPECT_EQ(second.Acquire(dir.path(), kMachine), InstanceLock::Outcome::HeldByAnother);
     EXPECT_TRUE(QFile::exists(LockPath(dir)));
   }
+}
+
+// A file naming another host is held all the same while a process here has it open (the host name
+// changed under a running copy).
+TEST(InstanceLockTest, AnotherHostsLockHeldOpenHereHolds) {
+  QTemporaryDir dir;
+  WriteLockFile(LockPath(dir), "4242\nambrellis\nHOST-BEFORE-RENAME\n");
+  const int fd = ::open(QFile::encodeName(LockPath(dir)).constData(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);  // as a running copy holds its file
+  InstanceLock second;
+  EXPECT_EQ(second.Acquire(dir.path(), kMachine), InstanceLock::Outcome::HeldByAnother);
+  ::close(fd);
+}
+
+// The reason is the system's own; running as root, only a path through a regular file is refused.
+TEST(InstanceLockTest, AFolderThatCannotHoldTheLockFileFailsWithTheReason) {
+  QTemporaryDir dir;
+  WriteLockFile(dir.filePath(QStringLiteral("plain-file")), "x");
+  const QString folder = dir.filePath(QStringLiteral("plain-file/settings"));
+  InstanceLock lock;
+  EXPECT_EQ(lock.Acquire(folder, kMachine), InstanceLock::Outcome::Failed);
+  EXPECT_EQ(lock.Error(), QString::fromLocal8Bit(std::strerror(ENOTDIR)));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <exception>
+#include <optional>
 
 #include "common/CommandSwitches.h"
 #include "common/Log.h"
@@ -15,12 +16,14 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/QueueItem.h"
 #include "common/library/SessionGuard.h"
 #include "engine/runloop/QueueDisposal.h"
 #include "engine/runloop/QueueProtocol.h"
 #include "engine/runloop/RunLoopServices.h"
 #include "platform/dm/DmDocuments.h"
 #include "platform/dm/DmSession.h"
+#include "platform/host/StationClaim.h"
 
 namespace amb {
 
@@ -61,6 +64,13 @@ void RunLoop::Button_Go_Click() {
     ShowBox(kLibraryObjectMissing, BoxIcon::Critical);
     return;
   }
+  // Another copy on this machine (another user's) would take this station's rows as its own.
+  std::optional<host::ScopedClaim> claim;
+  if (state_.Claims) {
+    const QString station = ClaimedStation();
+    claim.emplace(*state_.Claims, station);
+    if (!claim->Taken()) return RefuseRun(station, claim->Answer());
+  }
   // Commands that would change the library under the run refuse while this lasts.
   struct InProgress {
     bool& flag;
@@ -93,6 +103,33 @@ void RunLoop::Button_Go_Click() {
 }
 
 // ---- Run start -----------------------------------------------------------------------------------
+
+// The name the run will lock rows under: the machine's, or the library user's where the machine
+// has none.
+QString RunLoop::ClaimedStation() const {
+  if (!state_.Program.MachineName.isEmpty()) return StationName(state_);
+  return QueueStationName(state_.Session.LibraryObject->UserId());
+}
+
+// Unattended, the program ends: whoever scheduled the run reads the box on standard error and the
+// exit code.
+void RunLoop::RefuseRun(const QString& station, const host::ClaimAnswer& answer) {
+  const bool heldElsewhere = answer.Outcome == host::ClaimOutcome::HeldElsewhere;
+  const QString text =
+      heldElsewhere
+          ? QStringLiteral(
+                "Error: Another copy of %1 is working as station %2 on this machine (%3) - this "
+                "run cannot start")
+                .arg(kProductName, station,
+                     answer.Detail.isEmpty() ? QStringLiteral("its holder is not named") : answer.Detail)
+          : QStringLiteral("Error: Unable to claim station %1 in %2 (%3) - this run cannot start")
+                .arg(station, state_.Claims->Folder(), answer.Detail);
+  LogWithDash(state_, text);
+  ShowBox(text, BoxIcon::Critical);
+  if (!Unattended()) return;
+  state_.Session.ExitCode = heldElsewhere ? kStationHeldElsewhereExitCode : 1;
+  if (hooks_.UnloadMainWindow) hooks_.UnloadMainWindow();
+}
 
 RunLoop::Next RunLoop::StartRun() {
   // The status text is put back at the end, however early the run ends.

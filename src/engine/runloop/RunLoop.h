@@ -23,6 +23,13 @@ class RunLoopServices;
 // reach, a document in error, a failed statement, or the run's own error end.
 constexpr int kRunIncompleteExitCode = 3;
 struct QueueItem;
+namespace host {
+struct ClaimAnswer;
+}
+
+// The exit code of an unattended run refused because another copy on this machine works under the
+// same workstation name.
+constexpr int kStationHeldElsewhereExitCode = 2;
 
 // What the run needs of the window and the host beyond the UI port.
 struct RunLoopHooks {
@@ -49,6 +56,8 @@ class RunLoop {
  private:
   enum class Next { Continue, EndRun, CommonEnd };
 
+  QString ClaimedStation() const;
+  void RefuseRun(const QString& station, const host::ClaimAnswer& answer);
   Next StartRun();
   Next RunPass();
   bool WorkNode(int node);

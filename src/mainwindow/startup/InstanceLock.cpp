@@ -2,13 +2,18 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QThread>
+#include <cerrno>
+#include <cstring>
 
 namespace amb {
 
@@ -32,13 +37,46 @@ bool NamesNoHolder(const QLockFile& lock) {
   return !lock.getLockInfo(&pid, &host, &application);
 }
 
+// The lock file's own stale test cannot look at a process of another host, so the lock of a copy
+// started before the machine was renamed, or on the image this machine was cloned from, would hold
+// for ever. A holder elsewhere that has the file open holds the lock on it.
+bool NamesAnotherHost(const QLockFile& lock) {
+  qint64 pid = 0;
+  QString host;
+  QString application;
+  return lock.getLockInfo(&pid, &host, &application) && !host.isEmpty() &&
+         host != QSysInfo::machineHostName();
+}
+
 // The time a starting copy may take between creating its file and locking it.
 constexpr unsigned long kCreationMoment = 200;
 
 void RemoveWhenLeftOver(QLockFile& lock, const QString& path) {
-  if (!QFile::exists(path) || !NamesNoHolder(lock) || !NobodyHoldsOpen(path)) return;
+  if (!QFile::exists(path) || !NobodyHoldsOpen(path)) return;
+  if (NamesAnotherHost(lock)) {
+    QFile::remove(path);
+    return;
+  }
+  if (!NamesNoHolder(lock)) return;
   QThread::msleep(kCreationMoment);
   if (NamesNoHolder(lock) && NobodyHoldsOpen(path)) QFile::remove(path);
+}
+
+QString SystemError(int number) {
+  return QString::fromLocal8Bit(std::strerror(number));
+}
+
+// Why a lock file cannot be made in `folder`, in the system's words.
+QString WhyNoLockFile(const QString& folder, const QString& path) {
+  if (!QFileInfo(folder).isDir()) {
+    if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0) return SystemError(errno);
+    ::rmdir(QFile::encodeName(folder).constData());
+  }
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return SystemError(errno);
+  ::close(fd);
+  QFile::remove(path);
+  return QStringLiteral("the lock file cannot be written");
 }
 
 }  // namespace
@@ -46,8 +84,9 @@ void RemoveWhenLeftOver(QLockFile& lock, const QString& path) {
 InstanceLock::InstanceLock() = default;
 InstanceLock::~InstanceLock() = default;
 
-bool InstanceLock::Acquire(const QString& folder, const QString& machine) {
-  if (lock_ && lock_->isLocked()) return true;
+InstanceLock::Outcome InstanceLock::Acquire(const QString& folder, const QString& machine) {
+  if (lock_ && lock_->isLocked()) return Outcome::Held;
+  error_.clear();
   QString name = machine.trimmed().toLower();
   name.replace(QRegularExpression(QStringLiteral("[^a-z0-9._-]")), QStringLiteral("_"));
   QDir().mkpath(folder);
@@ -57,7 +96,10 @@ bool InstanceLock::Acquire(const QString& folder, const QString& machine) {
   // the copy that holds it.
   lock_->setStaleLockTime(0);
   RemoveWhenLeftOver(*lock_, path_);
-  return lock_->tryLock(0);
+  if (lock_->tryLock(0)) return Outcome::Held;
+  if (lock_->error() == QLockFile::LockFailedError) return Outcome::HeldByAnother;
+  error_ = WhyNoLockFile(folder, path_);
+  return Outcome::Failed;
 }
 
 }  // namespace amb

@@ -3,7 +3,8 @@
 // the same workstation name and free each other's locks (a scheduled unattended run overlapping a
 // looping one), so a second copy is refused. The lock is a file in the user's settings folder named
 // after the machine; the copy holding it keeps it until the process ends, and a copy that died
-// leaves a lock the next start recognises as stale, also one it left empty or half written.
+// leaves a lock the next start recognises as stale, also one it left empty or half written, and one
+// naming a copy on another host that nobody here holds open.
 #include <QString>
 #include <memory>
 
@@ -18,9 +19,17 @@ class InstanceLock {
   InstanceLock(const InstanceLock&) = delete;
   InstanceLock& operator=(const InstanceLock&) = delete;
 
-  // True when this copy holds the lock of `machine` in `folder` now (or held it already); false
-  // when another running copy holds it.
-  bool Acquire(const QString& folder, const QString& machine);
+  enum class Outcome {
+    Held,           // this copy holds the lock now (or held it already)
+    HeldByAnother,  // another running copy holds it
+    Failed,         // no lock file can be made in the folder: Error() says why
+  };
+
+  // Takes the lock of `machine` in `folder`.
+  Outcome Acquire(const QString& folder, const QString& machine);
+
+  // Why the last Acquire failed.
+  const QString& Error() const { return error_; }
 
   // The lock file's path once Acquire was asked.
   const QString& Path() const { return path_; }
@@ -28,6 +37,7 @@ class InstanceLock {
  private:
   std::unique_ptr<QLockFile> lock_;
   QString path_;
+  QString error_;
 };
 
 }  // namespace amb

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "common/Dialogs.h"
 #include "common/Log.h"
@@ -17,6 +18,7 @@
 #include "common/library/QueueItem.h"
 #include "common/sql/SqlRewrites.h"
 #include "common/sql/SqlRunner.h"
+#include "platform/host/StationClaim.h"
 #include "setup/QueueTable.h"
 #include "tools/folders/FolderSqlRows.h"
 #include "tools/workspaces/ClientFunctions.h"
@@ -97,10 +99,11 @@ bool FolderLibraryExists(SharedState& state, const BuilderRun& run) {
   return false;
 }
 
-// The marker row carries the station that wrote it, so that a run can tell its own marker, left by a
-// run of this station that never ended (the program was closed or killed), from another
-// computer's. A marker without a holder comes from a run that could not say who it was, and is taken
-// as left behind as well.
+// The marker row carries the station that wrote it, so that a run can tell its own marker from
+// another computer's. The run holds the station's claim on this machine while it works, so a marker
+// of this station it finds was left by a run that never ended (the program was closed or killed),
+// not by a living copy beside this one. A marker without a holder comes from a run that could not
+// say who it was, and is taken as left behind as well.
 QString MarkerSql(const QString& condition = QString()) {
   return QStringLiteral("[OWNER].%1 WHERE SID = %2%3").arg(kQueueTable).arg(kQueueMarkerSid).arg(condition);
 }
@@ -189,6 +192,19 @@ void ProcessLibrary(SharedState& state, BuilderRun& run, const QString& name) {
   if (connected) UnmarkLibrary(state, run);
 }
 
+// Another copy on this machine works under this station's name: its markers are its own.
+void RefuseRun(SharedState& state, const host::ClaimAnswer& answer) {
+  const QString text =
+      answer.Outcome == host::ClaimOutcome::HeldElsewhere
+          ? QStringLiteral(
+                "It appears another copy on this machine is running this process (%1) - job canceled.")
+                .arg(answer.Detail.isEmpty() ? QStringLiteral("its holder is not named") : answer.Detail)
+          : QStringLiteral("Unable to claim station %1 in %2 (%3) - job canceled.")
+                .arg(StationName(state), state.Claims->Folder(), answer.Detail);
+  LogWithDash(state, text);
+  ShowMessage(state, text, BoxIcon::Exclamation);
+}
+
 void RunBuilder(SharedState& state) {
   BuilderRun run;
   if (!ChooseLibraries(state, run)) return;
@@ -197,6 +213,11 @@ void RunBuilder(SharedState& state) {
   if (state.Ui) {
     state.Ui->SetBusyPointer(true);
     state.Ui->SetStatusColour(192, 0, 0);
+  }
+  std::optional<host::ScopedClaim> claim;
+  if (state.Claims) {
+    claim.emplace(*state.Claims, StationName(state));
+    if (!claim->Taken()) return RefuseRun(state, claim->Answer());
   }
   state.Run.RunFlag = true;
   state.Run.CancelFlag = false;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <stdexcept>
 
@@ -8,6 +12,7 @@
 #include "TestMonitor.h"
 #include "common/MonitorLink.h"
 #include "platform/dm/DmSession.h"
+#include "platform/host/StationClaim.h"
 
 using namespace amb;
 using amb::test::Engine;
@@ -323,6 +328,72 @@ TEST_F(RunLoopTest, AnUnattendedRunEndsQuietlyAndEndsTheProgramWithX) {
   EXPECT_TRUE(dialogs.boxes.empty());
   EXPECT_EQ(unloads, 1);
   EXPECT_EQ(screenLocks, 1);
+}
+
+// Another copy on this machine (another user's) holds this station's name: the run does not start,
+// and the rows held under the name, which are the other copy's, are left held; unattended, the
+// program ends with its code. Once that copy has ended, the run goes on as ever.
+TEST_F(RunLoopTest, ARunIsRefusedWhileAnotherCopyOnTheMachineHoldsTheStationsName) {
+  const struct {
+    const char* name;
+    QString commandLine;
+    int exitCode;
+    int unloads;
+  } cases[] = {
+      {"attended", QString(), 0, 0},
+      {"unattended", QStringLiteral("/G /X"), kStationHeldElsewhereExitCode, 1},
+  };
+  MainLibraryWithQueuedDocuments(2);
+  QTemporaryDir claimsDir;
+  host::StationClaims claims(claimsDir.path());
+  state.Claims = &claims;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING"));
+    Queue(kMain, 1);
+    Queue(kMain, 2, QStringLiteral("PROFILE"), QStringLiteral("-1"), QStringLiteral("WS1"));
+    QProcess other;
+    // A holder that is one process: killing it frees the name.
+    other.start(QStringLiteral("sh"),
+                {QStringLiteral("-c"), QStringLiteral("exec 9<>\"$0\" && flock 9 && exec sleep 60"),
+                 claims.PathFor(QStringLiteral("ws1"))});
+    ASSERT_TRUE(other.waitForStarted());
+    QDeadlineTimer deadline(10000);
+    while (QProcess::execute(
+               QStringLiteral("flock"),
+               {QStringLiteral("-n"), claims.PathFor(QStringLiteral("WS1")), QStringLiteral("true")}) == 0 &&
+           !deadline.hasExpired())
+      QThread::msleep(10);
+    state.Program.CommandLine = c.commandLine;
+    state.Session.ExitCode = 0;
+    unloads = 0;
+    dialogs.boxes.clear();
+    dialogs.Expect(BoxAnswer::Ok);
+
+    Go();
+
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(
+        dialogs.boxes[0].text,
+        QStringLiteral("Error: Another copy of %1 is working as station WS1 on this machine (its holder "
+                       "is not named) - this run cannot start")
+            .arg(kProductName));
+    EXPECT_EQ(dialogs.boxes[0].icon, BoxIcon::Critical);
+    EXPECT_TRUE(Handed().isEmpty());
+    EXPECT_EQ(QueueText(kMain), QStringList({"1:PROFILE:0::0", "2:PROFILE:-1:WS1:0"}));
+    EXPECT_EQ(state.Session.ExitCode, c.exitCode);
+    EXPECT_EQ(unloads, c.unloads);
+
+    other.kill();
+    other.waitForFinished();
+    state.Program.CommandLine = QStringLiteral("/G");
+    Go();
+    EXPECT_EQ(Handed(), QStringList({"document 1", "document 2"}));
+    EXPECT_TRUE(QueueText(kMain).isEmpty());
+    EXPECT_FALSE(claims.Holds(QStringLiteral("WS1"))) << "the run gives the name back when it ends";
+    pipeline.calls.clear();
+    run.reset();
+  }
 }
 
 TEST_F(RunLoopTest, AttendedRunShowsItsTotalAndLocksTheScreenOnlyWhenLooping) {

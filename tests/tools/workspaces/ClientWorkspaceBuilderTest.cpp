@@ -2,8 +2,13 @@
 // one workspace of the name and no more, lost properties come back, the marker row keeps a second
 // computer out, and lost items are rebuilt from folders and matters.
 #include <QDate>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
 
 #include "RegistryFixture.h"
+#include "platform/host/StationClaim.h"
 #include "tools/workspaces/ClientWorkspaceBuilder.h"
 #include "tools/workspaces/UnattachedMatterFolders.h"
 
@@ -184,6 +189,52 @@ TEST_P(ClientWorkspaceBuilder, AMarkerRowLeftBehindIsRecoveredAndAnotherComputer
     EXPECT_EQ(Markers(kMainLib), c.Worked ? "0" : "1") << c.Name;
   }
   EXPECT_TRUE(Logged("It appears another computer is running this process"));
+}
+
+// Another user's copy on this machine runs the builder under the same station name and is in the
+// middle of its run: its marker is a living copy's, so this run is refused and leaves it; the other
+// run ends with one workspace per user and its marker gone.
+TEST_P(ClientWorkspaceBuilder, ASecondCopyOnThisMachineLeavesTheRunningCopysMarker) {
+  host::StationClaims claims(dir.path() + QStringLiteral("/claims"));
+  state.Claims = &claims;
+  const QString ready = dir.path() + QStringLiteral("/ready");
+  const QString go = dir.path() + QStringLiteral("/go");
+  QProcess other;
+  other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  other.start(QStringLiteral(WORKSPACE_BUILDER_WORKER),
+              {sim->Config().Path, state.Program.MachineName, claims.Folder(),
+               dir.path() + QStringLiteral("/other.txt"), ready, go});
+  QDeadlineTimer deadline(60000);
+  while (!QFile::exists(ready) && other.state() != QProcess::NotRunning && !deadline.hasExpired())
+    QThread::msleep(5);
+  ASSERT_TRUE(QFile::exists(ready)) << "the other copy never marked the library";
+
+  Run();
+
+  const QString refusal =
+      QStringLiteral("It appears another copy on this machine is running this process (process %1 of user ");
+  EXPECT_EQ(LogLines().filter(refusal.arg(other.processId())).size(), 1) << LogText().toStdString();
+  ASSERT_FALSE(dialogs.boxes.empty());
+  EXPECT_TRUE(dialogs.boxes.back().text.startsWith(refusal.arg(other.processId())));
+  EXPECT_EQ(Markers(kMainLib), "1");
+
+  QFile(go).open(QIODevice::WriteOnly);
+  ASSERT_TRUE(other.waitForFinished(120000));
+  EXPECT_EQ(other.exitCode(), 0);
+  QFile boxes(dir.path() + QStringLiteral("/other.txt"));
+  ASSERT_TRUE(boxes.open(QIODevice::ReadOnly));
+  EXPECT_EQ(boxes.readAll(), "Finished cleaning up 1 libraries\n");
+  const QStringList created = {"DATE=today", "DESCRIPTION=My Matters-MAINLIB", "FAVORITE=0",
+                               "NAME=My Matters", "WS-My Matters="};
+  EXPECT_EQ(WorkspaceProperties(kMjones), created);
+  EXPECT_EQ(WorkspaceProperties(kAlee), created);
+  EXPECT_EQ(Markers(kMainLib), "0");
+
+  // Once the other copy has ended, this one runs.
+  dialogs.boxes.clear();
+  Run();
+  EXPECT_EQ(dialogs.boxes.back().text, "Finished cleaning up 1 libraries");
+  EXPECT_EQ(WorkspaceProperties(kMjones), created);
 }
 
 // Exit or Esc while the builder works stops it between stages, as it does every long tool, instead of

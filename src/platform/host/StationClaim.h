@@ -1,0 +1,73 @@
+#pragma once
+// The machine-wide claim on a workstation name. Copies of the program that different users start on
+// one machine work the libraries under the same workstation name, and each takes every row held
+// under that name as its own; so only the copy holding the name's claim may work under it. The
+// claim is an advisory lock on a file of a folder that every user of the machine reaches: the
+// system's lock dies with the process that holds it, so a copy that was killed never leaves a claim
+// behind, whatever is left of the file.
+#include <QString>
+#include <map>
+
+namespace amb::host {
+
+class Environment;
+
+enum class ClaimOutcome {
+  Taken,          // this process holds the claim now
+  HeldElsewhere,  // another living process holds it
+  Failed,         // the claim could not be made (the folder or the file cannot be used)
+};
+
+struct ClaimAnswer {
+  ClaimOutcome Outcome = ClaimOutcome::Failed;
+  // HeldElsewhere: who holds it, as the holder wrote it ("" when it could not be read); Failed: why.
+  QString Detail;
+};
+
+class StationClaims {
+ public:
+  // Claims are made in `folder`.
+  explicit StationClaims(QString folder);
+  ~StationClaims();
+  StationClaims(const StationClaims&) = delete;
+  StationClaims& operator=(const StationClaims&) = delete;
+
+  // The folder every user of this machine shares: the variable AMBRELLIS_CLAIM_DIR when set, else
+  // the system's temporary folder (never the user's own).
+  static QString MachineFolder(const Environment& environment);
+
+  // Takes the claim on `station` (letter case does not count). A claim this process holds already
+  // is taken once more; each Take that answers Taken needs its Release.
+  ClaimAnswer Take(const QString& station);
+  void Release(const QString& station);
+  bool Holds(const QString& station) const;
+
+  const QString& Folder() const { return folder_; }
+  QString PathFor(const QString& station) const;
+
+ private:
+  struct Held {
+    int Descriptor = -1;
+    int Count = 0;
+  };
+  QString folder_;
+  std::map<QString, Held> held_;
+};
+
+// Holds a claim taken for a scope; Taken() tells whether the Take succeeded.
+class ScopedClaim {
+ public:
+  ScopedClaim(StationClaims& claims, QString station);
+  ~ScopedClaim();
+  ScopedClaim(const ScopedClaim&) = delete;
+  ScopedClaim& operator=(const ScopedClaim&) = delete;
+  const ClaimAnswer& Answer() const { return answer_; }
+  bool Taken() const { return answer_.Outcome == ClaimOutcome::Taken; }
+
+ private:
+  StationClaims& claims_;
+  QString station_;
+  ClaimAnswer answer_;
+};
+
+}  // namespace amb::host

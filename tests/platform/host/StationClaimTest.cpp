@@ -1,0 +1,94 @@
+// The machine-wide claim on a workstation name, against other processes that lock the same file:
+// it keeps them out while this process holds it (however often it was taken), it is refused while
+// another process holds it and freed when that process dies, and a folder that cannot hold the
+// file is told from a claim held elsewhere.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/host/StationClaim.h"
+
+namespace amb::host {
+namespace {
+
+// A process that locks the file named by its argument and holds it until it is killed (the lock
+// passes to the sleep, which is the process itself, never a child of it).
+const QString kHoldUntilKilled = QStringLiteral("exec 9<>\"$0\" && flock 9 && exec sleep 60");
+
+// Whether another process could lock the file now.
+bool FreeForAnotherProcess(const QString& path) {
+  return QProcess::execute(QStringLiteral("flock"), {QStringLiteral("-n"), QStringLiteral("-E"),
+                                                     QStringLiteral("3"), path, QStringLiteral("true")}) == 0;
+}
+
+TEST(StationClaimTest, AClaimKeepsOtherProcessesOutUntilItsLastRelease) {
+  QTemporaryDir dir;
+  StationClaims claims(dir.path());
+  const QString path = claims.PathFor(QStringLiteral("WS01"));
+  EXPECT_EQ(claims.PathFor(QStringLiteral(" ws01 ")), path) << "letter case and blanks do not count";
+
+  ASSERT_EQ(claims.Take(QStringLiteral("WS01")).Outcome, ClaimOutcome::Taken);
+  EXPECT_FALSE(FreeForAnotherProcess(path));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll().startsWith("process " + QByteArray::number(QCoreApplication::applicationPid())))
+      << "the holder names itself";
+  file.close();
+
+  EXPECT_EQ(claims.Take(QStringLiteral("ws01")).Outcome, ClaimOutcome::Taken) << "taken again here";
+  EXPECT_TRUE(claims.Holds(QStringLiteral("WS01")));
+  claims.Release(QStringLiteral("WS01"));
+  EXPECT_FALSE(FreeForAnotherProcess(path));
+  claims.Release(QStringLiteral("WS01"));
+  EXPECT_FALSE(claims.Holds(QStringLiteral("WS01")));
+  EXPECT_TRUE(FreeForAnotherProcess(path));
+  EXPECT_TRUE(ScopedClaim(claims, QStringLiteral("WS02")).Taken()) << "another name is another claim";
+}
+
+TEST(StationClaimTest, AClaimHeldByAnotherProcessIsRefusedUntilThatProcessDies) {
+  QTemporaryDir dir;
+  StationClaims claims(dir.path());
+  const QString path = claims.PathFor(QStringLiteral("WS01"));
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("process 4242 of user other since 2026-12-13 08:00:00\n");
+  }
+  QProcess holder;
+  holder.start(QStringLiteral("sh"), {QStringLiteral("-c"), kHoldUntilKilled, path});
+  ASSERT_TRUE(holder.waitForStarted());
+  QDeadlineTimer deadline(10000);
+  while (FreeForAnotherProcess(path) && !deadline.hasExpired()) QThread::msleep(20);
+
+  const ClaimAnswer refused = claims.Take(QStringLiteral("WS01"));
+  EXPECT_EQ(refused.Outcome, ClaimOutcome::HeldElsewhere);
+  EXPECT_EQ(refused.Detail, QStringLiteral("process 4242 of user other since 2026-12-13 08:00:00"));
+  EXPECT_FALSE(claims.Holds(QStringLiteral("WS01")));
+  EXPECT_FALSE(ScopedClaim(claims, QStringLiteral("WS01")).Taken());
+
+  holder.kill();  // nothing of the killed holder's is left to clean up
+  holder.waitForFinished();
+  EXPECT_EQ(claims.Take(QStringLiteral("WS01")).Outcome, ClaimOutcome::Taken);
+}
+
+// A path through a regular file: refused to root as well.
+TEST(StationClaimTest, AFolderThatCannotHoldTheFileFailsWithTheReason) {
+  QTemporaryDir dir;
+  QFile plain(dir.filePath(QStringLiteral("plain-file")));
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  StationClaims claims(dir.filePath(QStringLiteral("plain-file/claims")));
+  const ClaimAnswer answer = claims.Take(QStringLiteral("WS01"));
+  EXPECT_EQ(answer.Outcome, ClaimOutcome::Failed);
+  EXPECT_EQ(answer.Detail, QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+}
+
+}  // namespace
+}  // namespace amb::host

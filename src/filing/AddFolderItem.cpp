@@ -234,8 +234,19 @@ class ItemFiling {
 
   // What an earlier attempt left undone of the rule's security is done now, or the item stays
   // queued for another attempt.
+  // A document counts as added once its filing is whole, its security included.
+  void CountAddedDocument() {
+    if (docType_.toUpper() == QLatin1String("F")) return;
+    ++state_.Run.AddedDocsCount;
+    ++state_.Run.LibraryAddedDocsCount;
+  }
+
   void FinishSecurityLeftUndone() {
-    if (!SecurityLeftUndone() || ApplyRuleSecurity()) return;
+    if (!SecurityLeftUndone()) return;
+    if (ApplyRuleSecurity()) {
+      CountAddedDocument();
+      return;
+    }
     Dashed(QStringLiteral("Error: Unable to apply the rule's security to item #%1 in library %2")
                .arg(docnumber_)
                .arg(documentLibrary_));
@@ -531,6 +542,7 @@ class ItemFiling {
     SetLastUpdate();
     result_ = true;
     state_.Pipeline.ResultText = QStringLiteral("Filed");
+    CountAddedDocument();
     Shown(QStringLiteral("Folder Item #%1 successfully added to folder #%2.").arg(docnumber_).arg(parent_));
     if (ConnectLibrary(state_, documentLibrary_)) return Step::Next;
     WriteLog(state_, QStringLiteral("Error: Unable to connect to library ") + documentLibrary_);

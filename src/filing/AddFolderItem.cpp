@@ -232,8 +232,6 @@ class ItemFiling {
     FinishSecurityLeftUndone();
   }
 
-  // What an earlier attempt left undone of the rule's security is done now, or the item stays
-  // queued for another attempt.
   // A document counts as added once its filing is whole, its security included.
   void CountAddedDocument() {
     if (docType_.toUpper() == QLatin1String("F")) return;
@@ -241,6 +239,8 @@ class ItemFiling {
     ++state_.Run.LibraryAddedDocsCount;
   }
 
+  // What an earlier attempt left undone of the rule's security is done now, or the item stays
+  // queued for another attempt.
   void FinishSecurityLeftUndone() {
     if (!SecurityLeftUndone()) return;
     if (ApplyRuleSecurity()) {

@@ -1,6 +1,7 @@
-// A text column compared with a number, or with a list of numbers: both engines convert the column's text to
-// a number for the comparison (the number's type ranks higher), and fail the statement at the first text that
-// is no number. SQLite would compare the number as text instead and find no row.
+// A text column compared with a number, or with a list of numbers: both engines convert the
+// column's text to a number for the comparison (the number's type ranks higher), and fail the
+// statement at the first text that is no number. SQLite would compare the number as text instead
+// and find no row.
 #include <QSet>
 
 #include "platform/dmsim/TranslationSteps.h"

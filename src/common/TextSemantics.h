@@ -32,7 +32,7 @@ int ValAsInt(const QString& text);
 // Removes leading and trailing blanks (spaces only, like the stored texts expect).
 QString Trim(const QString& text);
 // The first `count` characters of a text, a character written as a surrogate pair counting as one:
-// a cut never leaves half of one behind.
+// a cut never leaves half of one behind, nor a character without the marks that combine with it.
 QString LeftCharacters(const QString& text, int count);
 
 // Flags stored as text.

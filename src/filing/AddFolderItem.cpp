@@ -238,6 +238,13 @@ class ItemFiling {
     FinishSecurityLeftUndone();
   }
 
+  // A document counts as added once its filing is whole, its security included.
+  void CountAddedDocument() {
+    if (docType_.toUpper() == QLatin1String("F")) return;
+    ++state_.Run.AddedDocsCount;
+    ++state_.Run.LibraryAddedDocsCount;
+  }
+
   // What an earlier attempt left undone is done now, or the item stays queued for another attempt.
   // The platform records the add of an item in the item's activity rows (types 45 to 47, written
   // by the logged-on user), and a filing clears them only at its end, after the security: such a row
@@ -260,16 +267,26 @@ class ItemFiling {
             QStringLiteral("Document #%1 was filed before - its security is left as it is").arg(docnumber_));
       return;
     }
-    if (RuleSecurityApplies() && !ApplyRuleSecurity()) {
+    const bool secured = RuleSecurityApplies();
+    if (secured && !ApplyRuleSecurity()) {
       NotFinished();
       return;
     }
-    if (!read) return;
+    // The attempt that stopped at the security did not count the document: this one does, once
+    // the item is whole.
+    if (!read) {
+      if (secured) CountAddedDocument();
+      return;
+    }
     Dashed(QStringLiteral("Clearing ACTIVITYLOG entries left on item #%1 by an earlier attempt")
                .arg(docnumber_));
     const bool cleared = RunSQL(state_, QStringLiteral("DELETE") + LeftoverActivity()) && !SqlFailed(state_);
     ReleaseSqlResults(state_);
-    if (!cleared) NotFinished(QStringLiteral("clear the ACTIVITYLOG entries of"));
+    if (!cleared) {
+      NotFinished(QStringLiteral("clear the ACTIVITYLOG entries of"));
+      return;
+    }
+    if (secured) CountAddedDocument();
   }
 
   void NotFinished(const QString& what = QStringLiteral("apply the rule's security to")) {
@@ -555,6 +572,7 @@ class ItemFiling {
     SetLastUpdate();
     result_ = true;
     state_.Pipeline.ResultText = QStringLiteral("Filed");
+    CountAddedDocument();
     Shown(QStringLiteral("Folder Item #%1 successfully added to folder #%2.").arg(docnumber_).arg(parent_));
     if (ConnectLibrary(state_, documentLibrary_)) return Step::Next;
     WriteLog(state_, QStringLiteral("Error: Unable to connect to library ") + documentLibrary_);

@@ -34,7 +34,7 @@ namespace {
 QString CleanFolderName(const QString& name) {
   QString cleaned = Trim(name);
   while (cleaned.contains(QLatin1String("  "))) cleaned.remove(cleaned.indexOf(QLatin1String("  ")), 1);
-  return Trim(cleaned.left(kProfileNameLength));
+  return Trim(LeftCharacters(cleaned, kProfileNameLength));
 }
 
 class FolderCreation {
@@ -198,7 +198,7 @@ class FolderCreation {
             .arg(InQuotes(name_))
             .arg(parent_)
             .arg(created_ ? QString() : QStringLiteral(" in library ") + ConnectedLibraryName(state_)));
-    const QString shown = FixSQLText(Trim(name_.left(128)).toUpper());
+    const QString shown = FixSQLText(Trim(LeftCharacters(name_, 128)).toUpper());
     RunSQL(state_,
            SubFolderLinksSql(QStringLiteral("FI.DOCNUMBER"), parent_, folderLibrary_, parentLibrary_) +
                QStringLiteral(" = '%1' ORDER BY FI.DOCNUMBER ASC").arg(shown));

@@ -143,11 +143,6 @@ class FolderAdd {
     Dashed(QStringLiteral("Folder object saved to #%1 in library %2")
                .arg(folder_->Number())
                .arg(FolderLibraryName(folder_)));
-    // Documents count once they are in the saved folder.
-    if (docType_.toUpper() != QLatin1String("F")) {
-      ++state_.Run.AddedDocsCount;
-      ++state_.Run.LibraryAddedDocsCount;
-    }
     folder_.reset();
     RefreshClientViews(state_);
     return Step::Next;

@@ -41,7 +41,7 @@ FolderCreationLock::FolderCreationLock(SharedState& state, FolderPlace place)
       owner_(OwnerName(state)),
       parentLibraryKey_(KeyText(place_.ParentLibrary)),
       folderLibraryKey_(KeyText(place_.FolderLibrary)),
-      nameKey_(KeyText(place_.Name.left(kNameLength))) {}
+      nameKey_(KeyText(LeftCharacters(place_.Name, kNameLength))) {}
 
 QString FolderCreationLock::KeyCondition() const {
   return QStringLiteral(

@@ -65,7 +65,7 @@ void LogParseRule(SharedState& state, const ParseRule& rule) {
 // part matches only itself otherwise.
 QString NameCondition(const SharedState& state, const FolderNamePattern& pattern, int limit) {
   const int wildcards = (pattern.AnyBefore ? 1 : 0) + (pattern.AnyAfter ? 1 : 0);
-  const QString literal = Trim(pattern.Literal.left(limit - wildcards)).toUpper();
+  const QString literal = Trim(LeftCharacters(pattern.Literal, limit - wildcards)).toUpper();
   if (wildcards == 0) return QStringLiteral(" = '%1'").arg(FixSQLText(literal));
   const int engine = state.Library.DatabaseEngine;
   const QString escaped = FixSQLText(EscapeLikeLiteral(literal, engine));
@@ -153,7 +153,7 @@ void AdoptFolder(SharedState& state, const Lookup& lookup, const Candidate& fold
 
 // The name is cut before its apostrophes are doubled, so a cut never splits a doubled apostrophe.
 QString NameLiteral(const QString& name, int limit) {
-  return FixSQLText(Trim(name.left(limit)));
+  return FixSQLText(Trim(LeftCharacters(name, limit)));
 }
 
 void RenameMatchedFolder(SharedState& state, const Lookup& lookup, int number) {

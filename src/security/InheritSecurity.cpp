@@ -1,5 +1,6 @@
 #include "security/InheritSecurity.h"
 
+#include <QStringList>
 #include <exception>
 #include <optional>
 
@@ -73,6 +74,32 @@ std::optional<InheritedItem> ReadItem(SharedState& state, int docnumber) {
   return item;
 }
 
+// Why the item's facts could not be read: its profile, or the PEOPLE row of its author or typist.
+QString MissingItemFacts(SharedState& state, int docnumber) {
+  RunSQL(state,
+         QStringLiteral("SELECT P.AUTHOR, P.TYPIST, A.SYSTEM_ID, T.SYSTEM_ID FROM [OWNER].PROFILE P LEFT "
+                        "OUTER JOIN [OWNER].PEOPLE A ON A.SYSTEM_ID = P.AUTHOR LEFT OUTER JOIN "
+                        "[OWNER].PEOPLE T ON T.SYSTEM_ID = P.TYPIST WHERE P.DOCNUMBER = %1")
+             .arg(docnumber));
+  QStringList missing;
+  if (!SqlFailed(state) && state.Session.SQLObject && state.Session.SQLObject->RowCount() > 0) {
+    const auto person = [&](const char* role, int column) {
+      const QString id = Trim(SqlValue(state, column));
+      return QLatin1String(role) +
+             (id.isEmpty() ? QStringLiteral(" (none set)") : QStringLiteral(" (#%1)").arg(id));
+    };
+    if (Trim(SqlValue(state, 3)).isEmpty()) missing << person("author", 1);
+    if (Trim(SqlValue(state, 4)).isEmpty()) missing << person("typist", 2);
+  }
+  ReleaseSqlResults(state);
+  if (missing.isEmpty())
+    return QStringLiteral("Error: Unable to locate profile for document #%1 - cannot set security")
+        .arg(docnumber);
+  return QStringLiteral("Error: Unable to locate the %1 of document #%2 in PEOPLE - cannot set security")
+      .arg(missing.join(QStringLiteral(" and ")))
+      .arg(docnumber);
+}
+
 // Author and typist at 191, then each person and group of the folder with the folder's rights;
 // the everyone row and the author's and typist's own folder rows are not copied.
 std::vector<TrusteeGrant> Grants(SharedState& state, const InheritedItem& item,
@@ -141,8 +168,7 @@ bool Inherit(SharedState& state, int docnumber, int parent, const QString& folde
   if (!ConnectOrLog(state, documentLibrary)) return false;
   const auto item = ReadItem(state, docnumber);
   if (!item) {
-    WriteLog(state, QStringLiteral("Error: Unable to locate profile for document #%1 - cannot set security")
-                        .arg(docnumber));
+    WriteLog(state, MissingItemFacts(state, docnumber));
     return false;
   }
   const auto held = ReadHeldTrustees(state, item->ItemKey);

@@ -45,7 +45,7 @@ TEST(TextSemantics, LeadingDecimalReadsDigitsSignAndPointOnly) {
     EXPECT_DOUBLE_EQ(LeadingDecimal(QString::fromUtf8(c.text)), c.expected) << c.text;
 }
 
-TEST(TextSemantics, LeftCharactersKeepsSurrogatePairsWhole) {
+TEST(TextSemantics, LeftCharactersKeepsCharactersWhole) {
   const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");  // one character, two UTF-16 units
   struct Case {
     QString text;
@@ -57,6 +57,8 @@ TEST(TextSemantics, LeftCharactersKeepsSurrogatePairsWhole) {
       {QStringLiteral("123456789012") + face + QStringLiteral("xyz"), 13,
        QStringLiteral("123456789012") + face},
       {face + face + face, 2, face + face},
+      {QStringLiteral("abe") + QChar(0x0301) + QStringLiteral("c"), 3, QStringLiteral("ab")},
+      {QStringLiteral("abe") + QChar(0x0301) + QStringLiteral("c"), 4, QStringLiteral("abe") + QChar(0x0301)},
       {QString(), 13, QString()},
   };
   for (const Case& c : cases) EXPECT_EQ(LeftCharacters(c.text, c.count), c.expected) << c.text.toStdString();

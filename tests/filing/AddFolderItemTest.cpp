@@ -307,13 +307,16 @@ TEST_P(AddFolderItemTest, RuleSecurityThatFailsKeepsTheItemQueuedUntilItIsInPlac
           .toInt();
     };
 
+    const int added = state.Run.AddedDocsCount;
     Hooks().FailStatement(QString::fromUtf8(c.Failing), 1205, QStringLiteral("deadlock"));
     EXPECT_FALSE(AddFolderItem(state, docnumber, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
     EXPECT_NE(state.Pipeline.ResultText, QStringLiteral("Filed"));
+    EXPECT_EQ(state.Run.AddedDocsCount, added);
     EXPECT_EQ(rows(), c.RowsAfterFailure);
     EXPECT_EQ(security(), c.SecurityAfterFailure);
 
     EXPECT_TRUE(AddFolderItem(state, docnumber, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
+    EXPECT_EQ(state.Run.AddedDocsCount, added + 1);
     EXPECT_EQ(rows(), c.RowsAfterRetry);
     EXPECT_EQ(security(), 1);
     EXPECT_EQ(Links(kMainLib, docnumber), 1);

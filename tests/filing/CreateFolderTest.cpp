@@ -48,20 +48,48 @@ class CreateFolderTest : public FolderFixture, public ::testing::WithParamInterf
   }
 };
 
-// A level's name may be longer than a profile's name: the folder is made under the name cut to that
-// width, and the lookup of the whole name finds it again (no second folder, no waiting document).
+// A level's name may be longer than a profile's name (240) or a link's display name (128): the
+// folder and its link keep the name cut to those widths on whole characters (a character of two
+// UTF-16 units or with a combining mark is kept whole or left out whole), and the lookup of the
+// whole name finds the folder again (no second folder).
 TEST_P(CreateFolderTest, ANameLongerThanAProfileNameIsCutAndFoundAgain) {
-  const QString name = QString(235, u'N') + QStringLiteral(" tail ") + QString(59, u'T');
-  const QString cut = name.left(240);
-  const int before = Folders();
-  const int top = Create(name, 0);
-  ASSERT_NE(top, 0);
-  const int sub = Create(name, top);
-  ASSERT_NE(sub, 0);
-  for (const int folder : {top, sub}) EXPECT_EQ(Profile(folder, QStringLiteral("DOCNAME")), cut);
-  EXPECT_EQ(CheckForFolder(state, name, QString(), 0, 1, kMainLib, kMainLib), top);
-  EXPECT_EQ(CheckForFolder(state, name, QString(), top, 1, kMainLib, kMainLib), sub);
-  EXPECT_EQ(Folders(), before + 2);
+  const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");
+  const QString accented = QStringLiteral("e") + QChar(0x0301);
+  struct Case {
+    const char* Title;
+    QString Name;
+    QString Stored;
+    QString Shown;
+  } cases[] = {
+      {"plain text", QString(235, u'N') + QStringLiteral(" tail ") + QString(59, u'T'),
+       QString(235, u'N') + QStringLiteral(" tail"), QString(128, u'N')},
+      {"a surrogate pair at the profile's cut", QString(239, u'x') + face + QStringLiteral("yz"),
+       QString(239, u'x') + face, QString(128, u'x')},
+      {"a combining mark across the profile's cut", QString(239, u'w') + accented, QString(239, u'w'),
+       QString(128, u'w')},
+      {"a surrogate pair at the link's cut", QString(127, u'y') + face + QStringLiteral("zz"),
+       QString(127, u'y') + face + QStringLiteral("zz"), QString(127, u'y') + face},
+      {"a combining mark across the link's cut", QString(127, u'v') + accented + QStringLiteral("zz"),
+       QString(127, u'v') + accented + QStringLiteral("zz"), QString(127, u'v')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Title);
+    const int before = Folders();
+    const int top = Create(c.Name, 0);
+    ASSERT_NE(top, 0);
+    const int sub = Create(c.Name, top);
+    ASSERT_NE(sub, 0);
+    for (const int folder : {top, sub}) EXPECT_EQ(Profile(folder, QStringLiteral("DOCNAME")), c.Stored);
+    EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT DISPLAYNAME FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1 "
+                                              "AND DOCNUMBER = %2")
+                                   .arg(top)
+                                   .arg(sub)),
+              c.Shown);
+    EXPECT_EQ(CheckForFolder(state, c.Name, QString(), 0, 1, kMainLib, kMainLib), top);
+    EXPECT_EQ(CheckForFolder(state, c.Name, QString(), top, 1, kMainLib, kMainLib), sub);
+    EXPECT_EQ(Create(c.Name, top), sub);
+    EXPECT_EQ(Folders(), before + 2);
+  }
 }
 
 TEST_P(CreateFolderTest, ChainOfAPublicTopAndTwoPrivateLevels) {

@@ -89,14 +89,24 @@ TEST_P(InheritSecurityTest, Outcomes) {
        {"G:CORPORATE=45", "U:JSMITH=191"},
        1,
        "Finished adding 1 folder trustees to profiled document"},
-      {"profile without typist",
+      // What is missing is named.
+      {"typist not in PEOPLE",
        {{kCorporate, 45}},
        kJsmith,
        99,
        false,
        {"U:ALEE=255"},
        0,
-       "Error: Unable to locate profile for document #%1 - cannot set security"},
+       "Error: Unable to locate the typist (#99) of document #%1 in PEOPLE - cannot set security"},
+      {"author and typist not in PEOPLE",
+       {{kCorporate, 45}},
+       98,
+       99,
+       false,
+       {"U:ALEE=255"},
+       0,
+       "Error: Unable to locate the author (#98) and typist (#99) of document #%1 in PEOPLE - cannot set "
+       "security"},
   };
   int folder = kFolder;
   int doc = kDoc;

@@ -102,9 +102,10 @@ void FollowChain(SharedState& state, DocumentRun& doc, Chain& c) {
       if (!firstRecorded) RecordFirstLink(state, doc, c.Column, QString());
       return;
     }
+    // Like documents are found by the value as stored, not as the folder's name writes it.
+    if (!firstRecorded) RecordFirstLink(state, doc, c.Column, c.Value);
     c.Value = WithoutPercent(c.Value);
     CollectLinkedUsers(state, doc, {c.Item, c.Table, c.Column, c.Value, c.Lookup});
-    if (!firstRecorded) RecordFirstLink(state, doc, c.Column, c.Value);
     firstRecorded = true;
     RecordColumnValue(state, c.Table, c.Column, c.Value);
     StepToForeignTable(state, doc, c);

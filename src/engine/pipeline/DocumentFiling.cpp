@@ -102,7 +102,8 @@ bool FileOne(SharedState& state, DocumentRun& doc, int item, bool requeueIsOurs,
   state.Pipeline.CurrentDocNumber = remembered;
   AddStageSeconds(state, state.Run.FilingSeconds, start);
   ShowStageAverage(state, state.Run.FilingSeconds, QStringLiteral(" seconds/document"));
-  if (filed && requeueIsOurs && !freeBefore) TakeBackRequeuedRow(state, item, savedBefore);
+  // A filing that fails after the add queued the item as well: held again, the row counts the attempt.
+  if (requeueIsOurs && !freeBefore) TakeBackRequeuedRow(state, item, savedBefore);
   if (!filed && state.Run.CurrentDocStatus == 0) {
     LogWithDash(state, QStringLiteral("Error: Unable to add folder item #") + QString::number(item) +
                            QStringLiteral(" in library ") + doc.Document_Library +

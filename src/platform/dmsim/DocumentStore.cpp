@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 
 #include "platform/dmsim/DmSchema.h"
 
@@ -14,6 +15,19 @@ QString T(const LibraryDatabase& db, const char* table) {
 }
 
 }  // namespace
+
+QString DisplayName(const QString& name) {
+  constexpr int kDisplayNameLength = 128;
+  QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
+  qsizetype end = 0;
+  int taken = 0;
+  for (qsizetype next = characters.toNextBoundary(); next > 0; next = characters.toNextBoundary()) {
+    for (qsizetype at = end; at < next; ++at) taken += name[at].isLowSurrogate() ? 0 : 1;
+    if (taken > kDisplayNameLength) break;
+    end = next;
+  }
+  return name.left(end);
+}
 
 QString DocumentStore::Now() const {
   return session_.Hooks().Now().toString(QLatin1String(kDateFormat));
@@ -163,7 +177,7 @@ int DocumentStore::AppendItem(int folder, int itemDocnumber, const QString& item
           "DISPLAYNAME, NODE_TYPE, "
           "\"NEXT\", ISFIRST, HAS_PROPS, STATUS) VALUES (?1, ?2, 0, ?3, ?4, ?5, ?6, ?7, 0, ?8, ?9, 0)")
           .arg(T(db_, "FOLDER_ITEM")),
-      {id, folder, FirstVersion(folder), itemDocnumber, itemRemote, name.left(128), nodeType,
+      {id, folder, FirstVersion(folder), itemDocnumber, itemRemote, DisplayName(name), nodeType,
        last == 0 ? QStringLiteral("Y") : QStringLiteral("N"), Stored(QString(""))});
   if (!insert.Ok) {
     if (error) *error = insert.Message;
@@ -205,7 +219,7 @@ bool DocumentStore::AppendMirror(int folder, const QString& folderLibrary, int f
           "VALUES (?1, ?2, ?3, ?4, 0, ?5, 0, ?6, ?7, ?8, ?9, 'R', 0, 0, 0, ?10)")
           .arg(T(db_, "FOLDER_ITEM")),
       {id, folder, itemDocnumber, parentRemote, first ? QStringLiteral("Y") : QStringLiteral("N"), mainRowId,
-       nodeType, name.left(128), folderVersion, Stored(QString(""))});
+       nodeType, DisplayName(name), folderVersion, Stored(QString(""))});
   if (!r.Ok && error) *error = r.Message;
   return r.Ok;
 }

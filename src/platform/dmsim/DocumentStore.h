@@ -33,6 +33,10 @@ inline constexpr int kActivityItemAdded = 46;
 inline constexpr int kActivityItemFiled = 47;
 inline constexpr int kRightEditProfile = 2;
 
+// A name as a link or root object shows it: its first 128 characters, no character split (a
+// surrogate pair or a character with its combining marks is kept whole or left out whole).
+QString DisplayName(const QString& name);
+
 // A PROFILE row by column name (upper case).
 struct ProfileRecord {
   int SystemId = 0;

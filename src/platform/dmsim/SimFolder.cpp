@@ -146,7 +146,7 @@ bool SimFolder::Save(int) {
     const RawResult r = db->Run(QStringLiteral("INSERT INTO \"%1\".ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, "
                                                "DISPLAYNAME, NODE_TYPE, LIBRARY) VALUES (?1, ?2, ?3, 'F', 0)")
                                     .arg(owner),
-                                {id, number, Name().left(128)});
+                                {id, number, DisplayName(Name())});
     if (id == 0 || !r.Ok) return fail(r.Ok ? error : r.Message);
   } else if (!public_ && rooted) {
     db->Run(QStringLiteral("DELETE FROM \"%1\".ROOT_OBJECT WHERE DOCNUMBER = ?1").arg(owner), {number});

@@ -1,6 +1,7 @@
-// A text column compared with a number: both engines convert the column's text to a number for
-// the comparison (the number's type ranks higher), and fail the statement at the first text that
-// is no number. SQLite would compare the number as text instead and find no row.
+// A text column compared with a number, or with a list of numbers: both engines convert the
+// column's text to a number for the comparison (the number's type ranks higher), and fail the
+// statement at the first text that is no number. SQLite would compare the number as text instead
+// and find no row.
 #include <QSet>
 
 #include "platform/dmsim/TranslationSteps.h"
@@ -70,6 +71,21 @@ bool WholeNumber(const Token& t) {
   return true;
 }
 
+// A list of number literals "(n, n, ...)" that starts at p: its closing bracket, or -1. `whole`
+// tells whether every number in it is whole.
+int NumberListEnd(const TokenEditor& ed, int p, bool* whole) {
+  if (!ed.IsKind(p, TokenKind::LeftParen)) return -1;
+  *whole = true;
+  for (int k = p + 1;;) {
+    const int end = NumberEnd(ed, k);
+    if (end < 0) return -1;
+    *whole = *whole && WholeNumber(ed.At(end));
+    if (ed.IsKind(end + 1, TokenKind::RightParen)) return end + 1;
+    if (!ed.IsKind(end + 1, TokenKind::Comma)) return -1;
+    k = end + 2;
+  }
+}
+
 // The positions of "=" that assign in the SET list of an UPDATE rather than compare.
 QSet<int> Assignments(const TokenEditor& ed, int from, int to) {
   QSet<int> assignments;
@@ -94,6 +110,16 @@ void ConvertTextComparedWithNumber(TokenEditor& ed, int from, int to, const Dial
     return context.TextColumns->contains(ed.At(last).NameText().toUpper());
   };
   for (int op = from; op <= to; ++op) {
+    // column [NOT] IN (number, ...)
+    bool whole = true;
+    if (ed.IsWord(op, "IN") && NumberListEnd(ed, op + 1, &whole) >= 0) {
+      const int refEnd = ed.IsWord(op - 1, "NOT") ? op - 2 : op - 1;
+      const int refStart = ReferenceStart(ed, refEnd);
+      if (refStart >= 0 && OpensOperand(ed, refStart - 1) && isText(refEnd))
+        ed.Wrap(refStart, refEnd, QStringLiteral("dmsim_to_number("),
+                whole ? QStringLiteral(", 1)") : QStringLiteral(", 0)"));
+      continue;
+    }
     if (!IsComparisonOperator(ed.At(op)) || assignments.contains(op)) continue;
     // column <op> number
     const int refStart = ReferenceStart(ed, op - 1);

@@ -265,8 +265,8 @@ void NonFolderItemSearch(SharedState& state, DuplicateMergeRun& run) {
 QString FiledAsSubFolderSql(const QString& library) {
   return QStringLiteral(
              "SELECT DISTINCT FI.DOCNUMBER FROM [OWNER].FOLDER_ITEM FI LEFT OUTER JOIN [OWNER].PROFILE PR "
-             "ON PR.DOCNUMBER = FI.PARENT WHERE FI.NODE_TYPE = 'F' AND (PR.ITEM_TYPE = 'F' OR "
-             "FI.PARENT_LIBRARY <> %1)")
+             "ON PR.DOCNUMBER = FI.PARENT WHERE FI.NODE_TYPE = 'F' AND FI.LIBRARY = %1 AND (PR.ITEM_TYPE = "
+             "'F' OR FI.PARENT_LIBRARY <> %1)")
       .arg(RemoteLibraryIdSql(library));
 }
 

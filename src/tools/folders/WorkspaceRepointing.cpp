@@ -58,6 +58,15 @@ void RepointInLibrary(SharedState& state, DuplicateMergeRun& run, const Workspac
     run.RepointedLibraries << library;
 }
 
+// Whether the connected library keeps workspace items that open folders: repeats among them may be
+// left by an earlier run stopped before it removed them, when no item is repointed now.
+bool HoldsFolderItems(SharedState& state) {
+  if (state.Library.WorkspaceProfileForm) return false;
+  return RunForNumber(state,
+                      QStringLiteral("SELECT COUNT(*) FROM [OWNER].REGISTRY WHERE NAME = 'TYPE' AND DATA") +
+                          DataIs(state, QStringLiteral("FOLDER"))) > 0;
+}
+
 }  // namespace
 
 int RepointWorkspaceProfileLinks(SharedState& state, const WorkspaceReplacement& replacement) {
@@ -87,11 +96,15 @@ void RepointWorkspaceItems(SharedState& state, DuplicateMergeRun& run,
 
 void RemoveRepeatedWorkspaceItems(SharedState& state, const DuplicateMergeRun& run,
                                   const MergeServices& services) {
-  if (run.RepointedLibraries.isEmpty() || !services.RemoveDupWorkspaces) return;
+  if (!services.RemoveDupWorkspaces || !state.Session.LibsObject) return;
   const QString entryLibrary = ConnectedLibraryName(state);
-  for (const QString& library : run.RepointedLibraries)
+  const int libraries = state.Session.LibsObject->Count();
+  for (int i = 1; i <= libraries; ++i)
     Skippable([&] {
-      if (ConnectLibrary(state, library)) services.RemoveDupWorkspaces(state, library);
+      if (!ConnectLibrary(state, state.Session.LibsObject->Item(i)->Name())) return;
+      const QString library = ConnectedLibraryName(state);
+      if (run.RepointedLibraries.contains(library) || HoldsFolderItems(state))
+        services.RemoveDupWorkspaces(state, library);
     });
   SetLabel(state, "LabelTotal", QString());
   SetLabel(state, "LabelRead", QString());

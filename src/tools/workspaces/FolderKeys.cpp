@@ -44,11 +44,13 @@ QString FolderKeyQuery(const SharedState& state, const SearchText& search) {
 
 namespace {
 
-// Keys as the library's comparisons see them: SQL Server compares text without regard to case or
-// trailing blanks, so keys that differ only so are one key to the statements that repoint items.
+// Keys as the statements that repoint items compare them: a key goes in as a literal, trimmed;
+// SQL Server compares text without regard to case or trailing blanks, so keys that differ only so
+// are one key to those statements.
 QString ComparedKey(const SharedState& state, const QString& key) {
-  if (IsOracleEngine(state.Library.DatabaseEngine)) return key;
-  QString compared = key.toUpper();
+  const QString sent = FixSQLText(key);
+  if (IsOracleEngine(state.Library.DatabaseEngine)) return sent;
+  QString compared = sent.toUpper();
   while (compared.endsWith(u' ')) compared.chop(1);
   return compared;
 }

@@ -8,6 +8,7 @@
 #include "engine/pipeline/DocumentRun.h"
 #include "engine/pipeline/FilingStages.h"
 #include "engine/pipeline/LikeDocuments.h"
+#include "engine/runloop/QueueDisposal.h"
 #include "engine/runloop/QueueProtocol.h"
 #include "engine/runloop/RunCaches.h"
 
@@ -122,6 +123,25 @@ TEST_F(DocumentFilingTest, ALikeValueOfATextColumnIsComparedAsText) {
   EXPECT_FALSE(LogText().contains(QStringLiteral("SQL Error")));
 }
 
+// The folder's name writes a "%" as " pct. "; like documents are found by the value as stored.
+TEST_F(DocumentFilingTest, ALikeValueWithAPercentSignFindsTheDocumentsThatStoreIt) {
+  for (int n : {1, 2, 3})
+    Exec(kMain,
+         QStringLiteral("UPDATE DOCSADM.PROFILE SET CUSTOM1 = 'O''Brien 100%' WHERE DOCNUMBER = %1").arg(n));
+  Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING WHERE SID <> 1"));
+  Rule()[RuleCriteria] = QStringLiteral("%AUTHOR.USER_ID% = 'JSMITH'");
+  Rule()[RuleTemplate] = QStringLiteral("Fixed %\\% %CUSTOM1%");
+  folders.folders = {{"0/Fixed", 501}, {"501/O'Brien 100 pct.", 503}};
+  EXPECT_TRUE(Process());
+  // 2 and 3 wait in the queue for this workstation's next batch.
+  EXPECT_EQ(Filed(), QStringList{"file P 1 into 503"});
+  EXPECT_EQ(QueueText(kMain), (QStringList{"1:PROFILE:-1:WS1:0", "2:PROFILE:0:WS1:0", "3:PROFILE:0:WS1:0"}));
+  EXPECT_TRUE(
+      Logged(QStringLiteral("Adding qualifier P.CUSTOM1 = 'O''Brien 100%' for adding existing "
+                            "documents into the queue")));
+  EXPECT_FALSE(LogText().contains(QStringLiteral("SQL Error")));
+}
+
 TEST_F(DocumentFilingTest, ClaimedDocumentsThatCannotBeFiledKeepTheirRows) {
   folders.failingItems = {3};
   folders.statusOf = {{2, 3}};
@@ -131,6 +151,25 @@ TEST_F(DocumentFilingTest, ClaimedDocumentsThatCannotBeFiledKeepTheirRows) {
                                            "4:PROFILE:0::0", "5:PROFILE:0:WS1:0"}));
   EXPECT_TRUE(Logged(QStringLiteral(
       "Error: Unable to add folder item #3 in library MAINLIB to folder #502 in library MAINLIB")));
+}
+
+// A filing that fails after the add (at the item's security, say): the row the add queued is the
+// filing's own, so the attempt is counted on the row this workstation holds, and the document is an
+// error, not added.
+TEST_F(DocumentFilingTest, AFilingThatFailsAfterTheAddCountsTheAttempt) {
+  Rule()[RuleRetroactive] = QStringLiteral("0");
+  folders.failingAfterAdd = {1};
+  folders.onFiled = [this](int n) {
+    Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING WHERE SID = %1").arg(n));
+    Queue(kMain, n);
+  };
+  const bool result = Process();
+  EXPECT_FALSE(result);
+  PostToQueue(state, 1, result, 1, QueueItemKind::Document);
+  EXPECT_EQ(QueueText(kMain), (QStringList{"1:PROFILE:0::1", "2:PROFILE:0::0", "3:PROFILE:0::0",
+                                           "4:PROFILE:0::0", "5:PROFILE:0:WS1:0"}));
+  EXPECT_EQ(state.Run.ErrorsCount, 1);
+  EXPECT_EQ(state.Run.AddedDocsCount, 0);
 }
 
 TEST_F(DocumentFilingTest, WithSeveralTickedRulesAFiledClaimedDocumentWaitsForTheOthers) {

@@ -38,9 +38,10 @@ class FolderOperationsDouble : public FolderOperations {
       state.Run.FilingDeferred = true;
       return false;
     }
-    const bool filed = !failingItems.contains(Docnumber);
+    const bool added = !failingItems.contains(Docnumber);
+    const bool filed = added && !failingAfterAdd.contains(Docnumber);
     if (filed && DocType == QLatin1String("P")) ++state.Run.AddedDocsCount;
-    if (filed && DocType == QLatin1String("P") && onFiled) onFiled(Docnumber);
+    if (added && DocType == QLatin1String("P") && onFiled) onFiled(Docnumber);
     return filed;
   }
   bool MoveDoc(SharedState&, int Parent, int Docnumber, const QString&, const QString&,
@@ -56,6 +57,7 @@ class FolderOperationsDouble : public FolderOperations {
   std::function<void(int)> onFiled;  // runs after each document filed
   QMap<int, int> statusOf;           // profile status per document; 0 when not named
   QList<int> failingItems;
+  QList<int> failingAfterAdd;  // added to the folder, then failing (at their security, say)
   QStringList calls;
   int nextFolder = 700;
   bool lookupFails = false;

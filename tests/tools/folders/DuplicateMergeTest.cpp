@@ -398,7 +398,8 @@ TEST_F(DuplicateMerge, WithoutSortingTheSurvivorKeepsOneWholeChain) {
   EXPECT_EQ(BrokenChains(kMainLib), QStringList());
 }
 
-// Another library's folders filed here under the same numbers as this library's own duplicates.
+// Another library's folders filed here under the same numbers as this library's own duplicates:
+// those links neither make this library's top-level folders sub-folders nor are taken with them.
 TEST_F(DuplicateMerge, AnotherLibrarysFolderOfTheSameNumberIsNeverTaken) {
   const QString f = QStringLiteral("F");
   AddFolder(kMainLib, 10, QStringLiteral("Parent"), QStringLiteral("AMBRELLIS"));
@@ -420,10 +421,19 @@ TEST_F(DuplicateMerge, AnotherLibrarysFolderOfTheSameNumberIsNeverTaken) {
   };
   for (BoxAnswer a : {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
 
+  // The top-level pair first; the sub-folders in the run after.
   EXPECT_TRUE(RemoveDupFolders(state, services));
+  EXPECT_EQ(dialogs.boxes.size(), 3u);
+  EXPECT_NE(Exists(400), Exists(401));
+  EXPECT_TRUE(ClosingBox().endsWith(QLatin1String(" 1 folder(s) removed, and 0 error(s).")))
+      << ClosingBox().toStdString();
 
+  dialogs.boxes.clear();
+  for (BoxAnswer a : {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
+  EXPECT_TRUE(RemoveDupFolders(state, services));
   EXPECT_EQ(dialogs.boxes.size(), 3u);
   EXPECT_FALSE(Exists(131));
+  EXPECT_NE(Exists(400), Exists(401));
   EXPECT_EQ(Count(kDocLib, QStringLiteral("PROFILE"), QStringLiteral("DOCNUMBER IN (400, 401)")), "2");
   EXPECT_EQ(Count(kDocLib, QStringLiteral("FOLDER_ITEM"), QStringLiteral("PARENT = 401 AND DOCNUMBER = 950")),
             "1");
@@ -515,6 +525,43 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StopCase{"Esc", "Removing item #251", false},
                       StopCase{"DatabaseGone", "Retrieving contents of folder #250", true}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+// A run killed while it removes the workspace items that came to repeat a link, and run again: the
+// second run has nothing to repoint, and still leaves the workspace one item for the folder.
+TEST_F(DuplicateMerge, ARunKilledWhileRemovingRepeatedItemsLeavesThemToTheNext) {
+  const QString f = QStringLiteral("F");
+  AddFolder(kMainLib, 10, QStringLiteral("Parent"), QStringLiteral("AMBRELLIS"));
+  for (int folder : {120, 250, 251})
+    AddFolder(kMainLib, folder, QStringLiteral("Smith"), QStringLiteral("AMBRELLIS"));
+  FileChained(10, {{1, 120, "Smith", f}, {2, 250, "Smith", f}, {3, 251, "Smith", f}});
+  // The workspace (node 1) of control record 900, with an item for each folder.
+  Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.REGISTRY (SYSTEM_ID, TYPE, ENTITYSCOPE, ENTITYID, NAME, "
+                                "DATA) VALUES (1, 'PROPERTY', 'REGISTRY', 900, 'WS-Clients', 'Clients')"));
+  AddWorkspaceItem(5000, QStringLiteral("FOLDER"), QStringLiteral("120"), QStringLiteral("Smith"));
+  AddWorkspaceItem(5001, QStringLiteral("FOLDER"), QStringLiteral("251"), QStringLiteral("Smith"));
+  AddWorkspaceItem(5002, QStringLiteral("FOLDER"), QStringLiteral("250"), QStringLiteral("Smith"));
+  services.RemoveDupWorkspaces = RemoveDupWorkspaces;
+  const auto linking = [this] {
+    return Count(kMainLib, QStringLiteral("REGISTRY"), QStringLiteral("NAME = 'LINKID' AND DATA LIKE '120'"));
+  };
+  ui.onPump = [&] {
+    if (ui.status.startsWith(QLatin1String("Checking for duplicate workspace item(s)")))
+      Hooks().FailStatement(QStringLiteral("."), 10054, QStringLiteral("Communication link failure"),
+                            1 << 30);
+  };
+  for (BoxAnswer a : {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
+  RemoveDupFolders(state, services);
+  Hooks().ClearStatementFaults();
+  ui.onPump = nullptr;
+  ASSERT_FALSE(Exists(250) || Exists(251));
+  ASSERT_EQ(linking(), "3");
+
+  dialogs.Expect(BoxAnswer::Ok);
+  EXPECT_TRUE(RemoveDupFolders(state, services));
+
+  EXPECT_EQ(linking(), "1");
+  EXPECT_EQ(DanglingItems(kMainLib), QStringList());
+}
 
 class WorkspaceProfileMerge : public DuplicateMerge {
  protected:

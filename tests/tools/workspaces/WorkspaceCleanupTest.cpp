@@ -130,13 +130,15 @@ TEST_F(WorkspaceCleanupCancel, TheFolderInHandIsFinishedTheRestLeftAndTheWorkspa
   EXPECT_FALSE(state.Run.CancelFlag);
 }
 
-// Keys that differ only in letter case are one key where the library compares without regard to
-// case: none of their folders takes the items.
-TEST_F(WorkspaceCleanupCancel, KeysThatDifferOnlyInCaseAreSharedOnSqlServer) {
+// Keys that the statements take for one are one key: where the library compares without regard to
+// case, keys that differ only in case; and always keys that differ only by blanks around them, as
+// the key goes into a statement trimmed. None of their folders takes the items.
+class SharedKeys : public RegistryFixture, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SharedKeys, AreLeftToTheirItems) {
   StartMode(RegistryMode::SqlServerLike);
   AddFolder(kMainLib, 301, QStringLiteral("North Yard (1234)"), QStringLiteral("AMBRELLIS 1"));
-  AddFolder(kMainLib, 302, QStringLiteral("North Yard (5678)"), QStringLiteral("AMBRELLIS 1"));
-  AddFolder(kMainLib, 305, QStringLiteral("NORTH YARD (9)"), QStringLiteral("AMBRELLIS 1"));
+  AddFolder(kMainLib, 302, QString::fromUtf8(GetParam()), QStringLiteral("AMBRELLIS 1"));
   AddFolder(kMainLib, 306, QStringLiteral("Dock (77)"), QStringLiteral("AMBRELLIS 1"));
   Workspace(kMainLib, 1000, 1100, QStringLiteral("Clients"));
   Workspace(kDocLib, 1000, 1100, QStringLiteral("Clients"));
@@ -151,7 +153,14 @@ TEST_F(WorkspaceCleanupCancel, KeysThatDifferOnlyInCaseAreSharedOnSqlServer) {
   EXPECT_EQ(Property(kMainLib, 2000, "LINKID"), "901");
   EXPECT_EQ(Property(kMainLib, 2100, "LINKID"), "902");
   EXPECT_EQ(Property(kMainLib, 2100, "NAME"), "North Yard (old)");
+  EXPECT_FALSE(LogLines().filter(QStringLiteral("Warning: 2 folders share the name key")).isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Differing, SharedKeys, ::testing::Values("NORTH YARD (9)", " North Yard (5678)"),
+                         [](const auto& info) {
+                           return info.index == 0 ? std::string("InCaseOnSqlServer")
+                                                  : std::string("ByALeadingBlank");
+                         });
 
 // Installations that match item by item: keys A, C and E against items A, B and E, in every mode,
 // with the item's key cut from its name as the folders' keys are; a cancel still re-sorts.

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <cstdio>
 #include <utility>
 
@@ -141,9 +142,17 @@ QString ErrorLine(int64_t errNumber, const QString& source, const QString& descr
 
 namespace {
 
-void WriteLine(SharedState& state, const QString& message, bool always) {
+// The block's own CR LF line breaks kept, everything else as VisibleLogText shows it.
+QString VisibleLogBlock(const QString& block) {
+  QStringList lines = block.split(QStringLiteral("\r\n"));
+  for (QString& line : lines) line = VisibleLogText(line);
+  return lines.join(QStringLiteral("\r\n"));
+}
+
+void WriteLine(SharedState& state, const QString& message, bool always, bool keepLineBreaks = false) {
   // Line breaks around a text end its line anyway; inside it they are shown, never written.
-  QString text = VisibleLogText(Trim(message).trimmed());
+  const QString trimmed = Trim(message).trimmed();
+  QString text = keepLineBreaks ? VisibleLogBlock(trimmed) : VisibleLogText(trimmed);
   if (text.isEmpty() || text == state.Program.LastLogText) return;
 
   const int tag = TagLength(text);
@@ -176,6 +185,10 @@ void WriteLog(SharedState& state, const QString& message) {
 
 void WriteLogAlways(SharedState& state, const QString& message) {
   WriteLine(state, message, true);
+}
+
+void WriteLogBlock(SharedState& state, const QString& block) {
+  WriteLine(state, block, false, true);
 }
 
 void LogWithDash(SharedState& state, const QString& text) {

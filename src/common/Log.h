@@ -14,6 +14,9 @@ struct SharedState;
 void WriteLog(SharedState& state, const QString& message);
 // Writes the line whatever "&Verbose Logging" says: for what the user was told would be logged.
 void WriteLogAlways(SharedState& state, const QString& message);
+// Writes a block of the program's own lines (a statement copy) as WriteLog does, keeping its CR LF
+// line breaks; any other control character is shown as in VisibleLogText.
+void WriteLogBlock(SharedState& state, const QString& block);
 // Whether lines without an error or warning tag go to the file ("&Verbose Logging").
 bool VerboseLogging(const SharedState& state);
 // Writes a line and a dashed line under it, as a finished step is logged.

@@ -107,7 +107,7 @@ class TableProcedure {
 
  private:
   void Copy(const QString& statement, bool secondFormCreate = false) {
-    if (!proxy_) WriteLog(state_, StatementCopy(statement, secondFormCreate));
+    if (!proxy_) WriteLogBlock(state_, StatementCopy(statement, secondFormCreate));
   }
 
   void Accept(const QString& statement) {
@@ -268,7 +268,7 @@ void DropQueueTriggers(SharedState& state, const QString& library) {
   ShowStatusWithDash(state, QStringLiteral("Dropping any existing triggers in ") + library);
   for (const QString& trigger : {kProfileTrigger, kFolderItemTrigger}) {
     const QString drop = DropTriggerStatement(trigger, state.Library.DatabaseEngine);
-    WriteLog(state, StatementCopy(drop));
+    WriteLogBlock(state, StatementCopy(drop));
     RunAndRelease(state, drop);
   }
 }

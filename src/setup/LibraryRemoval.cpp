@@ -28,7 +28,7 @@ const QString kProxy = QStringLiteral("TREL_PROXY");
 
 // True when the database accepted the drop.
 bool Drop(SharedState& state, const QString& statement) {
-  WriteLog(state, QStringLiteral("/* SQL Text: */\r\n") + statement);
+  WriteLogBlock(state, QStringLiteral("/* SQL Text: */\r\n") + statement);
   WriteLog(state, DashLine());
   return RunAccepted(state, statement);
 }

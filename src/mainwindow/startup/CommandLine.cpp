@@ -138,8 +138,9 @@ QString SwitchesHelpText() {
       "AMBRELLIS_DM names the DM session (written by \"dmsim init\").\n"
       "\n"
       "Exit codes: 0 ended in order; 1 the start failed; 2 another copy runs for this user on this\n"
-      "machine; 3 an unattended run left work undone (standard error says what); 64 an argument the\n"
-      "program does not know.\n");
+      "machine, or (with /G) another copy on this machine works under this station's name; 3 an\n"
+      "unattended run left work undone (standard error says what); 64 an argument the program does\n"
+      "not know.\n");
   return text;
 }
 

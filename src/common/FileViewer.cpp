@@ -33,11 +33,20 @@ void SetStatusCaption(SharedState& state, const QString& caption) {
   if (state.Ui) state.Ui->SetText(kStatusLabel, caption);
 }
 
+// The viewer's word to the user. The viewing commands stay open during a run, whose event pumping
+// their click came from: a box that waited there would hold the run until it is closed.
+void Tell(SharedState& state, const QString& text, BoxIcon icon) {
+  if (state.Run.RunInProgress || state.Run.RunFlag) {
+    NotifyMessage(state, text, icon);
+  } else {
+    ShowMessage(state, text, icon);
+  }
+}
+
 void ShowInBrowser(SharedState& state, const QString& path) {
   const QString browser = state.Viewers ? state.Viewers->Browser() : QString();
   if (browser.isEmpty()) {
-    ShowMessage(state, QStringLiteral("Unable to locate your Internet Explorer program"),
-                BoxIcon::Exclamation);
+    Tell(state, QStringLiteral("Unable to locate your Internet Explorer program"), BoxIcon::Exclamation);
     return;
   }
   SetStatusCaption(state, QStringLiteral("Viewing File ") + path + QStringLiteral(" using ") + browser);
@@ -75,11 +84,11 @@ void ViewTodaysLog(SharedState& state) {
   if (state.Program.CurrentLogFile.isEmpty() && !state.Program.LogFilePath.isEmpty())
     state.Program.CurrentLogFile = LogFileName(state.Program.LogFilePath, state.Now().date());
   if (state.Program.CurrentLogFile.isEmpty()) {
-    ShowMessage(state, QStringLiteral("Log file not defined"), BoxIcon::Information);
+    Tell(state, QStringLiteral("Log file not defined"), BoxIcon::Information);
     return;
   }
   if (!IsFile(state.Program.CurrentLogFile)) {
-    ShowMessage(state, state.Program.CurrentLogFile + QStringLiteral(" not found"), BoxIcon::Information);
+    Tell(state, state.Program.CurrentLogFile + QStringLiteral(" not found"), BoxIcon::Information);
     return;
   }
   ViewFile(state, state.Program.CurrentLogFile);

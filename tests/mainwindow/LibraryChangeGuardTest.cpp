@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -162,3 +163,49 @@ TEST_F(RunningGuardTest, EachEntryIsRefusedWhileARunWorks) {
 }
 
 }  // namespace
+
+// The viewing entries stay open during a run; when the viewer fails, their word is a notice the run
+// does not wait for.
+TEST_F(RunningGuardTest, ViewingEntriesLetTheRunGoOn) {
+  StartSession({{QStringLiteral("MAINLIB"), test::Engine::SqlServer}});
+  ForgetSession();
+  ASSERT_TRUE(RunStartup());
+  ConnectGoButton(window, state);
+  window.CheckLoop->setChecked(true);
+  window.TextLoopDelay->setText(QStringLiteral("1"));
+  dialogs.boxes.clear();
+  dialogs.notices.clear();
+  state.Viewers = nullptr;  // no browser to be found
+  const QString readme = TempPath(QStringLiteral("Readme.htm"));
+  QFile file(readme);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+
+  struct Case {
+    const char* entry;
+    QString notice;
+  };
+  QTimer::singleShot(0, &window, [&] {
+    state.Program.ReadmeFilePath = readme;
+    state.Program.CurrentLogFile = TempPath(QStringLiteral("gone.log"));
+    const Case cases[] = {
+        {"MNAmbrellisViewLog", state.Program.CurrentLogFile + QStringLiteral(" not found")},
+        {"MNHelpReadme", QStringLiteral("Unable to locate your Internet Explorer program")},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.entry);
+      ASSERT_TRUE(state.Run.RunInProgress);
+      const size_t before = dialogs.notices.size();
+      Choose(window, QLatin1String(c.entry));
+      ASSERT_EQ(dialogs.notices.size(), before + 1);
+      EXPECT_EQ(dialogs.notices.back().text, c.notice);
+    }
+    window.CheckLoop->setChecked(false);
+  });
+  dialogs.Expect(BoxAnswer::Ok);  // the run's own word that the library has no rules
+  window.Button_Go->click();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(state.Run.RunInProgress);
+  ASSERT_EQ(dialogs.boxes.size(), 1u) << "a box the run waited for";
+  EXPECT_EQ(dialogs.boxes.front().text, QStringLiteral("No rules found for expanding library MAINLIB"));
+}

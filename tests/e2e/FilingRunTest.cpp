@@ -111,23 +111,28 @@ class FilingRun : public ::testing::TestWithParam<Engine> {
         "MATTER IS NOT NULL))"))[0][0];
   }
 
+  // A library of the test's engine, set up, with `documents` new documents queued.
+  void PrepareLibrary(int documents) {
+    const QString engine =
+        GetParam() == Engine::Oracle ? QStringLiteral("oracle") : QStringLiteral("sqlserver");
+    ASSERT_EQ(Dmsim({QStringLiteral("init"), dir.path() + QStringLiteral("/library"),
+                     QStringLiteral("--engine"), engine}),
+              0)
+        << output.toStdString();
+    ASSERT_EQ(Dmsim({QStringLiteral("setup"), QStringLiteral("--session"), Session()}), 0)
+        << output.toStdString();
+    ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QString::number(documents), QStringLiteral("--session"),
+                     Session()}),
+              0)
+        << output.toStdString();
+  }
+
   QTemporaryDir dir;
   QString output;
 };
 
 TEST_P(FilingRun, GoFilesEveryQueuedDocumentOnceUnderClientMatterAndType) {
-  const QString engine =
-      GetParam() == Engine::Oracle ? QStringLiteral("oracle") : QStringLiteral("sqlserver");
-  ASSERT_EQ(Dmsim({QStringLiteral("init"), dir.path() + QStringLiteral("/library"),
-                   QStringLiteral("--engine"), engine}),
-            0)
-      << output.toStdString();
-  ASSERT_EQ(Dmsim({QStringLiteral("setup"), QStringLiteral("--session"), Session()}), 0)
-      << output.toStdString();
-  ASSERT_EQ(
-      Dmsim({QStringLiteral("add-documents"), QStringLiteral("30"), QStringLiteral("--session"), Session()}),
-      0)
-      << output.toStdString();
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(30));
   const auto queued = Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"));
   ASSERT_EQ(queued[0][0], QStringLiteral("30"));
 
@@ -171,18 +176,7 @@ TEST_P(FilingRun, GoFilesEveryQueuedDocumentOnceUnderClientMatterAndType) {
 // every document is filed, under a client folder named "[id] " and the name as the folder rules
 // make it (a "%" reads " pct. "), and the queue is empty.
 TEST_P(FilingRun, ClientNamesHoldingStatementTextsNameTheirFoldersExactly) {
-  const QString engine =
-      GetParam() == Engine::Oracle ? QStringLiteral("oracle") : QStringLiteral("sqlserver");
-  ASSERT_EQ(Dmsim({QStringLiteral("init"), dir.path() + QStringLiteral("/library"),
-                   QStringLiteral("--engine"), engine}),
-            0)
-      << output.toStdString();
-  ASSERT_EQ(Dmsim({QStringLiteral("setup"), QStringLiteral("--session"), Session()}), 0)
-      << output.toStdString();
-  ASSERT_EQ(
-      Dmsim({QStringLiteral("add-documents"), QStringLiteral("12"), QStringLiteral("--session"), Session()}),
-      0)
-      << output.toStdString();
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(12));
   const struct {
     const char* name;
     const char* folder;  // after "[id] "
@@ -235,18 +229,7 @@ TEST_P(FilingRun, ClientNamesHoldingStatementTextsNameTheirFoldersExactly) {
 TEST_P(FilingRun, AnEditedDocumentKeepsTheTrusteesTheAdministratorLeftIt) {
   if (GetParam() == Engine::Oracle)
     GTEST_SKIP() << "the Oracle trigger queues an edited profile only when its status returns to 0";
-  const QString engine =
-      GetParam() == Engine::Oracle ? QStringLiteral("oracle") : QStringLiteral("sqlserver");
-  ASSERT_EQ(Dmsim({QStringLiteral("init"), dir.path() + QStringLiteral("/library"),
-                   QStringLiteral("--engine"), engine}),
-            0)
-      << output.toStdString();
-  ASSERT_EQ(Dmsim({QStringLiteral("setup"), QStringLiteral("--session"), Session()}), 0)
-      << output.toStdString();
-  ASSERT_EQ(
-      Dmsim({QStringLiteral("add-documents"), QStringLiteral("3"), QStringLiteral("--session"), Session()}),
-      0)
-      << output.toStdString();
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(3));
   ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
       << output.toStdString() << Log().toStdString();
   const QString document =

@@ -6,6 +6,7 @@
 #include "admin/QueryRows.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlRunner.h"
 #include "platform/dm/DmSqlObject.h"
 
@@ -14,8 +15,7 @@ namespace amb {
 namespace {
 
 QString LibraryNow(const SharedState& state) {
-  return dm::IsOracleVendor(state.Library.DatabaseEngine) ? QStringLiteral("SYSDATE")
-                                                          : QStringLiteral("GETDATE()");
+  return IsOracle(state) ? QStringLiteral("SYSDATE") : QStringLiteral("GETDATE()");
 }
 
 // Both moments are read as wall clocks of the same zone, so only their distance counts.

@@ -6,6 +6,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "platform/dm/DmSqlObject.h"
@@ -53,8 +54,7 @@ bool LeftOut(const FormField& field, const QString& type) {
 // as wildcards and other forms' rows with them.
 QString FormRows(const SharedState& state, const QString& form) {
   const QString prefix = FixSQLText(form) + u':';
-  const QString substring = dm::IsOracleVendor(state.Library.DatabaseEngine) ? QStringLiteral("SUBSTR")
-                                                                             : QStringLiteral("SUBSTRING");
+  const QString substring = IsOracle(state) ? QStringLiteral("SUBSTR") : QStringLiteral("SUBSTRING");
   // SQL counts characters, not UTF-16 units: a character beyond the Basic Multilingual Plane is one.
   const int characters = static_cast<int>(Trim(form).toUcs4().size()) + 1;
   return QStringLiteral("UPPER(%1(CHAR_VAL, 1, %2)) = UPPER('%3')")

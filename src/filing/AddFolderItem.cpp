@@ -606,8 +606,7 @@ class ItemFiling {
 
   QString DateLiteral(const QString& date) const {
     if (date.isEmpty()) return QStringLiteral("NULL");
-    if (dm::IsOracleVendor(state_.Library.DatabaseEngine))
-      return QStringLiteral("TO_DATE('%1', 'YYYY-MM-DD HH24:MI:SS')").arg(date);
+    if (IsOracle(state_)) return QStringLiteral("TO_DATE('%1', 'YYYY-MM-DD HH24:MI:SS')").arg(date);
     return QStringLiteral("TRY_CAST('%1' AS DATETIME)").arg(date);
   }
 

@@ -2,14 +2,14 @@
 
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
-#include "common/sql/SqlRewrites.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlRunner.h"
 
 namespace amb {
 
 QString NextColumn(const SharedState& state) {
   if (!state.Library.NextColumnName.isEmpty()) return state.Library.NextColumnName;
-  return IsOracleEngine(state.Library.DatabaseEngine) ? QStringLiteral("\"NEXT\"") : QStringLiteral("[NEXT]");
+  return IsOracle(state) ? QStringLiteral("\"NEXT\"") : QStringLiteral("[NEXT]");
 }
 
 QString ChainItemColumns(const SharedState& state) {

@@ -10,8 +10,8 @@
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
 #include "common/sql/SqlLiterals.h"
-#include "common/sql/SqlRewrites.h"
 #include "common/sql/SqlRunner.h"
+#include "platform/dm/DmSqlObject.h"
 #include "setup/LibraryCommand.h"
 #include "setup/QueueInsert.h"
 #include "setup/SetupPickers.h"
@@ -42,7 +42,7 @@ std::optional<QDate> ReadDate(const QString& text) {
 }
 
 QString DateLiteral(int engine, const QDate& date) {
-  if (IsOracleEngine(engine))
+  if (dm::IsOracleVendor(engine))
     return QStringLiteral("TO_DATE('%1', 'DD-MON-RRRR')")
         .arg(QLocale::c().toString(date, QStringLiteral("dd-MMM-yyyy")));
   return QStringLiteral("'%1'").arg(date.toString(QStringLiteral("yyyy-MM-dd")));

@@ -13,8 +13,8 @@
 #include "common/UiPort.h"
 #include "common/library/DataDictionary.h"
 #include "common/library/LibraryCache.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SettingsTable.h"
-#include "common/sql/SqlRewrites.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
 #include "setup/BuildTriggers.h"
@@ -317,8 +317,7 @@ bool MainSequence(SharedState& state, const QString& library) {
     state.Library.SettingsTableExists = false;
     if (!SetupSettingsTable(state) || !RegisteredAsItStands(state, kSettingsTable)) result = false;
   }
-  if (!IsOracleEngine(state.Library.DatabaseEngine) && !MakeMissingIndex(state, kSettingsIndexStatement))
-    result = false;
+  if (!IsOracle(state) && !MakeMissingIndex(state, kSettingsIndexStatement)) result = false;
 
   const SystemTable& queue = TableDefinition(TableKind::Queue);
   bool buildQueue = true;

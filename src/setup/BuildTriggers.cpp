@@ -8,7 +8,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
-#include "common/sql/SqlRewrites.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
 #include "setup/LibraryCommand.h"
@@ -41,7 +41,7 @@ QStringList OptionalTriggerColumns(const QStringList& tableColumns) {
 class TriggerBuild {
  public:
   TriggerBuild(SharedState& state, const QString& library)
-      : state_(state), library_(library), oracle_(IsOracleEngine(state.Library.DatabaseEngine)) {}
+      : state_(state), library_(library), oracle_(IsOracle(state)) {}
 
   bool Run() {
     ShowStatusWithDash(state_,

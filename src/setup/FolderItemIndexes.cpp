@@ -6,8 +6,8 @@
 #include "common/StatusLine.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/UserPropertyGrants.h"
-#include "common/sql/SqlRewrites.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
 #include "setup/LibraryCommand.h"
@@ -18,7 +18,7 @@ namespace amb {
 namespace {
 
 bool RefusedOnOracle(SharedState& state) {
-  if (!IsOracleEngine(state.Library.DatabaseEngine)) return false;
+  if (!IsOracle(state)) return false;
   ShowMessage(state,
               QStringLiteral("This function is not available for an Oracle database - cannot continue"),
               BoxIcon::Exclamation);

@@ -4,8 +4,8 @@
 
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
-#include "common/sql/SqlRewrites.h"
 #include "common/sql/SqlRunner.h"
 
 namespace amb {
@@ -18,7 +18,7 @@ QString IndexNameOf(const QString& createStatement) {
 
 std::optional<bool> IndexPresent(SharedState& state, const QString& name) {
   const QString statement =
-      IsOracleEngine(state.Library.DatabaseEngine)
+      IsOracle(state)
           ? QStringLiteral("SELECT COUNT(*) FROM USER_INDEXES WHERE INDEX_NAME = %1").arg(QuotedSqlText(name))
           : QStringLiteral("SELECT COUNT(*) FROM sysindexes WHERE name = %1").arg(QuotedSqlText(name));
   std::optional<bool> present;

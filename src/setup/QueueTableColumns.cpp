@@ -2,8 +2,8 @@
 
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
-#include "common/sql/SqlRewrites.h"
 #include "common/sql/SqlRunner.h"
 
 namespace amb {
@@ -11,7 +11,7 @@ namespace amb {
 namespace {
 
 QString ColumnsStatement(const SharedState& state, const QString& table) {
-  if (IsOracleEngine(state.Library.DatabaseEngine))
+  if (IsOracle(state))
     return QStringLiteral("SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS WHERE TABLE_NAME = %1 AND OWNER = %2")
         .arg(QuotedSqlText(table), QuotedSqlText(state.Library.OwnerName.toUpper()));
   return QStringLiteral(

@@ -7,8 +7,8 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/DataDictionary.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/FolderLockTable.h"
-#include "common/sql/SqlRewrites.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
 #include "setup/IndexProbe.h"
@@ -67,8 +67,7 @@ bool UpgradeColumn(SharedState& state, const OptionalColumn& column, const QStri
   std::optional<QStringList> columns = QueueTableColumns(state);
   if (columns && !columns->isEmpty() && !columns->contains(name)) {
     Guarded(state, source, [&] {
-      const QString type =
-          QLatin1String(IsOracleEngine(state.Library.DatabaseEngine) ? column.OracleType : column.OtherType);
+      const QString type = QLatin1String(IsOracle(state) ? column.OracleType : column.OtherType);
       RunSQL(state, QStringLiteral("ALTER TABLE [OWNER].NEEDS_FOLDERING ADD %1 %2 NULL").arg(name, type));
       ReleaseSqlResults(state);
     });

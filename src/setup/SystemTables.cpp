@@ -5,7 +5,7 @@
 #include "common/TextSemantics.h"
 #include "common/library/DataDictionary.h"
 #include "common/sql/SqlLiterals.h"
-#include "common/sql/SqlRewrites.h"
+#include "platform/dm/DmSqlObject.h"
 #include "setup/QueueTable.h"
 
 namespace amb {
@@ -83,11 +83,11 @@ const SystemTable& TableDefinition(TableKind kind) {
 
 bool UsesOracleForm(TableKind kind, int engine) {
   if (kind == TableKind::Proxy) return engine == 5;
-  return IsOracleEngine(engine);
+  return dm::IsOracleVendor(engine);
 }
 
 bool UsesPlainDrop(int engine) {
-  return IsOracleEngine(engine) || engine == 6;
+  return dm::IsOracleVendor(engine) || engine == 6;
 }
 
 QString DropTableStatement(const QString& table, int engine, const QString& owner) {

@@ -6,8 +6,8 @@
 #include "common/TextSemantics.h"
 #include "common/library/LibraryCache.h"
 #include "common/library/LibraryConnection.h"
-#include "common/sql/SqlRewrites.h"
 #include "common/sql/TableProbes.h"
+#include "platform/dm/DmSqlObject.h"
 #include "setup/BuildTriggers.h"
 #include "setup/LibraryCommand.h"
 #include "setup/TriggerProbe.h"
@@ -37,7 +37,7 @@ QString TriggerTable(const QString& trigger) {
 
 QString SwitchStatement(int engine, const QString& trigger, bool enable) {
   const QString word = enable ? QStringLiteral("ENABLE") : QStringLiteral("DISABLE");
-  if (IsOracleEngine(engine)) return QStringLiteral("ALTER TRIGGER %1 %2").arg(trigger, word);
+  if (dm::IsOracleVendor(engine)) return QStringLiteral("ALTER TRIGGER %1 %2").arg(trigger, word);
   return QStringLiteral("ALTER TABLE [OWNER].%1 %2 TRIGGER %3").arg(TriggerTable(trigger), word, trigger);
 }
 

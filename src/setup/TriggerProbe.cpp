@@ -2,14 +2,14 @@
 
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
-#include "common/sql/SqlRewrites.h"
 #include "common/sql/SqlRunner.h"
 
 namespace amb {
 
 TriggerState ProbeTrigger(SharedState& state, const QString& trigger) {
-  const bool oracle = IsOracleEngine(state.Library.DatabaseEngine);
+  const bool oracle = IsOracle(state);
   const QString statement =
       oracle ? QStringLiteral("SELECT STATUS FROM ALL_TRIGGERS WHERE OWNER = %1 AND TRIGGER_NAME = %2")
                    .arg(QuotedSqlText(state.Library.OwnerName.toUpper()), QuotedSqlText(trigger))

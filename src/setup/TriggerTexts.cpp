@@ -4,7 +4,7 @@
 
 #include "common/TextSemantics.h"
 #include "common/sql/SqlLiterals.h"
-#include "common/sql/SqlRewrites.h"
+#include "platform/dm/DmSqlObject.h"
 
 namespace amb {
 
@@ -242,18 +242,18 @@ bool IsClientVariant(const QString& clientName, const QString& libraryName) {
 }
 
 QString DropTriggerStatement(const QString& trigger, int engine) {
-  if (IsOracleEngine(engine) || engine == 6) return QStringLiteral("drop trigger [OWNER].") + trigger;
+  if (dm::IsOracleVendor(engine) || engine == 6) return QStringLiteral("drop trigger [OWNER].") + trigger;
   return QStringLiteral("if exists (select * from sysobjects ") + kCrLf +
          QStringLiteral("where id = object_id('%1') ").arg(trigger) + kCrLf +
          QStringLiteral("and sysstat & 0xf = 8) ") + kCrLf + QStringLiteral("drop trigger ") + trigger;
 }
 
 QString ProfileTriggerText(int engine, const TriggerInputs& inputs) {
-  return IsOracleEngine(engine) ? OracleProfileTrigger(inputs) : SqlServerProfileTrigger(inputs);
+  return dm::IsOracleVendor(engine) ? OracleProfileTrigger(inputs) : SqlServerProfileTrigger(inputs);
 }
 
 QString FolderItemTriggerText(int engine, const TriggerInputs& inputs) {
-  return IsOracleEngine(engine) ? OracleFolderItemTrigger(inputs) : SqlServerFolderItemTrigger(inputs);
+  return dm::IsOracleVendor(engine) ? OracleFolderItemTrigger(inputs) : SqlServerFolderItemTrigger(inputs);
 }
 
 QString ProfileTriggerCheckStatement() {

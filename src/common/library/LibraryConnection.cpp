@@ -6,11 +6,11 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryCache.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/LibraryPreparation.h"
 #include "common/library/SessionGuard.h"
 #include "common/rules/RuleLoader.h"
 #include "common/sql/SqlObjectSetup.h"
-#include "common/sql/SqlRewrites.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
 
@@ -286,7 +286,7 @@ bool ConnectLibrary(SharedState& state, const QString& LibraryName) {
   QString failure;
   if (!SetUpSqlObject(state, entry, libraryName, &failure))
     return FailConnect(state, name, failure, before, true);
-  if (!IsOracleEngine(state.Library.DatabaseEngine)) DetectDatabaseVersions(state, entry, libraryName);
+  if (!IsOracle(state)) DetectDatabaseVersions(state, entry, libraryName);
   if (!IsSet(state.Session.LibraryObject) || state.Session.LibraryObject->Name().toUpper() != name)
     return FailConnect(state, name, QString(), before, true);
   // Once a library has answered, the program run trusts what it learned of it.

@@ -10,9 +10,9 @@
 #include "common/UiPort.h"
 #include "common/library/DataDictionary.h"
 #include "common/library/LibraryCache.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlLiterals.h"
-#include "common/sql/SqlRewrites.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
 
@@ -151,8 +151,7 @@ void EnsureFolderLastUpdate(SharedState& state, LibraryCacheEntry& entry, const 
       LogWithDash(state, QStringLiteral("Adding LAST_UPDATE column to FOLDER table in library ") + library);
       // Oracle has no DATETIME type.
       RunSQL(state, QStringLiteral("ALTER TABLE [OWNER].FOLDER ADD LAST_UPDATE %1 NULL")
-                        .arg(IsOracleEngine(state.Library.DatabaseEngine) ? QStringLiteral("DATE")
-                                                                          : QStringLiteral("DATETIME")));
+                        .arg(IsOracle(state) ? QStringLiteral("DATE") : QStringLiteral("DATETIME")));
       const bool added = state.Session.SQLObject && state.Session.SQLObject->RowsAffected() != 0;
       ReleaseSqlResults(state);
       // A column added by an earlier connect whose registration failed still needs its row.

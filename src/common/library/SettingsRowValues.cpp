@@ -7,8 +7,9 @@
 
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
-#include "common/sql/SqlRewrites.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlRunner.h"
+#include "platform/dm/DmSqlObject.h"
 
 namespace amb {
 
@@ -28,8 +29,7 @@ QString DateText(const QDateTime& moment) {
 }
 
 QString SelectStatement(const SharedState& state, const QString& masterKey) {
-  const QString substring =
-      IsOracleEngine(state.Library.DatabaseEngine) ? QStringLiteral("SUBSTR") : QStringLiteral("SUBSTRING");
+  const QString substring = IsOracle(state) ? QStringLiteral("SUBSTR") : QStringLiteral("SUBSTRING");
   QStringList slices;
   for (int i = 0; i < kCharValSlices; ++i)
     slices
@@ -127,7 +127,7 @@ QString ExactTextLiteral(const QString& text, int engine) {
   static const QRegularExpression kPlaceholder(QStringLiteral("\\[OWNER\\]|\\{OWNER\\}"),
                                                QRegularExpression::CaseInsensitiveOption);
   const QString join =
-      u'\'' + (IsOracleEngine(engine) ? QStringLiteral(" || ") : QStringLiteral(" + ")) + u'\'';
+      u'\'' + (dm::IsOracleVendor(engine) ? QStringLiteral(" || ") : QStringLiteral(" + ")) + u'\'';
   std::vector<qsizetype> splits;
   for (auto it = kPlaceholder.globalMatch(t); it.hasNext();) splits.push_back(it.next().capturedStart() + 1);
   for (auto at = splits.rbegin(); at != splits.rend(); ++at) t.insert(*at, join);

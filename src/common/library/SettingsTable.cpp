@@ -9,11 +9,12 @@
 #include "common/UiPort.h"
 #include "common/library/DataDictionary.h"
 #include "common/library/LibraryCache.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlLiterals.h"
-#include "common/sql/SqlRewrites.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
+#include "platform/dm/DmSqlObject.h"
 
 namespace amb {
 
@@ -37,7 +38,7 @@ const SettingsColumn kColumns[] = {
 };
 
 QString DropStatement(int engine, const QString& owner) {
-  if (IsOracleEngine(engine)) return QStringLiteral("Drop Table [OWNER].TREL_SETTINGS");
+  if (dm::IsOracleVendor(engine)) return QStringLiteral("Drop Table [OWNER].TREL_SETTINGS");
   if (engine == 4)
     return QStringList{QStringLiteral("if (select count(*) from systable "),
                        QStringLiteral("where Table_Name = 'TREL_SETTINGS') > 0 "),
@@ -51,7 +52,7 @@ QString DropStatement(int engine, const QString& owner) {
 }
 
 QString CreateStatement(int engine) {
-  if (IsOracleEngine(engine))
+  if (dm::IsOracleVendor(engine))
     return QStringLiteral(
         "CREATE TABLE [OWNER].TREL_SETTINGS (BOOLEAN_VAL VARCHAR2(1) NULL , CHAR_VAL VARCHAR2(1024) NULL , "
         "DATE_VAL "
@@ -70,7 +71,7 @@ QString CreateStatement(int engine) {
 }
 
 QString VerifyStatement(const SharedState& state) {
-  if (IsOracleEngine(state.Library.DatabaseEngine))
+  if (IsOracle(state))
     return QStringLiteral(
                "SELECT COUNT(*) FROM ALL_TABLES WHERE TABLE_NAME = 'TREL_SETTINGS' AND OWNER = '%1'")
         .arg(FixSQLText(state.Library.OwnerName.toUpper()));
@@ -96,7 +97,7 @@ void CreateTable(SharedState& state) {
   for (const char* grantee : {"DOCS_USERS", "DOCSUSER"})
     RunAndRelease(state, QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON [OWNER].TREL_SETTINGS TO ") +
                              QLatin1String(grantee));
-  if (!IsOracleEngine(engine))
+  if (!dm::IsOracleVendor(engine))
     RunAndRelease(
         state,
         QStringLiteral(

@@ -5,8 +5,8 @@
 #include "common/TextSemantics.h"
 #include "common/library/SettingsTable.h"
 #include "common/rules/RuleRecord.h"
-#include "common/sql/SqlRewrites.h"
 #include "common/sql/SqlRunner.h"
+#include "platform/dm/DmSqlObject.h"
 
 namespace amb {
 
@@ -70,7 +70,8 @@ void LoadRuleNames(SharedState& state, const QString& library) {
 }
 
 QString FieldsStatement(int engine) {
-  const QString substring = IsOracleEngine(engine) ? QStringLiteral("SUBSTR") : QStringLiteral("SUBSTRING");
+  const QString substring =
+      dm::IsOracleVendor(engine) ? QStringLiteral("SUBSTR") : QStringLiteral("SUBSTRING");
   return QStringLiteral(
              "SELECT SECTION_KEY, SUB_KEY, %1(CHAR_VAL, 1, 254), INT_VAL, %1(CHAR_VAL, 255, 254), "
              "%1(CHAR_VAL, 509, "

@@ -5,6 +5,7 @@
 
 #include "common/Log.h"
 #include "common/SharedState.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRewrites.h"
 #include "common/sql/SqlRunner.h"
@@ -58,7 +59,7 @@ void RemoveRows(SharedState& state, const QString& masterKey) {
 // The line of the first row that the library does not hold as written; 0 when it holds them all.
 int FirstRowNotStored(const SharedState& state, const std::vector<SettingsRowValues>& rows,
                       const std::vector<SettingsRowValues>& stored) {
-  const bool emptyIsNull = IsOracleEngine(state.Library.DatabaseEngine);
+  const bool emptyIsNull = IsOracle(state);
   QMap<QString, int> counts;
   for (const SettingsRowValues& row : stored) ++counts[ComparableRow(row, emptyIsNull)];
   for (const SettingsRowValues& row : rows) {

@@ -1,13 +1,13 @@
 #include "common/sql/FolderLockTable.h"
 
-#include "common/sql/SqlRewrites.h"
+#include "platform/dm/DmSqlObject.h"
 
 namespace amb {
 
 QStringList FolderLockTableStatements(int engine) {
   // Names are cut to 128 characters before they are stored; an Oracle length counts bytes.
   const QString create =
-      IsOracleEngine(engine)
+      dm::IsOracleVendor(engine)
           ? QStringLiteral(
                 "CREATE TABLE [OWNER].%1 (PARENT_LIBRARY VARCHAR2(64) NOT NULL, PARENT NUMBER NOT NULL, "
                 "FOLDER_LIBRARY VARCHAR2(64) NOT NULL, FOLDER_NAME VARCHAR2(512) NOT NULL, LOCKED_BY "

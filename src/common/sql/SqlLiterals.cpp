@@ -1,7 +1,7 @@
 #include "common/sql/SqlLiterals.h"
 
 #include "common/TextSemantics.h"
-#include "common/sql/SqlRewrites.h"
+#include "platform/dm/DmSqlObject.h"
 
 namespace amb {
 
@@ -32,7 +32,7 @@ QString EscapeLikeText(const QString& text) {
 QString EscapeLikeLiteral(const QString& text, int engine) {
   QString escaped;
   escaped.reserve(text.size());
-  const bool oracle = IsOracleEngine(engine);
+  const bool oracle = dm::IsOracleVendor(engine);
   for (const QChar c : text) {
     if (oracle && (c == u'\\' || c == u'%' || c == u'_')) {
       escaped += u'\\';
@@ -49,7 +49,7 @@ QString EscapeLikeLiteral(const QString& text, int engine) {
 }
 
 QString LikeEscapeClause(int engine) {
-  return IsOracleEngine(engine) ? QStringLiteral(" ESCAPE '\\'") : QString();
+  return dm::IsOracleVendor(engine) ? QStringLiteral(" ESCAPE '\\'") : QString();
 }
 
 QString QuotedSqlText(const QString& text) {

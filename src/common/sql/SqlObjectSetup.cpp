@@ -5,9 +5,9 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryCache.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlLiterals.h"
-#include "common/sql/SqlRewrites.h"
 #include "common/sql/SqlRunner.h"
 
 namespace amb {
@@ -37,7 +37,7 @@ void IdentifyEngineBySql(SharedState& state, const QString& library) {
 void IdentifyRegistryComparison(SharedState& state, LibraryCacheEntry& entry) {
   if (entry[cache::RegistryDataCompare].isEmpty()) {
     QString compare = QStringLiteral(" = ");
-    if (!IsOracleEngine(state.Library.DatabaseEngine)) {
+    if (!IsOracle(state)) {
       LogWithDash(state,
                   QStringLiteral("Identifying data column type of REGISTRY table from INFORMATION_SCHEMA"));
       const QString type =
@@ -88,7 +88,7 @@ int SqlServerYear(SharedState& state, LibraryCacheEntry& entry) {
 }
 
 void ApplyDialect(SharedState& state, int year) {
-  if (IsOracleEngine(state.Library.DatabaseEngine)) {
+  if (IsOracle(state)) {
     state.Library.SqlOperators = {QStringLiteral(" (+) = "), QStringLiteral(" || ")};
     state.Library.NextColumnName = QStringLiteral("\"NEXT\"");
     state.Library.DatabaseEngineName = QStringLiteral("Oracle");
@@ -133,7 +133,7 @@ bool SetUpSqlObject(SharedState& state, LibraryCacheEntry& entry, const QString&
     IdentifyRegistryComparison(state, entry);
     if (!state.Library.OwnerName.isEmpty()) entry[cache::Owner] = state.Library.OwnerName;
 
-    if (IsOracleEngine(state.Library.DatabaseEngine)) {
+    if (IsOracle(state)) {
       ApplyDialect(state, 0);
       return true;
     }

@@ -1,6 +1,7 @@
 #include "common/sql/SqlRewrites.h"
 
 #include "common/TextSemantics.h"
+#include "platform/dm/DmSqlObject.h"
 
 namespace amb {
 
@@ -145,7 +146,7 @@ bool TryCastAllowed(const QString& databaseVersion, const QString& compatibility
 QString RewriteForEngine(const QString& text, int engine, const QString& databaseVersion,
                          const QString& compatibilityLevel) {
   QString t = text;
-  if (IsOracleEngine(engine)) {
+  if (dm::IsOracleVendor(engine)) {
     t = ReplaceInCode(t, u" <> ", u" != ");
     t = ReplaceInCode(t, u" '''' ", u" '' ");
     t = ReplaceInCode(t, u" != '' ", u" != ' ' ");
@@ -173,7 +174,7 @@ QString FillOwnerPlaceholders(const QString& text, const QString& owner) {
 QString AddParallelismHint(const QString& text, int engine) {
   static constexpr QStringView kHint = u" OPTION (MAXDOP 1)";
   // While the engine is unknown (0) the statement may reach Oracle, which refuses the hint.
-  if (IsOracleEngine(engine) || engine == 0) return text;
+  if (dm::IsOracleVendor(engine) || engine == 0) return text;
   if (!text.startsWith(u"SELECT ", Qt::CaseInsensitive) ||
       text.startsWith(u"SELECT INTO ", Qt::CaseInsensitive))
     return text;

@@ -41,9 +41,4 @@ QString RepairClosingQuote(const QString& text);
 // the scan stops at a "]" that an apostrophe precedes.
 QString CleanSqlErrorText(const QString& text);
 
-// Oracle's engine codes.
-inline bool IsOracleEngine(int engine) {
-  return engine == 2 || engine == 5;
-}
-
 }  // namespace amb

@@ -4,11 +4,12 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/QuietLogging.h"
 #include "common/sql/SqlLiterals.h"
-#include "common/sql/SqlRewrites.h"
 #include "common/sql/SqlRunner.h"
+#include "platform/dm/DmSqlObject.h"
 
 namespace amb {
 
@@ -24,7 +25,7 @@ QString TableProbeStatement(const SharedState& state, const QString& table) {
   const QString name = FixSQLText(table);
   const int engine = state.Library.DatabaseEngine;
   // Oracle lists every schema's tables; only the library's own schema counts.
-  if (IsOracleEngine(engine))
+  if (dm::IsOracleVendor(engine))
     return QStringLiteral("SELECT COUNT(*) FROM ALL_TABLES WHERE TABLE_NAME = '%1' AND OWNER = '%2'")
         .arg(name, FixSQLText(state.Library.OwnerName.toUpper()));
   if (engine == 0)
@@ -64,7 +65,7 @@ int CheckTriggerStatus(SharedState& state, const QString& trigger) {
   WriteLog(state, QStringLiteral("Checking for status of %1 in library %2").arg(trigger, library));
   WriteLog(state, DashLine());
   int status = -1;
-  if (IsOracleEngine(state.Library.DatabaseEngine)) {
+  if (IsOracle(state)) {
     RunSQL(state,
            QStringLiteral("SELECT STATUS FROM ALL_TRIGGERS WHERE OWNER = (SELECT DATABASE_OWNER FROM "
                           "[OWNER].REMOTE_LIBRARIES WHERE LIBRARY_NAME = '%1') AND TRIGGER_NAME = '%2'")

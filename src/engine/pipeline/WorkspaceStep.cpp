@@ -6,8 +6,8 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
-#include "common/sql/SqlRewrites.h"
 #include "common/sql/SqlRunner.h"
 #include "engine/pipeline/DocumentRun.h"
 #include "engine/pipeline/FolderStages.h"
@@ -124,7 +124,7 @@ bool Append(DocumentRun& doc, const QString& id, const QString& kind) {
 QString TodayCondition(const SharedState& state) {
   const QDate today = state.Now().date();
   const QDate tomorrow = today.addDays(1);
-  if (IsOracleEngine(state.Library.DatabaseEngine)) {
+  if (IsOracle(state)) {
     const auto oracleDate = [](const QDate& d) {
       return QStringLiteral("TO_DATE('%1', 'DD-MON-RRRR')")
           .arg(QLocale::c().toString(d, QStringLiteral("dd-MMM-yyyy")).toUpper());

@@ -9,7 +9,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
-#include "common/sql/SqlRewrites.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlRunner.h"
 
 namespace amb {
@@ -30,7 +30,7 @@ const QString kItemJoin = QStringLiteral(
 // which ignores case. On Oracle DATA is a large text, which a query cannot order by, so the items
 // are put in order here, without regard to case, as SQL Server would.
 QString ItemQuery(const SharedState& state, int workspaceSid) {
-  const bool oracle = IsOracleEngine(state.Library.DatabaseEngine);
+  const bool oracle = IsOracle(state);
   const QString join =
       kItemJoin.arg(oracle ? QStringLiteral("NAME") : QStringLiteral("[NAME]")).arg(workspaceSid);
   if (oracle) return QStringLiteral("SELECT R1.DATA, R2.DATA, R2.SYSTEM_ID, R3.ENTITYID") + join;
@@ -39,7 +39,7 @@ QString ItemQuery(const SharedState& state, int workspaceSid) {
 }
 
 QString CountQuery(const SharedState& state, int workspaceSid) {
-  const bool oracle = IsOracleEngine(state.Library.DatabaseEngine);
+  const bool oracle = IsOracle(state);
   return QStringLiteral("SELECT COUNT(*)") +
          kItemJoin.arg(oracle ? QStringLiteral("NAME") : QStringLiteral("[NAME]")).arg(workspaceSid);
 }
@@ -84,7 +84,7 @@ std::vector<OrderedItem> ReadItems(SharedState& state, int workspaceSid) {
     if (!SqlNextRow(state)) break;
   }
   ReleaseSqlResults(state);
-  if (IsOracleEngine(state.Library.DatabaseEngine))
+  if (IsOracle(state))
     std::stable_sort(items.begin(), items.end(), [](const OrderedItem& a, const OrderedItem& b) {
       return a.Name.left(255).compare(b.Name.left(255), Qt::CaseInsensitive) < 0;
     });

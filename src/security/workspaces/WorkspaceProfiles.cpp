@@ -7,8 +7,8 @@
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
-#include "common/sql/SqlRewrites.h"
 #include "common/sql/SqlRunner.h"
 
 namespace amb {
@@ -227,7 +227,7 @@ struct ChainLink {
 
 QString NextColumn(const SharedState& state) {
   if (!state.Library.NextColumnName.isEmpty()) return state.Library.NextColumnName;
-  return IsOracleEngine(state.Library.DatabaseEngine) ? QStringLiteral("\"NEXT\"") : QStringLiteral("[NEXT]");
+  return IsOracle(state) ? QStringLiteral("\"NEXT\"") : QStringLiteral("[NEXT]");
 }
 
 bool AlreadyLinked(SharedState& state, int parent, int docnumber, const QString& folderLibrary) {

@@ -16,7 +16,6 @@
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
 #include "common/library/QueueItem.h"
-#include "common/sql/SqlRewrites.h"
 #include "common/sql/SqlRunner.h"
 #include "platform/host/StationClaim.h"
 #include "setup/QueueTable.h"
@@ -137,8 +136,7 @@ bool ClearDeadMarkers(SharedState& state) {
 // is there, in one statement, so that two computers starting together cannot both go on.
 bool MarkLibrary(SharedState& state) {
   if (!ClearDeadMarkers(state)) return false;
-  const QString from =
-      IsOracleEngine(state.Library.DatabaseEngine) ? QStringLiteral(" FROM DUAL") : QString();
+  const QString from = IsOracle(state) ? QStringLiteral(" FROM DUAL") : QString();
   const int written = RunChange(
       state,
       QStringLiteral("INSERT INTO [OWNER].%1 (SID, LOCKED_BY) SELECT %2, '%3'%4 WHERE NOT EXISTS (SELECT 1 "

@@ -5,8 +5,8 @@
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
-#include "common/sql/SqlRewrites.h"
 #include "tools/workspaces/RegistryDataSql.h"
 
 namespace amb {
@@ -24,7 +24,7 @@ SearchText ParseSearchText(const QString& text) {
 QString NameKeyExpression(const SharedState& state, const SearchText& search, const QString& column) {
   if (search.Part.isEmpty()) return column;
   const QString part = u'\'' + FixSQLText(search.Part) + u'\'';
-  if (IsOracleEngine(state.Library.DatabaseEngine))
+  if (IsOracle(state))
     return search.RightMost ? QStringLiteral("SUBSTR(%1, INSTR(%1, %2))").arg(column, part)
                             : QStringLiteral("SUBSTR(%1, 1, INSTR(%1, %2))").arg(column, part);
   return search.RightMost ? QStringLiteral("RIGHT(%1, (LEN(%1) + 1) - CHARINDEX(%2, %1))").arg(column, part)
@@ -49,7 +49,7 @@ namespace {
 // are one key to those statements.
 QString ComparedKey(const SharedState& state, const QString& key) {
   const QString sent = FixSQLText(key);
-  if (IsOracleEngine(state.Library.DatabaseEngine)) return sent;
+  if (IsOracle(state)) return sent;
   QString compared = sent.toUpper();
   while (compared.endsWith(u' ')) compared.chop(1);
   return compared;

@@ -1,7 +1,7 @@
 #include "tools/workspaces/RegistryDataSql.h"
 
 #include "common/SharedState.h"
-#include "common/sql/SqlRewrites.h"
+#include "common/library/LibraryFacts.h"
 
 namespace amb {
 
@@ -15,7 +15,7 @@ QString ContainsPattern(const SharedState& state, const QString& part) {
 }
 
 QString GroupableData(const SharedState& state, const QString& column) {
-  if (IsOracleEngine(state.Library.DatabaseEngine)) return column;
+  if (IsOracle(state)) return column;
   return QStringLiteral("CONVERT(VARCHAR(255), ") + column + u')';
 }
 

@@ -4,7 +4,7 @@
 // reconnect of the library that was current before a command.
 #include <QString>
 
-// The connected library's name (empty when none is connected) is filing's ConnectedLibraryName.
+// The connected library's name (empty when none is connected) is the library facts' ConnectedLibraryName.
 #include "common/library/LibraryFacts.h"
 
 namespace amb {

@@ -5,6 +5,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/library/SettingsTable.h"
 #include "editor/FolderRights.h"
@@ -16,7 +17,7 @@ namespace {
 
 // The checks of the chosen library; true when the editor may open on it.
 bool LibraryReady(SharedState& state) {
-  const QString library = ConnectedLibrary(state);
+  const QString library = ConnectedLibraryName(state);
   if (!MayManageFolders(state, false)) {
     ShowMessage(state,
                 QStringLiteral("Error: %1 does not have rights to manage folders in library %2")
@@ -65,9 +66,9 @@ bool ConfigureRules(SharedState& state, QString& editorLibrary, const ConfigureS
     ShowMessage(state, QStringLiteral("Library object not set - cannot continue"), BoxIcon::Critical);
     return false;
   }
-  const QString remembered = ConnectedLibrary(state);
+  const QString remembered = ConnectedLibraryName(state);
   if (SelectLibrary(state) && LibraryReady(state)) {
-    const QString library = ConnectedLibrary(state);
+    const QString library = ConnectedLibraryName(state);
     // The editor of another library goes first; one the user keeps keeps the command from going on.
     if (editorLibrary.isEmpty() || editorLibrary == library || !steps.UnloadEditor || steps.UnloadEditor()) {
       if (editorLibrary == library && steps.EditorHoldsRules && !steps.EditorHoldsRules())

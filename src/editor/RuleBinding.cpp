@@ -4,6 +4,7 @@
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 
 namespace amb {
@@ -24,7 +25,7 @@ void Store(SharedState& state, RuleEditorState& editor, int rule, const RuleCont
   const QString entry = rule - 1 < editor.RuleList.size() ? editor.RuleList[rule - 1] : record[RuleName];
   LogWithDash(state, QStringLiteral("Reading rule nodes"));
   LogWithDash(state, QStringLiteral("Setting original rule values"));
-  StoreRuleControls(form, record, ConnectedLibrary(state), entry);
+  StoreRuleControls(form, record, ConnectedLibraryName(state), entry);
   if (record[RuleName].isEmpty() || record[RuleCriteria].isEmpty())
     Warn(state, QStringLiteral(
                     "Warning: the current rule has no Name or Parameters specified - it will not be saved"));
@@ -52,10 +53,6 @@ RuleShown Show(SharedState& state, RuleEditorState& editor, int rule, RuleContro
 }
 
 }  // namespace
-
-QString ConnectedLibrary(const SharedState& state) {
-  return IsSet(state.Session.LibraryObject) ? state.Session.LibraryObject->Name() : QString();
-}
 
 RuleShown SetRule(SharedState& state, RuleEditorState& editor, int currentRule, int orgRule,
                   RuleControls& form) {

@@ -43,7 +43,4 @@ struct RuleButtons {
 };
 RuleButtons RuleButtonStates(int count, int selected);
 
-// The name of the connected library; empty without one.
-QString ConnectedLibrary(const SharedState& state);
-
 }  // namespace amb

@@ -5,6 +5,7 @@
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "editor/RuleNames.h"
 #include "editor/TemplateChain.h"
@@ -88,7 +89,7 @@ RuleListChange NewRuleCommand(SharedState& state, RuleEditorState& editor, RuleC
       AskName(state, prompt, DefaultRuleName(UserId(state), state.Rules.RuleCount));
   if (!name || Refused(state, NewRuleNameRefusal(editor.RuleList, *name))) return {};
   SetRule(state, editor, 0, editor.ShownRule, form);
-  const int rule = AppendRecord(state, editor, NewEditorRule(ConnectedLibrary(state), *name));
+  const int rule = AppendRecord(state, editor, NewEditorRule(ConnectedLibraryName(state), *name));
   ShowAppended(state, editor, form, rule);
   form.Criteria = kNewRuleCriteria;
   // The first level of an empty template, as the template's own Insert Below makes it: without parse

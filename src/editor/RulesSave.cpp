@@ -9,6 +9,7 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/library/SettingsTable.h"
 #include "common/rules/RuleLoader.h"
@@ -53,7 +54,7 @@ QString LibraryRefusal(SharedState& state, const QString& library) {
     WriteLog(state, text);
     return text;
   };
-  const QString connected = ConnectedLibrary(state);
+  const QString connected = ConnectedLibraryName(state);
   if (connected.toUpper() != Trim(library).toUpper()) {
     state.Rules.KeepLoadedRules = true;
     if (!ConnectLibrary(state, library))
@@ -62,18 +63,18 @@ QString LibraryRefusal(SharedState& state, const QString& library) {
     if (!state.Library.SettingsTableExists)
       return refuse(QStringLiteral("Warning: Trel_Settings table not found in iibrary %1 - unable to save "
                                    "settings for this library.")
-                        .arg(ConnectedLibrary(state)));
+                        .arg(ConnectedLibraryName(state)));
     if (!state.Library.QueueTableExists)
       return refuse(
           QStringLiteral("Warning: Needs_Foldering table not found in %1 - unable to save settings for "
                          "this library.")
-              .arg(ConnectedLibrary(state)));
+              .arg(ConnectedLibraryName(state)));
     if (!MayManageFolders(state, true)) {
       const QString text =
           QStringLiteral(
               "Error: %1 does not have rights to manage folders in library %2 - unable to save "
               "settings for this library.")
-              .arg(state.Session.LibraryObject->UserId(), ConnectedLibrary(state));
+              .arg(state.Session.LibraryObject->UserId(), ConnectedLibraryName(state));
       ShowMessage(state, text, BoxIcon::Exclamation);
       return text;
     }
@@ -95,7 +96,7 @@ void AppendRows(std::vector<SettingsRowValues>& to, std::vector<SettingsRowValue
 LibraryRows BuildRows(SharedState& state, SaveCounts& counts, const SaveLibraryNode& library,
                       const GeneralSettingsForm& general, const std::function<void(const QString&)>& status) {
   LibraryRows built;
-  const QString name = ConnectedLibrary(state);
+  const QString name = ConnectedLibraryName(state);
   if (state.Rules.RuleCount >= 1 && Trim(state.Rules.RulesArray[1][RuleCriteria]).isEmpty())
     state.Rules.RulesArray[1][RuleCriteria] = QStringLiteral("%APPLICATION.APPLICATION% <> 'FOLDER'");
   built.Rows = GeneralSettingsRows(general);
@@ -187,7 +188,7 @@ QStringList WrittenRowLines(const std::vector<SettingsRowValues>& rows) {
 void SaveLibrary(SharedState& state, SaveCounts& counts, SaveLibraryNode& library,
                  const GeneralSettingsForm& general, const std::function<void(const QString&)>& status,
                  const QMap<QString, QString>& renamed) {
-  const QString name = ConnectedLibrary(state);
+  const QString name = ConnectedLibraryName(state);
   Progress(state, status, QStringLiteral("Saving General settings to library ") + name);
   LibraryRows built = BuildRows(state, counts, library, general, status);
   QString failure;
@@ -230,7 +231,7 @@ SaveCounts SaveToLibraries(SharedState& state, std::vector<SaveLibraryNode>& lib
                            const std::function<void(const QString&)>& status,
                            const QMap<QString, QString>& renamed) {
   SaveCounts counts;
-  const QString starting = ConnectedLibrary(state);
+  const QString starting = ConnectedLibraryName(state);
   for (SaveLibraryNode& library : libraries) {
     if (Trim(library.Name).isEmpty() || library.Name.toUpper().contains(kDeletedRuleMarker)) continue;
     if (library.Name == starting) {
@@ -305,7 +306,7 @@ void SaveRulesAndSettings(SharedState& state, RuleEditorState& editor, const Sav
         QStringLiteral("Warning: The necessary email component TrelMail.dll is not installed on this "
                        "computer - notification emails cannot be sent until this component is installed."),
         BoxIcon::Exclamation);
-  const QString starting = ConnectedLibrary(state);
+  const QString starting = ConnectedLibraryName(state);
   const bool keepLoadedRules = state.Rules.KeepLoadedRules;
   const int verbose = state.Ui ? state.Ui->CheckValue(QStringLiteral("CheckLogMethod")) : 0;
   const QString statusText = steps.StatusText ? steps.StatusText() : QString();

@@ -3,6 +3,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryCache.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SettingsTable.h"
 #include "editor/RuleBinding.h"
 #include "editor/RuleControls.h"
@@ -140,7 +141,7 @@ void ApplyGeneralSettings(SharedState& state, const GeneralSettingsForm& form) {
   const bool people = form.PeopleWsColumn != kNoneChoice;
   rules.PeopleWsColumn = people ? form.PeopleWsColumn : QString();
   rules.PeopleWsValue = people ? form.PeopleWsValue : QString();
-  const QString library = ConnectedLibrary(state).toUpper();
+  const QString library = ConnectedLibraryName(state).toUpper();
   state.Library.LibraryCacheIndex = 0;
   for (int i = 1;
        i <= state.Library.LibraryCacheCount && i < static_cast<int>(state.Library.LibraryCache.size()); ++i) {

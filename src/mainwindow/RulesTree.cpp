@@ -16,6 +16,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/library/UserPropertyGrants.h"
 #include "common/rules/RuleRecord.h"
@@ -52,10 +53,6 @@ bool IsPlaceholder(const QTreeWidgetItem* node) {
 
 bool HoldsPlaceholder(const QTreeWidgetItem* node) {
   return node && !node->parent() && node->childCount() > 0 && node->child(0)->text(0) == kRulesPlaceholder;
-}
-
-QString ConnectedLibraryName(const SharedState& state) {
-  return IsSet(state.Session.LibraryObject) ? state.Session.LibraryObject->Name() : QString();
 }
 
 bool MayManageFolders(SharedState& state) {

@@ -19,6 +19,7 @@
 #include "common/SharedState.h"
 #include "common/Skippable.h"
 #include "common/TextSemantics.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/library/SessionStart.h"
 #include "mainwindow/DMMain.h"
@@ -214,8 +215,7 @@ class Startup {
     FillLibraries(window_, state_);
     CheckUserRights(state_);
     if (libraries == 1) window_.RemoveLibraryColumn();
-    const QString current =
-        IsSet(state_.Session.LibraryObject) ? state_.Session.LibraryObject->Name() : QString();
+    const QString current = ConnectedLibraryName(state_);
     Status(window_, QStringLiteral("Activating the main form with current library ") + current);
     MonitorHeartbeat(state_);
     state_.Run.MonitorLinkArmed = true;

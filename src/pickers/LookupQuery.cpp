@@ -54,7 +54,7 @@ QString SearchColumnExpression(const QString& statement, const QString& column) 
 LookupQuery::LookupQuery(SharedState& state, LookupRequest& request) : state_(state), request_(request) {}
 
 QString LookupQuery::LibraryName() const {
-  return state_.Session.LibraryObject ? state_.Session.LibraryObject->Name() : QString();
+  return ConnectedLibraryName(state_);
 }
 
 void LookupQuery::Busy(bool busy) {

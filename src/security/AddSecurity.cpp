@@ -9,6 +9,7 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlRunner.h"
 #include "platform/dm/DmClient.h"
@@ -178,7 +179,7 @@ bool ApplyTemplate(SharedState& state, int docnumber, const QString& templateTex
                 QStringLiteral("Enabling document security for document #%1 in library %2 using AddSecurity "
                                "function")
                     .arg(docnumber)
-                    .arg(state.Session.LibraryObject ? state.Session.LibraryObject->Name() : QString()));
+                    .arg(ConnectedLibraryName(state)));
     if (!EnableDocumentSecurity(state, item->ItemKey)) return SecurityUnfinished(state, docnumber);
   }
   LogWithDash(state, QStringLiteral("Finished adding %1 template trustees to profiled document #%2")

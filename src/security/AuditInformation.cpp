@@ -9,6 +9,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "platform/dm/DmSqlObject.h"
@@ -236,7 +237,7 @@ QString AuditDateLiteral(const QDateTime& moment, int databaseEngine) {
 bool AddAuditInformation(SharedState& state, int auditKind, int action, int personOrGroup, int accessRights,
                          int itemNumber, const QString& names) {
   if (!state.Library.AuditSecTableExists) return false;
-  const QString library = state.Session.LibraryObject ? state.Session.LibraryObject->Name() : QString();
+  const QString library = ConnectedLibraryName(state);
   const AuditStamp stamp{
       QuotedSqlText(state.Session.LibraryObject ? state.Session.LibraryObject->UserId() : QString()),
       ApplicationWord(), AuditDateLiteral(state.Now(), state.Library.DatabaseEngine)};

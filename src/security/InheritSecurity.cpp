@@ -8,6 +8,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlRunner.h"
 #include "security/ItemTrustees.h"
@@ -183,7 +184,7 @@ bool Inherit(SharedState& state, int docnumber, int parent, const QString& folde
       state, QStringLiteral("Enabling document security for document #%1 in library %2 using InheritSecurity "
                             "function")
                  .arg(docnumber)
-                 .arg(state.Session.LibraryObject ? state.Session.LibraryObject->Name() : QString()));
+                 .arg(ConnectedLibraryName(state)));
   if (!EnableDocumentSecurity(state, item->ItemKey)) return SecurityUnfinished(state, docnumber);
   LogWithDash(state,
               QStringLiteral("Finished adding %1 folder trustees to profiled document").arg(folder->size()));

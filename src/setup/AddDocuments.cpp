@@ -9,6 +9,7 @@
 #include "common/StatusLine.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "platform/dm/DmSqlObject.h"
@@ -68,7 +69,7 @@ class AddDocuments {
                                  ? QStringLiteral("Selecting library to process")
                                  : QStringLiteral("Selecting library to process documents for ") + column_);
     if (!SelectLibrary(state_) || QueueTableMissing(state_)) return;
-    library_ = CommandLibraryName(state_);
+    library_ = ConnectedLibraryName(state_);
     ShowBusy(state_, true);
     MonitorHeartbeat(state_);
     if (!column_.isEmpty() && !PickPeople()) return;

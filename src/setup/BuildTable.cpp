@@ -373,7 +373,7 @@ bool BuildTable(SharedState& state) {
                 BoxIcon::Exclamation);
     return false;
   }
-  const QString library = state.Session.LibraryObject ? state.Session.LibraryObject->Name() : QString();
+  const QString library = ConnectedLibraryName(state);
   try {
     return MainSequence(state, library);
   } catch (const StopSetup&) {

@@ -179,7 +179,7 @@ bool BuildTriggers(SharedState& state) {
     return false;
   }
   const QString statusBefore = state.Ui ? state.Ui->StatusText() : QString();
-  const QString library = state.Session.LibraryObject ? state.Session.LibraryObject->Name() : QString();
+  const QString library = ConnectedLibraryName(state);
   bool result = false;
   try {
     result = TriggerBuild(state, library).Run();

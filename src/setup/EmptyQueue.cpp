@@ -6,6 +6,7 @@
 #include "common/StatusLine.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/QueueItem.h"
 #include "common/sql/SqlRunner.h"
 #include "setup/LibraryCommand.h"
@@ -17,7 +18,7 @@ namespace {
 void EmptyQueue(SharedState& state) {
   SetStatusCaption(state, QStringLiteral("Selecting library to process"));
   if (!SelectLibrary(state) || QueueTableMissing(state)) return;
-  const QString library = CommandLibraryName(state);
+  const QString library = ConnectedLibraryName(state);
   ShowStatus(state,
              QStringLiteral(
                  "Preparing to remove all documents in library %1 from NEEDS_FOLDERING queue in library %1")

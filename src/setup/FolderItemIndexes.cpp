@@ -42,7 +42,7 @@ void CreateIndexes(SharedState& state) {
   ShowBusy(state, true);
   MonitorHeartbeat(state);
   if (RefusedOnOracle(state)) return;
-  const QString library = CommandLibraryName(state);
+  const QString library = ConnectedLibraryName(state);
   if (!MayManageFolders(state)) {
     ShowMessage(state,
                 QStringLiteral("Error: %1 does not have rights to manage folders in library %2")

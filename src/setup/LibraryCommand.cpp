@@ -9,6 +9,7 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlRunner.h"
 
@@ -21,7 +22,7 @@ const QString kLogMethod = QStringLiteral("CheckLogMethod");
 }  // namespace
 
 LibraryCommand::LibraryCommand(SharedState& state, bool logVerbosely)
-    : state_(state), library_(CommandLibraryName(state)), logVerbosely_(logVerbosely) {
+    : state_(state), library_(ConnectedLibraryName(state)), logVerbosely_(logVerbosely) {
   if (state.Ui) {
     status_ = state.Ui->StatusText();
     logMethod_ = state.Ui->CheckValue(kLogMethod);
@@ -58,10 +59,6 @@ void LibraryCommand::RestoreStatus() {
   if (state_.Ui) state_.Ui->SetStatusText(status_);
 }
 
-QString CommandLibraryName(const SharedState& state) {
-  return state.Session.LibraryObject ? state.Session.LibraryObject->Name() : QString();
-}
-
 bool LibraryObjectMissing(SharedState& state) {
   if (IsSet(state.Session.LibraryObject)) return false;
   ShowMessage(state, QStringLiteral("Library object not set - cannot continue"), BoxIcon::Critical);
@@ -72,7 +69,7 @@ bool QueueTableMissing(SharedState& state) {
   if (state.Library.QueueTableExists) return false;
   ShowMessage(state,
               QStringLiteral("Needs Foldering table does not exist in %1 you must setup this library first.")
-                  .arg(CommandLibraryName(state)),
+                  .arg(ConnectedLibraryName(state)),
               BoxIcon::Exclamation);
   return true;
 }

@@ -11,6 +11,7 @@
 #include "common/UiPort.h"
 #include "common/library/LibraryCache.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/FolderLockTable.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
@@ -78,7 +79,7 @@ void ForgetRemovedTables(SharedState& state, const QString& library, bool proxyD
 
 void Remove(SharedState& state) {
   if (!SelectLibrary(state)) return;
-  const QString library = CommandLibraryName(state);
+  const QString library = ConnectedLibraryName(state);
   if (ShowMessage(state,
                   QStringLiteral("Continue removing Ambrellis table and trigger in library %1?").arg(library),
                   BoxIcon::Question, BoxButtons::YesNo) != BoxAnswer::Yes)
@@ -104,7 +105,7 @@ void Remove(SharedState& state) {
 
 bool RemoveTableAndTrigger(SharedState& state) {
   try {
-    const QString library = CommandLibraryName(state);
+    const QString library = ConnectedLibraryName(state);
     if (library.isEmpty() || !state.Session.SQLObject) return false;
     const int engine = state.Library.DatabaseEngine;
     ShowStatusWithDash(state, QStringLiteral("Dropping any existing triggers in ") + library);

@@ -9,6 +9,7 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
@@ -23,7 +24,7 @@ namespace {
 
 void SetUp(SharedState& state) {
   if (!SelectLibrary(state)) return;
-  const QString library = state.Session.LibraryObject ? state.Session.LibraryObject->Name() : QString();
+  const QString library = ConnectedLibraryName(state);
   if (ShowMessage(state, QStringLiteral("Continue setting up Ambrellis in library %1?").arg(library),
                   BoxIcon::Question, BoxButtons::YesNo) != BoxAnswer::Yes)
     return;

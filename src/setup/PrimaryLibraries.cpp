@@ -10,6 +10,7 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "setup/LibraryCommand.h"
@@ -30,7 +31,7 @@ QDateTime LoginMoment(const QString& text) {
 
 QString GroupList(SharedState& state, SetupPickers& pickers) {
   SetStatusCaption(state,
-                   QStringLiteral("Displaying GROUPS lookup from library ") + CommandLibraryName(state));
+                   QStringLiteral("Displaying GROUPS lookup from library ") + ConnectedLibraryName(state));
   LookupRequest lookup;
   lookup.LookupTable = QStringLiteral("GROUPS");
   lookup.LookupMultiSelect = true;

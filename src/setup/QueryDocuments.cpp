@@ -8,6 +8,7 @@
 #include "common/StatusLine.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlRunner.h"
 #include "setup/LibraryCommand.h"
@@ -86,7 +87,7 @@ bool LibraryLost(SharedState& state) {
 void AddQueryDocuments(SharedState& state) {
   SetStatusCaption(state, QStringLiteral("Selecting library to process"));
   if (!SelectLibrary(state) || QueueTableMissing(state)) return;
-  const QString library = CommandLibraryName(state);
+  const QString library = ConnectedLibraryName(state);
   dm::DmDocumentPickerPtr picker = state.Session.Dm ? state.Session.Dm->CreateDocumentPicker() : nullptr;
   if (!picker) {
     LogError(state, 0, QStringLiteral("MNAmbrellisAddQueryDocuments_Click"),
@@ -134,7 +135,7 @@ void AddQueryDocuments(SharedState& state) {
 
 void MNAmbrellisAddQueryDocuments_Click(SharedState& state) {
   LibraryCommand command(state, false);
-  if (!IsSet(state.Session.LibraryObject) || CommandLibraryName(state).isEmpty()) {
+  if (!IsSet(state.Session.LibraryObject) || ConnectedLibraryName(state).isEmpty()) {
     const QString text =
         state.Session.LibraryObject && state.Session.LibraryObject->IsAlive()
             ? QStringLiteral("Error: Library object Name is no longer set - cannot continue!")

@@ -127,7 +127,7 @@ bool AddLockIndex(SharedState& state, const QString& name, const QString& statem
 }  // namespace
 
 bool AddFolderColumns(SharedState& state) {
-  const QString library = state.Session.LibraryObject ? state.Session.LibraryObject->Name() : QString();
+  const QString library = ConnectedLibraryName(state);
   bool result = true;
   for (const OptionalColumn& column : kColumns)
     if (!UpgradeColumn(state, column, library)) result = false;

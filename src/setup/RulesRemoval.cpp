@@ -6,6 +6,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "setup/LibraryCommand.h"
 
 namespace amb {
@@ -15,7 +16,7 @@ namespace {
 // True when the program goes on after the rows were removed.
 bool RemoveRules(SharedState& state, const RulesRemovalWindow& window) {
   if (!SelectLibrary(state)) return true;
-  const QString library = CommandLibraryName(state);
+  const QString library = ConnectedLibraryName(state);
   if (ShowMessage(
           state,
           QStringLiteral("Continue removing Ambrellis rules and settings from library %1?").arg(library),

@@ -6,6 +6,7 @@
 #include "common/TextSemantics.h"
 #include "common/library/LibraryCache.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/TableProbes.h"
 #include "platform/dm/DmSqlObject.h"
 #include "setup/BuildTriggers.h"
@@ -61,7 +62,7 @@ QString FailureText(const SharedState& state, const QString& what) {
 
 void ReInstall(SharedState& state) {
   if (!SelectLibrary(state)) return;
-  const QString library = CommandLibraryName(state);
+  const QString library = ConnectedLibraryName(state);
   if (ShowMessage(state,
                   QStringLiteral("Continue re-installing Ambrellis trigger in library %1?").arg(library),
                   BoxIcon::Question, BoxButtons::YesNo) != BoxAnswer::Yes)
@@ -89,7 +90,7 @@ void ReInstall(SharedState& state) {
 
 void Toggle(SharedState& state) {
   if (!SelectLibrary(state)) return;
-  const QString library = CommandLibraryName(state);
+  const QString library = ConnectedLibraryName(state);
   const TriggerState before = ProbeTrigger(state, kProfileTrigger);
   const bool enable = before != TriggerState::Enabled;
   const QString word = enable ? QStringLiteral("enable") : QStringLiteral("disable");

@@ -1,5 +1,6 @@
 // The "&Configure Rules" command: the user's rights, the library's tables, and the hand-over.
 #include "EditorFixture.h"
+#include "common/library/LibraryFacts.h"
 #include "editor/ConfigureCommand.h"
 
 using namespace amb;
@@ -57,7 +58,7 @@ TEST_P(ConfigureRightsTest, RightsDecideWhoMayConfigure) {
     Attempt attempt;
     EXPECT_EQ(Run(attempt), c.Opens) << c.Group << " " << c.Manage << " " << c.Create;
     EXPECT_EQ(attempt.Opened, c.Opens ? 1 : 0);
-    EXPECT_EQ(ConnectedLibrary(state), c.Opens ? kLibB : kLibA) << c.Group;
+    EXPECT_EQ(ConnectedLibraryName(state), c.Opens ? kLibB : kLibA) << c.Group;
     if (!c.Opens)
       EXPECT_EQ(dialogs.boxes.back().text,
                 QStringLiteral("Error: DMADMIN does not have rights to manage folders in library LIBB"));
@@ -80,7 +81,7 @@ TEST_F(ConfigureCommandTest, MissingTablesAskOrRefuse) {
   dialogs.Expect(BoxAnswer::No);
   Attempt attempt;
   EXPECT_FALSE(Run(attempt));
-  EXPECT_EQ(ConnectedLibrary(state), kLibA);
+  EXPECT_EQ(ConnectedLibraryName(state), kLibA);
   // Yes creates it; the queue table is still missing.
   dialogs.Expect(BoxAnswer::Yes);
   dialogs.Expect(BoxAnswer::Ok);
@@ -89,7 +90,7 @@ TEST_F(ConfigureCommandTest, MissingTablesAskOrRefuse) {
       dialogs.boxes.back().text,
       QStringLiteral("Needs Foldering table does not exist in LIBC you must setup this library first."));
   EXPECT_EQ(attempt.Opened, 0);
-  EXPECT_EQ(ConnectedLibrary(state), kLibA);
+  EXPECT_EQ(ConnectedLibraryName(state), kLibA);
 }
 
 TEST_F(ConfigureCommandTest, AnotherLibraryClosesTheEditorFirstUnlessTheUserKeepsIt) {
@@ -101,7 +102,7 @@ TEST_F(ConfigureCommandTest, AnotherLibraryClosesTheEditorFirstUnlessTheUserKeep
   EXPECT_EQ(attempt.Unloaded, 1);
   EXPECT_EQ(attempt.Opened, 0);
   EXPECT_EQ(attempt.EditorLibrary, kLibA);
-  EXPECT_EQ(ConnectedLibrary(state), kLibA);
+  EXPECT_EQ(ConnectedLibraryName(state), kLibA);
 
   attempt.KeepEditor = false;
   EXPECT_TRUE(Run(attempt));

@@ -2,6 +2,7 @@
 #include <QRegularExpression>
 
 #include "EditorFixture.h"
+#include "common/library/LibraryFacts.h"
 #include "common/rules/RuleLoader.h"
 #include "editor/RuleListCommands.h"
 
@@ -284,7 +285,7 @@ TEST_F(RulesSaveTest, SaveCommandRestoresTheLoadedRulesFlagAndTheStartingLibrary
   state.Program.MailAvailable = true;
   dialogs.Expect(BoxAnswer::Ok);  // the summary
   SaveRulesAndSettings(state, editor, steps);
-  EXPECT_EQ(ConnectedLibrary(state), kLibA);
+  EXPECT_EQ(ConnectedLibraryName(state), kLibA);
   EXPECT_FALSE(state.Rules.KeepLoadedRules);
   EXPECT_TRUE(editor.RulesSaved);
   EXPECT_EQ(rebuilt, 1);

@@ -67,7 +67,7 @@ void EnsureOpenSecurityRow(SharedState& state, LibraryCacheEntry& entry) {
     LogWithDash(state,
                 QStringLiteral("Warning: The SECURITY row for PERSONORGROUP 0 and THING 0 in library %1 "
                                "was set to ACCESSRIGHTS 255 (it held %2)")
-                    .arg(state.Session.LibraryObject ? state.Session.LibraryObject->Name() : QString(),
+                    .arg(ConnectedLibraryName(state),
                          rights == 0 ? QStringLiteral("no rights") : FormatWhole(rights)));
 }
 

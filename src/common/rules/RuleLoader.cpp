@@ -3,6 +3,7 @@
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SettingsTable.h"
 #include "common/rules/RuleRecord.h"
 #include "common/sql/SqlRunner.h"
@@ -253,7 +254,7 @@ void AddDefaultRule(SharedState& state, const QString& library, bool hasMatterCo
 
 void RetrieveRules(SharedState& state) {
   ClearStore(state);
-  const QString library = state.Session.LibraryObject ? state.Session.LibraryObject->Name() : QString();
+  const QString library = ConnectedLibraryName(state);
   if (!state.Library.SettingsTableExists) {
     WriteLog(state, QStringLiteral("Error: Unable to retrieve rules in library ") + library);
     WriteLog(state, DashLine());

@@ -17,10 +17,6 @@ namespace {
 
 const QString kToggleEntry = QStringLiteral("MNAmbrellisToggleTrigger");
 
-QString LibraryName(const SharedState& state) {
-  return state.Session.LibraryObject ? state.Session.LibraryObject->Name() : QString();
-}
-
 QString TableProbeStatement(const SharedState& state, const QString& table) {
   const QString name = FixSQLText(table);
   const int engine = state.Library.DatabaseEngine;
@@ -41,7 +37,7 @@ QString TableProbeStatement(const SharedState& state, const QString& table) {
 
 bool CheckForTable(SharedState& state, const QString& table) {
   if (!CheckFusion(state, QStringLiteral("CheckForTable"))) return false;
-  const QString library = LibraryName(state);
+  const QString library = ConnectedLibraryName(state);
   bool exists = false;
   {
     QuietLogging quiet(state);
@@ -61,7 +57,7 @@ bool CheckForTable(SharedState& state, const QString& table) {
 
 int CheckTriggerStatus(SharedState& state, const QString& trigger) {
   QuietLogging quiet(state);
-  const QString library = LibraryName(state);
+  const QString library = ConnectedLibraryName(state);
   WriteLog(state, QStringLiteral("Checking for status of %1 in library %2").arg(trigger, library));
   WriteLog(state, DashLine());
   int status = -1;

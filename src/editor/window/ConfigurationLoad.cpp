@@ -14,6 +14,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/rules/RuleRecord.h"
 #include "editor/EditorLists.h"
@@ -64,7 +65,7 @@ void AmbrellisConfiguration::Form_Load() {
   }
   const QString mainStatus = state_.Ui ? state_.Ui->StatusText() : QString();
   if (state_.Ui) state_.Ui->SetStatusText(QStringLiteral("Loading configuration form"));
-  const QString library = ConnectedLibrary(state_);
+  const QString library = ConnectedLibraryName(state_);
   setWindowTitle(QStringLiteral("Ambrellis\u2122 Configuration and Rules Definition for library ") + library);
   LabelStatus->setText(QStringLiteral("Retrieving settings from library ") + library);
   QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -17,6 +17,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
+#include "common/library/LibraryFacts.h"
 #include "pickers/windows/ControlBuilders.h"
 
 namespace amb {
@@ -171,7 +172,7 @@ void TrelLookup::Ok() {
     for (const QModelIndex& index : LookupList->selectionModel()->selectedRows()) rows.push_back(index.row());
     query_.Accept(rows);
   } catch (const std::exception&) {
-    const QString library = state_.Session.LibraryObject ? state_.Session.LibraryObject->Name() : QString();
+    const QString library = ConnectedLibraryName(state_);
     if (state_.Dialog)
       state_.Dialog->MessageBox(
           {QStringLiteral("Error: Unable to obtain information from library %1").arg(library),

@@ -50,10 +50,6 @@ struct WorkspaceCall {
   int CacheRow = 0;
 };
 
-QString ConnectedName(const SharedState& state) {
-  return state.Session.LibraryObject ? state.Session.LibraryObject->Name() : QString();
-}
-
 QString WorkspaceNameFor(const WorkspaceItemRequest& request, bool quickSearch) {
   QString name = request.WorkspaceName;
   if (!name.isEmpty()) {
@@ -168,7 +164,7 @@ AgeTest TestAge(SharedState& state, const WorkspaceCall& call) {
   LogWithDash(
       state, QStringLiteral("Document #%1 in library %2 is %3 days old. Maximum age to workspace is %4 days.")
                  .arg(r.Docnumber)
-                 .arg(ConnectedName(state))
+                 .arg(ConnectedLibraryName(state))
                  .arg(age)
                  .arg(maximum));
   return AgeTest::TooOld;
@@ -238,7 +234,7 @@ bool IdentifyUser(SharedState& state, WorkspaceCall& call) {
   }
   if (call.UserNumber != 0) return true;
   LogWithDash(state, QStringLiteral("Error: Unable to identify system_id for user %1 in library %2")
-                         .arg(call.Request.User_ID, ConnectedName(state)));
+                         .arg(call.Request.User_ID, ConnectedLibraryName(state)));
   return false;
 }
 
@@ -341,12 +337,12 @@ Placed PlaceInRegistry(SharedState& state, WorkspaceCall& call) {
   }
   ShowStatus(state, QStringLiteral("Processing %1 %2 to workspace %3 for user %4 in library %5")
                         .arg(call.KindWord, InQuotes(r.WorkspaceItem), InQuotes(r.WorkspaceName), r.User_ID,
-                             ConnectedName(state)));
+                             ConnectedLibraryName(state)));
   WriteLog(state, DashLine());
   if (AlreadyInWorkspace(state, call)) {
     LogWithDash(state, QStringLiteral("%1 %2 already exists in workspace %3 in library %4 for user %5")
                            .arg(call.KindWord, InQuotes(r.WorkspaceItem), InQuotes(r.WorkspaceName),
-                                ConnectedName(state), r.User_ID));
+                                ConnectedLibraryName(state), r.User_ID));
     return Placed::Present;
   }
   ShowStatus(state, QStringLiteral("Adding %1 to workspace %2 for user %3")
@@ -416,7 +412,7 @@ bool AddToWorkspace(SharedState& state, const WorkspaceItemRequest& request) {
     LogWithDash(state, QStringLiteral("Error: Library object not set - cannot continue"));
     return false;
   }
-  const QString entryLibrary = ConnectedName(state);
+  const QString entryLibrary = ConnectedLibraryName(state);
   const QString caption = state.Ui ? state.Ui->StatusText() : QString();
   WorkspaceCall call;
   call.Request = request;

@@ -127,7 +127,7 @@ bool Sort(SharedState& state, int workspaceSid) {
 bool SortWorkspace(SharedState& state, int workspaceSid) {
   ShowStatus(state, QStringLiteral("Preparing to sort workspace with System_ID %1 in library %2")
                         .arg(workspaceSid)
-                        .arg(state.Session.LibraryObject ? state.Session.LibraryObject->Name() : QString()));
+                        .arg(ConnectedLibraryName(state)));
   WriteLog(state, DashLine());
   bool result = true;
   try {

@@ -17,10 +17,6 @@ namespace {
 
 const QString kWorkspaceForm = QStringLiteral("WORKSPACE_PROF");
 
-QString LibraryName(const SharedState& state) {
-  return state.Session.LibraryObject ? state.Session.LibraryObject->Name() : QString();
-}
-
 QString PathStamp(const SharedState& state, int ruleNumber) {
   const auto& rules = state.Rules.RulesArray;
   if (ruleNumber < 0 || ruleNumber >= static_cast<int>(rules.size()))
@@ -80,7 +76,7 @@ void FillProfile(SharedState& state, dm::DmProfile& profile, const QString& user
 
 // A new workspace profile through the DM API; its number, 0 when it could not be saved.
 int SaveNewProfile(SharedState& state, const QString& userId, const QString& name) {
-  const QString library = LibraryName(state);
+  const QString library = ConnectedLibraryName(state);
   state.Session.ProfileObject = state.Session.LibraryObject->NewProfile(kWorkspaceForm);
   const dm::DmProfilePtr profile = state.Session.ProfileObject;
   if (!profile) {
@@ -130,7 +126,7 @@ int SaveNewProfile(SharedState& state, const QString& userId, const QString& nam
 bool SetFinalValues(SharedState& state, int number, int person, const QString& userId, const QString& name,
                     const QString& stamp) {
   const int failedBefore = state.Run.FailedStatements;
-  const QString library = LibraryName(state);
+  const QString library = ConnectedLibraryName(state);
   ShowStatus(state,
              QStringLiteral("Setting final values for Workspace #%1 in library %2").arg(number).arg(library));
   WriteLog(state, DashLine());
@@ -166,7 +162,7 @@ void RemoveUnfinished(SharedState& state, int number, const QString& name) {
               QStringLiteral("Error: Workspace %1 (#%2) could not be finished in library %3 - it is removed")
                   .arg(InQuotes(name))
                   .arg(number)
-                  .arg(LibraryName(state)));
+                  .arg(ConnectedLibraryName(state)));
   const dm::DmProfilePtr profile = state.Session.LibraryObject->OpenProfile(number);
   if (!profile || !profile->Delete(state.Run.SaveFlags))
     LogWithDash(state, QStringLiteral("Error: Unable to remove the unfinished workspace #%1").arg(number));
@@ -175,7 +171,7 @@ void RemoveUnfinished(SharedState& state, int number, const QString& name) {
 
 int FindOrCreate(SharedState& state, const QString& userId, const QString& workspaceName, int ruleNumber,
                  int& result) {
-  const QString library = LibraryName(state);
+  const QString library = ConnectedLibraryName(state);
   const QString name = StoredSqlText(workspaceName);
   const QString stamp = PathStamp(state, ruleNumber);
   ShowStatus(state, QStringLiteral("Looking for workspace %1 for user %2 in library %3")
@@ -243,7 +239,7 @@ bool AlreadyLinked(SharedState& state, int parent, int docnumber, const QString&
   LogWithDash(state, QStringLiteral("Folder #%1 already exists in workspace #%2 in library %3")
                          .arg(docnumber)
                          .arg(parent)
-                         .arg(LibraryName(state)));
+                         .arg(ConnectedLibraryName(state)));
   return true;
 }
 
@@ -283,7 +279,8 @@ int SubFolderCount(const dm::DmFolderPtr& folder) {
 
 bool AddAndSave(SharedState& state, const dm::DmFolderPtr& workspace, const dm::DmFolderPtr& folder,
                 int parent, int docnumber) {
-  const QString workspaceLibrary = workspace->Library() ? workspace->Library()->Name() : LibraryName(state);
+  const QString workspaceLibrary =
+      workspace->Library() ? workspace->Library()->Name() : ConnectedLibraryName(state);
   ShowStatus(state,
              QStringLiteral("Adding Folder #%1 %2 in library %3 to workspace #%4 %5 in library %6")
                  .arg(folder->Number())
@@ -339,7 +336,7 @@ std::vector<ChainLink> ReadChain(SharedState& state, int parent) {
          QStringLiteral("SELECT FI.SYSTEM_ID, FI.%1, FI.ISFIRST FROM [OWNER].FOLDER_ITEM FI LEFT OUTER JOIN "
                         "[OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY WHERE "
                         "PL.LIBRARY_NAME = '%2' AND FI.PARENT = %3 ORDER BY FI.DISPLAYNAME")
-             .arg(NextColumn(state), FixSQLText(LibraryName(state)))
+             .arg(NextColumn(state), FixSQLText(ConnectedLibraryName(state)))
              .arg(parent));
   std::vector<ChainLink> links;
   const int count = state.Session.SQLObject && !SqlFailed(state) ? state.Session.SQLObject->RowCount() : 0;
@@ -356,7 +353,7 @@ std::vector<ChainLink> ReadChain(SharedState& state, int parent) {
 // Each item points to the next in name order and only the first is marked first. A link is written
 // when its next item or its mark is wrong, so an item that no longer comes first loses its mark.
 void ChainInNameOrder(SharedState& state, int parent) {
-  const QString library = LibraryName(state);
+  const QString library = ConnectedLibraryName(state);
   LogWithDash(
       state,
       QStringLiteral("Determining whether to sort workspace #%1 in library %2").arg(parent).arg(library));
@@ -384,7 +381,7 @@ void ChainInNameOrder(SharedState& state, int parent) {
 
 ProfileLink Link(SharedState& state, const QString& item, const QString& folderLibrary, int parent,
                  int docnumber, const QString& userId, const QString& workspaceName) {
-  const QString library = LibraryName(state);
+  const QString library = ConnectedLibraryName(state);
   ShowStatus(state, QStringLiteral(
                         "Processing %1 to workspace %2 for user %3 in library %4 using WORKSPACE_PROF method")
                         .arg(InQuotes(item), InQuotes(workspaceName), userId, library));

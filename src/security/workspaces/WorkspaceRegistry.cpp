@@ -4,6 +4,7 @@
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 
@@ -13,10 +14,6 @@ namespace {
 
 QString Literal(const QString& text) {
   return QuotedSqlText(text);
-}
-
-QString LibraryName(const SharedState& state) {
-  return state.Session.LibraryObject ? state.Session.LibraryObject->Name() : QString();
 }
 
 // A node and the property rows under it go together, in one statement so that neither can stay
@@ -82,7 +79,7 @@ bool CreateWorkspaceNode(SharedState& state, int& thisWsSid, int userWsSid, int 
   ShowStatus(state, QStringLiteral("Adding workspace \"%1\" for user %2 (User's workspace library is %3)")
                         .arg(workspaceName)
                         .arg(userId)
-                        .arg(LibraryName(state)));
+                        .arg(ConnectedLibraryName(state)));
   WriteLog(state, DashLine());
   thisWsSid = NextSystemKey(state);
   ReleaseSqlResults(state);

@@ -55,7 +55,7 @@ QString LibraryRefusal(SharedState& state, const QString& library) {
     return text;
   };
   const QString connected = ConnectedLibraryName(state);
-  if (connected.toUpper() != Trim(library).toUpper()) {
+  if (!SameLibrary(connected, library)) {
     state.Rules.KeepLoadedRules = true;
     if (!ConnectLibrary(state, library))
       return refuse(
@@ -162,12 +162,12 @@ bool AddKeptRows(SharedState& state, LibraryRows& built, const QMap<QString, QSt
 // rows are still those that were loaded: another workstation's save in between is not undone.
 bool IsLoadedLibrary(const SharedState& state, const QString& library) {
   const std::optional<LoadedRuleRows> loaded = RowsOfLoadedRules(state);
-  return loaded && loaded->Library.toUpper() == library.toUpper();
+  return loaded && SameLibrary(loaded->Library, library);
 }
 
 QString ChangedSinceLoaded(SharedState& state, const QString& library) {
   const std::optional<LoadedRuleRows> loaded = RowsOfLoadedRules(state);
-  if (!loaded || loaded->Library.toUpper() != library.toUpper()) return {};
+  if (!loaded || !SameLibrary(loaded->Library, library)) return {};
   const std::optional<QStringList> now = ReadRuleRowLines(state);
   if (!now)
     return QStringLiteral("its rules could not be read to see whether another workstation changed them");
@@ -238,7 +238,7 @@ SaveCounts SaveToLibraries(SharedState& state, std::vector<SaveLibraryNode>& lib
       library.Checked = true;
       for (SaveRuleNode& rule : library.Rules) rule.Checked = true;
     }
-    if (!library.Checked && library.Name.toUpper() != starting.toUpper()) {
+    if (!library.Checked && !SameLibrary(library.Name, starting)) {
       WriteLog(state, QStringLiteral("Not saving General Settings to library ") + library.Name);
       ++counts.LibrariesNotSaved;
       NotSaving(state, counts, library);

@@ -31,12 +31,12 @@ QString RuleMarkKey(const QString& rule) {
 }  // namespace
 
 bool LibraryStartsChecked(const SharedState& state, const QString& library) {
-  if (library == ConnectedLibraryName(state)) return true;
+  if (SameLibrary(library, ConnectedLibraryName(state))) return true;
   return Val(Stored(state, kSaveLibraries, library, QStringLiteral("0"))) != 0;
 }
 
 bool RuleStartsChecked(const SharedState& state, const QString& library, const QString& rule) {
-  if (library == ConnectedLibraryName(state)) return true;
+  if (SameLibrary(library, ConnectedLibraryName(state))) return true;
   // Marks go under the name in capitals, as the rules are named once read back from a library; a
   // mark kept under the name as typed is still found.
   QString mark = Stored(state, RulesSection(library), RuleMarkKey(rule), QString());

@@ -411,7 +411,7 @@ class ItemFiling {
   }
 
   bool IsReceivingFolder(const dm::DmFolderPtr& folder) const {
-    return folder->Number() == parent_ && FolderLibraryName(folder).toUpper() == folderLibrary_.toUpper();
+    return folder->Number() == parent_ && SameLibrary(FolderLibraryName(folder), folderLibrary_);
   }
 
   // A sub-folder sits in one folder only: it leaves every other folder it is in.

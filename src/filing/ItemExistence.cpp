@@ -40,7 +40,7 @@ void WarnMissing(SharedState& state, const QString& folderLibrary, int docnumber
   LogWithDash(state, QStringLiteral("Verifying the library connection"));
   const QString databaseLibrary = Trim(RunForValue(
       state, QStringLiteral("SELECT LIBRARY_NAME FROM [OWNER].REMOTE_LIBRARIES WHERE SYSTEM_ID = 0")));
-  if (databaseLibrary.toUpper() == folderLibrary.toUpper()) return;
+  if (SameLibrary(databaseLibrary, folderLibrary)) return;
   WriteLog(state, DashLine());
   WriteLog(state, QStringLiteral("Warning: the connected library %1 is not the folder library %2!")
                       .arg(databaseLibrary, folderLibrary));

@@ -70,15 +70,6 @@ void BuildCache(SharedState& state, int count) {
   }
 }
 
-dm::DmLibraryPtr FindLibrary(SharedState& state, const QString& name) {
-  const int count = state.Session.LibsObject->Count();
-  for (int i = 1; i <= count; ++i) {
-    dm::DmLibraryPtr item = state.Session.LibsObject->Item(i);
-    if (item && item->Name().toUpper() == name) return item;
-  }
-  return nullptr;
-}
-
 // Unless the library connected before is still the library object and its SQL object untouched, the
 // state no longer describes one library: an SQL object left from that library would answer for
 // another, so it is let go, and the next connect of any name runs in full.
@@ -105,7 +96,7 @@ bool FailConnect(SharedState& state, const QString& name, const QString& text, c
     WriteLog(state,
              QStringLiteral("Error: Unable to set library object to %1 - library object set to nothing")
                  .arg(name));
-  else if (state.Session.LibraryObject->Name().toUpper() != name)
+  else if (!SameLibrary(state.Session.LibraryObject->Name(), name))
     WriteLog(state, QStringLiteral("Error: Unable to set library object to %1 - library object set to %2")
                         .arg(name, state.Session.LibraryObject->Name()));
   WriteLog(state, EqualsLine());
@@ -118,7 +109,7 @@ void CheckLibraryMenu(SharedState& state, const QString& library) {
   const int count = state.Session.LibsObject->Count();
   for (int i = 0; i < count; ++i) {
     const QString entry = QStringLiteral("MNLibList(%1)").arg(i);
-    state.Ui->SetMenuChecked(entry, state.Ui->Text(entry).toUpper() == library.toUpper());
+    state.Ui->SetMenuChecked(entry, SameLibrary(state.Ui->Text(entry), library));
   }
 }
 
@@ -267,7 +258,7 @@ bool ConnectLibrary(SharedState& state, const QString& LibraryName) {
   const QDateTime start = state.Now();
   if (entry[cache::Connected].isEmpty()) LogWithDash(state, QStringLiteral("Connecting to library ") + name);
 
-  dm::DmLibraryPtr library = FindLibrary(state, name);
+  dm::DmLibraryPtr library = FindSessionLibrary(state, name);
   if (!library)
     return FailConnect(state, name, QStringLiteral("Unable to set LIB object - cannot continue"), before,
                        false);
@@ -287,7 +278,7 @@ bool ConnectLibrary(SharedState& state, const QString& LibraryName) {
   if (!SetUpSqlObject(state, entry, libraryName, &failure))
     return FailConnect(state, name, failure, before, true);
   if (!IsOracle(state)) DetectDatabaseVersions(state, entry, libraryName);
-  if (!IsSet(state.Session.LibraryObject) || state.Session.LibraryObject->Name().toUpper() != name)
+  if (!IsSet(state.Session.LibraryObject) || !SameLibrary(state.Session.LibraryObject->Name(), name))
     return FailConnect(state, name, QString(), before, true);
   // Once a library has answered, the program run trusts what it learned of it.
   if (entry[cache::Connected].isEmpty() && !LibraryAnswers(state))

@@ -32,7 +32,7 @@ dm::DmLibraryPtr FindSessionLibrary(const SharedState& state, const QString& nam
   if (!libraries) return nullptr;
   for (int i = 1; i <= libraries->Count(); ++i) {
     const dm::DmLibraryPtr library = libraries->Item(i);
-    if (library && library->Name().toUpper() == name.toUpper()) return library;
+    if (library && SameLibrary(library->Name(), name)) return library;
   }
   return nullptr;
 }

@@ -6,6 +6,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlRunner.h"
 #include "engine/pipeline/DocumentRun.h"
 #include "engine/pipeline/SqlNames.h"
@@ -14,14 +15,6 @@
 namespace amb {
 
 namespace {
-
-dm::DmLibraryPtr LibraryNamed(SharedState& state, const QString& name, Qt::CaseSensitivity cs) {
-  const auto libs = state.Session.LibsObject;
-  for (int i = 1; libs && i <= libs->Count(); ++i)
-    if (const dm::DmLibraryPtr library = libs->Item(i); library && library->Name().compare(name, cs) == 0)
-      return library;
-  return nullptr;
-}
 
 // The library a "{name}" prefix names; empty when it names none.
 QString LevelLibrary(SharedState& state, const DocumentRun& doc, const QString& name) {
@@ -37,8 +30,9 @@ QString LevelLibrary(SharedState& state, const DocumentRun& doc, const QString& 
                                            QStringLiteral("%FL%")};
   if (documentTokens.contains(name)) return doc.Document_Library;
   if (folderTokens.contains(name)) return doc.Folder_Library;
-  const dm::DmLibraryPtr library = LibraryNamed(state, name, Qt::CaseSensitive);
-  return library ? library->Name() : QString();
+  // A template names a library as the session spells it.
+  const dm::DmLibraryPtr library = FindSessionLibrary(state, name);
+  return library && library->Name() == name ? name : QString();
 }
 
 void TakeLibraryPrefix(SharedState& state, DocumentRun& doc, QString& item) {
@@ -58,7 +52,7 @@ void TakeLibraryPrefix(SharedState& state, DocumentRun& doc, QString& item) {
 
 QString DocumentLibraryDescription(SharedState& state, const DocumentRun& doc) {
   QString description = state.Session.LibraryObject ? state.Session.LibraryObject->Description() : QString();
-  if (const dm::DmLibraryPtr library = LibraryNamed(state, doc.Document_Library, Qt::CaseInsensitive))
+  if (const dm::DmLibraryPtr library = FindSessionLibrary(state, doc.Document_Library))
     description = library->Description();
   return description;
 }

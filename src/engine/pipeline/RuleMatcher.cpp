@@ -6,6 +6,7 @@
 #include "common/Skippable.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "engine/pipeline/CriteriaSections.h"
 #include "engine/pipeline/ProfileLookups.h"
 #include "engine/pipeline/ValueSubstitution.h"
@@ -29,12 +30,8 @@ bool RuleTicked(SharedState& state, const QString& library, const QString& rule)
 }
 
 QString LibraryDescription(SharedState& state, const QString& Document_Library) {
-  if (auto libs = state.Session.LibsObject) {
-    for (int i = 1; i <= libs->Count(); ++i) {
-      const dm::DmLibraryPtr library = libs->Item(i);
-      if (library && library->Name().toUpper() == Document_Library.toUpper()) return library->Description();
-    }
-  }
+  if (const dm::DmLibraryPtr library = FindSessionLibrary(state, Document_Library))
+    return library->Description();
   return state.Session.LibraryObject ? state.Session.LibraryObject->Description() : QString();
 }
 

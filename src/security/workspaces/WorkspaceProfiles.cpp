@@ -263,15 +263,6 @@ bool Usable(SharedState& state, const dm::DmFolderPtr& folder, const QString& wh
   return true;
 }
 
-dm::DmLibraryPtr SessionLibrary(SharedState& state, const QString& name) {
-  const dm::DmLibrariesPtr libraries = state.Session.LibsObject;
-  for (int i = 1; libraries && i <= libraries->Count(); ++i)
-    if (const dm::DmLibraryPtr library = libraries->Item(i);
-        library && library->Name().compare(name, Qt::CaseInsensitive) == 0)
-      return library;
-  return nullptr;
-}
-
 int SubFolderCount(const dm::DmFolderPtr& folder) {
   const dm::DmFolderListPtr list = folder->SubFolders();
   return list ? list->Count() : 0;
@@ -395,7 +386,7 @@ ProfileLink Link(SharedState& state, const QString& item, const QString& folderL
                          .arg(workspace->Number())
                          .arg(workspace->Library() ? workspace->Library()->Name() : library));
   const int before = SubFolderCount(workspace);
-  const dm::DmLibraryPtr itemLibrary = SessionLibrary(state, folderLibrary);
+  const dm::DmLibraryPtr itemLibrary = FindSessionLibrary(state, folderLibrary);
   if (!itemLibrary) {
     LogWithDash(state, QStringLiteral(
                            "Error: Library %1 is not available - unable to add folder #%2 to workspace #%3")

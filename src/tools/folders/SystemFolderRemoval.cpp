@@ -47,7 +47,7 @@ dm::DmFolderPtr OpenListedFolder(SharedState& state, const ClearedFolder& entry)
   if (!libs) return nullptr;
   for (int i = 1; i <= libs->Count(); ++i) {
     const dm::DmLibraryPtr library = libs->Item(i);
-    if (!library || Trim(library->Name()).toUpper() != Trim(entry.Library).toUpper()) continue;
+    if (!library || !SameLibrary(library->Name(), entry.Library)) continue;
     ShowStatus(
         state,
         QStringLiteral("Opening folder object #%1 in library %2").arg(entry.Number).arg(library->Name()));

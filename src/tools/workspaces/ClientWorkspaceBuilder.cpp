@@ -89,7 +89,7 @@ bool ChooseWorkspace(SharedState& state, BuilderRun& run) {
 
 bool FolderLibraryExists(SharedState& state, const BuilderRun& run) {
   for (const QString& name : SessionLibraries(state))
-    if (name.toUpper() == run.FolderLibrary.toUpper()) return true;
+    if (SameLibrary(name, run.FolderLibrary)) return true;
   const QString text =
       run.FolderLibrary + QStringLiteral(" cannot be processed or does not exist - job canceled.");
   WriteLog(state, text);

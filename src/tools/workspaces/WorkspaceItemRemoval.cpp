@@ -35,17 +35,6 @@ bool Identified(SharedState& state, const WorkspaceItemRemoval& r) {
   return false;
 }
 
-// The session's library whose name is `name`, ignoring case, as the session spells it; empty when
-// none is.
-QString SessionLibraryNamed(const SharedState& state, const QString& name) {
-  if (name.isEmpty() || !state.Session.LibsObject) return {};
-  for (int i = 1; i <= state.Session.LibsObject->Count(); ++i) {
-    const QString candidate = state.Session.LibsObject->Item(i)->Name();
-    if (candidate.compare(name, Qt::CaseInsensitive) == 0) return candidate;
-  }
-  return {};
-}
-
 QString WorkingLibrary(SharedState& state, const WorkspaceItemRemoval& r) {
   const QString connected = ConnectedLibraryName(state);
   if (!r.UsePrimaryLibrary || !state.Session.LibsObject || state.Session.LibsObject->Count() <= 1)
@@ -54,8 +43,8 @@ QString WorkingLibrary(SharedState& state, const WorkspaceItemRemoval& r) {
       state, QStringLiteral("SELECT LIBRARY_NAME FROM [OWNER].REMOTE_LIBRARIES WHERE SYSTEM_ID = (SELECT "
                             "PRIMARY_LIB FROM [OWNER].PEOPLE WHERE USER_ID = '%1')")
                  .arg(FixSQLText(r.User_ID))));
-  const QString matched = SessionLibraryNamed(state, primary);
-  return matched.isEmpty() ? connected : matched;
+  const dm::DmLibraryPtr matched = FindSessionLibrary(state, primary);
+  return matched ? matched->Name() : connected;
 }
 
 int PersonNumber(SharedState& state, const QString& userId) {

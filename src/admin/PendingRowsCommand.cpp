@@ -34,13 +34,6 @@ void ShowWindowAfterRelease(SharedState& state, const QString& library,
 
 }  // namespace
 
-bool HasFolderRights(SharedState& state) {
-  if (!IsSet(state.Session.LibraryObject)) return false;
-  const dm::DmUserPropertiesPtr properties = state.Session.LibraryObject->UserProperties();
-  return UserPropertyHeld(properties, QStringLiteral("User.ManageRootFolders")) &&
-         UserPropertyHeld(properties, QStringLiteral("User.CreateFolder"));
-}
-
 int ReleaseStaleRows(SharedState& state) {
   if (state.Library.QueueLockTimeColumn.isEmpty()) {
     LogWithDash(state, QStringLiteral("Notice: Needs_Foldering has no LOCK_TIME column - no lock released"));
@@ -60,7 +53,7 @@ void MNAmbrellisDisplayRows_Click(SharedState& state, const std::function<void()
       ShowMessage(state, QStringLiteral("Library object not set - cannot continue"), BoxIcon::Critical);
     } else if (SelectLibrary(state)) {
       const QString library = ConnectedLibraryName(state);
-      if (!HasFolderRights(state)) {
+      if (!MayManageFolders(state.Session.LibraryObject)) {
         ShowMessage(state,
                     QStringLiteral("Error: %1 does not have rights to manage folders in library %2")
                         .arg(state.Session.LibraryObject->UserId(), library),

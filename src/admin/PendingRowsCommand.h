@@ -13,9 +13,6 @@ struct SharedState;
 // `showWindow` shows the window modally on the connected library and returns when it has closed.
 void MNAmbrellisDisplayRows_Click(SharedState& state, const std::function<void()>& showWindow);
 
-// True when the user may manage folders in the connected library.
-bool HasFolderRights(SharedState& state);
-
 // Sets waiting again every row that is not waiting and whose holder holds no lock younger than
 // kStaleLockHours (rows with no holder included), on the library's clock. Rows of live
 // workstations are left alone, this workstation's name included. The rows released; nothing is

@@ -8,7 +8,7 @@
 #include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/library/SettingsTable.h"
-#include "editor/FolderRights.h"
+#include "common/library/UserPropertyGrants.h"
 #include "editor/RuleBinding.h"
 
 namespace amb {
@@ -18,7 +18,7 @@ namespace {
 // The checks of the chosen library; true when the editor may open on it.
 bool LibraryReady(SharedState& state) {
   const QString library = ConnectedLibraryName(state);
-  if (!MayManageFolders(state, false)) {
+  if (!MayManageFolders(state.Session.LibraryObject, false)) {
     ShowMessage(state,
                 QStringLiteral("Error: %1 does not have rights to manage folders in library %2")
                     .arg(state.Session.LibraryObject->UserId(), library),

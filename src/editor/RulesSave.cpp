@@ -12,9 +12,9 @@
 #include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/library/SettingsTable.h"
+#include "common/library/UserPropertyGrants.h"
 #include "common/rules/RuleLoader.h"
 #include "common/rules/RulesReplacement.h"
-#include "editor/FolderRights.h"
 
 namespace amb {
 
@@ -69,7 +69,7 @@ QString LibraryRefusal(SharedState& state, const QString& library) {
           QStringLiteral("Warning: Needs_Foldering table not found in %1 - unable to save settings for "
                          "this library.")
               .arg(ConnectedLibraryName(state)));
-    if (!MayManageFolders(state, true)) {
+    if (!MayManageFolders(state.Session.LibraryObject)) {
       const QString text =
           QStringLiteral(
               "Error: %1 does not have rights to manage folders in library %2 - unable to save "

@@ -109,10 +109,7 @@ class ItemFiling {
   }
 
   Step CheckFolderRights() {
-    const dm::DmLibraryPtr& library = state_.Session.LibraryObject;
-    if (UserPropertyHeld(library, QStringLiteral("User.ManageRootFolders")) &&
-        UserPropertyHeld(library, QStringLiteral("User.CreateFolder")))
-      return Step::Next;
+    if (MayManageFolders(state_.Session.LibraryObject)) return Step::Next;
     Dashed(QStringLiteral("Error: %1 does not have rights to manage folders in library %2")
                .arg(UserId(), Connected()));
     return Step::Exit;

@@ -55,12 +55,6 @@ bool HoldsPlaceholder(const QTreeWidgetItem* node) {
   return node && !node->parent() && node->childCount() > 0 && node->child(0)->text(0) == kRulesPlaceholder;
 }
 
-bool MayManageFolders(SharedState& state) {
-  const dm::DmUserPropertiesPtr properties = state.Session.LibraryObject->UserProperties();
-  return UserPropertyHeld(properties, QStringLiteral("User.ManageRootFolders")) &&
-         UserPropertyHeld(properties, QStringLiteral("User.CreateFolder"));
-}
-
 // Steps 5 to 8 of an expansion: the node's library connected and fit for rules. False when the
 // node is to stay without rule nodes.
 bool PrepareLibraryOfNode(DMMain& window, SharedState& state, QTreeWidgetItem* node,
@@ -74,7 +68,7 @@ bool PrepareLibraryOfNode(DMMain& window, SharedState& state, QTreeWidgetItem* n
       SetNodeMark(window, state, node, false);
       return false;
     }
-    if (!MayManageFolders(state)) {
+    if (!MayManageFolders(state.Session.LibraryObject)) {
       ShowMessage(state,
                   QStringLiteral("Error: %1 does not have rights to manage folders in library %2")
                       .arg(state.Session.LibraryObject->UserId(), library),

@@ -25,12 +25,6 @@ bool RefusedOnOracle(SharedState& state) {
   return true;
 }
 
-bool MayManageFolders(SharedState& state) {
-  const dm::DmUserPropertiesPtr properties = state.Session.LibraryObject->UserProperties();
-  return UserPropertyHeld(properties, QStringLiteral("User.ManageRootFolders")) &&
-         UserPropertyHeld(properties, QStringLiteral("User.CreateFolder"));
-}
-
 QString DropIndexStatement(const QString& index) {
   return QStringLiteral(
              "if exists (select * from sysindexes where name = '%1') drop index [OWNER].FOLDER_ITEM.%1")
@@ -43,7 +37,7 @@ void CreateIndexes(SharedState& state) {
   MonitorHeartbeat(state);
   if (RefusedOnOracle(state)) return;
   const QString library = ConnectedLibraryName(state);
-  if (!MayManageFolders(state)) {
+  if (!MayManageFolders(state.Session.LibraryObject)) {
     ShowMessage(state,
                 QStringLiteral("Error: %1 does not have rights to manage folders in library %2")
                     .arg(state.Session.LibraryObject->UserId(), library),

@@ -20,4 +20,21 @@ bool UserPropertyHeld(const dm::DmLibraryPtr& library, const QString& name) {
   return IsSet(library) && UserPropertyHeld(library->UserProperties(), name);
 }
 
+namespace {
+
+bool PropertyAllows(const dm::DmUserPropertiesPtr& properties, const char* name, bool unsetRefuses) {
+  const PropertyGrant grant = ReadPropertyGrant(properties, QLatin1String(name));
+  return grant == PropertyGrant::Granted || (grant == PropertyGrant::Unset && !unsetRefuses);
+}
+
+}  // namespace
+
+bool MayManageFolders(const dm::DmLibraryPtr& library, bool unsetRefuses) {
+  if (!IsSet(library)) return false;
+  if (!unsetRefuses && library->PrimaryGroup() == QLatin1String("DOCS_SUPERVISORS")) return true;
+  const dm::DmUserPropertiesPtr properties = library->UserProperties();
+  return PropertyAllows(properties, "User.ManageRootFolders", unsetRefuses) &&
+         PropertyAllows(properties, "User.CreateFolder", unsetRefuses);
+}
+
 }  // namespace amb

@@ -19,4 +19,8 @@ PropertyGrant ReadPropertyGrant(const dm::DmUserPropertiesPtr& properties, const
 bool UserPropertyHeld(const dm::DmUserPropertiesPtr& properties, const QString& name);
 bool UserPropertyHeld(const dm::DmLibraryPtr& library, const QString& name);
 
+// Whether the library's user may manage folders: both folder properties held. With `unsetRefuses`
+// false a supervisor always may, and a property that holds no value does not refuse.
+bool MayManageFolders(const dm::DmLibraryPtr& library, bool unsetRefuses = true);
+
 }  // namespace amb

@@ -80,10 +80,7 @@ void PrepareCounters(SharedState& state, const QString& library) {
 bool MayClear(SharedState& state, const QString& library) {
   const dm::DmLibraryPtr object = state.Session.LibraryObject;
   bool granted = false;
-  Skippable([&] {
-    granted = object && UserPropertyHeld(object, QStringLiteral("User.ManageRootFolders")) &&
-              UserPropertyHeld(object, QStringLiteral("User.CreateFolder"));
-  });
+  Skippable([&] { granted = MayManageFolders(object); });
   if (!granted) {
     ShowMessage(state,
                 QStringLiteral("Error: %1 does not have rights to manage folders in library %2")

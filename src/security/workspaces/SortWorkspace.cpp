@@ -48,10 +48,6 @@ int ErrorNumber(const SharedState& state) {
   return state.Session.SQLObject ? state.Session.SQLObject->ErrorNumber() : 0;
 }
 
-int RowCount(const SharedState& state) {
-  return state.Session.SQLObject && !SqlFailed(state) ? state.Session.SQLObject->RowCount() : 0;
-}
-
 // Runs the item query, once more after a failure.
 void RunItemQuery(SharedState& state, int workspaceSid) {
   RunSQL(state, ItemQuery(state, workspaceSid));
@@ -66,7 +62,7 @@ void RunItemQuery(SharedState& state, int workspaceSid) {
 // The items as the query returned them; nothing when the workspace is empty or too large to sort.
 std::vector<OrderedItem> ReadItems(SharedState& state, int workspaceSid) {
   RunItemQuery(state, workspaceSid);
-  const int count = RowCount(state);
+  const int count = SqlRowCount(state);
   std::vector<OrderedItem> items;
   const int limit = state.Rules.MaxItemsToSort;
   if (count > 0 && limit > 1 && count > limit) {

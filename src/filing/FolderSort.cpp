@@ -40,13 +40,15 @@ struct NotedCounters {
 // Every folder of the connected library with items in it, highest number first.
 std::vector<int> FoldersWithItems(SharedState& state) {
   std::vector<int> folders;
+  // A query that does not run must not leave the result before it to be read as the folders.
+  ReleaseSqlResults(state);
   RunSQL(state,
          QStringLiteral("SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE APPLICATION = (SELECT SYSTEM_ID FROM "
                         "[OWNER].APPS WHERE APPLICATION = 'FOLDER') AND DOCNUMBER IN (SELECT DISTINCT PARENT "
                         "FROM [OWNER].FOLDER_ITEM WHERE PARENT_LIBRARY IN (SELECT SYSTEM_ID FROM "
                         "[OWNER].REMOTE_LIBRARIES WHERE LIBRARY_NAME = '%1')) ORDER BY DOCNUMBER DESC")
              .arg(FixSQLText(ConnectedLibraryName(state))));
-  const int rows = state.Session.SQLObject ? state.Session.SQLObject->RowCount() : 0;
+  const int rows = SqlRowCount(state);
   folders.reserve(static_cast<size_t>(rows));
   for (int i = 0; i < rows; ++i) {
     const QString number = Trim(SqlValue(state, 1));

@@ -6,6 +6,7 @@
 #include "common/library/LibraryConnection.h"
 #include "engine/pipeline/DocumentRun.h"
 #include "engine/pipeline/LevelFolderNames.h"
+#include "engine/pipeline/PercentToken.h"
 #include "engine/pipeline/ProfileLookups.h"
 #include "engine/pipeline/WorkspaceUsers.h"
 
@@ -156,17 +157,10 @@ StageEnd ResolveColumnTokens(SharedState& state, DocumentRun& doc, int level) {
       return StageEnd::EndDocument;
     }
     const int p = text.indexOf(u'%');
-    QString rest = text.mid(p + 1);
-    if (rest.isEmpty()) break;
-    int close = rest.indexOf(u'%');
-    const int blank = rest.indexOf(u' ');
-    if (blank >= 0 && (close < 0 || blank < close)) {
-      LogWithDash(state, QStringLiteral("Adding ending percent (%) to Template item"));
-      rest.insert(blank, u'%');
-      text = text.left(p + 1) + rest;
-      close = blank;
-    }
-    const QString token = Trim(close < 0 ? rest : rest.left(close));
+    if (p + 1 >= text.size()) break;
+    const PercentToken taken = TakePercentToken(text, p);
+    if (taken.ClosingAdded) LogWithDash(state, QStringLiteral("Adding ending percent (%) to Template item"));
+    const QString token = Trim(taken.Token);
     if (token.isEmpty()) break;
 
     Chain chain;
@@ -174,7 +168,7 @@ StageEnd ResolveColumnTokens(SharedState& state, DocumentRun& doc, int level) {
     chain.Lookup = QString::number(doc.Docnumber);
     const int emailPiece = EmailPieceOf(doc, token);
     FollowChain(state, doc, chain);
-    QString remainder = close < 0 ? QString() : rest.mid(close + 1);
+    QString remainder = taken.After;
     ApplyModifier(chain, remainder);
     if (chain.Value.isEmpty() && !chain.LastColumn.isEmpty() && !emptyAllowed)
       LogWithDash(state, QStringLiteral("Item ") + chain.LastColumn + QStringLiteral(" has an empty value"));

@@ -5,6 +5,7 @@
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
+#include "engine/pipeline/PercentToken.h"
 #include "engine/pipeline/ProfileLookups.h"
 
 namespace amb {
@@ -109,20 +110,13 @@ QString GetSQLValues(SharedState& state, const QString& InText, int Docnumber, i
       break;
     }
     const int p = working.indexOf(u'%');
-    QString rest = working.mid(p + 1);
-    if (rest.isEmpty()) {
+    if (p + 1 >= working.size()) {
       LogWithDash(state, QStringLiteral("Warning: Unable to determine the string to parse (1)"));
       break;
     }
-    int close = rest.indexOf(u'%');
-    const int blank = rest.indexOf(u' ');
-    if (blank >= 0 && (close < 0 || blank < close)) {
-      LogWithDash(state, QStringLiteral("Adding ending percent (%) to string"));
-      rest.insert(blank, u'%');
-      working = working.left(p + 1) + rest;
-      close = blank;
-    }
-    const QString qualifier = close < 0 ? rest : rest.left(close);
+    const PercentToken taken = TakePercentToken(working, p);
+    if (taken.ClosingAdded) LogWithDash(state, QStringLiteral("Adding ending percent (%) to string"));
+    const QString qualifier = taken.Token;
     if (qualifier.isEmpty()) {
       LogWithDash(state, QStringLiteral("Warning: Unable to determine the string to parse (2)"));
       break;
@@ -141,7 +135,7 @@ QString GetSQLValues(SharedState& state, const QString& InText, int Docnumber, i
     previousQualifier = qualifier;
     previousValue = value;
 
-    QString tail = close < 0 ? QString() : rest.mid(close + 1);
+    QString tail = taken.After;
     if (value.isEmpty()) {
       value = QStringLiteral("''");
     } else {

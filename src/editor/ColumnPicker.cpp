@@ -5,6 +5,7 @@
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
+#include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 
 namespace amb {
@@ -19,7 +20,7 @@ QString FirstWord(const QString& text) {
 // The dictionary's table name as a literal: it is read from the database, so its quotes are doubled;
 // its blanks stay, the dictionary is matched as it stands.
 QString TableLiteral(const QString& table) {
-  return u'\'' + QString(table).replace(u'\'', QStringLiteral("''")) + u'\'';
+  return u'\'' + DoubleApostrophes(table) + u'\'';
 }
 
 }  // namespace

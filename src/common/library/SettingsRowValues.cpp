@@ -8,6 +8,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryFacts.h"
+#include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "platform/dm/DmSqlObject.h"
 
@@ -119,8 +120,7 @@ std::optional<std::vector<SettingsRowValues>> ReadSettingsRows(SharedState& stat
 }
 
 QString ExactTextLiteral(const QString& text, int engine) {
-  QString t = text;
-  t.replace(u'\'', QStringLiteral("''"));
+  QString t = DoubleApostrophes(text);
   // The SQL runner puts "[OWNER]" in place of "{OWNER}" in any letter case, inside literals too (and
   // the owner in place of "[OWNER]" outside them). Split after the bracket, neither form is left to
   // find.

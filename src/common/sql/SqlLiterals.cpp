@@ -11,10 +11,14 @@ QString StoredSqlText(const QString& text) {
   return Trim(stored);
 }
 
+QString DoubleApostrophes(const QString& text) {
+  return QString(text).replace(u'\'', QStringLiteral("''"));
+}
+
 QString FixSQLText(const QString& text) {
   QString value = Trim(text);
   if (value.isEmpty()) return QString();
-  value.replace(u'\'', QStringLiteral("''"));
+  value = DoubleApostrophes(value);
   value = Trim(value);
   if (value.isEmpty()) return QString();
   value.replace(u'\r', u' ');

@@ -7,6 +7,9 @@ namespace amb {
 // The value made safe to stand between two apostrophes: trimmed, apostrophes doubled, line breaks
 // turned to blanks. Callers add the apostrophes.
 QString FixSQLText(const QString& text);
+// Only the apostrophes doubled, for a value whose blanks and line breaks belong to it. Callers add
+// the apostrophes.
+QString DoubleApostrophes(const QString& text);
 // The text a name literal stores, as a stored name is compared: line breaks as blanks, trimmed
 // (FixSQLText's result before its apostrophes are doubled).
 QString StoredSqlText(const QString& text);

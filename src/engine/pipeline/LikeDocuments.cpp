@@ -52,7 +52,7 @@ QString QualifierCondition(SharedState& state, const QString& column, const QStr
     return number ? p + QStringLiteral(" IS NULL")
                   : u'(' + p + QStringLiteral(" IS NULL OR ") + p + QStringLiteral(" = '')");
   if (number && WholeNumber(value)) return p + QStringLiteral(" = ") + value;
-  return p + QStringLiteral(" = '") + QString(value).replace(u'\'', QStringLiteral("''")) + u'\'';
+  return p + QStringLiteral(" = '") + DoubleApostrophes(value) + u'\'';
 }
 
 // " AND <condition>" for each of the rule's qualifiers; `count` says how many.

@@ -139,8 +139,7 @@ void AddDateCondition(const SharedState& state, int ruleNumber, QString& criteri
 }
 
 QString CriteriaLiteral(const QString& criteria) {
-  QString literal = criteria;
-  return literal.replace(u'\'', QLatin1String("''"));
+  return DoubleApostrophes(criteria);
 }
 
 // The quick search whose criteria are exactly these; its number, 0 when there is none, -1 when the

@@ -103,7 +103,7 @@ int CarryToSubFolders(SharedState& state, const QString& folder, size_t position
 // A part cut from a name, made safe between apostrophes as it stands: blanks the cut took with it
 // belong to the code and must not make it name another matter.
 QString PartLiteral(const QString& part) {
-  return QString(part).replace(u'\'', QStringLiteral("''"));
+  return DoubleApostrophes(part);
 }
 
 int SetMatter(SharedState& state, const QString& folder, const QString& matter) {

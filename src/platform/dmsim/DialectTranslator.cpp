@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "platform/dmsim/SessionSetOptions.h"
 #include "platform/dmsim/SimErrors.h"
 #include "platform/dmsim/SqlLexer.h"
 #include "platform/dmsim/TranslationSteps.h"
@@ -55,24 +56,6 @@ TranslatedStatement NoOp() {
   TranslatedStatement out;
   out.What = TranslatedStatement::Kind::NoOp;
   return out;
-}
-
-// SET options of a SQL Server session that change nothing the simulator keeps.
-bool IsHarmlessSetOption(const QString& upper) {
-  static const QStringList options = {QStringLiteral("DATEFORMAT"),
-                                      QStringLiteral("NOCOUNT"),
-                                      QStringLiteral("XACT_ABORT"),
-                                      QStringLiteral("LOCK_TIMEOUT"),
-                                      QStringLiteral("ANSI_NULLS"),
-                                      QStringLiteral("ANSI_WARNINGS"),
-                                      QStringLiteral("ANSI_PADDING"),
-                                      QStringLiteral("QUOTED_IDENTIFIER"),
-                                      QStringLiteral("DATEFIRST"),
-                                      QStringLiteral("LANGUAGE"),
-                                      QStringLiteral("CONCAT_NULL_YIELDS_NULL"),
-                                      QStringLiteral("ARITHABORT"),
-                                      QStringLiteral("DEADLOCK_PRIORITY")};
-  return options.contains(upper);
 }
 
 TranslatedStatement TranslateSet(const TokenEditor& ed, const DialectContext& context) {

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <map>
 
+#include "platform/dmsim/SessionSetOptions.h"
 #include "platform/dmsim/SimErrors.h"
 #include "platform/dmsim/SqlLexer.h"
 #include "platform/dmsim/TriggerTranslation.h"
@@ -68,22 +69,6 @@ bool IsStatementWord(const Token& t) {
 bool IsLabel(const TokenEditor& ed, int p) {
   return ed.At(p).Kind == TokenKind::Word && ed.At(p + 1).Kind == TokenKind::Other &&
          ed.At(p + 1).Text == QLatin1String(":");
-}
-
-bool IsSessionOption(const QString& upper) {
-  static const QSet<QString> options = {QStringLiteral("NOCOUNT"),
-                                        QStringLiteral("XACT_ABORT"),
-                                        QStringLiteral("LOCK_TIMEOUT"),
-                                        QStringLiteral("ANSI_NULLS"),
-                                        QStringLiteral("ANSI_WARNINGS"),
-                                        QStringLiteral("ANSI_PADDING"),
-                                        QStringLiteral("QUOTED_IDENTIFIER"),
-                                        QStringLiteral("ARITHABORT"),
-                                        QStringLiteral("CONCAT_NULL_YIELDS_NULL"),
-                                        QStringLiteral("DEADLOCK_PRIORITY"),
-                                        QStringLiteral("DATEFORMAT"),
-                                        QStringLiteral("DATEFIRST")};
-  return options.contains(upper);
 }
 
 class TsqlParser {
@@ -212,7 +197,7 @@ class TsqlParser {
       p = out.To + 1;
       return std::nullopt;
     }
-    if (ed_.At(p + 1).Kind != TokenKind::Word || !IsSessionOption(ed_.At(p + 1).Upper))
+    if (ed_.At(p + 1).Kind != TokenKind::Word || !IsHarmlessSetOption(ed_.At(p + 1).Upper))
       return Refuse(QStringLiteral("SET ") + ed_.At(p + 1).Text);
     out.What = TStmt::SetOption;
     out.Name = ed_.At(p + 1).Upper;

@@ -163,6 +163,16 @@ TEST_F(Triggers, SqlServerRowCountReadAfterASetStatementIsZero) {
   EXPECT_EQ(Logged(), QStringLiteral("2|"));
 }
 
+// A trigger's body takes the session options a batch takes.
+TEST_F(Triggers, SqlServerSessionOptionsInABodyChangeNothing) {
+  Start(Engine::SqlServer);
+  Ok(QStringLiteral(
+      "CREATE TRIGGER WITH_OPTIONS ON DOCSADM.T AFTER INSERT AS\r\nSET NOCOUNT ON\r\nSET LANGUAGE "
+      "us_english\r\nINSERT INTO DOCSADM.L (X) SELECT A FROM INSERTED\r\n"));
+  Ok(QStringLiteral("INSERT INTO DOCSADM.T (A) VALUES (1)"));
+  EXPECT_EQ(Logged(), QStringLiteral("1|"));
+}
+
 TEST_F(Triggers, OracleRowTriggerWithWhenCondition) {
   Start(Engine::Oracle);
   const QString trigger = QStringLiteral(

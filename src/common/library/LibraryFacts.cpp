@@ -3,6 +3,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/sql/SqlLiterals.h"
+#include "common/sql/SqlRunner.h"
 #include "platform/dm/DmDocuments.h"
 #include "platform/dm/DmSqlObject.h"
 
@@ -35,6 +36,13 @@ dm::DmLibraryPtr FindSessionLibrary(const SharedState& state, const QString& nam
     if (library && SameLibrary(library->Name(), name)) return library;
   }
   return nullptr;
+}
+
+QString PrimaryLibraryOfUser(SharedState& state, const QString& userId) {
+  return Trim(RunForValue(
+      state, QStringLiteral("SELECT LIBRARY_NAME FROM [OWNER].REMOTE_LIBRARIES WHERE SYSTEM_ID = (SELECT "
+                            "PRIMARY_LIB FROM [OWNER].PEOPLE WHERE USER_ID = '%1')")
+                 .arg(FixSQLText(userId))));
 }
 
 QString FolderLibraryName(const dm::DmFolderPtr& folder) {

@@ -27,6 +27,9 @@ QString RemoteLibraryIdSql(const QString& library, LibraryNameMatch match = Libr
 // The library of the session whose upper-cased name equals `name` upper-cased; nothing when
 // none does.
 dm::DmLibraryPtr FindSessionLibrary(const SharedState& state, const QString& name);
+// The name of the user's primary library as the connected library's PEOPLE and REMOTE_LIBRARIES
+// record it; empty when there is none.
+QString PrimaryLibraryOfUser(SharedState& state, const QString& userId);
 // The name of the library a folder belongs to; empty without a folder or a library.
 QString FolderLibraryName(const dm::DmFolderPtr& folder);
 

@@ -110,10 +110,7 @@ void ChooseWorkspaceLibrary(SharedState& state, WorkspaceCall& call, const QStri
     else if (!r.Document_Library.isEmpty() && !r.UsePrimaryLibrary)
       call.WorkspaceLibrary = r.Document_Library;
     else
-      call.WorkspaceLibrary = Trim(RunForValue(
-          state, QStringLiteral("SELECT LIBRARY_NAME FROM [OWNER].REMOTE_LIBRARIES WHERE SYSTEM_ID = (SELECT "
-                                "PRIMARY_LIB FROM [OWNER].PEOPLE WHERE USER_ID = '%1')")
-                     .arg(FixSQLText(r.User_ID))));
+      call.WorkspaceLibrary = PrimaryLibraryOfUser(state, r.User_ID);
     if (call.WorkspaceLibrary.isEmpty()) call.WorkspaceLibrary = entryLibrary;
   }
   LogWithDash(state,

@@ -39,11 +39,7 @@ QString WorkingLibrary(SharedState& state, const WorkspaceItemRemoval& r) {
   const QString connected = ConnectedLibraryName(state);
   if (!r.UsePrimaryLibrary || !state.Session.LibsObject || state.Session.LibsObject->Count() <= 1)
     return connected;
-  const QString primary = Trim(RunForValue(
-      state, QStringLiteral("SELECT LIBRARY_NAME FROM [OWNER].REMOTE_LIBRARIES WHERE SYSTEM_ID = (SELECT "
-                            "PRIMARY_LIB FROM [OWNER].PEOPLE WHERE USER_ID = '%1')")
-                 .arg(FixSQLText(r.User_ID))));
-  const dm::DmLibraryPtr matched = FindSessionLibrary(state, primary);
+  const dm::DmLibraryPtr matched = FindSessionLibrary(state, PrimaryLibraryOfUser(state, r.User_ID));
   return matched ? matched->Name() : connected;
 }
 

@@ -11,7 +11,6 @@
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
-#include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "filing/MoveDoc.h"
 #include "filing/SyncData.h"
@@ -94,10 +93,8 @@ SystemFolder FindSystemFolder(SharedState& state, const Link& link) {
            QStringLiteral(
                "SELECT FI.PARENT, PL.LIBRARY_NAME FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES "
                "PL WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID AND FI.DOCNUMBER = ") +
-               number +
-               QStringLiteral(" AND FI.NODE_TYPE = 'F' AND FI.LIBRARY = (SELECT SYSTEM_ID FROM "
-                              "[OWNER].REMOTE_LIBRARIES WHERE LIBRARY_NAME = ") +
-               QuotedSqlText(library) + QStringLiteral(") ORDER BY PL.LIBRARY_NAME, FI.PARENT"));
+               number + QStringLiteral(" AND FI.NODE_TYPE = 'F' AND FI.LIBRARY = ") +
+               RemoteLibraryIdSql(library) + QStringLiteral(" ORDER BY PL.LIBRARY_NAME, FI.PARENT"));
     if (!SqlFailed(state) && state.Session.SQLObject && state.Session.SQLObject->RowCount() > 0) {
       do {
         const int parent = ClampToInt(Val(SqlValue(state, 1)));
@@ -167,14 +164,11 @@ bool HandleLink(SharedState& state, int SID, const QString& SID_Library, const Q
   if (folder.IsParent && !SameLibrary(link.ItemLibrary, ConnectedLibraryName(state))) {
     LogWithDash(state, QStringLiteral("Setting HAS_PROPS for document #%1 in folder #%2 that has path \"%3\"")
                            .arg(QString::number(link.Docnumber), QString::number(link.Parent), folder.Path));
-    RunAndRelease(
-        state,
-        QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET HAS_PROPS = 'X' WHERE DOCNUMBER = %1 AND "
-                       "NODE_TYPE <> 'F' AND LIBRARY = (SELECT SYSTEM_ID FROM [OWNER].REMOTE_LIBRARIES "
-                       "WHERE LIBRARY_NAME = %2) AND PARENT = %3 AND PARENT_LIBRARY = (SELECT SYSTEM_ID "
-                       "FROM [OWNER].REMOTE_LIBRARIES WHERE LIBRARY_NAME = %4) ")
-            .arg(QString::number(link.Docnumber), QuotedSqlText(link.ItemLibrary),
-                 QString::number(link.Parent), QuotedSqlText(link.ParentLibrary)));
+    RunAndRelease(state,
+                  QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET HAS_PROPS = 'X' WHERE DOCNUMBER = %1 AND "
+                                 "NODE_TYPE <> 'F' AND LIBRARY = %2 AND PARENT = %3 AND PARENT_LIBRARY = %4 ")
+                      .arg(QString::number(link.Docnumber), RemoteLibraryIdSql(link.ItemLibrary),
+                           QString::number(link.Parent), RemoteLibraryIdSql(link.ParentLibrary)));
   }
   return MoveIntoSystemFolder(state, SID, SID_Library, entryLibrary, link);
 }

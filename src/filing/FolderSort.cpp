@@ -9,7 +9,6 @@
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
-#include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "filing/FilingSteps.h"
 #include "security/ClientViews.h"
@@ -45,9 +44,8 @@ std::vector<int> FoldersWithItems(SharedState& state) {
   RunSQL(state,
          QStringLiteral("SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE APPLICATION = (SELECT SYSTEM_ID FROM "
                         "[OWNER].APPS WHERE APPLICATION = 'FOLDER') AND DOCNUMBER IN (SELECT DISTINCT PARENT "
-                        "FROM [OWNER].FOLDER_ITEM WHERE PARENT_LIBRARY IN (SELECT SYSTEM_ID FROM "
-                        "[OWNER].REMOTE_LIBRARIES WHERE LIBRARY_NAME = '%1')) ORDER BY DOCNUMBER DESC")
-             .arg(FixSQLText(ConnectedLibraryName(state))));
+                        "FROM [OWNER].FOLDER_ITEM WHERE PARENT_LIBRARY IN %1) ORDER BY DOCNUMBER DESC")
+             .arg(RemoteLibraryIdSql(ConnectedLibraryName(state))));
   const int rows = SqlRowCount(state);
   folders.reserve(static_cast<size_t>(rows));
   for (int i = 0; i < rows; ++i) {

@@ -166,8 +166,7 @@ std::vector<OtherParent> OtherMarkedParents(SharedState& state, int Parent, int 
 void RemoveLink(SharedState& state, int Docnumber, const QString& Document_Library, int parent,
                 const QString& parentLibrary) {
   const auto libraryId = [](const QString& name) {
-    return QStringLiteral("(SELECT SYSTEM_ID FROM [OWNER].REMOTE_LIBRARIES WHERE UPPER(LIBRARY_NAME) = ") +
-           QuotedSqlText(name.toUpper()) + u')';
+    return RemoteLibraryIdSql(name.toUpper(), LibraryNameMatch::UpperCased);
   };
   const QString where =
       QStringLiteral(" WHERE DOCNUMBER = %1 AND LIBRARY = %2 AND PARENT = %3 AND PARENT_LIBRARY = %4")

@@ -7,6 +7,7 @@
 #include "common/SharedState.h"
 #include "common/StatusLine.h"
 #include "common/TextSemantics.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "security/workspaces/WorkspaceRegistry.h"
@@ -154,10 +155,8 @@ void RepairWorkspace(SharedState& state, BuilderRun& run, const BuilderUser& use
 }  // namespace
 
 QString LibraryUsersCondition(const BuilderRun& run, const QString& alias) {
-  return QStringLiteral(
-             "%1ALLOW_LOGIN IN ('1', 'Y') AND (%1PRIMARY_LIB = (SELECT SYSTEM_ID FROM "
-             "[OWNER].REMOTE_LIBRARIES WHERE LIBRARY_NAME = '%2') OR %1PRIMARY_LIB IS NULL)")
-      .arg(alias, FixSQLText(run.Library));
+  return QStringLiteral("%1ALLOW_LOGIN IN ('1', 'Y') AND (%1PRIMARY_LIB = %2 OR %1PRIMARY_LIB IS NULL)")
+      .arg(alias, RemoteLibraryIdSql(run.Library));
 }
 
 void CreateControlRecords(SharedState& state, BuilderRun& run) {

@@ -21,10 +21,7 @@ void ManageTable(SharedState& state, bool SharedState::LibraryState::*tableExist
     ShowMessage(state, text, BoxIcon::Critical);
     return;
   }
-  if (!IsSet(state.Session.LibraryObject)) {
-    ShowMessage(state, QStringLiteral("Library object not set - cannot continue"), BoxIcon::Critical);
-    return;
-  }
+  if (LibraryObjectMissing(state)) return;
   const QString remembered = ConnectedLibraryName(state);
   bool chosen = false;
   {

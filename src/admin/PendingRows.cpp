@@ -131,9 +131,7 @@ QString PendingRows::AsListedCondition(int row) const {
 }
 
 bool PendingRows::LibraryConnected() {
-  if (IsSet(state_.Session.LibraryObject)) return true;
-  ShowMessage(state_, QStringLiteral("Library object not set - cannot continue"), BoxIcon::Critical);
-  return false;
+  return !LibraryObjectMissing(state_);
 }
 
 bool PendingRows::AskYesNo(const QString& text) {

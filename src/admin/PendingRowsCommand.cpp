@@ -49,9 +49,7 @@ void MNAmbrellisDisplayRows_Click(SharedState& state, const std::function<void()
   const QString remembered = ConnectedLibraryName(state);
   const QString status = state.Ui ? state.Ui->StatusText() : QString();
   try {
-    if (!IsSet(state.Session.LibraryObject)) {
-      ShowMessage(state, QStringLiteral("Library object not set - cannot continue"), BoxIcon::Critical);
-    } else if (SelectLibrary(state)) {
+    if (!LibraryObjectMissing(state) && SelectLibrary(state)) {
       const QString library = ConnectedLibraryName(state);
       if (!MayManageFolders(state.Session.LibraryObject)) {
         ShowMessage(state,

@@ -95,10 +95,7 @@ void RuleDisplay::TakeRules() {
 }
 
 bool RuleDisplay::ListLibrary(const QString& library, const std::function<void(const QString&)>& status) {
-  if (!IsSet(state_.Session.LibraryObject)) {
-    ShowMessage(state_, QStringLiteral("Library object not set - cannot continue"), BoxIcon::Critical);
-    return false;
-  }
+  if (LibraryObjectMissing(state_)) return false;
   const QString remembered = ConnectedLibraryName(state_);
   if (status) status(QStringLiteral("Setting ") + library);
   bool listed = false;

@@ -62,10 +62,7 @@ void DropStaleEditor(SharedState& state, const QString& library, const Configure
 }  // namespace
 
 bool ConfigureRules(SharedState& state, QString& editorLibrary, const ConfigureSteps& steps) {
-  if (!IsSet(state.Session.LibraryObject)) {
-    ShowMessage(state, QStringLiteral("Library object not set - cannot continue"), BoxIcon::Critical);
-    return false;
-  }
+  if (LibraryObjectMissing(state)) return false;
   const QString remembered = ConnectedLibraryName(state);
   if (SelectLibrary(state) && LibraryReady(state)) {
     const QString library = ConnectedLibraryName(state);

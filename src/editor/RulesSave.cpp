@@ -295,10 +295,7 @@ bool ReportOverLongRules(SharedState& state) {
 }
 
 void SaveRulesAndSettings(SharedState& state, RuleEditorState& editor, const SaveSteps& steps) {
-  if (!IsSet(state.Session.LibraryObject)) {
-    ShowMessage(state, QStringLiteral("Library object not set - cannot continue"), BoxIcon::Critical);
-    return;
-  }
+  if (LibraryObjectMissing(state)) return;
   const GeneralSettingsForm general = steps.GeneralSettings();
   if (!general.EmailServer.isEmpty() && !state.Program.MailAvailable)
     ShowMessage(

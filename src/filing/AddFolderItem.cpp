@@ -653,11 +653,7 @@ bool AddFolderItem(SharedState& state, int Docnumber, int Parent, const QString&
   state.Run.CurrentDocStatus = 0;
   state.Run.DocsUsersRights = -1;
   state.Run.FilingDeferred = false;
-  if (!CheckFusion(state, QStringLiteral("AddFolderItem"))) return false;
-  if (!state.Session.LibraryObject) {
-    LogWithDash(state, QStringLiteral("Error: Library object not set - cannot continue"));
-    return false;
-  }
+  if (!LibraryCommandMayStart(state, QStringLiteral("AddFolderItem"))) return false;
   if (Docnumber == 0 || Parent == 0) return false;
   if (Document_Library == Folder_Library && Docnumber == Parent) return true;
   return ItemFiling(state, Docnumber, Parent, DocType, ThisRule, Folder_Library, Document_Library).Run();

@@ -512,11 +512,7 @@ int CreateFolder(SharedState& state, const QString& Folder_Name, int Parent, con
                  const QVariant& Item_Library, const QString& SearchText,
                  const QString& Rule_Folder_Library) {
   Q_UNUSED(SearchText);
-  if (!CheckFusion(state, QStringLiteral("CreateFolder"))) return 0;
-  if (!state.Session.LibraryObject) {
-    LogWithDash(state, QStringLiteral("Error: Library object not set - cannot continue"));
-    return 0;
-  }
+  if (!LibraryCommandMayStart(state, QStringLiteral("CreateFolder"))) return 0;
   if (Trim(Folder_Name).isEmpty()) {
     LogWithDash(state, QStringLiteral("Folder Name is not specified"));
     return 0;

@@ -188,11 +188,7 @@ int AddResultsRow(SharedState& state, int SID, const QString& library, int* colu
 bool ProcessFolderItem(SharedState& state, int SID, const QString& SID_Library) {
   const QString savedStatus = state.Ui ? state.Ui->StatusText() : QString();
   const QString entryLibrary = ConnectedLibraryName(state);
-  if (!CheckFusion(state, QStringLiteral("ProcessFolderItem"))) return false;
-  if (!state.Session.LibraryObject) {
-    LogWithDash(state, QStringLiteral("Error: Library object not set - cannot continue"));
-    return false;
-  }
+  if (!LibraryCommandMayStart(state, QStringLiteral("ProcessFolderItem"))) return false;
   if (SID == 0) return false;
   if (state.Rules.ReprofileOnMove == 0) {
     LogWithDash(state, QStringLiteral(

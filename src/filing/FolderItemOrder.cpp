@@ -156,11 +156,7 @@ void WrapUp(SharedState& state, const FolderSort& sort, const QDateTime& start) 
 bool SortThisFolder(SharedState& state, int Parent, const QString& Folder_Library, int SortItemCount,
                     SortScope scope) {
   if (SortItemCount == 1) return true;
-  if (!CheckFusion(state, QStringLiteral("SortThisFolder"))) return false;
-  if (!state.Session.LibraryObject) {
-    LogWithDash(state, QStringLiteral("Error: Library object not set - cannot continue"));
-    return false;
-  }
+  if (!LibraryCommandMayStart(state, QStringLiteral("SortThisFolder"))) return false;
   if (Folder_Library.isEmpty() || Parent == 0) return false;
 
   NotedContext noted(state);

@@ -136,12 +136,7 @@ bool SortInLibrary(SharedState& state, int parent, const QString& library, int s
 bool SortFolders(SharedState& state, int Parent, const QString& Folder_Library, int SortItemCount,
                  SortScope scope) {
   if (SortItemCount == 1) return true;
-  if (!CheckFusion(state, QStringLiteral("SortFolders"))) return false;
-  if (!state.Session.LibraryObject) {
-    WriteLog(state, QStringLiteral("Error: Library object not set - cannot continue"));
-    WriteLog(state, DashLine());
-    return false;
-  }
+  if (!LibraryCommandMayStart(state, QStringLiteral("SortFolders"))) return false;
   NotedContext noted(state);
   NotedCounters counters(state);
   ShowStatus(

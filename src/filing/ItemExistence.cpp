@@ -51,11 +51,7 @@ void WarnMissing(SharedState& state, const QString& folderLibrary, int docnumber
 
 bool VDoc(SharedState& state, const QString& Folder_Library, int Docnumber, const QString& DocType,
           const PauseStep& pause) {
-  if (!CheckFusion(state, QStringLiteral("VDoc"))) return false;
-  if (!state.Session.LibraryObject) {
-    LogWithDash(state, QStringLiteral("Library object not set - cannot continue"));
-    return false;
-  }
+  if (!LibraryCommandMayStart(state, QStringLiteral("VDoc"))) return false;
   if (!DisplayErrors(state)) return true;
   const QString entryLibrary = ConnectedLibraryName(state);
   bool result = false;

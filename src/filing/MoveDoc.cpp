@@ -251,11 +251,7 @@ bool MoveOutOfOtherFolders(SharedState& state, int Parent, int Docnumber, const 
 
 bool MoveDoc(SharedState& state, int Parent, int Docnumber, const QString& Folder_Library,
              const QString& Document_Library, int RuleNumber) {
-  if (!CheckFusion(state, QStringLiteral("MoveDoc"))) return false;
-  if (!state.Session.LibraryObject) {
-    LogWithDash(state, QStringLiteral("Library object not set - cannot continue"));
-    return false;
-  }
+  if (!LibraryCommandMayStart(state, QStringLiteral("MoveDoc"))) return false;
   if (Parent == 0 || Docnumber == 0) return false;
   const QString entryLibrary = ConnectedLibraryName(state);
   bool result = false;

@@ -440,11 +440,7 @@ class MetadataSync {
 
 bool SyncData(SharedState& state, int Parent, int Docnumber, const QString& Folder_Library,
               const QString& Document_Library, const QString& DocType, int ThisRule) {
-  if (!CheckFusion(state, QStringLiteral("SyncData"))) return false;
-  if (!state.Session.LibraryObject) {
-    LogWithDash(state, QStringLiteral("Error: Library object not set - cannot continue"));
-    return false;
-  }
+  if (!LibraryCommandMayStart(state, QStringLiteral("SyncData"))) return false;
   return MetadataSync(state, Parent, Docnumber, Folder_Library, Document_Library, DocType, ThisRule).Run();
 }
 

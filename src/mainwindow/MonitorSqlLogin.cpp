@@ -8,6 +8,7 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/SessionGuard.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "platform/host/CredentialStore.h"
@@ -152,10 +153,7 @@ MonitorSqlCredentials StoredMonitorSqlLogin(SharedState& state) {
 }
 
 void MNTrelMonitorDOCSADM_Click(SharedState& state) {
-  if (!state.Session.LibraryObject) {
-    ShowMessage(state, QStringLiteral("Library object not set - cannot continue"), BoxIcon::Critical);
-    return;
-  }
+  if (LibraryObjectMissing(state)) return;
   const QString remembered = state.Session.LibraryObject->Name();
   try {
     if (SelectLibrary(state) && state.Session.LibraryObject) SetMonitorSqlLogin(state);

@@ -183,10 +183,7 @@ void FillLibraries(DMMain& window, SharedState& state) {
 
 void TVRules_Expand(DMMain& window, SharedState& state, QTreeWidgetItem* node) {
   if (!node) return;
-  if (!IsSet(state.Session.LibraryObject)) {
-    ShowMessage(state, QStringLiteral("Library object not set - cannot continue"), BoxIcon::Critical);
-    return;
-  }
+  if (LibraryObjectMissing(state)) return;
   if (!HoldsPlaceholder(node)) return;
   {
     const QSignalBlocker quiet(window.TVRules);
@@ -257,10 +254,7 @@ void MNDeselectAll_Click(DMMain& window, SharedState& state) {
 }
 
 void MNLibList_Click(DMMain& window, SharedState& state, int index) {
-  if (!IsSet(state.Session.LibraryObject)) {
-    ShowMessage(state, QStringLiteral("Library object not set - cannot continue"), BoxIcon::Critical);
-    return;
-  }
+  if (LibraryObjectMissing(state)) return;
   const QAction* entry = window.LibraryEntry(index);
   const QString caption = entry ? entry->text() : QString();
   const QString connected = ConnectedLibraryName(state);

@@ -205,11 +205,7 @@ void LogFailure(SharedState& state, const std::exception& e) {
 
 bool AddSecurity(SharedState& state, int docnumber, const QString& templateText, int thisRule,
                  const QString& docType, const QString& documentLibrary, const KnownTrustees* known) {
-  if (!CheckFusion(state, QStringLiteral("AddSecuriry"))) return false;
-  if (!state.Session.LibraryObject) {
-    LogWithDash(state, QStringLiteral("Error: Library object not set - cannot continue"));
-    return false;
-  }
+  if (!LibraryCommandMayStart(state, QStringLiteral("AddSecuriry"))) return false;
   if (templateText.isEmpty() || docnumber == 0) {
     LogWithDash(state, QStringLiteral("Error: Cannot add security for document #%1").arg(docnumber));
     return false;

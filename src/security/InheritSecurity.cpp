@@ -200,11 +200,7 @@ bool Inherit(SharedState& state, int docnumber, int parent, const QString& folde
 bool InheritSecurity(SharedState& state, int docnumber, int parent, const QString& folderLibrary,
                      const QString& documentLibrary, KnownTrustees* known) {
   if (known) *known = {};
-  if (!CheckFusion(state, QStringLiteral("InheritSecurity"))) return false;
-  if (!state.Session.LibraryObject) {
-    LogWithDash(state, QStringLiteral("Error: Library object not set - cannot continue"));
-    return false;
-  }
+  if (!LibraryCommandMayStart(state, QStringLiteral("InheritSecurity"))) return false;
   state.Run.DocsUsersRights = -1;
   if (docnumber == 0 || parent == 0) {
     WriteLog(state,

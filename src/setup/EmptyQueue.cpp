@@ -8,6 +8,7 @@
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
 #include "common/library/QueueItem.h"
+#include "common/library/SessionGuard.h"
 #include "common/sql/SqlRunner.h"
 #include "setup/LibraryCommand.h"
 

@@ -59,12 +59,6 @@ void LibraryCommand::RestoreStatus() {
   if (state_.Ui) state_.Ui->SetStatusText(status_);
 }
 
-bool LibraryObjectMissing(SharedState& state) {
-  if (IsSet(state.Session.LibraryObject)) return false;
-  ShowMessage(state, QStringLiteral("Library object not set - cannot continue"), BoxIcon::Critical);
-  return true;
-}
-
 bool QueueTableMissing(SharedState& state) {
   if (state.Library.QueueTableExists) return false;
   ShowMessage(state,

@@ -35,8 +35,6 @@ class LibraryCommand {
   bool logVerbosely_ = false;
 };
 
-// True, after the critical box "Library object not set - cannot continue", when no library is connected.
-bool LibraryObjectMissing(SharedState& state);
 // True, after the box saying so, when the connected library has no queue table.
 bool QueueTableMissing(SharedState& state);
 // The hourglass pointer on or off.

@@ -12,6 +12,7 @@
 #include "common/library/LibraryCache.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/SessionGuard.h"
 #include "common/sql/FolderLockTable.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"

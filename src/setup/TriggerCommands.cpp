@@ -7,6 +7,7 @@
 #include "common/library/LibraryCache.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/SessionGuard.h"
 #include "common/sql/TableProbes.h"
 #include "platform/dm/DmSqlObject.h"
 #include "setup/BuildTriggers.h"

@@ -81,10 +81,7 @@ void TrelOptions::ShowPanels() {
 }
 
 void TrelOptions::FormLoad() {
-  if (!IsSet(state_.Session.LibraryObject)) {
-    ShowMessage(state_, QStringLiteral("Library object not set - cannot continue"), BoxIcon::Critical);
-    return;
-  }
+  if (LibraryObjectMissing(state_)) return;
   const BusyPointer busy(state_);
   remembered_ = ConnectedLibraryName(state_);
   ShowPanels();

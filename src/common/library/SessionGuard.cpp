@@ -109,4 +109,17 @@ bool CheckFusion(SharedState& state, const QString& caller) {
   return true;
 }
 
+bool LibraryObjectMissing(SharedState& state) {
+  if (IsSet(state.Session.LibraryObject)) return false;
+  ShowMessage(state, QStringLiteral("Library object not set - cannot continue"), BoxIcon::Critical);
+  return true;
+}
+
+bool LibraryCommandMayStart(SharedState& state, const QString& caller) {
+  if (!CheckFusion(state, caller)) return false;
+  if (state.Session.LibraryObject) return true;
+  LogWithDash(state, QStringLiteral("Error: Library object not set - cannot continue"));
+  return false;
+}
+
 }  // namespace amb

@@ -19,4 +19,12 @@ bool IsSet(const std::shared_ptr<T>& object) {
 // cannot be used, asks whether to end the program. True when the caller may go on.
 bool CheckFusion(SharedState& state, const QString& caller);
 
+// True, after the critical box "Library object not set - cannot continue", when no library is
+// connected: the opening refusal of a library command.
+bool LibraryObjectMissing(SharedState& state);
+// The opening of a library command of the run and the tools: the guard for `caller`, then a library
+// object. False, after "Error: Library object not set - cannot continue" in the log, when there is
+// none.
+bool LibraryCommandMayStart(SharedState& state, const QString& caller);
+
 }  // namespace amb

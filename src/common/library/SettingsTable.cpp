@@ -185,10 +185,7 @@ bool BuildAndRegister(SharedState& state, const QString& library) {
 }  // namespace
 
 bool SetupSettingsTable(SharedState& state) {
-  if (!IsSet(state.Session.LibraryObject)) {
-    ShowMessage(state, QStringLiteral("Library object not set - cannot continue"), BoxIcon::Critical);
-    return false;
-  }
+  if (LibraryObjectMissing(state)) return false;
   const QString library = state.Session.LibraryObject->Name();
   if (state.Library.DatabaseEngine == 0) {
     ShowMessage(state, QStringLiteral("Error: Database Engine value not set for SQL - cannot continue"),

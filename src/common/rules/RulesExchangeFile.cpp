@@ -14,6 +14,7 @@
 #include "common/UiPort.h"
 #include "common/library/LibraryCache.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/SessionGuard.h"
 #include "common/rules/RuleLoader.h"
 #include "common/rules/RulesExchangeContent.h"
 #include "common/rules/RulesExchangeCsv.h"
@@ -123,10 +124,7 @@ std::optional<QString> ChooseFile(SharedState& state, Direction direction) {
 // The opening steps: the library, then the file. False when the command ends here; the closing
 // steps are then due once `frame.Opened` is set.
 bool OpenCommand(SharedState& state, Direction direction, CommandFrame& frame) {
-  if (!state.Session.LibraryObject) {
-    ShowMessage(state, QStringLiteral("Library object not set - cannot continue"), BoxIcon::Critical);
-    return false;
-  }
+  if (LibraryObjectMissing(state)) return false;
   frame.Opened = true;
   frame.RememberedLibrary = state.Session.LibraryObject->Name();
   frame.RememberedCaption = state.Ui ? state.Ui->StatusText() : QString();

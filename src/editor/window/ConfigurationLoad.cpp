@@ -59,10 +59,7 @@ void Pump(SharedState& state) {
 }  // namespace
 
 void AmbrellisConfiguration::Form_Load() {
-  if (!IsSet(state_.Session.LibraryObject)) {
-    ShowMessage(state_, QStringLiteral("Library object not set - cannot continue"), BoxIcon::Critical);
-    return;
-  }
+  if (LibraryObjectMissing(state_)) return;
   const QString mainStatus = state_.Ui ? state_.Ui->StatusText() : QString();
   if (state_.Ui) state_.Ui->SetStatusText(QStringLiteral("Loading configuration form"));
   const QString library = ConnectedLibraryName(state_);

@@ -354,11 +354,7 @@ void CommonExit(SharedState& state, Call& call, bool result) {
 
 bool DocumentPipeline::ProcessDocument(SharedState& state, int Docnumber, int Parent,
                                        const QString& Document_Library, const QVariant& Folder_Library) {
-  if (!CheckFusion(state, QStringLiteral("ProcessDocument"))) return false;
-  if (!state.Session.LibraryObject) {
-    LogWithDash(state, QStringLiteral("Error: Library object not set - cannot continue"));
-    return false;
-  }
+  if (!LibraryCommandMayStart(state, QStringLiteral("ProcessDocument"))) return false;
   if (Docnumber == 0) return false;
   Call call;
   call.doc.Docnumber = Docnumber;

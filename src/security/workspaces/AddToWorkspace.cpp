@@ -403,11 +403,7 @@ bool Place(SharedState& state, WorkspaceCall& call, const QString& entryLibrary)
 }  // namespace
 
 bool AddToWorkspace(SharedState& state, const WorkspaceItemRequest& request) {
-  if (!CheckFusion(state, QStringLiteral("AddToWorkspace"))) return false;
-  if (!state.Session.LibraryObject) {
-    LogWithDash(state, QStringLiteral("Error: Library object not set - cannot continue"));
-    return false;
-  }
+  if (!LibraryCommandMayStart(state, QStringLiteral("AddToWorkspace"))) return false;
   const QString entryLibrary = ConnectedLibraryName(state);
   const QString caption = state.Ui ? state.Ui->StatusText() : QString();
   WorkspaceCall call;

@@ -260,11 +260,7 @@ int MakeQuickSearch(SharedState& state, const QString& name, const QString& crit
 
 int CreateQuickSearch(SharedState& state, const QString& QuickSearchName, const QString& QuickSearchLibrary,
                       const QString& QuickSearchCriteria, const QString& QuickSearchUserID, int RuleNumber) {
-  if (!CheckFusion(state, QStringLiteral("CreateQuickSearch"))) return 0;
-  if (!state.Session.LibraryObject) {
-    LogWithDash(state, QStringLiteral("Error: Library object not set - cannot continue"));
-    return 0;
-  }
+  if (!LibraryCommandMayStart(state, QStringLiteral("CreateQuickSearch"))) return 0;
   if (state.Pipeline.TemplateColumnValues.empty()) return 0;
   const QString entryLibrary = state.Session.LibraryObject->Name();
   const QString caption = state.Ui ? state.Ui->StatusText() : QString();

@@ -66,12 +66,7 @@ int RunStage(SharedState& state, const SpaceStage& stage) {
 }  // namespace
 
 bool RemoveDupSpaces(SharedState& state) {
-  if (!CheckFusion(state, QStringLiteral("RemoveDupSpaces"))) return false;
-  if (!state.Session.LibraryObject) {
-    WriteLog(state, QStringLiteral("Error: Library object not set - cannot continue"));
-    WriteLog(state, DashLine());
-    return false;
-  }
+  if (!LibraryCommandMayStart(state, QStringLiteral("RemoveDupSpaces"))) return false;
   const CommandEntry entry = NoteCommandEntry(state);
   if (state.Ui) state.Ui->SetStatusText(QStringLiteral("Selecting library to process"));
   bool chosen = false;

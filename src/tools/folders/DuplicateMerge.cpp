@@ -156,12 +156,7 @@ bool MergeChosenLibrary(SharedState& state, DuplicateMergeRun& run, const MergeS
 }  // namespace
 
 bool RemoveDupFolders(SharedState& state, const MergeServices& services) {
-  if (!CheckFusion(state, QStringLiteral("RemoveDupFolders"))) return false;
-  if (!state.Session.LibraryObject) {
-    WriteLog(state, QStringLiteral("Error: Library object not set - cannot continue"));
-    WriteLog(state, DashLine());
-    return false;
-  }
+  if (!LibraryCommandMayStart(state, QStringLiteral("RemoveDupFolders"))) return false;
   DuplicateMergeRun run;
   const EntryWindow entry = PrepareWindow(state);
   WriteLog(state, QStringLiteral("Executing function to cleanup folders"));

@@ -11,6 +11,7 @@
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/SessionGuard.h"
 #include "common/library/UserPropertyGrants.h"
 #include "common/sql/NumberLists.h"
 #include "common/sql/SqlLiterals.h"
@@ -259,10 +260,7 @@ void ClearChosenLibrary(SharedState& state, const ClearServices& services, Libra
 }  // namespace
 
 bool ClearLibraryFolders(SharedState& state, const ClearServices& services) {
-  if (!state.Session.LibraryObject) {
-    ShowMessage(state, QStringLiteral("Library object not set - cannot continue"), BoxIcon::Critical);
-    return false;
-  }
+  if (LibraryObjectMissing(state)) return false;
   if (ShowMessage(
           state,
           QStringLiteral(

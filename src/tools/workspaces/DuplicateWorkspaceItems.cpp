@@ -173,12 +173,7 @@ bool RunOverLibraries(SharedState& state, DuplicateRun& run) {
 }  // namespace
 
 bool RemoveDupWorkspaces(SharedState& state, const QString& LibraryName) {
-  if (!CheckFusion(state, QStringLiteral("RemoveDupWorkspaces"))) return false;
-  if (!state.Session.LibraryObject) {
-    WriteLog(state, QStringLiteral("Error: Library object not set - cannot continue"));
-    WriteLog(state, DashLine());
-    return false;
-  }
+  if (!LibraryCommandMayStart(state, QStringLiteral("RemoveDupWorkspaces"))) return false;
   const ToolWindow entry = RememberToolWindow(state);
   DuplicateRun run;
   run.Named = !LibraryName.isEmpty();

@@ -215,12 +215,7 @@ QString RunCleanup(SharedState& state, const QString& entryLibrary) {
 }  // namespace
 
 QString CleanupWorkspaces(SharedState& state) {
-  if (!CheckFusion(state, QStringLiteral("CleanupWorkspaces"))) return QStringLiteral("False");
-  if (!state.Session.LibraryObject) {
-    WriteLog(state, QStringLiteral("Error: Library object not set - cannot continue"));
-    LogDashLine(state);
-    return QStringLiteral("False");
-  }
+  if (!LibraryCommandMayStart(state, QStringLiteral("CleanupWorkspaces"))) return QStringLiteral("False");
   const ToolWindow entry = RememberToolWindow(state);
   state.Rules.KeepLoadedRules = true;
   QString result;

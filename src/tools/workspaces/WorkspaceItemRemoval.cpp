@@ -151,11 +151,7 @@ bool RemoveInWorkingLibrary(SharedState& state, const WorkspaceItemRemoval& r) {
 }  // namespace
 
 bool RemoveFromWorkspace(SharedState& state, const WorkspaceItemRemoval& request) {
-  if (!CheckFusion(state, QStringLiteral("RemoveFromWorkspace"))) return false;
-  if (!state.Session.LibraryObject) {
-    LogWithDash(state, QStringLiteral("Error: Library object not set - cannot continue"));
-    return false;
-  }
+  if (!LibraryCommandMayStart(state, QStringLiteral("RemoveFromWorkspace"))) return false;
   if (!Identified(state, request)) return false;
   const QString entryLibrary = ConnectedLibraryName(state);
   const QString entryStatus = state.Ui ? state.Ui->StatusText() : QString();

@@ -13,28 +13,20 @@
 #include "tools/folders/CommandWindow.h"
 #include "tools/folders/DuplicateSearch.h"
 #include "tools/folders/GroupMerge.h"
+#include "tools/folders/RunCounters.h"
 #include "tools/folders/WorkspaceRepointing.h"
 
 namespace amb {
 
 namespace {
 
-const char* const kCounterLabels[] = {"LabelTotal",     "LabelRead",         "LabelNF",
-                                      "LabelAddedDocs", "LabelAddedFolders", "LabelErrors"};
-
 // The main window as the command found it, put back by its common exit.
 struct EntryWindow {
   CommandEntry Command;
   int DisplayErrors = 0;
-  QString AddedDocsCaption;
-  QString AddedFoldersCaption;
+  CounterCaptions Captions;
   bool KeepLoadedRules = false;
 };
-
-void ClearCounters(SharedState& state) {
-  if (!state.Ui) return;
-  for (const char* label : kCounterLabels) state.Ui->SetText(QLatin1String(label), QString());
-}
 
 EntryWindow PrepareWindow(SharedState& state) {
   EntryWindow entry;
@@ -43,11 +35,9 @@ EntryWindow PrepareWindow(SharedState& state) {
   if (!state.Ui) return entry;
   entry.DisplayErrors = state.Ui->CheckValue(QStringLiteral("CheckDisplayErrors"));
   state.Ui->SetCheckValue(QStringLiteral("CheckDisplayErrors"), 1);
-  entry.AddedDocsCaption = state.Ui->Text(QStringLiteral("LabelAddedDocsCaption"));
-  entry.AddedFoldersCaption = state.Ui->Text(QStringLiteral("LabelAddedFoldersCaption"));
-  state.Ui->SetText(QStringLiteral("LabelAddedDocsCaption"), QStringLiteral("Total items"));
-  state.Ui->SetText(QStringLiteral("LabelAddedFoldersCaption"), QStringLiteral("Items done"));
-  ClearCounters(state);
+  entry.Captions = NoteCounterCaptions(state);
+  ShowItemCaptions(state);
+  SetRunCounters(state, QString());
   return entry;
 }
 
@@ -59,9 +49,8 @@ void CommonExit(SharedState& state, const EntryWindow& entry) {
   state.Rules.KeepLoadedRules = entry.KeepLoadedRules;
   if (!state.Ui) return;
   state.Ui->SetControlEnabled(QStringLiteral("Button_Exit"), true);
-  state.Ui->SetText(QStringLiteral("LabelAddedDocsCaption"), entry.AddedDocsCaption);
-  state.Ui->SetText(QStringLiteral("LabelAddedFoldersCaption"), entry.AddedFoldersCaption);
-  ClearCounters(state);
+  RestoreCounterCaptions(state, entry.Captions);
+  SetRunCounters(state, QString());
   RestoreStatusLine(state, entry.Command);
 }
 

@@ -21,34 +21,23 @@
 #include "security/ClientViews.h"
 #include "tools/folders/CommandWindow.h"
 #include "tools/folders/FolderSqlRows.h"
+#include "tools/folders/RunCounters.h"
 #include "tools/folders/SystemFolderRemoval.h"
 
 namespace amb {
 
 namespace {
 
-const char* const kCounterLabels[] = {"LabelErrors", "LabelAddedDocs", "LabelAddedFolders",
-                                      "LabelRead",   "LabelTotal",     "LabelNF"};
-
 const QString kProductName = QStringLiteral("Ambrellis Ruruvidodav For OpenText eDOCS");
 
 struct EntryWindow {
   CommandEntry Command;
-  QString AddedDocsCaption;
-  QString AddedFoldersCaption;
+  CounterCaptions Captions;
 };
-
-void SetCounters(SharedState& state, const QString& text) {
-  if (!state.Ui) return;
-  for (const char* label : kCounterLabels) state.Ui->SetText(QLatin1String(label), text);
-}
 
 EntryWindow RememberWindow(SharedState& state) {
   EntryWindow entry;
-  if (state.Ui) {
-    entry.AddedDocsCaption = state.Ui->Text(QStringLiteral("LabelAddedDocsCaption"));
-    entry.AddedFoldersCaption = state.Ui->Text(QStringLiteral("LabelAddedFoldersCaption"));
-  }
+  entry.Captions = NoteCounterCaptions(state);
   entry.Command = NoteCommandEntry(state);
   if (state.Ui) state.Ui->SetStatusText(QStringLiteral("Selecting library to process"));
   return entry;
@@ -60,20 +49,18 @@ void EndSequence(SharedState& state, const EntryWindow& entry) {
   if (!state.Ui) return;
   state.Ui->SetControlEnabled(QStringLiteral("Button_Exit"), true);
   state.Ui->SetText(QStringLiteral("LabelDocLibrary"), QString());
-  state.Ui->SetText(QStringLiteral("LabelAddedDocsCaption"), entry.AddedDocsCaption);
-  state.Ui->SetText(QStringLiteral("LabelAddedFoldersCaption"), entry.AddedFoldersCaption);
-  SetCounters(state, QString());
+  RestoreCounterCaptions(state, entry.Captions);
+  SetRunCounters(state, QString());
   RestoreStatusLine(state, entry.Command);
 }
 
 void PrepareCounters(SharedState& state, const QString& library) {
-  SetCounters(state, QStringLiteral("0"));
+  SetRunCounters(state, QStringLiteral("0"));
   state.Run.FilingSeconds = 0;
   state.Run.FolderSeconds = 0;
   if (!state.Ui) return;
   state.Ui->SetText(QStringLiteral("LabelDocLibrary"), library);
-  state.Ui->SetText(QStringLiteral("LabelAddedDocsCaption"), QStringLiteral("Total items"));
-  state.Ui->SetText(QStringLiteral("LabelAddedFoldersCaption"), QStringLiteral("Items done"));
+  ShowItemCaptions(state);
   state.Ui->SetStatusText(QStringLiteral("Clearing folders and workspaces from library ") + library);
 }
 

@@ -49,14 +49,9 @@ void MNAmbrellisDisplayRows_Click(SharedState& state, const std::function<void()
   const QString remembered = ConnectedLibraryName(state);
   const QString status = state.Ui ? state.Ui->StatusText() : QString();
   try {
-    if (!LibraryObjectMissing(state) && SelectLibrary(state)) {
+    if (!LibraryObjectMissing(state) && SelectLibrary(state) && !FolderRightsRefused(state)) {
       const QString library = ConnectedLibraryName(state);
-      if (!MayManageFolders(state.Session.LibraryObject)) {
-        ShowMessage(state,
-                    QStringLiteral("Error: %1 does not have rights to manage folders in library %2")
-                        .arg(state.Session.LibraryObject->UserId(), library),
-                    BoxIcon::Exclamation);
-      } else if (!state.Library.SettingsTableExists) {
+      if (!state.Library.SettingsTableExists) {
         ShowMessage(state,
                     QStringLiteral("You must create the TREL_SETTINGS table in library %1 before you can "
                                    "display pending rows in that library.")

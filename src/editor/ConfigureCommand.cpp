@@ -18,13 +18,7 @@ namespace {
 // The checks of the chosen library; true when the editor may open on it.
 bool LibraryReady(SharedState& state) {
   const QString library = ConnectedLibraryName(state);
-  if (!MayManageFolders(state.Session.LibraryObject, false)) {
-    ShowMessage(state,
-                QStringLiteral("Error: %1 does not have rights to manage folders in library %2")
-                    .arg(state.Session.LibraryObject->UserId(), library),
-                BoxIcon::Exclamation);
-    return false;
-  }
+  if (FolderRightsRefused(state, false)) return false;
   if (!state.Library.SettingsTableExists) {
     if (ShowMessage(
             state,

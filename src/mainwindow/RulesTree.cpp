@@ -68,11 +68,7 @@ bool PrepareLibraryOfNode(DMMain& window, SharedState& state, QTreeWidgetItem* n
       SetNodeMark(window, state, node, false);
       return false;
     }
-    if (!MayManageFolders(state.Session.LibraryObject)) {
-      ShowMessage(state,
-                  QStringLiteral("Error: %1 does not have rights to manage folders in library %2")
-                      .arg(state.Session.LibraryObject->UserId(), library),
-                  BoxIcon::Exclamation);
+    if (FolderRightsRefused(state)) {
       SetNodeMark(window, state, node, false);
       return false;
     }

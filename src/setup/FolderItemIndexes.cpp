@@ -38,13 +38,7 @@ void CreateIndexes(SharedState& state) {
   MonitorHeartbeat(state);
   if (RefusedOnOracle(state)) return;
   const QString library = ConnectedLibraryName(state);
-  if (!MayManageFolders(state.Session.LibraryObject)) {
-    ShowMessage(state,
-                QStringLiteral("Error: %1 does not have rights to manage folders in library %2")
-                    .arg(state.Session.LibraryObject->UserId(), library),
-                BoxIcon::Exclamation);
-    return;
-  }
+  if (FolderRightsRefused(state)) return;
   if (!CheckForTable(state, QStringLiteral("FOLDER_ITEM"))) {
     ShowMessage(state,
                 QStringLiteral("FOLDER_ITEM table does not appear to exist in library %1 - cannot continue")

@@ -1,5 +1,8 @@
 #include "common/library/UserPropertyGrants.h"
 
+#include "common/MessageBoxes.h"
+#include "common/SharedState.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 
 namespace amb {
@@ -35,6 +38,16 @@ bool MayManageFolders(const dm::DmLibraryPtr& library, bool unsetRefuses) {
   const dm::DmUserPropertiesPtr properties = library->UserProperties();
   return PropertyAllows(properties, "User.ManageRootFolders", unsetRefuses) &&
          PropertyAllows(properties, "User.CreateFolder", unsetRefuses);
+}
+
+bool FolderRightsRefused(SharedState& state, bool unsetRefuses) {
+  const dm::DmLibraryPtr& library = state.Session.LibraryObject;
+  if (MayManageFolders(library, unsetRefuses)) return false;
+  ShowMessage(state,
+              QStringLiteral("Error: %1 does not have rights to manage folders in library %2")
+                  .arg(IsSet(library) ? library->UserId() : QString(), ConnectedLibraryName(state)),
+              BoxIcon::Exclamation);
+  return true;
 }
 
 }  // namespace amb

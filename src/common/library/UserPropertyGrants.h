@@ -7,6 +7,8 @@
 
 namespace amb {
 
+struct SharedState;
+
 enum class PropertyGrant {
   Granted,     // the platform's True (-1)
   NotGranted,  // any other value, or no such property
@@ -22,5 +24,8 @@ bool UserPropertyHeld(const dm::DmLibraryPtr& library, const QString& name);
 // Whether the library's user may manage folders: both folder properties held. With `unsetRefuses`
 // false a supervisor always may, and a property that holds no value does not refuse.
 bool MayManageFolders(const dm::DmLibraryPtr& library, bool unsetRefuses = true);
+// True, after the box "Error: <user> does not have rights to manage folders in library <name>", when
+// the connected library's user may not manage folders.
+bool FolderRightsRefused(SharedState& state, bool unsetRefuses = true);
 
 }  // namespace amb

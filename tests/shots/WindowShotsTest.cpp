@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTextStream>
 #include <QTimer>
 
@@ -55,17 +57,39 @@ QString FlagsText(Qt::WindowFlags flags) {
   return parts.isEmpty() ? QStringLiteral("no boxes") : parts.join(u' ');
 }
 
-// Shows the window, writes its picture and a line of the index, and hides it again.
-void Shoot(QWidget& window, const QString& name) {
+// How many colours a picture holds, counted up to `enough`.
+int Colours(const QImage& picture, int enough) {
+  QSet<QRgb> seen;
+  for (int y = 0; y < picture.height() && seen.size() < enough; ++y)
+    for (int x = 0; x < picture.width() && seen.size() < enough; ++x) seen.insert(picture.pixel(x, y));
+  return int(seen.size());
+}
+
+// What the index records of a window.
+struct Shot {
+  QString Caption;
+  QSize Size;
+  QString Boxes;
+};
+
+// Shows the window, writes its picture and a line of the index, and hides it again. The picture
+// must show the window: its size, and more than the one colour of an empty surface.
+Shot Shoot(QWidget& window, const QString& name) {
   window.show();
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  const Shot shot{window.windowTitle(), window.size(), FlagsText(window.windowFlags())};
+  const QImage picture = window.grab().toImage();
+  EXPECT_FALSE(shot.Size.isEmpty()) << name.toStdString();
+  EXPECT_EQ(picture.deviceIndependentSize().toSize(), shot.Size) << name.toStdString();
+  EXPECT_GT(Colours(picture, 2), 1) << name.toStdString() << " is blank";
   const QString path = ShotsFolder() + u'/' + name + QStringLiteral(".png");
-  EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
+  EXPECT_TRUE(picture.save(path)) << path.toStdString();
   QFile index(ShotsFolder() + QStringLiteral("/index.txt"));
-  ASSERT_TRUE(index.open(QIODevice::Append | QIODevice::Text));
-  QTextStream(&index) << name << ".png\t\"" << window.windowTitle() << "\"\t" << window.width() << 'x'
-                      << window.height() << '\t' << FlagsText(window.windowFlags()) << '\n';
+  EXPECT_TRUE(index.open(QIODevice::Append | QIODevice::Text));
+  QTextStream(&index) << name << ".png\t\"" << shot.Caption << "\"\t" << shot.Size.width() << 'x'
+                      << shot.Size.height() << '\t' << shot.Boxes << '\n';
   window.hide();
+  return shot;
 }
 
 // Pictures a box that opens modally: `open` opens it, the picture is taken once it shows, and the

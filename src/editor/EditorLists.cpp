@@ -31,8 +31,8 @@ bool SortsFirst(const QString& entry) {
 
 QStringList ProfileFormNames(SharedState& state) {
   return FirstColumn(state,
-                     QStringLiteral("SELECT FORM_NAME, FORM_DEFINITION FROM [OWNER].FORMS WHERE FORM_TYPE = "
-                                    "'P' ORDER BY FORM_NAME"));
+                     QStringLiteral("SELECT FORM_NAME, FORM_DEFINITION FROM [OWNER].FORMS "
+                                    "WHERE FORM_TYPE = 'P' ORDER BY FORM_NAME"));
 }
 
 QStringList ProfileCheckBoxColumns(SharedState& state) {
@@ -43,9 +43,10 @@ QStringList ProfileCheckBoxColumns(SharedState& state) {
 
 QStringList PeopleWorkspaceColumns(SharedState& state) {
   return FirstColumn(state,
-                     QStringLiteral("SELECT DISTINCT COLNAME FROM [OWNER].DOCSCOLUMN WHERE TBNAME = 'PEOPLE' "
-                                    "AND (CMSKEY IS NULL OR CMSKEY NOT IN ('C', 'P', 'X', 'F')) AND CMSTYPE "
-                                    "IN (0, 4) ORDER BY COLNAME"));
+                     QStringLiteral("SELECT DISTINCT COLNAME FROM [OWNER].DOCSCOLUMN "
+                                    "WHERE TBNAME = 'PEOPLE' "
+                                    "AND (CMSKEY IS NULL OR CMSKEY NOT IN ('C', 'P', 'X', 'F')) "
+                                    "AND CMSTYPE IN (0, 4) ORDER BY COLNAME"));
 }
 
 QStringList SessionLibraryNames(const SharedState& state) {

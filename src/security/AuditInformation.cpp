@@ -58,10 +58,8 @@ QString SecurityInsert(const QString& item, const QString& trustee, const QStrin
                        const QString& userColumn, const AuditStamp& stamp, int auditType) {
   return QStringLiteral(
              "INSERT INTO [OWNER].TREL_AUDIT_SEC (ITEM_TABLE, ITEM_TYPE, ITEM_ID, ITEM_LIBRARY, "
-             "PERSONORGROUP, "
-             "ACCESSRIGHTS, USER_SYSTEM_ID, USER_APPLICATION, AUDIT_DATE, AUDIT_STATUS, AUDIT_TYPE) SELECT "
-             "'PROFILE', "
-             "NULL, %1, 0, %2, %3, %4, '%5', %6, 0, %7")
+             "PERSONORGROUP, ACCESSRIGHTS, USER_SYSTEM_ID, USER_APPLICATION, AUDIT_DATE, AUDIT_STATUS, "
+             "AUDIT_TYPE) SELECT 'PROFILE', NULL, %1, 0, %2, %3, %4, '%5', %6, 0, %7")
       .arg(item, trustee, rights, userColumn, stamp.Application, stamp.Date)
       .arg(auditType);
 }
@@ -91,8 +89,9 @@ bool AuditItemSecurityChange(SharedState& state, int action, int personOrGroup, 
     RunAndRelease(
         state, SecurityInsert(item, QStringLiteral("S.PERSONORGROUP"), rights, QStringLiteral("P.SYSTEM_ID"),
                               stamp, kAuditRemoved) +
-                   QStringLiteral(" FROM [OWNER].PEOPLE P, [OWNER].SECURITY S WHERE S.THING IN (SELECT "
-                                  "SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = %1) AND P.USER_ID = ")
+                   QStringLiteral(" FROM [OWNER].PEOPLE P, [OWNER].SECURITY S "
+                                  "WHERE S.THING IN (SELECT SYSTEM_ID FROM [OWNER].PROFILE "
+                                  "WHERE DOCNUMBER = %1) AND P.USER_ID = ")
                        .arg(item) +
                    stamp.UserId);
     return true;
@@ -100,8 +99,8 @@ bool AuditItemSecurityChange(SharedState& state, int action, int personOrGroup, 
   const QString trustee = QString::number(personOrGroup);
   if (action == kAuditRemoved) {
     RunSQL(state,
-           QStringLiteral("SELECT ACCESSRIGHTS FROM [OWNER].SECURITY WHERE THING = (SELECT SYSTEM_ID FROM "
-                          "[OWNER].PROFILE WHERE DOCNUMBER = %1) AND PERSONORGROUP = %2")
+           QStringLiteral("SELECT ACCESSRIGHTS FROM [OWNER].SECURITY WHERE THING = (SELECT SYSTEM_ID "
+                          "FROM [OWNER].PROFILE WHERE DOCNUMBER = %1) AND PERSONORGROUP = %2")
                .arg(item, trustee));
     const bool held = !SqlFailed(state) && state.Session.SQLObject && state.Session.SQLObject->RowCount() > 0;
     const QString current = FormatWhole(SqlNumber(state));
@@ -171,8 +170,9 @@ bool AuditMembershipChange(SharedState& state, int action, int person, int group
     else if (group == 0)
       extra =
           QStringLiteral(
-              "PG.PEOPLE_SYSTEM_ID IN (SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE SYSTEM_ID NOT IN (SELECT "
-              "PEOPLE_SYSTEM_ID FROM [OWNER].PEOPLEGROUPS WHERE GROUPS_SYSTEM_ID = %1))")
+              "PG.PEOPLE_SYSTEM_ID IN (SELECT SYSTEM_ID FROM [OWNER].PEOPLE "
+              "WHERE SYSTEM_ID NOT IN (SELECT PEOPLE_SYSTEM_ID FROM [OWNER].PEOPLEGROUPS "
+              "WHERE GROUPS_SYSTEM_ID = %1))")
               .arg(group);
   } else {
     // Neither a person nor a group to record: nothing would tell the rows apart.
@@ -198,10 +198,11 @@ bool AuditTrelWallChange(SharedState& state, int action, int personOrGroup, int 
                          const QString& names, const AuditStamp& stamp) {
   LogTarget(state, QStringLiteral("TREL_AUDIT_TRELWALL"));
   RunAndRelease(state,
-                QStringLiteral("INSERT INTO [OWNER].TREL_AUDIT_TRELWALL (PERSONORGROUP, THING, ACCESSRIGHTS, "
-                               "TABLE_NAME, USER_SYSTEM_ID, USER_APPLICATION, AUDIT_DATE, AUDIT_STATUS, "
-                               "AUDIT_TYPE) SELECT %1, %2, %3, %4, SYSTEM_ID, '%5', %6, 0, %7 FROM "
-                               "[OWNER].PEOPLE WHERE USER_ID = ")
+                QStringLiteral("INSERT INTO [OWNER].TREL_AUDIT_TRELWALL (PERSONORGROUP, THING, "
+                               "ACCESSRIGHTS, TABLE_NAME, USER_SYSTEM_ID, USER_APPLICATION, AUDIT_DATE, "
+                               "AUDIT_STATUS, AUDIT_TYPE) "
+                               "SELECT %1, %2, %3, %4, SYSTEM_ID, '%5', %6, 0, %7 FROM [OWNER].PEOPLE "
+                               "WHERE USER_ID = ")
                         .arg(personOrGroup)
                         .arg(itemNumber)
                         .arg(accessRights)

@@ -66,8 +66,8 @@ int CheckTriggerStatus(SharedState& state, const QString& trigger) {
   int status = -1;
   if (IsOracleEngine(state.Library.DatabaseEngine)) {
     RunSQL(state,
-           QStringLiteral("SELECT STATUS FROM ALL_TRIGGERS WHERE OWNER = (SELECT DATABASE_OWNER FROM "
-                          "[OWNER].REMOTE_LIBRARIES WHERE LIBRARY_NAME = '%1') AND TRIGGER_NAME = '%2'")
+           QStringLiteral("SELECT STATUS FROM ALL_TRIGGERS WHERE OWNER = (SELECT DATABASE_OWNER "
+                          "FROM [OWNER].REMOTE_LIBRARIES WHERE LIBRARY_NAME = '%1') AND TRIGGER_NAME = '%2'")
                .arg(FixSQLText(library), FixSQLText(trigger)));
     // No row: the trigger is not there (or the catalogue could not be read).
     if (state.Session.SQLObject && state.Session.SQLObject->RowCount() > 0)

@@ -36,8 +36,8 @@ void CacheForeignColumns(SharedState& state, const QString& library) {
   WriteLog(state, DashLine());
   RunSQL(state,
          QStringLiteral(
-             "SELECT COLNAME, FTBNAME, MULTI_VALUE FROM [OWNER].DOCSCOLUMN WHERE TBNAME = 'PROFILE' AND "
-             "(CMSKEY = 'F' OR (CMSKEY = 'N' AND MULTI_VALUE = 'Y'))"));
+             "SELECT COLNAME, FTBNAME, MULTI_VALUE FROM [OWNER].DOCSCOLUMN WHERE TBNAME = 'PROFILE' "
+             "AND (CMSKEY = 'F' OR (CMSKEY = 'N' AND MULTI_VALUE = 'Y'))"));
   do {
     const QString column = Trim(SqlValue(state, 1));
     if (column.isEmpty()) continue;

@@ -115,8 +115,9 @@ void ChooseWorkspaceLibrary(SharedState& state, WorkspaceCall& call, const QStri
       call.WorkspaceLibrary = r.Document_Library;
     else
       call.WorkspaceLibrary = Trim(RunForValue(
-          state, QStringLiteral("SELECT LIBRARY_NAME FROM [OWNER].REMOTE_LIBRARIES WHERE SYSTEM_ID = (SELECT "
-                                "PRIMARY_LIB FROM [OWNER].PEOPLE WHERE USER_ID = '%1')")
+          state, QStringLiteral("SELECT LIBRARY_NAME FROM [OWNER].REMOTE_LIBRARIES "
+                                "WHERE SYSTEM_ID = (SELECT PRIMARY_LIB FROM [OWNER].PEOPLE "
+                                "WHERE USER_ID = '%1')")
                      .arg(FixSQLText(r.User_ID))));
     if (call.WorkspaceLibrary.isEmpty()) call.WorkspaceLibrary = entryLibrary;
   }
@@ -248,9 +249,9 @@ bool Unsubscribed(SharedState& state, const WorkspaceCall& call) {
   const WorkspaceItemRequest& r = call.Request;
   const double count = RunForNumber(
       state,
-      QStringLiteral("SELECT COUNT(*) FROM [OWNER].TREL_SUBSCRIPTION WHERE PERSONORGROUP = %1 AND THING = %2 "
-                     "AND LIBRARY = (SELECT SYSTEM_ID FROM [OWNER].REMOTE_LIBRARIES WHERE LIBRARY_NAME = "
-                     "'%3') AND WORKSPACE_NAME LIKE '%4'%5")
+      QStringLiteral("SELECT COUNT(*) FROM [OWNER].TREL_SUBSCRIPTION WHERE PERSONORGROUP = %1 "
+                     "AND THING = %2 AND LIBRARY = (SELECT SYSTEM_ID FROM [OWNER].REMOTE_LIBRARIES "
+                     "WHERE LIBRARY_NAME = '%3') AND WORKSPACE_NAME LIKE '%4'%5")
           .arg(call.UserNumber)
           .arg(r.Docnumber)
           .arg(FixSQLText(r.Folder_Library), FixSQLText(EscapeLikeLiteral(r.WorkspaceName, engine)),

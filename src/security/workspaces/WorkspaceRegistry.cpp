@@ -32,8 +32,7 @@ void RemoveNode(SharedState& state, int node) {
 int FindControlRecord(SharedState& state, int userId) {
   return ClampToInt(
       RunForNumber(state, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].REGISTRY WHERE ENTITYID = %1 "
-                                         "AND UPPER(NAME) = 'WORKSPACES' AND UPPER(DATATYPE) = "
-                                         "'SUBTREE'")
+                                         "AND UPPER(NAME) = 'WORKSPACES' AND UPPER(DATATYPE) = 'SUBTREE'")
                               .arg(userId)));
 }
 
@@ -64,8 +63,8 @@ bool CreateControlRecord(SharedState& state, int& userWsSid, int userId) {
 // blank at either end finds its workspace again instead of making another one.
 int FindWorkspaceNode(SharedState& state, int userWsSid, const QString& workspaceName) {
   RunSQL(state,
-         QStringLiteral("SELECT SYSTEM_ID, DATA FROM [OWNER].REGISTRY WHERE ENTITYID = %1 AND UPPER(NAME) "
-                        "LIKE 'WS%' AND UPPER(DATATYPE) = 'SUBTREE'")
+         QStringLiteral("SELECT SYSTEM_ID, DATA FROM [OWNER].REGISTRY WHERE ENTITYID = %1 "
+                        "AND UPPER(NAME) LIKE 'WS%' AND UPPER(DATATYPE) = 'SUBTREE'")
              .arg(userWsSid));
   const QString wanted = StoredSqlText(workspaceName).toUpper();
   int found = 0;
@@ -130,8 +129,8 @@ bool CreateWorkspaceNode(SharedState& state, int& thisWsSid, int userWsSid, int 
 
 int HighestOrderNumber(SharedState& state, int workspaceNode) {
   RunSQL(state,
-         QStringLiteral("SELECT DATA FROM [OWNER].REGISTRY WHERE UPPER(NAME) = 'ORDERNUMBER' AND ENTITYID IN "
-                        "(SELECT SYSTEM_ID FROM [OWNER].REGISTRY WHERE ENTITYID = %1)")
+         QStringLiteral("SELECT DATA FROM [OWNER].REGISTRY WHERE UPPER(NAME) = 'ORDERNUMBER' "
+                        "AND ENTITYID IN (SELECT SYSTEM_ID FROM [OWNER].REGISTRY WHERE ENTITYID = %1)")
              .arg(workspaceNode));
   int highest = 0;
   for (int row = 0, count = SqlRowCount(state); row < count; ++row) {
@@ -194,9 +193,9 @@ bool CreateWorkspace(SharedState& state, int& userWsSid, int userId, int& thisWs
 
 std::vector<RegistryItem> ReadWorkspaceItems(SharedState& state, int workspaceNode) {
   RunSQL(state,
-         QStringLiteral("SELECT SYSTEM_ID, DATA FROM [OWNER].REGISTRY WHERE UPPER(ENTITYSCOPE) = 'REGISTRY' "
-                        "AND UPPER(TYPE) = 'PROPERTY' AND UPPER(DATATYPE) = 'STRING' AND UPPER(NAME) LIKE "
-                        "'WM%' AND ENTITYID = %1")
+         QStringLiteral("SELECT SYSTEM_ID, DATA FROM [OWNER].REGISTRY "
+                        "WHERE UPPER(ENTITYSCOPE) = 'REGISTRY' AND UPPER(TYPE) = 'PROPERTY' "
+                        "AND UPPER(DATATYPE) = 'STRING' AND UPPER(NAME) LIKE 'WM%' AND ENTITYID = %1")
              .arg(workspaceNode));
   std::vector<RegistryItem> items;
   for (int row = 0, count = SqlRowCount(state); row < count; ++row) {
@@ -210,9 +209,10 @@ std::vector<RegistryItem> ReadWorkspaceItems(SharedState& state, int workspaceNo
 
 QString ReadNodeProperty(SharedState& state, int node, const QString& name) {
   return RunForValue(state,
-                     QStringLiteral("SELECT DATA FROM [OWNER].REGISTRY WHERE UPPER(ENTITYSCOPE) = "
-                                    "'REGISTRY' AND UPPER(TYPE) = 'PROPERTY' AND UPPER(DATATYPE) = 'STRING' "
-                                    "AND UPPER(NAME) = '%1' AND ENTITYID = %2")
+                     QStringLiteral("SELECT DATA FROM [OWNER].REGISTRY "
+                                    "WHERE UPPER(ENTITYSCOPE) = 'REGISTRY' AND UPPER(TYPE) = 'PROPERTY' "
+                                    "AND UPPER(DATATYPE) = 'STRING' AND UPPER(NAME) = '%1' "
+                                    "AND ENTITYID = %2")
                          .arg(name.toUpper())
                          .arg(node));
 }

@@ -61,8 +61,8 @@ QString DatabaseNow(const SharedState& state) {
 QString LockCondition(const SharedState& state, bool folderItems) {
   const QString m = MachineLiteral(state);
   const QString waiting = QStringLiteral(
-                              "(STATUS = 0 OR STATUS IS NULL) AND (LOCKED_BY = '' OR LOCKED_BY IS NULL OR "
-                              "LOCKED_BY = '%1') AND ")
+                              "(STATUS = 0 OR STATUS IS NULL) "
+                              "AND (LOCKED_BY = '' OR LOCKED_BY IS NULL OR LOCKED_BY = '%1') AND ")
                               .arg(m);
   const QString fileable = QStringLiteral(
       "(TABLE_NAME = 'PROFILE' AND EXISTS (SELECT 1 FROM [OWNER].PROFILE P "

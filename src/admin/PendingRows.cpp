@@ -88,9 +88,9 @@ void PendingRows::RefreshMe() {
   documents += QStringLiteral("ORDER BY NF.SID");
   Read all = ReadRows(documents);
   if (typed) {
-    Read items =
-        ReadRows(LeadingColumns(true) + QStringLiteral(" FROM [OWNER].NEEDS_FOLDERING NF "
-                                                       "WHERE NF.TABLE_NAME = 'FOLDER_ITEM' ORDER BY NF.SID"));
+    Read items = ReadRows(LeadingColumns(true) +
+                          QStringLiteral(" FROM [OWNER].NEEDS_FOLDERING NF "
+                                         "WHERE NF.TABLE_NAME = 'FOLDER_ITEM' ORDER BY NF.SID"));
     if (all.Headers.isEmpty()) all.Headers = items.Headers;
     std::move(items.Rows.begin(), items.Rows.end(), std::back_inserter(all.Rows));
   }

@@ -86,22 +86,20 @@ bool AuditItemSecurityChange(SharedState& state, int action, int personOrGroup, 
     // Every trustee row of the item, groups and the everyone row included.
     const QString rights =
         accessRights < 0 ? QStringLiteral("S.ACCESSRIGHTS") : QString::number(accessRights);
-    RunAndRelease(
-        state, SecurityInsert(item, QStringLiteral("S.PERSONORGROUP"), rights, QStringLiteral("P.SYSTEM_ID"),
-                              stamp, kAuditRemoved) +
-                   QStringLiteral(" FROM [OWNER].PEOPLE P, [OWNER].SECURITY S "
-                                  "WHERE S.THING IN (SELECT SYSTEM_ID FROM [OWNER].PROFILE "
-                                  "WHERE DOCNUMBER = %1) AND P.USER_ID = ")
-                       .arg(item) +
-                   stamp.UserId);
+    RunAndRelease(state, SecurityInsert(item, QStringLiteral("S.PERSONORGROUP"), rights,
+                                        QStringLiteral("P.SYSTEM_ID"), stamp, kAuditRemoved) +
+                             QStringLiteral(" FROM [OWNER].PEOPLE P, [OWNER].SECURITY S "
+                                            "WHERE S.THING IN (SELECT SYSTEM_ID FROM [OWNER].PROFILE "
+                                            "WHERE DOCNUMBER = %1) AND P.USER_ID = ")
+                                 .arg(item) +
+                             stamp.UserId);
     return true;
   }
   const QString trustee = QString::number(personOrGroup);
   if (action == kAuditRemoved) {
-    RunSQL(state,
-           QStringLiteral("SELECT ACCESSRIGHTS FROM [OWNER].SECURITY WHERE THING = (SELECT SYSTEM_ID "
-                          "FROM [OWNER].PROFILE WHERE DOCNUMBER = %1) AND PERSONORGROUP = %2")
-               .arg(item, trustee));
+    RunSQL(state, QStringLiteral("SELECT ACCESSRIGHTS FROM [OWNER].SECURITY WHERE THING = (SELECT SYSTEM_ID "
+                                 "FROM [OWNER].PROFILE WHERE DOCNUMBER = %1) AND PERSONORGROUP = %2")
+                      .arg(item, trustee));
     const bool held = !SqlFailed(state) && state.Session.SQLObject && state.Session.SQLObject->RowCount() > 0;
     const QString current = FormatWhole(SqlNumber(state));
     ReleaseSqlResults(state);
@@ -168,12 +166,11 @@ bool AuditMembershipChange(SharedState& state, int action, int person, int group
                   "PG.PEOPLE_SYSTEM_ID IN (SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID IN (%1))")
                   .arg(list);
     else if (group == 0)
-      extra =
-          QStringLiteral(
-              "PG.PEOPLE_SYSTEM_ID IN (SELECT SYSTEM_ID FROM [OWNER].PEOPLE "
-              "WHERE SYSTEM_ID NOT IN (SELECT PEOPLE_SYSTEM_ID FROM [OWNER].PEOPLEGROUPS "
-              "WHERE GROUPS_SYSTEM_ID = %1))")
-              .arg(group);
+      extra = QStringLiteral(
+                  "PG.PEOPLE_SYSTEM_ID IN (SELECT SYSTEM_ID FROM [OWNER].PEOPLE "
+                  "WHERE SYSTEM_ID NOT IN (SELECT PEOPLE_SYSTEM_ID FROM [OWNER].PEOPLEGROUPS "
+                  "WHERE GROUPS_SYSTEM_ID = %1))")
+                  .arg(group);
   } else {
     // Neither a person nor a group to record: nothing would tell the rows apart.
     return false;

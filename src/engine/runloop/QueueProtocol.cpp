@@ -104,29 +104,24 @@ void RemoveTransferredItems(SharedState& state, const QString& library, bool pro
     Change(state, QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET TABLE_NAME = 'PROFILE' ") + untyped);
 
   if (processFolderItems && !IsGarrodenClient(state))
-    DeleteWhenCounted(
-        state,
-        QStringLiteral("SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING "
-                       "WHERE (LOCKED_BY = '' OR LOCKED_BY IS NULL) AND STATUS = 0 "
-                       "AND TABLE_NAME = 'FOLDER_ITEM' AND SID NOT IN (SELECT SYSTEM_ID "
-                       "FROM [OWNER].FOLDER_ITEM WHERE HAS_PROPS = 'G')"));
+    DeleteWhenCounted(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING "
+                                            "WHERE (LOCKED_BY = '' OR LOCKED_BY IS NULL) AND STATUS = 0 "
+                                            "AND TABLE_NAME = 'FOLDER_ITEM' AND SID NOT IN (SELECT SYSTEM_ID "
+                                            "FROM [OWNER].FOLDER_ITEM WHERE HAS_PROPS = 'G')"));
 }
 
 void CleanUpClientFolderItems(SharedState& state) {
-  Change(state,
-         QStringLiteral(
-             "DELETE FROM [OWNER].NEEDS_FOLDERING WHERE TABLE_NAME = 'FOLDER_ITEM' "
-             "AND SID IN (SELECT SYSTEM_ID FROM [OWNER].FOLDER_ITEM "
-             "WHERE HAS_PROPS = 'X' OR PARENT IN (SELECT DOCNUMBER FROM [OWNER].PROFILE "
-             "WHERE UPPER(DOCNAME) LIKE '_GENERAL'))"));
+  Change(state, QStringLiteral("DELETE FROM [OWNER].NEEDS_FOLDERING WHERE TABLE_NAME = 'FOLDER_ITEM' "
+                               "AND SID IN (SELECT SYSTEM_ID FROM [OWNER].FOLDER_ITEM "
+                               "WHERE HAS_PROPS = 'X' OR PARENT IN (SELECT DOCNUMBER FROM [OWNER].PROFILE "
+                               "WHERE UPPER(DOCNAME) LIKE '_GENERAL'))"));
 }
 
 int CountWaitingWork(SharedState& state, bool processFolderItems) {
-  QString statement =
-      QStringLiteral(
-          "SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING "
-          "WHERE (LOCKED_BY = '%1' OR LOCKED_BY IS NULL OR LOCKED_BY = '')")
-          .arg(MachineLiteral(state));
+  QString statement = QStringLiteral(
+                          "SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING "
+                          "WHERE (LOCKED_BY = '%1' OR LOCKED_BY IS NULL OR LOCKED_BY = '')")
+                          .arg(MachineLiteral(state));
   if (!processFolderItems) statement += QStringLiteral(" AND TABLE_NAME = 'PROFILE'");
   return Count(state, statement);
 }
@@ -197,10 +192,9 @@ int LockBatch(SharedState& state, const BatchOptions& options) {
 
 int CountLockedItems(SharedState& state) {
   return Count(
-      state,
-      QStringLiteral("SELECT COUNT(DISTINCT SID) FROM [OWNER].NEEDS_FOLDERING WHERE LOCKED_BY = '%1' "
-                     "AND STATUS = -1")
-          .arg(MachineLiteral(state)));
+      state, QStringLiteral("SELECT COUNT(DISTINCT SID) FROM [OWNER].NEEDS_FOLDERING WHERE LOCKED_BY = '%1' "
+                            "AND STATUS = -1")
+                 .arg(MachineLiteral(state)));
 }
 
 std::vector<QueueItem> ReadLockedRows(SharedState& state, bool descending) {
@@ -288,15 +282,13 @@ OwnerCheck CheckRowOwner(SharedState& state, const QueueItem& item) {
 
 FolderItemRow ReadFolderItem(SharedState& state, int sid) {
   FolderItemRow item;
-  RunSQL(
-      state,
-      QStringLiteral(
-          "SELECT FI.DOCNUMBER, FI.PARENT, PL.LIBRARY_NAME, RL.LIBRARY_NAME, FI.HAS_PROPS "
-          "FROM [OWNER].FOLDER_ITEM FI "
-          "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY "
-          "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY "
-          "WHERE FI.SYSTEM_ID = %1")
-          .arg(sid));
+  RunSQL(state,
+         QStringLiteral("SELECT FI.DOCNUMBER, FI.PARENT, PL.LIBRARY_NAME, RL.LIBRARY_NAME, FI.HAS_PROPS "
+                        "FROM [OWNER].FOLDER_ITEM FI "
+                        "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY "
+                        "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY "
+                        "WHERE FI.SYSTEM_ID = %1")
+             .arg(sid));
   item.Docnumber = ClampToInt(SqlNumber(state, 1));
   item.Parent = ClampToInt(SqlNumber(state, 2));
   item.ParentLibrary = SqlValue(state, 3);

@@ -114,11 +114,11 @@ void ChooseWorkspaceLibrary(SharedState& state, WorkspaceCall& call, const QStri
     else if (!r.Document_Library.isEmpty() && !r.UsePrimaryLibrary)
       call.WorkspaceLibrary = r.Document_Library;
     else
-      call.WorkspaceLibrary = Trim(RunForValue(
-          state, QStringLiteral("SELECT LIBRARY_NAME FROM [OWNER].REMOTE_LIBRARIES "
-                                "WHERE SYSTEM_ID = (SELECT PRIMARY_LIB FROM [OWNER].PEOPLE "
-                                "WHERE USER_ID = '%1')")
-                     .arg(FixSQLText(r.User_ID))));
+      call.WorkspaceLibrary =
+          Trim(RunForValue(state, QStringLiteral("SELECT LIBRARY_NAME FROM [OWNER].REMOTE_LIBRARIES "
+                                                 "WHERE SYSTEM_ID = (SELECT PRIMARY_LIB FROM [OWNER].PEOPLE "
+                                                 "WHERE USER_ID = '%1')")
+                                      .arg(FixSQLText(r.User_ID))));
     if (call.WorkspaceLibrary.isEmpty()) call.WorkspaceLibrary = entryLibrary;
   }
   LogWithDash(state,
@@ -248,14 +248,13 @@ bool Unsubscribed(SharedState& state, const WorkspaceCall& call) {
   const int engine = state.Library.DatabaseEngine;
   const WorkspaceItemRequest& r = call.Request;
   const double count = RunForNumber(
-      state,
-      QStringLiteral("SELECT COUNT(*) FROM [OWNER].TREL_SUBSCRIPTION WHERE PERSONORGROUP = %1 "
-                     "AND THING = %2 AND LIBRARY = (SELECT SYSTEM_ID FROM [OWNER].REMOTE_LIBRARIES "
-                     "WHERE LIBRARY_NAME = '%3') AND WORKSPACE_NAME LIKE '%4'%5")
-          .arg(call.UserNumber)
-          .arg(r.Docnumber)
-          .arg(FixSQLText(r.Folder_Library), FixSQLText(EscapeLikeLiteral(r.WorkspaceName, engine)),
-               LikeEscapeClause(engine)));
+      state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].TREL_SUBSCRIPTION WHERE PERSONORGROUP = %1 "
+                            "AND THING = %2 AND LIBRARY = (SELECT SYSTEM_ID FROM [OWNER].REMOTE_LIBRARIES "
+                            "WHERE LIBRARY_NAME = '%3') AND WORKSPACE_NAME LIKE '%4'%5")
+                 .arg(call.UserNumber)
+                 .arg(r.Docnumber)
+                 .arg(FixSQLText(r.Folder_Library), FixSQLText(EscapeLikeLiteral(r.WorkspaceName, engine)),
+                      LikeEscapeClause(engine)));
   if (count == 0) return false;
   LogWithDash(state, QStringLiteral("User %1 has permanently unsubscribed to this item").arg(r.User_ID));
   return true;

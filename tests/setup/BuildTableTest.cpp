@@ -137,11 +137,12 @@ TEST_P(BuildTableTest, FreshLibraryGetsEveryTableIndexGrantAndDictionaryRow) {
   EXPECT_EQ(TableColumns(QStringLiteral("TREL_CMPG")),
             (QStringList{QStringLiteral("USER_ID ") + n, QStringLiteral("GROUP_ID ") + n,
                          QStringLiteral("CLIENT_ID ") + n, QStringLiteral("MATTER_ID ") + n}));
-  EXPECT_EQ(TableColumns(QStringLiteral("TREL_SETTINGS")),
-            (QStringList{QStringLiteral("BOOLEAN_VAL %1(1)").arg(v), QStringLiteral("CHAR_VAL %1(1024)").arg(v),
-                         QStringLiteral("DATE_VAL ") + date, QStringLiteral("INT_VAL ") + n,
-                         QStringLiteral("KEY_TYPE ") + n, QStringLiteral("MASTER_KEY %1(64)").arg(v),
-                         QStringLiteral("SECTION_KEY %1(64)").arg(v), QStringLiteral("SUB_KEY %1(64)").arg(v)}));
+  EXPECT_EQ(
+      TableColumns(QStringLiteral("TREL_SETTINGS")),
+      (QStringList{QStringLiteral("BOOLEAN_VAL %1(1)").arg(v), QStringLiteral("CHAR_VAL %1(1024)").arg(v),
+                   QStringLiteral("DATE_VAL ") + date, QStringLiteral("INT_VAL ") + n,
+                   QStringLiteral("KEY_TYPE ") + n, QStringLiteral("MASTER_KEY %1(64)").arg(v),
+                   QStringLiteral("SECTION_KEY %1(64)").arg(v), QStringLiteral("SUB_KEY %1(64)").arg(v)}));
 
   // The name index on FOLDER_ITEM, the two lock indexes and the folder-creation lock table's key come
   // with the queue table on every engine.

@@ -41,8 +41,9 @@ std::map<QString, int> LiveHolders(SharedState& state) {
   std::map<QString, int> live;
   if (state.Library.QueueLockTimeColumn.isEmpty()) return live;
   ForEachRow(state,
-             QStringLiteral("SELECT LOCKED_BY, MAX(LOCK_TIME), MAX(%1) FROM [OWNER].NEEDS_FOLDERING WHERE "
-                            "STATUS <> 0 AND LOCKED_BY IS NOT NULL AND LOCK_TIME > %2 GROUP BY LOCKED_BY")
+             QStringLiteral("SELECT LOCKED_BY, MAX(LOCK_TIME), MAX(%1) FROM [OWNER].NEEDS_FOLDERING "
+                            "WHERE STATUS <> 0 AND LOCKED_BY IS NOT NULL AND LOCK_TIME > %2 "
+                            "GROUP BY LOCKED_BY")
                  .arg(LibraryNow(state), LiveSince(state)),
              [&] {
                const QString holder = Trim(SqlValue(state, 1));

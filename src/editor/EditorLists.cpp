@@ -30,9 +30,8 @@ bool SortsFirst(const QString& entry) {
 }  // namespace
 
 QStringList ProfileFormNames(SharedState& state) {
-  return FirstColumn(state,
-                     QStringLiteral("SELECT FORM_NAME, FORM_DEFINITION FROM [OWNER].FORMS WHERE FORM_TYPE = "
-                                    "'P' ORDER BY FORM_NAME"));
+  return FirstColumn(state, QStringLiteral("SELECT FORM_NAME, FORM_DEFINITION FROM [OWNER].FORMS "
+                                           "WHERE FORM_TYPE = 'P' ORDER BY FORM_NAME"));
 }
 
 QStringList ProfileCheckBoxColumns(SharedState& state) {
@@ -42,10 +41,10 @@ QStringList ProfileCheckBoxColumns(SharedState& state) {
 }
 
 QStringList PeopleWorkspaceColumns(SharedState& state) {
-  return FirstColumn(state,
-                     QStringLiteral("SELECT DISTINCT COLNAME FROM [OWNER].DOCSCOLUMN WHERE TBNAME = 'PEOPLE' "
-                                    "AND (CMSKEY IS NULL OR CMSKEY NOT IN ('C', 'P', 'X', 'F')) AND CMSTYPE "
-                                    "IN (0, 4) ORDER BY COLNAME"));
+  return FirstColumn(state, QStringLiteral("SELECT DISTINCT COLNAME FROM [OWNER].DOCSCOLUMN "
+                                           "WHERE TBNAME = 'PEOPLE' "
+                                           "AND (CMSKEY IS NULL OR CMSKEY NOT IN ('C', 'P', 'X', 'F')) "
+                                           "AND CMSTYPE IN (0, 4) ORDER BY COLNAME"));
 }
 
 QStringList SessionLibraryNames(const SharedState& state) {

@@ -415,11 +415,9 @@ QHash<QString, Entry> RuleTexts() {
                            "criteria based upon the "
                            "profile's AUTHOR equal to QUILT, you would add the following: ") +
             kTwoBreaks +
-            QStringLiteral("DOCSADM.PRACTICE | AND DOCSADM.MATTER.PRACTICE_ID = "
-                           "DOCSADM.PRACTICE.SYSTEM_ID AND "
-                           "DOCSADM.PROFILE.AUTHOR = (SELECT SYSTEM_ID FROM DOCSADM.PEOPLE "
-                           "WHERE USER_ID = "
-                           "'QUILT')"))},
+            QStringLiteral("DOCSADM.PRACTICE | AND DOCSADM.MATTER.PRACTICE_ID = DOCSADM.PRACTICE.SYSTEM_ID "
+                           "AND DOCSADM.PROFILE.AUTHOR = (SELECT SYSTEM_ID FROM DOCSADM.PEOPLE "
+                           "WHERE USER_ID = 'QUILT')"))},
       {QStringLiteral("Button_Columns"),
        {HelpPanel::RuleAlone,
         Fixed(QStringLiteral("Press this button to display or hide the column list form."))}},

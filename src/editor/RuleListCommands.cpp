@@ -81,8 +81,8 @@ RuleListChange NewRuleCommand(SharedState& state, RuleEditorState& editor, RuleC
           "as part of the template for this rule, you MUST run the following SQL Statement in the "
           "folder library for that folder: \n") +
       QStringLiteral(
-          "UPDATE %1.FOLDER SET LAST_UPDATE = GETUTCDATE(), PATH = 'AMBRELLIS [followed by the name "
-          "of the rule in UPPER CASE]' WHERE DOCNUMBER = x\n")
+          "UPDATE %1.FOLDER SET LAST_UPDATE = GETUTCDATE(), "
+          "PATH = 'AMBRELLIS [followed by the name of the rule in UPPER CASE]' WHERE DOCNUMBER = x\n")
           .arg(state.Library.OwnerName) +
       QStringLiteral("(where 'x' is the document number of the folder you manually created).");
   const std::optional<QString> name =

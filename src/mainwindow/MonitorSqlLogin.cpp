@@ -29,9 +29,10 @@ QString RowCondition(const QString& library) {
 // The chosen library's user belongs to a group with universal access 255.
 bool HasFullAccess(SharedState& state) {
   const QString userId = state.Session.LibraryObject->UserId();
-  RunSQL(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].GROUPS WHERE UNIV_ACCESS >=255 AND SYSTEM_ID IN "
-                               "(SELECT GROUPS_SYSTEM_ID FROM [OWNER].PEOPLEGROUPS WHERE PEOPLE_SYSTEM_ID = "
-                               "(SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = %1))")
+  RunSQL(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].GROUPS WHERE UNIV_ACCESS >=255 "
+                               "AND SYSTEM_ID IN (SELECT GROUPS_SYSTEM_ID FROM [OWNER].PEOPLEGROUPS "
+                               "WHERE PEOPLE_SYSTEM_ID = (SELECT SYSTEM_ID FROM [OWNER].PEOPLE "
+                               "WHERE USER_ID = %1))")
                     .arg(Literal(userId)));
   const double count = SqlNumber(state);
   ReleaseSqlResults(state);

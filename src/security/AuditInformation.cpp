@@ -59,10 +59,8 @@ QString SecurityInsert(const QString& item, const QString& trustee, const QStrin
                        const QString& userColumn, const AuditStamp& stamp, int auditType) {
   return QStringLiteral(
              "INSERT INTO [OWNER].TREL_AUDIT_SEC (ITEM_TABLE, ITEM_TYPE, ITEM_ID, ITEM_LIBRARY, "
-             "PERSONORGROUP, "
-             "ACCESSRIGHTS, USER_SYSTEM_ID, USER_APPLICATION, AUDIT_DATE, AUDIT_STATUS, AUDIT_TYPE) SELECT "
-             "'PROFILE', "
-             "NULL, %1, 0, %2, %3, %4, '%5', %6, 0, %7")
+             "PERSONORGROUP, ACCESSRIGHTS, USER_SYSTEM_ID, USER_APPLICATION, AUDIT_DATE, AUDIT_STATUS, "
+             "AUDIT_TYPE) SELECT 'PROFILE', NULL, %1, 0, %2, %3, %4, '%5', %6, 0, %7")
       .arg(item, trustee, rights, userColumn, stamp.Application, stamp.Date)
       .arg(auditType);
 }
@@ -89,21 +87,20 @@ bool AuditItemSecurityChange(SharedState& state, int action, int personOrGroup, 
     // Every trustee row of the item, groups and the everyone row included.
     const QString rights =
         accessRights < 0 ? QStringLiteral("S.ACCESSRIGHTS") : QString::number(accessRights);
-    RunAndRelease(
-        state, SecurityInsert(item, QStringLiteral("S.PERSONORGROUP"), rights, QStringLiteral("P.SYSTEM_ID"),
-                              stamp, kAuditRemoved) +
-                   QStringLiteral(" FROM [OWNER].PEOPLE P, [OWNER].SECURITY S WHERE S.THING IN (SELECT "
-                                  "SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = %1) AND P.USER_ID = ")
-                       .arg(item) +
-                   stamp.UserId);
+    RunAndRelease(state, SecurityInsert(item, QStringLiteral("S.PERSONORGROUP"), rights,
+                                        QStringLiteral("P.SYSTEM_ID"), stamp, kAuditRemoved) +
+                             QStringLiteral(" FROM [OWNER].PEOPLE P, [OWNER].SECURITY S "
+                                            "WHERE S.THING IN (SELECT SYSTEM_ID FROM [OWNER].PROFILE "
+                                            "WHERE DOCNUMBER = %1) AND P.USER_ID = ")
+                                 .arg(item) +
+                             stamp.UserId);
     return true;
   }
   const QString trustee = QString::number(personOrGroup);
   if (action == kAuditRemoved) {
-    RunSQL(state,
-           QStringLiteral("SELECT ACCESSRIGHTS FROM [OWNER].SECURITY WHERE THING = (SELECT SYSTEM_ID FROM "
-                          "[OWNER].PROFILE WHERE DOCNUMBER = %1) AND PERSONORGROUP = %2")
-               .arg(item, trustee));
+    RunSQL(state, QStringLiteral("SELECT ACCESSRIGHTS FROM [OWNER].SECURITY WHERE THING = (SELECT SYSTEM_ID "
+                                 "FROM [OWNER].PROFILE WHERE DOCNUMBER = %1) AND PERSONORGROUP = %2")
+                      .arg(item, trustee));
     const bool held = !SqlFailed(state) && state.Session.SQLObject && state.Session.SQLObject->RowCount() > 0;
     const QString current = FormatWhole(SqlNumber(state));
     ReleaseSqlResults(state);
@@ -170,11 +167,11 @@ bool AuditMembershipChange(SharedState& state, int action, int person, int group
                   "PG.PEOPLE_SYSTEM_ID IN (SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID IN (%1))")
                   .arg(list);
     else if (group == 0)
-      extra =
-          QStringLiteral(
-              "PG.PEOPLE_SYSTEM_ID IN (SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE SYSTEM_ID NOT IN (SELECT "
-              "PEOPLE_SYSTEM_ID FROM [OWNER].PEOPLEGROUPS WHERE GROUPS_SYSTEM_ID = %1))")
-              .arg(group);
+      extra = QStringLiteral(
+                  "PG.PEOPLE_SYSTEM_ID IN (SELECT SYSTEM_ID FROM [OWNER].PEOPLE "
+                  "WHERE SYSTEM_ID NOT IN (SELECT PEOPLE_SYSTEM_ID FROM [OWNER].PEOPLEGROUPS "
+                  "WHERE GROUPS_SYSTEM_ID = %1))")
+                  .arg(group);
   } else {
     // Neither a person nor a group to record: nothing would tell the rows apart.
     return false;
@@ -199,10 +196,11 @@ bool AuditTrelWallChange(SharedState& state, int action, int personOrGroup, int 
                          const QString& names, const AuditStamp& stamp) {
   LogTarget(state, QStringLiteral("TREL_AUDIT_TRELWALL"));
   RunAndRelease(state,
-                QStringLiteral("INSERT INTO [OWNER].TREL_AUDIT_TRELWALL (PERSONORGROUP, THING, ACCESSRIGHTS, "
-                               "TABLE_NAME, USER_SYSTEM_ID, USER_APPLICATION, AUDIT_DATE, AUDIT_STATUS, "
-                               "AUDIT_TYPE) SELECT %1, %2, %3, %4, SYSTEM_ID, '%5', %6, 0, %7 FROM "
-                               "[OWNER].PEOPLE WHERE USER_ID = ")
+                QStringLiteral("INSERT INTO [OWNER].TREL_AUDIT_TRELWALL (PERSONORGROUP, THING, "
+                               "ACCESSRIGHTS, TABLE_NAME, USER_SYSTEM_ID, USER_APPLICATION, AUDIT_DATE, "
+                               "AUDIT_STATUS, AUDIT_TYPE) "
+                               "SELECT %1, %2, %3, %4, SYSTEM_ID, '%5', %6, 0, %7 FROM [OWNER].PEOPLE "
+                               "WHERE USER_ID = ")
                         .arg(personOrGroup)
                         .arg(itemNumber)
                         .arg(accessRights)

@@ -35,12 +35,12 @@ struct InheritedItem {
 // The folder's rows; nothing when it has none.
 // The folder's trustees with rights; nothing when the read failed. `rowsRead` gets the rows it gave.
 std::optional<std::vector<FolderTrustee>> ReadFolderTrustees(SharedState& state, int parent, int* rowsRead) {
-  RunSQL(state, QStringLiteral(
-                    "SELECT P.USER_ID, G.GROUP_ID, S.ACCESSRIGHTS FROM [OWNER].SECURITY S LEFT OUTER JOIN "
-                    "[OWNER].PEOPLE P ON P.SYSTEM_ID = S.PERSONORGROUP LEFT OUTER JOIN [OWNER].GROUPS G ON "
-                    "G.SYSTEM_ID = S.PERSONORGROUP LEFT OUTER JOIN [OWNER].PROFILE R ON R.SYSTEM_ID = "
-                    "S.THING WHERE R.DOCNUMBER = %1")
-                    .arg(parent));
+  RunSQL(state,
+         QStringLiteral("SELECT P.USER_ID, G.GROUP_ID, S.ACCESSRIGHTS FROM [OWNER].SECURITY S "
+                        "LEFT OUTER JOIN [OWNER].PEOPLE P ON P.SYSTEM_ID = S.PERSONORGROUP "
+                        "LEFT OUTER JOIN [OWNER].GROUPS G ON G.SYSTEM_ID = S.PERSONORGROUP "
+                        "LEFT OUTER JOIN [OWNER].PROFILE R ON R.SYSTEM_ID = S.THING WHERE R.DOCNUMBER = %1")
+             .arg(parent));
   if (SqlFailed(state) || !state.Session.SQLObject) {
     ReleaseSqlResults(state);
     return std::nullopt;
@@ -62,11 +62,10 @@ std::optional<std::vector<FolderTrustee>> ReadFolderTrustees(SharedState& state,
 }
 
 std::optional<InheritedItem> ReadItem(SharedState& state, int docnumber) {
-  RunSQL(state,
-         QStringLiteral("SELECT R.SYSTEM_ID, A.USER_ID, T.USER_ID, R.DEFAULT_RIGHTS FROM [OWNER].PROFILE R, "
-                        "[OWNER].PEOPLE A, [OWNER].PEOPLE T WHERE R.AUTHOR = A.SYSTEM_ID AND R.TYPIST = "
-                        "T.SYSTEM_ID AND R.DOCNUMBER = %1")
-             .arg(docnumber));
+  RunSQL(state, QStringLiteral("SELECT R.SYSTEM_ID, A.USER_ID, T.USER_ID, R.DEFAULT_RIGHTS "
+                               "FROM [OWNER].PROFILE R, [OWNER].PEOPLE A, [OWNER].PEOPLE T "
+                               "WHERE R.AUTHOR = A.SYSTEM_ID AND R.TYPIST = T.SYSTEM_ID AND R.DOCNUMBER = %1")
+                    .arg(docnumber));
   const bool found = !SqlFailed(state) && state.Session.SQLObject && state.Session.SQLObject->RowCount() > 0;
   InheritedItem item;
   if (found) item = {ClampToInt(SqlNumber(state, 1)), Trim(SqlValue(state, 2)), Trim(SqlValue(state, 3))};
@@ -78,9 +77,9 @@ std::optional<InheritedItem> ReadItem(SharedState& state, int docnumber) {
 // Why the item's facts could not be read: its profile, or the PEOPLE row of its author or typist.
 QString MissingItemFacts(SharedState& state, int docnumber) {
   RunSQL(state,
-         QStringLiteral("SELECT P.AUTHOR, P.TYPIST, A.SYSTEM_ID, T.SYSTEM_ID FROM [OWNER].PROFILE P LEFT "
-                        "OUTER JOIN [OWNER].PEOPLE A ON A.SYSTEM_ID = P.AUTHOR LEFT OUTER JOIN "
-                        "[OWNER].PEOPLE T ON T.SYSTEM_ID = P.TYPIST WHERE P.DOCNUMBER = %1")
+         QStringLiteral("SELECT P.AUTHOR, P.TYPIST, A.SYSTEM_ID, T.SYSTEM_ID FROM [OWNER].PROFILE P "
+                        "LEFT OUTER JOIN [OWNER].PEOPLE A ON A.SYSTEM_ID = P.AUTHOR "
+                        "LEFT OUTER JOIN [OWNER].PEOPLE T ON T.SYSTEM_ID = P.TYPIST WHERE P.DOCNUMBER = %1")
              .arg(docnumber));
   QStringList missing;
   if (!SqlFailed(state) && state.Session.SQLObject && state.Session.SQLObject->RowCount() > 0) {

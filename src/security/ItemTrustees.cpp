@@ -166,10 +166,11 @@ bool RemoveRow(SharedState& state, const HeldTrustee& row, int itemKey, int docn
 
 std::optional<std::vector<HeldTrustee>> ReadHeldTrustees(SharedState& state, int itemKey) {
   const bool ran =
-      RunSQL(state, QStringLiteral("SELECT S.PERSONORGROUP, P.USER_ID, G.GROUP_ID, S.ACCESSRIGHTS FROM "
-                                   "[OWNER].SECURITY S LEFT OUTER JOIN [OWNER].PEOPLE P ON P.SYSTEM_ID = "
-                                   "S.PERSONORGROUP LEFT OUTER JOIN [OWNER].GROUPS G ON G.SYSTEM_ID = "
-                                   "S.PERSONORGROUP WHERE S.THING = %1")
+      RunSQL(state, QStringLiteral("SELECT S.PERSONORGROUP, P.USER_ID, G.GROUP_ID, S.ACCESSRIGHTS "
+                                   "FROM [OWNER].SECURITY S "
+                                   "LEFT OUTER JOIN [OWNER].PEOPLE P ON P.SYSTEM_ID = S.PERSONORGROUP "
+                                   "LEFT OUTER JOIN [OWNER].GROUPS G ON G.SYSTEM_ID = S.PERSONORGROUP "
+                                   "WHERE S.THING = %1")
                         .arg(itemKey)) &&
       !SqlFailed(state);
   if (!ran) {

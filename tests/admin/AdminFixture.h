@@ -7,10 +7,6 @@
 #include "LibraryFixture.h"
 #include "common/library/LibraryConnection.h"
 
-inline void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
-}
-
 namespace amb::test {
 
 inline const QString kMain = QStringLiteral("MAINLIB");

@@ -26,8 +26,43 @@ using namespace amb::test;
 
 namespace {
 
+// A workstation in its own process: the simulator's lock worker, which locks up to ten queue rows
+// under its name, holds them until it is let go, files them and writes each row it filed, then
+// "locked", to its output.
+struct Station {
+  QProcess process;
+  QString output;
+  QString hold;
+  QStringList Lines() const {
+    QFile file(output);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                          : QStringList();
+  }
+};
+
 class PendingRowsTest : public AdminFixture {
  protected:
+  // Starts `station` as a workstation named `name` and waits until it holds its rows.
+  void StartStation(Station& station, const QString& name) {
+    const QString folder = dir.path();
+    station.output = folder + u'/' + name + QStringLiteral(".txt");
+    station.hold = folder + QStringLiteral("/done");
+    QFile(folder + QStringLiteral("/go")).open(QIODevice::WriteOnly);
+    station.process.setProcessChannelMode(QProcess::ForwardedChannels);
+    station.process.start(QStringLiteral(DMSIM_LOCK_WORKER),
+                          {folder + QStringLiteral("/session/session.ini"), kMain, name, QStringLiteral("10"),
+                           station.output, folder + QStringLiteral("/go"), station.hold});
+    ASSERT_TRUE(station.process.waitForStarted(10000));
+    QDeadlineTimer deadline(30000);
+    while (!station.Lines().contains(QStringLiteral("locked")) && !deadline.hasExpired()) QThread::msleep(10);
+    ASSERT_TRUE(station.Lines().contains(QStringLiteral("locked")));
+  }
+  // Lets the station file the rows it holds, and waits for its end.
+  void FinishStation(Station& station) {
+    QFile(station.hold).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(station.process.waitForFinished(30000));
+    EXPECT_EQ(station.process.exitCode(), 0);
+  }
   // Opens the window through the command; the window's first read is made, as it would be.
   bool Open(PendingRows& rows) {
     bool shown = false;
@@ -92,33 +127,15 @@ TEST_F(PendingRowsTest, OpeningLeavesALiveRunOfThisHostNameInAnotherProcessAlone
     Profile(kMain, sid, QStringLiteral("Doc %1").arg(sid));
     Queue(kMain, sid, "PROFILE", 0, QString());
   }
-  const QString folder = dir.path();
-  const QString output = folder + QStringLiteral("/run.txt");
-  const QString hold = folder + QStringLiteral("/done");
-  QFile(folder + QStringLiteral("/go")).open(QIODevice::WriteOnly);
-  QProcess run;
-  run.setProcessChannelMode(QProcess::ForwardedChannels);
-  run.start(QStringLiteral(DMSIM_LOCK_WORKER),
-            {dir.path() + QStringLiteral("/session/session.ini"), kMain, QStringLiteral("WS1"),
-             QStringLiteral("10"), output, folder + QStringLiteral("/go"), hold});
-  ASSERT_TRUE(run.waitForStarted(10000));
-  auto lines = [&] {
-    QFile file(output);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)
-                                          : QStringList();
-  };
-  QDeadlineTimer deadline(30000);
-  while (!lines().contains(QStringLiteral("locked")) && !deadline.hasExpired()) QThread::msleep(10);
-  ASSERT_TRUE(lines().contains(QStringLiteral("locked")));
+  Station run;
+  ASSERT_NO_FATAL_FAILURE(StartStation(run, QStringLiteral("WS1")));
 
   PendingRows rows(state);
   ASSERT_TRUE(Open(rows));
   EXPECT_EQ(QueueLines(), (QStringList{"1 PROFILE -1 WS1", "2 PROFILE -1 WS1", "3 PROFILE -1 WS1"}));
 
-  QFile(hold).open(QIODevice::WriteOnly);
-  ASSERT_TRUE(run.waitForFinished(30000));
-  EXPECT_EQ(run.exitCode(), 0);
-  EXPECT_EQ(lines(), (QStringList{"1", "2", "3", "locked"}));  // no row lost to the release
+  ASSERT_NO_FATAL_FAILURE(FinishStation(run));
+  EXPECT_EQ(run.Lines(), (QStringList{"1", "2", "3", "locked"}));  // no row lost to the release
   EXPECT_TRUE(QueueLines().isEmpty());
 }
 
@@ -421,24 +438,8 @@ TEST_P(PendingRowsTakenMeanwhile, AreLeftToTheWorkstationThatTookThem) {
   rows.RefreshMe();
   ASSERT_EQ(rows.Model().rowCount(), 2);
 
-  const QString folder = dir.path();
-  const QString output = folder + QStringLiteral("/ws2.txt");
-  const QString hold = folder + QStringLiteral("/done");
-  QFile(folder + QStringLiteral("/go")).open(QIODevice::WriteOnly);
-  QProcess station;
-  station.setProcessChannelMode(QProcess::ForwardedChannels);
-  station.start(QStringLiteral(DMSIM_LOCK_WORKER),
-                {folder + QStringLiteral("/session/session.ini"), kMain, QStringLiteral("WS2"),
-                 QStringLiteral("10"), output, folder + QStringLiteral("/go"), hold});
-  ASSERT_TRUE(station.waitForStarted(10000));
-  auto lines = [&] {
-    QFile file(output);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)
-                                          : QStringList();
-  };
-  QDeadlineTimer deadline(30000);
-  while (!lines().contains(QStringLiteral("locked")) && !deadline.hasExpired()) QThread::msleep(10);
-  ASSERT_TRUE(lines().contains(QStringLiteral("locked")));
+  Station station;
+  ASSERT_NO_FATAL_FAILURE(StartStation(station, QStringLiteral("WS2")));
 
   const QString left =
       "\r\n\r\n2 selected row(s) were left as they are: another workstation took, changed or filed them "
@@ -454,10 +455,8 @@ TEST_P(PendingRowsTakenMeanwhile, AreLeftToTheWorkstationThatTookThem) {
   EXPECT_EQ(rows.Model().rowCount(), 2);
   EXPECT_EQ(QueueLines(), (QStringList{"1 PROFILE -1 WS2", "2 PROFILE -1 WS2"}));
 
-  QFile(hold).open(QIODevice::WriteOnly);
-  ASSERT_TRUE(station.waitForFinished(30000));
-  EXPECT_EQ(station.exitCode(), 0);
-  EXPECT_EQ(lines(), (QStringList{"1", "2", "locked"}));  // no row lost
+  ASSERT_NO_FATAL_FAILURE(FinishStation(station));
+  EXPECT_EQ(station.Lines(), (QStringList{"1", "2", "locked"}));  // no row lost
   EXPECT_TRUE(QueueLines().isEmpty());
 }
 

@@ -111,8 +111,9 @@ class FilingRun : public ::testing::TestWithParam<Engine> {
         "MATTER IS NOT NULL))"))[0][0];
   }
 
-  // A library of the test's engine, set up, with `documents` new documents queued.
-  void PrepareLibrary(int documents) {
+  // A library of the test's engine, set up, with `documents` new documents queued (`options` go to
+  // the simulator's add-documents).
+  void PrepareLibrary(int documents, const QStringList& options = {}) {
     const QString engine =
         GetParam() == Engine::Oracle ? QStringLiteral("oracle") : QStringLiteral("sqlserver");
     ASSERT_EQ(Dmsim({QStringLiteral("init"), dir.path() + QStringLiteral("/library"),
@@ -121,8 +122,8 @@ class FilingRun : public ::testing::TestWithParam<Engine> {
         << output.toStdString();
     ASSERT_EQ(Dmsim({QStringLiteral("setup"), QStringLiteral("--session"), Session()}), 0)
         << output.toStdString();
-    ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QString::number(documents), QStringLiteral("--session"),
-                     Session()}),
+    ASSERT_EQ(Dmsim(QStringList{QStringLiteral("add-documents"), QString::number(documents)} + options +
+                    QStringList{QStringLiteral("--session"), Session()}),
               0)
         << output.toStdString();
   }
@@ -260,18 +261,7 @@ TEST_P(FilingRun, AnEditedDocumentKeepsTheTrusteesTheAdministratorLeftIt) {
 // Two users of one machine start an unattended run each: the machine's name is worked by one of them
 // only; the other is refused before it touches a row and names the copy that holds the name.
 TEST_P(FilingRun, ASecondCopyOnTheSameMachineIsRefusedItsRun) {
-  const QString engine =
-      GetParam() == Engine::Oracle ? QStringLiteral("oracle") : QStringLiteral("sqlserver");
-  ASSERT_EQ(Dmsim({QStringLiteral("init"), dir.path() + QStringLiteral("/library"),
-                   QStringLiteral("--engine"), engine}),
-            0)
-      << output.toStdString();
-  ASSERT_EQ(Dmsim({QStringLiteral("setup"), QStringLiteral("--session"), Session()}), 0)
-      << output.toStdString();
-  ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QStringLiteral("300"), QStringLiteral("--seed"),
-                   QStringLiteral("7"), QStringLiteral("--session"), Session()}),
-            0)
-      << output.toStdString();
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(300, {QStringLiteral("--seed"), QStringLiteral("7")}));
 
   // The second starts a moment after the first; either may reach Go first.
   QProcess copies[2];
@@ -316,13 +306,7 @@ TEST_P(FilingRun, TwoWorkstationsFileEveryDocumentExactlyOnce) {
   if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("--uts"), QStringLiteral("true")}) != 0)
     GTEST_SKIP() << "no host-name namespace for a second workstation here";
   constexpr int kDocuments = 300;
-  ASSERT_EQ(Dmsim({QStringLiteral("init"), dir.path() + QStringLiteral("/library")}), 0)
-      << output.toStdString();
-  ASSERT_EQ(Dmsim({QStringLiteral("setup"), QStringLiteral("--session"), Session()}), 0)
-      << output.toStdString();
-  ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QString::number(kDocuments), QStringLiteral("--session"),
-                   Session()}),
-            0);
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(kDocuments));
   // Small batches, so that the stations meet in the queue and in the folders again and again.
   QSettings options(Settings() + QStringLiteral("/Ambrellis Ruruvidodav For OpenText eDOCS.ini"),
                     QSettings::IniFormat);
@@ -381,13 +365,7 @@ TEST_P(FilingRun, TwoWorkstationsFileEveryDocumentExactlyOnce) {
 // document in hand is finished, the rest of the batch is let go, and the program ends in order.
 TEST_P(FilingRun, AStopSignalDuringARunLetsItsRowsGoAndEndsInOrder) {
   if (GetParam() == Engine::Oracle) GTEST_SKIP() << "one engine is enough for the program's end";
-  ASSERT_EQ(Dmsim({QStringLiteral("init"), dir.path() + QStringLiteral("/library")}), 0)
-      << output.toStdString();
-  ASSERT_EQ(Dmsim({QStringLiteral("setup"), QStringLiteral("--session"), Session()}), 0)
-      << output.toStdString();
-  ASSERT_EQ(
-      Dmsim({QStringLiteral("add-documents"), QStringLiteral("200"), QStringLiteral("--session"), Session()}),
-      0);
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(200));
   QProcess program;
   program.setProcessEnvironment(Environment());
   program.start(QStringLiteral(AMBRELLIS_BINARY),

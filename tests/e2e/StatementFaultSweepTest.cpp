@@ -25,6 +25,7 @@
 
 #include "FakeUi.h"
 #include "ScriptedDialogs.h"
+#include "SimulatedLogOn.h"
 #include "SmtpSink.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
@@ -214,11 +215,7 @@ class Sweep : public ::testing::TestWithParam<SweepParam> {
     ui.texts[QStringLiteral("TextRetryCount")] = QStringLiteral("3");
     ui.texts[QStringLiteral("TextBatchSize")] = QStringLiteral("0");
     ui.trees[QStringLiteral("TVRules")].push_back({kLibrary, true, true});
-    state.Session.Dm = &sim;
-    state.Session.FusionApp = sim.CreateApplication();
-    state.Session.FusionApp->Logon(0);
-    state.Session.SessionToken = state.Session.FusionApp->SecurityToken();
-    state.Session.LibsObject = state.Session.FusionApp->Libraries();
+    amb::test::LogOnToSimulator(state, sim);
     RunResult result;
     if (!ConnectLibrary(state, kLibrary)) {
       result.Breaches << QStringLiteral("the library could not be connected");

@@ -9,11 +9,6 @@
 #include "editor/RulesSave.h"
 #include "editor/SelectionMarks.h"
 
-// Texts in failure messages as text.
-inline void PrintTo(const QString& text, std::ostream* out) {
-  *out << '"' << text.toStdString() << '"';
-}
-
 namespace amb::test {
 
 inline const QString kLibA = QStringLiteral("LIBA");

@@ -38,6 +38,20 @@ class AddFolderItemTest : public FolderFixture, public ::testing::WithParamInter
                            .arg(docnumber));
     return rows.Value(0, 0).left(19) + u'|' + rows.Value(0, 1).left(19);
   }
+  // Memo (200) already linked in the folder (100) whose trustee 12 holds rights 63, and a rule whose
+  // profiles inherit the folder's security; the memo has no trustee and no record of an add.
+  void PrepareInheritedSecurity() {
+    AddLink(kMainLib, 5001, 100, 200, QStringLiteral("Memo"), 0, QStringLiteral("Y"));
+    Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET DEFAULT_RIGHTS = 1 WHERE DOCNUMBER = 100"));
+    Exec(kMainLib,
+         QStringLiteral("UPDATE DOCSADM.PROFILE SET AUTHOR = 21, TYPIST = 21 WHERE DOCNUMBER = 200"));
+    Exec(kMainLib,
+         QStringLiteral(
+             "INSERT INTO DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES (12, 63, 100)"));
+    state.Rules.RulesArray[1][RuleProfileInheritSecurity] = QStringLiteral("1");
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.SECURITY WHERE THING = 200"));
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.ACTIVITYLOG"));
+  }
 };
 
 TEST_P(AddFolderItemTest, FilesDocumentsInNameOrderAndOnlyOnce) {
@@ -160,13 +174,7 @@ TEST_P(AddFolderItemTest, RefusalsFileNothing) {
 // A document found filed gets the rule's security only when the attempt that linked it stopped
 // before its end, as the platform's record of the add, which a whole filing clears, shows.
 TEST_P(AddFolderItemTest, AnItemFoundFiledGetsTheRulesSecurityOnlyAfterAnUnfinishedAttempt) {
-  AddLink(kMainLib, 5001, 100, 200, QStringLiteral("Memo"), 0, QStringLiteral("Y"));
-  Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET DEFAULT_RIGHTS = 1 WHERE DOCNUMBER = 100"));
-  Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET AUTHOR = 21, TYPIST = 21 WHERE DOCNUMBER = 200"));
-  Exec(kMainLib,
-       QStringLiteral(
-           "INSERT INTO DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES (12, 63, 100)"));
-  state.Rules.RulesArray[1][RuleProfileInheritSecurity] = QStringLiteral("1");
+  PrepareInheritedSecurity();
   const QString me = state.Session.LibraryObject->UserId();
   const struct {
     const char* name;
@@ -220,15 +228,7 @@ TEST_P(AddFolderItemTest, AnItemFoundFiledGetsTheRulesSecurityOnlyAfterAnUnfinis
 // has the security finished once and then goes: a trustee an administrator removes afterwards stays
 // removed however often the document is queued again by an edit.
 TEST_P(AddFolderItemTest, AnUnfinishedAttemptsRecordGoesOnceItsSecurityIsFinished) {
-  AddLink(kMainLib, 5001, 100, 200, QStringLiteral("Memo"), 0, QStringLiteral("Y"));
-  Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET DEFAULT_RIGHTS = 1 WHERE DOCNUMBER = 100"));
-  Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET AUTHOR = 21, TYPIST = 21 WHERE DOCNUMBER = 200"));
-  Exec(kMainLib,
-       QStringLiteral(
-           "INSERT INTO DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES (12, 63, 100)"));
-  state.Rules.RulesArray[1][RuleProfileInheritSecurity] = QStringLiteral("1");
-  Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.SECURITY WHERE THING = 200"));
-  Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.ACTIVITYLOG"));
+  PrepareInheritedSecurity();
   Exec(kMainLib,
        QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE) "
                       "SELECT 200, MIN(SYSTEM_ID), 45, '2025-01-02' FROM DOCSADM.PEOPLE WHERE "

@@ -128,18 +128,22 @@ TEST_F(LibraryChangeGuardTest, WithoutARunEachEntryReachesItsCommand) {
 class RunningGuardTest : public test::WindowSessionFixture {
  protected:
   RunningGuardTest() { ConnectEntries(window, state); }
+  // The program started on one library with Go ready to loop every second, no box or notice yet.
+  void PrepareLoopingRun() {
+    StartSession({{QStringLiteral("MAINLIB"), test::Engine::SqlServer}});
+    ForgetSession();
+    ASSERT_TRUE(RunStartup());
+    ConnectGoButton(window, state);
+    window.CheckLoop->setChecked(true);
+    window.TextLoopDelay->setText(QStringLiteral("1"));
+    dialogs.boxes.clear();
+    dialogs.notices.clear();
+  }
 };
 
 // While Go's run works, every entry is refused with a notice the run does not wait for.
 TEST_F(RunningGuardTest, EachEntryIsRefusedWhileARunWorks) {
-  StartSession({{QStringLiteral("MAINLIB"), test::Engine::SqlServer}});
-  ForgetSession();
-  ASSERT_TRUE(RunStartup());
-  ConnectGoButton(window, state);
-  window.CheckLoop->setChecked(true);
-  window.TextLoopDelay->setText(QStringLiteral("1"));
-  dialogs.boxes.clear();
-  dialogs.notices.clear();
+  ASSERT_NO_FATAL_FAILURE(PrepareLoopingRun());
 
   bool chosenDuringTheRun = false;
   QTimer::singleShot(0, &window, [&] {
@@ -167,14 +171,7 @@ TEST_F(RunningGuardTest, EachEntryIsRefusedWhileARunWorks) {
 // The viewing entries stay open during a run; when the viewer fails, their word is a notice the run
 // does not wait for.
 TEST_F(RunningGuardTest, ViewingEntriesLetTheRunGoOn) {
-  StartSession({{QStringLiteral("MAINLIB"), test::Engine::SqlServer}});
-  ForgetSession();
-  ASSERT_TRUE(RunStartup());
-  ConnectGoButton(window, state);
-  window.CheckLoop->setChecked(true);
-  window.TextLoopDelay->setText(QStringLiteral("1"));
-  dialogs.boxes.clear();
-  dialogs.notices.clear();
+  ASSERT_NO_FATAL_FAILURE(PrepareLoopingRun());
   state.Viewers = nullptr;  // no browser to be found
   const QString readme = TempPath(QStringLiteral("Readme.htm"));
   QFile file(readme);

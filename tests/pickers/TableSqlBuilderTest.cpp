@@ -47,69 +47,50 @@ const std::vector<DictionaryRow> kDictionary = {
     {"PEOPLEGROUPS", "GROUPS_SYSTEM_ID", "F", 4, "SYSTEM_ID", "GROUPS"},
 };
 
+enum class Engines { SqlServer, Oracle, Both };
+
 struct GoldenCase {
   const char* Name;
-  Engine Db;
+  Engines On;
   const char* Table;
   const char* Kind;
   const char* Statement;
 };
 
-constexpr Engine kSql = Engine::SqlServer;
-constexpr Engine kOra = Engine::Oracle;
+constexpr Engines kSql = Engines::SqlServer;
+constexpr Engines kOra = Engines::Oracle;
+constexpr Engines kBoth = Engines::Both;
 
 const GoldenCase kGolden[] = {
-    // The worked dictionary, every kind, on SQL Server.
+    // The worked dictionary, every kind; all but the outer join read the same on both engines.
     {"ItemsSelect", kSql, "ITEMS", "SELECT",
      R"(SELECT [OWNER].ITEMS.SYSTEM_ID, [OWNER].ITEMS.CODE, [OWNER].ITEMS.ITEM_NAME, AA.USER_ID "TYPIST_ID" FROM [OWNER].ITEMS, [OWNER].PEOPLE AA WHERE AA.SYSTEM_ID =* [OWNER].ITEMS.TYPIST_ID)"},
-    {"ItemsKeysAndNames", kSql, "ITEMS", "SELALLKEYSANDNAMES",
+    {"ItemsKeysAndNames", kBoth, "ITEMS", "SELALLKEYSANDNAMES",
      R"(SELECT [OWNER].ITEMS.SYSTEM_ID, UPPER([OWNER].ITEMS.CODE) "CODE", [OWNER].ITEMS.ITEM_NAME FROM [OWNER].ITEMS)"},
-    {"ItemsAllKeys", kSql, "ITEMS", "SELALLKEYS",
+    {"ItemsAllKeys", kBoth, "ITEMS", "SELALLKEYS",
      R"(SELECT UPPER([OWNER].ITEMS.CODE) "CODE" FROM [OWNER].ITEMS)"},
-    {"ItemsKeysOrdered", kSql, "ITEMS", "SELKEYSORDERED",
+    {"ItemsKeysOrdered", kBoth, "ITEMS", "SELKEYSORDERED",
      R"(SELECT [OWNER].ITEMS.SYSTEM_ID, UPPER([OWNER].ITEMS.CODE) "CODE" FROM [OWNER].ITEMS ORDER BY RTRIM(LTRIM([OWNER].ITEMS.CODE)))"},
-    {"ItemsSidFromKey", kSql, "ITEMS", "SELSIDFROMKEY",
+    {"ItemsSidFromKey", kBoth, "ITEMS", "SELSIDFROMKEY",
      "SELECT SYSTEM_ID FROM [OWNER].ITEMS WHERE CODE = '#CODE#'"},
-    {"ItemsInsert", kSql, "ITEMS", "INSERT",
+    {"ItemsInsert", kBoth, "ITEMS", "INSERT",
      "INSERT INTO [OWNER].ITEMS (SYSTEM_ID, CODE, ITEM_NAME, TYPIST_ID) VALUES(#SYSTEM_ID#, '#CODE#', "
      "'#ITEM_NAME#', "
      "#REF:SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = '#TYPIST_ID#'#)"},
-    {"ItemsUpdate", kSql, "ITEMS", "UPDATE",
+    {"ItemsUpdate", kBoth, "ITEMS", "UPDATE",
      "UPDATE [OWNER].ITEMS SET CODE = '#CODE#', ITEM_NAME = '#ITEM_NAME#', TYPIST_ID = #REF:SELECT SYSTEM_ID "
      "FROM "
      "[OWNER].PEOPLE WHERE USER_ID = '#TYPIST_ID#'#"},
-    {"ItemsUpdateFromKey", kSql, "ITEMS", "UPDATEFROMKEY",
+    {"ItemsUpdateFromKey", kBoth, "ITEMS", "UPDATEFROMKEY",
      "UPDATE [OWNER].ITEMS SET CODE = '#CODE#', ITEM_NAME = '#ITEM_NAME#', TYPIST_ID = #REF:SELECT SYSTEM_ID "
      "FROM "
      "[OWNER].PEOPLE WHERE USER_ID = '#TYPIST_ID#'# WHERE CODE = '#CODE#'"},
-    {"ItemsDelete", kSql, "ITEMS", "DELETE", "DELETE FROM [OWNER].ITEMS"},
-    {"ItemsDeleteFromKey", kSql, "ITEMS", "DELETEFROMKEY", "DELETE FROM [OWNER].ITEMS WHERE CODE = '#CODE#'"},
-    // The same on Oracle: only the outer join differs.
+    {"ItemsDelete", kBoth, "ITEMS", "DELETE", "DELETE FROM [OWNER].ITEMS"},
+    {"ItemsDeleteFromKey", kBoth, "ITEMS", "DELETEFROMKEY",
+     "DELETE FROM [OWNER].ITEMS WHERE CODE = '#CODE#'"},
+    // On Oracle the outer join is written the other way round.
     {"ItemsSelectOracle", kOra, "ITEMS", "SELECT",
      R"(SELECT [OWNER].ITEMS.SYSTEM_ID, [OWNER].ITEMS.CODE, [OWNER].ITEMS.ITEM_NAME, AA.USER_ID "TYPIST_ID" FROM [OWNER].ITEMS, [OWNER].PEOPLE AA WHERE AA.SYSTEM_ID (+) = [OWNER].ITEMS.TYPIST_ID)"},
-    {"ItemsKeysAndNamesOracle", kOra, "ITEMS", "SELALLKEYSANDNAMES",
-     R"(SELECT [OWNER].ITEMS.SYSTEM_ID, UPPER([OWNER].ITEMS.CODE) "CODE", [OWNER].ITEMS.ITEM_NAME FROM [OWNER].ITEMS)"},
-    {"ItemsAllKeysOracle", kOra, "ITEMS", "SELALLKEYS",
-     R"(SELECT UPPER([OWNER].ITEMS.CODE) "CODE" FROM [OWNER].ITEMS)"},
-    {"ItemsKeysOrderedOracle", kOra, "ITEMS", "SELKEYSORDERED",
-     R"(SELECT [OWNER].ITEMS.SYSTEM_ID, UPPER([OWNER].ITEMS.CODE) "CODE" FROM [OWNER].ITEMS ORDER BY RTRIM(LTRIM([OWNER].ITEMS.CODE)))"},
-    {"ItemsSidFromKeyOracle", kOra, "ITEMS", "SELSIDFROMKEY",
-     "SELECT SYSTEM_ID FROM [OWNER].ITEMS WHERE CODE = '#CODE#'"},
-    {"ItemsInsertOracle", kOra, "ITEMS", "INSERT",
-     "INSERT INTO [OWNER].ITEMS (SYSTEM_ID, CODE, ITEM_NAME, TYPIST_ID) VALUES(#SYSTEM_ID#, '#CODE#', "
-     "'#ITEM_NAME#', "
-     "#REF:SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = '#TYPIST_ID#'#)"},
-    {"ItemsUpdateOracle", kOra, "ITEMS", "UPDATE",
-     "UPDATE [OWNER].ITEMS SET CODE = '#CODE#', ITEM_NAME = '#ITEM_NAME#', TYPIST_ID = #REF:SELECT SYSTEM_ID "
-     "FROM "
-     "[OWNER].PEOPLE WHERE USER_ID = '#TYPIST_ID#'#"},
-    {"ItemsUpdateFromKeyOracle", kOra, "ITEMS", "UPDATEFROMKEY",
-     "UPDATE [OWNER].ITEMS SET CODE = '#CODE#', ITEM_NAME = '#ITEM_NAME#', TYPIST_ID = #REF:SELECT SYSTEM_ID "
-     "FROM "
-     "[OWNER].PEOPLE WHERE USER_ID = '#TYPIST_ID#'# WHERE CODE = '#CODE#'"},
-    {"ItemsDeleteOracle", kOra, "ITEMS", "DELETE", "DELETE FROM [OWNER].ITEMS"},
-    {"ItemsDeleteFromKeyOracle", kOra, "ITEMS", "DELETEFROMKEY",
-     "DELETE FROM [OWNER].ITEMS WHERE CODE = '#CODE#'"},
     // Dates and times: Oracle reads them through TO_DATE; LAST_UPDATE is written by nobody.
     {"EventsInsert", kSql, "EVENTS", "INSERT",
      "INSERT INTO [OWNER].EVENTS (SYSTEM_ID, EVENT_CODE, EVENT_DATE, EVENT_TIME) VALUES(#SYSTEM_ID#, "
@@ -190,18 +171,39 @@ const GoldenCase kGolden[] = {
     {"OwnerPrefixOtherCase", kSql, "docsadm.ITEMS", "SELALLKEYS", ""},
 };
 
-class GoldenStatements : public PickersFixture, public ::testing::WithParamInterface<GoldenCase> {};
+// A row on one engine; a row that reads the same on both is run on Oracle under its name and "Oracle".
+struct GoldenRun {
+  std::string Name;
+  Engine Db;
+  const GoldenCase* Case;
+};
 
-TEST_P(GoldenStatements, BuiltFromTheDictionary) {
-  const GoldenCase& c = GetParam();
-  StartLibraries(c.Db);
-  AddDictionary(kDictionary);
-  EXPECT_EQ(BuildSQLStatement(state, QLatin1String(c.Table), QLatin1String(c.Kind)),
-            QLatin1String(c.Statement));
+std::vector<GoldenRun> GoldenRuns() {
+  std::vector<GoldenRun> runs;
+  for (const GoldenCase& c : kGolden) {
+    if (c.On != kOra) runs.push_back({c.Name, Engine::SqlServer, &c});
+    if (c.On == kOra) runs.push_back({c.Name, Engine::Oracle, &c});
+    if (c.On == kBoth) runs.push_back({std::string(c.Name) + "Oracle", Engine::Oracle, &c});
+  }
+  return runs;
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, GoldenStatements, ::testing::ValuesIn(kGolden),
-                         [](const auto& info) { return std::string(info.param.Name); });
+void PrintTo(const GoldenRun& run, std::ostream* os) {
+  *os << run.Name;
+}
+
+class GoldenStatements : public PickersFixture, public ::testing::WithParamInterface<GoldenRun> {};
+
+TEST_P(GoldenStatements, BuiltFromTheDictionary) {
+  const GoldenRun& run = GetParam();
+  StartLibraries(run.Db);
+  AddDictionary(kDictionary);
+  EXPECT_EQ(BuildSQLStatement(state, QLatin1String(run.Case->Table), QLatin1String(run.Case->Kind)),
+            QLatin1String(run.Case->Statement));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GoldenStatements, ::testing::ValuesIn(GoldenRuns()),
+                         [](const auto& info) { return info.param.Name; });
 
 // Columns that the writing kinds leave out, and the kinds that still see them.
 class ColumnExclusions : public PickersFixture {};

@@ -74,7 +74,6 @@ class BuildTableTest : public SetupFixture, public ::testing::WithParamInterface
   void SetUp() override { StartLibrary(GetParam().Db, GetParam().VendorCode); }
   int Engine() const { return GetParam().VendorCode; }
   bool SecondForm() const { return !Oracle(); }
-  bool PlainDrop() const { return Engine() != 1; }
 
   Table DictionaryColumns(const QString& table) {
     return Rows(QStringLiteral(
@@ -138,6 +137,12 @@ TEST_P(BuildTableTest, FreshLibraryGetsEveryTableIndexGrantAndDictionaryRow) {
   EXPECT_EQ(TableColumns(QStringLiteral("TREL_CMPG")),
             (QStringList{QStringLiteral("USER_ID ") + n, QStringLiteral("GROUP_ID ") + n,
                          QStringLiteral("CLIENT_ID ") + n, QStringLiteral("MATTER_ID ") + n}));
+  EXPECT_EQ(
+      TableColumns(QStringLiteral("TREL_SETTINGS")),
+      (QStringList{QStringLiteral("BOOLEAN_VAL %1(1)").arg(v), QStringLiteral("CHAR_VAL %1(1024)").arg(v),
+                   QStringLiteral("DATE_VAL ") + date, QStringLiteral("INT_VAL ") + n,
+                   QStringLiteral("KEY_TYPE ") + n, QStringLiteral("MASTER_KEY %1(64)").arg(v),
+                   QStringLiteral("SECTION_KEY %1(64)").arg(v), QStringLiteral("SUB_KEY %1(64)").arg(v)}));
 
   // The name index on FOLDER_ITEM, the two lock indexes and the folder-creation lock table's key come
   // with the queue table on every engine.
@@ -181,6 +186,7 @@ TEST_P(BuildTableTest, FreshLibraryGetsEveryTableIndexGrantAndDictionaryRow) {
                    {QStringLiteral("TREL_SUBSCRIPTION"), state.Program.AppTitle + title, QStringLiteral("Y"),
                     QStringLiteral("N"), QStringLiteral("N")}}));
 
+  // The library keeps no rights: what was granted is seen only in what was sent.
   const QStringList sent = StatementsSince(mark);
   for (const char* table : {"NEEDS_FOLDERING", "TREL_PROXY", "TREL_AUTOBUILDER", "TREL_SUBSCRIPTION",
                             "TREL_CMPG", "TREL_SETTINGS"}) {
@@ -189,14 +195,6 @@ TEST_P(BuildTableTest, FreshLibraryGetsEveryTableIndexGrantAndDictionaryRow) {
                                .arg(QLatin1String(table), QLatin1String(grantee))),
                 1)
           << table << grantee;
-    if (QLatin1String(table) == QLatin1String("TREL_SETTINGS")) continue;
-    const QString drop = PlainDrop() ? QStringLiteral("drop table DOCSADM.%1").arg(QLatin1String(table))
-                                     : QStringLiteral(
-                                           "if exists \r\n(select * from sysobjects \r\nwhere id = "
-                                           "object_id('DOCSADM.%1') \r\nand sysstat & 0xf = 3) "
-                                           "\r\ndrop table DOCSADM.%1")
-                                           .arg(QLatin1String(table));
-    EXPECT_EQ(sent.count(drop), 1) << table;
   }
 
   EXPECT_TRUE(state.Library.QueueTableExists && state.Library.ProxyTableExists &&

@@ -17,6 +17,7 @@
 
 #include "CommandFixture.h"
 #include "FakeUi.h"
+#include "SimulatedLogOn.h"
 #include "common/Dialogs.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
@@ -130,11 +131,7 @@ class Workstation {
     state.Program.MachineName = QStringLiteral("WS1");
     state.Program.AppTitle = QStringLiteral("Ambrellis\u2122 Ruruvidodav for OpenText eDOCS");
     state.Program.BuildDateText = QStringLiteral("Aug 05 2020");
-    state.Session.Dm = sim_.get();
-    state.Session.FusionApp = sim_->CreateApplication();
-    state.Session.FusionApp->Logon(0);
-    state.Session.SessionToken = state.Session.FusionApp->SecurityToken();
-    state.Session.LibsObject = state.Session.FusionApp->Libraries();
+    amb::test::LogOnToSimulator(state, *sim_);
     connected = ConnectLibrary(state, kLibrary);
     ui.SetStatusText(QStringLiteral("Ready"));
   }

@@ -209,11 +209,14 @@ TEST_F(FolderItemIndexes, RefusedOnOracleBeforeOrAfterTheChoice) {
   MNAmbrellisCreateIndexes_Click(state);
   EXPECT_EQ(dialogs.boxes.back().text, oracle);
   EXPECT_EQ(state.Session.LibraryObject->Name(), kMain);
+  EXPECT_TRUE(Indexes(kOther).isEmpty());
+  EXPECT_TRUE(Indexes(kMain).isEmpty());
 
   ASSERT_TRUE(ConnectLibrary(state, kOther));
   dialogs.Expect(BoxAnswer::Ok);
   MNAmbrellisCreateIndexes_Click(state);
   EXPECT_EQ(dialogs.boxes.back().text, oracle);
+  EXPECT_TRUE(Indexes(kOther).isEmpty());
   ASSERT_TRUE(ConnectLibrary(state, kMain));
 }
 

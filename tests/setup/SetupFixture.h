@@ -7,10 +7,6 @@
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
 
-inline void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
-}
-
 namespace amb::test {
 
 using Table = std::vector<std::vector<QString>>;

@@ -1,13 +1,17 @@
 // Builds every top-level window and dialog over a simulated library and writes a picture of each
 // into the folder named by AMBRELLIS_SHOTS_DIR (a temporary folder when it is unset), with an index
-// of their captions, sizes and window flags. Run through scripts/screenshots.
+// of their captions, sizes and window flags. Each picture must show its window (the window's size,
+// not a blank surface) and the index the title-bar boxes the window is made with. Run through
+// scripts/screenshots.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTextStream>
 #include <QTimer>
 
@@ -55,30 +59,56 @@ QString FlagsText(Qt::WindowFlags flags) {
   return parts.isEmpty() ? QStringLiteral("no boxes") : parts.join(u' ');
 }
 
-// Shows the window, writes its picture and a line of the index, and hides it again.
-void Shoot(QWidget& window, const QString& name) {
+// How many colours a picture holds, counted up to `enough`.
+int Colours(const QImage& picture, int enough) {
+  QSet<QRgb> seen;
+  for (int y = 0; y < picture.height() && seen.size() < enough; ++y)
+    for (int x = 0; x < picture.width() && seen.size() < enough; ++x) seen.insert(picture.pixel(x, y));
+  return int(seen.size());
+}
+
+// What the index records of a window.
+struct Shot {
+  QString Caption;
+  QSize Size;
+  QString Boxes;
+};
+
+// Shows the window, writes its picture and a line of the index, and hides it again. The picture
+// must show the window: its size, and, where the window has controls, more than the one colour of
+// an empty surface.
+Shot Shoot(QWidget& window, const QString& name) {
   window.show();
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  const Shot shot{window.windowTitle(), window.size(), FlagsText(window.windowFlags())};
+  const QImage picture = window.grab().toImage();
+  EXPECT_FALSE(shot.Size.isEmpty()) << name.toStdString();
+  EXPECT_EQ(picture.deviceIndependentSize().toSize(), shot.Size) << name.toStdString();
+  if (!window.findChildren<QWidget*>().isEmpty())
+    EXPECT_GT(Colours(picture, 2), 1) << name.toStdString() << " is blank";
   const QString path = ShotsFolder() + u'/' + name + QStringLiteral(".png");
-  EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
+  EXPECT_TRUE(picture.save(path)) << path.toStdString();
   QFile index(ShotsFolder() + QStringLiteral("/index.txt"));
-  ASSERT_TRUE(index.open(QIODevice::Append | QIODevice::Text));
-  QTextStream(&index) << name << ".png\t\"" << window.windowTitle() << "\"\t" << window.width() << 'x'
-                      << window.height() << '\t' << FlagsText(window.windowFlags()) << '\n';
+  EXPECT_TRUE(index.open(QIODevice::Append | QIODevice::Text));
+  QTextStream(&index) << name << ".png\t\"" << shot.Caption << "\"\t" << shot.Size.width() << 'x'
+                      << shot.Size.height() << '\t' << shot.Boxes << '\n';
   window.hide();
+  return shot;
 }
 
 // Pictures a box that opens modally: `open` opens it, the picture is taken once it shows, and the
-// box is closed.
-void ShootModal(const QString& name, const std::function<void()>& open) {
-  bool shot = false;
+// box is closed. Returns what the index recorded.
+Shot ShootModal(const QString& name, const std::function<void()>& open) {
+  bool shown = false;
+  Shot shot;
   OnModalWindow(QString(), [&](QDialog& box) {
-    shot = true;
-    Shoot(box, name);
+    shown = true;
+    shot = Shoot(box, name);
     box.reject();
   });
   open();
-  EXPECT_TRUE(shot) << name.toStdString();
+  EXPECT_TRUE(shown) << name.toStdString();
+  return shot;
 }
 
 class WindowShotsTest : public AdminFixture {
@@ -96,26 +126,30 @@ class WindowShotsTest : public AdminFixture {
 
 TEST_F(WindowShotsTest, MainWindowAndItsCompanions) {
   DMMain main(state);
-  Shoot(main, QStringLiteral("main-window"));
+  EXPECT_EQ(Shoot(main, QStringLiteral("main-window")).Boxes, QStringLiteral("minimise close control-box"));
   SplashWindow splash(&main);
-  Shoot(splash, QStringLiteral("splash"));
+  EXPECT_EQ(Shoot(splash, QStringLiteral("splash")).Boxes, QStringLiteral("no boxes"));
   TimerWindow timer(&main);
-  Shoot(timer, QStringLiteral("timer"));
+  EXPECT_EQ(Shoot(timer, QStringLiteral("timer")).Boxes, QStringLiteral("no boxes"));
 }
 
 TEST_F(WindowShotsTest, Boxes) {
   QtDialogs boxes(nullptr);
-  ShootModal(QStringLiteral("input-box-search-character"), [&] {
+  const auto askForCharacter = [&] {
     boxes.InputBox(
         QStringLiteral("Enter a single character to search for in folder names. The part of the name "
                        "before that character is taken as the key; to take the part after the last "
                        "such character, enter a minus sign before the character (e.g., '-[')"),
         QStringLiteral("Enter any search character"), QStringLiteral("("));
-  });
-  ShootModal(QStringLiteral("message-box"), [&] {
+  };
+  EXPECT_EQ(ShootModal(QStringLiteral("input-box-search-character"), askForCharacter).Boxes,
+            QStringLiteral("close control-box"));
+  const auto tellTheCount = [&] {
     boxes.MessageBox({QStringLiteral("25 document(s) and 23 folder(s) added with 0 error(s)"),
                       QStringLiteral("Ambrellis"), BoxButtons::Ok, BoxIcon::Information});
-  });
+  };
+  EXPECT_EQ(ShootModal(QStringLiteral("message-box"), tellTheCount).Boxes,
+            QStringLiteral("close control-box"));
 }
 
 TEST_F(WindowShotsTest, Pickers) {
@@ -124,30 +158,31 @@ TEST_F(WindowShotsTest, Pickers) {
   request.LookupMultiSelect = true;
   TrelLookup lookup(state, request);
   lookup.FormLoad();
-  Shoot(lookup, QStringLiteral("lookup"));
+  EXPECT_EQ(Shoot(lookup, QStringLiteral("lookup")).Boxes, QStringLiteral("no boxes"));
   ReportOptions options;
   TrelDBReport report(state, options);
   report.setWindowTitle(
       QStringLiteral("Options for adding documents to Ambrellis queue in library MAINLIB for AUTHOR"));
-  Shoot(report, QStringLiteral("date-range"));
+  EXPECT_EQ(Shoot(report, QStringLiteral("date-range")).Boxes, QStringLiteral("no boxes"));
 }
 
 TEST_F(WindowShotsTest, AdministrationWindows) {
   AmbrellisSummary summary(state);
   summary.RefreshMe();
-  Shoot(summary, QStringLiteral("pending-rows"));
+  EXPECT_EQ(Shoot(summary, QStringLiteral("pending-rows")).Boxes, QStringLiteral("close control-box"));
   AmbrellisProxy proxy(state, WindowLookupPicker(state, nullptr));
   proxy.FormLoad();
-  Shoot(proxy, QStringLiteral("proxy-users"));
+  EXPECT_EQ(Shoot(proxy, QStringLiteral("proxy-users")).Boxes, QStringLiteral("close control-box"));
   AmbrellisSubscription subscription(state, WindowLookupPicker(state, nullptr));
   subscription.FormLoad();
-  Shoot(subscription, QStringLiteral("subscription-forms"));
+  EXPECT_EQ(Shoot(subscription, QStringLiteral("subscription-forms")).Boxes,
+            QStringLiteral("close control-box"));
   TrelOptions options(state);
   options.FormLoad();
-  Shoot(options, QStringLiteral("user-properties"));
+  EXPECT_EQ(Shoot(options, QStringLiteral("user-properties")).Boxes, QStringLiteral("no boxes"));
   DMRuleDisplay rules(state);
   rules.FormLoad();
-  Shoot(rules, QStringLiteral("rule-display"));
+  EXPECT_EQ(Shoot(rules, QStringLiteral("rule-display")).Boxes, QStringLiteral("close control-box"));
 }
 
 class QuietOwner : public EditorOwner {
@@ -168,25 +203,29 @@ TEST_F(WindowShotsTest, RulesEditor) {
   QuietOwner owner;
   AmbrellisConfiguration editor(state, owner, nullptr);
   editor.Form_Load();
-  Shoot(editor, QStringLiteral("rules-editor"));
+  EXPECT_EQ(Shoot(editor, QStringLiteral("rules-editor")).Boxes, QStringLiteral("no boxes"));
   FormHelpText help(state);
   help.Form_Load();
-  Shoot(help, QStringLiteral("rules-editor-help"));
+  EXPECT_EQ(Shoot(help, QStringLiteral("rules-editor-help")).Boxes, QStringLiteral("close control-box"));
   editor.Button_Columns_Click();
-  if (editor.Columns()) Shoot(*editor.Columns(), QStringLiteral("rules-editor-columns"));
+  ASSERT_TRUE(editor.Columns());
+  EXPECT_EQ(Shoot(*editor.Columns(), QStringLiteral("rules-editor-columns")).Boxes,
+            QStringLiteral("close control-box"));
 }
 
 TEST_F(WindowShotsTest, PlatformWindows) {
   Profile(kMain, 7, "Lease for Smith");
   dmsim::LibraryChooserWindow chooser({kMain, kOther}, kMain, nullptr);
-  Shoot(chooser, QStringLiteral("platform-library-chooser"));
+  EXPECT_EQ(Shoot(chooser, QStringLiteral("platform-library-chooser")).Boxes,
+            QStringLiteral("close control-box"));
   dmsim::DocumentPickerWindow picker(*sim->Session(),
                                      QStringLiteral("Select documents to add to Ambrellis queue:"), nullptr);
   picker.Search();
-  Shoot(picker, QStringLiteral("platform-document-picker"));
+  EXPECT_EQ(Shoot(picker, QStringLiteral("platform-document-picker")).Boxes,
+            QStringLiteral("close control-box"));
   const QString number = Scalar(kMain, QStringLiteral("SELECT MIN(DOCNUMBER) FROM DOCSADM.PROFILE"));
   dmsim::ProfileWindow profile(*sim->Session(), kMain, number.toInt(), nullptr);
-  Shoot(profile, QStringLiteral("platform-profile"));
+  EXPECT_EQ(Shoot(profile, QStringLiteral("platform-profile")).Boxes, QStringLiteral("close control-box"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "SimulatedLogOn.h"
 #include "StateFixture.h"
 #include "common/Log.h"
 #include "common/SharedState.h"
@@ -51,13 +52,7 @@ class LibraryFixture : public StateFixture {
   }
 
   // A new program run on the same session: fresh shared state, same libraries.
-  void LogOn(SharedState& s) {
-    s.Session.Dm = sim.get();
-    s.Session.FusionApp = sim->CreateApplication();
-    s.Session.FusionApp->Logon(0);
-    s.Session.SessionToken = s.Session.FusionApp->SecurityToken();
-    s.Session.LibsObject = s.Session.FusionApp->Libraries();
-  }
+  void LogOn(SharedState& s) { LogOnToSimulator(s, *sim); }
 
   dmsim::SimHooks& Hooks() { return sim->Hooks(); }
 

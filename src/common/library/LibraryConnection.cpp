@@ -116,8 +116,8 @@ void CheckLibraryMenu(SharedState& state, const QString& library) {
 void IdentifyServerAndDatabase(SharedState& state, LibraryCacheEntry& entry, const QString& library) {
   if (entry[cache::ServerAndDatabase].isEmpty()) {
     LogWithDash(state, QStringLiteral("Retrieving library information"));
-    RunSQL(state, QStringLiteral("SELECT LIBRARY_NAME, DATABASE_NAME, DATABASE_ENGINE, SERVER_LOCATION FROM "
-                                 "[OWNER].REMOTE_LIBRARIES WHERE SYSTEM_ID = 0"));
+    RunSQL(state, QStringLiteral("SELECT LIBRARY_NAME, DATABASE_NAME, DATABASE_ENGINE, SERVER_LOCATION "
+                                 "FROM [OWNER].REMOTE_LIBRARIES WHERE SYSTEM_ID = 0"));
     state.Library.DatabaseName = SqlValue(state, 2);
     state.Library.DatabaseServer = SqlValue(state, 4);
     ReleaseSqlResults(state);
@@ -157,9 +157,8 @@ void IdentifyQueueColumns(SharedState& state, LibraryCacheEntry& entry, const QS
     return;
   }
   LogWithDash(state, QStringLiteral("Identifying columns in NEEDS_FOLDERING table in library ") + library);
-  RunSQL(state, QStringLiteral(
-                    "SELECT COLNAME FROM [OWNER].DOCSCOLUMN WHERE TBNAME = 'NEEDS_FOLDERING' AND COLNAME IN "
-                    "('MACHINE_NAME', 'LOCK_TIME', 'TABLE_NAME')"));
+  RunSQL(state, QStringLiteral("SELECT COLNAME FROM [OWNER].DOCSCOLUMN WHERE TBNAME = 'NEEDS_FOLDERING' "
+                               "AND COLNAME IN ('MACHINE_NAME', 'LOCK_TIME', 'TABLE_NAME')"));
   do {
     const QString column = SqlValue(state);
     if (column == QLatin1String("MACHINE_NAME")) state.Library.QueueMachineNameColumn = column;

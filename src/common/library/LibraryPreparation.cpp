@@ -145,8 +145,8 @@ void EnsureFolderLastUpdate(SharedState& state, LibraryCacheEntry& entry, const 
   if (entry[cache::FolderLastUpdate].isEmpty()) {
     for (int pass = 1; pass <= 2; ++pass) {
       entry[cache::FolderLastUpdate] = FlagText(
-          RunForNumber(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].DOCSCOLUMN WHERE TBNAME = "
-                                             "'FOLDER' AND COLNAME = 'LAST_UPDATE'")) != 0);
+          RunForNumber(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].DOCSCOLUMN "
+                                             "WHERE TBNAME = 'FOLDER' AND COLNAME = 'LAST_UPDATE'")) != 0);
       if (Val(entry[cache::FolderLastUpdate]) != 0 || pass == 2) break;
       LogWithDash(state, QStringLiteral("Adding LAST_UPDATE column to FOLDER table in library ") + library);
       // Oracle has no DATETIME type.

@@ -103,8 +103,9 @@ void DeleteMaintenanceRow(SharedState& state) {
     const dm::DmLibraryPtr library = state.Session.LibsObject->Item(i);
     if (!library || !library->IsPrimary()) continue;
     if (ConnectLibrary(state, library->Name())) {
-      RunSQL(state, QStringLiteral("DELETE FROM [OWNER].TREL_SETTINGS WHERE MASTER_KEY = 'AMBRELLIS' AND "
-                                   "SECTION_KEY = 'MAINTENANCE' AND SUB_KEY = 'MACHINE' AND CHAR_VAL = '%1'")
+      RunSQL(state, QStringLiteral("DELETE FROM [OWNER].TREL_SETTINGS WHERE MASTER_KEY = 'AMBRELLIS' "
+                                   "AND SECTION_KEY = 'MAINTENANCE' AND SUB_KEY = 'MACHINE' "
+                                   "AND CHAR_VAL = '%1'")
                         .arg(FixSQLText(state.Program.MachineName)));
       ReleaseSqlResults(state);
     }

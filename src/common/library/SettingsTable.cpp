@@ -55,9 +55,8 @@ QString CreateStatement(int engine) {
   if (dm::IsOracleVendor(engine))
     return QStringLiteral(
         "CREATE TABLE [OWNER].TREL_SETTINGS (BOOLEAN_VAL VARCHAR2(1) NULL , CHAR_VAL VARCHAR2(1024) NULL , "
-        "DATE_VAL "
-        "DATE NULL , INT_VAL NUMBER NULL , KEY_TYPE NUMBER NULL , MASTER_KEY VARCHAR2(64) NULL , SECTION_KEY "
-        "VARCHAR2(64) NULL , SUB_KEY VARCHAR2(64) NULL) ");
+        "DATE_VAL DATE NULL , INT_VAL NUMBER NULL , KEY_TYPE NUMBER NULL , MASTER_KEY VARCHAR2(64) NULL , "
+        "SECTION_KEY VARCHAR2(64) NULL , SUB_KEY VARCHAR2(64) NULL) ");
   return QStringList{QStringLiteral("CREATE TABLE [OWNER].TREL_SETTINGS "),
                      QStringLiteral("(BOOLEAN_VAL VARCHAR(1) NULL , "),
                      QStringLiteral("CHAR_VAL VARCHAR(1024) NULL , "),

@@ -10,12 +10,12 @@ QStringList FolderLockTableStatements(int engine) {
       dm::IsOracleVendor(engine)
           ? QStringLiteral(
                 "CREATE TABLE [OWNER].%1 (PARENT_LIBRARY VARCHAR2(64) NOT NULL, PARENT NUMBER NOT NULL, "
-                "FOLDER_LIBRARY VARCHAR2(64) NOT NULL, FOLDER_NAME VARCHAR2(512) NOT NULL, LOCKED_BY "
-                "VARCHAR2(32) NULL, LOCK_TIME DATE NULL)")
+                "FOLDER_LIBRARY VARCHAR2(64) NOT NULL, FOLDER_NAME VARCHAR2(512) NOT NULL, "
+                "LOCKED_BY VARCHAR2(32) NULL, LOCK_TIME DATE NULL)")
           : QStringLiteral(
                 "CREATE TABLE [OWNER].%1 (PARENT_LIBRARY VARCHAR(64) NOT NULL, PARENT INT NOT NULL, "
-                "FOLDER_LIBRARY VARCHAR(64) NOT NULL, FOLDER_NAME VARCHAR(255) NOT NULL, LOCKED_BY "
-                "VARCHAR(32) NULL, LOCK_TIME DATETIME NULL)");
+                "FOLDER_LIBRARY VARCHAR(64) NOT NULL, FOLDER_NAME VARCHAR(255) NOT NULL, "
+                "LOCKED_BY VARCHAR(32) NULL, LOCK_TIME DATETIME NULL)");
   return {
       create.arg(kFolderLockTable),
       QStringLiteral(

@@ -41,8 +41,8 @@ void IdentifyRegistryComparison(SharedState& state, LibraryCacheEntry& entry) {
       LogWithDash(state,
                   QStringLiteral("Identifying data column type of REGISTRY table from INFORMATION_SCHEMA"));
       const QString type =
-          RunForValue(state, QStringLiteral("SELECT DATA_TYPE FROM INFORMATION_SCHEMA.COLUMNS WHERE "
-                                            "TABLE_NAME = 'REGISTRY' AND COLUMN_NAME = 'DATA'"));
+          RunForValue(state, QStringLiteral("SELECT DATA_TYPE FROM INFORMATION_SCHEMA.COLUMNS "
+                                            "WHERE TABLE_NAME = 'REGISTRY' AND COLUMN_NAME = 'DATA'"));
       if (Trim(type).isEmpty()) {
         compare = QStringLiteral(" LIKE ");
         LogWithDash(state, QStringLiteral(

@@ -63,8 +63,8 @@ int CheckTriggerStatus(SharedState& state, const QString& trigger) {
   int status = -1;
   if (IsOracle(state)) {
     RunSQL(state,
-           QStringLiteral("SELECT STATUS FROM ALL_TRIGGERS WHERE OWNER = (SELECT DATABASE_OWNER FROM "
-                          "[OWNER].REMOTE_LIBRARIES WHERE LIBRARY_NAME = '%1') AND TRIGGER_NAME = '%2'")
+           QStringLiteral("SELECT STATUS FROM ALL_TRIGGERS WHERE OWNER = (SELECT DATABASE_OWNER "
+                          "FROM [OWNER].REMOTE_LIBRARIES WHERE LIBRARY_NAME = '%1') AND TRIGGER_NAME = '%2'")
                .arg(FixSQLText(library), FixSQLText(trigger)));
     // No row: the trigger is not there (or the catalogue could not be read).
     if (state.Session.SQLObject && state.Session.SQLObject->RowCount() > 0)

@@ -61,12 +61,12 @@ QString DatabaseNow(const SharedState& state) {
 QString LockCondition(const SharedState& state, bool folderItems) {
   const QString m = MachineLiteral(state);
   const QString waiting = QStringLiteral(
-                              "(STATUS = 0 OR STATUS IS NULL) AND (LOCKED_BY = '' OR LOCKED_BY IS NULL OR "
-                              "LOCKED_BY = '%1') AND ")
+                              "(STATUS = 0 OR STATUS IS NULL) "
+                              "AND (LOCKED_BY = '' OR LOCKED_BY IS NULL OR LOCKED_BY = '%1') AND ")
                               .arg(m);
   const QString fileable = QStringLiteral(
-      "(TABLE_NAME = 'PROFILE' AND EXISTS (SELECT 1 FROM [OWNER].PROFILE P WHERE P.DOCNUMBER = "
-      "NEEDS_FOLDERING.SID AND P.STATUS = 0))");
+      "(TABLE_NAME = 'PROFILE' AND EXISTS (SELECT 1 FROM [OWNER].PROFILE P "
+      "WHERE P.DOCNUMBER = NEEDS_FOLDERING.SID AND P.STATUS = 0))");
   if (folderItems) return waiting + QStringLiteral("(TABLE_NAME = 'FOLDER_ITEM' OR ") + fileable + u')';
   return waiting + fileable;
 }
@@ -88,9 +88,9 @@ void RemoveTransferredItems(SharedState& state, const QString& library, bool pro
   const bool typed = !state.Library.QueueTableNameColumn.isEmpty();
 
   QString transferred = QStringLiteral(
-      "SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING WHERE STATUS = 0 AND (LOCKED_BY = '' OR LOCKED_BY IS "
-      "NULL) "
-      "AND SID IN (SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE STATUS = 4)");
+      "SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING WHERE STATUS = 0 "
+      "AND (LOCKED_BY = '' OR LOCKED_BY IS NULL) AND SID IN (SELECT DOCNUMBER FROM [OWNER].PROFILE "
+      "WHERE STATUS = 4)");
   if (typed)
     transferred += QStringLiteral(" AND (TABLE_NAME IS NULL OR TABLE_NAME = '' OR TABLE_NAME = 'PROFILE')");
   DeleteWhenCounted(state, transferred);
@@ -98,33 +98,30 @@ void RemoveTransferredItems(SharedState& state, const QString& library, bool pro
 
   // Rows written before the column existed become document rows, so the batch lock can take them.
   const QString untyped = QStringLiteral(
-      "WHERE (LOCKED_BY = '' OR LOCKED_BY IS NULL) AND STATUS = 0 AND SID IN (SELECT DOCNUMBER FROM "
-      "[OWNER].PROFILE WHERE STATUS = 0) AND (TABLE_NAME = '' OR TABLE_NAME IS NULL)");
+      "WHERE (LOCKED_BY = '' OR LOCKED_BY IS NULL) AND STATUS = 0 AND SID IN (SELECT DOCNUMBER "
+      "FROM [OWNER].PROFILE WHERE STATUS = 0) AND (TABLE_NAME = '' OR TABLE_NAME IS NULL)");
   if (Count(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING ") + untyped) != 0)
     Change(state, QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET TABLE_NAME = 'PROFILE' ") + untyped);
 
   if (processFolderItems && !IsGarrodenClient(state))
-    DeleteWhenCounted(
-        state,
-        QStringLiteral("SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING WHERE (LOCKED_BY = '' OR LOCKED_BY "
-                       "IS NULL) AND STATUS = 0 AND TABLE_NAME = 'FOLDER_ITEM' AND SID NOT IN (SELECT "
-                       "SYSTEM_ID FROM [OWNER].FOLDER_ITEM WHERE HAS_PROPS = 'G')"));
+    DeleteWhenCounted(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING "
+                                            "WHERE (LOCKED_BY = '' OR LOCKED_BY IS NULL) AND STATUS = 0 "
+                                            "AND TABLE_NAME = 'FOLDER_ITEM' AND SID NOT IN (SELECT SYSTEM_ID "
+                                            "FROM [OWNER].FOLDER_ITEM WHERE HAS_PROPS = 'G')"));
 }
 
 void CleanUpClientFolderItems(SharedState& state) {
-  Change(state,
-         QStringLiteral(
-             "DELETE FROM [OWNER].NEEDS_FOLDERING WHERE TABLE_NAME = 'FOLDER_ITEM' AND SID IN (SELECT "
-             "SYSTEM_ID FROM [OWNER].FOLDER_ITEM WHERE HAS_PROPS = 'X' OR PARENT IN (SELECT DOCNUMBER FROM "
-             "[OWNER].PROFILE WHERE UPPER(DOCNAME) LIKE '_GENERAL'))"));
+  Change(state, QStringLiteral("DELETE FROM [OWNER].NEEDS_FOLDERING WHERE TABLE_NAME = 'FOLDER_ITEM' "
+                               "AND SID IN (SELECT SYSTEM_ID FROM [OWNER].FOLDER_ITEM "
+                               "WHERE HAS_PROPS = 'X' OR PARENT IN (SELECT DOCNUMBER FROM [OWNER].PROFILE "
+                               "WHERE UPPER(DOCNAME) LIKE '_GENERAL'))"));
 }
 
 int CountWaitingWork(SharedState& state, bool processFolderItems) {
-  QString statement =
-      QStringLiteral(
-          "SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING WHERE (LOCKED_BY = '%1' OR LOCKED_BY IS "
-          "NULL OR LOCKED_BY = '')")
-          .arg(MachineLiteral(state));
+  QString statement = QStringLiteral(
+                          "SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING "
+                          "WHERE (LOCKED_BY = '%1' OR LOCKED_BY IS NULL OR LOCKED_BY = '')")
+                          .arg(MachineLiteral(state));
   if (!processFolderItems) statement += QStringLiteral(" AND TABLE_NAME = 'PROFILE'");
   return Count(state, statement);
 }
@@ -195,10 +192,9 @@ int LockBatch(SharedState& state, const BatchOptions& options) {
 
 int CountLockedItems(SharedState& state) {
   return Count(
-      state,
-      QStringLiteral("SELECT COUNT(DISTINCT SID) FROM [OWNER].NEEDS_FOLDERING WHERE LOCKED_BY = '%1' AND "
-                     "STATUS = -1")
-          .arg(MachineLiteral(state)));
+      state, QStringLiteral("SELECT COUNT(DISTINCT SID) FROM [OWNER].NEEDS_FOLDERING WHERE LOCKED_BY = '%1' "
+                            "AND STATUS = -1")
+                 .arg(MachineLiteral(state)));
 }
 
 std::vector<QueueItem> ReadLockedRows(SharedState& state, bool descending) {
@@ -210,9 +206,8 @@ std::vector<QueueItem> ReadLockedRows(SharedState& state, bool descending) {
                 "ORDER BY SID ")
                 .arg(m)
           : QStringLiteral(
-                "SELECT DISTINCT SID, TABLE_NAME, LOCKED_BY FROM [OWNER].NEEDS_FOLDERING WHERE LOCKED_BY = "
-                "'%1' "
-                "ORDER BY TABLE_NAME, SID ")
+                "SELECT DISTINCT SID, TABLE_NAME, LOCKED_BY FROM [OWNER].NEEDS_FOLDERING "
+                "WHERE LOCKED_BY = '%1' ORDER BY TABLE_NAME, SID ")
                 .arg(m);
   RunSQL(state, statement + Direction(descending));
   std::vector<QueueItem> rows;
@@ -287,14 +282,13 @@ OwnerCheck CheckRowOwner(SharedState& state, const QueueItem& item) {
 
 FolderItemRow ReadFolderItem(SharedState& state, int sid) {
   FolderItemRow item;
-  RunSQL(
-      state,
-      QStringLiteral(
-          "SELECT FI.DOCNUMBER, FI.PARENT, PL.LIBRARY_NAME, RL.LIBRARY_NAME, FI.HAS_PROPS FROM "
-          "[OWNER].FOLDER_ITEM FI LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY "
-          "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY WHERE "
-          "FI.SYSTEM_ID = %1")
-          .arg(sid));
+  RunSQL(state,
+         QStringLiteral("SELECT FI.DOCNUMBER, FI.PARENT, PL.LIBRARY_NAME, RL.LIBRARY_NAME, FI.HAS_PROPS "
+                        "FROM [OWNER].FOLDER_ITEM FI "
+                        "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY "
+                        "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY "
+                        "WHERE FI.SYSTEM_ID = %1")
+             .arg(sid));
   item.Docnumber = ClampToInt(SqlNumber(state, 1));
   item.Parent = ClampToInt(SqlNumber(state, 2));
   item.ParentLibrary = SqlValue(state, 3);
@@ -306,8 +300,8 @@ FolderItemRow ReadFolderItem(SharedState& state, int sid) {
 
 void RefreshBatchLocks(SharedState& state) {
   if (state.Library.QueueLockTimeColumn.isEmpty()) return;
-  Change(state, QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET LOCK_TIME = %1 WHERE LOCKED_BY = '%2' AND "
-                               "STATUS = -1")
+  Change(state, QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET LOCK_TIME = %1 WHERE LOCKED_BY = '%2' "
+                               "AND STATUS = -1")
                     .arg(DatabaseNow(state), MachineLiteral(state)));
 }
 

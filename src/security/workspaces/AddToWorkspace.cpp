@@ -241,8 +241,8 @@ bool Unsubscribed(SharedState& state, const WorkspaceCall& call) {
   const WorkspaceItemRequest& r = call.Request;
   const double count = RunForNumber(
       state,
-      QStringLiteral("SELECT COUNT(*) FROM [OWNER].TREL_SUBSCRIPTION WHERE PERSONORGROUP = %1 AND THING = %2 "
-                     "AND LIBRARY = %3 AND WORKSPACE_NAME LIKE '%4'%5")
+      QStringLiteral("SELECT COUNT(*) FROM [OWNER].TREL_SUBSCRIPTION WHERE PERSONORGROUP = %1 "
+                     "AND THING = %2 AND LIBRARY = %3 AND WORKSPACE_NAME LIKE '%4'%5")
           .arg(call.UserNumber)
           .arg(r.Docnumber)
           .arg(RemoteLibraryIdSql(r.Folder_Library), FixSQLText(EscapeLikeLiteral(r.WorkspaceName, engine)),

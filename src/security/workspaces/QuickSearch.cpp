@@ -54,9 +54,9 @@ SearchForm UserSearchForm(SharedState& state, const QString& userId) {
                form))
     return form;
   ReadForm(state,
-           QStringLiteral("SELECT SF.FORM_ID, F.FORM_NAME FROM [OWNER].SEARCH_FORM SF, [OWNER].FORMS F WHERE "
-                          "SF.FORM_ID = F.SYSTEM_ID AND SF.GROUP_ID = (SELECT PRIMARY_GROUP FROM "
-                          "[OWNER].PEOPLE WHERE USER_ID = '%1')")
+           QStringLiteral("SELECT SF.FORM_ID, F.FORM_NAME FROM [OWNER].SEARCH_FORM SF, [OWNER].FORMS F "
+                          "WHERE SF.FORM_ID = F.SYSTEM_ID AND SF.GROUP_ID = (SELECT PRIMARY_GROUP "
+                          "FROM [OWNER].PEOPLE WHERE USER_ID = '%1')")
                .arg(user),
            form);
   return form;

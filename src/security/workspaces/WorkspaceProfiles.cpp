@@ -25,11 +25,10 @@ QString PathStamp(const SharedState& state, int ruleNumber) {
 }
 
 void StampPath(SharedState& state, int number, const QString& stamp) {
-  RunAndRelease(state,
-                QStringLiteral("UPDATE [OWNER].FOLDER SET LAST_UPDATE = GETUTCDATE(), PATH = '%1' WHERE "
-                               "DOCNUMBER = %2")
-                    .arg(FixSQLText(stamp))
-                    .arg(number));
+  RunAndRelease(state, QStringLiteral("UPDATE [OWNER].FOLDER SET LAST_UPDATE = GETUTCDATE(), PATH = '%1' "
+                                      "WHERE DOCNUMBER = %2")
+                           .arg(FixSQLText(stamp))
+                           .arg(number));
 }
 
 int PersonNumber(SharedState& state, const QString& userId) {
@@ -39,12 +38,11 @@ int PersonNumber(SharedState& state, const QString& userId) {
 }
 
 int FindWorkspaceProfile(SharedState& state, const QString& userId, const QString& name, QString* path) {
-  RunSQL(state,
-         QStringLiteral("SELECT P.DOCNUMBER, F.PATH, P.ITEM_TYPE FROM [OWNER].PROFILE P LEFT OUTER JOIN "
-                        "[OWNER].PEOPLE PE ON PE.SYSTEM_ID = P.AUTHOR LEFT OUTER JOIN [OWNER].FOLDER F ON "
-                        "F.DOCNUMBER = P.DOCNUMBER WHERE P.DOCNAME = '%1' AND P.ITEM_TYPE = 'W' AND "
-                        "PE.USER_ID = '%2'")
-             .arg(FixSQLText(name), FixSQLText(userId)));
+  RunSQL(state, QStringLiteral("SELECT P.DOCNUMBER, F.PATH, P.ITEM_TYPE FROM [OWNER].PROFILE P "
+                               "LEFT OUTER JOIN [OWNER].PEOPLE PE ON PE.SYSTEM_ID = P.AUTHOR "
+                               "LEFT OUTER JOIN [OWNER].FOLDER F ON F.DOCNUMBER = P.DOCNUMBER "
+                               "WHERE P.DOCNAME = '%1' AND P.ITEM_TYPE = 'W' AND PE.USER_ID = '%2'")
+                    .arg(FixSQLText(name), FixSQLText(userId)));
   const int number = ClampToInt(SqlNumber(state, 1));
   *path = Trim(SqlValue(state, 2));
   ReleaseSqlResults(state);
@@ -133,9 +131,10 @@ bool SetFinalValues(SharedState& state, int number, int person, const QString& u
   const int profileKey = ClampToInt(RunForNumber(
       state, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = %1").arg(number)));
   RunAndRelease(state,
-                QStringLiteral("UPDATE [OWNER].PROFILE SET IS_SHARED = 1, TYPIST = %1, SEC_REASON_LINK = "
-                               "(SELECT MIN(SYSTEM_ID) FROM [OWNER].SEC_REASON WHERE DESCRIPTION LIKE "
-                               "'AMBRELLIS') WHERE DOCNUMBER = %2")
+                QStringLiteral("UPDATE [OWNER].PROFILE "
+                               "SET IS_SHARED = 1, TYPIST = %1, SEC_REASON_LINK = (SELECT MIN(SYSTEM_ID) "
+                               "FROM [OWNER].SEC_REASON WHERE DESCRIPTION LIKE 'AMBRELLIS') "
+                               "WHERE DOCNUMBER = %2")
                     .arg(person)
                     .arg(number));
   if (state.Session.LibraryObject->UserId() != userId && profileKey != 0) {
@@ -228,10 +227,9 @@ QString NextColumn(const SharedState& state) {
 
 bool AlreadyLinked(SharedState& state, int parent, int docnumber, const QString& folderLibrary) {
   const double count = RunForNumber(
-      state, QStringLiteral(
-                 "SELECT COUNT(*) FROM [OWNER].FOLDER_ITEM FI LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL "
-                 "ON RL.SYSTEM_ID = FI.LIBRARY WHERE FI.DOCNUMBER = %1 AND FI.PARENT = %2 AND "
-                 "RL.LIBRARY_NAME = '%3'")
+      state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].FOLDER_ITEM FI "
+                            "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY "
+                            "WHERE FI.DOCNUMBER = %1 AND FI.PARENT = %2 AND RL.LIBRARY_NAME = '%3'")
                  .arg(docnumber)
                  .arg(parent)
                  .arg(FixSQLText(folderLibrary)));
@@ -324,9 +322,9 @@ bool AddAndSave(SharedState& state, const dm::DmFolderPtr& workspace, const dm::
 
 std::vector<ChainLink> ReadChain(SharedState& state, int parent) {
   RunSQL(state,
-         QStringLiteral("SELECT FI.SYSTEM_ID, FI.%1, FI.ISFIRST FROM [OWNER].FOLDER_ITEM FI LEFT OUTER JOIN "
-                        "[OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY WHERE "
-                        "PL.LIBRARY_NAME = '%2' AND FI.PARENT = %3 ORDER BY FI.DISPLAYNAME")
+         QStringLiteral("SELECT FI.SYSTEM_ID, FI.%1, FI.ISFIRST FROM [OWNER].FOLDER_ITEM FI "
+                        "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY "
+                        "WHERE PL.LIBRARY_NAME = '%2' AND FI.PARENT = %3 ORDER BY FI.DISPLAYNAME")
              .arg(NextColumn(state), FixSQLText(ConnectedLibraryName(state)))
              .arg(parent));
   std::vector<ChainLink> links;

@@ -29,8 +29,7 @@ void RemoveNode(SharedState& state, int node) {
 int FindControlRecord(SharedState& state, int userId) {
   return ClampToInt(
       RunForNumber(state, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].REGISTRY WHERE ENTITYID = %1 "
-                                         "AND UPPER(NAME) = 'WORKSPACES' AND UPPER(DATATYPE) = "
-                                         "'SUBTREE'")
+                                         "AND UPPER(NAME) = 'WORKSPACES' AND UPPER(DATATYPE) = 'SUBTREE'")
                               .arg(userId)));
 }
 
@@ -60,10 +59,9 @@ bool CreateControlRecord(SharedState& state, int& userWsSid, int userId) {
 // Stored names are trimmed when written, so the name looked for is trimmed as well: a name with a
 // blank at either end finds its workspace again instead of making another one.
 int FindWorkspaceNode(SharedState& state, int userWsSid, const QString& workspaceName) {
-  RunSQL(state,
-         QStringLiteral("SELECT SYSTEM_ID, DATA FROM [OWNER].REGISTRY WHERE ENTITYID = %1 AND UPPER(NAME) "
-                        "LIKE 'WS%' AND UPPER(DATATYPE) = 'SUBTREE'")
-             .arg(userWsSid));
+  RunSQL(state, QStringLiteral("SELECT SYSTEM_ID, DATA FROM [OWNER].REGISTRY WHERE ENTITYID = %1 "
+                               "AND UPPER(NAME) LIKE 'WS%' AND UPPER(DATATYPE) = 'SUBTREE'")
+                    .arg(userWsSid));
   const QString wanted = StoredSqlText(workspaceName).toUpper();
   int found = 0;
   for (int row = 0, count = SqlRowCount(state); row < count && found == 0; ++row) {
@@ -126,10 +124,9 @@ bool CreateWorkspaceNode(SharedState& state, int& thisWsSid, int userWsSid, int 
 }
 
 int HighestOrderNumber(SharedState& state, int workspaceNode) {
-  RunSQL(state,
-         QStringLiteral("SELECT DATA FROM [OWNER].REGISTRY WHERE UPPER(NAME) = 'ORDERNUMBER' AND ENTITYID IN "
-                        "(SELECT SYSTEM_ID FROM [OWNER].REGISTRY WHERE ENTITYID = %1)")
-             .arg(workspaceNode));
+  RunSQL(state, QStringLiteral("SELECT DATA FROM [OWNER].REGISTRY WHERE UPPER(NAME) = 'ORDERNUMBER' "
+                               "AND ENTITYID IN (SELECT SYSTEM_ID FROM [OWNER].REGISTRY WHERE ENTITYID = %1)")
+                    .arg(workspaceNode));
   int highest = 0;
   for (int row = 0, count = SqlRowCount(state); row < count; ++row) {
     highest = std::max(highest, ClampToInt(Val(SqlValue(state, 1))));
@@ -190,11 +187,10 @@ bool CreateWorkspace(SharedState& state, int& userWsSid, int userId, int& thisWs
 }
 
 std::vector<RegistryItem> ReadWorkspaceItems(SharedState& state, int workspaceNode) {
-  RunSQL(state,
-         QStringLiteral("SELECT SYSTEM_ID, DATA FROM [OWNER].REGISTRY WHERE UPPER(ENTITYSCOPE) = 'REGISTRY' "
-                        "AND UPPER(TYPE) = 'PROPERTY' AND UPPER(DATATYPE) = 'STRING' AND UPPER(NAME) LIKE "
-                        "'WM%' AND ENTITYID = %1")
-             .arg(workspaceNode));
+  RunSQL(state, QStringLiteral("SELECT SYSTEM_ID, DATA FROM [OWNER].REGISTRY "
+                               "WHERE UPPER(ENTITYSCOPE) = 'REGISTRY' AND UPPER(TYPE) = 'PROPERTY' "
+                               "AND UPPER(DATATYPE) = 'STRING' AND UPPER(NAME) LIKE 'WM%' AND ENTITYID = %1")
+                    .arg(workspaceNode));
   std::vector<RegistryItem> items;
   for (int row = 0, count = SqlRowCount(state); row < count; ++row) {
     const QString text = Trim(SqlValue(state, 2));
@@ -207,9 +203,10 @@ std::vector<RegistryItem> ReadWorkspaceItems(SharedState& state, int workspaceNo
 
 QString ReadNodeProperty(SharedState& state, int node, const QString& name) {
   return RunForValue(state,
-                     QStringLiteral("SELECT DATA FROM [OWNER].REGISTRY WHERE UPPER(ENTITYSCOPE) = "
-                                    "'REGISTRY' AND UPPER(TYPE) = 'PROPERTY' AND UPPER(DATATYPE) = 'STRING' "
-                                    "AND UPPER(NAME) = '%1' AND ENTITYID = %2")
+                     QStringLiteral("SELECT DATA FROM [OWNER].REGISTRY "
+                                    "WHERE UPPER(ENTITYSCOPE) = 'REGISTRY' AND UPPER(TYPE) = 'PROPERTY' "
+                                    "AND UPPER(DATATYPE) = 'STRING' AND UPPER(NAME) = '%1' "
+                                    "AND ENTITYID = %2")
                          .arg(name.toUpper())
                          .arg(node));
 }

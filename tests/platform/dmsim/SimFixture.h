@@ -9,10 +9,6 @@
 #include "platform/dmsim/SimSqlObject.h"
 #include "platform/dmsim/Simulator.h"
 
-inline void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
-}
-
 namespace amb::dmsim::test {
 
 struct Result {

@@ -30,11 +30,15 @@ TEST(ProgramLauncherTest, StartsTheCommandWithQuotedArgumentsAndDoesNotWait) {
   EXPECT_TRUE(AppearsWithin(target, 5000));
 }
 
+// The caller goes on, and the launcher still starts the next program.
 TEST(ProgramLauncherTest, ProgramThatCannotStartIsPassedOver) {
+  QTemporaryDir dir;
+  const QString target = dir.path() + QStringLiteral("/made after two failed starts");
   DetachedProgramLauncher launcher;
   launcher.StartMinimised(QStringLiteral("REGSVR32.exe /s \"c:\\no such\\library.dll\""));
   launcher.StartMinimised(QString());
-  SUCCEED();
+  launcher.StartMinimised(QStringLiteral("touch \"") + target + u'"');
+  EXPECT_TRUE(AppearsWithin(target, 5000));
 }
 
 TEST(ProcessEnvironmentTest, AnswersFromThisProcess) {

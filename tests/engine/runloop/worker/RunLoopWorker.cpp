@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include "FakeUi.h"
+#include "SimulatedLogOn.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "common/library/LibraryConnection.h"
@@ -88,11 +89,7 @@ int main(int argc, char** argv) {
   state.Program.LogFilePath = args[5] + QStringLiteral(".LOG");
   state.Program.MachineName = machine;
   state.Program.CommandLine = QStringLiteral("/G");
-  state.Session.Dm = sim.get();
-  state.Session.FusionApp = sim->CreateApplication();
-  state.Session.FusionApp->Logon(0);
-  state.Session.SessionToken = state.Session.FusionApp->SecurityToken();
-  state.Session.LibsObject = state.Session.FusionApp->Libraries();
+  amb::test::LogOnToSimulator(state, *sim);
   if (!amb::ConnectLibrary(state, library)) return 4;
 
   ui.texts[QStringLiteral("TextBatchSize")] = args[4];

@@ -13,6 +13,7 @@
 
 #include "FakeUi.h"
 #include "ScriptedDialogs.h"
+#include "SimulatedLogOn.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "common/library/LibraryConnection.h"
@@ -64,11 +65,7 @@ int main(int argc, char** argv) {
   state.Program.LogFilePath = args[4] + QStringLiteral(".LOG");
   state.Program.MachineName = args[2];
   state.Program.ClientName = QStringLiteral("MORVEL KESTRIN");
-  state.Session.Dm = sim.get();
-  state.Session.FusionApp = sim->CreateApplication();
-  state.Session.FusionApp->Logon(0);
-  state.Session.SessionToken = state.Session.FusionApp->SecurityToken();
-  state.Session.LibsObject = state.Session.FusionApp->Libraries();
+  amb::test::LogOnToSimulator(state, *sim);
   if (!amb::ConnectLibrary(state, kMainLib)) return 4;
   state.Rules.KeepLoadedRules = true;
 

@@ -311,7 +311,8 @@ class ItemFiling {
   }
 
   // Without the rule's security to apply again, rows an earlier attempt left are cleared straight
-  // away: the removal itself tells whether there were any.
+  // away: the removal itself tells whether there were any. It clears every day's rows of the user,
+  // so a folder's making need not clear today's again.
   void ClearLeftoverActivity() {
     bool failed = false;
     const int cleared = RunChange(state_, QStringLiteral("DELETE") + LeftoverActivity(), &failed);
@@ -319,6 +320,7 @@ class ItemFiling {
       NotFinished(QStringLiteral("clear the ACTIVITYLOG entries of"));
       return;
     }
+    state_.Pipeline.ActivityCleared = {documentLibrary_, docnumber_};
     if (cleared > 0)
       Dashed(QStringLiteral("Cleared %1 ACTIVITYLOG entries left on item #%2 by an earlier attempt")
                  .arg(cleared)

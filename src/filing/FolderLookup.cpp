@@ -136,12 +136,13 @@ void LogEmptySearch(SharedState& state) {
   WriteLog(state, DashLine());
 }
 
-std::vector<Candidate> ReadRows(SharedState& state) {
+// A sub-folder search's rows carry a fourth column, the parent check; a top-level search's do not.
+std::vector<Candidate> ReadRows(SharedState& state, const Lookup& lookup) {
   std::vector<Candidate> rows;
   const int count = state.Session.SQLObject->RowCount();
   for (int i = 0; i < count; ++i) {
-    rows.push_back(
-        {ValAsInt(SqlValue(state, 1)), SqlValue(state, 2), SqlValue(state, 3), SqlNumber(state, 4) != 0});
+    rows.push_back({ValAsInt(SqlValue(state, 1)), SqlValue(state, 2), SqlValue(state, 3),
+                    !lookup.TopLevel() && SqlNumber(state, 4) != 0});
     if (!SqlNextRow(state)) break;
   }
   return rows;
@@ -234,7 +235,7 @@ int FindFolder(SharedState& state, const Lookup& lookup, const ParseRule& rule) 
     ReleaseSqlResults(state);
     return -1;
   }
-  const std::vector<Candidate> rows = ReadRows(state);
+  const std::vector<Candidate> rows = ReadRows(state, lookup);
   LogWithDash(state, QStringLiteral("%1 item(s) found").arg(state.Session.SQLObject->RowCount()));
   if (rows.empty() && lookup.TopLevel() && DisplayErrors(state)) LogEmptySearch(state);
   ReleaseSqlResults(state);
@@ -344,7 +345,7 @@ int TopLevelFolderNamed(SharedState& state, const QString& Folder_Name, int This
     ReleaseSqlResults(state);
     return 0;
   }
-  const std::vector<Candidate> rows = ReadRows(state);
+  const std::vector<Candidate> rows = ReadRows(state, lookup);
   ReleaseSqlResults(state);
   const Candidate* chosen = ChooseCandidate(rows);
   return chosen ? chosen->Number : 0;

@@ -17,9 +17,10 @@
 //   holding 10, each document going first, in the middle or last in the folder's name order,
 //   batches of the two folders taken in turns: the median of the pairs' ratios and their spread;
 // - resident size after 1,000 documents and after the memory run's last document.
-// Usage: FilingBench [--memory-documents N] [--statements]: the memory run files 2,000 documents
-// unless told otherwise (100,000 take about half an hour on this machine); --statements prints the
-// statements of one document of each rule and the texts repeated within a document.
+// Usage: FilingBench [--memory-documents N] [--statements] [--roads]: the memory run files 2,000
+// documents unless told otherwise (100,000 take about half an hour on this machine); --statements
+// prints the statements of one document of each rule and the texts repeated within a document;
+// --roads measures the three rules only, without the flat cost and the memory.
 #if __has_include(<malloc.h>)
 #include <malloc.h>
 #endif
@@ -616,10 +617,11 @@ int main(int argc, char** argv) {
   const int at = arguments.indexOf(QStringLiteral("--memory-documents"));
   if (at > 0 && at + 1 < arguments.size()) memoryDocuments = std::max(1000, arguments[at + 1].toInt());
   printStatements = arguments.contains(QStringLiteral("--statements"));
+  const bool roadsOnly = arguments.contains(QStringLiteral("--roads"));
 
   // First, so that the other measurements' statement logs do not weigh on the resident size.
   QString memoryProblem;
-  const MemoryFigures memory = MeasureMemory(memoryDocuments, &memoryProblem);
+  const MemoryFigures memory = roadsOnly ? MemoryFigures{} : MeasureMemory(memoryDocuments, &memoryProblem);
 
   std::printf("Filing on the main road, SQL Server library, %d documents per measured batch\n",
               kMeasuredDocuments);
@@ -628,6 +630,10 @@ int main(int argc, char** argv) {
             MeasureRoad([](RuleRecord& rule) { rule[RuleSecurity].clear(); }));
   PrintRoad("Rule of three chained column token levels",
             MeasureRoad([](RuleRecord& rule) { rule[RuleTemplate] = kChainedTemplate; }));
+  if (roadsOnly) {
+    std::printf("\n(%.0f s in all)\n", Seconds(started));
+    return 0;
+  }
 
   std::printf(
       "\nFlat cost (default rule, %d pairs of batches of %d documents into one folder, thread CPU time)\n",

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -88,7 +89,18 @@ bool VerboseLogging(const SharedState& state) {
   return state.Ui && state.Ui->CheckValue(QStringLiteral("CheckLogMethod")) == 1;
 }
 
+namespace {
+
+bool ShownAsWritten(QChar c) {
+  const char16_t u = c.unicode();
+  return u >= 0x20 && (u < 0x7F || u > 0x9F) && u != 0x2028 && u != 0x2029;
+}
+
+}  // namespace
+
 QString VisibleLogText(const QString& text) {
+  // Most lines hold nothing to show escaped: they are kept as they are, without a copy.
+  if (std::all_of(text.begin(), text.end(), ShownAsWritten)) return text;
   QString visible;
   visible.reserve(text.size());
   for (const QChar c : text) {

@@ -11,6 +11,7 @@
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
+#include "common/sql/ScalarRow.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "filing/FilingSteps.h"
@@ -115,28 +116,58 @@ class ItemFiling {
     return Step::Exit;
   }
 
+  // What the filing asks of the receiving folder, read in one statement before any of it is judged
+  // (nothing between writes to the rows read): whether its profile has the folder application,
+  // whether it has its FOLDER row, and how many trustee rows give the user enough rights on it.
+  struct ReceivingFolder {
+    double FolderProfiles = 0;
+    bool FolderRow = false;
+    double TrusteeRows = 0;
+  };
+
+  ReceivingFolder ReadReceivingFolder() {
+    const QString person = QStringLiteral("(SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = '%1')")
+                               .arg(FixSQLText(UserId()));
+    RunSQL(
+        state_,
+        ScalarRowSql(
+            state_,
+            {QStringLiteral("SELECT COUNT(*) FROM [OWNER].PROFILE WHERE DOCNUMBER = %1 AND APPLICATION = %2")
+                 .arg(parent_)
+                 .arg(FolderApplication()),
+             QStringLiteral("SELECT COUNT(*) FROM [OWNER].FOLDER WHERE DOCNUMBER = %1").arg(parent_),
+             QStringLiteral("SELECT COUNT(*) FROM [OWNER].SECURITY WHERE ACCESSRIGHTS BETWEEN 45 AND 255 AND "
+                            "THING = (SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = %1) AND "
+                            "(PERSONORGROUP = %2 OR PERSONORGROUP IN (SELECT GROUPS_SYSTEM_ID FROM "
+                            "[OWNER].PEOPLEGROUPS WHERE PEOPLE_SYSTEM_ID = %2))")
+                 .arg(parent_)
+                 .arg(person)}));
+    ReceivingFolder folder;
+    if (!SqlFailed(state_)) {
+      folder.FolderProfiles = SqlNumber(state_, 1);
+      folder.FolderRow = SqlNumber(state_, 2) != 0;
+      folder.TrusteeRows = SqlNumber(state_, 3);
+    }
+    ReleaseSqlResults(state_);
+    return folder;
+  }
+
+  static QString FolderApplication() {
+    return QStringLiteral("(SELECT SYSTEM_ID FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER')");
+  }
+
   // The receiving folder must be a folder profile with its FOLDER row. A profile with a FOLDER row
   // but another application is given the folder application; any other profile is left as it is.
   Step CheckReceivingFolder() {
     Shown(QStringLiteral("Making sure parent folder #%1 exists as a folder in library %2")
               .arg(parent_)
               .arg(Connected()));
-    const QString folderApp =
-        QStringLiteral("(SELECT SYSTEM_ID FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER')");
+    receiving_ = ReadReceivingFolder();
     // A folder's creation or lookup has just found the parent to be a folder profile.
     const SharedState::PipelineState::KnownFolder parent{folderLibrary_, parent_};
     const bool confirmed = state_.Pipeline.ConfirmedParent == parent || lookedUp_.Parent == parent;
-    double count =
-        confirmed
-            ? 1
-            : RunForNumber(state_, QStringLiteral("SELECT COUNT(*) FROM [OWNER].PROFILE WHERE DOCNUMBER = "
-                                                  "%1 AND APPLICATION = %2")
-                                       .arg(parent_)
-                                       .arg(folderApp));
-    const bool folderRow =
-        RunForNumber(
-            state_,
-            QStringLiteral("SELECT COUNT(*) FROM [OWNER].FOLDER WHERE DOCNUMBER = %1").arg(parent_)) != 0;
+    double count = confirmed ? 1 : receiving_.FolderProfiles;
+    const bool folderRow = receiving_.FolderRow;
     if (count == 0 && folderRow) {
       const QString application = Trim(
           RunForValue(state_, QStringLiteral("SELECT APPLICATION FROM [OWNER].APPS WHERE SYSTEM_ID = (SELECT "
@@ -147,7 +178,7 @@ class ItemFiling {
       } else {
         count = 0;
         if (RunSQL(state_, QStringLiteral("UPDATE [OWNER].PROFILE SET APPLICATION = %1 WHERE DOCNUMBER = %2")
-                               .arg(folderApp)
+                               .arg(FolderApplication())
                                .arg(parent_)) &&
             state_.Session.SQLObject)
           count = state_.Session.SQLObject->RowsAffected();
@@ -168,18 +199,7 @@ class ItemFiling {
   }
 
   Step CheckRightsOnReceivingFolder() {
-    const QString user = FixSQLText(UserId());
-    const QString person =
-        QStringLiteral("(SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = '%1')").arg(user);
-    const double trusteeRows = RunForNumber(
-        state_, QStringLiteral(
-                    "SELECT COUNT(*) FROM [OWNER].SECURITY WHERE ACCESSRIGHTS BETWEEN 45 AND 255 AND THING = "
-                    "(SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = %1) AND (PERSONORGROUP = %2 OR "
-                    "PERSONORGROUP IN (SELECT GROUPS_SYSTEM_ID FROM [OWNER].PEOPLEGROUPS WHERE "
-                    "PEOPLE_SYSTEM_ID = %2))")
-                    .arg(parent_)
-                    .arg(person));
-    if (trusteeRows != 0) return Step::Next;
+    if (receiving_.TrusteeRows != 0) return Step::Next;
     const QString group =
         state_.Session.LibraryObject ? state_.Session.LibraryObject->PrimaryGroup() : QString();
     const double universal =
@@ -254,25 +274,26 @@ class ItemFiling {
       NotFinished();
       return;
     }
+    if (!RuleSecurityApplies()) {
+      ClearLeftoverActivity();
+      return;
+    }
     const bool read =
         RunSQL(state_, QStringLiteral("SELECT COUNT(*)") + LeftoverActivity()) && !SqlFailed(state_);
     const bool leftover = !read || SqlNumber(state_) > 0;
     ReleaseSqlResults(state_);
     if (!leftover) {
-      if (RuleSecurityApplies())
-        Dashed(
-            QStringLiteral("Document #%1 was filed before - its security is left as it is").arg(docnumber_));
+      Dashed(QStringLiteral("Document #%1 was filed before - its security is left as it is").arg(docnumber_));
       return;
     }
-    const bool secured = RuleSecurityApplies();
-    if (secured && !ApplyRuleSecurity()) {
+    if (!ApplyRuleSecurity()) {
       NotFinished();
       return;
     }
     // The attempt that stopped at the security did not count the document: this one does, once
     // the item is whole.
     if (!read) {
-      if (secured) CountAddedDocument();
+      CountAddedDocument();
       return;
     }
     Dashed(QStringLiteral("Clearing ACTIVITYLOG entries left on item #%1 by an earlier attempt")
@@ -283,7 +304,24 @@ class ItemFiling {
       NotFinished(QStringLiteral("clear the ACTIVITYLOG entries of"));
       return;
     }
-    if (secured) CountAddedDocument();
+    CountAddedDocument();
+  }
+
+  // Without the rule's security to apply again, rows an earlier attempt left are cleared straight
+  // away: the removal itself tells whether there were any. It clears every day's rows of the user,
+  // so a folder's making need not clear today's again.
+  void ClearLeftoverActivity() {
+    bool failed = false;
+    const int cleared = RunChange(state_, QStringLiteral("DELETE") + LeftoverActivity(), &failed);
+    if (failed) {
+      NotFinished(QStringLiteral("clear the ACTIVITYLOG entries of"));
+      return;
+    }
+    state_.Pipeline.ActivityCleared = {documentLibrary_, docnumber_};
+    if (cleared > 0)
+      Dashed(QStringLiteral("Cleared %1 ACTIVITYLOG entries left on item #%2 by an earlier attempt")
+                 .arg(cleared)
+                 .arg(docnumber_));
   }
 
   void NotFinished(const QString& what = QStringLiteral("apply the rule's security to")) {
@@ -639,6 +677,7 @@ class ItemFiling {
   const QString documentLibrary_;
   QString entryLibrary_;
   SharedState::PipelineState::FoundLink lookedUp_;
+  ReceivingFolder receiving_;
   QString lastEditDate_;
   QString lastAccessDate_;
   QDateTime timerStart_;

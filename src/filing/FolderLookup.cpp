@@ -23,6 +23,7 @@ struct Candidate {
   int Number = 0;
   QString Name;
   QString Path;
+  bool ParentIsFolder = false;  // read with a sub-folder's link
 };
 
 // What one call works with, besides its arguments.
@@ -35,21 +36,33 @@ struct Lookup {
   bool TopLevel() const { return Parent == 0; }
 };
 
-bool ParentFolderExists(SharedState& state, const Lookup& lookup) {
+// Counts 1 when the parent's profile has the folder application.
+QString ParentIsFolderSql(const Lookup& lookup) {
+  return QStringLiteral(
+             "SELECT COUNT(*) FROM [OWNER].PROFILE P LEFT OUTER JOIN [OWNER].APPS A ON A.SYSTEM_ID = "
+             "P.APPLICATION WHERE P.DOCNUMBER = %1 AND A.APPLICATION = 'FOLDER'")
+      .arg(lookup.Parent);
+}
+
+void LogConfirmingParent(SharedState& state, const Lookup& lookup) {
   LogWithDash(state, QStringLiteral("Confirming that the parent folder #%1 exists in library %2")
                          .arg(lookup.Parent)
                          .arg(ConnectedLibraryName(state)));
-  RunSQL(state,
-         QStringLiteral("SELECT COUNT(*) FROM [OWNER].PROFILE P LEFT OUTER JOIN [OWNER].APPS A ON "
-                        "A.SYSTEM_ID = P.APPLICATION WHERE P.DOCNUMBER = %1 AND A.APPLICATION = 'FOLDER'")
-             .arg(lookup.Parent));
+}
+
+void LogMissingParent(SharedState& state, const Lookup& lookup) {
+  LogWithDash(state, QStringLiteral("Error: Parent folder #%1 does not exist in folder library %2 - cannot "
+                                    "continue creating child folder %3")
+                         .arg(lookup.Parent)
+                         .arg(ConnectedLibraryName(state), InQuotes(lookup.Name)));
+}
+
+// Asked on its own only where the search found no link to carry the answer.
+bool ParentFolderExists(SharedState& state, const Lookup& lookup) {
+  RunSQL(state, ParentIsFolderSql(lookup));
   const bool exists = !SqlFailed(state) && SqlNumber(state) != 0;
   ReleaseSqlResults(state);
-  if (!exists)
-    LogWithDash(state, QStringLiteral("Error: Parent folder #%1 does not exist in folder library %2 - cannot "
-                                      "continue creating child folder %3")
-                           .arg(lookup.Parent)
-                           .arg(ConnectedLibraryName(state), InQuotes(lookup.Name)));
+  if (!exists) LogMissingParent(state, lookup);
   return exists;
 }
 
@@ -104,8 +117,10 @@ QString SearchStatement(const SharedState& state, const Lookup& lookup, const Fo
                "WHERE UPPER(P.DOCNAME)") +
            NameCondition(state, pattern, kProfileNameLength) + u' ' + TopLevelRestriction(state, lookup) +
            QStringLiteral("ORDER BY F.DOCNUMBER ASC");
-  return SubFolderLinksSql(QStringLiteral("FI.DOCNUMBER, FI.DISPLAYNAME, 'AMBRELLIS'"), lookup.Parent,
-                           lookup.ItemLibrary, lookup.ParentLibrary) +
+  // Each link carries whether the parent is a folder profile, which the lookup must confirm.
+  return SubFolderLinksSql(QStringLiteral("FI.DOCNUMBER, FI.DISPLAYNAME, 'AMBRELLIS', (") +
+                               ParentIsFolderSql(lookup) + u')',
+                           lookup.Parent, lookup.ItemLibrary, lookup.ParentLibrary) +
          NameCondition(state, pattern, kDisplayNameLength) + QStringLiteral(" ORDER BY FI.DOCNUMBER ASC");
 }
 
@@ -121,11 +136,13 @@ void LogEmptySearch(SharedState& state) {
   WriteLog(state, DashLine());
 }
 
-std::vector<Candidate> ReadRows(SharedState& state) {
+// A sub-folder search's rows carry a fourth column, the parent check; a top-level search's do not.
+std::vector<Candidate> ReadRows(SharedState& state, const Lookup& lookup) {
   std::vector<Candidate> rows;
   const int count = state.Session.SQLObject->RowCount();
   for (int i = 0; i < count; ++i) {
-    rows.push_back({ValAsInt(SqlValue(state, 1)), SqlValue(state, 2), SqlValue(state, 3)});
+    rows.push_back({ValAsInt(SqlValue(state, 1)), SqlValue(state, 2), SqlValue(state, 3),
+                    !lookup.TopLevel() && SqlNumber(state, 4) != 0});
     if (!SqlNextRow(state)) break;
   }
   return rows;
@@ -204,7 +221,7 @@ void LogNotFound(SharedState& state, const Lookup& lookup) {
 
 // The search and its outcome, in the parent's library.
 int FindFolder(SharedState& state, const Lookup& lookup, const ParseRule& rule) {
-  if (!lookup.TopLevel() && !ParentFolderExists(state, lookup)) return -1;
+  if (!lookup.TopLevel()) LogConfirmingParent(state, lookup);
   LogParseRule(state, rule);
   const FolderNamePattern pattern = BuildNamePattern(lookup.Name, rule);
   LogWithDash(state, QStringLiteral("The folder name search will be on ") + InQuotes(pattern.Text()));
@@ -218,10 +235,18 @@ int FindFolder(SharedState& state, const Lookup& lookup, const ParseRule& rule) 
     ReleaseSqlResults(state);
     return -1;
   }
-  const std::vector<Candidate> rows = ReadRows(state);
+  const std::vector<Candidate> rows = ReadRows(state, lookup);
   LogWithDash(state, QStringLiteral("%1 item(s) found").arg(state.Session.SQLObject->RowCount()));
   if (rows.empty() && lookup.TopLevel() && DisplayErrors(state)) LogEmptySearch(state);
   ReleaseSqlResults(state);
+  if (!lookup.TopLevel()) {
+    const bool parentIsFolder =
+        rows.empty() ? ParentFolderExists(state, lookup) : rows.front().ParentIsFolder;
+    if (!parentIsFolder) {
+      if (!rows.empty()) LogMissingParent(state, lookup);
+      return -1;
+    }
+  }
 
   const Candidate* chosen = ChooseCandidate(rows);
   if (!chosen) {
@@ -320,7 +345,7 @@ int TopLevelFolderNamed(SharedState& state, const QString& Folder_Name, int This
     ReleaseSqlResults(state);
     return 0;
   }
-  const std::vector<Candidate> rows = ReadRows(state);
+  const std::vector<Candidate> rows = ReadRows(state, lookup);
   ReleaseSqlResults(state);
   const Candidate* chosen = ChooseCandidate(rows);
   return chosen ? chosen->Number : 0;

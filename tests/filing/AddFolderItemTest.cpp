@@ -456,9 +456,10 @@ TEST_P(AddFolderItemTest, ASubFolderLeavesItsOtherFolders) {
   EXPECT_EQ(state.Run.AddedDocsCount, 1);
 }
 
-// A sub-folder just found through its link in a folder is not asked for again: neither whether its
-// parent is a folder nor whether it is filed there. What the lookup found serves the next filing
-// only, and says nothing of another item filed into the same parent.
+// A sub-folder just found through its link in a folder is not asked for again: the link the lookup
+// read carries whether the parent is a folder, the filing reads the parent's facts in one statement
+// and does not count the link it was found by. What the lookup found serves the next filing only,
+// and says nothing of another item filed into the same parent.
 TEST_P(AddFolderItemTest, TheFilingAfterALookupTakesWhatTheLookupFound) {
   AddFolder(kMainLib, 140, QStringLiteral("Acme"));
   AddLink(kMainLib, 6010, 100, 140, QStringLiteral("Acme"), 0, QStringLiteral("Y"), 0, 0,
@@ -466,8 +467,9 @@ TEST_P(AddFolderItemTest, TheFilingAfterALookupTakesWhatTheLookupFound) {
   const auto asked = [this](size_t mark) {
     return QStringList{
         QString::number(
-            CountSent(mark, QStringLiteral("SELECT COUNT(*) FROM [OWNER].PROFILE WHERE DOCNUMBER = 100 AND "
-                                           "APPLICATION"))),
+            CountSent(mark, QStringLiteral("SELECT COUNT(*) FROM [OWNER].PROFILE P LEFT OUTER JOIN"))),
+        QString::number(CountSent(
+            mark, QStringLiteral("SELECT (SELECT COUNT(*) FROM [OWNER].PROFILE WHERE DOCNUMBER = 100"))),
         QString::number(CountSent(
             mark, QStringLiteral("SELECT COUNT(*) FROM [OWNER].FOLDER_ITEM WHERE DOCNUMBER = 140")))};
   };
@@ -475,11 +477,11 @@ TEST_P(AddFolderItemTest, TheFilingAfterALookupTakesWhatTheLookupFound) {
   ASSERT_EQ(CheckForFolder(state, QStringLiteral("Acme"), QString(), 100, 1, kMainLib, kMainLib), 140);
   EXPECT_TRUE(AddFolderItem(state, 140, 100, QStringLiteral("F"), 0, kMainLib, kMainLib));
   EXPECT_EQ(state.Pipeline.ResultText, QStringLiteral("Finished"));
-  EXPECT_EQ(asked(mark), (QStringList{"0", "0"}));
+  EXPECT_EQ(asked(mark), (QStringList{"0", "1", "0"}));
 
   mark = StatementMark();
   EXPECT_TRUE(AddFolderItem(state, 140, 100, QStringLiteral("F"), 0, kMainLib, kMainLib));
-  EXPECT_EQ(asked(mark), (QStringList{"1", "1"}));
+  EXPECT_EQ(asked(mark), (QStringList{"0", "1", "1"}));
 
   ASSERT_EQ(CheckForFolder(state, QStringLiteral("Acme"), QString(), 100, 1, kMainLib, kMainLib), 140);
   EXPECT_TRUE(AddFolderItem(state, 200, 100, QStringLiteral("P"), 0, kMainLib, kMainLib));
@@ -540,7 +542,8 @@ TEST_P(AddFolderItemTest, PlatformFailuresEndClearly) {
            "Error: #4711 disk full - Unable to save the folder object for this folder - cannot continue")},
       {"the item's status cannot be read",
        [&] {
-         Hooks().FailStatement(QStringLiteral("^SELECT LAST_EDIT_DATE, LAST_ACCESS_DATE, STATUS FROM"), 1205, QStringLiteral("deadlock"));
+         Hooks().FailStatement(QStringLiteral("^SELECT LAST_EDIT_DATE, LAST_ACCESS_DATE, STATUS FROM"), 1205,
+                               QStringLiteral("deadlock"));
        },
        QStringLiteral(
            "Error: Document #200 does not appear to exist in the Profile table in library MAINLIB - cannot "

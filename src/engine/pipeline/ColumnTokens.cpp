@@ -4,10 +4,12 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
+#include "common/sql/SqlRunner.h"
 #include "engine/pipeline/DocumentRun.h"
 #include "engine/pipeline/LevelFolderNames.h"
 #include "engine/pipeline/PercentToken.h"
 #include "engine/pipeline/ProfileLookups.h"
+#include "engine/pipeline/SqlNames.h"
 #include "engine/pipeline/WorkspaceUsers.h"
 
 namespace amb {
@@ -75,6 +77,48 @@ QString ReadValue(SharedState& state, const Chain& c) {
                          QStringLiteral(") from table ") + c.Table + QStringLiteral(" in library ") +
                          library + QStringLiteral(" as ") + InQuotes(value));
   return value;
+}
+
+// The document's own columns that the tokens of `items` start from and that the data dictionary
+// lists as the profile's foreign keys, in their order, each once.
+QStringList DocumentColumnsOf(const SharedState& state, const QStringList& items) {
+  const QString library = ConnectedLibraryName(state);
+  QStringList columns;
+  for (const QString& item : items) {
+    const QStringList pieces = item.split(u'%');
+    for (int i = 1; i < pieces.size() - 1; i += 2) {
+      const QString column = Trim(pieces[i].section(u'.', 0, 0));
+      const ForeignColumn* facts = state.Caches.ForeignColumns.Find(library, column);
+      if (!IsPlainName(column) || columns.contains(column) || !facts ||
+          facts->HoldingTable != QLatin1String("PROFILE") || facts->ForeignTable.isEmpty() ||
+          Trim(facts->MultiValue).toUpper() == QLatin1String("Y"))
+        continue;
+      columns << column;
+    }
+  }
+  return columns;
+}
+
+// The columns that the document's tokens start from are read in one statement when the first token
+// needs one. The road writes nothing to the document's profile before its filing; a save by another
+// workstation meanwhile queues the document again, to be filed by the values it saved.
+void ReadDocumentColumns(SharedState& state, const DocumentRun& doc, int level) {
+  const QStringList columns = DocumentColumnsOf(state, doc.TemplateItems.mid(level - 1));
+  const QString library = ConnectedLibraryName(state);
+  const QString docnumber = QString::number(doc.Docnumber);
+  const auto keyOf = [&](const QString& column) {
+    return LookupKey{library, column, QStringLiteral("PROFILE"), QStringLiteral("DOCNUMBER"), docnumber};
+  };
+  if (columns.size() < 2) return;
+  // Once a column is known for this document, an earlier token has read them.
+  for (const QString& column : columns)
+    if (!state.Pipeline.TemplateValueCache.Find(keyOf(column)).isEmpty()) return;
+  RunSQL(state, QStringLiteral("SELECT %1 FROM [OWNER].PROFILE WHERE DOCNUMBER = %2")
+                    .arg(columns.join(u','), docnumber));
+  if (!SqlFailed(state) && SqlRowCount(state) > 0)
+    for (int i = 0; i < columns.size(); ++i)
+      state.Pipeline.TemplateValueCache.Add(keyOf(columns[i]), Trim(SqlValue(state, i + 1)));
+  ReleaseSqlResults(state);
 }
 
 // The foreign table of the link's column becomes the table of the next link; the multi-value flag
@@ -162,6 +206,7 @@ StageEnd ResolveColumnTokens(SharedState& state, DocumentRun& doc, int level) {
     if (taken.ClosingAdded) LogWithDash(state, QStringLiteral("Adding ending percent (%) to Template item"));
     const QString token = Trim(taken.Token);
     if (token.isEmpty()) break;
+    ReadDocumentColumns(state, doc, level);
 
     Chain chain;
     chain.Item = token;

@@ -8,6 +8,7 @@
 #include "common/UiPort.h"
 #include "common/library/LibraryFacts.h"
 #include "common/library/QueueItem.h"
+#include "common/sql/ScalarRow.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "engine/pipeline/DocumentRun.h"
@@ -50,21 +51,36 @@ QString FreeRows(const SharedState& state, int item) {
   return QStringLiteral(" FROM [OWNER].NEEDS_FOLDERING") + FreeCondition(state, item);
 }
 
-// When the item's profile was last saved; filing touches its other dates, never this one.
-QString ProfileSaved(SharedState& state, int item) {
-  return RunForValue(state,
-                     QStringLiteral("SELECT LAST_PRF_EDIT_DATE FROM [OWNER].PROFILE WHERE DOCNUMBER = ") +
-                         QString::number(item));
+// Whether the item has a row waiting for any workstation, and when its profile was last saved
+// (filing touches its other dates, never this one), read together in one statement.
+struct QueueView {
+  bool Free = false;
+  QString Saved;
+};
+
+QueueView ReadQueueView(SharedState& state, int item) {
+  RunSQL(state, ScalarRowSql(state, {QStringLiteral("SELECT COUNT(*)") + FreeRows(state, item),
+                                     QStringLiteral("SELECT LAST_PRF_EDIT_DATE FROM [OWNER].PROFILE WHERE "
+                                                    "DOCNUMBER = ") +
+                                         QString::number(item)}));
+  QueueView view;
+  view.Free = SqlNumber(state, 1) != 0;
+  view.Saved = SqlValue(state, 2);
+  ReleaseSqlResults(state);
+  return view;
 }
 
 // Filing changes the item's profile dates, and where the triggers queue changed profiles that puts
 // the item just filed back into the queue, filing it again on every pass. Such a row is taken back:
 // removed beside the row this workstation holds, or held again where the trigger replaced that row,
 // so that the disposal still finds it and a document whose work fails later is not lost. A row
-// queued by a save of the profile while the item was filed is real work and stays.
+// queued by a save of the profile while the item was filed is real work and stays: the view read
+// again after the filing, the same statement as before it, is what tells another workstation's
+// save in between from the filing's own requeue.
 void TakeBackRequeuedRow(SharedState& state, int item, const QString& savedBefore) {
-  if (RunForNumber(state, QStringLiteral("SELECT COUNT(*)") + FreeRows(state, item)) == 0) return;
-  if (ProfileSaved(state, item) != savedBefore) {
+  const QueueView after = ReadQueueView(state, item);
+  if (!after.Free) return;
+  if (after.Saved != savedBefore) {
     LogWithDash(state, QStringLiteral("Document #") + QString::number(item) +
                            QStringLiteral(" was changed while it was filed - its new queue row stays"));
     return;
@@ -91,9 +107,9 @@ bool FileOne(SharedState& state, DocumentRun& doc, int item, bool requeueIsOurs,
                         QStringLiteral(" to folder #") + QString::number(doc.ParentFolderNumber) +
                         QStringLiteral(" in library ") + doc.LevelItemLibrary);
   WriteLog(state, DashLine());
-  const bool freeBefore =
-      requeueIsOurs && RunForNumber(state, QStringLiteral("SELECT COUNT(*)") + FreeRows(state, item)) != 0;
-  const QString savedBefore = requeueIsOurs && !freeBefore ? ProfileSaved(state, item) : QString();
+  const QueueView before = requeueIsOurs ? ReadQueueView(state, item) : QueueView{};
+  const bool freeBefore = before.Free;
+  const QString savedBefore = before.Saved;
   const QDateTime start = state.Now();
   const int remembered = state.Pipeline.CurrentDocNumber;
   state.Pipeline.CurrentDocNumber = item;

@@ -140,6 +140,29 @@ TEST_P(TemplateExpansionTest, ASecondTokenOfTheSameChainIsAnsweredFromTheDocumen
       2);
 }
 
+// The document's own columns that the tokens of all levels start from are read in one statement
+// once the data dictionary is known to list them as the profile's foreign keys (a run learns them
+// at its start; here the first expansion does).
+TEST_P(TemplateExpansionTest, TheDocumentsColumnsOfAllTokensAreReadInOneStatement) {
+  StartPipeline(GetParam());
+  Document(1, QStringLiteral("Budget"));
+  Rules({{QStringLiteral("Rule"), QStringLiteral("%DOCNAME% LIKE '*'"),
+          QStringLiteral("%AUTHOR.USER_ID% %\\% %MATTER.MATTER_ID% %DOCUMENTTYPE.TYPE_ID%")}});
+  ExpandDocument(state, 1, kMain);
+  const size_t mark = StatementMark();
+  const DocumentExpansion expansion = ExpandDocument(state, 1, kMain);
+  ASSERT_EQ(expansion.Rules.size(), 1u);
+  ASSERT_EQ(expansion.Rules[0].Levels.size(), 2u);
+  EXPECT_EQ(expansion.Rules[0].Levels[0].FolderNames, QStringList{"JSMITH"});
+  EXPECT_EQ(expansion.Rules[0].Levels[1].FolderNames, QStringList{"0001 LETTER"});
+  const QStringList sent = StatementsSince(mark);
+  EXPECT_EQ(Count(sent, QStringLiteral(
+                            "SELECT AUTHOR,MATTER,DOCUMENTTYPE FROM DOCSADM.PROFILE WHERE DOCNUMBER = 1")),
+            1);
+  for (const char* column : {"AUTHOR", "MATTER", "DOCUMENTTYPE"})
+    EXPECT_EQ(Count(sent, QStringLiteral("SELECT %1 FROM DOCSADM.PROFILE").arg(QLatin1String(column))), 0);
+}
+
 TEST_P(TemplateExpansionTest, TheRulesFolderLibraryAloneIsMarkedForSearch) {
   StartPipeline(GetParam());
   Document(1, QStringLiteral("Budget"));

@@ -1073,6 +1073,25 @@ const std::vector<StatementCase>& Cases() {
        0,
        "OtherOther"},
 
+      // Reads sent together: one row of scalar subqueries, a missing row's value read as NULL.
+      {"ScalarRowServer",
+       SS,
+       {kNamedProfiles},
+       "SELECT (SELECT COUNT(*) FROM DOCSADM.PROFILE WHERE DOCNUMBER > 101), (SELECT DOCNAME FROM "
+       "DOCSADM.PROFILE WHERE DOCNUMBER = 103), (SELECT DOCNAME FROM DOCSADM.PROFILE WHERE DOCNUMBER = 9)",
+       0,
+       0,
+       "2|Other|"},
+      {"ScalarRowOracle",
+       ORA,
+       {kNamedProfiles},
+       "SELECT (SELECT COUNT(*) FROM DOCSADM.PROFILE WHERE DOCNUMBER > 101), (SELECT DOCNAME FROM "
+       "DOCSADM.PROFILE WHERE DOCNUMBER = 103), (SELECT DOCNAME FROM DOCSADM.PROFILE WHERE DOCNUMBER = 9) "
+       "FROM DUAL",
+       0,
+       0,
+       "2|Other|"},
+
       // A date plus or minus a number is that many days later or earlier.
       {"DateMinusDay", SS, {}, "SELECT CAST('2026-03-01' AS DATETIME) - 1", 0, 0, "2026-02-28 00:00:00"},
       {"DatePlusHalfDay",

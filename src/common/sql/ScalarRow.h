@@ -1,0 +1,17 @@
+#pragma once
+// Reads that a step needs together, sent as one statement: each read is a scalar subquery and the
+// statement answers one row with a column per read, in order.
+#include <QStringList>
+
+#include "common/library/LibraryFacts.h"
+
+namespace amb {
+
+// "SELECT (<read 1>), (<read 2>), ..." with the FROM clause an Oracle library needs for a
+// statement without a table.
+inline QString ScalarRowSql(const SharedState& state, const QStringList& reads) {
+  return QStringLiteral("SELECT (") + reads.join(QStringLiteral("), (")) + u')' +
+         (IsOracle(state) ? QStringLiteral(" FROM DUAL") : QString());
+}
+
+}  // namespace amb

@@ -49,12 +49,14 @@ QString FolderCreationLock::KeyCondition() const {
       .arg(parentLibraryKey_, QString::number(place_.Parent), folderLibraryKey_, nameKey_);
 }
 
-bool FolderCreationLock::Insert() {
-  RunSQL(state_,
-         QStringLiteral("INSERT INTO [OWNER].%1 (PARENT_LIBRARY, PARENT, FOLDER_LIBRARY, FOLDER_NAME, "
-                        "LOCKED_BY, LOCK_TIME) VALUES ('%2', %3, '%4', '%5', '%6', GETUTCDATE())")
-             .arg(kFolderLockTable, parentLibraryKey_, QString::number(place_.Parent), folderLibraryKey_,
-                  nameKey_, FixSQLText(owner_)));
+bool FolderCreationLock::Insert(HeldRefusal& refusal) {
+  RunContestedSQL(
+      state_,
+      QStringLiteral("INSERT INTO [OWNER].%1 (PARENT_LIBRARY, PARENT, FOLDER_LIBRARY, FOLDER_NAME, "
+                     "LOCKED_BY, LOCK_TIME) VALUES ('%2', %3, '%4', '%5', '%6', GETUTCDATE())")
+          .arg(kFolderLockTable, parentLibraryKey_, QString::number(place_.Parent), folderLibraryKey_,
+               nameKey_, FixSQLText(owner_)),
+      refusal);
   const bool inserted =
       !SqlFailed(state_) && state_.Session.SQLObject && state_.Session.SQLObject->RowsAffected() == 1;
   ReleaseSqlResults(state_);
@@ -70,6 +72,12 @@ bool FolderCreationLock::ReadHolder(bool* found) {
   if (*found) holder_ = Trim(SqlValue(state_));
   ReleaseSqlResults(state_);
   return read;
+}
+
+QString FolderCreationLock::HeldBy() const {
+  return QStringLiteral("%1 held the lock on folder %2 under parent #%3")
+      .arg(holder_.isEmpty() ? QStringLiteral("another workstation") : holder_, InQuotes(place_.Name),
+           QString::number(place_.Parent));
 }
 
 // The database's own clock judges the row's age, so the workstations' clocks play no part.
@@ -95,12 +103,31 @@ FolderLockOutcome FolderCreationLock::Take() {
   const QDateTime start = state_.Now();
   bool waitLogged = false;
   bool retriedAtOnce = false;
-  while (!Insert()) {
+  // A refused insert that found no holder, judged by the insert tried again at once.
+  HeldRefusal unexplained;
+  for (HeldRefusal refusal; !Insert(refusal);) {
     bool found = false;
-    if (!ReadHolder(&found) && !CheckForTable(state_, kFolderLockTable))
+    if (!ReadHolder(&found) && !CheckForTable(state_, kFolderLockTable)) {
+      SettleUnexpectedRefusal(state_, unexplained);
+      SettleUnexpectedRefusal(state_, refusal);
       return FolderLockOutcome::NoLockTable;
+    }
+    if (found) {
+      // Another station's row holds the place: the refusal the lock is made of.
+      SettleExpectedRefusal(state_, unexplained, HeldBy());
+      SettleExpectedRefusal(state_, refusal, HeldBy());
+    } else if (!retriedAtOnce) {
+      unexplained = refusal;
+      refusal.Held = false;
+    } else {
+      SettleUnexpectedRefusal(state_, unexplained);
+      SettleUnexpectedRefusal(state_, refusal);
+    }
     if (found && RemoveAbandoned()) continue;
-    if (start.msecsTo(state_.Now()) >= kLongestWaitMs) return FolderLockOutcome::Busy;
+    if (start.msecsTo(state_.Now()) >= kLongestWaitMs) {
+      SettleUnexpectedRefusal(state_, unexplained);
+      return FolderLockOutcome::Busy;
+    }
     if (found && !waitLogged) {
       LogWithDash(state_, QStringLiteral("Waiting for %1 to finish creating folder %2 under parent #%3 in "
                                          "library %4")
@@ -114,6 +141,8 @@ FolderLockOutcome FolderCreationLock::Take() {
     }
     WaitInEventLoop(kPollMs);
   }
+  // Refused, and taken when tried again: the holder gave the place back in between.
+  SettleExpectedRefusal(state_, unexplained, HeldBy());
   held_ = true;
   return FolderLockOutcome::Held;
 }

@@ -7,6 +7,8 @@
 // workstation's own name (a run that was ended while it created a folder), is taken over.
 #include <QString>
 
+#include "common/sql/SqlRunner.h"
+
 namespace amb {
 
 struct SharedState;
@@ -38,7 +40,9 @@ class FolderCreationLock {
   const QString& Holder() const { return holder_; }
 
  private:
-  bool Insert();
+  bool Insert(HeldRefusal& refusal);
+  // Why a refused insert was the lock's expected outcome.
+  QString HeldBy() const;
   bool ReadHolder(bool* found);
   bool RemoveAbandoned();
   QString KeyCondition() const;

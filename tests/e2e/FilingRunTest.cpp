@@ -1,7 +1,6 @@
 // The whole road with nothing but the project's own commands: a simulated library set up headless,
 // documents added through the DM objects (so the triggers queue them), and one unattended run that
 // files every queued document into its client \ matter \ document type folders.
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -330,12 +329,11 @@ TEST_P(FilingRun, TwoWorkstationsFileEveryDocumentExactlyOnce) {
                       QStringLiteral(AMBRELLIS_BINARY)});
       stations.push_back(std::move(station));
     }
-    // A statement lost to the other station leaves its document for the next round, and the run says
-    // so with the code of work left undone; the rounds go on until the queue is empty.
+    // Meeting the other station is no fault: a folder it is creating makes a document wait for the
+    // next round, and the run ends as one that went well. The rounds go on until the queue is empty.
     for (auto& station : stations) {
       ASSERT_TRUE(station->waitForFinished(240000));
-      EXPECT_THAT(station->exitCode(), ::testing::AnyOf(0, 3))
-          << station->readAllStandardError().toStdString();
+      EXPECT_EQ(station->exitCode(), 0) << station->readAllStandardError().toStdString();
     }
   }
 

@@ -8,6 +8,7 @@
 #include "common/sql/SqlRunner.h"
 #include "filing/CreateFolder.h"
 #include "filing/FolderCreationLock.h"
+#include "platform/dmsim/LibraryCheck.h"
 #include "platform/dmsim/SimHooks.h"
 
 namespace amb::test {
@@ -144,6 +145,52 @@ TEST_P(FolderCreationRaceTest, APlaceHeldElsewhereWaitsAndOneLeftBehindIsTakenOv
     EXPECT_EQ(LockRows(), c.Made ? 0 : 1);
     Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.TREL_FOLDER_LOCK"));
   }
+}
+
+// The insert that another station's row refuses is how the lock works, not a fault: it counts as
+// no failed statement and logs no error, only an ordinary line while verbose logging is on. An
+// insert refused with no station holding the place counts, unless the one tried again at once is
+// taken (the holder gave the place back in between).
+TEST_P(FolderCreationRaceTest, ALockInsertRefusedForAnotherStationsRowIsNoFailedStatement) {
+  const FolderPlace place{kMainLib, 0, kMainLib, QStringLiteral("Globex")};
+  const QString lost = QStringLiteral(
+      "SQL Instruction Not Carried Out on MAINLIB because WS2 held the lock on folder \"Globex\" under "
+      "parent #0");
+  for (const int verbose : {1, 0}) {
+    SCOPED_TRACE(verbose);
+    ClearLog();
+    ui.checks[QStringLiteral("CheckLogMethod")] = verbose;
+    FolderCreationLock held(other, place);
+    ASSERT_EQ(held.Take(), FolderLockOutcome::Held);
+    const int failed = state.Run.FailedStatements;
+    state.Clock = RacingClock();
+    FolderCreationLock waiting(state, place);
+    EXPECT_EQ(waiting.Take(), FolderLockOutcome::Busy);
+    state.Clock = nullptr;
+    EXPECT_EQ(state.Run.FailedStatements, failed);
+    EXPECT_FALSE(LogText().contains(QStringLiteral("SQL Error #"))) << LogText().toStdString();
+    EXPECT_EQ(LogText().contains(lost), verbose == 1) << LogText().toStdString();
+    held.Release();
+  }
+
+  const struct {
+    int Refusals;
+    int Counted;
+  } cases[] = {{1, 0}, {2, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Refusals);
+    ClearLog();
+    const int failed = state.Run.FailedStatements;
+    Hooks().FailStatement(QStringLiteral("^INSERT INTO DOCSADM\\.TREL_FOLDER_LOCK"), 1005,
+                          QStringLiteral("[DMSIM][SQL Server][SQLite] database is locked"), c.Refusals);
+    FolderCreationLock lock(state, place);
+    EXPECT_EQ(lock.Take(), FolderLockOutcome::Held);
+    lock.Release();
+    EXPECT_EQ(state.Run.FailedStatements, failed + c.Counted);
+    EXPECT_EQ(LogText().count(QStringLiteral("SQL Error #1005")), c.Counted) << LogText().toStdString();
+  }
+  EXPECT_EQ(LockRows(), 0);
+  EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
 }
 
 // Cloud hosts' names are long and often differ only at their end; each host keeps its own place.

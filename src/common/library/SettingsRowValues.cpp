@@ -131,6 +131,11 @@ QString ExactTextLiteral(const QString& text, int engine) {
   std::vector<qsizetype> splits;
   for (auto it = kPlaceholder.globalMatch(t); it.hasNext();) splits.push_back(it.next().capturedStart() + 1);
   for (auto at = splits.rbegin(); at != splits.rend(); ++at) t.insert(*at, join);
+  // A NUL character would end the statement's text where the engine reads it; it is joined in as
+  // the character function's result.
+  const QString nul =
+      IsOracleEngine(engine) ? QStringLiteral("' || CHR(0) || '") : QStringLiteral("' + CHAR(0) + '");
+  t.replace(QChar(u'\0'), nul);
   return u'\'' + t + u'\'';
 }
 

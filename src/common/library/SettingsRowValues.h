@@ -40,8 +40,9 @@ std::optional<std::vector<SettingsRowValues>> ReadSettingsRows(SharedState& stat
 QString InsertSettingsRowStatement(const QString& masterKey, const SettingsRowValues& row, int engine);
 
 // A text that reaches the table exactly as given through the SQL runner: between apostrophes, which
-// are doubled, line breaks kept; where it holds an owner placeholder in any letter case, joined from
-// literals with the engine's concatenation.
+// are doubled, line breaks kept; where it holds an owner placeholder in any letter case or a NUL
+// character, joined from literals (and the NUL character's function) with the engine's
+// concatenation.
 QString ExactTextLiteral(const QString& text, int engine);
 
 // The row as one comparable text. Where the engine stores an empty text as NULL (Oracle), the two

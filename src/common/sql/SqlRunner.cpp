@@ -101,12 +101,19 @@ void LogFailure(SharedState& state, int number, int executeResult, const QString
   WriteLogAlways(state, SqlErrorLine(number, state.Session.SQLObject->ErrorText(), library));
 }
 
-// Logs what the database answered (error numbers 0 and 9 count as success).
+bool ServerInterfaceLost(int number, int executeResult) {
+  return number == dm::kServerInterfaceUnavailable || executeResult == dm::kServerInterfaceUnavailable;
+}
+
+// Logs what the database answered (error numbers 0 and 9 count as success). A refusal that the
+// caller holds for judging is kept there instead, unless the server interface is gone.
 void LogOutcome(SharedState& state, int executeResult, const QString& statement, const QString& library,
-                bool verbose) {
+                bool verbose, HeldRefusal* held) {
   const int number = executeResult == 0 ? 0 : state.Session.SQLObject->ErrorNumber();
   if (number == 0 || number == dm::kSqlBenignError) {
     LogSuccess(state, executeResult, statement, library, verbose);
+  } else if (held && !ServerInterfaceLost(number, executeResult)) {
+    *held = HeldRefusal{true, statement, number, state.Session.SQLObject->ErrorText(), library};
   } else {
     LogFailure(state, number, executeResult, statement, library, verbose);
   }
@@ -143,9 +150,7 @@ bool NoLibraryObject(SharedState& state) {
   return false;
 }
 
-}  // namespace
-
-bool RunSQL(SharedState& state, QString statement) {
+bool RunStatement(SharedState& state, QString statement, HeldRefusal* held) {
   if (statement.isEmpty()) return false;
   if (!CheckFusion(state, QStringLiteral("RunSQL"))) return false;
 
@@ -179,13 +184,43 @@ bool RunSQL(SharedState& state, QString statement) {
 
   sql.ReleaseResults();
   const int result = sql.Execute(statement);
-  LogOutcome(state, result, statement, library, verbose);
+  LogOutcome(state, result, statement, library, verbose, held);
   if (verbose) {
     LogDuration(state, start);
   } else {
     CloseQuietly(state);
   }
   return true;
+}
+
+}  // namespace
+
+bool RunSQL(SharedState& state, QString statement) {
+  return RunStatement(state, std::move(statement), nullptr);
+}
+
+bool RunContestedSQL(SharedState& state, QString statement, HeldRefusal& refusal) {
+  refusal = HeldRefusal{};
+  return RunStatement(state, std::move(statement), &refusal);
+}
+
+void SettleExpectedRefusal(SharedState& state, HeldRefusal& refusal, const QString& reason) {
+  if (!refusal.Held) return;
+  refusal.Held = false;
+  if (!VerboseLogging(state)) return;
+  const QString answer = CleanSqlErrorText(refusal.ErrorText);
+  WriteLog(state, QStringLiteral("SQL Instruction Not Carried Out on %1 because %2%3")
+                      .arg(refusal.Library, reason,
+                           answer.isEmpty() ? QString() : QStringLiteral(" (") + answer + u')'));
+}
+
+void SettleUnexpectedRefusal(SharedState& state, HeldRefusal& refusal) {
+  if (!refusal.Held) return;
+  refusal.Held = false;
+  ++state.Run.FailedStatements;
+  // While verbose logging is on, the statement was logged as it was sent.
+  if (!VerboseLogging(state)) WriteLogAlways(state, refusal.Statement);
+  WriteLogAlways(state, SqlErrorLine(refusal.Number, refusal.ErrorText, refusal.Library));
 }
 
 QString SqlValue(SharedState& state, int column) {

@@ -13,6 +13,25 @@ struct SharedState;
 // failure. A database error is logged and does not fail the call.
 bool RunSQL(SharedState& state, QString statement);
 
+// A refusal kept out of the run's failed statements until its caller has judged it.
+struct HeldRefusal {
+  bool Held = false;
+  QString Statement;  // as the engine received it
+  int Number = 0;
+  QString ErrorText;
+  QString Library;
+};
+
+// RunSQL for a statement that another station may win before this one, as a protocol between
+// stations expects (an insert whose key another station's row holds): a refusal is neither counted
+// nor logged but kept in `refusal`, for the caller to judge with one of the two below.
+bool RunContestedSQL(SharedState& state, QString statement, HeldRefusal& refusal);
+// The refusal was the protocol's expected outcome: logged as an ordinary line, while verbose
+// logging is on, with `reason`.
+void SettleExpectedRefusal(SharedState& state, HeldRefusal& refusal, const QString& reason);
+// The refusal was a fault after all: counted and logged as every failed statement is.
+void SettleUnexpectedRefusal(SharedState& state, HeldRefusal& refusal);
+
 // Readers of the pending result. Without an SQL object a value reads empty and a number 0.
 QString SqlValue(SharedState& state, int column = 1);
 double SqlNumber(SharedState& state, int column = 1);

@@ -143,9 +143,8 @@ OpKind KindOf(const TokenEditor& ed, int p, bool oracle) {
   if (t.Kind != TokenKind::Operator || !EndsOperand(ed.At(p - 1))) return OpKind::None;
   if (t.Text == QLatin1String("||")) return oracle ? OpKind::Additive : OpKind::Concatenation;
   if (t.Text == QLatin1String("+")) {
-    // On the server '+' beside a string literal joins texts (it has become SQLite's '||').
-    if (!oracle && (ed.IsKind(p - 1, TokenKind::String) || ed.IsKind(p + 1, TokenKind::String)))
-      return OpKind::Concatenation;
+    // Such a '+' has become SQLite's '||'.
+    if (!oracle && JoinsTextOnServer(ed, p)) return OpKind::Concatenation;
     return OpKind::Additive;
   }
   if (t.Text == QLatin1String("-")) return OpKind::Additive;
@@ -240,6 +239,13 @@ bool IsCastToText(const TokenEditor& ed, int p) {
 }
 
 }  // namespace
+
+bool JoinsTextOnServer(const TokenEditor& ed, int p) {
+  const bool numberAfter =
+      ed.IsKind(p + 1, TokenKind::Number) || (IsSign(ed.At(p + 1)) && ed.IsKind(p + 2, TokenKind::Number));
+  if (ed.IsKind(p - 1, TokenKind::String)) return !numberAfter;
+  return ed.IsKind(p + 1, TokenKind::String) && !ed.IsKind(p - 1, TokenKind::Number);
+}
 
 Outcome RewriteArithmetic(TokenEditor& ed, int from, int to, const DialectContext& context) {
   const bool oracle = IsOracle(context);

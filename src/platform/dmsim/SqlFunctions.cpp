@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -351,6 +352,36 @@ void LenFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_int(ctx, n);
 }
 
+// Oracle's LENGTH counts every character, a NUL character too (SQLite's stops at it).
+void LengthFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  sqlite3_result_int64(ctx, ArgText(argv[0]).toUcs4().size());
+}
+
+// The server's NCHAR(n): the UTF-16 unit n, NULL outside 0..65535.
+void NCharFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const qint64 code = sqlite3_value_int64(argv[0]);
+  if (code < 0 || code > 0xFFFF) return sqlite3_result_null(ctx);
+  ResultText(ctx, QString(QChar(static_cast<char16_t>(code))));
+}
+
+// Oracle's CHR(n) in a database of UTF-8 characters: n is the character's bytes read as one number
+// (CHR(0) a NUL character, CHR(50089) "é").
+void ChrFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const qint64 code = sqlite3_value_int64(argv[0]);
+  if (code < 0 || code > 0xFFFFFFFFLL) return sqlite3_result_error(ctx, "ORA-01426: numeric overflow", -1);
+  QByteArray bytes;
+  for (qint64 rest = code; rest > 0; rest >>= 8) bytes.prepend(static_cast<char>(rest & 0xFF));
+  if (bytes.isEmpty()) bytes.append('\0');
+  auto decode = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString text = decode(bytes);
+  if (decode.hasError() || text.size() != (text.front().isHighSurrogate() ? 2 : 1))
+    return sqlite3_result_error(ctx, "CHR of bytes that are no UTF-8 character is not simulated", -1);
+  ResultText(ctx, text);
+}
+
 // CHARINDEX(find, in [, start]) compares under the case-insensitive collation.
 void CharIndexFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
@@ -656,6 +687,9 @@ bool RegisterFunctions(sqlite3* db, FunctionContext* context) {
   fn("dmsim_left", 2, pure, LeftFunction);
   fn("dmsim_right", 2, pure, RightFunction);
   fn("len", 1, pure, LenFunction);
+  fn("length", 1, pure, LengthFunction);
+  fn("nchar", 1, pure, NCharFunction);
+  fn("chr", 1, pure, ChrFunction);
   for (const char* name : {"substr", "substring"}) {
     fn(name, 2, pure, SubstrFunction);
     fn(name, 3, pure, SubstrFunction);

@@ -68,7 +68,8 @@ const QSet<QString>& SqlServerOnlyFunctions() {
       QStringLiteral("DATENAME"),  QStringLiteral("TRY_CAST"),       QStringLiteral("TRY_CONVERT"),
       QStringLiteral("IIF"),       QStringLiteral("NEWID"),          QStringLiteral("DB_NAME"),
       QStringLiteral("USER_NAME"), QStringLiteral("SUSER_SNAME"),    QStringLiteral("STUFF"),
-      QStringLiteral("PATINDEX"),  QStringLiteral("ISNUMERIC"),      QStringLiteral("EOMONTH")};
+      QStringLiteral("PATINDEX"),  QStringLiteral("ISNUMERIC"),      QStringLiteral("EOMONTH"),
+      QStringLiteral("NCHAR")};
   return names;
 }
 
@@ -218,8 +219,10 @@ Outcome RewriteWord(TokenEditor& ed, int p, const DialectContext& context) {
   const bool qualified = ed.IsKind(p - 1, TokenKind::Dot);
   const QString& w = t.Upper;
   if (call && !qualified) {
+    // After AS, NCHAR(n) is the type of a CAST, which both engines have.
+    const bool type = ed.IsWord(p - 1, "AS");
     if (w.startsWith(QLatin1String("DMSIM_")) || SqliteOnlyFunctions().contains(w) ||
-        (oracle ? SqlServerOnlyFunctions().contains(w) : OracleOnlyFunctions().contains(w)))
+        (!type && (oracle ? SqlServerOnlyFunctions().contains(w) : OracleOnlyFunctions().contains(w))))
       return UnknownFunction(t, context);
     if (!oracle && (w == QLatin1String("LEFT") || w == QLatin1String("RIGHT")))
       ed.Replace(p, QStringLiteral("dmsim_") + w.toLower());
@@ -403,8 +406,7 @@ Outcome RewriteTokens(TokenEditor& ed, int from, int to, const DialectContext& c
           return Unsupported(QStringLiteral("the outer join operator %1").arg(t.Text));
         if (!oracle && t.Text == QLatin1String("||"))
           return ForeignDialect(context, QStringLiteral("the operator ||"));
-        if (!oracle && t.Text == QLatin1String("+") &&
-            (ed.IsKind(p - 1, TokenKind::String) || ed.IsKind(p + 1, TokenKind::String)))
+        if (!oracle && t.Text == QLatin1String("+") && JoinsTextOnServer(ed, p))
           ed.Replace(p, QStringLiteral("||"));
         break;
       case TokenKind::LeftParen:

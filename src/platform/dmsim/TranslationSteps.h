@@ -59,6 +59,10 @@ void GuardScalarSubqueries(TokenEditor& ed, int from, int to);
 Outcome CheckConditions(const TokenEditor& ed, int from, int to, const DialectContext& context);
 // The same for a whole condition (of an IF batch) and the conditions inside it.
 Outcome CheckWholeCondition(const TokenEditor& ed, int from, int to, const DialectContext& context);
+// Whether the server's '+' at p joins texts by the look of its neighbours: beside a string literal
+// it does, unless a number stands on the other side, which makes the text a number too ('1' + 2 is
+// 3). Any other '+' is judged by its operands' values when the statement runs.
+bool JoinsTextOnServer(const TokenEditor& ed, int p);
 // Addition, subtraction and (Oracle) concatenation as the engines compute them on dates, texts
 // and NULL; division as the engine divides.
 Outcome RewriteArithmetic(TokenEditor& ed, int from, int to, const DialectContext& context);

@@ -13,6 +13,7 @@
 #include "common/library/SettingsTable.h"
 #include "common/rules/RulesExchangeCsv.h"
 #include "common/rules/RulesExchangeFile.h"
+#include "platform/dmsim/LibraryCheck.h"
 
 using namespace amb;
 using amb::test::Engine;
@@ -428,6 +429,24 @@ TEST_P(RulesImportTest, OwnerPlaceholdersInATextComeBackAsWritten) {
 
 // Exit while the rows are written: the import stops, leaves the rules as they were, and the program
 // is idle again with Exit usable, so that the next Exit ends it.
+// A NUL character inside a text reaches the file and comes back into the other library whole.
+TEST_P(RulesImportTest, ANulCharacterInsideATextComesBackWhole) {
+  const QString text = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b");
+  Row(kMain, QStringLiteral("AMBRELLIS"), QStringLiteral("RULE_TEMPLATE"), QStringLiteral("R"),
+      QStringLiteral("1"), QStringLiteral("1"), Null());
+  Exec(kMain, QStringLiteral("UPDATE DOCSADM.TREL_SETTINGS SET CHAR_VAL = 'a' || char(0) || 'b'"));
+  const QString file = TempPath(QStringLiteral("nul.csv"));
+  Export(kMain, file);
+  EXPECT_TRUE(ReadFile(file).contains(QByteArray(",\"a\0b\"\r\n", 8))) << ReadFile(file).toStdString();
+
+  Import(kOther, file);
+  EXPECT_EQ(LastBox().text, WholeFileImported(1, file));
+  EXPECT_EQ(Scalar(kOther, QStringLiteral(
+                               "SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS WHERE MASTER_KEY = 'AMBRELLIS'")),
+            text);
+  EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kOther), QStringList());
+}
+
 TEST_P(RulesImportTest, ExitDuringTheImportStopsItAndLeavesExitUsable) {
   const QString file = ExportMainBesideAnOldRule();
   const auto before = AllRows(kOther);

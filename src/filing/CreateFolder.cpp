@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <exception>
 #include <optional>
+#include <vector>
 
 #include "common/Log.h"
 #include "common/SettingsStore.h"
@@ -96,6 +97,7 @@ class FolderCreation {
         if (FileIntoParent()) FinishFolder();
         return;
       }
+      if (lock_->TookOver() && !RemoveLeftFolders()) return;
     } else {
       result_ = TopLevelFolderMeanwhile();
       if (result_ != 0) {
@@ -181,6 +183,38 @@ class FolderCreation {
       return;
     }
     FinishFolder();
+  }
+
+  // The folders of this name that a creation of this place saved and stopped before filing: in no
+  // chain, holding nothing, not at the top and with their creation record. They go before another
+  // is made; false when one of them could not be read or removed, and the item waits.
+  bool RemoveLeftFolders() {
+    if (!ConnectFolderLibrary()) return false;
+    RunSQL(state_,
+           QStringLiteral("SELECT F.DOCNUMBER FROM [OWNER].FOLDER F, [OWNER].PROFILE P WHERE "
+                          "P.DOCNUMBER = F.DOCNUMBER AND UPPER(P.DOCNAME) = '%1' AND %2 > 0 AND NOT "
+                          "EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM I WHERE I.DOCNUMBER = F.DOCNUMBER "
+                          "OR I.PARENT = F.DOCNUMBER) AND NOT EXISTS (SELECT 1 FROM "
+                          "[OWNER].ROOT_OBJECT R WHERE R.DOCNUMBER = F.DOCNUMBER)")
+               .arg(FixSQLText(name_.toUpper()), CreationRecordCountSql(state_)));
+    const bool read = !SqlFailed(state_);
+    std::vector<int> left;
+    for (int row = 0, rows = read ? SqlRowCount(state_) : 0; row < rows; ++row) {
+      left.push_back(ValAsInt(SqlValue(state_)));
+      if (!SqlNextRow(state_)) break;
+    }
+    ReleaseSqlResults(state_);
+    bool removed = read;
+    for (const int folder : left) {
+      WriteLog(state_, QStringLiteral("Removing folder #%1 %2, which an earlier run left unfiled")
+                           .arg(folder)
+                           .arg(InQuotes(name_)));
+      removed = RemoveFolderProfile(state_, folder, folderLibrary_) && removed;
+    }
+    if (!removed)
+      WriteLog(state_, QStringLiteral("Error: Unable to remove the folders %1 an earlier run left unfiled")
+                           .arg(InQuotes(name_)));
+    return removed && ConnectLibrary(state_, parentLibrary_);
   }
 
   bool MayCreate() {

@@ -99,7 +99,10 @@ FolderLockOutcome FolderCreationLock::Take() {
     bool found = false;
     if (!ReadHolder(&found) && !CheckForTable(state_, kFolderLockTable))
       return FolderLockOutcome::NoLockTable;
-    if (found && RemoveAbandoned()) continue;
+    if (found && RemoveAbandoned()) {
+      tookOver_ = true;
+      continue;
+    }
     if (start.msecsTo(state_.Now()) >= kLongestWaitMs) return FolderLockOutcome::Busy;
     if (found && !waitLogged) {
       LogWithDash(state_, QStringLiteral("Waiting for %1 to finish creating folder %2 under parent #%3 in "

@@ -36,6 +36,9 @@ class FolderCreationLock {
 
   // The workstation that held the place when Take last found it taken.
   const QString& Holder() const { return holder_; }
+  // Take found the place held by a creation that stopped (and took it over): that creation may have
+  // left its folder saved and not filed.
+  bool TookOver() const { return tookOver_; }
 
  private:
   bool Insert();
@@ -53,6 +56,7 @@ class FolderCreationLock {
   QString nameKey_;
   QString holder_;
   bool held_ = false;
+  bool tookOver_ = false;
 };
 
 }  // namespace amb

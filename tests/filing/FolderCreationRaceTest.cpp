@@ -2,6 +2,8 @@
 // forced into the first one's, after the first has saved its folder and before it has filed it, at
 // the top level and under a parent; one folder results. A place that another workstation holds
 // makes the creation wait, and one that a stopped workstation left behind is taken over.
+#include <QRegularExpression>
+
 #include "FolderFixture.h"
 #include "common/library/QueueItem.h"
 #include "common/sql/FolderLockTable.h"
@@ -144,6 +146,45 @@ TEST_P(FolderCreationRaceTest, APlaceHeldElsewhereWaitsAndOneLeftBehindIsTakenOv
     EXPECT_EQ(LockRows(), c.Made ? 0 : 1);
     Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.TREL_FOLDER_LOCK"));
   }
+}
+
+// A run stopped between a sub-folder's save and its filing leaves the folder in no chain and its
+// place's lock row. The next creation of the place takes the row over and removes that folder
+// before it makes the one it files; a folder of the name that no creation left (a top-level one)
+// stays.
+TEST_P(FolderCreationRaceTest, AStoppedCreationsUnfiledFolderGoesBeforeTheNextIsMade) {
+  const int top = Create(state, QStringLiteral("Acme"), 0);
+  ASSERT_NE(top, 0);
+  AddFolder(kMainLib, 900, QStringLiteral("Reports"), QStringLiteral("AMBRELLIS Rule One"));
+  const auto unfiled = [&] {
+    return Count(
+        QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER F, DOCSADM.PROFILE P WHERE P.DOCNUMBER = "
+                       "F.DOCNUMBER AND P.DOCNAME = 'Reports' AND F.DOCNUMBER NOT IN (SELECT "
+                       "DOCNUMBER FROM DOCSADM.FOLDER_ITEM)"));
+  };
+  const int folders = Folders();
+  Hooks().BeforeStatement(QStringLiteral("^UPDATE DOCSADM.FOLDER SET LAST_UPDATE"),
+                          [&] { Hooks().StopAtStatementNumber(Hooks().StatementsSent()); });
+  EXPECT_EQ(Create(state, QStringLiteral("Reports"), top), 0);
+  Hooks().FailFromStatementNumber(0, dmsim::SimHooks::FaultsFrom::Everything);
+  ASSERT_EQ(unfiled(), 2);
+  ASSERT_EQ(LockRows(), 1);
+
+  ClearLog();
+  const int made = Create(state, QStringLiteral("Reports"), top);
+  ASSERT_NE(made, 0);
+  EXPECT_TRUE(LogLines()
+                  .filter(QRegularExpression(QStringLiteral(
+                      "^Removing folder #\\d+ \"Reports\", which an earlier run left unfiled$")))
+                  .size() == 1)
+      << LogText().toStdString();
+  EXPECT_EQ(Chain(kMainLib, top), QStringList{QStringLiteral("Reports")});
+  EXPECT_EQ(unfiled(), 1);
+  EXPECT_EQ(
+      Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER WHERE DOCNUMBER = 900")).toInt(),
+      1);
+  EXPECT_EQ(Folders(), folders + 1);
+  EXPECT_EQ(LockRows(), 0);
 }
 
 // Cloud hosts' names are long and often differ only at their end; each host keeps its own place.

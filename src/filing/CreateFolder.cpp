@@ -97,7 +97,7 @@ class FolderCreation {
         if (FileIntoParent()) FinishFolder();
         return;
       }
-      if (lock_->TookOver() && !RemoveLeftFolders()) return;
+      if (lockHeld_ && !RemoveLeftFolders()) return;
     } else {
       result_ = TopLevelFolderMeanwhile();
       if (result_ != 0) {
@@ -185,18 +185,20 @@ class FolderCreation {
     FinishFolder();
   }
 
-  // The folders of this name that a creation of this place saved and stopped before filing: in no
-  // chain, holding nothing, not at the top and with their creation record. They go before another
-  // is made; false when one of them could not be read or removed, and the item waits.
+  // The folders of this name that a creation saved and stopped before filing: in no chain, holding
+  // nothing, not at the top, with their creation record, while no other place of the name is held
+  // (read in the same statement, so that a creation at work elsewhere keeps its folder). They go
+  // before another is made; false when one of them could not be read or removed, and the item waits.
   bool RemoveLeftFolders() {
     if (!ConnectFolderLibrary()) return false;
-    RunSQL(state_,
-           QStringLiteral("SELECT F.DOCNUMBER FROM [OWNER].FOLDER F, [OWNER].PROFILE P WHERE "
-                          "P.DOCNUMBER = F.DOCNUMBER AND UPPER(P.DOCNAME) = '%1' AND %2 > 0 AND NOT "
-                          "EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM I WHERE I.DOCNUMBER = F.DOCNUMBER "
-                          "OR I.PARENT = F.DOCNUMBER) AND NOT EXISTS (SELECT 1 FROM "
-                          "[OWNER].ROOT_OBJECT R WHERE R.DOCNUMBER = F.DOCNUMBER)")
-               .arg(FixSQLText(name_.toUpper()), CreationRecordCountSql(state_)));
+    RunSQL(
+        state_,
+        QStringLiteral("SELECT F.DOCNUMBER FROM [OWNER].FOLDER F, [OWNER].PROFILE P WHERE "
+                       "P.DOCNUMBER = F.DOCNUMBER AND UPPER(P.DOCNAME) = '%1' AND %2 > 0 AND NOT "
+                       "EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM I WHERE I.DOCNUMBER = F.DOCNUMBER "
+                       "OR I.PARENT = F.DOCNUMBER) AND NOT EXISTS (SELECT 1 FROM "
+                       "[OWNER].ROOT_OBJECT R WHERE R.DOCNUMBER = F.DOCNUMBER) AND NOT %3")
+            .arg(FixSQLText(name_.toUpper()), CreationRecordCountSql(state_), lock_->NameHeldElsewhereSql()));
     const bool read = !SqlFailed(state_);
     std::vector<int> left;
     for (int row = 0, rows = read ? SqlRowCount(state_) : 0; row < rows; ++row) {

@@ -49,6 +49,11 @@ QString FolderCreationLock::KeyCondition() const {
       .arg(parentLibraryKey_, QString::number(place_.Parent), folderLibraryKey_, nameKey_);
 }
 
+QString FolderCreationLock::NameHeldElsewhereSql() const {
+  return QStringLiteral("EXISTS (SELECT 1 FROM [OWNER].%1 WHERE FOLDER_NAME = '%2' AND NOT (%3))")
+      .arg(kFolderLockTable, nameKey_, KeyCondition());
+}
+
 bool FolderCreationLock::Insert() {
   RunSQL(state_,
          QStringLiteral("INSERT INTO [OWNER].%1 (PARENT_LIBRARY, PARENT, FOLDER_LIBRARY, FOLDER_NAME, "
@@ -99,10 +104,7 @@ FolderLockOutcome FolderCreationLock::Take() {
     bool found = false;
     if (!ReadHolder(&found) && !CheckForTable(state_, kFolderLockTable))
       return FolderLockOutcome::NoLockTable;
-    if (found && RemoveAbandoned()) {
-      tookOver_ = true;
-      continue;
-    }
+    if (found && RemoveAbandoned()) continue;
     if (start.msecsTo(state_.Now()) >= kLongestWaitMs) return FolderLockOutcome::Busy;
     if (found && !waitLogged) {
       LogWithDash(state_, QStringLiteral("Waiting for %1 to finish creating folder %2 under parent #%3 in "

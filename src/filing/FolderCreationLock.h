@@ -36,9 +36,9 @@ class FolderCreationLock {
 
   // The workstation that held the place when Take last found it taken.
   const QString& Holder() const { return holder_; }
-  // Take found the place held by a creation that stopped (and took it over): that creation may have
-  // left its folder saved and not filed.
-  bool TookOver() const { return tookOver_; }
+  // An SQL condition true while any other place of this folder name is held: a folder of the name
+  // saved and not yet filed there is another workstation's creation at work.
+  QString NameHeldElsewhereSql() const;
 
  private:
   bool Insert();
@@ -56,7 +56,6 @@ class FolderCreationLock {
   QString nameKey_;
   QString holder_;
   bool held_ = false;
-  bool tookOver_ = false;
 };
 
 }  // namespace amb

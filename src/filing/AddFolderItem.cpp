@@ -267,7 +267,7 @@ class ItemFiling {
             QStringLiteral("Document #%1 was filed before - its security is left as it is").arg(docnumber_));
       return;
     }
-    const bool secured = RuleSecurityApplies();
+    const bool secured = RuleSecurityApplies(true);
     if (secured && !ApplyRuleSecurity()) {
       NotFinished();
       return;
@@ -298,9 +298,11 @@ class ItemFiling {
     result_ = false;
   }
 
-  // A document filed by a rule with security of its own (a template, or the folder's inherited).
-  bool RuleSecurityApplies() const {
-    if (docType_ != QLatin1String("P") || rule_ <= 0) return false;
+  // A document filed by a rule with security of its own (a template, or the folder's inherited);
+  // `folders`: a sub-folder as well, whose security an earlier attempt left unfinished.
+  bool RuleSecurityApplies(bool folders = false) const {
+    const bool secured = docType_ == QLatin1String("P") || (folders && docType_ == QLatin1String("F"));
+    if (!secured || rule_ <= 0) return false;
     const bool inherits = Val(RuleFieldText(state_, rule_, RuleProfileInheritSecurity)) == 1 && parent_ != 0;
     return inherits || !state_.Pipeline.RuleSecurityTemplate.isEmpty();
   }

@@ -470,6 +470,7 @@ class FolderCreation {
 
   // Default trustees, the counters and the clean-up of the platform's records.
   void FinishFolder() {
+    const int failedBefore = state_.Run.FailedStatements;
     if (ConnectLibrary(state_, folderLibrary_)) {
       RefreshClientViews(state_);
       DefaultTrustees();
@@ -483,10 +484,10 @@ class FolderCreation {
                            QString::number(state_.Run.AddedFoldersCount));
     }
     // A folder left unfinished may have its record of another day; until it goes, a later run
-    // finishes the folder again.
+    // finishes the folder again, so it stays while the default trustees are not all written.
     if (adopted_) {
       LogWithDash(state_, QStringLiteral("Clearing the creation record left on folder #%1").arg(result_));
-      if (!ClearCreationRecords(state_, result_)) {
+      if (state_.Run.FailedStatements != failedBefore || !ClearCreationRecords(state_, result_)) {
         WriteLog(state_,
                  QStringLiteral("Error: Unable to clear the creation record of folder #%1").arg(result_));
         result_ = 0;
@@ -523,9 +524,11 @@ class FolderCreation {
     const bool ours =
         created_ != 0 || Trim(SqlValue(state_, 5)).toUpper().startsWith(QLatin1String("AMBRELLIS "));
     ReleaseSqlResults(state_);
-    if (!found || rights != 0 || !ours) return;
-    // A creation that stopped part-way here left some of these rows; the place's lock keeps this
-    // call the only one writing them.
+    // A creation that stopped part-way here left some of these rows, with its security switched on
+    // or not; without a rule's template nothing but this step writes them. The place's lock keeps
+    // this call the only one writing them.
+    const bool redone = adopted_ && state_.Pipeline.RuleSecurityTemplate.isEmpty();
+    if (!found || (rights != 0 && !redone) || !ours) return;
     if (adopted_)
       RunAndRelease(state_, QStringLiteral("DELETE FROM [OWNER].SECURITY WHERE THING = %1").arg(thing));
     RunAndRelease(

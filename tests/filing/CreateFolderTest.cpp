@@ -316,6 +316,28 @@ TEST_P(CreateFolderTest, ATopLevelFolderAStoppedRunLeftIsFinishedNotUsedOpen) {
               0);
     EXPECT_EQ(CheckForFolder(state, name, QString(), 0, 1, kMainLib, kMainLib), folder);
   }
+
+  // Its default trustees fail once more: the record stays, the item waits, the next try finishes it.
+  state.Pipeline.RuleSecurityTemplate.clear();
+  const int folder = Create(QStringLiteral("Client 5"), 0);
+  const QString whole = Trustees(folder);
+  Exec(kMainLib,
+       QStringLiteral("UPDATE DOCSADM.PROFILE SET DEFAULT_RIGHTS = 0 WHERE DOCNUMBER = %1").arg(folder));
+  Exec(kMainLib,
+       QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE, "
+                      "REF_LIBRARY) SELECT %1, SYSTEM_ID, 45, '2020-01-01 00:00:00', 0 FROM "
+                      "DOCSADM.PEOPLE WHERE USER_ID = '%2'")
+           .arg(folder)
+           .arg(state.Session.LibraryObject->UserId()));
+  const QString records =
+      QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER = %1 AND ACTIVITY_TYPE = 45")
+          .arg(folder);
+  Hooks().FailStatement(QStringLiteral("^INSERT INTO DOCSADM.SECURITY"), 1205, QStringLiteral("deadlock"));
+  EXPECT_EQ(Create(QStringLiteral("Client 5"), 0), 0);
+  EXPECT_EQ(Count(records), 1);
+  EXPECT_EQ(Create(QStringLiteral("Client 5"), 0), folder);
+  EXPECT_EQ(Count(records), 0);
+  EXPECT_EQ(Trustees(folder), whole);
 }
 
 TEST_P(CreateFolderTest, RefusalsCreateNothing) {

@@ -274,7 +274,7 @@ class ItemFiling {
       NotFinished();
       return;
     }
-    if (!RuleSecurityApplies()) {
+    if (!RuleSecurityApplies(true)) {
       ClearLeftoverActivity();
       return;
     }
@@ -333,9 +333,11 @@ class ItemFiling {
     result_ = false;
   }
 
-  // A document filed by a rule with security of its own (a template, or the folder's inherited).
-  bool RuleSecurityApplies() const {
-    if (docType_ != QLatin1String("P") || rule_ <= 0) return false;
+  // A document filed by a rule with security of its own (a template, or the folder's inherited);
+  // `folders`: a sub-folder as well, whose security an earlier attempt left unfinished.
+  bool RuleSecurityApplies(bool folders = false) const {
+    const bool secured = docType_ == QLatin1String("P") || (folders && docType_ == QLatin1String("F"));
+    if (!secured || rule_ <= 0) return false;
     const bool inherits = Val(RuleFieldText(state_, rule_, RuleProfileInheritSecurity)) == 1 && parent_ != 0;
     return inherits || !state_.Pipeline.RuleSecurityTemplate.isEmpty();
   }

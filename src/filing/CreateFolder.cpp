@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <exception>
 #include <optional>
+#include <vector>
 
 #include "common/Log.h"
 #include "common/SettingsStore.h"
@@ -19,6 +20,7 @@
 #include "filing/FilingSteps.h"
 #include "filing/FolderCreationLock.h"
 #include "filing/FolderLookup.h"
+#include "filing/HalfMadeFolder.h"
 #include "filing/ItemRights.h"
 #include "filing/NewFolderProfile.h"
 #include "security/AddSecurity.h"
@@ -95,9 +97,13 @@ class FolderCreation {
         if (FileIntoParent()) FinishFolder();
         return;
       }
-    } else if (lockHeld_) {
+      if (lockHeld_ && !RemoveLeftFolders()) return;
+    } else {
       result_ = TopLevelFolderMeanwhile();
-      if (result_ != 0) return;
+      if (result_ != 0) {
+        if (adopted_) FinishLeftFolder();
+        return;
+      }
     }
     if (!ConnectLibrary(state_, folderLibrary_)) {
       WriteLog(state_, QStringLiteral("Error: Unable to connect to library ") + folderLibrary_);
@@ -149,14 +155,68 @@ class FolderCreation {
     return false;
   }
 
-  // A top-level folder of the name that another workstation made since the caller looked.
+  // A top-level folder of the name that another workstation made since the caller looked, or that
+  // an earlier creation left unfinished (then adopted, to be finished by this call).
   int TopLevelFolderMeanwhile() {
-    const int existing = TopLevelFolderNamed(state_, name_, rule_, folderLibrary_, parentLibrary_);
-    if (existing != 0)
+    bool unfinished = false;
+    const int existing =
+        TopLevelFolderNamed(state_, name_, rule_, folderLibrary_, parentLibrary_, &unfinished);
+    adopted_ = existing != 0 && unfinished;
+    if (existing != 0 && !adopted_)
       LogWithDash(state_, QStringLiteral("Folder #%1 DOES already exist as a top-level folder in library %2")
                               .arg(existing)
                               .arg(ConnectedLibraryName(state_)));
     return existing;
+  }
+
+  // The steps after the save, on a top-level folder an earlier creation saved and stopped short of
+  // finishing; read again under the place's lock, where no other workstation finishes it at once.
+  // The folder is kept on a failure: documents may be filed in it already.
+  void FinishLeftFolder() {
+    LogWithDash(state_, QStringLiteral("Finishing folder #%1 %2, which an earlier run left unfinished")
+                            .arg(result_)
+                            .arg(InQuotes(name_)));
+    if (!AfterSave()) {
+      WriteLog(state_,
+               QStringLiteral("Error: Unable to finish folder #%1 %2").arg(result_).arg(InQuotes(name_)));
+      result_ = 0;
+      return;
+    }
+    FinishFolder();
+  }
+
+  // The folders of this name that a creation saved and stopped before filing: in no chain, holding
+  // nothing, not at the top, with their creation record, while no other place of the name is held
+  // (read in the same statement, so that a creation at work elsewhere keeps its folder). They go
+  // before another is made; false when one of them could not be read or removed, and the item waits.
+  bool RemoveLeftFolders() {
+    if (!ConnectFolderLibrary()) return false;
+    RunSQL(
+        state_,
+        QStringLiteral("SELECT F.DOCNUMBER FROM [OWNER].FOLDER F, [OWNER].PROFILE P WHERE "
+                       "P.DOCNUMBER = F.DOCNUMBER AND UPPER(P.DOCNAME) = '%1' AND %2 > 0 AND NOT "
+                       "EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM I WHERE I.DOCNUMBER = F.DOCNUMBER "
+                       "OR I.PARENT = F.DOCNUMBER) AND NOT EXISTS (SELECT 1 FROM "
+                       "[OWNER].ROOT_OBJECT R WHERE R.DOCNUMBER = F.DOCNUMBER) AND NOT %3")
+            .arg(FixSQLText(name_.toUpper()), CreationRecordCountSql(state_), lock_->NameHeldElsewhereSql()));
+    const bool read = !SqlFailed(state_);
+    std::vector<int> left;
+    for (int row = 0, rows = read ? SqlRowCount(state_) : 0; row < rows; ++row) {
+      left.push_back(ValAsInt(SqlValue(state_)));
+      if (!SqlNextRow(state_)) break;
+    }
+    ReleaseSqlResults(state_);
+    bool removed = read;
+    for (const int folder : left) {
+      WriteLog(state_, QStringLiteral("Removing folder #%1 %2, which an earlier run left unfiled")
+                           .arg(folder)
+                           .arg(InQuotes(name_)));
+      removed = RemoveFolderProfile(state_, folder, folderLibrary_) && removed;
+    }
+    if (!removed)
+      WriteLog(state_, QStringLiteral("Error: Unable to remove the folders %1 an earlier run left unfiled")
+                           .arg(InQuotes(name_)));
+    return removed && ConnectLibrary(state_, parentLibrary_);
   }
 
   bool MayCreate() {
@@ -410,6 +470,7 @@ class FolderCreation {
 
   // Default trustees, the counters and the clean-up of the platform's records.
   void FinishFolder() {
+    const int failedBefore = state_.Run.FailedStatements;
     if (ConnectLibrary(state_, folderLibrary_)) {
       RefreshClientViews(state_);
       DefaultTrustees();
@@ -421,6 +482,17 @@ class FolderCreation {
       if (state_.Ui)
         state_.Ui->SetText(QStringLiteral("LabelAddedFolders"),
                            QString::number(state_.Run.AddedFoldersCount));
+    }
+    // A folder left unfinished may have its record of another day; until it goes, a later run
+    // finishes the folder again, so it stays while the default trustees are not all written.
+    if (adopted_) {
+      LogWithDash(state_, QStringLiteral("Clearing the creation record left on folder #%1").arg(result_));
+      if (state_.Run.FailedStatements != failedBefore || !ClearCreationRecords(state_, result_)) {
+        WriteLog(state_,
+                 QStringLiteral("Error: Unable to clear the creation record of folder #%1").arg(result_));
+        result_ = 0;
+        return;
+      }
     }
     // Nothing adds the folder anywhere between its filing's clearing and this one.
     if (!activityCleared_) {
@@ -452,7 +524,13 @@ class FolderCreation {
     const bool ours =
         created_ != 0 || Trim(SqlValue(state_, 5)).toUpper().startsWith(QLatin1String("AMBRELLIS "));
     ReleaseSqlResults(state_);
-    if (!found || rights != 0 || !ours) return;
+    // A creation that stopped part-way here left some of these rows, with its security switched on
+    // or not; without a rule's template nothing but this step writes them. The place's lock keeps
+    // this call the only one writing them.
+    const bool redone = adopted_ && state_.Pipeline.RuleSecurityTemplate.isEmpty();
+    if (!found || (rights != 0 && !redone) || !ours) return;
+    if (adopted_)
+      RunAndRelease(state_, QStringLiteral("DELETE FROM [OWNER].SECURITY WHERE THING = %1").arg(thing));
     RunAndRelease(
         state_,
         QStringLiteral("INSERT INTO [OWNER].SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) SELECT SYSTEM_ID, "
@@ -503,6 +581,7 @@ class FolderCreation {
   std::optional<FolderCreationLock> lock_;
   bool lockHeld_ = false;
   bool activityCleared_ = false;  // the folder's filing into its parent cleared its activity rows
+  bool adopted_ = false;          // the folder is one an earlier creation left unfinished
 };
 
 }  // namespace

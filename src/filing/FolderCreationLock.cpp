@@ -49,6 +49,11 @@ QString FolderCreationLock::KeyCondition() const {
       .arg(parentLibraryKey_, QString::number(place_.Parent), folderLibraryKey_, nameKey_);
 }
 
+QString FolderCreationLock::NameHeldElsewhereSql() const {
+  return QStringLiteral("EXISTS (SELECT 1 FROM [OWNER].%1 WHERE FOLDER_NAME = '%2' AND NOT (%3))")
+      .arg(kFolderLockTable, nameKey_, KeyCondition());
+}
+
 bool FolderCreationLock::Insert(HeldRefusal& refusal) {
   RunContestedSQL(
       state_,

@@ -38,6 +38,9 @@ class FolderCreationLock {
 
   // The workstation that held the place when Take last found it taken.
   const QString& Holder() const { return holder_; }
+  // An SQL condition true while any other place of this folder name is held: a folder of the name
+  // saved and not yet filed there is another workstation's creation at work.
+  QString NameHeldElsewhereSql() const;
 
  private:
   bool Insert(HeldRefusal& refusal);

@@ -11,6 +11,7 @@
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "filing/FolderItemOrder.h"
+#include "filing/HalfMadeFolder.h"
 
 namespace amb {
 
@@ -24,6 +25,7 @@ struct Candidate {
   QString Name;
   QString Path;
   bool ParentIsFolder = false;  // read with a sub-folder's link
+  bool Unfinished = false;  // a top-level folder whose creation left its add record (see HalfMadeFolder.h)
 };
 
 // What one call works with, besides its arguments.
@@ -111,8 +113,9 @@ QString TopLevelRestriction(const SharedState& state, const Lookup& lookup) {
 
 QString SearchStatement(const SharedState& state, const Lookup& lookup, const FolderNamePattern& pattern) {
   if (lookup.TopLevel())
-    return QStringLiteral(
-               "SELECT F.DOCNUMBER, P.DOCNAME, F.PATH FROM [OWNER].FOLDER F "
+    return QStringLiteral("SELECT F.DOCNUMBER, P.DOCNAME, F.PATH, ") + CreationRecordCountSql(state) +
+           QStringLiteral(
+               " FROM [OWNER].FOLDER F "
                "LEFT OUTER JOIN [OWNER].PROFILE P ON P.DOCNUMBER = F.DOCNUMBER "
                "WHERE UPPER(P.DOCNAME)") +
            NameCondition(state, pattern, kProfileNameLength) + u' ' + TopLevelRestriction(state, lookup) +
@@ -136,13 +139,15 @@ void LogEmptySearch(SharedState& state) {
   WriteLog(state, DashLine());
 }
 
-// A sub-folder search's rows carry a fourth column, the parent check; a top-level search's do not.
+// A search's rows carry a fourth column: a sub-folder's parent check, or whether a top-level
+// folder's creation left its add record.
 std::vector<Candidate> ReadRows(SharedState& state, const Lookup& lookup) {
   std::vector<Candidate> rows;
   const int count = state.Session.SQLObject->RowCount();
   for (int i = 0; i < count; ++i) {
     rows.push_back({ValAsInt(SqlValue(state, 1)), SqlValue(state, 2), SqlValue(state, 3),
-                    !lookup.TopLevel() && SqlNumber(state, 4) != 0});
+                    !lookup.TopLevel() && SqlNumber(state, 4) != 0,
+                    lookup.TopLevel() && SqlNumber(state, 4) != 0});
     if (!SqlNextRow(state)) break;
   }
   return rows;
@@ -253,6 +258,13 @@ int FindFolder(SharedState& state, const Lookup& lookup, const ParseRule& rule) 
     LogNotFound(state, lookup);
     return 0;
   }
+  // Its creation is finished under the place's lock, where no other workstation finishes it too.
+  if (chosen->Unfinished) {
+    LogWithDash(state, QStringLiteral("Folder #%1 was left unfinished by an earlier run - it is finished "
+                                      "before an item is filed into it")
+                           .arg(chosen->Number));
+    return 0;
+  }
   AdoptFolder(state, lookup, *chosen);
   // A sub-folder is found through its link in the parent, which was just found to be a folder.
   if (!lookup.TopLevel())
@@ -338,7 +350,7 @@ int CheckForFolder(SharedState& state, const QString& Folder_Name, const QString
 }
 
 int TopLevelFolderNamed(SharedState& state, const QString& Folder_Name, int ThisRule,
-                        const QString& Item_Library, const QString& Parent_Library) {
+                        const QString& Item_Library, const QString& Parent_Library, bool* unfinished) {
   const Lookup lookup{ReduceBlanks(Folder_Name), 0, ThisRule, Item_Library, Parent_Library};
   if (!RunSQL(state, SearchStatement(state, lookup, BuildNamePattern(lookup.Name, ParseRule{}))) ||
       SqlFailed(state)) {
@@ -348,6 +360,7 @@ int TopLevelFolderNamed(SharedState& state, const QString& Folder_Name, int This
   const std::vector<Candidate> rows = ReadRows(state, lookup);
   ReleaseSqlResults(state);
   const Candidate* chosen = ChooseCandidate(rows);
+  if (unfinished) *unfinished = chosen && chosen->Unfinished;
   return chosen ? chosen->Number : 0;
 }
 

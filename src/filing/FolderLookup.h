@@ -43,7 +43,8 @@ FolderNamePattern BuildNamePattern(const QString& name, const ParseRule& rule);
 QString SubFolderLinksSql(const QString& columns, int parent, const QString& itemLibrary,
                           const QString& parentLibrary);
 
-// The folder's number; 0 when there is none (also for an empty name); -1 when the parent folder does
+// The folder's number; 0 when there is none (also for an empty name, and for a top-level folder an
+// earlier creation left unfinished, which the creation finishes); -1 when the parent folder does
 // not exist or the search could not be run, and the document is to be abandoned. `Parent_Folder` 0
 // looks for a top-level folder. The library connected on entry is connected again on return.
 int CheckForFolder(SharedState& state, const QString& Folder_Name, const QString& ParseCharacters,
@@ -51,8 +52,10 @@ int CheckForFolder(SharedState& state, const QString& Folder_Name, const QString
                    const QString& Parent_Library);
 
 // The top-level folder of the whole name that CheckForFolder would find, searched in the connected
-// library, without adopting it; 0 when there is none or the search failed.
+// library, without adopting it; 0 when there is none or the search failed. `unfinished` tells
+// whether an earlier creation left it unfinished (see HalfMadeFolder.h).
 int TopLevelFolderNamed(SharedState& state, const QString& Folder_Name, int ThisRule,
-                        const QString& Item_Library, const QString& Parent_Library);
+                        const QString& Item_Library, const QString& Parent_Library,
+                        bool* unfinished = nullptr);
 
 }  // namespace amb

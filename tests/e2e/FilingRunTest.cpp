@@ -127,6 +127,35 @@ class FilingRun : public ::testing::TestWithParam<Engine> {
         << output.toStdString();
   }
 
+  QString Waiting() { return Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"))[0][0]; }
+
+  // Two workstations of their own host names run "/G" at the same moment, round after round until
+  // the queue is empty.
+  void RunTwoStations() {
+    for (int round = 0; round < 20 && Waiting() != QStringLiteral("0"); ++round) {
+      std::vector<std::unique_ptr<QProcess>> stations;
+      for (const char* name : {"STATION-A", "STATION-B"}) {
+        auto station = std::make_unique<QProcess>();
+        QProcessEnvironment environment = Environment();
+        environment.insert(QStringLiteral("TEMP"), dir.path() + u'/' + QLatin1String(name));
+        QDir().mkpath(dir.path() + u'/' + QLatin1String(name));
+        station->setProcessEnvironment(environment);
+        station->start(QStringLiteral("unshare"),
+                       {QStringLiteral("--uts"), QStringLiteral("sh"), QStringLiteral("-c"),
+                        QStringLiteral("hostname %1 && exec \"$0\" /G /X /NV").arg(QLatin1String(name)),
+                        QStringLiteral(AMBRELLIS_BINARY)});
+        stations.push_back(std::move(station));
+      }
+      // Meeting the other station is no fault: a folder it is creating makes a document wait for
+      // the next round, and the run ends as one that went well. The rounds go on until the queue is
+      // empty.
+      for (auto& station : stations) {
+        ASSERT_TRUE(station->waitForFinished(240000));
+        EXPECT_EQ(station->exitCode(), 0) << station->readAllStandardError().toStdString();
+      }
+    }
+  }
+
   QTemporaryDir dir;
   QString output;
 };
@@ -312,32 +341,9 @@ TEST_P(FilingRun, TwoWorkstationsFileEveryDocumentExactlyOnce) {
   options.setValue(QStringLiteral("General/BatchSize"), QStringLiteral("30"));
   options.sync();
 
-  const auto waiting = [this] {
-    return Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"))[0][0];
-  };
-  for (int round = 0; round < 20 && waiting() != QStringLiteral("0"); ++round) {
-    std::vector<std::unique_ptr<QProcess>> stations;
-    for (const char* name : {"STATION-A", "STATION-B"}) {
-      auto station = std::make_unique<QProcess>();
-      QProcessEnvironment environment = Environment();
-      environment.insert(QStringLiteral("TEMP"), dir.path() + u'/' + QLatin1String(name));
-      QDir().mkpath(dir.path() + u'/' + QLatin1String(name));
-      station->setProcessEnvironment(environment);
-      station->start(QStringLiteral("unshare"),
-                     {QStringLiteral("--uts"), QStringLiteral("sh"), QStringLiteral("-c"),
-                      QStringLiteral("hostname %1 && exec \"$0\" /G /X /NV").arg(QLatin1String(name)),
-                      QStringLiteral(AMBRELLIS_BINARY)});
-      stations.push_back(std::move(station));
-    }
-    // Meeting the other station is no fault: a folder it is creating makes a document wait for the
-    // next round, and the run ends as one that went well. The rounds go on until the queue is empty.
-    for (auto& station : stations) {
-      ASSERT_TRUE(station->waitForFinished(240000));
-      EXPECT_EQ(station->exitCode(), 0) << station->readAllStandardError().toStdString();
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(RunTwoStations());
 
-  EXPECT_EQ(waiting(), QStringLiteral("0"));
+  EXPECT_EQ(Waiting(), QStringLiteral("0"));
   const auto links = Rows(QStringLiteral(
       "SELECT COUNT(*), COUNT(DISTINCT DOCNUMBER) FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE <> 'F'"));
   EXPECT_EQ(links[0][0], QString::number(kDocuments));
@@ -357,6 +363,59 @@ TEST_P(FilingRun, TwoWorkstationsFileEveryDocumentExactlyOnce) {
       QStringLiteral("0"));
   EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER"))[0][0], ExpectedFolders());
   EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_FOLDER_LOCK"))[0][0], QStringLiteral("0"));
+}
+
+// The top folder as a run that was ended between its save and its security leaves it: no trustee
+// rows, security off, its creation record still there. Two workstations then file new documents
+// under it at the same moment: one of them finishes the folder under its place's lock, with the
+// trustees it had and no row twice, and neither files into it while it is open to everyone.
+TEST_P(FilingRun, TwoWorkstationsFinishAHalfMadeFolderOnce) {
+  if (GetParam() == Engine::Oracle) GTEST_SKIP() << "one engine is enough for the locking between stations";
+  if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("--uts"), QStringLiteral("true")}) != 0)
+    GTEST_SKIP() << "no host-name namespace for a second workstation here";
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(5));
+  ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
+      << output.toStdString();
+  const QString top = Rows(QStringLiteral(
+      "SELECT MIN(DOCNUMBER) FROM DOCSADM.FOLDER WHERE DOCNUMBER NOT IN (SELECT DOCNUMBER FROM "
+      "DOCSADM.FOLDER_ITEM)"))[0][0];
+  const QString thing =
+      QStringLiteral("(SELECT SYSTEM_ID FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1)").arg(top);
+  const auto trustees = [&] {
+    return Rows(QStringLiteral("SELECT PERSONORGROUP, ACCESSRIGHTS FROM DOCSADM.SECURITY WHERE THING = %1 "
+                               "ORDER BY PERSONORGROUP, ACCESSRIGHTS")
+                    .arg(thing));
+  };
+  const auto whole = trustees();
+  ASSERT_FALSE(whole.empty());
+  Rows(QStringLiteral("DELETE FROM DOCSADM.SECURITY WHERE THING = %1").arg(thing));
+  Rows(QStringLiteral("UPDATE DOCSADM.PROFILE SET DEFAULT_RIGHTS = 0 WHERE DOCNUMBER = %1").arg(top));
+  Rows(QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE, "
+                      "REF_LIBRARY) SELECT %1, SYSTEM_ID, 45, '2020-01-01 00:00:00', 0 FROM DOCSADM.PEOPLE "
+                      "WHERE USER_ID = 'DMADMIN'")
+           .arg(top));
+  ASSERT_EQ(
+      Dmsim({QStringLiteral("add-documents"), QStringLiteral("40"), QStringLiteral("--session"), Session()}),
+      0);
+
+  ASSERT_NO_FATAL_FAILURE(RunTwoStations());
+
+  EXPECT_EQ(Waiting(), QStringLiteral("0"));
+  EXPECT_EQ(trustees(), whole);
+  EXPECT_EQ(
+      Rows(QStringLiteral("SELECT DEFAULT_RIGHTS FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(top))[0][0],
+      QStringLiteral("1"));
+  EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER = %1 AND "
+                                "ACTIVITY_TYPE = 45")
+                     .arg(top))[0][0],
+            QStringLiteral("0"));
+  EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM (SELECT THING FROM DOCSADM.SECURITY GROUP BY THING, "
+                                "PERSONORGROUP HAVING COUNT(*) > 1) D"))[0][0],
+            QStringLiteral("0"));
+  EXPECT_EQ(
+      Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER WHERE DOCNUMBER NOT IN (SELECT DOCNUMBER "
+                          "FROM DOCSADM.FOLDER_ITEM)"))[0][0],
+      QStringLiteral("1"));
 }
 
 // A stop from the system in the middle of an unattended, looping run ends it as Exit does: the

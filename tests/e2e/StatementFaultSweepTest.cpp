@@ -455,10 +455,10 @@ TEST_P(Sweep, EveryFaultIsRetriedToTheFaultFreeEnd) {
   // A single fault leaves the library sound at once; a stopped run or a failed clean-up may leave a
   // half-made thing for the next run to finish.
   const bool firstRunSound = mode == FaultMode::Statement || mode == FaultMode::DmCall;
-  // A later run does not yet finish or remove every half-made thing a failed clean-up or a stopped
-  // run leaves (a folder or a registry workspace item saved without its security or properties):
-  // those k are listed, not failed, until it does.
-  const bool modeKnownUnsound = !firstRunSound;
+  // A later run finishes or removes the folders a failed clean-up or a stopped run leaves half made,
+  // but not yet a workspace's registry node or item left short of its properties, or a workspace
+  // profile left short of its owner and trustees: with workspaces those k are listed, not failed.
+  const bool modeKnownUnsound = !firstRunSound && c.Workspaces;
 
   int unsound = 0;
   int known = 0;

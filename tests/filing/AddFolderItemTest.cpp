@@ -224,6 +224,38 @@ TEST_P(AddFolderItemTest, AnItemFoundFiledGetsTheRulesSecurityOnlyAfterAnUnfinis
             QStringLiteral("1"));
 }
 
+// So does a sub-folder found filed: the attempt that made and linked it stopped (its clean-up failing
+// too) before the folder's security was inherited; one filed whole before keeps its own security.
+TEST_P(AddFolderItemTest, ASubFolderFoundFiledInheritsOnlyAfterAnUnfinishedAttempt) {
+  AddFolder(kMainLib, 150, QStringLiteral("Letters"));
+  AddLink(kMainLib, 5002, 100, 150, QStringLiteral("Letters"), 0, QStringLiteral("Y"), 0, 0,
+          QStringLiteral("F"));
+  Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET DEFAULT_RIGHTS = 1 WHERE DOCNUMBER = 100"));
+  Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET AUTHOR = 21, TYPIST = 21 WHERE DOCNUMBER = 150"));
+  Exec(kMainLib,
+       QStringLiteral(
+           "INSERT INTO DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES (12, 63, 100)"));
+  state.Rules.RulesArray[1][RuleProfileInheritSecurity] = QStringLiteral("1");
+  for (const bool unfinished : {true, false}) {
+    SCOPED_TRACE(unfinished ? "attempt stopped after the add" : "filed whole before");
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.SECURITY WHERE THING = 150"));
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.ACTIVITYLOG"));
+    if (unfinished)
+      Exec(kMainLib,
+           QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE) "
+                          "SELECT 150, MIN(SYSTEM_ID), 45, '2025-01-02' FROM DOCSADM.PEOPLE WHERE "
+                          "USER_ID = '%1'")
+               .arg(state.Session.LibraryObject->UserId()));
+    EXPECT_TRUE(AddFolderItem(state, 150, 100, QStringLiteral("F"), 1, kMainLib, kMainLib));
+    EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SECURITY WHERE THING = 150 AND "
+                                              "PERSONORGROUP = 12 AND ACCESSRIGHTS = 63")),
+              unfinished ? QStringLiteral("1") : QStringLiteral("0"));
+    EXPECT_EQ(
+        Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER = 150")),
+        QStringLiteral("0"));
+  }
+}
+
 // The record of an unfinished attempt (of another day: the attempt ran over midnight or stopped)
 // has the security finished once and then goes: a trustee an administrator removes afterwards stays
 // removed however often the document is queued again by an edit.

@@ -240,7 +240,8 @@ TEST_P(CreateFolderTest, FailuresLeaveNothingHalfMade) {
        QStringLiteral("Error: Unable to post profile information for folder \"Reports\"")},
       {"the filing into the parent fails",
        [&] {
-         Hooks().FailStatement(QStringLiteral("^SELECT LAST_EDIT_DATE, LAST_ACCESS_DATE, STATUS FROM"), 1205, QStringLiteral("deadlock"));
+         Hooks().FailStatement(QStringLiteral("^SELECT LAST_EDIT_DATE, LAST_ACCESS_DATE, STATUS FROM"), 1205,
+                               QStringLiteral("deadlock"));
        },
        QStringLiteral("Error: Unable to add folder item #")},
   };
@@ -260,6 +261,83 @@ TEST_P(CreateFolderTest, FailuresLeaveNothingHalfMade) {
     EXPECT_EQ(ConnectedLibraryName(), kDocLib);
   }
   EXPECT_EQ(state.Run.AddedFoldersCount, 1);
+}
+
+// A top-level folder that a stopped run saved and left short of its security still holds its
+// creation record (of another day here). The lookup leaves it to the creation, which finishes it
+// under the place's lock: the same folder, with the trustees a whole creation gives it and no row
+// twice, and without the record; then the lookup uses it.
+TEST_P(CreateFolderTest, ATopLevelFolderAStoppedRunLeftIsFinishedNotUsedOpen) {
+  const struct {
+    const char* Title;
+    const char* Template;
+    bool RowsKept;  // the trustee rows written before the stop stay
+  } cases[] = {
+      {"saved, nothing more", "", false},
+      {"default trustees written, security not yet on", "", true},
+      {"the rule's security not applied", "GROUP:DOCS_SUPERVISORS = 255", false},
+      {"the rule's security written, not yet on", "GROUP:DOCS_SUPERVISORS = 255", true},
+  };
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    state.Pipeline.RuleSecurityTemplate = QLatin1String(c.Template);
+    const QString name = QStringLiteral("Client %1").arg(++round);
+    const int folder = Create(name, 0);
+    ASSERT_NE(folder, 0);
+    const QString whole = Trustees(folder);
+    const QString rights = Profile(folder, QStringLiteral("DEFAULT_RIGHTS"));
+    if (!c.RowsKept)
+      Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.SECURITY WHERE THING = (SELECT SYSTEM_ID FROM "
+                                    "DOCSADM.PROFILE WHERE DOCNUMBER = %1)")
+                         .arg(folder));
+    Exec(kMainLib,
+         QStringLiteral("UPDATE DOCSADM.PROFILE SET DEFAULT_RIGHTS = 0 WHERE DOCNUMBER = %1").arg(folder));
+    Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, "
+                                  "START_DATE, REF_LIBRARY) SELECT %1, SYSTEM_ID, 45, '2020-01-01 00:00:00', "
+                                  "0 FROM DOCSADM.PEOPLE WHERE USER_ID = '%2'")
+                       .arg(folder)
+                       .arg(state.Session.LibraryObject->UserId()));
+    const int folders = Folders();
+    ClearLog();
+    EXPECT_EQ(CheckForFolder(state, name, QString(), 0, 1, kMainLib, kMainLib), 0);
+    EXPECT_TRUE(
+        Logged(QStringLiteral("Folder #%1 was left unfinished by an earlier run - it is finished before an "
+                              "item is filed into it")
+                   .arg(folder)))
+        << LogText().toStdString();
+    EXPECT_EQ(Create(name, 0), folder);
+    EXPECT_EQ(Folders(), folders);
+    EXPECT_EQ(Trustees(folder), whole);
+    EXPECT_EQ(Profile(folder, QStringLiteral("DEFAULT_RIGHTS")), rights);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER = %1 AND "
+                                   "ACTIVITY_TYPE = 45")
+                        .arg(folder)),
+              0);
+    EXPECT_EQ(CheckForFolder(state, name, QString(), 0, 1, kMainLib, kMainLib), folder);
+  }
+
+  // Its default trustees fail once more: the record stays, the item waits, the next try finishes it.
+  state.Pipeline.RuleSecurityTemplate.clear();
+  const int folder = Create(QStringLiteral("Client 5"), 0);
+  const QString whole = Trustees(folder);
+  Exec(kMainLib,
+       QStringLiteral("UPDATE DOCSADM.PROFILE SET DEFAULT_RIGHTS = 0 WHERE DOCNUMBER = %1").arg(folder));
+  Exec(kMainLib,
+       QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE, "
+                      "REF_LIBRARY) SELECT %1, SYSTEM_ID, 45, '2020-01-01 00:00:00', 0 FROM "
+                      "DOCSADM.PEOPLE WHERE USER_ID = '%2'")
+           .arg(folder)
+           .arg(state.Session.LibraryObject->UserId()));
+  const QString records =
+      QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER = %1 AND ACTIVITY_TYPE = 45")
+          .arg(folder);
+  Hooks().FailStatement(QStringLiteral("^INSERT INTO DOCSADM.SECURITY"), 1205, QStringLiteral("deadlock"));
+  EXPECT_EQ(Create(QStringLiteral("Client 5"), 0), 0);
+  EXPECT_EQ(Count(records), 1);
+  EXPECT_EQ(Create(QStringLiteral("Client 5"), 0), folder);
+  EXPECT_EQ(Count(records), 0);
+  EXPECT_EQ(Trustees(folder), whole);
 }
 
 TEST_P(CreateFolderTest, RefusalsCreateNothing) {

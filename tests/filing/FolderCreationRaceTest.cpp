@@ -2,6 +2,8 @@
 // forced into the first one's, after the first has saved its folder and before it has filed it, at
 // the top level and under a parent; one folder results. A place that another workstation holds
 // makes the creation wait, and one that a stopped workstation left behind is taken over.
+#include <QRegularExpression>
+
 #include "FolderFixture.h"
 #include "common/library/QueueItem.h"
 #include "common/sql/FolderLockTable.h"
@@ -191,6 +193,59 @@ TEST_P(FolderCreationRaceTest, ALockInsertRefusedForAnotherStationsRowIsNoFailed
   }
   EXPECT_EQ(LockRows(), 0);
   EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
+}
+
+// A run stopped between a sub-folder's save and its filing leaves the folder in no chain. The next
+// creation of the name under the place's lock removes it before it makes the one it files, unless
+// another place of the name is held (a creation at work there keeps its folder); a folder of the
+// name that no creation left (a top-level one) stays.
+TEST_P(FolderCreationRaceTest, AStoppedCreationsUnfiledFolderGoesBeforeTheNextIsMade) {
+  AddFolder(kMainLib, 900, QStringLiteral("Reports"), QStringLiteral("AMBRELLIS Rule One"));
+  const auto unfiled = [&] {
+    return Count(
+        QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER F, DOCSADM.PROFILE P WHERE P.DOCNUMBER = "
+                       "F.DOCNUMBER AND P.DOCNAME = 'Reports' AND F.DOCNUMBER NOT IN (SELECT "
+                       "DOCNUMBER FROM DOCSADM.FOLDER_ITEM)"));
+  };
+  const QRegularExpression removing(
+      QStringLiteral("^Removing folder #\\d+ \"Reports\", which an earlier run left unfiled$"));
+  const struct {
+    const char* Title;
+    QString Parent;
+    bool HeldElsewhere;
+  } cases[] = {
+      {"nothing else holds the name", QStringLiteral("Acme"), false},
+      {"another station holds a place of the name", QStringLiteral("Globex"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    const int top = Create(state, c.Parent, 0);
+    ASSERT_NE(top, 0);
+    const int folders = Folders();
+    Hooks().BeforeStatement(QStringLiteral("^UPDATE DOCSADM.FOLDER SET LAST_UPDATE"),
+                            [&] { Hooks().StopAtStatementNumber(Hooks().StatementsSent()); });
+    EXPECT_EQ(Create(state, QStringLiteral("Reports"), top), 0);
+    Hooks().FailFromStatementNumber(0, dmsim::SimHooks::FaultsFrom::Everything);
+    ASSERT_EQ(unfiled(), 2);
+    if (c.HeldElsewhere)
+      Exec(kMainLib,
+           QStringLiteral("INSERT INTO DOCSADM.TREL_FOLDER_LOCK (PARENT_LIBRARY, PARENT, "
+                          "FOLDER_LIBRARY, FOLDER_NAME, LOCKED_BY, LOCK_TIME) VALUES ('MAINLIB', 0, "
+                          "'MAINLIB', 'REPORTS', 'WS9', '2999-01-01 00:00:00')"));
+
+    ClearLog();
+    const int made = Create(state, QStringLiteral("Reports"), top);
+    ASSERT_NE(made, 0);
+    EXPECT_EQ(LogLines().filter(removing).size(), c.HeldElsewhere ? 0 : 1) << LogText().toStdString();
+    EXPECT_EQ(Chain(kMainLib, top), QStringList{QStringLiteral("Reports")});
+    EXPECT_EQ(unfiled(), c.HeldElsewhere ? 2 : 1);
+    EXPECT_EQ(Folders(), folders + (c.HeldElsewhere ? 2 : 1));
+    EXPECT_EQ(LockRows(), c.HeldElsewhere ? 1 : 0);
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.TREL_FOLDER_LOCK"));
+  }
+  EXPECT_EQ(
+      Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER WHERE DOCNUMBER = 900")).toInt(),
+      1);
 }
 
 // Cloud hosts' names are long and often differ only at their end; each host keeps its own place.

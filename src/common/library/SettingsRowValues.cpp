@@ -134,7 +134,7 @@ QString ExactTextLiteral(const QString& text, int engine) {
   // A NUL character would end the statement's text where the engine reads it; it is joined in as
   // the character function's result.
   const QString nul =
-      IsOracleEngine(engine) ? QStringLiteral("' || CHR(0) || '") : QStringLiteral("' + CHAR(0) + '");
+      dm::IsOracleVendor(engine) ? QStringLiteral("' || CHR(0) || '") : QStringLiteral("' + CHAR(0) + '");
   t.replace(QChar(u'\0'), nul);
   return u'\'' + t + u'\'';
 }

@@ -12,6 +12,7 @@
 #include "security/ClientViews.h"
 #include "tools/folders/CommandWindow.h"
 #include "tools/folders/DuplicateSearch.h"
+#include "tools/folders/FolderRemoval.h"
 #include "tools/folders/GroupMerge.h"
 #include "tools/folders/WorkspaceRepointing.h"
 
@@ -140,6 +141,7 @@ bool MergeChosenLibrary(SharedState& state, DuplicateMergeRun& run, const MergeS
   state.Run.CancelFlag = false;
   ShowStatus(state, QStringLiteral("Start of duplicate removal in library ") + run.ChosenLibrary);
   WriteLog(state, DashLine());
+  run.RemovedCount += FinishStoppedRemovals(state);
   run.Replacements.clear();
   bool firstPass = true;
   PassEnd end = PassEnd::Again;

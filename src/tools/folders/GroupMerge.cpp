@@ -84,18 +84,24 @@ QString MoveToSurvivorSql(const DuplicateMember& survivor, int version, const QS
       .arg(RemoteLibraryIdSql(survivor.ItemLibrary), where);
 }
 
+// The row while it is still filed in the member: a row another workstation moved first is its move.
+QString StillInMember(const DuplicateMember& member, const QString& systemId) {
+  return QStringLiteral("SYSTEM_ID = %1 AND PARENT = %2 AND PARENT_LIBRARY = %3")
+      .arg(systemId, member.Number, RemoteLibraryIdSql(member.ItemLibrary));
+}
+
 // A row of the survivor's own library leaves the member's chain and joins the end of the survivor's,
 // so that the survivor's order holds without a sort; a mirror row only changes its parent.
-int MoveChainedRow(SharedState& state, const DuplicateMember& survivor, int version, const QString& systemId,
-                   bool* failed) {
-  UnlinkFromChains(state, QStringLiteral("SYSTEM_ID = ") + systemId);
+int MoveChainedRow(SharedState& state, const DuplicateMember& survivor, int version, const QString& where,
+                   const QString& systemId, bool* failed) {
+  UnlinkFromChains(state, where);
   const int changed = RunChange(
       state,
       QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET PARENT = %1, PARENT_VERSION = %2, PARENT_LIBRARY = %3, "
-                     "%4 = 0, ISFIRST = 'N' WHERE SYSTEM_ID = %5")
+                     "%4 = 0, ISFIRST = 'N' WHERE %5")
           .arg(survivor.Number)
           .arg(version)
-          .arg(RemoteLibraryIdSql(survivor.ItemLibrary), NextColumn(state), systemId),
+          .arg(RemoteLibraryIdSql(survivor.ItemLibrary), NextColumn(state), where),
       failed);
   if (changed > 0) AppendToChain(state, survivor.Number, systemId);
   return changed;
@@ -166,12 +172,10 @@ bool MoveContents(SharedState& state, DuplicateMergeRun& run, const DuplicateMem
     bool moved = false;
     if (!failed && !held) {
       const QString systemId = FormatWhole(Val(entry.SystemId));
-      const int changed =
-          SameLibrary(entry.ParentLibrary, ConnectedLibraryName(state))
-              ? MoveChainedRow(state, survivor, version, systemId, &failed)
-              : RunChange(state,
-                          MoveToSurvivorSql(survivor, version, QStringLiteral("SYSTEM_ID = ") + systemId),
-                          &failed);
+      const QString where = StillInMember(member, systemId);
+      const int changed = SameLibrary(entry.ParentLibrary, ConnectedLibraryName(state))
+                              ? MoveChainedRow(state, survivor, version, where, systemId, &failed)
+                              : RunChange(state, MoveToSurvivorSql(survivor, version, where), &failed);
       CountMoved(state, run, changed);
       moved = !failed && changed > 0;
     }

@@ -125,9 +125,11 @@ class TriggerBuild {
   }
 
   // Oracle keeps a trigger that did not compile, and every save it fires on fails: such a trigger
-  // is dropped again. A trigger counts only when its create was accepted and the catalogue has it.
+  // is dropped again. SQL Server keeps the definition in place when its replacement is refused, which
+  // is not the one asked for. A trigger counts only when its create was accepted and the catalogue
+  // has it.
   bool Accepted(int error, const QString& trigger) {
-    if (!oracle_) return true;
+    if (!oracle_) return error == 0;
     if (error == 0 && ProbeTrigger(state_, trigger) == TriggerState::Enabled) return true;
     RunForErrorNumber(state_, DropTriggerStatement(trigger, state_.Library.DatabaseEngine));
     return false;

@@ -93,6 +93,15 @@ PassEnd RunPass(SharedState& state, DuplicateMergeRun& run, bool& firstPass) {
     state.Ui->SetText(QStringLiteral("LabelRead"), QString());
   }
   if (!SearchDuplicateGroups(state, run)) return PassEnd::Stopped;
+  if (run.SearchFailed) {
+    // Duplicates the search could not read would be left without a word: the run ends with an error.
+    ++run.ErrorCount;
+    WriteLog(state, QStringLiteral("Error: The search for duplicate folders in library %1 failed - nothing "
+                                   "more was merged")
+                        .arg(run.ChosenLibrary));
+    WriteLog(state, DashLine());
+    return PassEnd::Finished;
+  }
   const QString summary = Summary(run);
   ShowStatus(state, summary);
   WriteLog(state, DashLine());

@@ -209,7 +209,10 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
         ++swept;
         const QString folder = NewStation(QStringLiteral("k%1").arg(k));
         const RunOutcome faulty = RunCommand(command, folder, k, stop);
-        const bool reported = faulty.LastBox.startsWith(QLatin1String(command.Success));
+        // A box that counts errors does not report success.
+        const bool reported = faulty.LastBox.startsWith(QLatin1String(command.Success)) &&
+                              (!faulty.LastBox.contains(QLatin1String("error(s)")) ||
+                               faulty.LastBox.contains(QLatin1String(" 0 error(s)")));
         QStringList faults;
         if (reported && faulty.State != first.State)
           faults << QStringLiteral("success reported over libraries unlike a successful run's: ") +

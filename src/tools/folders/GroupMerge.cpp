@@ -114,11 +114,13 @@ void CountMoved(SharedState& state, DuplicateMergeRun& run, int changed) {
 }
 
 // The copy of the entry's link that its item's own library keeps follows the row, or goes when the
-// row stays behind to be removed with the member.
-void MoveMirrorRow(SharedState& state, DuplicateMergeRun& run, const DuplicateMember& survivor, int version,
-                   const ContentEntry& entry, bool moved) {
+// row stays behind to be removed with the member. It goes first: false when it could not, and the
+// row then stays in the member for a later run, which still finds it there.
+bool MoveMirrorRow(SharedState& state, DuplicateMergeRun& run, const DuplicateMember& survivor, int version,
+                   const ContentEntry& entry, bool moving) {
   const QString here = ConnectedLibraryName(state);
-  if (entry.ItemLibrary.isEmpty() || SameLibrary(entry.ItemLibrary, here)) return;
+  if (entry.ItemLibrary.isEmpty() || SameLibrary(entry.ItemLibrary, here)) return true;
+  bool done = false;
   Skippable([&] {
     if (!ConnectLibrary(state, entry.ItemLibrary)) return;
     const QString mirror =
@@ -127,12 +129,15 @@ void MoveMirrorRow(SharedState& state, DuplicateMergeRun& run, const DuplicateMe
                  FormatWhole(Val(entry.Docnumber)), RemoteLibraryIdSql(entry.ItemLibrary));
     bool failed = false;
     const bool held = SurvivorHolds(state, survivor, entry, &failed) != 0;
-    if (!failed && moved && !held)
-      CountMoved(state, run, RunChange(state, MoveToSurvivorSql(survivor, version, mirror)));
-    else if (!failed)
-      RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") + mirror);
+    if (failed) return;
+    if (moving && !held)
+      CountMoved(state, run, RunChange(state, MoveToSurvivorSql(survivor, version, mirror), &failed));
+    else
+      RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") + mirror, &failed);
+    done = !failed;
   });
   Skippable([&] { ConnectLibrary(state, here); });
+  return done;
 }
 
 // A move that failed half-way, or a chain an earlier run left when it was stopped, is put right
@@ -169,21 +174,18 @@ bool MoveContents(SharedState& state, DuplicateMergeRun& run, const DuplicateMem
   for (const ContentEntry& entry : contents) {
     bool failed = false;
     const bool held = SurvivorHolds(state, survivor, entry, &failed) != 0;
-    bool moved = false;
-    if (!failed && !held) {
-      const QString systemId = FormatWhole(Val(entry.SystemId));
-      const QString where = StillInMember(member, systemId);
-      const int changed = SameLibrary(entry.ParentLibrary, ConnectedLibraryName(state))
-                              ? MoveChainedRow(state, survivor, version, where, systemId, &failed)
-                              : RunChange(state, MoveToSurvivorSql(survivor, version, where), &failed);
-      CountMoved(state, run, changed);
-      moved = !failed && changed > 0;
-    }
-    if (failed) {
+    if (failed || !MoveMirrorRow(state, run, survivor, version, entry, !held)) {
       allMoved = false;
       continue;
     }
-    MoveMirrorRow(state, run, survivor, version, entry, moved);
+    if (held) continue;
+    const QString systemId = FormatWhole(Val(entry.SystemId));
+    const QString where = StillInMember(member, systemId);
+    const int changed = SameLibrary(entry.ParentLibrary, ConnectedLibraryName(state))
+                            ? MoveChainedRow(state, survivor, version, where, systemId, &failed)
+                            : RunChange(state, MoveToSurvivorSql(survivor, version, where), &failed);
+    CountMoved(state, run, changed);
+    if (failed) allMoved = false;
   }
   KeepChainWhole(state, survivor.Number);
   // A member kept with what could not be moved keeps a whole chain too.

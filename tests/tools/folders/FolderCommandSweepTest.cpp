@@ -53,7 +53,8 @@ class Station {
     config.ChooseLibrary = kMainLib;
     sim_ = std::make_unique<dmsim::Simulator>(config);
     sim_->Hooks().Clock = [] { return kNow; };
-    sim_->Hooks().LogStatements = false;
+    // SWEEP_TRACE=1 prints the statement each swept k fails.
+    sim_->Hooks().LogStatements = qEnvironmentVariableIsSet("SWEEP_TRACE");
     settings_ = std::make_unique<SettingsStore>(folder + QStringLiteral("/settings"));
     state.Ui = &ui;
     state.Dialog = &user;
@@ -181,6 +182,8 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
     if (k > 0) stop ? w.Hooks().StopAtStatementNumber(before + k) : w.Hooks().FailStatementNumber(before + k);
     command.Run(w.state);
     outcome.Statements = w.Hooks().StatementsSent() - before;
+    if (k > 0 && w.Hooks().LogStatements && static_cast<size_t>(k) <= w.Hooks().Statements.size())
+      std::printf("statement %d: %s\n", k, w.Hooks().Statements[k - 1].Text.left(300).toUtf8().constData());
     outcome.LastBox = w.user.boxes.isEmpty() ? QString() : w.user.boxes.last();
     if (k > 0) w.Hooks().StopAtStatementNumber(1 << 30);
     outcome.State = w.Dump();
@@ -203,6 +206,7 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
     for (const bool stop : {false, true}) {
       int swept = 0;
       int unsound = 0;
+      int unfinished = 0;  // the rerun did not end as a run without faults does, or the check objects
       std::printf("%s %s, %s: %d statements\n", GetParam().Name, command.Name, stop ? "stop at k" : "fail k",
                   statements);
       for (int k = only ? only : 1; k <= (only ? only : statements); k += stride) {
@@ -219,6 +223,7 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
                         Differences(first.State, faulty.State);
         const RunOutcome last = RunCommand(command, folder, 0, false);
         if (last.State != expected.State) faults << Differences(expected.State, last.State);
+        if (last.State != expected.State || !last.Breaches.isEmpty()) ++unfinished;
         faults << faulty.Breaches << last.Breaches;
         if (faults.isEmpty()) continue;
         ++unsound;
@@ -228,8 +233,9 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
                       << faults.join(u'\n').toStdString()
                       << "\nfirst run's box: " << faulty.LastBox.toStdString();
       }
-      std::printf("%s %s, %s: %d of %d statements swept, %d unsound\n", GetParam().Name, command.Name,
-                  stop ? "stop at k" : "fail k", swept, statements, unsound);
+      std::printf("%s %s, %s: %d of %d statements swept, %d unsound, %d not finished by the rerun\n",
+                  GetParam().Name, command.Name, stop ? "stop at k" : "fail k", swept, statements, unsound,
+                  unfinished);
     }
   }
 

@@ -90,22 +90,22 @@ class TriggerBuild {
     inputs.ClientVariant = IsClientVariant(state_.Program.ClientName, library_);
     inputs.Created = state_.Now();
 
-    ShowStatusWithDash(state_, QStringLiteral("Dropping any existing Profile trigger in ") + library_);
-    RunForErrorNumber(state_, DropTriggerStatement(kProfileTrigger, state_.Library.DatabaseEngine));
+    // Each trigger text replaces the one in place in a single statement: no document or item saved
+    // while the triggers are re-built goes unqueued.
     ShowStatusWithDash(state_, QStringLiteral("Creating new Profile trigger in ") + library_);
     const int profileError =
         RunForErrorNumber(state_, ProfileTriggerText(state_.Library.DatabaseEngine, inputs));
     if (!ProfileTriggerWorks(profileError)) return false;
 
-    ShowStatusWithDash(state_, QStringLiteral("Dropping any existing FOLDER_ITEM trigger in ") + library_);
-    RunForErrorNumber(state_, DropTriggerStatement(kFolderItemTrigger, state_.Library.DatabaseEngine));
     // A queue whose columns are not all in place and registered is not ready: the folder-item
     // trigger waits for a build that can finish the table.
     if (!upgraded) {
+      DropFolderItemTrigger();
       WriteLog(state_, QStringLiteral("Error: FOLDER_ITEM Trigger was NOT created in ") + library_);
       return false;
     }
     if (inputs.Fragments.ExtraColumns.isEmpty()) {
+      DropFolderItemTrigger();
       ShowStatusWithDash(
           state_, QStringLiteral("Cannot create FOLDER_ITEM trigger in %1 - TABLE_NAME column does not exist "
                                  "in NEEDS_FODLERING table")
@@ -119,10 +119,17 @@ class TriggerBuild {
   }
 
  private:
+  void DropFolderItemTrigger() {
+    ShowStatusWithDash(state_, QStringLiteral("Dropping any existing FOLDER_ITEM trigger in ") + library_);
+    RunForErrorNumber(state_, DropTriggerStatement(kFolderItemTrigger, state_.Library.DatabaseEngine));
+  }
+
   // Oracle keeps a trigger that did not compile, and every save it fires on fails: such a trigger
-  // is dropped again. A trigger counts only when its create was accepted and the catalogue has it.
+  // is dropped again. SQL Server keeps the definition in place when its replacement is refused, which
+  // is not the one asked for. A trigger counts only when its create was accepted and the catalogue
+  // has it.
   bool Accepted(int error, const QString& trigger) {
-    if (!oracle_) return true;
+    if (!oracle_) return error == 0;
     if (error == 0 && ProbeTrigger(state_, trigger) == TriggerState::Enabled) return true;
     RunForErrorNumber(state_, DropTriggerStatement(trigger, state_.Library.DatabaseEngine));
     return false;

@@ -84,7 +84,7 @@ QString OracleFolderItemTrigger(const TriggerInputs& in) {
 
 QString SqlServerProfileTrigger(const TriggerInputs& in) {
   QStringList l;
-  l << QStringLiteral("CREATE TRIGGER [OWNER].PROFILE_NEEDS_FOLDERING ON [OWNER].PROFILE ")
+  l << QStringLiteral("CREATE OR ALTER TRIGGER [OWNER].PROFILE_NEEDS_FOLDERING ON [OWNER].PROFILE ")
     << (in.InsertAndUpdate ? QStringLiteral("FOR INSERT, UPDATE AS ") : QStringLiteral("FOR INSERT AS "))
     << QString();
   if (!in.BuildDateText.isEmpty())
@@ -152,7 +152,7 @@ QString SqlServerFolderItemTrigger(const TriggerInputs& in) {
   const QueueColumnFragments& f = in.Fragments;
   const QLocale c = QLocale::c();
   QStringList l;
-  l << QStringLiteral("CREATE TRIGGER FOLDER_ITEM_NEEDS_FOLDERING ON [OWNER].FOLDER_ITEM ")
+  l << QStringLiteral("CREATE OR ALTER TRIGGER FOLDER_ITEM_NEEDS_FOLDERING ON [OWNER].FOLDER_ITEM ")
     << QStringLiteral("AFTER INSERT AS ") << QString();
   l << QStringLiteral("/* CREATED ON ") + c.toString(in.Created.date(), QStringLiteral("yyyy/MM/dd")) +
            QStringLiteral(" at ") + c.toString(in.Created.time(), QStringLiteral("hh:mm:ss AP")) +

@@ -78,7 +78,7 @@ TEST_F(LibrarySetup, SetsUpTheLibraryAndPutsEverythingBack) {
 // set-up keeps the table, builds the triggers and tells the administrator to feed the queue.
 TEST_F(LibrarySetup, ARerunBuildsMissingTriggersAndTellsToFeedTheQueue) {
   Start(false);
-  Hooks().FailStatement(QStringLiteral("^CREATE TRIGGER DOCSADM\\.PROFILE_NEEDS"), 1234,
+  Hooks().FailStatement(QStringLiteral("^CREATE OR ALTER TRIGGER DOCSADM\\.PROFILE_NEEDS"), 1234,
                         QStringLiteral("refused"));
   dialogs.Expect(BoxAnswer::Yes);  // continue
   dialogs.Expect(BoxAnswer::No);   // new profiles only

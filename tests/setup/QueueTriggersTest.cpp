@@ -200,6 +200,38 @@ TEST_P(QueueTriggers, BuildingTwiceLeavesOneTriggerOfEachName) {
   EXPECT_EQ(QueueRows().size(), 1u);
 }
 
+// A user saves a document, and files one into a system folder, just as each trigger is built again:
+// the trigger in place until then queues them, so nothing saved while the triggers are re-built is
+// missed.
+TEST_P(QueueTriggers, WorkSavedWhileTheTriggersAreRebuiltIsQueued) {
+  Install(false);
+  auto clients = NewFolder(QStringLiteral("Acme"), QStringLiteral("AMBRELLIS Clients"));
+  auto matters = NewFolder(QStringLiteral("Acme matters"), QStringLiteral("AMBRELLIS Matters"));
+  auto filed = NewDocument(QStringLiteral("Contract"));
+  // The system filed it before: a user's filing into another of its folders is then queued.
+  Exec(kMain, QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET HAS_PROPS = 'X' WHERE SYSTEM_ID = %1")
+                  .arg(File(clients, filed)));
+  Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING"));
+  int saved = 0;
+  int item = 0;
+  Hooks().BeforeStatement(QStringLiteral("^CREATE .*TRIGGER .*PROFILE_NEEDS_FOLDERING"),
+                          [&] { saved = NewDocument(QStringLiteral("Saved meanwhile"))->Number(); });
+  Hooks().BeforeStatement(QStringLiteral("^CREATE .*TRIGGER .*FOLDER_ITEM_NEEDS_FOLDERING"),
+                          [&] { item = File(matters, filed); });
+  dialogs.Expect(BoxAnswer::No);
+  ASSERT_TRUE(BuildTriggers(state)) << LogText().toStdString();
+  ASSERT_NE(saved, 0);
+  ASSERT_NE(item, 0);
+
+  QStringList queued;
+  for (const auto& row : QueueRows()) queued << row[0] + u'|' + row[1];
+  queued.sort();
+  QStringList expected = {QStringLiteral("%1|PROFILE").arg(saved),
+                          QStringLiteral("%1|FOLDER_ITEM").arg(item)};
+  expected.sort();
+  EXPECT_EQ(queued, expected) << LogText().toStdString();
+}
+
 TEST_P(QueueTriggers, DisablingAndEnablingThroughTheProbe) {
   Install(false);
   const auto switchStatement = [&](const QString& trigger, const QString& table, const char* word) {
@@ -305,8 +337,8 @@ TEST_P(QueueTriggers, TextsAsFirstWrittenDoNotQueue) {
 
 // What a build ends with when one of its steps fails: the result, the line that says so, which
 // trigger is left, and the status line put back. A build succeeds only with both triggers in place
-// over a finished queue table; a failed profile trigger is never left in place, not even on Oracle,
-// where a trigger that did not compile makes every save fail.
+// over a finished queue table. A refused trigger leaves SQL Server the definition it had; Oracle,
+// where a trigger that did not compile makes every save fail, is left without it.
 TEST_P(QueueTriggers, BuildOutcomeFollowsTheLastCheckThatRan) {
   struct Case {
     const char* Name;
@@ -324,12 +356,15 @@ TEST_P(QueueTriggers, BuildOutcomeFollowsTheLastCheckThatRan) {
       {"all well", [] {}, true, created, created, 0, 0},
       {"profile trigger refused",
        [&] {
-         Hooks().FailStatement(QStringLiteral("^CREATE (OR REPLACE )?TRIGGER DOCSADM\\.PROFILE_NEEDS"), 1234,
-                               QStringLiteral("refused"));
+         Hooks().FailStatement(
+             QStringLiteral("^CREATE (OR (REPLACE|ALTER) )?TRIGGER DOCSADM\\.PROFILE_NEEDS"), 1234,
+             QStringLiteral("refused"));
          dialogs.Expect(BoxAnswer::Ok);
        },
        false, "Error: Profile Trigger was NOT created in MAINLIB",
-       "Error: Unable to create trigger on the PROFILE table in library MAINLIB", -1, 0},
+       "Error: Unable to create trigger on the PROFILE table in library MAINLIB",
+       // SQL Server keeps the definition in place when its replacement is refused.
+       Oracle() ? -1 : 0, 0},
       {"no key for a queue column", [&] { Hooks().FailNextKey(1); }, false, notCreated, notCreated, 0, -1},
       {"queue columns unreadable",
        [&] {
@@ -348,10 +383,11 @@ TEST_P(QueueTriggers, BuildOutcomeFollowsTheLastCheckThatRan) {
        "Error: Unable to identify the Folder application in library MAINLIB", 0, 0},
       {"folder-item trigger refused",
        [&] {
-         Hooks().FailStatement(QStringLiteral("^CREATE (OR REPLACE )?TRIGGER (DOCSADM\\.)?FOLDER_ITEM_NEEDS"),
-                               1234, QStringLiteral("refused"));
+         Hooks().FailStatement(
+             QStringLiteral("^CREATE (OR (REPLACE|ALTER) )?TRIGGER (DOCSADM\\.)?FOLDER_ITEM_NEEDS"), 1234,
+             QStringLiteral("refused"));
        },
-       false, notCreated, notCreated, 0, -1},
+       false, notCreated, notCreated, 0, Oracle() ? -1 : 0},
   };
   Install(false);
   ui.checks[QStringLiteral("CheckDisplayErrors")] = 0;
@@ -372,7 +408,7 @@ TEST_P(QueueTriggers, BuildOutcomeFollowsTheLastCheckThatRan) {
     EXPECT_TRUE(dialogs.Exhausted());
     // Whatever trigger is left, a document can be saved.
     NewDocument(QStringLiteral("Saved after the build"));
-    if (c.ProfileTrigger == -1) {
+    if (QLatin1String(c.Name) == QLatin1String("profile trigger refused")) {
       EXPECT_EQ(dialogs.boxes.back().text,
                 QStringLiteral("Error: Unable to create trigger on the PROFILE table in library MAINLIB"));
       EXPECT_EQ(dialogs.boxes.back().icon, BoxIcon::Exclamation);

@@ -89,9 +89,9 @@ QStringList SqlServerProfileLines(bool update, bool stamp) {
       QStringLiteral(
           "@NEW_LAST_EDIT_DATE, @OLD_LAST_EDIT_DATE, @NEW_PRF_EDIT_DATE, @OLD_PRF_EDIT_DATE, @APPLICATION, "
           "@ITEM_TYPE ")};
-  QStringList l = {QStringLiteral("CREATE TRIGGER [OWNER].PROFILE_NEEDS_FOLDERING ON [OWNER].PROFILE "),
-                   update ? QStringLiteral("FOR INSERT, UPDATE AS ") : QStringLiteral("FOR INSERT AS "),
-                   QString()};
+  QStringList l = {
+      QStringLiteral("CREATE OR ALTER TRIGGER [OWNER].PROFILE_NEEDS_FOLDERING ON [OWNER].PROFILE "),
+      update ? QStringLiteral("FOR INSERT, UPDATE AS ") : QStringLiteral("FOR INSERT AS "), QString()};
   if (stamp) l << QStringLiteral("/* CREATED WITH VERSION DATED AUG 05 2020 */") << QString();
   l << QStringLiteral("/* Declare Variables */") << QStringLiteral("DECLARE @SID INT")
     << QStringLiteral("DECLARE @DOCSTATUS INT") << QStringLiteral("DECLARE @PD_OBJ_TYPE VARCHAR(2)")
@@ -162,7 +162,7 @@ TEST(TriggerTexts, SqlServerProfileTrigger) {
 
 TEST(TriggerTexts, SqlServerFolderItemTrigger) {
   const QStringList head = {
-      QStringLiteral("CREATE TRIGGER FOLDER_ITEM_NEEDS_FOLDERING ON [OWNER].FOLDER_ITEM "),
+      QStringLiteral("CREATE OR ALTER TRIGGER FOLDER_ITEM_NEEDS_FOLDERING ON [OWNER].FOLDER_ITEM "),
       QStringLiteral("AFTER INSERT AS "),
       QString(),
       QStringLiteral("/* CREATED ON 2026/12/11 at 05:26:12 PM */"),

@@ -14,6 +14,7 @@
 //   2006       the statement uses a construct of the other engine's dialect
 //   2007       the object named by GRANT/REVOKE does not exist
 //   2008       the library file cannot be opened
+//   2009       the profile to delete is no longer in the library
 //
 // Every error text starts with bracketed source tags: "[DMSIM][SQL Server]" or "[DMSIM][Oracle]",
 // then "[SQLite]" for errors the database engine raised, then the message.
@@ -32,6 +33,7 @@ inline constexpr int kErrNotConnected = 2005;
 inline constexpr int kErrForeignDialect = 2006;
 inline constexpr int kErrObjectMissing = 2007;
 inline constexpr int kErrLibraryFile = 2008;
+inline constexpr int kErrNotFound = 2009;
 
 inline QString EngineTag(Engine engine) {
   return engine == Engine::Oracle ? QStringLiteral("[DMSIM][Oracle] ")

@@ -347,6 +347,13 @@ bool SimProfile::Delete(int) {
       Fail(kErrSave, r.Message);
       return false;
     }
+    // The profile went while this object was open (another workstation deleted it): nothing is
+    // deleted here, as the platform refuses a profile it cannot find.
+    if (QLatin1String(rest).startsWith(QLatin1String("PROFILE")) && r.Changes == 0) {
+      db->Rollback();
+      Fail(kErrNotFound, QStringLiteral("Document #%1 could not be found.").arg(docnumber_));
+      return false;
+    }
   }
   if (!db->Commit(&error)) {
     Fail(kErrSave, error);

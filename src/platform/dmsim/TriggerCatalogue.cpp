@@ -275,7 +275,8 @@ Outcome Alter(LibraryDatabase& db, const TokenEditor& ed, int size) {
 bool IsTriggerStatement(const TokenEditor& ed) {
   if (ed.IsWord(0, "CREATE"))
     return ed.IsWord(1, "TRIGGER") ||
-           (ed.IsWord(1, "OR") && ed.IsWord(2, "REPLACE") && ed.IsWord(3, "TRIGGER"));
+           (ed.IsWord(1, "OR") && (ed.IsWord(2, "REPLACE") || ed.IsWord(2, "ALTER")) &&
+            ed.IsWord(3, "TRIGGER"));
   if (ed.IsWord(0, "DROP") || ed.IsWord(0, "ALTER")) {
     if (ed.IsWord(1, "TRIGGER")) return true;
     if (!ed.IsWord(0, "ALTER") || !ed.IsWord(1, "TABLE") || !ed.At(2).IsName()) return false;

@@ -41,6 +41,12 @@ Outcome ReadTriggerHeader(const TokenEditor& ed, const DialectContext& context, 
     if (!IsOracle(context)) return ForeignDialect(context, QStringLiteral("CREATE OR REPLACE"));
     out.OrReplace = true;
     p = 3;
+  } else if (ed.IsWord(1, "OR") && ed.IsWord(2, "ALTER")) {
+    // SQL Server's form (2016 SP1 on): the definition is replaced in one statement, or kept when the
+    // new one is refused.
+    if (IsOracle(context)) return ForeignDialect(context, QStringLiteral("CREATE OR ALTER"));
+    out.OrReplace = true;
+    p = 3;
   }
   if (!ed.IsWord(p, "TRIGGER")) return SyntaxError(QStringLiteral("Incorrect syntax near 'CREATE'."));
   Outcome failure;

@@ -12,6 +12,7 @@
 #include "security/ClientViews.h"
 #include "tools/folders/CommandWindow.h"
 #include "tools/folders/DuplicateSearch.h"
+#include "tools/folders/FolderRemoval.h"
 #include "tools/folders/GroupMerge.h"
 #include "tools/folders/RunCounters.h"
 #include "tools/folders/WorkspaceRepointing.h"
@@ -81,6 +82,15 @@ PassEnd RunPass(SharedState& state, DuplicateMergeRun& run, bool& firstPass) {
     state.Ui->SetText(QStringLiteral("LabelRead"), QString());
   }
   if (!SearchDuplicateGroups(state, run)) return PassEnd::Stopped;
+  if (run.SearchFailed) {
+    // Duplicates the search could not read would be left without a word: the run ends with an error.
+    ++run.ErrorCount;
+    WriteLog(state, QStringLiteral("Error: The search for duplicate folders in library %1 failed - nothing "
+                                   "more was merged")
+                        .arg(run.ChosenLibrary));
+    WriteLog(state, DashLine());
+    return PassEnd::Finished;
+  }
   const QString summary = Summary(run);
   ShowStatus(state, summary);
   WriteLog(state, DashLine());
@@ -129,6 +139,7 @@ bool MergeChosenLibrary(SharedState& state, DuplicateMergeRun& run, const MergeS
   state.Run.CancelFlag = false;
   ShowStatus(state, QStringLiteral("Start of duplicate removal in library ") + run.ChosenLibrary);
   WriteLog(state, DashLine());
+  run.RemovedCount += FinishStoppedRemovals(state);
   run.Replacements.clear();
   bool firstPass = true;
   PassEnd end = PassEnd::Again;

@@ -61,6 +61,7 @@ struct DuplicateMergeRun {
   int ItemGroupCount = 0;
   int PassChangeCount = 0;
   bool RootGroups = false;
+  bool SearchFailed = false;  // a search of this pass could not be read: its groups are not all known
   std::vector<DuplicateGroupEntry> Groups;
   std::vector<DuplicateMember> Members;
   std::vector<WorkspaceReplacement> Replacements;

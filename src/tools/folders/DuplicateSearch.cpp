@@ -61,6 +61,7 @@ void RunTopSearch(SharedState& state, DuplicateMergeRun& run, const TopSearch& s
   ShowStatus(state, search.Opening + run.ChosenLibrary);
   WriteLog(state, DashLine());
   const QueryRows read = ReadRows(state, TopGroupsSql(search.Filter), 2);
+  run.SearchFailed = run.SearchFailed || read.Failed;
   QHash<QString, size_t> byName;
   for (size_t i = 0; i < run.Groups.size(); ++i) byName.insert(run.Groups[i].GroupName, i);
   for (const QStringList& row : read.Rows) {
@@ -135,6 +136,7 @@ void FolderItemSearch(SharedState& state, DuplicateMergeRun& run) {
           "PL.LIBRARY_NAME")
           .arg(FixSQLText(run.ChosenLibrary)),
       5);
+  run.SearchFailed = run.SearchFailed || read.Failed;
   if (!read.Rows.empty()) {
     SetStatusCaption(
         state, QStringLiteral("%1 duplicate folder item(s) found - comparing to %2 item(s) already found")
@@ -208,6 +210,7 @@ void FolderProfileSearch(SharedState& state, DuplicateMergeRun& run) {
           "COUNT(*) > 1 ORDER BY LTRIM(RTRIM(P.DOCNAME)), FI.PARENT, RL.LIBRARY_NAME, PL.LIBRARY_NAME")
           .arg(RemoteLibraryIdSql(library)),
       5);
+  run.SearchFailed = run.SearchFailed || read.Failed;
   if (read.Rows.empty()) return;
   SetStatusCaption(
       state, QStringLiteral("%1 duplicate folder profile(s) found - comparing to %2 item(s) already found "
@@ -248,6 +251,7 @@ void NonFolderItemSearch(SharedState& state, DuplicateMergeRun& run) {
           "A.APPLICATION, FI.DOCNUMBER")
           .arg(FixSQLText(library)),
       7);
+  run.SearchFailed = run.SearchFailed || read.Failed;
   if (read.Rows.empty()) return;
   SetStatusCaption(state,
                    QStringLiteral("%1 duplicate folder name(s) found - comparing to %2 item(s) already found "
@@ -271,6 +275,7 @@ QString FiledAsSubFolderSql(const QString& library) {
 }
 
 bool SearchDuplicateGroups(SharedState& state, DuplicateMergeRun& run) {
+  run.SearchFailed = false;
   if (RootSearch(state, run) || TopLevelSearch(state, run)) return true;
   FolderItemSearch(state, run);
   run.ItemGroupCount = 0;

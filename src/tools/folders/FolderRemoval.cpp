@@ -117,6 +117,27 @@ void DeleteParentLinks(SharedState& state, int parent, const QString& folderLibr
   }
 }
 
+// The path a system folder takes while it is being removed. A stop anywhere in its removal leaves
+// it findable by this path; the duplicate search, which finds folders by name and place, may not
+// find it any more once its links are gone.
+const QString kRemovalUnderWay = QStringLiteral("AMBRELLIS ~REMOVAL UNDER WAY~");
+
+bool MarkRemoval(SharedState& state, int folder) {
+  bool failed = false;
+  RunChange(state,
+            QStringLiteral("UPDATE [OWNER].FOLDER SET PATH = '%1' WHERE DOCNUMBER = %2 AND UPPER(PATH) LIKE "
+                           "'AMBRELLIS%'")
+                .arg(kRemovalUnderWay)
+                .arg(folder),
+            &failed);
+  if (failed)
+    WriteLog(state,
+             QStringLiteral("Error: Folder #%1 in library %2 could not be marked for removal - it was kept")
+                 .arg(folder)
+                 .arg(ConnectedLibraryName(state)));
+  return !failed;
+}
+
 }  // namespace
 
 bool ClearAndRemoveFolder(SharedState& state, int Parent, const QString& Folder_Library, int SortValue,
@@ -127,6 +148,14 @@ bool ClearAndRemoveFolder(SharedState& state, int Parent, const QString& Folder_
   const QString entryStatus = state.Ui ? state.Ui->StatusText() : QString();
   if (!ConnectLibrary(state, Folder_Library)) return false;
   state.Run.SaveFlags = 3;
+  bool marked = false;
+  Skippable([&] { marked = MarkRemoval(state, Parent); });
+  if (!marked) {
+    Skippable([&] {
+      if (!entryLibrary.isEmpty()) ConnectLibrary(state, entryLibrary);
+    });
+    return false;
+  }
   Skippable([&] { DeleteSubFolderLinks(state, ReadSubFolderLinks(state, Parent)); });
   RefreshClientViews(state);
   Skippable([&] {
@@ -143,6 +172,36 @@ bool ClearAndRemoveFolder(SharedState& state, int Parent, const QString& Folder_
     if (!entryLibrary.isEmpty()) ConnectLibrary(state, entryLibrary);
   });
   return true;
+}
+
+int FinishStoppedRemovals(SharedState& state) {
+  const QString library = ConnectedLibraryName(state);
+  int removed = 0;
+  Skippable([&] {
+    const QueryRows marked = ReadRows(
+        state,
+        QStringLiteral("SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE PATH = '%1' AND DOCNUMBER IN (SELECT "
+                       "DOCNUMBER FROM [OWNER].PROFILE) ORDER BY DOCNUMBER")
+            .arg(kRemovalUnderWay),
+        1);
+    for (const QStringList& row : NumberedRows(marked)) {
+      WriteLog(state,
+               QStringLiteral("Finishing the removal of folder #%1 in library %2").arg(row[0], library));
+      bool removedHere = false;
+      Skippable([&] { ClearAndRemoveFolder(state, ValAsInt(row[0]), library, 0, &removedHere); });
+      if (removedHere) ++removed;
+    }
+    const QString left =
+        QStringLiteral(
+            "SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE PATH = '%1' AND DOCNUMBER NOT IN (SELECT "
+            "DOCNUMBER FROM [OWNER].PROFILE)")
+            .arg(kRemovalUnderWay);
+    RunAndRelease(
+        state,
+        QStringLiteral("UPDATE [OWNER].PROJECT SET PROFILE_ID = NULL WHERE PROFILE_ID IN (") + left + u')');
+    RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].FOLDER WHERE DOCNUMBER IN (") + left + u')');
+  });
+  return removed;
 }
 
 }  // namespace amb

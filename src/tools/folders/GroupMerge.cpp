@@ -84,18 +84,24 @@ QString MoveToSurvivorSql(const DuplicateMember& survivor, int version, const QS
       .arg(RemoteLibraryIdSql(survivor.ItemLibrary), where);
 }
 
+// The row while it is still filed in the member: a row another workstation moved first is its move.
+QString StillInMember(const DuplicateMember& member, const QString& systemId) {
+  return QStringLiteral("SYSTEM_ID = %1 AND PARENT = %2 AND PARENT_LIBRARY = %3")
+      .arg(systemId, member.Number, RemoteLibraryIdSql(member.ItemLibrary));
+}
+
 // A row of the survivor's own library leaves the member's chain and joins the end of the survivor's,
 // so that the survivor's order holds without a sort; a mirror row only changes its parent.
-int MoveChainedRow(SharedState& state, const DuplicateMember& survivor, int version, const QString& systemId,
-                   bool* failed) {
-  UnlinkFromChains(state, QStringLiteral("SYSTEM_ID = ") + systemId);
+int MoveChainedRow(SharedState& state, const DuplicateMember& survivor, int version, const QString& where,
+                   const QString& systemId, bool* failed) {
+  UnlinkFromChains(state, where);
   const int changed = RunChange(
       state,
       QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET PARENT = %1, PARENT_VERSION = %2, PARENT_LIBRARY = %3, "
-                     "%4 = 0, ISFIRST = 'N' WHERE SYSTEM_ID = %5")
+                     "%4 = 0, ISFIRST = 'N' WHERE %5")
           .arg(survivor.Number)
           .arg(version)
-          .arg(RemoteLibraryIdSql(survivor.ItemLibrary), NextColumn(state), systemId),
+          .arg(RemoteLibraryIdSql(survivor.ItemLibrary), NextColumn(state), where),
       failed);
   if (changed > 0) AppendToChain(state, survivor.Number, systemId);
   return changed;
@@ -108,11 +114,13 @@ void CountMoved(SharedState& state, DuplicateMergeRun& run, int changed) {
 }
 
 // The copy of the entry's link that its item's own library keeps follows the row, or goes when the
-// row stays behind to be removed with the member.
-void MoveMirrorRow(SharedState& state, DuplicateMergeRun& run, const DuplicateMember& survivor, int version,
-                   const ContentEntry& entry, bool moved) {
+// row stays behind to be removed with the member. It goes first: false when it could not, and the
+// row then stays in the member for a later run, which still finds it there.
+bool MoveMirrorRow(SharedState& state, DuplicateMergeRun& run, const DuplicateMember& survivor, int version,
+                   const ContentEntry& entry, bool moving) {
   const QString here = ConnectedLibraryName(state);
-  if (entry.ItemLibrary.isEmpty() || SameLibrary(entry.ItemLibrary, here)) return;
+  if (entry.ItemLibrary.isEmpty() || SameLibrary(entry.ItemLibrary, here)) return true;
+  bool done = false;
   Skippable([&] {
     if (!ConnectLibrary(state, entry.ItemLibrary)) return;
     const QString mirror =
@@ -121,12 +129,15 @@ void MoveMirrorRow(SharedState& state, DuplicateMergeRun& run, const DuplicateMe
                  FormatWhole(Val(entry.Docnumber)), RemoteLibraryIdSql(entry.ItemLibrary));
     bool failed = false;
     const bool held = SurvivorHolds(state, survivor, entry, &failed) != 0;
-    if (!failed && moved && !held)
-      CountMoved(state, run, RunChange(state, MoveToSurvivorSql(survivor, version, mirror)));
-    else if (!failed)
-      RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") + mirror);
+    if (failed) return;
+    if (moving && !held)
+      CountMoved(state, run, RunChange(state, MoveToSurvivorSql(survivor, version, mirror), &failed));
+    else
+      RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") + mirror, &failed);
+    done = !failed;
   });
   Skippable([&] { ConnectLibrary(state, here); });
+  return done;
 }
 
 // A move that failed half-way, or a chain an earlier run left when it was stopped, is put right
@@ -163,23 +174,18 @@ bool MoveContents(SharedState& state, DuplicateMergeRun& run, const DuplicateMem
   for (const ContentEntry& entry : contents) {
     bool failed = false;
     const bool held = SurvivorHolds(state, survivor, entry, &failed) != 0;
-    bool moved = false;
-    if (!failed && !held) {
-      const QString systemId = FormatWhole(Val(entry.SystemId));
-      const int changed =
-          SameLibrary(entry.ParentLibrary, ConnectedLibraryName(state))
-              ? MoveChainedRow(state, survivor, version, systemId, &failed)
-              : RunChange(state,
-                          MoveToSurvivorSql(survivor, version, QStringLiteral("SYSTEM_ID = ") + systemId),
-                          &failed);
-      CountMoved(state, run, changed);
-      moved = !failed && changed > 0;
-    }
-    if (failed) {
+    if (failed || !MoveMirrorRow(state, run, survivor, version, entry, !held)) {
       allMoved = false;
       continue;
     }
-    MoveMirrorRow(state, run, survivor, version, entry, moved);
+    if (held) continue;
+    const QString systemId = FormatWhole(Val(entry.SystemId));
+    const QString where = StillInMember(member, systemId);
+    const int changed = SameLibrary(entry.ParentLibrary, ConnectedLibraryName(state))
+                            ? MoveChainedRow(state, survivor, version, where, systemId, &failed)
+                            : RunChange(state, MoveToSurvivorSql(survivor, version, where), &failed);
+    CountMoved(state, run, changed);
+    if (failed) allMoved = false;
   }
   KeepChainWhole(state, survivor.Number);
   // A member kept with what could not be moved keeps a whole chain too.

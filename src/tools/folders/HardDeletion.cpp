@@ -37,7 +37,6 @@ void DeleteDependentRows(SharedState& state, const QString& n, const QString& li
           .arg(n, own),
       QStringLiteral("DELETE FROM [OWNER].NEEDS_INDEXING WHERE DOCNUMBER = %1").arg(n),
       QStringLiteral("DELETE FROM [OWNER].ROOT_OBJECT WHERE DOCNUMBER = %1").arg(n),
-      QStringLiteral("DELETE FROM [OWNER].FOLDER WHERE DOCNUMBER = %1").arg(n),
       QStringLiteral(
           "DELETE FROM [OWNER].ACTIVITYLOG WHERE DOCNUMBER = %1 OR (REF_DOCUMENT = %1 AND REF_LIBRARY = 0)")
           .arg(n),
@@ -50,7 +49,8 @@ void DeleteDependentRows(SharedState& state, const QString& n, const QString& li
 }
 
 // Deletes the profile; its trustee rows and project links go only once it is gone, so that an item
-// the database kept is never left without its trustees.
+// the database kept is never left without its trustees. The FOLDER row goes last: after a stop past
+// the profile it still tells a rerun what to finish.
 bool DeleteProfile(SharedState& state, const QString& n, bool* deletedHere) {
   const QString profileId =
       RunForValue(state, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = %1").arg(n));
@@ -67,6 +67,7 @@ bool DeleteProfile(SharedState& state, const QString& n, bool* deletedHere) {
         QStringLiteral("DELETE FROM [OWNER].SECURITY WHERE THING = %1").arg(FormatWhole(Val(profileId))));
   RunAndRelease(state,
                 QStringLiteral("UPDATE [OWNER].PROJECT SET PROFILE_ID = NULL WHERE PROFILE_ID = %1").arg(n));
+  RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].FOLDER WHERE DOCNUMBER = %1").arg(n));
   return true;
 }
 

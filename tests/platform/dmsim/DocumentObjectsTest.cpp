@@ -327,6 +327,17 @@ TEST_F(DocumentObjects, DeleteRefusesFullFoldersAndRemovesDocuments) {
             QStringLiteral("0"));
 }
 
+// Two workstations delete the same profile: the second one's delete finds nothing and is refused,
+// so that each can tell whether it removed the document.
+TEST_F(DocumentObjects, DeletingAProfileAnotherObjectDeletedIsRefused) {
+  auto doc = NewDocument(main, QStringLiteral("Letter"));
+  auto other = main->OpenProfile(doc->Number());
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(other->Delete(3));
+  EXPECT_FALSE(doc->Delete(3));
+  EXPECT_EQ(doc->ErrorInfo().Number, dmsim::kErrNotFound);
+}
+
 TEST_F(DocumentObjects, OracleLibraryKeepsEmptyTextAsNull) {
   auto doc = NewDocument(oracle, QStringLiteral("Oracle doc"));
   ASSERT_GT(doc->Number(), 0);

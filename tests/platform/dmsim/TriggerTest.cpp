@@ -173,6 +173,24 @@ TEST_F(Triggers, SqlServerSessionOptionsInABodyChangeNothing) {
   EXPECT_EQ(Logged(), QStringLiteral("1|"));
 }
 
+// SQL Server's CREATE OR ALTER replaces a trigger in one statement, and keeps the old one when the
+// new definition is refused (Oracle's form is CREATE OR REPLACE).
+TEST_F(Triggers, SqlServerCreateOrAlterReplacesInOneStatement) {
+  Start(Engine::SqlServer);
+  const QString head =
+      QStringLiteral("CREATE OR ALTER TRIGGER DOCSADM.T_COPY ON DOCSADM.T AFTER INSERT AS\r\n");
+  Ok(head + QStringLiteral("INSERT INTO DOCSADM.L (X, Y) SELECT A, 'one' FROM INSERTED"));
+  Ok(head + QStringLiteral("INSERT INTO DOCSADM.L (X, Y) SELECT A, 'two' FROM INSERTED"));
+  EXPECT_EQ(Catalogue(), QStringLiteral("T_COPY|DMSIM_TRG_T_COPY_INSERT"));
+  Ok(QStringLiteral("INSERT INTO DOCSADM.T (A) VALUES (1)"));
+  EXPECT_EQ(Logged(), QStringLiteral("1|two"));
+  EXPECT_EQ(Run(head + QStringLiteral("INSERT INTO DOCSADM.L (X, NOPE) SELECT A, 'three' FROM INSERTED"))
+                .ErrorNumber,
+            kErrEngineBase + 1);
+  Ok(QStringLiteral("INSERT INTO DOCSADM.T (A) VALUES (2)"));
+  EXPECT_EQ(Logged(), QStringLiteral("2|two"));
+}
+
 TEST_F(Triggers, OracleRowTriggerWithWhenCondition) {
   Start(Engine::Oracle);
   const QString trigger = QStringLiteral(
@@ -201,6 +219,10 @@ TEST_F(Triggers, OracleRowTriggerWithWhenCondition) {
                     "CREATE TRIGGER DOCSADM.T_LOG AFTER INSERT ON DOCSADM.T FOR EACH ROW BEGIN NULL; END;"))
                 .ErrorNumber,
             kErrEngineBase + 1);  // ORA-04081 without OR REPLACE
+  EXPECT_EQ(Run(QStringLiteral("CREATE OR ALTER TRIGGER DOCSADM.T_LOG AFTER INSERT ON DOCSADM.T FOR EACH ROW "
+                               "BEGIN NULL; END;"))
+                .ErrorNumber,
+            kErrForeignDialect);
   Ok(QStringLiteral("drop trigger DOCSADM.T_LOG"));
   EXPECT_EQ(Run(QStringLiteral("drop trigger DOCSADM.T_LOG")).ErrorNumber, kErrEngineBase + 1);
 }

@@ -2,6 +2,7 @@
 // siblings, roots and top-level folders into one survivor, the passes two levels of duplicates need,
 // workspace items repointed, and the folders that must never be taken.
 #include "FolderFixture.h"
+#include "platform/dmsim/LibraryCheck.h"
 #include "tools/folders/DuplicateMerge.h"
 #include "tools/folders/FolderRepair.h"
 #include "tools/folders/SpacesAndDuplicateLinks.h"
@@ -525,6 +526,62 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StopCase{"Esc", "Removing item #251", false},
                       StopCase{"DatabaseGone", "Retrieving contents of folder #250", true}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+// A merge killed at one of the statements that remove a member, and run again: the second run
+// finishes the member's removal, though the search no longer finds it once its link in folder 10
+// is gone, and the library check finds nothing. Trustee rows of a profile deleted just before the
+// kill stay behind: nothing names their profile any more.
+struct KillPoint {
+  const char* statement;
+  bool trusteesGo;
+};
+
+void PrintTo(const KillPoint& k, std::ostream* os) {
+  *os << k.statement;
+}
+
+class KilledRemoval : public DuplicateMerge, public ::testing::WithParamInterface<KillPoint> {};
+
+TEST_P(KilledRemoval, TheRerunFinishesTheMembersRemoval) {
+  const QString f = QStringLiteral("F");
+  AddFolder(kMainLib, 10, QStringLiteral("Parent"), QStringLiteral("AMBRELLIS"));
+  for (int folder : {120, 250})
+    AddFolder(kMainLib, folder, QStringLiteral("Smith"), QStringLiteral("AMBRELLIS"));
+  FileChained(10, {{1, 120, "Smith", f}, {2, 250, "Smith", f}});
+  AddDocument(kMainLib, 801, QStringLiteral("Doc 801"));
+  FileChained(250, {{11, 801, "Doc 801"}});
+  Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.SECURITY (THING, PERSONORGROUP, ACCESSRIGHTS) VALUES "
+                                "(250, 1, 63)"));
+  Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.VERSIONS (DOCNUMBER, VERSION_ID) VALUES (250, 1)"));
+  // The program is killed there: that statement and every later one never reach the library.
+  Hooks().BeforeStatement(QLatin1String(GetParam().statement),
+                          [this] { Hooks().StopAtStatementNumber(Hooks().StatementsSent() + 1); });
+  for (BoxAnswer a : {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
+  RemoveDupFolders(state, services);
+  Hooks().StopAtStatementNumber(1 << 30);
+  ASSERT_EQ(Count(kMainLib, QStringLiteral("FOLDER_ITEM"), QStringLiteral("PARENT = 120")), "1");
+
+  dialogs.Expect(BoxAnswer::Ok);
+  RemoveDupFolders(state, services);
+
+  for (const char* table : {"PROFILE", "FOLDER", "VERSIONS"})
+    EXPECT_EQ(Count(kMainLib, QLatin1String(table), QStringLiteral("DOCNUMBER = 250")), "0") << table;
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("SECURITY"), QStringLiteral("THING = 250")),
+            GetParam().trusteesGo ? "0" : "1");
+  EXPECT_EQ(Items(120), QStringList{"801"});
+  EXPECT_EQ(Chain(kMainLib, 10), QStringList{"Smith"});
+  EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, KilledRemoval,
+    ::testing::Values(KillPoint{"DELETE FROM .*FOLDER_ITEM WHERE PARENT = 10 AND DOCNUMBER = 250", true},
+                      KillPoint{"DELETE FROM .*VERSIONS WHERE DOCNUMBER = 250", true},
+                      KillPoint{"DELETE FROM .*PROFILE WHERE DOCNUMBER = 250", true},
+                      KillPoint{"DELETE FROM .*SECURITY WHERE THING = 250", false},
+                      KillPoint{"UPDATE .*PROJECT SET PROFILE_ID = NULL WHERE PROFILE_ID = 250", true},
+                      KillPoint{"DELETE FROM .*FOLDER WHERE DOCNUMBER = 250", true}),
+    [](const ::testing::TestParamInfo<KillPoint>& info) { return std::to_string(info.index); });
 
 // A run killed while it removes the workspace items that came to repeat a link, and run again: the
 // second run has nothing to repoint, and still leaves the workspace one item for the folder.

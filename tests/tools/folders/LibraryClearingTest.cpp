@@ -156,6 +156,31 @@ TEST_F(LibraryClearing, RemovesTheSystemFoldersAndKeepsMigrationFoldersWhenAsked
   EXPECT_EQ(editorUnloads, 1);
 }
 
+// Another workstation clearing the same library deletes folder 120 while this run holds it open:
+// this run's delete finds nothing, the folder ends gone all the same, and the closing box counts
+// only the folder this run removed.
+TEST_F(LibraryClearing, AFolderAnotherWorkstationRemovedFirstIsNotCounted) {
+  Start();
+  LayFolders();
+  bool taken = false;
+  ui.onPump = [&] {
+    if (taken || !ui.status.startsWith(QLatin1String("Removing folder \"Smith\" (#120)"))) return;
+    taken = true;
+    for (const char* table : {"FOLDER", "PROFILE"})
+      Exec(kMainLib,
+           QStringLiteral("DELETE FROM DOCSADM.%1 WHERE DOCNUMBER = 120").arg(QLatin1String(table)));
+  };
+  for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok})
+    dialogs.Expect(answer);
+  EXPECT_TRUE(ClearLibraryFolders(state, Services()));
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(Numbers(QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.FOLDER ORDER BY DOCNUMBER")),
+            (QStringList{"110", "130"}));
+  EXPECT_TRUE(dialogs.boxes.back().text.startsWith(QStringLiteral(
+      "Library MAINLIB folder information has been cleared. A total of 1 row(s) were removed or updated. ")))
+      << dialogs.boxes.back().text.toStdString();
+}
+
 struct Refusal {
   const char* name;
   bool createFolder;

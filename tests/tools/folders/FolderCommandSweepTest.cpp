@@ -1,0 +1,342 @@
+// The folder commands stopped half-way, at every statement of their run in turn, over two libraries:
+// statement k fails alone, or the run stops at k (k and everything after it fails, then the program
+// starts afresh); then the command is run again to its end. Both libraries must then hold what a run
+// without faults followed by the same rerun leaves (keys aside), pass the library check, and no box
+// may have reported success over libraries unlike a successful run's.
+// The sweep samples its statements; LIBRARY_SWEEP_FULL=1 runs every one, SWEEP_ONLY=k only k;
+// SWEEP_TRACE=1 prints the statement each k fails.
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+#include <functional>
+
+#include "../workspaces/RegistryFixture.h"
+#include "LibraryDump.h"
+#include "common/Dialogs.h"
+#include "common/SettingsStore.h"
+#include "platform/dmsim/LibraryCheck.h"
+#include "tools/folders/DuplicateMerge.h"
+#include "tools/folders/FolderRepair.h"
+#include "tools/folders/LibraryClearing.h"
+#include "tools/folders/SpacesAndDuplicateLinks.h"
+#include "tools/workspaces/ClearedFolderLinks.h"
+#include "tools/workspaces/DuplicateWorkspaceItems.h"
+
+namespace amb::test {
+namespace {
+
+const QDateTime kNow(QDate(2024, 5, 15), QTime(10, 0));
+const QString kLibraries[] = {kMainLib, kDocLib};
+
+// A user who goes on wherever asked and does not sort after merging.
+class GoingOn : public Dialogs {
+ public:
+  BoxAnswer MessageBox(const MessageBoxRequest& request) override {
+    boxes << request.text;
+    if (request.buttons == BoxButtons::Ok || request.buttons == BoxButtons::OkCancel) return BoxAnswer::Ok;
+    return request.text.contains(QLatin1String("sort the folders")) ? BoxAnswer::No : BoxAnswer::Yes;
+  }
+  std::optional<QString> InputBox(const QString&, const QString&, const QString&) override { return {}; }
+  std::optional<QString> PasswordBox(const QString&, const QString&, const QString&) override { return {}; }
+  std::optional<QString> OpenFile(const FileDialogRequest&) override { return {}; }
+  std::optional<QString> SaveFile(const FileDialogRequest&) override { return {}; }
+  std::optional<QString> ChooseFolder(const FileDialogRequest&) override { return {}; }
+  QStringList boxes;
+};
+
+// One program run on a workstation's copies of the libraries.
+class Station {
+ public:
+  Station(const dmsim::SessionConfig& base, const QString& folder) {
+    dmsim::SessionConfig config = base;
+    for (auto& library : config.Libraries)
+      library.File = folder + u'/' + library.Name + QStringLiteral(".sqlite");
+    config.ChooseLibrary = kMainLib;
+    sim_ = std::make_unique<dmsim::Simulator>(config);
+    sim_->Hooks().Clock = [] { return kNow; };
+    sim_->Hooks().LogStatements = qEnvironmentVariableIsSet("SWEEP_TRACE");
+    settings_ = std::make_unique<SettingsStore>(folder + QStringLiteral("/settings"));
+    state.Ui = &ui;
+    state.Dialog = &user;
+    state.Settings = settings_.get();
+    state.Clock = [] { return kNow; };
+    state.Program.LogFilePath = folder + QStringLiteral("/Ambrellis.LOG");
+    state.Program.MachineName = QStringLiteral("WS1");
+    state.Session.Dm = sim_.get();
+    state.Session.FusionApp = sim_->CreateApplication();
+    state.Session.FusionApp->Logon(0);
+    state.Session.SessionToken = state.Session.FusionApp->SecurityToken();
+    state.Session.LibsObject = state.Session.FusionApp->Libraries();
+    connected = ConnectLibrary(state, kDocLib) && ConnectLibrary(state, kMainLib);
+    state.Rules.KeepLoadedRules = true;
+    ui.SetStatusText(QStringLiteral("Ready"));
+  }
+
+  dmsim::SimHooks& Hooks() { return sim_->Hooks(); }
+  // Both libraries, each line led by its library's name.
+  QStringList Dump() {
+    QStringList lines;
+    for (const QString& library : kLibraries)
+      for (const QString& line : DumpLibrary(*sim_->Session()->Database(library)).Lines)
+        lines << library + QStringLiteral(": ") + line;
+    return lines;
+  }
+  QStringList Breaches() {
+    QStringList breaches;
+    for (const QString& library : kLibraries)
+      for (const QString& breach : dmsim::CheckLibrary(*sim_->Session(), library))
+        breaches << library + QStringLiteral(": ") + breach;
+    return breaches;
+  }
+
+  SharedState state;
+  FakeUi ui;
+  GoingOn user;
+  bool connected = false;
+
+ private:
+  std::unique_ptr<dmsim::Simulator> sim_;
+  std::unique_ptr<SettingsStore> settings_;
+};
+
+struct FolderCommand {
+  const char* Name;
+  void (*Lay)(class FolderCommandSweep&);
+  std::function<void(SharedState&)> Run;
+  const char* Success;  // how the closing box of a successful run begins
+};
+
+struct SweepCase {
+  const char* Name;
+  Engine Db;
+  size_t Command;
+};
+
+class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamInterface<SweepCase> {
+ public:
+  using FolderFixture::AddDocument;
+  using FolderFixture::AddFolder;
+  using FolderFixture::AddLink;
+  using FolderFixture::RemoteId;
+  using LibraryFixture::Exec;
+  using RegistryFixture::Item;
+  using RegistryFixture::Workspace;
+
+  void Chained(const QString& library, int parent, const std::vector<std::pair<int, int>>& links,
+               const QString& nodeType, int parentLibrary = 0, int itemLibrary = 0) {
+    for (size_t i = 0; i < links.size(); ++i)
+      AddLink(library, links[i].first, parent, links[i].second, Name(library, links[i].second),
+              i + 1 < links.size() ? links[i + 1].first : 0,
+              i == 0 ? QStringLiteral("Y") : QStringLiteral("N"), parentLibrary, itemLibrary, nodeType);
+  }
+  QString Name(const QString& library, int docnumber) {
+    return Scalar(library,
+                  QStringLiteral("SELECT DOCNAME FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(docnumber));
+  }
+
+ protected:
+  void SetUp() override {
+    StartMode(GetParam().Db == Engine::Oracle ? RegistryMode::Oracle : RegistryMode::SqlServerLike);
+    Exec(kMainLib, QStringLiteral("CREATE TABLE DOCSADM.TREL_SETTINGS (MASTER_KEY VARCHAR(20))"));
+  }
+
+  // The libraries as laid, copied once; each run works on copies of these.
+  void Prepare() {
+    prepared = dir.path() + QStringLiteral("/prepared");
+    QDir().mkpath(prepared);
+    for (const QString& library : kLibraries) {
+      auto db = sim->Session()->Database(library);
+      Exec(library, QStringLiteral("SELECT 1 FROM DOCSADM.PROFILE WHERE 1 = 0"));
+      ASSERT_TRUE(
+          db->Run(QStringLiteral("VACUUM \"%1\" INTO '%2/%3.sqlite'").arg(db->Owner(), prepared, library))
+              .Ok);
+    }
+    base = sim->Config();
+  }
+
+  QString NewStation(const QString& name) {
+    const QString folder = dir.path() + u'/' + name;
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder + QStringLiteral("/settings"));
+    for (const QString& library : kLibraries)
+      QFile::copy(prepared + u'/' + library + QStringLiteral(".sqlite"),
+                  folder + u'/' + library + QStringLiteral(".sqlite"));
+    return folder;
+  }
+
+  struct RunOutcome {
+    QString LastBox;
+    QStringList State;
+    QStringList Breaches;
+    int Statements = 0;
+  };
+
+  RunOutcome RunCommand(const FolderCommand& command, const QString& folder, int k, bool stop) {
+    RunOutcome outcome;
+    Station w(base, folder);
+    if (!w.connected) {
+      outcome.Breaches << QStringLiteral("the libraries could not be connected");
+      return outcome;
+    }
+    const int before = w.Hooks().StatementsSent();
+    if (k > 0) stop ? w.Hooks().StopAtStatementNumber(before + k) : w.Hooks().FailStatementNumber(before + k);
+    command.Run(w.state);
+    outcome.Statements = w.Hooks().StatementsSent() - before;
+    if (k > 0 && w.Hooks().LogStatements && static_cast<size_t>(k) <= w.Hooks().Statements.size())
+      std::printf("statement %d: %s\n", k, w.Hooks().Statements[k - 1].Text.left(300).toUtf8().constData());
+    outcome.LastBox = w.user.boxes.isEmpty() ? QString() : w.user.boxes.last();
+    if (k > 0) w.Hooks().StopAtStatementNumber(1 << 30);
+    outcome.State = w.Dump();
+    outcome.Breaches = w.Breaches();
+    return outcome;
+  }
+
+  void Sweep(const FolderCommand& command) {
+    command.Lay(*this);
+    Prepare();
+    const RunOutcome first = RunCommand(command, NewStation(QStringLiteral("clean")), 0, false);
+    ASSERT_TRUE(first.LastBox.startsWith(QLatin1String(command.Success))) << first.LastBox.toStdString();
+    ASSERT_EQ(first.Breaches, QStringList());
+    const RunOutcome expected = RunCommand(command, dir.path() + QStringLiteral("/clean"), 0, false);
+    ASSERT_EQ(expected.Breaches, QStringList());
+    const int statements = first.Statements;
+    const bool full = qEnvironmentVariableIsSet("LIBRARY_SWEEP_FULL");
+    const int only = qEnvironmentVariableIntValue("SWEEP_ONLY");
+    const int stride = full || only ? 1 : std::max(1, statements / 6);
+    for (const bool stop : {false, true}) {
+      int swept = 0;
+      int unsound = 0;
+      int unfinished = 0;  // the rerun did not end as a run without faults does, or the check objects
+      std::printf("%s %s, %s: %d statements\n", GetParam().Name, command.Name, stop ? "stop at k" : "fail k",
+                  statements);
+      for (int k = only ? only : 1; k <= (only ? only : statements); k += stride) {
+        ++swept;
+        const QString folder = NewStation(QStringLiteral("k%1").arg(k));
+        const RunOutcome faulty = RunCommand(command, folder, k, stop);
+        // A box that counts errors does not report success.
+        const bool reported = faulty.LastBox.startsWith(QLatin1String(command.Success)) &&
+                              (!faulty.LastBox.contains(QLatin1String("error(s)")) ||
+                               faulty.LastBox.contains(QLatin1String(" 0 error(s)")));
+        QStringList faults;
+        if (reported && faulty.State != first.State)
+          faults << QStringLiteral("success reported over libraries unlike a successful run's: ") +
+                        Differences(first.State, faulty.State);
+        const RunOutcome last = RunCommand(command, folder, 0, false);
+        if (last.State != expected.State) faults << Differences(expected.State, last.State);
+        if (last.State != expected.State || !last.Breaches.isEmpty()) ++unfinished;
+        faults << faulty.Breaches << last.Breaches;
+        if (faults.isEmpty()) continue;
+        ++unsound;
+        std::printf("%4d  %-8s  %s\n", k, reported ? "success" : "failure",
+                    faults.join(QStringLiteral(" | ")).left(400).toUtf8().constData());
+        ADD_FAILURE() << command.Name << (stop ? " stopped at " : " failing ") << k << ":\n"
+                      << faults.join(u'\n').toStdString()
+                      << "\nfirst run's box: " << faulty.LastBox.toStdString();
+      }
+      std::printf("%s %s, %s: %d of %d statements swept, %d unsound, %d not finished by the rerun\n",
+                  GetParam().Name, command.Name, stop ? "stop at k" : "fail k", swept, statements, unsound,
+                  unfinished);
+    }
+  }
+
+  QString prepared;
+  dmsim::SessionConfig base;
+};
+
+// Duplicates "Smith" 120, 250 and 251 filed in one chain in folder 10, each holding a document, with
+// duplicate sub-folders "Matter" 300 and 301 under 120 and 250 (a second pass); DOCLIB files its
+// document 804 into 250 and keeps JSMITH's workspace items for 250 and 251 as MAINLIB does.
+void LayDuplicates(FolderCommandSweep& t) {
+  const QString f = QStringLiteral("F");
+  const QString d = QStringLiteral("D");
+  t.AddFolder(kMainLib, 10, QStringLiteral("Parent"), QStringLiteral("AMBRELLIS"));
+  for (int folder : {120, 250, 251})
+    t.AddFolder(kMainLib, folder, QStringLiteral("Smith"), QStringLiteral("AMBRELLIS"));
+  for (int folder : {300, 301})
+    t.AddFolder(kMainLib, folder, QStringLiteral("Matter"), QStringLiteral("AMBRELLIS"));
+  for (int doc : {801, 802, 803, 805}) t.AddDocument(kMainLib, doc, QStringLiteral("Doc %1").arg(doc));
+  t.AddDocument(kDocLib, 804, QStringLiteral("Doc 804"));
+  t.Chained(kMainLib, 10, {{1, 120}, {2, 250}, {3, 251}}, f);
+  t.Chained(kMainLib, 120, {{11, 801}, {12, 300}}, d);
+  t.Chained(kMainLib, 250, {{13, 802}, {14, 301}}, d);
+  t.Chained(kMainLib, 251, {{15, 803}}, d);
+  t.Chained(kMainLib, 301, {{16, 805}}, d);
+  for (int id : {12, 14})
+    t.Exec(kMainLib,
+           QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET NODE_TYPE = 'F' WHERE SYSTEM_ID = %1").arg(id));
+  const int docInMain = t.RemoteId(kMainLib, kDocLib);
+  const int mainInDoc = t.RemoteId(kDocLib, kMainLib);
+  t.AddLink(kMainLib, 17, 250, 804, QStringLiteral("Doc 804"), 0, QStringLiteral("N"), 0, docInMain);
+  t.Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET \"NEXT\" = 17 WHERE SYSTEM_ID = 14"));
+  t.AddLink(kDocLib, 17, 250, 804, QStringLiteral("Doc 804"), 0, QStringLiteral("N"), mainInDoc, 0);
+  for (const QString& library : kLibraries) {
+    t.Workspace(library, 1000, 1100, QStringLiteral("Clients"));
+    t.Item(library, 1100, 1200, QStringLiteral("Smith"), QStringLiteral("250"));
+    t.Item(library, 1100, 1210, QStringLiteral("Smith"), QStringLiteral("251"));
+  }
+}
+
+// System folders 100 (holding 120 and document 901) and migration folder 110 (document 902), user
+// folder 130 (document 902); DOCLIB files its document 950 into 100 and 110 and keeps folder 120 in
+// its own folder 500; JSMITH's workspaces link 100, 120 and 130 in both libraries.
+void LaySystemFolders(FolderCommandSweep& t) {
+  t.AddFolder(kMainLib, 100, QStringLiteral("Clients"), QStringLiteral("AMBRELLIS CLIENTS"));
+  t.AddFolder(kMainLib, 110, QStringLiteral("Old"), QStringLiteral("Ambrellis Migration OLD"));
+  t.AddFolder(kMainLib, 120, QStringLiteral("Smith"), QStringLiteral("AMBRELLIS CLIENTS SMITH"));
+  t.AddFolder(kMainLib, 130, QStringLiteral("Mine"));
+  t.AddDocument(kMainLib, 901, QStringLiteral("Memo"));
+  t.AddDocument(kMainLib, 902, QStringLiteral("Letter"));
+  t.AddLink(kMainLib, 1, 100, 901, QStringLiteral("Memo"), 2, QStringLiteral("Y"));
+  t.AddLink(kMainLib, 2, 100, 120, QStringLiteral("Smith"), 0, QStringLiteral("N"), 0, 0,
+            QStringLiteral("F"));
+  t.AddLink(kMainLib, 3, 110, 902, QStringLiteral("Letter"), 0, QStringLiteral("Y"));
+  t.AddLink(kMainLib, 4, 130, 902, QStringLiteral("Letter"), 0, QStringLiteral("Y"));
+  const int mainInDoc = t.RemoteId(kDocLib, kMainLib);
+  t.AddDocument(kDocLib, 950, QStringLiteral("Brief"));
+  t.AddFolder(kDocLib, 500, QStringLiteral("Theirs"));
+  t.AddLink(kDocLib, 21, 100, 950, QStringLiteral("Brief"), 0, QStringLiteral("Y"), mainInDoc);
+  t.AddLink(kDocLib, 22, 110, 950, QStringLiteral("Brief"), 0, QStringLiteral("Y"), mainInDoc);
+  t.AddLink(kDocLib, 23, 500, 120, QStringLiteral("Smith"), 0, QStringLiteral("Y"), 0, mainInDoc,
+            QStringLiteral("F"));
+  for (const QString& library : kLibraries) {
+    t.Workspace(library, 1000, 1100, QStringLiteral("Clients"));
+    t.Item(library, 1100, 1200, QStringLiteral("Clients"), QStringLiteral("100"));
+    t.Item(library, 1100, 1210, QStringLiteral("Smith"), QStringLiteral("120"));
+    t.Item(library, 1100, 1220, QStringLiteral("Mine"), QStringLiteral("130"));
+  }
+}
+
+const FolderCommand kFolderCommands[] = {
+    {"RemoveDuplicateFolders", LayDuplicates,
+     [](SharedState& s) {
+       MergeServices services;
+       services.RemoveDupWorkspaces = RemoveDupWorkspaces;
+       services.StripSpacesAndDups = StripSpacesAndDups;
+       services.CleanupFolders = CleanupFolders;
+       RemoveDupFolders(s, services);
+     },
+     "Finished processing duplicate folder item(s)"},
+    {"ClearALibrary", LaySystemFolders,
+     [](SharedState& s) {
+       ClearServices services;
+       services.RemoveLinks = RemoveClearedFolderLinks;
+       ClearLibraryFolders(s, services);
+     },
+     "Library MAINLIB folder information has been cleared"},
+};
+
+// Disabled until what it finds is mended: run it with --gtest_also_run_disabled_tests (and
+// LIBRARY_SWEEP_FULL=1 for every statement).
+TEST_P(FolderCommandSweep, DISABLED_EveryStoppedRunIsFinishedByTheNext) {
+  Sweep(kFolderCommands[GetParam().Command]);
+}
+
+const SweepCase kCases[] = {{"SqlServer_RemoveDuplicateFolders", Engine::SqlServer, 0},
+                            {"Oracle_RemoveDuplicateFolders", Engine::Oracle, 0},
+                            {"SqlServer_ClearALibrary", Engine::SqlServer, 1},
+                            {"Oracle_ClearALibrary", Engine::Oracle, 1}};
+INSTANTIATE_TEST_SUITE_P(Commands, FolderCommandSweep, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
+}  // namespace amb::test

@@ -455,10 +455,6 @@ TEST_P(Sweep, EveryFaultIsRetriedToTheFaultFreeEnd) {
   // A single fault leaves the library sound at once; a stopped run or a failed clean-up may leave a
   // half-made thing for the next run to finish.
   const bool firstRunSound = mode == FaultMode::Statement || mode == FaultMode::DmCall;
-  // A later run finishes or removes the folders a failed clean-up or a stopped run leaves half made,
-  // but not yet a workspace's registry node or item left short of its properties, or a workspace
-  // profile left short of its owner and trustees: with workspaces those k are listed, not failed.
-  const bool modeKnownUnsound = !firstRunSound && c.Workspaces;
 
   int unsound = 0;
   int known = 0;
@@ -485,7 +481,7 @@ TEST_P(Sweep, EveryFaultIsRetriedToTheFaultFreeEnd) {
     const QStringList mails = Mails(mailsBefore);
     const bool converged = second.Breaches.isEmpty() && afterSecond == expected && mails == expectedMails;
     sound = sound && converged;
-    bool isKnown = modeKnownUnsound;
+    bool isKnown = false;
     for (const char* pattern : c.KnownUnsound)
       if (first.FailedStatement.contains(QRegularExpression(QString::fromLatin1(pattern)))) isKnown = true;
     std::printf("%4d  %-9s  %-9s  %s%s\n", k,

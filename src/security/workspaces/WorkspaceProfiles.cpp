@@ -138,11 +138,19 @@ bool SetFinalValues(SharedState& state, int number, int person, const QString& u
                     .arg(person)
                     .arg(number));
   if (state.Session.LibraryObject->UserId() != userId && profileKey != 0) {
-    RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].SECURITY WHERE THING = %1").arg(profileKey));
+    // Each statement keeps what the other writes, so that two computers finishing the same workspace
+    // leave the owner its only trustee, once.
+    RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].SECURITY WHERE THING = %1 AND NOT "
+                                        "(PERSONORGROUP = %2 AND ACCESSRIGHTS = 255)")
+                             .arg(profileKey)
+                             .arg(person));
+    const QString from = IsOracle(state) ? QStringLiteral(" FROM DUAL") : QString();
     RunAndRelease(state, QStringLiteral("INSERT INTO [OWNER].SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) "
-                                        "VALUES(%1, 255, %2)")
+                                        "SELECT %1, 255, %2%3 WHERE NOT EXISTS (SELECT 1 FROM "
+                                        "[OWNER].SECURITY WHERE THING = %2 AND PERSONORGROUP = %1)")
                              .arg(person)
-                             .arg(profileKey));
+                             .arg(profileKey)
+                             .arg(from));
   }
   StampPath(state, number, stamp);
   if (state.Run.FailedStatements != failedBefore || profileKey == 0) return false;
@@ -184,8 +192,7 @@ int FindOrCreate(SharedState& state, const QString& userId, const QString& works
                           .arg(result)
                           .arg(library));
     WriteLog(state, DashLine());
-    if (path.isEmpty()) StampPath(state, result, stamp);
-    return result;
+    if (!path.isEmpty()) return result;
   }
   // The owner must be known before anything is made: trustee 0 would open the workspace to everyone.
   const int person = PersonNumber(state, userId);
@@ -193,7 +200,18 @@ int FindOrCreate(SharedState& state, const QString& userId, const QString& works
     LogWithDash(
         state,
         QStringLiteral("Error: Unable to identify system_id for user %1 in library %2").arg(userId, library));
-    return 0;
+    return result = 0;
+  }
+  // The stamp is the last of a new workspace's final values: one found without it may have been left
+  // short of its owner, its sharing or its trustees (its removal failed, or the run stopped), and gets
+  // them all now. It is not removed: another computer may be linking into it.
+  if (result != 0) {
+    if (SetFinalValues(state, result, person, userId, workspaceName, stamp)) return result;
+    LogWithDash(state, QStringLiteral("Error: Workspace %1 (#%2) could not be finished in library %3")
+                           .arg(InQuotes(workspaceName))
+                           .arg(result)
+                           .arg(library));
+    return result = 0;
   }
   ShowStatus(state, QStringLiteral("Creating workspace %1 for user %2 in library %3")
                         .arg(InQuotes(workspaceName), userId, library));

@@ -1,5 +1,8 @@
 #include "security/workspaces/WorkspaceRegistry.h"
 
+#include <QStringList>
+#include <vector>
+
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
@@ -16,14 +19,44 @@ QString Literal(const QString& text) {
   return QuotedSqlText(text);
 }
 
-// A node and the property rows under it go together, in one statement so that neither can stay
-// without the other; used where a node could not be finished. Rows of user scope name a person in
-// ENTITYID, not a node, and are never among them.
-void RemoveNode(SharedState& state, int node) {
-  if (node == 0) return;
-  RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].REGISTRY WHERE SYSTEM_ID = %1 OR (ENTITYID = %1 "
-                                      "AND UPPER(ENTITYSCOPE) = 'REGISTRY')")
-                           .arg(node));
+// One row of a node as it is written: its type of data, its name and what it holds.
+struct NodeRow {
+  QString DataType;
+  QString Name;
+  QString Data;
+};
+
+// A node (under `parent`) and its property rows are written in one statement: a failed or stopped
+// run leaves the node whole or not at all, so no later run, of this computer or another, meets a
+// node short of a row, and nothing written has to be taken out again. The node's SYSTEM_ID, 0 when
+// a key could not be had or the insert was refused.
+int InsertNodeWhole(SharedState& state, int parent, const NodeRow& node,
+                    const std::vector<NodeRow>& properties) {
+  std::vector<int> keys;
+  for (size_t i = 0; i <= properties.size(); ++i) {
+    keys.push_back(NextSystemKey(state));
+    ReleaseSqlResults(state);
+    if (keys.back() == 0) {
+      LogNoSystemKey(state);
+      return 0;
+    }
+  }
+  const QString from = IsOracle(state) ? QStringLiteral(" FROM DUAL") : QString();
+  const auto select = [&](int key, int entity, const NodeRow& row) {
+    return QStringLiteral("SELECT %1, %2, 'PROPERTY', 'REGISTRY', %3, %4, '%5'%6")
+        .arg(key)
+        .arg(Literal(row.Data))
+        .arg(entity)
+        .arg(Literal(row.Name), row.DataType, from);
+  };
+  QStringList selects{select(keys[0], parent, node)};
+  for (size_t i = 0; i < properties.size(); ++i) selects << select(keys[i + 1], keys[0], properties[i]);
+  RunSQL(state, QStringLiteral("INSERT INTO [OWNER].REGISTRY (SYSTEM_ID, DATA, TYPE, ENTITYSCOPE, ENTITYID, "
+                               "NAME, DATATYPE) ") +
+                    selects.join(QStringLiteral(" UNION ALL ")));
+  const bool written = SqlRowsAffected(state) == static_cast<int>(selects.size());
+  ReleaseSqlResults(state);
+  return written ? keys[0] : 0;
 }
 
 int FindControlRecord(SharedState& state, int userId) {
@@ -79,45 +112,20 @@ bool CreateWorkspaceNode(SharedState& state, int& thisWsSid, int userWsSid, int 
                         .arg(userId)
                         .arg(ConnectedLibraryName(state)));
   WriteLog(state, DashLine());
-  thisWsSid = NextSystemKey(state);
-  ReleaseSqlResults(state);
-  if (thisWsSid == 0) {
-    LogNoSystemKey(state);
-    return false;
-  }
   const QString nodeName = QStringLiteral("WS-") + NodeName(workspaceName);
-  RunSQL(state,
-         QStringLiteral("INSERT INTO [OWNER].REGISTRY (SYSTEM_ID, DATA, TYPE, ENTITYSCOPE, ENTITYID, NAME, "
-                        "DATATYPE) VALUES(%1, %2, 'PROPERTY', 'REGISTRY', %3, %4, 'SubTree')")
-             .arg(thisWsSid)
-             .arg(Literal(workspaceName))
-             .arg(userWsSid)
-             .arg(Literal(nodeName)));
-  const bool written = SqlRowsAffected(state) > 0;
-  ReleaseSqlResults(state);
-  if (!written) {
+  const QString name = StoredSqlText(workspaceName);
+  thisWsSid =
+      InsertNodeWhole(state, userWsSid, {QStringLiteral("SubTree"), nodeName, workspaceName},
+                      {{QStringLiteral("String"), QStringLiteral("NAME"), name},
+                       {QStringLiteral("String"), QStringLiteral("DESCRIPTION"), name + u'-' + folderLibrary},
+                       {QStringLiteral("String"), QStringLiteral("DATE"),
+                        state.Now().date().toString(QStringLiteral("yyyy-MM-dd"))},
+                       {QStringLiteral("Boolean"), QStringLiteral("FAVORITE"), QStringLiteral("0")},
+                       {QStringLiteral("String"), nodeName, QString()}});
+  if (thisWsSid == 0) {
     LogWithDash(
         state,
         QStringLiteral("Error: Unable to create workspace %1 for user %2").arg(workspaceName).arg(userId));
-    return false;
-  }
-  const QString name = StoredSqlText(workspaceName);
-  const bool complete =
-      InsertRegistryProperty(state, thisWsSid, QStringLiteral("String"), QStringLiteral("NAME"), name) &&
-      InsertRegistryProperty(state, thisWsSid, QStringLiteral("String"), QStringLiteral("DESCRIPTION"),
-                             name + u'-' + folderLibrary) &&
-      InsertRegistryProperty(state, thisWsSid, QStringLiteral("String"), QStringLiteral("DATE"),
-                             state.Now().date().toString(QStringLiteral("yyyy-MM-dd"))) &&
-      InsertRegistryProperty(state, thisWsSid, QStringLiteral("Boolean"), QStringLiteral("FAVORITE"),
-                             QStringLiteral("0")) &&
-      InsertRegistryProperty(state, thisWsSid, QStringLiteral("String"), nodeName, QString());
-  if (!complete) {
-    RemoveNode(state, thisWsSid);
-    thisWsSid = 0;
-    LogWithDash(state,
-                QStringLiteral("Error: Unable to finish workspace %1 for user %2 - it was taken out again")
-                    .arg(workspaceName)
-                    .arg(userId));
     return false;
   }
   return true;
@@ -213,48 +221,23 @@ QString ReadNodeProperty(SharedState& state, int node, const QString& name) {
 
 bool WriteRegistryItem(SharedState& state, int workspaceNode, const RegistryItemValues& item,
                        const QString& userId, int& orderNumber) {
-  orderNumber = 0;
-  const int node = NextSystemKey(state);
-  ReleaseSqlResults(state);
-  if (node == 0) {
-    LogNoSystemKey(state);
-    return false;
-  }
-  RunSQL(state,
-         QStringLiteral("INSERT INTO [OWNER].REGISTRY (SYSTEM_ID, DATA, TYPE, ENTITYSCOPE, ENTITYID, NAME, "
-                        "DATATYPE) VALUES(%1, %2, 'PROPERTY', 'REGISTRY', %3, %4, 'String')")
-             .arg(node)
-             .arg(Literal(item.Text))
-             .arg(workspaceNode)
-             .arg(Literal(QStringLiteral("WM") + NodeName(item.Text))));
-  const bool written = SqlRowsAffected(state) > 0;
-  ReleaseSqlResults(state);
-  if (!written) {
-    const QString text = QStringLiteral("Error: Unable to create workspace for user ") + userId;
-    if (DisplayErrors(state))
-      ShowMessage(state, text, BoxIcon::Exclamation, BoxButtons::Ok, state.Program.AppTitle);
-    LogWithDash(state, text);
-    return false;
-  }
-
   orderNumber = HighestOrderNumber(state, workspaceNode) + 1;
   const QString text = StoredSqlText(item.Text);
-  const std::pair<QString, QString> properties[] = {
-      {QStringLiteral("NAME"), text},
-      {QStringLiteral("DESCRIPTION"), text + u'-' + item.Library},
-      {QStringLiteral("ORDERNUMBER"), QString::number(orderNumber)},
-      {QStringLiteral("TYPE"), item.Type},
-      {QStringLiteral("LINKID"), QString::number(item.LinkId)},
-      {QStringLiteral("LINKNAME"), text},
-      {QStringLiteral("LIBRARY"), item.Library},
-  };
-  for (const auto& [name, value] : properties) {
-    if (InsertRegistryProperty(state, node, QStringLiteral("String"), name, value)) continue;
-    RemoveNode(state, node);
+  const int node = InsertNodeWhole(
+      state, workspaceNode, {QStringLiteral("String"), QStringLiteral("WM") + NodeName(item.Text), item.Text},
+      {{QStringLiteral("String"), QStringLiteral("NAME"), text},
+       {QStringLiteral("String"), QStringLiteral("DESCRIPTION"), text + u'-' + item.Library},
+       {QStringLiteral("String"), QStringLiteral("ORDERNUMBER"), QString::number(orderNumber)},
+       {QStringLiteral("String"), QStringLiteral("TYPE"), item.Type},
+       {QStringLiteral("String"), QStringLiteral("LINKID"), QString::number(item.LinkId)},
+       {QStringLiteral("String"), QStringLiteral("LINKNAME"), text},
+       {QStringLiteral("String"), QStringLiteral("LIBRARY"), item.Library}});
+  if (node == 0) {
     orderNumber = 0;
-    LogWithDash(state, QStringLiteral("Error: Unable to add workspace item \"%1\" for user %2 - its %3 entry "
-                                      "could not be written")
-                           .arg(item.Text, userId, name));
+    const QString message = QStringLiteral("Error: Unable to create workspace for user ") + userId;
+    if (DisplayErrors(state))
+      ShowMessage(state, message, BoxIcon::Exclamation, BoxButtons::Ok, state.Program.AppTitle);
+    LogWithDash(state, message);
     return false;
   }
   return true;

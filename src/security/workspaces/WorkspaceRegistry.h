@@ -11,8 +11,8 @@ struct SharedState;
 
 // Finds, or creates, the user's control record and the named workspace node (with its properties),
 // leaving their SYSTEM_IDs in userWsSid and thisWsSid (a value not 0 on entry is taken as given).
-// True when the workspace node exists afterwards. A workspace node whose properties could not all be
-// written is taken out again, so no half-built workspace stays behind.
+// True when the workspace node exists afterwards. A new workspace node is written with its properties
+// in one statement, so no half-built workspace stays behind.
 bool CreateWorkspace(SharedState& state, int& userWsSid, int userId, int& thisWsSid,
                      const QString& workspaceName, const QString& folderLibrary);
 
@@ -37,7 +37,8 @@ struct RegistryItemValues {
 
 // Writes an item node with its seven properties under the workspace node, numbered one past the
 // highest number there. False, with the reason logged (and shown when errors are displayed), when a
-// row could not be written; then nothing of the item stays. orderNumber receives the item's number.
+// row could not be written; the node and its properties are one statement, so then nothing of the
+// item stays. orderNumber receives the item's number.
 bool WriteRegistryItem(SharedState& state, int workspaceNode, const RegistryItemValues& item,
                        const QString& userId, int& orderNumber);
 

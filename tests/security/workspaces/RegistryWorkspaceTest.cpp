@@ -75,6 +75,21 @@ TEST_P(RegistryWorkspace, ANodeThatCannotBeFinishedLeavesNoRowsAndNoMail) {
          Hooks().FailStatement(QStringLiteral("^INSERT INTO DOCSADM\\.REGISTRY .*'FAVORITE'"), 1205,
                                QStringLiteral("deadlock"));
        }},
+      // A removal that fails as well must not leave a node short of its rows for the next run.
+      {"an item property and any removal refused", "Clients",
+       [&] {
+         Hooks().FailStatement(QStringLiteral("^INSERT INTO DOCSADM\\.REGISTRY .*'LIBRARY'"), 1205,
+                               QStringLiteral("deadlock"));
+         Hooks().FailStatement(QStringLiteral("^DELETE FROM DOCSADM\\.REGISTRY"), 1205,
+                               QStringLiteral("deadlock"), 5);
+       }},
+      {"a workspace property and any removal refused", "Papers",
+       [&] {
+         Hooks().FailStatement(QStringLiteral("^INSERT INTO DOCSADM\\.REGISTRY .*'FAVORITE'"), 1205,
+                               QStringLiteral("deadlock"));
+         Hooks().FailStatement(QStringLiteral("^DELETE FROM DOCSADM\\.REGISTRY"), 1205,
+                               QStringLiteral("deadlock"), 5);
+       }},
   };
   ASSERT_TRUE(AddToWorkspace(state, Folder(501, QStringLiteral("First"))));
   int number = 510;
@@ -88,6 +103,7 @@ TEST_P(RegistryWorkspace, ANodeThatCannotBeFinishedLeavesNoRowsAndNoMail) {
     const size_t mails = sink.Messages().size();
     c.Inject();
     EXPECT_FALSE(AddToWorkspace(state, Folder(number, text, QStringLiteral("JSMITH"), workspace)));
+    Hooks().ClearStatementFaults();
     EXPECT_EQ(RegistryCount(), rows);
     EXPECT_EQ(sink.Messages().size(), mails);
 

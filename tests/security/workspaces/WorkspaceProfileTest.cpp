@@ -90,5 +90,45 @@ TEST_F(WorkspaceProfile, FailuresKeepTheItemOutAndSendNothing) {
   EXPECT_TRUE(sink.Messages().empty());
 }
 
+// A workspace whose final values failed and whose removal failed too is found again by its name: the
+// next try finishes it (shared, typed by its owner, the owner its only trustee, stamped) instead of
+// taking it as made.
+TEST_F(WorkspaceProfile, AWorkspaceLeftUnfinishedIsFinishedByTheNextTry) {
+  const char* failing[] = {
+      "^UPDATE DOCSADM\\.PROFILE SET IS_SHARED",
+      "^DELETE FROM DOCSADM\\.SECURITY",
+      "^INSERT INTO DOCSADM\\.SECURITY",
+      "^UPDATE DOCSADM\\.FOLDER SET LAST_UPDATE",
+  };
+  int number = 0;
+  for (const char* statement : failing) {
+    SCOPED_TRACE(statement);
+    const QString name = QStringLiteral("Matters %1").arg(++number);
+    Hooks().FailStatement(QLatin1String(statement), 1205, QStringLiteral("deadlock"));
+    Hooks().FailNextDelete(5, QStringLiteral("Delete refused"));
+    EXPECT_EQ(CreateWorkspaceProfile(state, QStringLiteral("MJONES"), name, 1), 0);
+    Hooks().ClearStatementFaults();
+
+    const int workspace = CreateWorkspaceProfile(state, QStringLiteral("MJONES"), name, 1);
+    ASSERT_NE(workspace, 0);
+    const Rows row = Query(kMainLib, QStringLiteral("SELECT P.SYSTEM_ID, P.IS_SHARED, P.TYPIST, F.PATH FROM "
+                                                    "DOCSADM.PROFILE P, DOCSADM.FOLDER F WHERE F.DOCNUMBER = "
+                                                    "P.DOCNUMBER AND P.DOCNUMBER = %1")
+                                         .arg(workspace));
+    ASSERT_EQ(row.Count(), 1u);
+    EXPECT_EQ(row.Value(0, 1), "1");
+    EXPECT_EQ(row.Value(0, 2), QString::number(kMjonesId));
+    EXPECT_EQ(row.Value(0, 3), "AMBRELLIS RULE ONE");
+    const Rows trustees = Query(
+        kMainLib, QStringLiteral("SELECT PERSONORGROUP, ACCESSRIGHTS FROM DOCSADM.SECURITY WHERE THING = %1")
+                      .arg(row.Value(0, 0)));
+    ASSERT_EQ(trustees.Count(), 1u);
+    EXPECT_EQ(trustees.Value(0, 0), QString::number(kMjonesId));
+    EXPECT_EQ(trustees.Value(0, 1), "255");
+    EXPECT_EQ(CreateWorkspaceProfile(state, QStringLiteral("MJONES"), name, 1), workspace);
+  }
+  EXPECT_EQ(Workspaces().Count(), 4u);
+}
+
 }  // namespace
 }  // namespace amb::test

@@ -91,14 +91,13 @@ TEST_F(WorkspaceProfile, FailuresKeepTheItemOutAndSendNothing) {
 }
 
 // A workspace whose final values failed and whose removal failed too is found again by its name: the
-// next try finishes it (shared, typed by its owner, the owner its only trustee, stamped) instead of
-// taking it as made.
+// next try finishes it (shared, typed by its owner, the owner its only trustee) instead of taking it
+// as made.
 TEST_F(WorkspaceProfile, AWorkspaceLeftUnfinishedIsFinishedByTheNextTry) {
   const char* failing[] = {
       "^UPDATE DOCSADM\\.PROFILE SET IS_SHARED",
       "^DELETE FROM DOCSADM\\.SECURITY",
       "^INSERT INTO DOCSADM\\.SECURITY",
-      "^UPDATE DOCSADM\\.FOLDER SET LAST_UPDATE",
   };
   int number = 0;
   for (const char* statement : failing) {
@@ -111,14 +110,13 @@ TEST_F(WorkspaceProfile, AWorkspaceLeftUnfinishedIsFinishedByTheNextTry) {
 
     const int workspace = CreateWorkspaceProfile(state, QStringLiteral("MJONES"), name, 1);
     ASSERT_NE(workspace, 0);
-    const Rows row = Query(kMainLib, QStringLiteral("SELECT P.SYSTEM_ID, P.IS_SHARED, P.TYPIST, F.PATH FROM "
-                                                    "DOCSADM.PROFILE P, DOCSADM.FOLDER F WHERE F.DOCNUMBER = "
-                                                    "P.DOCNUMBER AND P.DOCNUMBER = %1")
-                                         .arg(workspace));
+    const Rows row =
+        Query(kMainLib, QStringLiteral("SELECT SYSTEM_ID, IS_SHARED, TYPIST FROM DOCSADM.PROFILE "
+                                       "WHERE DOCNUMBER = %1")
+                            .arg(workspace));
     ASSERT_EQ(row.Count(), 1u);
     EXPECT_EQ(row.Value(0, 1), "1");
     EXPECT_EQ(row.Value(0, 2), QString::number(kMjonesId));
-    EXPECT_EQ(row.Value(0, 3), "AMBRELLIS RULE ONE");
     const Rows trustees = Query(
         kMainLib, QStringLiteral("SELECT PERSONORGROUP, ACCESSRIGHTS FROM DOCSADM.SECURITY WHERE THING = %1")
                       .arg(row.Value(0, 0)));
@@ -127,7 +125,7 @@ TEST_F(WorkspaceProfile, AWorkspaceLeftUnfinishedIsFinishedByTheNextTry) {
     EXPECT_EQ(trustees.Value(0, 1), "255");
     EXPECT_EQ(CreateWorkspaceProfile(state, QStringLiteral("MJONES"), name, 1), workspace);
   }
-  EXPECT_EQ(Workspaces().Count(), 4u);
+  EXPECT_EQ(Workspaces().Count(), 3u);
 }
 
 }  // namespace

@@ -190,9 +190,9 @@ bool MoveContents(SharedState& state, DuplicateMergeRun& run, const DuplicateMem
                             : RunChange(state, MoveToSurvivorSql(survivor, version, where), &failed);
     CountMoved(state, run, changed);
     if (!failed) continue;
-    // A row moved but not chained would take the next one's place at the end: the rest wait.
     allMoved = false;
-    break;
+    // A row moved but not chained would take the next one's place at the end: the rest wait.
+    if (changed > 0) break;
   }
   KeepChainWhole(state, survivor.Number);
   // A member kept with what could not be moved keeps a whole chain too.

@@ -16,10 +16,17 @@ void UnlinkFromChains(SharedState& state, const QString& condition);
 
 // In the connected library, row `systemId`, already filed under `parent` of this library with NEXT 0
 // and ISFIRST 'N', becomes the last of that folder's chain (its first when it is alone there).
-void AppendToChain(SharedState& state, const QString& parent, const QString& systemId);
+// False when a statement failed: the row is then left out of the chain, for FinishAppends.
+bool AppendToChain(SharedState& state, const QString& parent, const QString& systemId);
 
 // In the connected library: true when the rows filed under `parent` of this library form one chain
 // from one first row through every row once; also true when the rows could not be read.
 bool ChainIsWhole(SharedState& state, const QString& parent);
+
+// In the connected library: the rows under `parent` that a move stopped between its two writes
+// left at the end of no chain (NEXT 0, not first, pointed at by none) are put at the end of the
+// folder's whole chain, in the order of their SYSTEM_IDs, as the move would have put them. False
+// when the chain is broken otherwise, or a statement failed.
+bool FinishAppends(SharedState& state, const QString& parent);
 
 }  // namespace amb

@@ -11,6 +11,7 @@
 #include "common/library/SessionGuard.h"
 #include "security/ClientViews.h"
 #include "tools/folders/CommandWindow.h"
+#include "tools/folders/CountedStep.h"
 #include "tools/folders/DuplicateSearch.h"
 #include "tools/folders/FolderRemoval.h"
 #include "tools/folders/GroupMerge.h"
@@ -132,22 +133,29 @@ bool MergeChosenLibrary(SharedState& state, DuplicateMergeRun& run, const MergeS
   if (!SelectLibrary(state)) return false;
   run.ChosenLibrary = ConnectedLibraryName(state);
   state.Run.SaveFlags = 3;
-  if (services.StripSpacesAndDups) Skippable([&] { services.StripSpacesAndDups(state, run.ChosenLibrary); });
-  if (services.CleanupFolders) Skippable([&] { services.CleanupFolders(state, run.ChosenLibrary); });
+  if (services.StripSpacesAndDups)
+    RunCountedStep(state, run.ErrorCount, QStringLiteral("folder names were tidied"),
+                   [&] { services.StripSpacesAndDups(state, run.ChosenLibrary); });
+  if (services.CleanupFolders)
+    RunCountedStep(state, run.ErrorCount, QStringLiteral("folder rows were repaired"),
+                   [&] { services.CleanupFolders(state, run.ChosenLibrary); });
   if (state.Ui) state.Ui->SetStatusColour(192, 0, 0);
   state.Run.RunFlag = true;
   state.Run.CancelFlag = false;
   ShowStatus(state, QStringLiteral("Start of duplicate removal in library ") + run.ChosenLibrary);
   WriteLog(state, DashLine());
-  run.RemovedCount += FinishStoppedRemovals(state);
+  RunCountedStep(state, run.ErrorCount, QStringLiteral("stopped folder removals were finished"),
+                 [&] { run.RemovedCount += FinishStoppedRemovals(state); });
   run.Replacements.clear();
   bool firstPass = true;
   PassEnd end = PassEnd::Again;
   while (end == PassEnd::Again) {
     end = PassEnd::Stopped;
-    Skippable([&] { end = RunPass(state, run, firstPass); });
+    RunCountedStep(state, run.ErrorCount, QStringLiteral("duplicate folders were searched for"),
+                   [&] { end = RunPass(state, run, firstPass); });
   }
-  Skippable([&] { RemoveRepeatedWorkspaceItems(state, run, services); });
+  RunCountedStep(state, run.ErrorCount, QStringLiteral("workspace items were repointed"),
+                 [&] { RemoveRepeatedWorkspaceItems(state, run, services); });
   if (end == PassEnd::Stopped) return false;
   Skippable([&] { ShowClosing(state, run); });
   return true;

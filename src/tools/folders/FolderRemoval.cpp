@@ -9,6 +9,7 @@
 #include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
+#include "common/sql/TableProbes.h"
 #include "filing/FolderSort.h"
 #include "security/ClientViews.h"
 #include "tools/folders/ChainUnlink.h"
@@ -196,9 +197,10 @@ int FinishStoppedRemovals(SharedState& state) {
             "SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE PATH = '%1' AND DOCNUMBER NOT IN (SELECT "
             "DOCNUMBER FROM [OWNER].PROFILE)")
             .arg(kRemovalUnderWay);
-    RunAndRelease(
-        state,
-        QStringLiteral("UPDATE [OWNER].PROJECT SET PROFILE_ID = NULL WHERE PROFILE_ID IN (") + left + u')');
+    if (CheckForTable(state, QStringLiteral("PROJECT")))
+      RunAndRelease(
+          state,
+          QStringLiteral("UPDATE [OWNER].PROJECT SET PROFILE_ID = NULL WHERE PROFILE_ID IN (") + left + u')');
     RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].FOLDER WHERE DOCNUMBER IN (") + left + u')');
   });
   return removed;

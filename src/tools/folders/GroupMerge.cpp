@@ -17,6 +17,7 @@
 #include "filing/FolderSort.h"
 #include "security/ClientViews.h"
 #include "tools/folders/ChainUnlink.h"
+#include "tools/folders/CountedStep.h"
 #include "tools/folders/DuplicateMembers.h"
 #include "tools/folders/DuplicateMergeRun.h"
 #include "tools/folders/FolderRemoval.h"
@@ -103,7 +104,7 @@ int MoveChainedRow(SharedState& state, const DuplicateMember& survivor, int vers
           .arg(version)
           .arg(RemoteLibraryIdSql(survivor.ItemLibrary), NextColumn(state), where),
       failed);
-  if (changed > 0) AppendToChain(state, survivor.Number, systemId);
+  if (changed > 0 && !AppendToChain(state, survivor.Number, systemId)) *failed = true;
   return changed;
 }
 
@@ -144,6 +145,7 @@ bool MoveMirrorRow(SharedState& state, DuplicateMergeRun& run, const DuplicateMe
 // here, in the connected library: nothing later looks at the folder's chain again.
 void KeepChainWhole(SharedState& state, const QString& folder) {
   if (ChainIsWhole(state, folder)) return;
+  if (FinishAppends(state, folder) && ChainIsWhole(state, folder)) return;
   WriteLog(state,
            QStringLiteral("Warning: The items of folder #%1 in library %2 are out of chain - sorting them")
                .arg(folder, ConnectedLibraryName(state)));
@@ -170,6 +172,8 @@ bool MoveContents(SharedState& state, DuplicateMergeRun& run, const DuplicateMem
       state,
       QStringLiteral("SELECT VERSION_ID FROM [OWNER].VERSIONS WHERE DOCNUMBER = %1 ORDER BY VERSION_ID")
           .arg(survivor.Number)));
+  // A row an earlier run moved without putting it in the chain goes at its end before the next.
+  KeepChainWhole(state, survivor.Number);
   bool allMoved = true;
   for (const ContentEntry& entry : contents) {
     bool failed = false;
@@ -185,7 +189,10 @@ bool MoveContents(SharedState& state, DuplicateMergeRun& run, const DuplicateMem
                             ? MoveChainedRow(state, survivor, version, where, systemId, &failed)
                             : RunChange(state, MoveToSurvivorSql(survivor, version, where), &failed);
     CountMoved(state, run, changed);
-    if (failed) allMoved = false;
+    if (!failed) continue;
+    allMoved = false;
+    // A row moved but not chained would take the next one's place at the end: the rest wait.
+    if (changed > 0) break;
   }
   KeepChainWhole(state, survivor.Number);
   // A member kept with what could not be moved keeps a whole chain too.
@@ -315,7 +322,11 @@ void MergeGroup(SharedState& state, DuplicateMergeRun& run, const DuplicateGroup
   SetLabel(state, "LabelAddedFolders", QStringLiteral("0"));
   for (size_t k = n; k >= 1; --k) {
     if (state.Run.CancelFlag) break;
-    Skippable([&] { k >= 2 ? MergeMember(state, run, k - 1) : FinishSurvivor(state, run, entry); });
+    const DuplicateMember& member = run.Members[k - 1];
+    RunCountedStep(
+        state, run.ErrorCount,
+        QStringLiteral("folder #%1 in library %2 was merged").arg(member.Number, member.ItemLibrary),
+        [&] { k >= 2 ? MergeMember(state, run, k - 1) : FinishSurvivor(state, run, entry); });
     SetLabel(state, "LabelAddedFolders", FormatWhole(static_cast<double>(k)));
   }
   SetLabel(state, "LabelAddedDocs", QString());

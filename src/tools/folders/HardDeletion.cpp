@@ -8,6 +8,7 @@
 #include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
+#include "common/sql/TableProbes.h"
 #include "tools/folders/ChainUnlink.h"
 #include "tools/folders/FolderSqlRows.h"
 
@@ -30,22 +31,29 @@ bool HasOwnRemoteRow(SharedState& state, const QString& library) {
 void DeleteDependentRows(SharedState& state, const QString& n, const QString& library) {
   const QString own = RemoteLibraryIdSql(library);
   UnlinkFromChains(state, QStringLiteral("DOCNUMBER = %1 AND LIBRARY = %2").arg(n, own));
-  const QStringList statements = {
-      QStringLiteral(
-          "DELETE FROM [OWNER].FOLDER_ITEM WHERE (DOCNUMBER = %1 AND LIBRARY = %2) OR (PARENT = %1 AND "
-          "PARENT_LIBRARY = %2)")
-          .arg(n, own),
-      QStringLiteral("DELETE FROM [OWNER].NEEDS_INDEXING WHERE DOCNUMBER = %1").arg(n),
-      QStringLiteral("DELETE FROM [OWNER].ROOT_OBJECT WHERE DOCNUMBER = %1").arg(n),
-      QStringLiteral(
-          "DELETE FROM [OWNER].ACTIVITYLOG WHERE DOCNUMBER = %1 OR (REF_DOCUMENT = %1 AND REF_LIBRARY = 0)")
-          .arg(n),
-      QStringLiteral("DELETE FROM [OWNER].RELATED WHERE ITEM1 = %1 OR (ITEM2 = %1 AND REMOTE_LIBRARY = 0)")
-          .arg(n),
-      QStringLiteral("DELETE FROM [OWNER].COMPONENTS WHERE DOCNUMBER = %1").arg(n),
-      QStringLiteral("DELETE FROM [OWNER].VERSIONS WHERE DOCNUMBER = %1").arg(n),
+  // Each with its table: a library without one of them has no rows of it to delete.
+  const std::pair<const char*, QString> statements[] = {
+      {"FOLDER_ITEM",
+       QStringLiteral(
+           "DELETE FROM [OWNER].FOLDER_ITEM WHERE (DOCNUMBER = %1 AND LIBRARY = %2) OR (PARENT = %1 "
+           "AND PARENT_LIBRARY = %2)")
+           .arg(n, own)},
+      {"NEEDS_INDEXING", QStringLiteral("DELETE FROM [OWNER].NEEDS_INDEXING WHERE DOCNUMBER = %1").arg(n)},
+      {"ROOT_OBJECT", QStringLiteral("DELETE FROM [OWNER].ROOT_OBJECT WHERE DOCNUMBER = %1").arg(n)},
+      {"ACTIVITYLOG",
+       QStringLiteral(
+           "DELETE FROM [OWNER].ACTIVITYLOG WHERE DOCNUMBER = %1 OR (REF_DOCUMENT = %1 AND REF_LIBRARY = 0)")
+           .arg(n)},
+      {"RELATED",
+       QStringLiteral("DELETE FROM [OWNER].RELATED WHERE ITEM1 = %1 OR (ITEM2 = %1 AND REMOTE_LIBRARY = 0)")
+           .arg(n)},
+      {"COMPONENTS", QStringLiteral("DELETE FROM [OWNER].COMPONENTS WHERE DOCNUMBER = %1").arg(n)},
+      {"VERSIONS", QStringLiteral("DELETE FROM [OWNER].VERSIONS WHERE DOCNUMBER = %1").arg(n)},
   };
-  for (const QString& statement : statements) Skippable([&] { RunAndRelease(state, statement); });
+  for (const auto& [table, statement] : statements)
+    Skippable([&] {
+      if (CheckForTable(state, QLatin1String(table))) RunAndRelease(state, statement);
+    });
 }
 
 // Deletes the profile; its trustee rows and project links go only once it is gone, so that an item
@@ -65,8 +73,9 @@ bool DeleteProfile(SharedState& state, const QString& n, bool* deletedHere) {
     RunAndRelease(
         state,
         QStringLiteral("DELETE FROM [OWNER].SECURITY WHERE THING = %1").arg(FormatWhole(Val(profileId))));
-  RunAndRelease(state,
-                QStringLiteral("UPDATE [OWNER].PROJECT SET PROFILE_ID = NULL WHERE PROFILE_ID = %1").arg(n));
+  if (CheckForTable(state, QStringLiteral("PROJECT")))
+    RunAndRelease(
+        state, QStringLiteral("UPDATE [OWNER].PROJECT SET PROFILE_ID = NULL WHERE PROFILE_ID = %1").arg(n));
   RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].FOLDER WHERE DOCNUMBER = %1").arg(n));
   return true;
 }

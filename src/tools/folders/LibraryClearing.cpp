@@ -20,6 +20,7 @@
 #include "platform/dm/DmSession.h"
 #include "security/ClientViews.h"
 #include "tools/folders/CommandWindow.h"
+#include "tools/folders/CountedStep.h"
 #include "tools/folders/FolderSqlRows.h"
 #include "tools/folders/RunCounters.h"
 #include "tools/folders/SystemFolderRemoval.h"
@@ -206,27 +207,41 @@ void ClientBranch(SharedState& state, const LibraryClearRun& run) {
 
 void ClosingReport(SharedState& state, const LibraryClearRun& run) {
   Skippable([&] { ConnectLibrary(state, run.ClearedLibrary); });
+  // A run that met errors has not cleared the library: its message says so, and asks for another run.
   const QString text =
-      QStringLiteral(
-          "Library %1 folder information has been cleared. A total of %2 row(s) were removed or updated. ")
-          .arg(ConnectedLibraryName(state))
-          .arg(run.RemovedCount);
+      run.ErrorCount == 0
+          ? QStringLiteral(
+                "Library %1 folder information has been cleared. A total of %2 row(s) were removed or updated. ")
+                .arg(ConnectedLibraryName(state))
+                .arg(run.RemovedCount)
+          : QStringLiteral(
+                "Library %1 folder information was not cleared completely: there were %3 error(s). A "
+                "total of %2 row(s) were removed or updated. Run this command again to finish. ")
+                .arg(ConnectedLibraryName(state))
+                .arg(run.RemovedCount)
+                .arg(run.ErrorCount);
   if (state.Ui) state.Ui->SetStatusText(text);
   WriteLog(state, text);
   WriteLog(state, EqualsLine());
   ShowMessage(state,
               text + QStringLiteral("You should exit and restart ") + kProductName +
                   QStringLiteral(" in order to clear any cached folder information."),
-              BoxIcon::Information);
+              run.ErrorCount == 0 ? BoxIcon::Information : BoxIcon::Exclamation);
 }
 
 void ClearChosenLibrary(SharedState& state, const ClearServices& services, LibraryClearRun& run) {
   if (state.Ui) state.Ui->SetBusyPointer(true);
   MonitorHeartbeat(state);
+  // The clear files nothing: the libraries it goes through keep the rules as loaded, so that their
+  // connections read no settings that could fail among its own statements.
+  const bool keepLoadedRules = state.Rules.KeepLoadedRules;
+  state.Rules.KeepLoadedRules = true;
   AskAboutMigration(state, run);
-  Skippable([&] { PreClean(state, run); });
+  RunCountedStep(state, run.ErrorCount, QStringLiteral("folder and workspace rows were removed"),
+                 [&] { PreClean(state, run); });
   if (state.Program.ClientName.toUpper().contains(QLatin1String("VARDO")))
-    Skippable([&] { ClientBranch(state, run); });
+    RunCountedStep(state, run.ErrorCount, QStringLiteral("folder items of the global library were removed"),
+                   [&] { ClientBranch(state, run); });
   RefreshClientViews(state);
   bool listed = false;
   Skippable([&] { listed = RemoveSystemFolders(state, run); });
@@ -234,7 +249,8 @@ void ClearChosenLibrary(SharedState& state, const ClearServices& services, Libra
     // After a cancel the links of the folders removed so far go all the same: they point at
     // nothing, and no later run lists those folders again.
     if ((!state.Run.CancelFlag || run.RemovedCount > 0) && services.RemoveLinks)
-      Skippable([&] { services.RemoveLinks(state, run); });
+      RunCountedStep(state, run.ErrorCount, QStringLiteral("links to the removed folders were removed"),
+                     [&] { services.RemoveLinks(state, run); });
     ClosingReport(state, run);
   } else if (services.RemoveLinks) {
     // No folder is left, but an earlier run stopped in its folder loop may have left links to the
@@ -242,6 +258,7 @@ void ClearChosenLibrary(SharedState& state, const ClearServices& services, Libra
     Skippable([&] { services.RemoveLinks(state, run); });
   }
   if (services.UnloadEditor) Skippable([&] { services.UnloadEditor(); });
+  state.Rules.KeepLoadedRules = keepLoadedRules;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "common/library/LibraryFacts.h"
 #include "platform/dm/DmDocuments.h"
 #include "security/ClientViews.h"
+#include "tools/folders/CountedStep.h"
 #include "tools/folders/FolderSqlRows.h"
 #include "tools/folders/HardDeletion.h"
 
@@ -33,13 +34,20 @@ QString FolderListSql(const LibraryClearRun& run) {
   return sql + QStringLiteral(" ORDER BY DOCNUMBER DESC");
 }
 
-void FillFolderList(SharedState& state, LibraryClearRun& run) {
+// False when the folders could not be read: an error was counted.
+bool FillFolderList(SharedState& state, LibraryClearRun& run) {
   const QString library = ConnectedLibraryName(state);
   ShowStatus(state, QStringLiteral("Identifying folders to remove from library ") + library);
   WriteLog(state, DashLine());
   run.Folders.clear();
-  for (const QStringList& row : ReadRows(state, FolderListSql(run), 1).Rows)
+  const QueryRows read = ReadRows(state, FolderListSql(run), 1);
+  for (const QStringList& row : read.Rows)
     if (!row[0].isEmpty()) run.Folders.push_back({static_cast<int>(Val(row[0])), library, {}, false});
+  if (!read.Failed) return true;
+  ++run.ErrorCount;
+  WriteLog(state, QStringLiteral("Error: Unable to read the folders to remove from library ") + library);
+  WriteLog(state, DashLine());
+  return false;
 }
 
 dm::DmFolderPtr OpenListedFolder(SharedState& state, const ClearedFolder& entry) {
@@ -98,32 +106,41 @@ QString ClearingText(const char* what, int count, const dm::DmFolderPtr& folder)
       .arg(folder->Name(), LibraryNameOf(folder));
 }
 
-void ClearDocuments(SharedState& state, const dm::DmFolderPtr& folder) {
+// Each returns the removals the platform refused.
+int ClearDocuments(SharedState& state, const dm::DmFolderPtr& folder) {
   const dm::DmProfileListPtr documents = folder->Documents();
-  if (!documents || documents->Count() < 1) return;
+  if (!documents || documents->Count() < 1) return 0;
   SetLabel(state, "LabelAddedDocs", QString::number(documents->Count()));
   ShowStatus(state, ClearingText("document", documents->Count(), folder));
   int done = 0;
+  int refused = 0;
   for (int i = documents->Count(); i >= 1; --i) {
-    Skippable([&] { folder->RemoveDocument(documents->Item(i)); });
+    bool removed = false;
+    Skippable([&] { removed = folder->RemoveDocument(documents->Item(i)); });
+    if (!removed) ++refused;
     ItemDone(state, ++done);
   }
   documents->EndRemoval();
   WriteLog(state, DashLine());
+  return refused;
 }
 
-void ClearSubFolders(SharedState& state, const dm::DmFolderPtr& folder) {
+int ClearSubFolders(SharedState& state, const dm::DmFolderPtr& folder) {
   const dm::DmFolderListPtr folders = folder->SubFolders();
-  if (!folders || folders->Count() < 1) return;
+  if (!folders || folders->Count() < 1) return 0;
   SetLabel(state, "LabelAddedDocs", QString::number(folders->Count()));
   ShowStatus(state, ClearingText("subfolder", folders->Count(), folder));
   int done = 0;
+  int refused = 0;
   for (int i = folders->Count(); i >= 1; --i) {
-    Skippable([&] { folder->RemoveSubFolder(folders->Item(i)); });
+    bool removed = false;
+    Skippable([&] { removed = folder->RemoveSubFolder(folders->Item(i)); });
+    if (!removed) ++refused;
     ItemDone(state, ++done);
   }
   folders->EndRemoval();
   WriteLog(state, DashLine());
+  return refused;
 }
 
 // False when the save failed: the folder stays, emptied, and counts as an error.
@@ -143,7 +160,9 @@ bool SaveFolder(SharedState& state, LibraryClearRun& run, const dm::DmFolderPtr&
   return false;
 }
 
-void RemoveFromParents(SharedState& state, const dm::DmProfilePtr& profile) {
+// Returns the removals and saves the platform refused.
+int RemoveFromParents(SharedState& state, const dm::DmProfilePtr& profile) {
+  int refused = 0;
   ResetItemCounters(state);
   const dm::DmFolderListPtr parents = profile->ParentFolders();
   if (parents && parents->Count() > 0) {
@@ -155,18 +174,23 @@ void RemoveFromParents(SharedState& state, const dm::DmProfilePtr& profile) {
                           .arg(library ? library->Name() : QString()));
     int done = 0;
     for (int i = parents->Count(); i >= 1; --i) {
+      bool removed = false;
       Skippable([&] {
-        if (const dm::DmFolderPtr parent = parents->Item(i)) parent->RemoveDocument(profile);
+        if (const dm::DmFolderPtr parent = parents->Item(i)) removed = parent->RemoveDocument(profile);
       });
+      if (!removed) ++refused;
       ItemDone(state, ++done);
     }
     parents->EndRemoval();
-    Skippable([&] { profile->Save(state.Run.SaveFlags); });
+    bool saved = false;
+    Skippable([&] { saved = profile->Save(state.Run.SaveFlags); });
+    if (!saved) ++refused;
     profile->Close();
     WriteLog(state, DashLine());
   }
   ResetItemCounters(state);
   RefreshClientViews(state);
+  return refused;
 }
 
 void DeleteProfile(SharedState& state, LibraryClearRun& run, ClearedFolder& entry, dm::DmFolderPtr& folder,
@@ -216,9 +240,9 @@ void RemoveFolder(SharedState& state, LibraryClearRun& run, ClearedFolder& entry
   if (!CheckRights(state, run, folder)) return;
   entry.Name = folder->Name();
   ResetItemCounters(state);
-  ClearDocuments(state, folder);
+  int refused = ClearDocuments(state, folder);
   ResetItemCounters(state);
-  ClearSubFolders(state, folder);
+  refused += ClearSubFolders(state, folder);
   ResetItemCounters(state);
   if (!SaveFolder(state, run, folder)) return;
   RefreshClientViews(state);
@@ -236,14 +260,23 @@ void RemoveFolder(SharedState& state, LibraryClearRun& run, ClearedFolder& entry
     ++run.ErrorCount;
     return;
   }
-  RemoveFromParents(state, profile);
+  refused += RemoveFromParents(state, profile);
+  const int errorsBefore = run.ErrorCount;
   DeleteProfile(state, run, entry, folder, profile);
+  if (refused == 0 || run.ErrorCount != errorsBefore) return;
+  // The removals refused on the way leave links the library check objects to, or a folder kept.
+  ++run.ErrorCount;
+  WriteLog(state, QStringLiteral("Error: %1 removal(s) from folder #%2 or its parents were refused")
+                      .arg(refused)
+                      .arg(entry.Number));
+  WriteLog(state, DashLine());
 }
 
 }  // namespace
 
 bool RemoveSystemFolders(SharedState& state, LibraryClearRun& run) {
-  FillFolderList(state, run);
+  // Folders that could not be listed are not reported as none: the run ends with its error.
+  if (!FillFolderList(state, run)) return true;
   if (run.Folders.empty()) {
     ShowMessage(state,
                 QStringLiteral("No Ambrellis items to remove from library ") + ConnectedLibraryName(state),
@@ -261,7 +294,11 @@ bool RemoveSystemFolders(SharedState& state, LibraryClearRun& run) {
     if (state.Run.CancelFlag) break;
     dm::DmFolderPtr folder;
     dm::DmProfilePtr profile;
-    Skippable([&] { RemoveFolder(state, run, run.Folders[i], folder, profile); });
+    RunCountedStep(state, run.ErrorCount,
+                   QStringLiteral("folder #%1 in library %2 was removed")
+                       .arg(run.Folders[i].Number)
+                       .arg(run.Folders[i].Library),
+                   [&] { RemoveFolder(state, run, run.Folders[i], folder, profile); });
     WriteLog(state, DashLine());
     folder.reset();
     if (profile) Skippable([&] { profile->Close(); });

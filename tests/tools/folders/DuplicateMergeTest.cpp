@@ -329,6 +329,25 @@ TEST_F(DuplicateMerge, AMemberWhoseContentsCannotMoveIsKeptWithItsRows) {
   EXPECT_TRUE(ClosingBox().endsWith(QLatin1String("0 folder(s) removed, and 1 error(s).")));
 }
 
+// A statement of the merge fails while the member still goes: the run did not finish its work
+// cleanly, and its closing box counts the error.
+class FailedMergeStatement : public DuplicateMerge, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FailedMergeStatement, IsCountedAsAnError) {
+  LaySiblings();
+  Hooks().FailStatement(QLatin1String(GetParam()), 1205, QStringLiteral("deadlock victim"));
+  for (BoxAnswer a : {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
+
+  EXPECT_TRUE(RemoveDupFolders(state, services));
+
+  EXPECT_TRUE(ClosingBox().endsWith(QLatin1String("and 1 error(s)."))) << ClosingBox().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, FailedMergeStatement,
+                         ::testing::Values("^DELETE FROM DOCSADM\\.FOLDER WHERE DOCNUMBER = 250",
+                                           "^DELETE FROM DOCSADM\\.VERSIONS WHERE DOCNUMBER = 250",
+                                           "^DELETE FROM DOCSADM\\.SECURITY WHERE THING"));
+
 TEST_F(DuplicateMerge, ACancelStillRepointsTheWorkspaceItemsOfRemovedFolders) {
   for (int folder : {100, 101}) {
     AddFolder(kMainLib, folder, QStringLiteral("Alpha"), QStringLiteral("AMBRELLIS"));

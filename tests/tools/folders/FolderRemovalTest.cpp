@@ -190,20 +190,15 @@ TEST_F(HardDeletion, AProfileTheDatabaseKeepsKeepsItsTrustees) {
   EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT PROFILE_ID FROM DOCSADM.PROJECT")), "700");
 }
 
-TEST_F(HardDeletion, TablesTheLibraryLacksCostOnlyTheirOwnStatements) {
+// A table the library lacks holds no rows of the item: it is not asked, so that a removal fails no
+// statement and its command counts no error.
+TEST_F(HardDeletion, TablesTheLibraryLacksAreNotAsked) {
   LayDocument();
   Exec(kMainLib, QStringLiteral("DROP TABLE DOCSADM.PROJECT"));
   const size_t mark = StatementMark();
   EXPECT_TRUE(RemoveDocUsingSQL(state, 700, kMainLib));
-  int failed = 0;
   for (size_t i = mark; i < Hooks().Statements.size(); ++i)
-    if (Hooks().Statements[i].ErrorNumber != 0) {
-      ++failed;
-      EXPECT_TRUE(Hooks().Statements[i].Text.contains(QLatin1String("NEEDS_INDEXING")) ||
-                  Hooks().Statements[i].Text.contains(QLatin1String("PROJECT")))
-          << Hooks().Statements[i].Text.toStdString();
-    }
-  EXPECT_EQ(failed, 2);
+    EXPECT_EQ(Hooks().Statements[i].ErrorNumber, 0) << Hooks().Statements[i].Text.toStdString();
   EXPECT_EQ(Count(kMainLib, QStringLiteral("PROFILE"), QStringLiteral("DOCNUMBER = 700")), "0");
 }
 

@@ -259,6 +259,31 @@ TEST_F(LibraryClearing, RefusedDeletesFallBackToSqlAndFailedSavesKeepTheFolder) 
   ExpectWorkspaceItemsGone({2100});
 }
 
+// A statement of the clear fails: the closing box does not report the library cleared, and counts
+// the error.
+class FailedClearingStatement : public LibraryClearing, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FailedClearingStatement, IsCountedAsAnError) {
+  Start();
+  LayFolders();
+  Hooks().FailStatement(QLatin1String(GetParam()), 1205, QStringLiteral("deadlock victim"));
+  for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Ok})
+    dialogs.Expect(answer);
+
+  EXPECT_TRUE(ClearLibraryFolders(state, Services()));
+
+  const QString box = dialogs.boxes.back().text;
+  EXPECT_TRUE(box.startsWith(
+      QLatin1String("Library MAINLIB folder information was not cleared completely: there were 1 error(s).")))
+      << box.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, FailedClearingStatement,
+    ::testing::Values("^DELETE FROM DOCSADM\\.FOLDER_ITEM WHERE \\(PARENT IS NULL",
+                      "^SELECT DOCNUMBER FROM DOCSADM\\.FOLDER WHERE UPPER\\(PATH\\) LIKE 'AMBRELLIS%' ORDER",
+                      "^DELETE FROM DOCSADM\\.FOLDER_ITEM WHERE PARENT = "));
+
 struct ClientCase {
   const char* name;
   const char* client;

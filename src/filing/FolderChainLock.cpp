@@ -23,6 +23,8 @@ constexpr int kAbandonedMinutes = 5;
 // How long a workstation waits for another one's before it leaves the folder for a later pass.
 constexpr qint64 kLongestWaitMs = 15000;
 constexpr int kPollMs = 100;
+// The wait also ends after as many polls as fit in it, whatever the clock says.
+constexpr int kMostPolls = kLongestWaitMs / kPollMs;
 
 }  // namespace
 
@@ -40,14 +42,14 @@ FolderChainLock::~FolderChainLock() {
 QString FolderChainLock::KeyCondition() const {
   return QStringLiteral(
              "PARENT_LIBRARY = '%1' AND PARENT = %2 AND FOLDER_LIBRARY = '%1' AND FOLDER_NAME = '%3'")
-      .arg(libraryKey_, QString::number(folder_), FixSQLText(kChainLockName));
+      .arg(libraryKey_, QString::number(-folder_), FixSQLText(kChainLockName));
 }
 
 bool FolderChainLock::Insert() {
   RunSQL(state_,
          QStringLiteral("INSERT INTO [OWNER].%1 (PARENT_LIBRARY, PARENT, FOLDER_LIBRARY, FOLDER_NAME, "
                         "LOCKED_BY, LOCK_TIME) VALUES ('%2', %3, '%2', '%4', '%5', GETUTCDATE())")
-             .arg(kFolderLockTable, libraryKey_, QString::number(folder_), FixSQLText(kChainLockName),
+             .arg(kFolderLockTable, libraryKey_, QString::number(-folder_), FixSQLText(kChainLockName),
                   FixSQLText(owner_)));
   const bool inserted =
       !SqlFailed(state_) && state_.Session.SQLObject && state_.Session.SQLObject->RowsAffected() == 1;
@@ -89,11 +91,12 @@ ChainLockOutcome FolderChainLock::Take() {
   const QDateTime start = state_.Now();
   bool waitLogged = false;
   bool retriedAtOnce = false;
+  int polls = 0;
   while (!Insert()) {
     bool found = false;
     if (!ReadHolder(&found) && !CheckForTable(state_, kFolderLockTable)) return ChainLockOutcome::NoLockTable;
     if (found && RemoveAbandoned()) continue;
-    if (start.msecsTo(state_.Now()) >= kLongestWaitMs) return ChainLockOutcome::Busy;
+    if (start.msecsTo(state_.Now()) >= kLongestWaitMs || polls >= kMostPolls) return ChainLockOutcome::Busy;
     if (found && !waitLogged) {
       LogWithDash(state_, QStringLiteral("Waiting for %1 to finish changing the items of folder #%2 in "
                                          "library %3")
@@ -106,6 +109,7 @@ ChainLockOutcome FolderChainLock::Take() {
       continue;
     }
     WaitInEventLoop(kPollMs);
+    ++polls;
   }
   held_ = true;
   return ChainLockOutcome::Held;

@@ -3,10 +3,10 @@
 // an item and the sort that follows it, a sort of the folder's chain, a link taken out of it. Each
 // of these reads a neighbour's NEXT and writes a link on what it read; two workstations doing so on
 // one folder at once leave items that the chain no longer reaches. The lock is a row of the
-// folder-lock table under the folder's own number and library and a key name that no folder's name
-// gives (it starts with a blank, and names are stored trimmed), so the database lets one workstation
-// at a time hold a folder's chain, and a creation of a folder under it never waits for it. A row
-// older than five minutes, or one left under this workstation's own name, is taken over.
+// folder-lock table under the folder's number negated (no creation's parent is below 0) and its
+// library, so the database lets one workstation at a time hold a folder's chain, and a creation of
+// a folder under it never meets it. A row older than five minutes, or one left under this
+// workstation's own name, is taken over.
 #include <QString>
 
 namespace amb {
@@ -20,7 +20,7 @@ enum class ChainLockOutcome {
 };
 
 // The key name under which a folder's chain is held.
-inline const QString kChainLockName = QStringLiteral(" ITEM ORDER");
+inline const QString kChainLockName = QStringLiteral("ITEM ORDER");
 
 class FolderChainLock {
  public:

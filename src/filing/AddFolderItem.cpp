@@ -16,6 +16,7 @@
 #include "common/sql/SqlRunner.h"
 #include "filing/FilingSteps.h"
 #include "filing/FolderAdd.h"
+#include "filing/FolderChainLock.h"
 #include "filing/FolderSort.h"
 #include "filing/ItemRights.h"
 #include "filing/LibraryObjectCheck.h"
@@ -536,7 +537,19 @@ class ItemFiling {
       return Step::RefreshExit;
     }
     CDoc(state_, folderLibrary_);
-    switch (AddToFolder(state_, docnumber_, parent_, docType_, documentLibrary_)) {
+    FolderChainLock lock(state_, parent_, folderLibrary_);
+    if (lock.Take() == ChainLockOutcome::Busy) {
+      Dashed(QStringLiteral("Warning: %1 is still changing the items of folder #%2 in library %3 - the item "
+                            "waits for a later pass")
+                 .arg(lock.Holder(), QString::number(parent_), folderLibrary_));
+      state_.Run.FilingDeferred = true;
+      return Step::RefreshExit;
+    }
+    // The platform appends the item to the chain's end as it finds it: no other workstation may sort
+    // or unlink in the folder meanwhile.
+    const FolderAddResult added = AddToFolder(state_, docnumber_, parent_, docType_, documentLibrary_);
+    lock.Release();
+    switch (added) {
       case FolderAddResult::Added:
         return Step::Next;
       case FolderAddResult::SaveFailed:

@@ -195,15 +195,18 @@ bool PlaceAppendedItem(SharedState& state, int parent, const QString& folderLibr
   const Link* lastOfLast = RunEnd(around.LastRun, false);
   if (!lastOfLast || lastOfLast->SystemId != previous.SystemId) return false;
 
+  // A write that fails part-way leaves the chain half set: the whole-chain sort sets it right from
+  // the rows as they are then.
+  bool written = true;
   if (bounds.Below.isEmpty()) {
     // First: the item leads the chain.
     if (head->SystemId == previous.SystemId) {
-      WriteChainLink(state, Number(previous.SystemId), 0, QStringLiteral("N"));
+      written = WriteChainLink(state, Number(previous.SystemId), 0, QStringLiteral("N"));
     } else {
-      WriteChainLink(state, Number(previous.SystemId), 0, FirstFlag(previous.IsFirst));
-      WriteChainLink(state, Number(head->SystemId), head->Next, QStringLiteral("N"));
+      written = WriteChainLink(state, Number(previous.SystemId), 0, FirstFlag(previous.IsFirst)) &&
+                WriteChainLink(state, Number(head->SystemId), head->Next, QStringLiteral("N"));
     }
-    WriteChainLink(state, item.SystemId, head->SystemId, QStringLiteral("Y"));
+    written = written && WriteChainLink(state, item.SystemId, head->SystemId, QStringLiteral("Y"));
     changed = true;
   } else {
     const Link* predecessor = RunEnd(around.BelowRun, false);
@@ -211,18 +214,20 @@ bool PlaceAppendedItem(SharedState& state, int parent, const QString& folderLibr
     if (predecessor->SystemId == previous.SystemId) {
       // Last: the item stays where the platform put it.
       if (item.IsFirst.toUpper() != QLatin1String("N")) {
-        WriteChainLink(state, item.SystemId, 0, QStringLiteral("N"));
+        written = WriteChainLink(state, item.SystemId, 0, QStringLiteral("N"));
         changed = true;
       }
     } else {
       // In the middle: between its predecessor and the row that follows it in name order.
       if (!Holds(around.AboveRun, predecessor->Next)) return false;
-      WriteChainLink(state, Number(previous.SystemId), 0, FirstFlag(previous.IsFirst));
-      WriteChainLink(state, Number(predecessor->SystemId), itemId, FirstFlag(predecessor->IsFirst));
-      WriteChainLink(state, item.SystemId, predecessor->Next, QStringLiteral("N"));
+      written =
+          WriteChainLink(state, Number(previous.SystemId), 0, FirstFlag(previous.IsFirst)) &&
+          WriteChainLink(state, Number(predecessor->SystemId), itemId, FirstFlag(predecessor->IsFirst)) &&
+          WriteChainLink(state, item.SystemId, predecessor->Next, QStringLiteral("N"));
       changed = true;
     }
   }
+  if (!written) return false;
   if (!item.ItemLibrary.isEmpty() && !SameLibrary(item.ItemLibrary, folderLibrary) &&
       WriteMirrorRows(state, parent, folderLibrary, {item}))
     changed = true;

@@ -28,10 +28,12 @@ ChainItem ReadChainItem(SharedState& state) {
   return item;
 }
 
-void WriteChainLink(SharedState& state, const QString& systemId, double next, const QString& isFirst) {
-  RunAndRelease(state,
-                QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET %1 = %2, ISFIRST = '%3' WHERE SYSTEM_ID = %4")
+bool WriteChainLink(SharedState& state, const QString& systemId, double next, const QString& isFirst) {
+  RunSQL(state, QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET %1 = %2, ISFIRST = '%3' WHERE SYSTEM_ID = %4")
                     .arg(NextColumn(state), FormatWhole(next), isFirst, FormatWhole(Val(systemId))));
+  const bool written = !SqlFailed(state) && SqlRowsAffected(state) == 1;
+  ReleaseSqlResults(state);
+  return written;
 }
 
 }  // namespace amb

@@ -27,8 +27,8 @@ ChainItem ReadChainItem(SharedState& state);
 
 // NEXT quoted for the connected library's engine.
 QString NextColumn(const SharedState& state);
-// Sets one row's place in the chain.
-void WriteChainLink(SharedState& state, const QString& systemId, double next, const QString& isFirst);
+// Sets one row's place in the chain; false when the statement failed or found no row.
+bool WriteChainLink(SharedState& state, const QString& systemId, double next, const QString& isFirst);
 
 // The mirror rows of the folder's items that live in other libraries (the item libraries are
 // connected in turn). True when a mirror row was inserted.
@@ -36,8 +36,8 @@ bool WriteMirrorRows(SharedState& state, int parent, const QString& folderLibrar
                      const std::vector<ChainItem>& items);
 
 // The chain after one appended item set right; false when the folder does not look like a chain in
-// order with one item appended at its end, and must be sorted as a whole. `changed` tells whether
-// a row was written.
+// order with one item appended at its end, or when a write failed part-way, and must be sorted as
+// a whole. `changed` tells whether a row was written.
 bool PlaceAppendedItem(SharedState& state, int parent, const QString& folderLibrary, bool& changed);
 
 }  // namespace amb

@@ -13,6 +13,7 @@
 #include "common/sql/SqlRunner.h"
 #include "filing/FilingSteps.h"
 #include "filing/FolderChain.h"
+#include "filing/FolderChainLock.h"
 #include "security/ClientViews.h"
 
 namespace amb {
@@ -26,6 +27,7 @@ struct FolderSort {
   int SortItemCount = 0;
   int Count = 0;
   bool Changed = false;
+  bool Failed = false;  // a link was not written: the chain may be left broken
 };
 
 // The row count n is the statement's, before any row is loaded: the size limit is tested on it.
@@ -89,7 +91,7 @@ void SortChain(SharedState& state, FolderSort& sort, const std::vector<ChainItem
           QStringLiteral("Sorting folder #%1 - pass #1 (item #%2 of %3)").arg(sort.Parent).arg(i).arg(count));
       MonitorHeartbeat(state);
     }
-    WriteChainLink(state, item.SystemId, next, first);
+    if (!WriteChainLink(state, item.SystemId, next, first)) sort.Failed = true;
   }
 }
 
@@ -151,6 +153,31 @@ void WrapUp(SharedState& state, const FolderSort& sort, const QDateTime& start) 
   RefreshClientViews(state);
 }
 
+// The chain is read and written while this workstation holds it, so that no other one adds, sorts
+// or unlinks between a read and the write made on it. A chain held elsewhere for too long stays as
+// it is, whole, and is sorted by a later pass.
+bool SortHeldChain(SharedState& state, FolderSort& sort, SortScope scope, const QDateTime& start) {
+  FolderChainLock lock(state, sort.Parent, sort.Library);
+  if (lock.Take() == ChainLockOutcome::Busy) {
+    LogWithDash(state, QStringLiteral("Warning: %1 is still changing the items of folder #%2 in library %3 - "
+                                      "the folder is not sorted now")
+                           .arg(lock.Holder(), QString::number(sort.Parent), sort.Library));
+    return false;
+  }
+  if (scope == SortScope::AppendedItem)
+    SortAfterAppend(state, sort);
+  else
+    SortWholeChain(state, sort);
+  lock.Release();
+  WrapUp(state, sort, start);
+  if (sort.Failed)
+    LogWithDash(state, QStringLiteral("Error: Unable to write the place of every item of folder #%1 in "
+                                      "library %2")
+                           .arg(sort.Parent)
+                           .arg(sort.Library));
+  return !sort.Failed;
+}
+
 }  // namespace
 
 bool SortThisFolder(SharedState& state, int Parent, const QString& Folder_Library, int SortItemCount,
@@ -170,12 +197,7 @@ bool SortThisFolder(SharedState& state, int Parent, const QString& Folder_Librar
       LogWithDash(state, QStringLiteral("Preparing to sort folder #%1 in library %2")
                              .arg(Parent)
                              .arg(ConnectedLibraryName(state)));
-      if (scope == SortScope::AppendedItem)
-        SortAfterAppend(state, sort);
-      else
-        SortWholeChain(state, sort);
-      WrapUp(state, sort, start);
-      result = true;
+      result = SortHeldChain(state, sort, scope, start);
     }
   } catch (const std::exception& failure) {
     LogError(state, 0, QStringLiteral("SortThisFolder"), QString::fromLocal8Bit(failure.what()));

@@ -237,6 +237,22 @@ TEST_P(FolderItemOrder, AppendedItemOnABrokenChainSortsTheWholeChain) {
   EXPECT_EQ(Chain(kMainLib, kFolder), (QStringList{"0 first", "A", "B", "C"}));
 }
 
+// A link of the appended item's place that the database refuses leaves the chain half set: the
+// whole chain is sorted from its rows as they are then, and no item is lost.
+TEST_P(FolderItemOrder, AppendedItemWhoseLinkFailsSortsTheWholeChain) {
+  for (const char* name : {"Bravo", "Mike", "Zeta"}) File(kMainLib, QString::fromUtf8(name));
+  ASSERT_TRUE(SortThisFolder(state, kFolder, kMainLib, 0));
+  File(kMainLib, QStringLiteral("Golf"));
+  // Zeta's link to 0 is written; Bravo's to Golf is not.
+  Hooks().FailStatement(QStringLiteral("^UPDATE DOCSADM.FOLDER_ITEM SET .NEXT. = [1-9]"), 1205,
+                        QStringLiteral("chosen as the deadlock victim"));
+  const size_t mark = StatementMark();
+  EXPECT_TRUE(SortThisFolder(state, kFolder, kMainLib, 0, SortScope::AppendedItem));
+  EXPECT_EQ(Chain(kMainLib, kFolder), (QStringList{"Bravo", "Golf", "Mike", "Zeta"}));
+  EXPECT_EQ(CountSent(mark, QStringLiteral("SELECT FI.SYSTEM_ID, FI.DISPLAYNAME, FI.")), 2)
+      << "the last row, then the whole chain";
+}
+
 // The item appended at the chain's end goes to its place reading only the rows around it when the
 // chain was in name order before, wherever the place is; a chain out of order anywhere the checks
 // reach is sorted as a whole, so the result is always the whole chain's name order.

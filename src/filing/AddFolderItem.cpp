@@ -538,7 +538,7 @@ class ItemFiling {
     }
     CDoc(state_, folderLibrary_);
     FolderChainLock lock(state_, parent_, folderLibrary_);
-    if (lock.Take() == ChainLockOutcome::Busy) {
+    if (lock.Take() == FolderLockOutcome::Busy) {
       Dashed(QStringLiteral("Warning: %1 is still changing the items of folder #%2 in library %3 - the item "
                             "waits for a later pass")
                  .arg(lock.Holder(), QString::number(parent_), folderLibrary_));

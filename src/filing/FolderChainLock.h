@@ -4,20 +4,15 @@
 // of these reads a neighbour's NEXT and writes a link on what it read; two workstations doing so on
 // one folder at once leave items that the chain no longer reaches. The lock is a row of the
 // folder-lock table under the folder's number negated (no creation's parent is below 0) and its
-// library, so the database lets one workstation at a time hold a folder's chain, and a creation of
-// a folder under it never meets it. A row older than five minutes, or one left under this
-// workstation's own name, is taken over.
+// library, taken and given back as a folder creation's is, so the database lets one workstation at
+// a time hold a folder's chain, and a creation of a folder under it never meets it.
 #include <QString>
+
+#include "filing/FolderCreationLock.h"
 
 namespace amb {
 
 struct SharedState;
-
-enum class ChainLockOutcome {
-  Held,         // this workstation holds the folder's chain
-  NoLockTable,  // the library has no lock table (not set up or upgraded since): nothing to hold
-  Busy,         // another workstation held the chain for longer than it is waited for
-};
 
 // The key name under which a folder's chain is held.
 inline const QString kChainLockName = QStringLiteral("ITEM ORDER");
@@ -27,31 +22,20 @@ class FolderChainLock {
   // Folder `folder` of `library`; the lock row is written in `library`, which must be connected
   // when Take is called.
   FolderChainLock(SharedState& state, int folder, const QString& library);
-  ~FolderChainLock();
+  ~FolderChainLock() { lock_.Release(); }
   FolderChainLock(const FolderChainLock&) = delete;
   FolderChainLock& operator=(const FolderChainLock&) = delete;
 
   // Takes the lock, waiting while another workstation holds it.
-  ChainLockOutcome Take();
+  FolderLockOutcome Take() { return lock_.Take(); }
   // Gives a held lock back, in the library it was taken in (which is left connected).
-  void Release();
+  void Release() { lock_.Release(); }
 
   // The workstation that held the chain when Take last found it taken.
-  const QString& Holder() const { return holder_; }
+  const QString& Holder() const { return lock_.Holder(); }
 
  private:
-  bool Insert();
-  bool ReadHolder(bool* found);
-  bool RemoveAbandoned();
-  QString KeyCondition() const;
-
-  SharedState& state_;
-  const int folder_;
-  const QString library_;
-  const QString libraryKey_;
-  const QString owner_;
-  QString holder_;
-  bool held_ = false;
+  FolderCreationLock lock_;
 };
 
 }  // namespace amb

@@ -22,6 +22,8 @@ constexpr int kAbandonedMinutes = 5;
 // How long a creation waits for another workstation's before its document is left for a later pass.
 constexpr qint64 kLongestWaitMs = 15000;
 constexpr int kPollMs = 250;
+// The wait also ends after as many polls as fit in it, whatever the clock says.
+constexpr int kMostPolls = kLongestWaitMs / kPollMs;
 constexpr int kNameLength = 128;
 
 QString OwnerName(const SharedState& state) {
@@ -35,9 +37,10 @@ QString KeyText(const QString& text) {
 
 }  // namespace
 
-FolderCreationLock::FolderCreationLock(SharedState& state, FolderPlace place)
+FolderCreationLock::FolderCreationLock(SharedState& state, FolderPlace place, LockedWork work)
     : state_(state),
       place_(std::move(place)),
+      work_(work),
       owner_(OwnerName(state)),
       parentLibraryKey_(KeyText(place_.ParentLibrary)),
       folderLibraryKey_(KeyText(place_.FolderLibrary)),
@@ -79,10 +82,15 @@ bool FolderCreationLock::ReadHolder(bool* found) {
   return read;
 }
 
+QString FolderCreationLock::Subject() const {
+  if (work_ == LockedWork::Chain) return QStringLiteral("the items of folder #%1").arg(-place_.Parent);
+  return QStringLiteral("folder %1 under parent #%2")
+      .arg(InQuotes(place_.Name), QString::number(place_.Parent));
+}
+
 QString FolderCreationLock::HeldBy() const {
-  return QStringLiteral("%1 held the lock on folder %2 under parent #%3")
-      .arg(holder_.isEmpty() ? QStringLiteral("another workstation") : holder_, InQuotes(place_.Name),
-           QString::number(place_.Parent));
+  return QStringLiteral("%1 held the lock on %2")
+      .arg(holder_.isEmpty() ? QStringLiteral("another workstation") : holder_, Subject());
 }
 
 // The database's own clock judges the row's age, so the workstations' clocks play no part.
@@ -95,9 +103,8 @@ bool FolderCreationLock::RemoveAbandoned() {
       !SqlFailed(state_) && state_.Session.SQLObject && state_.Session.SQLObject->RowsAffected() > 0;
   ReleaseSqlResults(state_);
   if (removed)
-    LogWithDash(state_, QStringLiteral("Warning: Taking over the lock that %1 left on folder %2 under parent "
-                                       "#%3 in library %4")
-                            .arg(holder_, InQuotes(place_.Name), QString::number(place_.Parent), library_));
+    LogWithDash(state_, QStringLiteral("Warning: Taking over the lock that %1 left on %2 in library %3")
+                            .arg(holder_, Subject(), library_));
   return removed;
 }
 
@@ -108,6 +115,7 @@ FolderLockOutcome FolderCreationLock::Take() {
   const QDateTime start = state_.Now();
   bool waitLogged = false;
   bool retriedAtOnce = false;
+  int polls = 0;
   // A refused insert that found no holder, judged by the insert tried again at once.
   HeldRefusal unexplained;
   for (HeldRefusal refusal; !Insert(refusal);) {
@@ -129,14 +137,15 @@ FolderLockOutcome FolderCreationLock::Take() {
       SettleUnexpectedRefusal(state_, refusal);
     }
     if (found && RemoveAbandoned()) continue;
-    if (start.msecsTo(state_.Now()) >= kLongestWaitMs) {
+    if (start.msecsTo(state_.Now()) >= kLongestWaitMs || polls >= kMostPolls) {
       SettleUnexpectedRefusal(state_, unexplained);
       return FolderLockOutcome::Busy;
     }
     if (found && !waitLogged) {
-      LogWithDash(state_, QStringLiteral("Waiting for %1 to finish creating folder %2 under parent #%3 in "
-                                         "library %4")
-                              .arg(holder_, InQuotes(place_.Name), QString::number(place_.Parent), library_));
+      const QString waitFor =
+          work_ == LockedWork::Chain ? QStringLiteral("changing") : QStringLiteral("creating");
+      LogWithDash(state_, QStringLiteral("Waiting for %1 to finish %2 %3 in library %4")
+                              .arg(holder_, waitFor, Subject(), library_));
       waitLogged = true;
     }
     // A place given back between the insert and the read is tried again at once, but only once.
@@ -145,6 +154,7 @@ FolderLockOutcome FolderCreationLock::Take() {
       continue;
     }
     WaitInEventLoop(kPollMs);
+    ++polls;
   }
   // Refused, and taken when tried again: the holder gave the place back in between.
   SettleExpectedRefusal(state_, unexplained, HeldBy());

@@ -27,9 +27,13 @@ enum class FolderLockOutcome {
   Busy,         // another workstation held the place for longer than a creation is waited for
 };
 
+// What a lock row holds: a folder's place while it is created, or a folder's chain of items while
+// it is changed (see FolderChainLock.h). Only the log lines tell them apart.
+enum class LockedWork { Creation, Chain };
+
 class FolderCreationLock {
  public:
-  FolderCreationLock(SharedState& state, FolderPlace place);
+  FolderCreationLock(SharedState& state, FolderPlace place, LockedWork work = LockedWork::Creation);
 
   // Takes the lock in the connected library, waiting while another workstation holds it.
   FolderLockOutcome Take();
@@ -49,9 +53,12 @@ class FolderCreationLock {
   bool ReadHolder(bool* found);
   bool RemoveAbandoned();
   QString KeyCondition() const;
+  // The held thing as the log names it.
+  QString Subject() const;
 
   SharedState& state_;
   FolderPlace place_;
+  LockedWork work_;
   QString library_;
   QString owner_;
   // The key's texts as the table keeps them.

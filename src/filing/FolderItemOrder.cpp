@@ -158,7 +158,7 @@ void WrapUp(SharedState& state, const FolderSort& sort, const QDateTime& start) 
 // it is, whole, and is sorted by a later pass.
 bool SortHeldChain(SharedState& state, FolderSort& sort, SortScope scope, const QDateTime& start) {
   FolderChainLock lock(state, sort.Parent, sort.Library);
-  if (lock.Take() == ChainLockOutcome::Busy) {
+  if (lock.Take() == FolderLockOutcome::Busy) {
     LogWithDash(state, QStringLiteral("Warning: %1 is still changing the items of folder #%2 in library %3 - "
                                       "the folder is not sorted now")
                            .arg(lock.Holder(), QString::number(sort.Parent), sort.Library));

@@ -38,15 +38,14 @@ bool ReadPlace(SharedState& state, const QString& systemId, ChainPlace& place) {
 void HandPlaceOn(SharedState& state, const QString& systemId) {
   ChainPlace place;
   if (!ReadPlace(state, systemId, place)) return;
-  RunChange(state,
-            QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET %1 = %2 WHERE PARENT = %3 AND PARENT_LIBRARY = "
-                           "%4 AND %1 = %5 AND SYSTEM_ID <> %5")
-                .arg(NextColumn(state), place.Next, FormatWhole(Val(place.Parent)),
-                     FormatWhole(Val(place.ParentLibrary)), systemId));
+  RunChange(state, QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET %1 = %2 WHERE PARENT = %3 "
+                                  "AND PARENT_LIBRARY = %4 AND %1 = %5 AND SYSTEM_ID <> %5")
+                       .arg(NextColumn(state), place.Next, FormatWhole(Val(place.Parent)),
+                            FormatWhole(Val(place.ParentLibrary)), systemId));
   if (place.First && place.Next != QLatin1String("0"))
     RunChange(state,
-              QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET ISFIRST = 'Y' WHERE SYSTEM_ID = %1 AND "
-                             "PARENT = %2 AND PARENT_LIBRARY = %3")
+              QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET ISFIRST = 'Y' WHERE SYSTEM_ID = %1 "
+                             "AND PARENT = %2 AND PARENT_LIBRARY = %3")
                   .arg(place.Next, FormatWhole(Val(place.Parent)), FormatWhole(Val(place.ParentLibrary))));
 }
 
@@ -69,17 +68,17 @@ void AppendToChain(SharedState& state, const QString& parent, const QString& sys
                      "AND %1 = 0 AND SYSTEM_ID <> %2")
           .arg(NextColumn(state), systemId, parent, self));
   if (linked == 0)
-    RunChange(state, QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET ISFIRST = 'Y' WHERE SYSTEM_ID = %1 AND "
-                                    "NOT EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM O WHERE O.PARENT = %2 AND "
-                                    "O.PARENT_LIBRARY = %3 AND O.SYSTEM_ID <> %1)")
+    RunChange(state, QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET ISFIRST = 'Y' WHERE SYSTEM_ID = %1 "
+                                    "AND NOT EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM O "
+                                    "WHERE O.PARENT = %2 AND O.PARENT_LIBRARY = %3 AND O.SYSTEM_ID <> %1)")
                          .arg(systemId, parent, self));
 }
 
 bool ChainIsWhole(SharedState& state, const QString& parent) {
   const QueryRows read =
       ReadRows(state,
-               QStringLiteral("SELECT SYSTEM_ID, %1, ISFIRST FROM [OWNER].FOLDER_ITEM WHERE PARENT = %2 AND "
-                              "PARENT_LIBRARY = %3")
+               QStringLiteral("SELECT SYSTEM_ID, %1, ISFIRST FROM [OWNER].FOLDER_ITEM WHERE PARENT = %2 "
+                              "AND PARENT_LIBRARY = %3")
                    .arg(NextColumn(state), parent, RemoteLibraryIdSql(ConnectedLibraryName(state))),
                3);
   if (read.Failed || read.Rows.empty()) return true;

@@ -31,9 +31,8 @@ void DeleteDependentRows(SharedState& state, const QString& n, const QString& li
   const QString own = RemoteLibraryIdSql(library);
   UnlinkFromChains(state, QStringLiteral("DOCNUMBER = %1 AND LIBRARY = %2").arg(n, own));
   const QStringList statements = {
-      QStringLiteral(
-          "DELETE FROM [OWNER].FOLDER_ITEM WHERE (DOCNUMBER = %1 AND LIBRARY = %2) OR (PARENT = %1 AND "
-          "PARENT_LIBRARY = %2)")
+      QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE (DOCNUMBER = %1 AND LIBRARY = %2) "
+                     "OR (PARENT = %1 AND PARENT_LIBRARY = %2)")
           .arg(n, own),
       QStringLiteral("DELETE FROM [OWNER].NEEDS_INDEXING WHERE DOCNUMBER = %1").arg(n),
       QStringLiteral("DELETE FROM [OWNER].ROOT_OBJECT WHERE DOCNUMBER = %1").arg(n),

@@ -42,9 +42,8 @@ bool Holds(const Links& links, double systemId) {
 bool ReadTail(SharedState& state, const QString& members, ChainItem& tail) {
   const QString head =
       QStringLiteral(
-          "SELECT %1 FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, "
-          "[OWNER].REMOTE_LIBRARIES RL WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID AND FI.LIBRARY = "
-          "RL.SYSTEM_ID AND %2 AND FI.%3")
+          "SELECT %1 FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, [OWNER].REMOTE_LIBRARIES RL "
+          "WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID AND FI.LIBRARY = RL.SYSTEM_ID AND %2 AND FI.%3")
           .arg(ChainItemColumns(state), members, NextColumn(state));
   RunSQL(state, head + QStringLiteral(" = 0 UNION ALL ") + head + QStringLiteral(" IS NULL"));
   const bool single =

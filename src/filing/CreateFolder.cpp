@@ -191,14 +191,14 @@ class FolderCreation {
   // before another is made; false when one of them could not be read or removed, and the item waits.
   bool RemoveLeftFolders() {
     if (!ConnectFolderLibrary()) return false;
-    RunSQL(
-        state_,
-        QStringLiteral("SELECT F.DOCNUMBER FROM [OWNER].FOLDER F, [OWNER].PROFILE P WHERE "
-                       "P.DOCNUMBER = F.DOCNUMBER AND UPPER(P.DOCNAME) = '%1' AND %2 > 0 AND NOT "
-                       "EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM I WHERE I.DOCNUMBER = F.DOCNUMBER "
-                       "OR I.PARENT = F.DOCNUMBER) AND NOT EXISTS (SELECT 1 FROM "
-                       "[OWNER].ROOT_OBJECT R WHERE R.DOCNUMBER = F.DOCNUMBER) AND NOT %3")
-            .arg(FixSQLText(name_.toUpper()), CreationRecordCountSql(state_), lock_->NameHeldElsewhereSql()));
+    RunSQL(state_, QStringLiteral("SELECT F.DOCNUMBER FROM [OWNER].FOLDER F, [OWNER].PROFILE P "
+                                  "WHERE P.DOCNUMBER = F.DOCNUMBER AND UPPER(P.DOCNAME) = '%1' AND %2 > 0 "
+                                  "AND NOT EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM I "
+                                  "WHERE I.DOCNUMBER = F.DOCNUMBER OR I.PARENT = F.DOCNUMBER) "
+                                  "AND NOT EXISTS (SELECT 1 FROM [OWNER].ROOT_OBJECT R "
+                                  "WHERE R.DOCNUMBER = F.DOCNUMBER) AND NOT %3")
+                       .arg(FixSQLText(name_.toUpper()), CreationRecordCountSql(state_),
+                            lock_->NameHeldElsewhereSql()));
     const bool read = !SqlFailed(state_);
     std::vector<int> left;
     for (int row = 0, rows = read ? SqlRowCount(state_) : 0; row < rows; ++row) {
@@ -235,11 +235,10 @@ class FolderCreation {
     LogWithDash(state_, QStringLiteral("Confirming that the parent folder #%1 exists in folder library %2")
                             .arg(parent_)
                             .arg(library));
-    if (RunForNumber(
-            state_,
-            QStringLiteral("SELECT COUNT(*) FROM [OWNER].PROFILE WHERE DOCNUMBER = %1 AND APPLICATION = "
-                           "(SELECT SYSTEM_ID FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER')")
-                .arg(parent_)) != 0)
+    if (RunForNumber(state_, QStringLiteral("SELECT COUNT(*) FROM [OWNER].PROFILE WHERE DOCNUMBER = %1 "
+                                            "AND APPLICATION = (SELECT SYSTEM_ID FROM [OWNER].APPS "
+                                            "WHERE APPLICATION = 'FOLDER')")
+                                 .arg(parent_)) != 0)
       return true;
     LogWithDash(state_, QStringLiteral(
                             "Error: Parent folder #%1 does not exist in folder library %2 - cannot continue "
@@ -402,13 +401,14 @@ class FolderCreation {
             .arg(parent_)
             .arg(parentLibrary_));
     const bool updated = RunSQL(
-        state_, QStringLiteral(
-                    "UPDATE [OWNER].PROFILE SET DOCNAME = '%1', %2FULLTEXT = 'Y', STORAGETYPE = '%3', PATH = "
-                    "'%4', RETENTION = %5, EMAIL_SENT = NULL, EMAIL_RECEIVED = NULL WHERE DOCNUMBER = %6")
-                    .arg(FixSQLText(name_), form != 0 ? QStringLiteral("FORM = %1, ").arg(form) : QString(),
-                         FixSQLText(storageType), FixSQLText(path))
-                    .arg(retention)
-                    .arg(result_));
+        state_,
+        QStringLiteral("UPDATE [OWNER].PROFILE SET DOCNAME = '%1', %2FULLTEXT = 'Y', STORAGETYPE = '%3', "
+                       "PATH = '%4', RETENTION = %5, EMAIL_SENT = NULL, EMAIL_RECEIVED = NULL "
+                       "WHERE DOCNUMBER = %6")
+            .arg(FixSQLText(name_), form != 0 ? QStringLiteral("FORM = %1, ").arg(form) : QString(),
+                 FixSQLText(storageType), FixSQLText(path))
+            .arg(retention)
+            .arg(result_));
     const int changed = updated && state_.Session.SQLObject ? state_.Session.SQLObject->RowsAffected() : 0;
     ReleaseSqlResults(state_);
     if (changed != 0) return true;

@@ -34,8 +34,8 @@ Link ReadLink(SharedState& state, int SID) {
   RunSQL(state,
          QStringLiteral("SELECT FI.PARENT, FI.DOCNUMBER, PL.LIBRARY_NAME, RL.LIBRARY_NAME, FI.HAS_PROPS, "
                         "FI.NODE_TYPE FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, "
-                        "[OWNER].REMOTE_LIBRARIES RL WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID AND FI.LIBRARY = "
-                        "RL.SYSTEM_ID AND FI.SYSTEM_ID = ") +
+                        "[OWNER].REMOTE_LIBRARIES RL WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID "
+                        "AND FI.LIBRARY = RL.SYSTEM_ID AND FI.SYSTEM_ID = ") +
              QString::number(SID));
   link.Parent = ClampToInt(Val(SqlValue(state, 1)));
   link.Docnumber = ClampToInt(Val(SqlValue(state, 2)));
@@ -91,8 +91,8 @@ SystemFolder FindSystemFolder(SharedState& state, const Link& link) {
     }
     RunSQL(state,
            QStringLiteral(
-               "SELECT FI.PARENT, PL.LIBRARY_NAME FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES "
-               "PL WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID AND FI.DOCNUMBER = ") +
+               "SELECT FI.PARENT, PL.LIBRARY_NAME FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL "
+               "WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID AND FI.DOCNUMBER = ") +
                number + QStringLiteral(" AND FI.NODE_TYPE = 'F' AND FI.LIBRARY = ") +
                RemoteLibraryIdSql(library) + QStringLiteral(" ORDER BY PL.LIBRARY_NAME, FI.PARENT"));
     if (!SqlFailed(state) && state.Session.SQLObject && state.Session.SQLObject->RowCount() > 0) {
@@ -131,11 +131,13 @@ bool MoveIntoSystemFolder(SharedState& state, int SID, const QString& SID_Librar
   if (ConnectLibrary(state, link.ItemLibrary) &&
       RunForNumber(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING WHERE SID = ") +
                               QString::number(link.Docnumber)) == 0)
-    RunAndRelease(state,
-                  QStringLiteral("INSERT INTO [OWNER].NEEDS_FOLDERING (SID, STATUS, LOCKED_BY, RETRY_COUNT, "
-                                 "DOCSTATUS, TABLE_NAME) SELECT DOCNUMBER, 0, '', 0, STATUS, 'PROFILE' FROM "
-                                 "[OWNER].PROFILE WHERE DOCNUMBER = ") +
-                      QString::number(link.Docnumber));
+    RunAndRelease(
+        state,
+        QStringLiteral(
+            "INSERT INTO [OWNER].NEEDS_FOLDERING (SID, STATUS, LOCKED_BY, RETRY_COUNT, DOCSTATUS, TABLE_NAME) "
+            "SELECT DOCNUMBER, 0, '', 0, STATUS, 'PROFILE' FROM [OWNER].PROFILE "
+            "WHERE DOCNUMBER = ") +
+            QString::number(link.Docnumber));
   return true;
 }
 
@@ -164,11 +166,11 @@ bool HandleLink(SharedState& state, int SID, const QString& SID_Library, const Q
   if (folder.IsParent && !SameLibrary(link.ItemLibrary, ConnectedLibraryName(state))) {
     LogWithDash(state, QStringLiteral("Setting HAS_PROPS for document #%1 in folder #%2 that has path \"%3\"")
                            .arg(QString::number(link.Docnumber), QString::number(link.Parent), folder.Path));
-    RunAndRelease(state,
-                  QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET HAS_PROPS = 'X' WHERE DOCNUMBER = %1 AND "
-                                 "NODE_TYPE <> 'F' AND LIBRARY = %2 AND PARENT = %3 AND PARENT_LIBRARY = %4 ")
-                      .arg(QString::number(link.Docnumber), RemoteLibraryIdSql(link.ItemLibrary),
-                           QString::number(link.Parent), RemoteLibraryIdSql(link.ParentLibrary)));
+    RunAndRelease(state, QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET HAS_PROPS = 'X' WHERE DOCNUMBER = %1 "
+                                        "AND NODE_TYPE <> 'F' AND LIBRARY = %2 AND PARENT = %3 "
+                                        "AND PARENT_LIBRARY = %4 ")
+                             .arg(QString::number(link.Docnumber), RemoteLibraryIdSql(link.ItemLibrary),
+                                  QString::number(link.Parent), RemoteLibraryIdSql(link.ParentLibrary)));
   }
   return MoveIntoSystemFolder(state, SID, SID_Library, entryLibrary, link);
 }

@@ -49,12 +49,11 @@ SizeVerdict CheckSize(SharedState& state, const FolderSort& sort, int rows) {
 // number in another library are left out.
 std::vector<ChainItem> LoadChain(SharedState& state, FolderSort& sort) {
   std::vector<ChainItem> items;
-  RunSQL(state,
-         QStringLiteral("SELECT %1 FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, "
-                        "[OWNER].REMOTE_LIBRARIES RL WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID AND FI.LIBRARY "
-                        "= RL.SYSTEM_ID AND FI.PARENT = %2 ORDER BY FI.DISPLAYNAME")
-             .arg(ChainItemColumns(state))
-             .arg(sort.Parent));
+  RunSQL(state, QStringLiteral("SELECT %1 FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, "
+                               "[OWNER].REMOTE_LIBRARIES RL WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID "
+                               "AND FI.LIBRARY = RL.SYSTEM_ID AND FI.PARENT = %2 ORDER BY FI.DISPLAYNAME")
+                    .arg(ChainItemColumns(state))
+                    .arg(sort.Parent));
   const int rows = state.Session.SQLObject ? state.Session.SQLObject->RowCount() : 0;
   if (CheckSize(state, sort, rows) != SizeVerdict::Sort) {
     ReleaseSqlResults(state);
@@ -111,11 +110,10 @@ void SortWholeChain(SharedState& state, FolderSort& sort) {
 // The row count for the size limit, without reading the rows.
 int CountRows(SharedState& state, int parent) {
   return ClampToInt(RunForNumber(
-      state,
-      QStringLiteral("SELECT COUNT(*) FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, "
-                     "[OWNER].REMOTE_LIBRARIES RL WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID AND FI.LIBRARY = "
-                     "RL.SYSTEM_ID AND FI.PARENT = %1")
-          .arg(parent)));
+      state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, "
+                            "[OWNER].REMOTE_LIBRARIES RL WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID "
+                            "AND FI.LIBRARY = RL.SYSTEM_ID AND FI.PARENT = %1")
+                 .arg(parent)));
 }
 
 // Without a size limit the count only shows in lines that the log leaves out unless it is verbose;

@@ -41,8 +41,9 @@ struct Lookup {
 // Counts 1 when the parent's profile has the folder application.
 QString ParentIsFolderSql(const Lookup& lookup) {
   return QStringLiteral(
-             "SELECT COUNT(*) FROM [OWNER].PROFILE P LEFT OUTER JOIN [OWNER].APPS A ON A.SYSTEM_ID = "
-             "P.APPLICATION WHERE P.DOCNUMBER = %1 AND A.APPLICATION = 'FOLDER'")
+             "SELECT COUNT(*) FROM [OWNER].PROFILE P "
+             "LEFT OUTER JOIN [OWNER].APPS A ON A.SYSTEM_ID = P.APPLICATION WHERE P.DOCNUMBER = %1 "
+             "AND A.APPLICATION = 'FOLDER'")
       .arg(lookup.Parent);
 }
 
@@ -98,15 +99,14 @@ QString TopLevelRestriction(const SharedState& state, const Lookup& lookup) {
   if (SearchesPublicFolders(state, lookup))
     return QStringLiteral("AND F.DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].ROOT_OBJECT) ");
   QString restriction = QStringLiteral(
-      "AND F.DOCNUMBER NOT IN (SELECT FI.DOCNUMBER FROM [OWNER].FOLDER_ITEM FI LEFT OUTER JOIN "
-      "[OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL "
-      "ON "
-      "PL.SYSTEM_ID = FI.PARENT_LIBRARY LEFT OUTER JOIN [OWNER].PROFILE P1 ON P1.DOCNUMBER = FI.PARENT WHERE "
-      "NODE_TYPE = 'F'");
+      "AND F.DOCNUMBER NOT IN (SELECT FI.DOCNUMBER FROM [OWNER].FOLDER_ITEM FI "
+      "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY "
+      "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY "
+      "LEFT OUTER JOIN [OWNER].PROFILE P1 ON P1.DOCNUMBER = FI.PARENT WHERE NODE_TYPE = 'F'");
   if (SameLibrary(lookup.ItemLibrary, lookup.ParentLibrary))
     return restriction + QStringLiteral(
-                             " AND P1.ITEM_TYPE <> 'W' AND RL.LIBRARY_NAME = '%1' AND "
-                             "PL.LIBRARY_NAME = '%2') ")
+                             " AND P1.ITEM_TYPE <> 'W' AND RL.LIBRARY_NAME = '%1' "
+                             "AND PL.LIBRARY_NAME = '%2') ")
                              .arg(FixSQLText(lookup.ItemLibrary), FixSQLText(lookup.ParentLibrary));
   return restriction + QStringLiteral(") ");
 }
@@ -167,8 +167,9 @@ void AdoptFolder(SharedState& state, const Lookup& lookup, const Candidate& fold
   const QString ruleName = lookup.Rule > 0 && lookup.Rule < static_cast<int>(state.Rules.RulesArray.size())
                                ? state.Rules.RulesArray[static_cast<size_t>(lookup.Rule)][RuleName]
                                : QString();
-  RunAndRelease(state, QStringLiteral("UPDATE [OWNER].FOLDER SET LAST_UPDATE = GETUTCDATE(), PATH = "
-                                      "'AMBRELLIS %1' WHERE DOCNUMBER = %2")
+  RunAndRelease(state, QStringLiteral("UPDATE [OWNER].FOLDER "
+                                      "SET LAST_UPDATE = GETUTCDATE(), PATH = 'AMBRELLIS %1' "
+                                      "WHERE DOCNUMBER = %2")
                            .arg(FixSQLText(ruleName))
                            .arg(folder.Number));
 }
@@ -192,8 +193,8 @@ void RenameMatchedFolder(SharedState& state, const Lookup& lookup, int number) {
   if (lookup.TopLevel()) return;
   const QString linkUpdate =
       QStringLiteral(
-          "UPDATE [OWNER].FOLDER_ITEM SET DISPLAYNAME = '%1' WHERE DOCNUMBER = %2 AND PARENT = %3 AND "
-          "PARENT_LIBRARY = %4 AND LIBRARY = %5")
+          "UPDATE [OWNER].FOLDER_ITEM SET DISPLAYNAME = '%1' WHERE DOCNUMBER = %2 AND PARENT = %3 "
+          "AND PARENT_LIBRARY = %4 AND LIBRARY = %5")
           .arg(NameLiteral(lookup.Name, kDisplayNameLength))
           .arg(number)
           .arg(lookup.Parent)
@@ -320,9 +321,8 @@ QString SubFolderLinksSql(const QString& columns, int parent, const QString& ite
              "SELECT %1 FROM [OWNER].FOLDER_ITEM FI "
              "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY "
              "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY "
-             "WHERE FI.NODE_TYPE = 'F' AND FI.PARENT = %2 AND RL.LIBRARY_NAME = '%3' AND PL.LIBRARY_NAME = "
-             "'%4' "
-             "AND UPPER(FI.DISPLAYNAME)")
+             "WHERE FI.NODE_TYPE = 'F' AND FI.PARENT = %2 AND RL.LIBRARY_NAME = '%3' "
+             "AND PL.LIBRARY_NAME = '%4' AND UPPER(FI.DISPLAYNAME)")
       .arg(columns)
       .arg(parent)
       .arg(FixSQLText(itemLibrary), FixSQLText(parentLibrary));

@@ -41,11 +41,11 @@ std::vector<int> FoldersWithItems(SharedState& state) {
   std::vector<int> folders;
   // A query that does not run must not leave the result before it to be read as the folders.
   ReleaseSqlResults(state);
-  RunSQL(state,
-         QStringLiteral("SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE APPLICATION = (SELECT SYSTEM_ID FROM "
-                        "[OWNER].APPS WHERE APPLICATION = 'FOLDER') AND DOCNUMBER IN (SELECT DISTINCT PARENT "
-                        "FROM [OWNER].FOLDER_ITEM WHERE PARENT_LIBRARY IN %1) ORDER BY DOCNUMBER DESC")
-             .arg(RemoteLibraryIdSql(ConnectedLibraryName(state))));
+  RunSQL(state, QStringLiteral("SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE APPLICATION = (SELECT SYSTEM_ID "
+                               "FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER') "
+                               "AND DOCNUMBER IN (SELECT DISTINCT PARENT FROM [OWNER].FOLDER_ITEM "
+                               "WHERE PARENT_LIBRARY IN %1) ORDER BY DOCNUMBER DESC")
+                    .arg(RemoteLibraryIdSql(ConnectedLibraryName(state))));
   const int rows = SqlRowCount(state);
   folders.reserve(static_cast<size_t>(rows));
   for (int i = 0; i < rows; ++i) {

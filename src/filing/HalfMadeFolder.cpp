@@ -20,8 +20,8 @@ QString UserCondition(const SharedState& state) {
 
 QString CreationRecordCountSql(const SharedState& state) {
   return QStringLiteral(
-             "(SELECT COUNT(*) FROM [OWNER].ACTIVITYLOG A WHERE A.DOCNUMBER = F.DOCNUMBER AND "
-             "A.ACTIVITY_TYPE = %1 AND A.%2)")
+             "(SELECT COUNT(*) FROM [OWNER].ACTIVITYLOG A "
+             "WHERE A.DOCNUMBER = F.DOCNUMBER AND A.ACTIVITY_TYPE = %1 AND A.%2)")
       .arg(kFolderCreated)
       .arg(UserCondition(state));
 }

@@ -101,9 +101,9 @@ void RefreshMirror(SharedState& state, int parent, const ChainItem& item, int fo
                    const MirrorRow& row) {
   if (row.State == MirrorState(QStringLiteral("N"), 0, folderVersion, Val(item.SystemId))) return;
   RunAndRelease(state,
-                QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET ISFIRST = 'N', PARENT_VERSION = %1, "
-                               "REMOTE_SYSTEM_ID = %2, %3 = 0 WHERE DOCNUMBER = %4 AND PARENT = %5 AND "
-                               "PARENT_LIBRARY = %6")
+                QStringLiteral("UPDATE [OWNER].FOLDER_ITEM "
+                               "SET ISFIRST = 'N', PARENT_VERSION = %1, REMOTE_SYSTEM_ID = %2, %3 = 0 "
+                               "WHERE DOCNUMBER = %4 AND PARENT = %5 AND PARENT_LIBRARY = %6")
                     .arg(folderVersion)
                     .arg(FormatWhole(Val(item.SystemId)), NextColumn(state), FormatWhole(Val(item.Docnumber)))
                     .arg(parent)

@@ -35,13 +35,14 @@ struct MatterValues {
 
 MatterValues ReadMatterValues(SharedState& state, int docnumber) {
   MatterValues values;
-  RunSQL(state, QStringLiteral(
-                    "SELECT DT.TYPE_ID, PC.PRACTICECODE_ID, C.CLIENT_ID, M.MATTER_ID FROM [OWNER].PROFILE "
-                    "PR LEFT OUTER JOIN [OWNER].DOCUMENTTYPES DT ON DT.SYSTEM_ID = PR.DOCUMENTTYPE LEFT "
-                    "OUTER JOIN [OWNER].PRACTICECODE PC ON PC.SYSTEM_ID = DT.PC_LINK LEFT OUTER JOIN "
-                    "[OWNER].MATTER M ON M.SYSTEM_ID = PR.MATTER LEFT OUTER JOIN [OWNER].CLIENT C ON "
-                    "C.SYSTEM_ID = M.CLIENT_ID WHERE DOCNUMBER = ") +
-                    QString::number(docnumber));
+  RunSQL(state,
+         QStringLiteral("SELECT DT.TYPE_ID, PC.PRACTICECODE_ID, C.CLIENT_ID, M.MATTER_ID "
+                        "FROM [OWNER].PROFILE PR "
+                        "LEFT OUTER JOIN [OWNER].DOCUMENTTYPES DT ON DT.SYSTEM_ID = PR.DOCUMENTTYPE "
+                        "LEFT OUTER JOIN [OWNER].PRACTICECODE PC ON PC.SYSTEM_ID = DT.PC_LINK "
+                        "LEFT OUTER JOIN [OWNER].MATTER M ON M.SYSTEM_ID = PR.MATTER "
+                        "LEFT OUTER JOIN [OWNER].CLIENT C ON C.SYSTEM_ID = M.CLIENT_ID WHERE DOCNUMBER = ") +
+             QString::number(docnumber));
   for (int i = 0; i < 4; ++i) values.Values[i] = SqlValue(state, i + 1);
   ReleaseSqlResults(state);
   return values;
@@ -82,19 +83,19 @@ bool TakeFolderMatter(SharedState& state, int Parent, int Docnumber, const QStri
     if (!f[0].isEmpty() && type != QLatin1String("FOLDER") && type != QLatin1String("UNASSIGNED") &&
         (Differ(f[0], d[0]) || Differ(f[1], d[1]))) {
       const QString key =
-          OneKey(state, QStringLiteral("DT.SYSTEM_ID FROM [OWNER].DOCUMENTTYPES DT LEFT OUTER JOIN "
-                                       "[OWNER].PRACTICECODE PC ON PC.SYSTEM_ID = DT.PC_LINK WHERE "
-                                       "PC.PRACTICECODE_ID = ") +
+          OneKey(state, QStringLiteral("DT.SYSTEM_ID FROM [OWNER].DOCUMENTTYPES DT "
+                                       "LEFT OUTER JOIN [OWNER].PRACTICECODE PC ON PC.SYSTEM_ID = DT.PC_LINK "
+                                       "WHERE PC.PRACTICECODE_ID = ") +
                             QuotedSqlText(f[1]) + QStringLiteral(" AND DT.TYPE_ID = ") + QuotedSqlText(f[0]));
       if (!key.isEmpty()) sets << QStringLiteral("DOCUMENTTYPE = ") + key;
     }
     if (Differ(f[2], d[2]) || Differ(f[3], d[3])) {
       matterChanged = true;
-      const QString key = OneKey(state, QStringLiteral("M.SYSTEM_ID FROM [OWNER].MATTER M LEFT OUTER JOIN "
-                                                       "[OWNER].CLIENT C ON C.SYSTEM_ID = M.CLIENT_ID WHERE "
-                                                       "C.CLIENT_ID = ") +
-                                            QuotedSqlText(f[2]) + QStringLiteral(" AND M.MATTER_ID = ") +
-                                            QuotedSqlText(f[3]));
+      const QString key = OneKey(
+          state, QStringLiteral("M.SYSTEM_ID FROM [OWNER].MATTER M "
+                                "LEFT OUTER JOIN [OWNER].CLIENT C ON C.SYSTEM_ID = M.CLIENT_ID "
+                                "WHERE C.CLIENT_ID = ") +
+                     QuotedSqlText(f[2]) + QStringLiteral(" AND M.MATTER_ID = ") + QuotedSqlText(f[3]));
       if (!key.isEmpty()) sets << QStringLiteral("MATTER = ") + key;
     }
     if (!sets.isEmpty())
@@ -125,11 +126,11 @@ std::vector<OtherParent> OtherMarkedParents(SharedState& state, int Parent, int 
     ShowStatus(state, QStringLiteral("Document #") + doc +
                           QStringLiteral(" will be removed from any other Ambrellis in which it exists"));
     query = QStringLiteral(
-                "SELECT FI.PARENT, PL.LIBRARY_NAME FROM [OWNER].FOLDER_ITEM FI LEFT OUTER JOIN "
-                "[OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY LEFT OUTER JOIN "
-                "[OWNER].REMOTE_LIBRARIES PR ON PR.SYSTEM_ID = FI.LIBRARY LEFT OUTER JOIN [OWNER].PROFILE P "
-                "ON P.DOCNUMBER = FI.PARENT WHERE FI.PARENT <> %1 AND FI.DOCNUMBER = %2 AND (FI.HAS_PROPS = "
-                "'X') AND PL.LIBRARY_NAME = %3 ")
+                "SELECT FI.PARENT, PL.LIBRARY_NAME FROM [OWNER].FOLDER_ITEM FI "
+                "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY "
+                "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PR ON PR.SYSTEM_ID = FI.LIBRARY "
+                "LEFT OUTER JOIN [OWNER].PROFILE P ON P.DOCNUMBER = FI.PARENT WHERE FI.PARENT <> %1 "
+                "AND FI.DOCNUMBER = %2 AND (FI.HAS_PROPS = 'X') AND PL.LIBRARY_NAME = %3 ")
                 .arg(QString::number(Parent), doc, QuotedSqlText(Folder_Library));
     if (!matterChanged) query += QStringLiteral("AND P.DOCNAME NOT LIKE '_General'");
   } else {
@@ -138,10 +139,11 @@ std::vector<OtherParent> OtherMarkedParents(SharedState& state, int Parent, int 
                    QStringLiteral(
                        " will be removed from any other Ambrellis in which it exists where HAS_PROPS = 'X'"));
     query = QStringLiteral(
-                "SELECT FI.PARENT, PL.LIBRARY_NAME FROM [OWNER].FOLDER_ITEM FI LEFT OUTER JOIN "
-                "[OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY LEFT OUTER JOIN "
-                "[OWNER].REMOTE_LIBRARIES PR ON PR.SYSTEM_ID = FI.LIBRARY WHERE FI.PARENT <> %1 AND "
-                "FI.DOCNUMBER = %2 AND (FI.HAS_PROPS = 'X') AND PR.LIBRARY_NAME = %3")
+                "SELECT FI.PARENT, PL.LIBRARY_NAME FROM [OWNER].FOLDER_ITEM FI "
+                "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY "
+                "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PR ON PR.SYSTEM_ID = FI.LIBRARY "
+                "WHERE FI.PARENT <> %1 AND FI.DOCNUMBER = %2 AND (FI.HAS_PROPS = 'X') "
+                "AND PR.LIBRARY_NAME = %3")
                 .arg(QString::number(Parent), doc, QuotedSqlText(Document_Library));
   }
   WriteLog(state, DashLine());

@@ -32,8 +32,8 @@ bool SetHasProps(SharedState& state, int Docnumber, int Parent, const QString& D
   // Each library resolves both names through its own REMOTE_LIBRARIES.
   const QString mark =
       QStringLiteral(
-          "UPDATE [OWNER].FOLDER_ITEM SET HAS_PROPS = 'X' WHERE DOCNUMBER = %1 AND PARENT = %2 AND "
-          "LIBRARY = %3 AND PARENT_LIBRARY = %4")
+          "UPDATE [OWNER].FOLDER_ITEM SET HAS_PROPS = 'X' WHERE DOCNUMBER = %1 AND PARENT = %2 "
+          "AND LIBRARY = %3 AND PARENT_LIBRARY = %4")
           .arg(Docnumber)
           .arg(Parent)
           .arg(RemoteLibraryIdSql(Document_Library), RemoteLibraryIdSql(Folder_Library));

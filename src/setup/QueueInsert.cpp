@@ -28,8 +28,8 @@ QString QueueInsertStatement(const SharedState& state, const QString& condition)
     values += QStringLiteral(", ''");
   }
   return QStringLiteral(
-             "INSERT INTO [OWNER].NEEDS_FOLDERING (SID, STATUS, LOCKED_BY, RETRY_COUNT, DOCSTATUS%1) SELECT "
-             "DOCNUMBER, 0, '', 0, STATUS%2 FROM [OWNER].PROFILE WHERE %3")
+             "INSERT INTO [OWNER].NEEDS_FOLDERING (SID, STATUS, LOCKED_BY, RETRY_COUNT, DOCSTATUS%1) "
+             "SELECT DOCNUMBER, 0, '', 0, STATUS%2 FROM [OWNER].PROFILE WHERE %3")
       .arg(columns, values, condition);
 }
 

@@ -182,8 +182,8 @@ QString SqlServerFolderItemTrigger(const TriggerInputs& in) {
              "AND (SELECT DOCNUMBER FROM INSERTED) IN (SELECT DISTINCT DOCNUMBER FROM [OWNER].FOLDER_ITEM "
              "WHERE ") +
              QStringLiteral(
-                 "(SYSTEM_ID <> (SELECT SYSTEM_ID FROM INSERTED) OR PARENT <> (SELECT PARENT FROM "
-                 "INSERTED)) ") +
+                 "(SYSTEM_ID <> (SELECT SYSTEM_ID FROM INSERTED) "
+                 "OR PARENT <> (SELECT PARENT FROM INSERTED)) ") +
              QStringLiteral("AND HAS_PROPS = 'X') ")
       << QStringLiteral("BEGIN") << QString()
       << QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET HAS_PROPS = 'G' WHERE SYSTEM_ID = ") +
@@ -192,9 +192,8 @@ QString SqlServerFolderItemTrigger(const TriggerInputs& in) {
   }
   l << QStringLiteral("/* delete any existing NEEDS_FOLDERING Rows */")
     << QStringLiteral(
-           "DELETE FROM [OWNER].NEEDS_FOLDERING WHERE (SID = (SELECT SYSTEM_ID FROM INSERTED) AND TABLE_NAME "
-           "= "
-           "'FOLDER_ITEM'); ")
+           "DELETE FROM [OWNER].NEEDS_FOLDERING "
+           "WHERE (SID = (SELECT SYSTEM_ID FROM INSERTED) AND TABLE_NAME = 'FOLDER_ITEM'); ")
     << QString();
   l << QStringLiteral("/* insert rows into NEEDS_FOLDERING */")
     << QStringLiteral("INSERT INTO [OWNER].NEEDS_FOLDERING ")

@@ -39,10 +39,10 @@ dm::DmLibraryPtr FindSessionLibrary(const SharedState& state, const QString& nam
 }
 
 QString PrimaryLibraryOfUser(SharedState& state, const QString& userId) {
-  return Trim(RunForValue(
-      state, QStringLiteral("SELECT LIBRARY_NAME FROM [OWNER].REMOTE_LIBRARIES WHERE SYSTEM_ID = (SELECT "
-                            "PRIMARY_LIB FROM [OWNER].PEOPLE WHERE USER_ID = '%1')")
-                 .arg(FixSQLText(userId))));
+  return Trim(RunForValue(state, QStringLiteral("SELECT LIBRARY_NAME FROM [OWNER].REMOTE_LIBRARIES "
+                                                "WHERE SYSTEM_ID = (SELECT PRIMARY_LIB FROM [OWNER].PEOPLE "
+                                                "WHERE USER_ID = '%1')")
+                                     .arg(FixSQLText(userId))));
 }
 
 QString FolderLibraryName(const dm::DmFolderPtr& folder) {

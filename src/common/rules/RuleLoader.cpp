@@ -61,8 +61,8 @@ int AddRule(SharedState& state, RuleRecord rule) {
 }
 
 void LoadRuleNames(SharedState& state, const QString& library) {
-  RunSQL(state, QStringLiteral("SELECT SUB_KEY FROM [OWNER].TREL_SETTINGS WHERE MASTER_KEY = 'AMBRELLIS' AND "
-                               "SECTION_KEY = 'RULE_VALUES' ORDER BY INT_VAL"));
+  RunSQL(state, QStringLiteral("SELECT SUB_KEY FROM [OWNER].TREL_SETTINGS WHERE MASTER_KEY = 'AMBRELLIS' "
+                               "AND SECTION_KEY = 'RULE_VALUES' ORDER BY INT_VAL"));
   do {
     const QString name = SqlValue(state, 1);
     if (!name.isEmpty()) AddRule(state, NewRuleRecord(library, name));
@@ -75,11 +75,9 @@ QString FieldsStatement(int engine) {
       dm::IsOracleVendor(engine) ? QStringLiteral("SUBSTR") : QStringLiteral("SUBSTRING");
   return QStringLiteral(
              "SELECT SECTION_KEY, SUB_KEY, %1(CHAR_VAL, 1, 254), INT_VAL, %1(CHAR_VAL, 255, 254), "
-             "%1(CHAR_VAL, 509, "
-             "254), %1(CHAR_VAL, 763, 254), %1(CHAR_VAL, 1017, 254) FROM [OWNER].TREL_SETTINGS WHERE "
-             "MASTER_KEY = "
-             "'AMBRELLIS' AND (SECTION_KEY LIKE 'RULE_%' OR SECTION_KEY = 'SETTINGS') ORDER BY SUB_KEY, "
-             "SECTION_KEY")
+             "%1(CHAR_VAL, 509, 254), %1(CHAR_VAL, 763, 254), %1(CHAR_VAL, 1017, 254) "
+             "FROM [OWNER].TREL_SETTINGS WHERE MASTER_KEY = 'AMBRELLIS' "
+             "AND (SECTION_KEY LIKE 'RULE_%' OR SECTION_KEY = 'SETTINGS') ORDER BY SUB_KEY, SECTION_KEY")
       .arg(substring);
 }
 

@@ -60,8 +60,8 @@ struct QueueView {
 
 QueueView ReadQueueView(SharedState& state, int item) {
   RunSQL(state, ScalarRowSql(state, {QStringLiteral("SELECT COUNT(*)") + FreeRows(state, item),
-                                     QStringLiteral("SELECT LAST_PRF_EDIT_DATE FROM [OWNER].PROFILE WHERE "
-                                                    "DOCNUMBER = ") +
+                                     QStringLiteral("SELECT LAST_PRF_EDIT_DATE FROM [OWNER].PROFILE "
+                                                    "WHERE DOCNUMBER = ") +
                                          QString::number(item)}));
   QueueView view;
   view.Free = SqlNumber(state, 1) != 0;

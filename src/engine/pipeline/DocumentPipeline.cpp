@@ -99,8 +99,8 @@ bool Unread(SharedState& state, const DocumentRun& doc, bool* finished) {
 bool DocumentReady(SharedState& state, DocumentRun& doc, bool* finished) {
   const QString n = QString::number(doc.Docnumber);
   *finished = true;
-  const bool read = RunSQL(state, QStringLiteral("SELECT STATUS, LAST_EDIT_DATE, LAST_ACCESS_DATE FROM "
-                                                 "[OWNER].PROFILE WHERE DOCNUMBER = ") +
+  const bool read = RunSQL(state, QStringLiteral("SELECT STATUS, LAST_EDIT_DATE, LAST_ACCESS_DATE "
+                                                 "FROM [OWNER].PROFILE WHERE DOCNUMBER = ") +
                                       n) &&
                     !SqlFailed(state) && state.Session.SQLObject;
   if (!read) {
@@ -136,9 +136,9 @@ bool DocumentReady(SharedState& state, DocumentRun& doc, bool* finished) {
   }
   const bool storageRead =
       RunSQL(state,
-             QStringLiteral("SELECT P.STORAGETYPE, P.LAST_ACCESS_DATE, P.LAST_EDIT_DATE, A.APPLICATION FROM "
-                            "[OWNER].PROFILE P, [OWNER].APPS A WHERE P.APPLICATION = A.SYSTEM_ID AND "
-                            "P.DOCNUMBER = ") +
+             QStringLiteral("SELECT P.STORAGETYPE, P.LAST_ACCESS_DATE, P.LAST_EDIT_DATE, A.APPLICATION "
+                            "FROM [OWNER].PROFILE P, [OWNER].APPS A WHERE P.APPLICATION = A.SYSTEM_ID "
+                            "AND P.DOCNUMBER = ") +
                  n) &&
       !SqlFailed(state) && state.Session.SQLObject;
   if (!storageRead) return Unread(state, doc, finished);

@@ -85,8 +85,8 @@ bool FolderIsEmpty(SharedState& state, const DocumentRun& doc, const QString& fo
   ConnectLibrary(state, folderLibrary);
   const double items = RunForNumber(
       state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].REMOTE_LIBRARIES PL WHERE PL.LIBRARY_NAME = '%2' "
-                            "AND EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM FI WHERE FI.PARENT = %1 AND "
-                            "FI.PARENT_LIBRARY = PL.SYSTEM_ID)")
+                            "AND EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM FI "
+                            "WHERE FI.PARENT = %1 AND FI.PARENT_LIBRARY = PL.SYSTEM_ID)")
                  .arg(doc.ParentFolderNumber)
                  .arg(FixSQLText(folderLibrary)));
   ConnectLibrary(state, doc.Document_Library);
@@ -94,26 +94,25 @@ bool FolderIsEmpty(SharedState& state, const DocumentRun& doc, const QString& fo
 }
 
 void ClaimWaitingRows(SharedState& state, const QString& qualifiers, const QString& inFolder) {
-  RunAndRelease(state,
-                QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET STATUS = 8, LOCKED_BY = '") +
-                    MachineLiteral(state) +
-                    QStringLiteral("' WHERE STATUS = 0 AND (LOCKED_BY = '' OR LOCKED_BY IS NULL) AND "
-                                   "(TABLE_NAME <> 'FOLDER_ITEM' OR TABLE_NAME IS NULL) AND SID IN (SELECT "
-                                   "P.DOCNUMBER FROM [OWNER].PROFILE P WHERE ") +
-                    qualifiers + QStringLiteral(") AND SID NOT IN ") + inFolder);
+  RunAndRelease(state, QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET STATUS = 8, LOCKED_BY = '") +
+                           MachineLiteral(state) +
+                           QStringLiteral("' WHERE STATUS = 0 AND (LOCKED_BY = '' OR LOCKED_BY IS NULL) "
+                                          "AND (TABLE_NAME <> 'FOLDER_ITEM' OR TABLE_NAME IS NULL) "
+                                          "AND SID IN (SELECT P.DOCNUMBER FROM [OWNER].PROFILE P WHERE ") +
+                           qualifiers + QStringLiteral(") AND SID NOT IN ") + inFolder);
 }
 
 void ReadClaimedRows(SharedState& state, const QString& qualifiers, const QString& inFolder,
                      std::vector<int>& filing) {
   const bool descending = state.Ui && state.Ui->CheckValue(QStringLiteral("CheckProcessOrder")) == 1;
-  RunSQL(state,
-         QStringLiteral("SELECT DISTINCT SID, STATUS FROM [OWNER].NEEDS_FOLDERING WHERE STATUS = 8 AND "
-                        "LOCKED_BY = '") +
-             MachineLiteral(state) +
-             QStringLiteral("' AND (TABLE_NAME <> 'FOLDER_ITEM' OR TABLE_NAME IS NULL) AND SID IN (SELECT "
-                            "P.DOCNUMBER FROM [OWNER].PROFILE P WHERE ") +
-             qualifiers + QStringLiteral(") AND SID NOT IN ") + inFolder + QStringLiteral(" ORDER BY SID ") +
-             (descending ? QStringLiteral("DESC") : QStringLiteral("ASC")));
+  RunSQL(state, QStringLiteral("SELECT DISTINCT SID, STATUS FROM [OWNER].NEEDS_FOLDERING WHERE STATUS = 8 "
+                               "AND LOCKED_BY = '") +
+                    MachineLiteral(state) +
+                    QStringLiteral("' AND (TABLE_NAME <> 'FOLDER_ITEM' OR TABLE_NAME IS NULL) "
+                                   "AND SID IN (SELECT P.DOCNUMBER FROM [OWNER].PROFILE P WHERE ") +
+                    qualifiers + QStringLiteral(") AND SID NOT IN ") + inFolder +
+                    QStringLiteral(" ORDER BY SID ") +
+                    (descending ? QStringLiteral("DESC") : QStringLiteral("ASC")));
   if (!SqlFailed(state) && state.Session.SQLObject && state.Session.SQLObject->RowCount() > 0) {
     do {
       const int sid = ClampToInt(SqlNumber(state, 1));
@@ -159,8 +158,8 @@ std::vector<int> QueueLikeDocuments(SharedState& state, DocumentRun& doc) {
                     (typed ? QStringLiteral(", TABLE_NAME") : QString()) +
                     QStringLiteral(") SELECT P.DOCNUMBER, P.STATUS, 0, '") + MachineLiteral(state) +
                     QStringLiteral("', 0") + (typed ? QStringLiteral(", 'PROFILE'") : QString()) +
-                    QStringLiteral(" FROM [OWNER].PROFILE P LEFT OUTER JOIN [OWNER].APPS A ON A.SYSTEM_ID = "
-                                   "P.APPLICATION WHERE (") +
+                    QStringLiteral(" FROM [OWNER].PROFILE P "
+                                   "LEFT OUTER JOIN [OWNER].APPS A ON A.SYSTEM_ID = P.APPLICATION WHERE (") +
                     qualifiers +
                     QStringLiteral(") AND A.APPLICATION <> 'FOLDER' AND P.DOCNUMBER NOT IN (SELECT NF.SID "
                                    "FROM [OWNER].NEEDS_FOLDERING NF) AND P.DOCNUMBER NOT IN ") +

@@ -28,8 +28,8 @@ ColumnFacts FindForeignColumn(SharedState& state, const QString& table, const QS
   const QString library = ConnectedLibraryName(state);
   if (const ForeignColumn* cached = state.Caches.ForeignColumns.Find(library, column))
     return {*cached, false};
-  RunSQL(state, QStringLiteral("SELECT FTBNAME, MULTI_VALUE FROM [OWNER].DOCSCOLUMN WHERE TBNAME = '%1' AND "
-                               "COLNAME = '%2'")
+  RunSQL(state, QStringLiteral("SELECT FTBNAME, MULTI_VALUE FROM [OWNER].DOCSCOLUMN WHERE TBNAME = '%1' "
+                               "AND COLNAME = '%2'")
                     .arg(FixSQLText(table), FixSQLText(column)));
   ColumnFacts facts;
   facts.Learned = true;
@@ -52,9 +52,10 @@ QString MultiValueList(SharedState& state, const QString& column, int Docnumber)
                  .arg(FixSQLText(keywordTable)));
   if (codeColumn.isEmpty() || !IsPlainName(codeColumn) || !IsPlainName(Trim(keywordTable))) return {};
   RunSQL(state,
-         QStringLiteral("SELECT %1 FROM [OWNER].%2 WHERE SYSTEM_ID IN (SELECT KEYWORD_FK FROM "
-                        "[OWNER].KEYWORDIX WHERE KEYWORD_ROLE = '%3' AND PROFILE_FK = (SELECT SYSTEM_ID "
-                        "FROM [OWNER].PROFILE WHERE DOCNUMBER = %4))")
+         QStringLiteral("SELECT %1 FROM [OWNER].%2 WHERE SYSTEM_ID IN (SELECT KEYWORD_FK "
+                        "FROM [OWNER].KEYWORDIX "
+                        "WHERE KEYWORD_ROLE = '%3' AND PROFILE_FK = (SELECT SYSTEM_ID FROM [OWNER].PROFILE "
+                        "WHERE DOCNUMBER = %4))")
              .arg(codeColumn, Trim(keywordTable), FixSQLText(column), QString::number(Docnumber)));
   QStringList values;
   if (!SqlFailed(state)) {

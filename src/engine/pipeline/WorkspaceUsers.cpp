@@ -55,12 +55,12 @@ void LinkTableUsers(SharedState& state, DocumentRun& doc, const TokenLink& link)
   const QString table = link.Table;
   LogWithDash(state, QStringLiteral("Checking for an external table that is linked between ") + table +
                          QStringLiteral(" and PEOPLE"));
-  RunSQL(state,
-         QStringLiteral("SELECT TBNAME, FTBNAME, COLNAME FROM [OWNER].DOCSCOLUMN WHERE TBNAME IN (SELECT "
-                        "TABLE_NAME FROM [OWNER].DOCSTABLE WHERE VALIDATION_TABLE = 'Y') AND CMSKEY IN "
-                        "('F', 'X') AND FTBNAME IN ('%1', 'PEOPLE') AND TBNAME NOT IN ('PEOPLE', 'GROUPS', "
-                        "'PROFILE', '%1') ORDER BY TBNAME")
-             .arg(FixSQLText(table)));
+  RunSQL(state, QStringLiteral("SELECT TBNAME, FTBNAME, COLNAME FROM [OWNER].DOCSCOLUMN "
+                               "WHERE TBNAME IN (SELECT TABLE_NAME FROM [OWNER].DOCSTABLE "
+                               "WHERE VALIDATION_TABLE = 'Y') AND CMSKEY IN ('F', 'X') "
+                               "AND FTBNAME IN ('%1', 'PEOPLE') "
+                               "AND TBNAME NOT IN ('PEOPLE', 'GROUPS', 'PROFILE', '%1') ORDER BY TBNAME")
+                    .arg(FixSQLText(table)));
   const bool none = SqlFailed(state) || !state.Session.SQLObject || state.Session.SQLObject->RowCount() == 0;
   if (none) {
     ReleaseSqlResults(state);
@@ -132,10 +132,9 @@ void LinkTableUsers(SharedState& state, DocumentRun& doc, const TokenLink& link)
 void OwnColumnUsers(SharedState& state, DocumentRun& doc, const TokenLink& link) {
   LogWithDash(state, QStringLiteral("Identifying any People or Groups link to ") + link.Table +
                          QStringLiteral(" for Workspace"));
-  RunSQL(state,
-         QStringLiteral("SELECT COLNAME, FTBNAME FROM [OWNER].DOCSCOLUMN WHERE TBNAME = '%1' AND FTBNAME IN "
-                        "('GROUPS', 'PEOPLE')")
-             .arg(FixSQLText(link.Table)));
+  RunSQL(state, QStringLiteral("SELECT COLNAME, FTBNAME FROM [OWNER].DOCSCOLUMN WHERE TBNAME = '%1' "
+                               "AND FTBNAME IN ('GROUPS', 'PEOPLE')")
+                    .arg(FixSQLText(link.Table)));
   QString groupsColumn, peopleColumn;
   if (!SqlFailed(state)) {
     do {
@@ -149,17 +148,16 @@ void OwnColumnUsers(SharedState& state, DocumentRun& doc, const TokenLink& link)
   const QString value = FixSQLText(link.Value);
   if (IsPlainName(peopleColumn))
     AddUsers(state, doc,
-             QStringLiteral("SELECT DISTINCT USER_ID FROM [OWNER].PEOPLE WHERE SYSTEM_ID IN (SELECT %1 FROM "
-                            "[OWNER].%2 WHERE %3 = '%4')")
+             QStringLiteral("SELECT DISTINCT USER_ID FROM [OWNER].PEOPLE WHERE SYSTEM_ID IN (SELECT %1 "
+                            "FROM [OWNER].%2 WHERE %3 = '%4')")
                      .arg(peopleColumn, link.Table, link.Column, value) +
                  Exclusion(state));
   if (IsPlainName(groupsColumn))
-    AddUsers(
-        state, doc,
-        QStringLiteral("SELECT DISTINCT USER_ID FROM [OWNER].PEOPLE WHERE SYSTEM_ID IN (SELECT "
-                       "PEOPLE_SYSTEM_ID FROM [OWNER].PEOPLEGROUPS WHERE GROUPS_SYSTEM_ID IN (SELECT %1 FROM "
-                       "[OWNER].%2 WHERE %3 = '%4'))")
-            .arg(groupsColumn, link.Table, link.Column, value));
+    AddUsers(state, doc,
+             QStringLiteral("SELECT DISTINCT USER_ID FROM [OWNER].PEOPLE "
+                            "WHERE SYSTEM_ID IN (SELECT PEOPLE_SYSTEM_ID FROM [OWNER].PEOPLEGROUPS "
+                            "WHERE GROUPS_SYSTEM_ID IN (SELECT %1 FROM [OWNER].%2 WHERE %3 = '%4'))")
+                 .arg(groupsColumn, link.Table, link.Column, value));
 }
 
 void WorkspaceGroupUsers(SharedState& state, DocumentRun& doc) {

@@ -140,14 +140,14 @@ bool SetFinalValues(SharedState& state, int number, int person, const QString& u
   if (state.Session.LibraryObject->UserId() != userId && profileKey != 0) {
     // Each statement keeps what the other writes, so that two computers finishing the same workspace
     // leave the owner its only trustee, once.
-    RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].SECURITY WHERE THING = %1 AND NOT "
-                                        "(PERSONORGROUP = %2 AND ACCESSRIGHTS = 255)")
+    RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].SECURITY WHERE THING = %1 "
+                                        "AND NOT (PERSONORGROUP = %2 AND ACCESSRIGHTS = 255)")
                              .arg(profileKey)
                              .arg(person));
     const QString from = IsOracle(state) ? QStringLiteral(" FROM DUAL") : QString();
     RunAndRelease(state, QStringLiteral("INSERT INTO [OWNER].SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) "
-                                        "SELECT %1, 255, %2%3 WHERE NOT EXISTS (SELECT 1 FROM "
-                                        "[OWNER].SECURITY WHERE THING = %2 AND PERSONORGROUP = %1)")
+                                        "SELECT %1, 255, %2%3 WHERE NOT EXISTS (SELECT 1 "
+                                        "FROM [OWNER].SECURITY WHERE THING = %2 AND PERSONORGROUP = %1)")
                              .arg(person)
                              .arg(profileKey)
                              .arg(from));

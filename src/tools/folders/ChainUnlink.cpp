@@ -38,15 +38,14 @@ bool ReadPlace(SharedState& state, const QString& systemId, ChainPlace& place) {
 void HandPlaceOn(SharedState& state, const QString& systemId) {
   ChainPlace place;
   if (!ReadPlace(state, systemId, place)) return;
-  RunChange(state,
-            QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET %1 = %2 WHERE PARENT = %3 AND PARENT_LIBRARY = "
-                           "%4 AND %1 = %5 AND SYSTEM_ID <> %5")
-                .arg(NextColumn(state), place.Next, FormatWhole(Val(place.Parent)),
-                     FormatWhole(Val(place.ParentLibrary)), systemId));
+  RunChange(state, QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET %1 = %2 WHERE PARENT = %3 "
+                                  "AND PARENT_LIBRARY = %4 AND %1 = %5 AND SYSTEM_ID <> %5")
+                       .arg(NextColumn(state), place.Next, FormatWhole(Val(place.Parent)),
+                            FormatWhole(Val(place.ParentLibrary)), systemId));
   if (place.First && place.Next != QLatin1String("0"))
     RunChange(state,
-              QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET ISFIRST = 'Y' WHERE SYSTEM_ID = %1 AND "
-                             "PARENT = %2 AND PARENT_LIBRARY = %3")
+              QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET ISFIRST = 'Y' WHERE SYSTEM_ID = %1 "
+                             "AND PARENT = %2 AND PARENT_LIBRARY = %3")
                   .arg(place.Next, FormatWhole(Val(place.Parent)), FormatWhole(Val(place.ParentLibrary))));
 }
 
@@ -73,9 +72,9 @@ bool AppendToChain(SharedState& state, const QString& parent, const QString& sys
   if (failed) return false;
   if (linked == 0)
     RunChange(state,
-              QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET ISFIRST = 'Y' WHERE SYSTEM_ID = %1 AND "
-                             "NOT EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM O WHERE O.PARENT = %2 AND "
-                             "O.PARENT_LIBRARY = %3 AND O.SYSTEM_ID <> %1)")
+              QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET ISFIRST = 'Y' WHERE SYSTEM_ID = %1 "
+                             "AND NOT EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM O "
+                             "WHERE O.PARENT = %2 AND O.PARENT_LIBRARY = %3 AND O.SYSTEM_ID <> %1)")
                   .arg(systemId, parent, self),
               &failed);
   return !failed;
@@ -94,8 +93,8 @@ struct ChainRows {
 ChainRows ReadChain(SharedState& state, const QString& parent) {
   const QueryRows read =
       ReadRows(state,
-               QStringLiteral("SELECT SYSTEM_ID, %1, ISFIRST FROM [OWNER].FOLDER_ITEM WHERE PARENT = %2 AND "
-                              "PARENT_LIBRARY = %3 ORDER BY SYSTEM_ID")
+               QStringLiteral("SELECT SYSTEM_ID, %1, ISFIRST FROM [OWNER].FOLDER_ITEM WHERE PARENT = %2 "
+                              "AND PARENT_LIBRARY = %3 ORDER BY SYSTEM_ID")
                    .arg(NextColumn(state), parent, RemoteLibraryIdSql(ConnectedLibraryName(state))),
                3);
   ChainRows chain;

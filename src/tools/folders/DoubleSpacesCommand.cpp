@@ -29,13 +29,14 @@ struct SpaceStage {
 
 const SpaceStage kStages[] = {
     {"Removing duplicate spaces in folder profiles",
-     "SELECT P.DOCNUMBER, P.DOCNAME FROM [OWNER].PROFILE P LEFT OUTER JOIN [OWNER].APPS A ON A.SYSTEM_ID = "
-     "P.APPLICATION WHERE P.DOCNAME LIKE '%  %' AND A.APPLICATION = 'FOLDER'",
+     "SELECT P.DOCNUMBER, P.DOCNAME FROM [OWNER].PROFILE P "
+     "LEFT OUTER JOIN [OWNER].APPS A ON A.SYSTEM_ID = P.APPLICATION WHERE P.DOCNAME LIKE '%  %' "
+     "AND A.APPLICATION = 'FOLDER'",
      "UPDATE [OWNER].PROFILE SET DOCNAME = '%1' WHERE DOCNUMBER = %2",
      "There are no duplicate spaces found in folder profiles"},
     {"Removing duplicate spaces in folder_items",
-     "SELECT SYSTEM_ID, DISPLAYNAME FROM [OWNER].FOLDER_ITEM WHERE DISPLAYNAME LIKE '%  %' AND NODE_TYPE = "
-     "'F'",
+     "SELECT SYSTEM_ID, DISPLAYNAME FROM [OWNER].FOLDER_ITEM WHERE DISPLAYNAME LIKE '%  %' "
+     "AND NODE_TYPE = 'F'",
      "UPDATE [OWNER].FOLDER_ITEM SET DISPLAYNAME = '%1' WHERE SYSTEM_ID = %2",
      "There are no duplicate spaces found in folder_items"},
 };

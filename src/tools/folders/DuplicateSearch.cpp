@@ -46,12 +46,10 @@ struct TopSearch {
 
 QString TopGroupsSql(const QString& filter) {
   return QStringLiteral(
-             "SELECT DISTINCT LTRIM(RTRIM(P.DOCNAME)), COUNT(*) FROM [OWNER].PROFILE P LEFT OUTER JOIN "
-             "[OWNER].APPS A "
-             "ON A.SYSTEM_ID = P.APPLICATION LEFT OUTER JOIN [OWNER].FOLDER F ON F.DOCNUMBER = P.DOCNUMBER "
-             "WHERE "
-             "A.APPLICATION = 'FOLDER' AND UPPER(F.PATH) LIKE 'AMBRELLIS%' AND %1 GROUP BY "
-             "LTRIM(RTRIM(P.DOCNAME)) "
+             "SELECT DISTINCT LTRIM(RTRIM(P.DOCNAME)), COUNT(*) FROM [OWNER].PROFILE P "
+             "LEFT OUTER JOIN [OWNER].APPS A ON A.SYSTEM_ID = P.APPLICATION "
+             "LEFT OUTER JOIN [OWNER].FOLDER F ON F.DOCNUMBER = P.DOCNUMBER WHERE A.APPLICATION = 'FOLDER' "
+             "AND UPPER(F.PATH) LIKE 'AMBRELLIS%' AND %1 GROUP BY LTRIM(RTRIM(P.DOCNAME)) "
              "HAVING COUNT(*) > 1 ORDER BY LTRIM(RTRIM(P.DOCNAME))")
       .arg(filter);
 }
@@ -84,15 +82,14 @@ void RunTopSearch(SharedState& state, DuplicateMergeRun& run, const TopSearch& s
 }
 
 bool RootSearch(SharedState& state, DuplicateMergeRun& run) {
-  RunTopSearch(
-      state, run,
-      {QStringLiteral("Checking for duplicate Public root folder names in library "),
-       QStringLiteral("Checking %1 Public root objects named \"%2\""),
-       QStringLiteral("Added %1 duplicate root folder(s)"),
-       QStringLiteral("%1 root folder(s) with %2 duplicate name(s) found"),
-       QStringLiteral("P.DOCNUMBER IN (SELECT DISTINCT RO.DOCNUMBER FROM [OWNER].ROOT_OBJECT RO WHERE "
-                      "RO.NODE_TYPE = 'F')"),
-       true});
+  RunTopSearch(state, run,
+               {QStringLiteral("Checking for duplicate Public root folder names in library "),
+                QStringLiteral("Checking %1 Public root objects named \"%2\""),
+                QStringLiteral("Added %1 duplicate root folder(s)"),
+                QStringLiteral("%1 root folder(s) with %2 duplicate name(s) found"),
+                QStringLiteral("P.DOCNUMBER IN (SELECT DISTINCT RO.DOCNUMBER FROM [OWNER].ROOT_OBJECT RO "
+                               "WHERE RO.NODE_TYPE = 'F')"),
+                true});
   return run.RootMemberTotal != 0;
 }
 
@@ -126,14 +123,13 @@ void FolderItemSearch(SharedState& state, DuplicateMergeRun& run) {
       state,
       QStringLiteral(
           "SELECT DISTINCT LTRIM(RTRIM(FI.DISPLAYNAME)), RL.LIBRARY_NAME, FI.PARENT, PL.LIBRARY_NAME, "
-          "COUNT(*) FROM "
-          "[OWNER].FOLDER_ITEM FI LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY "
-          "LEFT OUTER "
-          "JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY WHERE FI.NODE_TYPE = 'F' AND "
-          "RL.LIBRARY_NAME = '%1' GROUP BY LTRIM(RTRIM(FI.DISPLAYNAME)), RL.LIBRARY_NAME, FI.PARENT, "
-          "PL.LIBRARY_NAME "
-          "HAVING COUNT(*) > 1 ORDER BY FI.PARENT, LTRIM(RTRIM(FI.DISPLAYNAME)), RL.LIBRARY_NAME, "
-          "PL.LIBRARY_NAME")
+          "COUNT(*) FROM [OWNER].FOLDER_ITEM FI "
+          "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY "
+          "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY "
+          "WHERE FI.NODE_TYPE = 'F' AND RL.LIBRARY_NAME = '%1' "
+          "GROUP BY LTRIM(RTRIM(FI.DISPLAYNAME)), RL.LIBRARY_NAME, FI.PARENT, PL.LIBRARY_NAME "
+          "HAVING COUNT(*) > 1 "
+          "ORDER BY FI.PARENT, LTRIM(RTRIM(FI.DISPLAYNAME)), RL.LIBRARY_NAME, PL.LIBRARY_NAME")
           .arg(FixSQLText(run.ChosenLibrary)),
       5);
   run.SearchFailed = run.SearchFailed || read.Failed;
@@ -194,20 +190,17 @@ void FolderProfileSearch(SharedState& state, DuplicateMergeRun& run) {
       state,
       QStringLiteral(
           "SELECT DISTINCT LTRIM(RTRIM(P.DOCNAME)), RL.LIBRARY_NAME, FI.PARENT, PL.LIBRARY_NAME, COUNT(*) "
-          "FROM "
-          "[OWNER].PROFILE P LEFT OUTER JOIN [OWNER].APPS A ON A.SYSTEM_ID = P.APPLICATION LEFT OUTER JOIN "
-          "[OWNER].FOLDER F ON F.DOCNUMBER = P.DOCNUMBER LEFT OUTER JOIN [OWNER].FOLDER_ITEM FI ON "
-          "FI.DOCNUMBER = "
-          "P.DOCNUMBER AND FI.LIBRARY = %1 LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = "
-          "FI.LIBRARY LEFT OUTER "
-          "JOIN "
-          "[OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY WHERE A.APPLICATION = 'FOLDER' "
-          "AND "
-          "UPPER(F.PATH) LIKE 'AMBRELLIS%' AND P.DOCNUMBER NOT IN (SELECT DISTINCT DOCNUMBER FROM "
-          "[OWNER].ROOT_OBJECT "
-          "WHERE NODE_TYPE = 'F') GROUP BY LTRIM(RTRIM(P.DOCNAME)), FI.PARENT, RL.LIBRARY_NAME, "
-          "PL.LIBRARY_NAME HAVING "
-          "COUNT(*) > 1 ORDER BY LTRIM(RTRIM(P.DOCNAME)), FI.PARENT, RL.LIBRARY_NAME, PL.LIBRARY_NAME")
+          "FROM [OWNER].PROFILE P LEFT OUTER JOIN [OWNER].APPS A ON A.SYSTEM_ID = P.APPLICATION "
+          "LEFT OUTER JOIN [OWNER].FOLDER F ON F.DOCNUMBER = P.DOCNUMBER "
+          "LEFT OUTER JOIN [OWNER].FOLDER_ITEM FI ON FI.DOCNUMBER = P.DOCNUMBER AND FI.LIBRARY = %1 "
+          "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY "
+          "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY "
+          "WHERE A.APPLICATION = 'FOLDER' AND UPPER(F.PATH) LIKE 'AMBRELLIS%' "
+          "AND P.DOCNUMBER NOT IN (SELECT DISTINCT DOCNUMBER FROM [OWNER].ROOT_OBJECT "
+          "WHERE NODE_TYPE = 'F') "
+          "GROUP BY LTRIM(RTRIM(P.DOCNAME)), FI.PARENT, RL.LIBRARY_NAME, PL.LIBRARY_NAME "
+          "HAVING COUNT(*) > 1 "
+          "ORDER BY LTRIM(RTRIM(P.DOCNAME)), FI.PARENT, RL.LIBRARY_NAME, PL.LIBRARY_NAME")
           .arg(RemoteLibraryIdSql(library)),
       5);
   run.SearchFailed = run.SearchFailed || read.Failed;
@@ -235,19 +228,18 @@ void NonFolderItemSearch(SharedState& state, DuplicateMergeRun& run) {
       state,
       QStringLiteral(
           "SELECT DISTINCT LTRIM(RTRIM(FI.DISPLAYNAME)), RL.LIBRARY_NAME, FI.PARENT, PL.LIBRARY_NAME, "
-          "A.APPLICATION, "
-          "FI.DOCNUMBER, COUNT(*) FROM [OWNER].FOLDER_ITEM FI LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON "
-          "RL.SYSTEM_ID = FI.LIBRARY LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = "
-          "FI.PARENT_LIBRARY "
-          "LEFT OUTER JOIN [OWNER].PROFILE PR ON PR.DOCNUMBER = FI.DOCNUMBER LEFT OUTER JOIN [OWNER].APPS A "
-          "ON "
-          "A.SYSTEM_ID = PR.APPLICATION LEFT OUTER JOIN [OWNER].FOLDER F ON F.DOCNUMBER = FI.PARENT WHERE "
-          "FI.NODE_TYPE NOT IN ('F', 'W') AND UPPER(F.PATH) LIKE 'AMBRELLIS%' AND PL.LIBRARY_NAME = '%1' "
-          "GROUP BY "
-          "LTRIM(RTRIM(FI.DISPLAYNAME)), RL.LIBRARY_NAME, FI.PARENT, PL.LIBRARY_NAME, A.APPLICATION, "
-          "FI.DOCNUMBER "
-          "HAVING COUNT(*) > 1 ORDER BY FI.PARENT, LTRIM(RTRIM(FI.DISPLAYNAME)), RL.LIBRARY_NAME, "
-          "PL.LIBRARY_NAME, "
+          "A.APPLICATION, FI.DOCNUMBER, COUNT(*) FROM [OWNER].FOLDER_ITEM FI "
+          "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY "
+          "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY "
+          "LEFT OUTER JOIN [OWNER].PROFILE PR ON PR.DOCNUMBER = FI.DOCNUMBER "
+          "LEFT OUTER JOIN [OWNER].APPS A ON A.SYSTEM_ID = PR.APPLICATION "
+          "LEFT OUTER JOIN [OWNER].FOLDER F ON F.DOCNUMBER = FI.PARENT "
+          "WHERE FI.NODE_TYPE NOT IN ('F', 'W') AND UPPER(F.PATH) LIKE 'AMBRELLIS%' "
+          "AND PL.LIBRARY_NAME = '%1' "
+          "GROUP BY LTRIM(RTRIM(FI.DISPLAYNAME)), RL.LIBRARY_NAME, FI.PARENT, PL.LIBRARY_NAME, "
+          "A.APPLICATION, FI.DOCNUMBER "
+          "HAVING COUNT(*) > 1 "
+          "ORDER BY FI.PARENT, LTRIM(RTRIM(FI.DISPLAYNAME)), RL.LIBRARY_NAME, PL.LIBRARY_NAME, "
           "A.APPLICATION, FI.DOCNUMBER")
           .arg(FixSQLText(library)),
       7);
@@ -268,9 +260,9 @@ void NonFolderItemSearch(SharedState& state, DuplicateMergeRun& run) {
 
 QString FiledAsSubFolderSql(const QString& library) {
   return QStringLiteral(
-             "SELECT DISTINCT FI.DOCNUMBER FROM [OWNER].FOLDER_ITEM FI LEFT OUTER JOIN [OWNER].PROFILE PR "
-             "ON PR.DOCNUMBER = FI.PARENT WHERE FI.NODE_TYPE = 'F' AND FI.LIBRARY = %1 AND (PR.ITEM_TYPE = "
-             "'F' OR FI.PARENT_LIBRARY <> %1)")
+             "SELECT DISTINCT FI.DOCNUMBER FROM [OWNER].FOLDER_ITEM FI "
+             "LEFT OUTER JOIN [OWNER].PROFILE PR ON PR.DOCNUMBER = FI.PARENT WHERE FI.NODE_TYPE = 'F' "
+             "AND FI.LIBRARY = %1 AND (PR.ITEM_TYPE = 'F' OR FI.PARENT_LIBRARY <> %1)")
       .arg(RemoteLibraryIdSql(library));
 }
 

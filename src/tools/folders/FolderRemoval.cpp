@@ -75,14 +75,14 @@ void DeleteSubFolderLinks(SharedState& state, const std::vector<SubFolderLink>& 
 }
 
 std::vector<ParentLink> ReadParentLinks(SharedState& state, int parent, const QString& folderLibrary) {
-  const QueryRows read =
-      ReadRows(state,
-               QStringLiteral(
-                   "SELECT FI.PARENT, PL.LIBRARY_NAME FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES "
-                   "PL WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID AND FI.DOCNUMBER = %1 AND FI.LIBRARY = %2")
-                   .arg(parent)
-                   .arg(RemoteLibraryIdSql(folderLibrary)),
-               2);
+  const QueryRows read = ReadRows(
+      state,
+      QStringLiteral("SELECT FI.PARENT, PL.LIBRARY_NAME "
+                     "FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL "
+                     "WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID AND FI.DOCNUMBER = %1 AND FI.LIBRARY = %2")
+          .arg(parent)
+          .arg(RemoteLibraryIdSql(folderLibrary)),
+      2);
   std::vector<ParentLink> links;
   for (const QStringList& row : NumberedRows(read)) links.push_back({row[0], row[1]});
   return links;
@@ -126,8 +126,8 @@ const QString kRemovalUnderWay = QStringLiteral("AMBRELLIS ~REMOVAL UNDER WAY~")
 bool MarkRemoval(SharedState& state, int folder) {
   bool failed = false;
   RunChange(state,
-            QStringLiteral("UPDATE [OWNER].FOLDER SET PATH = '%1' WHERE DOCNUMBER = %2 AND UPPER(PATH) LIKE "
-                           "'AMBRELLIS%'")
+            QStringLiteral("UPDATE [OWNER].FOLDER SET PATH = '%1' WHERE DOCNUMBER = %2 "
+                           "AND UPPER(PATH) LIKE 'AMBRELLIS%'")
                 .arg(kRemovalUnderWay)
                 .arg(folder),
             &failed);
@@ -179,12 +179,12 @@ int FinishStoppedRemovals(SharedState& state) {
   const QString library = ConnectedLibraryName(state);
   int removed = 0;
   Skippable([&] {
-    const QueryRows marked = ReadRows(
-        state,
-        QStringLiteral("SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE PATH = '%1' AND DOCNUMBER IN (SELECT "
-                       "DOCNUMBER FROM [OWNER].PROFILE) ORDER BY DOCNUMBER")
-            .arg(kRemovalUnderWay),
-        1);
+    const QueryRows marked =
+        ReadRows(state,
+                 QStringLiteral("SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE PATH = '%1' "
+                                "AND DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].PROFILE) ORDER BY DOCNUMBER")
+                     .arg(kRemovalUnderWay),
+                 1);
     for (const QStringList& row : NumberedRows(marked)) {
       WriteLog(state,
                QStringLiteral("Finishing the removal of folder #%1 in library %2").arg(row[0], library));
@@ -194,8 +194,8 @@ int FinishStoppedRemovals(SharedState& state) {
     }
     const QString left =
         QStringLiteral(
-            "SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE PATH = '%1' AND DOCNUMBER NOT IN (SELECT "
-            "DOCNUMBER FROM [OWNER].PROFILE)")
+            "SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE PATH = '%1' AND DOCNUMBER NOT IN (SELECT DOCNUMBER "
+            "FROM [OWNER].PROFILE)")
             .arg(kRemovalUnderWay);
     if (CheckForTable(state, QStringLiteral("PROJECT")))
       RunAndRelease(

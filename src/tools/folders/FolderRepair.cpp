@@ -38,19 +38,19 @@ struct RepairRun {
 void RepairRootObjects(RepairRun& run, const QString& library) {
   run.Status(QStringLiteral("Setting ROOT_OBJECT values in library ") + library);
   run.Change(
-      QStringLiteral("DELETE FROM [OWNER].ROOT_OBJECT WHERE DOCNUMBER IS NULL OR DOCNUMBER NOT IN "
-                     "(SELECT DOCNUMBER FROM [OWNER].PROFILE)"));
-  run.Change(QStringLiteral(
-      "UPDATE [OWNER].ROOT_OBJECT SET DISPLAYNAME = PR.DOCNAME FROM [OWNER].ROOT_OBJECT RO JOIN "
-      "[OWNER].PROFILE PR ON RO.DOCNUMBER = PR.DOCNUMBER WHERE (PR.DOCNAME <> '' AND PR.DOCNAME IS NOT "
-      "NULL)"));
+      QStringLiteral("DELETE FROM [OWNER].ROOT_OBJECT WHERE DOCNUMBER IS NULL "
+                     "OR DOCNUMBER NOT IN (SELECT DOCNUMBER FROM [OWNER].PROFILE)"));
+  run.Change(
+      QStringLiteral("UPDATE [OWNER].ROOT_OBJECT SET DISPLAYNAME = PR.DOCNAME FROM [OWNER].ROOT_OBJECT RO "
+                     "JOIN [OWNER].PROFILE PR ON RO.DOCNUMBER = PR.DOCNUMBER "
+                     "WHERE (PR.DOCNAME <> '' AND PR.DOCNAME IS NOT NULL)"));
 }
 
 void RepairFolders(RepairRun& run, const QString& library) {
   run.Status(QStringLiteral("Setting FOLDER values in library ") + library);
   run.Change(
-      QStringLiteral("DELETE FROM [OWNER].FOLDER WHERE DOCNUMBER IS NULL OR DOCNUMBER NOT IN (SELECT "
-                     "DOCNUMBER FROM [OWNER].PROFILE)"));
+      QStringLiteral("DELETE FROM [OWNER].FOLDER WHERE DOCNUMBER IS NULL "
+                     "OR DOCNUMBER NOT IN (SELECT DOCNUMBER FROM [OWNER].PROFILE)"));
 }
 
 // Links whose item or parent lies in this library and has no profile; the links leave their
@@ -58,9 +58,10 @@ void RepairFolders(RepairRun& run, const QString& library) {
 QString OrphanLinkCondition(const QString& library) {
   const QString self = RemoteLibraryIdSql(library);
   return QStringLiteral(
-             "(LIBRARY = %1  AND (DOCNUMBER IS NULL OR DOCNUMBER NOT IN (SELECT DOCNUMBER FROM "
-             "[OWNER].PROFILE))) OR (PARENT_LIBRARY = %1  AND (PARENT IS NULL OR PARENT NOT IN (SELECT "
-             "DOCNUMBER FROM [OWNER].PROFILE)))")
+             "(LIBRARY = %1  AND (DOCNUMBER IS NULL OR DOCNUMBER NOT IN (SELECT DOCNUMBER "
+             "FROM [OWNER].PROFILE))) "
+             "OR (PARENT_LIBRARY = %1  AND (PARENT IS NULL OR PARENT NOT IN (SELECT DOCNUMBER "
+             "FROM [OWNER].PROFILE)))")
       .arg(self);
 }
 
@@ -71,11 +72,12 @@ void RepairFolderItems(RepairRun& run, const QString& library) {
   Skippable([&] { UnlinkFromChains(run.State, orphans); });
   run.Change(QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") + orphans);
   run.Status(step.arg(library).arg(2));
-  run.Change(QStringLiteral(
-      "UPDATE [OWNER].FOLDER_ITEM SET DISPLAYNAME = PR.DOCNAME FROM [OWNER].FOLDER_ITEM FI JOIN "
-      "[OWNER].PROFILE PR ON FI.DOCNUMBER = PR.DOCNUMBER WHERE (FI.DISPLAYNAME = '' OR FI.DISPLAYNAME IS "
-      "NULL) AND (PR.DOCNAME <> '' AND PR.DOCNAME IS NOT NULL AND PR.DOCNUMBER IN (SELECT DOCNUMBER FROM "
-      "[OWNER].FOLDER WHERE PATH LIKE 'AMBRELLIS%'))"));
+  run.Change(
+      QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET DISPLAYNAME = PR.DOCNAME FROM [OWNER].FOLDER_ITEM FI "
+                     "JOIN [OWNER].PROFILE PR ON FI.DOCNUMBER = PR.DOCNUMBER "
+                     "WHERE (FI.DISPLAYNAME = '' OR FI.DISPLAYNAME IS NULL) "
+                     "AND (PR.DOCNAME <> '' AND PR.DOCNAME IS NOT NULL AND PR.DOCNUMBER IN (SELECT DOCNUMBER "
+                     "FROM [OWNER].FOLDER WHERE PATH LIKE 'AMBRELLIS%'))"));
   run.Status(step.arg(library).arg(3));
   run.Change(
       QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET PARENT_LIBRARY = 0 WHERE PARENT_LIBRARY IS NULL"));
@@ -91,8 +93,8 @@ void RepairFolderItems(RepairRun& run, const QString& library) {
 // A local folder link with a name, of alias `alias`.
 QString NamedLocalFolderLink(const QString& alias) {
   return QStringLiteral(
-             "(%1.LIBRARY = 0 OR %1.LIBRARY IS NULL) AND %1.NODE_TYPE = 'F' AND (%1.DISPLAYNAME <> "
-             "'' AND %1.DISPLAYNAME IS NOT NULL)")
+             "(%1.LIBRARY = 0 OR %1.LIBRARY IS NULL) AND %1.NODE_TYPE = 'F' "
+             "AND (%1.DISPLAYNAME <> '' AND %1.DISPLAYNAME IS NOT NULL)")
       .arg(alias);
 }
 
@@ -111,18 +113,17 @@ void NameProfilesAfterLinks(RepairRun& run, const QString& library) {
   run.Change(
       QStringLiteral("UPDATE [OWNER].PROFILE SET [OWNER].PROFILE.DOCNAME = LTRIM(RTRIM(FI.DISPLAYNAME)) "
                      "FROM [OWNER].FOLDER_ITEM FI WHERE [OWNER].PROFILE.DOCNUMBER = FI.DOCNUMBER AND %1 "
-                     "AND FI.DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE PATH LIKE "
-                     "'AMBRELLIS%') AND FI.SYSTEM_ID = (SELECT MIN(FL.SYSTEM_ID) FROM "
-                     "[OWNER].FOLDER_ITEM FL WHERE FL.DOCNUMBER = FI.DOCNUMBER AND %2)")
+                     "AND FI.DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].FOLDER "
+                     "WHERE PATH LIKE 'AMBRELLIS%') AND FI.SYSTEM_ID = (SELECT MIN(FL.SYSTEM_ID) "
+                     "FROM [OWNER].FOLDER_ITEM FL WHERE FL.DOCNUMBER = FI.DOCNUMBER AND %2)")
           .arg(NamedLocalFolderLink(QStringLiteral("FI")), NamedLocalFolderLink(QStringLiteral("FL"))));
 }
 
 QString ClientSubFolders(int parent) {
   return QStringLiteral(
-             "FROM [OWNER].FOLDER_ITEM WHERE PARENT = %1 AND LIBRARY = 0 AND DOCNUMBER IN (SELECT DOCNUMBER "
-             "FROM [OWNER].PROFILE WHERE APPLICATION = (SELECT SYSTEM_ID FROM [OWNER].APPS WHERE APPLICATION "
-             "= "
-             "'FOLDER'))")
+             "FROM [OWNER].FOLDER_ITEM WHERE PARENT = %1 AND LIBRARY = 0 "
+             "AND DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].PROFILE "
+             "WHERE APPLICATION = (SELECT SYSTEM_ID FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER'))")
       .arg(parent);
 }
 

@@ -112,8 +112,8 @@ void AskAboutMigration(SharedState& state, LibraryClearRun& run) {
 QString MigrationExclusion(const LibraryClearRun& run) {
   return run.ClearMigration ? QString()
                             : QStringLiteral(
-                                  " AND PARENT NOT IN (SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE "
-                                  "UPPER(PATH) LIKE 'AMBRELLIS MIGRATION%')");
+                                  " AND PARENT NOT IN (SELECT DOCNUMBER FROM [OWNER].FOLDER "
+                                  "WHERE UPPER(PATH) LIKE 'AMBRELLIS MIGRATION%')");
 }
 
 void PreClean(SharedState& state, const LibraryClearRun& run) {
@@ -130,8 +130,8 @@ void PreClean(SharedState& state, const LibraryClearRun& run) {
       << QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET PARENT_LIBRARY = 0 WHERE PARENT_LIBRARY IS NULL")
       << QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET LIBRARY = 0 WHERE LIBRARY IS NULL")
       << QStringLiteral(
-             "DELETE FROM [OWNER].FOLDER_ITEM WHERE LIBRARY = 0 AND PARENT_LIBRARY = 0 AND PARENT IN "
-             "(SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE UPPER(PATH) LIKE 'AMBRELLIS%')") +
+             "DELETE FROM [OWNER].FOLDER_ITEM WHERE LIBRARY = 0 AND PARENT_LIBRARY = 0 "
+             "AND PARENT IN (SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE UPPER(PATH) LIKE 'AMBRELLIS%')") +
              MigrationExclusion(run);
   for (const QString& statement : statements) Skippable([&] { RunChange(state, statement); });
 }
@@ -177,12 +177,11 @@ void ClientBranch(SharedState& state, const LibraryClearRun& run) {
   WriteLog(state, DashLine());
   const std::optional<QString> keepMigration = GlobalMigrationExclusion(state, run);
   if (keepMigration)
-    RunChange(
-        state,
-        QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE LIBRARY = 0 AND DOCNUMBER IN (SELECT DOCNUMBER "
-                       "FROM [OWNER].PROFILE WHERE APPLICATION <> (SELECT SYSTEM_ID FROM [OWNER].APPS WHERE "
-                       "APPLICATION = 'FOLDER')) AND PARENT_LIBRARY = ") +
-            RemoteLibraryIdSql(kGlobalLibrary, LibraryNameMatch::UpperCased) + *keepMigration);
+    RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE LIBRARY = 0 "
+                                    "AND DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].PROFILE "
+                                    "WHERE APPLICATION <> (SELECT SYSTEM_ID FROM [OWNER].APPS "
+                                    "WHERE APPLICATION = 'FOLDER')) AND PARENT_LIBRARY = ") +
+                         RemoteLibraryIdSql(kGlobalLibrary, LibraryNameMatch::UpperCased) + *keepMigration);
   else
     LogWithDash(state,
                 QStringLiteral("Warning: Unable to read the migration folders of library %1 - the folder "
@@ -194,13 +193,12 @@ void ClientBranch(SharedState& state, const LibraryClearRun& run) {
     ShowStatus(state, QStringLiteral("Removing folder items in global library %1 for documents in library %2")
                           .arg(ConnectedLibraryName(state), run.ClearedLibrary));
     WriteLog(state, DashLine());
-    RunChange(
-        state,
-        QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE PARENT_LIBRARY = 0 AND LIBRARY = ") +
-            RemoteLibraryIdSql(upper, LibraryNameMatch::UpperCased) +
-            QStringLiteral(" AND PARENT IN (SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE UPPER(PATH) LIKE "
-                           "'AMBRELLIS%')") +
-            MigrationExclusion(run));
+    RunChange(state,
+              QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE PARENT_LIBRARY = 0 AND LIBRARY = ") +
+                  RemoteLibraryIdSql(upper, LibraryNameMatch::UpperCased) +
+                  QStringLiteral(" AND PARENT IN (SELECT DOCNUMBER FROM [OWNER].FOLDER "
+                                 "WHERE UPPER(PATH) LIKE 'AMBRELLIS%')") +
+                  MigrationExclusion(run));
   }
   ConnectLibrary(state, run.ClearedLibrary);
 }

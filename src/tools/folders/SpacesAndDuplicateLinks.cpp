@@ -32,8 +32,8 @@ const NameStage kNameStages[] = {
     {"SELECT SYSTEM_ID, LTRIM(RTRIM(DOCNAME)), DOCNUMBER FROM [OWNER].PROFILE WHERE DOCNAME LIKE '%  %' "
      "AND APPLICATION = (SELECT SYSTEM_ID FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER')",
      "UPDATE [OWNER].PROFILE SET DOCNAME = '%1' WHERE SYSTEM_ID = %2", "folder profile(s)", false},
-    {"SELECT SYSTEM_ID, LTRIM(RTRIM(DISPLAYNAME)), DOCNUMBER FROM [OWNER].FOLDER_ITEM WHERE NODE_TYPE = "
-     "'F' AND (LIBRARY = 0 OR LIBRARY IS NULL) AND DISPLAYNAME LIKE '%  %'",
+    {"SELECT SYSTEM_ID, LTRIM(RTRIM(DISPLAYNAME)), DOCNUMBER FROM [OWNER].FOLDER_ITEM "
+     "WHERE NODE_TYPE = 'F' AND (LIBRARY = 0 OR LIBRARY IS NULL) AND DISPLAYNAME LIKE '%  %'",
      "UPDATE [OWNER].FOLDER_ITEM SET DISPLAYNAME = '%1' WHERE SYSTEM_ID = %2", "folder item(s)", true},
     {"SELECT SYSTEM_ID, DISPLAYNAME, DOCNUMBER FROM [OWNER].ROOT_OBJECT WHERE DISPLAYNAME LIKE '%  %'",
      "UPDATE [OWNER].ROOT_OBJECT SET DISPLAYNAME = '%1' WHERE SYSTEM_ID = %2", "root object(s)", true},
@@ -77,12 +77,13 @@ void RunNameStage(SharedState& state, const NameStage& stage) {
 QString DuplicateLinksSql(const QString& library) {
   return QStringLiteral(
              "SELECT DISTINCT FI.PARENT, FI.DOCNUMBER, RL.LIBRARY_NAME, FI.NODE_TYPE, RP.LIBRARY_NAME, "
-             "COUNT(*) FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES RL, [OWNER].REMOTE_LIBRARIES RP "
+             "COUNT(*) "
+             "FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES RL, [OWNER].REMOTE_LIBRARIES RP "
              "WHERE FI.NODE_TYPE <> 'F' AND FI.LIBRARY = RL.SYSTEM_ID AND FI.PARENT_LIBRARY = RP.SYSTEM_ID "
-             "AND "
-             "FI.PARENT_LIBRARY = %1 GROUP BY FI.PARENT, FI.DOCNUMBER, RL.LIBRARY_NAME, FI.NODE_TYPE, "
-             "RP.LIBRARY_NAME HAVING COUNT(*) > 1 ORDER BY RP.LIBRARY_NAME, FI.PARENT, RL.LIBRARY_NAME, "
-             "FI.DOCNUMBER, FI.NODE_TYPE")
+             "AND FI.PARENT_LIBRARY = %1 "
+             "GROUP BY FI.PARENT, FI.DOCNUMBER, RL.LIBRARY_NAME, FI.NODE_TYPE, RP.LIBRARY_NAME "
+             "HAVING COUNT(*) > 1 "
+             "ORDER BY RP.LIBRARY_NAME, FI.PARENT, RL.LIBRARY_NAME, FI.DOCNUMBER, FI.NODE_TYPE")
       .arg(RemoteLibraryIdSql(library));
 }
 
@@ -90,9 +91,9 @@ QString DuplicateLinksSql(const QString& library) {
 // them, lowest SYSTEM_ID first. Another node type names another kind of item under the same number.
 QString LinksOfRowSql(const DuplicateLinkRow& row) {
   return QStringLiteral(
-             "SELECT SYSTEM_ID FROM [OWNER].FOLDER_ITEM WHERE DOCNUMBER = %1 AND LIBRARY = %2 AND PARENT = "
-             "%3 "
-             "AND PARENT_LIBRARY = %4 AND UPPER(LTRIM(RTRIM(NODE_TYPE))) = '%5' ORDER BY SYSTEM_ID")
+             "SELECT SYSTEM_ID FROM [OWNER].FOLDER_ITEM WHERE DOCNUMBER = %1 AND LIBRARY = %2 "
+             "AND PARENT = %3 AND PARENT_LIBRARY = %4 AND UPPER(LTRIM(RTRIM(NODE_TYPE))) = '%5' "
+             "ORDER BY SYSTEM_ID")
       .arg(QString::number(row.Docnumber), RemoteLibraryIdSql(row.ItemLibrary), QString::number(row.Parent),
            RemoteLibraryIdSql(row.ParentLibrary), FixSQLText(row.NodeType));
 }

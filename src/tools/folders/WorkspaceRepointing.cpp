@@ -21,9 +21,9 @@ namespace {
 // The item nodes that link folder `number` of `library`: folder items only, never quick searches.
 QString FolderItemsLinking(const SharedState& state, const QString& number, const QString& library) {
   return QStringLiteral(
-             "SELECT ENTITYID FROM [OWNER].REGISTRY WHERE NAME = 'LINKID' AND DATA%1 AND ENTITYID IN "
-             "(SELECT ENTITYID FROM [OWNER].REGISTRY WHERE NAME = 'LIBRARY' AND DATA%2) AND ENTITYID IN "
-             "(SELECT ENTITYID FROM [OWNER].REGISTRY WHERE NAME = 'TYPE' AND DATA%3)")
+             "SELECT ENTITYID FROM [OWNER].REGISTRY WHERE NAME = 'LINKID' AND DATA%1 "
+             "AND ENTITYID IN (SELECT ENTITYID FROM [OWNER].REGISTRY WHERE NAME = 'LIBRARY' AND DATA%2) "
+             "AND ENTITYID IN (SELECT ENTITYID FROM [OWNER].REGISTRY WHERE NAME = 'TYPE' AND DATA%3)")
       .arg(DataIs(state, number), DataIs(state, library), DataIs(state, QStringLiteral("FOLDER")));
 }
 
@@ -72,9 +72,10 @@ bool HoldsFolderItems(SharedState& state) {
 int RepointWorkspaceProfileLinks(SharedState& state, const WorkspaceReplacement& replacement) {
   if (!state.Library.WorkspaceProfileForm || !Usable(replacement)) return 0;
   return RunChange(state,
-                   QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET DOCNUMBER = %1 WHERE DOCNUMBER = %2 AND "
-                                  "LIBRARY = %3 AND PARENT_LIBRARY = %4 AND PARENT IN (SELECT DOCNUMBER FROM "
-                                  "[OWNER].PROFILE WHERE ITEM_TYPE = 'W')")
+                   QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET DOCNUMBER = %1 WHERE DOCNUMBER = %2 "
+                                  "AND LIBRARY = %3 AND PARENT_LIBRARY = %4 "
+                                  "AND PARENT IN (SELECT DOCNUMBER FROM [OWNER].PROFILE "
+                                  "WHERE ITEM_TYPE = 'W')")
                        .arg(FormatWhole(Val(replacement.Survivor)), FormatWhole(Val(replacement.Removed)),
                             RemoteLibraryIdSql(replacement.RemovedLibrary),
                             RemoteLibraryIdSql(ConnectedLibraryName(state))));

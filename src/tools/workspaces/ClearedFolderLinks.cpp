@@ -136,8 +136,8 @@ bool IdentifyEntry(SharedState& state, WorkspaceEntry& entry) {
     return false;
   }
   const double user = Val(FirstValue(
-      state, QStringLiteral("SELECT ENTITYID FROM [OWNER].REGISTRY WHERE SYSTEM_ID = (SELECT ENTITYID FROM "
-                            "[OWNER].REGISTRY WHERE SYSTEM_ID = %1)")
+      state, QStringLiteral("SELECT ENTITYID FROM [OWNER].REGISTRY WHERE SYSTEM_ID = (SELECT ENTITYID "
+                            "FROM [OWNER].REGISTRY WHERE SYSTEM_ID = %1)")
                  .arg(FormatWhole(workspace))));
   if (user == 0) {
     WriteLog(state, QStringLiteral("Warning: Unable to identify the User's System_ID for this item"));

@@ -35,9 +35,10 @@ std::vector<KeyedItem> ReadItems(SharedState& state, const SearchText& search, c
   const QueryRows read = ReadRows(
       state,
       QStringLiteral(
-          "SELECT ENTITYID, %1 FROM [OWNER].REGISTRY WHERE NAME = 'NAME' AND DATA%2 AND ENTITYID IN "
-          "(SELECT ENTITYID FROM [OWNER].REGISTRY WHERE NAME = 'LIBRARY' AND DATA%3) AND ENTITYID IN "
-          "(SELECT ENTITYID FROM [OWNER].REGISTRY WHERE NAME = 'TYPE' AND DATA%4) ORDER BY ENTITYID")
+          "SELECT ENTITYID, %1 FROM [OWNER].REGISTRY WHERE NAME = 'NAME' AND DATA%2 "
+          "AND ENTITYID IN (SELECT ENTITYID FROM [OWNER].REGISTRY WHERE NAME = 'LIBRARY' AND DATA%3) "
+          "AND ENTITYID IN (SELECT ENTITYID FROM [OWNER].REGISTRY WHERE NAME = 'TYPE' AND DATA%4) "
+          "ORDER BY ENTITYID")
           .arg(left.Part.isEmpty() ? QStringLiteral("''") : NameKeyExpression(state, left, data),
                ContainsPattern(state, search.Part), DataIs(state, folderLibrary),
                DataIs(state, QStringLiteral("FOLDER"))),

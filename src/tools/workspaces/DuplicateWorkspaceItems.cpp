@@ -37,13 +37,11 @@ struct DuplicateGroup {
 // and TYPE rows. An item that lost its LIBRARY or TYPE row is still compared: the missing value is a
 // value of its own.
 const QString kItemJoin = QStringLiteral(
-    " FROM [OWNER].REGISTRY R1 INNER JOIN [OWNER].REGISTRY R2 ON R1.ENTITYID = R2.SYSTEM_ID INNER JOIN "
-    "[OWNER].REGISTRY R3 ON R2.ENTITYID = R3.SYSTEM_ID LEFT OUTER JOIN [OWNER].REGISTRY R4 ON R4.ENTITYID "
-    "= "
-    "R2.SYSTEM_ID AND R4.NAME = 'LIBRARY' LEFT OUTER JOIN [OWNER].REGISTRY R5 ON R5.ENTITYID = "
-    "R2.SYSTEM_ID "
-    "AND R5.NAME = 'TYPE' WHERE R1.NAME = 'LINKID' AND UPPER(R2.NAME) LIKE 'WM%' AND UPPER(R3.NAME) LIKE "
-    "'WS%'");
+    " FROM [OWNER].REGISTRY R1 INNER JOIN [OWNER].REGISTRY R2 ON R1.ENTITYID = R2.SYSTEM_ID "
+    "INNER JOIN [OWNER].REGISTRY R3 ON R2.ENTITYID = R3.SYSTEM_ID "
+    "LEFT OUTER JOIN [OWNER].REGISTRY R4 ON R4.ENTITYID = R2.SYSTEM_ID AND R4.NAME = 'LIBRARY' "
+    "LEFT OUTER JOIN [OWNER].REGISTRY R5 ON R5.ENTITYID = R2.SYSTEM_ID AND R5.NAME = 'TYPE' "
+    "WHERE R1.NAME = 'LINKID' AND UPPER(R2.NAME) LIKE 'WM%' AND UPPER(R3.NAME) LIKE 'WS%'");
 
 // The member condition on one of the optional rows: a group read without the value takes the items
 // that lack the row (or carry it empty).
@@ -59,9 +57,8 @@ std::vector<DuplicateGroup> ReadGroups(SharedState& state) {
                                GroupableData(state, QStringLiteral("R5.DATA")));
   const QueryRows read = ReadRows(
       state,
-      QStringLiteral(
-          "SELECT %1, R2.ENTITYID, R3.ENTITYID, COUNT(*)%2 GROUP BY %1, R2.ENTITYID, R3.ENTITYID HAVING "
-          "COUNT(*) > 1")
+      QStringLiteral("SELECT %1, R2.ENTITYID, R3.ENTITYID, COUNT(*)%2 GROUP BY %1, R2.ENTITYID, R3.ENTITYID "
+                     "HAVING COUNT(*) > 1")
           .arg(key, kItemJoin),
       5);
   std::vector<DuplicateGroup> groups;

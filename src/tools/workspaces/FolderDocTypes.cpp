@@ -27,12 +27,14 @@ std::vector<int> FoldersToRetype(SharedState& state) {
   const QueryRows read = ReadRows(
       state,
       QStringLiteral(
-          "SELECT P.DOCNUMBER FROM [OWNER].PROFILE P LEFT OUTER JOIN [OWNER].MATTER M ON M.SYSTEM_ID = "
-          "P.MATTER LEFT OUTER JOIN [OWNER].PRACTICECODE PM ON PM.SYSTEM_ID = M.PC_LINK LEFT OUTER JOIN "
-          "[OWNER].APPS A ON A.SYSTEM_ID = P.APPLICATION LEFT OUTER JOIN [OWNER].DOCUMENTTYPES D ON "
-          "D.SYSTEM_ID = P.DOCUMENTTYPE LEFT OUTER JOIN [OWNER].PRACTICECODE PC ON PC.SYSTEM_ID = D.PC_LINK "
-          "WHERE A.APPLICATION = 'FOLDER' AND UPPER(P.DOCNAME) <> UPPER(D.TYPE_ID) AND P.DOCNAME IN (SELECT "
-          "DISTINCT TYPE_ID FROM [OWNER].DOCUMENTTYPES) ORDER BY P.DOCNUMBER DESC"),
+          "SELECT P.DOCNUMBER FROM [OWNER].PROFILE P "
+          "LEFT OUTER JOIN [OWNER].MATTER M ON M.SYSTEM_ID = P.MATTER "
+          "LEFT OUTER JOIN [OWNER].PRACTICECODE PM ON PM.SYSTEM_ID = M.PC_LINK "
+          "LEFT OUTER JOIN [OWNER].APPS A ON A.SYSTEM_ID = P.APPLICATION "
+          "LEFT OUTER JOIN [OWNER].DOCUMENTTYPES D ON D.SYSTEM_ID = P.DOCUMENTTYPE "
+          "LEFT OUTER JOIN [OWNER].PRACTICECODE PC ON PC.SYSTEM_ID = D.PC_LINK "
+          "WHERE A.APPLICATION = 'FOLDER' AND UPPER(P.DOCNAME) <> UPPER(D.TYPE_ID) "
+          "AND P.DOCNAME IN (SELECT DISTINCT TYPE_ID FROM [OWNER].DOCUMENTTYPES) ORDER BY P.DOCNUMBER DESC"),
       1);
   std::vector<int> folders;
   for (const QStringList& row : NumberedRows(read)) folders.push_back(ValAsInt(row[0]));
@@ -40,22 +42,22 @@ std::vector<int> FoldersToRetype(SharedState& state) {
 }
 
 int TypeFor(SharedState& state, const QString& code, const QString& practiceCode) {
-  return ValAsInt(RunForValue(
-      state,
-      QStringLiteral("SELECT D.SYSTEM_ID FROM [OWNER].DOCUMENTTYPES D LEFT OUTER JOIN [OWNER].PRACTICECODE "
-                     "PC ON PC.SYSTEM_ID = D.PC_LINK WHERE TYPE_ID = '%1' AND PRACTICECODE_ID = '%2'")
-          .arg(FixSQLText(code), FixSQLText(practiceCode))));
+  return ValAsInt(
+      RunForValue(state, QStringLiteral("SELECT D.SYSTEM_ID FROM [OWNER].DOCUMENTTYPES D "
+                                        "LEFT OUTER JOIN [OWNER].PRACTICECODE PC ON PC.SYSTEM_ID = D.PC_LINK "
+                                        "WHERE TYPE_ID = '%1' AND PRACTICECODE_ID = '%2'")
+                             .arg(FixSQLText(code), FixSQLText(practiceCode))));
 }
 
 // Gives one folder the type its name stands for; the rows changed.
 int RetypeFolder(SharedState& state, int folder) {
   const QueryRows read = ReadRows(
       state,
-      QStringLiteral(
-          "SELECT P.DOCNAME, D.TYPE_ID, PC.PRACTICECODE_ID FROM [OWNER].PROFILE P LEFT OUTER JOIN "
-          "[OWNER].DOCUMENTTYPES D ON D.SYSTEM_ID = P.DOCUMENTTYPE LEFT OUTER JOIN [OWNER].MATTER M ON "
-          "M.SYSTEM_ID = P.MATTER LEFT OUTER JOIN [OWNER].PRACTICECODE PC ON PC.SYSTEM_ID = M.PC_LINK LEFT "
-          "OUTER JOIN [OWNER].CLIENT C ON C.SYSTEM_ID = M.CLIENT_ID WHERE DOCNUMBER = %1")
+      QStringLiteral("SELECT P.DOCNAME, D.TYPE_ID, PC.PRACTICECODE_ID FROM [OWNER].PROFILE P "
+                     "LEFT OUTER JOIN [OWNER].DOCUMENTTYPES D ON D.SYSTEM_ID = P.DOCUMENTTYPE "
+                     "LEFT OUTER JOIN [OWNER].MATTER M ON M.SYSTEM_ID = P.MATTER "
+                     "LEFT OUTER JOIN [OWNER].PRACTICECODE PC ON PC.SYSTEM_ID = M.PC_LINK "
+                     "LEFT OUTER JOIN [OWNER].CLIENT C ON C.SYSTEM_ID = M.CLIENT_ID WHERE DOCNUMBER = %1")
           .arg(folder),
       3);
   if (read.Rows.empty()) return 0;

@@ -34,23 +34,24 @@ const CodePattern kPatterns[] = {
     {"SUBSTRING(PROFILE.DOCNAME, 5, 9)", "SUBSTRING(PROFILE.DOCNAME, 1, 3)",
      "SUBSTRING(PROFILE.DOCNAME, 4, 1) = '.' AND SUBSTRING(PROFILE.DOCNAME, 1, 3) <> '000' "},
     {"SUBSTRING(RIGHT(PROFILE.DOCNAME, 19), 10, 9)", "SUBSTRING(RIGHT(PROFILE.DOCNAME, 19), 2, 7)",
-     "SUBSTRING(RIGHT(PROFILE.DOCNAME, 19), 9, 1) = '.' AND SUBSTRING(RIGHT(PROFILE.DOCNAME, 19), 1, 1) = "
-     "'(' AND SUBSTRING(RIGHT(PROFILE.DOCNAME, 19), 2, 7) <> '0000000' "},
+     "SUBSTRING(RIGHT(PROFILE.DOCNAME, 19), 9, 1) = '.' "
+     "AND SUBSTRING(RIGHT(PROFILE.DOCNAME, 19), 1, 1) = '(' "
+     "AND SUBSTRING(RIGHT(PROFILE.DOCNAME, 19), 2, 7) <> '0000000' "},
     {"SUBSTRING(RIGHT(PROFILE.DOCNAME, 15), 6, 9)", "SUBSTRING(RIGHT(PROFILE.DOCNAME, 15), 2, 3)",
-     "SUBSTRING(RIGHT(PROFILE.DOCNAME, 15), 5, 1) = '.' AND SUBSTRING(RIGHT(PROFILE.DOCNAME, 15), 1, 1) = "
-     "'(' "},
+     "SUBSTRING(RIGHT(PROFILE.DOCNAME, 15), 5, 1) = '.' "
+     "AND SUBSTRING(RIGHT(PROFILE.DOCNAME, 15), 1, 1) = '(' "},
 };
 
 QString PatternStatement(const CodePattern& p) {
   const QString matter = QLatin1String(p.Matter);
   const QString client = QLatin1String(p.Client);
   return QStringLiteral(
-             "SELECT PROFILE.DOCNUMBER, %1 AS 'MATTER', %2 AS 'CLIENT' FROM DOCSADM.PROFILE, DOCSADM.MATTER, "
-             "DOCSADM.CLIENT WHERE PROFILE.MATTER = MATTER.SYSTEM_ID AND MATTER.CLIENT_ID = CLIENT.SYSTEM_ID "
-             "AND PROFILE.APPLICATION = (SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE APPLICATION = 'FOLDER') "
-             "AND "
-             "(PROFILE.MATTER IS NULL OR %1 <> MATTER.MATTER_ID OR %2 <> CLIENT.CLIENT_ID) AND %3ORDER BY "
-             "PROFILE.DOCNUMBER DESC")
+             "SELECT PROFILE.DOCNUMBER, %1 AS 'MATTER', %2 AS 'CLIENT' "
+             "FROM DOCSADM.PROFILE, DOCSADM.MATTER, DOCSADM.CLIENT WHERE PROFILE.MATTER = MATTER.SYSTEM_ID "
+             "AND MATTER.CLIENT_ID = CLIENT.SYSTEM_ID AND PROFILE.APPLICATION = (SELECT SYSTEM_ID "
+             "FROM DOCSADM.APPS WHERE APPLICATION = 'FOLDER') "
+             "AND (PROFILE.MATTER IS NULL OR %1 <> MATTER.MATTER_ID OR %2 <> CLIENT.CLIENT_ID) "
+             "AND %3ORDER BY PROFILE.DOCNUMBER DESC")
       .arg(matter, client, QLatin1String(p.Conditions));
 }
 
@@ -78,8 +79,9 @@ std::vector<QString> LocalSubFolders(SharedState& state, const QString& folder) 
   std::vector<QString> children;
   const QueryRows read = ReadRows(
       state,
-      QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE = 'F' AND PARENT = %1 AND "
-                     "(PARENT_LIBRARY = 0 OR PARENT_LIBRARY IS NULL) AND (LIBRARY = 0 OR LIBRARY IS NULL)")
+      QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE = 'F' AND PARENT = %1 "
+                     "AND (PARENT_LIBRARY = 0 OR PARENT_LIBRARY IS NULL) "
+                     "AND (LIBRARY = 0 OR LIBRARY IS NULL)")
           .arg(folder),
       1);
   for (const QStringList& row : NumberedRows(read)) children.push_back(row[0]);
@@ -93,8 +95,9 @@ int CarryToSubFolders(SharedState& state, const QString& folder, size_t position
     if (state.Ui)
       state.Ui->SetStatusText(
           QStringLiteral("Updating %1 of %2 (%3)").arg(k + 1).arg(children.size()).arg(position));
-    changed += RunChange(state, QStringLiteral("UPDATE DOCSADM.PROFILE SET MATTER = (SELECT MATTER FROM "
-                                               "DOCSADM.PROFILE WHERE DOCNUMBER = %1) WHERE DOCNUMBER = %2")
+    changed += RunChange(state, QStringLiteral("UPDATE DOCSADM.PROFILE SET MATTER = (SELECT MATTER "
+                                               "FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1) "
+                                               "WHERE DOCNUMBER = %2")
                                     .arg(folder, children[k]));
   }
   return changed;
@@ -116,8 +119,8 @@ int SetMatter(SharedState& state, const QString& folder, const QString& matter) 
 int RelinkFolder(SharedState& state, const QStringList& row, size_t position) {
   const QString& folder = row[0];
   const QString matter = FormatWhole(Val(RunForValue(
-      state, QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.MATTER WHERE MATTER_ID = '%1' AND CLIENT_ID = "
-                            "(SELECT SYSTEM_ID FROM DOCSADM.CLIENT WHERE CLIENT_ID = '%2')")
+      state, QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.MATTER WHERE MATTER_ID = '%1' "
+                            "AND CLIENT_ID = (SELECT SYSTEM_ID FROM DOCSADM.CLIENT WHERE CLIENT_ID = '%2')")
                  .arg(PartLiteral(row[1]), PartLiteral(row[2])))));
   if (Val(matter) == 0) return 0;
   int changed = SetMatter(state, folder, matter);
@@ -155,12 +158,11 @@ std::vector<QStringList> HeldFolders(SharedState& state) {
   const QString user = state.Session.LibraryObject ? state.Session.LibraryObject->UserId() : QString();
   const QueryRows read = ReadRows(
       state,
-      QStringLiteral(
-          "SELECT P.DOCNUMBER, RIGHT(P.DOCNAME, (LEN(P.DOCNAME) + 1) - CHARINDEX('(', P.DOCNAME)) FROM "
-          "DOCSADM.PROFILE P WHERE P.TYPIST = (SELECT SYSTEM_ID FROM DOCSADM.PEOPLE WHERE USER_ID = '%1') "
-          "AND "
-          "P.APPLICATION = (SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE APPLICATION = 'FOLDER') AND P.MATTER = "
-          "(SELECT SYSTEM_ID FROM DOCSADM.MATTER WHERE MATTER_ID = '%2')")
+      QStringLiteral("SELECT P.DOCNUMBER, RIGHT(P.DOCNAME, (LEN(P.DOCNAME) + 1) - CHARINDEX('(', P.DOCNAME)) "
+                     "FROM DOCSADM.PROFILE P WHERE P.TYPIST = (SELECT SYSTEM_ID FROM DOCSADM.PEOPLE "
+                     "WHERE USER_ID = '%1') AND P.APPLICATION = (SELECT SYSTEM_ID FROM DOCSADM.APPS "
+                     "WHERE APPLICATION = 'FOLDER') AND P.MATTER = (SELECT SYSTEM_ID FROM DOCSADM.MATTER "
+                     "WHERE MATTER_ID = '%2')")
           .arg(FixSQLText(user), kHoldingMatter),
       2);
   std::vector<QStringList> list;
@@ -174,9 +176,9 @@ std::vector<QStringList> HeldFolders(SharedState& state) {
 
 int MoveToClientMatter(SharedState& state, const QStringList& row) {
   const QString matter = FormatWhole(Val(RunForValue(
-      state, QStringLiteral("SELECT TOP 1 MATTER.SYSTEM_ID FROM DOCSADM.MATTER, DOCSADM.CLIENT WHERE "
-                            "MATTER.CLIENT_ID = CLIENT.SYSTEM_ID AND CLIENT.CLIENT_ID = '%1' ORDER BY "
-                            "MATTER.SYSTEM_ID")
+      state, QStringLiteral("SELECT TOP 1 MATTER.SYSTEM_ID FROM DOCSADM.MATTER, DOCSADM.CLIENT "
+                            "WHERE MATTER.CLIENT_ID = CLIENT.SYSTEM_ID AND CLIENT.CLIENT_ID = '%1' "
+                            "ORDER BY MATTER.SYSTEM_ID")
                  .arg(PartLiteral(row[1])))));
   if (Val(matter) == 0) return 0;
   return SetMatter(state, row[0], matter);

@@ -39,9 +39,9 @@ std::vector<PropertylessItem> ReadItems(SharedState& state, const BuilderRun& ru
                                 : QStringLiteral("(%1 NOT LIKE '' AND %1 IS NOT NULL)").arg(data);
   QString statement =
       QStringLiteral(
-          "SELECT ENTITYID, DATA, SYSTEM_ID FROM [OWNER].REGISTRY WHERE %1 "
-          "AND NAME LIKE 'WM%' AND ENTITYID IN (SELECT SYSTEM_ID FROM [OWNER].REGISTRY WHERE DATATYPE = "
-          "'SubTree' AND DATA%2) AND SYSTEM_ID NOT IN (SELECT ENTITYID FROM [OWNER].REGISTRY) ")
+          "SELECT ENTITYID, DATA, SYSTEM_ID FROM [OWNER].REGISTRY WHERE %1 AND NAME LIKE 'WM%' "
+          "AND ENTITYID IN (SELECT SYSTEM_ID FROM [OWNER].REGISTRY WHERE DATATYPE = 'SubTree' AND DATA%2) "
+          "AND SYSTEM_ID NOT IN (SELECT ENTITYID FROM [OWNER].REGISTRY) ")
           .arg(filled, DataIs(state, run.Workspace));
   // Oracle cannot order by a long text column.
   if (!oracle) statement += QStringLiteral("ORDER BY ") + data;
@@ -66,12 +66,12 @@ void FindFolder(SharedState& state, PropertylessItem& item) {
     item.Search = FolderSearch::NoneOrSeveral;
     return;
   }
-  const QueryRows read = ReadRows(
-      state,
-      QStringLiteral("SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE APPLICATION = (SELECT SYSTEM_ID FROM "
-                     "[OWNER].APPS WHERE APPLICATION = 'FOLDER') AND DOCNAME LIKE '%1'%2")
-          .arg(pattern, LikeEscapeClause(state.Library.DatabaseEngine)),
-      1);
+  const QueryRows read =
+      ReadRows(state,
+               QStringLiteral("SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE APPLICATION = (SELECT SYSTEM_ID "
+                              "FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER') AND DOCNAME LIKE '%1'%2")
+                   .arg(pattern, LikeEscapeClause(state.Library.DatabaseEngine)),
+               1);
   const QString library = ConnectedLibraryName(state);
   if (read.Failed) {
     // A search that did not run says nothing about the folder: the item is kept for a later run.

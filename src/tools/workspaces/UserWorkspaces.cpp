@@ -165,8 +165,8 @@ void CreateControlRecords(SharedState& state, BuilderRun& run) {
                         .arg(run.Library));
   LogDashLine(state);
   const std::vector<BuilderUser> users = ReadUsers(
-      state, QStringLiteral("SELECT SYSTEM_ID, USER_ID, 0 FROM [OWNER].PEOPLE WHERE %1 AND SYSTEM_ID "
-                            "NOT IN (SELECT DISTINCT ENTITYID FROM [OWNER].REGISTRY WHERE %2)")
+      state, QStringLiteral("SELECT SYSTEM_ID, USER_ID, 0 FROM [OWNER].PEOPLE WHERE %1 "
+                            "AND SYSTEM_ID NOT IN (SELECT DISTINCT ENTITYID FROM [OWNER].REGISTRY WHERE %2)")
                  .arg(LibraryUsersCondition(run, {}), ControlRecords({})));
   if (users.empty()) return;
   ShowCounts(state, users.size());
@@ -189,14 +189,15 @@ void CreateMissingWorkspaces(SharedState& state, BuilderRun& run) {
   // Users none of whose control records holds a workspace of the name; a user with several
   // control records gets the workspace once, under the first.
   const std::vector<BuilderUser> rows = ReadUsers(
-      state, QStringLiteral(
-                 "SELECT P.SYSTEM_ID, P.USER_ID, R.SYSTEM_ID FROM [OWNER].PEOPLE P, [OWNER].REGISTRY R WHERE "
-                 "P.SYSTEM_ID = R.ENTITYID AND %1 AND %2 AND P.SYSTEM_ID NOT IN (SELECT C.ENTITYID FROM "
-                 "[OWNER].REGISTRY C, [OWNER].REGISTRY W WHERE W.ENTITYID = C.SYSTEM_ID AND %3 AND "
-                 "W.ENTITYSCOPE = 'REGISTRY' AND W.DATATYPE = 'SubTree' AND W.DATA%4) ORDER BY P.USER_ID, "
-                 "R.SYSTEM_ID")
-                 .arg(ControlRecords(QStringLiteral("R.")), LibraryUsersCondition(run, QStringLiteral("P.")),
-                      ControlRecords(QStringLiteral("C.")), DataIs(state, run.Workspace)));
+      state,
+      QStringLiteral("SELECT P.SYSTEM_ID, P.USER_ID, R.SYSTEM_ID FROM [OWNER].PEOPLE P, [OWNER].REGISTRY R "
+                     "WHERE P.SYSTEM_ID = R.ENTITYID AND %1 AND %2 AND P.SYSTEM_ID NOT IN (SELECT C.ENTITYID "
+                     "FROM [OWNER].REGISTRY C, [OWNER].REGISTRY W "
+                     "WHERE W.ENTITYID = C.SYSTEM_ID AND %3 "
+                     "AND W.ENTITYSCOPE = 'REGISTRY' AND W.DATATYPE = 'SubTree' AND W.DATA%4) "
+                     "ORDER BY P.USER_ID, R.SYSTEM_ID")
+          .arg(ControlRecords(QStringLiteral("R.")), LibraryUsersCondition(run, QStringLiteral("P.")),
+               ControlRecords(QStringLiteral("C.")), DataIs(state, run.Workspace)));
   std::vector<BuilderUser> users;
   QSet<int> seen;
   for (const BuilderUser& user : rows)
@@ -230,12 +231,12 @@ void RepairWorkspaceProperties(SharedState& state, BuilderRun& run) {
   LogDashLine(state);
   run.Users.clear();
   for (const BuilderUser& user : ReadUsers(
-           state,
-           QStringLiteral("SELECT DISTINCT P.SYSTEM_ID, P.USER_ID, R2.SYSTEM_ID FROM [OWNER].PEOPLE P, "
-                          "[OWNER].REGISTRY R1, [OWNER].REGISTRY R2 WHERE P.SYSTEM_ID = R1.ENTITYID AND "
-                          "R1.SYSTEM_ID = R2.ENTITYID AND %1 AND R2.ENTITYSCOPE = 'REGISTRY' AND "
-                          "R2.DATATYPE = 'SubTree' AND R2.DATA%2 ORDER BY P.USER_ID")
-               .arg(LibraryUsersCondition(run, QStringLiteral("P.")), DataIs(state, run.Workspace))))
+           state, QStringLiteral("SELECT DISTINCT P.SYSTEM_ID, P.USER_ID, R2.SYSTEM_ID "
+                                 "FROM [OWNER].PEOPLE P, [OWNER].REGISTRY R1, [OWNER].REGISTRY R2 "
+                                 "WHERE P.SYSTEM_ID = R1.ENTITYID AND R1.SYSTEM_ID = R2.ENTITYID AND %1 "
+                                 "AND R2.ENTITYSCOPE = 'REGISTRY' AND R2.DATATYPE = 'SubTree' AND R2.DATA%2 "
+                                 "ORDER BY P.USER_ID")
+                      .arg(LibraryUsersCondition(run, QStringLiteral("P.")), DataIs(state, run.Workspace))))
     if (user.RegistryId != 0) run.Users.push_back(user);
   if (run.Users.empty()) return;
   ShowStatus(state, QStringLiteral("Checking %1 user workspace settings for valid %2 entries")

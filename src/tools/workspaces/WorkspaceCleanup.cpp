@@ -87,9 +87,8 @@ bool ReadFolders(SharedState& state, CleanupRun& run) {
 // The items of the connected library that point into the folder library and open folders.
 QString FolderItemsOfLibrary(const SharedState& state, const QString& folderLibrary) {
   return QStringLiteral(
-             "ENTITYID IN (SELECT ENTITYID FROM [OWNER].REGISTRY WHERE NAME = 'LIBRARY' AND DATA%1) AND "
-             "ENTITYID "
-             "IN (SELECT ENTITYID FROM [OWNER].REGISTRY WHERE NAME = 'TYPE' AND DATA%2)")
+             "ENTITYID IN (SELECT ENTITYID FROM [OWNER].REGISTRY WHERE NAME = 'LIBRARY' AND DATA%1) "
+             "AND ENTITYID IN (SELECT ENTITYID FROM [OWNER].REGISTRY WHERE NAME = 'TYPE' AND DATA%2)")
       .arg(DataIs(state, folderLibrary), DataIs(state, QStringLiteral("FOLDER")));
 }
 
@@ -98,11 +97,11 @@ void RepointFolder(SharedState& state, CleanupRun& run, const FolderKey& folder)
   const QString name =
       run.Search.Part.isEmpty() ? DataIs(state, folder.Key) : DataBeginsWithOrIs(state, folder.Key);
   const QString items = FolderItemsOfLibrary(state, run.FolderLibrary);
-  run.Repointed += RunChange(
-      state,
-      QStringLiteral("UPDATE [OWNER].REGISTRY SET DATA = '%1' WHERE NAME = 'LINKID' AND ENTITYID IN (SELECT "
-                     "ENTITYID FROM [OWNER].REGISTRY WHERE NAME = 'NAME' AND DATA%2) AND %3")
-          .arg(folder.Number, name, items));
+  run.Repointed +=
+      RunChange(state, QStringLiteral("UPDATE [OWNER].REGISTRY SET DATA = '%1' WHERE NAME = 'LINKID' "
+                                      "AND ENTITYID IN (SELECT ENTITYID FROM [OWNER].REGISTRY "
+                                      "WHERE NAME = 'NAME' AND DATA%2) AND %3")
+                           .arg(folder.Number, name, items));
   SetLabel(state, "LabelNF", FormatWhole(run.Repointed));
   RunChange(state,
             QStringLiteral("UPDATE [OWNER].REGISTRY SET DATA = '%1' WHERE NAME IN ('NAME', 'DESCRIPTION', "
@@ -124,8 +123,8 @@ bool CleanupLibrary(SharedState& state, CleanupRun& run, int position, int count
                             run.Repointed);
   const double items =
       RunCount(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].REGISTRY WHERE NAME = 'LINKID' "
-                                     "AND ENTITYID IN (SELECT ENTITYID FROM [OWNER].REGISTRY WHERE "
-                                     "NAME = 'LIBRARY' AND DATA%1)")
+                                     "AND ENTITYID IN (SELECT ENTITYID FROM [OWNER].REGISTRY "
+                                     "WHERE NAME = 'LIBRARY' AND DATA%1)")
                           .arg(DataIs(state, run.FolderLibrary)));
   if (items == 0) return true;
   for (size_t f = 0; f < run.Folders.size(); ++f) {
@@ -154,13 +153,12 @@ void ResortEntryWorkspaces(SharedState& state, const QString& entryLibrary) {
   Skippable([&] { ConnectLibrary(state, entryLibrary); });
   ShowStatus(state, QStringLiteral("Step 2 - Re-sort all the workspaces in Library "));
   LogDashLine(state);
-  const QueryRows read =
-      ReadRows(state,
-               QStringLiteral(
-                   "SELECT DISTINCT ENTITYID FROM [OWNER].REGISTRY WHERE ENTITYID IN (SELECT SYSTEM_ID FROM "
-                   "[OWNER].REGISTRY WHERE ENTITYID IN (SELECT SYSTEM_ID FROM [OWNER].REGISTRY WHERE "
-                   "ENTITYID IN (SELECT SYSTEM_ID FROM [OWNER].PEOPLE))) AND NAME LIKE 'WS-%'"),
-               1);
+  const QueryRows read = ReadRows(
+      state,
+      QStringLiteral("SELECT DISTINCT ENTITYID FROM [OWNER].REGISTRY WHERE ENTITYID IN (SELECT SYSTEM_ID "
+                     "FROM [OWNER].REGISTRY WHERE ENTITYID IN (SELECT SYSTEM_ID FROM [OWNER].REGISTRY "
+                     "WHERE ENTITYID IN (SELECT SYSTEM_ID FROM [OWNER].PEOPLE))) AND NAME LIKE 'WS-%'"),
+      1);
   std::vector<int> workspaces;
   for (const QStringList& row : NumberedRows(read)) workspaces.push_back(ValAsInt(row[0]));
   if (workspaces.empty()) return;

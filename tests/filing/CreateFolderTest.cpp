@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 
 #include "FolderFixture.h"
+#include "common/sql/FolderLockTable.h"
+#include "common/sql/SqlRunner.h"
 #include "filing/CreateFolder.h"
 #include "filing/FolderLookup.h"
 #include "platform/dmsim/SimHooks.h"
@@ -177,6 +179,8 @@ TEST_P(CreateFolderTest, ASubFolderIsCheckedAndClearedOnce) {
 // the lookup), and the folder is looked for once more, under the place's lock, not again after the
 // save; the chain holds the one new folder.
 TEST_P(CreateFolderTest, ALookedForSubFolderIsMadeWithoutAskingTwice) {
+  for (const QString& statement : FolderLockTableStatements(state.Library.DatabaseEngine))
+    RunAndRelease(state, statement);
   const int top = Create(QStringLiteral("Acme"), 0);
   ASSERT_NE(top, 0);
   const size_t mark = StatementMark();
@@ -217,12 +221,11 @@ TEST_P(CreateFolderTest, ASubFolderInAnotherLibraryIsLinkedInBoth) {
             sub);
 }
 
-// Without the place's lock (a library set up before the lock table), the folder is looked for again
-// after the save.
+// Without the place's lock (this library has no lock table), the folder is looked for again after
+// the save.
 TEST_P(CreateFolderTest, AFolderMadeMeanwhileElsewhereWins) {
   const int top = Create(QStringLiteral("Acme"), 0);
   ASSERT_NE(top, 0);
-  Exec(kMainLib, QStringLiteral("DROP TABLE DOCSADM.TREL_FOLDER_LOCK"));
   // Another workstation files its "Reports" under the parent after this one has looked.
   bool made = false;
   state.Clock = [&] {

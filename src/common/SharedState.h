@@ -250,7 +250,8 @@ struct SharedState {
     KnownFolder ActivityCleared;
     // What a sub-folder's lookup hands to the filing call that follows it: the link it found the
     // folder through (`Item` in `ItemLibrary` filed in `Parent`), the parent found to be a folder
-    // profile on the way. The next filing call takes it, whichever item it files.
+    // profile on the way. The next filing call takes it, whichever item it files; a lookup that found
+    // no folder leaves `Item` 0 for the creation that follows it.
     struct FoundLink {
       KnownFolder Parent;
       QString ItemLibrary;

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <exception>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "common/Log.h"
@@ -56,6 +57,10 @@ class FolderCreation {
 
   int Run(const QVariant& sourceDocNo) {
     entryLibrary_ = ConnectedLibraryName(state_);
+    // The lookup that found no folder here has just found the parent to be a folder profile.
+    using KnownFolder = SharedState::PipelineState::KnownFolder;
+    parentConfirmed_ =
+        std::exchange(state_.Pipeline.LookedUpLink, {}).Parent == KnownFolder{parentLibrary_, parent_};
     try {
       Stages(sourceDocNo);
     } catch (const std::exception& e) {
@@ -85,7 +90,7 @@ class FolderCreation {
       return;
     }
     name_ = CleanFolderName(name_);
-    if (parent_ != 0 && !ParentExists()) return;
+    if (parent_ != 0 && !parentConfirmed_ && !ParentExists()) return;
     if (!LockPlace()) return;
     if (parent_ != 0) {
       const int existing = FolderUnderParent();
@@ -279,7 +284,9 @@ class FolderCreation {
           QStringLiteral("Error: unable to connect to library %1 - cannot continue").arg(parentLibrary_));
       return false;
     }
-    if (parent_ != 0) {
+    // Under the place's lock the look made before the save stands: every creation here waits for
+    // the lock, so no other folder of the name was filed meanwhile.
+    if (parent_ != 0 && !lockHeld_) {
       const int other = FolderUnderParent();
       if (other != 0) {
         LogWithDash(state_, QStringLiteral(
@@ -580,6 +587,7 @@ class FolderCreation {
   int created_ = 0;  // the number of the folder this call made, while it stands
   std::optional<FolderCreationLock> lock_;
   bool lockHeld_ = false;
+  bool parentConfirmed_ = false;  // the lookup just before found the parent to be a folder
   bool activityCleared_ = false;  // the folder's filing into its parent cleared its activity rows
   bool adopted_ = false;          // the folder is one an earlier creation left unfinished
 };

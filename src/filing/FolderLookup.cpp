@@ -256,6 +256,9 @@ int FindFolder(SharedState& state, const Lookup& lookup, const ParseRule& rule) 
 
   const Candidate* chosen = ChooseCandidate(rows);
   if (!chosen) {
+    // The creation that follows takes the parent check from here (no folder item is numbered 0).
+    if (!lookup.TopLevel())
+      state.Pipeline.LookedUpLink = {{lookup.ParentLibrary, lookup.Parent}, lookup.ItemLibrary, 0};
     LogNotFound(state, lookup);
     return 0;
   }

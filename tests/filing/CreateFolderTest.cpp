@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 
 #include "FolderFixture.h"
+#include "common/sql/FolderLockTable.h"
+#include "common/sql/SqlRunner.h"
 #include "filing/CreateFolder.h"
 #include "filing/FolderLookup.h"
 #include "platform/dmsim/SimHooks.h"
@@ -173,6 +175,27 @@ TEST_P(CreateFolderTest, ASubFolderIsCheckedAndClearedOnce) {
   }
 }
 
+// A level's lookup that finds no sub-folder, then its making: the parent is asked about once (by
+// the lookup), and the folder is looked for once more, under the place's lock, not again after the
+// save; the chain holds the one new folder.
+TEST_P(CreateFolderTest, ALookedForSubFolderIsMadeWithoutAskingTwice) {
+  for (const QString& statement : FolderLockTableStatements(state.Library.DatabaseEngine))
+    RunAndRelease(state, statement);
+  const int top = Create(QStringLiteral("Acme"), 0);
+  ASSERT_NE(top, 0);
+  const size_t mark = StatementMark();
+  EXPECT_EQ(CheckForFolder(state, QStringLiteral("Contracts"), QString(), top, 1, kMainLib, kMainLib), 0);
+  const int sub = Create(QStringLiteral("Contracts"), top);
+  ASSERT_NE(sub, 0);
+  const QStringList sent = StatementsSince(mark);
+  const auto count = [&](const QString& pattern) { return sent.filter(QRegularExpression(pattern)).size(); };
+  EXPECT_EQ(count(QStringLiteral("^SELECT COUNT\\(\\*\\) FROM DOCSADM\\.PROFILE .*DOCNUMBER = %1 .*'FOLDER'")
+                      .arg(top)),
+            1);
+  EXPECT_EQ(count(QStringLiteral("^SELECT FI\\.DOCNUMBER FROM ")), 1);
+  EXPECT_EQ(Chain(kMainLib, top), QStringList{QStringLiteral("Contracts")});
+}
+
 TEST_P(CreateFolderTest, ASubFolderInAnotherLibraryIsLinkedInBoth) {
   const int top = Create(QStringLiteral("Acme"), 0);
   ASSERT_NE(top, 0);
@@ -198,6 +221,8 @@ TEST_P(CreateFolderTest, ASubFolderInAnotherLibraryIsLinkedInBoth) {
             sub);
 }
 
+// Without the place's lock (this library has no lock table), the folder is looked for again after
+// the save.
 TEST_P(CreateFolderTest, AFolderMadeMeanwhileElsewhereWins) {
   const int top = Create(QStringLiteral("Acme"), 0);
   ASSERT_NE(top, 0);

@@ -17,6 +17,7 @@
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/QueueItem.h"
+#include "common/library/QueueTableNames.h"
 #include "common/library/SessionGuard.h"
 #include "engine/runloop/QueueDisposal.h"
 #include "engine/runloop/QueueProtocol.h"
@@ -482,7 +483,7 @@ bool RunLoop::HandOn(const QueueItem& item, const QString& library) {
       QStringLiteral("Processing document #%1 in library %2").arg(QString::number(item.Sid), library));
   const bool finished = services_.ProcessDocument(state_, item.Sid, 0, library, QVariant());
   // A document whose profile is not ready yet is tried again later.
-  return finished && state_.Run.CurrentDocStatus == 0;
+  return finished && state_.Run.CurrentDocStatus == kDocumentAvailable;
 }
 
 void RunLoop::EndOfNode(int rememberedVerbose) {

@@ -223,7 +223,7 @@ RunLoop::Next RunLoop::RunPass() {
     return Next::CommonEnd;
   }
 
-  ui.SetStatusColour(192, 0, 0);
+  ui.ShowWorkingColour();
   state_.Run.RunFlag = true;
   state_.Run.CancelFlag = false;
   ui.ClearResults();
@@ -549,7 +549,7 @@ void RunLoop::CommonEnd(bool withSeparator) {
   ui.SetTimerVisible(false);
   state_.Rules.KeepLoadedRules = false;
   if (!startLibrary_.isEmpty()) ConnectLibrary(state_, startLibrary_);
-  ui.SetStatusColour(0, 0, 192);
+  ui.ShowRestingColour();
   state_.Run.RunFlag = false;
   state_.Run.CancelFlag = false;
   for (const char* control : {"TextPauseStart", "TextPauseEnd", "Button_Go", "Button_Exit"})

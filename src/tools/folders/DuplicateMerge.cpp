@@ -134,7 +134,7 @@ bool MergeChosenLibrary(SharedState& state, DuplicateMergeRun& run, const MergeS
   state.Run.SaveFlags = 3;
   if (services.StripSpacesAndDups) Skippable([&] { services.StripSpacesAndDups(state, run.ChosenLibrary); });
   if (services.CleanupFolders) Skippable([&] { services.CleanupFolders(state, run.ChosenLibrary); });
-  if (state.Ui) state.Ui->SetStatusColour(192, 0, 0);
+  if (state.Ui) state.Ui->ShowWorkingColour();
   state.Run.RunFlag = true;
   state.Run.CancelFlag = false;
   ShowStatus(state, QStringLiteral("Start of duplicate removal in library ") + run.ChosenLibrary);

@@ -37,6 +37,15 @@ const QString kLibraryObjectMissing = QStringLiteral("Error: Library object not 
 constexpr int kMonitorRegistration = 120;
 constexpr int kMonitorRunning = 60;
 
+// The run's guard between nodes and passes. Unlike a library command's opening it also stops on a
+// library object that is set but lost.
+bool RunMayGoOn(SharedState& state) {
+  if (!CheckFusion(state, QStringLiteral("Button_Go"))) return false;
+  if (IsSet(state.Session.LibraryObject)) return true;
+  LogWithDash(state, kLibraryObjectMissing);
+  return false;
+}
+
 }  // namespace
 
 RunLoop::RunLoop(SharedState& state, RunLoopServices& services, RunLoopHooks hooks)
@@ -244,11 +253,7 @@ RunLoop::Next RunLoop::RunPass() {
   // Timed by the clock's date and time, so a pass over midnight counts its real length.
   const double passSeconds = passStart.msecsTo(state_.Now()) / 1000.0;
 
-  if (!CheckFusion(state_, QStringLiteral("Button_Go"))) return Next::EndRun;
-  if (!IsSet(state_.Session.LibraryObject)) {
-    LogWithDash(state_, kLibraryObjectMissing);
-    return Next::EndRun;
-  }
+  if (!RunMayGoOn(state_)) return Next::EndRun;
   ConnectLibrary(state_, startLibrary_);
   totalSeconds_ += passSeconds;
   if (state_.Run.CancelFlag || state_.Session.EndAfterRun) return Next::EndRun;
@@ -259,11 +264,7 @@ RunLoop::Next RunLoop::RunPass() {
 
 // One node of the tree; false leaves the library loop.
 bool RunLoop::WorkNode(int node) {
-  if (!CheckFusion(state_, QStringLiteral("Button_Go"))) return false;
-  if (!IsSet(state_.Session.LibraryObject)) {
-    LogWithDash(state_, kLibraryObjectMissing);
-    return false;
-  }
+  if (!RunMayGoOn(state_)) return false;
   UiPort& ui = *state_.Ui;
   const int verbose = ui.CheckValue(kVerbose);
   const QString text = ui.TreeNodeText(kTree, node);

@@ -7,11 +7,11 @@
 //
 // Exit code 0: the command ran to its end; other codes: the set-up failed or the go file never came.
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
-#include <QThread>
 
 #include "FakeUi.h"
+#include "SimulatedLogOn.h"
+#include "StartFile.h"
 #include "common/Dialogs.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
@@ -45,16 +45,6 @@ class GoingOn : public amb::Dialogs {
   QStringList boxes;
 };
 
-bool WaitFor(const QString& file) {
-  QDeadlineTimer deadline(60000);
-  while (!QFile::exists(file))
-    if (deadline.hasExpired())
-      return false;
-    else
-      QThread::msleep(2);
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,14 +66,10 @@ int main(int argc, char** argv) {
   state.Settings = &settings;
   state.Program.LogFilePath = args[4] + QStringLiteral(".LOG");
   state.Program.MachineName = args[2];
-  state.Session.Dm = sim.get();
-  state.Session.FusionApp = sim->CreateApplication();
-  state.Session.FusionApp->Logon(0);
-  state.Session.SessionToken = state.Session.FusionApp->SecurityToken();
-  state.Session.LibsObject = state.Session.FusionApp->Libraries();
+  amb::test::LogOnToSimulator(state, *sim);
   if (!amb::ConnectLibrary(state, kMainLib)) return 4;
   state.Rules.KeepLoadedRules = true;
-  if (!WaitFor(args[5])) return 6;
+  if (!amb::test::WaitForFile(args[5])) return 6;
 
   if (args[3] == QLatin1String("merge")) {
     amb::MergeServices services;

@@ -9,10 +9,10 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include "../GoingOnUser.h"
 #include "FakeUi.h"
 #include "SimulatedLogOn.h"
 #include "StartFile.h"
-#include "common/Dialogs.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "common/library/LibraryConnection.h"
@@ -28,23 +28,6 @@ namespace {
 
 const QString kMainLib = QStringLiteral("MAINLIB");
 
-class GoingOn : public amb::Dialogs {
- public:
-  amb::BoxAnswer MessageBox(const amb::MessageBoxRequest& request) override {
-    boxes << QString(request.text).replace(QLatin1String("\r\n"), QLatin1String(" "));
-    if (request.buttons == amb::BoxButtons::Ok || request.buttons == amb::BoxButtons::OkCancel)
-      return amb::BoxAnswer::Ok;
-    return request.text.contains(QLatin1String("sort the folders")) ? amb::BoxAnswer::No
-                                                                    : amb::BoxAnswer::Yes;
-  }
-  std::optional<QString> InputBox(const QString&, const QString&, const QString&) override { return {}; }
-  std::optional<QString> PasswordBox(const QString&, const QString&, const QString&) override { return {}; }
-  std::optional<QString> OpenFile(const amb::FileDialogRequest&) override { return {}; }
-  std::optional<QString> SaveFile(const amb::FileDialogRequest&) override { return {}; }
-  std::optional<QString> ChooseFolder(const amb::FileDialogRequest&) override { return {}; }
-  QStringList boxes;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,7 +41,7 @@ int main(int argc, char** argv) {
   sim->Session()->LibraryChooser = [](const QStringList&) { return kMainLib; };
 
   amb::test::FakeUi ui;
-  GoingOn dialogs;
+  amb::test::GoingOnUser dialogs;
   amb::SettingsStore settings(args[4] + QStringLiteral(".settings"));
   amb::SharedState state;
   state.Ui = &ui;
@@ -85,6 +68,7 @@ int main(int argc, char** argv) {
 
   QFile output(args[4]);
   if (!output.open(QIODevice::WriteOnly | QIODevice::Text)) return 5;
-  for (const QString& box : dialogs.boxes) output.write(box.toUtf8() + '\n');
+  for (const QString& box : dialogs.boxes)
+    output.write(QString(box).replace(QLatin1String("\r\n"), QLatin1String(" ")).toUtf8() + '\n');
   return 0;
 }

@@ -89,6 +89,16 @@ class LibraryFixture : public StateFixture {
   QString Scalar(const QString& library, const QString& sql) { return Query(library, sql).Value(); }
   void Exec(const QString& library, const QString& sql) { Query(library, sql); }
 
+  // Runs a statement through a fresh SQL object of the library, in the library's dialect, as the
+  // system's own set-up would.
+  void SqlExec(const QString& library, const QString& statement) {
+    auto sql = sim->CreateSqlObject();
+    sql->SetToken(state.Session.SessionToken);
+    sql->SetLibrary(library);
+    ASSERT_EQ(sql->Execute(statement), 0)
+        << statement.toStdString() << " -> " << sql->ErrorText().toStdString();
+  }
+
   // The texts the SQL objects received since `from`.
   QStringList StatementsSince(size_t from) {
     QStringList texts;

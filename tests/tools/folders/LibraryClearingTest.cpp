@@ -36,6 +36,18 @@ class LibraryClearing : public RegistryFixture {
       ASSERT_TRUE(ConnectLibrary(state, it->first));
   }
 
+  // System folders 100, 120 and 140 (handled from the highest number down), each holding its own
+  // document (900, 920, 940) filed by link 10, 12 and 14.
+  void LayNumberedFolders() {
+    for (int number : {100, 120, 140}) {
+      AddFolder(kMainLib, number, QStringLiteral("F%1").arg(number),
+                QStringLiteral("AMBRELLIS F%1").arg(number));
+      AddDocument(kMainLib, number + 800, QStringLiteral("D%1").arg(number));
+      AddLink(kMainLib, number / 10, number, number + 800, QStringLiteral("D%1").arg(number), 0,
+              QStringLiteral("Y"));
+    }
+  }
+
   // System folders 100 and 120 (120 filed in 100), migration folder 110, user folder 130;
   // documents 901 in 100 and 902 in 110 and 130.
   void LayFolders() {
@@ -314,13 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LibraryClearing, ACancelFinishesTheFolderInHandAndKeepsTheRest) {
   Start();
   // Handled from the highest number down: 140, 120, then 100.
-  for (int number : {100, 120, 140}) {
-    AddFolder(kMainLib, number, QStringLiteral("F%1").arg(number),
-              QStringLiteral("AMBRELLIS F%1").arg(number));
-    AddDocument(kMainLib, number + 800, QStringLiteral("D%1").arg(number));
-    AddLink(kMainLib, number / 10, number, number + 800, QStringLiteral("D%1").arg(number), 0,
-            QStringLiteral("Y"));
-  }
+  LayNumberedFolders();
   const int mainInDoc = RemoteId(kDocLib, kMainLib);
   AddDocument(kDocLib, 950, QStringLiteral("Brief"));
   AddLink(kDocLib, 21, 140, 950, QStringLiteral("Brief"), 0, QStringLiteral("Y"), mainInDoc);
@@ -384,13 +390,7 @@ class StoppedClearing : public LibraryClearing, public ::testing::WithParamInter
 
 TEST_P(StoppedClearing, ASecondRunFinishesTheJob) {
   Start();
-  for (int number : {100, 120, 140}) {
-    AddFolder(kMainLib, number, QStringLiteral("F%1").arg(number),
-              QStringLiteral("AMBRELLIS F%1").arg(number));
-    AddDocument(kMainLib, number + 800, QStringLiteral("D%1").arg(number));
-    AddLink(kMainLib, number / 10, number, number + 800, QStringLiteral("D%1").arg(number), 0,
-            QStringLiteral("Y"));
-  }
+  LayNumberedFolders();
   const int mainInDoc = RemoteId(kDocLib, kMainLib);
   AddFolder(kDocLib, 500, QStringLiteral("Theirs"));
   AddDocument(kDocLib, 951, QStringLiteral("Alpha"));

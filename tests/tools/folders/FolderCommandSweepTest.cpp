@@ -13,16 +13,11 @@
 #include "../workspaces/RegistryFixture.h"
 #include "GoingOnUser.h"
 #include "LibraryDump.h"
+#include "MenuServices.h"
 #include "SimulatedLogOn.h"
 #include "StatementSweep.h"
 #include "common/SettingsStore.h"
 #include "platform/dmsim/LibraryCheck.h"
-#include "tools/folders/DuplicateMerge.h"
-#include "tools/folders/FolderRepair.h"
-#include "tools/folders/LibraryClearing.h"
-#include "tools/folders/SpacesAndDuplicateLinks.h"
-#include "tools/workspaces/ClearedFolderLinks.h"
-#include "tools/workspaces/DuplicateWorkspaceItems.h"
 
 namespace amb::test {
 namespace {
@@ -285,20 +280,9 @@ void LaySystemFolders(FolderCommandSweep& t) {
 
 const FolderCommand kFolderCommands[] = {
     {"RemoveDuplicateFolders", LayDuplicates,
-     [](SharedState& s) {
-       MergeServices services;
-       services.RemoveDupWorkspaces = RemoveDupWorkspaces;
-       services.StripSpacesAndDups = StripSpacesAndDups;
-       services.CleanupFolders = CleanupFolders;
-       RemoveDupFolders(s, services);
-     },
+     [](SharedState& s) { RemoveDupFolders(s, MenuMergeServices()); },
      "Finished processing duplicate folder item(s)"},
-    {"ClearALibrary", LaySystemFolders,
-     [](SharedState& s) {
-       ClearServices services;
-       services.RemoveLinks = RemoveClearedFolderLinks;
-       ClearLibraryFolders(s, services);
-     },
+    {"ClearALibrary", LaySystemFolders, [](SharedState& s) { ClearLibraryFolders(s, MenuClearServices()); },
      "Library MAINLIB folder information has been cleared"},
 };
 

@@ -2,10 +2,10 @@
 // items in both libraries), the refusals that change nothing, the folders the DM API refuses to save
 // or delete, the client whose folders live in a global library, and a cancel in the folder loop.
 #include "../workspaces/RegistryFixture.h"
+#include "MenuServices.h"
 #include "common/sql/TableProbes.h"
 #include "platform/dmsim/SessionConfig.h"
 #include "tools/folders/LibraryClearing.h"
-#include "tools/workspaces/ClearedFolderLinks.h"
 
 namespace amb::test {
 namespace {
@@ -73,8 +73,7 @@ class LibraryClearing : public RegistryFixture {
   }
 
   ClearServices Services() {
-    ClearServices services;
-    services.RemoveLinks = RemoveClearedFolderLinks;
+    ClearServices services = MenuClearServices();
     services.UnloadEditor = [this] { ++editorUnloads; };
     return services;
   }

@@ -10,6 +10,7 @@
 #include <QFile>
 
 #include "../GoingOnUser.h"
+#include "../MenuServices.h"
 #include "FakeUi.h"
 #include "SimulatedLogOn.h"
 #include "StartFile.h"
@@ -17,12 +18,6 @@
 #include "common/SharedState.h"
 #include "common/library/LibraryConnection.h"
 #include "platform/dmsim/Simulator.h"
-#include "tools/folders/DuplicateMerge.h"
-#include "tools/folders/FolderRepair.h"
-#include "tools/folders/LibraryClearing.h"
-#include "tools/folders/SpacesAndDuplicateLinks.h"
-#include "tools/workspaces/ClearedFolderLinks.h"
-#include "tools/workspaces/DuplicateWorkspaceItems.h"
 
 namespace {
 
@@ -54,17 +49,10 @@ int main(int argc, char** argv) {
   state.Rules.KeepLoadedRules = true;
   if (!amb::test::WaitForFile(args[5])) return 6;
 
-  if (args[3] == QLatin1String("merge")) {
-    amb::MergeServices services;
-    services.RemoveDupWorkspaces = amb::RemoveDupWorkspaces;
-    services.StripSpacesAndDups = amb::StripSpacesAndDups;
-    services.CleanupFolders = amb::CleanupFolders;
-    amb::RemoveDupFolders(state, services);
-  } else {
-    amb::ClearServices services;
-    services.RemoveLinks = amb::RemoveClearedFolderLinks;
-    amb::ClearLibraryFolders(state, services);
-  }
+  if (args[3] == QLatin1String("merge"))
+    amb::RemoveDupFolders(state, amb::test::MenuMergeServices());
+  else
+    amb::ClearLibraryFolders(state, amb::test::MenuClearServices());
 
   QFile output(args[4]);
   if (!output.open(QIODevice::WriteOnly | QIODevice::Text)) return 5;

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "BoxesOnlyDialogs.h"
 #include "CommandFixture.h"
 #include "FakeUi.h"
 #include "LibraryDump.h"
@@ -42,7 +43,7 @@ const QString kLibrary = QStringLiteral("MAINLIB");
 const QDateTime kNow(QDate(2024, 5, 15), QTime(10, 0));
 
 // An administrator who goes on wherever asked, keeps what exists, and queues new profiles only.
-class Administrator : public Dialogs {
+class Administrator : public BoxesOnlyDialogs {
  public:
   BoxAnswer MessageBox(const MessageBoxRequest& request) override {
     boxes << request.text;
@@ -56,11 +57,6 @@ class Administrator : public Dialogs {
       return BoxAnswer::No;
     return BoxAnswer::Yes;
   }
-  std::optional<QString> InputBox(const QString&, const QString&, const QString&) override { return {}; }
-  std::optional<QString> PasswordBox(const QString&, const QString&, const QString&) override { return {}; }
-  std::optional<QString> OpenFile(const FileDialogRequest&) override { return {}; }
-  std::optional<QString> SaveFile(const FileDialogRequest&) override { return {}; }
-  std::optional<QString> ChooseFolder(const FileDialogRequest&) override { return {}; }
   QStringList boxes;
   // A question the administrator says No to: what the command is not meant to do.
   QString declined;

@@ -15,6 +15,7 @@ namespace amb {
 
 namespace {
 
+// PROXY_TYPE of the rows the proxy list shows and writes.
 constexpr int kListedType = 2;
 
 // The ids come from the library's own SYSTEM_ID columns; as numbers they cannot change a statement.
@@ -71,8 +72,10 @@ std::vector<ProxyPair> ProxyUsers::Load() {
       QStringLiteral(
           "SELECT PS.USER_ID, PT.USER_ID, WP.PROXY_SOURCE, WP.PROXY_TARGET, WP.ACCESSRIGHTS "
           "FROM [OWNER].TREL_PROXY WP LEFT OUTER JOIN [OWNER].PEOPLE PS ON PS.SYSTEM_ID = WP.PROXY_SOURCE "
-          "LEFT OUTER JOIN [OWNER].PEOPLE PT ON PT.SYSTEM_ID = WP.PROXY_TARGET WHERE WP.PROXY_TYPE = 2 "
-          "ORDER BY PS.USER_ID"),
+          "LEFT OUTER JOIN [OWNER].PEOPLE PT ON PT.SYSTEM_ID = WP.PROXY_TARGET "
+          "WHERE WP.PROXY_TYPE = %1 "
+          "ORDER BY PS.USER_ID")
+          .arg(kListedType),
       [&] {
         const ProxyPair pair{SqlValue(state_, 1), SqlValue(state_, 2), SqlValue(state_, 3),
                              SqlValue(state_, 4), ValAsInt(SqlValue(state_, 5))};
@@ -108,7 +111,7 @@ bool ProxyUsers::Save(const ProxyPair& pair, const std::vector<ProxyPair>& other
 
 bool ProxyUsers::Delete(const ProxyPair& pair) {
   return RowsChanged(state_, QStringLiteral("DELETE FROM [OWNER].TREL_PROXY WHERE ") + PairCondition(pair) +
-                                 QStringLiteral(" AND PROXY_TYPE = 2")) > 0;
+                                 QStringLiteral(" AND PROXY_TYPE = %1").arg(kListedType)) > 0;
 }
 
 }  // namespace amb

@@ -76,6 +76,9 @@ class UiPort {
     (void)green;
     (void)blue;
   }
+  // Dark red while a run or a long command works, dark blue once it has ended or been cancelled.
+  void ShowWorkingColour() { SetStatusColour(192, 0, 0); }
+  void ShowRestingColour() { SetStatusColour(0, 0, 192); }
   virtual QString TimerCaption() const { return {}; }
   virtual void SetTimerVisible(bool visible) { (void)visible; }
   // The progress bar "PBar".

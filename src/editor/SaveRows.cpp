@@ -141,15 +141,7 @@ void ApplyGeneralSettings(SharedState& state, const GeneralSettingsForm& form) {
   const bool people = form.PeopleWsColumn != kNoneChoice;
   rules.PeopleWsColumn = people ? form.PeopleWsColumn : QString();
   rules.PeopleWsValue = people ? form.PeopleWsValue : QString();
-  const QString library = ConnectedLibraryName(state).toUpper();
-  state.Library.LibraryCacheIndex = 0;
-  for (int i = 1;
-       i <= state.Library.LibraryCacheCount && i < static_cast<int>(state.Library.LibraryCache.size()); ++i) {
-    if (state.Library.LibraryCache[static_cast<size_t>(i)][cache::Name].toUpper() == library) {
-      state.Library.LibraryCacheIndex = i;
-      break;
-    }
-  }
+  state.Library.LibraryCacheIndex = CacheRowNamed(state, ConnectedLibraryName(state), Qt::CaseInsensitive);
   LibraryCacheEntry* entry = CurrentCacheEntry(state);
   if (!entry) return;
   (*entry)[cache::ProfileExcludeColumn] = rules.ProfileExcludeColumn;

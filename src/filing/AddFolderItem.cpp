@@ -10,6 +10,7 @@
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/QueueTableNames.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/ScalarRow.h"
 #include "common/sql/SqlLiterals.h"
@@ -388,7 +389,7 @@ class ItemFiling {
       return Step::Exit;
     }
     state_.Run.CurrentDocStatus = status;
-    if (status == 0) return Step::Next;
+    if (status == kDocumentAvailable) return Step::Next;
     WriteLog(state_,
              QStringLiteral("Child item #%1 Status is %2 in library %3 - cannot continue AddFolderItem")
                  .arg(docnumber_)

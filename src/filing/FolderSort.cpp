@@ -64,14 +64,14 @@ std::vector<int> FoldersWithItems(SharedState& state) {
 void BeginLongTask(SharedState& state, int total) {
   if (state.Ui) {
     state.Ui->SetText(kLabelTotal, QString::number(total));
-    state.Ui->SetStatusColour(192, 0, 0);
+    state.Ui->ShowWorkingColour();
   }
   state.Run.RunFlag = true;
   state.Run.CancelFlag = false;
 }
 
 void EndLongTask(SharedState& state) {
-  if (state.Ui) state.Ui->SetStatusColour(0, 0, 192);
+  if (state.Ui) state.Ui->ShowRestingColour();
   state.Run.RunFlag = false;
   state.Run.CancelFlag = false;
 }

@@ -30,7 +30,7 @@ void EndCountdown(SharedState& state) {
 
 // The work finishes the item in hand and stops; the run enables the button again when it ends.
 void RequestCancel(DMMain& window, SharedState& state, const QString& notice) {
-  window.SetStatusColour(0, 0, 192);
+  window.ShowRestingColour();
   state.Run.RunFlag = false;
   state.Run.CancelFlag = true;
   ShowMessage(state, notice, BoxIcon::Information);

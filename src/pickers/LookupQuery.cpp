@@ -118,7 +118,7 @@ bool LookupQuery::PlaceForm(const QString& maxRowsText) {
                             state_.Program.AppTitle, BoxButtons::Ok, BoxIcon::Exclamation};
       if (state_.Dialog) state_.Dialog->MessageBox(box);
     } else {
-      if (state_.Ui) state_.Ui->SetStatusColour(192, 0, 0);
+      if (state_.Ui) state_.Ui->ShowWorkingColour();
       state_.Run.RunFlag = true;
       state_.Run.CancelFlag = false;
       ReadColumns();
@@ -132,7 +132,7 @@ bool LookupQuery::PlaceForm(const QString& maxRowsText) {
     LogError(state_, 0, kSource, QString::fromUtf8(e.what()));
   }
   WriteLog(state_, DashLine());
-  if (state_.Ui) state_.Ui->SetStatusColour(0, 0, 192);
+  if (state_.Ui) state_.Ui->ShowRestingColour();
   state_.Run.RunFlag = false;
   state_.Run.CancelFlag = false;
   statusText_.clear();

@@ -10,6 +10,7 @@
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/QueueTableNames.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
@@ -160,7 +161,7 @@ class AddDocuments {
 
   QString Condition(const QString& dates) const {
     QString condition =
-        dates + QStringLiteral("STATUS <> 4 AND ") + NotQueuedCondition(state_) +
+        dates + QStringLiteral("STATUS <> %1 AND ").arg(kDocumentTransferred) + NotQueuedCondition(state_) +
         QStringLiteral(
             " AND APPLICATION <> (SELECT SYSTEM_ID FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER')");
     if (!column_.isEmpty())

@@ -37,15 +37,6 @@ class AdminFixture : public LibraryFixture {
     ASSERT_TRUE(ConnectLibrary(state, libraries.front().first));
   }
 
-  // Runs a statement through a fresh SQL object of the library, in the library's dialect.
-  void SqlExec(const QString& library, const QString& statement) {
-    auto sql = sim->CreateSqlObject();
-    sql->SetToken(state.Session.SessionToken);
-    sql->SetLibrary(library);
-    ASSERT_EQ(sql->Execute(statement), 0)
-        << statement.toStdString() << " -> " << sql->ErrorText().toStdString();
-  }
-
   void Prepare(const QString& library, const LibraryTables& tables, Engine engine = Engine::SqlServer) {
     const bool oracle = engine == Engine::Oracle;
     const QString text = oracle ? QStringLiteral("Varchar2") : QStringLiteral("Varchar");

@@ -15,10 +15,12 @@
 #include <functional>
 #include <memory>
 
+#include "BoxesOnlyDialogs.h"
 #include "CommandFixture.h"
 #include "FakeUi.h"
 #include "LibraryDump.h"
 #include "SimulatedLogOn.h"
+#include "StatementSweep.h"
 #include "common/Dialogs.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
@@ -41,7 +43,7 @@ const QString kLibrary = QStringLiteral("MAINLIB");
 const QDateTime kNow(QDate(2024, 5, 15), QTime(10, 0));
 
 // An administrator who goes on wherever asked, keeps what exists, and queues new profiles only.
-class Administrator : public Dialogs {
+class Administrator : public BoxesOnlyDialogs {
  public:
   BoxAnswer MessageBox(const MessageBoxRequest& request) override {
     boxes << request.text;
@@ -55,11 +57,6 @@ class Administrator : public Dialogs {
       return BoxAnswer::No;
     return BoxAnswer::Yes;
   }
-  std::optional<QString> InputBox(const QString&, const QString&, const QString&) override { return {}; }
-  std::optional<QString> PasswordBox(const QString&, const QString&, const QString&) override { return {}; }
-  std::optional<QString> OpenFile(const FileDialogRequest&) override { return {}; }
-  std::optional<QString> SaveFile(const FileDialogRequest&) override { return {}; }
-  std::optional<QString> ChooseFolder(const FileDialogRequest&) override { return {}; }
   QStringList boxes;
   // A question the administrator says No to: what the command is not meant to do.
   QString declined;
@@ -245,7 +242,7 @@ class LibraryCommandSweep : public ::testing::TestWithParam<SweepCase> {
     }
     w.admin.declined = QLatin1String(command.Declined);
     const int before = w.Hooks().StatementsSent();
-    if (k > 0) stop ? w.Hooks().StopAtStatementNumber(before + k) : w.Hooks().FailStatementNumber(before + k);
+    FailStatementOfRun(w.Hooks(), before, k, stop);
     command.Run(w.state, w.pickers);
     outcome.Statements = w.Hooks().StatementsSent() - before;
     outcome.LastBox = w.admin.boxes.isEmpty() ? QString() : w.admin.boxes.last();
@@ -281,16 +278,13 @@ class LibraryCommandSweep : public ::testing::TestWithParam<SweepCase> {
                                     : RunOutcome{{}, DumpLibrary(*OpenDb(clean), waiting), {}, 0};
     ASSERT_EQ(expected.Breaches, QStringList());
     const int statements = first.Statements;
-    const bool full = qEnvironmentVariableIsSet("LIBRARY_SWEEP_FULL");
-    const int only = qEnvironmentVariableIntValue("SWEEP_ONLY");
-    const int stride = full || only ? 1 : std::max(1, statements / 5);
     for (const bool stop : {false, true}) {
       int swept = 0;
       int unsound = 0;
       std::printf("%s %s, %s: %d statements\n%4s  %-8s  %-9s  %s\n", GetParam().Name, command.Name,
                   stop ? "stop at k" : "fail k", statements, "k", "first", "converged",
                   "breaches / differences");
-      for (int k = only ? only : 1; k <= (only ? only : statements); k += stride) {
+      for (const int k : SweptStatements(statements, 5)) {
         ++swept;
         const QString folder = NewWorkstation(QStringLiteral("k%1").arg(k), prepared);
         const RunOutcome faulty = RunCommand(command, folder, k, stop, 0);
@@ -321,9 +315,7 @@ class LibraryCommandSweep : public ::testing::TestWithParam<SweepCase> {
                     faults.join(QStringLiteral(" | ")).left(300).toUtf8().constData());
         if (faults.isEmpty()) continue;
         ++unsound;
-        ADD_FAILURE() << command.Name << (stop ? " stopped at " : " failing ") << k << ":\n"
-                      << faults.join(u'\n').toStdString()
-                      << "\nfirst run's box: " << faulty.LastBox.toStdString();
+        ReportUnsound(command.Name, stop, k, faults, faulty.LastBox);
       }
       std::printf("%s %s, %s: %d of %d statements swept, %d unsound\n", GetParam().Name, command.Name,
                   stop ? "stop at k" : "fail k", swept, statements, unsound);

@@ -38,9 +38,16 @@ class LibraryFixture : public StateFixture {
   // the session's configuration before it is opened.
   void StartSession(std::vector<std::pair<QString, Engine>> libraries,
                     const std::function<void(dmsim::SessionConfig&)>& adjust = {}) {
+    OpenSimulator(std::move(libraries), adjust);
+    if (!HasFatalFailure()) LogOn(state);
+  }
+  // The same session, not logged on; with `replace` a session the test made before gives way to it.
+  void OpenSimulator(std::vector<std::pair<QString, Engine>> libraries,
+                     const std::function<void(dmsim::SessionConfig&)>& adjust = {}, bool replace = false) {
     dmsim::InitOptions options;
     options.Directory = dir.path() + QStringLiteral("/session");
     options.Libraries = std::move(libraries);
+    options.Replace = replace;
     QString error;
     const QString path = dmsim::InitSession(options, &error);
     ASSERT_FALSE(path.isEmpty()) << error.toStdString();
@@ -48,7 +55,6 @@ class LibraryFixture : public StateFixture {
     ASSERT_TRUE(config) << error.toStdString();
     if (adjust) adjust(*config);
     sim = std::make_unique<dmsim::Simulator>(std::move(*config));
-    LogOn(state);
   }
 
   // A new program run on the same session: fresh shared state, same libraries.
@@ -88,6 +94,16 @@ class LibraryFixture : public StateFixture {
   }
   QString Scalar(const QString& library, const QString& sql) { return Query(library, sql).Value(); }
   void Exec(const QString& library, const QString& sql) { Query(library, sql); }
+
+  // Runs a statement through a fresh SQL object of the library, in the library's dialect, as the
+  // system's own set-up would.
+  void SqlExec(const QString& library, const QString& statement) {
+    auto sql = sim->CreateSqlObject();
+    sql->SetToken(state.Session.SessionToken);
+    sql->SetLibrary(library);
+    ASSERT_EQ(sql->Execute(statement), 0)
+        << statement.toStdString() << " -> " << sql->ErrorText().toStdString();
+  }
 
   // The texts the SQL objects received since `from`.
   QStringList StatementsSince(size_t from) {

@@ -21,11 +21,15 @@ bool IsOracle(const SharedState& state) {
   return dm::IsOracleVendor(state.Library.DatabaseEngine);
 }
 
-QString RemoteLibraryIdSql(const QString& library, LibraryNameMatch match) {
+QString RemoteLibraryIdQuery(const QString& library, LibraryNameMatch match) {
   const QString column = match == LibraryNameMatch::UpperCased ? QStringLiteral("UPPER(LIBRARY_NAME)")
                                                                : QStringLiteral("LIBRARY_NAME");
-  return QStringLiteral("(SELECT SYSTEM_ID FROM [OWNER].REMOTE_LIBRARIES WHERE %1 = '%2')")
+  return QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].REMOTE_LIBRARIES WHERE %1 = '%2'")
       .arg(column, FixSQLText(library));
+}
+
+QString RemoteLibraryIdSql(const QString& library, LibraryNameMatch match) {
+  return u'(' + RemoteLibraryIdQuery(library, match) + u')';
 }
 
 dm::DmLibraryPtr FindSessionLibrary(const SharedState& state, const QString& name) {

@@ -20,8 +20,10 @@ bool IsOracle(const SharedState& state);
 // stored name upper-cased, for a caller that holds the name upper-cased and must find it whatever
 // case the row was written in.
 enum class LibraryNameMatch { AsWritten, UpperCased };
-// "(SELECT SYSTEM_ID FROM [OWNER].REMOTE_LIBRARIES WHERE LIBRARY_NAME = '<name>')"; with UpperCased
+// "SELECT SYSTEM_ID FROM [OWNER].REMOTE_LIBRARIES WHERE LIBRARY_NAME = '<name>'"; with UpperCased
 // the condition reads "UPPER(LIBRARY_NAME) = '<name>'".
+QString RemoteLibraryIdQuery(const QString& library, LibraryNameMatch match = LibraryNameMatch::AsWritten);
+// The same query in parentheses, as a sub-query.
 QString RemoteLibraryIdSql(const QString& library, LibraryNameMatch match = LibraryNameMatch::AsWritten);
 
 // The library of the session whose upper-cased name equals `name` upper-cased; nothing when

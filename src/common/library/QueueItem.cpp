@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 
 #include "common/SharedState.h"
+#include "common/library/QueueTableNames.h"
 #include "common/sql/SqlLiterals.h"
 
 namespace amb {
@@ -59,7 +60,9 @@ QString QueueItemCondition(const SharedState& state, int sid, QueueItemKind kind
 }
 
 QString HeldHere(const SharedState& state) {
-  return QStringLiteral(" AND LOCKED_BY = '%1' AND STATUS IN (-1, 8, 9)").arg(MachineLiteral(state));
+  return QStringLiteral(" AND LOCKED_BY = '%1' AND STATUS IN (%2, %3, %4)")
+      .arg(MachineLiteral(state), QString::number(kQueueLocked), QString::number(kQueueClaimed),
+           QString::number(kQueueSetAside));
 }
 
 bool IsGarrodenClient(const SharedState& state) {

@@ -16,6 +16,12 @@ inline const QString kQueueFolderItemRow = QStringLiteral("FOLDER_ITEM");
 inline constexpr int kQueueWaiting = 0;
 inline constexpr int kQueueLocked = -1;         // in a workstation's batch
 inline constexpr int kQueueClaimed = 8;         // claimed for a retroactive rule
+inline constexpr int kQueueSetAside = 9;        // set by no part of this system; a cancel makes it wait again
 inline constexpr int kQueueMarkerSid = -99999;  // kept by a client clean-up while it runs
+
+// STATUS of a document's PROFILE row, as the queue reads it: only an available document is filed;
+// a transferred one leaves the queue as if filed.
+inline constexpr int kDocumentAvailable = 0;
+inline constexpr int kDocumentTransferred = 4;
 
 }  // namespace amb

@@ -115,11 +115,14 @@ bool LibraryObjectMissing(SharedState& state) {
   return true;
 }
 
-bool LibraryCommandMayStart(SharedState& state, const QString& caller) {
-  if (!CheckFusion(state, caller)) return false;
+bool LibraryObjectSet(SharedState& state) {
   if (state.Session.LibraryObject) return true;
   LogWithDash(state, QStringLiteral("Error: Library object not set - cannot continue"));
   return false;
+}
+
+bool LibraryCommandMayStart(SharedState& state, const QString& caller) {
+  return CheckFusion(state, caller) && LibraryObjectSet(state);
 }
 
 }  // namespace amb

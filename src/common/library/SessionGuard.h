@@ -22,9 +22,11 @@ bool CheckFusion(SharedState& state, const QString& caller);
 // True, after the critical box "Library object not set - cannot continue", when no library is
 // connected: the opening refusal of a library command.
 bool LibraryObjectMissing(SharedState& state);
-// The opening of a library command of the run and the tools: the guard for `caller`, then a library
-// object. False, after "Error: Library object not set - cannot continue" in the log, when there is
-// none.
+// True when a library object is set; false, after "Error: Library object not set - cannot continue"
+// in the log, when there is none.
+bool LibraryObjectSet(SharedState& state);
+// The opening of a library command of the run and the tools: the guard for `caller`, then
+// LibraryObjectSet.
 bool LibraryCommandMayStart(SharedState& state, const QString& caller);
 
 }  // namespace amb

@@ -8,6 +8,7 @@
 #include "common/UiPort.h"
 #include "common/library/LibraryFacts.h"
 #include "common/library/QueueItem.h"
+#include "common/library/QueueTableNames.h"
 #include "common/sql/ScalarRow.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
@@ -91,8 +92,10 @@ void TakeBackRequeuedRow(SharedState& state, int item, const QString& savedBefor
     LogWithDash(state,
                 QStringLiteral("Document #") + QString::number(item) +
                     QStringLiteral(" was queued again by its own filing - that queue row is held again"));
-    RunAndRelease(state, QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET STATUS = -1, LOCKED_BY = '") +
-                             MachineLiteral(state) + u'\'' + FreeCondition(state, item));
+    RunAndRelease(
+        state,
+        QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET STATUS = %1, LOCKED_BY = '").arg(kQueueLocked) +
+            MachineLiteral(state) + u'\'' + FreeCondition(state, item));
     return;
   }
   LogWithDash(state, QStringLiteral("Document #") + QString::number(item) +
@@ -120,7 +123,7 @@ bool FileOne(SharedState& state, DocumentRun& doc, int item, bool requeueIsOurs,
   ShowStageAverage(state, state.Run.FilingSeconds, QStringLiteral(" seconds/document"));
   // A filing that fails after the add queued the item as well: held again, the row counts the attempt.
   if (requeueIsOurs && !freeBefore) TakeBackRequeuedRow(state, item, savedBefore);
-  if (!filed && state.Run.CurrentDocStatus == 0) {
+  if (!filed && state.Run.CurrentDocStatus == kDocumentAvailable) {
     LogWithDash(state, QStringLiteral("Error: Unable to add folder item #") + QString::number(item) +
                            QStringLiteral(" in library ") + doc.Document_Library +
                            QStringLiteral(" to folder #") + QString::number(doc.ParentFolderNumber) +
@@ -165,7 +168,7 @@ int CheckedRulesOfConnectedLibrary(const SharedState& state) {
 // to waiting for the other rules; a failure counts as an attempt and never loses the row.
 void DisposeOfClaimedRow(SharedState& state, const DocumentRun& doc, int item, bool filed) {
   const int status = state.Run.CurrentDocStatus;
-  const bool outcome = status == 4 || (status == 0 && filed);
+  const bool outcome = status == kDocumentTransferred || (status == kDocumentAvailable && filed);
   const int rule = CheckedRulesOfConnectedLibrary(state) <= 1 && outcome ? -1 : doc.Rule;
   PostToQueue(state, item, outcome, rule);
   if (state.Ui) state.Ui->SetText(QStringLiteral("LabelNF"), QString::number(state.Run.NFRowsCount));
@@ -177,13 +180,15 @@ void ReleaseClaimedRows(SharedState& state) {
   LogWithDash(state, QStringLiteral("Cancel was pressed - cleaning up Needs_Foldering table"));
   const QString mine = QStringLiteral(" AND (LOCKED_BY = '") + MachineLiteral(state) +
                        QStringLiteral("' OR LOCKED_BY = '' OR LOCKED_BY IS NULL)");
-  QString release = QStringLiteral("STATUS = 0, LOCKED_BY = ''");
+  QString release = QStringLiteral("STATUS = %1, LOCKED_BY = ''").arg(kQueueWaiting);
   if (!state.Library.QueueMachineNameColumn.isEmpty()) release += QStringLiteral(", MACHINE_NAME = ''");
   if (!state.Library.QueueLockTimeColumn.isEmpty()) release += QStringLiteral(", LOCK_TIME = NULL");
   RunAndRelease(state, QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET ") + release +
-                           QStringLiteral(" WHERE STATUS = 8") + mine);
-  RunAndRelease(state,
-                QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET STATUS = 0 WHERE STATUS = 9") + mine);
+                           QStringLiteral(" WHERE STATUS = %1").arg(kQueueClaimed) + mine);
+  RunAndRelease(state, QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET STATUS = %1 WHERE STATUS = %2")
+                               .arg(kQueueWaiting)
+                               .arg(kQueueSetAside) +
+                           mine);
 }
 
 }  // namespace
@@ -204,7 +209,7 @@ void FileDocuments(SharedState& state, DocumentRun& doc, const std::vector<int>&
     const bool requeueIsOurs = p == 1 || CheckedRulesOfConnectedLibrary(state) <= 1;
     const bool filed = FileOne(state, doc, item, requeueIsOurs, folders);
     if (p == 1) {
-      if (state.Run.CurrentDocStatus != 0)
+      if (state.Run.CurrentDocStatus != kDocumentAvailable)
         state.Pipeline.ResultText =
             QStringLiteral("Skipped (") + QString::number(state.Run.CurrentDocStatus) + u')';
       MoveDocument(state, doc, filed, folders);

@@ -8,6 +8,7 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/QueueTableNames.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlRunner.h"
 #include "engine/pipeline/DocumentRun.h"
@@ -116,7 +117,7 @@ bool DocumentReady(SharedState& state, DocumentRun& doc, bool* finished) {
                         ConnectedLibraryName(state));
     return false;
   }
-  if (state.Run.CurrentDocStatus != 0) {
+  if (state.Run.CurrentDocStatus != kDocumentAvailable) {
     WriteLog(state, QStringLiteral("Document #") + n + QStringLiteral(" status is ") +
                         QString::number(state.Run.CurrentDocStatus) + QStringLiteral(" - cannot continue"));
     return false;

@@ -9,6 +9,7 @@
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
 #include "common/library/QueueItem.h"
+#include "common/library/QueueTableNames.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "engine/pipeline/DocumentRun.h"
@@ -94,19 +95,22 @@ bool FolderIsEmpty(SharedState& state, const DocumentRun& doc, const QString& fo
 }
 
 void ClaimWaitingRows(SharedState& state, const QString& qualifiers, const QString& inFolder) {
-  RunAndRelease(state, QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET STATUS = 8, LOCKED_BY = '") +
-                           MachineLiteral(state) +
-                           QStringLiteral("' WHERE STATUS = 0 AND (LOCKED_BY = '' OR LOCKED_BY IS NULL) "
-                                          "AND (TABLE_NAME <> 'FOLDER_ITEM' OR TABLE_NAME IS NULL) "
-                                          "AND SID IN (SELECT P.DOCNUMBER FROM [OWNER].PROFILE P WHERE ") +
-                           qualifiers + QStringLiteral(") AND SID NOT IN ") + inFolder);
+  RunAndRelease(
+      state,
+      QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET STATUS = %1, LOCKED_BY = '").arg(kQueueClaimed) +
+          MachineLiteral(state) +
+          QStringLiteral("' WHERE STATUS = 0 AND (LOCKED_BY = '' OR LOCKED_BY IS NULL) "
+                         "AND (TABLE_NAME <> 'FOLDER_ITEM' OR TABLE_NAME IS NULL) "
+                         "AND SID IN (SELECT P.DOCNUMBER FROM [OWNER].PROFILE P WHERE ") +
+          qualifiers + QStringLiteral(") AND SID NOT IN ") + inFolder);
 }
 
 void ReadClaimedRows(SharedState& state, const QString& qualifiers, const QString& inFolder,
                      std::vector<int>& filing) {
   const bool descending = state.Ui && state.Ui->CheckValue(QStringLiteral("CheckProcessOrder")) == 1;
-  RunSQL(state, QStringLiteral("SELECT DISTINCT SID, STATUS FROM [OWNER].NEEDS_FOLDERING WHERE STATUS = 8 "
-                               "AND LOCKED_BY = '") +
+  RunSQL(state, QStringLiteral("SELECT DISTINCT SID, STATUS FROM [OWNER].NEEDS_FOLDERING WHERE STATUS = %1 "
+                               "AND LOCKED_BY = '")
+                        .arg(kQueueClaimed) +
                     MachineLiteral(state) +
                     QStringLiteral("' AND (TABLE_NAME <> 'FOLDER_ITEM' OR TABLE_NAME IS NULL) "
                                    "AND SID IN (SELECT P.DOCNUMBER FROM [OWNER].PROFILE P WHERE ") +

@@ -7,6 +7,7 @@
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/SessionGuard.h"
 #include "engine/pipeline/CriteriaSections.h"
 #include "engine/pipeline/ProfileLookups.h"
 #include "engine/pipeline/ValueSubstitution.h"
@@ -166,10 +167,7 @@ void TryRules(SharedState& state, int Docnumber, const QString& Document_Library
 
 int GetRules(SharedState& state, int Docnumber, const QString& Document_Library) {
   state.Pipeline.MatchedRules.clear();
-  if (!state.Session.LibraryObject) {
-    LogWithDash(state, QStringLiteral("Error: Library object not set - cannot continue"));
-    return 0;
-  }
+  if (!LibraryObjectSet(state)) return 0;
   const QString remembered = ConnectedLibraryName(state);
   int result = 0;
   try {

@@ -4,6 +4,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
+#include "common/library/QueueTableNames.h"
 #include "common/sql/SqlRunner.h"
 
 namespace amb {
@@ -56,12 +57,12 @@ bool PostToQueue(SharedState& state, int Docnumber, bool ReturnCode, int RuleNum
   if (!state.Library.QueueLockTimeColumn.isEmpty()) release += QStringLiteral(", LOCK_TIME = NULL");
   const QString deletion = QStringLiteral("DELETE FROM [OWNER].NEEDS_FOLDERING") + where;
 
-  if (row.Status == 9 || (row.Status == 8 && RuleNumber < 0)) {
+  if (row.Status == kQueueSetAside || (row.Status == kQueueClaimed && RuleNumber < 0)) {
     Change(state, deletion);
     return true;
   }
   if (ReturnCode || state.Run.FilingDeferred) {
-    if (row.Status == 8 || state.Run.FilingDeferred) {
+    if (row.Status == kQueueClaimed || state.Run.FilingDeferred) {
       Change(state, QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET LOCKED_BY = '', STATUS = 0") +
                         release + where);
     } else {

@@ -5,6 +5,7 @@
 #include "common/TextSemantics.h"
 #include "common/library/LibraryFacts.h"
 #include "common/library/QueueItem.h"
+#include "common/library/QueueTableNames.h"
 #include "common/sql/FolderLockTable.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
@@ -87,10 +88,12 @@ void RemoveTransferredItems(SharedState& state, const QString& library, bool pro
   WriteLog(state, DashLine());
   const bool typed = !state.Library.QueueTableNameColumn.isEmpty();
 
-  QString transferred = QStringLiteral(
-      "SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING WHERE STATUS = 0 "
-      "AND (LOCKED_BY = '' OR LOCKED_BY IS NULL) AND SID IN (SELECT DOCNUMBER FROM [OWNER].PROFILE "
-      "WHERE STATUS = 4)");
+  QString transferred =
+      QStringLiteral(
+          "SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING WHERE STATUS = 0 "
+          "AND (LOCKED_BY = '' OR LOCKED_BY IS NULL) AND SID IN (SELECT DOCNUMBER FROM [OWNER].PROFILE "
+          "WHERE STATUS = %1)")
+          .arg(kDocumentTransferred);
   if (typed)
     transferred += QStringLiteral(" AND (TABLE_NAME IS NULL OR TABLE_NAME = '' OR TABLE_NAME = 'PROFILE')");
   DeleteWhenCounted(state, transferred);
@@ -157,8 +160,8 @@ int CountDuplicateItems(SharedState& state) {
 
 int LockBatch(SharedState& state, const BatchOptions& options) {
   const bool oracle = IsOracle(state);
-  QString head = QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET STATUS = -1, LOCKED_BY = '%1'")
-                     .arg(MachineLiteral(state));
+  QString head = QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET STATUS = %1, LOCKED_BY = '%2'")
+                     .arg(QString::number(kQueueLocked), MachineLiteral(state));
   if (!state.Library.QueueLockTimeColumn.isEmpty())
     head += QStringLiteral(", LOCK_TIME = ") + DatabaseNow(state);
   const QString condition = LockCondition(state, options.FolderItems);
@@ -193,8 +196,8 @@ int LockBatch(SharedState& state, const BatchOptions& options) {
 int CountLockedItems(SharedState& state) {
   return Count(
       state, QStringLiteral("SELECT COUNT(DISTINCT SID) FROM [OWNER].NEEDS_FOLDERING WHERE LOCKED_BY = '%1' "
-                            "AND STATUS = -1")
-                 .arg(MachineLiteral(state)));
+                            "AND STATUS = %2")
+                 .arg(MachineLiteral(state), QString::number(kQueueLocked)));
 }
 
 std::vector<QueueItem> ReadLockedRows(SharedState& state, bool descending) {
@@ -301,8 +304,8 @@ FolderItemRow ReadFolderItem(SharedState& state, int sid) {
 void RefreshBatchLocks(SharedState& state) {
   if (state.Library.QueueLockTimeColumn.isEmpty()) return;
   Change(state, QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET LOCK_TIME = %1 WHERE LOCKED_BY = '%2' "
-                               "AND STATUS = -1")
-                    .arg(DatabaseNow(state), MachineLiteral(state)));
+                               "AND STATUS = %3")
+                    .arg(DatabaseNow(state), MachineLiteral(state), QString::number(kQueueLocked)));
 }
 
 void ReleaseBatch(SharedState& state) {

@@ -17,6 +17,7 @@
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/QueueItem.h"
+#include "common/library/QueueTableNames.h"
 #include "common/library/SessionGuard.h"
 #include "engine/runloop/QueueDisposal.h"
 #include "engine/runloop/QueueProtocol.h"
@@ -35,6 +36,15 @@ const QString kShowTimer = QStringLiteral("MNAmbrellisShowTimer");
 const QString kLibraryObjectMissing = QStringLiteral("Error: Library object not set - cannot continue");
 constexpr int kMonitorRegistration = 120;
 constexpr int kMonitorRunning = 60;
+
+// The run's guard between nodes and passes. Unlike a library command's opening it also stops on a
+// library object that is set but lost.
+bool RunMayGoOn(SharedState& state) {
+  if (!CheckFusion(state, QStringLiteral("Button_Go"))) return false;
+  if (IsSet(state.Session.LibraryObject)) return true;
+  LogWithDash(state, kLibraryObjectMissing);
+  return false;
+}
 
 }  // namespace
 
@@ -222,7 +232,7 @@ RunLoop::Next RunLoop::RunPass() {
     return Next::CommonEnd;
   }
 
-  ui.SetStatusColour(192, 0, 0);
+  ui.ShowWorkingColour();
   state_.Run.RunFlag = true;
   state_.Run.CancelFlag = false;
   ui.ClearResults();
@@ -243,11 +253,7 @@ RunLoop::Next RunLoop::RunPass() {
   // Timed by the clock's date and time, so a pass over midnight counts its real length.
   const double passSeconds = passStart.msecsTo(state_.Now()) / 1000.0;
 
-  if (!CheckFusion(state_, QStringLiteral("Button_Go"))) return Next::EndRun;
-  if (!IsSet(state_.Session.LibraryObject)) {
-    LogWithDash(state_, kLibraryObjectMissing);
-    return Next::EndRun;
-  }
+  if (!RunMayGoOn(state_)) return Next::EndRun;
   ConnectLibrary(state_, startLibrary_);
   totalSeconds_ += passSeconds;
   if (state_.Run.CancelFlag || state_.Session.EndAfterRun) return Next::EndRun;
@@ -258,11 +264,7 @@ RunLoop::Next RunLoop::RunPass() {
 
 // One node of the tree; false leaves the library loop.
 bool RunLoop::WorkNode(int node) {
-  if (!CheckFusion(state_, QStringLiteral("Button_Go"))) return false;
-  if (!IsSet(state_.Session.LibraryObject)) {
-    LogWithDash(state_, kLibraryObjectMissing);
-    return false;
-  }
+  if (!RunMayGoOn(state_)) return false;
   UiPort& ui = *state_.Ui;
   const int verbose = ui.CheckValue(kVerbose);
   const QString text = ui.TreeNodeText(kTree, node);
@@ -482,7 +484,7 @@ bool RunLoop::HandOn(const QueueItem& item, const QString& library) {
       QStringLiteral("Processing document #%1 in library %2").arg(QString::number(item.Sid), library));
   const bool finished = services_.ProcessDocument(state_, item.Sid, 0, library, QVariant());
   // A document whose profile is not ready yet is tried again later.
-  return finished && state_.Run.CurrentDocStatus == 0;
+  return finished && state_.Run.CurrentDocStatus == kDocumentAvailable;
 }
 
 void RunLoop::EndOfNode(int rememberedVerbose) {
@@ -548,7 +550,7 @@ void RunLoop::CommonEnd(bool withSeparator) {
   ui.SetTimerVisible(false);
   state_.Rules.KeepLoadedRules = false;
   if (!startLibrary_.isEmpty()) ConnectLibrary(state_, startLibrary_);
-  ui.SetStatusColour(0, 0, 192);
+  ui.ShowRestingColour();
   state_.Run.RunFlag = false;
   state_.Run.CancelFlag = false;
   for (const char* control : {"TextPauseStart", "TextPauseEnd", "Button_Go", "Button_Exit"})

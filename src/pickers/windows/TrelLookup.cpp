@@ -193,7 +193,7 @@ void TrelLookup::reject() {
 // Esc while the list loads stops the load (the rows read so far are listed); Esc always cancels.
 void TrelLookup::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && state_.Run.RunFlag && !state_.Run.CancelFlag) {
-    if (state_.Ui) state_.Ui->SetStatusColour(0, 0, 192);
+    if (state_.Ui) state_.Ui->ShowRestingColour();
     state_.Run.RunFlag = false;
     state_.Run.CancelFlag = true;
     if (state_.Dialog)

@@ -30,7 +30,7 @@ void ReconnectAndEndRun(SharedState& state, const CommandEntry& entry) {
 
 void RestoreStatusLine(SharedState& state, const CommandEntry& entry) {
   if (!state.Ui) return;
-  state.Ui->SetStatusColour(0, 0, 192);
+  state.Ui->ShowRestingColour();
   state.Ui->SetStatusText(entry.Status);
   state.Ui->SetBusyPointer(false);
 }

@@ -139,7 +139,7 @@ bool MergeChosenLibrary(SharedState& state, DuplicateMergeRun& run, const MergeS
   if (services.CleanupFolders)
     RunCountedStep(state, run.ErrorCount, QStringLiteral("folder rows were repaired"),
                    [&] { services.CleanupFolders(state, run.ChosenLibrary); });
-  if (state.Ui) state.Ui->SetStatusColour(192, 0, 0);
+  if (state.Ui) state.Ui->ShowWorkingColour();
   state.Run.RunFlag = true;
   state.Run.CancelFlag = false;
   ShowStatus(state, QStringLiteral("Start of duplicate removal in library ") + run.ChosenLibrary);

@@ -19,11 +19,7 @@ namespace {
 // The library's own REMOTE_LIBRARIES row: without it the links of the item cannot be told apart,
 // and deleting the profile would leave them pointing at nothing.
 bool HasOwnRemoteRow(SharedState& state, const QString& library) {
-  const QueryRows rows =
-      ReadRows(state,
-               QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].REMOTE_LIBRARIES WHERE LIBRARY_NAME = '%1'")
-                   .arg(FixSQLText(library)),
-               1);
+  const QueryRows rows = ReadRows(state, RemoteLibraryIdQuery(library), 1);
   return !rows.Failed && !rows.Rows.empty() && !rows.Rows.front().front().isEmpty();
 }
 

@@ -287,7 +287,7 @@ bool RemoveSystemFolders(SharedState& state, LibraryClearRun& run) {
   state.Run.FilingSeconds = 0;
   state.Run.FolderSeconds = 0;
   SetLabel(state, "LabelTotal", QString::number(run.Folders.size()));
-  if (state.Ui) state.Ui->SetStatusColour(192, 0, 0);
+  if (state.Ui) state.Ui->ShowWorkingColour();
   state.Run.RunFlag = true;
   state.Run.CancelFlag = false;
   for (size_t i = 0; i < run.Folders.size(); ++i) {

@@ -210,7 +210,7 @@ void RunBuilder(SharedState& state) {
   if (!ChooseWorkspace(state, run) || !FolderLibraryExists(state, run)) return;
   if (state.Ui) {
     state.Ui->SetBusyPointer(true);
-    state.Ui->SetStatusColour(192, 0, 0);
+    state.Ui->ShowWorkingColour();
   }
   std::optional<host::ScopedClaim> claim;
   if (state.Claims) {
@@ -251,7 +251,7 @@ void MorvelWSCleanup(SharedState& state) {
   if (state.Ui) {
     state.Ui->SetStatusText(caption);
     state.Ui->SetBusyPointer(false);
-    state.Ui->SetStatusColour(0, 0, 192);
+    state.Ui->ShowRestingColour();
     state.Ui->SetControlEnabled(QStringLiteral("Button_Exit"), true);
   }
   SetLabel(state, "LabelTotal", QString());

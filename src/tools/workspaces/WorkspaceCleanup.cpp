@@ -188,7 +188,7 @@ QString RunCleanup(SharedState& state, const QString& entryLibrary) {
     state.Ui->SetStatusText(QStringLiteral("Preparing to cleanup workspaces in library ") +
                             run.FolderLibrary);
   run.Search = ParseSearchText(AskSearchText(state));
-  if (state.Ui) state.Ui->SetStatusColour(192, 0, 0);
+  if (state.Ui) state.Ui->ShowWorkingColour();
   state.Run.RunFlag = true;
   state.Run.CancelFlag = false;
   if (!ReadFolders(state, run) || state.Run.CancelFlag) return {};
@@ -219,7 +219,7 @@ QString CleanupWorkspaces(SharedState& state) {
   QString result;
   Skippable([&] { result = RunCleanup(state, entry.Library); });
   Skippable([&] {
-    if (state.Ui) state.Ui->SetStatusColour(0, 0, 192);
+    if (state.Ui) state.Ui->ShowRestingColour();
   });
   state.Run.RunFlag = false;
   state.Run.CancelFlag = false;

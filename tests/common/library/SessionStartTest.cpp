@@ -18,17 +18,8 @@ class SessionStartTest : public test::LibraryFixture {
   void Open(const std::function<void(dmsim::SessionConfig&)>& adjust = {}) {
     state.Session.Dm = nullptr;
     sim.reset();
-    dmsim::InitOptions options;
-    options.Directory = dir.path() + QStringLiteral("/session");
-    options.Libraries = {{kMain, Engine::SqlServer}, {QStringLiteral("ORALIB"), Engine::Oracle}};
-    options.Replace = true;
-    QString error;
-    const QString path = dmsim::InitSession(options, &error);
-    ASSERT_FALSE(path.isEmpty()) << error.toStdString();
-    auto config = dmsim::SessionConfig::Load(path, &error);
-    ASSERT_TRUE(config) << error.toStdString();
-    if (adjust) adjust(*config);
-    sim = std::make_unique<dmsim::Simulator>(std::move(*config));
+    OpenSimulator({{kMain, Engine::SqlServer}, {QStringLiteral("ORALIB"), Engine::Oracle}}, adjust, true);
+    if (HasFatalFailure()) return;
     state.Session.Dm = sim.get();
     state.Session.FusionApp.reset();
     state.Session.LibsObject.reset();

@@ -43,15 +43,6 @@ class QueueFixture : public LibraryFixture {
     }
   }
 
-  // Runs a statement through a fresh SQL object of the library, as the system's own set-up would.
-  void SqlExec(const QString& library, const QString& statement) {
-    auto sql = sim->CreateSqlObject();
-    sql->SetToken(state.Session.SessionToken);
-    sql->SetLibrary(library);
-    ASSERT_EQ(sql->Execute(statement), 0)
-        << statement.toStdString() << " -> " << sql->ErrorText().toStdString();
-  }
-
   void PrepareLibrary(const QString& library, Engine engine, bool withRule = true) {
     const bool oracle = engine == Engine::Oracle;
     const QString text = oracle ? QStringLiteral("Varchar2") : QStringLiteral("Varchar");

@@ -11,38 +11,19 @@
 #include <functional>
 
 #include "../workspaces/RegistryFixture.h"
+#include "GoingOnUser.h"
 #include "LibraryDump.h"
-#include "common/Dialogs.h"
+#include "MenuServices.h"
+#include "SimulatedLogOn.h"
+#include "StatementSweep.h"
 #include "common/SettingsStore.h"
 #include "platform/dmsim/LibraryCheck.h"
-#include "tools/folders/DuplicateMerge.h"
-#include "tools/folders/FolderRepair.h"
-#include "tools/folders/LibraryClearing.h"
-#include "tools/folders/SpacesAndDuplicateLinks.h"
-#include "tools/workspaces/ClearedFolderLinks.h"
-#include "tools/workspaces/DuplicateWorkspaceItems.h"
 
 namespace amb::test {
 namespace {
 
 const QDateTime kNow(QDate(2024, 5, 15), QTime(10, 0));
 const QString kLibraries[] = {kMainLib, kDocLib};
-
-// A user who goes on wherever asked and does not sort after merging.
-class GoingOn : public Dialogs {
- public:
-  BoxAnswer MessageBox(const MessageBoxRequest& request) override {
-    boxes << request.text;
-    if (request.buttons == BoxButtons::Ok || request.buttons == BoxButtons::OkCancel) return BoxAnswer::Ok;
-    return request.text.contains(QLatin1String("sort the folders")) ? BoxAnswer::No : BoxAnswer::Yes;
-  }
-  std::optional<QString> InputBox(const QString&, const QString&, const QString&) override { return {}; }
-  std::optional<QString> PasswordBox(const QString&, const QString&, const QString&) override { return {}; }
-  std::optional<QString> OpenFile(const FileDialogRequest&) override { return {}; }
-  std::optional<QString> SaveFile(const FileDialogRequest&) override { return {}; }
-  std::optional<QString> ChooseFolder(const FileDialogRequest&) override { return {}; }
-  QStringList boxes;
-};
 
 // One program run on a workstation's copies of the libraries.
 class Station {
@@ -62,11 +43,7 @@ class Station {
     state.Clock = [] { return kNow; };
     state.Program.LogFilePath = folder + QStringLiteral("/Ambrellis.LOG");
     state.Program.MachineName = QStringLiteral("WS1");
-    state.Session.Dm = sim_.get();
-    state.Session.FusionApp = sim_->CreateApplication();
-    state.Session.FusionApp->Logon(0);
-    state.Session.SessionToken = state.Session.FusionApp->SecurityToken();
-    state.Session.LibsObject = state.Session.FusionApp->Libraries();
+    LogOnToSimulator(state, *sim_);
     connected = ConnectLibrary(state, kDocLib) && ConnectLibrary(state, kMainLib);
     state.Rules.KeepLoadedRules = true;
     ui.SetStatusText(QStringLiteral("Ready"));
@@ -91,7 +68,7 @@ class Station {
 
   SharedState state;
   FakeUi ui;
-  GoingOn user;
+  GoingOnUser user;
   bool connected = false;
 
  private:
@@ -179,7 +156,7 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
       return outcome;
     }
     const int before = w.Hooks().StatementsSent();
-    if (k > 0) stop ? w.Hooks().StopAtStatementNumber(before + k) : w.Hooks().FailStatementNumber(before + k);
+    FailStatementOfRun(w.Hooks(), before, k, stop);
     command.Run(w.state);
     outcome.Statements = w.Hooks().StatementsSent() - before;
     if (k > 0 && w.Hooks().LogStatements && static_cast<size_t>(k) <= w.Hooks().Statements.size())
@@ -200,16 +177,13 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
     const RunOutcome expected = RunCommand(command, dir.path() + QStringLiteral("/clean"), 0, false);
     ASSERT_EQ(expected.Breaches, QStringList());
     const int statements = first.Statements;
-    const bool full = qEnvironmentVariableIsSet("LIBRARY_SWEEP_FULL");
-    const int only = qEnvironmentVariableIntValue("SWEEP_ONLY");
-    const int stride = full || only ? 1 : std::max(1, statements / 6);
     for (const bool stop : {false, true}) {
       int swept = 0;
       int unsound = 0;
       int unfinished = 0;  // the rerun did not end as a run without faults does, or the check objects
       std::printf("%s %s, %s: %d statements\n", GetParam().Name, command.Name, stop ? "stop at k" : "fail k",
                   statements);
-      for (int k = only ? only : 1; k <= (only ? only : statements); k += stride) {
+      for (const int k : SweptStatements(statements, 6)) {
         ++swept;
         const QString folder = NewStation(QStringLiteral("k%1").arg(k));
         const RunOutcome faulty = RunCommand(command, folder, k, stop);
@@ -229,9 +203,7 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
         ++unsound;
         std::printf("%4d  %-8s  %s\n", k, reported ? "success" : "failure",
                     faults.join(QStringLiteral(" | ")).left(400).toUtf8().constData());
-        ADD_FAILURE() << command.Name << (stop ? " stopped at " : " failing ") << k << ":\n"
-                      << faults.join(u'\n').toStdString()
-                      << "\nfirst run's box: " << faulty.LastBox.toStdString();
+        ReportUnsound(command.Name, stop, k, faults, faulty.LastBox);
       }
       std::printf("%s %s, %s: %d of %d statements swept, %d unsound, %d not finished by the rerun\n",
                   GetParam().Name, command.Name, stop ? "stop at k" : "fail k", swept, statements, unsound,
@@ -308,20 +280,9 @@ void LaySystemFolders(FolderCommandSweep& t) {
 
 const FolderCommand kFolderCommands[] = {
     {"RemoveDuplicateFolders", LayDuplicates,
-     [](SharedState& s) {
-       MergeServices services;
-       services.RemoveDupWorkspaces = RemoveDupWorkspaces;
-       services.StripSpacesAndDups = StripSpacesAndDups;
-       services.CleanupFolders = CleanupFolders;
-       RemoveDupFolders(s, services);
-     },
+     [](SharedState& s) { RemoveDupFolders(s, MenuMergeServices()); },
      "Finished processing duplicate folder item(s)"},
-    {"ClearALibrary", LaySystemFolders,
-     [](SharedState& s) {
-       ClearServices services;
-       services.RemoveLinks = RemoveClearedFolderLinks;
-       ClearLibraryFolders(s, services);
-     },
+    {"ClearALibrary", LaySystemFolders, [](SharedState& s) { ClearLibraryFolders(s, MenuClearServices()); },
      "Library MAINLIB folder information has been cleared"},
 };
 

@@ -2,10 +2,10 @@
 // items in both libraries), the refusals that change nothing, the folders the DM API refuses to save
 // or delete, the client whose folders live in a global library, and a cancel in the folder loop.
 #include "../workspaces/RegistryFixture.h"
+#include "MenuServices.h"
 #include "common/sql/TableProbes.h"
 #include "platform/dmsim/SessionConfig.h"
 #include "tools/folders/LibraryClearing.h"
-#include "tools/workspaces/ClearedFolderLinks.h"
 
 namespace amb::test {
 namespace {
@@ -36,6 +36,18 @@ class LibraryClearing : public RegistryFixture {
       ASSERT_TRUE(ConnectLibrary(state, it->first));
   }
 
+  // System folders 100, 120 and 140 (handled from the highest number down), each holding its own
+  // document (900, 920, 940) filed by link 10, 12 and 14.
+  void LayNumberedFolders() {
+    for (int number : {100, 120, 140}) {
+      AddFolder(kMainLib, number, QStringLiteral("F%1").arg(number),
+                QStringLiteral("AMBRELLIS F%1").arg(number));
+      AddDocument(kMainLib, number + 800, QStringLiteral("D%1").arg(number));
+      AddLink(kMainLib, number / 10, number, number + 800, QStringLiteral("D%1").arg(number), 0,
+              QStringLiteral("Y"));
+    }
+  }
+
   // System folders 100 and 120 (120 filed in 100), migration folder 110, user folder 130;
   // documents 901 in 100 and 902 in 110 and 130.
   void LayFolders() {
@@ -61,8 +73,7 @@ class LibraryClearing : public RegistryFixture {
   }
 
   ClearServices Services() {
-    ClearServices services;
-    services.RemoveLinks = RemoveClearedFolderLinks;
+    ClearServices services = MenuClearServices();
     services.UnloadEditor = [this] { ++editorUnloads; };
     return services;
   }
@@ -339,13 +350,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LibraryClearing, ACancelFinishesTheFolderInHandAndKeepsTheRest) {
   Start();
   // Handled from the highest number down: 140, 120, then 100.
-  for (int number : {100, 120, 140}) {
-    AddFolder(kMainLib, number, QStringLiteral("F%1").arg(number),
-              QStringLiteral("AMBRELLIS F%1").arg(number));
-    AddDocument(kMainLib, number + 800, QStringLiteral("D%1").arg(number));
-    AddLink(kMainLib, number / 10, number, number + 800, QStringLiteral("D%1").arg(number), 0,
-            QStringLiteral("Y"));
-  }
+  LayNumberedFolders();
   const int mainInDoc = RemoteId(kDocLib, kMainLib);
   AddDocument(kDocLib, 950, QStringLiteral("Brief"));
   AddLink(kDocLib, 21, 140, 950, QStringLiteral("Brief"), 0, QStringLiteral("Y"), mainInDoc);
@@ -409,13 +414,7 @@ class StoppedClearing : public LibraryClearing, public ::testing::WithParamInter
 
 TEST_P(StoppedClearing, ASecondRunFinishesTheJob) {
   Start();
-  for (int number : {100, 120, 140}) {
-    AddFolder(kMainLib, number, QStringLiteral("F%1").arg(number),
-              QStringLiteral("AMBRELLIS F%1").arg(number));
-    AddDocument(kMainLib, number + 800, QStringLiteral("D%1").arg(number));
-    AddLink(kMainLib, number / 10, number, number + 800, QStringLiteral("D%1").arg(number), 0,
-            QStringLiteral("Y"));
-  }
+  LayNumberedFolders();
   const int mainInDoc = RemoteId(kDocLib, kMainLib);
   AddFolder(kDocLib, 500, QStringLiteral("Theirs"));
   AddDocument(kDocLib, 951, QStringLiteral("Alpha"));

@@ -7,53 +7,21 @@
 //
 // Exit code 0: the command ran to its end; other codes: the set-up failed or the go file never came.
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
-#include <QThread>
 
+#include "../GoingOnUser.h"
+#include "../MenuServices.h"
 #include "FakeUi.h"
-#include "common/Dialogs.h"
+#include "SimulatedLogOn.h"
+#include "StartFile.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "common/library/LibraryConnection.h"
 #include "platform/dmsim/Simulator.h"
-#include "tools/folders/DuplicateMerge.h"
-#include "tools/folders/FolderRepair.h"
-#include "tools/folders/LibraryClearing.h"
-#include "tools/folders/SpacesAndDuplicateLinks.h"
-#include "tools/workspaces/ClearedFolderLinks.h"
-#include "tools/workspaces/DuplicateWorkspaceItems.h"
 
 namespace {
 
 const QString kMainLib = QStringLiteral("MAINLIB");
-
-class GoingOn : public amb::Dialogs {
- public:
-  amb::BoxAnswer MessageBox(const amb::MessageBoxRequest& request) override {
-    boxes << QString(request.text).replace(QLatin1String("\r\n"), QLatin1String(" "));
-    if (request.buttons == amb::BoxButtons::Ok || request.buttons == amb::BoxButtons::OkCancel)
-      return amb::BoxAnswer::Ok;
-    return request.text.contains(QLatin1String("sort the folders")) ? amb::BoxAnswer::No
-                                                                    : amb::BoxAnswer::Yes;
-  }
-  std::optional<QString> InputBox(const QString&, const QString&, const QString&) override { return {}; }
-  std::optional<QString> PasswordBox(const QString&, const QString&, const QString&) override { return {}; }
-  std::optional<QString> OpenFile(const amb::FileDialogRequest&) override { return {}; }
-  std::optional<QString> SaveFile(const amb::FileDialogRequest&) override { return {}; }
-  std::optional<QString> ChooseFolder(const amb::FileDialogRequest&) override { return {}; }
-  QStringList boxes;
-};
-
-bool WaitFor(const QString& file) {
-  QDeadlineTimer deadline(60000);
-  while (!QFile::exists(file))
-    if (deadline.hasExpired())
-      return false;
-    else
-      QThread::msleep(2);
-  return true;
-}
 
 }  // namespace
 
@@ -68,7 +36,7 @@ int main(int argc, char** argv) {
   sim->Session()->LibraryChooser = [](const QStringList&) { return kMainLib; };
 
   amb::test::FakeUi ui;
-  GoingOn dialogs;
+  amb::test::GoingOnUser dialogs;
   amb::SettingsStore settings(args[4] + QStringLiteral(".settings"));
   amb::SharedState state;
   state.Ui = &ui;
@@ -76,29 +44,19 @@ int main(int argc, char** argv) {
   state.Settings = &settings;
   state.Program.LogFilePath = args[4] + QStringLiteral(".LOG");
   state.Program.MachineName = args[2];
-  state.Session.Dm = sim.get();
-  state.Session.FusionApp = sim->CreateApplication();
-  state.Session.FusionApp->Logon(0);
-  state.Session.SessionToken = state.Session.FusionApp->SecurityToken();
-  state.Session.LibsObject = state.Session.FusionApp->Libraries();
+  amb::test::LogOnToSimulator(state, *sim);
   if (!amb::ConnectLibrary(state, kMainLib)) return 4;
   state.Rules.KeepLoadedRules = true;
-  if (!WaitFor(args[5])) return 6;
+  if (!amb::test::WaitForFile(args[5])) return 6;
 
-  if (args[3] == QLatin1String("merge")) {
-    amb::MergeServices services;
-    services.RemoveDupWorkspaces = amb::RemoveDupWorkspaces;
-    services.StripSpacesAndDups = amb::StripSpacesAndDups;
-    services.CleanupFolders = amb::CleanupFolders;
-    amb::RemoveDupFolders(state, services);
-  } else {
-    amb::ClearServices services;
-    services.RemoveLinks = amb::RemoveClearedFolderLinks;
-    amb::ClearLibraryFolders(state, services);
-  }
+  if (args[3] == QLatin1String("merge"))
+    amb::RemoveDupFolders(state, amb::test::MenuMergeServices());
+  else
+    amb::ClearLibraryFolders(state, amb::test::MenuClearServices());
 
   QFile output(args[4]);
   if (!output.open(QIODevice::WriteOnly | QIODevice::Text)) return 5;
-  for (const QString& box : dialogs.boxes) output.write(box.toUtf8() + '\n');
+  for (const QString& box : dialogs.boxes)
+    output.write(QString(box).replace(QLatin1String("\r\n"), QLatin1String(" ")).toUtf8() + '\n');
   return 0;
 }

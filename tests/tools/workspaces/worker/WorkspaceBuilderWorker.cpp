@@ -7,13 +7,12 @@
 //
 // Exit code 0: the builder ran to its end; other codes: the set-up failed or the go file never came.
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
-#include <QThread>
 
 #include "FakeUi.h"
 #include "ScriptedDialogs.h"
 #include "SimulatedLogOn.h"
+#include "StartFile.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "common/library/LibraryConnection.h"
@@ -25,16 +24,6 @@
 namespace {
 
 const QString kMainLib = QStringLiteral("MAINLIB");
-
-bool WaitFor(const QString& file) {
-  QDeadlineTimer deadline(60000);
-  while (!QFile::exists(file))
-    if (deadline.hasExpired())
-      return false;
-    else
-      QThread::msleep(5);
-  return true;
-}
 
 }  // namespace
 
@@ -79,7 +68,7 @@ int main(int argc, char** argv) {
     QFile ready(args[5]);
     ready.open(QIODevice::WriteOnly);
     ready.close();
-    goCame = WaitFor(args[6]);
+    goCame = amb::test::WaitForFile(args[6]);
   };
   amb::MorvelWSCleanup(state);
 

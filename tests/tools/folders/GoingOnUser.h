@@ -1,0 +1,20 @@
+#pragma once
+// A user of the folder commands who goes on wherever asked and does not sort after merging; the boxes
+// shown are kept as they were written.
+#include <QStringList>
+
+#include "BoxesOnlyDialogs.h"
+
+namespace amb::test {
+
+class GoingOnUser : public BoxesOnlyDialogs {
+ public:
+  BoxAnswer MessageBox(const MessageBoxRequest& request) override {
+    boxes << request.text;
+    if (request.buttons == BoxButtons::Ok || request.buttons == BoxButtons::OkCancel) return BoxAnswer::Ok;
+    return request.text.contains(QLatin1String("sort the folders")) ? BoxAnswer::No : BoxAnswer::Yes;
+  }
+  QStringList boxes;
+};
+
+}  // namespace amb::test

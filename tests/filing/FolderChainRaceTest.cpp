@@ -2,8 +2,7 @@
 // into the folder while the first one's sort has read the chain and not yet written it, after an
 // item of its own and over a chain out of order. Every item stays on the folder's chain, in name
 // order; the second one's item waits for a later pass while the first one holds the chain.
-#include "FolderFixture.h"
-#include "common/sql/FolderLockTable.h"
+#include "TwoStationFixture.h"
 #include "common/sql/SqlRunner.h"
 #include "filing/AddFolderItem.h"
 #include "filing/FolderItemOrder.h"
@@ -13,44 +12,19 @@
 namespace amb::test {
 namespace {
 
-// A clock that runs a minute on at every reading, so that a wait for another workstation ends
-// after a round or two. It starts at midnight, so its log lines stay in today's file.
-std::function<QDateTime()> RacingClock() {
-  return [now = QDateTime(QDate::currentDate(), QTime(0, 0))]() mutable { return now = now.addSecs(60); };
-}
-
-class FolderChainRaceTest : public FolderFixture, public ::testing::WithParamInterface<Engine> {
+class FolderChainRaceTest : public TwoStationFixture {
  protected:
   void SetUp() override {
-    StartLibraries(GetParam());
-    state.Program.MachineName = QStringLiteral("WS1");
-    for (const QString& statement : FolderLockTableStatements(state.Library.DatabaseEngine))
-      RunAndRelease(state, statement);
+    ASSERT_NO_FATAL_FAILURE(StartTwoStations());
     AddFolder(kMainLib, 100, QStringLiteral("Clients"));
     int number = 201;
     for (const char* name : {"Bravo", "Charlie", "Delta", "Echo"})
       AddDocument(kMainLib, number++, QString::fromLatin1(name));
-
-    other.Ui = &otherUi;
-    other.Settings = &otherSettings;
-    other.Program.LogFilePath = dir.path() + QStringLiteral("/Other.LOG");
-    other.Program.MachineName = QStringLiteral("WS2");
-    LogOn(other);
-    ASSERT_TRUE(ConnectLibrary(other, kMainLib));
-    other.Rules.KeepLoadedRules = true;
-    other.Rules.RulesArray = state.Rules.RulesArray;
   }
 
   static bool File(SharedState& station, int docnumber) {
     return AddFolderItem(station, docnumber, 100, QStringLiteral("P"), 0, kMainLib, kMainLib);
   }
-  int LockRows() {
-    return Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_FOLDER_LOCK")).toInt();
-  }
-
-  SharedState other;
-  FakeUi otherUi;
-  SettingsStore otherSettings{dir.path() + QStringLiteral("/other-settings")};
 };
 
 TEST_P(FolderChainRaceTest, AnItemFiledDuringAnotherStationsSortStaysOnTheChain) {

@@ -4,9 +4,8 @@
 // makes the creation wait, and one that a stopped workstation left behind is taken over.
 #include <QRegularExpression>
 
-#include "FolderFixture.h"
+#include "TwoStationFixture.h"
 #include "common/library/QueueItem.h"
-#include "common/sql/FolderLockTable.h"
 #include "common/sql/SqlRunner.h"
 #include "filing/CreateFolder.h"
 #include "filing/FolderCreationLock.h"
@@ -16,30 +15,11 @@
 namespace amb::test {
 namespace {
 
-// A clock that runs a minute on at every reading, so that a wait for another workstation ends
-// after a few rounds. It starts at midnight, so its log lines stay in today's file however many
-// minutes it runs on.
-std::function<QDateTime()> RacingClock() {
-  return [now = QDateTime(QDate::currentDate(), QTime(0, 0))]() mutable { return now = now.addSecs(60); };
-}
-
-class FolderCreationRaceTest : public FolderFixture, public ::testing::WithParamInterface<Engine> {
+class FolderCreationRaceTest : public TwoStationFixture {
  protected:
   void SetUp() override {
-    StartLibraries(GetParam());
-    state.Program.MachineName = QStringLiteral("WS1");
-    for (const QString& statement : FolderLockTableStatements(state.Library.DatabaseEngine))
-      RunAndRelease(state, statement);
+    ASSERT_NO_FATAL_FAILURE(StartTwoStations());
     ASSERT_EQ(LockRows(), 0);
-
-    other.Ui = &otherUi;
-    other.Settings = &otherSettings;
-    other.Program.LogFilePath = dir.path() + QStringLiteral("/Other.LOG");
-    other.Program.MachineName = QStringLiteral("WS2");
-    LogOn(other);
-    ASSERT_TRUE(ConnectLibrary(other, kMainLib));
-    other.Rules.KeepLoadedRules = true;
-    other.Rules.RulesArray = state.Rules.RulesArray;
   }
 
   static int Create(SharedState& station, const QString& name, int parent) {
@@ -47,7 +27,6 @@ class FolderCreationRaceTest : public FolderFixture, public ::testing::WithParam
   }
   int Count(const QString& sql) { return Scalar(kMainLib, sql).toInt(); }
   int Folders() { return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER")); }
-  int LockRows() { return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_FOLDER_LOCK")); }
   int TopLevelFolders(const QString& name) {
     return Count(
         QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE P, DOCSADM.FOLDER F WHERE F.DOCNUMBER = "
@@ -55,10 +34,6 @@ class FolderCreationRaceTest : public FolderFixture, public ::testing::WithParam
                        "FROM DOCSADM.FOLDER_ITEM)")
             .arg(name));
   }
-
-  SharedState other;
-  FakeUi otherUi;
-  SettingsStore otherSettings{dir.path() + QStringLiteral("/other-settings")};
 };
 
 TEST_P(FolderCreationRaceTest, ASecondStationInsideTheFirstOnesCreationMakesNoSecondFolder) {

@@ -32,10 +32,8 @@ int main(int argc, char** argv) {
   const QStringList args = app.arguments();
   if (args.size() != 7) return 2;
 
-  QString error;
-  auto sim = amb::dmsim::Simulator::Open(args[1], &error);
+  auto sim = amb::test::OpenWorkerSession(args[1], kMainLib);
   if (!sim) return 3;
-  sim->Session()->LibraryChooser = [](const QStringList&) { return kMainLib; };
   auto db = sim->Session()->Database(kMainLib);
   if (!db) return 3;
 

@@ -37,6 +37,7 @@ function(ambrellis_tests target dir)
   target_link_libraries(${target} PRIVATE amb_testsupport ${T_DEPS})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -358,6 +358,21 @@ void LengthFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_int64(ctx, ArgText(argv[0]).toUcs4().size());
 }
 
+// The server's CHAR(n) in a database of the Western code page (1252): NULL outside 0..255; 128 to
+// 159 are that code page's own characters (CHAR(128) is the euro sign), the rest are Latin-1.
+void ServerCharFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  static constexpr char16_t kCodePage1252[32] = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const qint64 code = sqlite3_value_int64(argv[0]);
+  if (code < 0 || code > 0xFF) return sqlite3_result_null(ctx);
+  const char16_t unit =
+      code >= 0x80 && code <= 0x9F ? kCodePage1252[code - 0x80] : static_cast<char16_t>(code);
+  ResultText(ctx, QString(QChar(unit)));
+}
+
 // The server's NCHAR(n): the UTF-16 unit n, NULL outside 0..65535.
 void NCharFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
@@ -689,6 +704,7 @@ bool RegisterFunctions(sqlite3* db, FunctionContext* context) {
   fn("len", 1, pure, LenFunction);
   fn("length", 1, pure, LengthFunction);
   fn("nchar", 1, pure, NCharFunction);
+  fn("char", 1, pure, ServerCharFunction);
   fn("chr", 1, pure, ChrFunction);
   for (const char* name : {"substr", "substring"}) {
     fn(name, 2, pure, SubstrFunction);

@@ -119,9 +119,41 @@ TEST_F(MoveDocTest, ALinkGoneMeanwhileChangesNoOtherChain) {
   Mark(kMainLib, 101);
   Hooks().FailStatement(QStringLiteral("SELECT SYSTEM_ID, "), 208, QStringLiteral("gone"));
   const size_t mark = StatementMark();
-  EXPECT_TRUE(MoveDoc(state, 20, 1, kMainLib, kMainLib, 0));
+  // The link was not read: the move is not done, and says so.
+  EXPECT_FALSE(MoveDoc(state, 20, 1, kMainLib, kMainLib, 0));
   EXPECT_EQ(CountSent(mark, QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET")), 0);
   EXPECT_EQ(CountSent(mark, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM")), 0);
+}
+
+// Folder 10 holds A, the document and C. A refused statement while the document leaves the folder
+// leaves the link, the move reports it, and the next call finishes it. A refused join leaves the
+// chain as it was; a refused delete leaves the link out of a chain that already goes round it.
+TEST_F(MoveDocTest, ARefusedStatementLeavesTheLinkForTheNextCall) {
+  const struct {
+    const char* Title;
+    const char* Refused;
+    QStringList Between;
+  } cases[] = {
+      {"joining up the neighbours", "^UPDATE DOCSADM\\.FOLDER_ITEM SET", {"A", "Doc", "C"}},
+      {"deleting the link", "^DELETE FROM DOCSADM\\.FOLDER_ITEM", {"A", "C", "BROKEN"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
+    AddLink(kMainLib, 101, 10, 5, QStringLiteral("A"), 102, QStringLiteral("Y"));
+    AddLink(kMainLib, 102, 10, 1, QStringLiteral("Doc"), 103, QStringLiteral("N"));
+    AddLink(kMainLib, 103, 10, 7, QStringLiteral("C"), 0, QStringLiteral("N"));
+    AddLink(kMainLib, 201, 20, 1, QStringLiteral("Doc"), 0, QStringLiteral("Y"));
+    Mark(kMainLib, 102);
+    Mark(kMainLib, 201);
+    Hooks().FailStatement(QString::fromLatin1(c.Refused), 1205, QStringLiteral("deadlock victim"));
+    EXPECT_FALSE(MoveDoc(state, 20, 1, kMainLib, kMainLib, 0));
+    EXPECT_EQ(Links(kMainLib, 1), 2);
+    EXPECT_EQ(Chain(kMainLib, 10), c.Between);
+    EXPECT_TRUE(MoveDoc(state, 20, 1, kMainLib, kMainLib, 0));
+    EXPECT_EQ(Chain(kMainLib, 10), (QStringList{"A", "C"}));
+    EXPECT_EQ(ConnectedLibraryName(), kMainLib);
+  }
 }
 
 // The client's folder library AMBRELLIS: document 1 (matter 0001) moves into folder 10 of matter

@@ -2,6 +2,7 @@
 #include "FolderFixture.h"
 #include "filing/FolderItemHandler.h"
 #include "filing/MoveDoc.h"
+#include "platform/dmsim/LibraryCheck.h"
 
 namespace amb::test {
 namespace {
@@ -137,6 +138,11 @@ TEST_F(MoveDocTest, ARefusedStatementLeavesTheLinkForTheNextCall) {
       {"joining up the neighbours", "^UPDATE DOCSADM\\.FOLDER_ITEM SET", {"A", "Doc", "C"}},
       {"deleting the link", "^DELETE FROM DOCSADM\\.FOLDER_ITEM", {"A", "C", "BROKEN"}},
   };
+  AddFolder(kMainLib, 10, QStringLiteral("Ten"));
+  AddFolder(kMainLib, 20, QStringLiteral("Twenty"));
+  AddDocument(kMainLib, 1, QStringLiteral("Doc"));
+  AddDocument(kMainLib, 5, QStringLiteral("A"));
+  AddDocument(kMainLib, 7, QStringLiteral("C"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Title);
     Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
@@ -153,6 +159,7 @@ TEST_F(MoveDocTest, ARefusedStatementLeavesTheLinkForTheNextCall) {
     EXPECT_TRUE(MoveDoc(state, 20, 1, kMainLib, kMainLib, 0));
     EXPECT_EQ(Chain(kMainLib, 10), (QStringList{"A", "C"}));
     EXPECT_EQ(ConnectedLibraryName(), kMainLib);
+    EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
   }
 }
 

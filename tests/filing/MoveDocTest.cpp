@@ -163,6 +163,50 @@ TEST_F(MoveDocTest, ARefusedStatementLeavesTheLinkForTheNextCall) {
   }
 }
 
+// Document 1 of DOCLIB moves into folder 50 of DOCLIB out of folder 10 of MAINLIB (its link there
+// and its mirror row in DOCLIB). A delete refused in either library leaves what the next call needs
+// to find the link again, and that call takes it out in both.
+TEST_F(MoveDocTest, ADeleteRefusedInEitherLibraryIsFinishedByTheNextCall) {
+  AddFolder(kMainLib, 10, QStringLiteral("Ten"));
+  AddFolder(kDocLib, 50, QStringLiteral("Fifty"));
+  AddDocument(kDocLib, 1, QStringLiteral("Doc"));
+  const auto lay = [this] {
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
+    Exec(kDocLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
+    AddLink(kMainLib, 101, 10, 1, QStringLiteral("Doc"), 0, QStringLiteral("Y"), 0,
+            RemoteId(kMainLib, kDocLib));
+    AddLink(kDocLib, 401, 10, 1, QStringLiteral("Doc"), 0, QStringLiteral("Y"), RemoteId(kDocLib, kMainLib),
+            0);
+    AddLink(kDocLib, 403, 50, 1, QStringLiteral("Doc"), 0, QStringLiteral("Y"));
+    for (int id : {401, 403}) Mark(kDocLib, id);
+    Mark(kMainLib, 101);
+  };
+  for (const QString& refusedIn : {kMainLib, kDocLib}) {
+    SCOPED_TRACE(refusedIn.toStdString());
+    // Where the link's delete in that library comes in the call's statements.
+    lay();
+    size_t mark = StatementMark();
+    ASSERT_TRUE(MoveDoc(state, 50, 1, kDocLib, kDocLib, 0));
+    int place = 0;
+    for (size_t i = mark; i < Hooks().Statements.size() && place == 0; ++i)
+      if (Hooks().Statements[i].Library.compare(refusedIn, Qt::CaseInsensitive) == 0 &&
+          Hooks().Statements[i].Text.startsWith(QLatin1String("DELETE FROM DOCSADM.FOLDER_ITEM")))
+        place = static_cast<int>(i - mark) + 1;
+    ASSERT_NE(place, 0);
+    lay();
+    mark = StatementMark();
+    Hooks().FailStatementNumber(Hooks().StatementsSent() + place);
+    EXPECT_FALSE(MoveDoc(state, 50, 1, kDocLib, kDocLib, 0));
+    ASSERT_GT(Hooks().Statements.size(), mark + place - 1);
+    EXPECT_NE(Hooks().Statements[mark + place - 1].ErrorNumber, 0);
+    EXPECT_TRUE(MoveDoc(state, 50, 1, kDocLib, kDocLib, 0));
+    EXPECT_EQ(Links(kMainLib, 1), 0);
+    EXPECT_EQ(Links(kDocLib, 1), 1);
+    for (const QString& library : {kMainLib, kDocLib})
+      EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), library), QStringList()) << library.toStdString();
+  }
+}
+
 // The client's folder library AMBRELLIS: document 1 (matter 0001) moves into folder 10 of matter
 // 0002 of the same client and takes that matter.
 class ClientMoveTest : public LibraryFixture {

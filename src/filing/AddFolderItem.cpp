@@ -441,7 +441,7 @@ class ItemFiling {
                .arg(profile_->Number())
                .arg(ProfileLibrary()));
     timerStart_ = state_.Now();
-    if (docType_ == QLatin1String("F")) LeaveOtherParents();
+    if (docType_ == QLatin1String("F") && !LeaveOtherParents()) return Step::RefreshExit;
     return Step::Next;
   }
 
@@ -454,12 +454,16 @@ class ItemFiling {
     return folder->Number() == parent_ && SameLibrary(FolderLibraryName(folder), folderLibrary_);
   }
 
-  // A sub-folder sits in one folder only: it leaves every other folder it is in.
-  void LeaveOtherParents() {
+  // A sub-folder sits in one folder only: it leaves every other folder it is in. The platform
+  // relinks that folder's chain round it, so it does so while this workstation holds the chain.
+  // False when another workstation held one for too long: the sub-folder waits for a later pass
+  // and is filed nowhere new meanwhile.
+  bool LeaveOtherParents() {
     const dm::DmFolderListPtr parents = profile_->ParentFolders();
     const int count = parents ? parents->Count() : 0;
-    if (count == 0) return;
-    for (int i = count; i >= 1; --i) {
+    if (count == 0) return true;
+    bool held = false;
+    for (int i = count; i >= 1 && !held; --i) {
       Skippable([&] {
         const dm::DmFolderListPtr list = profile_->ParentFolders();
         const dm::DmFolderPtr folder = list ? list->Item(i) : nullptr;
@@ -471,11 +475,32 @@ class ItemFiling {
                 .arg(ProfileLibrary())
                 .arg(folder->Number())
                 .arg(InQuotes(folder->Name()), FolderLibraryName(folder)));
-        folder->RemoveDocument(profile_);
+        held = !LeaveHeldParent(folder);
       });
     }
     if (const dm::DmFolderListPtr list = profile_->ParentFolders()) list->EndRemoval();
     WriteLog(state_, DashLine());
+    ConnectLibrary(state_, documentLibrary_);
+    if (held) state_.Run.FilingDeferred = true;
+    return !held;
+  }
+
+  // False when the folder's chain could not be had: its library did not connect, or another
+  // workstation held the chain for too long.
+  bool LeaveHeldParent(const dm::DmFolderPtr& folder) {
+    const QString library = FolderLibraryName(folder);
+    if (!ConnectLibrary(state_, library)) return false;
+    FolderChainLock lock(state_, folder->Number(), library);
+    if (lock.Take() == FolderLockOutcome::Busy) {
+      Dashed(
+          QStringLiteral("Warning: %1 is still changing the items of folder #%2 in library %3 - folder #%4 "
+                         "waits for a later pass")
+              .arg(lock.Holder(), QString::number(folder->Number()), library,
+                   QString::number(profile_->Number())));
+      return false;
+    }
+    folder->RemoveDocument(profile_);
+    return true;
   }
 
   Step AlreadyInParentFolders() {

@@ -76,9 +76,10 @@ void EndLongTask(SharedState& state) {
   state.Run.CancelFlag = false;
 }
 
-// The folders handed to the folder sort; fewer than the list after a cancel.
+// The folders handed to the folder sort; fewer than the list after a cancel. `unsorted` counts
+// those whose sort failed or found the chain held elsewhere.
 int SortList(SharedState& state, const std::vector<int>& folders, bool wholeLibrary, const QString& library,
-             int sortItemCount, SortScope scope) {
+             int sortItemCount, SortScope scope, int& unsorted) {
   const int n = static_cast<int>(folders.size());
   int handed = 0;
   for (int i = 1; i <= n; ++i) {
@@ -87,7 +88,8 @@ int SortList(SharedState& state, const std::vector<int>& folders, bool wholeLibr
                           .arg(n)
                           .arg(ConnectedLibraryName(state)));
     WriteLog(state, DashLine());
-    SortThisFolder(state, folders[static_cast<size_t>(i - 1)], library, sortItemCount, scope);
+    if (!SortThisFolder(state, folders[static_cast<size_t>(i - 1)], library, sortItemCount, scope))
+      ++unsorted;
     ++handed;
     if (wholeLibrary && state.Ui) state.Ui->SetText(kLabelRead, QString::number(i));
     if (state.Run.CancelFlag) break;
@@ -95,8 +97,8 @@ int SortList(SharedState& state, const std::vector<int>& folders, bool wholeLibr
   return handed;
 }
 
-bool SortInLibrary(SharedState& state, int parent, const QString& library, int sortItemCount,
-                   SortScope scope) {
+bool SortInLibrary(SharedState& state, int parent, const QString& library, int sortItemCount, SortScope scope,
+                   int& unsorted) {
   if (!ConnectLibrary(state, library)) {
     WriteLog(state, QStringLiteral("Error: Unable to connect to library %1 for user %2")
                         .arg(library, state.Session.LibraryObject ? state.Session.LibraryObject->UserId()
@@ -118,7 +120,7 @@ bool SortInLibrary(SharedState& state, int parent, const QString& library, int s
   WriteLog(state, DashLine());
   const QDateTime start = state.Now();
   if (parent == 0) BeginLongTask(state, n);
-  const int handed = SortList(state, folders, parent == 0, library, sortItemCount, scope);
+  const int handed = SortList(state, folders, parent == 0, library, sortItemCount, scope, unsorted);
   const double seconds = SecondsSince(state, start);
   if (seconds > 1) {
     WriteLog(state, QStringLiteral("Note: SortFolder Process took %1 second(s).").arg(FormatWhole(seconds)));
@@ -134,7 +136,10 @@ bool SortInLibrary(SharedState& state, int parent, const QString& library, int s
 }  // namespace
 
 bool SortFolders(SharedState& state, int Parent, const QString& Folder_Library, int SortItemCount,
-                 SortScope scope) {
+                 SortScope scope, int* unsorted) {
+  int notSorted = 0;
+  if (!unsorted) unsorted = &notSorted;
+  *unsorted = 0;
   if (SortItemCount == 1) return true;
   if (!LibraryCommandMayStart(state, QStringLiteral("SortFolders"))) return false;
   NotedContext noted(state);
@@ -147,7 +152,7 @@ bool SortFolders(SharedState& state, int Parent, const QString& Folder_Library, 
   WriteLog(state, DashLine());
   bool result = false;
   try {
-    result = SortInLibrary(state, Parent, Folder_Library, SortItemCount, scope);
+    result = SortInLibrary(state, Parent, Folder_Library, SortItemCount, scope, *unsorted);
   } catch (const std::exception& failure) {
     LogError(state, 0, QStringLiteral("SortFolders"), QString::fromLocal8Bit(failure.what()));
     result = false;

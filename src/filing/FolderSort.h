@@ -13,8 +13,10 @@ struct SharedState;
 // long task: it sets RunFlag (so Esc and Exit ask for a cancel), tests CancelFlag after each folder
 // and clears both at its end. `SortItemCount` and `scope` are handed to each folder's sort; 1 sorts
 // nothing. False when the session guard fails, no library is connected, `Folder_Library` does not
-// connect, or after a failure; True otherwise, also after a cancel.
+// connect, or after a failure; True otherwise, also after a cancel. `unsorted`, when given, counts
+// the folders whose sort failed or found the chain held by another workstation: they are left as
+// they were.
 bool SortFolders(SharedState& state, int Parent, const QString& Folder_Library, int SortItemCount,
-                 SortScope scope = SortScope::WholeChain);
+                 SortScope scope = SortScope::WholeChain, int* unsorted = nullptr);
 
 }  // namespace amb

@@ -13,6 +13,7 @@
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "filing/FolderChain.h"
+#include "filing/FolderChainLock.h"
 #include "filing/FolderSort.h"
 #include "security/ClientViews.h"
 
@@ -164,8 +165,9 @@ std::vector<OtherParent> OtherMarkedParents(SharedState& state, int Parent, int 
 }
 
 // One link of the document under `parent` of `parentLibrary` deleted in the connected library, its
-// neighbours joined up. A link that is gone already changes nothing.
-void RemoveLink(SharedState& state, int Docnumber, const QString& Document_Library, int parent,
+// neighbours joined up. A link that is gone already changes nothing. False when a statement failed;
+// a link whose neighbours could not be joined up stays, so that the chain is not cut there.
+bool RemoveLink(SharedState& state, int Docnumber, const QString& Document_Library, int parent,
                 const QString& parentLibrary) {
   const auto libraryId = [](const QString& name) {
     return RemoteLibraryIdSql(name.toUpper(), LibraryNameMatch::UpperCased);
@@ -177,20 +179,26 @@ void RemoveLink(SharedState& state, int Docnumber, const QString& Document_Libra
   RunSQL(state,
          QStringLiteral("SELECT SYSTEM_ID, %1, ISFIRST FROM [OWNER].FOLDER_ITEM").arg(NextColumn(state)) +
              where);
-  const bool found = !SqlFailed(state) && state.Session.SQLObject && state.Session.SQLObject->RowCount() > 0;
+  const bool readFailed = SqlFailed(state);
+  const bool found = !readFailed && state.Session.SQLObject && state.Session.SQLObject->RowCount() > 0;
   const QString link = Trim(SqlValue(state, 1));
   const QString next = Trim(SqlValue(state, 2));
   const bool first = Trim(SqlValue(state, 3)).toUpper() == QLatin1String("Y");
   ReleaseSqlResults(state);
-  if (!found || link.isEmpty()) return;
+  if (!found || link.isEmpty()) return !readFailed;
   const QString successor = next.isEmpty() ? QStringLiteral("0") : QString::number(ClampToInt(Val(next)));
+  bool failed = false;
   if (!first)
-    RunAndRelease(state, QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET %1 = %2 WHERE %1 = %3")
-                             .arg(NextColumn(state), successor, QString::number(ClampToInt(Val(link)))));
+    RunChange(state,
+              QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET %1 = %2 WHERE %1 = %3")
+                  .arg(NextColumn(state), successor, QString::number(ClampToInt(Val(link)))),
+              &failed);
   else if (successor != QLatin1String("0"))
-    RunAndRelease(
-        state, QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET ISFIRST = 'Y' WHERE SYSTEM_ID = ") + successor);
-  RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM") + where);
+    RunChange(state,
+              QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET ISFIRST = 'Y' WHERE SYSTEM_ID = ") + successor,
+              &failed);
+  if (!failed) RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM") + where, &failed);
+  return !failed;
 }
 
 bool RuleFlag(const SharedState& state, int rule, int field) {
@@ -198,8 +206,45 @@ bool RuleFlag(const SharedState& state, int rule, int field) {
   return Val(state.Rules.RulesArray[static_cast<size_t>(rule)][field]) != 0;
 }
 
-void RemoveFromParents(SharedState& state, int Docnumber, const QString& Document_Library, int RuleNumber,
+// The entry's link goes while this workstation holds the parent's chain: no other workstation adds,
+// sorts or unlinks there between the read of the link's neighbours and the writes made on them. A
+// chain held elsewhere for too long keeps the link, whole, and the document waits for a later pass.
+// For a parent in another library the link in the parent's library goes first and the mirror row
+// in the document's library after it: the list of a later call is read from the mirror rows, so a
+// failure in between leaves the move for that call to finish. False when a statement failed.
+bool RemoveHeldLink(SharedState& state, int Docnumber, const QString& Document_Library,
+                    const OtherParent& entry, int i, int n) {
+  const QString doc = QString::number(Docnumber);
+  const bool sameLibrary = SameLibrary(Document_Library, entry.Library);
+  if (!ConnectLibrary(state, sameLibrary ? Document_Library : entry.Library)) return true;
+  FolderChainLock lock(state, entry.Parent, ConnectedLibraryName(state));
+  if (lock.Take() == FolderLockOutcome::Busy) {
+    LogWithDash(state, QStringLiteral("Warning: %1 is still changing the items of folder #%2 in library %3 - "
+                                      "document #%4 is removed from it on a later pass")
+                           .arg(lock.Holder(), QString::number(entry.Parent), entry.Library, doc));
+    state.Run.FilingDeferred = true;
+    return true;
+  }
+  const auto removeHere = [&](const QString& itemMark) {
+    LogWithDash(state,
+                QStringLiteral("Removing document #%1 from parent folder #%2 in library %3 (Item %4%5 of %6)")
+                    .arg(doc, QString::number(entry.Parent), ConnectedLibraryName(state), itemMark)
+                    .arg(i)
+                    .arg(n));
+    return RemoveLink(state, Docnumber, Document_Library, entry.Parent, entry.Library);
+  };
+  if (sameLibrary) return removeHere(QStringLiteral("#"));
+  if (!removeHere(QString()) || !ConnectLibrary(state, Document_Library)) return false;
+  const bool removed = removeHere(QStringLiteral("#"));
+  lock.Release();
+  SortFolders(state, entry.Parent, ConnectedLibraryName(state), 0);
+  return removed;
+}
+
+// False when a link could not be removed for a failed statement.
+bool RemoveFromParents(SharedState& state, int Docnumber, const QString& Document_Library, int RuleNumber,
                        const std::vector<OtherParent>& parents) {
+  bool removed = true;
   const QString doc = QString::number(Docnumber);
   const int n = static_cast<int>(parents.size());
   WriteLog(state, DashLine());
@@ -208,28 +253,14 @@ void RemoveFromParents(SharedState& state, int Docnumber, const QString& Documen
     const OtherParent& entry = parents[static_cast<size_t>(i - 1)];
     const bool sameLibrary = SameLibrary(Document_Library, entry.Library);
     if (RuleNumber > 0 && ((!sameLibrary && !RuleFlag(state, RuleNumber, RuleAddRemoteItems)) ||
-                           (sameLibrary && !RuleFlag(state, RuleNumber, RuleAddLocalItems)))) {
+                           (sameLibrary && !RuleFlag(state, RuleNumber, RuleAddLocalItems))))
       LogWithDash(state, QStringLiteral("Not removing document #%1 from parent #%2 in folder library %3")
                              .arg(doc, QString::number(entry.Parent), entry.Library));
-    } else if (ConnectLibrary(state, Document_Library)) {
-      LogWithDash(
-          state, QStringLiteral("Removing document #%1 from parent folder #%2 in library %3 (Item #%4 of %5)")
-                     .arg(doc, QString::number(entry.Parent), ConnectedLibraryName(state))
-                     .arg(i)
-                     .arg(n));
-      RemoveLink(state, Docnumber, Document_Library, entry.Parent, entry.Library);
-      if (!sameLibrary && ConnectLibrary(state, entry.Library)) {
-        LogWithDash(state, QStringLiteral(
-                               "Removing document #%1 from parent folder #%2 in library %3 (Item %4 of %5)")
-                               .arg(doc, QString::number(entry.Parent), ConnectedLibraryName(state))
-                               .arg(i)
-                               .arg(n));
-        RemoveLink(state, Docnumber, Document_Library, entry.Parent, entry.Library);
-        SortFolders(state, entry.Parent, ConnectedLibraryName(state), 0);
-      }
-    }
+    else if (!RemoveHeldLink(state, Docnumber, Document_Library, entry, i, n))
+      removed = false;
     RefreshClientViews(state);
   }
+  return removed;
 }
 
 bool MoveOutOfOtherFolders(SharedState& state, int Parent, int Docnumber, const QString& Folder_Library,
@@ -244,9 +275,13 @@ bool MoveOutOfOtherFolders(SharedState& state, int Parent, int Docnumber, const 
   const std::vector<OtherParent> parents = OtherMarkedParents(state, Parent, Docnumber, Folder_Library,
                                                               Document_Library, clientForm, matterChanged);
   if (parents.empty()) return true;
-  RemoveFromParents(state, Docnumber, Document_Library, RuleNumber, parents);
+  const bool removed = RemoveFromParents(state, Docnumber, Document_Library, RuleNumber, parents);
   RefreshClientViews(state);
-  return true;
+  if (!removed)
+    LogWithDash(state, QStringLiteral("Error: Unable to remove document #%1 from every other folder - it is "
+                                      "tried again")
+                           .arg(Docnumber));
+  return removed;
 }
 
 }  // namespace

@@ -11,7 +11,9 @@ struct SharedState;
 
 // True when the document's other marked links were worked through (also when there were none).
 // False when the session guard fails, no library is connected, `Parent` or `Docnumber` is 0, a
-// library does not connect, or on an unexpected error. `RuleNumber` above 0 keeps the links that the
+// library does not connect, a link could not be removed for a failed statement, or on an unexpected
+// error. A folder whose items another workstation is changing keeps its link, and the document
+// waits for a later pass (FilingDeferred). `RuleNumber` above 0 keeps the links that the
 // rule's RULE_ADDREMOTEITEMS / RULE_ADDLOCALITEMS leave alone. The library connected on entry is
 // connected again on return.
 bool MoveDoc(SharedState& state, int Parent, int Docnumber, const QString& Folder_Library,

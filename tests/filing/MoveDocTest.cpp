@@ -2,6 +2,7 @@
 #include "FolderFixture.h"
 #include "filing/FolderItemHandler.h"
 #include "filing/MoveDoc.h"
+#include "platform/dmsim/LibraryCheck.h"
 
 namespace amb::test {
 namespace {
@@ -119,9 +120,91 @@ TEST_F(MoveDocTest, ALinkGoneMeanwhileChangesNoOtherChain) {
   Mark(kMainLib, 101);
   Hooks().FailStatement(QStringLiteral("SELECT SYSTEM_ID, "), 208, QStringLiteral("gone"));
   const size_t mark = StatementMark();
-  EXPECT_TRUE(MoveDoc(state, 20, 1, kMainLib, kMainLib, 0));
+  // The link was not read: the move is not done, and says so.
+  EXPECT_FALSE(MoveDoc(state, 20, 1, kMainLib, kMainLib, 0));
   EXPECT_EQ(CountSent(mark, QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET")), 0);
   EXPECT_EQ(CountSent(mark, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM")), 0);
+}
+
+// Folder 10 holds A, the document and C. A refused statement while the document leaves the folder
+// leaves the link, the move reports it, and the next call finishes it. A refused join leaves the
+// chain as it was; a refused delete leaves the link out of a chain that already goes round it.
+TEST_F(MoveDocTest, ARefusedStatementLeavesTheLinkForTheNextCall) {
+  const struct {
+    const char* Title;
+    const char* Refused;
+    QStringList Between;
+  } cases[] = {
+      {"joining up the neighbours", "^UPDATE DOCSADM\\.FOLDER_ITEM SET", {"A", "Doc", "C"}},
+      {"deleting the link", "^DELETE FROM DOCSADM\\.FOLDER_ITEM", {"A", "C", "BROKEN"}},
+  };
+  AddFolder(kMainLib, 10, QStringLiteral("Ten"));
+  AddFolder(kMainLib, 20, QStringLiteral("Twenty"));
+  AddDocument(kMainLib, 1, QStringLiteral("Doc"));
+  AddDocument(kMainLib, 5, QStringLiteral("A"));
+  AddDocument(kMainLib, 7, QStringLiteral("C"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
+    AddLink(kMainLib, 101, 10, 5, QStringLiteral("A"), 102, QStringLiteral("Y"));
+    AddLink(kMainLib, 102, 10, 1, QStringLiteral("Doc"), 103, QStringLiteral("N"));
+    AddLink(kMainLib, 103, 10, 7, QStringLiteral("C"), 0, QStringLiteral("N"));
+    AddLink(kMainLib, 201, 20, 1, QStringLiteral("Doc"), 0, QStringLiteral("Y"));
+    Mark(kMainLib, 102);
+    Mark(kMainLib, 201);
+    Hooks().FailStatement(QString::fromLatin1(c.Refused), 1205, QStringLiteral("deadlock victim"));
+    EXPECT_FALSE(MoveDoc(state, 20, 1, kMainLib, kMainLib, 0));
+    EXPECT_EQ(Links(kMainLib, 1), 2);
+    EXPECT_EQ(Chain(kMainLib, 10), c.Between);
+    EXPECT_TRUE(MoveDoc(state, 20, 1, kMainLib, kMainLib, 0));
+    EXPECT_EQ(Chain(kMainLib, 10), (QStringList{"A", "C"}));
+    EXPECT_EQ(ConnectedLibraryName(), kMainLib);
+    EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
+  }
+}
+
+// Document 1 of DOCLIB moves into folder 50 of DOCLIB out of folder 10 of MAINLIB (its link there
+// and its mirror row in DOCLIB). A delete refused in either library leaves what the next call needs
+// to find the link again, and that call takes it out in both.
+TEST_F(MoveDocTest, ADeleteRefusedInEitherLibraryIsFinishedByTheNextCall) {
+  AddFolder(kMainLib, 10, QStringLiteral("Ten"));
+  AddFolder(kDocLib, 50, QStringLiteral("Fifty"));
+  AddDocument(kDocLib, 1, QStringLiteral("Doc"));
+  const auto lay = [this] {
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
+    Exec(kDocLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
+    AddLink(kMainLib, 101, 10, 1, QStringLiteral("Doc"), 0, QStringLiteral("Y"), 0,
+            RemoteId(kMainLib, kDocLib));
+    AddLink(kDocLib, 401, 10, 1, QStringLiteral("Doc"), 0, QStringLiteral("Y"), RemoteId(kDocLib, kMainLib),
+            0);
+    AddLink(kDocLib, 403, 50, 1, QStringLiteral("Doc"), 0, QStringLiteral("Y"));
+    for (int id : {401, 403}) Mark(kDocLib, id);
+    Mark(kMainLib, 101);
+  };
+  for (const QString& refusedIn : {kMainLib, kDocLib}) {
+    SCOPED_TRACE(refusedIn.toStdString());
+    // Where the link's delete in that library comes in the call's statements.
+    lay();
+    size_t mark = StatementMark();
+    ASSERT_TRUE(MoveDoc(state, 50, 1, kDocLib, kDocLib, 0));
+    int place = 0;
+    for (size_t i = mark; i < Hooks().Statements.size() && place == 0; ++i)
+      if (Hooks().Statements[i].Library.compare(refusedIn, Qt::CaseInsensitive) == 0 &&
+          Hooks().Statements[i].Text.startsWith(QLatin1String("DELETE FROM DOCSADM.FOLDER_ITEM")))
+        place = static_cast<int>(i - mark) + 1;
+    ASSERT_NE(place, 0);
+    lay();
+    mark = StatementMark();
+    Hooks().FailStatementNumber(Hooks().StatementsSent() + place);
+    EXPECT_FALSE(MoveDoc(state, 50, 1, kDocLib, kDocLib, 0));
+    ASSERT_GT(Hooks().Statements.size(), mark + place - 1);
+    EXPECT_NE(Hooks().Statements[mark + place - 1].ErrorNumber, 0);
+    EXPECT_TRUE(MoveDoc(state, 50, 1, kDocLib, kDocLib, 0));
+    EXPECT_EQ(Links(kMainLib, 1), 0);
+    EXPECT_EQ(Links(kDocLib, 1), 1);
+    for (const QString& library : {kMainLib, kDocLib})
+      EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), library), QStringList()) << library.toStdString();
+  }
 }
 
 // The client's folder library AMBRELLIS: document 1 (matter 0001) moves into folder 10 of matter

@@ -3,11 +3,13 @@
 #include <QHash>
 #include <QSet>
 
+#include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryFacts.h"
 #include "common/sql/SqlRunner.h"
 #include "filing/FolderChain.h"
+#include "filing/FolderChainLock.h"
 #include "tools/folders/FolderSqlRows.h"
 
 namespace amb {
@@ -22,42 +24,107 @@ struct ChainPlace {
   QString ParentLibrary;
 };
 
-bool ReadPlace(SharedState& state, const QString& systemId, ChainPlace& place) {
+// False when the row is not there; `failed` when it could not be read.
+bool ReadPlace(SharedState& state, const QString& systemId, ChainPlace& place, bool& failed) {
   const QueryRows read =
       ReadRows(state,
                QStringLiteral(
                    "SELECT %1, ISFIRST, PARENT, PARENT_LIBRARY FROM [OWNER].FOLDER_ITEM WHERE SYSTEM_ID = %2")
                    .arg(NextColumn(state), systemId),
                4);
+  failed = read.Failed;
   if (read.Rows.empty()) return false;
   const QStringList& row = read.Rows.front();
   place = {FormatWhole(Val(row[0])), Trim(row[1]).toUpper() == QLatin1String("Y"), row[2], row[3]};
   return true;
 }
 
-void HandPlaceOn(SharedState& state, const QString& systemId) {
+// False when a statement failed.
+bool HandPlaceOn(SharedState& state, const QString& systemId) {
   ChainPlace place;
-  if (!ReadPlace(state, systemId, place)) return;
-  RunChange(state, QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET %1 = %2 WHERE PARENT = %3 "
-                                  "AND PARENT_LIBRARY = %4 AND %1 = %5 AND SYSTEM_ID <> %5")
-                       .arg(NextColumn(state), place.Next, FormatWhole(Val(place.Parent)),
-                            FormatWhole(Val(place.ParentLibrary)), systemId));
+  bool failed = false;
+  if (!ReadPlace(state, systemId, place, failed)) return !failed;
+  RunChange(state,
+            QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET %1 = %2 WHERE PARENT = %3 "
+                           "AND PARENT_LIBRARY = %4 AND %1 = %5 AND SYSTEM_ID <> %5")
+                .arg(NextColumn(state), place.Next, FormatWhole(Val(place.Parent)),
+                     FormatWhole(Val(place.ParentLibrary)), systemId),
+            &failed);
+  if (failed) return false;
   if (place.First && place.Next != QLatin1String("0"))
     RunChange(state,
               QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET ISFIRST = 'Y' WHERE SYSTEM_ID = %1 "
                              "AND PARENT = %2 AND PARENT_LIBRARY = %3")
-                  .arg(place.Next, FormatWhole(Val(place.Parent)), FormatWhole(Val(place.ParentLibrary))));
+                  .arg(place.Next, FormatWhole(Val(place.Parent)), FormatWhole(Val(place.ParentLibrary))),
+              &failed);
+  return !failed;
 }
 
 }  // namespace
 
-void UnlinkFromChains(SharedState& state, const QString& condition) {
+bool UnlinkFromChains(SharedState& state, const QString& condition) {
   const QueryRows rows =
       ReadRows(state,
                QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].FOLDER_ITEM WHERE (%1) AND PARENT_LIBRARY = %2")
                    .arg(condition, RemoteLibraryIdSql(ConnectedLibraryName(state))),
                1);
-  for (const QStringList& row : rows.Rows) HandPlaceOn(state, FormatWhole(Val(row[0])));
+  bool unlinked = !rows.Failed;
+  for (const QStringList& row : rows.Rows)
+    if (!HandPlaceOn(state, FormatWhole(Val(row[0])))) unlinked = false;
+  return unlinked;
+}
+
+namespace {
+
+// The rows of one folder of the connected library leave its chain and go, while this workstation
+// holds the chain; false when the chain was held elsewhere.
+bool RemoveFromHeldChain(SharedState& state, const QString& folder, const QString& condition,
+                         ChainRemoval& removal) {
+  const QString library = ConnectedLibraryName(state);
+  FolderChainLock lock(state, ValAsInt(folder), library);
+  if (lock.Take() == FolderLockOutcome::Busy) {
+    LogWithDash(state, QStringLiteral("Warning: %1 is still changing the items of folder #%2 in library %3 - "
+                                      "its links are left as they are")
+                           .arg(lock.Holder(), folder, library));
+    return false;
+  }
+  const QString inFolder = QStringLiteral("(%1) AND PARENT = %2 AND PARENT_LIBRARY = %3")
+                               .arg(condition, folder, RemoteLibraryIdSql(library));
+  if (!UnlinkFromChains(state, inFolder)) {
+    removal.Failed = true;
+    return true;
+  }
+  bool failed = false;
+  RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") + inFolder, &failed);
+  if (failed) removal.Failed = true;
+  return true;
+}
+
+}  // namespace
+
+ChainRemoval RemoveFromChains(SharedState& state, const QString& condition) {
+  ChainRemoval removal;
+  const QString self = RemoteLibraryIdSql(ConnectedLibraryName(state));
+  const QueryRows folders = ReadRows(
+      state,
+      QStringLiteral("SELECT DISTINCT PARENT FROM [OWNER].FOLDER_ITEM WHERE (%1) AND PARENT_LIBRARY = "
+                     "%2 AND PARENT IS NOT NULL ORDER BY PARENT")
+          .arg(condition, self),
+      1);
+  if (folders.Failed) removal.Failed = true;
+  for (const QStringList& row : folders.Rows) {
+    const QString folder = FormatWhole(Val(row[0]));
+    if (!RemoveFromHeldChain(state, folder, condition, removal)) removal.HeldFolders << folder;
+  }
+  bool failed = false;
+  RunChange(
+      state,
+      QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE (%1) AND (PARENT IS NULL OR PARENT_LIBRARY IS "
+                     "NULL OR PARENT_LIBRARY <> %2)")
+          .arg(condition, self),
+      &failed);
+  if (failed) removal.Failed = true;
+  return removal;
 }
 
 bool AppendToChain(SharedState& state, const QString& parent, const QString& systemId) {

@@ -3,6 +3,7 @@
 // putting a moved row at the end of its new folder's chain, so that every folder keeps one first row
 // and no NEXT pointing at a row that is gone or elsewhere.
 #include <QString>
+#include <QStringList>
 
 namespace amb {
 
@@ -11,8 +12,25 @@ struct SharedState;
 // In the connected library, every row that matches `condition` (an SQL condition on FOLDER_ITEM
 // without alias) and lies in a chain of this library (its parent folder lives here) hands its
 // place on: its predecessor takes its NEXT, and the row after a first row becomes first. The rows
-// themselves are left for the caller to delete.
-void UnlinkFromChains(SharedState& state, const QString& condition);
+// themselves are left for the caller to delete. False when a statement failed. The caller holds the
+// chains of the folders the rows lie in (FolderChainLock), or RemoveFromChains is used.
+bool UnlinkFromChains(SharedState& state, const QString& condition);
+
+// What RemoveFromChains left undone.
+struct ChainRemoval {
+  // The folders whose chain another workstation held for longer than is waited: their rows stay,
+  // every one in its place.
+  QStringList HeldFolders;
+  // A statement failed: the folder's rows are left for a later run where the unlink failed.
+  bool Failed = false;
+  bool Done() const { return HeldFolders.isEmpty() && !Failed; }
+};
+
+// In the connected library, every row that matches `condition` (as above) is deleted. The rows of
+// each folder whose chain lies in this library hand their places on and go while this workstation
+// holds that folder's chain, so that no other workstation adds, sorts or unlinks in between; a
+// row whose unlink failed is not deleted. Rows in no chain of this library simply go.
+ChainRemoval RemoveFromChains(SharedState& state, const QString& condition);
 
 // In the connected library, row `systemId`, already filed under `parent` of this library with NEXT 0
 // and ISFIRST 'N', becomes the last of that folder's chain (its first when it is alone there).

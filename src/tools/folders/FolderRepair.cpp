@@ -24,6 +24,8 @@ constexpr int kClientImportFolder = 129480;
 struct RepairRun {
   SharedState& State;
   int Failed = 0;
+  // Folders whose links were left because another workstation was changing their items.
+  QStringList HeldFolders;
   void Change(const QString& statement) {
     bool failed = false;
     Skippable([&] { RunChange(State, statement, &failed); });
@@ -68,9 +70,11 @@ QString OrphanLinkCondition(const QString& library) {
 void RepairFolderItems(RepairRun& run, const QString& library) {
   const QString step = QStringLiteral("Setting FOLDER_ITEM values in library %1 - Step %2");
   run.Status(step.arg(library).arg(1));
-  const QString orphans = OrphanLinkCondition(library);
-  Skippable([&] { UnlinkFromChains(run.State, orphans); });
-  run.Change(QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") + orphans);
+  Skippable([&] {
+    const ChainRemoval removal = RemoveFromChains(run.State, OrphanLinkCondition(library));
+    if (removal.Failed) ++run.Failed;
+    run.HeldFolders << removal.HeldFolders;
+  });
   run.Status(step.arg(library).arg(2));
   run.Change(
       QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET DISPLAYNAME = PR.DOCNAME FROM [OWNER].FOLDER_ITEM FI "
@@ -182,13 +186,17 @@ bool CleanupFolders(SharedState& state, const QString& LibraryName) {
       WriteLog(state, QStringLiteral("Error: %1 statement(s) of the folder repair failed in library %2")
                           .arg(run.Failed)
                           .arg(library));
+    if (!run.HeldFolders.isEmpty())
+      WriteLog(state, QStringLiteral("Error: The links of folder(s) #%1 in library %2 were not repaired - "
+                                     "another workstation was changing their items; run the repair again")
+                          .arg(run.HeldFolders.join(QStringLiteral(", #")), library));
   }
   WriteLog(state, DashLine());
   Skippable([&] {
     if (!entryLibrary.isEmpty()) ConnectLibrary(state, entryLibrary);
   });
   RefreshClientViews(state);
-  return connected && run.Failed == 0;
+  return connected && run.Failed == 0 && run.HeldFolders.isEmpty();
 }
 
 }  // namespace amb

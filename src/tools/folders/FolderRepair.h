@@ -12,7 +12,8 @@ struct SharedState;
 
 // False when `LibraryName` cannot be connected (nothing changes) or when a statement of the repair
 // failed (each is logged by the SQL runner and the repair goes on; the count is logged at the end,
-// so that a library whose engine refuses a form is not reported as repaired). True otherwise. The
+// so that a library whose engine refuses a form is not reported as repaired), or when the links of a
+// folder whose items another workstation was changing were left. True otherwise. The
 // library connected on entry is connected again.
 bool CleanupFolders(SharedState& state, const QString& LibraryName);
 

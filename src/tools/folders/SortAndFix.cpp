@@ -18,7 +18,10 @@ void MNAmbrellisSortAndFix_Click(SharedState& state) {
     Skippable([&] {
       if (state.Ui) state.Ui->SetBusyPointer(true);
       const QString library = ConnectedLibraryName(state);
-      const bool sorted = SortFolders(state, 0, library, 0);
+      // A folder that another workstation held, or whose sort failed, is not sorted: the box says so.
+      int unsorted = 0;
+      const bool sorted =
+          SortFolders(state, 0, library, 0, SortScope::WholeChain, &unsorted) && unsorted == 0;
       ShowMessage(state,
                   (sorted ? QStringLiteral("Folders sorted in library ")
                           : QStringLiteral("Folders NOT sorted in library ")) +

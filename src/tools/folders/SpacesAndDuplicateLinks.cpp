@@ -11,6 +11,7 @@
 #include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
+#include "filing/FolderChainLock.h"
 #include "filing/FolderSort.h"
 #include "security/ClientViews.h"
 #include "tools/folders/BlankRuns.h"
@@ -114,34 +115,50 @@ PassEnd RunPass(SharedState& state, const DuplicateLinkRow& row, const QString& 
   if (ids.size() < 2) return PassEnd::RowDone;
   for (size_t i = ids.size() - 1; i >= 1; --i) {
     const QString condition = QStringLiteral("SYSTEM_ID = %1").arg(ids[i]);
-    UnlinkFromChains(state, condition);
-    RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") + condition);
+    // A link still in the chain stays: deleting it would cut the chain there.
+    if (UnlinkFromChains(state, condition))
+      RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") + condition);
   }
   return PassEnd::Deleted;
 }
 
+PassEnd RunPasses(SharedState& state, const DuplicateLinkRow& row) {
+  PassEnd first = PassEnd::Nothing;
+  Skippable([&] { first = RunPass(state, row, row.ParentLibrary); });
+  if (first == PassEnd::RowDone || row.ItemLibrary == row.ParentLibrary) return first;
+  PassEnd second = PassEnd::Nothing;
+  Skippable([&] { second = RunPass(state, row, row.ItemLibrary); });
+  return first == PassEnd::Deleted || second == PassEnd::Deleted ? PassEnd::Deleted : PassEnd::Nothing;
+}
+
+enum class RowEnd { Untouched, Deleted, Held };
+
 // The folder is sorted in its own library, whose sort also writes its mirror rows; the same
-// number names an unrelated folder in the item's library.
-bool WorkDuplicateRow(SharedState& state, const DuplicateLinkRow& row) {
-  if (row.Parent == 0 || row.Docnumber == 0 || row.LinkCount <= 1) return false;
+// number names an unrelated folder in the item's library. The links are read and deleted while this
+// workstation holds the folder's chain, so that no other one adds, sorts or unlinks in between.
+RowEnd WorkDuplicateRow(SharedState& state, const DuplicateLinkRow& row) {
+  if (row.Parent == 0 || row.Docnumber == 0 || row.LinkCount <= 1) return RowEnd::Untouched;
   if (row.NodeType == QLatin1String("F")) {
     WriteLog(state, QStringLiteral("Notice: Item #%1 in library %2 is Node_Type %3")
                         .arg(row.Docnumber)
                         .arg(row.ItemLibrary, row.NodeType));
     WriteLog(state, DashLine());
-    return false;
+    return RowEnd::Untouched;
   }
   ShowStatus(state,
              QStringLiteral("Item #%1 in library %2 is duplicated %3 time(s) in folder #%4 in library %5")
                  .arg(QString::number(row.Docnumber), row.ItemLibrary, QString::number(row.LinkCount),
                       QString::number(row.Parent), row.ParentLibrary));
   WriteLog(state, EqualsLine());
-  PassEnd first = PassEnd::Nothing;
-  Skippable([&] { first = RunPass(state, row, row.ParentLibrary); });
-  if (first == PassEnd::RowDone || row.ItemLibrary == row.ParentLibrary) return first == PassEnd::Deleted;
-  PassEnd second = PassEnd::Nothing;
-  Skippable([&] { second = RunPass(state, row, row.ItemLibrary); });
-  return first == PassEnd::Deleted || second == PassEnd::Deleted;
+  if (!ConnectLibrary(state, row.ParentLibrary)) return RowEnd::Untouched;
+  FolderChainLock lock(state, row.Parent, row.ParentLibrary);
+  if (lock.Take() == FolderLockOutcome::Busy) {
+    LogWithDash(state, QStringLiteral("Warning: %1 is still changing the items of folder #%2 in library %3 - "
+                                      "its duplicate links are left as they are")
+                           .arg(lock.Holder(), QString::number(row.Parent), row.ParentLibrary));
+    return RowEnd::Held;
+  }
+  return RunPasses(state, row) == PassEnd::Deleted ? RowEnd::Deleted : RowEnd::Untouched;
 }
 
 std::vector<DuplicateLinkRow> ReadDuplicateRows(SharedState& state, const QString& library,
@@ -189,9 +206,15 @@ bool RemoveDuplicateLinks(SharedState& state) {
   SetLabel(state, "LabelTotal", FormatWhole(static_cast<double>(rows.size())));
   SetLabel(state, "LabelRead", QString());
   bool deletedInFolder = false;
+  QStringList heldFolders;
   for (size_t i = 0; i < rows.size(); ++i) {
     const DuplicateLinkRow& row = rows[i];
-    Skippable([&] { deletedInFolder = WorkDuplicateRow(state, row) || deletedInFolder; });
+    Skippable([&] {
+      const RowEnd end = WorkDuplicateRow(state, row);
+      if (end == RowEnd::Deleted) deletedInFolder = true;
+      const QString folder = QStringLiteral("#%1").arg(row.Parent);
+      if (end == RowEnd::Held && !heldFolders.contains(folder)) heldFolders << folder;
+    });
     const bool lastOfFolder = i + 1 == rows.size() || rows[i + 1].Parent != row.Parent ||
                               rows[i + 1].ParentLibrary != row.ParentLibrary;
     if (lastOfFolder && deletedInFolder) {
@@ -202,7 +225,11 @@ bool RemoveDuplicateLinks(SharedState& state) {
     SetLabel(state, "LabelRead", FormatWhole(static_cast<double>(i + 1)));
     KeepResponsive(state, static_cast<int>(i + 1));
   }
-  return true;
+  if (heldFolders.isEmpty()) return true;
+  LogWithDash(state, QStringLiteral("Error: The duplicate links of folder(s) %1 in library %2 were left - "
+                                    "another workstation was changing their items; run the command again")
+                         .arg(heldFolders.join(QStringLiteral(", ")), library));
+  return false;
 }
 
 }  // namespace

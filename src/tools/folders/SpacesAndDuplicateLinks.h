@@ -8,7 +8,8 @@ namespace amb {
 
 struct SharedState;
 
-// True only when duplicate links were found, the administrator agreed and every one was worked.
+// True only when duplicate links were found, the administrator agreed and every one was worked;
+// a folder whose items another workstation was changing has its links left, with an error logged.
 // False when `LibraryName` cannot be connected (nothing changes), when there are no duplicate links
 // or on any answer but Yes (the names are collapsed all the same). The library connected on entry
 // is connected again.

@@ -240,13 +240,12 @@ bool Unsubscribed(SharedState& state, const WorkspaceCall& call) {
   const int engine = state.Library.DatabaseEngine;
   const WorkspaceItemRequest& r = call.Request;
   const double count = RunForNumber(
-      state,
-      QStringLiteral("SELECT COUNT(*) FROM [OWNER].TREL_SUBSCRIPTION WHERE PERSONORGROUP = %1 "
-                     "AND THING = %2 AND LIBRARY = %3 AND WORKSPACE_NAME LIKE '%4'%5")
-          .arg(call.UserNumber)
-          .arg(r.Docnumber)
-          .arg(RemoteLibraryIdSql(r.Folder_Library), FixSQLText(EscapeLikeLiteral(r.WorkspaceName, engine)),
-               LikeEscapeClause(engine)));
+      state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].TREL_SUBSCRIPTION WHERE PERSONORGROUP = %1 "
+                            "AND THING = %2 AND LIBRARY = %3 AND WORKSPACE_NAME LIKE '%4'%5")
+                 .arg(call.UserNumber)
+                 .arg(r.Docnumber)
+                 .arg(RemoteLibraryIdSql(r.Folder_Library),
+                      FixSQLText(EscapeLikeLiteral(r.WorkspaceName, engine)), LikeEscapeClause(engine)));
   if (count == 0) return false;
   LogWithDash(state, QStringLiteral("User %1 has permanently unsubscribed to this item").arg(r.User_ID));
   return true;
@@ -335,7 +334,11 @@ Placed PlaceInRegistry(SharedState& state, WorkspaceCall& call) {
                         .arg(call.KindWord, InQuotes(r.WorkspaceItem), InQuotes(r.WorkspaceName), r.User_ID,
                              ConnectedLibraryName(state)));
   WriteLog(state, DashLine());
-  if (AlreadyInWorkspace(state, call)) {
+  const int failedBefore = state.Run.FailedStatements;
+  const bool present = AlreadyInWorkspace(state, call);
+  // Items that could not be read may hold this one: it is not written a second time on a guess.
+  if (state.Run.FailedStatements != failedBefore) return Placed::Failed;
+  if (present) {
     LogWithDash(state, QStringLiteral("%1 %2 already exists in workspace %3 in library %4 for user %5")
                            .arg(call.KindWord, InQuotes(r.WorkspaceItem), InQuotes(r.WorkspaceName),
                                 ConnectedLibraryName(state), r.User_ID));

@@ -261,24 +261,28 @@ TEST_P(ClientWorkspaceBuilder, AStopMidRunUnmarksTheLibraryAndTheNextRunFinishes
   EXPECT_EQ(Markers(kMainLib), "0");
 }
 
-// A run that loses a workspace's second or fifth property row, alone or with everything after it
-// (the program killed there), says it did not finish; the next run writes the missing rows.
-TEST_P(ClientWorkspaceBuilder, ANodeLeftWithoutSomeOfItsRowsIsCompletedByTheNextRun) {
+// A run whose write of a new workspace fails, alone or with everything after it (the program killed
+// there), leaves each user a whole workspace or none and says it did not finish; the next run
+// finishes. A node an older run left with only its NAME row gets the other four.
+TEST_P(ClientWorkspaceBuilder, AWorkspaceIsWrittenWholeOrNotAtAllAndTheNextRunFinishes) {
   struct Case {
     const char* Name;
-    const char* Row;  // the property row whose insert fails
+    const char* Row;  // what the failing insert holds: a property row
     bool Stop;        // every statement after it fails too
   };
-  const Case cases[] = {{"second row fails", "DESCRIPTION", false},
-                        {"killed at the second row", "DESCRIPTION", true},
-                        {"killed at the fifth row", "WS-My Matters", true}};
+  const Case cases[] = {
+      {"refused", "'DESCRIPTION'", false},
+      {"killed at its second row", "'DESCRIPTION'", true},
+      {"killed at its fifth row", "'String', 'WS-My Matters', ''|'WS-My Matters', 'String'", true}};
+  const QStringList whole = {"DATE=today", "DESCRIPTION=My Matters-MAINLIB", "FAVORITE=0", "NAME=My Matters",
+                             "WS-My Matters="};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.REGISTRY"));
     Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING"));
     dialogs.boxes.clear();
     const QString pattern =
-        QStringLiteral("^INSERT INTO DOCSADM\\.REGISTRY \\(TYPE.*'%1'").arg(QLatin1String(c.Row));
+        QStringLiteral("^INSERT INTO DOCSADM\\.REGISTRY .*(%1)").arg(QLatin1String(c.Row));
     if (c.Stop)
       Hooks().BeforeStatement(pattern, [this] {
         Hooks().FailStatement(QStringLiteral("."), 10054, QStringLiteral("Communication link failure"),
@@ -288,16 +292,29 @@ TEST_P(ClientWorkspaceBuilder, ANodeLeftWithoutSomeOfItsRowsIsCompletedByTheNext
       Hooks().FailStatement(pattern, 1234, QStringLiteral("refused"));
     Run();
     Hooks().ClearStatementFaults();
-    EXPECT_NE(dialogs.boxes.back().text, "Finished cleaning up 1 libraries");
-    EXPECT_TRUE(dialogs.boxes.back().text.startsWith(QLatin1String("Finished cleaning up 1 libraries - ")));
+    EXPECT_TRUE(
+        dialogs.boxes.back().text.startsWith(QLatin1String("Cleaning up 1 libraries is not finished: ")))
+        << dialogs.boxes.back().text.toStdString();
+    for (const int user : {kAlee, kMjones}) {
+      const QStringList rows = WorkspaceProperties(user);
+      EXPECT_TRUE(rows.isEmpty() || rows == whole) << user << ": " << rows.join(u',').toStdString();
+    }
 
     Run();
     EXPECT_EQ(dialogs.boxes.back().text, "Finished cleaning up 1 libraries");
-    const QStringList whole = {"DATE=today", "DESCRIPTION=My Matters-MAINLIB", "FAVORITE=0",
-                               "NAME=My Matters", "WS-My Matters="};
     for (const int user : {kAlee, kMjones}) EXPECT_EQ(WorkspaceProperties(user), whole) << user;
     EXPECT_EQ(Markers(kMainLib), "0");
   }
+
+  Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.REGISTRY WHERE ENTITYID <> 1100 AND SYSTEM_ID <> 1100"));
+  Row(kMainLib, 1000, QStringLiteral("USER"), kJsmith, QStringLiteral("WORKSPACES"), QString(),
+      QStringLiteral("SubTree"));
+  Row(kMainLib, 1100, QStringLiteral("REGISTRY"), 1000, QStringLiteral("WS-My Matters"), kMyMatters,
+      QStringLiteral("SubTree"));
+  Row(kMainLib, 1101, QStringLiteral("REGISTRY"), 1100, QStringLiteral("NAME"), kMyMatters,
+      QStringLiteral("String"));
+  Run();
+  EXPECT_EQ(WorkspaceProperties(kJsmith), whole);
 }
 
 // An item whose property rows are all gone gets them back from the one folder of its name.

@@ -137,6 +137,10 @@ MatterCodes ReadMatterCodes(const QString& itemText) {
 }
 
 void RestoreUnattachedFolders(SharedState& state, BuilderRun& run) {
+  // The workspaces cached by an earlier run of this program, or in the library before, may be gone
+  // or of another library: they are looked up afresh.
+  state.Caches.WorkspaceCacheCount = 0;
+  state.Caches.WorkspaceCache.assign(1, {});
   ShowStatus(state, QStringLiteral("Retrieving list of unattached folders in library ") + run.Library);
   LogDashLine(state);
   const std::vector<UnattachedFolder> folders = ReadFolders(state, run);

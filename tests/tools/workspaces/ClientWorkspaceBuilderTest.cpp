@@ -409,6 +409,104 @@ TEST_P(ClientWorkspaceBuilder, UnattachedRowsStayWhenTheMattersTypistsCannotBeRe
   EXPECT_EQ(RowsUnder(3000), "5");
 }
 
+// An item rebuilt by a run whose write or sort fails, alone or with everything after it: the item
+// keeps all its rows or none, and the next run rebuilds and sorts it.
+TEST_P(ClientWorkspaceBuilder, AnItemRebuiltByAStoppedRunIsFinishedByTheNext) {
+  const struct {
+    const char* Name;
+    const char* Statement;  // the refused statement
+    bool Stop;              // every statement after it fails too
+  } cases[] = {
+      {"a property row refused", "^INSERT INTO DOCSADM\\.REGISTRY .*'LINKID'", false},
+      {"killed at a property row", "^INSERT INTO DOCSADM\\.REGISTRY .*'LINKID'", true},
+      {"the sort refused", "^UPDATE DOCSADM\\.REGISTRY SET DATA", false},
+  };
+  AddFolder(kMainLib, 500, QStringLiteral("Lease review [1234.0001]"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.REGISTRY"));
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING"));
+    JsmithWorkspace();
+    Item(kMainLib, 1100, 1200, QStringLiteral("Zebra"), QStringLiteral("90"));
+    Row(kMainLib, 2000, QStringLiteral("REGISTRY"), 1100, QStringLiteral("WMLease review "),
+        QStringLiteral("Lease review [1234.0001] archive"), QStringLiteral("SubTree"));
+    dialogs.boxes.clear();
+    const QString pattern = QLatin1String(c.Statement);
+    if (c.Stop)
+      Hooks().BeforeStatement(pattern, [this] {
+        Hooks().FailStatement(QStringLiteral("."), 10054, QStringLiteral("Communication link failure"),
+                              1 << 30);
+      });
+    else
+      Hooks().FailStatement(pattern, 1234, QStringLiteral("refused"));
+    Run();
+    Hooks().ClearStatementFaults();
+    EXPECT_TRUE(
+        dialogs.boxes.back().text.startsWith(QLatin1String("Cleaning up 1 libraries is not finished")))
+        << dialogs.boxes.back().text.toStdString();
+    EXPECT_TRUE(RowsUnder(2000) == QLatin1String("0") || RowsUnder(2000) == QLatin1String("7"))
+        << RowsUnder(2000).toStdString();
+
+    Run();
+    EXPECT_EQ(dialogs.boxes.back().text, "Finished cleaning up 1 libraries");
+    EXPECT_EQ(RowsUnder(2000), "7");
+    EXPECT_EQ(Property(kMainLib, 2000, QStringLiteral("LINKID")), "500");
+    EXPECT_EQ(Property(kMainLib, 2000, QStringLiteral("ORDERNUMBER")), "1");
+    EXPECT_EQ(Property(kMainLib, 1200, QStringLiteral("ORDERNUMBER")), "2");
+  }
+}
+
+// While a user of the library could not be given the workspace, or a user's workspaces could not
+// be read, the rows of a lost matter item stay, and no second control record or workspace is made on
+// a look-up that failed; the next run gives the folder to every user of the matter.
+TEST_P(ClientWorkspaceBuilder, LostItemRowsStayUntilEveryUserOfTheMatterHasTheFolder) {
+  const struct {
+    const char* Name;
+    const char* Statement;  // the refused statement
+  } cases[] = {
+      {"MJONES's control record refused", "^INSERT INTO DOCSADM\\.REGISTRY .*'MJONES '.*'WORKSPACES'"},
+      {"a control record look-up refused", "ENTITYID = 22 AND UPPER\\(NAME\\) = 'WORKSPACES'"},
+      {"a workspace look-up refused", "UPPER\\(NAME\\) LIKE 'WS%' AND UPPER\\(DATATYPE\\)"},
+  };
+  const auto count = [&](const char* what, int user) {
+    const QString records = QStringLiteral(
+        "SELECT SYSTEM_ID FROM DOCSADM.REGISTRY WHERE ENTITYSCOPE = 'USER' AND NAME = 'WORKSPACES' AND "
+        "ENTITYID = %1");
+    const QString sql = QLatin1String(what) == QLatin1String("records")
+                            ? QStringLiteral("SELECT COUNT(*) FROM (%1) C").arg(records)
+                            : QStringLiteral(
+                                  "SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE NAME LIKE 'WS-%' "
+                                  "AND DATATYPE = 'SubTree' AND ENTITYID IN (%1)")
+                                  .arg(records);
+    return Scalar(kMainLib, sql.arg(user)).toInt();
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.REGISTRY"));
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.PROFILE WHERE DOCNUMBER IN (500, 700, 701)"));
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER WHERE DOCNUMBER = 500"));
+    LostMatterItem();
+    Hooks().FailStatement(QLatin1String(c.Statement), 1234, QStringLiteral("refused"));
+    Run();
+    Hooks().ClearStatementFaults();
+    EXPECT_EQ(RowsUnder(3000), "5");
+    for (const int user : {kAlee, kMjones}) {
+      EXPECT_LE(count("records", user), 1) << user;
+      EXPECT_LE(count("workspaces", user), 1) << user;
+    }
+
+    Run();
+    const std::vector<std::vector<QString>> lease = {{"Lease review [1002.0001]", "500"}};
+    EXPECT_EQ(FolderItems(kMjones), lease);
+    EXPECT_EQ(FolderItems(kAlee), lease);
+    EXPECT_EQ(RowsUnder(3000), "0");
+    for (const int user : {kAlee, kMjones}) {
+      EXPECT_EQ(count("records", user), 1) << user;
+      EXPECT_EQ(count("workspaces", user), 1) << user;
+    }
+  }
+}
+
 class ClientWorkspaceBuilderQuestions : public ClientWorkspaceBuilder {
  protected:
   void SetUp() override {}

@@ -236,17 +236,23 @@ void RunBuilder(SharedState& state) {
     SetLabel(state, "LabelTotal", QStringLiteral("0"));
     SetLabel(state, "LabelRead", QStringLiteral("0"));
   }
-  // A library left out, a record or workspace not made whole, or a failed statement: the work is not
-  // done, and the box must not say it is.
-  const QString text =
-      run.Failures == 0 ? QStringLiteral("Finished cleaning up %1 libraries").arg(run.Libraries.size())
-                        : QStringLiteral(
-                              "Cleaning up %1 libraries is not finished: %2 error(s) - run the command again "
-                              "to finish it. Check %3 for the errors.")
-                              .arg(run.Libraries.size())
-                              .arg(run.Failures)
-                              .arg(state.Program.CurrentLogFile);
-  ShowMessage(state, text, run.Failures > 0 ? BoxIcon::Exclamation : BoxIcon::Information);
+  // A library left out, a record or workspace not made whole, a failed statement or a stop: the work
+  // is not done, and the box must not say it is.
+  const bool stopped = state.Run.CancelFlag;
+  QString text = QStringLiteral("Finished cleaning up %1 libraries").arg(run.Libraries.size());
+  if (run.Failures > 0)
+    text = QStringLiteral(
+               "Cleaning up %1 libraries is not finished: %2 error(s) - run the command again to "
+               "finish it. Check %3 for the errors.")
+               .arg(run.Libraries.size())
+               .arg(run.Failures)
+               .arg(state.Program.CurrentLogFile);
+  else if (stopped)
+    text = QStringLiteral(
+               "Cleaning up %1 libraries was stopped before it finished - run the command again "
+               "to finish it.")
+               .arg(run.Libraries.size());
+  ShowMessage(state, text, run.Failures > 0 || stopped ? BoxIcon::Exclamation : BoxIcon::Information);
 }
 
 }  // namespace

@@ -251,6 +251,8 @@ TEST_P(ClientWorkspaceBuilder, AStopMidRunUnmarksTheLibraryAndTheNextRunFinishes
   ui.onPump = nullptr;
 
   EXPECT_TRUE(stopped);
+  EXPECT_EQ(dialogs.boxes.back().text,
+            "Cleaning up 1 libraries was stopped before it finished - run the command again to finish it.");
   EXPECT_EQ(Markers(kMainLib), "0");
   EXPECT_TRUE(WorkspaceProperties(kMjones).isEmpty());
   EXPECT_FALSE(state.Run.RunFlag);

@@ -6,7 +6,7 @@
 // run's. Registry rows are compared by where they hang (the names of the rows above them) and what
 // they hold, since every run draws new keys for the rows it writes.
 // The sweep samples its statements; LIBRARY_SWEEP_FULL=1 runs every one, SWEEP_ONLY=k only k;
-// SWEEP_TRACE=1 prints the statement each k fails.
+// SWEEP_TRACE=1 prints the first statement that failed in each stopped run.
 #include <QDir>
 #include <QFile>
 #include <QHash>

@@ -240,12 +240,13 @@ bool Unsubscribed(SharedState& state, const WorkspaceCall& call) {
   const int engine = state.Library.DatabaseEngine;
   const WorkspaceItemRequest& r = call.Request;
   const double count = RunForNumber(
-      state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].TREL_SUBSCRIPTION WHERE PERSONORGROUP = %1 "
-                            "AND THING = %2 AND LIBRARY = %3 AND WORKSPACE_NAME LIKE '%4'%5")
-                 .arg(call.UserNumber)
-                 .arg(r.Docnumber)
-                 .arg(RemoteLibraryIdSql(r.Folder_Library),
-                      FixSQLText(EscapeLikeLiteral(r.WorkspaceName, engine)), LikeEscapeClause(engine)));
+      state,
+      QStringLiteral("SELECT COUNT(*) FROM [OWNER].TREL_SUBSCRIPTION WHERE PERSONORGROUP = %1 "
+                     "AND THING = %2 AND LIBRARY = %3 AND WORKSPACE_NAME LIKE '%4'%5")
+          .arg(call.UserNumber)
+          .arg(r.Docnumber)
+          .arg(RemoteLibraryIdSql(r.Folder_Library), FixSQLText(EscapeLikeLiteral(r.WorkspaceName, engine)),
+               LikeEscapeClause(engine)));
   if (count == 0) return false;
   LogWithDash(state, QStringLiteral("User %1 has permanently unsubscribed to this item").arg(r.User_ID));
   return true;

@@ -236,23 +236,17 @@ QString ReadNodeProperty(SharedState& state, int node, const QString& name) {
 
 bool WriteRegistryItem(SharedState& state, int workspaceNode, const RegistryItemValues& item,
                        const QString& userId, int& orderNumber) {
-  const int failedBefore = state.Run.FailedStatements;
   orderNumber = HighestOrderNumber(state, workspaceNode) + 1;
-  const bool numbered = state.Run.FailedStatements == failedBefore;
   const QString text = StoredSqlText(item.Text);
-  const int node =
-      !numbered
-          ? 0
-          : InsertNodeWhole(
-                state, workspaceNode,
-                {QStringLiteral("String"), QStringLiteral("WM") + NodeName(item.Text), item.Text},
-                {{QStringLiteral("String"), QStringLiteral("NAME"), text},
-                 {QStringLiteral("String"), QStringLiteral("DESCRIPTION"), text + u'-' + item.Library},
-                 {QStringLiteral("String"), QStringLiteral("ORDERNUMBER"), QString::number(orderNumber)},
-                 {QStringLiteral("String"), QStringLiteral("TYPE"), item.Type},
-                 {QStringLiteral("String"), QStringLiteral("LINKID"), QString::number(item.LinkId)},
-                 {QStringLiteral("String"), QStringLiteral("LINKNAME"), text},
-                 {QStringLiteral("String"), QStringLiteral("LIBRARY"), item.Library}});
+  const int node = InsertNodeWhole(
+      state, workspaceNode, {QStringLiteral("String"), QStringLiteral("WM") + NodeName(item.Text), item.Text},
+      {{QStringLiteral("String"), QStringLiteral("NAME"), text},
+       {QStringLiteral("String"), QStringLiteral("DESCRIPTION"), text + u'-' + item.Library},
+       {QStringLiteral("String"), QStringLiteral("ORDERNUMBER"), QString::number(orderNumber)},
+       {QStringLiteral("String"), QStringLiteral("TYPE"), item.Type},
+       {QStringLiteral("String"), QStringLiteral("LINKID"), QString::number(item.LinkId)},
+       {QStringLiteral("String"), QStringLiteral("LINKNAME"), text},
+       {QStringLiteral("String"), QStringLiteral("LIBRARY"), item.Library}});
   if (node == 0) {
     orderNumber = 0;
     const QString message = QStringLiteral("Error: Unable to create workspace for user ") + userId;

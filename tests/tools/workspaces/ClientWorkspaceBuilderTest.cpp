@@ -458,17 +458,19 @@ TEST_P(ClientWorkspaceBuilder, AnItemRebuiltByAStoppedRunIsFinishedByTheNext) {
   }
 }
 
-// While a user of the library could not be given the workspace, or a user's workspaces could not
-// be read, the rows of a lost matter item stay, and no second control record or workspace is made on
-// a look-up that failed; the next run gives the folder to every user of the matter.
+// While a user of the library could not be given the workspace, or a user's workspaces or items
+// could not be read, the rows of a lost matter item stay, and no second control record, workspace or
+// item is made on a look-up that failed; the next run gives the folder to every user of the matter.
 TEST_P(ClientWorkspaceBuilder, LostItemRowsStayUntilEveryUserOfTheMatterHasTheFolder) {
   const struct {
     const char* Name;
-    const char* Statement;  // the refused statement
+    const char* Statement;    // the refused statement
+    bool MjonesHasTheFolder;  // MJONES's workspace (node 4100) holds the folder already
   } cases[] = {
-      {"MJONES's control record refused", "^INSERT INTO DOCSADM\\.REGISTRY .*'MJONES '.*'WORKSPACES'"},
-      {"a control record look-up refused", "ENTITYID = 22 AND UPPER\\(NAME\\) = 'WORKSPACES'"},
-      {"a workspace look-up refused", "UPPER\\(NAME\\) LIKE 'WS%' AND UPPER\\(DATATYPE\\)"},
+      {"MJONES's control record refused", "^INSERT INTO DOCSADM\\.REGISTRY .*'MJONES '.*'WORKSPACES'", false},
+      {"a control record look-up refused", "ENTITYID = 22 AND UPPER\\(NAME\\) = 'WORKSPACES'", false},
+      {"a workspace look-up refused", "UPPER\\(NAME\\) LIKE 'WS%' AND UPPER\\(DATATYPE\\)", false},
+      {"an item look-up refused", "UPPER\\(NAME\\) LIKE 'WM%' AND ENTITYID = 4100", true},
   };
   const auto count = [&](const char* what, int user) {
     const QString records = QStringLiteral(
@@ -488,10 +490,21 @@ TEST_P(ClientWorkspaceBuilder, LostItemRowsStayUntilEveryUserOfTheMatterHasTheFo
     Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.PROFILE WHERE DOCNUMBER IN (500, 700, 701)"));
     Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER WHERE DOCNUMBER = 500"));
     LostMatterItem();
+    if (c.MjonesHasTheFolder) {
+      Row(kMainLib, 4000, QStringLiteral("USER"), kMjones, QStringLiteral("WORKSPACES"),
+          QStringLiteral("MJONES "), QStringLiteral("SubTree"));
+      Row(kMainLib, 4100, QStringLiteral("REGISTRY"), 4000, QStringLiteral("WS-My Matters"), kMyMatters,
+          QStringLiteral("SubTree"));
+      Item(kMainLib, 4100, 4200, QStringLiteral("Lease review [1002.0001]"), QStringLiteral("500"));
+      // As workspace filing writes an item node.
+      Exec(kMainLib,
+           QStringLiteral("UPDATE DOCSADM.REGISTRY SET DATATYPE = 'String' WHERE SYSTEM_ID = 4200"));
+    }
     Hooks().FailStatement(QLatin1String(c.Statement), 1234, QStringLiteral("refused"));
     Run();
     Hooks().ClearStatementFaults();
     EXPECT_EQ(RowsUnder(3000), "5");
+    EXPECT_LE(FolderItems(kMjones).size(), 1u);
     for (const int user : {kAlee, kMjones}) {
       EXPECT_LE(count("records", user), 1) << user;
       EXPECT_LE(count("workspaces", user), 1) << user;

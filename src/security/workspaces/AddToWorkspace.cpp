@@ -335,7 +335,11 @@ Placed PlaceInRegistry(SharedState& state, WorkspaceCall& call) {
                         .arg(call.KindWord, InQuotes(r.WorkspaceItem), InQuotes(r.WorkspaceName), r.User_ID,
                              ConnectedLibraryName(state)));
   WriteLog(state, DashLine());
-  if (AlreadyInWorkspace(state, call)) {
+  const int failedBefore = state.Run.FailedStatements;
+  const bool present = AlreadyInWorkspace(state, call);
+  // Items that could not be read may hold this one: it is not written a second time on a guess.
+  if (state.Run.FailedStatements != failedBefore) return Placed::Failed;
+  if (present) {
     LogWithDash(state, QStringLiteral("%1 %2 already exists in workspace %3 in library %4 for user %5")
                            .arg(call.KindWord, InQuotes(r.WorkspaceItem), InQuotes(r.WorkspaceName),
                                 ConnectedLibraryName(state), r.User_ID));

@@ -19,44 +19,43 @@ QString Literal(const QString& text) {
   return QuotedSqlText(text);
 }
 
-// One row of a node as it is written: its type of data, its name and what it holds.
-struct NodeRow {
-  QString DataType;
-  QString Name;
-  QString Data;
+// A row as it is written: its new key, the row it hangs under and what it holds.
+struct KeyedRow {
+  int Key;
+  int Parent;
+  const RegistryRow* Row;
 };
 
-// A node (under `parent`) and its property rows are written in one statement: a failed or stopped
-// run leaves the node whole or not at all, so no later run, of this computer or another, meets a
-// node short of a row, and nothing written has to be taken out again. The node's SYSTEM_ID, 0 when
-// a key could not be had or the insert was refused.
-int InsertNodeWhole(SharedState& state, int parent, const NodeRow& node,
-                    const std::vector<NodeRow>& properties) {
-  std::vector<int> keys;
-  for (size_t i = 0; i <= properties.size(); ++i) {
-    keys.push_back(NextSystemKey(state));
-    ReleaseSqlResults(state);
-    if (keys.back() == 0) {
-      LogNoSystemKey(state);
-      return 0;
-    }
-  }
+// The rows in one statement: all of them or none. True when every row was written.
+bool InsertRowsWhole(SharedState& state, const std::vector<KeyedRow>& rows) {
   const QString from = IsOracle(state) ? QStringLiteral(" FROM DUAL") : QString();
-  const auto select = [&](int key, int entity, const NodeRow& row) {
-    return QStringLiteral("SELECT %1, %2, 'PROPERTY', 'REGISTRY', %3, %4, '%5'%6")
-        .arg(key)
-        .arg(Literal(row.Data))
-        .arg(entity)
-        .arg(Literal(row.Name), row.DataType, from);
-  };
-  QStringList selects{select(keys[0], parent, node)};
-  for (size_t i = 0; i < properties.size(); ++i) selects << select(keys[i + 1], keys[0], properties[i]);
+  QStringList selects;
+  for (const KeyedRow& r : rows)
+    selects << QStringLiteral("SELECT %1, %2, 'PROPERTY', 'REGISTRY', %3, %4, '%5'%6")
+                   .arg(r.Key)
+                   .arg(Literal(r.Row->Data))
+                   .arg(r.Parent)
+                   .arg(Literal(r.Row->Name), r.Row->DataType, from);
   RunSQL(state, QStringLiteral("INSERT INTO [OWNER].REGISTRY (SYSTEM_ID, DATA, TYPE, ENTITYSCOPE, ENTITYID, "
                                "NAME, DATATYPE) ") +
                     selects.join(QStringLiteral(" UNION ALL ")));
   const bool written = SqlRowsAffected(state) == static_cast<int>(selects.size());
   ReleaseSqlResults(state);
-  return written ? keys[0] : 0;
+  return written;
+}
+
+// `count` new system keys; empty (logged) when one could not be had.
+std::vector<int> NewKeys(SharedState& state, size_t count) {
+  std::vector<int> keys;
+  for (size_t i = 0; i < count; ++i) {
+    keys.push_back(NextSystemKey(state));
+    ReleaseSqlResults(state);
+    if (keys.back() == 0) {
+      LogNoSystemKey(state);
+      return {};
+    }
+  }
+  return keys;
 }
 
 int FindControlRecord(SharedState& state, int userId) {
@@ -182,9 +181,25 @@ void LogNoSystemKey(SharedState& state) {
 
 bool CreateWorkspace(SharedState& state, int& userWsSid, int userId, int& thisWsSid,
                      const QString& workspaceName, const QString& folderLibrary) {
+  // A look-up that failed says nothing about what exists: nothing is created on it, or the user
+  // would get a second control record or workspace.
+  const int failedBefore = state.Run.FailedStatements;
+  const auto lookUpFailed = [&] {
+    if (state.Run.FailedStatements == failedBefore) return false;
+    LogWithDash(state, QStringLiteral("Error: Unable to read the workspaces of user %1").arg(userId));
+    return true;
+  };
   if (userWsSid == 0) userWsSid = FindControlRecord(state, userId);
+  if (lookUpFailed()) {
+    userWsSid = 0;
+    return false;
+  }
   if (userWsSid == 0 && !CreateControlRecord(state, userWsSid, userId)) return false;
   if (thisWsSid == 0) thisWsSid = FindWorkspaceNode(state, userWsSid, workspaceName);
+  if (lookUpFailed()) {
+    thisWsSid = 0;
+    return false;
+  }
   if (thisWsSid != 0) return true;
   if (!CreateWorkspaceNode(state, thisWsSid, userWsSid, userId, workspaceName, folderLibrary)) return false;
   ShowStatus(
@@ -241,6 +256,27 @@ bool WriteRegistryItem(SharedState& state, int workspaceNode, const RegistryItem
     return false;
   }
   return true;
+}
+
+// A node and its property rows in one statement: a failed or stopped run leaves the node whole or
+// not at all, so no later run, of this computer or another, meets a node short of a row, and nothing
+// written has to be taken out again.
+int InsertNodeWhole(SharedState& state, int parent, const RegistryRow& node,
+                    const std::vector<RegistryRow>& properties) {
+  const std::vector<int> keys = NewKeys(state, properties.size() + 1);
+  if (keys.empty()) return 0;
+  std::vector<KeyedRow> rows{{keys[0], parent, &node}};
+  for (size_t i = 0; i < properties.size(); ++i) rows.push_back({keys[i + 1], keys[0], &properties[i]});
+  return InsertRowsWhole(state, rows) ? keys[0] : 0;
+}
+
+bool InsertPropertiesWhole(SharedState& state, int node, const std::vector<RegistryRow>& properties) {
+  if (properties.empty()) return true;
+  const std::vector<int> keys = NewKeys(state, properties.size());
+  if (keys.empty()) return false;
+  std::vector<KeyedRow> rows;
+  for (size_t i = 0; i < properties.size(); ++i) rows.push_back({keys[i], node, &properties[i]});
+  return InsertRowsWhole(state, rows);
 }
 
 }  // namespace amb

@@ -42,6 +42,20 @@ struct RegistryItemValues {
 bool WriteRegistryItem(SharedState& state, int workspaceNode, const RegistryItemValues& item,
                        const QString& userId, int& orderNumber);
 
+// One row under a node as it is written: its type of data, its name and what it holds.
+struct RegistryRow {
+  QString DataType;
+  QString Name;
+  QString Data;
+};
+
+// A node under `parent` with its property rows, each with a new system key, in one statement: the
+// node's SYSTEM_ID, or 0 (nothing written) when a key could not be had or the insert was refused.
+int InsertNodeWhole(SharedState& state, int parent, const RegistryRow& node,
+                    const std::vector<RegistryRow>& properties);
+// Property rows under an existing node in one statement: all of them or none. True when written.
+bool InsertPropertiesWhole(SharedState& state, int node, const std::vector<RegistryRow>& properties);
+
 enum class RegistryWrite { Written, NotWritten, NoKey };
 
 // Writes one 'PROPERTY' row under a node with a new system key, adding the rows the insert changed

@@ -19,6 +19,7 @@
 #include "common/library/QueueTableNames.h"
 #include "common/sql/SqlRunner.h"
 #include "platform/host/StationClaim.h"
+#include "tools/folders/CountedStep.h"
 #include "tools/folders/FolderSqlRows.h"
 #include "tools/workspaces/ClientFunctions.h"
 #include "tools/workspaces/ClientWorkspaceRun.h"
@@ -159,10 +160,15 @@ void UnmarkLibrary(SharedState& state, const BuilderRun& run) {
 // Exit and Esc ask for a stop while the builder runs; it is honoured between stages and libraries,
 // and the library in hand is unmarked all the same.
 void BuildWorkspaces(SharedState& state, BuilderRun& run) {
+  const int failuresBefore = run.Failures;
+  const int failedBefore = state.Run.FailedStatements;
   const std::function<void()> stages[] = {
       [&] { CreateControlRecords(state, run); },
       [&] { CreateMissingWorkspaces(state, run); },
-      [&] { RepairWorkspaceProperties(state, run); },
+      [&] {
+        RepairWorkspaceProperties(state, run);
+        run.EveryUserListed = run.Failures == failuresBefore && state.Run.FailedStatements == failedBefore;
+      },
       [&] {
         if (!run.Users.empty()) RepairPropertylessItems(state, run);
       },
@@ -179,9 +185,13 @@ void BuildWorkspaces(SharedState& state, BuilderRun& run) {
 void ProcessLibrary(SharedState& state, BuilderRun& run, const QString& name) {
   if (!ConnectLibrary(state, name)) {
     LogWithDash(state, QStringLiteral("Skipping library ") + name);
+    ++run.Failures;
     return;
   }
-  if (!MarkLibrary(state)) return;
+  if (!MarkLibrary(state)) {
+    ++run.Failures;
+    return;
+  }
   run.Library = ConnectedLibraryName(state);
   Skippable([&] { BuildWorkspaces(state, run); });
   // The stages leave the library in hand connected; the marker goes only from there.
@@ -221,17 +231,28 @@ void RunBuilder(SharedState& state) {
   state.Run.CancelFlag = false;
   for (int i = 0; i < run.Libraries.size() && !state.Run.CancelFlag; ++i) {
     run.Position = i + 1;
-    Skippable([&] { ProcessLibrary(state, run, run.Libraries[i]); });
+    RunCountedStep(state, run.Failures, QStringLiteral("cleaning up library ") + run.Libraries[i],
+                   [&] { ProcessLibrary(state, run, run.Libraries[i]); });
     SetLabel(state, "LabelTotal", QStringLiteral("0"));
     SetLabel(state, "LabelRead", QStringLiteral("0"));
   }
+  // A library left out, a record or workspace not made whole, a failed statement or a stop: the work
+  // is not done, and the box must not say it is.
+  const bool stopped = state.Run.CancelFlag;
   QString text = QStringLiteral("Finished cleaning up %1 libraries").arg(run.Libraries.size());
   if (run.Failures > 0)
-    text += QStringLiteral(
-                " - %1 workspace(s) or control record(s) could not be completed - Check %2 for any errors.")
-                .arg(run.Failures)
-                .arg(state.Program.CurrentLogFile);
-  ShowMessage(state, text, run.Failures > 0 ? BoxIcon::Exclamation : BoxIcon::Information);
+    text = QStringLiteral(
+               "Cleaning up %1 libraries is not finished: %2 error(s) - run the command again to "
+               "finish it. Check %3 for the errors.")
+               .arg(run.Libraries.size())
+               .arg(run.Failures)
+               .arg(state.Program.CurrentLogFile);
+  else if (stopped)
+    text = QStringLiteral(
+               "Cleaning up %1 libraries was stopped before it finished - run the command again "
+               "to finish it.")
+               .arg(run.Libraries.size());
+  ShowMessage(state, text, run.Failures > 0 || stopped ? BoxIcon::Exclamation : BoxIcon::Information);
 }
 
 }  // namespace

@@ -24,8 +24,12 @@ struct BuilderRun {
   QString Library;   // the library in hand, as the DM session names it
   // The users whose workspace of the configured name exists, one entry per workspace node.
   std::vector<BuilderUser> Users;
-  // Control records and workspaces the run could not make whole.
+  // Libraries left out, control records and workspaces the run could not make whole, and libraries
+  // in which statements failed.
   int Failures = 0;
+  // Every user of the library in hand that should have the workspace is in Users: no control
+  // record or workspace failed to be made, no statement failed, before the list was read.
+  bool EveryUserListed = false;
 };
 
 // The users' condition shared by the user queries: may log on, and belong to the library in hand

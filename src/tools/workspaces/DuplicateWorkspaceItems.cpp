@@ -14,6 +14,7 @@
 #include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlRunner.h"
+#include "tools/folders/CountedStep.h"
 #include "tools/folders/FolderSqlRows.h"
 #include "tools/workspaces/RegistryDataSql.h"
 #include "tools/workspaces/ToolWindow.h"
@@ -50,7 +51,8 @@ QString OptionalIs(const SharedState& state, const QString& column, const QStrin
   return column + DataIs(state, value);
 }
 
-std::vector<DuplicateGroup> ReadGroups(SharedState& state) {
+// False when the groups could not be read.
+bool ReadGroups(SharedState& state, std::vector<DuplicateGroup>& groups) {
   const QString key = QStringLiteral("%1, %2, %3")
                           .arg(GroupableData(state, QStringLiteral("R1.DATA")),
                                GroupableData(state, QStringLiteral("R4.DATA")),
@@ -61,10 +63,9 @@ std::vector<DuplicateGroup> ReadGroups(SharedState& state) {
                      "HAVING COUNT(*) > 1")
           .arg(key, kItemJoin),
       5);
-  std::vector<DuplicateGroup> groups;
   for (const QStringList& row : NumberedRows(read))
     groups.push_back({FormatWhole(Val(row[0])), row[1], row[2], ValAsInt(row[3]), ValAsInt(row[4])});
-  return groups;
+  return !read.Failed;
 }
 
 std::vector<int> ReadMembers(SharedState& state, const DuplicateGroup& group) {
@@ -88,6 +89,8 @@ struct DuplicateRun {
   QStringList Libraries;
   bool Named = false;  // called with a library name: nothing is shown
   int Removed = 0;
+  // Libraries in which statements failed: their repeats may not all be gone.
+  int Errors = 0;
 };
 
 void RemoveGroup(SharedState& state, DuplicateRun& run, const DuplicateGroup& group) {
@@ -107,7 +110,10 @@ void ProcessLibrary(SharedState& state, DuplicateRun& run, int position) {
   ShowStatus(state, QStringLiteral("Checking for duplicate workspace item(s) in library ") + library);
   WriteLog(state, DashLine());
   std::vector<DuplicateGroup> groups;
-  Skippable([&] { groups = ReadGroups(state); });
+  bool read = false;
+  Skippable([&] { read = ReadGroups(state, groups); });
+  // A search that did not run found nothing: the library is not said to have no repeats.
+  if (!read) return;
   if (groups.empty()) {
     const QString text = QStringLiteral("No duplicate workspaces found in library ") + library;
     WriteLog(state, text);
@@ -156,14 +162,24 @@ bool RunOverLibraries(SharedState& state, DuplicateRun& run) {
   state.Rules.KeepLoadedRules = true;
   if (state.Ui) state.Ui->SetBusyPointer(true);
   for (const char* label : {"LabelTotal", "LabelRead", "LabelNF"}) SetLabel(state, label, QString());
-  for (int k = 0; k < run.Libraries.size(); ++k) Skippable([&] { ProcessLibrary(state, run, k); });
+  for (int k = 0; k < run.Libraries.size(); ++k)
+    RunCountedStep(state, run.Errors,
+                   QStringLiteral("removing duplicate workspace items in library ") + run.Libraries[k],
+                   [&] { ProcessLibrary(state, run, k); });
   const QString where = run.Libraries.size() == 1 ? QStringLiteral("library ") + ConnectedLibraryName(state)
                                                   : QStringLiteral("%1 libraries").arg(run.Libraries.size());
-  const QString summary =
+  const QString removed =
       QStringLiteral("%1 duplicated workspace(s) removed from %2").arg(run.Removed).arg(where);
+  const QString summary = run.Errors == 0 ? removed
+                                          : QStringLiteral(
+                                                "Removing duplicate workspace items is not finished: %1, "
+                                                "%2 error(s) - run the command again to finish it.")
+                                                .arg(removed)
+                                                .arg(run.Errors);
   WriteLog(state, summary);
   WriteLog(state, DashLine());
-  if (run.Libraries.size() > 1 || !run.Named) ShowMessage(state, summary, BoxIcon::Information);
+  if (run.Libraries.size() > 1 || !run.Named)
+    ShowMessage(state, summary, run.Errors == 0 ? BoxIcon::Information : BoxIcon::Exclamation);
   return true;
 }
 

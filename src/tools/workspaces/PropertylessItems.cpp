@@ -1,5 +1,6 @@
 #include "tools/workspaces/PropertylessItems.h"
 
+#include <QSet>
 #include <vector>
 
 #include "common/Log.h"
@@ -92,25 +93,22 @@ void FindFolder(SharedState& state, PropertylessItem& item) {
   LogDashLine(state);
 }
 
+// The seven rows go in one statement: an item left with some of them would never be listed again.
 void WriteItemProperties(SharedState& state, const BuilderRun& run, const PropertylessItem& item) {
-  const std::pair<QString, QString> properties[] = {
-      {QStringLiteral("NAME"), item.Text},
-      {QStringLiteral("DESCRIPTION"), Trim(item.Text) + u'-' + run.FolderLibrary},
-      {QStringLiteral("ORDERNUMBER"), QStringLiteral("0")},
-      {QStringLiteral("TYPE"), QStringLiteral("FOLDER")},
-      {QStringLiteral("LINKID"), QString::number(item.Folder)},
-      {QStringLiteral("LINKNAME"), item.Text},
-      {QStringLiteral("LIBRARY"), run.FolderLibrary},
-  };
-  int added = 0;
-  for (const auto& [name, value] : properties)
-    if (WriteRegistryProperty(state, item.Item, QStringLiteral("String"), name, value, &added) ==
-        RegistryWrite::NoKey)
-      return;
-  if (added != 7)
-    LogWithDash(state,
-                QStringLiteral("Warning: Only %1 entries were added to the Registry table").arg(added));
-  SortWorkspace(state, item.Workspace);
+  const QString string = QStringLiteral("String");
+  if (!InsertPropertiesWhole(
+          state, item.Item,
+          {{string, QStringLiteral("NAME"), item.Text},
+           {string, QStringLiteral("DESCRIPTION"), Trim(item.Text) + u'-' + run.FolderLibrary},
+           {string, QStringLiteral("ORDERNUMBER"), QStringLiteral("0")},
+           {string, QStringLiteral("TYPE"), QStringLiteral("FOLDER")},
+           {string, QStringLiteral("LINKID"), QString::number(item.Folder)},
+           {string, QStringLiteral("LINKNAME"), item.Text},
+           {string, QStringLiteral("LIBRARY"), run.FolderLibrary}})) {
+    LogWithDash(state, QStringLiteral("Error: Unable to write the properties of workspace item %1 - the item "
+                                      "is kept for a later run")
+                           .arg(item.Text));
+  }
 }
 
 void RemoveItem(SharedState& state, const PropertylessItem& item) {
@@ -121,9 +119,7 @@ void RemoveItem(SharedState& state, const PropertylessItem& item) {
   RunChange(state, QStringLiteral("DELETE FROM [OWNER].REGISTRY WHERE SYSTEM_ID = %1").arg(item.Item));
 }
 
-}  // namespace
-
-void RepairPropertylessItems(SharedState& state, const BuilderRun& run) {
+void RebuildItems(SharedState& state, const BuilderRun& run) {
   ShowStatus(state, QStringLiteral("Cleaning up missing workspace entries in library ") + run.Library);
   LogDashLine(state);
   std::vector<PropertylessItem> items = ReadItems(state, run);
@@ -148,6 +144,26 @@ void RepairPropertylessItems(SharedState& state, const BuilderRun& run) {
       RemoveItem(state, items[i]);
     SetLabel(state, "LabelRead", FormatWhole(static_cast<double>(i + 1)));
   }
+}
+
+// Every listed workspace is put in order once, as SortWorkspace orders it (writing only the numbers
+// out of place): the items rebuilt here come in numbered 0, and a sort an earlier run left half done
+// (stopped, or a statement refused) is finished by no other step.
+void SortListedWorkspaces(SharedState& state, const BuilderRun& run) {
+  if (!SameLibrary(ConnectedLibraryName(state), run.Library)) return;
+  QSet<int> sorted;
+  for (const BuilderUser& user : run.Users)
+    if (!sorted.contains(user.RegistryId)) {
+      sorted.insert(user.RegistryId);
+      SortWorkspace(state, user.RegistryId);
+    }
+}
+
+}  // namespace
+
+void RepairPropertylessItems(SharedState& state, const BuilderRun& run) {
+  RebuildItems(state, run);
+  SortListedWorkspaces(state, run);
 }
 
 }  // namespace amb

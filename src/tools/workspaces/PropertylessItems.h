@@ -1,7 +1,7 @@
 #pragma once
 // Items of the configured workspaces that have lost all their property rows: each gets its
 // properties back from the one folder of the folder library that carries its name, or goes when no
-// folder, or more than one, does.
+// folder, or more than one, does. Then every workspace of the run's users is put in order.
 namespace amb {
 
 struct SharedState;

@@ -137,6 +137,10 @@ MatterCodes ReadMatterCodes(const QString& itemText) {
 }
 
 void RestoreUnattachedFolders(SharedState& state, BuilderRun& run) {
+  // The workspaces cached by an earlier run of this program, or in the library before, may be gone
+  // or of another library: they are looked up afresh.
+  state.Caches.WorkspaceCacheCount = 0;
+  state.Caches.WorkspaceCache.assign(1, {});
   ShowStatus(state, QStringLiteral("Retrieving list of unattached folders in library ") + run.Library);
   LogDashLine(state);
   const std::vector<UnattachedFolder> folders = ReadFolders(state, run);
@@ -154,9 +158,15 @@ void RestoreUnattachedFolders(SharedState& state, BuilderRun& run) {
                         .arg(run.Position)
                         .arg(run.Libraries.size()));
   LogDashLine(state);
+  // A user missing from the list may be one of the matter's: the rows are then the only trace of the
+  // item for the run that lists that user.
+  if (!run.EveryUserListed)
+    LogWithDash(state, QStringLiteral("Warning: Not every user's workspace could be made - the rows of lost "
+                                      "workspace items are kept for a later run"));
   for (size_t i = 0; i < folders.size(); ++i) {
     const UnattachedFolder& folder = folders[i];
-    if (RestoreFolder(state, run, folder) && !folder.Folder.isEmpty() && !folder.Library.isEmpty())
+    if (RestoreFolder(state, run, folder) && run.EveryUserListed && !folder.Folder.isEmpty() &&
+        !folder.Library.isEmpty())
       RunChange(state, QStringLiteral("DELETE FROM [OWNER].REGISTRY WHERE ENTITYID = %1").arg(folder.Item));
     LogDashLine(state);
     SetLabel(state, "LabelRead", FormatWhole(static_cast<double>(i + 1)));

@@ -1,7 +1,6 @@
 #include "tools/workspaces/UserWorkspaces.h"
 
 #include <QSet>
-#include <algorithm>
 
 #include "common/Log.h"
 #include "common/SharedState.h"
@@ -45,10 +44,10 @@ QString Today(const SharedState& state) {
   return state.Now().date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-// The five properties of a workspace node, each written unless `have` (upper-cased names, the
-// node's own row as kOwnRow) holds it already.
-bool WriteWorkspaceProperties(SharedState& state, const BuilderRun& run, int node,
-                              const QSet<QString>& have = {}) {
+// The five properties of a workspace node but those `have` (upper-cased names, the node's own row
+// as kOwnRow) holds already.
+std::vector<RegistryRow> WorkspaceProperties(const SharedState& state, const BuilderRun& run,
+                                             const QSet<QString>& have = {}) {
   const struct {
     const char* DataType;
     QString Key;
@@ -62,18 +61,11 @@ bool WriteWorkspaceProperties(SharedState& state, const BuilderRun& run, int nod
       {"Boolean", QStringLiteral("FAVORITE"), QStringLiteral("FAVORITE"), QStringLiteral("0")},
       {"String", kOwnRow, kOwnRow + LeftCharacters(run.Workspace, 13), QString()},
   };
-  for (const auto& row : rows) {
-    if (have.contains(row.Key)) continue;
-    if (WriteRegistryProperty(state, node, QLatin1String(row.DataType), row.Name, row.Data) !=
-        RegistryWrite::Written)
-      return false;
-  }
-  return true;
+  std::vector<RegistryRow> missing;
+  for (const auto& row : rows)
+    if (!have.contains(row.Key)) missing.push_back({QLatin1String(row.DataType), row.Name, row.Data});
+  return missing;
 }
-
-// The names WriteWorkspaceProperties writes, as ReadRowNames gives them.
-const QStringList kPropertyKeys = {QStringLiteral("NAME"), QStringLiteral("DESCRIPTION"),
-                                   QStringLiteral("DATE"), QStringLiteral("FAVORITE"), kOwnRow};
 
 bool InsertControlRecord(SharedState& state, const BuilderUser& user) {
   const int key = NextSystemKey(state);
@@ -94,25 +86,17 @@ bool InsertControlRecord(SharedState& state, const BuilderUser& user) {
   return written != 0;
 }
 
-// The node, or 0 when it could not be written; its properties go under it only once it exists.
+// The node with its properties, written whole, or 0 when it could not be written.
 int InsertWorkspaceNode(SharedState& state, const BuilderRun& run, const BuilderUser& user) {
-  const int key = NextSystemKey(state);
-  ReleaseSqlResults(state);
-  if (key == 0) {
-    LogNoSystemKey(state);
-    return 0;
-  }
-  const QString name = FixSQLText(run.Workspace);
-  const int written = RunChange(
-      state,
-      QStringLiteral("INSERT INTO [OWNER].REGISTRY (SYSTEM_ID, DATA, TYPE, ENTITYSCOPE, ENTITYID, NAME, "
-                     "DATATYPE) VALUES(%1, '%2', 'PROPERTY', 'REGISTRY', %3, 'WS-%2', 'SubTree')")
-          .arg(QString::number(key), name, QString::number(user.RegistryId)));
-  if (written != 0) return key;
-  LogWithDash(
-      state,
-      QStringLiteral("Error: Unable to create workspace %1 for user %2").arg(run.Workspace, user.UserId));
-  return 0;
+  const int node =
+      InsertNodeWhole(state, user.RegistryId,
+                      {QStringLiteral("SubTree"), QStringLiteral("WS-") + run.Workspace, run.Workspace},
+                      WorkspaceProperties(state, run));
+  if (node == 0)
+    LogWithDash(
+        state,
+        QStringLiteral("Error: Unable to create workspace %1 for user %2").arg(run.Workspace, user.UserId));
+  return node;
 }
 
 // The names of the rows under a node, upper-cased; the node's own row as kOwnRow. False when they
@@ -128,21 +112,20 @@ bool ReadRowNames(SharedState& state, int node, QSet<QString>& names) {
 }
 
 // A node whose rows could not be read is left as it is: rows are written only where they are
-// known to be missing. Any of the five may be missing, not only NAME: a run stopped between a node's
-// inserts leaves the first of them.
+// known to be missing. Any of the five may be missing, not only NAME: a node written by an earlier
+// version one row at a time, and stopped between its inserts, keeps the first of them.
 void RepairWorkspace(SharedState& state, BuilderRun& run, const BuilderUser& user) {
   QSet<QString> have;
   if (!ReadRowNames(state, user.RegistryId, have)) {
     ++run.Failures;
     return;
   }
-  const bool whole = std::all_of(kPropertyKeys.begin(), kPropertyKeys.end(),
-                                 [&](const QString& key) { return have.contains(key); });
-  if (whole) return;
+  const std::vector<RegistryRow> missing = WorkspaceProperties(state, run, have);
+  if (missing.empty()) return;
   ShowStatus(state, QStringLiteral("Note: Need to fix \"%1\" workspace settings for user %2")
                         .arg(run.Workspace, user.UserId));
   LogDashLine(state);
-  if (!WriteWorkspaceProperties(state, run, user.RegistryId, have)) {
+  if (!InsertPropertiesWhole(state, user.RegistryId, missing)) {
     ++run.Failures;
     return;
   }
@@ -212,8 +195,7 @@ void CreateMissingWorkspaces(SharedState& state, BuilderRun& run) {
                         .arg(run.Library));
   LogDashLine(state);
   for (size_t i = 0; i < users.size(); ++i) {
-    const int node = InsertWorkspaceNode(state, run, users[i]);
-    if (node != 0 && WriteWorkspaceProperties(state, run, node)) {
+    if (InsertWorkspaceNode(state, run, users[i]) != 0) {
       ShowStatus(state, QStringLiteral("Workspace \"%1\" successfully created for user %2")
                             .arg(run.Workspace, users[i].UserId));
       LogDashLine(state);

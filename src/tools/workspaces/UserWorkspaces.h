@@ -11,7 +11,7 @@ struct BuilderRun;
 void CreateControlRecords(SharedState& state, BuilderRun& run);
 void CreateMissingWorkspaces(SharedState& state, BuilderRun& run);
 // Fills run.Users with the users that have the workspace and gives each workspace node the
-// property rows it lacks (a run stopped between a node's rows leaves some of them out).
+// property rows it lacks.
 void RepairWorkspaceProperties(SharedState& state, BuilderRun& run);
 
 }  // namespace amb

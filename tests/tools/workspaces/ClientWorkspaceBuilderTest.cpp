@@ -251,6 +251,8 @@ TEST_P(ClientWorkspaceBuilder, AStopMidRunUnmarksTheLibraryAndTheNextRunFinishes
   ui.onPump = nullptr;
 
   EXPECT_TRUE(stopped);
+  EXPECT_EQ(dialogs.boxes.back().text,
+            "Cleaning up 1 libraries was stopped before it finished - run the command again to finish it.");
   EXPECT_EQ(Markers(kMainLib), "0");
   EXPECT_TRUE(WorkspaceProperties(kMjones).isEmpty());
   EXPECT_FALSE(state.Run.RunFlag);
@@ -261,24 +263,28 @@ TEST_P(ClientWorkspaceBuilder, AStopMidRunUnmarksTheLibraryAndTheNextRunFinishes
   EXPECT_EQ(Markers(kMainLib), "0");
 }
 
-// A run that loses a workspace's second or fifth property row, alone or with everything after it
-// (the program killed there), says it did not finish; the next run writes the missing rows.
-TEST_P(ClientWorkspaceBuilder, ANodeLeftWithoutSomeOfItsRowsIsCompletedByTheNextRun) {
+// A run whose write of a new workspace fails, alone or with everything after it (the program killed
+// there), leaves each user a whole workspace or none and says it did not finish; the next run
+// finishes. A node an older run left with only its NAME row gets the other four.
+TEST_P(ClientWorkspaceBuilder, AWorkspaceIsWrittenWholeOrNotAtAllAndTheNextRunFinishes) {
   struct Case {
     const char* Name;
-    const char* Row;  // the property row whose insert fails
+    const char* Row;  // what the failing insert holds: a property row
     bool Stop;        // every statement after it fails too
   };
-  const Case cases[] = {{"second row fails", "DESCRIPTION", false},
-                        {"killed at the second row", "DESCRIPTION", true},
-                        {"killed at the fifth row", "WS-My Matters", true}};
+  const Case cases[] = {
+      {"refused", "'DESCRIPTION'", false},
+      {"killed at its second row", "'DESCRIPTION'", true},
+      {"killed at its fifth row", "'String', 'WS-My Matters', ''|'WS-My Matters', 'String'", true}};
+  const QStringList whole = {"DATE=today", "DESCRIPTION=My Matters-MAINLIB", "FAVORITE=0", "NAME=My Matters",
+                             "WS-My Matters="};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.REGISTRY"));
     Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING"));
     dialogs.boxes.clear();
     const QString pattern =
-        QStringLiteral("^INSERT INTO DOCSADM\\.REGISTRY \\(TYPE.*'%1'").arg(QLatin1String(c.Row));
+        QStringLiteral("^INSERT INTO DOCSADM\\.REGISTRY .*(%1)").arg(QLatin1String(c.Row));
     if (c.Stop)
       Hooks().BeforeStatement(pattern, [this] {
         Hooks().FailStatement(QStringLiteral("."), 10054, QStringLiteral("Communication link failure"),
@@ -288,16 +294,29 @@ TEST_P(ClientWorkspaceBuilder, ANodeLeftWithoutSomeOfItsRowsIsCompletedByTheNext
       Hooks().FailStatement(pattern, 1234, QStringLiteral("refused"));
     Run();
     Hooks().ClearStatementFaults();
-    EXPECT_NE(dialogs.boxes.back().text, "Finished cleaning up 1 libraries");
-    EXPECT_TRUE(dialogs.boxes.back().text.startsWith(QLatin1String("Finished cleaning up 1 libraries - ")));
+    EXPECT_TRUE(
+        dialogs.boxes.back().text.startsWith(QLatin1String("Cleaning up 1 libraries is not finished: ")))
+        << dialogs.boxes.back().text.toStdString();
+    for (const int user : {kAlee, kMjones}) {
+      const QStringList rows = WorkspaceProperties(user);
+      EXPECT_TRUE(rows.isEmpty() || rows == whole) << user << ": " << rows.join(u',').toStdString();
+    }
 
     Run();
     EXPECT_EQ(dialogs.boxes.back().text, "Finished cleaning up 1 libraries");
-    const QStringList whole = {"DATE=today", "DESCRIPTION=My Matters-MAINLIB", "FAVORITE=0",
-                               "NAME=My Matters", "WS-My Matters="};
     for (const int user : {kAlee, kMjones}) EXPECT_EQ(WorkspaceProperties(user), whole) << user;
     EXPECT_EQ(Markers(kMainLib), "0");
   }
+
+  Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.REGISTRY WHERE ENTITYID <> 1100 AND SYSTEM_ID <> 1100"));
+  Row(kMainLib, 1000, QStringLiteral("USER"), kJsmith, QStringLiteral("WORKSPACES"), QString(),
+      QStringLiteral("SubTree"));
+  Row(kMainLib, 1100, QStringLiteral("REGISTRY"), 1000, QStringLiteral("WS-My Matters"), kMyMatters,
+      QStringLiteral("SubTree"));
+  Row(kMainLib, 1101, QStringLiteral("REGISTRY"), 1100, QStringLiteral("NAME"), kMyMatters,
+      QStringLiteral("String"));
+  Run();
+  EXPECT_EQ(WorkspaceProperties(kJsmith), whole);
 }
 
 // An item whose property rows are all gone gets them back from the one folder of its name.
@@ -390,6 +409,117 @@ TEST_P(ClientWorkspaceBuilder, UnattachedRowsStayWhenTheMattersTypistsCannotBeRe
   EXPECT_TRUE(FolderItems(kMjones).empty());
   EXPECT_TRUE(FolderItems(kAlee).empty());
   EXPECT_EQ(RowsUnder(3000), "5");
+}
+
+// An item rebuilt by a run whose write or sort fails, alone or with everything after it: the item
+// keeps all its rows or none, and the next run rebuilds and sorts it.
+TEST_P(ClientWorkspaceBuilder, AnItemRebuiltByAStoppedRunIsFinishedByTheNext) {
+  const struct {
+    const char* Name;
+    const char* Statement;  // the refused statement
+    bool Stop;              // every statement after it fails too
+  } cases[] = {
+      {"a property row refused", "^INSERT INTO DOCSADM\\.REGISTRY .*'LINKID'", false},
+      {"killed at a property row", "^INSERT INTO DOCSADM\\.REGISTRY .*'LINKID'", true},
+      {"the sort refused", "^UPDATE DOCSADM\\.REGISTRY SET DATA", false},
+  };
+  AddFolder(kMainLib, 500, QStringLiteral("Lease review [1234.0001]"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.REGISTRY"));
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING"));
+    JsmithWorkspace();
+    Item(kMainLib, 1100, 1200, QStringLiteral("Zebra"), QStringLiteral("90"));
+    Row(kMainLib, 2000, QStringLiteral("REGISTRY"), 1100, QStringLiteral("WMLease review "),
+        QStringLiteral("Lease review [1234.0001] archive"), QStringLiteral("SubTree"));
+    dialogs.boxes.clear();
+    const QString pattern = QLatin1String(c.Statement);
+    if (c.Stop)
+      Hooks().BeforeStatement(pattern, [this] {
+        Hooks().FailStatement(QStringLiteral("."), 10054, QStringLiteral("Communication link failure"),
+                              1 << 30);
+      });
+    else
+      Hooks().FailStatement(pattern, 1234, QStringLiteral("refused"));
+    Run();
+    Hooks().ClearStatementFaults();
+    EXPECT_TRUE(
+        dialogs.boxes.back().text.startsWith(QLatin1String("Cleaning up 1 libraries is not finished")))
+        << dialogs.boxes.back().text.toStdString();
+    EXPECT_TRUE(RowsUnder(2000) == QLatin1String("0") || RowsUnder(2000) == QLatin1String("7"))
+        << RowsUnder(2000).toStdString();
+
+    Run();
+    EXPECT_EQ(dialogs.boxes.back().text, "Finished cleaning up 1 libraries");
+    EXPECT_EQ(RowsUnder(2000), "7");
+    EXPECT_EQ(Property(kMainLib, 2000, QStringLiteral("LINKID")), "500");
+    EXPECT_EQ(Property(kMainLib, 2000, QStringLiteral("ORDERNUMBER")), "1");
+    EXPECT_EQ(Property(kMainLib, 1200, QStringLiteral("ORDERNUMBER")), "2");
+  }
+}
+
+// While a user of the library could not be given the workspace, or a user's workspaces or items
+// could not be read, the rows of a lost matter item stay, and no second control record, workspace or
+// item is made on a look-up that failed; the next run gives the folder to every user of the matter.
+TEST_P(ClientWorkspaceBuilder, LostItemRowsStayUntilEveryUserOfTheMatterHasTheFolder) {
+  const struct {
+    const char* Name;
+    const char* Statement;    // the refused statement
+    bool MjonesHasTheFolder;  // MJONES's workspace (node 4100) holds the folder already
+  } cases[] = {
+      {"MJONES's control record refused", "^INSERT INTO DOCSADM\\.REGISTRY .*'MJONES '.*'WORKSPACES'", false},
+      {"a control record look-up refused", "ENTITYID = 22 AND UPPER\\(NAME\\) = 'WORKSPACES'", false},
+      {"a workspace look-up refused", "UPPER\\(NAME\\) LIKE 'WS%' AND UPPER\\(DATATYPE\\)", false},
+      {"an item look-up refused", "UPPER\\(NAME\\) LIKE 'WM%' AND ENTITYID = 4100", true},
+  };
+  const auto count = [&](const char* what, int user) {
+    const QString records = QStringLiteral(
+        "SELECT SYSTEM_ID FROM DOCSADM.REGISTRY WHERE ENTITYSCOPE = 'USER' AND NAME = 'WORKSPACES' AND "
+        "ENTITYID = %1");
+    const QString sql = QLatin1String(what) == QLatin1String("records")
+                            ? QStringLiteral("SELECT COUNT(*) FROM (%1) C").arg(records)
+                            : QStringLiteral(
+                                  "SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE NAME LIKE 'WS-%' "
+                                  "AND DATATYPE = 'SubTree' AND ENTITYID IN (%1)")
+                                  .arg(records);
+    return Scalar(kMainLib, sql.arg(user)).toInt();
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.REGISTRY"));
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.PROFILE WHERE DOCNUMBER IN (500, 700, 701)"));
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER WHERE DOCNUMBER = 500"));
+    LostMatterItem();
+    if (c.MjonesHasTheFolder) {
+      Row(kMainLib, 4000, QStringLiteral("USER"), kMjones, QStringLiteral("WORKSPACES"),
+          QStringLiteral("MJONES "), QStringLiteral("SubTree"));
+      Row(kMainLib, 4100, QStringLiteral("REGISTRY"), 4000, QStringLiteral("WS-My Matters"), kMyMatters,
+          QStringLiteral("SubTree"));
+      Item(kMainLib, 4100, 4200, QStringLiteral("Lease review [1002.0001]"), QStringLiteral("500"));
+      // As workspace filing writes an item node.
+      Exec(kMainLib,
+           QStringLiteral("UPDATE DOCSADM.REGISTRY SET DATATYPE = 'String' WHERE SYSTEM_ID = 4200"));
+    }
+    Hooks().FailStatement(QLatin1String(c.Statement), 1234, QStringLiteral("refused"));
+    Run();
+    Hooks().ClearStatementFaults();
+    EXPECT_EQ(RowsUnder(3000), "5");
+    EXPECT_LE(FolderItems(kMjones).size(), 1u);
+    for (const int user : {kAlee, kMjones}) {
+      EXPECT_LE(count("records", user), 1) << user;
+      EXPECT_LE(count("workspaces", user), 1) << user;
+    }
+
+    Run();
+    const std::vector<std::vector<QString>> lease = {{"Lease review [1002.0001]", "500"}};
+    EXPECT_EQ(FolderItems(kMjones), lease);
+    EXPECT_EQ(FolderItems(kAlee), lease);
+    EXPECT_EQ(RowsUnder(3000), "0");
+    for (const int user : {kAlee, kMjones}) {
+      EXPECT_EQ(count("records", user), 1) << user;
+      EXPECT_EQ(count("workspaces", user), 1) << user;
+    }
+  }
 }
 
 class ClientWorkspaceBuilderQuestions : public ClientWorkspaceBuilder {

@@ -69,6 +69,48 @@ TEST_P(DuplicateWorkspaceItems, FromTheMenuOneChosenLibraryWithoutRepeatsSaysSoT
   EXPECT_EQ(Sorted(Registry(kMainLib)), Sorted(before));
 }
 
+// A statement refused while repeats are searched or removed: the box says the work is not finished
+// (and never that the library has no repeats), and the next run removes what is left.
+TEST_P(DuplicateWorkspaceItems, ARefusedStatementLeavesTheWorkUnfinishedForTheNextRun) {
+  const struct {
+    const char* Name;
+    const char* Statement;  // the refused statement
+  } cases[] = {
+      {"search for repeats", "HAVING COUNT"},
+      {"search for a repeat's items", "^SELECT DISTINCT R1\\.ENTITYID"},
+      {"removal", "^DELETE FROM DOCSADM\\.REGISTRY"},
+  };
+  sim->Session()->LibraryChooser = [](const QStringList&) { return kMainLib; };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.REGISTRY"));
+    Workspace(kMainLib, 1000, 1100, QStringLiteral("Clients"));
+    for (int node : {2000, 2100, 2200})
+      Item(kMainLib, 1100, node, QStringLiteral("North Yard"), QStringLiteral("100"));
+    const QSet<QString> before = Registry(kMainLib);
+    const QSet<QString> wanted = before - ItemRows(before, 2000) - ItemRows(before, 2100);
+    dialogs.boxes.clear();
+    Hooks().FailStatement(QLatin1String(c.Statement), 1205, QStringLiteral("deadlock victim"));
+    dialogs.Expect(BoxAnswer::Ok);
+
+    MNRemoveDupWorkspaces_Click(state);
+
+    ASSERT_FALSE(dialogs.boxes.empty());
+    EXPECT_TRUE(dialogs.boxes.back().text.startsWith(
+        QLatin1String("Removing duplicate workspace items is not finished: ")))
+        << dialogs.boxes.back().text.toStdString();
+    for (const auto& box : dialogs.boxes) EXPECT_FALSE(box.text.startsWith(QLatin1String("No duplicate")));
+    EXPECT_NE(Sorted(Registry(kMainLib)), Sorted(wanted));
+
+    dialogs.boxes.clear();
+    dialogs.Expect(BoxAnswer::Ok);
+    MNRemoveDupWorkspaces_Click(state);
+    EXPECT_TRUE(dialogs.boxes.back().text.endsWith(QLatin1String(" removed from library MAINLIB")))
+        << dialogs.boxes.back().text.toStdString();
+    EXPECT_EQ(Sorted(Registry(kMainLib)), Sorted(wanted));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, DuplicateWorkspaceItems, EveryMode(), ModeTestName);
 
 class DuplicateWorkspaceItemsEverywhere : public RegistryFixture {};

@@ -257,7 +257,92 @@ void RemoveWorkspaceItems(SharedState& state, const LibraryClearRun& run, const 
   }
 }
 
+// In the connected library, the folder items filed in folder `number` of the cleared library and
+// those that file it here. A row is deleted only once it has handed its place in its chain on.
+bool RemoveFolderItemsTo(SharedState& state, const LibraryClearRun& run, int number) {
+  const QString cleared = RemoteLibraryIdSql(run.ClearedLibrary);
+  bool failed = false;
+  RunChange(
+      state,
+      QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE PARENT = %1 AND PARENT_LIBRARY = ").arg(number) +
+          cleared,
+      &failed);
+  if (failed) return false;
+  const QString filing = QStringLiteral("DOCNUMBER = %1 AND LIBRARY = ").arg(number) + cleared;
+  const int failedBefore = state.Run.FailedStatements;
+  UnlinkFromChains(state, filing);
+  if (state.Run.FailedStatements != failedBefore) return false;
+  RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") + filing, &failed);
+  return !failed;
+}
+
+// An item that could not be identified because another station removed it meanwhile is no link.
+bool NodeIsGone(SharedState& state, const QString& node) {
+  bool failed = false;
+  const double left = RunCount(
+      state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].REGISTRY WHERE SYSTEM_ID = ") + node, &failed);
+  return !failed && left == 0;
+}
+
+// In the connected library, the workspace items that open folder `number` of the cleared library.
+bool RemoveWorkspaceItemsTo(SharedState& state, const LibraryClearRun& run, int number,
+                            const QString& library) {
+  const QueryRows read = ReadRows(
+      state,
+      QStringLiteral("SELECT ENTITYID FROM [OWNER].REGISTRY WHERE NAME = 'LIBRARY' AND DATA") +
+          DataIs(state, run.ClearedLibrary) +
+          QStringLiteral(" AND ENTITYID IN (SELECT ENTITYID FROM [OWNER].REGISTRY WHERE UPPER(NAME) = "
+                         "'LINKID' AND DATA") +
+          DataIs(state, QString::number(number)) + u')',
+      1);
+  if (read.Failed) return false;
+  bool removedAll = true;
+  for (const QStringList& row : NumberedRows(read)) {
+    WorkspaceEntry entry{{}, {}, {}, {}, row[0]};
+    bool known = false;
+    Skippable([&] { known = IdentifyEntry(state, entry); });
+    bool removed = false;
+    if (known) {
+      WorkspaceItemRemoval request;
+      request.User_ID = entry.UserId;
+      request.Workspace_Name = entry.WorkspaceName;
+      request.Workspace_Item = entry.LinkName;
+      request.LinkID = number;
+      request.Item_Library = run.ClearedLibrary;
+      request.ItemNode = entry.NodeId.toInt();
+      request.SortAfter = false;
+      Skippable([&] { removed = RemoveFromWorkspace(state, request); });
+    }
+    if (removed || (!known && NodeIsGone(state, entry.NodeId))) continue;
+    removedAll = false;
+    LogWithDash(state, QStringLiteral("Error: Workspace item #%1 in library %2 that opens folder #%3 could "
+                                      "not be removed")
+                           .arg(entry.NodeId, library)
+                           .arg(number));
+  }
+  return removedAll;
+}
+
 }  // namespace
+
+bool RemoveLinksToClearedFolder(SharedState& state, const LibraryClearRun& run, int number) {
+  const int failedBefore = state.Run.FailedStatements;
+  const dm::DmLibrariesPtr libraries = state.Session.LibsObject;
+  bool removedAll = libraries != nullptr;
+  for (int i = 1; removedAll && i <= libraries->Count(); ++i) {
+    bool done = false;
+    Skippable([&] {
+      const dm::DmLibraryPtr item = libraries->Item(i);
+      if (!item || !ConnectLibrary(state, item->Name())) return;
+      done =
+          RemoveFolderItemsTo(state, run, number) && RemoveWorkspaceItemsTo(state, run, number, item->Name());
+    });
+    removedAll = done;
+  }
+  bool reconnected = false;
+  Skippable([&] { reconnected = ConnectLibrary(state, run.ClearedLibrary); });
+  return removedAll && reconnected && state.Run.FailedStatements == failedBefore;
+}
 
 void RemoveClearedFolderLinks(SharedState& state, const LibraryClearRun& run) {
   const std::set<int> removed = RemovedNumbers(run);

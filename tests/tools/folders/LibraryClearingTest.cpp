@@ -4,6 +4,7 @@
 #include "../workspaces/RegistryFixture.h"
 #include "MenuServices.h"
 #include "common/sql/TableProbes.h"
+#include "platform/dmsim/LibraryCheck.h"
 #include "platform/dmsim/SessionConfig.h"
 #include "tools/folders/LibraryClearing.h"
 
@@ -399,8 +400,8 @@ TEST_F(LibraryClearing, LinksToClearedFoldersLeaveTheOtherLibrarysChainsWhole) {
   EXPECT_EQ(Chain(kDocLib, 500), (QStringList{"Alpha", "Zeta"}));
 }
 
-// A clear stopped in its folder loop, by Esc or by the database going away, and run again: no link
-// or workspace item is left pointing at a removed folder, and every chain is whole.
+// A clear stopped in its folder loop, by Esc or by the database going away, and run again: neither
+// run leaves a link or workspace item pointing at a removed folder, and every chain is whole.
 struct StopCase {
   const char* name;
   bool lose;  // every later statement and DM save or delete fails, as a killed run writes nothing more
@@ -440,6 +441,9 @@ TEST_P(StoppedClearing, ASecondRunFinishesTheJob) {
   ClearLibraryFolders(state, Services());
   ui.onPump = nullptr;
   Hooks().ClearStatementFaults();
+  // Stopped, the clear has left no link to the folder it removed.
+  for (const QString& library : {kMainLib, kDocLib})
+    EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), library), QStringList()) << library.toStdString();
   Hooks().FailNextSave(0, QString(), 0);
   Hooks().FailNextDelete(0, QString(), 0);
 

@@ -193,6 +193,27 @@ TEST_F(LibraryClearing, AFolderAnotherWorkstationRemovedFirstIsNotCounted) {
       << dialogs.boxes.back().text.toStdString();
 }
 
+// Another workstation removes the workspace item that opens folder 120 while this run looks it up:
+// the item is gone all the same, so the folder goes and the run reports no error.
+TEST_F(LibraryClearing, AWorkspaceItemAnotherWorkstationRemovedFirstKeepsNoFolder) {
+  Start();
+  LayFolders();
+  LayWorkspaces({{2100, "Smith", "120", kMainLib}});
+  Hooks().BeforeStatement(QStringLiteral("SELECT ENTITYID FROM .*REGISTRY WHERE SYSTEM_ID = 2100"), [this] {
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.REGISTRY WHERE SYSTEM_ID = 2100 OR ENTITYID = 2100"));
+  });
+  for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok})
+    dialogs.Expect(answer);
+  EXPECT_TRUE(ClearLibraryFolders(state, Services()));
+
+  EXPECT_EQ(Numbers(QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.FOLDER ORDER BY DOCNUMBER")),
+            (QStringList{"110", "130"}));
+  ExpectWorkspaceItemsGone({2100});
+  EXPECT_TRUE(dialogs.boxes.back().text.startsWith(QStringLiteral(
+      "Library MAINLIB folder information has been cleared. A total of 2 row(s) were removed or updated. ")))
+      << dialogs.boxes.back().text.toStdString();
+}
+
 struct Refusal {
   const char* name;
   bool createFolder;

@@ -13,6 +13,7 @@
 #include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
+#include "filing/FolderChainLock.h"
 #include "platform/dm/DmSession.h"
 #include "tools/folders/ChainUnlink.h"
 #include "tools/folders/FolderSqlRows.h"
@@ -257,9 +258,38 @@ void RemoveWorkspaceItems(SharedState& state, const LibraryClearRun& run, const 
   }
 }
 
+// In the connected library, the rows that file folder `number` of the cleared library in the
+// library's folders. Each folder's chain is held while its row hands its place on and goes, so that
+// no station files into that folder on a read of the chain this removal makes stale.
+bool RemoveFilingsOf(SharedState& state, const QString& filing, const QString& library) {
+  const QueryRows parents =
+      ReadRows(state, QStringLiteral("SELECT DISTINCT PARENT FROM [OWNER].FOLDER_ITEM WHERE ") + filing, 1);
+  if (parents.Failed) return false;
+  for (const QStringList& row : NumberedRows(parents)) {
+    const int parent = ValAsInt(row[0]);
+    FolderChainLock lock(state, parent, library);
+    if (lock.Take() == FolderLockOutcome::Busy) {
+      LogWithDash(state, QStringLiteral("Warning: %1 is changing the items of folder #%2 in library %3 - the "
+                                        "folder filed there stays for the next run")
+                             .arg(lock.Holder())
+                             .arg(parent)
+                             .arg(library));
+      return false;
+    }
+    const QString inFolder = filing + QStringLiteral(" AND PARENT = %1").arg(parent);
+    const int failedBefore = state.Run.FailedStatements;
+    UnlinkFromChains(state, inFolder);
+    if (state.Run.FailedStatements != failedBefore) return false;
+    bool failed = false;
+    RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") + inFolder, &failed);
+    if (failed) return false;
+  }
+  return true;
+}
+
 // In the connected library, the folder items filed in folder `number` of the cleared library and
-// those that file it here. A row is deleted only once it has handed its place in its chain on.
-bool RemoveFolderItemsTo(SharedState& state, const LibraryClearRun& run, int number) {
+// those that file it here.
+bool RemoveFolderItemsTo(SharedState& state, const LibraryClearRun& run, int number, const QString& library) {
   const QString cleared = RemoteLibraryIdSql(run.ClearedLibrary);
   bool failed = false;
   RunChange(
@@ -267,13 +297,9 @@ bool RemoveFolderItemsTo(SharedState& state, const LibraryClearRun& run, int num
       QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE PARENT = %1 AND PARENT_LIBRARY = ").arg(number) +
           cleared,
       &failed);
-  if (failed) return false;
-  const QString filing = QStringLiteral("DOCNUMBER = %1 AND LIBRARY = ").arg(number) + cleared;
-  const int failedBefore = state.Run.FailedStatements;
-  UnlinkFromChains(state, filing);
-  if (state.Run.FailedStatements != failedBefore) return false;
-  RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") + filing, &failed);
-  return !failed;
+  return !failed &&
+         RemoveFilingsOf(state, QStringLiteral("DOCNUMBER = %1 AND LIBRARY = ").arg(number) + cleared,
+                         library);
 }
 
 // An item that could not be identified because another station removed it meanwhile is no link.
@@ -334,8 +360,8 @@ bool RemoveLinksToClearedFolder(SharedState& state, const LibraryClearRun& run, 
     Skippable([&] {
       const dm::DmLibraryPtr item = libraries->Item(i);
       if (!item || !ConnectLibrary(state, item->Name())) return;
-      done =
-          RemoveFolderItemsTo(state, run, number) && RemoveWorkspaceItemsTo(state, run, number, item->Name());
+      done = RemoveFolderItemsTo(state, run, number, item->Name()) &&
+             RemoveWorkspaceItemsTo(state, run, number, item->Name());
     });
     removedAll = done;
   }

@@ -3,7 +3,10 @@
 // or delete, the client whose folders live in a global library, and a cancel in the folder loop.
 #include "../workspaces/RegistryFixture.h"
 #include "MenuServices.h"
+#include "common/sql/FolderLockTable.h"
+#include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
+#include "filing/AddFolderItem.h"
 #include "platform/dmsim/LibraryCheck.h"
 #include "platform/dmsim/SessionConfig.h"
 #include "tools/folders/LibraryClearing.h"
@@ -419,6 +422,50 @@ TEST_F(LibraryClearing, LinksToClearedFoldersLeaveTheOtherLibrarysChainsWhole) {
   EXPECT_TRUE(ClearLibraryFolders(state, Services()));
 
   EXPECT_EQ(Chain(kDocLib, 500), (QStringList{"Alpha", "Zeta"}));
+}
+
+// A second workstation files DOCLIB's document "Zeta" into DOCLIB's folder 500 just as the clear
+// takes MAINLIB's folder 120, the last item there, out of that folder's chain: the clear holds the
+// chain, so the filing waits for a later pass instead of appending to the row that goes.
+TEST_F(LibraryClearing, AFilingIntoAFolderThatLosesAClearedFolderKeepsItsChainWhole) {
+  Start();
+  LayFolders();
+  const int mainInDoc = RemoteId(kDocLib, kMainLib);
+  Exec(kDocLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM WHERE SYSTEM_ID = 23"));
+  AddDocument(kDocLib, 951, QStringLiteral("Alpha"));
+  AddDocument(kDocLib, 952, QStringLiteral("Zeta"));
+  AddLink(kDocLib, 24, 500, 951, QStringLiteral("Alpha"), 23, QStringLiteral("Y"));
+  AddLink(kDocLib, 23, 500, 120, QStringLiteral("Smith"), 0, QStringLiteral("N"), 0, mainInDoc,
+          QStringLiteral("F"));
+  ASSERT_TRUE(ConnectLibrary(state, kDocLib));
+  for (const QString& statement : FolderLockTableStatements(state.Library.DatabaseEngine))
+    RunAndRelease(state, statement);
+  ASSERT_TRUE(ConnectLibrary(state, kMainLib));
+  SharedState other;
+  FakeUi otherUi;
+  SettingsStore otherSettings(dir.path() + QStringLiteral("/other-settings"));
+  other.Ui = &otherUi;
+  other.Settings = &otherSettings;
+  other.Program.LogFilePath = dir.path() + QStringLiteral("/Other.LOG");
+  other.Program.MachineName = QStringLiteral("WS2");
+  LogOn(other);
+  ASSERT_TRUE(ConnectLibrary(other, kDocLib));
+  other.Rules.KeepLoadedRules = true;
+  other.Clock = [now = QDateTime(QDate::currentDate(), QTime(0, 0))]() mutable {
+    return now = now.addSecs(60);
+  };
+  bool filed = true;
+  Hooks().BeforeStatement(QStringLiteral("^UPDATE .*FOLDER_ITEM SET .*WHERE PARENT = 500 "), [&] {
+    filed = AddFolderItem(other, 952, 500, QStringLiteral("P"), 0, kDocLib, kDocLib);
+  });
+  for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok})
+    dialogs.Expect(answer);
+
+  EXPECT_TRUE(ClearLibraryFolders(state, Services()));
+
+  EXPECT_FALSE(filed);
+  EXPECT_EQ(Chain(kDocLib, 500), (QStringList{"Alpha"}));
+  EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kDocLib), QStringList());
 }
 
 // A clear stopped in its folder loop, by Esc or by the database going away, and run again: neither

@@ -11,8 +11,12 @@
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/QueueItem.h"
+#include "common/sql/FolderLockTable.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
+#include "common/sql/TableProbes.h"
+#include "filing/FolderChain.h"
 #include "filing/FolderChainLock.h"
 #include "platform/dm/DmSession.h"
 #include "tools/folders/ChainUnlink.h"
@@ -258,10 +262,41 @@ void RemoveWorkspaceItems(SharedState& state, const LibraryClearRun& run, const 
   }
 }
 
+// Row `place` (SYSTEM_ID, NEXT, ISFIRST, PARENT_LIBRARY) files folder `number` of the cleared
+// library in folder `parent` here. In one statement it hands its place in the chain on (its
+// predecessor takes its NEXT, its successor its first place) and is parked under the folder it files,
+// off every chain; then it is deleted. A run stopped between the two leaves every chain whole, and
+// the parked row goes with the links filed in that folder.
+bool TakeOffChain(SharedState& state, int parent, const QStringList& place, const QString& cleared,
+                  int number) {
+  const QString row = FormatWhole(Val(place[0]));
+  const QString next = FormatWhole(Val(place[1]));
+  const QString nextColumn = NextColumn(state);
+  const bool first = Trim(place[2]).toUpper() == QLatin1String("Y") && next != QLatin1String("0");
+  const QString successor = QStringLiteral(" WHEN SYSTEM_ID = %1 THEN ").arg(next);
+  const QString sql =
+      QStringLiteral(
+          "UPDATE [OWNER].FOLDER_ITEM SET %1 = CASE WHEN SYSTEM_ID = %2 THEN 0%3 ELSE %4 END, "
+          "ISFIRST = CASE WHEN SYSTEM_ID = %2 THEN 'N'%5 ELSE ISFIRST END, "
+          "PARENT = CASE WHEN SYSTEM_ID = %2 THEN %6 ELSE PARENT END, "
+          "PARENT_LIBRARY = CASE WHEN SYSTEM_ID = %2 THEN %7 ELSE PARENT_LIBRARY END ")
+          .arg(nextColumn, row, first ? successor + nextColumn : QString(), next,
+               first ? successor + QStringLiteral("'Y'") : QString(), QString::number(number), cleared) +
+      QStringLiteral("WHERE SYSTEM_ID = %1 OR (PARENT = %2 AND PARENT_LIBRARY = %3 AND %4 = %1)")
+          .arg(row, QString::number(parent), FormatWhole(Val(place[3])), nextColumn) +
+      (first ? QStringLiteral(" OR SYSTEM_ID = ") + next : QString());
+  bool failed = false;
+  RunChange(state, sql, &failed);
+  if (failed) return false;
+  RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE SYSTEM_ID = ") + row, &failed);
+  return !failed;
+}
+
 // In the connected library, the rows that file folder `number` of the cleared library in the
 // library's folders. Each folder's chain is held while its row hands its place on and goes, so that
 // no station files into that folder on a read of the chain this removal makes stale.
-bool RemoveFilingsOf(SharedState& state, const QString& filing, const QString& library) {
+bool RemoveFilingsOf(SharedState& state, const QString& cleared, int number, const QString& library) {
+  const QString filing = QStringLiteral("DOCNUMBER = %1 AND LIBRARY = ").arg(number) + cleared;
   const QueryRows parents =
       ReadRows(state, QStringLiteral("SELECT DISTINCT PARENT FROM [OWNER].FOLDER_ITEM WHERE ") + filing, 1);
   if (parents.Failed) return false;
@@ -276,13 +311,15 @@ bool RemoveFilingsOf(SharedState& state, const QString& filing, const QString& l
                              .arg(library));
       return false;
     }
-    const QString inFolder = filing + QStringLiteral(" AND PARENT = %1").arg(parent);
-    const int failedBefore = state.Run.FailedStatements;
-    UnlinkFromChains(state, inFolder);
-    if (state.Run.FailedStatements != failedBefore) return false;
-    bool failed = false;
-    RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") + inFolder, &failed);
-    if (failed) return false;
+    const QueryRows rows = ReadRows(
+        state,
+        QStringLiteral("SELECT SYSTEM_ID, %1, ISFIRST, PARENT_LIBRARY FROM [OWNER].FOLDER_ITEM WHERE ")
+                .arg(NextColumn(state)) +
+            filing + QStringLiteral(" AND PARENT = %1").arg(parent),
+        4);
+    if (rows.Failed) return false;
+    for (const QStringList& place : NumberedRows(rows))
+      if (!TakeOffChain(state, parent, place, cleared, number)) return false;
   }
   return true;
 }
@@ -297,9 +334,7 @@ bool RemoveFolderItemsTo(SharedState& state, const LibraryClearRun& run, int num
       QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE PARENT = %1 AND PARENT_LIBRARY = ").arg(number) +
           cleared,
       &failed);
-  return !failed &&
-         RemoveFilingsOf(state, QStringLiteral("DOCNUMBER = %1 AND LIBRARY = ").arg(number) + cleared,
-                         library);
+  return !failed && RemoveFilingsOf(state, cleared, number, library);
 }
 
 // An item that could not be identified because another station removed it meanwhile is no link.
@@ -349,6 +384,15 @@ bool RemoveWorkspaceItemsTo(SharedState& state, const LibraryClearRun& run, int 
   return removedAll;
 }
 
+// The chain locks this station still holds in the connected library: an earlier run stopped while
+// it held one could not give it back, and other stations would wait for it.
+void ReleaseLeftChainLocks(SharedState& state) {
+  if (!CheckForTable(state, kFolderLockTable)) return;
+  RunChange(state,
+            QStringLiteral("DELETE FROM [OWNER].%1 WHERE LOCKED_BY = '%2' AND FOLDER_NAME = '%3'")
+                .arg(kFolderLockTable, FixSQLText(FolderLockOwner(StationName(state))), kChainLockName));
+}
+
 }  // namespace
 
 bool RemoveLinksToClearedFolder(SharedState& state, const LibraryClearRun& run, int number) {
@@ -384,6 +428,7 @@ void RemoveClearedFolderLinks(SharedState& state, const LibraryClearRun& run) {
                    .arg(library, run.ClearedLibrary));
     WriteLog(state, DashLine());
     if (!ConnectLibrary(state, library)) continue;
+    Skippable([&] { ReleaseLeftChainLocks(state); });
     Skippable([&] { RemoveFolderItems(state, run, removed, library); });
     Skippable([&] { RemoveWorkspaceItems(state, run, removed, library, run.ErrorCount); });
   }

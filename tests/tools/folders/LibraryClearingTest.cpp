@@ -454,8 +454,11 @@ TEST_F(LibraryClearing, AFilingIntoAFolderThatLosesAClearedFolderKeepsItsChainWh
   other.Clock = [now = QDateTime(QDate::currentDate(), QTime(0, 0))]() mutable {
     return now = now.addSecs(60);
   };
+  // Just before the clear writes on what it read of row 23's place.
+  bool raced = false;
   bool filed = true;
-  Hooks().BeforeStatement(QStringLiteral("^UPDATE .*FOLDER_ITEM SET .*WHERE PARENT = 500 "), [&] {
+  Hooks().BeforeStatement(QStringLiteral("^UPDATE .*FOLDER_ITEM SET .* WHEN SYSTEM_ID = 23 "), [&] {
+    raced = true;
     filed = AddFolderItem(other, 952, 500, QStringLiteral("P"), 0, kDocLib, kDocLib);
   });
   for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok})
@@ -463,6 +466,7 @@ TEST_F(LibraryClearing, AFilingIntoAFolderThatLosesAClearedFolderKeepsItsChainWh
 
   EXPECT_TRUE(ClearLibraryFolders(state, Services()));
 
+  ASSERT_TRUE(raced);
   EXPECT_FALSE(filed);
   EXPECT_EQ(Chain(kDocLib, 500), (QStringList{"Alpha"}));
   EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kDocLib), QStringList());

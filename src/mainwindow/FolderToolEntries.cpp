@@ -27,6 +27,7 @@ void ConnectFolderToolEntries(DMMain& window, SharedState& state, EditorUnloader
   };
   const auto clearLibrary = [&state, unloadEditor] {
     ClearServices services;
+    services.RemoveFolderLinks = RemoveLinksToClearedFolder;
     services.RemoveLinks = RemoveClearedFolderLinks;
     services.UnloadEditor = unloadEditor;
     MNAmbrellisClearLibrary_Click(state, services);

@@ -26,8 +26,11 @@ struct LibraryClearRun {
 
 // What the command needs from modules that build on this one.
 struct ClearServices {
-  // Removes, in every library of the session, the folder items and workspace items that point at
-  // the run's removed folders.
+  // Before folder `number` of the cleared library goes: removes, in every library of the session,
+  // the folder items and workspace items that point at it. False when one of them stays.
+  std::function<bool(SharedState&, const LibraryClearRun&, int number)> RemoveFolderLinks;
+  // After the folder loop: removes, in every library of the session, the folder items and
+  // workspace items that still point at removed folders (filed meanwhile by another station).
   std::function<void(SharedState&, const LibraryClearRun&)> RemoveLinks;
   // Closes the rules editor without its exit question, when it is loaded.
   std::function<void()> UnloadEditor;

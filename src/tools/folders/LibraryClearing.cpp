@@ -242,7 +242,7 @@ void ClearChosenLibrary(SharedState& state, const ClearServices& services, Libra
                    [&] { ClientBranch(state, run); });
   RefreshClientViews(state);
   bool listed = false;
-  Skippable([&] { listed = RemoveSystemFolders(state, run); });
+  Skippable([&] { listed = RemoveSystemFolders(state, run, services); });
   if (listed) {
     // After a cancel the links of the folders removed so far go all the same: they point at
     // nothing, and no later run lists those folders again.

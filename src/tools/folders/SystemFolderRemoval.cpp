@@ -227,8 +227,26 @@ void DeleteProfile(SharedState& state, LibraryClearRun& run, ClearedFolder& entr
   }
 }
 
-void RemoveFolder(SharedState& state, LibraryClearRun& run, ClearedFolder& entry, dm::DmFolderPtr& folder,
-                  dm::DmProfilePtr& profile) {
+// Every link to the folder, in any library, goes before the folder itself: a run stopped anywhere
+// leaves no folder item or workspace item pointing at a folder that is gone. A folder whose links
+// could not all be removed is kept, for the next run.
+bool RemoveLinksFirst(SharedState& state, LibraryClearRun& run, const ClearServices& services,
+                      const ClearedFolder& entry) {
+  if (!services.RemoveFolderLinks) return true;
+  bool removed = false;
+  Skippable([&] { removed = services.RemoveFolderLinks(state, run, entry.Number); });
+  if (removed) return true;
+  WriteLog(state, QStringLiteral("Error: Not every link to folder #%1 in library %2 could be removed - the "
+                                 "folder was kept")
+                      .arg(entry.Number)
+                      .arg(entry.Library));
+  WriteLog(state, DashLine());
+  ++run.ErrorCount;
+  return false;
+}
+
+void RemoveFolder(SharedState& state, LibraryClearRun& run, const ClearServices& services,
+                  ClearedFolder& entry, dm::DmFolderPtr& folder, dm::DmProfilePtr& profile) {
   folder = OpenListedFolder(state, entry);
   if (!folder) {
     WriteLog(state, QStringLiteral("Error: Unable to open folder #%1 in library %2")
@@ -245,6 +263,7 @@ void RemoveFolder(SharedState& state, LibraryClearRun& run, ClearedFolder& entry
   refused += ClearSubFolders(state, folder);
   ResetItemCounters(state);
   if (!SaveFolder(state, run, folder)) return;
+  if (!RemoveLinksFirst(state, run, services, entry)) return;
   RefreshClientViews(state);
   const QString library = LibraryNameOf(folder);
   ShowStatus(state, QStringLiteral("Opening profile for folder \"%1\" (#%2) in library %3")
@@ -274,7 +293,7 @@ void RemoveFolder(SharedState& state, LibraryClearRun& run, ClearedFolder& entry
 
 }  // namespace
 
-bool RemoveSystemFolders(SharedState& state, LibraryClearRun& run) {
+bool RemoveSystemFolders(SharedState& state, LibraryClearRun& run, const ClearServices& services) {
   // Folders that could not be listed are not reported as none: the run ends with its error.
   if (!FillFolderList(state, run)) return true;
   if (run.Folders.empty()) {
@@ -298,7 +317,7 @@ bool RemoveSystemFolders(SharedState& state, LibraryClearRun& run) {
                    QStringLiteral("folder #%1 in library %2 was removed")
                        .arg(run.Folders[i].Number)
                        .arg(run.Folders[i].Library),
-                   [&] { RemoveFolder(state, run, run.Folders[i], folder, profile); });
+                   [&] { RemoveFolder(state, run, services, run.Folders[i], folder, profile); });
     WriteLog(state, DashLine());
     folder.reset();
     if (profile) Skippable([&] { profile->Close(); });

@@ -6,9 +6,10 @@
 
 namespace amb {
 
-// Fills the run's folder list and handles each folder, counting errors and removals. False when
+// Fills the run's folder list and handles each folder, its links in every library first, counting
+// errors and removals. False when
 // the library holds no system folder to clear (the user was told so); a list that could not be
 // read counts an error and gives true, so that the run ends with its closing report.
-bool RemoveSystemFolders(SharedState& state, LibraryClearRun& run);
+bool RemoveSystemFolders(SharedState& state, LibraryClearRun& run, const ClearServices& services);
 
 }  // namespace amb

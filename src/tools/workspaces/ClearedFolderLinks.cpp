@@ -11,8 +11,13 @@
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/QueueItem.h"
+#include "common/sql/FolderLockTable.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
+#include "common/sql/TableProbes.h"
+#include "filing/FolderChain.h"
+#include "filing/FolderChainLock.h"
 #include "platform/dm/DmSession.h"
 #include "tools/folders/ChainUnlink.h"
 #include "tools/folders/FolderSqlRows.h"
@@ -257,7 +262,157 @@ void RemoveWorkspaceItems(SharedState& state, const LibraryClearRun& run, const 
   }
 }
 
+// Row `place` (SYSTEM_ID, NEXT, ISFIRST, PARENT_LIBRARY) files folder `number` of the cleared
+// library in folder `parent` here. In one statement it hands its place in the chain on (its
+// predecessor takes its NEXT, its successor its first place) and is parked under the folder it files,
+// off every chain; then it is deleted. A run stopped between the two leaves every chain whole, and
+// the parked row goes with the links filed in that folder.
+bool TakeOffChain(SharedState& state, int parent, const QStringList& place, const QString& cleared,
+                  int number) {
+  const QString row = FormatWhole(Val(place[0]));
+  const QString next = FormatWhole(Val(place[1]));
+  const QString nextColumn = NextColumn(state);
+  const bool first = Trim(place[2]).toUpper() == QLatin1String("Y") && next != QLatin1String("0");
+  const QString successor = QStringLiteral(" WHEN SYSTEM_ID = %1 THEN ").arg(next);
+  const QString sql =
+      QStringLiteral(
+          "UPDATE [OWNER].FOLDER_ITEM SET %1 = CASE WHEN SYSTEM_ID = %2 THEN 0%3 ELSE %4 END, "
+          "ISFIRST = CASE WHEN SYSTEM_ID = %2 THEN 'N'%5 ELSE ISFIRST END, "
+          "PARENT = CASE WHEN SYSTEM_ID = %2 THEN %6 ELSE PARENT END, "
+          "PARENT_LIBRARY = CASE WHEN SYSTEM_ID = %2 THEN %7 ELSE PARENT_LIBRARY END ")
+          .arg(nextColumn, row, first ? successor + nextColumn : QString(), next,
+               first ? successor + QStringLiteral("'Y'") : QString(), QString::number(number), cleared) +
+      QStringLiteral("WHERE SYSTEM_ID = %1 OR (PARENT = %2 AND PARENT_LIBRARY = %3 AND %4 = %1)")
+          .arg(row, QString::number(parent), FormatWhole(Val(place[3])), nextColumn) +
+      (first ? QStringLiteral(" OR SYSTEM_ID = ") + next : QString());
+  bool failed = false;
+  RunChange(state, sql, &failed);
+  if (failed) return false;
+  RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE SYSTEM_ID = ") + row, &failed);
+  return !failed;
+}
+
+// In the connected library, the rows that file folder `number` of the cleared library in the
+// library's folders. Each folder's chain is held while its row hands its place on and goes, so that
+// no station files into that folder on a read of the chain this removal makes stale.
+bool RemoveFilingsOf(SharedState& state, const QString& cleared, int number, const QString& library) {
+  const QString filing = QStringLiteral("DOCNUMBER = %1 AND LIBRARY = ").arg(number) + cleared;
+  const QueryRows parents =
+      ReadRows(state, QStringLiteral("SELECT DISTINCT PARENT FROM [OWNER].FOLDER_ITEM WHERE ") + filing, 1);
+  if (parents.Failed) return false;
+  for (const QStringList& row : NumberedRows(parents)) {
+    const int parent = ValAsInt(row[0]);
+    FolderChainLock lock(state, parent, library);
+    if (lock.Take() == FolderLockOutcome::Busy) {
+      LogWithDash(state, QStringLiteral("Warning: %1 is changing the items of folder #%2 in library %3 - the "
+                                        "folder filed there stays for the next run")
+                             .arg(lock.Holder())
+                             .arg(parent)
+                             .arg(library));
+      return false;
+    }
+    const QueryRows rows = ReadRows(
+        state,
+        QStringLiteral("SELECT SYSTEM_ID, %1, ISFIRST, PARENT_LIBRARY FROM [OWNER].FOLDER_ITEM WHERE ")
+                .arg(NextColumn(state)) +
+            filing + QStringLiteral(" AND PARENT = %1").arg(parent),
+        4);
+    if (rows.Failed) return false;
+    for (const QStringList& place : NumberedRows(rows))
+      if (!TakeOffChain(state, parent, place, cleared, number)) return false;
+  }
+  return true;
+}
+
+// In the connected library, the folder items filed in folder `number` of the cleared library and
+// those that file it here.
+bool RemoveFolderItemsTo(SharedState& state, const LibraryClearRun& run, int number, const QString& library) {
+  const QString cleared = RemoteLibraryIdSql(run.ClearedLibrary);
+  bool failed = false;
+  RunChange(
+      state,
+      QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE PARENT = %1 AND PARENT_LIBRARY = ").arg(number) +
+          cleared,
+      &failed);
+  return !failed && RemoveFilingsOf(state, cleared, number, library);
+}
+
+// An item that could not be identified because another station removed it meanwhile is no link.
+bool NodeIsGone(SharedState& state, const QString& node) {
+  bool failed = false;
+  const double left = RunCount(
+      state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].REGISTRY WHERE SYSTEM_ID = ") + node, &failed);
+  return !failed && left == 0;
+}
+
+// In the connected library, the workspace items that open folder `number` of the cleared library.
+bool RemoveWorkspaceItemsTo(SharedState& state, const LibraryClearRun& run, int number,
+                            const QString& library) {
+  const QueryRows read = ReadRows(
+      state,
+      QStringLiteral("SELECT ENTITYID FROM [OWNER].REGISTRY WHERE NAME = 'LIBRARY' AND DATA") +
+          DataIs(state, run.ClearedLibrary) +
+          QStringLiteral(" AND ENTITYID IN (SELECT ENTITYID FROM [OWNER].REGISTRY WHERE UPPER(NAME) = "
+                         "'LINKID' AND DATA") +
+          DataIs(state, QString::number(number)) + u')',
+      1);
+  if (read.Failed) return false;
+  bool removedAll = true;
+  for (const QStringList& row : NumberedRows(read)) {
+    WorkspaceEntry entry{{}, {}, {}, {}, row[0]};
+    bool known = false;
+    Skippable([&] { known = IdentifyEntry(state, entry); });
+    bool removed = false;
+    if (known) {
+      WorkspaceItemRemoval request;
+      request.User_ID = entry.UserId;
+      request.Workspace_Name = entry.WorkspaceName;
+      request.Workspace_Item = entry.LinkName;
+      request.LinkID = number;
+      request.Item_Library = run.ClearedLibrary;
+      request.ItemNode = entry.NodeId.toInt();
+      request.SortAfter = false;
+      Skippable([&] { removed = RemoveFromWorkspace(state, request); });
+    }
+    if (removed || (!known && NodeIsGone(state, entry.NodeId))) continue;
+    removedAll = false;
+    LogWithDash(state, QStringLiteral("Error: Workspace item #%1 in library %2 that opens folder #%3 could "
+                                      "not be removed")
+                           .arg(entry.NodeId, library)
+                           .arg(number));
+  }
+  return removedAll;
+}
+
+// The chain locks this station still holds in the connected library: an earlier run stopped while
+// it held one could not give it back, and other stations would wait for it.
+void ReleaseLeftChainLocks(SharedState& state) {
+  if (!CheckForTable(state, kFolderLockTable)) return;
+  RunChange(state,
+            QStringLiteral("DELETE FROM [OWNER].%1 WHERE LOCKED_BY = '%2' AND FOLDER_NAME = '%3'")
+                .arg(kFolderLockTable, FixSQLText(FolderLockOwner(StationName(state))), kChainLockName));
+}
+
 }  // namespace
+
+bool RemoveLinksToClearedFolder(SharedState& state, const LibraryClearRun& run, int number) {
+  const int failedBefore = state.Run.FailedStatements;
+  const dm::DmLibrariesPtr libraries = state.Session.LibsObject;
+  bool removedAll = libraries != nullptr;
+  for (int i = 1; removedAll && i <= libraries->Count(); ++i) {
+    bool done = false;
+    Skippable([&] {
+      const dm::DmLibraryPtr item = libraries->Item(i);
+      if (!item || !ConnectLibrary(state, item->Name())) return;
+      done = RemoveFolderItemsTo(state, run, number, item->Name()) &&
+             RemoveWorkspaceItemsTo(state, run, number, item->Name());
+    });
+    removedAll = done;
+  }
+  bool reconnected = false;
+  Skippable([&] { reconnected = ConnectLibrary(state, run.ClearedLibrary); });
+  return removedAll && reconnected && state.Run.FailedStatements == failedBefore;
+}
 
 void RemoveClearedFolderLinks(SharedState& state, const LibraryClearRun& run) {
   const std::set<int> removed = RemovedNumbers(run);
@@ -273,6 +428,7 @@ void RemoveClearedFolderLinks(SharedState& state, const LibraryClearRun& run) {
                    .arg(library, run.ClearedLibrary));
     WriteLog(state, DashLine());
     if (!ConnectLibrary(state, library)) continue;
+    Skippable([&] { ReleaseLeftChainLocks(state); });
     Skippable([&] { RemoveFolderItems(state, run, removed, library); });
     Skippable([&] { RemoveWorkspaceItems(state, run, removed, library, run.ErrorCount); });
   }

@@ -5,6 +5,12 @@
 
 namespace amb {
 
+// Before folder `number` of the cleared library is removed: in every library of the session, the
+// folder items filed in it or filing it and the workspace items that open it. False when one of them
+// could not be removed, or a library could not be searched: the folder must then stay, so that no
+// run leaves a link to a folder that is gone. The cleared library is connected again on return.
+bool RemoveLinksToClearedFolder(SharedState& state, const LibraryClearRun& run, int number);
+
 // Visits every library of the session in order; the last one visited stays connected. Folders the
 // run kept are left alone, with their links and workspace items.
 void RemoveClearedFolderLinks(SharedState& state, const LibraryClearRun& run);

@@ -17,6 +17,7 @@
 #include "SimulatedLogOn.h"
 #include "StatementSweep.h"
 #include "common/SettingsStore.h"
+#include "common/sql/FolderLockTable.h"
 #include "platform/dmsim/LibraryCheck.h"
 
 namespace amb::test {
@@ -106,6 +107,12 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
               i + 1 < links.size() ? links[i + 1].first : 0,
               i == 0 ? QStringLiteral("Y") : QStringLiteral("N"), parentLibrary, itemLibrary, nodeType);
   }
+  // The folder-lock table in both libraries, as set-up makes it.
+  void MakeFolderLockTables() {
+    for (const QString& library : kLibraries)
+      for (const QString& statement : FolderLockTableStatements(state.Library.DatabaseEngine))
+        SqlExec(library, QString(statement).replace(QLatin1String("[OWNER]"), QLatin1String("DOCSADM")));
+  }
   QString Name(const QString& library, int docnumber) {
     return Scalar(library,
                   QStringLiteral("SELECT DOCNAME FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(docnumber));
@@ -159,8 +166,9 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
     FailStatementOfRun(w.Hooks(), before, k, stop);
     command.Run(w.state);
     outcome.Statements = w.Hooks().StatementsSent() - before;
-    if (k > 0 && w.Hooks().LogStatements && static_cast<size_t>(k) <= w.Hooks().Statements.size())
-      std::printf("statement %d: %s\n", k, w.Hooks().Statements[k - 1].Text.left(300).toUtf8().constData());
+    if (k > 0 && w.Hooks().LogStatements && static_cast<size_t>(before + k) <= w.Hooks().Statements.size())
+      std::printf("statement %d: %s\n", k,
+                  w.Hooks().Statements[before + k - 1].Text.left(300).toUtf8().constData());
     outcome.LastBox = w.user.boxes.isEmpty() ? QString() : w.user.boxes.last();
     if (k > 0) w.Hooks().StopAtStatementNumber(1 << 30);
     outcome.State = w.Dump();
@@ -250,7 +258,8 @@ void LayDuplicates(FolderCommandSweep& t) {
 
 // System folders 100 (holding 120 and document 901) and migration folder 110 (document 902), user
 // folder 130 (document 902); DOCLIB files its document 950 into 100 and 110 and keeps folder 120 in
-// its own folder 500; JSMITH's workspaces link 100, 120 and 130 in both libraries.
+// its own folder 500, after its document 951, under the folder-lock table; JSMITH's workspaces link
+// 100, 120 and 130 in both libraries.
 void LaySystemFolders(FolderCommandSweep& t) {
   t.AddFolder(kMainLib, 100, QStringLiteral("Clients"), QStringLiteral("AMBRELLIS CLIENTS"));
   t.AddFolder(kMainLib, 110, QStringLiteral("Old"), QStringLiteral("Ambrellis Migration OLD"));
@@ -268,8 +277,11 @@ void LaySystemFolders(FolderCommandSweep& t) {
   t.AddFolder(kDocLib, 500, QStringLiteral("Theirs"));
   t.AddLink(kDocLib, 21, 100, 950, QStringLiteral("Brief"), 0, QStringLiteral("Y"), mainInDoc);
   t.AddLink(kDocLib, 22, 110, 950, QStringLiteral("Brief"), 0, QStringLiteral("Y"), mainInDoc);
-  t.AddLink(kDocLib, 23, 500, 120, QStringLiteral("Smith"), 0, QStringLiteral("Y"), 0, mainInDoc,
+  t.AddDocument(kDocLib, 951, QStringLiteral("Alpha"));
+  t.AddLink(kDocLib, 24, 500, 951, QStringLiteral("Alpha"), 23, QStringLiteral("Y"));
+  t.AddLink(kDocLib, 23, 500, 120, QStringLiteral("Smith"), 0, QStringLiteral("N"), 0, mainInDoc,
             QStringLiteral("F"));
+  t.MakeFolderLockTables();
   for (const QString& library : kLibraries) {
     t.Workspace(library, 1000, 1100, QStringLiteral("Clients"));
     t.Item(library, 1100, 1200, QStringLiteral("Clients"), QStringLiteral("100"));
@@ -286,18 +298,26 @@ const FolderCommand kFolderCommands[] = {
      "Library MAINLIB folder information has been cleared"},
 };
 
+class DuplicateFolderSweep : public FolderCommandSweep {};
+class ClearingSweep : public FolderCommandSweep {};
+
 // Disabled until what it finds is mended: run it with --gtest_also_run_disabled_tests (and
 // LIBRARY_SWEEP_FULL=1 for every statement).
-TEST_P(FolderCommandSweep, DISABLED_EveryStoppedRunIsFinishedByTheNext) {
+TEST_P(DuplicateFolderSweep, DISABLED_EveryStoppedRunIsFinishedByTheNext) {
   Sweep(kFolderCommands[GetParam().Command]);
 }
 
-const SweepCase kCases[] = {{"SqlServer_RemoveDuplicateFolders", Engine::SqlServer, 0},
-                            {"Oracle_RemoveDuplicateFolders", Engine::Oracle, 0},
-                            {"SqlServer_ClearALibrary", Engine::SqlServer, 1},
-                            {"Oracle_ClearALibrary", Engine::Oracle, 1}};
-INSTANTIATE_TEST_SUITE_P(Commands, FolderCommandSweep, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+TEST_P(ClearingSweep, EveryStoppedRunIsFinishedByTheNext) {
+  Sweep(kFolderCommands[GetParam().Command]);
+}
+
+const auto kCaseName = [](const auto& info) { return std::string(info.param.Name); };
+const SweepCase kDuplicateCases[] = {{"SqlServer_RemoveDuplicateFolders", Engine::SqlServer, 0},
+                                     {"Oracle_RemoveDuplicateFolders", Engine::Oracle, 0}};
+const SweepCase kClearingCases[] = {{"SqlServer_ClearALibrary", Engine::SqlServer, 1},
+                                    {"Oracle_ClearALibrary", Engine::Oracle, 1}};
+INSTANTIATE_TEST_SUITE_P(Commands, DuplicateFolderSweep, ::testing::ValuesIn(kDuplicateCases), kCaseName);
+INSTANTIATE_TEST_SUITE_P(Commands, ClearingSweep, ::testing::ValuesIn(kClearingCases), kCaseName);
 
 }  // namespace
 }  // namespace amb::test

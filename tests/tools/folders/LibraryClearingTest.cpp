@@ -3,7 +3,11 @@
 // or delete, the client whose folders live in a global library, and a cancel in the folder loop.
 #include "../workspaces/RegistryFixture.h"
 #include "MenuServices.h"
+#include "common/sql/FolderLockTable.h"
+#include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
+#include "filing/AddFolderItem.h"
+#include "platform/dmsim/LibraryCheck.h"
 #include "platform/dmsim/SessionConfig.h"
 #include "tools/folders/LibraryClearing.h"
 
@@ -189,6 +193,27 @@ TEST_F(LibraryClearing, AFolderAnotherWorkstationRemovedFirstIsNotCounted) {
             (QStringList{"110", "130"}));
   EXPECT_TRUE(dialogs.boxes.back().text.startsWith(QStringLiteral(
       "Library MAINLIB folder information has been cleared. A total of 1 row(s) were removed or updated. ")))
+      << dialogs.boxes.back().text.toStdString();
+}
+
+// Another workstation removes the workspace item that opens folder 120 while this run looks it up:
+// the item is gone all the same, so the folder goes and the run reports no error.
+TEST_F(LibraryClearing, AWorkspaceItemAnotherWorkstationRemovedFirstKeepsNoFolder) {
+  Start();
+  LayFolders();
+  LayWorkspaces({{2100, "Smith", "120", kMainLib}});
+  Hooks().BeforeStatement(QStringLiteral("SELECT ENTITYID FROM .*REGISTRY WHERE SYSTEM_ID = 2100"), [this] {
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.REGISTRY WHERE SYSTEM_ID = 2100 OR ENTITYID = 2100"));
+  });
+  for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok})
+    dialogs.Expect(answer);
+  EXPECT_TRUE(ClearLibraryFolders(state, Services()));
+
+  EXPECT_EQ(Numbers(QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.FOLDER ORDER BY DOCNUMBER")),
+            (QStringList{"110", "130"}));
+  ExpectWorkspaceItemsGone({2100});
+  EXPECT_TRUE(dialogs.boxes.back().text.startsWith(QStringLiteral(
+      "Library MAINLIB folder information has been cleared. A total of 2 row(s) were removed or updated. ")))
       << dialogs.boxes.back().text.toStdString();
 }
 
@@ -399,8 +424,56 @@ TEST_F(LibraryClearing, LinksToClearedFoldersLeaveTheOtherLibrarysChainsWhole) {
   EXPECT_EQ(Chain(kDocLib, 500), (QStringList{"Alpha", "Zeta"}));
 }
 
-// A clear stopped in its folder loop, by Esc or by the database going away, and run again: no link
-// or workspace item is left pointing at a removed folder, and every chain is whole.
+// A second workstation files DOCLIB's document "Zeta" into DOCLIB's folder 500 just as the clear
+// takes MAINLIB's folder 120, the last item there, out of that folder's chain: the clear holds the
+// chain, so the filing waits for a later pass instead of appending to the row that goes.
+TEST_F(LibraryClearing, AFilingIntoAFolderThatLosesAClearedFolderKeepsItsChainWhole) {
+  Start();
+  LayFolders();
+  const int mainInDoc = RemoteId(kDocLib, kMainLib);
+  Exec(kDocLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM WHERE SYSTEM_ID = 23"));
+  AddDocument(kDocLib, 951, QStringLiteral("Alpha"));
+  AddDocument(kDocLib, 952, QStringLiteral("Zeta"));
+  AddLink(kDocLib, 24, 500, 951, QStringLiteral("Alpha"), 23, QStringLiteral("Y"));
+  AddLink(kDocLib, 23, 500, 120, QStringLiteral("Smith"), 0, QStringLiteral("N"), 0, mainInDoc,
+          QStringLiteral("F"));
+  ASSERT_TRUE(ConnectLibrary(state, kDocLib));
+  for (const QString& statement : FolderLockTableStatements(state.Library.DatabaseEngine))
+    RunAndRelease(state, statement);
+  ASSERT_TRUE(ConnectLibrary(state, kMainLib));
+  SharedState other;
+  FakeUi otherUi;
+  SettingsStore otherSettings(dir.path() + QStringLiteral("/other-settings"));
+  other.Ui = &otherUi;
+  other.Settings = &otherSettings;
+  other.Program.LogFilePath = dir.path() + QStringLiteral("/Other.LOG");
+  other.Program.MachineName = QStringLiteral("WS2");
+  LogOn(other);
+  ASSERT_TRUE(ConnectLibrary(other, kDocLib));
+  other.Rules.KeepLoadedRules = true;
+  other.Clock = [now = QDateTime(QDate::currentDate(), QTime(0, 0))]() mutable {
+    return now = now.addSecs(60);
+  };
+  // Just before the clear writes on what it read of row 23's place.
+  bool raced = false;
+  bool filed = true;
+  Hooks().BeforeStatement(QStringLiteral("^UPDATE .*FOLDER_ITEM SET .* WHEN SYSTEM_ID = 23 "), [&] {
+    raced = true;
+    filed = AddFolderItem(other, 952, 500, QStringLiteral("P"), 0, kDocLib, kDocLib);
+  });
+  for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok})
+    dialogs.Expect(answer);
+
+  EXPECT_TRUE(ClearLibraryFolders(state, Services()));
+
+  ASSERT_TRUE(raced);
+  EXPECT_FALSE(filed);
+  EXPECT_EQ(Chain(kDocLib, 500), (QStringList{"Alpha"}));
+  EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kDocLib), QStringList());
+}
+
+// A clear stopped in its folder loop, by Esc or by the database going away, and run again: neither
+// run leaves a link or workspace item pointing at a removed folder, and every chain is whole.
 struct StopCase {
   const char* name;
   bool lose;  // every later statement and DM save or delete fails, as a killed run writes nothing more
@@ -440,6 +513,9 @@ TEST_P(StoppedClearing, ASecondRunFinishesTheJob) {
   ClearLibraryFolders(state, Services());
   ui.onPump = nullptr;
   Hooks().ClearStatementFaults();
+  // Stopped, the clear has left no link to the folder it removed.
+  for (const QString& library : {kMainLib, kDocLib})
+    EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), library), QStringList()) << library.toStdString();
   Hooks().FailNextSave(0, QString(), 0);
   Hooks().FailNextDelete(0, QString(), 0);
 

@@ -20,6 +20,7 @@ inline MergeServices MenuMergeServices() {
 
 inline ClearServices MenuClearServices() {
   ClearServices services;
+  services.RemoveFolderLinks = RemoveLinksToClearedFolder;
   services.RemoveLinks = RemoveClearedFolderLinks;
   return services;
 }

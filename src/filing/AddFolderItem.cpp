@@ -19,6 +19,7 @@
 #include "filing/FolderAdd.h"
 #include "filing/FolderChainLock.h"
 #include "filing/FolderSort.h"
+#include "filing/HalfMadeFolder.h"
 #include "filing/ItemRights.h"
 #include "filing/LibraryObjectCheck.h"
 #include "filing/MoveMarker.h"
@@ -266,10 +267,11 @@ class ItemFiling {
   }
 
   // What an earlier attempt left undone is done now, or the item stays queued for another attempt.
-  // The platform records the add of an item in the item's activity rows (types 45 to 47, written
-  // by the logged-on user), and a filing clears them only at its end, after the security: such a row
+  // The platform records the save of a folder and the filing of an item on the item itself (see
+  // HalfMadeFolder.h), and a filing clears them only at its end, after the security: such a record
   // left on an item found filed tells that an attempt that linked it stopped before it was done
-  // (or cleared only the rows of another day). The rule's security is applied once more and the rows
+  // (or cleared only the rows of another day). Only the item's own records tell it: a folder holds
+  // a record of each item filed into it since. The rule's security is applied once more and the rows
   // go, so that a later edit does not bring back trustees an administrator took away since. When
   // the rows cannot be read the security is applied and the rows are left for the next attempt.
   void FinishSecurityLeftUndone() {
@@ -282,7 +284,8 @@ class ItemFiling {
       return;
     }
     const bool read =
-        RunSQL(state_, QStringLiteral("SELECT COUNT(*)") + LeftoverActivity()) && !SqlFailed(state_);
+        RunSQL(state_, QStringLiteral("SELECT COUNT(*)") + OwnAddRecordsSql(state_, docnumber_)) &&
+        !SqlFailed(state_);
     const bool leftover = !read || SqlNumber(state_) > 0;
     ReleaseSqlResults(state_);
     if (!leftover) {

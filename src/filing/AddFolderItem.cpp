@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "common/Log.h"
@@ -73,6 +74,7 @@ class ItemFiling {
       result_ = false;
       step = Step::Exit;
     }
+    Skippable([&] { ReleaseChain(); });
     if (step == Step::RefreshExit) RefreshClientViews(state_);
     CommonExit();
     return result_;
@@ -542,18 +544,19 @@ class ItemFiling {
       return Step::RefreshExit;
     }
     CDoc(state_, folderLibrary_);
-    FolderChainLock lock(state_, parent_, folderLibrary_);
-    if (lock.Take() == FolderLockOutcome::Busy) {
+    chain_.emplace(state_, parent_, folderLibrary_);
+    if (chain_->Take() == FolderLockOutcome::Busy) {
       Dashed(QStringLiteral("Warning: %1 is still changing the items of folder #%2 in library %3 - the item "
                             "waits for a later pass")
-                 .arg(lock.Holder(), QString::number(parent_), folderLibrary_));
+                 .arg(chain_->Holder(), QString::number(parent_), folderLibrary_));
+      chain_.reset();
       state_.Run.FilingDeferred = true;
       return Step::RefreshExit;
     }
     // The platform appends the item to the chain's end as it finds it: no other workstation may sort
-    // or unlink in the folder meanwhile.
+    // or unlink in the folder meanwhile. The chain stays held for the sort that places the item.
     const FolderAddResult added = AddToFolder(state_, docnumber_, parent_, docType_, documentLibrary_);
-    lock.Release();
+    if (added != FolderAddResult::Added) ReleaseChain();
     switch (added) {
       case FolderAddResult::Added:
         return Step::Next;
@@ -578,8 +581,17 @@ class ItemFiling {
            AddSecurity(state_, docnumber_, securityTemplate, rule_, docType_, documentLibrary_, &inherited);
   }
 
+  // The chain held since the add given back, in the folder's library.
+  void ReleaseChain() {
+    if (chain_) chain_->Release();
+    chain_.reset();
+  }
+
   Step FollowUp() {
-    if (!SortFolders(state_, parent_, folderLibrary_, state_.Rules.MaxItemsToSort, SortScope::AppendedItem))
+    const bool sorted = SortFolders(state_, parent_, folderLibrary_, state_.Rules.MaxItemsToSort,
+                                    chain_ ? SortScope::AppendedItemChainHeld : SortScope::AppendedItem);
+    ReleaseChain();
+    if (!sorted)
       Dashed(QStringLiteral("Error: Unable to sort the parent folder %1 (%2) in library %1")
                  .arg(folderLibrary_)
                  .arg(parent_));
@@ -702,6 +714,7 @@ class ItemFiling {
   QString lastAccessDate_;
   QDateTime timerStart_;
   dm::DmProfilePtr profile_;
+  std::optional<FolderChainLock> chain_;  // the receiving folder's chain, from the add to its sort
   bool result_ = false;
 };
 

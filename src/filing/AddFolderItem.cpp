@@ -124,37 +124,59 @@ class ItemFiling {
   // What the filing asks of the receiving folder, read in one statement before any of it is judged
   // (nothing between writes to the rows read): whether its profile has the folder application,
   // whether it has its FOLDER row, and how many trustee rows give the user enough rights on it.
+  // Where the lookup found the item through its link in this folder, the item is found filed and
+  // its own add records are asked next: they are read here too (the steps between write no activity
+  // rows, and wait for nothing).
   struct ReceivingFolder {
     double FolderProfiles = 0;
     bool FolderRow = false;
     double TrusteeRows = 0;
+    std::optional<double> ItemAddRecords;
   };
+
+  // The lookup has just found the item through this very link.
+  bool FoundThroughLink() const {
+    return docType_ == QLatin1String("F") &&
+           lookedUp_ ==
+               SharedState::PipelineState::FoundLink{{folderLibrary_, parent_}, documentLibrary_, docnumber_};
+  }
 
   ReceivingFolder ReadReceivingFolder() {
     const QString person = QStringLiteral("(SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = '%1')")
                                .arg(FixSQLText(UserId()));
+    const QStringList itemRecords = AddRecordsRead();
     RunSQL(
         state_,
         ScalarRowSql(
             state_,
-            {QStringLiteral("SELECT COUNT(*) FROM [OWNER].PROFILE WHERE DOCNUMBER = %1 AND APPLICATION = %2")
-                 .arg(parent_)
-                 .arg(FolderApplication()),
-             QStringLiteral("SELECT COUNT(*) FROM [OWNER].FOLDER WHERE DOCNUMBER = %1").arg(parent_),
-             QStringLiteral("SELECT COUNT(*) FROM [OWNER].SECURITY WHERE ACCESSRIGHTS BETWEEN 45 AND 255 "
-                            "AND THING = (SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = %1) "
-                            "AND (PERSONORGROUP = %2 OR PERSONORGROUP IN (SELECT GROUPS_SYSTEM_ID "
-                            "FROM [OWNER].PEOPLEGROUPS WHERE PEOPLE_SYSTEM_ID = %2))")
-                 .arg(parent_)
-                 .arg(person)}));
+            QStringList{
+                QStringLiteral(
+                    "SELECT COUNT(*) FROM [OWNER].PROFILE WHERE DOCNUMBER = %1 AND APPLICATION = %2")
+                    .arg(parent_)
+                    .arg(FolderApplication()),
+                QStringLiteral("SELECT COUNT(*) FROM [OWNER].FOLDER WHERE DOCNUMBER = %1").arg(parent_),
+                QStringLiteral("SELECT COUNT(*) FROM [OWNER].SECURITY WHERE ACCESSRIGHTS BETWEEN 45 AND 255 "
+                               "AND THING = (SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = %1) "
+                               "AND (PERSONORGROUP = %2 OR PERSONORGROUP IN (SELECT GROUPS_SYSTEM_ID "
+                               "FROM [OWNER].PEOPLEGROUPS WHERE PEOPLE_SYSTEM_ID = %2))")
+                    .arg(parent_)
+                    .arg(person)} +
+                itemRecords));
     ReceivingFolder folder;
     if (!SqlFailed(state_)) {
       folder.FolderProfiles = SqlNumber(state_, 1);
       folder.FolderRow = SqlNumber(state_, 2) != 0;
       folder.TrusteeRows = SqlNumber(state_, 3);
+      if (!itemRecords.isEmpty()) folder.ItemAddRecords = SqlNumber(state_, 4);
     }
     ReleaseSqlResults(state_);
     return folder;
+  }
+
+  // The count of the item's own add records, where the filing will ask it (in this library).
+  QStringList AddRecordsRead() const {
+    if (!FoundThroughLink() || !SameLibraries() || !RuleSecurityApplies(true)) return {};
+    return {QStringLiteral("SELECT COUNT(*)") + OwnAddRecordsSql(state_, docnumber_)};
   }
 
   static QString FolderApplication() {
@@ -236,11 +258,7 @@ class ItemFiling {
               .arg(docnumber_)
               .arg(documentLibrary_)
               .arg(parent_));
-    // The lookup has just found the folder through this very link.
-    const bool linked = docType_ == QLatin1String("F") &&
-                        lookedUp_ == SharedState::PipelineState::FoundLink{
-                                         {folderLibrary_, parent_}, documentLibrary_, docnumber_};
-    if (!linked && CountLinks() < 1) return Step::Next;
+    if (!FoundThroughLink() && CountLinks() < 1) return Step::Next;
     AlreadyThere(QStringLiteral("Folder item #%1 in library %2 already exists in folder #%3 in library %4")
                      .arg(docnumber_)
                      .arg(documentLibrary_)
@@ -285,11 +303,7 @@ class ItemFiling {
       ClearLeftoverActivity();
       return;
     }
-    const bool read =
-        RunSQL(state_, QStringLiteral("SELECT COUNT(*)") + OwnAddRecordsSql(state_, docnumber_)) &&
-        !SqlFailed(state_);
-    const bool leftover = !read || SqlNumber(state_) > 0;
-    ReleaseSqlResults(state_);
+    const auto [read, leftover] = ItemAddRecordsLeft();
     if (!leftover) {
       Dashed(QStringLiteral("Document #%1 was filed before - its security is left as it is").arg(docnumber_));
       return;
@@ -313,6 +327,18 @@ class ItemFiling {
       return;
     }
     CountAddedDocument();
+  }
+
+  // Whether the item's own add records could be read, and whether any are left (also when they
+  // could not be read).
+  std::pair<bool, bool> ItemAddRecordsLeft() {
+    if (receiving_.ItemAddRecords) return {true, *receiving_.ItemAddRecords > 0};
+    const bool read =
+        RunSQL(state_, QStringLiteral("SELECT COUNT(*)") + OwnAddRecordsSql(state_, docnumber_)) &&
+        !SqlFailed(state_);
+    const bool left = !read || SqlNumber(state_) > 0;
+    ReleaseSqlResults(state_);
+    return {read, left};
   }
 
   // Without the rule's security to apply again, rows an earlier attempt left are cleared straight

@@ -227,7 +227,8 @@ TEST_P(AddFolderItemTest, AnItemFoundFiledGetsTheRulesSecurityOnlyAfterAnUnfinis
 // So does a sub-folder found filed: the attempt that made and linked it stopped (its clean-up failing
 // too) before the folder's security was inherited, leaving the record of its save or of its filing.
 // One filed whole before keeps its own security, also once documents were filed into it, which
-// leaves the platform's record of each of them on the folder.
+// leaves the platform's record of each of them on the folder. The same whether it is filed straight
+// or after the lookup that found it through its link, which reads the records with the folder.
 TEST_P(AddFolderItemTest, ASubFolderFoundFiledInheritsOnlyAfterAnUnfinishedAttempt) {
   AddFolder(kMainLib, 150, QStringLiteral("Letters"));
   AddLink(kMainLib, 5002, 100, 150, QStringLiteral("Letters"), 0, QStringLiteral("Y"), 0, 0,
@@ -249,34 +250,40 @@ TEST_P(AddFolderItemTest, ASubFolderFoundFiledInheritsOnlyAfterAnUnfinishedAttem
       {"filed whole before", 0, false, false},
       {"filed whole before, a document filed into it since", 0, true, false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Title);
-    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.SECURITY WHERE THING = 150"));
-    Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET DEFAULT_RIGHTS = 0 WHERE DOCNUMBER = 150"));
-    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.ACTIVITYLOG"));
-    if (c.RecordLeft != 0)
-      Exec(kMainLib,
-           QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE) "
-                          "SELECT 150, MIN(SYSTEM_ID), %1, '2025-01-02' FROM DOCSADM.PEOPLE WHERE "
-                          "USER_ID = '%2'")
-               .arg(c.RecordLeft)
-               .arg(state.Session.LibraryObject->UserId()));
-    if (c.DocumentFiledInto) {
-      ASSERT_TRUE(AddFolderItem(state, 200, 150, QStringLiteral("P"), 1, kMainLib, kMainLib))
-          << LogText().toStdString();
-      ASSERT_NE(
-          Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER = 150")),
-          QStringLiteral("0"));
+  for (const bool lookedUp : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.Title);
+      SCOPED_TRACE(lookedUp ? "filed after the lookup that found it" : "filed straight");
+      Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.SECURITY WHERE THING = 150"));
+      Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET DEFAULT_RIGHTS = 0 WHERE DOCNUMBER = 150"));
+      Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.ACTIVITYLOG"));
+      if (c.RecordLeft != 0)
+        Exec(kMainLib,
+             QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE) "
+                            "SELECT 150, MIN(SYSTEM_ID), %1, '2025-01-02' FROM DOCSADM.PEOPLE WHERE "
+                            "USER_ID = '%2'")
+                 .arg(c.RecordLeft)
+                 .arg(state.Session.LibraryObject->UserId()));
+      if (c.DocumentFiledInto) {
+        ASSERT_TRUE(
+            AddFolderItem(state, lookedUp ? 201 : 200, 150, QStringLiteral("P"), 1, kMainLib, kMainLib))
+            << LogText().toStdString();
+        ASSERT_NE(Scalar(kMainLib,
+                         QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER = 150")),
+                  QStringLiteral("0"));
+      }
+      if (lookedUp)
+        ASSERT_EQ(CheckForFolder(state, QStringLiteral("Letters"), QString(), 100, 1, kMainLib, kMainLib),
+                  150);
+      EXPECT_TRUE(AddFolderItem(state, 150, 100, QStringLiteral("F"), 1, kMainLib, kMainLib));
+      EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SECURITY WHERE THING = 150 AND "
+                                                "PERSONORGROUP = 12 AND ACCESSRIGHTS = 63")),
+                c.Inherits ? QStringLiteral("1") : QStringLiteral("0"));
+      if (c.RecordLeft != 0)
+        EXPECT_EQ(Scalar(kMainLib,
+                         QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER = 150")),
+                  QStringLiteral("0"));
     }
-    EXPECT_TRUE(AddFolderItem(state, 150, 100, QStringLiteral("F"), 1, kMainLib, kMainLib));
-    EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SECURITY WHERE THING = 150 AND "
-                                              "PERSONORGROUP = 12 AND ACCESSRIGHTS = 63")),
-              c.Inherits ? QStringLiteral("1") : QStringLiteral("0"));
-    if (c.RecordLeft != 0)
-      EXPECT_EQ(
-          Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER = 150")),
-          QStringLiteral("0"));
-  }
 }
 
 // The record of an unfinished attempt (of another day: the attempt ran over midnight or stopped)

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "common/Log.h"
@@ -19,6 +20,7 @@
 #include "filing/FolderAdd.h"
 #include "filing/FolderChainLock.h"
 #include "filing/FolderSort.h"
+#include "filing/HalfMadeFolder.h"
 #include "filing/ItemRights.h"
 #include "filing/LibraryObjectCheck.h"
 #include "filing/MoveMarker.h"
@@ -72,6 +74,7 @@ class ItemFiling {
       result_ = false;
       step = Step::Exit;
     }
+    Skippable([&] { ReleaseChain(); });
     if (step == Step::RefreshExit) RefreshClientViews(state_);
     CommonExit();
     return result_;
@@ -121,37 +124,59 @@ class ItemFiling {
   // What the filing asks of the receiving folder, read in one statement before any of it is judged
   // (nothing between writes to the rows read): whether its profile has the folder application,
   // whether it has its FOLDER row, and how many trustee rows give the user enough rights on it.
+  // Where the lookup found the item through its link in this folder, the item is found filed and
+  // its own add records are asked next: they are read here too (the steps between write no activity
+  // rows, and wait for nothing).
   struct ReceivingFolder {
     double FolderProfiles = 0;
     bool FolderRow = false;
     double TrusteeRows = 0;
+    std::optional<double> ItemAddRecords;
   };
+
+  // The lookup has just found the item through this very link.
+  bool FoundThroughLink() const {
+    return docType_ == QLatin1String("F") &&
+           lookedUp_ ==
+               SharedState::PipelineState::FoundLink{{folderLibrary_, parent_}, documentLibrary_, docnumber_};
+  }
 
   ReceivingFolder ReadReceivingFolder() {
     const QString person = QStringLiteral("(SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = '%1')")
                                .arg(FixSQLText(UserId()));
+    const QStringList itemRecords = AddRecordsRead();
     RunSQL(
         state_,
         ScalarRowSql(
             state_,
-            {QStringLiteral("SELECT COUNT(*) FROM [OWNER].PROFILE WHERE DOCNUMBER = %1 AND APPLICATION = %2")
-                 .arg(parent_)
-                 .arg(FolderApplication()),
-             QStringLiteral("SELECT COUNT(*) FROM [OWNER].FOLDER WHERE DOCNUMBER = %1").arg(parent_),
-             QStringLiteral("SELECT COUNT(*) FROM [OWNER].SECURITY WHERE ACCESSRIGHTS BETWEEN 45 AND 255 "
-                            "AND THING = (SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = %1) "
-                            "AND (PERSONORGROUP = %2 OR PERSONORGROUP IN (SELECT GROUPS_SYSTEM_ID "
-                            "FROM [OWNER].PEOPLEGROUPS WHERE PEOPLE_SYSTEM_ID = %2))")
-                 .arg(parent_)
-                 .arg(person)}));
+            QStringList{
+                QStringLiteral(
+                    "SELECT COUNT(*) FROM [OWNER].PROFILE WHERE DOCNUMBER = %1 AND APPLICATION = %2")
+                    .arg(parent_)
+                    .arg(FolderApplication()),
+                QStringLiteral("SELECT COUNT(*) FROM [OWNER].FOLDER WHERE DOCNUMBER = %1").arg(parent_),
+                QStringLiteral("SELECT COUNT(*) FROM [OWNER].SECURITY WHERE ACCESSRIGHTS BETWEEN 45 AND 255 "
+                               "AND THING = (SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = %1) "
+                               "AND (PERSONORGROUP = %2 OR PERSONORGROUP IN (SELECT GROUPS_SYSTEM_ID "
+                               "FROM [OWNER].PEOPLEGROUPS WHERE PEOPLE_SYSTEM_ID = %2))")
+                    .arg(parent_)
+                    .arg(person)} +
+                itemRecords));
     ReceivingFolder folder;
     if (!SqlFailed(state_)) {
       folder.FolderProfiles = SqlNumber(state_, 1);
       folder.FolderRow = SqlNumber(state_, 2) != 0;
       folder.TrusteeRows = SqlNumber(state_, 3);
+      if (!itemRecords.isEmpty()) folder.ItemAddRecords = SqlNumber(state_, 4);
     }
     ReleaseSqlResults(state_);
     return folder;
+  }
+
+  // The count of the item's own add records, where the filing will ask it (in this library).
+  QStringList AddRecordsRead() const {
+    if (!FoundThroughLink() || !SameLibraries() || !RuleSecurityApplies(true)) return {};
+    return {QStringLiteral("SELECT COUNT(*)") + OwnAddRecordsSql(state_, docnumber_)};
   }
 
   static QString FolderApplication() {
@@ -233,11 +258,7 @@ class ItemFiling {
               .arg(docnumber_)
               .arg(documentLibrary_)
               .arg(parent_));
-    // The lookup has just found the folder through this very link.
-    const bool linked = docType_ == QLatin1String("F") &&
-                        lookedUp_ == SharedState::PipelineState::FoundLink{
-                                         {folderLibrary_, parent_}, documentLibrary_, docnumber_};
-    if (!linked && CountLinks() < 1) return Step::Next;
+    if (!FoundThroughLink() && CountLinks() < 1) return Step::Next;
     AlreadyThere(QStringLiteral("Folder item #%1 in library %2 already exists in folder #%3 in library %4")
                      .arg(docnumber_)
                      .arg(documentLibrary_)
@@ -266,10 +287,11 @@ class ItemFiling {
   }
 
   // What an earlier attempt left undone is done now, or the item stays queued for another attempt.
-  // The platform records the add of an item in the item's activity rows (types 45 to 47, written
-  // by the logged-on user), and a filing clears them only at its end, after the security: such a row
+  // The platform records the save of a folder and the filing of an item on the item itself (see
+  // HalfMadeFolder.h), and a filing clears them only at its end, after the security: such a record
   // left on an item found filed tells that an attempt that linked it stopped before it was done
-  // (or cleared only the rows of another day). The rule's security is applied once more and the rows
+  // (or cleared only the rows of another day). Only the item's own records tell it: a folder holds
+  // a record of each item filed into it since. The rule's security is applied once more and the rows
   // go, so that a later edit does not bring back trustees an administrator took away since. When
   // the rows cannot be read the security is applied and the rows are left for the next attempt.
   void FinishSecurityLeftUndone() {
@@ -281,10 +303,7 @@ class ItemFiling {
       ClearLeftoverActivity();
       return;
     }
-    const bool read =
-        RunSQL(state_, QStringLiteral("SELECT COUNT(*)") + LeftoverActivity()) && !SqlFailed(state_);
-    const bool leftover = !read || SqlNumber(state_) > 0;
-    ReleaseSqlResults(state_);
+    const auto [read, leftover] = ItemAddRecordsLeft();
     if (!leftover) {
       Dashed(QStringLiteral("Document #%1 was filed before - its security is left as it is").arg(docnumber_));
       return;
@@ -308,6 +327,18 @@ class ItemFiling {
       return;
     }
     CountAddedDocument();
+  }
+
+  // Whether the item's own add records could be read, and whether any are left (also when they
+  // could not be read).
+  std::pair<bool, bool> ItemAddRecordsLeft() {
+    if (receiving_.ItemAddRecords) return {true, *receiving_.ItemAddRecords > 0};
+    const bool read =
+        RunSQL(state_, QStringLiteral("SELECT COUNT(*)") + OwnAddRecordsSql(state_, docnumber_)) &&
+        !SqlFailed(state_);
+    const bool left = !read || SqlNumber(state_) > 0;
+    ReleaseSqlResults(state_);
+    return {read, left};
   }
 
   // Without the rule's security to apply again, rows an earlier attempt left are cleared straight
@@ -564,18 +595,19 @@ class ItemFiling {
       return Step::RefreshExit;
     }
     CDoc(state_, folderLibrary_);
-    FolderChainLock lock(state_, parent_, folderLibrary_);
-    if (lock.Take() == FolderLockOutcome::Busy) {
+    chain_.emplace(state_, parent_, folderLibrary_);
+    if (chain_->Take() == FolderLockOutcome::Busy) {
       Dashed(QStringLiteral("Warning: %1 is still changing the items of folder #%2 in library %3 - the item "
                             "waits for a later pass")
-                 .arg(lock.Holder(), QString::number(parent_), folderLibrary_));
+                 .arg(chain_->Holder(), QString::number(parent_), folderLibrary_));
+      chain_.reset();
       state_.Run.FilingDeferred = true;
       return Step::RefreshExit;
     }
     // The platform appends the item to the chain's end as it finds it: no other workstation may sort
-    // or unlink in the folder meanwhile.
+    // or unlink in the folder meanwhile. The chain stays held for the sort that places the item.
     const FolderAddResult added = AddToFolder(state_, docnumber_, parent_, docType_, documentLibrary_);
-    lock.Release();
+    if (added != FolderAddResult::Added) ReleaseChain();
     switch (added) {
       case FolderAddResult::Added:
         return Step::Next;
@@ -600,8 +632,17 @@ class ItemFiling {
            AddSecurity(state_, docnumber_, securityTemplate, rule_, docType_, documentLibrary_, &inherited);
   }
 
+  // The chain held since the add given back, in the folder's library.
+  void ReleaseChain() {
+    if (chain_) chain_->Release();
+    chain_.reset();
+  }
+
   Step FollowUp() {
-    if (!SortFolders(state_, parent_, folderLibrary_, state_.Rules.MaxItemsToSort, SortScope::AppendedItem))
+    const bool sorted = SortFolders(state_, parent_, folderLibrary_, state_.Rules.MaxItemsToSort,
+                                    chain_ ? SortScope::AppendedItemChainHeld : SortScope::AppendedItem);
+    ReleaseChain();
+    if (!sorted)
       Dashed(QStringLiteral("Error: Unable to sort the parent folder %1 (%2) in library %1")
                  .arg(folderLibrary_)
                  .arg(parent_));
@@ -724,6 +765,7 @@ class ItemFiling {
   QString lastAccessDate_;
   QDateTime timerStart_;
   dm::DmProfilePtr profile_;
+  std::optional<FolderChainLock> chain_;  // the receiving folder's chain, from the add to its sort
   bool result_ = false;
 };
 

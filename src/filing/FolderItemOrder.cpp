@@ -1,5 +1,6 @@
 #include "filing/FolderItemOrder.h"
 
+#include <optional>
 #include <vector>
 
 #include "common/Log.h"
@@ -155,18 +156,22 @@ void WrapUp(SharedState& state, const FolderSort& sort, const QDateTime& start) 
 // or unlinks between a read and the write made on it. A chain held elsewhere for too long stays as
 // it is, whole, and is sorted by a later pass.
 bool SortHeldChain(SharedState& state, FolderSort& sort, SortScope scope, const QDateTime& start) {
-  FolderChainLock lock(state, sort.Parent, sort.Library);
-  if (lock.Take() == FolderLockOutcome::Busy) {
-    LogWithDash(state, QStringLiteral("Warning: %1 is still changing the items of folder #%2 in library %3 - "
-                                      "the folder is not sorted now")
-                           .arg(lock.Holder(), QString::number(sort.Parent), sort.Library));
-    return false;
+  std::optional<FolderChainLock> lock;
+  if (scope != SortScope::AppendedItemChainHeld) {
+    lock.emplace(state, sort.Parent, sort.Library);
+    if (lock->Take() == FolderLockOutcome::Busy) {
+      LogWithDash(state,
+                  QStringLiteral("Warning: %1 is still changing the items of folder #%2 in library %3 - "
+                                 "the folder is not sorted now")
+                      .arg(lock->Holder(), QString::number(sort.Parent), sort.Library));
+      return false;
+    }
   }
-  if (scope == SortScope::AppendedItem)
-    SortAfterAppend(state, sort);
-  else
+  if (scope == SortScope::WholeChain)
     SortWholeChain(state, sort);
-  lock.Release();
+  else
+    SortAfterAppend(state, sort);
+  if (lock) lock->Release();
   WrapUp(state, sort, start);
   if (sort.Failed)
     LogWithDash(state, QStringLiteral("Error: Unable to write the place of every item of folder #%1 in "

@@ -16,6 +16,9 @@ enum class SortScope {
   // only the rows around that item's place are read and written. Whatever does not look like that
   // is sorted as a whole chain.
   AppendedItem,
+  // As AppendedItem, for a caller that has held the folder's chain since the add (see
+  // FolderChainLock.h): the sort does not take it again, and the caller gives it back.
+  AppendedItemChainHeld,
 };
 
 // Rebuilds the chain of folder `Parent` of `Folder_Library` in name order, writing only the rows

@@ -9,6 +9,7 @@ namespace amb {
 namespace {
 
 constexpr int kFolderCreated = 45;
+constexpr int kItemFiled = 47;
 
 QString UserCondition(const SharedState& state) {
   const QString user = state.Session.LibraryObject ? state.Session.LibraryObject->UserId() : QString();
@@ -37,6 +38,14 @@ bool ClearCreationRecords(SharedState& state, int folder) {
       !SqlFailed(state);
   ReleaseSqlResults(state);
   return cleared;
+}
+
+QString OwnAddRecordsSql(const SharedState& state, int docnumber) {
+  return QStringLiteral(" FROM [OWNER].ACTIVITYLOG WHERE DOCNUMBER = %1 AND ACTIVITY_TYPE IN (%2, %3) AND %4")
+      .arg(docnumber)
+      .arg(kFolderCreated)
+      .arg(kItemFiled)
+      .arg(UserCondition(state));
 }
 
 }  // namespace amb

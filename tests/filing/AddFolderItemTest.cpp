@@ -225,7 +225,10 @@ TEST_P(AddFolderItemTest, AnItemFoundFiledGetsTheRulesSecurityOnlyAfterAnUnfinis
 }
 
 // So does a sub-folder found filed: the attempt that made and linked it stopped (its clean-up failing
-// too) before the folder's security was inherited; one filed whole before keeps its own security.
+// too) before the folder's security was inherited, leaving the record of its save or of its filing.
+// One filed whole before keeps its own security, also once documents were filed into it, which
+// leaves the platform's record of each of them on the folder. The same whether it is filed straight
+// or after the lookup that found it through its link, which reads the records with the folder.
 TEST_P(AddFolderItemTest, ASubFolderFoundFiledInheritsOnlyAfterAnUnfinishedAttempt) {
   AddFolder(kMainLib, 150, QStringLiteral("Letters"));
   AddLink(kMainLib, 5002, 100, 150, QStringLiteral("Letters"), 0, QStringLiteral("Y"), 0, 0,
@@ -236,24 +239,51 @@ TEST_P(AddFolderItemTest, ASubFolderFoundFiledInheritsOnlyAfterAnUnfinishedAttem
        QStringLiteral(
            "INSERT INTO DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES (12, 63, 100)"));
   state.Rules.RulesArray[1][RuleProfileInheritSecurity] = QStringLiteral("1");
-  for (const bool unfinished : {true, false}) {
-    SCOPED_TRACE(unfinished ? "attempt stopped after the add" : "filed whole before");
-    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.SECURITY WHERE THING = 150"));
-    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.ACTIVITYLOG"));
-    if (unfinished)
-      Exec(kMainLib,
-           QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE) "
-                          "SELECT 150, MIN(SYSTEM_ID), 45, '2025-01-02' FROM DOCSADM.PEOPLE WHERE "
-                          "USER_ID = '%1'")
-               .arg(state.Session.LibraryObject->UserId()));
-    EXPECT_TRUE(AddFolderItem(state, 150, 100, QStringLiteral("F"), 1, kMainLib, kMainLib));
-    EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SECURITY WHERE THING = 150 AND "
-                                              "PERSONORGROUP = 12 AND ACCESSRIGHTS = 63")),
-              unfinished ? QStringLiteral("1") : QStringLiteral("0"));
-    EXPECT_EQ(
-        Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER = 150")),
-        QStringLiteral("0"));
-  }
+  const struct {
+    const char* Title;
+    int RecordLeft;          // the activity type of a record of the user's left on the folder, or 0
+    bool DocumentFiledInto;  // a document filed into the folder since, by the platform's add
+    bool Inherits;
+  } cases[] = {
+      {"attempt stopped after the save", 45, false, true},
+      {"attempt stopped after the filing", 47, false, true},
+      {"filed whole before", 0, false, false},
+      {"filed whole before, a document filed into it since", 0, true, false},
+  };
+  for (const bool lookedUp : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.Title);
+      SCOPED_TRACE(lookedUp ? "filed after the lookup that found it" : "filed straight");
+      Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.SECURITY WHERE THING = 150"));
+      Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET DEFAULT_RIGHTS = 0 WHERE DOCNUMBER = 150"));
+      Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.ACTIVITYLOG"));
+      if (c.RecordLeft != 0)
+        Exec(kMainLib,
+             QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE) "
+                            "SELECT 150, MIN(SYSTEM_ID), %1, '2025-01-02' FROM DOCSADM.PEOPLE WHERE "
+                            "USER_ID = '%2'")
+                 .arg(c.RecordLeft)
+                 .arg(state.Session.LibraryObject->UserId()));
+      if (c.DocumentFiledInto) {
+        ASSERT_TRUE(
+            AddFolderItem(state, lookedUp ? 201 : 200, 150, QStringLiteral("P"), 1, kMainLib, kMainLib))
+            << LogText().toStdString();
+        ASSERT_NE(Scalar(kMainLib,
+                         QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER = 150")),
+                  QStringLiteral("0"));
+      }
+      if (lookedUp)
+        ASSERT_EQ(CheckForFolder(state, QStringLiteral("Letters"), QString(), 100, 1, kMainLib, kMainLib),
+                  150);
+      EXPECT_TRUE(AddFolderItem(state, 150, 100, QStringLiteral("F"), 1, kMainLib, kMainLib));
+      EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SECURITY WHERE THING = 150 AND "
+                                                "PERSONORGROUP = 12 AND ACCESSRIGHTS = 63")),
+                c.Inherits ? QStringLiteral("1") : QStringLiteral("0"));
+      if (c.RecordLeft != 0)
+        EXPECT_EQ(Scalar(kMainLib,
+                         QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER = 150")),
+                  QStringLiteral("0"));
+    }
 }
 
 // The record of an unfinished attempt (of another day: the attempt ran over midnight or stopped)

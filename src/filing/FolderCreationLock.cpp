@@ -4,6 +4,7 @@
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
+#include "common/library/LibraryCache.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
 #include "common/library/QueueItem.h"
@@ -108,10 +109,23 @@ bool FolderCreationLock::RemoveAbandoned() {
   return removed;
 }
 
+// The table is asked for once a run and library: tables are not dropped under a running library,
+// and one that was is found out by the refused insert that follows.
+bool FolderCreationLock::LockTableKnown() {
+  const LibraryCacheEntry* entry = CurrentCacheEntry(state_);
+  return entry && (*entry)[cache::FolderLockTable] == QLatin1String("-1");
+}
+
+void FolderCreationLock::RememberLockTable(bool present) {
+  if (LibraryCacheEntry* entry = CurrentCacheEntry(state_))
+    (*entry)[cache::FolderLockTable] = present ? QStringLiteral("-1") : QString();
+}
+
 FolderLockOutcome FolderCreationLock::Take() {
   library_ = ConnectedLibraryName(state_);
   // A library set up before the table existed answers every statement on it with an error.
-  if (!CheckForTable(state_, kFolderLockTable)) return FolderLockOutcome::NoLockTable;
+  if (!LockTableKnown() && !CheckForTable(state_, kFolderLockTable)) return FolderLockOutcome::NoLockTable;
+  RememberLockTable(true);
   const QDateTime start = state_.Now();
   bool waitLogged = false;
   bool retriedAtOnce = false;
@@ -121,6 +135,7 @@ FolderLockOutcome FolderCreationLock::Take() {
   for (HeldRefusal refusal; !Insert(refusal);) {
     bool found = false;
     if (!ReadHolder(&found) && !CheckForTable(state_, kFolderLockTable)) {
+      RememberLockTable(false);
       SettleUnexpectedRefusal(state_, unexplained);
       SettleUnexpectedRefusal(state_, refusal);
       return FolderLockOutcome::NoLockTable;

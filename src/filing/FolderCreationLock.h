@@ -51,6 +51,8 @@ class FolderCreationLock {
   // Why a refused insert was the lock's expected outcome.
   QString HeldBy() const;
   bool ReadHolder(bool* found);
+  bool LockTableKnown();
+  void RememberLockTable(bool present);
   bool RemoveAbandoned();
   QString KeyCondition() const;
   // The held thing as the log names it.

@@ -25,6 +25,7 @@ enum Field : int {
   ProfileExcludeColumn = 10,
   DefaultWorkspace = 11,
   CmpgTable = 12,
+  FolderLockTable = 13,  // learned present by a lock's take; absence is asked again each time
   RootFolderNumber = 14,
   TriggerStatus = 16,
   EmailServer = 17,

@@ -11,8 +11,17 @@ struct SharedState;
 // In the connected library, every row that matches `condition` (an SQL condition on FOLDER_ITEM
 // without alias) and lies in a chain of this library (its parent folder lives here) hands its
 // place on: its predecessor takes its NEXT, and the row after a first row becomes first. The rows
-// themselves are left for the caller to delete.
-void UnlinkFromChains(SharedState& state, const QString& condition);
+// themselves are left for the caller to delete, which it must not do when this returns false (a
+// row's place could not be read or handed on: its chain still runs through it).
+bool UnlinkFromChains(SharedState& state, const QString& condition);
+
+// In the connected library, row `systemId`, filed under `folder`, leaves that folder's chain and
+// becomes the last of the chain of `parent` (of `parentLibrary`, in version `version`), all in one
+// statement, so that a failure or a stop anywhere leaves both chains whole. 1 when it moved; 0 when
+// the row is not under `folder` any more (another workstation moved it) or `failed` was set (a
+// statement failed, or `parent`'s chain has no single end).
+int MoveToChainEnd(SharedState& state, const QString& systemId, const QString& folder, const QString& parent,
+                   int version, const QString& parentLibrary, bool* failed);
 
 // In the connected library, row `systemId`, already filed under `parent` of this library with NEXT 0
 // and ISFIRST 'N', becomes the last of that folder's chain (its first when it is alone there).

@@ -109,7 +109,8 @@ void DeleteParentLinks(SharedState& state, int parent, const QString& folderLibr
     Skippable([&] {
       if (!ConnectLibrary(state, link.Library)) return;
       const QString condition = ParentLinkCondition(parent, folderLibrary, link);
-      UnlinkFromChains(state, condition);
+      // A link whose place could not be handed on stays, and the removal after this keeps the folder.
+      if (!UnlinkFromChains(state, condition)) return;
       RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") + condition);
       if (sortValue == kSortAfterRemoval) SortFolders(state, ValAsInt(link.Parent), link.Library, 0);
       if (link.Library != folderLibrary && ConnectLibrary(state, folderLibrary))
@@ -118,25 +119,62 @@ void DeleteParentLinks(SharedState& state, int parent, const QString& folderLibr
   }
 }
 
-// The path a system folder takes while it is being removed. A stop anywhere in its removal leaves
-// it findable by this path; the duplicate search, which finds folders by name and place, may not
-// find it any more once its links are gone.
+// The path a system folder takes while it is being removed, followed by its profile's SYSTEM_ID. A
+// stop anywhere in its removal leaves it findable by this path; the duplicate search, which finds
+// folders by name and place, may not find it any more once its links are gone. The SYSTEM_ID finds
+// the profile's trustee rows after a stop past the profile's delete.
 const QString kRemovalUnderWay = QStringLiteral("AMBRELLIS ~REMOVAL UNDER WAY~");
 
+QString MarkedFolders() {
+  return QStringLiteral("PATH LIKE '%1%'").arg(kRemovalUnderWay);
+}
+
 bool MarkRemoval(SharedState& state, int folder) {
-  bool failed = false;
-  RunChange(state,
-            QStringLiteral("UPDATE [OWNER].FOLDER SET PATH = '%1' WHERE DOCNUMBER = %2 "
-                           "AND UPPER(PATH) LIKE 'AMBRELLIS%'")
-                .arg(kRemovalUnderWay)
-                .arg(folder),
-            &failed);
+  const QueryRows id = ReadRows(
+      state, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = %1").arg(folder), 1);
+  bool failed = id.Failed;
+  if (!failed)
+    RunChange(
+        state,
+        QStringLiteral("UPDATE [OWNER].FOLDER SET PATH = '%1 %2' WHERE DOCNUMBER = %3 "
+                       "AND UPPER(PATH) LIKE 'AMBRELLIS%'")
+            .arg(kRemovalUnderWay, id.Rows.empty() ? QString() : FormatWhole(Val(id.Rows.front().front())))
+            .arg(folder),
+        &failed);
   if (failed)
     WriteLog(state,
              QStringLiteral("Error: Folder #%1 in library %2 could not be marked for removal - it was kept")
                  .arg(folder)
                  .arg(ConnectedLibraryName(state)));
   return !failed;
+}
+
+// What is left of a marked folder whose profile is gone: its trustee rows, project links and its
+// FOLDER row, which goes last.
+void FinishRemains(SharedState& state, const QString& docnumber, const QString& path) {
+  const QString profileId = FormatWhole(Val(path.mid(kRemovalUnderWay.size())));
+  bool failed = false;
+  if (Val(profileId) != 0)
+    RunChange(state,
+              QStringLiteral("DELETE FROM [OWNER].SECURITY WHERE THING = %1 AND NOT EXISTS (SELECT 1 FROM "
+                             "[OWNER].PROFILE WHERE SYSTEM_ID = %1)")
+                  .arg(profileId),
+              &failed);
+  if (CheckForTable(state, QStringLiteral("PROJECT")))
+    RunChange(
+        state,
+        QStringLiteral("UPDATE [OWNER].PROJECT SET PROFILE_ID = NULL WHERE PROFILE_ID = %1").arg(docnumber),
+        &failed);
+  if (!failed)
+    RunChange(
+        state,
+        QStringLiteral("DELETE FROM [OWNER].FOLDER WHERE DOCNUMBER = %1 AND %2 AND NOT EXISTS (SELECT 1 "
+                       "FROM [OWNER].PROFILE WHERE DOCNUMBER = %1)")
+            .arg(docnumber, MarkedFolders()),
+        &failed);
+  if (failed)
+    WriteLog(state, QStringLiteral("Error: The removal of folder #%1 in library %2 could not be finished")
+                        .arg(docnumber, ConnectedLibraryName(state)));
 }
 
 }  // namespace
@@ -167,12 +205,13 @@ bool ClearAndRemoveFolder(SharedState& state, int Parent, const QString& Folder_
     if (ConnectLibrary(state, Folder_Library)) DeleteParentLinks(state, Parent, Folder_Library, SortValue);
   });
   RefreshClientViews(state);
-  Skippable([&] { RemoveDocUsingSQL(state, Parent, Folder_Library, removedHere); });
+  bool removed = false;
+  Skippable([&] { removed = RemoveDocUsingSQL(state, Parent, Folder_Library, removedHere); });
   if (state.Ui) state.Ui->SetStatusText(entryStatus);
   Skippable([&] {
     if (!entryLibrary.isEmpty()) ConnectLibrary(state, entryLibrary);
   });
-  return true;
+  return removed;
 }
 
 int FinishStoppedRemovals(SharedState& state) {
@@ -181,9 +220,9 @@ int FinishStoppedRemovals(SharedState& state) {
   Skippable([&] {
     const QueryRows marked =
         ReadRows(state,
-                 QStringLiteral("SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE PATH = '%1' "
+                 QStringLiteral("SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE %1 "
                                 "AND DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].PROFILE) ORDER BY DOCNUMBER")
-                     .arg(kRemovalUnderWay),
+                     .arg(MarkedFolders()),
                  1);
     for (const QStringList& row : NumberedRows(marked)) {
       WriteLog(state,
@@ -192,16 +231,14 @@ int FinishStoppedRemovals(SharedState& state) {
       Skippable([&] { ClearAndRemoveFolder(state, ValAsInt(row[0]), library, 0, &removedHere); });
       if (removedHere) ++removed;
     }
-    const QString left =
-        QStringLiteral(
-            "SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE PATH = '%1' AND DOCNUMBER NOT IN (SELECT DOCNUMBER "
-            "FROM [OWNER].PROFILE)")
-            .arg(kRemovalUnderWay);
-    if (CheckForTable(state, QStringLiteral("PROJECT")))
-      RunAndRelease(
-          state,
-          QStringLiteral("UPDATE [OWNER].PROJECT SET PROFILE_ID = NULL WHERE PROFILE_ID IN (") + left + u')');
-    RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].FOLDER WHERE DOCNUMBER IN (") + left + u')');
+    const QueryRows left =
+        ReadRows(state,
+                 QStringLiteral("SELECT DOCNUMBER, PATH FROM [OWNER].FOLDER WHERE %1 AND DOCNUMBER NOT IN "
+                                "(SELECT DOCNUMBER FROM [OWNER].PROFILE)")
+                     .arg(MarkedFolders()),
+                 2);
+    for (const QStringList& row : NumberedRows(left))
+      Skippable([&] { FinishRemains(state, FormatWhole(Val(row[0])), row[1]); });
   });
   return removed;
 }

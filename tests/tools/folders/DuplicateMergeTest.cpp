@@ -321,9 +321,10 @@ TEST_F(DuplicateMerge, AMemberWhoseContentsCannotMoveIsKeptWithItsRows) {
 
   EXPECT_TRUE(RemoveDupFolders(state, services));
 
+  // 804 could not move; the rows after it wait with it, to follow in their order on the next run.
   EXPECT_TRUE(Exists(250));
-  EXPECT_EQ(Items(250), (QStringList{"802", "803"}));
-  EXPECT_EQ(Items(120), (QStringList{"801", "803", "804"}));
+  EXPECT_EQ(Items(250), (QStringList{"803", "804"}));
+  EXPECT_EQ(Items(120), (QStringList{"801", "802", "803"}));
   EXPECT_EQ(Count(kMainLib, QStringLiteral("FOLDER_ITEM"), QStringLiteral("DOCNUMBER = 250")), "1");
   EXPECT_EQ(Property(5001, QStringLiteral("LINKID")), "250");
   EXPECT_TRUE(ClosingBox().endsWith(QLatin1String("0 folder(s) removed, and 1 error(s).")));
@@ -548,11 +549,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A merge killed at one of the statements that remove a member, and run again: the second run
 // finishes the member's removal, though the search no longer finds it once its link in folder 10
-// is gone, and the library check finds nothing. Trustee rows of a profile deleted just before the
-// kill stay behind: nothing names their profile any more.
+// is gone, the profile's trustee rows go even when the kill came just after the profile's delete,
+// and the library check finds nothing.
 struct KillPoint {
   const char* statement;
-  bool trusteesGo;
 };
 
 void PrintTo(const KillPoint& k, std::ostream* os) {
@@ -585,8 +585,7 @@ TEST_P(KilledRemoval, TheRerunFinishesTheMembersRemoval) {
 
   for (const char* table : {"PROFILE", "FOLDER", "VERSIONS"})
     EXPECT_EQ(Count(kMainLib, QLatin1String(table), QStringLiteral("DOCNUMBER = 250")), "0") << table;
-  EXPECT_EQ(Count(kMainLib, QStringLiteral("SECURITY"), QStringLiteral("THING = 250")),
-            GetParam().trusteesGo ? "0" : "1");
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("SECURITY"), QStringLiteral("THING = 250")), "0");
   EXPECT_EQ(Items(120), QStringList{"801"});
   EXPECT_EQ(Chain(kMainLib, 10), QStringList{"Smith"});
   EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
@@ -594,12 +593,12 @@ TEST_P(KilledRemoval, TheRerunFinishesTheMembersRemoval) {
 
 INSTANTIATE_TEST_SUITE_P(
     Statements, KilledRemoval,
-    ::testing::Values(KillPoint{"DELETE FROM .*FOLDER_ITEM WHERE PARENT = 10 AND DOCNUMBER = 250", true},
-                      KillPoint{"DELETE FROM .*VERSIONS WHERE DOCNUMBER = 250", true},
-                      KillPoint{"DELETE FROM .*PROFILE WHERE DOCNUMBER = 250", true},
-                      KillPoint{"DELETE FROM .*SECURITY WHERE THING = 250", false},
-                      KillPoint{"UPDATE .*PROJECT SET PROFILE_ID = NULL WHERE PROFILE_ID = 250", true},
-                      KillPoint{"DELETE FROM .*FOLDER WHERE DOCNUMBER = 250", true}),
+    ::testing::Values(KillPoint{"DELETE FROM .*FOLDER_ITEM WHERE PARENT = 10 AND DOCNUMBER = 250"},
+                      KillPoint{"DELETE FROM .*VERSIONS WHERE DOCNUMBER = 250"},
+                      KillPoint{"DELETE FROM .*PROFILE WHERE DOCNUMBER = 250"},
+                      KillPoint{"DELETE FROM .*SECURITY WHERE THING = 250"},
+                      KillPoint{"UPDATE .*PROJECT SET PROFILE_ID = NULL WHERE PROFILE_ID = 250"},
+                      KillPoint{"DELETE FROM .*FOLDER WHERE DOCNUMBER = 250"}),
     [](const ::testing::TestParamInfo<KillPoint>& info) { return std::to_string(info.index); });
 
 // A run killed while it removes the workspace items that came to repeat a link, and run again: the

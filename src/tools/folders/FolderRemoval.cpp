@@ -11,6 +11,7 @@
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
 #include "filing/FolderSort.h"
+#include "platform/dm/DmDocuments.h"
 #include "security/ClientViews.h"
 #include "tools/folders/ChainUnlink.h"
 #include "tools/folders/FolderSqlRows.h"
@@ -95,6 +96,19 @@ QString ParentLinkCondition(int parent, const QString& folderLibrary, const Pare
       .arg(RemoteLibraryIdSql(folderLibrary), RemoteLibraryIdSql(link.Library));
 }
 
+// The platform takes the folder out of the holder: it hands the link's place in the holder's chain
+// on and deletes the link, with the copy the folder's own library keeps, in one transaction, so that
+// a stop never leaves the holder's chain without a row it links. False when it could not.
+bool RemoveThroughPlatform(SharedState& state, int parent, const QString& folderLibrary,
+                           const ParentLink& link) {
+  const dm::DmLibraryPtr holderLibrary = FindSessionLibrary(state, link.Library);
+  const dm::DmLibraryPtr library = FindSessionLibrary(state, folderLibrary);
+  if (!holderLibrary || !library) return false;
+  const dm::DmFolderPtr holder = holderLibrary->OpenFolder(ValAsInt(link.Parent));
+  const dm::DmFolderPtr folder = holder ? library->OpenFolder(parent) : nullptr;
+  return folder && holder->RemoveSubFolder(folder);
+}
+
 // The folder leaves every folder that holds it. Each holder is sorted in its own library only: its
 // sort writes the mirror rows, and the same number names another folder in any other library.
 void DeleteParentLinks(SharedState& state, int parent, const QString& folderLibrary, int sortValue) {
@@ -109,9 +123,12 @@ void DeleteParentLinks(SharedState& state, int parent, const QString& folderLibr
     Skippable([&] {
       if (!ConnectLibrary(state, link.Library)) return;
       const QString condition = ParentLinkCondition(parent, folderLibrary, link);
-      // A link whose place could not be handed on stays, and the removal after this keeps the folder.
-      if (!UnlinkFromChains(state, condition)) return;
-      RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") + condition);
+      // By SQL where the platform could not: a link whose place could not be handed on stays, and
+      // the removal after this keeps the folder.
+      if (!RemoveThroughPlatform(state, parent, folderLibrary, link)) {
+        if (!UnlinkFromChains(state, condition)) return;
+        RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") + condition);
+      }
       if (sortValue == kSortAfterRemoval) SortFolders(state, ValAsInt(link.Parent), link.Library, 0);
       if (link.Library != folderLibrary && ConnectLibrary(state, folderLibrary))
         RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") + condition);

@@ -286,18 +286,26 @@ const FolderCommand kFolderCommands[] = {
      "Library MAINLIB folder information has been cleared"},
 };
 
-// Disabled until what it finds is mended: run it with --gtest_also_run_disabled_tests (and
-// LIBRARY_SWEEP_FULL=1 for every statement).
-TEST_P(FolderCommandSweep, DISABLED_EveryStoppedRunIsFinishedByTheNext) {
+// The merge's cases run sampled; the clear's stay disabled until what they find is mended: run them
+// with --gtest_also_run_disabled_tests (and LIBRARY_SWEEP_FULL=1 for every statement).
+class MergeSweep : public FolderCommandSweep {};
+class ClearSweep : public FolderCommandSweep {};
+
+TEST_P(MergeSweep, EveryStoppedRunIsFinishedByTheNext) {
   Sweep(kFolderCommands[GetParam().Command]);
 }
 
-const SweepCase kCases[] = {{"SqlServer_RemoveDuplicateFolders", Engine::SqlServer, 0},
-                            {"Oracle_RemoveDuplicateFolders", Engine::Oracle, 0},
-                            {"SqlServer_ClearALibrary", Engine::SqlServer, 1},
-                            {"Oracle_ClearALibrary", Engine::Oracle, 1}};
-INSTANTIATE_TEST_SUITE_P(Commands, FolderCommandSweep, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+TEST_P(ClearSweep, DISABLED_EveryStoppedRunIsFinishedByTheNext) {
+  Sweep(kFolderCommands[GetParam().Command]);
+}
+
+const auto kCaseName = [](const auto& info) { return std::string(info.param.Name); };
+const SweepCase kMergeCases[] = {{"SqlServer_RemoveDuplicateFolders", Engine::SqlServer, 0},
+                                 {"Oracle_RemoveDuplicateFolders", Engine::Oracle, 0}};
+const SweepCase kClearCases[] = {{"SqlServer_ClearALibrary", Engine::SqlServer, 1},
+                                 {"Oracle_ClearALibrary", Engine::Oracle, 1}};
+INSTANTIATE_TEST_SUITE_P(Commands, MergeSweep, ::testing::ValuesIn(kMergeCases), kCaseName);
+INSTANTIATE_TEST_SUITE_P(Commands, ClearSweep, ::testing::ValuesIn(kClearCases), kCaseName);
 
 }  // namespace
 }  // namespace amb::test

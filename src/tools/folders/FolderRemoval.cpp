@@ -10,6 +10,7 @@
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
+#include "filing/FolderChainLock.h"
 #include "filing/FolderSort.h"
 #include "platform/dm/DmDocuments.h"
 #include "security/ClientViews.h"
@@ -111,29 +112,48 @@ bool RemoveThroughPlatform(SharedState& state, int parent, const QString& folder
 
 // The folder leaves every folder that holds it. Each holder is sorted in its own library only: its
 // sort writes the mirror rows, and the same number names another folder in any other library.
-void DeleteParentLinks(SharedState& state, int parent, const QString& folderLibrary, int sortValue) {
+// False when a link stayed.
+bool DeleteParentLinks(SharedState& state, int parent, const QString& folderLibrary, int sortValue) {
   const std::vector<ParentLink> links = ReadParentLinks(state, parent, folderLibrary);
   if (links.empty()) {
     WriteLog(state,
              QStringLiteral("No parents found for folder #%1 in library %2").arg(parent).arg(folderLibrary));
     WriteLog(state, DashLine());
-    return;
+    return true;
   }
+  bool allGone = true;
   for (const ParentLink& link : links) {
+    bool gone = false;
     Skippable([&] {
       if (!ConnectLibrary(state, link.Library)) return;
       const QString condition = ParentLinkCondition(parent, folderLibrary, link);
+      // The holder's chain is held, so that no filing appends to it meanwhile.
+      FolderChainLock lock(state, ValAsInt(link.Parent), link.Library);
+      if (lock.Take() == FolderLockOutcome::Busy) {
+        WriteLog(state,
+                 QStringLiteral("Warning: %1 is still changing the items of folder #%2 in library %3 - "
+                                "folder #%4 stays in it for a later run")
+                     .arg(lock.Holder(), link.Parent, link.Library)
+                     .arg(parent));
+        return;
+      }
       // By SQL where the platform could not: a link whose place could not be handed on stays, and
       // the removal after this keeps the folder.
       if (!RemoveThroughPlatform(state, parent, folderLibrary, link)) {
         if (!UnlinkFromChains(state, condition)) return;
-        RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") + condition);
+        bool failed = false;
+        RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") + condition, &failed);
+        if (failed) return;
       }
+      lock.Release();
+      gone = true;
       if (sortValue == kSortAfterRemoval) SortFolders(state, ValAsInt(link.Parent), link.Library, 0);
       if (link.Library != folderLibrary && ConnectLibrary(state, folderLibrary))
         RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") + condition);
     });
+    if (!gone) allGone = false;
   }
+  return allGone;
 }
 
 // The path a system folder takes while it is being removed, followed by its profile's SYSTEM_ID. A
@@ -214,16 +234,20 @@ bool ClearAndRemoveFolder(SharedState& state, int Parent, const QString& Folder_
   }
   Skippable([&] { DeleteSubFolderLinks(state, ReadSubFolderLinks(state, Parent)); });
   RefreshClientViews(state);
+  bool unlinked = false;
   Skippable([&] {
     ShowStatus(state, QStringLiteral("Removing folder #%1 from parent folders in library %2")
                           .arg(Parent)
                           .arg(Folder_Library));
     WriteLog(state, DashLine());
-    if (ConnectLibrary(state, Folder_Library)) DeleteParentLinks(state, Parent, Folder_Library, SortValue);
+    unlinked =
+        ConnectLibrary(state, Folder_Library) && DeleteParentLinks(state, Parent, Folder_Library, SortValue);
   });
   RefreshClientViews(state);
+  // A folder still filed somewhere stays, marked, for a later run: its deletion would take the
+  // link out of a chain that is not held.
   bool removed = false;
-  Skippable([&] { removed = RemoveDocUsingSQL(state, Parent, Folder_Library, removedHere); });
+  if (unlinked) Skippable([&] { removed = RemoveDocUsingSQL(state, Parent, Folder_Library, removedHere); });
   if (state.Ui) state.Ui->SetStatusText(entryStatus);
   Skippable([&] {
     if (!entryLibrary.isEmpty()) ConnectLibrary(state, entryLibrary);

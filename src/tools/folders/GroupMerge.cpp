@@ -1,6 +1,7 @@
 #include "tools/folders/GroupMerge.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "common/Log.h"
 #include "common/SharedState.h"
@@ -13,6 +14,7 @@
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "filing/FolderChain.h"
+#include "filing/FolderChainLock.h"
 #include "filing/FolderItemOrder.h"
 #include "filing/FolderSort.h"
 #include "security/ClientViews.h"
@@ -142,6 +144,28 @@ void KeepChainWhole(SharedState& state, const QString& folder) {
   SortThisFolder(state, ValAsInt(folder), ConnectedLibraryName(state), 0);
 }
 
+// The member's and the survivor's chains, held while rows move between them so that no filing
+// appends to either between a read and the write made on it; taken in number order, so that two
+// merges never each hold one and wait for the other. False when another workstation kept one too
+// long: nothing is moved then.
+bool HoldChains(SharedState& state, const DuplicateMember& member, const DuplicateMember& survivor,
+                std::vector<std::unique_ptr<FolderChainLock>>& held) {
+  const QString library = ConnectedLibraryName(state);
+  for (const int folder : {std::min(ValAsInt(member.Number), ValAsInt(survivor.Number)),
+                           std::max(ValAsInt(member.Number), ValAsInt(survivor.Number))}) {
+    held.push_back(std::make_unique<FolderChainLock>(state, folder, library));
+    if (held.back()->Take() != FolderLockOutcome::Busy) continue;
+    WriteLog(state, QStringLiteral("Warning: %1 is still changing the items of folder #%2 in library %3 - "
+                                   "the items of folder #%4 wait for a later run")
+                        .arg(held.back()->Holder())
+                        .arg(folder)
+                        .arg(library, member.Number));
+    held.clear();
+    return false;
+  }
+  return true;
+}
+
 // Moves the member's contents into the survivor; false when a row could not be moved, so that the
 // member is kept with what is still filed in it.
 bool MoveContents(SharedState& state, DuplicateMergeRun& run, const DuplicateMember& member,
@@ -164,6 +188,8 @@ bool MoveContents(SharedState& state, DuplicateMergeRun& run, const DuplicateMem
           .arg(survivor.Number)));
   // A row an earlier run moved without putting it in the chain goes at its end before the next.
   KeepChainWhole(state, survivor.Number);
+  std::vector<std::unique_ptr<FolderChainLock>> held;
+  if (!HoldChains(state, member, survivor, held)) return false;
   bool allMoved = true;
   for (const ContentEntry& entry : contents) {
     bool failed = false;
@@ -185,6 +211,8 @@ bool MoveContents(SharedState& state, DuplicateMergeRun& run, const DuplicateMem
     allMoved = false;
     break;
   }
+  // Given back before the chains are looked at again: their sort takes them itself.
+  held.clear();
   KeepChainWhole(state, survivor.Number);
   // A member kept with what could not be moved keeps a whole chain too.
   if (!allMoved) KeepChainWhole(state, member.Number);

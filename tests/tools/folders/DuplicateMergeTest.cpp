@@ -2,6 +2,10 @@
 // siblings, roots and top-level folders into one survivor, the passes two levels of duplicates need,
 // workspace items repointed, and the folders that must never be taken.
 #include "FolderFixture.h"
+#include "common/SettingsStore.h"
+#include "common/sql/FolderLockTable.h"
+#include "common/sql/SqlRunner.h"
+#include "filing/AddFolderItem.h"
 #include "platform/dmsim/LibraryCheck.h"
 #include "tools/folders/DuplicateMerge.h"
 #include "tools/folders/FolderRepair.h"
@@ -600,6 +604,56 @@ INSTANTIATE_TEST_SUITE_P(
                       KillPoint{"UPDATE .*PROJECT SET PROFILE_ID = NULL WHERE PROFILE_ID = 250"},
                       KillPoint{"DELETE FROM .*FOLDER WHERE DOCNUMBER = 250"}),
     [](const ::testing::TestParamInfo<KillPoint>& info) { return std::to_string(info.index); });
+
+// A second workstation files a document into the survivor just as the merge has read the end of its
+// chain and not yet appended a member's item there. The merge holds the survivor's chain, so the
+// filing waits for a later pass instead of linking its item after the end the merge read, where the
+// merge's append then writes over its place.
+TEST_F(DuplicateMerge, AFilingIntoTheSurvivorWaitsWhileItemsMoveIntoIt) {
+  state.Program.MachineName = QStringLiteral("WS1");
+  for (const QString& statement : FolderLockTableStatements(state.Library.DatabaseEngine))
+    RunAndRelease(state, statement);
+  SharedState other;
+  FakeUi otherUi;
+  SettingsStore otherSettings{dir.path() + QStringLiteral("/other-settings")};
+  other.Ui = &otherUi;
+  other.Settings = &otherSettings;
+  other.Program.LogFilePath = dir.path() + QStringLiteral("/Other.LOG");
+  other.Program.MachineName = QStringLiteral("WS2");
+  LogOn(other);
+  ASSERT_TRUE(ConnectLibrary(other, kMainLib));
+  other.Rules.KeepLoadedRules = true;
+  // Its waits end after a few rounds of a clock that runs a minute on at every reading.
+  other.Clock = [now = QDateTime(QDate::currentDate(), QTime(0, 0))]() mutable {
+    return now = now.addSecs(60);
+  };
+  const QString f = QStringLiteral("F");
+  AddFolder(kMainLib, 10, QStringLiteral("Parent"), QStringLiteral("AMBRELLIS"));
+  for (int folder : {120, 250})
+    AddFolder(kMainLib, folder, QStringLiteral("Smith"), QStringLiteral("AMBRELLIS"));
+  FileChained(10, {{1, 120, "Smith", f}, {2, 250, "Smith", f}});
+  for (int doc : {801, 802, 901}) AddDocument(kMainLib, doc, QStringLiteral("Doc %1").arg(doc));
+  FileChained(120, {{11, 801, "Doc 801"}});
+  FileChained(250, {{12, 802, "Doc 802"}});
+  const auto file = [&] {
+    return AddFolderItem(other, 901, 120, QStringLiteral("P"), 0, kMainLib, kMainLib);
+  };
+  bool filedInside = true;
+  Hooks().BeforeStatement(QStringLiteral("^UPDATE DOCSADM\\.FOLDER_ITEM SET .* = CASE WHEN SYSTEM_ID"),
+                          [&] { filedInside = file(); });
+  for (BoxAnswer a : {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
+
+  EXPECT_TRUE(RemoveDupFolders(state, services));
+
+  EXPECT_FALSE(filedInside);
+  EXPECT_TRUE(other.Run.FilingDeferred);
+  EXPECT_EQ(Chain(kMainLib, 120), (QStringList{"Doc 801", "Doc 802"}));
+  // On its next pass it files the document.
+  EXPECT_TRUE(file());
+  EXPECT_EQ(Chain(kMainLib, 120), (QStringList{"Doc 801", "Doc 802", "Doc 901"}));
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("TREL_FOLDER_LOCK"), QStringLiteral("1 = 1")), "0");
+  EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
+}
 
 // A run killed while it removes the workspace items that came to repeat a link, and run again: the
 // second run has nothing to repoint, and still leaves the workspace one item for the folder.

@@ -577,11 +577,15 @@ TEST_P(KilledRemoval, TheRerunFinishesTheMembersRemoval) {
                                 "(250, 1, 63)"));
   Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.VERSIONS (DOCNUMBER, VERSION_ID) VALUES (250, 1)"));
   // The program is killed there: that statement and every later one never reach the library.
-  Hooks().BeforeStatement(QLatin1String(GetParam().statement),
-                          [this] { Hooks().StopAtStatementNumber(Hooks().StatementsSent() + 1); });
+  bool killed = false;
+  Hooks().BeforeStatement(QLatin1String(GetParam().statement), [&] {
+    killed = true;
+    Hooks().StopAtStatementNumber(Hooks().StatementsSent() + 1);
+  });
   for (BoxAnswer a : {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
   RemoveDupFolders(state, services);
   Hooks().StopAtStatementNumber(1 << 30);
+  ASSERT_TRUE(killed);
   ASSERT_EQ(Count(kMainLib, QStringLiteral("FOLDER_ITEM"), QStringLiteral("PARENT = 120")), "1");
 
   dialogs.Expect(BoxAnswer::Ok);
@@ -597,7 +601,7 @@ TEST_P(KilledRemoval, TheRerunFinishesTheMembersRemoval) {
 
 INSTANTIATE_TEST_SUITE_P(
     Statements, KilledRemoval,
-    ::testing::Values(KillPoint{"DELETE FROM .*FOLDER_ITEM WHERE PARENT = 10 AND DOCNUMBER = 250"},
+    ::testing::Values(KillPoint{"DELETE FROM .*FOLDER_ITEM WHERE \\(DOCNUMBER = 250"},
                       KillPoint{"DELETE FROM .*VERSIONS WHERE DOCNUMBER = 250"},
                       KillPoint{"DELETE FROM .*PROFILE WHERE DOCNUMBER = 250"},
                       KillPoint{"DELETE FROM .*SECURITY WHERE THING = 250"},

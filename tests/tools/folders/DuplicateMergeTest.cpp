@@ -576,6 +576,8 @@ TEST_P(KilledRemoval, TheRerunFinishesTheMembersRemoval) {
   Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.SECURITY (THING, PERSONORGROUP, ACCESSRIGHTS) VALUES "
                                 "(250, 1, 63)"));
   Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.VERSIONS (DOCNUMBER, VERSION_ID) VALUES (250, 1)"));
+  Exec(kMainLib, QStringLiteral("CREATE TABLE DOCSADM.PROJECT (SYSTEM_ID INT, PROFILE_ID INT)"));
+  Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.PROJECT (SYSTEM_ID, PROFILE_ID) VALUES (1, 250)"));
   // The program is killed there: that statement and every later one never reach the library.
   bool killed = false;
   Hooks().BeforeStatement(QLatin1String(GetParam().statement), [&] {
@@ -593,6 +595,7 @@ TEST_P(KilledRemoval, TheRerunFinishesTheMembersRemoval) {
 
   for (const char* table : {"PROFILE", "FOLDER", "VERSIONS"})
     EXPECT_EQ(Count(kMainLib, QLatin1String(table), QStringLiteral("DOCNUMBER = 250")), "0") << table;
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("PROJECT"), QStringLiteral("PROFILE_ID = 250")), "0");
   EXPECT_EQ(Count(kMainLib, QStringLiteral("SECURITY"), QStringLiteral("THING = 250")), "0");
   EXPECT_EQ(Items(120), QStringList{"801"});
   EXPECT_EQ(Chain(kMainLib, 10), QStringList{"Smith"});

@@ -36,6 +36,7 @@ class Checker {
     CheckRegistryWorkspaces();
     CheckOpenFolders();
     CheckSecurity();
+    CheckOrphanTrustees();
     CheckAddRecords();
     CheckQueue();
     CheckStaleQueueRows();
@@ -318,6 +319,21 @@ class Checker {
         breaches_ << QStringLiteral("item %1 has security on without a trustee row for its owner %2")
                          .arg(row[0].toInt())
                          .arg(row[1].toString().trimmed());
+  }
+
+  // Trustee rows name a profile or a quick search by its SYSTEM_ID (0 names none); rows whose
+  // profile is gone are left over from an item's removal that nothing will finish.
+  void CheckOrphanTrustees() {
+    const QString searches =
+        db_->ObjectExists(QStringLiteral("QUICKSEARCH"))
+            ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 Q WHERE Q.SYSTEM_ID = S.THING)")
+                  .arg(T("QUICKSEARCH"))
+            : QString();
+    for (const auto& row : Rows(QStringLiteral("SELECT DISTINCT S.THING FROM %1 S WHERE S.THING > 0 AND NOT "
+                                               "EXISTS (SELECT 1 FROM %2 P WHERE P.SYSTEM_ID = S.THING)%3 "
+                                               "ORDER BY S.THING")
+                                    .arg(T("SECURITY"), T("PROFILE"), searches)))
+      breaches_ << QStringLiteral("trustee rows of profile %1, which no longer exists").arg(row[0].toInt());
   }
 
   // A held queue row (status -1, 8 or 9) names the workstation's user holding it.

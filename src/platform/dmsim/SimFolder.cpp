@@ -206,6 +206,12 @@ bool SimFolder::Save(int) {
 
 bool SimFolder::Remove(const QString& library, int docnumber) {
   error_ = {};
+  SimHooks::InjectedError injected;
+  if (state_.Session()->Hooks().TakeStoppedRemoveFault(
+          QStringLiteral("#%1 from folder #%2").arg(docnumber).arg(Number()), &injected)) {
+    Fail(injected.Number, injected.Text);
+    return false;
+  }
   QString error;
   auto db = state_.Session()->Database(profile_->LibraryName(), &error);
   if (!db || Number() == 0) {

@@ -160,6 +160,12 @@ bool SimHooks::TakeDeleteFault(const QString& what, InjectedError* error) {
   return true;
 }
 
+bool SimHooks::TakeStoppedRemoveFault(const QString& what, InjectedError* error) const {
+  if (!Stopped()) return false;
+  *error = {kDmCallRefused, QStringLiteral("The platform refused the call: remove ") + what};
+  return true;
+}
+
 bool SimHooks::TakeCreateFault(const QString& progId) {
   auto it = createFaults_.find(progId.toUpper());
   if (it == createFaults_.end() || it.value() <= 0) return false;

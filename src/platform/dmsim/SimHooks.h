@@ -126,6 +126,9 @@ class SimHooks {
   // `what` names the object saved or deleted, for DmCalls.
   bool TakeSaveFault(const QString& what, InjectedError* error);
   bool TakeDeleteFault(const QString& what, InjectedError* error);
+  // True (with the refusal) once the session stopped: a stopped program takes no item out of a
+  // folder. Not counted among DmCalls.
+  bool TakeStoppedRemoveFault(const QString& what, InjectedError* error) const;
   bool TakeCreateFault(const QString& progId);
 
  private:

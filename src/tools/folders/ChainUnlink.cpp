@@ -24,39 +24,44 @@ struct ChainPlace {
   QString ParentLibrary;
 };
 
-// False when the row is not there; `failed` when it could not be read.
-bool ReadPlace(SharedState& state, const QString& systemId, ChainPlace& place, bool& failed) {
+// False when the row is not there (or could not be read: `failed`).
+bool ReadPlace(SharedState& state, const QString& systemId, ChainPlace& place, bool* failed) {
   const QueryRows read =
       ReadRows(state,
                QStringLiteral(
                    "SELECT %1, ISFIRST, PARENT, PARENT_LIBRARY FROM [OWNER].FOLDER_ITEM WHERE SYSTEM_ID = %2")
                    .arg(NextColumn(state), systemId),
                4);
-  failed = read.Failed;
+  *failed = read.Failed;
   if (read.Rows.empty()) return false;
   const QStringList& row = read.Rows.front();
   place = {FormatWhole(Val(row[0])), Trim(row[1]).toUpper() == QLatin1String("Y"), row[2], row[3]};
   return true;
 }
 
-// False when a statement failed.
+// The row leaves its chain in one statement, so that a failure changes nothing: its predecessor
+// takes its NEXT, the row after a first row becomes first, and the row itself is left at the end of
+// no chain (NEXT 0, not first). A stop before the caller's delete leaves that row as a stopped move
+// leaves one, which FinishAppends puts back at the chain's end, never two first rows. False when
+// the place could not be read or handed on: the caller must then keep the row.
 bool HandPlaceOn(SharedState& state, const QString& systemId) {
   ChainPlace place;
+  bool unread = false;
+  if (!ReadPlace(state, systemId, place, &unread)) return !unread;
+  const QString next = NextColumn(state);
+  const QString promoted =
+      place.First && place.Next != QLatin1String("0") ? place.Next : QStringLiteral("-1");
   bool failed = false;
-  if (!ReadPlace(state, systemId, place, failed)) return !failed;
   RunChange(state,
-            QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET %1 = %2 WHERE PARENT = %3 "
-                           "AND PARENT_LIBRARY = %4 AND %1 = %5 AND SYSTEM_ID <> %5")
-                .arg(NextColumn(state), place.Next, FormatWhole(Val(place.Parent)),
-                     FormatWhole(Val(place.ParentLibrary)), systemId),
+            QStringLiteral(
+                "UPDATE [OWNER].FOLDER_ITEM SET %1 = CASE WHEN SYSTEM_ID = %2 THEN 0 WHEN %1 = %2 THEN %3 "
+                "ELSE %1 END, "
+                "ISFIRST = CASE WHEN SYSTEM_ID = %2 THEN 'N' WHEN SYSTEM_ID = %4 THEN 'Y' ELSE "
+                "ISFIRST END WHERE PARENT = %5 AND PARENT_LIBRARY = %6 AND (SYSTEM_ID = %2 OR "
+                "SYSTEM_ID = %4 OR (%1 = %2 AND SYSTEM_ID <> %2))")
+                .arg(next, systemId, place.Next, promoted, FormatWhole(Val(place.Parent)),
+                     FormatWhole(Val(place.ParentLibrary))),
             &failed);
-  if (failed) return false;
-  if (place.First && place.Next != QLatin1String("0"))
-    RunChange(state,
-              QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET ISFIRST = 'Y' WHERE SYSTEM_ID = %1 "
-                             "AND PARENT = %2 AND PARENT_LIBRARY = %3")
-                  .arg(place.Next, FormatWhole(Val(place.Parent)), FormatWhole(Val(place.ParentLibrary))),
-              &failed);
   return !failed;
 }
 
@@ -145,6 +150,46 @@ bool AppendToChain(SharedState& state, const QString& parent, const QString& sys
                   .arg(systemId, parent, self),
               &failed);
   return !failed;
+}
+
+int MoveToChainEnd(SharedState& state, const QString& systemId, const QString& folder, const QString& parent,
+                   int version, const QString& parentLibrary, bool* failed) {
+  ChainPlace place;
+  if (!ReadPlace(state, systemId, place, failed) || FormatWhole(Val(place.Parent)) != folder) return 0;
+  const QString self = RemoteLibraryIdSql(ConnectedLibraryName(state));
+  const QString next = NextColumn(state);
+  const QueryRows tails =
+      ReadRows(state,
+               QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].FOLDER_ITEM WHERE PARENT = %1 "
+                              "AND PARENT_LIBRARY = %2 AND %3 = 0")
+                   .arg(parent, self, next),
+               1);
+  if (tails.Failed || tails.Rows.size() > 1) {
+    *failed = true;
+    return 0;
+  }
+  const QString tail = tails.Rows.empty() ? QStringLiteral("-1") : FormatWhole(Val(tails.Rows.front()[0]));
+  const QString promoted =
+      place.First && place.Next != QLatin1String("0") ? place.Next : QStringLiteral("-1");
+  const QString from = QStringLiteral("PARENT = %1 AND PARENT_LIBRARY = %2")
+                           .arg(FormatWhole(Val(place.Parent)), FormatWhole(Val(place.ParentLibrary)));
+  const int changed = RunChange(
+      state,
+      QStringLiteral(
+          "UPDATE [OWNER].FOLDER_ITEM SET %1 = CASE WHEN SYSTEM_ID = %2 THEN 0 WHEN SYSTEM_ID = %3 THEN %2 "
+          "WHEN %1 = %2 THEN %4 ELSE %1 END, ISFIRST = CASE WHEN SYSTEM_ID = %2 THEN '%5' WHEN SYSTEM_ID = "
+          "%6 THEN 'Y' ELSE ISFIRST END, PARENT = CASE WHEN SYSTEM_ID = %2 THEN %7 ELSE PARENT END, "
+          "PARENT_VERSION = CASE WHEN SYSTEM_ID = %2 THEN %8 ELSE PARENT_VERSION END, PARENT_LIBRARY = "
+          "CASE WHEN SYSTEM_ID = %2 THEN %9 ELSE PARENT_LIBRARY END WHERE (SYSTEM_ID = %2 OR SYSTEM_ID = %3 "
+          "OR (%10 AND (SYSTEM_ID = %6 OR %1 = %2))) AND EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM X "
+          "WHERE X.SYSTEM_ID = %2 AND X.%11)")
+          .arg(next, systemId, tail, place.Next,
+               tail == QLatin1String("-1") ? QStringLiteral("Y") : QStringLiteral("N"), promoted, parent,
+               QString::number(version), RemoteLibraryIdSql(parentLibrary))
+          .arg(from, QString(from).replace(QLatin1String(" AND "), QLatin1String(" AND X."))),
+      failed);
+  // The row, its new predecessor, its old one and the row that took its first place.
+  return changed > 0 ? 1 : 0;
 }
 
 namespace {

@@ -12,8 +12,9 @@ struct SharedState;
 // In the connected library, every row that matches `condition` (an SQL condition on FOLDER_ITEM
 // without alias) and lies in a chain of this library (its parent folder lives here) hands its
 // place on: its predecessor takes its NEXT, and the row after a first row becomes first. The rows
-// themselves are left for the caller to delete. False when a statement failed. The caller holds the
-// chains of the folders the rows lie in (FolderChainLock), or RemoveFromChains is used.
+// themselves are left for the caller to delete, which it must not do when this returns false (a
+// row's place could not be read or handed on: its chain still runs through it). The caller holds
+// the chains of the folders the rows lie in (FolderChainLock), or RemoveFromChains is used.
 bool UnlinkFromChains(SharedState& state, const QString& condition);
 
 // What RemoveFromChains left undone.
@@ -31,6 +32,14 @@ struct ChainRemoval {
 // holds that folder's chain, so that no other workstation adds, sorts or unlinks in between; a
 // row whose unlink failed is not deleted. Rows in no chain of this library simply go.
 ChainRemoval RemoveFromChains(SharedState& state, const QString& condition);
+
+// In the connected library, row `systemId`, filed under `folder`, leaves that folder's chain and
+// becomes the last of the chain of `parent` (of `parentLibrary`, in version `version`), all in one
+// statement, so that a failure or a stop anywhere leaves both chains whole. 1 when it moved; 0 when
+// the row is not under `folder` any more (another workstation moved it) or `failed` was set (a
+// statement failed, or `parent`'s chain has no single end).
+int MoveToChainEnd(SharedState& state, const QString& systemId, const QString& folder, const QString& parent,
+                   int version, const QString& parentLibrary, bool* failed);
 
 // In the connected library, row `systemId`, already filed under `parent` of this library with NEXT 0
 // and ISFIRST 'N', becomes the last of that folder's chain (its first when it is alone there).

@@ -10,7 +10,9 @@
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
+#include "filing/FolderChainLock.h"
 #include "filing/FolderSort.h"
+#include "platform/dm/DmDocuments.h"
 #include "security/ClientViews.h"
 #include "tools/folders/ChainUnlink.h"
 #include "tools/folders/FolderSqlRows.h"
@@ -95,48 +97,121 @@ QString ParentLinkCondition(int parent, const QString& folderLibrary, const Pare
       .arg(RemoteLibraryIdSql(folderLibrary), RemoteLibraryIdSql(link.Library));
 }
 
+// The platform takes the folder out of the holder: it hands the link's place in the holder's chain
+// on and deletes the link, with the copy the folder's own library keeps, in one transaction, so that
+// a stop never leaves the holder's chain without a row it links. False when it could not.
+bool RemoveThroughPlatform(SharedState& state, int parent, const QString& folderLibrary,
+                           const ParentLink& link) {
+  const dm::DmLibraryPtr holderLibrary = FindSessionLibrary(state, link.Library);
+  const dm::DmLibraryPtr library = FindSessionLibrary(state, folderLibrary);
+  if (!holderLibrary || !library) return false;
+  const dm::DmFolderPtr holder = holderLibrary->OpenFolder(ValAsInt(link.Parent));
+  const dm::DmFolderPtr folder = holder ? library->OpenFolder(parent) : nullptr;
+  return folder && holder->RemoveSubFolder(folder);
+}
+
 // The folder leaves every folder that holds it. Each holder is sorted in its own library only: its
 // sort writes the mirror rows, and the same number names another folder in any other library.
-void DeleteParentLinks(SharedState& state, int parent, const QString& folderLibrary, int sortValue) {
+// False when a link stayed.
+bool DeleteParentLinks(SharedState& state, int parent, const QString& folderLibrary, int sortValue) {
   const std::vector<ParentLink> links = ReadParentLinks(state, parent, folderLibrary);
   if (links.empty()) {
     WriteLog(state,
              QStringLiteral("No parents found for folder #%1 in library %2").arg(parent).arg(folderLibrary));
     WriteLog(state, DashLine());
-    return;
+    return true;
   }
+  bool allGone = true;
   for (const ParentLink& link : links) {
+    bool gone = false;
     Skippable([&] {
       if (!ConnectLibrary(state, link.Library)) return;
       const QString condition = ParentLinkCondition(parent, folderLibrary, link);
-      UnlinkFromChains(state, condition);
-      RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") + condition);
+      // The holder's chain is held, so that no filing appends to it meanwhile.
+      FolderChainLock lock(state, ValAsInt(link.Parent), link.Library);
+      if (lock.Take() == FolderLockOutcome::Busy) {
+        WriteLog(state,
+                 QStringLiteral("Warning: %1 is still changing the items of folder #%2 in library %3 - "
+                                "folder #%4 stays in it for a later run")
+                     .arg(lock.Holder(), link.Parent, link.Library)
+                     .arg(parent));
+        return;
+      }
+      // By SQL where the platform could not: a link whose place could not be handed on stays, and
+      // the removal after this keeps the folder.
+      if (!RemoveThroughPlatform(state, parent, folderLibrary, link)) {
+        if (!UnlinkFromChains(state, condition)) return;
+        bool failed = false;
+        RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") + condition, &failed);
+        if (failed) return;
+      }
+      lock.Release();
+      gone = true;
       if (sortValue == kSortAfterRemoval) SortFolders(state, ValAsInt(link.Parent), link.Library, 0);
       if (link.Library != folderLibrary && ConnectLibrary(state, folderLibrary))
         RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") + condition);
     });
+    if (!gone) allGone = false;
   }
+  return allGone;
 }
 
-// The path a system folder takes while it is being removed. A stop anywhere in its removal leaves
-// it findable by this path; the duplicate search, which finds folders by name and place, may not
-// find it any more once its links are gone.
+// The path a system folder takes while it is being removed, followed by its profile's SYSTEM_ID. A
+// stop anywhere in its removal leaves it findable by this path; the duplicate search, which finds
+// folders by name and place, may not find it any more once its links are gone. The SYSTEM_ID finds
+// the profile's trustee rows after a stop past the profile's delete.
 const QString kRemovalUnderWay = QStringLiteral("AMBRELLIS ~REMOVAL UNDER WAY~");
 
+QString MarkedFolders() {
+  return QStringLiteral("PATH LIKE '%1%'").arg(kRemovalUnderWay);
+}
+
 bool MarkRemoval(SharedState& state, int folder) {
-  bool failed = false;
-  RunChange(state,
-            QStringLiteral("UPDATE [OWNER].FOLDER SET PATH = '%1' WHERE DOCNUMBER = %2 "
-                           "AND UPPER(PATH) LIKE 'AMBRELLIS%'")
-                .arg(kRemovalUnderWay)
-                .arg(folder),
-            &failed);
+  const QueryRows id = ReadRows(
+      state, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = %1").arg(folder), 1);
+  bool failed = id.Failed;
+  if (!failed)
+    RunChange(
+        state,
+        QStringLiteral("UPDATE [OWNER].FOLDER SET PATH = '%1 %2' WHERE DOCNUMBER = %3 "
+                       "AND UPPER(PATH) LIKE 'AMBRELLIS%'")
+            .arg(kRemovalUnderWay, id.Rows.empty() ? QString() : FormatWhole(Val(id.Rows.front().front())))
+            .arg(folder),
+        &failed);
   if (failed)
     WriteLog(state,
              QStringLiteral("Error: Folder #%1 in library %2 could not be marked for removal - it was kept")
                  .arg(folder)
                  .arg(ConnectedLibraryName(state)));
   return !failed;
+}
+
+// What is left of a marked folder whose profile is gone: its trustee rows, project links and its
+// FOLDER row, which goes last.
+void FinishRemains(SharedState& state, const QString& docnumber, const QString& path) {
+  const QString profileId = FormatWhole(Val(path.mid(kRemovalUnderWay.size())));
+  bool failed = false;
+  if (Val(profileId) != 0)
+    RunChange(state,
+              QStringLiteral("DELETE FROM [OWNER].SECURITY WHERE THING = %1 AND NOT EXISTS (SELECT 1 FROM "
+                             "[OWNER].PROFILE WHERE SYSTEM_ID = %1)")
+                  .arg(profileId),
+              &failed);
+  if (CheckForTable(state, QStringLiteral("PROJECT")))
+    RunChange(
+        state,
+        QStringLiteral("UPDATE [OWNER].PROJECT SET PROFILE_ID = NULL WHERE PROFILE_ID = %1").arg(docnumber),
+        &failed);
+  if (!failed)
+    RunChange(
+        state,
+        QStringLiteral("DELETE FROM [OWNER].FOLDER WHERE DOCNUMBER = %1 AND %2 AND NOT EXISTS (SELECT 1 "
+                       "FROM [OWNER].PROFILE WHERE DOCNUMBER = %1)")
+            .arg(docnumber, MarkedFolders()),
+        &failed);
+  if (failed)
+    WriteLog(state, QStringLiteral("Error: The removal of folder #%1 in library %2 could not be finished")
+                        .arg(docnumber, ConnectedLibraryName(state)));
 }
 
 }  // namespace
@@ -159,20 +234,25 @@ bool ClearAndRemoveFolder(SharedState& state, int Parent, const QString& Folder_
   }
   Skippable([&] { DeleteSubFolderLinks(state, ReadSubFolderLinks(state, Parent)); });
   RefreshClientViews(state);
+  bool unlinked = false;
   Skippable([&] {
     ShowStatus(state, QStringLiteral("Removing folder #%1 from parent folders in library %2")
                           .arg(Parent)
                           .arg(Folder_Library));
     WriteLog(state, DashLine());
-    if (ConnectLibrary(state, Folder_Library)) DeleteParentLinks(state, Parent, Folder_Library, SortValue);
+    unlinked =
+        ConnectLibrary(state, Folder_Library) && DeleteParentLinks(state, Parent, Folder_Library, SortValue);
   });
   RefreshClientViews(state);
-  Skippable([&] { RemoveDocUsingSQL(state, Parent, Folder_Library, removedHere); });
+  // A folder still filed somewhere stays, marked, for a later run: its deletion would take the
+  // link out of a chain that is not held.
+  bool removed = false;
+  if (unlinked) Skippable([&] { removed = RemoveDocUsingSQL(state, Parent, Folder_Library, removedHere); });
   if (state.Ui) state.Ui->SetStatusText(entryStatus);
   Skippable([&] {
     if (!entryLibrary.isEmpty()) ConnectLibrary(state, entryLibrary);
   });
-  return true;
+  return removed;
 }
 
 int FinishStoppedRemovals(SharedState& state) {
@@ -181,9 +261,9 @@ int FinishStoppedRemovals(SharedState& state) {
   Skippable([&] {
     const QueryRows marked =
         ReadRows(state,
-                 QStringLiteral("SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE PATH = '%1' "
+                 QStringLiteral("SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE %1 "
                                 "AND DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].PROFILE) ORDER BY DOCNUMBER")
-                     .arg(kRemovalUnderWay),
+                     .arg(MarkedFolders()),
                  1);
     for (const QStringList& row : NumberedRows(marked)) {
       WriteLog(state,
@@ -192,16 +272,14 @@ int FinishStoppedRemovals(SharedState& state) {
       Skippable([&] { ClearAndRemoveFolder(state, ValAsInt(row[0]), library, 0, &removedHere); });
       if (removedHere) ++removed;
     }
-    const QString left =
-        QStringLiteral(
-            "SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE PATH = '%1' AND DOCNUMBER NOT IN (SELECT DOCNUMBER "
-            "FROM [OWNER].PROFILE)")
-            .arg(kRemovalUnderWay);
-    if (CheckForTable(state, QStringLiteral("PROJECT")))
-      RunAndRelease(
-          state,
-          QStringLiteral("UPDATE [OWNER].PROJECT SET PROFILE_ID = NULL WHERE PROFILE_ID IN (") + left + u')');
-    RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].FOLDER WHERE DOCNUMBER IN (") + left + u')');
+    const QueryRows left =
+        ReadRows(state,
+                 QStringLiteral("SELECT DOCNUMBER, PATH FROM [OWNER].FOLDER WHERE %1 AND DOCNUMBER NOT IN "
+                                "(SELECT DOCNUMBER FROM [OWNER].PROFILE)")
+                     .arg(MarkedFolders()),
+                 2);
+    for (const QStringList& row : NumberedRows(left))
+      Skippable([&] { FinishRemains(state, FormatWhole(Val(row[0])), row[1]); });
   });
   return removed;
 }

@@ -12,8 +12,9 @@ struct SharedState;
 inline constexpr int kSortAfterRemoval = 6;
 
 // False when `Folder_Library` cannot be connected at the start, or when a system folder could not be
-// marked as one whose removal is under way (nothing else is done then); True otherwise, also when
-// nothing is done because `Parent` is 0 or `Folder_Library` empty. The mark lets a run stopped
+// marked as one whose removal is under way (nothing else is done then), or when the folder and its
+// rows are not all gone at the end; True otherwise, also when nothing is done because `Parent` is 0
+// or `Folder_Library` empty. The mark lets a run stopped
 // half-way be finished by FinishStoppedRemovals. `SortValue` 6 re-sorts each
 // folder the folder is taken out of. Sets SaveFlags to 3; puts back the connected library and the
 // status caption it found. `removedHere`, when given, tells whether this call deleted the folder's
@@ -22,8 +23,8 @@ bool ClearAndRemoveFolder(SharedState& state, int Parent, const QString& Folder_
                           bool* removedHere = nullptr);
 
 // Finishes, in the connected library, the removals of system folders that a stopped or failed run
-// began: each marked folder whose profile is still there is removed, and the FOLDER rows and project
-// links of those whose profile went are deleted. Gives the number of profiles deleted here.
+// began: each marked folder whose profile is still there is removed, and the trustee rows, project
+// links and FOLDER rows of those whose profile went are deleted. Gives the number of profiles deleted here.
 int FinishStoppedRemovals(SharedState& state);
 
 }  // namespace amb

@@ -1,6 +1,7 @@
 #include "tools/folders/GroupMerge.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "common/Log.h"
 #include "common/SharedState.h"
@@ -13,6 +14,7 @@
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "filing/FolderChain.h"
+#include "filing/FolderChainLock.h"
 #include "filing/FolderItemOrder.h"
 #include "filing/FolderSort.h"
 #include "security/ClientViews.h"
@@ -90,21 +92,12 @@ QString StillInMember(const DuplicateMember& member, const QString& systemId) {
       .arg(systemId, member.Number, RemoteLibraryIdSql(member.ItemLibrary));
 }
 
-// A row of the survivor's own library leaves the member's chain and joins the end of the survivor's,
-// so that the survivor's order holds without a sort; a mirror row only changes its parent.
-int MoveChainedRow(SharedState& state, const DuplicateMember& survivor, int version, const QString& where,
-                   const QString& systemId, bool* failed) {
-  UnlinkFromChains(state, where);
-  const int changed = RunChange(
-      state,
-      QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET PARENT = %1, PARENT_VERSION = %2, PARENT_LIBRARY = %3, "
-                     "%4 = 0, ISFIRST = 'N' WHERE %5")
-          .arg(survivor.Number)
-          .arg(version)
-          .arg(RemoteLibraryIdSql(survivor.ItemLibrary), NextColumn(state), where),
-      failed);
-  if (changed > 0 && !AppendToChain(state, survivor.Number, systemId)) *failed = true;
-  return changed;
+// A row of the survivor's own library leaves the member's chain and joins the end of the survivor's
+// in one statement, so that both orders hold without a sort; a mirror row only changes its parent.
+int MoveChainedRow(SharedState& state, const DuplicateMember& member, const DuplicateMember& survivor,
+                   int version, const QString& systemId, bool* failed) {
+  return MoveToChainEnd(state, systemId, member.Number, survivor.Number, version, survivor.ItemLibrary,
+                        failed);
 }
 
 void CountMoved(SharedState& state, DuplicateMergeRun& run, int changed) {
@@ -151,6 +144,28 @@ void KeepChainWhole(SharedState& state, const QString& folder) {
   SortThisFolder(state, ValAsInt(folder), ConnectedLibraryName(state), 0);
 }
 
+// The member's and the survivor's chains, held while rows move between them so that no filing
+// appends to either between a read and the write made on it; taken in number order, so that two
+// merges never each hold one and wait for the other. False when another workstation kept one too
+// long: nothing is moved then.
+bool HoldChains(SharedState& state, const DuplicateMember& member, const DuplicateMember& survivor,
+                std::vector<std::unique_ptr<FolderChainLock>>& held) {
+  const QString library = ConnectedLibraryName(state);
+  for (const int folder : {std::min(ValAsInt(member.Number), ValAsInt(survivor.Number)),
+                           std::max(ValAsInt(member.Number), ValAsInt(survivor.Number))}) {
+    held.push_back(std::make_unique<FolderChainLock>(state, folder, library));
+    if (held.back()->Take() != FolderLockOutcome::Busy) continue;
+    WriteLog(state, QStringLiteral("Warning: %1 is still changing the items of folder #%2 in library %3 - "
+                                   "the items of folder #%4 wait for a later run")
+                        .arg(held.back()->Holder())
+                        .arg(folder)
+                        .arg(library, member.Number));
+    held.clear();
+    return false;
+  }
+  return true;
+}
+
 // Moves the member's contents into the survivor; false when a row could not be moved, so that the
 // member is kept with what is still filed in it.
 bool MoveContents(SharedState& state, DuplicateMergeRun& run, const DuplicateMember& member,
@@ -173,26 +188,31 @@ bool MoveContents(SharedState& state, DuplicateMergeRun& run, const DuplicateMem
           .arg(survivor.Number)));
   // A row an earlier run moved without putting it in the chain goes at its end before the next.
   KeepChainWhole(state, survivor.Number);
+  std::vector<std::unique_ptr<FolderChainLock>> held;
+  if (!HoldChains(state, member, survivor, held)) return false;
   bool allMoved = true;
   for (const ContentEntry& entry : contents) {
     bool failed = false;
     const bool held = SurvivorHolds(state, survivor, entry, &failed) != 0;
+    // The rows wait behind one that could not move, so that a later run appends them in the same
+    // order as a run without faults.
     if (failed || !MoveMirrorRow(state, run, survivor, version, entry, !held)) {
       allMoved = false;
-      continue;
+      break;
     }
     if (held) continue;
     const QString systemId = FormatWhole(Val(entry.SystemId));
     const QString where = StillInMember(member, systemId);
     const int changed = SameLibrary(entry.ParentLibrary, ConnectedLibraryName(state))
-                            ? MoveChainedRow(state, survivor, version, where, systemId, &failed)
+                            ? MoveChainedRow(state, member, survivor, version, systemId, &failed)
                             : RunChange(state, MoveToSurvivorSql(survivor, version, where), &failed);
     CountMoved(state, run, changed);
     if (!failed) continue;
     allMoved = false;
-    // A row moved but not chained would take the next one's place at the end: the rest wait.
-    if (changed > 0) break;
+    break;
   }
+  // Given back before the chains are looked at again: their sort takes them itself.
+  held.clear();
   KeepChainWhole(state, survivor.Number);
   // A member kept with what could not be moved keeps a whole chain too.
   if (!allMoved) KeepChainWhole(state, member.Number);
@@ -217,8 +237,8 @@ void KeepMember(SharedState& state, DuplicateMergeRun& run, const DuplicateMembe
 }
 
 // Member k (k of 2 or more) into the survivor: its contents move, then it is removed in its own
-// library and its workspace items are noted for repointing.
-void MergeMember(SharedState& state, DuplicateMergeRun& run, size_t k) {
+// library and its workspace items are noted for repointing. False when it was kept.
+bool MergeMember(SharedState& state, DuplicateMergeRun& run, size_t k) {
   const DuplicateMember& member = run.Members[k];
   const DuplicateMember& survivor = run.Members.front();
   WriteLog(state, QStringLiteral("Processing duplicate item #%1 of %2").arg(k + 1).arg(run.Members.size()));
@@ -232,7 +252,7 @@ void MergeMember(SharedState& state, DuplicateMergeRun& run, size_t k) {
     Skippable([&] { ConnectLibrary(state, entryLibrary); });
     KeepMember(state, run, member,
                QStringLiteral("not all of its items could be moved into folder #") + survivor.Number);
-    return;
+    return false;
   }
   const WorkspaceReplacement replacement{member.Number, member.ItemLibrary, survivor.Number, survivor.Name};
   if (Val(member.Number) != 0 && !member.ItemLibrary.isEmpty() && Val(survivor.Number) != 0) {
@@ -242,18 +262,32 @@ void MergeMember(SharedState& state, DuplicateMergeRun& run, size_t k) {
     WriteLog(state, DashLine());
   }
   Skippable([&] { ConnectLibrary(state, entryLibrary); });
-  // Before the member goes: a run stopped after its removal must not leave items linking it.
-  Skippable([&] { RepointWorkspaceItems(state, run, replacement); });
+  // Before the member goes: a run stopped after its removal must not leave items linking it, and
+  // items that could not be repointed keep it, for a later run that finds it again.
+  bool repointed = false;
+  Skippable([&] { repointed = RepointWorkspaceItems(state, run, replacement); });
+  if (!repointed) {
+    KeepMember(state, run, member, QStringLiteral("its workspace items could not all be repointed"));
+    return false;
+  }
   bool removedHere = false;
+  bool finished = false;
   Skippable([&] {
-    ClearAndRemoveFolder(state, ValAsInt(member.Number), member.ItemLibrary, run.SortAnswer, &removedHere);
+    finished = ClearAndRemoveFolder(state, ValAsInt(member.Number), member.ItemLibrary, run.SortAnswer,
+                                    &removedHere);
   });
   bool gone = false;
   Skippable([&] { gone = ConnectLibrary(state, member.ItemLibrary) && ProfileGone(state, member); });
   Skippable([&] { ConnectLibrary(state, entryLibrary); });
-  if (!gone) {
-    KeepMember(state, run, member, QStringLiteral("its removal failed"));
-  } else {
+  if (!gone) KeepMember(state, run, member, QStringLiteral("its removal failed"));
+  if (gone) {
+    // Rows of its own that stayed are removed by the next run, which finds the folder marked.
+    if (!finished) {
+      ++run.ErrorCount;
+      WriteLog(state, QStringLiteral("Error: The removal of folder #%1 in library %2 was not finished")
+                          .arg(member.Number, member.ItemLibrary));
+      WriteLog(state, DashLine());
+    }
     // A member another workstation removed first is its removal, not this run's.
     if (removedHere) ++run.RemovedCount;
     if (Val(replacement.Removed) != 0 && !replacement.RemovedLibrary.isEmpty() &&
@@ -261,6 +295,19 @@ void MergeMember(SharedState& state, DuplicateMergeRun& run, size_t k) {
       run.Replacements.push_back(replacement);
   }
   RefreshClientViews(state);
+  return gone;
+}
+
+// After a member that was kept, the members still to merge wait for a later run, in this pass and
+// the next ones: merged in the order a run without faults takes, they leave the survivor's items in
+// the same order.
+void PutOffMembers(SharedState& state, DuplicateMergeRun& run, size_t below) {
+  for (size_t k = below; k >= 2; --k) {
+    const DuplicateMember& member = run.Members[k - 1];
+    run.KeptFolders.insert(FolderKey(member.Number, member.ItemLibrary));
+    WriteLog(state, QStringLiteral("Folder #%1 in library %2 waits for a later run")
+                        .arg(member.Number, member.ItemLibrary));
+  }
 }
 
 // Sets one of the survivor's names to `wanted`. Rows that already carry it exactly are not counted
@@ -324,8 +371,16 @@ void MergeGroup(SharedState& state, DuplicateMergeRun& run, const DuplicateGroup
     const DuplicateMember& member = run.Members[k - 1];
     RunCountedStep(
         state, run.ErrorCount,
-        QStringLiteral("folder #%1 in library %2 was merged").arg(member.Number, member.ItemLibrary),
-        [&] { k >= 2 ? MergeMember(state, run, k - 1) : FinishSurvivor(state, run, entry); });
+        QStringLiteral("folder #%1 in library %2 was merged").arg(member.Number, member.ItemLibrary), [&] {
+          if (k < 2) {
+            FinishSurvivor(state, run, entry);
+            return;
+          }
+          if (!MergeMember(state, run, k - 1)) {
+            PutOffMembers(state, run, k - 1);
+            k = 2;
+          }
+        });
     SetLabel(state, "LabelAddedFolders", FormatWhole(static_cast<double>(k)));
   }
   SetLabel(state, "LabelAddedDocs", QString());

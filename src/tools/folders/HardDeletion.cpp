@@ -23,10 +23,13 @@ bool HasOwnRemoteRow(SharedState& state, const QString& library) {
   return !rows.Failed && !rows.Rows.empty() && !rows.Rows.front().front().isEmpty();
 }
 
-// The rows that hang on the profile, in an order in which each still finds what it needs.
-void DeleteDependentRows(SharedState& state, const QString& n, const QString& library) {
+// The rows that hang on the profile, in an order in which each still finds what it needs. False when
+// one of them stays: the profile must then stay too, so that a later run still finds the item and
+// no row is left naming an item that is gone.
+bool DeleteDependentRows(SharedState& state, const QString& n, const QString& library) {
   const QString own = RemoteLibraryIdSql(library);
-  UnlinkFromChains(state, QStringLiteral("DOCNUMBER = %1 AND LIBRARY = %2").arg(n, own));
+  // A link whose place in its chain could not be handed on stays, or the chain would lose its rest.
+  if (!UnlinkFromChains(state, QStringLiteral("DOCNUMBER = %1 AND LIBRARY = %2").arg(n, own))) return false;
   // Each with its table: a library without one of them has no rows of it to delete.
   const std::pair<const char*, QString> statements[] = {
       {"FOLDER_ITEM",
@@ -46,34 +49,53 @@ void DeleteDependentRows(SharedState& state, const QString& n, const QString& li
       {"COMPONENTS", QStringLiteral("DELETE FROM [OWNER].COMPONENTS WHERE DOCNUMBER = %1").arg(n)},
       {"VERSIONS", QStringLiteral("DELETE FROM [OWNER].VERSIONS WHERE DOCNUMBER = %1").arg(n)},
   };
+  bool deleted = true;
   for (const auto& [table, statement] : statements)
     Skippable([&] {
-      if (CheckForTable(state, QLatin1String(table))) RunAndRelease(state, statement);
+      bool failed = false;
+      if (CheckForTable(state, QLatin1String(table))) RunChange(state, statement, &failed);
+      if (failed) deleted = false;
     });
+  return deleted;
+}
+
+// The trustee rows of a profile that is gone, and the project links to its item. False when one of
+// them stays.
+bool DeleteProfileRemains(SharedState& state, const QString& n, const QString& profileId) {
+  bool failed = false;
+  if (Val(profileId) != 0)
+    RunChange(state,
+              QStringLiteral("DELETE FROM [OWNER].SECURITY WHERE THING = %1 AND NOT EXISTS (SELECT 1 FROM "
+                             "[OWNER].PROFILE WHERE SYSTEM_ID = %1)")
+                  .arg(FormatWhole(Val(profileId))),
+              &failed);
+  if (CheckForTable(state, QStringLiteral("PROJECT")))
+    RunChange(state,
+              QStringLiteral("UPDATE [OWNER].PROJECT SET PROFILE_ID = NULL WHERE PROFILE_ID = %1").arg(n),
+              &failed);
+  return !failed;
 }
 
 // Deletes the profile; its trustee rows and project links go only once it is gone, so that an item
-// the database kept is never left without its trustees. The FOLDER row goes last: after a stop past
-// the profile it still tells a rerun what to finish.
-bool DeleteProfile(SharedState& state, const QString& n, bool* deletedHere) {
-  const QString profileId =
-      RunForValue(state, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = %1").arg(n));
+// the database kept is never left without its trustees. The FOLDER row goes last, and only when
+// those went: after a stop or failure past the profile it still tells a rerun what to finish.
+// `profileGone` tells whether the profile is gone; the result whether everything went.
+bool DeleteProfile(SharedState& state, const QString& n, bool* deletedHere, bool* profileGone) {
+  // Without the profile's SYSTEM_ID its trustee rows could not be found once it is gone.
+  const QueryRows id =
+      ReadRows(state, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = %1").arg(n), 1);
+  if (id.Failed) return false;
+  const QString profileId = id.Rows.empty() ? QString() : Trim(id.Rows.front().front());
   const int deleted =
       RunChange(state, QStringLiteral("DELETE FROM [OWNER].PROFILE WHERE DOCNUMBER = %1").arg(n));
   if (deletedHere) *deletedHere = deleted > 0;
   bool failed = false;
   const double left = RunCount(
       state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].PROFILE WHERE DOCNUMBER = %1").arg(n), &failed);
-  if (failed || left != 0) return false;
-  if (!Trim(profileId).isEmpty())
-    RunAndRelease(
-        state,
-        QStringLiteral("DELETE FROM [OWNER].SECURITY WHERE THING = %1").arg(FormatWhole(Val(profileId))));
-  if (CheckForTable(state, QStringLiteral("PROJECT")))
-    RunAndRelease(
-        state, QStringLiteral("UPDATE [OWNER].PROJECT SET PROFILE_ID = NULL WHERE PROFILE_ID = %1").arg(n));
-  RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].FOLDER WHERE DOCNUMBER = %1").arg(n));
-  return true;
+  *profileGone = !failed && left == 0;
+  if (!*profileGone || !DeleteProfileRemains(state, n, profileId)) return false;
+  RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER WHERE DOCNUMBER = %1").arg(n), &failed);
+  return !failed;
 }
 
 }  // namespace
@@ -96,11 +118,15 @@ bool RemoveDocUsingSQL(SharedState& state, int Docnumber, const QString& Item_Li
                    .arg(library, n));
       return;
     }
-    DeleteDependentRows(state, n, library);
-    removed = DeleteProfile(state, n, deletedHere);
-    if (!removed)
+    bool profileGone = false;
+    removed = DeleteDependentRows(state, n, library) && DeleteProfile(state, n, deletedHere, &profileGone);
+    if (!profileGone)
       WriteLog(state, QStringLiteral("Error: The profile of item #%1 could not be removed from library %2")
                           .arg(n, library));
+    else if (!removed)
+      WriteLog(
+          state,
+          QStringLiteral("Error: Not all rows of item #%1 could be removed from library %2").arg(n, library));
   });
   WriteLog(state, DashLine());
   Skippable([&] {

@@ -8,10 +8,12 @@ namespace amb {
 
 struct SharedState;
 
-// True when the item's profile row is gone from `Item_Library` afterwards (also when it never
-// existed). False at once, touching nothing, for an empty library name or number 0; False when the
-// library cannot be connected, when it has no REMOTE_LIBRARIES row of its own (nothing is deleted
-// then), or when the profile could not be deleted (its trustee rows and project links then stay).
+// True when the item's profile row and every row that hangs on it are gone from `Item_Library`
+// afterwards (also when it never existed). False at once, touching nothing, for an empty library
+// name or number 0; False when the library cannot be connected, when it has no REMOTE_LIBRARIES row
+// of its own (nothing is deleted then), when a row that hangs on the profile could not be deleted
+// (the profile then stays), or when the profile could not be deleted (its trustee rows and project
+// links then stay), or when those could not be deleted after it (its FOLDER row then stays).
 // Except in the first case the library connected on entry is connected again. `deletedHere`, when
 // given, tells whether this call deleted the profile row (another workstation may have done it).
 bool RemoveDocUsingSQL(SharedState& state, int Docnumber, const QString& Item_Library,

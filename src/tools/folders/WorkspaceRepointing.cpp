@@ -27,35 +27,42 @@ QString FolderItemsLinking(const SharedState& state, const QString& number, cons
       .arg(DataIs(state, number), DataIs(state, library), DataIs(state, QStringLiteral("FOLDER")));
 }
 
-int RepointRegistryItems(SharedState& state, const WorkspaceReplacement& e) {
-  const int changed =
-      RunChange(state, QStringLiteral("UPDATE [OWNER].REGISTRY SET DATA = '%1' WHERE NAME = 'LINKID' "
-                                      "AND ENTITYID IN (%2)")
-                           .arg(e.Survivor, FolderItemsLinking(state, e.Removed, e.RemovedLibrary)));
-  if (!e.SurvivorName.isEmpty() && changed > 0)
-    RunChange(state,
-              QStringLiteral("UPDATE [OWNER].REGISTRY SET DATA = '%1' WHERE NAME IN ('NAME', 'DESCRIPTION', "
-                             "'LINKNAME') AND ENTITYID IN (%2)")
-                  .arg(FixSQLText(e.SurvivorName), FolderItemsLinking(state, e.Survivor, e.RemovedLibrary)));
-  return changed;
+// The items' link and, when the survivor's name is known, their texts change in one statement: a
+// failure leaves every item as it was, to be repointed by a later run that finds the folder again.
+int RepointRegistryItems(SharedState& state, const WorkspaceReplacement& e, bool* failed) {
+  const QString items = FolderItemsLinking(state, e.Removed, e.RemovedLibrary);
+  if (e.SurvivorName.isEmpty())
+    return RunChange(state,
+                     QStringLiteral("UPDATE [OWNER].REGISTRY SET DATA = '%1' WHERE NAME = 'LINKID' "
+                                    "AND ENTITYID IN (%2)")
+                         .arg(e.Survivor, items),
+                     failed);
+  return RunChange(state,
+                   QStringLiteral("UPDATE [OWNER].REGISTRY SET DATA = CASE WHEN NAME = 'LINKID' THEN '%1' "
+                                  "ELSE '%2' END WHERE NAME IN ('LINKID', 'NAME', 'DESCRIPTION', 'LINKNAME') "
+                                  "AND ENTITYID IN (%3)")
+                       .arg(e.Survivor, FixSQLText(e.SurvivorName), items),
+                   failed);
 }
 
 bool Usable(const WorkspaceReplacement& e) {
   return Val(e.Survivor) != 0 && Val(e.Removed) != 0 && !e.RemovedLibrary.isEmpty();
 }
 
-void RepointInLibrary(SharedState& state, DuplicateMergeRun& run, const WorkspaceReplacement& e) {
+bool RepointInLibrary(SharedState& state, DuplicateMergeRun& run, const WorkspaceReplacement& e) {
   const QString library = ConnectedLibraryName(state);
   ShowStatus(
       state,
       QStringLiteral("Replacing workspace item(s) of folder #%1 in library %2").arg(e.Removed, library));
   WriteLog(state, DashLine());
+  bool failed = false;
   if (state.Library.WorkspaceProfileForm) {
-    RepointWorkspaceProfileLinks(state, e);
-    return;
+    RepointWorkspaceProfileLinks(state, e, &failed);
+    return !failed;
   }
-  if (RepointRegistryItems(state, e) != 0 && !run.RepointedLibraries.contains(library))
+  if (RepointRegistryItems(state, e, &failed) != 0 && !run.RepointedLibraries.contains(library))
     run.RepointedLibraries << library;
+  return !failed;
 }
 
 // Whether the connected library keeps workspace items that open folders: repeats among them may be
@@ -69,7 +76,7 @@ bool HoldsFolderItems(SharedState& state) {
 
 }  // namespace
 
-int RepointWorkspaceProfileLinks(SharedState& state, const WorkspaceReplacement& replacement) {
+int RepointWorkspaceProfileLinks(SharedState& state, const WorkspaceReplacement& replacement, bool* failed) {
   if (!state.Library.WorkspaceProfileForm || !Usable(replacement)) return 0;
   return RunChange(state,
                    QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET DOCNUMBER = %1 WHERE DOCNUMBER = %2 "
@@ -78,21 +85,26 @@ int RepointWorkspaceProfileLinks(SharedState& state, const WorkspaceReplacement&
                                   "WHERE ITEM_TYPE = 'W')")
                        .arg(FormatWhole(Val(replacement.Survivor)), FormatWhole(Val(replacement.Removed)),
                             RemoteLibraryIdSql(replacement.RemovedLibrary),
-                            RemoteLibraryIdSql(ConnectedLibraryName(state))));
+                            RemoteLibraryIdSql(ConnectedLibraryName(state))),
+                   failed);
 }
 
-void RepointWorkspaceItems(SharedState& state, DuplicateMergeRun& run,
+bool RepointWorkspaceItems(SharedState& state, DuplicateMergeRun& run,
                            const WorkspaceReplacement& replacement) {
   const QString entryLibrary = ConnectedLibraryName(state);
-  if (!Usable(replacement) || !state.Session.LibsObject) return;
+  if (!Usable(replacement) || !state.Session.LibsObject) return true;
+  bool repointed = true;
   const int libraries = state.Session.LibsObject->Count();
   for (int i = 1; i <= libraries; ++i) {
+    bool done = false;
     Skippable([&] {
-      if (ConnectLibrary(state, state.Session.LibsObject->Item(i)->Name()))
-        RepointInLibrary(state, run, replacement);
+      done = ConnectLibrary(state, state.Session.LibsObject->Item(i)->Name()) &&
+             RepointInLibrary(state, run, replacement);
     });
+    if (!done) repointed = false;
   }
   Skippable([&] { ConnectLibrary(state, entryLibrary); });
+  return repointed;
 }
 
 void RemoveRepeatedWorkspaceItems(SharedState& state, const DuplicateMergeRun& run,

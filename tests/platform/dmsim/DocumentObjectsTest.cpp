@@ -232,6 +232,14 @@ TEST_F(DocumentObjects, FilingLinksItemsIntoTheFoldersChain) {
                      .arg(folder->Number())),
             QStringLiteral("Offer|Y|%1;Acceptance|N|0").arg(third[0]));
   EXPECT_FALSE(folder->RemoveSubFolder(sub));
+
+  // A program stopped at a statement takes nothing out after it.
+  sim->Hooks().StopAtStatementNumber(sim->Hooks().StatementsSent() + 1);
+  EXPECT_NE(Run(QStringLiteral("SELECT 1 FROM DOCSADM.PROFILE")).Execute, 0);
+  EXPECT_FALSE(folder->RemoveDocument(doc2));
+  EXPECT_EQ(folder->ErrorInfo().Number, SimHooks::kDmCallRefused);
+  sim->Hooks().StopAtStatementNumber(1 << 30);
+  EXPECT_EQ(folder->Documents()->Count(), 2);
 }
 
 TEST_F(DocumentObjects, FilingAcrossLibrariesWritesTheMirrorRow) {

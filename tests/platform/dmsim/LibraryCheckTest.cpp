@@ -86,6 +86,12 @@ TEST_P(LibraryCheckTest, EachBreachIsNamed) {
        "workspace item 702 has no NAME, LINKNAME row"},
       {"UPDATE DOCSADM.PROFILE SET DEFAULT_RIGHTS = 1 WHERE DOCNUMBER = 500",
        "folder 500 has security on and no trustee rows (open to everyone)"},
+      {"INSERT INTO DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES (20, 191, 9599)",
+       "trustee rows of profile 9599, which no longer exists"},
+      // A quick search has trustee rows of its own.
+      {"INSERT INTO DOCSADM.QUICKSEARCH (SYSTEM_ID, DESCRIPTION) VALUES (9599, 'Acme'); INSERT INTO "
+       "DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES (20, 45, 9599)",
+       nullptr},
       // A document may have security on with its trustees alone.
       {"UPDATE DOCSADM.PROFILE SET DEFAULT_RIGHTS = 1 WHERE DOCNUMBER = 502; INSERT INTO DOCSADM.SECURITY "
        "(PERSONORGROUP, ACCESSRIGHTS, THING) VALUES (20, 255, 9502)",

@@ -2,6 +2,10 @@
 // siblings, roots and top-level folders into one survivor, the passes two levels of duplicates need,
 // workspace items repointed, and the folders that must never be taken.
 #include "FolderFixture.h"
+#include "common/SettingsStore.h"
+#include "common/sql/FolderLockTable.h"
+#include "common/sql/SqlRunner.h"
+#include "filing/AddFolderItem.h"
 #include "platform/dmsim/LibraryCheck.h"
 #include "tools/folders/DuplicateMerge.h"
 #include "tools/folders/FolderRepair.h"
@@ -321,9 +325,10 @@ TEST_F(DuplicateMerge, AMemberWhoseContentsCannotMoveIsKeptWithItsRows) {
 
   EXPECT_TRUE(RemoveDupFolders(state, services));
 
+  // 804 could not move; the rows after it wait with it, to follow in their order on the next run.
   EXPECT_TRUE(Exists(250));
-  EXPECT_EQ(Items(250), (QStringList{"802", "803"}));
-  EXPECT_EQ(Items(120), (QStringList{"801", "803", "804"}));
+  EXPECT_EQ(Items(250), (QStringList{"803", "804"}));
+  EXPECT_EQ(Items(120), (QStringList{"801", "802", "803"}));
   EXPECT_EQ(Count(kMainLib, QStringLiteral("FOLDER_ITEM"), QStringLiteral("DOCNUMBER = 250")), "1");
   EXPECT_EQ(Property(5001, QStringLiteral("LINKID")), "250");
   EXPECT_TRUE(ClosingBox().endsWith(QLatin1String("0 folder(s) removed, and 1 error(s).")));
@@ -548,11 +553,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A merge killed at one of the statements that remove a member, and run again: the second run
 // finishes the member's removal, though the search no longer finds it once its link in folder 10
-// is gone, and the library check finds nothing. Trustee rows of a profile deleted just before the
-// kill stay behind: nothing names their profile any more.
+// is gone, the profile's trustee rows go even when the kill came just after the profile's delete,
+// and the library check finds nothing.
 struct KillPoint {
   const char* statement;
-  bool trusteesGo;
 };
 
 void PrintTo(const KillPoint& k, std::ostream* os) {
@@ -572,12 +576,18 @@ TEST_P(KilledRemoval, TheRerunFinishesTheMembersRemoval) {
   Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.SECURITY (THING, PERSONORGROUP, ACCESSRIGHTS) VALUES "
                                 "(250, 1, 63)"));
   Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.VERSIONS (DOCNUMBER, VERSION_ID) VALUES (250, 1)"));
+  Exec(kMainLib, QStringLiteral("CREATE TABLE DOCSADM.PROJECT (SYSTEM_ID INT, PROFILE_ID INT)"));
+  Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.PROJECT (SYSTEM_ID, PROFILE_ID) VALUES (1, 250)"));
   // The program is killed there: that statement and every later one never reach the library.
-  Hooks().BeforeStatement(QLatin1String(GetParam().statement),
-                          [this] { Hooks().StopAtStatementNumber(Hooks().StatementsSent() + 1); });
+  bool killed = false;
+  Hooks().BeforeStatement(QLatin1String(GetParam().statement), [&] {
+    killed = true;
+    Hooks().StopAtStatementNumber(Hooks().StatementsSent() + 1);
+  });
   for (BoxAnswer a : {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
   RemoveDupFolders(state, services);
   Hooks().StopAtStatementNumber(1 << 30);
+  ASSERT_TRUE(killed);
   ASSERT_EQ(Count(kMainLib, QStringLiteral("FOLDER_ITEM"), QStringLiteral("PARENT = 120")), "1");
 
   dialogs.Expect(BoxAnswer::Ok);
@@ -585,8 +595,8 @@ TEST_P(KilledRemoval, TheRerunFinishesTheMembersRemoval) {
 
   for (const char* table : {"PROFILE", "FOLDER", "VERSIONS"})
     EXPECT_EQ(Count(kMainLib, QLatin1String(table), QStringLiteral("DOCNUMBER = 250")), "0") << table;
-  EXPECT_EQ(Count(kMainLib, QStringLiteral("SECURITY"), QStringLiteral("THING = 250")),
-            GetParam().trusteesGo ? "0" : "1");
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("PROJECT"), QStringLiteral("PROFILE_ID = 250")), "0");
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("SECURITY"), QStringLiteral("THING = 250")), "0");
   EXPECT_EQ(Items(120), QStringList{"801"});
   EXPECT_EQ(Chain(kMainLib, 10), QStringList{"Smith"});
   EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
@@ -594,13 +604,63 @@ TEST_P(KilledRemoval, TheRerunFinishesTheMembersRemoval) {
 
 INSTANTIATE_TEST_SUITE_P(
     Statements, KilledRemoval,
-    ::testing::Values(KillPoint{"DELETE FROM .*FOLDER_ITEM WHERE PARENT = 10 AND DOCNUMBER = 250", true},
-                      KillPoint{"DELETE FROM .*VERSIONS WHERE DOCNUMBER = 250", true},
-                      KillPoint{"DELETE FROM .*PROFILE WHERE DOCNUMBER = 250", true},
-                      KillPoint{"DELETE FROM .*SECURITY WHERE THING = 250", false},
-                      KillPoint{"UPDATE .*PROJECT SET PROFILE_ID = NULL WHERE PROFILE_ID = 250", true},
-                      KillPoint{"DELETE FROM .*FOLDER WHERE DOCNUMBER = 250", true}),
+    ::testing::Values(KillPoint{"DELETE FROM .*FOLDER_ITEM WHERE \\(DOCNUMBER = 250"},
+                      KillPoint{"DELETE FROM .*VERSIONS WHERE DOCNUMBER = 250"},
+                      KillPoint{"DELETE FROM .*PROFILE WHERE DOCNUMBER = 250"},
+                      KillPoint{"DELETE FROM .*SECURITY WHERE THING = 250"},
+                      KillPoint{"UPDATE .*PROJECT SET PROFILE_ID = NULL WHERE PROFILE_ID = 250"},
+                      KillPoint{"DELETE FROM .*FOLDER WHERE DOCNUMBER = 250"}),
     [](const ::testing::TestParamInfo<KillPoint>& info) { return std::to_string(info.index); });
+
+// A second workstation files a document into the survivor just as the merge has read the end of its
+// chain and not yet appended a member's item there. The merge holds the survivor's chain, so the
+// filing waits for a later pass instead of linking its item after the end the merge read, where the
+// merge's append then writes over its place.
+TEST_F(DuplicateMerge, AFilingIntoTheSurvivorWaitsWhileItemsMoveIntoIt) {
+  state.Program.MachineName = QStringLiteral("WS1");
+  for (const QString& statement : FolderLockTableStatements(state.Library.DatabaseEngine))
+    RunAndRelease(state, statement);
+  SharedState other;
+  FakeUi otherUi;
+  SettingsStore otherSettings{dir.path() + QStringLiteral("/other-settings")};
+  other.Ui = &otherUi;
+  other.Settings = &otherSettings;
+  other.Program.LogFilePath = dir.path() + QStringLiteral("/Other.LOG");
+  other.Program.MachineName = QStringLiteral("WS2");
+  LogOn(other);
+  ASSERT_TRUE(ConnectLibrary(other, kMainLib));
+  other.Rules.KeepLoadedRules = true;
+  // Its waits end after a few rounds of a clock that runs a minute on at every reading.
+  other.Clock = [now = QDateTime(QDate::currentDate(), QTime(0, 0))]() mutable {
+    return now = now.addSecs(60);
+  };
+  const QString f = QStringLiteral("F");
+  AddFolder(kMainLib, 10, QStringLiteral("Parent"), QStringLiteral("AMBRELLIS"));
+  for (int folder : {120, 250})
+    AddFolder(kMainLib, folder, QStringLiteral("Smith"), QStringLiteral("AMBRELLIS"));
+  FileChained(10, {{1, 120, "Smith", f}, {2, 250, "Smith", f}});
+  for (int doc : {801, 802, 901}) AddDocument(kMainLib, doc, QStringLiteral("Doc %1").arg(doc));
+  FileChained(120, {{11, 801, "Doc 801"}});
+  FileChained(250, {{12, 802, "Doc 802"}});
+  const auto file = [&] {
+    return AddFolderItem(other, 901, 120, QStringLiteral("P"), 0, kMainLib, kMainLib);
+  };
+  bool filedInside = true;
+  Hooks().BeforeStatement(QStringLiteral("^UPDATE DOCSADM\\.FOLDER_ITEM SET .* = CASE WHEN SYSTEM_ID"),
+                          [&] { filedInside = file(); });
+  for (BoxAnswer a : {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
+
+  EXPECT_TRUE(RemoveDupFolders(state, services));
+
+  EXPECT_FALSE(filedInside);
+  EXPECT_TRUE(other.Run.FilingDeferred);
+  EXPECT_EQ(Chain(kMainLib, 120), (QStringList{"Doc 801", "Doc 802"}));
+  // On its next pass it files the document.
+  EXPECT_TRUE(file());
+  EXPECT_EQ(Chain(kMainLib, 120), (QStringList{"Doc 801", "Doc 802", "Doc 901"}));
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("TREL_FOLDER_LOCK"), QStringLiteral("1 = 1")), "0");
+  EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
+}
 
 // A run killed while it removes the workspace items that came to repeat a link, and run again: the
 // second run has nothing to repoint, and still leaves the workspace one item for the folder.

@@ -298,26 +298,24 @@ const FolderCommand kFolderCommands[] = {
      "Library MAINLIB folder information has been cleared"},
 };
 
-class DuplicateFolderSweep : public FolderCommandSweep {};
-class ClearingSweep : public FolderCommandSweep {};
+class MergeSweep : public FolderCommandSweep {};
+class ClearSweep : public FolderCommandSweep {};
 
-// Disabled until what it finds is mended: run it with --gtest_also_run_disabled_tests (and
-// LIBRARY_SWEEP_FULL=1 for every statement).
-TEST_P(DuplicateFolderSweep, DISABLED_EveryStoppedRunIsFinishedByTheNext) {
+TEST_P(MergeSweep, EveryStoppedRunIsFinishedByTheNext) {
   Sweep(kFolderCommands[GetParam().Command]);
 }
 
-TEST_P(ClearingSweep, EveryStoppedRunIsFinishedByTheNext) {
+TEST_P(ClearSweep, EveryStoppedRunIsFinishedByTheNext) {
   Sweep(kFolderCommands[GetParam().Command]);
 }
 
 const auto kCaseName = [](const auto& info) { return std::string(info.param.Name); };
-const SweepCase kDuplicateCases[] = {{"SqlServer_RemoveDuplicateFolders", Engine::SqlServer, 0},
-                                     {"Oracle_RemoveDuplicateFolders", Engine::Oracle, 0}};
-const SweepCase kClearingCases[] = {{"SqlServer_ClearALibrary", Engine::SqlServer, 1},
-                                    {"Oracle_ClearALibrary", Engine::Oracle, 1}};
-INSTANTIATE_TEST_SUITE_P(Commands, DuplicateFolderSweep, ::testing::ValuesIn(kDuplicateCases), kCaseName);
-INSTANTIATE_TEST_SUITE_P(Commands, ClearingSweep, ::testing::ValuesIn(kClearingCases), kCaseName);
+const SweepCase kMergeCases[] = {{"SqlServer_RemoveDuplicateFolders", Engine::SqlServer, 0},
+                                 {"Oracle_RemoveDuplicateFolders", Engine::Oracle, 0}};
+const SweepCase kClearCases[] = {{"SqlServer_ClearALibrary", Engine::SqlServer, 1},
+                                 {"Oracle_ClearALibrary", Engine::Oracle, 1}};
+INSTANTIATE_TEST_SUITE_P(Commands, MergeSweep, ::testing::ValuesIn(kMergeCases), kCaseName);
+INSTANTIATE_TEST_SUITE_P(Commands, ClearSweep, ::testing::ValuesIn(kClearCases), kCaseName);
 
 }  // namespace
 }  // namespace amb::test

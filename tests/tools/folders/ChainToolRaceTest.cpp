@@ -79,12 +79,14 @@ TEST_P(ChainToolRaceTest, AnItemFiledWhileAToolTakesALinkOutStaysOnTheChain) {
     QStringList beforeSort;
     other.Clock = RacingClock();
     other.Run.FilingDeferred = false;
-    Hooks().BeforeStatement(QStringLiteral(R"(^UPDATE DOCSADM\.FOLDER_ITEM SET \W?NEXT\W? = 0 WHERE PARENT)"),
-                            [&, sorting] {
-                              inside = true;
-                              filedInside = File(other, 204);
-                              *sorting = true;
-                            });
+    Hooks().BeforeStatement(
+        QStringLiteral(
+            R"(^UPDATE DOCSADM\.FOLDER_ITEM SET \W?NEXT\W? = CASE WHEN SYSTEM_ID = \d+ THEN 0 WHEN)"),
+        [&, sorting] {
+          inside = true;
+          filedInside = File(other, 204);
+          *sorting = true;
+        });
     Hooks().BeforeStatement(
         QStringLiteral(R"(^SELECT FI\.SYSTEM_ID, FI\.DISPLAYNAME.* ORDER BY FI\.DISPLAYNAME)"), [&, sorting] {
           if (*sorting) beforeSort = Chain(kMainLib, 100);

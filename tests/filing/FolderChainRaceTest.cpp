@@ -171,9 +171,7 @@ TEST_P(FolderChainRaceTest, AChainHeldElsewhereLeavesTheChangeToALaterPass) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Title);
     Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
-    AddLink(kMainLib, 801001, 100, 201, QStringLiteral("Bravo"), 801002, QStringLiteral("Y"));
-    AddLink(kMainLib, 801002, 100, 202, QStringLiteral("Charlie"), 801004, QStringLiteral("N"));
-    AddLink(kMainLib, 801004, 100, 203, QStringLiteral("Delta"), 0, QStringLiteral("N"));
+    FileChained(100, {{801001, 201, "Bravo"}, {801002, 202, "Charlie"}, {801004, 203, "Delta"}});
     AddLink(kMainLib, 801003, 100, 150, QStringLiteral("Charlie"), 0, QStringLiteral("N"), 0, 0,
             QStringLiteral("F"));
     // Folder 100 holds Charlie twice, the document and the sub-folder; the sub-folder's link is the

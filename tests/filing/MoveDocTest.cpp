@@ -1,4 +1,7 @@
 // Moving a document out of the system's other folders, and queued folder-item rows.
+#include <utility>
+#include <vector>
+
 #include "FolderFixture.h"
 #include "filing/FolderItemHandler.h"
 #include "filing/MoveDoc.h"
@@ -15,6 +18,21 @@ class MoveDocTest : public FolderFixture {
     Exec(library, QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET HAS_PROPS = '%1' WHERE SYSTEM_ID = %2")
                       .arg(marker)
                       .arg(id));
+  }
+  // DOCLIB's document 1, and no other link, filed into MAINLIB's folder 10 (link 101, its mirror
+  // row 401 in DOCLIB) and into DOCLIB's folders by `links` (link, folder); every link marked.
+  void LayFiledInBoth(const std::vector<std::pair<int, int>>& links) {
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
+    Exec(kDocLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
+    AddLink(kMainLib, 101, 10, 1, QStringLiteral("Doc"), 0, QStringLiteral("Y"), 0,
+            RemoteId(kMainLib, kDocLib));
+    AddLink(kDocLib, 401, 10, 1, QStringLiteral("Doc"), 0, QStringLiteral("Y"), RemoteId(kDocLib, kMainLib),
+            0);
+    for (const auto& [link, folder] : links)
+      AddLink(kDocLib, link, folder, 1, QStringLiteral("Doc"), 0, QStringLiteral("Y"));
+    Mark(kDocLib, 401);
+    for (const auto& [link, folder] : links) Mark(kDocLib, link);
+    Mark(kMainLib, 101);
   }
   int Links(const QString& library, int docnumber) {
     return Scalar(
@@ -40,9 +58,7 @@ TEST_F(MoveDocTest, TheFolderThatLosesTheDocumentKeepsItsOrder) {
     SCOPED_TRACE(c.Title);
     Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
     const int docs[] = {c.Place == 0 ? 1 : 5, c.Place == 1 ? 1 : 6, c.Place == 2 ? 1 : 7};
-    AddLink(kMainLib, 101, 10, docs[0], QStringLiteral("A"), 102, QStringLiteral("Y"));
-    AddLink(kMainLib, 102, 10, docs[1], QStringLiteral("B"), 103, QStringLiteral("N"));
-    AddLink(kMainLib, 103, 10, docs[2], QStringLiteral("C"), 0, QStringLiteral("N"));
+    FileChained(10, {{101, docs[0], "A"}, {102, docs[1], "B"}, {103, docs[2], "C"}});
     AddLink(kMainLib, 201, 20, 1, QStringLiteral("Doc"), 0, QStringLiteral("Y"));
     Mark(kMainLib, 101 + c.Place);
     Mark(kMainLib, 201);
@@ -91,16 +107,7 @@ TEST_F(MoveDocTest, TheRuleSaysWhichLibrariesLinksGo) {
   state.Rules.RulesArray[1][RuleAddLocalItems] = QStringLiteral("1");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Title);
-    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
-    Exec(kDocLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
-    AddLink(kMainLib, 101, 10, 1, QStringLiteral("Doc"), 0, QStringLiteral("Y"), 0,
-            RemoteId(kMainLib, kDocLib));
-    AddLink(kDocLib, 401, 10, 1, QStringLiteral("Doc"), 0, QStringLiteral("Y"), RemoteId(kDocLib, kMainLib),
-            0);
-    AddLink(kDocLib, 402, 40, 1, QStringLiteral("Doc"), 0, QStringLiteral("Y"));
-    AddLink(kDocLib, 403, 50, 1, QStringLiteral("Doc"), 0, QStringLiteral("Y"));
-    for (int id : {401, 402, 403}) Mark(kDocLib, id);
-    Mark(kMainLib, 101);
+    LayFiledInBoth({{402, 40}, {403, 50}});
     ClearLog();
     EXPECT_TRUE(MoveDoc(state, 50, 1, kDocLib, c.DocumentLibrary, c.Rule));
     // The link to 50 itself always stays.
@@ -146,9 +153,7 @@ TEST_F(MoveDocTest, ARefusedStatementLeavesTheLinkForTheNextCall) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Title);
     Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
-    AddLink(kMainLib, 101, 10, 5, QStringLiteral("A"), 102, QStringLiteral("Y"));
-    AddLink(kMainLib, 102, 10, 1, QStringLiteral("Doc"), 103, QStringLiteral("N"));
-    AddLink(kMainLib, 103, 10, 7, QStringLiteral("C"), 0, QStringLiteral("N"));
+    FileChained(10, {{101, 5, "A"}, {102, 1, "Doc"}, {103, 7, "C"}});
     AddLink(kMainLib, 201, 20, 1, QStringLiteral("Doc"), 0, QStringLiteral("Y"));
     Mark(kMainLib, 102);
     Mark(kMainLib, 201);
@@ -170,17 +175,7 @@ TEST_F(MoveDocTest, ADeleteRefusedInEitherLibraryIsFinishedByTheNextCall) {
   AddFolder(kMainLib, 10, QStringLiteral("Ten"));
   AddFolder(kDocLib, 50, QStringLiteral("Fifty"));
   AddDocument(kDocLib, 1, QStringLiteral("Doc"));
-  const auto lay = [this] {
-    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
-    Exec(kDocLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
-    AddLink(kMainLib, 101, 10, 1, QStringLiteral("Doc"), 0, QStringLiteral("Y"), 0,
-            RemoteId(kMainLib, kDocLib));
-    AddLink(kDocLib, 401, 10, 1, QStringLiteral("Doc"), 0, QStringLiteral("Y"), RemoteId(kDocLib, kMainLib),
-            0);
-    AddLink(kDocLib, 403, 50, 1, QStringLiteral("Doc"), 0, QStringLiteral("Y"));
-    for (int id : {401, 403}) Mark(kDocLib, id);
-    Mark(kMainLib, 101);
-  };
+  const auto lay = [this] { LayFiledInBoth({{403, 50}}); };
   for (const QString& refusedIn : {kMainLib, kDocLib}) {
     SCOPED_TRACE(refusedIn.toStdString());
     // Where the link's delete in that library comes in the call's statements.

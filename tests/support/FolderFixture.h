@@ -2,6 +2,7 @@
 // A session of two libraries (MAINLIB holds the folders, DOCLIB documents filed into them), MAINLIB
 // connected, with quick ways to lay down folders and links as rows and to read a folder's chain back.
 #include <QStringList>
+#include <vector>
 
 #include "LibraryFixture.h"
 #include "common/library/LibraryConnection.h"
@@ -57,6 +58,19 @@ class FolderFixture : public LibraryFixture {
              .arg(name, nodeType)
              .arg(next)
              .arg(isFirst));
+  }
+  // Links under `parent` of MAINLIB chained in the order given: id, item, name, node type.
+  struct ChainedLink {
+    int id;
+    int item;
+    QString name;
+    QString nodeType = QStringLiteral("D");
+  };
+  void FileChained(int parent, const std::vector<ChainedLink>& links) {
+    for (size_t i = 0; i < links.size(); ++i)
+      AddLink(kMainLib, links[i].id, parent, links[i].item, links[i].name,
+              i + 1 < links.size() ? links[i + 1].id : 0, i == 0 ? QStringLiteral("Y") : QStringLiteral("N"),
+              0, 0, links[i].nodeType);
   }
   // The other library's id in `library`'s REMOTE_LIBRARIES.
   int RemoteId(const QString& library, const QString& other) {

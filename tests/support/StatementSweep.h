@@ -1,13 +1,25 @@
 #pragma once
 // The common steps of a sweep that stops a command at each statement of its run in turn: which
-// statements it tries, how statement k is made to fail, and how an unsound k is reported.
+// statements it tries, the workstation each run works on (its own copies of the libraries as laid),
+// how statement k is made to fail, and how an unsound k is reported.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QStringList>
 #include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <span>
 #include <vector>
 
+#include "SimulatedLogOn.h"
+#include "common/SettingsStore.h"
+#include "common/SharedState.h"
+#include "platform/dmsim/LibraryCheck.h"
 #include "platform/dmsim/SimHooks.h"
+#include "platform/dmsim/Simulator.h"
 
 namespace amb::test {
 
@@ -23,6 +35,62 @@ inline std::vector<int> SweptStatements(int statements, int samples) {
   return swept;
 }
 
+// Saves the libraries of `sim` as laid, one file each in `folder`, for every run to start from.
+inline void SaveLibraries(dmsim::Simulator& sim, std::span<const QString> libraries, const QString& folder) {
+  QDir().mkpath(folder);
+  for (const QString& library : libraries) {
+    auto db = sim.Session()->Database(library);
+    ASSERT_TRUE(
+        db->Run(QStringLiteral("VACUUM \"%1\" INTO '%2/%3.sqlite'").arg(db->Owner(), folder, library)).Ok);
+  }
+}
+
+// A workstation's folder, made afresh: its settings folder and copies of the libraries saved in
+// `saved`.
+inline QString NewStationFolder(const QString& folder, const QString& saved,
+                                std::span<const QString> libraries) {
+  QDir(folder).removeRecursively();
+  QDir().mkpath(folder + QStringLiteral("/settings"));
+  for (const QString& library : libraries)
+    QFile::copy(saved + u'/' + library + QStringLiteral(".sqlite"),
+                folder + u'/' + library + QStringLiteral(".sqlite"));
+  return folder;
+}
+
+// A simulator on the copies of the libraries in a workstation's folder, `chosen` the library chosen
+// at log-on, its clock stopped at `now`; SWEEP_TRACE=1 keeps the statements it is sent.
+inline std::unique_ptr<dmsim::Simulator> StationSimulator(const dmsim::SessionConfig& base,
+                                                          const QString& folder, const QString& chosen,
+                                                          const QDateTime& now) {
+  dmsim::SessionConfig config = base;
+  for (auto& library : config.Libraries)
+    library.File = folder + u'/' + library.Name + QStringLiteral(".sqlite");
+  config.ChooseLibrary = chosen;
+  auto sim = std::make_unique<dmsim::Simulator>(config);
+  sim->Hooks().Clock = [now] { return now; };
+  sim->Hooks().LogStatements = qEnvironmentVariableIsSet("SWEEP_TRACE");
+  return sim;
+}
+
+// Logs `state` on to `sim` as workstation WS1 of `folder` (its log there), its clock stopped at `now`.
+inline void LogOnStation(SharedState& state, dmsim::Simulator& sim, SettingsStore& settings,
+                         const QString& folder, const QDateTime& now) {
+  state.Settings = &settings;
+  state.Clock = [now] { return now; };
+  state.Program.LogFilePath = folder + QStringLiteral("/Ambrellis.LOG");
+  state.Program.MachineName = QStringLiteral("WS1");
+  LogOnToSimulator(state, sim);
+}
+
+// What the library check finds in each of `libraries`, each breach led by its library's name.
+inline QStringList LibraryBreaches(dmsim::Simulator& sim, std::span<const QString> libraries) {
+  QStringList breaches;
+  for (const QString& library : libraries)
+    for (const QString& breach : dmsim::CheckLibrary(*sim.Session(), library))
+      breaches << library + QStringLiteral(": ") + breach;
+  return breaches;
+}
+
 // Statement k of the run that follows the `before` statements already sent fails alone, or with
 // `stop` k and every statement after it; none when k is 0.
 inline void FailStatementOfRun(dmsim::SimHooks& hooks, int before, int k, bool stop) {
@@ -31,6 +99,42 @@ inline void FailStatementOfRun(dmsim::SimHooks& hooks, int before, int k, bool s
     hooks.StopAtStatementNumber(before + k);
   else
     hooks.FailStatementNumber(before + k);
+}
+
+// What one run of a swept command left.
+struct SweptRun {
+  QString LastBox;
+  bool Reported = false;  // the closing box said the work was done
+  QStringList State;      // the libraries as the station dumps them
+  QStringList Breaches;   // what the library check finds in them
+  int Statements = 0;     // how many statements the run sent
+};
+
+// One run of `run` on a workstation, statement k of it failing alone or, with `stop`, with every
+// statement after it (none when k is 0); SWEEP_TRACE=1 prints the first statement that failed. The
+// station offers `connected`, `state`, Hooks(), LastBox(), Dump() and Breaches().
+template <class Station, class Run>
+SweptRun RunOnStation(Station& w, const Run& run, int k, bool stop) {
+  SweptRun outcome;
+  if (!w.connected) {
+    outcome.Breaches << QStringLiteral("the libraries could not be connected");
+    return outcome;
+  }
+  const int before = w.Hooks().StatementsSent();
+  FailStatementOfRun(w.Hooks(), before, k, stop);
+  run(w.state);
+  outcome.Statements = w.Hooks().StatementsSent() - before;
+  if (k > 0 && w.Hooks().LogStatements)
+    for (const auto& sent : w.Hooks().Statements)
+      if (sent.ErrorNumber != 0) {
+        std::printf("statement %d: %s\n", k, sent.Text.left(300).toUtf8().constData());
+        break;
+      }
+  outcome.LastBox = w.LastBox();
+  if (k > 0) w.Hooks().StopAtStatementNumber(1 << 30);
+  outcome.State = w.Dump();
+  outcome.Breaches = w.Breaches();
+  return outcome;
 }
 
 inline void ReportUnsound(const char* command, bool stop, int k, const QStringList& faults,

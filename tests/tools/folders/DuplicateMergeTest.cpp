@@ -2,8 +2,8 @@
 // siblings, roots and top-level folders into one survivor, the passes two levels of duplicates need,
 // workspace items repointed, and the folders that must never be taken.
 #include "FolderFixture.h"
+#include "SecondStation.h"
 #include "common/SettingsStore.h"
-#include "common/sql/FolderLockTable.h"
 #include "common/sql/SqlRunner.h"
 #include "filing/AddFolderItem.h"
 #include "platform/dmsim/LibraryCheck.h"
@@ -48,19 +48,6 @@ class DuplicateMerge : public FolderFixture {
   }
   void FileDocument(int id, int parent, int document, const QString& name) {
     AddLink(kMainLib, id, parent, document, name, 0, QStringLiteral("N"));
-  }
-  // Links under `parent` of MAINLIB chained in the order given: id, item, name, node type.
-  struct ChainedLink {
-    int id;
-    int item;
-    QString name;
-    QString nodeType = QStringLiteral("D");
-  };
-  void FileChained(int parent, const std::vector<ChainedLink>& links) {
-    for (size_t i = 0; i < links.size(); ++i)
-      AddLink(kMainLib, links[i].id, parent, links[i].item, links[i].name,
-              i + 1 < links.size() ? links[i + 1].id : 0, i == 0 ? QStringLiteral("Y") : QStringLiteral("N"),
-              0, 0, links[i].nodeType);
   }
   void MakeRoot(int folder) {
     Exec(kMainLib,
@@ -618,22 +605,12 @@ INSTANTIATE_TEST_SUITE_P(
 // merge's append then writes over its place.
 TEST_F(DuplicateMerge, AFilingIntoTheSurvivorWaitsWhileItemsMoveIntoIt) {
   state.Program.MachineName = QStringLiteral("WS1");
-  for (const QString& statement : FolderLockTableStatements(state.Library.DatabaseEngine))
-    RunAndRelease(state, statement);
+  MakeFolderLockTable(state);
   SharedState other;
   FakeUi otherUi;
   SettingsStore otherSettings{dir.path() + QStringLiteral("/other-settings")};
-  other.Ui = &otherUi;
-  other.Settings = &otherSettings;
-  other.Program.LogFilePath = dir.path() + QStringLiteral("/Other.LOG");
-  other.Program.MachineName = QStringLiteral("WS2");
-  LogOn(other);
-  ASSERT_TRUE(ConnectLibrary(other, kMainLib));
-  other.Rules.KeepLoadedRules = true;
-  // Its waits end after a few rounds of a clock that runs a minute on at every reading.
-  other.Clock = [now = QDateTime(QDate::currentDate(), QTime(0, 0))]() mutable {
-    return now = now.addSecs(60);
-  };
+  ASSERT_TRUE(StartSecondStation(other, otherUi, otherSettings, *sim, dir.path(), kMainLib));
+  other.Clock = RacingClock();
   const QString f = QStringLiteral("F");
   AddFolder(kMainLib, 10, QStringLiteral("Parent"), QStringLiteral("AMBRELLIS"));
   for (int folder : {120, 250})

@@ -4,7 +4,7 @@
 // without faults followed by the same rerun leaves (keys aside), pass the library check, and no box
 // may have reported success over libraries unlike a successful run's.
 // The sweep samples its statements; LIBRARY_SWEEP_FULL=1 runs every one, SWEEP_ONLY=k only k;
-// SWEEP_TRACE=1 prints the statement each k fails.
+// SWEEP_TRACE=1 prints the first statement that failed in each stopped run.
 #include <QDir>
 #include <QFile>
 #include <cstdio>
@@ -30,27 +30,18 @@ const QString kLibraries[] = {kMainLib, kDocLib};
 class Station {
  public:
   Station(const dmsim::SessionConfig& base, const QString& folder) {
-    dmsim::SessionConfig config = base;
-    for (auto& library : config.Libraries)
-      library.File = folder + u'/' + library.Name + QStringLiteral(".sqlite");
-    config.ChooseLibrary = kMainLib;
-    sim_ = std::make_unique<dmsim::Simulator>(config);
-    sim_->Hooks().Clock = [] { return kNow; };
-    sim_->Hooks().LogStatements = qEnvironmentVariableIsSet("SWEEP_TRACE");
+    sim_ = StationSimulator(base, folder, kMainLib, kNow);
     settings_ = std::make_unique<SettingsStore>(folder + QStringLiteral("/settings"));
     state.Ui = &ui;
     state.Dialog = &user;
-    state.Settings = settings_.get();
-    state.Clock = [] { return kNow; };
-    state.Program.LogFilePath = folder + QStringLiteral("/Ambrellis.LOG");
-    state.Program.MachineName = QStringLiteral("WS1");
-    LogOnToSimulator(state, *sim_);
+    LogOnStation(state, *sim_, *settings_, folder, kNow);
     connected = ConnectLibrary(state, kDocLib) && ConnectLibrary(state, kMainLib);
     state.Rules.KeepLoadedRules = true;
     ui.SetStatusText(QStringLiteral("Ready"));
   }
 
   dmsim::SimHooks& Hooks() { return sim_->Hooks(); }
+  QString LastBox() const { return user.boxes.isEmpty() ? QString() : user.boxes.last(); }
   // Both libraries, each line led by its library's name.
   QStringList Dump() {
     QStringList lines;
@@ -59,13 +50,7 @@ class Station {
         lines << library + QStringLiteral(": ") + line;
     return lines;
   }
-  QStringList Breaches() {
-    QStringList breaches;
-    for (const QString& library : kLibraries)
-      for (const QString& breach : dmsim::CheckLibrary(*sim_->Session(), library))
-        breaches << library + QStringLiteral(": ") + breach;
-    return breaches;
-  }
+  QStringList Breaches() { return LibraryBreaches(*sim_, kLibraries); }
 
   SharedState state;
   FakeUi ui;
@@ -127,62 +112,33 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
   // The libraries as laid, copied once; each run works on copies of these.
   void Prepare() {
     prepared = dir.path() + QStringLiteral("/prepared");
-    QDir().mkpath(prepared);
-    for (const QString& library : kLibraries) {
-      auto db = sim->Session()->Database(library);
+    for (const QString& library : kLibraries)
       Exec(library, QStringLiteral("SELECT 1 FROM DOCSADM.PROFILE WHERE 1 = 0"));
-      ASSERT_TRUE(
-          db->Run(QStringLiteral("VACUUM \"%1\" INTO '%2/%3.sqlite'").arg(db->Owner(), prepared, library))
-              .Ok);
-    }
+    SaveLibraries(*sim, kLibraries, prepared);
     base = sim->Config();
   }
 
   QString NewStation(const QString& name) {
-    const QString folder = dir.path() + u'/' + name;
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder + QStringLiteral("/settings"));
-    for (const QString& library : kLibraries)
-      QFile::copy(prepared + u'/' + library + QStringLiteral(".sqlite"),
-                  folder + u'/' + library + QStringLiteral(".sqlite"));
-    return folder;
+    return NewStationFolder(dir.path() + u'/' + name, prepared, kLibraries);
   }
 
-  struct RunOutcome {
-    QString LastBox;
-    QStringList State;
-    QStringList Breaches;
-    int Statements = 0;
-  };
-
-  RunOutcome RunCommand(const FolderCommand& command, const QString& folder, int k, bool stop) {
-    RunOutcome outcome;
+  SweptRun RunCommand(const FolderCommand& command, const QString& folder, int k, bool stop) {
     Station w(base, folder);
-    if (!w.connected) {
-      outcome.Breaches << QStringLiteral("the libraries could not be connected");
-      return outcome;
-    }
-    const int before = w.Hooks().StatementsSent();
-    FailStatementOfRun(w.Hooks(), before, k, stop);
-    command.Run(w.state);
-    outcome.Statements = w.Hooks().StatementsSent() - before;
-    if (k > 0 && w.Hooks().LogStatements && static_cast<size_t>(before + k) <= w.Hooks().Statements.size())
-      std::printf("statement %d: %s\n", k,
-                  w.Hooks().Statements[before + k - 1].Text.left(300).toUtf8().constData());
-    outcome.LastBox = w.user.boxes.isEmpty() ? QString() : w.user.boxes.last();
-    if (k > 0) w.Hooks().StopAtStatementNumber(1 << 30);
-    outcome.State = w.Dump();
-    outcome.Breaches = w.Breaches();
+    SweptRun outcome = RunOnStation(w, command.Run, k, stop);
+    // A box that counts errors does not report success.
+    outcome.Reported = outcome.LastBox.startsWith(QLatin1String(command.Success)) &&
+                       (!outcome.LastBox.contains(QLatin1String("error(s)")) ||
+                        outcome.LastBox.contains(QLatin1String(" 0 error(s)")));
     return outcome;
   }
 
   void Sweep(const FolderCommand& command) {
     command.Lay(*this);
     Prepare();
-    const RunOutcome first = RunCommand(command, NewStation(QStringLiteral("clean")), 0, false);
+    const SweptRun first = RunCommand(command, NewStation(QStringLiteral("clean")), 0, false);
     ASSERT_TRUE(first.LastBox.startsWith(QLatin1String(command.Success))) << first.LastBox.toStdString();
     ASSERT_EQ(first.Breaches, QStringList());
-    const RunOutcome expected = RunCommand(command, dir.path() + QStringLiteral("/clean"), 0, false);
+    const SweptRun expected = RunCommand(command, dir.path() + QStringLiteral("/clean"), 0, false);
     ASSERT_EQ(expected.Breaches, QStringList());
     const int statements = first.Statements;
     for (const bool stop : {false, true}) {
@@ -194,22 +150,18 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
       for (const int k : SweptStatements(statements, 6)) {
         ++swept;
         const QString folder = NewStation(QStringLiteral("k%1").arg(k));
-        const RunOutcome faulty = RunCommand(command, folder, k, stop);
-        // A box that counts errors does not report success.
-        const bool reported = faulty.LastBox.startsWith(QLatin1String(command.Success)) &&
-                              (!faulty.LastBox.contains(QLatin1String("error(s)")) ||
-                               faulty.LastBox.contains(QLatin1String(" 0 error(s)")));
+        const SweptRun faulty = RunCommand(command, folder, k, stop);
         QStringList faults;
-        if (reported && faulty.State != first.State)
+        if (faulty.Reported && faulty.State != first.State)
           faults << QStringLiteral("success reported over libraries unlike a successful run's: ") +
                         Differences(first.State, faulty.State);
-        const RunOutcome last = RunCommand(command, folder, 0, false);
+        const SweptRun last = RunCommand(command, folder, 0, false);
         if (last.State != expected.State) faults << Differences(expected.State, last.State);
         if (last.State != expected.State || !last.Breaches.isEmpty()) ++unfinished;
         faults << faulty.Breaches << last.Breaches;
         if (faults.isEmpty()) continue;
         ++unsound;
-        std::printf("%4d  %-8s  %s\n", k, reported ? "success" : "failure",
+        std::printf("%4d  %-8s  %s\n", k, faulty.Reported ? "success" : "failure",
                     faults.join(QStringLiteral(" | ")).left(400).toUtf8().constData());
         ReportUnsound(command.Name, stop, k, faults, faulty.LastBox);
       }

@@ -3,7 +3,7 @@
 // or delete, the client whose folders live in a global library, and a cancel in the folder loop.
 #include "../workspaces/RegistryFixture.h"
 #include "MenuServices.h"
-#include "common/sql/FolderLockTable.h"
+#include "SecondStation.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
 #include "filing/AddFolderItem.h"
@@ -73,6 +73,18 @@ class LibraryClearing : public RegistryFixture {
     AddLink(kDocLib, 21, 100, 950, QStringLiteral("Brief"), 0, QStringLiteral("Y"), mainInDoc);
     AddLink(kDocLib, 22, 110, 950, QStringLiteral("Brief"), 0, QStringLiteral("Y"), mainInDoc);
     AddLink(kDocLib, 23, 500, 120, QStringLiteral("Smith"), 0, QStringLiteral("Y"), 0, mainInDoc,
+            QStringLiteral("F"));
+  }
+
+  // DOCLIB's folder 500 files its document "Alpha" (link 24) and after it MAINLIB's folder 120 (link
+  // 23, followed by link `next`); DOCLIB's document "Zeta" (952) is laid but filed nowhere.
+  void LayFolder120AfterAlpha(int next) {
+    const int mainInDoc = RemoteId(kDocLib, kMainLib);
+    Exec(kDocLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM WHERE SYSTEM_ID = 23"));
+    AddDocument(kDocLib, 951, QStringLiteral("Alpha"));
+    AddDocument(kDocLib, 952, QStringLiteral("Zeta"));
+    AddLink(kDocLib, 24, 500, 951, QStringLiteral("Alpha"), 23, QStringLiteral("Y"));
+    AddLink(kDocLib, 23, 500, 120, QStringLiteral("Smith"), next, QStringLiteral("N"), 0, mainInDoc,
             QStringLiteral("F"));
   }
 
@@ -407,14 +419,8 @@ TEST_F(LibraryClearing, ACancelFinishesTheFolderInHandAndKeepsTheRest) {
 TEST_F(LibraryClearing, LinksToClearedFoldersLeaveTheOtherLibrarysChainsWhole) {
   Start();
   LayFolders();
-  const int mainInDoc = RemoteId(kDocLib, kMainLib);
   // DOCLIB's folder 500 files MAINLIB's folder 120 between two documents of its own.
-  Exec(kDocLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM WHERE SYSTEM_ID = 23"));
-  AddDocument(kDocLib, 951, QStringLiteral("Alpha"));
-  AddDocument(kDocLib, 952, QStringLiteral("Zeta"));
-  AddLink(kDocLib, 24, 500, 951, QStringLiteral("Alpha"), 23, QStringLiteral("Y"));
-  AddLink(kDocLib, 23, 500, 120, QStringLiteral("Smith"), 25, QStringLiteral("N"), 0, mainInDoc,
-          QStringLiteral("F"));
+  LayFolder120AfterAlpha(25);
   AddLink(kDocLib, 25, 500, 952, QStringLiteral("Zeta"), 0, QStringLiteral("N"));
   for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok})
     dialogs.Expect(answer);
@@ -430,30 +436,15 @@ TEST_F(LibraryClearing, LinksToClearedFoldersLeaveTheOtherLibrarysChainsWhole) {
 TEST_F(LibraryClearing, AFilingIntoAFolderThatLosesAClearedFolderKeepsItsChainWhole) {
   Start();
   LayFolders();
-  const int mainInDoc = RemoteId(kDocLib, kMainLib);
-  Exec(kDocLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM WHERE SYSTEM_ID = 23"));
-  AddDocument(kDocLib, 951, QStringLiteral("Alpha"));
-  AddDocument(kDocLib, 952, QStringLiteral("Zeta"));
-  AddLink(kDocLib, 24, 500, 951, QStringLiteral("Alpha"), 23, QStringLiteral("Y"));
-  AddLink(kDocLib, 23, 500, 120, QStringLiteral("Smith"), 0, QStringLiteral("N"), 0, mainInDoc,
-          QStringLiteral("F"));
+  LayFolder120AfterAlpha(0);
   ASSERT_TRUE(ConnectLibrary(state, kDocLib));
-  for (const QString& statement : FolderLockTableStatements(state.Library.DatabaseEngine))
-    RunAndRelease(state, statement);
+  MakeFolderLockTable(state);
   ASSERT_TRUE(ConnectLibrary(state, kMainLib));
   SharedState other;
   FakeUi otherUi;
   SettingsStore otherSettings(dir.path() + QStringLiteral("/other-settings"));
-  other.Ui = &otherUi;
-  other.Settings = &otherSettings;
-  other.Program.LogFilePath = dir.path() + QStringLiteral("/Other.LOG");
-  other.Program.MachineName = QStringLiteral("WS2");
-  LogOn(other);
-  ASSERT_TRUE(ConnectLibrary(other, kDocLib));
-  other.Rules.KeepLoadedRules = true;
-  other.Clock = [now = QDateTime(QDate::currentDate(), QTime(0, 0))]() mutable {
-    return now = now.addSecs(60);
-  };
+  ASSERT_TRUE(StartSecondStation(other, otherUi, otherSettings, *sim, dir.path(), kDocLib));
+  other.Clock = RacingClock();
   // Just before the clear writes on what it read of row 23's place.
   bool raced = false;
   bool filed = true;

@@ -47,6 +47,21 @@ class ClientWorkspaceBuilder : public RegistryModeTest<> {
     dialogs.Expect(BoxAnswer::Ok);
     MorvelWSCleanup(state);
   }
+  // A run in which the statements matching `pattern` are refused or, with `stop`, the first of them
+  // and every statement after it fails as on a lost link; the closing box it ends with.
+  QString RunFailing(const QString& pattern, bool stop) {
+    dialogs.boxes.clear();
+    if (stop)
+      Hooks().BeforeStatement(pattern, [this] {
+        Hooks().FailStatement(QStringLiteral("."), 10054, QStringLiteral("Communication link failure"),
+                              1 << 30);
+      });
+    else
+      Hooks().FailStatement(pattern, 1234, QStringLiteral("refused"));
+    Run();
+    Hooks().ClearStatementFaults();
+    return dialogs.boxes.back().text;
+  }
 
   // The properties of a user's workspaces that hang under the user's control records, as
   // "NAME=DATA", sorted; the date reads "today".
@@ -282,21 +297,10 @@ TEST_P(ClientWorkspaceBuilder, AWorkspaceIsWrittenWholeOrNotAtAllAndTheNextRunFi
     SCOPED_TRACE(c.Name);
     Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.REGISTRY"));
     Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING"));
-    dialogs.boxes.clear();
-    const QString pattern =
-        QStringLiteral("^INSERT INTO DOCSADM\\.REGISTRY .*(%1)").arg(QLatin1String(c.Row));
-    if (c.Stop)
-      Hooks().BeforeStatement(pattern, [this] {
-        Hooks().FailStatement(QStringLiteral("."), 10054, QStringLiteral("Communication link failure"),
-                              1 << 30);
-      });
-    else
-      Hooks().FailStatement(pattern, 1234, QStringLiteral("refused"));
-    Run();
-    Hooks().ClearStatementFaults();
-    EXPECT_TRUE(
-        dialogs.boxes.back().text.startsWith(QLatin1String("Cleaning up 1 libraries is not finished: ")))
-        << dialogs.boxes.back().text.toStdString();
+    const QString box = RunFailing(
+        QStringLiteral("^INSERT INTO DOCSADM\\.REGISTRY .*(%1)").arg(QLatin1String(c.Row)), c.Stop);
+    EXPECT_TRUE(box.startsWith(QLatin1String("Cleaning up 1 libraries is not finished: ")))
+        << box.toStdString();
     for (const int user : {kAlee, kMjones}) {
       const QStringList rows = WorkspaceProperties(user);
       EXPECT_TRUE(rows.isEmpty() || rows == whole) << user << ": " << rows.join(u',').toStdString();
@@ -432,20 +436,9 @@ TEST_P(ClientWorkspaceBuilder, AnItemRebuiltByAStoppedRunIsFinishedByTheNext) {
     Item(kMainLib, 1100, 1200, QStringLiteral("Zebra"), QStringLiteral("90"));
     Row(kMainLib, 2000, QStringLiteral("REGISTRY"), 1100, QStringLiteral("WMLease review "),
         QStringLiteral("Lease review [1234.0001] archive"), QStringLiteral("SubTree"));
-    dialogs.boxes.clear();
-    const QString pattern = QLatin1String(c.Statement);
-    if (c.Stop)
-      Hooks().BeforeStatement(pattern, [this] {
-        Hooks().FailStatement(QStringLiteral("."), 10054, QStringLiteral("Communication link failure"),
-                              1 << 30);
-      });
-    else
-      Hooks().FailStatement(pattern, 1234, QStringLiteral("refused"));
-    Run();
-    Hooks().ClearStatementFaults();
-    EXPECT_TRUE(
-        dialogs.boxes.back().text.startsWith(QLatin1String("Cleaning up 1 libraries is not finished")))
-        << dialogs.boxes.back().text.toStdString();
+    const QString box = RunFailing(QLatin1String(c.Statement), c.Stop);
+    EXPECT_TRUE(box.startsWith(QLatin1String("Cleaning up 1 libraries is not finished")))
+        << box.toStdString();
     EXPECT_TRUE(RowsUnder(2000) == QLatin1String("0") || RowsUnder(2000) == QLatin1String("7"))
         << RowsUnder(2000).toStdString();
 

@@ -103,29 +103,20 @@ class Station {
  public:
   Station(const dmsim::SessionConfig& base, const QString& folder)
       : claims_(folder + QStringLiteral("/claims")) {
-    dmsim::SessionConfig config = base;
-    for (auto& library : config.Libraries)
-      library.File = folder + u'/' + library.Name + QStringLiteral(".sqlite");
-    config.ChooseLibrary = kMainLib;
-    sim_ = std::make_unique<dmsim::Simulator>(config);
-    sim_->Hooks().Clock = [] { return kNow; };
-    sim_->Hooks().LogStatements = qEnvironmentVariableIsSet("SWEEP_TRACE");
+    sim_ = StationSimulator(base, folder, kMainLib, kNow);
     settings_ = std::make_unique<SettingsStore>(folder + QStringLiteral("/settings"));
     state.Ui = &ui;
     state.Dialog = &admin;
-    state.Settings = settings_.get();
     state.Claims = &claims_;
-    state.Clock = [] { return kNow; };
-    state.Program.LogFilePath = folder + QStringLiteral("/Ambrellis.LOG");
-    state.Program.MachineName = QStringLiteral("WS1");
     state.Program.ClientName = QStringLiteral("MORVEL KESTRIN");
-    LogOnToSimulator(state, *sim_);
+    LogOnStation(state, *sim_, *settings_, folder, kNow);
     connected = ConnectLibrary(state, kDocLib) && ConnectLibrary(state, kMainLib);
     state.Rules.KeepLoadedRules = true;
     ui.SetStatusText(QStringLiteral("Ready"));
   }
 
   dmsim::SimHooks& Hooks() { return sim_->Hooks(); }
+  QString LastBox() const { return admin.boxes.isEmpty() ? QString() : admin.boxes.last(); }
   // Both libraries, each line led by its library's name; registry rows by their paths.
   QStringList Dump() {
     QStringList lines;
@@ -139,13 +130,7 @@ class Station {
     }
     return lines;
   }
-  QStringList Breaches() {
-    QStringList breaches;
-    for (const QString& library : kLibraries)
-      for (const QString& breach : dmsim::CheckLibrary(*sim_->Session(), library))
-        breaches << library + QStringLiteral(": ") + breach;
-    return breaches;
-  }
+  QStringList Breaches() { return LibraryBreaches(*sim_, kLibraries); }
 
   SharedState state;
   FakeUi ui;
@@ -234,66 +219,28 @@ class WorkspaceCommandSweep : public RegistryFixture, public ::testing::WithPara
   // The libraries as laid, copied once; each run works on copies of these.
   void Prepare() {
     prepared = dir.path() + QStringLiteral("/prepared");
-    QDir().mkpath(prepared);
-    for (const QString& library : kLibraries) {
-      auto db = sim->Session()->Database(library);
-      ASSERT_TRUE(
-          db->Run(QStringLiteral("VACUUM \"%1\" INTO '%2/%3.sqlite'").arg(db->Owner(), prepared, library))
-              .Ok);
-    }
+    SaveLibraries(*sim, kLibraries, prepared);
     base = sim->Config();
   }
 
   QString NewStation(const QString& name) {
-    const QString folder = dir.path() + u'/' + name;
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder + QStringLiteral("/settings"));
-    for (const QString& library : kLibraries)
-      QFile::copy(prepared + u'/' + library + QStringLiteral(".sqlite"),
-                  folder + u'/' + library + QStringLiteral(".sqlite"));
-    return folder;
+    return NewStationFolder(dir.path() + u'/' + name, prepared, kLibraries);
   }
 
-  struct RunOutcome {
-    QString LastBox;
-    bool Reported = false;  // the closing box said the work was done
-    QStringList State;
-    QStringList Breaches;
-    int Statements = 0;
-  };
-
-  RunOutcome RunCommand(const WorkspaceCommand& command, const QString& folder, int k, bool stop) {
-    RunOutcome outcome;
+  SweptRun RunCommand(const WorkspaceCommand& command, const QString& folder, int k, bool stop) {
     Station w(base, folder);
-    if (!w.connected) {
-      outcome.Breaches << QStringLiteral("the libraries could not be connected");
-      return outcome;
-    }
-    const int before = w.Hooks().StatementsSent();
-    FailStatementOfRun(w.Hooks(), before, k, stop);
-    command.Run(w.state);
-    outcome.Statements = w.Hooks().StatementsSent() - before;
-    if (k > 0 && w.Hooks().LogStatements)
-      for (const auto& sent : w.Hooks().Statements)
-        if (sent.ErrorNumber != 0) {
-          std::printf("statement %d: %s\n", k, sent.Text.left(300).toUtf8().constData());
-          break;
-        }
-    outcome.LastBox = w.admin.boxes.isEmpty() ? QString() : w.admin.boxes.last();
+    SweptRun outcome = RunOnStation(w, command.Run, k, stop);
     outcome.Reported = command.Success.match(outcome.LastBox).hasMatch();
-    if (k > 0) w.Hooks().StopAtStatementNumber(1 << 30);
-    outcome.State = w.Dump();
-    outcome.Breaches = w.Breaches();
     return outcome;
   }
 
   void Sweep(const WorkspaceCommand& command) {
     Lay(command.BareItems);
     Prepare();
-    const RunOutcome first = RunCommand(command, NewStation(QStringLiteral("clean")), 0, false);
+    const SweptRun first = RunCommand(command, NewStation(QStringLiteral("clean")), 0, false);
     ASSERT_TRUE(first.Reported) << first.LastBox.toStdString();
     ASSERT_EQ(first.Breaches, QStringList());
-    const RunOutcome expected = RunCommand(command, dir.path() + QStringLiteral("/clean"), 0, false);
+    const SweptRun expected = RunCommand(command, dir.path() + QStringLiteral("/clean"), 0, false);
     ASSERT_TRUE(expected.Reported) << expected.LastBox.toStdString();
     ASSERT_EQ(expected.Breaches, QStringList());
     // What the check finds in the libraries as laid (items the builder is to repair) is no fault of
@@ -308,12 +255,12 @@ class WorkspaceCommandSweep : public RegistryFixture, public ::testing::WithPara
       for (const int k : SweptStatements(statements, 6)) {
         ++swept;
         const QString folder = NewStation(QStringLiteral("k%1").arg(k));
-        const RunOutcome faulty = RunCommand(command, folder, k, stop);
+        const SweptRun faulty = RunCommand(command, folder, k, stop);
         QStringList faults;
         if (faulty.Reported && faulty.State != first.State)
           faults << QStringLiteral("success reported over libraries unlike a successful run's: ") +
                         CountedDifferences(first.State, faulty.State);
-        const RunOutcome last = RunCommand(command, folder, 0, false);
+        const SweptRun last = RunCommand(command, folder, 0, false);
         if (last.State != expected.State) faults << CountedDifferences(expected.State, last.State);
         if (!last.Reported) faults << QStringLiteral("the rerun ended with: ") + last.LastBox;
         if (last.State != expected.State || !last.Reported || !last.Breaches.isEmpty()) ++unfinished;

@@ -14,9 +14,11 @@
 #include <span>
 #include <vector>
 
+#include "FakeUi.h"
 #include "SimulatedLogOn.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
+#include "common/library/LibraryConnection.h"
 #include "platform/dmsim/LibraryCheck.h"
 #include "platform/dmsim/SimHooks.h"
 #include "platform/dmsim/Simulator.h"
@@ -81,6 +83,45 @@ inline void LogOnStation(SharedState& state, dmsim::Simulator& sim, SettingsStor
   state.Program.MachineName = QStringLiteral("WS1");
   LogOnToSimulator(state, sim);
 }
+
+// A swept run's workstation: a simulator on the copies of the libraries in its folder, its settings
+// there and its shared state. A station sets what log-on reads (its dialogs, its claims) and then
+// logs on through LogOnAndConnect.
+class SweptStation {
+ public:
+  dmsim::SimHooks& Hooks() { return sim_->Hooks(); }
+
+  SharedState state;
+  FakeUi ui;
+  bool connected = false;
+
+ protected:
+  SweptStation(const dmsim::SessionConfig& base, const QString& folder, const QString& chosen,
+               const QDateTime& now)
+      : folder_(folder),
+        now_(now),
+        sim_(StationSimulator(base, folder, chosen, now)),
+        settings_(std::make_unique<SettingsStore>(folder + QStringLiteral("/settings"))) {
+    state.Ui = &ui;
+  }
+
+  // Logs on, connects `libraries` in turn (the last one stays connected) and keeps the loaded rules.
+  void LogOnAndConnect(std::initializer_list<QString> libraries) {
+    LogOnStation(state, *sim_, *settings_, folder_, now_);
+    connected = std::all_of(libraries.begin(), libraries.end(),
+                            [this](const QString& library) { return ConnectLibrary(state, library); });
+    state.Rules.KeepLoadedRules = true;
+    ui.SetStatusText(QStringLiteral("Ready"));
+  }
+
+  dmsim::Simulator& Sim() { return *sim_; }
+
+ private:
+  QString folder_;
+  QDateTime now_;
+  std::unique_ptr<dmsim::Simulator> sim_;
+  std::unique_ptr<SettingsStore> settings_;
+};
 
 // What the library check finds in each of `libraries`, each breach led by its library's name.
 inline QStringList LibraryBreaches(dmsim::Simulator& sim, std::span<const QString> libraries) {

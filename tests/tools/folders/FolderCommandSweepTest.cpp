@@ -27,39 +27,26 @@ const QDateTime kNow(QDate(2024, 5, 15), QTime(10, 0));
 const QString kLibraries[] = {kMainLib, kDocLib};
 
 // One program run on a workstation's copies of the libraries.
-class Station {
+class Station : public SweptStation {
  public:
-  Station(const dmsim::SessionConfig& base, const QString& folder) {
-    sim_ = StationSimulator(base, folder, kMainLib, kNow);
-    settings_ = std::make_unique<SettingsStore>(folder + QStringLiteral("/settings"));
-    state.Ui = &ui;
+  Station(const dmsim::SessionConfig& base, const QString& folder)
+      : SweptStation(base, folder, kMainLib, kNow) {
     state.Dialog = &user;
-    LogOnStation(state, *sim_, *settings_, folder, kNow);
-    connected = ConnectLibrary(state, kDocLib) && ConnectLibrary(state, kMainLib);
-    state.Rules.KeepLoadedRules = true;
-    ui.SetStatusText(QStringLiteral("Ready"));
+    LogOnAndConnect({kDocLib, kMainLib});
   }
 
-  dmsim::SimHooks& Hooks() { return sim_->Hooks(); }
   QString LastBox() const { return user.boxes.isEmpty() ? QString() : user.boxes.last(); }
   // Both libraries, each line led by its library's name.
   QStringList Dump() {
     QStringList lines;
     for (const QString& library : kLibraries)
-      for (const QString& line : DumpLibrary(*sim_->Session()->Database(library)).Lines)
+      for (const QString& line : DumpLibrary(*Sim().Session()->Database(library)).Lines)
         lines << library + QStringLiteral(": ") + line;
     return lines;
   }
-  QStringList Breaches() { return LibraryBreaches(*sim_, kLibraries); }
+  QStringList Breaches() { return LibraryBreaches(Sim(), kLibraries); }
 
-  SharedState state;
-  FakeUi ui;
   GoingOnUser user;
-  bool connected = false;
-
- private:
-  std::unique_ptr<dmsim::Simulator> sim_;
-  std::unique_ptr<SettingsStore> settings_;
 };
 
 struct FolderCommand {

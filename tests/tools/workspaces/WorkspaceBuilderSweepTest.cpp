@@ -99,29 +99,22 @@ QString CountedDifferences(const QStringList& wanted, const QStringList& found) 
 }
 
 // One program run on a workstation's copies of the libraries.
-class Station {
+class Station : public SweptStation {
  public:
   Station(const dmsim::SessionConfig& base, const QString& folder)
-      : claims_(folder + QStringLiteral("/claims")) {
-    sim_ = StationSimulator(base, folder, kMainLib, kNow);
-    settings_ = std::make_unique<SettingsStore>(folder + QStringLiteral("/settings"));
-    state.Ui = &ui;
+      : SweptStation(base, folder, kMainLib, kNow), claims_(folder + QStringLiteral("/claims")) {
     state.Dialog = &admin;
     state.Claims = &claims_;
     state.Program.ClientName = QStringLiteral("MORVEL KESTRIN");
-    LogOnStation(state, *sim_, *settings_, folder, kNow);
-    connected = ConnectLibrary(state, kDocLib) && ConnectLibrary(state, kMainLib);
-    state.Rules.KeepLoadedRules = true;
-    ui.SetStatusText(QStringLiteral("Ready"));
+    LogOnAndConnect({kDocLib, kMainLib});
   }
 
-  dmsim::SimHooks& Hooks() { return sim_->Hooks(); }
   QString LastBox() const { return admin.boxes.isEmpty() ? QString() : admin.boxes.last(); }
   // Both libraries, each line led by its library's name; registry rows by their paths.
   QStringList Dump() {
     QStringList lines;
     for (const QString& library : kLibraries) {
-      dmsim::LibraryDatabase& db = *sim_->Session()->Database(library);
+      dmsim::LibraryDatabase& db = *Sim().Session()->Database(library);
       QStringList own = RegistryPaths(db);
       for (const QString& line : DumpLibrary(db).Lines)
         if (!line.startsWith(QLatin1String("REGISTRY: "))) own << line;
@@ -130,17 +123,12 @@ class Station {
     }
     return lines;
   }
-  QStringList Breaches() { return LibraryBreaches(*sim_, kLibraries); }
+  QStringList Breaches() { return LibraryBreaches(Sim(), kLibraries); }
 
-  SharedState state;
-  FakeUi ui;
   Administrator admin;
-  bool connected = false;
 
  private:
   host::StationClaims claims_;
-  std::unique_ptr<dmsim::Simulator> sim_;
-  std::unique_ptr<SettingsStore> settings_;
 };
 
 struct WorkspaceCommand {

@@ -1,5 +1,9 @@
 #include "common/sql/FolderLockTable.h"
 
+#include "common/library/QueueItem.h"
+#include "common/sql/SqlLiterals.h"
+#include "common/sql/SqlRunner.h"
+#include "common/sql/TableProbes.h"
 #include "platform/dm/DmSqlObject.h"
 
 namespace amb {
@@ -21,6 +25,14 @@ QStringList FolderLockTableStatements(int engine) {
       QStringLiteral(
           "CREATE UNIQUE INDEX %1_KEY ON [OWNER].%1 (PARENT_LIBRARY, PARENT, FOLDER_LIBRARY, FOLDER_NAME)")
           .arg(kFolderLockTable)};
+}
+
+void ReleaseLeftFolderLocks(SharedState& state, const QString& name) {
+  if (!CheckForTable(state, kFolderLockTable)) return;
+  QString statement = QStringLiteral("DELETE FROM [OWNER].%1 WHERE LOCKED_BY = '%2'")
+                          .arg(kFolderLockTable, FixSQLText(FolderLockOwner(StationName(state))));
+  if (!name.isEmpty()) statement += QStringLiteral(" AND FOLDER_NAME = '%1'").arg(FixSQLText(name));
+  RunAndRelease(state, statement);
 }
 
 }  // namespace amb

@@ -8,6 +8,8 @@
 
 namespace amb {
 
+struct SharedState;
+
 inline const QString kFolderLockTable = QStringLiteral("TREL_FOLDER_LOCK");
 
 // The holder a workstation writes into its rows: its name as the queue writes it, so that two hosts
@@ -19,5 +21,10 @@ inline QString FolderLockOwner(const QString& stationName) {
 
 // The create statement and its unique index, in the engine's forms.
 QStringList FolderLockTableStatements(int engine);
+
+// Deletes the locks this workstation still holds in the connected library, only those of folder name
+// `name` when one is given: a run stopped while it held one could not give it back, and other
+// workstations would wait for it.
+void ReleaseLeftFolderLocks(SharedState& state, const QString& name = QString());
 
 }  // namespace amb

@@ -144,12 +144,6 @@ void ReleaseStaleLocks(SharedState& state) {
   Change(state, statement);
 }
 
-void ReleaseLeftFolderLocks(SharedState& state) {
-  if (!CheckForTable(state, kFolderLockTable)) return;
-  RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].%1 WHERE LOCKED_BY = '%2'")
-                           .arg(kFolderLockTable, FixSQLText(FolderLockOwner(StationName(state)))));
-}
-
 int CountDuplicateItems(SharedState& state) {
   RunSQL(state, QStringLiteral(
                     "SELECT SID, COUNT(*) FROM [OWNER].NEEDS_FOLDERING GROUP BY SID HAVING COUNT(*) > 1"));

@@ -27,9 +27,6 @@ int CountWaitingWork(SharedState& state, bool processFolderItems);
 // Every row that no other workstation holds is waiting again, this workstation's leftovers from an
 // interrupted batch and the pipeline's claims included.
 void ReleaseStaleLocks(SharedState& state);
-// The folder-creation locks left under this workstation's name (by a run that stopped, or whose
-// release failed) are removed.
-void ReleaseLeftFolderLocks(SharedState& state);
 
 // The number of SIDs queued more than once.
 int CountDuplicateItems(SharedState& state);

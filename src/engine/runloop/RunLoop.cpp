@@ -19,6 +19,7 @@
 #include "common/library/QueueItem.h"
 #include "common/library/QueueTableNames.h"
 #include "common/library/SessionGuard.h"
+#include "common/sql/FolderLockTable.h"
 #include "engine/runloop/QueueDisposal.h"
 #include "engine/runloop/QueueProtocol.h"
 #include "engine/runloop/RunLoopServices.h"

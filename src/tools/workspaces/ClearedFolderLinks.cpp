@@ -384,15 +384,6 @@ bool RemoveWorkspaceItemsTo(SharedState& state, const LibraryClearRun& run, int 
   return removedAll;
 }
 
-// The chain locks this station still holds in the connected library: an earlier run stopped while
-// it held one could not give it back, and other stations would wait for it.
-void ReleaseLeftChainLocks(SharedState& state) {
-  if (!CheckForTable(state, kFolderLockTable)) return;
-  RunChange(state,
-            QStringLiteral("DELETE FROM [OWNER].%1 WHERE LOCKED_BY = '%2' AND FOLDER_NAME = '%3'")
-                .arg(kFolderLockTable, FixSQLText(FolderLockOwner(StationName(state))), kChainLockName));
-}
-
 }  // namespace
 
 bool RemoveLinksToClearedFolder(SharedState& state, const LibraryClearRun& run, int number) {
@@ -428,7 +419,7 @@ void RemoveClearedFolderLinks(SharedState& state, const LibraryClearRun& run) {
                    .arg(library, run.ClearedLibrary));
     WriteLog(state, DashLine());
     if (!ConnectLibrary(state, library)) continue;
-    Skippable([&] { ReleaseLeftChainLocks(state); });
+    Skippable([&] { ReleaseLeftFolderLocks(state, kChainLockName); });
     Skippable([&] { RemoveFolderItems(state, run, removed, library); });
     Skippable([&] { RemoveWorkspaceItems(state, run, removed, library, run.ErrorCount); });
   }

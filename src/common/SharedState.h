@@ -259,6 +259,9 @@ struct SharedState {
       bool operator==(const FoundLink&) const = default;
     };
     FoundLink LookedUpLink;
+    // The folder the last level's creation made (no lookup since found it), known to hold nothing
+    // but what this document's road files into it; taken by the filing that follows.
+    KnownFolder MadeFolder;
   } Pipeline;
 
   // The caches a run keeps.

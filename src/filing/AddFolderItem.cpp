@@ -126,12 +126,14 @@ class ItemFiling {
   // whether it has its FOLDER row, and how many trustee rows give the user enough rights on it.
   // Where the lookup found the item through its link in this folder, the item is found filed and
   // its own add records are asked next: they are read here too (the steps between write no activity
-  // rows, and wait for nothing).
+  // rows, and wait for nothing). Otherwise the item's links in the folder are counted here, for the
+  // check that it is not filed there already: the steps between write no link.
   struct ReceivingFolder {
     double FolderProfiles = 0;
     bool FolderRow = false;
     double TrusteeRows = 0;
     std::optional<double> ItemAddRecords;
+    std::optional<double> ItemLinks;
   };
 
   // The lookup has just found the item through this very link.
@@ -145,6 +147,7 @@ class ItemFiling {
     const QString person = QStringLiteral("(SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = '%1')")
                                .arg(FixSQLText(UserId()));
     const QStringList itemRecords = AddRecordsRead();
+    const bool countLinks = !FoundThroughLink();
     RunSQL(
         state_,
         ScalarRowSql(
@@ -161,13 +164,14 @@ class ItemFiling {
                                "FROM [OWNER].PEOPLEGROUPS WHERE PEOPLE_SYSTEM_ID = %2))")
                     .arg(parent_)
                     .arg(person)} +
-                itemRecords));
+                itemRecords + (countLinks ? QStringList{LinksSql()} : QStringList{})));
     ReceivingFolder folder;
     if (!SqlFailed(state_)) {
       folder.FolderProfiles = SqlNumber(state_, 1);
       folder.FolderRow = SqlNumber(state_, 2) != 0;
       folder.TrusteeRows = SqlNumber(state_, 3);
       if (!itemRecords.isEmpty()) folder.ItemAddRecords = SqlNumber(state_, 4);
+      if (countLinks) folder.ItemLinks = SqlNumber(state_, 4);
     }
     ReleaseSqlResults(state_);
     return folder;
@@ -241,14 +245,17 @@ class ItemFiling {
     return Step::Exit;
   }
 
-  double CountLinks() {
-    return RunForNumber(state_,
-                        QStringLiteral("SELECT COUNT(*) FROM [OWNER].FOLDER_ITEM WHERE DOCNUMBER = %1 "
-                                       "AND PARENT = %2 AND LIBRARY = %3 AND PARENT_LIBRARY = %4")
-                            .arg(docnumber_)
-                            .arg(parent_)
-                            .arg(RemoteLibraryIdSql(documentLibrary_), RemoteLibraryIdSql(folderLibrary_)));
+  // Counts the item's links in the receiving folder, in the connected library.
+  QString LinksSql() const {
+    return QStringLiteral(
+               "SELECT COUNT(*) FROM [OWNER].FOLDER_ITEM WHERE DOCNUMBER = %1 AND PARENT = %2 "
+               "AND LIBRARY = %3 AND PARENT_LIBRARY = %4")
+        .arg(docnumber_)
+        .arg(parent_)
+        .arg(RemoteLibraryIdSql(documentLibrary_), RemoteLibraryIdSql(folderLibrary_));
   }
+
+  double CountLinks() { return RunForNumber(state_, LinksSql()); }
 
   Step AlreadyFiledSeenFromFolderLibrary() {
     Shown(QStringLiteral(
@@ -258,7 +265,8 @@ class ItemFiling {
               .arg(docnumber_)
               .arg(documentLibrary_)
               .arg(parent_));
-    if (!FoundThroughLink() && CountLinks() < 1) return Step::Next;
+    if (!FoundThroughLink() && (receiving_.ItemLinks ? *receiving_.ItemLinks : CountLinks()) < 1)
+      return Step::Next;
     AlreadyThere(QStringLiteral("Folder item #%1 in library %2 already exists in folder #%3 in library %4")
                      .arg(docnumber_)
                      .arg(documentLibrary_)

@@ -55,7 +55,7 @@ bool ReadTail(SharedState& state, const QString& members, ChainItem& tail) {
 
 // The names that bound the item's place among the other rows: the least and the greatest, the
 // greatest not above the item's and the least above it (empty when there is none), and whether a
-// row has no name. Each is a seek on the folder's name index.
+// row has no name. Each is a seek on the folder's name index. False when they were not all read.
 struct Bounds {
   QString First, Last, Below, Above;
   bool Unnamed = true;
@@ -83,7 +83,14 @@ bool ReadBounds(SharedState& state, const QString& others, const QString& name, 
     if (!SqlNextRow(state)) break;
   }
   ReleaseSqlResults(state);
-  return seen == 5 && !bounds.Unnamed && !bounds.First.isEmpty() && !bounds.Last.isEmpty();
+  return seen == 5;
+}
+
+// An item that is the only row of the folder's chain in its library has its place already. An item
+// of another library is left to the whole-chain sort, which keeps its mirror rows.
+bool Alone(const Bounds& bounds, const ChainItem& item, const QString& folderLibrary) {
+  return bounds.First.isEmpty() && bounds.Last.isEmpty() &&
+         (item.ItemLibrary.isEmpty() || SameLibrary(item.ItemLibrary, folderLibrary));
 }
 
 // The rows around the item's place, read in one statement.
@@ -182,8 +189,11 @@ bool PlaceAppendedItem(SharedState& state, int parent, const QString& folderLibr
   Bounds bounds;
   if (!ReadBounds(state,
                   Members(folderLibrary, parent) + QStringLiteral(" AND FI.SYSTEM_ID <> ") + Number(itemId),
-                  item.DisplayName, bounds))
+                  item.DisplayName, bounds) ||
+      bounds.Unnamed)
     return false;
+  if (Alone(bounds, item, folderLibrary)) return true;
+  if (bounds.First.isEmpty() || bounds.Last.isEmpty()) return false;
   Neighbourhood around;
   if (!ReadNeighbourhood(state, folderLibrary, parent, itemId, bounds, around)) return false;
 

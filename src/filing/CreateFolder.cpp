@@ -57,6 +57,7 @@ class FolderCreation {
 
   int Run(const QVariant& sourceDocNo) {
     entryLibrary_ = ConnectedLibraryName(state_);
+    state_.Pipeline.MadeFolder = {};
     // The lookup that found no folder here has just found the parent to be a folder profile.
     using KnownFolder = SharedState::PipelineState::KnownFolder;
     parentConfirmed_ =
@@ -75,6 +76,7 @@ class FolderCreation {
     Skippable([&] {
       if (!entryLibrary_.isEmpty()) ConnectLibrary(state_, entryLibrary_);
     });
+    if (created_ != 0 && result_ == created_) state_.Pipeline.MadeFolder = {folderLibrary_, created_};
     return result_;
   }
 

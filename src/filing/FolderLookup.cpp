@@ -339,6 +339,7 @@ int CheckForFolder(SharedState& state, const QString& Folder_Name, const QString
   const QString entryLibrary = ConnectedLibraryName(state);
   const ParseRule rule = ReadParseRule(ParseCharacters);
   state.Pipeline.LookedUpLink = {};
+  state.Pipeline.MadeFolder = {};
   ConnectLibrary(state, Parent_Library);
 
   int result = 0;

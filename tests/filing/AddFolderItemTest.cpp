@@ -520,7 +520,8 @@ TEST_P(AddFolderItemTest, ASubFolderLeavesItsOtherFolders) {
 
 // A sub-folder just found through its link in a folder is not asked for again: the link the lookup
 // read carries whether the parent is a folder, the filing reads the parent's facts in one statement
-// and does not count the link it was found by. What the lookup found serves the next filing only,
+// and does not count the link it was found by; another filing counts the item's links in that same
+// statement. What the lookup found serves the next filing only,
 // and says nothing of another item filed into the same parent.
 TEST_P(AddFolderItemTest, TheFilingAfterALookupTakesWhatTheLookupFound) {
   AddFolder(kMainLib, 140, QStringLiteral("Acme"));
@@ -532,8 +533,10 @@ TEST_P(AddFolderItemTest, TheFilingAfterALookupTakesWhatTheLookupFound) {
             CountSent(mark, QStringLiteral("SELECT COUNT(*) FROM [OWNER].PROFILE P LEFT OUTER JOIN"))),
         QString::number(CountSent(
             mark, QStringLiteral("SELECT (SELECT COUNT(*) FROM [OWNER].PROFILE WHERE DOCNUMBER = 100"))),
-        QString::number(CountSent(
-            mark, QStringLiteral("SELECT COUNT(*) FROM [OWNER].FOLDER_ITEM WHERE DOCNUMBER = 140")))};
+        QString::number(
+            StatementsSince(mark)
+                .filter(QStringLiteral("(SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE DOCNUMBER = 140"))
+                .size())};
   };
   size_t mark = StatementMark();
   ASSERT_EQ(CheckForFolder(state, QStringLiteral("Acme"), QString(), 100, 1, kMainLib, kMainLib), 140);

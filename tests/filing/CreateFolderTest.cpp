@@ -151,7 +151,8 @@ TEST_P(CreateFolderTest, ChainOfAPublicTopAndTwoPrivateLevels) {
 
 // Making a sub-folder and filing it into its parent: what the making found out about the parent and
 // the activity rows the filing cleared are not asked or cleared again; a folder that already stands
-// is filed without the filing's clearing, so its rows are cleared once by the making.
+// is filed without the filing's clearing, so its rows are cleared once by the making. Only the
+// folder the call made is handed on as one that holds nothing yet.
 TEST_P(CreateFolderTest, ASubFolderIsCheckedAndClearedOnce) {
   const int top = Create(QStringLiteral("Acme"), 0);
   ASSERT_NE(top, 0);
@@ -172,6 +173,9 @@ TEST_P(CreateFolderTest, ASubFolderIsCheckedAndClearedOnce) {
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER = %1").arg(sub)),
               0);
     EXPECT_EQ(Chain(kMainLib, top), QStringList{QStringLiteral("Contracts")});
+    using KnownFolder = SharedState::PipelineState::KnownFolder;
+    const KnownFolder made = step == std::string("made") ? KnownFolder{kMainLib, sub} : KnownFolder{};
+    EXPECT_EQ(state.Pipeline.MadeFolder, made);
   }
 }
 
@@ -245,6 +249,7 @@ TEST_P(CreateFolderTest, AFolderMadeMeanwhileElsewhereWins) {
   EXPECT_TRUE(Logged(QStringLiteral("Item successfully removed")));
   EXPECT_EQ(Chain(kMainLib, top), QStringList{QStringLiteral("REPORTS")});
   EXPECT_EQ(state.Run.AddedFoldersCount, 1);
+  EXPECT_EQ(state.Pipeline.MadeFolder, SharedState::PipelineState::KnownFolder{});
 }
 
 TEST_P(CreateFolderTest, FailuresLeaveNothingHalfMade) {

@@ -135,32 +135,41 @@ TEST_P(FolderItemOrder, SizeLimitsAndGuards) {
 
 TEST_P(FolderItemOrder, SingleRowIsLeftAsItIs) {
   // After filing, a lone row is found without counting the folder: it has no row before it.
-  // Without verbose logging the folder is not counted first.
+  // Without verbose logging the folder is not counted first. A lone appended item of the folder's
+  // own library is seen to be alone without reading the chain as a whole; one of another library
+  // goes to the whole-chain sort, which keeps mirror rows.
   const struct {
     const char* Title;
     SortScope Scope;
     QString Next;
     int Verbose;
+    bool OwnLibrary;
+    int RowReads;
   } cases[] = {
-      {"whole chain", SortScope::WholeChain, QStringLiteral("55"), 1},
-      {"appended, broken link", SortScope::AppendedItem, QStringLiteral("55"), 1},
-      {"appended, last row", SortScope::AppendedItem, QStringLiteral("0"), 1},
-      {"appended, broken link, quiet log", SortScope::AppendedItem, QStringLiteral("55"), 0},
-      {"appended, last row, quiet log", SortScope::AppendedItem, QStringLiteral("0"), 0},
-      {"appended, no link, quiet log", SortScope::AppendedItem, QStringLiteral("NULL"), 0},
+      {"whole chain", SortScope::WholeChain, QStringLiteral("55"), 1, false, 1},
+      {"appended, broken link", SortScope::AppendedItem, QStringLiteral("55"), 1, false, 0},
+      {"appended, last row", SortScope::AppendedItem, QStringLiteral("0"), 1, false, 0},
+      {"appended, broken link, quiet log", SortScope::AppendedItem, QStringLiteral("55"), 0, false, 2},
+      {"appended, last row, quiet log", SortScope::AppendedItem, QStringLiteral("0"), 0, false, 2},
+      {"appended, no link, quiet log", SortScope::AppendedItem, QStringLiteral("NULL"), 0, false, 2},
+      {"appended, last row of the library, quiet log", SortScope::AppendedItem, QStringLiteral("0"), 0, true,
+       1},
+      {"appended, no link, of the library, quiet log", SortScope::AppendedItem, QStringLiteral("NULL"), 0,
+       true, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Title);
     ui.checks[QStringLiteral("CheckLogMethod")] = c.Verbose;
     Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
     AddLink(kMainLib, 1001, kFolder, 501, QStringLiteral("A"), 0, QStringLiteral("N"), 0,
-            RemoteId(kMainLib, kDocLib));
+            c.OwnLibrary ? 0 : RemoteId(kMainLib, kDocLib));
     Exec(kMainLib,
          QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET \"NEXT\" = %1 WHERE SYSTEM_ID = 1001").arg(c.Next));
     const size_t mark = StatementMark();
     EXPECT_TRUE(SortThisFolder(state, kFolder, kMainLib, 0, c.Scope));
     EXPECT_EQ(ChainWrites(mark), 0);
     EXPECT_EQ(MirrorInserts(mark), 0);  // not even the mirror row of its item of DOCLIB
+    EXPECT_EQ(CountSent(mark, QStringLiteral("SELECT FI.SYSTEM_ID, FI.DISPLAYNAME, FI.")), c.RowReads);
     EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COALESCE(\"NEXT\", -1) || ISFIRST FROM "
                                               "DOCSADM.FOLDER_ITEM WHERE SYSTEM_ID = 1001")),
               (c.Next == QLatin1String("NULL") ? QStringLiteral("-1") : c.Next) + u'N');

@@ -97,20 +97,27 @@ bool Unread(SharedState& state, const DocumentRun& doc, bool* finished) {
 }
 
 // The document checks; true when the document is to be worked, else `finished` holds the result.
+// The profile is read once for the status and the storage checks: nothing is written between them.
 bool DocumentReady(SharedState& state, DocumentRun& doc, bool* finished) {
   const QString n = QString::number(doc.Docnumber);
   *finished = true;
-  const bool read = RunSQL(state, QStringLiteral("SELECT STATUS, LAST_EDIT_DATE, LAST_ACCESS_DATE "
-                                                 "FROM [OWNER].PROFILE WHERE DOCNUMBER = ") +
-                                      n) &&
-                    !SqlFailed(state) && state.Session.SQLObject;
+  const bool read =
+      RunSQL(state, QStringLiteral("SELECT P.STATUS, P.LAST_EDIT_DATE, P.STORAGETYPE, A.APPLICATION, "
+                                   "A.SYSTEM_ID FROM [OWNER].PROFILE P LEFT OUTER JOIN [OWNER].APPS A "
+                                   "ON A.SYSTEM_ID = P.APPLICATION WHERE P.DOCNUMBER = ") +
+                        n) &&
+      !SqlFailed(state) && state.Session.SQLObject;
   if (!read) {
     state.Run.CurrentDocStatus = 0;
     return Unread(state, doc, finished);
   }
   const bool found = state.Session.SQLObject->RowCount() != 0;
   state.Run.CurrentDocStatus = found ? ValAsInt(SqlValue(state, 1)) : 0;
-  doc.DocumentDate = DateText(SqlValue(state, 2));
+  // A profile whose application is not in APPS has no storage type, date or application here.
+  const bool application = found && !Trim(SqlValue(state, 5)).isEmpty();
+  doc.DocumentDate = application ? DateText(SqlValue(state, 2)) : QString();
+  doc.StorageType = application ? Trim(SqlValue(state, 3)) : QString();
+  doc.Application = application ? SqlValue(state, 4).toUpper() : QString();
   ReleaseSqlResults(state);
   if (!found) {
     WriteLog(state, QStringLiteral("Document #") + n + QStringLiteral(" no longer exists in library ") +
@@ -135,19 +142,6 @@ bool DocumentReady(SharedState& state, DocumentRun& doc, bool* finished) {
       return false;
     }
   }
-  const bool storageRead =
-      RunSQL(state,
-             QStringLiteral("SELECT P.STORAGETYPE, P.LAST_ACCESS_DATE, P.LAST_EDIT_DATE, A.APPLICATION "
-                            "FROM [OWNER].PROFILE P, [OWNER].APPS A WHERE P.APPLICATION = A.SYSTEM_ID "
-                            "AND P.DOCNUMBER = ") +
-                 n) &&
-      !SqlFailed(state) && state.Session.SQLObject;
-  if (!storageRead) return Unread(state, doc, finished);
-  const bool row = state.Session.SQLObject->RowCount() != 0;
-  doc.StorageType = row ? Trim(SqlValue(state, 1)) : QString();
-  doc.DocumentDate = row ? DateText(SqlValue(state, 3)) : QString();
-  doc.Application = row ? SqlValue(state, 4).toUpper() : QString();
-  ReleaseSqlResults(state);
   if (doc.StorageType == QLatin1String("D") && state.Rules.DoDeletedDocs == 0) {
     WriteLog(state, QStringLiteral("Document #") + n + QStringLiteral(" StorageType is Delete - skipping"));
     return false;

@@ -1,6 +1,7 @@
 #include "engine/pipeline/LikeDocuments.h"
 
 #include <QRegularExpression>
+#include <utility>
 
 #include "common/Log.h"
 #include "common/SharedState.h"
@@ -81,8 +82,13 @@ QString InFolder(int folder, const QString& folderLibrary) {
 }
 
 // Asked once per document: whether the folder holds an item at all, which an index seek answers
-// however many items it holds (counting them grew with the folder).
+// however many items it holds (counting them grew with the folder). A folder this road has just
+// made holds nothing yet: should another workstation file into it meanwhile, the like documents are
+// queued once more, which adds none that is queued or in the folder already.
 bool FolderIsEmpty(SharedState& state, const DocumentRun& doc, const QString& folderLibrary) {
+  using KnownFolder = SharedState::PipelineState::KnownFolder;
+  if (std::exchange(state.Pipeline.MadeFolder, {}) == KnownFolder{folderLibrary, doc.ParentFolderNumber})
+    return true;
   ConnectLibrary(state, folderLibrary);
   const double items = RunForNumber(
       state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].REMOTE_LIBRARIES PL WHERE PL.LIBRARY_NAME = '%2' "

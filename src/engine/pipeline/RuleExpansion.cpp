@@ -24,6 +24,7 @@ void StartDocumentTables(SharedState& state) {
   p.AuthorUserId.clear();
   p.TypistUserId.clear();
   p.ResultText.clear();
+  p.MadeFolder = {};
 }
 
 void ReadRuleValues(SharedState& state, DocumentRun& doc) {

@@ -8,6 +8,7 @@
 #include "engine/pipeline/DocumentRun.h"
 #include "engine/pipeline/FilingStages.h"
 #include "engine/pipeline/LikeDocuments.h"
+#include "engine/pipeline/RuleExpansion.h"
 #include "engine/runloop/QueueDisposal.h"
 #include "engine/runloop/QueueProtocol.h"
 #include "engine/runloop/RunCaches.h"
@@ -190,29 +191,50 @@ TEST_F(DocumentFilingTest, ACancelLetsTheClaimedRowsWaitAgain) {
   EXPECT_TRUE(Logged(QStringLiteral("Cancel was pressed - cleaning up Needs_Foldering table")));
 }
 
+// A folder this document's road has just made is known to hold nothing: it is not asked about.
+// That knowledge is the one document's: the next document asks.
 TEST_F(DocumentFilingTest, AFolderWithContentsOrARuleWithoutQualifiersQueuesNothing) {
   struct Case {
     const char* Title;
     bool WithQualifiers;
     bool FolderHasItems;
+    bool MadeByTheRoad;
+    bool NextDocument;
     QString Line;
+    size_t Queued;
+    std::vector<int> Filing = {1};
   } cases[] = {
-      {"the folder holds an item", true, true,
+      {"the folder holds an item", true, true, false, false,
        "NOT Adding existing documents into the queue in library MAINLIB that match the same criteria because "
-       "the "
-       "folder already had contents"},
-      {"no qualifier", false, false,
+       "the folder already had contents",
+       4},
+      {"no qualifier", false, false, false, false,
        "NOT Adding existing documents into the queue in library MAINLIB because the rule names no profile "
-       "value "
-       "that like documents share"},
+       "value that like documents share",
+       4},
+      {"made by this road",
+       true,
+       true,
+       true,
+       false,
+       "Adding existing documents into the queue in library MAINLIB that match the same criteria",
+       5,
+       {1, 2, 3}},
+      {"made by the road of the document before", true, true, true, true,
+       "NOT Adding existing documents into the queue in library MAINLIB that match the same criteria because "
+       "the folder already had contents",
+       4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Title);
     Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
+    Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING WHERE SID = 5"));
     if (c.FolderHasItems)
       Exec(kMain,
            QStringLiteral("INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, "
                           "LIBRARY) VALUES (900, 502, 0, 9, 0)"));
+    if (c.MadeByTheRoad) state.Pipeline.MadeFolder = {kMain, 502};
+    if (c.NextDocument) StartDocumentTables(state);
     state.Pipeline.RetroactiveQualifiers.clear();
     if (c.WithQualifiers) state.Pipeline.RetroactiveQualifiers.push_back({1, "R", "CUSTOM1", "10"});
     DocumentRun doc;
@@ -221,9 +243,13 @@ TEST_F(DocumentFilingTest, AFolderWithContentsOrARuleWithoutQualifiersQueuesNoth
     doc.Document_Library = doc.Folder_Library = kMain;
     doc.ParentFolderNumber = 502;
     ClearLog();
-    EXPECT_EQ(QueueLikeDocuments(state, doc), std::vector<int>{1});
-    EXPECT_EQ(QueueText(kMain).size(), 4u);
+    const size_t mark = StatementMark();
+    EXPECT_EQ(QueueLikeDocuments(state, doc), c.Filing);
+    EXPECT_EQ(QueueText(kMain).size(), c.Queued);
     EXPECT_TRUE(Logged(c.Line)) << LogText().toStdString();
+    EXPECT_EQ(
+        StatementsSince(mark).filter(QStringLiteral("EXISTS (SELECT 1 FROM DOCSADM.FOLDER_ITEM")).size(),
+        c.MadeByTheRoad && !c.NextDocument ? 0 : 1);
   }
 }
 

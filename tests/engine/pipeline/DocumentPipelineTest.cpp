@@ -199,7 +199,7 @@ TEST_F(DocumentPipelineTest, AMovingRuleStopsTheRulesAfterIt) {
 // A profile read that fails says nothing about the document: it is neither taken for deleted nor
 // filed, and its row waits for another attempt.
 TEST_F(DocumentPipelineTest, AProfileThatCannotBeReadStaysQueued) {
-  const char* const reads[] = {"SELECT STATUS, LAST_EDIT_DATE", "SELECT P.STORAGETYPE"};
+  const char* const reads[] = {"SELECT P.STATUS, P.LAST_EDIT_DATE"};
   for (const char* read : reads) {
     SCOPED_TRACE(read);
     Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING"));

@@ -95,12 +95,18 @@ class FolderCreation {
     if (parent_ != 0 && !parentConfirmed_ && !ParentExists()) return;
     if (!LockPlace()) return;
     if (parent_ != 0) {
-      const int existing = FolderUnderParent();
-      if (existing != 0) {
+      const std::optional<int> existing = FolderUnderParent(lockHeld_);
+      if (!existing) {
+        WriteLog(state_, QStringLiteral("Error: Unable to look for folder %1 under parent folder #%2")
+                             .arg(InQuotes(name_))
+                             .arg(parent_));
+        return;
+      }
+      if (*existing != 0) {
         LogWithDash(state_, QStringLiteral("Folder #%1 DOES already exist under parent folder #%2")
-                                .arg(existing)
+                                .arg(*existing)
                                 .arg(parent_));
-        result_ = existing;
+        result_ = *existing;
         if (FileIntoParent()) FinishFolder();
         return;
       }
@@ -196,25 +202,32 @@ class FolderCreation {
   // nothing, not at the top, with their creation record, while no other place of the name is held
   // (read in the same statement, so that a creation at work elsewhere keeps its folder). They go
   // before another is made; false when one of them could not be read or removed, and the item waits.
+  QString LeftFoldersSql(const QString& columns) const {
+    return QStringLiteral(
+               "SELECT %1 FROM [OWNER].FOLDER F, [OWNER].PROFILE P "
+               "WHERE P.DOCNUMBER = F.DOCNUMBER AND UPPER(P.DOCNAME) = '%2' AND %3 > 0 "
+               "AND NOT EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM I "
+               "WHERE I.DOCNUMBER = F.DOCNUMBER OR I.PARENT = F.DOCNUMBER) "
+               "AND NOT EXISTS (SELECT 1 FROM [OWNER].ROOT_OBJECT R "
+               "WHERE R.DOCNUMBER = F.DOCNUMBER) AND NOT %4")
+        .arg(columns, FixSQLText(name_.toUpper()), CreationRecordCountSql(state_),
+             lock_->NameHeldElsewhereSql());
+  }
+
   bool RemoveLeftFolders() {
     if (!ConnectFolderLibrary()) return false;
-    RunSQL(state_, QStringLiteral("SELECT F.DOCNUMBER FROM [OWNER].FOLDER F, [OWNER].PROFILE P "
-                                  "WHERE P.DOCNUMBER = F.DOCNUMBER AND UPPER(P.DOCNAME) = '%1' AND %2 > 0 "
-                                  "AND NOT EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM I "
-                                  "WHERE I.DOCNUMBER = F.DOCNUMBER OR I.PARENT = F.DOCNUMBER) "
-                                  "AND NOT EXISTS (SELECT 1 FROM [OWNER].ROOT_OBJECT R "
-                                  "WHERE R.DOCNUMBER = F.DOCNUMBER) AND NOT %3")
-                       .arg(FixSQLText(name_.toUpper()), CreationRecordCountSql(state_),
-                            lock_->NameHeldElsewhereSql()));
-    const bool read = !SqlFailed(state_);
-    std::vector<int> left;
-    for (int row = 0, rows = read ? SqlRowCount(state_) : 0; row < rows; ++row) {
-      left.push_back(ValAsInt(SqlValue(state_)));
-      if (!SqlNextRow(state_)) break;
+    bool removed = leftFolders_.has_value();
+    if (!removed) {
+      RunSQL(state_, LeftFoldersSql(QStringLiteral("F.DOCNUMBER")));
+      removed = !SqlFailed(state_);
+      leftFolders_.emplace();
+      for (int row = 0, rows = removed ? SqlRowCount(state_) : 0; row < rows; ++row) {
+        leftFolders_->push_back(ValAsInt(SqlValue(state_)));
+        if (!SqlNextRow(state_)) break;
+      }
+      ReleaseSqlResults(state_);
     }
-    ReleaseSqlResults(state_);
-    bool removed = read;
-    for (const int folder : left) {
+    for (const int folder : *leftFolders_) {
       WriteLog(state_, QStringLiteral("Removing folder #%1 %2, which an earlier run left unfiled")
                            .arg(folder)
                            .arg(InQuotes(name_)));
@@ -256,8 +269,10 @@ class FolderCreation {
   }
 
   // The sub-folder of that name under the parent (names compared whole, in any case, as far as the
-  // link keeps them); 0 when there is none. The parent library is connected.
-  int FolderUnderParent() {
+  // link keeps them); 0 when there is none, none when it could not be read. The parent library is
+  // connected. `withLeftFolders`: under the place's lock, with the parent in the folder's library,
+  // the folders an earlier creation left (see RemoveLeftFolders) are read in the same statement.
+  std::optional<int> FolderUnderParent(bool withLeftFolders = false) {
     LogWithDash(
         state_,
         QStringLiteral("Confirming that a folder named %1 does not already exist in parent #%2%3")
@@ -265,14 +280,28 @@ class FolderCreation {
             .arg(parent_)
             .arg(created_ ? QString() : QStringLiteral(" in library ") + ConnectedLibraryName(state_)));
     const QString shown = FixSQLText(Trim(LeftCharacters(name_, 128)).toUpper());
-    RunSQL(state_,
-           SubFolderLinksSql(QStringLiteral("FI.DOCNUMBER"), parent_, folderLibrary_, parentLibrary_) +
-               QStringLiteral(" = '%1' ORDER BY FI.DOCNUMBER ASC").arg(shown));
+    const bool both = withLeftFolders && SameLibrary(parentLibrary_, folderLibrary_);
+    const QString links =
+        SubFolderLinksSql(both ? QStringLiteral("1, FI.DOCNUMBER") : QStringLiteral("FI.DOCNUMBER"), parent_,
+                          folderLibrary_, parentLibrary_) +
+        QStringLiteral(" = '%1'").arg(shown);
+    RunSQL(state_, both ? links + QStringLiteral(" UNION ALL ") +
+                              LeftFoldersSql(QStringLiteral("2, F.DOCNUMBER")) +
+                              QStringLiteral(" ORDER BY 1, 2")
+                        : links + QStringLiteral(" ORDER BY FI.DOCNUMBER ASC"));
+    if (SqlFailed(state_) || !state_.Session.SQLObject) {
+      ReleaseSqlResults(state_);
+      return std::nullopt;
+    }
     int found = 0;
-    const int rows = state_.Session.SQLObject ? state_.Session.SQLObject->RowCount() : 0;
-    for (int row = 0; row < rows && found == 0; ++row) {
-      found = ValAsInt(SqlValue(state_));
-      if (found == 0 && !SqlNextRow(state_)) break;
+    if (both) leftFolders_.emplace();
+    for (int row = 0, rows = state_.Session.SQLObject->RowCount(); row < rows; ++row) {
+      const int number = ValAsInt(SqlValue(state_, both ? 2 : 1));
+      if (both && ValAsInt(SqlValue(state_, 1)) == 2)
+        leftFolders_->push_back(number);
+      else if (found == 0)
+        found = number;
+      if (!SqlNextRow(state_)) break;
     }
     ReleaseSqlResults(state_);
     return found;
@@ -289,7 +318,7 @@ class FolderCreation {
     // Under the place's lock the look made before the save stands: every creation here waits for
     // the lock, so no other folder of the name was filed meanwhile.
     if (parent_ != 0 && !lockHeld_) {
-      const int other = FolderUnderParent();
+      const int other = FolderUnderParent().value_or(0);
       if (other != 0) {
         LogWithDash(state_, QStringLiteral(
                                 "Warning: folder item #%1 with display name %2 already exists in parent #%3")
@@ -589,7 +618,8 @@ class FolderCreation {
   int created_ = 0;  // the number of the folder this call made, while it stands
   std::optional<FolderCreationLock> lock_;
   bool lockHeld_ = false;
-  bool parentConfirmed_ = false;  // the lookup just before found the parent to be a folder
+  std::optional<std::vector<int>> leftFolders_;  // read with the look under the place's lock
+  bool parentConfirmed_ = false;                 // the lookup just before found the parent to be a folder
   bool activityCleared_ = false;  // the folder's filing into its parent cleared its activity rows
   bool adopted_ = false;          // the folder is one an earlier creation left unfinished
 };

@@ -180,8 +180,9 @@ TEST_P(CreateFolderTest, ASubFolderIsCheckedAndClearedOnce) {
 }
 
 // A level's lookup that finds no sub-folder, then its making: the parent is asked about once (by
-// the lookup), and the folder is looked for once more, under the place's lock, not again after the
-// save; the chain holds the one new folder.
+// the lookup), and the folder is looked for once more, under the place's lock, with the folders an
+// earlier creation left in the same statement, not again after the save; the chain holds the one
+// new folder.
 TEST_P(CreateFolderTest, ALookedForSubFolderIsMadeWithoutAskingTwice) {
   for (const QString& statement : FolderLockTableStatements(state.Library.DatabaseEngine))
     RunAndRelease(state, statement);
@@ -196,7 +197,9 @@ TEST_P(CreateFolderTest, ALookedForSubFolderIsMadeWithoutAskingTwice) {
   EXPECT_EQ(count(QStringLiteral("^SELECT COUNT\\(\\*\\) FROM DOCSADM\\.PROFILE .*DOCNUMBER = %1 .*'FOLDER'")
                       .arg(top)),
             1);
-  EXPECT_EQ(count(QStringLiteral("^SELECT FI\\.DOCNUMBER FROM ")), 1);
+  EXPECT_EQ(
+      count(QStringLiteral("^SELECT 1, FI\\.DOCNUMBER FROM .* UNION ALL SELECT 2, F\\.DOCNUMBER FROM ")), 1);
+  EXPECT_EQ(count(QStringLiteral("^SELECT F\\.DOCNUMBER FROM ")), 0);
   EXPECT_EQ(Chain(kMainLib, top), QStringList{QStringLiteral("Contracts")});
 }
 
@@ -274,6 +277,12 @@ TEST_P(CreateFolderTest, FailuresLeaveNothingHalfMade) {
                                QStringLiteral("deadlock"));
        },
        QStringLiteral("Error: Unable to add folder item #")},
+      {"the look for the folder under its parent fails",
+       [&] {
+         Hooks().FailStatement(QStringLiteral("^SELECT (1, )?FI\\.DOCNUMBER FROM "), 1205,
+                               QStringLiteral("deadlock"));
+       },
+       QStringLiteral("Error: Unable to look for folder \"Reports\" under parent folder #")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Title);

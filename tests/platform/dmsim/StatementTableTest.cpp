@@ -699,6 +699,23 @@ const std::vector<StatementCase>& Cases() {
        "DOCSADM.PEOPLE WHERE USER_ID = 'DMADMIN')",
        kErrSubqueryRows},
 
+      // Two reads told apart by a leading tag, ordered by column position.
+      {"TaggedUnionOrderedByPosition",
+       SS,
+       {kProfiles},
+       "SELECT 1, P.DOCNUMBER FROM DOCSADM.PROFILE P WHERE P.STATUS = 4 UNION ALL SELECT 2, P.DOCNUMBER FROM "
+       "DOCSADM.PROFILE P WHERE P.DOCNUMBER IN (5, 2) ORDER BY 1, 2",
+       0,
+       0,
+       "1|4;2|2;2|5"},
+      {"TaggedUnionOrderedByPositionOracle",
+       ORA,
+       {kProfiles},
+       "SELECT 1, P.DOCNUMBER FROM DOCSADM.PROFILE P WHERE P.STATUS = 4 UNION ALL SELECT 2, P.DOCNUMBER FROM "
+       "DOCSADM.PROFILE P WHERE P.DOCNUMBER IN (5, 2) ORDER BY 1, 2",
+       0,
+       0,
+       "1|4;2|2;2|5"},
       {"CorrelatedScalarSubquery",
        SS,
        {kProfiles},

@@ -740,6 +740,55 @@ TEST_F(DuplicateMerge, ADocumentFiledIntoTheMemberWithoutItsChainKeepsTheMember)
   EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
 }
 
+// The member is filed into folder 30 just after its removal read the folders that hold it, and a
+// second workstation files a document into 30 as the removal takes that late link out. The removal
+// holds 30's chain while it does, so the filing waits for a later pass instead of appending after
+// the link whose place the removal has read: 30 keeps one whole chain.
+TEST_F(DuplicateMerge, AFilingWaitsWhileTheRemovalTakesALateLinkOutOfItsFolder) {
+  state.Program.MachineName = QStringLiteral("WS1");
+  MakeFolderLockTable(state);
+  SharedState other;
+  FakeUi otherUi;
+  SettingsStore otherSettings{dir.path() + QStringLiteral("/other-settings")};
+  ASSERT_TRUE(StartSecondStation(other, otherUi, otherSettings, *sim, dir.path(), kMainLib));
+  other.Clock = RacingClock();
+  const QString f = QStringLiteral("F");
+  AddFolder(kMainLib, 10, QStringLiteral("Parent"), QStringLiteral("AMBRELLIS"));
+  AddFolder(kMainLib, 30, QStringLiteral("Other"), QStringLiteral("AMBRELLIS"));
+  for (int folder : {120, 250})
+    AddFolder(kMainLib, folder, QStringLiteral("Smith"), QStringLiteral("AMBRELLIS"));
+  FileChained(10, {{1, 120, "Smith", f}, {2, 250, "Smith", f}});
+  AddDocument(kMainLib, 803, QStringLiteral("Alpha"));
+  AddDocument(kMainLib, 901, QStringLiteral("Zulu"));
+  FileChained(30, {{31, 803, "Alpha"}});
+  const auto file = [&] { return AddFolderItem(other, 901, 30, QStringLiteral("P"), 0, kMainLib, kMainLib); };
+  bool filedInside = true;
+  Hooks().BeforeStatement(
+      QStringLiteral("^SELECT .* FROM DOCSADM\\.FOLDER_ITEM WHERE \\(DOCNUMBER = 250 AND "
+                     "LIBRARY = "),
+      [&] {
+        Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET \"NEXT\" = 40 WHERE "
+                                      "SYSTEM_ID = 31"));
+        AddLink(kMainLib, 40, 30, 250, QStringLiteral("Smith"), 0, QStringLiteral("N"), 0, 0, f);
+        Hooks().BeforeStatement(
+            QStringLiteral("^UPDATE DOCSADM\\.FOLDER_ITEM SET .* = CASE WHEN SYSTEM_ID = 40 "),
+            [&] { filedInside = file(); });
+      });
+  for (BoxAnswer a : {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
+
+  EXPECT_TRUE(RemoveDupFolders(state, services));
+
+  EXPECT_FALSE(Exists(250));
+  EXPECT_FALSE(filedInside);
+  EXPECT_TRUE(other.Run.FilingDeferred);
+  EXPECT_EQ(Chain(kMainLib, 30), QStringList{"Alpha"});
+  // On its next pass it files the document.
+  EXPECT_TRUE(file());
+  EXPECT_EQ(Chain(kMainLib, 30), (QStringList{"Alpha", "Zulu"}));
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("TREL_FOLDER_LOCK"), QStringLiteral("1 = 1")), "0");
+  EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
+}
+
 // A run killed while it removes the workspace items that came to repeat a link, and run again: the
 // second run has nothing to repoint, and still leaves the workspace one item for the folder.
 TEST_F(DuplicateMerge, ARunKilledWhileRemovingRepeatedItemsLeavesThemToTheNext) {

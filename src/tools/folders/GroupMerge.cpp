@@ -178,6 +178,36 @@ bool HoldChains(SharedState& state, const DuplicateMember& member, const Duplica
   return true;
 }
 
+// The entries move into the survivor in their order, held there already or not; false at the first
+// that could not move.
+bool MoveEntries(SharedState& state, DuplicateMergeRun& run, const DuplicateMember& member,
+                 const DuplicateMember& survivor, const std::vector<ContentEntry>& contents) {
+  ShowStatus(state, QStringLiteral("Moving %1 folder item(s) into folder #%2 in library %3")
+                        .arg(contents.size())
+                        .arg(survivor.Number, ConnectedLibraryName(state)));
+  WriteLog(state, DashLine());
+  const int version = ClampToInt(RunCount(
+      state,
+      QStringLiteral("SELECT VERSION_ID FROM [OWNER].VERSIONS WHERE DOCNUMBER = %1 ORDER BY VERSION_ID")
+          .arg(survivor.Number)));
+  for (const ContentEntry& entry : contents) {
+    bool failed = false;
+    const bool there = SurvivorHolds(state, survivor, entry, &failed) != 0;
+    // The rows wait behind one that could not move, so that a later run appends them in the same
+    // order as a run without faults.
+    if (failed || !MoveMirrorRow(state, run, survivor, version, entry, !there)) return false;
+    if (there) continue;
+    const QString systemId = FormatWhole(Val(entry.SystemId));
+    const QString where = StillInMember(member, systemId);
+    const int changed = SameLibrary(entry.ParentLibrary, ConnectedLibraryName(state))
+                            ? MoveChainedRow(state, member, survivor, version, systemId, &failed)
+                            : RunChange(state, MoveToSurvivorSql(survivor, version, where), &failed);
+    CountMoved(state, run, changed);
+    if (failed) return false;
+  }
+  return true;
+}
+
 // Moves the member's contents into the survivor; false when a row could not be moved, so that the
 // member is kept with what is still filed in it, and nothing is held. Otherwise the member's chain
 // stays held in `held` for its removal.
@@ -191,36 +221,7 @@ bool MoveContents(SharedState& state, DuplicateMergeRun& run, const DuplicateMem
   const std::vector<ContentEntry> contents = ReadContents(state, member, survivor, &unread);
   bool allMoved = !unread;
   for (const ContentEntry& entry : contents) held.Read.insert(FormatWhole(Val(entry.SystemId)));
-  if (allMoved && !contents.empty()) {
-    ShowStatus(state, QStringLiteral("Moving %1 folder item(s) into folder #%2 in library %3")
-                          .arg(contents.size())
-                          .arg(survivor.Number, ConnectedLibraryName(state)));
-    WriteLog(state, DashLine());
-    const int version = ClampToInt(RunCount(
-        state,
-        QStringLiteral("SELECT VERSION_ID FROM [OWNER].VERSIONS WHERE DOCNUMBER = %1 ORDER BY VERSION_ID")
-            .arg(survivor.Number)));
-    for (const ContentEntry& entry : contents) {
-      bool failed = false;
-      const bool there = SurvivorHolds(state, survivor, entry, &failed) != 0;
-      // The rows wait behind one that could not move, so that a later run appends them in the same
-      // order as a run without faults.
-      if (failed || !MoveMirrorRow(state, run, survivor, version, entry, !there)) {
-        allMoved = false;
-        break;
-      }
-      if (there) continue;
-      const QString systemId = FormatWhole(Val(entry.SystemId));
-      const QString where = StillInMember(member, systemId);
-      const int changed = SameLibrary(entry.ParentLibrary, ConnectedLibraryName(state))
-                              ? MoveChainedRow(state, member, survivor, version, systemId, &failed)
-                              : RunChange(state, MoveToSurvivorSql(survivor, version, where), &failed);
-      CountMoved(state, run, changed);
-      if (!failed) continue;
-      allMoved = false;
-      break;
-    }
-  }
+  if (allMoved && !contents.empty()) allMoved = MoveEntries(state, run, member, survivor, contents);
   // Given back before the chains are looked at again: their sort takes them itself.
   held.Survivor.reset();
   if (!contents.empty()) KeepChainWhole(state, survivor.Number);

@@ -622,8 +622,29 @@ class ItemFiling {
       case FolderAddResult::SaveFailed:
         return Step::Exit;
       default:
+        WaitWhenFolderWent();
         return Step::RefreshExit;
     }
+  }
+
+  // The folder was there when the filing began: one that is gone now was removed while the filing
+  // waited for its chain (a merge removes a duplicate so). The item is filed nowhere and waits for
+  // a later pass, whose lookup finds the folder that is left.
+  void WaitWhenFolderWent() {
+    if (!ConnectLibrary(state_, folderLibrary_)) return;
+    const bool read =
+        RunSQL(state_,
+               QStringLiteral("SELECT COUNT(*) FROM [OWNER].PROFILE WHERE DOCNUMBER = %1").arg(parent_)) &&
+        !SqlFailed(state_);
+    const bool gone = read && SqlNumber(state_) == 0;
+    ReleaseSqlResults(state_);
+    if (!gone) return;
+    Dashed(QStringLiteral("Warning: Folder #%1 in library %2 was removed before item #%3 could be added to "
+                          "it - the item waits for a later pass")
+               .arg(parent_)
+               .arg(folderLibrary_)
+               .arg(docnumber_));
+    state_.Run.FilingDeferred = true;
   }
 
   // False when the rule's security is not in place. The template runs only after a finished

@@ -9,6 +9,8 @@
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
+#include "common/sql/FolderLockTable.h"
+#include "filing/FolderChainLock.h"
 #include "security/ClientViews.h"
 #include "tools/folders/CommandWindow.h"
 #include "tools/folders/CountedStep.h"
@@ -144,6 +146,9 @@ bool MergeChosenLibrary(SharedState& state, DuplicateMergeRun& run, const MergeS
   state.Run.CancelFlag = false;
   ShowStatus(state, QStringLiteral("Start of duplicate removal in library ") + run.ChosenLibrary);
   WriteLog(state, DashLine());
+  // A stopped run of this workstation could not give back the chains it held, the chain of a member
+  // whose removal the next step finishes among them.
+  Skippable([&] { ReleaseLeftFolderLocks(state, kChainLockName); });
   RunCountedStep(state, run.ErrorCount, QStringLiteral("stopped folder removals were finished"),
                  [&] { run.RemovedCount += FinishStoppedRemovals(state); });
   run.Replacements.clear();

@@ -1,5 +1,6 @@
 #include "tools/folders/GroupMerge.h"
 
+#include <QSet>
 #include <algorithm>
 #include <memory>
 
@@ -144,40 +145,43 @@ void KeepChainWhole(SharedState& state, const QString& folder) {
   SortThisFolder(state, ValAsInt(folder), ConnectedLibraryName(state), 0);
 }
 
-// The member's and the survivor's chains, held while rows move between them so that no filing
-// appends to either between a read and the write made on it; taken in number order, so that two
-// merges never each hold one and wait for the other. False when another workstation kept one too
-// long: nothing is moved then.
+// The member's and the survivor's chains: the survivor's while rows move into it, so that no filing
+// appends to it between a read and the write made on it; the member's from the read of its contents
+// to its removal, so that no filing puts an item into it that would go with it. Taken in number
+// order, so that two merges never each hold one and wait for the other.
+struct HeldChains {
+  std::unique_ptr<FolderChainLock> Member;
+  std::unique_ptr<FolderChainLock> Survivor;
+  // The member's rows as read under its chain.
+  QSet<QString> Read;
+};
+
+// False when another workstation kept one too long: nothing is held then.
 bool HoldChains(SharedState& state, const DuplicateMember& member, const DuplicateMember& survivor,
-                std::vector<std::unique_ptr<FolderChainLock>>& held) {
+                HeldChains& held) {
   const QString library = ConnectedLibraryName(state);
-  for (const int folder : {std::min(ValAsInt(member.Number), ValAsInt(survivor.Number)),
-                           std::max(ValAsInt(member.Number), ValAsInt(survivor.Number))}) {
-    held.push_back(std::make_unique<FolderChainLock>(state, folder, library));
-    if (held.back()->Take() != FolderLockOutcome::Busy) continue;
+  const bool memberFirst = ValAsInt(member.Number) <= ValAsInt(survivor.Number);
+  for (const bool takingMember : {memberFirst, !memberFirst}) {
+    const QString& folder = takingMember ? member.Number : survivor.Number;
+    std::unique_ptr<FolderChainLock>& lock = takingMember ? held.Member : held.Survivor;
+    // One folder of the library is held once.
+    if (!takingMember && folder == member.Number) continue;
+    lock = std::make_unique<FolderChainLock>(state, ValAsInt(folder), library);
+    if (lock->Take() != FolderLockOutcome::Busy) continue;
     WriteLog(state, QStringLiteral("Warning: %1 is still changing the items of folder #%2 in library %3 - "
                                    "the items of folder #%4 wait for a later run")
-                        .arg(held.back()->Holder())
-                        .arg(folder)
-                        .arg(library, member.Number));
-    held.clear();
+                        .arg(lock->Holder(), folder, library, member.Number));
+    held.Survivor.reset();
+    held.Member.reset();
     return false;
   }
   return true;
 }
 
-// Moves the member's contents into the survivor; false when a row could not be moved, so that the
-// member is kept with what is still filed in it.
-bool MoveContents(SharedState& state, DuplicateMergeRun& run, const DuplicateMember& member,
-                  const DuplicateMember& survivor) {
-  // Contents that could not be read would go with the member: it is kept instead.
-  bool unread = false;
-  const std::vector<ContentEntry> contents = ReadContents(state, member, survivor, &unread);
-  if (unread) return false;
-  if (contents.empty()) {
-    KeepChainWhole(state, survivor.Number);
-    return true;
-  }
+// The entries move into the survivor in their order, held there already or not; false at the first
+// that could not move.
+bool MoveEntries(SharedState& state, DuplicateMergeRun& run, const DuplicateMember& member,
+                 const DuplicateMember& survivor, const std::vector<ContentEntry>& contents) {
   ShowStatus(state, QStringLiteral("Moving %1 folder item(s) into folder #%2 in library %3")
                         .arg(contents.size())
                         .arg(survivor.Number, ConnectedLibraryName(state)));
@@ -186,37 +190,65 @@ bool MoveContents(SharedState& state, DuplicateMergeRun& run, const DuplicateMem
       state,
       QStringLiteral("SELECT VERSION_ID FROM [OWNER].VERSIONS WHERE DOCNUMBER = %1 ORDER BY VERSION_ID")
           .arg(survivor.Number)));
-  // A row an earlier run moved without putting it in the chain goes at its end before the next.
-  KeepChainWhole(state, survivor.Number);
-  std::vector<std::unique_ptr<FolderChainLock>> held;
-  if (!HoldChains(state, member, survivor, held)) return false;
-  bool allMoved = true;
   for (const ContentEntry& entry : contents) {
     bool failed = false;
-    const bool held = SurvivorHolds(state, survivor, entry, &failed) != 0;
+    const bool there = SurvivorHolds(state, survivor, entry, &failed) != 0;
     // The rows wait behind one that could not move, so that a later run appends them in the same
     // order as a run without faults.
-    if (failed || !MoveMirrorRow(state, run, survivor, version, entry, !held)) {
-      allMoved = false;
-      break;
-    }
-    if (held) continue;
+    if (failed || !MoveMirrorRow(state, run, survivor, version, entry, !there)) return false;
+    if (there) continue;
     const QString systemId = FormatWhole(Val(entry.SystemId));
     const QString where = StillInMember(member, systemId);
     const int changed = SameLibrary(entry.ParentLibrary, ConnectedLibraryName(state))
                             ? MoveChainedRow(state, member, survivor, version, systemId, &failed)
                             : RunChange(state, MoveToSurvivorSql(survivor, version, where), &failed);
     CountMoved(state, run, changed);
-    if (!failed) continue;
-    allMoved = false;
-    break;
+    if (failed) return false;
   }
-  // Given back before the chains are looked at again: their sort takes them itself.
-  held.clear();
+  return true;
+}
+
+// Moves the member's contents into the survivor; false when a row could not be moved, so that the
+// member is kept with what is still filed in it, and nothing is held. Otherwise the member's chain
+// stays held in `held` for its removal.
+bool MoveContents(SharedState& state, DuplicateMergeRun& run, const DuplicateMember& member,
+                  const DuplicateMember& survivor, HeldChains& held) {
+  // A row an earlier run moved without putting it in the chain goes at its end before the next.
   KeepChainWhole(state, survivor.Number);
+  if (!HoldChains(state, member, survivor, held)) return false;
+  // Contents that could not be read would go with the member: it is kept instead.
+  bool unread = false;
+  const std::vector<ContentEntry> contents = ReadContents(state, member, survivor, &unread);
+  bool allMoved = !unread;
+  for (const ContentEntry& entry : contents) held.Read.insert(FormatWhole(Val(entry.SystemId)));
+  if (allMoved && !contents.empty()) allMoved = MoveEntries(state, run, member, survivor, contents);
+  // Given back before the chains are looked at again: their sort takes them itself.
+  held.Survivor.reset();
+  if (!contents.empty()) KeepChainWhole(state, survivor.Number);
+  if (allMoved) return true;
+  held.Member.reset();
   // A member kept with what could not be moved keeps a whole chain too.
-  if (!allMoved) KeepChainWhole(state, member.Number);
-  return allMoved;
+  KeepChainWhole(state, member.Number);
+  return false;
+}
+
+// Rows filed into the member since its contents were read while its chain was held: only a filing
+// that does not hold the chain (a library without the lock table, another program) puts them there.
+// The member then stays, with them, for a later run to move them. True when there are none.
+bool NothingFiledSince(SharedState& state, const DuplicateMember& member, const DuplicateMember& survivor,
+                       const HeldChains& held) {
+  bool unread = false;
+  const std::vector<ContentEntry> contents = ReadContents(state, member, survivor, &unread);
+  if (unread) return false;
+  const bool filed = std::any_of(contents.begin(), contents.end(), [&](const ContentEntry& entry) {
+    return !held.Read.contains(FormatWhole(Val(entry.SystemId)));
+  });
+  if (filed)
+    WriteLog(state,
+             QStringLiteral("Warning: Item(s) were filed into folder #%1 in library %2 while its items "
+                            "were moved")
+                 .arg(member.Number, member.ItemLibrary));
+  return !filed;
 }
 
 bool ProfileGone(SharedState& state, const DuplicateMember& member) {
@@ -244,12 +276,18 @@ bool MergeMember(SharedState& state, DuplicateMergeRun& run, size_t k) {
   WriteLog(state, QStringLiteral("Processing duplicate item #%1 of %2").arg(k + 1).arg(run.Members.size()));
   WriteLog(state, DashLine());
   const QString entryLibrary = ConnectedLibraryName(state);
+  HeldChains held;
+  // The member's chain, held from its moves to its removal, given back in its library.
+  const auto giveBack = [&] {
+    Skippable([&] { held.Member.reset(); });
+    Skippable([&] { ConnectLibrary(state, entryLibrary); });
+  };
   bool moved = false;
   Skippable([&] {
-    moved = ConnectLibrary(state, member.ItemLibrary) && MoveContents(state, run, member, survivor);
+    moved = ConnectLibrary(state, member.ItemLibrary) && MoveContents(state, run, member, survivor, held);
   });
   if (!moved) {
-    Skippable([&] { ConnectLibrary(state, entryLibrary); });
+    giveBack();
     KeepMember(state, run, member,
                QStringLiteral("not all of its items could be moved into folder #") + survivor.Number);
     return false;
@@ -267,7 +305,17 @@ bool MergeMember(SharedState& state, DuplicateMergeRun& run, size_t k) {
   bool repointed = false;
   Skippable([&] { repointed = RepointWorkspaceItems(state, run, replacement); });
   if (!repointed) {
+    giveBack();
     KeepMember(state, run, member, QStringLiteral("its workspace items could not all be repointed"));
+    return false;
+  }
+  bool unchanged = false;
+  Skippable([&] {
+    unchanged = ConnectLibrary(state, member.ItemLibrary) && NothingFiledSince(state, member, survivor, held);
+  });
+  if (!unchanged) {
+    giveBack();
+    KeepMember(state, run, member, QStringLiteral("what it holds changed while its items were moved"));
     return false;
   }
   bool removedHere = false;
@@ -276,6 +324,7 @@ bool MergeMember(SharedState& state, DuplicateMergeRun& run, size_t k) {
     finished = ClearAndRemoveFolder(state, ValAsInt(member.Number), member.ItemLibrary, run.SortAnswer,
                                     &removedHere);
   });
+  Skippable([&] { held.Member.reset(); });
   bool gone = false;
   Skippable([&] { gone = ConnectLibrary(state, member.ItemLibrary) && ProfileGone(state, member); });
   Skippable([&] { ConnectLibrary(state, entryLibrary); });

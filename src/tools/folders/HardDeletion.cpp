@@ -28,8 +28,16 @@ bool HasOwnRemoteRow(SharedState& state, const QString& library) {
 // no row is left naming an item that is gone.
 bool DeleteDependentRows(SharedState& state, const QString& n, const QString& library) {
   const QString own = RemoteLibraryIdSql(library);
-  // A link whose place in its chain could not be handed on stays, or the chain would lose its rest.
-  if (!UnlinkFromChains(state, QStringLiteral("DOCNUMBER = %1 AND LIBRARY = %2").arg(n, own))) return false;
+  // The links of the item that its holders' removal did not find (one filed since, or one in a folder
+  // no parent read names) leave their chains while each holder's chain is held, so that no filing
+  // appends after a link as it goes; a link whose place could not be handed on stays, or the chain
+  // would lose its rest. A link of the item in its own chain goes with its contents below: that
+  // chain is the one the caller may hold.
+  if (!RemoveFromChains(state, QStringLiteral("DOCNUMBER = %1 AND LIBRARY = %2 AND NOT (PARENT = %1 AND "
+                                              "PARENT_LIBRARY = %2)")
+                                   .arg(n, own))
+           .Done())
+    return false;
   // Each with its table: a library without one of them has no rows of it to delete.
   const std::pair<const char*, QString> statements[] = {
       {"FOLDER_ITEM",

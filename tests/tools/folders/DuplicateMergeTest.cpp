@@ -1,11 +1,18 @@
 // "Remove Duplicate &Folders" over a simulated library: the searches and their summary, merging
 // siblings, roots and top-level folders into one survivor, the passes two levels of duplicates need,
 // workspace items repointed, and the folders that must never be taken.
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <utility>
+
 #include "FolderFixture.h"
 #include "SecondStation.h"
 #include "common/SettingsStore.h"
 #include "common/sql/SqlRunner.h"
 #include "filing/AddFolderItem.h"
+#include "filing/FolderLookup.h"
 #include "platform/dmsim/LibraryCheck.h"
 #include "tools/folders/DuplicateMerge.h"
 #include "tools/folders/FolderRepair.h"
@@ -635,6 +642,149 @@ TEST_F(DuplicateMerge, AFilingIntoTheSurvivorWaitsWhileItemsMoveIntoIt) {
   // On its next pass it files the document.
   EXPECT_TRUE(file());
   EXPECT_EQ(Chain(kMainLib, 120), (QStringList{"Doc 801", "Doc 802", "Doc 901"}));
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("TREL_FOLDER_LOCK"), QStringLiteral("1 = 1")), "0");
+  EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
+}
+
+// Another workstation (a second process) files a document into the member after its items moved
+// and before it is removed. The merge still holds the member's chain, so the filing waits, finds
+// the folder gone, and leaves its document queued instead of filing it into a folder whose links
+// go with it; the next pass's lookup finds the survivor and files it there.
+TEST_F(DuplicateMerge, AFilingIntoTheMemberBeforeItsRemovalKeepsItsDocumentQueued) {
+  state.Program.MachineName = QStringLiteral("WS1");
+  MakeFolderLockTable(state);
+  const QString f = QStringLiteral("F");
+  AddFolder(kMainLib, 10, QStringLiteral("Parent"), QStringLiteral("AMBRELLIS"));
+  for (int folder : {120, 250})
+    AddFolder(kMainLib, folder, QStringLiteral("Smith"), QStringLiteral("AMBRELLIS"));
+  FileChained(10, {{1, 120, "Smith", f}, {2, 250, "Smith", f}});
+  for (int doc : {801, 802, 901}) AddDocument(kMainLib, doc, QStringLiteral("Doc %1").arg(doc));
+  FileChained(120, {{11, 801, "Doc 801"}});
+  FileChained(250, {{12, 802, "Doc 802"}});
+  const QString output = dir.path() + QStringLiteral("/WS2.txt");
+  const QString waiting = dir.path() + QStringLiteral("/WS2.waiting");
+  const QString go = dir.path() + QStringLiteral("/go");
+  QFile(go).open(QIODevice::WriteOnly);
+  QProcess other;
+  other.setProcessChannelMode(QProcess::ForwardedChannels);
+  bool started = false;
+  // The member's removal begins with its mark: the other station files then, and this one goes on
+  // once that filing has ended or waits for a lock.
+  Hooks().BeforeStatement(
+      QStringLiteral("^UPDATE DOCSADM\\.FOLDER SET PATH = .* WHERE DOCNUMBER = 250 "), [&] {
+        if (std::exchange(started, true)) return;
+        other.start(QStringLiteral(FOLDER_COMMAND_WORKER),
+                    {sim->Config().Path, QStringLiteral("WS2"), QStringLiteral("file"), output, go,
+                     QStringLiteral("901"), QStringLiteral("250"), waiting});
+        QDeadlineTimer deadline(60000);
+        while (!QFile::exists(waiting) && !other.waitForFinished(5) && !deadline.hasExpired()) {
+        }
+      });
+  for (BoxAnswer a : {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
+
+  EXPECT_TRUE(RemoveDupFolders(state, services));
+
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(other.state() == QProcess::NotRunning || other.waitForFinished(120000));
+  EXPECT_EQ(other.exitCode(), 0);
+  QFile told(output);
+  ASSERT_TRUE(told.open(QIODevice::ReadOnly));
+  // Told filed, the run would dispose of the document's queue row: it must then be in a folder.
+  EXPECT_EQ(QString::fromUtf8(told.readAll()), QStringLiteral("not filed\ndeferred\n"));
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("FOLDER_ITEM"), QStringLiteral("DOCNUMBER = 901")), "0");
+  EXPECT_FALSE(Exists(250));
+  EXPECT_EQ(Chain(kMainLib, 120), (QStringList{"Doc 801", "Doc 802"}));
+  // The next pass looks the folder up again.
+  const int found = CheckForFolder(state, QStringLiteral("Smith"), QString(), 10, 0, kMainLib, kMainLib);
+  EXPECT_EQ(found, 120);
+  EXPECT_TRUE(AddFolderItem(state, 901, found, QStringLiteral("P"), 0, kMainLib, kMainLib));
+  EXPECT_EQ(Chain(kMainLib, 120), (QStringList{"Doc 801", "Doc 802", "Doc 901"}));
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("TREL_FOLDER_LOCK"), QStringLiteral("1 = 1")), "0");
+  EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
+}
+
+// A filing that does not hold the member's chain (another program's) puts a document into the
+// member after its items moved. The member's removal reads what it holds once more and keeps it,
+// counted as an error, with the document in it; the next run moves the document and removes it.
+TEST_F(DuplicateMerge, ADocumentFiledIntoTheMemberWithoutItsChainKeepsTheMember) {
+  const QString f = QStringLiteral("F");
+  AddFolder(kMainLib, 10, QStringLiteral("Parent"), QStringLiteral("AMBRELLIS"));
+  for (int folder : {120, 250})
+    AddFolder(kMainLib, folder, QStringLiteral("Smith"), QStringLiteral("AMBRELLIS"));
+  FileChained(10, {{1, 120, "Smith", f}, {2, 250, "Smith", f}});
+  for (int doc : {801, 802, 901}) AddDocument(kMainLib, doc, QStringLiteral("Doc %1").arg(doc));
+  FileChained(120, {{11, 801, "Doc 801"}});
+  FileChained(250, {{12, 802, "Doc 802"}});
+  // The member's contents are read under its chain, and read again before its removal.
+  const QString contents = QStringLiteral("^SELECT FI\\.PARENT, .* WHERE FI\\.PARENT = 250 AND");
+  Hooks().BeforeStatement(contents, [&] {
+    Hooks().BeforeStatement(contents, [&] { FileChained(250, {{13, 901, "Doc 901"}}); });
+  });
+  // The second pass finds the group again, but not the folder that was kept.
+  for (BoxAnswer a : {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
+
+  EXPECT_TRUE(RemoveDupFolders(state, services));
+
+  EXPECT_TRUE(Exists(250));
+  EXPECT_EQ(Chain(kMainLib, 250), QStringList{"Doc 901"});
+  EXPECT_EQ(Chain(kMainLib, 120), (QStringList{"Doc 801", "Doc 802"}));
+  EXPECT_TRUE(ClosingBox().endsWith(QLatin1String("0 folder(s) removed, and 1 error(s).")))
+      << ClosingBox().toStdString();
+  EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
+
+  for (BoxAnswer a : {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
+  EXPECT_TRUE(RemoveDupFolders(state, services));
+
+  EXPECT_FALSE(Exists(250));
+  EXPECT_EQ(Chain(kMainLib, 120), (QStringList{"Doc 801", "Doc 802", "Doc 901"}));
+  EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
+}
+
+// The member is filed into folder 30 just after its removal read the folders that hold it, and a
+// second workstation files a document into 30 as the removal takes that late link out. The removal
+// holds 30's chain while it does, so the filing waits for a later pass instead of appending after
+// the link whose place the removal has read: 30 keeps one whole chain.
+TEST_F(DuplicateMerge, AFilingWaitsWhileTheRemovalTakesALateLinkOutOfItsFolder) {
+  state.Program.MachineName = QStringLiteral("WS1");
+  MakeFolderLockTable(state);
+  SharedState other;
+  FakeUi otherUi;
+  SettingsStore otherSettings{dir.path() + QStringLiteral("/other-settings")};
+  ASSERT_TRUE(StartSecondStation(other, otherUi, otherSettings, *sim, dir.path(), kMainLib));
+  other.Clock = RacingClock();
+  const QString f = QStringLiteral("F");
+  AddFolder(kMainLib, 10, QStringLiteral("Parent"), QStringLiteral("AMBRELLIS"));
+  AddFolder(kMainLib, 30, QStringLiteral("Other"), QStringLiteral("AMBRELLIS"));
+  for (int folder : {120, 250})
+    AddFolder(kMainLib, folder, QStringLiteral("Smith"), QStringLiteral("AMBRELLIS"));
+  FileChained(10, {{1, 120, "Smith", f}, {2, 250, "Smith", f}});
+  AddDocument(kMainLib, 803, QStringLiteral("Alpha"));
+  AddDocument(kMainLib, 901, QStringLiteral("Zulu"));
+  FileChained(30, {{31, 803, "Alpha"}});
+  const auto file = [&] { return AddFolderItem(other, 901, 30, QStringLiteral("P"), 0, kMainLib, kMainLib); };
+  bool filedInside = true;
+  Hooks().BeforeStatement(
+      QStringLiteral("^SELECT .* FROM DOCSADM\\.FOLDER_ITEM WHERE \\(DOCNUMBER = 250 AND "
+                     "LIBRARY = "),
+      [&] {
+        Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET \"NEXT\" = 40 WHERE "
+                                      "SYSTEM_ID = 31"));
+        AddLink(kMainLib, 40, 30, 250, QStringLiteral("Smith"), 0, QStringLiteral("N"), 0, 0, f);
+        Hooks().BeforeStatement(
+            QStringLiteral("^UPDATE DOCSADM\\.FOLDER_ITEM SET .* = CASE WHEN SYSTEM_ID = 40 "),
+            [&] { filedInside = file(); });
+      });
+  for (BoxAnswer a : {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
+
+  EXPECT_TRUE(RemoveDupFolders(state, services));
+
+  EXPECT_FALSE(Exists(250));
+  EXPECT_FALSE(filedInside);
+  EXPECT_TRUE(other.Run.FilingDeferred);
+  EXPECT_EQ(Chain(kMainLib, 30), QStringList{"Alpha"});
+  // On its next pass it files the document.
+  EXPECT_TRUE(file());
+  EXPECT_EQ(Chain(kMainLib, 30), (QStringList{"Alpha", "Zulu"}));
   EXPECT_EQ(Count(kMainLib, QStringLiteral("TREL_FOLDER_LOCK"), QStringLiteral("1 = 1")), "0");
   EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
 }

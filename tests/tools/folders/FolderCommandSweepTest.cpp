@@ -195,6 +195,12 @@ void LayDuplicates(FolderCommandSweep& t) {
   }
 }
 
+// The same duplicates in libraries that have the folder-lock table: the merge holds chains there.
+void LayDuplicatesWithLockTables(FolderCommandSweep& t) {
+  LayDuplicates(t);
+  t.MakeFolderLockTables();
+}
+
 // System folders 100 (holding 120 and document 901) and migration folder 110 (document 902), user
 // folder 130 (document 902); DOCLIB files its document 950 into 100 and 110 and keeps folder 120 in
 // its own folder 500, after its document 951, under the folder-lock table; JSMITH's workspaces link
@@ -235,6 +241,9 @@ const FolderCommand kFolderCommands[] = {
      "Finished processing duplicate folder item(s)"},
     {"ClearALibrary", LaySystemFolders, [](SharedState& s) { ClearLibraryFolders(s, MenuClearServices()); },
      "Library MAINLIB folder information has been cleared"},
+    {"RemoveDuplicateFoldersUnderLocks", LayDuplicatesWithLockTables,
+     [](SharedState& s) { RemoveDupFolders(s, MenuMergeServices()); },
+     "Finished processing duplicate folder item(s)"},
 };
 
 class MergeSweep : public FolderCommandSweep {};
@@ -250,7 +259,9 @@ TEST_P(ClearSweep, EveryStoppedRunIsFinishedByTheNext) {
 
 const auto kCaseName = [](const auto& info) { return std::string(info.param.Name); };
 const SweepCase kMergeCases[] = {{"SqlServer_RemoveDuplicateFolders", Engine::SqlServer, 0},
-                                 {"Oracle_RemoveDuplicateFolders", Engine::Oracle, 0}};
+                                 {"Oracle_RemoveDuplicateFolders", Engine::Oracle, 0},
+                                 {"SqlServer_RemoveDuplicateFoldersUnderLocks", Engine::SqlServer, 2},
+                                 {"Oracle_RemoveDuplicateFoldersUnderLocks", Engine::Oracle, 2}};
 const SweepCase kClearCases[] = {{"SqlServer_ClearALibrary", Engine::SqlServer, 1},
                                  {"Oracle_ClearALibrary", Engine::Oracle, 1}};
 INSTANTIATE_TEST_SUITE_P(Commands, MergeSweep, ::testing::ValuesIn(kMergeCases), kCaseName);

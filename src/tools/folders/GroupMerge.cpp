@@ -11,10 +11,10 @@
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
+#include "common/sql/FolderChainLock.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "filing/FolderChain.h"
-#include "filing/FolderChainLock.h"
 #include "filing/FolderItemOrder.h"
 #include "filing/FolderSort.h"
 #include "security/ClientViews.h"
@@ -155,11 +155,8 @@ bool HoldChains(SharedState& state, const DuplicateMember& member, const Duplica
                            std::max(ValAsInt(member.Number), ValAsInt(survivor.Number))}) {
     held.push_back(std::make_unique<FolderChainLock>(state, folder, library));
     if (held.back()->Take() != FolderLockOutcome::Busy) continue;
-    WriteLog(state, QStringLiteral("Warning: %1 is still changing the items of folder #%2 in library %3 - "
-                                   "the items of folder #%4 wait for a later run")
-                        .arg(held.back()->Holder())
-                        .arg(folder)
-                        .arg(library, member.Number));
+    WriteLog(state, held.back()->StillHeldWarning(
+                        QStringLiteral("the items of folder #%1 wait for a later run").arg(member.Number)));
     held.clear();
     return false;
   }

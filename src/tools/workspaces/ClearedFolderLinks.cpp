@@ -12,12 +12,12 @@
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
 #include "common/library/QueueItem.h"
+#include "common/sql/FolderChainLock.h"
 #include "common/sql/FolderLockTable.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
 #include "filing/FolderChain.h"
-#include "filing/FolderChainLock.h"
 #include "platform/dm/DmSession.h"
 #include "tools/folders/ChainUnlink.h"
 #include "tools/folders/FolderSqlRows.h"
@@ -304,11 +304,8 @@ bool RemoveFilingsOf(SharedState& state, const QString& cleared, int number, con
     const int parent = ValAsInt(row[0]);
     FolderChainLock lock(state, parent, library);
     if (lock.Take() == FolderLockOutcome::Busy) {
-      LogWithDash(state, QStringLiteral("Warning: %1 is changing the items of folder #%2 in library %3 - the "
-                                        "folder filed there stays for the next run")
-                             .arg(lock.Holder())
-                             .arg(parent)
-                             .arg(library));
+      LogWithDash(state,
+                  lock.StillHeldWarning(QStringLiteral("the folder filed there stays for the next run")));
       return false;
     }
     const QueryRows rows = ReadRows(

@@ -8,7 +8,7 @@
 // a time hold a folder's chain, and a creation of a folder under it never meets it.
 #include <QString>
 
-#include "filing/FolderCreationLock.h"
+#include "common/sql/FolderCreationLock.h"
 
 namespace amb {
 
@@ -34,8 +34,14 @@ class FolderChainLock {
   // The workstation that held the chain when Take last found it taken.
   const QString& Holder() const { return lock_.Holder(); }
 
+  // The log line of a change left undone because Take found the chain held for too long; `outcome`
+  // tells what becomes of the change.
+  QString StillHeldWarning(const QString& outcome) const;
+
  private:
   FolderCreationLock lock_;
+  int folder_;
+  QString library_;
 };
 
 }  // namespace amb

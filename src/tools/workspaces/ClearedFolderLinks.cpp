@@ -111,11 +111,11 @@ void RemoveFolderItems(SharedState& state, const LibraryClearRun& run, const std
     RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE PARENT = %1 AND PARENT_LIBRARY = ")
                              .arg(parents[i]) +
                          RemoteLibraryIdSql(run.ClearedLibrary));
-    // These links file the removed folder into folders of this library: their chains must close.
-    const QString filing = QStringLiteral("DOCNUMBER = %1 AND LIBRARY = ").arg(parents[i]) +
-                           RemoteLibraryIdSql(run.ClearedLibrary);
-    UnlinkFromChains(state, filing);
-    RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") + filing);
+    // These links file the removed folder into folders (and workspaces) of this library: their
+    // chains close while this workstation holds them. A chain held elsewhere keeps its link, whole,
+    // for the next run.
+    RemoveFromChains(state, QStringLiteral("DOCNUMBER = %1 AND LIBRARY = ").arg(parents[i]) +
+                                RemoteLibraryIdSql(run.ClearedLibrary));
     SetLabel(state, "LabelRead", QString::number(i + 1));
   }
 }

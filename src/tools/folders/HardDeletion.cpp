@@ -28,8 +28,11 @@ bool HasOwnRemoteRow(SharedState& state, const QString& library) {
 // no row is left naming an item that is gone.
 bool DeleteDependentRows(SharedState& state, const QString& n, const QString& library) {
   const QString own = RemoteLibraryIdSql(library);
-  // A link whose place in its chain could not be handed on stays, or the chain would lose its rest.
-  if (!UnlinkFromChains(state, QStringLiteral("DOCNUMBER = %1 AND LIBRARY = %2").arg(n, own))) return false;
+  // The item's links leave their chains while this workstation holds each chain. A link whose place
+  // could not be handed on, or whose chain another workstation held, stays, or the chain would lose
+  // its rest.
+  if (!RemoveFromChains(state, QStringLiteral("DOCNUMBER = %1 AND LIBRARY = %2").arg(n, own)).Done())
+    return false;
   // Each with its table: a library without one of them has no rows of it to delete.
   const std::pair<const char*, QString> statements[] = {
       {"FOLDER_ITEM",

@@ -1,6 +1,7 @@
 #pragma once
-// The lock under which a workstation changes the order of one folder's items: the platform's add of
-// an item and the sort that follows it, a sort of the folder's chain, a link taken out of it. Each
+// The lock under which a workstation changes the order of one folder's items (a workspace profile's
+// too): the platform's add of an item and the sort that follows it, a sort of the folder's chain, a
+// link taken out of it. Filing, the workspace step and the folder and workspace tools share it. Each
 // of these reads a neighbour's NEXT and writes a link on what it read; two workstations doing so on
 // one folder at once leave items that the chain no longer reaches. The lock is a row of the
 // folder-lock table under the folder's number negated (no creation's parent is below 0) and its

@@ -13,12 +13,12 @@
 #include "common/library/LibraryFacts.h"
 #include "common/library/QueueTableNames.h"
 #include "common/library/SessionGuard.h"
+#include "common/sql/FolderChainLock.h"
 #include "common/sql/ScalarRow.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "filing/FilingSteps.h"
 #include "filing/FolderAdd.h"
-#include "filing/FolderChainLock.h"
 #include "filing/FolderSort.h"
 #include "filing/HalfMadeFolder.h"
 #include "filing/ItemRights.h"
@@ -532,10 +532,7 @@ class ItemFiling {
     FolderChainLock lock(state_, folder->Number(), library);
     if (lock.Take() == FolderLockOutcome::Busy) {
       Dashed(
-          QStringLiteral("Warning: %1 is still changing the items of folder #%2 in library %3 - folder #%4 "
-                         "waits for a later pass")
-              .arg(lock.Holder(), QString::number(folder->Number()), library,
-                   QString::number(profile_->Number())));
+          lock.StillHeldWarning(QStringLiteral("folder #%1 waits for a later pass").arg(profile_->Number())));
       return false;
     }
     folder->RemoveDocument(profile_);
@@ -605,9 +602,7 @@ class ItemFiling {
     CDoc(state_, folderLibrary_);
     chain_.emplace(state_, parent_, folderLibrary_);
     if (chain_->Take() == FolderLockOutcome::Busy) {
-      Dashed(QStringLiteral("Warning: %1 is still changing the items of folder #%2 in library %3 - the item "
-                            "waits for a later pass")
-                 .arg(chain_->Holder(), QString::number(parent_), folderLibrary_));
+      Dashed(chain_->StillHeldWarning(QStringLiteral("the item waits for a later pass")));
       chain_.reset();
       state_.Run.FilingDeferred = true;
       return Step::RefreshExit;

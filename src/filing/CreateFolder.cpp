@@ -19,7 +19,7 @@
 #include "common/sql/SqlRunner.h"
 #include "filing/AddFolderItem.h"
 #include "filing/FilingSteps.h"
-#include "filing/FolderCreationLock.h"
+#include "common/sql/FolderCreationLock.h"
 #include "filing/FolderLookup.h"
 #include "filing/HalfMadeFolder.h"
 #include "filing/ItemRights.h"

@@ -10,11 +10,11 @@
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
+#include "common/sql/FolderChainLock.h"
 #include "common/sql/SqlRewrites.h"
 #include "common/sql/SqlRunner.h"
 #include "filing/FilingSteps.h"
 #include "filing/FolderChain.h"
-#include "filing/FolderChainLock.h"
 #include "security/ClientViews.h"
 
 namespace amb {
@@ -160,10 +160,7 @@ bool SortHeldChain(SharedState& state, FolderSort& sort, SortScope scope, const 
   if (scope != SortScope::AppendedItemChainHeld) {
     lock.emplace(state, sort.Parent, sort.Library);
     if (lock->Take() == FolderLockOutcome::Busy) {
-      LogWithDash(state,
-                  QStringLiteral("Warning: %1 is still changing the items of folder #%2 in library %3 - "
-                                 "the folder is not sorted now")
-                      .arg(lock->Holder(), QString::number(sort.Parent), sort.Library));
+      LogWithDash(state, lock->StillHeldWarning(QStringLiteral("the folder is not sorted now")));
       return false;
     }
   }

@@ -10,10 +10,10 @@
 #include "common/library/LibraryFacts.h"
 #include "common/library/QueueItem.h"
 #include "common/library/SessionGuard.h"
+#include "common/sql/FolderChainLock.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "filing/FolderChain.h"
-#include "filing/FolderChainLock.h"
 #include "filing/FolderSort.h"
 #include "security/ClientViews.h"
 
@@ -219,9 +219,8 @@ bool RemoveHeldLink(SharedState& state, int Docnumber, const QString& Document_L
   if (!ConnectLibrary(state, sameLibrary ? Document_Library : entry.Library)) return true;
   FolderChainLock lock(state, entry.Parent, ConnectedLibraryName(state));
   if (lock.Take() == FolderLockOutcome::Busy) {
-    LogWithDash(state, QStringLiteral("Warning: %1 is still changing the items of folder #%2 in library %3 - "
-                                      "document #%4 is removed from it on a later pass")
-                           .arg(lock.Holder(), QString::number(entry.Parent), entry.Library, doc));
+    LogWithDash(state, lock.StillHeldWarning(
+                           QStringLiteral("document #%1 is removed from it on a later pass").arg(doc)));
     state.Run.FilingDeferred = true;
     return true;
   }

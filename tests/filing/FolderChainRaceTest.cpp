@@ -6,7 +6,7 @@
 #include "TwoStationFixture.h"
 #include "common/sql/SqlRunner.h"
 #include "filing/AddFolderItem.h"
-#include "filing/FolderChainLock.h"
+#include "common/sql/FolderChainLock.h"
 #include "filing/FolderItemOrder.h"
 #include "filing/MoveDoc.h"
 #include "platform/dmsim/LibraryCheck.h"

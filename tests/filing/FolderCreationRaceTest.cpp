@@ -8,7 +8,7 @@
 #include "common/library/QueueItem.h"
 #include "common/sql/SqlRunner.h"
 #include "filing/CreateFolder.h"
-#include "filing/FolderCreationLock.h"
+#include "common/sql/FolderCreationLock.h"
 #include "platform/dmsim/LibraryCheck.h"
 #include "platform/dmsim/SimHooks.h"
 

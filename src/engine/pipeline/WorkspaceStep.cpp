@@ -230,8 +230,10 @@ WorkspaceItemRequest Request(const DocumentRun& doc, const QString& item, int nu
   return request;
 }
 
-// The folder, and the quick search when quickSearchField is set, for each user of the kind.
-void ServeUsers(SharedState& state, DocumentRun& doc, const LevelWorkspace& ws, const QString& kind,
+// The folder, and the quick search when quickSearchField is set, for each user of the kind. False
+// when a workspace was held by another workstation for too long: the document waits for a later
+// pass, which serves its users again.
+bool ServeUsers(SharedState& state, DocumentRun& doc, const LevelWorkspace& ws, const QString& kind,
                 int quickSearchField) {
   const bool author = kind == QLatin1String("A");
   const QString me = state.Session.LibraryObject ? state.Session.LibraryObject->UserId() : QString();
@@ -239,7 +241,7 @@ void ServeUsers(SharedState& state, DocumentRun& doc, const LevelWorkspace& ws, 
   for (const WorkspaceUser user : std::vector<WorkspaceUser>(doc.WorkspaceUsers)) {
     if (user.Kind != kind || user.UserId.isEmpty()) continue;
     // The document is tried again as a whole; the users after a failure are served then.
-    if (StatementFailedInDocument(state, doc)) return;
+    if (StatementFailedInDocument(state, doc)) return true;
     if (user.UserId == me && state.Rules.WorkspaceThisUser == 0) {
       LogWithDash(state, QStringLiteral("Not adding workspace entry for current user ") + user.UserId);
       continue;
@@ -255,8 +257,10 @@ void ServeUsers(SharedState& state, DocumentRun& doc, const LevelWorkspace& ws, 
                      author ? QStringLiteral("Author") : QStringLiteral("Typist"), user.UserId) +
             where.arg(doc.LevelItemLibrary).arg(ws.Folder));
     WriteLog(state, DashLine());
-    AddToWorkspace(state, Request(doc, ws.Item, ws.Folder, user.UserId, ws.Name, doc.LevelItemLibrary,
-                                  QStringLiteral("F")));
+    if (!AddToWorkspace(state, Request(doc, ws.Item, ws.Folder, user.UserId, ws.Name, doc.LevelItemLibrary,
+                                       QStringLiteral("F"))) &&
+        state.Run.FilingDeferred)
+      return false;
     if (!quickSearch) continue;
     state.Pipeline.LastQuickSearchName.clear();
     const int search =
@@ -266,6 +270,13 @@ void ServeUsers(SharedState& state, DocumentRun& doc, const LevelWorkspace& ws, 
                      Request(doc, state.Pipeline.LastQuickSearchName, search, user.UserId,
                              QStringLiteral("Search ") + ws.Name, doc.Document_Library, QStringLiteral("Q")));
   }
+  return true;
+}
+
+StageEnd WaitForLaterPass(SharedState& state, const DocumentRun& doc) {
+  LogWithDash(state,
+              QStringLiteral("Warning: Document #%1 stays queued for a later pass").arg(doc.Docnumber));
+  return StageEnd::EndDocument;
 }
 
 }  // namespace
@@ -288,10 +299,12 @@ StageEnd WorkspaceStep(SharedState& state, DocumentRun& doc, int level) {
                         .arg(InQuotes(ws.Item), InQuotes(ws.Name)));
   WriteLog(state, DashLine());
   CompleteUsers(state, doc, level, people.LastEditedBy);
-  if (level == doc.AuthorWSLevel && !doc.WorkspaceUsers.empty())
-    ServeUsers(state, doc, ws, QStringLiteral("A"), RuleQuicksearchAuthor);
-  if (level == doc.TypistWSLevel && !doc.WorkspaceUsers.empty())
-    ServeUsers(state, doc, ws, QStringLiteral("T"), RuleQuicksearchTypist);
+  if (level == doc.AuthorWSLevel && !doc.WorkspaceUsers.empty() &&
+      !ServeUsers(state, doc, ws, QStringLiteral("A"), RuleQuicksearchAuthor))
+    return WaitForLaterPass(state, doc);
+  if (level == doc.TypistWSLevel && !doc.WorkspaceUsers.empty() &&
+      !ServeUsers(state, doc, ws, QStringLiteral("T"), RuleQuicksearchTypist))
+    return WaitForLaterPass(state, doc);
   return StageEnd::Next;
 }
 

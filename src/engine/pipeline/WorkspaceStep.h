@@ -8,8 +8,9 @@ namespace amb {
 struct SharedState;
 struct DocumentRun;
 
-// Runs after the level's folder was found and its profile updated; EndDocument only when the
-// document's library cannot be connected.
+// Runs after the level's folder was found and its profile updated; EndDocument when the document's
+// library cannot be connected, or when another workstation held a user's workspace for too long
+// (FilingDeferred set: the document waits for a later pass).
 StageEnd WorkspaceStep(SharedState& state, DocumentRun& doc, int level);
 
 }  // namespace amb

@@ -240,19 +240,19 @@ bool Unsubscribed(SharedState& state, const WorkspaceCall& call) {
   const int engine = state.Library.DatabaseEngine;
   const WorkspaceItemRequest& r = call.Request;
   const double count = RunForNumber(
-      state,
-      QStringLiteral("SELECT COUNT(*) FROM [OWNER].TREL_SUBSCRIPTION WHERE PERSONORGROUP = %1 "
-                     "AND THING = %2 AND LIBRARY = %3 AND WORKSPACE_NAME LIKE '%4'%5")
-          .arg(call.UserNumber)
-          .arg(r.Docnumber)
-          .arg(RemoteLibraryIdSql(r.Folder_Library), FixSQLText(EscapeLikeLiteral(r.WorkspaceName, engine)),
-               LikeEscapeClause(engine)));
+      state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].TREL_SUBSCRIPTION WHERE PERSONORGROUP = %1 "
+                            "AND THING = %2 AND LIBRARY = %3 AND WORKSPACE_NAME LIKE '%4'%5")
+                 .arg(call.UserNumber)
+                 .arg(r.Docnumber)
+                 .arg(RemoteLibraryIdSql(r.Folder_Library),
+                      FixSQLText(EscapeLikeLiteral(r.WorkspaceName, engine)), LikeEscapeClause(engine)));
   if (count == 0) return false;
   LogWithDash(state, QStringLiteral("User %1 has permanently unsubscribed to this item").arg(r.User_ID));
   return true;
 }
 
-enum class Placed { Added, Present, LeftOut, Failed };
+// Held: another workstation held the workspace's items for too long; nothing was added.
+enum class Placed { Added, Present, LeftOut, Held, Failed };
 
 Placed PlaceInProfile(SharedState& state, const WorkspaceCall& call) {
   const WorkspaceItemRequest& r = call.Request;
@@ -276,6 +276,8 @@ Placed PlaceInProfile(SharedState& state, const WorkspaceCall& call) {
       return Placed::Added;
     case ProfileLink::AlreadyThere:
       return Placed::Present;
+    case ProfileLink::Held:
+      return Placed::Held;
     case ProfileLink::Failed:
       break;
   }
@@ -386,6 +388,12 @@ bool Place(SharedState& state, WorkspaceCall& call, const QString& entryLibrary)
   const int failedBefore = state.Run.FailedStatements;
   const Placed placed =
       state.Library.WorkspaceProfileForm ? PlaceInProfile(state, call) : PlaceInRegistry(state, call);
+  if (placed == Placed::Held) {
+    // Waiting for another workstation is no failed attempt: the item, and its document, wait for a
+    // later pass.
+    state.Run.FilingDeferred = true;
+    return false;
+  }
   if (placed == Placed::Failed) {
     // A save or add the platform refused leaves the work as unfinished as a failed statement does:
     // the item is tried again with its document.

@@ -23,7 +23,9 @@ struct WorkspaceItemRequest {
 };
 
 // True when the item is in the workspace afterwards or a test of the rule or the settings left it
-// out; false when a failure kept it out. The connected library is the same on return.
+// out; false when a failure kept it out, or when another workstation held the workspace's items for
+// too long (FilingDeferred is set then: the item waits for a later pass). The connected library is
+// the same on return.
 bool AddToWorkspace(SharedState& state, const WorkspaceItemRequest& request);
 
 }  // namespace amb

@@ -8,6 +8,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryFacts.h"
+#include "common/sql/FolderChainLock.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 
@@ -386,13 +387,9 @@ void ChainInNameOrder(SharedState& state, int parent) {
   }
 }
 
-ProfileLink Link(SharedState& state, const QString& item, const QString& folderLibrary, int parent,
-                 int docnumber, const QString& userId, const QString& workspaceName) {
-  const QString library = ConnectedLibraryName(state);
-  ShowStatus(state, QStringLiteral(
-                        "Processing %1 to workspace %2 for user %3 in library %4 using WORKSPACE_PROF method")
-                        .arg(InQuotes(item), InQuotes(workspaceName), userId, library));
-  WriteLog(state, DashLine());
+// Adds and sorts; the caller holds the workspace's chain.
+ProfileLink LinkHeld(SharedState& state, const QString& folderLibrary, int parent, int docnumber,
+                     const QString& library) {
   if (AlreadyLinked(state, parent, docnumber, folderLibrary)) return ProfileLink::AlreadyThere;
   LogWithDash(state, QStringLiteral("Opening workspace object #%1 in library %2").arg(parent).arg(library));
   state.Session.FolderObject = state.Session.LibraryObject->OpenFolder(parent);
@@ -429,6 +426,27 @@ ProfileLink Link(SharedState& state, const QString& item, const QString& folderL
                     .arg(after));
   ChainInNameOrder(state, parent);
   return ProfileLink::Added;
+}
+
+// The presence check, the platform's add (which appends to the chain's end as it finds it) and the
+// sort (which rewrites links on what it read) run while this workstation holds the workspace's
+// chain, so that no other one adds, sorts or unlinks in between.
+ProfileLink Link(SharedState& state, const QString& item, const QString& folderLibrary, int parent,
+                 int docnumber, const QString& userId, const QString& workspaceName) {
+  const QString library = ConnectedLibraryName(state);
+  ShowStatus(state, QStringLiteral(
+                        "Processing %1 to workspace %2 for user %3 in library %4 using WORKSPACE_PROF method")
+                        .arg(InQuotes(item), InQuotes(workspaceName), userId, library));
+  WriteLog(state, DashLine());
+  FolderChainLock chain(state, parent, library);
+  if (chain.Take() == FolderLockOutcome::Busy) {
+    LogWithDash(state,
+                chain.StillHeldWarning(QStringLiteral("folder #%1 waits for a later pass").arg(docnumber)));
+    return ProfileLink::Held;
+  }
+  const ProfileLink linked = LinkHeld(state, folderLibrary, parent, docnumber, library);
+  chain.Release();
+  return linked;
 }
 
 }  // namespace

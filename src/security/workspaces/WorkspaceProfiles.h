@@ -12,10 +12,13 @@ struct SharedState;
 int CreateWorkspaceProfile(SharedState& state, const QString& User_ID, const QString& WorkspaceName,
                            int RuleNumber);
 
-enum class ProfileLink { Failed, Added, AlreadyThere };
+// Held: another workstation changed the workspace's items for longer than is waited, and nothing
+// was added; the folder waits for a later pass.
+enum class ProfileLink { Failed, Added, AlreadyThere, Held };
 
 // Links folder Docnumber of Folder_Library into workspace profile Parent of the connected library,
-// unless it is there already, and chains the workspace's items in name order.
+// unless it is there already, and chains the workspace's items in name order, all while this
+// workstation holds the workspace's chain.
 ProfileLink AddToWorkspaceProfile(SharedState& state, const QString& WorkspaceItem,
                                   const QString& Folder_Library, int Parent, int Docnumber,
                                   const QString& User_ID, const QString& WorkspaceName);

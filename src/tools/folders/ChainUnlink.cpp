@@ -7,9 +7,9 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryFacts.h"
+#include "common/sql/FolderChainLock.h"
 #include "common/sql/SqlRunner.h"
 #include "filing/FolderChain.h"
-#include "filing/FolderChainLock.h"
 #include "tools/folders/FolderSqlRows.h"
 
 namespace amb {
@@ -88,9 +88,7 @@ bool RemoveFromHeldChain(SharedState& state, const QString& folder, const QStrin
   const QString library = ConnectedLibraryName(state);
   FolderChainLock lock(state, ValAsInt(folder), library);
   if (lock.Take() == FolderLockOutcome::Busy) {
-    LogWithDash(state, QStringLiteral("Warning: %1 is still changing the items of folder #%2 in library %3 - "
-                                      "its links are left as they are")
-                           .arg(lock.Holder(), folder, library));
+    LogWithDash(state, lock.StillHeldWarning(QStringLiteral("its links are left as they are")));
     return false;
   }
   const QString inFolder = QStringLiteral("(%1) AND PARENT = %2 AND PARENT_LIBRARY = %3")

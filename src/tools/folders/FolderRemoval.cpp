@@ -7,10 +7,10 @@
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
+#include "common/sql/FolderChainLock.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
-#include "filing/FolderChainLock.h"
 #include "filing/FolderSort.h"
 #include "platform/dm/DmDocuments.h"
 #include "security/ClientViews.h"
@@ -131,10 +131,7 @@ bool DeleteParentLinks(SharedState& state, int parent, const QString& folderLibr
       FolderChainLock lock(state, ValAsInt(link.Parent), link.Library);
       if (lock.Take() == FolderLockOutcome::Busy) {
         WriteLog(state,
-                 QStringLiteral("Warning: %1 is still changing the items of folder #%2 in library %3 - "
-                                "folder #%4 stays in it for a later run")
-                     .arg(lock.Holder(), link.Parent, link.Library)
-                     .arg(parent));
+                 lock.StillHeldWarning(QStringLiteral("folder #%1 stays in it for a later run").arg(parent)));
         return;
       }
       // By SQL where the platform could not: a link whose place could not be handed on stays, and

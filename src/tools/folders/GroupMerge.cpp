@@ -12,10 +12,10 @@
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
+#include "common/sql/FolderChainLock.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "filing/FolderChain.h"
-#include "filing/FolderChainLock.h"
 #include "filing/FolderItemOrder.h"
 #include "filing/FolderSort.h"
 #include "security/ClientViews.h"
@@ -168,9 +168,8 @@ bool HoldChains(SharedState& state, const DuplicateMember& member, const Duplica
     if (!takingMember && folder == member.Number) continue;
     lock = std::make_unique<FolderChainLock>(state, ValAsInt(folder), library);
     if (lock->Take() != FolderLockOutcome::Busy) continue;
-    WriteLog(state, QStringLiteral("Warning: %1 is still changing the items of folder #%2 in library %3 - "
-                                   "the items of folder #%4 wait for a later run")
-                        .arg(lock->Holder(), folder, library, member.Number));
+    WriteLog(state, lock->StillHeldWarning(
+                        QStringLiteral("the items of folder #%1 wait for a later run").arg(member.Number)));
     held.Survivor.reset();
     held.Member.reset();
     return false;

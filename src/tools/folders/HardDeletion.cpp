@@ -30,9 +30,9 @@ bool DeleteDependentRows(SharedState& state, const QString& n, const QString& li
   const QString own = RemoteLibraryIdSql(library);
   // The links of the item that its holders' removal did not find (one filed since, or one in a folder
   // no parent read names) leave their chains while each holder's chain is held, so that no filing
-  // appends after a link as it goes; a link whose place could not be handed on stays, or the chain
-  // would lose its rest. A link of the item in its own chain goes with its contents below: that
-  // chain is the one the caller may hold.
+  // appends after a link as it goes; a link whose place could not be handed on, or whose chain
+  // another workstation held, stays, or the chain would lose its rest. A link of the item in its own chain
+  // goes with its contents below: that chain is the one the caller may hold.
   if (!RemoveFromChains(state, QStringLiteral("DOCNUMBER = %1 AND LIBRARY = %2 AND NOT (PARENT = %1 AND "
                                               "PARENT_LIBRARY = %2)")
                                    .arg(n, own))

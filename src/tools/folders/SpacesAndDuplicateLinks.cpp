@@ -9,9 +9,9 @@
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
+#include "common/sql/FolderChainLock.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
-#include "filing/FolderChainLock.h"
 #include "filing/FolderSort.h"
 #include "security/ClientViews.h"
 #include "tools/folders/BlankRuns.h"
@@ -153,9 +153,7 @@ RowEnd WorkDuplicateRow(SharedState& state, const DuplicateLinkRow& row) {
   if (!ConnectLibrary(state, row.ParentLibrary)) return RowEnd::Untouched;
   FolderChainLock lock(state, row.Parent, row.ParentLibrary);
   if (lock.Take() == FolderLockOutcome::Busy) {
-    LogWithDash(state, QStringLiteral("Warning: %1 is still changing the items of folder #%2 in library %3 - "
-                                      "its duplicate links are left as they are")
-                           .arg(lock.Holder(), QString::number(row.Parent), row.ParentLibrary));
+    LogWithDash(state, lock.StillHeldWarning(QStringLiteral("its duplicate links are left as they are")));
     return RowEnd::Held;
   }
   return RunPasses(state, row) == PassEnd::Deleted ? RowEnd::Deleted : RowEnd::Untouched;

@@ -12,12 +12,12 @@
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
 #include "common/library/QueueItem.h"
+#include "common/sql/FolderChainLock.h"
 #include "common/sql/FolderLockTable.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
 #include "filing/FolderChain.h"
-#include "filing/FolderChainLock.h"
 #include "platform/dm/DmSession.h"
 #include "tools/folders/ChainUnlink.h"
 #include "tools/folders/FolderSqlRows.h"
@@ -111,11 +111,11 @@ void RemoveFolderItems(SharedState& state, const LibraryClearRun& run, const std
     RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE PARENT = %1 AND PARENT_LIBRARY = ")
                              .arg(parents[i]) +
                          RemoteLibraryIdSql(run.ClearedLibrary));
-    // These links file the removed folder into folders of this library: their chains must close.
-    const QString filing = QStringLiteral("DOCNUMBER = %1 AND LIBRARY = ").arg(parents[i]) +
-                           RemoteLibraryIdSql(run.ClearedLibrary);
-    UnlinkFromChains(state, filing);
-    RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") + filing);
+    // These links file the removed folder into folders (and workspaces) of this library: their
+    // chains close while this workstation holds them. A chain held elsewhere keeps its link, whole,
+    // for the next run.
+    RemoveFromChains(state, QStringLiteral("DOCNUMBER = %1 AND LIBRARY = ").arg(parents[i]) +
+                                RemoteLibraryIdSql(run.ClearedLibrary));
     SetLabel(state, "LabelRead", QString::number(i + 1));
   }
 }
@@ -304,11 +304,8 @@ bool RemoveFilingsOf(SharedState& state, const QString& cleared, int number, con
     const int parent = ValAsInt(row[0]);
     FolderChainLock lock(state, parent, library);
     if (lock.Take() == FolderLockOutcome::Busy) {
-      LogWithDash(state, QStringLiteral("Warning: %1 is changing the items of folder #%2 in library %3 - the "
-                                        "folder filed there stays for the next run")
-                             .arg(lock.Holder())
-                             .arg(parent)
-                             .arg(library));
+      LogWithDash(state,
+                  lock.StillHeldWarning(QStringLiteral("the folder filed there stays for the next run")));
       return false;
     }
     const QueryRows rows = ReadRows(

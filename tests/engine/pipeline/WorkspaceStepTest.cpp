@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "PipelineFixture.h"
+#include "SecondStation.h"
 #include "SmtpSink.h"
+#include "common/library/QueueItem.h"
+#include "common/sql/FolderChainLock.h"
 #include "engine/pipeline/DocumentRun.h"
 #include "engine/pipeline/StageTimes.h"
 #include "engine/pipeline/WorkspaceStep.h"
+#include "engine/runloop/QueueDisposal.h"
 #include "platform/mail/SmtpMailer.h"
+#include "security/workspaces/WorkspaceProfiles.h"
 
 namespace amb::test {
 namespace {
@@ -142,6 +147,59 @@ TEST_P(WorkspaceStepTest, ARefusedWorkspaceSaveStopsTheDocument) {
   Hooks().FailNextSave(5, QStringLiteral("Save refused"));
   EXPECT_EQ(WorkspaceStep(state, attempt, 1), StageEnd::Next);
   EXPECT_TRUE(StatementFailedInDocument(state, attempt));
+}
+
+// Workspaces kept as profiles: another workstation that changes a user's workspace for longer than
+// is waited keeps the folder out, and the document ends and waits, its row kept without an attempt
+// counted; a later pass adds the folder.
+TEST_P(WorkspaceStepTest, AWorkspaceHeldElsewhereKeepsTheDocumentQueued) {
+  Exec(kMain, QStringLiteral("INSERT INTO DOCSADM.FORMS (SYSTEM_ID, FORM_NAME, FORM_TITLE, FORM_TYPE) VALUES "
+                             "(90, 'WORKSPACE_PROF', 'Workspace', 'P')"));
+  state.Library.WorkspaceProfileForm = true;
+  Exec(kMain,
+       QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE, "
+                      "STATUS) VALUES (5001, 5001, 'Acme', 2, 'F', 0)"));
+  Exec(kMain, QStringLiteral("INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER) VALUES (5001, 5001)"));
+  MakeFolderLockTable(state);
+  Queue(kMain, 101, QStringLiteral("PROFILE"), QStringLiteral("-1"), StationName(state), 2);
+  const int workspace =
+      CreateWorkspaceProfile(state, QStringLiteral("JSMITH"), QStringLiteral("Client folders"), 1);
+  ASSERT_NE(workspace, 0);
+  const QString here = state.Program.MachineName;
+  state.Program.MachineName = QStringLiteral("WS2");
+  FolderChainLock held(state, workspace, kMain);
+  ASSERT_EQ(held.Take(), FolderLockOutcome::Held);
+  state.Program.MachineName = here;
+  const auto items = [&] {
+    return Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1 AND "
+                                        "DOCNUMBER = 5001")
+                             .arg(workspace));
+  };
+
+  state.Clock = RacingClock();
+  state.Run.FilingDeferred = false;
+  DocumentRun attempt = doc;
+  attempt.FailedStatementsAtStart = state.Run.FailedStatements;
+  EXPECT_EQ(WorkspaceStep(state, attempt, 1), StageEnd::EndDocument);
+  EXPECT_TRUE(state.Run.FilingDeferred);
+  EXPECT_FALSE(StatementFailedInDocument(state, attempt));
+  EXPECT_TRUE(
+      Logged(QStringLiteral("Warning: WS2 is still changing the items of folder #%1 in library MAINLIB - "
+                            "folder #5001 waits for a later pass")
+                 .arg(workspace)));
+  EXPECT_EQ(items(), QStringLiteral("0"));
+  EXPECT_TRUE(sink.Messages().empty());
+  PostToQueue(state, 101, false, 1);
+  EXPECT_EQ(QueueText(kMain), QStringList{"101:PROFILE:0::2"});
+
+  held.Release();
+  state.Clock = nullptr;
+  state.Run.FilingDeferred = false;
+  EXPECT_EQ(WorkspaceStep(state, doc, 1), StageEnd::Next);
+  EXPECT_FALSE(state.Run.FilingDeferred);
+  EXPECT_EQ(items(), QStringLiteral("1"));
+  EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_FOLDER_LOCK")),
+            QStringLiteral("0"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, WorkspaceStepTest, ::testing::Values(Engine::SqlServer, Engine::Oracle));

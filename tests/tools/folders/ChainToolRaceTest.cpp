@@ -7,7 +7,7 @@
 
 #include "../../filing/TwoStationFixture.h"
 #include "filing/AddFolderItem.h"
-#include "filing/FolderChainLock.h"
+#include "common/sql/FolderChainLock.h"
 #include "platform/dmsim/LibraryCheck.h"
 #include "platform/dmsim/SimHooks.h"
 #include "tools/folders/FolderRepair.h"

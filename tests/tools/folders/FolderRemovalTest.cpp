@@ -1,6 +1,8 @@
 // Hard deletion of an item by SQL and clearing and removing a folder, over two libraries whose
 // links cross: what goes, what stays, the chains left behind and the library connected afterwards.
 #include "FolderFixture.h"
+#include "SecondStation.h"
+#include "common/sql/FolderChainLock.h"
 #include "platform/dm/DmClient.h"
 #include "tools/folders/FolderRemoval.h"
 #include "tools/folders/HardDeletion.h"
@@ -155,6 +157,32 @@ TEST_F(HardDeletion, RemovesTheItemWithItsRowsAndClosesTheChain) {
   // The first row leaving hands ISFIRST on.
   EXPECT_TRUE(RemoveDocUsingSQL(state, 702, kMainLib));
   EXPECT_EQ(Chain(kMainLib, 310), (QStringList{"Zeta"}));
+}
+
+// Another workstation holds the chain of the folder the item is filed in for longer than is waited:
+// the item keeps its place and all its rows, and a later removal, with the chain free, takes it.
+TEST_F(HardDeletion, AChainHeldElsewhereKeepsTheItem) {
+  LayDocument();
+  MakeFolderLockTable(state);
+  SharedState other;
+  FakeUi otherUi;
+  SettingsStore otherSettings(dir.path() + QStringLiteral("/other-settings"));
+  ASSERT_TRUE(StartSecondStation(other, otherUi, otherSettings, *sim, dir.path(), kMainLib));
+  FolderChainLock held(other, 310, kMainLib);
+  ASSERT_EQ(held.Take(), FolderLockOutcome::Held);
+  state.Clock = RacingClock();
+  EXPECT_FALSE(RemoveDocUsingSQL(state, 700, kMainLib));
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("PROFILE"), QStringLiteral("DOCNUMBER = 700")), "1");
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("SECURITY"), QStringLiteral("THING = 7700")), "1");
+  EXPECT_EQ(Chain(kMainLib, 310), (QStringList{"Alpha", "Middle", "Zeta"}));
+  EXPECT_TRUE(
+      Logged(QStringLiteral("Warning: WS2 is still changing the items of folder #310 in library MAINLIB - "
+                            "its links are left as they are")));
+  held.Release();
+  state.Clock = nullptr;
+  EXPECT_TRUE(RemoveDocUsingSQL(state, 700, kMainLib));
+  EXPECT_EQ(Chain(kMainLib, 310), (QStringList{"Alpha", "Zeta"}));
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("PROFILE"), QStringLiteral("DOCNUMBER = 700")), "0");
 }
 
 TEST_F(HardDeletion, ArgumentsAndLibrariesThatStopIt) {

@@ -4,12 +4,14 @@
 #include "../workspaces/RegistryFixture.h"
 #include "MenuServices.h"
 #include "SecondStation.h"
+#include "common/sql/FolderChainLock.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
 #include "filing/AddFolderItem.h"
 #include "platform/dmsim/LibraryCheck.h"
 #include "platform/dmsim/SessionConfig.h"
 #include "tools/folders/LibraryClearing.h"
+#include "tools/workspaces/ClearedFolderLinks.h"
 
 namespace amb::test {
 namespace {
@@ -460,6 +462,41 @@ TEST_F(LibraryClearing, AFilingIntoAFolderThatLosesAClearedFolderKeepsItsChainWh
   ASSERT_TRUE(raced);
   EXPECT_FALSE(filed);
   EXPECT_EQ(Chain(kDocLib, 500), (QStringList{"Alpha"}));
+  EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kDocLib), QStringList());
+}
+
+// After its folder loop the clear takes away the links that still file a removed folder elsewhere
+// (filed there meanwhile): a folder whose chain another workstation holds keeps such a link, its
+// chain whole, for the next run; once the chain is free the link goes.
+TEST_F(LibraryClearing, ALeftLinkInAChainHeldElsewhereStaysForTheNextRun) {
+  Start();
+  LayFolders();
+  LayFolder120AfterAlpha(25);
+  AddLink(kDocLib, 25, 500, 952, QStringLiteral("Zeta"), 0, QStringLiteral("N"));
+  ASSERT_TRUE(ConnectLibrary(state, kDocLib));
+  MakeFolderLockTable(state);
+  ASSERT_TRUE(ConnectLibrary(state, kMainLib));
+  SharedState other;
+  FakeUi otherUi;
+  SettingsStore otherSettings(dir.path() + QStringLiteral("/other-settings"));
+  ASSERT_TRUE(StartSecondStation(other, otherUi, otherSettings, *sim, dir.path(), kDocLib));
+  FolderChainLock held(other, 500, kDocLib);
+  ASSERT_EQ(held.Take(), FolderLockOutcome::Held);
+  LibraryClearRun run;
+  run.ClearedLibrary = kMainLib;
+  run.Folders.push_back({120, kMainLib, QStringLiteral("Smith"), true});
+  state.Clock = RacingClock();
+
+  RemoveClearedFolderLinks(state, run);
+  EXPECT_EQ(Chain(kDocLib, 500), (QStringList{"Alpha", "Smith", "Zeta"}));
+  EXPECT_TRUE(
+      Logged(QStringLiteral("Warning: WS2 is still changing the items of folder #500 in library DOCLIB - "
+                            "its links are left as they are")));
+
+  held.Release();
+  state.Clock = nullptr;
+  RemoveClearedFolderLinks(state, run);
+  EXPECT_EQ(Chain(kDocLib, 500), (QStringList{"Alpha", "Zeta"}));
   EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kDocLib), QStringList());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The lock under which a workstation changes the order of one folder's items: the platform's add of
-// an item and the sort that follows it, a sort of the folder's chain, a link taken out of it. Each
+// The lock under which a workstation changes the order of one folder's items (a workspace profile's
+// too): the platform's add of an item and the sort that follows it, a sort of the folder's chain, a
+// link taken out of it. Filing, the workspace step and the folder and workspace tools share it. Each
 // of these reads a neighbour's NEXT and writes a link on what it read; two workstations doing so on
 // one folder at once leave items that the chain no longer reaches. The lock is a row of the
 // folder-lock table under the folder's number negated (no creation's parent is below 0) and its
@@ -8,7 +9,7 @@
 // a time hold a folder's chain, and a creation of a folder under it never meets it.
 #include <QString>
 
-#include "filing/FolderCreationLock.h"
+#include "common/sql/FolderCreationLock.h"
 
 namespace amb {
 
@@ -34,8 +35,14 @@ class FolderChainLock {
   // The workstation that held the chain when Take last found it taken.
   const QString& Holder() const { return lock_.Holder(); }
 
+  // The log line of a change left undone because Take found the chain held for too long; `outcome`
+  // tells what becomes of the change.
+  QString StillHeldWarning(const QString& outcome) const;
+
  private:
   FolderCreationLock lock_;
+  int folder_;
+  QString library_;
 };
 
 }  // namespace amb

@@ -1,4 +1,4 @@
-#include "filing/FolderCreationLock.h"
+#include "common/sql/FolderCreationLock.h"
 
 #include "common/EventLoopWait.h"
 #include "common/Log.h"
@@ -12,7 +12,6 @@
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
-#include "filing/FilingSteps.h"
 
 namespace amb {
 

@@ -75,8 +75,9 @@ void SimHooks::FailDmCallNumber(int number) {
 }
 
 bool SimHooks::TakeDmCallFault(const QString& what, bool cleanUp, InjectedError* error) {
-  DmCalls.push_back(what);
-  const bool numbered = static_cast<int>(DmCalls.size()) == failingDmCall_;
+  // A run keeps no log: named calls would grow with every document it files.
+  if (LogStatements) DmCalls.push_back(what);
+  const bool numbered = ++dmCallsMade_ == failingDmCall_;
   const bool stopped = Stopped() && (cleanUp || failFromWhat_ == FaultsFrom::Everything);
   if (!numbered && !stopped) return false;
   *error = {kDmCallRefused, QStringLiteral("The platform refused the call: ") + what};

@@ -82,10 +82,11 @@ class SimHooks {
   // whose clean-up fails as well).
   enum class FaultsFrom { Everything, CleanUps };
   void FailFromStatementNumber(int number, FaultsFrom what, EngineFault fault = EngineFault::Deadlock);
-  // The DM object calls the platform can refuse (profile and folder saves, profile deletes), named
-  // in the order they were made; call `number` of the session is refused.
+  // The DM object calls the platform can refuse (profile and folder saves, profile deletes), counted
+  // in the order they were made and named while LogStatements is on; call `number` of the session
+  // is refused.
   std::vector<QString> DmCalls;
-  int DmCallsMade() const { return static_cast<int>(DmCalls.size()); }
+  int DmCallsMade() const { return dmCallsMade_; }
   void FailDmCallNumber(int number);
   static constexpr int kDmCallRefused = 4711;
   // Statement number `number` and every one after it (key requests, saves and deletes included)
@@ -148,6 +149,7 @@ class SimHooks {
   int failFrom_ = 0;
   FaultsFrom failFromWhat_ = FaultsFrom::Everything;
   int failingDmCall_ = 0;
+  int dmCallsMade_ = 0;
   int keySuccessesBeforeFault_ = 0;
   int keyFaults_ = 0;
   InjectedError saveError_;

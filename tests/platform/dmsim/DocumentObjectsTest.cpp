@@ -140,6 +140,27 @@ TEST_F(DocumentObjects, FailingSaveAndLostProfileAreReported) {
   EXPECT_FALSE(profile->Save(3));
 }
 
+// A run keeps no statement log, and no names of its DM calls either (they would grow with every
+// document it files); the calls are still counted, and the one asked for is still refused.
+TEST_F(DocumentObjects, DmCallsAreCountedAndNamedOnlyWhileTheLogIsKept) {
+  for (const bool logged : {true, false}) {
+    SCOPED_TRACE(logged ? "log kept" : "no log");
+    sim->Hooks().LogStatements = logged;
+    sim->Hooks().DmCalls.clear();
+    const int before = sim->Hooks().DmCallsMade();
+    sim->Hooks().FailDmCallNumber(before + 2);
+    auto profile = main->NewProfile(QStringLiteral("DEF_PROF"));
+    profile->Columns()->Item(QStringLiteral("DOCNAME"))->SetValue(QStringLiteral("Doc"));
+    profile->Columns()->Item(QStringLiteral("AUTHOR_ID"))->SetValue(QStringLiteral("JSMITH"));
+    profile->Columns()->Item(QStringLiteral("APP_ID"))->SetValue(QStringLiteral("WORDPROC"));
+    EXPECT_TRUE(profile->Save(3));
+    EXPECT_FALSE(profile->Save(3));
+    EXPECT_EQ(profile->ErrorInfo().Number, dmsim::SimHooks::kDmCallRefused);
+    EXPECT_EQ(sim->Hooks().DmCallsMade() - before, 2);
+    EXPECT_EQ(sim->Hooks().DmCalls.size(), logged ? 2u : 0u);
+  }
+}
+
 TEST_F(DocumentObjects, ChangedProfileUpdatesOnlyWhatChanged) {
   auto profile = NewDocument(main, QStringLiteral("Draft"));
   sim->Hooks().Clock = [] { return QDateTime(QDate(2026, 12, 12), QTime(8, 0, 0), Qt::LocalTime); };

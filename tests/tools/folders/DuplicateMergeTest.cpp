@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+#include <memory>
 #include <utility>
 
 #include "FolderFixture.h"
@@ -128,7 +129,20 @@ class DuplicateMerge : public FolderFixture {
                          .arg(version));
   }
 
+  // A second workstation beside this one (WS1) on MAINLIB, whose waits for a held chain end at once.
+  bool StartOtherStation() {
+    state.Program.MachineName = QStringLiteral("WS1");
+    MakeFolderLockTable(state);
+    otherSettings = std::make_unique<SettingsStore>(dir.path() + QStringLiteral("/other-settings"));
+    if (!StartSecondStation(other, otherUi, *otherSettings, *sim, dir.path(), kMainLib)) return false;
+    other.Clock = RacingClock();
+    return true;
+  }
+
   MergeServices services;
+  SharedState other;
+  FakeUi otherUi;
+  std::unique_ptr<SettingsStore> otherSettings;
   QStringList dupWorkspaceRuns;
   Engine engine = Engine::SqlServer;
   bool workspaceProfiles = false;
@@ -611,13 +625,7 @@ INSTANTIATE_TEST_SUITE_P(
 // filing waits for a later pass instead of linking its item after the end the merge read, where the
 // merge's append then writes over its place.
 TEST_F(DuplicateMerge, AFilingIntoTheSurvivorWaitsWhileItemsMoveIntoIt) {
-  state.Program.MachineName = QStringLiteral("WS1");
-  MakeFolderLockTable(state);
-  SharedState other;
-  FakeUi otherUi;
-  SettingsStore otherSettings{dir.path() + QStringLiteral("/other-settings")};
-  ASSERT_TRUE(StartSecondStation(other, otherUi, otherSettings, *sim, dir.path(), kMainLib));
-  other.Clock = RacingClock();
+  ASSERT_TRUE(StartOtherStation());
   const QString f = QStringLiteral("F");
   AddFolder(kMainLib, 10, QStringLiteral("Parent"), QStringLiteral("AMBRELLIS"));
   for (int folder : {120, 250})
@@ -745,13 +753,7 @@ TEST_F(DuplicateMerge, ADocumentFiledIntoTheMemberWithoutItsChainKeepsTheMember)
 // holds 30's chain while it does, so the filing waits for a later pass instead of appending after
 // the link whose place the removal has read: 30 keeps one whole chain.
 TEST_F(DuplicateMerge, AFilingWaitsWhileTheRemovalTakesALateLinkOutOfItsFolder) {
-  state.Program.MachineName = QStringLiteral("WS1");
-  MakeFolderLockTable(state);
-  SharedState other;
-  FakeUi otherUi;
-  SettingsStore otherSettings{dir.path() + QStringLiteral("/other-settings")};
-  ASSERT_TRUE(StartSecondStation(other, otherUi, otherSettings, *sim, dir.path(), kMainLib));
-  other.Clock = RacingClock();
+  ASSERT_TRUE(StartOtherStation());
   const QString f = QStringLiteral("F");
   AddFolder(kMainLib, 10, QStringLiteral("Parent"), QStringLiteral("AMBRELLIS"));
   AddFolder(kMainLib, 30, QStringLiteral("Other"), QStringLiteral("AMBRELLIS"));

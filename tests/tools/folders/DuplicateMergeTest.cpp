@@ -109,6 +109,15 @@ class DuplicateMerge : public FolderFixture {
 
   // Siblings "Smith" 120 and 250 under folder 10; 250 holds a document of DOCLIB, and MAINLIB also
   // keeps the mirror row of a document filed in DOCLIB's own folder 250.
+  // The duplicates "Smith" 120 and 250, filed in that order in folder 10.
+  void LayTwinFolders() {
+    const QString f = QStringLiteral("F");
+    AddFolder(kMainLib, 10, QStringLiteral("Parent"), QStringLiteral("AMBRELLIS"));
+    for (int folder : {120, 250})
+      AddFolder(kMainLib, folder, QStringLiteral("Smith"), QStringLiteral("AMBRELLIS"));
+    FileChained(10, {{1, 120, "Smith", f}, {2, 250, "Smith", f}});
+  }
+
   void LaySiblings() {
     AddFolder(kMainLib, 10, QStringLiteral("Parent"), QStringLiteral("AMBRELLIS"));
     AddFolder(kMainLib, 120, QStringLiteral("Smith"), QStringLiteral("AMBRELLIS"));
@@ -574,11 +583,7 @@ void PrintTo(const KillPoint& k, std::ostream* os) {
 class KilledRemoval : public DuplicateMerge, public ::testing::WithParamInterface<KillPoint> {};
 
 TEST_P(KilledRemoval, TheRerunFinishesTheMembersRemoval) {
-  const QString f = QStringLiteral("F");
-  AddFolder(kMainLib, 10, QStringLiteral("Parent"), QStringLiteral("AMBRELLIS"));
-  for (int folder : {120, 250})
-    AddFolder(kMainLib, folder, QStringLiteral("Smith"), QStringLiteral("AMBRELLIS"));
-  FileChained(10, {{1, 120, "Smith", f}, {2, 250, "Smith", f}});
+  LayTwinFolders();
   AddDocument(kMainLib, 801, QStringLiteral("Doc 801"));
   FileChained(250, {{11, 801, "Doc 801"}});
   Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.SECURITY (THING, PERSONORGROUP, ACCESSRIGHTS) VALUES "
@@ -626,11 +631,7 @@ INSTANTIATE_TEST_SUITE_P(
 // merge's append then writes over its place.
 TEST_F(DuplicateMerge, AFilingIntoTheSurvivorWaitsWhileItemsMoveIntoIt) {
   ASSERT_TRUE(StartOtherStation());
-  const QString f = QStringLiteral("F");
-  AddFolder(kMainLib, 10, QStringLiteral("Parent"), QStringLiteral("AMBRELLIS"));
-  for (int folder : {120, 250})
-    AddFolder(kMainLib, folder, QStringLiteral("Smith"), QStringLiteral("AMBRELLIS"));
-  FileChained(10, {{1, 120, "Smith", f}, {2, 250, "Smith", f}});
+  LayTwinFolders();
   for (int doc : {801, 802, 901}) AddDocument(kMainLib, doc, QStringLiteral("Doc %1").arg(doc));
   FileChained(120, {{11, 801, "Doc 801"}});
   FileChained(250, {{12, 802, "Doc 802"}});
@@ -661,11 +662,7 @@ TEST_F(DuplicateMerge, AFilingIntoTheSurvivorWaitsWhileItemsMoveIntoIt) {
 TEST_F(DuplicateMerge, AFilingIntoTheMemberBeforeItsRemovalKeepsItsDocumentQueued) {
   state.Program.MachineName = QStringLiteral("WS1");
   MakeFolderLockTable(state);
-  const QString f = QStringLiteral("F");
-  AddFolder(kMainLib, 10, QStringLiteral("Parent"), QStringLiteral("AMBRELLIS"));
-  for (int folder : {120, 250})
-    AddFolder(kMainLib, folder, QStringLiteral("Smith"), QStringLiteral("AMBRELLIS"));
-  FileChained(10, {{1, 120, "Smith", f}, {2, 250, "Smith", f}});
+  LayTwinFolders();
   for (int doc : {801, 802, 901}) AddDocument(kMainLib, doc, QStringLiteral("Doc %1").arg(doc));
   FileChained(120, {{11, 801, "Doc 801"}});
   FileChained(250, {{12, 802, "Doc 802"}});
@@ -715,11 +712,7 @@ TEST_F(DuplicateMerge, AFilingIntoTheMemberBeforeItsRemovalKeepsItsDocumentQueue
 // member after its items moved. The member's removal reads what it holds once more and keeps it,
 // counted as an error, with the document in it; the next run moves the document and removes it.
 TEST_F(DuplicateMerge, ADocumentFiledIntoTheMemberWithoutItsChainKeepsTheMember) {
-  const QString f = QStringLiteral("F");
-  AddFolder(kMainLib, 10, QStringLiteral("Parent"), QStringLiteral("AMBRELLIS"));
-  for (int folder : {120, 250})
-    AddFolder(kMainLib, folder, QStringLiteral("Smith"), QStringLiteral("AMBRELLIS"));
-  FileChained(10, {{1, 120, "Smith", f}, {2, 250, "Smith", f}});
+  LayTwinFolders();
   for (int doc : {801, 802, 901}) AddDocument(kMainLib, doc, QStringLiteral("Doc %1").arg(doc));
   FileChained(120, {{11, 801, "Doc 801"}});
   FileChained(250, {{12, 802, "Doc 802"}});
@@ -755,11 +748,8 @@ TEST_F(DuplicateMerge, ADocumentFiledIntoTheMemberWithoutItsChainKeepsTheMember)
 TEST_F(DuplicateMerge, AFilingWaitsWhileTheRemovalTakesALateLinkOutOfItsFolder) {
   ASSERT_TRUE(StartOtherStation());
   const QString f = QStringLiteral("F");
-  AddFolder(kMainLib, 10, QStringLiteral("Parent"), QStringLiteral("AMBRELLIS"));
+  LayTwinFolders();
   AddFolder(kMainLib, 30, QStringLiteral("Other"), QStringLiteral("AMBRELLIS"));
-  for (int folder : {120, 250})
-    AddFolder(kMainLib, folder, QStringLiteral("Smith"), QStringLiteral("AMBRELLIS"));
-  FileChained(10, {{1, 120, "Smith", f}, {2, 250, "Smith", f}});
   AddDocument(kMainLib, 803, QStringLiteral("Alpha"));
   AddDocument(kMainLib, 901, QStringLiteral("Zulu"));
   FileChained(30, {{31, 803, "Alpha"}});

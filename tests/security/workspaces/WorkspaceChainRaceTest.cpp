@@ -19,13 +19,7 @@ class WorkspaceChainRace : public WorkspaceFixture, public ::testing::WithParamI
  protected:
   void SetUp() override {
     Start(GetParam());
-    Exec(kMainLib,
-         QStringLiteral("INSERT INTO DOCSADM.FORMS (SYSTEM_ID, FORM_NAME, FORM_TITLE, FORM_TYPE) VALUES "
-                        "(39, 'WORKSPACE_PROF', 'Workspace', 'P')"));
-    Exec(kMainLib,
-         QStringLiteral(
-             "INSERT INTO DOCSADM.SEC_REASON (SYSTEM_ID, CODE, DESCRIPTION) VALUES (81, 98, 'AMBRELLIS')"));
-    state.Library.WorkspaceProfileForm = true;
+    UseWorkspaceProfiles();
     state.Program.MachineName = QStringLiteral("WS1");
     MakeFolderLockTable(state);
     AddFolder(kMainLib, 701, QStringLiteral("Bravo"));

@@ -24,6 +24,17 @@ class WorkspaceFixture : public FolderFixture {
     state.Mail = &mailer;
   }
 
+  // MAINLIB keeps its workspaces as profiles of the workspace form.
+  void UseWorkspaceProfiles() {
+    Exec(kMainLib,
+         QStringLiteral("INSERT INTO DOCSADM.FORMS (SYSTEM_ID, FORM_NAME, FORM_TITLE, FORM_TYPE) VALUES "
+                        "(39, 'WORKSPACE_PROF', 'Workspace', 'P')"));
+    Exec(kMainLib,
+         QStringLiteral(
+             "INSERT INTO DOCSADM.SEC_REASON (SYSTEM_ID, CODE, DESCRIPTION) VALUES (81, 98, 'AMBRELLIS')"));
+    state.Library.WorkspaceProfileForm = true;
+  }
+
   // A folder of MAINLIB for the user's workspace of that name, kept in MAINLIB.
   WorkspaceItemRequest Folder(int number, const QString& text, const QString& user = QStringLiteral("JSMITH"),
                               const QString& workspace = QStringLiteral("Clients")) {

@@ -10,13 +10,7 @@ class WorkspaceProfile : public WorkspaceFixture {
  protected:
   void SetUp() override {
     Start(Engine::SqlServer);
-    Exec(kMainLib,
-         QStringLiteral("INSERT INTO DOCSADM.FORMS (SYSTEM_ID, FORM_NAME, FORM_TITLE, FORM_TYPE) VALUES "
-                        "(39, 'WORKSPACE_PROF', 'Workspace', 'P')"));
-    Exec(kMainLib,
-         QStringLiteral(
-             "INSERT INTO DOCSADM.SEC_REASON (SYSTEM_ID, CODE, DESCRIPTION) VALUES (81, 98, 'AMBRELLIS')"));
-    state.Library.WorkspaceProfileForm = true;
+    UseWorkspaceProfiles();
     AddFolder(kMainLib, 701, QStringLiteral("B"));
     AddFolder(kMainLib, 702, QStringLiteral("A"));
     AddFolder(kMainLib, 703, QStringLiteral("C"));

@@ -428,9 +428,10 @@ ProfileLink LinkHeld(SharedState& state, const QString& folderLibrary, int paren
   return ProfileLink::Added;
 }
 
-// The presence check, the platform's add (which appends to the chain's end as it finds it) and the
-// sort (which rewrites links on what it read) run while this workstation holds the workspace's
-// chain, so that no other one adds, sorts or unlinks in between.
+// The platform's add (which appends to the chain's end as it finds it) and the sort (which rewrites
+// links on what it read) run while this workstation holds the workspace's chain, so that no other
+// one adds, sorts or unlinks in between; the presence check is made again there. A folder found in
+// the workspace already is left as it is, and nothing is written, without holding the chain.
 ProfileLink Link(SharedState& state, const QString& item, const QString& folderLibrary, int parent,
                  int docnumber, const QString& userId, const QString& workspaceName) {
   const QString library = ConnectedLibraryName(state);
@@ -438,6 +439,7 @@ ProfileLink Link(SharedState& state, const QString& item, const QString& folderL
                         "Processing %1 to workspace %2 for user %3 in library %4 using WORKSPACE_PROF method")
                         .arg(InQuotes(item), InQuotes(workspaceName), userId, library));
   WriteLog(state, DashLine());
+  if (AlreadyLinked(state, parent, docnumber, folderLibrary)) return ProfileLink::AlreadyThere;
   FolderChainLock chain(state, parent, library);
   if (chain.Take() == FolderLockOutcome::Busy) {
     LogWithDash(state,

@@ -76,6 +76,18 @@ TEST_P(WorkspaceChainRace, AFolderAddedDuringAnotherStationsSortStaysOnTheChain)
   EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib).join(u'\n').toStdString(), "");
 }
 
+// A folder the workspace holds already is found without its chain being taken: nothing is written.
+TEST_P(WorkspaceChainRace, AFolderAlreadyInTheWorkspaceTakesNoChain) {
+  ASSERT_TRUE(AddToWorkspace(state, Item(701, QStringLiteral("Bravo"))));
+  const size_t mark = StatementMark();
+  EXPECT_TRUE(AddToWorkspace(state, Item(701, QStringLiteral("Bravo"))));
+  EXPECT_TRUE(Logged(
+      QStringLiteral("Folder #701 already exists in workspace #%1 in library MAINLIB").arg(Workspace())));
+  EXPECT_EQ(StatementsSince(mark).filter(QStringLiteral("TREL_FOLDER_LOCK")).size(), 0);
+  EXPECT_EQ(Chain(kMainLib, Workspace()), QStringList{"Bravo"});
+  EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib).join(u'\n').toStdString(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, WorkspaceChainRace, ::testing::Values(Engine::SqlServer, Engine::Oracle),
                          [](const ::testing::TestParamInfo<Engine>& info) {
                            return dmsim::EngineName(info.param).toStdString();

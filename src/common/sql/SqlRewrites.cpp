@@ -106,7 +106,7 @@ int FindInCode(QStringView text, QStringView search, Qt::CaseSensitivity cs, int
 
 // Every occurrence of `search` in code replaced by what `replacementAt(position)` gives, plain runs
 // copied whole. A search that begins and ends with a blank may share that blank with the next
-// occurrence (" '''' '''' "), as a scan that starts again after each replacement finds it; its
+// occurrence (" <> <> "), as a scan that starts again after each replacement finds it; its
 // replacements begin and end with a blank too.
 template <typename Replacement>
 QString ReplaceInCode(const QString& text, QStringView search, Qt::CaseSensitivity cs,
@@ -148,7 +148,6 @@ QString RewriteForEngine(const QString& text, int engine, const QString& databas
   QString t = text;
   if (dm::IsOracleVendor(engine)) {
     t = ReplaceInCode(t, u" <> ", u" != ");
-    t = ReplaceInCode(t, u" '''' ", u" '' ");
     t = ReplaceInCode(t, u" != '' ", u" != ' ' ");
     t = ReplaceInCode(t, u"GETUTCDATE()", u"SYSDATE");
     t = ReplaceInCode(t, u"TO_DATE('',", u"TO_DATE(NULL,");

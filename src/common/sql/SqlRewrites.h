@@ -21,7 +21,8 @@ struct StatementTarget {
 QString PrepareStatement(const QString& text, const StatementTarget& target);
 
 // The engine's dialect: on Oracle (2, 5) "<>", GETUTCDATE() and the empty-text forms; elsewhere
-// the CAST and TRY_CAST forms and SYSDATE.
+// the CAST and TRY_CAST forms and SYSDATE. The only literal a rewrite changes is the empty one,
+// which Oracle reads as NULL; any other literal, one apostrophe ("") among them, is a value.
 QString RewriteForEngine(const QString& text, int engine, const QString& databaseVersion,
                          const QString& compatibilityLevel);
 

@@ -151,9 +151,9 @@ TEST_F(SqlRunnerTest, OracleRewritesDialectAndNeverHints) {
        "SELECT getutcdate() FROM DUAL"},
       {"getutcdate inside a value stays", "", "", "SELECT 'GETUTCDATE()' FROM DUAL",
        "SELECT 'GETUTCDATE()' FROM DUAL"},
-      {"lone apostrophe between blanks", "", "",
+      {"lone apostrophe between blanks is a value", "", "",
        "SELECT COUNT(*) FROM [OWNER].PEOPLE WHERE FULL_NAME = '''' OR 1 = 0",
-       "SELECT COUNT(*) FROM DOCSADM.PEOPLE WHERE FULL_NAME = '' OR 1 = 0"},
+       "SELECT COUNT(*) FROM DOCSADM.PEOPLE WHERE FULL_NAME = '''' OR 1 = 0"},
       {"lone apostrophe without a blank before", "", "",
        "SELECT COUNT(*) FROM [OWNER].PEOPLE WHERE FULL_NAME ='''' OR 1 = 0",
        "SELECT COUNT(*) FROM DOCSADM.PEOPLE WHERE FULL_NAME ='''' OR 1 = 0"},
@@ -170,8 +170,8 @@ TEST_F(SqlRunnerTest, OracleRewritesDialectAndNeverHints) {
       {"comments are sent as written", "", "",
        "SELECT 1 /* a <> b GETUTCDATE() */ FROM DUAL -- x != '' \nWHERE 1 <> 2",
        "SELECT 1 /* a <> b GETUTCDATE() */ FROM DUAL -- x != '' \nWHERE 1 != 2"},
-      {"lone apostrophes side by side", "", "", "SELECT 1 FROM DUAL WHERE 'a' IN ( '''' '''' )",
-       "SELECT 1 FROM DUAL WHERE 'a' IN ( '' '' )"},
+      {"lone apostrophes side by side are values", "", "", "SELECT 1 FROM DUAL WHERE 'a' IN ( '''' , '''' )",
+       "SELECT 1 FROM DUAL WHERE 'a' IN ( '''' , '''' )"},
   };
   for (const auto& c : cases) EXPECT_EQ(Sent(QString::fromLatin1(c.in)).toStdString(), c.sent) << c.name;
 }
@@ -184,11 +184,23 @@ TEST_P(SqlRunnerValues, ValuesHoldingRewrittenTextsAreStoredAsWritten) {
   StartOn(GetParam());
   state.Library.DatabaseVersion = QStringLiteral("10.50.6000.34");
   state.Library.DatabaseCompatibilityLevel = QStringLiteral("100");
-  const char* const values[] = {"Smith '' Jones",     "Cobalt [OWNER] != '' 100%_", "Birch {owner} Co",
-                                "Oak [OWNER] Co",     "Elm [owner].WG_ Co",         "a <> b",
-                                "x != ' y",           "GETUTCDATE() SYSDATE",       "TRY_CAST(1 AS INT)",
-                                "CAST('' AS INT)",    "TO_DATE('', 'Y')",           "Total =",
-                                "/* note */ -- line", "X OPTION (MAXDOP 1)"};
+  const char* const values[] = {"Smith '' Jones",
+                                "Cobalt [OWNER] != '' 100%_",
+                                "Birch {owner} Co",
+                                "Oak [OWNER] Co",
+                                "Elm [owner].WG_ Co",
+                                "a <> b",
+                                "x != ' y",
+                                "GETUTCDATE() SYSDATE",
+                                "TRY_CAST(1 AS INT)",
+                                "CAST('' AS INT)",
+                                "TO_DATE('', 'Y')",
+                                "Total =",
+                                "/* note */ -- line",
+                                "X OPTION (MAXDOP 1)",
+                                "'",
+                                "''",
+                                "' '"};
   for (const char* raw : values) {
     const QString value = QString::fromUtf8(raw);
     const QString literal = QuotedSqlText(value);

@@ -100,7 +100,7 @@ inline constexpr CorpusStatement kStatementCorpus[] = {
      "SELECT TO_DATE(NULL,'YYYY-MM-DD') FROM DUAL"},
     {"SELECT COUNT(*) FROM [OWNER].PEOPLE WHERE FULL_NAME = '''' OR FULL_NAME <> '' ",
      "SELECT COUNT(*) FROM DOCSADM.PEOPLE WHERE FULL_NAME = '''' OR FULL_NAME <> ''  OPTION (MAXDOP 1)",
-     "SELECT COUNT(*) FROM DOCSADM.PEOPLE WHERE FULL_NAME = '' OR FULL_NAME != ' ' "},
+     "SELECT COUNT(*) FROM DOCSADM.PEOPLE WHERE FULL_NAME = '''' OR FULL_NAME != ' ' "},
     {"select count(*) from sysobjects \r\nwhere id = object_id('DOCSADM.TREL_SETTINGS') \r\nand sysstat & "
      "0xf = 3 ",
      "select count(*) from sysobjects \r\nwhere id = object_id('DOCSADM.TREL_SETTINGS') \r\nand sysstat & "

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
@@ -130,6 +131,17 @@ inline QStringList LibraryBreaches(dmsim::Simulator& sim, std::span<const QStrin
     for (const QString& breach : dmsim::CheckLibrary(*sim.Session(), library))
       breaches << library + QStringLiteral(": ") + breach;
   return breaches;
+}
+
+// Whether a stopped run's breach is one the libraries held as laid, or, where they held sub-folders
+// of one name under one parent for the command to merge, one of the states its merge passes through
+// (sub-folders of one name, a document in two of them), which the rerun must finish.
+inline bool LaidBreach(const QString& breach, const QStringList& laid) {
+  static const QRegularExpression oneName(QStringLiteral(" holds sub-folders [0-9, ]+ of one name "));
+  static const QRegularExpression filedTwice(QStringLiteral(" is filed in [0-9]+ of the sub-folders "));
+  const bool merging =
+      std::any_of(laid.begin(), laid.end(), [](const QString& held) { return held.contains(oneName); });
+  return laid.contains(breach) || (merging && (breach.contains(oneName) || breach.contains(filedTwice)));
 }
 
 // Statement k of the run that follows the `before` statements already sent fails alone, or with

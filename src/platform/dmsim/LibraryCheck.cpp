@@ -32,6 +32,7 @@ class Checker {
     CheckChains();
     CheckLinks();
     CheckDoubleLinks();
+    CheckSameNamedSubFolders();
     CheckFolderRows();
     CheckRegistryWorkspaces();
     CheckOpenFolders();
@@ -157,6 +158,45 @@ class Checker {
                        .arg(row[1].toInt())
                        .arg(row[2].toInt())
                        .arg(row[0].toInt());
+  }
+
+  // The system makes one sub-folder of a name under a parent (names compared by their profile's
+  // name, in any letter case, blanks at the end aside); two of them split the documents that belong
+  // together, and a document filed into both is filed twice.
+  void CheckSameNamedSubFolders() {
+    std::map<std::pair<int, QString>, std::vector<int>> named;  // (parent, name) -> sub-folders
+    for (const auto& row :
+         Rows(QStringLiteral("SELECT I.PARENT, I.DOCNUMBER, P.DOCNAME FROM %1 I, %2 P, %3 F "
+                             "WHERE P.DOCNUMBER = I.DOCNUMBER AND F.DOCNUMBER = I.DOCNUMBER "
+                             "AND (I.PARENT_LIBRARY = 0 OR I.PARENT_LIBRARY IS NULL) "
+                             "AND (I.LIBRARY = 0 OR I.LIBRARY IS NULL) "
+                             "AND UPPER(TRIM(F.PATH)) LIKE 'AMBRELLIS%' "
+                             "ORDER BY I.PARENT, I.DOCNUMBER")
+                  .arg(T("FOLDER_ITEM"), T("PROFILE"), T("FOLDER")))) {
+      QString name = row[2].toString().toUpper();
+      while (name.endsWith(u' ')) name.chop(1);
+      named[{row[0].toInt(), name}].push_back(row[1].toInt());
+    }
+    for (const auto& [place, folders] : named) {
+      if (folders.size() < 2) continue;
+      QStringList numbers;
+      for (const int folder : folders) numbers << QString::number(folder);
+      const QString list = numbers.join(QStringLiteral(", "));
+      breaches_ << QStringLiteral("folder %1 holds sub-folders %2 of one name \"%3\"")
+                       .arg(place.first)
+                       .arg(list, place.second);
+      for (const auto& row :
+           Rows(QStringLiteral("SELECT DOCNUMBER, COUNT(DISTINCT PARENT) FROM %1 WHERE PARENT IN (%2) AND "
+                               "(PARENT_LIBRARY = 0 OR PARENT_LIBRARY IS NULL) AND "
+                               "UPPER(COALESCE(TRIM(NODE_TYPE), '')) <> 'F' GROUP BY DOCNUMBER, "
+                               "COALESCE(LIBRARY, 0) HAVING COUNT(DISTINCT PARENT) > 1 ORDER BY DOCNUMBER")
+                    .arg(T("FOLDER_ITEM"), list)))
+        breaches_ << QStringLiteral("document %1 is filed in %2 of the sub-folders %3 of folder %4")
+                         .arg(row[0].toInt())
+                         .arg(row[1].toInt())
+                         .arg(list)
+                         .arg(place.first);
+    }
   }
 
   // A folder profile has its FOLDER row.

@@ -138,6 +138,45 @@ TEST_P(LibraryCheckTest, LinksIntoOtherLibrariesAreFollowedWhereTheSessionHoldsT
   EXPECT_EQ(Check(), QStringList());
 }
 
+// Folder 500 gains the sub-folders 510 and 511 of the names given, each of the paths given, and
+// document 503 is filed into both of them.
+TEST_P(LibraryCheckTest, SubFoldersOfOneNameUnderOneParentAreNamed) {
+  const struct {
+    const char* names[2];
+    const char* paths[2];
+    QStringList expected;
+  } cases[] = {
+      {{"Matter 7", "MATTER 7 "},
+       {"AMBRELLIS Clients", "AMBRELLIS Clients"},
+       {QStringLiteral("folder 500 holds sub-folders 510, 511 of one name \"MATTER 7\""),
+        QStringLiteral("document 503 is filed in 2 of the sub-folders 510, 511 of folder 500")}},
+      {{"Matter 7", "Matter 8"}, {"AMBRELLIS Clients", "AMBRELLIS Clients"}, {}},
+      // A user's own folder of the name is no folder the system made twice.
+      {{"Matter 7", "Matter 7"}, {"AMBRELLIS Clients", "Mine"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.names[1]);
+    ASSERT_TRUE(db->Run(QStringLiteral("SAVEPOINT names")).Ok);
+    for (const QString& sql :
+         {QStringLiteral(
+              "INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, TYPIST, DEFAULT_RIGHTS, "
+              "ITEM_TYPE) VALUES (9510, 510, '%1', 20, 0, 'F'), (9511, 511, '%2', 20, 0, 'F')")
+              .arg(QLatin1String(c.names[0]), QLatin1String(c.names[1])),
+          QStringLiteral("INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER, PATH) VALUES (9610, 510, '%1'), "
+                         "(9611, 511, '%2')")
+              .arg(QLatin1String(c.paths[0]), QLatin1String(c.paths[1])),
+          QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET \"NEXT\" = 4 WHERE SYSTEM_ID = 3"),
+          QStringLiteral("INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, "
+                         "LIBRARY, \"NEXT\", ISFIRST, NODE_TYPE) VALUES (4, 500, 0, 510, 0, 5, 'N', 'F'), "
+                         "(5, 500, 0, 511, 0, 0, 'N', 'F'), (6, 510, 0, 503, 0, 0, 'Y', 'D'), "
+                         "(7, 511, 0, 503, 0, 0, 'Y', 'D')")})
+      ASSERT_TRUE(db->Run(sql).Ok) << sql.toStdString();
+    EXPECT_EQ(Check(), c.expected);
+    ASSERT_TRUE(db->Run(QStringLiteral("ROLLBACK TO names")).Ok);
+    ASSERT_TRUE(db->Run(QStringLiteral("RELEASE names")).Ok);
+  }
+}
+
 TEST(DmsimCheck, ListsBreachesAndExitsWithOneWhenThereIsAny) {
   QTemporaryDir dir;
   QProcess tool;

@@ -932,6 +932,40 @@ const std::vector<StatementCase>& Cases() {
        "'ip-10-0-113-27.eu-central-1.compute.internal' WHERE SID = 1",
        kErrValueTooLong,
        0},
+      // A root object's name holds 128 characters, not one more.
+      {"RootObjectNameOfWidthSqlServer",
+       SS,
+       {},
+       "INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, LIBRARY) VALUES (1, 1, "
+       "'nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"
+       "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn', 'F', 0)",
+       0,
+       1},
+      {"RootObjectNameTooLongSqlServer",
+       SS,
+       {},
+       "INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, LIBRARY) VALUES (1, 1, "
+       "'nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"
+       "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn', 'F', 0)",
+       kErrValueTooLong,
+       0},
+      // A root object's name holds 128 characters, not one more.
+      {"RootObjectNameOfWidthOracle",
+       ORA,
+       {},
+       "INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, LIBRARY) VALUES (1, 1, "
+       "'nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"
+       "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn', 'F', 0)",
+       0,
+       1},
+      {"RootObjectNameTooLongOracle",
+       ORA,
+       {},
+       "INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, LIBRARY) VALUES (1, 1, "
+       "'nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"
+       "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn', 'F', 0)",
+       kErrValueTooLong,
+       0},
       {"Dispose",
        SS,
        {kQueueSqlServer, kProfiles, kQueueRows},

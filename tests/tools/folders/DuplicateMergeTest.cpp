@@ -731,7 +731,9 @@ TEST_F(DuplicateMerge, ADocumentFiledIntoTheMemberWithoutItsChainKeepsTheMember)
   EXPECT_EQ(Chain(kMainLib, 120), (QStringList{"Doc 801", "Doc 802"}));
   EXPECT_TRUE(ClosingBox().endsWith(QLatin1String("0 folder(s) removed, and 1 error(s).")))
       << ClosingBox().toStdString();
-  EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
+  // The member kept is named by the check until a run merges it.
+  EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib),
+            QStringList{QStringLiteral("folder 10 holds sub-folders 120, 250 of one name \"SMITH\"")});
 
   for (BoxAnswer a : {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
   EXPECT_TRUE(RemoveDupFolders(state, services));

@@ -127,6 +127,9 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
     ASSERT_EQ(first.Breaches, QStringList());
     const SweptRun expected = RunCommand(command, dir.path() + QStringLiteral("/clean"), 0, false);
     ASSERT_EQ(expected.Breaches, QStringList());
+    // What the check finds in the libraries as laid (folders the command is to merge) is no fault
+    // of a stopped run.
+    const QStringList laid = Station(base, NewStation(QStringLiteral("laid"))).Breaches();
     const int statements = first.Statements;
     for (const bool stop : {false, true}) {
       int swept = 0;
@@ -145,7 +148,9 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
         const SweptRun last = RunCommand(command, folder, 0, false);
         if (last.State != expected.State) faults << Differences(expected.State, last.State);
         if (last.State != expected.State || !last.Breaches.isEmpty()) ++unfinished;
-        faults << faulty.Breaches << last.Breaches;
+        for (const QString& breach : faulty.Breaches)
+          if (!LaidBreach(breach, laid)) faults << breach;
+        faults << last.Breaches;
         if (faults.isEmpty()) continue;
         ++unsound;
         std::printf("%4d  %-8s  %s\n", k, faulty.Reported ? "success" : "failure",

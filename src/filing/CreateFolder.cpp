@@ -15,11 +15,11 @@
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
+#include "common/sql/FolderCreationLock.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "filing/AddFolderItem.h"
 #include "filing/FilingSteps.h"
-#include "common/sql/FolderCreationLock.h"
 #include "filing/FolderLookup.h"
 #include "filing/HalfMadeFolder.h"
 #include "filing/ItemRights.h"
@@ -31,14 +31,6 @@
 namespace amb {
 
 namespace {
-
-// Every run of blanks becomes one blank; none around the name; no longer than a profile's name,
-// cut as the folder lookup cuts the name it looks for.
-QString CleanFolderName(const QString& name) {
-  QString cleaned = Trim(name);
-  while (cleaned.contains(QLatin1String("  "))) cleaned.remove(cleaned.indexOf(QLatin1String("  ")), 1);
-  return Trim(LeftCharacters(cleaned, kProfileNameLength));
-}
 
 class FolderCreation {
  public:
@@ -268,10 +260,11 @@ class FolderCreation {
     return false;
   }
 
-  // The sub-folder of that name under the parent (names compared whole, in any case, as far as the
-  // link keeps them); 0 when there is none, none when it could not be read. The parent library is
-  // connected. `withLeftFolders`: under the place's lock, with the parent in the folder's library,
-  // the folders an earlier creation left (see RemoveLeftFolders) are read in the same statement.
+  // The sub-folder of that name under the parent (names compared whole, in any case, by the link's
+  // name and, for a name longer than a link keeps, by the folder's profile name); 0 when there is none, none
+  // when it could not be read. The parent library is connected. `withLeftFolders`: under the place's lock,
+  // with the parent in the folder's library, the folders an earlier creation left (see RemoveLeftFolders) are
+  // read in the same statement.
   std::optional<int> FolderUnderParent(bool withLeftFolders = false) {
     LogWithDash(
         state_,
@@ -279,12 +272,11 @@ class FolderCreation {
             .arg(InQuotes(name_))
             .arg(parent_)
             .arg(created_ ? QString() : QStringLiteral(" in library ") + ConnectedLibraryName(state_)));
-    const QString shown = FixSQLText(Trim(LeftCharacters(name_, 128)).toUpper());
     const bool both = withLeftFolders && SameLibrary(parentLibrary_, folderLibrary_);
     const QString links =
         SubFolderLinksSql(both ? QStringLiteral("1, FI.DOCNUMBER") : QStringLiteral("FI.DOCNUMBER"), parent_,
                           folderLibrary_, parentLibrary_) +
-        QStringLiteral(" = '%1'").arg(shown);
+        SubFolderNameCondition(name_);
     RunSQL(state_, both ? links + QStringLiteral(" UNION ALL ") +
                               LeftFoldersSql(QStringLiteral("2, F.DOCNUMBER")) +
                               QStringLiteral(" ORDER BY 1, 2")
@@ -293,18 +285,20 @@ class FolderCreation {
       ReleaseSqlResults(state_);
       return std::nullopt;
     }
-    int found = 0;
+    std::vector<int> linked;
     if (both) leftFolders_.emplace();
     for (int row = 0, rows = state_.Session.SQLObject->RowCount(); row < rows; ++row) {
       const int number = ValAsInt(SqlValue(state_, both ? 2 : 1));
       if (both && ValAsInt(SqlValue(state_, 1)) == 2)
         leftFolders_->push_back(number);
-      else if (found == 0)
-        found = number;
+      else
+        linked.push_back(number);
       if (!SqlNextRow(state_)) break;
     }
     ReleaseSqlResults(state_);
-    return found;
+    const auto named = SubFoldersNamedWhole(state_, linked, name_, folderLibrary_);
+    if (!named) return std::nullopt;
+    return named->empty() ? 0 : named->front();
   }
 
   // The steps between the save and the filing; false when the new folder is to be given up.
@@ -380,7 +374,7 @@ class FolderCreation {
                                 .arg(result_));
       RunAndRelease(state_,
                     QStringLiteral("UPDATE [OWNER].ROOT_OBJECT SET DISPLAYNAME = '%1' WHERE DOCNUMBER = %2")
-                        .arg(FixSQLText(name_))
+                        .arg(DoubleApostrophes(DisplayNameOf(name_)))
                         .arg(result_));
       return;
     }

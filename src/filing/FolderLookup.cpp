@@ -1,5 +1,6 @@
 #include "filing/FolderLookup.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "common/Log.h"
@@ -18,7 +19,6 @@ namespace amb {
 namespace {
 
 const QString kSystemMarker = QStringLiteral("AMBRELLIS");
-constexpr int kDisplayNameLength = 128;
 
 struct Candidate {
   int Number = 0;
@@ -77,12 +77,20 @@ void LogParseRule(SharedState& state, const ParseRule& rule) {
   WriteLog(state, DashLine());
 }
 
-// The condition on the upper-cased name column: an equality for a whole name, a LIKE whose literal
-// part matches only itself otherwise.
-QString NameCondition(const SharedState& state, const FolderNamePattern& pattern, int limit) {
+bool WholeName(const FolderNamePattern& pattern) {
+  return !pattern.AnyBefore && !pattern.AnyAfter;
+}
+
+// The condition on the upper-cased name column (the profile's name at the top level, the link's
+// below it): an equality for a whole name, as the column stores it; a LIKE whose literal part
+// matches only itself otherwise.
+QString NameCondition(const SharedState& state, const FolderNamePattern& pattern, bool topLevel) {
+  if (WholeName(pattern))
+    return topLevel ? QStringLiteral(" = '%1'").arg(FixSQLText(CleanFolderName(pattern.Literal).toUpper()))
+                    : SubFolderNameCondition(pattern.Literal);
   const int wildcards = (pattern.AnyBefore ? 1 : 0) + (pattern.AnyAfter ? 1 : 0);
+  const int limit = topLevel ? kProfileNameLength : kDisplayNameLength;
   const QString literal = Trim(LeftCharacters(pattern.Literal, limit - wildcards)).toUpper();
-  if (wildcards == 0) return QStringLiteral(" = '%1'").arg(FixSQLText(literal));
   const int engine = state.Library.DatabaseEngine;
   const QString escaped = FixSQLText(EscapeLikeLiteral(literal, engine));
   return QStringLiteral(" LIKE '%1%2%3'%4")
@@ -118,13 +126,13 @@ QString SearchStatement(const SharedState& state, const Lookup& lookup, const Fo
                " FROM [OWNER].FOLDER F "
                "LEFT OUTER JOIN [OWNER].PROFILE P ON P.DOCNUMBER = F.DOCNUMBER "
                "WHERE UPPER(P.DOCNAME)") +
-           NameCondition(state, pattern, kProfileNameLength) + u' ' + TopLevelRestriction(state, lookup) +
+           NameCondition(state, pattern, true) + u' ' + TopLevelRestriction(state, lookup) +
            QStringLiteral("ORDER BY F.DOCNUMBER ASC");
   // Each link carries whether the parent is a folder profile, which the lookup must confirm.
   return SubFolderLinksSql(QStringLiteral("FI.DOCNUMBER, FI.DISPLAYNAME, 'AMBRELLIS', (") +
                                ParentIsFolderSql(lookup) + u')',
                            lookup.Parent, lookup.ItemLibrary, lookup.ParentLibrary) +
-         NameCondition(state, pattern, kDisplayNameLength) + QStringLiteral(" ORDER BY FI.DOCNUMBER ASC");
+         NameCondition(state, pattern, false) + QStringLiteral(" ORDER BY FI.DOCNUMBER ASC");
 }
 
 void LogEmptySearch(SharedState& state) {
@@ -174,9 +182,20 @@ void AdoptFolder(SharedState& state, const Lookup& lookup, const Candidate& fold
                            .arg(folder.Number));
 }
 
-// The name is cut before its apostrophes are doubled, so a cut never splits a doubled apostrophe.
-QString NameLiteral(const QString& name, int limit) {
-  return FixSQLText(Trim(LeftCharacters(name, limit)));
+// A sub-folder's links keep only the first characters of a long name: of the folders found by a
+// whole name, those whose profile holds another name are left out. False when that could not be
+// read.
+bool KeepWholeNamed(SharedState& state, const Lookup& lookup, const FolderNamePattern& pattern,
+                    std::vector<Candidate>& rows) {
+  if (!WholeName(pattern) || rows.empty()) return true;
+  std::vector<int> numbers;
+  for (const Candidate& row : rows) numbers.push_back(row.Number);
+  const auto kept = SubFoldersNamedWhole(state, numbers, lookup.Name, lookup.ItemLibrary);
+  if (!kept) return false;
+  std::erase_if(rows, [&](const Candidate& row) {
+    return std::find(kept->begin(), kept->end(), row.Number) == kept->end();
+  });
+  return true;
 }
 
 void RenameMatchedFolder(SharedState& state, const Lookup& lookup, int number) {
@@ -187,7 +206,7 @@ void RenameMatchedFolder(SharedState& state, const Lookup& lookup, int number) {
                                .arg(number) +
                            ConnectedLibraryName(state));
     RunAndRelease(state, QStringLiteral("UPDATE [OWNER].PROFILE SET DOCNAME = '%1' WHERE DOCNUMBER = %2")
-                             .arg(NameLiteral(lookup.Name, kProfileNameLength))
+                             .arg(FixSQLText(CleanFolderName(lookup.Name)))
                              .arg(number));
   }
   if (lookup.TopLevel()) return;
@@ -195,7 +214,7 @@ void RenameMatchedFolder(SharedState& state, const Lookup& lookup, int number) {
       QStringLiteral(
           "UPDATE [OWNER].FOLDER_ITEM SET DISPLAYNAME = '%1' WHERE DOCNUMBER = %2 AND PARENT = %3 "
           "AND PARENT_LIBRARY = %4 AND LIBRARY = %5")
-          .arg(NameLiteral(lookup.Name, kDisplayNameLength))
+          .arg(DoubleApostrophes(DisplayNameOf(lookup.Name)))
           .arg(number)
           .arg(lookup.Parent)
           .arg(RemoteLibraryIdSql(lookup.ParentLibrary), RemoteLibraryIdSql(lookup.ItemLibrary));
@@ -241,7 +260,7 @@ int FindFolder(SharedState& state, const Lookup& lookup, const ParseRule& rule) 
     ReleaseSqlResults(state);
     return -1;
   }
-  const std::vector<Candidate> rows = ReadRows(state, lookup);
+  std::vector<Candidate> rows = ReadRows(state, lookup);
   LogWithDash(state, QStringLiteral("%1 item(s) found").arg(state.Session.SQLObject->RowCount()));
   if (rows.empty() && lookup.TopLevel() && DisplayErrors(state)) LogEmptySearch(state);
   ReleaseSqlResults(state);
@@ -250,6 +269,12 @@ int FindFolder(SharedState& state, const Lookup& lookup, const ParseRule& rule) 
         rows.empty() ? ParentFolderExists(state, lookup) : rows.front().ParentIsFolder;
     if (!parentIsFolder) {
       if (!rows.empty()) LogMissingParent(state, lookup);
+      return -1;
+    }
+    if (!KeepWholeNamed(state, lookup, pattern, rows)) {
+      WriteLog(state,
+               QStringLiteral("Error: Unable to read the names of the folders found for %1 in library %2")
+                   .arg(InQuotes(lookup.Name), lookup.ItemLibrary));
       return -1;
     }
   }
@@ -316,6 +341,46 @@ FolderNamePattern BuildNamePattern(const QString& name, const ParseRule& rule) {
     if (at >= 0) return {name.left(at + 1), false, true};
   }
   return {name, false, false};
+}
+
+QString CleanFolderName(const QString& name) {
+  return Trim(LeftCharacters(ReduceBlanks(Trim(name)), kProfileNameLength));
+}
+
+QString DisplayNameOf(const QString& name) {
+  return LeftCharacters(CleanFolderName(name), kDisplayNameLength);
+}
+
+QString SubFolderNameCondition(const QString& name) {
+  return QStringLiteral(" = '%1'").arg(DoubleApostrophes(DisplayNameOf(name).toUpper()));
+}
+
+std::optional<std::vector<int>> SubFoldersNamedWhole(SharedState& state, const std::vector<int>& numbers,
+                                                     const QString& name, const QString& itemLibrary) {
+  const QString whole = CleanFolderName(name);
+  if (numbers.empty() || DisplayNameOf(whole).size() == whole.size()) return numbers;
+  const QString entryLibrary = ConnectedLibraryName(state);
+  std::optional<std::vector<int>> kept;
+  if (ConnectLibrary(state, itemLibrary)) {
+    QStringList listed;
+    for (const int number : numbers) listed << QString::number(number);
+    RunSQL(state, QStringLiteral("SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE DOCNUMBER IN (%1) "
+                                 "AND UPPER(DOCNAME) = '%2'")
+                      .arg(listed.join(QStringLiteral(", ")), FixSQLText(whole.toUpper())));
+    if (!SqlFailed(state)) {
+      std::vector<int> named;
+      for (int row = 0, rows = SqlRowCount(state); row < rows; ++row) {
+        named.push_back(ValAsInt(SqlValue(state)));
+        if (!SqlNextRow(state)) break;
+      }
+      kept.emplace();
+      for (const int number : numbers)
+        if (std::find(named.begin(), named.end(), number) != named.end()) kept->push_back(number);
+    }
+    ReleaseSqlResults(state);
+  }
+  if (!entryLibrary.isEmpty()) ConnectLibrary(state, entryLibrary);
+  return kept;
 }
 
 QString SubFolderLinksSql(const QString& columns, int parent, const QString& itemLibrary,

@@ -4,6 +4,8 @@
 // that the level's parse rule names. The lookup prefers the system's own folders, adopts a
 // top-level folder it did not make, and renames a folder that a parse count matched.
 #include <QString>
+#include <optional>
+#include <vector>
 
 namespace amb {
 
@@ -12,6 +14,29 @@ struct SharedState;
 // The width of a profile's name (PROFILE.DOCNAME): a longer folder name is cut to it, when it is
 // looked for and when it is written alike.
 inline constexpr int kProfileNameLength = 240;
+// The width of the name a folder's link in its parent and its root object show
+// (FOLDER_ITEM.DISPLAYNAME, ROOT_OBJECT.DISPLAYNAME).
+inline constexpr int kDisplayNameLength = 128;
+
+// A folder's name as it is made and stored in its profile: no blanks around it, every run of
+// blanks one blank, no longer than a profile's name (cut on whole characters).
+QString CleanFolderName(const QString& name);
+
+// The folder's name as its link and its root object keep it: the first kDisplayNameLength
+// characters of the clean name, cut on whole characters and kept as cut (a blank the cut ends on
+// stays, as the platform stores it, and as Oracle compares it).
+QString DisplayNameOf(const QString& name);
+
+// " = '<DISPLAY NAME>'": the condition on the upper-cased display name that finds the links of a
+// sub-folder of that whole name (see SubFolderLinksSql).
+QString SubFolderNameCondition(const QString& name);
+
+// Of the sub-folders `numbers` of `itemLibrary`, found by the name their links keep, those whose
+// profile holds the name whole: two names alike in their first kDisplayNameLength characters are
+// told apart by the folder's profile name. All of them when the link keeps the whole name; none
+// when the profile names could not be read. The connected library is connected again on return.
+std::optional<std::vector<int>> SubFoldersNamedWhole(SharedState& state, const std::vector<int>& numbers,
+                                                     const QString& name, const QString& itemLibrary);
 
 // How a level's name is matched: the literal text, with any run of characters allowed before it
 // (an ends-with match) or after it (a begins-with match), or neither (the whole name).

@@ -326,6 +326,160 @@ TEST_P(FilingRun, ASecondCopyOnTheSameMachineIsRefusedItsRun) {
             QStringLiteral("300"));
 }
 
+// A rule "CLIENTS" that files every document by one folder template, on documents whose values the
+// test writes.
+class FolderNameRun : public FilingRun {
+ protected:
+  static constexpr int kDocuments = 4;
+
+  void FileByTemplate(const QString& folderTemplate) {
+    const auto rule = [&](const char* field, const QString& text, int number) {
+      Rows(QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, KEY_TYPE, "
+                          "CHAR_VAL, INT_VAL) VALUES ('AMBRELLIS', '%1', 'CLIENTS', 1, '%2', %3)")
+               .arg(QLatin1String(field), QString(text).replace(u'\'', QStringLiteral("''")))
+               .arg(number));
+    };
+    rule("RULE_VALUES", QStringLiteral("%APPLICATION.APPLICATION% <> 'FOLDER'"), 1);
+    rule("RULE_TEMPLATE", folderTemplate, 0);
+  }
+
+  // The documents (not folders), in number order.
+  QStringList Documents() {
+    QStringList documents;
+    for (const auto& row : Rows(QStringLiteral(
+             "SELECT P.DOCNUMBER FROM DOCSADM.PROFILE P JOIN DOCSADM.APPS A ON A.SYSTEM_ID = P.APPLICATION "
+             "AND A.APPLICATION <> 'FOLDER' ORDER BY P.DOCNUMBER")))
+      documents << row[0];
+    return documents;
+  }
+
+  // The column of document i (from the first) holds values[i modulo their number].
+  void WriteValues(const char* column, const QStringList& values, const QStringList& documents) {
+    for (int i = 0; i < documents.size(); ++i)
+      Rows(QStringLiteral("UPDATE DOCSADM.PROFILE SET %1 = '%2' WHERE DOCNUMBER = %3")
+               .arg(QLatin1String(column),
+                    QString(values[i % values.size()]).replace(u'\'', QStringLiteral("''")), documents[i]));
+  }
+
+  // Each document filed once, into the folder named as its ABSTRACT, under the folder `parent` (none
+  // at the top); one folder of each name; the queue and the folder-creation locks empty.
+  void ExpectOneFolderPerValue(const QString& parent, const QStringList& values) {
+    EXPECT_EQ(Waiting(), QStringLiteral("0")) << Log().toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_FOLDER_LOCK"))[0][0],
+              QStringLiteral("0"));
+    const auto filed = Rows(QStringLiteral(
+        "SELECT P.DOCNUMBER, P.ABSTRACT, COUNT(FI.SYSTEM_ID), MIN(F.DOCNAME), MIN(G.DOCNAME) "
+        "FROM DOCSADM.PROFILE P JOIN DOCSADM.APPS A ON A.SYSTEM_ID = P.APPLICATION AND A.APPLICATION <> "
+        "'FOLDER' LEFT JOIN DOCSADM.FOLDER_ITEM FI ON FI.DOCNUMBER = P.DOCNUMBER AND FI.NODE_TYPE <> 'F' "
+        "LEFT JOIN DOCSADM.PROFILE F ON F.DOCNUMBER = FI.PARENT "
+        "LEFT JOIN DOCSADM.FOLDER_ITEM FF ON FF.DOCNUMBER = FI.PARENT AND FF.NODE_TYPE = 'F' "
+        "LEFT JOIN DOCSADM.PROFILE G ON G.DOCNUMBER = FF.PARENT GROUP BY P.DOCNUMBER, P.ABSTRACT"));
+    for (const auto& row : filed) {
+      SCOPED_TRACE("document " + row[0].toStdString());
+      EXPECT_EQ(row[2], QStringLiteral("1"));
+      EXPECT_EQ(row[3].toStdString(), row[1].toStdString());
+      EXPECT_EQ(row[4], parent);
+    }
+    QStringList expected = values;
+    if (!parent.isEmpty()) expected << parent;
+    expected.removeDuplicates();
+    expected.sort();
+    QStringList folders;
+    for (const auto& row :
+         Rows(QStringLiteral("SELECT P.DOCNAME FROM DOCSADM.FOLDER F JOIN DOCSADM.PROFILE P "
+                             "ON P.DOCNUMBER = F.DOCNUMBER ORDER BY P.DOCNAME")))
+      folders << row[0];
+    folders.sort();
+    EXPECT_EQ(folders.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+  }
+
+  // Four documents with these values are filed by the template; then four new documents with the
+  // same values are filed into the folders the first run made.
+  void FileValuesTwice(const QString& folderTemplate, const QString& parent, const QStringList& values) {
+    ASSERT_NO_FATAL_FAILURE(PrepareLibrary(kDocuments));
+    FileByTemplate(folderTemplate);
+    const QStringList first = Documents();
+    WriteValues("ABSTRACT", values, first);
+    ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
+        << output.toStdString() << Log().toStdString();
+    ExpectOneFolderPerValue(parent, values);
+
+    ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QString::number(kDocuments),
+                     QStringLiteral("--session"), Session()}),
+              0);
+    WriteValues("ABSTRACT", values, Documents().mid(first.size()));
+    ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
+        << output.toStdString() << Log().toStdString();
+    ExpectOneFolderPerValue(parent, values);
+  }
+};
+
+TEST_P(FolderNameRun, ValuesOfApostrophesNameTheirFolders) {
+  FileValuesTwice(QStringLiteral("%ABSTRACT%"), QString(),
+                  {QStringLiteral("'"), QStringLiteral("''"), QStringLiteral("'")});
+}
+
+// The link in the parent keeps a name's first 128 characters, the 128th here a blank.
+TEST_P(FolderNameRun, ASubFolderWhoseLinkNameEndsInABlankIsFoundAgain) {
+  FileValuesTwice(QStringLiteral("Top %\\% %ABSTRACT%"), QStringLiteral("Top"),
+                  {QString(127, u'a') + QStringLiteral(" bcd")});
+}
+
+TEST_P(FolderNameRun, SubFolderNamesAlikeInTheirFirst128CharactersGetAFolderEach) {
+  FileValuesTwice(QStringLiteral("Top %\\% %ABSTRACT%"), QStringLiteral("Top"),
+                  {QString(130, u'a') + QStringLiteral("ONE"), QString(130, u'a') + QStringLiteral("TWO")});
+}
+
+// A public top-level folder's root entry keeps 128 characters of its name.
+TEST_P(FolderNameRun, APublicFolderNamedLongerThanItsRootEntryIsMadeOnTheFirstRun) {
+  FileValuesTwice(QStringLiteral("%ABSTRACT%"), QString(),
+                  {QString(150, u'b') + QStringLiteral(" ") + QString(49, u'c')});
+  EXPECT_EQ(Rows(QStringLiteral("SELECT R.DISPLAYNAME FROM DOCSADM.ROOT_OBJECT R JOIN DOCSADM.PROFILE P ON "
+                                "P.DOCNUMBER = R.DOCNUMBER WHERE P.DOCNAME LIKE 'bbb%'"))[0][0],
+            QString(128, u'b'));
+}
+
+// Only the first document of each value is queued; the folder its filing makes brings the others,
+// which store the same value with its blanks, into the queue.
+TEST_P(FolderNameRun, LikeDocumentsAreFoundByTheirValueAsStored) {
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(6));
+  FileByTemplate(QStringLiteral("Fixed %\\% %CUSTOM1%"));
+  const QStringList documents = Documents();
+  WriteValues("CUSTOM1",
+              {QStringLiteral("Trail  "), QStringLiteral("Trail  "), QStringLiteral("Trail  "),
+               QStringLiteral("  Lead"), QStringLiteral("  Lead"), QStringLiteral("  Lead")},
+              documents);
+  Rows(QStringLiteral("UPDATE DOCSADM.PROFILE SET APPLICATION = (SELECT APPLICATION FROM DOCSADM.PROFILE "
+                      "WHERE DOCNUMBER = %1) WHERE DOCNUMBER IN (%2)")
+           .arg(documents[0], documents.join(QStringLiteral(", "))));
+  Rows(QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING WHERE SID NOT IN (%1, %2)")
+           .arg(documents[0], documents[3]));
+
+  for (int run = 0; run < 2; ++run)
+    ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
+        << output.toStdString() << Log().toStdString();
+
+  EXPECT_EQ(Waiting(), QStringLiteral("0"));
+  const auto filed = Rows(
+      QStringLiteral(
+          "SELECT P.DOCNUMBER, COUNT(FI.SYSTEM_ID), MIN(F.DOCNAME) FROM DOCSADM.PROFILE P LEFT JOIN "
+          "DOCSADM.FOLDER_ITEM FI ON FI.DOCNUMBER = P.DOCNUMBER AND FI.NODE_TYPE <> 'F' LEFT JOIN DOCSADM.PROFILE F "
+          "ON F.DOCNUMBER = FI.PARENT WHERE P.DOCNUMBER IN (%1) GROUP BY P.DOCNUMBER ORDER BY P.DOCNUMBER")
+          .arg(documents.join(QStringLiteral(", "))));
+  ASSERT_EQ(filed.size(), 6u) << Log().toStdString();
+  for (size_t i = 0; i < filed.size(); ++i) {
+    SCOPED_TRACE("document " + filed[i][0].toStdString());
+    EXPECT_EQ(filed[i][1], QStringLiteral("1")) << Log().toStdString();
+    EXPECT_EQ(filed[i][2], i < 3 ? QStringLiteral("Trail") : QStringLiteral("Lead"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, FolderNameRun, ::testing::Values(Engine::SqlServer, Engine::Oracle),
+                         [](const auto& info) {
+                           return info.param == Engine::Oracle ? std::string("Oracle")
+                                                               : std::string("SqlServer");
+                         });
+
 // Two workstations, each a program in its own host-name namespace, take turns and overlap on one
 // library: every document ends in exactly one folder link, every folder is made once, and the queue
 // is empty.

@@ -55,28 +55,29 @@ struct Chain {
   QString LastColumn;
 };
 
+// The value as the column stores it (blanks around it kept); the cache holds it so.
 QString ReadValue(SharedState& state, const Chain& c) {
   const QString library = ConnectedLibraryName(state);
   const LookupKey key{library, c.Column, c.Table, c.KeyColumn, c.Lookup};
-  const QString cached = Trim(state.Pipeline.TemplateValueCache.Find(key));
-  if (!cached.isEmpty()) {
+  const QString cached = state.Pipeline.TemplateValueCache.Find(key);
+  if (!Trim(cached).isEmpty()) {
     LogWithDash(state, QStringLiteral("Using template value ") + c.KeyColumn + u' ' + c.Column +
                            QStringLiteral(" (") + c.Lookup + QStringLiteral(") from table ") + c.Table +
                            QStringLiteral(" in library ") + library + QStringLiteral(" as ") +
-                           InQuotes(cached));
+                           InQuotes(Trim(cached)));
     return cached;
   }
   if (c.Column.isEmpty() || c.Table.isEmpty() || c.KeyColumn.isEmpty() || c.Lookup.isEmpty()) return {};
   LogWithDash(state, QStringLiteral("Parsing ") + c.Column + QStringLiteral(" value from ") + c.Table +
                          QStringLiteral(" in library ") + library);
-  const QString value = ReadLinkValue(state, c.Column, c.Table, c.KeyColumn, c.Lookup).Value;
-  if (value.isEmpty()) return value;
-  state.Pipeline.TemplateValueCache.Add(key, value);
+  const LinkValue link = ReadLinkValue(state, c.Column, c.Table, c.KeyColumn, c.Lookup);
+  if (link.Value.isEmpty()) return {};
+  state.Pipeline.TemplateValueCache.Add(key, link.Stored);
   LogWithDash(state, QStringLiteral("Adding template value for the ") + c.KeyColumn +
                          QStringLiteral(" of the ") + c.Column + QStringLiteral(" (") + c.Lookup +
                          QStringLiteral(") from table ") + c.Table + QStringLiteral(" in library ") +
-                         library + QStringLiteral(" as ") + InQuotes(value));
-  return value;
+                         library + QStringLiteral(" as ") + InQuotes(link.Value));
+  return link.Stored;
 }
 
 // The document's own columns that the tokens of `items` start from and that the data dictionary
@@ -117,7 +118,7 @@ void ReadDocumentColumns(SharedState& state, const DocumentRun& doc, int level) 
                     .arg(columns.join(u','), docnumber));
   if (!SqlFailed(state) && SqlRowCount(state) > 0)
     for (int i = 0; i < columns.size(); ++i)
-      state.Pipeline.TemplateValueCache.Add(keyOf(columns[i]), Trim(SqlValue(state, i + 1)));
+      state.Pipeline.TemplateValueCache.Add(keyOf(columns[i]), SqlValue(state, i + 1));
   ReleaseSqlResults(state);
 }
 
@@ -137,7 +138,8 @@ void FollowChain(SharedState& state, DocumentRun& doc, Chain& c) {
     const int dot = c.Item.indexOf(u'.');
     c.Column = dot < 0 ? c.Item : Trim(c.Item.left(dot));
     c.Item = dot < 0 ? QString() : Trim(c.Item.mid(dot + 1));
-    c.Value = ReadValue(state, c);
+    const QString stored = ReadValue(state, c);
+    c.Value = Trim(stored);
     c.LastColumn = c.Column;
     if (c.Value.isEmpty()) {
       LogWithDash(state, QStringLiteral("Notice: Unable to retrieve the ") + c.Column +
@@ -148,7 +150,7 @@ void FollowChain(SharedState& state, DocumentRun& doc, Chain& c) {
       return;
     }
     // Like documents are found by the value as stored, not as the folder's name writes it.
-    if (!firstRecorded) RecordFirstLink(state, doc, c.Column, c.Value);
+    if (!firstRecorded) RecordFirstLink(state, doc, c.Column, stored);
     c.Value = WithoutPercent(c.Value);
     CollectLinkedUsers(state, doc, {c.Item, c.Table, c.Column, c.Value, c.Lookup});
     firstRecorded = true;

@@ -44,17 +44,18 @@ bool WholeNumber(const QString& value) {
   return whole.match(value).hasMatch();
 }
 
-// The condition on one column: its value, or, where the document has none, no value either (left
-// out, every document would count as alike in that column).
-QString QualifierCondition(SharedState& state, const QString& column, const QString& raw) {
-  const QString value = Trim(raw);
+// The condition on one column: its value as the column stores it (blanks around it belong to it),
+// or, where the document has none, no value either (left out, every document would count as alike
+// in that column).
+QString QualifierCondition(SharedState& state, const QString& column, const QString& stored) {
+  const QString value = Trim(stored);
   const bool number = NumberColumn(state, column);
   const QString p = QStringLiteral("P.") + column;
   if (value.isEmpty())
     return number ? p + QStringLiteral(" IS NULL")
                   : u'(' + p + QStringLiteral(" IS NULL OR ") + p + QStringLiteral(" = '')");
   if (number && WholeNumber(value)) return p + QStringLiteral(" = ") + value;
-  return p + QStringLiteral(" = '") + DoubleApostrophes(value) + u'\'';
+  return p + QStringLiteral(" = '") + DoubleApostrophes(stored) + u'\'';
 }
 
 // " AND <condition>" for each of the rule's qualifiers; `count` says how many.

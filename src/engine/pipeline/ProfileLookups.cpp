@@ -14,12 +14,15 @@ namespace amb {
 LinkValue ReadLinkValue(SharedState& state, const QString& column, const QString& table,
                         const QString& keyColumn, const QString& keyValue) {
   if (!IsPlainName(column) || !IsPlainName(table) || !IsPlainName(keyColumn) || !IsWholeNumber(keyValue))
-    return {QString(), true};
+    return {QString(), QString(), true};
   RunSQL(state,
          QStringLiteral("SELECT %1 FROM [OWNER].%2 WHERE %3 = %4").arg(column, table, keyColumn, keyValue));
   LinkValue link;
   link.Failed = SqlFailed(state);
-  if (!link.Failed) link.Value = Trim(SqlValue(state));
+  if (!link.Failed) {
+    link.Stored = SqlValue(state);
+    link.Value = Trim(link.Stored);
+  }
   ReleaseSqlResults(state);
   return link;
 }

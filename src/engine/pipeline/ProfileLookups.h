@@ -10,11 +10,13 @@ namespace amb {
 
 struct SharedState;
 
-// The result of "SELECT Column FROM [OWNER].Table WHERE KeyColumn = KeyValue", trimmed: empty when
-// no row came back. Failed when the statement failed, or when it was not sent because a name is not
-// plain or the key is not a whole number (the engine would refuse such a key as well).
+// The result of "SELECT Column FROM [OWNER].Table WHERE KeyColumn = KeyValue", trimmed, and as the
+// column stores it (the like documents of a value are those that store it alike): empty when no row
+// came back. Failed when the statement failed, or when it was not sent because a name is not plain
+// or the key is not a whole number (the engine would refuse such a key as well).
 struct LinkValue {
   QString Value;
+  QString Stored;
   bool Failed = false;
 };
 LinkValue ReadLinkValue(SharedState& state, const QString& column, const QString& table,

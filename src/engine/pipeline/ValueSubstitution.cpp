@@ -45,13 +45,15 @@ QString ResolveColumnPath(SharedState& state, const QString& qualifier, int Docn
     remaining = dot < 0 ? QString() : Trim(remaining.mid(dot + 1));
 
     const LookupKey key{library, column, table, keyColumn, keyValue};
-    value = state.Caches.QualifierCache.Find(key);
-    if (value.isEmpty()) {
+    // Kept as the column stores it: the like documents of the value store it alike.
+    QString stored = state.Caches.QualifierCache.Find(key);
+    if (stored.isEmpty()) {
       const LinkValue link = ReadLinkValue(state, column, table, keyColumn, keyValue);
-      value = link.Failed ? kError : link.Value;
-      if (value != kError) state.Caches.QualifierCache.Add(key, value);
+      stored = link.Failed ? kError : link.Stored;
+      if (stored != kError) state.Caches.QualifierCache.Add(key, stored);
     }
-    if (first) AddRetroactiveQualifier(state, RuleIndex, QStringLiteral("R"), column, value);
+    value = Trim(stored);
+    if (first) AddRetroactiveQualifier(state, RuleIndex, QStringLiteral("R"), column, stored);
     first = false;
     if (value.isEmpty()) break;
     LogWithDash(state, column + QStringLiteral(" is '") + value + u'\'');

@@ -17,6 +17,10 @@ namespace amb {
 
 namespace {
 
+// The width of a quick search's name (QUICKSEARCH.DESCRIPTION): a name built from many values is
+// cut to it on whole characters.
+constexpr int kQuickSearchNameLength = 255;
+
 struct SearchForm {
   int Number = 0;
   QString Name = QStringLiteral("QBE_DEF");
@@ -173,12 +177,13 @@ int InsertQuickSearch(SharedState& state, const QuickSearchText& text, const Sea
     WriteLog(state, message);
     return 0;
   }
-  RunSQL(state, QStringLiteral(
-                    "INSERT INTO [OWNER].QUICKSEARCH(SYSTEM_ID, DESCRIPTION, CRITERIA, ICONIZED, FORM_ID, "
-                    "LIBRARY_LIST) VALUES(%1, '%2', '%3', 'Y', %4, '')")
-                    .arg(key)
-                    .arg(FixSQLText(text.Name), CriteriaLiteral(text.Criteria))
-                    .arg(form.Number));
+  RunSQL(
+      state,
+      QStringLiteral("INSERT INTO [OWNER].QUICKSEARCH(SYSTEM_ID, DESCRIPTION, CRITERIA, ICONIZED, FORM_ID, "
+                     "LIBRARY_LIST) VALUES(%1, '%2', '%3', 'Y', %4, '')")
+          .arg(key)
+          .arg(FixSQLText(LeftCharacters(text.Name, kQuickSearchNameLength)), CriteriaLiteral(text.Criteria))
+          .arg(form.Number));
   const bool written = SqlRowsAffected(state) > 0;
   ReleaseSqlResults(state);
   return written ? key : 0;

@@ -81,6 +81,16 @@ TEST_P(QuickSearchTest, CriteriaThatOnlyLookAlikeAreAnotherSearch) {
   EXPECT_EQ(Scalar(kDocLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.QUICKSEARCH")), "2");
 }
 
+// A name built from long values keeps the first 255 characters the search's name holds.
+TEST_P(QuickSearchTest, ANameLongerThanTheSearchHoldsIsCut) {
+  state.Pipeline.TemplateColumnValues[1].Value = QString(230, u'c');
+  ASSERT_NE(Search(QStringLiteral("JSMITH")), 0);
+  const QString name = QStringLiteral("CLIENT_ID=") + QString(230, u'c') +
+                       QStringLiteral(" AND MATTER_ID=0001 AND DOCNUM=12.6");
+  EXPECT_EQ(state.Pipeline.LastQuickSearchName, name);
+  EXPECT_EQ(Scalar(kDocLib, QStringLiteral("SELECT DESCRIPTION FROM DOCSADM.QUICKSEARCH")), name.left(255));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, QuickSearchTest, ::testing::Values(Engine::SqlServer, Engine::Oracle));
 
 TEST_F(WorkspaceFixture, QuickSearchNeedsValuesAFormMatchAndAKnownUser) {

@@ -10,11 +10,15 @@
 #include <memory>
 
 #include "../setup/CommandFixture.h"
+#include "BoxesOnlyDialogs.h"
 #include "FakeUi.h"
 #include "SimulatedLogOn.h"
+#include "admin/ProxyUsers.h"
+#include "admin/SubscriptionForms.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "common/library/LibraryConnection.h"
+#include "common/rules/RulesExchangeFile.h"
 #include "engine/pipeline/DocumentPipeline.h"
 #include "engine/pipeline/FilingStages.h"
 #include "engine/runloop/RunLoop.h"
@@ -59,15 +63,23 @@ class GoingOnAdministrator : public BoxesOnlyDialogs {
   std::optional<QString> InputBox(const QString&, const QString&, const QString& defaultText) override {
     return defaultText;
   }
+  // The rules are exported to and imported from this file.
+  std::optional<QString> SaveFile(const FileDialogRequest&) override { return rulesFile; }
+  std::optional<QString> OpenFile(const FileDialogRequest&) override { return rulesFile; }
   QStringList boxes;
+  QString rulesFile;
 };
 
-// The probes that ask whether a table, column or object exists by reading it: their refusal is the
-// answer.
-bool ProbeMeantToFail(const QString& text) {
+// The probes that ask whether a table or column exists by reading it, and the drops of whatever an
+// earlier set-up may have left (Oracle has no DROP ... IF EXISTS): their refusal is the answer.
+bool ProbeMeantToFail(const dmsim::StatementRecord& statement) {
   static const QRegularExpression probe(QStringLiteral("^SELECT [^;]* WHERE 1 ?= ?0\\b"),
                                         QRegularExpression::CaseInsensitiveOption);
-  return probe.match(text).hasMatch();
+  static const QRegularExpression drop(QStringLiteral("^DROP (TABLE|TRIGGER) "),
+                                       QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression missing(QStringLiteral("does not exist|no such table"));
+  return probe.match(statement.Text).hasMatch() ||
+         (drop.match(statement.Text).hasMatch() && missing.match(statement.ErrorText).hasMatch());
 }
 
 struct Step {
@@ -93,6 +105,7 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
     settings = std::make_unique<SettingsStore>(dir.path() + QStringLiteral("/settings"));
     state.Ui = &ui;
     state.Dialog = &admin;
+    admin.rulesFile = dir.path() + QStringLiteral("/rules.csv");
     state.Settings = settings.get();
     state.Clock = [] { return kNow; };
     state.Program.LogFilePath = dir.path() + QStringLiteral("/Ambrellis.LOG");
@@ -114,7 +127,13 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
       auto columns = profile->Columns();
       columns->Item(QStringLiteral("DOCNAME"))->SetValue(QStringLiteral("Memo %1").arg(i + 1));
       columns->Item(QStringLiteral("AUTHOR_ID"))->SetValue(QStringLiteral("JSMITH"));
+      columns->Item(QStringLiteral("TYPIST_ID"))->SetValue(QStringLiteral("MJONES"));
       columns->Item(QStringLiteral("APP_ID"))->SetValue(QStringLiteral("WORDPROC"));
+      columns->Item(QStringLiteral("TYPE_ID"))
+          ->SetValue(i % 2 ? QStringLiteral("MEMO") : QStringLiteral("LETTER"));
+      columns->Item(QStringLiteral("CLIENT_ID"))
+          ->SetValue(i % 3 ? QStringLiteral("1001") : QStringLiteral("1002"));
+      columns->Item(QStringLiteral("MATTER_ID"))->SetValue(QStringLiteral("0001"));
       ASSERT_TRUE(profile->Save(3)) << profile->ErrorInfo().Text.toStdString();
     }
   }
@@ -132,7 +151,7 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
     QStringList refused;
     const auto& statements = sim->Hooks().Statements;
     for (size_t i = before; i < statements.size(); ++i)
-      if (statements[i].ErrorNumber != 0 && !ProbeMeantToFail(statements[i].Text))
+      if (statements[i].ErrorNumber != 0 && !ProbeMeantToFail(statements[i]))
         refused << statements[i].Text.left(300) + QStringLiteral(" -> ") + statements[i].ErrorText;
     return refused;
   }
@@ -140,14 +159,31 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
   // The demo's road: the library set up, documents saved and filed by a run.
   void Road() {
     MNAmbrellisSetup_Click(state);
+    // The run is a new start of the program, which learns the set-up library's facts afresh.
+    state.Library.LibraryCache.clear();
+    state.Library.LibraryCacheCount = 0;
+    state.Library.ConnectIncomplete = true;
+    ASSERT_TRUE(ConnectLibrary(state, kLibrary));
     ASSERT_NO_FATAL_FAILURE(SaveDocuments(6));
     Go();
+    ASSERT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")), QStringLiteral("0"));
+    ASSERT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE <> 'F'")),
+              QStringLiteral("6"));
   }
 
   QString Scalar(const QString& sql) {
     const auto result = sim->Session()->Database(kLibrary)->Run(sql);
     EXPECT_TRUE(result.Ok) << sql.toStdString() << " -> " << result.Message.toStdString();
     return result.Ok && !result.Rows.empty() ? result.Rows[0][0].toString() : QString();
+  }
+
+  QString PersonId(const char* user) {
+    return Scalar(
+        QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.PEOPLE WHERE USER_ID = '%1'").arg(QLatin1String(user)));
+  }
+  QString GroupId(const char* group) {
+    return Scalar(QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.GROUPS WHERE GROUP_ID = '%1'")
+                      .arg(QLatin1String(group)));
   }
 
   QTemporaryDir dir;
@@ -164,9 +200,27 @@ TEST_P(AcceptedStatements, EveryMenuCommandThatWritesSendsOnlyStatementsTheEngin
   rulesWindow.ClearRulesTree = [] {};
   rulesWindow.Unload = [] { return true; };
   const Step steps[] = {
-      {"Setup a Library", [&] { MNAmbrellisSetup_Click(state); }},
-      {"documents saved", [&] { SaveDocuments(6); }},
-      {"Go!", [&] { Go(); }},
+      {"the demo's road: Setup a Library, documents saved, Go!", [&] { Road(); }},
+      {"Export Rules and Settings", [&] { MNAmbrellisExportToFile_Click(state); }},
+      {"Import Rules and Settings", [&] { MNAmbrellisImportFromFile_Click(state); }},
+      {"Set Proxy Users (save, delete)",
+       [&] {
+         ProxyUsers proxies(state);
+         const ProxyPair pair{QStringLiteral("JSMITH"), QStringLiteral("MJONES"), PersonId("JSMITH"),
+                              PersonId("MJONES"), 2};
+         EXPECT_TRUE(proxies.Save(pair, proxies.Load()));
+         EXPECT_TRUE(proxies.Delete(pair));
+         EXPECT_TRUE(proxies.Save(pair, {}));
+       }},
+      {"Set Subscription Forms (save, delete)",
+       [&] {
+         SubscriptionForms forms(state);
+         const SubscriptionPair pair{QStringLiteral("DOCS_USERS"), GroupId("DOCS_USERS"),
+                                     QStringLiteral("DEF_PROF")};
+         EXPECT_TRUE(forms.Save(pair, forms.Load()));
+         EXPECT_TRUE(forms.Delete(pair));
+         EXPECT_TRUE(forms.Save(pair, {}));
+       }},
       {"Sort & Fix Folders", [&] { MNAmbrellisSortAndFix_Click(state); }},
       {"Remove Duplicate Folders", [&] { MNAmbrellisCheckForDups_Click(state, FolderMergeServices()); }},
       {"Remove Duplicate Spaces", [&] { MNRemoveDupSpaces_Click(state); }},

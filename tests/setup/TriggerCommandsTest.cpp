@@ -191,15 +191,15 @@ TEST_P(TriggerCommands, AFailedReplaceKeepsAWorkingTriggerAndDropsOnlyABrokenOne
     dialogs.Expect(BoxAnswer::Ok);   // the profile trigger could not be made
     dialogs.Expect(BoxAnswer::Ok);
     MNAmbrellisReInstallTriggers_Click(state);
-    ASSERT_FALSE(dialogs.boxes.isEmpty());
+    ASSERT_FALSE(dialogs.boxes.empty());
     EXPECT_TRUE(dialogs.boxes.back().text.startsWith(
         QStringLiteral("Ambrellis did NOT successfully re-install the trigger for MAINLIB")))
         << dialogs.boxes.back().text.toStdString();
     Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING"));
     NewDocument(QStringLiteral("Saved after the re-install"));
     EXPECT_EQ(Status().first, breaks ? -1 : 0);
-    EXPECT_EQ(QueueRows().size(), breaks ? 0u : 1u);
     if (breaks) renameQueueColumn("DOC_STATE", "DOCSTATUS");
+    EXPECT_EQ(QueueRows().size(), breaks ? 0u : 1u);
     EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMain), QStringList());
   }
 }

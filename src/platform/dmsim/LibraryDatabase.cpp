@@ -263,42 +263,42 @@ bool LibraryDatabase::CreateCatalogueViews(QString* error) {
                                                           ? QStringLiteral("NULL")
                                                           : SqlQuote(config_.CompatibilityLevel.trimmed()));
   } else {
-    views
-        << QStringLiteral(
-               "CREATE TEMP VIEW dmsim_all_tables AS SELECT %2 AS OWNER, upper(name) AS TABLE_NAME, "
-               "'USERS' AS TABLESPACE_NAME "
-               "FROM \"%1\".sqlite_master WHERE type = 'table' AND %3")
-               .arg(o, ownerLiteral, userObjects)
-        << QStringLiteral(
-               "CREATE TEMP VIEW dmsim_all_indexes AS SELECT %2 AS OWNER, upper(name) AS INDEX_NAME, %2 "
-               "AS TABLE_OWNER, upper(tbl_name) AS TABLE_NAME "
-               "FROM \"%1\".sqlite_master WHERE type = 'index' AND sql IS NOT NULL")
-               .arg(o, ownerLiteral)
-        << QStringLiteral(
-               "CREATE TEMP VIEW dmsim_all_triggers AS SELECT %2 AS OWNER, upper(NAME) AS TRIGGER_NAME, %2 "
-               "AS TABLE_OWNER, "
-               "upper(TABLE_NAME) AS TABLE_NAME, CASE ENABLED WHEN 0 THEN 'DISABLED' ELSE 'ENABLED' END AS "
-               "STATUS, "
-               "SOURCE AS TRIGGER_BODY FROM \"%1\".DMSIM_TRIGGERS")
-               .arg(o, ownerLiteral)
-        << QStringLiteral(
-               "CREATE TEMP VIEW dmsim_all_objects AS SELECT %2 AS OWNER, upper(name) AS OBJECT_NAME, "
-               "upper(type) AS OBJECT_TYPE, 'VALID' AS STATUS "
-               "FROM \"%1\".sqlite_master WHERE type IN ('table','view') AND %3 "
-               "UNION ALL SELECT %2, upper(name), 'INDEX', 'VALID' "
-               "FROM \"%1\".sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
-               "UNION ALL SELECT %2, upper(NAME), 'TRIGGER', CASE VALID WHEN 0 THEN 'INVALID' ELSE 'VALID' END "
-               "FROM \"%1\".DMSIM_TRIGGERS")
-               .arg(o, ownerLiteral, userObjects)
-        << QStringLiteral(
-               "CREATE TEMP VIEW dmsim_all_tab_columns AS SELECT %2 AS OWNER, upper(m.name) AS TABLE_NAME, "
-               "upper(p.name) AS COLUMN_NAME, p.cid + 1 AS COLUMN_ID, "
-               "CASE p.\"notnull\" WHEN 0 THEN 'Y' ELSE 'N' END AS NULLABLE "
-               "FROM \"%1\".sqlite_master m, pragma_table_info(m.name, '%1') p "
-               "WHERE m.type IN ('table','view') AND substr(m.name,1,7) <> 'sqlite_' AND "
-               "substr(upper(m.name),1,6) <> 'DMSIM_'")
-               .arg(o, ownerLiteral)
-        << QStringLiteral("CREATE TEMP VIEW dmsim_dual AS SELECT 'X' AS DUMMY");
+    views << QStringLiteral(
+                 "CREATE TEMP VIEW dmsim_all_tables AS SELECT %2 AS OWNER, upper(name) AS TABLE_NAME, "
+                 "'USERS' AS TABLESPACE_NAME "
+                 "FROM \"%1\".sqlite_master WHERE type = 'table' AND %3")
+                 .arg(o, ownerLiteral, userObjects)
+          << QStringLiteral(
+                 "CREATE TEMP VIEW dmsim_all_indexes AS SELECT %2 AS OWNER, upper(name) AS INDEX_NAME, %2 "
+                 "AS TABLE_OWNER, upper(tbl_name) AS TABLE_NAME "
+                 "FROM \"%1\".sqlite_master WHERE type = 'index' AND sql IS NOT NULL")
+                 .arg(o, ownerLiteral)
+          << QStringLiteral(
+                 "CREATE TEMP VIEW dmsim_all_triggers AS SELECT %2 AS OWNER, upper(NAME) AS TRIGGER_NAME, %2 "
+                 "AS TABLE_OWNER, "
+                 "upper(TABLE_NAME) AS TABLE_NAME, CASE ENABLED WHEN 0 THEN 'DISABLED' ELSE 'ENABLED' END AS "
+                 "STATUS, "
+                 "SOURCE AS TRIGGER_BODY FROM \"%1\".DMSIM_TRIGGERS")
+                 .arg(o, ownerLiteral)
+          << QStringLiteral(
+                 "CREATE TEMP VIEW dmsim_all_objects AS SELECT %2 AS OWNER, upper(name) AS OBJECT_NAME, "
+                 "upper(type) AS OBJECT_TYPE, 'VALID' AS STATUS "
+                 "FROM \"%1\".sqlite_master WHERE type IN ('table','view') AND %3 "
+                 "UNION ALL SELECT %2, upper(name), 'INDEX', 'VALID' "
+                 "FROM \"%1\".sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+                 "UNION ALL SELECT %2, upper(NAME), 'TRIGGER', "
+                 "CASE VALID WHEN 0 THEN 'INVALID' ELSE 'VALID' END "
+                 "FROM \"%1\".DMSIM_TRIGGERS")
+                 .arg(o, ownerLiteral, userObjects)
+          << QStringLiteral(
+                 "CREATE TEMP VIEW dmsim_all_tab_columns AS SELECT %2 AS OWNER, upper(m.name) AS TABLE_NAME, "
+                 "upper(p.name) AS COLUMN_NAME, p.cid + 1 AS COLUMN_ID, "
+                 "CASE p.\"notnull\" WHEN 0 THEN 'Y' ELSE 'N' END AS NULLABLE "
+                 "FROM \"%1\".sqlite_master m, pragma_table_info(m.name, '%1') p "
+                 "WHERE m.type IN ('table','view') AND substr(m.name,1,7) <> 'sqlite_' AND "
+                 "substr(upper(m.name),1,6) <> 'DMSIM_'")
+                 .arg(o, ownerLiteral)
+          << QStringLiteral("CREATE TEMP VIEW dmsim_dual AS SELECT 'X' AS DUMMY");
   }
   for (const QString& view : views) {
     QString message;

@@ -124,14 +124,16 @@ class TriggerBuild {
     RunForErrorNumber(state_, DropTriggerStatement(kFolderItemTrigger, state_.Library.DatabaseEngine));
   }
 
-  // Oracle keeps a trigger that did not compile, and every save it fires on fails: such a trigger
-  // is dropped again. SQL Server keeps the definition in place when its replacement is refused, which
-  // is not the one asked for. A trigger counts only when its create was accepted and the catalogue
-  // has it.
+  // Oracle keeps a trigger that did not compile, invalid, and every save it fires on fails: such a
+  // trigger is dropped again. A replace refused for another reason (a deadlock, a lost connection)
+  // leaves the trigger that was there, still queueing: it stays. SQL Server keeps the definition in
+  // place when its replacement is refused. Either way the one asked for is not in place: a trigger
+  // counts only when its create was accepted and the catalogue has it.
   bool Accepted(int error, const QString& trigger) {
     if (!oracle_) return error == 0;
     if (error == 0 && ProbeTrigger(state_, trigger) == TriggerState::Enabled) return true;
-    RunForErrorNumber(state_, DropTriggerStatement(trigger, state_.Library.DatabaseEngine));
+    if (TriggerReportedInvalid(state_, trigger))
+      RunForErrorNumber(state_, DropTriggerStatement(trigger, state_.Library.DatabaseEngine));
     return false;
   }
 

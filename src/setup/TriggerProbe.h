@@ -11,4 +11,8 @@ enum class TriggerState { Enabled, Disabled, Missing, Unknown };
 
 TriggerState ProbeTrigger(SharedState& state, const QString& trigger);
 
+// Whether Oracle reports the trigger invalid: one whose last create did not compile, which fails
+// every statement it fires on. False when it is valid, missing, or the probe failed.
+bool TriggerReportedInvalid(SharedState& state, const QString& trigger);
+
 }  // namespace amb

@@ -253,11 +253,9 @@ TEST_P(FilingRun, ClientNamesHoldingStatementTextsNameTheirFoldersExactly) {
   EXPECT_GE(named, std::size(names));
 }
 
-// A filed document whose profile is edited comes back through the queue and is found filed; the
-// trustees an administrator took away in between stay away.
+// A filed document whose profile is edited (checked out, changed and checked in) comes back through
+// the queue and is found filed; the trustees an administrator took away in between stay away.
 TEST_P(FilingRun, AnEditedDocumentKeepsTheTrusteesTheAdministratorLeftIt) {
-  if (GetParam() == Engine::Oracle)
-    GTEST_SKIP() << "the Oracle trigger queues an edited profile only when its status returns to 0";
   ASSERT_NO_FATAL_FAILURE(PrepareLibrary(3));
   ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
       << output.toStdString() << Log().toStdString();
@@ -275,8 +273,9 @@ TEST_P(FilingRun, AnEditedDocumentKeepsTheTrusteesTheAdministratorLeftIt) {
   Rows(QStringLiteral("DELETE FROM DOCSADM.SECURITY WHERE THING = %1 AND PERSONORGROUP IN (%2, %3)")
            .arg(thing, rows[1][0], rows[2][0]));
   rows.erase(rows.begin() + 1, rows.begin() + 3);
+  Rows(QStringLiteral("UPDATE DOCSADM.PROFILE SET STATUS = 3 WHERE DOCNUMBER = %1").arg(document));
   Rows(QStringLiteral("UPDATE DOCSADM.PROFILE SET ABSTRACT = 'Edited', LAST_PRF_EDIT_DATE = '2031-05-06 "
-                      "07:08:09' WHERE DOCNUMBER = %1")
+                      "07:08:09', STATUS = 0 WHERE DOCNUMBER = %1")
            .arg(document));
   ASSERT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"))[0][0], QStringLiteral("1"));
 

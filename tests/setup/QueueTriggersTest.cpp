@@ -337,8 +337,8 @@ TEST_P(QueueTriggers, TextsAsFirstWrittenDoNotQueue) {
 
 // What a build ends with when one of its steps fails: the result, the line that says so, which
 // trigger is left, and the status line put back. A build succeeds only with both triggers in place
-// over a finished queue table. A refused trigger leaves SQL Server the definition it had; Oracle,
-// where a trigger that did not compile makes every save fail, is left without it.
+// over a finished queue table. A refused trigger leaves either engine the definition it had; only a
+// trigger Oracle reports invalid (it did not compile, and every save would fail on it) is dropped.
 TEST_P(QueueTriggers, BuildOutcomeFollowsTheLastCheckThatRan) {
   struct Case {
     const char* Name;
@@ -363,8 +363,8 @@ TEST_P(QueueTriggers, BuildOutcomeFollowsTheLastCheckThatRan) {
        },
        false, "Error: Profile Trigger was NOT created in MAINLIB",
        "Error: Unable to create trigger on the PROFILE table in library MAINLIB",
-       // SQL Server keeps the definition in place when its replacement is refused.
-       Oracle() ? -1 : 0, 0},
+       // Either engine keeps the definition in place when its replacement is refused.
+       0, 0},
       {"no key for a queue column", [&] { Hooks().FailNextKey(1); }, false, notCreated, notCreated, 0, -1},
       {"queue columns unreadable",
        [&] {
@@ -387,7 +387,7 @@ TEST_P(QueueTriggers, BuildOutcomeFollowsTheLastCheckThatRan) {
              QStringLiteral("^CREATE (OR (REPLACE|ALTER) )?TRIGGER (DOCSADM\\.)?FOLDER_ITEM_NEEDS"), 1234,
              QStringLiteral("refused"));
        },
-       false, notCreated, notCreated, 0, Oracle() ? -1 : 0},
+       false, notCreated, notCreated, 0, 0},
   };
   Install(false);
   ui.checks[QStringLiteral("CheckDisplayErrors")] = 0;

@@ -2,6 +2,8 @@
 #include "CommandFixture.h"
 #include "common/library/LibraryCache.h"
 #include "common/sql/TableProbes.h"
+#include "platform/dmsim/LibraryCheck.h"
+#include "platform/dmsim/SimHooks.h"
 #include "setup/TriggerCommands.h"
 #include "setup/TriggerTexts.h"
 
@@ -147,6 +149,59 @@ TEST_P(TriggerCommands, ReInstallLeavesTheFolderItemTriggerAsAsked) {
   MNAmbrellisReInstallTriggers_Click(state);
   EXPECT_EQ(Status(), std::make_pair(0, 0));
   EXPECT_EQ(ui.checks[QStringLiteral("CheckLogMethod")], 0);
+}
+
+// A replace the engine refuses leaves the trigger that was there: a transient refusal (a deadlock, a
+// lost connection) keeps it working, and a document saved afterwards is queued; a trigger that no
+// longer compiles (its queue column renamed meanwhile) is taken out, so that saves do not fail on it.
+// Either way the re-install is reported as failed.
+TEST_P(TriggerCommands, AFailedReplaceKeepsAWorkingTriggerAndDropsOnlyABrokenOne) {
+  const bool oracle = GetParam().Db == Engine::Oracle;
+  struct Case {
+    const char* Name;
+    int Number;  // the engine's error; 0: the replace runs and does not compile
+    const char* Text;
+  };
+  const Case cases[] = {
+      {"deadlock", oracle ? 60 : 1205,
+       oracle ? "ORA-00060: deadlock detected while waiting for resource"
+              : "Transaction (Process ID 57) was deadlocked on lock resources with another process and has "
+                "been chosen as the deadlock victim. Rerun the transaction."},
+      {"lost connection", oracle ? 3113 : 10054,
+       oracle ? "ORA-03113: end-of-file on communication channel"
+              : "TCP Provider: An existing connection was forcibly closed by the remote host."},
+      {"no longer compiles", 0, ""}};
+  const QString create = QStringLiteral("^CREATE (OR REPLACE |OR ALTER )?TRIGGER .*PROFILE_NEEDS_FOLDERING");
+  const auto renameQueueColumn = [this](const char* from, const char* to) {
+    Exec(kMain, QStringLiteral("ALTER TABLE DOCSADM.NEEDS_FOLDERING RENAME COLUMN %1 TO %2")
+                    .arg(QLatin1String(from), QLatin1String(to)));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const bool breaks = c.Number == 0;
+    // SQL Server refuses a trigger that does not compile and keeps the one in place.
+    if (breaks && !oracle) continue;
+    dialogs.boxes.clear();
+    if (breaks)
+      Hooks().BeforeStatement(create, [&] { renameQueueColumn("DOCSTATUS", "DOC_STATE"); });
+    else
+      Hooks().FailStatement(create, c.Number, QLatin1String(c.Text));
+    dialogs.Expect(BoxAnswer::Yes);  // continue
+    dialogs.Expect(BoxAnswer::No);   // new profiles only
+    dialogs.Expect(BoxAnswer::Ok);   // the profile trigger could not be made
+    dialogs.Expect(BoxAnswer::Ok);
+    MNAmbrellisReInstallTriggers_Click(state);
+    ASSERT_FALSE(dialogs.boxes.empty());
+    EXPECT_TRUE(dialogs.boxes.back().text.startsWith(
+        QStringLiteral("Ambrellis did NOT successfully re-install the trigger for MAINLIB")))
+        << dialogs.boxes.back().text.toStdString();
+    Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING"));
+    NewDocument(QStringLiteral("Saved after the re-install"));
+    EXPECT_EQ(Status().first, breaks ? -1 : 0);
+    if (breaks) renameQueueColumn("DOC_STATE", "DOCSTATUS");
+    EXPECT_EQ(QueueRows().size(), breaks ? 0u : 1u);
+    EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMain), QStringList());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TriggerCommands,

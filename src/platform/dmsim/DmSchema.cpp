@@ -551,10 +551,12 @@ bool CreateLibraryFile(const SessionConfig& session, const LibraryConfig& librar
   s.Exec(QStringLiteral("CREATE TABLE \"%1\".DMSIM_INFO (NAME TEXT PRIMARY KEY, VALUE TEXT)").arg(owner));
   s.Exec(QStringLiteral("CREATE TABLE \"%1\".DMSIM_KEYS (NAME TEXT PRIMARY KEY, LAST_VALUE INTEGER NOT NULL)")
              .arg(owner));
-  // The system's triggers as the catalogue shows them: the text it sent and whether it is enabled.
+  // The system's triggers as the catalogue shows them: the text it sent, whether it is enabled and
+  // whether it compiled (Oracle keeps a trigger that did not, invalid).
   s.Exec(QStringLiteral(
              "CREATE TABLE \"%1\".DMSIM_TRIGGERS (NAME TEXT PRIMARY KEY COLLATE NOCASE, TABLE_NAME TEXT, "
-             "ENABLED INTEGER NOT NULL DEFAULT 1, SOURCE TEXT, SQLITE_NAMES TEXT)")
+             "ENABLED INTEGER NOT NULL DEFAULT 1, SOURCE TEXT, SQLITE_NAMES TEXT, "
+             "VALID INTEGER NOT NULL DEFAULT 1)")
              .arg(owner));
   // The users' saved column defaults per form (DmColumns.ApplyDefaults).
   s.Exec(QStringLiteral(

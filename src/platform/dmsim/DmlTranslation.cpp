@@ -202,6 +202,13 @@ Outcome CheckUpdate(TokenEditor& ed, int last, const DialectContext& context) {
   if (ed.IsWord(1, "TOP")) return Unsupported(QStringLiteral("UPDATE TOP"));
   const TableRef target = ReadTableRef(ed, 1);
   if (target.From < 0) return SyntaxError(QStringLiteral("Incorrect syntax near 'UPDATE'."));
+  // Oracle names the updated table's alias after it (without AS), which SQLite writes with AS; SQL
+  // Server names an alias in the FROM list only.
+  if (target.AliasPos >= 0) {
+    if (!IsOracle(context))
+      return SyntaxError(QStringLiteral("Incorrect syntax near '%1'.").arg(ed.At(target.AliasPos).Text));
+    if (!ed.IsWord(target.AliasPos - 1, "AS")) ed.Prepend(target.AliasPos, QStringLiteral("AS "));
+  }
   const int set = ed.FindWord(target.End + 1, last, "SET", 0);
   if (set < 0) return SyntaxError(QStringLiteral("Incorrect syntax near 'UPDATE'."));
   int setEnd = last;

@@ -281,6 +281,16 @@ bool LibraryDatabase::CreateCatalogueViews(QString* error) {
                  "SOURCE AS TRIGGER_BODY FROM \"%1\".DMSIM_TRIGGERS")
                  .arg(o, ownerLiteral)
           << QStringLiteral(
+                 "CREATE TEMP VIEW dmsim_all_objects AS SELECT %2 AS OWNER, upper(name) AS OBJECT_NAME, "
+                 "upper(type) AS OBJECT_TYPE, 'VALID' AS STATUS "
+                 "FROM \"%1\".sqlite_master WHERE type IN ('table','view') AND %3 "
+                 "UNION ALL SELECT %2, upper(name), 'INDEX', 'VALID' "
+                 "FROM \"%1\".sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+                 "UNION ALL SELECT %2, upper(NAME), 'TRIGGER', "
+                 "CASE VALID WHEN 0 THEN 'INVALID' ELSE 'VALID' END "
+                 "FROM \"%1\".DMSIM_TRIGGERS")
+                 .arg(o, ownerLiteral, userObjects)
+          << QStringLiteral(
                  "CREATE TEMP VIEW dmsim_all_tab_columns AS SELECT %2 AS OWNER, upper(m.name) AS TABLE_NAME, "
                  "upper(p.name) AS COLUMN_NAME, p.cid + 1 AS COLUMN_ID, "
                  "CASE p.\"notnull\" WHEN 0 THEN 'Y' ELSE 'N' END AS NULLABLE "

@@ -1,8 +1,11 @@
-// A text column compared with a number, or with a list of numbers: both engines convert the
+// A text column compared with a number, or with a list that holds a number: both engines convert the
 // column's text to a number for the comparison (the number's type ranks higher), and fail the
-// statement at the first text that is no number. SQLite would compare the number as text instead
-// and find no row.
+// statement at the first text that is no number. So do the texts of an IN list beside a number, and a
+// text column in the list of a number, or beside a sub-query that selects a number. SQLite would
+// compare the number as text instead and find no row.
 #include <QSet>
+#include <utility>
+#include <vector>
 
 #include "platform/dmsim/TranslationSteps.h"
 
@@ -71,19 +74,45 @@ bool WholeNumber(const Token& t) {
   return true;
 }
 
-// A list of number literals "(n, n, ...)" that starts at p: its closing bracket, or -1. `whole`
-// tells whether every number in it is whole.
-int NumberListEnd(const TokenEditor& ed, int p, bool* whole) {
-  if (!ed.IsKind(p, TokenKind::LeftParen)) return -1;
-  *whole = true;
+// The items of an IN list "(item, ...)" that starts at p, each a number, a text literal or a column
+// reference.
+struct InList {
+  int End = -1;  // the closing bracket; -1 when the list holds something else
+  bool HasNumber = false;
+  bool Whole = true;                       // every number in it is whole
+  std::vector<std::pair<int, int>> Texts;  // text literals and column references, first and last position
+};
+
+InList ReadInList(const TokenEditor& ed, int p) {
+  InList list;
+  if (!ed.IsKind(p, TokenKind::LeftParen)) return list;
   for (int k = p + 1;;) {
-    const int end = NumberEnd(ed, k);
-    if (end < 0) return -1;
-    *whole = *whole && WholeNumber(ed.At(end));
-    if (ed.IsKind(end + 1, TokenKind::RightParen)) return end + 1;
-    if (!ed.IsKind(end + 1, TokenKind::Comma)) return -1;
+    int end = NumberEnd(ed, k);
+    if (end >= 0) {
+      list.HasNumber = true;
+      list.Whole = list.Whole && WholeNumber(ed.At(end));
+    } else {
+      end = ed.IsKind(k, TokenKind::String) ? k : ReferenceEnd(ed, k);
+      if (end < 0 || ed.IsWord(k, "NULL") || ed.IsWord(k, "SELECT")) return {};
+      list.Texts.push_back({k, end});
+    }
+    if (ed.IsKind(end + 1, TokenKind::RightParen)) {
+      list.End = end + 1;
+      return list;
+    }
+    if (!ed.IsKind(end + 1, TokenKind::Comma)) return {};
     k = end + 2;
   }
+}
+
+// A sub-query "(SELECT [DISTINCT] n FROM ...)" or "(SELECT n)" that starts at p selects a number:
+// the number's position, or -1.
+int SelectedNumber(const TokenEditor& ed, int p) {
+  if (!ed.IsKind(p, TokenKind::LeftParen) || !ed.IsWord(p + 1, "SELECT")) return -1;
+  const int at = ed.IsWord(p + 2, "DISTINCT") ? p + 3 : p + 2;
+  const int end = NumberEnd(ed, at);
+  if (end < 0 || !(ed.IsWord(end + 1, "FROM") || ed.IsKind(end + 1, TokenKind::RightParen))) return -1;
+  return end;
 }
 
 // The positions of "=" that assign in the SET list of an UPDATE rather than compare.
@@ -109,15 +138,30 @@ void ConvertTextComparedWithNumber(TokenEditor& ed, int from, int to, const Dial
   const auto isText = [&](int last) {
     return context.TextColumns->contains(ed.At(last).NameText().toUpper());
   };
+  const auto toNumber = [&](int first, int last, bool whole) {
+    ed.Wrap(first, last, QStringLiteral("dmsim_to_number("),
+            whole ? QStringLiteral(", 1)") : QStringLiteral(", 0)"));
+  };
   for (int op = from; op <= to; ++op) {
-    // column [NOT] IN (number, ...)
-    bool whole = true;
-    if (ed.IsWord(op, "IN") && NumberListEnd(ed, op + 1, &whole) >= 0) {
-      const int refEnd = ed.IsWord(op - 1, "NOT") ? op - 2 : op - 1;
-      const int refStart = ReferenceStart(ed, refEnd);
-      if (refStart >= 0 && OpensOperand(ed, refStart - 1) && isText(refEnd))
-        ed.Wrap(refStart, refEnd, QStringLiteral("dmsim_to_number("),
-                whole ? QStringLiteral(", 1)") : QStringLiteral(", 0)"));
+    // operand [NOT] IN (item, ...) or (SELECT n ...)
+    if (ed.IsWord(op, "IN")) {
+      const int operandEnd = ed.IsWord(op - 1, "NOT") ? op - 2 : op - 1;
+      const int refStart = ReferenceStart(ed, operandEnd);
+      const int numberStart = NumberStart(ed, operandEnd);
+      const int operandStart = refStart >= 0 ? refStart : numberStart;
+      if (operandStart < 0 || !OpensOperand(ed, operandStart - 1)) continue;
+      const int selected = SelectedNumber(ed, op + 1);
+      if (selected >= 0) {
+        if (refStart >= 0 && isText(operandEnd)) toNumber(refStart, operandEnd, WholeNumber(ed.At(selected)));
+        continue;
+      }
+      const InList list = ReadInList(ed, op + 1);
+      const bool numberOperand = numberStart >= 0;
+      if (list.End < 0 || !(list.HasNumber || numberOperand)) continue;
+      const bool whole = list.Whole && (!numberOperand || WholeNumber(ed.At(operandEnd)));
+      if (refStart >= 0 && isText(operandEnd)) toNumber(refStart, operandEnd, whole);
+      for (const auto& [first, last] : list.Texts)
+        if (ed.IsKind(first, TokenKind::String) || isText(last)) toNumber(first, last, whole);
       continue;
     }
     if (!IsComparisonOperator(ed.At(op)) || assignments.contains(op)) continue;

@@ -250,6 +250,8 @@ Outcome RewriteWord(TokenEditor& ed, int p, const DialectContext& context) {
         ToCatalogueView(ed, p, QStringLiteral("dmsim_all_indexes"));
       else if (w == QLatin1String("ALL_TRIGGERS") || w == QLatin1String("USER_TRIGGERS"))
         ToCatalogueView(ed, p, QStringLiteral("dmsim_all_triggers"));
+      else if (w == QLatin1String("ALL_OBJECTS") || w == QLatin1String("USER_OBJECTS"))
+        ToCatalogueView(ed, p, QStringLiteral("dmsim_all_objects"));
       else if (w == QLatin1String("ALL_TAB_COLUMNS") || w == QLatin1String("USER_TAB_COLUMNS"))
         ToCatalogueView(ed, p, QStringLiteral("dmsim_all_tab_columns"));
       else if (w == QLatin1String("DUAL"))

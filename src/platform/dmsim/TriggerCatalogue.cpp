@@ -180,9 +180,9 @@ Outcome Create(LibraryDatabase& db, const TokenEditor& ed, const QString& text, 
     }
   }
   const RawResult row = db.Run(QStringLiteral("INSERT OR REPLACE INTO %1 (NAME, TABLE_NAME, ENABLED, SOURCE, "
-                                              "SQLITE_NAMES) VALUES (?1, ?2, 1, ?3, ?4)")
+                                              "SQLITE_NAMES, VALID) VALUES (?1, ?2, 1, ?3, ?4, ?5)")
                                    .arg(Catalogue(db)),
-                               {def.Name, table, text, names.join(u',')});
+                               {def.Name, table, text, names.join(u','), outcome ? 0 : 1});
   if (auto failure = CommitAfter(db, row)) return failure;
   return outcome;
 }

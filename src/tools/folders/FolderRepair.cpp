@@ -23,6 +23,7 @@ constexpr int kClientImportFolder = 129480;
 // Runs the repair's statements and counts those the database refused.
 struct RepairRun {
   SharedState& State;
+  bool Oracle = IsOracle(State);
   int Failed = 0;
   // Folders whose links were left because another workstation was changing their items.
   QStringList HeldFolders;
@@ -42,10 +43,17 @@ void RepairRootObjects(RepairRun& run, const QString& library) {
   run.Change(
       QStringLiteral("DELETE FROM [OWNER].ROOT_OBJECT WHERE DOCNUMBER IS NULL "
                      "OR DOCNUMBER NOT IN (SELECT DOCNUMBER FROM [OWNER].PROFILE)"));
+  // Oracle has no UPDATE ... FROM: the name comes from a sub-query on the same row.
   run.Change(
-      QStringLiteral("UPDATE [OWNER].ROOT_OBJECT SET DISPLAYNAME = PR.DOCNAME FROM [OWNER].ROOT_OBJECT RO "
-                     "JOIN [OWNER].PROFILE PR ON RO.DOCNUMBER = PR.DOCNUMBER "
-                     "WHERE (PR.DOCNAME <> '' AND PR.DOCNAME IS NOT NULL)"));
+      run.Oracle
+          ? QStringLiteral("UPDATE [OWNER].ROOT_OBJECT RO SET DISPLAYNAME = (SELECT PR.DOCNAME "
+                           "FROM [OWNER].PROFILE PR WHERE PR.DOCNUMBER = RO.DOCNUMBER) "
+                           "WHERE EXISTS (SELECT 1 FROM [OWNER].PROFILE PR WHERE PR.DOCNUMBER = RO.DOCNUMBER "
+                           "AND (PR.DOCNAME <> '' AND PR.DOCNAME IS NOT NULL))")
+          : QStringLiteral(
+                "UPDATE [OWNER].ROOT_OBJECT SET DISPLAYNAME = PR.DOCNAME FROM [OWNER].ROOT_OBJECT RO "
+                "JOIN [OWNER].PROFILE PR ON RO.DOCNUMBER = PR.DOCNUMBER "
+                "WHERE (PR.DOCNAME <> '' AND PR.DOCNAME IS NOT NULL)"));
 }
 
 void RepairFolders(RepairRun& run, const QString& library) {
@@ -77,11 +85,20 @@ void RepairFolderItems(RepairRun& run, const QString& library) {
   });
   run.Status(step.arg(library).arg(2));
   run.Change(
-      QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET DISPLAYNAME = PR.DOCNAME FROM [OWNER].FOLDER_ITEM FI "
-                     "JOIN [OWNER].PROFILE PR ON FI.DOCNUMBER = PR.DOCNUMBER "
-                     "WHERE (FI.DISPLAYNAME = '' OR FI.DISPLAYNAME IS NULL) "
-                     "AND (PR.DOCNAME <> '' AND PR.DOCNAME IS NOT NULL AND PR.DOCNUMBER IN (SELECT DOCNUMBER "
-                     "FROM [OWNER].FOLDER WHERE PATH LIKE 'AMBRELLIS%'))"));
+      run.Oracle
+          ? QStringLiteral(
+                "UPDATE [OWNER].FOLDER_ITEM FI SET DISPLAYNAME = (SELECT PR.DOCNAME "
+                "FROM [OWNER].PROFILE PR WHERE PR.DOCNUMBER = FI.DOCNUMBER) "
+                "WHERE (FI.DISPLAYNAME = '' OR FI.DISPLAYNAME IS NULL) "
+                "AND EXISTS (SELECT 1 FROM [OWNER].PROFILE PR WHERE PR.DOCNUMBER = FI.DOCNUMBER "
+                "AND (PR.DOCNAME <> '' AND PR.DOCNAME IS NOT NULL AND PR.DOCNUMBER IN (SELECT DOCNUMBER "
+                "FROM [OWNER].FOLDER WHERE PATH LIKE 'AMBRELLIS%')))")
+          : QStringLiteral(
+                "UPDATE [OWNER].FOLDER_ITEM SET DISPLAYNAME = PR.DOCNAME FROM [OWNER].FOLDER_ITEM FI "
+                "JOIN [OWNER].PROFILE PR ON FI.DOCNUMBER = PR.DOCNUMBER "
+                "WHERE (FI.DISPLAYNAME = '' OR FI.DISPLAYNAME IS NULL) "
+                "AND (PR.DOCNAME <> '' AND PR.DOCNAME IS NOT NULL AND PR.DOCNUMBER IN (SELECT DOCNUMBER "
+                "FROM [OWNER].FOLDER WHERE PATH LIKE 'AMBRELLIS%'))"));
   run.Status(step.arg(library).arg(3));
   run.Change(
       QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET PARENT_LIBRARY = 0 WHERE PARENT_LIBRARY IS NULL"));
@@ -114,13 +131,27 @@ void NameProfilesAfterLinks(RepairRun& run, const QString& library) {
   run.Status(QStringLiteral("Setting Profile Docname values to Folder_Item displayname in library ") +
              library);
   run.Change(QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET DISPLAYNAME = LTRIM(RTRIM(DISPLAYNAME))"));
+  const QString named = NamedLocalFolderLink(QStringLiteral("FI"));
+  const QString lowest = NamedLocalFolderLink(QStringLiteral("FL"));
+  if (run.Oracle) {
+    run.Change(
+        QStringLiteral(
+            "UPDATE [OWNER].PROFILE PR SET DOCNAME = (SELECT LTRIM(RTRIM(FI.DISPLAYNAME)) "
+            "FROM [OWNER].FOLDER_ITEM FI WHERE FI.DOCNUMBER = PR.DOCNUMBER AND %1 "
+            "AND FI.SYSTEM_ID = (SELECT MIN(FL.SYSTEM_ID) "
+            "FROM [OWNER].FOLDER_ITEM FL WHERE FL.DOCNUMBER = FI.DOCNUMBER AND %2)) "
+            "WHERE PR.DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE PATH LIKE 'AMBRELLIS%') "
+            "AND EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM FI WHERE FI.DOCNUMBER = PR.DOCNUMBER AND %1)")
+            .arg(named, lowest));
+    return;
+  }
   run.Change(
       QStringLiteral("UPDATE [OWNER].PROFILE SET [OWNER].PROFILE.DOCNAME = LTRIM(RTRIM(FI.DISPLAYNAME)) "
                      "FROM [OWNER].FOLDER_ITEM FI WHERE [OWNER].PROFILE.DOCNUMBER = FI.DOCNUMBER AND %1 "
                      "AND FI.DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].FOLDER "
                      "WHERE PATH LIKE 'AMBRELLIS%') AND FI.SYSTEM_ID = (SELECT MIN(FL.SYSTEM_ID) "
                      "FROM [OWNER].FOLDER_ITEM FL WHERE FL.DOCNUMBER = FI.DOCNUMBER AND %2)")
-          .arg(NamedLocalFolderLink(QStringLiteral("FI")), NamedLocalFolderLink(QStringLiteral("FL"))));
+          .arg(named, lowest));
 }
 
 QString ClientSubFolders(int parent) {

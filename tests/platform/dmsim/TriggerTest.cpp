@@ -253,9 +253,19 @@ TEST_F(Triggers, OracleRulesTheTextsMustKeep) {
   EXPECT_TRUE(r.ErrorText.contains(QLatin1String("ORA-24344"))) << r.ErrorText.toStdString();
   EXPECT_EQ(Scalar(QStringLiteral("SELECT STATUS FROM ALL_TRIGGERS WHERE TRIGGER_NAME = 'X'")),
             QStringLiteral("ENABLED"));
+  const QString validity = QStringLiteral(
+      "SELECT STATUS FROM ALL_OBJECTS WHERE OWNER = 'DOCSADM' AND OBJECT_NAME = 'X' AND OBJECT_TYPE = 'TRIGGER'");
+  EXPECT_EQ(Scalar(validity), QStringLiteral("INVALID"));
   r = Run(QStringLiteral("INSERT INTO DOCSADM.T (A) VALUES (1)"));
   EXPECT_TRUE(r.ErrorText.contains(QLatin1String("ORA-04098"))) << r.ErrorText.toStdString();
+  // A replace that compiles makes it valid again.
+  Ok(head + QStringLiteral("BEGIN INSERT INTO DOCSADM.L (X) VALUES (1); END;"));
+  EXPECT_EQ(Scalar(validity), QStringLiteral("VALID"));
+  EXPECT_EQ(Scalar(QStringLiteral(
+                "SELECT STATUS FROM ALL_OBJECTS WHERE OBJECT_NAME = 'T' AND OBJECT_TYPE = 'TABLE'")),
+            QStringLiteral("VALID"));
   Ok(QStringLiteral("drop trigger DOCSADM.X"));
+  EXPECT_EQ(Scalar(validity), QString());
   Ok(QStringLiteral("INSERT INTO DOCSADM.T (A) VALUES (1)"));
 }
 

@@ -13,12 +13,14 @@
 #include "../workspaces/RegistryFixture.h"
 #include "GoingOnUser.h"
 #include "LibraryDump.h"
-#include "MenuServices.h"
 #include "SimulatedLogOn.h"
 #include "StatementSweep.h"
 #include "common/SettingsStore.h"
 #include "common/sql/FolderLockTable.h"
 #include "platform/dmsim/LibraryCheck.h"
+#include "tools/folders/DuplicateMerge.h"
+#include "tools/folders/LibraryClearing.h"
+#include "tools/workspaces/FolderCommandServices.h"
 
 namespace amb::test {
 namespace {
@@ -242,12 +244,12 @@ void LaySystemFolders(FolderCommandSweep& t) {
 
 const FolderCommand kFolderCommands[] = {
     {"RemoveDuplicateFolders", LayDuplicates,
-     [](SharedState& s) { RemoveDupFolders(s, MenuMergeServices()); },
+     [](SharedState& s) { RemoveDupFolders(s, FolderMergeServices()); },
      "Finished processing duplicate folder item(s)"},
-    {"ClearALibrary", LaySystemFolders, [](SharedState& s) { ClearLibraryFolders(s, MenuClearServices()); },
+    {"ClearALibrary", LaySystemFolders, [](SharedState& s) { ClearLibraryFolders(s, FolderClearServices()); },
      "Library MAINLIB folder information has been cleared"},
     {"RemoveDuplicateFoldersUnderLocks", LayDuplicatesWithLockTables,
-     [](SharedState& s) { RemoveDupFolders(s, MenuMergeServices()); },
+     [](SharedState& s) { RemoveDupFolders(s, FolderMergeServices()); },
      "Finished processing duplicate folder item(s)"},
 };
 

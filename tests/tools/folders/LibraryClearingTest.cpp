@@ -2,7 +2,6 @@
 // items in both libraries), the refusals that change nothing, the folders the DM API refuses to save
 // or delete, the client whose folders live in a global library, and a cancel in the folder loop.
 #include "../workspaces/RegistryFixture.h"
-#include "MenuServices.h"
 #include "SecondStation.h"
 #include "common/sql/FolderChainLock.h"
 #include "common/sql/SqlRunner.h"
@@ -10,8 +9,10 @@
 #include "filing/AddFolderItem.h"
 #include "platform/dmsim/LibraryCheck.h"
 #include "platform/dmsim/SessionConfig.h"
+#include "tools/folders/DuplicateMerge.h"
 #include "tools/folders/LibraryClearing.h"
 #include "tools/workspaces/ClearedFolderLinks.h"
+#include "tools/workspaces/FolderCommandServices.h"
 
 namespace amb::test {
 namespace {
@@ -91,7 +92,7 @@ class LibraryClearing : public RegistryFixture {
   }
 
   ClearServices Services() {
-    ClearServices services = MenuClearServices();
+    ClearServices services = FolderClearServices();
     services.UnloadEditor = [this] { ++editorUnloads; };
     return services;
   }

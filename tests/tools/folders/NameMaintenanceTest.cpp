@@ -209,11 +209,27 @@ class FolderRepair : public NameMaintenance {
     return Table(kMainLib,
                  QStringLiteral("SELECT DOCNUMBER, DOCNAME FROM DOCSADM.PROFILE ORDER BY DOCNUMBER"));
   }
+  void RepairsLikeTheServer(Engine engine);
 };
 
 TEST_F(FolderRepair, OrphansGoAndOnlyJoinedRowsTakeTheirProfileNames) {
-  Start();
+  RepairsLikeTheServer(Engine::SqlServer);
+}
+
+// Oracle, which has no UPDATE ... FROM, is repaired alike.
+TEST_F(FolderRepair, OrphansGoAndOnlyJoinedRowsTakeTheirProfileNamesOnOracle) {
+  RepairsLikeTheServer(Engine::Oracle);
+}
+
+void FolderRepair::RepairsLikeTheServer(Engine engine) {
+  Start(engine);
   Lay();
+  // Oracle keeps an empty text as NULL.
+  if (engine == Engine::Oracle)
+    for (const char* column : {"PROFILE.DOCNAME", "FOLDER_ITEM.DISPLAYNAME", "ROOT_OBJECT.DISPLAYNAME"}) {
+      const QStringList parts = QString::fromLatin1(column).split(u'.');
+      Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.%1 SET %2 = NULL WHERE %2 = ''").arg(parts[0], parts[1]));
+    }
   dialogs.Expect(BoxAnswer::Yes);
   EXPECT_TRUE(CleanupFolders(state, kMainLib));
 
@@ -253,18 +269,6 @@ TEST_F(FolderRepair, ALibraryThatCannotBeConnectedChangesNothing) {
   EXPECT_EQ(Links(), links);
   EXPECT_EQ(Roots(), roots);
   EXPECT_EQ(ConnectedLibraryName(), kDocLib);
-}
-
-// The forms the engine refuses are reported, not passed off as a repaired library.
-TEST_F(FolderRepair, RefusedStatementsOnOracleAreReported) {
-  Start(Engine::Oracle);
-  Lay();
-  dialogs.Expect(BoxAnswer::Yes);
-  EXPECT_FALSE(CleanupFolders(state, kMainLib));
-  EXPECT_TRUE(
-      LogText().contains(QStringLiteral("statement(s) of the folder repair failed in library MAINLIB")));
-  // What the engine runs still runs.
-  EXPECT_EQ(Folders(), (QStringList{"100", "110", "120"}));
 }
 
 TEST_F(FolderRepair, ClientCleanUpIsOfferedOnlyToThatClient) {

@@ -21,9 +21,11 @@ class QtDialogs : public Dialogs {
   std::optional<QString> OpenFile(const FileDialogRequest& request) override;
   std::optional<QString> SaveFile(const FileDialogRequest& request) override;
   std::optional<QString> ChooseFolder(const FileDialogRequest& request) override;
+  void AnswerEveryBoxAsCancel() override;
 
  private:
   QPointer<QWidget> owner_;
+  bool cancelling_ = false;
 };
 
 }  // namespace amb

@@ -9,6 +9,7 @@
 #include "common/MonitorLink.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
+#include "common/StandardError.h"
 #include "common/library/ProgramEnd.h"
 #include "mainwindow/AdminEntries.h"
 #include "mainwindow/ConfigureEntry.h"
@@ -84,8 +85,7 @@ int main(int argc, char** argv) {
   // Whoever runs the program learns of settings that could not be saved: the log and standard error.
   settings.SetSaveFailureReport([&state](const QString& text) {
     amb::WriteLogAlways(state, text);
-    std::fprintf(stderr, "ambrellis: %s\n", qPrintable(text));
-    std::fflush(stderr);
+    amb::WriteStandardError(text);
   });
   const auto unhookReport = qScopeGuard([&settings] { settings.SetSaveFailureReport({}); });
   amb::DMMain window(state);

@@ -8,8 +8,8 @@
 #include <QObject>
 #include <QStandardPaths>
 #include <QTimer>
-#include <cstdio>
 
+#include "common/StandardError.h"
 #include "common/WholeFile.h"
 
 namespace amb {
@@ -125,8 +125,7 @@ void SettingsStore::ReportFailedSave(OpenFile& file, const QString& reason) {
     report_(text);
     return;
   }
-  std::fprintf(stderr, "ambrellis: %s\n", qPrintable(text));
-  std::fflush(stderr);
+  WriteStandardError(text);
 }
 
 bool SettingsStore::Sync() {

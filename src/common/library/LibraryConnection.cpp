@@ -1,11 +1,10 @@
 #include "common/library/LibraryConnection.h"
 
-#include <cstdio>
-
 #include "common/CommandSwitches.h"
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
+#include "common/StandardError.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryCache.h"
@@ -91,8 +90,7 @@ void SettleAfterFailure(SharedState& state, const QString& before, bool sqlObjec
 void SayUnattended(const SharedState& state, const QString& line) {
   const QString commandLine = state.Program.CommandLine.toUpper();
   if (!HasSwitch(commandLine, QStringLiteral("/G")) && !HasSwitch(commandLine, QStringLiteral("/X"))) return;
-  std::fprintf(stderr, "ambrellis: %s\n", qPrintable(line));
-  std::fflush(stderr);
+  WriteStandardError(line);
 }
 
 bool FailConnect(SharedState& state, const QString& name, const QString& text, const QString& before,

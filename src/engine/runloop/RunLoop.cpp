@@ -1,7 +1,5 @@
 #include "engine/runloop/RunLoop.h"
 
-#include <cstdio>
-
 #include <QDateTime>
 #include <exception>
 #include <optional>
@@ -13,6 +11,7 @@
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "common/Skippable.h"
+#include "common/StandardError.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
@@ -617,8 +616,7 @@ void RunLoop::ReportSkippedLibraries() {
   const QString text =
       QStringLiteral("Warning: Libraries skipped by this run - ") + named.join(QStringLiteral("; "));
   LogWithDash(state_, text);
-  std::fprintf(stderr, "ambrellis: %s\n", qPrintable(text));
-  std::fflush(stderr);
+  WriteStandardError(text);
 }
 
 // A run the system stopped with work left says so: its remaining documents wait for the next run.
@@ -651,8 +649,7 @@ void RunLoop::ReportIncompleteRun() {
   const QString text =
       QStringLiteral("Warning: The run ended with work left undone - ") + undone.join(QStringLiteral("; "));
   LogWithDash(state_, text);
-  std::fprintf(stderr, "ambrellis: %s\n", qPrintable(text));
-  std::fflush(stderr);
+  WriteStandardError(text);
 }
 
 void RunLoop::ErrorEnd(const QString& description) {

@@ -24,6 +24,7 @@ TEST(SettingsStoreTest, ValuesAreAddressedByApplicationSectionAndKey) {
       {kProductName, QStringLiteral("LIBRARY"), QStringLiteral("***DEFAULT RULE***"), QStringLiteral("0")},
   };
   for (const Case& c : cases) store.SaveSetting(c.application, c.section, c.key, c.value);
+  ASSERT_TRUE(store.Sync());
 
   SettingsStore reopened(dir.path());
   for (const Case& c : cases)

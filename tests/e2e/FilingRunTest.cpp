@@ -477,7 +477,9 @@ TEST_P(FilingRun, AnUnattendedRunSetsAnUnusableLibraryAsideForThatRunOnly) {
     output.clear();
     Dmsim({QStringLiteral("sql"), QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"),
            QStringLiteral("--session"), Session(), QStringLiteral("--library"), library});
-    return output.trimmed().split(u'\n').last().trimmed();
+    // The count's line, before the tool's line of rows returned.
+    const QStringList lines = output.trimmed().split(u'\n');
+    return lines.size() >= 2 ? lines[lines.size() - 2].trimmed() : QString();
   };
 
   QString errors;

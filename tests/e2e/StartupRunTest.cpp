@@ -368,7 +368,7 @@ TEST_F(StartupRun, AnUnattendedStartThatFailsEndsWithoutABox) {
        [](auto& c) {
          c.Libraries[0].File = QFileInfo(c.Path).absolutePath() + QStringLiteral("/unreachable.sqlite");
        },
-       QStringLiteral("Error: Library MAINLIB does not answer - its database cannot be read"), true},
+       QStringLiteral("Library MAINLIB does not answer - its database cannot be read"), true},
       // Its database cannot be reached, and the SQL object cannot tell the engine without it.
       {"library cannot be connected",
        [](auto& c) {
@@ -393,7 +393,7 @@ TEST_F(StartupRun, AnUnattendedStartThatFailsEndsWithoutABox) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.log.contains(c.error)) << run.log.toStdString();
     if (c.errorOnStandardError)
-      EXPECT_TRUE(run.standardError.contains(QStringLiteral("ambrellis: ") + c.error))
+      EXPECT_TRUE(run.standardError.contains(QStringLiteral("ambrellis: Error: ") + c.error))
           << run.standardError.toStdString();
     EXPECT_TRUE(run.log.contains(kProduct + QStringLiteral(" NOT started in StartFusion function")));
     EXPECT_TRUE(run.log.contains(

@@ -150,6 +150,7 @@ RunLoop::Next RunLoop::StartRun() {
   stationNameChecked_ = false;
   unreachedLibraries_.clear();
   skippedLibraries_.clear();
+  clearedMarks_.clear();
   failedStatementsAtStart_ = state_.Run.FailedStatements;
   endedInError_ = false;
   if (!QueueCleanupListBuilt) BuildQueueCleanupList();
@@ -575,8 +576,9 @@ void RunLoop::CommonEnd(bool withSeparator) {
 
 // A library an unattended run cannot use is set aside for this run only (its cleared mark is not
 // stored); whoever scheduled the run reads which and why.
-void RunLoop::NoteSkippedLibrary(const QString& library, const QString& why) {
+void RunLoop::NoteSkippedLibrary(const QString& library, const QString& why, bool markCleared) {
   if (!Unattended() || library.isEmpty()) return;
+  if (markCleared && !clearedMarks_.contains(library)) clearedMarks_ << library;
   for (const auto& skipped : skippedLibraries_)
     if (skipped.first == library) return;
   skippedLibraries_.emplace_back(library, why);
@@ -587,7 +589,16 @@ void RunLoop::NoteUntickedLibraries() {
   UiPort& ui = *state_.Ui;
   for (int i = 1; i <= ui.TreeNodeCount(kTree); ++i)
     if (ui.TreeNodeIsRoot(kTree, i))
-      NoteSkippedLibrary(ui.TreeNodeText(kTree, i), QStringLiteral("not ticked"));
+      NoteSkippedLibrary(ui.TreeNodeText(kTree, i), QStringLiteral("not ticked"), false);
+}
+
+// The program's end stores the tree's marks: a mark this run cleared is given back while the run
+// lasts (and stores nothing), so that the next run tries the library again.
+void RunLoop::GiveBackClearedMarks() {
+  UiPort& ui = *state_.Ui;
+  for (int i = 1; i <= ui.TreeNodeCount(kTree); ++i)
+    if (ui.TreeNodeIsRoot(kTree, i) && clearedMarks_.contains(ui.TreeNodeText(kTree, i)))
+      ui.SetTreeNodeChecked(kTree, i, true);
 }
 
 QStringList RunLoop::TickedLibraries() const {
@@ -631,6 +642,7 @@ QString RunLoop::StopReport() {
 // The exit code is all a scheduler sees of the run: work left undone gives its own code.
 void RunLoop::ReportIncompleteRun() {
   ReportSkippedLibraries();
+  GiveBackClearedMarks();
   QStringList undone;
   QStringList skipped;
   for (const auto& entry : skippedLibraries_) skipped << entry.first;

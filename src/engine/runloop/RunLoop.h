@@ -69,7 +69,8 @@ class RunLoop {
   bool HandOnSafely(const QueueItem& item, const QString& library);
   bool HandOn(const QueueItem& item, const QString& library);
   void EndOfNode(int rememberedVerbose);
-  void NoteSkippedLibrary(const QString& library, const QString& why);
+  void NoteSkippedLibrary(const QString& library, const QString& why, bool markCleared = true);
+  void GiveBackClearedMarks();
   void NoteUntickedLibraries();
   int CountQueued(const QStringList& libraries);
   QStringList TickedLibraries() const;
@@ -105,8 +106,9 @@ class RunLoop {
   QStringList unreachedLibraries_;
   int failedStatementsAtStart_ = 0;
   bool endedInError_ = false;
-  // The libraries an unattended run set aside, each with why.
+  // The libraries an unattended run set aside, each with why, and those whose mark it cleared.
   std::vector<std::pair<QString, QString>> skippedLibraries_;
+  QStringList clearedMarks_;
 };
 
 }  // namespace amb

@@ -1,12 +1,15 @@
 #include <QApplication>
+#include <QScopeGuard>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
+#include "common/Log.h"
 #include "common/MonitorLink.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
+#include "common/StandardError.h"
 #include "common/library/ProgramEnd.h"
 #include "mainwindow/AdminEntries.h"
 #include "mainwindow/ConfigureEntry.h"
@@ -22,6 +25,7 @@
 #include "mainwindow/StartupSequence.h"
 #include "mainwindow/WorkspaceToolEntries.h"
 #include "mainwindow/startup/CommandLine.h"
+#include "mainwindow/startup/DisplayCheck.h"
 #include "mainwindow/startup/InstanceLock.h"
 #include "platform/dmsim/Simulator.h"
 #include "platform/dmsim/windows/SimWindows.h"
@@ -51,7 +55,7 @@ void QuietHeadlessNotices(QtMsgType type, const QMessageLogContext& context, con
 
 int main(int argc, char** argv) {
   // A write beyond a file-size limit fails instead of ending the process: a log line that cannot be
-  // written is skipped, and so is a settings file.
+  // written is skipped, and a settings file that cannot be saved whole keeps what it had.
   std::signal(SIGXFSZ, SIG_IGN);
   // The list of switches and the refusal of an unknown argument need no display, so both are
   // answered before the window system is asked.
@@ -69,10 +73,21 @@ int main(int argc, char** argv) {
     case amb::CommandLineRequest::Start:
       break;
   }
+  // The toolkit would abort without a display; the cause and the way round are said instead.
+  if (const QString noDisplay = amb::MissingDisplay(rawArguments); !noDisplay.isEmpty()) {
+    std::fputs(qPrintable(amb::MissingDisplayText(noDisplay)), stderr);
+    return 1;
+  }
   previousMessageHandler = qInstallMessageHandler(QuietHeadlessNotices);
   QApplication app(argc, argv);
   amb::SettingsStore settings;
   amb::SharedState state;
+  // Whoever runs the program learns of settings that could not be saved: the log and standard error.
+  settings.SetSaveFailureReport([&state](const QString& text) {
+    amb::WriteLogAlways(state, text);
+    amb::WriteStandardError(text);
+  });
+  const auto unhookReport = qScopeGuard([&settings] { settings.SetSaveFailureReport({}); });
   amb::DMMain window(state);
   amb::QtDialogs dialogs(&window);
   auto monitor = std::make_unique<amb::MonitorLink>([] { QCoreApplication::processEvents(); },
@@ -130,10 +145,16 @@ int main(int argc, char** argv) {
   amb::ConnectRulesAndMonitorEntries(window, state);
   amb::ConnectAdminEntries(window, state);
   amb::ConnectExitAndCancel(window, state);
-  amb::ConnectGoButton(window, state);
+  QString stopRequest;  // the name of the first stop signal, once one came
+  amb::ConnectGoButton(window, state, [&stopRequest] { return stopRequest; });
   bool startupDone = false;
-  amb::host::StopSignals stopSignals(
-      [&window, &state, &startupDone](int) { amb::EndOnStopRequest(window, state, startupDone); });
+  amb::host::StopSignals stopSignals([&window, &state, &startupDone, &dialogs, &stopRequest](int signal) {
+    if (stopRequest.isEmpty()) stopRequest = amb::host::StopSignalName(signal);
+    // Nobody is left to answer the start's questions: the box waiting now and every later one are
+    // closed as Cancel, and the start goes on to its end.
+    if (!startupDone) dialogs.AnswerEveryBoxAsCancel();
+    amb::EndOnStopRequest(window, state, startupDone);
+  });
   amb::InstanceLock instance;
   amb::StartupServices services{environment, launcher, &instance};
   if (!amb::RunStartupSequence(window, state, services, app.arguments().mid(1)))

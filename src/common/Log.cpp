@@ -11,6 +11,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
+#include "common/WholeFile.h"
 
 namespace amb {
 
@@ -52,9 +53,12 @@ bool AppendLine(const QString& fileName, const QString& line, QString* reason) {
   const qint64 size = sequential ? 0 : file.size();
   QByteArray bytes = (line + QStringLiteral("\r\n")).toUtf8();
   if (!sequential && EndsTorn(file)) bytes.prepend("\r\n");
-  const bool written = (sequential || file.seek(size)) && file.write(bytes) == bytes.size();
-  if (written) return true;
-  *reason = file.errorString();
+  // A write that takes part of the line says nothing of why; the next one does.
+  if (!sequential && !file.seek(size)) {
+    *reason = file.errorString();
+    return false;
+  }
+  if (WriteAllBytes(file.handle(), bytes, reason)) return true;
   file.unsetError();
   if (!sequential) file.resize(size);
   return false;
@@ -91,9 +95,11 @@ bool VerboseLogging(const SharedState& state) {
 
 namespace {
 
+// A backslash is an escape's first character: written alone, a value's "\r\n" text would read as a
+// line break that was escaped.
 bool ShownAsWritten(QChar c) {
   const char16_t u = c.unicode();
-  return u >= 0x20 && (u < 0x7F || u > 0x9F) && u != 0x2028 && u != 0x2029;
+  return u >= 0x20 && (u < 0x7F || u > 0x9F) && u != 0x2028 && u != 0x2029 && u != u'\\';
 }
 
 }  // namespace
@@ -105,7 +111,9 @@ QString VisibleLogText(const QString& text) {
   visible.reserve(text.size());
   for (const QChar c : text) {
     const char16_t u = c.unicode();
-    if (u == u'\r') {
+    if (u == u'\\') {
+      visible += QStringLiteral("\\\\");
+    } else if (u == u'\r') {
       visible += QStringLiteral("\\r");
     } else if (u == u'\n') {
       visible += QStringLiteral("\\n");

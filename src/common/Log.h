@@ -37,7 +37,8 @@ void UpdateLogMenus(SharedState& state);
 void MonitorHeartbeat(SharedState& state);
 
 // The text with its line breaks and other control characters written as visible escapes ("\\n",
-// "\\r", "\\t", "\\x1B"), so that a value can never start a log line of its own.
+// "\\r", "\\t", "\\x1B") and its backslashes doubled, so that a value can never start a log line of
+// its own nor read as an escape.
 QString VisibleLogText(const QString& text);
 // Writes the lines logged before the log's place was known into the day's file, now that it is.
 void WritePendingLogLines(SharedState& state);

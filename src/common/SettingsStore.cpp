@@ -1,8 +1,16 @@
 #include "common/SettingsStore.h"
 
+#include <sys/stat.h>
+
+#include <QCoreApplication>
 #include <QDir>
-#include <QSettings>
+#include <QFile>
+#include <QObject>
 #include <QStandardPaths>
+#include <QTimer>
+
+#include "common/StandardError.h"
+#include "common/WholeFile.h"
 
 namespace amb {
 
@@ -14,13 +22,14 @@ QString DefaultFolder() {
          QStringLiteral("/ambrellis");
 }
 
-// QSettings reads "/" and "\" in a key as a group separator; the stored keys are flat.
+// A "/" or "\" in a stored name would read as a group separator; the stored keys are flat.
 QString FlatKey(const QString& section, const QString& key) {
   QString s = section;
   QString k = key;
   s.replace(u'/', u'\x01').replace(u'\\', u'\x02');
   k.replace(u'/', u'\x01').replace(u'\\', u'\x02');
-  return k.isEmpty() ? s : s + u'/' + k;
+  if (k.isEmpty()) return s;
+  return s.isEmpty() ? k : s + u'/' + k;
 }
 
 QString UnflatKey(QString key) {
@@ -28,61 +37,131 @@ QString UnflatKey(QString key) {
 }
 }  // namespace
 
-SettingsStore::SettingsStore(QString folder) : folder_(folder.isEmpty() ? DefaultFolder() : folder) {
+SettingsStore::SettingsStore(QString folder)
+    : folder_(folder.isEmpty() ? DefaultFolder() : folder), saveSoon_(std::make_unique<QObject>()) {
   QDir().mkpath(folder_);
 }
 
-SettingsStore::~SettingsStore() = default;
+SettingsStore::~SettingsStore() {
+  Sync();
+}
 
-SettingsStore::OpenFile& SettingsStore::FileOf(const QString& application) const {
+SettingsStore::FileStamp SettingsStore::StampOf(const QString& path) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0) return {};
+  return {true, static_cast<qint64>(info.st_size),
+          static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+          static_cast<quint64>(info.st_ino)};
+}
+
+void SettingsStore::ReadFile(OpenFile& file) {
+  const FileStamp stamp = StampOf(file.path);
+  if (file.stamp && *file.stamp == stamp) return;
+  QFile in(file.path);
+  file.values = in.open(QIODevice::ReadOnly) ? ParseIniText(in.readAll()) : IniValues{};
+  file.stamp = stamp;
+}
+
+SettingsStore::OpenFile& SettingsStore::ForReading(const QString& application) const {
   OpenFile& file = files_[application];
-  if (!file.settings)
-    file.settings = std::make_unique<QSettings>(folder_ + u'/' + application + QStringLiteral(".ini"),
-                                                QSettings::IniFormat);
+  if (file.path.isEmpty()) file.path = folder_ + u'/' + application + QStringLiteral(".ini");
+  // Costs a look at the file's size and time; it is read again only when it changed.
+  if (file.waiting.empty()) ReadFile(file);
   return file;
 }
 
-QSettings& SettingsStore::ForReading(const QString& application) const {
-  OpenFile& file = FileOf(application);
-  // Costs a look at the file's size and time; it is read again only when another process changed it.
-  if (!file.unsaved) file.settings->sync();
-  return *file.settings;
-}
-
-QSettings& SettingsStore::ForWriting(const QString& application) {
-  OpenFile& file = FileOf(application);
-  file.unsaved = true;
-  return *file.settings;
-}
-
-void SettingsStore::Sync() {
-  for (auto& [application, file] : files_) {
-    file.settings->sync();
-    file.unsaved = false;
+SettingsStore::OpenFile& SettingsStore::ForWriting(const QString& application) {
+  OpenFile& file = ForReading(application);
+  if (!saveScheduled_ && QCoreApplication::instance()) {
+    saveScheduled_ = true;
+    QTimer::singleShot(0, saveSoon_.get(), [this] {
+      saveScheduled_ = false;
+      Sync();
+    });
   }
+  return file;
+}
+
+void SettingsStore::Apply(IniValues& values, const Change& change) {
+  if (change.value) {
+    values[change.key] = *change.value;
+    return;
+  }
+  values.erase(change.key);
+  if (!change.wholeSection) return;
+  const QString prefix = change.key + u'/';
+  for (auto it = values.lower_bound(prefix); it != values.end() && it->first.startsWith(prefix);)
+    it = values.erase(it);
+}
+
+// The waiting changes are made again on the file as it is now, so that what another process wrote
+// meanwhile stays.
+bool SettingsStore::Save(OpenFile& file) {
+  if (file.waiting.empty()) {
+    ReadFile(file);
+    return true;
+  }
+  file.stamp.reset();
+  ReadFile(file);
+  for (const Change& change : file.waiting) Apply(file.values, change);
+  QString reason;
+  if (!WriteWholeFile(file.path, IniText(file.values), &reason)) {
+    ReportFailedSave(file, reason);
+    return false;
+  }
+  file.waiting.clear();
+  file.stamp = StampOf(file.path);
+  file.failureReported = false;
+  return true;
+}
+
+void SettingsStore::ReportFailedSave(OpenFile& file, const QString& reason) {
+  if (file.failureReported) return;
+  file.failureReported = true;
+  const QString text =
+      QStringLiteral("Warning: The settings cannot be saved to %1 (%2) - the file keeps the settings it had")
+          .arg(file.path, reason);
+  if (report_) {
+    report_(text);
+    return;
+  }
+  WriteStandardError(text);
+}
+
+bool SettingsStore::Sync() {
+  bool saved = true;
+  for (auto& [application, file] : files_) saved = Save(file) && saved;
+  return saved;
 }
 
 QString SettingsStore::GetSetting(const QString& application, const QString& section, const QString& key,
                                   const QString& defaultValue) const {
-  const QVariant value = ForReading(application).value(FlatKey(section, key));
-  return value.isValid() ? value.toString() : defaultValue;
+  const IniValues& values = ForReading(application).values;
+  const auto it = values.find(FlatKey(section, key));
+  return it != values.end() ? it->second : defaultValue;
 }
 
 void SettingsStore::SaveSetting(const QString& application, const QString& section, const QString& key,
                                 const QString& value) {
-  ForWriting(application).setValue(FlatKey(section, key), value);
+  OpenFile& file = ForWriting(application);
+  file.waiting.push_back({FlatKey(section, key), value});
+  Apply(file.values, file.waiting.back());
 }
 
 void SettingsStore::DeleteSetting(const QString& application, const QString& section, const QString& key) {
-  ForWriting(application).remove(FlatKey(section, key));
+  OpenFile& file = ForWriting(application);
+  file.waiting.push_back({FlatKey(section, key), std::nullopt, key.isEmpty()});
+  Apply(file.values, file.waiting.back());
 }
 
 QStringList SettingsStore::Keys(const QString& application, const QString& section) const {
-  QSettings& settings = ForReading(application);
-  settings.beginGroup(FlatKey(section, {}));
+  const IniValues& values = ForReading(application).values;
+  const QString prefix = FlatKey(section, {}) + u'/';
   QStringList keys;
-  for (const QString& key : settings.childKeys()) keys << UnflatKey(key);
-  settings.endGroup();
+  for (auto it = values.lower_bound(prefix); it != values.end() && it->first.startsWith(prefix); ++it) {
+    const QString key = it->first.mid(prefix.size());
+    if (!key.contains(u'/')) keys << UnflatKey(key);
+  }
   return keys;
 }
 

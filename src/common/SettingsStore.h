@@ -2,15 +2,22 @@
 // The per-user settings store: text values addressed by application, section and key, read with a
 // default, written and deleted. Each application is one INI file in the store's folder.
 //
-// Each file is opened once for the store's life. Writes are kept in memory and reach the file at
-// Sync(), when the event loop next runs, or when the store is let go; a read first takes up what
-// another process wrote since, unless writes of this store are still waiting for the file.
+// Writes are kept in memory and reach the file at Sync(), when the event loop next runs, or when the
+// store is let go; a read first takes up what another process wrote since, unless writes of this
+// store are still waiting for the file. A save replaces the file only with a whole new one: a save
+// that fails (a full disk, a file-size limit) leaves the file as it was, keeps the writes waiting and
+// is reported.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
-class QSettings;
+#include "common/IniText.h"
+
+class QObject;
 
 namespace amb {
 
@@ -29,8 +36,12 @@ class SettingsStore {
   // Deletes one key, or the whole section when the key is empty.
   void DeleteSetting(const QString& application, const QString& section, const QString& key = {});
   QStringList Keys(const QString& application, const QString& section) const;
-  // Writes what is waiting and takes up what other processes wrote, for every file opened.
-  void Sync();
+  // Writes what is waiting and takes up what other processes wrote, for every file opened. False when
+  // a file could not be saved.
+  bool Sync();
+
+  // Where a failed save is told, once until that file is saved again; without one, standard error.
+  void SetSaveFailureReport(std::function<void(const QString& text)> report) { report_ = std::move(report); }
 
   const QString& Folder() const { return folder_; }
 
@@ -39,16 +50,40 @@ class SettingsStore {
   ~SettingsStore();
 
  private:
-  struct OpenFile {
-    std::unique_ptr<QSettings> settings;
-    bool unsaved = false;
+  // A write waiting for the file: a key set or removed, or a whole section removed.
+  struct Change {
+    QString key;
+    std::optional<QString> value;
+    bool wholeSection = false;
   };
-  OpenFile& FileOf(const QString& application) const;
-  QSettings& ForReading(const QString& application) const;
-  QSettings& ForWriting(const QString& application);
+  // What tells a changed file: a save replaces it, another process may rewrite it in place.
+  struct FileStamp {
+    bool exists = false;
+    qint64 size = 0;
+    qint64 modified = 0;
+    quint64 inode = 0;
+    bool operator==(const FileStamp&) const = default;
+  };
+  struct OpenFile {
+    QString path;
+    IniValues values;  // as on the file when last read or saved, with the waiting changes made
+    std::vector<Change> waiting;
+    std::optional<FileStamp> stamp;  // none until read
+    bool failureReported = false;
+  };
+  OpenFile& ForReading(const QString& application) const;
+  OpenFile& ForWriting(const QString& application);
+  bool Save(OpenFile& file);
+  void ReportFailedSave(OpenFile& file, const QString& reason);
+  static void Apply(IniValues& values, const Change& change);
+  static FileStamp StampOf(const QString& path);
+  static void ReadFile(OpenFile& file);
 
   QString folder_;
   mutable std::map<QString, OpenFile> files_;
+  std::function<void(const QString&)> report_;
+  std::unique_ptr<QObject> saveSoon_;  // the event loop's save, let go with the store
+  bool saveScheduled_ = false;
 };
 
 }  // namespace amb

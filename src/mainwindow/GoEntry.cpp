@@ -17,14 +17,15 @@ namespace {
 // What the button's runs share for the program's life: the run keeps its list of libraries whose
 // first-run clean-up is done.
 struct GoRun {
-  GoRun(DMMain& window, SharedState& state)
+  GoRun(DMMain& window, SharedState& state, std::function<QString()> stopRequest)
       : pipeline(&stages),
         loop(state, pipeline,
              RunLoopHooks{[&window, &state](int node) { TVRules_Expand(window, state, node); },
                           [&window, &state] { Form_Unload(window, state); },
                           {},
                           {},
-                          {}}) {}
+                          {},
+                          std::move(stopRequest)}) {}
 
   FilingStages stages;
   DocumentPipeline pipeline;
@@ -33,8 +34,8 @@ struct GoRun {
 
 }  // namespace
 
-void ConnectGoButton(DMMain& window, SharedState& state) {
-  auto run = std::make_shared<GoRun>(window, state);
+void ConnectGoButton(DMMain& window, SharedState& state, std::function<QString()> stopRequest) {
+  auto run = std::make_shared<GoRun>(window, state, std::move(stopRequest));
   QObject::connect(window.Button_Go, &QPushButton::clicked, &window, [run] { run->loop.Button_Go_Click(); });
 }
 

@@ -1,5 +1,6 @@
 #include "mainwindow/QtDialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
@@ -85,9 +86,11 @@ std::optional<QString> Chosen(const QString& path) {
 }  // namespace
 
 BoxAnswer QtDialogs::MessageBox(const MessageBoxRequest& request) {
+  if (cancelling_) return BoxAnswer::Cancel;
   QMessageBox box(IconOf(request.icon), request.title, request.text, ButtonsOf(request.buttons), owner_);
   box.setDefaultButton(DefaultOf(request.buttons));
   box.exec();
+  if (cancelling_) return BoxAnswer::Cancel;
   switch (box.standardButton(box.clickedButton())) {
     case QMessageBox::Ok:
       return BoxAnswer::Ok;
@@ -114,24 +117,40 @@ void QtDialogs::Notify(const MessageBoxRequest& request) {
 
 std::optional<QString> QtDialogs::InputBox(const QString& prompt, const QString& title,
                                            const QString& defaultText) {
+  if (cancelling_) return std::nullopt;
   return AskText(owner_, prompt, title, QLineEdit::Normal, defaultText);
 }
 
 std::optional<QString> QtDialogs::PasswordBox(const QString& prompt, const QString& title,
                                               const QString& defaultText) {
+  if (cancelling_) return std::nullopt;
   return AskText(owner_, prompt, title, QLineEdit::Password, defaultText);
 }
 
 std::optional<QString> QtDialogs::OpenFile(const FileDialogRequest& request) {
+  if (cancelling_) return std::nullopt;
   return Chosen(QFileDialog::getOpenFileName(owner_, request.title, request.initialPath, request.filter));
 }
 
 std::optional<QString> QtDialogs::SaveFile(const FileDialogRequest& request) {
+  if (cancelling_) return std::nullopt;
   return Chosen(QFileDialog::getSaveFileName(owner_, request.title, request.initialPath, request.filter));
 }
 
 std::optional<QString> QtDialogs::ChooseFolder(const FileDialogRequest& request) {
+  if (cancelling_) return std::nullopt;
   return Chosen(QFileDialog::getExistingDirectory(owner_, request.title, request.initialPath));
+}
+
+// Each modal dialog on screen, the innermost first, is closed as cancelled.
+void QtDialogs::AnswerEveryBoxAsCancel() {
+  cancelling_ = true;
+  QDialog* closed = nullptr;
+  while (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+    if (dialog == closed) break;  // it would not close
+    closed = dialog;
+    dialog->reject();
+  }
 }
 
 }  // namespace amb

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "common/CommandSwitches.h"
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/SettingsStore.h"
@@ -210,6 +211,9 @@ void TVRules_Expand(DMMain& window, SharedState& state, int nodeIndex) {
 
 void TVRules_NodeCheck(SharedState& state, QTreeWidgetItem* node) {
   if (!node || IsPlaceholder(node)) return;
+  // An unattended run clears the mark of a library it cannot use for as long as it lasts; stored, it
+  // would keep every later run off the library once it is set up, with nobody there to tick it again.
+  if (state.Run.RunInProgress && HasSwitch(state.Program.CommandLine.toUpper(), QStringLiteral("/G"))) return;
   const bool ticked = node->checkState(0) == Qt::Checked;
   StoreMark(state, node->parent() ? node->parent()->text(0) : kLibrariesSection, node->text(0), ticked);
 }

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSysInfo>
 #include <exception>
 #include <optional>
 
@@ -278,11 +279,17 @@ class Startup {
 
   // Another copy runs for this user and machine: this one says so and ends at once, without the
   // program end, which would save this copy's empty window state over the running copy's settings.
+  // A settings folder shared between machines holds the lock of a copy on another host as well.
   bool RefuseSecondCopy() {
-    return EndAtOnce(QStringLiteral("Error: %1 is already running for this user on this machine - this copy "
-                                    "ends now (lock file %2)")
-                         .arg(kProductName, services_.instance->Path()),
-                     kAnotherCopyRunningExitCode);
+    const QString host = services_.instance->HolderHost();
+    const QString where = host.isEmpty() || host == QSysInfo::machineHostName()
+                              ? QStringLiteral("on this machine")
+                              : QStringLiteral("on host ") + host;
+    return EndAtOnce(
+        QStringLiteral("Error: %1 is already running for this user %2 - this copy ends now (lock "
+                       "file %3)")
+            .arg(kProductName, where, services_.instance->Path()),
+        kAnotherCopyRunningExitCode);
   }
 
   // Without its lock this copy cannot tell whether another one runs: it ends as the second copy

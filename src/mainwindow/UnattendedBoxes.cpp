@@ -1,7 +1,5 @@
 #include "mainwindow/UnattendedBoxes.h"
 
-#include <cstdio>
-
 #include "common/Log.h"
 #include "common/SharedState.h"
 
@@ -73,11 +71,6 @@ std::optional<QString> UnattendedDialogs::SaveFile(const FileDialogRequest& requ
 std::optional<QString> UnattendedDialogs::ChooseFolder(const FileDialogRequest& request) {
   LogUnshown(state_, QStringLiteral("folder dialog"), request.title);
   return std::nullopt;
-}
-
-void WriteStandardError(const QString& text) {
-  std::fprintf(stderr, "ambrellis: %s\n", text.toLocal8Bit().constData());
-  std::fflush(stderr);
 }
 
 UnattendedBoxes::UnattendedBoxes(SharedState& state, bool unattended)

@@ -4,6 +4,7 @@
 // choice (OK, No or Cancel; a dialog is cancelled). An error or warning box also goes to standard
 // error.
 #include "common/Dialogs.h"
+#include "common/StandardError.h"
 
 namespace amb {
 
@@ -25,9 +26,6 @@ class UnattendedDialogs : public Dialogs {
  private:
   SharedState& state_;
 };
-
-// One line "ambrellis: <text>" on standard error.
-void WriteStandardError(const QString& text);
 
 // Puts the unattended dialogs in place of the program's own for as long as it lives, when
 // `unattended`; otherwise changes nothing.

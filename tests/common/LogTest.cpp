@@ -102,7 +102,8 @@ TEST_F(LogTest, VerboseAndTimestampDecideWhatIsWrittenAndHow) {
   }
 }
 
-// A value holding a line break would start a log line of its own, one that reads like any other.
+// A value holding a line break would start a log line of its own, one that reads like any other; a
+// backslash of its own would read as the start of an escape.
 TEST_F(LogTest, ControlCharactersInATextAreWrittenVisibly) {
   const struct {
     QString message;
@@ -115,6 +116,10 @@ TEST_F(LogTest, ControlCharactersInATextAreWrittenVisibly) {
       {QStringLiteral("bell\x07 and \x1B[31mred"), QStringLiteral(R"(bell\x07 and \x1B[31mred)")},
       {QStringLiteral("next\u0085line\u2028sep"), QStringLiteral(R"(next\x85line\x2028sep)")},
       {QStringLiteral("Müller, 東京"), QStringLiteral("Müller, 東京")},
+      // The text "\r\n" in a value stays apart from a line break that was escaped.
+      {QStringLiteral(R"(Rule "a\r\nb")") + QStringLiteral("\r\nERROR: x"),
+       QStringLiteral(R"(Rule "a\\r\\nb"\r\nERROR: x)")},
+      {QStringLiteral(R"(C:\Temp\x1B)"), QStringLiteral(R"(C:\\Temp\\x1B)")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected.toStdString());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include "common/SettingsStore.h"
@@ -23,6 +24,7 @@ TEST(SettingsStoreTest, ValuesAreAddressedByApplicationSectionAndKey) {
       {kProductName, QStringLiteral("LIBRARY"), QStringLiteral("***DEFAULT RULE***"), QStringLiteral("0")},
   };
   for (const Case& c : cases) store.SaveSetting(c.application, c.section, c.key, c.value);
+  ASSERT_TRUE(store.Sync());
 
   SettingsStore reopened(dir.path());
   for (const Case& c : cases)
@@ -90,4 +92,52 @@ TEST(SettingsStoreTest, WritesReachTheFileAtSyncAndWhenTheStoreIsLetGo) {
     store.SaveSetting(kProductName, QStringLiteral("LIBRARY"), QStringLiteral("RULEB"), QStringLiteral("-1"));
   }
   EXPECT_TRUE(IniOnDisk(dir).contains("RULEB=-1"));
+}
+
+// The store writes its files itself and reads them back itself; the files are those the Qt settings
+// class reads and writes, both ways, whatever a key or a value holds.
+TEST(SettingsStoreTest, FilesAgreeWithTheQtSettingsClassBothWays) {
+  const struct {
+    QString section, key, value;
+  } cases[] = {
+      {QStringLiteral("General"), QStringLiteral("Top"), QStringLiteral("120")},
+      {QStringLiteral("MAINLIB"), QStringLiteral("***DEFAULT RULE***"), QStringLiteral("0")},
+      {QStringLiteral("Save Rules LIB/ONE"), QStringLiteral("a\\b/c d"), QStringLiteral(" padded ")},
+      {QStringLiteral("Lists"), QStringLiteral("comma"), QStringLiteral("a, b;c=d")},
+      {QStringLiteral("Quotes"), QStringLiteral("q\"uote"), QStringLiteral("say \"hi\" \\ back\\slash")},
+      {QStringLiteral("Controls"), QStringLiteral("breaks"),
+       QStringLiteral("one\r\ntwo\tthree\x01"
+                      "a\x7f")},
+      {QStringLiteral("Typed"), QStringLiteral("at"), QStringLiteral("@Variant(not really)")},
+      {QStringLiteral("Typed"), QStringLiteral("invalid"), QStringLiteral("@Invalid()")},
+      {QStringLiteral("Wide"), QStringLiteral("Müller東京"), QStringLiteral("Ünïcødé 東京 \U0001F600")},
+      {QStringLiteral("Empty"), QStringLiteral("none"), QString()},
+  };
+  const auto flat = [](const QString& section, const QString& key) {
+    QString s = section, k = key;
+    s.replace(u'/', u'\x01').replace(u'\\', u'\x02');
+    k.replace(u'/', u'\x01').replace(u'\\', u'\x02');
+    return s + u'/' + k;
+  };
+  {
+    QTemporaryDir dir;
+    {
+      SettingsStore store(dir.path());
+      for (const auto& c : cases) store.SaveSetting(kProductName, c.section, c.key, c.value);
+    }
+    QSettings read(IniFile(dir), QSettings::IniFormat);
+    for (const auto& c : cases)
+      EXPECT_EQ(read.value(flat(c.section, c.key)).toString(), c.value) << c.key.toStdString();
+  }
+  {
+    QTemporaryDir dir;
+    {
+      QSettings written(IniFile(dir), QSettings::IniFormat);
+      for (const auto& c : cases) written.setValue(flat(c.section, c.key), c.value);
+    }
+    SettingsStore store(dir.path());
+    for (const auto& c : cases)
+      EXPECT_EQ(store.GetSetting(kProductName, c.section, c.key, QStringLiteral("(none)")), c.value)
+          << c.key.toStdString();
+  }
 }

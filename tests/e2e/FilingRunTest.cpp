@@ -572,24 +572,102 @@ TEST_P(FilingRun, TwoWorkstationsFinishAHalfMadeFolderOnce) {
 }
 
 // A stop from the system in the middle of an unattended, looping run ends it as Exit does: the
-// document in hand is finished, the rest of the batch is let go, and the program ends in order.
-TEST_P(FilingRun, AStopSignalDuringARunLetsItsRowsGoAndEndsInOrder) {
+// document in hand is finished, the rest of the batch is let go, and the program ends in order. The
+// scheduler learns that documents were left queued, and how many.
+TEST_P(FilingRun, AStopSignalDuringARunLetsItsRowsGoAndSaysWhatItLeft) {
   if (GetParam() == Engine::Oracle) GTEST_SKIP() << "one engine is enough for the program's end";
   ASSERT_NO_FATAL_FAILURE(PrepareLibrary(200));
-  QProcess program;
-  program.setProcessEnvironment(Environment());
-  program.start(QStringLiteral(AMBRELLIS_BINARY),
-                {QStringLiteral("/G"), QStringLiteral("/L"), QStringLiteral("/V")});
-  for (int waited = 0; waited < 1200 && !Log().contains(QStringLiteral("Processing document #")); ++waited)
-    QThread::msleep(50);
-  ASSERT_TRUE(Log().contains(QStringLiteral("Processing document #"))) << Log().toStdString();
-  ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-  ASSERT_TRUE(program.waitForFinished(120000)) << "the looping run went on";
-  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-  EXPECT_TRUE(Log().contains(QStringLiteral(") Ended on "))) << Log().toStdString();
-  EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING WHERE STATUS = -1"))[0][0],
-            QStringLiteral("0"));
+  for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}}) {
+    SCOPED_TRACE(name);
+    for (const QString& log : QDir(dir.path()).entryList({QStringLiteral("Ambrellis_Maintenance_*.LOG")}))
+      QFile::remove(dir.filePath(log));
+    ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QStringLiteral("100"), QStringLiteral("--session"),
+                     Session()}),
+              0);
+    QProcess program;
+    program.setProcessEnvironment(Environment());
+    program.start(QStringLiteral(AMBRELLIS_BINARY),
+                  {QStringLiteral("/G"), QStringLiteral("/L"), QStringLiteral("/V")});
+    for (int waited = 0; waited < 1200 && !Log().contains(QStringLiteral("Processing document #")); ++waited)
+      QThread::msleep(50);
+    ASSERT_TRUE(Log().contains(QStringLiteral("Processing document #"))) << Log().toStdString();
+    ::kill(static_cast<pid_t>(program.processId()), signal);
+    ASSERT_TRUE(program.waitForFinished(120000)) << "the looping run went on";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    const QString left = Waiting();
+    ASSERT_NE(left, QStringLiteral("0"));
+    EXPECT_EQ(program.exitCode(), 3) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(
+        QStringLiteral("stopped by %1: %2 document(s) left queued").arg(QLatin1String(name), left)))
+        << errors.toStdString();
+    EXPECT_TRUE(Log().contains(QStringLiteral(") Ended on "))) << Log().toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING WHERE STATUS = -1"))[0][0],
+              QStringLiteral("0"));
+  }
+}
+
+// A library found without its tables is set aside by an unattended run for that run only: once it is
+// set up, the next run files its documents. A run that leaves documents queued in a library it set
+// aside (none ticked) ends with its own code, and standard error says which and why.
+TEST_P(FilingRun, AnUnattendedRunSetsAnUnusableLibraryAsideForThatRunOnly) {
+  if (GetParam() == Engine::Oracle) GTEST_SKIP() << "one engine is enough for the libraries' marks";
+  ASSERT_EQ(Dmsim({QStringLiteral("init"), dir.path() + QStringLiteral("/library"),
+                   QStringLiteral("--libraries"), QStringLiteral("MAINLIB,SECONDLIB")}),
+            0)
+      << output.toStdString();
+  ASSERT_EQ(Dmsim({QStringLiteral("setup"), QStringLiteral("--session"), Session()}), 0)
+      << output.toStdString();
+  const auto runProgram = [this](QString* errors) {
+    QProcess program;
+    program.setProcessEnvironment(Environment());
+    program.start(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")});
+    EXPECT_TRUE(program.waitForFinished(240000));
+    *errors = QString::fromLocal8Bit(program.readAllStandardError());
+    return program.exitCode();
+  };
+  const auto waitingIn = [this](const QString& library) {
+    output.clear();
+    Dmsim({QStringLiteral("sql"), QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"),
+           QStringLiteral("--session"), Session(), QStringLiteral("--library"), library});
+    // The count's line, before the tool's line of rows returned.
+    const QStringList lines = output.trimmed().split(u'\n');
+    return lines.size() >= 2 ? lines[lines.size() - 2].trimmed() : QString();
+  };
+
+  QString errors;
+  EXPECT_EQ(runProgram(&errors), 0) << errors.toStdString();
+  EXPECT_TRUE(errors.contains(QStringLiteral("Libraries skipped by this run - SECONDLIB (")))
+      << errors.toStdString();
+
+  ASSERT_EQ(Dmsim({QStringLiteral("setup"), QStringLiteral("--session"), Session(),
+                   QStringLiteral("--library"), QStringLiteral("SECONDLIB")}),
+            0)
+      << output.toStdString();
+  ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QStringLiteral("4"), QStringLiteral("--session"),
+                   Session(), QStringLiteral("--library"), QStringLiteral("SECONDLIB")}),
+            0)
+      << output.toStdString();
+  ASSERT_EQ(waitingIn(QStringLiteral("SECONDLIB")), QStringLiteral("4")) << output.toStdString();
+  EXPECT_EQ(runProgram(&errors), 0) << errors.toStdString();
+  EXPECT_EQ(waitingIn(QStringLiteral("SECONDLIB")), QStringLiteral("0")) << output.toStdString();
+
+  // No library ticked: nothing is filed, and the scheduler learns why.
+  {
+    QSettings options(Settings() + QStringLiteral("/Ambrellis Ruruvidodav For OpenText eDOCS.ini"),
+                      QSettings::IniFormat);
+    options.setValue(QStringLiteral("Libraries/MAINLIB"), QStringLiteral("0"));
+    options.setValue(QStringLiteral("Libraries/SECONDLIB"), QStringLiteral("0"));
+  }
+  ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QStringLiteral("3"), QStringLiteral("--session"),
+                   Session(), QStringLiteral("--library"), QStringLiteral("SECONDLIB")}),
+            0);
+  EXPECT_EQ(runProgram(&errors), 3) << errors.toStdString();
+  EXPECT_TRUE(errors.contains(QStringLiteral("MAINLIB (not ticked); SECONDLIB (not ticked)")))
+      << errors.toStdString();
+  EXPECT_TRUE(errors.contains(QStringLiteral("3 document(s) left queued in skipped libraries")))
+      << errors.toStdString();
+  EXPECT_EQ(waitingIn(QStringLiteral("SECONDLIB")), QStringLiteral("3"));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, FilingRun, ::testing::Values(Engine::SqlServer, Engine::Oracle),

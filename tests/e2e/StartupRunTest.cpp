@@ -6,13 +6,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -128,7 +131,12 @@ class StartupRun : public ::testing::Test {
     program->setProcessEnvironment(environment);
     QDir().mkpath(WorkingFolder());
     program->setWorkingDirectory(WorkingFolder());
-    program->start(QStringLiteral(AMBRELLIS_BINARY), arguments);
+    if (launcher.isEmpty()) {
+      program->start(QStringLiteral(AMBRELLIS_BINARY), arguments);
+    } else {
+      program->start(launcher.first(),
+                     launcher.mid(1) + QStringList{QStringLiteral(AMBRELLIS_BINARY)} + arguments);
+    }
     return program;
   }
   QString WorkingFolder() const { return dir.path() + QStringLiteral("/working"); }
@@ -163,7 +171,27 @@ class StartupRun : public ::testing::Test {
     return Finish(*Start(arguments, systemLocale, adjust));
   }
 
+  QString ProductSettingsFile() const {
+    return settingsFolder.value_or(Settings()) + u'/' + kProduct + QStringLiteral(".ini");
+  }
+
+  // The keys and values of a settings file's text as the Qt settings class reads them, from a copy of
+  // its own (that class keeps what it read of a path).
+  std::map<QString, QString> SettingsIn(const QByteArray& text) {
+    const QString copy = dir.filePath(QStringLiteral("read-%1.ini").arg(++copies));
+    QFile file(copy);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    QSettings read(copy, QSettings::IniFormat);
+    std::map<QString, QString> values;
+    for (const QString& key : read.allKeys()) values[key] = read.value(key).toString();
+    return values;
+  }
+
   QTemporaryDir dir;
+  int copies = 0;
+  QStringList launcher;  // a program the binary is started through, with its arguments (prlimit ...)
   std::optional<QString> settingsFolder;  // none: Settings()
   QString sessionPath;
   std::optional<amb::dmsim::SessionConfig> created;
@@ -332,16 +360,22 @@ TEST_F(StartupRun, AnUnattendedStartThatFailsEndsWithoutABox) {
     const char* name;
     std::function<void(amb::dmsim::SessionConfig&)> adjust;
     QString error;
+    bool errorOnStandardError;  // why the library failed: the scheduler reads it there too
   } cases[] = {
       {"log-on cancelled", [](auto& c) { c.Logon = QStringLiteral("cancel"); },
-       QStringLiteral("Error: Unable to set Fusion Security Token - cannot start ") + kProduct},
+       QStringLiteral("Error: Unable to set Fusion Security Token - cannot start ") + kProduct, false},
+      {"library file missing",
+       [](auto& c) {
+         c.Libraries[0].File = QFileInfo(c.Path).absolutePath() + QStringLiteral("/unreachable.sqlite");
+       },
+       QStringLiteral("Library MAINLIB does not answer - its database cannot be read"), true},
       // Its database cannot be reached, and the SQL object cannot tell the engine without it.
       {"library cannot be connected",
        [](auto& c) {
          c.Libraries[0].File = QFileInfo(c.Path).absolutePath() + QStringLiteral("/unreachable.sqlite");
          c.Libraries[0].VendorCode = 0;
        },
-       QStringLiteral("SQL object not set on first attempt - retrying")},
+       QStringLiteral("SQL object not set on first attempt - retrying"), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -358,6 +392,9 @@ TEST_F(StartupRun, AnUnattendedStartThatFailsEndsWithoutABox) {
     ASSERT_TRUE(run.finished) << "the program waited for an answer";
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.log.contains(c.error)) << run.log.toStdString();
+    if (c.errorOnStandardError)
+      EXPECT_TRUE(run.standardError.contains(QStringLiteral("ambrellis: Error: ") + c.error))
+          << run.standardError.toStdString();
     EXPECT_TRUE(run.log.contains(kProduct + QStringLiteral(" NOT started in StartFusion function")));
     EXPECT_TRUE(run.log.contains(
         QStringLiteral("Unattended run - box (answer OK) not shown: Error: Unable to start the "
@@ -448,6 +485,10 @@ TEST_F(StartupRun, ALogThatCannotBeWrittenIsSaidOnStandardError) {
   EXPECT_NE(limited.exitCode, -1) << "killed by the limit's signal";
   EXPECT_EQ(limited.standardError.count(QStringLiteral("the log cannot be written")), 1)
       << limited.standardError.toStdString();
+  // The write that took part of the line said nothing; the one after it says why.
+  EXPECT_TRUE(limited.standardError.contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+      << limited.standardError.toStdString();
+  EXPECT_FALSE(limited.standardError.contains(QStringLiteral("Unknown error")));
   EXPECT_EQ(limited.log, QString()) << "no part of a line";
 
   // A full disk from the start, on a start that goes on and ends in order.
@@ -459,7 +500,9 @@ TEST_F(StartupRun, ALogThatCannotBeWrittenIsSaidOnStandardError) {
   EXPECT_EQ(full.exitCode, 0);
   EXPECT_EQ(full.standardError.count(QStringLiteral("the log cannot be written")), 1)
       << full.standardError.toStdString();
-  EXPECT_TRUE(full.standardError.contains(LogFile())) << full.standardError.toStdString();
+  EXPECT_TRUE(full.standardError.contains(LogFile() + QStringLiteral(": ") +
+                                          QString::fromLocal8Bit(std::strerror(ENOSPC))))
+      << full.standardError.toStdString();
 }
 
 // The system's requests to stop end the program through its own end, as Exit does: the end is
@@ -503,6 +546,216 @@ TEST_F(StartupRun, AnUnattendedRunThatCannotReachALibrarySaysSo) {
   EXPECT_TRUE(run.standardError.contains(QStringLiteral("libraries not reached: ORALIB")))
       << run.standardError.toStdString();
   EXPECT_TRUE(run.log.contains(QStringLiteral(") Ended on ")));
+}
+
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The settings under file-size limits of several sizes: a save the limit cuts leaves the file as it
+// was, whole, and says so; one the limit lets through replaces it with a whole new one.
+TEST_F(StartupRun, ASettingsFileIsOnlyEverReplacedByAWholeOne) {
+  MakeSession();
+  ASSERT_EQ(Run({QStringLiteral("/G"), QStringLiteral("/X")}).exitCode, 0);
+  Store(QStringLiteral("MAINLIB/RULEA"), QStringLiteral("0"));  // a rule the user switched off
+  const QByteArray before = FileBytes(ProductSettingsFile());
+  const std::map<QString, QString> stored = SettingsIn(before);
+  ASSERT_GT(before.size(), 300);
+  ASSERT_EQ(stored.at(QStringLiteral("MAINLIB/RULEA")), QStringLiteral("0"));
+
+  for (const qint64 limit : {qint64(300), qint64(before.size() - 1), qint64(before.size() + 4096)}) {
+    SCOPED_TRACE(limit);
+    launcher = {QStringLiteral("prlimit"), QStringLiteral("--fsize=%1").arg(limit)};
+    const ProgramRun run = Run({QStringLiteral("/G"), QStringLiteral("/X")});
+    launcher.clear();
+    ASSERT_TRUE(run.finished);
+    ASSERT_NE(run.exitCode, -1) << "killed by the limit's signal";
+    const QByteArray after = FileBytes(ProductSettingsFile());
+    const bool refused = run.standardError.contains(
+        QStringLiteral(
+            "Warning: The settings cannot be saved to %1 (%2) - the file keeps the settings it had")
+            .arg(ProductSettingsFile(), QString::fromLocal8Bit(std::strerror(EFBIG))));
+    if (limit < before.size()) EXPECT_TRUE(refused) << run.standardError.toStdString();
+    if (refused) {
+      EXPECT_EQ(after, before);
+    } else {
+      // The new file, whole: every key the old one had is there.
+      const std::map<QString, QString> saved = SettingsIn(after);
+      for (const auto& [key, value] : stored) EXPECT_EQ(saved.count(key), 1u) << key.toStdString();
+      EXPECT_EQ(saved.at(QStringLiteral("MAINLIB/RULEA")), QStringLiteral("0"));
+    }
+  }
+  EXPECT_EQ(Stored(QStringLiteral("MAINLIB/RULEA")), QStringLiteral("0"));
+}
+
+// A small disk of its own, mounted for the test where the machine lets it, that the test fills.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const QString& path) : path_(path) {
+    QDir().mkpath(path);
+    mounted_ = QProcess::execute(QStringLiteral("mount"),
+                                 {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                  QStringLiteral("size=256k"), QStringLiteral("tmpfs"), path}) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), path_});
+  }
+  bool Mounted() const { return mounted_; }
+
+  // Fills the disk to its last page: a file as large as it goes, then a page at a time.
+  void Fill() {
+    QFile large(path_ + QStringLiteral("/filler"));
+    if (large.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+      while (large.write(QByteArray(4096, 'x')) == 4096) {
+      }
+    large.close();
+    for (int i = 0;; ++i) {
+      QFile page(path_ + QStringLiteral("/page-%1").arg(i));
+      if (!page.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || page.write("x", 1) != 1) {
+        page.close();
+        page.remove();
+        break;
+      }
+      pages_ << page.fileName();
+    }
+  }
+  // Gives one page back.
+  void FreePage() {
+    if (!pages_.isEmpty()) QFile::remove(pages_.takeLast());
+  }
+
+ private:
+  QString path_;
+  bool mounted_ = false;
+  QStringList pages_;
+};
+
+// The settings folder on a disk that is full: the lock a normal run left cannot be cleared, and the
+// start says where and why instead of blaming another copy; with room for the lock only, the run
+// goes on and the settings file keeps what it had, and the run says so.
+TEST_F(StartupRun, ASettingsFolderOnAFullDiskIsSaidAndKeepsItsSettings) {
+  settingsFolder = dir.filePath(QStringLiteral("small-disk"));
+  SmallDisk disk(*settingsFolder);
+  if (!disk.Mounted()) GTEST_SKIP() << "no file system of its own can be mounted here";
+  MakeSession();
+  QDir().mkpath(*settingsFolder);
+  {
+    QSettings trel(*settingsFolder + QStringLiteral("/TREL.ini"), QSettings::IniFormat);
+    trel.setValue(QStringLiteral("General/RegisterTrelClasses"), QStringLiteral("-1"));
+  }
+  ASSERT_EQ(Run({QStringLiteral("/G"), QStringLiteral("/X")}).exitCode, 0);
+  const QByteArray before = FileBytes(ProductSettingsFile());
+  ASSERT_FALSE(before.isEmpty());
+  disk.Fill();
+
+  const ProgramRun full = Run({QStringLiteral("/G"), QStringLiteral("/X")});
+  ASSERT_TRUE(full.finished);
+  EXPECT_EQ(full.exitCode, 1) << full.standardError.toStdString();
+  EXPECT_TRUE(
+      full.standardError.contains(QStringLiteral("Error: Unable to make the lock file in %1 (%2)")
+                                      .arg(*settingsFolder, QString::fromLocal8Bit(std::strerror(ENOSPC)))))
+      << full.standardError.toStdString();
+  EXPECT_FALSE(full.standardError.contains(QStringLiteral("already running")));
+  EXPECT_EQ(FileBytes(ProductSettingsFile()), before);
+
+  // Room for the lock file alone.
+  for (const QString& lock : QDir(*settingsFolder).entryList({QStringLiteral("*.lock")}, QDir::Files))
+    QFile::remove(*settingsFolder + u'/' + lock);
+  disk.FreePage();
+  const ProgramRun nearlyFull = Run({QStringLiteral("/G"), QStringLiteral("/X")});
+  ASSERT_TRUE(nearlyFull.finished);
+  EXPECT_EQ(nearlyFull.exitCode, 0) << nearlyFull.standardError.toStdString();
+  EXPECT_TRUE(nearlyFull.standardError.contains(
+      QStringLiteral("Warning: The settings cannot be saved to %1 (%2) - the file keeps the settings it had")
+          .arg(ProductSettingsFile(), QString::fromLocal8Bit(std::strerror(ENOSPC)))))
+      << nearlyFull.standardError.toStdString();
+  EXPECT_TRUE(nearlyFull.log.contains(QStringLiteral("The settings cannot be saved to ")));
+  // A save that found room before the lock took it may have replaced the file: whole, if so.
+  const QByteArray after = FileBytes(ProductSettingsFile());
+  if (after != before) {
+    const std::map<QString, QString> saved = SettingsIn(after);
+    for (const auto& [key, value] : SettingsIn(before)) EXPECT_EQ(saved.count(key), 1u) << key.toStdString();
+  }
+}
+
+// A stop from the system while a start-up question waits for its answer closes it as Cancel (the
+// reminder stays, as for a box nobody answered) and the program ends in order.
+TEST_F(StartupRun, AStopSignalAnswersAWaitingStartupQuestionAndEnds) {
+  MakeSession();
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    QFile::remove(Settings() + QStringLiteral("/TREL.ini"));  // the class registration asks
+    QFile::remove(LogFile());
+    const std::unique_ptr<QProcess> program = Start({});
+    ASSERT_TRUE(program->waitForStarted());
+    // Whether the question is on screen yet or not, it is not to wait for an answer.
+    QThread::msleep(2500);
+    ::kill(static_cast<pid_t>(program->processId()), signal);
+    ASSERT_TRUE(program->waitForFinished(30000)) << "the question still waits";
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program->exitCode(), 0) << program->readAllStandardError().toStdString();
+    const ProgramRun run = Finish(*program);
+    EXPECT_TRUE(run.log.contains(QStringLiteral(") Ended on "))) << run.log.toStdString();
+    EXPECT_EQ(SettingsIn(FileBytes(Settings() + QStringLiteral("/TREL.ini")))
+                  .count(QStringLiteral("General/RegisterTrelClasses")),
+              0u);
+  }
+}
+
+// Without a display the window system cannot be reached: the start ends with the cause and the way
+// round on standard error, not with the toolkit's abort.
+TEST_F(StartupRun, WithoutADisplayTheStartSaysHowToStartHeadless) {
+  MakeSession();
+  for (const QString platform : {QString(), QStringLiteral("xcb")}) {
+    SCOPED_TRACE(platform.toStdString());
+    const ProgramRun run = Run({QStringLiteral("/G"), QStringLiteral("/X")}, {},
+                               [&platform](QProcess&, QProcessEnvironment& environment) {
+                                 environment.remove(QStringLiteral("DISPLAY"));
+                                 environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+                                 if (platform.isEmpty())
+                                   environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+                                 else
+                                   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+                               });
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1) << run.standardError.toStdString();
+    for (const char* text :
+         {"ambrellis: no display to open the window on: ", "QT_QPA_PLATFORM=offscreen", "xvfb-run"})
+      EXPECT_TRUE(run.standardError.contains(QLatin1String(text))) << run.standardError.toStdString();
+    EXPECT_EQ(run.log, QString()) << "nothing was started";
+  }
+}
+
+// A settings folder shared with another machine holds the lock of a copy running there: the refusal
+// names that host.
+TEST_F(StartupRun, ALockHeldOnAnotherHostNamesThatHost) {
+  MakeSession();
+  QString machine = amb::GetMachineName().trimmed().toLower();
+  machine.replace(QRegularExpression(QStringLiteral("[^a-z0-9._-]")), QStringLiteral("_"));
+  const QString lock = Settings() + QStringLiteral("/ambrellis-%1.lock").arg(machine);
+  {
+    QFile file(lock);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("4242\nambrellis\nOTHERHOST\n");
+  }
+  // The copy on the other host has the file open, as a running copy does.
+  QProcess holder;
+  holder.start(QStringLiteral("flock"), {lock, QStringLiteral("sleep"), QStringLiteral("60")});
+  if (!holder.waitForStarted()) GTEST_SKIP() << "no flock here";
+  const auto stopHolder = qScopeGuard([&holder] {
+    holder.kill();
+    holder.waitForFinished();
+  });
+  QThread::msleep(300);
+
+  const ProgramRun run = Run({QStringLiteral("/G"), QStringLiteral("/X")});
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 2) << run.standardError.toStdString();
+  EXPECT_TRUE(run.standardError.contains(
+      QStringLiteral("is already running for this user on host OTHERHOST - this copy ends now (lock file %1)")
+          .arg(lock)))
+      << run.standardError.toStdString();
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "common/library/LibraryConnection.h"
 
+#include "common/CommandSwitches.h"
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
+#include "common/StandardError.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryCache.h"
@@ -83,12 +85,22 @@ void SettleAfterFailure(SharedState& state, const QString& before, bool sqlObjec
 }
 
 // Steps 10 to 15 failed: the library object falls back to the platform's current library.
+// Nobody reads an unattended program's log while it runs: why a library cannot be used goes to
+// standard error too.
+void SayUnattended(const SharedState& state, const QString& line) {
+  const QString commandLine = state.Program.CommandLine.toUpper();
+  if (!HasSwitch(commandLine, QStringLiteral("/G")) && !HasSwitch(commandLine, QStringLiteral("/X"))) return;
+  WriteStandardError(line);
+}
+
 bool FailConnect(SharedState& state, const QString& name, const QString& text, const QString& before,
                  bool sqlObjectReplaced) {
   WriteLog(state, DashLine());
   if (!text.isEmpty()) {
-    WriteLog(state, text.startsWith(QLatin1String("Error: ")) ? text : QStringLiteral("Error: ") + text);
+    const QString line = text.startsWith(QLatin1String("Error: ")) ? text : QStringLiteral("Error: ") + text;
+    WriteLog(state, line);
     WriteLog(state, DashLine());
+    SayUnattended(state, line);
   }
   CheckFusion(state, QStringLiteral("ConnectLibrary"));
   if (IsSet(state.Session.FusionApp)) state.Session.LibraryObject = state.Session.FusionApp->CurrentLibrary();

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <exception>
 #include <optional>
 
@@ -12,6 +11,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
+#include "common/WholeFile.h"
 #include "common/library/LibraryCache.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/SessionGuard.h"
@@ -145,11 +145,7 @@ bool OpenCommand(SharedState& state, Direction direction, CommandFrame& frame) {
 // --- Export ---------------------------------------------------------------------------------------
 
 bool WriteWhole(const QString& path, const QString& text, QString* error) {
-  QSaveFile file(path);
-  if (file.open(QIODevice::WriteOnly) && file.write(EncodeExchangeText(text)) >= 0 && file.commit())
-    return true;
-  *error = file.errorString();
-  return false;
+  return WriteWholeFile(path, EncodeExchangeText(text), error);
 }
 
 void ExportRules(SharedState& state, const CommandFrame& frame) {

@@ -1,7 +1,5 @@
 #include "engine/runloop/RunLoop.h"
 
-#include <cstdio>
-
 #include <QDateTime>
 #include <exception>
 #include <optional>
@@ -13,6 +11,7 @@
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "common/Skippable.h"
+#include "common/StandardError.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
@@ -150,6 +149,8 @@ RunLoop::Next RunLoop::StartRun() {
   totalSeconds_ = 0;
   stationNameChecked_ = false;
   unreachedLibraries_.clear();
+  skippedLibraries_.clear();
+  clearedMarks_.clear();
   failedStatementsAtStart_ = state_.Run.FailedStatements;
   endedInError_ = false;
   if (!QueueCleanupListBuilt) BuildQueueCleanupList();
@@ -224,12 +225,15 @@ RunLoop::Next RunLoop::RunPass() {
   for (int i = 1; i <= ui.TreeNodeCount(kTree); ++i) {
     if (!ui.TreeNodeIsRoot(kTree, i) || !ui.TreeNodeChecked(kTree, i)) continue;
     if (hooks_.ExpandLibraryNode) hooks_.ExpandLibraryNode(i);
+    if (!ui.TreeNodeChecked(kTree, i))
+      NoteSkippedLibrary(ui.TreeNodeText(kTree, i), QStringLiteral("its rules could not be loaded"));
     ++libraries;
   }
   if (libraries == 0) {
     const QString text = QStringLiteral("Warning: No libraries selected - cannot process any documents.");
     if (DisplayErrors(state_) && !Unattended()) ShowBox(text, BoxIcon::Information);
     WriteLog(state_, text);
+    NoteUntickedLibraries();
     return Next::CommonEnd;
   }
 
@@ -296,11 +300,13 @@ void RunLoop::WorkLibrary(int node, const QString& nodeText, int rememberedVerbo
   if (!state_.Library.QueueTableExists || !state_.Library.SettingsTableExists) {
     LogWithDash(state_, QStringLiteral("Error: Ambrellis tables are not found in library ") + library);
     ui.SetTreeNodeChecked(kTree, node, false);
+    NoteSkippedLibrary(library, QStringLiteral("its Ambrellis tables are not found"));
     return;
   }
   if (state_.Rules.RuleCount == 0) {
     LogWithDash(state_, QStringLiteral("Warning: No folder rules identified for ") + library);
     ui.SetTreeNodeChecked(kTree, node, false);
+    NoteSkippedLibrary(library, QStringLiteral("it has no folder rules"));
     return;
   }
 
@@ -566,9 +572,83 @@ void RunLoop::CommonEnd(bool withSeparator) {
   if (endProgram && hooks_.UnloadMainWindow) hooks_.UnloadMainWindow();
 }
 
+// ---- Libraries set aside ---------------------------------------------------------------------------
+
+// A library an unattended run cannot use is set aside for this run only (its cleared mark is not
+// stored); whoever scheduled the run reads which and why.
+void RunLoop::NoteSkippedLibrary(const QString& library, const QString& why, bool markCleared) {
+  if (!Unattended() || library.isEmpty()) return;
+  if (markCleared && !clearedMarks_.contains(library)) clearedMarks_ << library;
+  for (const auto& skipped : skippedLibraries_)
+    if (skipped.first == library) return;
+  skippedLibraries_.emplace_back(library, why);
+}
+
+// With no library ticked, an unattended run works none of them.
+void RunLoop::NoteUntickedLibraries() {
+  UiPort& ui = *state_.Ui;
+  for (int i = 1; i <= ui.TreeNodeCount(kTree); ++i)
+    if (ui.TreeNodeIsRoot(kTree, i))
+      NoteSkippedLibrary(ui.TreeNodeText(kTree, i), QStringLiteral("not ticked"), false);
+}
+
+// The program's end stores the tree's marks: a mark this run cleared is given back while the run
+// lasts (and stores nothing), so that the next run tries the library again.
+void RunLoop::GiveBackClearedMarks() {
+  UiPort& ui = *state_.Ui;
+  for (int i = 1; i <= ui.TreeNodeCount(kTree); ++i)
+    if (ui.TreeNodeIsRoot(kTree, i) && clearedMarks_.contains(ui.TreeNodeText(kTree, i)))
+      ui.SetTreeNodeChecked(kTree, i, true);
+}
+
+QStringList RunLoop::TickedLibraries() const {
+  UiPort& ui = *state_.Ui;
+  QStringList libraries;
+  for (int i = 1; i <= ui.TreeNodeCount(kTree); ++i)
+    if (ui.TreeNodeIsRoot(kTree, i) && ui.TreeNodeChecked(kTree, i)) libraries << ui.TreeNodeText(kTree, i);
+  return libraries;
+}
+
+// The documents and items waiting in the libraries' queues; the run's own library is connected again
+// afterwards.
+int RunLoop::CountQueued(const QStringList& libraries) {
+  int queued = 0;
+  for (const QString& library : libraries)
+    if (ConnectLibrary(state_, library) && state_.Library.QueueTableExists)
+      queued += CountWaitingWork(state_, true);
+  if (!libraries.isEmpty() && !startLibrary_.isEmpty()) ConnectLibrary(state_, startLibrary_);
+  return queued;
+}
+
+void RunLoop::ReportSkippedLibraries() {
+  if (skippedLibraries_.empty()) return;
+  QStringList named;
+  for (const auto& [library, why] : skippedLibraries_) named << QStringLiteral("%1 (%2)").arg(library, why);
+  const QString text =
+      QStringLiteral("Warning: Libraries skipped by this run - ") + named.join(QStringLiteral("; "));
+  LogWithDash(state_, text);
+  WriteStandardError(text);
+}
+
+// A run the system stopped with work left says so: its remaining documents wait for the next run.
+QString RunLoop::StopReport() {
+  const QString signal = hooks_.StopRequest ? hooks_.StopRequest() : QString();
+  if (signal.isEmpty()) return {};
+  const int left = CountQueued(TickedLibraries());
+  if (left == 0) return {};
+  return QStringLiteral("stopped by %1: %2 document(s) left queued").arg(signal, FormatWhole(left));
+}
+
 // The exit code is all a scheduler sees of the run: work left undone gives its own code.
 void RunLoop::ReportIncompleteRun() {
+  ReportSkippedLibraries();
+  GiveBackClearedMarks();
   QStringList undone;
+  QStringList skipped;
+  for (const auto& entry : skippedLibraries_) skipped << entry.first;
+  if (const int queued = CountQueued(skipped); queued > 0)
+    undone << QStringLiteral("%1 document(s) left queued in skipped libraries").arg(FormatWhole(queued));
+  if (const QString stopped = StopReport(); !stopped.isEmpty()) undone << stopped;
   if (!unreachedLibraries_.isEmpty())
     undone << QStringLiteral("libraries not reached: ") + unreachedLibraries_.join(QStringLiteral(", "));
   if (state_.Run.ErrorsCount > 0)
@@ -581,8 +661,7 @@ void RunLoop::ReportIncompleteRun() {
   const QString text =
       QStringLiteral("Warning: The run ended with work left undone - ") + undone.join(QStringLiteral("; "));
   LogWithDash(state_, text);
-  std::fprintf(stderr, "ambrellis: %s\n", qPrintable(text));
-  std::fflush(stderr);
+  WriteStandardError(text);
 }
 
 void RunLoop::ErrorEnd(const QString& description) {

@@ -44,6 +44,8 @@ struct RunLoopHooks {
   SleepStep Sleep;
   // Where "EXCLUDELIST.TXT" is read from; empty: the current directory.
   QString ExcludeListFolder;
+  // The name of the stop signal the system sent ("SIGTERM"), empty while none came.
+  std::function<QString()> StopRequest;
 };
 
 class RunLoop {
@@ -67,6 +69,13 @@ class RunLoop {
   bool HandOnSafely(const QueueItem& item, const QString& library);
   bool HandOn(const QueueItem& item, const QString& library);
   void EndOfNode(int rememberedVerbose);
+  void NoteSkippedLibrary(const QString& library, const QString& why, bool markCleared = true);
+  void GiveBackClearedMarks();
+  void NoteUntickedLibraries();
+  int CountQueued(const QStringList& libraries);
+  QStringList TickedLibraries() const;
+  void ReportSkippedLibraries();
+  QString StopReport();
   void EndRun();
   void CommonEnd(bool withSeparator);
   void ErrorEnd(const QString& description);
@@ -97,6 +106,9 @@ class RunLoop {
   QStringList unreachedLibraries_;
   int failedStatementsAtStart_ = 0;
   bool endedInError_ = false;
+  // The libraries an unattended run set aside, each with why, and those whose mark it cleared.
+  std::vector<std::pair<QString, QString>> skippedLibraries_;
+  QStringList clearedMarks_;
 };
 
 }  // namespace amb

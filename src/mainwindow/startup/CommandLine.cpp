@@ -137,10 +137,11 @@ QString SwitchesHelpText() {
       "QT_QPA_PLATFORM=offscreen (then give /G /X, nobody can answer a box) or under xvfb-run.\n"
       "AMBRELLIS_DM names the DM session (written by \"dmsim init\").\n"
       "\n"
-      "Exit codes: 0 ended in order; 1 the start failed; 2 another copy runs for this user on this\n"
-      "machine, or (with /G) another copy on this machine works under this station's name; 3 an\n"
-      "unattended run left work undone (standard error says what); 64 an argument the program does\n"
-      "not know.\n");
+      "Exit codes: 0 ended in order; 1 the start failed (also: no display); 2 another copy runs for\n"
+      "this user, or (with /G) another copy on this machine works under this station's name; 3 an\n"
+      "unattended run left work undone: a library not reached or skipped with documents queued,\n"
+      "errors, or a stop signal with documents left (standard error says what); 64 an argument the\n"
+      "program does not know.\n");
   return text;
 }
 

@@ -13,6 +13,7 @@
 #include <QSysInfo>
 #include <QThread>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 namespace amb {
@@ -66,17 +67,47 @@ QString SystemError(int number) {
   return QString::fromLocal8Bit(std::strerror(number));
 }
 
-// Why a lock file cannot be made in `folder`, in the system's words.
+// Why a lock file cannot be made in `folder`, in the system's words: a file is made and written
+// there as a lock file is (a full disk still lets an empty file be made).
 QString WhyNoLockFile(const QString& folder, const QString& path) {
   if (!QFileInfo(folder).isDir()) {
     if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0) return SystemError(errno);
     ::rmdir(QFile::encodeName(folder).constData());
   }
-  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const QByteArray probe = QFile::encodeName(path + QStringLiteral(".probe"));
+  const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return SystemError(errno);
+  const QByteArray line = QByteArray::number(::getpid()) + '\n';
+  const bool written =
+      ::write(fd, line.constData(), static_cast<size_t>(line.size())) == line.size() && ::fsync(fd) == 0;
+  const int writeError = errno;
   ::close(fd);
-  QFile::remove(path);
+  ::unlink(probe.constData());
+  if (!written) return SystemError(writeError);
   return QStringLiteral("the lock file cannot be written");
+}
+
+bool ProcessLives(qint64 pid) {
+  return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+// A copy holds the lock while it has the file open, and names itself in it a moment after creating
+// it; a file that names a process of this host that is gone is left over, even where it cannot be
+// cleared (a full disk lets the lock file's own clearing make none of its files).
+bool HeldByLivingCopy(const QLockFile& lock, const QString& path) {
+  if (!NobodyHoldsOpen(path)) return true;
+  qint64 pid = 0;
+  QString host;
+  QString application;
+  if (!lock.getLockInfo(&pid, &host, &application)) return QFile::exists(path);
+  return host != QSysInfo::machineHostName() || ProcessLives(pid);
+}
+
+QString HostNamedIn(const QLockFile& lock) {
+  qint64 pid = 0;
+  QString host;
+  QString application;
+  return lock.getLockInfo(&pid, &host, &application) ? host : QString();
 }
 
 }  // namespace
@@ -87,6 +118,7 @@ InstanceLock::~InstanceLock() = default;
 InstanceLock::Outcome InstanceLock::Acquire(const QString& folder, const QString& machine) {
   if (lock_ && lock_->isLocked()) return Outcome::Held;
   error_.clear();
+  holderHost_.clear();
   QString name = machine.trimmed().toLower();
   name.replace(QRegularExpression(QStringLiteral("[^a-z0-9._-]")), QStringLiteral("_"));
   QDir().mkpath(folder);
@@ -97,7 +129,10 @@ InstanceLock::Outcome InstanceLock::Acquire(const QString& folder, const QString
   lock_->setStaleLockTime(0);
   RemoveWhenLeftOver(*lock_, path_);
   if (lock_->tryLock(0)) return Outcome::Held;
-  if (lock_->error() == QLockFile::LockFailedError) return Outcome::HeldByAnother;
+  if (lock_->error() == QLockFile::LockFailedError && HeldByLivingCopy(*lock_, path_)) {
+    holderHost_ = HostNamedIn(*lock_);
+    return Outcome::HeldByAnother;
+  }
   error_ = WhyNoLockFile(folder, path_);
   return Outcome::Failed;
 }

@@ -34,10 +34,15 @@ class InstanceLock {
   // The lock file's path once Acquire was asked.
   const QString& Path() const { return path_; }
 
+  // The host the holding copy runs on, as its lock file names it (empty when it names none), once
+  // Acquire found the lock held by another.
+  const QString& HolderHost() const { return holderHost_; }
+
  private:
   std::unique_ptr<QLockFile> lock_;
   QString path_;
   QString error_;
+  QString holderHost_;
 };
 
 }  // namespace amb

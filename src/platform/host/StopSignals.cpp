@@ -50,6 +50,19 @@ StopSignals::~StopSignals() {
   }
 }
 
+QString StopSignalName(int signal) {
+  switch (signal) {
+    case SIGTERM:
+      return QStringLiteral("SIGTERM");
+    case SIGINT:
+      return QStringLiteral("SIGINT");
+    case SIGHUP:
+      return QStringLiteral("SIGHUP");
+    default:
+      return QStringLiteral("signal %1").arg(signal);
+  }
+}
+
 void StopSignals::Deliver() {
   char byte = 0;
   if (::read(pipeEnds[0], &byte, 1) != 1) return;

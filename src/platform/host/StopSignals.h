@@ -3,6 +3,7 @@
 // in a terminal): SIGTERM, SIGINT and SIGHUP. Their handler only writes a byte into a pipe; the
 // event loop reads it and calls `onStop` there, where the program may do anything.
 #include <QObject>
+#include <QString>
 #include <functional>
 
 class QSocketNotifier;
@@ -23,5 +24,8 @@ class StopSignals : public QObject {
   std::function<void(int)> onStop_;
   QSocketNotifier* notifier_ = nullptr;
 };
+
+// "SIGTERM", "SIGINT" or "SIGHUP"; "signal N" for any other.
+QString StopSignalName(int signal);
 
 }  // namespace amb::host

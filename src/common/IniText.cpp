@@ -1,0 +1,243 @@
+#include "common/IniText.h"
+
+#include <QList>
+#include <QStringList>
+
+namespace amb {
+
+namespace {
+
+const QString kGeneral = QStringLiteral("general");
+
+bool IsHexDigit(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+bool KeptInKey(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+         c == u'-' || c == u'.';
+}
+
+// "%XX" for a character up to 0xFF, "%UXXXX" above; "/" (a group's end) as "\".
+QByteArray EscapedKey(const QString& key) {
+  QByteArray out;
+  for (const QChar qc : key) {
+    const char16_t c = qc.unicode();
+    if (c == u'/') {
+      out += '\\';
+    } else if (KeptInKey(c)) {
+      out += static_cast<char>(c);
+    } else if (c <= 0xFF) {
+      out += '%' + QByteArray::number(c, 16).toUpper().rightJustified(2, '0');
+    } else {
+      out += "%U" + QByteArray::number(c, 16).toUpper().rightJustified(4, '0');
+    }
+  }
+  return out;
+}
+
+QString UnescapedKey(const QString& raw) {
+  QString out;
+  for (qsizetype i = 0; i < raw.size();) {
+    const QChar c = raw.at(i);
+    if (c == u'\\') {
+      out += u'/';
+      ++i;
+      continue;
+    }
+    const qsizetype digitsAt = i + 1 + (i + 1 < raw.size() && raw.at(i + 1) == u'U' ? 1 : 0);
+    const qsizetype digits = digitsAt > i + 1 ? 4 : 2;
+    bool ok = false;
+    const ushort code = c == u'%' && digitsAt + digits <= raw.size()
+                            ? QStringView(raw).sliced(digitsAt, digits).toUShort(&ok, 16)
+                            : 0;
+    if (!ok) {
+      out += c;
+      ++i;
+      continue;
+    }
+    out += QChar(code);
+    i = digitsAt + digits;
+  }
+  return out;
+}
+
+QByteArray EscapedChar(char16_t c) {
+  switch (c) {
+    case u'\a':
+      return "\\a";
+    case u'\b':
+      return "\\b";
+    case u'\f':
+      return "\\f";
+    case u'\n':
+      return "\\n";
+    case u'\r':
+      return "\\r";
+    case u'\t':
+      return "\\t";
+    case u'\v':
+      return "\\v";
+    case u'"':
+      return "\\\"";
+    case u'\\':
+      return "\\\\";
+    default:
+      return {};
+  }
+}
+
+// Control characters as escapes, the value in quotes where a separator or an edge blank would
+// otherwise be lost; a text that starts with "@" gets a second one, as typed values start with one.
+QByteArray EscapedValue(const QString& value) {
+  QString out;
+  bool quote = false;
+  bool hexBefore = false;  // a hex digit after "\x.." would be read as part of it
+  for (const QChar qc : (value.startsWith(u'@') ? u'@' + value : value)) {
+    const char16_t c = qc.unicode();
+    quote = quote || c == u';' || c == u',' || c == u'=';
+    const QByteArray named = EscapedChar(c);
+    if (!named.isEmpty()) {
+      out += QLatin1String(named);
+      hexBefore = false;
+    } else if (c < 0x20 || c == 0x7F || (hexBefore && IsHexDigit(c))) {
+      out += QStringLiteral("\\x") + QString::number(c, 16);
+      hexBefore = true;
+    } else {
+      out += qc;
+      hexBefore = false;
+    }
+  }
+  if (quote || out.startsWith(u' ') || out.endsWith(u' ')) out = u'"' + out + u'"';
+  return out.toUtf8();
+}
+
+// The escape at `i` (just after its backslash); moves `i` past it.
+QChar UnescapedChar(const QString& raw, qsizetype& i) {
+  const QChar c = raw.at(i++);
+  switch (c.unicode()) {
+    case u'a':
+      return u'\a';
+    case u'b':
+      return u'\b';
+    case u'f':
+      return u'\f';
+    case u'n':
+      return u'\n';
+    case u'r':
+      return u'\r';
+    case u't':
+      return u'\t';
+    case u'v':
+      return u'\v';
+    case u'x': {
+      char16_t code = 0;
+      while (i < raw.size() && IsHexDigit(raw.at(i).unicode()))
+        code = static_cast<char16_t>(code * 16 + QString(raw.at(i++)).toUShort(nullptr, 16));
+      return QChar(code);
+    }
+    default:
+      if (c >= u'0' && c <= u'7') {
+        char16_t code = static_cast<char16_t>(c.unicode() - u'0');
+        while (i < raw.size() && raw.at(i) >= u'0' && raw.at(i) <= u'7')
+          code = static_cast<char16_t>(code * 8 + (raw.at(i++).unicode() - u'0'));
+        return QChar(code);
+      }
+      return c;  // '"', '\'', '?', '\\' and anything else stand for themselves
+  }
+}
+
+// Quotes and escapes undone; unquoted blanks at an item's edges dropped, an unquoted ";" ends the
+// value and an unquoted "," separates list items.
+QString UnescapedValue(const QString& raw) {
+  QStringList items;
+  QString item;
+  qsizetype kept = 0;  // the item's length up to its last quoted or escaped character
+  bool quoted = false;
+  const auto endItem = [&] {
+    qsizetype end = item.size();
+    while (end > kept && item.at(end - 1).isSpace()) --end;
+    items << item.left(end);
+    item.clear();
+    kept = 0;
+  };
+  for (qsizetype i = 0; i < raw.size();) {
+    const QChar c = raw.at(i++);
+    if (c == u'"') {
+      quoted = !quoted;
+      kept = item.size();
+    } else if (c == u'\\' && i < raw.size()) {
+      item += UnescapedChar(raw, i);
+      kept = item.size();
+    } else if (!quoted && c == u';') {
+      break;
+    } else if (!quoted && c == u',') {
+      endItem();
+    } else if (quoted || !c.isSpace() || !item.isEmpty()) {
+      item += c;
+      if (quoted) kept = item.size();
+    }
+  }
+  endItem();
+  return items.join(QStringLiteral(", "));
+}
+
+// "[General]" holds keys of no section; a section of that name is written "[%General]".
+QString SectionOf(const QString& raw) {
+  if (raw.compare(kGeneral, Qt::CaseInsensitive) == 0) return {};
+  if (raw.size() == kGeneral.size() + 1 && raw.startsWith(u'%') &&
+      raw.mid(1).compare(kGeneral, Qt::CaseInsensitive) == 0)
+    return raw.mid(1) + u'/';
+  return UnescapedKey(raw) + u'/';
+}
+
+QByteArray SectionLine(const QString& section) {
+  if (section.isEmpty()) return "[General]\n";
+  if (section.compare(kGeneral, Qt::CaseInsensitive) == 0) return "[%" + section.toUtf8() + "]\n";
+  return '[' + EscapedKey(section) + "]\n";
+}
+
+}  // namespace
+
+IniValues ParseIniText(const QByteArray& text) {
+  IniValues values;
+  QString section;
+  for (QString line : QString::fromUtf8(text).split(u'\n')) {
+    if (line.startsWith(QChar(0xFEFF))) line.remove(0, 1);
+    const QString trimmed = line.trimmed();
+    if (trimmed.isEmpty() || trimmed.startsWith(u';') || trimmed.startsWith(u'#')) continue;
+    if (trimmed.startsWith(u'[')) {
+      const qsizetype end = trimmed.indexOf(u']');
+      section = SectionOf(trimmed.mid(1, end < 0 ? -1 : end - 1));
+      continue;
+    }
+    const qsizetype equals = line.indexOf(u'=');
+    if (equals < 0) continue;
+    QString value = UnescapedValue(line.mid(equals + 1));
+    if (value == QLatin1String("@Invalid()")) continue;
+    if (value.startsWith(QLatin1String("@@"))) value.remove(0, 1);
+    values[section + UnescapedKey(line.left(equals).trimmed())] = value;
+  }
+  return values;
+}
+
+QByteArray IniText(const IniValues& values) {
+  // Grouped by section, the keys of no section first.
+  std::map<QString, QList<std::pair<QString, QString>>> sections;
+  for (const auto& [key, value] : values) {
+    const qsizetype slash = key.indexOf(u'/');
+    if (slash < 0)
+      sections[QString()].append({key, value});
+    else
+      sections[key.left(slash)].append({key.mid(slash + 1), value});
+  }
+  QByteArray text;
+  for (const auto& [section, entries] : sections) {
+    if (!text.isEmpty()) text += '\n';
+    text += SectionLine(section);
+    for (const auto& [key, value] : entries) text += EscapedKey(key) + '=' + EscapedValue(value) + '\n';
+  }
+  return text;
+}
+
+}  // namespace amb

@@ -1,0 +1,10 @@
+#pragma once
+// Standard error, which is all a scheduler reads of an unattended program besides its exit code.
+#include <QString>
+
+namespace amb {
+
+// One line "ambrellis: <text>" on standard error, at once.
+void WriteStandardError(const QString& text);
+
+}  // namespace amb

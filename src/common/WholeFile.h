@@ -1,0 +1,17 @@
+#pragma once
+// Replacing a file all at once: the new text goes to a file beside it, which takes the old one's place
+// only once every byte of it is written and on the disk.
+#include <QByteArray>
+#include <QString>
+
+namespace amb {
+
+// Writes every byte at the descriptor's place, or says why not in `reason`: a write may take fewer
+// bytes than it was given (a file-size limit, a disk that fills), and only the next one says why.
+bool WriteAllBytes(int fd, const QByteArray& bytes, QString* reason);
+
+// Writes `bytes` as the whole of the file at `path`. On failure the file at `path` is left as it was,
+// nothing is left beside it, and `reason` says why in the system's words.
+bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* reason);
+
+}  // namespace amb

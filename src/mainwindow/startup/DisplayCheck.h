@@ -1,0 +1,18 @@
+#pragma once
+// Whether the window system the program is about to ask for has a display to open on. Without one
+// the toolkit ends the process at once with an abort; a start without a display (a scheduler's, a
+// remote shell's) is told the cause and the way round instead.
+#include <QString>
+#include <QStringList>
+
+namespace amb {
+
+// Why no window system can be reached, or empty when one can (or when the chosen platform needs no
+// display, such as "offscreen"). `arguments` are the program's own, where "-platform" and
+// "-display" may stand.
+QString MissingDisplay(const QStringList& arguments);
+
+// The line for standard error: the cause and how to start the program without a display.
+QString MissingDisplayText(const QString& reason);
+
+}  // namespace amb

@@ -1,6 +1,7 @@
 #pragma once
 // The bridge between the editor's rule controls and the rule records in memory: the shown rule's
 // controls are stored into its record, and a record is shown in the controls.
+#include <QHash>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,9 @@ namespace amb {
 struct SharedState;
 
 // The editor's state that lives as long as its window.
+// A library's rule and settings rows, one line each (ReadRuleRowLines), by library name in capitals.
+using LibraryRowLines = QHash<QString, QStringList>;
+
 struct RuleEditorState {
   int ShownRule = 0;  // the rule the controls show, from 1; 0 none
   bool RulesSaved = false;
@@ -23,6 +27,9 @@ struct RuleEditorState {
   // are stored under (the name before a rename), or to nothing for a rule added here. Emptied once
   // the rules are saved to the library they were loaded from.
   QMap<QString, QString> RenamedFrom;
+  // The rule and settings rows of the other libraries a save may write to, by name in capitals, as
+  // the editor read them when it was loaded or last wrote them there.
+  LibraryRowLines OtherLibraryRows;
 };
 
 enum class RuleShown { Nothing, Shown, Refused };

@@ -158,20 +158,33 @@ bool AddKeptRows(SharedState& state, LibraryRows& built, const QMap<QString, QSt
   return true;
 }
 
-// The library the rules in memory were loaded from is written only while its rule and settings
-// rows are still those that were loaded: another workstation's save in between is not undone.
-bool IsLoadedLibrary(const SharedState& state, const QString& library) {
+// The rows of `library` as they were last read or written here: the library's the rules came from,
+// or another one's that `others` keeps.
+std::optional<QStringList> RowsLastSeen(const SharedState& state, const QString& library,
+                                        const LibraryRowLines* others) {
   const std::optional<LoadedRuleRows> loaded = RowsOfLoadedRules(state);
-  return loaded && SameLibrary(loaded->Library, library);
+  if (loaded && SameLibrary(loaded->Library, library)) return loaded->Lines;
+  if (!others) return std::nullopt;
+  const auto seen = others->constFind(Trim(library).toUpper());
+  if (seen == others->constEnd()) return std::nullopt;
+  return *seen;
 }
 
-QString ChangedSinceLoaded(SharedState& state, const QString& library) {
+void RowsWritten(SharedState& state, const QString& library, LibraryRowLines* others, QStringList lines) {
   const std::optional<LoadedRuleRows> loaded = RowsOfLoadedRules(state);
-  if (!loaded || !SameLibrary(loaded->Library, library)) return {};
+  if (loaded && SameLibrary(loaded->Library, library)) return RulesRowsWritten(state, std::move(lines));
+  if (others) others->insert(Trim(library).toUpper(), std::move(lines));
+}
+
+// A library is written only while its rule and settings rows are still those seen here: another
+// workstation's save in between is not undone.
+QString ChangedSinceLoaded(SharedState& state, const QString& library, const LibraryRowLines* others) {
+  const std::optional<QStringList> seen = RowsLastSeen(state, library, others);
+  if (!seen) return {};
   const std::optional<QStringList> now = ReadRuleRowLines(state);
   if (!now)
     return QStringLiteral("its rules could not be read to see whether another workstation changed them");
-  return *now == loaded->Lines ? QString() : kChangedElsewhere;
+  return *now == *seen ? QString() : kChangedElsewhere;
 }
 
 // What the library holds once the save's rows took the old ones' place, as the loader reads it.
@@ -187,7 +200,7 @@ QStringList WrittenRowLines(const std::vector<SettingsRowValues>& rows) {
 
 void SaveLibrary(SharedState& state, SaveCounts& counts, SaveLibraryNode& library,
                  const GeneralSettingsForm& general, const std::function<void(const QString&)>& status,
-                 const QMap<QString, QString>& renamed) {
+                 const QMap<QString, QString>& renamed, LibraryRowLines* others) {
   const QString name = ConnectedLibraryName(state);
   Progress(state, status, QStringLiteral("Saving General settings to library ") + name);
   LibraryRows built = BuildRows(state, counts, library, general, status);
@@ -197,7 +210,7 @@ void SaveLibrary(SharedState& state, SaveCounts& counts, SaveLibraryNode& librar
   } else {
     const RulesReplacement replaced =
         ReplaceLibraryRules(state, built.Rows, {}, ReplacedRows::SettingsAndRules,
-                            [&] { return ChangedSinceLoaded(state, name); });
+                            [&] { return ChangedSinceLoaded(state, name, others); });
     if (!replaced.Ok) failure = replaced.Error;
   }
   if (failure == kChangedElsewhere) counts.ChangedElsewhere << name;
@@ -213,7 +226,7 @@ void SaveLibrary(SharedState& state, SaveCounts& counts, SaveLibraryNode& librar
   }
   ++counts.LibrariesSaved;
   counts.Saved << name;
-  if (IsLoadedLibrary(state, name)) RulesRowsWritten(state, WrittenRowLines(built.Rows));
+  RowsWritten(state, name, others, WrittenRowLines(built.Rows));
   counts.RulesSaved += built.Rules;
   counts.SettingsWritten += built.Settings;
   for (const int k : built.RulesWritten) state.Rules.RulesArray[static_cast<size_t>(k)][RuleLibrary] = name;
@@ -229,7 +242,7 @@ QString Plural(int count, const QString& one, const QString& many) {
 SaveCounts SaveToLibraries(SharedState& state, std::vector<SaveLibraryNode>& libraries,
                            const GeneralSettingsForm& general,
                            const std::function<void(const QString&)>& status,
-                           const QMap<QString, QString>& renamed) {
+                           const QMap<QString, QString>& renamed, LibraryRowLines* others) {
   SaveCounts counts;
   const QString starting = ConnectedLibraryName(state);
   for (SaveLibraryNode& library : libraries) {
@@ -247,11 +260,28 @@ SaveCounts SaveToLibraries(SharedState& state, std::vector<SaveLibraryNode>& lib
       ++counts.LibrariesNotSaved;
       NotSaving(state, counts, library);
     } else {
-      SaveLibrary(state, counts, library, general, status, renamed);
+      SaveLibrary(state, counts, library, general, status, renamed, others);
     }
     WriteLog(state, DashLine());
   }
   return counts;
+}
+
+LibraryRowLines ReadOtherLibrariesRows(SharedState& state, const QStringList& libraries) {
+  LibraryRowLines read;
+  const QString starting = ConnectedLibraryName(state);
+  const bool keepLoadedRules = state.Rules.KeepLoadedRules;
+  state.Rules.KeepLoadedRules = true;
+  for (const QString& library : libraries) {
+    if (SameLibrary(library, starting) || !ConnectLibrary(state, library) ||
+        !state.Library.SettingsTableExists)
+      continue;
+    if (const std::optional<QStringList> lines = ReadRuleRowLines(state))
+      read.insert(Trim(library).toUpper(), *lines);
+  }
+  if (!SameLibrary(ConnectedLibraryName(state), starting)) ConnectLibrary(state, starting);
+  state.Rules.KeepLoadedRules = keepLoadedRules;
+  return read;
 }
 
 QString SaveSummaryText(const SaveCounts& counts) {
@@ -355,7 +385,8 @@ void SaveRulesAndSettings(SharedState& state, RuleEditorState& editor, const Sav
     closing();
     return;
   }
-  const SaveCounts counts = SaveToLibraries(state, libraries, general, steps.Status, editor.RenamedFrom);
+  const SaveCounts counts =
+      SaveToLibraries(state, libraries, general, steps.Status, editor.RenamedFrom, &editor.OtherLibraryRows);
   if (steps.ShowMarks) steps.ShowMarks(libraries);
   if (steps.RebuildMainTree) steps.RebuildMainTree();
   // The rules in memory are now stored under their names.

@@ -42,12 +42,18 @@ struct SaveCounts {
 // Writes into every checked library; the starting (connected) library and all its rules are always
 // checked. Marks of libraries that cannot be saved to are cleared. `status` shows progress.
 // `renamed` maps a rule's name, in capitals, to the name, in capitals, its rows are stored under
-// when that is another (empty for a rule that has no rows yet). The library the rules were loaded
-// from is left as it is when another workstation changed its rule or settings rows since.
+// when that is another (empty for a rule that has no rows yet). A library is left as it is when
+// another workstation changed its rule or settings rows since they were seen here: the library the
+// rules were loaded from since the load, another since `others` (when given) took its rows, which
+// the save keeps up to date.
 SaveCounts SaveToLibraries(SharedState& state, std::vector<SaveLibraryNode>& libraries,
                            const GeneralSettingsForm& general,
                            const std::function<void(const QString&)>& status,
-                           const QMap<QString, QString>& renamed = {});
+                           const QMap<QString, QString>& renamed = {}, LibraryRowLines* others = nullptr);
+
+// The rule and settings rows of each of `libraries` other than the connected one, which a save of
+// the rules in memory may write to later; the connected library is left as it was.
+LibraryRowLines ReadOtherLibrariesRows(SharedState& state, const QStringList& libraries);
 
 // The summary the user is shown after a save.
 QString SaveSummaryText(const SaveCounts& counts);

@@ -38,6 +38,12 @@ namespace amb {
 
 namespace {
 
+// Nobody answers a box in an unattended start: from the first step to the end of its run. A start
+// with "/X" ends as soon as it is done, so nobody is there to answer its boxes either.
+bool UnattendedStart(const QString& commandLine) {
+  return HasSwitch(commandLine, QStringLiteral("/G")) || HasSwitch(commandLine, QStringLiteral("/X"));
+}
+
 // Where the installation's client identifier comes from.
 constexpr char kClientNameVariable[] = "AMBRELLIS_CLIENT";
 
@@ -303,7 +309,7 @@ class Startup {
   bool EndAtOnce(const QString& text, int exitCode) {
     LogWithDash(state_, text);
     // An unattended start's box goes there by itself.
-    if (!HasSwitch(state_.Program.CommandLine, QStringLiteral("/G"))) WriteStandardError(text);
+    if (!UnattendedStart(state_.Program.CommandLine)) WriteStandardError(text);
     ShowMessage(state_, text, BoxIcon::Critical);
     CloseSplash(splash_);
     window_.SetStatusWindow(&window_);
@@ -325,11 +331,7 @@ class Startup {
 
 bool RunStartupSequence(DMMain& window, SharedState& state, StartupServices& services,
                         const QStringList& arguments) {
-  // Nobody answers a box in an unattended start: from the first step to the end of its run. A start
-  // with "/X" ends as soon as it is done, so nobody is there to answer its boxes either.
-  const QString commandLine = CommandLineText(arguments);
-  UnattendedBoxes unattended(
-      state, HasSwitch(commandLine, QStringLiteral("/G")) || HasSwitch(commandLine, QStringLiteral("/X")));
+  UnattendedBoxes unattended(state, UnattendedStart(CommandLineText(arguments)));
   return Startup(window, state, services, arguments).Run();
 }
 

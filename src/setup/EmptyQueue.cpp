@@ -3,6 +3,7 @@
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
+#include "common/StationCommandClaim.h"
 #include "common/StatusLine.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
@@ -80,7 +81,10 @@ void EmptyQueue(SharedState& state) {
 void MNAmbrellisRemoveAllDocs_Click(SharedState& state) {
   if (LibraryObjectMissing(state)) return;
   LibraryCommand command(state, false);
-  command.Run(QStringLiteral("MNAmbrellisRemoveAllDocs_Click"), [&] { EmptyQueue(state); });
+  // The rows it removes are those locked under this station's name.
+  command.Run(QStringLiteral("MNAmbrellisRemoveAllDocs_Click"), [&] {
+    WhileStationClaimed(state, QStringLiteral("Remove all documents from queue"), [&] { EmptyQueue(state); });
+  });
   command.Close(QString());
 }
 

@@ -3,6 +3,7 @@
 // files every queued document into its client \ matter \ document type folders.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QSettings>
@@ -18,6 +19,7 @@
 #include "common/library/QueueItem.h"
 #include "platform/dmsim/LibraryDatabase.h"
 #include "platform/dmsim/Simulator.h"
+#include "platform/host/StationClaim.h"
 
 namespace {
 
@@ -156,7 +158,10 @@ class FilingRun : public ::testing::TestWithParam<Engine> {
     }
   }
 
-  QTemporaryDir dir;
+  // Outside /tmp, so that a copy started with a /tmp of its own still reaches the library.
+  QTemporaryDir dir{QDir(QStringLiteral("/var/tmp")).exists()
+                        ? QStringLiteral("/var/tmp/ambrellis-run-XXXXXX")
+                        : QDir::tempPath() + QStringLiteral("/ambrellis-run-XXXXXX")};
   QString output;
 };
 
@@ -668,6 +673,116 @@ TEST_P(FilingRun, AnUnattendedRunSetsAnUnusableLibraryAsideForThatRunOnly) {
   EXPECT_TRUE(errors.contains(QStringLiteral("3 document(s) left queued in skipped libraries")))
       << errors.toStdString();
   EXPECT_EQ(waitingIn(QStringLiteral("SECONDLIB")), QStringLiteral("3"));
+}
+
+// The run of a looping program holds this station's claim while it waits for more documents: folder
+// commands started meanwhile in a second copy on this machine, under the same station name, are
+// refused before they touch the chains the run holds or the folders it files into.
+TEST_P(FilingRun, FolderCommandsOfASecondCopyAreRefusedBesideTheRun) {
+  if (GetParam() == Engine::Oracle) GTEST_SKIP() << "one engine is enough for the claim between copies";
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(30));
+  QProcess run;
+  run.setProcessEnvironment(Environment());
+  run.start(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/L")});
+  for (int waited = 0; waited < 1200 && Waiting() != QStringLiteral("0"); ++waited) QThread::msleep(50);
+  ASSERT_EQ(Waiting(), QStringLiteral("0")) << Log().toStdString();
+  // Chains the run holds, as it holds them while it files.
+  const QString station = amb::QueueStationName(amb::GetMachineName());
+  Rows(QStringLiteral("INSERT INTO DOCSADM.TREL_FOLDER_LOCK (PARENT_LIBRARY, PARENT, FOLDER_LIBRARY, "
+                      "FOLDER_NAME, LOCKED_BY, LOCK_TIME) SELECT 'MAINLIB', -DOCNUMBER, 'MAINLIB', "
+                      "'ITEM ORDER', '%1', CURRENT_TIMESTAMP FROM DOCSADM.FOLDER ORDER BY DOCNUMBER LIMIT 3")
+           .arg(station));
+  const QString folders = Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER"))[0][0];
+
+  const struct {
+    const char* command;
+    const char* caption;
+  } commands[] = {{"merge", "Remove Duplicate Folders"},
+                  {"clear", "Clear Folders from Library"},
+                  {"sort", "Sort & Fix Folders"}};
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.command);
+    const QString output = dir.filePath(QLatin1String(c.command));
+    QFile(output + QStringLiteral(".go")).open(QIODevice::WriteOnly);
+    QProcess second;
+    second.setProcessEnvironment(Environment());
+    second.start(
+        QStringLiteral(FOLDER_COMMAND_WORKER),
+        {Session(), amb::GetMachineName(), QLatin1String(c.command), output, output + QStringLiteral(".go")});
+    ASSERT_TRUE(second.waitForFinished(120000));
+    EXPECT_EQ(second.exitCode(), 0);
+    QFile boxes(output);
+    ASSERT_TRUE(boxes.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString shown = QString::fromUtf8(boxes.readAll());
+    EXPECT_TRUE(shown.contains(
+        QStringLiteral(
+            "Error: Another copy of Ambrellis Ruruvidodav For OpenText eDOCS is working as station "
+            "%1 on this machine (process %2 of user ")
+            .arg(station)
+            .arg(run.processId())))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(
+        QStringLiteral(", running the queue) - %1 cannot start").arg(QLatin1String(c.caption))))
+        << shown.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_FOLDER_LOCK WHERE LOCKED_BY = '%1'")
+                       .arg(station))[0][0],
+              QStringLiteral("3"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER"))[0][0], folders);
+  }
+
+  ::kill(static_cast<pid_t>(run.processId()), SIGTERM);
+  ASSERT_TRUE(run.waitForFinished(120000));
+  EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+  Rows(QStringLiteral("DELETE FROM DOCSADM.TREL_FOLDER_LOCK"));
+  const auto links = Rows(QStringLiteral(
+      "SELECT COUNT(*), COUNT(DISTINCT DOCNUMBER) FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE <> 'F'"));
+  EXPECT_EQ(links[0][0], QStringLiteral("30"));
+  EXPECT_EQ(links[0][1], QStringLiteral("30"));
+}
+
+// Two copies under one host name and without a claim folder named: one started as a service, with a
+// temporary folder of its own, and a user's with other TEMP and TMPDIR. Both claim the station in
+// the machine's lock folder, so the user's run is refused while the service's lasts.
+TEST_P(FilingRun, CopiesWithTemporaryFoldersOfTheirOwnShareTheMachinesClaim) {
+  if (GetParam() == Engine::Oracle) GTEST_SKIP() << "one engine is enough for the claim between copies";
+  if (QProcess::execute(QStringLiteral("unshare"),
+                        {QStringLiteral("--uts"), QStringLiteral("--mount"), QStringLiteral("true")}) != 0)
+    GTEST_SKIP() << "no host-name and mount namespaces for the copies here";
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(20));
+  const QString host = QStringLiteral("CLAIMS%1").arg(QCoreApplication::applicationPid());
+  const auto copy = [&](const QString& user, const QString& commands, const QStringList& switches) {
+    QProcessEnvironment environment = UserEnvironment(user);
+    environment.remove(QStringLiteral("AMBRELLIS_CLAIM_DIR"));
+    environment.insert(QStringLiteral("TMPDIR"), environment.value(QStringLiteral("TEMP")));
+    auto program = std::make_unique<QProcess>();
+    program->setProcessEnvironment(environment);
+    program->start(QStringLiteral("unshare"),
+                   QStringList{QStringLiteral("--uts"), QStringLiteral("--mount"), QStringLiteral("sh"),
+                               QStringLiteral("-c"),
+                               QStringLiteral("hostname %1 && %2 exec \"$0\" \"$@\"").arg(host, commands),
+                               QStringLiteral(AMBRELLIS_BINARY)} +
+                       switches);
+    return program;
+  };
+  // The service's own /tmp is empty and seen by nobody else.
+  const auto service = copy(QStringLiteral("service"), QStringLiteral("mount -t tmpfs tmpfs /tmp &&"),
+                            {QStringLiteral("/G"), QStringLiteral("/L")});
+  for (int waited = 0; waited < 1200 && Waiting() != QStringLiteral("0"); ++waited) QThread::msleep(50);
+  ASSERT_EQ(Waiting(), QStringLiteral("0")) << service->readAllStandardError().toStdString();
+
+  const auto user = copy(QStringLiteral("user"), QString(), {QStringLiteral("/G"), QStringLiteral("/X")});
+  ASSERT_TRUE(user->waitForFinished(120000));
+  const QString refusal = QString::fromLocal8Bit(user->readAllStandardError());
+  EXPECT_EQ(user->exitCode(), 2) << refusal.toStdString();
+  EXPECT_TRUE(refusal.contains(QStringLiteral("is working as station %1 on this machine").arg(host)))
+      << refusal.toStdString();
+  EXPECT_TRUE(refusal.contains(QStringLiteral(", running the queue)"))) << refusal.toStdString();
+
+  ::kill(static_cast<pid_t>(service->processId()), SIGTERM);
+  ASSERT_TRUE(service->waitForFinished(120000));
+  EXPECT_EQ(service->exitCode(), 0) << service->readAllStandardError().toStdString();
+  for (const char* folder : {"/run/lock", "/var/lock", "/tmp"})
+    QFile::remove(amb::host::StationClaims(QLatin1String(folder)).PathFor(host));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, FilingRun, ::testing::Values(Engine::SqlServer, Engine::Oracle),

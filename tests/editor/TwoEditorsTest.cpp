@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QTabBar>
+#include <QTreeWidget>
 
 #include "EditorFixture.h"
 #include "editor/window/AmbrellisConfiguration.h"
@@ -156,6 +157,28 @@ TEST_P(TwoEditors, ASaveWhileTheRowsAreWrittenAsideIsSeenBeforeTheSwap) {
       Scalar(kLibA,
              "SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS WHERE SUBSTR(MASTER_KEY, 1, 10) = 'AMBRELLIS_'"),
       "0");
+}
+
+// Mine, loaded from LIBA, saves to LIBB as well; theirs, loaded from LIBB, saved there after mine
+// was opened: LIBB keeps theirs, and LIBA takes mine.
+TEST_P(TwoEditors, EveryLibraryOfASaveIsComparedBeforeItsRowsAreReplaced) {
+  ASSERT_TRUE(ConnectLibrary(theirs.state, kLibB));
+  theirs.Open();
+  theirs.window->TextFolderRule->setPlainText(kTaxCriteria);
+  EXPECT_TRUE(theirs.Save().startsWith(QLatin1String("1 Rule(s)")));
+  const auto theirsRows = SystemRowValues(kLibB);
+
+  mine.Pick(0);
+  mine.window->TextFolderRule->setPlainText(kDefaultCriteria);
+  mine.window->TVRules->topLevelItem(1)->setCheckState(0, Qt::Checked);
+  const QString summary = mine.Save();
+  EXPECT_TRUE(summary.startsWith(QLatin1String("2 Rule(s) and"))) << summary.toStdString();
+  EXPECT_TRUE(summary.endsWith(QLatin1String(
+      "Error: nothing was saved to library LIBB: another workstation saved rules or settings to it after "
+      "they were loaded here")))
+      << summary.toStdString();
+  EXPECT_EQ(SystemRowValues(kLibB), theirsRows);
+  EXPECT_EQ(Stored("RULE_VALUES", "DEFAULT"), QStringList{kDefaultCriteria});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TwoEditors, ::testing::Values(Engine::SqlServer, Engine::Oracle),

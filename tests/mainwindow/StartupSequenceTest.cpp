@@ -245,6 +245,7 @@ TEST_F(StartupSequenceTest, ASecondCopyForThisUserAndMachineIsRefusedBeforeItTou
   } cases[] = {
       {"attended", {}, true},
       {"unattended, ending after its run", {QStringLiteral("/G"), QStringLiteral("/X")}, false},
+      {"ending once started, without a run", {QStringLiteral("/X")}, false},
   };
   auto running = std::make_unique<InstanceLock>();
   ASSERT_EQ(running->Acquire(settings.Folder(), GetMachineName()), InstanceLock::Outcome::Held);

@@ -18,6 +18,7 @@
 #include "common/library/SessionGuard.h"
 #include "common/rules/RuleRecord.h"
 #include "editor/EditorLists.h"
+#include "editor/RulesSave.h"
 #include "editor/SelectionMarks.h"
 #include "editor/window/AmbrellisConfiguration.h"
 #include "pickers/windows/ControlBuilders.h"
@@ -75,6 +76,8 @@ void AmbrellisConfiguration::Form_Load() {
   FillLists();
   FillGeneralSettings();
   FillLibrariesTree();
+  // Another workstation may save to any of them before this editor does.
+  editor_.OtherLibraryRows = ReadOtherLibrariesRows(state_, SessionLibraryNames(state_));
   if (state_.Library.SecuringTableExists)
     setWindowTitle(windowTitle() + QStringLiteral(" (TrelWall installed)"));
   Pump(state_);

@@ -12,6 +12,7 @@
 #include "common/SharedState.h"
 #include "common/Skippable.h"
 #include "common/StandardError.h"
+#include "common/StationCommandClaim.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
@@ -24,7 +25,6 @@
 #include "engine/runloop/RunLoopServices.h"
 #include "platform/dm/DmDocuments.h"
 #include "platform/dm/DmSession.h"
-#include "platform/host/StationClaim.h"
 
 namespace amb {
 
@@ -75,12 +75,8 @@ void RunLoop::Button_Go_Click() {
     return;
   }
   // Another copy on this machine (another user's) would take this station's rows as its own.
-  std::optional<host::ScopedClaim> claim;
-  if (state_.Claims) {
-    const QString station = ClaimedStation();
-    claim.emplace(*state_.Claims, station);
-    if (!claim->Taken()) return RefuseRun(station, claim->Answer());
-  }
+  const StationCommandClaim claim(state_, ClaimedStation(), QStringLiteral("running the queue"));
+  if (!claim.Taken()) return RefuseRun(claim);
   // Commands that would change the library under the run refuse while this lasts.
   struct InProgress {
     bool& flag;
@@ -123,21 +119,12 @@ QString RunLoop::ClaimedStation() const {
 
 // Unattended, the program ends: whoever scheduled the run reads the box on standard error and the
 // exit code.
-void RunLoop::RefuseRun(const QString& station, const host::ClaimAnswer& answer) {
-  const bool heldElsewhere = answer.Outcome == host::ClaimOutcome::HeldElsewhere;
-  const QString text =
-      heldElsewhere
-          ? QStringLiteral(
-                "Error: Another copy of %1 is working as station %2 on this machine (%3) - this "
-                "run cannot start")
-                .arg(kProductName, station,
-                     answer.Detail.isEmpty() ? QStringLiteral("its holder is not named") : answer.Detail)
-          : QStringLiteral("Error: Unable to claim station %1 in %2 (%3) - this run cannot start")
-                .arg(station, state_.Claims->Folder(), answer.Detail);
+void RunLoop::RefuseRun(const StationCommandClaim& claim) {
+  const QString text = QStringLiteral("Error: %1 - this run cannot start").arg(claim.Refusal());
   LogWithDash(state_, text);
   ShowBox(text, BoxIcon::Critical);
   if (!Unattended()) return;
-  state_.Session.ExitCode = heldElsewhere ? kStationHeldElsewhereExitCode : 1;
+  state_.Session.ExitCode = claim.HeldElsewhere() ? kStationHeldElsewhereExitCode : 1;
   if (hooks_.UnloadMainWindow) hooks_.UnloadMainWindow();
 }
 

@@ -23,9 +23,7 @@ class RunLoopServices;
 // reach, a document in error, a failed statement, or the run's own error end.
 constexpr int kRunIncompleteExitCode = 3;
 struct QueueItem;
-namespace host {
-struct ClaimAnswer;
-}
+class StationCommandClaim;
 
 // The exit code of an unattended run refused because another copy on this machine works under the
 // same workstation name.
@@ -59,7 +57,7 @@ class RunLoop {
   enum class Next { Continue, EndRun, CommonEnd };
 
   QString ClaimedStation() const;
-  void RefuseRun(const QString& station, const host::ClaimAnswer& answer);
+  void RefuseRun(const StationCommandClaim& claim);
   Next StartRun();
   Next RunPass();
   bool WorkNode(int node);

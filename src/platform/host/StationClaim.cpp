@@ -32,15 +32,39 @@ QString SystemError(int number) {
   return QString::fromLocal8Bit(std::strerror(number));
 }
 
-QString UserName() {
-  if (const passwd* entry = ::getpwuid(::geteuid())) return QString::fromLocal8Bit(entry->pw_name);
-  return QString::number(::geteuid());
+QString UserNamed(uid_t uid) {
+  if (const passwd* entry = ::getpwuid(uid)) return QString::fromLocal8Bit(entry->pw_name);
+  return {};
 }
 
-QString HolderText() {
-  return QStringLiteral("process %1 of user %2 since %3")
-      .arg(::getpid())
-      .arg(UserName(), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+QString UserName() {
+  const QString name = UserNamed(::geteuid());
+  return name.isEmpty() ? QString::number(::geteuid()) : name;
+}
+
+// What the claim is held for goes last: the copy that is refused says what this one is doing.
+QString HolderText(const QString& doing) {
+  QString text =
+      QStringLiteral("process %1 of user %2 since %3")
+          .arg(::getpid())
+          .arg(UserName(), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+  if (!doing.isEmpty()) text += QStringLiteral(", ") + doing;
+  return text;
+}
+
+// A file that this user may not open: whose it is and what to do, since the next copy would meet it
+// too.
+QString Unopenable(const QByteArray& path, int number) {
+  struct stat facts {};
+  if (number != EACCES || ::stat(path.constData(), &facts) != 0) return SystemError(number);
+  const QString owner = UserNamed(facts.st_uid);
+  const QString who = owner.isEmpty() ? QStringLiteral("uid %1").arg(facts.st_uid)
+                                      : QStringLiteral("user %1 (uid %2)").arg(owner).arg(facts.st_uid);
+  return QStringLiteral(
+             "%1: the claim file %2 belongs to %3 and other users may not open it - %4 or an "
+             "administrator must remove it, or let every user read and write it (chmod 666)")
+      .arg(SystemError(number), QFile::decodeName(path), who,
+           owner.isEmpty() ? QStringLiteral("its owner") : owner);
 }
 
 // The file may belong to another user: it is opened as it is, and made only when it is not there.
@@ -58,7 +82,7 @@ int OpenClaimFile(const QByteArray& path, QString* error) {
     }
     if (errno != EEXIST) break;
   }
-  *error = SystemError(errno);
+  *error = Unopenable(path, errno);
   return -1;
 }
 
@@ -70,8 +94,8 @@ QString ReadHolder(int fd) {
   return QString::fromUtf8(bytes).trimmed();
 }
 
-void WriteHolder(int fd) {
-  const QByteArray text = HolderText().toUtf8() + '\n';
+void WriteHolder(int fd, const QString& doing) {
+  const QByteArray text = HolderText(doing).toUtf8() + '\n';
   if (::ftruncate(fd, 0) != 0) return;  // opened for reading only: the holder stays unnamed
   [[maybe_unused]] const ssize_t written =
       ::pwrite(fd, text.constData(), static_cast<size_t>(text.size()), 0);
@@ -87,14 +111,18 @@ StationClaims::~StationClaims() {
 
 QString StationClaims::MachineFolder(const Environment& environment) {
   const QString chosen = environment.Variable(QLatin1String(kFolderVariable));
-  return chosen.isEmpty() ? QStringLiteral("/tmp") : chosen;
+  if (!chosen.isEmpty()) return chosen;
+  // A service's private temporary folder is its own: the system's lock folder is shared by all.
+  for (const char* folder : {"/run/lock", "/var/lock"})
+    if (::access(folder, W_OK | X_OK) == 0) return QLatin1String(folder);
+  return QStringLiteral("/tmp");
 }
 
 QString StationClaims::PathFor(const QString& station) const {
   return QDir(folder_).filePath(QStringLiteral("ambrellis-station-%1.claim").arg(Key(station)));
 }
 
-ClaimAnswer StationClaims::Take(const QString& station) {
+ClaimAnswer StationClaims::Take(const QString& station, const QString& doing) {
   const QString key = Key(station);
   if (auto found = held_.find(key); found != held_.end()) {
     ++found->second.Count;
@@ -111,7 +139,7 @@ ClaimAnswer StationClaims::Take(const QString& station) {
     ::close(fd);
     return answer;
   }
-  WriteHolder(fd);
+  WriteHolder(fd, doing);
   held_[key] = Held{fd, 1};
   return {ClaimOutcome::Taken, {}};
 }
@@ -129,8 +157,8 @@ bool StationClaims::Holds(const QString& station) const {
   return held_.count(Key(station)) != 0;
 }
 
-ScopedClaim::ScopedClaim(StationClaims& claims, QString station)
-    : claims_(claims), station_(std::move(station)), answer_(claims_.Take(station_)) {}
+ScopedClaim::ScopedClaim(StationClaims& claims, QString station, const QString& doing)
+    : claims_(claims), station_(std::move(station)), answer_(claims_.Take(station_, doing)) {}
 
 ScopedClaim::~ScopedClaim() {
   if (Taken()) claims_.Release(station_);

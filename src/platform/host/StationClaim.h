@@ -20,7 +20,9 @@ enum class ClaimOutcome {
 
 struct ClaimAnswer {
   ClaimOutcome Outcome = ClaimOutcome::Failed;
-  // HeldElsewhere: who holds it, as the holder wrote it ("" when it could not be read); Failed: why.
+  // HeldElsewhere: who holds it and for what, as the holder wrote it ("" when it could not be read):
+  // any user may write the file, so the text is the user's to make safe before showing it. Failed:
+  // why, and for a file this user may not open, whose it is and what to do.
   QString Detail;
 };
 
@@ -33,12 +35,14 @@ class StationClaims {
   StationClaims& operator=(const StationClaims&) = delete;
 
   // The folder every user of this machine shares: the variable AMBRELLIS_CLAIM_DIR when set, else
-  // the system's temporary folder (never the user's own).
+  // the system's lock folder (/run/lock, else /var/lock, whichever this user may write in), else
+  // /tmp; never a folder of the user's own or of the process's environment.
   static QString MachineFolder(const Environment& environment);
 
-  // Takes the claim on `station` (letter case does not count). A claim this process holds already
-  // is taken once more; each Take that answers Taken needs its Release.
-  ClaimAnswer Take(const QString& station);
+  // Takes the claim on `station` (letter case does not count), naming this process, its user and
+  // `doing` (what it works at) for the copies refused meanwhile. A claim this process holds already
+  // is taken once more, with its first text; each Take that answers Taken needs its Release.
+  ClaimAnswer Take(const QString& station, const QString& doing = {});
   void Release(const QString& station);
   bool Holds(const QString& station) const;
 
@@ -57,7 +61,7 @@ class StationClaims {
 // Holds a claim taken for a scope; Taken() tells whether the Take succeeded.
 class ScopedClaim {
  public:
-  ScopedClaim(StationClaims& claims, QString station);
+  ScopedClaim(StationClaims& claims, QString station, const QString& doing = {});
   ~ScopedClaim();
   ScopedClaim(const ScopedClaim&) = delete;
   ScopedClaim& operator=(const ScopedClaim&) = delete;

@@ -4,6 +4,7 @@
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
 #include "common/Skippable.h"
+#include "common/StationCommandClaim.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
@@ -73,12 +74,15 @@ bool RemoveDupSpaces(SharedState& state) {
   bool chosen = false;
   Skippable([&] { chosen = SelectLibrary(state); });
   if (chosen) {
-    int changed = 0;
-    for (const SpaceStage& stage : kStages) Skippable([&] { changed += RunStage(state, stage); });
-    const QString text = QStringLiteral("There were %1 item(s) changed").arg(changed);
-    ShowMessage(state, text, BoxIcon::Information);
-    WriteLog(state, text);
-    WriteLog(state, DashLine());
+    // Renamed folders change the order of the chains they are in, which this station may hold.
+    WhileStationClaimed(state, QStringLiteral("Remove Duplicate Spaces"), [&] {
+      int changed = 0;
+      for (const SpaceStage& stage : kStages) Skippable([&] { changed += RunStage(state, stage); });
+      const QString text = QStringLiteral("There were %1 item(s) changed").arg(changed);
+      ShowMessage(state, text, BoxIcon::Information);
+      WriteLog(state, text);
+      WriteLog(state, DashLine());
+    });
   }
   WriteLog(state, DashLine());
   RefreshClientViews(state);

@@ -4,6 +4,7 @@
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
 #include "common/Skippable.h"
+#include "common/StationCommandClaim.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
@@ -176,7 +177,9 @@ bool RemoveDupFolders(SharedState& state, const MergeServices& services) {
   WriteLog(state, EqualsLine());
   state.Rules.KeepLoadedRules = true;
   bool result = false;
-  Skippable([&] { result = MergeChosenLibrary(state, run, services); });
+  // The merge gives back and takes over chains held under this station's name.
+  WhileStationClaimed(state, QStringLiteral("Remove Duplicate Folders"),
+                      [&] { Skippable([&] { result = MergeChosenLibrary(state, run, services); }); });
   CommonExit(state, entry);
   return result;
 }

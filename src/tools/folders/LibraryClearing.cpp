@@ -7,6 +7,7 @@
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
 #include "common/Skippable.h"
+#include "common/StationCommandClaim.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
@@ -282,8 +283,9 @@ bool ClearLibraryFolders(SharedState& state, const ClearServices& services) {
     run.ClearedLibrary = ConnectedLibraryName(state);
     PrepareCounters(state, run.ClearedLibrary);
     if (!MayClear(state, run.ClearedLibrary)) return;
-    ClearChosenLibrary(state, services, run);
-    cleared = true;
+    // The clear gives back and takes over chains held under this station's name.
+    cleared = WhileStationClaimed(state, QStringLiteral("Clear Folders from Library"),
+                                  [&] { ClearChosenLibrary(state, services, run); });
   });
   EndSequence(state, entry);
   return cleared;

@@ -4,6 +4,7 @@
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
 #include "common/Skippable.h"
+#include "common/StationCommandClaim.h"
 
 namespace amb {
 
@@ -14,7 +15,8 @@ void RunCleanup(SharedState& state, const std::function<void(SharedState&)>& cle
     WriteLog(state, QStringLiteral("Warning: %1 is not available").arg(QLatin1String(name)));
     return;
   }
-  cleanup(state);
+  // The clean-ups sort workspaces and mark libraries under this station's name.
+  WhileStationClaimed(state, QStringLiteral("Custom"), [&] { cleanup(state); });
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "common/Skippable.h"
+#include "common/StationCommandClaim.h"
 #include "common/StatusLine.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
@@ -18,7 +19,6 @@
 #include "common/library/QueueItem.h"
 #include "common/library/QueueTableNames.h"
 #include "common/sql/SqlRunner.h"
-#include "platform/host/StationClaim.h"
 #include "tools/folders/CountedStep.h"
 #include "tools/folders/FolderSqlRows.h"
 #include "tools/workspaces/ClientFunctions.h"
@@ -201,14 +201,8 @@ void ProcessLibrary(SharedState& state, BuilderRun& run, const QString& name) {
 }
 
 // Another copy on this machine works under this station's name: its markers are its own.
-void RefuseRun(SharedState& state, const host::ClaimAnswer& answer) {
-  const QString text =
-      answer.Outcome == host::ClaimOutcome::HeldElsewhere
-          ? QStringLiteral(
-                "It appears another copy on this machine is running this process (%1) - job canceled.")
-                .arg(answer.Detail.isEmpty() ? QStringLiteral("its holder is not named") : answer.Detail)
-          : QStringLiteral("Unable to claim station %1 in %2 (%3) - job canceled.")
-                .arg(StationName(state), state.Claims->Folder(), answer.Detail);
+void RefuseRun(SharedState& state, const StationCommandClaim& claim) {
+  const QString text = claim.Refusal() + QStringLiteral(" - job canceled.");
   LogWithDash(state, text);
   ShowMessage(state, text, BoxIcon::Exclamation);
 }
@@ -222,11 +216,8 @@ void RunBuilder(SharedState& state) {
     state.Ui->SetBusyPointer(true);
     state.Ui->ShowWorkingColour();
   }
-  std::optional<host::ScopedClaim> claim;
-  if (state.Claims) {
-    claim.emplace(*state.Claims, StationName(state));
-    if (!claim->Taken()) return RefuseRun(state, claim->Answer());
-  }
+  const StationCommandClaim claim(state, StationName(state), QStringLiteral("building client workspaces"));
+  if (!claim.Taken()) return RefuseRun(state, claim);
   state.Run.RunFlag = true;
   state.Run.CancelFlag = false;
   for (int i = 0; i < run.Libraries.size() && !state.Run.CancelFlag; ++i) {

@@ -7,6 +7,7 @@
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
 #include "common/Skippable.h"
+#include "common/StationCommandClaim.h"
 #include "common/StatusLine.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
@@ -191,9 +192,12 @@ bool RemoveDupWorkspaces(SharedState& state, const QString& LibraryName) {
   DuplicateRun run;
   run.Named = !LibraryName.isEmpty();
   bool result = false;
-  Skippable([&] {
-    run.Libraries = ChooseLibraries(state, LibraryName);
-    result = RunOverLibraries(state, run);
+  // Workspaces are sorted while this station holds their chains.
+  WhileStationClaimed(state, QStringLiteral("Remove Duplicate Workspaces"), [&] {
+    Skippable([&] {
+      run.Libraries = ChooseLibraries(state, LibraryName);
+      result = RunOverLibraries(state, run);
+    });
   });
   RestoreToolWindow(state, entry);
   return result;

@@ -8,6 +8,7 @@
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "common/Skippable.h"
+#include "common/StationCommandClaim.h"
 #include "common/StatusLine.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
@@ -217,7 +218,9 @@ QString CleanupWorkspaces(SharedState& state) {
   const ToolWindow entry = RememberToolWindow(state);
   state.Rules.KeepLoadedRules = true;
   QString result;
-  Skippable([&] { result = RunCleanup(state, entry.Library); });
+  // Workspaces are sorted while this station holds their chains.
+  WhileStationClaimed(state, QStringLiteral("Cleanup Workspaces"),
+                      [&] { Skippable([&] { result = RunCleanup(state, entry.Library); }); });
   Skippable([&] {
     if (state.Ui) state.Ui->ShowRestingColour();
   });

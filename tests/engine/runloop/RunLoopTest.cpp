@@ -396,6 +396,47 @@ TEST_F(RunLoopTest, ARunIsRefusedWhileAnotherCopyOnTheMachineHoldsTheStationsNam
   }
 }
 
+// Any user of the machine may write the claim file: what it says of its holder reaches the box, and
+// unattended standard error, with its control characters made visible and cut to a line's length.
+TEST_F(RunLoopTest, TheHolderTextOfAClaimFileIsShownEscapedAndCut) {
+  MainLibraryWithQueuedDocuments(1);
+  QTemporaryDir claimsDir;
+  host::StationClaims claims(claimsDir.path());
+  state.Claims = &claims;
+  const QString path = claims.PathFor(QStringLiteral("WS1"));
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\x1B[2J\x07" + QByteArray(600, 'x'));
+  }
+  QProcess other;
+  other.start(QStringLiteral("sh"),
+              {QStringLiteral("-c"), QStringLiteral("exec 9<>\"$0\" && flock 9 && exec sleep 60"), path});
+  ASSERT_TRUE(other.waitForStarted());
+  QDeadlineTimer deadline(10000);
+  while (QProcess::execute(QStringLiteral("flock"), {QStringLiteral("-n"), path, QStringLiteral("true")}) ==
+             0 &&
+         !deadline.hasExpired())
+    QThread::msleep(10);
+  state.Program.CommandLine = QStringLiteral("/G /X");
+  dialogs.Expect(BoxAnswer::Ok);
+
+  Go();
+
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  const QString text = dialogs.boxes[0].text;
+  EXPECT_TRUE(text.startsWith(
+      QStringLiteral("Error: Another copy of %1 is working as station WS1 on this machine (\\x1B[2J\\x07xxx")
+          .arg(kProductName)))
+      << text.toStdString();
+  EXPECT_TRUE(text.endsWith(QStringLiteral("xxx...) - this run cannot start"))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QChar(0x1B)) || text.contains(QChar(0x07)));
+  EXPECT_LT(text.size(), 300);
+  EXPECT_TRUE(Handed().isEmpty());
+  other.kill();
+  other.waitForFinished();
+}
+
 TEST_F(RunLoopTest, AttendedRunShowsItsTotalAndLocksTheScreenOnlyWhenLooping) {
   MainLibraryWithQueuedDocuments(1);
   pipeline.secondsPerItem = 3;

@@ -4,12 +4,15 @@
 // file is told from a claim held elsewhere.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+
 #include <cerrno>
 #include <cstring>
 
@@ -88,6 +91,35 @@ TEST(StationClaimTest, AFolderThatCannotHoldTheFileFailsWithTheReason) {
   const ClaimAnswer answer = claims.Take(QStringLiteral("WS01"));
   EXPECT_EQ(answer.Outcome, ClaimOutcome::Failed);
   EXPECT_EQ(answer.Detail, QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+}
+
+// A claim file that another user made and kept to themselves stops every other user's claim: the
+// answer says whose file it is and what to do about it. Checked as another user, which root can be.
+TEST(StationClaimTest, AFileAnotherUserKeptToThemselvesNamesItsOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make a file another user's and act as a third";
+  QTemporaryDir dir;
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 01777), 0);
+  StationClaims claims(dir.path());
+  const QByteArray path = QFile::encodeName(claims.PathFor(QStringLiteral("WS01")));
+  {
+    QFile file(QFile::decodeName(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  constexpr uid_t kOwner = 4242;
+  ASSERT_EQ(::chown(path.constData(), kOwner, kOwner), 0);
+  ASSERT_EQ(::chmod(path.constData(), 0600), 0);
+
+  ASSERT_EQ(::seteuid(65534), 0);
+  const ClaimAnswer answer = claims.Take(QStringLiteral("WS01"));
+  ASSERT_EQ(::seteuid(0), 0);
+
+  EXPECT_EQ(answer.Outcome, ClaimOutcome::Failed);
+  EXPECT_TRUE(answer.Detail.startsWith(
+      QString::fromLocal8Bit(std::strerror(EACCES)) +
+      QStringLiteral(": the claim file %1 belongs to ").arg(QFile::decodeName(path))))
+      << answer.Detail.toStdString();
+  EXPECT_TRUE(answer.Detail.contains(QStringLiteral("uid %1").arg(kOwner))) << answer.Detail.toStdString();
+  EXPECT_TRUE(answer.Detail.contains(QStringLiteral("must remove it"))) << answer.Detail.toStdString();
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 #include "RegistryFixture.h"
+#include "common/SettingsStore.h"
+#include "common/library/QueueItem.h"
 #include "platform/host/StationClaim.h"
 #include "tools/workspaces/ClientWorkspaceBuilder.h"
 #include "tools/workspaces/UnattachedMatterFolders.h"
@@ -226,11 +229,15 @@ TEST_P(ClientWorkspaceBuilder, ASecondCopyOnThisMachineLeavesTheRunningCopysMark
 
   Run();
 
-  const QString refusal =
-      QStringLiteral("It appears another copy on this machine is running this process (process %1 of user ");
-  EXPECT_EQ(LogLines().filter(refusal.arg(other.processId())).size(), 1) << LogText().toStdString();
+  // The refusal names the copy and what it is doing.
+  const QRegularExpression refusal(
+      QStringLiteral("^Another copy of %1 is working as station %2 on this machine \\(process %3 of user "
+                     "[^,]+ since [0-9: -]+, building client workspaces\\) - job canceled\\.$")
+          .arg(QRegularExpression::escape(kProductName), StationName(state))
+          .arg(other.processId()));
   ASSERT_FALSE(dialogs.boxes.empty());
-  EXPECT_TRUE(dialogs.boxes.back().text.startsWith(refusal.arg(other.processId())));
+  EXPECT_TRUE(refusal.match(dialogs.boxes.back().text).hasMatch()) << dialogs.boxes.back().text.toStdString();
+  EXPECT_EQ(LogLines().filter(dialogs.boxes.back().text).size(), 1) << LogText().toStdString();
   EXPECT_EQ(Markers(kMainLib), "1");
 
   QFile(go).open(QIODevice::WriteOnly);

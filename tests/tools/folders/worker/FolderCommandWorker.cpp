@@ -1,9 +1,11 @@
-// A workstation of the folder commands' two-process tests: the program's "Remove Duplicate Folders" or
-// "Clear Folders from Library" over the libraries of a simulated session, started when the go file
-// appears. Every question is answered as a user going on would (no sort after merging); the boxes it
-// shows are written to the output file, one a line with line breaks as spaces.
+// A workstation of the folder commands' two-process tests: the program's "Remove Duplicate Folders",
+// "Clear Folders from Library" or "Sort & Fix Folders" over the libraries of a simulated session,
+// started when the go file appears. Every question is answered as a user going on would (no sort
+// after merging); the boxes it shows are written to the output file, one a line with line breaks as
+// spaces. With AMBRELLIS_CLAIM_DIR set, it is a copy of the program on this machine: the commands
+// hold the station's claim in that folder, as the program's do.
 //
-//   folder_command_worker SESSION MACHINE merge|clear OUTPUT GOFILE
+//   folder_command_worker SESSION MACHINE merge|clear|sort OUTPUT GOFILE
 //
 // Or the run's filing of one document of MAINLIB into one of its folders, as a pass files it; the
 // output file then holds "filed" or "not filed", and "deferred" when the document waits for a later
@@ -25,8 +27,11 @@
 #include "common/library/LibraryConnection.h"
 #include "filing/AddFolderItem.h"
 #include "platform/dmsim/Simulator.h"
+#include "platform/host/Environment.h"
+#include "platform/host/StationClaim.h"
 #include "tools/folders/DuplicateMerge.h"
 #include "tools/folders/LibraryClearing.h"
+#include "tools/folders/SortAndFix.h"
 #include "tools/workspaces/FolderCommandServices.h"
 
 namespace {
@@ -65,6 +70,9 @@ int main(int argc, char** argv) {
   state.Settings = &settings;
   state.Program.LogFilePath = args[4] + QStringLiteral(".LOG");
   state.Program.MachineName = args[2];
+  amb::host::ProcessEnvironment environment;
+  amb::host::StationClaims claims(amb::host::StationClaims::MachineFolder(environment));
+  if (!environment.Variable(QStringLiteral("AMBRELLIS_CLAIM_DIR")).isEmpty()) state.Claims = &claims;
   amb::test::LogOnToSimulator(state, *sim);
   if (!amb::ConnectLibrary(state, kMainLib)) return 4;
   state.Rules.KeepLoadedRules = true;
@@ -75,6 +83,8 @@ int main(int argc, char** argv) {
     result = FileDocument(state, args[6].toInt(), args[7].toInt(), args[8]);
   else if (args[3] == QLatin1String("merge"))
     amb::RemoveDupFolders(state, amb::FolderMergeServices());
+  else if (args[3] == QLatin1String("sort"))
+    amb::MNAmbrellisSortAndFix_Click(state);
   else
     amb::ClearLibraryFolders(state, amb::FolderClearServices());
 

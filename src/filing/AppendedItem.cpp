@@ -3,7 +3,8 @@
 // change. That is the whole chain's name order only when the chain was in order before, so the rows
 // around the place, the chain's head and its old end are checked against the folder's names first;
 // whatever does not fit is left to the whole-chain sort. Every read is a seek on the folder's name
-// or NEXT index, so the cost does not grow with the folder.
+// or NEXT index, so the cost does not grow with the folder. The same seeks tell a run that passes
+// through a folder whether its chain ends where the name order does.
 #include <algorithm>
 #include <vector>
 
@@ -181,6 +182,32 @@ QString Number(double value) {
 }
 
 }  // namespace
+
+ChainEnd ReadChainEnd(SharedState& state, int parent, const QString& folderLibrary) {
+  const QString members = Members(folderLibrary, parent);
+  const QString tail = QStringLiteral("SELECT 1, FI.SYSTEM_ID FROM [OWNER].FOLDER_ITEM FI WHERE ") + members +
+                       QStringLiteral(" AND FI.%1").arg(NextColumn(state));
+  RunSQL(state,
+         tail + QStringLiteral(" = 0 UNION ALL ") + tail +
+             QStringLiteral(
+                 " IS NULL UNION ALL SELECT 2, MIN(FI.DISPLAYNAME) FROM [OWNER].FOLDER_ITEM FI WHERE %1 "
+                 "AND FI.DISPLAYNAME > (SELECT MAX(T.DISPLAYNAME) FROM [OWNER].FOLDER_ITEM T WHERE %2 "
+                 "AND (T.%3 = 0 OR T.%3 IS NULL))")
+                 .arg(members, Members(folderLibrary, parent, QStringLiteral("T")), NextColumn(state)));
+  const bool read = !SqlFailed(state) && state.Session.SQLObject;
+  const int rows = read ? state.Session.SQLObject->RowCount() : 0;
+  int tails = 0;
+  bool nameAbove = false;
+  for (int i = 0; i < rows; ++i) {
+    const int tag = ValAsInt(SqlValue(state, 1));
+    if (tag == 1) ++tails;
+    if (tag == 2) nameAbove = !SqlValue(state, 2).isEmpty();
+    if (!SqlNextRow(state)) break;
+  }
+  ReleaseSqlResults(state);
+  if (!read) return ChainEnd::Unread;
+  return tails == 1 && !nameAbove ? ChainEnd::InOrder : ChainEnd::OutOfOrder;
+}
 
 bool PlaceAppendedItem(SharedState& state, int parent, const QString& folderLibrary, bool& changed) {
   ChainItem item;

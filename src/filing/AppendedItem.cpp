@@ -38,15 +38,20 @@ bool Holds(const Links& links, double systemId) {
   return std::any_of(links.begin(), links.end(), [&](const Link& l) { return l.SystemId == systemId; });
 }
 
-// The chain's last row; none when the folder has no single last row. NEXT 0 and NEXT NULL are read
-// as two selects, each a seek on the folder's NEXT index.
+// `select`, a statement over FOLDER_ITEM FI that ends in its conditions, for the rows that end the
+// chain: NEXT 0 and NEXT NULL as two selects, each a seek on the folder's NEXT index.
+QString TailRows(const SharedState& state, const QString& select) {
+  const QString head = select + QStringLiteral(" AND FI.") + NextColumn(state);
+  return head + QStringLiteral(" = 0 UNION ALL ") + head + QStringLiteral(" IS NULL");
+}
+
+// The chain's last row; none when the folder has no single last row.
 bool ReadTail(SharedState& state, const QString& members, ChainItem& tail) {
-  const QString head =
-      QStringLiteral(
-          "SELECT %1 FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, [OWNER].REMOTE_LIBRARIES RL "
-          "WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID AND FI.LIBRARY = RL.SYSTEM_ID AND %2 AND FI.%3")
-          .arg(ChainItemColumns(state), members, NextColumn(state));
-  RunSQL(state, head + QStringLiteral(" = 0 UNION ALL ") + head + QStringLiteral(" IS NULL"));
+  RunSQL(state,
+         TailRows(state, QStringLiteral("SELECT %1 FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, "
+                                        "[OWNER].REMOTE_LIBRARIES RL WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID "
+                                        "AND FI.LIBRARY = RL.SYSTEM_ID AND %2")
+                             .arg(ChainItemColumns(state), members)));
   const bool single =
       !SqlFailed(state) && state.Session.SQLObject && state.Session.SQLObject->RowCount() == 1;
   if (single) tail = ReadChainItem(state);
@@ -185,12 +190,11 @@ QString Number(double value) {
 
 ChainEnd ReadChainEnd(SharedState& state, int parent, const QString& folderLibrary) {
   const QString members = Members(folderLibrary, parent);
-  const QString tail = QStringLiteral("SELECT 1, FI.SYSTEM_ID FROM [OWNER].FOLDER_ITEM FI WHERE ") + members +
-                       QStringLiteral(" AND FI.%1").arg(NextColumn(state));
   RunSQL(state,
-         tail + QStringLiteral(" = 0 UNION ALL ") + tail +
+         TailRows(state,
+                  QStringLiteral("SELECT 1, FI.DISPLAYNAME FROM [OWNER].FOLDER_ITEM FI WHERE ") + members) +
              QStringLiteral(
-                 " IS NULL UNION ALL SELECT 2, MIN(FI.DISPLAYNAME) FROM [OWNER].FOLDER_ITEM FI WHERE %1 "
+                 " UNION ALL SELECT 2, MIN(FI.DISPLAYNAME) FROM [OWNER].FOLDER_ITEM FI WHERE %1 "
                  "AND FI.DISPLAYNAME > (SELECT MAX(T.DISPLAYNAME) FROM [OWNER].FOLDER_ITEM T WHERE %2 "
                  "AND (T.%3 = 0 OR T.%3 IS NULL))")
                  .arg(members, Members(folderLibrary, parent, QStringLiteral("T")), NextColumn(state)));

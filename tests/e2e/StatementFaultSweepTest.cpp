@@ -129,23 +129,24 @@ class Sweep : public ::testing::TestWithParam<SweepParam> {
     auto config = dmsim::SessionConfig::Load(session, &error);
     ASSERT_TRUE(config) << error.toStdString();
     baseConfig = *config;
-    // Filed before: two memoranda, a pleading and an e-mail of one matter.
-    ASSERT_NO_FATAL_FAILURE(
-        AddDocuments({{"Memo B", kMemo}, {"Memo C", kMemo}, {"Pleading", kPleading}, {"Mail", kEmail}}));
+    // Filed before: two memoranda, a pleading and an e-mail of one matter, by ALEE.
+    ASSERT_NO_FATAL_FAILURE(AddDocuments(
+        {{"Memo B", kMemo}, {"Memo C", kMemo}, {"Pleading", kPleading}, {"Mail", kEmail}}, kAlee, kAlee));
     ASSERT_NO_FATAL_FAILURE(SaveLibrary(true));
     const QString filer = NewWorkstation(QStringLiteral("prepare"));
     ASSERT_TRUE(FileOnce(filer, 0).Reported);
     QFile::remove(baseConfig.Libraries[0].File);
     ASSERT_TRUE(QFile::copy(filer + QStringLiteral("/library.sqlite"), baseConfig.Libraries[0].File));
-    // The sweep's two: a memorandum that goes first among the other two, a letter whose new folder
+    // The sweep's two, written by JSMITH and typed by MJONES, who find the client in their workspaces
+    // for the first time: a memorandum that goes first among the other two, a letter whose new folder
     // goes between the e-mail and the memoranda.
-    ASSERT_NO_FATAL_FAILURE(AddDocuments({{"Memo A", kMemo}, {"Letter", kLetter}}));
+    ASSERT_NO_FATAL_FAILURE(AddDocuments({{"Memo A", kMemo}, {"Letter", kLetter}}, kJsmith, kMjones));
     ASSERT_NO_FATAL_FAILURE(SaveLibrary(false));
   }
 
-  // Documents of matter 1001.0001 added through the DM objects (the trigger queues them), written by
-  // JSMITH and typed by MJONES: two users, neither of them the one running the program.
-  void AddDocuments(const std::vector<std::pair<const char*, int>>& named) {
+  // Documents of matter 1001.0001 added through the DM objects (the trigger queues them), written and
+  // typed by users other than the one running the program.
+  void AddDocuments(const std::vector<std::pair<const char*, int>>& named, int author, int typist) {
     ASSERT_EQ(Tool({QStringLiteral("add-documents"), QString::number(named.size()),
                     QStringLiteral("--session"), session}),
               0);
@@ -155,9 +156,9 @@ class Sweep : public ::testing::TestWithParam<SweepParam> {
     const int last = db->Run(QStringLiteral("SELECT MAX(DOCNUMBER) FROM DOCSADM.PROFILE")).Rows[0][0].toInt();
     for (size_t i = 0; i < named.size(); ++i) {
       const int number = last - static_cast<int>(named.size() - 1 - i);
-      ASSERT_TRUE(db->Run(QStringLiteral("UPDATE DOCSADM.PROFILE SET AUTHOR = 21, TYPIST = 22, MATTER = 60, "
-                                         "DOCUMENTTYPE = ?1, DOCNAME = ?2 WHERE DOCNUMBER = ?3"),
-                          {named[i].second, QString::fromLatin1(named[i].first), number})
+      ASSERT_TRUE(db->Run(QStringLiteral("UPDATE DOCSADM.PROFILE SET AUTHOR = ?1, TYPIST = ?2, MATTER = 60, "
+                                         "DOCUMENTTYPE = ?3, DOCNAME = ?4 WHERE DOCNUMBER = ?5"),
+                          {author, typist, named[i].second, QString::fromLatin1(named[i].first), number})
                       .Ok);
     }
   }
@@ -447,6 +448,9 @@ class Sweep : public ::testing::TestWithParam<SweepParam> {
     return mails;
   }
 
+  static constexpr int kJsmith = 21;
+  static constexpr int kMjones = 22;
+  static constexpr int kAlee = 24;
   static constexpr int kMemo = 40;
   static constexpr int kLetter = 41;
   static constexpr int kPleading = 43;

@@ -54,6 +54,7 @@ struct FolderCommand {
   void (*Lay)(class FolderCommandSweep&);
   std::function<void(SharedState&)> Run;
   const char* Success;  // how the closing box of a successful run begins
+  QStringList Counted;  // the work its closing box counts, each count's text after its number
 };
 
 struct SweepCase {
@@ -123,9 +124,10 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
     command.Lay(*this);
     Prepare();
     const SweptRun first = RunCommand(command, NewStation(QStringLiteral("clean")), 0, false);
-    ASSERT_TRUE(first.LastBox.startsWith(QLatin1String(command.Success))) << first.LastBox.toStdString();
+    ASSERT_TRUE(first.Reported) << first.LastBox.toStdString();
     ASSERT_EQ(first.Breaches, QStringList());
     const SweptRun expected = RunCommand(command, dir.path() + QStringLiteral("/clean"), 0, false);
+    ASSERT_TRUE(expected.Reported) << expected.LastBox.toStdString();
     ASSERT_EQ(expected.Breaches, QStringList());
     const int statements = first.Statements;
     for (const bool stop : {false, true}) {
@@ -144,6 +146,8 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
                         Differences(first.State, faulty.State);
         const SweptRun last = RunCommand(command, folder, 0, false);
         if (last.State != expected.State) faults << Differences(expected.State, last.State);
+        if (!last.Reported) faults << QStringLiteral("the rerun ended with: ") + last.LastBox;
+        faults << TallyFaults(command.Counted, first.LastBox, expected.LastBox, faulty.LastBox, last.LastBox);
         if (last.State != expected.State || !last.Breaches.isEmpty()) ++unfinished;
         faults << faulty.Breaches << last.Breaches;
         if (faults.isEmpty()) continue;
@@ -235,15 +239,21 @@ void LaySystemFolders(FolderCommandSweep& t) {
   }
 }
 
+const QStringList kMergeCounts = {QStringLiteral("folders(s) and item(s) moved"),
+                                  QStringLiteral("folder(s) removed")};
+
 const FolderCommand kFolderCommands[] = {
     {"RemoveDuplicateFolders", LayDuplicates,
      [](SharedState& s) { RemoveDupFolders(s, MenuMergeServices()); },
-     "Finished processing duplicate folder item(s)"},
-    {"ClearALibrary", LaySystemFolders, [](SharedState& s) { ClearLibraryFolders(s, MenuClearServices()); },
-     "Library MAINLIB folder information has been cleared"},
+     "Finished processing duplicate folder item(s)", kMergeCounts},
+    {"ClearALibrary",
+     LaySystemFolders,
+     [](SharedState& s) { ClearLibraryFolders(s, MenuClearServices()); },
+     "Library MAINLIB folder information has been cleared",
+     {QStringLiteral("row(s) were removed or updated")}},
     {"RemoveDuplicateFoldersUnderLocks", LayDuplicatesWithLockTables,
      [](SharedState& s) { RemoveDupFolders(s, MenuMergeServices()); },
-     "Finished processing duplicate folder item(s)"},
+     "Finished processing duplicate folder item(s)", kMergeCounts},
 };
 
 class MergeSweep : public FolderCommandSweep {};

@@ -136,14 +136,17 @@ struct WorkspaceCommand {
   std::function<void(SharedState&)> Run;
   QRegularExpression Success;  // the closing box of a successful run
   bool BareItems;              // JSMITH's workspace holds items without properties
+  QStringList Counted;         // the work its closing box counts, each count's text after its number
 };
 
 const WorkspaceCommand kCommands[] = {
     {"ClientWorkspaceBuilder", [](SharedState& s) { MorvelWSCleanup(s); },
      QRegularExpression(QStringLiteral("^Finished cleaning up 1 libraries")), true},
-    {"RemoveDuplicateWorkspaces", [](SharedState& s) { MNRemoveDupWorkspaces_Click(s); },
+    {"RemoveDuplicateWorkspaces",
+     [](SharedState& s) { MNRemoveDupWorkspaces_Click(s); },
      QRegularExpression(QStringLiteral("^\\d+ duplicated workspace\\(s\\) removed from library MAINLIB$")),
-     false},
+     false,
+     {QStringLiteral("duplicated workspace(s) removed")}},
 };
 
 struct SweepCase {
@@ -251,6 +254,7 @@ class WorkspaceCommandSweep : public RegistryFixture, public ::testing::WithPara
         const SweptRun last = RunCommand(command, folder, 0, false);
         if (last.State != expected.State) faults << CountedDifferences(expected.State, last.State);
         if (!last.Reported) faults << QStringLiteral("the rerun ended with: ") + last.LastBox;
+        faults << TallyFaults(command.Counted, first.LastBox, expected.LastBox, faulty.LastBox, last.LastBox);
         if (last.State != expected.State || !last.Reported || !last.Breaches.isEmpty()) ++unfinished;
         for (const QString& breach : faulty.Breaches)
           if (!laid.contains(breach)) faults << breach;

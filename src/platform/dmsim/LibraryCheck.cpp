@@ -110,7 +110,9 @@ class Checker {
       std::vector<int> firsts;
       for (const auto& [id, item] : items)
         if (item.First) firsts.push_back(id);
+      const qsizetype told = breaches_.size();
       if (firsts.size() != 1) {
+        brokenChains_.insert(folder);
         breaches_ << QStringLiteral("folder %1: %2 first items among %3")
                          .arg(folder)
                          .arg(firsts.size())
@@ -137,6 +139,7 @@ class Checker {
                          .arg(folder)
                          .arg(seen.size())
                          .arg(items.size());
+      if (breaches_.size() != told) brokenChains_.insert(folder);
     }
   }
 
@@ -162,7 +165,7 @@ class Checker {
                              "AND A.DISPLAYNAME > B.DISPLAYNAME%5 ORDER BY A.PARENT")
                   .arg(T("FOLDER_ITEM"), T("FOLDER"), own.arg(QStringLiteral("A")),
                        own.arg(QStringLiteral("B")), sizeLimit)))
-      if (reported.insert(row[0].toInt()).second)
+      if (!brokenChains_.count(row[0].toInt()) && reported.insert(row[0].toInt()).second)
         breaches_ << QStringLiteral("folder %1: its chain is out of name order ('%2' before '%3')")
                          .arg(row[0].toInt())
                          .arg(row[1].toString().trimmed(), row[2].toString().trimmed());
@@ -449,6 +452,7 @@ class Checker {
   std::map<int, QString> libraryNames_;
   std::set<int> documentParents_;
   std::set<int> openFolders_;
+  std::set<int> brokenChains_;
   QStringList breaches_;
 };
 

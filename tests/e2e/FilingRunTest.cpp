@@ -482,7 +482,7 @@ TEST_P(FilingRun, ARunPassingThroughAFolderOutOfOrderPutsItsChainBack) {
   EXPECT_TRUE(amb::test::SessionBreaches(Session()).contains(QStringLiteral("out of name order")));
   Rows(
       QStringLiteral("INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, STATUS, LOCKED_BY, RETRY_COUNT, TABLE_NAME) "
-                     "SELECT P.DOCNUMBER, 0, '', 0, 'PROFILE' FROM DOCSADM.PROFILE P, DOCSADM.APPS A WHERE "
+                     "SELECT P.DOCNUMBER, 0, NULL, 0, 'PROFILE' FROM DOCSADM.PROFILE P, DOCSADM.APPS A WHERE "
                      "A.SYSTEM_ID = P.APPLICATION AND A.APPLICATION <> 'FOLDER'"));
   ASSERT_EQ(
       Dmsim({QStringLiteral("add-documents"), QStringLiteral("5"), QStringLiteral("--session"), Session()}),

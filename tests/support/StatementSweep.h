@@ -216,7 +216,7 @@ inline QStringList TallyFaults(const QStringList& units, const QString& clean, c
   return faults;
 }
 
-inline void ReportUnsound(inline void ReportUnsound(const char* command, bool stop, int k, const QStringList& faults,
+inline void ReportUnsound(const char* command, bool stop, int k, const QStringList& faults,
                           const QString& firstBox) {
   ADD_FAILURE() << command << (stop ? " stopped at " : " failing ") << k << ":\n"
                 << faults.join(u'\n').toStdString() << "\nfirst run's box: " << firstBox.toStdString();

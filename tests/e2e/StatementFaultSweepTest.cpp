@@ -134,19 +134,21 @@ class Sweep : public ::testing::TestWithParam<SweepParam> {
         {{"Memo B", kMemo}, {"Memo C", kMemo}, {"Pleading", kPleading}, {"Mail", kEmail}}, kAlee, kAlee));
     ASSERT_NO_FATAL_FAILURE(SaveLibrary(true));
     const QString filer = NewWorkstation(QStringLiteral("prepare"));
-    ASSERT_TRUE(FileOnce(filer, 0).Reported);
+    ASSERT_EQ(FileOnce(filer, 0).Breaches, QStringList());
     QFile::remove(baseConfig.Libraries[0].File);
     ASSERT_TRUE(QFile::copy(filer + QStringLiteral("/library.sqlite"), baseConfig.Libraries[0].File));
     // The sweep's two, written by JSMITH and typed by MJONES, who find the client in their workspaces
     // for the first time: a memorandum that goes first among the other two, a letter whose new folder
     // goes between the e-mail and the memoranda.
-    ASSERT_NO_FATAL_FAILURE(AddDocuments({{"Memo A", kMemo}, {"Letter", kLetter}}, kJsmith, kMjones));
+    ASSERT_NO_FATAL_FAILURE(
+        AddDocuments({{"Memo A", kMemo}, {"Letter", kLetter}}, kJsmith, kMjones, &documents));
     ASSERT_NO_FATAL_FAILURE(SaveLibrary(false));
   }
 
   // Documents of matter 1001.0001 added through the DM objects (the trigger queues them), written and
   // typed by users other than the one running the program.
-  void AddDocuments(const std::vector<std::pair<const char*, int>>& named, int author, int typist) {
+  void AddDocuments(const std::vector<std::pair<const char*, int>>& named, int author, int typist,
+                    std::vector<int>* added = nullptr) {
     ASSERT_EQ(Tool({QStringLiteral("add-documents"), QString::number(named.size()),
                     QStringLiteral("--session"), session}),
               0);
@@ -160,6 +162,7 @@ class Sweep : public ::testing::TestWithParam<SweepParam> {
                                          "DOCUMENTTYPE = ?3, DOCNAME = ?4 WHERE DOCNUMBER = ?5"),
                           {author, typist, named[i].second, QString::fromLatin1(named[i].first), number})
                       .Ok);
+      if (added) added->push_back(number);
     }
   }
 
@@ -279,7 +282,8 @@ class Sweep : public ::testing::TestWithParam<SweepParam> {
           mode == FaultMode::DmCall ? hooks.DmCallsMade() - callsBefore : hooks.StatementsSent() - before;
     auto db = sim.Session()->Database(kLibrary);
     result.Reported = result.Disposed = true;
-    for (const auto& [document, filed] : pipeline.reported) {
+    for (const int document : documents) {
+      const bool filed = pipeline.reported.count(document) && pipeline.reported.at(document);
       const bool disposed = db->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING WHERE SID = "
                                                    "%1 AND TABLE_NAME = 'PROFILE'")
                                         .arg(document))
@@ -289,7 +293,6 @@ class Sweep : public ::testing::TestWithParam<SweepParam> {
       result.Disposed = result.Disposed && disposed;
       result.RowLost = result.RowLost || (disposed && !filed);
     }
-    result.Reported = result.Reported && !pipeline.reported.empty();
     if (mode == FaultMode::DmCall && failing > 0 && callsBefore + failing <= hooks.DmCallsMade())
       result.FailedStatement = hooks.DmCalls[static_cast<size_t>(callsBefore + failing - 1)];
     for (const auto& s : hooks.Statements)
@@ -461,6 +464,7 @@ class Sweep : public ::testing::TestWithParam<SweepParam> {
   QString session;
   dmsim::SessionConfig baseConfig;
   QString prepared;
+  std::vector<int> documents;  // the sweep's two
 };
 
 // Which k of `steps` this run sweeps: SWEEP_ONLY, all with SWEEP_ALL, else every SWEEP_STEP-th

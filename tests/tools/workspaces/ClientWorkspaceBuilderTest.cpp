@@ -127,8 +127,6 @@ TEST_P(ClientWorkspaceBuilder, EveryUserGetsOneWorkspaceAndASecondRunCreatesNoth
   JsmithWorkspace();
   // JSMITH's workspace lost its NAME row but kept its description.
   Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.REGISTRY WHERE SYSTEM_ID = 1101"));
-  Row(kMainLib, 1103, QStringLiteral("REGISTRY"), 1100, QStringLiteral("DESCRIPTION"),
-      QStringLiteral("My Matters-MAINLIB"), QStringLiteral("String"));
   // ALEE has a row of her own that is no control record; MJONES has none at all.
   Row(kMainLib, 1300, QStringLiteral("USER"), kAlee, QStringLiteral("SETTINGS"), QStringLiteral("x"),
       QStringLiteral("SubTree"));

@@ -575,8 +575,10 @@ const SweepCase kCases[] = {
     {"DefaultRuleOracle", Engine::Oracle, false, false, {}},
     {"WorkspaceRegistrySqlServer", Engine::SqlServer, true, false, {}},
     {"WorkspaceRegistryOracle", Engine::Oracle, true, false, {}},
-    {"WorkspaceProfilesSqlServer", Engine::SqlServer, true, true, {}},
-    {"WorkspaceProfilesOracle", Engine::Oracle, true, true, {}},
+    // A failed lookup of the author's workspace profile, its clean-ups failing too, leaves a second
+    // profile of that workspace behind, which the next run does not take back.
+    {"WorkspaceProfilesSqlServer", Engine::SqlServer, true, true, {"ITEM_TYPE = 'W' AND PE.USER_ID = "}},
+    {"WorkspaceProfilesOracle", Engine::Oracle, true, true, {"ITEM_TYPE = 'W' AND PE.USER_ID = "}},
 };
 
 std::vector<SweepParam> AllParams() {

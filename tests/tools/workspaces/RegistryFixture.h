@@ -3,6 +3,7 @@
 // three ways a library keeps REGISTRY.DATA: a long text on SQL Server (compared with LIKE), a
 // character column on SQL Server (compared with "="), and Oracle. Rows are read back as text so a
 // test can show exactly which rows a tool took or changed.
+#include <QDate>
 #include <QMap>
 #include <QSet>
 #include <tuple>
@@ -74,7 +75,7 @@ class RegistryFixture : public FolderFixture {
     Row(library, node + 5, QStringLiteral("REGISTRY"), node, QStringLiteral("DESCRIPTION"),
         workspace + u'-' + library, QStringLiteral("String"));
     Row(library, node + 6, QStringLiteral("REGISTRY"), node, QStringLiteral("DATE"),
-        QStringLiteral("2024-05-15"), QStringLiteral("String"));
+        QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("String"));
   }
   // An item node `node` with its seven properties at node + 1 .. node + 7.
   void Item(const QString& library, int workspaceNode, int node, const QString& name, const QString& linkId,

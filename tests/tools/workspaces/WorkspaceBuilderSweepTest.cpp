@@ -161,9 +161,9 @@ class WorkspaceCommandSweep : public RegistryFixture, public ::testing::WithPara
     StartMode(GetParam().Db == Engine::Oracle ? RegistryMode::Oracle : RegistryMode::SqlServerLike);
   }
 
-  // In MAINLIB: JSMITH's workspace lost its NAME row and holds three items linking folder 520 and
-  // two linking folder 90, and for the builder two items without properties (one folder "Lease review
-  // [1234.0001]" fits, none fits "Ghost"); MJONES has no registry row, ALEE only one that is no
+  // In MAINLIB: JSMITH's workspace (for the builder: one that lost its NAME row) holds three items linking
+  // folder 520 and two linking folder 90, and for the builder two items without properties (one folder "Lease
+  // review [1234.0001]" fits, none fits "Ghost"); MJONES has no registry row, ALEE only one that is no
   // control record, TBROWN may not log on; the rows of a lost item of matter folder 510 (written by
   // MJONES, typed by ALEE) are left over.
   void Lay(bool bareItems) {
@@ -173,7 +173,7 @@ class WorkspaceCommandSweep : public RegistryFixture, public ::testing::WithPara
     Exec(kMainLib,
          QStringLiteral("UPDATE DOCSADM.PEOPLE SET ALLOW_LOGIN = 'N' WHERE SYSTEM_ID = %1").arg(kTbrown));
     Workspace(kMainLib, 1000, 1100, kMyMatters);
-    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.REGISTRY WHERE SYSTEM_ID = 1101"));
+    if (bareItems) Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.REGISTRY WHERE SYSTEM_ID = 1101"));
     Item(kMainLib, 1100, 1200, QStringLiteral("Zebra"), QStringLiteral("90"));
     Item(kMainLib, 1100, 1250, QStringLiteral("Zebra"), QStringLiteral("90"));
     for (int node : {1300, 1400, 1500})

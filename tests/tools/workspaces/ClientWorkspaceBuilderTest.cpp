@@ -431,6 +431,8 @@ TEST_P(ClientWorkspaceBuilder, AnItemRebuiltByAStoppedRunIsFinishedByTheNext) {
     Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.REGISTRY"));
     Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING"));
     JsmithWorkspace();
+    // A workspace that lost its description and date, which the first run writes back.
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.REGISTRY WHERE SYSTEM_ID IN (1105, 1106)"));
     Item(kMainLib, 1100, 1200, QStringLiteral("Zebra"), QStringLiteral("90"));
     Row(kMainLib, 2000, QStringLiteral("REGISTRY"), 1100, QStringLiteral("WMLease review "),
         QStringLiteral("Lease review [1234.0001] archive"), QStringLiteral("SubTree"));

@@ -132,7 +132,7 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
     ASSERT_TRUE(first.Reported || errorKnown) << first.LastBox.toStdString();
     ASSERT_EQ(first.Breaches, QStringList());
     const SweptRun expected = RunCommand(command, dir.path() + QStringLiteral("/clean"), 0, false);
-    ASSERT_EQ(BoxCounts(expected.LastBox, {QStringLiteral("error(s)")}).front() == 0 || errorKnown, true)
+    ASSERT_TRUE(BoxCounts(expected.LastBox, {QStringLiteral("error(s)")}).front() == 0 || errorKnown)
         << expected.LastBox.toStdString();
     ASSERT_EQ(expected.Breaches, QStringList());
     const int statements = first.Statements;

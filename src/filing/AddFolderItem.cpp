@@ -284,7 +284,20 @@ class ItemFiling {
     if (rule_ > 0)
       SetHasProps(state_, docnumber_, parent_, documentLibrary_, folderLibrary_, rule_, docType_);
     if (Connected() == folderLibrary_) SetLastUpdate();
+    PutBackOrder();
     FinishSecurityLeftUndone();
+  }
+
+  // An item found in the folder adds nothing to sort after. A stop between an earlier add and the
+  // sort that was to place the item left the folder's chain out of name order: it is put back here.
+  void PutBackOrder() {
+    if (!PutBackFolderOrder(state_, parent_, folderLibrary_, state_.Rules.MaxItemsToSort)) LogSortFailed();
+  }
+
+  void LogSortFailed() {
+    Dashed(QStringLiteral("Error: Unable to sort the parent folder %1 (%2) in library %1")
+               .arg(folderLibrary_)
+               .arg(parent_));
   }
 
   // A document counts as added once its filing is whole, its security included.
@@ -562,6 +575,7 @@ class ItemFiling {
                  QStringLiteral("Folder item #%1 already exists in folder %2").arg(docnumber_).arg(where));
         state_.Pipeline.ResultText = QStringLiteral("Finished");
         result_ = true;
+        PutBackOrder();
         FinishSecurityLeftUndone();
         return Step::RefreshExit;
       }
@@ -666,10 +680,7 @@ class ItemFiling {
     const bool sorted = SortFolders(state_, parent_, folderLibrary_, state_.Rules.MaxItemsToSort,
                                     chain_ ? SortScope::AppendedItemChainHeld : SortScope::AppendedItem);
     ReleaseChain();
-    if (!sorted)
-      Dashed(QStringLiteral("Error: Unable to sort the parent folder %1 (%2) in library %1")
-                 .arg(folderLibrary_)
-                 .arg(parent_));
+    if (!sorted) LogSortFailed();
     if (rule_ > 0 &&
         !SyncData(state_, parent_, docnumber_, folderLibrary_, documentLibrary_, docType_, rule_)) {
       WriteLog(state_, QStringLiteral("Error: Unable to process Inherit Metadata Option"));

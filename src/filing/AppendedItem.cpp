@@ -3,7 +3,8 @@
 // change. That is the whole chain's name order only when the chain was in order before, so the rows
 // around the place, the chain's head and its old end are checked against the folder's names first;
 // whatever does not fit is left to the whole-chain sort. Every read is a seek on the folder's name
-// or NEXT index, so the cost does not grow with the folder.
+// or NEXT index, so the cost does not grow with the folder. The same seeks tell a run that passes
+// through a folder whether its chain ends where the name order does.
 #include <algorithm>
 #include <vector>
 
@@ -37,15 +38,20 @@ bool Holds(const Links& links, double systemId) {
   return std::any_of(links.begin(), links.end(), [&](const Link& l) { return l.SystemId == systemId; });
 }
 
-// The chain's last row; none when the folder has no single last row. NEXT 0 and NEXT NULL are read
-// as two selects, each a seek on the folder's NEXT index.
+// `select`, a statement over FOLDER_ITEM FI that ends in its conditions, for the rows that end the
+// chain: NEXT 0 and NEXT NULL as two selects, each a seek on the folder's NEXT index.
+QString TailRows(const SharedState& state, const QString& select) {
+  const QString head = select + QStringLiteral(" AND FI.") + NextColumn(state);
+  return head + QStringLiteral(" = 0 UNION ALL ") + head + QStringLiteral(" IS NULL");
+}
+
+// The chain's last row; none when the folder has no single last row.
 bool ReadTail(SharedState& state, const QString& members, ChainItem& tail) {
-  const QString head =
-      QStringLiteral(
-          "SELECT %1 FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, [OWNER].REMOTE_LIBRARIES RL "
-          "WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID AND FI.LIBRARY = RL.SYSTEM_ID AND %2 AND FI.%3")
-          .arg(ChainItemColumns(state), members, NextColumn(state));
-  RunSQL(state, head + QStringLiteral(" = 0 UNION ALL ") + head + QStringLiteral(" IS NULL"));
+  RunSQL(state,
+         TailRows(state, QStringLiteral("SELECT %1 FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, "
+                                        "[OWNER].REMOTE_LIBRARIES RL WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID "
+                                        "AND FI.LIBRARY = RL.SYSTEM_ID AND %2")
+                             .arg(ChainItemColumns(state), members)));
   const bool single =
       !SqlFailed(state) && state.Session.SQLObject && state.Session.SQLObject->RowCount() == 1;
   if (single) tail = ReadChainItem(state);
@@ -181,6 +187,31 @@ QString Number(double value) {
 }
 
 }  // namespace
+
+ChainEnd ReadChainEnd(SharedState& state, int parent, const QString& folderLibrary) {
+  const QString members = Members(folderLibrary, parent);
+  RunSQL(state,
+         TailRows(state,
+                  QStringLiteral("SELECT 1, FI.DISPLAYNAME FROM [OWNER].FOLDER_ITEM FI WHERE ") + members) +
+             QStringLiteral(
+                 " UNION ALL SELECT 2, MIN(FI.DISPLAYNAME) FROM [OWNER].FOLDER_ITEM FI WHERE %1 "
+                 "AND FI.DISPLAYNAME > (SELECT MAX(T.DISPLAYNAME) FROM [OWNER].FOLDER_ITEM T WHERE %2 "
+                 "AND (T.%3 = 0 OR T.%3 IS NULL))")
+                 .arg(members, Members(folderLibrary, parent, QStringLiteral("T")), NextColumn(state)));
+  const bool read = !SqlFailed(state) && state.Session.SQLObject;
+  const int rows = read ? state.Session.SQLObject->RowCount() : 0;
+  int tails = 0;
+  bool nameAbove = false;
+  for (int i = 0; i < rows; ++i) {
+    const int tag = ValAsInt(SqlValue(state, 1));
+    if (tag == 1) ++tails;
+    if (tag == 2) nameAbove = !SqlValue(state, 2).isEmpty();
+    if (!SqlNextRow(state)) break;
+  }
+  ReleaseSqlResults(state);
+  if (!read) return ChainEnd::Unread;
+  return tails == 1 && !nameAbove ? ChainEnd::InOrder : ChainEnd::OutOfOrder;
+}
 
 bool PlaceAppendedItem(SharedState& state, int parent, const QString& folderLibrary, bool& changed) {
   ChainItem item;

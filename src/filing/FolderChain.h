@@ -35,6 +35,13 @@ bool WriteChainLink(SharedState& state, const QString& systemId, double next, co
 bool WriteMirrorRows(SharedState& state, int parent, const QString& folderLibrary,
                      const std::vector<ChainItem>& items);
 
+// How the end of a folder's chain stands: one last row and no name above its name, or not; the
+// folder's NEXT and name indexes answer it in a few seeks, whatever the folder's size. An item
+// appended and never placed (a stop between an add and its sort) leaves it out of order, and so does
+// a placement stopped part-way (two last rows).
+enum class ChainEnd { InOrder, OutOfOrder, Unread };
+ChainEnd ReadChainEnd(SharedState& state, int parent, const QString& folderLibrary);
+
 // The chain after one appended item set right; false when the folder does not look like a chain in
 // order with one item appended at its end, or when a write failed part-way, and must be sorted as
 // a whole. `changed` tells whether a row was written.

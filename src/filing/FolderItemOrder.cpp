@@ -208,4 +208,20 @@ bool SortThisFolder(SharedState& state, int Parent, const QString& Folder_Librar
   return result;
 }
 
+bool PutBackFolderOrder(SharedState& state, int Parent, const QString& Folder_Library, int SortItemCount) {
+  if (SortItemCount == 1 || Parent == 0 || Folder_Library.isEmpty()) return true;
+  ChainEnd end = ChainEnd::Unread;
+  {
+    NotedContext noted(state);
+    if (ConnectLibrary(state, Folder_Library)) end = ReadChainEnd(state, Parent, Folder_Library);
+    noted.Restore();
+  }
+  if (end != ChainEnd::OutOfOrder) return true;
+  LogWithDash(state,
+              QStringLiteral("Folder #%1 in library %2 is out of name order - its items are put in order")
+                  .arg(Parent)
+                  .arg(Folder_Library));
+  return SortThisFolder(state, Parent, Folder_Library, SortItemCount, SortScope::AppendedItem);
+}
+
 }  // namespace amb

@@ -29,4 +29,9 @@ enum class SortScope {
 bool SortThisFolder(SharedState& state, int Parent, const QString& Folder_Library, int SortItemCount,
                     SortScope scope = SortScope::WholeChain);
 
+// For a run that passes through folder `Parent` of `Folder_Library` without adding to it (it finds
+// its item or sub-folder there): the end of the chain is read, and a chain found out of name order
+// is put back as after an add (`SortItemCount` as there). False when the sort was needed and failed.
+bool PutBackFolderOrder(SharedState& state, int Parent, const QString& Folder_Library, int SortItemCount);
+
 }  // namespace amb

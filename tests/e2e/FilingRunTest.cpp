@@ -785,6 +785,71 @@ TEST_P(FilingRun, CopiesWithTemporaryFoldersOfTheirOwnShareTheMachinesClaim) {
     QFile::remove(amb::host::StationClaims(QLatin1String(folder)).PathFor(host));
 }
 
+// A stop between a sub-folder's add and the sort of its parent leaves it last in the parent's chain,
+// and the next runs find it there: one that passes through the parent puts its chain back in name
+// order. Here a matter folder's sub-folder is moved to the chain's end by hand, as such a stop leaves
+// it; the documents are queued again and five more added.
+TEST_P(FilingRun, ARunPassingThroughAFolderOutOfOrderPutsItsChainBack) {
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(25));
+  ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
+      << output.toStdString() << Log().toStdString();
+  // A matter folder with three sub-folders or more; the first of its chain goes to the end.
+  const auto parents = Rows(QStringLiteral(
+      "SELECT PARENT FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE = 'F' GROUP BY PARENT HAVING COUNT(*) >= 3 "
+      "ORDER BY COUNT(*) DESC, PARENT"));
+  ASSERT_FALSE(parents.empty());
+  const QString parent = parents.front()[0];
+  const auto chain = [&] {
+    std::map<QString, std::pair<QString, QString>> rows;  // SYSTEM_ID: NEXT, DISPLAYNAME
+    QString at;
+    for (const auto& r : Rows(QStringLiteral("SELECT SYSTEM_ID, \"NEXT\", DISPLAYNAME, ISFIRST FROM "
+                                             "DOCSADM.FOLDER_ITEM WHERE PARENT = %1")
+                                  .arg(parent))) {
+      rows[r[0]] = {r[1], r[2]};
+      if (r[3] == QLatin1String("Y")) at = r[0];
+    }
+    std::vector<QString> ids;
+    for (size_t guard = 0; rows.count(at) && guard <= rows.size(); ++guard) {
+      ids.push_back(at);
+      at = rows[at].first;
+    }
+    return ids;
+  };
+  const std::vector<QString> ordered = chain();
+  ASSERT_GE(ordered.size(), 3u);
+  const QString moved = ordered[1];
+  for (const QString& sql :
+       {QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET \"NEXT\" = %1 WHERE SYSTEM_ID = %2")
+            .arg(ordered[2], ordered[0]),
+        QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET \"NEXT\" = %1 WHERE SYSTEM_ID = %2")
+            .arg(moved, ordered.back()),
+        QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET \"NEXT\" = 0 WHERE SYSTEM_ID = %1").arg(moved)})
+    Rows(sql);
+  EXPECT_TRUE(amb::test::SessionBreaches(Session()).contains(QStringLiteral("out of name order")));
+  Rows(
+      QStringLiteral("INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, STATUS, LOCKED_BY, RETRY_COUNT, TABLE_NAME) "
+                     "SELECT P.DOCNUMBER, 0, NULL, 0, 'PROFILE' FROM DOCSADM.PROFILE P, DOCSADM.APPS A WHERE "
+                     "A.SYSTEM_ID = P.APPLICATION AND A.APPLICATION <> 'FOLDER'"));
+  ASSERT_EQ(
+      Dmsim({QStringLiteral("add-documents"), QStringLiteral("5"), QStringLiteral("--session"), Session()}),
+      0);
+
+  ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
+      << output.toStdString() << Log().toStdString();
+  EXPECT_EQ(Waiting(), QStringLiteral("0"));
+  std::vector<QString> names;
+  for (const QString& id : chain())
+    names.push_back(Rows(
+        QStringLiteral("SELECT DISPLAYNAME FROM DOCSADM.FOLDER_ITEM WHERE SYSTEM_ID = %1").arg(id))[0][0]);
+  std::vector<QString> inNameOrder;
+  for (const auto& r :
+       Rows(QStringLiteral(
+                "SELECT DISPLAYNAME FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1 ORDER BY DISPLAYNAME")
+                .arg(parent)))
+    inNameOrder.push_back(r[0]);
+  EXPECT_EQ(names, inNameOrder);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothEngines, FilingRun, ::testing::Values(Engine::SqlServer, Engine::Oracle),
                          [](const auto& info) {
                            return info.param == Engine::Oracle ? std::string("Oracle")

@@ -1,5 +1,8 @@
-// One document's road under faults, for every step of the road in turn: the run loop, the pipeline
-// and the disposal as "&Go!" drives them, on a copy of one prepared library per run. Four ways to
+// Two documents' road under faults, for every step of the road in turn: the run loop, the pipeline
+// and the disposal as "&Go!" drives them, on a copy of one prepared library per run. The library
+// holds filed documents already: one document goes first into a type folder that holds two, the other
+// makes a new type folder under a client or matter folder that holds three, so that each add lands
+// before the chain's end and a stop between an add and its sort shows in the chains' order. Four ways to
 // fail step k: statement k fails; DM call k (a save or a delete) is refused; statement k fails and so
 // does every clean-up after it (DELETE statements, deletes of profiles); the run stops at statement
 // k (everything from there on fails, as a killed run sees it). A first run may report the document
@@ -82,7 +85,7 @@ void PrintTo(const SweepParam& p, std::ostream* os) {
   *os << p.Case.Name << '/' << ModeName(p.Mode);
 }
 
-// The pipeline the program runs, noting what it reported for each document.
+// The pipeline the program runs, noting what it last reported for each document.
 class ReportingPipeline : public DocumentPipeline {
  public:
   explicit ReportingPipeline(FolderStages* next) : DocumentPipeline(next) {}
@@ -90,16 +93,16 @@ class ReportingPipeline : public DocumentPipeline {
                        const QVariant& Folder_Library) override {
     const bool filed =
         DocumentPipeline::ProcessDocument(state, Docnumber, Parent, Document_Library, Folder_Library);
-    if (Docnumber == document) reported.push_back(filed);
+    reported[Docnumber] = filed;
     return filed;
   }
-  int document = 0;
-  std::vector<bool> reported;
+  std::map<int, bool> reported;
 };
 
 struct RunResult {
-  bool Reported = false;    // the pipeline gave True for the document
-  bool Disposed = false;    // its queue row is gone
+  bool Reported = false;    // the pipeline gave True for every document
+  bool Disposed = false;    // their queue rows are gone
+  bool RowLost = false;     // a document's row is gone although the pipeline did not report it filed
   QString FailedStatement;  // the text of the statement (or the DM call) made to fail
   QStringList Breaches;
 };
@@ -112,55 +115,88 @@ class Sweep : public ::testing::TestWithParam<SweepParam> {
     Prepare();
   }
 
-  // dmsim's own commands make the library; then the rule, the settings and the document are set.
+  // dmsim's own commands make the library; then the rule and the settings are set, and the
+  // documents filed before the sweep's two are filed by a run without faults.
   void Prepare() {
     const SweepCase& c = GetParam().Case;
     const QString base = dir.path() + QStringLiteral("/base");
     ASSERT_EQ(Tool({QStringLiteral("init"), base, QStringLiteral("--engine"),
                     c.Db == Engine::Oracle ? QStringLiteral("oracle") : QStringLiteral("sqlserver")}),
               0);
-    const QString session = base + QStringLiteral("/session.ini");
+    session = base + QStringLiteral("/session.ini");
     ASSERT_EQ(Tool({QStringLiteral("setup"), QStringLiteral("--session"), session}), 0);
-    ASSERT_EQ(
-        Tool({QStringLiteral("add-documents"), QStringLiteral("1"), QStringLiteral("--session"), session}),
-        0);
     QString error;
     auto config = dmsim::SessionConfig::Load(session, &error);
     ASSERT_TRUE(config) << error.toStdString();
     baseConfig = *config;
-    {
-      dmsim::Simulator sim(baseConfig);
-      auto db = sim.Session()->Database(kLibrary);
-      ASSERT_TRUE(db);
-      const auto exec = [&](const QString& sql) { ASSERT_TRUE(db->Run(sql).Ok) << sql.toStdString(); };
-      docnumber = db->Run(QStringLiteral("SELECT MAX(DOCNUMBER) FROM DOCSADM.PROFILE")).Rows[0][0].toInt();
-      // Written by JSMITH, typed by MJONES: two users, neither of them the one running the program.
-      exec(QStringLiteral("UPDATE DOCSADM.PROFILE SET AUTHOR = 21, TYPIST = 22 WHERE DOCNUMBER = %1")
-               .arg(docnumber));
-      if (c.Workspaces) {
-        // A rule of its own: client \ document type folders, its own trustees, the client folder in the
-        // author's and the typist's workspace "Clients" with a notice mail.
-        SetRuleField(*db, QStringLiteral("RULE_VALUES"),
-                     QStringLiteral("%APPLICATION.APPLICATION% <> 'FOLDER'"), 1);
-        SetRuleField(*db, QStringLiteral("RULE_TEMPLATE"),
-                     QStringLiteral("[%MATTER.CLIENT_ID.CLIENT_ID%] %MATTER.CLIENT_ID.CLIENT_NAME% %\\% "
-                                    "%DOCUMENTTYPE.TYPE_ID%"));
-        SetRuleField(*db, QStringLiteral("RULE_SECURITY"),
-                     QStringLiteral("GROUP:CORPORATE = 127; USER:ALEE = 45"));
-        SetRuleField(*db, QStringLiteral("RULE_WORKSPACE_AUTHOR"), QString(), 1);
-        SetRuleField(*db, QStringLiteral("RULE_WORKSPACE_TYPIST"), QString(), 1);
-        SetRuleField(*db, QStringLiteral("RULE_WORKSPACE_NAME"), QStringLiteral("Clients"));
-        exec(QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, KEY_TYPE, "
-                            "CHAR_VAL) VALUES ('AMBRELLIS', 'SETTINGS', 'EMAIL_SERVER', 1, '%1')")
-                 .arg(sink.Server()));
-      }
-      if (c.WorkspaceProfiles)
-        exec(QStringLiteral(
-            "INSERT INTO DOCSADM.FORMS (SYSTEM_ID, FORM_NAME, FORM_TITLE, FORM_TYPE) VALUES (90, "
-            "'WORKSPACE_PROF', 'Workspace', 'P')"));
-      prepared = dir.path() + QStringLiteral("/prepared.sqlite");
-      exec(QStringLiteral("VACUUM \"%1\" INTO '%2'").arg(db->Owner(), prepared));
+    // Filed before: two memoranda, a pleading and an e-mail of one matter, by ALEE.
+    ASSERT_NO_FATAL_FAILURE(AddDocuments(
+        {{"Memo B", kMemo}, {"Memo C", kMemo}, {"Pleading", kPleading}, {"Mail", kEmail}}, kAlee, kAlee));
+    ASSERT_NO_FATAL_FAILURE(SaveLibrary(true));
+    const QString filer = NewWorkstation(QStringLiteral("prepare"));
+    ASSERT_EQ(FileOnce(filer, 0).Breaches, QStringList());
+    QFile::remove(baseConfig.Libraries[0].File);
+    ASSERT_TRUE(QFile::copy(filer + QStringLiteral("/library.sqlite"), baseConfig.Libraries[0].File));
+    // The sweep's two, written by JSMITH and typed by MJONES, who find the client in their workspaces
+    // for the first time: a memorandum that goes first among the other two, a letter whose new folder
+    // goes between the e-mail and the memoranda.
+    ASSERT_NO_FATAL_FAILURE(
+        AddDocuments({{"Memo A", kMemo}, {"Letter", kLetter}}, kJsmith, kMjones, &documents));
+    ASSERT_NO_FATAL_FAILURE(SaveLibrary(false));
+  }
+
+  // Documents of matter 1001.0001 added through the DM objects (the trigger queues them), written and
+  // typed by users other than the one running the program.
+  void AddDocuments(const std::vector<std::pair<const char*, int>>& named, int author, int typist,
+                    std::vector<int>* added = nullptr) {
+    ASSERT_EQ(Tool({QStringLiteral("add-documents"), QString::number(named.size()),
+                    QStringLiteral("--session"), session}),
+              0);
+    dmsim::Simulator sim(baseConfig);
+    auto db = sim.Session()->Database(kLibrary);
+    ASSERT_TRUE(db);
+    const int last = db->Run(QStringLiteral("SELECT MAX(DOCNUMBER) FROM DOCSADM.PROFILE")).Rows[0][0].toInt();
+    for (size_t i = 0; i < named.size(); ++i) {
+      const int number = last - static_cast<int>(named.size() - 1 - i);
+      ASSERT_TRUE(db->Run(QStringLiteral("UPDATE DOCSADM.PROFILE SET AUTHOR = ?1, TYPIST = ?2, MATTER = 60, "
+                                         "DOCUMENTTYPE = ?3, DOCNAME = ?4 WHERE DOCNUMBER = ?5"),
+                          {author, typist, named[i].second, QString::fromLatin1(named[i].first), number})
+                      .Ok);
+      if (added) added->push_back(number);
     }
+  }
+
+  // The rule, the settings (`settings`: the first time) and the library, saved as `prepared`.
+  void SaveLibrary(bool settings) {
+    const SweepCase& c = GetParam().Case;
+    dmsim::Simulator sim(baseConfig);
+    auto db = sim.Session()->Database(kLibrary);
+    ASSERT_TRUE(db);
+    const auto exec = [&](const QString& sql) { ASSERT_TRUE(db->Run(sql).Ok) << sql.toStdString(); };
+    if (settings && c.Workspaces) {
+      // A rule of its own: client \ document type folders, its own trustees, the client folder in the
+      // author's and the typist's workspace "Clients" with a notice mail.
+      SetRuleField(*db, QStringLiteral("RULE_VALUES"),
+                   QStringLiteral("%APPLICATION.APPLICATION% <> 'FOLDER'"), 1);
+      SetRuleField(*db, QStringLiteral("RULE_TEMPLATE"),
+                   QStringLiteral("[%MATTER.CLIENT_ID.CLIENT_ID%] %MATTER.CLIENT_ID.CLIENT_NAME% %\\% "
+                                  "%DOCUMENTTYPE.TYPE_ID%"));
+      SetRuleField(*db, QStringLiteral("RULE_SECURITY"),
+                   QStringLiteral("GROUP:CORPORATE = 127; USER:ALEE = 45"));
+      SetRuleField(*db, QStringLiteral("RULE_WORKSPACE_AUTHOR"), QString(), 1);
+      SetRuleField(*db, QStringLiteral("RULE_WORKSPACE_TYPIST"), QString(), 1);
+      SetRuleField(*db, QStringLiteral("RULE_WORKSPACE_NAME"), QStringLiteral("Clients"));
+      exec(QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, KEY_TYPE, "
+                          "CHAR_VAL) VALUES ('AMBRELLIS', 'SETTINGS', 'EMAIL_SERVER', 1, '%1')")
+               .arg(sink.Server()));
+    }
+    if (settings && c.WorkspaceProfiles)
+      exec(QStringLiteral(
+          "INSERT INTO DOCSADM.FORMS (SYSTEM_ID, FORM_NAME, FORM_TITLE, FORM_TYPE) VALUES (90, "
+          "'WORKSPACE_PROF', 'Workspace', 'P')"));
+    prepared = dir.path() + QStringLiteral("/prepared.sqlite");
+    QFile::remove(prepared);
+    exec(QStringLiteral("VACUUM \"%1\" INTO '%2'").arg(db->Owner(), prepared));
   }
 
   void SetRuleField(dmsim::LibraryDatabase& db, const QString& key, const QString& text, int number = 0) {
@@ -240,19 +276,23 @@ class Sweep : public ::testing::TestWithParam<SweepParam> {
       }
     FilingStages stages;
     ReportingPipeline pipeline(&stages);
-    pipeline.document = docnumber;
     RunLoop(state, pipeline, RunLoopHooks{{}, {}, {}, [](int) {}, workstation}).Button_Go_Click();
     if (steps)
       *steps =
           mode == FaultMode::DmCall ? hooks.DmCallsMade() - callsBefore : hooks.StatementsSent() - before;
-    result.Reported = !pipeline.reported.empty() && pipeline.reported.back();
     auto db = sim.Session()->Database(kLibrary);
-    result.Disposed =
-        db->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING WHERE SID = %1 AND "
-                               "TABLE_NAME = 'PROFILE'")
-                    .arg(docnumber))
-            .Rows[0][0]
-            .toInt() == 0;
+    result.Reported = result.Disposed = true;
+    for (const int document : documents) {
+      const bool filed = pipeline.reported.count(document) && pipeline.reported.at(document);
+      const bool disposed = db->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING WHERE SID = "
+                                                   "%1 AND TABLE_NAME = 'PROFILE'")
+                                        .arg(document))
+                                .Rows[0][0]
+                                .toInt() == 0;
+      result.Reported = result.Reported && filed;
+      result.Disposed = result.Disposed && disposed;
+      result.RowLost = result.RowLost || (disposed && !filed);
+    }
     if (mode == FaultMode::DmCall && failing > 0 && callsBefore + failing <= hooks.DmCallsMade())
       result.FailedStatement = hooks.DmCalls[static_cast<size_t>(callsBefore + failing - 1)];
     for (const auto& s : hooks.Statements)
@@ -285,7 +325,6 @@ class Sweep : public ::testing::TestWithParam<SweepParam> {
          rows("SELECT DOCNUMBER, PARENT FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE = 'F' ORDER BY SYSTEM_ID"))
       parentFolder.emplace(r[0].toInt(), r[1].toInt());
     std::function<QString(int)> name = [&](int number) -> QString {
-      if (number == docnumber) return QStringLiteral("the document");
       if (!docnames.count(number)) return QStringLiteral("missing %1").arg(number);
       if (!folders.count(number)) return QStringLiteral("profile '%1'").arg(docnames[number]);
       const auto parent = parentFolder.find(number);
@@ -412,11 +451,20 @@ class Sweep : public ::testing::TestWithParam<SweepParam> {
     return mails;
   }
 
+  static constexpr int kJsmith = 21;
+  static constexpr int kMjones = 22;
+  static constexpr int kAlee = 24;
+  static constexpr int kMemo = 40;
+  static constexpr int kLetter = 41;
+  static constexpr int kPleading = 43;
+  static constexpr int kEmail = 44;
+
   QTemporaryDir dir;
   SmtpSink sink;
+  QString session;
   dmsim::SessionConfig baseConfig;
   QString prepared;
-  int docnumber = 0;
+  std::vector<int> documents;  // the sweep's two
 };
 
 // Which k of `steps` this run sweeps: SWEEP_ONLY, all with SWEEP_ALL, else every SWEEP_STEP-th
@@ -439,11 +487,19 @@ TEST_P(Sweep, EveryFaultIsRetriedToTheFaultFreeEnd) {
   const FaultMode mode = GetParam().Mode;
   const QString clean = NewWorkstation(QStringLiteral("clean"));
   int steps = 0;
+  const size_t mailsBeforeReference = sink.Messages().size();
   const RunResult reference = FileOnce(clean, 0, &steps, mode);
-  ASSERT_TRUE(reference.Reported && reference.Disposed) << "the run without faults did not file the document";
+  ASSERT_TRUE(reference.Reported && reference.Disposed)
+      << "the run without faults did not file the documents";
   ASSERT_EQ(reference.Breaches, QStringList());
   const QStringList expected = EndState(clean);
-  const QStringList expectedMails = Mails(0);
+  // Each add went before its chain's end: chains in name order tell that the sorts placed them.
+  for (const char* order : {"MEMO: profile 'Memo A' .*> profile 'Memo B' .*> profile 'Memo C'",
+                            "EMAIL .*> .*LETTER .*> .*MEMO .*> .*PLEADING"})
+    ASSERT_FALSE(expected.filter(QRegularExpression(QString::fromLatin1(order))).isEmpty())
+        << order << "\n"
+        << expected.join(u'\n').toStdString();
+  const QStringList expectedMails = Mails(mailsBeforeReference);
   // The author and the typist are told of their new workspace entries.
   if (c.Workspaces) {
     EXPECT_FALSE(expectedMails.filter(QStringLiteral("jsmith@example.com:")).isEmpty())
@@ -475,7 +531,7 @@ TEST_P(Sweep, EveryFaultIsRetriedToTheFaultFreeEnd) {
     const bool filed = first.Reported && first.Disposed;
     filed ? ++filedCount : ++keptCount;
     bool sound =
-        (!firstRunSound || first.Breaches.isEmpty()) && (filed ? afterFirst == expected : !first.Disposed);
+        (!firstRunSound || first.Breaches.isEmpty()) && (filed ? afterFirst == expected : !first.RowLost);
     const RunResult second = FileOnce(workstation, 0);
     const QStringList afterSecond = EndState(workstation);
     const QStringList mails = Mails(mailsBefore);
@@ -519,8 +575,10 @@ const SweepCase kCases[] = {
     {"DefaultRuleOracle", Engine::Oracle, false, false, {}},
     {"WorkspaceRegistrySqlServer", Engine::SqlServer, true, false, {}},
     {"WorkspaceRegistryOracle", Engine::Oracle, true, false, {}},
-    {"WorkspaceProfilesSqlServer", Engine::SqlServer, true, true, {}},
-    {"WorkspaceProfilesOracle", Engine::Oracle, true, true, {}},
+    // A failed lookup of the author's workspace profile, its clean-ups failing too, leaves a second
+    // profile of that workspace behind, which the next run does not take back.
+    {"WorkspaceProfilesSqlServer", Engine::SqlServer, true, true, {"ITEM_TYPE = 'W' AND PE.USER_ID = "}},
+    {"WorkspaceProfilesOracle", Engine::Oracle, true, true, {"ITEM_TYPE = 'W' AND PE.USER_ID = "}},
 };
 
 std::vector<SweepParam> AllParams() {

@@ -25,6 +25,7 @@
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "common/library/LibraryConnection.h"
+#include "common/sql/TableProbes.h"
 #include "platform/dmsim/LibraryCheck.h"
 #include "platform/dmsim/LibraryDatabase.h"
 #include "platform/dmsim/Simulator.h"
@@ -70,10 +71,16 @@ struct Command {
   std::function<void(SharedState&, ScriptedPickers&)> Run;
   const char* Success;  // how the closing box of a successful run begins
   bool RunAgainAfterSuccess = true;
-  // The document saved between the runs need not be queued: the triggers may be off, or the run
-  // that builds them tells the administrator to feed the queue.
+  // The document saved between the runs need not be queued: a run stopped between the drop and the
+  // re-creation of the triggers, or before it made them, leaves the library without a trigger, and
+  // a document saved then is not queued (the run that builds them tells the administrator to feed
+  // the queue).
   bool SavedDocumentMayWait = false;
+  // The document saved between the runs is queued as the profile trigger then stood, enabled or not,
+  // which a stopped run may have left as it was.
+  bool SavedDocumentQueuedAsTriggerStood = false;
   const char* Declined = "";
+  QStringList Counted = {};  // the work its closing box counts, each count's text after its number
 };
 
 struct SweepCase {
@@ -86,29 +93,47 @@ void PrintTo(const SweepCase& c, std::ostream* os) {
 }
 
 const Command kCommands[] = {
-    {"SetupALibrary", Prepared::Bare, [](SharedState& s, ScriptedPickers&) { MNAmbrellisSetup_Click(s); },
-     "Setup complete for", true, true},
-    {"TriggerBuildOnAnOldQueueTable", Prepared::OldQueueTable,
-     [](SharedState& s, ScriptedPickers&) { MNAmbrellisReInstallTriggers_Click(s); },
-     "Ambrellis successfully re-installed", true, true},
-    {"ReInstallTriggers", Prepared::Installed,
-     [](SharedState& s, ScriptedPickers&) { MNAmbrellisReInstallTriggers_Click(s); },
-     "Ambrellis successfully re-installed", true, true},
-    {"ToggleTriggers", Prepared::Installed,
-     [](SharedState& s, ScriptedPickers&) { MNAmbrellisToggleTrigger_Click(s); }, "Triggers toggled", false,
-     true, "want to enable"},
-    {"RemoveALibrary", Prepared::Installed,
-     [](SharedState& s, ScriptedPickers&) { MNAmbrellisRemove_Click(s); },
-     "The Ambrellis Ruruvidodav For OpenText eDOCS table and trigger in library MAINLIB were successfully",
-     true, true},
-    {"FeedTheQueue", Prepared::WithDocuments,
-     [](SharedState& s, ScriptedPickers& pickers) {
-       pickers.dateRanges.push_back(Range("", ""));
-       AddDocumentsToQueue(s, pickers, PeopleColumn::None);
-     },
-     "", true, false},
-    {"EmptyTheQueue", Prepared::WithQueue,
-     [](SharedState& s, ScriptedPickers&) { MNAmbrellisRemoveAllDocs_Click(s); }, "", true, true},
+    {.Name = "SetupALibrary",
+     .From = Prepared::Bare,
+     .Run = [](SharedState& s, ScriptedPickers&) { MNAmbrellisSetup_Click(s); },
+     .Success = "Setup complete for",
+     .SavedDocumentMayWait = true},
+    {.Name = "TriggerBuildOnAnOldQueueTable",
+     .From = Prepared::OldQueueTable,
+     .Run = [](SharedState& s, ScriptedPickers&) { MNAmbrellisReInstallTriggers_Click(s); },
+     .Success = "Ambrellis successfully re-installed",
+     .SavedDocumentMayWait = true},
+    {.Name = "ReInstallTriggers",
+     .From = Prepared::Installed,
+     .Run = [](SharedState& s, ScriptedPickers&) { MNAmbrellisReInstallTriggers_Click(s); },
+     .Success = "Ambrellis successfully re-installed",
+     .SavedDocumentMayWait = true},
+    {.Name = "ToggleTriggers",
+     .From = Prepared::Installed,
+     .Run = [](SharedState& s, ScriptedPickers&) { MNAmbrellisToggleTrigger_Click(s); },
+     .Success = "Triggers toggled",
+     .RunAgainAfterSuccess = false,
+     .SavedDocumentQueuedAsTriggerStood = true,
+     .Declined = "want to enable"},
+    {.Name = "RemoveALibrary",
+     .From = Prepared::Installed,
+     .Run = [](SharedState& s, ScriptedPickers&) { MNAmbrellisRemove_Click(s); },
+     .Success =
+         "The Ambrellis Ruruvidodav For OpenText eDOCS table and trigger in library MAINLIB were successfully"},
+    {.Name = "FeedTheQueue",
+     .From = Prepared::WithDocuments,
+     .Run =
+         [](SharedState& s, ScriptedPickers& pickers) {
+           pickers.dateRanges.push_back(Range("", ""));
+           AddDocumentsToQueue(s, pickers, PeopleColumn::None);
+         },
+     .Success = "",
+     .Counted = {QStringLiteral("document(s) added")}},
+    {.Name = "EmptyTheQueue",
+     .From = Prepared::WithQueue,
+     .Run = [](SharedState& s, ScriptedPickers&) { MNAmbrellisRemoveAllDocs_Click(s); },
+     .Success = "",
+     .Counted = {QStringLiteral("row(s) have been removed")}},
 };
 
 // One program run on a workstation's copy of the library.
@@ -251,9 +276,22 @@ class LibraryCommandSweep : public ::testing::TestWithParam<SweepCase> {
     return outcome;
   }
 
-  int SaveBetweenRuns(const QString& folder) {
+  struct Saved {
+    int Number = 0;
+    bool TriggerOn = false;  // the profile trigger stood there, enabled
+  };
+  Saved SaveBetweenRuns(const QString& folder) {
     Workstation w(base, folder);
-    return w.connected ? w.SaveDocument() : 0;
+    if (!w.connected) return {};
+    const bool on = CheckTriggerStatus(w.state, QStringLiteral("PROFILE_NEEDS_FOLDERING")) == 0;
+    return {w.SaveDocument(), on};
+  }
+
+  // Whether the saved document is queued as it should be after the rerun.
+  static bool QueuedRightly(const Command& command, const Saved& saved, int waiting, int expectedWaiting) {
+    if (command.SavedDocumentQueuedAsTriggerStood) return waiting == (saved.TriggerOn ? 1 : 0);
+    if (command.SavedDocumentMayWait) return waiting <= expectedWaiting;
+    return waiting == expectedWaiting;
   }
 
   static bool Succeeded(const Command& command, const QString& box) {
@@ -271,12 +309,14 @@ class LibraryCommandSweep : public ::testing::TestWithParam<SweepCase> {
     const RunOutcome first = RunCommand(command, clean, 0, false, 0);
     ASSERT_TRUE(Succeeded(command, first.LastBox)) << first.LastBox.toStdString();
     ASSERT_EQ(first.Breaches, QStringList());
-    const int waiting = SaveBetweenRuns(clean);
+    const Saved cleanSave = SaveBetweenRuns(clean);
+    const int waiting = cleanSave.Number;
     ASSERT_NE(waiting, 0);
     const RunOutcome expected = command.RunAgainAfterSuccess
                                     ? RunCommand(command, clean, 0, false, waiting)
                                     : RunOutcome{{}, DumpLibrary(*OpenDb(clean), waiting), {}, 0};
     ASSERT_EQ(expected.Breaches, QStringList());
+    ASSERT_TRUE(QueuedRightly(command, cleanSave, expected.State.WaitingRows, expected.State.WaitingRows));
     const int statements = first.Statements;
     for (const bool stop : {false, true}) {
       int swept = 0;
@@ -293,7 +333,8 @@ class LibraryCommandSweep : public ::testing::TestWithParam<SweepCase> {
         if (reported && faulty.State.Lines != first.State.Lines)
           faults << QStringLiteral("success reported over a library unlike a successful run's: ") +
                         Differences(first.State.Lines, faulty.State.Lines);
-        const int saved = SaveBetweenRuns(folder);
+        const Saved save = SaveBetweenRuns(folder);
+        const int saved = save.Number;
         if (saved == 0) faults << QStringLiteral("no document could be saved");
         RunOutcome last;
         if (command.RunAgainAfterSuccess || !reported) {
@@ -307,8 +348,11 @@ class LibraryCommandSweep : public ::testing::TestWithParam<SweepCase> {
         if (last.State.Lines != expected.State.Lines)
           faults << Differences(expected.State.Lines, last.State.Lines);
         if (last.State.WaitingRows > 1) faults << QStringLiteral("the saved document is queued twice");
-        if (last.State.WaitingRows != expected.State.WaitingRows && !command.SavedDocumentMayWait)
+        if (!QueuedRightly(command, save, last.State.WaitingRows, expected.State.WaitingRows))
           faults << QStringLiteral("the saved document is queued %1 time(s)").arg(last.State.WaitingRows);
+        if (!command.Counted.isEmpty())
+          faults << TallyFaults(command.Counted, first.LastBox, expected.LastBox, faulty.LastBox,
+                                last.LastBox);
         faults << faulty.Breaches << last.Breaches;
         std::printf("%4d  %-8s  %-9s  %s\n", k, reported ? "success" : "failure",
                     faults.isEmpty() ? "yes" : "no",

@@ -190,6 +190,43 @@ SweptRun RunOnStation(Station& w, const Run& run, int k, bool stop) {
   return outcome;
 }
 
+// The numbers a closing box gives, one for each of `units` (the text that follows its number), 0 for
+// a unit the box does not name.
+inline std::vector<int> BoxCounts(const QString& box, const QStringList& units) {
+  std::vector<int> counts;
+  for (const QString& unit : units) {
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("(\\d+) ") + QRegularExpression::escape(unit)).match(box);
+    counts.push_back(match.hasMatch() ? match.captured(1).toInt() : 0);
+  }
+  return counts;
+}
+
+// What the closing boxes of a stopped run and of its rerun tell wrongly: the rerun, a run without
+// faults, counts no error, and the work the two count adds up to what a run without faults and its
+// rerun count, unit by unit (`units` as for BoxCounts).
+inline QStringList TallyFaults(const QStringList& units, const QString& clean, const QString& cleanRerun,
+                               const QString& stopped, const QString& rerun) {
+  QStringList faults;
+  if (BoxCounts(rerun, {QStringLiteral("error(s)")}).front() != 0)
+    faults << QStringLiteral("the rerun counts errors: ") + rerun;
+  const std::vector<int> done = BoxCounts(clean, units);
+  const std::vector<int> doneAgain = BoxCounts(cleanRerun, units);
+  const std::vector<int> first = BoxCounts(stopped, units);
+  const std::vector<int> second = BoxCounts(rerun, units);
+  for (qsizetype i = 0; i < units.size(); ++i) {
+    const size_t u = static_cast<size_t>(i);
+    if (first[u] + second[u] != done[u] + doneAgain[u])
+      faults << QStringLiteral("%1 + %2 %3 where a run without faults and its rerun count %4 + %5")
+                    .arg(first[u])
+                    .arg(second[u])
+                    .arg(units[i])
+                    .arg(done[u])
+                    .arg(doneAgain[u]);
+  }
+  return faults;
+}
+
 inline void ReportUnsound(const char* command, bool stop, int k, const QStringList& faults,
                           const QString& firstBox) {
   ADD_FAILURE() << command << (stop ? " stopped at " : " failing ") << k << ":\n"

@@ -15,6 +15,9 @@ namespace {
 // How long a workstation's lock on a queue row counts as live; the program releases older ones.
 constexpr int kStaleLockHours = 12;
 
+// The properties every workspace node of the registry is written with, besides its own row.
+const char* const kWorkspaceNodeProperties[] = {"NAME", "DESCRIPTION", "DATE"};
+
 // The properties every workspace item of the registry is written with.
 const char* const kWorkspaceItemProperties[] = {"NAME",     "DESCRIPTION", "ORDERNUMBER", "TYPE",
                                                 "LINKNAME", "LINKID",      "LIBRARY"};
@@ -30,12 +33,15 @@ class Checker {
     ReadLibraryIds();
     ReadDocumentParents();
     CheckChains();
+    CheckChainOrder();
     CheckLinks();
     CheckDoubleLinks();
     CheckSameNamedSubFolders();
     CheckFolderRows();
     CheckRegistryWorkspaces();
+    CheckWorkspaceNodes();
     CheckOpenFolders();
+    CheckHalfMadeFolders();
     CheckSecurity();
     CheckOrphanTrustees();
     CheckAddRecords();
@@ -105,7 +111,9 @@ class Checker {
       std::vector<int> firsts;
       for (const auto& [id, item] : items)
         if (item.First) firsts.push_back(id);
+      const qsizetype told = breaches_.size();
       if (firsts.size() != 1) {
+        brokenChains_.insert(folder);
         breaches_ << QStringLiteral("folder %1: %2 first items among %3")
                          .arg(folder)
                          .arg(firsts.size())
@@ -132,7 +140,46 @@ class Checker {
                          .arg(folder)
                          .arg(seen.size())
                          .arg(items.size());
+      if (breaches_.size() != told) brokenChains_.insert(folder);
     }
+  }
+
+  // The system's folders (FOLDER.PATH beginning "AMBRELLIS") keep their own items in name order as
+  // the database sorts DISPLAYNAME, unless the library's MAXITEMSTOSORT setting leaves them unsorted
+  // (1 sorts nothing; above 1, a folder with more items than that is not sorted). Two linked items
+  // whose names are out of order tell of a chain that nothing put back.
+  void CheckChainOrder() {
+    const int limit = MaxItemsToSort();
+    if (limit == 1) return;
+    const QString own = QStringLiteral("(%1.PARENT_LIBRARY = 0 OR %1.PARENT_LIBRARY IS NULL)");
+    const QString sizeLimit =
+        limit > 1 ? QStringLiteral(" AND (SELECT COUNT(*) FROM %1 C WHERE C.PARENT = A.PARENT AND %2) <= %3")
+                        .arg(T("FOLDER_ITEM"), own.arg(QStringLiteral("C")))
+                        .arg(limit)
+                  : QString();
+    std::set<int> reported;
+    for (const auto& row :
+         Rows(QStringLiteral("SELECT A.PARENT, A.DISPLAYNAME, B.DISPLAYNAME FROM %1 A, %1 B, "
+                             "%2 F WHERE B.SYSTEM_ID = A.\"NEXT\" AND B.PARENT = A.PARENT "
+                             "AND %3 AND %4 AND F.DOCNUMBER = A.PARENT "
+                             "AND UPPER(F.PATH) LIKE 'AMBRELLIS%' "
+                             "AND A.DISPLAYNAME > B.DISPLAYNAME%5 ORDER BY A.PARENT")
+                  .arg(T("FOLDER_ITEM"), T("FOLDER"), own.arg(QStringLiteral("A")),
+                       own.arg(QStringLiteral("B")), sizeLimit)))
+      if (!brokenChains_.count(row[0].toInt()) && reported.insert(row[0].toInt()).second)
+        breaches_ << QStringLiteral("folder %1: its chain is out of name order ('%2' before '%3')")
+                         .arg(row[0].toInt())
+                         .arg(row[1].toString().trimmed(), row[2].toString().trimmed());
+  }
+
+  // The library's MAXITEMSTOSORT setting; 0 (no limit) when it has none.
+  int MaxItemsToSort() {
+    if (!db_->ObjectExists(QStringLiteral("TREL_SETTINGS"))) return 0;
+    const RawResult r =
+        db_->Run(QStringLiteral("SELECT MAX(INT_VAL) FROM %1 WHERE MASTER_KEY = 'AMBRELLIS' AND "
+                                "SECTION_KEY = 'SETTINGS' AND UPPER(SUB_KEY) = 'MAXITEMSTOSORT'")
+                     .arg(T("TREL_SETTINGS")));
+    return r.Ok && !r.Rows.empty() ? r.Rows[0][0].toInt() : 0;
   }
 
   // Parents of this library's links that are profiles without a FOLDER row: documents.
@@ -220,6 +267,35 @@ class Checker {
       breaches_ << QStringLiteral("folder %1 has security on and no trustee rows (open to everyone)")
                        .arg(row[0].toInt());
     }
+  }
+
+  // A folder of the system's whose creation stopped after its save keeps the add record of that
+  // save (activity type 45) by the library's user, and is left without its security: no default
+  // rights and no trustee row, open to everyone until a document passes through it again.
+  void CheckHalfMadeFolders() {
+    const LibraryConfig* config = session_.Library(library_);
+    if (!config) return;
+    const auto rows =
+        db_->Run(QStringLiteral(
+                     "SELECT P.DOCNUMBER FROM %1 P, %2 F WHERE F.DOCNUMBER = P.DOCNUMBER "
+                     "AND UPPER(F.PATH) LIKE 'AMBRELLIS%' "
+                     "AND (P.DEFAULT_RIGHTS = 0 OR P.DEFAULT_RIGHTS IS NULL) "
+                     "AND NOT EXISTS (SELECT 1 FROM %3 S WHERE S.THING = P.SYSTEM_ID) "
+                     "AND EXISTS (SELECT 1 FROM %4 A, %5 U WHERE A.DOCNUMBER = P.DOCNUMBER "
+                     "AND A.ACTIVITY_TYPE = 45 AND U.SYSTEM_ID = A.TYPIST AND UPPER(U.USER_ID) = UPPER(?1)) "
+                     "ORDER BY P.DOCNUMBER")
+                     .arg(T("PROFILE"), T("FOLDER"), T("SECURITY"), T("ACTIVITYLOG"), T("PEOPLE")),
+                 {config->UserId});
+    if (!rows.Ok) {
+      breaches_ << QStringLiteral("cannot read the library: %1 (half-made folders)").arg(rows.Message);
+      return;
+    }
+    for (const auto& row : rows.Rows)
+      breaches_ << QStringLiteral(
+                       "folder %1 was left half-made: no security, no trustee rows and the add record of its "
+                       "creation by %2 (open to everyone)")
+                       .arg(row[0].toInt())
+                       .arg(config->UserId);
   }
 
   // The platform records each add of an item by the library's user (activity types 45 to 47); a
@@ -328,20 +404,41 @@ class Checker {
     }
   }
 
-  // The item's properties other than its link (told apart above) are all there.
-  void CheckItemProperties(int id) {
+  // A workspace node of the registry ("WS-..." node under a user's "WORKSPACES" record) keeps the
+  // properties it was written with.
+  void CheckWorkspaceNodes() {
+    for (const auto& row :
+         Rows(QStringLiteral(
+                  "SELECT W.SYSTEM_ID FROM %1 W, %1 C WHERE W.ENTITYID = C.SYSTEM_ID AND UPPER(W.NAME) "
+                  "LIKE 'WS-%' AND UPPER(C.NAME) = 'WORKSPACES' ORDER BY W.SYSTEM_ID")
+                  .arg(T("REGISTRY")))) {
+      const int id = row[0].toInt();
+      const QStringList missing = MissingProperties(id, kWorkspaceNodeProperties);
+      if (!missing.isEmpty())
+        breaches_
+            << QStringLiteral("workspace %1 has no %2 row").arg(id).arg(missing.join(QStringLiteral(", ")));
+    }
+  }
+
+  // Those of `names` that node `id` of the registry has no row for.
+  template <size_t N>
+  QStringList MissingProperties(int id, const char* const (&names)[N]) {
     std::set<QString> present;
     for (const auto& row :
          db_->Run(QStringLiteral("SELECT UPPER(NAME) FROM %1 WHERE ENTITYID = ?1").arg(T("REGISTRY")), {id})
              .Rows)
       present.insert(row[0].toString().trimmed());
     QStringList missing;
-    for (const char* name : kWorkspaceItemProperties) {
-      const QString property = QString::fromLatin1(name);
-      if (property != QLatin1String("LINKID") && property != QLatin1String("LIBRARY") &&
-          !present.count(property))
-        missing << property;
-    }
+    for (const char* name : names)
+      if (!present.count(QString::fromLatin1(name))) missing << QString::fromLatin1(name);
+    return missing;
+  }
+
+  // The item's properties other than its link (told apart above) are all there.
+  void CheckItemProperties(int id) {
+    QStringList missing = MissingProperties(id, kWorkspaceItemProperties);
+    missing.removeAll(QStringLiteral("LINKID"));
+    missing.removeAll(QStringLiteral("LIBRARY"));
     if (!missing.isEmpty())
       breaches_ << QStringLiteral("workspace item %1 has no %2 row")
                        .arg(id)
@@ -395,6 +492,7 @@ class Checker {
   std::map<int, QString> libraryNames_;
   std::set<int> documentParents_;
   std::set<int> openFolders_;
+  std::set<int> brokenChains_;
   QStringList breaches_;
 };
 

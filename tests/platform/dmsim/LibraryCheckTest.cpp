@@ -9,8 +9,9 @@
 namespace amb::dmsim::test {
 namespace {
 
-// Folder 500 holds documents 501 to 503 in the chain 1 -> 2 -> 3; document 501 has security on with
-// its typist (DMADMIN, 20) as trustee; DMADMIN's workspace "Clients" holds folder 500; the queue
+// Folder 500, one of the system's, holds documents 501 to 503 in the chain 1 -> 2 -> 3 in name order;
+// document 501 has security on with its typist (DMADMIN, 20) as trustee; DMADMIN's workspace
+// "Clients" holds folder 500; the queue
 // holds document 501 in hand of DMADMIN since an hour and 502 waiting. The library's clock reads
 // 15 May 2024 10:00.
 class LibraryCheckTest : public SimFixture, public ::testing::WithParamInterface<Engine> {
@@ -23,17 +24,19 @@ class LibraryCheckTest : public SimFixture, public ::testing::WithParamInterface
          {"INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, TYPIST, DEFAULT_RIGHTS, ITEM_TYPE) "
           "VALUES (9500, 500, 'Acme', 20, 0, 'F'), (9501, 501, 'One', 20, 1, 'D'), (9502, 502, 'Two', 20, "
           "0, 'D'), (9503, 503, 'Three', 20, 0, 'D')",
-          "INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER) VALUES (9600, 500)",
+          "INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER, PATH) VALUES (9600, 500, 'AMBRELLIS CLIENTS')",
           "INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, LIBRARY, "
-          "\"NEXT\", ISFIRST) VALUES (1, 500, 0, 501, 0, 2, 'Y'), (2, 500, 0, 502, 0, 3, 'N'), (3, 500, "
-          "0, 503, 0, 0, 'N')",
+          "\"NEXT\", ISFIRST, DISPLAYNAME) VALUES (1, 500, 0, 501, 0, 2, 'Y', 'Doc 1'), (2, 500, 0, 502, 0, "
+          "3, 'N', 'Doc 2'), (3, 500, 0, 503, 0, 0, 'N', 'doc 3')",
           "INSERT INTO DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES (20, 191, 9501)",
           "INSERT INTO DOCSADM.REGISTRY (SYSTEM_ID, ENTITYID, NAME, DATA, DATATYPE) VALUES (700, 20, "
           "'WORKSPACES', '20 ', 'SubTree'), (701, 700, 'WS-Clients', 'Clients', 'SubTree'), (702, 701, "
           "'WMAcme', 'Acme', 'String'), (703, 702, 'LINKID', '500', 'String'), (704, 702, 'LIBRARY', "
           "'MAINLIB', 'String'), (705, 702, 'TYPE', 'FOLDER', 'String'), (706, 702, 'ORDERNUMBER', '1', "
           "'String'), (707, 702, 'NAME', 'Acme', 'String'), (708, 702, 'DESCRIPTION', 'Acme-MAINLIB', "
-          "'String'), (709, 702, 'LINKNAME', 'Acme', 'String')",
+          "'String'), (709, 702, 'LINKNAME', 'Acme', 'String'), (710, 701, 'NAME', 'Clients', 'String'), "
+          "(711, 701, 'DESCRIPTION', 'Clients-MAINLIB', 'String'), (712, 701, 'DATE', '2024-05-15', "
+          "'String')",
           "CREATE TABLE DOCSADM.NEEDS_FOLDERING (SID INT, TABLE_NAME TEXT, STATUS INT, LOCKED_BY TEXT, "
           "LOCK_TIME TEXT)",
           "INSERT INTO DOCSADM.NEEDS_FOLDERING VALUES (501, 'PROFILE', 9, 'DMADMIN', '2024-05-15 09:00:00'), "
@@ -109,6 +112,39 @@ TEST_P(LibraryCheckTest, EachBreachIsNamed) {
       {"INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, LIBRARY, \"NEXT\", "
        "ISFIRST) VALUES (4, 502, 0, 503, 0, 0, 'N')",
        "items are linked into document 502, which is not a folder"},
+      {"DELETE FROM DOCSADM.REGISTRY WHERE SYSTEM_ID = 711", "workspace 701 has no DESCRIPTION row"},
+      {"DELETE FROM DOCSADM.REGISTRY WHERE SYSTEM_ID IN (710, 712)", "workspace 701 has no NAME, DATE row"},
+      // A folder whose creation stopped after its save: no security, no trustee, its add record left.
+      {"INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE) VALUES (500, 20, 45, "
+       "'2024-05-14')",
+       "folder 500 was left half-made: no security, no trustee rows and the add record of its creation by "
+       "DMADMIN (open to everyone)"},
+      // Its security in place, or the record of another user or of an item added into it: finished.
+      {"INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE) VALUES (500, 20, 45, "
+       "'2024-05-14'); INSERT INTO DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES (20, 255, "
+       "9500)",
+       nullptr},
+      {"INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE) VALUES (500, 21, 45, "
+       "'2024-05-14'), (500, 20, 46, '2024-05-14')",
+       nullptr},
+      {"UPDATE DOCSADM.FOLDER_ITEM SET DISPLAYNAME = 'Doc 9' WHERE SYSTEM_ID = 1",
+       "folder 500: its chain is out of name order ('Doc 9' before 'Doc 2')"},
+      // Not one of the system's folders, or one the filing leaves unsorted for its size or always.
+      {"UPDATE DOCSADM.FOLDER SET PATH = 'MINE'; UPDATE DOCSADM.FOLDER_ITEM SET DISPLAYNAME = 'Doc 9' WHERE "
+       "SYSTEM_ID = 1",
+       nullptr},
+      {"CREATE TABLE DOCSADM.TREL_SETTINGS (MASTER_KEY TEXT, SECTION_KEY TEXT, SUB_KEY TEXT, INT_VAL INT); "
+       "INSERT INTO DOCSADM.TREL_SETTINGS VALUES ('AMBRELLIS', 'SETTINGS', 'MAXITEMSTOSORT', 2); UPDATE "
+       "DOCSADM.FOLDER_ITEM SET DISPLAYNAME = 'Doc 9' WHERE SYSTEM_ID = 1",
+       nullptr},
+      {"CREATE TABLE DOCSADM.TREL_SETTINGS (MASTER_KEY TEXT, SECTION_KEY TEXT, SUB_KEY TEXT, INT_VAL INT); "
+       "INSERT INTO DOCSADM.TREL_SETTINGS VALUES ('AMBRELLIS', 'SETTINGS', 'MAXITEMSTOSORT', 1); UPDATE "
+       "DOCSADM.FOLDER_ITEM SET DISPLAYNAME = 'Doc 9' WHERE SYSTEM_ID = 1",
+       nullptr},
+      {"CREATE TABLE DOCSADM.TREL_SETTINGS (MASTER_KEY TEXT, SECTION_KEY TEXT, SUB_KEY TEXT, INT_VAL INT); "
+       "INSERT INTO DOCSADM.TREL_SETTINGS VALUES ('AMBRELLIS', 'SETTINGS', 'MAXITEMSTOSORT', 3); UPDATE "
+       "DOCSADM.FOLDER_ITEM SET DISPLAYNAME = 'Doc 9' WHERE SYSTEM_ID = 1",
+       "folder 500: its chain is out of name order ('Doc 9' before 'Doc 2')"},
   };
   EXPECT_EQ(Check(), QStringList());
   for (const Case& c : cases) {

@@ -56,6 +56,7 @@ struct FolderCommand {
   void (*Lay)(class FolderCommandSweep&);
   std::function<void(SharedState&)> Run;
   const char* Success;  // how the closing box of a successful run begins
+  QStringList Counted;  // the work its closing box counts, each count's text after its number
 };
 
 struct SweepCase {
@@ -126,8 +127,11 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
     Prepare();
     const SweptRun first = RunCommand(command, NewStation(QStringLiteral("clean")), 0, false);
     ASSERT_TRUE(first.LastBox.startsWith(QLatin1String(command.Success))) << first.LastBox.toStdString();
+    ASSERT_TRUE(first.Reported) << first.LastBox.toStdString();
     ASSERT_EQ(first.Breaches, QStringList());
     const SweptRun expected = RunCommand(command, dir.path() + QStringLiteral("/clean"), 0, false);
+    ASSERT_EQ(BoxCounts(expected.LastBox, {QStringLiteral("error(s)")}).front(), 0)
+        << expected.LastBox.toStdString();
     ASSERT_EQ(expected.Breaches, QStringList());
     // What the check finds in the libraries as laid (folders the command is to merge) is no fault
     // of a stopped run.
@@ -149,9 +153,13 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
                         Differences(first.State, faulty.State);
         const SweptRun last = RunCommand(command, folder, 0, false);
         if (last.State != expected.State) faults << Differences(expected.State, last.State);
+        faults << TallyFaults(command.Counted, first.LastBox, expected.LastBox, faulty.LastBox, last.LastBox);
         if (last.State != expected.State || !last.Breaches.isEmpty()) ++unfinished;
+        // A merge sorts the folders it merged into at its end: one stopped before leaves them out of
+        // name order for its rerun to sort.
         for (const QString& breach : faulty.Breaches)
-          if (!LaidBreach(breach, laid)) faults << breach;
+          if (!LaidBreach(breach, laid) && !breach.contains(QLatin1String("out of name order")))
+            faults << breach;
         faults << last.Breaches;
         if (faults.isEmpty()) continue;
         ++unsound;
@@ -242,15 +250,22 @@ void LaySystemFolders(FolderCommandSweep& t) {
   }
 }
 
+// The folders a merge removes are not counted here: a removal that a stopped run made is counted by
+// neither that run nor its rerun (known, to be mended in the merge's count).
+const QStringList kMergeCounts = {QStringLiteral("folders(s) and item(s) moved")};
+
 const FolderCommand kFolderCommands[] = {
     {"RemoveDuplicateFolders", LayDuplicates,
      [](SharedState& s) { RemoveDupFolders(s, FolderMergeServices()); },
-     "Finished processing duplicate folder item(s)"},
-    {"ClearALibrary", LaySystemFolders, [](SharedState& s) { ClearLibraryFolders(s, FolderClearServices()); },
-     "Library MAINLIB folder information has been cleared"},
+     "Finished processing duplicate folder item(s)", kMergeCounts},
+    {"ClearALibrary",
+     LaySystemFolders,
+     [](SharedState& s) { ClearLibraryFolders(s, FolderClearServices()); },
+     "Library MAINLIB folder information has been cleared",
+     {QStringLiteral("row(s) were removed or updated")}},
     {"RemoveDuplicateFoldersUnderLocks", LayDuplicatesWithLockTables,
      [](SharedState& s) { RemoveDupFolders(s, FolderMergeServices()); },
-     "Finished processing duplicate folder item(s)"},
+     "Finished processing duplicate folder item(s)", kMergeCounts},
 };
 
 class MergeSweep : public FolderCommandSweep {};

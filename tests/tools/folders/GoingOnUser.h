@@ -1,5 +1,5 @@
 #pragma once
-// A user of the folder commands who goes on wherever asked and does not sort after merging; the boxes
+// A user of the folder commands who goes on wherever asked, sorting after merging too; the boxes
 // shown are kept as they were written.
 #include <QStringList>
 
@@ -12,7 +12,7 @@ class GoingOnUser : public BoxesOnlyDialogs {
   BoxAnswer MessageBox(const MessageBoxRequest& request) override {
     boxes << request.text;
     if (request.buttons == BoxButtons::Ok || request.buttons == BoxButtons::OkCancel) return BoxAnswer::Ok;
-    return request.text.contains(QLatin1String("sort the folders")) ? BoxAnswer::No : BoxAnswer::Yes;
+    return BoxAnswer::Yes;
   }
   QStringList boxes;
 };

@@ -130,8 +130,6 @@ TEST_P(ClientWorkspaceBuilder, EveryUserGetsOneWorkspaceAndASecondRunCreatesNoth
   JsmithWorkspace();
   // JSMITH's workspace lost its NAME row but kept its description.
   Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.REGISTRY WHERE SYSTEM_ID = 1101"));
-  Row(kMainLib, 1103, QStringLiteral("REGISTRY"), 1100, QStringLiteral("DESCRIPTION"),
-      QStringLiteral("My Matters-MAINLIB"), QStringLiteral("String"));
   // ALEE has a row of her own that is no control record; MJONES has none at all.
   Row(kMainLib, 1300, QStringLiteral("USER"), kAlee, QStringLiteral("SETTINGS"), QStringLiteral("x"),
       QStringLiteral("SubTree"));
@@ -440,6 +438,8 @@ TEST_P(ClientWorkspaceBuilder, AnItemRebuiltByAStoppedRunIsFinishedByTheNext) {
     Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.REGISTRY"));
     Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING"));
     JsmithWorkspace();
+    // A workspace that lost its description and date, which the first run writes back.
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.REGISTRY WHERE SYSTEM_ID IN (1105, 1106)"));
     Item(kMainLib, 1100, 1200, QStringLiteral("Zebra"), QStringLiteral("90"));
     Row(kMainLib, 2000, QStringLiteral("REGISTRY"), 1100, QStringLiteral("WMLease review "),
         QStringLiteral("Lease review [1234.0001] archive"), QStringLiteral("SubTree"));

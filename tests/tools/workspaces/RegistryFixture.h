@@ -3,6 +3,7 @@
 // three ways a library keeps REGISTRY.DATA: a long text on SQL Server (compared with LIKE), a
 // character column on SQL Server (compared with "="), and Oracle. Rows are read back as text so a
 // test can show exactly which rows a tool took or changed.
+#include <QDate>
 #include <QMap>
 #include <QSet>
 #include <tuple>
@@ -57,7 +58,8 @@ class RegistryFixture : public FolderFixture {
              .arg(owner)
              .arg(quoted(name), quoted(data), dataType));
   }
-  // JSMITH's control record `control` and workspace node `node` named `workspace`.
+  // JSMITH's control record `control` and workspace node `node` named `workspace`, with its name,
+  // description and date.
   void Workspace(const QString& library, int control, int node, const QString& workspace) {
     if (Scalar(library,
                QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE SYSTEM_ID = %1").arg(control)) ==
@@ -70,6 +72,10 @@ class RegistryFixture : public FolderFixture {
         QStringLiteral("String"));
     Row(library, node + 2, QStringLiteral("REGISTRY"), node, QStringLiteral("WS-") + workspace.left(13),
         workspace, QStringLiteral("String"));
+    Row(library, node + 5, QStringLiteral("REGISTRY"), node, QStringLiteral("DESCRIPTION"),
+        workspace + u'-' + library, QStringLiteral("String"));
+    Row(library, node + 6, QStringLiteral("REGISTRY"), node, QStringLiteral("DATE"),
+        QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("String"));
   }
   // An item node `node` with its seven properties at node + 1 .. node + 7.
   void Item(const QString& library, int workspaceNode, int node, const QString& name, const QString& linkId,

@@ -136,14 +136,17 @@ struct WorkspaceCommand {
   std::function<void(SharedState&)> Run;
   QRegularExpression Success;  // the closing box of a successful run
   bool BareItems;              // JSMITH's workspace holds items without properties
+  QStringList Counted;         // the work its closing box counts, each count's text after its number
 };
 
 const WorkspaceCommand kCommands[] = {
     {"ClientWorkspaceBuilder", [](SharedState& s) { MorvelWSCleanup(s); },
      QRegularExpression(QStringLiteral("^Finished cleaning up 1 libraries")), true},
-    {"RemoveDuplicateWorkspaces", [](SharedState& s) { MNRemoveDupWorkspaces_Click(s); },
+    {"RemoveDuplicateWorkspaces",
+     [](SharedState& s) { MNRemoveDupWorkspaces_Click(s); },
      QRegularExpression(QStringLiteral("^\\d+ duplicated workspace\\(s\\) removed from library MAINLIB$")),
-     false},
+     false,
+     {QStringLiteral("duplicated workspace(s) removed")}},
 };
 
 struct SweepCase {
@@ -158,9 +161,9 @@ class WorkspaceCommandSweep : public RegistryFixture, public ::testing::WithPara
     StartMode(GetParam().Db == Engine::Oracle ? RegistryMode::Oracle : RegistryMode::SqlServerLike);
   }
 
-  // In MAINLIB: JSMITH's workspace lost its NAME row and holds three items linking folder 520 and
-  // two linking folder 90, and for the builder two items without properties (one folder "Lease review
-  // [1234.0001]" fits, none fits "Ghost"); MJONES has no registry row, ALEE only one that is no
+  // In MAINLIB: JSMITH's workspace (for the builder: one that lost its NAME row) holds three items linking
+  // folder 520 and two linking folder 90, and for the builder two items without properties (one folder "Lease
+  // review [1234.0001]" fits, none fits "Ghost"); MJONES has no registry row, ALEE only one that is no
   // control record, TBROWN may not log on; the rows of a lost item of matter folder 510 (written by
   // MJONES, typed by ALEE) are left over.
   void Lay(bool bareItems) {
@@ -170,7 +173,7 @@ class WorkspaceCommandSweep : public RegistryFixture, public ::testing::WithPara
     Exec(kMainLib,
          QStringLiteral("UPDATE DOCSADM.PEOPLE SET ALLOW_LOGIN = 'N' WHERE SYSTEM_ID = %1").arg(kTbrown));
     Workspace(kMainLib, 1000, 1100, kMyMatters);
-    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.REGISTRY WHERE SYSTEM_ID = 1101"));
+    if (bareItems) Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.REGISTRY WHERE SYSTEM_ID = 1101"));
     Item(kMainLib, 1100, 1200, QStringLiteral("Zebra"), QStringLiteral("90"));
     Item(kMainLib, 1100, 1250, QStringLiteral("Zebra"), QStringLiteral("90"));
     for (int node : {1300, 1400, 1500})
@@ -251,6 +254,7 @@ class WorkspaceCommandSweep : public RegistryFixture, public ::testing::WithPara
         const SweptRun last = RunCommand(command, folder, 0, false);
         if (last.State != expected.State) faults << CountedDifferences(expected.State, last.State);
         if (!last.Reported) faults << QStringLiteral("the rerun ended with: ") + last.LastBox;
+        faults << TallyFaults(command.Counted, first.LastBox, expected.LastBox, faulty.LastBox, last.LastBox);
         if (last.State != expected.State || !last.Reported || !last.Breaches.isEmpty()) ++unfinished;
         for (const QString& breach : faulty.Breaches)
           if (!laid.contains(breach)) faults << breach;

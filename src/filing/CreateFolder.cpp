@@ -1,6 +1,6 @@
 #include "filing/CreateFolder.h"
 
-#include <QDateTime>
+#include <QElapsedTimer>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -15,11 +15,11 @@
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
+#include "common/sql/FolderCreationLock.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "filing/AddFolderItem.h"
 #include "filing/FilingSteps.h"
-#include "common/sql/FolderCreationLock.h"
 #include "filing/FolderLookup.h"
 #include "filing/HalfMadeFolder.h"
 #include "filing/ItemRights.h"
@@ -464,7 +464,7 @@ class FolderCreation {
             .arg(parent_)
             .arg(parentLibrary_));
     WriteLog(state_, DashLine());
-    const QDateTime start = state_.Now();
+    const QElapsedTimer start = StartTiming();
     // The parent was found to be a folder profile on the way here (the filing still reads its
     // FOLDER row); the filing tells back whether it cleared the new folder's activity rows.
     using KnownFolder = SharedState::PipelineState::KnownFolder;
@@ -475,7 +475,7 @@ class FolderCreation {
     activityCleared_ = filed && state_.Pipeline.ActivityCleared == KnownFolder{folderLibrary_, result_};
     state_.Pipeline.ConfirmedParent = {};
     state_.Pipeline.ActivityCleared = {};
-    state_.Run.FilingSeconds += RoundHalfEven(SecondsSince(state_, start));
+    state_.Run.FilingSeconds += RoundHalfEven(SecondsSince(start));
     const double read = state_.Ui ? Val(state_.Ui->Text(QStringLiteral("LabelRead"))) : 0;
     if (read != 0)
       SetTimerCaption(state_, FormatUpToTwoDecimals(state_.Run.FilingSeconds / read) +

@@ -1,6 +1,7 @@
 #include "setup/LibraryRemoval.h"
 
 #include <exception>
+#include <optional>
 
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
@@ -47,8 +48,11 @@ bool DropTable(SharedState& state, const QString& table, const QString& library)
   return RunAccepted(state, DeleteTableRowStatement(table)) && columns;
 }
 
-// The set-up's index on ACTIVITYLOG goes with the system: the table is the platform's.
+// The set-up's index on ACTIVITYLOG goes with the system: the table is the platform's. Looked for
+// first, as a library set up before the index existed has none to drop.
 bool DropActivityIndex(SharedState& state) {
+  const std::optional<bool> present = IndexPresent(state, ActivityIndexName());
+  if (present != true) return present == false;
   Drop(state,
        DropIndexStatement(QStringLiteral("ACTIVITYLOG"), ActivityIndexName(), state.Library.DatabaseEngine));
   return IndexPresent(state, ActivityIndexName()) == false;

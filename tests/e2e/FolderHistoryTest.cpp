@@ -26,7 +26,7 @@ namespace {
 using dmsim::Engine;
 
 const QString kLibrary = QStringLiteral("MAINLIB");
-constexpr int kHistory = 3000;  // records of earlier adds on each folder
+constexpr int kHistory = 500;  // records of earlier adds on each folder, by each user
 
 class FolderHistory : public ::testing::TestWithParam<Engine> {
  protected:

@@ -41,7 +41,12 @@ inline QDateTime StoredWallClock(QStringView text, int* length = nullptr) {
   constexpr int kMomentLength = 19;
   if (length) *length = 0;
   if (text.size() < kDayLength || !SeparatorsAt(text, {{4, u'-'}, {7, u'-'}})) return {};
-  const QDate day(FixedDigits(text, 0, 4), FixedDigits(text, 5, 2), FixedDigits(text, 8, 2));
+  const int year = FixedDigits(text, 0, 4);
+  const int month = FixedDigits(text, 5, 2);
+  const int dayOfMonth = FixedDigits(text, 8, 2);
+  // Qt counts years before the first too: a year that is no number must not read as one of those.
+  if (year < 0 || month < 0 || dayOfMonth < 0) return {};
+  const QDate day(year, month, dayOfMonth);
   if (!day.isValid()) return {};
   if (text.size() >= kMomentLength && SeparatorsAt(text, {{10, u' '}, {13, u':'}, {16, u':'}})) {
     const QTime time(FixedDigits(text, 11, 2), FixedDigits(text, 14, 2), FixedDigits(text, 17, 2));

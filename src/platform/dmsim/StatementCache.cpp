@@ -100,11 +100,9 @@ StatementPlan StatementCache::Plan(LibraryDatabase& db, const QString& statement
   if (!known) {
     plan = Single(statement, db.Dialect());
     known = &shapes_.Insert(shape->Text, Learn(db, *shape, *plan.Translation));
-    KeepForMask(*known);
-    if (!known->Translation) return plan;
   }
   KeepForMask(*known);
-  if (!known->Translation) return Single(statement, db.Dialect());
+  if (!known->Translation) return plan.Translation ? plan : Single(statement, db.Dialect());
   plan.Translation = known->Translation;
   plan.template_ = known->Template;
   plan.Binds.reserve(shape->Literals.size());

@@ -32,9 +32,13 @@ class FolderHistory : public ::testing::TestWithParam<Engine> {
  protected:
   QString Session() const { return dir.path() + QStringLiteral("/library/session.ini"); }
 
+  // A command of the simulator's tool on the test's session (init makes it).
   int Tool(const QStringList& arguments) {
     QProcess tool;
-    tool.start(QStringLiteral(DMSIM_TOOL), arguments + QStringList{QStringLiteral("--session"), Session()});
+    tool.start(QStringLiteral(DMSIM_TOOL),
+               arguments.first() == QLatin1String("init")
+                   ? arguments
+                   : arguments + QStringList{QStringLiteral("--session"), Session()});
     if (!tool.waitForFinished(120000)) return -1;
     EXPECT_EQ(tool.exitCode(), 0)
         << QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError()).toStdString();

@@ -8,19 +8,27 @@
 //   from the simulator's statement log; the stage is told by the calls between the run loop, the
 //   pipeline and the folder stages and by what the pipeline shows in the window; beside it, the
 //   statements a document's pipeline sent again with exactly the same text;
-// - the floor: every SQLite statement the same run made, captured on the library's connection and
-//   replayed straight into a copy of the library as it was before the run, each text prepared once;
-//   the ratio is program time (of a timed batch, run without the log and the capture) / replay time,
-//   both by the thread's CPU time, taken in pairs (batch, replay, batch, replay, ...) so that the
-//   two sides of a ratio see the machine alike: the median of the pairs' ratios and their spread;
-// - flat cost: CPU time per document filed into a folder already holding 10,000 items against one
-//   holding 10, each document going first, in the middle or last in the folder's name order,
-//   batches of the two folders taken in turns: the median of the pairs' ratios and their spread;
+// - the floor: the statements the library's engine (SQLite) was given in the timed batch itself,
+//   with the literals they were bound with, run again into a copy of the library as it was before
+//   the batch, each distinct text prepared and the copy's pages read before the timing starts (the
+//   simulator keeps its prepared shapes and a warm cache too); the ratio is program time / floor
+//   time, both by the thread's CPU time, taken in pairs: the median of the pairs' ratios and their
+//   spread; beside it, the shares of one batch's CPU time: the simulator's statements beyond
+//   SQLite's work (metered in the simulator), SQLite's (the floor) and the program's own code;
+// - flat cost: CPU time per document filed into a folder already holding 10,000 items (100,000 in
+//   the long run), each with the rows a real filing leaves (trustees, activity, the folder's record
+//   of its add), against one holding 10, each document going first, in the middle or last in the
+//   folder's name order, batches of the two folders taken in turns: the median of the pairs' ratios
+//   and their spread;
+// - scale: CPU time per document filed into a library grown by SQL (with those rows) to 10,000
+//   documents, and in the long run to 100,000, 300,000 and 1,000,000, against a fresh library at the
+//   same moment, batches taken in turns, with the heap in use at each size;
 // - resident size after 1,000 documents and after the memory run's last document.
 // Usage: FilingBench [--memory-documents N] [--statements] [--roads]: the memory run files 2,000
 // documents unless told otherwise (100,000 take about half an hour on this machine); --statements
 // prints the statements of one document of each rule and the texts repeated within a document;
-// --roads measures the three rules only, without the flat cost and the memory.
+// --roads measures the three rules only, without the flat cost, the scale and the memory.
+// FILING_BENCH_LONG=1 asks for the long run.
 #if __has_include(<malloc.h>)
 #include <malloc.h>
 #endif
@@ -250,51 +258,61 @@ class MarkingPipeline : public DocumentPipeline {
   StageMarks& marks_;
 };
 
-// Every top-level SQLite statement run on a connection, as run (parameters in place).
-class StatementCapture {
+using RunRecords = std::vector<dmsim::LibraryDatabase::RunRecord>;
+
+// The floor of a batch: the statements the library's engine was given while the batch ran, with
+// the literals they were bound with, run again straight into a copy of the library as it was before
+// the batch. As the simulator keeps its prepared shapes and its cache, each distinct text is
+// prepared once and the copy's pages are read before the timing starts.
+class Floor {
  public:
-  void Start(sqlite3* db) {
-    texts.clear();
-    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &StatementCapture::Traced, this);
-    db_ = db;
+  Floor(const dmsim::LibraryConfig& config, const RunRecords& records) {
+    QString error;
+    replica_ = dmsim::LibraryDatabase::Open(config, nullptr, &error);
+    if (!replica_) {
+      problem = error.isEmpty() ? QStringLiteral("the copy of the library did not open") : error;
+      return;
+    }
+    sqlite3* db = replica_->Handle();
+    sqlite3_exec(db, QStringLiteral("PRAGMA \"%1\".quick_check").arg(replica_->Owner()).toUtf8().constData(),
+                 nullptr, nullptr, nullptr);
+    std::unordered_map<QString, sqlite3_stmt*> shapes;
+    for (const auto& record : records) {
+      sqlite3_stmt*& statement = shapes[record.Sql];
+      if (!statement &&
+          sqlite3_prepare_v2(db, record.Sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) {
+        problem = QString::fromUtf8(sqlite3_errmsg(db)) + QStringLiteral(": ") + record.Sql;
+        return;
+      }
+      steps_.push_back({statement, &record.Binds});
+    }
+    for (const auto& [text, statement] : shapes) prepared_.push_back(statement);
   }
-  void Stop() {
-    if (db_) sqlite3_trace_v2(db_, 0, nullptr, nullptr);
-    db_ = nullptr;
+  ~Floor() {
+    for (sqlite3_stmt* statement : prepared_) sqlite3_finalize(statement);
   }
-  std::vector<std::string> texts;
+  Floor(const Floor&) = delete;
+  Floor& operator=(const Floor&) = delete;
+
+  // The batch's statements run again, their rows stepped through.
+  void Run() {
+    for (const auto& [statement, binds] : steps_) {
+      for (size_t i = 0; i < binds->size(); ++i)
+        dmsim::BindParameter(statement, static_cast<int>(i) + 1, (*binds)[i]);
+      while (sqlite3_step(statement) == SQLITE_ROW) {
+      }
+      sqlite3_reset(statement);
+      sqlite3_clear_bindings(statement);
+    }
+  }
+
+  QString problem;
 
  private:
-  static int Traced(unsigned, void* self, void* statement, void* text) {
-    const char* sql = static_cast<const char*>(text);
-    if (sql && sql[0] == '-' && sql[1] == '-') return 0;  // a trigger's statement
-    char* expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
-    if (expanded) static_cast<StatementCapture*>(self)->texts.emplace_back(expanded);
-    sqlite3_free(expanded);
-    return 0;
-  }
-  sqlite3* db_ = nullptr;
+  std::unique_ptr<dmsim::LibraryDatabase> replica_;
+  std::vector<sqlite3_stmt*> prepared_;
+  std::vector<std::pair<sqlite3_stmt*, const std::vector<QVariant>*>> steps_;
 };
-
-// Runs the captured statements on `db`, each distinct text prepared once; false when a statement
-// failed.
-bool Replay(sqlite3* db, const std::vector<std::string>& texts, QString* failure) {
-  std::unordered_map<std::string, sqlite3_stmt*> prepared;
-  bool ok = true;
-  for (const std::string& text : texts) {
-    sqlite3_stmt*& statement = prepared[text];
-    if (!statement && sqlite3_prepare_v2(db, text.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-      *failure = QString::fromUtf8(sqlite3_errmsg(db)) + QStringLiteral(": ") + QString::fromStdString(text);
-      ok = false;
-      break;
-    }
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-    }
-    sqlite3_reset(statement);
-  }
-  for (auto& [text, statement] : prepared) sqlite3_finalize(statement);
-  return ok;
-}
 
 // A library set up for the system, its rules loaded, and the run as "/G" starts it.
 class Road : public bench::BenchLibrary {
@@ -323,6 +341,35 @@ class Road : public bench::BenchLibrary {
     return Time([&] { run->Button_Go_Click(); });
   }
 
+  // One batch, its library copied first (not timed) and the statements its engine was given
+  // recorded; with `meter`, the CPU time spent in the simulator's statements is added up there.
+  struct FloorPair {
+    Timing program, floor;
+    size_t statements = 0;
+    QString problem;
+  };
+  FloorPair FileAgainstFloor(int documents, double* meter = nullptr) {
+    FloorPair pair;
+    const QString copy = dir.path() + QStringLiteral("/floor.sqlite");
+    QFile::remove(copy);
+    RunRecords records;
+    pair.program = File(documents, [&] {
+      const auto snapshot = db->Run(QStringLiteral("VACUUM \"%1\" INTO '%2'").arg(Owner(), copy));
+      if (!snapshot.Ok) pair.problem = snapshot.Message;
+      db->SetRecording(&records);
+      db->SetCpuMeter(meter);
+    });
+    db->SetRecording(nullptr);
+    db->SetCpuMeter(nullptr);
+    pair.statements = records.size();
+    dmsim::LibraryConfig config = db->Config();
+    config.File = copy;
+    Floor floor(config, records);
+    if (!floor.problem.isEmpty()) pair.problem = floor.problem;
+    if (pair.problem.isEmpty()) pair.floor = Time([&] { floor.Run(); });
+    return pair;
+  }
+
   QString Scalar(const QString& sql) {
     const auto result = db->Run(sql);
     return result.Ok && !result.Rows.empty() ? result.Rows[0][0].toString() : QString();
@@ -346,13 +393,17 @@ struct RoadFigures {
   double repeatsPerDocument = 0;
   std::map<QString, int> repeated;
   double sqlitePerDocument = 0;
-  Ratio replayRatio;
+  Ratio floorRatio;
+  // Of one metered batch's CPU time: the simulator's statements beyond SQLite's own work (their
+  // translation, their rows), and SQLite's work as the floor measures it.
+  double simulatorShare = 0, engineShare = 0;
   QString problem;
 };
 
 bool printStatements = false;
 
-// Warm-up, a counted batch captured, then timed batches and replays of the captured batch in turns.
+// Warm-up, a counted batch (the statement log on), then pairs of a timed batch and its floor, and
+// one metered batch for the shares of the run.
 RoadFigures MeasureRoad(const std::function<void(RuleRecord&)>& adjustRule = {}) {
   RoadFigures figures;
   Road road(adjustRule);
@@ -362,17 +413,11 @@ RoadFigures MeasureRoad(const std::function<void(RuleRecord&)>& adjustRule = {})
   }
   road.File(kWarmUpDocuments);
 
-  // The counted batch starts from a copy of the library, for the replay.
-  const QString copy = road.dir.path() + QStringLiteral("/before.sqlite");
-  StatementCapture capture;
   road.sim->Hooks().LogStatements = true;
   road.marks.Clear();
-  road.File(kMeasuredDocuments, [&] {
-    const auto snapshot = road.db->Run(QStringLiteral("VACUUM \"%1\" INTO '%2'").arg(road.Owner(), copy));
-    if (!snapshot.Ok) figures.problem = snapshot.Message;
-    capture.Start(road.db->Handle());
-  });
-  capture.Stop();
+  RunRecords counted;
+  road.File(kMeasuredDocuments, [&] { road.db->SetRecording(&counted); });
+  road.db->SetRecording(nullptr);
   road.sim->Hooks().LogStatements = false;
   const auto counts = road.marks.Counts();
   for (size_t s = 0; s < counts.size(); ++s) {
@@ -380,38 +425,31 @@ RoadFigures MeasureRoad(const std::function<void(RuleRecord&)>& adjustRule = {})
     figures.statementsPerDocument += figures.perDocument[s];
   }
   figures.repeatsPerDocument = double(road.marks.Repeats(&figures.repeated)) / kMeasuredDocuments;
-  figures.sqlitePerDocument = double(capture.texts.size()) / kMeasuredDocuments;
+  figures.sqlitePerDocument = double(counted.size()) / kMeasuredDocuments;
   if (printStatements) road.marks.PrintOneDocument();
   road.marks.Clear();
 
-  // The program's time is a timed batch's, run without the capture and the statement log; each
-  // replay runs on its own copy of the library as it was before the counted batch.
+  // The program's time is a timed batch's, without the statement log; its floor is that very batch's
+  // statements.
   std::vector<double> ratios, walls;
   for (int t = 0; t < kPairs; ++t) {
-    const Timing program = road.File(kMeasuredDocuments);
-    dmsim::LibraryConfig config = road.db->Config();
-    config.File = road.dir.path() + QStringLiteral("/replay%1.sqlite").arg(t);
-    QString error;
-    auto replica =
-        QFile::copy(copy, config.File) ? dmsim::LibraryDatabase::Open(config, nullptr, &error) : nullptr;
-    if (!replica) {
-      figures.problem = error.isEmpty() ? QStringLiteral("the library could not be copied") : error;
+    const Road::FloorPair pair = road.FileAgainstFloor(kMeasuredDocuments);
+    if (!pair.problem.isEmpty()) {
+      figures.problem = pair.problem;
       return figures;
     }
-    bool replayed = true;
-    const Timing replay = Time([&] { replayed = Replay(replica->Handle(), capture.texts, &error); });
-    if (!replayed) {
-      figures.problem = error;
-      return figures;
-    }
-    replica.reset();
-    QFile::remove(config.File);
-    ratios.push_back(program.cpu / replay.cpu);
-    walls.push_back(program.wall);
+    ratios.push_back(pair.program.cpu / pair.floor.cpu);
+    walls.push_back(pair.program.wall);
+  }
+  double simulator = 0;
+  const Road::FloorPair metered = road.FileAgainstFloor(kMeasuredDocuments, &simulator);
+  if (metered.program.cpu > 0) {
+    figures.simulatorShare = (simulator - metered.floor.cpu) / metered.program.cpu;
+    figures.engineShare = metered.floor.cpu / metered.program.cpu;
   }
   if (road.Waiting() != 0) figures.problem = QStringLiteral("documents left in the queue");
   figures.documentsPerSecond = kMeasuredDocuments / Median(walls);
-  figures.replayRatio = RatioOf(ratios);
+  figures.floorRatio = RatioOf(ratios);
   return figures;
 }
 
@@ -469,6 +507,7 @@ class FlatFolder {
             .arg(items)
             .arg(head));
     road.Exec(QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET ISFIRST = 'N' WHERE SYSTEM_ID = %1").arg(head));
+    if (!road.AddFilingRows(items, 4000000, folder_.toInt())) problem = QStringLiteral("the fillers' rows");
     road.Exec(QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING WHERE SID >= 4000000"));
   }
 
@@ -540,6 +579,117 @@ FlatFigures MeasureFlatCost(int items, Place place) {
   return figures;
 }
 
+double EngineMegabytes();
+double HeapInUseMegabytes();
+
+// A library grown by SQL: each step puts a block of documents into every folder the road files into,
+// ahead of the folder's items in name order, each with the rows real use leaves; the folders' own
+// history grows with them, as it does in a library filed for years.
+class GrownLibrary {
+ public:
+  explicit GrownLibrary(Road& road) : road_(road) {
+    for (const QString& folder :
+         Column(QStringLiteral("SELECT DISTINCT PARENT FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE <> 'F'")))
+      folders_.push_back(folder.toInt());
+  }
+
+  int Documents() { return road_.Scalar(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE")).toInt(); }
+
+  // Grows the library to about `documents` documents; false when a statement failed.
+  bool GrowTo(int documents) {
+    const int add = documents - Documents();
+    if (add <= 0 || folders_.empty()) return true;
+    const int each = std::max(1, add / static_cast<int>(folders_.size()));
+    ++step_;
+    for (int folder : folders_) {
+      const QString head = road_.Scalar(
+          QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1 AND ISFIRST = 'Y'")
+              .arg(folder));
+      const int first = next_;
+      next_ += each;
+      const bool made =
+          road_.ExecNumbered(each,
+                             QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, "
+                                            "APPLICATION, ITEM_TYPE, STATUS) SELECT %1 + v, %1 + v, "
+                                            "printf('0 %07d %07d', %2, v), 1, 'D', 0 FROM n")
+                                 .arg(first)
+                                 .arg(9999999 - step_)) &&
+          road_.ExecNumbered(
+              each,
+              QStringLiteral("INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, "
+                             "LIBRARY, DISPLAYNAME, NODE_TYPE, \"NEXT\", ISFIRST, STATUS) SELECT %1 + v, %2, "
+                             "F.PARENT_LIBRARY, %1 + v, F.LIBRARY, printf('0 %07d %07d', %3, v), 'D', CASE "
+                             "WHEN v = %4 THEN %5 ELSE %1 + v + 1 END, CASE WHEN v = 1 THEN 'Y' ELSE 'N' "
+                             "END, 0 FROM n, DOCSADM.FOLDER_ITEM F WHERE F.SYSTEM_ID = %5")
+                  .arg(first)
+                  .arg(folder)
+                  .arg(9999999 - step_)
+                  .arg(each)
+                  .arg(head)) &&
+          road_.Exec(QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET ISFIRST = 'N' WHERE SYSTEM_ID = %1")
+                         .arg(head)) &&
+          road_.AddFilingRows(each, first, folder);
+      if (!made) return false;
+    }
+    return road_.Exec(QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING WHERE SID > %1").arg(kFirstGrown));
+  }
+
+ private:
+  QStringList Column(const QString& sql) {
+    QStringList values;
+    for (const auto& row : road_.db->Run(sql).Rows) values << row[0].toString();
+    return values;
+  }
+
+  static constexpr int kFirstGrown = 10000000;
+  Road& road_;
+  std::vector<int> folders_;
+  int next_ = kFirstGrown;
+  int step_ = 0;
+};
+
+struct ScaleStep {
+  int documents = 0;
+  double freshMs = 0, grownMs = 0;  // median CPU time per document
+  Ratio ratio;
+  double heapMb = 0;  // heap in use without the engine, after the step
+};
+
+// Batches filed into the grown library and into a fresh one in turns, at each size of `sizes`.
+std::vector<ScaleStep> MeasureScale(const std::vector<int>& sizes, QString* problem) {
+  std::vector<ScaleStep> steps;
+  Road fresh, grown;
+  if (!fresh.Ready() || !grown.Ready()) {
+    *problem = QStringLiteral("the library was not set up");
+    return steps;
+  }
+  fresh.File(kWarmUpDocuments);
+  grown.File(kWarmUpDocuments);
+  GrownLibrary library(grown);
+  for (int size : sizes) {
+    if (!library.GrowTo(size)) {
+      *problem = QStringLiteral("the library could not be grown to %L1 documents").arg(size);
+      return steps;
+    }
+    ScaleStep step;
+    step.documents = library.Documents();
+    std::vector<double> ratios, freshes, growns;
+    for (int t = 0; t < kPairs; ++t) {
+      const Timing f = fresh.File(kFlatDocuments), g = grown.File(kFlatDocuments);
+      freshes.push_back(f.cpu / kFlatDocuments);
+      growns.push_back(g.cpu / kFlatDocuments);
+      ratios.push_back(g.cpu / f.cpu);
+    }
+    step.freshMs = Median(freshes) * 1000;
+    step.grownMs = Median(growns) * 1000;
+    step.ratio = RatioOf(ratios);
+    step.heapMb = HeapInUseMegabytes() - EngineMegabytes();
+    steps.push_back(step);
+  }
+  if (fresh.Waiting() != 0 || grown.Waiting() != 0) *problem = QStringLiteral("documents left in the queue");
+  return steps;
+}
+
 // Resident size, and the part of it SQLite holds, after 1,000 documents and after `documents`
 // documents, filed in batches of 1,000. SQLite's part is the simulated library's engine (its page
 // cache, bounded by the cache size, and its prepared statements): on a real library that memory is
@@ -603,7 +753,13 @@ void PrintRoad(const char* name, const RoadFigures& f) {
     Print(QStringLiteral("    %1").arg(QLatin1String(kStageNames[s])).toUtf8().constData(),
           QString::number(f.perDocument[s], 'f', 2));
   Print("  SQLite statements per document (all, replayed)", QString::number(f.sqlitePerDocument, 'f', 2));
-  Print("  program CPU time / replay CPU time (median, spread)", f.replayRatio.Text());
+  Print("  program CPU time / floor CPU time (median, spread)", f.floorRatio.Text());
+  Print("  of a batch's CPU time: the simulator beyond SQLite",
+        QStringLiteral("%1%").arg(f.simulatorShare * 100, 0, 'f', 1));
+  Print("                         SQLite (the floor)",
+        QStringLiteral("%1%").arg(f.engineShare * 100, 0, 'f', 1));
+  Print("                         the program's own code",
+        QStringLiteral("%1%").arg((1 - f.simulatorShare - f.engineShare) * 100, 0, 'f', 1));
 }
 
 }  // namespace
@@ -617,6 +773,9 @@ int main(int argc, char** argv) {
   const int at = arguments.indexOf(QStringLiteral("--memory-documents"));
   if (at > 0 && at + 1 < arguments.size()) memoryDocuments = std::max(1000, arguments[at + 1].toInt());
   printStatements = arguments.contains(QStringLiteral("--statements"));
+  // The long run: the flat cost at 100,000 items and the library grown to 1,000,000 documents.
+  const bool longRun = qEnvironmentVariableIntValue("FILING_BENCH_LONG") != 0;
+  const int flatItems = longRun ? 100000 : 10000;
   const bool roadsOnly = arguments.contains(QStringLiteral("--roads"));
 
   // First, so that the other measurements' statement logs do not weigh on the resident size.
@@ -636,17 +795,37 @@ int main(int argc, char** argv) {
   }
 
   std::printf(
-      "\nFlat cost (default rule, %d pairs of batches of %d documents into one folder, thread CPU time)\n",
+      "\nFlat cost (default rule, %d pairs of batches of %d documents into one folder, thread CPU time; "
+      "every item with the rows a filing leaves)\n",
       kPairs, kFlatDocuments);
   for (const auto& [place, name] :
        {std::pair{Place::First, "first"}, {Place::Middle, "in the middle"}, {Place::Last, "last"}}) {
-    const FlatFigures flat = MeasureFlatCost(10000, place);
+    const FlatFigures flat = MeasureFlatCost(flatItems, place);
     std::printf("  each document placed %s\n", name);
     if (!flat.problem.isEmpty()) Print("    PROBLEM", flat.problem);
     Print("    CPU ms per document, folder of 10 items", QString::number(flat.smallMs, 'f', 3));
-    Print("    CPU ms per document, folder of 10,000 items", QString::number(flat.largeMs, 'f', 3));
-    Print("    10,000 / 10 (median of pairs, spread)", flat.ratio.Text());
+    Print(QStringLiteral("    CPU ms per document, folder of %L1 items").arg(flatItems).toUtf8().constData(),
+          QString::number(flat.largeMs, 'f', 3));
+    Print(QStringLiteral("    %L1 / 10 (median of pairs, spread)").arg(flatItems).toUtf8().constData(),
+          flat.ratio.Text());
   }
+
+  const std::vector<int> sizes =
+      longRun ? std::vector<int>{10000, 100000, 300000, 1000000} : std::vector<int>{10000};
+  std::printf(
+      "\nScale (default rule, a library grown by SQL against a fresh one, %d pairs of batches of %d "
+      "documents at each size, thread CPU time%s)\n",
+      kPairs, kFlatDocuments, longRun ? "" : "; FILING_BENCH_LONG=1 grows it to 1,000,000");
+  QString scaleProblem;
+  for (const ScaleStep& step : MeasureScale(sizes, &scaleProblem)) {
+    std::printf("  library of %s documents\n",
+                QStringLiteral("%L1").arg(step.documents).toUtf8().constData());
+    Print("    CPU ms per document, fresh library", QString::number(step.freshMs, 'f', 3));
+    Print("    CPU ms per document, grown library", QString::number(step.grownMs, 'f', 3));
+    Print("    grown / fresh (median of pairs, spread)", step.ratio.Text());
+    Print("    heap in use without the engine, MB", QString::number(step.heapMb, 'f', 2));
+  }
+  if (!scaleProblem.isEmpty()) Print("  PROBLEM", scaleProblem);
 
   std::printf("\nMemory (default rule, batches of 1,000, measured first)\n");
   if (!memoryProblem.isEmpty()) Print("  PROBLEM", memoryProblem);

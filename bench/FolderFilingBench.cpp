@@ -1,6 +1,7 @@
 // Filing one more document into a folder that holds 10 or 100,000 items, and putting it in its place
 // in the folder's chain, first, in the middle or last: the platform's add and save, then the folder sort that
-// filing runs after every add. The library carries the system's folder-item indexes, as set-up leaves it.
+// filing runs after every add. The library carries the system's folder-item indexes, as set-up leaves it,
+// and each item the rows a real filing leaves (trustees, activity, the folder's record of its add).
 // Logging is off, as in an unattended run without "&Verbose Logging". Time per filing = 1 / items_per_second.
 #include <benchmark/benchmark.h>
 
@@ -42,6 +43,7 @@ struct Cabinet : bench::BenchLibrary {
                    "v, 0, printf('Item %07d', v * 10), 'D', CASE WHEN v = %1 THEN 0 ELSE 3000001 + v END, "
                    "CASE WHEN v = 1 THEN 'Y' ELSE 'N' END, 0 FROM n")
                    .arg(items));
+    AddFilingRows(items, 200000, kFolder);
     Exec(QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE, "
                         "STATUS) VALUES (%1, %1, '%2', 1, 'D', 0)")
              .arg(kNewDocument)

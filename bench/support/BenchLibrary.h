@@ -140,6 +140,32 @@ class BenchLibrary {
 
   QString Owner() const { return db ? db->Owner() : QString(); }
 
+  // What real use leaves beside each of the documents first + 1 to first + `count` that were put by
+  // SQL into `folder`: two trustees (the library's user and a group), the records of the document's
+  // making and of its edits by its author, and the platform's record of its add into the folder by
+  // the library's user, which stands on the folder for good.
+  bool AddFilingRows(int count, int first, int folder) {
+    const QString user = QStringLiteral("(SELECT SYSTEM_ID FROM DOCSADM.PEOPLE WHERE USER_ID = '%1')")
+                             .arg(db->Config().UserId);
+    return ExecNumbered(count,
+                        QStringLiteral("INSERT INTO DOCSADM.SECURITY (THING, PERSONORGROUP, ACCESSRIGHTS) "
+                                       "SELECT %1 + v, %2, 255 FROM n UNION ALL SELECT %1 + v, "
+                                       "(SELECT MIN(SYSTEM_ID) FROM DOCSADM.GROUPS), 63 FROM n")
+                            .arg(first)
+                            .arg(user)) &&
+           ExecNumbered(count,
+                        QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, "
+                                       "START_DATE, REF_LIBRARY) SELECT %1 + v, %2, T.A, '2020-01-02', 0 "
+                                       "FROM n, (SELECT 2 AS A UNION ALL SELECT 3 UNION ALL SELECT 3) T")
+                            .arg(first)
+                            .arg(user)) &&
+           ExecNumbered(count,
+                        QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, "
+                                       "START_DATE, REF_LIBRARY) SELECT %1, %2, 46, '2020-01-02', 0 FROM n")
+                            .arg(folder)
+                            .arg(user));
+  }
+
   // `count` documents added through the DM objects with random authors, types and matters (the
   // triggers of a set-up library queue them); false when the platform refused one.
   bool AddDocuments(int count, quint32 seed = 1) {

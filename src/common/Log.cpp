@@ -169,11 +169,43 @@ QString VisibleLogBlock(const QString& block) {
   return lines.join(QStringLiteral("\r\n"));
 }
 
+// A line as the log writes and remembers it: line breaks around a text end its line anyway; inside
+// it they are shown, never written.
+QString LoggedText(const QString& message) {
+  return VisibleLogText(Trim(message).trimmed());
+}
+
+bool HasLineBreak(QStringView text) {
+  return text.contains(u'\r') || text.contains(u'\n');
+}
+
+// With logging off a line without a tag is not written, only remembered for the repeat test. Most
+// lines the run reports are such lines: they are remembered as given, without the trim and the scan
+// that LoggedText makes, which the repeat test makes only when a line is written. A line with a
+// line break inside is remembered as the log would show it, so that the remembered text of a block
+// (whose line breaks are kept) is never taken for one of those.
+bool RememberedUnwritten(SharedState& state, const QString& message) {
+  if (VerboseLogging(state)) return false;
+  const auto first = std::find_if_not(message.begin(), message.end(), [](QChar c) { return c.isSpace(); });
+  if (first == message.end()) return true;
+  // Only a line that starts with one of the tags' first letters can carry a tag.
+  const char16_t letter = first->toUpper().unicode();
+  if (letter == kErrorTag[0] || letter == kWarningTag[0] || HasLineBreak(message)) return false;
+  state.Program.LastLogText = message;
+  return true;
+}
+
+// The repeat test: the remembered text may be a line remembered as given.
+bool RepeatsLastLine(const SharedState& state, const QString& text) {
+  const QString& last = state.Program.LastLogText;
+  return text == last || (!HasLineBreak(last) && text == LoggedText(last));
+}
+
 void WriteLine(SharedState& state, const QString& message, bool always, bool keepLineBreaks = false) {
-  // Line breaks around a text end its line anyway; inside it they are shown, never written.
+  if (!always && !keepLineBreaks && RememberedUnwritten(state, message)) return;
   const QString trimmed = Trim(message).trimmed();
   QString text = keepLineBreaks ? VisibleLogBlock(trimmed) : VisibleLogText(trimmed);
-  if (text.isEmpty() || text == state.Program.LastLogText) return;
+  if (text.isEmpty() || RepeatsLastLine(state, text)) return;
 
   const int tag = TagLength(text);
   if (tag == 0 && !always && !VerboseLogging(state)) {

@@ -26,6 +26,7 @@
 #include "filing/MoveMarker.h"
 #include "filing/SyncData.h"
 #include "platform/dm/DmSqlObject.h"
+#include "platform/dm/StoredDates.h"
 #include "security/AddSecurity.h"
 #include "security/ClientViews.h"
 #include "security/InheritSecurity.h"
@@ -43,12 +44,8 @@ enum class Step { Next, Exit, RefreshExit };
 QString ItemDateText(const QString& value) {
   QString text = Trim(value);
   text.replace(u'T', u' ');
-  for (const char* format : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd"}) {
-    const QDateTime moment =
-        WallClockFromText(text.left(static_cast<int>(qstrlen(format))), QLatin1String(format));
-    if (moment.isValid()) return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  }
-  return {};
+  const QDateTime moment = dm::StoredWallClock(text);
+  return moment.isValid() ? moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
 }
 
 class ItemFiling {
@@ -492,7 +489,7 @@ class ItemFiling {
     Dashed(QStringLiteral("Profile object #%1 opened in library %2")
                .arg(profile_->Number())
                .arg(ProfileLibrary()));
-    timerStart_ = state_.Now();
+    timerStart_ = StartTiming();
     if (docType_ == QLatin1String("F") && !LeaveOtherParents()) return Step::RefreshExit;
     return Step::Next;
   }
@@ -590,14 +587,14 @@ class ItemFiling {
 
   void TimeSoFar() {
     if (!timerStart_.isValid()) return;
-    const double seconds = SecondsSince(state_, timerStart_);
+    const double seconds = SecondsSince(timerStart_);
     if (seconds <= 1) return;
     WriteLog(state_, QStringLiteral(
                          "Note: The initial parent folder processing time for document #%1 was %2 second(s).")
                          .arg(docnumber_)
                          .arg(FormatWhole(seconds)));
     WriteLog(state_, EqualsLine());
-    timerStart_ = QDateTime();
+    timerStart_.invalidate();
   }
 
   Step CheckItemRights() {
@@ -771,7 +768,7 @@ class ItemFiling {
   void CommonExit() {
     WriteLog(state_, DashLine());
     if (timerStart_.isValid()) {
-      const double seconds = SecondsSince(state_, timerStart_);
+      const double seconds = SecondsSince(timerStart_);
       if (seconds > 1)
         WriteLog(
             state_,
@@ -798,7 +795,7 @@ class ItemFiling {
   ReceivingFolder receiving_;
   QString lastEditDate_;
   QString lastAccessDate_;
-  QDateTime timerStart_;
+  QElapsedTimer timerStart_;
   dm::DmProfilePtr profile_;
   std::optional<FolderChainLock> chain_;  // the receiving folder's chain, from the add to its sort
   bool result_ = false;

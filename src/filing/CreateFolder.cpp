@@ -1,6 +1,6 @@
 #include "filing/CreateFolder.h"
 
-#include <QDateTime>
+#include <QElapsedTimer>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -458,7 +458,7 @@ class FolderCreation {
             .arg(parent_)
             .arg(parentLibrary_));
     WriteLog(state_, DashLine());
-    const QDateTime start = state_.Now();
+    const QElapsedTimer start = StartTiming();
     // The parent was found to be a folder profile on the way here (the filing still reads its
     // FOLDER row); the filing tells back whether it cleared the new folder's activity rows.
     using KnownFolder = SharedState::PipelineState::KnownFolder;
@@ -469,7 +469,7 @@ class FolderCreation {
     activityCleared_ = filed && state_.Pipeline.ActivityCleared == KnownFolder{folderLibrary_, result_};
     state_.Pipeline.ConfirmedParent = {};
     state_.Pipeline.ActivityCleared = {};
-    state_.Run.FilingSeconds += RoundHalfEven(SecondsSince(state_, start));
+    state_.Run.FilingSeconds += RoundHalfEven(SecondsSince(start));
     const double read = state_.Ui ? Val(state_.Ui->Text(QStringLiteral("LabelRead"))) : 0;
     if (read != 0)
       SetTimerCaption(state_, FormatUpToTwoDecimals(state_.Run.FilingSeconds / read) +

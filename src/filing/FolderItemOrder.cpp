@@ -135,7 +135,7 @@ void SortAfterAppend(SharedState& state, FolderSort& sort) {
   SortWholeChain(state, sort);
 }
 
-void WrapUp(SharedState& state, const FolderSort& sort, const QDateTime& start) {
+void WrapUp(SharedState& state, const FolderSort& sort, const QElapsedTimer& start) {
   if (sort.Changed)
     LogWithDash(state, QStringLiteral("Finished sorting %1 item(s) for folder #%2 in library %3")
                            .arg(sort.Count)
@@ -145,7 +145,7 @@ void WrapUp(SharedState& state, const FolderSort& sort, const QDateTime& start) 
     LogWithDash(
         state,
         QStringLiteral("Folder #%1 in library %2 did not need sorting").arg(sort.Parent).arg(sort.Library));
-  const double seconds = SecondsSince(state, start);
+  const double seconds = SecondsSince(start);
   if (seconds > 1)
     LogWithDash(state,
                 QStringLiteral("Note: SortThisFolder Process took %1 second(s).").arg(FormatWhole(seconds)));
@@ -155,7 +155,7 @@ void WrapUp(SharedState& state, const FolderSort& sort, const QDateTime& start) 
 // The chain is read and written while this workstation holds it, so that no other one adds, sorts
 // or unlinks between a read and the write made on it. A chain held elsewhere for too long stays as
 // it is, whole, and is sorted by a later pass.
-bool SortHeldChain(SharedState& state, FolderSort& sort, SortScope scope, const QDateTime& start) {
+bool SortHeldChain(SharedState& state, FolderSort& sort, SortScope scope, const QElapsedTimer& start) {
   std::optional<FolderChainLock> lock;
   if (scope != SortScope::AppendedItemChainHeld) {
     lock.emplace(state, sort.Parent, sort.Library);
@@ -187,7 +187,7 @@ bool SortThisFolder(SharedState& state, int Parent, const QString& Folder_Librar
   if (Folder_Library.isEmpty() || Parent == 0) return false;
 
   NotedContext noted(state);
-  const QDateTime start = state.Now();
+  const QElapsedTimer start = StartTiming();
   FolderSort sort{Parent, Folder_Library, SortItemCount};
   bool result = false;
   try {

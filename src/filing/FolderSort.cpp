@@ -118,10 +118,10 @@ bool SortInLibrary(SharedState& state, int parent, const QString& library, int s
       state,
       QStringLiteral("Sorting %1 folder item(s) in library %2").arg(n).arg(ConnectedLibraryName(state)));
   WriteLog(state, DashLine());
-  const QDateTime start = state.Now();
+  const QElapsedTimer start = StartTiming();
   if (parent == 0) BeginLongTask(state, n);
   const int handed = SortList(state, folders, parent == 0, library, sortItemCount, scope, unsorted);
-  const double seconds = SecondsSince(state, start);
+  const double seconds = SecondsSince(start);
   if (seconds > 1) {
     WriteLog(state, QStringLiteral("Note: SortFolder Process took %1 second(s).").arg(FormatWhole(seconds)));
     WriteLog(state, DashLine());

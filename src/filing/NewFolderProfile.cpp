@@ -1,6 +1,6 @@
 #include "filing/NewFolderProfile.h"
 
-#include <QDateTime>
+#include <QElapsedTimer>
 #include <utility>
 #include <vector>
 
@@ -61,8 +61,8 @@ class FolderBuilder {
 
   bool Excluded(const QString& name) const { return InExcludeList(state_, name, ExcludeMatch::AnyCase); }
 
-  void NoteSlowStep(const QDateTime& start) {
-    const double seconds = SecondsSince(state_, start);
+  void NoteSlowStep(const QElapsedTimer& start) {
+    const double seconds = SecondsSince(start);
     if (seconds > 1)
       LogWithDash(state_, QStringLiteral("Note: Process took %1 second(s).").arg(FormatWhole(seconds)));
   }
@@ -139,7 +139,7 @@ class FolderBuilder {
     const int number = request_.SourceNumber;
     const QString& library = request_.SourceLibrary;
     if (library.isEmpty() || number == 0) return;
-    const QDateTime start = state_.Now();
+    const QElapsedTimer start = StartTiming();
     dm::DmProfilePtr source;
     if (const dm::DmLibraryPtr found = FindSessionLibrary(state_, library)) {
       WriteLog(state_,
@@ -200,7 +200,7 @@ class FolderBuilder {
                             : QStringLiteral("Processing columns for this new profile item in library ") +
                                   ProfileLibrary());
     bool announced = false;
-    start_ = state_.Now();
+    start_ = StartTiming();
     const dm::DmColumnsPtr columns = profile_->Columns();
     for (int i = 1; i <= columns->Count(); ++i) {
       const dm::DmColumnPtr column = columns->Item(i);
@@ -349,7 +349,7 @@ class FolderBuilder {
   dm::DmProfilePtr profile_;
   ColumnValues defaults_;
   ColumnValues sources_;
-  QDateTime start_;
+  QElapsedTimer start_;
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "filing/SyncData.h"
 
-#include <QDateTime>
+#include <QElapsedTimer>
 #include <optional>
 
 #include "common/Log.h"
@@ -363,7 +363,7 @@ class MetadataSync {
   }
 
   bool ColumnPass(Pass pass, const dm::DmProfilePtr& source, const dm::DmProfilePtr& target) {
-    const QDateTime start = state_.Now();
+    const QElapsedTimer start = StartTiming();
     const dm::DmColumnsPtr sourceColumns = source->Columns();
     const dm::DmColumnsPtr columns = target->Columns();
     bool changed = false;
@@ -377,7 +377,7 @@ class MetadataSync {
       if (copy.value_or(false) && CopyColumn(pass, name, column, sourceColumns)) changed = true;
     }
     WriteLog(state_, DashLine());
-    const double seconds = SecondsSince(state_, start);
+    const double seconds = SecondsSince(start);
     if (seconds > 1)
       LogWithDash(state_, QStringLiteral("Note: Process took %1 second(s).").arg(FormatWhole(seconds)));
     return !changed || SaveTarget(pass, target);

@@ -129,6 +129,7 @@ class TableProcedure {
       MakeIndex(FolderItemNameIndexStatement());
       MakeIndex(QueueLockOrderIndexStatement());
       MakeIndex(QueueRetryOrderIndexStatement());
+      MakeIndex(ActivityIndexStatement());
       if (!AddFolderLockTable(state_)) complete_ = false;
     }
     if (oracleForm) return;

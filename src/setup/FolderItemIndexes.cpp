@@ -26,12 +26,6 @@ bool RefusedOnOracle(SharedState& state) {
   return true;
 }
 
-QString DropIndexStatement(const QString& index) {
-  return QStringLiteral(
-             "if exists (select * from sysindexes where name = '%1') drop index [OWNER].FOLDER_ITEM.%1")
-      .arg(index);
-}
-
 void CreateIndexes(SharedState& state) {
   if (!SelectLibrary(state)) return;
   ShowBusy(state, true);
@@ -51,7 +45,8 @@ void CreateIndexes(SharedState& state) {
   const QStringList creates = FolderItemIndexStatements(state.Library.NextColumnName);
   const QStringList names = {QStringLiteral("FOLDER_ITEM_TREL01"), QStringLiteral("FOLDER_ITEM_TREL02")};
   for (int i = 0; i < names.size(); ++i) {
-    RunAndRelease(state, DropIndexStatement(names[i]));
+    RunAndRelease(state,
+                  DropIndexStatement(QStringLiteral("FOLDER_ITEM"), names[i], state.Library.DatabaseEngine));
     RunAndRelease(state, creates.value(i));
   }
   SetStatusCaption(state, QStringLiteral("Finished"));

@@ -1,6 +1,7 @@
 #include "setup/LibraryRemoval.h"
 
 #include <exception>
+#include <optional>
 
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
@@ -16,6 +17,7 @@
 #include "common/sql/FolderLockTable.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
+#include "setup/IndexProbe.h"
 #include "setup/LibraryCommand.h"
 #include "setup/SystemTables.h"
 #include "setup/TriggerProbe.h"
@@ -44,6 +46,16 @@ bool DropTable(SharedState& state, const QString& table, const QString& library)
     return false;
   const bool columns = RunAccepted(state, DeleteColumnRowsStatement(table));
   return RunAccepted(state, DeleteTableRowStatement(table)) && columns;
+}
+
+// The set-up's index on ACTIVITYLOG goes with the system: the table is the platform's. Looked for
+// first, as a library set up before the index existed has none to drop.
+bool DropActivityIndex(SharedState& state) {
+  const std::optional<bool> present = IndexPresent(state, ActivityIndexName());
+  if (present != true) return present == false;
+  Drop(state,
+       DropIndexStatement(QStringLiteral("ACTIVITYLOG"), ActivityIndexName(), state.Library.DatabaseEngine));
+  return IndexPresent(state, ActivityIndexName()) == false;
 }
 
 bool TriggerGone(SharedState& state, const QString& trigger) {
@@ -128,9 +140,10 @@ bool RemoveTableAndTrigger(SharedState& state) {
     dictionary = DropTable(state, kQueue, library) && dictionary;
     // Looked for by its drop: a probe that failed would leave it behind under a success.
     dictionary = DropTable(state, kFolderLockTable, library) && dictionary;
+    const bool indexDropped = DropActivityIndex(state);
     SetStatusCaption(state, QStringLiteral("Finished running procedure"));
     MonitorHeartbeat(state);
-    return Removed(state, proxyDropped) && dictionary;
+    return Removed(state, proxyDropped) && dictionary && indexDropped;
   } catch (const std::exception& e) {
     LogError(state, 0, QStringLiteral("RemoveTableAndTrigger"), QString::fromLocal8Bit(e.what()));
   } catch (...) {

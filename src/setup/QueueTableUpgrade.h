@@ -2,7 +2,8 @@
 // Brings the connected library's queue table up to the current layout: the optional columns
 // TABLE_NAME, MACHINE_NAME, LOCK_TIME and LAST_UPDATE are added where the table lacks them, and each
 // one the table has is registered anew in DOCSCOLUMN (its prompt is its name); the
-// lock-order index and the folder-creation lock table are made where they are missing.
+// lock-order indexes, the activity index and the folder-creation lock table are made where they are
+// missing.
 #include <QString>
 
 namespace amb {

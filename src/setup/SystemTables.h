@@ -70,6 +70,14 @@ QString QueueLockOrderIndexName();
 QString QueueLockOrderIndexStatement();
 QString QueueRetryOrderIndexName();
 QString QueueRetryOrderIndexStatement();
+// The index on ACTIVITYLOG by item and activity type: a folder holds a record of every item ever
+// filed into it, and the reads of its own add records (its save, its filing) find those in a few
+// rows through it, however long the folder's history. Made on every engine by set-up and by the
+// queue-table upgrade; the library's removal drops it.
+QString ActivityIndexName();
+QString ActivityIndexStatement();
+// Drops an index of `table` where the engine has it; on Oracle the drop of a missing index fails.
+QString DropIndexStatement(const QString& table, const QString& index, int engine);
 
 // TBL_DESCRIPTION: the window title, " created " and the date; the queue table's loses its
 // trademark signs. At most 60 characters.

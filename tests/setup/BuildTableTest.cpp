@@ -148,20 +148,28 @@ TEST_P(BuildTableTest, FreshLibraryGetsEveryTableIndexGrantAndDictionaryRow) {
   // with the queue table on every engine.
   QStringList indexes;
   if (SecondForm())
-    indexes = QStringList{
-        QStringLiteral("FOLDER_ITEM_TREL01"),         QStringLiteral("FOLDER_ITEM_TREL02"),
-        QStringLiteral("FOLDER_ITEM_TREL03"),         QStringLiteral("NEEDS_FOLDERING_INDEX"),
-        QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"), QStringLiteral("NEEDS_FOLDERING_RETRY_ORDER"),
-        QStringLiteral("TREL_AUTOBUILDER_INDEX"),     QStringLiteral("TREL_CMPG_INDEX"),
-        QStringLiteral("TREL_FOLDER_LOCK_KEY"),       QStringLiteral("TREL_PROXY_INDEX"),
-        QStringLiteral("TREL_SETTINGS_INDEX"),        QStringLiteral("TREL_SUBSCRIPTION_INDEX")};
-  else if (Engine() == 2)
-    indexes = QStringList{QStringLiteral("FOLDER_ITEM_TREL03"), QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"),
+    indexes = QStringList{QStringLiteral("ACTIVITYLOG_TREL01"),
+                          QStringLiteral("FOLDER_ITEM_TREL01"),
+                          QStringLiteral("FOLDER_ITEM_TREL02"),
+                          QStringLiteral("FOLDER_ITEM_TREL03"),
+                          QStringLiteral("NEEDS_FOLDERING_INDEX"),
+                          QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"),
                           QStringLiteral("NEEDS_FOLDERING_RETRY_ORDER"),
-                          QStringLiteral("TREL_FOLDER_LOCK_KEY"), QStringLiteral("TREL_PROXY_INDEX")};
+                          QStringLiteral("TREL_AUTOBUILDER_INDEX"),
+                          QStringLiteral("TREL_CMPG_INDEX"),
+                          QStringLiteral("TREL_FOLDER_LOCK_KEY"),
+                          QStringLiteral("TREL_PROXY_INDEX"),
+                          QStringLiteral("TREL_SETTINGS_INDEX"),
+                          QStringLiteral("TREL_SUBSCRIPTION_INDEX")};
+  else if (Engine() == 2)
+    indexes = QStringList{
+        QStringLiteral("ACTIVITYLOG_TREL01"),         QStringLiteral("FOLDER_ITEM_TREL03"),
+        QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"), QStringLiteral("NEEDS_FOLDERING_RETRY_ORDER"),
+        QStringLiteral("TREL_FOLDER_LOCK_KEY"),       QStringLiteral("TREL_PROXY_INDEX")};
   else
     indexes =
-        QStringList{QStringLiteral("FOLDER_ITEM_TREL03"), QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"),
+        QStringList{QStringLiteral("ACTIVITYLOG_TREL01"), QStringLiteral("FOLDER_ITEM_TREL03"),
+                    QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"),
                     QStringLiteral("NEEDS_FOLDERING_RETRY_ORDER"), QStringLiteral("TREL_FOLDER_LOCK_KEY")};
   EXPECT_EQ(Indexes(), indexes);
 
@@ -427,6 +435,7 @@ TEST_P(BuildTableTest, ARerunFinishesWhatAFailedStatementLeftOut) {
       "^INSERT INTO DOCSADM\\.DOCSCOLUMN .*'NEEDS_FOLDERING'.*'STATUS'",
       "^CREATE INDEX NEEDS_FOLDERING_RETRY_ORDER",
       "^CREATE UNIQUE INDEX TREL_FOLDER_LOCK_KEY",
+      "^CREATE INDEX ACTIVITYLOG_TREL01",
   };
   for (const char* pattern : failing) {
     SCOPED_TRACE(pattern);
@@ -443,6 +452,7 @@ TEST_P(BuildTableTest, ARerunFinishesWhatAFailedStatementLeftOut) {
       Exec(kMain,
            QStringLiteral("DELETE FROM DOCSADM.DOCSTABLE WHERE TABLE_NAME = '%1'").arg(QLatin1String(table)));
     }
+    Exec(kMain, QStringLiteral("DROP INDEX IF EXISTS DOCSADM.ACTIVITYLOG_TREL01"));
     state.Library.QueueTableExists = state.Library.ProxyTableExists = state.Library.AutobuilderTableExists =
         state.Library.SubscriptionTableExists = state.Library.CmpgTableExists = false;
 

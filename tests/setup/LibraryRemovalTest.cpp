@@ -4,6 +4,7 @@
 #include "common/library/LibraryCache.h"
 #include "common/sql/TableProbes.h"
 #include "setup/FolderItemIndexes.h"
+#include "setup/IndexProbe.h"
 #include "setup/LibraryRemoval.h"
 #include "setup/RulesRemoval.h"
 #include "setup/TriggerTexts.h"
@@ -44,6 +45,7 @@ class LibraryRemoval : public CommandFixture, public ::testing::WithParamInterfa
 };
 
 TEST_P(LibraryRemoval, TriggersAndQueueGoRulesStayAndProfilesStillSave) {
+  ASSERT_EQ(IndexPresent(state, QStringLiteral("ACTIVITYLOG_TREL01")), true);
   Remove();
   ASSERT_EQ(dialogs.boxes.size(), 2u);
   EXPECT_EQ(dialogs.boxes[0].text,
@@ -58,6 +60,7 @@ TEST_P(LibraryRemoval, TriggersAndQueueGoRulesStayAndProfilesStillSave) {
   EXPECT_FALSE(CheckForTable(state, QStringLiteral("NEEDS_FOLDERING")));
   EXPECT_FALSE(CheckForTable(state, QStringLiteral("TREL_PROXY")));
   EXPECT_FALSE(CheckForTable(state, QStringLiteral("TREL_FOLDER_LOCK")));
+  EXPECT_EQ(IndexPresent(state, QStringLiteral("ACTIVITYLOG_TREL01")), false);
   EXPECT_EQ(Dictionary(QStringLiteral("NEEDS_FOLDERING")), QStringLiteral("0"));
   EXPECT_EQ(Dictionary(QStringLiteral("TREL_PROXY")), QStringLiteral("0"));
   EXPECT_NE(Dictionary(QStringLiteral("TREL_SUBSCRIPTION")), QStringLiteral("0"));

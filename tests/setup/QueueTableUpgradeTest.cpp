@@ -73,8 +73,8 @@ TEST_P(QueueTableUpgrade, SetUpTableGetsLastUpdateAndFourRowsThenNothingMore) {
   EXPECT_EQ(LockIndexes(), kLockIndexes);
   EXPECT_EQ(
       Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.sqlite_master WHERE type = 'index' AND "
-                                   "name = 'TREL_FOLDER_LOCK_KEY'")),
-      QStringLiteral("1"));
+                                   "name IN ('TREL_FOLDER_LOCK_KEY', 'ACTIVITYLOG_TREL01')")),
+      QStringLiteral("2"));
   EXPECT_EQ(ui.statusHistory.last(),
             QStringLiteral("Updating DOCSCOLUMN column LAST_UPDATE for NEEDS_FOLDERING in library MAINLIB"));
 
@@ -89,16 +89,19 @@ TEST_P(QueueTableUpgrade, SetUpTableGetsLastUpdateAndFourRowsThenNothingMore) {
             keysBefore.toInt() + 4);
 }
 
-// A table upgraded before the retry-order index existed has the lock-order index only.
-TEST_P(QueueTableUpgrade, TableWithTheLockOrderIndexGetsOnlyTheRetryOrderIndex) {
+// A table upgraded before the retry-order index existed has the lock-order index only; the
+// activity index came later still.
+TEST_P(QueueTableUpgrade, TableWithTheLockOrderIndexGetsTheIndexesItLacks) {
   SetUpQueueTable();
   RunSQL(state, QueueLockOrderIndexStatement());
   ReleaseSqlResults(state);
   const size_t mark = StatementMark();
   EXPECT_TRUE(AddFolderColumns(state));
   EXPECT_EQ(StatementsSince(mark).filter(QStringLiteral("CREATE INDEX")),
-            QStringList{QStringLiteral("CREATE INDEX NEEDS_FOLDERING_RETRY_ORDER ON DOCSADM.NEEDS_FOLDERING "
-                                       "(RETRY_COUNT, TABLE_NAME, SID)")});
+            (QStringList{QStringLiteral("CREATE INDEX NEEDS_FOLDERING_RETRY_ORDER ON DOCSADM.NEEDS_FOLDERING "
+                                        "(RETRY_COUNT, TABLE_NAME, SID)"),
+                         QStringLiteral("CREATE INDEX ACTIVITYLOG_TREL01 ON DOCSADM.ACTIVITYLOG "
+                                        "(DOCNUMBER, ACTIVITY_TYPE)")}));
   EXPECT_EQ(LockIndexes(), kLockIndexes);
 }
 

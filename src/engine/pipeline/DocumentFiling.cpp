@@ -1,6 +1,6 @@
 #include "engine/pipeline/DocumentFiling.h"
 
-#include <QDateTime>
+#include <QElapsedTimer>
 
 #include "common/Log.h"
 #include "common/SharedState.h"
@@ -16,6 +16,7 @@
 #include "engine/pipeline/FolderOperations.h"
 #include "engine/pipeline/StageTimes.h"
 #include "engine/runloop/QueueDisposal.h"
+#include "filing/FilingSteps.h"
 
 namespace amb {
 
@@ -113,13 +114,13 @@ bool FileOne(SharedState& state, DocumentRun& doc, int item, bool requeueIsOurs,
   const QueueView before = requeueIsOurs ? ReadQueueView(state, item) : QueueView{};
   const bool freeBefore = before.Free;
   const QString savedBefore = before.Saved;
-  const QDateTime start = state.Now();
+  const QElapsedTimer start = StartTiming();
   const int remembered = state.Pipeline.CurrentDocNumber;
   state.Pipeline.CurrentDocNumber = item;
   const bool filed = folders.AddFolderItem(state, item, doc.ParentFolderNumber, QStringLiteral("P"), doc.Rule,
                                            doc.LevelItemLibrary, doc.Document_Library);
   state.Pipeline.CurrentDocNumber = remembered;
-  AddStageSeconds(state, state.Run.FilingSeconds, start);
+  AddStageSeconds(state.Run.FilingSeconds, start);
   ShowStageAverage(state, state.Run.FilingSeconds, QStringLiteral(" seconds/document"));
   // A filing that fails after the add queued the item as well: held again, the row counts the attempt.
   if (requeueIsOurs && !freeBefore) TakeBackRequeuedRow(state, item, savedBefore);

@@ -12,6 +12,7 @@
 #include "engine/pipeline/FolderOperations.h"
 #include "engine/pipeline/LevelBuiltins.h"
 #include "engine/pipeline/StageTimes.h"
+#include "filing/FilingSteps.h"
 
 namespace amb {
 
@@ -62,11 +63,11 @@ bool FileFoundFolder(SharedState& state, DocumentRun& doc, FolderOperations& fol
                         QString::number(doc.ParentFolderNumber) + QStringLiteral(" in library ") +
                         doc.Folder_Library);
   WriteLog(state, DashLine());
-  const QDateTime start = state.Now();
+  const QElapsedTimer start = StartTiming();
   const bool filed =
       folders.AddFolderItem(state, doc.LevelFolderNumber, doc.ParentFolderNumber, QStringLiteral("F"),
                             doc.Rule, doc.Folder_Library, doc.LevelItemLibrary);
-  AddStageSeconds(state, state.Run.FilingSeconds, start);
+  AddStageSeconds(state.Run.FilingSeconds, start);
   ShowStageAverage(state, state.Run.FilingSeconds, QStringLiteral(" seconds/document"));
   if (filed) return true;
   LogWithDash(state, QStringLiteral("Error: Unable to add folder item #") +
@@ -86,11 +87,11 @@ bool CreateMissingFolder(SharedState& state, DocumentRun& doc, FolderOperations&
                            QString::number(doc.Docnumber) + u'.');
     return false;
   }
-  const QDateTime start = state.Now();
+  const QElapsedTimer start = StartTiming();
   doc.LevelFolderNumber = folders.CreateFolder(
       state, doc.LevelFolderName, doc.ParentFolderNumber, doc.RuleForm, doc.Rule, doc.Folder_Library,
       QVariant(doc.Docnumber), QVariant(doc.Document_Library), QString(), doc.LevelItemLibrary);
-  AddStageSeconds(state, state.Run.FolderSeconds, start);
+  AddStageSeconds(state.Run.FolderSeconds, start);
   if (doc.LevelFolderNumber == 0) {
     LogWithDash(state, QStringLiteral("Error: Unable to create folder ") + InQuotes(doc.LevelFolderName) +
                            QStringLiteral(" in library ") + ConnectedLibraryName(state));

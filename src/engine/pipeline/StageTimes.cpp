@@ -9,8 +9,8 @@
 
 namespace amb {
 
-void AddStageSeconds(SharedState& state, double& total, const QDateTime& start) {
-  total = RoundHalfEven(total + SecondsSince(state, start));
+void AddStageSeconds(double& total, const QElapsedTimer& start) {
+  total = RoundHalfEven(total + SecondsSince(start));
 }
 
 void ShowStageAverage(SharedState& state, double total, const QString& unit) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the filing stages keep of their time and their errors: the run's filing and folder seconds
 // with the average shown in the timer window, and an error counted for the run and the library.
-#include <QDateTime>
+#include <QElapsedTimer>
 #include <QString>
 
 namespace amb {
@@ -10,7 +10,7 @@ struct SharedState;
 struct DocumentRun;
 
 // `total` plus the seconds since `start`, rounded to whole seconds (halves to even).
-void AddStageSeconds(SharedState& state, double& total, const QDateTime& start);
+void AddStageSeconds(double& total, const QElapsedTimer& start);
 // The timer window shows `total` per document read so far and `unit` (" seconds/document"); nothing
 // while no document was read.
 void ShowStageAverage(SharedState& state, double total, const QString& unit);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/dm/StoredDates.h"
 #include "platform/dmsim/SqlFunctions.h"
 
 namespace amb::dmsim {
@@ -46,9 +47,9 @@ std::optional<QDateTime> ReadDate(sqlite3_value* v) {
     if (dash ? s[i] != '-' : (s[i] < '0' || s[i] > '9')) return std::nullopt;
   }
   // As UTC: calendar arithmetic, without daylight-saving steps.
-  const QDateTime date =
-      WallClockFromText(Text(v), n == 10 ? QStringLiteral("yyyy-MM-dd") : QLatin1String(kDateFormat));
-  if (!date.isValid()) return std::nullopt;
+  int read = 0;
+  const QDateTime date = dm::StoredWallClock(Text(v), &read);
+  if (read != n) return std::nullopt;
   return date;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QSet>
+#include <ctime>
 #include <limits>
 
 namespace amb::dmsim {
@@ -79,7 +80,15 @@ qint64 KeptBytes(const QVariant& value) {
   }
 }
 
-void Bind(sqlite3_stmt* stmt, int index, const QVariant& value) {
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+}  // namespace
+
+void BindParameter(sqlite3_stmt* stmt, int index, const QVariant& value) {
   if (!value.isValid() || value.isNull()) {
     sqlite3_bind_null(stmt, index);
     return;
@@ -101,7 +110,7 @@ void Bind(sqlite3_stmt* stmt, int index, const QVariant& value) {
   }
 }
 
-}  // namespace
+namespace {}  // namespace
 
 struct LibraryDatabase::Prepared {
   explicit Prepared(sqlite3_stmt* stmt) : Stmt(stmt) {}
@@ -339,13 +348,27 @@ std::shared_ptr<LibraryDatabase::Prepared> LibraryDatabase::Prepare(const QStrin
   return prepared;
 }
 
+LibraryDatabase::Metered::Metered(LibraryDatabase& db) : db_(db) {
+  if (db_.meter_ && db_.meterDepth_++ == 0) start_ = ThreadCpuSeconds();
+}
+
+LibraryDatabase::Metered::~Metered() {
+  if (db_.meter_ && --db_.meterDepth_ == 0) *db_.meter_ += ThreadCpuSeconds() - start_;
+}
+
 RawResult LibraryDatabase::Run(const QString& sql, const std::vector<QVariant>& binds) {
+  const Metered metered(*this);
+  struct Depth {
+    int& depth;
+    ~Depth() { --depth; }
+  } depth{runDepth_};
+  if (runDepth_++ == 0 && recording_) recording_->push_back({sql, binds});
   RawResult result;
   const std::shared_ptr<Prepared> prepared = Prepare(sql, &result, true);
   if (!prepared) return result;
   sqlite3_stmt* stmt = prepared->Stmt;
   prepared->Running = true;
-  for (size_t i = 0; i < binds.size(); ++i) Bind(stmt, static_cast<int>(i) + 1, binds[i]);
+  for (size_t i = 0; i < binds.size(); ++i) BindParameter(stmt, static_cast<int>(i) + 1, binds[i]);
   // The columns are read after the first step: a kept statement is prepared anew there when the
   // schema changed since it last ran (here or at another workstation).
   int rc = sqlite3_step(stmt);

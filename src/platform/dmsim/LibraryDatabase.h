@@ -75,6 +75,29 @@ class LibraryDatabase {
   // Finishes a new library: records its engine and creates the catalogue views.
   bool FinishCreate(QString* error);
 
+  // What the library's engine was given at the top (a statement run from inside another one is part
+  // of that one), kept while a recording is set: the same work, to be run again straight into SQLite.
+  struct RunRecord {
+    QString Sql;
+    std::vector<QVariant> Binds;
+  };
+  void SetRecording(std::vector<RunRecord>* records) { recording_ = records; }
+  // While set, the CPU time this thread spends in the simulator's statements is added up: each SQL
+  // object's statement from its text to its rows (see Metered), and each statement run outside one.
+  void SetCpuMeter(double* seconds) { meter_ = seconds; }
+  // The CPU time of a scope added to the meter, once however deep such scopes nest.
+  class Metered {
+   public:
+    explicit Metered(LibraryDatabase& db);
+    ~Metered();
+    Metered(const Metered&) = delete;
+    Metered& operator=(const Metered&) = delete;
+
+   private:
+    LibraryDatabase& db_;
+    double start_ = 0;
+  };
+
  private:
   LibraryDatabase(const LibraryConfig& config);
   bool Connect(bool mustExist, QString* error);
@@ -93,7 +116,14 @@ class LibraryDatabase {
   sqlite3* db_ = nullptr;
   LruCache<std::shared_ptr<Prepared>> prepared_;
   StatementCache statements_;
+  std::vector<RunRecord>* recording_ = nullptr;
+  int runDepth_ = 0;
+  double* meter_ = nullptr;
+  int meterDepth_ = 0;
 };
+
+// Binds a value to a parameter of a statement as the simulator binds a statement's literals.
+void BindParameter(sqlite3_stmt* stmt, int index, const QVariant& value);
 
 // The SQL text of a literal value, for statements the simulator writes itself.
 QString SqlQuote(const QString& text);

@@ -118,6 +118,7 @@ int SimSqlObject::Execute(const QString& statement) {
     finish(QString());
     return errorNumber_;
   }
+  const LibraryDatabase::Metered metered(*db);
   hooks.RunStatementActions(statement);
   SimHooks::InjectedError injected;
   if (hooks.CountStatement(db->DbEngine(), statement, &injected) ||

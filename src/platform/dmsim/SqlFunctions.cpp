@@ -9,6 +9,8 @@
 #include <limits>
 #include <vector>
 
+#include "platform/dm/StoredDates.h"
+
 namespace amb::dmsim {
 
 namespace {
@@ -435,6 +437,10 @@ void TypeLengthFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
 void DateTimeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
   const QString text = ArgText(argv[0]).trimmed();
+  // The form the engines themselves write, read at fixed places; the others through their formats.
+  int read = 0;
+  const QDateTime stored = dm::StoredWallClock(text, &read);
+  if (read > 0 && read == text.size()) return ResultText(ctx, stored.toString(QLatin1String(kDateFormat)));
   static const char* const formats[] = {"yyyy-MM-dd HH:mm:ss.zzz",
                                         "yyyy-MM-dd HH:mm:ss",
                                         "yyyy-MM-dd HH:mm",

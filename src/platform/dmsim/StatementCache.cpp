@@ -1,5 +1,7 @@
 #include "platform/dmsim/StatementCache.h"
 
+#include <algorithm>
+
 #include "platform/dmsim/LibraryDatabase.h"
 
 namespace amb::dmsim {
@@ -17,13 +19,16 @@ bool SameOutline(const TranslatedStatement& a, const TranslatedStatement& b) {
 }  // namespace
 
 QString StatementPlan::OwnText() const {
-  return template_ ? template_->WithLiterals(literals_) : QString();
+  if (!template_) return {};
+  if (spans_.empty()) return template_->WithLiterals(literals_);
+  std::vector<LiftedLiteral> literals;
+  for (const auto& [start, end] : spans_) literals.push_back({statement_.mid(start, end - start), {}, start});
+  return template_->WithLiterals(literals);
 }
 
 StatementCache::StatementCache() : shapes_(kShapes), masks_(kShapes) {}
 
 std::optional<StatementShape> StatementCache::ShapeOf(const QString& statement) {
-  if (!MaskLiterals(statement, &mask_)) return std::nullopt;
   if (const MaskedShape* known = masks_.Find(mask_.Key)) {
     if (!known->Dml) return std::nullopt;
     if (known->Lifted) return ShapeFromMask(statement, mask_, *known->Lifted);
@@ -56,7 +61,38 @@ bool StatementCache::Shares(const QString& statement) const {
   return known && known->Translation;
 }
 
+StatementPlan StatementCache::FromMask(const QString& statement, const Shape& shape,
+                                       const DialectContext& context) const {
+  if (!shape.Translation) return Single(statement, context);
+  StatementPlan plan;
+  plan.Translation = shape.Translation;
+  plan.template_ = shape.Template;
+  plan.Binds.reserve(mask_.Spans.size());
+  const QStringView text(statement);
+  for (const auto& [start, end] : mask_.Spans) {
+    if (text[start] == u'\'')
+      plan.Binds.emplace_back(
+          text.mid(start + 1, end - start - 2).toString().replace(QStringLiteral("''"), QStringLiteral("'")));
+    else
+      plan.Binds.emplace_back(text.mid(start, end - start).toLongLong());
+  }
+  plan.statement_ = statement;
+  plan.spans_ = mask_.Spans;
+  return plan;
+}
+
+void StatementCache::KeepForMask(const Shape& shape) {
+  MaskedShape* masked = masks_.Find(mask_.Key);
+  if (!masked || !masked->Lifted || masked->Known) return;
+  const std::vector<bool>& lifted = *masked->Lifted;
+  if (!lifted.empty() && std::all_of(lifted.begin(), lifted.end(), [](bool l) { return l; }))
+    masked->Known = shape;
+}
+
 StatementPlan StatementCache::Plan(LibraryDatabase& db, const QString& statement) {
+  if (!MaskLiterals(statement, &mask_)) return Single(statement, db.Dialect());
+  if (const MaskedShape* masked = masks_.Find(mask_.Key); masked && masked->Known)
+    return FromMask(statement, *masked->Known, db.Dialect());
   std::optional<StatementShape> shape = ShapeOf(statement);
   if (!shape) return Single(statement, db.Dialect());
   const Shape* known = shapes_.Find(shape->Text);
@@ -64,9 +100,9 @@ StatementPlan StatementCache::Plan(LibraryDatabase& db, const QString& statement
   if (!known) {
     plan = Single(statement, db.Dialect());
     known = &shapes_.Insert(shape->Text, Learn(db, *shape, *plan.Translation));
-    if (!known->Translation) return plan;
   }
-  if (!known->Translation) return Single(statement, db.Dialect());
+  KeepForMask(*known);
+  if (!known->Translation) return plan.Translation ? plan : Single(statement, db.Dialect());
   plan.Translation = known->Translation;
   plan.template_ = known->Template;
   plan.Binds.reserve(shape->Literals.size());

@@ -35,6 +35,9 @@ class StatementPlan {
   friend class StatementCache;
   std::shared_ptr<const ShapeTemplate> template_;
   std::vector<LiftedLiteral> literals_;
+  // Or, for a plan found through its mask, the statement and where its literals stand in it.
+  QString statement_;
+  std::vector<std::pair<int, int>> spans_;
 };
 
 class StatementCache {
@@ -59,14 +62,22 @@ class StatementCache {
   // Whether the shape's translation serves every statement of the shape; `own` is the statement's.
   static Shape Learn(LibraryDatabase& db, const StatementShape& shape, const TranslatedStatement& own);
 
-  // The statement's shape, from what its mask's key taught when a statement of it came before.
+  // The shape of the statement just masked, from what its mask's key taught when a statement of it
+  // came before.
   std::optional<StatementShape> ShapeOf(const QString& statement);
 
-  // What the statements of one mask's key lift; no flags: they are lexed in full each time.
+  // What the statements of one mask's key lift; no flags: they are lexed in full each time. When
+  // every masked literal is lifted, all the mask's statements have one shape: once it is learned it
+  // is kept here too, and their plans are made from the mask alone.
   struct MaskedShape {
     bool Dml = false;
     std::optional<std::vector<bool>> Lifted;
+    std::optional<Shape> Known;
   };
+  // The plan of a statement whose mask knows its shape.
+  StatementPlan FromMask(const QString& statement, const Shape& shape, const DialectContext& context) const;
+  // Keeps the shape learned for the statement just masked with its mask, where it has one shape.
+  void KeepForMask(const Shape& shape);
 
   LruCache<Shape> shapes_;
   LruCache<MaskedShape> masks_;

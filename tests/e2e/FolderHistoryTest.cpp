@@ -1,0 +1,133 @@
+// Filing into folders with a long history: every add into a folder leaves the platform's record of
+// it on the folder, and nothing takes those records away. The road's reads and clean-ups of a
+// folder's own add records must find them without going through that history.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "FakeUi.h"
+#include "ScriptedDialogs.h"
+#include "SimulatedLogOn.h"
+#include "common/SettingsStore.h"
+#include "common/SharedState.h"
+#include "common/library/LibraryConnection.h"
+#include "engine/pipeline/DocumentPipeline.h"
+#include "engine/pipeline/FilingStages.h"
+#include "engine/runloop/RunLoop.h"
+#include "platform/dmsim/LibraryCheck.h"
+#include "platform/dmsim/LibraryDatabase.h"
+#include "platform/dmsim/Simulator.h"
+
+namespace amb::test {
+namespace {
+
+using dmsim::Engine;
+
+const QString kLibrary = QStringLiteral("MAINLIB");
+constexpr int kHistory = 500;  // records of earlier adds on each folder, by each user
+
+class FolderHistory : public ::testing::TestWithParam<Engine> {
+ protected:
+  QString Session() const { return dir.path() + QStringLiteral("/library/session.ini"); }
+
+  // A command of the simulator's tool on the test's session (init makes it).
+  int Tool(const QStringList& arguments) {
+    QProcess tool;
+    tool.start(QStringLiteral(DMSIM_TOOL),
+               arguments.first() == QLatin1String("init")
+                   ? arguments
+                   : arguments + QStringList{QStringLiteral("--session"), Session()});
+    if (!tool.waitForFinished(120000)) return -1;
+    EXPECT_EQ(tool.exitCode(), 0)
+        << QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError()).toStdString();
+    return tool.exitCode();
+  }
+
+  // One run of "&Go!" over the queue; the statements it sent.
+  std::vector<dmsim::StatementRecord> Go(dmsim::Simulator& sim) {
+    FakeUi ui;
+    ScriptedDialogs dialogs;
+    SettingsStore settings(dir.path() + QStringLiteral("/settings"));
+    SharedState state;
+    state.Ui = &ui;
+    state.Dialog = &dialogs;
+    state.Settings = &settings;
+    state.Program.LogFilePath = dir.path() + QStringLiteral("/Ambrellis.LOG");
+    state.Program.MachineName = QStringLiteral("WS1");
+    state.Program.CommandLine = QStringLiteral("/G");
+    ui.texts[QStringLiteral("TextRetryCount")] = QStringLiteral("3");
+    ui.texts[QStringLiteral("TextBatchSize")] = QStringLiteral("0");
+    ui.trees[QStringLiteral("TVRules")].push_back({kLibrary, true, true});
+    LogOnToSimulator(state, sim);
+    EXPECT_TRUE(ConnectLibrary(state, kLibrary));
+    sim.Hooks().Statements.clear();
+    FilingStages stages;
+    DocumentPipeline pipeline(&stages);
+    RunLoop(state, pipeline, RunLoopHooks{{}, {}, {}, [](int) {}, dir.path()}).Button_Go_Click();
+    return std::exchange(sim.Hooks().Statements, {});
+  }
+
+  QTemporaryDir dir;
+};
+
+// How SQLite goes through ACTIVITYLOG for one statement as it ran.
+QStringList ActivityPlan(dmsim::LibraryDatabase& db, const QString& ran) {
+  QStringList steps;
+  for (const auto& row : db.Run(QStringLiteral("EXPLAIN QUERY PLAN ") + ran).Rows) {
+    const QString detail = row.back().toString();
+    if (detail.contains(QLatin1String("ACTIVITYLOG"))) steps << detail;
+  }
+  return steps;
+}
+
+TEST_P(FolderHistory, AFoldersOwnAddRecordsAreFoundWithoutItsHistory) {
+  const QString engine =
+      GetParam() == Engine::Oracle ? QStringLiteral("oracle") : QStringLiteral("sqlserver");
+  ASSERT_EQ(Tool({QStringLiteral("init"), dir.path() + QStringLiteral("/library"), QStringLiteral("--engine"),
+                  engine}),
+            0);
+  ASSERT_EQ(Tool({QStringLiteral("setup")}), 0);
+  ASSERT_EQ(Tool({QStringLiteral("add-documents"), QStringLiteral("4")}), 0);
+  QString error;
+  auto config = dmsim::SessionConfig::Load(Session(), &error);
+  ASSERT_TRUE(config) << error.toStdString();
+  dmsim::Simulator sim(*config);
+  Go(sim);
+  auto db = sim.Session()->Database(kLibrary);
+  // Years of adds by every user, the program's own among them.
+  ASSERT_TRUE(
+      db->Run(QStringLiteral("WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < "
+                             "%1) INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, "
+                             "START_DATE) SELECT F.DOCNUMBER, U.SYSTEM_ID, 46, '2020-01-01' FROM n, "
+                             "DOCSADM.FOLDER F, DOCSADM.PEOPLE U")
+                  .arg(kHistory))
+          .Ok);
+  ASSERT_EQ(Tool({QStringLiteral("add-documents"), QStringLiteral("4")}), 0);
+
+  int reads = 0;
+  for (const auto& statement : Go(sim)) {
+    if (!statement.Text.contains(QLatin1String("ACTIVITY_TYPE")) || statement.Translated.contains(u';'))
+      continue;
+    const QStringList plan = ActivityPlan(*db, statement.Translated);
+    SCOPED_TRACE(statement.Text.toStdString());
+    ASSERT_FALSE(plan.isEmpty());
+    for (const QString& step : plan)
+      EXPECT_TRUE(step.contains(QLatin1String("ACTIVITYLOG_TREL01 (DOCNUMBER=? AND ACTIVITY_TYPE=?)")))
+          << step.toStdString();
+    ++reads;
+  }
+  EXPECT_GT(reads, 0);
+  EXPECT_EQ(db->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")).Rows[0][0].toInt(), 0);
+  EXPECT_EQ(dmsim::CheckLibrary(*sim.Session(), kLibrary), QStringList{});
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, FolderHistory, ::testing::Values(Engine::SqlServer, Engine::Oracle),
+                         [](const auto& info) {
+                           return info.param == Engine::Oracle ? std::string("Oracle")
+                                                               : std::string("SqlServer");
+                         });
+
+}  // namespace
+}  // namespace amb::test

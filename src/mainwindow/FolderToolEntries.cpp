@@ -4,12 +4,9 @@
 #include "mainwindow/MenuHandlers.h"
 #include "tools/folders/DoubleSpacesCommand.h"
 #include "tools/folders/DuplicateMerge.h"
-#include "tools/folders/FolderRepair.h"
 #include "tools/folders/LibraryClearing.h"
 #include "tools/folders/SortAndFix.h"
-#include "tools/folders/SpacesAndDuplicateLinks.h"
-#include "tools/workspaces/ClearedFolderLinks.h"
-#include "tools/workspaces/DuplicateWorkspaceItems.h"
+#include "tools/workspaces/FolderCommandServices.h"
 #include "tools/workspaces/FolderDocTypes.h"
 
 namespace amb {
@@ -19,18 +16,10 @@ void ConnectFolderToolEntries(DMMain& window, SharedState& state, EditorUnloader
     return WhenNoRun(state, QString::fromLatin1(command), std::move(click));
   };
   const auto removeDuplicateFolders = [&state] {
-    MergeServices services;
-    services.RemoveDupWorkspaces = RemoveDupWorkspaces;
-    services.StripSpacesAndDups = StripSpacesAndDups;
-    services.CleanupFolders = CleanupFolders;
-    MNAmbrellisCheckForDups_Click(state, services);
+    MNAmbrellisCheckForDups_Click(state, FolderMergeServices());
   };
   const auto clearLibrary = [&state, unloadEditor] {
-    ClearServices services;
-    services.RemoveFolderLinks = RemoveLinksToClearedFolder;
-    services.RemoveLinks = RemoveClearedFolderLinks;
-    services.UnloadEditor = unloadEditor;
-    MNAmbrellisClearLibrary_Click(state, services);
+    MNAmbrellisClearLibrary_Click(state, LibraryClearServices(unloadEditor));
   };
   ConnectMenuHandlers(
       window,

@@ -418,6 +418,43 @@ TEST_P(FilingRun, TwoWorkstationsFinishAHalfMadeFolderOnce) {
       QStringLiteral("1"));
 }
 
+// Another station (a real process) clears the library's folders while a run files 300 documents. A
+// document whose folder the clear holds or has removed is not filed: it waits in the queue, and the
+// run's closing line says how many wait. The next run files them.
+TEST_P(FilingRun, ARunBesideAClearSaysHowManyDocumentsItLeftQueued) {
+  constexpr int kDocuments = 300;
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(kDocuments));
+  QProcess program;
+  program.setProcessEnvironment(Environment());
+  program.start(QStringLiteral(AMBRELLIS_BINARY),
+                {QStringLiteral("/G"), QStringLiteral("/X"), QStringLiteral("/V")});
+  for (int waited = 0; waited < 1200 && Log().count(QStringLiteral("Processing document #")) < 40; ++waited)
+    QThread::msleep(50);
+  QFile(dir.path() + QStringLiteral("/go")).open(QIODevice::WriteOnly);
+  QProcess clear;
+  clear.setProcessEnvironment(Environment());
+  clear.start(QStringLiteral(FOLDER_COMMAND_WORKER),
+              {Session(), QStringLiteral("WS2"), QStringLiteral("clear"),
+               dir.path() + QStringLiteral("/clear.txt"), dir.path() + QStringLiteral("/go")});
+  ASSERT_TRUE(clear.waitForFinished(240000));
+  EXPECT_EQ(clear.exitCode(), 0);
+  ASSERT_TRUE(program.waitForFinished(240000));
+  EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+
+  const QString left = Waiting();
+  const QString note =
+      QStringLiteral(" - %1 document(s) were not filed and wait in the queue for a later run");
+  if (left == QStringLiteral("0"))
+    EXPECT_FALSE(Log().contains(QStringLiteral("wait in the queue for a later run")));
+  else
+    EXPECT_TRUE(Log().contains(note.arg(left))) << left.toStdString() << " left\n"
+                                                << Log().right(3000).toStdString();
+
+  ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
+      << output.toStdString();
+  EXPECT_EQ(Waiting(), QStringLiteral("0"));
+}
+
 // A stop from the system in the middle of an unattended, looping run ends it as Exit does: the
 // document in hand is finished, the rest of the batch is let go, and the program ends in order.
 TEST_P(FilingRun, AStopSignalDuringARunLetsItsRowsGoAndEndsInOrder) {

@@ -13,12 +13,12 @@
 #include "../workspaces/RegistryFixture.h"
 #include "GoingOnUser.h"
 #include "LibraryDump.h"
-#include "MenuServices.h"
 #include "SimulatedLogOn.h"
 #include "StatementSweep.h"
 #include "common/SettingsStore.h"
 #include "common/sql/FolderLockTable.h"
 #include "platform/dmsim/LibraryCheck.h"
+#include "tools/workspaces/FolderCommandServices.h"
 
 namespace amb::test {
 namespace {
@@ -164,7 +164,8 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
 
 // Duplicates "Smith" 120, 250 and 251 filed in one chain in folder 10, each holding a document, with
 // duplicate sub-folders "Matter" 300 and 301 under 120 and 250 (a second pass); DOCLIB files its
-// document 804 into 250 and keeps JSMITH's workspace items for 250 and 251 as MAINLIB does.
+// document 804 into 250 and keeps JSMITH's workspace items for 250 and 251 as MAINLIB does. Every
+// folder has a trustee row, which a removal must not leave behind its profile.
 void LayDuplicates(FolderCommandSweep& t) {
   const QString f = QStringLiteral("F");
   const QString d = QStringLiteral("D");
@@ -173,6 +174,10 @@ void LayDuplicates(FolderCommandSweep& t) {
     t.AddFolder(kMainLib, folder, QStringLiteral("Smith"), QStringLiteral("AMBRELLIS"));
   for (int folder : {300, 301})
     t.AddFolder(kMainLib, folder, QStringLiteral("Matter"), QStringLiteral("AMBRELLIS"));
+  for (int folder : {10, 120, 250, 251, 300, 301})
+    t.Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.SECURITY (THING, PERSONORGROUP, ACCESSRIGHTS) "
+                                    "VALUES (%1, 1, 63)")
+                         .arg(folder));
   for (int doc : {801, 802, 803, 805}) t.AddDocument(kMainLib, doc, QStringLiteral("Doc %1").arg(doc));
   t.AddDocument(kDocLib, 804, QStringLiteral("Doc 804"));
   t.Chained(kMainLib, 10, {{1, 120}, {2, 250}, {3, 251}}, f);
@@ -237,12 +242,13 @@ void LaySystemFolders(FolderCommandSweep& t) {
 
 const FolderCommand kFolderCommands[] = {
     {"RemoveDuplicateFolders", LayDuplicates,
-     [](SharedState& s) { RemoveDupFolders(s, MenuMergeServices()); },
+     [](SharedState& s) { RemoveDupFolders(s, FolderMergeServices()); },
      "Finished processing duplicate folder item(s)"},
-    {"ClearALibrary", LaySystemFolders, [](SharedState& s) { ClearLibraryFolders(s, MenuClearServices()); },
+    {"ClearALibrary", LaySystemFolders,
+     [](SharedState& s) { ClearLibraryFolders(s, LibraryClearServices()); },
      "Library MAINLIB folder information has been cleared"},
     {"RemoveDuplicateFoldersUnderLocks", LayDuplicatesWithLockTables,
-     [](SharedState& s) { RemoveDupFolders(s, MenuMergeServices()); },
+     [](SharedState& s) { RemoveDupFolders(s, FolderMergeServices()); },
      "Finished processing duplicate folder item(s)"},
 };
 

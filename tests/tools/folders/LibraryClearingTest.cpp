@@ -2,7 +2,6 @@
 // items in both libraries), the refusals that change nothing, the folders the DM API refuses to save
 // or delete, the client whose folders live in a global library, and a cancel in the folder loop.
 #include "../workspaces/RegistryFixture.h"
-#include "MenuServices.h"
 #include "SecondStation.h"
 #include "common/sql/FolderChainLock.h"
 #include "common/sql/SqlRunner.h"
@@ -12,6 +11,7 @@
 #include "platform/dmsim/SessionConfig.h"
 #include "tools/folders/LibraryClearing.h"
 #include "tools/workspaces/ClearedFolderLinks.h"
+#include "tools/workspaces/FolderCommandServices.h"
 
 namespace amb::test {
 namespace {
@@ -91,9 +91,7 @@ class LibraryClearing : public RegistryFixture {
   }
 
   ClearServices Services() {
-    ClearServices services = MenuClearServices();
-    services.UnloadEditor = [this] { ++editorUnloads; };
-    return services;
+    return LibraryClearServices([this] { ++editorUnloads; });
   }
 
   // JSMITH's workspace "Clients" in both libraries, with the same items in each: item node, name,

@@ -17,7 +17,6 @@
 #include <QTimer>
 
 #include "../GoingOnUser.h"
-#include "../MenuServices.h"
 #include "FakeUi.h"
 #include "SimulatedLogOn.h"
 #include "StartFile.h"
@@ -26,6 +25,7 @@
 #include "common/library/LibraryConnection.h"
 #include "filing/AddFolderItem.h"
 #include "platform/dmsim/Simulator.h"
+#include "tools/workspaces/FolderCommandServices.h"
 
 namespace {
 
@@ -72,9 +72,9 @@ int main(int argc, char** argv) {
   if (filing)
     result = FileDocument(state, args[6].toInt(), args[7].toInt(), args[8]);
   else if (args[3] == QLatin1String("merge"))
-    amb::RemoveDupFolders(state, amb::test::MenuMergeServices());
+    amb::RemoveDupFolders(state, amb::FolderMergeServices());
   else
-    amb::ClearLibraryFolders(state, amb::test::MenuClearServices());
+    amb::ClearLibraryFolders(state, amb::LibraryClearServices());
 
   QFile output(args[4]);
   if (!output.open(QIODevice::WriteOnly | QIODevice::Text)) return 5;

@@ -1,16 +1,15 @@
-#pragma once
-// The clean-ups the main window's menu entries hand the folder commands, wired as the window wires
-// them, for tests and workers that run the commands whole.
-#include "tools/folders/DuplicateMerge.h"
+#include "tools/workspaces/FolderCommandServices.h"
+
+#include <utility>
+
 #include "tools/folders/FolderRepair.h"
-#include "tools/folders/LibraryClearing.h"
 #include "tools/folders/SpacesAndDuplicateLinks.h"
 #include "tools/workspaces/ClearedFolderLinks.h"
 #include "tools/workspaces/DuplicateWorkspaceItems.h"
 
-namespace amb::test {
+namespace amb {
 
-inline MergeServices MenuMergeServices() {
+MergeServices FolderMergeServices() {
   MergeServices services;
   services.RemoveDupWorkspaces = RemoveDupWorkspaces;
   services.StripSpacesAndDups = StripSpacesAndDups;
@@ -18,11 +17,12 @@ inline MergeServices MenuMergeServices() {
   return services;
 }
 
-inline ClearServices MenuClearServices() {
+ClearServices LibraryClearServices(std::function<void()> unloadEditor) {
   ClearServices services;
   services.RemoveFolderLinks = RemoveLinksToClearedFolder;
   services.RemoveLinks = RemoveClearedFolderLinks;
+  services.UnloadEditor = std::move(unloadEditor);
   return services;
 }
 
-}  // namespace amb::test
+}  // namespace amb

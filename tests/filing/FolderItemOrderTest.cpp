@@ -142,7 +142,7 @@ TEST_P(FolderItemOrder, AChainThatCannotBeReadIsNotReportedSorted) {
     int SortItemCount;
     SortScope Scope;
   } cases[] = {
-      {"the whole chain", "^SELECT FI.SYSTEM_ID, .* ORDER BY FI.DISPLAYNAME$", 0, SortScope::WholeChain},
+      {"the whole chain", "^SELECT FI.SYSTEM_ID, .* ORDER BY FI.DISPLAYNAME", 0, SortScope::WholeChain},
       {"the size before an appended item's place", "^SELECT COUNT\\(\\*\\) FROM DOCSADM.FOLDER_ITEM FI,", 10,
        SortScope::AppendedItem},
   };

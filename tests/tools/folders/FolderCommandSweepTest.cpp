@@ -18,6 +18,8 @@
 #include "common/SettingsStore.h"
 #include "common/sql/FolderLockTable.h"
 #include "platform/dmsim/LibraryCheck.h"
+#include "tools/folders/DuplicateMerge.h"
+#include "tools/folders/LibraryClearing.h"
 #include "tools/workspaces/FolderCommandServices.h"
 
 namespace amb::test {

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include "FolderFixture.h"
+#include "SecondStation.h"
 #include "Workstations.h"
 #include "platform/dmsim/LibraryCheck.h"
 #include "tools/folders/LibraryClearing.h"
@@ -144,13 +145,19 @@ TEST_P(TwoStationFolderCommands, TwoClearsCountEachFolderOnce) {
 // and its box reports the library cleared, counting none of the other station's removals.
 TEST_P(TwoStationFolderCommands, AClearWhoseFoldersAnotherStationRemovedReportsTheLibraryCleared) {
   LaySystemFolders();
-  state.Program.MachineName = QStringLiteral("WS1");
+  // This station connects after the settings table was made, as a station started now does.
+  SharedState station;
+  FakeUi stationUi;
+  SettingsStore settings(dir.path() + QStringLiteral("/station-settings"));
+  ASSERT_TRUE(StartSecondStation(station, stationUi, settings, *sim, dir.path(), kMainLib));
+  station.Dialog = &dialogs;
+  sim->Session()->LibraryChooser = [](const QStringList&) { return kMainLib; };
   QStringList otherClosing;
   Hooks().BeforeStatement(
       QStringLiteral("DELETE FROM .*FOLDER_ITEM WHERE PARENT = %1 AND PARENT_LIBRARY").arg(999 + kPairs),
       [&] {
         const QStringList outputs = RunWorkstationsTogether(
-            QStringLiteral(FOLDER_COMMAND_WORKER), dir.path(), {QStringLiteral("WS2")},
+            QStringLiteral(FOLDER_COMMAND_WORKER), dir.path(), {QStringLiteral("WS1")},
             [&](const QString& machine, const QString& output, const QString& startFile) {
               return QStringList{sim->Config().Path, machine, QStringLiteral("clear"), output, startFile};
             });
@@ -158,7 +165,7 @@ TEST_P(TwoStationFolderCommands, AClearWhoseFoldersAnotherStationRemovedReportsT
       });
   for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Ok}) dialogs.Expect(answer);
 
-  EXPECT_TRUE(ClearLibraryFolders(state, LibraryClearServices()));
+  EXPECT_TRUE(ClearLibraryFolders(station, LibraryClearServices()));
 
   ASSERT_EQ(otherClosing.size(), 1);
   EXPECT_EQ(Captured(otherClosing.front(), kClearedRows), kPairs) << otherClosing.front().toStdString();

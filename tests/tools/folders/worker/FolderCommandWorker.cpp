@@ -25,6 +25,8 @@
 #include "common/library/LibraryConnection.h"
 #include "filing/AddFolderItem.h"
 #include "platform/dmsim/Simulator.h"
+#include "tools/folders/DuplicateMerge.h"
+#include "tools/folders/LibraryClearing.h"
 #include "tools/workspaces/FolderCommandServices.h"
 
 namespace {

@@ -192,7 +192,8 @@ struct SharedState {
     int AddedDocsCount = 0;
     int AddedFoldersCount = 0;
     int ErrorsCount = 0;
-    int NFRowsCount = 0;  // queue rows the disposal changed
+    int NFRowsCount = 0;      // queue rows the disposal changed
+    int LeftQueuedCount = 0;  // documents of this pass set back to wait in the queue, deferred or to retry
     int LibraryAddedDocsCount = 0;
     int LibraryAddedFoldersCount = 0;
     int LibraryErrorsCount = 0;

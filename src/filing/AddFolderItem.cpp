@@ -419,16 +419,24 @@ class ItemFiling {
   // The item's dates, written back after the add, are read with its status: the steps between
   // write nothing.
   Step CheckItemStatus() {
-    RunSQL(state_,
-           QStringLiteral(
-               "SELECT LAST_EDIT_DATE, LAST_ACCESS_DATE, STATUS FROM [OWNER].PROFILE WHERE DOCNUMBER = %1")
-               .arg(docnumber_));
-    const int rows = state_.Session.SQLObject ? state_.Session.SQLObject->RowCount() : 0;
+    const std::optional<int> read = RunForRowCount(
+        state_,
+        QStringLiteral(
+            "SELECT LAST_EDIT_DATE, LAST_ACCESS_DATE, STATUS FROM [OWNER].PROFILE WHERE DOCNUMBER = %1")
+            .arg(docnumber_));
     lastEditDate_ = ItemDateText(SqlValue(state_, 1));
     lastAccessDate_ = ItemDateText(SqlValue(state_, 2));
     const int status = ValAsInt(SqlValue(state_, 3));
     ReleaseSqlResults(state_);
-    if (rows == 0) {
+    if (!read) {
+      // An unread profile is not a missing one: the item stays queued for a later pass.
+      WriteLog(state_, QStringLiteral("Error: Unable to read the status of item #%1 in library %2 - cannot "
+                                      "continue AddFolderItem")
+                           .arg(docnumber_)
+                           .arg(Connected()));
+      return Step::Exit;
+    }
+    if (*read == 0) {
       WriteLog(
           state_,
           QStringLiteral("Error: Document #%1 does not appear to exist in the Profile table in library %2 - "

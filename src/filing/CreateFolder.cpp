@@ -402,10 +402,18 @@ class FolderCreation {
       return false;
     }
     LogWithDash(state_, QStringLiteral("Retrieving profile information from parent #%1").arg(parent_));
-    RunSQL(state_, QStringLiteral(
-                       "SELECT STORAGETYPE, PATH, RETENTION, FORM FROM [OWNER].PROFILE WHERE DOCNUMBER = %1")
-                       .arg(parent_));
-    if (!state_.Session.SQLObject || state_.Session.SQLObject->RowCount() == 0) {
+    const std::optional<int> read = RunForRowCount(
+        state_,
+        QStringLiteral("SELECT STORAGETYPE, PATH, RETENTION, FORM FROM [OWNER].PROFILE WHERE DOCNUMBER = %1")
+            .arg(parent_));
+    if (!read) {
+      ReleaseSqlResults(state_);
+      LogWithDash(
+          state_,
+          QStringLiteral("Error: Unable to read the profile of parent #%1 - cannot continue").arg(parent_));
+      return false;
+    }
+    if (*read == 0) {
       ReleaseSqlResults(state_);
       LogWithDash(
           state_,
@@ -543,12 +551,22 @@ class FolderCreation {
   // A folder still without security gets the default trustees, when it is one of the system's own
   // folders: one this call made, or one an earlier attempt made and stamped.
   void DefaultTrustees() {
-    RunSQL(state_,
-           QStringLiteral(
-               "SELECT P.DEFAULT_RIGHTS, P.SYSTEM_ID, P.AUTHOR, P.TYPIST, F.PATH FROM [OWNER].PROFILE P, "
-               "[OWNER].FOLDER F WHERE F.DOCNUMBER = P.DOCNUMBER AND P.DOCNUMBER = %1")
-               .arg(result_));
-    const bool found = state_.Session.SQLObject && state_.Session.SQLObject->RowCount() > 0;
+    const std::optional<int> read = RunForRowCount(
+        state_,
+        QStringLiteral(
+            "SELECT P.DEFAULT_RIGHTS, P.SYSTEM_ID, P.AUTHOR, P.TYPIST, F.PATH FROM [OWNER].PROFILE P, "
+            "[OWNER].FOLDER F WHERE F.DOCNUMBER = P.DOCNUMBER AND P.DOCNUMBER = %1")
+            .arg(result_));
+    if (!read) {
+      // The failed read keeps the document queued; the next attempt finds the folder and its security.
+      ReleaseSqlResults(state_);
+      LogWithDash(state_,
+                  QStringLiteral("Error: Unable to read the security of folder #%1 - its default trustees "
+                                 "wait for a later attempt")
+                      .arg(result_));
+      return;
+    }
+    const bool found = *read > 0;
     const int rights = ValAsInt(SqlValue(state_, 1));
     const int thing = ValAsInt(SqlValue(state_, 2));
     const int author = ValAsInt(SqlValue(state_, 3));

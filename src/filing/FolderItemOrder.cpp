@@ -28,8 +28,16 @@ struct FolderSort {
   int SortItemCount = 0;
   int Count = 0;
   bool Changed = false;
-  bool Failed = false;  // a link was not written: the chain may be left broken
+  bool Failed = false;      // a link was not written: the chain may be left broken
+  bool ReadFailed = false;  // the chain or its size could not be read: it was left as it was
 };
+
+void NoteUnreadChain(SharedState& state, FolderSort& sort) {
+  sort.ReadFailed = true;
+  LogWithDash(state, QStringLiteral("Error: Unable to read the items of folder #%1 in library %2")
+                         .arg(sort.Parent)
+                         .arg(sort.Library));
+}
 
 // The row count n is the statement's, before any row is loaded: the size limit is tested on it.
 enum class SizeVerdict { TooFew, TooMany, Sort };
@@ -50,12 +58,19 @@ SizeVerdict CheckSize(SharedState& state, const FolderSort& sort, int rows) {
 // number in another library are left out.
 std::vector<ChainItem> LoadChain(SharedState& state, FolderSort& sort) {
   std::vector<ChainItem> items;
-  RunSQL(state, QStringLiteral("SELECT %1 FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, "
-                               "[OWNER].REMOTE_LIBRARIES RL WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID "
-                               "AND FI.LIBRARY = RL.SYSTEM_ID AND FI.PARENT = %2 ORDER BY FI.DISPLAYNAME")
-                    .arg(ChainItemColumns(state))
-                    .arg(sort.Parent));
-  const int rows = state.Session.SQLObject ? state.Session.SQLObject->RowCount() : 0;
+  const std::optional<int> read = RunForRowCount(
+      state, QStringLiteral("SELECT %1 FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, "
+                            "[OWNER].REMOTE_LIBRARIES RL WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID "
+                            "AND FI.LIBRARY = RL.SYSTEM_ID AND FI.PARENT = %2 ORDER BY FI.DISPLAYNAME")
+                 .arg(ChainItemColumns(state))
+                 .arg(sort.Parent));
+  if (!read) {
+    // An unread chain is not one that needs no sorting: the folder waits for a later sort.
+    ReleaseSqlResults(state);
+    NoteUnreadChain(state, sort);
+    return items;
+  }
+  const int rows = *read;
   if (CheckSize(state, sort, rows) != SizeVerdict::Sort) {
     ReleaseSqlResults(state);
     return items;
@@ -108,13 +123,17 @@ void SortWholeChain(SharedState& state, FolderSort& sort) {
   if (WriteMirrorRows(state, sort.Parent, sort.Library, items)) sort.Changed = true;
 }
 
-// The row count for the size limit, without reading the rows.
-int CountRows(SharedState& state, int parent) {
-  return ClampToInt(RunForNumber(
+// The row count for the size limit, without reading the rows; nothing when it could not be read.
+std::optional<int> CountRows(SharedState& state, int parent) {
+  const std::optional<int> read = RunForRowCount(
       state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, "
                             "[OWNER].REMOTE_LIBRARIES RL WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID "
                             "AND FI.LIBRARY = RL.SYSTEM_ID AND FI.PARENT = %1")
-                 .arg(parent)));
+                 .arg(parent));
+  const int count = ClampToInt(SqlNumber(state));
+  ReleaseSqlResults(state);
+  if (!read) return std::nullopt;
+  return count;
 }
 
 // Without a size limit the count only shows in lines that the log leaves out unless it is verbose;
@@ -126,9 +145,10 @@ bool CountNeeded(const SharedState& state, const FolderSort& sort) {
 
 void SortAfterAppend(SharedState& state, FolderSort& sort) {
   if (CountNeeded(state, sort)) {
-    const int rows = CountRows(state, sort.Parent);
-    if (CheckSize(state, sort, rows) != SizeVerdict::Sort) return;
-    sort.Count = rows;
+    const std::optional<int> rows = CountRows(state, sort.Parent);
+    if (!rows) return NoteUnreadChain(state, sort);
+    if (CheckSize(state, sort, *rows) != SizeVerdict::Sort) return;
+    sort.Count = *rows;
   }
   if (PlaceAppendedItem(state, sort.Parent, sort.Library, sort.Changed)) return;
   LogWithDash(state, QStringLiteral("Folder #%1 will be sorted as a whole").arg(sort.Parent));
@@ -141,7 +161,7 @@ void WrapUp(SharedState& state, const FolderSort& sort, const QElapsedTimer& sta
                            .arg(sort.Count)
                            .arg(sort.Parent)
                            .arg(sort.Library));
-  else
+  else if (!sort.ReadFailed)
     LogWithDash(
         state,
         QStringLiteral("Folder #%1 in library %2 did not need sorting").arg(sort.Parent).arg(sort.Library));
@@ -175,7 +195,7 @@ bool SortHeldChain(SharedState& state, FolderSort& sort, SortScope scope, const 
                                       "library %2")
                            .arg(sort.Parent)
                            .arg(sort.Library));
-  return !sort.Failed;
+  return !sort.Failed && !sort.ReadFailed;
 }
 
 }  // namespace

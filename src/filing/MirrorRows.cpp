@@ -47,15 +47,16 @@ int FolderVersion(SharedState& state, int parent) {
           .arg(parent)));
 }
 
-void ReadKnownMirrors(SharedState& state, int parent, const QString& folderLibrary, KnownMirrors& known) {
-  RunSQL(state,
-         QStringLiteral(
-             "SELECT DOCNUMBER, ISFIRST, %4, PARENT_VERSION, REMOTE_SYSTEM_ID FROM [OWNER].FOLDER_ITEM "
-             "WHERE LIBRARY = %1 AND PARENT = %2 AND PARENT_LIBRARY = %3")
-             .arg(RemoteLibraryIdSql(ConnectedLibraryName(state)))
-             .arg(parent)
-             .arg(RemoteLibraryIdSql(folderLibrary), NextColumn(state)));
-  const int rows = state.Session.SQLObject ? state.Session.SQLObject->RowCount() : 0;
+// False when the rows could not be read: none of them is known, which is not the same as none there.
+bool ReadKnownMirrors(SharedState& state, int parent, const QString& folderLibrary, KnownMirrors& known) {
+  const std::optional<int> read = RunForRowCount(
+      state, QStringLiteral(
+                 "SELECT DOCNUMBER, ISFIRST, %4, PARENT_VERSION, REMOTE_SYSTEM_ID FROM [OWNER].FOLDER_ITEM "
+                 "WHERE LIBRARY = %1 AND PARENT = %2 AND PARENT_LIBRARY = %3")
+                 .arg(RemoteLibraryIdSql(ConnectedLibraryName(state)))
+                 .arg(parent)
+                 .arg(RemoteLibraryIdSql(folderLibrary), NextColumn(state)));
+  const int rows = read.value_or(0);
   for (int i = 0; i < rows; ++i) {
     const int docnumber = ValAsInt(SqlValue(state, 1));
     if (docnumber != 0)
@@ -64,6 +65,7 @@ void ReadKnownMirrors(SharedState& state, int parent, const QString& folderLibra
     if (!SqlNextRow(state)) break;
   }
   ReleaseSqlResults(state);
+  return read.has_value();
 }
 
 // True when a row was added.
@@ -140,7 +142,13 @@ bool WriteMirrorRows(SharedState& state, int parent, const QString& folderLibrar
                                   .arg(i)
                                   .arg(count)
                                   .arg(library));
-    if (known.Rows.empty()) ReadKnownMirrors(state, parent, folderLibrary, known);
+    if (known.Rows.empty() && !ReadKnownMirrors(state, parent, folderLibrary, known)) {
+      // Rows that could not be read may be there: a row added now could be a second one.
+      WriteLog(state, QStringLiteral("Warning: Unable to read the mirror rows of library %1 - no mirror row "
+                                     "for item #%2")
+                          .arg(library, item.Docnumber));
+      continue;
+    }
     const int docnumber = ValAsInt(item.Docnumber);
     if (const MirrorRow* row = known.Find(docnumber)) {
       RefreshMirror(state, parent, item, folderVersion, *row);

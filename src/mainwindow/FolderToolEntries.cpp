@@ -19,9 +19,7 @@ void ConnectFolderToolEntries(DMMain& window, SharedState& state, EditorUnloader
     MNAmbrellisCheckForDups_Click(state, FolderMergeServices());
   };
   const auto clearLibrary = [&state, unloadEditor] {
-    ClearServices services = FolderClearServices();
-    services.UnloadEditor = unloadEditor;
-    MNAmbrellisClearLibrary_Click(state, services);
+    MNAmbrellisClearLibrary_Click(state, LibraryClearServices(unloadEditor));
   };
   ConnectMenuHandlers(
       window,

@@ -27,7 +27,13 @@ struct BuildContext {
   ColumnTable columns;
   std::vector<size_t> chase;  // entries whose foreign table is still to be read
   AliasCounter aliases;
+  bool ReadFailed = false;  // a dictionary read was refused: the table is not known whole
 };
+
+void NoteUnreadDictionary(BuildContext& ctx, const QString& table) {
+  ctx.ReadFailed = true;
+  LogWithDash(ctx.state, QStringLiteral("Error: Unable to read the dictionary rows of table %1").arg(table));
+}
 
 // Columns the data-changing kinds must never write.
 QString ExclusionText(SharedState& state, const QString& table, const QString& kind) {
@@ -95,13 +101,14 @@ bool IsForeignKeyRow(const QString& table, const QString& column, const QString&
 // The table's own rows; false when the dictionary gave nothing to read.
 bool ReadOwnColumns(BuildContext& ctx, const QString& table, const QString& kind) {
   SharedState& state = ctx.state;
-  RunSQL(state, kDictionaryColumns + QStringLiteral("TBNAME = '%1' ").arg(FixSQLText(table)) +
-                    ExclusionText(state, table, kind) + QStringLiteral("ORDER BY SYSTEM_ID"));
-  const auto& sql = state.Session.SQLObject;
-  const int rows = sql ? sql->RowCount() : 0;
-  const int columns = sql ? sql->ColumnCount() : 0;
+  const std::optional<int> read =
+      RunForRowCount(state, kDictionaryColumns + QStringLiteral("TBNAME = '%1' ").arg(FixSQLText(table)) +
+                                ExclusionText(state, table, kind) + QStringLiteral("ORDER BY SYSTEM_ID"));
+  const int rows = read.value_or(0);
+  const int columns = read ? state.Session.SQLObject->ColumnCount() : 0;
   if (rows <= 0 || columns <= 0) {
     ReleaseSqlResults(state);
+    if (!read) NoteUnreadDictionary(ctx, table);
     return false;
   }
   LogWithDash(
@@ -155,11 +162,17 @@ void ReadForeignKeys(BuildContext& ctx, size_t referring) {
   if (foreign.isEmpty()) return;
   int running = ctx.columns[referring].ORDERNO + kKeyStep;
   LogWithDash(state, QStringLiteral("Fetching Key Information for table %1").arg(foreign));
-  RunSQL(state,
-         kDictionaryColumns + QStringLiteral("CMSKEY IN ('C', 'X') AND TBNAME = '%1' ORDER BY SYSTEM_ID")
-                                  .arg(FixSQLText(foreign)));
+  const std::optional<int> read = RunForRowCount(
+      state, kDictionaryColumns + QStringLiteral("CMSKEY IN ('C', 'X') AND TBNAME = '%1' ORDER BY SYSTEM_ID")
+                                      .arg(FixSQLText(foreign)));
+  if (!read) {
+    // A key list that could not be read is no table without keys: the column keeps its foreign key.
+    ReleaseSqlResults(state);
+    NoteUnreadDictionary(ctx, foreign);
+    return;
+  }
   bool found = false;
-  const bool hasRows = state.Session.SQLObject && state.Session.SQLObject->RowCount() > 0;
+  const bool hasRows = *read > 0;
   while (hasRows) {
     if (!Trim(SqlValue(state, 1)).isEmpty()) {
       found = true;
@@ -192,7 +205,7 @@ void FollowForeignKeys(BuildContext& ctx, const QString& table) {
     return;
   }
   WriteLog(ctx.state, DashLine());
-  for (size_t i = 0; i < ctx.chase.size(); ++i) ReadForeignKeys(ctx, ctx.chase[i]);
+  for (size_t i = 0; i < ctx.chase.size() && !ctx.ReadFailed; ++i) ReadForeignKeys(ctx, ctx.chase[i]);
 }
 
 }  // namespace
@@ -201,6 +214,7 @@ std::optional<ColumnTable> ReadColumnTable(SharedState& state, const QString& ta
   BuildContext ctx{state, {}, {}, {}};
   if (!ReadOwnColumns(ctx, table, kind)) return std::nullopt;
   FollowForeignKeys(ctx, table);
+  if (ctx.ReadFailed) return std::nullopt;
   std::stable_sort(ctx.columns.begin(), ctx.columns.end(),
                    [](const ColumnEntry& a, const ColumnEntry& b) { return a.ORDERNO < b.ORDERNO; });
   return std::move(ctx.columns);

@@ -11,7 +11,8 @@ namespace amb {
 struct SharedState;
 
 // The column table of `table` for the upper-case `kind`, in visiting order; nothing when the
-// dictionary gave no rows or no columns. Every query's result is released once read.
+// dictionary gave no rows or no columns, or one of its reads was refused. Every query's result is released
+// once read.
 std::optional<ColumnTable> ReadColumnTable(SharedState& state, const QString& table, const QString& kind);
 
 }  // namespace amb

@@ -60,14 +60,15 @@ QString UsersStatement(const QString& groups) {
   return sql + QStringLiteral(" ORDER BY USER_ID");
 }
 
-void Gather(SharedState& state, const QString& library, const QString& groups,
+// False when the library's users could not be read: their latest log-ins are not known.
+bool Gather(SharedState& state, const QString& library, const QString& groups,
             std::vector<LatestLogin>& users) {
   ShowStatus(state, QStringLiteral("Gathering Users LAST_LOGIN_DATE information from library ") + library);
   WriteLog(state, DashLine());
-  RunSQL(state, UsersStatement(groups));
-  if (!state.Session.SQLObject || state.Session.SQLObject->RowCount() == 0) {
+  const std::optional<int> read = RunForRowCount(state, UsersStatement(groups));
+  if (read.value_or(0) == 0) {
     ReleaseSqlResults(state);
-    return;
+    return read.has_value();
   }
   do {
     const QString user = Trim(SqlValue(state, 1));
@@ -84,6 +85,7 @@ void Gather(SharedState& state, const QString& library, const QString& groups,
     if (users.size() % 10 == 0) MonitorHeartbeat(state);
   } while (SqlNextRow(state));
   ReleaseSqlResults(state);
+  return true;
 }
 
 void Update(SharedState& state, const QString& library, const std::vector<LatestLogin>& users) {
@@ -122,7 +124,15 @@ void SetPrimaryLibraries(SharedState& state, const QString& groups) {
   const int libraries = LibraryCount(state);
   for (int i = 1; i <= libraries; ++i) {
     const QString library = LibraryNameAt(state, i);
-    if (ConnectLibrary(state, library)) Gather(state, library, groups, users);
+    if (ConnectLibrary(state, library) && !Gather(state, library, groups, users)) {
+      // A user's latest log-in may lie in the library not read: no primary library is set.
+      const QString unread =
+          QStringLiteral("Error: Unable to read the users of library %1 - no PRIMARY_LIBRARY was set")
+              .arg(library);
+      LogWithDash(state, unread);
+      ShowMessage(state, unread, BoxIcon::Exclamation);
+      return;
+    }
   }
   if (users.empty()) {
     const QString none = QStringLiteral("No users identified for this procedure!");

@@ -246,7 +246,7 @@ TEST_P(AcceptedStatements, EveryMenuCommandThatWritesSendsOnlyStatementsTheEngin
        }},
       {"Go! again", [&] { Go(); }},
       {"Remove all documents from queue", [&] { MNAmbrellisRemoveAllDocs_Click(state); }},
-      {"Clear Folders from Library", [&] { MNAmbrellisClearLibrary_Click(state, FolderClearServices()); }},
+      {"Clear Folders from Library", [&] { MNAmbrellisClearLibrary_Click(state, LibraryClearServices()); }},
       {"Remove Rules and Settings", [&] { MNAmbrellisRemoveRules_Click(state, rulesWindow); }},
       {"Remove a Library", [&] { MNAmbrellisRemove_Click(state); }},
       {"Setup a Library again", [&] { MNAmbrellisSetup_Click(state); }},

@@ -576,6 +576,41 @@ TEST_P(FilingRun, TwoWorkstationsFinishAHalfMadeFolderOnce) {
       QStringLiteral("1"));
 }
 
+// Another station (a real process) clears the library's folders while a run files 300 documents. The
+// run files every document and ends without errors; a document still queued afterwards was filed by
+// the run and queued again by the library's trigger when the clear took it out of its folder. The
+// next run files those, and the library check finds nothing.
+TEST_P(FilingRun, ARunBesideAClearLeavesQueuedOnlyWhatTheClearQueuedAgain) {
+  constexpr int kDocuments = 300;
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(kDocuments));
+  QProcess program;
+  program.setProcessEnvironment(Environment());
+  program.start(QStringLiteral(AMBRELLIS_BINARY),
+                {QStringLiteral("/G"), QStringLiteral("/X"), QStringLiteral("/V")});
+  for (int waited = 0; waited < 1200 && Log().count(QStringLiteral("Processing document #")) < 40; ++waited)
+    QThread::msleep(50);
+  QFile(dir.path() + QStringLiteral("/go")).open(QIODevice::WriteOnly);
+  QProcess clear;
+  clear.setProcessEnvironment(Environment());
+  clear.start(QStringLiteral(FOLDER_COMMAND_WORKER),
+              {Session(), QStringLiteral("WS2"), QStringLiteral("clear"),
+               dir.path() + QStringLiteral("/clear.txt"), dir.path() + QStringLiteral("/go")});
+  ASSERT_TRUE(clear.waitForFinished(240000));
+  EXPECT_EQ(clear.exitCode(), 0);
+  ASSERT_TRUE(program.waitForFinished(240000));
+  EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+
+  const QString log = Log();
+  const bool runLeftSome = log.contains(QStringLiteral("wait in the queue for a later run"));
+  for (const auto& row : Rows(QStringLiteral("SELECT SID FROM DOCSADM.NEEDS_FOLDERING")))
+    EXPECT_TRUE(runLeftSome || log.contains(QStringLiteral("Folder Item #%1 successfully added").arg(row[0])))
+        << "document #" << row[0].toStdString() << " waits, and the run neither filed it nor said so";
+
+  ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
+      << output.toStdString();
+  EXPECT_EQ(Waiting(), QStringLiteral("0"));
+}
+
 // A stop from the system in the middle of an unattended, looping run ends it as Exit does: the
 // document in hand is finished, the rest of the batch is let go, and the program ends in order. The
 // scheduler learns that documents were left queued, and how many.

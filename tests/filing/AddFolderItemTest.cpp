@@ -610,9 +610,9 @@ TEST_P(AddFolderItemTest, PlatformFailuresEndClearly) {
          Hooks().FailStatement(QStringLiteral("^SELECT LAST_EDIT_DATE, LAST_ACCESS_DATE, STATUS FROM"), 1205,
                                QStringLiteral("deadlock"));
        },
-       QStringLiteral(
-           "Error: Document #200 does not appear to exist in the Profile table in library MAINLIB - cannot "
-           "continue AddFolderItem")},
+       // A failed read is not taken for a missing profile.
+       QStringLiteral("Error: Unable to read the status of item #200 in library MAINLIB - cannot continue "
+                      "AddFolderItem")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Title);

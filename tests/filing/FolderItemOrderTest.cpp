@@ -133,6 +133,38 @@ TEST_P(FolderItemOrder, SizeLimitsAndGuards) {
       Logged(QStringLiteral("Note: Folder will NOT be sorted - 6 items in folder and maximum set to 5")));
 }
 
+// A read of the chain, or of its size, that the database refuses is no folder too small to sort:
+// the sort reports its failure and leaves the chain as it was, and the next sort puts it in order.
+TEST_P(FolderItemOrder, AChainThatCannotBeReadIsNotReportedSorted) {
+  const struct {
+    const char* Title;
+    const char* Read;
+    int SortItemCount;
+    SortScope Scope;
+  } cases[] = {
+      {"the whole chain", "^SELECT FI.SYSTEM_ID, .* ORDER BY FI.DISPLAYNAME", 0, SortScope::WholeChain},
+      {"the size before an appended item's place", "^SELECT COUNT\\(\\*\\) FROM DOCSADM.FOLDER_ITEM FI,", 10,
+       SortScope::AppendedItem},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
+    AddLink(kMainLib, 1001, kFolder, 501, QStringLiteral("C"), 1002, QStringLiteral("Y"));
+    AddLink(kMainLib, 1002, kFolder, 502, QStringLiteral("A"), 1003, QStringLiteral("N"));
+    AddLink(kMainLib, 1003, kFolder, 503, QStringLiteral("B"), 0, QStringLiteral("N"));
+    ClearLog();
+    Hooks().FailStatement(QLatin1String(c.Read), 1205, QStringLiteral("chosen as the deadlock victim"));
+
+    EXPECT_FALSE(SortThisFolder(state, kFolder, kMainLib, c.SortItemCount, c.Scope));
+    EXPECT_EQ(Chain(kMainLib, kFolder), (QStringList{"C", "A", "B"}));
+    EXPECT_TRUE(Logged(QStringLiteral("Error: Unable to read the items of folder #100 in library MAINLIB")));
+    EXPECT_FALSE(Logged(QStringLiteral("Folder #100 in library MAINLIB did not need sorting")));
+
+    EXPECT_TRUE(SortThisFolder(state, kFolder, kMainLib, c.SortItemCount, c.Scope));
+    EXPECT_EQ(Chain(kMainLib, kFolder), (QStringList{"A", "B", "C"}));
+  }
+}
+
 TEST_P(FolderItemOrder, SingleRowIsLeftAsItIs) {
   // After filing, a lone row is found without counting the folder: it has no row before it.
   // Without verbose logging the folder is not counted first. A lone appended item of the folder's

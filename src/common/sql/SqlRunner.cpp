@@ -267,6 +267,11 @@ int NextSystemKey(SharedState& state) {
   return key;
 }
 
+std::optional<int> RunForRowCount(SharedState& state, const QString& statement) {
+  if (!RunSQL(state, statement) || SqlFailed(state)) return std::nullopt;
+  return state.Session.SQLObject->RowCount();
+}
+
 void RunAndRelease(SharedState& state, const QString& statement) {
   RunSQL(state, statement);
   ReleaseSqlResults(state);

@@ -3,6 +3,7 @@
 // the text for the library's engine, logs the statement and its outcome, and leaves the result in
 // the SQL object, where the caller reads it before running anything else.
 #include <QString>
+#include <optional>
 
 namespace amb {
 
@@ -42,6 +43,9 @@ bool SqlFailed(const SharedState& state);
 // The pending result's rows, and the rows the last change changed; 0 when the statement failed.
 int SqlRowCount(const SharedState& state);
 int SqlRowsAffected(const SharedState& state);
+// Runs a query and gives the number of its rows, which stay pending for the caller's reads; nothing
+// when the statement did not run or the database refused it, whose count is no answer.
+std::optional<int> RunForRowCount(SharedState& state, const QString& statement);
 // Runs a statement whose rows nobody reads, and drops its result.
 void RunAndRelease(SharedState& state, const QString& statement);
 // Runs a statement and gives column 1 of its first row (empty, or 0, when there is none); the result

@@ -65,6 +65,7 @@ bool PostToQueue(SharedState& state, int Docnumber, bool ReturnCode, int RuleNum
     if (row.Status == kQueueClaimed || state.Run.FilingDeferred) {
       Change(state, QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET LOCKED_BY = '', STATUS = 0") +
                         release + where);
+      if (state.Run.FilingDeferred) ++state.Run.LeftQueuedCount;
     } else {
       Change(state, deletion);
     }
@@ -89,6 +90,7 @@ bool PostToQueue(SharedState& state, int Docnumber, bool ReturnCode, int RuleNum
                           "LOCKED_BY = '', "
                           "STATUS = 0") +
                release + where);
+    ++state.Run.LeftQueuedCount;
   } else {
     Change(state, deletion);
   }

@@ -39,6 +39,14 @@ constexpr int kMonitorRunning = 60;
 
 // The run's guard between nodes and passes. Unlike a library command's opening it also stops on a
 // library object that is set but lost.
+// Documents the last pass could not file, and left queued, are named at the end: a run that ends
+// without errors has not filed them (a folder held or removed by another station, a failed statement).
+QString LeftQueuedNote(const SharedState& state) {
+  const int left = state.Run.LeftQueuedCount;
+  if (left == 0) return QString();
+  return QStringLiteral(" - %1 document(s) were not filed and wait in the queue for a later run").arg(left);
+}
+
 bool RunMayGoOn(SharedState& state) {
   if (!CheckFusion(state, QStringLiteral("Button_Go"))) return false;
   if (IsSet(state.Session.LibraryObject)) return true;
@@ -227,6 +235,7 @@ RunLoop::Next RunLoop::RunPass() {
   ui.ShowWorkingColour();
   state_.Run.RunFlag = true;
   state_.Run.CancelFlag = false;
+  state_.Run.LeftQueuedCount = 0;
   ui.ClearResults();
   ui.SetResultsUnsorted();
 
@@ -521,9 +530,10 @@ void RunLoop::EndRun() {
   UiPort& ui = *state_.Ui;
   ui.SetText(QStringLiteral("LabelDocLibrary"), QString());
   ui.SetProgressVisible(false);
-  if (totalSeconds_ >= 1) {
+  if (totalSeconds_ >= 1 || state_.Run.LeftQueuedCount > 0) {
     const QString text =
-        QStringLiteral("Finished processing (total time: %1 second(s))").arg(FormatWhole(totalSeconds_));
+        QStringLiteral("Finished processing (total time: %1 second(s))").arg(FormatWhole(totalSeconds_)) +
+        LeftQueuedNote(state_);
     LogWithDash(state_, text);
     ui.SetStatusText(text);
     MonitorHeartbeat(state_);

@@ -159,10 +159,6 @@ bool DeleteParentLinks(SharedState& state, int parent, const QString& folderLibr
 // the profile's trustee rows after a stop past the profile's delete.
 const QString kRemovalUnderWay = QStringLiteral("AMBRELLIS ~REMOVAL UNDER WAY~");
 
-QString MarkedFolders() {
-  return QStringLiteral("PATH LIKE '%1%'").arg(kRemovalUnderWay);
-}
-
 bool MarkRemoval(SharedState& state, int folder) {
   const QueryRows id = ReadRows(
       state, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = %1").arg(folder), 1);
@@ -212,6 +208,10 @@ void FinishRemains(SharedState& state, const QString& docnumber, const QString& 
 }
 
 }  // namespace
+
+QString MarkedFolders() {
+  return QStringLiteral("PATH LIKE '%1%'").arg(kRemovalUnderWay);
+}
 
 bool ClearAndRemoveFolder(SharedState& state, int Parent, const QString& Folder_Library, int SortValue,
                           bool* removedHere) {

@@ -22,6 +22,11 @@ inline constexpr int kSortAfterRemoval = 6;
 bool ClearAndRemoveFolder(SharedState& state, int Parent, const QString& Folder_Library, int SortValue,
                           bool* removedHere = nullptr);
 
+// The condition on FOLDER that finds the folders whose removal is under way. Such a folder's row
+// outlives its profile until the removal is finished: its path keeps the profile's SYSTEM_ID, by
+// which the profile's trustee rows are found.
+QString MarkedFolders();
+
 // Finishes, in the connected library, the removals of system folders that a stopped or failed run
 // began: each marked folder whose profile is still there is removed, and the trustee rows, project
 // links and FOLDER rows of those whose profile went are deleted. Gives the number of profiles deleted here.

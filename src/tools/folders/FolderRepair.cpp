@@ -58,9 +58,13 @@ void RepairRootObjects(RepairRun& run, const QString& library) {
 
 void RepairFolders(RepairRun& run, const QString& library) {
   run.Status(QStringLiteral("Setting FOLDER values in library ") + library);
+  // A folder whose removal a stopped run began keeps its row: FinishStoppedRemovals finds the
+  // profile's trustee rows through it.
   run.Change(
-      QStringLiteral("DELETE FROM [OWNER].FOLDER WHERE DOCNUMBER IS NULL "
-                     "OR DOCNUMBER NOT IN (SELECT DOCNUMBER FROM [OWNER].PROFILE)"));
+      QStringLiteral("DELETE FROM [OWNER].FOLDER "
+                     "WHERE (DOCNUMBER IS NULL OR DOCNUMBER NOT IN (SELECT DOCNUMBER FROM [OWNER].PROFILE)) "
+                     "AND (PATH IS NULL OR NOT (%1))")
+          .arg(MarkedFolders()));
 }
 
 // Links whose item or parent lies in this library and has no profile; the links leave their

@@ -143,8 +143,8 @@ int ClearSubFolders(SharedState& state, const dm::DmFolderPtr& folder) {
   return refused;
 }
 
-// False when the save failed: the folder stays, emptied, and counts as an error.
-bool SaveFolder(SharedState& state, LibraryClearRun& run, const dm::DmFolderPtr& folder) {
+// False when the save failed: the folder stays, emptied.
+bool SaveFolder(SharedState& state, const dm::DmFolderPtr& folder) {
   ShowStatus(state, QStringLiteral("Saving folder object for folder \"%1\" in library %2")
                         .arg(folder->Name(), LibraryNameOf(folder)));
   const bool saved = folder->Save(state.Run.SaveFlags);
@@ -156,7 +156,6 @@ bool SaveFolder(SharedState& state, LibraryClearRun& run, const dm::DmFolderPtr&
                ? QStringLiteral("Error: (%1) - %2").arg(error.Number).arg(error.Text)
                : QStringLiteral("Warning: Attempt to save folder object did not return valid response"));
   WriteLog(state, DashLine());
-  ++run.ErrorCount;
   return false;
 }
 
@@ -241,14 +240,29 @@ bool RemoveLinksFirst(SharedState& state, LibraryClearRun& run, const ClearServi
                       .arg(entry.Number)
                       .arg(entry.Library));
   WriteLog(state, DashLine());
-  ++run.ErrorCount;
   return false;
+}
+
+// A folder that could not be opened or saved may have been removed by another station since the
+// list was read: then it is cleared, not an error. Its late links go with the removed folders'.
+bool RemovedElsewhere(SharedState& state, ClearedFolder& entry) {
+  bool failed = false;
+  const double left = RunCount(
+      state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].PROFILE WHERE DOCNUMBER = %1").arg(entry.Number),
+      &failed);
+  if (failed || left != 0) return false;
+  entry.Removed = true;
+  LogWithDash(state, QStringLiteral("Folder #%1 in library %2 was removed by another station meanwhile")
+                         .arg(entry.Number)
+                         .arg(entry.Library));
+  return true;
 }
 
 void RemoveFolder(SharedState& state, LibraryClearRun& run, const ClearServices& services,
                   ClearedFolder& entry, dm::DmFolderPtr& folder, dm::DmProfilePtr& profile) {
   folder = OpenListedFolder(state, entry);
   if (!folder) {
+    if (RemovedElsewhere(state, entry)) return;
     WriteLog(state, QStringLiteral("Error: Unable to open folder #%1 in library %2")
                         .arg(entry.Number)
                         .arg(entry.Library));
@@ -262,7 +276,10 @@ void RemoveFolder(SharedState& state, LibraryClearRun& run, const ClearServices&
   ResetItemCounters(state);
   refused += ClearSubFolders(state, folder);
   ResetItemCounters(state);
-  if (!SaveFolder(state, run, folder)) return;
+  if (!SaveFolder(state, folder)) {
+    if (!RemovedElsewhere(state, entry)) ++run.ErrorCount;
+    return;
+  }
   if (!RemoveLinksFirst(state, run, services, entry)) return;
   RefreshClientViews(state);
   const QString library = LibraryNameOf(folder);
@@ -273,6 +290,7 @@ void RemoveFolder(SharedState& state, LibraryClearRun& run, const ClearServices&
   profile = folder->Profile();
   WriteLog(state, DashLine());
   if (!profile) {
+    if (RemovedElsewhere(state, entry)) return;
     WriteLog(
         state,
         QStringLiteral("Error: Unable to open profile #%1 in library %2").arg(folder->Number()).arg(library));

@@ -1,5 +1,7 @@
 #include "tools/workspaces/FolderCommandServices.h"
 
+#include <utility>
+
 #include "tools/folders/FolderRepair.h"
 #include "tools/folders/SpacesAndDuplicateLinks.h"
 #include "tools/workspaces/ClearedFolderLinks.h"
@@ -15,10 +17,11 @@ MergeServices FolderMergeServices() {
   return services;
 }
 
-ClearServices FolderClearServices() {
+ClearServices LibraryClearServices(std::function<void()> unloadEditor) {
   ClearServices services;
   services.RemoveFolderLinks = RemoveLinksToClearedFolder;
   services.RemoveLinks = RemoveClearedFolderLinks;
+  services.UnloadEditor = std::move(unloadEditor);
   return services;
 }
 

@@ -1,16 +1,19 @@
 #pragma once
-// The clean-ups the folder commands are handed: the workspace tools they call into, wired once for
-// the main window's menu and for everything else that runs the commands whole.
+// The services the folder commands run with, wired once: the main window's menu, the test workers
+// and the sweeps all take them from here, so that what is tested is what the menu runs.
+#include <functional>
+
 #include "tools/folders/DuplicateMergeRun.h"
 #include "tools/folders/LibraryClearRun.h"
 
 namespace amb {
 
-// "Remove Duplicate Folders": its name clean-up, folder repair and workspace de-duplication.
+// "Remove Duplicate Folders": the name clean-up, the folder repair and the removal of repeated
+// workspace items around the merge.
 MergeServices FolderMergeServices();
 
-// "Clear Folders from Library": the removal of links to the cleared folders in every library; the
-// caller adds the editor's unloading where there is an editor.
-ClearServices FolderClearServices();
+// "Clear Folders from Library": the links and workspace items of the cleared folders in every
+// library; `unloadEditor` closes the rules editor where there is one.
+ClearServices LibraryClearServices(std::function<void()> unloadEditor = {});
 
 }  // namespace amb

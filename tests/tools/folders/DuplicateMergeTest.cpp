@@ -16,9 +16,7 @@
 #include "filing/FolderLookup.h"
 #include "platform/dmsim/LibraryCheck.h"
 #include "tools/folders/DuplicateMerge.h"
-#include "tools/folders/FolderRepair.h"
-#include "tools/folders/SpacesAndDuplicateLinks.h"
-#include "tools/workspaces/DuplicateWorkspaceItems.h"
+#include "tools/workspaces/FolderCommandServices.h"
 
 namespace amb::test {
 namespace {
@@ -529,9 +527,7 @@ TEST_P(StoppedMerge, ASecondRunFinishesTheJob) {
   AddWorkspaceItem(5001, QStringLiteral("FOLDER"), QStringLiteral("251"), QStringLiteral("Smith"));
   AddWorkspaceItem(5002, QStringLiteral("FOLDER"), QStringLiteral("250"), QStringLiteral("Smith"));
   // The clean-ups the menu entry runs around the merge.
-  services.StripSpacesAndDups = StripSpacesAndDups;
-  services.CleanupFolders = CleanupFolders;
-  services.RemoveDupWorkspaces = RemoveDupWorkspaces;
+  services = FolderMergeServices();
   const bool lose = GetParam().lose;
   ui.onPump = [&] {
     if (!ui.status.startsWith(QLatin1String(GetParam().when))) return;
@@ -568,9 +564,10 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"DatabaseGone", "Retrieving contents of folder #250", true}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
-// A merge killed at one of the statements that remove a member, and run again: the second run
-// finishes the member's removal, though the search no longer finds it once its link in folder 10
-// is gone, the profile's trustee rows go even when the kill came just after the profile's delete,
+// A merge run as the menu runs it (its folder repair first), killed at one of the statements that
+// remove a member, and run again: the second run finishes the member's removal, though the search no
+// longer finds it once its link in folder 10 is gone, the profile's trustee rows go even when the kill
+// came just after the profile's delete, the nested duplicates "Matter" are merged on the second pass,
 // and the library check finds nothing.
 struct KillPoint {
   const char* statement;
@@ -580,37 +577,56 @@ void PrintTo(const KillPoint& k, std::ostream* os) {
   *os << k.statement;
 }
 
-class KilledRemoval : public DuplicateMerge, public ::testing::WithParamInterface<KillPoint> {};
+class KilledRemoval : public DuplicateMerge, public ::testing::WithParamInterface<KillPoint> {
+ protected:
+  void AddTrustee(int folder) {
+    Exec(kMainLib, QStringLiteral(
+                       "INSERT INTO DOCSADM.SECURITY (THING, PERSONORGROUP, ACCESSRIGHTS) VALUES (%1, 1, 63)")
+                       .arg(folder));
+  }
+};
 
 TEST_P(KilledRemoval, TheRerunFinishesTheMembersRemoval) {
   LayTwinFolders();
-  AddDocument(kMainLib, 801, QStringLiteral("Doc 801"));
-  FileChained(250, {{11, 801, "Doc 801"}});
-  Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.SECURITY (THING, PERSONORGROUP, ACCESSRIGHTS) VALUES "
-                                "(250, 1, 63)"));
+  for (int folder : {130, 260})
+    AddFolder(kMainLib, folder, QStringLiteral("Matter"), QStringLiteral("AMBRELLIS"));
+  for (int folder : {10, 120, 130, 250, 260}) AddTrustee(folder);
+  for (int doc : {801, 802}) AddDocument(kMainLib, doc, QStringLiteral("Doc %1").arg(doc));
+  const QString f = QStringLiteral("F");
+  FileChained(120, {{21, 130, "Matter", f}});
+  FileChained(250, {{11, 801, "Doc 801"}, {22, 260, "Matter", f}});
+  FileChained(260, {{23, 802, "Doc 802"}});
   Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.VERSIONS (DOCNUMBER, VERSION_ID) VALUES (250, 1)"));
   Exec(kMainLib, QStringLiteral("CREATE TABLE DOCSADM.PROJECT (SYSTEM_ID INT, PROFILE_ID INT)"));
   Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.PROJECT (SYSTEM_ID, PROFILE_ID) VALUES (1, 250)"));
+  services = FolderMergeServices();
   // The program is killed there: that statement and every later one never reach the library.
   bool killed = false;
   Hooks().BeforeStatement(QLatin1String(GetParam().statement), [&] {
     killed = true;
     Hooks().StopAtStatementNumber(Hooks().StatementsSent() + 1);
   });
-  for (BoxAnswer a : {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
+  // The profile names question of the folder repair, then the merge's own two and its closing box.
+  for (BoxAnswer a : {BoxAnswer::No, BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
   RemoveDupFolders(state, services);
   Hooks().StopAtStatementNumber(1 << 30);
   ASSERT_TRUE(killed);
-  ASSERT_EQ(Count(kMainLib, QStringLiteral("FOLDER_ITEM"), QStringLiteral("PARENT = 120")), "1");
+  ASSERT_EQ(Count(kMainLib, QStringLiteral("FOLDER_ITEM"), QStringLiteral("PARENT = 120")), "3");
 
-  dialogs.Expect(BoxAnswer::Ok);
+  for (BoxAnswer a : {BoxAnswer::No, BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
   RemoveDupFolders(state, services);
 
-  for (const char* table : {"PROFILE", "FOLDER", "VERSIONS"})
-    EXPECT_EQ(Count(kMainLib, QLatin1String(table), QStringLiteral("DOCNUMBER = 250")), "0") << table;
+  EXPECT_TRUE(ClosingBox().endsWith(QLatin1String(" 0 error(s)."))) << ClosingBox().toStdString();
+  for (int gone : {250, 260}) {
+    for (const char* table : {"PROFILE", "FOLDER", "VERSIONS"})
+      EXPECT_EQ(Count(kMainLib, QLatin1String(table), QStringLiteral("DOCNUMBER = %1").arg(gone)), "0")
+          << table << " " << gone;
+    EXPECT_EQ(Count(kMainLib, QStringLiteral("SECURITY"), QStringLiteral("THING = %1").arg(gone)), "0")
+        << gone;
+  }
   EXPECT_EQ(Count(kMainLib, QStringLiteral("PROJECT"), QStringLiteral("PROFILE_ID = 250")), "0");
-  EXPECT_EQ(Count(kMainLib, QStringLiteral("SECURITY"), QStringLiteral("THING = 250")), "0");
-  EXPECT_EQ(Items(120), QStringList{"801"});
+  EXPECT_EQ(Items(120), (QStringList{"130", "801"}));
+  EXPECT_EQ(Items(130), QStringList{"802"});
   EXPECT_EQ(Chain(kMainLib, 10), QStringList{"Smith"});
   EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
 }
@@ -797,7 +813,7 @@ TEST_F(DuplicateMerge, ARunKilledWhileRemovingRepeatedItemsLeavesThemToTheNext) 
   AddWorkspaceItem(5000, QStringLiteral("FOLDER"), QStringLiteral("120"), QStringLiteral("Smith"));
   AddWorkspaceItem(5001, QStringLiteral("FOLDER"), QStringLiteral("251"), QStringLiteral("Smith"));
   AddWorkspaceItem(5002, QStringLiteral("FOLDER"), QStringLiteral("250"), QStringLiteral("Smith"));
-  services.RemoveDupWorkspaces = RemoveDupWorkspaces;
+  services = FolderMergeServices();
   const auto linking = [this] {
     return Count(kMainLib, QStringLiteral("REGISTRY"), QStringLiteral("NAME = 'LINKID' AND DATA LIKE '120'"));
   };
@@ -806,14 +822,15 @@ TEST_F(DuplicateMerge, ARunKilledWhileRemovingRepeatedItemsLeavesThemToTheNext) 
       Hooks().FailStatement(QStringLiteral("."), 10054, QStringLiteral("Communication link failure"),
                             1 << 30);
   };
-  for (BoxAnswer a : {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
+  // The profile names question of the folder repair, then the merge's own two and its closing box.
+  for (BoxAnswer a : {BoxAnswer::No, BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
   RemoveDupFolders(state, services);
   Hooks().ClearStatementFaults();
   ui.onPump = nullptr;
   ASSERT_FALSE(Exists(250) || Exists(251));
   ASSERT_EQ(linking(), "3");
 
-  dialogs.Expect(BoxAnswer::Ok);
+  for (BoxAnswer a : {BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
   EXPECT_TRUE(RemoveDupFolders(state, services));
 
   EXPECT_EQ(linking(), "1");

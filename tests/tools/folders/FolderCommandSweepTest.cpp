@@ -179,7 +179,8 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
 
 // Duplicates "Smith" 120, 250 and 251 filed in one chain in folder 10, each holding a document, with
 // duplicate sub-folders "Matter" 300 and 301 under 120 and 250 (a second pass); DOCLIB files its
-// document 804 into 250 and keeps JSMITH's workspace items for 250 and 251 as MAINLIB does.
+// document 804 into 250 and keeps JSMITH's workspace items for 250 and 251 as MAINLIB does. Every
+// folder has a trustee row, which a removal must not leave behind its profile.
 void LayDuplicates(FolderCommandSweep& t) {
   const QString f = QStringLiteral("F");
   const QString d = QStringLiteral("D");
@@ -188,6 +189,10 @@ void LayDuplicates(FolderCommandSweep& t) {
     t.AddFolder(kMainLib, folder, QStringLiteral("Smith"), QStringLiteral("AMBRELLIS"));
   for (int folder : {300, 301})
     t.AddFolder(kMainLib, folder, QStringLiteral("Matter"), QStringLiteral("AMBRELLIS"));
+  for (int folder : {10, 120, 250, 251, 300, 301})
+    t.Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.SECURITY (THING, PERSONORGROUP, ACCESSRIGHTS) "
+                                    "VALUES (%1, 1, 63)")
+                         .arg(folder));
   for (int doc : {801, 802, 803, 805}) t.AddDocument(kMainLib, doc, QStringLiteral("Doc %1").arg(doc));
   t.AddDocument(kDocLib, 804, QStringLiteral("Doc 804"));
   t.Chained(kMainLib, 10, {{1, 120}, {2, 250}, {3, 251}}, f);
@@ -260,7 +265,7 @@ const FolderCommand kFolderCommands[] = {
      "Finished processing duplicate folder item(s)", kMergeCounts},
     {"ClearALibrary",
      LaySystemFolders,
-     [](SharedState& s) { ClearLibraryFolders(s, FolderClearServices()); },
+     [](SharedState& s) { ClearLibraryFolders(s, LibraryClearServices()); },
      "Library MAINLIB folder information has been cleared",
      {QStringLiteral("row(s) were removed or updated")}},
     {"RemoveDuplicateFoldersUnderLocks", LayDuplicatesWithLockTables,

@@ -92,9 +92,7 @@ class LibraryClearing : public RegistryFixture {
   }
 
   ClearServices Services() {
-    ClearServices services = FolderClearServices();
-    services.UnloadEditor = [this] { ++editorUnloads; };
-    return services;
+    return LibraryClearServices([this] { ++editorUnloads; });
   }
 
   // JSMITH's workspace "Clients" in both libraries, with the same items in each: item node, name,

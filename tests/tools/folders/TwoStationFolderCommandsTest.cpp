@@ -6,13 +6,17 @@
 #include <QRegularExpression>
 
 #include "FolderFixture.h"
+#include "SecondStation.h"
 #include "Workstations.h"
 #include "platform/dmsim/LibraryCheck.h"
+#include "tools/folders/LibraryClearing.h"
+#include "tools/workspaces/FolderCommandServices.h"
 
 namespace amb::test {
 namespace {
 
 constexpr int kPairs = 20;
+const QString kClearedRows = QStringLiteral("A total of (\\d+) row\\(s\\) were removed");
 
 class TwoStationFolderCommands : public FolderFixture, public ::testing::WithParamInterface<Engine> {
  protected:
@@ -28,6 +32,11 @@ class TwoStationFolderCommands : public FolderFixture, public ::testing::WithPar
         [&](const QString& machine, const QString& output, const QString& startFile) {
           return QStringList{sim->Config().Path, machine, QLatin1String(command), output, startFile};
         });
+    return ClosingBoxes(outputs);
+  }
+
+  // The last box each worker's output file holds.
+  static QStringList ClosingBoxes(const QStringList& outputs) {
     QStringList closing;
     for (const QString& output : outputs) {
       QFile file(output);
@@ -45,6 +54,27 @@ class TwoStationFolderCommands : public FolderFixture, public ::testing::WithPar
   }
 
   QString Count(const QString& library, const QString& sql) { return Scalar(library, sql); }
+
+  // System folders 1000 + p, each holding document 3000 + p; DOCLIB files its document 900 in each.
+  void LaySystemFolders() {
+    const int mainInDoc = RemoteId(kDocLib, kMainLib);
+    AddDocument(kDocLib, 900, QStringLiteral("Brief"));
+    for (int p = 0; p < kPairs; ++p) {
+      AddFolder(kMainLib, 1000 + p, QStringLiteral("Client %1").arg(p), QStringLiteral("AMBRELLIS CLIENTS"));
+      AddDocument(kMainLib, 3000 + p, QStringLiteral("Doc %1").arg(p));
+      AddLink(kMainLib, 500 + p, 1000 + p, 3000 + p, QStringLiteral("Doc %1").arg(p), 0, QStringLiteral("Y"));
+      AddLink(kDocLib, 600 + p, 1000 + p, 900, QStringLiteral("Brief"), 0, QStringLiteral("Y"), mainInDoc);
+    }
+  }
+
+  // The system folders and every link to them are gone; the documents stay.
+  void ExpectCleared() {
+    EXPECT_EQ(Count(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER")), "0");
+    EXPECT_EQ(Count(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE WHERE DOCNUMBER >= 3000")),
+              QString::number(kPairs));
+    EXPECT_EQ(Count(kDocLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM")), "0");
+    ExpectSound();
+  }
 
   void ExpectSound() {
     for (const QString& library : {kMainLib, kDocLib})
@@ -93,16 +123,9 @@ TEST_P(TwoStationFolderCommands, TwoMergesCountEachRemovalAndMoveOnce) {
   ExpectSound();
 }
 
+// The clears' closing boxes name no error: a folder the other station removed first is cleared.
 TEST_P(TwoStationFolderCommands, TwoClearsCountEachFolderOnce) {
-  // System folders 1000 + p, each holding document 3000 + p; DOCLIB files its document 900 in each.
-  const int mainInDoc = RemoteId(kDocLib, kMainLib);
-  AddDocument(kDocLib, 900, QStringLiteral("Brief"));
-  for (int p = 0; p < kPairs; ++p) {
-    AddFolder(kMainLib, 1000 + p, QStringLiteral("Client %1").arg(p), QStringLiteral("AMBRELLIS CLIENTS"));
-    AddDocument(kMainLib, 3000 + p, QStringLiteral("Doc %1").arg(p));
-    AddLink(kMainLib, 500 + p, 1000 + p, 3000 + p, QStringLiteral("Doc %1").arg(p), 0, QStringLiteral("Y"));
-    AddLink(kDocLib, 600 + p, 1000 + p, 900, QStringLiteral("Brief"), 0, QStringLiteral("Y"), mainInDoc);
-  }
+  LaySystemFolders();
 
   const QStringList closing = RunBoth("clear");
   ASSERT_FALSE(HasFailure());
@@ -110,16 +133,48 @@ TEST_P(TwoStationFolderCommands, TwoClearsCountEachFolderOnce) {
   int removed = 0;
   for (const QString& box : closing) {
     if (box.startsWith(QLatin1String("No Ambrellis items to remove"))) continue;
-    const int count = Captured(box, QStringLiteral("A total of (\\d+) row\\(s\\) were removed"));
-    ASSERT_GE(count, 0) << box.toStdString();
-    removed += count;
+    ASSERT_TRUE(box.contains(QLatin1String("folder information has been cleared"))) << box.toStdString();
+    removed += Captured(box, kClearedRows);
   }
   EXPECT_EQ(removed, kPairs) << closing.join(u'\n').toStdString();
-  EXPECT_EQ(Count(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER")), "0");
-  EXPECT_EQ(Count(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE WHERE DOCNUMBER >= 3000")),
-            QString::number(kPairs));
-  EXPECT_EQ(Count(kDocLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM")), "0");
-  ExpectSound();
+  ExpectCleared();
+}
+
+// This station has read its list of folders and emptied the first one when another station (a real
+// process) clears the library: every folder of the list is then gone, which is no error of this run,
+// and its box reports the library cleared, counting none of the other station's removals.
+TEST_P(TwoStationFolderCommands, AClearWhoseFoldersAnotherStationRemovedReportsTheLibraryCleared) {
+  LaySystemFolders();
+  // This station connects after the settings table was made, as a station started now does.
+  SharedState station;
+  FakeUi stationUi;
+  SettingsStore settings(dir.path() + QStringLiteral("/station-settings"));
+  ASSERT_TRUE(StartSecondStation(station, stationUi, settings, *sim, dir.path(), kMainLib));
+  station.Dialog = &dialogs;
+  sim->Session()->LibraryChooser = [](const QStringList&) { return kMainLib; };
+  QStringList otherClosing;
+  Hooks().BeforeStatement(
+      QStringLiteral("DELETE FROM .*FOLDER_ITEM WHERE PARENT = %1 AND PARENT_LIBRARY").arg(999 + kPairs),
+      [&] {
+        const QStringList outputs = RunWorkstationsTogether(
+            QStringLiteral(FOLDER_COMMAND_WORKER), dir.path(), {QStringLiteral("WS1")},
+            [&](const QString& machine, const QString& output, const QString& startFile) {
+              return QStringList{sim->Config().Path, machine, QStringLiteral("clear"), output, startFile};
+            });
+        otherClosing = ClosingBoxes(outputs);
+      });
+  for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Ok}) dialogs.Expect(answer);
+
+  EXPECT_TRUE(ClearLibraryFolders(station, LibraryClearServices()));
+
+  ASSERT_EQ(otherClosing.size(), 1);
+  EXPECT_EQ(Captured(otherClosing.front(), kClearedRows), kPairs) << otherClosing.front().toStdString();
+  const QString box = dialogs.boxes.back().text;
+  EXPECT_TRUE(
+      box.startsWith(QLatin1String("Library MAINLIB folder information has been cleared. A total of 0 "
+                                   "row(s)")))
+      << box.toStdString();
+  ExpectCleared();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TwoStationFolderCommands,

@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
   else if (args[3] == QLatin1String("sort"))
     amb::MNAmbrellisSortAndFix_Click(state);
   else
-    amb::ClearLibraryFolders(state, amb::FolderClearServices());
+    amb::ClearLibraryFolders(state, amb::LibraryClearServices());
 
   QFile output(args[4]);
   if (!output.open(QIODevice::WriteOnly | QIODevice::Text)) return 5;

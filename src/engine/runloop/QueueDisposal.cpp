@@ -63,8 +63,9 @@ bool PostToQueue(SharedState& state, int Docnumber, bool ReturnCode, int RuleNum
   }
   if (ReturnCode || state.Run.FilingDeferred) {
     if (row.Status == kQueueClaimed || state.Run.FilingDeferred) {
-      Change(state, QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET LOCKED_BY = '', STATUS = 0") +
-                        release + where);
+      Change(state,
+             QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET LOCKED_BY = '', STATUS = %1").arg(kQueueWaiting) +
+                 release + where);
     } else {
       Change(state, deletion);
     }
@@ -85,9 +86,9 @@ bool PostToQueue(SharedState& state, int Docnumber, bool ReturnCode, int RuleNum
   }
   if (allowed > attempts || (allowed <= 0 && attempts < kRetryCeiling)) {
     Change(state,
-           QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET RETRY_COUNT = COALESCE(RETRY_COUNT, 0) + 1, "
-                          "LOCKED_BY = '', "
-                          "STATUS = 0") +
+           QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING "
+                          "SET RETRY_COUNT = COALESCE(RETRY_COUNT, 0) + 1, LOCKED_BY = '', STATUS = %1")
+                   .arg(kQueueWaiting) +
                release + where);
   } else {
     Change(state, deletion);

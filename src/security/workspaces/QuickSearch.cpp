@@ -55,8 +55,8 @@ SearchForm UserSearchForm(SharedState& state, const QString& userId) {
     return form;
   ReadForm(state,
            QStringLiteral("SELECT SF.FORM_ID, F.FORM_NAME FROM [OWNER].SEARCH_FORM SF, [OWNER].FORMS F "
-                          "WHERE SF.FORM_ID = F.SYSTEM_ID AND SF.GROUP_ID = (SELECT PRIMARY_GROUP "
-                          "FROM [OWNER].PEOPLE WHERE USER_ID = '%1')")
+                          "WHERE SF.FORM_ID = F.SYSTEM_ID "
+                          "AND SF.GROUP_ID = (SELECT PRIMARY_GROUP FROM [OWNER].PEOPLE WHERE USER_ID = '%1')")
                .arg(user),
            form);
   return form;
@@ -173,12 +173,14 @@ int InsertQuickSearch(SharedState& state, const QuickSearchText& text, const Sea
     WriteLog(state, message);
     return 0;
   }
-  RunSQL(state, QStringLiteral(
-                    "INSERT INTO [OWNER].QUICKSEARCH(SYSTEM_ID, DESCRIPTION, CRITERIA, ICONIZED, FORM_ID, "
-                    "LIBRARY_LIST) VALUES(%1, '%2', '%3', 'Y', %4, '')")
-                    .arg(key)
-                    .arg(FixSQLText(text.Name), CriteriaLiteral(text.Criteria))
-                    .arg(form.Number));
+  RunSQL(
+      state,
+      QStringLiteral(
+          "INSERT INTO [OWNER].QUICKSEARCH(SYSTEM_ID, DESCRIPTION, CRITERIA, ICONIZED, FORM_ID, LIBRARY_LIST) "
+          "VALUES(%1, '%2', '%3', 'Y', %4, '')")
+          .arg(key)
+          .arg(FixSQLText(text.Name), CriteriaLiteral(text.Criteria))
+          .arg(form.Number));
   const bool written = SqlRowsAffected(state) > 0;
   ReleaseSqlResults(state);
   return written ? key : 0;
@@ -218,12 +220,11 @@ bool GrantRights(SharedState& state, int quickSearch, const QString& userId) {
   ReleaseSqlResults(state);
   if (userHasRights) return false;
   if (groupHasRow && groupRights < 45) rights = 45;
-  RunAndRelease(
-      state, QStringLiteral("INSERT INTO [OWNER].SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES (%1, "
-                            "%2, %3)")
-                 .arg(person)
-                 .arg(rights)
-                 .arg(quickSearch));
+  RunAndRelease(state, QStringLiteral("INSERT INTO [OWNER].SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) "
+                                      "VALUES (%1, %2, %3)")
+                           .arg(person)
+                           .arg(rights)
+                           .arg(quickSearch));
   return true;
 }
 

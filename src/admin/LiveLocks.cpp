@@ -7,6 +7,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/QueueTableNames.h"
 #include "common/sql/SqlRunner.h"
 #include "platform/dm/DmSqlObject.h"
 
@@ -32,8 +33,9 @@ QString LiveSince(const SharedState& state) {
 
 QString StaleRowsCondition(const SharedState& state) {
   return QStringLiteral(
-             "STATUS <> 0 AND (LOCKED_BY IS NULL OR LOCKED_BY = '' OR LOCKED_BY NOT IN (SELECT LOCKED_BY "
-             "FROM [OWNER].NEEDS_FOLDERING WHERE STATUS <> 0 AND LOCKED_BY IS NOT NULL AND LOCK_TIME > %1))")
+             "STATUS <> %1 "
+             "AND (LOCKED_BY IS NULL OR LOCKED_BY = '' OR LOCKED_BY NOT IN (SELECT LOCKED_BY FROM [OWNER].NEEDS_FOLDERING WHERE STATUS <> %1 AND LOCKED_BY IS NOT NULL AND LOCK_TIME > %2))")
+      .arg(kQueueWaiting)
       .arg(LiveSince(state));
 }
 
@@ -42,9 +44,9 @@ std::map<QString, int> LiveHolders(SharedState& state) {
   if (state.Library.QueueLockTimeColumn.isEmpty()) return live;
   ForEachRow(state,
              QStringLiteral("SELECT LOCKED_BY, MAX(LOCK_TIME), MAX(%1) FROM [OWNER].NEEDS_FOLDERING "
-                            "WHERE STATUS <> 0 AND LOCKED_BY IS NOT NULL AND LOCK_TIME > %2 "
+                            "WHERE STATUS <> %3 AND LOCKED_BY IS NOT NULL AND LOCK_TIME > %2 "
                             "GROUP BY LOCKED_BY")
-                 .arg(LibraryNow(state), LiveSince(state)),
+                 .arg(LibraryNow(state), LiveSince(state), QString::number(kQueueWaiting)),
              [&] {
                const QString holder = Trim(SqlValue(state, 1));
                if (holder.isEmpty()) return;

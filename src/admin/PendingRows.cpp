@@ -11,6 +11,7 @@
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/QueueItem.h"
+#include "common/library/QueueTableNames.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
@@ -197,7 +198,8 @@ void PendingRows::ResetLock(const std::vector<int>& selected) {
   const bool lockTime = !state_.Library.QueueLockTimeColumn.isEmpty();
   // A reset row waits again: a lock without a holder would keep it from every workstation.
   QString set =
-      QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET STATUS = 0, LOCKED_BY = '', RETRY_COUNT = 0");
+      QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET STATUS = %1, LOCKED_BY = '', RETRY_COUNT = 0")
+          .arg(kQueueWaiting);
   if (machine) set += QStringLiteral(", MACHINE_NAME = ''");
   if (lockTime) set += QStringLiteral(", LOCK_TIME = NULL");
   int reset = 0;

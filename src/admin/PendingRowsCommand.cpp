@@ -12,6 +12,7 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/QueueTableNames.h"
 #include "common/library/SessionGuard.h"
 #include "common/library/UserPropertyGrants.h"
 #include "common/sql/SqlRunner.h"
@@ -39,7 +40,8 @@ int ReleaseStaleRows(SharedState& state) {
     LogWithDash(state, QStringLiteral("Notice: Needs_Foldering has no LOCK_TIME column - no lock released"));
     return 0;
   }
-  QString statement = QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET STATUS = 0, LOCKED_BY = ''");
+  QString statement =
+      QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET STATUS = %1, LOCKED_BY = ''").arg(kQueueWaiting);
   if (!state.Library.QueueMachineNameColumn.isEmpty()) statement += QStringLiteral(", MACHINE_NAME = ''");
   statement += QStringLiteral(", LOCK_TIME = NULL WHERE ") + StaleRowsCondition(state);
   return std::max(0, RowsChanged(state, statement));

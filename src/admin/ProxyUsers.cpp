@@ -46,8 +46,8 @@ RowSwap PairSwap(const ProxyPair& pair) {
           .arg(old) +
       where +
       QStringLiteral(
-          " AND (PROXY_TYPE = %1 OR PROXY_TYPE >= 0 OR PROXY_TYPE IS NULL) AND (SELECT COUNT(*) "
-          "FROM [OWNER].TREL_PROXY WHERE PROXY_TYPE = %1) = 1")
+          " AND (PROXY_TYPE = %1 OR PROXY_TYPE >= 0 OR PROXY_TYPE IS NULL) "
+          "AND (SELECT COUNT(*) FROM [OWNER].TREL_PROXY WHERE PROXY_TYPE = %1) = 1")
           .arg(aside);
   const QString remove =
       QStringLiteral("DELETE FROM [OWNER].TREL_PROXY") + where + QStringLiteral(" AND PROXY_TYPE = %1");

@@ -32,8 +32,8 @@ RowSwap SubscriptionRowSwap(const QString& subKey, const QString& item,
                .arg(aside, intValue, charValue);
   swap.SwapIn =
       QStringLiteral(
-          "UPDATE [OWNER].TREL_SETTINGS SET SUB_KEY = CASE WHEN SUB_KEY = '%1' THEN '%2' ELSE '%3' "
-          "END WHERE %4 AND SUB_KEY IN ('%2', '%1')")
+          "UPDATE [OWNER].TREL_SETTINGS SET SUB_KEY = CASE WHEN SUB_KEY = '%1' THEN '%2' ELSE '%3' END "
+          "WHERE %4 AND SUB_KEY IN ('%2', '%1')")
           .arg(aside, subKey, old, family) +
       rows +
       QStringLiteral(" AND (SELECT COUNT(*) FROM [OWNER].TREL_SETTINGS WHERE %1 AND SUB_KEY = '%2') = %3")

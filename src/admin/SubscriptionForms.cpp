@@ -32,16 +32,18 @@ SubscriptionForms::SubscriptionForms(SharedState& state) : state_(state) {}
 
 std::vector<SubscriptionPair> SubscriptionForms::Load() {
   std::vector<SubscriptionPair> pairs;
-  ForEachRow(state_,
-             QStringLiteral("SELECT G.GROUP_ID, G.SYSTEM_ID, WS.CHAR_VAL "
-                            "FROM [OWNER].TREL_SETTINGS WS, [OWNER].GROUPS G "
-                            "WHERE (WS.MASTER_KEY = 'AMBRELLIS' AND WS.SECTION_KEY = 'SUBSCRIPTION' "
-                            "AND WS.SUB_KEY = 'SEARCH_FORMS') AND WS.INT_VAL = G.SYSTEM_ID"),
-             [&] {
-               const SubscriptionPair pair{SqlValue(state_, 1), SqlValue(state_, 2), SqlValue(state_, 3)};
-               if (!pair.Group.isEmpty() && !pair.GroupId.isEmpty())
-                 pairs.push_back({pair.Group, FormatWhole(Val(pair.GroupId)), pair.Form});
-             });
+  ForEachRow(
+      state_,
+      QStringLiteral(
+          "SELECT G.GROUP_ID, G.SYSTEM_ID, WS.CHAR_VAL "
+          "FROM [OWNER].TREL_SETTINGS WS, [OWNER].GROUPS G "
+          "WHERE (WS.MASTER_KEY = 'AMBRELLIS' AND WS.SECTION_KEY = 'SUBSCRIPTION' AND WS.SUB_KEY = 'SEARCH_FORMS') "
+          "AND WS.INT_VAL = G.SYSTEM_ID"),
+      [&] {
+        const SubscriptionPair pair{SqlValue(state_, 1), SqlValue(state_, 2), SqlValue(state_, 3)};
+        if (!pair.Group.isEmpty() && !pair.GroupId.isEmpty())
+          pairs.push_back({pair.Group, FormatWhole(Val(pair.GroupId)), pair.Form});
+      });
   return pairs;
 }
 

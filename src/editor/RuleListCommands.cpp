@@ -6,7 +6,6 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryFacts.h"
-#include "common/library/SessionGuard.h"
 #include "editor/RuleNames.h"
 #include "editor/TemplateChain.h"
 
@@ -28,10 +27,6 @@ bool Refused(SharedState& state, const QString& refusal) {
   if (refusal.isEmpty()) return false;
   ShowMessage(state, refusal, BoxIcon::Information);
   return true;
-}
-
-QString UserId(const SharedState& state) {
-  return IsSet(state.Session.LibraryObject) ? state.Session.LibraryObject->UserId() : QString();
 }
 
 // Rule records beyond RuleCount (a store grown earlier) are dropped before one is appended. The new
@@ -86,7 +81,7 @@ RuleListChange NewRuleCommand(SharedState& state, RuleEditorState& editor, RuleC
           .arg(state.Library.OwnerName) +
       QStringLiteral("(where 'x' is the document number of the folder you manually created).");
   const std::optional<QString> name =
-      AskName(state, prompt, DefaultRuleName(UserId(state), state.Rules.RuleCount));
+      AskName(state, prompt, DefaultRuleName(ConnectedUserId(state), state.Rules.RuleCount));
   if (!name || Refused(state, NewRuleNameRefusal(editor.RuleList, *name))) return {};
   SetRule(state, editor, 0, editor.ShownRule, form);
   const int rule = AppendRecord(state, editor, NewEditorRule(ConnectedLibraryName(state), *name));
@@ -107,7 +102,7 @@ RuleListChange CopyRuleCommand(SharedState& state, RuleEditorState& editor, Rule
           "the Enhanced Subscription and Security Module:")
           .arg(ShownEntry(editor));
   const std::optional<QString> name =
-      AskName(state, prompt, DefaultRuleName(UserId(state), state.Rules.RuleCount));
+      AskName(state, prompt, DefaultRuleName(ConnectedUserId(state), state.Rules.RuleCount));
   if (!name || Refused(state, NewRuleNameRefusal(editor.RuleList, *name))) return {};
   SetRule(state, editor, 0, editor.ShownRule, form);
   RuleRecord copy;

@@ -127,10 +127,13 @@ bool ReadNeighbourhood(SharedState& state, const QString& folderLibrary, int par
   if (!bounds.Below.isEmpty()) parts << select(3, named(bounds.Below));
   if (!bounds.Above.isEmpty()) parts << select(4, named(bounds.Above));
   parts << select(5, QStringLiteral(" AND FI.%1 = %2").arg(next, FormatWhole(item)));
-  parts << select(6, QStringLiteral(" AND FI.%1 IN (SELECT H.SYSTEM_ID FROM [OWNER].FOLDER_ITEM H WHERE %2 "
-                                    "AND H.SYSTEM_ID <> %3 AND H.DISPLAYNAME = '%4')")
-                         .arg(next, Members(folderLibrary, parent, QStringLiteral("H")), FormatWhole(item),
-                              FixSQLText(bounds.First)));
+  parts << select(
+      6,
+      QStringLiteral(
+          " "
+          "AND FI.%1 IN (SELECT H.SYSTEM_ID FROM [OWNER].FOLDER_ITEM H WHERE %2 AND H.SYSTEM_ID <> %3 AND H.DISPLAYNAME = '%4')")
+          .arg(next, Members(folderLibrary, parent, QStringLiteral("H")), FormatWhole(item),
+               FixSQLText(bounds.First)));
   RunSQL(state, parts.join(QStringLiteral(" UNION ALL ")));
   const bool read = !SqlFailed(state) && state.Session.SQLObject;
   const int rows = read ? state.Session.SQLObject->RowCount() : 0;

@@ -32,10 +32,11 @@ struct Link {
 Link ReadLink(SharedState& state, int SID) {
   Link link;
   RunSQL(state,
-         QStringLiteral("SELECT FI.PARENT, FI.DOCNUMBER, PL.LIBRARY_NAME, RL.LIBRARY_NAME, FI.HAS_PROPS, "
-                        "FI.NODE_TYPE FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, "
-                        "[OWNER].REMOTE_LIBRARIES RL WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID "
-                        "AND FI.LIBRARY = RL.SYSTEM_ID AND FI.SYSTEM_ID = ") +
+         QStringLiteral(
+             "SELECT FI.PARENT, FI.DOCNUMBER, PL.LIBRARY_NAME, RL.LIBRARY_NAME, FI.HAS_PROPS, FI.NODE_TYPE "
+             "FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, [OWNER].REMOTE_LIBRARIES RL "
+             "WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID AND FI.LIBRARY = RL.SYSTEM_ID "
+             "AND FI.SYSTEM_ID = ") +
              QString::number(SID));
   link.Parent = ClampToInt(Val(SqlValue(state, 1)));
   link.Docnumber = ClampToInt(Val(SqlValue(state, 2)));
@@ -60,10 +61,11 @@ QString NotHandled(SharedState& state, const Link& link) {
     return withParent +
            QStringLiteral(" will not be processed because it's DOCNUMBER or PARENT value is zero (0)");
   if (ConnectLibrary(state, link.ItemLibrary) &&
-      RunForValue(state,
-                  QStringLiteral("SELECT APPLICATION FROM [OWNER].APPS WHERE SYSTEM_ID = (SELECT APPLICATION "
-                                 "FROM [OWNER].PROFILE WHERE DOCNUMBER = ") +
-                      QString::number(link.Docnumber) + u')')
+      RunForValue(
+          state,
+          QStringLiteral("SELECT APPLICATION FROM [OWNER].APPS "
+                         "WHERE SYSTEM_ID = (SELECT APPLICATION FROM [OWNER].PROFILE WHERE DOCNUMBER = ") +
+              QString::number(link.Docnumber) + u')')
               .toUpper() == QLatin1String("FOLDER"))
     return withParent + QStringLiteral(" will not be processed because it is a FOLDER");
   return {};

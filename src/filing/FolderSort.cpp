@@ -41,11 +41,13 @@ std::vector<int> FoldersWithItems(SharedState& state) {
   std::vector<int> folders;
   // A query that does not run must not leave the result before it to be read as the folders.
   ReleaseSqlResults(state);
-  RunSQL(state, QStringLiteral("SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE APPLICATION = (SELECT SYSTEM_ID "
-                               "FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER') "
-                               "AND DOCNUMBER IN (SELECT DISTINCT PARENT FROM [OWNER].FOLDER_ITEM "
-                               "WHERE PARENT_LIBRARY IN %1) ORDER BY DOCNUMBER DESC")
-                    .arg(RemoteLibraryIdSql(ConnectedLibraryName(state))));
+  RunSQL(state,
+         QStringLiteral(
+             "SELECT DOCNUMBER FROM [OWNER].PROFILE "
+             "WHERE APPLICATION = (SELECT SYSTEM_ID FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER') "
+             "AND DOCNUMBER IN (SELECT DISTINCT PARENT FROM [OWNER].FOLDER_ITEM WHERE PARENT_LIBRARY IN %1) "
+             "ORDER BY DOCNUMBER DESC")
+             .arg(RemoteLibraryIdSql(ConnectedLibraryName(state))));
   const int rows = SqlRowCount(state);
   folders.reserve(static_cast<size_t>(rows));
   for (int i = 0; i < rows; ++i) {
@@ -101,8 +103,7 @@ bool SortInLibrary(SharedState& state, int parent, const QString& library, int s
                    int& unsorted) {
   if (!ConnectLibrary(state, library)) {
     WriteLog(state, QStringLiteral("Error: Unable to connect to library %1 for user %2")
-                        .arg(library, state.Session.LibraryObject ? state.Session.LibraryObject->UserId()
-                                                                  : QString()));
+                        .arg(library, ConnectedUserId(state)));
     return false;
   }
   std::vector<int> folders{parent};

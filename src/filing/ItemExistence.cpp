@@ -21,11 +21,13 @@ double CountProfile(SharedState& state, int docnumber, bool folder) {
                          .arg(folder ? QStringLiteral("folder") : QStringLiteral("document"))
                          .arg(docnumber)
                          .arg(ConnectedLibraryName(state)));
-  return RunForNumber(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].PROFILE WHERE DOCNUMBER = %1 "
-                                            "AND APPLICATION %2 (SELECT SYSTEM_ID FROM [OWNER].APPS "
-                                            "WHERE APPLICATION = 'FOLDER')")
-                                 .arg(docnumber)
-                                 .arg(folder ? QStringLiteral("=") : QStringLiteral("<>")));
+  return RunForNumber(
+      state,
+      QStringLiteral("SELECT COUNT(*) FROM [OWNER].PROFILE "
+                     "WHERE DOCNUMBER = %1 "
+                     "AND APPLICATION %2 (SELECT SYSTEM_ID FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER')")
+          .arg(docnumber)
+          .arg(folder ? QStringLiteral("=") : QStringLiteral("<>")));
 }
 
 void WarnMissing(SharedState& state, const QString& folderLibrary, int docnumber) {

@@ -78,20 +78,20 @@ bool InsertMirror(SharedState& state, int parent, const QString& folderLibrary, 
     WriteLog(state, DashLine());
     return false;
   }
-  RunSQL(state,
-         QStringLiteral(
-             "INSERT INTO [OWNER].FOLDER_ITEM (SYSTEM_ID, PARENT, DOCNUMBER, PARENT_LIBRARY, LIBRARY, "
-             "ISFIRST, %1, REMOTE_SYSTEM_ID, NODE_TYPE, DISPLAYNAME, PARENT_VERSION, VERSION_TYPE, STATUS, "
-             "FOLDERREMLIB_RO, FOLDERDOCNO_RO) SELECT %2, %3, %4, PL.SYSTEM_ID, RL.SYSTEM_ID, '%5', 0, %6, "
-             "'%7', '%8', %9, 'R', 0, 0, 0 FROM [OWNER].REMOTE_LIBRARIES PL, [OWNER].REMOTE_LIBRARIES RL "
-             "WHERE PL.LIBRARY_NAME = '%10' AND RL.LIBRARY_NAME = '%11'")
-             .arg(NextColumn(state))
-             .arg(key)
-             .arg(parent)
-             .arg(FormatWhole(Val(item.Docnumber)), first ? QStringLiteral("Y") : QStringLiteral("N"),
-                  FormatWhole(Val(item.SystemId)), FixSQLText(item.NodeType), FixSQLText(item.DisplayName))
-             .arg(folderVersion)
-             .arg(FixSQLText(folderLibrary), FixSQLText(item.ItemLibrary)));
+  RunSQL(
+      state,
+      QStringLiteral(
+          "INSERT INTO [OWNER].FOLDER_ITEM (SYSTEM_ID, PARENT, DOCNUMBER, PARENT_LIBRARY, LIBRARY, ISFIRST, %1, REMOTE_SYSTEM_ID, NODE_TYPE, DISPLAYNAME, PARENT_VERSION, VERSION_TYPE, STATUS, FOLDERREMLIB_RO, FOLDERDOCNO_RO) "
+          "SELECT %2, %3, %4, PL.SYSTEM_ID, RL.SYSTEM_ID, '%5', 0, %6, '%7', '%8', %9, 'R', 0, 0, 0 "
+          "FROM [OWNER].REMOTE_LIBRARIES PL, [OWNER].REMOTE_LIBRARIES RL "
+          "WHERE PL.LIBRARY_NAME = '%10' AND RL.LIBRARY_NAME = '%11'")
+          .arg(NextColumn(state))
+          .arg(key)
+          .arg(parent)
+          .arg(FormatWhole(Val(item.Docnumber)), first ? QStringLiteral("Y") : QStringLiteral("N"),
+               FormatWhole(Val(item.SystemId)), FixSQLText(item.NodeType), FixSQLText(item.DisplayName))
+          .arg(folderVersion)
+          .arg(FixSQLText(folderLibrary), FixSQLText(item.ItemLibrary)));
   const bool added =
       !SqlFailed(state) && state.Session.SQLObject && state.Session.SQLObject->RowsAffected() > 0;
   ReleaseSqlResults(state);

@@ -29,11 +29,13 @@ QString RowCondition(const QString& library) {
 // The chosen library's user belongs to a group with universal access 255.
 bool HasFullAccess(SharedState& state) {
   const QString userId = state.Session.LibraryObject->UserId();
-  RunSQL(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].GROUPS WHERE UNIV_ACCESS >=255 "
-                               "AND SYSTEM_ID IN (SELECT GROUPS_SYSTEM_ID FROM [OWNER].PEOPLEGROUPS "
-                               "WHERE PEOPLE_SYSTEM_ID = (SELECT SYSTEM_ID FROM [OWNER].PEOPLE "
-                               "WHERE USER_ID = %1))")
-                    .arg(Literal(userId)));
+  RunSQL(
+      state,
+      QStringLiteral(
+          "SELECT COUNT(*) FROM [OWNER].GROUPS "
+          "WHERE UNIV_ACCESS >=255 "
+          "AND SYSTEM_ID IN (SELECT GROUPS_SYSTEM_ID FROM [OWNER].PEOPLEGROUPS WHERE PEOPLE_SYSTEM_ID = (SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = %1))")
+          .arg(Literal(userId)));
   const double count = SqlNumber(state);
   ReleaseSqlResults(state);
   return count > 0;
@@ -76,10 +78,11 @@ bool KeepPassword(SharedState& state, const QString& library, const QString& pas
 bool StoreLoginRow(SharedState& state, const QString& library, const QString& login) {
   RunSQL(state, QStringLiteral("DELETE FROM [OWNER].TREL_SETTINGS WHERE ") + RowCondition(library));
   ReleaseSqlResults(state);
-  const bool ran =
-      RunSQL(state, QStringLiteral("INSERT INTO [OWNER].TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, "
-                                   "KEY_TYPE, CHAR_VAL) VALUES('TRELMONITOR', 'SQL_LOGIN', %1, 1, %2)")
-                        .arg(Literal(library), Literal(login)));
+  const bool ran = RunSQL(
+      state, QStringLiteral(
+                 "INSERT INTO [OWNER].TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, KEY_TYPE, CHAR_VAL) "
+                 "VALUES('TRELMONITOR', 'SQL_LOGIN', %1, 1, %2)")
+                 .arg(Literal(library), Literal(login)));
   const bool inserted =
       ran && !SqlFailed(state) && state.Session.SQLObject && state.Session.SQLObject->RowsAffected() != 0;
   ReleaseSqlResults(state);

@@ -24,10 +24,10 @@ void Status(SharedState& state, const QString& text) {
 }
 
 int CountPrivilegedGroups(SharedState& state, const QString& userId) {
-  RunSQL(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].PEOPLEGROUPS PG "
-                               "WHERE PEOPLE_SYSTEM_ID = (SELECT SYSTEM_ID FROM [OWNER].PEOPLE "
-                               "WHERE USER_ID = '%1') AND GROUPS_SYSTEM_ID IN (SELECT SYSTEM_ID "
-                               "FROM [OWNER].GROUPS WHERE UNIV_ACCESS >= 191)")
+  RunSQL(state, QStringLiteral(
+                    "SELECT COUNT(*) FROM [OWNER].PEOPLEGROUPS PG "
+                    "WHERE PEOPLE_SYSTEM_ID = (SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = '%1') "
+                    "AND GROUPS_SYSTEM_ID IN (SELECT SYSTEM_ID FROM [OWNER].GROUPS WHERE UNIV_ACCESS >= 191)")
                     .arg(FixSQLText(userId)));
   const int count = static_cast<int>(SqlNumber(state));
   ReleaseSqlResults(state);

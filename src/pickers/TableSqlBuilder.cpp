@@ -18,8 +18,9 @@ namespace {
 const QString kSource = QStringLiteral("BuildSQLStatement");
 
 const QString kFolderSelect = QStringLiteral(
-    "SELECT F.SYSTEM_ID, F.DOCNUMBER, F.PATH, P.DOCNAME, T.USER_ID FROM [OWNER].FOLDER F, [OWNER].PROFILE P, "
-    "[OWNER].PEOPLE T WHERE P.DOCNUMBER = F.DOCNUMBER AND T.SYSTEM_ID = P.TYPIST");
+    "SELECT F.SYSTEM_ID, F.DOCNUMBER, F.PATH, P.DOCNAME, T.USER_ID "
+    "FROM [OWNER].FOLDER F, [OWNER].PROFILE P, [OWNER].PEOPLE T "
+    "WHERE P.DOCNUMBER = F.DOCNUMBER AND T.SYSTEM_ID = P.TYPIST");
 
 QString WithoutOwner(const SharedState& state, const QString& table) {
   const QString prefix = state.Library.OwnerName + u'.';

@@ -55,11 +55,12 @@ ProfileRead ReadFacts(SharedState& state, const QString& statement) {
 ProfileRead ReadItem(SharedState& state, int docnumber) {
   ProfileRead read = ReadFacts(
       state,
-      QStringLiteral("SELECT P.SYSTEM_ID, A.USER_ID, T.USER_ID, AG.GROUP_ID, TG.GROUP_ID, P.DEFAULT_RIGHTS "
-                     "FROM [OWNER].PROFILE P, [OWNER].PEOPLE A, [OWNER].PEOPLE T, [OWNER].GROUPS AG, "
-                     "[OWNER].GROUPS TG WHERE P.AUTHOR = A.SYSTEM_ID AND P.TYPIST = T.SYSTEM_ID "
-                     "AND A.PRIMARY_GROUP = AG.SYSTEM_ID AND T.PRIMARY_GROUP = TG.SYSTEM_ID "
-                     "AND P.DOCNUMBER = %1")
+      QStringLiteral(
+          "SELECT P.SYSTEM_ID, A.USER_ID, T.USER_ID, AG.GROUP_ID, TG.GROUP_ID, P.DEFAULT_RIGHTS "
+          "FROM [OWNER].PROFILE P, [OWNER].PEOPLE A, [OWNER].PEOPLE T, [OWNER].GROUPS AG, [OWNER].GROUPS TG "
+          "WHERE P.AUTHOR = A.SYSTEM_ID AND P.TYPIST = T.SYSTEM_ID "
+          "AND A.PRIMARY_GROUP = AG.SYSTEM_ID AND T.PRIMARY_GROUP = TG.SYSTEM_ID "
+          "AND P.DOCNUMBER = %1")
           .arg(docnumber));
   if (read.Facts || read.Failed) return read;
   LogWithDash(
@@ -67,11 +68,12 @@ ProfileRead ReadItem(SharedState& state, int docnumber) {
                             "document #%1")
                  .arg(docnumber));
   return ReadFacts(
-      state, QStringLiteral("SELECT P.SYSTEM_ID, T.USER_ID, T.USER_ID, TG.GROUP_ID, TG.GROUP_ID, "
-                            "P.DEFAULT_RIGHTS FROM [OWNER].PROFILE P, [OWNER].PEOPLE T, [OWNER].GROUPS TG "
-                            "WHERE P.TYPIST = T.SYSTEM_ID AND T.PRIMARY_GROUP = TG.SYSTEM_ID "
-                            "AND P.DOCNUMBER = %1")
-                 .arg(docnumber));
+      state,
+      QStringLiteral("SELECT P.SYSTEM_ID, T.USER_ID, T.USER_ID, TG.GROUP_ID, TG.GROUP_ID, P.DEFAULT_RIGHTS "
+                     "FROM [OWNER].PROFILE P, [OWNER].PEOPLE T, [OWNER].GROUPS TG "
+                     "WHERE P.TYPIST = T.SYSTEM_ID AND T.PRIMARY_GROUP = TG.SYSTEM_ID "
+                     "AND P.DOCNUMBER = %1")
+          .arg(docnumber));
 }
 
 // What the item already holds covers the author, the typist and DOCS_USERS, and marks the

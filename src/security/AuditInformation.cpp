@@ -58,9 +58,8 @@ void LogTarget(SharedState& state, const QString& table) {
 QString SecurityInsert(const QString& item, const QString& trustee, const QString& rights,
                        const QString& userColumn, const AuditStamp& stamp, int auditType) {
   return QStringLiteral(
-             "INSERT INTO [OWNER].TREL_AUDIT_SEC (ITEM_TABLE, ITEM_TYPE, ITEM_ID, ITEM_LIBRARY, "
-             "PERSONORGROUP, ACCESSRIGHTS, USER_SYSTEM_ID, USER_APPLICATION, AUDIT_DATE, AUDIT_STATUS, "
-             "AUDIT_TYPE) SELECT 'PROFILE', NULL, %1, 0, %2, %3, %4, '%5', %6, 0, %7")
+             "INSERT INTO [OWNER].TREL_AUDIT_SEC (ITEM_TABLE, ITEM_TYPE, ITEM_ID, ITEM_LIBRARY, PERSONORGROUP, ACCESSRIGHTS, USER_SYSTEM_ID, USER_APPLICATION, AUDIT_DATE, AUDIT_STATUS, AUDIT_TYPE) "
+             "SELECT 'PROFILE', NULL, %1, 0, %2, %3, %4, '%5', %6, 0, %7")
       .arg(item, trustee, rights, userColumn, stamp.Application, stamp.Date)
       .arg(auditType);
 }
@@ -87,19 +86,22 @@ bool AuditItemSecurityChange(SharedState& state, int action, int personOrGroup, 
     // Every trustee row of the item, groups and the everyone row included.
     const QString rights =
         accessRights < 0 ? QStringLiteral("S.ACCESSRIGHTS") : QString::number(accessRights);
-    RunAndRelease(state, SecurityInsert(item, QStringLiteral("S.PERSONORGROUP"), rights,
-                                        QStringLiteral("P.SYSTEM_ID"), stamp, kAuditRemoved) +
-                             QStringLiteral(" FROM [OWNER].PEOPLE P, [OWNER].SECURITY S "
-                                            "WHERE S.THING IN (SELECT SYSTEM_ID FROM [OWNER].PROFILE "
-                                            "WHERE DOCNUMBER = %1) AND P.USER_ID = ")
-                                 .arg(item) +
-                             stamp.UserId);
+    RunAndRelease(
+        state,
+        SecurityInsert(item, QStringLiteral("S.PERSONORGROUP"), rights, QStringLiteral("P.SYSTEM_ID"), stamp,
+                       kAuditRemoved) +
+            QStringLiteral(" FROM [OWNER].PEOPLE P, [OWNER].SECURITY S "
+                           "WHERE S.THING IN (SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = %1) "
+                           "AND P.USER_ID = ")
+                .arg(item) +
+            stamp.UserId);
     return true;
   }
   const QString trustee = QString::number(personOrGroup);
   if (action == kAuditRemoved) {
-    RunSQL(state, QStringLiteral("SELECT ACCESSRIGHTS FROM [OWNER].SECURITY WHERE THING = (SELECT SYSTEM_ID "
-                                 "FROM [OWNER].PROFILE WHERE DOCNUMBER = %1) AND PERSONORGROUP = %2")
+    RunSQL(state, QStringLiteral("SELECT ACCESSRIGHTS FROM [OWNER].SECURITY "
+                                 "WHERE THING = (SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = %1) "
+                                 "AND PERSONORGROUP = %2")
                       .arg(item, trustee));
     const bool held = !SqlFailed(state) && state.Session.SQLObject && state.Session.SQLObject->RowCount() > 0;
     const QString current = FormatWhole(SqlNumber(state));
@@ -167,11 +169,10 @@ bool AuditMembershipChange(SharedState& state, int action, int person, int group
                   "PG.PEOPLE_SYSTEM_ID IN (SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID IN (%1))")
                   .arg(list);
     else if (group == 0)
-      extra = QStringLiteral(
-                  "PG.PEOPLE_SYSTEM_ID IN (SELECT SYSTEM_ID FROM [OWNER].PEOPLE "
-                  "WHERE SYSTEM_ID NOT IN (SELECT PEOPLE_SYSTEM_ID FROM [OWNER].PEOPLEGROUPS "
-                  "WHERE GROUPS_SYSTEM_ID = %1))")
-                  .arg(group);
+      extra =
+          QStringLiteral(
+              "PG.PEOPLE_SYSTEM_ID IN (SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE SYSTEM_ID NOT IN (SELECT PEOPLE_SYSTEM_ID FROM [OWNER].PEOPLEGROUPS WHERE GROUPS_SYSTEM_ID = %1))")
+              .arg(group);
   } else {
     // Neither a person nor a group to record: nothing would tell the rows apart.
     return false;
@@ -180,9 +181,9 @@ bool AuditMembershipChange(SharedState& state, int action, int person, int group
   const int auditType = action == kAuditAllRemoved ? kAuditRemoved : action;
   QString statement =
       QStringLiteral(
-          "INSERT INTO [OWNER].TREL_AUDIT_PG (PEOPLE_SYSTEM_ID, GROUPS_SYSTEM_ID, USER_SYSTEM_ID, "
-          "USER_APPLICATION, AUDIT_DATE, AUDIT_STATUS, AUDIT_TYPE) SELECT %1, %2, P.SYSTEM_ID, '%3', "
-          "%4, 0, %5 FROM [OWNER].PEOPLE P, [OWNER].PEOPLEGROUPS PG WHERE P.USER_ID = ")
+          "INSERT INTO [OWNER].TREL_AUDIT_PG (PEOPLE_SYSTEM_ID, GROUPS_SYSTEM_ID, USER_SYSTEM_ID, USER_APPLICATION, AUDIT_DATE, AUDIT_STATUS, AUDIT_TYPE) "
+          "SELECT %1, %2, P.SYSTEM_ID, '%3', %4, 0, %5 FROM [OWNER].PEOPLE P, [OWNER].PEOPLEGROUPS PG "
+          "WHERE P.USER_ID = ")
           .arg(first, second, stamp.Application, stamp.Date)
           .arg(auditType) +
       stamp.UserId + QStringLiteral(" AND ") + condition;
@@ -195,18 +196,18 @@ bool AuditMembershipChange(SharedState& state, int action, int person, int group
 bool AuditTrelWallChange(SharedState& state, int action, int personOrGroup, int accessRights, int itemNumber,
                          const QString& names, const AuditStamp& stamp) {
   LogTarget(state, QStringLiteral("TREL_AUDIT_TRELWALL"));
-  RunAndRelease(state,
-                QStringLiteral("INSERT INTO [OWNER].TREL_AUDIT_TRELWALL (PERSONORGROUP, THING, "
-                               "ACCESSRIGHTS, TABLE_NAME, USER_SYSTEM_ID, USER_APPLICATION, AUDIT_DATE, "
-                               "AUDIT_STATUS, AUDIT_TYPE) "
-                               "SELECT %1, %2, %3, %4, SYSTEM_ID, '%5', %6, 0, %7 FROM [OWNER].PEOPLE "
-                               "WHERE USER_ID = ")
-                        .arg(personOrGroup)
-                        .arg(itemNumber)
-                        .arg(accessRights)
-                        .arg(QuotedSqlText(names), stamp.Application, stamp.Date)
-                        .arg(action) +
-                    stamp.UserId);
+  RunAndRelease(
+      state,
+      QStringLiteral(
+          "INSERT INTO [OWNER].TREL_AUDIT_TRELWALL (PERSONORGROUP, THING, ACCESSRIGHTS, TABLE_NAME, USER_SYSTEM_ID, USER_APPLICATION, AUDIT_DATE, AUDIT_STATUS, AUDIT_TYPE) "
+          "SELECT %1, %2, %3, %4, SYSTEM_ID, '%5', %6, 0, %7 FROM [OWNER].PEOPLE "
+          "WHERE USER_ID = ")
+              .arg(personOrGroup)
+              .arg(itemNumber)
+              .arg(accessRights)
+              .arg(QuotedSqlText(names), stamp.Application, stamp.Date)
+              .arg(action) +
+          stamp.UserId);
   return true;
 }
 
@@ -236,9 +237,8 @@ bool AddAuditInformation(SharedState& state, int auditKind, int action, int pers
                          int itemNumber, const QString& names) {
   if (!state.Library.AuditSecTableExists) return false;
   const QString library = ConnectedLibraryName(state);
-  const AuditStamp stamp{
-      QuotedSqlText(state.Session.LibraryObject ? state.Session.LibraryObject->UserId() : QString()),
-      ApplicationWord(), AuditDateLiteral(state.Now(), state.Library.DatabaseEngine)};
+  const AuditStamp stamp{QuotedSqlText(ConnectedUserId(state)), ApplicationWord(),
+                         AuditDateLiteral(state.Now(), state.Library.DatabaseEngine)};
   if (auditKind != AuditGroupMembership && auditKind != AuditItemSecurity && auditKind != AuditTrelWall)
     return false;
   bool result = false;

@@ -14,6 +14,7 @@
 #include "common/library/DataDictionary.h"
 #include "common/library/LibraryCache.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/SessionGuard.h"
 #include "common/library/SettingsTable.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
@@ -369,11 +370,7 @@ bool MainSequence(SharedState& state, const QString& library) {
 }  // namespace
 
 bool BuildTable(SharedState& state) {
-  if (state.Library.DatabaseEngine == 0) {
-    ShowMessage(state, QStringLiteral("Error: Database Engine value not set for SQL - cannot continue"),
-                BoxIcon::Exclamation);
-    return false;
-  }
+  if (EngineUnknown(state)) return false;
   const QString library = ConnectedLibraryName(state);
   try {
     return MainSequence(state, library);

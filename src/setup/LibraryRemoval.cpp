@@ -13,6 +13,7 @@
 #include "common/library/LibraryCache.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/QueueTableNames.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/FolderLockTable.h"
 #include "common/sql/SqlRunner.h"
@@ -27,7 +28,6 @@ namespace amb {
 
 namespace {
 
-const QString kQueue = QStringLiteral("NEEDS_FOLDERING");
 const QString kProxy = QStringLiteral("TREL_PROXY");
 
 // True when the database accepted the drop.
@@ -67,7 +67,7 @@ bool TriggerGone(SharedState& state, const QString& trigger) {
 bool Removed(SharedState& state, bool proxyDropped) {
   bool removed = TriggerGone(state, kProfileTrigger);
   removed = TriggerGone(state, kFolderItemTrigger) && removed;
-  removed = !CheckForTable(state, kQueue) && removed;
+  removed = !CheckForTable(state, kQueueTable) && removed;
   if (proxyDropped) removed = !CheckForTable(state, kProxy) && removed;
   return removed;
 }
@@ -137,7 +137,7 @@ bool RemoveTableAndTrigger(SharedState& state) {
     // Dictionary rows left behind are looked for again by the next removal, which finds the table
     // gone and deletes them.
     bool dictionary = !proxyDropped || DropTable(state, kProxy, library);
-    dictionary = DropTable(state, kQueue, library) && dictionary;
+    dictionary = DropTable(state, kQueueTable, library) && dictionary;
     // Looked for by its drop: a probe that failed would leave it behind under a success.
     dictionary = DropTable(state, kFolderLockTable, library) && dictionary;
     const bool indexDropped = DropActivityIndex(state);

@@ -12,7 +12,6 @@ namespace amb {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QChar kTrademark(0x2122);  // character 153 of the Windows ANSI code page
 
 std::vector<QString> NamesOf(const std::vector<SystemColumn>& columns) {
@@ -82,12 +81,12 @@ const SystemTable& TableDefinition(TableKind kind) {
 }
 
 bool UsesOracleForm(TableKind kind, int engine) {
-  if (kind == TableKind::Proxy) return engine == 5;
+  if (kind == TableKind::Proxy) return engine == dm::kVendorOracleAlt;
   return dm::IsOracleVendor(engine);
 }
 
 bool UsesPlainDrop(int engine) {
-  return dm::IsOracleVendor(engine) || engine == 6;
+  return dm::IsOracleVendor(engine) || engine == dm::kVendorSybase;
 }
 
 QString DropTableStatement(const QString& table, int engine, const QString& owner) {
@@ -187,8 +186,8 @@ QString DeleteTableRowStatement(const QString& table) {
 
 QString InsertTableRowStatement(const QString& table, int key, const QString& description) {
   return QStringLiteral(
-             "INSERT INTO [OWNER].DOCSTABLE (SYSTEM_ID, TABLE_NAME, TBL_DESCRIPTION, USER_MODIFIABLE, "
-             "VALIDATION_TABLE, IMPORT_INTO) VALUES(%1, '%2', '%3', 'Y', 'N', 'N')")
+             "INSERT INTO [OWNER].DOCSTABLE (SYSTEM_ID, TABLE_NAME, TBL_DESCRIPTION, USER_MODIFIABLE, VALIDATION_TABLE, IMPORT_INTO) "
+             "VALUES(%1, '%2', '%3', 'Y', 'N', 'N')")
       .arg(FormatWhole(key), table, description);
 }
 
@@ -200,10 +199,8 @@ QString InsertColumnRowStatement(const SystemTable& table, const SystemColumn& c
                                  const QString& owner) {
   if (table.Kind == TableKind::Cmpg)
     return QStringLiteral(
-               "INSERT INTO [OWNER].DOCSCOLUMN (SYSTEM_ID, TBNAME, CREATOR, PROTECTED, VISIBLEINLIST, "
-               "USER_MODIFIABLE, USER_ADDED, REQUIRED, ALLUPPER, ALLOWNULLS, OBJECTTYPE, KEYGROUP, COLNAME, "
-               "PROMPT, CMSTYPE, COL_LENGTH, FTBNAME, FCOLNAME, CMSKEY) VALUES (%1, 'TREL_CMPG', '%5', "
-               "'N', 'Y', 'Y', 'Y', 'N', 'N', 'Y', 'EDIT', 'N', '%2', '%3', 4, 0, '%4', 'SYSTEM_ID', 'F')")
+               "INSERT INTO [OWNER].DOCSCOLUMN (SYSTEM_ID, TBNAME, CREATOR, PROTECTED, VISIBLEINLIST, USER_MODIFIABLE, USER_ADDED, REQUIRED, ALLUPPER, ALLOWNULLS, OBJECTTYPE, KEYGROUP, COLNAME, PROMPT, CMSTYPE, COL_LENGTH, FTBNAME, FCOLNAME, CMSKEY) "
+               "VALUES (%1, 'TREL_CMPG', '%5', 'N', 'Y', 'Y', 'Y', 'N', 'N', 'Y', 'EDIT', 'N', '%2', '%3', 4, 0, '%4', 'SYSTEM_ID', 'F')")
         .arg(FormatWhole(key), column.Name, column.Prompt, column.ForeignTable, FixSQLText(owner));
   return InsertDocsColumnStatement({table.Name, column.Name, column.Prompt, column.CmsType, column.Length},
                                    key, owner);

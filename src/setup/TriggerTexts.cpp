@@ -10,8 +10,6 @@ namespace amb {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
 QString Lines(const QStringList& lines) {
   QString text;
   for (const QString& line : lines) text += line + kCrLf;
@@ -106,8 +104,7 @@ QString SqlServerProfileTrigger(const TriggerInputs& in) {
   // A new profile has no DELETED row: the outer join keeps its INSERTED row, with empty old values.
   l << QStringLiteral("DECLARE IC CURSOR LOCAL FORWARD_ONLY STATIC FOR ")
     << QStringLiteral(
-           "SELECT I.DOCNUMBER, I.STATUS, I.FULLTEXT_DATE, D.DOCNUMBER, D.STATUS, D.FULLTEXT_DATE, "
-           "I.PD_OBJ_TYPE,")
+           "SELECT I.DOCNUMBER, I.STATUS, I.FULLTEXT_DATE, D.DOCNUMBER, D.STATUS, D.FULLTEXT_DATE, I.PD_OBJ_TYPE,")
     << QStringLiteral(
            "I.LAST_EDIT_DATE, D.LAST_EDIT_DATE, I.LAST_PRF_EDIT_DATE, D.LAST_PRF_EDIT_DATE, "
            "I.APPLICATION, I.ITEM_TYPE ")
@@ -179,11 +176,9 @@ QString SqlServerFolderItemTrigger(const TriggerInputs& in) {
       << QStringLiteral("IF (SELECT UPPER(PATH) FROM [OWNER].FOLDER WHERE ") +
              QStringLiteral("DOCNUMBER = (SELECT PARENT FROM INSERTED)) LIKE 'AMBRELLIS%' ")
       << QStringLiteral(
-             "AND (SELECT DOCNUMBER FROM INSERTED) IN (SELECT DISTINCT DOCNUMBER FROM [OWNER].FOLDER_ITEM "
-             "WHERE ") +
+             "AND (SELECT DOCNUMBER FROM INSERTED) IN (SELECT DISTINCT DOCNUMBER FROM [OWNER].FOLDER_ITEM WHERE ") +
              QStringLiteral(
-                 "(SYSTEM_ID <> (SELECT SYSTEM_ID FROM INSERTED) "
-                 "OR PARENT <> (SELECT PARENT FROM INSERTED)) ") +
+                 "(SYSTEM_ID <> (SELECT SYSTEM_ID FROM INSERTED) OR PARENT <> (SELECT PARENT FROM INSERTED)) ") +
              QStringLiteral("AND HAS_PROPS = 'X') ")
       << QStringLiteral("BEGIN") << QString()
       << QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET HAS_PROPS = 'G' WHERE SYSTEM_ID = ") +
@@ -241,7 +236,8 @@ bool IsClientVariant(const QString& clientName, const QString& libraryName) {
 }
 
 QString DropTriggerStatement(const QString& trigger, int engine) {
-  if (dm::IsOracleVendor(engine) || engine == 6) return QStringLiteral("drop trigger [OWNER].") + trigger;
+  if (dm::IsOracleVendor(engine) || engine == dm::kVendorSybase)
+    return QStringLiteral("drop trigger [OWNER].") + trigger;
   return QStringLiteral("if exists (select * from sysobjects ") + kCrLf +
          QStringLiteral("where id = object_id('%1') ").arg(trigger) + kCrLf +
          QStringLiteral("and sysstat & 0xf = 8) ") + kCrLf + QStringLiteral("drop trigger ") + trigger;
@@ -257,8 +253,8 @@ QString FolderItemTriggerText(int engine, const TriggerInputs& inputs) {
 
 QString ProfileTriggerCheckStatement() {
   return QStringLiteral(
-      "select Count(*) from sysobjects where id = object_id('PROFILE_NEEDS_FOLDERING') and sysstat & 0xf = "
-      "8");
+      "select Count(*) from sysobjects "
+      "where id = object_id('PROFILE_NEEDS_FOLDERING') and sysstat & 0xf = 8");
 }
 
 QString FolderItemTriggerCheckStatement(const QString& owner) {

@@ -9,17 +9,27 @@
 #include <QTableView>
 #include <QTimer>
 
+#include "ModalWindows.h"
 #include "admin/AdminFixture.h"
 #include "admin/windows/AdminControls.h"
 #include "admin/windows/AmbrellisProxy.h"
 #include "admin/windows/AmbrellisSubscription.h"
 #include "admin/windows/AmbrellisSummary.h"
+#include "admin/windows/DMRuleDisplay.h"
 #include "admin/windows/TrelOptions.h"
+#include "editor/EditorOwner.h"
+#include "editor/window/AmbrellisColumns.h"
+#include "editor/window/AmbrellisConfiguration.h"
+#include "editor/window/FormHelpText.h"
 #include "mainwindow/DMMain.h"
 #include "mainwindow/QtDialogs.h"
 #include "mainwindow/SplashWindow.h"
+#include "mainwindow/TimerWindow.h"
 #include "pickers/windows/TrelDBReport.h"
 #include "pickers/windows/TrelLookup.h"
+#include "platform/dmsim/windows/DocumentPickerWindow.h"
+#include "platform/dmsim/windows/LibraryChooserWindow.h"
+#include "platform/dmsim/windows/ProfileWindow.h"
 
 using namespace amb;
 using namespace amb::test;
@@ -28,10 +38,28 @@ namespace {
 
 class WindowLookTest : public AdminFixture {};
 
+// The title-bar boxes a window is made with: minimise, maximise, and the close box with its
+// control menu.
+void ExpectBoxes(const QWidget& window, bool minimise, bool maximise, bool controlBox) {
+  const Qt::WindowFlags flags = window.windowFlags();
+  EXPECT_EQ(bool(flags & Qt::WindowMinimizeButtonHint), minimise);
+  EXPECT_EQ(bool(flags & Qt::WindowMaximizeButtonHint), maximise);
+  EXPECT_EQ(bool(flags & Qt::WindowCloseButtonHint), controlBox);
+  EXPECT_EQ(bool(flags & Qt::WindowSystemMenuHint), controlBox);
+}
+
+class QuietOwner : public EditorOwner {
+ public:
+  void ShowMainWindow() override {}
+  void RebuildMainLibraryTree() override {}
+};
+
 TEST_F(WindowLookTest, TitleBarBoxes) {
-  Start({{kMain, {}}});
+  Start({{kMain, {}}, {kOther, {}}});
+  Profile(kMain, 7, "Lease for Smith");
   DMMain main(state);
   SplashWindow splash(&main);
+  TimerWindow timer(&main);
   LookupRequest request;
   TrelLookup lookup(state, request);
   ReportOptions options;
@@ -39,23 +67,56 @@ TEST_F(WindowLookTest, TitleBarBoxes) {
   AmbrellisProxy proxy(state, WindowLookupPicker(state, nullptr));
   AmbrellisSubscription subscription(state, WindowLookupPicker(state, nullptr));
   TrelOptions properties(state);
+  AmbrellisSummary summary(state);
+  DMRuleDisplay rules(state);
+  ASSERT_TRUE(ConnectLibrary(state, kMain));
+  QuietOwner owner;
+  AmbrellisConfiguration editor(state, owner, nullptr);
+  editor.Form_Load();
+  FormHelpText help(state);
+  AmbrellisColumns columns(state, editor);
+  dmsim::LibraryChooserWindow chooser({kMain, kOther}, kMain, nullptr);
+  dmsim::DocumentPickerWindow picker(*sim->Session(), QStringLiteral("Select documents"), nullptr);
+  const QString number = Scalar(kMain, QStringLiteral("SELECT MIN(DOCNUMBER) FROM DOCSADM.PROFILE"));
+  dmsim::ProfileWindow profile(*sim->Session(), kMain, number.toInt(), nullptr);
+  // A window that names its boxes is made with the customise hint: without it the window system
+  // adds its default boxes. The pending rows and the rule display are plain dialogs.
   const struct {
     QWidget* window;
-    bool minimise, maximise, controlBox;
+    bool minimise, maximise, controlBox, customised;
   } cases[] = {
-      {&main, true, false, true},         {&splash, false, false, false}, {&lookup, false, false, false},
-      {&report, false, false, false},     {&proxy, false, false, true},   {&subscription, false, false, true},
-      {&properties, false, false, false},
+      {&main, true, false, true, true},          {&splash, false, false, false, true},
+      {&timer, false, false, false, true},       {&lookup, false, false, false, true},
+      {&report, false, false, false, true},      {&proxy, false, false, true, true},
+      {&subscription, false, false, true, true}, {&properties, false, false, false, true},
+      {&summary, false, false, true, false},     {&rules, false, false, true, false},
+      {&editor, false, false, false, true},      {&help, false, false, true, true},
+      {&columns, false, false, true, true},      {&chooser, false, false, true, true},
+      {&picker, false, false, true, true},       {&profile, false, false, true, true},
   };
   for (const auto& c : cases) {
-    const Qt::WindowFlags flags = c.window->windowFlags();
     SCOPED_TRACE(c.window->objectName().toStdString());
-    // Without the customise hint the window system adds its default boxes.
-    EXPECT_TRUE(flags & (Qt::CustomizeWindowHint | Qt::FramelessWindowHint));
-    EXPECT_EQ(bool(flags & Qt::WindowMinimizeButtonHint), c.minimise);
-    EXPECT_EQ(bool(flags & Qt::WindowMaximizeButtonHint), c.maximise);
-    EXPECT_EQ(bool(flags & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint)), c.controlBox);
+    if (c.customised)
+      EXPECT_TRUE(c.window->windowFlags() & (Qt::CustomizeWindowHint | Qt::FramelessWindowHint));
+    ExpectBoxes(*c.window, c.minimise, c.maximise, c.controlBox);
   }
+}
+
+TEST_F(WindowLookTest, TheInputAndMessageBoxesCarryOnlyTheCloseBox) {
+  QtDialogs boxes(nullptr);
+  int seen = 0;
+  const auto check = [&](QDialog& box) {
+    ++seen;
+    ExpectBoxes(box, false, false, true);
+    box.reject();
+  };
+  OnModalWindow(QString(), check);
+  boxes.InputBox(QStringLiteral("Enter a single character"), QStringLiteral("Enter any search character"),
+                 QStringLiteral("("));
+  OnModalWindow(QString(), check);
+  boxes.MessageBox({QStringLiteral("25 document(s) added"), QStringLiteral("Ambrellis"), BoxButtons::Ok,
+                    BoxIcon::Information});
+  EXPECT_EQ(seen, 2);
 }
 
 TEST_F(WindowLookTest, PendingRowsHeadersReadWhole) {

@@ -13,6 +13,10 @@ QString ConnectedLibraryName(const SharedState& state) {
   return state.Session.LibraryObject ? state.Session.LibraryObject->Name() : QString();
 }
 
+QString ConnectedUserId(const SharedState& state) {
+  return state.Session.LibraryObject ? state.Session.LibraryObject->UserId() : QString();
+}
+
 bool SameLibrary(const QString& first, const QString& second) {
   return Trim(first).compare(Trim(second), Qt::CaseInsensitive) == 0;
 }
@@ -43,10 +47,10 @@ dm::DmLibraryPtr FindSessionLibrary(const SharedState& state, const QString& nam
 }
 
 QString PrimaryLibraryOfUser(SharedState& state, const QString& userId) {
-  return Trim(RunForValue(state, QStringLiteral("SELECT LIBRARY_NAME FROM [OWNER].REMOTE_LIBRARIES "
-                                                "WHERE SYSTEM_ID = (SELECT PRIMARY_LIB FROM [OWNER].PEOPLE "
-                                                "WHERE USER_ID = '%1')")
-                                     .arg(FixSQLText(userId))));
+  return Trim(RunForValue(
+      state, QStringLiteral("SELECT LIBRARY_NAME FROM [OWNER].REMOTE_LIBRARIES "
+                            "WHERE SYSTEM_ID = (SELECT PRIMARY_LIB FROM [OWNER].PEOPLE WHERE USER_ID = '%1')")
+                 .arg(FixSQLText(userId))));
 }
 
 QString FolderLibraryName(const dm::DmFolderPtr& folder) {

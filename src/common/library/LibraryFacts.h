@@ -11,6 +11,8 @@ struct SharedState;
 
 // The connected library's name; empty without a library object.
 QString ConnectedLibraryName(const SharedState& state);
+// The id of the user the connected library is open as; empty without a library object.
+QString ConnectedUserId(const SharedState& state);
 // Library names are the same when they differ only in case or surrounding blanks.
 bool SameLibrary(const QString& first, const QString& second);
 // True when the library's database speaks the Oracle dialect.

@@ -200,7 +200,7 @@ void IdentifyEmailAddress(SharedState& state, LibraryCacheEntry& entry) {
         entry[cache::EmailAddress] == kNoEmailAddress ? QString() : entry[cache::EmailAddress];
     return;
   }
-  const QString user = state.Session.LibraryObject ? state.Session.LibraryObject->UserId() : QString();
+  const QString user = ConnectedUserId(state);
   LogWithDash(state, QStringLiteral("Identifying email address (if any) for ") + user);
   RunSQL(
       state,

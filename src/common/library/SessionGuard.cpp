@@ -7,6 +7,7 @@
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
+#include "platform/dm/DmSqlObject.h"
 
 namespace amb {
 
@@ -111,13 +112,20 @@ bool CheckFusion(SharedState& state, const QString& caller) {
 
 bool LibraryObjectMissing(SharedState& state) {
   if (IsSet(state.Session.LibraryObject)) return false;
-  ShowMessage(state, QStringLiteral("Library object not set - cannot continue"), BoxIcon::Critical);
+  ShowMessage(state, kLibraryObjectNotSet, BoxIcon::Critical);
+  return true;
+}
+
+bool EngineUnknown(SharedState& state) {
+  if (state.Library.DatabaseEngine != dm::kVendorNone) return false;
+  ShowMessage(state, QStringLiteral("Error: Database Engine value not set for SQL - cannot continue"),
+              BoxIcon::Exclamation);
   return true;
 }
 
 bool LibraryObjectSet(SharedState& state) {
   if (state.Session.LibraryObject) return true;
-  LogWithDash(state, QStringLiteral("Error: Library object not set - cannot continue"));
+  LogWithDash(state, QStringLiteral("Error: ") + kLibraryObjectNotSet);
   return false;
 }
 

@@ -8,6 +8,8 @@ namespace amb {
 
 struct SharedState;
 
+inline const QString kLibraryObjectNotSet = QStringLiteral("Library object not set - cannot continue");
+
 // A DM object the system can use: present and not lost.
 template <typename T>
 bool IsSet(const std::shared_ptr<T>& object) {
@@ -22,6 +24,9 @@ bool CheckFusion(SharedState& state, const QString& caller);
 // True, after the critical box "Library object not set - cannot continue", when no library is
 // connected: the opening refusal of a library command.
 bool LibraryObjectMissing(SharedState& state);
+// True, after the box "Error: Database Engine value not set for SQL - cannot continue", when the
+// connected library's database engine is not known: the opening refusal of a table set-up.
+bool EngineUnknown(SharedState& state);
 // True when a library object is set; false, after "Error: Library object not set - cannot continue"
 // in the log, when there is none.
 bool LibraryObjectSet(SharedState& state);

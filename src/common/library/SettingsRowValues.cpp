@@ -36,9 +36,10 @@ QString SelectStatement(const SharedState& state, const QString& masterKey) {
     slices
         << QStringLiteral("%1(CHAR_VAL, %2, %3)").arg(substring).arg(1 + i * kSliceLength).arg(kSliceLength);
   return QStringLiteral(
-             "SELECT SECTION_KEY, SUB_KEY, KEY_TYPE, INT_VAL, DATE_VAL, BOOLEAN_VAL, %1, "
-             "CASE WHEN SUB_KEY IS NULL THEN 1 ELSE 0 END, CASE WHEN CHAR_VAL IS NULL THEN 1 ELSE 0 END "
-             "FROM [OWNER].TREL_SETTINGS WHERE MASTER_KEY = %2 ORDER BY SUB_KEY, SECTION_KEY")
+             "SELECT SECTION_KEY, SUB_KEY, KEY_TYPE, INT_VAL, DATE_VAL, BOOLEAN_VAL, %1, CASE WHEN SUB_KEY IS NULL THEN 1 ELSE 0 END, CASE WHEN CHAR_VAL IS NULL THEN 1 ELSE 0 END "
+             "FROM [OWNER].TREL_SETTINGS "
+             "WHERE MASTER_KEY = %2 "
+             "ORDER BY SUB_KEY, SECTION_KEY")
       .arg(slices.join(QStringLiteral(", ")), ExactTextLiteral(masterKey, state.Library.DatabaseEngine));
 }
 

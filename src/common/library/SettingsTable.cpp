@@ -20,8 +20,6 @@ namespace amb {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
 struct SettingsColumn {
   const char* Name;
   const char* Prompt;
@@ -39,7 +37,7 @@ const SettingsColumn kColumns[] = {
 
 QString DropStatement(int engine, const QString& owner) {
   if (dm::IsOracleVendor(engine)) return QStringLiteral("Drop Table [OWNER].TREL_SETTINGS");
-  if (engine == 4)
+  if (engine == dm::kVendorSystable)
     return QStringList{QStringLiteral("if (select count(*) from systable "),
                        QStringLiteral("where Table_Name = 'TREL_SETTINGS') > 0 "),
                        QStringLiteral("drop table [OWNER].TREL_SETTINGS")}
@@ -133,11 +131,12 @@ bool RegisterTable(SharedState& state) {
   const QString description = (state.Program.AppTitle + QStringLiteral(" created ") +
                                state.Now().date().toString(QStringLiteral("MM-dd-yyyy")))
                                   .left(60);
-  RunAndRelease(state,
-                QStringLiteral("INSERT INTO [OWNER].DOCSTABLE (SYSTEM_ID, TABLE_NAME, TBL_DESCRIPTION, "
-                               "USER_MODIFIABLE, VALIDATION_TABLE, IMPORT_INTO) VALUES(%1, 'TREL_SETTINGS', "
-                               "'%2', 'Y', 'N', 'N')")
-                    .arg(FormatWhole(key), FixSQLText(description)));
+  RunAndRelease(
+      state,
+      QStringLiteral(
+          "INSERT INTO [OWNER].DOCSTABLE (SYSTEM_ID, TABLE_NAME, TBL_DESCRIPTION, USER_MODIFIABLE, VALIDATION_TABLE, IMPORT_INTO) "
+          "VALUES(%1, 'TREL_SETTINGS', '%2', 'Y', 'N', 'N')")
+          .arg(FormatWhole(key), FixSQLText(description)));
   return true;
 }
 
@@ -186,11 +185,7 @@ bool BuildAndRegister(SharedState& state, const QString& library) {
 bool SetupSettingsTable(SharedState& state) {
   if (LibraryObjectMissing(state)) return false;
   const QString library = state.Session.LibraryObject->Name();
-  if (state.Library.DatabaseEngine == 0) {
-    ShowMessage(state, QStringLiteral("Error: Database Engine value not set for SQL - cannot continue"),
-                BoxIcon::Exclamation);
-    return false;
-  }
+  if (EngineUnknown(state)) return false;
   if (state.Library.SettingsTableExists) {
     ShowStatusWithDash(state, QStringLiteral("TREL_SETTINGS table already exists in library ") + library);
     return true;

@@ -74,10 +74,10 @@ QString FieldsStatement(int engine) {
   const QString substring =
       dm::IsOracleVendor(engine) ? QStringLiteral("SUBSTR") : QStringLiteral("SUBSTRING");
   return QStringLiteral(
-             "SELECT SECTION_KEY, SUB_KEY, %1(CHAR_VAL, 1, 254), INT_VAL, %1(CHAR_VAL, 255, 254), "
-             "%1(CHAR_VAL, 509, 254), %1(CHAR_VAL, 763, 254), %1(CHAR_VAL, 1017, 254) "
-             "FROM [OWNER].TREL_SETTINGS WHERE MASTER_KEY = 'AMBRELLIS' "
-             "AND (SECTION_KEY LIKE 'RULE_%' OR SECTION_KEY = 'SETTINGS') ORDER BY SUB_KEY, SECTION_KEY")
+             "SELECT SECTION_KEY, SUB_KEY, %1(CHAR_VAL, 1, 254), INT_VAL, %1(CHAR_VAL, 255, 254), %1(CHAR_VAL, 509, 254), %1(CHAR_VAL, 763, 254), %1(CHAR_VAL, 1017, 254) "
+             "FROM [OWNER].TREL_SETTINGS "
+             "WHERE MASTER_KEY = 'AMBRELLIS' AND (SECTION_KEY LIKE 'RULE_%' OR SECTION_KEY = 'SETTINGS') "
+             "ORDER BY SUB_KEY, SECTION_KEY")
       .arg(substring);
 }
 

@@ -112,8 +112,9 @@ QString ReplacedCondition(const SharedState& state, ReplacedRows replaced) {
 StatementOutcome SwapIn(SharedState& state, const AsideKeys& keys, ReplacedRows replaced) {
   const int engine = state.Library.DatabaseEngine;
   return RunStatement(
-      state, QStringLiteral("UPDATE [OWNER].TREL_SETTINGS SET MASTER_KEY = CASE WHEN MASTER_KEY = %1 "
-                            "THEN %2 ELSE %1 END WHERE %4 OR MASTER_KEY = %3")
+      state, QStringLiteral("UPDATE [OWNER].TREL_SETTINGS "
+                            "SET MASTER_KEY = CASE WHEN MASTER_KEY = %1 THEN %2 ELSE %1 END "
+                            "WHERE %4 OR MASTER_KEY = %3")
                  .arg(ExactTextLiteral(kRulesKey, engine), ExactTextLiteral(keys.Replaced, engine),
                       ExactTextLiteral(keys.Incoming, engine), ReplacedCondition(state, replaced)));
 }

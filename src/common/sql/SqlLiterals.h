@@ -4,6 +4,10 @@
 
 namespace amb {
 
+// The line break between the lines of a statement written over several lines (table, trigger and
+// drop texts).
+inline const QString kCrLf = QStringLiteral("\r\n");
+
 // The value made safe to stand between two apostrophes: trimmed, apostrophes doubled, line breaks
 // turned to blanks. Callers add the apostrophes.
 QString FixSQLText(const QString& text);

@@ -9,6 +9,7 @@
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
+#include "platform/dm/DmSqlObject.h"
 
 namespace amb {
 
@@ -96,7 +97,7 @@ void ApplyDialect(SharedState& state, int year) {
   }
   state.Library.SqlOperators = {QStringLiteral(" =* "), QStringLiteral(" + ")};
   state.Library.NextColumnName = QStringLiteral("[NEXT]");
-  if (state.Library.DatabaseEngine == 6)
+  if (state.Library.DatabaseEngine == dm::kVendorSybase)
     state.Library.DatabaseEngineName = QStringLiteral("Sybase");
   else
     state.Library.DatabaseEngineName =
@@ -124,7 +125,7 @@ bool SetUpSqlObject(SharedState& state, LibraryCacheEntry& entry, const QString&
       return false;
     }
     if (!entry[cache::Owner].isEmpty()) state.Library.OwnerName = entry[cache::Owner];
-    if (state.Library.DatabaseEngine == 0) IdentifyEngineBySql(state, library);
+    if (state.Library.DatabaseEngine == dm::kVendorNone) IdentifyEngineBySql(state, library);
     if (entry[cache::Connected].isEmpty()) {
       LogWithDash(
           state, QStringLiteral("SQL Database_Engine value is ") + FormatWhole(state.Library.DatabaseEngine));
@@ -137,7 +138,7 @@ bool SetUpSqlObject(SharedState& state, LibraryCacheEntry& entry, const QString&
       ApplyDialect(state, 0);
       return true;
     }
-    if (state.Library.DatabaseEngine != 0) {
+    if (state.Library.DatabaseEngine != dm::kVendorNone) {
       ApplyDialect(state, SqlServerYear(state, entry));
       return true;
     }

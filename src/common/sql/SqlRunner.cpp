@@ -145,7 +145,7 @@ void CloseQuietly(SharedState& state) {
 // Without a library object nothing can be named in the log: the error block, and false.
 bool NoLibraryObject(SharedState& state) {
   WriteLog(state, DashLine());
-  LogError(state, 0, QStringLiteral("RunSQL"), QStringLiteral("Library object not set - cannot continue"));
+  LogError(state, 0, QStringLiteral("RunSQL"), kLibraryObjectNotSet);
   WriteLog(state, DashLine());
   return false;
 }

@@ -24,12 +24,12 @@ QString TableProbeStatement(const SharedState& state, const QString& table) {
   if (dm::IsOracleVendor(engine))
     return QStringLiteral("SELECT COUNT(*) FROM ALL_TABLES WHERE TABLE_NAME = '%1' AND OWNER = '%2'")
         .arg(name, FixSQLText(state.Library.OwnerName.toUpper()));
-  if (engine == 0)
+  if (engine == dm::kVendorNone)
     return QStringLiteral("SELECT COUNT(*) FROM [OWNER].DOCSTABLE WHERE UPPER(TABLE_NAME) = '%1'")
         .arg(name.toUpper());
   QString sql = QStringLiteral("select count(*) from sysobjects \r\nwhere id = object_id('%1.%2') ")
                     .arg(FixSQLText(state.Library.OwnerName), name);
-  if (engine != 6) sql += QStringLiteral("\r\nand sysstat & 0xf = 3 ");
+  if (engine != dm::kVendorSybase) sql += QStringLiteral("\r\nand sysstat & 0xf = 3 ");
   return sql;
 }
 
@@ -62,10 +62,13 @@ int CheckTriggerStatus(SharedState& state, const QString& trigger) {
   WriteLog(state, DashLine());
   int status = -1;
   if (IsOracle(state)) {
-    RunSQL(state,
-           QStringLiteral("SELECT STATUS FROM ALL_TRIGGERS WHERE OWNER = (SELECT DATABASE_OWNER "
-                          "FROM [OWNER].REMOTE_LIBRARIES WHERE LIBRARY_NAME = '%1') AND TRIGGER_NAME = '%2'")
-               .arg(FixSQLText(library), FixSQLText(trigger)));
+    RunSQL(
+        state,
+        QStringLiteral(
+            "SELECT STATUS FROM ALL_TRIGGERS "
+            "WHERE OWNER = (SELECT DATABASE_OWNER FROM [OWNER].REMOTE_LIBRARIES WHERE LIBRARY_NAME = '%1') "
+            "AND TRIGGER_NAME = '%2'")
+            .arg(FixSQLText(library), FixSQLText(trigger)));
     // No row: the trigger is not there (or the catalogue could not be read).
     if (state.Session.SQLObject && state.Session.SQLObject->RowCount() > 0)
       status = SqlValue(state).toUpper() == QLatin1String("ENABLED") ? 0 : 1;

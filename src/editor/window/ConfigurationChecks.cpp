@@ -12,7 +12,7 @@
 
 #include "common/FileViewer.h"
 #include "common/SharedState.h"
-#include "common/library/SessionGuard.h"
+#include "common/library/LibraryFacts.h"
 #include "common/rules/RuleRecord.h"
 #include "editor/FieldHelpTexts.h"
 #include "editor/window/AmbrellisConfiguration.h"
@@ -138,7 +138,7 @@ void AmbrellisConfiguration::InvertMarks(bool rules) {
 
 void AmbrellisConfiguration::ShowFieldHelp(QObject* control) {
   FieldHelpContext context;
-  context.UserId = IsSet(state_.Session.LibraryObject) ? state_.Session.LibraryObject->UserId() : QString();
+  context.UserId = ConnectedUserId(state_);
   context.PeopleColumn = ComboPeopleWSColumn->currentText();
   if (auto* widget = qobject_cast<QWidget*>(control)) context.ToolTip = widget->toolTip();
   context.SecuringTable = state_.Library.SecuringTableExists;

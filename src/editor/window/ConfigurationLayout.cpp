@@ -1,3 +1,4 @@
+// The rules editor window's controls as laid out: the general settings, rule tabs and libraries pages.
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>

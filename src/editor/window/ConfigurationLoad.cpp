@@ -1,3 +1,4 @@
+// The rules editor window as it opens: lists and settings filled, the rules and libraries trees built.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,13 +45,6 @@ void Select(QComboBox* combo, const QString& text) {
     index = combo->count() - 1;
   }
   combo->setCurrentIndex(index);
-}
-
-QTreeWidgetItem* AddNode(QTreeWidget* tree, QTreeWidgetItem* parent, const QString& text, bool checked) {
-  auto* node = parent ? new QTreeWidgetItem(parent, QStringList{text}) : new QTreeWidgetItem(tree, {text});
-  node->setFlags(node->flags() | Qt::ItemIsUserCheckable);
-  node->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
-  return node;
 }
 
 void Pump(SharedState& state) {
@@ -170,8 +164,8 @@ void AmbrellisConfiguration::FillLibrariesTree() {
   const QSignalBlocker quiet(TVRules);
   TVRules->clear();
   for (const QString& library : SessionLibraryNames(state_)) {
-    QTreeWidgetItem* node = AddNode(TVRules, nullptr, library, LibraryStartsChecked(state_, library));
-    AddNode(TVRules, node, kRulesNodePlaceholder, false);
+    QTreeWidgetItem* node = AddCheckNode(TVRules, nullptr, library, LibraryStartsChecked(state_, library));
+    AddCheckNode(TVRules, node, kRulesNodePlaceholder, false);
   }
 }
 
@@ -182,7 +176,7 @@ void AmbrellisConfiguration::TVRules_Expand(QTreeWidgetItem* node) {
     const QSignalBlocker quiet(TVRules);
     delete node->takeChild(0);
     for (const QString& rule : ListedRuleNames(state_))
-      AddNode(TVRules, node, rule, RuleStartsChecked(state_, node->text(0), rule));
+      AddCheckNode(TVRules, node, rule, RuleStartsChecked(state_, node->text(0), rule));
   }
   Pump(state_);
 }
@@ -193,7 +187,7 @@ void AmbrellisConfiguration::ResetLibrariesTree() {
     QTreeWidgetItem* library = TVRules->topLevelItem(i);
     qDeleteAll(library->takeChildren());
     library->setExpanded(false);
-    AddNode(TVRules, library, kRulesNodePlaceholder, false);
+    AddCheckNode(TVRules, library, kRulesNodePlaceholder, false);
   }
 }
 

@@ -47,7 +47,7 @@ void ApplyProfileForm(SharedState& state, const DocumentRun& doc, int item) {
 // The item's rows that wait for any workstation, as the profile triggers queue a changed profile.
 QString FreeCondition(const SharedState& state, int item) {
   return QStringLiteral(" WHERE ") + QueueItemCondition(state, item, QueueItemKind::Document) +
-         QStringLiteral(" AND STATUS = 0 AND (LOCKED_BY = '' OR LOCKED_BY IS NULL)");
+         QStringLiteral(" AND STATUS = %1 AND (LOCKED_BY = '' OR LOCKED_BY IS NULL)").arg(kQueueWaiting);
 }
 QString FreeRows(const SharedState& state, int item) {
   return QStringLiteral(" FROM [OWNER].NEEDS_FOLDERING") + FreeCondition(state, item);

@@ -102,10 +102,12 @@ bool DocumentReady(SharedState& state, DocumentRun& doc, bool* finished) {
   const QString n = QString::number(doc.Docnumber);
   *finished = true;
   const bool read =
-      RunSQL(state, QStringLiteral("SELECT P.STATUS, P.LAST_EDIT_DATE, P.STORAGETYPE, A.APPLICATION, "
-                                   "A.SYSTEM_ID FROM [OWNER].PROFILE P LEFT OUTER JOIN [OWNER].APPS A "
-                                   "ON A.SYSTEM_ID = P.APPLICATION WHERE P.DOCNUMBER = ") +
-                        n) &&
+      RunSQL(state,
+             QStringLiteral("SELECT P.STATUS, P.LAST_EDIT_DATE, P.STORAGETYPE, A.APPLICATION, A.SYSTEM_ID "
+                            "FROM [OWNER].PROFILE P "
+                            "LEFT OUTER JOIN [OWNER].APPS A ON A.SYSTEM_ID = P.APPLICATION "
+                            "WHERE P.DOCNUMBER = ") +
+                 n) &&
       !SqlFailed(state) && state.Session.SQLObject;
   if (!read) {
     state.Run.CurrentDocStatus = 0;

@@ -29,10 +29,11 @@ void CopyMatterValues(SharedState& state, const DocumentRun& doc) {
   WriteLog(state, DashLine());
   QString matter, client, type;
   if (ConnectLibrary(state, doc.Document_Library)) {
-    RunSQL(state, QStringLiteral("SELECT M.MATTER_ID, C.CLIENT_ID, D.TYPE_ID FROM [OWNER].MATTER M, "
-                                 "[OWNER].CLIENT C, [OWNER].DOCUMENTTYPES D, [OWNER].PROFILE P "
-                                 "WHERE P.MATTER = M.SYSTEM_ID AND M.CLIENT_ID = C.SYSTEM_ID "
-                                 "AND P.DOCUMENTTYPE = D.SYSTEM_ID AND P.DOCNUMBER = ") +
+    RunSQL(state, QStringLiteral(
+                      "SELECT M.MATTER_ID, C.CLIENT_ID, D.TYPE_ID "
+                      "FROM [OWNER].MATTER M, [OWNER].CLIENT C, [OWNER].DOCUMENTTYPES D, [OWNER].PROFILE P "
+                      "WHERE P.MATTER = M.SYSTEM_ID AND M.CLIENT_ID = C.SYSTEM_ID "
+                      "AND P.DOCUMENTTYPE = D.SYSTEM_ID AND P.DOCNUMBER = ") +
                       QString::number(doc.Docnumber));
     matter = SqlValue(state, 1);
     client = SqlValue(state, 2);
@@ -42,12 +43,12 @@ void CopyMatterValues(SharedState& state, const DocumentRun& doc) {
   if (matter.isEmpty() || client.isEmpty() || !ConnectLibrary(state, doc.LevelItemLibrary)) return;
   const QString typeSource =
       QStringLiteral("FROM [OWNER].DOCUMENTTYPES WHERE TYPE_ID = ") + QuotedSqlText(type);
-  const QString languageSource = QStringLiteral("FROM [OWNER].MATTER WHERE MATTER_ID = ") +
-                                 QuotedSqlText(matter) +
-                                 QStringLiteral(
-                                     " AND CLIENT_ID = (SELECT SYSTEM_ID FROM [OWNER].CLIENT "
-                                     "WHERE CLIENT_ID = ") +
-                                 QuotedSqlText(client) + u')';
+  const QString languageSource =
+      QStringLiteral("FROM [OWNER].MATTER WHERE MATTER_ID = ") + QuotedSqlText(matter) +
+      QStringLiteral(
+          " "
+          "AND CLIENT_ID = (SELECT SYSTEM_ID FROM [OWNER].CLIENT WHERE CLIENT_ID = ") +
+      QuotedSqlText(client) + u')';
   QStringList sets;
   if (FindsOneRow(state, typeSource))
     sets << QStringLiteral("DOCUMENTTYPE = (SELECT SYSTEM_ID ") + typeSource + u')';

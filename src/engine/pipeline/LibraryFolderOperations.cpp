@@ -1,3 +1,4 @@
+// The folder operations a document run calls, answered by the filing code on the connected library.
 #include "engine/pipeline/FolderOperations.h"
 #include "filing/AddFolderItem.h"
 #include "filing/CreateFolder.h"

@@ -1,5 +1,7 @@
 #include "engine/pipeline/PercentToken.h"
 
+#include "common/TextSemantics.h"
+
 namespace amb {
 
 PercentToken TakePercentToken(QString& text, int open) {
@@ -16,6 +18,18 @@ PercentToken TakePercentToken(QString& text, int open) {
   taken.Token = close < 0 ? rest : rest.left(close);
   taken.After = close < 0 ? QString() : rest.mid(close + 1);
   return taken;
+}
+
+bool ApplyLengthModifier(QString& value, QString& tail) {
+  const QString trimmed = Trim(tail);
+  const bool left = trimmed.startsWith(QLatin1String("%LEFT"));
+  if (!left && !trimmed.startsWith(QLatin1String("%RIGHT"))) return false;
+  tail = trimmed.mid(left ? 5 : 6);
+  const int n = ValAsInt(tail);
+  const int close = tail.indexOf(u'%');
+  if (close >= 0) tail = tail.mid(close + 1);
+  if (n > 0 && !value.isEmpty()) value = Trim(left ? value.left(n) : value.right(n));
+  return true;
 }
 
 }  // namespace amb

@@ -15,4 +15,10 @@ struct PercentToken {
 // is inserted in `text` at the blank, and ClosingAdded tells so.
 PercentToken TakePercentToken(QString& text, int open);
 
+// A "%LEFT<n>%" or "%RIGHT<n>%" that opens `tail` (blanks before it allowed) applied to `value`: its
+// first or last n characters, trimmed, when n is above 0 and the value is not empty. `tail` becomes
+// the trimmed tail without the modifier; without a closing '%' the modifier's digits and what follows
+// stay in it. False, with both unchanged, when the tail opens with no modifier.
+bool ApplyLengthModifier(QString& value, QString& tail);
+
 }  // namespace amb

@@ -54,12 +54,12 @@ QString MultiValueList(SharedState& state, const QString& column, int Docnumber)
       state, QStringLiteral("SELECT COLNAME FROM [OWNER].DOCSCOLUMN WHERE TBNAME = '%1' AND CMSKEY = 'C'")
                  .arg(FixSQLText(keywordTable)));
   if (codeColumn.isEmpty() || !IsPlainName(codeColumn) || !IsPlainName(Trim(keywordTable))) return {};
-  RunSQL(state,
-         QStringLiteral("SELECT %1 FROM [OWNER].%2 WHERE SYSTEM_ID IN (SELECT KEYWORD_FK "
-                        "FROM [OWNER].KEYWORDIX "
-                        "WHERE KEYWORD_ROLE = '%3' AND PROFILE_FK = (SELECT SYSTEM_ID FROM [OWNER].PROFILE "
-                        "WHERE DOCNUMBER = %4))")
-             .arg(codeColumn, Trim(keywordTable), FixSQLText(column), QString::number(Docnumber)));
+  RunSQL(
+      state,
+      QStringLiteral(
+          "SELECT %1 FROM [OWNER].%2 "
+          "WHERE SYSTEM_ID IN (SELECT KEYWORD_FK FROM [OWNER].KEYWORDIX WHERE KEYWORD_ROLE = '%3' AND PROFILE_FK = (SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = %4))")
+          .arg(codeColumn, Trim(keywordTable), FixSQLText(column), QString::number(Docnumber)));
   QStringList values;
   if (!SqlFailed(state)) {
     do {

@@ -1,4 +1,5 @@
 #pragma once
+// How a stage of one rule of a document's run ends.
 
 namespace amb {
 

@@ -72,18 +72,6 @@ QString ResolveColumnPath(SharedState& state, const QString& qualifier, int Docn
   return value;
 }
 
-// "%LEFT<n>%" or "%RIGHT<n>%" at the head of the tail: applied to the value and cut from the tail.
-void ApplyModifier(QString& value, QString& tail) {
-  const QString trimmed = Trim(tail);
-  const bool left = trimmed.startsWith(QLatin1String("%LEFT"));
-  if (!left && !trimmed.startsWith(QLatin1String("%RIGHT"))) return;
-  tail = Trim(trimmed.mid(left ? 5 : 6));
-  const int n = ValAsInt(tail);
-  const int close = tail.indexOf(u'%');
-  if (close >= 0) tail = tail.mid(close + 1);
-  if (n > 0) value = Trim(left ? value.left(n) : value.right(n));
-}
-
 }  // namespace
 
 QString SyntaxInValue(const QString& value) {
@@ -141,7 +129,7 @@ QString GetSQLValues(SharedState& state, const QString& InText, int Docnumber, i
     if (value.isEmpty()) {
       value = QStringLiteral("''");
     } else {
-      ApplyModifier(value, tail);
+      ApplyLengthModifier(value, tail);
       const QString syntax = SyntaxInValue(value);
       if (!syntax.isEmpty() && value != kError)
         LogWithDash(state,

@@ -68,10 +68,11 @@ DocumentPeople ReadPeople(SharedState& state, int docnumber) {
 
 QString PrimaryGroup(SharedState& state, QString& kept, const QString& userId) {
   if (kept.isEmpty())
-    kept = RunForValue(state, QStringLiteral("SELECT GROUP_ID FROM [OWNER].GROUPS "
-                                             "WHERE SYSTEM_ID = (SELECT PRIMARY_GROUP FROM [OWNER].PEOPLE "
-                                             "WHERE USER_ID = '%1')")
-                                  .arg(FixSQLText(userId)));
+    kept = RunForValue(
+        state,
+        QStringLiteral("SELECT GROUP_ID FROM [OWNER].GROUPS "
+                       "WHERE SYSTEM_ID = (SELECT PRIMARY_GROUP FROM [OWNER].PEOPLE WHERE USER_ID = '%1')")
+            .arg(FixSQLText(userId)));
   return kept;
 }
 
@@ -86,10 +87,11 @@ bool ReplaceToken(QString& text, const QString& token, const QString& value) {
 QString ResolveNameTokens(SharedState& state, DocumentRun& doc, QString name) {
   if (name.contains(QLatin1String("%PRACTICECODE%"), Qt::CaseInsensitive)) {
     const QString practice = RunForValue(
-        state, QStringLiteral("SELECT PRACTICECODE_DESC FROM [OWNER].PRACTICECODE "
-                              "WHERE SYSTEM_ID = (SELECT PC_LINK FROM [OWNER].MATTER "
-                              "WHERE SYSTEM_ID = (SELECT MATTER FROM [OWNER].PROFILE WHERE DOCNUMBER = %1))")
-                   .arg(doc.Docnumber));
+        state,
+        QStringLiteral(
+            "SELECT PRACTICECODE_DESC FROM [OWNER].PRACTICECODE "
+            "WHERE SYSTEM_ID = (SELECT PC_LINK FROM [OWNER].MATTER WHERE SYSTEM_ID = (SELECT MATTER FROM [OWNER].PROFILE WHERE DOCNUMBER = %1))")
+            .arg(doc.Docnumber));
     if (practice.isEmpty())
       name = Trim(state.Rules.DefaultWorkspace);
     else
@@ -141,13 +143,13 @@ QString TodayCondition(const SharedState& state) {
 void AddTodaysEditors(SharedState& state, DocumentRun& doc) {
   const QString author = state.Pipeline.AuthorUserId;
   const QString typist = state.Pipeline.TypistUserId;
-  RunSQL(state,
-         QStringLiteral(
-             "SELECT DISTINCT USER_ID FROM [OWNER].PEOPLE "
-             "WHERE SYSTEM_ID IN (SELECT DISTINCT TYPIST FROM [OWNER].ACTIVITYLOG "
-             "WHERE DOCNUMBER = %1 AND ACTIVITY_TYPE IN (1, 2, 8, 11, 12) %2AND USER_ID NOT IN ('%3', '%4')")
-             .arg(doc.Docnumber)
-             .arg(TodayCondition(state).mid(1), FixSQLText(author), FixSQLText(typist)));
+  RunSQL(
+      state,
+      QStringLiteral(
+          "SELECT DISTINCT USER_ID FROM [OWNER].PEOPLE "
+          "WHERE SYSTEM_ID IN (SELECT DISTINCT TYPIST FROM [OWNER].ACTIVITYLOG WHERE DOCNUMBER = %1 AND ACTIVITY_TYPE IN (1, 2, 8, 11, 12) %2AND USER_ID NOT IN ('%3', '%4')")
+          .arg(doc.Docnumber)
+          .arg(TodayCondition(state).mid(1), FixSQLText(author), FixSQLText(typist)));
   const int count = state.Session.SQLObject && !SqlFailed(state) ? state.Session.SQLObject->RowCount() : 0;
   for (int row = 0; row < count; ++row) {
     const QString id = Trim(SqlValue(state, 1));
@@ -161,11 +163,12 @@ void AddTodaysEditors(SharedState& state, DocumentRun& doc) {
 void AddItemPeople(SharedState& state, DocumentRun& doc) {
   const QString author = state.Pipeline.AuthorUserId;
   const QString typist = state.Pipeline.TypistUserId;
-  RunSQL(state, QStringLiteral("SELECT A.USER_ID, T.USER_ID FROM [OWNER].PROFILE P, "
-                               "[OWNER].FOLDER_ITEM FI, [OWNER].PEOPLE A, [OWNER].PEOPLE T "
-                               "WHERE FI.PARENT = %1 AND FI.DOCNUMBER = P.DOCNUMBER "
-                               "AND P.AUTHOR = A.SYSTEM_ID AND P.TYPIST = T.SYSTEM_ID")
-                    .arg(doc.Docnumber));
+  RunSQL(state,
+         QStringLiteral("SELECT A.USER_ID, T.USER_ID "
+                        "FROM [OWNER].PROFILE P, [OWNER].FOLDER_ITEM FI, [OWNER].PEOPLE A, [OWNER].PEOPLE T "
+                        "WHERE FI.PARENT = %1 AND FI.DOCNUMBER = P.DOCNUMBER "
+                        "AND P.AUTHOR = A.SYSTEM_ID AND P.TYPIST = T.SYSTEM_ID")
+             .arg(doc.Docnumber));
   std::vector<std::pair<QString, QString>> rows;
   const int count = state.Session.SQLObject && !SqlFailed(state) ? state.Session.SQLObject->RowCount() : 0;
   for (int row = 0; row < count; ++row) {
@@ -236,7 +239,7 @@ WorkspaceItemRequest Request(const DocumentRun& doc, const QString& item, int nu
 bool ServeUsers(SharedState& state, DocumentRun& doc, const LevelWorkspace& ws, const QString& kind,
                 int quickSearchField) {
   const bool author = kind == QLatin1String("A");
-  const QString me = state.Session.LibraryObject ? state.Session.LibraryObject->UserId() : QString();
+  const QString me = ConnectedUserId(state);
   const bool quickSearch = ValAsInt(Rule(state, doc)[quickSearchField]) != 0;
   for (const WorkspaceUser user : std::vector<WorkspaceUser>(doc.WorkspaceUsers)) {
     if (user.Kind != kind || user.UserId.isEmpty()) continue;

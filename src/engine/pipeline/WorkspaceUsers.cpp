@@ -55,11 +55,12 @@ void LinkTableUsers(SharedState& state, DocumentRun& doc, const TokenLink& link)
   const QString table = link.Table;
   LogWithDash(state, QStringLiteral("Checking for an external table that is linked between ") + table +
                          QStringLiteral(" and PEOPLE"));
-  RunSQL(state, QStringLiteral("SELECT TBNAME, FTBNAME, COLNAME FROM [OWNER].DOCSCOLUMN "
-                               "WHERE TBNAME IN (SELECT TABLE_NAME FROM [OWNER].DOCSTABLE "
-                               "WHERE VALIDATION_TABLE = 'Y') AND CMSKEY IN ('F', 'X') "
-                               "AND FTBNAME IN ('%1', 'PEOPLE') "
-                               "AND TBNAME NOT IN ('PEOPLE', 'GROUPS', 'PROFILE', '%1') ORDER BY TBNAME")
+  RunSQL(state, QStringLiteral(
+                    "SELECT TBNAME, FTBNAME, COLNAME FROM [OWNER].DOCSCOLUMN "
+                    "WHERE TBNAME IN (SELECT TABLE_NAME FROM [OWNER].DOCSTABLE WHERE VALIDATION_TABLE = 'Y') "
+                    "AND CMSKEY IN ('F', 'X') AND FTBNAME IN ('%1', 'PEOPLE') "
+                    "AND TBNAME NOT IN ('PEOPLE', 'GROUPS', 'PROFILE', '%1') "
+                    "ORDER BY TBNAME")
                     .arg(FixSQLText(table)));
   const bool none = SqlFailed(state) || !state.Session.SQLObject || state.Session.SQLObject->RowCount() == 0;
   if (none) {
@@ -114,8 +115,8 @@ void LinkTableUsers(SharedState& state, DocumentRun& doc, const TokenLink& link)
                          QStringLiteral(" for author workspaces"));
   const UsersAdded users =
       AddUsers(state, doc,
-               QStringLiteral("SELECT USER_ID FROM [OWNER].PEOPLE WHERE SYSTEM_ID IN (SELECT %1 "
-                              "FROM [OWNER].%2 WHERE %3 = '%4')")
+               QStringLiteral("SELECT USER_ID FROM [OWNER].PEOPLE "
+                              "WHERE SYSTEM_ID IN (SELECT %1 FROM [OWNER].%2 WHERE %3 = '%4')")
                    .arg(peopleColumn, linkTable, linkColumn, FixSQLText(link.Lookup)));
   if (!users.Rows) {
     LogWithDash(state,
@@ -148,28 +149,29 @@ void OwnColumnUsers(SharedState& state, DocumentRun& doc, const TokenLink& link)
   const QString value = FixSQLText(link.Value);
   if (IsPlainName(peopleColumn))
     AddUsers(state, doc,
-             QStringLiteral("SELECT DISTINCT USER_ID FROM [OWNER].PEOPLE WHERE SYSTEM_ID IN (SELECT %1 "
-                            "FROM [OWNER].%2 WHERE %3 = '%4')")
+             QStringLiteral("SELECT DISTINCT USER_ID FROM [OWNER].PEOPLE "
+                            "WHERE SYSTEM_ID IN (SELECT %1 FROM [OWNER].%2 WHERE %3 = '%4')")
                      .arg(peopleColumn, link.Table, link.Column, value) +
                  Exclusion(state));
   if (IsPlainName(groupsColumn))
-    AddUsers(state, doc,
-             QStringLiteral("SELECT DISTINCT USER_ID FROM [OWNER].PEOPLE "
-                            "WHERE SYSTEM_ID IN (SELECT PEOPLE_SYSTEM_ID FROM [OWNER].PEOPLEGROUPS "
-                            "WHERE GROUPS_SYSTEM_ID IN (SELECT %1 FROM [OWNER].%2 WHERE %3 = '%4'))")
-                 .arg(groupsColumn, link.Table, link.Column, value));
+    AddUsers(
+        state, doc,
+        QStringLiteral(
+            "SELECT DISTINCT USER_ID FROM [OWNER].PEOPLE "
+            "WHERE SYSTEM_ID IN (SELECT PEOPLE_SYSTEM_ID FROM [OWNER].PEOPLEGROUPS WHERE GROUPS_SYSTEM_ID IN (SELECT %1 FROM [OWNER].%2 WHERE %3 = '%4'))")
+            .arg(groupsColumn, link.Table, link.Column, value));
 }
 
 void WorkspaceGroupUsers(SharedState& state, DocumentRun& doc) {
   const QString group = state.Rules.RulesArray[static_cast<size_t>(doc.Rule)][RuleWorkspaceGroup];
   if (group.isEmpty()) return;
-  AddUsers(state, doc,
-           QStringLiteral(
-               "SELECT DISTINCT USER_ID FROM [OWNER].PEOPLE WHERE SYSTEM_ID IN (SELECT PEOPLE_SYSTEM_ID "
-               "FROM [OWNER].PEOPLEGROUPS WHERE GROUPS_SYSTEM_ID = (SELECT SYSTEM_ID FROM [OWNER].GROUPS "
-               "WHERE GROUP_ID = '%1'))")
-                   .arg(FixSQLText(group)) +
-               Exclusion(state));
+  AddUsers(
+      state, doc,
+      QStringLiteral(
+          "SELECT DISTINCT USER_ID FROM [OWNER].PEOPLE "
+          "WHERE SYSTEM_ID IN (SELECT PEOPLE_SYSTEM_ID FROM [OWNER].PEOPLEGROUPS WHERE GROUPS_SYSTEM_ID = (SELECT SYSTEM_ID FROM [OWNER].GROUPS WHERE GROUP_ID = '%1'))")
+              .arg(FixSQLText(group)) +
+          Exclusion(state));
 }
 
 }  // namespace

@@ -63,7 +63,8 @@ bool PostToQueue(SharedState& state, int Docnumber, bool ReturnCode, int RuleNum
   }
   if (ReturnCode || state.Run.FilingDeferred) {
     if (row.Status == kQueueClaimed || state.Run.FilingDeferred) {
-      Change(state, QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET LOCKED_BY = '', STATUS = 0") +
+      Change(state, QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET LOCKED_BY = '', STATUS = %1")
+                            .arg(kQueueWaiting) +
                         release + where);
       if (state.Run.FilingDeferred) ++state.Run.LeftQueuedCount;
     } else {
@@ -86,9 +87,9 @@ bool PostToQueue(SharedState& state, int Docnumber, bool ReturnCode, int RuleNum
   }
   if (allowed > attempts || (allowed <= 0 && attempts < kRetryCeiling)) {
     Change(state,
-           QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET RETRY_COUNT = COALESCE(RETRY_COUNT, 0) + 1, "
-                          "LOCKED_BY = '', "
-                          "STATUS = 0") +
+           QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING "
+                          "SET RETRY_COUNT = COALESCE(RETRY_COUNT, 0) + 1, LOCKED_BY = '', STATUS = %1")
+                   .arg(kQueueWaiting) +
                release + where);
     ++state.Run.LeftQueuedCount;
   } else {

@@ -62,12 +62,13 @@ QString DatabaseNow(const SharedState& state) {
 QString LockCondition(const SharedState& state, bool folderItems) {
   const QString m = MachineLiteral(state);
   const QString waiting = QStringLiteral(
-                              "(STATUS = 0 OR STATUS IS NULL) "
+                              "(STATUS = %2 OR STATUS IS NULL) "
                               "AND (LOCKED_BY = '' OR LOCKED_BY IS NULL OR LOCKED_BY = '%1') AND ")
-                              .arg(m);
-  const QString fileable = QStringLiteral(
-      "(TABLE_NAME = 'PROFILE' AND EXISTS (SELECT 1 FROM [OWNER].PROFILE P "
-      "WHERE P.DOCNUMBER = NEEDS_FOLDERING.SID AND P.STATUS = 0))");
+                              .arg(m, QString::number(kQueueWaiting));
+  const QString fileable =
+      QStringLiteral(
+          "(TABLE_NAME = 'PROFILE' AND EXISTS (SELECT 1 FROM [OWNER].PROFILE P WHERE P.DOCNUMBER = NEEDS_FOLDERING.SID AND P.STATUS = %1))")
+          .arg(kDocumentAvailable);
   if (folderItems) return waiting + QStringLiteral("(TABLE_NAME = 'FOLDER_ITEM' OR ") + fileable + u')';
   return waiting + fileable;
 }
@@ -88,12 +89,12 @@ void RemoveTransferredItems(SharedState& state, const QString& library, bool pro
   WriteLog(state, DashLine());
   const bool typed = !state.Library.QueueTableNameColumn.isEmpty();
 
-  QString transferred =
-      QStringLiteral(
-          "SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING WHERE STATUS = 0 "
-          "AND (LOCKED_BY = '' OR LOCKED_BY IS NULL) AND SID IN (SELECT DOCNUMBER FROM [OWNER].PROFILE "
-          "WHERE STATUS = %1)")
-          .arg(kDocumentTransferred);
+  QString transferred = QStringLiteral(
+                            "SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING WHERE STATUS = %1 "
+                            "AND (LOCKED_BY = '' OR LOCKED_BY IS NULL) "
+                            "AND SID IN (SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE STATUS = %2)")
+                            .arg(kQueueWaiting)
+                            .arg(kDocumentTransferred);
   if (typed)
     transferred += QStringLiteral(" AND (TABLE_NAME IS NULL OR TABLE_NAME = '' OR TABLE_NAME = 'PROFILE')");
   DeleteWhenCounted(state, transferred);
@@ -101,23 +102,31 @@ void RemoveTransferredItems(SharedState& state, const QString& library, bool pro
 
   // Rows written before the column existed become document rows, so the batch lock can take them.
   const QString untyped = QStringLiteral(
-      "WHERE (LOCKED_BY = '' OR LOCKED_BY IS NULL) AND STATUS = 0 AND SID IN (SELECT DOCNUMBER "
-      "FROM [OWNER].PROFILE WHERE STATUS = 0) AND (TABLE_NAME = '' OR TABLE_NAME IS NULL)");
+                              "WHERE (LOCKED_BY = '' OR LOCKED_BY IS NULL) AND STATUS = %1 "
+                              "AND SID IN (SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE STATUS = %2) "
+                              "AND (TABLE_NAME = '' OR TABLE_NAME IS NULL)")
+                              .arg(kQueueWaiting)
+                              .arg(kDocumentAvailable);
   if (Count(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING ") + untyped) != 0)
     Change(state, QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET TABLE_NAME = 'PROFILE' ") + untyped);
 
   if (processFolderItems && !IsGarrodenClient(state))
-    DeleteWhenCounted(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING "
-                                            "WHERE (LOCKED_BY = '' OR LOCKED_BY IS NULL) AND STATUS = 0 "
-                                            "AND TABLE_NAME = 'FOLDER_ITEM' AND SID NOT IN (SELECT SYSTEM_ID "
-                                            "FROM [OWNER].FOLDER_ITEM WHERE HAS_PROPS = 'G')"));
+    DeleteWhenCounted(
+        state,
+        QStringLiteral("SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING "
+                       "WHERE (LOCKED_BY = '' OR LOCKED_BY IS NULL) AND STATUS = %1 "
+                       "AND TABLE_NAME = 'FOLDER_ITEM' "
+                       "AND SID NOT IN (SELECT SYSTEM_ID FROM [OWNER].FOLDER_ITEM WHERE HAS_PROPS = 'G')")
+            .arg(kQueueWaiting));
 }
 
 void CleanUpClientFolderItems(SharedState& state) {
-  Change(state, QStringLiteral("DELETE FROM [OWNER].NEEDS_FOLDERING WHERE TABLE_NAME = 'FOLDER_ITEM' "
-                               "AND SID IN (SELECT SYSTEM_ID FROM [OWNER].FOLDER_ITEM "
-                               "WHERE HAS_PROPS = 'X' OR PARENT IN (SELECT DOCNUMBER FROM [OWNER].PROFILE "
-                               "WHERE UPPER(DOCNAME) LIKE '_GENERAL'))"));
+  Change(
+      state,
+      QStringLiteral(
+          "DELETE FROM [OWNER].NEEDS_FOLDERING "
+          "WHERE TABLE_NAME = 'FOLDER_ITEM' "
+          "AND SID IN (SELECT SYSTEM_ID FROM [OWNER].FOLDER_ITEM WHERE HAS_PROPS = 'X' OR PARENT IN (SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE UPPER(DOCNAME) LIKE '_GENERAL'))"));
 }
 
 int CountWaitingWork(SharedState& state, bool processFolderItems) {
@@ -137,7 +146,8 @@ void ReleaseStaleLocks(SharedState& state) {
               "SELECT COUNT(*) FROM  [OWNER].NEEDS_FOLDERING  WHERE (LOCKED_BY = '%1' OR LOCKED_BY IS NULL)")
               .arg(m)) == 0)
     return;
-  QString statement = QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET STATUS = 0, LOCKED_BY = ''");
+  QString statement =
+      QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET STATUS = %1, LOCKED_BY = ''").arg(kQueueWaiting);
   if (!state.Library.QueueLockTimeColumn.isEmpty()) statement += QStringLiteral(", LOCK_TIME = NULL");
   if (!state.Library.QueueMachineNameColumn.isEmpty()) statement += QStringLiteral(", MACHINE_NAME = ''");
   statement += QStringLiteral(" WHERE (LOCKED_BY = '%1' OR LOCKED_BY = '' OR LOCKED_BY IS NULL)").arg(m);
@@ -303,7 +313,8 @@ void RefreshBatchLocks(SharedState& state) {
 }
 
 void ReleaseBatch(SharedState& state) {
-  QString statement = QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET LOCKED_BY = '', STATUS = 0");
+  QString statement =
+      QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET LOCKED_BY = '', STATUS = %1").arg(kQueueWaiting);
   if (!state.Library.QueueLockTimeColumn.isEmpty()) statement += QStringLiteral(", LOCK_TIME = NULL");
   statement += QStringLiteral(" WHERE LOCKED_BY = '%1'").arg(MachineLiteral(state));
   Change(state, statement);

@@ -1,3 +1,4 @@
+// The one-time registration of the DM server-interface library and the class library at start-up.
 #include <QFileInfo>
 
 #include "common/MessageBoxes.h"

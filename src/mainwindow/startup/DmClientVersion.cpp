@@ -1,3 +1,4 @@
+// The DM client's version and patch level, read from the machine registry at start-up.
 #include "common/SharedState.h"
 #include "mainwindow/startup/StartupSettings.h"
 

@@ -1,3 +1,4 @@
+// Where the program's temporary folder and log file are, worked out at start-up.
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "mainwindow/startup/GeneralSettings.h"

@@ -1,3 +1,4 @@
+// The program folder recorded, and the program's path stored, at start-up.
 #include "common/SharedState.h"
 #include "mainwindow/startup/GeneralSettings.h"
 #include "mainwindow/startup/StartupSettings.h"

@@ -1,3 +1,4 @@
+// The program's title, build date and build number, set at start-up.
 #include <QDate>
 
 #include "common/SharedState.h"

@@ -1,3 +1,4 @@
+// Where the readme page is, and whether mail can be sent, found at start-up.
 #include <QFileInfo>
 
 #include "common/SharedState.h"

@@ -1,3 +1,4 @@
+// The stored run options copied into the main window's option controls at start-up.
 #include <cmath>
 
 #include "common/Log.h"

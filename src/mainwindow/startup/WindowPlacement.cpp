@@ -1,3 +1,4 @@
+// Where the main window stands when it opens: its stored edges, trusted only when they are on screen.
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "mainwindow/startup/GeneralSettings.h"

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QPushButton>
+#include <QTreeWidget>
 
 namespace amb {
 
@@ -53,6 +54,13 @@ int CheckValueOf(Qt::CheckState state) {
     default:
       return 0;
   }
+}
+
+QTreeWidgetItem* AddCheckNode(QTreeWidget* tree, QTreeWidgetItem* parent, const QString& text, bool ticked) {
+  auto* node = parent ? new QTreeWidgetItem(parent, QStringList{text}) : new QTreeWidgetItem(tree, {text});
+  node->setFlags(node->flags() | Qt::ItemIsUserCheckable);
+  node->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
+  return node;
 }
 
 }  // namespace amb

@@ -9,6 +9,8 @@
 
 class QLabel;
 class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 namespace amb {
@@ -22,6 +24,9 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, con
 // A button that never becomes the default button by taking the focus.
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text, const QRect& place,
                         bool bold = false);
+
+// A node with a check mark under `parent`, or at the top of `tree` when there is no parent.
+QTreeWidgetItem* AddCheckNode(QTreeWidget* tree, QTreeWidgetItem* parent, const QString& text, bool ticked);
 
 // Check boxes hold 0 clear, 1 ticked, 2 grey.
 Qt::CheckState CheckStateOf(int value);

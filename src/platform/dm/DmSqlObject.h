@@ -24,9 +24,10 @@ inline constexpr int kServerInterfaceUnavailable = static_cast<int>(0x80010105u)
 // An error number that callers count as success besides 0.
 inline constexpr int kSqlBenignError = 9;
 
-// Vendor codes of the library's database engine.
-inline constexpr int kVendorNone = 0;
+// Vendor codes of the library's database engine; any code not named here is SQL Server.
+inline constexpr int kVendorNone = 0;  // not reported: the engine is read from REMOTE_LIBRARIES
 inline constexpr int kVendorOracle = 2;
+inline constexpr int kVendorSystable = 4;  // an engine whose catalogue is "systable"
 inline constexpr int kVendorOracleAlt = 5;
 inline constexpr int kVendorSybase = 6;
 inline bool IsOracleVendor(int code) {

@@ -102,10 +102,11 @@ QString DocumentStore::LibraryName(const QVariant& remoteId) {
 
 bool DocumentStore::Activity(int docnumber, int type, QString* error) {
   const LibraryConfig& lib = db_.Config();
-  const RawResult r = db_.Run(QStringLiteral("INSERT INTO %1 (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE, "
-                                             "REF_LIBRARY) VALUES (?1, ?2, ?3, ?4, 0)")
-                                  .arg(T(db_, "ACTIVITYLOG")),
-                              {docnumber, PeopleId(lib.UserId), type, Today()});
+  const RawResult r =
+      db_.Run(QStringLiteral("INSERT INTO %1 (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE, REF_LIBRARY) "
+                             "VALUES (?1, ?2, ?3, ?4, 0)")
+                  .arg(T(db_, "ACTIVITYLOG")),
+              {docnumber, PeopleId(lib.UserId), type, Today()});
   if (!r.Ok && error) *error = r.Message;
   return r.Ok;
 }
@@ -173,9 +174,8 @@ int DocumentStore::AppendItem(int folder, int itemDocnumber, const QString& item
   if (id == 0) return 0;
   const RawResult insert = db_.Run(
       QStringLiteral(
-          "INSERT INTO %1 (SYSTEM_ID, PARENT, PARENT_LIBRARY, PARENT_VERSION, DOCNUMBER, LIBRARY, "
-          "DISPLAYNAME, NODE_TYPE, "
-          "\"NEXT\", ISFIRST, HAS_PROPS, STATUS) VALUES (?1, ?2, 0, ?3, ?4, ?5, ?6, ?7, 0, ?8, ?9, 0)")
+          "INSERT INTO %1 (SYSTEM_ID, PARENT, PARENT_LIBRARY, PARENT_VERSION, DOCNUMBER, LIBRARY, DISPLAYNAME, NODE_TYPE, \"NEXT\", ISFIRST, HAS_PROPS, STATUS) "
+          "VALUES (?1, ?2, 0, ?3, ?4, ?5, ?6, ?7, 0, ?8, ?9, 0)")
           .arg(T(db_, "FOLDER_ITEM")),
       {id, folder, FirstVersion(folder), itemDocnumber, itemRemote, DisplayName(name), nodeType,
        last == 0 ? QStringLiteral("Y") : QStringLiteral("N"), Stored(QString(""))});
@@ -213,9 +213,7 @@ bool DocumentStore::AppendMirror(int folder, const QString& folderLibrary, int f
   if (id == 0) return false;
   const RawResult r = db_.Run(
       QStringLiteral(
-          "INSERT INTO %1 (SYSTEM_ID, PARENT, DOCNUMBER, PARENT_LIBRARY, LIBRARY, ISFIRST, \"NEXT\", "
-          "REMOTE_SYSTEM_ID, NODE_TYPE, "
-          "DISPLAYNAME, PARENT_VERSION, VERSION_TYPE, STATUS, FOLDERREMLIB_RO, FOLDERDOCNO_RO, HAS_PROPS) "
+          "INSERT INTO %1 (SYSTEM_ID, PARENT, DOCNUMBER, PARENT_LIBRARY, LIBRARY, ISFIRST, \"NEXT\", REMOTE_SYSTEM_ID, NODE_TYPE, DISPLAYNAME, PARENT_VERSION, VERSION_TYPE, STATUS, FOLDERREMLIB_RO, FOLDERDOCNO_RO, HAS_PROPS) "
           "VALUES (?1, ?2, ?3, ?4, 0, ?5, 0, ?6, ?7, ?8, ?9, 'R', 0, 0, 0, ?10)")
           .arg(T(db_, "FOLDER_ITEM")),
       {id, folder, itemDocnumber, parentRemote, first ? QStringLiteral("Y") : QStringLiteral("N"), mainRowId,
@@ -232,11 +230,10 @@ int DocumentStore::RemoveItem(int folder, int parentRemoteId, int itemDocnumber,
                                  : QStringLiteral("PARENT_LIBRARY = ?3");
   const QString itemTest =
       itemRemoteId == 0 ? QStringLiteral("(LIBRARY = 0 OR LIBRARY IS NULL)") : QStringLiteral("LIBRARY = ?4");
-  const RawResult rows = db_.Run(
-      QStringLiteral("SELECT SYSTEM_ID, \"NEXT\", ISFIRST, PARENT_LIBRARY FROM %1 WHERE PARENT = ?1 AND "
-                     "DOCNUMBER = ?2 AND %3 AND %4")
-          .arg(table, parentTest, itemTest),
-      {folder, itemDocnumber, parentRemoteId, itemRemoteId});
+  const RawResult rows = db_.Run(QStringLiteral("SELECT SYSTEM_ID, \"NEXT\", ISFIRST, PARENT_LIBRARY FROM %1 "
+                                                "WHERE PARENT = ?1 AND DOCNUMBER = ?2 AND %3 AND %4")
+                                     .arg(table, parentTest, itemTest),
+                                 {folder, itemDocnumber, parentRemoteId, itemRemoteId});
   if (!rows.Ok) {
     if (error) *error = rows.Message;
     return 0;
@@ -270,8 +267,9 @@ std::optional<int> DocumentStore::EffectiveRights(const ProfileRecord& profile, 
   if (profile.Value(QStringLiteral("DEFAULT_RIGHTS")).toInt() == 0) return 255;
   const RawResult r = db_.Run(
       QStringLiteral(
-          "SELECT ACCESSRIGHTS FROM %1 WHERE THING = ?1 AND (PERSONORGROUP IN (0, ?2) OR PERSONORGROUP IN "
-          "(SELECT GROUPS_SYSTEM_ID FROM %2 WHERE PEOPLE_SYSTEM_ID = ?2))")
+          "SELECT ACCESSRIGHTS FROM %1 "
+          "WHERE THING = ?1 "
+          "AND (PERSONORGROUP IN (0, ?2) OR PERSONORGROUP IN (SELECT GROUPS_SYSTEM_ID FROM %2 WHERE PEOPLE_SYSTEM_ID = ?2))")
           .arg(T(db_, "SECURITY"), T(db_, "PEOPLEGROUPS")),
       {profile.SystemId, person});
   int allow = 0;

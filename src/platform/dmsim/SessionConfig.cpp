@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include "platform/dm/DmSqlObject.h"
+
 namespace amb::dmsim {
 
 namespace {
@@ -45,7 +47,7 @@ LibraryConfig LibraryConfig::WithDefaults(const QString& name, Engine engine) {
   lib.Name = name;
   lib.File = name + QStringLiteral(".sqlite");
   lib.DbEngine = engine;
-  lib.VendorCode = engine == Engine::Oracle ? 2 : 1;
+  lib.VendorCode = engine == Engine::Oracle ? dm::kVendorOracle : 1;
   lib.Description = name + QStringLiteral(" library");
   lib.DatabaseName = name;
   if (engine == Engine::Oracle) {

@@ -1,3 +1,4 @@
+// The simulated DM folder object: naming a folder, and filing documents and sub-folders into it.
 #include "platform/dmsim/DmSchema.h"
 #include "platform/dmsim/SimDocumentObjects.h"
 #include "platform/dmsim/SimErrors.h"
@@ -143,10 +144,12 @@ bool SimFolder::Save(int) {
   const bool rooted = root.Ok && !root.Rows.empty();
   if (public_ && !rooted) {
     const int id = store.NextKey(QStringLiteral("SYSTEMKEY"), &error);
-    const RawResult r = db->Run(QStringLiteral("INSERT INTO \"%1\".ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, "
-                                               "DISPLAYNAME, NODE_TYPE, LIBRARY) VALUES (?1, ?2, ?3, 'F', 0)")
-                                    .arg(owner),
-                                {id, number, DisplayName(Name())});
+    const RawResult r =
+        db->Run(QStringLiteral(
+                    "INSERT INTO \"%1\".ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, LIBRARY) "
+                    "VALUES (?1, ?2, ?3, 'F', 0)")
+                    .arg(owner),
+                {id, number, DisplayName(Name())});
     if (id == 0 || !r.Ok) return fail(r.Ok ? error : r.Message);
   } else if (!public_ && rooted) {
     db->Run(QStringLiteral("DELETE FROM \"%1\".ROOT_OBJECT WHERE DOCNUMBER = ?1").arg(owner), {number});
@@ -174,8 +177,8 @@ bool SimFolder::Save(int) {
   bool ok = true;
   for (const auto& item : remote) {
     auto itemDb = state_.Session()->Database(item.Library, &error);
-    const RawResult main = db->Run(QStringLiteral("SELECT MAX(SYSTEM_ID) FROM \"%1\".FOLDER_ITEM WHERE "
-                                                  "PARENT = ?1 AND DOCNUMBER = ?2 AND LIBRARY = ?3")
+    const RawResult main = db->Run(QStringLiteral("SELECT MAX(SYSTEM_ID) FROM \"%1\".FOLDER_ITEM "
+                                                  "WHERE PARENT = ?1 AND DOCNUMBER = ?2 AND LIBRARY = ?3")
                                        .arg(owner),
                                    {number, item.Docnumber, store.RemoteId(item.Library)});
     const int mainRow = main.Ok && !main.Rows.empty() ? main.Rows[0][0].toInt() : 0;

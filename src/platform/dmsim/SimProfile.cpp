@@ -1,3 +1,4 @@
+// The simulated DM profile object: opening, editing and saving a document's profile as the platform does.
 #include <QStringList>
 
 #include "platform/dmsim/DmSchema.h"
@@ -328,10 +329,11 @@ bool SimProfile::Delete(int) {
     Fail(kErrEngineBase + 5, error);
     return false;
   }
-  const RawResult parents = db->Run(QStringLiteral("SELECT DISTINCT PARENT, PARENT_LIBRARY FROM %1 WHERE "
-                                                   "DOCNUMBER = ?1 AND (LIBRARY = 0 OR LIBRARY IS NULL)")
-                                        .arg(Owner(*db, "FOLDER_ITEM")),
-                                    {docnumber_});
+  const RawResult parents =
+      db->Run(QStringLiteral("SELECT DISTINCT PARENT, PARENT_LIBRARY FROM %1 "
+                             "WHERE DOCNUMBER = ?1 AND (LIBRARY = 0 OR LIBRARY IS NULL)")
+                  .arg(Owner(*db, "FOLDER_ITEM")),
+              {docnumber_});
   for (const auto& row : parents.Rows)
     store.RemoveItem(row[0].toInt(), row[1].toInt(), docnumber_, 0, &error);
   const std::vector<std::pair<const char*, QVariant>> deletes = {
@@ -398,10 +400,11 @@ dm::DmTrusteesPtr SimProfile::Trustees() {
 int SimTrustees::Count() const {
   auto db = session_->Database(library_);
   if (!db) return 0;
-  const RawResult r = db->Run(QStringLiteral("SELECT COUNT(*) FROM \"%1\".SECURITY WHERE THING = (SELECT "
-                                             "SYSTEM_ID FROM \"%1\".PROFILE WHERE DOCNUMBER = ?1)")
-                                  .arg(db->Owner()),
-                              {docnumber_});
+  const RawResult r =
+      db->Run(QStringLiteral("SELECT COUNT(*) FROM \"%1\".SECURITY "
+                             "WHERE THING = (SELECT SYSTEM_ID FROM \"%1\".PROFILE WHERE DOCNUMBER = ?1)")
+                  .arg(db->Owner()),
+              {docnumber_});
   return r.Ok && !r.Rows.empty() ? r.Rows[0][0].toInt() : 0;
 }
 

@@ -202,12 +202,12 @@ QStringList NameParts(const QString& text) {
 
 // Whether the owner's schema holds a table, view or simulated trigger of that name.
 QString FindObject(sqlite3* db, const QString& owner, const QString& name, QString* kind) {
-  const QString sql =
-      QStringLiteral(
-          "SELECT type, name FROM \"%1\".sqlite_master WHERE type IN ('table','view') AND name = ?1 COLLATE "
-          "NOCASE "
-          "UNION ALL SELECT 'trigger', NAME FROM \"%1\".DMSIM_TRIGGERS WHERE NAME = ?1 COLLATE NOCASE")
-          .arg(owner);
+  const QString sql = QStringLiteral(
+                          "SELECT type, name FROM \"%1\".sqlite_master "
+                          "WHERE type IN ('table','view') AND name = ?1 COLLATE NOCASE "
+                          "UNION ALL SELECT 'trigger', NAME FROM \"%1\".DMSIM_TRIGGERS "
+                          "WHERE NAME = ?1 COLLATE NOCASE")
+                          .arg(owner);
   sqlite3_stmt* stmt = nullptr;
   QString found;
   if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK) {
@@ -246,9 +246,10 @@ void ObjectPropertyFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   const FunctionContext* fc = Context(ctx);
   sqlite3* db = sqlite3_context_db_handle(ctx);
   const QString sql = QStringLiteral(
-                          "SELECT 'TR', NAME, ENABLED FROM \"%1\".DMSIM_TRIGGERS UNION ALL "
-                          "SELECT CASE type WHEN 'table' THEN 'U' ELSE 'V' END, name, 1 FROM "
-                          "\"%1\".sqlite_master WHERE type IN ('table','view')")
+                          "SELECT 'TR', NAME, ENABLED FROM \"%1\".DMSIM_TRIGGERS "
+                          "UNION ALL SELECT CASE type WHEN 'table' THEN 'U' ELSE 'V' END, name, 1 "
+                          "FROM \"%1\".sqlite_master "
+                          "WHERE type IN ('table','view')")
                           .arg(fc->Owner);
   sqlite3_stmt* stmt = nullptr;
   QString kind;

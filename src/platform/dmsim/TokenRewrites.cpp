@@ -2,6 +2,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include "platform/dm/DmSqlObject.h"
 #include "platform/dmsim/LibraryDatabase.h"
 #include "platform/dmsim/SimErrors.h"
 #include "platform/dmsim/TranslationSteps.h"
@@ -267,7 +268,7 @@ Outcome RewriteWord(TokenEditor& ed, int p, const DialectContext& context) {
     ToCatalogueView(ed, p, QStringLiteral("dmsim_sysobjects"));
   else if (w == QLatin1String("SYSINDEXES") && bareOrDbo)
     ToCatalogueView(ed, p, QStringLiteral("dmsim_sysindexes"));
-  else if (w == QLatin1String("SYSTABLE") && bareOrDbo && context.VendorCode == 4)
+  else if (w == QLatin1String("SYSTABLE") && bareOrDbo && context.VendorCode == dm::kVendorSystable)
     ToCatalogueView(ed, p, QStringLiteral("dmsim_systable"));
   else if (w == QLatin1String("INFORMATION_SCHEMA") && ed.IsKind(p + 1, TokenKind::Dot) && !qualified) {
     const QString view = ed.At(p + 2).Upper;

@@ -59,8 +59,8 @@ SearchForm UserSearchForm(SharedState& state, const QString& userId) {
     return form;
   ReadForm(state,
            QStringLiteral("SELECT SF.FORM_ID, F.FORM_NAME FROM [OWNER].SEARCH_FORM SF, [OWNER].FORMS F "
-                          "WHERE SF.FORM_ID = F.SYSTEM_ID AND SF.GROUP_ID = (SELECT PRIMARY_GROUP "
-                          "FROM [OWNER].PEOPLE WHERE USER_ID = '%1')")
+                          "WHERE SF.FORM_ID = F.SYSTEM_ID "
+                          "AND SF.GROUP_ID = (SELECT PRIMARY_GROUP FROM [OWNER].PEOPLE WHERE USER_ID = '%1')")
                .arg(user),
            form);
   return form;
@@ -179,8 +179,9 @@ int InsertQuickSearch(SharedState& state, const QuickSearchText& text, const Sea
   }
   RunSQL(
       state,
-      QStringLiteral("INSERT INTO [OWNER].QUICKSEARCH(SYSTEM_ID, DESCRIPTION, CRITERIA, ICONIZED, FORM_ID, "
-                     "LIBRARY_LIST) VALUES(%1, '%2', '%3', 'Y', %4, '')")
+      QStringLiteral(
+          "INSERT INTO [OWNER].QUICKSEARCH(SYSTEM_ID, DESCRIPTION, CRITERIA, ICONIZED, FORM_ID, LIBRARY_LIST) "
+          "VALUES(%1, '%2', '%3', 'Y', %4, '')")
           .arg(key)
           .arg(FixSQLText(LeftCharacters(text.Name, kQuickSearchNameLength)), CriteriaLiteral(text.Criteria))
           .arg(form.Number));
@@ -223,12 +224,11 @@ bool GrantRights(SharedState& state, int quickSearch, const QString& userId) {
   ReleaseSqlResults(state);
   if (userHasRights) return false;
   if (groupHasRow && groupRights < 45) rights = 45;
-  RunAndRelease(
-      state, QStringLiteral("INSERT INTO [OWNER].SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES (%1, "
-                            "%2, %3)")
-                 .arg(person)
-                 .arg(rights)
-                 .arg(quickSearch));
+  RunAndRelease(state, QStringLiteral("INSERT INTO [OWNER].SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) "
+                                      "VALUES (%1, %2, %3)")
+                           .arg(person)
+                           .arg(rights)
+                           .arg(quickSearch));
   return true;
 }
 

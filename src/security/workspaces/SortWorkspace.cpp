@@ -44,15 +44,10 @@ QString CountQuery(const SharedState& state, int workspaceSid) {
          kItemJoin.arg(oracle ? QStringLiteral("NAME") : QStringLiteral("[NAME]")).arg(workspaceSid);
 }
 
-int ErrorNumber(const SharedState& state) {
-  return state.Session.SQLObject ? state.Session.SQLObject->ErrorNumber() : 0;
-}
-
 // Runs the item query, once more after a failure.
 void RunItemQuery(SharedState& state, int workspaceSid) {
   RunSQL(state, ItemQuery(state, workspaceSid));
-  const int error = ErrorNumber(state);
-  if (error == 0 || error == 9) return;
+  if (!state.Session.SQLObject || !SqlFailed(state)) return;
   LogWithDash(state, QStringLiteral(
                          "Warning: An error occured obtaining the workspace item(s) - will retry one time"));
   ReleaseSqlResults(state);

@@ -131,13 +131,14 @@ bool SetFinalValues(SharedState& state, int number, int person, const QString& u
   WriteLog(state, DashLine());
   const int profileKey = ClampToInt(RunForNumber(
       state, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = %1").arg(number)));
-  RunAndRelease(state,
-                QStringLiteral("UPDATE [OWNER].PROFILE "
-                               "SET IS_SHARED = 1, TYPIST = %1, SEC_REASON_LINK = (SELECT MIN(SYSTEM_ID) "
-                               "FROM [OWNER].SEC_REASON WHERE DESCRIPTION LIKE 'AMBRELLIS') "
-                               "WHERE DOCNUMBER = %2")
-                    .arg(person)
-                    .arg(number));
+  RunAndRelease(
+      state,
+      QStringLiteral(
+          "UPDATE [OWNER].PROFILE "
+          "SET IS_SHARED = 1, TYPIST = %1, SEC_REASON_LINK = (SELECT MIN(SYSTEM_ID) FROM [OWNER].SEC_REASON WHERE DESCRIPTION LIKE 'AMBRELLIS') "
+          "WHERE DOCNUMBER = %2")
+          .arg(person)
+          .arg(number));
   if (state.Session.LibraryObject->UserId() != userId && profileKey != 0) {
     // Each statement keeps what the other writes, so that two computers finishing the same workspace
     // leave the owner its only trustee, once.
@@ -146,12 +147,15 @@ bool SetFinalValues(SharedState& state, int number, int person, const QString& u
                              .arg(profileKey)
                              .arg(person));
     const QString from = IsOracle(state) ? QStringLiteral(" FROM DUAL") : QString();
-    RunAndRelease(state, QStringLiteral("INSERT INTO [OWNER].SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) "
-                                        "SELECT %1, 255, %2%3 WHERE NOT EXISTS (SELECT 1 "
-                                        "FROM [OWNER].SECURITY WHERE THING = %2 AND PERSONORGROUP = %1)")
-                             .arg(person)
-                             .arg(profileKey)
-                             .arg(from));
+    RunAndRelease(
+        state,
+        QStringLiteral(
+            "INSERT INTO [OWNER].SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) "
+            "SELECT %1, 255, %2%3 "
+            "WHERE NOT EXISTS (SELECT 1 FROM [OWNER].SECURITY WHERE THING = %2 AND PERSONORGROUP = %1)")
+            .arg(person)
+            .arg(profileKey)
+            .arg(from));
   }
   StampPath(state, number, stamp);
   if (state.Run.FailedStatements != failedBefore || profileKey == 0) return false;

@@ -36,9 +36,10 @@ bool InsertRowsWhole(SharedState& state, const std::vector<KeyedRow>& rows) {
                    .arg(Literal(r.Row->Data))
                    .arg(r.Parent)
                    .arg(Literal(r.Row->Name), r.Row->DataType, from);
-  RunSQL(state, QStringLiteral("INSERT INTO [OWNER].REGISTRY (SYSTEM_ID, DATA, TYPE, ENTITYSCOPE, ENTITYID, "
-                               "NAME, DATATYPE) ") +
-                    selects.join(QStringLiteral(" UNION ALL ")));
+  RunSQL(state,
+         QStringLiteral(
+             "INSERT INTO [OWNER].REGISTRY (SYSTEM_ID, DATA, TYPE, ENTITYSCOPE, ENTITYID, NAME, DATATYPE) ") +
+             selects.join(QStringLiteral(" UNION ALL ")));
   const bool written = SqlRowsAffected(state) == static_cast<int>(selects.size());
   ReleaseSqlResults(state);
   return written;
@@ -74,8 +75,9 @@ bool CreateControlRecord(SharedState& state, int& userWsSid, int userId) {
     return false;
   }
   RunSQL(state,
-         QStringLiteral("INSERT INTO [OWNER].REGISTRY (SYSTEM_ID, DATA, TYPE, ENTITYSCOPE, ENTITYID, NAME, "
-                        "DATATYPE) VALUES(%1, '%2 ', 'PROPERTY', 'USER', %2, 'WORKSPACES', 'SubTree')")
+         QStringLiteral(
+             "INSERT INTO [OWNER].REGISTRY (SYSTEM_ID, DATA, TYPE, ENTITYSCOPE, ENTITYID, NAME, DATATYPE) "
+             "VALUES(%1, '%2 ', 'PROPERTY', 'USER', %2, 'WORKSPACES', 'SubTree')")
              .arg(userWsSid)
              .arg(userId));
   const bool written = SqlRowsAffected(state) > 0;
@@ -154,8 +156,9 @@ RegistryWrite WriteRegistryProperty(SharedState& state, int node, const QString&
     return RegistryWrite::NoKey;
   }
   RunSQL(state,
-         QStringLiteral("INSERT INTO [OWNER].REGISTRY (TYPE, ENTITYSCOPE, DATATYPE, NAME, DATA, ENTITYID, "
-                        "SYSTEM_ID) VALUES('PROPERTY', 'REGISTRY', '%1', %2, %3, %4, %5)")
+         QStringLiteral(
+             "INSERT INTO [OWNER].REGISTRY (TYPE, ENTITYSCOPE, DATATYPE, NAME, DATA, ENTITYID, SYSTEM_ID) "
+             "VALUES('PROPERTY', 'REGISTRY', '%1', %2, %3, %4, %5)")
              .arg(dataType, Literal(name), Literal(data))
              .arg(node)
              .arg(key));

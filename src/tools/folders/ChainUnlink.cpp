@@ -52,16 +52,16 @@ bool HandPlaceOn(SharedState& state, const QString& systemId) {
   const QString promoted =
       place.First && place.Next != QLatin1String("0") ? place.Next : QStringLiteral("-1");
   bool failed = false;
-  RunChange(state,
-            QStringLiteral(
-                "UPDATE [OWNER].FOLDER_ITEM SET %1 = CASE WHEN SYSTEM_ID = %2 THEN 0 WHEN %1 = %2 THEN %3 "
-                "ELSE %1 END, "
-                "ISFIRST = CASE WHEN SYSTEM_ID = %2 THEN 'N' WHEN SYSTEM_ID = %4 THEN 'Y' ELSE "
-                "ISFIRST END WHERE PARENT = %5 AND PARENT_LIBRARY = %6 AND (SYSTEM_ID = %2 OR "
-                "SYSTEM_ID = %4 OR (%1 = %2 AND SYSTEM_ID <> %2))")
-                .arg(next, systemId, place.Next, promoted, FormatWhole(Val(place.Parent)),
-                     FormatWhole(Val(place.ParentLibrary))),
-            &failed);
+  RunChange(
+      state,
+      QStringLiteral(
+          "UPDATE [OWNER].FOLDER_ITEM "
+          "SET %1 = CASE WHEN SYSTEM_ID = %2 THEN 0 WHEN %1 = %2 THEN %3 ELSE %1 END, ISFIRST = CASE WHEN SYSTEM_ID = %2 THEN 'N' WHEN SYSTEM_ID = %4 THEN 'Y' ELSE ISFIRST END "
+          "WHERE PARENT = %5 AND PARENT_LIBRARY = %6 "
+          "AND (SYSTEM_ID = %2 OR SYSTEM_ID = %4 OR (%1 = %2 AND SYSTEM_ID <> %2))")
+          .arg(next, systemId, place.Next, promoted, FormatWhole(Val(place.Parent)),
+               FormatWhole(Val(place.ParentLibrary))),
+      &failed);
   return !failed;
 }
 
@@ -108,12 +108,12 @@ bool RemoveFromHeldChain(SharedState& state, const QString& folder, const QStrin
 ChainRemoval RemoveFromChains(SharedState& state, const QString& condition) {
   ChainRemoval removal;
   const QString self = RemoteLibraryIdSql(ConnectedLibraryName(state));
-  const QueryRows folders = ReadRows(
-      state,
-      QStringLiteral("SELECT DISTINCT PARENT FROM [OWNER].FOLDER_ITEM WHERE (%1) AND PARENT_LIBRARY = "
-                     "%2 AND PARENT IS NOT NULL ORDER BY PARENT")
-          .arg(condition, self),
-      1);
+  const QueryRows folders =
+      ReadRows(state,
+               QStringLiteral("SELECT DISTINCT PARENT FROM [OWNER].FOLDER_ITEM "
+                              "WHERE (%1) AND PARENT_LIBRARY = %2 AND PARENT IS NOT NULL ORDER BY PARENT")
+                   .arg(condition, self),
+               1);
   if (folders.Failed) removal.Failed = true;
   for (const QStringList& row : folders.Rows) {
     const QString folder = FormatWhole(Val(row[0]));
@@ -122,8 +122,8 @@ ChainRemoval RemoveFromChains(SharedState& state, const QString& condition) {
   bool failed = false;
   RunChange(
       state,
-      QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE (%1) AND (PARENT IS NULL OR PARENT_LIBRARY IS "
-                     "NULL OR PARENT_LIBRARY <> %2)")
+      QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM "
+                     "WHERE (%1) AND (PARENT IS NULL OR PARENT_LIBRARY IS NULL OR PARENT_LIBRARY <> %2)")
           .arg(condition, self),
       &failed);
   if (failed) removal.Failed = true;
@@ -141,12 +141,14 @@ bool AppendToChain(SharedState& state, const QString& parent, const QString& sys
       &failed);
   if (failed) return false;
   if (linked == 0)
-    RunChange(state,
-              QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET ISFIRST = 'Y' WHERE SYSTEM_ID = %1 "
-                             "AND NOT EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM O "
-                             "WHERE O.PARENT = %2 AND O.PARENT_LIBRARY = %3 AND O.SYSTEM_ID <> %1)")
-                  .arg(systemId, parent, self),
-              &failed);
+    RunChange(
+        state,
+        QStringLiteral(
+            "UPDATE [OWNER].FOLDER_ITEM SET ISFIRST = 'Y' "
+            "WHERE SYSTEM_ID = %1 "
+            "AND NOT EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM O WHERE O.PARENT = %2 AND O.PARENT_LIBRARY = %3 AND O.SYSTEM_ID <> %1)")
+            .arg(systemId, parent, self),
+        &failed);
   return !failed;
 }
 
@@ -174,13 +176,10 @@ int MoveToChainEnd(SharedState& state, const QString& systemId, const QString& f
   const int changed = RunChange(
       state,
       QStringLiteral(
-          "UPDATE [OWNER].FOLDER_ITEM SET %1 = CASE WHEN SYSTEM_ID = %2 THEN 0 WHEN SYSTEM_ID = %3 THEN %2 "
-          "WHEN %1 = %2 THEN %4 ELSE %1 END, ISFIRST = CASE WHEN SYSTEM_ID = %2 THEN '%5' WHEN SYSTEM_ID = "
-          "%6 THEN 'Y' ELSE ISFIRST END, PARENT = CASE WHEN SYSTEM_ID = %2 THEN %7 ELSE PARENT END, "
-          "PARENT_VERSION = CASE WHEN SYSTEM_ID = %2 THEN %8 ELSE PARENT_VERSION END, PARENT_LIBRARY = "
-          "CASE WHEN SYSTEM_ID = %2 THEN %9 ELSE PARENT_LIBRARY END WHERE (SYSTEM_ID = %2 OR SYSTEM_ID = %3 "
-          "OR (%10 AND (SYSTEM_ID = %6 OR %1 = %2))) AND EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM X "
-          "WHERE X.SYSTEM_ID = %2 AND X.%11)")
+          "UPDATE [OWNER].FOLDER_ITEM "
+          "SET %1 = CASE WHEN SYSTEM_ID = %2 THEN 0 WHEN SYSTEM_ID = %3 THEN %2 WHEN %1 = %2 THEN %4 ELSE %1 END, ISFIRST = CASE WHEN SYSTEM_ID = %2 THEN '%5' WHEN SYSTEM_ID = %6 THEN 'Y' ELSE ISFIRST END, PARENT = CASE WHEN SYSTEM_ID = %2 THEN %7 ELSE PARENT END, PARENT_VERSION = CASE WHEN SYSTEM_ID = %2 THEN %8 ELSE PARENT_VERSION END, PARENT_LIBRARY = CASE WHEN SYSTEM_ID = %2 THEN %9 ELSE PARENT_LIBRARY END "
+          "WHERE (SYSTEM_ID = %2 OR SYSTEM_ID = %3 OR (%10 AND (SYSTEM_ID = %6 OR %1 = %2))) "
+          "AND EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM X WHERE X.SYSTEM_ID = %2 AND X.%11)")
           .arg(next, systemId, tail, place.Next,
                tail == QLatin1String("-1") ? QStringLiteral("Y") : QStringLiteral("N"), promoted, parent,
                QString::number(version), RemoteLibraryIdSql(parentLibrary))

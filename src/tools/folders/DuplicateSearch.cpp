@@ -82,14 +82,15 @@ void RunTopSearch(SharedState& state, DuplicateMergeRun& run, const TopSearch& s
 }
 
 bool RootSearch(SharedState& state, DuplicateMergeRun& run) {
-  RunTopSearch(state, run,
-               {QStringLiteral("Checking for duplicate Public root folder names in library "),
-                QStringLiteral("Checking %1 Public root objects named \"%2\""),
-                QStringLiteral("Added %1 duplicate root folder(s)"),
-                QStringLiteral("%1 root folder(s) with %2 duplicate name(s) found"),
-                QStringLiteral("P.DOCNUMBER IN (SELECT DISTINCT RO.DOCNUMBER FROM [OWNER].ROOT_OBJECT RO "
-                               "WHERE RO.NODE_TYPE = 'F')"),
-                true});
+  RunTopSearch(
+      state, run,
+      {QStringLiteral("Checking for duplicate Public root folder names in library "),
+       QStringLiteral("Checking %1 Public root objects named \"%2\""),
+       QStringLiteral("Added %1 duplicate root folder(s)"),
+       QStringLiteral("%1 root folder(s) with %2 duplicate name(s) found"),
+       QStringLiteral(
+           "P.DOCNUMBER IN (SELECT DISTINCT RO.DOCNUMBER FROM [OWNER].ROOT_OBJECT RO WHERE RO.NODE_TYPE = 'F')"),
+       true});
   return run.RootMemberTotal != 0;
 }
 
@@ -122,8 +123,8 @@ void FolderItemSearch(SharedState& state, DuplicateMergeRun& run) {
   const QueryRows read = ReadRows(
       state,
       QStringLiteral(
-          "SELECT DISTINCT LTRIM(RTRIM(FI.DISPLAYNAME)), RL.LIBRARY_NAME, FI.PARENT, PL.LIBRARY_NAME, "
-          "COUNT(*) FROM [OWNER].FOLDER_ITEM FI "
+          "SELECT DISTINCT LTRIM(RTRIM(FI.DISPLAYNAME)), RL.LIBRARY_NAME, FI.PARENT, PL.LIBRARY_NAME, COUNT(*) "
+          "FROM [OWNER].FOLDER_ITEM FI "
           "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY "
           "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY "
           "WHERE FI.NODE_TYPE = 'F' AND RL.LIBRARY_NAME = '%1' "
@@ -196,8 +197,7 @@ void FolderProfileSearch(SharedState& state, DuplicateMergeRun& run) {
           "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY "
           "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY "
           "WHERE A.APPLICATION = 'FOLDER' AND UPPER(F.PATH) LIKE 'AMBRELLIS%' "
-          "AND P.DOCNUMBER NOT IN (SELECT DISTINCT DOCNUMBER FROM [OWNER].ROOT_OBJECT "
-          "WHERE NODE_TYPE = 'F') "
+          "AND P.DOCNUMBER NOT IN (SELECT DISTINCT DOCNUMBER FROM [OWNER].ROOT_OBJECT WHERE NODE_TYPE = 'F') "
           "GROUP BY LTRIM(RTRIM(P.DOCNAME)), FI.PARENT, RL.LIBRARY_NAME, PL.LIBRARY_NAME "
           "HAVING COUNT(*) > 1 "
           "ORDER BY LTRIM(RTRIM(P.DOCNAME)), FI.PARENT, RL.LIBRARY_NAME, PL.LIBRARY_NAME")
@@ -227,8 +227,8 @@ void NonFolderItemSearch(SharedState& state, DuplicateMergeRun& run) {
   const QueryRows read = ReadRows(
       state,
       QStringLiteral(
-          "SELECT DISTINCT LTRIM(RTRIM(FI.DISPLAYNAME)), RL.LIBRARY_NAME, FI.PARENT, PL.LIBRARY_NAME, "
-          "A.APPLICATION, FI.DOCNUMBER, COUNT(*) FROM [OWNER].FOLDER_ITEM FI "
+          "SELECT DISTINCT LTRIM(RTRIM(FI.DISPLAYNAME)), RL.LIBRARY_NAME, FI.PARENT, PL.LIBRARY_NAME, A.APPLICATION, FI.DOCNUMBER, COUNT(*) "
+          "FROM [OWNER].FOLDER_ITEM FI "
           "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY "
           "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY "
           "LEFT OUTER JOIN [OWNER].PROFILE PR ON PR.DOCNUMBER = FI.DOCNUMBER "
@@ -236,11 +236,9 @@ void NonFolderItemSearch(SharedState& state, DuplicateMergeRun& run) {
           "LEFT OUTER JOIN [OWNER].FOLDER F ON F.DOCNUMBER = FI.PARENT "
           "WHERE FI.NODE_TYPE NOT IN ('F', 'W') AND UPPER(F.PATH) LIKE 'AMBRELLIS%' "
           "AND PL.LIBRARY_NAME = '%1' "
-          "GROUP BY LTRIM(RTRIM(FI.DISPLAYNAME)), RL.LIBRARY_NAME, FI.PARENT, PL.LIBRARY_NAME, "
-          "A.APPLICATION, FI.DOCNUMBER "
+          "GROUP BY LTRIM(RTRIM(FI.DISPLAYNAME)), RL.LIBRARY_NAME, FI.PARENT, PL.LIBRARY_NAME, A.APPLICATION, FI.DOCNUMBER "
           "HAVING COUNT(*) > 1 "
-          "ORDER BY FI.PARENT, LTRIM(RTRIM(FI.DISPLAYNAME)), RL.LIBRARY_NAME, PL.LIBRARY_NAME, "
-          "A.APPLICATION, FI.DOCNUMBER")
+          "ORDER BY FI.PARENT, LTRIM(RTRIM(FI.DISPLAYNAME)), RL.LIBRARY_NAME, PL.LIBRARY_NAME, A.APPLICATION, FI.DOCNUMBER")
           .arg(FixSQLText(library)),
       7);
   run.SearchFailed = run.SearchFailed || read.Failed;

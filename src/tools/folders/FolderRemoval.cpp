@@ -182,26 +182,14 @@ bool MarkRemoval(SharedState& state, int folder) {
 // What is left of a marked folder whose profile is gone: its trustee rows, project links and its
 // FOLDER row, which goes last.
 void FinishRemains(SharedState& state, const QString& docnumber, const QString& path) {
-  const QString profileId = FormatWhole(Val(path.mid(kRemovalUnderWay.size())));
-  bool failed = false;
-  if (Val(profileId) != 0)
-    RunChange(state,
-              QStringLiteral("DELETE FROM [OWNER].SECURITY WHERE THING = %1 AND NOT EXISTS (SELECT 1 FROM "
-                             "[OWNER].PROFILE WHERE SYSTEM_ID = %1)")
-                  .arg(profileId),
-              &failed);
-  if (CheckForTable(state, QStringLiteral("PROJECT")))
-    RunChange(
-        state,
-        QStringLiteral("UPDATE [OWNER].PROJECT SET PROFILE_ID = NULL WHERE PROFILE_ID = %1").arg(docnumber),
-        &failed);
+  bool failed = !DeleteProfileRemains(state, docnumber, path.mid(kRemovalUnderWay.size()));
   if (!failed)
-    RunChange(
-        state,
-        QStringLiteral("DELETE FROM [OWNER].FOLDER WHERE DOCNUMBER = %1 AND %2 AND NOT EXISTS (SELECT 1 "
-                       "FROM [OWNER].PROFILE WHERE DOCNUMBER = %1)")
-            .arg(docnumber, MarkedFolders()),
-        &failed);
+    RunChange(state,
+              QStringLiteral("DELETE FROM [OWNER].FOLDER "
+                             "WHERE DOCNUMBER = %1 AND %2 "
+                             "AND NOT EXISTS (SELECT 1 FROM [OWNER].PROFILE WHERE DOCNUMBER = %1)")
+                  .arg(docnumber, MarkedFolders()),
+              &failed);
   if (failed)
     WriteLog(state, QStringLiteral("Error: The removal of folder #%1 in library %2 could not be finished")
                         .arg(docnumber, ConnectedLibraryName(state)));
@@ -271,8 +259,8 @@ int FinishStoppedRemovals(SharedState& state) {
     }
     const QueryRows left =
         ReadRows(state,
-                 QStringLiteral("SELECT DOCNUMBER, PATH FROM [OWNER].FOLDER WHERE %1 AND DOCNUMBER NOT IN "
-                                "(SELECT DOCNUMBER FROM [OWNER].PROFILE)")
+                 QStringLiteral("SELECT DOCNUMBER, PATH FROM [OWNER].FOLDER "
+                                "WHERE %1 AND DOCNUMBER NOT IN (SELECT DOCNUMBER FROM [OWNER].PROFILE)")
                      .arg(MarkedFolders()),
                  2);
     for (const QStringList& row : NumberedRows(left))

@@ -41,9 +41,8 @@ bool DeleteDependentRows(SharedState& state, const QString& n, const QString& li
   // Each with its table: a library without one of them has no rows of it to delete.
   const std::pair<const char*, QString> statements[] = {
       {"FOLDER_ITEM",
-       QStringLiteral(
-           "DELETE FROM [OWNER].FOLDER_ITEM WHERE (DOCNUMBER = %1 AND LIBRARY = %2) OR (PARENT = %1 "
-           "AND PARENT_LIBRARY = %2)")
+       QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM "
+                      "WHERE (DOCNUMBER = %1 AND LIBRARY = %2) OR (PARENT = %1 AND PARENT_LIBRARY = %2)")
            .arg(n, own)},
       {"NEEDS_INDEXING", QStringLiteral("DELETE FROM [OWNER].NEEDS_INDEXING WHERE DOCNUMBER = %1").arg(n)},
       {"ROOT_OBJECT", QStringLiteral("DELETE FROM [OWNER].ROOT_OBJECT WHERE DOCNUMBER = %1").arg(n)},
@@ -65,23 +64,6 @@ bool DeleteDependentRows(SharedState& state, const QString& n, const QString& li
       if (failed) deleted = false;
     });
   return deleted;
-}
-
-// The trustee rows of a profile that is gone, and the project links to its item. False when one of
-// them stays.
-bool DeleteProfileRemains(SharedState& state, const QString& n, const QString& profileId) {
-  bool failed = false;
-  if (Val(profileId) != 0)
-    RunChange(state,
-              QStringLiteral("DELETE FROM [OWNER].SECURITY WHERE THING = %1 AND NOT EXISTS (SELECT 1 FROM "
-                             "[OWNER].PROFILE WHERE SYSTEM_ID = %1)")
-                  .arg(FormatWhole(Val(profileId))),
-              &failed);
-  if (CheckForTable(state, QStringLiteral("PROJECT")))
-    RunChange(state,
-              QStringLiteral("UPDATE [OWNER].PROJECT SET PROFILE_ID = NULL WHERE PROFILE_ID = %1").arg(n),
-              &failed);
-  return !failed;
 }
 
 // Deletes the profile; its trustee rows and project links go only once it is gone, so that an item
@@ -107,6 +89,23 @@ bool DeleteProfile(SharedState& state, const QString& n, bool* deletedHere, bool
 }
 
 }  // namespace
+
+bool DeleteProfileRemains(SharedState& state, const QString& n, const QString& profileId) {
+  bool failed = false;
+  if (Val(profileId) != 0)
+    RunChange(state,
+              QStringLiteral("DELETE FROM [OWNER].SECURITY "
+                             "WHERE THING = %1 "
+                             "AND NOT EXISTS (SELECT 1 FROM [OWNER].PROFILE WHERE SYSTEM_ID = %1)")
+                  .arg(FormatWhole(Val(profileId))),
+              &failed);
+  if (CheckForTable(state, QStringLiteral("PROJECT")))
+    RunChange(state,
+              QStringLiteral("UPDATE [OWNER].PROJECT SET PROFILE_ID = NULL WHERE PROFILE_ID = %1").arg(n),
+              &failed);
+  return !failed;
+}
+
 
 bool RemoveDocUsingSQL(SharedState& state, int Docnumber, const QString& Item_Library, bool* deletedHere) {
   if (deletedHere) *deletedHere = false;

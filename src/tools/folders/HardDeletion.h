@@ -19,4 +19,8 @@ struct SharedState;
 bool RemoveDocUsingSQL(SharedState& state, int Docnumber, const QString& Item_Library,
                        bool* deletedHere = nullptr);
 
+// What a deleted profile leaves: the trustee rows of profile `profileId` (none when it is 0), once
+// no profile has that id, and the project links to item `n`. False when one of them stays.
+bool DeleteProfileRemains(SharedState& state, const QString& n, const QString& profileId);
+
 }  // namespace amb

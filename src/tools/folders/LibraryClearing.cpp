@@ -18,7 +18,6 @@
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
-#include "platform/dm/DmSession.h"
 #include "security/ClientViews.h"
 #include "tools/folders/CommandWindow.h"
 #include "tools/folders/CountedStep.h"
@@ -68,16 +67,7 @@ void PrepareCounters(SharedState& state, const QString& library) {
 
 // The refusals after the library choice; each shows its box.
 bool MayClear(SharedState& state, const QString& library) {
-  const dm::DmLibraryPtr object = state.Session.LibraryObject;
-  bool granted = false;
-  Skippable([&] { granted = MayManageFolders(object); });
-  if (!granted) {
-    ShowMessage(state,
-                QStringLiteral("Error: %1 does not have rights to manage folders in library %2")
-                    .arg(object ? object->UserId() : QString(), library),
-                BoxIcon::Exclamation);
-    return false;
-  }
+  if (FolderRightsRefused(state)) return false;
   if (!state.Library.SettingsTableExists) {
     ShowMessage(state,
                 QStringLiteral("You must create the TREL_SETTINGS table in library %1 before you can clear "
@@ -111,10 +101,11 @@ void AskAboutMigration(SharedState& state, LibraryClearRun& run) {
 }
 
 QString MigrationExclusion(const LibraryClearRun& run) {
-  return run.ClearMigration ? QString()
-                            : QStringLiteral(
-                                  " AND PARENT NOT IN (SELECT DOCNUMBER FROM [OWNER].FOLDER "
-                                  "WHERE UPPER(PATH) LIKE 'AMBRELLIS MIGRATION%')");
+  return run.ClearMigration
+             ? QString()
+             : QStringLiteral(
+                   " "
+                   "AND PARENT NOT IN (SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE UPPER(PATH) LIKE 'AMBRELLIS MIGRATION%')");
 }
 
 void PreClean(SharedState& state, const LibraryClearRun& run) {
@@ -125,8 +116,8 @@ void PreClean(SharedState& state, const LibraryClearRun& run) {
     statements << QStringLiteral("DELETE FROM [OWNER].TREL_AUTOBUILDER");
   statements
       << QStringLiteral(
-             "DELETE FROM [OWNER].FOLDER WHERE DOCNUMBER IS NULL OR DOCNUMBER NOT IN (SELECT DOCNUMBER "
-             "FROM [OWNER].PROFILE)")
+             "DELETE FROM [OWNER].FOLDER "
+             "WHERE DOCNUMBER IS NULL OR DOCNUMBER NOT IN (SELECT DOCNUMBER FROM [OWNER].PROFILE)")
       << QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE (PARENT IS NULL OR PARENT = 0)")
       << QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET PARENT_LIBRARY = 0 WHERE PARENT_LIBRARY IS NULL")
       << QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET LIBRARY = 0 WHERE LIBRARY IS NULL")
@@ -178,11 +169,14 @@ void ClientBranch(SharedState& state, const LibraryClearRun& run) {
   WriteLog(state, DashLine());
   const std::optional<QString> keepMigration = GlobalMigrationExclusion(state, run);
   if (keepMigration)
-    RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE LIBRARY = 0 "
-                                    "AND DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].PROFILE "
-                                    "WHERE APPLICATION <> (SELECT SYSTEM_ID FROM [OWNER].APPS "
-                                    "WHERE APPLICATION = 'FOLDER')) AND PARENT_LIBRARY = ") +
-                         RemoteLibraryIdSql(kGlobalLibrary, LibraryNameMatch::UpperCased) + *keepMigration);
+    RunChange(
+        state,
+        QStringLiteral(
+            "DELETE FROM [OWNER].FOLDER_ITEM "
+            "WHERE LIBRARY = 0 "
+            "AND DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE APPLICATION <> (SELECT SYSTEM_ID FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER')) "
+            "AND PARENT_LIBRARY = ") +
+            RemoteLibraryIdSql(kGlobalLibrary, LibraryNameMatch::UpperCased) + *keepMigration);
   else
     LogWithDash(state,
                 QStringLiteral("Warning: Unable to read the migration folders of library %1 - the folder "
@@ -194,12 +188,14 @@ void ClientBranch(SharedState& state, const LibraryClearRun& run) {
     ShowStatus(state, QStringLiteral("Removing folder items in global library %1 for documents in library %2")
                           .arg(ConnectedLibraryName(state), run.ClearedLibrary));
     WriteLog(state, DashLine());
-    RunChange(state,
-              QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE PARENT_LIBRARY = 0 AND LIBRARY = ") +
-                  RemoteLibraryIdSql(upper, LibraryNameMatch::UpperCased) +
-                  QStringLiteral(" AND PARENT IN (SELECT DOCNUMBER FROM [OWNER].FOLDER "
-                                 "WHERE UPPER(PATH) LIKE 'AMBRELLIS%')") +
-                  MigrationExclusion(run));
+    RunChange(
+        state,
+        QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE PARENT_LIBRARY = 0 AND LIBRARY = ") +
+            RemoteLibraryIdSql(upper, LibraryNameMatch::UpperCased) +
+            QStringLiteral(
+                " "
+                "AND PARENT IN (SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE UPPER(PATH) LIKE 'AMBRELLIS%')") +
+            MigrationExclusion(run));
   }
   ConnectLibrary(state, run.ClearedLibrary);
 }

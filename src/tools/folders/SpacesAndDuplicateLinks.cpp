@@ -77,8 +77,7 @@ void RunNameStage(SharedState& state, const NameStage& stage) {
 
 QString DuplicateLinksSql(const QString& library) {
   return QStringLiteral(
-             "SELECT DISTINCT FI.PARENT, FI.DOCNUMBER, RL.LIBRARY_NAME, FI.NODE_TYPE, RP.LIBRARY_NAME, "
-             "COUNT(*) "
+             "SELECT DISTINCT FI.PARENT, FI.DOCNUMBER, RL.LIBRARY_NAME, FI.NODE_TYPE, RP.LIBRARY_NAME, COUNT(*) "
              "FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES RL, [OWNER].REMOTE_LIBRARIES RP "
              "WHERE FI.NODE_TYPE <> 'F' AND FI.LIBRARY = RL.SYSTEM_ID AND FI.PARENT_LIBRARY = RP.SYSTEM_ID "
              "AND FI.PARENT_LIBRARY = %1 "

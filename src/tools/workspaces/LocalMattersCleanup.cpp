@@ -34,8 +34,8 @@ struct ListRow {
 // The item property rows that name another library than this one; each level up is one more
 // "select entityid" around it.
 const QString kForeignItems = QStringLiteral(
-    "select entityid from registry where name like 'LIBRARY' and data not like (select library_name from "
-    "remote_libraries where system_id = 0)");
+    "select entityid from registry "
+    "where name like 'LIBRARY' and data not like (select library_name from remote_libraries where system_id = 0)");
 
 QString Above(int levels) {
   QString inner = kForeignItems;

@@ -10,6 +10,7 @@
 #include "common/Skippable.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "tools/folders/FolderSqlRows.h"
@@ -47,9 +48,9 @@ QString PatternStatement(const CodePattern& p) {
   const QString client = QLatin1String(p.Client);
   return QStringLiteral(
              "SELECT PROFILE.DOCNUMBER, %1 AS 'MATTER', %2 AS 'CLIENT' "
-             "FROM DOCSADM.PROFILE, DOCSADM.MATTER, DOCSADM.CLIENT WHERE PROFILE.MATTER = MATTER.SYSTEM_ID "
-             "AND MATTER.CLIENT_ID = CLIENT.SYSTEM_ID AND PROFILE.APPLICATION = (SELECT SYSTEM_ID "
-             "FROM DOCSADM.APPS WHERE APPLICATION = 'FOLDER') "
+             "FROM DOCSADM.PROFILE, DOCSADM.MATTER, DOCSADM.CLIENT "
+             "WHERE PROFILE.MATTER = MATTER.SYSTEM_ID AND MATTER.CLIENT_ID = CLIENT.SYSTEM_ID "
+             "AND PROFILE.APPLICATION = (SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE APPLICATION = 'FOLDER') "
              "AND (PROFILE.MATTER IS NULL OR %1 <> MATTER.MATTER_ID OR %2 <> CLIENT.CLIENT_ID) "
              "AND %3ORDER BY PROFILE.DOCNUMBER DESC")
       .arg(matter, client, QLatin1String(p.Conditions));
@@ -95,10 +96,11 @@ int CarryToSubFolders(SharedState& state, const QString& folder, size_t position
     if (state.Ui)
       state.Ui->SetStatusText(
           QStringLiteral("Updating %1 of %2 (%3)").arg(k + 1).arg(children.size()).arg(position));
-    changed += RunChange(state, QStringLiteral("UPDATE DOCSADM.PROFILE SET MATTER = (SELECT MATTER "
-                                               "FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1) "
-                                               "WHERE DOCNUMBER = %2")
-                                    .arg(folder, children[k]));
+    changed += RunChange(
+        state, QStringLiteral("UPDATE DOCSADM.PROFILE "
+                              "SET MATTER = (SELECT MATTER FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1) "
+                              "WHERE DOCNUMBER = %2")
+                   .arg(folder, children[k]));
   }
   return changed;
 }
@@ -155,14 +157,14 @@ QString ClientNumberAtEnd(const QString& part) {
 std::vector<QStringList> HeldFolders(SharedState& state) {
   ShowStatus(state, QStringLiteral("Retrieving profiles - statement 5"));
   LogDashLine(state);
-  const QString user = state.Session.LibraryObject ? state.Session.LibraryObject->UserId() : QString();
+  const QString user = ConnectedUserId(state);
   const QueryRows read = ReadRows(
       state,
       QStringLiteral("SELECT P.DOCNUMBER, RIGHT(P.DOCNAME, (LEN(P.DOCNAME) + 1) - CHARINDEX('(', P.DOCNAME)) "
-                     "FROM DOCSADM.PROFILE P WHERE P.TYPIST = (SELECT SYSTEM_ID FROM DOCSADM.PEOPLE "
-                     "WHERE USER_ID = '%1') AND P.APPLICATION = (SELECT SYSTEM_ID FROM DOCSADM.APPS "
-                     "WHERE APPLICATION = 'FOLDER') AND P.MATTER = (SELECT SYSTEM_ID FROM DOCSADM.MATTER "
-                     "WHERE MATTER_ID = '%2')")
+                     "FROM DOCSADM.PROFILE P "
+                     "WHERE P.TYPIST = (SELECT SYSTEM_ID FROM DOCSADM.PEOPLE WHERE USER_ID = '%1') "
+                     "AND P.APPLICATION = (SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE APPLICATION = 'FOLDER') "
+                     "AND P.MATTER = (SELECT SYSTEM_ID FROM DOCSADM.MATTER WHERE MATTER_ID = '%2')")
           .arg(FixSQLText(user), kHoldingMatter),
       2);
   std::vector<QStringList> list;

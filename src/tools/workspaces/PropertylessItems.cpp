@@ -67,12 +67,13 @@ void FindFolder(SharedState& state, PropertylessItem& item) {
     item.Search = FolderSearch::NoneOrSeveral;
     return;
   }
-  const QueryRows read =
-      ReadRows(state,
-               QStringLiteral("SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE APPLICATION = (SELECT SYSTEM_ID "
-                              "FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER') AND DOCNAME LIKE '%1'%2")
-                   .arg(pattern, LikeEscapeClause(state.Library.DatabaseEngine)),
-               1);
+  const QueryRows read = ReadRows(
+      state,
+      QStringLiteral("SELECT DOCNUMBER FROM [OWNER].PROFILE "
+                     "WHERE APPLICATION = (SELECT SYSTEM_ID FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER') "
+                     "AND DOCNAME LIKE '%1'%2")
+          .arg(pattern, LikeEscapeClause(state.Library.DatabaseEngine)),
+      1);
   const QString library = ConnectedLibraryName(state);
   if (read.Failed) {
     // A search that did not run says nothing about the folder: the item is kept for a later run.

@@ -39,8 +39,8 @@ std::vector<UnattachedFolder> ReadFolders(SharedState& state, const BuilderRun& 
                      "FROM [OWNER].REGISTRY R1, [OWNER].REGISTRY R2, [OWNER].REGISTRY R3 "
                      "WHERE R1.ENTITYID = R2.ENTITYID AND R2.ENTITYID = R3.ENTITYID AND R1.NAME = 'LINKID' "
                      "AND R2.NAME = 'LIBRARY' AND R2.DATA%4 AND R3.NAME IN ('NAME', 'LINKNAME') "
-                     "AND R3.DATA LIKE '%]%' AND R3.ENTITYID NOT IN (SELECT SYSTEM_ID "
-                     "FROM [OWNER].REGISTRY) ORDER BY %3, %1, %2")
+                     "AND R3.DATA LIKE '%]%' AND R3.ENTITYID NOT IN (SELECT SYSTEM_ID FROM [OWNER].REGISTRY) "
+                     "ORDER BY %3, %1, %2")
           .arg(link, library, text, DataIs(state, run.FolderLibrary)),
       4);
   SetLabel(state, "LabelTotal", FormatWhole(static_cast<double>(read.Rows.size())));
@@ -64,10 +64,9 @@ std::vector<UnattachedFolder> ReadFolders(SharedState& state, const BuilderRun& 
 bool MarkUsers(SharedState& state, BuilderRun& run, const QString& column, const MatterCodes& codes) {
   const QueryRows read = ReadRows(
       state,
-      QStringLiteral("SELECT A.USER_ID FROM [OWNER].PEOPLE A WHERE A.SYSTEM_ID IN (SELECT DISTINCT %1 "
-                     "FROM [OWNER].PROFILE WHERE MATTER = (SELECT SYSTEM_ID FROM [OWNER].MATTER "
-                     "WHERE MATTER_ID = '%2' AND CLIENT_ID = (SELECT SYSTEM_ID FROM [OWNER].CLIENT "
-                     "WHERE CLIENT_ID = '%3'))) ")
+      QStringLiteral(
+          "SELECT A.USER_ID FROM [OWNER].PEOPLE A "
+          "WHERE A.SYSTEM_ID IN (SELECT DISTINCT %1 FROM [OWNER].PROFILE WHERE MATTER = (SELECT SYSTEM_ID FROM [OWNER].MATTER WHERE MATTER_ID = '%2' AND CLIENT_ID = (SELECT SYSTEM_ID FROM [OWNER].CLIENT WHERE CLIENT_ID = '%3'))) ")
           .arg(column, FixSQLText(codes.Matter), FixSQLText(codes.Client)),
       1);
   for (const QStringList& row : read.Rows) {

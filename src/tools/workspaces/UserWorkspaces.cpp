@@ -77,8 +77,9 @@ bool InsertControlRecord(SharedState& state, const BuilderUser& user) {
   const QString data = FixSQLText(user.UserId) + u' ';
   const int written = RunChange(
       state,
-      QStringLiteral("INSERT INTO [OWNER].REGISTRY (SYSTEM_ID, DATA, TYPE, ENTITYSCOPE, ENTITYID, NAME, "
-                     "DATATYPE) VALUES(%1, '%2', 'PROPERTY', 'USER', %3, 'WORKSPACES', 'SubTree')")
+      QStringLiteral(
+          "INSERT INTO [OWNER].REGISTRY (SYSTEM_ID, DATA, TYPE, ENTITYSCOPE, ENTITYID, NAME, DATATYPE) "
+          "VALUES(%1, '%2', 'PROPERTY', 'USER', %3, 'WORKSPACES', 'SubTree')")
           .arg(QString::number(key), data, QString::number(user.PeopleId)));
   if (written == 0)
     LogWithDash(state, QStringLiteral("Error: Unable to create user control record %1 for user %2")
@@ -173,12 +174,11 @@ void CreateMissingWorkspaces(SharedState& state, BuilderRun& run) {
   // control records gets the workspace once, under the first.
   const std::vector<BuilderUser> rows = ReadUsers(
       state,
-      QStringLiteral("SELECT P.SYSTEM_ID, P.USER_ID, R.SYSTEM_ID FROM [OWNER].PEOPLE P, [OWNER].REGISTRY R "
-                     "WHERE P.SYSTEM_ID = R.ENTITYID AND %1 AND %2 AND P.SYSTEM_ID NOT IN (SELECT C.ENTITYID "
-                     "FROM [OWNER].REGISTRY C, [OWNER].REGISTRY W "
-                     "WHERE W.ENTITYID = C.SYSTEM_ID AND %3 "
-                     "AND W.ENTITYSCOPE = 'REGISTRY' AND W.DATATYPE = 'SubTree' AND W.DATA%4) "
-                     "ORDER BY P.USER_ID, R.SYSTEM_ID")
+      QStringLiteral(
+          "SELECT P.SYSTEM_ID, P.USER_ID, R.SYSTEM_ID FROM [OWNER].PEOPLE P, [OWNER].REGISTRY R "
+          "WHERE P.SYSTEM_ID = R.ENTITYID AND %1 AND %2 "
+          "AND P.SYSTEM_ID NOT IN (SELECT C.ENTITYID FROM [OWNER].REGISTRY C, [OWNER].REGISTRY W WHERE W.ENTITYID = C.SYSTEM_ID AND %3 AND W.ENTITYSCOPE = 'REGISTRY' AND W.DATATYPE = 'SubTree' AND W.DATA%4) "
+          "ORDER BY P.USER_ID, R.SYSTEM_ID")
           .arg(ControlRecords(QStringLiteral("R.")), LibraryUsersCondition(run, QStringLiteral("P.")),
                ControlRecords(QStringLiteral("C.")), DataIs(state, run.Workspace)));
   std::vector<BuilderUser> users;

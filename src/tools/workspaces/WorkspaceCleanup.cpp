@@ -98,16 +98,17 @@ void RepointFolder(SharedState& state, CleanupRun& run, const FolderKey& folder)
   const QString name =
       run.Search.Part.isEmpty() ? DataIs(state, folder.Key) : DataBeginsWithOrIs(state, folder.Key);
   const QString items = FolderItemsOfLibrary(state, run.FolderLibrary);
-  run.Repointed +=
-      RunChange(state, QStringLiteral("UPDATE [OWNER].REGISTRY SET DATA = '%1' WHERE NAME = 'LINKID' "
-                                      "AND ENTITYID IN (SELECT ENTITYID FROM [OWNER].REGISTRY "
-                                      "WHERE NAME = 'NAME' AND DATA%2) AND %3")
-                           .arg(folder.Number, name, items));
+  run.Repointed += RunChange(
+      state,
+      QStringLiteral("UPDATE [OWNER].REGISTRY SET DATA = '%1' "
+                     "WHERE NAME = 'LINKID' "
+                     "AND ENTITYID IN (SELECT ENTITYID FROM [OWNER].REGISTRY WHERE NAME = 'NAME' AND DATA%2) "
+                     "AND %3")
+          .arg(folder.Number, name, items));
   SetLabel(state, "LabelNF", FormatWhole(run.Repointed));
-  RunChange(state,
-            QStringLiteral("UPDATE [OWNER].REGISTRY SET DATA = '%1' WHERE NAME IN ('NAME', 'DESCRIPTION', "
-                           "'LINKNAME') AND DATA%2 AND %3")
-                .arg(FixSQLText(folder.Name), name, items));
+  RunChange(state, QStringLiteral("UPDATE [OWNER].REGISTRY SET DATA = '%1' "
+                                  "WHERE NAME IN ('NAME', 'DESCRIPTION', 'LINKNAME') AND DATA%2 AND %3")
+                       .arg(FixSQLText(folder.Name), name, items));
 }
 
 // False when a cancel ended the pass.
@@ -122,11 +123,12 @@ bool CleanupLibrary(SharedState& state, CleanupRun& run, int position, int count
   if (UsesClientRepointing(state, run.Search))
     return RepointByNameKey(state, run.Folders, run.Search, run.FolderLibrary, position, count,
                             run.Repointed);
-  const double items =
-      RunCount(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].REGISTRY WHERE NAME = 'LINKID' "
-                                     "AND ENTITYID IN (SELECT ENTITYID FROM [OWNER].REGISTRY "
-                                     "WHERE NAME = 'LIBRARY' AND DATA%1)")
-                          .arg(DataIs(state, run.FolderLibrary)));
+  const double items = RunCount(
+      state, QStringLiteral(
+                 "SELECT COUNT(*) FROM [OWNER].REGISTRY "
+                 "WHERE NAME = 'LINKID' "
+                 "AND ENTITYID IN (SELECT ENTITYID FROM [OWNER].REGISTRY WHERE NAME = 'LIBRARY' AND DATA%1)")
+                 .arg(DataIs(state, run.FolderLibrary)));
   if (items == 0) return true;
   for (size_t f = 0; f < run.Folders.size(); ++f) {
     Skippable([&] { RepointFolder(state, run, run.Folders[f]); });
@@ -156,9 +158,10 @@ void ResortEntryWorkspaces(SharedState& state, const QString& entryLibrary) {
   LogDashLine(state);
   const QueryRows read = ReadRows(
       state,
-      QStringLiteral("SELECT DISTINCT ENTITYID FROM [OWNER].REGISTRY WHERE ENTITYID IN (SELECT SYSTEM_ID "
-                     "FROM [OWNER].REGISTRY WHERE ENTITYID IN (SELECT SYSTEM_ID FROM [OWNER].REGISTRY "
-                     "WHERE ENTITYID IN (SELECT SYSTEM_ID FROM [OWNER].PEOPLE))) AND NAME LIKE 'WS-%'"),
+      QStringLiteral(
+          "SELECT DISTINCT ENTITYID FROM [OWNER].REGISTRY "
+          "WHERE ENTITYID IN (SELECT SYSTEM_ID FROM [OWNER].REGISTRY WHERE ENTITYID IN (SELECT SYSTEM_ID FROM [OWNER].REGISTRY WHERE ENTITYID IN (SELECT SYSTEM_ID FROM [OWNER].PEOPLE))) "
+          "AND NAME LIKE 'WS-%'"),
       1);
   std::vector<int> workspaces;
   for (const QStringList& row : NumberedRows(read)) workspaces.push_back(ValAsInt(row[0]));

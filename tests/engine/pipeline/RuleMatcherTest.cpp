@@ -2,6 +2,7 @@
 
 #include "PipelineFixture.h"
 #include "engine/pipeline/RuleMatcher.h"
+#include "engine/pipeline/ValueSubstitution.h"
 
 namespace amb::test {
 namespace {
@@ -141,6 +142,25 @@ TEST_P(RuleMatcherTest, AValueThatRewritesTheCriteriaIsReported) {
         warned || (line.startsWith(QLatin1String("Warning: The value 'SALES AND MARKETING' of DOCNAME")) &&
                    line.contains(QLatin1String("holds 'AND'")));
   EXPECT_TRUE(warned);
+}
+
+TEST_P(RuleMatcherTest, ALengthModifierCutsTheValueAndLeavesTheTextAfterIt) {
+  StartPipeline(GetParam());
+  Document(1, QStringLiteral("Budget 2021"));
+  const struct {
+    const char* Criteria;
+    const char* Resolved;
+  } cases[] = {
+      {"%DOCNAME%  %LEFT6% = 'Budget'", "Budget = 'Budget'"},
+      {"%DOCNAME% %RIGHT4%= '2021'", "2021= '2021'"},
+      {"%DOCNAME% %LEFT0% = 'x'", "Budget 2021 = 'x'"},
+      // Without its closing '%' the modifier's count stays in the text as it was written.
+      {"%DOCNAME% %LEFT 6", "Budget 6"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Criteria);
+    EXPECT_EQ(GetSQLValues(state, QString::fromLatin1(c.Criteria), 1, 1), QLatin1String(c.Resolved));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RuleMatcherTest, ::testing::Values(Engine::SqlServer, Engine::Oracle),

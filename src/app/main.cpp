@@ -1,3 +1,5 @@
+// The program `ambrellis`: reads the command line, checks for a display, starts the window system
+// and the main window, and ends with the exit code a scheduler reads.
 #include <QApplication>
 #include <QScopeGuard>
 #include <csignal>

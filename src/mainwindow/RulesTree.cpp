@@ -24,6 +24,7 @@
 #include "mainwindow/DMMain.h"
 #include "mainwindow/LibraryChangeGuard.h"
 #include "mainwindow/MenuHandlers.h"
+#include "pickers/windows/ControlBuilders.h"
 
 namespace amb {
 
@@ -39,13 +40,6 @@ QString StoredMark(const SharedState& state, const QString& section, const QStri
 
 void StoreMark(SharedState& state, const QString& section, const QString& key, bool ticked) {
   if (state.Settings) state.Settings->SaveSetting(kProductName, section, key, FlagText(ticked));
-}
-
-QTreeWidgetItem* AddNode(QTreeWidget* tree, QTreeWidgetItem* parent, const QString& text, bool ticked) {
-  auto* node = parent ? new QTreeWidgetItem(parent, QStringList{text}) : new QTreeWidgetItem(tree, {text});
-  node->setFlags(node->flags() | Qt::ItemIsUserCheckable);
-  node->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
-  return node;
 }
 
 bool IsPlaceholder(const QTreeWidgetItem* node) {
@@ -95,7 +89,7 @@ void AddRuleNodes(DMMain& window, SharedState& state, QTreeWidgetItem* node) {
       QTreeWidgetItem* ruleNode = nullptr;
       {
         const QSignalBlocker quiet(window.TVRules);
-        ruleNode = AddNode(window.TVRules, node, name, FlagValue(StoredMark(state, library, name)));
+        ruleNode = AddCheckNode(window.TVRules, node, name, FlagValue(StoredMark(state, library, name)));
       }
       window.TVRules->scrollToItem(ruleNode);
     } else {
@@ -156,7 +150,7 @@ void FillPauseDays(DMMain& window, SharedState& state) {
   window.TVPause->clear();
   for (const char* day : kDays) {
     const QString name = QLatin1String(day);
-    AddNode(window.TVPause, nullptr, name, FlagValue(StoredMark(state, kPauseSection, name)));
+    AddCheckNode(window.TVPause, nullptr, name, FlagValue(StoredMark(state, kPauseSection, name)));
   }
 }
 
@@ -173,8 +167,8 @@ void FillLibraries(DMMain& window, SharedState& state) {
     const int entry = window.AddLibraryEntry(name);
     window.SetMenuChecked(QStringLiteral("MNLibList(%1)").arg(entry), name == connected);
     QTreeWidgetItem* node =
-        AddNode(window.TVRules, nullptr, name, FlagValue(StoredMark(state, kLibrariesSection, name)));
-    AddNode(window.TVRules, node, kRulesPlaceholder, false);
+        AddCheckNode(window.TVRules, nullptr, name, FlagValue(StoredMark(state, kLibrariesSection, name)));
+    AddCheckNode(window.TVRules, node, kRulesPlaceholder, false);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "common/library/LibraryFacts.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
+#include "platform/dm/DmSqlObject.h"
 #include "setup/LibraryCommand.h"
 #include "setup/QueueTableColumns.h"
 #include "setup/QueueTableUpgrade.h"
@@ -182,7 +183,7 @@ class TriggerBuild {
 }  // namespace
 
 bool BuildTriggers(SharedState& state) {
-  if (state.Library.DatabaseEngine == 0) {
+  if (state.Library.DatabaseEngine == dm::kVendorNone) {
     // Nothing was remembered yet, so the status line is left empty.
     if (state.Ui) state.Ui->SetStatusText(QString());
     return false;

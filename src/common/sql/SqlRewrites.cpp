@@ -173,7 +173,7 @@ QString FillOwnerPlaceholders(const QString& text, const QString& owner) {
 QString AddParallelismHint(const QString& text, int engine) {
   static constexpr QStringView kHint = u" OPTION (MAXDOP 1)";
   // While the engine is unknown (0) the statement may reach Oracle, which refuses the hint.
-  if (dm::IsOracleVendor(engine) || engine == 0) return text;
+  if (dm::IsOracleVendor(engine) || engine == dm::kVendorNone) return text;
   if (!text.startsWith(u"SELECT ", Qt::CaseInsensitive) ||
       text.startsWith(u"SELECT INTO ", Qt::CaseInsensitive))
     return text;

@@ -172,17 +172,7 @@ void FollowChain(SharedState& state, DocumentRun& doc, Chain& c) {
 
 // "%LEFT<n>%" / "%RIGHT<n>%" after the token: applied to the value and consumed from the remainder.
 void ApplyModifier(Chain& c, QString& remainder) {
-  const QString trimmed = Trim(remainder);
-  const bool left = trimmed.startsWith(QLatin1String("%LEFT"));
-  if (!left && !trimmed.startsWith(QLatin1String("%RIGHT"))) {
-    c.Value = Trim(c.Value);
-    return;
-  }
-  remainder = trimmed.mid(left ? 5 : 6);
-  const int n = ValAsInt(remainder);
-  const int close = remainder.indexOf(u'%');
-  if (close >= 0) remainder = remainder.mid(close + 1);
-  if (n > 0 && !c.Value.isEmpty()) c.Value = Trim(left ? c.Value.left(n) : c.Value.right(n));
+  if (!ApplyLengthModifier(c.Value, remainder)) c.Value = Trim(c.Value);
 }
 
 int EmailPieceOf(const DocumentRun& doc, const QString& token) {

@@ -106,9 +106,10 @@ void ClaimWaitingRows(SharedState& state, const QString& qualifiers, const QStri
       state,
       QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET STATUS = %1, LOCKED_BY = '").arg(kQueueClaimed) +
           MachineLiteral(state) +
-          QStringLiteral("' WHERE STATUS = 0 AND (LOCKED_BY = '' OR LOCKED_BY IS NULL) "
+          QStringLiteral("' WHERE STATUS = %1 AND (LOCKED_BY = '' OR LOCKED_BY IS NULL) "
                          "AND (TABLE_NAME <> 'FOLDER_ITEM' OR TABLE_NAME IS NULL) "
-                         "AND SID IN (SELECT P.DOCNUMBER FROM [OWNER].PROFILE P WHERE ") +
+                         "AND SID IN (SELECT P.DOCNUMBER FROM [OWNER].PROFILE P WHERE ")
+              .arg(kQueueWaiting) +
           qualifiers + QStringLiteral(") AND SID NOT IN ") + inFolder);
 }
 

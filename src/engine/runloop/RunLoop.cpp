@@ -33,7 +33,7 @@ namespace {
 const QString kTree = QStringLiteral("TVRules");
 const QString kVerbose = QStringLiteral("CheckLogMethod");
 const QString kShowTimer = QStringLiteral("MNAmbrellisShowTimer");
-const QString kLibraryObjectMissing = QStringLiteral("Error: Library object not set - cannot continue");
+const QString kLibraryObjectMissing = QStringLiteral("Error: ") + kLibraryObjectNotSet;
 constexpr int kMonitorRegistration = 120;
 constexpr int kMonitorRunning = 60;
 

@@ -345,14 +345,14 @@ bool NodeIsGone(SharedState& state, const QString& node) {
 // In the connected library, the workspace items that open folder `number` of the cleared library.
 bool RemoveWorkspaceItemsTo(SharedState& state, const LibraryClearRun& run, int number,
                             const QString& library) {
-  const QueryRows read = ReadRows(
-      state,
-      QStringLiteral("SELECT ENTITYID FROM [OWNER].REGISTRY WHERE NAME = 'LIBRARY' AND DATA") +
-          DataIs(state, run.ClearedLibrary) +
-          QStringLiteral(" AND ENTITYID IN (SELECT ENTITYID FROM [OWNER].REGISTRY WHERE UPPER(NAME) = "
-                         "'LINKID' AND DATA") +
-          DataIs(state, QString::number(number)) + u')',
-      1);
+  const QueryRows read =
+      ReadRows(state,
+               QStringLiteral("SELECT ENTITYID FROM [OWNER].REGISTRY WHERE NAME = 'LIBRARY' AND DATA") +
+                   DataIs(state, run.ClearedLibrary) +
+                   QStringLiteral(" AND ENTITYID IN (SELECT ENTITYID FROM [OWNER].REGISTRY "
+                                  "WHERE UPPER(NAME) = 'LINKID' AND DATA") +
+                   DataIs(state, QString::number(number)) + u')',
+               1);
   if (read.Failed) return false;
   bool removedAll = true;
   for (const QStringList& row : NumberedRows(read)) {

@@ -43,15 +43,17 @@ void RepairRootObjects(RepairRun& run, const QString& library) {
   run.Change(
       QStringLiteral("DELETE FROM [OWNER].ROOT_OBJECT WHERE DOCNUMBER IS NULL "
                      "OR DOCNUMBER NOT IN (SELECT DOCNUMBER FROM [OWNER].PROFILE)"));
-  // Oracle has no UPDATE ... FROM: the name comes from a sub-query on the same row.
+  // Oracle has no UPDATE ... FROM: the name comes from a sub-query on the same row. A link or root
+  // entry keeps the first 128 characters of the profile's name.
   run.Change(
       run.Oracle
-          ? QStringLiteral("UPDATE [OWNER].ROOT_OBJECT RO SET DISPLAYNAME = (SELECT PR.DOCNAME "
-                           "FROM [OWNER].PROFILE PR WHERE PR.DOCNUMBER = RO.DOCNUMBER) "
-                           "WHERE EXISTS (SELECT 1 FROM [OWNER].PROFILE PR WHERE PR.DOCNUMBER = RO.DOCNUMBER "
-                           "AND (PR.DOCNAME <> '' AND PR.DOCNAME IS NOT NULL))")
+          ? QStringLiteral(
+                "UPDATE [OWNER].ROOT_OBJECT RO SET DISPLAYNAME = (SELECT SUBSTR(PR.DOCNAME, 1, 128) "
+                "FROM [OWNER].PROFILE PR WHERE PR.DOCNUMBER = RO.DOCNUMBER) "
+                "WHERE EXISTS (SELECT 1 FROM [OWNER].PROFILE PR WHERE PR.DOCNUMBER = RO.DOCNUMBER "
+                "AND (PR.DOCNAME <> '' AND PR.DOCNAME IS NOT NULL))")
           : QStringLiteral(
-                "UPDATE [OWNER].ROOT_OBJECT SET DISPLAYNAME = PR.DOCNAME FROM [OWNER].ROOT_OBJECT RO "
+                "UPDATE [OWNER].ROOT_OBJECT SET DISPLAYNAME = LEFT(PR.DOCNAME, 128) FROM [OWNER].ROOT_OBJECT RO "
                 "JOIN [OWNER].PROFILE PR ON RO.DOCNUMBER = PR.DOCNUMBER "
                 "WHERE (PR.DOCNAME <> '' AND PR.DOCNAME IS NOT NULL)"));
 }
@@ -91,14 +93,14 @@ void RepairFolderItems(RepairRun& run, const QString& library) {
   run.Change(
       run.Oracle
           ? QStringLiteral(
-                "UPDATE [OWNER].FOLDER_ITEM FI SET DISPLAYNAME = (SELECT PR.DOCNAME "
+                "UPDATE [OWNER].FOLDER_ITEM FI SET DISPLAYNAME = (SELECT SUBSTR(PR.DOCNAME, 1, 128) "
                 "FROM [OWNER].PROFILE PR WHERE PR.DOCNUMBER = FI.DOCNUMBER) "
                 "WHERE (FI.DISPLAYNAME = '' OR FI.DISPLAYNAME IS NULL) "
                 "AND EXISTS (SELECT 1 FROM [OWNER].PROFILE PR WHERE PR.DOCNUMBER = FI.DOCNUMBER "
                 "AND (PR.DOCNAME <> '' AND PR.DOCNAME IS NOT NULL AND PR.DOCNUMBER IN (SELECT DOCNUMBER "
                 "FROM [OWNER].FOLDER WHERE PATH LIKE 'AMBRELLIS%')))")
           : QStringLiteral(
-                "UPDATE [OWNER].FOLDER_ITEM SET DISPLAYNAME = PR.DOCNAME FROM [OWNER].FOLDER_ITEM FI "
+                "UPDATE [OWNER].FOLDER_ITEM SET DISPLAYNAME = LEFT(PR.DOCNAME, 128) FROM [OWNER].FOLDER_ITEM FI "
                 "JOIN [OWNER].PROFILE PR ON FI.DOCNUMBER = PR.DOCNUMBER "
                 "WHERE (FI.DISPLAYNAME = '' OR FI.DISPLAYNAME IS NULL) "
                 "AND (PR.DOCNAME <> '' AND PR.DOCNAME IS NOT NULL AND PR.DOCNUMBER IN (SELECT DOCNUMBER "

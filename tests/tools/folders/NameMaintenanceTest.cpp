@@ -210,6 +210,7 @@ class FolderRepair : public NameMaintenance {
                  QStringLiteral("SELECT DOCNUMBER, DOCNAME FROM DOCSADM.PROFILE ORDER BY DOCNUMBER"));
   }
   void RepairsLikeTheServer(Engine engine);
+  void CutsALongName(Engine engine);
 };
 
 TEST_F(FolderRepair, OrphansGoAndOnlyJoinedRowsTakeTheirProfileNames) {
@@ -249,6 +250,30 @@ void FolderRepair::RepairsLikeTheServer(Engine engine) {
   EXPECT_EQ(Profiles(), (QStringList{"100|Main", "110|Old name", "120|Foreign", "901|Memo", "902|"}));
   EXPECT_EQ(Chain(kMainLib, 100, mainSelf), (QStringList{"Memo", "Old name", "Zed", ""}));
   EXPECT_EQ(ConnectedLibraryName(), kDocLib);
+}
+
+// A profile's name is 240 characters wide, a link's and a root entry's 128: the repair gives them the
+// name's first 128 characters rather than failing on the wider text.
+TEST_F(FolderRepair, ALinkAndARootTakeTheFirst128CharactersOfALongName) {
+  CutsALongName(Engine::SqlServer);
+}
+
+TEST_F(FolderRepair, ALinkAndARootTakeTheFirst128CharactersOfALongNameOnOracle) {
+  CutsALongName(Engine::Oracle);
+}
+
+void FolderRepair::CutsALongName(Engine engine) {
+  Start(engine);
+  const QString name = QString(130, u'a') + QString(70, u'b');
+  AddFolder(kMainLib, 100, QStringLiteral("Main"), QStringLiteral("AMBRELLIS"));
+  AddFolder(kMainLib, 130, name, QStringLiteral("AMBRELLIS"));
+  AddRoot(1, QStringLiteral("130"), QStringLiteral("Stale"));
+  AddRawLink(QStringLiteral("1, 100, %1, 130, %1, NULL, 'F', 0, 'Y'").arg(N(mainSelf)));
+  ASSERT_TRUE(ConnectLibrary(state, kDocLib));
+  dialogs.Expect(BoxAnswer::No);
+  EXPECT_TRUE(CleanupFolders(state, kMainLib));
+  EXPECT_EQ(Name(QStringLiteral("FOLDER_ITEM"), QStringLiteral("DISPLAYNAME"), 1), name.left(128));
+  EXPECT_EQ(Name(QStringLiteral("ROOT_OBJECT"), QStringLiteral("DISPLAYNAME"), 1), name.left(128));
 }
 
 TEST_F(FolderRepair, NoLeavesProfileNamesAndLinkNamesUntrimmed) {

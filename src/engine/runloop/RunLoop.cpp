@@ -530,7 +530,7 @@ void RunLoop::EndRun() {
   UiPort& ui = *state_.Ui;
   ui.SetText(QStringLiteral("LabelDocLibrary"), QString());
   ui.SetProgressVisible(false);
-  if (totalSeconds_ >= 1 || state_.Run.LeftQueuedCount > 0) {
+  if (totalSeconds_ >= 1) {
     const QString text =
         QStringLiteral("Finished processing (total time: %1 second(s))").arg(FormatWhole(totalSeconds_)) +
         LeftQueuedNote(state_);

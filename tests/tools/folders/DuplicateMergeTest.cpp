@@ -537,8 +537,9 @@ TEST_P(StoppedMerge, ASecondRunFinishesTheJob) {
     else
       state.Run.CancelFlag = true;
   };
-  // The profile names question of the folder repair, then the merge's own two and its closing box.
-  for (BoxAnswer a : {BoxAnswer::No, BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
+  // The profile names question of the folder repair, then the merge's own two (merge, and sort what
+  // it merged into, as the check wants every chain in name order) and its closing box.
+  for (BoxAnswer a : {BoxAnswer::No, BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Ok}) dialogs.Expect(a);
   RemoveDupFolders(state, services);
   Hooks().ClearStatementFaults();
   ui.onPump = nullptr;
@@ -606,14 +607,15 @@ TEST_P(KilledRemoval, TheRerunFinishesTheMembersRemoval) {
     killed = true;
     Hooks().StopAtStatementNumber(Hooks().StatementsSent() + 1);
   });
-  // The profile names question of the folder repair, then the merge's own two and its closing box.
-  for (BoxAnswer a : {BoxAnswer::No, BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
+  // The profile names question of the folder repair, then the merge's own two (merge, and sort what
+  // it merged into, as the check wants every chain in name order) and its closing box.
+  for (BoxAnswer a : {BoxAnswer::No, BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Ok}) dialogs.Expect(a);
   RemoveDupFolders(state, services);
   Hooks().StopAtStatementNumber(1 << 30);
   ASSERT_TRUE(killed);
   ASSERT_EQ(Count(kMainLib, QStringLiteral("FOLDER_ITEM"), QStringLiteral("PARENT = 120")), "3");
 
-  for (BoxAnswer a : {BoxAnswer::No, BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
+  for (BoxAnswer a : {BoxAnswer::No, BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Ok}) dialogs.Expect(a);
   RemoveDupFolders(state, services);
 
   EXPECT_TRUE(ClosingBox().endsWith(QLatin1String(" 0 error(s)."))) << ClosingBox().toStdString();
@@ -822,8 +824,9 @@ TEST_F(DuplicateMerge, ARunKilledWhileRemovingRepeatedItemsLeavesThemToTheNext) 
       Hooks().FailStatement(QStringLiteral("."), 10054, QStringLiteral("Communication link failure"),
                             1 << 30);
   };
-  // The profile names question of the folder repair, then the merge's own two and its closing box.
-  for (BoxAnswer a : {BoxAnswer::No, BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
+  // The profile names question of the folder repair, then the merge's own two (merge, and sort what
+  // it merged into, as the check wants every chain in name order) and its closing box.
+  for (BoxAnswer a : {BoxAnswer::No, BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Ok}) dialogs.Expect(a);
   RemoveDupFolders(state, services);
   Hooks().ClearStatementFaults();
   ui.onPump = nullptr;

@@ -61,85 +61,88 @@ constexpr Engines kSql = Engines::SqlServer;
 constexpr Engines kOra = Engines::Oracle;
 constexpr Engines kBoth = Engines::Both;
 
-const GoldenCase kGolden[] = {
-    // The worked dictionary, every kind; all but the outer join read the same on both engines.
-    {"ItemsSelect", kSql, "ITEMS", "SELECT",
-     R"(SELECT [OWNER].ITEMS.SYSTEM_ID, [OWNER].ITEMS.CODE, [OWNER].ITEMS.ITEM_NAME, AA.USER_ID "TYPIST_ID" FROM [OWNER].ITEMS, [OWNER].PEOPLE AA WHERE AA.SYSTEM_ID =* [OWNER].ITEMS.TYPIST_ID)"},
-    {"ItemsKeysAndNames", kBoth, "ITEMS", "SELALLKEYSANDNAMES",
-     R"(SELECT [OWNER].ITEMS.SYSTEM_ID, UPPER([OWNER].ITEMS.CODE) "CODE", [OWNER].ITEMS.ITEM_NAME FROM [OWNER].ITEMS)"},
-    {"ItemsAllKeys", kBoth, "ITEMS", "SELALLKEYS",
-     R"(SELECT UPPER([OWNER].ITEMS.CODE) "CODE" FROM [OWNER].ITEMS)"},
-    {"ItemsKeysOrdered", kBoth, "ITEMS", "SELKEYSORDERED",
-     R"(SELECT [OWNER].ITEMS.SYSTEM_ID, UPPER([OWNER].ITEMS.CODE) "CODE" FROM [OWNER].ITEMS ORDER BY RTRIM(LTRIM([OWNER].ITEMS.CODE)))"},
-    {"ItemsSidFromKey", kBoth, "ITEMS", "SELSIDFROMKEY",
-     "SELECT SYSTEM_ID FROM [OWNER].ITEMS WHERE CODE = '#CODE#'"},
-    {"ItemsInsert", kBoth, "ITEMS", "INSERT",
-     "INSERT INTO [OWNER].ITEMS (SYSTEM_ID, CODE, ITEM_NAME, TYPIST_ID) VALUES(#SYSTEM_ID#, '#CODE#', '#ITEM_NAME#', #REF:SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = '#TYPIST_ID#'#)"},
-    {"ItemsUpdate", kBoth, "ITEMS", "UPDATE",
-     "UPDATE [OWNER].ITEMS SET CODE = '#CODE#', ITEM_NAME = '#ITEM_NAME#', TYPIST_ID = #REF:SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = '#TYPIST_ID#'#"},
-    {"ItemsUpdateFromKey", kBoth, "ITEMS", "UPDATEFROMKEY",
-     "UPDATE [OWNER].ITEMS SET CODE = '#CODE#', ITEM_NAME = '#ITEM_NAME#', TYPIST_ID = #REF:SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = '#TYPIST_ID#'# WHERE CODE = '#CODE#'"},
-    {"ItemsDelete", kBoth, "ITEMS", "DELETE", "DELETE FROM [OWNER].ITEMS"},
-    {"ItemsDeleteFromKey", kBoth, "ITEMS", "DELETEFROMKEY",
-     "DELETE FROM [OWNER].ITEMS WHERE CODE = '#CODE#'"},
-    // On Oracle the outer join is written the other way round.
-    {"ItemsSelectOracle", kOra, "ITEMS", "SELECT",
-     R"(SELECT [OWNER].ITEMS.SYSTEM_ID, [OWNER].ITEMS.CODE, [OWNER].ITEMS.ITEM_NAME, AA.USER_ID "TYPIST_ID" FROM [OWNER].ITEMS, [OWNER].PEOPLE AA WHERE AA.SYSTEM_ID (+) = [OWNER].ITEMS.TYPIST_ID)"},
-    // Dates and times: Oracle reads them through TO_DATE; LAST_UPDATE is written by nobody.
-    {"EventsInsert", kSql, "EVENTS", "INSERT",
-     "INSERT INTO [OWNER].EVENTS (SYSTEM_ID, EVENT_CODE, EVENT_DATE, EVENT_TIME) VALUES(#SYSTEM_ID#, '#EVENT_CODE#', '#EVENT_DATE#', '#EVENT_TIME#')"},
-    {"EventsInsertOracle", kOra, "EVENTS", "INSERT",
-     "INSERT INTO [OWNER].EVENTS (SYSTEM_ID, EVENT_CODE, EVENT_DATE, EVENT_TIME) VALUES(#SYSTEM_ID#, '#EVENT_CODE#', TO_DATE('#EVENT_DATE#', 'DD-MON-RRRR'), TO_DATE('#EVENT_TIME#', 'HH24:MI:SS'))"},
-    {"EventsUpdateOracle", kOra, "EVENTS", "UPDATE",
-     "UPDATE [OWNER].EVENTS SET EVENT_CODE = '#EVENT_CODE#', EVENT_DATE = TO_DATE('#EVENT_DATE#', 'DD-MON-RRRR'), EVENT_TIME = TO_DATE('#EVENT_TIME#', 'HH24:MI:SS')"},
-    {"EventsSelectSeesLastUpdate", kSql, "EVENTS", "SELECT",
-     "SELECT [OWNER].EVENTS.SYSTEM_ID, [OWNER].EVENTS.EVENT_CODE, [OWNER].EVENTS.EVENT_DATE, [OWNER].EVENTS.EVENT_TIME, [OWNER].EVENTS.LAST_UPDATE FROM [OWNER].EVENTS"},
-    // Key ordering: the first two keys keep their place, every further one goes in front.
-    {"FourKeys", kSql, "KEYS4", "SELALLKEYS",
-     R"(SELECT UPPER([OWNER].KEYS4.K4) "K4", UPPER([OWNER].KEYS4.K3) "K3", UPPER([OWNER].KEYS4.K1) "K1", UPPER([OWNER].KEYS4.K2) "K2" FROM [OWNER].KEYS4)"},
-    {"FourKeysOrdered", kSql, "KEYS4", "SELKEYSORDERED",
-     R"(SELECT [OWNER].KEYS4.SYSTEM_ID, UPPER([OWNER].KEYS4.K4) "K4", UPPER([OWNER].KEYS4.K3) "K3", UPPER([OWNER].KEYS4.K1) "K1", UPPER([OWNER].KEYS4.K2) "K2" FROM [OWNER].KEYS4 ORDER BY RTRIM(LTRIM([OWNER].KEYS4.K4)), RTRIM(LTRIM([OWNER].KEYS4.K3)), RTRIM(LTRIM([OWNER].KEYS4.K2)), RTRIM(LTRIM([OWNER].KEYS4.K1)))"},
-    {"FourKeysDelete", kSql, "KEYS4", "DELETEFROMKEY",
-     "DELETE FROM [OWNER].KEYS4 WHERE K4 = '#K4#' AND K3 = '#K3#' AND K2 = '#K2#' AND K1 = '#K1#'"},
-    // A chained foreign key: followed one table further with a new alias; the join to the table in
-    // between becomes an inner join, and its key condition nests inside the first sub-query.
-    {"ChainKeysAndNames", kSql, "CHAIN", "SELALLKEYSANDNAMES",
-     R"(SELECT [OWNER].CHAIN.SYSTEM_ID, UPPER(AB.VENDOR_CODE) "VENDOR_CODE", UPPER([OWNER].CHAIN.CODE) "CODE", UPPER(AA.APP_CODE) "APP_CODE" FROM [OWNER].CHAIN, [OWNER].APPS2 AA, [OWNER].VENDORS AB WHERE AA.SYSTEM_ID = [OWNER].CHAIN.APP_ID AND AB.SYSTEM_ID = AA.APP_CODE)"},
-    {"ChainAllKeys", kSql, "CHAIN", "SELALLKEYS",
-     R"(SELECT UPPER(AB.VENDOR_CODE) "VENDOR_CODE", UPPER([OWNER].CHAIN.CODE) "CODE", UPPER(AA.APP_CODE) "APP_CODE" FROM [OWNER].CHAIN, [OWNER].APPS2 AA, [OWNER].VENDORS AB WHERE AA.SYSTEM_ID = [OWNER].CHAIN.APP_ID AND AB.SYSTEM_ID =* AA.APP_CODE)"},
-    {"ChainAllKeysOracle", kOra, "CHAIN", "SELALLKEYS",
-     R"(SELECT UPPER(AB.VENDOR_CODE) "VENDOR_CODE", UPPER([OWNER].CHAIN.CODE) "CODE", UPPER(AA.APP_CODE) "APP_CODE" FROM [OWNER].CHAIN, [OWNER].APPS2 AA, [OWNER].VENDORS AB WHERE AA.SYSTEM_ID = [OWNER].CHAIN.APP_ID AND AB.SYSTEM_ID (+) = AA.APP_CODE)"},
-    {"ChainDeleteFromKey", kSql, "CHAIN", "DELETEFROMKEY",
-     "DELETE FROM [OWNER].CHAIN WHERE CODE = '#CODE#' AND APP_ID = (SELECT SYSTEM_ID FROM [OWNER].APPS2 WHERE APP_CODE = '#APP_ID#' AND APP_CODE = (SELECT SYSTEM_ID FROM [OWNER].VENDORS WHERE VENDOR_CODE = '#APP_CODE#'))"},
-    {"ChainInsert", kSql, "CHAIN", "INSERT",
-     "INSERT INTO [OWNER].CHAIN (SYSTEM_ID, CODE, APP_ID) VALUES(#SYSTEM_ID#, '#CODE#', (#REF:SELECT SYSTEM_ID FROM [OWNER].APPS2 WHERE APP_CODE = '#APP_ID#' AND APP_CODE = (#REF:SELECT SYSTEM_ID FROM [OWNER].VENDORS WHERE VENDOR_CODE = '#APP_CODE#'#)#))"},
-    {"ChainUpdate", kSql, "CHAIN", "UPDATE",
-     "UPDATE [OWNER].CHAIN SET CODE = '#CODE#', APP_ID = (#REF:SELECT SYSTEM_ID FROM [OWNER].APPS2 WHERE APP_CODE = '#APP_ID#' AND APP_CODE = (#REF:SELECT SYSTEM_ID FROM [OWNER].VENDORS WHERE VENDOR_CODE = '#APP_CODE#'#)#)"},
-    // A foreign key into a table without keys is an ordinary column; only upper-case NAME or DESC
-    // columns of the table's own are names.
-    {"LooseSelect", kSql, "LOOSE", "SELECT",
-     "SELECT [OWNER].LOOSE.SYSTEM_ID, [OWNER].LOOSE.CODE, [OWNER].LOOSE.DESCRIPTION, [OWNER].LOOSE.full_name, [OWNER].LOOSE.OWNER_ID FROM [OWNER].LOOSE"},
-    {"LooseKeysAndNames", kSql, "LOOSE", "SELALLKEYSANDNAMES",
-     R"(SELECT [OWNER].LOOSE.SYSTEM_ID, UPPER([OWNER].LOOSE.CODE) "CODE", [OWNER].LOOSE.DESCRIPTION FROM [OWNER].LOOSE)"},
-    // The link table joins its tables with inner joins.
-    {"PeopleGroupsSelect", kSql, "PEOPLEGROUPS", "SELECT",
-     R"(SELECT AA.USER_ID "PEOPLE_SYSTEM_ID", AB.GROUP_ID "GROUPS_SYSTEM_ID" FROM [OWNER].PEOPLE AA, [OWNER].GROUPS AB, [OWNER].PEOPLEGROUPS WHERE AA.SYSTEM_ID = [OWNER].PEOPLEGROUPS.PEOPLE_SYSTEM_ID AND AB.SYSTEM_ID = [OWNER].PEOPLEGROUPS.GROUPS_SYSTEM_ID)"},
-    // Without a key there is nothing to select or to find a row by.
-    {"NoKeysKeysAndNames", kSql, "NOKEYS", "SELALLKEYSANDNAMES", ""},
-    {"NoKeysDeleteFromKey", kSql, "NOKEYS", "DELETEFROMKEY", ""},
-    {"NoKeysDelete", kSql, "NOKEYS", "DELETE", "DELETE FROM [OWNER].NOKEYS"},
-    // Tables and kinds the builder does not know.
-    {"NotInDictionary", kSql, "NOSUCHTABLE", "SELALLKEYSANDNAMES", ""},
-    {"UnknownKind", kSql, "ITEMS", "SELECTALL", ""},
-    // The fixed folder statement answers only the kind in upper case.
-    {"FixedFolderSelect", kSql, "FOLDER", "SELECT",
-     "SELECT F.SYSTEM_ID, F.DOCNUMBER, F.PATH, P.DOCNAME, T.USER_ID FROM [OWNER].FOLDER F, [OWNER].PROFILE P, [OWNER].PEOPLE T WHERE P.DOCNUMBER = F.DOCNUMBER AND T.SYSTEM_ID = P.TYPIST"},
-    {"FolderSelectInLowerCase", kSql, "FOLDER", "select",
-     "SELECT [OWNER].FOLDER.SYSTEM_ID, [OWNER].FOLDER.DOCNUMBER, [OWNER].FOLDER.PATH, [OWNER].FOLDER.DESCRIPTION, [OWNER].FOLDER.LAST_UPDATE FROM [OWNER].FOLDER"},
-    // The owner's prefix is dropped only in the owner's own case.
-    {"OwnerPrefix", kSql, "DOCSADM.ITEMS", "SELALLKEYS",
-     R"(SELECT UPPER([OWNER].ITEMS.CODE) "CODE" FROM [OWNER].ITEMS)"},
-    {"OwnerPrefixOtherCase", kSql, "docsadm.ITEMS", "SELALLKEYS", ""},
+const GoldenCase
+    kGolden
+        [] =
+            {
+                // The worked dictionary, every kind; all but the outer join read the same on both engines.
+                {"ItemsSelect", kSql, "ITEMS", "SELECT",
+                 R"(SELECT [OWNER].ITEMS.SYSTEM_ID, [OWNER].ITEMS.CODE, [OWNER].ITEMS.ITEM_NAME, AA.USER_ID "TYPIST_ID" FROM [OWNER].ITEMS, [OWNER].PEOPLE AA WHERE AA.SYSTEM_ID =* [OWNER].ITEMS.TYPIST_ID)"},
+                {"ItemsKeysAndNames", kBoth, "ITEMS", "SELALLKEYSANDNAMES",
+                 R"(SELECT [OWNER].ITEMS.SYSTEM_ID, UPPER([OWNER].ITEMS.CODE) "CODE", [OWNER].ITEMS.ITEM_NAME FROM [OWNER].ITEMS)"},
+                {"ItemsAllKeys", kBoth, "ITEMS", "SELALLKEYS",
+                 R"(SELECT UPPER([OWNER].ITEMS.CODE) "CODE" FROM [OWNER].ITEMS)"},
+                {"ItemsKeysOrdered", kBoth, "ITEMS", "SELKEYSORDERED",
+                 R"(SELECT [OWNER].ITEMS.SYSTEM_ID, UPPER([OWNER].ITEMS.CODE) "CODE" FROM [OWNER].ITEMS ORDER BY RTRIM(LTRIM([OWNER].ITEMS.CODE)))"},
+                {"ItemsSidFromKey", kBoth, "ITEMS", "SELSIDFROMKEY",
+                 "SELECT SYSTEM_ID FROM [OWNER].ITEMS WHERE CODE = '#CODE#'"},
+                {"ItemsInsert", kBoth, "ITEMS", "INSERT",
+                 "INSERT INTO [OWNER].ITEMS (SYSTEM_ID, CODE, ITEM_NAME, TYPIST_ID) VALUES(#SYSTEM_ID#, '#CODE#', '#ITEM_NAME#', #REF:SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = '#TYPIST_ID#'#)"},
+                {"ItemsUpdate", kBoth, "ITEMS", "UPDATE",
+                 "UPDATE [OWNER].ITEMS SET CODE = '#CODE#', ITEM_NAME = '#ITEM_NAME#', TYPIST_ID = #REF:SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = '#TYPIST_ID#'#"},
+                {"ItemsUpdateFromKey", kBoth, "ITEMS", "UPDATEFROMKEY",
+                 "UPDATE [OWNER].ITEMS SET CODE = '#CODE#', ITEM_NAME = '#ITEM_NAME#', TYPIST_ID = #REF:SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = '#TYPIST_ID#'# WHERE CODE = '#CODE#'"},
+                {"ItemsDelete", kBoth, "ITEMS", "DELETE", "DELETE FROM [OWNER].ITEMS"},
+                {"ItemsDeleteFromKey", kBoth, "ITEMS", "DELETEFROMKEY",
+                 "DELETE FROM [OWNER].ITEMS WHERE CODE = '#CODE#'"},
+                // On Oracle the outer join is written the other way round.
+                {"ItemsSelectOracle", kOra, "ITEMS", "SELECT",
+                 R"(SELECT [OWNER].ITEMS.SYSTEM_ID, [OWNER].ITEMS.CODE, [OWNER].ITEMS.ITEM_NAME, AA.USER_ID "TYPIST_ID" FROM [OWNER].ITEMS, [OWNER].PEOPLE AA WHERE AA.SYSTEM_ID (+) = [OWNER].ITEMS.TYPIST_ID)"},
+                // Dates and times: Oracle reads them through TO_DATE; LAST_UPDATE is written by nobody.
+                {"EventsInsert", kSql, "EVENTS", "INSERT",
+                 "INSERT INTO [OWNER].EVENTS (SYSTEM_ID, EVENT_CODE, EVENT_DATE, EVENT_TIME) VALUES(#SYSTEM_ID#, '#EVENT_CODE#', '#EVENT_DATE#', '#EVENT_TIME#')"},
+                {"EventsInsertOracle", kOra, "EVENTS", "INSERT",
+                 "INSERT INTO [OWNER].EVENTS (SYSTEM_ID, EVENT_CODE, EVENT_DATE, EVENT_TIME) VALUES(#SYSTEM_ID#, '#EVENT_CODE#', TO_DATE('#EVENT_DATE#', 'DD-MON-RRRR'), TO_DATE('#EVENT_TIME#', 'HH24:MI:SS'))"},
+                {"EventsUpdateOracle", kOra, "EVENTS", "UPDATE",
+                 "UPDATE [OWNER].EVENTS SET EVENT_CODE = '#EVENT_CODE#', EVENT_DATE = TO_DATE('#EVENT_DATE#', 'DD-MON-RRRR'), EVENT_TIME = TO_DATE('#EVENT_TIME#', 'HH24:MI:SS')"},
+                {"EventsSelectSeesLastUpdate", kSql, "EVENTS", "SELECT",
+                 "SELECT [OWNER].EVENTS.SYSTEM_ID, [OWNER].EVENTS.EVENT_CODE, [OWNER].EVENTS.EVENT_DATE, [OWNER].EVENTS.EVENT_TIME, [OWNER].EVENTS.LAST_UPDATE FROM [OWNER].EVENTS"},
+                // Key ordering: the first two keys keep their place, every further one goes in front.
+                {"FourKeys", kSql, "KEYS4", "SELALLKEYS",
+                 R"(SELECT UPPER([OWNER].KEYS4.K4) "K4", UPPER([OWNER].KEYS4.K3) "K3", UPPER([OWNER].KEYS4.K1) "K1", UPPER([OWNER].KEYS4.K2) "K2" FROM [OWNER].KEYS4)"},
+                {"FourKeysOrdered", kSql, "KEYS4", "SELKEYSORDERED",
+                 R"(SELECT [OWNER].KEYS4.SYSTEM_ID, UPPER([OWNER].KEYS4.K4) "K4", UPPER([OWNER].KEYS4.K3) "K3", UPPER([OWNER].KEYS4.K1) "K1", UPPER([OWNER].KEYS4.K2) "K2" FROM [OWNER].KEYS4 ORDER BY RTRIM(LTRIM([OWNER].KEYS4.K4)), RTRIM(LTRIM([OWNER].KEYS4.K3)), RTRIM(LTRIM([OWNER].KEYS4.K2)), RTRIM(LTRIM([OWNER].KEYS4.K1)))"},
+                {"FourKeysDelete", kSql, "KEYS4", "DELETEFROMKEY",
+                 "DELETE FROM [OWNER].KEYS4 WHERE K4 = '#K4#' AND K3 = '#K3#' AND K2 = '#K2#' AND K1 = '#K1#'"},
+                // A chained foreign key: followed one table further with a new alias; the join to the table
+                // in
+                // between becomes an inner join, and its key condition nests inside the first sub-query.
+                {"ChainKeysAndNames", kSql, "CHAIN", "SELALLKEYSANDNAMES",
+                 R"(SELECT [OWNER].CHAIN.SYSTEM_ID, UPPER(AB.VENDOR_CODE) "VENDOR_CODE", UPPER([OWNER].CHAIN.CODE) "CODE", UPPER(AA.APP_CODE) "APP_CODE" FROM [OWNER].CHAIN, [OWNER].APPS2 AA, [OWNER].VENDORS AB WHERE AA.SYSTEM_ID = [OWNER].CHAIN.APP_ID AND AB.SYSTEM_ID = AA.APP_CODE)"},
+                {"ChainAllKeys", kSql, "CHAIN", "SELALLKEYS", R"(SELECT UPPER(AB.VENDOR_CODE) "VENDOR_CODE", UPPER([OWNER].CHAIN.CODE) "CODE", UPPER(AA.APP_CODE) "APP_CODE" FROM [OWNER].CHAIN, [OWNER].APPS2 AA, [OWNER].VENDORS AB WHERE AA.SYSTEM_ID = [OWNER].CHAIN.APP_ID AND AB.SYSTEM_ID =* AA.APP_CODE)"},
+                {"ChainAllKeysOracle", kOra, "CHAIN", "SELALLKEYS",
+                 R"(SELECT UPPER(AB.VENDOR_CODE) "VENDOR_CODE", UPPER([OWNER].CHAIN.CODE) "CODE", UPPER(AA.APP_CODE) "APP_CODE" FROM [OWNER].CHAIN, [OWNER].APPS2 AA, [OWNER].VENDORS AB WHERE AA.SYSTEM_ID = [OWNER].CHAIN.APP_ID AND AB.SYSTEM_ID (+) = AA.APP_CODE)"},
+                {"ChainDeleteFromKey", kSql, "CHAIN", "DELETEFROMKEY",
+                 "DELETE FROM [OWNER].CHAIN WHERE CODE = '#CODE#' AND APP_ID = (SELECT SYSTEM_ID FROM [OWNER].APPS2 WHERE APP_CODE = '#APP_ID#' AND APP_CODE = (SELECT SYSTEM_ID FROM [OWNER].VENDORS WHERE VENDOR_CODE = '#APP_CODE#'))"},
+                {"ChainInsert", kSql, "CHAIN", "INSERT",
+                 "INSERT INTO [OWNER].CHAIN (SYSTEM_ID, CODE, APP_ID) VALUES(#SYSTEM_ID#, '#CODE#', (#REF:SELECT SYSTEM_ID FROM [OWNER].APPS2 WHERE APP_CODE = '#APP_ID#' AND APP_CODE = (#REF:SELECT SYSTEM_ID FROM [OWNER].VENDORS WHERE VENDOR_CODE = '#APP_CODE#'#)#))"},
+                {"ChainUpdate", kSql, "CHAIN", "UPDATE",
+                 "UPDATE [OWNER].CHAIN SET CODE = '#CODE#', APP_ID = (#REF:SELECT SYSTEM_ID FROM [OWNER].APPS2 WHERE APP_CODE = '#APP_ID#' AND APP_CODE = (#REF:SELECT SYSTEM_ID FROM [OWNER].VENDORS WHERE VENDOR_CODE = '#APP_CODE#'#)#)"},
+                // A foreign key into a table without keys is an ordinary column; only upper-case NAME or DESC
+                // columns of the table's own are names.
+                {"LooseSelect", kSql, "LOOSE", "SELECT",
+                 "SELECT [OWNER].LOOSE.SYSTEM_ID, [OWNER].LOOSE.CODE, [OWNER].LOOSE.DESCRIPTION, [OWNER].LOOSE.full_name, [OWNER].LOOSE.OWNER_ID FROM [OWNER].LOOSE"},
+                {"LooseKeysAndNames", kSql, "LOOSE", "SELALLKEYSANDNAMES",
+                 R"(SELECT [OWNER].LOOSE.SYSTEM_ID, UPPER([OWNER].LOOSE.CODE) "CODE", [OWNER].LOOSE.DESCRIPTION FROM [OWNER].LOOSE)"},
+                // The link table joins its tables with inner joins.
+                {"PeopleGroupsSelect", kSql, "PEOPLEGROUPS", "SELECT",
+                 R"(SELECT AA.USER_ID "PEOPLE_SYSTEM_ID", AB.GROUP_ID "GROUPS_SYSTEM_ID" FROM [OWNER].PEOPLE AA, [OWNER].GROUPS AB, [OWNER].PEOPLEGROUPS WHERE AA.SYSTEM_ID = [OWNER].PEOPLEGROUPS.PEOPLE_SYSTEM_ID AND AB.SYSTEM_ID = [OWNER].PEOPLEGROUPS.GROUPS_SYSTEM_ID)"},
+                // Without a key there is nothing to select or to find a row by.
+                {"NoKeysKeysAndNames", kSql, "NOKEYS", "SELALLKEYSANDNAMES", ""},
+                {"NoKeysDeleteFromKey", kSql, "NOKEYS", "DELETEFROMKEY", ""},
+                {"NoKeysDelete", kSql, "NOKEYS", "DELETE", "DELETE FROM [OWNER].NOKEYS"},
+                // Tables and kinds the builder does not know.
+                {"NotInDictionary", kSql, "NOSUCHTABLE", "SELALLKEYSANDNAMES", ""},
+                {"UnknownKind", kSql, "ITEMS", "SELECTALL", ""},
+                // The fixed folder statement answers only the kind in upper case.
+                {"FixedFolderSelect", kSql, "FOLDER", "SELECT",
+                 "SELECT F.SYSTEM_ID, F.DOCNUMBER, F.PATH, P.DOCNAME, T.USER_ID FROM [OWNER].FOLDER F, [OWNER].PROFILE P, [OWNER].PEOPLE T WHERE P.DOCNUMBER = F.DOCNUMBER AND T.SYSTEM_ID = P.TYPIST"},
+                {"FolderSelectInLowerCase", kSql, "FOLDER", "select",
+                 "SELECT [OWNER].FOLDER.SYSTEM_ID, [OWNER].FOLDER.DOCNUMBER, [OWNER].FOLDER.PATH, [OWNER].FOLDER.DESCRIPTION, [OWNER].FOLDER.LAST_UPDATE FROM [OWNER].FOLDER"},
+                // The owner's prefix is dropped only in the owner's own case.
+                {"OwnerPrefix", kSql, "DOCSADM.ITEMS", "SELALLKEYS",
+                 R"(SELECT UPPER([OWNER].ITEMS.CODE) "CODE" FROM [OWNER].ITEMS)"},
+                {"OwnerPrefixOtherCase", kSql, "docsadm.ITEMS", "SELALLKEYS", ""},
 };
 
 // A row on one engine; a row that reads the same on both is run on Oracle under its name and "Oracle".
@@ -227,8 +230,10 @@ TEST_F(StatementCacheTest, SecondRequestRunsNoSqlAndWritesNoLog) {
 TEST_F(StatementCacheTest, AnotherLibraryBuildsItsOwnStatement) {
   StartLibraries(Engine::SqlServer, Engine::Oracle);
   // The second library describes PEOPLE with one more name column.
-  Exec(kOther,
-       QStringLiteral("INSERT INTO \"DOCSADM\".DOCSCOLUMN (SYSTEM_ID, TBNAME, COLNAME, CMSKEY, CMSTYPE) VALUES (9500, 'PEOPLE', 'NICK_NAME', 'N', 0)"));
+  Exec(
+      kOther,
+      QStringLiteral(
+          "INSERT INTO \"DOCSADM\".DOCSCOLUMN (SYSTEM_ID, TBNAME, COLNAME, CMSKEY, CMSTYPE) VALUES (9500, 'PEOPLE', 'NICK_NAME', 'N', 0)"));
   const QString mainText =
       BuildSQLStatement(state, QStringLiteral("PEOPLE"), QStringLiteral("SELALLKEYSANDNAMES"));
   ASSERT_TRUE(ConnectLibrary(state, kOther));

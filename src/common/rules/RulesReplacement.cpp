@@ -111,12 +111,12 @@ QString ReplacedCondition(const SharedState& state, ReplacedRows replaced) {
 // One statement: the old rows step aside as the new ones take their key.
 StatementOutcome SwapIn(SharedState& state, const AsideKeys& keys, ReplacedRows replaced) {
   const int engine = state.Library.DatabaseEngine;
-  return RunStatement(
-      state, QStringLiteral("UPDATE [OWNER].TREL_SETTINGS "
-                            "SET MASTER_KEY = CASE WHEN MASTER_KEY = %1 THEN %2 ELSE %1 END "
-                            "WHERE %4 OR MASTER_KEY = %3")
-                 .arg(ExactTextLiteral(kRulesKey, engine), ExactTextLiteral(keys.Replaced, engine),
-                      ExactTextLiteral(keys.Incoming, engine), ReplacedCondition(state, replaced)));
+  return RunStatement(state,
+                      QStringLiteral("UPDATE [OWNER].TREL_SETTINGS "
+                                     "SET MASTER_KEY = CASE WHEN MASTER_KEY = %1 THEN %2 ELSE %1 END "
+                                     "WHERE %4 OR MASTER_KEY = %3")
+                          .arg(ExactTextLiteral(kRulesKey, engine), ExactTextLiteral(keys.Replaced, engine),
+                               ExactTextLiteral(keys.Incoming, engine), ReplacedCondition(state, replaced)));
 }
 
 }  // namespace

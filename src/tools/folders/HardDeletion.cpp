@@ -106,7 +106,6 @@ bool DeleteProfileRemains(SharedState& state, const QString& n, const QString& p
   return !failed;
 }
 
-
 bool RemoveDocUsingSQL(SharedState& state, int Docnumber, const QString& Item_Library, bool* deletedHere) {
   if (deletedHere) *deletedHere = false;
   if (Item_Library.isEmpty() || Docnumber == 0) return false;

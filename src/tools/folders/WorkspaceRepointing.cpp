@@ -37,12 +37,13 @@ int RepointRegistryItems(SharedState& state, const WorkspaceReplacement& e, bool
                                     "AND ENTITYID IN (%2)")
                          .arg(e.Survivor, items),
                      failed);
-  return RunChange(state,
-                   QStringLiteral("UPDATE [OWNER].REGISTRY SET DATA = CASE WHEN NAME = 'LINKID' THEN '%1' ELSE '%2' END "
-                                  "WHERE NAME IN ('LINKID', 'NAME', 'DESCRIPTION', 'LINKNAME') "
-                                  "AND ENTITYID IN (%3)")
-                       .arg(e.Survivor, FixSQLText(e.SurvivorName), items),
-                   failed);
+  return RunChange(
+      state,
+      QStringLiteral("UPDATE [OWNER].REGISTRY SET DATA = CASE WHEN NAME = 'LINKID' THEN '%1' ELSE '%2' END "
+                     "WHERE NAME IN ('LINKID', 'NAME', 'DESCRIPTION', 'LINKNAME') "
+                     "AND ENTITYID IN (%3)")
+          .arg(e.Survivor, FixSQLText(e.SurvivorName), items),
+      failed);
 }
 
 bool Usable(const WorkspaceReplacement& e) {
@@ -78,14 +79,15 @@ bool HoldsFolderItems(SharedState& state) {
 
 int RepointWorkspaceProfileLinks(SharedState& state, const WorkspaceReplacement& replacement, bool* failed) {
   if (!state.Library.WorkspaceProfileForm || !Usable(replacement)) return 0;
-  return RunChange(state,
-                   QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET DOCNUMBER = %1 "
-                                  "WHERE DOCNUMBER = %2 AND LIBRARY = %3 AND PARENT_LIBRARY = %4 "
-                                  "AND PARENT IN (SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE ITEM_TYPE = 'W')")
-                       .arg(FormatWhole(Val(replacement.Survivor)), FormatWhole(Val(replacement.Removed)),
-                            RemoteLibraryIdSql(replacement.RemovedLibrary),
-                            RemoteLibraryIdSql(ConnectedLibraryName(state))),
-                   failed);
+  return RunChange(
+      state,
+      QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET DOCNUMBER = %1 "
+                     "WHERE DOCNUMBER = %2 AND LIBRARY = %3 AND PARENT_LIBRARY = %4 "
+                     "AND PARENT IN (SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE ITEM_TYPE = 'W')")
+          .arg(FormatWhole(Val(replacement.Survivor)), FormatWhole(Val(replacement.Removed)),
+               RemoteLibraryIdSql(replacement.RemovedLibrary),
+               RemoteLibraryIdSql(ConnectedLibraryName(state))),
+      failed);
 }
 
 bool RepointWorkspaceItems(SharedState& state, DuplicateMergeRun& run,

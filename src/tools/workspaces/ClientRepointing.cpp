@@ -53,11 +53,10 @@ int Repoint(SharedState& state, const KeyedItem& item, const FolderKey& folder) 
       state, QStringLiteral("UPDATE [OWNER].REGISTRY SET DATA = '%1' WHERE NAME = 'LINKID' AND ENTITYID = %2")
                  .arg(folder.Number)
                  .arg(item.Node));
-  RunChange(state,
-            QStringLiteral("UPDATE [OWNER].REGISTRY SET DATA = '%1' "
-                           "WHERE NAME IN ('NAME', 'DESCRIPTION', 'LINKNAME') AND ENTITYID = %2")
-                .arg(FixSQLText(folder.Name))
-                .arg(item.Node));
+  RunChange(state, QStringLiteral("UPDATE [OWNER].REGISTRY SET DATA = '%1' "
+                                  "WHERE NAME IN ('NAME', 'DESCRIPTION', 'LINKNAME') AND ENTITYID = %2")
+                       .arg(FixSQLText(folder.Name))
+                       .arg(item.Node));
   return changed;
 }
 

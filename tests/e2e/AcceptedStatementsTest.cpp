@@ -12,6 +12,7 @@
 #include "../setup/CommandFixture.h"
 #include "BoxesOnlyDialogs.h"
 #include "FakeUi.h"
+#include "RefusedStatements.h"
 #include "SimulatedLogOn.h"
 #include "admin/ProxyUsers.h"
 #include "admin/SubscriptionForms.h"
@@ -69,18 +70,6 @@ class GoingOnAdministrator : public BoxesOnlyDialogs {
   QStringList boxes;
   QString rulesFile;
 };
-
-// The probes that ask whether a table or column exists by reading it, and the drops of whatever an
-// earlier set-up may have left (Oracle has no DROP ... IF EXISTS): their refusal is the answer.
-bool ProbeMeantToFail(const dmsim::StatementRecord& statement) {
-  static const QRegularExpression probe(QStringLiteral("^SELECT [^;]* WHERE 1 ?= ?0\\b"),
-                                        QRegularExpression::CaseInsensitiveOption);
-  static const QRegularExpression drop(QStringLiteral("^DROP (TABLE|TRIGGER) "),
-                                       QRegularExpression::CaseInsensitiveOption);
-  static const QRegularExpression missing(QStringLiteral("does not exist|no such table"));
-  return probe.match(statement.Text).hasMatch() ||
-         (drop.match(statement.Text).hasMatch() && missing.match(statement.ErrorText).hasMatch());
-}
 
 struct Step {
   const char* Name;
@@ -148,12 +137,7 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
   QStringList Refused(const Step& step) {
     const size_t before = sim->Hooks().Statements.size();
     step.Run();
-    QStringList refused;
-    const auto& statements = sim->Hooks().Statements;
-    for (size_t i = before; i < statements.size(); ++i)
-      if (statements[i].ErrorNumber != 0 && !ProbeMeantToFail(statements[i]))
-        refused << statements[i].Text.left(300) + QStringLiteral(" -> ") + statements[i].ErrorText;
-    return refused;
+    return RefusedStatements(sim->Hooks(), before);
   }
 
   // The demo's road: the library set up, documents saved and filed by a run.

@@ -5,8 +5,10 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "EditorFixture.h"
+#include "RefusedStatements.h"
 #include "editor/window/AmbrellisConfiguration.h"
 
 using namespace amb;
@@ -179,6 +181,23 @@ TEST_P(TwoEditors, EveryLibraryOfASaveIsComparedBeforeItsRowsAreReplaced) {
       << summary.toStdString();
   EXPECT_EQ(SystemRowValues(kLibB), theirsRows);
   EXPECT_EQ(Stored("RULE_VALUES", "DEFAULT"), QStringList{kDefaultCriteria});
+}
+
+// The editor's save writes aside, compares, swaps and cleans up in every library of the session (here
+// one of each engine) with statements the engine takes.
+TEST_P(TwoEditors, ASaveSendsOnlyStatementsTheEngineTakes) {
+  mine.window->TVRules->topLevelItem(1)->setCheckState(0, Qt::Checked);
+  const size_t first = Hooks().Statements.size();
+  const QString summary = mine.Save();
+  EXPECT_TRUE(summary.contains(QLatin1String("Rule(s) and")) && !summary.contains(QLatin1String("Error")))
+      << summary.toStdString();
+  EXPECT_EQ(RefusedStatements(Hooks(), first), QStringList());
+  for (const QString& library : {kLibA, kLibB})
+    EXPECT_TRUE(std::any_of(Hooks().Statements.begin() + first, Hooks().Statements.end(),
+                            [&](const dmsim::StatementRecord& r) {
+                              return r.Library == library && r.Text.startsWith(QLatin1String("INSERT"));
+                            }))
+        << library.toStdString() << " was not written";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TwoEditors, ::testing::Values(Engine::SqlServer, Engine::Oracle),

@@ -57,9 +57,7 @@ class FolderHistory : public ::testing::TestWithParam<Engine> {
     state.Program.LogFilePath = dir.path() + QStringLiteral("/Ambrellis.LOG");
     state.Program.MachineName = QStringLiteral("WS1");
     state.Program.CommandLine = QStringLiteral("/G");
-    ui.texts[QStringLiteral("TextRetryCount")] = QStringLiteral("3");
-    ui.texts[QStringLiteral("TextBatchSize")] = QStringLiteral("0");
-    ui.trees[QStringLiteral("TVRules")].push_back({kLibrary, true, true});
+    TickForRun(ui, kLibrary);
     LogOnToSimulator(state, sim);
     EXPECT_TRUE(ConnectLibrary(state, kLibrary));
     sim.Hooks().Statements.clear();

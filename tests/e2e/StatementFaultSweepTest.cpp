@@ -248,9 +248,7 @@ class Sweep : public ::testing::TestWithParam<SweepParam> {
     state.Program.LogFilePath = workstation + QStringLiteral("/Ambrellis.LOG");
     state.Program.MachineName = QStringLiteral("WS1");
     state.Program.CommandLine = QStringLiteral("/G");
-    ui.texts[QStringLiteral("TextRetryCount")] = QStringLiteral("3");
-    ui.texts[QStringLiteral("TextBatchSize")] = QStringLiteral("0");
-    ui.trees[QStringLiteral("TVRules")].push_back({kLibrary, true, true});
+    TickForRun(ui, kLibrary);
     amb::test::LogOnToSimulator(state, sim);
     RunResult result;
     if (!ConnectLibrary(state, kLibrary)) {

@@ -111,4 +111,12 @@ class FakeUi : public UiPort {
   }
 };
 
+// The main window as an unattended run finds it: three tries per document, no batch limit, and
+// `library` ticked with its rules.
+inline void TickForRun(FakeUi& ui, const QString& library) {
+  ui.texts[QStringLiteral("TextRetryCount")] = QStringLiteral("3");
+  ui.texts[QStringLiteral("TextBatchSize")] = QStringLiteral("0");
+  ui.trees[QStringLiteral("TVRules")].push_back({library, true, true});
+}
+
 }  // namespace amb::test

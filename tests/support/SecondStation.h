@@ -43,4 +43,19 @@ inline bool StartSecondStation(SharedState& other, FakeUi& ui, SettingsStore& se
   return true;
 }
 
+// Workstation WS2 beside the test's own, its log and its settings in the test's folder.
+struct SecondStation {
+  explicit SecondStation(const QString& folder)
+      : folder(folder), settings(folder + QStringLiteral("/other-settings")) {}
+  // Logs on to `sim` and connects `library`; false when the library could not be connected.
+  bool Start(dmsim::Simulator& sim, const QString& library) {
+    return StartSecondStation(state, ui, settings, sim, folder, library);
+  }
+
+  QString folder;
+  SharedState state;
+  FakeUi ui;
+  SettingsStore settings;
+};
+
 }  // namespace amb::test

@@ -60,6 +60,30 @@ inline QString NewStationFolder(const QString& folder, const QString& saved,
   return folder;
 }
 
+// The libraries of a sweep as laid, saved once in the sweep's folder, and the session they were laid
+// in: each run's workstation works on copies of them.
+class LaidLibraries {
+ public:
+  LaidLibraries(const QString& folder, std::span<const QString> libraries)
+      : folder_(folder), saved_(folder + QStringLiteral("/prepared")), libraries_(libraries) {}
+
+  void Save(dmsim::Simulator& sim) {
+    SaveLibraries(sim, libraries_, saved_);
+    base_ = sim.Config();
+  }
+  // The folder of workstation `name`, made afresh with copies of the saved libraries.
+  QString NewStation(const QString& name) const {
+    return NewStationFolder(folder_ + u'/' + name, saved_, libraries_);
+  }
+  const dmsim::SessionConfig& Base() const { return base_; }
+
+ private:
+  QString folder_;
+  QString saved_;
+  std::span<const QString> libraries_;
+  dmsim::SessionConfig base_;
+};
+
 // A simulator on the copies of the libraries in a workstation's folder, `chosen` the library chosen
 // at log-on, its clock stopped at `now`; SWEEP_TRACE=1 keeps the statements it is sent.
 inline std::unique_ptr<dmsim::Simulator> StationSimulator(const dmsim::SessionConfig& base,

@@ -5,8 +5,6 @@
 // may have reported success over libraries unlike a successful run's.
 // The sweep samples its statements; LIBRARY_SWEEP_FULL=1 runs every one, SWEEP_ONLY=k only k;
 // SWEEP_TRACE=1 prints the first statement that failed in each stopped run.
-#include <QDir>
-#include <QFile>
 #include <cstdio>
 #include <functional>
 
@@ -101,19 +99,13 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
 
   // The libraries as laid, copied once; each run works on copies of these.
   void Prepare() {
-    prepared = dir.path() + QStringLiteral("/prepared");
     for (const QString& library : kLibraries)
       Exec(library, QStringLiteral("SELECT 1 FROM DOCSADM.PROFILE WHERE 1 = 0"));
-    SaveLibraries(*sim, kLibraries, prepared);
-    base = sim->Config();
-  }
-
-  QString NewStation(const QString& name) {
-    return NewStationFolder(dir.path() + u'/' + name, prepared, kLibraries);
+    laidOut.Save(*sim);
   }
 
   SweptRun RunCommand(const FolderCommand& command, const QString& folder, int k, bool stop) {
-    Station w(base, folder);
+    Station w(laidOut.Base(), folder);
     SweptRun outcome = RunOnStation(w, command.Run, k, stop);
     // A box that counts errors does not report success.
     outcome.Reported = outcome.LastBox.startsWith(QLatin1String(command.Success)) &&
@@ -125,7 +117,7 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
   void Sweep(const FolderCommand& command) {
     command.Lay(*this);
     Prepare();
-    const SweptRun first = RunCommand(command, NewStation(QStringLiteral("clean")), 0, false);
+    const SweptRun first = RunCommand(command, laidOut.NewStation(QStringLiteral("clean")), 0, false);
     ASSERT_TRUE(first.LastBox.startsWith(QLatin1String(command.Success))) << first.LastBox.toStdString();
     ASSERT_TRUE(first.Reported) << first.LastBox.toStdString();
     ASSERT_EQ(first.Breaches, QStringList());
@@ -135,7 +127,7 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
     ASSERT_EQ(expected.Breaches, QStringList());
     // What the check finds in the libraries as laid (folders the command is to merge) is no fault
     // of a stopped run.
-    const QStringList laid = Station(base, NewStation(QStringLiteral("laid"))).Breaches();
+    const QStringList laid = Station(laidOut.Base(), laidOut.NewStation(QStringLiteral("laid"))).Breaches();
     const int statements = first.Statements;
     for (const bool stop : {false, true}) {
       int swept = 0;
@@ -145,7 +137,7 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
                   statements);
       for (const int k : SweptStatements(statements, 6)) {
         ++swept;
-        const QString folder = NewStation(QStringLiteral("k%1").arg(k));
+        const QString folder = laidOut.NewStation(QStringLiteral("k%1").arg(k));
         const SweptRun faulty = RunCommand(command, folder, k, stop);
         QStringList faults;
         if (faulty.Reported && faulty.State != first.State)
@@ -173,8 +165,7 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
     }
   }
 
-  QString prepared;
-  dmsim::SessionConfig base;
+  LaidLibraries laidOut{dir.path(), kLibraries};
 };
 
 // Duplicates "Smith" 120, 250 and 251 filed in one chain in folder 10, each holding a document, with

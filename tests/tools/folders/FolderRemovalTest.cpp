@@ -164,11 +164,9 @@ TEST_F(HardDeletion, RemovesTheItemWithItsRowsAndClosesTheChain) {
 TEST_F(HardDeletion, AChainHeldElsewhereKeepsTheItem) {
   LayDocument();
   MakeFolderLockTable(state);
-  SharedState other;
-  FakeUi otherUi;
-  SettingsStore otherSettings(dir.path() + QStringLiteral("/other-settings"));
-  ASSERT_TRUE(StartSecondStation(other, otherUi, otherSettings, *sim, dir.path(), kMainLib));
-  FolderChainLock held(other, 310, kMainLib);
+  SecondStation other(dir.path());
+  ASSERT_TRUE(other.Start(*sim, kMainLib));
+  FolderChainLock held(other.state, 310, kMainLib);
   ASSERT_EQ(held.Take(), FolderLockOutcome::Held);
   state.Clock = RacingClock();
   EXPECT_FALSE(RemoveDocUsingSQL(state, 700, kMainLib));

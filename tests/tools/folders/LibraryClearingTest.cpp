@@ -91,6 +91,15 @@ class LibraryClearing : public RegistryFixture {
             QStringLiteral("F"));
   }
 
+  // WS2 beside this station on DOCLIB, the folder-lock table made there; this station stays on
+  // MAINLIB.
+  void StartStationOnDocLib(SecondStation& other) {
+    ASSERT_TRUE(ConnectLibrary(state, kDocLib));
+    MakeFolderLockTable(state);
+    ASSERT_TRUE(ConnectLibrary(state, kMainLib));
+    ASSERT_TRUE(other.Start(*sim, kDocLib));
+  }
+
   ClearServices Services() {
     return LibraryClearServices([this] { ++editorUnloads; });
   }
@@ -438,20 +447,15 @@ TEST_F(LibraryClearing, AFilingIntoAFolderThatLosesAClearedFolderKeepsItsChainWh
   Start();
   LayFolders();
   LayFolder120AfterAlpha(0);
-  ASSERT_TRUE(ConnectLibrary(state, kDocLib));
-  MakeFolderLockTable(state);
-  ASSERT_TRUE(ConnectLibrary(state, kMainLib));
-  SharedState other;
-  FakeUi otherUi;
-  SettingsStore otherSettings(dir.path() + QStringLiteral("/other-settings"));
-  ASSERT_TRUE(StartSecondStation(other, otherUi, otherSettings, *sim, dir.path(), kDocLib));
-  other.Clock = RacingClock();
+  SecondStation other(dir.path());
+  ASSERT_NO_FATAL_FAILURE(StartStationOnDocLib(other));
+  other.state.Clock = RacingClock();
   // Just before the clear writes on what it read of row 23's place.
   bool raced = false;
   bool filed = true;
   Hooks().BeforeStatement(QStringLiteral("^UPDATE .*FOLDER_ITEM SET .* WHEN SYSTEM_ID = 23 "), [&] {
     raced = true;
-    filed = AddFolderItem(other, 952, 500, QStringLiteral("P"), 0, kDocLib, kDocLib);
+    filed = AddFolderItem(other.state, 952, 500, QStringLiteral("P"), 0, kDocLib, kDocLib);
   });
   for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok})
     dialogs.Expect(answer);
@@ -472,14 +476,9 @@ TEST_F(LibraryClearing, ALeftLinkInAChainHeldElsewhereStaysForTheNextRun) {
   LayFolders();
   LayFolder120AfterAlpha(25);
   AddLink(kDocLib, 25, 500, 952, QStringLiteral("Zeta"), 0, QStringLiteral("N"));
-  ASSERT_TRUE(ConnectLibrary(state, kDocLib));
-  MakeFolderLockTable(state);
-  ASSERT_TRUE(ConnectLibrary(state, kMainLib));
-  SharedState other;
-  FakeUi otherUi;
-  SettingsStore otherSettings(dir.path() + QStringLiteral("/other-settings"));
-  ASSERT_TRUE(StartSecondStation(other, otherUi, otherSettings, *sim, dir.path(), kDocLib));
-  FolderChainLock held(other, 500, kDocLib);
+  SecondStation other(dir.path());
+  ASSERT_NO_FATAL_FAILURE(StartStationOnDocLib(other));
+  FolderChainLock held(other.state, 500, kDocLib);
   ASSERT_EQ(held.Take(), FolderLockOutcome::Held);
   LibraryClearRun run;
   run.ClearedLibrary = kMainLib;

@@ -7,8 +7,6 @@
 // they hold, since every run draws new keys for the rows it writes.
 // The sweep samples its statements; LIBRARY_SWEEP_FULL=1 runs every one, SWEEP_ONLY=k only k;
 // SWEEP_TRACE=1 prints the first statement that failed in each stopped run.
-#include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
@@ -207,19 +205,8 @@ class WorkspaceCommandSweep : public RegistryFixture, public ::testing::WithPara
           QStringLiteral("String"));
   }
 
-  // The libraries as laid, copied once; each run works on copies of these.
-  void Prepare() {
-    prepared = dir.path() + QStringLiteral("/prepared");
-    SaveLibraries(*sim, kLibraries, prepared);
-    base = sim->Config();
-  }
-
-  QString NewStation(const QString& name) {
-    return NewStationFolder(dir.path() + u'/' + name, prepared, kLibraries);
-  }
-
   SweptRun RunCommand(const WorkspaceCommand& command, const QString& folder, int k, bool stop) {
-    Station w(base, folder);
+    Station w(laidOut.Base(), folder);
     SweptRun outcome = RunOnStation(w, command.Run, k, stop);
     outcome.Reported = command.Success.match(outcome.LastBox).hasMatch();
     return outcome;
@@ -227,8 +214,8 @@ class WorkspaceCommandSweep : public RegistryFixture, public ::testing::WithPara
 
   void Sweep(const WorkspaceCommand& command) {
     Lay(command.BareItems);
-    Prepare();
-    const SweptRun first = RunCommand(command, NewStation(QStringLiteral("clean")), 0, false);
+    laidOut.Save(*sim);
+    const SweptRun first = RunCommand(command, laidOut.NewStation(QStringLiteral("clean")), 0, false);
     ASSERT_TRUE(first.Reported) << first.LastBox.toStdString();
     ASSERT_EQ(first.Breaches, QStringList());
     const SweptRun expected = RunCommand(command, dir.path() + QStringLiteral("/clean"), 0, false);
@@ -236,7 +223,7 @@ class WorkspaceCommandSweep : public RegistryFixture, public ::testing::WithPara
     ASSERT_EQ(expected.Breaches, QStringList());
     // What the check finds in the libraries as laid (items the builder is to repair) is no fault of
     // a stopped run.
-    const QStringList laid = Station(base, NewStation(QStringLiteral("laid"))).Breaches();
+    const QStringList laid = Station(laidOut.Base(), laidOut.NewStation(QStringLiteral("laid"))).Breaches();
     const int statements = first.Statements;
     for (const bool stop : {false, true}) {
       int swept = 0;
@@ -245,7 +232,7 @@ class WorkspaceCommandSweep : public RegistryFixture, public ::testing::WithPara
       std::printf("%s, %s: %d statements\n", GetParam().Name, stop ? "stop at k" : "fail k", statements);
       for (const int k : SweptStatements(statements, 6)) {
         ++swept;
-        const QString folder = NewStation(QStringLiteral("k%1").arg(k));
+        const QString folder = laidOut.NewStation(QStringLiteral("k%1").arg(k));
         const SweptRun faulty = RunCommand(command, folder, k, stop);
         QStringList faults;
         if (faulty.Reported && faulty.State != first.State)
@@ -270,8 +257,7 @@ class WorkspaceCommandSweep : public RegistryFixture, public ::testing::WithPara
     }
   }
 
-  QString prepared;
-  dmsim::SessionConfig base;
+  LaidLibraries laidOut{dir.path(), kLibraries};
 };
 
 TEST_P(WorkspaceCommandSweep, EveryStoppedRunIsFinishedByTheNext) {

@@ -3,10 +3,7 @@
 #include "mainwindow/LibraryChangeGuard.h"
 #include "mainwindow/MenuHandlers.h"
 #include "tools/workspaces/ClientFunctions.h"
-#include "tools/workspaces/ClientWorkspaceBuilder.h"
 #include "tools/workspaces/DuplicateWorkspaceItems.h"
-#include "tools/workspaces/LocalMattersCleanup.h"
-#include "tools/workspaces/MatterCodeRepair.h"
 #include "tools/workspaces/WorkspaceCleanup.h"
 
 namespace amb {
@@ -15,13 +12,7 @@ void ConnectWorkspaceToolEntries(DMMain& window, SharedState& state) {
   const auto guarded = [&state](const char* command, std::function<void()> click) {
     return WhenNoRun(state, QString::fromLatin1(command), std::move(click));
   };
-  const auto custom = [&state] {
-    ClientCleanups cleanups;
-    cleanups.VardoWorkspaces = VardoWorkspaces;
-    cleanups.NorvickMatterCleanup = NorvickMatterCleanup;
-    cleanups.MorvelWSCleanup = MorvelWSCleanup;
-    MNCustom_Click(state, cleanups);
-  };
+  const auto custom = [&state] { MNCustom_Click(state, ClientCleanupServices()); };
   ConnectMenuHandlers(
       window, {
                   {QLatin1String("MNCleanupWorkspaces"),

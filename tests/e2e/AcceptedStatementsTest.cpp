@@ -4,6 +4,7 @@
 // unless it is a probe that asks whether something exists.
 #include <gtest/gtest.h>
 
+#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
@@ -39,6 +40,7 @@
 #include "tools/folders/DuplicateMerge.h"
 #include "tools/folders/LibraryClearing.h"
 #include "tools/folders/SortAndFix.h"
+#include "tools/workspaces/ClientFunctions.h"
 #include "tools/workspaces/DuplicateWorkspaceItems.h"
 #include "tools/workspaces/FolderCommandServices.h"
 #include "tools/workspaces/FolderDocTypes.h"
@@ -61,14 +63,16 @@ class GoingOnAdministrator : public BoxesOnlyDialogs {
     if (request.buttons == BoxButtons::RetryCancel) return BoxAnswer::Cancel;
     return BoxAnswer::Yes;
   }
-  std::optional<QString> InputBox(const QString&, const QString&, const QString& defaultText) override {
-    return defaultText;
+  std::optional<QString> InputBox(const QString& prompt, const QString&,
+                                  const QString& defaultText) override {
+    return answers.value(prompt, defaultText);
   }
   // The rules are exported to and imported from this file.
   std::optional<QString> SaveFile(const FileDialogRequest&) override { return rulesFile; }
   std::optional<QString> OpenFile(const FileDialogRequest&) override { return rulesFile; }
   QStringList boxes;
   QString rulesFile;
+  QMap<QString, QString> answers;  // by prompt, in place of the offered text
 };
 
 struct Step {
@@ -163,6 +167,33 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
     return Scalar(
         QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.PEOPLE WHERE USER_ID = '%1'").arg(QLatin1String(user)));
   }
+  // JSMITH's workspace "**Local Matters" holding an item of another library, which the Vardo
+  // clean-up takes out.
+  void LayForeignWorkspaceItem() {
+    const auto row = [this](int id, const char* scope, int owner, const QString& name, const QString& data,
+                            const char* type) {
+      Scalar(
+          QStringLiteral("INSERT INTO DOCSADM.REGISTRY (SYSTEM_ID, TYPE, ENTITYSCOPE, ENTITYID, NAME, DATA, "
+                         "DATATYPE) VALUES (%1, 'PROPERTY', '%2', %3, '%4', '%5', '%6')")
+              .arg(id)
+              .arg(QLatin1String(scope))
+              .arg(owner)
+              .arg(name, data, QLatin1String(type)));
+    };
+    const QString workspace = QStringLiteral("**Local Matters");
+    row(990100, "USER", PersonId("JSMITH").toInt(), QStringLiteral("WORKSPACES"), QStringLiteral("JSMITH "),
+        "SubTree");
+    row(990110, "REGISTRY", 990100, QStringLiteral("WS-") + workspace.left(13), workspace, "SubTree");
+    const QStringList nodeNames = {"NAME", "DESCRIPTION", "DATE"};
+    const QStringList nodeValues = {workspace, workspace, QStringLiteral("2024-05-15")};
+    for (int i = 0; i < nodeNames.size(); ++i)
+      row(990111 + i, "REGISTRY", 990110, nodeNames[i], nodeValues[i], "String");
+    row(990120, "REGISTRY", 990110, QStringLiteral("WMSmith"), QStringLiteral("Smith"), "SubTree");
+    const QStringList names = {"NAME", "DESCRIPTION", "LINKNAME", "ORDERNUMBER", "TYPE", "LINKID", "LIBRARY"};
+    const QStringList values = {"Smith", "Smith-OTHERLIB", "Smith", "1", "FOLDER", "500", "OTHERLIB"};
+    for (int i = 0; i < names.size(); ++i) row(990121 + i, "REGISTRY", 990120, names[i], values[i], "String");
+  }
+
   QString GroupId(const char* group) {
     return Scalar(QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.GROUPS WHERE GROUP_ID = '%1'")
                       .arg(QLatin1String(group)));
@@ -181,6 +212,14 @@ TEST_P(AcceptedStatements, EveryMenuCommandThatWritesSendsOnlyStatementsTheEngin
   RulesRemovalWindow rulesWindow;
   rulesWindow.ClearRulesTree = [] {};
   rulesWindow.Unload = [] { return true; };
+  // "Custom" runs the clean-up its client's name calls for, and nothing for an unnamed client. The
+  // client workspace builder works on this library.
+  admin.answers[QStringLiteral("Enter the name of the folder library")] = kLibrary;
+  const auto custom = [&](const char* client) {
+    state.Program.ClientName = QLatin1String(client);
+    MNCustom_Click(state, ClientCleanupServices());
+    state.Program.ClientName.clear();
+  };
   const Step steps[] = {
       {"the demo's road: Setup a Library, documents saved, Go!", [&] { Road(); }},
       {"Export Rules and Settings", [&] { MNAmbrellisExportToFile_Click(state); }},
@@ -209,6 +248,13 @@ TEST_P(AcceptedStatements, EveryMenuCommandThatWritesSendsOnlyStatementsTheEngin
       {"Set folder doctypes", [&] { MNSetFolderDocTypes_Click(state); }},
       {"Cleanup Workspaces", [&] { MNCleanupWorkspaces_Click(state); }},
       {"Remove Duplicate Workspaces", [&] { MNRemoveDupWorkspaces_Click(state); }},
+      {"Custom: Vardo Workspace Cleanup",
+       [&] {
+         LayForeignWorkspaceItem();
+         custom("Vardo LLP");
+       }},
+      {"Custom: Morvel Kestrin Workspace Cleanup", [&] { custom("Morvel Kestrin"); }},
+      {"Custom: Norvick Matter Cleanup", [&] { custom("Norvick & Co"); }},
       {"Re-install Triggers", [&] { MNAmbrellisReInstallTriggers_Click(state); }},
       {"Toggle Trigger (off)", [&] { MNAmbrellisToggleTrigger_Click(state); }},
       {"Toggle Trigger (on)", [&] { MNAmbrellisToggleTrigger_Click(state); }},

@@ -5,6 +5,9 @@
 #include "common/SharedState.h"
 #include "common/Skippable.h"
 #include "common/StationCommandClaim.h"
+#include "tools/workspaces/ClientWorkspaceBuilder.h"
+#include "tools/workspaces/LocalMattersCleanup.h"
+#include "tools/workspaces/MatterCodeRepair.h"
 
 namespace amb {
 
@@ -49,6 +52,14 @@ QString ClientFunctionCaption(ClientFunction function) {
       break;
   }
   return {};
+}
+
+ClientCleanups ClientCleanupServices() {
+  ClientCleanups cleanups;
+  cleanups.VardoWorkspaces = VardoWorkspaces;
+  cleanups.MorvelWSCleanup = MorvelWSCleanup;
+  cleanups.NorvickMatterCleanup = NorvickMatterCleanup;
+  return cleanups;
 }
 
 void MNCustom_Click(SharedState& state, const ClientCleanups& cleanups) {

@@ -36,6 +36,9 @@ struct ClientCleanups {
   std::function<void(SharedState&)> NorvickMatterCleanup;
 };
 
+// The clean-ups the program has, wired once: the menu and the tests take them from here.
+ClientCleanups ClientCleanupServices();
+
 // The handler of the menu entry "MNCustom": runs the clean-up the client identifier calls for,
 // asking first for an in-house identifier.
 void MNCustom_Click(SharedState& state, const ClientCleanups& cleanups);

@@ -14,6 +14,7 @@
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "tools/folders/FolderSqlRows.h"
+#include "tools/workspaces/FolderKeys.h"
 
 namespace amb {
 
@@ -22,38 +23,59 @@ namespace {
 // The matter that folders wait on until their client's own matter is known.
 const QString kHoldingMatter = QStringLiteral("730517992");
 
-// Where a name pattern finds its client and matter parts.
+// Where a name pattern finds its client and matter parts: in the whole name or in its last `Tail`
+// characters, which then open with "(". The client part runs up to the point, the nine characters
+// of the matter part follow it.
 struct CodePattern {
-  const char* Matter;
-  const char* Client;
-  const char* Conditions;
+  int Tail;  // 0: the whole name
+  int Point;
+  int ClientLength;
+  bool ZeroClientExcluded;
 };
 
-const CodePattern kPatterns[] = {
-    {"SUBSTRING(PROFILE.DOCNAME, 9, 9)", "SUBSTRING(PROFILE.DOCNAME, 1, 7)",
-     "SUBSTRING(PROFILE.DOCNAME, 8, 1) = '.' AND SUBSTRING(PROFILE.DOCNAME, 1, 7) <> '0000000' "},
-    {"SUBSTRING(PROFILE.DOCNAME, 5, 9)", "SUBSTRING(PROFILE.DOCNAME, 1, 3)",
-     "SUBSTRING(PROFILE.DOCNAME, 4, 1) = '.' AND SUBSTRING(PROFILE.DOCNAME, 1, 3) <> '000' "},
-    {"SUBSTRING(RIGHT(PROFILE.DOCNAME, 19), 10, 9)", "SUBSTRING(RIGHT(PROFILE.DOCNAME, 19), 2, 7)",
-     "SUBSTRING(RIGHT(PROFILE.DOCNAME, 19), 9, 1) = '.' "
-     "AND SUBSTRING(RIGHT(PROFILE.DOCNAME, 19), 1, 1) = '(' "
-     "AND SUBSTRING(RIGHT(PROFILE.DOCNAME, 19), 2, 7) <> '0000000' "},
-    {"SUBSTRING(RIGHT(PROFILE.DOCNAME, 15), 6, 9)", "SUBSTRING(RIGHT(PROFILE.DOCNAME, 15), 2, 3)",
-     "SUBSTRING(RIGHT(PROFILE.DOCNAME, 15), 5, 1) = '.' "
-     "AND SUBSTRING(RIGHT(PROFILE.DOCNAME, 15), 1, 1) = '(' "},
-};
+const CodePattern kPatterns[] = {{0, 8, 7, true}, {0, 4, 3, true}, {19, 9, 7, true}, {15, 5, 3, false}};
 
-QString PatternStatement(const CodePattern& p) {
-  const QString matter = QLatin1String(p.Matter);
-  const QString client = QLatin1String(p.Client);
+constexpr int kMatterLength = 9;
+
+// The part of the name a pattern reads. Oracle has SUBSTR and LENGTH in place of RIGHT; a name
+// shorter than the tail is read whole, as RIGHT reads it.
+QString PatternSource(const SharedState& state, const CodePattern& p) {
+  const QString name = QStringLiteral("PROFILE.DOCNAME");
+  if (p.Tail == 0) return name;
+  if (IsOracle(state))
+    return QStringLiteral("CASE WHEN LENGTH(%1) > %2 THEN SUBSTR(%1, LENGTH(%1) - %3) ELSE %1 END")
+        .arg(name)
+        .arg(p.Tail)
+        .arg(p.Tail - 1);
+  return QStringLiteral("RIGHT(%1, %2)").arg(name).arg(p.Tail);
+}
+
+QString Cut(const SharedState& state, const QString& source, int from, int length) {
+  return QStringLiteral("%1(%2, %3, %4)")
+      .arg(IsOracle(state) ? QStringLiteral("SUBSTR") : QStringLiteral("SUBSTRING"), source)
+      .arg(from)
+      .arg(length);
+}
+
+QString PatternStatement(const SharedState& state, const CodePattern& p) {
+  const QString source = PatternSource(state, p);
+  const int clientFrom = p.Tail == 0 ? 1 : 2;
+  const QString matter = Cut(state, source, p.Point + 1, kMatterLength);
+  const QString client = Cut(state, source, clientFrom, p.ClientLength);
+  QString conditions = Cut(state, source, p.Point, 1) + QStringLiteral(" = '.' ");
+  if (p.Tail != 0) conditions += QStringLiteral("AND %1 = '(' ").arg(Cut(state, source, 1, 1));
+  if (p.ZeroClientExcluded)
+    conditions += QStringLiteral("AND %1 <> '%2' ").arg(client, QString(p.ClientLength, u'0'));
+  // Oracle takes no quoted text as a column's alias.
+  const QString quote = IsOracle(state) ? QString() : QStringLiteral("'");
   return QStringLiteral(
-             "SELECT PROFILE.DOCNUMBER, %1 AS 'MATTER', %2 AS 'CLIENT' "
+             "SELECT PROFILE.DOCNUMBER, %1 AS %4MATTER%4, %2 AS %4CLIENT%4 "
              "FROM DOCSADM.PROFILE, DOCSADM.MATTER, DOCSADM.CLIENT "
              "WHERE PROFILE.MATTER = MATTER.SYSTEM_ID AND MATTER.CLIENT_ID = CLIENT.SYSTEM_ID "
              "AND PROFILE.APPLICATION = (SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE APPLICATION = 'FOLDER') "
              "AND (PROFILE.MATTER IS NULL OR %1 <> MATTER.MATTER_ID OR %2 <> CLIENT.CLIENT_ID) "
              "AND %3ORDER BY PROFILE.DOCNUMBER DESC")
-      .arg(matter, client, QLatin1String(p.Conditions));
+      .arg(matter, client, conditions, quote);
 }
 
 void Progress(SharedState& state, const QString& text, size_t position) {
@@ -68,7 +90,7 @@ std::vector<QStringList> MismatchedFolders(SharedState& state) {
     Skippable([&] {
       ShowStatus(state, QStringLiteral("Retrieving profiles - statement %1").arg(n + 1));
       LogDashLine(state);
-      for (const QStringList& row : NumberedRows(ReadRows(state, PatternStatement(kPatterns[n]), 3)))
+      for (const QStringList& row : NumberedRows(ReadRows(state, PatternStatement(state, kPatterns[n]), 3)))
         list.push_back(row);
     });
   return list;
@@ -154,18 +176,24 @@ QString ClientNumberAtEnd(const QString& part) {
   return t;
 }
 
+// The key from a name's first "(" to its end.
+SearchText FromFirstOpening() {
+  return ParseSearchText(QStringLiteral("-("));
+}
+
 std::vector<QStringList> HeldFolders(SharedState& state) {
   ShowStatus(state, QStringLiteral("Retrieving profiles - statement 5"));
   LogDashLine(state);
   const QString user = ConnectedUserId(state);
   const QueryRows read = ReadRows(
       state,
-      QStringLiteral("SELECT P.DOCNUMBER, RIGHT(P.DOCNAME, (LEN(P.DOCNAME) + 1) - CHARINDEX('(', P.DOCNAME)) "
+      QStringLiteral("SELECT P.DOCNUMBER, %3 "
                      "FROM DOCSADM.PROFILE P "
                      "WHERE P.TYPIST = (SELECT SYSTEM_ID FROM DOCSADM.PEOPLE WHERE USER_ID = '%1') "
                      "AND P.APPLICATION = (SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE APPLICATION = 'FOLDER') "
                      "AND P.MATTER = (SELECT SYSTEM_ID FROM DOCSADM.MATTER WHERE MATTER_ID = '%2')")
-          .arg(FixSQLText(user), kHoldingMatter),
+          .arg(FixSQLText(user), kHoldingMatter,
+               NameKeyExpression(state, FromFirstOpening(), QStringLiteral("P.DOCNAME"))),
       2);
   std::vector<QStringList> list;
   for (const QStringList& row : NumberedRows(read)) {
@@ -177,11 +205,14 @@ std::vector<QStringList> HeldFolders(SharedState& state) {
 }
 
 int MoveToClientMatter(SharedState& state, const QStringList& row) {
+  // Oracle has no TOP; the lowest number is the first in order all the same.
+  const QString first = IsOracle(state) ? QStringLiteral("SELECT MIN(MATTER.SYSTEM_ID)")
+                                        : QStringLiteral("SELECT TOP 1 MATTER.SYSTEM_ID");
+  const QString order = IsOracle(state) ? QString() : QStringLiteral(" ORDER BY MATTER.SYSTEM_ID");
   const QString matter = FormatWhole(Val(RunForValue(
-      state, QStringLiteral("SELECT TOP 1 MATTER.SYSTEM_ID FROM DOCSADM.MATTER, DOCSADM.CLIENT "
-                            "WHERE MATTER.CLIENT_ID = CLIENT.SYSTEM_ID AND CLIENT.CLIENT_ID = '%1' "
-                            "ORDER BY MATTER.SYSTEM_ID")
-                 .arg(PartLiteral(row[1])))));
+      state, QStringLiteral("%1 FROM DOCSADM.MATTER, DOCSADM.CLIENT "
+                            "WHERE MATTER.CLIENT_ID = CLIENT.SYSTEM_ID AND CLIENT.CLIENT_ID = '%2'%3")
+                 .arg(first, PartLiteral(row[1]), order))));
   if (Val(matter) == 0) return 0;
   return SetMatter(state, row[0], matter);
 }

@@ -4,6 +4,7 @@
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 
 namespace amb {
@@ -14,7 +15,7 @@ UserPanels ReadUserPanels(SharedState& state) {
     if (const dm::DmLibraryPtr primary = state.Session.FusionApp->PrimaryLibrary())
       panels.PrimaryLibrary = primary->Name();
   if (IsSet(state.Session.LibraryObject)) {
-    panels.UserId = state.Session.LibraryObject->UserId();
+    panels.UserId = ConnectedUserId(state);
     panels.PrimaryGroup = state.Session.LibraryObject->PrimaryGroup();
   }
   return panels;

@@ -403,21 +403,22 @@ QHash<QString, Entry> RuleTexts() {
                            "Autobuilder will use these "
                            "Autobuilder qualifiers"))},
       {QStringLiteral("TextAutobuilder"),
-       rule(QStringLiteral("Add additional tables and qualifier info(SQL Syntax required). "
-                           "The table(s) will be added "
-                           "to the table list and the qualifier(s) will be added to the "
-                           "selection criteria used by "
-                           "Autobuilder when determining the new folder items to create. "
-                           "Separate the two sections "
-                           "(Table and Qualifier) with the '|' character. For instance, if "
-                           "you want to add the "
-                           "PRACTICE table, link it to the MATTER table, and set selection "
-                           "criteria based upon the "
-                           "profile's AUTHOR equal to QUILT, you would add the following: ") +
-            kTwoBreaks +
-            QStringLiteral("DOCSADM.PRACTICE | AND DOCSADM.MATTER.PRACTICE_ID = DOCSADM.PRACTICE.SYSTEM_ID "
-                           "AND DOCSADM.PROFILE.AUTHOR = (SELECT SYSTEM_ID FROM DOCSADM.PEOPLE "
-                           "WHERE USER_ID = 'QUILT')"))},
+       rule(
+           QStringLiteral("Add additional tables and qualifier info(SQL Syntax required). "
+                          "The table(s) will be added "
+                          "to the table list and the qualifier(s) will be added to the "
+                          "selection criteria used by "
+                          "Autobuilder when determining the new folder items to create. "
+                          "Separate the two sections "
+                          "(Table and Qualifier) with the '|' character. For instance, if "
+                          "you want to add the "
+                          "PRACTICE table, link it to the MATTER table, and set selection "
+                          "criteria based upon the "
+                          "profile's AUTHOR equal to QUILT, you would add the following: ") +
+           kTwoBreaks +
+           QStringLiteral(
+               "DOCSADM.PRACTICE | AND DOCSADM.MATTER.PRACTICE_ID = DOCSADM.PRACTICE.SYSTEM_ID "
+               "AND DOCSADM.PROFILE.AUTHOR = (SELECT SYSTEM_ID FROM DOCSADM.PEOPLE WHERE USER_ID = 'QUILT')"))},
       {QStringLiteral("Button_Columns"),
        {HelpPanel::RuleAlone,
         Fixed(QStringLiteral("Press this button to display or hide the column list form."))}},

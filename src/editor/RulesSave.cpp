@@ -69,12 +69,8 @@ QString LibraryRefusal(SharedState& state, const QString& library) {
           QStringLiteral("Warning: Needs_Foldering table not found in %1 - unable to save settings for "
                          "this library.")
               .arg(ConnectedLibraryName(state)));
-    if (!MayManageFolders(state.Session.LibraryObject)) {
-      const QString text =
-          QStringLiteral(
-              "Error: %1 does not have rights to manage folders in library %2 - unable to save "
-              "settings for this library.")
-              .arg(state.Session.LibraryObject->UserId(), ConnectedLibraryName(state));
+    if (const QString refusal = FolderRightsRefusal(state); !refusal.isEmpty()) {
+      const QString text = refusal + QStringLiteral(" - unable to save settings for this library.");
       ShowMessage(state, text, BoxIcon::Exclamation);
       return text;
     }

@@ -13,6 +13,7 @@
 #include "common/library/LibraryFacts.h"
 #include "common/library/QueueTableNames.h"
 #include "common/library/SessionGuard.h"
+#include "common/library/UserPropertyGrants.h"
 #include "common/sql/FolderChainLock.h"
 #include "common/sql/ScalarRow.h"
 #include "common/sql/SqlLiterals.h"
@@ -80,9 +81,7 @@ class ItemFiling {
  private:
   bool SameLibraries() const { return folderLibrary_ == documentLibrary_; }
   QString Connected() const { return ConnectedLibraryName(state_); }
-  QString UserId() const {
-    return state_.Session.LibraryObject ? state_.Session.LibraryObject->UserId() : QString();
-  }
+  QString UserId() const { return ConnectedUserId(state_); }
   void Dashed(const QString& text) { LogWithDash(state_, text); }
   void Shown(const QString& text) {
     ShowStatus(state_, text);
@@ -112,9 +111,9 @@ class ItemFiling {
   }
 
   Step CheckFolderRights() {
-    if (MayManageFolders(state_.Session.LibraryObject)) return Step::Next;
-    Dashed(QStringLiteral("Error: %1 does not have rights to manage folders in library %2")
-               .arg(UserId(), Connected()));
+    const QString refusal = FolderRightsRefusal(state_);
+    if (refusal.isEmpty()) return Step::Next;
+    Dashed(refusal);
     return Step::Exit;
   }
 
@@ -155,10 +154,10 @@ class ItemFiling {
                     .arg(parent_)
                     .arg(FolderApplication()),
                 QStringLiteral("SELECT COUNT(*) FROM [OWNER].FOLDER WHERE DOCNUMBER = %1").arg(parent_),
-                QStringLiteral("SELECT COUNT(*) FROM [OWNER].SECURITY WHERE ACCESSRIGHTS BETWEEN 45 AND 255 "
-                               "AND THING = (SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = %1) "
-                               "AND (PERSONORGROUP = %2 OR PERSONORGROUP IN (SELECT GROUPS_SYSTEM_ID "
-                               "FROM [OWNER].PEOPLEGROUPS WHERE PEOPLE_SYSTEM_ID = %2))")
+                QStringLiteral(
+                    "SELECT COUNT(*) FROM [OWNER].SECURITY WHERE ACCESSRIGHTS BETWEEN 45 AND 255 "
+                    "AND THING = (SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = %1) "
+                    "AND (PERSONORGROUP = %2 OR PERSONORGROUP IN (SELECT GROUPS_SYSTEM_ID FROM [OWNER].PEOPLEGROUPS WHERE PEOPLE_SYSTEM_ID = %2))")
                     .arg(parent_)
                     .arg(person)} +
                 itemRecords + (countLinks ? QStringList{LinksSql()} : QStringList{})));
@@ -197,11 +196,11 @@ class ItemFiling {
     double count = confirmed ? 1 : receiving_.FolderProfiles;
     const bool folderRow = receiving_.FolderRow;
     if (count == 0 && folderRow) {
-      const QString application = Trim(
-          RunForValue(state_, QStringLiteral("SELECT APPLICATION FROM [OWNER].APPS "
-                                             "WHERE SYSTEM_ID = (SELECT APPLICATION FROM [OWNER].PROFILE "
-                                             "WHERE DOCNUMBER = %1)")
-                                  .arg(parent_)));
+      const QString application = Trim(RunForValue(
+          state_,
+          QStringLiteral("SELECT APPLICATION FROM [OWNER].APPS "
+                         "WHERE SYSTEM_ID = (SELECT APPLICATION FROM [OWNER].PROFILE WHERE DOCNUMBER = %1)")
+              .arg(parent_)));
       if (application.toUpper() == QLatin1String("FOLDER")) {
         count = 1;
       } else {

@@ -193,14 +193,14 @@ QString Number(double value) {
 
 ChainEnd ReadChainEnd(SharedState& state, int parent, const QString& folderLibrary) {
   const QString members = Members(folderLibrary, parent);
-  RunSQL(state,
-         TailRows(state,
-                  QStringLiteral("SELECT 1, FI.DISPLAYNAME FROM [OWNER].FOLDER_ITEM FI WHERE ") + members) +
-             QStringLiteral(
-                 " UNION ALL SELECT 2, MIN(FI.DISPLAYNAME) FROM [OWNER].FOLDER_ITEM FI WHERE %1 "
-                 "AND FI.DISPLAYNAME > (SELECT MAX(T.DISPLAYNAME) FROM [OWNER].FOLDER_ITEM T WHERE %2 "
-                 "AND (T.%3 = 0 OR T.%3 IS NULL))")
-                 .arg(members, Members(folderLibrary, parent, QStringLiteral("T")), NextColumn(state)));
+  RunSQL(
+      state,
+      TailRows(state,
+               QStringLiteral("SELECT 1, FI.DISPLAYNAME FROM [OWNER].FOLDER_ITEM FI WHERE ") + members) +
+          QStringLiteral(
+              " UNION ALL SELECT 2, MIN(FI.DISPLAYNAME) FROM [OWNER].FOLDER_ITEM FI WHERE %1 "
+              "AND FI.DISPLAYNAME > (SELECT MAX(T.DISPLAYNAME) FROM [OWNER].FOLDER_ITEM T WHERE %2 AND (T.%3 = 0 OR T.%3 IS NULL))")
+              .arg(members, Members(folderLibrary, parent, QStringLiteral("T")), NextColumn(state)));
   const bool read = !SqlFailed(state) && state.Session.SQLObject;
   const int rows = read ? state.Session.SQLObject->RowCount() : 0;
   int tails = 0;

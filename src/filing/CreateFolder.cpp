@@ -15,6 +15,7 @@
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
+#include "common/library/UserPropertyGrants.h"
 #include "common/sql/FolderCreationLock.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
@@ -198,10 +199,8 @@ class FolderCreation {
     return QStringLiteral(
                "SELECT %1 FROM [OWNER].FOLDER F, [OWNER].PROFILE P "
                "WHERE P.DOCNUMBER = F.DOCNUMBER AND UPPER(P.DOCNAME) = '%2' AND %3 > 0 "
-               "AND NOT EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM I "
-               "WHERE I.DOCNUMBER = F.DOCNUMBER OR I.PARENT = F.DOCNUMBER) "
-               "AND NOT EXISTS (SELECT 1 FROM [OWNER].ROOT_OBJECT R "
-               "WHERE R.DOCNUMBER = F.DOCNUMBER) AND NOT %4")
+               "AND NOT EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM I WHERE I.DOCNUMBER = F.DOCNUMBER OR I.PARENT = F.DOCNUMBER) "
+               "AND NOT EXISTS (SELECT 1 FROM [OWNER].ROOT_OBJECT R WHERE R.DOCNUMBER = F.DOCNUMBER) AND NOT %4")
         .arg(columns, FixSQLText(name_.toUpper()), CreationRecordCountSql(state_),
              lock_->NameHeldElsewhereSql());
   }
@@ -237,8 +236,7 @@ class FolderCreation {
     const bool mayCreate = UserPropertyHeld(library, QStringLiteral("User.CreateFolder"));
     const bool mayManageRoot = UserPropertyHeld(library, QStringLiteral("User.ManageRootFolders"));
     if (mayCreate && (mayManageRoot || !PublicTopLevel())) return true;
-    LogWithDash(state_, QStringLiteral("Error: %1 does not have rights to manage folders in library %2")
-                            .arg(library->UserId(), library->Name()));
+    LogWithDash(state_, FolderRightsRefusalText(library->UserId(), library->Name()));
     return false;
   }
 
@@ -247,10 +245,11 @@ class FolderCreation {
     LogWithDash(state_, QStringLiteral("Confirming that the parent folder #%1 exists in folder library %2")
                             .arg(parent_)
                             .arg(library));
-    if (RunForNumber(state_, QStringLiteral("SELECT COUNT(*) FROM [OWNER].PROFILE WHERE DOCNUMBER = %1 "
-                                            "AND APPLICATION = (SELECT SYSTEM_ID FROM [OWNER].APPS "
-                                            "WHERE APPLICATION = 'FOLDER')")
-                                 .arg(parent_)) != 0)
+    if (RunForNumber(
+            state_, QStringLiteral(
+                        "SELECT COUNT(*) FROM [OWNER].PROFILE WHERE DOCNUMBER = %1 "
+                        "AND APPLICATION = (SELECT SYSTEM_ID FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER')")
+                        .arg(parent_)) != 0)
       return true;
     LogWithDash(state_, QStringLiteral(
                             "Error: Parent folder #%1 does not exist in folder library %2 - cannot continue "

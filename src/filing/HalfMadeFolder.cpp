@@ -1,6 +1,7 @@
 #include "filing/HalfMadeFolder.h"
 
 #include "common/SharedState.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 
@@ -12,17 +13,15 @@ constexpr int kFolderCreated = 45;
 constexpr int kItemFiled = 47;
 
 QString UserCondition(const SharedState& state) {
-  const QString user = state.Session.LibraryObject ? state.Session.LibraryObject->UserId() : QString();
   return QStringLiteral("TYPIST = (SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = '%1')")
-      .arg(FixSQLText(user));
+      .arg(FixSQLText(ConnectedUserId(state)));
 }
 
 }  // namespace
 
 QString CreationRecordCountSql(const SharedState& state) {
   return QStringLiteral(
-             "(SELECT COUNT(*) FROM [OWNER].ACTIVITYLOG A "
-             "WHERE A.DOCNUMBER = F.DOCNUMBER AND A.ACTIVITY_TYPE = %1 AND A.%2)")
+             "(SELECT COUNT(*) FROM [OWNER].ACTIVITYLOG A WHERE A.DOCNUMBER = F.DOCNUMBER AND A.ACTIVITY_TYPE = %1 AND A.%2)")
       .arg(kFolderCreated)
       .arg(UserCondition(state));
 }

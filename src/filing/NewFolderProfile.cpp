@@ -56,7 +56,7 @@ class FolderBuilder {
   }
 
  private:
-  QString UserId() const { return state_.Session.LibraryObject->UserId(); }
+  QString UserId() const { return ConnectedUserId(state_); }
   QString ProfileLibrary() const { return LibraryName(profile_->Library()); }
 
   bool Excluded(const QString& name) const { return InExcludeList(state_, name, ExcludeMatch::AnyCase); }

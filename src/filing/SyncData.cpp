@@ -389,7 +389,7 @@ class MetadataSync {
       const dm::DmColumnsPtr columns = target->Columns();
       const dm::DmColumnPtr author = columns ? columns->Item(QStringLiteral("AUTHOR_ID")) : nullptr;
       if (author && author->Value().isValid() && author->ValueAsText().isEmpty())
-        author->SetValue(state_.Session.LibraryObject->UserId());
+        author->SetValue(ConnectedUserId(state_));
     }
     const QString saving = pass == Pass::ToChild ? QStringLiteral("Saving profile object for child profile ")
                            : pass == Pass::ToFolder

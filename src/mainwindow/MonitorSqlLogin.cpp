@@ -8,6 +8,7 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
@@ -28,7 +29,7 @@ QString RowCondition(const QString& library) {
 
 // The chosen library's user belongs to a group with universal access 255.
 bool HasFullAccess(SharedState& state) {
-  const QString userId = state.Session.LibraryObject->UserId();
+  const QString userId = ConnectedUserId(state);
   RunSQL(
       state,
       QStringLiteral(

@@ -5,6 +5,7 @@
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "common/UiPort.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
@@ -51,8 +52,8 @@ void RaiseSupervisors(SharedState& state, const QString& userId, const QString& 
 
 int CheckUserRights(SharedState& state) {
   if (!IsSet(state.Session.LibraryObject)) return 0;
-  const QString userId = state.Session.LibraryObject->UserId();
-  const QString library = state.Session.LibraryObject->Name();
+  const QString userId = ConnectedUserId(state);
+  const QString library = ConnectedLibraryName(state);
   Status(state, QStringLiteral("Verifying rights for %1 in library %2").arg(userId, library));
   if (state.Ui) state.Ui->SetBusyPointer(true);
 

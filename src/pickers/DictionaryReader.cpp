@@ -42,10 +42,10 @@ QString ExclusionText(SharedState& state, const QString& table, const QString& k
     return {};
   QString text;
   if (CheckForTable(state, QStringLiteral("TRELSYNC_EXCLUSION")))
-    text += QStringLiteral(
-                "AND COLNAME NOT IN (SELECT DISTINCT COLNAME FROM [OWNER].TRELSYNC_EXCLUSION "
-                "WHERE TBNAME = '%1') ")
-                .arg(FixSQLText(table));
+    text +=
+        QStringLiteral(
+            "AND COLNAME NOT IN (SELECT DISTINCT COLNAME FROM [OWNER].TRELSYNC_EXCLUSION WHERE TBNAME = '%1') ")
+            .arg(FixSQLText(table));
   if (table == QLatin1String("PEOPLE"))
     text += QStringLiteral("AND COLNAME NOT IN ('LAST_LOGIN_DATE', 'LAST_LOGIN_TIME') ");
   text += QStringLiteral("AND COLNAME <> 'LAST_UPDATE' ");

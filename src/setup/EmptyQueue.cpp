@@ -29,8 +29,7 @@ void EmptyQueue(SharedState& state) {
   ShowBusy(state, true);
   MonitorHeartbeat(state);
   QString& machineName = state.Program.MachineName;
-  if (machineName.isEmpty() && state.Session.LibraryObject)
-    machineName = state.Session.LibraryObject->UserId();
+  if (machineName.isEmpty()) machineName = ConnectedUserId(state);
   // The name the run loop writes into LOCKED_BY: a long host name is shortened to fit the column.
   const QString machine = StationName(state);
   const QString rows =

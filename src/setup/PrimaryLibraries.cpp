@@ -52,11 +52,10 @@ QString UsersStatement(const QString& groups) {
       "SELECT USER_ID, LAST_LOGIN_DATE FROM [OWNER].PEOPLE WHERE LAST_LOGIN_DATE IS NOT NULL "
       "AND (DISABLED NOT IN('Y', '1') OR DISABLED IS NULL)");
   if (!groups.isEmpty())
-    sql += QStringLiteral(
-               " AND SYSTEM_ID IN (SELECT PEOPLE_SYSTEM_ID FROM [OWNER].PEOPLEGROUPS PG "
-               "LEFT OUTER JOIN [OWNER].GROUPS G ON G.SYSTEM_ID = PG.GROUPS_SYSTEM_ID "
-               "WHERE GROUP_ID IN (%1))")
-               .arg(groups);
+    sql +=
+        QStringLiteral(
+            " AND SYSTEM_ID IN (SELECT PEOPLE_SYSTEM_ID FROM [OWNER].PEOPLEGROUPS PG LEFT OUTER JOIN [OWNER].GROUPS G ON G.SYSTEM_ID = PG.GROUPS_SYSTEM_ID WHERE GROUP_ID IN (%1))")
+            .arg(groups);
   return sql + QStringLiteral(" ORDER BY USER_ID");
 }
 
@@ -97,11 +96,9 @@ void Update(SharedState& state, const QString& library, const std::vector<Latest
     const LatestLogin& user = users[i];
     if (!user.UserId.isEmpty()) {
       // A library that does not know the other library's name leaves the user's primary library as it is.
-      const QString libraryRow = QStringLiteral("FROM [OWNER].REMOTE_LIBRARIES WHERE LIBRARY_NAME = '%1'")
-                                     .arg(FixSQLText(user.Library));
-      RunAndRelease(state, QStringLiteral("UPDATE [OWNER].PEOPLE SET PRIMARY_LIB = (SELECT SYSTEM_ID %1) "
-                                          "WHERE USER_ID = '%2' AND EXISTS (SELECT SYSTEM_ID %1)")
-                               .arg(libraryRow, FixSQLText(user.UserId)));
+      RunAndRelease(state, QStringLiteral("UPDATE [OWNER].PEOPLE SET PRIMARY_LIB = %1 "
+                                          "WHERE USER_ID = '%2' AND EXISTS %1")
+                               .arg(RemoteLibraryIdSql(user.Library), FixSQLText(user.UserId)));
     }
     SetLabel(state, kLabelRead, FormatWhole(i + 1));
     if ((i + 1) % 100 == 0) MonitorHeartbeat(state);

@@ -40,13 +40,19 @@ bool MayManageFolders(const dm::DmLibraryPtr& library, bool unsetRefuses) {
          PropertyAllows(properties, "User.CreateFolder", unsetRefuses);
 }
 
+QString FolderRightsRefusalText(const QString& user, const QString& library) {
+  return QStringLiteral("Error: %1 does not have rights to manage folders in library %2").arg(user, library);
+}
+
+QString FolderRightsRefusal(const SharedState& state, bool unsetRefuses) {
+  if (MayManageFolders(state.Session.LibraryObject, unsetRefuses)) return {};
+  return FolderRightsRefusalText(ConnectedUserId(state), ConnectedLibraryName(state));
+}
+
 bool FolderRightsRefused(SharedState& state, bool unsetRefuses) {
-  const dm::DmLibraryPtr& library = state.Session.LibraryObject;
-  if (MayManageFolders(library, unsetRefuses)) return false;
-  ShowMessage(state,
-              QStringLiteral("Error: %1 does not have rights to manage folders in library %2")
-                  .arg(IsSet(library) ? library->UserId() : QString(), ConnectedLibraryName(state)),
-              BoxIcon::Exclamation);
+  const QString refusal = FolderRightsRefusal(state, unsetRefuses);
+  if (refusal.isEmpty()) return false;
+  ShowMessage(state, refusal, BoxIcon::Exclamation);
   return true;
 }
 

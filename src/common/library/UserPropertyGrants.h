@@ -24,8 +24,11 @@ bool UserPropertyHeld(const dm::DmLibraryPtr& library, const QString& name);
 // Whether the library's user may manage folders: both folder properties held. With `unsetRefuses`
 // false a supervisor always may, and a property that holds no value does not refuse.
 bool MayManageFolders(const dm::DmLibraryPtr& library, bool unsetRefuses = true);
-// True, after the box "Error: <user> does not have rights to manage folders in library <name>", when
-// the connected library's user may not manage folders.
+// "Error: <user> does not have rights to manage folders in library <name>".
+QString FolderRightsRefusalText(const QString& user, const QString& library);
+// That refusal for the connected library's user, or empty when the user may manage folders there.
+QString FolderRightsRefusal(const SharedState& state, bool unsetRefuses = true);
+// True, after the box of that refusal, when the connected library's user may not manage folders.
 bool FolderRightsRefused(SharedState& state, bool unsetRefuses = true);
 
 }  // namespace amb

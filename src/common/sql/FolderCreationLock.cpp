@@ -95,10 +95,11 @@ QString FolderCreationLock::HeldBy() const {
 
 // The database's own clock judges the row's age, so the workstations' clocks play no part.
 bool FolderCreationLock::RemoveAbandoned() {
-  RunSQL(state_,
-         QStringLiteral("DELETE FROM [OWNER].%1 WHERE %2 AND (LOCK_TIME < GETUTCDATE() - %3.0 / 1440 "
-                        "OR LOCKED_BY = '%4')")
-             .arg(kFolderLockTable, KeyCondition(), QString::number(kAbandonedMinutes), FixSQLText(owner_)));
+  RunSQL(
+      state_,
+      QStringLiteral(
+          "DELETE FROM [OWNER].%1 WHERE %2 AND (LOCK_TIME < GETUTCDATE() - %3.0 / 1440 OR LOCKED_BY = '%4')")
+          .arg(kFolderLockTable, KeyCondition(), QString::number(kAbandonedMinutes), FixSQLText(owner_)));
   const bool removed =
       !SqlFailed(state_) && state_.Session.SQLObject && state_.Session.SQLObject->RowsAffected() > 0;
   ReleaseSqlResults(state_);

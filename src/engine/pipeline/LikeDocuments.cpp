@@ -76,8 +76,7 @@ QString QualifierText(SharedState& state, const DocumentRun& doc, int* count) {
 // The documents already in the folder, as its links in the connected library name them.
 QString InFolder(int folder, const QString& folderLibrary) {
   return QStringLiteral(
-             "(SELECT FI.DOCNUMBER FROM [OWNER].FOLDER_ITEM FI LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL "
-             "ON PL.SYSTEM_ID = FI.PARENT_LIBRARY WHERE FI.PARENT = %1 AND PL.LIBRARY_NAME = '%2')")
+             "(SELECT FI.DOCNUMBER FROM [OWNER].FOLDER_ITEM FI LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY WHERE FI.PARENT = %1 AND PL.LIBRARY_NAME = '%2')")
       .arg(folder)
       .arg(FixSQLText(folderLibrary));
 }
@@ -92,11 +91,12 @@ bool FolderIsEmpty(SharedState& state, const DocumentRun& doc, const QString& fo
     return true;
   ConnectLibrary(state, folderLibrary);
   const double items = RunForNumber(
-      state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].REMOTE_LIBRARIES PL WHERE PL.LIBRARY_NAME = '%2' "
-                            "AND EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM FI "
-                            "WHERE FI.PARENT = %1 AND FI.PARENT_LIBRARY = PL.SYSTEM_ID)")
-                 .arg(doc.ParentFolderNumber)
-                 .arg(FixSQLText(folderLibrary)));
+      state,
+      QStringLiteral(
+          "SELECT COUNT(*) FROM [OWNER].REMOTE_LIBRARIES PL WHERE PL.LIBRARY_NAME = '%2' "
+          "AND EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM FI WHERE FI.PARENT = %1 AND FI.PARENT_LIBRARY = PL.SYSTEM_ID)")
+          .arg(doc.ParentFolderNumber)
+          .arg(FixSQLText(folderLibrary)));
   ConnectLibrary(state, doc.Document_Library);
   return items == 0;
 }

@@ -16,6 +16,7 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/QueueItem.h"
 #include "common/library/QueueTableNames.h"
 #include "common/library/SessionGuard.h"
@@ -122,7 +123,7 @@ void RunLoop::Button_Go_Click() {
 // has none.
 QString RunLoop::ClaimedStation() const {
   if (!state_.Program.MachineName.isEmpty()) return StationName(state_);
-  return QueueStationName(state_.Session.LibraryObject->UserId());
+  return QueueStationName(ConnectedUserId(state_));
 }
 
 // Unattended, the program ends: whoever scheduled the run reads the box on standard error and the
@@ -308,8 +309,7 @@ void RunLoop::WorkLibrary(int node, const QString& nodeText, int rememberedVerbo
 
   // Housekeeping runs for every library in every pass; its statements stay out of the log.
   ui.SetCheckValue(kVerbose, 0);
-  if (state_.Program.MachineName.isEmpty())
-    state_.Program.MachineName = state_.Session.LibraryObject->UserId();
+  if (state_.Program.MachineName.isEmpty()) state_.Program.MachineName = ConnectedUserId(state_);
   if (!stationNameChecked_) {
     stationNameChecked_ = true;
     WarnWhenStationNameShortened(state_);

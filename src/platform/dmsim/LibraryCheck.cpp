@@ -101,8 +101,8 @@ class Checker {
       bool First = false;
     };
     std::map<int, std::map<int, Item>> folders;
-    for (const auto& row : Rows(QStringLiteral("SELECT PARENT, SYSTEM_ID, \"NEXT\", ISFIRST FROM %1 WHERE "
-                                               "PARENT_LIBRARY = 0 OR PARENT_LIBRARY IS NULL")
+    for (const auto& row : Rows(QStringLiteral("SELECT PARENT, SYSTEM_ID, \"NEXT\", ISFIRST FROM %1 "
+                                               "WHERE PARENT_LIBRARY = 0 OR PARENT_LIBRARY IS NULL")
                                     .arg(T("FOLDER_ITEM"))))
       folders[row[0].toInt()][row[1].toInt()] = {row[2].toInt(),
                                                  row[3].toString().trimmed().toUpper() == QLatin1String("Y")};
@@ -175,20 +175,22 @@ class Checker {
   // The library's MAXITEMSTOSORT setting; 0 (no limit) when it has none.
   int MaxItemsToSort() {
     if (!db_->ObjectExists(QStringLiteral("TREL_SETTINGS"))) return 0;
-    const RawResult r =
-        db_->Run(QStringLiteral("SELECT MAX(INT_VAL) FROM %1 WHERE MASTER_KEY = 'AMBRELLIS' AND "
-                                "SECTION_KEY = 'SETTINGS' AND UPPER(SUB_KEY) = 'MAXITEMSTOSORT'")
-                     .arg(T("TREL_SETTINGS")));
+    const RawResult r = db_->Run(
+        QStringLiteral(
+            "SELECT MAX(INT_VAL) FROM %1 "
+            "WHERE MASTER_KEY = 'AMBRELLIS' AND SECTION_KEY = 'SETTINGS' AND UPPER(SUB_KEY) = 'MAXITEMSTOSORT'")
+            .arg(T("TREL_SETTINGS")));
     return r.Ok && !r.Rows.empty() ? r.Rows[0][0].toInt() : 0;
   }
 
   // Parents of this library's links that are profiles without a FOLDER row: documents.
   void ReadDocumentParents() {
-    for (const auto& row : Rows(QStringLiteral("SELECT DISTINCT I.PARENT FROM %1 I, %2 P WHERE P.DOCNUMBER = "
-                                               "I.PARENT AND (I.PARENT_LIBRARY = 0 OR I.PARENT_LIBRARY IS "
-                                               "NULL) AND NOT EXISTS (SELECT 1 FROM %3 F WHERE F.DOCNUMBER = "
-                                               "I.PARENT)")
-                                    .arg(T("FOLDER_ITEM"), T("PROFILE"), T("FOLDER"))))
+    for (
+        const auto& row : Rows(
+            QStringLiteral(
+                "SELECT DISTINCT I.PARENT FROM %1 I, %2 P "
+                "WHERE P.DOCNUMBER = I.PARENT AND (I.PARENT_LIBRARY = 0 OR I.PARENT_LIBRARY IS NULL) AND NOT EXISTS (SELECT 1 FROM %3 F WHERE F.DOCNUMBER = I.PARENT)")
+                .arg(T("FOLDER_ITEM"), T("PROFILE"), T("FOLDER"))))
       documentParents_.insert(row[0].toInt());
     for (const int parent : documentParents_)
       breaches_ << QStringLiteral("items are linked into document %1, which is not a folder").arg(parent);
@@ -232,12 +234,14 @@ class Checker {
       breaches_ << QStringLiteral("folder %1 holds sub-folders %2 of one name \"%3\"")
                        .arg(place.first)
                        .arg(list, place.second);
-      for (const auto& row :
-           Rows(QStringLiteral("SELECT DOCNUMBER, COUNT(DISTINCT PARENT) FROM %1 WHERE PARENT IN (%2) AND "
-                               "(PARENT_LIBRARY = 0 OR PARENT_LIBRARY IS NULL) AND "
-                               "UPPER(COALESCE(TRIM(NODE_TYPE), '')) <> 'F' GROUP BY DOCNUMBER, "
-                               "COALESCE(LIBRARY, 0) HAVING COUNT(DISTINCT PARENT) > 1 ORDER BY DOCNUMBER")
-                    .arg(T("FOLDER_ITEM"), list)))
+      for (
+          const auto& row : Rows(
+              QStringLiteral(
+                  "SELECT DOCNUMBER, COUNT(DISTINCT PARENT) FROM %1 "
+                  "WHERE PARENT IN (%2) AND (PARENT_LIBRARY = 0 OR PARENT_LIBRARY IS NULL) AND UPPER(COALESCE(TRIM(NODE_TYPE), '')) <> 'F' "
+                  "GROUP BY DOCNUMBER, "
+                  "COALESCE(LIBRARY, 0) HAVING COUNT(DISTINCT PARENT) > 1 ORDER BY DOCNUMBER")
+                  .arg(T("FOLDER_ITEM"), list)))
         breaches_ << QStringLiteral("document %1 is filed in %2 of the sub-folders %3 of folder %4")
                          .arg(row[0].toInt())
                          .arg(row[1].toInt())
@@ -248,21 +252,23 @@ class Checker {
 
   // A folder profile has its FOLDER row.
   void CheckFolderRows() {
-    for (const auto& row :
-         Rows(QStringLiteral(
-                  "SELECT P.DOCNUMBER FROM %1 P WHERE UPPER(TRIM(P.ITEM_TYPE)) = 'F' AND NOT EXISTS "
-                  "(SELECT 1 FROM %2 F WHERE F.DOCNUMBER = P.DOCNUMBER)")
-                  .arg(T("PROFILE"), T("FOLDER"))))
+    for (
+        const auto& row : Rows(
+            QStringLiteral(
+                "SELECT P.DOCNUMBER FROM %1 P "
+                "WHERE UPPER(TRIM(P.ITEM_TYPE)) = 'F' AND NOT EXISTS (SELECT 1 FROM %2 F WHERE F.DOCNUMBER = P.DOCNUMBER)")
+                .arg(T("PROFILE"), T("FOLDER"))))
       breaches_ << QStringLiteral("folder profile %1 has no FOLDER row").arg(row[0].toInt());
   }
 
   // A folder with security on and no trustee row at all is open to everyone.
   void CheckOpenFolders() {
-    for (const auto& row :
-         Rows(QStringLiteral("SELECT P.DOCNUMBER FROM %1 P, %2 F WHERE F.DOCNUMBER = "
-                             "P.DOCNUMBER AND P.DEFAULT_RIGHTS <> 0 AND NOT EXISTS (SELECT 1 "
-                             "FROM %3 S WHERE S.THING = P.SYSTEM_ID)")
-                  .arg(T("PROFILE"), T("FOLDER"), T("SECURITY")))) {
+    for (
+        const auto& row : Rows(
+            QStringLiteral(
+                "SELECT P.DOCNUMBER FROM %1 P, %2 F "
+                "WHERE F.DOCNUMBER = P.DOCNUMBER AND P.DEFAULT_RIGHTS <> 0 AND NOT EXISTS (SELECT 1 FROM %3 S WHERE S.THING = P.SYSTEM_ID)")
+                .arg(T("PROFILE"), T("FOLDER"), T("SECURITY")))) {
       openFolders_.insert(row[0].toInt());
       breaches_ << QStringLiteral("folder %1 has security on and no trustee rows (open to everyone)")
                        .arg(row[0].toInt());
@@ -275,17 +281,16 @@ class Checker {
   void CheckHalfMadeFolders() {
     const LibraryConfig* config = session_.Library(library_);
     if (!config) return;
-    const auto rows =
-        db_->Run(QStringLiteral(
-                     "SELECT P.DOCNUMBER FROM %1 P, %2 F WHERE F.DOCNUMBER = P.DOCNUMBER "
-                     "AND UPPER(F.PATH) LIKE 'AMBRELLIS%' "
-                     "AND (P.DEFAULT_RIGHTS = 0 OR P.DEFAULT_RIGHTS IS NULL) "
-                     "AND NOT EXISTS (SELECT 1 FROM %3 S WHERE S.THING = P.SYSTEM_ID) "
-                     "AND EXISTS (SELECT 1 FROM %4 A, %5 U WHERE A.DOCNUMBER = P.DOCNUMBER "
-                     "AND A.ACTIVITY_TYPE = 45 AND U.SYSTEM_ID = A.TYPIST AND UPPER(U.USER_ID) = UPPER(?1)) "
-                     "ORDER BY P.DOCNUMBER")
-                     .arg(T("PROFILE"), T("FOLDER"), T("SECURITY"), T("ACTIVITYLOG"), T("PEOPLE")),
-                 {config->UserId});
+    const auto rows = db_->Run(
+        QStringLiteral(
+            "SELECT P.DOCNUMBER FROM %1 P, %2 F WHERE F.DOCNUMBER = P.DOCNUMBER "
+            "AND UPPER(F.PATH) LIKE 'AMBRELLIS%' "
+            "AND (P.DEFAULT_RIGHTS = 0 OR P.DEFAULT_RIGHTS IS NULL) "
+            "AND NOT EXISTS (SELECT 1 FROM %3 S WHERE S.THING = P.SYSTEM_ID) "
+            "AND EXISTS (SELECT 1 FROM %4 A, %5 U WHERE A.DOCNUMBER = P.DOCNUMBER AND A.ACTIVITY_TYPE = 45 AND U.SYSTEM_ID = A.TYPIST AND UPPER(U.USER_ID) = UPPER(?1)) "
+            "ORDER BY P.DOCNUMBER")
+            .arg(T("PROFILE"), T("FOLDER"), T("SECURITY"), T("ACTIVITYLOG"), T("PEOPLE")),
+        {config->UserId});
     if (!rows.Ok) {
       breaches_ << QStringLiteral("cannot read the library: %1 (half-made folders)").arg(rows.Message);
       return;
@@ -307,15 +312,16 @@ class Checker {
     const bool queue = db_->ObjectExists(QStringLiteral("NEEDS_FOLDERING"));
     const auto rows = db_->Run(
         QStringLiteral(
-            "SELECT DISTINCT A.DOCNUMBER FROM %1 A, %2 U WHERE U.SYSTEM_ID = A.TYPIST AND "
-            "UPPER(U.USER_ID) = UPPER(?1) AND A.ACTIVITY_TYPE IN (45, 46, 47) AND EXISTS (SELECT 1 "
-            "FROM %3 I WHERE I.DOCNUMBER = A.DOCNUMBER AND (I.LIBRARY = 0 OR I.LIBRARY IS NULL)) "
+            "SELECT DISTINCT A.DOCNUMBER FROM %1 A, %2 U "
+            "WHERE U.SYSTEM_ID = A.TYPIST AND UPPER(U.USER_ID) = UPPER(?1) AND A.ACTIVITY_TYPE IN (45, 46, 47) AND EXISTS (SELECT 1 FROM %3 I WHERE I.DOCNUMBER = A.DOCNUMBER AND (I.LIBRARY = 0 OR I.LIBRARY IS NULL)) "
             "AND NOT EXISTS (SELECT 1 FROM %4 F WHERE F.DOCNUMBER = A.DOCNUMBER)%5")
-            .arg(T("ACTIVITYLOG"), T("PEOPLE"), T("FOLDER_ITEM"), T("FOLDER"),
-                 queue ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 Q WHERE Q.SID = A.DOCNUMBER AND "
-                                        "UPPER(Q.TABLE_NAME) = 'PROFILE')")
-                             .arg(T("NEEDS_FOLDERING"))
-                       : QString()),
+            .arg(
+                T("ACTIVITYLOG"), T("PEOPLE"), T("FOLDER_ITEM"), T("FOLDER"),
+                queue
+                    ? QStringLiteral(
+                          " AND NOT EXISTS (SELECT 1 FROM %1 Q WHERE Q.SID = A.DOCNUMBER AND UPPER(Q.TABLE_NAME) = 'PROFILE')")
+                          .arg(T("NEEDS_FOLDERING"))
+                    : QString()),
         {config->UserId});
     if (!rows.Ok) {
       breaches_ << QStringLiteral("cannot read the library: %1 (activity)").arg(rows.Message);
@@ -366,16 +372,13 @@ class Checker {
   // A workspace item of the registry ("WM..." node under a "WS-..." workspace) names its folder by
   // its LINKID and LIBRARY properties; both must be there and the folder must exist.
   void CheckRegistryWorkspaces() {
-    const auto items =
-        Rows(QStringLiteral(
-                 "SELECT I.SYSTEM_ID, (SELECT MAX(L.DATA) FROM %1 L WHERE L.ENTITYID = I.SYSTEM_ID AND "
-                 "UPPER(L.NAME) = "
-                 "'LINKID'), (SELECT MAX(B.DATA) FROM %1 B WHERE B.ENTITYID = I.SYSTEM_ID AND UPPER(B.NAME) "
-                 "= 'LIBRARY'), "
-                 "(SELECT MAX(Y.DATA) FROM %1 Y WHERE Y.ENTITYID = I.SYSTEM_ID AND UPPER(Y.NAME) = 'TYPE') "
-                 "FROM %1 I, %1 W "
-                 "WHERE I.ENTITYID = W.SYSTEM_ID AND UPPER(I.NAME) LIKE 'WM%' AND UPPER(W.NAME) LIKE 'WS-%'")
-                 .arg(T("REGISTRY")));
+    const auto items = Rows(
+        QStringLiteral(
+            "SELECT I.SYSTEM_ID, (SELECT MAX(L.DATA) FROM %1 L WHERE L.ENTITYID = I.SYSTEM_ID AND UPPER(L.NAME) = 'LINKID'), (SELECT MAX(B.DATA) FROM %1 B WHERE B.ENTITYID = I.SYSTEM_ID AND UPPER(B.NAME) = 'LIBRARY'), "
+            "(SELECT MAX(Y.DATA) FROM %1 Y WHERE Y.ENTITYID = I.SYSTEM_ID AND UPPER(Y.NAME) = 'TYPE') "
+            "FROM %1 I, %1 W "
+            "WHERE I.ENTITYID = W.SYSTEM_ID AND UPPER(I.NAME) LIKE 'WM%' AND UPPER(W.NAME) LIKE 'WS-%'")
+            .arg(T("REGISTRY")));
     for (const auto& row : items) {
       const int id = row[0].toInt();
       CheckItemProperties(id);
@@ -407,11 +410,13 @@ class Checker {
   // A workspace node of the registry ("WS-..." node under a user's "WORKSPACES" record) keeps the
   // properties it was written with.
   void CheckWorkspaceNodes() {
-    for (const auto& row :
-         Rows(QStringLiteral(
-                  "SELECT W.SYSTEM_ID FROM %1 W, %1 C WHERE W.ENTITYID = C.SYSTEM_ID AND UPPER(W.NAME) "
-                  "LIKE 'WS-%' AND UPPER(C.NAME) = 'WORKSPACES' ORDER BY W.SYSTEM_ID")
-                  .arg(T("REGISTRY")))) {
+    for (
+        const auto& row : Rows(
+            QStringLiteral(
+                "SELECT W.SYSTEM_ID FROM %1 W, %1 C "
+                "WHERE W.ENTITYID = C.SYSTEM_ID AND UPPER(W.NAME) LIKE 'WS-%' AND UPPER(C.NAME) = 'WORKSPACES' "
+                "ORDER BY W.SYSTEM_ID")
+                .arg(T("REGISTRY")))) {
       const int id = row[0].toInt();
       const QStringList missing = MissingProperties(id, kWorkspaceNodeProperties);
       if (!missing.isEmpty())
@@ -447,11 +452,13 @@ class Checker {
 
   // Security on (DEFAULT_RIGHTS not 0) keeps a trustee row for the item's owner (its typist).
   void CheckSecurity() {
-    for (const auto& row : Rows(QStringLiteral("SELECT P.DOCNUMBER, O.USER_ID FROM %1 P, %2 O WHERE "
-                                               "O.SYSTEM_ID = P.TYPIST AND P.DEFAULT_RIGHTS <> 0 "
-                                               "AND NOT EXISTS (SELECT 1 FROM %3 S WHERE S.THING = "
-                                               "P.SYSTEM_ID AND S.PERSONORGROUP = P.TYPIST)")
-                                    .arg(T("PROFILE"), T("PEOPLE"), T("SECURITY"))))
+    for (
+        const auto& row : Rows(
+            QStringLiteral(
+                "SELECT P.DOCNUMBER, O.USER_ID FROM %1 P, %2 O "
+                "WHERE O.SYSTEM_ID = P.TYPIST AND P.DEFAULT_RIGHTS <> 0 "
+                "AND NOT EXISTS (SELECT 1 FROM %3 S WHERE S.THING = P.SYSTEM_ID AND S.PERSONORGROUP = P.TYPIST)")
+                .arg(T("PROFILE"), T("PEOPLE"), T("SECURITY"))))
       if (!openFolders_.count(row[0].toInt()))
         breaches_ << QStringLiteral("item %1 has security on without a trustee row for its owner %2")
                          .arg(row[0].toInt())
@@ -466,10 +473,12 @@ class Checker {
             ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 Q WHERE Q.SYSTEM_ID = S.THING)")
                   .arg(T("QUICKSEARCH"))
             : QString();
-    for (const auto& row : Rows(QStringLiteral("SELECT DISTINCT S.THING FROM %1 S WHERE S.THING > 0 AND NOT "
-                                               "EXISTS (SELECT 1 FROM %2 P WHERE P.SYSTEM_ID = S.THING)%3 "
-                                               "ORDER BY S.THING")
-                                    .arg(T("SECURITY"), T("PROFILE"), searches)))
+    for (const auto& row :
+         Rows(QStringLiteral(
+                  "SELECT DISTINCT S.THING FROM %1 S "
+                  "WHERE S.THING > 0 AND NOT EXISTS (SELECT 1 FROM %2 P WHERE P.SYSTEM_ID = S.THING)%3 "
+                  "ORDER BY S.THING")
+                  .arg(T("SECURITY"), T("PROFILE"), searches)))
       breaches_ << QStringLiteral("trustee rows of profile %1, which no longer exists").arg(row[0].toInt());
   }
 

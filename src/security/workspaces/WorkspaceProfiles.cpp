@@ -70,7 +70,7 @@ void FillProfile(SharedState& state, dm::DmProfile& profile, const QString& user
   }
   const dm::DmColumnPtr author = columns->Item(QStringLiteral("AUTHOR_ID"));
   if (author && author->ValueAsText().isEmpty() && state.Session.LibraryObject)
-    author->SetValue(state.Session.LibraryObject->UserId());
+    author->SetValue(ConnectedUserId(state));
 }
 
 // A new workspace profile through the DM API; its number, 0 when it could not be saved.
@@ -139,7 +139,7 @@ bool SetFinalValues(SharedState& state, int number, int person, const QString& u
           "WHERE DOCNUMBER = %2")
           .arg(person)
           .arg(number));
-  if (state.Session.LibraryObject->UserId() != userId && profileKey != 0) {
+  if (ConnectedUserId(state) != userId && profileKey != 0) {
     // Each statement keeps what the other writes, so that two computers finishing the same workspace
     // leave the owner its only trustee, once.
     RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].SECURITY WHERE THING = %1 "

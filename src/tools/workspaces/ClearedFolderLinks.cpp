@@ -141,8 +141,8 @@ bool IdentifyEntry(SharedState& state, WorkspaceEntry& entry) {
     return false;
   }
   const double user = Val(FirstValue(
-      state, QStringLiteral("SELECT ENTITYID FROM [OWNER].REGISTRY WHERE SYSTEM_ID = (SELECT ENTITYID "
-                            "FROM [OWNER].REGISTRY WHERE SYSTEM_ID = %1)")
+      state, QStringLiteral("SELECT ENTITYID FROM [OWNER].REGISTRY "
+                            "WHERE SYSTEM_ID = (SELECT ENTITYID FROM [OWNER].REGISTRY WHERE SYSTEM_ID = %1)")
                  .arg(FormatWhole(workspace))));
   if (user == 0) {
     WriteLog(state, QStringLiteral("Warning: Unable to identify the User's System_ID for this item"));
@@ -345,14 +345,14 @@ bool NodeIsGone(SharedState& state, const QString& node) {
 // In the connected library, the workspace items that open folder `number` of the cleared library.
 bool RemoveWorkspaceItemsTo(SharedState& state, const LibraryClearRun& run, int number,
                             const QString& library) {
-  const QueryRows read =
-      ReadRows(state,
-               QStringLiteral("SELECT ENTITYID FROM [OWNER].REGISTRY WHERE NAME = 'LIBRARY' AND DATA") +
-                   DataIs(state, run.ClearedLibrary) +
-                   QStringLiteral(" AND ENTITYID IN (SELECT ENTITYID FROM [OWNER].REGISTRY "
-                                  "WHERE UPPER(NAME) = 'LINKID' AND DATA") +
-                   DataIs(state, QString::number(number)) + u')',
-               1);
+  const QueryRows read = ReadRows(
+      state,
+      QStringLiteral("SELECT ENTITYID FROM [OWNER].REGISTRY WHERE NAME = 'LIBRARY' AND DATA") +
+          DataIs(state, run.ClearedLibrary) +
+          QStringLiteral(
+              " AND ENTITYID IN (SELECT ENTITYID FROM [OWNER].REGISTRY WHERE UPPER(NAME) = 'LINKID' AND DATA") +
+          DataIs(state, QString::number(number)) + u')',
+      1);
   if (read.Failed) return false;
   bool removedAll = true;
   for (const QStringList& row : NumberedRows(read)) {

@@ -105,7 +105,7 @@ bool FolderLibraryExists(SharedState& state, const BuilderRun& run) {
 // not by a living copy beside this one. A marker without a holder comes from a run that could not
 // say who it was, and is taken as left behind as well.
 QString MarkerSql(const QString& condition = QString()) {
-  return QStringLiteral("[OWNER].%1 WHERE SID = %2%3").arg(kQueueTable).arg(kQueueMarkerSid).arg(condition);
+  return QStringLiteral("[OWNER].NEEDS_FOLDERING WHERE SID = %1%2").arg(kQueueMarkerSid).arg(condition);
 }
 
 // A marker left by a dead run is taken away; false when another computer's is there, or the markers
@@ -139,12 +139,10 @@ bool MarkLibrary(SharedState& state) {
   if (!ClearDeadMarkers(state)) return false;
   const QString from = IsOracle(state) ? QStringLiteral(" FROM DUAL") : QString();
   const int written = RunChange(
-      state,
-      QStringLiteral("INSERT INTO [OWNER].%1 (SID, LOCKED_BY) SELECT %2, '%3'%4 WHERE NOT EXISTS (SELECT 1 "
-                     "FROM [OWNER].%1 WHERE SID = %2)")
-          .arg(kQueueTable)
-          .arg(kQueueMarkerSid)
-          .arg(MachineLiteral(state), from));
+      state, QStringLiteral("INSERT INTO [OWNER].NEEDS_FOLDERING (SID, LOCKED_BY) SELECT %1, '%2'%3 "
+                            "WHERE NOT EXISTS (SELECT 1 FROM [OWNER].NEEDS_FOLDERING WHERE SID = %1)")
+                 .arg(kQueueMarkerSid)
+                 .arg(MachineLiteral(state), from));
   if (written == 1) return true;
   LogWithDash(state, QStringLiteral("It appears another computer is running this process"));
   return false;

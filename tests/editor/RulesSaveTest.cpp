@@ -274,6 +274,32 @@ TEST_F(RulesSaveTest, LibraryThatFailsItsChecksIsUncheckedAndUntouched) {
       "Warning: Needs_Foldering table not found in LIBB - unable to save settings for this library.")));
 }
 
+// LIBB's user holds neither of the folder rights.
+class RulesSaveWithoutRightsTest : public RulesSaveTest {
+ protected:
+  void SetUp() override {
+    StartLibraries([](dmsim::SessionConfig& c) {
+      c.Libraries[1].UserProperties = {{"User.ManageRootFolders", "False"}, {"User.CreateFolder", "False"}};
+    });
+  }
+};
+
+TEST_F(RulesSaveWithoutRightsTest, ALibraryWhoseUserMayNotManageFoldersIsRefusedWithABox) {
+  dialogs.Expect(BoxAnswer::Ok);
+  std::vector<SaveLibraryNode> nodes = Selection(true);
+  const SaveCounts counts = SaveToLibraries(state, nodes, General(), {});
+  EXPECT_FALSE(nodes[1].Checked);
+  EXPECT_EQ(counts.LibrariesSaved, 1);
+  EXPECT_EQ(counts.LibrariesNotSaved, 1);
+  EXPECT_TRUE(SystemRows(kLibB).empty());
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(
+      dialogs.boxes[0].text,
+      QStringLiteral("Error: DMADMIN does not have rights to manage folders in library LIBB - unable to "
+                     "save settings for this library."));
+  EXPECT_EQ(dialogs.boxes[0].icon, BoxIcon::Exclamation);
+}
+
 TEST_F(RulesSaveTest, SaveCommandRestoresTheLoadedRulesFlagAndTheStartingLibrary) {
   state.Rules.KeepLoadedRules = false;
   SaveSteps steps;

@@ -8,6 +8,7 @@
 #include "common/sql/SqlRunner.h"
 #include "filing/CreateFolder.h"
 #include "filing/FolderLookup.h"
+#include "platform/dmsim/LibraryCheck.h"
 #include "platform/dmsim/SimHooks.h"
 
 namespace amb::test {
@@ -405,6 +406,33 @@ TEST_P(CreateFolderTest, RefusalsCreateNothing) {
     EXPECT_EQ(Folders(), folders);
     EXPECT_EQ(ConnectedLibraryName(), kMainLib);
   }
+}
+
+// The user may create folders but not manage the library's public (root) folders: a public top
+// level is refused with the rights line and nothing made, while a private one is made.
+TEST_P(CreateFolderTest, AUserWhoMayNotManageRootFoldersMakesNoPublicTopLevel) {
+  OpenSimulator(
+      {{kMainLib, GetParam()}, {kDocLib, GetParam()}},
+      [](dmsim::SessionConfig& config) {
+        for (auto& [name, value] : config.Libraries[0].UserProperties)
+          if (name == QLatin1String("User.ManageRootFolders")) value = QStringLiteral("False");
+      },
+      true);
+  LogOn(state);
+  ASSERT_TRUE(ConnectLibrary(state, kDocLib));
+  ASSERT_TRUE(ConnectLibrary(state, kMainLib));
+  AddDocument(kMainLib, 200, QStringLiteral("Memo"));
+  const int top = Create(QStringLiteral("Acme"), 0);
+  EXPECT_EQ(top, 0);
+  EXPECT_TRUE(
+      Logged(QStringLiteral("Error: DMADMIN does not have rights to manage folders in library MAINLIB")))
+      << LogText().toStdString();
+  EXPECT_EQ(Folders(), 0);
+
+  state.Rules.RulesArray[1][RuleCreatePublicFolders] = QStringLiteral("0");
+  EXPECT_NE(Create(QStringLiteral("Acme"), 0), 0);
+  EXPECT_EQ(Folders(), 1);
+  EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CreateFolderTest, ::testing::Values(Engine::SqlServer, Engine::Oracle),

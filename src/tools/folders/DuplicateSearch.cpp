@@ -181,6 +181,32 @@ void TakeParentGroups(SharedState& state, DuplicateMergeRun& run, const QueryRow
   }
 }
 
+// A parent-folder search as TakeParentGroups takes its rows, with what its captions call the rows
+// found and a group added.
+struct ParentSearch {
+  QString Found;
+  int CountColumn;
+  size_t Limit;
+  bool CompareOwn;
+  QString Added;
+};
+
+// Takes the rows of a parent-folder search into the groups, after a caption of how many it found.
+void TakeFoundGroups(SharedState& state, DuplicateMergeRun& run, const QueryRows& read,
+                     const ParentSearch& search) {
+  run.SearchFailed = run.SearchFailed || read.Failed;
+  if (read.Rows.empty()) return;
+  SetStatusCaption(state, QStringLiteral("%1 %2 found - comparing to %3 item(s) already found "
+                                         "(this part may take a while if you have thousands of hits)")
+                              .arg(read.Rows.size())
+                              .arg(search.Found)
+                              .arg(run.Groups.size()));
+  MonitorHeartbeat(state);
+  TakeParentGroups(state, run, read, search.CountColumn, search.Limit, search.CompareOwn, search.Added);
+  WriteLog(state, DashLine());
+  ShowItemTotals(state, run);
+}
+
 void FolderProfileSearch(SharedState& state, DuplicateMergeRun& run) {
   const QString library = ConnectedLibraryName(state);
   ShowStatus(state, QStringLiteral(
@@ -203,18 +229,9 @@ void FolderProfileSearch(SharedState& state, DuplicateMergeRun& run) {
           "ORDER BY LTRIM(RTRIM(P.DOCNAME)), FI.PARENT, RL.LIBRARY_NAME, PL.LIBRARY_NAME")
           .arg(RemoteLibraryIdSql(library)),
       5);
-  run.SearchFailed = run.SearchFailed || read.Failed;
-  if (read.Rows.empty()) return;
-  SetStatusCaption(
-      state, QStringLiteral("%1 duplicate folder profile(s) found - comparing to %2 item(s) already found "
-                            "(this part may take a while if you have thousands of hits)")
-                 .arg(read.Rows.size())
-                 .arg(run.Groups.size()));
-  MonitorHeartbeat(state);
-  TakeParentGroups(state, run, read, 4, run.Groups.size(), true,
-                   QStringLiteral("Added %1 duplicate folder profile(s)"));
-  WriteLog(state, DashLine());
-  ShowItemTotals(state, run);
+  TakeFoundGroups(state, run, read,
+                  {QStringLiteral("duplicate folder profile(s)"), 4, run.Groups.size(), true,
+                   QStringLiteral("Added %1 duplicate folder profile(s)")});
 }
 
 void NonFolderItemSearch(SharedState& state, DuplicateMergeRun& run) {
@@ -241,17 +258,9 @@ void NonFolderItemSearch(SharedState& state, DuplicateMergeRun& run) {
           "ORDER BY FI.PARENT, LTRIM(RTRIM(FI.DISPLAYNAME)), RL.LIBRARY_NAME, PL.LIBRARY_NAME, A.APPLICATION, FI.DOCNUMBER")
           .arg(FixSQLText(library)),
       7);
-  run.SearchFailed = run.SearchFailed || read.Failed;
-  if (read.Rows.empty()) return;
-  SetStatusCaption(state,
-                   QStringLiteral("%1 duplicate folder name(s) found - comparing to %2 item(s) already found "
-                                  "(this part may take a while if you have thousands of hits)")
-                       .arg(read.Rows.size())
-                       .arg(run.Groups.size()));
-  MonitorHeartbeat(state);
-  TakeParentGroups(state, run, read, 6, limit, false, QStringLiteral("Added %1 duplicate folder item(s)"));
-  WriteLog(state, DashLine());
-  ShowItemTotals(state, run);
+  TakeFoundGroups(state, run, read,
+                  {QStringLiteral("duplicate folder name(s)"), 6, limit, false,
+                   QStringLiteral("Added %1 duplicate folder item(s)")});
 }
 
 }  // namespace

@@ -262,43 +262,60 @@ TEST_F(RulesSaveTest, RuleWithoutCriteriaIsReportedAsNotSaved) {
   EXPECT_TRUE(SaveSummaryText(counts).contains(QStringLiteral("NOT saved")));
 }
 
-TEST_F(RulesSaveTest, LibraryThatFailsItsChecksIsUncheckedAndUntouched) {
-  Exec(kLibB, QStringLiteral("DROP TABLE DOCSADM.NEEDS_FOLDERING"));
+// A library that fails a check before the save: how the session and the library are laid, and the
+// refusal it gives, logged or in a box.
+struct SaveRefusal {
+  const char* Title;
+  std::function<void(dmsim::SessionConfig&)> Adjust;
+  bool DropQueueTable;
+  const char* Refusal;
+  bool Boxed;
+};
+
+class RulesSaveRefusalTest : public RulesSaveTest, public ::testing::WithParamInterface<SaveRefusal> {
+ protected:
+  void SetUp() override { StartLibraries(GetParam().Adjust); }
+};
+
+TEST_P(RulesSaveRefusalTest, LibraryThatFailsItsChecksIsUncheckedAndUntouched) {
+  const SaveRefusal& c = GetParam();
+  if (c.DropQueueTable) Exec(kLibB, QStringLiteral("DROP TABLE DOCSADM.NEEDS_FOLDERING"));
+  if (c.Boxed) dialogs.Expect(BoxAnswer::Ok);
   std::vector<SaveLibraryNode> nodes = Selection(true);
   const SaveCounts counts = SaveToLibraries(state, nodes, General(), {});
   EXPECT_FALSE(nodes[1].Checked);
   EXPECT_EQ(counts.LibrariesNotSaved, 1);
   EXPECT_EQ(counts.RulesNotSaved, 2);
   EXPECT_TRUE(SystemRows(kLibB).empty());
-  EXPECT_TRUE(Logged(QStringLiteral(
-      "Warning: Needs_Foldering table not found in LIBB - unable to save settings for this library.")));
-}
-
-// LIBB's user holds neither of the folder rights.
-class RulesSaveWithoutRightsTest : public RulesSaveTest {
- protected:
-  void SetUp() override {
-    StartLibraries([](dmsim::SessionConfig& c) {
-      c.Libraries[1].UserProperties = {{"User.ManageRootFolders", "False"}, {"User.CreateFolder", "False"}};
-    });
+  if (!c.Boxed) {
+    EXPECT_TRUE(Logged(QString::fromUtf8(c.Refusal)));
+    return;
   }
-};
-
-TEST_F(RulesSaveWithoutRightsTest, ALibraryWhoseUserMayNotManageFoldersIsRefusedWithABox) {
-  dialogs.Expect(BoxAnswer::Ok);
-  std::vector<SaveLibraryNode> nodes = Selection(true);
-  const SaveCounts counts = SaveToLibraries(state, nodes, General(), {});
-  EXPECT_FALSE(nodes[1].Checked);
-  EXPECT_EQ(counts.LibrariesSaved, 1);
-  EXPECT_EQ(counts.LibrariesNotSaved, 1);
-  EXPECT_TRUE(SystemRows(kLibB).empty());
   ASSERT_EQ(dialogs.boxes.size(), 1u);
-  EXPECT_EQ(
-      dialogs.boxes[0].text,
-      QStringLiteral("Error: DMADMIN does not have rights to manage folders in library LIBB - unable to "
-                     "save settings for this library."));
+  EXPECT_EQ(dialogs.boxes[0].text, QString::fromUtf8(c.Refusal));
   EXPECT_EQ(dialogs.boxes[0].icon, BoxIcon::Exclamation);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, RulesSaveRefusalTest,
+    ::testing::Values(
+        SaveRefusal{"NoQueueTable",
+                    {},
+                    true,
+                    "Warning: Needs_Foldering table not found in LIBB - unable to save settings for this "
+                    "library.",
+                    false},
+        // LIBB's user holds neither of the folder rights.
+        SaveRefusal{"NoFolderRights",
+                    [](dmsim::SessionConfig& c) {
+                      c.Libraries[1].UserProperties = {{"User.ManageRootFolders", "False"},
+                                                       {"User.CreateFolder", "False"}};
+                    },
+                    false,
+                    "Error: DMADMIN does not have rights to manage folders in library LIBB - unable to save "
+                    "settings for this library.",
+                    true}),
+    [](const ::testing::TestParamInfo<SaveRefusal>& info) { return std::string(info.param.Title); });
 
 TEST_F(RulesSaveTest, SaveCommandRestoresTheLoadedRulesFlagAndTheStartingLibrary) {
   state.Rules.KeepLoadedRules = false;

@@ -301,49 +301,61 @@ void RightFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   ResultText(ctx, ArgText(argv[0]).right(static_cast<int>(std::min<qint64>(n, 1 << 30))));
 }
 
-// SUBSTR and SUBSTRING by SQLite's own rules for the start and the length, but over the whole text:
-// SQLite's built-in stops at a NUL character, and neither engine does.
+// A text argument's characters, or a binary argument's bytes, cut by a 0-based start and a count. Both
+// engines read the whole text: SQLite's built-in stops at a NUL character, and neither engine does.
+struct CutArgument {
+  bool blob = false;
+  QByteArray bytes;
+  QList<uint> text;
+  qint64 length = 0;
+
+  explicit CutArgument(sqlite3_value* value) : blob(sqlite3_value_type(value) == SQLITE_BLOB) {
+    if (blob)
+      bytes = QByteArray(static_cast<const char*>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
+    else
+      text = ArgText(value).toUcs4();
+    length = blob ? bytes.size() : text.size();
+  }
+
+  void Result(sqlite3_context* ctx, qint64 start, qint64 count, bool emptyIsNull) const {
+    if (emptyIsNull && count <= 0) return sqlite3_result_null(ctx);
+    if (blob) {
+      const QByteArray part = bytes.mid(start, count);
+      return sqlite3_result_blob(ctx, part.constData(), static_cast<int>(part.size()), SQLITE_TRANSIENT);
+    }
+    const QList<uint> part = text.mid(start, count);
+    ResultText(ctx, QString::fromUcs4(reinterpret_cast<const char32_t*>(part.constData()), part.size()));
+  }
+};
+
+// SQL Server's SUBSTRING(text, start, length): the characters at positions start .. start + length - 1
+// that exist (a start before the first character shortens the cut); a negative length is an error.
+void SubstringFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (argc != 3) return sqlite3_result_error(ctx, "The substring function requires 3 argument(s).", -1);
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  const qint64 start = sqlite3_value_int64(argv[1]);
+  const qint64 length = sqlite3_value_int64(argv[2]);
+  if (length < 0)
+    return sqlite3_result_error(ctx, "Invalid length parameter passed to the substring function.", -1);
+  const CutArgument arg(argv[0]);
+  if (start > arg.length) return arg.Result(ctx, 0, 0, false);
+  const qint64 from = std::max<qint64>(start, 1);
+  const qint64 end = start < 1 || length <= arg.length ? start + length : arg.length + 1;
+  const qint64 to = std::clamp<qint64>(end, from, arg.length + 1);
+  arg.Result(ctx, from - 1, to - from, false);
+}
+
+// Oracle's SUBSTR(text, position [, length]): position 0 is the first character, a negative one counts
+// from the end; a position outside the text, a length below 1, or an empty cut gives NULL.
 void SubstrFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
-  const bool blob = sqlite3_value_type(argv[0]) == SQLITE_BLOB;
-  const QByteArray bytes =
-      blob ? QByteArray(static_cast<const char*>(sqlite3_value_blob(argv[0])), sqlite3_value_bytes(argv[0]))
-           : QByteArray();
-  const QList<uint> text = blob ? QList<uint>() : ArgText(argv[0]).toUcs4();
-  const qint64 length = blob ? bytes.size() : text.size();
-  qint64 start = sqlite3_value_int64(argv[1]);
-  qint64 count = argc == 3 ? sqlite3_value_int64(argv[2]) : length;
-  bool countBackwards = false;
-  if (count < 0) {
-    count = -count;
-    countBackwards = true;
-  }
-  if (start < 0) {
-    start += length;
-    if (start < 0) {
-      count = std::max<qint64>(count + start, 0);
-      start = 0;
-    }
-  } else if (start > 0) {
-    --start;
-  } else if (count > 0) {
-    --count;
-  }
-  if (countBackwards) {
-    start -= count;
-    if (start < 0) {
-      count += start;
-      start = 0;
-    }
-  }
-  start = std::min(start, length);
-  count = std::clamp<qint64>(count, 0, length - start);
-  if (blob) {
-    const QByteArray part = bytes.mid(start, count);
-    return sqlite3_result_blob(ctx, part.constData(), static_cast<int>(part.size()), SQLITE_TRANSIENT);
-  }
-  const QList<uint> part = text.mid(start, count);
-  ResultText(ctx, QString::fromUcs4(reinterpret_cast<const char32_t*>(part.constData()), part.size()));
+  const CutArgument arg(argv[0]);
+  qint64 position = sqlite3_value_int64(argv[1]);
+  if (position == 0) position = 1;
+  if (position < 0) position += arg.length + 1;
+  if (position < 1 || position > arg.length) return sqlite3_result_null(ctx);
+  const qint64 count = argc == 3 ? sqlite3_value_int64(argv[2]) : arg.length;
+  arg.Result(ctx, position - 1, std::min(count, arg.length - position + 1), true);
 }
 
 // LEN does not count trailing blanks.
@@ -713,10 +725,10 @@ bool RegisterFunctions(sqlite3* db, FunctionContext* context) {
   fn("nchar", 1, pure, NCharFunction);
   fn("char", 1, pure, ServerCharFunction);
   fn("chr", 1, pure, ChrFunction);
-  for (const char* name : {"substr", "substring"}) {
-    fn(name, 2, pure, SubstrFunction);
-    fn(name, 3, pure, SubstrFunction);
-  }
+  fn("substr", 2, pure, SubstrFunction);
+  fn("substr", 3, pure, SubstrFunction);
+  fn("substring", 2, pure, SubstringFunction);
+  fn("substring", 3, pure, SubstringFunction);
   fn("charindex", 2, pure, CharIndexFunction);
   fn("charindex", 3, pure, CharIndexFunction);
   fn("isnull", 2, pure, FirstNotNull);

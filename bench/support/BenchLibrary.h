@@ -17,6 +17,7 @@
 #include "platform/dmsim/LibraryDatabase.h"
 #include "platform/dmsim/Simulator.h"
 #include "setup/SystemTables.h"
+#include "setup/TriggerTexts.h"
 
 namespace amb::bench {
 
@@ -139,6 +140,22 @@ class BenchLibrary {
   }
 
   QString Owner() const { return db ? db->Owner() : QString(); }
+
+  // Turns the queue triggers of a set-up library off or on again, as an administrator loading rows
+  // in bulk would: rows put in by SQL meanwhile queue nothing, and a bulk insert does not go through
+  // a queue that grows with it.
+  bool SetQueueTriggers(bool enabled) {
+    const QString change = enabled ? QStringLiteral("ENABLE") : QStringLiteral("DISABLE");
+    bool changed = true;
+    for (const auto& [table, trigger] : {std::pair{QStringLiteral("PROFILE"), kProfileTrigger},
+                                         std::pair{QStringLiteral("FOLDER_ITEM"), kFolderItemTrigger}})
+      changed =
+          Send(Oracle()
+                   ? QStringLiteral("ALTER TRIGGER [OWNER].%1 %2").arg(trigger, change)
+                   : QStringLiteral("ALTER TABLE [OWNER].%1 %2 TRIGGER %3").arg(table, change, trigger)) &&
+          changed;
+    return changed;
+  }
 
   // What real use leaves beside each of the documents first + 1 to first + `count` that were put by
   // SQL into `folder`: two trustees (the library's user and a group), the records of the document's

@@ -17,7 +17,6 @@
 #include "platform/dmsim/LibraryDatabase.h"
 #include "platform/dmsim/Simulator.h"
 #include "setup/SystemTables.h"
-#include "setup/TriggerTexts.h"
 
 namespace amb::bench {
 
@@ -146,15 +145,10 @@ class BenchLibrary {
   // a queue that grows with it.
   bool SetQueueTriggers(bool enabled) {
     const QString change = enabled ? QStringLiteral("ENABLE") : QStringLiteral("DISABLE");
-    bool changed = true;
-    for (const auto& [table, trigger] : {std::pair{QStringLiteral("PROFILE"), kProfileTrigger},
-                                         std::pair{QStringLiteral("FOLDER_ITEM"), kFolderItemTrigger}})
-      changed =
-          Send(Oracle()
-                   ? QStringLiteral("ALTER TRIGGER [OWNER].%1 %2").arg(trigger, change)
-                   : QStringLiteral("ALTER TABLE [OWNER].%1 %2 TRIGGER %3").arg(table, change, trigger)) &&
-          changed;
-    return changed;
+    const QString form = Oracle() ? QStringLiteral("ALTER TABLE [OWNER].%1 %2 ALL TRIGGERS")
+                                  : QStringLiteral("ALTER TABLE [OWNER].%1 %2 TRIGGER ALL");
+    return Send(form.arg(QStringLiteral("PROFILE"), change)) &&
+           Send(form.arg(QStringLiteral("FOLDER_ITEM"), change));
   }
 
   // What real use leaves beside each of the documents first + 1 to first + `count` that were put by

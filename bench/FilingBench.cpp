@@ -24,11 +24,11 @@
 //   documents, and in the long run to 100,000, 300,000 and 1,000,000, against a fresh library at the
 //   same moment, batches taken in turns, with the heap in use at each size;
 // - resident size after 1,000 documents and after the memory run's last document.
-// Usage: FilingBench [--memory-documents N] [--statements] [--roads]: the memory run files 2,000
-// documents unless told otherwise (100,000 take about half an hour on this machine); --statements
-// prints the statements of one document of each rule and the texts repeated within a document;
-// --roads measures the three rules only, without the flat cost, the scale and the memory.
-// FILING_BENCH_LONG=1 asks for the long run.
+// Usage: FilingBench [--memory-documents N] [--statements] [--memory] [--roads] [--flat] [--scale]:
+// the memory run files 2,000 documents unless told otherwise (100,000 take about half an hour on this
+// machine); --statements prints the statements of one document of each rule and the texts repeated
+// within a document; --memory, --roads, --flat and --scale measure those parts only (any of them
+// together), none of them all four. FILING_BENCH_LONG=1 asks for the long run.
 #if __has_include(<malloc.h>)
 #include <malloc.h>
 #endif
@@ -491,6 +491,7 @@ class FlatFolder {
     const QString head = road.Scalar(
         QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1 AND ISFIRST = 'Y'")
             .arg(folder_));
+    if (!road.SetQueueTriggers(false)) problem = QStringLiteral("the queue triggers were not turned off");
     road.Exec(
         bench::Numbers(items) +
         QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE, "
@@ -508,7 +509,7 @@ class FlatFolder {
             .arg(head));
     road.Exec(QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET ISFIRST = 'N' WHERE SYSTEM_ID = %1").arg(head));
     if (!road.AddFilingRows(items, 4000000, folder_.toInt())) problem = QStringLiteral("the fillers' rows");
-    road.Exec(QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING WHERE SID >= 4000000"));
+    if (!road.SetQueueTriggers(true)) problem = QStringLiteral("the queue triggers were not turned on");
   }
 
   // One batch of documents, each placed as asked; its time per document.
@@ -601,6 +602,7 @@ class GrownLibrary {
     if (add <= 0 || folders_.empty()) return true;
     const int each = std::max(1, add / static_cast<int>(folders_.size()));
     ++step_;
+    if (!road_.SetQueueTriggers(false)) return false;
     for (int folder : folders_) {
       const QString head = road_.Scalar(
           QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1 AND ISFIRST = 'Y'")
@@ -631,7 +633,7 @@ class GrownLibrary {
           road_.AddFilingRows(each, first, folder);
       if (!made) return false;
     }
-    return road_.Exec(QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING WHERE SID > %1").arg(kFirstGrown));
+    return road_.SetQueueTriggers(true);
   }
 
  private:
@@ -655,13 +657,14 @@ struct ScaleStep {
   double heapMb = 0;  // heap in use without the engine, after the step
 };
 
-// Batches filed into the grown library and into a fresh one in turns, at each size of `sizes`.
-std::vector<ScaleStep> MeasureScale(const std::vector<int>& sizes, QString* problem) {
-  std::vector<ScaleStep> steps;
+// Batches filed into the grown library and into a fresh one in turns, at each size of `sizes`, each
+// step given to `report` once measured.
+void MeasureScale(const std::vector<int>& sizes, const std::function<void(const ScaleStep&)>& report,
+                  QString* problem) {
   Road fresh, grown;
   if (!fresh.Ready() || !grown.Ready()) {
     *problem = QStringLiteral("the library was not set up");
-    return steps;
+    return;
   }
   fresh.File(kWarmUpDocuments);
   grown.File(kWarmUpDocuments);
@@ -669,7 +672,7 @@ std::vector<ScaleStep> MeasureScale(const std::vector<int>& sizes, QString* prob
   for (int size : sizes) {
     if (!library.GrowTo(size)) {
       *problem = QStringLiteral("the library could not be grown to %L1 documents").arg(size);
-      return steps;
+      return;
     }
     ScaleStep step;
     step.documents = library.Documents();
@@ -684,10 +687,9 @@ std::vector<ScaleStep> MeasureScale(const std::vector<int>& sizes, QString* prob
     step.grownMs = Median(growns) * 1000;
     step.ratio = RatioOf(ratios);
     step.heapMb = HeapInUseMegabytes() - EngineMegabytes();
-    steps.push_back(step);
+    report(step);
   }
   if (fresh.Waiting() != 0 || grown.Waiting() != 0) *problem = QStringLiteral("documents left in the queue");
-  return steps;
 }
 
 // Resident size, and the part of it SQLite holds, after 1,000 documents and after `documents`
@@ -762,26 +764,8 @@ void PrintRoad(const char* name, const RoadFigures& f) {
         QStringLiteral("%1%").arg((1 - f.simulatorShare - f.engineShare) * 100, 0, 'f', 1));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  const auto started = SteadyClock::now();
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  int memoryDocuments = 2000;
-  const QStringList arguments = app.arguments();
-  const int at = arguments.indexOf(QStringLiteral("--memory-documents"));
-  if (at > 0 && at + 1 < arguments.size()) memoryDocuments = std::max(1000, arguments[at + 1].toInt());
-  printStatements = arguments.contains(QStringLiteral("--statements"));
-  // The long run: the flat cost at 100,000 items and the library grown to 1,000,000 documents.
-  const bool longRun = qEnvironmentVariableIntValue("FILING_BENCH_LONG") != 0;
-  const int flatItems = longRun ? 100000 : 10000;
-  const bool roadsOnly = arguments.contains(QStringLiteral("--roads"));
-
-  // First, so that the other measurements' statement logs do not weigh on the resident size.
-  QString memoryProblem;
-  const MemoryFigures memory = roadsOnly ? MemoryFigures{} : MeasureMemory(memoryDocuments, &memoryProblem);
-
+// The three rules' roads.
+void ReportRoads() {
   std::printf("Filing on the main road, SQL Server library, %d documents per measured batch\n",
               kMeasuredDocuments);
   PrintRoad("Default rule (client \\ matter \\ document type, with its security)", MeasureRoad());
@@ -789,11 +773,9 @@ int main(int argc, char** argv) {
             MeasureRoad([](RuleRecord& rule) { rule[RuleSecurity].clear(); }));
   PrintRoad("Rule of three chained column token levels",
             MeasureRoad([](RuleRecord& rule) { rule[RuleTemplate] = kChainedTemplate; }));
-  if (roadsOnly) {
-    std::printf("\n(%.0f s in all)\n", Seconds(started));
-    return 0;
-  }
+}
 
+void ReportFlatCost(int flatItems) {
   std::printf(
       "\nFlat cost (default rule, %d pairs of batches of %d documents into one folder, thread CPU time; "
       "every item with the rows a filing leaves)\n",
@@ -809,7 +791,9 @@ int main(int argc, char** argv) {
     Print(QStringLiteral("    %L1 / 10 (median of pairs, spread)").arg(flatItems).toUtf8().constData(),
           flat.ratio.Text());
   }
+}
 
+void ReportScale(bool longRun) {
   const std::vector<int> sizes =
       longRun ? std::vector<int>{10000, 100000, 300000, 1000000} : std::vector<int>{10000};
   std::printf(
@@ -817,16 +801,21 @@ int main(int argc, char** argv) {
       "documents at each size, thread CPU time%s)\n",
       kPairs, kFlatDocuments, longRun ? "" : "; FILING_BENCH_LONG=1 grows it to 1,000,000");
   QString scaleProblem;
-  for (const ScaleStep& step : MeasureScale(sizes, &scaleProblem)) {
-    std::printf("  library of %s documents\n",
-                QStringLiteral("%L1").arg(step.documents).toUtf8().constData());
-    Print("    CPU ms per document, fresh library", QString::number(step.freshMs, 'f', 3));
-    Print("    CPU ms per document, grown library", QString::number(step.grownMs, 'f', 3));
-    Print("    grown / fresh (median of pairs, spread)", step.ratio.Text());
-    Print("    heap in use without the engine, MB", QString::number(step.heapMb, 'f', 2));
-  }
+  MeasureScale(
+      sizes,
+      [](const ScaleStep& step) {
+        std::printf("  library of %s documents\n",
+                    QStringLiteral("%L1").arg(step.documents).toUtf8().constData());
+        Print("    CPU ms per document, fresh library", QString::number(step.freshMs, 'f', 3));
+        Print("    CPU ms per document, grown library", QString::number(step.grownMs, 'f', 3));
+        Print("    grown / fresh (median of pairs, spread)", step.ratio.Text());
+        Print("    heap in use without the engine, MB", QString::number(step.heapMb, 'f', 2));
+      },
+      &scaleProblem);
   if (!scaleProblem.isEmpty()) Print("  PROBLEM", scaleProblem);
+}
 
+void ReportMemory(int memoryDocuments, const MemoryFigures& memory, const QString& memoryProblem) {
   std::printf("\nMemory (default rule, batches of 1,000, measured first)\n");
   if (!memoryProblem.isEmpty()) Print("  PROBLEM", memoryProblem);
   const QString after = QStringLiteral("after %L1 documents").arg(memoryDocuments);
@@ -843,6 +832,36 @@ int main(int argc, char** argv) {
             .arg(memory.earlyHeap - memory.earlyEngine, 0, 'f', 2)
             .arg(memory.lateHeap - memory.lateEngine, 0, 'f', 2)
             .arg(Growth(memory.earlyHeap - memory.earlyEngine, memory.lateHeap - memory.lateEngine)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const auto started = SteadyClock::now();
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  int memoryDocuments = 2000;
+  const QStringList arguments = app.arguments();
+  const int at = arguments.indexOf(QStringLiteral("--memory-documents"));
+  if (at > 0 && at + 1 < arguments.size()) memoryDocuments = std::max(1000, arguments[at + 1].toInt());
+  printStatements = arguments.contains(QStringLiteral("--statements"));
+  // The long run: the flat cost at 100,000 items and the library grown to 1,000,000 documents.
+  const bool longRun = qEnvironmentVariableIntValue("FILING_BENCH_LONG") != 0;
+  // The parts asked for; none named asks for all of them.
+  const QStringList partNames{QStringLiteral("--memory"), QStringLiteral("--roads"), QStringLiteral("--flat"),
+                              QStringLiteral("--scale")};
+  const bool all = std::none_of(partNames.begin(), partNames.end(),
+                                [&](const QString& name) { return arguments.contains(name); });
+  const auto asked = [&](const char* name) { return all || arguments.contains(QLatin1String(name)); };
+
+  // First, so that the other measurements' statement logs do not weigh on the resident size.
+  QString memoryProblem;
+  MemoryFigures memory;
+  if (asked("--memory")) memory = MeasureMemory(memoryDocuments, &memoryProblem);
+  if (asked("--roads")) ReportRoads();
+  if (asked("--flat")) ReportFlatCost(longRun ? 100000 : 10000);
+  if (asked("--scale")) ReportScale(longRun);
+  if (asked("--memory")) ReportMemory(memoryDocuments, memory, memoryProblem);
   std::printf("\n(%.0f s in all)\n", Seconds(started));
   return 0;
 }

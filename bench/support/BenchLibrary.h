@@ -140,6 +140,17 @@ class BenchLibrary {
 
   QString Owner() const { return db ? db->Owner() : QString(); }
 
+  // Turns the queue triggers of a set-up library off or on again, as an administrator loading rows
+  // in bulk would: rows put in by SQL meanwhile queue nothing, and a bulk insert does not go through
+  // a queue that grows with it.
+  bool SetQueueTriggers(bool enabled) {
+    const QString change = enabled ? QStringLiteral("ENABLE") : QStringLiteral("DISABLE");
+    const QString form = Oracle() ? QStringLiteral("ALTER TABLE [OWNER].%1 %2 ALL TRIGGERS")
+                                  : QStringLiteral("ALTER TABLE [OWNER].%1 %2 TRIGGER ALL");
+    return Send(form.arg(QStringLiteral("PROFILE"), change)) &&
+           Send(form.arg(QStringLiteral("FOLDER_ITEM"), change));
+  }
+
   // What real use leaves beside each of the documents first + 1 to first + `count` that were put by
   // SQL into `folder`: two trustees (the library's user and a group), the records of the document's
   // making and of its edits by its author, and the platform's record of its add into the folder by

@@ -28,6 +28,7 @@
 #include "security/AddSecurity.h"
 #include "security/AuditInformation.h"
 #include "security/ClientViews.h"
+#include "security/ItemTrustees.h"
 
 namespace amb {
 
@@ -580,24 +581,31 @@ class FolderCreation {
     if (!found || (rights != 0 && !redone) || !ours) return;
     if (adopted_)
       RunAndRelease(state_, QStringLiteral("DELETE FROM [OWNER].SECURITY WHERE THING = %1").arg(thing));
-    RunAndRelease(
-        state_,
-        QStringLiteral("INSERT INTO [OWNER].SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) SELECT SYSTEM_ID, "
-                       "UNIV_ACCESS, %1 FROM [OWNER].GROUPS WHERE (SYSTEM_ID = 1 OR UNIV_ACCESS >= 191)")
-            .arg(thing));
+    // Another station may remove the folder (a clear) at any moment now: each row is written only
+    // while the folder's profile stands, read in the row's own statement.
+    RunAndRelease(state_, QStringLiteral("INSERT INTO [OWNER].SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) "
+                                         "SELECT SYSTEM_ID, UNIV_ACCESS, %1 FROM [OWNER].GROUPS "
+                                         "WHERE (SYSTEM_ID = 1 OR UNIV_ACCESS >= 191)")
+                                  .arg(thing) +
+                              WhileItemStands(thing));
     GivePersonFullRights(thing, typist, QStringLiteral("0, %1").arg(typist));
     if (typist != author) GivePersonFullRights(thing, author, QString::number(author));
-    RunAndRelease(
-        state_,
-        QStringLiteral("INSERT INTO [OWNER].SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES(0, 127, %1)")
-            .arg(thing));
-    AddAuditInformation(state_, AuditItemSecurity, kAuditAdded, 0, 127, result_, QString());
     RunAndRelease(state_,
+                  QStringLiteral("INSERT INTO [OWNER].SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) ") +
+                      EveryoneRowSql(thing, 127));
+    AddAuditInformation(state_, AuditItemSecurity, kAuditAdded, 0, 127, result_, QString());
+    bool failed = false;
+    const int switchedOn =
+        RunChange(state_,
                   QStringLiteral("UPDATE [OWNER].PROFILE SET DEFAULT_RIGHTS = 1%1 WHERE DOCNUMBER = %2")
                       .arg(state_.Library.SecurityLinkColumns
                                ? QStringLiteral(", SECURITY_LINK = SYSTEM_ID, SEC_REASON_LINK = 98")
                                : QString())
-                      .arg(result_));
+                      .arg(result_),
+                  &failed);
+    // The folder went while its rows were written: a removal that took the folder's rows before
+    // these came leaves them to this step.
+    if (!failed && switchedOn == 0) RemoveTrusteesOfRemovedItem(state_, thing);
   }
 
   void GivePersonFullRights(int thing, int person, const QString& replaced) {
@@ -606,12 +614,12 @@ class FolderCreation {
                   QStringLiteral("DELETE FROM [OWNER].SECURITY WHERE THING = %1 AND PERSONORGROUP IN (%2)")
                       .arg(thing)
                       .arg(replaced));
-    RunAndRelease(
-        state_,
-        QStringLiteral("INSERT INTO [OWNER].SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) SELECT SYSTEM_ID, "
-                       "191, %1 FROM [OWNER].PEOPLE WHERE SYSTEM_ID IN (%2)")
-            .arg(thing)
-            .arg(person));
+    RunAndRelease(state_,
+                  QStringLiteral("INSERT INTO [OWNER].SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) "
+                                 "SELECT SYSTEM_ID, 191, %1 FROM [OWNER].PEOPLE WHERE SYSTEM_ID IN (%2)")
+                          .arg(thing)
+                          .arg(person) +
+                      WhileItemStands(thing));
     AddAuditInformation(state_, AuditItemSecurity, kAuditAdded, person, 191, result_, QString());
   }
 

@@ -45,19 +45,23 @@ QString InsertStatement(const TrusteeGrant& grant, int itemKey) {
   const QString insert = QStringLiteral("INSERT INTO [OWNER].SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) ");
   switch (grant.Kind) {
     case TrusteeKind::Person:
-      return insert + QStringLiteral("SELECT SYSTEM_ID, %1, %2 FROM [OWNER].PEOPLE WHERE USER_ID = %3")
-                          .arg(rights)
-                          .arg(itemKey)
-                          .arg(name);
+      return insert +
+             QStringLiteral("SELECT SYSTEM_ID, %1, %2 FROM [OWNER].PEOPLE WHERE USER_ID = %3")
+                 .arg(rights)
+                 .arg(itemKey)
+                 .arg(name) +
+             WhileItemStands(itemKey);
     case TrusteeKind::Group:
-      return insert + QStringLiteral("SELECT SYSTEM_ID, %1, %2 FROM [OWNER].GROUPS WHERE GROUP_ID = %3")
-                          .arg(rights)
-                          .arg(itemKey)
-                          .arg(name);
+      return insert +
+             QStringLiteral("SELECT SYSTEM_ID, %1, %2 FROM [OWNER].GROUPS WHERE GROUP_ID = %3")
+                 .arg(rights)
+                 .arg(itemKey)
+                 .arg(name) +
+             WhileItemStands(itemKey);
     case TrusteeKind::Everyone:
       break;
   }
-  return insert + QStringLiteral("VALUES(0, %1, %2)").arg(rights).arg(itemKey);
+  return insert + EveryoneRowSql(itemKey, grant.Rights);
 }
 
 void AuditGrant(SharedState& state, const TrusteeGrant& grant, int action, int rights, int docnumber) {
@@ -249,11 +253,31 @@ TrusteeRewrite RewriteTrustees(SharedState& state, int itemKey, int docnumber,
   return outcome;
 }
 
+QString WhileItemStands(int itemKey) {
+  return QStringLiteral(" AND EXISTS (SELECT 1 FROM [OWNER].PROFILE WHERE SYSTEM_ID = %1)").arg(itemKey);
+}
+
+QString EveryoneRowSql(int itemKey, qint64 rights) {
+  return QStringLiteral("SELECT 0, %1, SYSTEM_ID FROM [OWNER].PROFILE WHERE SYSTEM_ID = %2")
+      .arg(rights)
+      .arg(itemKey);
+}
+
+bool RemoveTrusteesOfRemovedItem(SharedState& state, int itemKey) {
+  return Wrote(state, QStringLiteral("DELETE FROM [OWNER].SECURITY WHERE THING = %1 "
+                                     "AND NOT EXISTS (SELECT 1 FROM [OWNER].PROFILE WHERE SYSTEM_ID = %1)")
+                          .arg(itemKey));
+}
+
 bool EnableDocumentSecurity(SharedState& state, int itemKey) {
   QString statement = QStringLiteral("UPDATE [OWNER].PROFILE SET DEFAULT_RIGHTS = 1");
   if (state.Library.SecurityLinkColumns)
     statement += QStringLiteral(", SECURITY_LINK = SYSTEM_ID, SEC_REASON_LINK = 98");
-  return Wrote(state, statement + QStringLiteral(" WHERE SYSTEM_ID = %1").arg(itemKey));
+  int changed = 0;
+  if (!Wrote(state, statement + QStringLiteral(" WHERE SYSTEM_ID = %1").arg(itemKey), &changed)) return false;
+  // No profile to switch on: the item was removed while its rows were written, and a removal that
+  // took the item's rows before these came leaves them to this step.
+  return changed != 0 || RemoveTrusteesOfRemovedItem(state, itemKey);
 }
 
 bool SecurityUnfinished(SharedState& state, int docnumber) {

@@ -67,8 +67,20 @@ TrusteeRewrite RewriteTrustees(SharedState& state, int itemKey, int docnumber,
                                const std::vector<TrusteeGrant>& grants, const std::vector<HeldTrustee>& held,
                                const std::vector<HeldTrustee>& removals);
 
+// The condition that lets a trustee row of the item be written only while the item's profile stands,
+// read in the same statement that writes it: a removal of the item that comes first leaves nothing.
+QString WhileItemStands(int itemKey);
+
+// The rest of an insert (after its column list) that gives Everyone `rights` on the item while the
+// item's profile stands.
+QString EveryoneRowSql(int itemKey, qint64 rights);
+
+// Deletes the trustee rows of an item whose profile is gone (none while it stands). True when the
+// statement ran.
+bool RemoveTrusteesOfRemovedItem(SharedState& state, int itemKey);
+
 // Switches document security on (with the link to itself and reason 98 where the library has the
-// columns). True when the statement ran.
+// columns). True when the statement ran; when the item is gone by then, its trustee rows go too.
 bool EnableDocumentSecurity(SharedState& state, int itemKey);
 
 // Logs that the document's security was left unfinished (switched off); false, for the caller to

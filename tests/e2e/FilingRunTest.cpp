@@ -576,15 +576,13 @@ TEST_P(FilingRun, TwoWorkstationsFinishAHalfMadeFolderOnce) {
       QStringLiteral("1"));
 }
 
-// Another station (a real process) clears the library's folders while a run files 300 documents. A
-// document still queued afterwards was filed by the run and queued again when the clear took it out of
-// its folder, or failed because the clear removed its folder while it was being filed (the run then
-// ends with exit 3 and says so); the next run files them all, and the library check finds nothing.
-// Known fault, so the race runs only when RACE_BESIDE_CLEAR=1 asks: a folder the run is making while
-// the clear removes it can keep trustee rows of its removed profile.
-TEST_P(FilingRun, ARunBesideAClearLeavesQueuedOnlyWhatTheClearQueuedAgain) {
-  if (qEnvironmentVariableIsEmpty("RACE_BESIDE_CLEAR"))
-    GTEST_SKIP() << "set RACE_BESIDE_CLEAR=1 to run the clear beside a run";
+// Another station (a real process) clears the library's folders while a run files 300 documents. The
+// clear queues nothing; the run may leave documents queued (a document whose folder the clear removed
+// while it was filed fails and waits for a retry; like documents the run claimed for a folder it made
+// again, and did not file, are given back), and its closing line says how many wait. The next run files
+// them all, and the library check finds nothing: no trustee row of a folder removed while it was made.
+// The race differs from run to run: GTEST_REPEAT=20 repeats it.
+TEST_P(FilingRun, ARunBesideAClearSaysWhatItLeftQueuedAndTheNextRunFilesIt) {
   constexpr int kDocuments = 300;
   ASSERT_NO_FATAL_FAILURE(PrepareLibrary(kDocuments));
   QProcess program;
@@ -607,11 +605,15 @@ TEST_P(FilingRun, ARunBesideAClearLeavesQueuedOnlyWhatTheClearQueuedAgain) {
               (program.exitCode() == 3 && standardError.contains(QLatin1String("document(s) in error"))))
       << program.exitCode() << " " << standardError.toStdString();
 
+  const QString left = Waiting();
   const QString log = Log();
-  const bool runLeftSome = log.contains(QStringLiteral("wait in the queue for a later run"));
-  for (const auto& row : Rows(QStringLiteral("SELECT SID FROM DOCSADM.NEEDS_FOLDERING")))
-    EXPECT_TRUE(runLeftSome || log.contains(QStringLiteral("Folder Item #%1 successfully added").arg(row[0])))
-        << "document #" << row[0].toStdString() << " waits, and the run neither filed it nor said so";
+  if (left == QStringLiteral("0"))
+    EXPECT_FALSE(log.contains(QStringLiteral("wait in the queue for a later run")));
+  else
+    EXPECT_TRUE(log.contains(
+        QStringLiteral(" - %1 document(s) were not filed and wait in the queue for a later run").arg(left)))
+        << left.toStdString() << " left\n"
+        << log.right(3000).toStdString();
 
   ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
       << output.toStdString();

@@ -14,8 +14,8 @@ inline const QString kDocLib = QStringLiteral("DOCLIB");
 
 class FolderFixture : public LibraryFixture {
  protected:
-  void StartLibraries(Engine engine) {
-    StartSession({{kMainLib, engine}, {kDocLib, engine}});
+  void StartLibraries(Engine engine, const std::function<void(dmsim::SessionConfig&)>& adjust = {}) {
+    StartSession({{kMainLib, engine}, {kDocLib, engine}}, adjust);
     // Both libraries prepared once, so later connects change nothing.
     ASSERT_TRUE(ConnectLibrary(state, kDocLib));
     ASSERT_TRUE(ConnectLibrary(state, kMainLib));

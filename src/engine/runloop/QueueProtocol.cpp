@@ -317,7 +317,9 @@ void ReleaseBatch(SharedState& state) {
       QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET LOCKED_BY = '', STATUS = %1").arg(kQueueWaiting);
   if (!state.Library.QueueLockTimeColumn.isEmpty()) statement += QStringLiteral(", LOCK_TIME = NULL");
   statement += QStringLiteral(" WHERE LOCKED_BY = '%1'").arg(MachineLiteral(state));
-  Change(state, statement);
+  // Rows still held here were not filed (a batch cut short, like documents claimed and left): they
+  // wait for a later run, and the run's closing line counts them.
+  state.Run.LeftQueuedCount += Change(state, statement);
 }
 
 }  // namespace amb

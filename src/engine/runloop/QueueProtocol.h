@@ -84,7 +84,7 @@ constexpr int kLockRefreshSeconds = 3600;
 // has LOCK_TIME), so that a long batch still shows as live.
 void RefreshBatchLocks(SharedState& state);
 
-// Rows this workstation still holds are waiting again.
+// Rows this workstation still holds are waiting again, counted among the rows the run left queued.
 void ReleaseBatch(SharedState& state);
 
 }  // namespace amb

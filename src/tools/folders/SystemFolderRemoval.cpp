@@ -10,6 +10,7 @@
 #include "common/library/LibraryFacts.h"
 #include "platform/dm/DmDocuments.h"
 #include "security/ClientViews.h"
+#include "security/ItemTrustees.h"
 #include "tools/folders/CountedStep.h"
 #include "tools/folders/FolderSqlRows.h"
 #include "tools/folders/HardDeletion.h"
@@ -258,6 +259,25 @@ bool RemovedElsewhere(SharedState& state, ClearedFolder& entry) {
   return true;
 }
 
+// The folder's profile key (0 when its profile is gone), read before the folder goes: a filing at
+// work on the folder may write its trustee rows until the profile is gone, and those rows go after
+// it. False when it could not be read: an error was counted and the folder is kept, for the next run.
+bool ReadFolderKey(SharedState& state, LibraryClearRun& run, const ClearedFolder& entry, int* key) {
+  const QueryRows read = ReadRows(
+      state, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = %1").arg(entry.Number),
+      1);
+  if (!read.Failed) {
+    *key = read.Rows.empty() ? 0 : static_cast<int>(Val(read.Rows.front()[0]));
+    return true;
+  }
+  ++run.ErrorCount;
+  LogWithDash(state, QStringLiteral("Error: Unable to read the profile of folder #%1 in library %2 - the "
+                                    "folder was kept")
+                         .arg(entry.Number)
+                         .arg(entry.Library));
+  return false;
+}
+
 void RemoveFolder(SharedState& state, LibraryClearRun& run, const ClearServices& services,
                   ClearedFolder& entry, dm::DmFolderPtr& folder, dm::DmProfilePtr& profile) {
   folder = OpenListedFolder(state, entry);
@@ -298,8 +318,11 @@ void RemoveFolder(SharedState& state, LibraryClearRun& run, const ClearServices&
     return;
   }
   refused += RemoveFromParents(state, profile);
+  int key = 0;
+  if (!ReadFolderKey(state, run, entry, &key)) return;
   const int errorsBefore = run.ErrorCount;
   DeleteProfile(state, run, entry, folder, profile);
+  if (entry.Removed && key != 0) RemoveTrusteesOfRemovedItem(state, key);
   if (refused == 0 || run.ErrorCount != errorsBefore) return;
   // The removals refused on the way leave links the library check objects to, or a folder kept.
   ++run.ErrorCount;

@@ -330,6 +330,27 @@ TEST_F(RunLoopTest, AnUnattendedRunEndsQuietlyAndEndsTheProgramWithX) {
   EXPECT_EQ(screenLocks, 1);
 }
 
+// The run's closing line counts every document it leaves queued: one set back to wait (its folder
+// held elsewhere), one whose attempt failed, and the rest of a batch that Esc cut short, given back
+// at the batch's end. The count is what the queue holds afterwards.
+TEST_F(RunLoopTest, TheClosingLineCountsTheDocumentsTheRunLeftQueued) {
+  MainLibraryWithQueuedDocuments(5);
+  pipeline.secondsPerItem = 1;
+  pipeline.documents[1].Deferred = true;
+  pipeline.documents[2].Result = false;
+  pipeline.during = [](SharedState& run, int number) {
+    if (number == 3) run.Run.CancelFlag = true;
+  };
+  state.Program.CommandLine = QStringLiteral("/G /X");
+  Go();
+  EXPECT_EQ(Handed(), QStringList({"document 1", "document 2", "document 3"}));
+  EXPECT_EQ(QueueText(kMain).size(), 4);
+  EXPECT_TRUE(
+      Logged(QStringLiteral("Finished processing (total time: 3 second(s)) - 4 document(s) were not "
+                            "filed and wait in the queue for a later run")))
+      << LogText().toStdString();
+}
+
 // Another copy on this machine (another user's) holds this station's name: the run does not start,
 // and the rows held under the name, which are the other copy's, are left held; unattended, the
 // program ends with its code. Once that copy has ended, the run goes on as ever.

@@ -73,8 +73,9 @@ std::optional<ProfileRecord> DocumentStore::ReadProfile(int docnumber) {
       db_.Run(QStringLiteral("SELECT * FROM %1 WHERE DOCNUMBER = ?1").arg(T(db_, "PROFILE")), {docnumber});
   if (!r.Ok || r.Rows.empty()) return std::nullopt;
   ProfileRecord record;
-  record.Columns.reserve(static_cast<qsizetype>(r.Columns.size()));
-  for (size_t i = 0; i < r.Columns.size(); ++i) record.Columns.insert(UpperName(r.Columns[i]), r.Rows[0][i]);
+  record.Columns.reserve(r.Columns.size());
+  for (qsizetype i = 0; i < r.Columns.size(); ++i)
+    record.Columns.insert(UpperName(r.Columns[i]), r.Rows[0][size_t(i)]);
   record.SystemId = record.Value(QStringLiteral("SYSTEM_ID")).toInt();
   record.Docnumber = docnumber;
   return record;

@@ -120,7 +120,7 @@ struct LibraryDatabase::Prepared {
 
   // The names of the statement's columns, read again only when SQLite prepared it anew (a change
   // of the schema, here or at another workstation, may change them).
-  const std::vector<QString>& ColumnNames() {
+  const QStringList& ColumnNames() {
     const int prepared = sqlite3_stmt_status(Stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
     if (namesRead_ && prepared == namesPrepared_) return names_;
     names_.clear();
@@ -135,7 +135,7 @@ struct LibraryDatabase::Prepared {
   bool Running = false;
 
  private:
-  std::vector<QString> names_;
+  QStringList names_;
   bool namesRead_ = false;
   int namesPrepared_ = 0;
 };

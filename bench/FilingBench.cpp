@@ -352,7 +352,10 @@ class Road : public bench::BenchLibrary {
     FloorPair pair;
     const QString copy = dir.path() + QStringLiteral("/floor.sqlite");
     QFile::remove(copy);
+    // Room for the batch's records beforehand, so that keeping them costs the timed batch no
+    // moving of the records kept so far.
     RunRecords records;
+    records.reserve(recordsPerBatch_ + recordsPerBatch_ / 4);
     pair.program = File(documents, [&] {
       const auto snapshot = db->Run(QStringLiteral("VACUUM \"%1\" INTO '%2'").arg(Owner(), copy));
       if (!snapshot.Ok) pair.problem = snapshot.Message;
@@ -362,6 +365,7 @@ class Road : public bench::BenchLibrary {
     db->SetRecording(nullptr);
     db->SetCpuMeter(nullptr);
     pair.statements = records.size();
+    recordsPerBatch_ = std::max(recordsPerBatch_, records.size());
     dmsim::LibraryConfig config = db->Config();
     config.File = copy;
     Floor floor(config, records);
@@ -384,6 +388,7 @@ class Road : public bench::BenchLibrary {
 
  private:
   quint32 seed_ = 0;
+  size_t recordsPerBatch_ = 0;
 };
 
 struct RoadFigures {

@@ -5,12 +5,32 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace amb {
 
 namespace {
 bool IsDigit(QChar c) {
   return c >= u'0' && c <= u'9';
+}
+
+// The value of a whole number of up to 15 digits from `i` on (blanks between them skipped), which a
+// double holds exactly, read without building its text; nothing when the text holds anything more.
+std::optional<double> PlainWholeNumber(const QString& text, int i, bool negative) {
+  constexpr int kExactDigits = 15;
+  const int n = static_cast<int>(text.size());
+  qint64 value = 0;
+  int digits = 0;
+  for (; i < n; ++i) {
+    const QChar c = text[i];
+    if (c == u' ' || c == u'\t') continue;
+    if (!IsDigit(c)) break;
+    if (++digits > kExactDigits) return std::nullopt;
+    value = value * 10 + (c.unicode() - u'0');
+  }
+  if (digits == 0) return std::nullopt;
+  if (i < n && QStringView(u".eEdD").contains(text[i])) return std::nullopt;
+  return negative ? -double(value) : double(value);
 }
 }  // namespace
 
@@ -22,6 +42,9 @@ double Val(const QString& text) {
     while (i < n && (text[i] == u' ' || text[i] == u'\t')) ++i;
   };
   skipBlanks();
+  const bool negative = i < n && text[i] == u'-';
+  if (const auto whole = PlainWholeNumber(text, i < n && (negative || text[i] == u'+') ? i + 1 : i, negative))
+    return *whole;
   if (i < n && (text[i] == u'-' || text[i] == u'+')) number += text[i++];
   bool sawDigit = false;
   bool sawPoint = false;

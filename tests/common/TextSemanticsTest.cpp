@@ -27,6 +27,13 @@ TEST(TextSemantics, ValReadsTheLeadingNumber) {
       {"930", 930},
       {"12:30", 12},
       {"\t 4", 4},
+      {"- 4 2", -42},
+      {"0012", 12},
+      {"123456789012345", 123456789012345.0},
+      {"12345678901234567", 12345678901234567.0},
+      {"42.", 42},
+      {"7d2", 700},
+      {"+-5", 0},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(Val(QString::fromUtf8(c.text)), c.expected) << c.text;
   EXPECT_TRUE(std::isinf(Val(QStringLiteral("1E400"))));

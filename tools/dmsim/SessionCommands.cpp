@@ -14,7 +14,7 @@ QString Cell(const QVariant& v) {
   return v.isValid() ? v.toString() : QStringLiteral("NULL");
 }
 
-void PrintTable(const std::vector<QString>& columns, const std::vector<std::vector<QVariant>>& rows,
+void PrintTable(const QStringList& columns, const std::vector<std::vector<QVariant>>& rows,
                 QTextStream& out) {
   QStringList header;
   for (const auto& c : columns) header << c;

@@ -1,6 +1,8 @@
 #include "engine/pipeline/LevelBuiltins.h"
 
 #include <QLocale>
+#include <functional>
+#include <optional>
 
 #include "common/Log.h"
 #include "common/SharedState.h"
@@ -77,23 +79,31 @@ std::pair<QString, QString> OtherDocumentToken(SharedState& state, const QString
 }
 
 void ReplaceBuiltins(SharedState& state, DocumentRun& doc, QString& item, int level) {
-  const QDate today = state.Now().date();
-  const std::pair<QString, QString> builtins[] = {
-      {QStringLiteral("%LIBRARY%"), doc.Document_Library},
-      {QStringLiteral("%DATE%"), today.toString(QStringLiteral("yyyy-MM-dd"))},
-      {QStringLiteral("%YEAR%"), today.toString(QStringLiteral("yyyy"))},
-      {QStringLiteral("%MONTH%"), today.toString(QStringLiteral("MM"))},
-      {QStringLiteral("%DAY%"), today.toString(QStringLiteral("dd"))},
-      {QStringLiteral("%MONTHNAME%"), QLocale::system().monthName(today.month(), QLocale::LongFormat)},
-      {QStringLiteral("%LIBRARY_DESC%"), DocumentLibraryDescription(state, doc)},
-      {QStringLiteral("%DOCUMENT_LIBRARY%"), doc.Document_Library},
-      {QStringLiteral("%FOLDER_LIBRARY%"), doc.Folder_Library},
+  // Most items hold none of the tokens: a value is worked out only for a token that is there.
+  std::optional<QDate> day;
+  const auto today = [&] {
+    if (!day) day = state.Now().date();
+    return *day;
   };
-  for (const auto& [token, value] : builtins) {
+  const std::pair<QString, std::function<QString()>> builtins[] = {
+      {QStringLiteral("%LIBRARY%"), [&] { return doc.Document_Library; }},
+      {QStringLiteral("%DATE%"), [&] { return today().toString(QStringLiteral("yyyy-MM-dd")); }},
+      {QStringLiteral("%YEAR%"), [&] { return today().toString(QStringLiteral("yyyy")); }},
+      {QStringLiteral("%MONTH%"), [&] { return today().toString(QStringLiteral("MM")); }},
+      {QStringLiteral("%DAY%"), [&] { return today().toString(QStringLiteral("dd")); }},
+      {QStringLiteral("%MONTHNAME%"),
+       [&] { return QLocale::system().monthName(today().month(), QLocale::LongFormat); }},
+      {QStringLiteral("%LIBRARY_DESC%"), [&] { return DocumentLibraryDescription(state, doc); }},
+      {QStringLiteral("%DOCUMENT_LIBRARY%"), [&] { return doc.Document_Library; }},
+      {QStringLiteral("%FOLDER_LIBRARY%"), [&] { return doc.Folder_Library; }},
+  };
+  for (const auto& [token, valueOf] : builtins) {
     const int at = item.indexOf(token);
-    if (at >= 0) item.replace(at, token.size(), Trim(value));
     const int inMail = level == 1 ? doc.EmailTemplate.indexOf(token) : -1;
-    if (inMail >= 0) doc.EmailTemplate.replace(inMail, token.size(), Trim(value));
+    if (at < 0 && inMail < 0) continue;
+    const QString value = Trim(valueOf());
+    if (at >= 0) item.replace(at, token.size(), value);
+    if (inMail >= 0) doc.EmailTemplate.replace(inMail, token.size(), value);
   }
   if (item.contains(QLatin1String("%#"))) {
     const auto [token, value] = OtherDocumentToken(state, item);

@@ -86,8 +86,10 @@ std::vector<std::pair<QString, QString>> ProfileValues(SimSession& session, cons
                     : r.Message;
     return values;
   }
-  for (size_t c = 0; c < r.Columns.size(); ++c)
-    values.emplace_back(r.Columns[c], r.Rows[0][c].isNull() ? QString() : r.Rows[0][c].toString());
+  for (qsizetype c = 0; c < r.Columns.size(); ++c) {
+    const QVariant& value = r.Rows[0][size_t(c)];
+    values.emplace_back(r.Columns[c], value.isNull() ? QString() : value.toString());
+  }
   return values;
 }
 

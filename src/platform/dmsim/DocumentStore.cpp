@@ -14,6 +14,11 @@ QString T(const LibraryDatabase& db, const char* table) {
   return QStringLiteral("\"%1\".%2").arg(db.Owner(), QLatin1String(table));
 }
 
+// The name in upper case; most are already, and keep their text.
+QString UpperName(const QString& name) {
+  return name.isUpper() ? name : name.toUpper();
+}
+
 }  // namespace
 
 QString DisplayName(const QString& name) {
@@ -68,7 +73,9 @@ std::optional<ProfileRecord> DocumentStore::ReadProfile(int docnumber) {
       db_.Run(QStringLiteral("SELECT * FROM %1 WHERE DOCNUMBER = ?1").arg(T(db_, "PROFILE")), {docnumber});
   if (!r.Ok || r.Rows.empty()) return std::nullopt;
   ProfileRecord record;
-  for (size_t i = 0; i < r.Columns.size(); ++i) record.Columns[r.Columns[i].toUpper()] = r.Rows[0][i];
+  record.Columns.reserve(r.Columns.size());
+  for (qsizetype i = 0; i < r.Columns.size(); ++i)
+    record.Columns.insert(UpperName(r.Columns[i]), r.Rows[0][size_t(i)]);
   record.SystemId = record.Value(QStringLiteral("SYSTEM_ID")).toInt();
   record.Docnumber = docnumber;
   return record;

@@ -16,6 +16,7 @@
 //   16 edit document, 32 copy, 64 delete, 128 control access; the same bits shifted by 16 deny
 //   them (16711680 denies all). PERSONORGROUP 0 stands for every user. An object whose
 //   DEFAULT_RIGHTS is 0 is not secured: everyone has 255 on it.
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <map>
@@ -41,11 +42,8 @@ QString DisplayName(const QString& name);
 struct ProfileRecord {
   int SystemId = 0;
   int Docnumber = 0;
-  std::map<QString, QVariant> Columns;
-  QVariant Value(const QString& column) const {
-    auto it = Columns.find(column);
-    return it == Columns.end() ? QVariant() : it->second;
-  }
+  QHash<QString, QVariant> Columns;
+  QVariant Value(const QString& column) const { return Columns.value(column); }
 };
 
 // One item of a folder as FOLDER_ITEM holds it in the folder's library.

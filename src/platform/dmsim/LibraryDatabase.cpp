@@ -118,8 +118,26 @@ struct LibraryDatabase::Prepared {
   Prepared(const Prepared&) = delete;
   Prepared& operator=(const Prepared&) = delete;
 
+  // The names of the statement's columns, read again only when SQLite prepared it anew (a change
+  // of the schema, here or at another workstation, may change them).
+  const QStringList& ColumnNames() {
+    const int prepared = sqlite3_stmt_status(Stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (namesRead_ && prepared == namesPrepared_) return names_;
+    names_.clear();
+    const int columns = sqlite3_column_count(Stmt);
+    for (int i = 0; i < columns; ++i) names_.push_back(QString::fromUtf8(sqlite3_column_name(Stmt, i)));
+    namesRead_ = true;
+    namesPrepared_ = prepared;
+    return names_;
+  }
+
   sqlite3_stmt* Stmt;
   bool Running = false;
+
+ private:
+  QStringList names_;
+  bool namesRead_ = false;
+  int namesPrepared_ = 0;
 };
 
 QString SqlQuote(const QString& text) {
@@ -325,10 +343,10 @@ bool LibraryDatabase::CreateCatalogueViews(QString* error) {
 
 std::shared_ptr<LibraryDatabase::Prepared> LibraryDatabase::Prepare(const QString& sql, RawResult* failure,
                                                                     bool keep) {
-  keep = keep && KeepsPrepared(sql);
-  if (keep) {
-    if (const auto* kept = prepared_.Find(sql); kept && !(*kept)->Running) return *kept;
-  }
+  // Only a text worth keeping was kept, so a kept one needs no second look at its kind.
+  const auto* kept = keep ? prepared_.Find(sql) : nullptr;
+  if (kept && !(*kept)->Running) return *kept;
+  keep = keep && (kept || KeepsPrepared(sql));
   sqlite3_stmt* stmt = nullptr;
   const QByteArray utf8 = sql.toUtf8();
   const char* tail = nullptr;
@@ -348,7 +366,7 @@ std::shared_ptr<LibraryDatabase::Prepared> LibraryDatabase::Prepare(const QStrin
     return nullptr;
   }
   // A statement that is running already (the same text run from inside it) gets a copy of its own.
-  if (keep && !prepared_.Find(sql)) prepared_.Insert(sql, prepared);
+  if (keep && !kept) prepared_.Insert(sql, prepared);
   return prepared;
 }
 
@@ -377,7 +395,7 @@ RawResult LibraryDatabase::Run(const QString& sql, const std::vector<QVariant>& 
   // schema changed since it last ran (here or at another workstation).
   int rc = sqlite3_step(stmt);
   const int columns = sqlite3_column_count(stmt);
-  for (int i = 0; i < columns; ++i) result.Columns.push_back(QString::fromUtf8(sqlite3_column_name(stmt, i)));
+  result.Columns = prepared->ColumnNames();
   qint64 kept = 0;
   for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
     std::vector<QVariant> row;

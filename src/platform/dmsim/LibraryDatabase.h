@@ -4,6 +4,7 @@
 // find the library's tables), WAL journal and a busy timeout so several workstations (processes)
 // can work one library at once, the engine's functions and collation, and the catalogue views.
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -25,7 +26,7 @@ struct RawResult {
   bool Ok = true;
   int Code = 0;  // SQLite result code when not Ok
   QString Message;
-  std::vector<QString> Columns;
+  QStringList Columns;                      // shared with the statement that gave them: a copy costs nothing
   std::vector<std::vector<QVariant>> Rows;  // NULL is an invalid QVariant
   int Changes = 0;
 };

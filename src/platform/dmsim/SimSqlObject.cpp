@@ -191,8 +191,9 @@ bool SimSqlObject::Run(LibraryDatabase& db, const TranslatedStatement& t, const 
       return false;
     }
     columns_ = r.Columns;
-    if (t.ColumnNames.size() == columns_.size())
-      for (size_t i = 0; i < columns_.size(); ++i) columns_[i] = t.ColumnNames[i];
+    if (t.ColumnNames.size() == size_t(columns_.size()))
+      for (qsizetype i = 0; i < columns_.size(); ++i)
+        if (columns_.at(i) != t.ColumnNames[size_t(i)]) columns_[i] = t.ColumnNames[size_t(i)];
     rows_ = std::move(r.Rows);
     return true;
   }

@@ -54,7 +54,7 @@ class SimSqlObject : public dm::DmSqlObject {
   SimObjectState state_;
   QString token_;
   QString library_;
-  std::vector<QString> columns_;
+  QStringList columns_;
   std::vector<std::vector<QVariant>> rows_;
   int current_ = 0;  // from 1; 0 = before the first, RowCount()+1 = past the last
   int rowsAffected_ = 0;

@@ -102,8 +102,9 @@ class FolderCreation {
         if (FileIntoParent()) FinishFolder();
         return;
       }
-      if (lockHeld_ && !RemoveLeftFolders()) return;
+      if (lockHeld_ && !RemoveLeftFolders(LeftFoldersSql(QStringLiteral("F.DOCNUMBER")))) return;
     } else {
+      if (lockHeld_ && !RemoveLeftFolders(LeftProfilesSql(QStringLiteral("F.DOCNUMBER")))) return;
       result_ = TopLevelFolderMeanwhile();
       if (result_ != 0) {
         if (adopted_) FinishLeftFolder();
@@ -194,6 +195,7 @@ class FolderCreation {
   // nothing, not at the top, with their creation record, while no other place of the name is held
   // (read in the same statement, so that a creation at work elsewhere keeps its folder). They go
   // before another is made; false when one of them could not be read or removed, and the item waits.
+  // The folder profiles of the name left by a creation stopped before the folder's own save go too.
   QString LeftFoldersSql(const QString& columns) const {
     return QStringLiteral(
                "SELECT %1 FROM [OWNER].FOLDER F, [OWNER].PROFILE P "
@@ -201,16 +203,32 @@ class FolderCreation {
                "AND NOT EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM I "
                "WHERE I.DOCNUMBER = F.DOCNUMBER OR I.PARENT = F.DOCNUMBER) "
                "AND NOT EXISTS (SELECT 1 FROM [OWNER].ROOT_OBJECT R "
-               "WHERE R.DOCNUMBER = F.DOCNUMBER) AND NOT %4")
+               "WHERE R.DOCNUMBER = F.DOCNUMBER) AND NOT %4 UNION ALL ")
+               .arg(columns, FixSQLText(name_.toUpper()), CreationRecordCountSql(state_),
+                    lock_->NameHeldElsewhereSql()) +
+           LeftProfilesSql(columns);
+  }
+
+  // The folder profiles of this name that a creation saved and stopped before it saved the folder
+  // itself: without a FOLDER row no look for a folder finds them, top-level or not. With their
+  // creation record, while no other place of the name is held.
+  QString LeftProfilesSql(const QString& columns) const {
+    return QStringLiteral(
+               "SELECT %1 FROM [OWNER].PROFILE F "
+               "WHERE UPPER(F.DOCNAME) = '%2' AND UPPER(F.ITEM_TYPE) = 'F' AND %3 > 0 "
+               "AND NOT EXISTS (SELECT 1 FROM [OWNER].FOLDER D WHERE D.DOCNUMBER = F.DOCNUMBER) "
+               "AND NOT %4")
         .arg(columns, FixSQLText(name_.toUpper()), CreationRecordCountSql(state_),
              lock_->NameHeldElsewhereSql());
   }
 
-  bool RemoveLeftFolders() {
+  // `sql` reads the folders an earlier creation left (LeftFoldersSql, or LeftProfilesSql for a
+  // top-level folder, which no chain holds); they go. False when one could not be read or removed.
+  bool RemoveLeftFolders(const QString& sql) {
     if (!ConnectFolderLibrary()) return false;
     bool removed = leftFolders_.has_value();
     if (!removed) {
-      RunSQL(state_, LeftFoldersSql(QStringLiteral("F.DOCNUMBER")));
+      RunSQL(state_, sql);
       removed = !SqlFailed(state_);
       leftFolders_.emplace();
       for (int row = 0, rows = removed ? SqlRowCount(state_) : 0; row < rows; ++row) {

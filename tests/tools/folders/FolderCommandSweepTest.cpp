@@ -256,7 +256,7 @@ void LaySystemFolders(FolderCommandSweep& t) {
 }
 
 const QStringList kMergeCounts = {QStringLiteral("folders(s) and item(s) moved"),
-                                   QStringLiteral("folder(s) removed")};
+                                  QStringLiteral("folder(s) removed")};
 
 const FolderCommand kFolderCommands[] = {
     {"RemoveDuplicateFolders", LayDuplicates,

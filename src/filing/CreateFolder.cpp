@@ -65,7 +65,7 @@ class FolderCreation {
     }
     WriteLog(state_, DashLine());
     Skippable([&] {
-      if (lock_) lock_->Release();
+      if (lock_ && !profileLeft_) lock_->Release();
     });
     Skippable([&] {
       if (!entryLibrary_.isEmpty()) ConnectLibrary(state_, entryLibrary_);
@@ -104,8 +104,9 @@ class FolderCreation {
         if (FileIntoParent()) FinishFolder();
         return;
       }
-      if (lockHeld_ && !RemoveLeftFolders()) return;
+      if (lockHeld_ && !RemoveLeftFolders(LeftFoldersSql(QStringLiteral("F.DOCNUMBER")))) return;
     } else {
+      if (SeekLeftProfiles() && !RemoveLeftFolders(LeftProfilesSql(QStringLiteral("F.DOCNUMBER")))) return;
       result_ = TopLevelFolderMeanwhile();
       if (result_ != 0) {
         if (adopted_) FinishLeftFolder();
@@ -131,7 +132,9 @@ class FolderCreation {
       request.SourceNumber = parent_;
       request.SourceLibrary = parentLibrary_;
     }
-    result_ = SaveNewFolder(state_, request);
+    bool profileLeft = false;
+    result_ = SaveNewFolder(state_, request, &profileLeft);
+    profileLeft_ = profileLeft && lockHeld_;
     created_ = result_;
     if (result_ == 0) return;
     LogWithDash(state_, QStringLiteral("Identifying Folder information"));
@@ -196,21 +199,43 @@ class FolderCreation {
   // nothing, not at the top, with their creation record, while no other place of the name is held
   // (read in the same statement, so that a creation at work elsewhere keeps its folder). They go
   // before another is made; false when one of them could not be read or removed, and the item waits.
+  // The folder profiles of the name left by a creation stopped before the folder's own save go too.
   QString LeftFoldersSql(const QString& columns) const {
     return QStringLiteral(
                "SELECT %1 FROM [OWNER].FOLDER F, [OWNER].PROFILE P "
                "WHERE P.DOCNUMBER = F.DOCNUMBER AND UPPER(P.DOCNAME) = '%2' AND %3 > 0 "
                "AND NOT EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM I WHERE I.DOCNUMBER = F.DOCNUMBER OR I.PARENT = F.DOCNUMBER) "
                "AND NOT EXISTS (SELECT 1 FROM [OWNER].ROOT_OBJECT R WHERE R.DOCNUMBER = F.DOCNUMBER) AND NOT %4")
+               .arg(columns, FixSQLText(name_.toUpper()), CreationRecordCountSql(state_),
+                    lock_->NameHeldElsewhereSql()) +
+           (SeekLeftProfiles() ? QStringLiteral(" UNION ALL ") + LeftProfilesSql(columns) : QString());
+  }
+
+  // A profile saved without its folder is left only by a creation that kept the place: one ended
+  // while it created, or one that could not take its profile away again. The search for such profiles
+  // reads the library's whole profile table, so it runs only when the place was found left so.
+  bool SeekLeftProfiles() const { return lockHeld_ && lock_->TookOver(); }
+
+  // The folder profiles of this name that a creation saved and stopped before it saved the folder
+  // itself: without a FOLDER row no look for a folder finds them, top-level or not. With their
+  // creation record, while no other place of the name is held.
+  QString LeftProfilesSql(const QString& columns) const {
+    return QStringLiteral(
+               "SELECT %1 FROM [OWNER].PROFILE F "
+               "WHERE UPPER(F.DOCNAME) = '%2' AND UPPER(F.ITEM_TYPE) = 'F' AND %3 > 0 "
+               "AND NOT EXISTS (SELECT 1 FROM [OWNER].FOLDER D WHERE D.DOCNUMBER = F.DOCNUMBER) "
+               "AND NOT %4")
         .arg(columns, FixSQLText(name_.toUpper()), CreationRecordCountSql(state_),
              lock_->NameHeldElsewhereSql());
   }
 
-  bool RemoveLeftFolders() {
+  // `sql` reads the folders an earlier creation left (LeftFoldersSql, or LeftProfilesSql for a
+  // top-level folder, which no chain holds); they go. False when one could not be read or removed.
+  bool RemoveLeftFolders(const QString& sql) {
     if (!ConnectFolderLibrary()) return false;
     bool removed = leftFolders_.has_value();
     if (!removed) {
-      RunSQL(state_, LeftFoldersSql(QStringLiteral("F.DOCNUMBER")));
+      RunSQL(state_, sql);
       removed = !SqlFailed(state_);
       leftFolders_.emplace();
       for (int row = 0, rows = removed ? SqlRowCount(state_) : 0; row < rows; ++row) {
@@ -502,7 +527,7 @@ class FolderCreation {
     if (created_ != 0) {
       WriteLog(state_,
                QStringLiteral("Removing the incomplete folder #%1 %2").arg(created_).arg(InQuotes(name_)));
-      RemoveFolderProfile(state_, created_, folderLibrary_);
+      profileLeft_ = !RemoveFolderProfile(state_, created_, folderLibrary_) && lockHeld_;
     }
     created_ = 0;
     result_ = 0;
@@ -637,6 +662,9 @@ class FolderCreation {
   int created_ = 0;  // the number of the folder this call made, while it stands
   std::optional<FolderCreationLock> lock_;
   bool lockHeld_ = false;
+  // The give-up could not take the new profile away: the place stays held, so that the next creation
+  // there looks for it.
+  bool profileLeft_ = false;
   std::optional<std::vector<int>> leftFolders_;  // read with the look under the place's lock
   bool parentConfirmed_ = false;                 // the lookup just before found the parent to be a folder
   bool activityCleared_ = false;  // the folder's filing into its parent cleared its activity rows

@@ -40,7 +40,7 @@ class FolderBuilder {
  public:
   FolderBuilder(SharedState& state, const NewFolderRequest& request) : state_(state), request_(request) {}
 
-  int Run() {
+  int Run(bool* profileLeft) {
     if (!CreateObjects()) return 0;
     CollectDefaults();
     if (!ProfileUsable()) return 0;
@@ -51,7 +51,8 @@ class FolderBuilder {
     const int number = SaveProfile();
     if (number == 0) return 0;
     if (SaveFolder()) return number;
-    RemoveFolderProfile(state_, number, ConnectedLibraryName(state_));
+    if (!RemoveFolderProfile(state_, number, ConnectedLibraryName(state_)) && profileLeft)
+      *profileLeft = true;
     return 0;
   }
 
@@ -354,8 +355,8 @@ class FolderBuilder {
 
 }  // namespace
 
-int SaveNewFolder(SharedState& state, const NewFolderRequest& request) {
-  return FolderBuilder(state, request).Run();
+int SaveNewFolder(SharedState& state, const NewFolderRequest& request, bool* profileLeft) {
+  return FolderBuilder(state, request).Run(profileLeft);
 }
 
 bool RemoveFolderProfile(SharedState& state, int number, const QString& library) {

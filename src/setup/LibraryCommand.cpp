@@ -85,13 +85,6 @@ void ReportOutcome(SharedState& state, const QString& text) {
   ShowMessage(state, text, BoxIcon::Information);
 }
 
-std::optional<int> RunForCount(SharedState& state, const QString& statement) {
-  std::optional<int> count;
-  if (RunSQL(state, statement) && !SqlFailed(state)) count = ClampToInt(SqlNumber(state));
-  ReleaseSqlResults(state);
-  return count;
-}
-
 void ReportFailure(SharedState& state, const QString& what) {
   const QString text =
       QStringLiteral("Error: %1 - Check %2 for any errors.").arg(what, state.Program.CurrentLogFile);

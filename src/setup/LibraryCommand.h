@@ -4,7 +4,6 @@
 // ends; and the checks and boxes the commands have in common.
 #include <QString>
 #include <functional>
-#include <optional>
 
 namespace amb {
 
@@ -43,8 +42,6 @@ void ShowBusy(SharedState& state, bool busy);
 int RunForRowsAffected(SharedState& state, const QString& statement);
 // A command's closing report: the status line and the log, a line of "=", and an information box.
 void ReportOutcome(SharedState& state, const QString& text);
-// A count the command goes by; none when the statement failed, which is no count of 0.
-std::optional<int> RunForCount(SharedState& state, const QString& statement);
 // A command's closing report of a failed step: "Error: " and `what`, the log file to look in, on
 // the status line and in the log, and in an exclamation box.
 void ReportFailure(SharedState& state, const QString& what);

@@ -5,15 +5,20 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <cstdio>
 #include <map>
 #include <memory>
+#include <random>
 #include <vector>
 
+#include "LibraryDump.h"
+#include "NamedLibraryState.h"
 #include "SessionCheck.h"
 #include "common/MachineName.h"
 #include "common/library/QueueItem.h"
@@ -24,6 +29,10 @@
 namespace {
 
 using amb::dmsim::Engine;
+
+const auto kEngineName = [](const ::testing::TestParamInfo<Engine>& info) {
+  return info.param == Engine::Oracle ? std::string("Oracle") : std::string("SqlServer");
+};
 
 class FilingRun : public ::testing::TestWithParam<Engine> {
  protected:
@@ -78,10 +87,13 @@ class FilingRun : public ::testing::TestWithParam<Engine> {
   }
   int Dmsim(const QStringList& arguments) { return Run(QStringLiteral(DMSIM_TOOL), arguments); }
 
-  QString Log() const {
+  QString LogPath() const {
     const QStringList logs =
         QDir(dir.path()).entryList({QStringLiteral("Ambrellis_Maintenance_*.LOG")}, QDir::Files);
-    QFile file(logs.isEmpty() ? QString() : dir.filePath(logs.first()));
+    return logs.isEmpty() ? QString() : dir.filePath(logs.first());
+  }
+  QString Log() const {
+    QFile file(LogPath());
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
   }
 
@@ -130,6 +142,31 @@ class FilingRun : public ::testing::TestWithParam<Engine> {
   }
 
   QString Waiting() { return Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"))[0][0]; }
+
+  // One rule, in place of the default rule, files every document by `folderTemplate`, with the
+  // trustees of `security` (none when empty).
+  void FileByTemplate(const QString& folderTemplate, const QString& security = QString()) {
+    const auto rule = [&](const char* field, const QString& text, int number) {
+      Rows(QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, KEY_TYPE, "
+                          "CHAR_VAL, INT_VAL) VALUES ('AMBRELLIS', '%1', 'CLIENTS', 1, '%2', %3)")
+               .arg(QLatin1String(field), QString(text).replace(u'\'', QStringLiteral("''")))
+               .arg(number));
+    };
+    rule("RULE_VALUES", QStringLiteral("%APPLICATION.APPLICATION% <> 'FOLDER'"), 1);
+    rule("RULE_TEMPLATE", folderTemplate, 0);
+    if (!security.isEmpty()) rule("RULE_SECURITY", security, 0);
+  }
+
+  // The library by names: folders, chains in order, links, trustees, workspace rows, the queue.
+  QStringList NamedState() {
+    QString error;
+    const auto config = amb::dmsim::SessionConfig::Load(Session(), &error);
+    EXPECT_TRUE(config) << error.toStdString();
+    if (!config) return {};
+    amb::dmsim::Simulator sim(*config);
+    const auto& library = config->Libraries.front();
+    return amb::test::NamedLibraryState(*sim.Session()->Database(library.Name), library.UserId);
+  }
 
   // Two workstations of their own host names run "/G" at the same moment, round after round until
   // the queue is empty.
@@ -336,17 +373,6 @@ class FolderNameRun : public FilingRun {
  protected:
   static constexpr int kDocuments = 4;
 
-  void FileByTemplate(const QString& folderTemplate) {
-    const auto rule = [&](const char* field, const QString& text, int number) {
-      Rows(QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, KEY_TYPE, "
-                          "CHAR_VAL, INT_VAL) VALUES ('AMBRELLIS', '%1', 'CLIENTS', 1, '%2', %3)")
-               .arg(QLatin1String(field), QString(text).replace(u'\'', QStringLiteral("''")))
-               .arg(number));
-    };
-    rule("RULE_VALUES", QStringLiteral("%APPLICATION.APPLICATION% <> 'FOLDER'"), 1);
-    rule("RULE_TEMPLATE", folderTemplate, 0);
-  }
-
   // The documents (not folders), in number order.
   QStringList Documents() {
     QStringList documents;
@@ -479,10 +505,7 @@ TEST_P(FolderNameRun, LikeDocumentsAreFoundByTheirValueAsStored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, FolderNameRun, ::testing::Values(Engine::SqlServer, Engine::Oracle),
-                         [](const auto& info) {
-                           return info.param == Engine::Oracle ? std::string("Oracle")
-                                                               : std::string("SqlServer");
-                         });
+                         kEngineName);
 
 // Two workstations, each a program in its own host-name namespace, take turns and overlap on one
 // library: every document ends in exactly one folder link, every folder is made once, and the queue
@@ -575,6 +598,113 @@ TEST_P(FilingRun, TwoWorkstationsFinishAHalfMadeFolderOnce) {
                           "FROM DOCSADM.FOLDER_ITEM)"))[0][0],
       QStringLiteral("1"));
 }
+
+// A rule the kill series files by: the default rule when it has no template.
+struct KilledRule {
+  const char* Name;
+  const char* Template;
+  const char* Security;
+};
+
+const KilledRule kKilledRules[] = {
+    {"default rule", "", ""},
+    {"rule without security",
+     "%MATTER.CLIENT_ID.CLIENT_NAME% %\\% %MATTER.MATTER_NAME% %\\% %DOCUMENTTYPE.TYPE_ID%", ""},
+    {"rule of chained column tokens",
+     "%AUTHOR.PRIMARY_GROUP.GROUP_NAME% %\\% %MATTER.CLIENT_ID.CLIENT_NAME% %\\% "
+     "%TYPIST.PRIMARY_GROUP.GROUP_ID% %DOCUMENTTYPE.TYPE_ID%",
+     "%AUTHOR.PRIMARY_GROUP% = 127; %TYPIST.PRIMARY_GROUP% = 127; GROUP:DOCS_SUPERVISORS = 255; "
+     "GROUP:DOCS_USERS = 45"},
+};
+
+class KilledRun : public FilingRun {
+ protected:
+  // A fresh library of `documents` queued documents, filed by `rule`.
+  void PrepareFor(const KilledRule& rule, int documents) {
+    ASSERT_TRUE(QDir(dir.path() + QStringLiteral("/library")).removeRecursively());
+    ASSERT_NO_FATAL_FAILURE(PrepareLibrary(documents));
+    if (*rule.Template)
+      FileByTemplate(QString::fromLatin1(rule.Template), QString::fromLatin1(rule.Security));
+  }
+
+  // Waits until the program takes its first document (its log says so after what the log held);
+  // false when it ended first.
+  bool FilingBegan(QProcess& program) {
+    const qint64 from = QFileInfo(LogPath()).size();
+    for (int waited = 0; waited < 1200; ++waited) {
+      QFile log(LogPath());
+      if (log.open(QIODevice::ReadOnly) && log.seek(from) && log.readAll().contains("Processing document #"))
+        return true;
+      if (program.waitForFinished(50)) return false;
+    }
+    return false;
+  }
+
+  // Runs the program and kills it after a random moment, `kills` times or until a run ends first;
+  // the number of kills.
+  int KillAgainAndAgain(int kills, std::mt19937& random) {
+    std::uniform_int_distribution<int> moment(50, 1500);
+    for (int killed = 0; killed < kills; ++killed) {
+      QProcess program;
+      program.setProcessEnvironment(Environment());
+      program.start(QStringLiteral(AMBRELLIS_BINARY),
+                    {QStringLiteral("/G"), QStringLiteral("/X"), QStringLiteral("/V")});
+      EXPECT_TRUE(program.waitForStarted());
+      // The moment counts from the run's first document: a kill during the start files nothing.
+      if (!FilingBegan(program)) return killed;  // the queue ran dry first
+      const int after = moment(random);
+      if (program.waitForFinished(after)) return killed;
+      ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
+      EXPECT_TRUE(program.waitForFinished(10000));
+      // What a kill leaves half made is the next run's to finish; the check tells what it was.
+      const QString left = amb::test::SessionBreaches(Session());
+      std::printf("kill %d after %d ms: %s queued%s%s", killed + 1, after, qPrintable(Waiting()),
+                  left.isEmpty() ? "" : ", the check finds ", left.isEmpty() ? "\n" : qPrintable(left));
+      std::fflush(stdout);
+    }
+    return kills;
+  }
+};
+
+// The program filing a library's documents is killed outright (as a machine that loses its power)
+// at random moments, again and again, and started afresh each time; then one run goes to its end.
+// The library holds what a run without kills leaves on a library of the same documents, chains in
+// their order included, and the check finds nothing. A short series on the default rule by
+// default; KILL_SERIES=1 runs twenty kills of a 300-document run on each rule, KILL_SEED=n repeats
+// a series.
+TEST_P(KilledRun, ARunKilledAgainAndAgainEndsAsARunWithoutKills) {
+  const bool full = !qEnvironmentVariableIsEmpty("KILL_SERIES");
+  const int documents = full ? 300 : 60;
+  const int kills = full ? 20 : 3;
+  const unsigned seed = qEnvironmentVariableIsSet("KILL_SEED")
+                            ? static_cast<unsigned>(qEnvironmentVariableIntValue("KILL_SEED"))
+                            : std::random_device{}();
+  SCOPED_TRACE(::testing::Message() << "KILL_SEED=" << seed);
+  std::mt19937 random(seed);
+  for (const KilledRule& rule : kKilledRules) {
+    if (!full && *rule.Template) break;
+    SCOPED_TRACE(rule.Name);
+    ASSERT_NO_FATAL_FAILURE(PrepareFor(rule, documents));
+    const int killed = KillAgainAndAgain(kills, random);
+    ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
+        << output.toStdString();
+    ASSERT_EQ(Waiting(), QStringLiteral("0"));
+    const QStringList afterKills = NamedState();
+    std::printf("%s: %d kill(s) of a %d-document run\n", rule.Name, killed, documents);
+    EXPECT_GE(killed, std::min(kills, 2)) << "the queue ran dry before the run could be killed";
+    ASSERT_EQ(amb::test::SessionBreaches(Session()).toStdString(), "");
+
+    ASSERT_NO_FATAL_FAILURE(PrepareFor(rule, documents));
+    ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
+        << output.toStdString();
+    const QStringList withoutKills = NamedState();
+    ASSERT_FALSE(withoutKills.filter(QStringLiteral("chain of ")).isEmpty());
+    EXPECT_TRUE(afterKills == withoutKills) << amb::test::Differences(withoutKills, afterKills).toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, KilledRun, ::testing::Values(Engine::SqlServer, Engine::Oracle),
+                         kEngineName);
 
 // Another station (a real process) clears the library's folders while a run files 300 documents. The
 // clear queues nothing; the run may leave documents queued (a document whose folder the clear removed
@@ -895,9 +1025,6 @@ TEST_P(FilingRun, ARunPassingThroughAFolderOutOfOrderPutsItsChainBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, FilingRun, ::testing::Values(Engine::SqlServer, Engine::Oracle),
-                         [](const auto& info) {
-                           return info.param == Engine::Oracle ? std::string("Oracle")
-                                                               : std::string("SqlServer");
-                         });
+                         kEngineName);
 
 }  // namespace

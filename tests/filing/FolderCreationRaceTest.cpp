@@ -6,9 +6,9 @@
 
 #include "TwoStationFixture.h"
 #include "common/library/QueueItem.h"
+#include "common/sql/FolderCreationLock.h"
 #include "common/sql/SqlRunner.h"
 #include "filing/CreateFolder.h"
-#include "common/sql/FolderCreationLock.h"
 #include "platform/dmsim/LibraryCheck.h"
 #include "platform/dmsim/SimHooks.h"
 
@@ -221,6 +221,51 @@ TEST_P(FolderCreationRaceTest, AStoppedCreationsUnfiledFolderGoesBeforeTheNextIs
   EXPECT_EQ(
       Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER WHERE DOCNUMBER = 900")).toInt(),
       1);
+}
+
+// A run stopped between a folder's profile save and the folder's own save leaves a folder profile
+// without its FOLDER row, which no look for the folder finds. The next creation of the name, at the
+// top or under a parent, removes it before it makes the folder.
+TEST_P(FolderCreationRaceTest, AProfileSavedWithoutItsFolderGoesBeforeTheNextIsMade) {
+  // A creation at a place no earlier creation left held does not read the whole profile table.
+  const auto profileSearches = [&](size_t mark) {
+    int searches = 0;
+    for (size_t i = mark; i < Hooks().Statements.size(); ++i)
+      searches += Hooks().Statements[i].Text.contains(QStringLiteral("PROFILE F WHERE UPPER(F.DOCNAME)"));
+    return searches;
+  };
+  const size_t mark = Hooks().Statements.size();
+  const int top = Create(state, QStringLiteral("Acme"), 0);
+  ASSERT_NE(top, 0);
+  ASSERT_NE(Create(state, QStringLiteral("Minutes"), top), 0);
+  EXPECT_EQ(profileSearches(mark), 0);
+  const auto profilesWithoutFolder = [&] {
+    return Count(
+        QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE P WHERE P.ITEM_TYPE = 'F' AND NOT EXISTS "
+                       "(SELECT 1 FROM DOCSADM.FOLDER F WHERE F.DOCNUMBER = P.DOCNUMBER)"));
+  };
+  const struct {
+    const char* Name;
+    int Parent;
+  } cases[] = {{"Globex", 0}, {"Reports", top}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString name = QString::fromLatin1(c.Name);
+    // The profile's save goes through; the folder's save and the clean-up after it fail.
+    Hooks().FailDmCallNumber(Hooks().DmCallsMade() + 2);
+    Hooks().FailNextDelete(5, QStringLiteral("Delete refused"));
+    EXPECT_EQ(Create(state, name, c.Parent), 0);
+    ASSERT_EQ(profilesWithoutFolder(), 1);
+    EXPECT_EQ(LockRows(), 1) << "the place stays held for the creation that finds the profile";
+
+    const int made = Create(state, name, c.Parent);
+    ASSERT_NE(made, 0);
+    EXPECT_EQ(profilesWithoutFolder(), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE WHERE DOCNAME = '%1'").arg(name)),
+              1);
+    EXPECT_EQ(LockRows(), 0);
+  }
+  EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
 }
 
 // Cloud hosts' names are long and often differ only at their end; each host keeps its own place.

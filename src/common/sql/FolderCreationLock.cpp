@@ -151,7 +151,10 @@ FolderLockOutcome FolderCreationLock::Take() {
       SettleUnexpectedRefusal(state_, unexplained);
       SettleUnexpectedRefusal(state_, refusal);
     }
-    if (found && RemoveAbandoned()) continue;
+    if (found && RemoveAbandoned()) {
+      tookOver_ = true;
+      continue;
+    }
     if (start.msecsTo(state_.Now()) >= kLongestWaitMs || polls >= kMostPolls) {
       SettleUnexpectedRefusal(state_, unexplained);
       return FolderLockOutcome::Busy;

@@ -272,6 +272,13 @@ std::optional<int> RunForRowCount(SharedState& state, const QString& statement) 
   return state.Session.SQLObject->RowCount();
 }
 
+std::optional<int> RunForCount(SharedState& state, const QString& statement) {
+  std::optional<int> count;
+  if (RunSQL(state, statement) && !SqlFailed(state)) count = ClampToInt(SqlNumber(state));
+  ReleaseSqlResults(state);
+  return count;
+}
+
 void RunAndRelease(SharedState& state, const QString& statement) {
   RunSQL(state, statement);
   ReleaseSqlResults(state);

@@ -46,6 +46,9 @@ int SqlRowsAffected(const SharedState& state);
 // Runs a query and gives the number of its rows, which stay pending for the caller's reads; nothing
 // when the statement did not run or the database refused it, whose count is no answer.
 std::optional<int> RunForRowCount(SharedState& state, const QString& statement);
+// Runs a count and gives it; nothing when the statement failed, which is no count of 0. The result is
+// dropped.
+std::optional<int> RunForCount(SharedState& state, const QString& statement);
 // Runs a statement whose rows nobody reads, and drops its result.
 void RunAndRelease(SharedState& state, const QString& statement);
 // Runs a statement and gives column 1 of its first row (empty, or 0, when there is none); the result

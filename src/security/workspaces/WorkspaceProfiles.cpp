@@ -1,6 +1,7 @@
 #include "security/workspaces/WorkspaceProfiles.h"
 
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -38,12 +39,20 @@ int PersonNumber(SharedState& state, const QString& userId) {
       QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = '%1'").arg(FixSQLText(userId))));
 }
 
-int FindWorkspaceProfile(SharedState& state, const QString& userId, const QString& name, QString* path) {
-  RunSQL(state, QStringLiteral("SELECT P.DOCNUMBER, F.PATH, P.ITEM_TYPE FROM [OWNER].PROFILE P "
-                               "LEFT OUTER JOIN [OWNER].PEOPLE PE ON PE.SYSTEM_ID = P.AUTHOR "
-                               "LEFT OUTER JOIN [OWNER].FOLDER F ON F.DOCNUMBER = P.DOCNUMBER "
-                               "WHERE P.DOCNAME = '%1' AND P.ITEM_TYPE = 'W' AND PE.USER_ID = '%2'")
-                    .arg(FixSQLText(name), FixSQLText(userId)));
+// The user's workspace of that name; 0 when there is none, nothing when the lookup failed and so
+// tells nothing of whether there is one.
+std::optional<int> FindWorkspaceProfile(SharedState& state, const QString& userId, const QString& name,
+                                        QString* path) {
+  const bool ran =
+      RunSQL(state, QStringLiteral("SELECT P.DOCNUMBER, F.PATH, P.ITEM_TYPE FROM [OWNER].PROFILE P "
+                                   "LEFT OUTER JOIN [OWNER].PEOPLE PE ON PE.SYSTEM_ID = P.AUTHOR "
+                                   "LEFT OUTER JOIN [OWNER].FOLDER F ON F.DOCNUMBER = P.DOCNUMBER "
+                                   "WHERE P.DOCNAME = '%1' AND P.ITEM_TYPE = 'W' AND PE.USER_ID = '%2'")
+                        .arg(FixSQLText(name), FixSQLText(userId)));
+  if (!ran || SqlFailed(state)) {
+    ReleaseSqlResults(state);
+    return std::nullopt;
+  }
   const int number = ClampToInt(SqlNumber(state, 1));
   *path = Trim(SqlValue(state, 2));
   ReleaseSqlResults(state);
@@ -190,7 +199,13 @@ int FindOrCreate(SharedState& state, const QString& userId, const QString& works
                         .arg(InQuotes(workspaceName), userId, library));
   WriteLog(state, DashLine());
   QString path;
-  result = FindWorkspaceProfile(state, userId, name, &path);
+  const std::optional<int> found = FindWorkspaceProfile(state, userId, name, &path);
+  if (!found) {
+    LogWithDash(state, QStringLiteral("Error: Unable to look for workspace %1 for user %2 in library %3")
+                           .arg(InQuotes(workspaceName), userId, library));
+    return result = 0;
+  }
+  result = *found;
   if (result != 0) {
     ShowStatus(state, QStringLiteral("Workspace %1 found with #%2 in library %3")
                           .arg(InQuotes(workspaceName))
@@ -248,15 +263,25 @@ QString NextColumn(const SharedState& state) {
   return IsOracle(state) ? QStringLiteral("\"NEXT\"") : QStringLiteral("[NEXT]");
 }
 
-bool AlreadyLinked(SharedState& state, int parent, int docnumber, const QString& folderLibrary) {
-  const double count = RunForNumber(
+// Whether the folder is in the workspace; nothing when the count failed.
+std::optional<bool> AlreadyLinked(SharedState& state, int parent, int docnumber,
+                                  const QString& folderLibrary) {
+  const std::optional<int> count = RunForCount(
       state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].FOLDER_ITEM FI "
                             "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY "
                             "WHERE FI.DOCNUMBER = %1 AND FI.PARENT = %2 AND RL.LIBRARY_NAME = '%3'")
                  .arg(docnumber)
                  .arg(parent)
                  .arg(FixSQLText(folderLibrary)));
-  if (count == 0) return false;
+  if (!count) {
+    LogWithDash(state,
+                QStringLiteral("Error: Unable to tell whether folder #%1 is in workspace #%2 in library %3")
+                    .arg(docnumber)
+                    .arg(parent)
+                    .arg(ConnectedLibraryName(state)));
+    return std::nullopt;
+  }
+  if (*count == 0) return false;
   LogWithDash(state, QStringLiteral("Folder #%1 already exists in workspace #%2 in library %3")
                          .arg(docnumber)
                          .arg(parent)
@@ -394,7 +419,9 @@ void ChainInNameOrder(SharedState& state, int parent) {
 // Adds and sorts; the caller holds the workspace's chain.
 ProfileLink LinkHeld(SharedState& state, const QString& folderLibrary, int parent, int docnumber,
                      const QString& library) {
-  if (AlreadyLinked(state, parent, docnumber, folderLibrary)) return ProfileLink::AlreadyThere;
+  const std::optional<bool> present = AlreadyLinked(state, parent, docnumber, folderLibrary);
+  if (!present) return ProfileLink::Failed;
+  if (*present) return ProfileLink::AlreadyThere;
   LogWithDash(state, QStringLiteral("Opening workspace object #%1 in library %2").arg(parent).arg(library));
   state.Session.FolderObject = state.Session.LibraryObject->OpenFolder(parent);
   const dm::DmFolderPtr workspace = state.Session.FolderObject;
@@ -443,7 +470,9 @@ ProfileLink Link(SharedState& state, const QString& item, const QString& folderL
                         "Processing %1 to workspace %2 for user %3 in library %4 using WORKSPACE_PROF method")
                         .arg(InQuotes(item), InQuotes(workspaceName), userId, library));
   WriteLog(state, DashLine());
-  if (AlreadyLinked(state, parent, docnumber, folderLibrary)) return ProfileLink::AlreadyThere;
+  const std::optional<bool> present = AlreadyLinked(state, parent, docnumber, folderLibrary);
+  if (!present) return ProfileLink::Failed;
+  if (*present) return ProfileLink::AlreadyThere;
   FolderChainLock chain(state, parent, library);
   if (chain.Take() == FolderLockOutcome::Busy) {
     LogWithDash(state,

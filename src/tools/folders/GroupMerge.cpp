@@ -324,8 +324,11 @@ bool MergeMember(SharedState& state, DuplicateMergeRun& run, size_t k) {
                                     &removedHere);
   });
   Skippable([&] { held.Member.reset(); });
-  bool gone = false;
-  Skippable([&] { gone = ConnectLibrary(state, member.ItemLibrary) && ProfileGone(state, member); });
+  // A profile this run deleted is gone, and its removal this run's, whether or not the read that
+  // would tell so again succeeds.
+  bool gone = removedHere;
+  if (!gone)
+    Skippable([&] { gone = ConnectLibrary(state, member.ItemLibrary) && ProfileGone(state, member); });
   Skippable([&] { ConnectLibrary(state, entryLibrary); });
   if (!gone) KeepMember(state, run, member, QStringLiteral("its removal failed"));
   if (gone) {

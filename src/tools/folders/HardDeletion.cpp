@@ -82,7 +82,8 @@ bool DeleteProfile(SharedState& state, const QString& n, bool* deletedHere, bool
   bool failed = false;
   const double left = RunCount(
       state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].PROFILE WHERE DOCNUMBER = %1").arg(n), &failed);
-  *profileGone = !failed && left == 0;
+  // A profile this call deleted is gone, whether or not the count that would tell so again succeeds.
+  *profileGone = deleted > 0 || (!failed && left == 0);
   if (!*profileGone || !DeleteProfileRemains(state, n, profileId)) return false;
   RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER WHERE DOCNUMBER = %1").arg(n), &failed);
   return !failed;

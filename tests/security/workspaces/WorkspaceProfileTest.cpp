@@ -84,6 +84,18 @@ TEST_F(WorkspaceProfile, FailuresKeepTheItemOutAndSendNothing) {
   EXPECT_TRUE(sink.Messages().empty());
 }
 
+// A lookup of the workspace that fails tells nothing of whether it exists: nothing is made, and the
+// next try finds the one there is.
+TEST_F(WorkspaceProfile, AFailedLookupMakesNoSecondWorkspace) {
+  const int workspace = CreateWorkspaceProfile(state, QStringLiteral("MJONES"), QStringLiteral("Matters"), 1);
+  ASSERT_NE(workspace, 0);
+  Hooks().FailStatement(QStringLiteral("^SELECT P\\.DOCNUMBER, F\\.PATH"), 1205, QStringLiteral("deadlock"));
+  EXPECT_EQ(CreateWorkspaceProfile(state, QStringLiteral("MJONES"), QStringLiteral("Matters"), 1), 0);
+  Hooks().ClearStatementFaults();
+  EXPECT_EQ(Workspaces().Count(), 1u);
+  EXPECT_EQ(CreateWorkspaceProfile(state, QStringLiteral("MJONES"), QStringLiteral("Matters"), 1), workspace);
+}
+
 // A workspace whose final values failed and whose removal failed too is found again by its name: the
 // next try finishes it (shared, typed by its owner, the owner its only trustee) instead of taking it
 // as made.

@@ -246,9 +246,8 @@ void LaySystemFolders(FolderCommandSweep& t) {
   }
 }
 
-// The folders a merge removes are not counted here: a removal that a stopped run made is counted by
-// neither that run nor its rerun (known, to be mended in the merge's count).
-const QStringList kMergeCounts = {QStringLiteral("folders(s) and item(s) moved")};
+const QStringList kMergeCounts = {QStringLiteral("folders(s) and item(s) moved"),
+                                  QStringLiteral("folder(s) removed")};
 
 const FolderCommand kFolderCommands[] = {
     {"RemoveDuplicateFolders", LayDuplicates,

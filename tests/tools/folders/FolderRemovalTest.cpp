@@ -216,6 +216,21 @@ TEST_F(HardDeletion, AProfileTheDatabaseKeepsKeepsItsTrustees) {
   EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT PROFILE_ID FROM DOCSADM.PROJECT")), "700");
 }
 
+// The count that would confirm the deleted profile gone fails: the profile went all the same, and
+// its trustees and project links go with it.
+TEST_F(HardDeletion, AProfileDeletedGoesWithItsTrusteesWhenTheCountAfterFails) {
+  LayDocument();
+  Hooks().FailStatement(QStringLiteral("^SELECT COUNT\\(\\*\\) FROM DOCSADM\\.PROFILE WHERE DOCNUMBER = 700"),
+                        1205, QStringLiteral("deadlock"));
+  bool deletedHere = false;
+  EXPECT_TRUE(RemoveDocUsingSQL(state, 700, kMainLib, &deletedHere));
+  EXPECT_TRUE(deletedHere);
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("PROFILE"), QStringLiteral("DOCNUMBER = 700")), "0");
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("SECURITY"), QStringLiteral("THING = 7700")), "0");
+  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROJECT WHERE PROFILE_ID IS NULL")),
+            "1");
+}
+
 // A table the library lacks holds no rows of the item: it is not asked, so that a removal fails no
 // statement and its command counts no error.
 TEST_F(HardDeletion, TablesTheLibraryLacksAreNotAsked) {

@@ -404,8 +404,9 @@ class FolderNameRun : public FilingRun {
     EXPECT_EQ(folders.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
   }
 
-  // The folder repair as the menu's "Remove Duplicate Folders" runs it, on the library, its
-  // question to name the folders' profiles after their links answered Yes.
+  // The name clean-up and the folder repair as the menu's "Remove Duplicate Folders" runs them
+  // first, on the library, the repair's question to name the folders' profiles after their links
+  // answered Yes.
   void RepairFolders() {
     QString error;
     auto config = amb::dmsim::SessionConfig::Load(Session(), &error);
@@ -423,7 +424,9 @@ class FolderNameRun : public FilingRun {
     amb::test::LogOnToSimulator(state, sim);
     dialogs.Expect(amb::BoxAnswer::Yes);
     const QString library = config->Libraries.front().Name;
-    EXPECT_TRUE(amb::FolderMergeServices().CleanupFolders(state, library));
+    const amb::MergeServices services = amb::FolderMergeServices();
+    services.StripSpacesAndDups(state, library);
+    EXPECT_TRUE(services.CleanupFolders(state, library));
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_TRUE(
         dialogs.boxes[0].text.startsWith(QStringLiteral("Do you want to set the profile document names")));

@@ -263,6 +263,11 @@ struct SharedState {
     // The folder the last level's creation made (no lookup since found it), known to hold nothing
     // but what this document's road files into it; taken by the filing that follows.
     KnownFolder MadeFolder;
+    // The day the folder operation in hand began (the outer one, when a creation files its new
+    // folder into the parent). The platform dates its add records by the day it writes them; the
+    // clean-up at the end takes the item's records from this day on, so a filing that ran past
+    // midnight leaves none. Invalid between operations.
+    QDate FilingBegan;
   } Pipeline;
 
   // The caches a run keeps.

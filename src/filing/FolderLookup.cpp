@@ -195,6 +195,16 @@ bool KeepWholeNamed(SharedState& state, const Lookup& lookup, const FolderNamePa
   return true;
 }
 
+// Whether the folder a parse count matched holds the level's name already as a rename writes it:
+// a top-level folder in its profile, a sub-folder in its link, which keeps only the first
+// characters of a long name, and then in its profile too.
+bool NamedAsWritten(SharedState& state, const Lookup& lookup, const Candidate& folder) {
+  if (lookup.TopLevel()) return folder.Name.toUpper() == CleanFolderName(lookup.Name).toUpper();
+  if (folder.Name.toUpper() != DisplayNameOf(lookup.Name).toUpper()) return false;
+  const auto named = SubFoldersNamedWhole(state, {folder.Number}, lookup.Name, lookup.ItemLibrary);
+  return named && !named->empty();
+}
+
 void RenameMatchedFolder(SharedState& state, const Lookup& lookup, int number) {
   const QString holder = lookup.TopLevel() ? lookup.ParentLibrary : lookup.ItemLibrary;
   if (ConnectLibrary(state, holder)) {
@@ -298,7 +308,7 @@ int FindFolder(SharedState& state, const Lookup& lookup, const ParseRule& rule) 
   LogWithDash(state, QStringLiteral("Folder #%1 found in library %2 and will be used")
                          .arg(chosen->Number)
                          .arg(ConnectedLibraryName(state)));
-  if (rule.Count != 0 && chosen->Name.toUpper() != lookup.Name.toUpper())
+  if (rule.Count != 0 && !NamedAsWritten(state, lookup, *chosen))
     RenameMatchedFolder(state, lookup, chosen->Number);
   return chosen->Number;
 }

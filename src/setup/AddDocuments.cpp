@@ -1,6 +1,5 @@
 #include "setup/AddDocuments.h"
 
-#include <QLocale>
 #include <QStringList>
 
 #include "common/Log.h"
@@ -42,13 +41,6 @@ std::optional<QDate> ReadDate(const QString& text) {
   const std::optional<QString> normalised = NormaliseDate(text);
   if (!normalised) return std::nullopt;
   return QDate::fromString(*normalised, QStringLiteral("yyyy/MM/dd"));
-}
-
-QString DateLiteral(int engine, const QDate& date) {
-  if (dm::IsOracleVendor(engine))
-    return QStringLiteral("TO_DATE('%1', 'DD-MON-RRRR')")
-        .arg(QLocale::c().toString(date, QStringLiteral("dd-MMM-yyyy")));
-  return QStringLiteral("'%1'").arg(date.toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 // The chosen people's user ids as a list of literals; empty when none was chosen.
@@ -192,12 +184,12 @@ std::optional<QString> DateCondition(int engine, const QString& column, const QS
   const QString compared = !hasStart || column == QLatin1String("LAST_ACCESS_DATE")
                                ? QStringLiteral("LAST_ACCESS_DATE")
                                : QStringLiteral("LAST_EDIT_DATE");
-  const QString from = QStringLiteral("%1 >= %2 AND ").arg(compared, DateLiteral(engine, *first));
+  const QString from = QStringLiteral("%1 >= %2 AND ").arg(compared, DayLiteral(*first, engine));
   // Up to the start of the day after the end: a document edited during the end day is inside. The
   // last day either engine has has no day after it, and no date lies beyond it.
   const QDate after = last->addDays(1);
   if (after > kLastDay) return from;
-  return from + QStringLiteral("%1 < %2 AND ").arg(compared, DateLiteral(engine, after));
+  return from + QStringLiteral("%1 < %2 AND ").arg(compared, DayLiteral(after, engine));
 }
 
 void AddDocumentsToQueue(SharedState& state, SetupPickers& pickers, PeopleColumn people) {

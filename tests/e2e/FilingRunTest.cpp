@@ -12,19 +12,26 @@
 #include <QThread>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "FakeUi.h"
 #include "LibraryDump.h"
 #include "NamedLibraryState.h"
+#include "ScriptedDialogs.h"
 #include "SessionCheck.h"
+#include "SimulatedLogOn.h"
 #include "common/MachineName.h"
+#include "common/SettingsStore.h"
+#include "common/SharedState.h"
 #include "common/library/QueueItem.h"
 #include "platform/dmsim/LibraryDatabase.h"
 #include "platform/dmsim/Simulator.h"
 #include "platform/host/StationClaim.h"
+#include "tools/workspaces/FolderCommandServices.h"
 
 namespace {
 
@@ -423,9 +430,38 @@ class FolderNameRun : public FilingRun {
     EXPECT_EQ(folders.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
   }
 
-  // Four documents with these values are filed by the template; then four new documents with the
-  // same values are filed into the folders the first run made.
-  void FileValuesTwice(const QString& folderTemplate, const QString& parent, const QStringList& values) {
+  // The name clean-up and the folder repair as the menu's "Remove Duplicate Folders" runs them
+  // first, on the library, the repair's question to name the folders' profiles after their links
+  // answered Yes.
+  void RepairFolders() {
+    QString error;
+    auto config = amb::dmsim::SessionConfig::Load(Session(), &error);
+    ASSERT_TRUE(config) << error.toStdString();
+    amb::dmsim::Simulator sim(*config);
+    amb::test::FakeUi ui;
+    amb::test::ScriptedDialogs dialogs;
+    amb::SettingsStore settings(Settings());
+    amb::SharedState state;
+    state.Ui = &ui;
+    state.Dialog = &dialogs;
+    state.Settings = &settings;
+    state.Program.LogFilePath = dir.path() + QStringLiteral("/Repair.LOG");
+    state.Program.CommandLine = QStringLiteral("/RV");
+    amb::test::LogOnToSimulator(state, sim);
+    dialogs.Expect(amb::BoxAnswer::Yes);
+    const QString library = config->Libraries.front().Name;
+    const amb::MergeServices services = amb::FolderMergeServices();
+    services.StripSpacesAndDups(state, library);
+    EXPECT_TRUE(services.CleanupFolders(state, library));
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(
+        dialogs.boxes[0].text.startsWith(QStringLiteral("Do you want to set the profile document names")));
+  }
+
+  // Four documents with these values are filed by the template; then, after `between`, four new
+  // documents with the same values are filed into the folders the first run made.
+  void FileValuesTwice(const QString& folderTemplate, const QString& parent, const QStringList& values,
+                       const std::function<void()>& between = {}) {
     ASSERT_NO_FATAL_FAILURE(PrepareLibrary(kDocuments));
     FileByTemplate(folderTemplate);
     const QStringList first = Documents();
@@ -433,6 +469,7 @@ class FolderNameRun : public FilingRun {
     ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
         << output.toStdString() << Log().toStdString();
     ExpectOneFolderPerValue(parent, values);
+    if (between) ASSERT_NO_FATAL_FAILURE(between());
 
     ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QString::number(kDocuments),
                      QStringLiteral("--session"), Session()}),
@@ -453,6 +490,13 @@ TEST_P(FolderNameRun, ValuesOfApostrophesNameTheirFolders) {
 TEST_P(FolderNameRun, ASubFolderWhoseLinkNameEndsInABlankIsFoundAgain) {
   FileValuesTwice(QStringLiteral("Top %\\% %ABSTRACT%"), QStringLiteral("Top"),
                   {QString(127, u'a') + QStringLiteral(" bcd")});
+}
+
+// The folder repair trims the names of links, but not the one that shows that cut: the next run still
+// finds the folder by it, and by the whole name its profile keeps.
+TEST_P(FolderNameRun, ALinkNameCutAfterABlankOutlastsTheFolderRepair) {
+  FileValuesTwice(QStringLiteral("Top %\\% %ABSTRACT%"), QStringLiteral("Top"),
+                  {QString(127, u'a') + QStringLiteral(" bcd")}, [this] { RepairFolders(); });
 }
 
 TEST_P(FolderNameRun, SubFolderNamesAlikeInTheirFirst128CharactersGetAFolderEach) {

@@ -1,11 +1,13 @@
-// Filing into folders with a long history: every add into a folder leaves the platform's record of
-// it on the folder, and nothing takes those records away. The road's reads and clean-ups of a
-// folder's own add records must find them without going through that history.
+// The platform's records of adds: every add into a folder leaves its record on the folder, and
+// nothing takes those records away. The road's reads and clean-ups of an item's own add records must
+// find them without going through that history, and whatever day the platform dated them.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
+#include <memory>
 
 #include "FakeUi.h"
 #include "ScriptedDialogs.h"
@@ -18,6 +20,7 @@
 #include "engine/runloop/RunLoop.h"
 #include "platform/dmsim/LibraryCheck.h"
 #include "platform/dmsim/LibraryDatabase.h"
+#include "platform/dmsim/SimHooks.h"
 #include "platform/dmsim/Simulator.h"
 
 namespace amb::test {
@@ -45,8 +48,23 @@ class FolderHistory : public ::testing::TestWithParam<Engine> {
     return tool.exitCode();
   }
 
-  // One run of "&Go!" over the queue; the statements it sent.
-  std::vector<dmsim::StatementRecord> Go(dmsim::Simulator& sim) {
+  // The simulator of the test's library, made by init and set-up, with `documents` queued.
+  std::unique_ptr<dmsim::Simulator> MakeLibrary(int documents) {
+    const QString engine =
+        GetParam() == Engine::Oracle ? QStringLiteral("oracle") : QStringLiteral("sqlserver");
+    if (Tool({QStringLiteral("init"), dir.path() + QStringLiteral("/library"), QStringLiteral("--engine"),
+              engine}) != 0 ||
+        Tool({QStringLiteral("setup")}) != 0 ||
+        Tool({QStringLiteral("add-documents"), QString::number(documents)}) != 0)
+      return nullptr;
+    QString error;
+    auto config = dmsim::SessionConfig::Load(Session(), &error);
+    EXPECT_TRUE(config) << error.toStdString();
+    return config ? std::make_unique<dmsim::Simulator>(*config) : nullptr;
+  }
+
+  // One run of "&Go!" over the queue, by `clock` (empty: the real one); the statements it sent.
+  std::vector<dmsim::StatementRecord> Go(dmsim::Simulator& sim, std::function<QDateTime()> clock = {}) {
     FakeUi ui;
     ScriptedDialogs dialogs;
     SettingsStore settings(dir.path() + QStringLiteral("/settings"));
@@ -54,6 +72,7 @@ class FolderHistory : public ::testing::TestWithParam<Engine> {
     state.Ui = &ui;
     state.Dialog = &dialogs;
     state.Settings = &settings;
+    state.Clock = std::move(clock);
     state.Program.LogFilePath = dir.path() + QStringLiteral("/Ambrellis.LOG");
     state.Program.MachineName = QStringLiteral("WS1");
     state.Program.CommandLine = QStringLiteral("/G");
@@ -81,17 +100,9 @@ QStringList ActivityPlan(dmsim::LibraryDatabase& db, const QString& ran) {
 }
 
 TEST_P(FolderHistory, AFoldersOwnAddRecordsAreFoundWithoutItsHistory) {
-  const QString engine =
-      GetParam() == Engine::Oracle ? QStringLiteral("oracle") : QStringLiteral("sqlserver");
-  ASSERT_EQ(Tool({QStringLiteral("init"), dir.path() + QStringLiteral("/library"), QStringLiteral("--engine"),
-                  engine}),
-            0);
-  ASSERT_EQ(Tool({QStringLiteral("setup")}), 0);
-  ASSERT_EQ(Tool({QStringLiteral("add-documents"), QStringLiteral("4")}), 0);
-  QString error;
-  auto config = dmsim::SessionConfig::Load(Session(), &error);
-  ASSERT_TRUE(config) << error.toStdString();
-  dmsim::Simulator sim(*config);
+  const auto made = MakeLibrary(4);
+  ASSERT_TRUE(made);
+  dmsim::Simulator& sim = *made;
   Go(sim);
   auto db = sim.Session()->Database(kLibrary);
   // Years of adds by every user, the program's own among them.
@@ -117,6 +128,52 @@ TEST_P(FolderHistory, AFoldersOwnAddRecordsAreFoundWithoutItsHistory) {
     ++reads;
   }
   EXPECT_GT(reads, 0);
+  EXPECT_EQ(db->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")).Rows[0][0].toInt(), 0);
+  EXPECT_EQ(dmsim::CheckLibrary(*sim.Session(), kLibrary), QStringList{});
+}
+
+// A document's filing begins before midnight and ends after: the platform dated its add by the
+// evening, the clean-up runs on the next day. It clears every record the filing made and leaves
+// another user's add of that evening.
+TEST_P(FolderHistory, AFilingThatRunsPastMidnightLeavesNoAddRecordOfItsOwn) {
+  const auto made = MakeLibrary(2);
+  ASSERT_TRUE(made);
+  dmsim::Simulator& sim = *made;
+  auto db = sim.Session()->Database(kLibrary);
+  const QString user = sim.Session()->Library(kLibrary)->UserId;
+  const int document =
+      db->Run(QStringLiteral("SELECT MAX(SID) FROM DOCSADM.NEEDS_FOLDERING")).Rows[0][0].toInt();
+  ASSERT_TRUE(db->Run(QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, "
+                                     "START_DATE) SELECT ?1, MIN(SYSTEM_ID), 47, '2026-03-10 00:00:00' "
+                                     "FROM DOCSADM.PEOPLE WHERE UPPER(USER_ID) <> UPPER(?2)"),
+                      {document, user})
+                  .Ok);
+  QDateTime now(QDate(2026, 3, 10), QTime(23, 59, 50));
+  sim.Hooks().Clock = [&now] { return now; };
+  // Midnight passes after the document's add, when its filing has stamped the folder it went into.
+  dmsim::SimHooks& hooks = sim.Hooks();
+  hooks.BeforeStatement(QStringLiteral("^SELECT LAST_EDIT_DATE, LAST_ACCESS_DATE, STATUS FROM "
+                                       "DOCSADM\\.PROFILE WHERE DOCNUMBER = %1\\b")
+                            .arg(document),
+                        [&] {
+                          hooks.BeforeStatement(QStringLiteral("^UPDATE DOCSADM\\.FOLDER SET LAST_UPDATE"),
+                                                [&now] { now = now.addSecs(20); });
+                        });
+  Go(sim, [&now] { return now; });
+
+  ASSERT_EQ(now.date(), QDate(2026, 3, 11)) << "the document's filing never reached its clean-up";
+  const auto records = [&](const char* typist) {
+    return db
+        ->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG A, DOCSADM.PEOPLE U WHERE "
+                             "A.DOCNUMBER = ?1 AND A.ACTIVITY_TYPE IN (45, 46, 47) AND "
+                             "U.SYSTEM_ID = A.TYPIST AND UPPER(U.USER_ID) %1 UPPER(?2)")
+                  .arg(QLatin1String(typist)),
+              {document, user})
+        .Rows[0][0]
+        .toInt();
+  };
+  EXPECT_EQ(records("="), 0);
+  EXPECT_EQ(records("<>"), 1);
   EXPECT_EQ(db->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")).Rows[0][0].toInt(), 0);
   EXPECT_EQ(dmsim::CheckLibrary(*sim.Session(), kLibrary), QStringList{});
 }

@@ -332,6 +332,50 @@ TEST_P(FolderLookup, RenamesASubFolderOfAnotherLibraryAndItsMirrorRow) {
   EXPECT_EQ(ConnectedLibraryName(), kMainLib);
 }
 
+// A folder that a parse count matched takes the level's name once: a later lookup that finds it
+// named so writes nothing, also where its link keeps only the first 128 characters of the name (the
+// 128th a blank in one case) or its profile only the first 240.
+TEST_P(FolderLookup, AFolderMatchedByAParseCountIsRenamedOnlyWhileItsNameDiffers) {
+  const QString sub = QStringLiteral("2023 ") + QString(130, u'x') + QStringLiteral(" tail");
+  const QString blankCut = QStringLiteral("2023 ") + QString(122, u'x') + QStringLiteral(" tail");
+  const struct {
+    const char* Title;
+    QString Name;
+    int Parent;          // 0 for a top-level folder
+    QString StoredLink;  // the link's name as laid, the profile's being "2023 old"
+  } cases[] = {
+      {"top level, named longer than a profile", QStringLiteral("2023 ") + QString(250, u'y'), 0, {}},
+      {"sub-folder, named longer than its link", sub, 1000, QStringLiteral("2023 old")},
+      {"sub-folder, its link's name cut after a blank", blankCut, 1000, QStringLiteral("2023 old")},
+      // The link shows the name already; the profile holds another name after those characters.
+      {"sub-folder, only its profile named otherwise", sub, 1000, DisplayNameOf(sub)},
+  };
+  AddFolder(kMainLib, 1000, QStringLiteral("ACME"), QStringLiteral("AMBRELLIS"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.PROFILE WHERE DOCNUMBER = 1001"));
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER WHERE DOCNUMBER = 1001"));
+    AddFolder(kMainLib, 1001, QStringLiteral("2023 old"), QStringLiteral("AMBRELLIS"));
+    if (c.Parent != 0)
+      AddLink(kMainLib, 5001, c.Parent, 1001, c.StoredLink, 0, QStringLiteral("Y"), 0, 0,
+              QStringLiteral("F"));
+    for (const bool again : {false, true}) {
+      const size_t mark = StatementMark();
+      EXPECT_EQ(CheckForFolder(state, c.Name, QStringLiteral("4"), c.Parent, 1, kMainLib, kMainLib), 1001);
+      const int renames = CountSent(mark, QStringLiteral("UPDATE [OWNER].PROFILE SET DOCNAME")) +
+                          CountSent(mark, QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET DISPLAYNAME"));
+      EXPECT_EQ(renames, again ? 0 : c.Parent == 0 ? 1 : 2) << (again ? "second lookup" : "first lookup");
+    }
+    EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT DOCNAME FROM DOCSADM.PROFILE WHERE DOCNUMBER = 1001")),
+              CleanFolderName(c.Name));
+    if (c.Parent != 0)
+      EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT DISPLAYNAME FROM DOCSADM.FOLDER_ITEM WHERE "
+                                                "SYSTEM_ID = 5001")),
+                DisplayNameOf(c.Name));
+  }
+}
+
 TEST_P(FolderLookup, WritesNamesAsTheyAreWhateverTheEngine) {
   // Texts the runner rewrites for an engine stay as they are inside a name.
   const QString name = QStringLiteral("A <> B GETUTCDATE() O'Brien");

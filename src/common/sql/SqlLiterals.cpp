@@ -1,5 +1,7 @@
 #include "common/sql/SqlLiterals.h"
 
+#include <QLocale>
+
 #include "common/TextSemantics.h"
 #include "platform/dm/DmSqlObject.h"
 
@@ -58,6 +60,13 @@ QString LikeEscapeClause(int engine) {
 
 QString QuotedSqlText(const QString& text) {
   return u'\'' + FixSQLText(text) + u'\'';
+}
+
+QString DayLiteral(const QDate& day, int engine) {
+  if (dm::IsOracleVendor(engine))
+    return QStringLiteral("TO_DATE('%1', 'DD-MON-RRRR')")
+        .arg(QLocale::c().toString(day, QStringLiteral("dd-MMM-yyyy")));
+  return QStringLiteral("'%1'").arg(day.toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 }  // namespace amb

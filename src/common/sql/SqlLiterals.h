@@ -1,5 +1,6 @@
 #pragma once
 // Values made ready to stand inside SQL literals.
+#include <QDate>
 #include <QString>
 
 namespace amb {
@@ -30,5 +31,10 @@ QString EscapeLikeText(const QString& text);
 QString EscapeLikeLiteral(const QString& text, int engine);
 // " ESCAPE '\'" on Oracle, empty on the other engines.
 QString LikeEscapeClause(int engine);
+
+// Midnight of `day` as a literal of the engine: TO_DATE('DD-Mon-YYYY', 'DD-MON-RRRR') on Oracle
+// (English month names whatever the machine's locale, as the server reads them), 'YYYY-MM-DD'
+// elsewhere.
+QString DayLiteral(const QDate& day, int engine);
 
 }  // namespace amb

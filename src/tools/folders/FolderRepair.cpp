@@ -108,16 +108,40 @@ void RepairFolderItems(RepairRun& run, const QString& library) {
       "WHERE LIBRARY = 0 AND DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE ITEM_TYPE = 'F' AND APPLICATION = (SELECT SYSTEM_ID FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER'))"));
 }
 
-// A local folder link with a name, of alias `alias`.
-QString NamedLocalFolderLink(const QString& alias) {
+// A local link of alias `alias` whose name is the first 128 characters of its profile's longer
+// name, as the platform cuts it: a blank it ends on belongs to the cut, and the name is the
+// profile's whole name, which the filing looks the folder up by.
+QString CutOfProfileName(const QString& alias, bool oracle) {
+  return QStringLiteral(
+             "EXISTS (SELECT 1 FROM [OWNER].PROFILE PC WHERE PC.DOCNUMBER = %1.DOCNUMBER "
+             "AND (%1.LIBRARY = 0 OR %1.LIBRARY IS NULL) AND %2 > 128 AND %1.DISPLAYNAME = %3)")
+      .arg(alias, oracle ? QStringLiteral("LENGTH(PC.DOCNAME)") : QStringLiteral("LEN(PC.DOCNAME)"),
+           oracle ? QStringLiteral("SUBSTR(PC.DOCNAME, 1, 128)") : QStringLiteral("LEFT(PC.DOCNAME, 128)"));
+}
+
+// A local folder link with a name of its own, of alias `alias`.
+QString NamedLocalFolderLink(const QString& alias, bool oracle) {
   return QStringLiteral(
              "(%1.LIBRARY = 0 OR %1.LIBRARY IS NULL) AND %1.NODE_TYPE = 'F' "
-             "AND (%1.DISPLAYNAME <> '' AND %1.DISPLAYNAME IS NOT NULL)")
-      .arg(alias);
+             "AND (%1.DISPLAYNAME <> '' AND %1.DISPLAYNAME IS NOT NULL) AND NOT %2")
+      .arg(alias, CutOfProfileName(alias, oracle));
+}
+
+// Blanks around a link's name go, but for a link that shows the cut of its profile's name.
+void TrimLinkNames(RepairRun& run) {
+  const QString cut = CutOfProfileName(QStringLiteral("FI"), run.Oracle);
+  run.Change(run.Oracle
+                 ? QStringLiteral("UPDATE [OWNER].FOLDER_ITEM FI SET DISPLAYNAME = "
+                                  "LTRIM(RTRIM(DISPLAYNAME)) WHERE NOT %1")
+                       .arg(cut)
+                 : QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET DISPLAYNAME = LTRIM(RTRIM(FI.DISPLAYNAME)) "
+                                  "FROM [OWNER].FOLDER_ITEM FI WHERE NOT %1")
+                       .arg(cut));
 }
 
 // A folder with several named local links takes the name of its lowest link, so the outcome does
-// not depend on the order in which the database joins the rows.
+// not depend on the order in which the database joins the rows. A link that shows only the cut of
+// the profile's longer name names nothing: the profile keeps its whole name.
 void NameProfilesAfterLinks(RepairRun& run, const QString& library) {
   if (ShowMessage(run.State,
                   QStringLiteral("Do you want to set the profile document names to match the folder "
@@ -127,9 +151,9 @@ void NameProfilesAfterLinks(RepairRun& run, const QString& library) {
     return;
   run.Status(QStringLiteral("Setting Profile Docname values to Folder_Item displayname in library ") +
              library);
-  run.Change(QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET DISPLAYNAME = LTRIM(RTRIM(DISPLAYNAME))"));
-  const QString named = NamedLocalFolderLink(QStringLiteral("FI"));
-  const QString lowest = NamedLocalFolderLink(QStringLiteral("FL"));
+  TrimLinkNames(run);
+  const QString named = NamedLocalFolderLink(QStringLiteral("FI"), run.Oracle);
+  const QString lowest = NamedLocalFolderLink(QStringLiteral("FL"), run.Oracle);
   if (run.Oracle) {
     run.Change(
         QStringLiteral(

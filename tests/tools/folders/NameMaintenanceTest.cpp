@@ -211,6 +211,7 @@ class FolderRepair : public NameMaintenance {
   }
   void RepairsLikeTheServer(Engine engine);
   void CutsALongName(Engine engine);
+  void KeepsCutLinks(Engine engine);
 };
 
 TEST_F(FolderRepair, OrphansGoAndOnlyJoinedRowsTakeTheirProfileNames) {
@@ -274,6 +275,37 @@ void FolderRepair::CutsALongName(Engine engine) {
   EXPECT_TRUE(CleanupFolders(state, kMainLib));
   EXPECT_EQ(Name(QStringLiteral("FOLDER_ITEM"), QStringLiteral("DISPLAYNAME"), 1), name.left(128));
   EXPECT_EQ(Name(QStringLiteral("ROOT_OBJECT"), QStringLiteral("DISPLAYNAME"), 1), name.left(128));
+}
+
+// A link keeps the first 128 characters of a longer profile name as they are cut, a blank at the
+// cut's end included: Yes trims the names of the other links and names the profiles after them,
+// but leaves such a link and its profile's whole name alone.
+TEST_F(FolderRepair, YesLeavesALinkShowingTheCutOfALongerName) {
+  KeepsCutLinks(Engine::SqlServer);
+}
+
+TEST_F(FolderRepair, YesLeavesALinkShowingTheCutOfALongerNameOnOracle) {
+  KeepsCutLinks(Engine::Oracle);
+}
+
+void FolderRepair::KeepsCutLinks(Engine engine) {
+  Start(engine);
+  const QString cutName = QString(127, u'a') + QStringLiteral(" bcd");
+  const QString renamed = QString(127, u'b') + QStringLiteral(" xyz");
+  AddFolder(kMainLib, 100, QStringLiteral("Main"), QStringLiteral("AMBRELLIS"));
+  AddFolder(kMainLib, 130, cutName, QStringLiteral("AMBRELLIS"));
+  AddFolder(kMainLib, 140, renamed, QStringLiteral("AMBRELLIS"));
+  const QString s = N(mainSelf);
+  AddRawLink(QStringLiteral("1, 100, %1, 130, 0, '%2', 'F', 2, 'Y'").arg(s, cutName.left(128)));
+  AddRawLink(QStringLiteral("2, 100, %1, 140, 0, ' Renamed ', 'F', 0, 'N'").arg(s));
+  ASSERT_TRUE(ConnectLibrary(state, kDocLib));
+  dialogs.Expect(BoxAnswer::Yes);
+  EXPECT_TRUE(CleanupFolders(state, kMainLib));
+  EXPECT_EQ(Name(QStringLiteral("FOLDER_ITEM"), QStringLiteral("DISPLAYNAME"), 1), cutName.left(128));
+  EXPECT_EQ(Name(QStringLiteral("PROFILE"), QStringLiteral("DOCNAME"), 130), cutName);
+  // A link named otherwise carries its blanks: they go, and the profile takes the name.
+  EXPECT_EQ(Name(QStringLiteral("FOLDER_ITEM"), QStringLiteral("DISPLAYNAME"), 2), QStringLiteral("Renamed"));
+  EXPECT_EQ(Name(QStringLiteral("PROFILE"), QStringLiteral("DOCNAME"), 140), QStringLiteral("Renamed"));
 }
 
 TEST_F(FolderRepair, NoLeavesProfileNamesAndLinkNamesUntrimmed) {

@@ -23,8 +23,9 @@
 // - scale: CPU time per document filed into a library grown by SQL (with those rows) to 10,000
 //   documents, and in the long run to 100,000, 300,000 and 1,000,000, against a fresh library at the
 //   same moment, batches taken in turns, with the heap in use at each size;
-// - queue backlog: CPU time per document filed while 100,000 rows of other documents wait in the
-//   queue, held by another workstation, against an empty queue, batches taken in turns;
+// - queue backlog: CPU time per document saved and filed while 100,000 rows of other documents wait
+//   in the queue, held by another workstation, against an empty queue, batches taken in turns, on
+//   both engines;
 // - resident size after 1,000 documents and after the memory run's last document.
 // Usage: FilingBench [--memory-documents N] [--statements] [--memory] [--roads] [--flat] [--scale]
 // [--backlog]:
@@ -320,8 +321,9 @@ class Floor {
 // A library set up for the system, its rules loaded, and the run as "/G" starts it.
 class Road : public bench::BenchLibrary {
  public:
-  explicit Road(const std::function<void(RuleRecord&)>& adjustRule = {})
-      : BenchLibrary(dmsim::Engine::SqlServer, bench::Preparation::SystemSetUp),
+  explicit Road(const std::function<void(RuleRecord&)>& adjustRule = {},
+                dmsim::Engine engine = dmsim::Engine::SqlServer)
+      : BenchLibrary(engine, bench::Preparation::SystemSetUp),
         marks(sim->Hooks()),
         stages(marks),
         pipeline(&stages, marks) {
@@ -342,6 +344,14 @@ class Road : public bench::BenchLibrary {
     AddDocuments(documents, ++seed_);
     if (beforeRun) beforeRun();
     return Time([&] { run->Button_Go_Click(); });
+  }
+
+  // Saves `documents` new documents (the triggers queue them) and files them; the time of both.
+  Timing SaveAndFile(int documents) {
+    return Time([&] {
+      AddDocuments(documents, ++seed_);
+      run->Button_Go_Click();
+    });
   }
 
   // One batch, its library copied first (not timed) and the statements its engine was given
@@ -706,12 +716,12 @@ struct BacklogFigures {
   QString problem;
 };
 
-// Batches filed with the queue holding `rows` rows of other documents, held by another workstation
-// (a backlog the run leaves alone), and with an empty queue, in turns: each save and each filed
-// document finds its own queue row among them.
-BacklogFigures MeasureBacklog(int rows) {
+// Batches saved and filed with the queue holding `rows` rows of other documents, held by another
+// workstation (a backlog the run leaves alone), and with an empty queue, in turns: each save and
+// each filed document finds its own queue row among them.
+BacklogFigures MeasureBacklog(dmsim::Engine engine, int rows) {
   BacklogFigures figures;
-  Road empty, backlog;
+  Road empty({}, engine), backlog({}, engine);
   if (!empty.Ready() || !backlog.Ready()) {
     figures.problem = QStringLiteral("the library was not set up");
     return figures;
@@ -727,7 +737,7 @@ BacklogFigures MeasureBacklog(int rows) {
   }
   std::vector<double> ratios, empties, backlogs;
   for (int t = 0; t < kPairs; ++t) {
-    const Timing e = empty.File(kFlatDocuments), b = backlog.File(kFlatDocuments);
+    const Timing e = empty.SaveAndFile(kFlatDocuments), b = backlog.SaveAndFile(kFlatDocuments);
     empties.push_back(e.cpu / kFlatDocuments);
     backlogs.push_back(b.cpu / kFlatDocuments);
     ratios.push_back(b.cpu / e.cpu);
@@ -865,15 +875,19 @@ void ReportScale(bool longRun) {
 
 void ReportBacklog(int rows) {
   std::printf(
-      "\nQueue backlog (default rule, %d pairs of batches of %d documents, thread CPU time; the backlog "
-      "held by another workstation)\n",
+      "\nQueue backlog (default rule, %d pairs of batches of %d documents saved and filed, thread CPU "
+      "time; the backlog held by another workstation)\n",
       kPairs, kFlatDocuments);
-  const BacklogFigures backlog = MeasureBacklog(rows);
-  if (!backlog.problem.isEmpty()) Print("  PROBLEM", backlog.problem);
-  Print("  CPU ms per document, empty queue", QString::number(backlog.emptyMs, 'f', 3));
-  Print(QStringLiteral("  CPU ms per document, %L1 rows queued").arg(rows).toUtf8().constData(),
-        QString::number(backlog.backlogMs, 'f', 3));
-  Print("  backlog / empty (median of pairs, spread)", backlog.ratio.Text());
+  for (const auto& [engine, name] :
+       {std::pair{dmsim::Engine::SqlServer, "SQL Server"}, {dmsim::Engine::Oracle, "Oracle"}}) {
+    const BacklogFigures backlog = MeasureBacklog(engine, rows);
+    std::printf("  %s library\n", name);
+    if (!backlog.problem.isEmpty()) Print("    PROBLEM", backlog.problem);
+    Print("    CPU ms per document, empty queue", QString::number(backlog.emptyMs, 'f', 3));
+    Print(QStringLiteral("    CPU ms per document, %L1 rows queued").arg(rows).toUtf8().constData(),
+          QString::number(backlog.backlogMs, 'f', 3));
+    Print("    backlog / empty (median of pairs, spread)", backlog.ratio.Text());
+  }
 }
 
 void ReportMemory(int memoryDocuments, const MemoryFigures& memory, const QString& memoryProblem) {

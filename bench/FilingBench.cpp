@@ -23,12 +23,16 @@
 // - scale: CPU time per document filed into a library grown by SQL (with those rows) to 10,000
 //   documents, and in the long run to 100,000, 300,000 and 1,000,000, against a fresh library at the
 //   same moment, batches taken in turns, with the heap in use at each size;
+// - queue backlog: CPU time per document saved and filed while 100,000 rows of other documents wait
+//   in the queue, held by another workstation, against an empty queue, batches taken in turns, on
+//   both engines;
 // - resident size after 1,000 documents and after the memory run's last document.
-// Usage: FilingBench [--memory-documents N] [--statements] [--memory] [--roads] [--flat] [--scale]:
+// Usage: FilingBench [--memory-documents N] [--statements] [--memory] [--roads] [--flat] [--scale]
+// [--backlog]:
 // the memory run files 2,000 documents unless told otherwise (100,000 take about half an hour on this
 // machine); --statements prints the statements of one document of each rule and the texts repeated
-// within a document; --memory, --roads, --flat and --scale measure those parts only (any of them
-// together), none of them all four. FILING_BENCH_LONG=1 asks for the long run.
+// within a document; --memory, --roads, --flat, --scale and --backlog measure those parts only (any
+// of them together), none of them all five. FILING_BENCH_LONG=1 asks for the long run.
 #if __has_include(<malloc.h>)
 #include <malloc.h>
 #endif
@@ -317,8 +321,9 @@ class Floor {
 // A library set up for the system, its rules loaded, and the run as "/G" starts it.
 class Road : public bench::BenchLibrary {
  public:
-  explicit Road(const std::function<void(RuleRecord&)>& adjustRule = {})
-      : BenchLibrary(dmsim::Engine::SqlServer, bench::Preparation::SystemSetUp),
+  explicit Road(const std::function<void(RuleRecord&)>& adjustRule = {},
+                dmsim::Engine engine = dmsim::Engine::SqlServer)
+      : BenchLibrary(engine, bench::Preparation::SystemSetUp),
         marks(sim->Hooks()),
         stages(marks),
         pipeline(&stages, marks) {
@@ -339,6 +344,14 @@ class Road : public bench::BenchLibrary {
     AddDocuments(documents, ++seed_);
     if (beforeRun) beforeRun();
     return Time([&] { run->Button_Go_Click(); });
+  }
+
+  // Saves `documents` new documents (the triggers queue them) and files them; the time of both.
+  Timing SaveAndFile(int documents) {
+    return Time([&] {
+      AddDocuments(documents, ++seed_);
+      run->Button_Go_Click();
+    });
   }
 
   // One batch, its library copied first (not timed) and the statements its engine was given
@@ -697,6 +710,46 @@ void MeasureScale(const std::vector<int>& sizes, const std::function<void(const 
   if (fresh.Waiting() != 0 || grown.Waiting() != 0) *problem = QStringLiteral("documents left in the queue");
 }
 
+struct BacklogFigures {
+  double emptyMs = 0, backlogMs = 0;  // median CPU time per document
+  Ratio ratio;
+  QString problem;
+};
+
+// Batches saved and filed with the queue holding `rows` rows of other documents, held by another
+// workstation (a backlog the run leaves alone), and with an empty queue, in turns: each save and
+// each filed document finds its own queue row among them.
+BacklogFigures MeasureBacklog(dmsim::Engine engine, int rows) {
+  BacklogFigures figures;
+  Road empty({}, engine), backlog({}, engine);
+  if (!empty.Ready() || !backlog.Ready()) {
+    figures.problem = QStringLiteral("the library was not set up");
+    return figures;
+  }
+  empty.File(kWarmUpDocuments);
+  backlog.File(kWarmUpDocuments);
+  if (!backlog.ExecNumbered(rows, QStringLiteral("INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, "
+                                                 "STATUS, LOCKED_BY, RETRY_COUNT, MACHINE_NAME, LOCK_TIME) "
+                                                 "SELECT 10000000 + v, 'PROFILE', -1, 'WS2', 0, 'WS2', "
+                                                 "datetime('now') FROM n"))) {
+    figures.problem = QStringLiteral("the backlog could not be queued");
+    return figures;
+  }
+  std::vector<double> ratios, empties, backlogs;
+  for (int t = 0; t < kPairs; ++t) {
+    const Timing e = empty.SaveAndFile(kFlatDocuments), b = backlog.SaveAndFile(kFlatDocuments);
+    empties.push_back(e.cpu / kFlatDocuments);
+    backlogs.push_back(b.cpu / kFlatDocuments);
+    ratios.push_back(b.cpu / e.cpu);
+  }
+  figures.emptyMs = Median(empties) * 1000;
+  figures.backlogMs = Median(backlogs) * 1000;
+  figures.ratio = RatioOf(ratios);
+  if (empty.Waiting() != 0 || backlog.Waiting() != rows)
+    figures.problem = QStringLiteral("documents left in the queue");
+  return figures;
+}
+
 // Resident size, and the part of it SQLite holds, after 1,000 documents and after `documents`
 // documents, filed in batches of 1,000. SQLite's part is the simulated library's engine (its page
 // cache, bounded by the cache size, and its prepared statements): on a real library that memory is
@@ -820,6 +873,23 @@ void ReportScale(bool longRun) {
   if (!scaleProblem.isEmpty()) Print("  PROBLEM", scaleProblem);
 }
 
+void ReportBacklog(int rows) {
+  std::printf(
+      "\nQueue backlog (default rule, %d pairs of batches of %d documents saved and filed, thread CPU "
+      "time; the backlog held by another workstation)\n",
+      kPairs, kFlatDocuments);
+  for (const auto& [engine, name] :
+       {std::pair{dmsim::Engine::SqlServer, "SQL Server"}, {dmsim::Engine::Oracle, "Oracle"}}) {
+    const BacklogFigures backlog = MeasureBacklog(engine, rows);
+    std::printf("  %s library\n", name);
+    if (!backlog.problem.isEmpty()) Print("    PROBLEM", backlog.problem);
+    Print("    CPU ms per document, empty queue", QString::number(backlog.emptyMs, 'f', 3));
+    Print(QStringLiteral("    CPU ms per document, %L1 rows queued").arg(rows).toUtf8().constData(),
+          QString::number(backlog.backlogMs, 'f', 3));
+    Print("    backlog / empty (median of pairs, spread)", backlog.ratio.Text());
+  }
+}
+
 void ReportMemory(int memoryDocuments, const MemoryFigures& memory, const QString& memoryProblem) {
   std::printf("\nMemory (default rule, batches of 1,000, measured first)\n");
   if (!memoryProblem.isEmpty()) Print("  PROBLEM", memoryProblem);
@@ -854,7 +924,7 @@ int main(int argc, char** argv) {
   const bool longRun = qEnvironmentVariableIntValue("FILING_BENCH_LONG") != 0;
   // The parts asked for; none named asks for all of them.
   const QStringList partNames{QStringLiteral("--memory"), QStringLiteral("--roads"), QStringLiteral("--flat"),
-                              QStringLiteral("--scale")};
+                              QStringLiteral("--scale"), QStringLiteral("--backlog")};
   const bool all = std::none_of(partNames.begin(), partNames.end(),
                                 [&](const QString& name) { return arguments.contains(name); });
   const auto asked = [&](const char* name) { return all || arguments.contains(QLatin1String(name)); };
@@ -866,6 +936,7 @@ int main(int argc, char** argv) {
   if (asked("--roads")) ReportRoads();
   if (asked("--flat")) ReportFlatCost(longRun ? 100000 : 10000);
   if (asked("--scale")) ReportScale(longRun);
+  if (asked("--backlog")) ReportBacklog(100000);
   if (asked("--memory")) ReportMemory(memoryDocuments, memory, memoryProblem);
   std::printf("\n(%.0f s in all)\n", Seconds(started));
   return 0;

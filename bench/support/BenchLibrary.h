@@ -132,10 +132,11 @@ class BenchLibrary {
                                    .arg(machineColumn, table, EmptyText(), machine));
   }
 
-  // The lock-order and retry-order indexes as the system's set-up makes them.
+  // The lock-order, retry-order and by-document indexes as the system's set-up makes them.
   void AddLockIndexes() {
     Send(QueueLockOrderIndexStatement());
     Send(QueueRetryOrderIndexStatement());
+    Send(QueueDocumentIndexStatement());
   }
 
   QString Owner() const { return db ? db->Owner() : QString(); }

@@ -130,6 +130,7 @@ class TableProcedure {
       MakeIndex(FolderItemNameIndexStatement());
       MakeIndex(QueueLockOrderIndexStatement());
       MakeIndex(QueueRetryOrderIndexStatement());
+      MakeIndex(QueueDocumentIndexStatement());
       MakeIndex(ActivityIndexStatement());
       if (!AddFolderLockTable(state_)) complete_ = false;
     }

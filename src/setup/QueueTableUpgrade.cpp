@@ -133,6 +133,7 @@ bool AddFolderColumns(SharedState& state) {
     if (!UpgradeColumn(state, column, library)) result = false;
   if (!AddLockIndex(state, QueueLockOrderIndexName(), QueueLockOrderIndexStatement())) result = false;
   if (!AddLockIndex(state, QueueRetryOrderIndexName(), QueueRetryOrderIndexStatement())) result = false;
+  if (!AddLockIndex(state, QueueDocumentIndexName(), QueueDocumentIndexStatement())) result = false;
   if (!AddLockIndex(state, ActivityIndexName(), ActivityIndexStatement())) result = false;
   Guarded(state, QStringLiteral("AddFolderColumns"), [&] {
     if (!AddFolderLockTable(state)) result = false;

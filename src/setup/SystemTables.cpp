@@ -155,6 +155,15 @@ QString QueueRetryOrderIndexStatement() {
       .arg(QueueRetryOrderIndexName());
 }
 
+QString QueueDocumentIndexName() {
+  return QStringLiteral("NEEDS_FOLDERING_DOCUMENT");
+}
+
+QString QueueDocumentIndexStatement() {
+  return QStringLiteral("CREATE INDEX %1 ON [OWNER].NEEDS_FOLDERING (SID, TABLE_NAME)")
+      .arg(QueueDocumentIndexName());
+}
+
 QString ActivityIndexName() {
   return QStringLiteral("ACTIVITYLOG_TREL01");
 }

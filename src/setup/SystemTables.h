@@ -70,6 +70,12 @@ QString QueueLockOrderIndexName();
 QString QueueLockOrderIndexStatement();
 QString QueueRetryOrderIndexName();
 QString QueueRetryOrderIndexStatement();
+// The index by which one item's queue rows are found: the triggers' delete before they queue a
+// save, and the run loop's lock, read-back and disposal of an item, ask for its SID (and table
+// name); through the lock-order index they would walk every queued row of that table. Made on
+// every engine by set-up and by the queue-table upgrade; it goes with the queue table.
+QString QueueDocumentIndexName();
+QString QueueDocumentIndexStatement();
 // The index on ACTIVITYLOG by item and activity type: a folder holds a record of every item ever
 // filed into it, and the reads of its own add records (its save, its filing) find those in a few
 // rows through it, however long the folder's history. Made on every engine by set-up and by the

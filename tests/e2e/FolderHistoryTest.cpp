@@ -1,10 +1,13 @@
-// The platform's records of adds: every add into a folder leaves its record on the folder, and
-// nothing takes those records away. The road's reads and clean-ups of an item's own add records must
-// find them without going through that history, and whatever day the platform dated them.
+// The histories a library grows. The platform's records of adds: every add into a folder leaves its
+// record on the folder, and nothing takes those records away. The road's reads and clean-ups of an
+// item's own add records must find them without going through that history, and whatever day the
+// platform dated them. The queue's backlog: a library just set up, or queued whole, holds a row for
+// every document, and the statements about one item's row must find it without walking the others.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -89,14 +92,33 @@ class FolderHistory : public ::testing::TestWithParam<Engine> {
   QTemporaryDir dir;
 };
 
-// How SQLite goes through ACTIVITYLOG for one statement as it ran.
-QStringList ActivityPlan(dmsim::LibraryDatabase& db, const QString& ran) {
+// How SQLite goes through `table` for one statement as it ran.
+QStringList TablePlan(dmsim::LibraryDatabase& db, const QString& ran, QLatin1String table) {
   QStringList steps;
   for (const auto& row : db.Run(QStringLiteral("EXPLAIN QUERY PLAN ") + ran).Rows) {
     const QString detail = row.back().toString();
-    if (detail.contains(QLatin1String("ACTIVITYLOG"))) steps << detail;
+    if (detail.contains(table)) steps << detail;
   }
   return steps;
+}
+QStringList ActivityPlan(dmsim::LibraryDatabase& db, const QString& ran) {
+  return TablePlan(db, ran, QLatin1String("ACTIVITYLOG"));
+}
+QStringList QueuePlan(dmsim::LibraryDatabase& db, const QString& ran) {
+  return TablePlan(db, ran, QLatin1String("NEEDS_FOLDERING"));
+}
+
+// The deletes by which the library's queue triggers take an item's earlier row before queueing it
+// again, as the simulator runs them, for the item numbered `sid`.
+QStringList TriggerQueueDeletes(dmsim::LibraryDatabase& db, int sid) {
+  static const QRegularExpression kDelete(QStringLiteral("DELETE FROM NEEDS_FOLDERING [^;]*"));
+  static const QRegularExpression kNewValue(QStringLiteral("\\bNEW\\.\\w+"));
+  QStringList deletes;
+  for (const auto& row :
+       db.Run(QStringLiteral("SELECT sql FROM DOCSADM.sqlite_master WHERE type = 'trigger'")).Rows)
+    for (const auto& match : kDelete.globalMatch(row[0].toString()))
+      deletes << match.captured().replace(kNewValue, QString::number(sid));
+  return deletes;
 }
 
 TEST_P(FolderHistory, AFoldersOwnAddRecordsAreFoundWithoutItsHistory) {
@@ -125,6 +147,39 @@ TEST_P(FolderHistory, AFoldersOwnAddRecordsAreFoundWithoutItsHistory) {
     for (const QString& step : plan)
       EXPECT_TRUE(step.contains(QLatin1String("ACTIVITYLOG_TREL01 (DOCNUMBER=? AND ACTIVITY_TYPE=?)")))
           << step.toStdString();
+    ++reads;
+  }
+  EXPECT_GT(reads, 0);
+  EXPECT_EQ(db->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")).Rows[0][0].toInt(), 0);
+  EXPECT_EQ(dmsim::CheckLibrary(*sim.Session(), kLibrary), QStringList{});
+}
+
+// Every statement that finds one item's queue row by its SID seeks that row through an index that
+// leads with SID: the run's lock, read-back and disposal of the item, and the triggers' delete as a
+// save queues it again. Through the lock-order index they would read every queued row of the table.
+TEST_P(FolderHistory, AnItemsQueueRowIsFoundWithoutTheQueuesBacklog) {
+  const auto made = MakeLibrary(4);
+  ASSERT_TRUE(made);
+  dmsim::Simulator& sim = *made;
+  auto db = sim.Session()->Database(kLibrary);
+  static const QRegularExpression kBySid(QStringLiteral("USING (COVERING )?INDEX \\w+ \\(SID=\\?"));
+  const QStringList deletes = TriggerQueueDeletes(*db, 7);
+  EXPECT_EQ(deletes.size(), 3);
+  for (const QString& deletion : deletes) {
+    SCOPED_TRACE(deletion.toStdString());
+    const QStringList plan = QueuePlan(*db, deletion);
+    ASSERT_FALSE(plan.isEmpty());
+    for (const QString& step : plan) EXPECT_TRUE(kBySid.match(step).hasMatch()) << step.toStdString();
+  }
+
+  static const QRegularExpression kOneItem(QStringLiteral("NEEDS_FOLDERING.*\\bSID = \\d"));
+  int reads = 0;
+  for (const auto& statement : Go(sim)) {
+    if (!kOneItem.match(statement.Text).hasMatch() || statement.Translated.contains(u';')) continue;
+    const QStringList plan = QueuePlan(*db, statement.Translated);
+    SCOPED_TRACE(statement.Text.toStdString());
+    ASSERT_FALSE(plan.isEmpty());
+    for (const QString& step : plan) EXPECT_TRUE(kBySid.match(step).hasMatch()) << step.toStdString();
     ++reads;
   }
   EXPECT_GT(reads, 0);

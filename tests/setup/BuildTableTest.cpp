@@ -144,33 +144,31 @@ TEST_P(BuildTableTest, FreshLibraryGetsEveryTableIndexGrantAndDictionaryRow) {
                    QStringLiteral("KEY_TYPE ") + n, QStringLiteral("MASTER_KEY %1(64)").arg(v),
                    QStringLiteral("SECTION_KEY %1(64)").arg(v), QStringLiteral("SUB_KEY %1(64)").arg(v)}));
 
-  // The name index on FOLDER_ITEM, the two lock indexes and the folder-creation lock table's key come
-  // with the queue table on every engine.
+  // The name index on FOLDER_ITEM, the two lock indexes, the index by document and the
+  // folder-creation lock table's key come with the queue table on every engine.
   QStringList indexes;
   if (SecondForm())
+    indexes = QStringList{
+        QStringLiteral("ACTIVITYLOG_TREL01"),         QStringLiteral("FOLDER_ITEM_TREL01"),
+        QStringLiteral("FOLDER_ITEM_TREL02"),         QStringLiteral("FOLDER_ITEM_TREL03"),
+        QStringLiteral("NEEDS_FOLDERING_DOCUMENT"),   QStringLiteral("NEEDS_FOLDERING_INDEX"),
+        QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"), QStringLiteral("NEEDS_FOLDERING_RETRY_ORDER"),
+        QStringLiteral("TREL_AUTOBUILDER_INDEX"),     QStringLiteral("TREL_CMPG_INDEX"),
+        QStringLiteral("TREL_FOLDER_LOCK_KEY"),       QStringLiteral("TREL_PROXY_INDEX"),
+        QStringLiteral("TREL_SETTINGS_INDEX"),        QStringLiteral("TREL_SUBSCRIPTION_INDEX")};
+  else if (Engine() == 2)
     indexes = QStringList{QStringLiteral("ACTIVITYLOG_TREL01"),
-                          QStringLiteral("FOLDER_ITEM_TREL01"),
-                          QStringLiteral("FOLDER_ITEM_TREL02"),
                           QStringLiteral("FOLDER_ITEM_TREL03"),
-                          QStringLiteral("NEEDS_FOLDERING_INDEX"),
+                          QStringLiteral("NEEDS_FOLDERING_DOCUMENT"),
                           QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"),
                           QStringLiteral("NEEDS_FOLDERING_RETRY_ORDER"),
-                          QStringLiteral("TREL_AUTOBUILDER_INDEX"),
-                          QStringLiteral("TREL_CMPG_INDEX"),
                           QStringLiteral("TREL_FOLDER_LOCK_KEY"),
-                          QStringLiteral("TREL_PROXY_INDEX"),
-                          QStringLiteral("TREL_SETTINGS_INDEX"),
-                          QStringLiteral("TREL_SUBSCRIPTION_INDEX")};
-  else if (Engine() == 2)
-    indexes = QStringList{
-        QStringLiteral("ACTIVITYLOG_TREL01"),         QStringLiteral("FOLDER_ITEM_TREL03"),
-        QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"), QStringLiteral("NEEDS_FOLDERING_RETRY_ORDER"),
-        QStringLiteral("TREL_FOLDER_LOCK_KEY"),       QStringLiteral("TREL_PROXY_INDEX")};
+                          QStringLiteral("TREL_PROXY_INDEX")};
   else
-    indexes =
-        QStringList{QStringLiteral("ACTIVITYLOG_TREL01"), QStringLiteral("FOLDER_ITEM_TREL03"),
-                    QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"),
-                    QStringLiteral("NEEDS_FOLDERING_RETRY_ORDER"), QStringLiteral("TREL_FOLDER_LOCK_KEY")};
+    indexes = QStringList{
+        QStringLiteral("ACTIVITYLOG_TREL01"),          QStringLiteral("FOLDER_ITEM_TREL03"),
+        QStringLiteral("NEEDS_FOLDERING_DOCUMENT"),    QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"),
+        QStringLiteral("NEEDS_FOLDERING_RETRY_ORDER"), QStringLiteral("TREL_FOLDER_LOCK_KEY")};
   EXPECT_EQ(Indexes(), indexes);
 
   for (const auto& [table, columns] : ExpectedColumns())
@@ -434,6 +432,7 @@ TEST_P(BuildTableTest, ARerunFinishesWhatAFailedStatementLeftOut) {
       "^INSERT INTO DOCSADM\\.DOCSTABLE .*'TREL_PROXY'",
       "^INSERT INTO DOCSADM\\.DOCSCOLUMN .*'NEEDS_FOLDERING'.*'STATUS'",
       "^CREATE INDEX NEEDS_FOLDERING_RETRY_ORDER",
+      "^CREATE INDEX NEEDS_FOLDERING_DOCUMENT",
       "^CREATE UNIQUE INDEX TREL_FOLDER_LOCK_KEY",
       "^CREATE INDEX ACTIVITYLOG_TREL01",
   };

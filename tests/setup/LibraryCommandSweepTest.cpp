@@ -227,6 +227,7 @@ class LibraryCommandSweep : public ::testing::TestWithParam<SweepCase> {
                     0);
         exec(QStringLiteral("DROP INDEX DOCSADM.NEEDS_FOLDERING_LOCK_ORDER"));
         exec(QStringLiteral("DROP INDEX DOCSADM.NEEDS_FOLDERING_RETRY_ORDER"));
+        exec(QStringLiteral("DROP INDEX DOCSADM.NEEDS_FOLDERING_DOCUMENT"));
         for (const char* column : {"LOCK_TIME", "LAST_UPDATE"}) {
           exec(QStringLiteral("ALTER TABLE DOCSADM.NEEDS_FOLDERING DROP COLUMN %1")
                    .arg(QLatin1String(column)));

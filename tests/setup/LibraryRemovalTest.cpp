@@ -46,6 +46,7 @@ class LibraryRemoval : public CommandFixture, public ::testing::WithParamInterfa
 
 TEST_P(LibraryRemoval, TriggersAndQueueGoRulesStayAndProfilesStillSave) {
   ASSERT_EQ(IndexPresent(state, QStringLiteral("ACTIVITYLOG_TREL01")), true);
+  ASSERT_EQ(IndexPresent(state, QStringLiteral("NEEDS_FOLDERING_DOCUMENT")), true);
   Remove();
   ASSERT_EQ(dialogs.boxes.size(), 2u);
   EXPECT_EQ(dialogs.boxes[0].text,
@@ -61,6 +62,8 @@ TEST_P(LibraryRemoval, TriggersAndQueueGoRulesStayAndProfilesStillSave) {
   EXPECT_FALSE(CheckForTable(state, QStringLiteral("TREL_PROXY")));
   EXPECT_FALSE(CheckForTable(state, QStringLiteral("TREL_FOLDER_LOCK")));
   EXPECT_EQ(IndexPresent(state, QStringLiteral("ACTIVITYLOG_TREL01")), false);
+  // The queue table's indexes go with it.
+  EXPECT_EQ(IndexPresent(state, QStringLiteral("NEEDS_FOLDERING_DOCUMENT")), false);
   EXPECT_EQ(Dictionary(QStringLiteral("NEEDS_FOLDERING")), QStringLiteral("0"));
   EXPECT_EQ(Dictionary(QStringLiteral("TREL_PROXY")), QStringLiteral("0"));
   EXPECT_NE(Dictionary(QStringLiteral("TREL_SUBSCRIPTION")), QStringLiteral("0"));

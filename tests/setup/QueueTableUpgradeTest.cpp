@@ -37,11 +37,13 @@ class QueueTableUpgrade : public SetupFixture, public ::testing::WithParamInterf
     QStringList names;
     for (const auto& row : Rows(QStringLiteral(
              "SELECT name FROM DOCSADM.sqlite_master WHERE type = 'index' AND tbl_name = 'NEEDS_FOLDERING' "
-             "AND name IN ('NEEDS_FOLDERING_LOCK_ORDER', 'NEEDS_FOLDERING_RETRY_ORDER') ORDER BY name")))
+             "AND name IN ('NEEDS_FOLDERING_DOCUMENT', 'NEEDS_FOLDERING_LOCK_ORDER', "
+             "'NEEDS_FOLDERING_RETRY_ORDER') ORDER BY name")))
       names << row[0];
     return names;
   }
-  const QStringList kLockIndexes = {QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"),
+  const QStringList kLockIndexes = {QStringLiteral("NEEDS_FOLDERING_DOCUMENT"),
+                                    QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"),
                                     QStringLiteral("NEEDS_FOLDERING_RETRY_ORDER")};
   QStringList Alters(size_t mark) { return StatementsSince(mark).filter(QStringLiteral("ALTER TABLE")); }
   QStringList TableColumns() {
@@ -90,7 +92,7 @@ TEST_P(QueueTableUpgrade, SetUpTableGetsLastUpdateAndFourRowsThenNothingMore) {
 }
 
 // A table upgraded before the retry-order index existed has the lock-order index only; the
-// activity index came later still.
+// index by document and the activity index came later still.
 TEST_P(QueueTableUpgrade, TableWithTheLockOrderIndexGetsTheIndexesItLacks) {
   SetUpQueueTable();
   RunSQL(state, QueueLockOrderIndexStatement());
@@ -100,6 +102,8 @@ TEST_P(QueueTableUpgrade, TableWithTheLockOrderIndexGetsTheIndexesItLacks) {
   EXPECT_EQ(StatementsSince(mark).filter(QStringLiteral("CREATE INDEX")),
             (QStringList{QStringLiteral("CREATE INDEX NEEDS_FOLDERING_RETRY_ORDER ON DOCSADM.NEEDS_FOLDERING "
                                         "(RETRY_COUNT, TABLE_NAME, SID)"),
+                         QStringLiteral("CREATE INDEX NEEDS_FOLDERING_DOCUMENT ON DOCSADM.NEEDS_FOLDERING "
+                                        "(SID, TABLE_NAME)"),
                          QStringLiteral("CREATE INDEX ACTIVITYLOG_TREL01 ON DOCSADM.ACTIVITYLOG "
                                         "(DOCNUMBER, ACTIVITY_TYPE)")}));
   EXPECT_EQ(LockIndexes(), kLockIndexes);

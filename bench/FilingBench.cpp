@@ -115,6 +115,30 @@ Ratio RatioOf(const std::vector<double>& ratios) {
   return {Median(ratios), *low, *high};
 }
 
+// Batches of `base` and of `other` taken in turns, kPairs times while `going` holds: the median CPU
+// time of each side in ms per one of its `units`, and the ratio other / base of each pair.
+struct PairedCost {
+  double baseMs = 0, otherMs = 0;
+  Ratio ratio;
+};
+
+template <typename Base, typename Other, typename Going>
+PairedCost InTurns(Base&& base, Other&& other, double units, Going&& going) {
+  std::vector<double> ratios, bases, others;
+  for (int t = 0; t < kPairs && going(); ++t) {
+    const Timing b = base(), o = other();
+    bases.push_back(b.cpu / units);
+    others.push_back(o.cpu / units);
+    ratios.push_back(o.cpu / b.cpu);
+  }
+  return {Median(bases) * 1000, Median(others) * 1000, RatioOf(ratios)};
+}
+
+template <typename Base, typename Other>
+PairedCost InTurns(Base&& base, Other&& other, double units) {
+  return InTurns(base, other, units, [] { return true; });
+}
+
 // The resident size of this process in MB.
 double ResidentMegabytes() {
   QFile status(QStringLiteral("/proc/self/status"));
@@ -582,19 +606,14 @@ struct FlatFigures {
 FlatFigures MeasureFlatCost(int items, Place place) {
   FlatFigures figures;
   FlatFolder small(10, place), large(items, place);
-  std::vector<double> ratios, smalls, larges;
-  for (int t = 0; t < kPairs && small.problem.isEmpty() && large.problem.isEmpty(); ++t) {
-    const Timing s = small.Batch(), l = large.Batch();
-    smalls.push_back(s.cpu);
-    larges.push_back(l.cpu);
-    ratios.push_back(l.cpu / s.cpu);
-  }
+  const PairedCost cost = InTurns([&] { return small.Batch(); }, [&] { return large.Batch(); }, 1,
+                                  [&] { return small.problem.isEmpty() && large.problem.isEmpty(); });
   small.Check();
   large.Check();
   figures.problem = small.problem.isEmpty() ? large.problem : small.problem;
-  figures.smallMs = Median(smalls) * 1000;
-  figures.largeMs = Median(larges) * 1000;
-  figures.ratio = RatioOf(ratios);
+  figures.smallMs = cost.baseMs;
+  figures.largeMs = cost.otherMs;
+  figures.ratio = cost.ratio;
   return figures;
 }
 
@@ -694,16 +713,11 @@ void MeasureScale(const std::vector<int>& sizes, const std::function<void(const 
     }
     ScaleStep step;
     step.documents = library.Documents();
-    std::vector<double> ratios, freshes, growns;
-    for (int t = 0; t < kPairs; ++t) {
-      const Timing f = fresh.File(kFlatDocuments), g = grown.File(kFlatDocuments);
-      freshes.push_back(f.cpu / kFlatDocuments);
-      growns.push_back(g.cpu / kFlatDocuments);
-      ratios.push_back(g.cpu / f.cpu);
-    }
-    step.freshMs = Median(freshes) * 1000;
-    step.grownMs = Median(growns) * 1000;
-    step.ratio = RatioOf(ratios);
+    const PairedCost cost = InTurns([&] { return fresh.File(kFlatDocuments); },
+                                    [&] { return grown.File(kFlatDocuments); }, kFlatDocuments);
+    step.freshMs = cost.baseMs;
+    step.grownMs = cost.otherMs;
+    step.ratio = cost.ratio;
     step.heapMb = HeapInUseMegabytes() - EngineMegabytes();
     report(step);
   }
@@ -735,16 +749,11 @@ BacklogFigures MeasureBacklog(dmsim::Engine engine, int rows) {
     figures.problem = QStringLiteral("the backlog could not be queued");
     return figures;
   }
-  std::vector<double> ratios, empties, backlogs;
-  for (int t = 0; t < kPairs; ++t) {
-    const Timing e = empty.SaveAndFile(kFlatDocuments), b = backlog.SaveAndFile(kFlatDocuments);
-    empties.push_back(e.cpu / kFlatDocuments);
-    backlogs.push_back(b.cpu / kFlatDocuments);
-    ratios.push_back(b.cpu / e.cpu);
-  }
-  figures.emptyMs = Median(empties) * 1000;
-  figures.backlogMs = Median(backlogs) * 1000;
-  figures.ratio = RatioOf(ratios);
+  const PairedCost cost = InTurns([&] { return empty.SaveAndFile(kFlatDocuments); },
+                                  [&] { return backlog.SaveAndFile(kFlatDocuments); }, kFlatDocuments);
+  figures.emptyMs = cost.baseMs;
+  figures.backlogMs = cost.otherMs;
+  figures.ratio = cost.ratio;
   if (empty.Waiting() != 0 || backlog.Waiting() != rows)
     figures.problem = QStringLiteral("documents left in the queue");
   return figures;

@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -671,39 +672,43 @@ class KilledRun : public FilingRun {
       FileByTemplate(QString::fromLatin1(rule.Template), QString::fromLatin1(rule.Security));
   }
 
-  // Waits until the program takes its first document (its log says so after what the log held);
-  // false when it ended first.
-  bool FilingBegan(QProcess& program) {
-    const qint64 from = QFileInfo(LogPath()).size();
-    for (int waited = 0; waited < 1200; ++waited) {
+  // Waits until the program has taken `documents` documents since it started (its log says so after
+  // what the log held at `from`); false when it ended first.
+  bool Taken(QProcess& program, qint64 from, int documents) {
+    for (int waited = 0; waited < 12000; ++waited) {
       QFile log(LogPath());
-      if (log.open(QIODevice::ReadOnly) && log.seek(from) && log.readAll().contains("Processing document #"))
+      if (log.open(QIODevice::ReadOnly) && log.seek(from) &&
+          log.readAll().count("Processing document #") >= documents)
         return true;
-      if (program.waitForFinished(50)) return false;
+      if (program.waitForFinished(5)) return false;
     }
     return false;
   }
 
-  // Runs the program and kills it after a random moment, `kills` times or until a run ends first;
-  // the number of kills.
+  // Runs the program and kills it at a random moment, `kills` times or until a run ends first; the
+  // number of kills. The moment is a random document of the run's share of what waits, and a random
+  // few milliseconds into it, so that a fast or a slow machine alike is killed mid-run.
   int KillAgainAndAgain(int kills, std::mt19937& random) {
-    std::uniform_int_distribution<int> moment(50, 1500);
+    std::uniform_int_distribution<int> into(0, 40);
     for (int killed = 0; killed < kills; ++killed) {
+      const int share = std::max(1, Waiting().toInt() / (kills - killed + 1));
+      const int documents = std::uniform_int_distribution<int>(1, share)(random);
+      const qint64 from = QFileInfo(LogPath()).size();
       QProcess program;
       program.setProcessEnvironment(Environment());
       program.start(QStringLiteral(AMBRELLIS_BINARY),
                     {QStringLiteral("/G"), QStringLiteral("/X"), QStringLiteral("/V")});
       EXPECT_TRUE(program.waitForStarted());
-      // The moment counts from the run's first document: a kill during the start files nothing.
-      if (!FilingBegan(program)) return killed;  // the queue ran dry first
-      const int after = moment(random);
+      if (!Taken(program, from, documents)) return killed;  // the queue ran dry first
+      const int after = into(random);
       if (program.waitForFinished(after)) return killed;
       ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
       EXPECT_TRUE(program.waitForFinished(10000));
       // What a kill leaves half made is the next run's to finish; the check tells what it was.
       const QString left = amb::test::SessionBreaches(Session());
-      std::printf("kill %d after %d ms: %s queued%s%s", killed + 1, after, qPrintable(Waiting()),
-                  left.isEmpty() ? "" : ", the check finds ", left.isEmpty() ? "\n" : qPrintable(left));
+      std::printf("kill %d at document %d + %d ms: %s queued%s%s", killed + 1, documents, after,
+                  qPrintable(Waiting()), left.isEmpty() ? "" : ", the check finds ",
+                  left.isEmpty() ? "\n" : qPrintable(left));
       std::fflush(stdout);
     }
     return kills;

@@ -26,13 +26,20 @@
 // - queue backlog: CPU time per document saved and filed while 100,000 rows of other documents wait
 //   in the queue, held by another workstation, against an empty queue, batches taken in turns, on
 //   both engines;
+// - public folders: CPU time per document filed by the default rule made to keep its top-level
+//   folder public, into a library that holds 10,000 other public top-level folders, against a fresh
+//   library, batches taken in turns;
+// - new folders: CPU time per document that makes a folder (each document of a type of its own, so
+//   its type folder is new under its matter), into a library grown to 100,000 documents with 10,000
+//   other folders, against a fresh library, batches taken in turns;
 // - resident size after 1,000 documents and after the memory run's last document.
 // Usage: FilingBench [--memory-documents N] [--statements] [--memory] [--roads] [--flat] [--scale]
-// [--backlog]:
+// [--backlog] [--roots] [--creations]:
 // the memory run files 2,000 documents unless told otherwise (100,000 take about half an hour on this
 // machine); --statements prints the statements of one document of each rule and the texts repeated
-// within a document; --memory, --roads, --flat, --scale and --backlog measure those parts only (any
-// of them together), none of them all five. FILING_BENCH_LONG=1 asks for the long run.
+// within a document; --memory, --roads, --flat, --scale, --backlog, --roots and --creations measure
+// those parts only (any of them together), none of them all seven. FILING_BENCH_LONG=1 asks for the
+// long run.
 #if __has_include(<malloc.h>)
 #include <malloc.h>
 #endif
@@ -759,6 +766,101 @@ BacklogFigures MeasureBacklog(dmsim::Engine engine, int rows) {
   return figures;
 }
 
+// The default rule with its top-level folder public, as its public-folder option makes it.
+void PublicTopLevel(RuleRecord& rule) {
+  rule[RuleCreatePublicFolders] = QStringLiteral("1");
+}
+
+// `count` folders put by SQL, numbered from `first` + 1, each with its profile and its folder row, and
+// with its root object when `public`: folders the library's users made.
+bool AddFolders(Road& road, int count, int first, bool publicFolders) {
+  const QString name = QStringLiteral("printf('Other folder %07d', v)");
+  const bool made =
+      road.SetQueueTriggers(false) &&
+      road.ExecNumbered(count, QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, "
+                                              "APPLICATION, ITEM_TYPE, STATUS) SELECT %1 + v, %1 + v, %2, "
+                                              "(SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE APPLICATION = "
+                                              "'FOLDER'), 'F', 0 FROM n")
+                                   .arg(first)
+                                   .arg(name)) &&
+      road.ExecNumbered(count,
+                        QStringLiteral("INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER, DESCRIPTION) "
+                                       "SELECT %1 + v, %1 + v, '' FROM n")
+                            .arg(first)) &&
+      (!publicFolders ||
+       road.ExecNumbered(count, QStringLiteral("INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, "
+                                               "DISPLAYNAME, NODE_TYPE, LIBRARY) SELECT %1 + v, %1 + v, %2, "
+                                               "'F', 0 FROM n")
+                                    .arg(first)
+                                    .arg(name)));
+  return road.SetQueueTriggers(true) && made;
+}
+
+struct CrowdedFigures {
+  PairedCost cost;
+  QString problem;
+};
+
+// Batches filed into a fresh library and into one `crowd` made crowded, in turns, each batch
+// prepared by `batch` (the road and the documents' count).
+template <typename Batch>
+CrowdedFigures MeasureCrowded(const std::function<void(RuleRecord&)>& adjustRule,
+                              const std::function<bool(Road&)>& crowd, Batch&& batch) {
+  CrowdedFigures figures;
+  Road fresh(adjustRule), crowded(adjustRule);
+  if (!fresh.Ready() || !crowded.Ready()) {
+    figures.problem = QStringLiteral("the library was not set up");
+    return figures;
+  }
+  fresh.File(kWarmUpDocuments);
+  crowded.File(kWarmUpDocuments);
+  if (!crowd(crowded)) {
+    figures.problem = QStringLiteral("the library could not be filled");
+    return figures;
+  }
+  figures.cost = InTurns([&] { return batch(fresh); }, [&] { return batch(crowded); }, kFlatDocuments);
+  if (fresh.Waiting() != 0 || crowded.Waiting() != 0)
+    figures.problem = QStringLiteral("documents left in the queue");
+  return figures;
+}
+
+// The public top-level folder found among `folders` other public folders.
+CrowdedFigures MeasurePublicFolders(int folders) {
+  return MeasureCrowded(
+      PublicTopLevel, [&](Road& road) { return AddFolders(road, folders, 20000000, true); },
+      [](Road& road) { return road.File(kFlatDocuments); });
+}
+
+// A batch whose every document is of a document type of its own, so that each makes its type
+// folder.
+Timing FileNewTypes(Road& road) {
+  const QString last =
+      road.Scalar(QStringLiteral("SELECT MAX(DOCNUMBER) FROM DOCSADM.PROFILE WHERE DOCNUMBER < 10000000"));
+  return road.File(kFlatDocuments, [&] {
+    const QString added = QStringLiteral(
+                              "FROM DOCSADM.PROFILE WHERE DOCNUMBER > %1 AND DOCNUMBER < 10000000 "
+                              "AND ITEM_TYPE <> 'F'")
+                              .arg(last);
+    road.Exec(QStringLiteral("INSERT INTO DOCSADM.DOCUMENTTYPES (SYSTEM_ID, TYPE_ID, DESCRIPTION) SELECT "
+                             "30000000 + DOCNUMBER, printf('T%08d', DOCNUMBER), 'New type' ") +
+              added);
+    road.Exec(QStringLiteral("UPDATE DOCSADM.PROFILE SET DOCUMENTTYPE = 30000000 + DOCNUMBER WHERE DOCNUMBER "
+                             "IN (SELECT DOCNUMBER ") +
+              added + u')');
+  });
+}
+
+// New folders made in a library grown to `documents` documents with `folders` other folders.
+CrowdedFigures MeasureNewFolders(int documents, int folders) {
+  return MeasureCrowded(
+      PublicTopLevel,
+      [&](Road& road) {
+        GrownLibrary library(road);
+        return library.GrowTo(documents) && AddFolders(road, folders, 20000000, false);
+      },
+      FileNewTypes);
+}
+
 // Resident size, and the part of it SQLite holds, after 1,000 documents and after `documents`
 // documents, filed in batches of 1,000. SQLite's part is the simulated library's engine (its page
 // cache, bounded by the cache size, and its prepared statements): on a real library that memory is
@@ -899,6 +1001,33 @@ void ReportBacklog(int rows) {
   }
 }
 
+void PrintCrowded(const char* crowd, const CrowdedFigures& figures) {
+  if (!figures.problem.isEmpty()) Print("  PROBLEM", figures.problem);
+  Print("  CPU ms per document, fresh library", QString::number(figures.cost.baseMs, 'f', 3));
+  Print(QStringLiteral("  CPU ms per document, %1").arg(QLatin1String(crowd)).toUtf8().constData(),
+        QString::number(figures.cost.otherMs, 'f', 3));
+  Print("  ratio (median of pairs, spread)", figures.cost.ratio.Text());
+}
+
+void ReportPublicFolders(int folders) {
+  std::printf(
+      "\nPublic folders (default rule with a public top-level folder, %d pairs of batches of %d documents, "
+      "thread CPU time)\n",
+      kPairs, kFlatDocuments);
+  PrintCrowded(QStringLiteral("%L1 other public folders").arg(folders).toUtf8().constData(),
+               MeasurePublicFolders(folders));
+}
+
+void ReportNewFolders(int documents, int folders) {
+  std::printf(
+      "\nNew folders (default rule with a public top-level folder, each document making its type folder, "
+      "%d pairs of batches of %d documents, thread CPU time)\n",
+      kPairs, kFlatDocuments);
+  PrintCrowded(
+      QStringLiteral("%L1 documents, %L2 other folders").arg(documents).arg(folders).toUtf8().constData(),
+      MeasureNewFolders(documents, folders));
+}
+
 void ReportMemory(int memoryDocuments, const MemoryFigures& memory, const QString& memoryProblem) {
   std::printf("\nMemory (default rule, batches of 1,000, measured first)\n");
   if (!memoryProblem.isEmpty()) Print("  PROBLEM", memoryProblem);
@@ -932,8 +1061,10 @@ int main(int argc, char** argv) {
   // The long run: the flat cost at 100,000 items and the library grown to 1,000,000 documents.
   const bool longRun = qEnvironmentVariableIntValue("FILING_BENCH_LONG") != 0;
   // The parts asked for; none named asks for all of them.
-  const QStringList partNames{QStringLiteral("--memory"), QStringLiteral("--roads"), QStringLiteral("--flat"),
-                              QStringLiteral("--scale"), QStringLiteral("--backlog")};
+  const QStringList partNames{QStringLiteral("--memory"),   QStringLiteral("--roads"),
+                              QStringLiteral("--flat"),     QStringLiteral("--scale"),
+                              QStringLiteral("--backlog"),  QStringLiteral("--roots"),
+                              QStringLiteral("--creations")};
   const bool all = std::none_of(partNames.begin(), partNames.end(),
                                 [&](const QString& name) { return arguments.contains(name); });
   const auto asked = [&](const char* name) { return all || arguments.contains(QLatin1String(name)); };
@@ -946,6 +1077,8 @@ int main(int argc, char** argv) {
   if (asked("--flat")) ReportFlatCost(longRun ? 100000 : 10000);
   if (asked("--scale")) ReportScale(longRun);
   if (asked("--backlog")) ReportBacklog(100000);
+  if (asked("--roots")) ReportPublicFolders(10000);
+  if (asked("--creations")) ReportNewFolders(100000, 10000);
   if (asked("--memory")) ReportMemory(memoryDocuments, memory, memoryProblem);
   std::printf("\n(%.0f s in all)\n", Seconds(started));
   return 0;

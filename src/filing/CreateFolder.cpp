@@ -204,10 +204,11 @@ class FolderCreation {
   QString LeftFoldersSql(const QString& columns) const {
     return QStringLiteral(
                "SELECT %1 FROM [OWNER].FOLDER F, [OWNER].PROFILE P "
-               "WHERE P.DOCNUMBER = F.DOCNUMBER AND UPPER(P.DOCNAME) = '%2' AND %3 > 0 "
+               "WHERE F.DOCNUMBER IN %3 "
+               "AND P.DOCNUMBER = F.DOCNUMBER AND UPPER(P.DOCNAME) = '%2' "
                "AND NOT EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM I WHERE I.DOCNUMBER = F.DOCNUMBER OR I.PARENT = F.DOCNUMBER) "
                "AND NOT EXISTS (SELECT 1 FROM [OWNER].ROOT_OBJECT R WHERE R.DOCNUMBER = F.DOCNUMBER) AND NOT %4")
-               .arg(columns, FixSQLText(name_.toUpper()), CreationRecordCountSql(state_),
+               .arg(columns, FixSQLText(name_.toUpper()), FoldersWithCreationRecordSql(state_),
                     lock_->NameHeldElsewhereSql()) +
            (SeekLeftProfiles() ? QStringLiteral(" UNION ALL ") + LeftProfilesSql(columns) : QString());
   }
@@ -223,10 +224,11 @@ class FolderCreation {
   QString LeftProfilesSql(const QString& columns) const {
     return QStringLiteral(
                "SELECT %1 FROM [OWNER].PROFILE F "
-               "WHERE UPPER(F.DOCNAME) = '%2' AND UPPER(F.ITEM_TYPE) = 'F' AND %3 > 0 "
+               "WHERE F.DOCNUMBER IN %3 "
+               "AND UPPER(F.DOCNAME) = '%2' AND UPPER(F.ITEM_TYPE) = 'F' "
                "AND NOT EXISTS (SELECT 1 FROM [OWNER].FOLDER D WHERE D.DOCNUMBER = F.DOCNUMBER) "
                "AND NOT %4")
-        .arg(columns, FixSQLText(name_.toUpper()), CreationRecordCountSql(state_),
+        .arg(columns, FixSQLText(name_.toUpper()), FoldersWithCreationRecordSql(state_),
              lock_->NameHeldElsewhereSql());
   }
 

@@ -103,9 +103,21 @@ bool SearchesPublicFolders(const SharedState& state, const Lookup& lookup) {
          Val(state.Rules.RulesArray[static_cast<size_t>(lookup.Rule)][RuleCreatePublicFolders]) == 1;
 }
 
-QString TopLevelRestriction(const SharedState& state, const Lookup& lookup) {
+// " WHERE <name> = '<DISPLAY NAME>'": the root objects that keep the whole name's first characters, found
+// through the set-up's index on their name (the upper-cased name on Oracle, which compares case, as
+// the index holds it). Nothing for a pattern: its folders are told by their profile's name alone.
+QString RootNameCondition(const SharedState& state, const FolderNamePattern& pattern) {
+  if (!WholeName(pattern)) return {};
+  const QString column =
+      IsOracle(state) ? QStringLiteral("UPPER(R.DISPLAYNAME)") : QStringLiteral("R.DISPLAYNAME");
+  return QStringLiteral(" WHERE ") + column + SubFolderNameCondition(pattern.Literal);
+}
+
+QString TopLevelRestriction(const SharedState& state, const Lookup& lookup,
+                            const FolderNamePattern& pattern) {
   if (SearchesPublicFolders(state, lookup))
-    return QStringLiteral("AND F.DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].ROOT_OBJECT) ");
+    return QStringLiteral("AND F.DOCNUMBER IN (SELECT R.DOCNUMBER FROM [OWNER].ROOT_OBJECT R") +
+           RootNameCondition(state, pattern) + QStringLiteral(") ");
   QString restriction = QStringLiteral(
       "AND F.DOCNUMBER NOT IN (SELECT FI.DOCNUMBER FROM [OWNER].FOLDER_ITEM FI LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY LEFT OUTER JOIN [OWNER].PROFILE P1 ON P1.DOCNUMBER = FI.PARENT WHERE NODE_TYPE = 'F'");
   if (SameLibrary(lookup.ItemLibrary, lookup.ParentLibrary))
@@ -123,7 +135,7 @@ QString SearchStatement(const SharedState& state, const Lookup& lookup, const Fo
                " FROM [OWNER].FOLDER F "
                "LEFT OUTER JOIN [OWNER].PROFILE P ON P.DOCNUMBER = F.DOCNUMBER "
                "WHERE UPPER(P.DOCNAME)") +
-           NameCondition(state, pattern, true) + u' ' + TopLevelRestriction(state, lookup) +
+           NameCondition(state, pattern, true) + u' ' + TopLevelRestriction(state, lookup, pattern) +
            QStringLiteral("ORDER BY F.DOCNUMBER ASC");
   // Each link carries whether the parent is a folder profile, which the lookup must confirm.
   return SubFolderLinksSql(QStringLiteral("FI.DOCNUMBER, FI.DISPLAYNAME, 'AMBRELLIS', (") +
@@ -215,6 +227,12 @@ void RenameMatchedFolder(SharedState& state, const Lookup& lookup, int number) {
     RunAndRelease(state, QStringLiteral("UPDATE [OWNER].PROFILE SET DOCNAME = '%1' WHERE DOCNUMBER = %2")
                              .arg(FixSQLText(CleanFolderName(lookup.Name)))
                              .arg(number));
+    // A public folder is found by its root object's name (see RootNameCondition).
+    if (lookup.TopLevel() && SearchesPublicFolders(state, lookup))
+      RunAndRelease(state,
+                    QStringLiteral("UPDATE [OWNER].ROOT_OBJECT SET DISPLAYNAME = '%1' WHERE DOCNUMBER = %2")
+                        .arg(DoubleApostrophes(DisplayNameOf(lookup.Name)))
+                        .arg(number));
   }
   if (lookup.TopLevel()) return;
   const QString linkUpdate =

@@ -26,6 +26,12 @@ QString CreationRecordCountSql(const SharedState& state) {
       .arg(UserCondition(state));
 }
 
+QString FoldersWithCreationRecordSql(const SharedState& state) {
+  return QStringLiteral("(SELECT A.DOCNUMBER FROM [OWNER].ACTIVITYLOG A WHERE A.ACTIVITY_TYPE = %1 AND A.%2)")
+      .arg(kFolderCreated)
+      .arg(UserCondition(state));
+}
+
 bool ClearCreationRecords(SharedState& state, int folder) {
   const bool cleared =
       RunSQL(state,

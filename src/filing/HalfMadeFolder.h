@@ -15,6 +15,11 @@ struct SharedState;
 // statement over the connected library's FOLDER table as F.
 QString CreationRecordCountSql(const SharedState& state);
 
+// "(SELECT A.DOCNUMBER ...)": the items that hold a creation record by the logged-on user, found
+// through the set-up's index on ACTIVITYLOG by type and user. A creation clears its records at its
+// end, so these are the few folders that creations left, however many the library holds.
+QString FoldersWithCreationRecordSql(const SharedState& state);
+
 // The folder's creation records of any date taken out of the connected library; false when the
 // statement failed.
 bool ClearCreationRecords(SharedState& state, int folder);

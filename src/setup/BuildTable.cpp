@@ -131,7 +131,9 @@ class TableProcedure {
       MakeIndex(QueueLockOrderIndexStatement());
       MakeIndex(QueueRetryOrderIndexStatement());
       MakeIndex(QueueDocumentIndexStatement());
-      MakeIndex(ActivityIndexStatement());
+      MakeIndex(QueueHolderIndexStatement());
+      for (const PlatformIndex& index : PlatformIndexes(state_.Library.DatabaseEngine))
+        MakeIndex(index.Statement);
       if (!AddFolderLockTable(state_)) complete_ = false;
     }
     if (oracleForm) return;

@@ -48,14 +48,20 @@ bool DropTable(SharedState& state, const QString& table, const QString& library)
   return RunAccepted(state, DeleteTableRowStatement(table)) && columns;
 }
 
-// The set-up's index on ACTIVITYLOG goes with the system: the table is the platform's. Looked for
-// first, as a library set up before the index existed has none to drop.
-bool DropActivityIndex(SharedState& state) {
-  const std::optional<bool> present = IndexPresent(state, ActivityIndexName());
-  if (present != true) return present == false;
-  Drop(state,
-       DropIndexStatement(QStringLiteral("ACTIVITYLOG"), ActivityIndexName(), state.Library.DatabaseEngine));
-  return IndexPresent(state, ActivityIndexName()) == false;
+// The set-up's indexes on the platform's tables go with the system: the tables are the platform's.
+// Each is looked for first, as a library set up before it existed has none to drop.
+bool DropPlatformIndexes(SharedState& state) {
+  bool dropped = true;
+  for (const PlatformIndex& index : PlatformIndexes(state.Library.DatabaseEngine)) {
+    const std::optional<bool> present = IndexPresent(state, index.Name);
+    if (present != true) {
+      dropped = present == false && dropped;
+      continue;
+    }
+    Drop(state, DropIndexStatement(index.Table, index.Name, state.Library.DatabaseEngine));
+    dropped = IndexPresent(state, index.Name) == false && dropped;
+  }
+  return dropped;
 }
 
 bool TriggerGone(SharedState& state, const QString& trigger) {
@@ -140,7 +146,7 @@ bool RemoveTableAndTrigger(SharedState& state) {
     dictionary = DropTable(state, kQueueTable, library) && dictionary;
     // Looked for by its drop: a probe that failed would leave it behind under a success.
     dictionary = DropTable(state, kFolderLockTable, library) && dictionary;
-    const bool indexDropped = DropActivityIndex(state);
+    const bool indexDropped = DropPlatformIndexes(state);
     SetStatusCaption(state, QStringLiteral("Finished running procedure"));
     MonitorHeartbeat(state);
     return Removed(state, proxyDropped) && dictionary && indexDropped;

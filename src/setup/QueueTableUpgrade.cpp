@@ -134,7 +134,9 @@ bool AddFolderColumns(SharedState& state) {
   if (!AddLockIndex(state, QueueLockOrderIndexName(), QueueLockOrderIndexStatement())) result = false;
   if (!AddLockIndex(state, QueueRetryOrderIndexName(), QueueRetryOrderIndexStatement())) result = false;
   if (!AddLockIndex(state, QueueDocumentIndexName(), QueueDocumentIndexStatement())) result = false;
-  if (!AddLockIndex(state, ActivityIndexName(), ActivityIndexStatement())) result = false;
+  if (!AddLockIndex(state, QueueHolderIndexName(), QueueHolderIndexStatement())) result = false;
+  for (const PlatformIndex& index : PlatformIndexes(state.Library.DatabaseEngine))
+    if (!AddLockIndex(state, index.Name, index.Statement)) result = false;
   Guarded(state, QStringLiteral("AddFolderColumns"), [&] {
     if (!AddFolderLockTable(state)) result = false;
   });

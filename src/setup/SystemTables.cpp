@@ -173,6 +173,30 @@ QString ActivityIndexStatement() {
       .arg(ActivityIndexName());
 }
 
+QString QueueHolderIndexName() {
+  return QStringLiteral("NEEDS_FOLDERING_HOLDER");
+}
+
+QString QueueHolderIndexStatement() {
+  return QStringLiteral("CREATE INDEX %1 ON [OWNER].NEEDS_FOLDERING (LOCKED_BY, SID)")
+      .arg(QueueHolderIndexName());
+}
+
+std::vector<PlatformIndex> PlatformIndexes(int engine) {
+  const QString creations = QStringLiteral("ACTIVITYLOG_TREL02");
+  const QString roots = QStringLiteral("ROOT_OBJECT_TREL01");
+  const QString rootName =
+      dm::IsOracleVendor(engine) ? QStringLiteral("UPPER(DISPLAYNAME)") : QStringLiteral("DISPLAYNAME");
+  return {
+      {QStringLiteral("ACTIVITYLOG"), ActivityIndexName(), ActivityIndexStatement()},
+      {QStringLiteral("ACTIVITYLOG"), creations,
+       QStringLiteral("CREATE INDEX %1 ON [OWNER].ACTIVITYLOG (ACTIVITY_TYPE, TYPIST, DOCNUMBER)")
+           .arg(creations)},
+      {QStringLiteral("ROOT_OBJECT"), roots,
+       QStringLiteral("CREATE INDEX %1 ON [OWNER].ROOT_OBJECT (%2)").arg(roots, rootName)},
+  };
+}
+
 QString DropIndexStatement(const QString& table, const QString& index, int engine) {
   if (dm::IsOracleVendor(engine)) return QStringLiteral("DROP INDEX [OWNER].%1").arg(index);
   return QStringLiteral("if exists (select * from sysindexes where name = '%1') drop index [OWNER].%2.%1")

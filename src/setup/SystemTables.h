@@ -82,6 +82,25 @@ QString QueueDocumentIndexStatement();
 // queue-table upgrade; the library's removal drops it.
 QString ActivityIndexName();
 QString ActivityIndexStatement();
+// The index by which the run finds the queue rows of its own station and the waiting ones
+// (LOCKED_BY this station, empty or NULL): its pass's count of waiting work and its release of
+// stale locks read those rows, not a backlog another station holds. Made on every engine by set-up
+// and by the queue-table upgrade; it goes with the queue table.
+QString QueueHolderIndexName();
+QString QueueHolderIndexStatement();
+// An index the system makes on a platform table: the table's removal never takes it, so the
+// library's removal drops it.
+struct PlatformIndex {
+  QString Table;
+  QString Name;
+  QString Statement;
+};
+// Every such index, as the engine takes it: the one on ACTIVITYLOG by item and type (above); the one
+// on ACTIVITYLOG by type and user, by which a creation finds the folders that its user's earlier
+// creations saved and left with their creation record, however many folders the library holds; and
+// the one on ROOT_OBJECT by display name, by which a public top-level folder is found among every
+// public folder of the library (on Oracle, which compares case, by the upper-cased name).
+std::vector<PlatformIndex> PlatformIndexes(int engine);
 // Drops an index of `table` where the engine has it; on Oracle the drop of a missing index fails.
 QString DropIndexStatement(const QString& table, const QString& index, int engine);
 

@@ -137,6 +137,13 @@ TEST_P(FolderHistory, AFoldersOwnAddRecordsAreFoundWithoutItsHistory) {
           .Ok);
   ASSERT_EQ(Tool({QStringLiteral("add-documents"), QStringLiteral("4")}), 0);
 
+  // One item's records are sought by its number; the items that hold a creation record by the
+  // program's user (a creation clears them at its end) by type and user.
+  static const QRegularExpression kOneItem(
+      QStringLiteral("ACTIVITYLOG_TREL0(1 \\(DOCNUMBER=\\? AND ACTIVITY_TYPE=\\?|2 \\(ACTIVITY_TYPE=\\? AND "
+                     "TYPIST=\\? AND DOCNUMBER=\\?)\\)"));
+  static const QRegularExpression kCreated(
+      QStringLiteral("ACTIVITYLOG_TREL02 \\(ACTIVITY_TYPE=\\? AND TYPIST=\\?\\)"));
   int reads = 0;
   for (const auto& statement : Go(sim)) {
     if (!statement.Text.contains(QLatin1String("ACTIVITY_TYPE")) || statement.Translated.contains(u';'))
@@ -144,8 +151,9 @@ TEST_P(FolderHistory, AFoldersOwnAddRecordsAreFoundWithoutItsHistory) {
     const QStringList plan = ActivityPlan(*db, statement.Translated);
     SCOPED_TRACE(statement.Text.toStdString());
     ASSERT_FALSE(plan.isEmpty());
+    const bool createdSet = statement.Text.contains(QLatin1String("IN (SELECT A.DOCNUMBER"));
     for (const QString& step : plan)
-      EXPECT_TRUE(step.contains(QLatin1String("ACTIVITYLOG_TREL01 (DOCNUMBER=? AND ACTIVITY_TYPE=?)")))
+      EXPECT_TRUE(kOneItem.match(step).hasMatch() || (createdSet && kCreated.match(step).hasMatch()))
           << step.toStdString();
     ++reads;
   }
@@ -162,7 +170,8 @@ TEST_P(FolderHistory, AnItemsQueueRowIsFoundWithoutTheQueuesBacklog) {
   ASSERT_TRUE(made);
   dmsim::Simulator& sim = *made;
   auto db = sim.Session()->Database(kLibrary);
-  static const QRegularExpression kBySid(QStringLiteral("USING (COVERING )?INDEX \\w+ \\(SID=\\?"));
+  static const QRegularExpression kBySid(
+      QStringLiteral("USING (COVERING )?INDEX \\w+ \\((LOCKED_BY=\\? AND )?SID=\\?"));
   const QStringList deletes = TriggerQueueDeletes(*db, 7);
   EXPECT_EQ(deletes.size(), 3);
   for (const QString& deletion : deletes) {
@@ -183,6 +192,48 @@ TEST_P(FolderHistory, AnItemsQueueRowIsFoundWithoutTheQueuesBacklog) {
     ++reads;
   }
   EXPECT_GT(reads, 0);
+  EXPECT_EQ(db->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")).Rows[0][0].toInt(), 0);
+  EXPECT_EQ(dmsim::CheckLibrary(*sim.Session(), kLibrary), QStringList{});
+}
+
+// The library's users made many public top-level folders, each with its root object. The search for
+// the rule's public top-level folder reads the root objects of its name, through their index, and
+// not the profile of every public folder; it finds the folder the run made, whatever the others.
+TEST_P(FolderHistory, APublicFolderIsFoundWithoutTheOtherPublicFolders) {
+  const auto made = MakeLibrary(4);
+  ASSERT_TRUE(made);
+  dmsim::Simulator& sim = *made;
+  auto db = sim.Session()->Database(kLibrary);
+  ASSERT_TRUE(db->Run(QStringLiteral("UPDATE DOCSADM.TREL_SETTINGS SET INT_VAL = 1 "
+                                     "WHERE SECTION_KEY = 'RULE_CREATE_PUBLIC_FOLDERS'"))
+                  .Ok);
+  const QString others =
+      QStringLiteral("WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < 300) ");
+  for (const char* insert :
+       {"INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE, STATUS) SELECT "
+        "900000 + v, 900000 + v, printf('Matters %03d', v), (SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE "
+        "APPLICATION = 'FOLDER'), 'F', 0 FROM n",
+        "INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER) SELECT 900000 + v, 900000 + v FROM n",
+        "INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, LIBRARY) SELECT "
+        "900000 + v, 900000 + v, printf('Matters %03d', v), 'F', 0 FROM n"})
+    ASSERT_TRUE(db->Run(others + QLatin1String(insert)).Ok) << insert;
+
+  int searches = 0;
+  for (const auto& statement : Go(sim)) {
+    if (!statement.Text.startsWith(QLatin1String("SELECT F.DOCNUMBER")) ||
+        !statement.Text.contains(QLatin1String("ROOT_OBJECT")))
+      continue;
+    SCOPED_TRACE(statement.Text.toStdString());
+    const QStringList plan = TablePlan(*db, statement.Translated, QLatin1String("DOCSADM."));
+    for (const QString& step : plan) {
+      EXPECT_FALSE(step.startsWith(QLatin1String("SCAN"))) << step.toStdString();
+      if (step.contains(QLatin1String("ROOT_OBJECT")))
+        EXPECT_TRUE(step.contains(QLatin1String("INDEX ROOT_OBJECT_TREL01"))) << step.toStdString();
+    }
+    ++searches;
+  }
+  EXPECT_GT(searches, 0);
+  EXPECT_EQ(db->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ROOT_OBJECT")).Rows[0][0].toInt(), 301);
   EXPECT_EQ(db->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")).Rows[0][0].toInt(), 0);
   EXPECT_EQ(dmsim::CheckLibrary(*sim.Session(), kLibrary), QStringList{});
 }

@@ -1,6 +1,7 @@
 // Finding a template level's folder under its parent: which folder wins, what is renamed or adopted,
 // and when the document is abandoned, on both engines.
 #include "FolderFixture.h"
+#include "common/sql/SqlLiterals.h"
 #include "filing/FolderLookup.h"
 
 namespace amb::test {
@@ -217,11 +218,13 @@ class FolderLookup : public FolderFixture, public ::testing::WithParamInterface<
       const FolderSpec& f = c.Folders[i];
       const int number = kFirstNumber + static_cast<int>(i);
       AddFolder(kMainLib, number, QString::fromUtf8(f.Name), QString::fromUtf8(f.Path));
+      // The platform's save names the root object as the folder.
       if (f.Public)
         Exec(kMainLib,
              QStringLiteral("INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, "
-                            "LIBRARY) VALUES (%1, %1, 'x', 'F', 0)")
-                 .arg(number));
+                            "LIBRARY) VALUES (%1, %1, '%2', 'F', 0)")
+                 .arg(number)
+                 .arg(DoubleApostrophes(DisplayNameOf(QString::fromUtf8(f.Name)))));
       if (f.Parent == -2) {
         Exec(kMainLib,
              QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, "
@@ -269,6 +272,55 @@ TEST_P(FolderLookup, ChoosesTheLevelsFolder) {
                   QString::fromUtf8(c.NamesAfter[i]));
     }
     EXPECT_EQ(ConnectedLibraryName(), kMainLib);
+  }
+}
+
+// A public rule's top-level folder is found through its root object's name, which keeps the first
+// 128 characters of the folder's name: in any case, told apart from a folder whose name only begins
+// alike by its profile's name, also where the cut ends on a blank; a folder a parse count renamed is
+// found by its new name afterwards.
+TEST_P(FolderLookup, APublicFolderIsFoundByItsRootObjectsName) {
+  const QString head = QStringLiteral("Harbour ") + QString(119, u'x');
+  const QString blankCut = QStringLiteral("Harbour ") + QString(119, u'y') + QStringLiteral(" tail");
+  const struct {
+    const char* Title;
+    QStringList Folders;  // public top-level folders 100, 101, ...
+    QString Name;
+    QString Parse;
+    int Expected;  // 0: none
+  } cases[] = {
+      {"another case", {QStringLiteral("Harbour Lane")}, QStringLiteral("HARBOUR lane"), {}, 100},
+      {"long names alike in their first 128 characters",
+       {head + QStringLiteral(" one"), head + QStringLiteral(" two")},
+       head + QStringLiteral(" two"),
+       {},
+       101},
+      {"a long name whose cut ends on a blank", {blankCut}, blankCut, {}, 100},
+      {"only the beginning alike", {head + QStringLiteral(" one")}, head + QStringLiteral(" three"), {}, 0},
+      {"renamed by a parse count",
+       {QStringLiteral("2023 old")},
+       QStringLiteral("2023 new"),
+       QStringLiteral("4"),
+       100},
+  };
+  state.Rules.RulesArray[1][RuleCreatePublicFolders] = QStringLiteral("1");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    for (const char* table : {"ROOT_OBJECT", "FOLDER", "PROFILE"})
+      Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.%1").arg(QLatin1String(table)));
+    for (int i = 0; i < c.Folders.size(); ++i) {
+      AddFolder(kMainLib, 100 + i, c.Folders[i], QStringLiteral("AMBRELLIS"));
+      Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, "
+                                    "NODE_TYPE, LIBRARY) VALUES (%1, %1, '%2', 'F', 0)")
+                         .arg(100 + i)
+                         .arg(DoubleApostrophes(DisplayNameOf(c.Folders[i]))));
+    }
+    EXPECT_EQ(CheckForFolder(state, c.Name, c.Parse, 0, 1, kMainLib, kMainLib), c.Expected);
+    if (c.Parse.isEmpty()) continue;
+    EXPECT_EQ(CheckForFolder(state, c.Name, QString(), 0, 1, kMainLib, kMainLib), c.Expected);
+    EXPECT_EQ(
+        Scalar(kMainLib, QStringLiteral("SELECT DISPLAYNAME FROM DOCSADM.ROOT_OBJECT WHERE DOCNUMBER = 100")),
+        c.Name);
   }
 }
 

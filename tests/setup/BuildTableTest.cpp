@@ -144,31 +144,42 @@ TEST_P(BuildTableTest, FreshLibraryGetsEveryTableIndexGrantAndDictionaryRow) {
                    QStringLiteral("KEY_TYPE ") + n, QStringLiteral("MASTER_KEY %1(64)").arg(v),
                    QStringLiteral("SECTION_KEY %1(64)").arg(v), QStringLiteral("SUB_KEY %1(64)").arg(v)}));
 
-  // The name index on FOLDER_ITEM, the two lock indexes, the index by document and the
-  // folder-creation lock table's key come with the queue table on every engine.
+  // The name index on FOLDER_ITEM, the two lock indexes, the indexes by document and by holder, the
+  // indexes on ACTIVITYLOG and ROOT_OBJECT and the folder-creation lock table's key come with the
+  // queue table on every engine.
   QStringList indexes;
   if (SecondForm())
-    indexes = QStringList{
-        QStringLiteral("ACTIVITYLOG_TREL01"),         QStringLiteral("FOLDER_ITEM_TREL01"),
-        QStringLiteral("FOLDER_ITEM_TREL02"),         QStringLiteral("FOLDER_ITEM_TREL03"),
-        QStringLiteral("NEEDS_FOLDERING_DOCUMENT"),   QStringLiteral("NEEDS_FOLDERING_INDEX"),
-        QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"), QStringLiteral("NEEDS_FOLDERING_RETRY_ORDER"),
-        QStringLiteral("TREL_AUTOBUILDER_INDEX"),     QStringLiteral("TREL_CMPG_INDEX"),
-        QStringLiteral("TREL_FOLDER_LOCK_KEY"),       QStringLiteral("TREL_PROXY_INDEX"),
-        QStringLiteral("TREL_SETTINGS_INDEX"),        QStringLiteral("TREL_SUBSCRIPTION_INDEX")};
-  else if (Engine() == 2)
     indexes = QStringList{QStringLiteral("ACTIVITYLOG_TREL01"),
+                          QStringLiteral("ACTIVITYLOG_TREL02"),
+                          QStringLiteral("FOLDER_ITEM_TREL01"),
+                          QStringLiteral("FOLDER_ITEM_TREL02"),
                           QStringLiteral("FOLDER_ITEM_TREL03"),
                           QStringLiteral("NEEDS_FOLDERING_DOCUMENT"),
+                          QStringLiteral("NEEDS_FOLDERING_HOLDER"),
+                          QStringLiteral("NEEDS_FOLDERING_INDEX"),
                           QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"),
                           QStringLiteral("NEEDS_FOLDERING_RETRY_ORDER"),
+                          QStringLiteral("ROOT_OBJECT_TREL01"),
+                          QStringLiteral("TREL_AUTOBUILDER_INDEX"),
+                          QStringLiteral("TREL_CMPG_INDEX"),
                           QStringLiteral("TREL_FOLDER_LOCK_KEY"),
-                          QStringLiteral("TREL_PROXY_INDEX")};
+                          QStringLiteral("TREL_PROXY_INDEX"),
+                          QStringLiteral("TREL_SETTINGS_INDEX"),
+                          QStringLiteral("TREL_SUBSCRIPTION_INDEX")};
+  else if (Engine() == 2)
+    indexes = QStringList{
+        QStringLiteral("ACTIVITYLOG_TREL01"),          QStringLiteral("ACTIVITYLOG_TREL02"),
+        QStringLiteral("FOLDER_ITEM_TREL03"),          QStringLiteral("NEEDS_FOLDERING_DOCUMENT"),
+        QStringLiteral("NEEDS_FOLDERING_HOLDER"),      QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"),
+        QStringLiteral("NEEDS_FOLDERING_RETRY_ORDER"), QStringLiteral("ROOT_OBJECT_TREL01"),
+        QStringLiteral("TREL_FOLDER_LOCK_KEY"),        QStringLiteral("TREL_PROXY_INDEX")};
   else
     indexes = QStringList{
-        QStringLiteral("ACTIVITYLOG_TREL01"),          QStringLiteral("FOLDER_ITEM_TREL03"),
-        QStringLiteral("NEEDS_FOLDERING_DOCUMENT"),    QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"),
-        QStringLiteral("NEEDS_FOLDERING_RETRY_ORDER"), QStringLiteral("TREL_FOLDER_LOCK_KEY")};
+        QStringLiteral("ACTIVITYLOG_TREL01"),          QStringLiteral("ACTIVITYLOG_TREL02"),
+        QStringLiteral("FOLDER_ITEM_TREL03"),          QStringLiteral("NEEDS_FOLDERING_DOCUMENT"),
+        QStringLiteral("NEEDS_FOLDERING_HOLDER"),      QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"),
+        QStringLiteral("NEEDS_FOLDERING_RETRY_ORDER"), QStringLiteral("ROOT_OBJECT_TREL01"),
+        QStringLiteral("TREL_FOLDER_LOCK_KEY")};
   EXPECT_EQ(Indexes(), indexes);
 
   for (const auto& [table, columns] : ExpectedColumns())
@@ -435,6 +446,8 @@ TEST_P(BuildTableTest, ARerunFinishesWhatAFailedStatementLeftOut) {
       "^CREATE INDEX NEEDS_FOLDERING_DOCUMENT",
       "^CREATE UNIQUE INDEX TREL_FOLDER_LOCK_KEY",
       "^CREATE INDEX ACTIVITYLOG_TREL01",
+      "^CREATE INDEX ROOT_OBJECT_TREL01",
+      "^CREATE INDEX NEEDS_FOLDERING_HOLDER",
   };
   for (const char* pattern : failing) {
     SCOPED_TRACE(pattern);
@@ -451,7 +464,8 @@ TEST_P(BuildTableTest, ARerunFinishesWhatAFailedStatementLeftOut) {
       Exec(kMain,
            QStringLiteral("DELETE FROM DOCSADM.DOCSTABLE WHERE TABLE_NAME = '%1'").arg(QLatin1String(table)));
     }
-    Exec(kMain, QStringLiteral("DROP INDEX IF EXISTS DOCSADM.ACTIVITYLOG_TREL01"));
+    for (const char* index : {"ACTIVITYLOG_TREL01", "ACTIVITYLOG_TREL02", "ROOT_OBJECT_TREL01"})
+      Exec(kMain, QStringLiteral("DROP INDEX IF EXISTS DOCSADM.%1").arg(QLatin1String(index)));
     state.Library.QueueTableExists = state.Library.ProxyTableExists = state.Library.AutobuilderTableExists =
         state.Library.SubscriptionTableExists = state.Library.CmpgTableExists = false;
 

@@ -45,7 +45,11 @@ class LibraryRemoval : public CommandFixture, public ::testing::WithParamInterfa
 };
 
 TEST_P(LibraryRemoval, TriggersAndQueueGoRulesStayAndProfilesStillSave) {
-  ASSERT_EQ(IndexPresent(state, QStringLiteral("ACTIVITYLOG_TREL01")), true);
+  const QStringList platformIndexes{QStringLiteral("ACTIVITYLOG_TREL01"),
+                                    QStringLiteral("ACTIVITYLOG_TREL02"),
+                                    QStringLiteral("ROOT_OBJECT_TREL01")};
+  for (const QString& index : platformIndexes)
+    ASSERT_EQ(IndexPresent(state, index), true) << index.toStdString();
   ASSERT_EQ(IndexPresent(state, QStringLiteral("NEEDS_FOLDERING_DOCUMENT")), true);
   Remove();
   ASSERT_EQ(dialogs.boxes.size(), 2u);
@@ -61,7 +65,8 @@ TEST_P(LibraryRemoval, TriggersAndQueueGoRulesStayAndProfilesStillSave) {
   EXPECT_FALSE(CheckForTable(state, QStringLiteral("NEEDS_FOLDERING")));
   EXPECT_FALSE(CheckForTable(state, QStringLiteral("TREL_PROXY")));
   EXPECT_FALSE(CheckForTable(state, QStringLiteral("TREL_FOLDER_LOCK")));
-  EXPECT_EQ(IndexPresent(state, QStringLiteral("ACTIVITYLOG_TREL01")), false);
+  for (const QString& index : platformIndexes)
+    EXPECT_EQ(IndexPresent(state, index), false) << index.toStdString();
   // The queue table's indexes go with it.
   EXPECT_EQ(IndexPresent(state, QStringLiteral("NEEDS_FOLDERING_DOCUMENT")), false);
   EXPECT_EQ(Dictionary(QStringLiteral("NEEDS_FOLDERING")), QStringLiteral("0"));

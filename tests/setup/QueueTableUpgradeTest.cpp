@@ -37,14 +37,14 @@ class QueueTableUpgrade : public SetupFixture, public ::testing::WithParamInterf
     QStringList names;
     for (const auto& row : Rows(QStringLiteral(
              "SELECT name FROM DOCSADM.sqlite_master WHERE type = 'index' AND tbl_name = 'NEEDS_FOLDERING' "
-             "AND name IN ('NEEDS_FOLDERING_DOCUMENT', 'NEEDS_FOLDERING_LOCK_ORDER', "
-             "'NEEDS_FOLDERING_RETRY_ORDER') ORDER BY name")))
+             "AND name IN ('NEEDS_FOLDERING_DOCUMENT', 'NEEDS_FOLDERING_HOLDER', "
+             "'NEEDS_FOLDERING_LOCK_ORDER', 'NEEDS_FOLDERING_RETRY_ORDER') ORDER BY name")))
       names << row[0];
     return names;
   }
-  const QStringList kLockIndexes = {QStringLiteral("NEEDS_FOLDERING_DOCUMENT"),
-                                    QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"),
-                                    QStringLiteral("NEEDS_FOLDERING_RETRY_ORDER")};
+  const QStringList kLockIndexes = {
+      QStringLiteral("NEEDS_FOLDERING_DOCUMENT"), QStringLiteral("NEEDS_FOLDERING_HOLDER"),
+      QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"), QStringLiteral("NEEDS_FOLDERING_RETRY_ORDER")};
   QStringList Alters(size_t mark) { return StatementsSince(mark).filter(QStringLiteral("ALTER TABLE")); }
   QStringList TableColumns() {
     QStringList names;
@@ -75,8 +75,9 @@ TEST_P(QueueTableUpgrade, SetUpTableGetsLastUpdateAndFourRowsThenNothingMore) {
   EXPECT_EQ(LockIndexes(), kLockIndexes);
   EXPECT_EQ(
       Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.sqlite_master WHERE type = 'index' AND "
-                                   "name IN ('TREL_FOLDER_LOCK_KEY', 'ACTIVITYLOG_TREL01')")),
-      QStringLiteral("2"));
+                                   "name IN ('TREL_FOLDER_LOCK_KEY', 'ACTIVITYLOG_TREL01', "
+                                   "'ACTIVITYLOG_TREL02', 'ROOT_OBJECT_TREL01')")),
+      QStringLiteral("4"));
   EXPECT_EQ(ui.statusHistory.last(),
             QStringLiteral("Updating DOCSCOLUMN column LAST_UPDATE for NEEDS_FOLDERING in library MAINLIB"));
 
@@ -92,7 +93,7 @@ TEST_P(QueueTableUpgrade, SetUpTableGetsLastUpdateAndFourRowsThenNothingMore) {
 }
 
 // A table upgraded before the retry-order index existed has the lock-order index only; the
-// index by document and the activity index came later still.
+// index by document, the one by holder and the indexes on the platform's tables came later still.
 TEST_P(QueueTableUpgrade, TableWithTheLockOrderIndexGetsTheIndexesItLacks) {
   SetUpQueueTable();
   RunSQL(state, QueueLockOrderIndexStatement());
@@ -100,12 +101,19 @@ TEST_P(QueueTableUpgrade, TableWithTheLockOrderIndexGetsTheIndexesItLacks) {
   const size_t mark = StatementMark();
   EXPECT_TRUE(AddFolderColumns(state));
   EXPECT_EQ(StatementsSince(mark).filter(QStringLiteral("CREATE INDEX")),
-            (QStringList{QStringLiteral("CREATE INDEX NEEDS_FOLDERING_RETRY_ORDER ON DOCSADM.NEEDS_FOLDERING "
-                                        "(RETRY_COUNT, TABLE_NAME, SID)"),
-                         QStringLiteral("CREATE INDEX NEEDS_FOLDERING_DOCUMENT ON DOCSADM.NEEDS_FOLDERING "
-                                        "(SID, TABLE_NAME)"),
-                         QStringLiteral("CREATE INDEX ACTIVITYLOG_TREL01 ON DOCSADM.ACTIVITYLOG "
-                                        "(DOCNUMBER, ACTIVITY_TYPE)")}));
+            (QStringList{
+                QStringLiteral("CREATE INDEX NEEDS_FOLDERING_RETRY_ORDER ON DOCSADM.NEEDS_FOLDERING "
+                               "(RETRY_COUNT, TABLE_NAME, SID)"),
+                QStringLiteral("CREATE INDEX NEEDS_FOLDERING_DOCUMENT ON DOCSADM.NEEDS_FOLDERING "
+                               "(SID, TABLE_NAME)"),
+                QStringLiteral("CREATE INDEX NEEDS_FOLDERING_HOLDER ON DOCSADM.NEEDS_FOLDERING "
+                               "(LOCKED_BY, SID)"),
+                QStringLiteral("CREATE INDEX ACTIVITYLOG_TREL01 ON DOCSADM.ACTIVITYLOG "
+                               "(DOCNUMBER, ACTIVITY_TYPE)"),
+                QStringLiteral("CREATE INDEX ACTIVITYLOG_TREL02 ON DOCSADM.ACTIVITYLOG "
+                               "(ACTIVITY_TYPE, TYPIST, DOCNUMBER)"),
+                QStringLiteral("CREATE INDEX ROOT_OBJECT_TREL01 ON DOCSADM.ROOT_OBJECT (%1)")
+                    .arg(Oracle() ? QStringLiteral("UPPER(DISPLAYNAME)") : QStringLiteral("DISPLAYNAME"))}));
   EXPECT_EQ(LockIndexes(), kLockIndexes);
 }
 

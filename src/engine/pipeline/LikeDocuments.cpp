@@ -101,16 +101,23 @@ bool FolderIsEmpty(SharedState& state, const DocumentRun& doc, const QString& fo
   return items == 0;
 }
 
+// The queue rows whose document has the values: each row's profile is read by its number, so that
+// only the queued documents are read and not the library's whole profile table.
+QString QueuedAlike(const QString& qualifiers) {
+  return QStringLiteral(
+             "AND EXISTS (SELECT 1 FROM [OWNER].PROFILE P WHERE P.DOCNUMBER = NEEDS_FOLDERING.SID AND ") +
+         qualifiers + u')';
+}
+
 void ClaimWaitingRows(SharedState& state, const QString& qualifiers, const QString& inFolder) {
   RunAndRelease(
       state,
       QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET STATUS = %1, LOCKED_BY = '").arg(kQueueClaimed) +
           MachineLiteral(state) +
           QStringLiteral("' WHERE STATUS = %1 AND (LOCKED_BY = '' OR LOCKED_BY IS NULL) "
-                         "AND (TABLE_NAME <> 'FOLDER_ITEM' OR TABLE_NAME IS NULL) "
-                         "AND SID IN (SELECT P.DOCNUMBER FROM [OWNER].PROFILE P WHERE ")
+                         "AND (TABLE_NAME <> 'FOLDER_ITEM' OR TABLE_NAME IS NULL) ")
               .arg(kQueueWaiting) +
-          qualifiers + QStringLiteral(") AND SID NOT IN ") + inFolder);
+          QueuedAlike(qualifiers) + QStringLiteral(" AND SID NOT IN ") + inFolder);
 }
 
 void ReadClaimedRows(SharedState& state, const QString& qualifiers, const QString& inFolder,
@@ -120,9 +127,8 @@ void ReadClaimedRows(SharedState& state, const QString& qualifiers, const QStrin
                                "AND LOCKED_BY = '")
                         .arg(kQueueClaimed) +
                     MachineLiteral(state) +
-                    QStringLiteral("' AND (TABLE_NAME <> 'FOLDER_ITEM' OR TABLE_NAME IS NULL) "
-                                   "AND SID IN (SELECT P.DOCNUMBER FROM [OWNER].PROFILE P WHERE ") +
-                    qualifiers + QStringLiteral(") AND SID NOT IN ") + inFolder +
+                    QStringLiteral("' AND (TABLE_NAME <> 'FOLDER_ITEM' OR TABLE_NAME IS NULL) ") +
+                    QueuedAlike(qualifiers) + QStringLiteral(" AND SID NOT IN ") + inFolder +
                     QStringLiteral(" ORDER BY SID ") +
                     (descending ? QStringLiteral("DESC") : QStringLiteral("ASC")));
   if (!SqlFailed(state) && state.Session.SQLObject && state.Session.SQLObject->RowCount() > 0) {
@@ -164,18 +170,20 @@ std::vector<int> QueueLikeDocuments(SharedState& state, DocumentRun& doc) {
   const QString inFolder = InFolder(doc.ParentFolderNumber, folderLibrary);
   // Typed as documents, so the work check and the batch lock of a looping run take them.
   const bool typed = !state.Library.QueueTableNameColumn.isEmpty();
-  RunAndRelease(state,
-                QStringLiteral("INSERT INTO [OWNER].NEEDS_FOLDERING (SID, DOCSTATUS, STATUS, LOCKED_BY, "
-                               "RETRY_COUNT") +
-                    (typed ? QStringLiteral(", TABLE_NAME") : QString()) +
-                    QStringLiteral(") SELECT P.DOCNUMBER, P.STATUS, 0, '") + MachineLiteral(state) +
-                    QStringLiteral("', 0") + (typed ? QStringLiteral(", 'PROFILE'") : QString()) +
-                    QStringLiteral(" FROM [OWNER].PROFILE P "
-                                   "LEFT OUTER JOIN [OWNER].APPS A ON A.SYSTEM_ID = P.APPLICATION WHERE (") +
-                    qualifiers +
-                    QStringLiteral(") AND A.APPLICATION <> 'FOLDER' AND P.DOCNUMBER NOT IN (SELECT NF.SID "
-                                   "FROM [OWNER].NEEDS_FOLDERING NF) AND P.DOCNUMBER NOT IN ") +
-                    inFolder);
+  RunAndRelease(
+      state, QStringLiteral("INSERT INTO [OWNER].NEEDS_FOLDERING (SID, DOCSTATUS, STATUS, LOCKED_BY, "
+                            "RETRY_COUNT") +
+                 (typed ? QStringLiteral(", TABLE_NAME") : QString()) +
+                 QStringLiteral(") SELECT P.DOCNUMBER, P.STATUS, 0, '") + MachineLiteral(state) +
+                 QStringLiteral("', 0") + (typed ? QStringLiteral(", 'PROFILE'") : QString()) +
+                 QStringLiteral(" FROM [OWNER].PROFILE P "
+                                "LEFT OUTER JOIN [OWNER].APPS A ON A.SYSTEM_ID = P.APPLICATION WHERE (") +
+                 qualifiers +
+                 QStringLiteral(
+                     ") AND A.APPLICATION <> 'FOLDER' "
+                     "AND NOT EXISTS (SELECT 1 FROM [OWNER].NEEDS_FOLDERING NF WHERE NF.SID = P.DOCNUMBER) "
+                     "AND P.DOCNUMBER NOT IN ") +
+                 inFolder);
   if (ValAsInt(state.Rules.RulesArray[static_cast<size_t>(doc.Rule)][RuleRetroactive]) == 1) {
     ClaimWaitingRows(state, qualifiers, inFolder);
     ReadClaimedRows(state, qualifiers, inFolder, filing);

@@ -578,6 +578,8 @@ bool CreateLibraryFile(const SessionConfig& session, const LibraryConfig& librar
       "CREATE INDEX \"%1\".PEOPLEGROUPS_PEOPLE ON PEOPLEGROUPS (PEOPLE_SYSTEM_ID)",
       // The folder-item queue trigger lists the items of each HAS_PROPS mark on every insert.
       "CREATE INDEX \"%1\".FOLDER_ITEM_HAS_PROPS ON FOLDER_ITEM (HAS_PROPS)",
+      // A folder opened or saved tells whether it is public by its root object.
+      "CREATE INDEX \"%1\".ROOT_OBJECT_DOCNUMBER ON ROOT_OBJECT (DOCNUMBER)",
   };
   for (const char* index : indexes) s.Exec(QString::fromLatin1(index).arg(owner));
   SeedRows(s, session, library);

@@ -178,7 +178,7 @@ QString QueueHolderIndexName() {
 }
 
 QString QueueHolderIndexStatement() {
-  return QStringLiteral("CREATE INDEX %1 ON [OWNER].NEEDS_FOLDERING (LOCKED_BY, SID)")
+  return QStringLiteral("CREATE INDEX %1 ON [OWNER].NEEDS_FOLDERING (LOCKED_BY, TABLE_NAME, SID)")
       .arg(QueueHolderIndexName());
 }
 

@@ -196,6 +196,71 @@ TEST_P(FolderHistory, AnItemsQueueRowIsFoundWithoutTheQueuesBacklog) {
   EXPECT_EQ(dmsim::CheckLibrary(*sim.Session(), kLibrary), QStringList{});
 }
 
+// Another station holds a backlog of queued documents. The pass's check for waiting work and its
+// release of this station's stale locks read this station's own rows and the waiting ones through
+// the index by holder, and not the other station's rows; the backlog stays as it was.
+TEST_P(FolderHistory, APassReadsNoRowOfAnotherStationsBacklog) {
+  const auto made = MakeLibrary(4);
+  ASSERT_TRUE(made);
+  dmsim::Simulator& sim = *made;
+  auto db = sim.Session()->Database(kLibrary);
+  ASSERT_TRUE(
+      db->Run(QStringLiteral("WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < "
+                             "300) INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, STATUS, "
+                             "LOCKED_BY, RETRY_COUNT) SELECT 900000 + v, 'PROFILE', -1, 'WS2', 0 FROM n"))
+          .Ok);
+  static const QRegularExpression kByHolder(
+      QStringLiteral("NEEDS_FOLDERING +WHERE (\\(LOCKED_BY|(TABLE_NAME = 'PROFILE' AND )?LOCKED_BY IN)"));
+  int reads = 0;
+  for (const auto& statement : Go(sim)) {
+    if (!kByHolder.match(statement.Text).hasMatch()) continue;
+    SCOPED_TRACE(statement.Text.toStdString());
+    const QStringList plan = QueuePlan(*db, statement.Translated);
+    ASSERT_FALSE(plan.isEmpty());
+    for (const QString& step : plan)
+      EXPECT_TRUE(step.contains(QLatin1String("INDEX NEEDS_FOLDERING_HOLDER (LOCKED_BY")))
+          << step.toStdString();
+    ++reads;
+  }
+  EXPECT_GE(reads, 3);
+  EXPECT_EQ(db->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING WHERE LOCKED_BY = 'WS2' "
+                                   "AND STATUS = -1"))
+                .Rows[0][0]
+                .toInt(),
+            300);
+  EXPECT_EQ(db->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")).Rows[0][0].toInt(), 300);
+}
+
+// The library holds many folders its users made. A new sub-folder's creation looks for the folders an
+// earlier creation left under the same name among those that hold its user's creation record, and
+// reads no other folder's profile.
+TEST_P(FolderHistory, ACreationReadsNoOtherFoldersProfile) {
+  const auto made = MakeLibrary(4);
+  ASSERT_TRUE(made);
+  dmsim::Simulator& sim = *made;
+  auto db = sim.Session()->Database(kLibrary);
+  const QString others =
+      QStringLiteral("WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < 300) ");
+  for (const char* insert :
+       {"INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE, STATUS) SELECT "
+        "900000 + v, 900000 + v, printf('Folder %03d', v), (SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE "
+        "APPLICATION = 'FOLDER'), 'F', 0 FROM n",
+        "INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER) SELECT 900000 + v, 900000 + v FROM n"})
+    ASSERT_TRUE(db->Run(others + QLatin1String(insert)).Ok) << insert;
+  int searches = 0;
+  for (const auto& statement : Go(sim)) {
+    if (!statement.Text.contains(QLatin1String("UNION ALL SELECT 2, F.DOCNUMBER"))) continue;
+    SCOPED_TRACE(statement.Text.toStdString());
+    for (const char* table : {"DOCSADM.FOLDER ", "DOCSADM.PROFILE "})
+      for (const QString& step : TablePlan(*db, statement.Translated, QLatin1String(table)))
+        EXPECT_FALSE(step.startsWith(QLatin1String("SCAN"))) << step.toStdString();
+    ++searches;
+  }
+  EXPECT_GT(searches, 0);
+  EXPECT_EQ(db->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")).Rows[0][0].toInt(), 0);
+  EXPECT_EQ(dmsim::CheckLibrary(*sim.Session(), kLibrary), QStringList{});
+}
+
 // The library's users made many public top-level folders, each with its root object. The search for
 // the rule's public top-level folder reads the root objects of its name, through their index, and
 // not the profile of every public folder; it finds the folder the run made, whatever the others.

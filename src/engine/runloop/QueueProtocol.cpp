@@ -129,13 +129,17 @@ void CleanUpClientFolderItems(SharedState& state) {
           "AND SID IN (SELECT SYSTEM_ID FROM [OWNER].FOLDER_ITEM WHERE HAS_PROPS = 'X' OR PARENT IN (SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE UPPER(DOCNAME) LIKE '_GENERAL'))"));
 }
 
+// This station's rows and the waiting ones, counted apart, so that each part is sought through the
+// index by holder and a backlog that another station holds is not read: asked in one condition, the
+// engine takes the item kind that both share for its way in, and reads every queued document.
 int CountWaitingWork(SharedState& state, bool processFolderItems) {
-  QString statement = QStringLiteral(
-                          "SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING "
-                          "WHERE (LOCKED_BY = '%1' OR LOCKED_BY IS NULL OR LOCKED_BY = '')")
-                          .arg(MachineLiteral(state));
-  if (!processFolderItems) statement += QStringLiteral(" AND TABLE_NAME = 'PROFILE'");
-  return Count(state, statement);
+  const QString kind = processFolderItems ? QString() : QStringLiteral("TABLE_NAME = 'PROFILE' AND ");
+  return Count(state,
+               QStringLiteral("SELECT COUNT(*) FROM ("
+                              "SELECT SID FROM [OWNER].NEEDS_FOLDERING WHERE %1LOCKED_BY IN ('%2', '') "
+                              "UNION ALL "
+                              "SELECT SID FROM [OWNER].NEEDS_FOLDERING WHERE %1LOCKED_BY IS NULL) W")
+                   .arg(kind, MachineLiteral(state)));
 }
 
 void ReleaseStaleLocks(SharedState& state) {

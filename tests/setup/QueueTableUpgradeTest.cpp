@@ -107,7 +107,7 @@ TEST_P(QueueTableUpgrade, TableWithTheLockOrderIndexGetsTheIndexesItLacks) {
                 QStringLiteral("CREATE INDEX NEEDS_FOLDERING_DOCUMENT ON DOCSADM.NEEDS_FOLDERING "
                                "(SID, TABLE_NAME)"),
                 QStringLiteral("CREATE INDEX NEEDS_FOLDERING_HOLDER ON DOCSADM.NEEDS_FOLDERING "
-                               "(LOCKED_BY, SID)"),
+                               "(LOCKED_BY, TABLE_NAME, SID)"),
                 QStringLiteral("CREATE INDEX ACTIVITYLOG_TREL01 ON DOCSADM.ACTIVITYLOG "
                                "(DOCNUMBER, ACTIVITY_TYPE)"),
                 QStringLiteral("CREATE INDEX ACTIVITYLOG_TREL02 ON DOCSADM.ACTIVITYLOG "

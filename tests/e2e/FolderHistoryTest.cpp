@@ -251,12 +251,54 @@ TEST_P(FolderHistory, ACreationReadsNoOtherFoldersProfile) {
   for (const auto& statement : Go(sim)) {
     if (!statement.Text.contains(QLatin1String("UNION ALL SELECT 2, F.DOCNUMBER"))) continue;
     SCOPED_TRACE(statement.Text.toStdString());
-    for (const char* table : {"DOCSADM.FOLDER ", "DOCSADM.PROFILE "})
-      for (const QString& step : TablePlan(*db, statement.Translated, QLatin1String(table)))
-        EXPECT_FALSE(step.startsWith(QLatin1String("SCAN"))) << step.toStdString();
+    // The folders as F, their profiles as P.
+    static const QRegularExpression kFolderScan(QStringLiteral("^SCAN (F|P)\\b"));
+    for (const QString& step : TablePlan(*db, statement.Translated, QLatin1String("")))
+      EXPECT_FALSE(kFolderScan.match(step).hasMatch()) << step.toStdString();
     ++searches;
   }
   EXPECT_GT(searches, 0);
+  EXPECT_EQ(db->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")).Rows[0][0].toInt(), 0);
+  EXPECT_EQ(dmsim::CheckLibrary(*sim.Session(), kLibrary), QStringList{});
+}
+
+// A retroactive rule makes its folders in a library of many documents with a backlog in the queue.
+// The like documents' queueing asks for each document whether it is queued by its number, and the
+// claim of their waiting rows reads the profile of each queued document by its number, not the
+// library's whole profile table.
+TEST_P(FolderHistory, LikeDocumentsAreClaimedWithoutReadingEveryProfile) {
+  const auto made = MakeLibrary(4);
+  ASSERT_TRUE(made);
+  dmsim::Simulator& sim = *made;
+  auto db = sim.Session()->Database(kLibrary);
+  ASSERT_TRUE(db->Run(QStringLiteral("UPDATE DOCSADM.TREL_SETTINGS SET INT_VAL = 1 "
+                                     "WHERE SECTION_KEY = 'RULE_RETROACTIVE'"))
+                  .Ok);
+  int reads = 0;
+  for (const auto& statement : Go(sim)) {
+    const bool queueing = statement.Text.startsWith(QLatin1String("INSERT INTO DOCSADM.NEEDS_FOLDERING"));
+    const bool claiming = statement.Text.contains(QLatin1String("STATUS = 8")) &&
+                          statement.Text.contains(QLatin1String("DOCSADM.PROFILE P"));
+    if (!queueing && !claiming) continue;
+    SCOPED_TRACE(statement.Text.toStdString());
+    // The queue as NF in the queueing, the profiles as P in the claim.
+    static const QRegularExpression kQueued(QStringLiteral("^(SCAN|SEARCH) NF\\b"));
+    static const QRegularExpression kProfiles(QStringLiteral("^(SCAN|SEARCH) P\\b"));
+    int steps = 0;
+    for (const QString& step : TablePlan(*db, statement.Translated, QLatin1String(""))) {
+      if (queueing && kQueued.match(step).hasMatch()) {
+        EXPECT_TRUE(step.contains(QLatin1String("(SID=?"))) << step.toStdString();
+        ++steps;
+      }
+      if (claiming && kProfiles.match(step).hasMatch()) {
+        EXPECT_TRUE(step.contains(QLatin1String("PROFILE_DOCNUMBER (DOCNUMBER=?)"))) << step.toStdString();
+        ++steps;
+      }
+    }
+    EXPECT_EQ(steps, 1);
+    ++reads;
+  }
+  EXPECT_GE(reads, 3);
   EXPECT_EQ(db->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")).Rows[0][0].toInt(), 0);
   EXPECT_EQ(dmsim::CheckLibrary(*sim.Session(), kLibrary), QStringList{});
 }
@@ -289,12 +331,14 @@ TEST_P(FolderHistory, APublicFolderIsFoundWithoutTheOtherPublicFolders) {
         !statement.Text.contains(QLatin1String("ROOT_OBJECT")))
       continue;
     SCOPED_TRACE(statement.Text.toStdString());
-    const QStringList plan = TablePlan(*db, statement.Translated, QLatin1String("DOCSADM."));
-    for (const QString& step : plan) {
-      EXPECT_FALSE(step.startsWith(QLatin1String("SCAN"))) << step.toStdString();
-      if (step.contains(QLatin1String("ROOT_OBJECT")))
-        EXPECT_TRUE(step.contains(QLatin1String("INDEX ROOT_OBJECT_TREL01"))) << step.toStdString();
+    // The folders as F, their profiles as P, the root objects as R.
+    static const QRegularExpression kScan(QStringLiteral("^SCAN (F|P|R|DOCSADM\\.\\w+)\\b"));
+    bool byName = false;
+    for (const QString& step : TablePlan(*db, statement.Translated, QLatin1String(""))) {
+      EXPECT_FALSE(kScan.match(step).hasMatch()) << step.toStdString();
+      byName = byName || step.contains(QLatin1String("INDEX ROOT_OBJECT_TREL01"));
     }
+    EXPECT_TRUE(byName);
     ++searches;
   }
   EXPECT_GT(searches, 0);

@@ -215,7 +215,7 @@ class FolderCreation {
 
   // A profile saved without its folder is left only by a creation that kept the place: one ended
   // while it created, or one that could not take its profile away again. The search for such profiles
-  // reads the library's whole profile table, so it runs only when the place was found left so.
+  // is sent only when the place was found left so.
   bool SeekLeftProfiles() const { return lockHeld_ && lock_->TookOver(); }
 
   // The folder profiles of this name that a creation saved and stopped before it saved the folder

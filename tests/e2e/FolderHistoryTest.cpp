@@ -2,7 +2,10 @@
 // record on the folder, and nothing takes those records away. The road's reads and clean-ups of an
 // item's own add records must find them without going through that history, and whatever day the
 // platform dated them. The queue's backlog: a library just set up, or queued whole, holds a row for
-// every document, and the statements about one item's row must find it without walking the others.
+// every document, and the statements about one item's row must find it without walking the others;
+// a pass reads its own station's rows and the waiting ones, not another station's backlog. The
+// folders and documents: a creation, a public folder's search and the like documents' claim read
+// the few rows they are about, however many folders and documents the library holds.
 #include <gtest/gtest.h>
 
 #include <QDir>

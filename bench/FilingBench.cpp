@@ -850,10 +850,14 @@ Timing FileNewTypes(Road& road) {
   });
 }
 
-// New folders made in a library grown to `documents` documents with `folders` other folders.
-CrowdedFigures MeasureNewFolders(int documents, int folders) {
+// New folders made in a library grown to `documents` documents with `folders` other folders, by the
+// rule made `retroactive` or not.
+CrowdedFigures MeasureNewFolders(int documents, int folders, bool retroactive) {
   return MeasureCrowded(
-      PublicTopLevel,
+      [&](RuleRecord& rule) {
+        PublicTopLevel(rule);
+        rule[RuleRetroactive] = retroactive ? QStringLiteral("1") : QStringLiteral("0");
+      },
       [&](Road& road) {
         GrownLibrary library(road);
         return library.GrowTo(documents) && AddFolders(road, folders, 20000000, false);
@@ -1023,9 +1027,11 @@ void ReportNewFolders(int documents, int folders) {
       "\nNew folders (default rule with a public top-level folder, each document making its type folder, "
       "%d pairs of batches of %d documents, thread CPU time)\n",
       kPairs, kFlatDocuments);
-  PrintCrowded(
-      QStringLiteral("%L1 documents, %L2 other folders").arg(documents).arg(folders).toUtf8().constData(),
-      MeasureNewFolders(documents, folders));
+  const QString crowd = QStringLiteral("%L1 documents, %L2 other folders").arg(documents).arg(folders);
+  for (const bool retroactive : {false, true}) {
+    std::printf("  %s\n", retroactive ? "the rule retroactive" : "the rule as set up");
+    PrintCrowded(crowd.toUtf8().constData(), MeasureNewFolders(documents, folders, retroactive));
+  }
 }
 
 void ReportMemory(int memoryDocuments, const MemoryFigures& memory, const QString& memoryProblem) {

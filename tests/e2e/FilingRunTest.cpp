@@ -500,6 +500,28 @@ TEST_P(FolderNameRun, ALinkNameCutAfterABlankOutlastsTheFolderRepair) {
                   {QString(127, u'a') + QStringLiteral(" bcd")}, [this] { RepairFolders(); });
 }
 
+// A sub-folder renamed by hand, now not the system's, with a run of blanks in the first 128
+// characters of its long name: the name clean-up collapses the run in its profile, and its link keeps
+// the cut of the new name, by which the next run finds it.
+TEST_P(FolderNameRun, AHandMadeFolderWhoseLongNameLosesARunOfBlanksIsFoundAgain) {
+  const QString name = QString(60, u'a') + QStringLiteral(" ") + QString(100, u'b');
+  const QString spaced = QString(60, u'a') + QStringLiteral("   ") + QString(100, u'b');
+  FileValuesTwice(QStringLiteral("Top %\\% %ABSTRACT%"), QStringLiteral("Top"), {name}, [&] {
+    const QString folder =
+        Rows(QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE DOCNAME = '%1'").arg(name))[0][0];
+    Rows(
+        QStringLiteral("UPDATE DOCSADM.PROFILE SET DOCNAME = '%1' WHERE DOCNUMBER = %2").arg(spaced, folder));
+    Rows(QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET DISPLAYNAME = '%1' WHERE DOCNUMBER = %2")
+             .arg(spaced.left(128), folder));
+    Rows(QStringLiteral("UPDATE DOCSADM.FOLDER SET PATH = NULL WHERE DOCNUMBER = %1").arg(folder));
+    ASSERT_NO_FATAL_FAILURE(RepairFolders());
+    EXPECT_EQ(Rows(QStringLiteral("SELECT DISPLAYNAME FROM DOCSADM.FOLDER_ITEM WHERE DOCNUMBER = %1")
+                       .arg(folder))[0][0]
+                  .toStdString(),
+              name.left(128).toStdString());
+  });
+}
+
 TEST_P(FolderNameRun, SubFolderNamesAlikeInTheirFirst128CharactersGetAFolderEach) {
   FileValuesTwice(QStringLiteral("Top %\\% %ABSTRACT%"), QStringLiteral("Top"),
                   {QString(130, u'a') + QStringLiteral("ONE"), QString(130, u'a') + QStringLiteral("TWO")});

@@ -34,6 +34,34 @@ TEST(CollapseBlanks, RunsOfBlanksBecomeOneAndTheNameIsTrimmed) {
   }
 }
 
+// A link keeps the first 128 characters of its folder's name: collapsing a run of blanks in them
+// lets the name's next characters in, and a cut that now ends on a blank keeps it.
+TEST(CollapsedLinkName, ALinkShowingItsProfilesNameShowsTheCutOfTheCollapsedName) {
+  struct Case {
+    const char* what;
+    QString link;
+    QString profile;  // as the profile stage left it
+    QString expected;
+  };
+  const QString a60(60, u'a');
+  const QString b100(100, u'b');
+  const Case cases[] = {
+      {"a cut", (a60 + QStringLiteral("   ") + b100).left(128), a60 + u' ' + b100,
+       (a60 + u' ' + b100).left(128)},
+      {"a cut that now ends on a blank", QString(120, u'c') + QStringLiteral("  ") + QString(6, u'c'),
+       QString(120, u'c') + u' ' + QString(6, u'c') + u' ' + QString(10, u'g'),
+       QString(120, u'c') + u' ' + QString(6, u'c') + u' '},
+      {"a cut ending in the run", QString(127, u'e') + u' ', QString(127, u'e') + QStringLiteral(" f"),
+       QString(127, u'e') + u' '},
+      {"the whole name", QStringLiteral("Smith  and  Jones"), QStringLiteral("Smith and Jones"),
+       QStringLiteral("Smith and Jones")},
+      {"a name of its own", QStringLiteral("Mine  too"), QStringLiteral("Smith and Jones"),
+       QStringLiteral("Mine too")},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CollapsedLinkName(c.link, c.profile).toStdString(), c.expected.toStdString()) << c.what;
+}
+
 class NameMaintenance : public FolderFixture {
  protected:
   void Start(Engine engine = Engine::SqlServer) {

@@ -445,5 +445,31 @@ TEST_F(DoubleSpaces, ACancelledChoiceChangesNothingAndShowsNoCount) {
   EXPECT_EQ(ConnectedLibraryName(), kDocLib);
 }
 
+// Links to a folder of this library, by 0 or by its own id, keep the cut of its long name: they end
+// on the cut of the collapsed name, by which the filing finds the folder; the link to another
+// library's folder of the same number keeps its own name, collapsed.
+class DoubleSpacesOnEngines : public NameMaintenance, public ::testing::WithParamInterface<Engine> {};
+
+TEST_P(DoubleSpacesOnEngines, LinksToAFolderOfThisLibraryKeepTheCutOfItsCollapsedName) {
+  Start(GetParam());
+  const QString spaced = QString(60, u'a') + QStringLiteral("   ") + QString(100, u'b');
+  const QString collapsed = QString(60, u'a') + u' ' + QString(100, u'b');
+  AddFolder(kMainLib, 100, QStringLiteral("Parent"));
+  AddFolder(kMainLib, 130, spaced);
+  AddLink(kMainLib, 1, 100, 130, spaced.left(128), 2, QStringLiteral("Y"), 0, 0, QStringLiteral("F"));
+  AddLink(kMainLib, 2, 100, 130, spaced.left(128), 3, QStringLiteral("N"), 0, mainSelf, QStringLiteral("F"));
+  AddLink(kMainLib, 3, 100, 130, QStringLiteral("Their  name"), 0, QStringLiteral("N"), 0, docInMain,
+          QStringLiteral("F"));
+  dialogs.Expect(BoxAnswer::Ok);
+  EXPECT_TRUE(RemoveDupSpaces(state));
+  EXPECT_EQ(Table(kMainLib, QStringLiteral("SELECT DISPLAYNAME FROM DOCSADM.FOLDER_ITEM ORDER BY SYSTEM_ID")),
+            (QStringList{collapsed.left(128), collapsed.left(128), QStringLiteral("Their name")}));
+  EXPECT_EQ(Table(kMainLib, QStringLiteral("SELECT DOCNAME FROM DOCSADM.PROFILE WHERE DOCNUMBER = 130")),
+            QStringList{collapsed});
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, DoubleSpacesOnEngines,
+                         ::testing::Values(Engine::SqlServer, Engine::Oracle));
+
 }  // namespace
 }  // namespace amb::test

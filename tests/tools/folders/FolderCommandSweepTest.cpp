@@ -2,7 +2,9 @@
 // statement k fails alone, or the run stops at k (k and everything after it fails, then the program
 // starts afresh); then the command is run again to its end. Both libraries must then hold what a run
 // without faults followed by the same rerun leaves (keys aside), pass the library check, and no box
-// may have reported success over libraries unlike a successful run's.
+// may have reported success over libraries unlike a successful run's. The state a stop leaves at each
+// statement of the run passes the check as well: all of them are checked in one run, before each of
+// its statements, whatever the sweep samples.
 // The sweep samples its statements; LIBRARY_SWEEP_FULL=1 runs every one, SWEEP_ONLY=k only k;
 // SWEEP_TRACE=1 prints the first statement that failed in each stopped run.
 #include <cstdio>

@@ -1,5 +1,8 @@
 #include "filing/FolderItemOrder.h"
 
+#include <QHash>
+#include <QMap>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -88,18 +91,112 @@ std::vector<ChainItem> LoadChain(SharedState& state, FolderSort& sort) {
   return items;
 }
 
-void SortChain(SharedState& state, FolderSort& sort, const std::vector<ChainItem>& items) {
-  ShowStatus(state, QStringLiteral("Sorting %1 item(s) in folder #%2 in library %3 - pass #1")
-                        .arg(sort.Count)
-                        .arg(sort.Parent)
-                        .arg(ConnectedLibraryName(state)));
-  WriteLog(state, DashLine());
+// A row's place in the chain as the sort knows it: the row it leads to ("0" at the end) and its
+// first flag as stored.
+struct Place {
+  QString Next;
+  QString First;
+};
+
+// The folder's chain as read and as the sort's moves change it.
+struct ChainModel {
+  QStringList Order;             // the rows from the first on
+  QHash<QString, Place> Places;  // by SYSTEM_ID
+};
+
+QString RowId(const ChainItem& item) {
+  return FormatWhole(Val(item.SystemId));
+}
+
+// The rows walked from the one first row; false when they do not form one whole chain.
+bool WalkWholeChain(const std::vector<ChainItem>& items, ChainModel& chain) {
+  QStringList firsts;
+  for (const ChainItem& item : items) {
+    chain.Places.insert(RowId(item), {FormatWhole(Val(item.Next)), item.IsFirst});
+    if (item.IsFirst.toUpper() == QLatin1String("Y")) firsts << RowId(item);
+  }
+  if (firsts.size() != 1 || chain.Places.size() != static_cast<qsizetype>(items.size())) return false;
+  for (QString at = firsts.front(); at != QLatin1String("0"); at = chain.Places.value(at).Next) {
+    if (!chain.Places.contains(at) || chain.Order.contains(at)) return false;
+    chain.Order << at;
+  }
+  return chain.Order.size() == chain.Places.size();
+}
+
+// The rows in `places` take those places in one statement, so that a stop or a failure leaves the
+// chain as it was before or after the move, whole either way.
+bool WritePlaces(SharedState& state, const FolderSort& sort, const QMap<QString, Place>& places) {
+  QStringList nexts;
+  QStringList firsts;
+  for (auto it = places.begin(); it != places.end(); ++it) {
+    nexts << QStringLiteral("WHEN SYSTEM_ID = %1 THEN %2").arg(it.key(), it->Next);
+    firsts << QStringLiteral("WHEN SYSTEM_ID = %1 THEN '%2'").arg(it.key(), it->First);
+  }
+  RunSQL(state, QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET %1 = CASE %2 END, ISFIRST = CASE %3 END "
+                               "WHERE PARENT = %4 AND PARENT_LIBRARY = %5 AND SYSTEM_ID IN (%6)")
+                    .arg(NextColumn(state), nexts.join(u' '), firsts.join(u' '))
+                    .arg(sort.Parent)
+                    .arg(RemoteLibraryIdSql(sort.Library), places.keys().join(QStringLiteral(", "))));
+  const bool written = !SqlFailed(state) && SqlRowsAffected(state) == places.size();
+  ReleaseSqlResults(state);
+  return written;
+}
+
+// Row `row`, at `from` in the chain, moves to `to` (below `from`): its predecessor takes its NEXT,
+// and it goes in before the row at `to`, as the new first row when `to` is 0.
+bool MoveRow(SharedState& state, const FolderSort& sort, ChainModel& chain, qsizetype from, qsizetype to) {
+  const QString row = chain.Order[from];
+  const QString& before = chain.Order[to];
+  QMap<QString, Place> places;
+  const auto place = [&](const QString& id) -> Place& {
+    if (!places.contains(id)) places.insert(id, chain.Places.value(id));
+    return places[id];
+  };
+  place(chain.Order[from - 1]).Next = chain.Places.value(row).Next;
+  place(row) = {before, to == 0 ? QStringLiteral("Y") : QStringLiteral("N")};
+  if (to == 0)
+    place(before).First = QStringLiteral("N");
+  else
+    place(chain.Order[to - 1]).Next = row;
+  if (!WritePlaces(state, sort, places)) return false;
+  for (auto it = places.begin(); it != places.end(); ++it) chain.Places.insert(it.key(), *it);
+  chain.Order.move(from, to);
+  return true;
+}
+
+// A whole chain is put in name order by moving one row at a time to its place; false at the first
+// move that failed.
+bool MoveIntoOrder(SharedState& state, FolderSort& sort, const std::vector<ChainItem>& items,
+                   ChainModel& chain) {
+  const qsizetype count = static_cast<qsizetype>(items.size());
+  for (qsizetype i = 0; i < count; ++i) {
+    const qsizetype from = chain.Order.indexOf(RowId(items[static_cast<size_t>(i)]));
+    if (from == i) continue;
+    sort.Changed = true;
+    if ((i + 1) % 10 == 0 && state.Ui) {
+      state.Ui->SetStatusText(QStringLiteral("Sorting folder #%1 - pass #1 (item #%2 of %3)")
+                                  .arg(sort.Parent)
+                                  .arg(i + 1)
+                                  .arg(count));
+      MonitorHeartbeat(state);
+    }
+    if (!MoveRow(state, sort, chain, from, i)) return false;
+  }
+  return true;
+}
+
+// Each row is written with its place in name order where its NEXT or first flag differ: for a chain
+// that is broken, which no move keeps whole, and for the first flags a whole chain's moves left as
+// they were stored.
+void WriteNameOrder(SharedState& state, FolderSort& sort, const std::vector<ChainItem>& items,
+                    const ChainModel* chain) {
   const int count = static_cast<int>(items.size());
   for (int i = 1; i <= count; ++i) {
     const ChainItem& item = items[static_cast<size_t>(i - 1)];
+    const Place stored = chain ? chain->Places.value(RowId(item)) : Place{item.Next, item.IsFirst};
     const double next = i == count ? 0 : Val(items[static_cast<size_t>(i)].SystemId);
     const QString first = i == 1 ? QStringLiteral("Y") : QStringLiteral("N");
-    if (Val(item.Next) == next && item.IsFirst.toUpper() == first) continue;
+    if (Val(stored.Next) == next && stored.First.toUpper() == first) continue;
     sort.Changed = true;
     if (i % 10 == 0 && state.Ui) {
       state.Ui->SetStatusText(
@@ -108,6 +205,21 @@ void SortChain(SharedState& state, FolderSort& sort, const std::vector<ChainItem
     }
     if (!WriteChainLink(state, item.SystemId, next, first)) sort.Failed = true;
   }
+}
+
+void SortChain(SharedState& state, FolderSort& sort, const std::vector<ChainItem>& items) {
+  ShowStatus(state, QStringLiteral("Sorting %1 item(s) in folder #%2 in library %3 - pass #1")
+                        .arg(sort.Count)
+                        .arg(sort.Parent)
+                        .arg(ConnectedLibraryName(state)));
+  WriteLog(state, DashLine());
+  ChainModel chain;
+  if (!WalkWholeChain(items, chain)) return WriteNameOrder(state, sort, items, nullptr);
+  if (!MoveIntoOrder(state, sort, items, chain)) {
+    sort.Failed = true;
+    return;
+  }
+  WriteNameOrder(state, sort, items, &chain);
 }
 
 void SortWholeChain(SharedState& state, FolderSort& sort) {

@@ -254,6 +254,68 @@ TEST_P(FilingRun, GoFilesEveryQueuedDocumentOnceUnderClientMatterAndType) {
 // Client names that hold texts the SQL runner rewrites in a statement's code are values all the way:
 // every document is filed, under a client folder named "[id] " and the name as the folder rules
 // make it (a "%" reads " pct. "), and the queue is empty.
+// Two libraries ticked, each filing by document type, in batches smaller than the queue: the
+// filing of a new folder's first document claims the like documents still waiting and files them
+// with it. None of them filed goes back to waiting, and the closing line names none left queued.
+TEST_P(FilingRun, ARunOverTwoTickedLibrariesLeavesNoFiledDocumentQueued) {
+  const QString engine =
+      GetParam() == Engine::Oracle ? QStringLiteral(":oracle") : QStringLiteral(":sqlserver");
+  const QStringList libraries = {QStringLiteral("MAINLIB"), QStringLiteral("SECONDLIB")};
+  ASSERT_EQ(Dmsim({QStringLiteral("init"), dir.path() + QStringLiteral("/library"),
+                   QStringLiteral("--libraries"), libraries.join(engine + u',') + engine}),
+            0)
+      << output.toStdString();
+  for (const QString& library : libraries) {
+    const QStringList where = {QStringLiteral("--library"), library, QStringLiteral("--session"), Session()};
+    ASSERT_EQ(Dmsim(QStringList{QStringLiteral("setup")} + where), 0) << output.toStdString();
+    ASSERT_EQ(Dmsim(QStringList{QStringLiteral("add-documents"), QStringLiteral("30")} + where), 0)
+        << output.toStdString();
+    // The rule files by document type alone, so that many documents share a folder, and files the
+    // like documents waiting in the queue with the first one of a new folder.
+    for (const auto& [field, text, value, type] :
+         {std::tuple{"RULE_VALUES", "%APPLICATION.APPLICATION% <> ''FOLDER''", 1, 1},
+          std::tuple{"RULE_TEMPLATE", "Types %\\% %DOCUMENTTYPE.TYPE_ID%", 0, 1},
+          std::tuple{"RULE_RETROACTIVE", "", 1, 2}})
+      ASSERT_EQ(
+          Dmsim(QStringList{QStringLiteral("sql"),
+                            QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, "
+                                           "SUB_KEY, KEY_TYPE, CHAR_VAL, INT_VAL) "
+                                           "VALUES ('AMBRELLIS', '%1', 'CLIENTS', %2, '%3', %4)")
+                                .arg(QLatin1String(field))
+                                .arg(type)
+                                .arg(QLatin1String(text))
+                                .arg(value)} +
+                where),
+          0)
+          << output.toStdString();
+  }
+  QSettings options(Settings() + QStringLiteral("/Ambrellis Ruruvidodav For OpenText eDOCS.ini"),
+                    QSettings::IniFormat);
+  options.setValue(QStringLiteral("General/BatchSize"), QStringLiteral("5"));
+  options.sync();
+  ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
+      << output.toStdString() << Log().toStdString();
+  const QString log = Log();
+  for (const QString& library : libraries)
+    EXPECT_TRUE(log.contains(QRegularExpression(
+        QStringLiteral("Processing [0-9]*[2-9] document\\(s\\) in the queue in library %1 that "
+                       "match the same rule")
+            .arg(library))))
+        << library.toStdString();
+  EXPECT_FALSE(log.contains(QStringLiteral("were not filed and wait in the queue"))) << log.toStdString();
+  for (const QString& library : libraries) {
+    output.clear();
+    ASSERT_EQ(Dmsim({QStringLiteral("sql"),
+                     QStringLiteral(
+                         "SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING NF "
+                         "WHERE EXISTS (SELECT 1 FROM DOCSADM.FOLDER_ITEM FI WHERE FI.DOCNUMBER = NF.SID)"),
+                     QStringLiteral("--library"), library, QStringLiteral("--session"), Session()}),
+              0);
+    EXPECT_TRUE(output.startsWith(QStringLiteral("\n0\n")))
+        << library.toStdString() << ": " << output.toStdString();
+  }
+}
+
 TEST_P(FilingRun, ClientNamesHoldingStatementTextsNameTheirFoldersExactly) {
   ASSERT_NO_FATAL_FAILURE(PrepareLibrary(12));
   const struct {
@@ -498,6 +560,28 @@ TEST_P(FolderNameRun, ASubFolderWhoseLinkNameEndsInABlankIsFoundAgain) {
 TEST_P(FolderNameRun, ALinkNameCutAfterABlankOutlastsTheFolderRepair) {
   FileValuesTwice(QStringLiteral("Top %\\% %ABSTRACT%"), QStringLiteral("Top"),
                   {QString(127, u'a') + QStringLiteral(" bcd")}, [this] { RepairFolders(); });
+}
+
+// A sub-folder renamed by hand, now not the system's, with a run of blanks in the first 128
+// characters of its long name: the name clean-up collapses the run in its profile, and its link keeps
+// the cut of the new name, by which the next run finds it.
+TEST_P(FolderNameRun, AHandMadeFolderWhoseLongNameLosesARunOfBlanksIsFoundAgain) {
+  const QString name = QString(60, u'a') + QStringLiteral(" ") + QString(100, u'b');
+  const QString spaced = QString(60, u'a') + QStringLiteral("   ") + QString(100, u'b');
+  FileValuesTwice(QStringLiteral("Top %\\% %ABSTRACT%"), QStringLiteral("Top"), {name}, [&] {
+    const QString folder =
+        Rows(QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE DOCNAME = '%1'").arg(name))[0][0];
+    Rows(
+        QStringLiteral("UPDATE DOCSADM.PROFILE SET DOCNAME = '%1' WHERE DOCNUMBER = %2").arg(spaced, folder));
+    Rows(QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET DISPLAYNAME = '%1' WHERE DOCNUMBER = %2")
+             .arg(spaced.left(128), folder));
+    Rows(QStringLiteral("UPDATE DOCSADM.FOLDER SET PATH = NULL WHERE DOCNUMBER = %1").arg(folder));
+    ASSERT_NO_FATAL_FAILURE(RepairFolders());
+    EXPECT_EQ(Rows(QStringLiteral("SELECT DISPLAYNAME FROM DOCSADM.FOLDER_ITEM WHERE DOCNUMBER = %1")
+                       .arg(folder))[0][0]
+                  .toStdString(),
+              name.left(128).toStdString());
+  });
 }
 
 TEST_P(FolderNameRun, SubFolderNamesAlikeInTheirFirst128CharactersGetAFolderEach) {

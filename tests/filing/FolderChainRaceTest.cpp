@@ -4,9 +4,9 @@
 // a sub-folder leaves the folder during a sort. Every item stays on the folder's chain, in name
 // order; the second one's work waits for a later pass while the first one holds the chain.
 #include "TwoStationFixture.h"
+#include "common/sql/FolderChainLock.h"
 #include "common/sql/SqlRunner.h"
 #include "filing/AddFolderItem.h"
-#include "common/sql/FolderChainLock.h"
 #include "filing/FolderItemOrder.h"
 #include "filing/MoveDoc.h"
 #include "platform/dmsim/LibraryCheck.h"
@@ -131,7 +131,7 @@ TEST_P(FolderChainRaceTest, ASubFolderLeavingDuringAnotherStationsSortLeavesTheC
   other.Clock = RacingClock();
   other.Run.FilingDeferred = false;
   Hooks().BeforeStatement(
-      QStringLiteral(R"(^UPDATE DOCSADM\.FOLDER_ITEM SET \W?NEXT\W? = \d+, ISFIRST)"), [&] {
+      QStringLiteral(R"(^UPDATE DOCSADM\.FOLDER_ITEM SET \W?NEXT\W? = (\d+, ISFIRST|CASE ))"), [&] {
         inside = true;
         filedInside = AddFolderItem(other, 150, 400, QStringLiteral("F"), 0, kMainLib, kMainLib);
       });

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -212,6 +213,40 @@ SweptRun RunOnStation(Station& w, const Run& run, int k, bool stop) {
   outcome.State = w.Dump();
   outcome.Breaches = w.Breaches();
   return outcome;
+}
+
+// A breach the check finds in the state a run stopped at statement `At` of its run leaves.
+struct StopBreach {
+  int At = 0;
+  QString Statement;  // the statement the run stopped at
+  QString Breach;
+};
+
+// What the check finds in the libraries before each statement of one run: the states the run
+// stopped at each of its statements leaves, all of them in one run.
+template <class Station, class Run>
+std::vector<StopBreach> BreachesAtEveryStop(Station& w, const Run& run) {
+  if (!w.connected) return {{0, QString(), QStringLiteral("the libraries could not be connected")}};
+  dmsim::SimHooks& hooks = w.Hooks();
+  const bool logging = hooks.LogStatements;
+  hooks.LogStatements = true;
+  const size_t logged = hooks.Statements.size();
+  std::vector<StopBreach> found;
+  int k = 0;
+  std::function<void()> look = [&] {
+    ++k;
+    for (const QString& breach : w.Breaches()) found.push_back({k, QString(), breach});
+    hooks.BeforeStatement(QStringLiteral("."), look);
+  };
+  hooks.BeforeStatement(QStringLiteral("."), look);
+  run(w.state);
+  hooks.ClearStatementActions();
+  for (StopBreach& stop : found) {
+    const size_t sent = logged + static_cast<size_t>(stop.At) - 1;
+    if (sent < hooks.Statements.size()) stop.Statement = hooks.Statements[sent].Text;
+  }
+  hooks.LogStatements = logging;
+  return found;
 }
 
 // The numbers a closing box gives, one for each of `units` (the text that follows its number), 0 for

@@ -70,6 +70,8 @@ class SimHooks {
   // Just before the next statement whose text matches `pattern` (a regular expression, any case)
   // runs, `action` runs once: another workstation at work in the library at that moment.
   void BeforeStatement(const QString& pattern, std::function<void()> action);
+  // Actions not yet taken are dropped.
+  void ClearStatementActions() { statementActions_.clear(); }
   // The statements sent through the SQL objects of the session so far, counted with the log off too.
   int StatementsSent() const { return statementsSent_; }
   // Statement number `number` of the session (as StatementsSent counts it once it was sent) fails

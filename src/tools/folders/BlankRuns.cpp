@@ -1,6 +1,7 @@
 #include "tools/folders/BlankRuns.h"
 
 #include "common/TextSemantics.h"
+#include "filing/FolderLookup.h"
 
 namespace amb {
 
@@ -10,6 +11,13 @@ QString CollapseBlanks(const QString& name) {
        pair = text.indexOf(QLatin1String("  "), pair))
     text.remove(pair, 1);
   return text;
+}
+
+QString CollapsedLinkName(const QString& linkName, const QString& profileName) {
+  const QString own = CollapseBlanks(linkName);
+  // The link's cut collapsed is the start of the profile's name collapsed, wherever the cut fell.
+  if (!own.isEmpty() && CleanFolderName(profileName).startsWith(own)) return DisplayNameOf(profileName);
+  return own;
 }
 
 }  // namespace amb

@@ -8,4 +8,10 @@ namespace amb {
 // blank counts: tabs and other white space stay.
 QString CollapseBlanks(const QString& name);
 
+// The name a folder's link in its parent takes when the blanks of `linkName` are collapsed, its
+// folder's profile named `profileName`: a link that shows the profile's name, whole or cut, shows
+// the cut of the profile's collapsed name, as the filing looks the folder up by it; any other link
+// its own name collapsed.
+QString CollapsedLinkName(const QString& linkName, const QString& profileName);
+
 }  // namespace amb

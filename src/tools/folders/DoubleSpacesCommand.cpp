@@ -26,6 +26,9 @@ struct SpaceStage {
   const char* Query;
   const char* Update;  // %1 the name, %2 the row's key
   const char* NoneFound;
+  // The rows are folder links whose third column is the name of the profile of a folder of this
+  // library they link (empty for another library's).
+  bool LinksToFolders = false;
 };
 
 const SpaceStage kStages[] = {
@@ -36,30 +39,56 @@ const SpaceStage kStages[] = {
      "UPDATE [OWNER].PROFILE SET DOCNAME = '%1' WHERE DOCNUMBER = %2",
      "There are no duplicate spaces found in folder profiles"},
     {"Removing duplicate spaces in folder_items",
-     "SELECT SYSTEM_ID, DISPLAYNAME FROM [OWNER].FOLDER_ITEM WHERE DISPLAYNAME LIKE '%  %' "
-     "AND NODE_TYPE = 'F'",
+     "SELECT FI.SYSTEM_ID, FI.DISPLAYNAME, P.DOCNAME FROM [OWNER].FOLDER_ITEM FI "
+     "LEFT OUTER JOIN [OWNER].PROFILE P ON P.DOCNUMBER = FI.DOCNUMBER AND (FI.LIBRARY = 0 OR FI.LIBRARY IS NULL OR FI.LIBRARY = (SELECT SYSTEM_ID FROM [OWNER].REMOTE_LIBRARIES WHERE LIBRARY_NAME = '%1')) "
+     "WHERE FI.DISPLAYNAME LIKE '%  %' AND FI.NODE_TYPE = 'F'",
      "UPDATE [OWNER].FOLDER_ITEM SET DISPLAYNAME = '%1' WHERE SYSTEM_ID = %2",
-     "There are no duplicate spaces found in folder_items"},
+     "There are no duplicate spaces found in folder_items", true},
 };
+
+// The stage's query, with the connected library's name where it tells this library's own folders.
+QString StageQuery(SharedState& state, const SpaceStage& stage) {
+  const QString query = QLatin1String(stage.Query);
+  return query.contains(QLatin1String("%1")) ? query.arg(FixSQLText(ConnectedLibraryName(state))) : query;
+}
+
+struct Rename {
+  QString Key;
+  QString Name;  // trimmed
+  QString NewName;
+};
+
+// The stage's rows with their names collapsed. A link to a folder of this library keeps the cut of
+// the folder's name, which the profile stage before has collapsed: a run of blanks in the cut lets
+// more of the name in.
+std::vector<Rename> ReadRenames(SharedState& state, const SpaceStage& stage) {
+  std::vector<Rename> work;
+  for (const QStringList& row :
+       ReadRows(state, StageQuery(state, stage), stage.LinksToFolders ? 3 : 2).Rows) {
+    if (row[1].isEmpty()) continue;
+    const QString name = Trim(row[1]);
+    const bool followsProfile = stage.LinksToFolders && !row[2].isEmpty();
+    work.push_back({FormatWhole(Val(row[0])), name,
+                    followsProfile ? CollapsedLinkName(name, row[2]) : CollapseBlanks(name)});
+  }
+  return work;
+}
 
 // The rows the stage changed.
 int RunStage(SharedState& state, const SpaceStage& stage) {
   ShowStatus(state, QLatin1String(stage.Status));
   WriteLog(state, DashLine());
-  std::vector<std::pair<QString, QString>> work;  // key, trimmed name
-  for (const QStringList& row : ReadRows(state, QLatin1String(stage.Query), 2).Rows)
-    if (!row[1].isEmpty()) work.emplace_back(FormatWhole(Val(row[0])), Trim(row[1]));
+  const std::vector<Rename> work = ReadRenames(state, stage);
   if (work.empty()) {
     ShowStatus(state, QLatin1String(stage.NoneFound));
     WriteLog(state, DashLine());
     return 0;
   }
   int changed = 0;
-  for (const auto& [key, name] : work) {
-    const QString collapsed = CollapseBlanks(name);
-    if (collapsed.isEmpty() || collapsed == name) continue;
+  for (const Rename& row : work) {
+    if (row.NewName.isEmpty() || row.NewName == row.Name) continue;
     Skippable([&] {
-      changed += RunChange(state, QString::fromLatin1(stage.Update).arg(FixSQLText(collapsed), key));
+      changed += RunChange(state, QString::fromLatin1(stage.Update).arg(FixSQLText(row.NewName), row.Key));
     });
   }
   return changed;

@@ -66,16 +66,33 @@ bool DeleteDependentRows(SharedState& state, const QString& n, const QString& li
   return deleted;
 }
 
-// Deletes the profile; its trustee rows and project links go only once it is gone, so that an item
-// the database kept is never left without its trustees. The FOLDER row goes last, and only when
-// those went: after a stop or failure past the profile it still tells a rerun what to finish.
+// The profile's security goes before the profile, in the reverse of the order a folder's creation
+// gives it: first its default rights, so that no stop leaves security on without a trustee row,
+// then its trustee rows, so that no stop leaves a trustee row of a profile that is gone. False when
+// one of them stays: the profile stays then too.
+bool DropSecurity(SharedState& state, const QString& n, const QString& profileId) {
+  bool failed = false;
+  RunChange(state,
+            QStringLiteral(
+                "UPDATE [OWNER].PROFILE SET DEFAULT_RIGHTS = 0 WHERE DOCNUMBER = %1 AND DEFAULT_RIGHTS <> 0")
+                .arg(n),
+            &failed);
+  if (!failed && Val(profileId) != 0)
+    RunChange(state, QStringLiteral("DELETE FROM [OWNER].SECURITY WHERE THING = %1").arg(profileId), &failed);
+  return !failed;
+}
+
+// Deletes the profile, its security first; what hangs on it besides goes once it is gone: trustee
+// rows another workstation gave it meanwhile and project links. The FOLDER row goes last, and only
+// when those went: after a stop or failure past the profile it still tells a rerun what to finish.
 // `profileGone` tells whether the profile is gone; the result whether everything went.
 bool DeleteProfile(SharedState& state, const QString& n, bool* deletedHere, bool* profileGone) {
-  // Without the profile's SYSTEM_ID its trustee rows could not be found once it is gone.
+  // Without the profile's SYSTEM_ID its trustee rows could not be found.
   const QueryRows id =
       ReadRows(state, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = %1").arg(n), 1);
   if (id.Failed) return false;
-  const QString profileId = id.Rows.empty() ? QString() : Trim(id.Rows.front().front());
+  const QString profileId = id.Rows.empty() ? QString() : FormatWhole(Val(id.Rows.front().front()));
+  if (!DropSecurity(state, n, profileId)) return false;
   const int deleted =
       RunChange(state, QStringLiteral("DELETE FROM [OWNER].PROFILE WHERE DOCNUMBER = %1").arg(n));
   if (deletedHere) *deletedHere = deleted > 0;

@@ -12,8 +12,10 @@ struct SharedState;
 // afterwards (also when it never existed). False at once, touching nothing, for an empty library
 // name or number 0; False when the library cannot be connected, when it has no REMOTE_LIBRARIES row
 // of its own (nothing is deleted then), when a row that hangs on the profile could not be deleted
-// (the profile then stays), or when the profile could not be deleted (its trustee rows and project
-// links then stay), or when those could not be deleted after it (its FOLDER row then stays).
+// (the profile then stays), or when its security could not be taken off first (the profile then
+// stays), or when the profile could not be deleted (it then stays without its security and its
+// project links stay), or when what hangs on it could not be deleted after it (its FOLDER row then
+// stays).
 // Except in the first case the library connected on entry is connected again. `deletedHere`, when
 // given, tells whether this call deleted the profile row (another workstation may have done it).
 bool RemoveDocUsingSQL(SharedState& state, int Docnumber, const QString& Item_Library,

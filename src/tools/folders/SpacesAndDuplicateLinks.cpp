@@ -27,6 +27,7 @@ struct NameStage {
   const char* Update;  // %1 the name, %2 the row's SYSTEM_ID
   const char* What;
   bool Refresh;
+  bool LinksToFolders = false;  // the rows name local folders by their DOCNUMBER
 };
 
 const NameStage kNameStages[] = {
@@ -35,7 +36,7 @@ const NameStage kNameStages[] = {
      "UPDATE [OWNER].PROFILE SET DOCNAME = '%1' WHERE SYSTEM_ID = %2", "folder profile(s)", false},
     {"SELECT SYSTEM_ID, LTRIM(RTRIM(DISPLAYNAME)), DOCNUMBER FROM [OWNER].FOLDER_ITEM "
      "WHERE NODE_TYPE = 'F' AND (LIBRARY = 0 OR LIBRARY IS NULL) AND DISPLAYNAME LIKE '%  %'",
-     "UPDATE [OWNER].FOLDER_ITEM SET DISPLAYNAME = '%1' WHERE SYSTEM_ID = %2", "folder item(s)", true},
+     "UPDATE [OWNER].FOLDER_ITEM SET DISPLAYNAME = '%1' WHERE SYSTEM_ID = %2", "folder item(s)", true, true},
     {"SELECT SYSTEM_ID, DISPLAYNAME, DOCNUMBER FROM [OWNER].ROOT_OBJECT WHERE DISPLAYNAME LIKE '%  %'",
      "UPDATE [OWNER].ROOT_OBJECT SET DISPLAYNAME = '%1' WHERE SYSTEM_ID = %2", "root object(s)", true},
 };
@@ -53,10 +54,28 @@ void KeepResponsive(SharedState& state, int done) {
   if (done % 200 == 0) MonitorHeartbeat(state);
 }
 
+// The collapsed name of a row of the stage. A link keeps the cut of its folder's name, which the
+// profile stage before has collapsed: a run of blanks in the cut lets more of the name in.
+QString CollapsedName(SharedState& state, const NameStage& stage, const QString& name,
+                      const QString& docnumber) {
+  if (!stage.LinksToFolders) return CollapseBlanks(name);
+  const QueryRows profile = ReadRows(
+      state, QStringLiteral("SELECT DOCNAME FROM [OWNER].PROFILE WHERE DOCNUMBER = %1").arg(docnumber), 1);
+  if (profile.Failed || profile.Rows.empty()) return CollapseBlanks(name);
+  return CollapsedLinkName(name, profile.Rows.front().front());
+}
+
+struct SpacedName {
+  QString SystemId;
+  QString Name;  // trimmed
+  QString Docnumber;
+};
+
 void RunNameStage(SharedState& state, const NameStage& stage) {
-  std::vector<std::pair<QString, QString>> rows;  // SYSTEM_ID, trimmed name
-  for (const QStringList& row : ReadRows(state, QLatin1String(stage.Query), 2).Rows)
-    if (!Trim(row[1]).isEmpty()) rows.emplace_back(FormatWhole(Val(row[0])), Trim(row[1]));
+  std::vector<SpacedName> rows;
+  for (const QStringList& row : ReadRows(state, QLatin1String(stage.Query), 3).Rows)
+    if (!Trim(row[1]).isEmpty())
+      rows.push_back({FormatWhole(Val(row[0])), Trim(row[1]), FormatWhole(Val(row[2]))});
   if (rows.empty()) return;
   ShowStatus(state, QStringLiteral("Processing %1 %2 that have multiple spaces in library %3")
                         .arg(rows.size())
@@ -65,9 +84,10 @@ void RunNameStage(SharedState& state, const NameStage& stage) {
   SetLabel(state, "LabelTotal", FormatWhole(static_cast<double>(rows.size())));
   SetLabel(state, "LabelRead", QString());
   int done = 0;
-  for (const auto& [id, name] : rows) {
+  for (const SpacedName& row : rows) {
     Skippable([&] {
-      RunChange(state, QString::fromLatin1(stage.Update).arg(FixSQLText(CollapseBlanks(name)), id));
+      const QString collapsed = CollapsedName(state, stage, row.Name, row.Docnumber);
+      RunChange(state, QString::fromLatin1(stage.Update).arg(FixSQLText(collapsed), row.SystemId));
     });
     SetLabel(state, "LabelRead", FormatWhole(++done));
     KeepResponsive(state, done);

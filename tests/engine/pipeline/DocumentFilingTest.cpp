@@ -181,6 +181,43 @@ TEST_F(DocumentFilingTest, WithSeveralTickedRulesAFiledClaimedDocumentWaitsForTh
                                            "4:PROFILE:0::0", "5:PROFILE:0:WS1:0"}));
 }
 
+// With several libraries ticked, only the rules ticked under the document's own library decide
+// whether a filed claimed document waits for others: the rules of a library before or after it in
+// the list never set its row back to waiting, nor count it as left in the queue.
+struct TickedLibraries {
+  const char* What;
+  bool MainFirst;
+  bool TwoRulesHere;  // else two in the other library
+};
+
+class SeveralTickedLibraries : public DocumentFilingTest,
+                               public ::testing::WithParamInterface<TickedLibraries> {};
+
+TEST_P(SeveralTickedLibraries, OnlyTheDocumentsOwnLibrarysRulesKeepAFiledClaimedDocumentWaiting) {
+  const bool here = GetParam().TwoRulesHere;
+  const std::vector<std::tuple<QString, bool, bool>> main = {
+      {kMain, true, true}, {QStringLiteral("Tax"), true, false}, {QStringLiteral("Other"), here, false}};
+  const std::vector<std::tuple<QString, bool, bool>> other = {
+      {kOther, true, true}, {QStringLiteral("Tax"), true, false}, {QStringLiteral("Other"), !here, false}};
+  auto& tree = ui.trees[QStringLiteral("TVRules")];
+  tree.clear();
+  for (const auto& library : GetParam().MainFirst ? std::vector{main, other} : std::vector{other, main})
+    for (const auto& [text, checked, root] : library) tree.push_back({text, checked, root});
+  EXPECT_TRUE(Process());
+  EXPECT_EQ(Filed(), (QStringList{"file P 3 into 502", "file P 2 into 502", "file P 1 into 502"}));
+  EXPECT_EQ(QueueText(kMain),
+            here ? (QStringList{"1:PROFILE:-1:WS1:0", "2:PROFILE:0::0", "3:PROFILE:0::0", "4:PROFILE:0::0",
+                                "5:PROFILE:0:WS1:0"})
+                 : (QStringList{"1:PROFILE:-1:WS1:0", "4:PROFILE:0::0", "5:PROFILE:0:WS1:0"}));
+  EXPECT_EQ(state.Run.LeftQueuedCount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, SeveralTickedLibraries,
+                         ::testing::Values(TickedLibraries{"OtherFirst", false, false},
+                                           TickedLibraries{"OtherAfter", true, false},
+                                           TickedLibraries{"TwoRulesHere", false, true}),
+                         [](const auto& info) { return std::string(info.param.What); });
+
 TEST_F(DocumentFilingTest, ACancelLetsTheClaimedRowsWaitAgain) {
   ui.onPump = [this] { state.Run.CancelFlag = true; };
   EXPECT_TRUE(Process());

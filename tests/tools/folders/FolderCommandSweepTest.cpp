@@ -2,7 +2,9 @@
 // statement k fails alone, or the run stops at k (k and everything after it fails, then the program
 // starts afresh); then the command is run again to its end. Both libraries must then hold what a run
 // without faults followed by the same rerun leaves (keys aside), pass the library check, and no box
-// may have reported success over libraries unlike a successful run's.
+// may have reported success over libraries unlike a successful run's. The state a stop leaves at each
+// statement of the run passes the check as well: all of them are checked in one run, before each of
+// its statements, whatever the sweep samples.
 // The sweep samples its statements; LIBRARY_SWEEP_FULL=1 runs every one, SWEEP_ONLY=k only k;
 // SWEEP_TRACE=1 prints the first statement that failed in each stopped run.
 #include <cstdio>
@@ -128,6 +130,17 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
     // What the check finds in the libraries as laid (folders the command is to merge) is no fault
     // of a stopped run.
     const QStringList laid = Station(laidOut.Base(), laidOut.NewStation(QStringLiteral("laid"))).Breaches();
+    // A merge sorts the folders it merged into at its end: one stopped before leaves them out of
+    // name order for its rerun to sort.
+    const auto stopLeft = [&](const QString& breach) {
+      return !LaidBreach(breach, laid) && !breach.contains(QLatin1String("out of name order"));
+    };
+    // Every state a stop leaves, each statement's in one run, which the sampled stops below may miss.
+    Station stops(laidOut.Base(), laidOut.NewStation(QStringLiteral("stops")));
+    for (const StopBreach& stop : BreachesAtEveryStop(stops, command.Run))
+      if (stopLeft(stop.Breach))
+        ADD_FAILURE() << command.Name << " stopped at " << stop.At << " ("
+                      << stop.Statement.left(200).toStdString() << "): " << stop.Breach.toStdString();
     const int statements = first.Statements;
     for (const bool stop : {false, true}) {
       int swept = 0;
@@ -147,11 +160,8 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
         if (last.State != expected.State) faults << Differences(expected.State, last.State);
         faults << TallyFaults(command.Counted, first.LastBox, expected.LastBox, faulty.LastBox, last.LastBox);
         if (last.State != expected.State || !last.Breaches.isEmpty()) ++unfinished;
-        // A merge sorts the folders it merged into at its end: one stopped before leaves them out of
-        // name order for its rerun to sort.
         for (const QString& breach : faulty.Breaches)
-          if (!LaidBreach(breach, laid) && !breach.contains(QLatin1String("out of name order")))
-            faults << breach;
+          if (stopLeft(breach)) faults << breach;
         faults << last.Breaches;
         if (faults.isEmpty()) continue;
         ++unsound;
@@ -171,7 +181,7 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
 // Duplicates "Smith" 120, 250 and 251 filed in one chain in folder 10, each holding a document, with
 // duplicate sub-folders "Matter" 300 and 301 under 120 and 250 (a second pass); DOCLIB files its
 // document 804 into 250 and keeps JSMITH's workspace items for 250 and 251 as MAINLIB does. Every
-// folder has a trustee row, which a removal must not leave behind its profile.
+// folder has security on and a trustee row, which a removal must not leave behind its profile.
 void LayDuplicates(FolderCommandSweep& t) {
   const QString f = QStringLiteral("F");
   const QString d = QStringLiteral("D");
@@ -180,10 +190,13 @@ void LayDuplicates(FolderCommandSweep& t) {
     t.AddFolder(kMainLib, folder, QStringLiteral("Smith"), QStringLiteral("AMBRELLIS"));
   for (int folder : {300, 301})
     t.AddFolder(kMainLib, folder, QStringLiteral("Matter"), QStringLiteral("AMBRELLIS"));
-  for (int folder : {10, 120, 250, 251, 300, 301})
+  for (int folder : {10, 120, 250, 251, 300, 301}) {
     t.Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.SECURITY (THING, PERSONORGROUP, ACCESSRIGHTS) "
                                     "VALUES (%1, 1, 63)")
                          .arg(folder));
+    t.Exec(kMainLib,
+           QStringLiteral("UPDATE DOCSADM.PROFILE SET DEFAULT_RIGHTS = 1 WHERE DOCNUMBER = %1").arg(folder));
+  }
   for (int doc : {801, 802, 803, 805}) t.AddDocument(kMainLib, doc, QStringLiteral("Doc %1").arg(doc));
   t.AddDocument(kDocLib, 804, QStringLiteral("Doc 804"));
   t.Chained(kMainLib, 10, {{1, 120}, {2, 250}, {3, 251}}, f);

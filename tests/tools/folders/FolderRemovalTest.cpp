@@ -4,6 +4,7 @@
 #include "SecondStation.h"
 #include "common/sql/FolderChainLock.h"
 #include "platform/dm/DmClient.h"
+#include "platform/dmsim/LibraryCheck.h"
 #include "tools/folders/FolderRemoval.h"
 #include "tools/folders/HardDeletion.h"
 
@@ -207,13 +208,21 @@ TEST_F(HardDeletion, WithoutItsOwnRemoteLibraryRowTheLibraryKeepsEverything) {
   EXPECT_EQ(Count(kMainLib, QStringLiteral("SECURITY"), QStringLiteral("THING = 7700")), "1");
 }
 
-TEST_F(HardDeletion, AProfileTheDatabaseKeepsKeepsItsTrustees) {
+// The security goes before the profile, so that no stop leaves trustee rows of a profile that is
+// gone: a profile the database keeps stays without it (its default rights off with its trustee
+// rows, never security on without a trustee), and with its project links, for a later run.
+TEST_F(HardDeletion, AProfileTheDatabaseKeepsStaysWithoutItsSecurity) {
   LayDocument();
+  Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET DEFAULT_RIGHTS = 1 WHERE DOCNUMBER = 700"));
   Hooks().FailStatement(QStringLiteral("^DELETE FROM DOCSADM\\.PROFILE "), 547, QStringLiteral("conflict"));
   EXPECT_FALSE(RemoveDocUsingSQL(state, 700, kMainLib));
-  EXPECT_EQ(Count(kMainLib, QStringLiteral("PROFILE"), QStringLiteral("DOCNUMBER = 700")), "1");
-  EXPECT_EQ(Count(kMainLib, QStringLiteral("SECURITY"), QStringLiteral("THING = 7700")), "1");
+  EXPECT_EQ(
+      Count(kMainLib, QStringLiteral("PROFILE"), QStringLiteral("DOCNUMBER = 700 AND DEFAULT_RIGHTS = 0")),
+      "1");
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("SECURITY"), QStringLiteral("THING = 7700")), "0");
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("SECURITY"), QStringLiteral("THING = 700")), "1");
   EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT PROFILE_ID FROM DOCSADM.PROJECT")), "700");
+  EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib).join(u'\n').toStdString(), "");
 }
 
 // The count that would confirm the deleted profile gone fails: the profile went all the same, and

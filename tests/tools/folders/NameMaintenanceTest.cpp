@@ -34,6 +34,34 @@ TEST(CollapseBlanks, RunsOfBlanksBecomeOneAndTheNameIsTrimmed) {
   }
 }
 
+// A link keeps the first 128 characters of its folder's name: collapsing a run of blanks in them
+// lets the name's next characters in, and a cut that now ends on a blank keeps it.
+TEST(CollapsedLinkName, ALinkShowingItsProfilesNameShowsTheCutOfTheCollapsedName) {
+  struct Case {
+    const char* what;
+    QString link;
+    QString profile;  // as the profile stage left it
+    QString expected;
+  };
+  const QString a60(60, u'a');
+  const QString b100(100, u'b');
+  const Case cases[] = {
+      {"a cut", (a60 + QStringLiteral("   ") + b100).left(128), a60 + u' ' + b100,
+       (a60 + u' ' + b100).left(128)},
+      {"a cut that now ends on a blank", QString(120, u'c') + QStringLiteral("  ") + QString(6, u'c'),
+       QString(120, u'c') + u' ' + QString(6, u'c') + u' ' + QString(10, u'g'),
+       QString(120, u'c') + u' ' + QString(6, u'c') + u' '},
+      {"a cut ending in the run", QString(127, u'e') + u' ', QString(127, u'e') + QStringLiteral(" f"),
+       QString(127, u'e') + u' '},
+      {"the whole name", QStringLiteral("Smith  and  Jones"), QStringLiteral("Smith and Jones"),
+       QStringLiteral("Smith and Jones")},
+      {"a name of its own", QStringLiteral("Mine  too"), QStringLiteral("Smith and Jones"),
+       QStringLiteral("Mine too")},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CollapsedLinkName(c.link, c.profile).toStdString(), c.expected.toStdString()) << c.what;
+}
+
 class NameMaintenance : public FolderFixture {
  protected:
   void Start(Engine engine = Engine::SqlServer) {
@@ -416,6 +444,32 @@ TEST_F(DoubleSpaces, ACancelledChoiceChangesNothingAndShowsNoCount) {
   EXPECT_EQ(ui.status, QStringLiteral("Ready"));
   EXPECT_EQ(ConnectedLibraryName(), kDocLib);
 }
+
+// Links to a folder of this library, by 0 or by its own id, keep the cut of its long name: they end
+// on the cut of the collapsed name, by which the filing finds the folder; the link to another
+// library's folder of the same number keeps its own name, collapsed.
+class DoubleSpacesOnEngines : public NameMaintenance, public ::testing::WithParamInterface<Engine> {};
+
+TEST_P(DoubleSpacesOnEngines, LinksToAFolderOfThisLibraryKeepTheCutOfItsCollapsedName) {
+  Start(GetParam());
+  const QString spaced = QString(60, u'a') + QStringLiteral("   ") + QString(100, u'b');
+  const QString collapsed = QString(60, u'a') + u' ' + QString(100, u'b');
+  AddFolder(kMainLib, 100, QStringLiteral("Parent"));
+  AddFolder(kMainLib, 130, spaced);
+  AddLink(kMainLib, 1, 100, 130, spaced.left(128), 2, QStringLiteral("Y"), 0, 0, QStringLiteral("F"));
+  AddLink(kMainLib, 2, 100, 130, spaced.left(128), 3, QStringLiteral("N"), 0, mainSelf, QStringLiteral("F"));
+  AddLink(kMainLib, 3, 100, 130, QStringLiteral("Their  name"), 0, QStringLiteral("N"), 0, docInMain,
+          QStringLiteral("F"));
+  dialogs.Expect(BoxAnswer::Ok);
+  EXPECT_TRUE(RemoveDupSpaces(state));
+  EXPECT_EQ(Table(kMainLib, QStringLiteral("SELECT DISPLAYNAME FROM DOCSADM.FOLDER_ITEM ORDER BY SYSTEM_ID")),
+            (QStringList{collapsed.left(128), collapsed.left(128), QStringLiteral("Their name")}));
+  EXPECT_EQ(Table(kMainLib, QStringLiteral("SELECT DOCNAME FROM DOCSADM.PROFILE WHERE DOCNUMBER = 130")),
+            QStringList{collapsed});
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, DoubleSpacesOnEngines,
+                         ::testing::Values(Engine::SqlServer, Engine::Oracle));
 
 }  // namespace
 }  // namespace amb::test

@@ -1,5 +1,7 @@
 #include "common/sql/SqlRewrites.h"
 
+#include <algorithm>
+
 #include "common/TextSemantics.h"
 #include "platform/dm/DmSqlObject.h"
 
@@ -194,9 +196,96 @@ QString RepairClosingQuote(const QString& text) {
   return text + u'\'';
 }
 
+namespace {
+
+// An owner that is a plain name brings nothing into the statement that opens a literal, a quoted
+// name or a comment, nor a text that one of the later changes looks for.
+bool PlainOwner(const QString& owner) {
+  return std::all_of(owner.begin(), owner.end(), [](QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'_' ||
+           u == u'$' || u == u'#';
+  });
+}
+
+bool StartsAt(QStringView text, int at, QStringView search, Qt::CaseSensitivity cs) {
+  return text.mid(at).startsWith(search, cs);
+}
+
+// The statement's changes on an engine other than Oracle, made in one pass over its code: every
+// statement the program sends goes through here, and the pass that each change would make of its
+// own is most of a statement's cost before the library sees it. The changes of the pass are the
+// ones RewriteForEngine, FillOwnerPlaceholders and AddParallelismHint make one after another; none
+// of them brings in or takes out an opening of a literal or comment (but the empty literal of the
+// CAST form, which the change consumes whole), so the code they see is the code seen here.
+QString PrepareInOnePass(const QString& text, const StatementTarget& target) {
+  static constexpr QStringView kEmptyCast = u"CAST('' AS ";
+  static constexpr QStringView kTryCast = u"TRY_CAST";
+  static constexpr QStringView kSysdate = u"SYSDATE";
+  static constexpr QStringView kOwner = u"[OWNER]";
+  static constexpr QStringView kBracedOwner = u"{OWNER}";
+  static constexpr QStringView kHint = u" OPTION (MAXDOP 1)";
+  const bool tryCastAllowed = TryCastAllowed(target.DatabaseVersion, target.CompatibilityLevel);
+  const QStringView view(text);
+  const int size = static_cast<int>(view.size());
+  QString out;
+  int copied = 0;
+  const auto replace = [&](int at, int length, QStringView replacement) {
+    if (out.isNull()) out.reserve(size + 32);
+    out.append(view.mid(copied, at - copied));
+    out.append(replacement);
+    copied = at + length;
+  };
+  bool hinted = false;
+  Ending ending;
+  int i = 0;
+  while (i < size) {
+    const char16_t c = view[i].unicode();
+    if (c == u'\'' || c == u'"' || ((c == u'/' || c == u'-') && OpensComment(view, i))) {
+      const Span span = SpanAt(view, i);
+      if (!span.closed) ending = {i, view[i]};
+      i = span.end;
+      continue;
+    }
+    int skip = 1;
+    if (c == u'C' && StartsAt(view, i, kEmptyCast, Qt::CaseSensitive)) {
+      replace(i, static_cast<int>(kEmptyCast.size()), u"CAST(NULL AS ");
+      // Its closing blank may open the hint.
+      skip = static_cast<int>(kEmptyCast.size()) - 1;
+    } else if (c == u'T' && !tryCastAllowed && StartsAt(view, i, kTryCast, Qt::CaseSensitive)) {
+      replace(i, 4, {});  // "TRY_" goes; the CAST after it is looked at as any other
+      skip = 4;
+    } else if (c == u'S' && StartsAt(view, i, kSysdate, Qt::CaseSensitive)) {
+      replace(i, static_cast<int>(kSysdate.size()), u"GETUTCDATE()");
+      skip = static_cast<int>(kSysdate.size());
+    } else if (c == u'[' && StartsAt(view, i, kOwner, Qt::CaseInsensitive)) {
+      skip = static_cast<int>(kOwner.size());
+      replace(i, skip, view.mid(i + skip, 4) == u".WG_" ? QStringView(u"dbo") : QStringView(target.Owner));
+    } else if (c == u'{' && StartsAt(view, i, kBracedOwner, Qt::CaseInsensitive)) {
+      skip = static_cast<int>(kBracedOwner.size());
+      replace(i, skip, kOwner);
+    } else if (c == u' ' && !hinted && StartsAt(view, i, kHint, Qt::CaseInsensitive)) {
+      hinted = true;
+    }
+    i += skip;
+  }
+  if (!out.isNull()) out.append(view.mid(copied));
+  QString prepared = out.isNull() ? text : std::move(out);
+  if (target.Engine == dm::kVendorNone || hinted || !text.startsWith(u"SELECT ", Qt::CaseInsensitive) ||
+      text.startsWith(u"SELECT INTO ", Qt::CaseInsensitive))
+    return prepared;
+  if (ending.opening >= 0 && ending.opener != u'-') return prepared;
+  if (ending.opening >= 0) prepared.append(u"\r\n");
+  return prepared.append(kHint);
+}
+
+}  // namespace
+
 QString PrepareStatement(const QString& text, const StatementTarget& target) {
-  QString t = RepairClosingQuote(text);
-  t = RewriteForEngine(t, target.Engine, target.DatabaseVersion, target.CompatibilityLevel);
+  const QString repaired = RepairClosingQuote(text);
+  if (!dm::IsOracleVendor(target.Engine) && PlainOwner(target.Owner))
+    return PrepareInOnePass(repaired, target);
+  QString t = RewriteForEngine(repaired, target.Engine, target.DatabaseVersion, target.CompatibilityLevel);
   t = FillOwnerPlaceholders(t, target.Owner);
   return AddParallelismHint(t, target.Engine);
 }

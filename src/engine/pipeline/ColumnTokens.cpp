@@ -1,5 +1,7 @@
 #include "engine/pipeline/ColumnTokens.h"
 
+#include <utility>
+
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
@@ -106,8 +108,10 @@ QStringList DocumentColumnsOf(const SharedState& state, const QStringList& items
 
 // The columns that the document's tokens start from are read in one statement when the first token
 // needs one. The road writes nothing to the document's profile before its filing; a save by another
-// workstation meanwhile queues the document again, to be filed by the values it saved.
-void ReadDocumentColumns(SharedState& state, const DocumentRun& doc, int level) {
+// workstation meanwhile queues the document again, to be filed by the values it saved. The tokens
+// of the levels after the first one's are among those it looked for.
+void ReadDocumentColumns(SharedState& state, DocumentRun& doc, int level) {
+  if (std::exchange(doc.TemplateColumnsRead, true)) return;
   const QStringList columns = DocumentColumnsOf(state, doc.TemplateItems.mid(level - 1));
   const QString library = ConnectedLibraryName(state);
   const QString docnumber = QString::number(doc.Docnumber);

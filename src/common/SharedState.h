@@ -52,6 +52,9 @@ struct SharedState {
   std::function<QDateTime()> Clock;
 
   QDateTime Now() const { return Clock ? Clock() : QDateTime::currentDateTime(); }
+  // A moment to measure a span of time from: the clock when one is set, else universal time, which
+  // needs no time-zone lookup (local time reads the zone's file on every call).
+  QDateTime Moment() const { return Clock ? Clock() : QDateTime::currentDateTimeUtc(); }
 
   // Program texts, environment, log and workstation.
   struct ProgramState {

@@ -183,10 +183,12 @@ QString LeftCharacters(const QString& text, int count) {
 }
 
 QString DashLine() {
-  return QString(70, u'-');
+  static const QString line(70, u'-');
+  return line;
 }
 QString EqualsLine() {
-  return QString(70, u'=');
+  static const QString line(70, u'=');
+  return line;
 }
 
 }  // namespace amb

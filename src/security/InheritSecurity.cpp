@@ -106,14 +106,18 @@ std::vector<TrusteeGrant> Grants(SharedState& state, const InheritedItem& item,
                                  const std::vector<FolderTrustee>& folder) {
   std::vector<TrusteeGrant> grants;
   if (!item.AuthorId.isEmpty()) {
-    LogWithDash(state, QStringLiteral("Adding security for author ") + item.AuthorId);
+    LogNoteWithDash(
+        state, [&]() -> QString { return QStringLiteral("Adding security for author ") + item.AuthorId; });
     grants.push_back({TrusteeKind::Person, item.AuthorId, kOwnerRights});
   }
   if (!item.TypistId.isEmpty() && item.TypistId != item.AuthorId) {
-    LogWithDash(state, QStringLiteral("Adding security for typist ") + item.TypistId);
+    LogNoteWithDash(
+        state, [&]() -> QString { return QStringLiteral("Adding security for typist ") + item.TypistId; });
     grants.push_back({TrusteeKind::Person, item.TypistId, kOwnerRights});
   }
-  LogWithDash(state, QStringLiteral("Adding %1 folder trustees to profiled document").arg(folder.size()));
+  LogNoteWithDash(state, [&]() -> QString {
+    return QStringLiteral("Adding %1 folder trustees to profiled document").arg(folder.size());
+  });
   for (const auto& trustee : folder) {
     const qint64 rights = static_cast<qint64>(RoundHalfEven(Val(trustee.Rights)));
     if (!trustee.UserId.isEmpty()) {
@@ -163,8 +167,9 @@ bool Inherit(SharedState& state, int docnumber, int parent, const QString& folde
                         .arg(docnumber));
     return true;
   }
-  LogWithDash(state,
-              QStringLiteral("Inheriting security for item #%1 from folder #%2").arg(docnumber).arg(parent));
+  LogNoteWithDash(state, [&]() -> QString {
+    return QStringLiteral("Inheriting security for item #%1 from folder #%2").arg(docnumber).arg(parent);
+  });
   if (!ConnectOrLog(state, documentLibrary)) return false;
   const auto item = ReadItem(state, docnumber);
   if (!item) {
@@ -174,19 +179,24 @@ bool Inherit(SharedState& state, int docnumber, int parent, const QString& folde
   const auto held = ReadHeldTrustees(state, item->ItemKey);
   if (!held) return SecurityUnfinished(state, docnumber);
   const std::vector<TrusteeGrant> grants = Grants(state, *item, *folder);
-  LogWithDash(state, QStringLiteral("Removing existing trustees for item #%1 using InheritSecurity function")
-                         .arg(docnumber));
+  LogNoteWithDash(state, [&]() -> QString {
+    return QStringLiteral("Removing existing trustees for item #%1 using InheritSecurity function")
+        .arg(docnumber);
+  });
   const TrusteeRewrite rewrite =
       RewriteTrustees(state, item->ItemKey, docnumber, grants, *held, RowsToRemove(*held, grants));
   if (!rewrite.Complete) return SecurityUnfinished(state, docnumber);
-  LogWithDash(
-      state, QStringLiteral("Enabling document security for document #%1 in library %2 using InheritSecurity "
-                            "function")
-                 .arg(docnumber)
-                 .arg(ConnectedLibraryName(state)));
+  LogNoteWithDash(state, [&]() -> QString {
+    return QStringLiteral(
+               "Enabling document security for document #%1 in library %2 using InheritSecurity "
+               "function")
+        .arg(docnumber)
+        .arg(ConnectedLibraryName(state));
+  });
   if (!EnableDocumentSecurity(state, item->ItemKey)) return SecurityUnfinished(state, docnumber);
-  LogWithDash(state,
-              QStringLiteral("Finished adding %1 folder trustees to profiled document").arg(folder->size()));
+  LogNoteWithDash(state, [&]() -> QString {
+    return QStringLiteral("Finished adding %1 folder trustees to profiled document").arg(folder->size());
+  });
   // Across libraries a trustee's id is looked up again by name, and the library may spell it
   // otherwise than the folder's: only rows of one library are known as written.
   if (known && folderLibrary == documentLibrary)

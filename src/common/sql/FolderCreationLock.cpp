@@ -126,7 +126,7 @@ FolderLockOutcome FolderCreationLock::Take() {
   // A library set up before the table existed answers every statement on it with an error.
   if (!LockTableKnown() && !CheckForTable(state_, kFolderLockTable)) return FolderLockOutcome::NoLockTable;
   RememberLockTable(true);
-  const QDateTime start = state_.Now();
+  const QDateTime start = state_.Moment();
   bool waitLogged = false;
   bool retriedAtOnce = false;
   int polls = 0;
@@ -155,7 +155,7 @@ FolderLockOutcome FolderCreationLock::Take() {
       tookOver_ = true;
       continue;
     }
-    if (start.msecsTo(state_.Now()) >= kLongestWaitMs || polls >= kMostPolls) {
+    if (start.msecsTo(state_.Moment()) >= kLongestWaitMs || polls >= kMostPolls) {
       SettleUnexpectedRefusal(state_, unexplained);
       return FolderLockOutcome::Busy;
     }

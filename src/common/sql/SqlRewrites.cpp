@@ -1,5 +1,9 @@
 #include "common/sql/SqlRewrites.h"
 
+#include <algorithm>
+#include <array>
+#include <optional>
+
 #include "common/TextSemantics.h"
 #include "platform/dm/DmSqlObject.h"
 
@@ -194,9 +198,149 @@ QString RepairClosingQuote(const QString& text) {
   return text + u'\'';
 }
 
+namespace {
+
+// An owner that is a plain name brings nothing into the statement that opens a literal, a quoted
+// name or a comment, nor a text that one of the later changes looks for.
+bool PlainOwner(const QString& owner) {
+  return std::all_of(owner.begin(), owner.end(), [](QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'_' ||
+           u == u'$' || u == u'#';
+  });
+}
+
+bool StartsAt(QStringView text, int at, QStringView search, Qt::CaseSensitivity cs) {
+  return text.mid(at).startsWith(search, cs);
+}
+
+// The characters that can open a literal, a quoted name or a comment, or begin a text the pass
+// looks for; the pass steps over every other one at once.
+constexpr std::array<bool, 128> kMayBegin = [] {
+  std::array<bool, 128> may{};
+  for (const char c : {'\'', '"', '/', '-', 'C', 'T', 'S', '[', '{', ' '}) may[static_cast<size_t>(c)] = true;
+  return may;
+}();
+
+bool IsLetterO(char16_t c) {
+  return c == u'O' || c == u'o';
+}
+
+// The statement's changes on an engine other than Oracle, made in one pass over its code: every
+// statement the program sends goes through here, and the pass that each change would make of its
+// own is most of a statement's cost before the library sees it. The changes of the pass are the
+// ones RewriteForEngine, FillOwnerPlaceholders and AddParallelismHint make one after another; none
+// of them brings in or takes out an opening of a literal or comment (but the empty literal of the
+// CAST form, which the change consumes whole), so the code they see is the code seen here.
+class OnePass {
+ public:
+  OnePass(const QString& text, const StatementTarget& target)
+      : text_(text), view_(text), size_(static_cast<int>(text.size())), target_(target) {}
+
+  QString Prepared() {
+    const char16_t* chars = view_.utf16();
+    int i = 0;
+    while (i < size_) {
+      const char16_t c = chars[i];
+      if (c >= kMayBegin.size() || !kMayBegin[c]) {
+        ++i;
+        continue;
+      }
+      const char16_t next = i + 1 < size_ ? chars[i + 1] : u'\0';
+      if (c == u'\'' || c == u'"' || (c == u'/' && next == u'*') || (c == u'-' && next == u'-')) {
+        const Span span = SpanAt(view_, i);
+        if (!span.closed) ending_ = {i, view_[i]};
+        i = span.end;
+        continue;
+      }
+      i += Change(i, c, next);
+    }
+    return Hinted(Result());
+  }
+
+ private:
+  static constexpr QStringView kEmptyCast = u"CAST('' AS ";
+  static constexpr QStringView kTryCast = u"TRY_CAST";
+  static constexpr QStringView kSysdate = u"SYSDATE";
+  static constexpr QStringView kOwner = u"[OWNER]";
+  static constexpr QStringView kBracedOwner = u"{OWNER}";
+  static constexpr QStringView kHint = u" OPTION (MAXDOP 1)";
+
+  // The change that begins at `at`, if one does; how far the pass goes on.
+  int Change(int at, char16_t c, char16_t next) {
+    if (c == u'C' && next == u'A' && StartsAt(view_, at, kEmptyCast, Qt::CaseSensitive)) {
+      Replace(at, static_cast<int>(kEmptyCast.size()), u"CAST(NULL AS ");
+      return static_cast<int>(kEmptyCast.size()) - 1;  // its closing blank may open the hint
+    }
+    if (c == u'T' && next == u'R' && StartsAt(view_, at, kTryCast, Qt::CaseSensitive) && !TryCastAllowed()) {
+      Replace(at, 4, {});  // "TRY_" goes; the CAST after it is looked at as any other
+      return 4;
+    }
+    if (c == u'S' && next == u'Y' && StartsAt(view_, at, kSysdate, Qt::CaseSensitive)) {
+      Replace(at, static_cast<int>(kSysdate.size()), u"GETUTCDATE()");
+      return static_cast<int>(kSysdate.size());
+    }
+    if (c == u'[' && IsLetterO(next) && StartsAt(view_, at, kOwner, Qt::CaseInsensitive)) {
+      const int length = static_cast<int>(kOwner.size());
+      Replace(at, length,
+              view_.mid(at + length, 4) == u".WG_" ? QStringView(u"dbo") : QStringView(target_.Owner));
+      return length;
+    }
+    if (c == u'{' && IsLetterO(next) && StartsAt(view_, at, kBracedOwner, Qt::CaseInsensitive)) {
+      Replace(at, static_cast<int>(kBracedOwner.size()), kOwner);
+      return static_cast<int>(kBracedOwner.size());
+    }
+    if (c == u' ' && IsLetterO(next) && !hinted_ && StartsAt(view_, at, kHint, Qt::CaseInsensitive))
+      hinted_ = true;
+    return 1;
+  }
+
+  bool TryCastAllowed() {
+    if (!tryCastAllowed_)
+      tryCastAllowed_ = amb::TryCastAllowed(target_.DatabaseVersion, target_.CompatibilityLevel);
+    return *tryCastAllowed_;
+  }
+
+  void Replace(int at, int length, QStringView replacement) {
+    if (out_.isNull()) out_.reserve(size_ + 32);
+    out_.append(view_.mid(copied_, at - copied_));
+    out_.append(replacement);
+    copied_ = at + length;
+  }
+
+  QString Result() {
+    if (out_.isNull()) return text_;
+    out_.append(view_.mid(copied_));
+    return std::move(out_);
+  }
+
+  QString Hinted(QString prepared) const {
+    if (target_.Engine == dm::kVendorNone || hinted_ || !text_.startsWith(u"SELECT ", Qt::CaseInsensitive) ||
+        text_.startsWith(u"SELECT INTO ", Qt::CaseInsensitive))
+      return prepared;
+    if (ending_.opening >= 0 && ending_.opener != u'-') return prepared;
+    if (ending_.opening >= 0) prepared.append(u"\r\n");
+    return prepared.append(kHint);
+  }
+
+  const QString& text_;
+  const QStringView view_;
+  const int size_;
+  const StatementTarget& target_;
+  QString out_;
+  int copied_ = 0;
+  bool hinted_ = false;
+  Ending ending_;
+  std::optional<bool> tryCastAllowed_;
+};
+
+}  // namespace
+
 QString PrepareStatement(const QString& text, const StatementTarget& target) {
-  QString t = RepairClosingQuote(text);
-  t = RewriteForEngine(t, target.Engine, target.DatabaseVersion, target.CompatibilityLevel);
+  const QString repaired = RepairClosingQuote(text);
+  if (!dm::IsOracleVendor(target.Engine) && PlainOwner(target.Owner))
+    return OnePass(repaired, target).Prepared();
+  QString t = RewriteForEngine(repaired, target.Engine, target.DatabaseVersion, target.CompatibilityLevel);
   t = FillOwnerPlaceholders(t, target.Owner);
   return AddParallelismHint(t, target.Engine);
 }

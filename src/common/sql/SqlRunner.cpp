@@ -119,15 +119,9 @@ void LogOutcome(SharedState& state, int executeResult, const QString& statement,
   }
 }
 
-// A moment to measure a statement's time from: the state's clock when one is set, else universal
-// time, which needs no time-zone lookup (local time reads the zone's file on every call).
-QDateTime Moment(const SharedState& state) {
-  return state.Clock ? state.Clock() : QDateTime::currentDateTimeUtc();
-}
-
 void LogDuration(SharedState& state, const QDateTime& start) {
   WriteLog(state, DashLine());
-  const qint64 seconds = Moment(state).toSecsSinceEpoch() - start.toSecsSinceEpoch();
+  const qint64 seconds = state.Moment().toSecsSinceEpoch() - start.toSecsSinceEpoch();
   if (seconds > 1) {
     WriteLog(state, QStringLiteral("Note: Execution took %1 second(s) to complete").arg(seconds));
     WriteLog(state, DashLine());
@@ -172,7 +166,7 @@ bool RunStatement(SharedState& state, QString statement, HeldRefusal* held) {
   dm::DmSqlObject& sql = *state.Session.SQLObject;
   sql.ReleaseResults();
   const bool verbose = VerboseLogging(state);
-  const QDateTime start = verbose ? Moment(state) : QDateTime();
+  const QDateTime start = verbose ? state.Moment() : QDateTime();
   statement = PrepareForLibrary(state, statement);
 
   if (verbose) {

@@ -1,5 +1,7 @@
 #include "engine/pipeline/ColumnTokens.h"
 
+#include <utility>
+
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
@@ -61,22 +63,26 @@ QString ReadValue(SharedState& state, const Chain& c) {
   const LookupKey key{library, c.Column, c.Table, c.KeyColumn, c.Lookup};
   const QString cached = state.Pipeline.TemplateValueCache.Find(key);
   if (!Trim(cached).isEmpty()) {
-    LogWithDash(state, QStringLiteral("Using template value ") + c.KeyColumn + u' ' + c.Column +
-                           QStringLiteral(" (") + c.Lookup + QStringLiteral(") from table ") + c.Table +
-                           QStringLiteral(" in library ") + library + QStringLiteral(" as ") +
-                           InQuotes(Trim(cached)));
+    LogNoteWithDash(state, [&]() -> QString {
+      return QStringLiteral("Using template value ") + c.KeyColumn + u' ' + c.Column + QStringLiteral(" (") +
+             c.Lookup + QStringLiteral(") from table ") + c.Table + QStringLiteral(" in library ") + library +
+             QStringLiteral(" as ") + InQuotes(Trim(cached));
+    });
     return cached;
   }
   if (c.Column.isEmpty() || c.Table.isEmpty() || c.KeyColumn.isEmpty() || c.Lookup.isEmpty()) return {};
-  LogWithDash(state, QStringLiteral("Parsing ") + c.Column + QStringLiteral(" value from ") + c.Table +
-                         QStringLiteral(" in library ") + library);
+  LogNoteWithDash(state, [&]() -> QString {
+    return QStringLiteral("Parsing ") + c.Column + QStringLiteral(" value from ") + c.Table +
+           QStringLiteral(" in library ") + library;
+  });
   const LinkValue link = ReadLinkValue(state, c.Column, c.Table, c.KeyColumn, c.Lookup);
   if (link.Value.isEmpty()) return {};
   state.Pipeline.TemplateValueCache.Add(key, link.Stored);
-  LogWithDash(state, QStringLiteral("Adding template value for the ") + c.KeyColumn +
-                         QStringLiteral(" of the ") + c.Column + QStringLiteral(" (") + c.Lookup +
-                         QStringLiteral(") from table ") + c.Table + QStringLiteral(" in library ") +
-                         library + QStringLiteral(" as ") + InQuotes(link.Value));
+  LogNoteWithDash(state, [&]() -> QString {
+    return QStringLiteral("Adding template value for the ") + c.KeyColumn + QStringLiteral(" of the ") +
+           c.Column + QStringLiteral(" (") + c.Lookup + QStringLiteral(") from table ") + c.Table +
+           QStringLiteral(" in library ") + library + QStringLiteral(" as ") + InQuotes(link.Value);
+  });
   return link.Stored;
 }
 
@@ -102,8 +108,10 @@ QStringList DocumentColumnsOf(const SharedState& state, const QStringList& items
 
 // The columns that the document's tokens start from are read in one statement when the first token
 // needs one. The road writes nothing to the document's profile before its filing; a save by another
-// workstation meanwhile queues the document again, to be filed by the values it saved.
-void ReadDocumentColumns(SharedState& state, const DocumentRun& doc, int level) {
+// workstation meanwhile queues the document again, to be filed by the values it saved. The tokens
+// of the levels after the first one's are among those it looked for.
+void ReadDocumentColumns(SharedState& state, DocumentRun& doc, int level) {
+  if (std::exchange(doc.TemplateColumnsRead, true)) return;
   const QStringList columns = DocumentColumnsOf(state, doc.TemplateItems.mid(level - 1));
   const QString library = ConnectedLibraryName(state);
   const QString docnumber = QString::number(doc.Docnumber);
@@ -142,9 +150,10 @@ void FollowChain(SharedState& state, DocumentRun& doc, Chain& c) {
     c.Value = Trim(stored);
     c.LastColumn = c.Column;
     if (c.Value.isEmpty()) {
-      LogWithDash(state, QStringLiteral("Notice: Unable to retrieve the ") + c.Column +
-                             QStringLiteral(" value from ") + c.Table + QStringLiteral(" in library ") +
-                             ConnectedLibraryName(state));
+      LogNoteWithDash(state, [&]() -> QString {
+        return QStringLiteral("Notice: Unable to retrieve the ") + c.Column + QStringLiteral(" value from ") +
+               c.Table + QStringLiteral(" in library ") + ConnectedLibraryName(state);
+      });
       // The folder stands for documents without this value: like documents lack it as well.
       if (!firstRecorded) RecordFirstLink(state, doc, c.Column, QString());
       return;
@@ -208,7 +217,9 @@ StageEnd ResolveColumnTokens(SharedState& state, DocumentRun& doc, int level) {
     QString remainder = taken.After;
     ApplyModifier(chain, remainder);
     if (chain.Value.isEmpty() && !chain.LastColumn.isEmpty() && !emptyAllowed)
-      LogWithDash(state, QStringLiteral("Item ") + chain.LastColumn + QStringLiteral(" has an empty value"));
+      LogNoteWithDash(state, [&]() -> QString {
+        return QStringLiteral("Item ") + chain.LastColumn + QStringLiteral(" has an empty value");
+      });
     text = Trim(text.left(p) + chain.Value + remainder);
     if (text.isEmpty()) {
       if (!emptyAllowed) {
@@ -216,10 +227,13 @@ StageEnd ResolveColumnTokens(SharedState& state, DocumentRun& doc, int level) {
                     QStringLiteral("Warning: The template is empty - cannot process this folder level"));
         return StageEnd::LeaveRule;
       }
-      LogWithDash(state, QStringLiteral("Assigning Catchall value to item #%1").arg(level));
+      LogNoteWithDash(state, [&]() -> QString {
+        return QStringLiteral("Assigning Catchall value to item #%1").arg(level);
+      });
       text = QStringLiteral("Catchall");
     }
-    LogWithDash(state, QStringLiteral("Template String parsed to ") + InQuotes(text));
+    LogNoteWithDash(
+        state, [&]() -> QString { return QStringLiteral("Template String parsed to ") + InQuotes(text); });
     FolderNamesAfterToken(state, doc, text, chain.Value, emailPiece);
   }
   return StageEnd::Next;

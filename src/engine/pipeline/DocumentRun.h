@@ -51,6 +51,9 @@ struct DocumentRun {
 
   // The template of the rule in hand and the level in hand.
   QStringList TemplateItems;
+  // The document's columns that the template's tokens start from were looked for: the first token
+  // reads them for every level after it.
+  bool TemplateColumnsRead = false;
   QStringList LevelFolderNames;
   QString MultiValueFlag;  // of the last column whose foreign table was looked up
   int ParentFolderNumber = 0;

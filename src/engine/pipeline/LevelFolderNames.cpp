@@ -26,8 +26,10 @@ void FolderNamesAfterToken(SharedState& state, DocumentRun& doc, const QString& 
     doc.LevelFolderNames << levelText;
   }
   if (emailPiece < 0 || emailPiece >= doc.EmailTemplatePieces.size()) return;
-  LogWithDash(state, QStringLiteral("Email Address Item ") + InQuotes(doc.EmailTemplatePieces[emailPiece]) +
-                         QStringLiteral(" parsed to ") + InQuotes(value));
+  LogNoteWithDash(state, [&]() -> QString {
+    return QStringLiteral("Email Address Item ") + InQuotes(doc.EmailTemplatePieces[emailPiece]) +
+           QStringLiteral(" parsed to ") + InQuotes(value);
+  });
   doc.EmailTemplatePieces[emailPiece] = value;
 }
 
@@ -35,9 +37,12 @@ bool FinishLevel(SharedState& state, DocumentRun& doc, int level) {
   QString& text = doc.TemplateItems[level - 1];
   doc.LevelFolderNumber = 0;
   if (text.contains(QLatin1String("  "))) {
-    LogWithDash(state, QStringLiteral("Parsing duplicate spaces from Template string ") + InQuotes(text));
+    LogNoteWithDash(state, [&]() -> QString {
+      return QStringLiteral("Parsing duplicate spaces from Template string ") + InQuotes(text);
+    });
     while (text.contains(QLatin1String("  "))) text.replace(QLatin1String("  "), QLatin1String(" "));
-    LogWithDash(state, QStringLiteral("Template string parsed to ") + InQuotes(text));
+    LogNoteWithDash(
+        state, [&]() -> QString { return QStringLiteral("Template string parsed to ") + InQuotes(text); });
   }
   if (!ConnectLibrary(state, doc.Folder_Library)) {
     WriteLog(state, QStringLiteral("Error: Unable to connect to folder library ") + doc.Folder_Library);

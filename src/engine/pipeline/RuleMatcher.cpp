@@ -60,12 +60,16 @@ bool EvaluateSections(SharedState& state, const std::vector<CriteriaSection>& se
     const CriteriaSection& section = sections[static_cast<size_t>(k - 1)];
     const QString upper = section.Text.toUpper();
     if (upper.startsWith(QLatin1String("*ERROR*")) || upper.endsWith(QLatin1String("*ERROR*"))) {
-      LogWithDash(
-          state,
-          QStringLiteral("Section #%1 (%2) not parsed due to error in its syntax").arg(k).arg(section.Text));
+      LogNoteWithDash(state, [&]() -> QString {
+        return QStringLiteral("Section #%1 (%2) not parsed due to error in its syntax")
+            .arg(k)
+            .arg(section.Text);
+      });
       continue;
     }
-    LogWithDash(state, QStringLiteral("Parsing section #%1 of %2 (%3)").arg(k).arg(n).arg(section.Text));
+    LogNoteWithDash(state, [&]() -> QString {
+      return QStringLiteral("Parsing section #%1 of %2 (%3)").arg(k).arg(n).arg(section.Text);
+    });
     QString text = section.Text;
     for (const char* head : {"NOT IN ", "IN ", "NOT LIKE ", "LIKE "})
       if (upper.startsWith(QLatin1String(head))) {
@@ -79,13 +83,16 @@ bool EvaluateSections(SharedState& state, const std::vector<CriteriaSection>& se
         break;
       }
     if (!found) continue;
-    LogWithDash(state,
-                QStringLiteral("Rule syntax will be on qualifier '") + Trim(found->SearchedAs) + u'\'');
+    LogNoteWithDash(state, [&]() -> QString {
+      return QStringLiteral("Rule syntax will be on qualifier '") + Trim(found->SearchedAs) + u'\'';
+    });
     const int at = text.indexOf(found->SearchedAs);
     const QString value = Trim(text.left(at)).toUpper();
     const QString literal = Trim(text.mid(at + found->SearchedAs.size())).toUpper();
-    LogWithDash(state, QStringLiteral("Checking for ") + Test(value, *found, literal) +
-                           QStringLiteral(" (%1)").arg(found->Number));
+    LogNoteWithDash(state, [&]() -> QString {
+      return QStringLiteral("Checking for ") + Test(value, *found, literal) +
+             QStringLiteral(" (%1)").arg(found->Number);
+    });
     running = OperatorHolds(found->Number, value, literal);
     if (running) {
       WriteLog(state, QStringLiteral("Match Found on ") + Test(value, *found, literal));
@@ -102,20 +109,24 @@ bool EvaluateSections(SharedState& state, const std::vector<CriteriaSection>& se
 bool RuleMatches(SharedState& state, int i, int Docnumber, const QString& Document_Library) {
   const RuleRecord& rule = state.Rules.RulesArray[static_cast<size_t>(i)];
   const QString criteria = Trim(rule[RuleCriteria]);
-  LogWithDash(state, QStringLiteral("Checking Rule #%1 ").arg(i) + InQuotes(rule[RuleName]) +
-                         QStringLiteral(":\r\nSyntax: ") + criteria);
+  LogNoteWithDash(state, [&]() -> QString {
+    return QStringLiteral("Checking Rule #%1 ").arg(i) + InQuotes(rule[RuleName]) +
+           QStringLiteral(":\r\nSyntax: ") + criteria;
+  });
   const QString described = ReplaceLibraryDescription(criteria, LibraryDescription(state, Document_Library));
   const QString filled = GetSQLValues(state, described.toUpper(), Docnumber, i);
   WriteLog(state, DashLine());
   const QString cleaned = CleanCriteria(filled);
-  LogWithDash(state, QStringLiteral("Rule #%1: ").arg(i) + cleaned);
+  LogNoteWithDash(state, [&]() -> QString { return QStringLiteral("Rule #%1: ").arg(i) + cleaned; });
   const std::vector<CriteriaSection> sections = SplitSections(cleaned);
   if (sections.empty()) {
     LogWithDash(state, QStringLiteral("Warning: Unable to parse rule #%1 in library ").arg(i) +
                            ConnectedLibraryName(state));
     return false;
   }
-  LogWithDash(state, QStringLiteral("Parsing %1 section(s) within rule #%2").arg(sections.size()).arg(i));
+  LogNoteWithDash(state, [&]() -> QString {
+    return QStringLiteral("Parsing %1 section(s) within rule #%2").arg(sections.size()).arg(i);
+  });
   const bool matched = EvaluateSections(state, sections);
   WriteLog(state, DashLine());
   return matched;
@@ -124,21 +135,27 @@ bool RuleMatches(SharedState& state, int i, int Docnumber, const QString& Docume
 // Records a matched rule; false when its move ends the search.
 bool UseRule(SharedState& state, int i, int Docnumber) {
   const RuleRecord& rule = state.Rules.RulesArray[static_cast<size_t>(i)];
-  LogWithDash(state, QStringLiteral("Rule #%1 [%2] will be used.\r\nRule: %3\r\nTemplate: %4")
-                         .arg(QString::number(i), rule[RuleName], rule[RuleCriteria], rule[RuleTemplate]));
+  LogNoteWithDash(state, [&]() -> QString {
+    return QStringLiteral("Rule #%1 [%2] will be used.\r\nRule: %3\r\nTemplate: %4")
+        .arg(QString::number(i), rule[RuleName], rule[RuleCriteria], rule[RuleTemplate]);
+  });
   state.Pipeline.MatchedRules.push_back(i);
   if (ValAsInt(rule[RuleMoveInto]) != 1) return true;
   if (state.Rules.ContinueOnMove == 0) {
-    LogWithDash(
-        state, QStringLiteral("Document #%1 will be moved into the folder for this rule - no more rules will "
-                              "be tested.")
-                   .arg(Docnumber));
+    LogNoteWithDash(state, [&]() -> QString {
+      return QStringLiteral(
+                 "Document #%1 will be moved into the folder for this rule - no more rules will "
+                 "be tested.")
+          .arg(Docnumber);
+    });
     return false;
   }
-  LogWithDash(state,
-              QStringLiteral("Document #%1 will be moved into the folder for this rule - I will continue to "
-                             "process more rules.")
-                  .arg(Docnumber));
+  LogNoteWithDash(state, [&]() -> QString {
+    return QStringLiteral(
+               "Document #%1 will be moved into the folder for this rule - I will continue to "
+               "process more rules.")
+        .arg(Docnumber);
+  });
   return true;
 }
 

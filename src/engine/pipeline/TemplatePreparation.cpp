@@ -65,6 +65,7 @@ bool PrepareTemplate(SharedState& state, DocumentRun& doc, const QString& ruleTe
 
   const QString resolved = TidyTemplate(ResolveCustomLinks(state, doc, ruleTemplate));
   doc.TemplateItems = SplitTemplate(resolved);
+  doc.TemplateColumnsRead = false;
   if (doc.TemplateItems.isEmpty()) {
     WriteLog(state, QStringLiteral("Error: Unable to parse the Folder Template for document #") +
                         QString::number(doc.Docnumber));

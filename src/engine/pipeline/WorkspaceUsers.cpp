@@ -53,8 +53,10 @@ bool Qualifies(const DocumentRun& doc, const TokenLink& link) {
 // A validation table holding a key to the link's table and one to PEOPLE: its people for the key.
 void LinkTableUsers(SharedState& state, DocumentRun& doc, const TokenLink& link) {
   const QString table = link.Table;
-  LogWithDash(state, QStringLiteral("Checking for an external table that is linked between ") + table +
-                         QStringLiteral(" and PEOPLE"));
+  LogNoteWithDash(state, [&]() -> QString {
+    return QStringLiteral("Checking for an external table that is linked between ") + table +
+           QStringLiteral(" and PEOPLE");
+  });
   RunSQL(state, QStringLiteral(
                     "SELECT TBNAME, FTBNAME, COLNAME FROM [OWNER].DOCSCOLUMN "
                     "WHERE TBNAME IN (SELECT TABLE_NAME FROM [OWNER].DOCSTABLE WHERE VALIDATION_TABLE = 'Y') "
@@ -65,8 +67,10 @@ void LinkTableUsers(SharedState& state, DocumentRun& doc, const TokenLink& link)
   const bool none = SqlFailed(state) || !state.Session.SQLObject || state.Session.SQLObject->RowCount() == 0;
   if (none) {
     ReleaseSqlResults(state);
-    LogWithDash(state, QStringLiteral("No tables returned from check for external table link between ") +
-                           table + QStringLiteral(" and PEOPLE"));
+    LogNoteWithDash(state, [&]() -> QString {
+      return QStringLiteral("No tables returned from check for external table link between ") + table +
+             QStringLiteral(" and PEOPLE");
+    });
     return;
   }
   int found = 0;
@@ -94,33 +98,42 @@ void LinkTableUsers(SharedState& state, DocumentRun& doc, const TokenLink& link)
       peopleColumn = colname;
     }
     if (found >= 2) {
-      LogWithDash(state, QStringLiteral("External table ") + linkTable +
-                             QStringLiteral(" identified for setting author workspace users"));
+      LogNoteWithDash(state, [&]() -> QString {
+        return QStringLiteral("External table ") + linkTable +
+               QStringLiteral(" identified for setting author workspace users");
+      });
       break;
     }
   } while (SqlNextRow(state) != 0);
   ReleaseSqlResults(state);
   if (found < 2 || linkTable.isEmpty()) {
-    LogWithDash(state, QStringLiteral("No external table appears to be linked between ") + table +
-                           QStringLiteral(" and PEOPLE"));
+    LogNoteWithDash(state, [&]() -> QString {
+      return QStringLiteral("No external table appears to be linked between ") + table +
+             QStringLiteral(" and PEOPLE");
+    });
     return;
   }
   if (linkColumn.isEmpty() || peopleColumn.isEmpty() || !IsPlainName(linkColumn) ||
       !IsPlainName(peopleColumn) || !IsPlainName(linkTable)) {
-    LogWithDash(state, QStringLiteral("Unable to identify the column link for ") + linkTable +
-                           QStringLiteral(" or PEOPLE"));
+    LogNoteWithDash(state, [&]() -> QString {
+      return QStringLiteral("Unable to identify the column link for ") + linkTable +
+             QStringLiteral(" or PEOPLE");
+    });
     return;
   }
-  LogWithDash(state, QStringLiteral("Identifying user(s) linked to ") + table +
-                         QStringLiteral(" for author workspaces"));
+  LogNoteWithDash(state, [&]() -> QString {
+    return QStringLiteral("Identifying user(s) linked to ") + table +
+           QStringLiteral(" for author workspaces");
+  });
   const UsersAdded users =
       AddUsers(state, doc,
                QStringLiteral("SELECT USER_ID FROM [OWNER].PEOPLE "
                               "WHERE SYSTEM_ID IN (SELECT %1 FROM [OWNER].%2 WHERE %3 = '%4')")
                    .arg(peopleColumn, linkTable, linkColumn, FixSQLText(link.Lookup)));
   if (!users.Rows) {
-    LogWithDash(state,
-                QStringLiteral("No users linked to ") + table + QStringLiteral(" for author workspaces"));
+    LogNoteWithDash(state, [&]() -> QString {
+      return QStringLiteral("No users linked to ") + table + QStringLiteral(" for author workspaces");
+    });
     return;
   }
   const int added = users.Added;
@@ -131,8 +144,10 @@ void LinkTableUsers(SharedState& state, DocumentRun& doc, const TokenLink& link)
 
 // The people and the members of the groups that the value's own row names.
 void OwnColumnUsers(SharedState& state, DocumentRun& doc, const TokenLink& link) {
-  LogWithDash(state, QStringLiteral("Identifying any People or Groups link to ") + link.Table +
-                         QStringLiteral(" for Workspace"));
+  LogNoteWithDash(state, [&]() -> QString {
+    return QStringLiteral("Identifying any People or Groups link to ") + link.Table +
+           QStringLiteral(" for Workspace");
+  });
   RunSQL(state, QStringLiteral("SELECT COLNAME, FTBNAME FROM [OWNER].DOCSCOLUMN WHERE TBNAME = '%1' "
                                "AND FTBNAME IN ('GROUPS', 'PEOPLE')")
                     .arg(FixSQLText(link.Table)));
@@ -178,15 +193,16 @@ void WorkspaceGroupUsers(SharedState& state, DocumentRun& doc) {
 
 void CollectLinkedUsers(SharedState& state, DocumentRun& doc, const TokenLink& link) {
   if (!Qualifies(doc, link)) {
-    LogWithDash(
-        state,
-        QStringLiteral("NOT adding linked user or group information to the author workspace list because ") +
-            QStringLiteral("CurItem = ") + InQuotes(link.Item) + QStringLiteral(", CurTable = ") +
-            InQuotes(link.Table) + QStringLiteral(", ") + QStringLiteral("CurValue = ") +
-            InQuotes(link.Value) + QStringLiteral(", ") + QStringLiteral("CurLookup = ") +
-            InQuotes(link.Lookup) + QStringLiteral(", AuthorWSLevel = ") +
-            QString::number(doc.AuthorWSLevel) + QStringLiteral(" or ") +
-            QStringLiteral("RuleAddPGLinks = ") + QString::number(doc.RuleAddPGLinks));
+    LogNoteWithDash(state, [&]() -> QString {
+      return QStringLiteral(
+                 "NOT adding linked user or group information to the author workspace list because ") +
+             QStringLiteral("CurItem = ") + InQuotes(link.Item) + QStringLiteral(", CurTable = ") +
+             InQuotes(link.Table) + QStringLiteral(", ") + QStringLiteral("CurValue = ") +
+             InQuotes(link.Value) + QStringLiteral(", ") + QStringLiteral("CurLookup = ") +
+             InQuotes(link.Lookup) + QStringLiteral(", AuthorWSLevel = ") +
+             QString::number(doc.AuthorWSLevel) + QStringLiteral(" or ") +
+             QStringLiteral("RuleAddPGLinks = ") + QString::number(doc.RuleAddPGLinks);
+    });
   } else {
     if (ValAsInt(link.Lookup) != 0) LinkTableUsers(state, doc, link);
     OwnColumnUsers(state, doc, link);

@@ -388,11 +388,11 @@ void RunLoop::WorkBatch(const QString& library, const std::vector<QueueItem>& ro
   ui.SetBusyPointer(true);
   ui.PumpEvents();
 
-  QDateTime stamped = state_.Now();
+  QDateTime stamped = state_.Moment();
   for (size_t k = 0; k < rows.size(); ++k) {
-    if (stamped.secsTo(state_.Now()) >= kLockRefreshSeconds) {
+    if (stamped.secsTo(state_.Moment()) >= kLockRefreshSeconds) {
       RefreshBatchLocks(state_);
-      stamped = state_.Now();
+      stamped = state_.Moment();
     }
     WorkRow(static_cast<int>(k) + 1, rows[k], library);
     if (state_.Run.CancelFlag) break;

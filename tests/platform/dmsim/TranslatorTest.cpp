@@ -230,9 +230,9 @@ TEST(TranslationDetails, ReportedColumnNamesFollowTheSelectList) {
       TranslateStatement(QStringLiteral("SELECT NF.SID, DOCSADM.PEOPLE.USER_ID, A.X AS \"PROFILE.MATTER\", "
                                         "COUNT(*), UPPER(B) \"CODE\", C D FROM T"),
                          Context(Engine::SqlServer));
-  EXPECT_EQ(t.ColumnNames, (std::vector<QString>{QStringLiteral("SID"), QStringLiteral("USER_ID"),
-                                                 QStringLiteral("PROFILE.MATTER"), QString(),
-                                                 QStringLiteral("CODE"), QStringLiteral("D")}));
+  EXPECT_EQ(t.ColumnNames,
+            (QStringList{QStringLiteral("SID"), QStringLiteral("USER_ID"), QStringLiteral("PROFILE.MATTER"),
+                         QString(), QStringLiteral("CODE"), QStringLiteral("D")}));
   EXPECT_TRUE(TranslateStatement(QStringLiteral("SELECT P.*, A FROM P"), Context(Engine::SqlServer))
                   .ColumnNames.empty());
 }

@@ -14,11 +14,6 @@ QString T(const LibraryDatabase& db, const char* table) {
   return QStringLiteral("\"%1\".%2").arg(db.Owner(), QLatin1String(table));
 }
 
-// The name in upper case; most are already, and keep their text.
-QString UpperName(const QString& name) {
-  return name.isUpper() ? name : name.toUpper();
-}
-
 }  // namespace
 
 QString DisplayName(const QString& name) {
@@ -54,7 +49,7 @@ int DocumentStore::LookupId(const QString& table, const QString& codeColumn, con
   binds.insert(binds.end(), extraBinds.begin(), extraBinds.end());
   const RawResult r = db_.Run(QStringLiteral("SELECT SYSTEM_ID FROM \"%1\".%2 WHERE %3 = ?1 %4 LIMIT 2")
                                   .arg(db_.Owner(), table, codeColumn, extra),
-                              binds);
+                              std::move(binds));
   if (!r.Ok || r.Rows.empty()) return 0;
   if (r.Rows.size() > 1) return -1;
   return r.Rows[0][0].toInt();
@@ -69,13 +64,12 @@ QString DocumentStore::LookupCode(const QString& table, const QString& codeColum
 }
 
 std::optional<ProfileRecord> DocumentStore::ReadProfile(int docnumber) {
-  const RawResult r =
+  RawResult r =
       db_.Run(QStringLiteral("SELECT * FROM %1 WHERE DOCNUMBER = ?1").arg(T(db_, "PROFILE")), {docnumber});
   if (!r.Ok || r.Rows.empty()) return std::nullopt;
   ProfileRecord record;
-  record.Columns.reserve(r.Columns.size());
-  for (qsizetype i = 0; i < r.Columns.size(); ++i)
-    record.Columns.insert(UpperName(r.Columns[i]), r.Rows[0][size_t(i)]);
+  record.Positions = db_.ColumnPositions(r.Columns);
+  record.Row = std::move(r.Rows[0]);
   record.SystemId = record.Value(QStringLiteral("SYSTEM_ID")).toInt();
   record.Docnumber = docnumber;
   return record;

@@ -1,6 +1,7 @@
 #include "platform/dmsim/DocumentStore.h"
 
 #include <QDate>
+#include <QStringBuilder>
 #include <QStringList>
 #include <QTextBoundaryFinder>
 
@@ -11,7 +12,7 @@ namespace amb::dmsim {
 namespace {
 
 QString T(const LibraryDatabase& db, const char* table) {
-  return QStringLiteral("\"%1\".%2").arg(db.Owner(), QLatin1String(table));
+  return u'"' % db.Owner() % u"\"." % QLatin1StringView(table);
 }
 
 }  // namespace
@@ -58,8 +59,7 @@ int DocumentStore::LookupId(const QString& table, const QString& codeColumn, con
 QString DocumentStore::LookupCode(const QString& table, const QString& codeColumn, const QVariant& id) {
   if (!id.isValid() || id.isNull()) return QString();
   const RawResult r = db_.Run(
-      QStringLiteral("SELECT %3 FROM \"%1\".%2 WHERE SYSTEM_ID = ?1").arg(db_.Owner(), table, codeColumn),
-      {id});
+      u"SELECT " % codeColumn % u" FROM \"" % db_.Owner() % u"\"." % table % u" WHERE SYSTEM_ID = ?1", {id});
   return r.Ok && !r.Rows.empty() ? r.Rows[0][0].toString() : QString();
 }
 

@@ -124,12 +124,37 @@ void BM_VaryingKeyUpdateThroughSqlObject(benchmark::State& state) {
 }
 BENCHMARK(BM_VaryingKeyUpdateThroughSqlObject)->Arg(1)->Arg(0);
 
+// A long statement of the kind a filing sends many times per document (a folder's chain ends,
+// with literals in several places): what the way from its text to its rows costs when its texts are
+// long.
+const char kChainQuery[] =
+    "SELECT 1, FI.DISPLAYNAME FROM DOCSADM.FOLDER_ITEM FI WHERE FI.PARENT = %1 AND FI.PARENT_LIBRARY = "
+    "(SELECT SYSTEM_ID FROM DOCSADM.REMOTE_LIBRARIES WHERE LIBRARY_NAME = 'MAINLIB') AND FI.[NEXT] = 0 "
+    "UNION ALL SELECT 1, FI.DISPLAYNAME FROM DOCSADM.FOLDER_ITEM FI WHERE FI.PARENT = %1 AND "
+    "FI.PARENT_LIBRARY = (SELECT SYSTEM_ID FROM DOCSADM.REMOTE_LIBRARIES WHERE LIBRARY_NAME = 'MAINLIB') "
+    "AND FI.[NEXT] IS NULL UNION ALL SELECT 2, MIN(FI.DISPLAYNAME) FROM DOCSADM.FOLDER_ITEM FI WHERE "
+    "FI.PARENT = %1 AND FI.PARENT_LIBRARY = (SELECT SYSTEM_ID FROM DOCSADM.REMOTE_LIBRARIES WHERE "
+    "LIBRARY_NAME = 'MAINLIB') AND FI.DISPLAYNAME > 'Pleading 92 - Lease review' OPTION (MAXDOP 1)";
+
+void BM_VaryingKeyChainQueryThroughSqlObject(benchmark::State& state) {
+  RunVaryingKeys(state, kChainQuery);
+}
+BENCHMARK(BM_VaryingKeyChainQueryThroughSqlObject)->Arg(1);
+
 // Lifting the literals out of a statement: what a statement of a known shape costs besides running.
 void BM_LiftLiterals(benchmark::State& state) {
   const QString text = QString::fromLatin1(kUpdate);
   for (auto _ : state) benchmark::DoNotOptimize(LiftLiterals(text));
 }
 BENCHMARK(BM_LiftLiterals);
+
+// Masking the literals of a long statement: what finding a statement's shape costs per statement.
+void BM_MaskLiterals(benchmark::State& state) {
+  const QString text = QString::fromLatin1(kChainQuery).arg(420);
+  LiteralMask mask;
+  for (auto _ : state) benchmark::DoNotOptimize(MaskLiterals(text, &mask));
+}
+BENCHMARK(BM_MaskLiterals);
 
 // The translation alone, for each statement.
 void BM_TranslateSelect(benchmark::State& state) {

@@ -401,7 +401,13 @@ class Road : public bench::BenchLibrary {
     RunRecords records;
     records.reserve(recordsPerBatch_ + recordsPerBatch_ / 4);
     pair.program = File(documents, [&] {
-      const auto snapshot = db->Run(QStringLiteral("VACUUM \"%1\" INTO '%2'").arg(Owner(), copy));
+      // Copied through a connection of its own: a copy made through the program's connection would
+      // attach the copy there and so have every statement it keeps prepared made anew in the batch.
+      QString error;
+      const auto other = dmsim::LibraryDatabase::Open(db->Config(), nullptr, &error);
+      const auto snapshot = other ? other->Run(QStringLiteral("VACUUM \"%1\" INTO '%2'").arg(Owner(), copy))
+                                  : dmsim::RawResult{};
+      if (!other) pair.problem = error;
       if (!snapshot.Ok) pair.problem = snapshot.Message;
       db->SetRecording(&records);
       db->SetCpuMeter(meter);

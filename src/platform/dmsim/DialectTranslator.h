@@ -41,6 +41,7 @@
 // table, batches of several statements).
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -66,8 +67,9 @@ struct TranslatedStatement {
   bool IsQuery = false;  // gives rows
   bool IsDml = false;    // INSERT, UPDATE, DELETE: rows affected are the changed rows
   // The column names the engine would report, from the select list; empty when SQLite's names
-  // are taken (a "*" in the list). An empty name stands for an expression without an alias.
-  std::vector<QString> ColumnNames;
+  // are taken (a "*" in the list). An empty name stands for an expression without an alias. One
+  // list shared with every result of the statement.
+  QStringList ColumnNames;
   // Conditional: run Body when the SQLite expression Condition is true.
   QString Condition;
   std::shared_ptr<TranslatedStatement> Body;

@@ -237,8 +237,8 @@ Outcome CheckUpdate(TokenEditor& ed, int last, const DialectContext& context) {
   return std::nullopt;
 }
 
-std::vector<QString> ColumnNames(const TokenEditor& ed, int last) {
-  std::vector<QString> names;
+QStringList ColumnNames(const TokenEditor& ed, int last) {
+  QStringList names;
   const int start = SelectListStart(ed, 0);
   int end = ed.FindWord(start, last, "FROM", 0);
   if (end < 0) {

@@ -1,6 +1,7 @@
 #include "platform/dmsim/DocumentStore.h"
 
 #include <QDate>
+#include <QStringBuilder>
 #include <QStringList>
 #include <QTextBoundaryFinder>
 
@@ -11,12 +12,7 @@ namespace amb::dmsim {
 namespace {
 
 QString T(const LibraryDatabase& db, const char* table) {
-  return QStringLiteral("\"%1\".%2").arg(db.Owner(), QLatin1String(table));
-}
-
-// The name in upper case; most are already, and keep their text.
-QString UpperName(const QString& name) {
-  return name.isUpper() ? name : name.toUpper();
+  return u'"' % db.Owner() % u"\"." % QLatin1StringView(table);
 }
 
 }  // namespace
@@ -54,7 +50,7 @@ int DocumentStore::LookupId(const QString& table, const QString& codeColumn, con
   binds.insert(binds.end(), extraBinds.begin(), extraBinds.end());
   const RawResult r = db_.Run(QStringLiteral("SELECT SYSTEM_ID FROM \"%1\".%2 WHERE %3 = ?1 %4 LIMIT 2")
                                   .arg(db_.Owner(), table, codeColumn, extra),
-                              binds);
+                              std::move(binds));
   if (!r.Ok || r.Rows.empty()) return 0;
   if (r.Rows.size() > 1) return -1;
   return r.Rows[0][0].toInt();
@@ -63,19 +59,17 @@ int DocumentStore::LookupId(const QString& table, const QString& codeColumn, con
 QString DocumentStore::LookupCode(const QString& table, const QString& codeColumn, const QVariant& id) {
   if (!id.isValid() || id.isNull()) return QString();
   const RawResult r = db_.Run(
-      QStringLiteral("SELECT %3 FROM \"%1\".%2 WHERE SYSTEM_ID = ?1").arg(db_.Owner(), table, codeColumn),
-      {id});
+      u"SELECT " % codeColumn % u" FROM \"" % db_.Owner() % u"\"." % table % u" WHERE SYSTEM_ID = ?1", {id});
   return r.Ok && !r.Rows.empty() ? r.Rows[0][0].toString() : QString();
 }
 
 std::optional<ProfileRecord> DocumentStore::ReadProfile(int docnumber) {
-  const RawResult r =
+  RawResult r =
       db_.Run(QStringLiteral("SELECT * FROM %1 WHERE DOCNUMBER = ?1").arg(T(db_, "PROFILE")), {docnumber});
   if (!r.Ok || r.Rows.empty()) return std::nullopt;
   ProfileRecord record;
-  record.Columns.reserve(r.Columns.size());
-  for (qsizetype i = 0; i < r.Columns.size(); ++i)
-    record.Columns.insert(UpperName(r.Columns[i]), r.Rows[0][size_t(i)]);
+  record.Positions = db_.ColumnPositions(r.Columns);
+  record.Row = std::move(r.Rows[0]);
   record.SystemId = record.Value(QStringLiteral("SYSTEM_ID")).toInt();
   record.Docnumber = docnumber;
   return record;

@@ -42,8 +42,12 @@ QString DisplayName(const QString& name);
 struct ProfileRecord {
   int SystemId = 0;
   int Docnumber = 0;
-  QHash<QString, QVariant> Columns;
-  QVariant Value(const QString& column) const { return Columns.value(column); }
+  std::shared_ptr<const QHash<QString, int>> Positions;  // of each column in Row, by name
+  std::vector<QVariant> Row;
+  QVariant Value(const QString& column) const {
+    const int at = Positions->value(column, -1);
+    return at < 0 ? QVariant() : Row[size_t(at)];
+  }
 };
 
 // One item of a folder as FOLDER_ITEM holds it in the folder's library.

@@ -48,35 +48,33 @@ QString LastMessage(sqlite3* db) {
   return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
-QVariant ColumnValue(sqlite3_stmt* stmt, int i) {
+// The value of a column of the current row; `kept` grows by what keeping it costs.
+QVariant ColumnValue(sqlite3_stmt* stmt, int i, qint64* kept) {
   switch (sqlite3_column_type(stmt, i)) {
     case SQLITE_INTEGER: {
+      *kept += kValueOverhead;
       const qint64 v = sqlite3_column_int64(stmt, i);
       if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
         return QVariant(static_cast<int>(v));
       return QVariant(static_cast<qlonglong>(v));
     }
     case SQLITE_FLOAT:
+      *kept += kValueOverhead;
       return QVariant(sqlite3_column_double(stmt, i));
-    case SQLITE_TEXT:
-      return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
-                                        sqlite3_column_bytes(stmt, i)));
-    case SQLITE_BLOB:
-      return QVariant(
-          QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
+    case SQLITE_TEXT: {
+      QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                                       sqlite3_column_bytes(stmt, i));
+      *kept += kValueOverhead + qint64(sizeof(QChar)) * text.size();
+      return QVariant(std::move(text));
+    }
+    case SQLITE_BLOB: {
+      QByteArray blob(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
+      *kept += kValueOverhead + blob.size();
+      return QVariant(std::move(blob));
+    }
     default:
+      *kept += kValueOverhead;
       return QVariant();
-  }
-}
-
-qint64 KeptBytes(const QVariant& value) {
-  switch (value.typeId()) {
-    case QMetaType::QString:
-      return kValueOverhead + qint64(sizeof(QChar)) * value.toString().size();
-    case QMetaType::QByteArray:
-      return kValueOverhead + value.toByteArray().size();
-    default:
-      return kValueOverhead;
   }
 }
 
@@ -378,13 +376,16 @@ LibraryDatabase::Metered::~Metered() {
   if (db_.meter_ && --db_.meterDepth_ == 0) *db_.meter_ += ThreadCpuSeconds() - start_;
 }
 
-RawResult LibraryDatabase::Run(const QString& sql, const std::vector<QVariant>& binds) {
+RawResult LibraryDatabase::Run(const QString& sql, std::vector<QVariant> values) {
   const Metered metered(*this);
   struct Depth {
     int& depth;
     ~Depth() { --depth; }
   } depth{runDepth_};
-  if (runDepth_++ == 0 && recording_) recording_->push_back({sql, binds});
+  // A statement run from inside this one records nothing, so the record stays where it is.
+  const bool recorded = runDepth_++ == 0 && recording_;
+  if (recorded) recording_->push_back({sql, std::move(values)});
+  const std::vector<QVariant>& binds = recorded ? recording_->back().Binds : values;
   RawResult result;
   const std::shared_ptr<Prepared> prepared = Prepare(sql, &result, true);
   if (!prepared) return result;
@@ -400,10 +401,7 @@ RawResult LibraryDatabase::Run(const QString& sql, const std::vector<QVariant>& 
   for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
     std::vector<QVariant> row;
     row.reserve(columns);
-    for (int i = 0; i < columns; ++i) {
-      row.push_back(ColumnValue(stmt, i));
-      kept += KeptBytes(row.back());
-    }
+    for (int i = 0; i < columns; ++i) row.push_back(ColumnValue(stmt, i, &kept));
     result.Rows.push_back(std::move(row));
     if (kept > kKeptResultBytes) break;
   }
@@ -440,6 +438,19 @@ bool LibraryDatabase::Interchangeable(const QString& parameterized, const QStrin
   for (int i = 0; i < columns; ++i)
     if (qstrcmp(sqlite3_column_name(shared->Stmt, i), sqlite3_column_name(own->Stmt, i)) != 0) return false;
   return true;
+}
+
+std::shared_ptr<const QHash<QString, int>> LibraryDatabase::ColumnPositions(const QStringList& columns) {
+  if (positions_ && columns == positionsOf_) return positions_;
+  auto positions = std::make_shared<QHash<QString, int>>();
+  positions->reserve(columns.size());
+  for (qsizetype i = 0; i < columns.size(); ++i) {
+    const QString& name = columns[i];
+    positions->insert(name.isUpper() ? name : name.toUpper(), int(i));
+  }
+  positionsOf_ = columns;
+  positions_ = std::move(positions);
+  return positions_;
 }
 
 void LibraryDatabase::SchemaChanged() {

@@ -3,6 +3,7 @@
 // file attached under the schema owner (so "DOCSADM.PROFILE" runs as written and unqualified names
 // find the library's tables), WAL journal and a busy timeout so several workstations (processes)
 // can work one library at once, the engine's functions and collation, and the catalogue views.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -53,7 +54,8 @@ class LibraryDatabase {
 
   // Runs one statement with positional parameters (?1, ?2, ...) and keeps every row. Queries and
   // changes of rows stay prepared for the next run of the same text (a bounded number of them).
-  RawResult Run(const QString& sql, const std::vector<QVariant>& binds = {});
+  // The values are taken, so that a recording keeps them without a copy.
+  RawResult Run(const QString& sql, std::vector<QVariant> binds = {});
   bool Exec(const QString& sql, QString* error = nullptr);
   // A write transaction that waits (up to the busy timeout) for other workstations.
   bool BeginWrite(QString* error = nullptr);
@@ -64,6 +66,11 @@ class LibraryDatabase {
   int NextKey(const QString& name, QString* error = nullptr);
   // Whether the owner's schema holds a table or view of this name ("owner.name" or "name").
   bool ObjectExists(const QString& name);
+
+  // Where each of a result's columns stands, by its name in upper case (the last of a name where
+  // two have it). The positions of the last list asked for are kept, so that the rows of one
+  // statement share them.
+  std::shared_ptr<const QHash<QString, int>> ColumnPositions(const QStringList& columns);
 
   // The translations of the statements sent to this library, by shape.
   StatementCache& Statements() { return statements_; }
@@ -117,6 +124,8 @@ class LibraryDatabase {
   sqlite3* db_ = nullptr;
   LruCache<std::shared_ptr<Prepared>> prepared_;
   StatementCache statements_;
+  QStringList positionsOf_;
+  std::shared_ptr<const QHash<QString, int>> positions_;
   std::vector<RunRecord>* recording_ = nullptr;
   int runDepth_ = 0;
   double* meter_ = nullptr;

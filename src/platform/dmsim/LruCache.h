@@ -17,7 +17,7 @@ class LruCache {
   Value* Find(const QString& key) {
     const auto it = index_.constFind(key);
     if (it == index_.constEnd()) return nullptr;
-    entries_.splice(entries_.begin(), entries_, it.value());
+    if (it.value() != entries_.begin()) entries_.splice(entries_.begin(), entries_, it.value());
     return &entries_.front().second;
   }
 

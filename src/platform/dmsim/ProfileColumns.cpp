@@ -53,7 +53,7 @@ bool SimColumn::IsValueValid() const {
     return ok;
   }
   if (!def_.LookupTable) return true;
-  auto db = db_();
+  auto db = (*db_)();
   if (!db) return false;
   const RawResult r =
       db->Run(QStringLiteral("SELECT 1 FROM \"%1\".%2 WHERE %3 = ?1")
@@ -76,8 +76,10 @@ SimColumns::SimColumns(SimSessionPtr session, QString library, QString formName)
   const QString owner = lib ? lib->Owner : QStringLiteral("DOCSADM");
   SimSession* s = session_.get();
   const QString name = library_;
-  for (const auto& def : ProfileColumnDefs())
-    columns_.push_back(std::make_shared<SimColumn>(def, owner, [s, name] { return s->Database(name); }));
+  const auto db = std::make_shared<const std::function<std::shared_ptr<LibraryDatabase>()>>(
+      [s, name] { return s->Database(name); });
+  columns_.reserve(ProfileColumnDefs().size());
+  for (const auto& def : ProfileColumnDefs()) columns_.push_back(std::make_shared<SimColumn>(def, owner, db));
 }
 
 std::shared_ptr<SimColumn> SimColumns::Find(const QString& name) const {

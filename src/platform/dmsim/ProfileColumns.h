@@ -34,14 +34,16 @@ struct ColumnDef {
 
 const std::vector<ColumnDef>& ProfileColumnDefs();
 
+// How the columns of one profile or form reach their library: one getter shared by all of them.
+using DatabaseSource = std::shared_ptr<const std::function<std::shared_ptr<LibraryDatabase>()>>;
+
 class SimColumn : public dm::DmColumn {
  public:
-  SimColumn(const ColumnDef& def, QString owner, std::function<std::shared_ptr<LibraryDatabase>()> db)
+  SimColumn(const ColumnDef& def, QString owner, DatabaseSource db)
       : def_(def), owner_(std::move(owner)), db_(std::move(db)) {}
   // A column of a search form, whose texts the column keeps itself: `info` is the form's SQLInfo
   // text, reported as it stands; its part after the ";" names the table and code column.
-  SimColumn(const QString& name, const QString& info, int typeCode, QString owner,
-            std::function<std::shared_ptr<LibraryDatabase>()> db)
+  SimColumn(const QString& name, const QString& info, int typeCode, QString owner, DatabaseSource db)
       : owned_{name.toUtf8(), ReadPart(info).section(u'.', 1, 1).toUtf8(),
                ReadPart(info).section(u'.', 2).toUtf8()},
         def_{owned_[0].constData(), nullptr, owned_[1].constData(), owned_[2].constData(), typeCode, 0},
@@ -82,7 +84,7 @@ class SimColumn : public dm::DmColumn {
   ColumnDef def_;
   std::optional<QString> info_;  // set for a search form's column
   QString owner_;
-  std::function<std::shared_ptr<LibraryDatabase>()> db_;
+  DatabaseSource db_;
   QVariant value_ = QVariant(QString(""));
   QVariant loaded_ = QVariant(QString(""));
   dm::DmErrorInfo error_;

@@ -127,7 +127,9 @@ dm::DmSearchPtr NewSimSearch(const SimSessionPtr& session, const QString& librar
     SimSession* s = session.get();
     const QString lib = library;
     columns.push_back(
-        std::make_shared<SimColumn>(name, info, type, db->Owner(), [s, lib] { return s->Database(lib); }));
+        std::make_shared<SimColumn>(name, info, type, db->Owner(),
+                                    std::make_shared<const std::function<std::shared_ptr<LibraryDatabase>()>>(
+                                        [s, lib] { return s->Database(lib); })));
   }
   return std::make_shared<SimSearch>(r.Rows[0][0].toString(), columns);
 }

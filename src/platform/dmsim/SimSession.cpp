@@ -35,13 +35,12 @@ std::shared_ptr<LibraryDatabase> SimSession::Database(const QString& libraryName
     if (error) *error = QStringLiteral("The library %1 is not known to this session.").arg(libraryName);
     return nullptr;
   }
-  const QString key = lib->Name.toUpper();
-  auto it = databases_.find(key);
+  auto it = databases_.find(lib);
   if (it != databases_.end()) return it->second;
   std::shared_ptr<LibraryDatabase> db = LibraryDatabase::Open(*lib, &clock_, error);
   if (db) {
     db->SetSessionClock(&sessionClock_);
-    databases_[key] = db;
+    databases_[lib] = db;
   }
   return db;
 }

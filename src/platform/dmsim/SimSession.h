@@ -58,7 +58,8 @@ class SimSession {
   QString token_;
   QString current_;
   QMap<QString, bool> searchFlags_;
-  std::map<QString, std::shared_ptr<LibraryDatabase>> databases_;
+  // By the library's configuration, which the session keeps unchanged.
+  std::map<const LibraryConfig*, std::shared_ptr<LibraryDatabase>> databases_;
 };
 
 using SimSessionPtr = std::shared_ptr<SimSession>;

@@ -127,17 +127,17 @@ int SimSqlObject::Execute(const QString& statement) {
     finish(QString());
     return errorNumber_ != 0 ? errorNumber_ : -1;
   }
-  const StatementPlan plan = hooks.CacheStatements ? db->Statements().Plan(*db, statement)
-                                                   : StatementCache::Single(statement, db->Dialect());
+  StatementPlan plan = hooks.CacheStatements ? db->Statements().Plan(*db, statement)
+                                             : StatementCache::Single(statement, db->Dialect());
   QString ran;
-  Run(*db, *plan.Translation, plan.Binds, &ran);
+  Run(*db, *plan.Translation, std::move(plan.Binds), &ran);
   if (ChangesSchema(*plan.Translation)) db->SchemaChanged();
   current_ = rows_.empty() ? 0 : 1;
   finish(plan.Shared() && hooks.LogStatements ? plan.OwnText() : ran);
   return errorNumber_;
 }
 
-bool SimSqlObject::Run(LibraryDatabase& db, const TranslatedStatement& t, const std::vector<QVariant>& binds,
+bool SimSqlObject::Run(LibraryDatabase& db, const TranslatedStatement& t, std::vector<QVariant> binds,
                        QString* ran) {
   const Engine engine = db.DbEngine();
   switch (t.What) {
@@ -185,15 +185,13 @@ bool SimSqlObject::Run(LibraryDatabase& db, const TranslatedStatement& t, const 
   *ran = t.Statements.empty() ? QString() : t.Statements.front();
   for (size_t i = 1; i < t.Statements.size(); ++i) *ran += QStringLiteral("; ") + t.Statements[i];
   if (t.IsQuery) {
-    RawResult r = db.Run(t.Statements.front(), binds);
+    RawResult r = db.Run(t.Statements.front(), std::move(binds));
     if (!r.Ok) {
       FailFromEngine(engine, r);
       return false;
     }
-    columns_ = r.Columns;
-    if (t.ColumnNames.size() == size_t(columns_.size()))
-      for (qsizetype i = 0; i < columns_.size(); ++i)
-        if (columns_.at(i) != t.ColumnNames[size_t(i)]) columns_[i] = t.ColumnNames[size_t(i)];
+    // The engine's names where the statement names its columns, SQLite's otherwise.
+    columns_ = t.ColumnNames.size() == r.Columns.size() ? t.ColumnNames : r.Columns;
     rows_ = std::move(r.Rows);
     return true;
   }
@@ -203,8 +201,9 @@ bool SimSqlObject::Run(LibraryDatabase& db, const TranslatedStatement& t, const 
     return false;
   }
   int changes = 0;
-  for (const QString& sql : t.Statements) {
-    const RawResult r = db.Run(sql, binds);
+  for (size_t i = 0; i < t.Statements.size(); ++i) {
+    const bool last = i + 1 == t.Statements.size();
+    const RawResult r = db.Run(t.Statements[i], last ? std::move(binds) : binds);
     if (!r.Ok) {
       db.Rollback();
       FailFromEngine(engine, r);

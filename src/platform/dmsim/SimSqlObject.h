@@ -46,7 +46,7 @@ class SimSqlObject : public dm::DmSqlObject {
  private:
   // The bound library when the object may work, with the failure recorded otherwise.
   std::shared_ptr<LibraryDatabase> Ready();
-  bool Run(LibraryDatabase& db, const TranslatedStatement& statement, const std::vector<QVariant>& binds,
+  bool Run(LibraryDatabase& db, const TranslatedStatement& statement, std::vector<QVariant> binds,
            QString* ran);
   void Fail(Engine engine, int number, const QString& text);
   void FailFromEngine(Engine engine, const RawResult& result);

@@ -4,6 +4,7 @@
 // statement's literals with them without allocating.
 #include <QString>
 #include <QStringView>
+#include <array>
 
 #include "platform/dmsim/SqlLexer.h"
 
@@ -14,14 +15,75 @@ enum class ScanStop { None, OpenComment, OpenString, OpenQuotedName, OpenBracket
 
 namespace detail {
 
+// What an ASCII character is to the scanner, one bit a class, looked up rather than tested in
+// turn: statements are long and almost all ASCII.
+enum AsciiClass : unsigned char { kWordStart = 1, kWordPart = 2, kSpace = 4, kDigit = 8 };
+constexpr std::array<unsigned char, 128> kAsciiClasses = [] {
+  std::array<unsigned char, 128> classes{};
+  for (int c = 'a'; c <= 'z'; ++c) classes[c] = classes[c - 'a' + 'A'] = kWordStart | kWordPart;
+  for (int c = '0'; c <= '9'; ++c) classes[c] = kWordPart | kDigit;
+  classes['_'] = classes['#'] = kWordStart | kWordPart;
+  classes['$'] = kWordPart;
+  for (int c : {' ', '\t', '\n', '\v', '\f', '\r'}) classes[c] = kSpace;
+  return classes;
+}();
+inline bool HasClass(QChar c, AsciiClass ascii) {
+  return c.unicode() < 128 && (kAsciiClasses[c.unicode()] & ascii) != 0;
+}
+
 inline bool IsWordStart(QChar c) {
-  return c.isLetter() || c == u'_' || c == u'#';
+  return c.unicode() < 128 ? HasClass(c, kWordStart) : c.isLetter();
 }
 inline bool IsWordPart(QChar c) {
-  return c.isLetterOrNumber() || c == u'_' || c == u'#' || c == u'$';
+  return c.unicode() < 128 ? HasClass(c, kWordPart) : c.isLetterOrNumber();
+}
+inline bool IsSpace(QChar c) {
+  return c.unicode() < 128 ? HasClass(c, kSpace) : c.isSpace();
+}
+inline bool IsDigit(QChar c) {
+  return c.unicode() < 128 ? HasClass(c, kDigit) : c.isDigit();
 }
 inline bool IsHexDigit(QChar c) {
   return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// <>, !=, <=, >=, ||, =*, *=, !< and !>.
+inline bool IsTwoCharOperator(QChar c, QChar next) {
+  switch (c.unicode()) {
+    case u'<':
+      return next == u'>' || next == u'=';
+    case u'!':
+      return next == u'=' || next == u'<' || next == u'>';
+    case u'>':
+    case u'*':
+      return next == u'=';
+    case u'|':
+      return next == u'|';
+    case u'=':
+      return next == u'*';
+    default:
+      return false;
+  }
+}
+inline bool IsOperatorChar(QChar c) {
+  switch (c.unicode()) {
+    case u'=':
+    case u'<':
+    case u'>':
+    case u'+':
+    case u'-':
+    case u'*':
+    case u'/':
+    case u'%':
+    case u'&':
+    case u'|':
+    case u'^':
+    case u'~':
+    case u'!':
+      return true;
+    default:
+      return false;
+  }
 }
 
 // Reads a quoted run that ends at `close`; a doubled `close` stands for one. Returns the index
@@ -59,9 +121,9 @@ ScanStop ScanTokens(const QString& text, Sink&& sink, int* stopAt = nullptr) {
   while (i < n) {
     const QChar c = text[i];
     const QChar next = i + 1 < n ? text[i + 1] : QChar();
-    if (c.isSpace()) {
+    if (detail::IsSpace(c)) {
       int j = i + 1;
-      while (j < n && text[j].isSpace()) ++j;
+      while (j < n && detail::IsSpace(text[j])) ++j;
       sink(TokenKind::Space, i, j);
       i = j;
     } else if (c == u'-' && next == u'-') {
@@ -90,18 +152,18 @@ ScanStop ScanTokens(const QString& text, Sink&& sink, int* stopAt = nullptr) {
       if (end < 0) return stop(ScanStop::OpenBracketName, i);
       sink(TokenKind::BracketName, i, end);
       i = end;
-    } else if (c.isDigit() || (c == u'.' && next.isDigit())) {
+    } else if (detail::IsDigit(c) || (c == u'.' && detail::IsDigit(next))) {
       int j = i;
       if (c == u'0' && (next == u'x' || next == u'X')) {
         j = i + 2;
         while (j < n && detail::IsHexDigit(text[j])) ++j;
       } else {
-        while (j < n && (text[j].isDigit() || text[j] == u'.')) ++j;
+        while (j < n && (detail::IsDigit(text[j]) || text[j] == u'.')) ++j;
         if (j < n && (text[j] == u'e' || text[j] == u'E') && j + 1 < n &&
-            (text[j + 1].isDigit() ||
-             ((text[j + 1] == u'+' || text[j + 1] == u'-') && j + 2 < n && text[j + 2].isDigit()))) {
+            (detail::IsDigit(text[j + 1]) ||
+             ((text[j + 1] == u'+' || text[j + 1] == u'-') && j + 2 < n && detail::IsDigit(text[j + 2])))) {
           j += 2;
-          while (j < n && text[j].isDigit()) ++j;
+          while (j < n && detail::IsDigit(text[j])) ++j;
         }
       }
       sink(TokenKind::Number, i, j);
@@ -132,21 +194,11 @@ ScanStop ScanTokens(const QString& text, Sink&& sink, int* stopAt = nullptr) {
     } else if (c == u';') {
       sink(TokenKind::Semicolon, i, i + 1);
       ++i;
+    } else if (detail::IsTwoCharOperator(c, next)) {
+      sink(TokenKind::Operator, i, i + 2);
+      i += 2;
     } else {
-      static const char* const twoChar[] = {"<>", "!=", "<=", ">=", "||", "=*", "*=", "!<", "!>"};
-      const QStringView pair = QStringView(text).mid(i, 2);
-      bool matched = false;
-      for (const char* op : twoChar) {
-        if (pair == QLatin1String(op)) {
-          sink(TokenKind::Operator, i, i + 2);
-          i += 2;
-          matched = true;
-          break;
-        }
-      }
-      if (matched) continue;
-      const bool op = QLatin1String("=<>+-*/%&|^~!").contains(c);
-      sink(op ? TokenKind::Operator : TokenKind::Other, i, i + 1);
+      sink(detail::IsOperatorChar(c) ? TokenKind::Operator : TokenKind::Other, i, i + 1);
       ++i;
     }
   }

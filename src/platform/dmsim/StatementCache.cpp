@@ -20,9 +20,13 @@ bool SameOutline(const TranslatedStatement& a, const TranslatedStatement& b) {
 
 QString StatementPlan::OwnText() const {
   if (!template_) return {};
-  if (spans_.empty()) return template_->WithLiterals(literals_);
+  if (statement_.isEmpty()) return template_->WithLiterals(literals_);
+  // Masked again here: only the statement log asks, so a plan does not carry its spans.
+  LiteralMask mask;
+  MaskLiterals(statement_, &mask);
   std::vector<LiftedLiteral> literals;
-  for (const auto& [start, end] : spans_) literals.push_back({statement_.mid(start, end - start), {}, start});
+  for (const auto& [start, end] : mask.Spans)
+    literals.push_back({statement_.mid(start, end - start), {}, start});
   return template_->WithLiterals(literals);
 }
 
@@ -77,7 +81,6 @@ StatementPlan StatementCache::FromMask(const QString& statement, const Shape& sh
       plan.Binds.emplace_back(text.mid(start, end - start).toLongLong());
   }
   plan.statement_ = statement;
-  plan.spans_ = mask_.Spans;
   return plan;
 }
 

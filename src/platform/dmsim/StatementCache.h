@@ -35,9 +35,8 @@ class StatementPlan {
   friend class StatementCache;
   std::shared_ptr<const ShapeTemplate> template_;
   std::vector<LiftedLiteral> literals_;
-  // Or, for a plan found through its mask, the statement and where its literals stand in it.
+  // Or, for a plan found through its mask, the statement.
   QString statement_;
-  std::vector<std::pair<int, int>> spans_;
 };
 
 class StatementCache {

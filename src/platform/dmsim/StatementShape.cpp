@@ -157,7 +157,7 @@ std::optional<StatementShape> LiftLiterals(const QString& statement) {
 }
 
 bool MaskLiterals(const QString& statement, LiteralMask* mask) {
-  mask->Key.clear();
+  mask->Key.resize(0);  // keeps its buffer for the next statement
   mask->Spans.clear();
   mask->Key.reserve(statement.size());
   int copied = 0;

@@ -4,6 +4,7 @@
 
 #include "platform/dmsim/DialectTranslator.h"
 #include "platform/dmsim/SimErrors.h"
+#include "platform/dmsim/SqlLexer.h"
 
 namespace amb::dmsim::test {
 namespace {
@@ -225,14 +226,54 @@ TEST(TranslationDetails, NestedScalarSubqueriesTranslateInTheirLength) {
   }
 }
 
+// The lexer's cuts where a character's class decides them: operators of two characters, word
+// characters ($ and # inside a word, letters and digits beyond ASCII), every kind of blank, and
+// numbers, ASCII or not.
+TEST(TranslationDetails, TokensAreCutByTheClassOfEachCharacter) {
+  const auto cuts = [](const QString& text) {
+    QStringList tokens;
+    for (const Token& t : Lex(text).Tokens) tokens << QString::number(int(t.Kind)) + u':' + t.Text;
+    return tokens.join(u' ');
+  };
+  const auto k = [](TokenKind kind, const char16_t* text) {
+    return QString::number(int(kind)) + u':' + QString::fromUtf16(text);
+  };
+  const QString op = QString::number(int(TokenKind::Operator));
+  for (const char* pair : {"<>", "!=", "<=", ">=", "||", "=*", "*=", "!<", "!>"}) {
+    const QString two = QString::fromLatin1(pair);
+    EXPECT_EQ(cuts(u'a' + two + u'b'),
+              k(TokenKind::Word, u"a") + u' ' + op + u':' + two + u' ' + k(TokenKind::Word, u"b"))
+        << pair;
+  }
+  const struct {
+    const char16_t* Text;
+    QStringList Tokens;
+  } cases[] = {
+      {u"c=-1",
+       {k(TokenKind::Word, u"c"), k(TokenKind::Operator, u"="), k(TokenKind::Operator, u"-"),
+        k(TokenKind::Number, u"1")}},
+      {u"A$1#_z #t", {k(TokenKind::Word, u"A$1#_z"), k(TokenKind::Space, u" "), k(TokenKind::Word, u"#t")}},
+      {u"$x", {k(TokenKind::Other, u"$"), k(TokenKind::Word, u"x")}},
+      {u"x\t\r\n\v\f\u00a0y",
+       {k(TokenKind::Word, u"x"), k(TokenKind::Space, u"\t\r\n\v\f\u00a0"), k(TokenKind::Word, u"y")}},
+      {u"\u00e91\u00fc \u0663",
+       {k(TokenKind::Word, u"\u00e91\u00fc"), k(TokenKind::Space, u" "), k(TokenKind::Number, u"\u0663")}},
+      {u"1.5e+3 @@ROWCOUNT",
+       {k(TokenKind::Number, u"1.5e+3"), k(TokenKind::Space, u" "), k(TokenKind::Variable, u"@@ROWCOUNT")}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(cuts(QString::fromUtf16(c.Text)), c.Tokens.join(u' '))
+        << QString::fromUtf16(c.Text).toStdString();
+}
+
 TEST(TranslationDetails, ReportedColumnNamesFollowTheSelectList) {
   const TranslatedStatement t =
       TranslateStatement(QStringLiteral("SELECT NF.SID, DOCSADM.PEOPLE.USER_ID, A.X AS \"PROFILE.MATTER\", "
                                         "COUNT(*), UPPER(B) \"CODE\", C D FROM T"),
                          Context(Engine::SqlServer));
-  EXPECT_EQ(t.ColumnNames, (std::vector<QString>{QStringLiteral("SID"), QStringLiteral("USER_ID"),
-                                                 QStringLiteral("PROFILE.MATTER"), QString(),
-                                                 QStringLiteral("CODE"), QStringLiteral("D")}));
+  EXPECT_EQ(t.ColumnNames,
+            (QStringList{QStringLiteral("SID"), QStringLiteral("USER_ID"), QStringLiteral("PROFILE.MATTER"),
+                         QString(), QStringLiteral("CODE"), QStringLiteral("D")}));
   EXPECT_TRUE(TranslateStatement(QStringLiteral("SELECT P.*, A FROM P"), Context(Engine::SqlServer))
                   .ColumnNames.empty());
 }

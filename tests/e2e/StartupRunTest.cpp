@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -747,7 +748,13 @@ TEST_F(StartupRun, ALockHeldOnAnotherHostNamesThatHost) {
     holder.kill();
     holder.waitForFinished();
   });
-  QThread::msleep(300);
+  // Until the holder has the lock (a loaded machine may take a while to start it).
+  QDeadlineTimer deadline(10000);
+  while (QProcess::execute(QStringLiteral("flock"), {QStringLiteral("-n"), QStringLiteral("-E"),
+                                                     QStringLiteral("3"), lock, QStringLiteral("true")}) !=
+             3 &&
+         !deadline.hasExpired())
+    QThread::msleep(20);
 
   const ProgramRun run = Run({QStringLiteral("/G"), QStringLiteral("/X")});
   ASSERT_TRUE(run.finished);

@@ -69,6 +69,13 @@ class FolderHistory : public ::testing::TestWithParam<Engine> {
     return config ? std::make_unique<dmsim::Simulator>(*config) : nullptr;
   }
 
+  // The run left nothing queued and the library check finds nothing.
+  static void ExpectEverythingFiledAndSound(dmsim::Simulator& sim) {
+    auto db = sim.Session()->Database(kLibrary);
+    EXPECT_EQ(db->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")).Rows[0][0].toInt(), 0);
+    EXPECT_EQ(dmsim::CheckLibrary(*sim.Session(), kLibrary), QStringList{});
+  }
+
   // One run of "&Go!" over the queue, by `clock` (empty: the real one); the statements it sent.
   std::vector<dmsim::StatementRecord> Go(dmsim::Simulator& sim, std::function<QDateTime()> clock = {}) {
     FakeUi ui;
@@ -161,8 +168,7 @@ TEST_P(FolderHistory, AFoldersOwnAddRecordsAreFoundWithoutItsHistory) {
     ++reads;
   }
   EXPECT_GT(reads, 0);
-  EXPECT_EQ(db->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")).Rows[0][0].toInt(), 0);
-  EXPECT_EQ(dmsim::CheckLibrary(*sim.Session(), kLibrary), QStringList{});
+  ExpectEverythingFiledAndSound(sim);
 }
 
 // Every statement that finds one item's queue row by its SID seeks that row through an index that
@@ -195,8 +201,7 @@ TEST_P(FolderHistory, AnItemsQueueRowIsFoundWithoutTheQueuesBacklog) {
     ++reads;
   }
   EXPECT_GT(reads, 0);
-  EXPECT_EQ(db->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")).Rows[0][0].toInt(), 0);
-  EXPECT_EQ(dmsim::CheckLibrary(*sim.Session(), kLibrary), QStringList{});
+  ExpectEverythingFiledAndSound(sim);
 }
 
 // Another station holds a backlog of queued documents. The pass's check for waiting work and its
@@ -261,8 +266,7 @@ TEST_P(FolderHistory, ACreationReadsNoOtherFoldersProfile) {
     ++searches;
   }
   EXPECT_GT(searches, 0);
-  EXPECT_EQ(db->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")).Rows[0][0].toInt(), 0);
-  EXPECT_EQ(dmsim::CheckLibrary(*sim.Session(), kLibrary), QStringList{});
+  ExpectEverythingFiledAndSound(sim);
 }
 
 // A retroactive rule makes its folders in a library of many documents with a backlog in the queue.
@@ -302,8 +306,7 @@ TEST_P(FolderHistory, LikeDocumentsAreClaimedWithoutReadingEveryProfile) {
     ++reads;
   }
   EXPECT_GE(reads, 3);
-  EXPECT_EQ(db->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")).Rows[0][0].toInt(), 0);
-  EXPECT_EQ(dmsim::CheckLibrary(*sim.Session(), kLibrary), QStringList{});
+  ExpectEverythingFiledAndSound(sim);
 }
 
 // The library's users made many public top-level folders, each with its root object. The search for
@@ -346,8 +349,7 @@ TEST_P(FolderHistory, APublicFolderIsFoundWithoutTheOtherPublicFolders) {
   }
   EXPECT_GT(searches, 0);
   EXPECT_EQ(db->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ROOT_OBJECT")).Rows[0][0].toInt(), 301);
-  EXPECT_EQ(db->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")).Rows[0][0].toInt(), 0);
-  EXPECT_EQ(dmsim::CheckLibrary(*sim.Session(), kLibrary), QStringList{});
+  ExpectEverythingFiledAndSound(sim);
 }
 
 // A document's filing begins before midnight and ends after: the platform dated its add by the
@@ -392,8 +394,7 @@ TEST_P(FolderHistory, AFilingThatRunsPastMidnightLeavesNoAddRecordOfItsOwn) {
   };
   EXPECT_EQ(records("="), 0);
   EXPECT_EQ(records("<>"), 1);
-  EXPECT_EQ(db->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")).Rows[0][0].toInt(), 0);
-  EXPECT_EQ(dmsim::CheckLibrary(*sim.Session(), kLibrary), QStringList{});
+  ExpectEverythingFiledAndSound(sim);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, FolderHistory, ::testing::Values(Engine::SqlServer, Engine::Oracle),

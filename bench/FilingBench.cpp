@@ -29,17 +29,21 @@
 // - public folders: CPU time per document filed by the default rule made to keep its top-level
 //   folder public, into a library that holds 10,000 other public top-level folders, against a fresh
 //   library, batches taken in turns;
+// - top-level folders: the same with the rule's top-level folder kept to its makers (not public),
+//   into a library that holds 10,000 other top-level folders, each holding a matter folder, a type
+//   folder in that and two documents, with the rows their filing left, against a fresh library,
+//   batches taken in turns, on both engines;
 // - new folders: CPU time per document that makes a folder (each document of a type of its own, so
 //   its type folder is new under its matter), into a library grown to 100,000 documents with 10,000
 //   other folders, against a fresh library, batches taken in turns;
 // - resident size after 1,000 documents and after the memory run's last document.
 // Usage: FilingBench [--memory-documents N] [--statements] [--memory] [--roads] [--flat] [--scale]
-// [--backlog] [--roots] [--creations]:
+// [--backlog] [--roots] [--top-level] [--creations]:
 // the memory run files 2,000 documents unless told otherwise (100,000 take about half an hour on this
 // machine); --statements prints the statements of one document of each rule and the texts repeated
-// within a document; --memory, --roads, --flat, --scale, --backlog, --roots and --creations measure
-// those parts only (any of them together), none of them all seven. FILING_BENCH_LONG=1 asks for the
-// long run.
+// within a document; --memory, --roads, --flat, --scale, --backlog, --roots, --top-level and
+// --creations measure those parts only (any of them together), none of them all eight. FILING_BENCH_LONG=1
+// asks for the long run.
 #if __has_include(<malloc.h>)
 #include <malloc.h>
 #endif
@@ -811,9 +815,10 @@ struct CrowdedFigures {
 // prepared by `batch` (the road and the documents' count).
 template <typename Batch>
 CrowdedFigures MeasureCrowded(const std::function<void(RuleRecord&)>& adjustRule,
-                              const std::function<bool(Road&)>& crowd, Batch&& batch) {
+                              const std::function<bool(Road&)>& crowd, Batch&& batch,
+                              dmsim::Engine engine = dmsim::Engine::SqlServer) {
   CrowdedFigures figures;
-  Road fresh(adjustRule), crowded(adjustRule);
+  Road fresh(adjustRule, engine), crowded(adjustRule, engine);
   if (!fresh.Ready() || !crowded.Ready()) {
     figures.problem = QStringLiteral("the library was not set up");
     return figures;
@@ -835,6 +840,70 @@ CrowdedFigures MeasurePublicFolders(int folders) {
   return MeasureCrowded(
       PublicTopLevel, [&](Road& road) { return AddFolders(road, folders, 20000000, true); },
       [](Road& road) { return road.File(kFlatDocuments); });
+}
+
+// `count` top-level folders that the library's users filed into, numbered from `first` + 1, each as
+// filing leaves it: a matter folder in it, a type folder in that, and `documents` documents in the
+// type folder, every item with its link in the chain of its folder, its trustees and its activity
+// (the record of its add on the folder that holds it).
+bool AddFiledFolders(Road& road, int count, int first, int documents) {
+  const int matters = first + count, types = matters + count, items = types + count;
+  const QString user = QStringLiteral("(SELECT SYSTEM_ID FROM DOCSADM.PEOPLE WHERE USER_ID = '%1')")
+                           .arg(road.db->Config().UserId);
+  // Item `at` + v (and its link) into folder `parent` + v: the k-th of `per`, its name `name`.
+  const auto link = [&](int parent, int at, int per, const QString& name, bool folder) {
+    const QString item = QStringLiteral("%1 + (v - 1) * %2 + k").arg(at).arg(per);
+    const QString each = QStringLiteral(
+                             "FROM n, (WITH RECURSIVE m(k) AS (SELECT 1 UNION ALL SELECT k + 1 "
+                             "FROM m WHERE k < %1) SELECT k FROM m) ")
+                             .arg(per);
+    return road.ExecNumbered(count,
+                             QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, "
+                                            "APPLICATION, ITEM_TYPE, STATUS) SELECT %1, %1, %2, %3, '%4', 0 ")
+                                     .arg(item, name,
+                                          folder ? QStringLiteral("(SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE "
+                                                                  "APPLICATION = 'FOLDER')")
+                                                 : QStringLiteral("1"),
+                                          folder ? QStringLiteral("F") : QStringLiteral("D")) +
+                                 each) &&
+           (!folder || road.ExecNumbered(count, QStringLiteral("INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, "
+                                                               "DOCNUMBER, DESCRIPTION) SELECT %1, %1, '' ")
+                                                        .arg(item) +
+                                                    each)) &&
+           road.ExecNumbered(
+               count, QStringLiteral("INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, "
+                                     "DOCNUMBER, LIBRARY, DISPLAYNAME, NODE_TYPE, \"NEXT\", ISFIRST, "
+                                     "STATUS) SELECT %1, %2 + v, 0, %1, 0, %3, '%4', CASE WHEN k = %5 THEN "
+                                     "0 ELSE %1 + 1 END, CASE WHEN k = 1 THEN 'Y' ELSE 'N' END, 0 ")
+                              .arg(item)
+                              .arg(parent)
+                              .arg(name, folder ? QStringLiteral("F") : QStringLiteral("D"))
+                              .arg(per) +
+                          each) &&
+           road.ExecNumbered(count, QStringLiteral("INSERT INTO DOCSADM.SECURITY (THING, PERSONORGROUP, "
+                                                   "ACCESSRIGHTS) SELECT %1, %2, 255 ")
+                                            .arg(item, user) +
+                                        each) &&
+           road.ExecNumbered(count, QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, "
+                                                   "ACTIVITY_TYPE, START_DATE, REF_LIBRARY) SELECT %1 + v, "
+                                                   "%2, 46, '2020-01-02', 0 ")
+                                            .arg(parent)
+                                            .arg(user) +
+                                        each);
+  };
+  const bool made = AddFolders(road, count, first, false) && road.SetQueueTriggers(false) &&
+                    link(first, matters, 1, QStringLiteral("printf('Matter %07d', v)"), true) &&
+                    link(matters, types, 1, QStringLiteral("printf('Type %07d', v)"), true) &&
+                    link(types, items, documents, QStringLiteral("printf('Document %07d %d', v, k)"), false);
+  return road.SetQueueTriggers(true) && made;
+}
+
+// The top-level folder of a rule that keeps it to its makers found among `folders` other filed
+// top-level folders.
+CrowdedFigures MeasureTopLevelFolders(int folders, dmsim::Engine engine) {
+  return MeasureCrowded([](RuleRecord& rule) { rule[RuleCreatePublicFolders] = QStringLiteral("0"); },
+                        [&](Road& road) { return AddFiledFolders(road, folders, 20000000, 2); },
+                        [](Road& road) { return road.File(kFlatDocuments); }, engine);
 }
 
 // A batch whose every document is of a document type of its own, so that each makes its type
@@ -1028,6 +1097,19 @@ void ReportPublicFolders(int folders) {
                MeasurePublicFolders(folders));
 }
 
+void ReportTopLevelFolders(int folders) {
+  std::printf(
+      "\nTop-level folders (default rule, its top-level folder not public, %d pairs of batches of %d "
+      "documents, thread CPU time)\n",
+      kPairs, kFlatDocuments);
+  for (const auto& [engine, name] :
+       {std::pair{dmsim::Engine::SqlServer, "SQL Server"}, {dmsim::Engine::Oracle, "Oracle"}}) {
+    std::printf("  %s library\n", name);
+    PrintCrowded(QStringLiteral("%L1 other filed top-level folders").arg(folders).toUtf8().constData(),
+                 MeasureTopLevelFolders(folders, engine));
+  }
+}
+
 void ReportNewFolders(int documents, int folders) {
   std::printf(
       "\nNew folders (default rule with a public top-level folder, each document making its type folder, "
@@ -1073,10 +1155,10 @@ int main(int argc, char** argv) {
   // The long run: the flat cost at 100,000 items and the library grown to 1,000,000 documents.
   const bool longRun = qEnvironmentVariableIntValue("FILING_BENCH_LONG") != 0;
   // The parts asked for; none named asks for all of them.
-  const QStringList partNames{QStringLiteral("--memory"),   QStringLiteral("--roads"),
-                              QStringLiteral("--flat"),     QStringLiteral("--scale"),
-                              QStringLiteral("--backlog"),  QStringLiteral("--roots"),
-                              QStringLiteral("--creations")};
+  const QStringList partNames{QStringLiteral("--memory"),    QStringLiteral("--roads"),
+                              QStringLiteral("--flat"),      QStringLiteral("--scale"),
+                              QStringLiteral("--backlog"),   QStringLiteral("--roots"),
+                              QStringLiteral("--top-level"), QStringLiteral("--creations")};
   const bool all = std::none_of(partNames.begin(), partNames.end(),
                                 [&](const QString& name) { return arguments.contains(name); });
   const auto asked = [&](const char* name) { return all || arguments.contains(QLatin1String(name)); };
@@ -1090,6 +1172,7 @@ int main(int argc, char** argv) {
   if (asked("--scale")) ReportScale(longRun);
   if (asked("--backlog")) ReportBacklog(100000);
   if (asked("--roots")) ReportPublicFolders(10000);
+  if (asked("--top-level")) ReportTopLevelFolders(10000);
   if (asked("--creations")) ReportNewFolders(100000, 10000);
   if (asked("--memory")) ReportMemory(memoryDocuments, memory, memoryProblem);
   std::printf("\n(%.0f s in all)\n", Seconds(started));

@@ -113,13 +113,16 @@ QString RootNameCondition(const SharedState& state, const FolderNamePattern& pat
   return QStringLiteral(" WHERE ") + column + SubFolderNameCondition(pattern.Literal);
 }
 
+// The folders that no folder holds: each found folder's own links are read, through the index on
+// their item, not every sub-folder link of the library.
 QString TopLevelRestriction(const SharedState& state, const Lookup& lookup,
                             const FolderNamePattern& pattern) {
   if (SearchesPublicFolders(state, lookup))
     return QStringLiteral("AND F.DOCNUMBER IN (SELECT R.DOCNUMBER FROM [OWNER].ROOT_OBJECT R") +
            RootNameCondition(state, pattern) + QStringLiteral(") ");
   QString restriction = QStringLiteral(
-      "AND F.DOCNUMBER NOT IN (SELECT FI.DOCNUMBER FROM [OWNER].FOLDER_ITEM FI LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY LEFT OUTER JOIN [OWNER].PROFILE P1 ON P1.DOCNUMBER = FI.PARENT WHERE NODE_TYPE = 'F'");
+      "AND NOT EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM FI LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY LEFT OUTER JOIN [OWNER].PROFILE P1 ON P1.DOCNUMBER = FI.PARENT "
+      "WHERE FI.DOCNUMBER = F.DOCNUMBER AND FI.NODE_TYPE = 'F'");
   if (SameLibrary(lookup.ItemLibrary, lookup.ParentLibrary))
     return restriction + QStringLiteral(
                              " AND P1.ITEM_TYPE <> 'W' AND RL.LIBRARY_NAME = '%1' "
@@ -128,14 +131,24 @@ QString TopLevelRestriction(const SharedState& state, const Lookup& lookup,
   return restriction + QStringLiteral(") ");
 }
 
+// The condition on a top-level folder's profile name. A folder kept to its makers is found by its
+// whole name through the set-up's index on the profiles' names: on SQL Server the name as made,
+// which the server's collation compares without regard to case; on Oracle, which compares case,
+// the upper-cased name, as the index holds it. A public folder is found through its root object.
+QString ProfileNameCondition(const SharedState& state, const Lookup& lookup,
+                             const FolderNamePattern& pattern) {
+  if (!WholeName(pattern) || SearchesPublicFolders(state, lookup) || IsOracle(state))
+    return QStringLiteral("UPPER(P.DOCNAME)") + NameCondition(state, pattern, true);
+  return QStringLiteral("P.DOCNAME = '%1'").arg(FixSQLText(CleanFolderName(pattern.Literal)));
+}
+
 QString SearchStatement(const SharedState& state, const Lookup& lookup, const FolderNamePattern& pattern) {
   if (lookup.TopLevel())
     return QStringLiteral("SELECT F.DOCNUMBER, P.DOCNAME, F.PATH, ") + CreationRecordCountSql(state) +
            QStringLiteral(
                " FROM [OWNER].FOLDER F "
-               "LEFT OUTER JOIN [OWNER].PROFILE P ON P.DOCNUMBER = F.DOCNUMBER "
-               "WHERE UPPER(P.DOCNAME)") +
-           NameCondition(state, pattern, true) + u' ' + TopLevelRestriction(state, lookup, pattern) +
+               "INNER JOIN [OWNER].PROFILE P ON P.DOCNUMBER = F.DOCNUMBER WHERE ") +
+           ProfileNameCondition(state, lookup, pattern) + u' ' + TopLevelRestriction(state, lookup, pattern) +
            QStringLiteral("ORDER BY F.DOCNUMBER ASC");
   // Each link carries whether the parent is a folder profile, which the lookup must confirm.
   return SubFolderLinksSql(QStringLiteral("FI.DOCNUMBER, FI.DISPLAYNAME, 'AMBRELLIS', (") +

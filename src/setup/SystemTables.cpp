@@ -185,8 +185,10 @@ QString QueueHolderIndexStatement() {
 std::vector<PlatformIndex> PlatformIndexes(int engine) {
   const QString creations = QStringLiteral("ACTIVITYLOG_TREL02");
   const QString roots = QStringLiteral("ROOT_OBJECT_TREL01");
-  const QString rootName =
-      dm::IsOracleVendor(engine) ? QStringLiteral("UPPER(DISPLAYNAME)") : QStringLiteral("DISPLAYNAME");
+  const QString profiles = QStringLiteral("PROFILE_TREL01");
+  const bool oracle = dm::IsOracleVendor(engine);
+  const QString rootName = oracle ? QStringLiteral("UPPER(DISPLAYNAME)") : QStringLiteral("DISPLAYNAME");
+  const QString profileName = oracle ? QStringLiteral("UPPER(DOCNAME)") : QStringLiteral("DOCNAME");
   return {
       {QStringLiteral("ACTIVITYLOG"), ActivityIndexName(), ActivityIndexStatement()},
       {QStringLiteral("ACTIVITYLOG"), creations,
@@ -194,6 +196,8 @@ std::vector<PlatformIndex> PlatformIndexes(int engine) {
            .arg(creations)},
       {QStringLiteral("ROOT_OBJECT"), roots,
        QStringLiteral("CREATE INDEX %1 ON [OWNER].ROOT_OBJECT (%2)").arg(roots, rootName)},
+      {QStringLiteral("PROFILE"), profiles,
+       QStringLiteral("CREATE INDEX %1 ON [OWNER].PROFILE (%2)").arg(profiles, profileName)},
   };
 }
 

@@ -97,9 +97,11 @@ struct PlatformIndex {
 };
 // Every such index, as the engine takes it: the one on ACTIVITYLOG by item and type (above); the one
 // on ACTIVITYLOG by type and user, by which a creation finds the folders that its user's earlier
-// creations saved and left with their creation record, however many folders the library holds; and
+// creations saved and left with their creation record, however many folders the library holds;
 // the one on ROOT_OBJECT by display name, by which a public top-level folder is found among every
-// public folder of the library (on Oracle, which compares case, by the upper-cased name).
+// public folder of the library; and the one on PROFILE by name, by which a top-level folder that is
+// not public is found among every folder of the library (the last two on Oracle, which compares
+// case, by the upper-cased name).
 std::vector<PlatformIndex> PlatformIndexes(int engine);
 // Drops an index of `table` where the engine has it; on Oracle the drop of a missing index fails.
 QString DropIndexStatement(const QString& table, const QString& index, int engine);

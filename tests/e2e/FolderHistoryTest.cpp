@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 #include "FakeUi.h"
 #include "ScriptedDialogs.h"
@@ -309,47 +310,82 @@ TEST_P(FolderHistory, LikeDocumentsAreClaimedWithoutReadingEveryProfile) {
   ExpectEverythingFiledAndSound(sim);
 }
 
-// The library's users made many public top-level folders, each with its root object. The search for
-// the rule's public top-level folder reads the root objects of its name, through their index, and
-// not the profile of every public folder; it finds the folder the run made, whatever the others.
-TEST_P(FolderHistory, APublicFolderIsFoundWithoutTheOtherPublicFolders) {
-  const auto made = MakeLibrary(4);
-  ASSERT_TRUE(made);
-  dmsim::Simulator& sim = *made;
+// The library's users made many top-level folders: public ones, each with its root object, or
+// folders kept to their makers, each with a folder filed in it. The search for the rule's top-level
+// folder reads the folders of its name through the set-up's index `index`, not the profile of every
+// folder nor every folder's links; it finds the folder the run made, whatever the others.
+void ExpectTopLevelFolderFoundByName(dmsim::Simulator& sim, bool publicRule, QLatin1String index,
+                                     const std::function<std::vector<dmsim::StatementRecord>()>& go) {
   auto db = sim.Session()->Database(kLibrary);
-  ASSERT_TRUE(db->Run(QStringLiteral("UPDATE DOCSADM.TREL_SETTINGS SET INT_VAL = 1 "
-                                     "WHERE SECTION_KEY = 'RULE_CREATE_PUBLIC_FOLDERS'"))
-                  .Ok);
+  // One rule, filing by document type under its top-level folder "Matters".
+  for (const auto& [field, text, value, type] :
+       {std::tuple{"RULE_VALUES", "%APPLICATION.APPLICATION% <> ''FOLDER''", 1, 1},
+        std::tuple{"RULE_TEMPLATE", "Matters %\\% %DOCUMENTTYPE.TYPE_ID%", 0, 1},
+        std::tuple{"RULE_CREATE_PUBLIC_FOLDERS", "", publicRule ? 1 : 0, 2}})
+    ASSERT_TRUE(db->Run(QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, "
+                                       "KEY_TYPE, CHAR_VAL, INT_VAL) VALUES ('AMBRELLIS', '%1', 'CLIENTS', "
+                                       "%2, '%3', %4)")
+                            .arg(QLatin1String(field))
+                            .arg(type)
+                            .arg(QLatin1String(text))
+                            .arg(value))
+                    .Ok);
   const QString others =
       QStringLiteral("WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < 300) ");
-  for (const char* insert :
-       {"INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE, STATUS) SELECT "
-        "900000 + v, 900000 + v, printf('Matters %03d', v), (SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE "
-        "APPLICATION = 'FOLDER'), 'F', 0 FROM n",
-        "INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER) SELECT 900000 + v, 900000 + v FROM n",
+  const QString folders =
+      QStringLiteral("INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER) SELECT %1 + v, %1 + v FROM n");
+  const QString profiles = QStringLiteral(
+      "INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE, STATUS) SELECT "
+      "%1 + v, %1 + v, printf('%2 %03d', v), (SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE APPLICATION = "
+      "'FOLDER'), 'F', 0 FROM n");
+  QStringList inserts{profiles.arg(900000).arg(QLatin1String("Matters")), folders.arg(900000)};
+  if (publicRule)
+    inserts << QStringLiteral(
         "INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, LIBRARY) SELECT "
-        "900000 + v, 900000 + v, printf('Matters %03d', v), 'F', 0 FROM n"})
-    ASSERT_TRUE(db->Run(others + QLatin1String(insert)).Ok) << insert;
+        "900000 + v, 900000 + v, printf('Matters %03d', v), 'F', 0 FROM n");
+  else
+    inserts << profiles.arg(910000).arg(QLatin1String("Client")) << folders.arg(910000)
+            << QStringLiteral(
+                   "INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, LIBRARY, "
+                   "DISPLAYNAME, NODE_TYPE, \"NEXT\", ISFIRST, STATUS) SELECT 910000 + v, 900000 + v, 0, "
+                   "910000 + v, 0, printf('Client %03d', v), 'F', 0, 'Y', 0 FROM n");
+  for (const QString& insert : inserts) ASSERT_TRUE(db->Run(others + insert).Ok) << insert.toStdString();
 
   int searches = 0;
-  for (const auto& statement : Go(sim)) {
-    if (!statement.Text.startsWith(QLatin1String("SELECT F.DOCNUMBER")) ||
-        !statement.Text.contains(QLatin1String("ROOT_OBJECT")))
-      continue;
+  for (const auto& statement : go()) {
+    if (!statement.Text.startsWith(QLatin1String("SELECT F.DOCNUMBER"))) continue;
     SCOPED_TRACE(statement.Text.toStdString());
-    // The folders as F, their profiles as P, the root objects as R.
-    static const QRegularExpression kScan(QStringLiteral("^SCAN (F|P|R|DOCSADM\\.\\w+)\\b"));
+    // The folders as F, their profiles as P, the root objects as R, the links as FI.
+    static const QRegularExpression kScan(QStringLiteral("^SCAN (F|P|R|FI|P1|DOCSADM\\.\\w+)\\b"));
     bool byName = false;
     for (const QString& step : TablePlan(*db, statement.Translated, QLatin1String(""))) {
       EXPECT_FALSE(kScan.match(step).hasMatch()) << step.toStdString();
-      byName = byName || step.contains(QLatin1String("INDEX ROOT_OBJECT_TREL01"));
+      byName = byName || step.contains(QStringLiteral("INDEX ") + index);
     }
     EXPECT_TRUE(byName);
     ++searches;
   }
   EXPECT_GT(searches, 0);
-  EXPECT_EQ(db->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ROOT_OBJECT")).Rows[0][0].toInt(), 301);
-  ExpectEverythingFiledAndSound(sim);
+  EXPECT_EQ(db->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER F WHERE NOT EXISTS (SELECT 1 FROM "
+                                   "DOCSADM.FOLDER_ITEM I WHERE I.DOCNUMBER = F.DOCNUMBER)"))
+                .Rows[0][0]
+                .toInt(),
+            301);
+}
+
+TEST_P(FolderHistory, APublicFolderIsFoundWithoutTheOtherPublicFolders) {
+  const auto made = MakeLibrary(4);
+  ASSERT_TRUE(made);
+  ExpectTopLevelFolderFoundByName(*made, true, QLatin1String("ROOT_OBJECT_TREL01"),
+                                  [&] { return Go(*made); });
+  ExpectEverythingFiledAndSound(*made);
+}
+
+TEST_P(FolderHistory, AFolderKeptToItsMakersIsFoundWithoutTheOtherTopLevelFolders) {
+  const auto made = MakeLibrary(4);
+  ASSERT_TRUE(made);
+  ExpectTopLevelFolderFoundByName(*made, false, QLatin1String("PROFILE_TREL01"), [&] { return Go(*made); });
+  ExpectEverythingFiledAndSound(*made);
 }
 
 // A document's filing begins before midnight and ends after: the platform dated its add by the

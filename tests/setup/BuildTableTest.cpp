@@ -159,6 +159,7 @@ TEST_P(BuildTableTest, FreshLibraryGetsEveryTableIndexGrantAndDictionaryRow) {
                           QStringLiteral("NEEDS_FOLDERING_INDEX"),
                           QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"),
                           QStringLiteral("NEEDS_FOLDERING_RETRY_ORDER"),
+                          QStringLiteral("PROFILE_TREL01"),
                           QStringLiteral("ROOT_OBJECT_TREL01"),
                           QStringLiteral("TREL_AUTOBUILDER_INDEX"),
                           QStringLiteral("TREL_CMPG_INDEX"),
@@ -167,19 +168,24 @@ TEST_P(BuildTableTest, FreshLibraryGetsEveryTableIndexGrantAndDictionaryRow) {
                           QStringLiteral("TREL_SETTINGS_INDEX"),
                           QStringLiteral("TREL_SUBSCRIPTION_INDEX")};
   else if (Engine() == 2)
-    indexes = QStringList{
-        QStringLiteral("ACTIVITYLOG_TREL01"),          QStringLiteral("ACTIVITYLOG_TREL02"),
-        QStringLiteral("FOLDER_ITEM_TREL03"),          QStringLiteral("NEEDS_FOLDERING_DOCUMENT"),
-        QStringLiteral("NEEDS_FOLDERING_HOLDER"),      QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"),
-        QStringLiteral("NEEDS_FOLDERING_RETRY_ORDER"), QStringLiteral("ROOT_OBJECT_TREL01"),
-        QStringLiteral("TREL_FOLDER_LOCK_KEY"),        QStringLiteral("TREL_PROXY_INDEX")};
+    indexes = QStringList{QStringLiteral("ACTIVITYLOG_TREL01"),
+                          QStringLiteral("ACTIVITYLOG_TREL02"),
+                          QStringLiteral("FOLDER_ITEM_TREL03"),
+                          QStringLiteral("NEEDS_FOLDERING_DOCUMENT"),
+                          QStringLiteral("NEEDS_FOLDERING_HOLDER"),
+                          QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"),
+                          QStringLiteral("NEEDS_FOLDERING_RETRY_ORDER"),
+                          QStringLiteral("PROFILE_TREL01"),
+                          QStringLiteral("ROOT_OBJECT_TREL01"),
+                          QStringLiteral("TREL_FOLDER_LOCK_KEY"),
+                          QStringLiteral("TREL_PROXY_INDEX")};
   else
     indexes = QStringList{
         QStringLiteral("ACTIVITYLOG_TREL01"),          QStringLiteral("ACTIVITYLOG_TREL02"),
         QStringLiteral("FOLDER_ITEM_TREL03"),          QStringLiteral("NEEDS_FOLDERING_DOCUMENT"),
         QStringLiteral("NEEDS_FOLDERING_HOLDER"),      QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"),
-        QStringLiteral("NEEDS_FOLDERING_RETRY_ORDER"), QStringLiteral("ROOT_OBJECT_TREL01"),
-        QStringLiteral("TREL_FOLDER_LOCK_KEY")};
+        QStringLiteral("NEEDS_FOLDERING_RETRY_ORDER"), QStringLiteral("PROFILE_TREL01"),
+        QStringLiteral("ROOT_OBJECT_TREL01"),          QStringLiteral("TREL_FOLDER_LOCK_KEY")};
   EXPECT_EQ(Indexes(), indexes);
 
   for (const auto& [table, columns] : ExpectedColumns())
@@ -447,6 +453,7 @@ TEST_P(BuildTableTest, ARerunFinishesWhatAFailedStatementLeftOut) {
       "^CREATE UNIQUE INDEX TREL_FOLDER_LOCK_KEY",
       "^CREATE INDEX ACTIVITYLOG_TREL01",
       "^CREATE INDEX ROOT_OBJECT_TREL01",
+      "^CREATE INDEX PROFILE_TREL01",
       "^CREATE INDEX NEEDS_FOLDERING_HOLDER",
   };
   for (const char* pattern : failing) {
@@ -464,7 +471,8 @@ TEST_P(BuildTableTest, ARerunFinishesWhatAFailedStatementLeftOut) {
       Exec(kMain,
            QStringLiteral("DELETE FROM DOCSADM.DOCSTABLE WHERE TABLE_NAME = '%1'").arg(QLatin1String(table)));
     }
-    for (const char* index : {"ACTIVITYLOG_TREL01", "ACTIVITYLOG_TREL02", "ROOT_OBJECT_TREL01"})
+    for (const char* index :
+         {"ACTIVITYLOG_TREL01", "ACTIVITYLOG_TREL02", "ROOT_OBJECT_TREL01", "PROFILE_TREL01"})
       Exec(kMain, QStringLiteral("DROP INDEX IF EXISTS DOCSADM.%1").arg(QLatin1String(index)));
     state.Library.QueueTableExists = state.Library.ProxyTableExists = state.Library.AutobuilderTableExists =
         state.Library.SubscriptionTableExists = state.Library.CmpgTableExists = false;

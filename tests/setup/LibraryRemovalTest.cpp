@@ -47,7 +47,7 @@ class LibraryRemoval : public CommandFixture, public ::testing::WithParamInterfa
 TEST_P(LibraryRemoval, TriggersAndQueueGoRulesStayAndProfilesStillSave) {
   const QStringList platformIndexes{QStringLiteral("ACTIVITYLOG_TREL01"),
                                     QStringLiteral("ACTIVITYLOG_TREL02"),
-                                    QStringLiteral("ROOT_OBJECT_TREL01")};
+                                    QStringLiteral("ROOT_OBJECT_TREL01"), QStringLiteral("PROFILE_TREL01")};
   for (const QString& index : platformIndexes)
     ASSERT_EQ(IndexPresent(state, index), true) << index.toStdString();
   ASSERT_EQ(IndexPresent(state, QStringLiteral("NEEDS_FOLDERING_DOCUMENT")), true);

@@ -76,8 +76,8 @@ TEST_P(QueueTableUpgrade, SetUpTableGetsLastUpdateAndFourRowsThenNothingMore) {
   EXPECT_EQ(
       Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.sqlite_master WHERE type = 'index' AND "
                                    "name IN ('TREL_FOLDER_LOCK_KEY', 'ACTIVITYLOG_TREL01', "
-                                   "'ACTIVITYLOG_TREL02', 'ROOT_OBJECT_TREL01')")),
-      QStringLiteral("4"));
+                                   "'ACTIVITYLOG_TREL02', 'ROOT_OBJECT_TREL01', 'PROFILE_TREL01')")),
+      QStringLiteral("5"));
   EXPECT_EQ(ui.statusHistory.last(),
             QStringLiteral("Updating DOCSCOLUMN column LAST_UPDATE for NEEDS_FOLDERING in library MAINLIB"));
 
@@ -100,20 +100,22 @@ TEST_P(QueueTableUpgrade, TableWithTheLockOrderIndexGetsTheIndexesItLacks) {
   ReleaseSqlResults(state);
   const size_t mark = StatementMark();
   EXPECT_TRUE(AddFolderColumns(state));
-  EXPECT_EQ(StatementsSince(mark).filter(QStringLiteral("CREATE INDEX")),
-            (QStringList{
-                QStringLiteral("CREATE INDEX NEEDS_FOLDERING_RETRY_ORDER ON DOCSADM.NEEDS_FOLDERING "
-                               "(RETRY_COUNT, TABLE_NAME, SID)"),
-                QStringLiteral("CREATE INDEX NEEDS_FOLDERING_DOCUMENT ON DOCSADM.NEEDS_FOLDERING "
-                               "(SID, TABLE_NAME)"),
-                QStringLiteral("CREATE INDEX NEEDS_FOLDERING_HOLDER ON DOCSADM.NEEDS_FOLDERING "
-                               "(LOCKED_BY, TABLE_NAME, SID)"),
-                QStringLiteral("CREATE INDEX ACTIVITYLOG_TREL01 ON DOCSADM.ACTIVITYLOG "
-                               "(DOCNUMBER, ACTIVITY_TYPE)"),
-                QStringLiteral("CREATE INDEX ACTIVITYLOG_TREL02 ON DOCSADM.ACTIVITYLOG "
-                               "(ACTIVITY_TYPE, TYPIST, DOCNUMBER)"),
-                QStringLiteral("CREATE INDEX ROOT_OBJECT_TREL01 ON DOCSADM.ROOT_OBJECT (%1)")
-                    .arg(Oracle() ? QStringLiteral("UPPER(DISPLAYNAME)") : QStringLiteral("DISPLAYNAME"))}));
+  EXPECT_EQ(
+      StatementsSince(mark).filter(QStringLiteral("CREATE INDEX")),
+      (QStringList{QStringLiteral("CREATE INDEX NEEDS_FOLDERING_RETRY_ORDER ON DOCSADM.NEEDS_FOLDERING "
+                                  "(RETRY_COUNT, TABLE_NAME, SID)"),
+                   QStringLiteral("CREATE INDEX NEEDS_FOLDERING_DOCUMENT ON DOCSADM.NEEDS_FOLDERING "
+                                  "(SID, TABLE_NAME)"),
+                   QStringLiteral("CREATE INDEX NEEDS_FOLDERING_HOLDER ON DOCSADM.NEEDS_FOLDERING "
+                                  "(LOCKED_BY, TABLE_NAME, SID)"),
+                   QStringLiteral("CREATE INDEX ACTIVITYLOG_TREL01 ON DOCSADM.ACTIVITYLOG "
+                                  "(DOCNUMBER, ACTIVITY_TYPE)"),
+                   QStringLiteral("CREATE INDEX ACTIVITYLOG_TREL02 ON DOCSADM.ACTIVITYLOG "
+                                  "(ACTIVITY_TYPE, TYPIST, DOCNUMBER)"),
+                   QStringLiteral("CREATE INDEX ROOT_OBJECT_TREL01 ON DOCSADM.ROOT_OBJECT (%1)")
+                       .arg(Oracle() ? QStringLiteral("UPPER(DISPLAYNAME)") : QStringLiteral("DISPLAYNAME")),
+                   QStringLiteral("CREATE INDEX PROFILE_TREL01 ON DOCSADM.PROFILE (%1)")
+                       .arg(Oracle() ? QStringLiteral("UPPER(DOCNAME)") : QStringLiteral("DOCNAME"))}));
   EXPECT_EQ(LockIndexes(), kLockIndexes);
 }
 

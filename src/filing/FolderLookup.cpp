@@ -103,14 +103,16 @@ bool SearchesPublicFolders(const SharedState& state, const Lookup& lookup) {
          Val(state.Rules.RulesArray[static_cast<size_t>(lookup.Rule)][RuleCreatePublicFolders]) == 1;
 }
 
-// " WHERE <name> = '<DISPLAY NAME>'": the root objects that keep the whole name's first characters, found
-// through the set-up's index on their name (the upper-cased name on Oracle, which compares case, as
-// the index holds it). Nothing for a pattern: its folders are told by their profile's name alone.
+// " WHERE <name> = '<display name>'": the root objects that keep the whole name's first characters,
+// found through the set-up's index on their name: on SQL Server the name as made, which the
+// server's collation compares without regard to case (upper-cased, a name may change letters, "ß"
+// becoming "SS", and match no more); on Oracle, which compares case, the upper-cased name, as the
+// index holds it. Nothing for a pattern: its folders are told by their profile's name alone.
 QString RootNameCondition(const SharedState& state, const FolderNamePattern& pattern) {
   if (!WholeName(pattern)) return {};
-  const QString column =
-      IsOracle(state) ? QStringLiteral("UPPER(R.DISPLAYNAME)") : QStringLiteral("R.DISPLAYNAME");
-  return QStringLiteral(" WHERE ") + column + SubFolderNameCondition(pattern.Literal);
+  if (IsOracle(state))
+    return QStringLiteral(" WHERE UPPER(R.DISPLAYNAME)") + SubFolderNameCondition(pattern.Literal);
+  return QStringLiteral(" WHERE R.DISPLAYNAME = '%1'").arg(DoubleApostrophes(DisplayNameOf(pattern.Literal)));
 }
 
 // The folders that no folder holds: each found folder's own links are read, through the index on
@@ -132,9 +134,8 @@ QString TopLevelRestriction(const SharedState& state, const Lookup& lookup,
 }
 
 // The condition on a top-level folder's profile name. A folder kept to its makers is found by its
-// whole name through the set-up's index on the profiles' names: on SQL Server the name as made,
-// which the server's collation compares without regard to case; on Oracle, which compares case,
-// the upper-cased name, as the index holds it. A public folder is found through its root object.
+// whole name through the set-up's index on the profiles' names, the name given as to the root
+// objects' index (see RootNameCondition). A public folder is found through its root object.
 QString ProfileNameCondition(const SharedState& state, const Lookup& lookup,
                              const FolderNamePattern& pattern) {
   if (!WholeName(pattern) || SearchesPublicFolders(state, lookup) || IsOracle(state))

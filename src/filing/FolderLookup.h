@@ -28,8 +28,8 @@ QString CleanFolderName(const QString& name);
 QString DisplayNameOf(const QString& name);
 
 // " = '<DISPLAY NAME>'": the condition on the upper-cased display name that finds the links of a
-// sub-folder of that whole name (see SubFolderLinksSql), and the root objects of a public top-level
-// folder of that name.
+// sub-folder of that whole name (see SubFolderLinksSql), and on Oracle the root objects of a public
+// top-level folder of that name.
 QString SubFolderNameCondition(const QString& name);
 
 // Of the sub-folders `numbers` of `itemLibrary`, found by the name their links keep, those whose

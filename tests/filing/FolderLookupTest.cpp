@@ -61,6 +61,15 @@ const LookupCase kCases[] = {
      1,
      {"ACME", "ACME"},
      {"", "AMBRELLIS Old"}},
+    {"another case, letters beyond ASCII among them",
+     {{"Müller Straße"}},
+     "MÜLLER straße",
+     "",
+     -1,
+     false,
+     0,
+     {"Müller Straße"},
+     {"AMBRELLIS Rule One"}},
     {"double blanks reduced",
      {{"NORTH & SOUTH"}},
      "NORTH  &   SOUTH",
@@ -290,6 +299,7 @@ TEST_P(FolderLookup, APublicFolderIsFoundByItsRootObjectsName) {
     int Expected;  // 0: none
   } cases[] = {
       {"another case", {QStringLiteral("Harbour Lane")}, QStringLiteral("HARBOUR lane"), {}, 100},
+      {"a name as made", {QStringLiteral("Müller Straße")}, QStringLiteral("Müller Straße"), {}, 100},
       {"long names alike in their first 128 characters",
        {head + QStringLiteral(" one"), head + QStringLiteral(" two")},
        head + QStringLiteral(" two"),
@@ -322,6 +332,18 @@ TEST_P(FolderLookup, APublicFolderIsFoundByItsRootObjectsName) {
         Scalar(kMainLib, QStringLiteral("SELECT DISPLAYNAME FROM DOCSADM.ROOT_OBJECT WHERE DOCNUMBER = 100")),
         c.Name);
   }
+}
+
+// A sub-folder link that names no item (a link the platform left broken) tells nothing of the
+// top-level folders: they are still found.
+TEST_P(FolderLookup, ALinkWithoutItsItemHidesNoTopLevelFolder) {
+  AddFolder(kMainLib, 100, QStringLiteral("ACME"), QStringLiteral("AMBRELLIS"));
+  AddFolder(kMainLib, 101, QStringLiteral("BIRCH"), QStringLiteral("AMBRELLIS"));
+  Exec(kMainLib,
+       QStringLiteral("INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, LIBRARY, "
+                      "DISPLAYNAME, NODE_TYPE, \"NEXT\", ISFIRST) VALUES (5000, 101, 0, 0, 'Lost', "
+                      "'F', 0, 'Y')"));
+  EXPECT_EQ(CheckForFolder(state, QStringLiteral("ACME"), QString(), 0, 1, kMainLib, kMainLib), 100);
 }
 
 TEST_P(FolderLookup, EmptyNameSendsNothing) {

@@ -127,6 +127,11 @@ Outcome CreateIndex(TokenEditor& ed, int last, const DialectContext& context, Tr
   const int tableEnd = ed.IsKind(table + 1, TokenKind::Dot) ? table + 2 : table;
   if (!ed.IsKind(tableEnd + 1, TokenKind::LeftParen) || ed.Match(tableEnd + 1) != last)
     return Unsupported(QStringLiteral("CREATE INDEX options after the column list"));
+  // Oracle indexes an expression (UPPER(NAME)); SQL Server indexes columns only.
+  if (!IsOracle(context))
+    for (int k = tableEnd + 2; k < last; ++k)
+      if (ed.IsKind(k, TokenKind::LeftParen))
+        return SyntaxError(QStringLiteral("Incorrect syntax near '('."));
   out.Statements.push_back(ed.Text().trimmed());
   return std::nullopt;
 }

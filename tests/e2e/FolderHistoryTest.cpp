@@ -4,8 +4,9 @@
 // platform dated them. The queue's backlog: a library just set up, or queued whole, holds a row for
 // every document, and the statements about one item's row must find it without walking the others;
 // a pass reads its own station's rows and the waiting ones, not another station's backlog. The
-// folders and documents: a creation, a public folder's search and the like documents' claim read
-// the few rows they are about, however many folders and documents the library holds.
+// folders and documents: a creation, the search for a top-level folder, public or not, and the like
+// documents' claim read the few rows they are about, however many folders and documents the library
+// holds.
 #include <gtest/gtest.h>
 
 #include <QDir>

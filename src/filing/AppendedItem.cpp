@@ -5,6 +5,7 @@
 // whatever does not fit is left to the whole-chain sort. Every read is a seek on the folder's name
 // or NEXT index, so the cost does not grow with the folder. The same seeks tell a run that passes
 // through a folder whether its chain ends where the name order does.
+#include <QMap>
 #include <algorithm>
 #include <vector>
 
@@ -238,39 +239,39 @@ bool PlaceAppendedItem(SharedState& state, int parent, const QString& folderLibr
   const Link* lastOfLast = RunEnd(around.LastRun, false);
   if (!lastOfLast || lastOfLast->SystemId != previous.SystemId) return false;
 
-  // A write that fails part-way leaves the chain half set: the whole-chain sort sets it right from
-  // the rows as they are then.
-  bool written = true;
+  // The rows that move take their places in one statement: a failure or a stop leaves the chain
+  // whole, the item at its end where the platform put it, for the whole-chain sort or a later run.
+  QMap<QString, ItemPlace> places;
+  const auto place = [&](double row, double next, const QString& first) {
+    places.insert(Number(row), {Number(next), first});
+  };
   if (bounds.Below.isEmpty()) {
     // First: the item leads the chain.
     if (head->SystemId == previous.SystemId) {
-      written = WriteChainLink(state, Number(previous.SystemId), 0, QStringLiteral("N"));
+      place(previous.SystemId, 0, QStringLiteral("N"));
     } else {
-      written = WriteChainLink(state, Number(previous.SystemId), 0, FirstFlag(previous.IsFirst)) &&
-                WriteChainLink(state, Number(head->SystemId), head->Next, QStringLiteral("N"));
+      place(previous.SystemId, 0, FirstFlag(previous.IsFirst));
+      place(head->SystemId, head->Next, QStringLiteral("N"));
     }
-    written = written && WriteChainLink(state, item.SystemId, head->SystemId, QStringLiteral("Y"));
-    changed = true;
+    place(itemId, head->SystemId, QStringLiteral("Y"));
   } else {
     const Link* predecessor = RunEnd(around.BelowRun, false);
     if (!predecessor) return false;
     if (predecessor->SystemId == previous.SystemId) {
       // Last: the item stays where the platform put it.
-      if (item.IsFirst.toUpper() != QLatin1String("N")) {
-        written = WriteChainLink(state, item.SystemId, 0, QStringLiteral("N"));
-        changed = true;
-      }
+      if (item.IsFirst.toUpper() != QLatin1String("N")) place(itemId, 0, QStringLiteral("N"));
     } else {
       // In the middle: between its predecessor and the row that follows it in name order.
       if (!Holds(around.AboveRun, predecessor->Next)) return false;
-      written =
-          WriteChainLink(state, Number(previous.SystemId), 0, FirstFlag(previous.IsFirst)) &&
-          WriteChainLink(state, Number(predecessor->SystemId), itemId, FirstFlag(predecessor->IsFirst)) &&
-          WriteChainLink(state, item.SystemId, predecessor->Next, QStringLiteral("N"));
-      changed = true;
+      place(previous.SystemId, 0, FirstFlag(previous.IsFirst));
+      place(predecessor->SystemId, itemId, FirstFlag(predecessor->IsFirst));
+      place(itemId, predecessor->Next, QStringLiteral("N"));
     }
   }
-  if (!written) return false;
+  if (!places.isEmpty()) {
+    if (!WriteChainPlaces(state, parent, folderLibrary, places)) return false;
+    changed = true;
+  }
   if (!item.ItemLibrary.isEmpty() && !SameLibrary(item.ItemLibrary, folderLibrary) &&
       WriteMirrorRows(state, parent, folderLibrary, {item}))
     changed = true;

@@ -1,5 +1,7 @@
 #include "filing/FolderChain.h"
 
+#include <QStringList>
+
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryFacts.h"
@@ -32,6 +34,24 @@ bool WriteChainLink(SharedState& state, const QString& systemId, double next, co
   RunSQL(state, QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET %1 = %2, ISFIRST = '%3' WHERE SYSTEM_ID = %4")
                     .arg(NextColumn(state), FormatWhole(next), isFirst, FormatWhole(Val(systemId))));
   const bool written = !SqlFailed(state) && SqlRowsAffected(state) == 1;
+  ReleaseSqlResults(state);
+  return written;
+}
+
+bool WriteChainPlaces(SharedState& state, int parent, const QString& folderLibrary,
+                      const QMap<QString, ItemPlace>& places) {
+  QStringList nexts;
+  QStringList firsts;
+  for (auto it = places.begin(); it != places.end(); ++it) {
+    nexts << QStringLiteral("WHEN SYSTEM_ID = %1 THEN %2").arg(it.key(), it->Next);
+    firsts << QStringLiteral("WHEN SYSTEM_ID = %1 THEN '%2'").arg(it.key(), it->First);
+  }
+  RunSQL(state, QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET %1 = CASE %2 END, ISFIRST = CASE %3 END "
+                               "WHERE PARENT = %4 AND PARENT_LIBRARY = %5 AND SYSTEM_ID IN (%6)")
+                    .arg(NextColumn(state), nexts.join(u' '), firsts.join(u' '))
+                    .arg(parent)
+                    .arg(RemoteLibraryIdSql(folderLibrary), places.keys().join(QStringLiteral(", "))));
+  const bool written = !SqlFailed(state) && SqlRowsAffected(state) == places.size();
   ReleaseSqlResults(state);
   return written;
 }

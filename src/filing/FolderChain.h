@@ -1,5 +1,6 @@
 #pragma once
 // The pieces that the whole-chain sort and the sort after an append share (internal to filing).
+#include <QMap>
 #include <QString>
 #include <vector>
 
@@ -30,6 +31,17 @@ QString NextColumn(const SharedState& state);
 // Sets one row's place in the chain; false when the statement failed or found no row.
 bool WriteChainLink(SharedState& state, const QString& systemId, double next, const QString& isFirst);
 
+// A row's place in the chain: the row it leads to ("0" at the end) and its first flag.
+struct ItemPlace {
+  QString Next;
+  QString First;
+};
+// The rows of folder `parent` of `folderLibrary`, by SYSTEM_ID, take their places in one statement,
+// so that a stop or a failure leaves the chain as it was before or after the move, whole either way.
+// False when the statement failed or did not find every row in the folder.
+bool WriteChainPlaces(SharedState& state, int parent, const QString& folderLibrary,
+                      const QMap<QString, ItemPlace>& places);
+
 // The mirror rows of the folder's items that live in other libraries (the item libraries are
 // connected in turn). True when a mirror row was inserted.
 bool WriteMirrorRows(SharedState& state, int parent, const QString& folderLibrary,
@@ -38,13 +50,13 @@ bool WriteMirrorRows(SharedState& state, int parent, const QString& folderLibrar
 // How the end of a folder's chain stands: one last row and no name above its name, or not; the
 // folder's NEXT and name indexes answer it in a few seeks, whatever the folder's size. An item
 // appended and never placed (a stop between an add and its sort) leaves it out of order, and so does
-// a placement stopped part-way (two last rows).
+// a chain left with two last rows.
 enum class ChainEnd { InOrder, OutOfOrder, Unread };
 ChainEnd ReadChainEnd(SharedState& state, int parent, const QString& folderLibrary);
 
 // The chain after one appended item set right; false when the folder does not look like a chain in
-// order with one item appended at its end, or when a write failed part-way, and must be sorted as
-// a whole. `changed` tells whether a row was written.
+// order with one item appended at its end, or when the write of its place failed, and must be
+// sorted as a whole. `changed` tells whether a row was written.
 bool PlaceAppendedItem(SharedState& state, int parent, const QString& folderLibrary, bool& changed);
 
 }  // namespace amb

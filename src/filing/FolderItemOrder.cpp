@@ -91,17 +91,10 @@ std::vector<ChainItem> LoadChain(SharedState& state, FolderSort& sort) {
   return items;
 }
 
-// A row's place in the chain as the sort knows it: the row it leads to ("0" at the end) and its
-// first flag as stored.
-struct Place {
-  QString Next;
-  QString First;
-};
-
 // The folder's chain as read and as the sort's moves change it.
 struct ChainModel {
-  QStringList Order;             // the rows from the first on
-  QHash<QString, Place> Places;  // by SYSTEM_ID
+  QStringList Order;                 // the rows from the first on
+  QHash<QString, ItemPlace> Places;  // by SYSTEM_ID
 };
 
 QString RowId(const ChainItem& item) {
@@ -123,32 +116,13 @@ bool WalkWholeChain(const std::vector<ChainItem>& items, ChainModel& chain) {
   return chain.Order.size() == chain.Places.size();
 }
 
-// The rows in `places` take those places in one statement, so that a stop or a failure leaves the
-// chain as it was before or after the move, whole either way.
-bool WritePlaces(SharedState& state, const FolderSort& sort, const QMap<QString, Place>& places) {
-  QStringList nexts;
-  QStringList firsts;
-  for (auto it = places.begin(); it != places.end(); ++it) {
-    nexts << QStringLiteral("WHEN SYSTEM_ID = %1 THEN %2").arg(it.key(), it->Next);
-    firsts << QStringLiteral("WHEN SYSTEM_ID = %1 THEN '%2'").arg(it.key(), it->First);
-  }
-  RunSQL(state, QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET %1 = CASE %2 END, ISFIRST = CASE %3 END "
-                               "WHERE PARENT = %4 AND PARENT_LIBRARY = %5 AND SYSTEM_ID IN (%6)")
-                    .arg(NextColumn(state), nexts.join(u' '), firsts.join(u' '))
-                    .arg(sort.Parent)
-                    .arg(RemoteLibraryIdSql(sort.Library), places.keys().join(QStringLiteral(", "))));
-  const bool written = !SqlFailed(state) && SqlRowsAffected(state) == places.size();
-  ReleaseSqlResults(state);
-  return written;
-}
-
 // Row `row`, at `from` in the chain, moves to `to` (below `from`): its predecessor takes its NEXT,
 // and it goes in before the row at `to`, as the new first row when `to` is 0.
 bool MoveRow(SharedState& state, const FolderSort& sort, ChainModel& chain, qsizetype from, qsizetype to) {
   const QString row = chain.Order[from];
   const QString& before = chain.Order[to];
-  QMap<QString, Place> places;
-  const auto place = [&](const QString& id) -> Place& {
+  QMap<QString, ItemPlace> places;
+  const auto place = [&](const QString& id) -> ItemPlace& {
     if (!places.contains(id)) places.insert(id, chain.Places.value(id));
     return places[id];
   };
@@ -158,7 +132,7 @@ bool MoveRow(SharedState& state, const FolderSort& sort, ChainModel& chain, qsiz
     place(before).First = QStringLiteral("N");
   else
     place(chain.Order[to - 1]).Next = row;
-  if (!WritePlaces(state, sort, places)) return false;
+  if (!WriteChainPlaces(state, sort.Parent, sort.Library, places)) return false;
   for (auto it = places.begin(); it != places.end(); ++it) chain.Places.insert(it.key(), *it);
   chain.Order.move(from, to);
   return true;
@@ -193,7 +167,7 @@ void WriteNameOrder(SharedState& state, FolderSort& sort, const std::vector<Chai
   const int count = static_cast<int>(items.size());
   for (int i = 1; i <= count; ++i) {
     const ChainItem& item = items[static_cast<size_t>(i - 1)];
-    const Place stored = chain ? chain->Places.value(RowId(item)) : Place{item.Next, item.IsFirst};
+    const ItemPlace stored = chain ? chain->Places.value(RowId(item)) : ItemPlace{item.Next, item.IsFirst};
     const double next = i == count ? 0 : Val(items[static_cast<size_t>(i)].SystemId);
     const QString first = i == 1 ? QStringLiteral("Y") : QStringLiteral("N");
     if (Val(stored.Next) == next && stored.First.toUpper() == first) continue;

@@ -37,6 +37,24 @@ class FolderItemOrder : public FolderFixture, public ::testing::WithParamInterfa
   }
 
   int ChainWrites(size_t mark) { return CountSent(mark, QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET ")); }
+
+  // The folder's chain of `chain` in that order, `appended` linked at its end as the platform adds
+  // it; the names in name order.
+  QStringList LayAppended(const std::vector<const char*>& chain, const char* appended) {
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
+    QStringList names;
+    const int rows = static_cast<int>(chain.size());
+    for (int i = 0; i < rows; ++i) {
+      const QString name = QString::fromUtf8(chain[static_cast<size_t>(i)]);
+      AddLink(kMainLib, 1001 + i, kFolder, 501 + i, name, 1002 + i,
+              i == 0 ? QStringLiteral("Y") : QStringLiteral("N"));
+      names << name;
+    }
+    AddLink(kMainLib, 1001 + rows, kFolder, 501 + rows, QString::fromUtf8(appended), 0, QStringLiteral("N"));
+    names << QString::fromUtf8(appended);
+    names.sort();
+    return names;
+  }
   int MirrorInserts(size_t mark) {
     return CountSent(mark, QStringLiteral("INSERT INTO [OWNER].FOLDER_ITEM"));
   }
@@ -233,8 +251,9 @@ TEST_P(FolderItemOrder, AppendedItemTouchesOnlyItsNeighbours) {
   const size_t mark = StatementMark();
   EXPECT_TRUE(SortThisFolder(state, kFolder, kMainLib, 0, SortScope::AppendedItem));
   EXPECT_EQ(Chain(kMainLib, kFolder), (QStringList{"Bravo", "Golf", "Mike", "Zeta"}));
-  // Zeta loses its link, Bravo takes Golf, Golf takes Mike; the mirror row is refreshed.
-  EXPECT_EQ(ChainWrites(mark), 4) << StatementsSince(mark).join(u'\n').toStdString();
+  // Zeta loses its link, Bravo takes Golf, Golf takes Mike, all in one write; the mirror row is
+  // refreshed.
+  EXPECT_EQ(ChainWrites(mark), 2) << StatementsSince(mark).join(u'\n').toStdString();
   EXPECT_EQ(CountSent(mark, QStringLiteral("SELECT FI.SYSTEM_ID, FI.DISPLAYNAME, FI.")),
             1);  // the last row only
 
@@ -260,7 +279,7 @@ TEST_P(FolderItemOrder, AppendedItemEndsTheChainWithNoLinkOrLinkZero) {
       const size_t mark = StatementMark();
       EXPECT_TRUE(SortThisFolder(state, kFolder, kMainLib, 0, SortScope::AppendedItem));
       EXPECT_EQ(Chain(kMainLib, kFolder), (QStringList{"Bravo", "Golf", "Mike", "Zeta"}));
-      EXPECT_EQ(ChainWrites(mark), 3);  // Zeta, Bravo and Golf; the chain is never read as a whole
+      EXPECT_EQ(ChainWrites(mark), 1);  // Zeta, Bravo and Golf at once; the chain is never read as a whole
       EXPECT_EQ(CountSent(mark, QStringLiteral("SELECT FI.SYSTEM_ID, FI.DISPLAYNAME, FI.")), 1);
       // The folder is counted only for the verbose log, which shows the count.
       EXPECT_EQ(CountSent(mark, QStringLiteral("SELECT COUNT(*) FROM [OWNER].FOLDER_ITEM")), verbose);
@@ -278,20 +297,55 @@ TEST_P(FolderItemOrder, AppendedItemOnABrokenChainSortsTheWholeChain) {
   EXPECT_EQ(Chain(kMainLib, kFolder), (QStringList{"0 first", "A", "B", "C"}));
 }
 
-// A link of the appended item's place that the database refuses leaves the chain half set: the
-// whole chain is sorted from its rows as they are then, and no item is lost.
+// The write of the appended item's place that the database refuses leaves the chain as it was: the
+// whole chain is sorted from its rows, and no item is lost.
 TEST_P(FolderItemOrder, AppendedItemWhoseLinkFailsSortsTheWholeChain) {
   for (const char* name : {"Bravo", "Mike", "Zeta"}) File(kMainLib, QString::fromUtf8(name));
   ASSERT_TRUE(SortThisFolder(state, kFolder, kMainLib, 0));
   File(kMainLib, QStringLiteral("Golf"));
-  // Zeta's link to 0 is written; Bravo's to Golf is not.
-  Hooks().FailStatement(QStringLiteral("^UPDATE DOCSADM.FOLDER_ITEM SET .NEXT. = [1-9]"), 1205,
+  Hooks().FailStatement(QStringLiteral("^UPDATE DOCSADM.FOLDER_ITEM SET .NEXT. = CASE"), 1205,
                         QStringLiteral("chosen as the deadlock victim"));
   const size_t mark = StatementMark();
   EXPECT_TRUE(SortThisFolder(state, kFolder, kMainLib, 0, SortScope::AppendedItem));
   EXPECT_EQ(Chain(kMainLib, kFolder), (QStringList{"Bravo", "Golf", "Mike", "Zeta"}));
   EXPECT_EQ(CountSent(mark, QStringLiteral("SELECT FI.SYSTEM_ID, FI.DISPLAYNAME, FI.")), 2)
       << "the last row, then the whole chain";
+}
+
+// The sort of an appended item stopped at any of its statements, as a killed run stops, leaves the
+// folder's items in one whole chain, the item at its end or at its place; the next sort puts it in
+// order.
+TEST_P(FolderItemOrder, AnAppendedItemsSortStoppedAnywhereLeavesAWholeChain) {
+  const struct {
+    const char* name;
+    std::vector<const char*> chain;
+    const char* appended;
+  } cases[] = {
+      {"first", {"Bravo", "Mike", "Zeta"}, "Alpha"},
+      {"first before one other", {"Bravo"}, "Alpha"},
+      {"middle", {"Bravo", "Mike", "Zeta"}, "Golf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QStringList laid;
+    for (const char* name : c.chain) laid << QString::fromUtf8(name);
+    laid << QString::fromUtf8(c.appended);
+    const QStringList sorted = LayAppended(c.chain, c.appended);
+    const int before = Hooks().StatementsSent();
+    ASSERT_TRUE(SortThisFolder(state, kFolder, kMainLib, 0, SortScope::AppendedItem));
+    const int statements = Hooks().StatementsSent() - before;
+    for (int k = 1; k <= statements; ++k) {
+      SCOPED_TRACE(k);
+      LayAppended(c.chain, c.appended);
+      Hooks().FailFromStatementNumber(Hooks().StatementsSent() + k, dmsim::SimHooks::FaultsFrom::Everything);
+      SortThisFolder(state, kFolder, kMainLib, 0, SortScope::AppendedItem);
+      Hooks().FailFromStatementNumber(0, dmsim::SimHooks::FaultsFrom::Everything);
+      const QStringList left = Chain(kMainLib, kFolder);
+      EXPECT_TRUE(left == laid || left == sorted) << left.join(u',').toStdString();
+      EXPECT_TRUE(SortThisFolder(state, kFolder, kMainLib, 0, SortScope::AppendedItem));
+      EXPECT_EQ(Chain(kMainLib, kFolder), sorted);
+    }
+  }
 }
 
 // The item appended at the chain's end goes to its place reading only the rows around it when the
@@ -317,19 +371,7 @@ TEST_P(FolderItemOrder, AppendedItemGetsTheWholeChainsOrder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
-    QStringList expected;
-    const int rows = static_cast<int>(c.chain.size());
-    for (int i = 0; i < rows; ++i) {
-      const QString name = QString::fromUtf8(c.chain[static_cast<size_t>(i)]);
-      AddLink(kMainLib, 1001 + i, kFolder, 501 + i, name, 1002 + i,
-              i == 0 ? QStringLiteral("Y") : QStringLiteral("N"));
-      expected << name;
-    }
-    AddLink(kMainLib, 1001 + rows, kFolder, 501 + rows, QString::fromUtf8(c.appended), 0,
-            QStringLiteral("N"));
-    expected << QString::fromUtf8(c.appended);
-    expected.sort();
+    const QStringList expected = LayAppended(c.chain, c.appended);
     const size_t mark = StatementMark();
     EXPECT_TRUE(SortThisFolder(state, kFolder, kMainLib, 0, SortScope::AppendedItem));
     EXPECT_EQ(Chain(kMainLib, kFolder), expected);

@@ -54,20 +54,26 @@ QString FreeRows(const SharedState& state, int item) {
 }
 
 // Whether the item has a row waiting for any workstation, and when its profile was last saved
-// (filing touches its other dates, never this one), read together in one statement.
+// (filing touches its other dates, never this one), read together in one statement; `withHeld`
+// reads as well whether this workstation holds a row of the item.
 struct QueueView {
   bool Free = false;
   QString Saved;
+  bool Held = false;
 };
 
-QueueView ReadQueueView(SharedState& state, int item) {
-  RunSQL(state, ScalarRowSql(state, {QStringLiteral("SELECT COUNT(*)") + FreeRows(state, item),
-                                     QStringLiteral("SELECT LAST_PRF_EDIT_DATE FROM [OWNER].PROFILE "
-                                                    "WHERE DOCNUMBER = ") +
-                                         QString::number(item)}));
+QueueView ReadQueueView(SharedState& state, int item, bool withHeld = false) {
+  QStringList reads{QStringLiteral("SELECT COUNT(*)") + FreeRows(state, item),
+                    QStringLiteral("SELECT LAST_PRF_EDIT_DATE FROM [OWNER].PROFILE WHERE DOCNUMBER = ") +
+                        QString::number(item)};
+  if (withHeld)
+    reads << QStringLiteral("SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING WHERE ") +
+                 QueueItemCondition(state, item, QueueItemKind::Document) + HeldHere(state);
+  RunSQL(state, ScalarRowSql(state, reads));
   QueueView view;
   view.Free = SqlNumber(state, 1) != 0;
   view.Saved = SqlValue(state, 2);
+  view.Held = withHeld && SqlNumber(state, 3) != 0;
   ReleaseSqlResults(state);
   return view;
 }
@@ -77,19 +83,17 @@ QueueView ReadQueueView(SharedState& state, int item) {
 // removed beside the row this workstation holds, or held again where the trigger replaced that row,
 // so that the disposal still finds it and a document whose work fails later is not lost. A row
 // queued by a save of the profile while the item was filed is real work and stays: the view read
-// again after the filing, the same statement as before it, is what tells another workstation's
-// save in between from the filing's own requeue.
+// again after the filing is what tells another workstation's save in between from the filing's own
+// requeue, and whether this workstation still holds a row of the item.
 void TakeBackRequeuedRow(SharedState& state, int item, const QString& savedBefore) {
-  const QueueView after = ReadQueueView(state, item);
+  const QueueView after = ReadQueueView(state, item, true);
   if (!after.Free) return;
   if (after.Saved != savedBefore) {
     LogWithDash(state, QStringLiteral("Document #") + QString::number(item) +
                            QStringLiteral(" was changed while it was filed - its new queue row stays"));
     return;
   }
-  const QString held = QStringLiteral(" FROM [OWNER].NEEDS_FOLDERING WHERE ") +
-                       QueueItemCondition(state, item, QueueItemKind::Document) + HeldHere(state);
-  if (RunForNumber(state, QStringLiteral("SELECT COUNT(*)") + held) == 0) {
+  if (!after.Held) {
     LogWithDash(state,
                 QStringLiteral("Document #") + QString::number(item) +
                     QStringLiteral(" was queued again by its own filing - that queue row is held again"));

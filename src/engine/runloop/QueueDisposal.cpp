@@ -35,6 +35,26 @@ void Change(SharedState& state, const QString& statement) {
   ReleaseSqlResults(state);
 }
 
+// A finished item's held rows go in one statement, without reading them first: all of them for a
+// caller that lets a claimed row go at once; otherwise all of them when one is not claimed for a
+// rule (it was locked in a batch), so that only an item whose rows are all claimed is left. Its
+// rows wait again for the other rules. A failed statement leaves the rows held, as they were.
+void DisposeOfFinished(SharedState& state, const QString& where, const QString& release, int RuleNumber) {
+  const QString rows = QStringLiteral("[OWNER].NEEDS_FOLDERING") + where;
+  QString deletion = QStringLiteral("DELETE FROM ") + rows;
+  if (RuleNumber >= 0)
+    deletion +=
+        QStringLiteral(" AND EXISTS (SELECT 1 FROM %1 AND STATUS <> %2)").arg(rows).arg(kQueueClaimed);
+  const bool run = RunSQL(state, deletion) && !SqlFailed(state);
+  const int deleted = run ? state.Session.SQLObject->RowsAffected() : 0;
+  ReleaseSqlResults(state);
+  state.Run.NFRowsCount += deleted;
+  if (!run || deleted > 0 || RuleNumber < 0) return;
+  Change(state,
+         QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET LOCKED_BY = '', STATUS = %1").arg(kQueueWaiting) +
+             release + where + QStringLiteral(" AND STATUS = %1").arg(kQueueClaimed));
+}
+
 }  // namespace
 
 bool PostToQueue(SharedState& state, int Docnumber, bool ReturnCode, int RuleNumber, QueueItemKind kind) {
@@ -49,27 +69,28 @@ bool PostToQueue(SharedState& state, int Docnumber, bool ReturnCode, int RuleNum
   // item was worked is not the row this disposal is about.
   const QString where =
       QStringLiteral(" WHERE ") + QueueItemCondition(state, Docnumber, kind) + HeldHere(state);
-  const RowState row = ReadHeldRow(state, where);
-  if (!row.Found) return true;
-
   QString release;
   if (!state.Library.QueueMachineNameColumn.isEmpty()) release += QStringLiteral(", MACHINE_NAME = ''");
   if (!state.Library.QueueLockTimeColumn.isEmpty()) release += QStringLiteral(", LOCK_TIME = NULL");
+  if (ReturnCode && !state.Run.FilingDeferred) {
+    DisposeOfFinished(state, where, release, RuleNumber);
+    return true;
+  }
+  const RowState row = ReadHeldRow(state, where);
+  if (!row.Found) return true;
+
   const QString deletion = QStringLiteral("DELETE FROM [OWNER].NEEDS_FOLDERING") + where;
 
   if (row.Status == kQueueSetAside || (row.Status == kQueueClaimed && RuleNumber < 0)) {
     Change(state, deletion);
     return true;
   }
-  if (ReturnCode || state.Run.FilingDeferred) {
-    if (row.Status == kQueueClaimed || state.Run.FilingDeferred) {
-      Change(state, QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET LOCKED_BY = '', STATUS = %1")
-                            .arg(kQueueWaiting) +
-                        release + where);
-      if (state.Run.FilingDeferred) ++state.Run.LeftQueuedCount;
-    } else {
-      Change(state, deletion);
-    }
+  if (state.Run.FilingDeferred) {
+    Change(
+        state,
+        QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET LOCKED_BY = '', STATUS = %1").arg(kQueueWaiting) +
+            release + where);
+    ++state.Run.LeftQueuedCount;
     return true;
   }
 

@@ -116,6 +116,23 @@ TEST_P(QueueDisposalTest, ATwinQueuedTwiceHereIsChangedTogetherButNotAnotherStat
   EXPECT_EQ(state.Run.NFRowsCount, 2);
 }
 
+// A finished item's row locked in the batch and a twin claimed for a rule go together, whichever
+// of them was queued first: the item was worked, and a claimed row set back to waiting would have it
+// filed again.
+TEST_P(QueueDisposalTest, AFinishedItemsClaimedTwinGoesWithItsBatchRow) {
+  for (const bool claimedFirst : {false, true}) {
+    SCOPED_TRACE(claimedFirst ? "claimed twin queued first" : "batch row queued first");
+    Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING"));
+    for (const char* status :
+         claimedFirst ? std::vector<const char*>{"8", "-1"} : std::vector<const char*>{"-1", "8"})
+      Queue(kMain, 4, QStringLiteral("PROFILE"), QString::fromLatin1(status), QStringLiteral("WS1"));
+    state.Run.NFRowsCount = 0;
+    PostToQueue(state, 4, true, 0);
+    EXPECT_TRUE(QueueText(kMain).isEmpty()) << QueueText(kMain).join(u' ').toStdString();
+    EXPECT_EQ(state.Run.NFRowsCount, 2);
+  }
+}
+
 TEST_P(QueueDisposalTest, TheHeldRowGoesAndTheRowATriggerQueuedAgainStays) {
   Queue(kMain, 6, QStringLiteral("PROFILE"), QStringLiteral("-1"), QStringLiteral("WS1"));
   Queue(kMain, 6, QStringLiteral("PROFILE"), QStringLiteral("0"), Free());
@@ -151,8 +168,10 @@ TEST_P(QueueDisposalTest, NoRowNoNumberNothingHappens) {
   const size_t mark = StatementMark();
   EXPECT_TRUE(PostToQueue(state, 0, true, 0));
   EXPECT_TRUE(StatementsSince(mark).isEmpty());
+  // A finished item's rows are deleted unread; where none went, its rows claimed for a rule are
+  // looked for.
   EXPECT_TRUE(PostToQueue(state, 42, true, 0));
-  EXPECT_EQ(StatementsSince(mark).size(), 1);
+  EXPECT_EQ(StatementsSince(mark).size(), 2);
   EXPECT_EQ(state.Run.NFRowsCount, 0);
 }
 

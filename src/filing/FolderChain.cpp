@@ -46,8 +46,11 @@ bool WriteChainPlaces(SharedState& state, int parent, const QString& folderLibra
     nexts << QStringLiteral("WHEN SYSTEM_ID = %1 THEN %2").arg(it.key(), it->Next);
     firsts << QStringLiteral("WHEN SYSTEM_ID = %1 THEN '%2'").arg(it.key(), it->First);
   }
+  // The rows are sought by their SYSTEM_ID; their folder is only checked. Written as a bare column,
+  // the check would let an engine without statistics on the folder's size seek the rows through the
+  // folder's index and walk all of its items, so the cost would grow with the folder.
   RunSQL(state, QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET %1 = CASE %2 END, ISFIRST = CASE %3 END "
-                               "WHERE PARENT = %4 AND PARENT_LIBRARY = %5 AND SYSTEM_ID IN (%6)")
+                               "WHERE SYSTEM_ID IN (%6) AND PARENT + 0 = %4 AND PARENT_LIBRARY = %5")
                     .arg(NextColumn(state), nexts.join(u' '), firsts.join(u' '))
                     .arg(parent)
                     .arg(RemoteLibraryIdSql(folderLibrary), places.keys().join(QStringLiteral(", "))));

@@ -175,8 +175,19 @@ QString LoggedText(const QString& message) {
   return VisibleLogText(Trim(message).trimmed());
 }
 
+// Every line the run reports is looked at, so the whole text is taken in one pass without a branch
+// per character.
 bool HasLineBreak(QStringView text) {
-  return text.contains(u'\r') || text.contains(u'\n');
+  bool found = false;
+  for (const QChar c : text) found |= (c == u'\r') | (c == u'\n');
+  return found;
+}
+
+// The first letter of a line in upper case, the common ASCII letters without the Unicode tables.
+char16_t UpperLetter(QChar c) {
+  const char16_t u = c.unicode();
+  if (u >= u'a' && u <= u'z') return static_cast<char16_t>(u - (u'a' - u'A'));
+  return u < 0x80 ? u : c.toUpper().unicode();
 }
 
 // With logging off a line without a tag is not written, only remembered for the repeat test. Most
@@ -189,7 +200,7 @@ bool RememberedUnwritten(SharedState& state, const QString& message) {
   const auto first = std::find_if_not(message.begin(), message.end(), [](QChar c) { return c.isSpace(); });
   if (first == message.end()) return true;
   // Only a line that starts with one of the tags' first letters can carry a tag.
-  const char16_t letter = first->toUpper().unicode();
+  const char16_t letter = UpperLetter(*first);
   if (letter == kErrorTag[0] || letter == kWarningTag[0] || HasLineBreak(message)) return false;
   state.Program.LastLogText = message;
   return true;

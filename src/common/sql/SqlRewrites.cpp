@@ -1,7 +1,6 @@
 #include "common/sql/SqlRewrites.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -241,37 +240,31 @@ bool PlainOwner(const QString& owner) {
 // name or a comment, and one character of each text the engine's changes look for, the rarest in
 // statements; the text is then looked for around it. Every other character is stepped over at once.
 // "SYSDATE" stops at its "Y", "TRY_CAST" at its "_", the hint at its "X"; " <> " and " != " at their
-// first sign, "GETUTCDATE()" at its ")"; "CAST('' AS " and "TO_DATE(''," at their literal. Both
-// lists are of one length, so Oracle's names its last stop twice.
-using StopCharacters = std::array<char, 10>;
-constexpr StopCharacters kServerStops = {'\'', '"', '/', '-', '[', '{', 'Y', '_', 'X', 'x'};
-constexpr StopCharacters kOracleStops = {'\'', '"', '/', '-', '[', '{', '<', '!', ')', ')'};
+// first sign, "GETUTCDATE()" at its ")"; "CAST('' AS " and "TO_DATE(''," at their literal.
+template <char... kStops>
+struct StopSet {
+  static bool Holds(char16_t c) { return ((c == static_cast<char16_t>(kStops)) || ...); }
 
-constexpr std::array<bool, 128> StopTable(const StopCharacters& characters) {
-  std::array<bool, 128> table{};
-  for (const char c : characters) table[static_cast<size_t>(c)] = true;
-  return table;
-}
-
-// The first position at or after `from` whose character is one of `kStops`, or `size` when none is.
-// Sixteen characters are looked at at once where the machine can: narrowed to bytes (a character
-// beyond one byte becomes one that is no stop), each compared with every stop.
-template <const StopCharacters& kStops>
-int NextStop(const char16_t* chars, int from, int size) {
+  // The first position at or after `from` whose character is a stop, or `size` when none is.
+  // Sixteen characters are looked at at once where the machine can: narrowed to bytes (a character
+  // beyond one byte becomes one that is no stop), each compared with every stop.
+  static int Next(const char16_t* chars, int from, int size) {
 #if defined(__SSE2__)
-  for (; from + 16 <= size; from += 16) {
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + from));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + from + 8));
-    const __m128i bytes = _mm_packus_epi16(low, high);
-    __m128i hits = _mm_setzero_si128();
-    for (const char c : kStops) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)));
-    if (const int mask = _mm_movemask_epi8(hits)) return from + __builtin_ctz(static_cast<unsigned>(mask));
-  }
+    for (; from + 16 <= size; from += 16) {
+      const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + from));
+      const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + from + 8));
+      const __m128i bytes = _mm_packus_epi16(low, high);
+      const __m128i hits = (_mm_cmpeq_epi8(bytes, _mm_set1_epi8(kStops)) | ...);
+      if (const int mask = _mm_movemask_epi8(hits)) return from + __builtin_ctz(static_cast<unsigned>(mask));
+    }
 #endif
-  static constexpr std::array<bool, 128> kTable = StopTable(kStops);
-  while (from < size && (chars[from] >= kTable.size() || !kTable[chars[from]])) ++from;
-  return from;
-}
+    while (from < size && !Holds(chars[from])) ++from;
+    return from;
+  }
+};
+
+using ServerStops = StopSet<'\'', '"', '/', '-', '[', '{', 'Y', '_', 'X', 'x'>;
+using OracleStops = StopSet<'\'', '"', '/', '-', '[', '{', '<', '!', ')'>;
 
 // The statement's changes made in one pass over its code: every statement the program sends goes
 // through here, and the pass that each change would make of its own is most of a statement's cost
@@ -296,8 +289,7 @@ class OnePass {
   QString Prepared() {
     const char16_t* chars = view_.utf16();
     int i = 0;
-    while ((i = oracle_ ? NextStop<kOracleStops>(chars, i, size_) : NextStop<kServerStops>(chars, i, size_)) <
-           size_) {
+    while ((i = oracle_ ? OracleStops::Next(chars, i, size_) : ServerStops::Next(chars, i, size_)) < size_) {
       const char16_t c = chars[i];
       const char16_t next = i + 1 < size_ ? chars[i + 1] : u'\0';
       if (c == u'\'') {

@@ -175,12 +175,8 @@ QString LoggedText(const QString& message) {
   return VisibleLogText(Trim(message).trimmed());
 }
 
-// Every line the run reports is looked at, so the whole text is taken in one pass without a branch
-// per character.
 bool HasLineBreak(QStringView text) {
-  bool found = false;
-  for (const QChar c : text) found |= (c == u'\r') | (c == u'\n');
-  return found;
+  return text.contains(u'\r') || text.contains(u'\n');
 }
 
 // The first letter of a line in upper case, the common ASCII letters without the Unicode tables.
@@ -197,6 +193,9 @@ char16_t UpperLetter(QChar c) {
 // (whose line breaks are kept) is never taken for one of those.
 bool RememberedUnwritten(SharedState& state, const QString& message) {
   if (VerboseLogging(state)) return false;
+  // The very text remembered last (a dashed line after another) was let through before, or is a
+  // repeat that would not be written: nothing changes.
+  if (message.isSharedWith(state.Program.LastLogText)) return true;
   const auto first = std::find_if_not(message.begin(), message.end(), [](QChar c) { return c.isSpace(); });
   if (first == message.end()) return true;
   // Only a line that starts with one of the tags' first letters can carry a tag.

@@ -202,6 +202,13 @@ QString RepairClosingQuote(const QString& text) {
 
 namespace {
 
+// A text written in the code, its length known without looking for its end: every statement passes
+// the places that compare with these.
+template <size_t N>
+constexpr QStringView Written(const char16_t (&text)[N]) {
+  return QStringView(text, static_cast<qsizetype>(N - 1));
+}
+
 // `search` stands in `text` at `from`. A search that ignores letter case is written in upper case;
 // a character beyond ASCII that differs is left to Qt's comparison, which folds every case.
 bool TextAt(QStringView text, qsizetype from, QStringView search,
@@ -233,7 +240,8 @@ bool PlainOwner(const QString& owner) {
     return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'_' ||
            u == u'$' || u == u'#';
   });
-  return plain && !owner.isEmpty() && !PieceOf(u"OPTION", owner) && !PieceOf(u"MAXDOP 1", owner);
+  return plain && !owner.isEmpty() && !PieceOf(Written(u"OPTION"), owner) &&
+         !PieceOf(Written(u"MAXDOP 1"), owner);
 }
 
 // The characters at which the pass stops on each engine: those that can open a literal, a quoted
@@ -283,8 +291,8 @@ class OnePass {
         target_(target),
         oracle_(dm::IsOracleVendor(target.Engine)),
         hintWanted_(!oracle_ && target.Engine != dm::kVendorNone &&
-                    text.startsWith(u"SELECT ", Qt::CaseInsensitive) &&
-                    !text.startsWith(u"SELECT INTO ", Qt::CaseInsensitive)) {}
+                    text.startsWith(Written(u"SELECT "), Qt::CaseInsensitive) &&
+                    !text.startsWith(Written(u"SELECT INTO "), Qt::CaseInsensitive)) {}
 
   QString Prepared() {
     const char16_t* chars = view_.utf16();
@@ -322,13 +330,13 @@ class OnePass {
   // The apostrophe at `at` opens the empty literal of a form that consumes it: where the pass goes
   // on, or 0 when it opens none.
   int EmptyLiteralForm(int at) {
-    if (!oracle_ && InCodeAt(at, 5, u"CAST(") && TextAt(view_, at, u"'' AS ")) {
-      Replace(at - 5, 11, u"CAST(NULL AS ");
+    if (!oracle_ && InCodeAt(at, 5, Written(u"CAST(")) && TextAt(view_, at, Written(u"'' AS "))) {
+      Replace(at - 5, 11, Written(u"CAST(NULL AS "));
       code_ = at + 2;
       return at + 5;  // its closing blank may open the hint
     }
-    if (oracle_ && InCodeAt(at, 8, u"TO_DATE(") && TextAt(view_, at, u"'',")) {
-      Replace(at - 8, 11, u"TO_DATE(NULL,");
+    if (oracle_ && InCodeAt(at, 8, Written(u"TO_DATE(")) && TextAt(view_, at, Written(u"'',"))) {
+      Replace(at - 8, 11, Written(u"TO_DATE(NULL,"));
       code_ = at + 2;
       return at + 3;
     }
@@ -341,7 +349,7 @@ class OnePass {
     if (c == u'[' && TextAt(view_, at, kOwner, Qt::CaseInsensitive)) {
       const int length = static_cast<int>(kOwner.size());
       Replace(at, length,
-              view_.mid(at + length, 4) == u".WG_" ? QStringView(u"dbo") : QStringView(target_.Owner));
+              view_.mid(at + length, 4) == Written(u".WG_") ? Written(u"dbo") : QStringView(target_.Owner));
       return length;
     }
     if (c == u'{' && TextAt(view_, at, kBracedOwner, Qt::CaseInsensitive)) {
@@ -353,11 +361,11 @@ class OnePass {
 
   int ServerChange(int at, char16_t c) {
     if (const int owner = OwnerChange(at, c)) return owner;
-    if (c == u'Y' && InCodeAt(at, 1, u"SYSDATE")) {
-      Replace(at - 1, 7, u"GETUTCDATE()");
+    if (c == u'Y' && InCodeAt(at, 1, Written(u"SYSDATE"))) {
+      Replace(at - 1, 7, Written(u"GETUTCDATE()"));
       return 6;
     }
-    if (c == u'_' && InCodeAt(at, 3, u"TRY_CAST") && !TryCastAllowed()) {
+    if (c == u'_' && InCodeAt(at, 3, Written(u"TRY_CAST")) && !TryCastAllowed()) {
       Replace(at - 3, 4, {});  // "TRY_" goes; the CAST after it is looked at as any other
       return 1;
     }
@@ -370,16 +378,16 @@ class OnePass {
   // closing blank may open the next one.
   int OracleChange(int at, char16_t c) {
     if (const int owner = OwnerChange(at, c)) return owner;
-    if ((c == u'<' || c == u'!') && InCodeAt(at, 1, c == u'<' ? u" <> " : u" != ")) {
-      if (TextAt(view_, at + 3, u"'' ")) {
-        Replace(at, 5, u"!= ' '");
+    if ((c == u'<' || c == u'!') && InCodeAt(at, 1, c == u'<' ? Written(u" <> ") : Written(u" != "))) {
+      if (TextAt(view_, at + 3, Written(u"'' "))) {
+        Replace(at, 5, Written(u"!= ' '"));
         code_ = at + 5;
         return 5;
       }
-      if (c == u'<') Replace(at, 2, u"!=");
+      if (c == u'<') Replace(at, 2, Written(u"!="));
       return 2;
     }
-    if (c == u')' && InCodeAt(at, 11, u"GETUTCDATE()")) Replace(at - 11, 12, u"SYSDATE");
+    if (c == u')' && InCodeAt(at, 11, Written(u"GETUTCDATE()"))) Replace(at - 11, 12, Written(u"SYSDATE"));
     return 1;
   }
 

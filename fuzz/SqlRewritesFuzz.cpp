@@ -1,6 +1,7 @@
 // The program's own SQL text changes on any text: the engine's dialect, owner placeholders, the
 // parallelism hint, the closing quote, error-text cleaning and the literal helpers. A value made
-// ready by FixSQLText must stay one literal between two apostrophes.
+// ready by FixSQLText must stay one literal between two apostrophes, and a statement's preparation
+// must give what its four steps give one after another.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <QString>
@@ -35,10 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString level = Text(in);
   const QString owner = Text(in);
   const QString text = Text(in);
+  QString stepped = amb::RepairClosingQuote(text);
+  stepped = amb::RewriteForEngine(stepped, engine, version, level);
+  stepped = amb::FillOwnerPlaceholders(stepped, owner);
+  stepped = amb::AddParallelismHint(stepped, engine);
+  if (amb::PrepareStatement(text, {engine, version, level, owner}) != stepped) std::abort();
   (void)amb::RewriteForEngine(text, engine, version, level);
   (void)amb::FillOwnerPlaceholders(text, owner);
   (void)amb::AddParallelismHint(text, engine);
-  (void)amb::RepairClosingQuote(text);
   (void)amb::CleanSqlErrorText(text);
   CheckLiteral(amb::FixSQLText(text));
   CheckLiteral(amb::FixSQLText(amb::EscapeLikeText(text)));

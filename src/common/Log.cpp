@@ -179,6 +179,13 @@ bool HasLineBreak(QStringView text) {
   return text.contains(u'\r') || text.contains(u'\n');
 }
 
+// The first letter of a line in upper case, the common ASCII letters without the Unicode tables.
+char16_t UpperLetter(QChar c) {
+  const char16_t u = c.unicode();
+  if (u >= u'a' && u <= u'z') return static_cast<char16_t>(u - (u'a' - u'A'));
+  return u < 0x80 ? u : c.toUpper().unicode();
+}
+
 // With logging off a line without a tag is not written, only remembered for the repeat test. Most
 // lines the run reports are such lines: they are remembered as given, without the trim and the scan
 // that LoggedText makes, which the repeat test makes only when a line is written. A line with a
@@ -186,10 +193,13 @@ bool HasLineBreak(QStringView text) {
 // (whose line breaks are kept) is never taken for one of those.
 bool RememberedUnwritten(SharedState& state, const QString& message) {
   if (VerboseLogging(state)) return false;
+  // The very text remembered last (a dashed line after another) was let through before, or is a
+  // repeat that would not be written: nothing changes.
+  if (message.isSharedWith(state.Program.LastLogText)) return true;
   const auto first = std::find_if_not(message.begin(), message.end(), [](QChar c) { return c.isSpace(); });
   if (first == message.end()) return true;
   // Only a line that starts with one of the tags' first letters can carry a tag.
-  const char16_t letter = first->toUpper().unicode();
+  const char16_t letter = UpperLetter(*first);
   if (letter == kErrorTag[0] || letter == kWarningTag[0] || HasLineBreak(message)) return false;
   state.Program.LastLogText = message;
   return true;

@@ -55,6 +55,8 @@ struct SharedState {
   // A moment to measure a span of time from: the clock when one is set, else universal time, which
   // needs no time-zone lookup (local time reads the zone's file on every call).
   QDateTime Moment() const { return Clock ? Clock() : QDateTime::currentDateTimeUtc(); }
+  // The local day of a moment that Moment() gave, as Now().date() would have said it then.
+  QDate DayOf(const QDateTime& moment) const { return Clock ? moment.date() : moment.toLocalTime().date(); }
 
   // Program texts, environment, log and workstation.
   struct ProgramState {
@@ -266,11 +268,12 @@ struct SharedState {
     // The folder the last level's creation made (no lookup since found it), known to hold nothing
     // but what this document's road files into it; taken by the filing that follows.
     KnownFolder MadeFolder;
-    // The day the folder operation in hand began (the outer one, when a creation files its new
-    // folder into the parent). The platform dates its add records by the day it writes them; the
-    // clean-up at the end takes the item's records from this day on, so a filing that ran past
-    // midnight leaves none. Invalid between operations.
-    QDate FilingBegan;
+    // The moment the folder operation in hand began (the outer one, when a creation files its new
+    // folder into the parent), as Moment() gives it. The platform dates its add records by the day
+    // it writes them; the clean-up at the end takes the item's records from this moment's day on, so
+    // a filing that ran past midnight leaves none. Only the clean-up needs the day, so it is told
+    // there. Invalid between operations.
+    QDateTime FilingBegan;
   } Pipeline;
 
   // The caches a run keeps.

@@ -255,13 +255,11 @@ class ItemFiling {
   double CountLinks() { return RunForNumber(state_, LinksSql()); }
 
   Step AlreadyFiledSeenFromFolderLibrary() {
+    // Shown on every item: its values go in at once, with no copy of the text per value.
     Shown(QStringLiteral(
               "Checking Folder_Item table in library %1 to determine whether item #%2 in library %3 exists "
               "in folder #%4 in library %1")
-              .arg(Connected())
-              .arg(docnumber_)
-              .arg(documentLibrary_)
-              .arg(parent_));
+              .arg(Connected(), QString::number(docnumber_), documentLibrary_, QString::number(parent_)));
     if (!FoundThroughLink() && (receiving_.ItemLinks ? *receiving_.ItemLinks : CountLinks()) < 1)
       return Step::Next;
     AlreadyThere(QStringLiteral("Folder item #%1 in library %2 already exists in folder #%3 in library %4")

@@ -47,16 +47,12 @@ QString InsertStatement(const TrusteeGrant& grant, int itemKey) {
     case TrusteeKind::Person:
       return insert +
              QStringLiteral("SELECT SYSTEM_ID, %1, %2 FROM [OWNER].PEOPLE WHERE USER_ID = %3")
-                 .arg(rights)
-                 .arg(itemKey)
-                 .arg(name) +
+                 .arg(rights, QString::number(itemKey), name) +
              WhileItemStands(itemKey);
     case TrusteeKind::Group:
       return insert +
              QStringLiteral("SELECT SYSTEM_ID, %1, %2 FROM [OWNER].GROUPS WHERE GROUP_ID = %3")
-                 .arg(rights)
-                 .arg(itemKey)
-                 .arg(name) +
+                 .arg(rights, QString::number(itemKey), name) +
              WhileItemStands(itemKey);
     case TrusteeKind::Everyone:
       break;
@@ -147,9 +143,7 @@ bool WriteGrant(SharedState& state, const TrusteeGrant& grant, int itemKey, int 
       !Wrote(state,
              QStringLiteral(
                  "UPDATE [OWNER].SECURITY SET ACCESSRIGHTS = %1 WHERE THING = %2 AND PERSONORGROUP = %3")
-                 .arg(grant.Rights)
-                 .arg(itemKey)
-                 .arg(TrusteeId(grant)),
+                 .arg(QString::number(grant.Rights), QString::number(itemKey), TrusteeId(grant)),
              &written))
     return false;
   if (written == 0 && !Wrote(state, InsertStatement(grant, itemKey), &written)) return false;

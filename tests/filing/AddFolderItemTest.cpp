@@ -4,6 +4,7 @@
 
 #include "DaylightSavingZone.h"
 #include "FolderFixture.h"
+#include "common/sql/SqlLiterals.h"
 #include "filing/AddFolderItem.h"
 #include "filing/FolderLookup.h"
 #include "platform/dmsim/SimHooks.h"
@@ -74,6 +75,24 @@ TEST_P(AddFolderItemTest, FilesDocumentsInNameOrderAndOnlyOnce) {
   EXPECT_EQ(CountSent(mark, QStringLiteral("UPDATE [OWNER].PROFILE SET LAST_EDIT_DATE")), 0);
   EXPECT_EQ(state.Run.AddedDocsCount, 2);
   EXPECT_EQ(ConnectedLibraryName(), kMainLib);
+}
+
+// A filing that runs past midnight clears the item's records from the day it began on: the
+// platform dated the records it wrote before midnight by that day.
+TEST_P(AddFolderItemTest, AFilingPastMidnightClearsTheRecordsFromTheDayItBegan) {
+  const QDate day(2026, 3, 9);
+  const size_t mark = StatementMark();
+  state.Clock = [&] {
+    return StatementMark() == mark ? QDateTime(day, QTime(23, 59, 59))
+                                   : QDateTime(day.addDays(1), QTime(0, 0, 1));
+  };
+  EXPECT_TRUE(AddFolderItem(state, 200, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
+  const QStringList cleared =
+      StatementsSince(mark).filter(QRegularExpression(QStringLiteral("^DELETE FROM DOCSADM.ACTIVITYLOG ")));
+  ASSERT_EQ(cleared.size(), 1);
+  EXPECT_TRUE(
+      cleared[0].endsWith(QStringLiteral("START_DATE >= ") + DayLiteral(day, state.Library.DatabaseEngine)))
+      << cleared[0].toStdString();
 }
 
 TEST_P(AddFolderItemTest, AcrossLibrariesTheLinkIsWrittenInBoth) {

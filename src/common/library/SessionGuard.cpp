@@ -81,7 +81,8 @@ bool GuardFailed(SharedState& state, const QString& caller) {
 bool CheckFusion(SharedState& state, const QString& caller) {
   if (state.Session.EndingProgram) return false;
 
-  if (CallerIs(caller, "ConnectLibrary") && !IsSet(state.Session.FusionApp) &&
+  // Every statement passes here: the caller's name is compared only once an object is found lost.
+  if (!IsSet(state.Session.FusionApp) && CallerIs(caller, "ConnectLibrary") &&
       !RecreateApplication(state, caller))
     return GuardFailed(state, caller);
   if (!IsSet(state.Session.FusionApp)) {
@@ -105,7 +106,7 @@ bool CheckFusion(SharedState& state, const QString& caller) {
     ShowStatus(state, QStringLiteral("Error: Libs object returns no libraries for ") + caller);
     return GuardFailed(state, caller);
   }
-  if (CallerIs(caller, "RunSQL") && !IsSet(state.Session.SQLObject) && !RecreateSqlObject(state, caller))
+  if (!IsSet(state.Session.SQLObject) && CallerIs(caller, "RunSQL") && !RecreateSqlObject(state, caller))
     return GuardFailed(state, caller);
   return true;
 }

@@ -1,8 +1,10 @@
 #include "common/sql/SqlRewrites.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/TextSemantics.h"
 #include "platform/dm/DmSqlObject.h"
@@ -200,98 +202,192 @@ QString RepairClosingQuote(const QString& text) {
 
 namespace {
 
+// A text written in the code, its length known without looking for its end: every statement passes
+// the places that compare with these.
+template <size_t N>
+constexpr QStringView Written(const char16_t (&text)[N]) {
+  return QStringView(text, static_cast<qsizetype>(N - 1));
+}
+
+// `search` stands in `text` at `from`. A search that ignores letter case is written in upper case;
+// a character beyond ASCII that differs is left to Qt's comparison, which folds every case.
+bool TextAt(QStringView text, qsizetype from, QStringView search,
+            Qt::CaseSensitivity cs = Qt::CaseSensitive) {
+  if (from < 0 || from + search.size() > text.size()) return false;
+  for (qsizetype k = 0; k < search.size(); ++k) {
+    char16_t c = text[from + k].unicode();
+    if (cs == Qt::CaseInsensitive && c >= u'a' && c <= u'z') c -= u'a' - u'A';
+    if (c == search[k].unicode()) continue;
+    return c >= 0x80 && cs == Qt::CaseInsensitive && text.mid(from).startsWith(search, cs);
+  }
+  return true;
+}
+
+// `piece` (of plain ASCII characters) stands somewhere in `word`, whatever its letter case.
+bool PieceOf(QStringView word, QStringView piece) {
+  for (qsizetype from = 0; from + piece.size() <= word.size(); ++from)
+    if (TextAt(piece, 0, word.mid(from, piece.size()), Qt::CaseInsensitive)) return true;
+  return false;
+}
+
 // An owner that is a plain name brings nothing into the statement that opens a literal, a quoted
-// name or a comment, nor a text that one of the later changes looks for.
+// name or a comment, nor a text that one of the later changes looks for. Nor can it make up part of
+// the hint's words with the text around its placeholder, as an owner that is a piece of "OPTION"
+// or "MAXDOP" would (the hint's blanks and brackets are no part of a plain name).
 bool PlainOwner(const QString& owner) {
-  return std::all_of(owner.begin(), owner.end(), [](QChar c) {
+  const bool plain = std::all_of(owner.begin(), owner.end(), [](QChar c) {
     const char16_t u = c.unicode();
     return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'_' ||
            u == u'$' || u == u'#';
   });
+  return plain && !owner.isEmpty() && !PieceOf(Written(u"OPTION"), owner) &&
+         !PieceOf(Written(u"MAXDOP 1"), owner);
 }
 
-bool StartsAt(QStringView text, int at, QStringView search, Qt::CaseSensitivity cs) {
-  return text.mid(at).startsWith(search, cs);
-}
+// The characters at which the pass stops on each engine: those that can open a literal, a quoted
+// name or a comment, and one character of each text the engine's changes look for, the rarest in
+// statements; the text is then looked for around it. Every other character is stepped over at once.
+// "SYSDATE" stops at its "Y", "TRY_CAST" at its "_", the hint at its "X"; " <> " and " != " at their
+// first sign, "GETUTCDATE()" at its ")"; "CAST('' AS " and "TO_DATE(''," at their literal.
+template <char... kStops>
+struct StopSet {
+  static bool Holds(char16_t c) { return ((c == static_cast<char16_t>(kStops)) || ...); }
 
-// The characters that can open a literal, a quoted name or a comment, or begin a text the pass
-// looks for; the pass steps over every other one at once.
-constexpr std::array<bool, 128> kMayBegin = [] {
-  std::array<bool, 128> may{};
-  for (const char c : {'\'', '"', '/', '-', 'C', 'T', 'S', '[', '{', ' '}) may[static_cast<size_t>(c)] = true;
-  return may;
-}();
+  // The first position at or after `from` whose character is a stop, or `size` when none is.
+  // Sixteen characters are looked at at once where the machine can: narrowed to bytes (a character
+  // beyond one byte becomes one that is no stop), each compared with every stop.
+  static int Next(const char16_t* chars, int from, int size) {
+#if defined(__SSE2__)
+    for (; from + 16 <= size; from += 16) {
+      const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + from));
+      const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + from + 8));
+      const __m128i bytes = _mm_packus_epi16(low, high);
+      const __m128i hits = (_mm_cmpeq_epi8(bytes, _mm_set1_epi8(kStops)) | ...);
+      if (const int mask = _mm_movemask_epi8(hits)) return from + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
+    while (from < size && !Holds(chars[from])) ++from;
+    return from;
+  }
+};
 
-bool IsLetterO(char16_t c) {
-  return c == u'O' || c == u'o';
-}
+using ServerStops = StopSet<'\'', '"', '/', '-', '[', '{', 'Y', '_', 'X', 'x'>;
+using OracleStops = StopSet<'\'', '"', '/', '-', '[', '{', '<', '!', ')'>;
 
-// The statement's changes on an engine other than Oracle, made in one pass over its code: every
-// statement the program sends goes through here, and the pass that each change would make of its
-// own is most of a statement's cost before the library sees it. The changes of the pass are the
-// ones RewriteForEngine, FillOwnerPlaceholders and AddParallelismHint make one after another; none
-// of them brings in or takes out an opening of a literal or comment (but the empty literal of the
-// CAST form, which the change consumes whole), so the code they see is the code seen here.
+// The statement's changes made in one pass over its code: every statement the program sends goes
+// through here, and the pass that each change would make of its own is most of a statement's cost
+// before the library sees it. The changes of the pass are the ones RewriteForEngine,
+// FillOwnerPlaceholders and AddParallelismHint make one after another. None of them brings in or
+// takes out an opening of a literal or comment (but the empty literals that the CAST, TO_DATE and
+// " != '' " forms consume whole), and none makes or unmakes a text another one looks for, but
+// " <> " that becomes the " != " of " != '' ", which is looked for as either: so the code the later
+// changes see is the code seen here, and each change can be looked for in the text as written.
 class OnePass {
  public:
   OnePass(const QString& text, const StatementTarget& target)
-      : text_(text), view_(text), size_(static_cast<int>(text.size())), target_(target) {}
+      : text_(text),
+        view_(text),
+        size_(static_cast<int>(text.size())),
+        target_(target),
+        oracle_(dm::IsOracleVendor(target.Engine)),
+        hintWanted_(!oracle_ && target.Engine != dm::kVendorNone &&
+                    text.startsWith(Written(u"SELECT "), Qt::CaseInsensitive) &&
+                    !text.startsWith(Written(u"SELECT INTO "), Qt::CaseInsensitive)) {}
 
   QString Prepared() {
     const char16_t* chars = view_.utf16();
     int i = 0;
-    while (i < size_) {
+    while ((i = oracle_ ? OracleStops::Next(chars, i, size_) : ServerStops::Next(chars, i, size_)) < size_) {
       const char16_t c = chars[i];
-      if (c >= kMayBegin.size() || !kMayBegin[c]) {
-        ++i;
-        continue;
-      }
       const char16_t next = i + 1 < size_ ? chars[i + 1] : u'\0';
+      if (c == u'\'') {
+        if (const int after = EmptyLiteralForm(i)) {
+          i = after;
+          continue;
+        }
+      }
       if (c == u'\'' || c == u'"' || (c == u'/' && next == u'*') || (c == u'-' && next == u'-')) {
         const Span span = SpanAt(view_, i);
         if (!span.closed) ending_ = {i, view_[i]};
-        i = span.end;
+        i = code_ = span.end;
         continue;
       }
-      i += Change(i, c, next);
+      i += oracle_ ? OracleChange(i, c) : ServerChange(i, c);
     }
     return Hinted(Result());
   }
 
  private:
-  static constexpr QStringView kEmptyCast = u"CAST('' AS ";
-  static constexpr QStringView kTryCast = u"TRY_CAST";
-  static constexpr QStringView kSysdate = u"SYSDATE";
   static constexpr QStringView kOwner = u"[OWNER]";
   static constexpr QStringView kBracedOwner = u"{OWNER}";
   static constexpr QStringView kHint = u" OPTION (MAXDOP 1)";
 
-  // The change that begins at `at`, if one does; how far the pass goes on.
-  int Change(int at, char16_t c, char16_t next) {
-    if (c == u'C' && next == u'A' && StartsAt(view_, at, kEmptyCast, Qt::CaseSensitive)) {
-      Replace(at, static_cast<int>(kEmptyCast.size()), u"CAST(NULL AS ");
-      return static_cast<int>(kEmptyCast.size()) - 1;  // its closing blank may open the hint
+  // A text that begins `back` characters before `at` and stands in code as a whole.
+  bool InCodeAt(int at, int back, QStringView search, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
+    return at - back >= code_ && TextAt(view_, at - back, search, cs);
+  }
+
+  // The apostrophe at `at` opens the empty literal of a form that consumes it: where the pass goes
+  // on, or 0 when it opens none.
+  int EmptyLiteralForm(int at) {
+    if (!oracle_ && InCodeAt(at, 5, Written(u"CAST(")) && TextAt(view_, at, Written(u"'' AS "))) {
+      Replace(at - 5, 11, Written(u"CAST(NULL AS "));
+      code_ = at + 2;
+      return at + 5;  // its closing blank may open the hint
     }
-    if (c == u'T' && next == u'R' && StartsAt(view_, at, kTryCast, Qt::CaseSensitive) && !TryCastAllowed()) {
-      Replace(at, 4, {});  // "TRY_" goes; the CAST after it is looked at as any other
-      return 4;
+    if (oracle_ && InCodeAt(at, 8, Written(u"TO_DATE(")) && TextAt(view_, at, Written(u"'',"))) {
+      Replace(at - 8, 11, Written(u"TO_DATE(NULL,"));
+      code_ = at + 2;
+      return at + 3;
     }
-    if (c == u'S' && next == u'Y' && StartsAt(view_, at, kSysdate, Qt::CaseSensitive)) {
-      Replace(at, static_cast<int>(kSysdate.size()), u"GETUTCDATE()");
-      return static_cast<int>(kSysdate.size());
-    }
-    if (c == u'[' && IsLetterO(next) && StartsAt(view_, at, kOwner, Qt::CaseInsensitive)) {
+    return 0;
+  }
+
+  // The change at `at` that the owner's placeholders make, on every engine; how far the pass goes
+  // on, or 0 when none is there.
+  int OwnerChange(int at, char16_t c) {
+    if (c == u'[' && TextAt(view_, at, kOwner, Qt::CaseInsensitive)) {
       const int length = static_cast<int>(kOwner.size());
       Replace(at, length,
-              view_.mid(at + length, 4) == u".WG_" ? QStringView(u"dbo") : QStringView(target_.Owner));
+              view_.mid(at + length, 4) == Written(u".WG_") ? Written(u"dbo") : QStringView(target_.Owner));
       return length;
     }
-    if (c == u'{' && IsLetterO(next) && StartsAt(view_, at, kBracedOwner, Qt::CaseInsensitive)) {
+    if (c == u'{' && TextAt(view_, at, kBracedOwner, Qt::CaseInsensitive)) {
       Replace(at, static_cast<int>(kBracedOwner.size()), kOwner);
       return static_cast<int>(kBracedOwner.size());
     }
-    if (c == u' ' && IsLetterO(next) && !hinted_ && StartsAt(view_, at, kHint, Qt::CaseInsensitive))
-      hinted_ = true;
+    return 0;
+  }
+
+  int ServerChange(int at, char16_t c) {
+    if (const int owner = OwnerChange(at, c)) return owner;
+    if (c == u'Y' && InCodeAt(at, 1, Written(u"SYSDATE"))) {
+      Replace(at - 1, 7, Written(u"GETUTCDATE()"));
+      return 6;
+    }
+    if (c == u'_' && InCodeAt(at, 3, Written(u"TRY_CAST")) && !TryCastAllowed()) {
+      Replace(at - 3, 4, {});  // "TRY_" goes; the CAST after it is looked at as any other
+      return 1;
+    }
+    if ((c == u'X' || c == u'x') && hintWanted_ && InCodeAt(at, 11, kHint, Qt::CaseInsensitive))
+      hintWanted_ = false;
+    return 1;
+  }
+
+  // " <> " becomes " != "; both then give " != ' ' " before an empty literal and a blank. Each
+  // closing blank may open the next one.
+  int OracleChange(int at, char16_t c) {
+    if (const int owner = OwnerChange(at, c)) return owner;
+    if ((c == u'<' || c == u'!') && InCodeAt(at, 1, c == u'<' ? Written(u" <> ") : Written(u" != "))) {
+      if (TextAt(view_, at + 3, Written(u"'' "))) {
+        Replace(at, 5, Written(u"!= ' '"));
+        code_ = at + 5;
+        return 5;
+      }
+      if (c == u'<') Replace(at, 2, Written(u"!="));
+      return 2;
+    }
+    if (c == u')' && InCodeAt(at, 11, Written(u"GETUTCDATE()"))) Replace(at - 11, 12, Written(u"SYSDATE"));
     return 1;
   }
 
@@ -315,9 +411,7 @@ class OnePass {
   }
 
   QString Hinted(QString prepared) const {
-    if (target_.Engine == dm::kVendorNone || hinted_ || !text_.startsWith(u"SELECT ", Qt::CaseInsensitive) ||
-        text_.startsWith(u"SELECT INTO ", Qt::CaseInsensitive))
-      return prepared;
+    if (!hintWanted_) return prepared;
     if (ending_.opening >= 0 && ending_.opener != u'-') return prepared;
     if (ending_.opening >= 0) prepared.append(u"\r\n");
     return prepared.append(kHint);
@@ -327,9 +421,12 @@ class OnePass {
   const QStringView view_;
   const int size_;
   const StatementTarget& target_;
+  const bool oracle_;
+  // The statement is a plain SELECT on an engine that takes the hint, and holds none yet.
+  bool hintWanted_;
   QString out_;
   int copied_ = 0;
-  bool hinted_ = false;
+  int code_ = 0;  // where the run of code that the pass is in began
   Ending ending_;
   std::optional<bool> tryCastAllowed_;
 };
@@ -338,8 +435,7 @@ class OnePass {
 
 QString PrepareStatement(const QString& text, const StatementTarget& target) {
   const QString repaired = RepairClosingQuote(text);
-  if (!dm::IsOracleVendor(target.Engine) && PlainOwner(target.Owner))
-    return OnePass(repaired, target).Prepared();
+  if (PlainOwner(target.Owner)) return OnePass(repaired, target).Prepared();
   QString t = RewriteForEngine(repaired, target.Engine, target.DatabaseVersion, target.CompatibilityLevel);
   t = FillOwnerPlaceholders(t, target.Owner);
   return AddParallelismHint(t, target.Engine);

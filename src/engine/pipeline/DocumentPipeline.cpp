@@ -38,10 +38,6 @@ QString DateText(const QString& stored) {
   return moment.isValid() ? moment.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
-double SecondsSinceMidnight(const SharedState& state) {
-  return state.Now().time().msecsSinceStartOfDay() / 1000.0;
-}
-
 void RefreshViews(SharedState& state) {
   if (state.Program.CommandLine.toUpper().contains(QLatin1String("/RV")) || !state.Session.Dm) return;
   if (const dm::DmClientCommandsPtr commands = state.Session.Dm->ClientCommands())
@@ -57,7 +53,8 @@ void ShowRule(SharedState& state, const QString& text) {
 // What the common exit needs of the call.
 struct Call {
   DocumentRun doc;
-  double started = 0;
+  // When the document's work began: its time is a span, also when it runs past midnight.
+  QDateTime started;
   QString savedStatus;
   QString startingLibrary;
   int errorsAtEntry = 0;
@@ -277,8 +274,8 @@ bool WorkDocument(SharedState& state, Call& call, FolderStages* next) {
   if (!RuleLoop(state, doc, next).Run()) return false;
 
   ShowRule(state, QString());
-  const double elapsed = SecondsSinceMidnight(state) - call.started;
-  if (call.started != 0 && elapsed > 4)
+  const double elapsed = static_cast<double>(call.started.msecsTo(state.Moment())) / 1000.0;
+  if (elapsed > 4)
     LogWithDash(state, QStringLiteral("Note: The total processing time for document #") + n +
                            QStringLiteral(" was ") + FormatWhole(elapsed) + QStringLiteral(" second(s)."));
   bool result = true;
@@ -358,7 +355,7 @@ bool DocumentPipeline::ProcessDocument(SharedState& state, int Docnumber, int Pa
   call.doc.Parent = Parent;
   call.doc.Document_Library = Document_Library;
   call.doc.Folder_Library = Folder_Library.toString();
-  call.started = SecondsSinceMidnight(state);
+  call.started = state.Moment();
   call.savedStatus = state.Ui ? state.Ui->StatusText() : QString();
   call.startingLibrary = ConnectedLibraryName(state);
   call.errorsAtEntry = state.Run.ErrorsCount;

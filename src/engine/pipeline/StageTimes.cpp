@@ -14,7 +14,8 @@ void AddStageSeconds(double& total, const QElapsedTimer& start) {
 }
 
 void ShowStageAverage(SharedState& state, double total, const QString& unit) {
-  if (!state.Ui) return;
+  // Only the timer window shows the average: it is not worked out while the window is hidden.
+  if (!state.Ui || !state.Ui->TimerVisible()) return;
   const double read = Val(state.Ui->Text(QStringLiteral("LabelRead")));
   if (read != 0) SetTimerCaption(state, FormatUpToTwoDecimals(total / read) + unit);
 }

@@ -87,7 +87,7 @@ QString GetSQLValues(SharedState& state, const QString& InText, int Docnumber, i
     LogWithDash(state, QStringLiteral("Error: No information supplied for parsing SQL values"));
     return {};
   }
-  LogWithDash(state, QStringLiteral("Parsing SQL Values from string: \r\n") + InText);
+  LogNoteWithDash(state, [&] { return QStringLiteral("Parsing SQL Values from string: \r\n") + InText; });
   QString working = InText;
   QString previousQualifier;
   QString previousValue;  // the previous qualifier's own value

@@ -20,6 +20,27 @@ TEST(StatementPreparation, CorpusIsSentAsEachEngineExpectsIt) {
   }
 }
 
+// The text as the four steps that the preparation's header names give it, one after another.
+QString Stepped(const QString& written, const StatementTarget& target) {
+  QString stepped = RepairClosingQuote(written);
+  stepped = RewriteForEngine(stepped, target.Engine, target.DatabaseVersion, target.CompatibilityLevel);
+  stepped = FillOwnerPlaceholders(stepped, target.Owner);
+  return AddParallelismHint(stepped, target.Engine);
+}
+
+// SQL Server with and without TRY_CAST, an unknown engine, both Oracle codes, an owner that is no
+// plain name, and owners that could finish the hint's words with the text beside their placeholder.
+const StatementTarget kTargets[] = {
+    {10, QStringLiteral("13.0"), QStringLiteral("130"), QStringLiteral("DOCSADM")},
+    {10, QStringLiteral("10.5"), QStringLiteral("100"), QStringLiteral("DOCSADM")},
+    {0, QString(), QString(), QStringLiteral("OWNER_1")},
+    {10, QStringLiteral("13.0"), QStringLiteral("130"), QStringLiteral("odd owner")},
+    {2, QString(), QString(), QStringLiteral("DOCSADM")},
+    {5, QString(), QString(), QStringLiteral("docsadm")},
+    {10, QStringLiteral("13.0"), QStringLiteral("130"), QStringLiteral("MaxDop")},
+    {10, QStringLiteral("13.0"), QStringLiteral("130"), QStringLiteral("TION")},
+};
+
 // The preparation is the four steps its header names, one after another, whatever the text holds
 // where their changes meet: literals, comments, a text left open, the placeholders in any case.
 TEST(StatementPreparation, IsTheFourStepsInTurn) {
@@ -36,23 +57,57 @@ TEST(StatementPreparation, IsTheFourStepsInTurn) {
       "UPDATE [OWNER].PROFILE SET X = SYSDATE WHERE Y <> '' -- {OWNER}\nAND Z = 1",
       "SELECT - 1 FROM T WHERE A = 1 -",
       "",
+      "SELECT A FROM T WHERE A <> <> '' != '' <> B AND C <>'' AND D <> ''",
+      "SELECT TO_DATE('', 'YYYY'), GETUTCDATE(), 'GETUTCDATE()' FROM T WHERE A <> 'x <> ''' -- <> ''",
+      "SELECT A FROM T OPTION ([OWNER] 1)",
+      "SELECT A FROM T OP[OWNER] (MAXDOP 1)",
+      "SELECT SYSSYSDATE, TRY_TRY_CAST(A AS INT), XSYSDATEX FROM T",
   };
-  const StatementTarget targets[] = {
-      {10, QStringLiteral("13.0"), QStringLiteral("130"), QStringLiteral("DOCSADM")},
-      {10, QStringLiteral("10.5"), QStringLiteral("100"), QStringLiteral("DOCSADM")},
-      {0, QString(), QString(), QStringLiteral("OWNER_1")},
-      {10, QStringLiteral("13.0"), QStringLiteral("130"), QStringLiteral("odd owner")},
-      {2, QString(), QString(), QStringLiteral("DOCSADM")},
-  };
-  for (const auto& target : targets) {
+  for (const auto& target : kTargets) {
     for (const char* text : texts) {
       const QString written = QString::fromUtf8(text);
-      QString stepped = RepairClosingQuote(written);
-      stepped = RewriteForEngine(stepped, target.Engine, target.DatabaseVersion, target.CompatibilityLevel);
-      stepped = FillOwnerPlaceholders(stepped, target.Owner);
-      stepped = AddParallelismHint(stepped, target.Engine);
-      EXPECT_EQ(PrepareStatement(written, target).toStdString(), stepped.toStdString())
-          << text << " on engine " << target.Engine << " version " << target.DatabaseVersion.toStdString();
+      EXPECT_EQ(PrepareStatement(written, target).toStdString(), Stepped(written, target).toStdString())
+          << text << " on engine " << target.Engine << " owner " << target.Owner.toStdString();
+    }
+  }
+}
+
+// Every text made of three of the pieces where the changes begin, end or meet, in every order.
+TEST(StatementPreparation, IsTheFourStepsInTurnWherePiecesMeet) {
+  const char* pieces[] = {"SELECT ",
+                          " <> ",
+                          " != ",
+                          "''",
+                          "'",
+                          " ",
+                          "\"",
+                          "--",
+                          "\n",
+                          "/*",
+                          "*/",
+                          "SYSDATE",
+                          "GETUTCDATE()",
+                          "TRY_",
+                          "CAST(",
+                          "'' AS ",
+                          "TO_DATE(",
+                          "'',",
+                          "[OWNER]",
+                          "{owner}",
+                          ".WG_",
+                          " OPTION (MAXDOP 1)",
+                          "X",
+                          "= '"};
+  for (const auto& target : kTargets) {
+    for (const char* a : pieces) {
+      for (const char* b : pieces) {
+        for (const char* c : pieces) {
+          const QString written = QString::fromUtf8(a) + QString::fromUtf8(b) + QString::fromUtf8(c);
+          ASSERT_EQ(PrepareStatement(written, target).toStdString(), Stepped(written, target).toStdString())
+              << written.toStdString() << " on engine " << target.Engine << " owner "
+              << target.Owner.toStdString();
+        }
+      }
     }
   }
 }

@@ -135,6 +135,34 @@ TEST_F(DocumentPipelineTest, EachLevelGoesToTheFolderChainAndTheDeepestFolderToF
   EXPECT_EQ(state.Pipeline.CurrentDocLibrary, kMain);
 }
 
+// A document that took over four seconds has its time told, also when it ran past midnight; one
+// quicker has not.
+TEST_F(DocumentPipelineTest, ADocumentsLongTimeIsToldAlsoPastMidnight) {
+  const struct {
+    const char* Title;
+    QDateTime Start;
+    int Seconds;
+    bool Told;
+  } cases[] = {
+      {"seven seconds in the day", QDateTime(QDate(2024, 5, 15), QTime(10, 0)), 7, true},
+      {"seven seconds past midnight", QDateTime(QDate(2024, 5, 15), QTime(23, 59, 58)), 7, true},
+      {"three seconds", QDateTime(QDate(2024, 5, 15), QTime(10, 0)), 3, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    const size_t mark = StatementMark();
+    // The clock moves on once the document's first statement is sent.
+    state.Clock = [&] { return StatementMark() == mark ? c.Start : c.Start.addSecs(c.Seconds); };
+    ClearLog();
+    FolderStagesDouble stages;
+    DocumentPipeline pipeline(&stages);
+    EXPECT_TRUE(Process(pipeline, 1));
+    EXPECT_EQ(Logged(QStringLiteral("Note: The total processing time for document #1 was %1 second(s).")
+                         .arg(c.Seconds)),
+              c.Told);
+  }
+}
+
 TEST_F(DocumentPipelineTest, AFinishedRowLeavesTheListUnlessLoggingIsVerbose) {
   FolderStagesDouble stages;
   DocumentPipeline pipeline(&stages);

@@ -31,11 +31,11 @@ QString DisplayName(const QString& name) {
 }
 
 QString DocumentStore::Now() const {
-  return session_.Hooks().Now().toString(QLatin1String(kDateFormat));
+  return session_.Hooks().NowText();
 }
 
 QString DocumentStore::Today() const {
-  return session_.Hooks().Now().date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+  return session_.Hooks().TodayText();
 }
 
 QVariant DocumentStore::Stored(const QVariant& value) const {

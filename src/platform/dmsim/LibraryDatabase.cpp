@@ -491,6 +491,24 @@ bool LibraryDatabase::Exec(const QString& sql, QString* error, PreparedSlot* slo
   return r.Ok;
 }
 
+size_t LibraryDatabase::OwnSqlHash::operator()(const OwnSql& sql) const noexcept {
+  size_t hash = std::hash<const void*>()(sql.Text);
+  for (const char* part : sql.Parts) hash = hash * 31 + std::hash<const void*>()(part);
+  return hash;
+}
+
+RawResult LibraryDatabase::RunOwn(const OwnSql& sql, std::vector<QVariant> binds) {
+  auto it = own_.find(sql);
+  if (it == own_.end()) {
+    QString text = QString::fromLatin1(sql.Text);
+    for (int i = 0; i < 4; ++i)
+      if (sql.Parts[i]) text.replace(u'%' + QString::number(i + 2), QLatin1StringView(sql.Parts[i]));
+    text.replace(QStringLiteral("%1"), u'"' + config_.Owner + u'"');
+    it = own_.emplace(sql, OwnStatement{std::move(text), {}}).first;
+  }
+  return Run(it->second.Sql, std::move(binds), &it->second.Slot);
+}
+
 bool LibraryDatabase::BeginWrite(QString* error) {
   return Exec(QStringLiteral("BEGIN IMMEDIATE"), error, &begin_);
 }
@@ -507,10 +525,8 @@ void LibraryDatabase::Rollback() {
 
 int LibraryDatabase::NextKey(const QString& name, QString* error) {
   const RawResult r =
-      Run(QStringLiteral(
-              "UPDATE \"%1\".DMSIM_KEYS SET LAST_VALUE = LAST_VALUE + 1 WHERE NAME = ?1 RETURNING LAST_VALUE")
-              .arg(config_.Owner),
-          {name.trimmed().toUpper()});
+      RunOwn({"UPDATE %1.DMSIM_KEYS SET LAST_VALUE = LAST_VALUE + 1 WHERE NAME = ?1 RETURNING LAST_VALUE"},
+             {name.trimmed().toUpper()});
   if (!r.Ok) {
     if (error) *error = r.Message;
     return 0;

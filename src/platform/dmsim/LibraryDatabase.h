@@ -7,8 +7,11 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dmsim/DialectTranslator.h"
@@ -60,6 +63,18 @@ class LibraryDatabase {
   // With a slot, the statement is taken from it (and kept there) where it holds the text's own.
   RawResult Run(const QString& sql, std::vector<QVariant> binds = {}, PreparedSlot* slot = nullptr);
   bool Exec(const QString& sql, QString* error = nullptr, PreparedSlot* slot = nullptr);
+
+  // One of the simulator's own statements: `Text` is a string literal in which %2 to %5 stand for
+  // the parts, string literals as well, and then %1 for the owner's schema, quoted. The text is
+  // made and its statement found once per library, not at every run.
+  struct OwnSql {
+    const char* Text;
+    const char* Parts[4] = {nullptr, nullptr, nullptr, nullptr};
+    bool operator==(const OwnSql& other) const {
+      return Text == other.Text && std::equal(std::begin(Parts), std::end(Parts), std::begin(other.Parts));
+    }
+  };
+  RawResult RunOwn(const OwnSql& sql, std::vector<QVariant> binds = {});
   // A write transaction that waits (up to the busy timeout) for other workstations.
   bool BeginWrite(QString* error = nullptr);
   bool Commit(QString* error = nullptr);
@@ -128,6 +143,14 @@ class LibraryDatabase {
   sqlite3* db_ = nullptr;
   LruCache<std::shared_ptr<Prepared>> prepared_;
   PreparedSlot begin_, commit_, rollback_;
+  struct OwnStatement {
+    QString Sql;
+    PreparedSlot Slot;
+  };
+  struct OwnSqlHash {
+    size_t operator()(const OwnSql& sql) const noexcept;
+  };
+  std::unordered_map<OwnSql, OwnStatement, OwnSqlHash> own_;
   StatementCache statements_;
   QStringList positionsOf_;
   std::shared_ptr<const QHash<QString, int>> positions_;

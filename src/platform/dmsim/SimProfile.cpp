@@ -59,8 +59,10 @@ bool SimProfile::Reload(DocumentStore& store) {
   const QString form = store.LookupCode("FORMS", "FORM_NAME", record->Value(QStringLiteral("FORM")));
   if (!form.isEmpty()) formName_ = form;
   columns_->SetFormName(formName_);
-  for (const auto& column : columns_->All()) {
-    const ColumnDef& def = column->Def();
+  const std::vector<QString>& stored = ProfileStorageNames();
+  for (size_t i = 0; i < columns_->All().size(); ++i) {
+    SimColumn& column = *columns_->All()[i];
+    const ColumnDef& def = column.Def();
     QVariant value;
     if (QLatin1String(def.Name) == QLatin1String("CLIENT_ID")) {
       const QVariant matter = record->Value(QStringLiteral("MATTER"));
@@ -69,11 +71,11 @@ bool SimProfile::Reload(DocumentStore& store) {
           {matter});
       value = r.Ok && !r.Rows.empty() ? r.Rows[0][0] : QVariant();
     } else if (def.LookupTable) {
-      value = store.LookupCode(def.LookupTable, def.LookupCode, record->Value(QLatin1String(def.Storage)));
+      value = store.LookupCode(def.LookupTable, def.LookupCode, record->Value(stored[i]));
     } else {
-      value = record->Value(QLatin1String(def.Storage));
+      value = record->Value(stored[i]);
     }
-    column->Load(value.isValid() && !value.isNull() ? value : QVariant(QString("")));
+    column.Load(value.isValid() && !value.isNull() ? value : QVariant(QString("")));
   }
   return true;
 }

@@ -101,17 +101,17 @@ int SimSqlObject::Execute(const QString& statement) {
   ReleaseResults();
   state_.ClearError();
   SimHooks& hooks = state_.Session()->Hooks();
-  StatementRecord record;
-  record.Library = library_;
-  record.Text = statement;
   auto finish = [&](const QString& ran) {
     if (!hooks.LogStatements) return;
+    StatementRecord record;
+    record.Library = library_;
+    record.Text = statement;
     record.Translated = ran;
     record.ErrorNumber = errorNumber_;
     record.ErrorText = errorText_;
     record.RowsAffected = rowsAffected_;
     record.RowCount = RowCount();
-    hooks.Statements.push_back(record);
+    hooks.Statements.push_back(std::move(record));
   };
   auto db = Ready();
   if (!db) {

@@ -74,13 +74,8 @@ StatementPlan StatementCache::FromMask(const QString& statement, const Shape& sh
   plan.Slot = shape.Slot;
   plan.Binds.reserve(mask_.Spans.size());
   const QStringView text(statement);
-  for (const auto& [start, end] : mask_.Spans) {
-    if (text[start] == u'\'')
-      plan.Binds.emplace_back(
-          text.mid(start + 1, end - start - 2).toString().replace(QStringLiteral("''"), QStringLiteral("'")));
-    else
-      plan.Binds.emplace_back(text.mid(start, end - start).toLongLong());
-  }
+  for (const auto& [start, end] : mask_.Spans)
+    plan.Binds.push_back(MaskedValue(text.mid(start, end - start)));
   plan.statement_ = statement;
   return plan;
 }

@@ -31,11 +31,11 @@ QString DisplayName(const QString& name) {
 }
 
 QString DocumentStore::Now() const {
-  return session_.Hooks().Now().toString(QLatin1String(kDateFormat));
+  return session_.Hooks().NowText();
 }
 
 QString DocumentStore::Today() const {
-  return session_.Hooks().Now().date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+  return session_.Hooks().TodayText();
 }
 
 QVariant DocumentStore::Stored(const QVariant& value) const {
@@ -44,28 +44,26 @@ QVariant DocumentStore::Stored(const QVariant& value) const {
   return value;
 }
 
-int DocumentStore::LookupId(const QString& table, const QString& codeColumn, const QString& code,
-                            const QString& extra, const std::vector<QVariant>& extraBinds) {
+int DocumentStore::LookupId(const char* table, const char* codeColumn, const QString& code, const char* extra,
+                            const std::vector<QVariant>& extraBinds) {
   std::vector<QVariant> binds{code};
   binds.insert(binds.end(), extraBinds.begin(), extraBinds.end());
-  const RawResult r = db_.Run(QStringLiteral("SELECT SYSTEM_ID FROM \"%1\".%2 WHERE %3 = ?1 %4 LIMIT 2")
-                                  .arg(db_.Owner(), table, codeColumn, extra),
-                              std::move(binds));
+  const RawResult r = db_.RunOwn(
+      {"SELECT SYSTEM_ID FROM %1.%2 WHERE %3 = ?1 %4 LIMIT 2", {table, codeColumn, extra ? extra : ""}},
+      std::move(binds));
   if (!r.Ok || r.Rows.empty()) return 0;
   if (r.Rows.size() > 1) return -1;
   return r.Rows[0][0].toInt();
 }
 
-QString DocumentStore::LookupCode(const QString& table, const QString& codeColumn, const QVariant& id) {
+QString DocumentStore::LookupCode(const char* table, const char* codeColumn, const QVariant& id) {
   if (!id.isValid() || id.isNull()) return QString();
-  const RawResult r = db_.Run(
-      u"SELECT " % codeColumn % u" FROM \"" % db_.Owner() % u"\"." % table % u" WHERE SYSTEM_ID = ?1", {id});
+  const RawResult r = db_.RunOwn({"SELECT %2 FROM %1.%3 WHERE SYSTEM_ID = ?1", {codeColumn, table}}, {id});
   return r.Ok && !r.Rows.empty() ? r.Rows[0][0].toString() : QString();
 }
 
 std::optional<ProfileRecord> DocumentStore::ReadProfile(int docnumber) {
-  RawResult r =
-      db_.Run(QStringLiteral("SELECT * FROM %1 WHERE DOCNUMBER = ?1").arg(T(db_, "PROFILE")), {docnumber});
+  RawResult r = db_.RunOwn({"SELECT * FROM %1.PROFILE WHERE DOCNUMBER = ?1"}, {docnumber});
   if (!r.Ok || r.Rows.empty()) return std::nullopt;
   ProfileRecord record;
   record.Positions = db_.ColumnPositions(r.Columns);
@@ -79,53 +77,46 @@ bool DocumentStore::IsFolder(const ProfileRecord& profile) {
   const QString itemType = profile.Value(QStringLiteral("ITEM_TYPE")).toString().trimmed().toUpper();
   if (itemType == QLatin1String("F") || itemType == QLatin1String("W")) return true;
   if (profile.Value(QStringLiteral("APPLICATION")).toInt() == kFolderApplicationId) return true;
-  const RawResult r = db_.Run(QStringLiteral("SELECT 1 FROM %1 WHERE DOCNUMBER = ?1").arg(T(db_, "FOLDER")),
-                              {profile.Docnumber});
+  const RawResult r = db_.RunOwn({"SELECT 1 FROM %1.FOLDER WHERE DOCNUMBER = ?1"}, {profile.Docnumber});
   return r.Ok && !r.Rows.empty();
 }
 
 int DocumentStore::RemoteId(const QString& library) {
   const RawResult r =
-      db_.Run(QStringLiteral("SELECT SYSTEM_ID FROM %1 WHERE LIBRARY_NAME = ?1 COLLATE NOCASE")
-                  .arg(T(db_, "REMOTE_LIBRARIES")),
-              {library.trimmed()});
+      db_.RunOwn({"SELECT SYSTEM_ID FROM %1.REMOTE_LIBRARIES WHERE LIBRARY_NAME = ?1 COLLATE NOCASE"},
+                 {library.trimmed()});
   if (!r.Ok || r.Rows.empty()) return library.compare(db_.Config().Name, Qt::CaseInsensitive) == 0 ? 0 : -1;
   return r.Rows[0][0].toInt();
 }
 
 QString DocumentStore::LibraryName(const QVariant& remoteId) {
   if (!remoteId.isValid() || remoteId.isNull() || remoteId.toInt() == 0) return db_.Config().Name;
-  const RawResult r = db_.Run(
-      QStringLiteral("SELECT LIBRARY_NAME FROM %1 WHERE SYSTEM_ID = ?1").arg(T(db_, "REMOTE_LIBRARIES")),
-      {remoteId});
+  const RawResult r =
+      db_.RunOwn({"SELECT LIBRARY_NAME FROM %1.REMOTE_LIBRARIES WHERE SYSTEM_ID = ?1"}, {remoteId});
   return r.Ok && !r.Rows.empty() ? r.Rows[0][0].toString() : QString();
 }
 
 bool DocumentStore::Activity(int docnumber, int type, QString* error) {
   const LibraryConfig& lib = db_.Config();
   const RawResult r =
-      db_.Run(QStringLiteral("INSERT INTO %1 (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE, REF_LIBRARY) "
-                             "VALUES (?1, ?2, ?3, ?4, 0)")
-                  .arg(T(db_, "ACTIVITYLOG")),
-              {docnumber, PeopleId(lib.UserId), type, Today()});
+      db_.RunOwn({"INSERT INTO %1.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE, REF_LIBRARY) "
+                  "VALUES (?1, ?2, ?3, ?4, 0)"},
+                 {docnumber, PeopleId(lib.UserId), type, Today()});
   if (!r.Ok && error) *error = r.Message;
   return r.Ok;
 }
 
 int DocumentStore::FirstVersion(int docnumber) {
   const RawResult r =
-      db_.Run(QStringLiteral("SELECT MIN(VERSION_ID) FROM %1 WHERE DOCNUMBER = ?1").arg(T(db_, "VERSIONS")),
-              {docnumber});
+      db_.RunOwn({"SELECT MIN(VERSION_ID) FROM %1.VERSIONS WHERE DOCNUMBER = ?1"}, {docnumber});
   return r.Ok && !r.Rows.empty() ? r.Rows[0][0].toInt() : 0;
 }
 
 std::vector<FolderItemRecord> DocumentStore::FolderItems(int folder) {
-  const RawResult r =
-      db_.Run(QStringLiteral(
-                  "SELECT SYSTEM_ID, DOCNUMBER, LIBRARY, NODE_TYPE, DISPLAYNAME, \"NEXT\", ISFIRST FROM %1 "
-                  "WHERE PARENT = ?1 AND (PARENT_LIBRARY = 0 OR PARENT_LIBRARY IS NULL) ORDER BY SYSTEM_ID")
-                  .arg(T(db_, "FOLDER_ITEM")),
-              {folder});
+  const RawResult r = db_.RunOwn(
+      {"SELECT SYSTEM_ID, DOCNUMBER, LIBRARY, NODE_TYPE, DISPLAYNAME, \"NEXT\", ISFIRST FROM %1.FOLDER_ITEM "
+       "WHERE PARENT = ?1 AND (PARENT_LIBRARY = 0 OR PARENT_LIBRARY IS NULL) ORDER BY SYSTEM_ID"},
+      {folder});
   std::vector<FolderItemRecord> ordered;
   if (!r.Ok) return ordered;
   std::map<int, size_t> byId;
@@ -161,23 +152,19 @@ int DocumentStore::AppendItem(int folder, int itemDocnumber, const QString& item
   }
   // The last row of the folder's own chain, a NEXT 0 (or NULL) under a parent library 0 (or NULL): one
   // seek per pair of values, as an engine reads such a test on the folder's NEXT index.
-  QStringList seeks;
-  for (const char* parentLibrary : {"= 0", "IS NULL"})
-    for (const char* next : {"= 0", "IS NULL"})
-      seeks << QStringLiteral(
-                   "SELECT SYSTEM_ID FROM %1 WHERE PARENT = ?1 AND PARENT_LIBRARY %2 AND \"NEXT\" %3")
-                   .arg(T(db_, "FOLDER_ITEM"), QLatin1String(parentLibrary), QLatin1String(next));
-  const RawResult tail = db_.Run(
-      QStringLiteral("SELECT MAX(SYSTEM_ID) FROM (%1)").arg(seeks.join(QStringLiteral(" UNION ALL "))),
+  const RawResult tail = db_.RunOwn(
+      {"SELECT MAX(SYSTEM_ID) FROM (%2 UNION ALL %3 UNION ALL %4 UNION ALL %5)",
+       {"SELECT SYSTEM_ID FROM %1.FOLDER_ITEM WHERE PARENT = ?1 AND PARENT_LIBRARY = 0 AND \"NEXT\" = 0",
+        "SELECT SYSTEM_ID FROM %1.FOLDER_ITEM WHERE PARENT = ?1 AND PARENT_LIBRARY = 0 AND \"NEXT\" IS NULL",
+        "SELECT SYSTEM_ID FROM %1.FOLDER_ITEM WHERE PARENT = ?1 AND PARENT_LIBRARY IS NULL AND \"NEXT\" = 0",
+        "SELECT SYSTEM_ID FROM %1.FOLDER_ITEM WHERE PARENT = ?1 AND PARENT_LIBRARY IS NULL AND \"NEXT\" IS NULL"}},
       {folder});
   const int last = tail.Ok && !tail.Rows.empty() ? tail.Rows[0][0].toInt() : 0;
   const int id = NextKey(QStringLiteral("SYSTEMKEY"), error);
   if (id == 0) return 0;
-  const RawResult insert = db_.Run(
-      QStringLiteral(
-          "INSERT INTO %1 (SYSTEM_ID, PARENT, PARENT_LIBRARY, PARENT_VERSION, DOCNUMBER, LIBRARY, DISPLAYNAME, NODE_TYPE, \"NEXT\", ISFIRST, HAS_PROPS, STATUS) "
-          "VALUES (?1, ?2, 0, ?3, ?4, ?5, ?6, ?7, 0, ?8, ?9, 0)")
-          .arg(T(db_, "FOLDER_ITEM")),
+  const RawResult insert = db_.RunOwn(
+      {"INSERT INTO %1.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, PARENT_VERSION, DOCNUMBER, LIBRARY, DISPLAYNAME, NODE_TYPE, \"NEXT\", ISFIRST, HAS_PROPS, STATUS) "
+       "VALUES (?1, ?2, 0, ?3, ?4, ?5, ?6, ?7, 0, ?8, ?9, 0)"},
       {id, folder, FirstVersion(folder), itemDocnumber, itemRemote, DisplayName(name), nodeType,
        last == 0 ? QStringLiteral("Y") : QStringLiteral("N"), Stored(QString(""))});
   if (!insert.Ok) {
@@ -186,8 +173,7 @@ int DocumentStore::AppendItem(int folder, int itemDocnumber, const QString& item
   }
   if (last != 0) {
     const RawResult link =
-        db_.Run(QStringLiteral("UPDATE %1 SET \"NEXT\" = ?1 WHERE SYSTEM_ID = ?2").arg(T(db_, "FOLDER_ITEM")),
-                {id, last});
+        db_.RunOwn({"UPDATE %1.FOLDER_ITEM SET \"NEXT\" = ?1 WHERE SYSTEM_ID = ?2"}, {id, last});
     if (!link.Ok) {
       if (error) *error = link.Message;
       return 0;
@@ -266,12 +252,10 @@ std::optional<int> DocumentStore::EffectiveRights(const ProfileRecord& profile, 
   const int person = PeopleId(userId);
   if (person <= 0) return std::nullopt;
   if (profile.Value(QStringLiteral("DEFAULT_RIGHTS")).toInt() == 0) return 255;
-  const RawResult r = db_.Run(
-      QStringLiteral(
-          "SELECT ACCESSRIGHTS FROM %1 "
-          "WHERE THING = ?1 "
-          "AND (PERSONORGROUP IN (0, ?2) OR PERSONORGROUP IN (SELECT GROUPS_SYSTEM_ID FROM %2 WHERE PEOPLE_SYSTEM_ID = ?2))")
-          .arg(T(db_, "SECURITY"), T(db_, "PEOPLEGROUPS")),
+  const RawResult r = db_.RunOwn(
+      {"SELECT ACCESSRIGHTS FROM %1.SECURITY "
+       "WHERE THING = ?1 "
+       "AND (PERSONORGROUP IN (0, ?2) OR PERSONORGROUP IN (SELECT GROUPS_SYSTEM_ID FROM %1.PEOPLEGROUPS WHERE PEOPLE_SYSTEM_ID = ?2))"},
       {profile.SystemId, person});
   int allow = 0;
   int deny = 0;

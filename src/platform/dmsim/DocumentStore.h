@@ -68,12 +68,11 @@ class DocumentStore {
   QString Today() const;
 
   // SYSTEM_ID of the row whose code column holds `code` (0 when none, -1 when several).
-  int LookupId(const QString& table, const QString& codeColumn, const QString& code,
-               const QString& extra = QString(), const std::vector<QVariant>& extraBinds = {});
-  QString LookupCode(const QString& table, const QString& codeColumn, const QVariant& id);
-  int PeopleId(const QString& userId) {
-    return LookupId(QStringLiteral("PEOPLE"), QStringLiteral("USER_ID"), userId);
-  }
+  // The names are string literals (LibraryDatabase::RunOwn); `extra` adds to the condition.
+  int LookupId(const char* table, const char* codeColumn, const QString& code, const char* extra = nullptr,
+               const std::vector<QVariant>& extraBinds = {});
+  QString LookupCode(const char* table, const char* codeColumn, const QVariant& id);
+  int PeopleId(const QString& userId) { return LookupId("PEOPLE", "USER_ID", userId); }
 
   std::optional<ProfileRecord> ReadProfile(int docnumber);
   bool IsFolder(const ProfileRecord& profile);

@@ -340,9 +340,14 @@ bool LibraryDatabase::CreateCatalogueViews(QString* error) {
 }
 
 std::shared_ptr<LibraryDatabase::Prepared> LibraryDatabase::Prepare(const QString& sql, RawResult* failure,
-                                                                    bool keep) {
+                                                                    bool keep, PreparedSlot* slot) {
+  if (slot) {
+    auto inSlot = std::static_pointer_cast<Prepared>(slot->Prepared.lock());
+    if (inSlot && !inSlot->Running) return inSlot;
+  }
   // Only a text worth keeping was kept, so a kept one needs no second look at its kind.
   const auto* kept = keep ? prepared_.Find(sql) : nullptr;
+  if (kept && !(*kept)->Running && slot) slot->Prepared = *kept;
   if (kept && !(*kept)->Running) return *kept;
   keep = keep && (kept || KeepsPrepared(sql));
   sqlite3_stmt* stmt = nullptr;
@@ -364,7 +369,10 @@ std::shared_ptr<LibraryDatabase::Prepared> LibraryDatabase::Prepare(const QStrin
     return nullptr;
   }
   // A statement that is running already (the same text run from inside it) gets a copy of its own.
-  if (keep && !kept) prepared_.Insert(sql, prepared);
+  if (keep && !kept) {
+    prepared_.Insert(sql, prepared);
+    if (slot) slot->Prepared = prepared;
+  }
   return prepared;
 }
 
@@ -376,7 +384,7 @@ LibraryDatabase::Metered::~Metered() {
   if (db_.meter_ && --db_.meterDepth_ == 0) *db_.meter_ += ThreadCpuSeconds() - start_;
 }
 
-RawResult LibraryDatabase::Run(const QString& sql, std::vector<QVariant> values) {
+RawResult LibraryDatabase::Run(const QString& sql, std::vector<QVariant> values, PreparedSlot* slot) {
   const Metered metered(*this);
   struct Depth {
     int& depth;
@@ -387,7 +395,7 @@ RawResult LibraryDatabase::Run(const QString& sql, std::vector<QVariant> values)
   if (recorded) recording_->push_back({sql, std::move(values)});
   const std::vector<QVariant>& binds = recorded ? recording_->back().Binds : values;
   RawResult result;
-  const std::shared_ptr<Prepared> prepared = Prepare(sql, &result, true);
+  const std::shared_ptr<Prepared> prepared = Prepare(sql, &result, true, slot);
   if (!prepared) return result;
   sqlite3_stmt* stmt = prepared->Stmt;
   prepared->Running = true;
@@ -477,32 +485,48 @@ void LibraryDatabase::LearnColumnTypes() {
   dialect_.TextColumns = std::make_shared<const QSet<QString>>(text - other);
 }
 
-bool LibraryDatabase::Exec(const QString& sql, QString* error) {
-  const RawResult r = Run(sql);
+bool LibraryDatabase::Exec(const QString& sql, QString* error, PreparedSlot* slot) {
+  const RawResult r = Run(sql, {}, slot);
   if (!r.Ok && error) *error = r.Message;
   return r.Ok;
 }
 
+size_t LibraryDatabase::OwnSqlHash::operator()(const OwnSql& sql) const noexcept {
+  size_t hash = std::hash<const void*>()(sql.Text);
+  for (const char* part : sql.Parts) hash = hash * 31 + std::hash<const void*>()(part);
+  return hash;
+}
+
+RawResult LibraryDatabase::RunOwn(const OwnSql& sql, std::vector<QVariant> binds) {
+  auto it = own_.find(sql);
+  if (it == own_.end()) {
+    QString text = QString::fromLatin1(sql.Text);
+    for (int i = 0; i < 4; ++i)
+      if (sql.Parts[i]) text.replace(u'%' + QString::number(i + 2), QLatin1StringView(sql.Parts[i]));
+    text.replace(QStringLiteral("%1"), u'"' + config_.Owner + u'"');
+    it = own_.emplace(sql, OwnStatement{std::move(text), {}}).first;
+  }
+  return Run(it->second.Sql, std::move(binds), &it->second.Slot);
+}
+
 bool LibraryDatabase::BeginWrite(QString* error) {
-  return Exec(QStringLiteral("BEGIN IMMEDIATE"), error);
+  return Exec(QStringLiteral("BEGIN IMMEDIATE"), error, &begin_);
 }
 
 bool LibraryDatabase::Commit(QString* error) {
-  if (Exec(QStringLiteral("COMMIT"), error)) return true;
+  if (Exec(QStringLiteral("COMMIT"), error, &commit_)) return true;
   Rollback();
   return false;
 }
 
 void LibraryDatabase::Rollback() {
-  if (!sqlite3_get_autocommit(db_)) Exec(QStringLiteral("ROLLBACK"));
+  if (!sqlite3_get_autocommit(db_)) Exec(QStringLiteral("ROLLBACK"), nullptr, &rollback_);
 }
 
 int LibraryDatabase::NextKey(const QString& name, QString* error) {
   const RawResult r =
-      Run(QStringLiteral(
-              "UPDATE \"%1\".DMSIM_KEYS SET LAST_VALUE = LAST_VALUE + 1 WHERE NAME = ?1 RETURNING LAST_VALUE")
-              .arg(config_.Owner),
-          {name.trimmed().toUpper()});
+      RunOwn({"UPDATE %1.DMSIM_KEYS SET LAST_VALUE = LAST_VALUE + 1 WHERE NAME = ?1 RETURNING LAST_VALUE"},
+             {name.trimmed().toUpper()});
   if (!r.Ok) {
     if (error) *error = r.Message;
     return 0;

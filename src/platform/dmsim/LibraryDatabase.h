@@ -7,12 +7,16 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dmsim/DialectTranslator.h"
 #include "platform/dmsim/LruCache.h"
+#include "platform/dmsim/PreparedSlot.h"
 #include "platform/dmsim/SessionConfig.h"
 #include "platform/dmsim/SqlFunctions.h"
 #include "platform/dmsim/StatementCache.h"
@@ -43,8 +47,9 @@ class LibraryDatabase {
   LibraryDatabase(const LibraryDatabase&) = delete;
   LibraryDatabase& operator=(const LibraryDatabase&) = delete;
 
-  // The session's own clock (its time zone), behind Oracle's CURRENT_TIMESTAMP; unset, the server's.
-  void SetSessionClock(const std::function<QDateTime()>* clock) { functions_.SessionClock = clock; }
+  // How far the session's time zone lies from the server's, in minutes, behind Oracle's
+  // CURRENT_TIMESTAMP; unset, the session's clock is the server's.
+  void SetSessionZone(const int* minutes) { functions_.SessionZoneMinutes = minutes; }
 
   const LibraryConfig& Config() const { return config_; }
   Engine DbEngine() const { return engine_; }
@@ -55,8 +60,21 @@ class LibraryDatabase {
   // Runs one statement with positional parameters (?1, ?2, ...) and keeps every row. Queries and
   // changes of rows stay prepared for the next run of the same text (a bounded number of them).
   // The values are taken, so that a recording keeps them without a copy.
-  RawResult Run(const QString& sql, std::vector<QVariant> binds = {});
-  bool Exec(const QString& sql, QString* error = nullptr);
+  // With a slot, the statement is taken from it (and kept there) where it holds the text's own.
+  RawResult Run(const QString& sql, std::vector<QVariant> binds = {}, PreparedSlot* slot = nullptr);
+  bool Exec(const QString& sql, QString* error = nullptr, PreparedSlot* slot = nullptr);
+
+  // One of the simulator's own statements: `Text` is a string literal in which %2 to %5 stand for
+  // the parts, string literals as well, and then %1 for the owner's schema, quoted. The text is
+  // made and its statement found once per library, not at every run.
+  struct OwnSql {
+    const char* Text;
+    const char* Parts[4] = {nullptr, nullptr, nullptr, nullptr};
+    bool operator==(const OwnSql& other) const {
+      return Text == other.Text && std::equal(std::begin(Parts), std::end(Parts), std::begin(other.Parts));
+    }
+  };
+  RawResult RunOwn(const OwnSql& sql, std::vector<QVariant> binds = {});
   // A write transaction that waits (up to the busy timeout) for other workstations.
   bool BeginWrite(QString* error = nullptr);
   bool Commit(QString* error = nullptr);
@@ -115,7 +133,8 @@ class LibraryDatabase {
   struct Prepared;
   // The statement prepared, from the kept ones when it is there and not running; null on failure
   // (told in `failure`) and for a text of only blanks and comments.
-  std::shared_ptr<Prepared> Prepare(const QString& sql, RawResult* failure, bool keep);
+  std::shared_ptr<Prepared> Prepare(const QString& sql, RawResult* failure, bool keep,
+                                    PreparedSlot* slot = nullptr);
 
   LibraryConfig config_;
   Engine engine_ = Engine::SqlServer;
@@ -123,6 +142,15 @@ class LibraryDatabase {
   FunctionContext functions_;
   sqlite3* db_ = nullptr;
   LruCache<std::shared_ptr<Prepared>> prepared_;
+  PreparedSlot begin_, commit_, rollback_;
+  struct OwnStatement {
+    QString Sql;
+    PreparedSlot Slot;
+  };
+  struct OwnSqlHash {
+    size_t operator()(const OwnSql& sql) const noexcept;
+  };
+  std::unordered_map<OwnSql, OwnStatement, OwnSqlHash> own_;
   StatementCache statements_;
   QStringList positionsOf_;
   std::shared_ptr<const QHash<QString, int>> positions_;

@@ -31,6 +31,15 @@ const std::vector<ColumnDef>& ProfileColumnDefs() {
   return defs;
 }
 
+const std::vector<QString>& ProfileStorageNames() {
+  static const std::vector<QString> names = [] {
+    std::vector<QString> all;
+    for (const ColumnDef& def : ProfileColumnDefs()) all.push_back(QString::fromLatin1(def.Storage));
+    return all;
+  }();
+  return names;
+}
+
 QString SimColumn::SqlInfo() const {
   if (info_) return *info_;
   const QString owner = owner_.toUpper();

@@ -33,6 +33,9 @@ struct ColumnDef {
 };
 
 const std::vector<ColumnDef>& ProfileColumnDefs();
+// The PROFILE column of each of ProfileColumnDefs (empty where it has none), made into texts once,
+// as a profile's row is read by them.
+const std::vector<QString>& ProfileStorageNames();
 
 // How the columns of one profile or form reach their library: one getter shared by all of them.
 using DatabaseSource = std::shared_ptr<const std::function<std::shared_ptr<LibraryDatabase>()>>;

@@ -26,12 +26,9 @@ std::shared_ptr<SimFolder> SimFolder::Open(const SimSessionPtr& session, const Q
   }
   auto folder = std::make_shared<SimFolder>(session, profile);
   auto db = session->Database(library);
-  const RawResult row =
-      db->Run(QStringLiteral("SELECT DESCRIPTION FROM \"%1\".FOLDER WHERE DOCNUMBER = ?1").arg(db->Owner()),
-              {docnumber});
+  const RawResult row = db->RunOwn({"SELECT DESCRIPTION FROM %1.FOLDER WHERE DOCNUMBER = ?1"}, {docnumber});
   if (row.Ok && !row.Rows.empty()) folder->secondName_ = row.Rows[0][0].toString();
-  const RawResult root = db->Run(
-      QStringLiteral("SELECT 1 FROM \"%1\".ROOT_OBJECT WHERE DOCNUMBER = ?1").arg(db->Owner()), {docnumber});
+  const RawResult root = db->RunOwn({"SELECT 1 FROM %1.ROOT_OBJECT WHERE DOCNUMBER = ?1"}, {docnumber});
   folder->public_ = root.Ok && !root.Rows.empty();
   return folder;
 }
@@ -88,10 +85,8 @@ bool SimFolder::FileItem(DocumentStore& folderStore, const PendingItem& item) {
     Fail(kErrFolder, error);
     return false;
   }
-  const RawResult touch = folderStore.Db().Run(
-      QStringLiteral(
-          "UPDATE \"%1\".PROFILE SET LAST_EDIT_DATE = ?1, LAST_ACCESS_DATE = ?1 WHERE DOCNUMBER = ?2")
-          .arg(folderStore.Db().Owner()),
+  const RawResult touch = folderStore.Db().RunOwn(
+      {"UPDATE %1.PROFILE SET LAST_EDIT_DATE = ?1, LAST_ACCESS_DATE = ?1 WHERE DOCNUMBER = ?2"},
       {folderStore.Now(), item.Docnumber});
   if (!touch.Ok || !folderStore.Activity(item.Docnumber, kActivityItemFiled, &error)) {
     Fail(kErrFolder, touch.Ok ? error : touch.Message);
@@ -126,21 +121,18 @@ bool SimFolder::Save(int) {
   };
   if (profile_->AnyChange() && !profile_->Write(store)) return fail(profile_->ErrorInfo().Text);
   const int number = profile_->Number();
-  const RawResult exists =
-      db->Run(QStringLiteral("SELECT 1 FROM \"%1\".FOLDER WHERE DOCNUMBER = ?1").arg(owner), {number});
+  const RawResult exists = db->RunOwn({"SELECT 1 FROM %1.FOLDER WHERE DOCNUMBER = ?1"}, {number});
   if (exists.Ok && exists.Rows.empty()) {
     const int id = store.NextKey(QStringLiteral("SYSTEMKEY"), &error);
-    const RawResult r = db->Run(
-        QStringLiteral("INSERT INTO \"%1\".FOLDER (SYSTEM_ID, DOCNUMBER, DESCRIPTION) VALUES (?1, ?2, ?3)")
-            .arg(owner),
-        {id, number, store.Stored(secondName_)});
+    const RawResult r =
+        db->RunOwn({"INSERT INTO %1.FOLDER (SYSTEM_ID, DOCNUMBER, DESCRIPTION) VALUES (?1, ?2, ?3)"},
+                   {id, number, store.Stored(secondName_)});
     if (id == 0 || !r.Ok) return fail(r.Ok ? error : r.Message);
   } else {
-    db->Run(QStringLiteral("UPDATE \"%1\".FOLDER SET DESCRIPTION = ?1 WHERE DOCNUMBER = ?2").arg(owner),
-            {store.Stored(secondName_), number});
+    db->RunOwn({"UPDATE %1.FOLDER SET DESCRIPTION = ?1 WHERE DOCNUMBER = ?2"},
+               {store.Stored(secondName_), number});
   }
-  const RawResult root =
-      db->Run(QStringLiteral("SELECT 1 FROM \"%1\".ROOT_OBJECT WHERE DOCNUMBER = ?1").arg(owner), {number});
+  const RawResult root = db->RunOwn({"SELECT 1 FROM %1.ROOT_OBJECT WHERE DOCNUMBER = ?1"}, {number});
   const bool rooted = root.Ok && !root.Rows.empty();
   if (public_ && !rooted) {
     const int id = store.NextKey(QStringLiteral("SYSTEMKEY"), &error);

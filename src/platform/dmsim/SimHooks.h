@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dmsim/ClockTexts.h"
 #include "platform/dmsim/SessionConfig.h"
 
 namespace amb::dmsim {
@@ -57,6 +58,9 @@ class SimHooks {
   // The clock behind GETDATE(), SYSDATE and the dates the DM objects write; empty = real time.
   std::function<QDateTime()> Clock;
   QDateTime Now() const { return Clock ? Clock() : QDateTime::currentDateTime(); }
+  // The clock's time, and its day at midnight, as the DM objects write dates.
+  QString NowText() const { return texts_.Local(&Clock); }
+  QString TodayText() const { return texts_.Today(&Clock); }
   // How far the session's time zone lies from the server's clock, in minutes. Oracle's
   // CURRENT_TIMESTAMP is the session's wall clock, SYSDATE the server's; SQL Server's clocks are all
   // the server's.
@@ -160,6 +164,7 @@ class SimHooks {
   int deleteFaults_ = 0;
   QMap<QString, int> createFaults_;
   int epochs_[6] = {0, 0, 0, 0, 0, 0};
+  mutable ClockTexts texts_;
 };
 
 }  // namespace amb::dmsim

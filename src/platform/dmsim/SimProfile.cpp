@@ -56,28 +56,26 @@ bool SimProfile::Reload(DocumentStore& store) {
   if (!record) return false;
   systemId_ = record->SystemId;
   folder_ = folder_ || store.IsFolder(*record);
-  const QString form = store.LookupCode(QStringLiteral("FORMS"), QStringLiteral("FORM_NAME"),
-                                        record->Value(QStringLiteral("FORM")));
+  const QString form = store.LookupCode("FORMS", "FORM_NAME", record->Value(QStringLiteral("FORM")));
   if (!form.isEmpty()) formName_ = form;
   columns_->SetFormName(formName_);
-  for (const auto& column : columns_->All()) {
-    const ColumnDef& def = column->Def();
+  const std::vector<QString>& stored = ProfileStorageNames();
+  for (size_t i = 0; i < columns_->All().size(); ++i) {
+    SimColumn& column = *columns_->All()[i];
+    const ColumnDef& def = column.Def();
     QVariant value;
     if (QLatin1String(def.Name) == QLatin1String("CLIENT_ID")) {
       const QVariant matter = record->Value(QStringLiteral("MATTER"));
-      const RawResult r = store.Db().Run(
-          QStringLiteral(
-              "SELECT C.CLIENT_ID FROM %1 M, %2 C WHERE M.SYSTEM_ID = ?1 AND C.SYSTEM_ID = M.CLIENT_ID")
-              .arg(Owner(store.Db(), "MATTER"), Owner(store.Db(), "CLIENT")),
+      const RawResult r = store.Db().RunOwn(
+          {"SELECT C.CLIENT_ID FROM %1.MATTER M, %1.CLIENT C WHERE M.SYSTEM_ID = ?1 AND C.SYSTEM_ID = M.CLIENT_ID"},
           {matter});
       value = r.Ok && !r.Rows.empty() ? r.Rows[0][0] : QVariant();
     } else if (def.LookupTable) {
-      value = store.LookupCode(QLatin1String(def.LookupTable), QLatin1String(def.LookupCode),
-                               record->Value(QLatin1String(def.Storage)));
+      value = store.LookupCode(def.LookupTable, def.LookupCode, record->Value(stored[i]));
     } else {
-      value = record->Value(QLatin1String(def.Storage));
+      value = record->Value(stored[i]);
     }
-    column->Load(value.isValid() && !value.isNull() ? value : QVariant(QString("")));
+    column.Load(value.isValid() && !value.isNull() ? value : QVariant(QString("")));
   }
   return true;
 }
@@ -127,13 +125,10 @@ bool SimProfile::CollectValues(DocumentStore& store, std::vector<std::pair<QStri
     } else if (def.LookupTable) {
       int id = 0;
       if (matter && !client->Value().toString().trimmed().isEmpty()) {
-        const int clientId = store.LookupId(QStringLiteral("CLIENT"), QStringLiteral("CLIENT_ID"),
-                                            client->Value().toString().trimmed());
-        id = clientId > 0 ? store.LookupId(QStringLiteral("MATTER"), QStringLiteral("MATTER_ID"), text,
-                                           QStringLiteral("AND CLIENT_ID = ?2"), {clientId})
-                          : 0;
+        const int clientId = store.LookupId("CLIENT", "CLIENT_ID", client->Value().toString().trimmed());
+        id = clientId > 0 ? store.LookupId("MATTER", "MATTER_ID", text, "AND CLIENT_ID = ?2", {clientId}) : 0;
       } else {
-        id = store.LookupId(QLatin1String(def.LookupTable), QLatin1String(def.LookupCode), text);
+        id = store.LookupId(def.LookupTable, def.LookupCode, text);
       }
       if (id <= 0) {
         Fail(
@@ -205,7 +200,7 @@ bool SimProfile::Write(DocumentStore& store) {
     if (!given("ITEM_TYPE")) set("ITEM_TYPE", folder_ ? QStringLiteral("F") : QStringLiteral("D"));
     if (!given("STORAGETYPE")) set("STORAGETYPE", QStringLiteral("A"));
     if (!value("DEFAULT_RIGHTS").isValid()) set("DEFAULT_RIGHTS", 0);
-    const int form = store.LookupId(QStringLiteral("FORMS"), QStringLiteral("FORM_NAME"), formName_);
+    const int form = store.LookupId("FORMS", "FORM_NAME", formName_);
     if (form <= 0) {
       Fail(kErrSave, QStringLiteral("The form %1 does not exist.").arg(formName_));
       return false;
@@ -242,11 +237,9 @@ bool SimProfile::Write(DocumentStore& store) {
     }
     if (!folder_) {
       const int version = store.NextKey(QStringLiteral("SYSTEMKEY"), &error);
-      const RawResult v = store.Db().Run(
-          QStringLiteral(
-              "INSERT INTO %1 (DOCNUMBER, VERSION_ID, VERSION, VERSION_LABEL, TYPIST, CREATION_DATE) "
-              "VALUES (?1, ?2, 1, '1', ?3, ?4)")
-              .arg(Owner(store.Db(), "VERSIONS")),
+      const RawResult v = store.Db().RunOwn(
+          {"INSERT INTO %1.VERSIONS (DOCNUMBER, VERSION_ID, VERSION, VERSION_LABEL, TYPIST, CREATION_DATE) "
+           "VALUES (?1, ?2, 1, '1', ?3, ?4)"},
           {docnumber, version, value("TYPIST"), now});
       if (!version || !v.Ok) {
         Fail(kErrSave, v.Ok ? error : v.Message);

@@ -5,9 +5,6 @@
 namespace amb::dmsim {
 
 SimSession::SimSession(SessionConfig config) : config_(std::move(config)) {
-  // The date functions of every connection read the hooks' clock through this one function.
-  clock_ = [this] { return hooks_.Now(); };
-  sessionClock_ = [this] { return hooks_.Now().addSecs(60LL * hooks_.SessionTimeZoneMinutes); };
   current_ = config_.StartLibrary();
   for (const auto& lib : config_.Libraries) searchFlags_[lib.Name.toUpper()] = lib.SearchLibrary;
 }
@@ -37,9 +34,10 @@ std::shared_ptr<LibraryDatabase> SimSession::Database(const QString& libraryName
   }
   auto it = databases_.find(lib);
   if (it != databases_.end()) return it->second;
-  std::shared_ptr<LibraryDatabase> db = LibraryDatabase::Open(*lib, &clock_, error);
+  // The date functions of every connection read the hooks' clock, as the tests set it then.
+  std::shared_ptr<LibraryDatabase> db = LibraryDatabase::Open(*lib, &hooks_.Clock, error);
   if (db) {
-    db->SetSessionClock(&sessionClock_);
+    db->SetSessionZone(&hooks_.SessionTimeZoneMinutes);
     databases_[lib] = db;
   }
   return db;

@@ -53,8 +53,6 @@ class SimSession {
  private:
   SessionConfig config_;
   SimHooks hooks_;
-  std::function<QDateTime()> clock_;
-  std::function<QDateTime()> sessionClock_;
   QString token_;
   QString current_;
   QMap<QString, bool> searchFlags_;

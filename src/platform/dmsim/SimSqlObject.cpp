@@ -101,17 +101,17 @@ int SimSqlObject::Execute(const QString& statement) {
   ReleaseResults();
   state_.ClearError();
   SimHooks& hooks = state_.Session()->Hooks();
-  StatementRecord record;
-  record.Library = library_;
-  record.Text = statement;
   auto finish = [&](const QString& ran) {
     if (!hooks.LogStatements) return;
+    StatementRecord record;
+    record.Library = library_;
+    record.Text = statement;
     record.Translated = ran;
     record.ErrorNumber = errorNumber_;
     record.ErrorText = errorText_;
     record.RowsAffected = rowsAffected_;
     record.RowCount = RowCount();
-    hooks.Statements.push_back(record);
+    hooks.Statements.push_back(std::move(record));
   };
   auto db = Ready();
   if (!db) {
@@ -130,7 +130,7 @@ int SimSqlObject::Execute(const QString& statement) {
   StatementPlan plan = hooks.CacheStatements ? db->Statements().Plan(*db, statement)
                                              : StatementCache::Single(statement, db->Dialect());
   QString ran;
-  Run(*db, *plan.Translation, std::move(plan.Binds), &ran);
+  Run(*db, *plan.Translation, std::move(plan.Binds), plan.Slot.get(), &ran);
   if (ChangesSchema(*plan.Translation)) db->SchemaChanged();
   current_ = rows_.empty() ? 0 : 1;
   finish(plan.Shared() && hooks.LogStatements ? plan.OwnText() : ran);
@@ -138,7 +138,7 @@ int SimSqlObject::Execute(const QString& statement) {
 }
 
 bool SimSqlObject::Run(LibraryDatabase& db, const TranslatedStatement& t, std::vector<QVariant> binds,
-                       QString* ran) {
+                       PreparedSlot* slot, QString* ran) {
   const Engine engine = db.DbEngine();
   switch (t.What) {
     case TranslatedStatement::Kind::Error:
@@ -167,7 +167,7 @@ bool SimSqlObject::Run(LibraryDatabase& db, const TranslatedStatement& t, std::v
       }
       if (r.Rows.empty() || r.Rows[0][0].toInt() == 0) return true;
       QString body;
-      const bool ok = Run(db, *t.Body, {}, &body);
+      const bool ok = Run(db, *t.Body, {}, nullptr, &body);
       *ran += QStringLiteral("; ") + body;
       return ok;
     }
@@ -185,7 +185,7 @@ bool SimSqlObject::Run(LibraryDatabase& db, const TranslatedStatement& t, std::v
   *ran = t.Statements.empty() ? QString() : t.Statements.front();
   for (size_t i = 1; i < t.Statements.size(); ++i) *ran += QStringLiteral("; ") + t.Statements[i];
   if (t.IsQuery) {
-    RawResult r = db.Run(t.Statements.front(), std::move(binds));
+    RawResult r = db.Run(t.Statements.front(), std::move(binds), slot);
     if (!r.Ok) {
       FailFromEngine(engine, r);
       return false;
@@ -203,7 +203,7 @@ bool SimSqlObject::Run(LibraryDatabase& db, const TranslatedStatement& t, std::v
   int changes = 0;
   for (size_t i = 0; i < t.Statements.size(); ++i) {
     const bool last = i + 1 == t.Statements.size();
-    const RawResult r = db.Run(t.Statements[i], last ? std::move(binds) : binds);
+    const RawResult r = db.Run(t.Statements[i], last ? std::move(binds) : binds, last ? slot : nullptr);
     if (!r.Ok) {
       db.Rollback();
       FailFromEngine(engine, r);

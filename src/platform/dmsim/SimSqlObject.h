@@ -47,7 +47,7 @@ class SimSqlObject : public dm::DmSqlObject {
   // The bound library when the object may work, with the failure recorded otherwise.
   std::shared_ptr<LibraryDatabase> Ready();
   bool Run(LibraryDatabase& db, const TranslatedStatement& statement, std::vector<QVariant> binds,
-           QString* ran);
+           PreparedSlot* slot, QString* ran);
   void Fail(Engine engine, int number, const QString& text);
   void FailFromEngine(Engine engine, const RawResult& result);
 

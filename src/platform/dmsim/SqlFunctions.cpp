@@ -177,15 +177,21 @@ void LowerFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 void LocalNow(sqlite3_context* ctx, int, sqlite3_value**) {
-  ResultText(ctx, Context(ctx)->Now().toString(QLatin1String(kDateFormat)));
+  const FunctionContext* fc = Context(ctx);
+  ResultText(ctx, fc->Texts.Local(fc->Clock));
 }
 
+// Oracle's session clock: the server's moved into the session's time zone.
 void SessionNow(sqlite3_context* ctx, int, sqlite3_value**) {
-  ResultText(ctx, Context(ctx)->SessionNow().toString(QLatin1String(kDateFormat)));
+  const FunctionContext* fc = Context(ctx);
+  const int shift = fc->SessionShiftSeconds();
+  ResultText(ctx, shift == 0 ? fc->Texts.Local(fc->Clock)
+                             : fc->Now().addSecs(shift).toString(QLatin1String(kDateFormat)));
 }
 
 void UtcNow(sqlite3_context* ctx, int, sqlite3_value**) {
-  ResultText(ctx, Context(ctx)->Now().toUTC().toString(QLatin1String(kDateFormat)));
+  const FunctionContext* fc = Context(ctx);
+  ResultText(ctx, fc->Texts.Utc(fc->Clock));
 }
 
 // Splits "[owner].[name]" or "name" into its parts without quotes.

@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 
+#include "platform/dmsim/ClockTexts.h"
 #include "platform/dmsim/SessionConfig.h"
 
 struct sqlite3;
@@ -22,14 +23,15 @@ struct FunctionContext {
   Engine DbEngine = Engine::SqlServer;
   QString Owner;
   QString ProductVersion;
-  // The clock of the session (tests pin it); empty means the real one.
+  // The clock of the session (tests pin it); null or empty means the machine's.
   const std::function<QDateTime()>* Clock = nullptr;
-
-  // Oracle's session clock: the server's moved into the session's time zone.
-  const std::function<QDateTime()>* SessionClock = nullptr;
+  // How far the session's time zone lies from the server's clock, in minutes, for Oracle's session
+  // clock; null is none.
+  const int* SessionZoneMinutes = nullptr;
+  mutable ClockTexts Texts;
 
   QDateTime Now() const { return Clock && *Clock ? (*Clock)() : QDateTime::currentDateTime(); }
-  QDateTime SessionNow() const { return SessionClock && *SessionClock ? (*SessionClock)() : Now(); }
+  int SessionShiftSeconds() const { return SessionZoneMinutes ? 60 * *SessionZoneMinutes : 0; }
 };
 
 // The id the catalogue gives an object name (stable, from the upper-cased name).

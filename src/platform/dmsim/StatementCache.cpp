@@ -71,15 +71,11 @@ StatementPlan StatementCache::FromMask(const QString& statement, const Shape& sh
   StatementPlan plan;
   plan.Translation = shape.Translation;
   plan.template_ = shape.Template;
+  plan.Slot = shape.Slot;
   plan.Binds.reserve(mask_.Spans.size());
   const QStringView text(statement);
-  for (const auto& [start, end] : mask_.Spans) {
-    if (text[start] == u'\'')
-      plan.Binds.emplace_back(
-          text.mid(start + 1, end - start - 2).toString().replace(QStringLiteral("''"), QStringLiteral("'")));
-    else
-      plan.Binds.emplace_back(text.mid(start, end - start).toLongLong());
-  }
+  for (const auto& [start, end] : mask_.Spans)
+    plan.Binds.push_back(MaskedValue(text.mid(start, end - start)));
   plan.statement_ = statement;
   return plan;
 }
@@ -108,6 +104,7 @@ StatementPlan StatementCache::Plan(LibraryDatabase& db, const QString& statement
   if (!known->Translation) return plan.Translation ? plan : Single(statement, db.Dialect());
   plan.Translation = known->Translation;
   plan.template_ = known->Template;
+  plan.Slot = known->Slot;
   plan.Binds.reserve(shape->Literals.size());
   for (const LiftedLiteral& literal : shape->Literals) plan.Binds.push_back(literal.Value);
   plan.literals_ = std::move(shape->Literals);
@@ -127,7 +124,7 @@ StatementCache::Shape StatementCache::Learn(LibraryDatabase& db, const Statement
                           static_cast<int>(own.ColumnNames.size())))
     return {};
   return {std::make_shared<const TranslatedStatement>(std::move(shared)),
-          std::make_shared<const ShapeTemplate>(std::move(*found))};
+          std::make_shared<const ShapeTemplate>(std::move(*found)), std::make_shared<PreparedSlot>()};
 }
 
 }  // namespace amb::dmsim

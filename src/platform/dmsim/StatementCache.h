@@ -14,6 +14,7 @@
 
 #include "platform/dmsim/DialectTranslator.h"
 #include "platform/dmsim/LruCache.h"
+#include "platform/dmsim/PreparedSlot.h"
 #include "platform/dmsim/StatementShape.h"
 
 namespace amb::dmsim {
@@ -25,6 +26,8 @@ class StatementPlan {
  public:
   std::shared_ptr<const TranslatedStatement> Translation;
   std::vector<QVariant> Binds;
+  // Where a shared translation's prepared statement is kept; null for a translation of its own.
+  std::shared_ptr<PreparedSlot> Slot;
 
   // Whether the translation is its shape's, with parameters for the literals.
   bool Shared() const { return template_ != nullptr; }
@@ -57,6 +60,7 @@ class StatementCache {
   struct Shape {
     std::shared_ptr<const TranslatedStatement> Translation;  // null: translated statement by statement
     std::shared_ptr<const ShapeTemplate> Template;
+    std::shared_ptr<PreparedSlot> Slot;
   };
   // Whether the shape's translation serves every statement of the shape; `own` is the statement's.
   static Shape Learn(LibraryDatabase& db, const StatementShape& shape, const TranslatedStatement& own);

@@ -184,6 +184,14 @@ bool MaskLiterals(const QString& statement, LiteralMask* mask) {
   return stop == ScanStop::None;
 }
 
+QVariant MaskedValue(QStringView literal) {
+  if (literal.front() != u'\'') return QVariant(literal.toLongLong());
+  const QStringView inside = literal.mid(1, literal.size() - 2);
+  // Most texts hold no quote and are taken as they stand.
+  return inside.contains(u'\'') ? inside.toString().replace(QStringLiteral("''"), QStringLiteral("'"))
+                                : inside.toString();
+}
+
 std::optional<std::vector<bool>> LiftedSpans(const LiteralMask& mask, const StatementShape& shape) {
   std::vector<bool> lifted(mask.Spans.size(), false);
   size_t span = 0;
@@ -205,13 +213,8 @@ StatementShape ShapeFromMask(const QString& statement, const LiteralMask& mask,
     if (!lifted[i]) continue;
     const auto [start, end] = mask.Spans[i];
     shape.Text.append(text.mid(copied, start - copied));
-    LiftedLiteral literal{statement.mid(start, end - start), {}, start};
-    if (text[start] == u'\'')
-      literal.Value =
-          statement.mid(start + 1, end - start - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
-    else
-      literal.Value = QVariant(text.mid(start, end - start).toLongLong());
-    shape.Literals.push_back(std::move(literal));
+    shape.Literals.push_back(
+        {statement.mid(start, end - start), MaskedValue(text.mid(start, end - start)), start});
     shape.Text += Marker(shape.Literals.back(), static_cast<int>(shape.Literals.size()) - 1);
     copied = end;
   }

@@ -39,6 +39,9 @@ struct LiteralMask {
 // Masks `statement` into `mask` (its buffers reused); false when the text does not lex.
 bool MaskLiterals(const QString& statement, LiteralMask* mask);
 
+// The value bound in place of a masked literal: a string literal's text, or a whole number.
+QVariant MaskedValue(QStringView literal);
+
 // Which masked literals a statement of the mask's key has lifted, one flag a span; nothing when
 // its shape's literals do not all stand at masked places.
 std::optional<std::vector<bool>> LiftedSpans(const LiteralMask& mask, const StatementShape& shape);

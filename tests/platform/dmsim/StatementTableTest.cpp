@@ -2,6 +2,7 @@
 // hint appended to plain SELECTs on SQL Server), run in each engine mode on a seeded library, with
 // the results the engines give.
 #include <QStringList>
+#include <QThread>
 #include <string>
 
 #include "SimFixture.h"
@@ -1728,6 +1729,36 @@ TEST_F(SimFixture, CurrentTimestampFollowsTheSessionTimeZoneOnOracleOnly) {
   UseLibrary(QStringLiteral("ORALIB"));
   const Result oracle = Run(QStringLiteral("SELECT SYSDATE, CURRENT_TIMESTAMP FROM DUAL"));
   EXPECT_EQ(Joined(oracle), QStringLiteral("2026-12-11 20:00:00|2026-12-11 08:00:00"));
+}
+
+// The date functions read the clock at each statement: a clock the test moves is followed at once,
+// and the machine's clock gives the second the statement ran in, also after a second has passed.
+TEST_F(SimFixture, DateFunctionsReadTheClockAtEachStatement) {
+  StartSession({{QStringLiteral("MAINLIB"), Engine::SqlServer}, {QStringLiteral("ORALIB"), Engine::Oracle}});
+  const auto text = [](const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); };
+  QDateTime pinned(QDate(2026, 12, 11), QTime(23, 59, 59), Qt::LocalTime);
+  sim->Hooks().Clock = [&pinned] { return pinned; };
+  for (int step = 0; step < 2; ++step, pinned = pinned.addSecs(1)) {
+    UseLibrary(QStringLiteral("MAINLIB"));
+    EXPECT_EQ(Joined(Run(QStringLiteral("SELECT GETDATE(), GETUTCDATE()"))),
+              text(pinned) + u'|' + text(pinned.toUTC()));
+    UseLibrary(QStringLiteral("ORALIB"));
+    EXPECT_EQ(Joined(Run(QStringLiteral("SELECT SYSDATE, CURRENT_TIMESTAMP FROM DUAL"))),
+              text(pinned) + u'|' + text(pinned));
+  }
+  sim->Hooks().Clock = nullptr;
+  UseLibrary(QStringLiteral("MAINLIB"));
+  for (int step = 0; step < 2; ++step) {
+    const QDateTime before = QDateTime::currentDateTime();
+    const QStringList read = Joined(Run(QStringLiteral("SELECT GETDATE(), GETUTCDATE()"))).split(u'|');
+    const QDateTime after = QDateTime::currentDateTime();
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_GE(read[0], text(before));
+    EXPECT_LE(read[0], text(after));
+    EXPECT_GE(read[1], text(before.toUTC()));
+    EXPECT_LE(read[1], text(after.toUTC()));
+    while (text(QDateTime::currentDateTime()) == text(after)) QThread::msleep(20);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Statements, StatementTable, ::testing::ValuesIn(Cases()),

@@ -244,10 +244,13 @@ TEST_P(FolderCreationRaceTest, AProfileSavedWithoutItsFolderGoesBeforeTheNextIsM
         QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE P WHERE P.ITEM_TYPE = 'F' AND NOT EXISTS "
                        "(SELECT 1 FROM DOCSADM.FOLDER F WHERE F.DOCNUMBER = P.DOCNUMBER)"));
   };
+  // With `LeftElsewhere`, an earlier stopped run of this workstation also left another place of the
+  // name held: no creation is at work there, so the profile still goes.
   const struct {
     const char* Name;
     int Parent;
-  } cases[] = {{"Globex", 0}, {"Reports", top}};
+    bool LeftElsewhere;
+  } cases[] = {{"Globex", 0, false}, {"Reports", top, false}, {"Initech", 0, true}, {"Agendas", top, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const QString name = QString::fromLatin1(c.Name);
@@ -257,13 +260,20 @@ TEST_P(FolderCreationRaceTest, AProfileSavedWithoutItsFolderGoesBeforeTheNextIsM
     EXPECT_EQ(Create(state, name, c.Parent), 0);
     ASSERT_EQ(profilesWithoutFolder(), 1);
     EXPECT_EQ(LockRows(), 1) << "the place stays held for the creation that finds the profile";
+    if (c.LeftElsewhere)
+      Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.TREL_FOLDER_LOCK (PARENT_LIBRARY, PARENT, "
+                                    "FOLDER_LIBRARY, FOLDER_NAME, LOCKED_BY, LOCK_TIME) VALUES ('MAINLIB', "
+                                    "%1, 'MAINLIB', '%2', '%3', '2999-01-01 00:00:00')")
+                         .arg(top + 1000)
+                         .arg(name.toUpper(), QueueStationName(state.Program.MachineName)));
 
     const int made = Create(state, name, c.Parent);
     ASSERT_NE(made, 0);
     EXPECT_EQ(profilesWithoutFolder(), 0);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE WHERE DOCNAME = '%1'").arg(name)),
               1);
-    EXPECT_EQ(LockRows(), 0);
+    EXPECT_EQ(LockRows(), c.LeftElsewhere ? 1 : 0);
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.TREL_FOLDER_LOCK"));
   }
   EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
 }

@@ -52,9 +52,16 @@ QString FolderCreationLock::KeyCondition() const {
       .arg(parentLibraryKey_, QString::number(place_.Parent), folderLibraryKey_, nameKey_);
 }
 
+// A row that any creation would take over: older than a creation lasts, or left under this
+// workstation's own name by a run that was ended. Such a row holds no creation at work.
+QString FolderCreationLock::AbandonedCondition() const {
+  return QStringLiteral("(LOCK_TIME < GETUTCDATE() - %1.0 / 1440 OR LOCKED_BY = '%2')")
+      .arg(QString::number(kAbandonedMinutes), FixSQLText(owner_));
+}
+
 QString FolderCreationLock::NameHeldElsewhereSql() const {
-  return QStringLiteral("EXISTS (SELECT 1 FROM [OWNER].%1 WHERE FOLDER_NAME = '%2' AND NOT (%3))")
-      .arg(kFolderLockTable, nameKey_, KeyCondition());
+  return QStringLiteral("EXISTS (SELECT 1 FROM [OWNER].%1 WHERE FOLDER_NAME = '%2' AND NOT (%3) AND NOT %4)")
+      .arg(kFolderLockTable, nameKey_, KeyCondition(), AbandonedCondition());
 }
 
 bool FolderCreationLock::Insert(HeldRefusal& refusal) {
@@ -95,11 +102,8 @@ QString FolderCreationLock::HeldBy() const {
 
 // The database's own clock judges the row's age, so the workstations' clocks play no part.
 bool FolderCreationLock::RemoveAbandoned() {
-  RunSQL(
-      state_,
-      QStringLiteral(
-          "DELETE FROM [OWNER].%1 WHERE %2 AND (LOCK_TIME < GETUTCDATE() - %3.0 / 1440 OR LOCKED_BY = '%4')")
-          .arg(kFolderLockTable, KeyCondition(), QString::number(kAbandonedMinutes), FixSQLText(owner_)));
+  RunSQL(state_, QStringLiteral("DELETE FROM [OWNER].%1 WHERE %2 AND %3")
+                     .arg(kFolderLockTable, KeyCondition(), AbandonedCondition()));
   const bool removed =
       !SqlFailed(state_) && state_.Session.SQLObject && state_.Session.SQLObject->RowsAffected() > 0;
   ReleaseSqlResults(state_);

@@ -45,8 +45,9 @@ class FolderCreationLock {
   // Whether Take found the place left held by a creation that never gave it back (a run ended
   // while it created a folder, or one that kept the place for work it could not undo).
   bool TookOver() const { return tookOver_; }
-  // An SQL condition true while any other place of this folder name is held: a folder of the name
-  // saved and not yet filed there is another workstation's creation at work.
+  // An SQL condition true while any other place of this folder name is held by a creation at work
+  // (a row Take would not take over): a folder of the name saved and not yet filed there is that
+  // creation's.
   QString NameHeldElsewhereSql() const;
 
  private:
@@ -57,6 +58,7 @@ class FolderCreationLock {
   bool LockTableKnown();
   void RememberLockTable(bool present);
   bool RemoveAbandoned();
+  QString AbandonedCondition() const;
   QString KeyCondition() const;
   // The held thing as the log names it.
   QString Subject() const;

@@ -401,9 +401,11 @@ class Road : public bench::BenchLibrary {
     const QString copy = dir.path() + QStringLiteral("/floor.sqlite");
     QFile::remove(copy);
     // Room for the batch's records beforehand, so that keeping them costs the timed batch no
-    // moving of the records kept so far.
+    // moving of the records kept so far; the room is written once so that its pages are mapped
+    // before the timing starts, not at the batch's first use of each.
     RunRecords records;
-    records.reserve(recordsPerBatch_ + recordsPerBatch_ / 4);
+    records.resize(recordsPerBatch_ + recordsPerBatch_ / 4);
+    records.clear();
     pair.program = File(documents, [&] {
       // Copied through a connection of its own: a copy made through the program's connection would
       // attach the copy there and so have every statement it keeps prepared made anew in the batch.

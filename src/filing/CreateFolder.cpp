@@ -66,7 +66,7 @@ class FolderCreation {
     }
     WriteLog(state_, DashLine());
     Skippable([&] {
-      if (lock_ && !profileLeft_) lock_->Release();
+      if (lock_) lock_->Release();
     });
     Skippable([&] {
       if (!entryLibrary_.isEmpty()) ConnectLibrary(state_, entryLibrary_);
@@ -107,7 +107,7 @@ class FolderCreation {
       }
       if (lockHeld_ && !RemoveLeftFolders(LeftFoldersSql(QStringLiteral("F.DOCNUMBER")))) return;
     } else {
-      if (SeekLeftProfiles() && !RemoveLeftFolders(LeftProfilesSql(QStringLiteral("F.DOCNUMBER")))) return;
+      if (lockHeld_ && !RemoveLeftFolders(LeftProfilesSql(QStringLiteral("F.DOCNUMBER")))) return;
       result_ = TopLevelFolderMeanwhile();
       if (result_ != 0) {
         if (adopted_) FinishLeftFolder();
@@ -133,9 +133,7 @@ class FolderCreation {
       request.SourceNumber = parent_;
       request.SourceLibrary = parentLibrary_;
     }
-    bool profileLeft = false;
-    result_ = SaveNewFolder(state_, request, &profileLeft);
-    profileLeft_ = profileLeft && lockHeld_;
+    result_ = SaveNewFolder(state_, request);
     created_ = result_;
     if (result_ == 0) return;
     LogWithDash(state_, QStringLiteral("Identifying Folder information"));
@@ -210,17 +208,15 @@ class FolderCreation {
                "AND NOT EXISTS (SELECT 1 FROM [OWNER].ROOT_OBJECT R WHERE R.DOCNUMBER = F.DOCNUMBER) AND NOT %4")
                .arg(columns, FixSQLText(name_.toUpper()), FoldersWithCreationRecordSql(state_),
                     lock_->NameHeldElsewhereSql()) +
-           (SeekLeftProfiles() ? QStringLiteral(" UNION ALL ") + LeftProfilesSql(columns) : QString());
+           QStringLiteral(" UNION ALL ") + LeftProfilesSql(columns);
   }
-
-  // A profile saved without its folder is left only by a creation that kept the place: one ended
-  // while it created, or one that could not take its profile away again. The search for such profiles
-  // is sent only when the place was found left so.
-  bool SeekLeftProfiles() const { return lockHeld_ && lock_->TookOver(); }
 
   // The folder profiles of this name that a creation saved and stopped before it saved the folder
   // itself: without a FOLDER row no look for a folder finds them, top-level or not. With their
-  // creation record, while no other place of the name is held.
+  // creation record, while no other place of the name is held. Sought at every creation under the
+  // place's lock, not only where the lock was found left: a run gives back at its start the places
+  // its stopped predecessor left held, and a run stopped again before it made the folder leaves no
+  // sign of the profile but the profile itself.
   QString LeftProfilesSql(const QString& columns) const {
     return QStringLiteral(
                "SELECT %1 FROM [OWNER].PROFILE F "
@@ -530,7 +526,7 @@ class FolderCreation {
     if (created_ != 0) {
       WriteLog(state_,
                QStringLiteral("Removing the incomplete folder #%1 %2").arg(created_).arg(InQuotes(name_)));
-      profileLeft_ = !RemoveFolderProfile(state_, created_, folderLibrary_) && lockHeld_;
+      RemoveFolderProfile(state_, created_, folderLibrary_);
     }
     created_ = 0;
     result_ = 0;
@@ -665,9 +661,6 @@ class FolderCreation {
   int created_ = 0;  // the number of the folder this call made, while it stands
   std::optional<FolderCreationLock> lock_;
   bool lockHeld_ = false;
-  // The give-up could not take the new profile away: the place stays held, so that the next creation
-  // there looks for it.
-  bool profileLeft_ = false;
   std::optional<std::vector<int>> leftFolders_;  // read with the look under the place's lock
   bool parentConfirmed_ = false;                 // the lookup just before found the parent to be a folder
   bool activityCleared_ = false;  // the folder's filing into its parent cleared its activity rows

@@ -40,7 +40,7 @@ class FolderBuilder {
  public:
   FolderBuilder(SharedState& state, const NewFolderRequest& request) : state_(state), request_(request) {}
 
-  int Run(bool* profileLeft) {
+  int Run() {
     if (!CreateObjects()) return 0;
     CollectDefaults();
     if (!ProfileUsable()) return 0;
@@ -51,8 +51,7 @@ class FolderBuilder {
     const int number = SaveProfile();
     if (number == 0) return 0;
     if (SaveFolder()) return number;
-    if (!RemoveFolderProfile(state_, number, ConnectedLibraryName(state_)) && profileLeft)
-      *profileLeft = true;
+    RemoveFolderProfile(state_, number, ConnectedLibraryName(state_));
     return 0;
   }
 
@@ -355,8 +354,8 @@ class FolderBuilder {
 
 }  // namespace
 
-int SaveNewFolder(SharedState& state, const NewFolderRequest& request, bool* profileLeft) {
-  return FolderBuilder(state, request).Run(profileLeft);
+int SaveNewFolder(SharedState& state, const NewFolderRequest& request) {
+  return FolderBuilder(state, request).Run();
 }
 
 bool RemoveFolderProfile(SharedState& state, int number, const QString& library) {

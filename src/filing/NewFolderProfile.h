@@ -21,8 +21,9 @@ struct NewFolderRequest {
 };
 
 // The saved folder's number; 0 after a failure, which is logged. A profile that was saved but whose
-// folder could not be saved is deleted again; `profileLeft` is set when that delete failed too.
-int SaveNewFolder(SharedState& state, const NewFolderRequest& request, bool* profileLeft = nullptr);
+// folder could not be saved is deleted again; one that could not be is left to the next creation of
+// the name (see CreateFolder).
+int SaveNewFolder(SharedState& state, const NewFolderRequest& request);
 
 // Deletes the profile of folder `number` in `library` with its log lines. True when it is gone.
 bool RemoveFolderProfile(SharedState& state, int number, const QString& library);

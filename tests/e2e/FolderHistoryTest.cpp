@@ -353,7 +353,20 @@ void ExpectTopLevelFolderFoundByName(dmsim::Simulator& sim, bool publicRule, QLa
   for (const QString& insert : inserts) ASSERT_TRUE(db->Run(others + insert).Ok) << insert.toStdString();
 
   int searches = 0;
+  int leftSearches = 0;
   for (const auto& statement : go()) {
+    // The search for a profile a stopped creation left without its folder, sent at each creation:
+    // through the creation records by type and user, not the library's profiles, activity, folders
+    // or links (the lock table holds only the places at work).
+    if (statement.Text.contains(QLatin1String("FROM DOCSADM.PROFILE F WHERE F.DOCNUMBER IN"))) {
+      SCOPED_TRACE(statement.Text.toStdString());
+      static const QRegularExpression kLibraryScan(QStringLiteral(
+          "^SCAN (F|P|D|I|R|A|FI|DOCSADM\\.(PROFILE|ACTIVITYLOG|FOLDER|FOLDER_ITEM|ROOT_OBJECT))\\b"));
+      for (const QString& step : TablePlan(*db, statement.Translated, QLatin1String("")))
+        EXPECT_FALSE(kLibraryScan.match(step).hasMatch()) << step.toStdString();
+      ++leftSearches;
+      continue;
+    }
     if (!statement.Text.startsWith(QLatin1String("SELECT F.DOCNUMBER"))) continue;
     SCOPED_TRACE(statement.Text.toStdString());
     // The folders as F, their profiles as P, the root objects as R, the links as FI.
@@ -367,6 +380,7 @@ void ExpectTopLevelFolderFoundByName(dmsim::Simulator& sim, bool publicRule, QLa
     ++searches;
   }
   EXPECT_GT(searches, 0);
+  EXPECT_GT(leftSearches, 0);
   EXPECT_EQ(db->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER F WHERE NOT EXISTS (SELECT 1 FROM "
                                    "DOCSADM.FOLDER_ITEM I WHERE I.DOCNUMBER = F.DOCNUMBER)"))
                 .Rows[0][0]

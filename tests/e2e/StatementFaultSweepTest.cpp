@@ -2,16 +2,17 @@
 // and the disposal as "&Go!" drives them, on a copy of one prepared library per run. The library
 // holds filed documents already: one document goes first into a type folder that holds two, the other
 // makes a new type folder under a client or matter folder that holds three, so that each add lands
-// before the chain's end and a stop between an add and its sort shows in the chains' order. Four ways to
+// before the chain's end and a stop between an add and its sort shows in the chains' order. Five ways to
 // fail step k: statement k fails; DM call k (a save or a delete) is refused; statement k fails and so
 // does every clean-up after it (DELETE statements, deletes of profiles); the run stops at statement
-// k (everything from there on fails, as a killed run sees it). A first run may report the document
-// filed only when it left the library as a run without faults does; a second run without faults (a
-// fresh start) must bring the library to that state, with no notice mail sent twice, and leave the
-// library's invariants whole. The single faults leave them whole already after the first run.
-// CI runs every SWEEP_STEP-th k (default 7, from an offset that differs per case); SWEEP_ALL=1 runs
-// every k. To look into one: SWEEP_ONLY=k runs only k, SWEEP_KEEP=1 keeps the workstations' folders
-// (library and log) and prints where.
+// k (everything from there on fails, as a killed run sees it); the run stops at DM call k (killed
+// while the platform saved, as between a folder's profile and the folder itself). A first run may
+// report the document filed only when it left the library as a run without faults does; a second run
+// without faults (a fresh start) must bring the library to that state, with no notice mail sent twice,
+// and leave the library's invariants whole. The single faults leave them whole already after the first
+// run. CI runs every SWEEP_STEP-th k (default 7, from an offset that differs per case), and every DM
+// call for a stop at one; SWEEP_ALL=1 runs every k. To look into one: SWEEP_ONLY=k runs only k,
+// SWEEP_KEEP=1 keeps the workstations' folders (library and log) and prints where.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -51,7 +52,11 @@ const QString kLibrary = QStringLiteral("MAINLIB");
 const QDateTime kNow(QDate(2024, 5, 15), QTime(10, 0));
 
 // How step k of a run fails.
-enum class FaultMode { Statement, DmCall, TwoFaults, Stopped };
+enum class FaultMode { Statement, DmCall, TwoFaults, Stopped, StoppedAtCall };
+
+bool CountsDmCalls(FaultMode mode) {
+  return mode == FaultMode::DmCall || mode == FaultMode::StoppedAtCall;
+}
 
 const char* ModeName(FaultMode mode) {
   switch (mode) {
@@ -63,6 +68,8 @@ const char* ModeName(FaultMode mode) {
       return "TwoFaults";
     case FaultMode::Stopped:
       return "Stopped";
+    case FaultMode::StoppedAtCall:
+      return "StoppedAtCall";
   }
   return "";
 }
@@ -270,13 +277,15 @@ class Sweep : public ::testing::TestWithParam<SweepParam> {
         case FaultMode::Stopped:
           hooks.FailFromStatementNumber(before + failing, dmsim::SimHooks::FaultsFrom::Everything);
           break;
+        case FaultMode::StoppedAtCall:
+          hooks.StopAtDmCallNumber(callsBefore + failing);
+          break;
       }
     FilingStages stages;
     ReportingPipeline pipeline(&stages);
     RunLoop(state, pipeline, RunLoopHooks{{}, {}, {}, [](int) {}, workstation}).Button_Go_Click();
     if (steps)
-      *steps =
-          mode == FaultMode::DmCall ? hooks.DmCallsMade() - callsBefore : hooks.StatementsSent() - before;
+      *steps = CountsDmCalls(mode) ? hooks.DmCallsMade() - callsBefore : hooks.StatementsSent() - before;
     auto db = sim.Session()->Database(kLibrary);
     result.Reported = result.Disposed = true;
     for (const int document : documents) {
@@ -290,15 +299,15 @@ class Sweep : public ::testing::TestWithParam<SweepParam> {
       result.Disposed = result.Disposed && disposed;
       result.RowLost = result.RowLost || (disposed && !filed);
     }
-    if (mode == FaultMode::DmCall && failing > 0 && callsBefore + failing <= hooks.DmCallsMade())
+    if (CountsDmCalls(mode) && failing > 0 && callsBefore + failing <= hooks.DmCallsMade())
       result.FailedStatement = hooks.DmCalls[static_cast<size_t>(callsBefore + failing - 1)];
     for (const auto& s : hooks.Statements)
-      if (mode != FaultMode::DmCall && result.FailedStatement.isEmpty() && s.Translated.isEmpty() &&
+      if (!CountsDmCalls(mode) && result.FailedStatement.isEmpty() && s.Translated.isEmpty() &&
           s.ErrorText.contains(QLatin1String("deadlock")))
         result.FailedStatement = s.Text;
     if (failing > 0 && result.FailedStatement.isEmpty())
       result.FailedStatement =
-          mode == FaultMode::DmCall ? QStringLiteral("(no such call)") : QStringLiteral("NextKey(SYSTEMKEY)");
+          CountsDmCalls(mode) ? QStringLiteral("(no such call)") : QStringLiteral("NextKey(SYSTEMKEY)");
     result.Breaches = dmsim::CheckLibrary(*sim.Session(), kLibrary);
     return result;
   }
@@ -337,11 +346,11 @@ class Sweep : public ::testing::TestWithParam<SweepParam> {
   std::vector<int> documents;  // the sweep's two
 };
 
-// Which k of `steps` this run sweeps: SWEEP_ONLY, all with SWEEP_ALL, else every SWEEP_STEP-th
-// from an offset that differs per case and mode, so that CI covers other k in every case.
-std::vector<int> SweptSteps(int steps, int salt) {
+// Which k of `steps` this run sweeps: SWEEP_ONLY, all with SWEEP_ALL or `all`, else every
+// SWEEP_STEP-th from an offset that differs per case and mode, so that CI covers other k in every case.
+std::vector<int> SweptSteps(int steps, int salt, bool all) {
   if (const int only = qEnvironmentVariableIntValue("SWEEP_ONLY")) return {only};
-  const int step = qEnvironmentVariableIsSet("SWEEP_ALL")
+  const int step = all || qEnvironmentVariableIsSet("SWEEP_ALL")
                        ? 1
                        : std::max(1, qEnvironmentVariableIntValue("SWEEP_STEP")
                                          ? qEnvironmentVariableIntValue("SWEEP_STEP")
@@ -385,11 +394,13 @@ TEST_P(Sweep, EveryFaultIsRetriedToTheFaultFreeEnd) {
   int unsound = 0;
   int filedCount = 0;
   int keptCount = 0;
+  // A run makes few DM calls, and a stop at any one of them may leave a different half-made thing.
   const std::vector<int> ks =
-      SweptSteps(steps, static_cast<int>(std::strlen(c.Name)) + static_cast<int>(mode));
+      SweptSteps(steps, static_cast<int>(std::strlen(c.Name)) + static_cast<int>(mode),
+                 mode == FaultMode::StoppedAtCall);
   std::printf("%s/%s: %d %s, %zu swept\n%4s  %-9s  %-9s  %s\n", c.Name, ModeName(mode), steps,
-              mode == FaultMode::DmCall ? "DM calls" : "statements", ks.size(), "k", "first run", "converged",
-              mode == FaultMode::DmCall ? "DM call" : "statement");
+              CountsDmCalls(mode) ? "DM calls" : "statements", ks.size(), "k", "first run", "converged",
+              CountsDmCalls(mode) ? "DM call" : "statement");
   for (const int k : ks) {
     const QString workstation = NewWorkstation(QStringLiteral("k%1").arg(k));
     const size_t mailsBefore = sink.Messages().size();
@@ -441,8 +452,8 @@ const SweepCase kCases[] = {
 
 std::vector<SweepParam> AllParams() {
   std::vector<SweepParam> params;
-  for (const FaultMode mode :
-       {FaultMode::Statement, FaultMode::DmCall, FaultMode::TwoFaults, FaultMode::Stopped})
+  for (const FaultMode mode : {FaultMode::Statement, FaultMode::DmCall, FaultMode::TwoFaults,
+                               FaultMode::Stopped, FaultMode::StoppedAtCall})
     for (const SweepCase& c : kCases) params.push_back({c, mode});
   return params;
 }

@@ -5,8 +5,10 @@
 #include <QRegularExpression>
 
 #include "TwoStationFixture.h"
+#include "common/library/LibraryConnection.h"
 #include "common/library/QueueItem.h"
 #include "common/sql/FolderCreationLock.h"
+#include "common/sql/FolderLockTable.h"
 #include "common/sql/SqlRunner.h"
 #include "filing/CreateFolder.h"
 #include "platform/dmsim/LibraryCheck.h"
@@ -227,18 +229,8 @@ TEST_P(FolderCreationRaceTest, AStoppedCreationsUnfiledFolderGoesBeforeTheNextIs
 // without its FOLDER row, which no look for the folder finds. The next creation of the name, at the
 // top or under a parent, removes it before it makes the folder.
 TEST_P(FolderCreationRaceTest, AProfileSavedWithoutItsFolderGoesBeforeTheNextIsMade) {
-  // A creation at a place no earlier creation left held does not read the whole profile table.
-  const auto profileSearches = [&](size_t mark) {
-    int searches = 0;
-    for (size_t i = mark; i < Hooks().Statements.size(); ++i)
-      searches += Hooks().Statements[i].Text.contains(QStringLiteral("PROFILE F WHERE UPPER(F.DOCNAME)"));
-    return searches;
-  };
-  const size_t mark = Hooks().Statements.size();
   const int top = Create(state, QStringLiteral("Acme"), 0);
   ASSERT_NE(top, 0);
-  ASSERT_NE(Create(state, QStringLiteral("Minutes"), top), 0);
-  EXPECT_EQ(profileSearches(mark), 0);
   const auto profilesWithoutFolder = [&] {
     return Count(
         QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE P WHERE P.ITEM_TYPE = 'F' AND NOT EXISTS "
@@ -259,7 +251,8 @@ TEST_P(FolderCreationRaceTest, AProfileSavedWithoutItsFolderGoesBeforeTheNextIsM
     Hooks().FailNextDelete(5, QStringLiteral("Delete refused"));
     EXPECT_EQ(Create(state, name, c.Parent), 0);
     ASSERT_EQ(profilesWithoutFolder(), 1);
-    EXPECT_EQ(LockRows(), 1) << "the place stays held for the creation that finds the profile";
+    EXPECT_EQ(LockRows(), 0)
+        << "the place is given back: the next creation of the name looks for the profile";
     if (c.LeftElsewhere)
       Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.TREL_FOLDER_LOCK (PARENT_LIBRARY, PARENT, "
                                     "FOLDER_LIBRARY, FOLDER_NAME, LOCKED_BY, LOCK_TIME) VALUES ('MAINLIB', "
@@ -276,6 +269,58 @@ TEST_P(FolderCreationRaceTest, AProfileSavedWithoutItsFolderGoesBeforeTheNextIsM
     Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.TREL_FOLDER_LOCK"));
   }
   EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
+}
+
+// A run stopped anywhere in a folder's creation, at a statement or while the platform saved (between
+// the folder's profile and the folder itself, say), then a next run that gives back at its start the
+// places its predecessor left held, as every run does, and makes the folder: one whole folder of the
+// name, no profile without its folder, no place held, and a sound library. At the top and under a
+// parent; every statement and DM call of the creation in turn.
+TEST_P(FolderCreationRaceTest, ACreationStoppedAnywhereIsMadeWholeByTheNextRun) {
+  const int top = Create(state, QStringLiteral("Acme"), 0);
+  ASSERT_NE(top, 0);
+  const auto profilesOfName = [&](const QString& name) {
+    return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE WHERE DOCNAME = '%1'").arg(name));
+  };
+  const struct {
+    const char* Title;
+    int Parent;
+  } places[] = {{"at the top level", 0}, {"under a parent", top}};
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.Title);
+    // The steps of one creation at the place, counted on a creation without a stop.
+    const int statementsBefore = Hooks().StatementsSent();
+    const int callsBefore = Hooks().DmCallsMade();
+    ASSERT_NE(Create(state, QStringLiteral("Counted %1").arg(place.Parent), place.Parent), 0);
+    const int statements = Hooks().StatementsSent() - statementsBefore;
+    const int calls = Hooks().DmCallsMade() - callsBefore;
+    ASSERT_GT(calls, 1);
+    for (int step = 1; step <= statements + calls; ++step) {
+      const bool atCall = step > statements;
+      const int k = atCall ? step - statements : step;
+      const QString name = QStringLiteral("Stopped %1 %2%3")
+                               .arg(place.Parent)
+                               .arg(atCall ? QStringLiteral("C") : QStringLiteral("S"))
+                               .arg(k);
+      SCOPED_TRACE(name.toStdString());
+      if (atCall)
+        Hooks().StopAtDmCallNumber(Hooks().DmCallsMade() + k);
+      else
+        Hooks().StopAtStatementNumber(Hooks().StatementsSent() + k);
+      Create(state, name, place.Parent);
+      Hooks().StopAtDmCallNumber(0);
+      Hooks().FailFromStatementNumber(0, dmsim::SimHooks::FaultsFrom::Everything);
+
+      ASSERT_TRUE(ConnectLibrary(state, kMainLib));
+      ReleaseLeftFolderLocks(state);
+      const int made = Create(state, name, place.Parent);
+      ASSERT_NE(made, 0);
+      EXPECT_EQ(profilesOfName(name), 1);
+      if (place.Parent != 0) EXPECT_EQ(Chain(kMainLib, top).count(name), 1);
+      EXPECT_EQ(LockRows(), 0);
+      ASSERT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
+    }
+  }
 }
 
 // Cloud hosts' names are long and often differ only at their end; each host keeps its own place.

@@ -155,10 +155,7 @@ FolderLockOutcome FolderCreationLock::Take() {
       SettleUnexpectedRefusal(state_, unexplained);
       SettleUnexpectedRefusal(state_, refusal);
     }
-    if (found && RemoveAbandoned()) {
-      tookOver_ = true;
-      continue;
-    }
+    if (found && RemoveAbandoned()) continue;
     if (start.msecsTo(state_.Moment()) >= kLongestWaitMs || polls >= kMostPolls) {
       SettleUnexpectedRefusal(state_, unexplained);
       return FolderLockOutcome::Busy;

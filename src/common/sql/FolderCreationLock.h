@@ -42,9 +42,6 @@ class FolderCreationLock {
 
   // The workstation that held the place when Take last found it taken.
   const QString& Holder() const { return holder_; }
-  // Whether Take found the place left held by a creation that never gave it back (a run ended
-  // while it created a folder, or one that kept the place for work it could not undo).
-  bool TookOver() const { return tookOver_; }
   // An SQL condition true while any other place of this folder name is held by a creation at work
   // (a row Take would not take over): a folder of the name saved and not yet filed there is that
   // creation's.
@@ -74,7 +71,6 @@ class FolderCreationLock {
   QString nameKey_;
   QString holder_;
   bool held_ = false;
-  bool tookOver_ = false;
 };
 
 }  // namespace amb

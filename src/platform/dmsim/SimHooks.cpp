@@ -32,7 +32,7 @@ void SimHooks::StopAtStatementNumber(int number) {
 }
 
 bool SimHooks::Stopped() const {
-  return failFrom_ > 0 && statementsSent_ >= failFrom_;
+  return stoppedAtDmCall_ || (failFrom_ > 0 && statementsSent_ >= failFrom_);
 }
 
 bool SimHooks::CountStatement(Engine engine, const QString& text, InjectedError* error) {
@@ -74,10 +74,18 @@ void SimHooks::FailDmCallNumber(int number) {
   failingDmCall_ = number;
 }
 
+void SimHooks::StopAtDmCallNumber(int number) {
+  stopAtDmCall_ = number;
+  stoppedAtDmCall_ = false;
+  failFromWhat_ = FaultsFrom::Everything;
+  failingWith_ = EngineFault::ConnectionLost;
+}
+
 bool SimHooks::TakeDmCallFault(const QString& what, bool cleanUp, InjectedError* error) {
   // A run keeps no log: named calls would grow with every document it files.
   if (LogStatements) DmCalls.push_back(what);
   const bool numbered = ++dmCallsMade_ == failingDmCall_;
+  if (dmCallsMade_ == stopAtDmCall_) stoppedAtDmCall_ = true;
   const bool stopped = Stopped() && (cleanUp || failFromWhat_ == FaultsFrom::Everything);
   if (!numbered && !stopped) return false;
   *error = {kDmCallRefused, QStringLiteral("The platform refused the call: ") + what};

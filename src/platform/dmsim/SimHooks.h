@@ -94,6 +94,10 @@ class SimHooks {
   std::vector<QString> DmCalls;
   int DmCallsMade() const { return dmCallsMade_; }
   void FailDmCallNumber(int number);
+  // DM call `number` of the session and everything after it (calls, statements, keys) fail as on a
+  // lost connection: the program stopped while the platform saved or deleted, between the
+  // statements around the call. 0 lets a stopped session go on.
+  void StopAtDmCallNumber(int number);
   static constexpr int kDmCallRefused = 4711;
   // Statement number `number` and every one after it (key requests, saves and deletes included)
   // fail as on a lost connection: the program stopped there, as far as the library can tell.
@@ -155,6 +159,8 @@ class SimHooks {
   int failFrom_ = 0;
   FaultsFrom failFromWhat_ = FaultsFrom::Everything;
   int failingDmCall_ = 0;
+  int stopAtDmCall_ = 0;
+  bool stoppedAtDmCall_ = false;
   int dmCallsMade_ = 0;
   int keySuccessesBeforeFault_ = 0;
   int keyFaults_ = 0;

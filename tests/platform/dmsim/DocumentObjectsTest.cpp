@@ -161,6 +161,21 @@ TEST_F(DocumentObjects, DmCallsAreCountedAndNamedOnlyWhileTheLogIsKept) {
   }
 }
 
+// A program stopped while the platform saved: the calls before went through, the call it stopped at
+// and every statement and call after it fail.
+TEST_F(DocumentObjects, AProgramStoppedAtADmCallDoesNothingFromThatCallOn) {
+  sim->Hooks().StopAtDmCallNumber(sim->Hooks().DmCallsMade() + 2);
+  auto saved = NewDocument(main, QStringLiteral("Saved"));
+  EXPECT_NE(saved->Number(), 0);
+  auto folder = main->NewFolder();
+  folder->SetName(QStringLiteral("Stopped"));
+  EXPECT_FALSE(folder->Save(3));
+  EXPECT_EQ(folder->ErrorInfo().Number, SimHooks::kDmCallRefused);
+  EXPECT_NE(Run(QStringLiteral("SELECT 1 FROM DOCSADM.PROFILE")).Execute, 0);
+  EXPECT_FALSE(saved->Delete(3));
+  EXPECT_EQ(saved->ErrorInfo().Number, SimHooks::kDmCallRefused);
+}
+
 TEST_F(DocumentObjects, ChangedProfileUpdatesOnlyWhatChanged) {
   auto profile = NewDocument(main, QStringLiteral("Draft"));
   sim->Hooks().Clock = [] { return QDateTime(QDate(2026, 12, 12), QTime(8, 0, 0), Qt::LocalTime); };

@@ -19,6 +19,7 @@ QString T(const LibraryDatabase& db, const char* table) {
 
 QString DisplayName(const QString& name) {
   constexpr int kDisplayNameLength = 128;
+  if (name.size() <= kDisplayNameLength) return name;
   QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
   qsizetype end = 0;
   int taken = 0;
@@ -63,20 +64,20 @@ QString DocumentStore::LookupCode(const char* table, const char* codeColumn, con
 }
 
 std::optional<ProfileRecord> DocumentStore::ReadProfile(int docnumber) {
-  RawResult r = db_.RunOwn({"SELECT * FROM %1.PROFILE WHERE DOCNUMBER = ?1"}, {docnumber});
+  RawResult r =
+      db_.RunOwn({"SELECT %2 FROM %1.PROFILE WHERE DOCNUMBER = ?1", {kProfileReadList}}, {docnumber});
   if (!r.Ok || r.Rows.empty()) return std::nullopt;
   ProfileRecord record;
-  record.Positions = db_.ColumnPositions(r.Columns);
   record.Row = std::move(r.Rows[0]);
-  record.SystemId = record.Value(QStringLiteral("SYSTEM_ID")).toInt();
+  record.SystemId = record.Value(ProfileField("SYSTEM_ID")).toInt();
   record.Docnumber = docnumber;
   return record;
 }
 
 bool DocumentStore::IsFolder(const ProfileRecord& profile) {
-  const QString itemType = profile.Value(QStringLiteral("ITEM_TYPE")).toString().trimmed().toUpper();
+  const QString itemType = profile.Value(ProfileField("ITEM_TYPE")).toString().trimmed().toUpper();
   if (itemType == QLatin1String("F") || itemType == QLatin1String("W")) return true;
-  if (profile.Value(QStringLiteral("APPLICATION")).toInt() == kFolderApplicationId) return true;
+  if (profile.Value(ProfileField("APPLICATION")).toInt() == kFolderApplicationId) return true;
   const RawResult r = db_.RunOwn({"SELECT 1 FROM %1.FOLDER WHERE DOCNUMBER = ?1"}, {profile.Docnumber});
   return r.Ok && !r.Rows.empty();
 }
@@ -251,7 +252,7 @@ int DocumentStore::RemoveItem(int folder, int parentRemoteId, int itemDocnumber,
 std::optional<int> DocumentStore::EffectiveRights(const ProfileRecord& profile, const QString& userId) {
   const int person = PeopleId(userId);
   if (person <= 0) return std::nullopt;
-  if (profile.Value(QStringLiteral("DEFAULT_RIGHTS")).toInt() == 0) return 255;
+  if (profile.Value(ProfileField("DEFAULT_RIGHTS")).toInt() == 0) return 255;
   const RawResult r = db_.RunOwn(
       {"SELECT ACCESSRIGHTS FROM %1.SECURITY "
        "WHERE THING = ?1 "

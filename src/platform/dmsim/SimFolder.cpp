@@ -38,8 +38,7 @@ void SimFolder::Fail(int number, const QString& text) {
 }
 
 void SimFolder::SetName(const QString& name) {
-  auto column = std::dynamic_pointer_cast<SimColumns>(profile_->Columns())->Find(QStringLiteral("DOCNAME"));
-  if (column) column->SetValue(name);
+  profile_->SetName(name);
 }
 
 bool SimFolder::Add(const QString& library, int docnumber, const QString& name, bool folder) {

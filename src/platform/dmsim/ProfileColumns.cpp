@@ -131,11 +131,10 @@ void SimColumns::ApplyDefaults() {
   auto db = session_->Database(library_);
   const LibraryConfig* lib = session_->Library(library_);
   if (!db || !lib) return;
-  const RawResult r = db->Run(QStringLiteral("SELECT COLNAME, VALUE FROM \"%1\".DMSIM_DEFAULTS "
-                                             "WHERE USER_ID = ?1 COLLATE NOCASE "
-                                             "AND FORM_NAME = ?2 COLLATE NOCASE")
-                                  .arg(db->Owner()),
-                              {lib->UserId, formName_});
+  const RawResult r = db->RunOwn({"SELECT COLNAME, VALUE FROM %1.DMSIM_DEFAULTS "
+                                  "WHERE USER_ID = ?1 COLLATE NOCASE "
+                                  "AND FORM_NAME = ?2 COLLATE NOCASE"},
+                                 {lib->UserId, formName_});
   if (!r.Ok) return;
   for (const auto& row : r.Rows) {
     const int index = IndexOf(row[0].toString());

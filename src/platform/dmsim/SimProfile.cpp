@@ -322,11 +322,9 @@ bool SimProfile::Delete(int) {
     Fail(kErrEngineBase + 5, error);
     return false;
   }
-  const RawResult parents =
-      db->Run(QStringLiteral("SELECT DISTINCT PARENT, PARENT_LIBRARY FROM %1 "
-                             "WHERE DOCNUMBER = ?1 AND (LIBRARY = 0 OR LIBRARY IS NULL)")
-                  .arg(Owner(*db, "FOLDER_ITEM")),
-              {docnumber_});
+  const RawResult parents = db->RunOwn({"SELECT DISTINCT PARENT, PARENT_LIBRARY FROM %1.FOLDER_ITEM "
+                                        "WHERE DOCNUMBER = ?1 AND (LIBRARY = 0 OR LIBRARY IS NULL)"},
+                                       {docnumber_});
   for (const auto& row : parents.Rows)
     store.RemoveItem(row[0].toInt(), row[1].toInt(), docnumber_, 0, &error);
   const std::vector<std::pair<const char*, QVariant>> deletes = {
@@ -335,8 +333,7 @@ bool SimProfile::Delete(int) {
       {"ROOT_OBJECT WHERE DOCNUMBER = ?1", docnumber_}, {"FOLDER WHERE DOCNUMBER = ?1", docnumber_},
       {"PROFILE WHERE DOCNUMBER = ?1", docnumber_}};
   for (const auto& [rest, key] : deletes) {
-    const RawResult r =
-        db->Run(QStringLiteral("DELETE FROM \"%1\".%2").arg(db->Owner(), QLatin1String(rest)), {key});
+    const RawResult r = db->RunOwn({"DELETE FROM %1.%2", {rest}}, {key});
     if (!r.Ok) {
       db->Rollback();
       Fail(kErrSave, r.Message);
@@ -370,12 +367,10 @@ dm::DmFolderListPtr SimProfile::ParentFolders() {
   auto db = state_.Session()->Database(library_);
   if (db && docnumber_ != 0) {
     DocumentStore store(*state_.Session(), *db);
-    const RawResult r = db->Run(
-        QStringLiteral(
-            "SELECT PARENT, PARENT_LIBRARY FROM %1 WHERE DOCNUMBER = ?1 AND (LIBRARY = 0 OR LIBRARY IS NULL) "
-            "ORDER BY SYSTEM_ID")
-            .arg(Owner(*db, "FOLDER_ITEM")),
-        {docnumber_});
+    const RawResult r = db->RunOwn({"SELECT PARENT, PARENT_LIBRARY FROM %1.FOLDER_ITEM "
+                                    "WHERE DOCNUMBER = ?1 AND (LIBRARY = 0 OR LIBRARY IS NULL) "
+                                    "ORDER BY SYSTEM_ID"},
+                                   {docnumber_});
     for (const auto& row : r.Rows) {
       const std::pair<QString, int> entry{store.LibraryName(row[1]), row[0].toInt()};
       if (!entry.first.isEmpty() && std::find(entries.begin(), entries.end(), entry) == entries.end())

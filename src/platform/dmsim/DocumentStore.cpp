@@ -234,10 +234,17 @@ int DocumentStore::RemoveItem(int folder, int parentRemoteId, int itemDocnumber,
   return removed;
 }
 
-std::optional<int> DocumentStore::EffectiveRights(const ProfileRecord& profile, const QString& userId) {
+std::optional<DocumentStore::ProfileSecurity> DocumentStore::ReadSecurity(int docnumber) {
+  const RawResult r =
+      db_.RunOwn({"SELECT SYSTEM_ID, DEFAULT_RIGHTS FROM %1.PROFILE WHERE DOCNUMBER = ?1"}, {docnumber});
+  if (!r.Ok || r.Rows.empty()) return std::nullopt;
+  return ProfileSecurity{r.Rows[0][0].toInt(), r.Rows[0][1].toInt()};
+}
+
+std::optional<int> DocumentStore::EffectiveRights(const ProfileSecurity& profile, const QString& userId) {
   const int person = PeopleId(userId);
   if (person <= 0) return std::nullopt;
-  if (profile.Value(ProfileField("DEFAULT_RIGHTS")).toInt() == 0) return 255;
+  if (profile.DefaultRights == 0) return 255;
   const RawResult r = db_.RunOwn(
       {"SELECT ACCESSRIGHTS FROM %1.SECURITY "
        "WHERE THING = ?1 "

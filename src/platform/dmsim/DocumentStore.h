@@ -119,8 +119,14 @@ class DocumentStore {
   // Takes an item out of a folder's chain in this library; gives the rows removed.
   int RemoveItem(int folder, int parentRemoteId, int itemDocnumber, int itemRemoteId, QString* error);
 
+  // What a profile's rights are worked out from; nullopt when there is no such profile.
+  struct ProfileSecurity {
+    int SystemId = 0;
+    int DefaultRights = 0;
+  };
+  std::optional<ProfileSecurity> ReadSecurity(int docnumber);
   // The rights of a user on a profile; nullopt when the user is unknown here.
-  std::optional<int> EffectiveRights(const ProfileRecord& profile, const QString& userId);
+  std::optional<int> EffectiveRights(const ProfileSecurity& profile, const QString& userId);
 
   QVariant Stored(const QVariant& value) const;  // an empty text is NULL on Oracle
 

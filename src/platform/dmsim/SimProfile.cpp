@@ -399,7 +399,7 @@ dm::DmRightsPtr SimTrustees::EffectiveRights(const QString& userId) {
   auto db = session_->Database(library_);
   if (!db) return nullptr;
   DocumentStore store(*session_, *db);
-  const auto profile = store.ReadProfile(docnumber_);
+  const auto profile = store.ReadSecurity(docnumber_);
   if (!profile) return nullptr;
   const auto rights = store.EffectiveRights(*profile, userId);
   if (!rights) {

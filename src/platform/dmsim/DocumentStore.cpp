@@ -1,7 +1,6 @@
 #include "platform/dmsim/DocumentStore.h"
 
 #include <QDate>
-#include <QStringBuilder>
 #include <QStringList>
 #include <QTextBoundaryFinder>
 
@@ -9,16 +8,9 @@
 
 namespace amb::dmsim {
 
-namespace {
-
-QString T(const LibraryDatabase& db, const char* table) {
-  return u'"' % db.Owner() % u"\"." % QLatin1StringView(table);
-}
-
-}  // namespace
-
 QString DisplayName(const QString& name) {
   constexpr int kDisplayNameLength = 128;
+  if (name.size() <= kDisplayNameLength) return name;
   QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
   qsizetype end = 0;
   int taken = 0;
@@ -63,20 +55,20 @@ QString DocumentStore::LookupCode(const char* table, const char* codeColumn, con
 }
 
 std::optional<ProfileRecord> DocumentStore::ReadProfile(int docnumber) {
-  RawResult r = db_.RunOwn({"SELECT * FROM %1.PROFILE WHERE DOCNUMBER = ?1"}, {docnumber});
+  RawResult r =
+      db_.RunOwn({"SELECT %2 FROM %1.PROFILE WHERE DOCNUMBER = ?1", {kProfileReadList}}, {docnumber});
   if (!r.Ok || r.Rows.empty()) return std::nullopt;
   ProfileRecord record;
-  record.Positions = db_.ColumnPositions(r.Columns);
   record.Row = std::move(r.Rows[0]);
-  record.SystemId = record.Value(QStringLiteral("SYSTEM_ID")).toInt();
+  record.SystemId = record.Value(ProfileField("SYSTEM_ID")).toInt();
   record.Docnumber = docnumber;
   return record;
 }
 
 bool DocumentStore::IsFolder(const ProfileRecord& profile) {
-  const QString itemType = profile.Value(QStringLiteral("ITEM_TYPE")).toString().trimmed().toUpper();
+  const QString itemType = profile.Value(ProfileField("ITEM_TYPE")).toString().trimmed().toUpper();
   if (itemType == QLatin1String("F") || itemType == QLatin1String("W")) return true;
-  if (profile.Value(QStringLiteral("APPLICATION")).toInt() == kFolderApplicationId) return true;
+  if (profile.Value(ProfileField("APPLICATION")).toInt() == kFolderApplicationId) return true;
   const RawResult r = db_.RunOwn({"SELECT 1 FROM %1.FOLDER WHERE DOCNUMBER = ?1"}, {profile.Docnumber});
   return r.Ok && !r.Rows.empty();
 }
@@ -192,17 +184,14 @@ bool DocumentStore::AppendMirror(int folder, const QString& folderLibrary, int f
     return false;
   }
   const RawResult known =
-      db_.Run(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE PARENT = ?1 AND PARENT_LIBRARY = ?2")
-                  .arg(T(db_, "FOLDER_ITEM")),
-              {folder, parentRemote});
+      db_.RunOwn({"SELECT COUNT(*) FROM %1.FOLDER_ITEM WHERE PARENT = ?1 AND PARENT_LIBRARY = ?2"},
+                 {folder, parentRemote});
   const bool first = known.Ok && !known.Rows.empty() && known.Rows[0][0].toInt() == 0;
   const int id = NextKey(QStringLiteral("SYSTEMKEY"), error);
   if (id == 0) return false;
-  const RawResult r = db_.Run(
-      QStringLiteral(
-          "INSERT INTO %1 (SYSTEM_ID, PARENT, DOCNUMBER, PARENT_LIBRARY, LIBRARY, ISFIRST, \"NEXT\", REMOTE_SYSTEM_ID, NODE_TYPE, DISPLAYNAME, PARENT_VERSION, VERSION_TYPE, STATUS, FOLDERREMLIB_RO, FOLDERDOCNO_RO, HAS_PROPS) "
-          "VALUES (?1, ?2, ?3, ?4, 0, ?5, 0, ?6, ?7, ?8, ?9, 'R', 0, 0, 0, ?10)")
-          .arg(T(db_, "FOLDER_ITEM")),
+  const RawResult r = db_.RunOwn(
+      {"INSERT INTO %1.FOLDER_ITEM (SYSTEM_ID, PARENT, DOCNUMBER, PARENT_LIBRARY, LIBRARY, ISFIRST, \"NEXT\", REMOTE_SYSTEM_ID, NODE_TYPE, DISPLAYNAME, PARENT_VERSION, VERSION_TYPE, STATUS, FOLDERREMLIB_RO, FOLDERDOCNO_RO, HAS_PROPS) "
+       "VALUES (?1, ?2, ?3, ?4, 0, ?5, 0, ?6, ?7, ?8, ?9, 'R', 0, 0, 0, ?10)"},
       {id, folder, itemDocnumber, parentRemote, first ? QStringLiteral("Y") : QStringLiteral("N"), mainRowId,
        nodeType, DisplayName(name), folderVersion, Stored(QString(""))});
   if (!r.Ok && error) *error = r.Message;
@@ -211,16 +200,14 @@ bool DocumentStore::AppendMirror(int folder, const QString& folderLibrary, int f
 
 int DocumentStore::RemoveItem(int folder, int parentRemoteId, int itemDocnumber, int itemRemoteId,
                               QString* error) {
-  const QString table = T(db_, "FOLDER_ITEM");
-  const QString parentTest = parentRemoteId == 0
-                                 ? QStringLiteral("(PARENT_LIBRARY = 0 OR PARENT_LIBRARY IS NULL)")
-                                 : QStringLiteral("PARENT_LIBRARY = ?3");
-  const QString itemTest =
-      itemRemoteId == 0 ? QStringLiteral("(LIBRARY = 0 OR LIBRARY IS NULL)") : QStringLiteral("LIBRARY = ?4");
-  const RawResult rows = db_.Run(QStringLiteral("SELECT SYSTEM_ID, \"NEXT\", ISFIRST, PARENT_LIBRARY FROM %1 "
-                                                "WHERE PARENT = ?1 AND DOCNUMBER = ?2 AND %3 AND %4")
-                                     .arg(table, parentTest, itemTest),
-                                 {folder, itemDocnumber, parentRemoteId, itemRemoteId});
+  const char* parentTest =
+      parentRemoteId == 0 ? "(PARENT_LIBRARY = 0 OR PARENT_LIBRARY IS NULL)" : "PARENT_LIBRARY = ?3";
+  const char* itemTest = itemRemoteId == 0 ? "(LIBRARY = 0 OR LIBRARY IS NULL)" : "LIBRARY = ?4";
+  const RawResult rows =
+      db_.RunOwn({"SELECT SYSTEM_ID, \"NEXT\", ISFIRST, PARENT_LIBRARY FROM %1.FOLDER_ITEM "
+                  "WHERE PARENT = ?1 AND DOCNUMBER = ?2 AND %2 AND %3",
+                  {parentTest, itemTest}},
+                 {folder, itemDocnumber, parentRemoteId, itemRemoteId});
   if (!rows.Ok) {
     if (error) *error = rows.Message;
     return 0;
@@ -232,13 +219,12 @@ int DocumentStore::RemoveItem(int folder, int parentRemoteId, int itemDocnumber,
     const bool first = row[2].toString().trimmed().toUpper() == QLatin1String("Y");
     // The row that led to it, found on the chain's index (parent, parent library, NEXT) as the
     // platform finds it, not by a pass over the folder's rows.
-    db_.Run(QStringLiteral(
-                "UPDATE %1 SET \"NEXT\" = ?1 WHERE PARENT = ?3 AND PARENT_LIBRARY IS ?2 AND \"NEXT\" = ?4")
-                .arg(table),
-            {next, row[3], folder, id});
+    db_.RunOwn({"UPDATE %1.FOLDER_ITEM SET \"NEXT\" = ?1 "
+                "WHERE PARENT = ?3 AND PARENT_LIBRARY IS ?2 AND \"NEXT\" = ?4"},
+               {next, row[3], folder, id});
     if (first && next.toInt() != 0)
-      db_.Run(QStringLiteral("UPDATE %1 SET ISFIRST = 'Y' WHERE SYSTEM_ID = ?1").arg(table), {next});
-    const RawResult del = db_.Run(QStringLiteral("DELETE FROM %1 WHERE SYSTEM_ID = ?1").arg(table), {id});
+      db_.RunOwn({"UPDATE %1.FOLDER_ITEM SET ISFIRST = 'Y' WHERE SYSTEM_ID = ?1"}, {next});
+    const RawResult del = db_.RunOwn({"DELETE FROM %1.FOLDER_ITEM WHERE SYSTEM_ID = ?1"}, {id});
     if (!del.Ok) {
       if (error) *error = del.Message;
       return removed;
@@ -248,10 +234,17 @@ int DocumentStore::RemoveItem(int folder, int parentRemoteId, int itemDocnumber,
   return removed;
 }
 
-std::optional<int> DocumentStore::EffectiveRights(const ProfileRecord& profile, const QString& userId) {
+std::optional<DocumentStore::ProfileSecurity> DocumentStore::ReadSecurity(int docnumber) {
+  const RawResult r =
+      db_.RunOwn({"SELECT SYSTEM_ID, DEFAULT_RIGHTS FROM %1.PROFILE WHERE DOCNUMBER = ?1"}, {docnumber});
+  if (!r.Ok || r.Rows.empty()) return std::nullopt;
+  return ProfileSecurity{r.Rows[0][0].toInt(), r.Rows[0][1].toInt()};
+}
+
+std::optional<int> DocumentStore::EffectiveRights(const ProfileSecurity& profile, const QString& userId) {
   const int person = PeopleId(userId);
   if (person <= 0) return std::nullopt;
-  if (profile.Value(QStringLiteral("DEFAULT_RIGHTS")).toInt() == 0) return 255;
+  if (profile.DefaultRights == 0) return 255;
   const RawResult r = db_.RunOwn(
       {"SELECT ACCESSRIGHTS FROM %1.SECURITY "
        "WHERE THING = ?1 "

@@ -16,11 +16,12 @@
 //   16 edit document, 32 copy, 64 delete, 128 control access; the same bits shifted by 16 deny
 //   them (16711680 denies all). PERSONORGROUP 0 stands for every user. An object whose
 //   DEFAULT_RIGHTS is 0 is not secured: everyone has 255 on it.
-#include <QHash>
 #include <QString>
 #include <QVariant>
+#include <algorithm>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/dmsim/LibraryDatabase.h"
@@ -38,16 +39,36 @@ inline constexpr int kRightEditProfile = 2;
 // surrogate pair or a character with its combining marks is kept whole or left out whole).
 QString DisplayName(const QString& name);
 
-// A PROFILE row by column name (upper case).
+// The PROFILE columns the DM objects read, in the order a read profile row holds them.
+inline constexpr const char* kProfileReadList =
+    "SYSTEM_ID, DOCNUMBER, DOCNAME, AUTHOR, TYPIST, APPLICATION, DOCUMENTTYPE, MATTER, FORM, STATUS, "
+    "ITEM_TYPE, STORAGETYPE, DEFAULT_RIGHTS, CREATION_DATE, LAST_EDIT_DATE, ABSTRACT, FMD_LANG, "
+    "PD_ADDRESSEE, CUSTOM1, CUSTOM2, EXCLUDE_FILING";
+
+// Where a column stands in a read profile row, -1 when it is not read.
+constexpr int ProfileFieldAt(std::string_view column) {
+  const std::string_view list = kProfileReadList;
+  int at = 0;
+  for (size_t start = 0; start <= list.size(); ++at) {
+    const size_t end = std::min(list.find(',', start), list.size());
+    if (list.substr(start, end - start) == column) return at;
+    start = end + 2;
+  }
+  return -1;
+}
+// The same for a column named in the code, which must be one that is read.
+consteval int ProfileField(std::string_view column) {
+  const int at = ProfileFieldAt(column);
+  if (at < 0) throw "the column is not read with a profile";
+  return at;
+}
+
+// A PROFILE row as the DM objects read it (the columns of kProfileReadList).
 struct ProfileRecord {
   int SystemId = 0;
   int Docnumber = 0;
-  std::shared_ptr<const QHash<QString, int>> Positions;  // of each column in Row, by name
   std::vector<QVariant> Row;
-  QVariant Value(const QString& column) const {
-    const int at = Positions->value(column, -1);
-    return at < 0 ? QVariant() : Row[size_t(at)];
-  }
+  const QVariant& Value(int field) const { return Row[size_t(field)]; }
 };
 
 // One item of a folder as FOLDER_ITEM holds it in the folder's library.
@@ -98,8 +119,14 @@ class DocumentStore {
   // Takes an item out of a folder's chain in this library; gives the rows removed.
   int RemoveItem(int folder, int parentRemoteId, int itemDocnumber, int itemRemoteId, QString* error);
 
+  // What a profile's rights are worked out from; nullopt when there is no such profile.
+  struct ProfileSecurity {
+    int SystemId = 0;
+    int DefaultRights = 0;
+  };
+  std::optional<ProfileSecurity> ReadSecurity(int docnumber);
   // The rights of a user on a profile; nullopt when the user is unknown here.
-  std::optional<int> EffectiveRights(const ProfileRecord& profile, const QString& userId);
+  std::optional<int> EffectiveRights(const ProfileSecurity& profile, const QString& userId);
 
   QVariant Stored(const QVariant& value) const;  // an empty text is NULL on Oracle
 

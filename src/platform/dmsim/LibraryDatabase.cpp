@@ -448,19 +448,6 @@ bool LibraryDatabase::Interchangeable(const QString& parameterized, const QStrin
   return true;
 }
 
-std::shared_ptr<const QHash<QString, int>> LibraryDatabase::ColumnPositions(const QStringList& columns) {
-  if (positions_ && columns == positionsOf_) return positions_;
-  auto positions = std::make_shared<QHash<QString, int>>();
-  positions->reserve(columns.size());
-  for (qsizetype i = 0; i < columns.size(); ++i) {
-    const QString& name = columns[i];
-    positions->insert(name.isUpper() ? name : name.toUpper(), int(i));
-  }
-  positionsOf_ = columns;
-  positions_ = std::move(positions);
-  return positions_;
-}
-
 void LibraryDatabase::SchemaChanged() {
   prepared_.Clear();
   statements_.Clear();

@@ -85,11 +85,6 @@ class LibraryDatabase {
   // Whether the owner's schema holds a table or view of this name ("owner.name" or "name").
   bool ObjectExists(const QString& name);
 
-  // Where each of a result's columns stands, by its name in upper case (the last of a name where
-  // two have it). The positions of the last list asked for are kept, so that the rows of one
-  // statement share them.
-  std::shared_ptr<const QHash<QString, int>> ColumnPositions(const QStringList& columns);
-
   // The translations of the statements sent to this library, by shape.
   StatementCache& Statements() { return statements_; }
   // Whether `parameterized` prepares and gives the columns `literal` would, so one may run in the
@@ -152,8 +147,6 @@ class LibraryDatabase {
   };
   std::unordered_map<OwnSql, OwnStatement, OwnSqlHash> own_;
   StatementCache statements_;
-  QStringList positionsOf_;
-  std::shared_ptr<const QHash<QString, int>> positions_;
   std::vector<RunRecord>* recording_ = nullptr;
   int runDepth_ = 0;
   double* meter_ = nullptr;

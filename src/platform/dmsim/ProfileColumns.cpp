@@ -31,13 +31,21 @@ const std::vector<ColumnDef>& ProfileColumnDefs() {
   return defs;
 }
 
-const std::vector<QString>& ProfileStorageNames() {
-  static const std::vector<QString> names = [] {
-    std::vector<QString> all;
-    for (const ColumnDef& def : ProfileColumnDefs()) all.push_back(QString::fromLatin1(def.Storage));
+const std::vector<int>& ProfileColumnFields() {
+  static const std::vector<int> fields = [] {
+    std::vector<int> all;
+    for (const ColumnDef& def : ProfileColumnDefs())
+      all.push_back(def.Storage ? ProfileFieldAt(def.Storage) : -1);
     return all;
   }();
-  return names;
+  return fields;
+}
+
+const KnownColumnPositions& KnownColumns() {
+  static const KnownColumnPositions known{size_t(SimColumns::IndexOf(QStringLiteral("DOCNAME"))),
+                                          size_t(SimColumns::IndexOf(QStringLiteral("CLIENT_ID"))),
+                                          size_t(SimColumns::IndexOf(QStringLiteral("MATTER_ID")))};
+  return known;
 }
 
 QString SimColumn::SqlInfo() const {
@@ -53,8 +61,9 @@ QString SimColumn::SqlInfo() const {
 }
 
 bool SimColumn::IsValueValid() const {
-  if (!value_.isValid()) return true;
-  const QString text = value_.toString().trimmed();
+  const QVariant& value = slot_->Value;
+  if (!value.isValid()) return true;
+  const QString text = value.toString().trimmed();
   if (text.isEmpty()) return true;
   if (def_.TypeCode == 4) {
     bool ok = false;
@@ -75,49 +84,63 @@ int SimColumn::Validate(int, int) {
   error_ = {};
   if (IsValueValid()) return 0;
   error_ = {kErrEngineBase + 19, QStringLiteral("DMSIM"),
-            QStringLiteral("%1 is not a valid value for %2.").arg(value_.toString(), Name())};
+            QStringLiteral("%1 is not a valid value for %2.").arg(slot_->Value.toString(), Name())};
   return 1;
 }
 
 SimColumns::SimColumns(SimSessionPtr session, QString library, QString formName)
-    : session_(std::move(session)), library_(std::move(library)), formName_(std::move(formName)) {
-  const LibraryConfig* lib = session_->Library(library_);
-  const QString owner = lib ? lib->Owner : QStringLiteral("DOCSADM");
-  SimSession* s = session_.get();
-  const QString name = library_;
-  const auto db = std::make_shared<const std::function<std::shared_ptr<LibraryDatabase>()>>(
-      [s, name] { return s->Database(name); });
-  columns_.reserve(ProfileColumnDefs().size());
-  for (const auto& def : ProfileColumnDefs()) columns_.push_back(std::make_shared<SimColumn>(def, owner, db));
+    : session_(std::move(session)),
+      library_(std::move(library)),
+      formName_(std::move(formName)),
+      slots_(std::make_shared<std::vector<ColumnSlot>>(ProfileColumnDefs().size())),
+      made_(ProfileColumnDefs().size()) {}
+
+int SimColumns::IndexOf(const QString& name) {
+  const QString wanted = name.trimmed();
+  const std::vector<ColumnDef>& defs = ProfileColumnDefs();
+  for (size_t i = 0; i < defs.size(); ++i)
+    if (wanted.compare(QLatin1String(defs[i].Name), Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+  return -1;
 }
 
-std::shared_ptr<SimColumn> SimColumns::Find(const QString& name) const {
-  for (const auto& c : columns_)
-    if (c->Name().compare(name.trimmed(), Qt::CaseInsensitive) == 0) return c;
-  return nullptr;
+std::shared_ptr<SimColumn> SimColumns::Column(size_t index) {
+  std::shared_ptr<SimColumn>& column = made_[index];
+  if (column) return column;
+  const LibraryConfig* lib = session_->Library(library_);
+  if (!db_) {
+    SimSession* s = session_.get();
+    db_ = std::make_shared<const std::function<std::shared_ptr<LibraryDatabase>()>>(
+        [s, name = library_] { return s->Database(name); });
+  }
+  column =
+      std::make_shared<SimColumn>(ProfileColumnDefs()[index], lib ? lib->Owner : QStringLiteral("DOCSADM"),
+                                  db_, std::shared_ptr<ColumnSlot>(slots_, &(*slots_)[index]));
+  return column;
 }
 
 dm::DmColumnPtr SimColumns::Item(int index) {
-  return index >= 1 && index <= Count() ? columns_[index - 1] : nullptr;
+  return index >= 1 && index <= Count() ? Column(size_t(index - 1)) : nullptr;
 }
 
 dm::DmColumnPtr SimColumns::Item(const QString& name) {
-  return Find(name);
+  const int index = IndexOf(name);
+  return index >= 0 ? Column(size_t(index)) : nullptr;
 }
 
 void SimColumns::ApplyDefaults() {
   auto db = session_->Database(library_);
   const LibraryConfig* lib = session_->Library(library_);
   if (!db || !lib) return;
-  const RawResult r = db->Run(QStringLiteral("SELECT COLNAME, VALUE FROM \"%1\".DMSIM_DEFAULTS "
-                                             "WHERE USER_ID = ?1 COLLATE NOCASE "
-                                             "AND FORM_NAME = ?2 COLLATE NOCASE")
-                                  .arg(db->Owner()),
-                              {lib->UserId, formName_});
+  const RawResult r = db->RunOwn({"SELECT COLNAME, VALUE FROM %1.DMSIM_DEFAULTS "
+                                  "WHERE USER_ID = ?1 COLLATE NOCASE "
+                                  "AND FORM_NAME = ?2 COLLATE NOCASE"},
+                                 {lib->UserId, formName_});
   if (!r.Ok) return;
   for (const auto& row : r.Rows) {
-    auto column = Find(row[0].toString());
-    if (column && column->IsEmpty()) column->SetValue(row[1]);
+    const int index = IndexOf(row[0].toString());
+    if (index < 0) continue;
+    QVariant& value = Slot(size_t(index)).Value;
+    if (value.isValid() && value.toString().isEmpty()) value = row[1].isValid() ? row[1] : QVariant();
   }
 }
 

@@ -33,17 +33,37 @@ struct ColumnDef {
 };
 
 const std::vector<ColumnDef>& ProfileColumnDefs();
-// The PROFILE column of each of ProfileColumnDefs (empty where it has none), made into texts once,
-// as a profile's row is read by them.
-const std::vector<QString>& ProfileStorageNames();
+// Where the PROFILE column of each of ProfileColumnDefs stands in a read profile row (-1 where it
+// has none), found once.
+const std::vector<int>& ProfileColumnFields();
+
+// The positions of the columns the DM objects look at themselves, found once.
+struct KnownColumnPositions {
+  size_t DocName;
+  size_t Client;
+  size_t Matter;
+};
+const KnownColumnPositions& KnownColumns();
 
 // How the columns of one profile or form reach their library: one getter shared by all of them.
 using DatabaseSource = std::shared_ptr<const std::function<std::shared_ptr<LibraryDatabase>()>>;
 
+// A column's value and the value it was read with: kept by the profile, shared with the column
+// object handed out for it.
+struct ColumnSlot {
+  QVariant Value = QVariant(QString(""));
+  QVariant Loaded = QVariant(QString(""));
+  void Load(const QVariant& value) {
+    Value = value;
+    Loaded = value;
+  }
+  bool Changed() const { return Value != Loaded || Value.isValid() != Loaded.isValid(); }
+};
+
 class SimColumn : public dm::DmColumn {
  public:
-  SimColumn(const ColumnDef& def, QString owner, DatabaseSource db)
-      : def_(def), owner_(std::move(owner)), db_(std::move(db)) {}
+  SimColumn(const ColumnDef& def, QString owner, DatabaseSource db, std::shared_ptr<ColumnSlot> slot)
+      : def_(def), owner_(std::move(owner)), db_(std::move(db)), slot_(std::move(slot)) {}
   // A column of a search form, whose texts the column keeps itself: `info` is the form's SQLInfo
   // text, reported as it stands; its part after the ";" names the table and code column.
   SimColumn(const QString& name, const QString& info, int typeCode, QString owner, DatabaseSource db)
@@ -52,17 +72,18 @@ class SimColumn : public dm::DmColumn {
         def_{owned_[0].constData(), nullptr, owned_[1].constData(), owned_[2].constData(), typeCode, 0},
         info_(info),
         owner_(std::move(owner)),
-        db_(std::move(db)) {}
+        db_(std::move(db)),
+        slot_(std::make_shared<ColumnSlot>()) {}
   SimColumn(const SimColumn&) = delete;
   SimColumn& operator=(const SimColumn&) = delete;
 
   bool IsAlive() const override { return true; }
   dm::DmErrorInfo LastError() const override { return error_; }
   QString Name() const override { return QLatin1String(def_.Name); }
-  QVariant Value() const override { return value_; }
-  void SetValue(const QVariant& value) override { value_ = value.isValid() ? value : QVariant(); }
-  void SetNull() override { value_ = QVariant(); }
-  QString ValueAsText() const override { return value_.toString(); }
+  QVariant Value() const override { return slot_->Value; }
+  void SetValue(const QVariant& value) override { slot_->Value = value.isValid() ? value : QVariant(); }
+  void SetNull() override { slot_->Value = QVariant(); }
+  QString ValueAsText() const override { return slot_->Value.toString(); }
   int TypeCode() const override { return def_.TypeCode; }
   int Flags() const override { return def_.ReportedFlags >= 0 ? def_.ReportedFlags : def_.Flags; }
   QString SqlInfo() const override;
@@ -72,14 +93,6 @@ class SimColumn : public dm::DmColumn {
   int Validate(int mode, int flags) override;
   dm::DmErrorInfo ErrorInfo() const override { return error_; }
 
-  const ColumnDef& Def() const { return def_; }
-  void Load(const QVariant& value) {
-    value_ = value;
-    loaded_ = value;
-  }
-  bool Changed() const { return value_ != loaded_ || value_.isValid() != loaded_.isValid(); }
-  bool IsEmpty() const { return value_.isValid() && value_.toString().isEmpty(); }
-
  private:
   static QString ReadPart(const QString& info) { return info.contains(u';') ? info.section(u';', 1) : info; }
 
@@ -88,31 +101,38 @@ class SimColumn : public dm::DmColumn {
   std::optional<QString> info_;  // set for a search form's column
   QString owner_;
   DatabaseSource db_;
-  QVariant value_ = QVariant(QString(""));
-  QVariant loaded_ = QVariant(QString(""));
+  std::shared_ptr<ColumnSlot> slot_;
   dm::DmErrorInfo error_;
 };
 
+// The columns of a profile: their values are kept here, and a column's object is made the first
+// time the column is asked for.
 class SimColumns : public dm::DmColumns {
  public:
   SimColumns(SimSessionPtr session, QString library, QString formName);
 
   bool IsAlive() const override { return true; }
   dm::DmErrorInfo LastError() const override { return {}; }
-  int Count() const override { return static_cast<int>(columns_.size()); }
+  int Count() const override { return static_cast<int>(ProfileColumnDefs().size()); }
   dm::DmColumnPtr Item(int index) override;
   dm::DmColumnPtr Item(const QString& name) override;
   void ApplyDefaults() override;
 
-  std::shared_ptr<SimColumn> Find(const QString& name) const;
-  const std::vector<std::shared_ptr<SimColumn>>& All() const { return columns_; }
+  // The position of the column of this name (any case), -1 when there is none.
+  static int IndexOf(const QString& name);
+  ColumnSlot& Slot(size_t index) { return (*slots_)[index]; }
+  const ColumnSlot& Slot(size_t index) const { return (*slots_)[index]; }
   void SetFormName(const QString& formName) { formName_ = formName; }
 
  private:
+  std::shared_ptr<SimColumn> Column(size_t index);
+
   SimSessionPtr session_;
   QString library_;
   QString formName_;
-  std::vector<std::shared_ptr<SimColumn>> columns_;
+  std::shared_ptr<std::vector<ColumnSlot>> slots_;
+  std::vector<std::shared_ptr<SimColumn>> made_;  // null until asked for
+  DatabaseSource db_;
 };
 
 }  // namespace amb::dmsim

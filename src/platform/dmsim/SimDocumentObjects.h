@@ -42,6 +42,7 @@ class SimProfile : public dm::DmProfile {
 
   const QString& LibraryName() const { return library_; }
   bool IsFolderProfile() const { return folder_; }
+  void SetName(const QString& name) { columns_->Slot(KnownColumns().DocName).Value = name; }
   void MarkFolder() { folder_ = true; }
   bool AnyChange() const;
   // Writes the profile inside the caller's write transaction.

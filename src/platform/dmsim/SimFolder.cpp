@@ -38,8 +38,7 @@ void SimFolder::Fail(int number, const QString& text) {
 }
 
 void SimFolder::SetName(const QString& name) {
-  auto column = std::dynamic_pointer_cast<SimColumns>(profile_->Columns())->Find(QStringLiteral("DOCNAME"));
-  if (column) column->SetValue(name);
+  profile_->SetName(name);
 }
 
 bool SimFolder::Add(const QString& library, int docnumber, const QString& name, bool folder) {
@@ -106,7 +105,6 @@ bool SimFolder::Save(int) {
                         QStringLiteral("folder '%1' in %2").arg(Name(), profile_->LibraryName()));
   if (!db) return false;
   DocumentStore store(*state_.Session(), *db);
-  const QString owner = db->Owner();
   const int before = profile_->Number();
   QString error;
   if (!db->BeginWrite(&error)) {
@@ -137,14 +135,12 @@ bool SimFolder::Save(int) {
   if (public_ && !rooted) {
     const int id = store.NextKey(QStringLiteral("SYSTEMKEY"), &error);
     const RawResult r =
-        db->Run(QStringLiteral(
-                    "INSERT INTO \"%1\".ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, LIBRARY) "
-                    "VALUES (?1, ?2, ?3, 'F', 0)")
-                    .arg(owner),
-                {id, number, DisplayName(Name())});
+        db->RunOwn({"INSERT INTO %1.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, LIBRARY) "
+                    "VALUES (?1, ?2, ?3, 'F', 0)"},
+                   {id, number, DisplayName(Name())});
     if (id == 0 || !r.Ok) return fail(r.Ok ? error : r.Message);
   } else if (!public_ && rooted) {
-    db->Run(QStringLiteral("DELETE FROM \"%1\".ROOT_OBJECT WHERE DOCNUMBER = ?1").arg(owner), {number});
+    db->RunOwn({"DELETE FROM %1.ROOT_OBJECT WHERE DOCNUMBER = ?1"}, {number});
   }
   // Items of this library are filed in the same transaction; the mirror rows of items of other
   // libraries follow once the folder's own rows are in.
@@ -169,10 +165,9 @@ bool SimFolder::Save(int) {
   bool ok = true;
   for (const auto& item : remote) {
     auto itemDb = state_.Session()->Database(item.Library, &error);
-    const RawResult main = db->Run(QStringLiteral("SELECT MAX(SYSTEM_ID) FROM \"%1\".FOLDER_ITEM "
-                                                  "WHERE PARENT = ?1 AND DOCNUMBER = ?2 AND LIBRARY = ?3")
-                                       .arg(owner),
-                                   {number, item.Docnumber, store.RemoteId(item.Library)});
+    const RawResult main = db->RunOwn({"SELECT MAX(SYSTEM_ID) FROM %1.FOLDER_ITEM "
+                                       "WHERE PARENT = ?1 AND DOCNUMBER = ?2 AND LIBRARY = ?3"},
+                                      {number, item.Docnumber, store.RemoteId(item.Library)});
     const int mainRow = main.Ok && !main.Rows.empty() ? main.Rows[0][0].toInt() : 0;
     if (!itemDb) {
       Fail(kErrFolder, error);
@@ -185,10 +180,9 @@ bool SimFolder::Save(int) {
         !itemStore.AppendMirror(number, profile_->LibraryName(), store.FirstVersion(number), item.Docnumber,
                                 mainRow, nodeType, item.Name, &error) ||
         !itemDb
-             ->Run(QStringLiteral("UPDATE \"%1\".PROFILE SET LAST_EDIT_DATE = ?1, LAST_ACCESS_DATE = ?1 "
-                                  "WHERE DOCNUMBER = ?2")
-                       .arg(itemDb->Owner()),
-                   {itemStore.Now(), item.Docnumber})
+             ->RunOwn(
+                 {"UPDATE %1.PROFILE SET LAST_EDIT_DATE = ?1, LAST_ACCESS_DATE = ?1 WHERE DOCNUMBER = ?2"},
+                 {itemStore.Now(), item.Docnumber})
              .Ok ||
         !itemStore.Activity(item.Docnumber, kActivityItemFiled, &error) || !itemDb->Commit(&error)) {
       itemDb->Rollback();

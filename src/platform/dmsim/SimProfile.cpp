@@ -42,7 +42,7 @@ std::shared_ptr<SimProfile> SimProfile::Open(const SimSessionPtr& session, const
   auto db = session->Database(library, error);
   if (!db) return nullptr;
   DocumentStore store(*session, *db);
-  auto profile = std::make_shared<SimProfile>(session, session->Library(library)->Name, QString());
+  auto profile = std::make_shared<SimProfile>(session, db->Config().Name, QString());
   profile->docnumber_ = docnumber;
   if (!profile->Reload(store)) {
     if (error) *error = QStringLiteral("No profile #%1 in library %2.").arg(docnumber).arg(library);
@@ -56,26 +56,25 @@ bool SimProfile::Reload(DocumentStore& store) {
   if (!record) return false;
   systemId_ = record->SystemId;
   folder_ = folder_ || store.IsFolder(*record);
-  const QString form = store.LookupCode("FORMS", "FORM_NAME", record->Value(QStringLiteral("FORM")));
+  const QString form = store.LookupCode("FORMS", "FORM_NAME", record->Value(ProfileField("FORM")));
   if (!form.isEmpty()) formName_ = form;
   columns_->SetFormName(formName_);
-  const std::vector<QString>& stored = ProfileStorageNames();
-  for (size_t i = 0; i < columns_->All().size(); ++i) {
-    SimColumn& column = *columns_->All()[i];
-    const ColumnDef& def = column.Def();
+  const std::vector<ColumnDef>& defs = ProfileColumnDefs();
+  const std::vector<int>& fields = ProfileColumnFields();
+  for (size_t i = 0; i < defs.size(); ++i) {
+    const ColumnDef& def = defs[i];
     QVariant value;
-    if (QLatin1String(def.Name) == QLatin1String("CLIENT_ID")) {
-      const QVariant matter = record->Value(QStringLiteral("MATTER"));
+    if (i == KnownColumns().Client) {
       const RawResult r = store.Db().RunOwn(
           {"SELECT C.CLIENT_ID FROM %1.MATTER M, %1.CLIENT C WHERE M.SYSTEM_ID = ?1 AND C.SYSTEM_ID = M.CLIENT_ID"},
-          {matter});
-      value = r.Ok && !r.Rows.empty() ? r.Rows[0][0] : QVariant();
-    } else if (def.LookupTable) {
-      value = store.LookupCode(def.LookupTable, def.LookupCode, record->Value(stored[i]));
-    } else {
-      value = record->Value(stored[i]);
+          {record->Value(ProfileField("MATTER"))});
+      if (r.Ok && !r.Rows.empty()) value = r.Rows[0][0];
+    } else if (fields[i] >= 0) {
+      value = def.LookupTable
+                  ? QVariant(store.LookupCode(def.LookupTable, def.LookupCode, record->Value(fields[i])))
+                  : record->Value(fields[i]);
     }
-    column.Load(value.isValid() && !value.isNull() ? value : QVariant(QString("")));
+    columns_->Slot(i).Load(value.isValid() && !value.isNull() ? value : QVariant(QString("")));
   }
   return true;
 }
@@ -85,8 +84,7 @@ dm::DmLibraryPtr SimProfile::Library() {
 }
 
 QString SimProfile::Name() const {
-  auto column = columns_->Find(QStringLiteral("DOCNAME"));
-  return column ? column->Value().toString() : QString();
+  return columns_->Slot(KnownColumns().DocName).Value.toString();
 }
 
 int SimProfile::OpenForEdit(int) {
@@ -101,8 +99,8 @@ void SimProfile::Fail(int number, const QString& text) {
 
 bool SimProfile::AnyChange() const {
   if (docnumber_ == 0) return true;
-  for (const auto& column : columns_->All())
-    if (column->Changed()) return true;
+  for (size_t i = 0; i < ProfileColumnDefs().size(); ++i)
+    if (columns_->Slot(i).Changed()) return true;
   return false;
 }
 
@@ -110,13 +108,15 @@ bool SimProfile::AnyChange() const {
 // ones otherwise), checked as the platform checks them.
 bool SimProfile::CollectValues(DocumentStore& store, std::vector<std::pair<QString, QVariant>>& values) {
   const bool isNew = docnumber_ == 0;
-  auto client = columns_->Find(QStringLiteral("CLIENT_ID"));
-  for (const auto& column : columns_->All()) {
-    const ColumnDef& def = column->Def();
+  const std::vector<ColumnDef>& defs = ProfileColumnDefs();
+  const ColumnSlot& client = columns_->Slot(KnownColumns().Client);
+  for (size_t i = 0; i < defs.size(); ++i) {
+    const ColumnDef& def = defs[i];
+    const ColumnSlot& column = columns_->Slot(i);
     if (!def.Storage || def.Flags != 0) continue;
-    const bool matter = QLatin1String(def.Name) == QLatin1String("MATTER_ID");
-    if (!isNew && !column->Changed() && !(matter && client->Changed())) continue;
-    const QVariant raw = column->Value();
+    const bool matter = i == KnownColumns().Matter;
+    if (!isNew && !column.Changed() && !(matter && client.Changed())) continue;
+    const QVariant& raw = column.Value;
     const QString text = raw.toString().trimmed();
     QVariant stored;
     if (!raw.isValid() || text.isEmpty()) {
@@ -124,18 +124,18 @@ bool SimProfile::CollectValues(DocumentStore& store, std::vector<std::pair<QStri
           def.LookupTable || def.TypeCode == 4 ? QVariant() : store.Stored(raw.isValid() ? raw : QVariant());
     } else if (def.LookupTable) {
       int id = 0;
-      if (matter && !client->Value().toString().trimmed().isEmpty()) {
-        const int clientId = store.LookupId("CLIENT", "CLIENT_ID", client->Value().toString().trimmed());
+      const QString clientText = matter ? client.Value.toString().trimmed() : QString();
+      if (!clientText.isEmpty()) {
+        const int clientId = store.LookupId("CLIENT", "CLIENT_ID", clientText);
         id = clientId > 0 ? store.LookupId("MATTER", "MATTER_ID", text, "AND CLIENT_ID = ?2", {clientId}) : 0;
       } else {
         id = store.LookupId(def.LookupTable, def.LookupCode, text);
       }
       if (id <= 0) {
-        Fail(
-            kErrSave,
-            id < 0
-                ? QStringLiteral("%1 is not unique for %2; give CLIENT_ID as well.").arg(text, column->Name())
-                : QStringLiteral("%1 is not a valid value for %2.").arg(text, column->Name()));
+        Fail(kErrSave,
+             id < 0 ? QStringLiteral("%1 is not unique for %2; give CLIENT_ID as well.")
+                          .arg(text, QLatin1String(def.Name))
+                    : QStringLiteral("%1 is not a valid value for %2.").arg(text, QLatin1String(def.Name)));
         return false;
       }
       stored = id;
@@ -143,7 +143,7 @@ bool SimProfile::CollectValues(DocumentStore& store, std::vector<std::pair<QStri
       bool ok = false;
       const qlonglong number = text.toLongLong(&ok);
       if (!ok) {
-        Fail(kErrSave, QStringLiteral("%1 is not a number for %2.").arg(text, column->Name()));
+        Fail(kErrSave, QStringLiteral("%1 is not a number for %2.").arg(text, QLatin1String(def.Name)));
         return false;
       }
       stored = number;
@@ -322,11 +322,9 @@ bool SimProfile::Delete(int) {
     Fail(kErrEngineBase + 5, error);
     return false;
   }
-  const RawResult parents =
-      db->Run(QStringLiteral("SELECT DISTINCT PARENT, PARENT_LIBRARY FROM %1 "
-                             "WHERE DOCNUMBER = ?1 AND (LIBRARY = 0 OR LIBRARY IS NULL)")
-                  .arg(Owner(*db, "FOLDER_ITEM")),
-              {docnumber_});
+  const RawResult parents = db->RunOwn({"SELECT DISTINCT PARENT, PARENT_LIBRARY FROM %1.FOLDER_ITEM "
+                                        "WHERE DOCNUMBER = ?1 AND (LIBRARY = 0 OR LIBRARY IS NULL)"},
+                                       {docnumber_});
   for (const auto& row : parents.Rows)
     store.RemoveItem(row[0].toInt(), row[1].toInt(), docnumber_, 0, &error);
   const std::vector<std::pair<const char*, QVariant>> deletes = {
@@ -335,8 +333,7 @@ bool SimProfile::Delete(int) {
       {"ROOT_OBJECT WHERE DOCNUMBER = ?1", docnumber_}, {"FOLDER WHERE DOCNUMBER = ?1", docnumber_},
       {"PROFILE WHERE DOCNUMBER = ?1", docnumber_}};
   for (const auto& [rest, key] : deletes) {
-    const RawResult r =
-        db->Run(QStringLiteral("DELETE FROM \"%1\".%2").arg(db->Owner(), QLatin1String(rest)), {key});
+    const RawResult r = db->RunOwn({"DELETE FROM %1.%2", {rest}}, {key});
     if (!r.Ok) {
       db->Rollback();
       Fail(kErrSave, r.Message);
@@ -370,12 +367,10 @@ dm::DmFolderListPtr SimProfile::ParentFolders() {
   auto db = state_.Session()->Database(library_);
   if (db && docnumber_ != 0) {
     DocumentStore store(*state_.Session(), *db);
-    const RawResult r = db->Run(
-        QStringLiteral(
-            "SELECT PARENT, PARENT_LIBRARY FROM %1 WHERE DOCNUMBER = ?1 AND (LIBRARY = 0 OR LIBRARY IS NULL) "
-            "ORDER BY SYSTEM_ID")
-            .arg(Owner(*db, "FOLDER_ITEM")),
-        {docnumber_});
+    const RawResult r = db->RunOwn({"SELECT PARENT, PARENT_LIBRARY FROM %1.FOLDER_ITEM "
+                                    "WHERE DOCNUMBER = ?1 AND (LIBRARY = 0 OR LIBRARY IS NULL) "
+                                    "ORDER BY SYSTEM_ID"},
+                                   {docnumber_});
     for (const auto& row : r.Rows) {
       const std::pair<QString, int> entry{store.LibraryName(row[1]), row[0].toInt()};
       if (!entry.first.isEmpty() && std::find(entries.begin(), entries.end(), entry) == entries.end())
@@ -393,11 +388,9 @@ dm::DmTrusteesPtr SimProfile::Trustees() {
 int SimTrustees::Count() const {
   auto db = session_->Database(library_);
   if (!db) return 0;
-  const RawResult r =
-      db->Run(QStringLiteral("SELECT COUNT(*) FROM \"%1\".SECURITY "
-                             "WHERE THING = (SELECT SYSTEM_ID FROM \"%1\".PROFILE WHERE DOCNUMBER = ?1)")
-                  .arg(db->Owner()),
-              {docnumber_});
+  const RawResult r = db->RunOwn({"SELECT COUNT(*) FROM %1.SECURITY "
+                                  "WHERE THING = (SELECT SYSTEM_ID FROM %1.PROFILE WHERE DOCNUMBER = ?1)"},
+                                 {docnumber_});
   return r.Ok && !r.Rows.empty() ? r.Rows[0][0].toInt() : 0;
 }
 
@@ -406,7 +399,7 @@ dm::DmRightsPtr SimTrustees::EffectiveRights(const QString& userId) {
   auto db = session_->Database(library_);
   if (!db) return nullptr;
   DocumentStore store(*session_, *db);
-  const auto profile = store.ReadProfile(docnumber_);
+  const auto profile = store.ReadSecurity(docnumber_);
   if (!profile) return nullptr;
   const auto rights = store.EffectiveRights(*profile, userId);
   if (!rights) {

@@ -190,6 +190,28 @@ TEST_F(DocumentObjects, ChangedProfileUpdatesOnlyWhatChanged) {
       QStringLiteral("Final|2026-12-12 08:00:00|2026-12-11 09:30:00"));
 }
 
+// A column object is the profile's own column: asked for by name or by position it is one object, what
+// is set through it is saved, and one taken before a save shows what the save stored.
+TEST_F(DocumentObjects, ColumnObjectsShareTheProfilesValues) {
+  auto profile = main->NewProfile(QStringLiteral("DEF_PROF"));
+  auto columns = profile->Columns();
+  const auto number = columns->Item(QStringLiteral("DOCNUM"));
+  const auto client = columns->Item(QStringLiteral("client_id"));
+  EXPECT_EQ(columns->Item(2), columns->Item(QStringLiteral(" DOCNAME ")));
+  columns->Item(2)->SetValue(QStringLiteral("Shared"));
+  columns->Item(QStringLiteral("AUTHOR_ID"))->SetValue(QStringLiteral("JSMITH"));
+  columns->Item(QStringLiteral("APP_ID"))->SetValue(QStringLiteral("WORDPROC"));
+  columns->Item(QStringLiteral("MATTER_ID"))->SetValue(QStringLiteral("0001"));
+  client->SetValue(QStringLiteral("1002"));
+  ASSERT_TRUE(profile->Save(3)) << profile->ErrorInfo().Text.toStdString();
+  EXPECT_EQ(profile->Name(), QStringLiteral("Shared"));
+  EXPECT_EQ(number->Value().toInt(), profile->Number());
+  EXPECT_EQ(client->Value().toString(), QStringLiteral("1002"));
+  EXPECT_EQ(columns->Item(QStringLiteral("TYPIST_ID"))->Value().toString(), QStringLiteral("DMADMIN"));
+  EXPECT_FALSE(columns->Item(QStringLiteral("NO_SUCH_COLUMN")));
+  EXPECT_FALSE(columns->Item(columns->Count() + 1));
+}
+
 TEST_F(DocumentObjects, NewPublicFolderWritesProfileFolderAndRootRows) {
   auto folder = NewFolder(main, QStringLiteral("Clients"), true);
   ASSERT_GT(folder->Number(), 0);

@@ -10,6 +10,15 @@ namespace {
 
 // More shapes than the system sends; a run that sends more only translates some twice.
 constexpr int kShapes = 512;
+// The text statements of a pattern begin with, by which the patterns are found; a pattern whose
+// first literal stands before its end is not kept.
+constexpr int kPatternHead = 32;
+// Patterns tried for one head; patterns beyond them are found by their masks.
+constexpr size_t kPatternsPerHead = 8;
+
+size_t HeadHash(const QString& statement) {
+  return qHash(QStringView(statement).left(kPatternHead));
+}
 
 bool SameOutline(const TranslatedStatement& a, const TranslatedStatement& b) {
   return a.What == b.What && a.IsQuery == b.IsQuery && a.IsDml == b.IsDml && a.ColumnNames == b.ColumnNames &&
@@ -84,11 +93,36 @@ void StatementCache::KeepForMask(const Shape& shape) {
   MaskedShape* masked = masks_.Find(mask_.Key);
   if (!masked || !masked->Lifted || masked->Known) return;
   const std::vector<bool>& lifted = *masked->Lifted;
-  if (!lifted.empty() && std::all_of(lifted.begin(), lifted.end(), [](bool l) { return l; }))
+  if (!lifted.empty() && std::all_of(lifted.begin(), lifted.end(), [](bool l) { return l; })) {
     masked->Known = shape;
+    KeepPattern(shape);
+  }
+}
+
+void StatementCache::KeepPattern(const Shape& shape) {
+  MaskPattern pattern(mask_);
+  if (pattern.FirstStandIn() < kPatternHead) return;
+  if (patternCount_ >= kShapes) {
+    patterns_.clear();
+    patternCount_ = 0;
+  }
+  std::vector<Pattern>& head = patterns_[HeadHash(mask_.Key.Key)];
+  if (head.size() >= kPatternsPerHead) return;
+  head.push_back({std::move(pattern), shape});
+  ++patternCount_;
+}
+
+const StatementCache::Shape* StatementCache::MatchPattern(const QString& statement) {
+  if (patterns_.isEmpty() || statement.size() < kPatternHead) return nullptr;
+  const auto head = patterns_.constFind(HeadHash(statement));
+  if (head == patterns_.constEnd()) return nullptr;
+  for (const Pattern& pattern : *head)
+    if (pattern.Text.Matches(statement, &mask_.Spans)) return &pattern.Known;
+  return nullptr;
 }
 
 StatementPlan StatementCache::Plan(LibraryDatabase& db, const QString& statement) {
+  if (const Shape* known = MatchPattern(statement)) return FromMask(statement, *known, db.Dialect());
   if (!MaskLiterals(statement, &mask_)) return Single(statement, db.Dialect());
   if (const MaskedShape* masked = masks_.Find(mask_.Key); masked && masked->Known)
     return FromMask(statement, *masked->Known, db.Dialect());

@@ -1,6 +1,7 @@
 #include "platform/dmsim/StatementCache.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/dmsim/LibraryDatabase.h"
 
@@ -10,14 +11,17 @@ namespace {
 
 // More shapes than the system sends; a run that sends more only translates some twice.
 constexpr int kShapes = 512;
-// The text statements of a pattern begin with, by which the patterns are found; a pattern whose
-// first literal stands before its end is not kept.
+// The patterns are found by the text their statements begin with: the text before the first
+// literal, up to kPatternHead characters, of one of a few lengths; a pattern that begins with a
+// literal, or whose head would add a length beyond them, is found by its mask.
 constexpr int kPatternHead = 32;
-// Patterns tried for one head; patterns beyond them are found by their masks.
+constexpr int kShortestHead = 6;
+constexpr size_t kHeadLengths = 4;
+// Patterns tried for one head, the last matched first; patterns beyond them are found by their masks.
 constexpr size_t kPatternsPerHead = 8;
 
-size_t HeadHash(const QString& statement) {
-  return qHash(QStringView(statement).left(kPatternHead));
+size_t HeadHash(const QString& statement, int length) {
+  return qHash(QStringView(statement).left(length));
 }
 
 bool SameOutline(const TranslatedStatement& a, const TranslatedStatement& b) {
@@ -101,23 +105,36 @@ void StatementCache::KeepForMask(const Shape& shape) {
 
 void StatementCache::KeepPattern(const Shape& shape) {
   MaskPattern pattern(mask_);
-  if (pattern.FirstStandIn() < kPatternHead) return;
+  const int length = std::min(pattern.FirstStandIn(), kPatternHead);
+  if (length < kShortestHead) return;
+  if (std::find(headLengths_.begin(), headLengths_.end(), length) == headLengths_.end()) {
+    if (headLengths_.size() >= kHeadLengths) return;
+    headLengths_.insert(std::upper_bound(headLengths_.begin(), headLengths_.end(), length, std::greater<>()),
+                        length);
+  }
   if (patternCount_ >= kShapes) {
     patterns_.clear();
     patternCount_ = 0;
   }
-  std::vector<Pattern>& head = patterns_[HeadHash(mask_.Key.Key)];
+  std::vector<Pattern>& head = patterns_[HeadHash(mask_.Key.Key, length)];
   if (head.size() >= kPatternsPerHead) return;
   head.push_back({std::move(pattern), shape});
   ++patternCount_;
 }
 
 const StatementCache::Shape* StatementCache::MatchPattern(const QString& statement) {
-  if (patterns_.isEmpty() || statement.size() < kPatternHead) return nullptr;
-  const auto head = patterns_.constFind(HeadHash(statement));
-  if (head == patterns_.constEnd()) return nullptr;
-  for (const Pattern& pattern : *head)
-    if (pattern.Text.Matches(statement, &mask_.Spans)) return &pattern.Known;
+  if (patterns_.isEmpty()) return nullptr;
+  for (const int length : headLengths_) {
+    if (statement.size() < length) continue;
+    const auto head = patterns_.find(HeadHash(statement, length));
+    if (head == patterns_.end()) continue;
+    std::vector<Pattern>& tried = *head;
+    for (auto it = tried.begin(); it != tried.end(); ++it) {
+      if (!it->Text.Matches(statement, &mask_.Spans)) continue;
+      std::rotate(tried.begin(), it, it + 1);
+      return &tried.front().Known;
+    }
+  }
   return nullptr;
 }
 

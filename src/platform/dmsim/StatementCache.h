@@ -56,6 +56,7 @@ class StatementCache {
     shapes_.Clear();
     masks_.Clear();
     patterns_.clear();
+    headLengths_.clear();
     patternCount_ = 0;
   }
 
@@ -99,6 +100,7 @@ class StatementCache {
     Shape Known;
   };
   QHash<size_t, std::vector<Pattern>> patterns_;
+  std::vector<int> headLengths_;  // the longest first
   int patternCount_ = 0;
 };
 

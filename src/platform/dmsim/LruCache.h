@@ -8,13 +8,13 @@
 
 namespace amb::dmsim {
 
-template <typename Value>
+template <typename Value, typename Key = QString>
 class LruCache {
  public:
   explicit LruCache(int capacity) : capacity_(capacity) {}
 
   // The entry, made the most recently used; nullptr when there is none.
-  Value* Find(const QString& key) {
+  Value* Find(const Key& key) {
     const auto it = index_.constFind(key);
     if (it == index_.constEnd()) return nullptr;
     if (it.value() != entries_.begin()) entries_.splice(entries_.begin(), entries_, it.value());
@@ -22,13 +22,13 @@ class LruCache {
   }
 
   // The entry, leaving the order of use as it is.
-  const Value* Peek(const QString& key) const {
+  const Value* Peek(const Key& key) const {
     const auto it = index_.constFind(key);
     return it == index_.constEnd() ? nullptr : &it.value()->second;
   }
 
   // Adds (or replaces) the entry; the least recently used one goes when the cache is full.
-  Value& Insert(const QString& key, Value value) {
+  Value& Insert(const Key& key, Value value) {
     if (const auto it = index_.constFind(key); it != index_.constEnd()) {
       entries_.erase(it.value());
       index_.remove(key);
@@ -50,8 +50,8 @@ class LruCache {
 
  private:
   int capacity_;
-  std::list<std::pair<QString, Value>> entries_;
-  QHash<QString, typename std::list<std::pair<QString, Value>>::iterator> index_;
+  std::list<std::pair<Key, Value>> entries_;
+  QHash<Key, typename std::list<std::pair<Key, Value>>::iterator> index_;
 };
 
 }  // namespace amb::dmsim

@@ -130,7 +130,7 @@ int SimSqlObject::Execute(const QString& statement) {
   StatementPlan plan = hooks.CacheStatements ? db->Statements().Plan(*db, statement)
                                              : StatementCache::Single(statement, db->Dialect());
   QString ran;
-  Run(*db, *plan.Translation, std::move(plan.Binds), plan.Slot.get(), &ran);
+  Run(*db, *plan.Translation, std::move(plan.Binds), plan.Slot.get(), hooks.LogStatements ? &ran : nullptr);
   if (ChangesSchema(*plan.Translation)) db->SchemaChanged();
   current_ = rows_.empty() ? 0 : 1;
   finish(plan.Shared() && hooks.LogStatements ? plan.OwnText() : ran);
@@ -159,7 +159,7 @@ bool SimSqlObject::Run(LibraryDatabase& db, const TranslatedStatement& t, std::v
       return true;
     case TranslatedStatement::Kind::Conditional: {
       const QString test = QStringLiteral("SELECT CASE WHEN (%1) THEN 1 ELSE 0 END").arg(t.Condition);
-      *ran = test;
+      if (ran) *ran = test;
       const RawResult r = db.Run(test);
       if (!r.Ok) {
         FailFromEngine(engine, r);
@@ -167,12 +167,13 @@ bool SimSqlObject::Run(LibraryDatabase& db, const TranslatedStatement& t, std::v
       }
       if (r.Rows.empty() || r.Rows[0][0].toInt() == 0) return true;
       QString body;
-      const bool ok = Run(db, *t.Body, {}, nullptr, &body);
-      *ran += QStringLiteral("; ") + body;
+      const bool ok = Run(db, *t.Body, {}, nullptr, ran ? &body : nullptr);
+      if (ran) *ran += QStringLiteral("; ") + body;
       return ok;
     }
     case TranslatedStatement::Kind::Trigger: {
-      if (auto failure = RunTriggerStatement(db, t.TriggerText, ran)) {
+      QString unlogged;
+      if (auto failure = RunTriggerStatement(db, t.TriggerText, ran ? ran : &unlogged)) {
         Fail(engine, failure->Number, failure->Text);
         return false;
       }
@@ -182,8 +183,8 @@ bool SimSqlObject::Run(LibraryDatabase& db, const TranslatedStatement& t, std::v
     case TranslatedStatement::Kind::Run:
       break;
   }
-  *ran = t.Statements.empty() ? QString() : t.Statements.front();
-  for (size_t i = 1; i < t.Statements.size(); ++i) *ran += QStringLiteral("; ") + t.Statements[i];
+  if (ran) *ran = t.Statements.empty() ? QString() : t.Statements.front();
+  for (size_t i = 1; ran && i < t.Statements.size(); ++i) *ran += QStringLiteral("; ") + t.Statements[i];
   if (t.IsQuery) {
     RawResult r = db.Run(t.Statements.front(), std::move(binds), slot);
     if (!r.Ok) {
@@ -191,7 +192,10 @@ bool SimSqlObject::Run(LibraryDatabase& db, const TranslatedStatement& t, std::v
       return false;
     }
     // The engine's names where the statement names its columns, SQLite's otherwise.
-    columns_ = t.ColumnNames.size() == r.Columns.size() ? t.ColumnNames : r.Columns;
+    if (t.ColumnNames.size() == r.Columns.size())
+      columns_ = t.ColumnNames;
+    else
+      columns_ = std::move(r.Columns);
     rows_ = std::move(r.Rows);
     return true;
   }

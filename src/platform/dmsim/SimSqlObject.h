@@ -46,6 +46,7 @@ class SimSqlObject : public dm::DmSqlObject {
  private:
   // The bound library when the object may work, with the failure recorded otherwise.
   std::shared_ptr<LibraryDatabase> Ready();
+  // What SQLite ran goes to `ran` where the statement log asks for it (not null).
   bool Run(LibraryDatabase& db, const TranslatedStatement& statement, std::vector<QVariant> binds,
            PreparedSlot* slot, QString* ran);
   void Fail(Engine engine, int number, const QString& text);

@@ -1,6 +1,7 @@
 #include "platform/dmsim/StatementCache.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/dmsim/LibraryDatabase.h"
 
@@ -10,6 +11,18 @@ namespace {
 
 // More shapes than the system sends; a run that sends more only translates some twice.
 constexpr int kShapes = 512;
+// The patterns are found by the text their statements begin with: the text before the first
+// literal, up to kPatternHead characters, of one of a few lengths; a pattern that begins with a
+// literal, or whose head would add a length beyond them, is found by its mask.
+constexpr int kPatternHead = 32;
+constexpr int kShortestHead = 6;
+constexpr size_t kHeadLengths = 4;
+// Patterns tried for one head, the last matched first; patterns beyond them are found by their masks.
+constexpr size_t kPatternsPerHead = 8;
+
+size_t HeadHash(const QString& statement, int length) {
+  return qHash(QStringView(statement).left(length));
+}
 
 bool SameOutline(const TranslatedStatement& a, const TranslatedStatement& b) {
   return a.What == b.What && a.IsQuery == b.IsQuery && a.IsDml == b.IsDml && a.ColumnNames == b.ColumnNames &&
@@ -84,11 +97,49 @@ void StatementCache::KeepForMask(const Shape& shape) {
   MaskedShape* masked = masks_.Find(mask_.Key);
   if (!masked || !masked->Lifted || masked->Known) return;
   const std::vector<bool>& lifted = *masked->Lifted;
-  if (!lifted.empty() && std::all_of(lifted.begin(), lifted.end(), [](bool l) { return l; }))
+  if (!lifted.empty() && std::all_of(lifted.begin(), lifted.end(), [](bool l) { return l; })) {
     masked->Known = shape;
+    KeepPattern(shape);
+  }
+}
+
+void StatementCache::KeepPattern(const Shape& shape) {
+  MaskPattern pattern(mask_);
+  const int length = std::min(pattern.FirstStandIn(), kPatternHead);
+  if (length < kShortestHead) return;
+  if (std::find(headLengths_.begin(), headLengths_.end(), length) == headLengths_.end()) {
+    if (headLengths_.size() >= kHeadLengths) return;
+    headLengths_.insert(std::upper_bound(headLengths_.begin(), headLengths_.end(), length, std::greater<>()),
+                        length);
+  }
+  if (patternCount_ >= kShapes) {
+    patterns_.clear();
+    patternCount_ = 0;
+  }
+  std::vector<Pattern>& head = patterns_[HeadHash(mask_.Key.Key, length)];
+  if (head.size() >= kPatternsPerHead) return;
+  head.push_back({std::move(pattern), shape});
+  ++patternCount_;
+}
+
+const StatementCache::Shape* StatementCache::MatchPattern(const QString& statement) {
+  if (patterns_.isEmpty()) return nullptr;
+  for (const int length : headLengths_) {
+    if (statement.size() < length) continue;
+    const auto head = patterns_.find(HeadHash(statement, length));
+    if (head == patterns_.end()) continue;
+    std::vector<Pattern>& tried = *head;
+    for (auto it = tried.begin(); it != tried.end(); ++it) {
+      if (!it->Text.Matches(statement, &mask_.Spans)) continue;
+      std::rotate(tried.begin(), it, it + 1);
+      return &tried.front().Known;
+    }
+  }
+  return nullptr;
 }
 
 StatementPlan StatementCache::Plan(LibraryDatabase& db, const QString& statement) {
+  if (const Shape* known = MatchPattern(statement)) return FromMask(statement, *known, db.Dialect());
   if (!MaskLiterals(statement, &mask_)) return Single(statement, db.Dialect());
   if (const MaskedShape* masked = masks_.Find(mask_.Key); masked && masked->Known)
     return FromMask(statement, *masked->Known, db.Dialect());

@@ -6,7 +6,8 @@
 // statement that is no SELECT, INSERT, UPDATE or DELETE) is translated statement by statement.
 // The cache keeps a bounded number of shapes; the least recently used go first. A statement's shape
 // is found from its literal mask (StatementShape.h) once a statement of the same mask was lexed in
-// full, so that a statement sent again with other literals is not lexed token by token.
+// full, so that a statement sent again with other literals is not lexed token by token; once the
+// mask's shape is known, by comparing the statement's text with the mask's key (MaskPattern).
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -54,6 +55,9 @@ class StatementCache {
   void Clear() {
     shapes_.Clear();
     masks_.Clear();
+    patterns_.clear();
+    headLengths_.clear();
+    patternCount_ = 0;
   }
 
  private:
@@ -82,9 +86,22 @@ class StatementCache {
   // Keeps the shape learned for the statement just masked with its mask, where it has one shape.
   void KeepForMask(const Shape& shape);
 
+  // The shape of a statement whose mask was kept by its pattern, found by comparing its text with
+  // the patterns that begin as it does; null when none matches. Its spans are then in mask_.
+  const Shape* MatchPattern(const QString& statement);
+  void KeepPattern(const Shape& shape);
+
   LruCache<Shape> shapes_;
-  LruCache<MaskedShape> masks_;
+  LruCache<MaskedShape, LiteralMask::Text> masks_;
   LiteralMask mask_;
+  // Masks of one shape, by the hash of the text their statements begin with.
+  struct Pattern {
+    MaskPattern Text;
+    Shape Known;
+  };
+  QHash<size_t, std::vector<Pattern>> patterns_;
+  std::vector<int> headLengths_;  // the longest first
+  int patternCount_ = 0;
 };
 
 }  // namespace amb::dmsim

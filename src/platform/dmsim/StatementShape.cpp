@@ -1,6 +1,7 @@
 #include "platform/dmsim/StatementShape.h"
 
 #include <QSet>
+#include <cstring>
 
 #include "platform/dmsim/SqlLexer.h"
 #include "platform/dmsim/SqlScanner.h"
@@ -34,6 +35,25 @@ int MarkerIndex(const Token& t) {
                 .toInt(&ok);
   }
   return ok && index >= 0 && index < (1 << 20) ? static_cast<int>(index) : -1;
+}
+
+// Whether a number token is written in decimal digits only and fits a 64-bit whole number.
+bool IsWholeNumber(QStringView number) {
+  constexpr qsizetype kAlwaysFits = 18;  // digits of a number below 10^18
+  for (QChar c : number)
+    if (c < u'0' || c > u'9') return false;
+  if (number.size() <= kAlwaysFits) return true;
+  bool ok = false;
+  static_cast<void>(number.toLongLong(&ok));
+  return ok;
+}
+
+// The value of a number IsWholeNumber accepts.
+qint64 WholeNumber(QStringView number) {
+  if (number.size() > 18) return number.toLongLong();
+  qint64 value = 0;
+  for (QChar c : number) value = value * 10 + (c.unicode() - u'0');
+  return value;
 }
 
 // What the literals at one bracket depth are part of.
@@ -157,39 +177,79 @@ std::optional<StatementShape> LiftLiterals(const QString& statement) {
 }
 
 bool MaskLiterals(const QString& statement, LiteralMask* mask) {
-  mask->Key.resize(0);  // keeps its buffer for the next statement
+  QString& key = mask->Key.Key;
+  key.resize(0);  // keeps its buffer for the next statement
   mask->Spans.clear();
-  mask->Key.reserve(statement.size());
+  key.reserve(statement.size());
   int copied = 0;
   const QStringView text(statement);
   const auto masked = [&](int start, int end, QLatin1StringView stand) {
-    mask->Key.append(text.mid(copied, start - copied));
-    mask->Key.append(stand);
+    key.append(text.mid(copied, start - copied));
+    key.append(stand);
     mask->Spans.emplace_back(start, end);
     copied = end;
   };
+  // A number stands as 1, not 0: "0x1F" is one hexadecimal number, "5x1F" a number and a word.
   const ScanStop stop = ScanTokens(statement, [&](TokenKind kind, int start, int end) {
     if (kind == TokenKind::String && text[start] == u'\'' && end - start > 2) {
       masked(start, end, QLatin1StringView("'?'"));
-    } else if (kind == TokenKind::Number) {
-      const QStringView number = text.mid(start, end - start);
-      for (QChar c : number)
-        if (!c.isDigit()) return;
-      bool ok = false;
-      number.toLongLong(&ok);
-      if (ok) masked(start, end, QLatin1StringView("0"));
+    } else if (kind == TokenKind::Number && IsWholeNumber(text.mid(start, end - start))) {
+      masked(start, end, QLatin1StringView("1"));
     }
   });
-  mask->Key.append(text.mid(copied));
+  key.append(text.mid(copied));
+  mask->Key.Hash = qHash(QStringView(key));
   return stop == ScanStop::None;
 }
 
 QVariant MaskedValue(QStringView literal) {
-  if (literal.front() != u'\'') return QVariant(literal.toLongLong());
+  if (literal.front() != u'\'') return QVariant(WholeNumber(literal));
   const QStringView inside = literal.mid(1, literal.size() - 2);
   // Most texts hold no quote and are taken as they stand.
   return inside.contains(u'\'') ? inside.toString().replace(QStringLiteral("''"), QStringLiteral("'"))
                                 : inside.toString();
+}
+
+MaskPattern::MaskPattern(const LiteralMask& mask) : key_(mask.Key.Key) {
+  int shift = 0;  // how far the key runs behind the statement
+  for (const auto& [start, end] : mask.Spans) {
+    const bool text = mask.Key.Key[start - shift] == u'\'';
+    standIns_.emplace_back(start - shift, text);
+    shift += (end - start) - (text ? 3 : 1);
+  }
+}
+
+// The literals are read as the scanner reads them: the text around them is the key's, so the
+// scanner would stop where they end here, and the key's statement left them whole there too.
+bool MaskPattern::Matches(const QString& statement, std::vector<std::pair<int, int>>* spans) const {
+  const auto* text = reinterpret_cast<const char16_t*>(statement.constData());
+  const auto* key = reinterpret_cast<const char16_t*>(key_.constData());
+  const int n = static_cast<int>(statement.size());
+  const auto same = [&](int at, int keyAt, int length) {
+    return at + length <= n && std::memcmp(text + at, key + keyAt, sizeof(char16_t) * length) == 0;
+  };
+  spans->clear();
+  int at = 0;
+  int keyAt = 0;
+  for (const auto& [standIn, isText] : standIns_) {
+    if (!same(at, keyAt, standIn - keyAt)) return false;
+    at += standIn - keyAt;
+    keyAt = standIn + (isText ? 3 : 1);
+    int end = at;
+    if (isText) {
+      end = at < n && text[at] == u'\'' ? detail::ScanQuoted(text, n, at, u'\'') : -1;
+      if (end - at <= 2) return false;  // unclosed, or '' (not masked)
+    } else {
+      while (end < n && text[end] >= u'0' && text[end] <= u'9') ++end;
+      const bool hex =
+          end == at + 1 && text[at] == u'0' && end < n && (text[end] == u'x' || text[end] == u'X');
+      if (end == at || hex || !IsWholeNumber(QStringView(text + at, end - at))) return false;
+    }
+    spans->emplace_back(at, end);
+    at = end;
+  }
+  const int rest = static_cast<int>(key_.size()) - keyAt;
+  return n - at == rest && same(at, keyAt, rest);
 }
 
 std::optional<std::vector<bool>> LiftedSpans(const LiteralMask& mask, const StatementShape& shape) {

@@ -8,6 +8,7 @@
 // decimals and column aliases.
 #include <QString>
 #include <QVariant>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -32,7 +33,18 @@ std::optional<StatementShape> LiftLiterals(const QString& statement);
 // making tokens: statements with the same key lex alike (the same tokens but for the masked
 // literals' texts), so LiftLiterals lifts the literals at the same places in each of them.
 struct LiteralMask {
-  QString Key;
+  // The statement with each masked literal replaced by a stand-in, and its hash.
+  struct Text {
+    QString Key;
+    size_t Hash = 0;
+    // Keys of other hashes differ at once; keys of one hash are compared as they are stored.
+    friend bool operator==(const Text& a, const Text& b) noexcept {
+      return a.Hash == b.Hash && a.Key.size() == b.Key.size() &&
+             std::memcmp(a.Key.constData(), b.Key.constData(), sizeof(QChar) * a.Key.size()) == 0;
+    }
+    friend size_t qHash(const Text& text, size_t = 0) noexcept { return text.Hash; }
+  };
+  Text Key;
   std::vector<std::pair<int, int>> Spans;  // start and end of each masked literal
 };
 
@@ -41,6 +53,23 @@ bool MaskLiterals(const QString& statement, LiteralMask* mask);
 
 // The value bound in place of a masked literal: a string literal's text, or a whole number.
 QVariant MaskedValue(QStringView literal);
+
+// A mask's key cut at its stand-ins, so that a statement is found to have that key by comparing
+// its text with the key's and reading its literals, without lexing it.
+class MaskPattern {
+ public:
+  // The pattern of the statement just masked into `mask`.
+  explicit MaskPattern(const LiteralMask& mask);
+  // Whether `statement` masks to this key; its literals' spans, as MaskLiterals finds them, then
+  // go to `spans`. A statement this does not match may still have the key.
+  bool Matches(const QString& statement, std::vector<std::pair<int, int>>* spans) const;
+  // Where the first stand-in stands: the text before it is the same in every statement of the key.
+  int FirstStandIn() const { return standIns_.empty() ? int(key_.size()) : standIns_.front().first; }
+
+ private:
+  QString key_;
+  std::vector<std::pair<int, bool>> standIns_;  // where in the key, and whether a text's
+};
 
 // Which masked literals a statement of the mask's key has lifted, one flag a span; nothing when
 // its shape's literals do not all stand at masked places.

@@ -27,7 +27,7 @@ std::string Describe(const std::optional<StatementShape>& shape) {
 // Learns what the first statement of each mask lifts and checks every later statement of the same
 // mask against its own full lexing; the number of statements checked that way.
 int CheckByMask(const QStringList& statements) {
-  QHash<QString, std::optional<std::vector<bool>>> learned;
+  QHash<LiteralMask::Text, std::optional<std::vector<bool>>> learned;
   int checked = 0;
   LiteralMask mask;
   for (const QString& statement : statements) {
@@ -73,12 +73,61 @@ TEST(LiteralMaskTest, StatementsOfOneMaskLiftWhatTheirFullLexingLifts) {
   EXPECT_EQ(CheckByMask(pairs), pairs.size() / 2);
 }
 
+TEST(LiteralMaskTest, StatementsThatLexApartHaveKeysApart) {
+  LiteralMask hex, word;
+  ASSERT_TRUE(MaskLiterals(QStringLiteral("SELECT A FROM T WHERE B = 0x1F"), &hex));
+  ASSERT_TRUE(MaskLiterals(QStringLiteral("SELECT A FROM T WHERE B = 5x1F"), &word));
+  EXPECT_NE(hex.Key, word.Key);
+}
+
 TEST(LiteralMaskTest, TextsThatDoNotLexOrAreNoRowStatementsHaveNoShape) {
   LiteralMask mask;
   for (const char* text : {"SELECT 'open", "SELECT /* open", "SELECT [open", "SELECT \"open"})
     EXPECT_FALSE(MaskLiterals(QString::fromLatin1(text), &mask)) << text;
   EXPECT_TRUE(MaskLiterals(QStringLiteral("CREATE TABLE T (A VARCHAR(20))"), &mask));
   EXPECT_FALSE(LiftLiterals(QStringLiteral("CREATE TABLE T (A VARCHAR(20))")).has_value());
+}
+
+// Whether `other` matches the pattern of `known`'s mask; where it does, its spans and key must be
+// those its own masking finds.
+bool MatchesAsMasked(const QString& known, const QString& other) {
+  LiteralMask mask;
+  EXPECT_TRUE(MaskLiterals(known, &mask)) << known.toStdString();
+  const MaskPattern pattern(mask);
+  std::vector<std::pair<int, int>> spans;
+  if (!pattern.Matches(other, &spans)) return false;
+  LiteralMask own;
+  EXPECT_TRUE(MaskLiterals(other, &own)) << other.toStdString();
+  EXPECT_EQ(own.Key, mask.Key) << other.toStdString();
+  EXPECT_EQ(own.Spans, spans) << other.toStdString();
+  return true;
+}
+
+TEST(LiteralMaskTest, StatementsMatchAMasksPatternExactlyWhereTheyMaskToItsKey) {
+  const struct {
+    const char* known;
+    const char* other;
+    bool matches;
+  } cases[] = {
+      {"SELECT A FROM T WHERE ID = 1 AND B = 'a'", "SELECT A FROM T WHERE ID = 4567 AND B = 'it''s'", true},
+      {"SELECT A FROM T WHERE ID = 1 AND B = 'ab'", "SELECT A FROM T WHERE ID = 1 AND B = ''", false},
+      {"SELECT A FROM T WHERE ID = 1", "SELECT A FROM T WHERE ID = 1.5", false},
+      {"SELECT A FROM T WHERE ID = 1 ORDER BY A", "SELECT A FROM T WHERE ID = 1e5 ORDER BY A", false},
+      {"SELECT A FROM T WHERE ID = 5x1F", "SELECT A FROM T WHERE ID = 0x1F", false},
+      {"SELECT A FROM T WHERE ID = 5x1F", "SELECT A FROM T WHERE ID = 7x1F", true},
+      {"SELECT A FROM T WHERE ID = 1", "SELECT A FROM T WHERE ID = 99999999999999999999", false},
+      {"SELECT A FROM T WHERE ID = 1", "SELECT A FROM T WHERE ID = 999999999999999999", true},
+      {"SELECT A FROM T WHERE ID = 1", "SELECT A FROM T WHERE ID = 1 ", false},
+      {"SELECT A FROM T WHERE ID = 1", "SELECT A FROM T WHERE ID = ", false},
+      {"SELECT A FROM T WHERE B = 'x' AND C = 2", "SELECT A FROM T WHERE B = 'x AND C = 2", false},
+      {"SELECT A FROM T WHERE B = 'xy' -- 'q'\n AND C = 2",
+       "SELECT A FROM T WHERE B = 'z' -- 'q'\n AND C = 3", true},
+      {"SELECT A FROM T WHERE B = xN'abc'", "SELECT A FROM T WHERE B = xN'de'", true},
+      {"SELECT A FROM T WHERE B = N'abc'", "SELECT A FROM T WHERE B = N'de'", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MatchesAsMasked(QString::fromLatin1(c.known), QString::fromLatin1(c.other)), c.matches)
+        << c.known << " / " << c.other;
 }
 
 // The statements the system sends, each twice: as written and with its masked literals changed.
@@ -98,6 +147,7 @@ TEST(LiteralMaskTest, SeedStatementsLiftAlikeWithOtherLiterals) {
                     text ? QStringLiteral("'o''k'") : QStringLiteral("4321"));
     }
     statements << statement << other;
+    EXPECT_TRUE(MatchesAsMasked(statement, other)) << other.toStdString();
   }
   ASSERT_GT(statements.size(), 100);
   EXPECT_GT(CheckByMask(statements), 100);

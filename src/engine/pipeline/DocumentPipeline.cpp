@@ -151,7 +151,7 @@ bool DocumentReady(SharedState& state, DocumentRun& doc, bool* finished) {
 void AddResultsRow(SharedState& state, Call& call) {
   if (!state.Ui) return;
   if (state.Ui->ResultRowCount() > 100) state.Ui->ClearResults();
-  const QString stamp = state.Now().toString(QStringLiteral("yy/MM/dd-HH:mm:ss"));
+  const QString stamp = state.LocalNow().toString(QStringLiteral("yy/MM/dd-HH:mm:ss"));
   const bool oneLibrary = state.Session.LibsObject && state.Session.LibsObject->Count() == 1;
   const QString n = QString::number(call.doc.Docnumber);
   call.resultsRow = state.Ui->AddResultRow(

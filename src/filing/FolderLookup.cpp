@@ -434,9 +434,7 @@ QString SubFolderLinksSql(const QString& columns, int parent, const QString& ite
              "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY "
              "WHERE FI.NODE_TYPE = 'F' AND FI.PARENT = %2 AND RL.LIBRARY_NAME = '%3' "
              "AND PL.LIBRARY_NAME = '%4' AND UPPER(FI.DISPLAYNAME)")
-      .arg(columns)
-      .arg(parent)
-      .arg(FixSQLText(itemLibrary), FixSQLText(parentLibrary));
+      .arg(columns, QString::number(parent), FixSQLText(itemLibrary), FixSQLText(parentLibrary));
 }
 
 int CheckForFolder(SharedState& state, const QString& Folder_Name, const QString& ParseCharacters,

@@ -315,8 +315,8 @@ TEST_F(DocumentFilingTest, AQualifierColumnsTypeIsReadOnceABatch) {
 
 // In a number column a whole number is compared as a number; any other value as the text it stores.
 TEST_F(DocumentFilingTest, ANumberColumnsQualifierComparesAWholeNumberAsANumber) {
-  Exec(kMain, QStringLiteral("INSERT INTO DOCSADM.DOCSCOLUMN (SYSTEM_ID, TBNAME, COLNAME, PROMPT, CMSTYPE, "
-                             "COL_LENGTH) VALUES (9900, 'PROFILE', 'CUSTOM1', 'Custom', 4, 0)"));
+  Exec(kMain, QStringLiteral("UPDATE DOCSADM.DOCSCOLUMN SET CMSTYPE = 4 WHERE TBNAME = 'PROFILE' "
+                             "AND COLNAME = 'CUSTOM1'"));
   const struct {
     const char* Stored;
     const char* Condition;

@@ -66,8 +66,6 @@ QString DayLiteral(const QDate& day, int engine) {
   if (dm::IsOracleVendor(engine))
     return QStringLiteral("TO_DATE('%1', 'DD-MON-RRRR')")
         .arg(QLocale::c().toString(day, QStringLiteral("dd-MMM-yyyy")));
-  // The ISO form is "yyyy-MM-dd" written without reading a format, for a year of four digits.
-  if (day.year() >= 1000 && day.year() <= 9999) return u'\'' + day.toString(Qt::ISODate) + u'\'';
   return QStringLiteral("'%1'").arg(day.toString(QStringLiteral("yyyy-MM-dd")));
 }
 

@@ -151,7 +151,8 @@ bool TryCastAllowed(const QString& databaseVersion, const QString& compatibility
     bool allowed = false;
   } last;
   if (last.version.isNull() || last.version != databaseVersion || last.level != compatibilityLevel)
-    last = {databaseVersion, compatibilityLevel, Val(databaseVersion) >= 11 && Val(compatibilityLevel) >= 110};
+    last = {databaseVersion, compatibilityLevel,
+            Val(databaseVersion) >= 11 && Val(compatibilityLevel) >= 110};
   return last.allowed;
 }
 

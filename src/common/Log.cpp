@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "common/MonitorLink.h"
@@ -191,8 +192,8 @@ char16_t UpperLetter(QChar c) {
 // that LoggedText makes, which the repeat test makes only when a line is written. A line with a
 // line break inside is remembered as the log would show it, so that the remembered text of a block
 // (whose line breaks are kept) is never taken for one of those.
-bool RememberedUnwritten(SharedState& state, const QString& message) {
-  if (VerboseLogging(state)) return false;
+bool RememberedUnwritten(SharedState& state, const QString& message, bool verbose) {
+  if (verbose) return false;
   // The very text remembered last (a dashed line after another) was let through before, or is a
   // repeat that would not be written: nothing changes.
   if (message.isSharedWith(state.Program.LastLogText)) return true;
@@ -211,14 +212,20 @@ bool RepeatsLastLine(const SharedState& state, const QString& text) {
   return text == last || (!HasLineBreak(last) && text == LoggedText(last));
 }
 
-void WriteLine(SharedState& state, const QString& message, bool always, bool keepLineBreaks = false) {
-  if (!always && !keepLineBreaks && RememberedUnwritten(state, message)) return;
+// `verbose`: what VerboseLogging says, when the caller has just read it.
+void WriteLine(SharedState& state, const QString& message, bool always, bool keepLineBreaks = false,
+               std::optional<bool> verbose = {}) {
+  const auto verboseLogging = [&] {
+    if (!verbose) verbose = VerboseLogging(state);
+    return *verbose;
+  };
+  if (!always && !keepLineBreaks && RememberedUnwritten(state, message, verboseLogging())) return;
   const QString trimmed = Trim(message).trimmed();
   QString text = keepLineBreaks ? VisibleLogBlock(trimmed) : VisibleLogText(trimmed);
   if (text.isEmpty() || RepeatsLastLine(state, text)) return;
 
   const int tag = TagLength(text);
-  if (tag == 0 && !always && !VerboseLogging(state)) {
+  if (tag == 0 && !always && !verboseLogging()) {
     // Nothing is written, so neither the clock nor the file is consulted: the run loop reports
     // every row, and with logging off this is the common path.
     state.Program.LastLogText = text;
@@ -245,6 +252,10 @@ void WriteLog(SharedState& state, const QString& message) {
   WriteLine(state, message, false);
 }
 
+void WriteLog(SharedState& state, const QString& message, bool verbose) {
+  WriteLine(state, message, false, false, verbose);
+}
+
 void WriteLogAlways(SharedState& state, const QString& message) {
   WriteLine(state, message, true);
 }
@@ -254,8 +265,9 @@ void WriteLogBlock(SharedState& state, const QString& block) {
 }
 
 void LogWithDash(SharedState& state, const QString& text) {
-  WriteLog(state, text);
-  WriteLog(state, DashLine());
+  const bool verbose = VerboseLogging(state);
+  WriteLog(state, text, verbose);
+  WriteLog(state, DashLine(), verbose);
 }
 
 void LogError(SharedState& state, int64_t errNumber, const QString& source, const QString& description) {

@@ -12,6 +12,8 @@ struct SharedState;
 // Appends one line to the day's log file (see LogFileName), subject to the verbose and time-stamp
 // options of the main window.
 void WriteLog(SharedState& state, const QString& message);
+// WriteLog for a caller that has just read VerboseLogging: `verbose` is what it said.
+void WriteLog(SharedState& state, const QString& message, bool verbose);
 // Writes the line whatever "&Verbose Logging" says: for what the user was told would be logged.
 void WriteLogAlways(SharedState& state, const QString& message);
 // Writes a block of the program's own lines (a statement copy) as WriteLog does, keeping its CR LF

@@ -31,7 +31,10 @@ class LookupCache {
   void Add(const LookupKey& key, const QString& value) {
     if (!value.isEmpty()) values_.insert(key, value);
   }
-  void Clear() { values_.clear(); }
+  // Emptied for every document: the table keeps its room for the next one's values.
+  void Clear() {
+    values_.removeIf([](const auto&) { return true; });
+  }
   int Count() const { return static_cast<int>(values_.size()); }
 
  private:

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "common/LocalOffset.h"
 #include "common/LookupCaches.h"
 #include "common/library/LibraryCache.h"
 #include "common/rules/RuleRecord.h"
@@ -56,7 +57,12 @@ struct SharedState {
   // needs no time-zone lookup (local time reads the zone's file on every call).
   QDateTime Moment() const { return Clock ? Clock() : QDateTime::currentDateTimeUtc(); }
   // The local day of a moment that Moment() gave, as Now().date() would have said it then.
-  QDate DayOf(const QDateTime& moment) const { return Clock ? moment.date() : moment.toLocalTime().date(); }
+  QDate DayOf(const QDateTime& moment) const { return Clock ? moment.date() : LocalTime.DayOf(moment); }
+  // Now() for a text of its date and clock time, read at the offset the zone has now rather than
+  // through a reading of the zone's file.
+  QDateTime LocalNow() const { return Clock ? Clock() : LocalTime.LocalOf(QDateTime::currentDateTimeUtc()); }
+  // What DayOf and LocalNow learned of the local zone.
+  mutable LocalOffset LocalTime;
 
   // Program texts, environment, log and workstation.
   struct ProgramState {

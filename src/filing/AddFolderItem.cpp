@@ -45,8 +45,12 @@ enum class Step { Next, Exit, RefreshExit };
 QString ItemDateText(const QString& value) {
   QString text = Trim(value);
   text.replace(u'T', u' ');
-  const QDateTime moment = dm::StoredWallClock(text);
-  return moment.isValid() ? moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+  int length = 0;
+  const QDateTime moment = dm::StoredWallClock(text, &length);
+  if (!moment.isValid()) return {};
+  // What was read is written back in its own digits; a year before 1000 as the format writes it.
+  if (moment.date().year() < 1000) return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  return length == 10 ? text.left(length) + QStringLiteral(" 00:00:00") : text.left(length);
 }
 
 class ItemFiling {
@@ -152,15 +156,13 @@ class ItemFiling {
             QStringList{
                 QStringLiteral(
                     "SELECT COUNT(*) FROM [OWNER].PROFILE WHERE DOCNUMBER = %1 AND APPLICATION = %2")
-                    .arg(parent_)
-                    .arg(FolderApplication()),
+                    .arg(QString::number(parent_), FolderApplication()),
                 QStringLiteral("SELECT COUNT(*) FROM [OWNER].FOLDER WHERE DOCNUMBER = %1").arg(parent_),
                 QStringLiteral(
                     "SELECT COUNT(*) FROM [OWNER].SECURITY WHERE ACCESSRIGHTS BETWEEN 45 AND 255 "
                     "AND THING = (SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = %1) "
                     "AND (PERSONORGROUP = %2 OR PERSONORGROUP IN (SELECT GROUPS_SYSTEM_ID FROM [OWNER].PEOPLEGROUPS WHERE PEOPLE_SYSTEM_ID = %2))")
-                    .arg(parent_)
-                    .arg(person)} +
+                    .arg(QString::number(parent_), person)} +
                 itemRecords + (countLinks ? QStringList{LinksSql()} : QStringList{})));
     ReceivingFolder folder;
     if (!SqlFailed(state_)) {
@@ -247,9 +249,8 @@ class ItemFiling {
     return QStringLiteral(
                "SELECT COUNT(*) FROM [OWNER].FOLDER_ITEM WHERE DOCNUMBER = %1 AND PARENT = %2 "
                "AND LIBRARY = %3 AND PARENT_LIBRARY = %4")
-        .arg(docnumber_)
-        .arg(parent_)
-        .arg(RemoteLibraryIdSql(documentLibrary_), RemoteLibraryIdSql(folderLibrary_));
+        .arg(QString::number(docnumber_), QString::number(parent_), RemoteLibraryIdSql(documentLibrary_),
+             RemoteLibraryIdSql(folderLibrary_));
   }
 
   double CountLinks() { return RunForNumber(state_, LinksSql()); }

@@ -23,9 +23,7 @@ namespace {
 // The rows of the folder's chain in its own library, as `alias` names FOLDER_ITEM.
 QString Members(const QString& folderLibrary, int parent, const QString& alias = QStringLiteral("FI")) {
   return QStringLiteral("%1.PARENT = %2 AND %1.PARENT_LIBRARY = %3")
-      .arg(alias)
-      .arg(parent)
-      .arg(RemoteLibraryIdSql(folderLibrary));
+      .arg(alias, QString::number(parent), RemoteLibraryIdSql(folderLibrary));
 }
 
 struct Link {
@@ -71,14 +69,16 @@ struct Bounds {
 bool ReadBounds(SharedState& state, const QString& others, const QString& name, Bounds& bounds) {
   const QString from = QStringLiteral(" FROM [OWNER].FOLDER_ITEM FI WHERE ") + others;
   const QString literal = FixSQLText(name);
-  RunSQL(state, QStringLiteral("SELECT 1, MIN(FI.DISPLAYNAME)") + from +
-                    QStringLiteral(" UNION ALL SELECT 2, MAX(FI.DISPLAYNAME)") + from +
-                    QStringLiteral(" UNION ALL SELECT 3, MAX(FI.DISPLAYNAME)") + from +
-                    QStringLiteral(" AND FI.DISPLAYNAME <= '%1'").arg(literal) +
-                    QStringLiteral(" UNION ALL SELECT 4, MIN(FI.DISPLAYNAME)") + from +
-                    QStringLiteral(" AND FI.DISPLAYNAME > '%1'").arg(literal) +
-                    QStringLiteral(" UNION ALL SELECT 5, MIN('-')") + from +
-                    QStringLiteral(" AND FI.DISPLAYNAME IS NULL"));
+  QString statement;
+  statement.reserve(5 * from.size() + 2 * literal.size() + 256);
+  statement.append(u"SELECT 1, MIN(FI.DISPLAYNAME)").append(from);
+  statement.append(u" UNION ALL SELECT 2, MAX(FI.DISPLAYNAME)").append(from);
+  statement.append(u" UNION ALL SELECT 3, MAX(FI.DISPLAYNAME)").append(from);
+  statement.append(u" AND FI.DISPLAYNAME <= '").append(literal).append(u'\'');
+  statement.append(u" UNION ALL SELECT 4, MIN(FI.DISPLAYNAME)").append(from);
+  statement.append(u" AND FI.DISPLAYNAME > '").append(literal).append(u'\'');
+  statement.append(u" UNION ALL SELECT 5, MIN('-')").append(from).append(u" AND FI.DISPLAYNAME IS NULL");
+  RunSQL(state, statement);
   const int rows = SqlFailed(state) || !state.Session.SQLObject ? 0 : state.Session.SQLObject->RowCount();
   int seen = 0;
   for (int i = 0; i < rows; ++i) {

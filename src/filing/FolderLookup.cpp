@@ -48,9 +48,11 @@ QString ParentIsFolderSql(const Lookup& lookup) {
 }
 
 void LogConfirmingParent(SharedState& state, const Lookup& lookup) {
-  LogWithDash(state, QStringLiteral("Confirming that the parent folder #%1 exists in library %2")
-                         .arg(lookup.Parent)
-                         .arg(ConnectedLibraryName(state)));
+  LogNoteWithDash(state, [&] {
+    return QStringLiteral("Confirming that the parent folder #%1 exists in library %2")
+        .arg(lookup.Parent)
+        .arg(ConnectedLibraryName(state));
+  });
 }
 
 void LogMissingParent(SharedState& state, const Lookup& lookup) {
@@ -288,7 +290,8 @@ int FindFolder(SharedState& state, const Lookup& lookup, const ParseRule& rule) 
   if (!lookup.TopLevel()) LogConfirmingParent(state, lookup);
   LogParseRule(state, rule);
   const FolderNamePattern pattern = BuildNamePattern(lookup.Name, rule);
-  LogWithDash(state, QStringLiteral("The folder name search will be on ") + InQuotes(pattern.Text()));
+  LogNoteWithDash(
+      state, [&] { return QStringLiteral("The folder name search will be on ") + InQuotes(pattern.Text()); });
   if (lookup.TopLevel() && SearchesPublicFolders(state, lookup))
     LogWithDash(state, QStringLiteral("The search will be for a Public Folder"));
 
@@ -300,7 +303,8 @@ int FindFolder(SharedState& state, const Lookup& lookup, const ParseRule& rule) 
     return -1;
   }
   std::vector<Candidate> rows = ReadRows(state, lookup);
-  LogWithDash(state, QStringLiteral("%1 item(s) found").arg(state.Session.SQLObject->RowCount()));
+  LogNoteWithDash(
+      state, [&] { return QStringLiteral("%1 item(s) found").arg(state.Session.SQLObject->RowCount()); });
   if (rows.empty() && lookup.TopLevel() && DisplayErrors(state)) LogEmptySearch(state);
   ReleaseSqlResults(state);
   if (!lookup.TopLevel()) {
@@ -430,9 +434,7 @@ QString SubFolderLinksSql(const QString& columns, int parent, const QString& ite
              "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY "
              "WHERE FI.NODE_TYPE = 'F' AND FI.PARENT = %2 AND RL.LIBRARY_NAME = '%3' "
              "AND PL.LIBRARY_NAME = '%4' AND UPPER(FI.DISPLAYNAME)")
-      .arg(columns)
-      .arg(parent)
-      .arg(FixSQLText(itemLibrary), FixSQLText(parentLibrary));
+      .arg(columns, QString::number(parent), FixSQLText(itemLibrary), FixSQLText(parentLibrary));
 }
 
 int CheckForFolder(SharedState& state, const QString& Folder_Name, const QString& ParseCharacters,

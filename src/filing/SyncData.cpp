@@ -93,8 +93,8 @@ class MetadataSync {
     const QString doctype = Trim(RuleFieldText(state_, rule_, RuleDoctypeSource));
     authorSource_ = rule_ != 0 && !author.isEmpty() ? author.toUpper() : QStringLiteral("PROFILE");
     doctypeSource_ = rule_ != 0 && !doctype.isEmpty() ? doctype.toUpper() : QStringLiteral("DEFAULT");
-    LogWithDash(state_, QStringLiteral("Author source is ") + authorSource_);
-    LogWithDash(state_, QStringLiteral("DocumentType source is ") + doctypeSource_);
+    LogNoteWithDash(state_, [&] { return QStringLiteral("Author source is ") + authorSource_; });
+    LogNoteWithDash(state_, [&] { return QStringLiteral("DocumentType source is ") + doctypeSource_; });
   }
 
   // The document in process takes its typist as author; from here on the author comes from the
@@ -138,7 +138,7 @@ class MetadataSync {
       WriteLog(state_, zero);
       return false;
     }
-    LogWithDash(state_, opened.arg(profile->Number()).arg(LibraryOf(profile)));
+    LogNoteWithDash(state_, [&] { return opened.arg(profile->Number()).arg(LibraryOf(profile)); });
     return true;
   }
 
@@ -178,9 +178,11 @@ class MetadataSync {
         return false;
       }
       const dm::DmLibraryPtr library = folder->Library();
-      LogWithDash(state_, QStringLiteral("Child folder object #%1 opened for SyncData in library %2")
-                              .arg(folder->Number())
-                              .arg(library ? library->Name() : QString()));
+      LogNoteWithDash(state_, [&] {
+        return QStringLiteral("Child folder object #%1 opened for SyncData in library %2")
+            .arg(folder->Number())
+            .arg(library ? library->Name() : QString());
+      });
       child_ = folder->Profile();
     } else if (!child_) {
       child_ = OpenIn(documentLibrary_,
@@ -210,9 +212,11 @@ class MetadataSync {
     }
     const dm::DmLibraryPtr library = folder->Library();
     const QString libraryName = library ? library->Name() : QString();
-    LogWithDash(state_, QStringLiteral("Parent folder object #%1 opened in library %2")
-                            .arg(folder->Number())
-                            .arg(libraryName));
+    LogNoteWithDash(state_, [&] {
+      return QStringLiteral("Parent folder object #%1 opened in library %2")
+          .arg(folder->Number())
+          .arg(libraryName);
+    });
     WriteLog(state_, QStringLiteral("Setting SyncFolder object to folder object #%1 in library %2")
                          .arg(folder->Number())
                          .arg(libraryName));
@@ -228,9 +232,11 @@ class MetadataSync {
       sync_ = child_;
       WriteLog(state_, DashLine());
     }
-    LogWithDash(state_, QStringLiteral("SyncProfile object #%1 opened in library %2")
-                            .arg(NumberOf(sync_))
-                            .arg(LibraryOf(sync_)));
+    LogNoteWithDash(state_, [&] {
+      return QStringLiteral("SyncProfile object #%1 opened in library %2")
+          .arg(NumberOf(sync_))
+          .arg(LibraryOf(sync_));
+    });
     return OpenParentFolder();
   }
 

@@ -243,6 +243,11 @@ void LearnLibrary(SharedState& state, LibraryCacheEntry& entry, const QString& l
 
 bool ConnectLibrary(SharedState& state, const QString& LibraryName) {
   if (!CheckFusion(state, QStringLiteral("ConnectLibrary"))) return false;
+  // Most calls name the library in hand as it names itself: that needs no upper-casing.
+  if (IsSet(state.Session.LibraryObject) && !state.Library.ConnectIncomplete) {
+    const QString asked = Trim(LibraryName);
+    if (!asked.isEmpty() && asked == Trim(state.Session.LibraryObject->Name())) return true;
+  }
   const QString name = UpperTrimmed(LibraryName);
   if (name.isEmpty()) {
     LogWithDash(state, QStringLiteral("Warning: Library name is blank - cannot change connection"));

@@ -33,7 +33,15 @@ QString RemoteLibraryIdQuery(const QString& library, LibraryNameMatch match) {
 }
 
 QString RemoteLibraryIdSql(const QString& library, LibraryNameMatch match) {
-  return u'(' + RemoteLibraryIdQuery(library, match) + u')';
+  // A filing asks for the same library's subquery in many statements: the last one is kept.
+  thread_local struct {
+    QString library;
+    LibraryNameMatch match;
+    QString sql;
+  } last;
+  if (last.sql.isNull() || last.match != match || last.library != library)
+    last = {library, match, u'(' + RemoteLibraryIdQuery(library, match) + u')'};
+  return last.sql;
 }
 
 dm::DmLibraryPtr FindSessionLibrary(const SharedState& state, const QString& name) {

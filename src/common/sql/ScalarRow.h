@@ -10,8 +10,18 @@ namespace amb {
 // "SELECT (<read 1>), (<read 2>), ..." with the FROM clause an Oracle library needs for a
 // statement without a table.
 inline QString ScalarRowSql(const SharedState& state, const QStringList& reads) {
-  return QStringLiteral("SELECT (") + reads.join(QStringLiteral("), (")) + u')' +
-         (IsOracle(state) ? QStringLiteral(" FROM DUAL") : QString());
+  qsizetype size = 32;
+  for (const QString& read : reads) size += read.size() + 4;
+  QString statement;
+  statement.reserve(size);
+  statement.append(u"SELECT (");
+  for (qsizetype i = 0; i < reads.size(); ++i) {
+    if (i > 0) statement.append(u"), (");
+    statement.append(reads[i]);
+  }
+  statement.append(u')');
+  if (IsOracle(state)) statement.append(u" FROM DUAL");
+  return statement;
 }
 
 }  // namespace amb

@@ -144,7 +144,16 @@ QString ReplaceInCode(const QString& text, QStringView search, QStringView repla
 }
 
 bool TryCastAllowed(const QString& databaseVersion, const QString& compatibilityLevel) {
-  return Val(databaseVersion) >= 11 && Val(compatibilityLevel) >= 110;
+  // The connected library's figures come again with every statement that holds the cast.
+  thread_local struct {
+    QString version;
+    QString level;
+    bool allowed = false;
+  } last;
+  if (last.version.isNull() || last.version != databaseVersion || last.level != compatibilityLevel)
+    last = {databaseVersion, compatibilityLevel,
+            Val(databaseVersion) >= 11 && Val(compatibilityLevel) >= 110};
+  return last.allowed;
 }
 
 }  // namespace
@@ -253,21 +262,29 @@ template <char... kStops>
 struct StopSet {
   static bool Holds(char16_t c) { return ((c == static_cast<char16_t>(kStops)) || ...); }
 
-  // The first position at or after `from` whose character is a stop, or `size` when none is.
-  // Sixteen characters are looked at at once where the machine can: narrowed to bytes (a character
-  // beyond one byte becomes one that is no stop), each compared with every stop.
-  static int Next(const char16_t* chars, int from, int size) {
+  // The first position at or after `from` whose character is a stop that `wanted` keeps, or `size`
+  // when none is. Sixteen characters are looked at at once where the machine can: narrowed to bytes
+  // (a character beyond one byte becomes one that is no stop), each compared with every stop.
+  template <typename Wanted>
+  static int Next(const char16_t* chars, int from, int size, Wanted&& wanted) {
 #if defined(__SSE2__)
     for (; from + 16 <= size; from += 16) {
       const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + from));
       const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + from + 8));
       const __m128i bytes = _mm_packus_epi16(low, high);
       const __m128i hits = (_mm_cmpeq_epi8(bytes, _mm_set1_epi8(kStops)) | ...);
-      if (const int mask = _mm_movemask_epi8(hits)) return from + __builtin_ctz(static_cast<unsigned>(mask));
+      for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0; mask &= mask - 1) {
+        const int at = from + __builtin_ctz(mask);
+        if (wanted(at)) return at;
+      }
     }
 #endif
-    while (from < size && !Holds(chars[from])) ++from;
+    while (from < size && !(Holds(chars[from]) && wanted(from))) ++from;
     return from;
+  }
+
+  static int Next(const char16_t* chars, int from, int size) {
+    return Next(chars, from, size, [](int) { return true; });
   }
 };
 
@@ -297,7 +314,9 @@ class OnePass {
   QString Prepared() {
     const char16_t* chars = view_.utf16();
     int i = 0;
-    while ((i = oracle_ ? OracleStops::Next(chars, i, size_) : ServerStops::Next(chars, i, size_)) < size_) {
+    const auto serverStop = [&](int at) { return ServerStopWanted(chars, at); };
+    while ((i = oracle_ ? OracleStops::Next(chars, i, size_)
+                        : ServerStops::Next(chars, i, size_, serverStop)) < size_) {
       const char16_t c = chars[i];
       const char16_t next = i + 1 < size_ ? chars[i + 1] : u'\0';
       if (c == u'\'') {
@@ -321,6 +340,35 @@ class OnePass {
   static constexpr QStringView kOwner = u"[OWNER]";
   static constexpr QStringView kBracedOwner = u"{OWNER}";
   static constexpr QStringView kHint = u" OPTION (MAXDOP 1)";
+
+  // Whether the pass has anything to do at a stop of a statement for SQL Server. Most stops are
+  // letters and signs of ordinary names ("LIBRARY_NAME", "FI.[NEXT]", "A - B"), passed over here by
+  // the characters around them; a character beyond ASCII after a stop may fold to a letter looked
+  // for, so the pass looks there.
+  bool ServerStopWanted(const char16_t* chars, int at) const {
+    const char16_t c = chars[at];
+    const char16_t next = at + 1 < size_ ? chars[at + 1] : u'\0';
+    const char16_t before = at > 0 ? chars[at - 1] : u'\0';
+    const auto letter = [&](char16_t upper) { return (next & ~0x20) == upper || next >= 0x80; };
+    switch (c) {
+      case u'/':
+        return next == u'*';
+      case u'-':
+        return next == u'-';
+      case u'[':
+      case u'{':
+        return letter(u'O');
+      case u'Y':
+        return before == u'S' && next == u'S';
+      case u'_':
+        return before == u'Y' && next == u'C';
+      case u'X':
+      case u'x':
+        return hintWanted_ && letter(u'D');
+      default:
+        return true;
+    }
+  }
 
   // A text that begins `back` characters before `at` and stands in code as a whole.
   bool InCodeAt(int at, int back, QStringView search, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {

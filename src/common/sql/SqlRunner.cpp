@@ -133,7 +133,7 @@ void LogDuration(SharedState& state, const QDateTime& start) {
 // again as it was before.
 void CloseQuietly(SharedState& state) {
   static const QString kDashLine = DashLine();
-  WriteLog(state, kDashLine);
+  WriteLog(state, kDashLine, false);
 }
 
 // Without a library object nothing can be named in the log: the error block, and false.

@@ -1,7 +1,5 @@
 #include "engine/pipeline/DocumentPipeline.h"
 
-#include <QRegularExpression>
-
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/Skippable.h"
@@ -29,11 +27,20 @@ namespace {
 
 const QString kRuleLabel = QStringLiteral("LabelRuleNameText");
 
+// The text starts with "dddd-dd-dd", in ASCII digits.
+bool StartsWithIsoDay(QStringView text) {
+  if (text.size() < 10) return false;
+  for (int i = 0; i < 10; ++i) {
+    const char16_t c = text[i].unicode();
+    if (i == 4 || i == 7 ? c != u'-' : c < u'0' || c > u'9') return false;
+  }
+  return true;
+}
+
 // A stored date and time as "YYYY-MM-DD"; empty when it is none.
 QString DateText(const QString& stored) {
-  static const QRegularExpression isoDay(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d"));
   const QString text = Trim(stored);
-  if (isoDay.match(text).hasMatch()) return text.left(10);
+  if (StartsWithIsoDay(text)) return text.left(10);
   const QDateTime moment = WallClockFromIsoText(text);
   return moment.isValid() ? moment.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
@@ -151,7 +158,7 @@ bool DocumentReady(SharedState& state, DocumentRun& doc, bool* finished) {
 void AddResultsRow(SharedState& state, Call& call) {
   if (!state.Ui) return;
   if (state.Ui->ResultRowCount() > 100) state.Ui->ClearResults();
-  const QString stamp = state.Now().toString(QStringLiteral("yy/MM/dd-HH:mm:ss"));
+  const QString stamp = state.LocalNow().toString(QStringLiteral("yy/MM/dd-HH:mm:ss"));
   const bool oneLibrary = state.Session.LibsObject && state.Session.LibsObject->Count() == 1;
   const QString n = QString::number(call.doc.Docnumber);
   call.resultsRow = state.Ui->AddResultRow(

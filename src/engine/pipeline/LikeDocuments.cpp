@@ -1,6 +1,5 @@
 #include "engine/pipeline/LikeDocuments.h"
 
-#include <QRegularExpression>
 #include <utility>
 
 #include "common/Log.h"
@@ -39,9 +38,15 @@ bool NumberColumn(SharedState& state, const QString& column) {
   return number;
 }
 
-bool WholeNumber(const QString& value) {
-  static const QRegularExpression whole(QStringLiteral("^-?[0-9]+$"));
-  return whole.match(value).hasMatch();
+// "-?[0-9]+", whole, or before a line break that ends the text.
+bool WholeNumber(QStringView value) {
+  qsizetype end = value.size();
+  if (end > 0 && value[end - 1] == u'\n') --end;
+  qsizetype i = end > 0 && value[0] == u'-' ? 1 : 0;
+  if (i >= end) return false;
+  for (; i < end; ++i)
+    if (value[i] < u'0' || value[i] > u'9') return false;
+  return true;
 }
 
 // The condition on one column: its value as the column stores it (blanks around it belong to it),
@@ -65,8 +70,10 @@ QString QualifierText(SharedState& state, const DocumentRun& doc, int* count) {
   for (const auto& q : state.Pipeline.RetroactiveQualifiers) {
     if (q.RuleNumber != doc.Rule || q.Column.isEmpty() || !IsPlainName(q.Column)) continue;
     const QString condition = QualifierCondition(state, q.Column, q.Value);
-    LogWithDash(state, QStringLiteral("Adding qualifier ") + condition +
-                           QStringLiteral(" for adding existing documents into the queue"));
+    LogNoteWithDash(state, [&] {
+      return QStringLiteral("Adding qualifier ") + condition +
+             QStringLiteral(" for adding existing documents into the queue");
+    });
     text += QStringLiteral(" AND ") + condition;
     ++*count;
   }

@@ -37,6 +37,21 @@ TEST(SqlLiterals, EscapeLikeTextEscapesOnlyOpeningBrackets) {
   EXPECT_EQ(EscapeLikeText(QString()), QString());
 }
 
+TEST(SqlLiterals, ADayIsWrittenAsEachEngineReadsIt) {
+  const struct {
+    QDate Day;
+    int Engine;
+    const char* Literal;
+  } cases[] = {
+      {QDate(2026, 3, 9), 10, "'2026-03-09'"},
+      {QDate(1999, 12, 31), 10, "'1999-12-31'"},
+      {QDate(999, 1, 2), 10, "'0999-01-02'"},
+      {QDate(2026, 3, 9), 2, "TO_DATE('09-Mar-2026', 'DD-MON-RRRR')"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(DayLiteral(c.Day, c.Engine), QString::fromUtf8(c.Literal)) << c.Literal;
+}
+
 class SqlRunnerTest : public test::LibraryFixture {
  protected:
   void StartOn(Engine engine) {

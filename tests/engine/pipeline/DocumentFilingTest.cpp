@@ -313,6 +313,34 @@ TEST_F(DocumentFilingTest, AQualifierColumnsTypeIsReadOnceABatch) {
   EXPECT_EQ(typeReads(mark), 1);
 }
 
+// In a number column a whole number is compared as a number; any other value as the text it stores.
+TEST_F(DocumentFilingTest, ANumberColumnsQualifierComparesAWholeNumberAsANumber) {
+  Exec(kMain, QStringLiteral("UPDATE DOCSADM.DOCSCOLUMN SET CMSTYPE = 4 WHERE TBNAME = 'PROFILE' "
+                             "AND COLNAME = 'CUSTOM1'"));
+  const struct {
+    const char* Stored;
+    const char* Condition;
+  } cases[] = {
+      {"10", "P.CUSTOM1 = 10"},     {"-3", "P.CUSTOM1 = -3"},  {" 7 ", "P.CUSTOM1 = 7"},
+      {"1.5", "P.CUSTOM1 = '1.5'"}, {"-", "P.CUSTOM1 = '-'"},  {"1-2", "P.CUSTOM1 = '1-2'"},
+      {"--4", "P.CUSTOM1 = '--4'"}, {"", "P.CUSTOM1 IS NULL"},
+  };
+  DocumentRun doc;
+  doc.Docnumber = 1;
+  doc.Rule = 1;
+  doc.Document_Library = doc.Folder_Library = kMain;
+  doc.ParentFolderNumber = 502;
+  for (const auto& c : cases) {
+    state.Pipeline.RetroactiveQualifiers = {{1, "R", "CUSTOM1", QString::fromUtf8(c.Stored)}};
+    ClearLog();
+    QueueLikeDocuments(state, doc);
+    EXPECT_TRUE(Logged(QStringLiteral("Adding qualifier ") + QString::fromUtf8(c.Condition) +
+                       QStringLiteral(" for adding existing documents into the queue")))
+        << c.Stored << "\n"
+        << LogText().toStdString();
+  }
+}
+
 TEST_F(DocumentFilingTest, TheMoveFollowsTheFiling) {
   Rule()[RuleRetroactive] = QStringLiteral("0");
   Rule()[RuleMoveInto] = QStringLiteral("1");

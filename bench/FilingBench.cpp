@@ -75,6 +75,9 @@ constexpr int kWarmUpDocuments = 50;
 constexpr int kMeasuredDocuments = 200;
 // Pairs of timed batches and replays (or of the two folders' batches) taken for one ratio.
 constexpr int kPairs = 7;
+// Pairs of a timed batch and its floor: a single pair's ratio moves by a fifth with the machine's
+// file system work, so the median takes more of them than the other ratios.
+constexpr int kRoadPairs = 11;
 constexpr int kFlatDocuments = 100;
 
 const QString kChainedTemplate = QStringLiteral(
@@ -401,11 +404,15 @@ class Road : public bench::BenchLibrary {
     const QString copy = dir.path() + QStringLiteral("/floor.sqlite");
     QFile::remove(copy);
     // Room for the batch's records beforehand, so that keeping them costs the timed batch no
-    // moving of the records kept so far; the room is written once so that its pages are mapped
-    // before the timing starts, not at the batch's first use of each.
-    RunRecords records;
-    records.resize(recordsPerBatch_ + recordsPerBatch_ / 4);
+    // moving of the records kept so far; the room is kept from pair to pair and written once when
+    // it grows, so that its pages are mapped before the timing starts, not at the batch's first use
+    // of each.
+    RunRecords& records = records_;
     records.clear();
+    if (records.capacity() < recordsPerBatch_ + recordsPerBatch_ / 4) {
+      records.resize(recordsPerBatch_ + recordsPerBatch_ / 4);
+      records.clear();
+    }
     pair.program = File(documents, [&] {
       // Copied through a connection of its own: a copy made through the program's connection would
       // attach the copy there and so have every statement it keeps prepared made anew in the batch.
@@ -430,6 +437,10 @@ class Road : public bench::BenchLibrary {
     return pair;
   }
 
+  // The number of statements a batch is expected to give its engine, so that the first timed
+  // batch has its records' room made beforehand as well.
+  void ExpectRecords(size_t statements) { recordsPerBatch_ = std::max(recordsPerBatch_, statements); }
+
   QString Scalar(const QString& sql) {
     const auto result = db->Run(sql);
     return result.Ok && !result.Rows.empty() ? result.Rows[0][0].toString() : QString();
@@ -445,6 +456,7 @@ class Road : public bench::BenchLibrary {
  private:
   quint32 seed_ = 0;
   size_t recordsPerBatch_ = 0;
+  RunRecords records_;
 };
 
 struct RoadFigures {
@@ -487,13 +499,14 @@ RoadFigures MeasureRoad(const std::function<void(RuleRecord&)>& adjustRule = {})
   }
   figures.repeatsPerDocument = double(road.marks.Repeats(&figures.repeated)) / kMeasuredDocuments;
   figures.sqlitePerDocument = double(counted.size()) / kMeasuredDocuments;
+  road.ExpectRecords(counted.size());
   if (printStatements) road.marks.PrintOneDocument();
   road.marks.Clear();
 
   // The program's time is a timed batch's, without the statement log; its floor is that very batch's
   // statements.
   std::vector<double> ratios, walls;
-  for (int t = 0; t < kPairs; ++t) {
+  for (int t = 0; t < kRoadPairs; ++t) {
     const Road::FloorPair pair = road.FileAgainstFloor(kMeasuredDocuments);
     if (!pair.problem.isEmpty()) {
       figures.problem = pair.problem;
@@ -1016,8 +1029,8 @@ void PrintRoad(const char* name, const RoadFigures& f) {
 
 // The three rules' roads.
 void ReportRoads() {
-  std::printf("Filing on the main road, SQL Server library, %d documents per measured batch\n",
-              kMeasuredDocuments);
+  std::printf("Filing on the main road, SQL Server library, %d documents per measured batch, %d pairs\n",
+              kMeasuredDocuments, kRoadPairs);
   PrintRoad("Default rule (client \\ matter \\ document type, with its security)", MeasureRoad());
   PrintRoad("Default rule without security (no options)",
             MeasureRoad([](RuleRecord& rule) { rule[RuleSecurity].clear(); }));

@@ -1,5 +1,7 @@
 #include "platform/dmsim/LibraryDatabase.h"
 
+#include "platform/dmsim/EngineHeap.h"
+
 #include <sqlite3.h>
 
 #include <QFileInfo>
@@ -35,10 +37,12 @@ bool KeepsPrepared(const QString& sql) {
 // SQLite gives each new page cache a block of pages at once, and every statement that sorts, lists
 // a sub-query or opens a window makes a page cache of its own and frees it at its end; the heap then
 // grows and shrinks by that block statement after statement. Pages taken one at a time come from
-// and go back to the free heap. Takes effect only before SQLite's first use in the process.
-void TakePagesOneAtATime() {
+// and go back to the free heap, which is the engine's own (see EngineHeap.h). Takes effect only
+// before SQLite's first use in the process.
+void ConfigureEngineMemory() {
   static const bool once = [] {
     sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+    KeepEngineHeapApart();
     return true;
   }();
   (void)once;
@@ -195,7 +199,7 @@ bool LibraryDatabase::Connect(bool mustExist, QString* error) {
   dialect_.VendorCode = config_.VendorCode;
   dialect_.Owner = config_.Owner;
   dialect_.VersionText = config_.Version;
-  TakePagesOneAtATime();
+  ConfigureEngineMemory();
   if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
     if (error) *error = QStringLiteral("cannot open a database connection");

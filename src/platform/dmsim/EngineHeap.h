@@ -1,0 +1,18 @@
+#pragma once
+// The library engine's memory, kept apart from the program's heap.
+
+struct sqlite3_mem_methods;
+
+namespace amb::dmsim {
+
+// Has the engine take its memory through blocks of its own: freed blocks of a size class are kept
+// per thread for the engine's next allocation of that class, a bounded number of them. On a real
+// library the engine is a server with its own memory, so the program's allocations and frees must
+// not decide what the engine's allocations cost. Takes effect only before the engine's first use;
+// false when the engine was in use already (it then keeps the process heap).
+bool KeepEngineHeapApart();
+
+// The allocator KeepEngineHeapApart gives the engine.
+const sqlite3_mem_methods& EngineHeapMethods();
+
+}  // namespace amb::dmsim

@@ -65,6 +65,7 @@
 #include "engine/pipeline/DocumentPipeline.h"
 #include "engine/pipeline/FilingStages.h"
 #include "engine/runloop/RunLoop.h"
+#include "platform/dmsim/EngineHeap.h"
 
 namespace {
 
@@ -965,8 +966,10 @@ struct MemoryFigures {
   double earlyHeap = 0, lateHeap = 0;
 };
 
+// The engine's blocks in use and the freed ones it keeps for its next allocations (the engine runs
+// on this thread).
 double EngineMegabytes() {
-  return double(sqlite3_memory_used()) / (1024 * 1024);
+  return double(sqlite3_memory_used() + dmsim::EngineBlocksKeptByThisThread()) / (1024 * 1024);
 }
 
 // The heap blocks in use (the engine's among them), without the free space the allocator keeps.

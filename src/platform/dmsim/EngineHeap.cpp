@@ -62,6 +62,11 @@ class ThreadBlocks {
     --counts_[c];
     return block;
   }
+  size_t KeptBytes() const {
+    size_t bytes = 0;
+    for (size_t c = 0; c < kClasses; ++c) bytes += counts_[c] * (ClassSize(c) + kHeader);
+    return bytes;
+  }
   bool Keep(size_t c, void* raw) {
     if (counts_[c] * (ClassSize(c) + kHeader) >= kKeptPerClass) return false;
     auto* block = static_cast<FreeBlock*>(raw);
@@ -138,6 +143,11 @@ int Init(void*) {
 void Shutdown(void*) {}
 
 }  // namespace
+
+size_t EngineBlocksKeptByThisThread() {
+  const ThreadBlocks* kept = Blocks();
+  return kept ? kept->KeptBytes() : 0;
+}
 
 const sqlite3_mem_methods& EngineHeapMethods() {
   static const sqlite3_mem_methods methods = {Allocate, Free, Reallocate, Size,

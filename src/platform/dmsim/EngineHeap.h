@@ -1,6 +1,8 @@
 #pragma once
 // The library engine's memory, kept apart from the program's heap.
 
+#include <cstddef>
+
 struct sqlite3_mem_methods;
 
 namespace amb::dmsim {
@@ -11,6 +13,9 @@ namespace amb::dmsim {
 // not decide what the engine's allocations cost. Takes effect only before the engine's first use;
 // false when the engine was in use already (it then keeps the process heap).
 bool KeepEngineHeapApart();
+
+// The bytes of freed blocks this thread keeps for the engine: the engine's memory, though not in use.
+size_t EngineBlocksKeptByThisThread();
 
 // The allocator KeepEngineHeapApart gives the engine.
 const sqlite3_mem_methods& EngineHeapMethods();

@@ -26,10 +26,20 @@ void LogBetweenDashes(SharedState& state, const QString& text) {
   WriteLog(state, DashLine());
 }
 
-// The statement as the library's engine will receive it.
-QString PrepareForLibrary(const SharedState& state, const QString& text) {
-  return PrepareStatement(text, {state.Library.DatabaseEngine, state.Library.DatabaseVersion,
-                                 state.Library.DatabaseCompatibilityLevel, state.Library.OwnerName});
+// The statement as the library's engine will receive it, in `buffer` where it differs from `text`.
+const QString& PrepareForLibrary(const SharedState& state, const QString& text, QString& buffer) {
+  return PrepareStatement(text,
+                          {state.Library.DatabaseEngine, state.Library.DatabaseVersion,
+                           state.Library.DatabaseCompatibilityLevel, state.Library.OwnerName},
+                          buffer);
+}
+
+// The buffer the statements are prepared in, kept from one statement to the next: a statement's text
+// is long, and a new one for each would take and give back a block of the heap every time. A statement
+// run while another runs (from a hook of the library) finds it taken and prepares in one of its own.
+QString& KeptStatementBuffer() {
+  thread_local QString buffer;
+  return buffer;
 }
 
 void ReportServerInterface(SharedState& state) {
@@ -144,8 +154,9 @@ bool NoLibraryObject(SharedState& state) {
   return false;
 }
 
-bool RunStatement(SharedState& state, QString statement, HeldRefusal* held) {
-  if (statement.isEmpty()) return false;
+// `buffer`: where the statement is prepared, when its text changes.
+bool RunPrepared(SharedState& state, const QString& written, QString& buffer, HeldRefusal* held) {
+  if (written.isEmpty()) return false;
   if (!CheckFusion(state, QStringLiteral("RunSQL"))) return false;
 
   if (!IsSet(state.Session.SQLObject)) {
@@ -167,7 +178,7 @@ bool RunStatement(SharedState& state, QString statement, HeldRefusal* held) {
   sql.ReleaseResults();
   const bool verbose = VerboseLogging(state);
   const QDateTime start = verbose ? state.Moment() : QDateTime();
-  statement = PrepareForLibrary(state, statement);
+  const QString& statement = PrepareForLibrary(state, written, buffer);
 
   if (verbose) {
     WriteLog(
@@ -187,15 +198,23 @@ bool RunStatement(SharedState& state, QString statement, HeldRefusal* held) {
   return true;
 }
 
+bool RunStatement(SharedState& state, const QString& written, HeldRefusal* held) {
+  QString& kept = KeptStatementBuffer();
+  QString buffer = std::move(kept);
+  const bool ran = RunPrepared(state, written, buffer, held);
+  kept = std::move(buffer);
+  return ran;
+}
+
 }  // namespace
 
 bool RunSQL(SharedState& state, QString statement) {
-  return RunStatement(state, std::move(statement), nullptr);
+  return RunStatement(state, statement, nullptr);
 }
 
 bool RunContestedSQL(SharedState& state, QString statement, HeldRefusal& refusal) {
   refusal = HeldRefusal{};
-  return RunStatement(state, std::move(statement), &refusal);
+  return RunStatement(state, statement, &refusal);
 }
 
 void SettleExpectedRefusal(SharedState& state, HeldRefusal& refusal, const QString& reason) {

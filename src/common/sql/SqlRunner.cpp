@@ -34,12 +34,18 @@ const QString& PrepareForLibrary(const SharedState& state, const QString& text, 
                           buffer);
 }
 
-// The buffer the statements are prepared in, kept from one statement to the next: a statement's text
-// is long, and a new one for each would take and give back a block of the heap every time. A statement
-// run while another runs (from a hook of the library) finds it taken and prepares in one of its own.
-QString& KeptStatementBuffer() {
-  thread_local QString buffer;
-  return buffer;
+// The buffers statements are written and prepared in, kept from one statement to the next: a
+// statement's text is long, and a new one for each would take and give back a block of the heap
+// every time. A statement run while another runs (from a hook of the library) finds them taken and
+// uses buffers of its own.
+struct KeptBuffers {
+  QString written;   // the text of a statement run, for the next one to be written in
+  QString prepared;  // where statements are prepared
+};
+
+KeptBuffers& Kept() {
+  thread_local KeptBuffers kept;
+  return kept;
 }
 
 void ReportServerInterface(SharedState& state) {
@@ -199,17 +205,27 @@ bool RunPrepared(SharedState& state, const QString& written, QString& buffer, He
 }
 
 bool RunStatement(SharedState& state, const QString& written, HeldRefusal* held) {
-  QString& kept = KeptStatementBuffer();
-  QString buffer = std::move(kept);
+  QString buffer = std::move(Kept().prepared);
   const bool ran = RunPrepared(state, written, buffer, held);
-  kept = std::move(buffer);
+  Kept().prepared = std::move(buffer);
   return ran;
 }
 
 }  // namespace
 
 bool RunSQL(SharedState& state, QString statement) {
-  return RunStatement(state, statement, nullptr);
+  const bool ran = RunStatement(state, statement, nullptr);
+  // A text that nothing else holds is kept for the next statement, unless a longer one is kept.
+  QString& kept = Kept().written;
+  if (statement.isDetached() && statement.capacity() > kept.capacity()) kept = std::move(statement);
+  return ran;
+}
+
+QString SqlTextBuffer(qsizetype size) {
+  QString text = std::move(Kept().written);
+  text.truncate(0);
+  text.reserve(size);
+  return text;
 }
 
 bool RunContestedSQL(SharedState& state, QString statement, HeldRefusal& refusal) {

@@ -167,6 +167,8 @@ QString Trim(const QString& text) {
   int end = text.size();
   while (begin < end && text[begin] == u' ') ++begin;
   while (end > begin && text[end - 1] == u' ') --end;
+  // Most texts have no blank to cut: they are the text itself, without a look at its range.
+  if (begin == 0 && end == text.size() && end > 0) return text;
   return text.mid(begin, end - begin);
 }
 

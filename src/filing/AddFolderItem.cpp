@@ -256,11 +256,19 @@ class ItemFiling {
   double CountLinks() { return RunForNumber(state_, LinksSql()); }
 
   Step AlreadyFiledSeenFromFolderLibrary() {
-    // Shown on every item: its values go in at once, with no copy of the text per value.
-    Shown(QStringLiteral(
-              "Checking Folder_Item table in library %1 to determine whether item #%2 in library %3 exists "
-              "in folder #%4 in library %1")
-              .arg(Connected(), QString::number(docnumber_), documentLibrary_, QString::number(parent_)));
+    // Shown on every item: written in one text, with no look for the places of its values.
+    const QString connected = Connected();
+    QString checking = QStringLiteral("Checking Folder_Item table in library ");
+    checking.reserve(checking.size() + 2 * connected.size() + documentLibrary_.size() + 128);
+    Shown(checking.append(connected)
+              .append(u" to determine whether item #")
+              .append(QString::number(docnumber_))
+              .append(u" in library ")
+              .append(documentLibrary_)
+              .append(u" exists in folder #")
+              .append(QString::number(parent_))
+              .append(u" in library ")
+              .append(connected));
     if (!FoundThroughLink() && (receiving_.ItemLinks ? *receiving_.ItemLinks : CountLinks()) < 1)
       return Step::Next;
     AlreadyThere(QStringLiteral("Folder item #%1 in library %2 already exists in folder #%3 in library %4")

@@ -38,19 +38,24 @@ bool Holds(const Links& links, double systemId) {
 }
 
 // `select`, a statement over FOLDER_ITEM FI that ends in its conditions, for the rows that end the
-// chain: NEXT 0 and NEXT NULL as two selects, each a seek on the folder's NEXT index.
-QString TailRows(const SharedState& state, const QString& select) {
-  const QString head = select + QStringLiteral(" AND FI.") + NextColumn(state);
-  return head + QStringLiteral(" = 0 UNION ALL ") + head + QStringLiteral(" IS NULL");
+// chain: NEXT 0 and NEXT NULL as two selects, each a seek on the folder's NEXT index. Written at the
+// end of `statement`.
+void AppendTailRows(QString& statement, const SharedState& state, QStringView select) {
+  const QString next = NextColumn(state);
+  statement.append(select).append(u" AND FI.").append(next).append(u" = 0 UNION ALL ");
+  statement.append(select).append(u" AND FI.").append(next).append(u" IS NULL");
 }
 
 // The chain's last row; none when the folder has no single last row.
 bool ReadTail(SharedState& state, const QString& members, ChainItem& tail) {
-  RunSQL(state,
-         TailRows(state, QStringLiteral("SELECT %1 FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, "
-                                        "[OWNER].REMOTE_LIBRARIES RL WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID "
-                                        "AND FI.LIBRARY = RL.SYSTEM_ID AND %2")
-                             .arg(ChainItemColumns(state), members)));
+  const QString select = QStringLiteral(
+                             "SELECT %1 FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, "
+                             "[OWNER].REMOTE_LIBRARIES RL WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID "
+                             "AND FI.LIBRARY = RL.SYSTEM_ID AND %2")
+                             .arg(ChainItemColumns(state), members);
+  QString statement = SqlTextBuffer(2 * select.size() + 64);
+  AppendTailRows(statement, state, select);
+  RunSQL(state, std::move(statement));
   const bool single =
       !SqlFailed(state) && state.Session.SQLObject && state.Session.SQLObject->RowCount() == 1;
   if (single) tail = ReadChainItem(state);
@@ -69,8 +74,7 @@ struct Bounds {
 bool ReadBounds(SharedState& state, const QString& others, const QString& name, Bounds& bounds) {
   const QString from = QStringLiteral(" FROM [OWNER].FOLDER_ITEM FI WHERE ") + others;
   const QString literal = FixSQLText(name);
-  QString statement;
-  statement.reserve(5 * from.size() + 2 * literal.size() + 256);
+  QString statement = SqlTextBuffer(5 * from.size() + 2 * literal.size() + 256);
   statement.append(u"SELECT 1, MIN(FI.DISPLAYNAME)").append(from);
   statement.append(u" UNION ALL SELECT 2, MAX(FI.DISPLAYNAME)").append(from);
   statement.append(u" UNION ALL SELECT 3, MAX(FI.DISPLAYNAME)").append(from);
@@ -78,7 +82,7 @@ bool ReadBounds(SharedState& state, const QString& others, const QString& name, 
   statement.append(u" UNION ALL SELECT 4, MIN(FI.DISPLAYNAME)").append(from);
   statement.append(u" AND FI.DISPLAYNAME > '").append(literal).append(u'\'');
   statement.append(u" UNION ALL SELECT 5, MIN('-')").append(from).append(u" AND FI.DISPLAYNAME IS NULL");
-  RunSQL(state, statement);
+  RunSQL(state, std::move(statement));
   const int rows = SqlFailed(state) || !state.Session.SQLObject ? 0 : state.Session.SQLObject->RowCount();
   int seen = 0;
   for (int i = 0; i < rows; ++i) {
@@ -115,27 +119,36 @@ bool ReadNeighbourhood(SharedState& state, const QString& folderLibrary, int par
   const QString next = NextColumn(state);
   const QString notItem = QStringLiteral(" AND FI.SYSTEM_ID <> ") + FormatWhole(item);
   const QString others = Members(folderLibrary, parent) + notItem;
-  const auto select = [&](int tag, const QString& condition) {
-    return QStringLiteral("SELECT %1, FI.SYSTEM_ID, FI.%2, FI.ISFIRST FROM [OWNER].FOLDER_ITEM FI WHERE ")
-               .arg(tag)
-               .arg(next) +
-           others + condition;
+  // One select a part, each written at the end of the statement.
+  QString statement = SqlTextBuffer(6 * (others.size() + 160) + 2 * others.size());
+  const auto select = [&](int tag) -> QString& {
+    if (!statement.isEmpty()) statement.append(u" UNION ALL ");
+    return statement.append(u"SELECT ")
+        .append(QString::number(tag))
+        .append(u", FI.SYSTEM_ID, FI.")
+        .append(next)
+        .append(u", FI.ISFIRST FROM [OWNER].FOLDER_ITEM FI WHERE ")
+        .append(others);
   };
-  const auto named = [&](const QString& name) {
-    return QStringLiteral(" AND FI.DISPLAYNAME = '%1'").arg(FixSQLText(name));
+  const auto named = [&](int tag, const QString& name) {
+    select(tag).append(u" AND FI.DISPLAYNAME = '").append(FixSQLText(name)).append(u'\'');
   };
-  QStringList parts{select(1, named(bounds.First)), select(2, named(bounds.Last))};
-  if (!bounds.Below.isEmpty()) parts << select(3, named(bounds.Below));
-  if (!bounds.Above.isEmpty()) parts << select(4, named(bounds.Above));
-  parts << select(5, QStringLiteral(" AND FI.%1 = %2").arg(next, FormatWhole(item)));
-  parts << select(
-      6,
-      QStringLiteral(
-          " "
-          "AND FI.%1 IN (SELECT H.SYSTEM_ID FROM [OWNER].FOLDER_ITEM H WHERE %2 AND H.SYSTEM_ID <> %3 AND H.DISPLAYNAME = '%4')")
-          .arg(next, Members(folderLibrary, parent, QStringLiteral("H")), FormatWhole(item),
-               FixSQLText(bounds.First)));
-  RunSQL(state, parts.join(QStringLiteral(" UNION ALL ")));
+  named(1, bounds.First);
+  named(2, bounds.Last);
+  if (!bounds.Below.isEmpty()) named(3, bounds.Below);
+  if (!bounds.Above.isEmpty()) named(4, bounds.Above);
+  select(5).append(u" AND FI.").append(next).append(u" = ").append(FormatWhole(item));
+  select(6)
+      .append(u" AND FI.")
+      .append(next)
+      .append(u" IN (SELECT H.SYSTEM_ID FROM [OWNER].FOLDER_ITEM H WHERE ")
+      .append(Members(folderLibrary, parent, QStringLiteral("H")))
+      .append(u" AND H.SYSTEM_ID <> ")
+      .append(FormatWhole(item))
+      .append(u" AND H.DISPLAYNAME = '")
+      .append(FixSQLText(bounds.First))
+      .append(u"')");
+  RunSQL(state, std::move(statement));
   const bool read = !SqlFailed(state) && state.Session.SQLObject;
   const int rows = read ? state.Session.SQLObject->RowCount() : 0;
   Links* const groups[] = {&around.FirstRun, &around.LastRun,  &around.BelowRun,
@@ -194,14 +207,20 @@ QString Number(double value) {
 
 ChainEnd ReadChainEnd(SharedState& state, int parent, const QString& folderLibrary) {
   const QString members = Members(folderLibrary, parent);
-  RunSQL(
-      state,
-      TailRows(state,
-               QStringLiteral("SELECT 1, FI.DISPLAYNAME FROM [OWNER].FOLDER_ITEM FI WHERE ") + members) +
-          QStringLiteral(
-              " UNION ALL SELECT 2, MIN(FI.DISPLAYNAME) FROM [OWNER].FOLDER_ITEM FI WHERE %1 "
-              "AND FI.DISPLAYNAME > (SELECT MAX(T.DISPLAYNAME) FROM [OWNER].FOLDER_ITEM T WHERE %2 AND (T.%3 = 0 OR T.%3 IS NULL))")
-              .arg(members, Members(folderLibrary, parent, QStringLiteral("T")), NextColumn(state)));
+  const QString next = NextColumn(state);
+  QString statement = SqlTextBuffer(5 * members.size() + 512);
+  AppendTailRows(statement, state,
+                 QStringLiteral("SELECT 1, FI.DISPLAYNAME FROM [OWNER].FOLDER_ITEM FI WHERE ") + members);
+  statement.append(u" UNION ALL SELECT 2, MIN(FI.DISPLAYNAME) FROM [OWNER].FOLDER_ITEM FI WHERE ")
+      .append(members)
+      .append(u" AND FI.DISPLAYNAME > (SELECT MAX(T.DISPLAYNAME) FROM [OWNER].FOLDER_ITEM T WHERE ")
+      .append(Members(folderLibrary, parent, QStringLiteral("T")))
+      .append(u" AND (T.")
+      .append(next)
+      .append(u" = 0 OR T.")
+      .append(next)
+      .append(u" IS NULL))");
+  RunSQL(state, std::move(statement));
   const bool read = !SqlFailed(state) && state.Session.SQLObject;
   const int rows = read ? state.Session.SQLObject->RowCount() : 0;
   int tails = 0;

@@ -1,7 +1,5 @@
 #include "filing/FolderChain.h"
 
-#include <QStringList>
-
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryFacts.h"
@@ -40,20 +38,31 @@ bool WriteChainLink(SharedState& state, const QString& systemId, double next, co
 
 bool WriteChainPlaces(SharedState& state, int parent, const QString& folderLibrary,
                       const QMap<QString, ItemPlace>& places) {
-  QStringList nexts;
-  QStringList firsts;
-  for (auto it = places.begin(); it != places.end(); ++it) {
-    nexts << QStringLiteral("WHEN SYSTEM_ID = %1 THEN %2").arg(it.key(), it->Next);
-    firsts << QStringLiteral("WHEN SYSTEM_ID = %1 THEN '%2'").arg(it.key(), it->First);
-  }
+  // Written in one text, the rows' cases each in turn.
+  const QString library = RemoteLibraryIdSql(folderLibrary);
+  QString statement = SqlTextBuffer(96 * places.size() + library.size() + 256);
+  const auto when = [&](auto it) -> QString& {
+    if (it != places.begin()) statement.append(u' ');
+    return statement.append(u"WHEN SYSTEM_ID = ").append(it.key());
+  };
+  statement.append(u"UPDATE [OWNER].FOLDER_ITEM SET ").append(NextColumn(state)).append(u" = CASE ");
+  for (auto it = places.begin(); it != places.end(); ++it) when(it).append(u" THEN ").append(it->Next);
+  statement.append(u" END, ISFIRST = CASE ");
+  for (auto it = places.begin(); it != places.end(); ++it)
+    when(it).append(u" THEN '").append(it->First).append(u'\'');
   // The rows are sought by their SYSTEM_ID; their folder is only checked. Written as a bare column,
   // the check would let an engine without statistics on the folder's size seek the rows through the
   // folder's index and walk all of its items, so the cost would grow with the folder.
-  RunSQL(state, QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET %1 = CASE %2 END, ISFIRST = CASE %3 END "
-                               "WHERE SYSTEM_ID IN (%6) AND PARENT + 0 = %4 AND PARENT_LIBRARY = %5")
-                    .arg(NextColumn(state), nexts.join(u' '), firsts.join(u' '))
-                    .arg(parent)
-                    .arg(RemoteLibraryIdSql(folderLibrary), places.keys().join(QStringLiteral(", "))));
+  statement.append(u" END WHERE SYSTEM_ID IN (");
+  for (auto it = places.begin(); it != places.end(); ++it) {
+    if (it != places.begin()) statement.append(u", ");
+    statement.append(it.key());
+  }
+  statement.append(u") AND PARENT + 0 = ")
+      .append(QString::number(parent))
+      .append(u" AND PARENT_LIBRARY = ")
+      .append(library);
+  RunSQL(state, std::move(statement));
   const bool written = !SqlFailed(state) && SqlRowsAffected(state) == places.size();
   ReleaseSqlResults(state);
   return written;

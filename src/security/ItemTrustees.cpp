@@ -40,24 +40,22 @@ QString TrusteeId(const TrusteeGrant& grant) {
 }
 
 QString InsertStatement(const TrusteeGrant& grant, int itemKey) {
-  const QString rights = QString::number(grant.Rights);
-  const QString name = u'\'' + FixSQLText(grant.Name) + u'\'';
-  const QString insert = QStringLiteral("INSERT INTO [OWNER].SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) ");
-  switch (grant.Kind) {
-    case TrusteeKind::Person:
-      return insert +
-             QStringLiteral("SELECT SYSTEM_ID, %1, %2 FROM [OWNER].PEOPLE WHERE USER_ID = %3")
-                 .arg(rights, QString::number(itemKey), name) +
-             WhileItemStands(itemKey);
-    case TrusteeKind::Group:
-      return insert +
-             QStringLiteral("SELECT SYSTEM_ID, %1, %2 FROM [OWNER].GROUPS WHERE GROUP_ID = %3")
-                 .arg(rights, QString::number(itemKey), name) +
-             WhileItemStands(itemKey);
-    case TrusteeKind::Everyone:
-      break;
-  }
-  return insert + EveryoneRowSql(itemKey, grant.Rights);
+  QString insert = QStringLiteral("INSERT INTO [OWNER].SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) ");
+  if (grant.Kind == TrusteeKind::Everyone) return insert + EveryoneRowSql(itemKey, grant.Rights);
+  // Written in one text: every grant of every item is such a statement.
+  const QString stands = WhileItemStands(itemKey);
+  const QString name = FixSQLText(grant.Name);
+  insert.reserve(insert.size() + name.size() + stands.size() + 96);
+  insert.append(u"SELECT SYSTEM_ID, ")
+      .append(QString::number(grant.Rights))
+      .append(u", ")
+      .append(QString::number(itemKey))
+      .append(grant.Kind == TrusteeKind::Person ? QStringView(u" FROM [OWNER].PEOPLE WHERE USER_ID = '")
+                                                : QStringView(u" FROM [OWNER].GROUPS WHERE GROUP_ID = '"))
+      .append(name)
+      .append(u'\'')
+      .append(stands);
+  return insert;
 }
 
 void AuditGrant(SharedState& state, const TrusteeGrant& grant, int action, int rights, int docnumber) {

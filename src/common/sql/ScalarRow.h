@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "common/library/LibraryFacts.h"
+#include "common/sql/SqlRunner.h"
 
 namespace amb {
 
@@ -12,8 +13,7 @@ namespace amb {
 inline QString ScalarRowSql(const SharedState& state, const QStringList& reads) {
   qsizetype size = 32;
   for (const QString& read : reads) size += read.size() + 4;
-  QString statement;
-  statement.reserve(size);
+  QString statement = SqlTextBuffer(size);
   statement.append(u"SELECT (");
   for (qsizetype i = 0; i < reads.size(); ++i) {
     if (i > 0) statement.append(u"), (");

@@ -202,11 +202,21 @@ QString AddParallelismHint(const QString& text, int engine) {
   return hinted.append(kHint);
 }
 
-QString RepairClosingQuote(const QString& text) {
-  if (!text.endsWith(u"= '") && !text.endsWith(u"='")) return text;
+namespace {
+
+bool NeedsClosingQuote(const QString& text) {
+  const qsizetype size = text.size();
+  if (size < 2 || text[size - 1] != u'\'') return false;
+  if (text[size - 2] != u'=' && !(text[size - 2] == u' ' && size >= 3 && text[size - 3] == u'='))
+    return false;
   // Only an apostrophe that opens a literal is missing its partner.
-  if (EndingOf(text).opening != text.size() - 1) return text;
-  return text + u'\'';
+  return EndingOf(text).opening == size - 1;
+}
+
+}  // namespace
+
+QString RepairClosingQuote(const QString& text) {
+  return NeedsClosingQuote(text) ? text + u'\'' : text;
 }
 
 namespace {
@@ -243,7 +253,7 @@ bool PieceOf(QStringView word, QStringView piece) {
 // name or a comment, nor a text that one of the later changes looks for. Nor can it make up part of
 // the hint's words with the text around its placeholder, as an owner that is a piece of "OPTION"
 // or "MAXDOP" would (the hint's blanks and brackets are no part of a plain name).
-bool PlainOwner(const QString& owner) {
+bool PlainName(const QString& owner) {
   const bool plain = std::all_of(owner.begin(), owner.end(), [](QChar c) {
     const char16_t u = c.unicode();
     return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'_' ||
@@ -251,6 +261,16 @@ bool PlainOwner(const QString& owner) {
   });
   return plain && !owner.isEmpty() && !PieceOf(Written(u"OPTION"), owner) &&
          !PieceOf(Written(u"MAXDOP 1"), owner);
+}
+
+bool PlainOwner(const QString& owner) {
+  // The connected library's owner comes again with every statement.
+  thread_local struct {
+    QString owner;
+    bool plain = false;
+  } last;
+  if (last.owner.isNull() || last.owner != owner) last = {owner, PlainName(owner)};
+  return last.plain;
 }
 
 // The characters at which the pass stops on each engine: those that can open a literal, a quoted
@@ -291,6 +311,67 @@ struct StopSet {
 using ServerStops = StopSet<'\'', '"', '/', '-', '[', '{', 'Y', '_', 'X', 'x'>;
 using OracleStops = StopSet<'\'', '"', '/', '-', '[', '{', '<', '!', ')'>;
 
+#if defined(__SSE2__)
+// Sixteen characters from `at` narrowed to bytes: a character beyond one byte becomes one that is
+// neither a stop nor any character a stop looks for beside it.
+__m128i Narrowed(const char16_t* chars, int at) {
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + at));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + at + 8));
+  return _mm_packus_epi16(low, high);
+}
+
+// Of sixteen characters from `at`, those beyond ASCII: each such character may fold to a letter.
+__m128i BeyondAscii(const char16_t* chars, int at) {
+  const __m128i wide = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i low = _mm_cmpeq_epi16(
+      _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + at)), wide), zero);
+  const __m128i high = _mm_cmpeq_epi16(
+      _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + at + 8)), wide), zero);
+  return _mm_xor_si128(_mm_packs_epi16(low, high), _mm_set1_epi8(-1));
+}
+
+// Of sixteen characters from `at` (one before it and one after them readable), the stops of a
+// statement for SQL Server that the characters beside them leave wanted: every stop that
+// ServerStopWanted takes, and few others. Most statements hold many stops of ordinary names
+// ("SYSTEM_ID", "ACTIVITY"), which are passed over here sixteen at a time.
+unsigned ServerStopsBeside(const char16_t* chars, int at) {
+  const __m128i here = Narrowed(chars, at);
+  const __m128i before = Narrowed(chars, at - 1);
+  const __m128i after = Narrowed(chars, at + 1);
+  const auto is = [](__m128i bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+  // The letter after a stop, as either case, or a character that may fold to it.
+  const __m128i lowerAfter = _mm_or_si128(after, _mm_set1_epi8(0x20));
+  const __m128i afterBeyond = BeyondAscii(chars, at + 1);
+  const auto letterAfter = [&](char lower) { return is(lowerAfter, lower) | afterBeyond; };
+  const __m128i wanted = is(here, '\'') | is(here, '"') | (is(here, '/') & is(after, '*')) |
+                         (is(here, '-') & is(after, '-')) |
+                         ((is(here, '[') | is(here, '{')) & letterAfter('o')) |
+                         (is(here, 'Y') & is(before, 'S') & is(after, 'S')) |
+                         (is(here, '_') & is(before, 'Y') & is(after, 'C')) |
+                         ((is(here, 'X') | is(here, 'x')) & letterAfter('d'));
+  return static_cast<unsigned>(_mm_movemask_epi8(wanted));
+}
+#endif
+
+// The first stop at or after `from` of a statement for SQL Server that `wanted` keeps, or `size`.
+template <typename Wanted>
+int NextServerStop(const char16_t* chars, int from, int size, Wanted&& wanted) {
+#if defined(__SSE2__)
+  if (from == 0 && size > 0) {
+    if (ServerStops::Holds(chars[0]) && wanted(0)) return 0;
+    from = 1;
+  }
+  for (; from + 17 <= size; from += 16) {
+    for (unsigned mask = ServerStopsBeside(chars, from); mask != 0; mask &= mask - 1) {
+      const int at = from + __builtin_ctz(mask);
+      if (wanted(at)) return at;
+    }
+  }
+#endif
+  return ServerStops::Next(chars, from, size, wanted);
+}
+
 // The statement's changes made in one pass over its code: every statement the program sends goes
 // through here, and the pass that each change would make of its own is most of a statement's cost
 // before the library sees it. The changes of the pass are the ones RewriteForEngine,
@@ -301,22 +382,24 @@ using OracleStops = StopSet<'\'', '"', '/', '-', '[', '{', '<', '!', ')'>;
 // changes see is the code seen here, and each change can be looked for in the text as written.
 class OnePass {
  public:
-  OnePass(const QString& text, const StatementTarget& target)
+  OnePass(const QString& text, const StatementTarget& target, QString& buffer)
       : text_(text),
         view_(text),
         size_(static_cast<int>(text.size())),
         target_(target),
         oracle_(dm::IsOracleVendor(target.Engine)),
         hintWanted_(!oracle_ && target.Engine != dm::kVendorNone &&
-                    text.startsWith(Written(u"SELECT "), Qt::CaseInsensitive) &&
-                    !text.startsWith(Written(u"SELECT INTO "), Qt::CaseInsensitive)) {}
+                    TextAt(view_, 0, Written(u"SELECT "), Qt::CaseInsensitive) &&
+                    !TextAt(view_, 0, Written(u"SELECT INTO "), Qt::CaseInsensitive)),
+        out_(buffer) {}
 
-  QString Prepared() {
+  // The prepared text: `text` itself when nothing changes, else the buffer.
+  const QString& Prepared() {
     const char16_t* chars = view_.utf16();
     int i = 0;
     const auto serverStop = [&](int at) { return ServerStopWanted(chars, at); };
-    while ((i = oracle_ ? OracleStops::Next(chars, i, size_)
-                        : ServerStops::Next(chars, i, size_, serverStop)) < size_) {
+    while ((i = oracle_ ? OracleStops::Next(chars, i, size_) : NextServerStop(chars, i, size_, serverStop)) <
+           size_) {
       const char16_t c = chars[i];
       const char16_t next = i + 1 < size_ ? chars[i + 1] : u'\0';
       if (c == u'\'') {
@@ -333,7 +416,7 @@ class OnePass {
       }
       i += oracle_ ? OracleChange(i, c) : ServerChange(i, c);
     }
-    return Hinted(Result());
+    return Hinted();
   }
 
  private:
@@ -445,24 +528,31 @@ class OnePass {
     return *tryCastAllowed_;
   }
 
+  // The buffer is written over where it is not shared: a kept buffer is long enough for most
+  // statements, which are then written without taking memory.
+  void Start() {
+    if (started_) return;
+    started_ = true;
+    if (!out_.isDetached()) out_ = QString();
+    out_.truncate(0);
+    out_.reserve(size_ + 32);
+  }
+
   void Replace(int at, int length, QStringView replacement) {
-    if (out_.isNull()) out_.reserve(size_ + 32);
+    Start();
     out_.append(view_.mid(copied_, at - copied_));
     out_.append(replacement);
     copied_ = at + length;
   }
 
-  QString Result() {
-    if (out_.isNull()) return text_;
+  const QString& Hinted() {
+    const bool hinted = hintWanted_ && (ending_.opening < 0 || ending_.opener == u'-');
+    if (!started_ && !hinted) return text_;
+    Start();
     out_.append(view_.mid(copied_));
-    return std::move(out_);
-  }
-
-  QString Hinted(QString prepared) const {
-    if (!hintWanted_) return prepared;
-    if (ending_.opening >= 0 && ending_.opener != u'-') return prepared;
-    if (ending_.opening >= 0) prepared.append(u"\r\n");
-    return prepared.append(kHint);
+    if (!hinted) return out_;
+    if (ending_.opening >= 0) out_.append(u"\r\n");
+    return out_.append(kHint);
   }
 
   const QString& text_;
@@ -472,7 +562,8 @@ class OnePass {
   const bool oracle_;
   // The statement is a plain SELECT on an engine that takes the hint, and holds none yet.
   bool hintWanted_;
-  QString out_;
+  QString& out_;
+  bool started_ = false;
   int copied_ = 0;
   int code_ = 0;  // where the run of code that the pass is in began
   Ending ending_;
@@ -481,12 +572,24 @@ class OnePass {
 
 }  // namespace
 
-QString PrepareStatement(const QString& text, const StatementTarget& target) {
-  const QString repaired = RepairClosingQuote(text);
-  if (PlainOwner(target.Owner)) return OnePass(repaired, target).Prepared();
-  QString t = RewriteForEngine(repaired, target.Engine, target.DatabaseVersion, target.CompatibilityLevel);
+const QString& PrepareStatement(const QString& text, const StatementTarget& target, QString& buffer) {
+  if (NeedsClosingQuote(text)) {
+    // Rare: the repaired text is prepared from a copy of its own.
+    const QString repaired = text + u'\'';
+    const QString& prepared = PrepareStatement(repaired, target, buffer);
+    if (&prepared == &repaired) buffer = repaired;
+    return buffer;
+  }
+  if (PlainOwner(target.Owner)) return OnePass(text, target, buffer).Prepared();
+  QString t = RewriteForEngine(text, target.Engine, target.DatabaseVersion, target.CompatibilityLevel);
   t = FillOwnerPlaceholders(t, target.Owner);
-  return AddParallelismHint(t, target.Engine);
+  buffer = AddParallelismHint(t, target.Engine);
+  return buffer;
+}
+
+QString PrepareStatement(const QString& text, const StatementTarget& target) {
+  QString buffer;
+  return PrepareStatement(text, target, buffer);
 }
 
 QString CleanSqlErrorText(const QString& text) {

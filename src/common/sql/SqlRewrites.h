@@ -19,6 +19,9 @@ struct StatementTarget {
 // The statement as the library's engine receives it: RepairClosingQuote, RewriteForEngine,
 // FillOwnerPlaceholders and AddParallelismHint, in this order.
 QString PrepareStatement(const QString& text, const StatementTarget& target);
+// The same, written into `buffer` where the text changes, and `text` itself where it does not. A
+// buffer kept from one statement to the next takes no new memory for a statement that fits it.
+const QString& PrepareStatement(const QString& text, const StatementTarget& target, QString& buffer);
 
 // The engine's dialect: on Oracle (2, 5) "<>", GETUTCDATE() and the empty-text forms; elsewhere
 // the CAST and TRY_CAST forms and SYSDATE. The only literal a rewrite changes is the empty one,

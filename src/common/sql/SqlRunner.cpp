@@ -26,10 +26,26 @@ void LogBetweenDashes(SharedState& state, const QString& text) {
   WriteLog(state, DashLine());
 }
 
-// The statement as the library's engine will receive it.
-QString PrepareForLibrary(const SharedState& state, const QString& text) {
-  return PrepareStatement(text, {state.Library.DatabaseEngine, state.Library.DatabaseVersion,
-                                 state.Library.DatabaseCompatibilityLevel, state.Library.OwnerName});
+// The statement as the library's engine will receive it, in `buffer` where it differs from `text`.
+const QString& PrepareForLibrary(const SharedState& state, const QString& text, QString& buffer) {
+  return PrepareStatement(text,
+                          {state.Library.DatabaseEngine, state.Library.DatabaseVersion,
+                           state.Library.DatabaseCompatibilityLevel, state.Library.OwnerName},
+                          buffer);
+}
+
+// The buffers statements are written and prepared in, kept from one statement to the next: a
+// statement's text is long, and a new one for each would take and give back a block of the heap
+// every time. A statement run while another runs (from a hook of the library) finds them taken and
+// uses buffers of its own.
+struct KeptBuffers {
+  QString written;   // the text of a statement run, for the next one to be written in
+  QString prepared;  // where statements are prepared
+};
+
+KeptBuffers& Kept() {
+  thread_local KeptBuffers kept;
+  return kept;
 }
 
 void ReportServerInterface(SharedState& state) {
@@ -144,8 +160,9 @@ bool NoLibraryObject(SharedState& state) {
   return false;
 }
 
-bool RunStatement(SharedState& state, QString statement, HeldRefusal* held) {
-  if (statement.isEmpty()) return false;
+// `buffer`: where the statement is prepared, when its text changes.
+bool RunPrepared(SharedState& state, const QString& written, QString& buffer, HeldRefusal* held) {
+  if (written.isEmpty()) return false;
   if (!CheckFusion(state, QStringLiteral("RunSQL"))) return false;
 
   if (!IsSet(state.Session.SQLObject)) {
@@ -167,7 +184,7 @@ bool RunStatement(SharedState& state, QString statement, HeldRefusal* held) {
   sql.ReleaseResults();
   const bool verbose = VerboseLogging(state);
   const QDateTime start = verbose ? state.Moment() : QDateTime();
-  statement = PrepareForLibrary(state, statement);
+  const QString& statement = PrepareForLibrary(state, written, buffer);
 
   if (verbose) {
     WriteLog(
@@ -187,15 +204,33 @@ bool RunStatement(SharedState& state, QString statement, HeldRefusal* held) {
   return true;
 }
 
+bool RunStatement(SharedState& state, const QString& written, HeldRefusal* held) {
+  QString buffer = std::move(Kept().prepared);
+  const bool ran = RunPrepared(state, written, buffer, held);
+  Kept().prepared = std::move(buffer);
+  return ran;
+}
+
 }  // namespace
 
 bool RunSQL(SharedState& state, QString statement) {
-  return RunStatement(state, std::move(statement), nullptr);
+  const bool ran = RunStatement(state, statement, nullptr);
+  // A text that nothing else holds is kept for the next statement, unless a longer one is kept.
+  QString& kept = Kept().written;
+  if (statement.isDetached() && statement.capacity() > kept.capacity()) kept = std::move(statement);
+  return ran;
+}
+
+QString SqlTextBuffer(qsizetype size) {
+  QString text = std::move(Kept().written);
+  text.truncate(0);
+  text.reserve(size);
+  return text;
 }
 
 bool RunContestedSQL(SharedState& state, QString statement, HeldRefusal& refusal) {
   refusal = HeldRefusal{};
-  return RunStatement(state, std::move(statement), &refusal);
+  return RunStatement(state, statement, &refusal);
 }
 
 void SettleExpectedRefusal(SharedState& state, HeldRefusal& refusal, const QString& reason) {

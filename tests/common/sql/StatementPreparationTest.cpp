@@ -72,36 +72,39 @@ TEST(StatementPreparation, IsTheFourStepsInTurn) {
   }
 }
 
+// The pieces where the changes begin, end or meet, and letters beyond ASCII beside them.
+const char* const kPieces[] = {"SELECT ",
+                               " <> ",
+                               " != ",
+                               "''",
+                               "'",
+                               " ",
+                               "\"",
+                               "--",
+                               "\n",
+                               "/*",
+                               "*/",
+                               "SYSDATE",
+                               "GETUTCDATE()",
+                               "TRY_",
+                               "CAST(",
+                               "'' AS ",
+                               "TO_DATE(",
+                               "'',",
+                               "[OWNER]",
+                               "{owner}",
+                               ".WG_",
+                               " OPTION (MAXDOP 1)",
+                               "X",
+                               "= '",
+                               "\u00e9\u0100"};
+
 // Every text made of three of the pieces where the changes begin, end or meet, in every order.
 TEST(StatementPreparation, IsTheFourStepsInTurnWherePiecesMeet) {
-  const char* pieces[] = {"SELECT ",
-                          " <> ",
-                          " != ",
-                          "''",
-                          "'",
-                          " ",
-                          "\"",
-                          "--",
-                          "\n",
-                          "/*",
-                          "*/",
-                          "SYSDATE",
-                          "GETUTCDATE()",
-                          "TRY_",
-                          "CAST(",
-                          "'' AS ",
-                          "TO_DATE(",
-                          "'',",
-                          "[OWNER]",
-                          "{owner}",
-                          ".WG_",
-                          " OPTION (MAXDOP 1)",
-                          "X",
-                          "= '"};
   for (const auto& target : kTargets) {
-    for (const char* a : pieces) {
-      for (const char* b : pieces) {
-        for (const char* c : pieces) {
+    for (const char* a : kPieces) {
+      for (const char* b : kPieces) {
+        for (const char* c : kPieces) {
           const QString written = QString::fromUtf8(a) + QString::fromUtf8(b) + QString::fromUtf8(c);
           ASSERT_EQ(PrepareStatement(written, target).toStdString(), Stepped(written, target).toStdString())
               << written.toStdString() << " on engine " << target.Engine << " owner "
@@ -110,6 +113,43 @@ TEST(StatementPreparation, IsTheFourStepsInTurnWherePiecesMeet) {
       }
     }
   }
+}
+
+// Two pieces at every place of a longer statement, whose names hold the characters the pass stops
+// at: the pass looks at many characters at once, and a change may begin in one run of them and end
+// in the next.
+TEST(StatementPreparation, IsTheFourStepsInTurnAtEveryPlace) {
+  const QString filler = QStringLiteral("SELECT A_B, C-D, [E], {F}, XY, SY_C, S/T, 'x' FROM T WHERE Z = 1");
+  for (const auto& target : kTargets) {
+    for (qsizetype at = 0; at <= filler.size(); ++at) {
+      for (const char* a : kPieces) {
+        for (const char* b : kPieces) {
+          const QString written =
+              filler.left(at) + QString::fromUtf8(a) + QString::fromUtf8(b) + filler.mid(at);
+          ASSERT_EQ(PrepareStatement(written, target).toStdString(), Stepped(written, target).toStdString())
+              << written.toStdString() << " on engine " << target.Engine << " owner "
+              << target.Owner.toStdString();
+        }
+      }
+    }
+  }
+}
+
+// A buffer kept from one statement to the next is written over, and a buffer another text shares is
+// left as it was.
+TEST(StatementPreparation, WritesOverAKeptBufferOnly) {
+  const StatementTarget target{10, QStringLiteral("13.0"), QStringLiteral("130"), QStringLiteral("DOCSADM")};
+  QString buffer;
+  const QString first = QStringLiteral("SELECT A FROM [OWNER].PROFILE WHERE B = 1");
+  const QString second = QStringLiteral("UPDATE [OWNER].T SET A = 1");
+  const QString firstPrepared = PrepareStatement(first, target, buffer);
+  EXPECT_EQ(firstPrepared, QStringLiteral("SELECT A FROM DOCSADM.PROFILE WHERE B = 1 OPTION (MAXDOP 1)"));
+  EXPECT_EQ(PrepareStatement(second, target, buffer), QStringLiteral("UPDATE DOCSADM.T SET A = 1"));
+  EXPECT_EQ(firstPrepared, QStringLiteral("SELECT A FROM DOCSADM.PROFILE WHERE B = 1 OPTION (MAXDOP 1)"));
+  const QString unchanged = QStringLiteral("UPDATE T SET A = 1");
+  EXPECT_EQ(&PrepareStatement(unchanged, target, buffer), &unchanged);
+  const QString open = QStringLiteral("UPDATE T SET A = '");
+  EXPECT_EQ(PrepareStatement(open, target, buffer), QStringLiteral("UPDATE T SET A = ''"));
 }
 
 }  // namespace

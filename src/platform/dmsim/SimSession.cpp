@@ -1,5 +1,7 @@
 #include "platform/dmsim/SimSession.h"
 
+#include <cstring>
+
 #include "platform/dmsim/SimErrors.h"
 
 namespace amb::dmsim {
@@ -29,8 +31,10 @@ void SimSession::SetSearchFlag(const QString& library, bool on) {
 
 const LibraryConfig* SimSession::Library(const QString& name) const {
   // The same text is most often the very same string, shared with the object that asks.
-  const bool same = name.constData() == lastName_.constData() && name.size() == lastName_.size();
-  if (!same && name != lastName_) {
+  const bool same = name.size() == lastName_.size() &&
+                    (name.constData() == lastName_.constData() ||
+                     std::memcmp(name.constData(), lastName_.constData(), sizeof(QChar) * name.size()) == 0);
+  if (!same) {
     lastLibrary_ = config_.Find(name);
     lastName_ = name;
   }

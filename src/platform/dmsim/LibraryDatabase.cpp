@@ -482,22 +482,50 @@ bool LibraryDatabase::Exec(const QString& sql, QString* error, PreparedSlot* slo
   return r.Ok;
 }
 
-size_t LibraryDatabase::OwnSqlHash::operator()(const OwnSql& sql) const noexcept {
-  size_t hash = std::hash<const void*>()(sql.Text);
-  for (const char* part : sql.Parts) hash = hash * 31 + std::hash<const void*>()(part);
-  return hash;
+namespace {
+
+constexpr size_t kOwnTableStart = 128;
+
+size_t OwnSqlHash(const LibraryDatabase::OwnSql& sql) {
+  uint64_t hash = reinterpret_cast<uintptr_t>(sql.Text);
+  for (const char* part : sql.Parts)
+    hash = (hash ^ reinterpret_cast<uintptr_t>(part)) * 0x9E3779B97F4A7C15ULL;
+  return size_t(hash ^ (hash >> 32));
+}
+
+}  // namespace
+
+void LibraryDatabase::PlaceOwn(OwnEntry entry) {
+  const size_t mask = own_.size() - 1;
+  size_t at = OwnSqlHash(entry.Key) & mask;
+  while (own_[at].Key.Text) at = (at + 1) & mask;
+  own_[at] = std::move(entry);
+}
+
+LibraryDatabase::OwnStatement& LibraryDatabase::FindOwn(const OwnSql& sql) {
+  if (own_.empty()) own_.resize(kOwnTableStart);
+  for (size_t mask = own_.size() - 1, at = OwnSqlHash(sql) & mask; own_[at].Key.Text; at = (at + 1) & mask)
+    if (own_[at].Key == sql) return *own_[at].Statement;
+  if (2 * (ownCount_ + 1) > own_.size()) {
+    std::vector<OwnEntry> old(own_.size() * 2);
+    old.swap(own_);
+    for (OwnEntry& entry : old)
+      if (entry.Key.Text) PlaceOwn(std::move(entry));
+  }
+  QString text = QString::fromLatin1(sql.Text);
+  for (int i = 0; i < 4; ++i)
+    if (sql.Parts[i]) text.replace(u'%' + QString::number(i + 2), QLatin1StringView(sql.Parts[i]));
+  text.replace(QStringLiteral("%1"), u'"' + config_.Owner + u'"');
+  auto statement = std::make_unique<OwnStatement>(OwnStatement{std::move(text), {}});
+  OwnStatement& placed = *statement;
+  PlaceOwn({sql, std::move(statement)});
+  ++ownCount_;
+  return placed;
 }
 
 RawResult LibraryDatabase::RunOwn(const OwnSql& sql, std::vector<QVariant> binds) {
-  auto it = own_.find(sql);
-  if (it == own_.end()) {
-    QString text = QString::fromLatin1(sql.Text);
-    for (int i = 0; i < 4; ++i)
-      if (sql.Parts[i]) text.replace(u'%' + QString::number(i + 2), QLatin1StringView(sql.Parts[i]));
-    text.replace(QStringLiteral("%1"), u'"' + config_.Owner + u'"');
-    it = own_.emplace(sql, OwnStatement{std::move(text), {}}).first;
-  }
-  return Run(it->second.Sql, std::move(binds), &it->second.Slot);
+  OwnStatement& own = FindOwn(sql);
+  return Run(own.Sql, std::move(binds), &own.Slot);
 }
 
 bool LibraryDatabase::BeginWrite(QString* error) {

@@ -11,7 +11,6 @@
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/dmsim/DialectTranslator.h"
@@ -142,10 +141,16 @@ class LibraryDatabase {
     QString Sql;
     PreparedSlot Slot;
   };
-  struct OwnSqlHash {
-    size_t operator()(const OwnSql& sql) const noexcept;
+  // The own statements by the addresses of their texts, in a table of open addressing a power of
+  // two long and at most half full: they are few, and one is looked up at every run.
+  struct OwnEntry {
+    OwnSql Key{nullptr};
+    std::unique_ptr<OwnStatement> Statement;
   };
-  std::unordered_map<OwnSql, OwnStatement, OwnSqlHash> own_;
+  OwnStatement& FindOwn(const OwnSql& sql);
+  void PlaceOwn(OwnEntry entry);
+  std::vector<OwnEntry> own_;
+  size_t ownCount_ = 0;
   StatementCache statements_;
   std::vector<RunRecord>* recording_ = nullptr;
   int runDepth_ = 0;

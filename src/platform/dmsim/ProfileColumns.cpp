@@ -92,8 +92,8 @@ SimColumns::SimColumns(SimSessionPtr session, QString library, QString formName)
     : session_(std::move(session)),
       library_(std::move(library)),
       formName_(std::move(formName)),
-      slots_(std::make_shared<std::vector<ColumnSlot>>(ProfileColumnDefs().size())),
-      made_(ProfileColumnDefs().size()) {}
+      slots_(std::make_shared<ColumnSlot[]>(ProfileColumnDefs().size())),
+      loaded_(ProfileColumnDefs().size(), slots_[0].Value) {}
 
 int SimColumns::IndexOf(const QString& name) {
   const QString wanted = name.trimmed();
@@ -104,6 +104,7 @@ int SimColumns::IndexOf(const QString& name) {
 }
 
 std::shared_ptr<SimColumn> SimColumns::Column(size_t index) {
+  if (made_.empty()) made_.resize(ProfileColumnDefs().size());
   std::shared_ptr<SimColumn>& column = made_[index];
   if (column) return column;
   const LibraryConfig* lib = session_->Library(library_);
@@ -114,7 +115,7 @@ std::shared_ptr<SimColumn> SimColumns::Column(size_t index) {
   }
   column =
       std::make_shared<SimColumn>(ProfileColumnDefs()[index], lib ? lib->Owner : QStringLiteral("DOCSADM"),
-                                  db_, std::shared_ptr<ColumnSlot>(slots_, &(*slots_)[index]));
+                                  db_, std::shared_ptr<ColumnSlot>(slots_, &slots_[index]));
   return column;
 }
 

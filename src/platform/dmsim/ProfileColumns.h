@@ -48,16 +48,9 @@ const KnownColumnPositions& KnownColumns();
 // How the columns of one profile or form reach their library: one getter shared by all of them.
 using DatabaseSource = std::shared_ptr<const std::function<std::shared_ptr<LibraryDatabase>()>>;
 
-// A column's value and the value it was read with: kept by the profile, shared with the column
-// object handed out for it.
+// A column's value: kept by the profile, shared with the column object handed out for it.
 struct ColumnSlot {
   QVariant Value = QVariant(QString(""));
-  QVariant Loaded = QVariant(QString(""));
-  void Load(const QVariant& value) {
-    Value = value;
-    Loaded = value;
-  }
-  bool Changed() const { return Value != Loaded || Value.isValid() != Loaded.isValid(); }
 };
 
 class SimColumn : public dm::DmColumn {
@@ -120,8 +113,18 @@ class SimColumns : public dm::DmColumns {
 
   // The position of the column of this name (any case), -1 when there is none.
   static int IndexOf(const QString& name);
-  ColumnSlot& Slot(size_t index) { return (*slots_)[index]; }
-  const ColumnSlot& Slot(size_t index) const { return (*slots_)[index]; }
+  ColumnSlot& Slot(size_t index) { return slots_[index]; }
+  const ColumnSlot& Slot(size_t index) const { return slots_[index]; }
+  // A column's value as read from the library.
+  void Load(size_t index, QVariant value) {
+    loaded_[index] = value;
+    Slot(index).Value = std::move(value);
+  }
+  // Whether a column's value is other than the one it was read with.
+  bool Changed(size_t index) const {
+    const QVariant& value = Slot(index).Value;
+    return value != loaded_[index] || value.isValid() != loaded_[index].isValid();
+  }
   void SetFormName(const QString& formName) { formName_ = formName; }
 
  private:
@@ -130,8 +133,10 @@ class SimColumns : public dm::DmColumns {
   SimSessionPtr session_;
   QString library_;
   QString formName_;
-  std::shared_ptr<std::vector<ColumnSlot>> slots_;
-  std::vector<std::shared_ptr<SimColumn>> made_;  // null until asked for
+  // The values and the values read apart, so that neither takes a block of the heap's large sizes.
+  std::shared_ptr<ColumnSlot[]> slots_;
+  std::vector<QVariant> loaded_;
+  std::vector<std::shared_ptr<SimColumn>> made_;  // empty until a column is asked for, then null until it is
   DatabaseSource db_;
 };
 

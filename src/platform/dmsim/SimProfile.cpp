@@ -74,7 +74,7 @@ bool SimProfile::Reload(DocumentStore& store) {
                   ? QVariant(store.LookupCode(def.LookupTable, def.LookupCode, record->Value(fields[i])))
                   : record->Value(fields[i]);
     }
-    columns_->Slot(i).Load(value.isValid() && !value.isNull() ? value : QVariant(QString("")));
+    columns_->Load(i, value.isValid() && !value.isNull() ? std::move(value) : QVariant(QString("")));
   }
   return true;
 }
@@ -100,7 +100,7 @@ void SimProfile::Fail(int number, const QString& text) {
 bool SimProfile::AnyChange() const {
   if (docnumber_ == 0) return true;
   for (size_t i = 0; i < ProfileColumnDefs().size(); ++i)
-    if (columns_->Slot(i).Changed()) return true;
+    if (columns_->Changed(i)) return true;
   return false;
 }
 
@@ -109,13 +109,14 @@ bool SimProfile::AnyChange() const {
 bool SimProfile::CollectValues(DocumentStore& store, std::vector<std::pair<QString, QVariant>>& values) {
   const bool isNew = docnumber_ == 0;
   const std::vector<ColumnDef>& defs = ProfileColumnDefs();
-  const ColumnSlot& client = columns_->Slot(KnownColumns().Client);
+  const size_t clientAt = KnownColumns().Client;
+  const ColumnSlot& client = columns_->Slot(clientAt);
   for (size_t i = 0; i < defs.size(); ++i) {
     const ColumnDef& def = defs[i];
     const ColumnSlot& column = columns_->Slot(i);
     if (!def.Storage || def.Flags != 0) continue;
     const bool matter = i == KnownColumns().Matter;
-    if (!isNew && !column.Changed() && !(matter && client.Changed())) continue;
+    if (!isNew && !columns_->Changed(i) && !(matter && columns_->Changed(clientAt))) continue;
     const QVariant& raw = column.Value;
     const QString text = raw.toString().trimmed();
     QVariant stored;

@@ -1,10 +1,13 @@
 #include "platform/dmsim/SimSession.h"
 
+#include <cstring>
+
 #include "platform/dmsim/SimErrors.h"
 
 namespace amb::dmsim {
 
 SimSession::SimSession(SessionConfig config) : config_(std::move(config)) {
+  lastLibrary_ = config_.Find(lastName_);
   current_ = config_.StartLibrary();
   for (const auto& lib : config_.Libraries) searchFlags_[lib.Name.toUpper()] = lib.SearchLibrary;
 }
@@ -26,8 +29,20 @@ void SimSession::SetSearchFlag(const QString& library, bool on) {
   searchFlags_[library.trimmed().toUpper()] = on;
 }
 
+const LibraryConfig* SimSession::Library(const QString& name) const {
+  // The same text is most often the very same string, shared with the object that asks.
+  const bool same = name.size() == lastName_.size() &&
+                    (name.constData() == lastName_.constData() ||
+                     std::memcmp(name.constData(), lastName_.constData(), sizeof(QChar) * name.size()) == 0);
+  if (!same) {
+    lastLibrary_ = config_.Find(name);
+    lastName_ = name;
+  }
+  return lastLibrary_;
+}
+
 std::shared_ptr<LibraryDatabase> SimSession::Database(const QString& libraryName, QString* error) {
-  const LibraryConfig* lib = config_.Find(libraryName);
+  const LibraryConfig* lib = Library(libraryName);
   if (!lib) {
     if (error) *error = QStringLiteral("The library %1 is not known to this session.").arg(libraryName);
     return nullptr;

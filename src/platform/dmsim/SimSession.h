@@ -30,7 +30,9 @@ class SimSession {
   // Log-on: the token is issued when the configuration lets the log-on succeed.
   bool Logon();
   const QString& Token() const { return token_; }
-  bool IsValidToken(const QString& token) const { return !token_.isEmpty() && token.trimmed() == token_; }
+  bool IsValidToken(const QString& token) const {
+    return !token_.isEmpty() && QStringView(token).trimmed() == token_;
+  }
 
   QString CurrentLibrary() const { return current_; }
   void SetCurrentLibrary(const QString& name) { current_ = name; }
@@ -48,7 +50,7 @@ class SimSession {
   // The open connection to a library of the session, opened on first use; nothing (with the
   // reason) when the library is unknown or its file cannot be opened.
   std::shared_ptr<LibraryDatabase> Database(const QString& libraryName, QString* error = nullptr);
-  const LibraryConfig* Library(const QString& name) const { return config_.Find(name); }
+  const LibraryConfig* Library(const QString& name) const;
 
  private:
   SessionConfig config_;
@@ -58,6 +60,10 @@ class SimSession {
   QMap<QString, bool> searchFlags_;
   // By the library's configuration, which the session keeps unchanged.
   std::map<const LibraryConfig*, std::shared_ptr<LibraryDatabase>> databases_;
+  // The objects ask for their library by the name they were made with, again and again: the last
+  // name asked for and its library.
+  mutable QString lastName_;
+  mutable const LibraryConfig* lastLibrary_ = nullptr;
 };
 
 using SimSessionPtr = std::shared_ptr<SimSession>;

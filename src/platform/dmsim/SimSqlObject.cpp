@@ -130,10 +130,11 @@ int SimSqlObject::Execute(const QString& statement) {
   StatementPlan plan = hooks.CacheStatements ? db->Statements().Plan(*db, statement)
                                              : StatementCache::Single(statement, db->Dialect());
   QString ran;
-  Run(*db, *plan.Translation, std::move(plan.Binds), plan.Slot.get(), hooks.LogStatements ? &ran : nullptr);
-  if (ChangesSchema(*plan.Translation)) db->SchemaChanged();
+  Run(*db, *plan.Translation, std::move(plan.Binds), plan.Slot, hooks.LogStatements ? &ran : nullptr);
   current_ = rows_.empty() ? 0 : 1;
   finish(plan.Shared() && hooks.LogStatements ? plan.OwnText() : ran);
+  // Last: the plan's shared parts are the cache's, which a change of the schema clears.
+  if (ChangesSchema(*plan.Translation)) db->SchemaChanged();
   return errorNumber_;
 }
 

@@ -33,13 +33,13 @@ bool SameOutline(const TranslatedStatement& a, const TranslatedStatement& b) {
 
 QString StatementPlan::OwnText() const {
   if (!template_) return {};
-  if (statement_.isEmpty()) return template_->WithLiterals(literals_);
+  if (!statement_) return template_->WithLiterals(literals_);
   // Masked again here: only the statement log asks, so a plan does not carry its spans.
   LiteralMask mask;
-  MaskLiterals(statement_, &mask);
+  MaskLiterals(*statement_, &mask);
   std::vector<LiftedLiteral> literals;
   for (const auto& [start, end] : mask.Spans)
-    literals.push_back({statement_.mid(start, end - start), {}, start});
+    literals.push_back({statement_->mid(start, end - start), {}, start});
   return template_->WithLiterals(literals);
 }
 
@@ -68,7 +68,8 @@ std::optional<StatementShape> StatementCache::ShapeOf(const QString& statement) 
 
 StatementPlan StatementCache::Single(const QString& statement, const DialectContext& context) {
   StatementPlan plan;
-  plan.Translation = std::make_shared<const TranslatedStatement>(TranslateStatement(statement, context));
+  plan.own_ = std::make_unique<const TranslatedStatement>(TranslateStatement(statement, context));
+  plan.Translation = plan.own_.get();
   return plan;
 }
 
@@ -82,14 +83,14 @@ StatementPlan StatementCache::FromMask(const QString& statement, const Shape& sh
                                        const DialectContext& context) const {
   if (!shape.Translation) return Single(statement, context);
   StatementPlan plan;
-  plan.Translation = shape.Translation;
-  plan.template_ = shape.Template;
-  plan.Slot = shape.Slot;
+  plan.Translation = shape.Translation.get();
+  plan.template_ = shape.Template.get();
+  plan.Slot = shape.Slot.get();
   plan.Binds.reserve(mask_.Spans.size());
   const QStringView text(statement);
   for (const auto& [start, end] : mask_.Spans)
     plan.Binds.push_back(MaskedValue(text.mid(start, end - start)));
-  plan.statement_ = statement;
+  plan.statement_ = &statement;
   return plan;
 }
 
@@ -152,10 +153,11 @@ StatementPlan StatementCache::Plan(LibraryDatabase& db, const QString& statement
     known = &shapes_.Insert(shape->Text, Learn(db, *shape, *plan.Translation));
   }
   KeepForMask(*known);
-  if (!known->Translation) return plan.Translation ? plan : Single(statement, db.Dialect());
-  plan.Translation = known->Translation;
-  plan.template_ = known->Template;
-  plan.Slot = known->Slot;
+  if (!known->Translation) return plan.Translation ? std::move(plan) : Single(statement, db.Dialect());
+  plan.own_.reset();
+  plan.Translation = known->Translation.get();
+  plan.template_ = known->Template.get();
+  plan.Slot = known->Slot.get();
   plan.Binds.reserve(shape->Literals.size());
   for (const LiftedLiteral& literal : shape->Literals) plan.Binds.push_back(literal.Value);
   plan.literals_ = std::move(shape->Literals);

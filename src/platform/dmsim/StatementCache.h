@@ -22,13 +22,15 @@ namespace amb::dmsim {
 
 class LibraryDatabase;
 
-// How one statement is run: its translation and the values of the translation's parameters.
+// How one statement is run: its translation and the values of the translation's parameters. A
+// shared translation, its template and its slot are the cache's: they hold until the cache plans
+// its next statement or is cleared, so a plan is used before either.
 class StatementPlan {
  public:
-  std::shared_ptr<const TranslatedStatement> Translation;
+  const TranslatedStatement* Translation = nullptr;
   std::vector<QVariant> Binds;
   // Where a shared translation's prepared statement is kept; null for a translation of its own.
-  std::shared_ptr<PreparedSlot> Slot;
+  PreparedSlot* Slot = nullptr;
 
   // Whether the translation is its shape's, with parameters for the literals.
   bool Shared() const { return template_ != nullptr; }
@@ -37,10 +39,11 @@ class StatementPlan {
 
  private:
   friend class StatementCache;
-  std::shared_ptr<const ShapeTemplate> template_;
+  std::unique_ptr<const TranslatedStatement> own_;
+  const ShapeTemplate* template_ = nullptr;
   std::vector<LiftedLiteral> literals_;
-  // Or, for a plan found through its mask, the statement.
-  QString statement_;
+  // Or, for a plan found through its mask, the statement, which outlives the plan.
+  const QString* statement_ = nullptr;
 };
 
 class StatementCache {

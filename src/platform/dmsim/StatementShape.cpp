@@ -214,7 +214,7 @@ MaskPattern::MaskPattern(const LiteralMask& mask) : key_(mask.Key.Key) {
   int shift = 0;  // how far the key runs behind the statement
   for (const auto& [start, end] : mask.Spans) {
     const bool text = mask.Key.Key[start - shift] == u'\'';
-    standIns_.emplace_back(start - shift, text);
+    standIns_.append((start - shift) * 2 + (text ? 1 : 0));
     shift += (end - start) - (text ? 3 : 1);
   }
 }
@@ -231,7 +231,9 @@ bool MaskPattern::Matches(const QString& statement, std::vector<std::pair<int, i
   spans->clear();
   int at = 0;
   int keyAt = 0;
-  for (const auto& [standIn, isText] : standIns_) {
+  for (const int code : standIns_) {
+    const int standIn = code >> 1;
+    const bool isText = (code & 1) != 0;
     if (!same(at, keyAt, standIn - keyAt)) return false;
     at += standIn - keyAt;
     keyAt = standIn + (isText ? 3 : 1);

@@ -7,6 +7,7 @@
 // BY (a column by its position) and inside a type (VARCHAR(20)); N'...', '' (NULL on Oracle),
 // decimals and column aliases.
 #include <QString>
+#include <QVarLengthArray>
 #include <QVariant>
 #include <cstring>
 #include <optional>
@@ -64,11 +65,13 @@ class MaskPattern {
   // go to `spans`. A statement this does not match may still have the key.
   bool Matches(const QString& statement, std::vector<std::pair<int, int>>* spans) const;
   // Where the first stand-in stands: the text before it is the same in every statement of the key.
-  int FirstStandIn() const { return standIns_.empty() ? int(key_.size()) : standIns_.front().first; }
+  int FirstStandIn() const { return standIns_.empty() ? int(key_.size()) : standIns_.front() >> 1; }
 
  private:
   QString key_;
-  std::vector<std::pair<int, bool>> standIns_;  // where in the key, and whether a text's
+  // Where in the key, twice, plus one for a text's. Kept in the pattern itself for the few a
+  // statement has: a pattern is read from memory the program's work in between has made cold.
+  QVarLengthArray<int, 12> standIns_;
 };
 
 // Which masked literals a statement of the mask's key has lifted, one flag a span; nothing when

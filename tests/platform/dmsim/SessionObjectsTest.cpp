@@ -54,6 +54,30 @@ TEST_F(SessionObjects, LogonGivesTokenLibrariesAndCurrentLibrary) {
   EXPECT_EQ(dmApp->PrimaryLibrary()->Name(), QStringLiteral("MAINLIB"));
 }
 
+// A library is found by its name in any case and with blanks around it, whatever was asked before.
+TEST_F(SessionObjects, LibrariesAreFoundByNameWhateverWasAskedBefore) {
+  SimSession& session = *sim->Session();
+  const struct {
+    const char* Asked;
+    const char* Found;  // nullptr: no library
+  } cases[] = {{"MAINLIB", "MAINLIB"}, {"oralib", "ORALIB"},   {" ORALIB ", "ORALIB"}, {"NOLIB", nullptr},
+               {"", nullptr},          {"mainlib", "MAINLIB"}, {"MAINLIB", "MAINLIB"}, {"ORALIB", "ORALIB"}};
+  for (int pass = 0; pass < 2; ++pass)
+    for (const auto& c : cases) {
+      const LibraryConfig* lib = session.Library(QString::fromLatin1(c.Asked));
+      if (!c.Found) {
+        EXPECT_EQ(lib, nullptr) << c.Asked;
+        EXPECT_EQ(session.Database(QString::fromLatin1(c.Asked)), nullptr) << c.Asked;
+        continue;
+      }
+      ASSERT_NE(lib, nullptr) << c.Asked;
+      EXPECT_EQ(lib->Name, QLatin1String(c.Found)) << c.Asked;
+      const auto db = session.Database(QString::fromLatin1(c.Asked));
+      ASSERT_TRUE(db) << c.Asked;
+      EXPECT_EQ(db->Config().Name, QLatin1String(c.Found)) << c.Asked;
+    }
+}
+
 TEST_F(SessionObjects, CancelledLogonLeavesTheTokenEmpty) {
   Reconfigure(
       [](QSettings& ini) { ini.setValue(QStringLiteral("Session/Logon"), QStringLiteral("cancel")); });

@@ -176,6 +176,28 @@ TEST_F(SqlObject, NextKeyCountsTheLibrarysCounter) {
   EXPECT_EQ(sql->ColumnValue(1).toString(), QStringLiteral("JSMITH"));
 }
 
+// The simulator's own statements are told apart by the addresses of their texts and parts: each
+// runs its own text however many there are, the same text with other parts included.
+TEST_F(SqlObject, OwnStatementsRunTheirOwnTextsHoweverMany) {
+  auto db = sim->Session()->Database(QStringLiteral("MAINLIB"));
+  ASSERT_TRUE(db);
+  // More of them than the simulator's table of own statements starts with room for.
+  constexpr int kTexts = 300;
+  std::vector<QByteArray> texts;
+  for (int i = 0; i < kTexts; ++i)
+    texts.push_back((i % 2 == 0 ? QByteArray("SELECT ") : QByteArray()) + QByteArray::number(i));
+  const auto own = [&](int i) -> LibraryDatabase::OwnSql {
+    if (i % 2 == 0) return {texts[size_t(i)].constData()};
+    return {"SELECT %2 + 0", {texts[size_t(i)].constData()}};
+  };
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < kTexts; ++i) {
+      const RawResult r = db->RunOwn(own(i));
+      ASSERT_TRUE(r.Ok && !r.Rows.empty()) << i << ": " << r.Message.toStdString();
+      EXPECT_EQ(r.Rows[0][0].toInt(), i) << "round " << round;
+    }
+}
+
 TEST_F(SqlObject, VendorCodeAndBindingFollowTheLibrary) {
   EXPECT_EQ(sql->VendorCode(), 1);
   UseLibrary(QStringLiteral("oralib"));

@@ -48,33 +48,41 @@ QString LastMessage(sqlite3* db) {
   return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
-// The value of a column of the current row; `kept` grows by what keeping it costs.
-QVariant ColumnValue(sqlite3_stmt* stmt, int i, qint64* kept) {
+// How many UTF-16 code units a UTF-8 text takes: one per character, two beyond the first plane.
+qint64 Utf16Units(const unsigned char* text, int bytes) {
+  qint64 units = 0;
+  for (int i = 0; i < bytes; ++i)
+    if ((text[i] & 0xC0) != 0x80) units += text[i] >= 0xF0 ? 2 : 1;
+  return units;
+}
+
+// The value of a column of the current row added to `rows`; `kept` grows by what keeping it costs
+// (its text counted as the QString it reads as).
+void AddColumnValue(sqlite3_stmt* stmt, int i, ResultRows* rows, qint64* kept) {
+  *kept += kValueOverhead;
   switch (sqlite3_column_type(stmt, i)) {
-    case SQLITE_INTEGER: {
-      *kept += kValueOverhead;
-      const qint64 v = sqlite3_column_int64(stmt, i);
-      if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
-        return QVariant(static_cast<int>(v));
-      return QVariant(static_cast<qlonglong>(v));
-    }
+    case SQLITE_INTEGER:
+      rows->AddInteger(sqlite3_column_int64(stmt, i));
+      return;
     case SQLITE_FLOAT:
-      *kept += kValueOverhead;
-      return QVariant(sqlite3_column_double(stmt, i));
+      rows->AddReal(sqlite3_column_double(stmt, i));
+      return;
     case SQLITE_TEXT: {
-      QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
-                                       sqlite3_column_bytes(stmt, i));
-      *kept += kValueOverhead + qint64(sizeof(QChar)) * text.size();
-      return QVariant(std::move(text));
+      const unsigned char* text = sqlite3_column_text(stmt, i);
+      const int bytes = sqlite3_column_bytes(stmt, i);
+      *kept += qint64(sizeof(QChar)) * Utf16Units(text, bytes);
+      rows->AddBytes(ResultRows::Cell::Kind::Text, reinterpret_cast<const char*>(text), size_t(bytes));
+      return;
     }
     case SQLITE_BLOB: {
-      QByteArray blob(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
-      *kept += kValueOverhead + blob.size();
-      return QVariant(std::move(blob));
+      const int bytes = sqlite3_column_bytes(stmt, i);
+      *kept += bytes;
+      rows->AddBytes(ResultRows::Cell::Kind::Blob, static_cast<const char*>(sqlite3_column_blob(stmt, i)),
+                     size_t(bytes));
+      return;
     }
     default:
-      *kept += kValueOverhead;
-      return QVariant();
+      rows->AddNull();
   }
 }
 
@@ -406,11 +414,10 @@ RawResult LibraryDatabase::Run(const QString& sql, std::vector<QVariant> values,
   const int columns = sqlite3_column_count(stmt);
   result.Columns = prepared->ColumnNames();
   qint64 kept = 0;
+  result.Rows.SetColumns(columns);
   for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
-    std::vector<QVariant> row;
-    row.reserve(columns);
-    for (int i = 0; i < columns; ++i) row.push_back(ColumnValue(stmt, i, &kept));
-    result.Rows.push_back(std::move(row));
+    result.Rows.OpenRow();
+    for (int i = 0; i < columns; ++i) AddColumnValue(stmt, i, &result.Rows, &kept);
     if (kept > kKeptResultBytes) break;
   }
   if (rc == SQLITE_ROW) {

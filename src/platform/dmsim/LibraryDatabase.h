@@ -17,6 +17,7 @@
 #include "platform/dmsim/DialectTranslator.h"
 #include "platform/dmsim/LruCache.h"
 #include "platform/dmsim/PreparedSlot.h"
+#include "platform/dmsim/ResultRows.h"
 #include "platform/dmsim/SessionConfig.h"
 #include "platform/dmsim/SqlFunctions.h"
 #include "platform/dmsim/StatementCache.h"
@@ -31,8 +32,8 @@ struct RawResult {
   bool Ok = true;
   int Code = 0;  // SQLite result code when not Ok
   QString Message;
-  QStringList Columns;                      // shared with the statement that gave them: a copy costs nothing
-  std::vector<std::vector<QVariant>> Rows;  // NULL is an invalid QVariant
+  QStringList Columns;  // shared with the statement that gave them: a copy costs nothing
+  ResultRows Rows;      // NULL is an invalid QVariant
   int Changes = 0;
 };
 

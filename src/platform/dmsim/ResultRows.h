@@ -123,8 +123,16 @@ class ResultRows {
       if (column >= size()) throw std::out_of_range("no such column in the row");
       return (*this)[column];
     }
+    QVariant back() const { return (*this)[size() - 1]; }
     size_t size() const { return rows_.columns_; }
     bool empty() const { return size() == 0; }
+    // The row's values, for keeping beyond the result.
+    std::vector<QVariant> Values() const {
+      std::vector<QVariant> values;
+      values.reserve(size());
+      for (size_t column = 0; column < size(); ++column) values.push_back((*this)[column]);
+      return values;
+    }
     Iterator begin() const { return Iterator(this, 0); }
     Iterator end() const { return Iterator(this, size()); }
 
@@ -194,15 +202,6 @@ class ResultRows {
     cell.Offset = bytes_.size();
     bytes_.Append(data, size);
     Add(cell);
-  }
-
-  // The cells of a row as values, for keeping beyond the result.
-  std::vector<QVariant> RowValues(size_t row) const {
-    const Row cells = at(row);
-    std::vector<QVariant> values;
-    values.reserve(cells.size());
-    for (size_t column = 0; column < cells.size(); ++column) values.push_back(cells[column]);
-    return values;
   }
 
  private:

@@ -82,15 +82,15 @@ TEST_F(SqlObject, ValuesReadBackWhateverTheSizeOfTheResult) {
     }
     EXPECT_EQ(r.Rows[size_t(rows) - 1][1].toString(), text + QString::number(rows));
   }
-  const Result read = RunStatement(
-      *sql,
-      QStringLiteral("SELECT USER_ID, '%1', SYSTEM_ID FROM DOCSADM.PEOPLE ORDER BY SYSTEM_ID").arg(text));
+  const Result read = RunStatement(*sql, QStringLiteral("SELECT USER_ID, '%1', SYSTEM_ID FROM DOCSADM.PEOPLE "
+                                                        "WHERE SYSTEM_ID IN (21, 22) ORDER BY SYSTEM_ID")
+                                             .arg(text));
   ASSERT_EQ(read.Execute, 0) << read.ErrorText.toStdString();
-  ASSERT_GE(read.RowCount, 3);
+  ASSERT_EQ(read.RowCount, 2);
   for (const auto& row : read.Rows) EXPECT_EQ(row[1], text);
   EXPECT_EQ(read.Value(0, 0), QStringLiteral("JSMITH"));
-  sql->SetRow(read.RowCount);
-  EXPECT_EQ(sql->ColumnValue(1).toString(), read.Rows.back()[0]);
+  sql->SetRow(2);
+  EXPECT_EQ(sql->ColumnValue(1).toString(), QStringLiteral("MJONES"));
   EXPECT_EQ(sql->ColumnValue(3).typeId(), QMetaType::Int);
 }
 

@@ -347,17 +347,25 @@ bool LibraryDatabase::CreateCatalogueViews(QString* error) {
   return true;
 }
 
-std::shared_ptr<LibraryDatabase::Prepared> LibraryDatabase::Prepare(const QString& sql, RawResult* failure,
-                                                                    bool keep, PreparedSlot* slot) {
-  if (slot) {
-    auto inSlot = std::static_pointer_cast<Prepared>(slot->Prepared.lock());
-    if (inSlot && !inSlot->Running) return inSlot;
+LibraryDatabase::Prepared* LibraryDatabase::Prepare(const QString& sql, RawResult* failure, bool keep,
+                                                    std::shared_ptr<Prepared>* own, PreparedSlot* slot) {
+  if (slot && slot->Statement && !slot->Prepared.expired()) {
+    auto* inSlot = static_cast<Prepared*>(slot->Statement);
+    if (!inSlot->Running) return inSlot;
   }
+  const auto fill = [slot](const std::shared_ptr<Prepared>& prepared) {
+    if (!slot) return;
+    slot->Prepared = prepared;
+    slot->Statement = prepared.get();
+  };
   // Only a text worth keeping was kept, so a kept one needs no second look at its kind.
   const auto* kept = keep ? prepared_.Find(sql) : nullptr;
-  if (kept && !(*kept)->Running && slot) slot->Prepared = *kept;
-  if (kept && !(*kept)->Running) return *kept;
-  keep = keep && (kept || KeepsPrepared(sql));
+  if (kept && !(*kept)->Running) {
+    fill(*kept);
+    return kept->get();
+  }
+  // One prepared while another statement runs is not kept, as keeping it could let go of that one.
+  keep = keep && runDepth_ <= 1 && (kept || KeepsPrepared(sql));
   sqlite3_stmt* stmt = nullptr;
   const QByteArray utf8 = sql.toUtf8();
   const char* tail = nullptr;
@@ -378,10 +386,11 @@ std::shared_ptr<LibraryDatabase::Prepared> LibraryDatabase::Prepare(const QStrin
   }
   // A statement that is running already (the same text run from inside it) gets a copy of its own.
   if (keep && !kept) {
-    prepared_.Insert(sql, prepared);
-    if (slot) slot->Prepared = prepared;
+    fill(prepared);
+    return prepared_.Insert(sql, std::move(prepared)).get();
   }
-  return prepared;
+  *own = std::move(prepared);
+  return own->get();
 }
 
 LibraryDatabase::Metered::Metered(LibraryDatabase& db) : db_(db) {
@@ -403,7 +412,8 @@ RawResult LibraryDatabase::Run(const QString& sql, std::vector<QVariant> values,
   if (recorded) recording_->push_back({sql, std::move(values)});
   const std::vector<QVariant>& binds = recorded ? recording_->back().Binds : values;
   RawResult result;
-  const std::shared_ptr<Prepared> prepared = Prepare(sql, &result, true, slot);
+  std::shared_ptr<Prepared> own;
+  Prepared* const prepared = Prepare(sql, &result, true, &own, slot);
   if (!prepared) return result;
   sqlite3_stmt* stmt = prepared->Stmt;
   prepared->Running = true;
@@ -444,8 +454,9 @@ RawResult LibraryDatabase::Run(const QString& sql, std::vector<QVariant> values,
 bool LibraryDatabase::Interchangeable(const QString& parameterized, const QString& literal,
                                       int namedColumns) {
   RawResult failure;
-  const auto shared = Prepare(parameterized, &failure, true);
-  const auto own = Prepare(literal, &failure, false);
+  std::shared_ptr<Prepared> sharedOnce, ownOnce;
+  const Prepared* shared = Prepare(parameterized, &failure, true, &sharedOnce);
+  const Prepared* own = Prepare(literal, &failure, false, &ownOnce);
   if (!shared || !own || sqlite3_bind_parameter_count(own->Stmt) != 0) return false;
   const int columns = sqlite3_column_count(own->Stmt);
   if (sqlite3_column_count(shared->Stmt) != columns) return false;

@@ -128,9 +128,10 @@ class LibraryDatabase {
   void LearnColumnTypes();
   struct Prepared;
   // The statement prepared, from the kept ones when it is there and not running; null on failure
-  // (told in `failure`) and for a text of only blanks and comments.
-  std::shared_ptr<Prepared> Prepare(const QString& sql, RawResult* failure, bool keep,
-                                    PreparedSlot* slot = nullptr);
+  // (told in `failure`) and for a text of only blanks and comments. One not kept is held by `own`;
+  // the kept ones stay kept while a statement runs.
+  Prepared* Prepare(const QString& sql, RawResult* failure, bool keep, std::shared_ptr<Prepared>* own,
+                    PreparedSlot* slot = nullptr);
 
   LibraryConfig config_;
   Engine engine_ = Engine::SqlServer;

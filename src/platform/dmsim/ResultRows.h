@@ -84,6 +84,24 @@ class SmallBlock {
   size_t capacity_ = N;
 };
 
+// Goes through the places of a sequence read by index (its rows or a row's cells), giving what the
+// sequence gives for each.
+template <typename Sequence>
+class PlaceIterator {
+ public:
+  PlaceIterator(const Sequence* sequence, size_t place) : sequence_(sequence), place_(place) {}
+  auto operator*() const { return (*sequence_)[place_]; }
+  PlaceIterator& operator++() {
+    ++place_;
+    return *this;
+  }
+  bool operator==(const PlaceIterator& other) const { return place_ == other.place_; }
+
+ private:
+  const Sequence* sequence_;
+  size_t place_;
+};
+
 class ResultRows {
  public:
   // One value as SQLite gave it; a text or binary value lies in the result's bytes.
@@ -102,20 +120,7 @@ class ResultRows {
   // as a QVariant (NULL as an invalid one), made anew at each read.
   class Row {
    public:
-    class Iterator {
-     public:
-      Iterator(const Row* row, size_t column) : row_(row), column_(column) {}
-      QVariant operator*() const { return (*row_)[column_]; }
-      Iterator& operator++() {
-        ++column_;
-        return *this;
-      }
-      bool operator==(const Iterator& other) const { return column_ == other.column_; }
-
-     private:
-      const Row* row_;
-      size_t column_;
-    };
+    using Iterator = PlaceIterator<Row>;
 
     Row(const ResultRows& rows, const Cell* cells) : rows_(rows), cells_(cells) {}
     QVariant operator[](size_t column) const { return rows_.Read(cells_[column]); }
@@ -141,20 +146,7 @@ class ResultRows {
     const Cell* cells_;
   };
 
-  class Iterator {
-   public:
-    Iterator(const ResultRows* rows, size_t row) : rows_(rows), row_(row) {}
-    Row operator*() const { return (*rows_)[row_]; }
-    Iterator& operator++() {
-      ++row_;
-      return *this;
-    }
-    bool operator==(const Iterator& other) const { return row_ == other.row_; }
-
-   private:
-    const ResultRows* rows_;
-    size_t row_;
-  };
+  using Iterator = PlaceIterator<ResultRows>;
 
   bool empty() const { return rows_ == 0; }
   size_t size() const { return rows_; }

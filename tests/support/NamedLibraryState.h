@@ -88,7 +88,7 @@ inline QStringList NamedLibraryState(dmsim::LibraryDatabase& db, const QString& 
   for (const auto& r :
        rows("SELECT PARENT, SYSTEM_ID, DOCNUMBER, \"NEXT\", ISFIRST, DISPLAYNAME, NODE_TYPE FROM "
             "DOCSADM.FOLDER_ITEM"))
-    items[r[0].toInt()].push_back(r);
+    items[r[0].toInt()].push_back(r.Values());
   for (auto& [parent, list] : items) {
     QStringList chain;
     int at = 0;
@@ -114,7 +114,7 @@ inline QStringList NamedLibraryState(dmsim::LibraryDatabase& db, const QString& 
   // Registry rows under their places: user, workspace, item; an item's link by what it names.
   std::map<int, std::vector<QVariant>> registry;
   for (const auto& r : rows("SELECT SYSTEM_ID, ENTITYID, NAME, DATA FROM DOCSADM.REGISTRY"))
-    registry[r[0].toInt()] = r;
+    registry[r[0].toInt()] = r.Values();
   std::function<QString(int)> place = [&](int id) -> QString {
     const auto it = registry.find(id);
     if (it == registry.end()) return QStringLiteral("user ") + people(id);

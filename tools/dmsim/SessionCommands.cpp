@@ -14,8 +14,7 @@ QString Cell(const QVariant& v) {
   return v.isValid() ? v.toString() : QStringLiteral("NULL");
 }
 
-void PrintTable(const QStringList& columns, const std::vector<std::vector<QVariant>>& rows,
-                QTextStream& out) {
+void PrintTable(const QStringList& columns, const ResultRows& rows, QTextStream& out) {
   QStringList header;
   for (const auto& c : columns) header << c;
   out << header.join(u'\t') << "\n";

@@ -59,7 +59,7 @@ std::optional<ProfileRecord> DocumentStore::ReadProfile(int docnumber) {
       db_.RunOwn({"SELECT %2 FROM %1.PROFILE WHERE DOCNUMBER = ?1", {kProfileReadList}}, {docnumber});
   if (!r.Ok || r.Rows.empty()) return std::nullopt;
   ProfileRecord record;
-  record.Row = std::move(r.Rows[0]);
+  record.Row = r.Rows[0].Values();
   record.SystemId = record.Value(ProfileField("SYSTEM_ID")).toInt();
   record.Docnumber = docnumber;
   return record;

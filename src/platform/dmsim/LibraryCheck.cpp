@@ -55,10 +55,10 @@ class Checker {
     return QStringLiteral("\"%1\".%2").arg(db_->Owner(), QLatin1String(table));
   }
 
-  std::vector<std::vector<QVariant>> Rows(const QString& sql) {
-    const RawResult r = db_->Run(sql);
+  ResultRows Rows(const QString& sql) {
+    RawResult r = db_->Run(sql);
     if (!r.Ok) breaches_ << QStringLiteral("cannot read the library: %1 (%2)").arg(r.Message, sql);
-    return r.Rows;
+    return std::move(r.Rows);
   }
 
   // REMOTE_LIBRARIES ids by name; 0 and NULL stand for this library.

@@ -52,33 +52,41 @@ QString LastMessage(sqlite3* db) {
   return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
-// The value of a column of the current row; `kept` grows by what keeping it costs.
-QVariant ColumnValue(sqlite3_stmt* stmt, int i, qint64* kept) {
+// How many UTF-16 code units a UTF-8 text takes: one per character, two beyond the first plane.
+qint64 Utf16Units(const unsigned char* text, int bytes) {
+  qint64 units = 0;
+  for (int i = 0; i < bytes; ++i)
+    if ((text[i] & 0xC0) != 0x80) units += text[i] >= 0xF0 ? 2 : 1;
+  return units;
+}
+
+// The value of a column of the current row added to `rows`; `kept` grows by what keeping it costs
+// (its text counted as the QString it reads as).
+void AddColumnValue(sqlite3_stmt* stmt, int i, ResultRows* rows, qint64* kept) {
+  *kept += kValueOverhead;
   switch (sqlite3_column_type(stmt, i)) {
-    case SQLITE_INTEGER: {
-      *kept += kValueOverhead;
-      const qint64 v = sqlite3_column_int64(stmt, i);
-      if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
-        return QVariant(static_cast<int>(v));
-      return QVariant(static_cast<qlonglong>(v));
-    }
+    case SQLITE_INTEGER:
+      rows->AddInteger(sqlite3_column_int64(stmt, i));
+      return;
     case SQLITE_FLOAT:
-      *kept += kValueOverhead;
-      return QVariant(sqlite3_column_double(stmt, i));
+      rows->AddReal(sqlite3_column_double(stmt, i));
+      return;
     case SQLITE_TEXT: {
-      QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
-                                       sqlite3_column_bytes(stmt, i));
-      *kept += kValueOverhead + qint64(sizeof(QChar)) * text.size();
-      return QVariant(std::move(text));
+      const unsigned char* text = sqlite3_column_text(stmt, i);
+      const int bytes = sqlite3_column_bytes(stmt, i);
+      *kept += qint64(sizeof(QChar)) * Utf16Units(text, bytes);
+      rows->AddBytes(ResultRows::Cell::Kind::Text, reinterpret_cast<const char*>(text), size_t(bytes));
+      return;
     }
     case SQLITE_BLOB: {
-      QByteArray blob(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
-      *kept += kValueOverhead + blob.size();
-      return QVariant(std::move(blob));
+      const int bytes = sqlite3_column_bytes(stmt, i);
+      *kept += bytes;
+      rows->AddBytes(ResultRows::Cell::Kind::Blob, static_cast<const char*>(sqlite3_column_blob(stmt, i)),
+                     size_t(bytes));
+      return;
     }
     default:
-      *kept += kValueOverhead;
-      return QVariant();
+      rows->AddNull();
   }
 }
 
@@ -343,17 +351,25 @@ bool LibraryDatabase::CreateCatalogueViews(QString* error) {
   return true;
 }
 
-std::shared_ptr<LibraryDatabase::Prepared> LibraryDatabase::Prepare(const QString& sql, RawResult* failure,
-                                                                    bool keep, PreparedSlot* slot) {
-  if (slot) {
-    auto inSlot = std::static_pointer_cast<Prepared>(slot->Prepared.lock());
-    if (inSlot && !inSlot->Running) return inSlot;
+LibraryDatabase::Prepared* LibraryDatabase::Prepare(const QString& sql, RawResult* failure, bool keep,
+                                                    std::shared_ptr<Prepared>* own, PreparedSlot* slot) {
+  if (slot && slot->Statement && !slot->Prepared.expired()) {
+    auto* inSlot = static_cast<Prepared*>(slot->Statement);
+    if (!inSlot->Running) return inSlot;
   }
+  const auto fill = [slot](const std::shared_ptr<Prepared>& prepared) {
+    if (!slot) return;
+    slot->Prepared = prepared;
+    slot->Statement = prepared.get();
+  };
   // Only a text worth keeping was kept, so a kept one needs no second look at its kind.
   const auto* kept = keep ? prepared_.Find(sql) : nullptr;
-  if (kept && !(*kept)->Running && slot) slot->Prepared = *kept;
-  if (kept && !(*kept)->Running) return *kept;
-  keep = keep && (kept || KeepsPrepared(sql));
+  if (kept && !(*kept)->Running) {
+    fill(*kept);
+    return kept->get();
+  }
+  // One prepared while another statement runs is not kept, as keeping it could let go of that one.
+  keep = keep && runDepth_ <= 1 && (kept || KeepsPrepared(sql));
   sqlite3_stmt* stmt = nullptr;
   const QByteArray utf8 = sql.toUtf8();
   const char* tail = nullptr;
@@ -374,10 +390,11 @@ std::shared_ptr<LibraryDatabase::Prepared> LibraryDatabase::Prepare(const QStrin
   }
   // A statement that is running already (the same text run from inside it) gets a copy of its own.
   if (keep && !kept) {
-    prepared_.Insert(sql, prepared);
-    if (slot) slot->Prepared = prepared;
+    fill(prepared);
+    return prepared_.Insert(sql, std::move(prepared)).get();
   }
-  return prepared;
+  *own = std::move(prepared);
+  return own->get();
 }
 
 LibraryDatabase::Metered::Metered(LibraryDatabase& db) : db_(db) {
@@ -399,7 +416,8 @@ RawResult LibraryDatabase::Run(const QString& sql, std::vector<QVariant> values,
   if (recorded) recording_->push_back({sql, std::move(values)});
   const std::vector<QVariant>& binds = recorded ? recording_->back().Binds : values;
   RawResult result;
-  const std::shared_ptr<Prepared> prepared = Prepare(sql, &result, true, slot);
+  std::shared_ptr<Prepared> own;
+  Prepared* const prepared = Prepare(sql, &result, true, &own, slot);
   if (!prepared) return result;
   sqlite3_stmt* stmt = prepared->Stmt;
   prepared->Running = true;
@@ -410,11 +428,10 @@ RawResult LibraryDatabase::Run(const QString& sql, std::vector<QVariant> values,
   const int columns = sqlite3_column_count(stmt);
   result.Columns = prepared->ColumnNames();
   qint64 kept = 0;
+  result.Rows.SetColumns(columns);
   for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
-    std::vector<QVariant> row;
-    row.reserve(columns);
-    for (int i = 0; i < columns; ++i) row.push_back(ColumnValue(stmt, i, &kept));
-    result.Rows.push_back(std::move(row));
+    result.Rows.OpenRow();
+    for (int i = 0; i < columns; ++i) AddColumnValue(stmt, i, &result.Rows, &kept);
     if (kept > kKeptResultBytes) break;
   }
   if (rc == SQLITE_ROW) {
@@ -441,8 +458,9 @@ RawResult LibraryDatabase::Run(const QString& sql, std::vector<QVariant> values,
 bool LibraryDatabase::Interchangeable(const QString& parameterized, const QString& literal,
                                       int namedColumns) {
   RawResult failure;
-  const auto shared = Prepare(parameterized, &failure, true);
-  const auto own = Prepare(literal, &failure, false);
+  std::shared_ptr<Prepared> sharedOnce, ownOnce;
+  const Prepared* shared = Prepare(parameterized, &failure, true, &sharedOnce);
+  const Prepared* own = Prepare(literal, &failure, false, &ownOnce);
   if (!shared || !own || sqlite3_bind_parameter_count(own->Stmt) != 0) return false;
   const int columns = sqlite3_column_count(own->Stmt);
   if (sqlite3_column_count(shared->Stmt) != columns) return false;

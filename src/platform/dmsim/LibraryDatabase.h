@@ -16,6 +16,7 @@
 #include "platform/dmsim/DialectTranslator.h"
 #include "platform/dmsim/LruCache.h"
 #include "platform/dmsim/PreparedSlot.h"
+#include "platform/dmsim/ResultRows.h"
 #include "platform/dmsim/SessionConfig.h"
 #include "platform/dmsim/SqlFunctions.h"
 #include "platform/dmsim/StatementCache.h"
@@ -30,8 +31,8 @@ struct RawResult {
   bool Ok = true;
   int Code = 0;  // SQLite result code when not Ok
   QString Message;
-  QStringList Columns;                      // shared with the statement that gave them: a copy costs nothing
-  std::vector<std::vector<QVariant>> Rows;  // NULL is an invalid QVariant
+  QStringList Columns;  // shared with the statement that gave them: a copy costs nothing
+  ResultRows Rows;      // NULL is an invalid QVariant
   int Changes = 0;
 };
 
@@ -126,9 +127,10 @@ class LibraryDatabase {
   void LearnColumnTypes();
   struct Prepared;
   // The statement prepared, from the kept ones when it is there and not running; null on failure
-  // (told in `failure`) and for a text of only blanks and comments.
-  std::shared_ptr<Prepared> Prepare(const QString& sql, RawResult* failure, bool keep,
-                                    PreparedSlot* slot = nullptr);
+  // (told in `failure`) and for a text of only blanks and comments. One not kept is held by `own`;
+  // the kept ones stay kept while a statement runs.
+  Prepared* Prepare(const QString& sql, RawResult* failure, bool keep, std::shared_ptr<Prepared>* own,
+                    PreparedSlot* slot = nullptr);
 
   LibraryConfig config_;
   Engine engine_ = Engine::SqlServer;

@@ -7,7 +7,8 @@
 namespace amb::dmsim {
 
 struct PreparedSlot {
-  std::weak_ptr<void> Prepared;
+  std::weak_ptr<void> Prepared;  // whether the statement is still the library's
+  void* Statement = nullptr;     // the same statement, reached without taking a share in it
 };
 
 }  // namespace amb::dmsim

@@ -34,7 +34,8 @@ int SimSqlObject::VendorCode() {
 }
 
 void SimSqlObject::ReleaseResults() {
-  columns_.clear();
+  // Not clear(): on names shared with the statement that would allocate an empty list of their size.
+  columns_ = QStringList();
   rows_.clear();
   current_ = 0;
   rowsAffected_ = 0;
@@ -232,8 +233,9 @@ void SimSqlObject::SetRow(int row) {
 QVariant SimSqlObject::ColumnValue(int column) const {
   if (current_ < 1 || current_ > RowCount() || column < 1 || column > ColumnCount())
     return QVariant(QStringLiteral(""));
-  const QVariant& v = rows_[current_ - 1][column - 1];
-  return v.isValid() ? v : QVariant(QStringLiteral(""));
+  QVariant value = rows_[current_ - 1][column - 1];
+  if (!value.isValid()) return QVariant(QStringLiteral(""));
+  return value;
 }
 
 int SimSqlObject::NextRow() {

@@ -15,6 +15,7 @@
 
 #include "platform/dm/DmSqlObject.h"
 #include "platform/dmsim/DialectTranslator.h"
+#include "platform/dmsim/ResultRows.h"
 #include "platform/dmsim/SimSession.h"
 
 namespace amb::dmsim {
@@ -56,7 +57,7 @@ class SimSqlObject : public dm::DmSqlObject {
   QString token_;
   QString library_;
   QStringList columns_;
-  std::vector<std::vector<QVariant>> rows_;
+  ResultRows rows_;
   int current_ = 0;  // from 1; 0 = before the first, RowCount()+1 = past the last
   int rowsAffected_ = 0;
   int errorNumber_ = 0;

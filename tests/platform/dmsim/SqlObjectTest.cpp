@@ -2,6 +2,7 @@
 // comparison rules, and the test hooks.
 #include "SimFixture.h"
 #include "platform/dm/DmSqlObject.h"
+#include "platform/dmsim/LibraryDatabase.h"
 #include "platform/dmsim/SimErrors.h"
 
 namespace amb::dmsim::test {
@@ -44,6 +45,53 @@ TEST_F(SqlObject, NumbersReadAsNumbersAndReleaseDropsTheResult) {
   sql->ReleaseResults();
   EXPECT_EQ(sql->RowCount(), 0);
   EXPECT_EQ(sql->ColumnValue(1).toString(), QString());
+}
+
+// Every kind of value reads back as SQLite gave it, in a result of one short row as in one of many
+// rows of long texts, both straight from the library and through the SQL object.
+TEST_F(SqlObject, ValuesReadBackWhateverTheSizeOfTheResult) {
+  const QString text = QStringLiteral("Zürich ") + QString(70, u'x') + QString::fromUtf8("\xF0\x9D\x84\x9E");
+  auto db = sim->Session()->Database(QStringLiteral("MAINLIB"));
+  ASSERT_TRUE(db);
+  for (const int rows : {1, 3, 50}) {
+    SCOPED_TRACE(rows);
+    const QString select =
+        QStringLiteral(
+            "SELECT I, '%1' || I, NULL, 3000000000 + I, I + 0.5, X'00FF', '' "
+            "FROM (WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < %2) "
+            "SELECT I FROM N) ORDER BY I")
+            .arg(text)
+            .arg(rows);
+    const RawResult r = db->Run(select);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    ASSERT_EQ(r.Rows.size(), size_t(rows));
+    int i = 0;
+    for (const auto& row : r.Rows) {
+      ++i;
+      ASSERT_EQ(row.size(), 7u);
+      EXPECT_EQ(row[0].typeId(), QMetaType::Int);
+      EXPECT_EQ(row[0].toInt(), i);
+      EXPECT_EQ(row[1].toString(), text + QString::number(i));
+      EXPECT_FALSE(row[2].isValid());
+      EXPECT_EQ(row[3].typeId(), QMetaType::LongLong);
+      EXPECT_EQ(row[3].toLongLong(), 3000000000LL + i);
+      EXPECT_EQ(row[4].toDouble(), i + 0.5);
+      EXPECT_EQ(row[5].toByteArray(), QByteArray("\x00\xFF", 2));
+      EXPECT_EQ(row[6].typeId(), QMetaType::QString);
+      EXPECT_TRUE(row[6].toString().isEmpty());
+    }
+    EXPECT_EQ(r.Rows[size_t(rows) - 1][1].toString(), text + QString::number(rows));
+  }
+  const Result read = RunStatement(*sql, QStringLiteral("SELECT USER_ID, '%1', SYSTEM_ID FROM DOCSADM.PEOPLE "
+                                                        "WHERE SYSTEM_ID IN (21, 22) ORDER BY SYSTEM_ID")
+                                             .arg(text));
+  ASSERT_EQ(read.Execute, 0) << read.ErrorText.toStdString();
+  ASSERT_EQ(read.RowCount, 2);
+  for (const auto& row : read.Rows) EXPECT_EQ(row[1], text);
+  EXPECT_EQ(read.Value(0, 0), QStringLiteral("JSMITH"));
+  sql->SetRow(2);
+  EXPECT_EQ(sql->ColumnValue(1).toString(), QStringLiteral("MJONES"));
+  EXPECT_EQ(sql->ColumnValue(3).typeId(), QMetaType::Int);
 }
 
 TEST_F(SqlObject, EmptyResultAndChangesAreCountedAsTheRunnerExpects) {

@@ -74,8 +74,9 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kWarmUpDocuments = 50;
 constexpr int kMeasuredDocuments = 200;
-// Pairs of timed batches and replays (or of the two folders' batches) taken for one ratio.
-constexpr int kPairs = 7;
+// Pairs of two libraries' (or two folders') batches taken for one ratio: a single pair moves by a
+// third with the machine's other work, so a median of fewer pairs moves by a tenth from run to run.
+constexpr int kPairs = 11;
 // Pairs of a timed batch and its floor: a single pair's ratio moves by a fifth with the machine's
 // file system work, so the median takes more of them than the other ratios.
 constexpr int kRoadPairs = 11;
@@ -131,7 +132,9 @@ Ratio RatioOf(const std::vector<double>& ratios) {
 }
 
 // Batches of `base` and of `other` taken in turns, kPairs times while `going` holds: the median CPU
-// time of each side in ms per one of its `units`, and the ratio other / base of each pair.
+// time of each side in ms per one of its `units`, and the ratio other / base of each pair. Each side
+// goes first in every other pair, so that what one batch leaves the next one (the page cache, the
+// file system's work) falls on both sides alike.
 struct PairedCost {
   double baseMs = 0, otherMs = 0;
   Ratio ratio;
@@ -141,7 +144,11 @@ template <typename Base, typename Other, typename Going>
 PairedCost InTurns(Base&& base, Other&& other, double units, Going&& going) {
   std::vector<double> ratios, bases, others;
   for (int t = 0; t < kPairs && going(); ++t) {
-    const Timing b = base(), o = other();
+    const bool baseFirst = t % 2 == 0;
+    const Timing first = baseFirst ? base() : other();
+    const Timing second = baseFirst ? other() : base();
+    const Timing& b = baseFirst ? first : second;
+    const Timing& o = baseFirst ? second : first;
     bases.push_back(b.cpu / units);
     others.push_back(o.cpu / units);
     ratios.push_back(o.cpu / b.cpu);

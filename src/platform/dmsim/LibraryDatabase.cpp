@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 #include <QSet>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <ctime>
 #include <limits>
 
@@ -120,7 +122,56 @@ void BindParameter(sqlite3_stmt* stmt, int index, const QVariant& value) {
   }
 }
 
-namespace {}  // namespace
+namespace {
+
+// The bytes of the texts a statement is bound to, kept until its run ends: SQLite reads them
+// where they lie instead of copying each one.
+using BoundTexts = QVarLengthArray<char, 1024>;
+
+// The statement's parameters bound to `values` as BindParameter binds them, without the copies it
+// makes: a text of ASCII characters (UTF-8 as it stands) is narrowed into `texts` (room for every
+// text reserved beforehand, so that none moves) and numbers are read where they lie.
+void BindValues(sqlite3_stmt* stmt, const std::vector<QVariant>& values, BoundTexts* texts) {
+  qsizetype room = 0;
+  for (const QVariant& value : values)
+    if (value.typeId() == QMetaType::QString) room += static_cast<const QString*>(value.constData())->size();
+  texts->reserve(room);
+  for (size_t i = 0; i < values.size(); ++i) {
+    const QVariant& value = values[i];
+    const int index = static_cast<int>(i) + 1;
+    if (value.isNull()) {
+      sqlite3_bind_null(stmt, index);
+      continue;
+    }
+    if (value.typeId() == QMetaType::Int) {
+      sqlite3_bind_int64(stmt, index, *static_cast<const int*>(value.constData()));
+      continue;
+    }
+    if (value.typeId() == QMetaType::LongLong) {
+      sqlite3_bind_int64(stmt, index, *static_cast<const qlonglong*>(value.constData()));
+      continue;
+    }
+    if (value.typeId() != QMetaType::QString) {
+      BindParameter(stmt, index, value);
+      continue;
+    }
+    const QString& text = *static_cast<const QString*>(value.constData());
+    const auto* units = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
+    const qsizetype at = texts->size();
+    qsizetype n = 0;
+    while (n < size && units[n] < 0x80) ++n;
+    if (n < size) {
+      BindParameter(stmt, index, value);
+      continue;
+    }
+    texts->resize(at + size);
+    std::copy(units, units + size, texts->data() + at);
+    sqlite3_bind_text(stmt, index, texts->constData() + at, static_cast<int>(size), SQLITE_STATIC);
+  }
+}
+
+}  // namespace
 
 struct LibraryDatabase::Prepared {
   explicit Prepared(sqlite3_stmt* stmt) : Stmt(stmt) {}
@@ -421,7 +472,8 @@ RawResult LibraryDatabase::Run(const QString& sql, std::vector<QVariant> values,
   if (!prepared) return result;
   sqlite3_stmt* stmt = prepared->Stmt;
   prepared->Running = true;
-  for (size_t i = 0; i < binds.size(); ++i) BindParameter(stmt, static_cast<int>(i) + 1, binds[i]);
+  BoundTexts texts;
+  BindValues(stmt, binds, &texts);
   // The columns are read after the first step: a kept statement is prepared anew there when the
   // schema changed since it last ran (here or at another workstation).
   int rc = sqlite3_step(stmt);

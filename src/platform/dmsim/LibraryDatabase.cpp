@@ -456,7 +456,13 @@ LibraryDatabase::Metered::~Metered() {
   if (db_.meter_ && --db_.meterDepth_ == 0) *db_.meter_ += ThreadCpuSeconds() - start_;
 }
 
-RawResult LibraryDatabase::Run(const QString& sql, std::vector<QVariant> values, PreparedSlot* slot) {
+RawResult LibraryDatabase::Run(const QString& sql, std::vector<QVariant> binds, PreparedSlot* slot,
+                               const QStringList* ownNames) {
+  return Run(sql, std::move(binds), slot, Naming{ownNames});
+}
+
+RawResult LibraryDatabase::Run(const QString& sql, std::vector<QVariant> values, PreparedSlot* slot,
+                               Naming naming) {
   const Metered metered(*this);
   struct Depth {
     int& depth;
@@ -464,7 +470,7 @@ RawResult LibraryDatabase::Run(const QString& sql, std::vector<QVariant> values,
   } depth{runDepth_};
   // A statement run from inside this one records nothing, so the record stays where it is.
   const bool recorded = runDepth_++ == 0 && recording_;
-  if (recorded) recording_->push_back({sql, std::move(values)});
+  if (recorded) recording_->emplace_back(sql, std::move(values));
   const std::vector<QVariant>& binds = recorded ? recording_->back().Binds : values;
   RawResult result;
   std::shared_ptr<Prepared> own;
@@ -478,7 +484,10 @@ RawResult LibraryDatabase::Run(const QString& sql, std::vector<QVariant> values,
   // schema changed since it last ran (here or at another workstation).
   int rc = sqlite3_step(stmt);
   const int columns = sqlite3_column_count(stmt);
-  result.Columns = prepared->ColumnNames();
+  if (naming.Own && naming.Own->size() == columns)
+    result.Columns = *naming.Own;
+  else if (naming.Named)
+    result.Columns = prepared->ColumnNames();
   qint64 kept = 0;
   result.Rows.SetColumns(columns);
   for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
@@ -595,7 +604,7 @@ LibraryDatabase::OwnStatement& LibraryDatabase::FindOwn(const OwnSql& sql) {
 
 RawResult LibraryDatabase::RunOwn(const OwnSql& sql, std::vector<QVariant> binds) {
   OwnStatement& own = FindOwn(sql);
-  return Run(own.Sql, std::move(binds), &own.Slot);
+  return Run(own.Sql, std::move(binds), &own.Slot, Naming{nullptr, false});
 }
 
 bool LibraryDatabase::BeginWrite(QString* error) {

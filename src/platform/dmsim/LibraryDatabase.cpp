@@ -470,7 +470,9 @@ RawResult LibraryDatabase::Run(const QString& sql, std::vector<QVariant> values,
   } depth{runDepth_};
   // A statement run from inside this one records nothing, so the record stays where it is.
   const bool recorded = runDepth_++ == 0 && recording_;
-  if (recorded) recording_->emplace_back(sql, std::move(values));
+  // Made here and then moved into the recording, so that the share it takes in the text waits on
+  // no store into the recording's memory, which is cold.
+  if (recorded) recording_->push_back({sql, std::move(values)});
   const std::vector<QVariant>& binds = recorded ? recording_->back().Binds : values;
   RawResult result;
   std::shared_ptr<Prepared> own;

@@ -128,9 +128,21 @@ namespace {
 // where they lie instead of copying each one.
 using BoundTexts = QVarLengthArray<char, 1024>;
 
+// Binds a text of ASCII characters (its UTF-8 as it stands) from where it is narrowed into `texts`,
+// whose room was reserved beforehand so that no text bound moves; false for any other text.
+bool BindAsciiText(sqlite3_stmt* stmt, int index, const QString& text, BoundTexts* texts) {
+  const auto* units = reinterpret_cast<const char16_t*>(text.constData());
+  const qsizetype size = text.size();
+  if (std::any_of(units, units + size, [](char16_t unit) { return unit >= 0x80; })) return false;
+  const qsizetype at = texts->size();
+  texts->resize(at + size);
+  std::copy(units, units + size, texts->data() + at);
+  sqlite3_bind_text(stmt, index, texts->constData() + at, static_cast<int>(size), SQLITE_STATIC);
+  return true;
+}
+
 // The statement's parameters bound to `values` as BindParameter binds them, without the copies it
-// makes: a text of ASCII characters (UTF-8 as it stands) is narrowed into `texts` (room for every
-// text reserved beforehand, so that none moves) and numbers are read where they lie.
+// makes: numbers are read and ASCII texts narrowed where they lie.
 void BindValues(sqlite3_stmt* stmt, const std::vector<QVariant>& values, BoundTexts* texts) {
   qsizetype room = 0;
   for (const QVariant& value : values)
@@ -139,35 +151,20 @@ void BindValues(sqlite3_stmt* stmt, const std::vector<QVariant>& values, BoundTe
   for (size_t i = 0; i < values.size(); ++i) {
     const QVariant& value = values[i];
     const int index = static_cast<int>(i) + 1;
-    if (value.isNull()) {
-      sqlite3_bind_null(stmt, index);
-      continue;
+    switch (value.isNull() ? QMetaType::UnknownType : value.typeId()) {
+      case QMetaType::Int:
+        sqlite3_bind_int64(stmt, index, *static_cast<const int*>(value.constData()));
+        break;
+      case QMetaType::LongLong:
+        sqlite3_bind_int64(stmt, index, *static_cast<const qlonglong*>(value.constData()));
+        break;
+      case QMetaType::QString:
+        if (!BindAsciiText(stmt, index, *static_cast<const QString*>(value.constData()), texts))
+          BindParameter(stmt, index, value);
+        break;
+      default:
+        BindParameter(stmt, index, value);
     }
-    if (value.typeId() == QMetaType::Int) {
-      sqlite3_bind_int64(stmt, index, *static_cast<const int*>(value.constData()));
-      continue;
-    }
-    if (value.typeId() == QMetaType::LongLong) {
-      sqlite3_bind_int64(stmt, index, *static_cast<const qlonglong*>(value.constData()));
-      continue;
-    }
-    if (value.typeId() != QMetaType::QString) {
-      BindParameter(stmt, index, value);
-      continue;
-    }
-    const QString& text = *static_cast<const QString*>(value.constData());
-    const auto* units = reinterpret_cast<const char16_t*>(text.constData());
-    const qsizetype size = text.size();
-    const qsizetype at = texts->size();
-    qsizetype n = 0;
-    while (n < size && units[n] < 0x80) ++n;
-    if (n < size) {
-      BindParameter(stmt, index, value);
-      continue;
-    }
-    texts->resize(at + size);
-    std::copy(units, units + size, texts->data() + at);
-    sqlite3_bind_text(stmt, index, texts->constData() + at, static_cast<int>(size), SQLITE_STATIC);
   }
 }
 

@@ -60,8 +60,8 @@ class StatementCache {
   void Clear() {
     shapes_.Clear();
     masks_.Clear();
-    patterns_.clear();
     heads_.clear();
+    patterns_.clear();
     headLengths_.clear();
   }
 

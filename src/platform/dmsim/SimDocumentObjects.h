@@ -42,7 +42,7 @@ class SimProfile : public dm::DmProfile {
 
   const QString& LibraryName() const { return library_; }
   bool IsFolderProfile() const { return folder_; }
-  void SetName(const QString& name) { columns_->Slot(KnownColumns().DocName).Value = name; }
+  void SetName(const QString& name) { columns_->Slot(KnownColumns().DocName).Set(name); }
   void MarkFolder() { folder_ = true; }
   bool AnyChange() const;
   // Writes the profile inside the caller's write transaction.
@@ -59,6 +59,7 @@ class SimProfile : public dm::DmProfile {
 
  private:
   bool CollectValues(DocumentStore& store, std::vector<std::pair<QString, QVariant>>& values);
+  static QVariant ReadColumn(DocumentStore& store, ProfileRecord& record, size_t column);
 
   SimObjectState state_;
   QString library_;

@@ -103,7 +103,7 @@ SimColumns::SimColumns(SimSessionPtr session, QString library, QString formName)
       slots_(std::make_shared<ColumnSlot[]>(ProfileColumnDefs().size())) {}
 
 int SimColumns::IndexOf(const QString& name) {
-  const QString wanted = name.trimmed();
+  const QStringView wanted = QStringView(name).trimmed();
   const std::vector<ColumnDef>& defs = ProfileColumnDefs();
   for (size_t i = 0; i < defs.size(); ++i)
     if (wanted.compare(QLatin1String(defs[i].Name), Qt::CaseInsensitive) == 0) return static_cast<int>(i);

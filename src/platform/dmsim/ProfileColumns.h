@@ -52,49 +52,37 @@ const KnownColumnPositions& KnownColumns();
 // How the columns of one profile or form reach their library: one getter shared by all of them.
 using DatabaseSource = std::shared_ptr<const std::function<std::shared_ptr<LibraryDatabase>()>>;
 
-// A column's value: kept by the profile, shared with the column object handed out for it. A column
-// not given a value holds an empty text without a copy of its own. The value read from the library
-// is kept apart only once the column is set, to tell whether it changed.
+// A column's value: kept by the profile, shared with the column object handed out for it; an unset
+// value is an empty text. The value read from the library is kept apart only once the column is set,
+// to tell whether it changed, so that the slots of a profile stay within one of the heap's small
+// blocks.
 class ColumnSlot {
  public:
-  const QVariant& Value() const { return empty_ ? EmptyText() : value_; }
+  ColumnSlot() : value_(EmptyText()) {}
+  // For the array of a profile's slots, whose making asks for a copy.
+  ColumnSlot(const ColumnSlot& other)
+      : value_(other.value_), before_(other.before_ ? std::make_unique<QVariant>(*other.before_) : nullptr) {}
+  ColumnSlot& operator=(const ColumnSlot&) = delete;
+
+  const QVariant& Value() const { return value_; }
   void Set(QVariant value) {
-    if (!edited_) {
-      before_ = empty_ ? EmptyText() : std::move(value_);
-      edited_ = true;
-    }
+    if (!before_) before_ = std::make_unique<QVariant>(std::move(value_));
     value_ = std::move(value);
-    empty_ = false;
   }
   // The value as read from the library, or an empty text.
   void Load(QVariant value) {
     value_ = std::move(value);
-    empty_ = false;
-    Forget();
+    before_.reset();
   }
-  void LoadEmpty() {
-    value_ = QVariant();
-    empty_ = true;
-    Forget();
-  }
+  void LoadEmpty() { Load(EmptyText()); }
   // Whether the value is other than the one it was read with.
-  bool Changed() const {
-    const QVariant& value = Value();
-    return edited_ && (value != before_ || value.isValid() != before_.isValid());
-  }
+  bool Changed() const { return before_ && (value_ != *before_ || value_.isValid() != before_->isValid()); }
 
  private:
   static const QVariant& EmptyText();
-  void Forget() {
-    if (!edited_) return;
-    before_ = QVariant();
-    edited_ = false;
-  }
 
   QVariant value_;
-  QVariant before_;
-  bool empty_ = true;
-  bool edited_ = false;
+  std::unique_ptr<QVariant> before_;
 };
 
 class SimColumn : public dm::DmColumn {

@@ -16,7 +16,7 @@ namespace amb::dmsim {
 // The library a profile or folder save writes to, once the save faults a test injected have had
 // their turn; null, with `failure` set, when the save cannot start. `what` names the object saved.
 std::shared_ptr<LibraryDatabase> OpenForSave(SimSession& session, const QString& library,
-                                             dm::DmErrorInfo& failure, const QString& what);
+                                             dm::DmErrorInfo& failure, const SimHooks::Naming& what);
 
 class SimProfile : public dm::DmProfile {
  public:

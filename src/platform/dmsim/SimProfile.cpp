@@ -19,7 +19,7 @@ QString Owner(const LibraryDatabase& db, const char* table) {
 }  // namespace
 
 std::shared_ptr<LibraryDatabase> OpenForSave(SimSession& session, const QString& library,
-                                             dm::DmErrorInfo& failure, const QString& what) {
+                                             dm::DmErrorInfo& failure, const SimHooks::Naming& what) {
   SimHooks::InjectedError injected;
   if (session.Hooks().TakeSaveFault(what, &injected)) {
     failure = {injected.Number, QStringLiteral("DMSIM"), injected.Text};
@@ -287,7 +287,7 @@ bool SimProfile::Save(int) {
     return false;
   }
   auto db = OpenForSave(*state_.Session(), library_, error_,
-                        QStringLiteral("profile '%1' in %2").arg(Name(), library_));
+                        [this] { return QStringLiteral("profile '%1' in %2").arg(Name(), library_); });
   if (!db) return false;
   DocumentStore store(*state_.Session(), *db);
   const int before = docnumber_;

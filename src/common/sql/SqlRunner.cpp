@@ -1,6 +1,8 @@
 #include "common/sql/SqlRunner.h"
 
+#include <QVariant>
 #include <cstdlib>
+#include <utility>
 
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
@@ -252,12 +254,42 @@ void SettleUnexpectedRefusal(SharedState& state, HeldRefusal& refusal) {
   WriteLogAlways(state, SqlErrorLine(refusal.Number, refusal.ErrorText, refusal.Library));
 }
 
+namespace {
+
+// A cell's text as QVariant::toString gives it; a text is taken out of the value, and a whole
+// number written at once, without the variant's conversion.
+QString CellText(QVariant&& value) {
+  switch (value.typeId()) {
+    case QMetaType::QString:
+      return std::move(*static_cast<QString*>(value.data()));
+    case QMetaType::Int:
+      return QString::number(*static_cast<const int*>(value.constData()));
+    case QMetaType::LongLong:
+      return QString::number(*static_cast<const qlonglong*>(value.constData()));
+    default:
+      return value.toString();
+  }
+}
+
+}  // namespace
+
 QString SqlValue(SharedState& state, int column) {
-  return state.Session.SQLObject ? state.Session.SQLObject->ColumnValue(column).toString() : QString();
+  return state.Session.SQLObject ? CellText(state.Session.SQLObject->ColumnValue(column)) : QString();
 }
 
 double SqlNumber(SharedState& state, int column) {
-  return Val(SqlValue(state, column));
+  if (!state.Session.SQLObject) return 0;
+  QVariant value = state.Session.SQLObject->ColumnValue(column);
+  // A whole number is its own value (Val of its digits gives the same, nearest double included);
+  // any other cell is read from its text.
+  switch (value.typeId()) {
+    case QMetaType::Int:
+      return *static_cast<const int*>(value.constData());
+    case QMetaType::LongLong:
+      return static_cast<double>(*static_cast<const qlonglong*>(value.constData()));
+    default:
+      return Val(CellText(std::move(value)));
+  }
 }
 
 int RunChange(SharedState& state, const QString& statement, bool* failed) {

@@ -184,11 +184,11 @@ QString LeftCharacters(const QString& text, int count) {
   return text.left(end);
 }
 
-QString DashLine() {
+const QString& DashLine() {
   static const QString line(70, u'-');
   return line;
 }
-QString EqualsLine() {
+const QString& EqualsLine() {
   static const QString line(70, u'=');
   return line;
 }

@@ -28,12 +28,27 @@ void LogBetweenDashes(SharedState& state, const QString& text) {
   WriteLog(state, DashLine());
 }
 
+// The same characters in the same place: a text that shares them cannot change them without a copy.
+bool SameText(const QString& kept, const QString& current) {
+  return kept.constData() == current.constData() && kept.size() == current.size();
+}
+
+// What statements are prepared for: the connected library's facts, kept from one statement to the
+// next and taken again once one of them is another text.
+const StatementTarget& TargetOf(const SharedState& state) {
+  thread_local StatementTarget target;
+  const auto& library = state.Library;
+  if (target.Engine != library.DatabaseEngine || !SameText(target.DatabaseVersion, library.DatabaseVersion) ||
+      !SameText(target.CompatibilityLevel, library.DatabaseCompatibilityLevel) ||
+      !SameText(target.Owner, library.OwnerName))
+    target = {library.DatabaseEngine, library.DatabaseVersion, library.DatabaseCompatibilityLevel,
+              library.OwnerName};
+  return target;
+}
+
 // The statement as the library's engine will receive it, in `buffer` where it differs from `text`.
 const QString& PrepareForLibrary(const SharedState& state, const QString& text, QString& buffer) {
-  return PrepareStatement(text,
-                          {state.Library.DatabaseEngine, state.Library.DatabaseVersion,
-                           state.Library.DatabaseCompatibilityLevel, state.Library.OwnerName},
-                          buffer);
+  return PrepareStatement(text, TargetOf(state), buffer);
 }
 
 // The buffers statements are written and prepared in, kept from one statement to the next: a
@@ -150,8 +165,7 @@ void LogDuration(SharedState& state, const QDateTime& start) {
 // them still becomes the log's last line, so that a line repeated after the statement is written
 // again as it was before.
 void CloseQuietly(SharedState& state) {
-  static const QString kDashLine = DashLine();
-  WriteLog(state, kDashLine, false);
+  WriteLog(state, DashLine(), false);
 }
 
 // Without a library object nothing can be named in the log: the error block, and false.
@@ -185,7 +199,8 @@ bool RunPrepared(SharedState& state, const QString& written, QString& buffer, He
   dm::DmSqlObject& sql = *state.Session.SQLObject;
   sql.ReleaseResults();
   const bool verbose = VerboseLogging(state);
-  const QDateTime start = verbose ? state.Moment() : QDateTime();
+  std::optional<QDateTime> start;
+  if (verbose) start = state.Moment();
   const QString& statement = PrepareForLibrary(state, written, buffer);
 
   if (verbose) {
@@ -198,8 +213,8 @@ bool RunPrepared(SharedState& state, const QString& written, QString& buffer, He
   sql.ReleaseResults();
   const int result = sql.Execute(statement);
   LogOutcome(state, result, statement, library, verbose, held);
-  if (verbose) {
-    LogDuration(state, start);
+  if (start) {
+    LogDuration(state, *start);
   } else {
     CloseQuietly(state);
   }

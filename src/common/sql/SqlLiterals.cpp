@@ -21,9 +21,8 @@ QString DoubleApostrophes(const QString& text) {
 QString FixSQLText(const QString& text) {
   QString value = Trim(text);
   if (value.isEmpty()) return QString();
-  value = DoubleApostrophes(value);
-  value = Trim(value);
-  if (value.isEmpty()) return QString();
+  // Doubled apostrophes leave the ends as they were; line breaks become blanks, which may end it.
+  value.replace(u'\'', QStringLiteral("''"));
   value.replace(u'\r', u' ');
   value.replace(u'\n', u' ');
   return Trim(value);

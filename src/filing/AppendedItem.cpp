@@ -6,6 +6,7 @@
 // or NEXT index, so the cost does not grow with the folder. The same seeks tell a run that passes
 // through a folder whether its chain ends where the name order does.
 #include <QMap>
+#include <QStringBuilder>
 #include <algorithm>
 #include <vector>
 
@@ -22,8 +23,8 @@ namespace {
 
 // The rows of the folder's chain in its own library, as `alias` names FOLDER_ITEM.
 QString Members(const QString& folderLibrary, int parent, const QString& alias = QStringLiteral("FI")) {
-  return QStringLiteral("%1.PARENT = %2 AND %1.PARENT_LIBRARY = %3")
-      .arg(alias, QString::number(parent), RemoteLibraryIdSql(folderLibrary));
+  return alias % u".PARENT = " % QString::number(parent) % u" AND " % alias % u".PARENT_LIBRARY = " %
+         RemoteLibraryIdSql(folderLibrary);
 }
 
 struct Link {
@@ -48,11 +49,11 @@ void AppendTailRows(QString& statement, const SharedState& state, QStringView se
 
 // The chain's last row; none when the folder has no single last row.
 bool ReadTail(SharedState& state, const QString& members, ChainItem& tail) {
-  const QString select = QStringLiteral(
-                             "SELECT %1 FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, "
-                             "[OWNER].REMOTE_LIBRARIES RL WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID "
-                             "AND FI.LIBRARY = RL.SYSTEM_ID AND %2")
-                             .arg(ChainItemColumns(state), members);
+  const QString select = u"SELECT " % ChainItemColumns(state) %
+                         u" FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, "
+                         u"[OWNER].REMOTE_LIBRARIES RL WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID "
+                         u"AND FI.LIBRARY = RL.SYSTEM_ID AND " %
+                         members;
   QString statement = SqlTextBuffer(2 * select.size() + 64);
   AppendTailRows(statement, state, select);
   RunSQL(state, std::move(statement));

@@ -1,5 +1,6 @@
 #include "filing/FolderLookup.h"
 
+#include <QStringBuilder>
 #include <algorithm>
 #include <vector>
 
@@ -40,11 +41,9 @@ struct Lookup {
 
 // Counts 1 when the parent's profile has the folder application.
 QString ParentIsFolderSql(const Lookup& lookup) {
-  return QStringLiteral(
-             "SELECT COUNT(*) FROM [OWNER].PROFILE P "
-             "LEFT OUTER JOIN [OWNER].APPS A ON A.SYSTEM_ID = P.APPLICATION WHERE P.DOCNUMBER = %1 "
-             "AND A.APPLICATION = 'FOLDER'")
-      .arg(lookup.Parent);
+  return u"SELECT COUNT(*) FROM [OWNER].PROFILE P "
+         u"LEFT OUTER JOIN [OWNER].APPS A ON A.SYSTEM_ID = P.APPLICATION WHERE P.DOCNUMBER = " %
+         QString::number(lookup.Parent) % u" AND A.APPLICATION = 'FOLDER'";
 }
 
 void LogConfirmingParent(SharedState& state, const Lookup& lookup) {
@@ -147,17 +146,15 @@ QString ProfileNameCondition(const SharedState& state, const Lookup& lookup,
 
 QString SearchStatement(const SharedState& state, const Lookup& lookup, const FolderNamePattern& pattern) {
   if (lookup.TopLevel())
-    return QStringLiteral("SELECT F.DOCNUMBER, P.DOCNAME, F.PATH, ") + CreationRecordCountSql(state) +
-           QStringLiteral(
-               " FROM [OWNER].FOLDER F "
-               "INNER JOIN [OWNER].PROFILE P ON P.DOCNUMBER = F.DOCNUMBER WHERE ") +
-           ProfileNameCondition(state, lookup, pattern) + u' ' + TopLevelRestriction(state, lookup, pattern) +
-           QStringLiteral("ORDER BY F.DOCNUMBER ASC");
+    return u"SELECT F.DOCNUMBER, P.DOCNAME, F.PATH, " % CreationRecordCountSql(state) %
+           u" FROM [OWNER].FOLDER F "
+           u"INNER JOIN [OWNER].PROFILE P ON P.DOCNUMBER = F.DOCNUMBER WHERE " %
+           ProfileNameCondition(state, lookup, pattern) % u' ' % TopLevelRestriction(state, lookup, pattern) %
+           u"ORDER BY F.DOCNUMBER ASC";
   // Each link carries whether the parent is a folder profile, which the lookup must confirm.
-  return SubFolderLinksSql(QStringLiteral("FI.DOCNUMBER, FI.DISPLAYNAME, 'AMBRELLIS', (") +
-                               ParentIsFolderSql(lookup) + u')',
-                           lookup.Parent, lookup.ItemLibrary, lookup.ParentLibrary) +
-         NameCondition(state, pattern, false) + QStringLiteral(" ORDER BY FI.DOCNUMBER ASC");
+  return SubFolderLinksSql(u"FI.DOCNUMBER, FI.DISPLAYNAME, 'AMBRELLIS', (" % ParentIsFolderSql(lookup) % u')',
+                           lookup.Parent, lookup.ItemLibrary, lookup.ParentLibrary) %
+         NameCondition(state, pattern, false) % u" ORDER BY FI.DOCNUMBER ASC";
 }
 
 void LogEmptySearch(SharedState& state) {
@@ -395,7 +392,7 @@ QString DisplayNameOf(const QString& name) {
 }
 
 QString SubFolderNameCondition(const QString& name) {
-  return QStringLiteral(" = '%1'").arg(DoubleApostrophes(DisplayNameOf(name).toUpper()));
+  return u" = '" % DoubleApostrophes(DisplayNameOf(name).toUpper()) % u'\'';
 }
 
 std::optional<std::vector<int>> SubFoldersNamedWhole(SharedState& state, const std::vector<int>& numbers,
@@ -428,13 +425,13 @@ std::optional<std::vector<int>> SubFoldersNamedWhole(SharedState& state, const s
 
 QString SubFolderLinksSql(const QString& columns, int parent, const QString& itemLibrary,
                           const QString& parentLibrary) {
-  return QStringLiteral(
-             "SELECT %1 FROM [OWNER].FOLDER_ITEM FI "
-             "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY "
-             "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY "
-             "WHERE FI.NODE_TYPE = 'F' AND FI.PARENT = %2 AND RL.LIBRARY_NAME = '%3' "
-             "AND PL.LIBRARY_NAME = '%4' AND UPPER(FI.DISPLAYNAME)")
-      .arg(columns, QString::number(parent), FixSQLText(itemLibrary), FixSQLText(parentLibrary));
+  return u"SELECT " % columns %
+         u" FROM [OWNER].FOLDER_ITEM FI "
+         u"LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY "
+         u"LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY "
+         u"WHERE FI.NODE_TYPE = 'F' AND FI.PARENT = " %
+         QString::number(parent) % u" AND RL.LIBRARY_NAME = '" % FixSQLText(itemLibrary) %
+         u"' AND PL.LIBRARY_NAME = '" % FixSQLText(parentLibrary) % u"' AND UPPER(FI.DISPLAYNAME)";
 }
 
 int CheckForFolder(SharedState& state, const QString& Folder_Name, const QString& ParseCharacters,

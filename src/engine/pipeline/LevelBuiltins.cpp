@@ -133,7 +133,9 @@ bool OpenLevel(SharedState& state, DocumentRun& doc, int level) {
     return false;
   }
   QString item = doc.TemplateItems[level - 1];
-  LogWithDash(state, QStringLiteral("Template item #%1: ").arg(level) + u'"' + item + u'"');
+  LogNoteWithDash(state, [&]() -> QString {
+    return QStringLiteral("Template item #%1: ").arg(level) + u'"' + item + u'"';
+  });
   TakeLibraryPrefix(state, doc, item);
   doc.LevelFolderNames.clear();
   if (!item.contains(u'%')) doc.LevelFolderNames << item;

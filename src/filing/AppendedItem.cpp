@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QStringBuilder>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "common/SharedState.h"
@@ -20,6 +21,14 @@
 namespace amb {
 
 namespace {
+
+// A row's id as the statements write it: a whole number, halves away from zero. The ids of a
+// folder's rows are written without the general formatting of a number.
+QString Number(double value) {
+  const double whole = std::round(value);
+  if (std::abs(whole) < 1e15) return QString::number(static_cast<qint64>(whole));
+  return FormatWhole(value);
+}
 
 // The rows of the folder's chain in its own library, as `alias` names FOLDER_ITEM.
 QString Members(const QString& folderLibrary, int parent, const QString& alias = QStringLiteral("FI")) {
@@ -115,11 +124,10 @@ struct Neighbourhood {
   Links IntoFirst;  // the rows that lead to a row of the first run
 };
 
-bool ReadNeighbourhood(SharedState& state, const QString& folderLibrary, int parent, double item,
-                       const Bounds& bounds, Neighbourhood& around) {
+// `others`: the folder's rows but the item, whose id `item` gives.
+bool ReadNeighbourhood(SharedState& state, const QString& folderLibrary, int parent, const QString& item,
+                       const QString& others, const Bounds& bounds, Neighbourhood& around) {
   const QString next = NextColumn(state);
-  const QString notItem = QStringLiteral(" AND FI.SYSTEM_ID <> ") + FormatWhole(item);
-  const QString others = Members(folderLibrary, parent) + notItem;
   // One select a part, each written at the end of the statement.
   QString statement = SqlTextBuffer(6 * (others.size() + 160) + 2 * others.size());
   const auto select = [&](int tag) -> QString& {
@@ -138,14 +146,14 @@ bool ReadNeighbourhood(SharedState& state, const QString& folderLibrary, int par
   named(2, bounds.Last);
   if (!bounds.Below.isEmpty()) named(3, bounds.Below);
   if (!bounds.Above.isEmpty()) named(4, bounds.Above);
-  select(5).append(u" AND FI.").append(next).append(u" = ").append(FormatWhole(item));
+  select(5).append(u" AND FI.").append(next).append(u" = ").append(item);
   select(6)
       .append(u" AND FI.")
       .append(next)
       .append(u" IN (SELECT H.SYSTEM_ID FROM [OWNER].FOLDER_ITEM H WHERE ")
       .append(Members(folderLibrary, parent, QStringLiteral("H")))
       .append(u" AND H.SYSTEM_ID <> ")
-      .append(FormatWhole(item))
+      .append(item)
       .append(u" AND H.DISPLAYNAME = '")
       .append(FixSQLText(bounds.First))
       .append(u"')");
@@ -200,10 +208,6 @@ QString FirstFlag(const QString& isFirst) {
   return isFirst.toUpper() == QLatin1String("Y") ? QStringLiteral("Y") : QStringLiteral("N");
 }
 
-QString Number(double value) {
-  return FormatWhole(value);
-}
-
 }  // namespace
 
 ChainEnd ReadChainEnd(SharedState& state, int parent, const QString& folderLibrary) {
@@ -239,18 +243,17 @@ ChainEnd ReadChainEnd(SharedState& state, int parent, const QString& folderLibra
 
 bool PlaceAppendedItem(SharedState& state, int parent, const QString& folderLibrary, bool& changed) {
   ChainItem item;
-  if (!ReadTail(state, Members(folderLibrary, parent), item)) return false;
+  const QString members = Members(folderLibrary, parent);
+  if (!ReadTail(state, members, item)) return false;
   const double itemId = Val(item.SystemId);
+  const QString itemKey = Number(itemId);
+  const QString others = members % u" AND FI.SYSTEM_ID <> " % itemKey;
   Bounds bounds;
-  if (!ReadBounds(state,
-                  Members(folderLibrary, parent) + QStringLiteral(" AND FI.SYSTEM_ID <> ") + Number(itemId),
-                  item.DisplayName, bounds) ||
-      bounds.Unnamed)
-    return false;
+  if (!ReadBounds(state, others, item.DisplayName, bounds) || bounds.Unnamed) return false;
   if (Alone(bounds, item, folderLibrary)) return true;
   if (bounds.First.isEmpty() || bounds.Last.isEmpty()) return false;
   Neighbourhood around;
-  if (!ReadNeighbourhood(state, folderLibrary, parent, itemId, bounds, around)) return false;
+  if (!ReadNeighbourhood(state, folderLibrary, parent, itemKey, others, bounds, around)) return false;
 
   // The chain before the item came: its head carries the least name, its end the greatest.
   const Link* head = ChainHead(around);

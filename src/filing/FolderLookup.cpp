@@ -197,11 +197,8 @@ void AdoptFolder(SharedState& state, const Lookup& lookup, const Candidate& fold
   const QString ruleName = lookup.Rule > 0 && lookup.Rule < static_cast<int>(state.Rules.RulesArray.size())
                                ? state.Rules.RulesArray[static_cast<size_t>(lookup.Rule)][RuleName]
                                : QString();
-  RunAndRelease(state, QStringLiteral("UPDATE [OWNER].FOLDER "
-                                      "SET LAST_UPDATE = GETUTCDATE(), PATH = 'AMBRELLIS %1' "
-                                      "WHERE DOCNUMBER = %2")
-                           .arg(FixSQLText(ruleName))
-                           .arg(folder.Number));
+  RunAndRelease(state, u"UPDATE [OWNER].FOLDER SET LAST_UPDATE = GETUTCDATE(), PATH = 'AMBRELLIS " %
+                           FixSQLText(ruleName) % u"' WHERE DOCNUMBER = " % QString::number(folder.Number));
 }
 
 // A sub-folder's links keep only the first characters of a long name: of the folders found by a
@@ -338,9 +335,10 @@ int FindFolder(SharedState& state, const Lookup& lookup, const ParseRule& rule) 
   // A sub-folder is found through its link in the parent, which was just found to be a folder.
   if (!lookup.TopLevel())
     state.Pipeline.LookedUpLink = {{lookup.ParentLibrary, lookup.Parent}, lookup.ItemLibrary, chosen->Number};
-  LogWithDash(state, QStringLiteral("Folder #%1 found in library %2 and will be used")
-                         .arg(chosen->Number)
-                         .arg(ConnectedLibraryName(state)));
+  LogNoteWithDash(state, [&]() -> QString {
+    return u"Folder #" % QString::number(chosen->Number) % u" found in library " %
+           ConnectedLibraryName(state) % u" and will be used";
+  });
   if (rule.Count != 0 && !NamedAsWritten(state, lookup, *chosen))
     RenameMatchedFolder(state, lookup, chosen->Number);
   return chosen->Number;

@@ -123,7 +123,7 @@ StageEnd OneFolder(SharedState& state, DocumentRun& doc, const QString& entry, F
 
 QString LevelItemLibraryFor(const SharedState& state, const DocumentRun& doc, const QString& folderName) {
   const RuleRecord& rule = RuleOf(state, doc);
-  if (Trim(folderName).toUpper() == Trim(rule[RuleEmailName]).toUpper() && !rule[RuleEmailLibrary].isEmpty())
+  if (!rule[RuleEmailLibrary].isEmpty() && Trim(folderName).toUpper() == Trim(rule[RuleEmailName]).toUpper())
     return rule[RuleEmailLibrary];
   return doc.Folder_Library;
 }

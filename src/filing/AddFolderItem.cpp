@@ -256,17 +256,9 @@ class ItemFiling {
   Step AlreadyFiledSeenFromFolderLibrary() {
     // Shown on every item: written in one text, with no look for the places of its values.
     const QString connected = Connected();
-    QString checking = QStringLiteral("Checking Folder_Item table in library ");
-    checking.reserve(checking.size() + 2 * connected.size() + documentLibrary_.size() + 128);
-    Shown(checking.append(connected)
-              .append(u" to determine whether item #")
-              .append(QString::number(docnumber_))
-              .append(u" in library ")
-              .append(documentLibrary_)
-              .append(u" exists in folder #")
-              .append(QString::number(parent_))
-              .append(u" in library ")
-              .append(connected));
+    Shown(u"Checking Folder_Item table in library " % connected % u" to determine whether item #" %
+          QString::number(docnumber_) % u" in library " % documentLibrary_ % u" exists in folder #" %
+          QString::number(parent_) % u" in library " % connected);
     if (!FoundThroughLink() && (receiving_.ItemLinks ? *receiving_.ItemLinks : CountLinks()) < 1)
       return Step::Next;
     AlreadyThere([&] {
@@ -308,7 +300,7 @@ class ItemFiling {
 
   // A document counts as added once its filing is whole, its security included.
   void CountAddedDocument() {
-    if (docType_.toUpper() == QLatin1String("F")) return;
+    if (docType_.compare(u"F", Qt::CaseInsensitive) == 0) return;
     ++state_.Run.AddedDocsCount;
     ++state_.Run.LibraryAddedDocsCount;
   }

@@ -52,8 +52,7 @@ bool Holds(const Links& links, double systemId) {
 // end of `statement`.
 void AppendTailRows(QString& statement, const SharedState& state, QStringView select) {
   const QString next = NextColumn(state);
-  statement.append(select).append(u" AND FI.").append(next).append(u" = 0 UNION ALL ");
-  statement.append(select).append(u" AND FI.").append(next).append(u" IS NULL");
+  statement += select % u" AND FI." % next % u" = 0 UNION ALL " % select % u" AND FI." % next % u" IS NULL";
 }
 
 // The chain's last row; none when the folder has no single last row.
@@ -82,16 +81,15 @@ struct Bounds {
 };
 
 bool ReadBounds(SharedState& state, const QString& others, const QString& name, Bounds& bounds) {
-  const QString from = QStringLiteral(" FROM [OWNER].FOLDER_ITEM FI WHERE ") + others;
+  const QString from = u" FROM [OWNER].FOLDER_ITEM FI WHERE " % others;
   const QString literal = FixSQLText(name);
   QString statement = SqlTextBuffer(5 * from.size() + 2 * literal.size() + 256);
-  statement.append(u"SELECT 1, MIN(FI.DISPLAYNAME)").append(from);
-  statement.append(u" UNION ALL SELECT 2, MAX(FI.DISPLAYNAME)").append(from);
-  statement.append(u" UNION ALL SELECT 3, MAX(FI.DISPLAYNAME)").append(from);
-  statement.append(u" AND FI.DISPLAYNAME <= '").append(literal).append(u'\'');
-  statement.append(u" UNION ALL SELECT 4, MIN(FI.DISPLAYNAME)").append(from);
-  statement.append(u" AND FI.DISPLAYNAME > '").append(literal).append(u'\'');
-  statement.append(u" UNION ALL SELECT 5, MIN('-')").append(from).append(u" AND FI.DISPLAYNAME IS NULL");
+  statement += u"SELECT 1, MIN(FI.DISPLAYNAME)" % from % u" UNION ALL SELECT 2, MAX(FI.DISPLAYNAME)" % from;
+  statement +=
+      u" UNION ALL SELECT 3, MAX(FI.DISPLAYNAME)" % from % u" AND FI.DISPLAYNAME <= '" % literal % u'\'';
+  statement +=
+      u" UNION ALL SELECT 4, MIN(FI.DISPLAYNAME)" % from % u" AND FI.DISPLAYNAME > '" % literal % u'\'';
+  statement += u" UNION ALL SELECT 5, MIN('-')" % from % u" AND FI.DISPLAYNAME IS NULL";
   RunSQL(state, std::move(statement));
   const int rows = SqlFailed(state) || !state.Session.SQLObject ? 0 : state.Session.SQLObject->RowCount();
   int seen = 0;
@@ -131,32 +129,21 @@ bool ReadNeighbourhood(SharedState& state, const QString& folderLibrary, int par
   // One select a part, each written at the end of the statement.
   QString statement = SqlTextBuffer(6 * (others.size() + 160) + 2 * others.size());
   const auto select = [&](int tag) -> QString& {
-    if (!statement.isEmpty()) statement.append(u" UNION ALL ");
-    return statement.append(u"SELECT ")
-        .append(QString::number(tag))
-        .append(u", FI.SYSTEM_ID, FI.")
-        .append(next)
-        .append(u", FI.ISFIRST FROM [OWNER].FOLDER_ITEM FI WHERE ")
-        .append(others);
+    if (!statement.isEmpty()) statement += u" UNION ALL ";
+    return statement += u"SELECT " % QString::number(tag) % u", FI.SYSTEM_ID, FI." % next %
+                        u", FI.ISFIRST FROM [OWNER].FOLDER_ITEM FI WHERE " % others;
   };
   const auto named = [&](int tag, const QString& name) {
-    select(tag).append(u" AND FI.DISPLAYNAME = '").append(FixSQLText(name)).append(u'\'');
+    select(tag) += u" AND FI.DISPLAYNAME = '" % FixSQLText(name) % u'\'';
   };
   named(1, bounds.First);
   named(2, bounds.Last);
   if (!bounds.Below.isEmpty()) named(3, bounds.Below);
   if (!bounds.Above.isEmpty()) named(4, bounds.Above);
-  select(5).append(u" AND FI.").append(next).append(u" = ").append(item);
-  select(6)
-      .append(u" AND FI.")
-      .append(next)
-      .append(u" IN (SELECT H.SYSTEM_ID FROM [OWNER].FOLDER_ITEM H WHERE ")
-      .append(Members(folderLibrary, parent, QStringLiteral("H")))
-      .append(u" AND H.SYSTEM_ID <> ")
-      .append(item)
-      .append(u" AND H.DISPLAYNAME = '")
-      .append(FixSQLText(bounds.First))
-      .append(u"')");
+  select(5) += u" AND FI." % next % u" = " % item;
+  select(6) += u" AND FI." % next % u" IN (SELECT H.SYSTEM_ID FROM [OWNER].FOLDER_ITEM H WHERE " %
+               Members(folderLibrary, parent, QStringLiteral("H")) % u" AND H.SYSTEM_ID <> " % item %
+               u" AND H.DISPLAYNAME = '" % FixSQLText(bounds.First) % u"')";
   RunSQL(state, std::move(statement));
   const bool read = !SqlFailed(state) && state.Session.SQLObject;
   const int rows = read ? state.Session.SQLObject->RowCount() : 0;
@@ -215,16 +202,11 @@ ChainEnd ReadChainEnd(SharedState& state, int parent, const QString& folderLibra
   const QString next = NextColumn(state);
   QString statement = SqlTextBuffer(5 * members.size() + 512);
   AppendTailRows(statement, state,
-                 QStringLiteral("SELECT 1, FI.DISPLAYNAME FROM [OWNER].FOLDER_ITEM FI WHERE ") + members);
-  statement.append(u" UNION ALL SELECT 2, MIN(FI.DISPLAYNAME) FROM [OWNER].FOLDER_ITEM FI WHERE ")
-      .append(members)
-      .append(u" AND FI.DISPLAYNAME > (SELECT MAX(T.DISPLAYNAME) FROM [OWNER].FOLDER_ITEM T WHERE ")
-      .append(Members(folderLibrary, parent, QStringLiteral("T")))
-      .append(u" AND (T.")
-      .append(next)
-      .append(u" = 0 OR T.")
-      .append(next)
-      .append(u" IS NULL))");
+                 QString(u"SELECT 1, FI.DISPLAYNAME FROM [OWNER].FOLDER_ITEM FI WHERE " % members));
+  statement += u" UNION ALL SELECT 2, MIN(FI.DISPLAYNAME) FROM [OWNER].FOLDER_ITEM FI WHERE " % members %
+               u" AND FI.DISPLAYNAME > (SELECT MAX(T.DISPLAYNAME) FROM [OWNER].FOLDER_ITEM T WHERE " %
+               Members(folderLibrary, parent, QStringLiteral("T")) % u" AND (T." % next % u" = 0 OR T." %
+               next % u" IS NULL))";
   RunSQL(state, std::move(statement));
   const bool read = !SqlFailed(state) && state.Session.SQLObject;
   const int rows = read ? state.Session.SQLObject->RowCount() : 0;

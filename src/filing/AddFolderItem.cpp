@@ -149,15 +149,17 @@ class ItemFiling {
     const QString parent = QString::number(parent_);
     const QString person =
         u"(SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = '" % FixSQLText(UserId()) % u"')";
-    QStringList counts{
-        u"SELECT COUNT(*) FROM [OWNER].PROFILE WHERE DOCNUMBER = " % parent % u" AND APPLICATION = " %
-            FolderApplication(),
-        u"SELECT COUNT(*) FROM [OWNER].FOLDER WHERE DOCNUMBER = " % parent,
-        u"SELECT COUNT(*) FROM [OWNER].SECURITY WHERE ACCESSRIGHTS BETWEEN 45 AND 255 "
-        u"AND THING = (SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = " %
-            parent % u") AND (PERSONORGROUP = " % person %
-            u" OR PERSONORGROUP IN (SELECT GROUPS_SYSTEM_ID FROM [OWNER].PEOPLEGROUPS WHERE PEOPLE_SYSTEM_ID = " %
-            person % u"))"};
+    QStringList counts;
+    counts.reserve(4);
+    counts
+        << u"SELECT COUNT(*) FROM [OWNER].PROFILE WHERE DOCNUMBER = " % parent % u" AND APPLICATION = " %
+               FolderApplication()
+        << u"SELECT COUNT(*) FROM [OWNER].FOLDER WHERE DOCNUMBER = " % parent
+        << u"SELECT COUNT(*) FROM [OWNER].SECURITY WHERE ACCESSRIGHTS BETWEEN 45 AND 255 "
+           u"AND THING = (SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = " %
+               parent % u") AND (PERSONORGROUP = " % person %
+               u" OR PERSONORGROUP IN (SELECT GROUPS_SYSTEM_ID FROM [OWNER].PEOPLEGROUPS WHERE PEOPLE_SYSTEM_ID = " %
+               person % u"))";
     const bool itemRecords = AddRecordsRead(counts);
     const bool countLinks = !FoundThroughLink();
     if (countLinks) counts.append(LinksSql());
@@ -182,8 +184,8 @@ class ItemFiling {
     return true;
   }
 
-  static QStringView FolderApplication() {
-    return u"(SELECT SYSTEM_ID FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER')";
+  static QString FolderApplication() {
+    return QStringLiteral("(SELECT SYSTEM_ID FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER')");
   }
 
   // The receiving folder must be a folder profile with its FOLDER row. A profile with a FOLDER row

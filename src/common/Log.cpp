@@ -91,7 +91,7 @@ void AppendLine(SharedState& state, const QString& line) {
 }  // namespace
 
 bool VerboseLogging(const SharedState& state) {
-  return state.Ui && state.Ui->CheckValue(QStringLiteral("CheckLogMethod")) == 1;
+  return state.Ui && state.Ui->VerboseLoggingTicked();
 }
 
 namespace {
@@ -176,8 +176,15 @@ QString LoggedText(const QString& message) {
   return VisibleLogText(Trim(message).trimmed());
 }
 
+// One pass over the text for either break: a line not written is read only here.
 bool HasLineBreak(QStringView text) {
-  return text.contains(u'\r') || text.contains(u'\n');
+  return std::any_of(text.begin(), text.end(), [](QChar c) { return c == u'\r' || c == u'\n'; });
+}
+
+// The dashed and double lines between steps, the most common lines of all, carry neither a tag nor
+// a line break.
+bool PlainRule(const QString& message) {
+  return message.isSharedWith(DashLine()) || message.isSharedWith(EqualsLine());
 }
 
 // The first letter of a line in upper case, the common ASCII letters without the Unicode tables.
@@ -197,6 +204,10 @@ bool RememberedUnwritten(SharedState& state, const QString& message, bool verbos
   // The very text remembered last (a dashed line after another) was let through before, or is a
   // repeat that would not be written: nothing changes.
   if (message.isSharedWith(state.Program.LastLogText)) return true;
+  if (PlainRule(message)) {
+    state.Program.LastLogText = message;
+    return true;
+  }
   const auto first = std::find_if_not(message.begin(), message.end(), [](QChar c) { return c.isSpace(); });
   if (first == message.end()) return true;
   // Only a line that starts with one of the tags' first letters can carry a tag.

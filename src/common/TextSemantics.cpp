@@ -10,6 +10,9 @@
 namespace amb {
 
 namespace {
+// Whole numbers below this are held exactly by a double.
+constexpr double kExactWhole = 9007199254740992.0;  // 2^53
+
 bool IsDigit(QChar c) {
   return c >= u'0' && c <= u'9';
 }
@@ -105,7 +108,15 @@ double LeadingDecimal(const QString& text) {
     }
   }
   if (!sawDigit) return 0;
-  return text.mid(start, i - start).toDouble();
+  const QStringView number = QStringView(text).mid(start, i - start);
+  const bool signed_ = !IsDigit(number.front());
+  // Up to fifteen digits without a point are a whole number a double holds exactly: read at once.
+  if (!sawPoint && number.size() - (signed_ ? 1 : 0) <= 15) {
+    qint64 whole = 0;
+    for (const QChar c : number.mid(signed_ ? 1 : 0)) whole = whole * 10 + (c.unicode() - u'0');
+    return number.front() == u'-' ? -double(whole) : double(whole);
+  }
+  return number.toDouble();
 }
 
 QString FormatWhole(double value) {
@@ -113,6 +124,9 @@ QString FormatWhole(double value) {
   if (std::isinf(value)) return value < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
   const double rounded = std::round(value);  // halves away from zero
   if (rounded == 0) return QStringLiteral("0");
+  // A whole number a double holds exactly has the digits of the integer it is, written without
+  // the double's formatting.
+  if (std::abs(rounded) < kExactWhole) return QString::number(static_cast<qint64>(rounded));
   return QString::number(rounded, 'f', 0);
 }
 
@@ -184,11 +198,11 @@ QString LeftCharacters(const QString& text, int count) {
   return text.left(end);
 }
 
-QString DashLine() {
+const QString& DashLine() {
   static const QString line(70, u'-');
   return line;
 }
-QString EqualsLine() {
+const QString& EqualsLine() {
   static const QString line(70, u'=');
   return line;
 }

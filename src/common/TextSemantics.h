@@ -63,8 +63,9 @@ inline QString InQuotes(const QString& name) {
   return u'"' + name + u'"';
 }
 
-// Seventy dashes close an item or a step; seventy equal signs close a milestone.
-QString DashLine();
-QString EqualsLine();
+// Seventy dashes close an item or a step; seventy equal signs close a milestone. Each is one text
+// for the whole run, which the log knows again without reading it.
+const QString& DashLine();
+const QString& EqualsLine();
 
 }  // namespace amb

@@ -18,6 +18,9 @@ class UiPort {
   // Check boxes: 0 clear, 1 ticked, 2 grey.
   virtual int CheckValue(const QString& control) const = 0;
   virtual void SetCheckValue(const QString& control, int value) = 0;
+  // Whether "&Verbose Logging" is ticked (1). The log asks before every line it may write, so a
+  // window answers from the box itself rather than by a search for its name.
+  virtual bool VerboseLoggingTicked() const { return CheckValue(QStringLiteral("CheckLogMethod")) == 1; }
 
   // Text boxes and labels.
   virtual QString Text(const QString& control) const = 0;

@@ -1,6 +1,7 @@
 #include "filing/AddFolderItem.h"
 
 #include <QDateTime>
+#include <QStringBuilder>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -145,41 +146,42 @@ class ItemFiling {
   }
 
   ReceivingFolder ReadReceivingFolder() {
-    const QString person = QStringLiteral("(SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = '%1')")
-                               .arg(FixSQLText(UserId()));
-    const QStringList itemRecords = AddRecordsRead();
+    const QString parent = QString::number(parent_);
+    const QString person =
+        u"(SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = '" % FixSQLText(UserId()) % u"')";
+    QStringList counts;
+    counts.reserve(4);
+    counts
+        << u"SELECT COUNT(*) FROM [OWNER].PROFILE WHERE DOCNUMBER = " % parent % u" AND APPLICATION = " %
+               FolderApplication()
+        << u"SELECT COUNT(*) FROM [OWNER].FOLDER WHERE DOCNUMBER = " % parent
+        << u"SELECT COUNT(*) FROM [OWNER].SECURITY WHERE ACCESSRIGHTS BETWEEN 45 AND 255 "
+           u"AND THING = (SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = " %
+               parent % u") AND (PERSONORGROUP = " % person %
+               u" OR PERSONORGROUP IN (SELECT GROUPS_SYSTEM_ID FROM [OWNER].PEOPLEGROUPS WHERE PEOPLE_SYSTEM_ID = " %
+               person % u"))";
+    const bool itemRecords = AddRecordsRead(counts);
     const bool countLinks = !FoundThroughLink();
-    RunSQL(
-        state_,
-        ScalarRowSql(
-            state_,
-            QStringList{
-                QStringLiteral(
-                    "SELECT COUNT(*) FROM [OWNER].PROFILE WHERE DOCNUMBER = %1 AND APPLICATION = %2")
-                    .arg(QString::number(parent_), FolderApplication()),
-                QStringLiteral("SELECT COUNT(*) FROM [OWNER].FOLDER WHERE DOCNUMBER = %1").arg(parent_),
-                QStringLiteral(
-                    "SELECT COUNT(*) FROM [OWNER].SECURITY WHERE ACCESSRIGHTS BETWEEN 45 AND 255 "
-                    "AND THING = (SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = %1) "
-                    "AND (PERSONORGROUP = %2 OR PERSONORGROUP IN (SELECT GROUPS_SYSTEM_ID FROM [OWNER].PEOPLEGROUPS WHERE PEOPLE_SYSTEM_ID = %2))")
-                    .arg(QString::number(parent_), person)} +
-                itemRecords + (countLinks ? QStringList{LinksSql()} : QStringList{})));
+    if (countLinks) counts.append(LinksSql());
+    RunSQL(state_, ScalarRowSql(state_, counts));
     ReceivingFolder folder;
     if (!SqlFailed(state_)) {
       folder.FolderProfiles = SqlNumber(state_, 1);
       folder.FolderRow = SqlNumber(state_, 2) != 0;
       folder.TrusteeRows = SqlNumber(state_, 3);
-      if (!itemRecords.isEmpty()) folder.ItemAddRecords = SqlNumber(state_, 4);
+      if (itemRecords) folder.ItemAddRecords = SqlNumber(state_, 4);
       if (countLinks) folder.ItemLinks = SqlNumber(state_, 4);
     }
     ReleaseSqlResults(state_);
     return folder;
   }
 
-  // The count of the item's own add records, where the filing will ask it (in this library).
-  QStringList AddRecordsRead() const {
-    if (!FoundThroughLink() || !SameLibraries() || !RuleSecurityApplies(true)) return {};
-    return {QStringLiteral("SELECT COUNT(*)") + OwnAddRecordsSql(state_, docnumber_)};
+  // The count of the item's own add records joins `counts` where the filing will ask it (in this
+  // library).
+  bool AddRecordsRead(QStringList& counts) const {
+    if (!FoundThroughLink() || !SameLibraries() || !RuleSecurityApplies(true)) return false;
+    counts.append(u"SELECT COUNT(*)" % OwnAddRecordsSql(state_, docnumber_));
+    return true;
   }
 
   static QString FolderApplication() {
@@ -189,9 +191,8 @@ class ItemFiling {
   // The receiving folder must be a folder profile with its FOLDER row. A profile with a FOLDER row
   // but another application is given the folder application; any other profile is left as it is.
   Step CheckReceivingFolder() {
-    Shown(QStringLiteral("Making sure parent folder #%1 exists as a folder in library %2")
-              .arg(parent_)
-              .arg(Connected()));
+    Shown(u"Making sure parent folder #" % QString::number(parent_) % u" exists as a folder in library " %
+          Connected());
     receiving_ = ReadReceivingFolder();
     // A folder's creation or lookup has just found the parent to be a folder profile.
     const SharedState::PipelineState::KnownFolder parent{folderLibrary_, parent_};
@@ -246,11 +247,10 @@ class ItemFiling {
 
   // Counts the item's links in the receiving folder, in the connected library.
   QString LinksSql() const {
-    return QStringLiteral(
-               "SELECT COUNT(*) FROM [OWNER].FOLDER_ITEM WHERE DOCNUMBER = %1 AND PARENT = %2 "
-               "AND LIBRARY = %3 AND PARENT_LIBRARY = %4")
-        .arg(QString::number(docnumber_), QString::number(parent_), RemoteLibraryIdSql(documentLibrary_),
-             RemoteLibraryIdSql(folderLibrary_));
+    return u"SELECT COUNT(*) FROM [OWNER].FOLDER_ITEM WHERE DOCNUMBER = " % QString::number(docnumber_) %
+           u" AND PARENT = " % QString::number(parent_) % u" AND LIBRARY = " %
+           RemoteLibraryIdSql(documentLibrary_) % u" AND PARENT_LIBRARY = " %
+           RemoteLibraryIdSql(folderLibrary_);
   }
 
   double CountLinks() { return RunForNumber(state_, LinksSql()); }
@@ -258,31 +258,27 @@ class ItemFiling {
   Step AlreadyFiledSeenFromFolderLibrary() {
     // Shown on every item: written in one text, with no look for the places of its values.
     const QString connected = Connected();
-    QString checking = QStringLiteral("Checking Folder_Item table in library ");
-    checking.reserve(checking.size() + 2 * connected.size() + documentLibrary_.size() + 128);
-    Shown(checking.append(connected)
-              .append(u" to determine whether item #")
-              .append(QString::number(docnumber_))
-              .append(u" in library ")
-              .append(documentLibrary_)
-              .append(u" exists in folder #")
-              .append(QString::number(parent_))
-              .append(u" in library ")
-              .append(connected));
+    Shown(u"Checking Folder_Item table in library " % connected % u" to determine whether item #" %
+          QString::number(docnumber_) % u" in library " % documentLibrary_ % u" exists in folder #" %
+          QString::number(parent_) % u" in library " % connected);
     if (!FoundThroughLink() && (receiving_.ItemLinks ? *receiving_.ItemLinks : CountLinks()) < 1)
       return Step::Next;
-    AlreadyThere(QStringLiteral("Folder item #%1 in library %2 already exists in folder #%3 in library %4")
-                     .arg(docnumber_)
-                     .arg(documentLibrary_)
-                     .arg(parent_)
-                     .arg(Connected()));
+    AlreadyThere([&] {
+      return QStringLiteral("Folder item #%1 in library %2 already exists in folder #%3 in library %4")
+          .arg(docnumber_)
+          .arg(documentLibrary_)
+          .arg(parent_)
+          .arg(Connected());
+    });
     return Step::Exit;
   }
 
   // The item is in the folder already: nothing is added. The move mark and the folder's last update
   // are set as after an add; the rule's security only where an earlier attempt left it undone.
-  void AlreadyThere(const QString& line) {
-    Dashed(line);
+  // `line()` gives the note that says so.
+  template <typename Line>
+  void AlreadyThere(const Line& line) {
+    LogNoteWithDash(state_, line);
     state_.Pipeline.ResultText = QStringLiteral("Finished");
     result_ = true;
     if (rule_ > 0)
@@ -306,7 +302,7 @@ class ItemFiling {
 
   // A document counts as added once its filing is whole, its security included.
   void CountAddedDocument() {
-    if (docType_.toUpper() == QLatin1String("F")) return;
+    if (docType_.compare(u"F", Qt::CaseInsensitive) == 0) return;
     ++state_.Run.AddedDocsCount;
     ++state_.Run.LibraryAddedDocsCount;
   }
@@ -330,7 +326,10 @@ class ItemFiling {
     }
     const auto [read, leftover] = ItemAddRecordsLeft();
     if (!leftover) {
-      Dashed(QStringLiteral("Document #%1 was filed before - its security is left as it is").arg(docnumber_));
+      LogNoteWithDash(state_, [&]() -> QString {
+        return u"Document #" % QString::number(docnumber_) %
+               u" was filed before - its security is left as it is";
+      });
       return;
     }
     if (!ApplyRuleSecurity()) {
@@ -343,8 +342,10 @@ class ItemFiling {
       CountAddedDocument();
       return;
     }
-    Dashed(QStringLiteral("Clearing ACTIVITYLOG entries left on item #%1 by an earlier attempt")
-               .arg(docnumber_));
+    LogNoteWithDash(state_, [&]() -> QString {
+      return u"Clearing ACTIVITYLOG entries left on item #" % QString::number(docnumber_) %
+             u" by an earlier attempt";
+    });
     const bool cleared = RunSQL(state_, QStringLiteral("DELETE") + LeftoverActivity()) && !SqlFailed(state_);
     ReleaseSqlResults(state_);
     if (!cleared) {
@@ -402,19 +403,19 @@ class ItemFiling {
   }
 
   QString LeftoverActivity() const {
-    return QStringLiteral(
-               " FROM [OWNER].ACTIVITYLOG WHERE DOCNUMBER = %1 AND ACTIVITY_TYPE IN (45, 46, 47) "
-               "AND TYPIST = (SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = '%2')")
-        .arg(docnumber_)
-        .arg(FixSQLText(UserId()));
+    return u" FROM [OWNER].ACTIVITYLOG WHERE DOCNUMBER = " % QString::number(docnumber_) %
+           u" AND ACTIVITY_TYPE IN (45, 46, 47) "
+           u"AND TYPIST = (SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = '" %
+           FixSQLText(UserId()) % u"')";
   }
 
   void SetLastUpdate() {
     if (!state_.Library.FolderLastUpdate) return;
-    Dashed(QStringLiteral("Setting LAST_UPDATE for folder #%1 in library %2").arg(parent_).arg(Connected()));
-    RunAndRelease(state_,
-                  QStringLiteral("UPDATE [OWNER].FOLDER SET LAST_UPDATE = GETUTCDATE() WHERE DOCNUMBER = %1")
-                      .arg(parent_));
+    LogNoteWithDash(state_, [&]() -> QString {
+      return u"Setting LAST_UPDATE for folder #" % QString::number(parent_) % u" in library " % Connected();
+    });
+    RunAndRelease(state_, u"UPDATE [OWNER].FOLDER SET LAST_UPDATE = GETUTCDATE() WHERE DOCNUMBER = " %
+                              QString::number(parent_));
   }
 
   Step ConnectDocumentLibrary() {
@@ -427,10 +428,8 @@ class ItemFiling {
   // write nothing.
   Step CheckItemStatus() {
     const std::optional<int> read = RunForRowCount(
-        state_,
-        QStringLiteral(
-            "SELECT LAST_EDIT_DATE, LAST_ACCESS_DATE, STATUS FROM [OWNER].PROFILE WHERE DOCNUMBER = %1")
-            .arg(docnumber_));
+        state_, u"SELECT LAST_EDIT_DATE, LAST_ACCESS_DATE, STATUS FROM [OWNER].PROFILE WHERE DOCNUMBER = " %
+                    QString::number(docnumber_));
     lastEditDate_ = ItemDateText(SqlValue(state_, 1));
     lastAccessDate_ = ItemDateText(SqlValue(state_, 2));
     const int status = ValAsInt(SqlValue(state_, 3));
@@ -473,11 +472,13 @@ class ItemFiling {
               .arg(parent_)
               .arg(folderLibrary_));
     if (CountLinks() < 1) return Step::Next;
-    AlreadyThere(QStringLiteral("Folder_Item #%1 in library %2 already exists in folder #%3 in library %4")
-                     .arg(docnumber_)
-                     .arg(Connected())
-                     .arg(parent_)
-                     .arg(folderLibrary_));
+    AlreadyThere([&] {
+      return QStringLiteral("Folder_Item #%1 in library %2 already exists in folder #%3 in library %4")
+          .arg(docnumber_)
+          .arg(Connected())
+          .arg(parent_)
+          .arg(folderLibrary_);
+    });
     return Step::Exit;
   }
 
@@ -493,17 +494,17 @@ class ItemFiling {
 
   Step OpenItemProfile() {
     CDoc(state_, documentLibrary_);
-    WriteLog(state_, QStringLiteral("Opening profile object #%1 for AddFolderItem in library %2")
-                         .arg(docnumber_)
-                         .arg(Connected()));
+    WriteLog(state_, u"Opening profile object #" % QString::number(docnumber_) %
+                         u" for AddFolderItem in library " % Connected());
     profile_ = state_.Session.LibraryObject->OpenProfile(docnumber_);
     WriteLog(state_, DashLine());
     if (!OpenedForFiling(state_, IsSet(profile_), IsSet(profile_) ? profile_->Number() : 0,
                          QStringLiteral("child Profile object"), docnumber_))
       return Step::RefreshExit;
-    Dashed(QStringLiteral("Profile object #%1 opened in library %2")
-               .arg(profile_->Number())
-               .arg(ProfileLibrary()));
+    LogNoteWithDash(state_, [&]() -> QString {
+      return u"Profile object #" % QString::number(profile_->Number()) % u" opened in library " %
+             ProfileLibrary();
+    });
     timerStart_ = StartTiming();
     if (docType_ == QLatin1String("F") && !LeaveOtherParents()) return Step::RefreshExit;
     return Step::Next;
@@ -738,7 +739,8 @@ class ItemFiling {
     result_ = true;
     state_.Pipeline.ResultText = QStringLiteral("Filed");
     CountAddedDocument();
-    Shown(QStringLiteral("Folder Item #%1 successfully added to folder #%2.").arg(docnumber_).arg(parent_));
+    Shown(u"Folder Item #" % QString::number(docnumber_) % u" successfully added to folder #" %
+          QString::number(parent_) % u'.');
     if (ConnectLibrary(state_, documentLibrary_)) return Step::Next;
     WriteLog(state_, QStringLiteral("Error: Unable to connect to library ") + documentLibrary_);
     return Step::Exit;
@@ -756,23 +758,21 @@ class ItemFiling {
                         .arg(rights)
                         .arg(docnumber_));
     }
-    Shown(QStringLiteral("Clearing ACTIVITYLOG entries for document #%1 generated by Ambrellis")
-              .arg(docnumber_));
+    Shown(u"Clearing ACTIVITYLOG entries for document #" % QString::number(docnumber_) %
+          u" generated by Ambrellis");
     if (ClearOwnAddRecords(state_, docnumber_))
       state_.Pipeline.ActivityCleared = {documentLibrary_, docnumber_};
-    Shown(QStringLiteral("Setting date columns in PROFILE for document #%1 generated by Ambrellis")
-              .arg(docnumber_));
-    RunAndRelease(state_,
-                  QStringLiteral("UPDATE [OWNER].PROFILE SET LAST_EDIT_DATE = %1, LAST_ACCESS_DATE = %2 "
-                                 "WHERE DOCNUMBER = %3")
-                      .arg(DateLiteral(lastEditDate_), DateLiteral(lastAccessDate_))
-                      .arg(docnumber_));
+    Shown(u"Setting date columns in PROFILE for document #" % QString::number(docnumber_) %
+          u" generated by Ambrellis");
+    RunAndRelease(state_, u"UPDATE [OWNER].PROFILE SET LAST_EDIT_DATE = " % DateLiteral(lastEditDate_) %
+                              u", LAST_ACCESS_DATE = " % DateLiteral(lastAccessDate_) %
+                              u" WHERE DOCNUMBER = " % QString::number(docnumber_));
   }
 
   QString DateLiteral(const QString& date) const {
     if (date.isEmpty()) return QStringLiteral("NULL");
-    if (IsOracle(state_)) return QStringLiteral("TO_DATE('%1', 'YYYY-MM-DD HH24:MI:SS')").arg(date);
-    return QStringLiteral("TRY_CAST('%1' AS DATETIME)").arg(date);
+    if (IsOracle(state_)) return u"TO_DATE('" % date % u"', 'YYYY-MM-DD HH24:MI:SS')";
+    return u"TRY_CAST('" % date % u"' AS DATETIME)";
   }
 
   static void CloseProfile(dm::DmProfilePtr& profile) {

@@ -6,7 +6,9 @@
 // or NEXT index, so the cost does not grow with the folder. The same seeks tell a run that passes
 // through a folder whether its chain ends where the name order does.
 #include <QMap>
+#include <QStringBuilder>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "common/SharedState.h"
@@ -20,10 +22,18 @@ namespace amb {
 
 namespace {
 
+// A row's id as the statements write it: a whole number, halves away from zero. The ids of a
+// folder's rows are written without the general formatting of a number.
+QString Number(double value) {
+  const double whole = std::round(value);
+  if (std::abs(whole) < 1e15) return QString::number(static_cast<qint64>(whole));
+  return FormatWhole(value);
+}
+
 // The rows of the folder's chain in its own library, as `alias` names FOLDER_ITEM.
 QString Members(const QString& folderLibrary, int parent, const QString& alias = QStringLiteral("FI")) {
-  return QStringLiteral("%1.PARENT = %2 AND %1.PARENT_LIBRARY = %3")
-      .arg(alias, QString::number(parent), RemoteLibraryIdSql(folderLibrary));
+  return alias % u".PARENT = " % QString::number(parent) % u" AND " % alias % u".PARENT_LIBRARY = " %
+         RemoteLibraryIdSql(folderLibrary);
 }
 
 struct Link {
@@ -42,17 +52,16 @@ bool Holds(const Links& links, double systemId) {
 // end of `statement`.
 void AppendTailRows(QString& statement, const SharedState& state, QStringView select) {
   const QString next = NextColumn(state);
-  statement.append(select).append(u" AND FI.").append(next).append(u" = 0 UNION ALL ");
-  statement.append(select).append(u" AND FI.").append(next).append(u" IS NULL");
+  statement += select % u" AND FI." % next % u" = 0 UNION ALL " % select % u" AND FI." % next % u" IS NULL";
 }
 
 // The chain's last row; none when the folder has no single last row.
 bool ReadTail(SharedState& state, const QString& members, ChainItem& tail) {
-  const QString select = QStringLiteral(
-                             "SELECT %1 FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, "
-                             "[OWNER].REMOTE_LIBRARIES RL WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID "
-                             "AND FI.LIBRARY = RL.SYSTEM_ID AND %2")
-                             .arg(ChainItemColumns(state), members);
+  const QString select = u"SELECT " % ChainItemColumns(state) %
+                         u" FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, "
+                         u"[OWNER].REMOTE_LIBRARIES RL WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID "
+                         u"AND FI.LIBRARY = RL.SYSTEM_ID AND " %
+                         members;
   QString statement = SqlTextBuffer(2 * select.size() + 64);
   AppendTailRows(statement, state, select);
   RunSQL(state, std::move(statement));
@@ -72,16 +81,15 @@ struct Bounds {
 };
 
 bool ReadBounds(SharedState& state, const QString& others, const QString& name, Bounds& bounds) {
-  const QString from = QStringLiteral(" FROM [OWNER].FOLDER_ITEM FI WHERE ") + others;
+  const QString from = u" FROM [OWNER].FOLDER_ITEM FI WHERE " % others;
   const QString literal = FixSQLText(name);
   QString statement = SqlTextBuffer(5 * from.size() + 2 * literal.size() + 256);
-  statement.append(u"SELECT 1, MIN(FI.DISPLAYNAME)").append(from);
-  statement.append(u" UNION ALL SELECT 2, MAX(FI.DISPLAYNAME)").append(from);
-  statement.append(u" UNION ALL SELECT 3, MAX(FI.DISPLAYNAME)").append(from);
-  statement.append(u" AND FI.DISPLAYNAME <= '").append(literal).append(u'\'');
-  statement.append(u" UNION ALL SELECT 4, MIN(FI.DISPLAYNAME)").append(from);
-  statement.append(u" AND FI.DISPLAYNAME > '").append(literal).append(u'\'');
-  statement.append(u" UNION ALL SELECT 5, MIN('-')").append(from).append(u" AND FI.DISPLAYNAME IS NULL");
+  statement += u"SELECT 1, MIN(FI.DISPLAYNAME)" % from % u" UNION ALL SELECT 2, MAX(FI.DISPLAYNAME)" % from;
+  statement +=
+      u" UNION ALL SELECT 3, MAX(FI.DISPLAYNAME)" % from % u" AND FI.DISPLAYNAME <= '" % literal % u'\'';
+  statement +=
+      u" UNION ALL SELECT 4, MIN(FI.DISPLAYNAME)" % from % u" AND FI.DISPLAYNAME > '" % literal % u'\'';
+  statement += u" UNION ALL SELECT 5, MIN('-')" % from % u" AND FI.DISPLAYNAME IS NULL";
   RunSQL(state, std::move(statement));
   const int rows = SqlFailed(state) || !state.Session.SQLObject ? 0 : state.Session.SQLObject->RowCount();
   int seen = 0;
@@ -114,40 +122,28 @@ struct Neighbourhood {
   Links IntoFirst;  // the rows that lead to a row of the first run
 };
 
-bool ReadNeighbourhood(SharedState& state, const QString& folderLibrary, int parent, double item,
-                       const Bounds& bounds, Neighbourhood& around) {
+// `others`: the folder's rows but the item, whose id `item` gives.
+bool ReadNeighbourhood(SharedState& state, const QString& folderLibrary, int parent, const QString& item,
+                       const QString& others, const Bounds& bounds, Neighbourhood& around) {
   const QString next = NextColumn(state);
-  const QString notItem = QStringLiteral(" AND FI.SYSTEM_ID <> ") + FormatWhole(item);
-  const QString others = Members(folderLibrary, parent) + notItem;
   // One select a part, each written at the end of the statement.
   QString statement = SqlTextBuffer(6 * (others.size() + 160) + 2 * others.size());
   const auto select = [&](int tag) -> QString& {
-    if (!statement.isEmpty()) statement.append(u" UNION ALL ");
-    return statement.append(u"SELECT ")
-        .append(QString::number(tag))
-        .append(u", FI.SYSTEM_ID, FI.")
-        .append(next)
-        .append(u", FI.ISFIRST FROM [OWNER].FOLDER_ITEM FI WHERE ")
-        .append(others);
+    if (!statement.isEmpty()) statement += u" UNION ALL ";
+    return statement += u"SELECT " % QString::number(tag) % u", FI.SYSTEM_ID, FI." % next %
+                        u", FI.ISFIRST FROM [OWNER].FOLDER_ITEM FI WHERE " % others;
   };
   const auto named = [&](int tag, const QString& name) {
-    select(tag).append(u" AND FI.DISPLAYNAME = '").append(FixSQLText(name)).append(u'\'');
+    select(tag) += u" AND FI.DISPLAYNAME = '" % FixSQLText(name) % u'\'';
   };
   named(1, bounds.First);
   named(2, bounds.Last);
   if (!bounds.Below.isEmpty()) named(3, bounds.Below);
   if (!bounds.Above.isEmpty()) named(4, bounds.Above);
-  select(5).append(u" AND FI.").append(next).append(u" = ").append(FormatWhole(item));
-  select(6)
-      .append(u" AND FI.")
-      .append(next)
-      .append(u" IN (SELECT H.SYSTEM_ID FROM [OWNER].FOLDER_ITEM H WHERE ")
-      .append(Members(folderLibrary, parent, QStringLiteral("H")))
-      .append(u" AND H.SYSTEM_ID <> ")
-      .append(FormatWhole(item))
-      .append(u" AND H.DISPLAYNAME = '")
-      .append(FixSQLText(bounds.First))
-      .append(u"')");
+  select(5) += u" AND FI." % next % u" = " % item;
+  select(6) += u" AND FI." % next % u" IN (SELECT H.SYSTEM_ID FROM [OWNER].FOLDER_ITEM H WHERE " %
+               Members(folderLibrary, parent, QStringLiteral("H")) % u" AND H.SYSTEM_ID <> " % item %
+               u" AND H.DISPLAYNAME = '" % FixSQLText(bounds.First) % u"')";
   RunSQL(state, std::move(statement));
   const bool read = !SqlFailed(state) && state.Session.SQLObject;
   const int rows = read ? state.Session.SQLObject->RowCount() : 0;
@@ -199,10 +195,6 @@ QString FirstFlag(const QString& isFirst) {
   return isFirst.toUpper() == QLatin1String("Y") ? QStringLiteral("Y") : QStringLiteral("N");
 }
 
-QString Number(double value) {
-  return FormatWhole(value);
-}
-
 }  // namespace
 
 ChainEnd ReadChainEnd(SharedState& state, int parent, const QString& folderLibrary) {
@@ -210,16 +202,11 @@ ChainEnd ReadChainEnd(SharedState& state, int parent, const QString& folderLibra
   const QString next = NextColumn(state);
   QString statement = SqlTextBuffer(5 * members.size() + 512);
   AppendTailRows(statement, state,
-                 QStringLiteral("SELECT 1, FI.DISPLAYNAME FROM [OWNER].FOLDER_ITEM FI WHERE ") + members);
-  statement.append(u" UNION ALL SELECT 2, MIN(FI.DISPLAYNAME) FROM [OWNER].FOLDER_ITEM FI WHERE ")
-      .append(members)
-      .append(u" AND FI.DISPLAYNAME > (SELECT MAX(T.DISPLAYNAME) FROM [OWNER].FOLDER_ITEM T WHERE ")
-      .append(Members(folderLibrary, parent, QStringLiteral("T")))
-      .append(u" AND (T.")
-      .append(next)
-      .append(u" = 0 OR T.")
-      .append(next)
-      .append(u" IS NULL))");
+                 QString(u"SELECT 1, FI.DISPLAYNAME FROM [OWNER].FOLDER_ITEM FI WHERE " % members));
+  statement += u" UNION ALL SELECT 2, MIN(FI.DISPLAYNAME) FROM [OWNER].FOLDER_ITEM FI WHERE " % members %
+               u" AND FI.DISPLAYNAME > (SELECT MAX(T.DISPLAYNAME) FROM [OWNER].FOLDER_ITEM T WHERE " %
+               Members(folderLibrary, parent, QStringLiteral("T")) % u" AND (T." % next % u" = 0 OR T." %
+               next % u" IS NULL))";
   RunSQL(state, std::move(statement));
   const bool read = !SqlFailed(state) && state.Session.SQLObject;
   const int rows = read ? state.Session.SQLObject->RowCount() : 0;
@@ -238,18 +225,17 @@ ChainEnd ReadChainEnd(SharedState& state, int parent, const QString& folderLibra
 
 bool PlaceAppendedItem(SharedState& state, int parent, const QString& folderLibrary, bool& changed) {
   ChainItem item;
-  if (!ReadTail(state, Members(folderLibrary, parent), item)) return false;
+  const QString members = Members(folderLibrary, parent);
+  if (!ReadTail(state, members, item)) return false;
   const double itemId = Val(item.SystemId);
+  const QString itemKey = Number(itemId);
+  const QString others = members % u" AND FI.SYSTEM_ID <> " % itemKey;
   Bounds bounds;
-  if (!ReadBounds(state,
-                  Members(folderLibrary, parent) + QStringLiteral(" AND FI.SYSTEM_ID <> ") + Number(itemId),
-                  item.DisplayName, bounds) ||
-      bounds.Unnamed)
-    return false;
+  if (!ReadBounds(state, others, item.DisplayName, bounds) || bounds.Unnamed) return false;
   if (Alone(bounds, item, folderLibrary)) return true;
   if (bounds.First.isEmpty() || bounds.Last.isEmpty()) return false;
   Neighbourhood around;
-  if (!ReadNeighbourhood(state, folderLibrary, parent, itemId, bounds, around)) return false;
+  if (!ReadNeighbourhood(state, folderLibrary, parent, itemKey, others, bounds, around)) return false;
 
   // The chain before the item came: its head carries the least name, its end the greatest.
   const Link* head = ChainHead(around);

@@ -1,5 +1,7 @@
 #include "filing/FolderAdd.h"
 
+#include <QStringBuilder>
+
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/Skippable.h"
@@ -37,17 +39,17 @@ class FolderAdd {
   void Dashed(const QString& text) { LogWithDash(state_, text); }
 
   Step OpenReceivingFolder() {
-    ShowStatus(
-        state_,
-        QStringLiteral("Opening Parent folder object #%1 in library %2").arg(parent_).arg(Connected()));
+    ShowStatus(state_,
+               u"Opening Parent folder object #" % QString::number(parent_) % u" in library " % Connected());
     folder_ = state_.Session.LibraryObject->OpenFolder(parent_);
     WriteLog(state_, DashLine());
     if (!OpenedForFiling(state_, IsSet(folder_), IsSet(folder_) ? folder_->Number() : 0,
                          QStringLiteral("parent folder object"), parent_))
       return Step::RefreshExit;
-    Dashed(QStringLiteral("Parent folder object #%1 opened for AddFolderItem in library %2")
-               .arg(folder_->Number())
-               .arg(FolderLibraryName(folder_)));
+    LogNoteWithDash(state_, [&]() -> QString {
+      return u"Parent folder object #" % QString::number(folder_->Number()) %
+             u" opened for AddFolderItem in library " % FolderLibraryName(folder_);
+    });
     const bool allowed =
         RightsAllow(CheckProfileRights(state_, folder_->Profile(), QStringLiteral("folder")));
     WriteLog(state_, DashLine());
@@ -55,30 +57,26 @@ class FolderAdd {
   }
 
   QString ReceivingFolderText() const {
-    return QStringLiteral("folder #%1 %2 in library %3")
-        .arg(folder_->Number())
-        .arg(InQuotes(folder_->Name()), FolderLibraryName(folder_));
+    return u"folder #" % QString::number(folder_->Number()) % u" \"" % folder_->Name() % u"\" in library " %
+           FolderLibraryName(folder_);
   }
 
   bool AddSubFolder(const dm::DmLibraryPtr& library) {
-    ShowStatus(
-        state_,
-        QStringLiteral("Setting folder object #%1 in library %2").arg(docnumber_).arg(library->Name()));
+    ShowStatus(state_,
+               u"Setting folder object #" % QString::number(docnumber_) % u" in library " % library->Name());
     const dm::DmFolderPtr sub = library->OpenFolder(docnumber_);
     WriteLog(state_, DashLine());
     if (!IsSet(sub)) return false;
-    ShowStatus(state_, QStringLiteral("Adding subfolder #%1 %2 in library %3 to %4")
-                           .arg(sub->Number())
-                           .arg(InQuotes(sub->Name()), FolderLibraryName(sub), ReceivingFolderText()));
+    ShowStatus(state_, u"Adding subfolder #" % QString::number(sub->Number()) % u" \"" % sub->Name() %
+                           u"\" in library " % FolderLibraryName(sub) % u" to " % ReceivingFolderText());
     const bool added = folder_->AddSubFolder(sub);
     WriteLog(state_, DashLine());
     return added;
   }
 
   bool AddDocument(const dm::DmLibraryPtr& library) {
-    ShowStatus(state_, QStringLiteral("Setting ProfileItem object #%1 (%2) in library %3")
-                           .arg(docnumber_)
-                           .arg(docType_, library->Name()));
+    ShowStatus(state_, u"Setting ProfileItem object #" % QString::number(docnumber_) % u" (" % docType_ %
+                           u") in library " % library->Name());
     dm::DmProfilePtr item = library->OpenProfile(docnumber_);
     WriteLog(state_, DashLine());
     if (!IsSet(item)) {
@@ -86,17 +84,22 @@ class FolderAdd {
       return false;
     }
     const dm::DmTrusteesPtr trustees = item->Trustees();
-    if (trustees) Dashed(QStringLiteral("Profile object set with %1 trustee(s)").arg(trustees->Count()));
+    if (trustees)
+      LogNoteWithDash(state_, [&]() -> QString {
+        return u"Profile object set with " % QString::number(trustees->Count()) % u" trustee(s)";
+      });
     const dm::DmLibraryPtr itemLibrary = item->Library();
-    ShowStatus(state_, QStringLiteral("Adding folder item #%1 %2 in library %3 to %4")
-                           .arg(item->Number())
-                           .arg(InQuotes(item->Name()), itemLibrary ? itemLibrary->Name() : QString(),
-                                ReceivingFolderText()));
+    ShowStatus(state_, u"Adding folder item #" % QString::number(item->Number()) % u" \"" % item->Name() %
+                           u"\" in library " % (itemLibrary ? itemLibrary->Name() : QString()) % u" to " %
+                           ReceivingFolderText());
     const bool added = folder_->AddDocument(item);
     WriteLog(state_, DashLine());
     if (added)
-      Dashed(trustees ? QStringLiteral("Profile added to folder with %1 trustee(s)").arg(trustees->Count())
-                      : QStringLiteral("Profile #%1 added to folder #%2").arg(docnumber_).arg(parent_));
+      LogNoteWithDash(state_, [&]() -> QString {
+        if (trustees)
+          return u"Profile added to folder with " % QString::number(trustees->Count()) % u" trustee(s)";
+        return u"Profile #" % QString::number(docnumber_) % u" added to folder #" % QString::number(parent_);
+      });
     Skippable([&] { item->Close(); });
     return added;
   }
@@ -123,9 +126,8 @@ class FolderAdd {
   }
 
   Step SaveFolder() {
-    ShowStatus(state_, QStringLiteral("Saving profile object #%1 for folder %2 in library %3")
-                           .arg(folder_->Number())
-                           .arg(InQuotes(folder_->Name()), FolderLibraryName(folder_)));
+    ShowStatus(state_, u"Saving profile object #" % QString::number(folder_->Number()) % u" for folder \"" %
+                           folder_->Name() % u"\" in library " % FolderLibraryName(folder_));
     const bool saved = folder_->Save(static_cast<qint16>(state_.Run.SaveFlags));
     WriteLog(state_, DashLine());
     if (!saved) {
@@ -140,9 +142,10 @@ class FolderAdd {
                                     "cannot continue"));
       return Step::Exit;
     }
-    Dashed(QStringLiteral("Folder object saved to #%1 in library %2")
-               .arg(folder_->Number())
-               .arg(FolderLibraryName(folder_)));
+    LogNoteWithDash(state_, [&]() -> QString {
+      return u"Folder object saved to #" % QString::number(folder_->Number()) % u" in library " %
+             FolderLibraryName(folder_);
+    });
     folder_.reset();
     RefreshClientViews(state_);
     return Step::Next;

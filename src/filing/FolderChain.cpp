@@ -1,5 +1,7 @@
 #include "filing/FolderChain.h"
 
+#include <QStringBuilder>
+
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryFacts.h"
@@ -13,10 +15,8 @@ QString NextColumn(const SharedState& state) {
 }
 
 QString ChainItemColumns(const SharedState& state) {
-  return QStringLiteral(
-             "FI.SYSTEM_ID, FI.DISPLAYNAME, FI.%1, FI.ISFIRST, FI.NODE_TYPE, PL.LIBRARY_NAME, "
-             "RL.LIBRARY_NAME, FI.DOCNUMBER")
-      .arg(NextColumn(state));
+  return u"FI.SYSTEM_ID, FI.DISPLAYNAME, FI." % NextColumn(state) %
+         u", FI.ISFIRST, FI.NODE_TYPE, PL.LIBRARY_NAME, RL.LIBRARY_NAME, FI.DOCNUMBER";
 }
 
 ChainItem ReadChainItem(SharedState& state) {

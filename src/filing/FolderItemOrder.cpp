@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QStringBuilder>
 #include <QStringList>
 #include <optional>
 #include <vector>
@@ -243,14 +244,18 @@ void SortAfterAppend(SharedState& state, FolderSort& sort) {
 
 void WrapUp(SharedState& state, const FolderSort& sort, const QElapsedTimer& start) {
   if (sort.Changed)
-    LogWithDash(state, QStringLiteral("Finished sorting %1 item(s) for folder #%2 in library %3")
-                           .arg(sort.Count)
-                           .arg(sort.Parent)
-                           .arg(sort.Library));
+    LogNoteWithDash(state, [&]() -> QString {
+      return QStringLiteral("Finished sorting %1 item(s) for folder #%2 in library %3")
+          .arg(sort.Count)
+          .arg(sort.Parent)
+          .arg(sort.Library);
+    });
   else if (!sort.ReadFailed)
-    LogWithDash(
-        state,
-        QStringLiteral("Folder #%1 in library %2 did not need sorting").arg(sort.Parent).arg(sort.Library));
+    LogNoteWithDash(state, [&]() -> QString {
+      return QStringLiteral("Folder #%1 in library %2 did not need sorting")
+          .arg(sort.Parent)
+          .arg(sort.Library);
+    });
   const double seconds = SecondsSince(start);
   if (seconds > 1)
     LogWithDash(state,
@@ -300,9 +305,10 @@ bool SortThisFolder(SharedState& state, int Parent, const QString& Folder_Librar
     if (!ConnectLibrary(state, Folder_Library)) {
       LogWithDash(state, QStringLiteral("Error: Unable to connect to library %1").arg(Folder_Library));
     } else {
-      LogWithDash(state, QStringLiteral("Preparing to sort folder #%1 in library %2")
-                             .arg(Parent)
-                             .arg(ConnectedLibraryName(state)));
+      LogNoteWithDash(state, [&]() -> QString {
+        return u"Preparing to sort folder #" % QString::number(Parent) % u" in library " %
+               ConnectedLibraryName(state);
+      });
       result = SortHeldChain(state, sort, scope, start);
     }
   } catch (const std::exception& failure) {

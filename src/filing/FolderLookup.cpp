@@ -1,5 +1,6 @@
 #include "filing/FolderLookup.h"
 
+#include <QStringBuilder>
 #include <algorithm>
 #include <vector>
 
@@ -40,11 +41,9 @@ struct Lookup {
 
 // Counts 1 when the parent's profile has the folder application.
 QString ParentIsFolderSql(const Lookup& lookup) {
-  return QStringLiteral(
-             "SELECT COUNT(*) FROM [OWNER].PROFILE P "
-             "LEFT OUTER JOIN [OWNER].APPS A ON A.SYSTEM_ID = P.APPLICATION WHERE P.DOCNUMBER = %1 "
-             "AND A.APPLICATION = 'FOLDER'")
-      .arg(lookup.Parent);
+  return u"SELECT COUNT(*) FROM [OWNER].PROFILE P "
+         u"LEFT OUTER JOIN [OWNER].APPS A ON A.SYSTEM_ID = P.APPLICATION WHERE P.DOCNUMBER = " %
+         QString::number(lookup.Parent) % u" AND A.APPLICATION = 'FOLDER'";
 }
 
 void LogConfirmingParent(SharedState& state, const Lookup& lookup) {
@@ -146,18 +145,22 @@ QString ProfileNameCondition(const SharedState& state, const Lookup& lookup,
 }
 
 QString SearchStatement(const SharedState& state, const Lookup& lookup, const FolderNamePattern& pattern) {
-  if (lookup.TopLevel())
-    return QStringLiteral("SELECT F.DOCNUMBER, P.DOCNAME, F.PATH, ") + CreationRecordCountSql(state) +
-           QStringLiteral(
-               " FROM [OWNER].FOLDER F "
-               "INNER JOIN [OWNER].PROFILE P ON P.DOCNUMBER = F.DOCNUMBER WHERE ") +
-           ProfileNameCondition(state, lookup, pattern) + u' ' + TopLevelRestriction(state, lookup, pattern) +
-           QStringLiteral("ORDER BY F.DOCNUMBER ASC");
+  // Written into the room of a statement run before: every lookup sends one of these.
+  QString statement = SqlTextBuffer(1024);
+  if (lookup.TopLevel()) {
+    statement += u"SELECT F.DOCNUMBER, P.DOCNAME, F.PATH, " % CreationRecordCountSql(state) %
+                 u" FROM [OWNER].FOLDER F "
+                 u"INNER JOIN [OWNER].PROFILE P ON P.DOCNUMBER = F.DOCNUMBER WHERE " %
+                 ProfileNameCondition(state, lookup, pattern) % u' ' %
+                 TopLevelRestriction(state, lookup, pattern) % u"ORDER BY F.DOCNUMBER ASC";
+    return statement;
+  }
   // Each link carries whether the parent is a folder profile, which the lookup must confirm.
-  return SubFolderLinksSql(QStringLiteral("FI.DOCNUMBER, FI.DISPLAYNAME, 'AMBRELLIS', (") +
-                               ParentIsFolderSql(lookup) + u')',
-                           lookup.Parent, lookup.ItemLibrary, lookup.ParentLibrary) +
-         NameCondition(state, pattern, false) + QStringLiteral(" ORDER BY FI.DOCNUMBER ASC");
+  statement +=
+      SubFolderLinksSql(u"FI.DOCNUMBER, FI.DISPLAYNAME, 'AMBRELLIS', (" % ParentIsFolderSql(lookup) % u')',
+                        lookup.Parent, lookup.ItemLibrary, lookup.ParentLibrary) %
+      NameCondition(state, pattern, false) % u" ORDER BY FI.DOCNUMBER ASC";
+  return statement;
 }
 
 void LogEmptySearch(SharedState& state) {
@@ -200,11 +203,8 @@ void AdoptFolder(SharedState& state, const Lookup& lookup, const Candidate& fold
   const QString ruleName = lookup.Rule > 0 && lookup.Rule < static_cast<int>(state.Rules.RulesArray.size())
                                ? state.Rules.RulesArray[static_cast<size_t>(lookup.Rule)][RuleName]
                                : QString();
-  RunAndRelease(state, QStringLiteral("UPDATE [OWNER].FOLDER "
-                                      "SET LAST_UPDATE = GETUTCDATE(), PATH = 'AMBRELLIS %1' "
-                                      "WHERE DOCNUMBER = %2")
-                           .arg(FixSQLText(ruleName))
-                           .arg(folder.Number));
+  RunAndRelease(state, u"UPDATE [OWNER].FOLDER SET LAST_UPDATE = GETUTCDATE(), PATH = 'AMBRELLIS " %
+                           FixSQLText(ruleName) % u"' WHERE DOCNUMBER = " % QString::number(folder.Number));
 }
 
 // A sub-folder's links keep only the first characters of a long name: of the folders found by a
@@ -341,9 +341,10 @@ int FindFolder(SharedState& state, const Lookup& lookup, const ParseRule& rule) 
   // A sub-folder is found through its link in the parent, which was just found to be a folder.
   if (!lookup.TopLevel())
     state.Pipeline.LookedUpLink = {{lookup.ParentLibrary, lookup.Parent}, lookup.ItemLibrary, chosen->Number};
-  LogWithDash(state, QStringLiteral("Folder #%1 found in library %2 and will be used")
-                         .arg(chosen->Number)
-                         .arg(ConnectedLibraryName(state)));
+  LogNoteWithDash(state, [&]() -> QString {
+    return u"Folder #" % QString::number(chosen->Number) % u" found in library " %
+           ConnectedLibraryName(state) % u" and will be used";
+  });
   if (rule.Count != 0 && !NamedAsWritten(state, lookup, *chosen))
     RenameMatchedFolder(state, lookup, chosen->Number);
   return chosen->Number;
@@ -395,7 +396,7 @@ QString DisplayNameOf(const QString& name) {
 }
 
 QString SubFolderNameCondition(const QString& name) {
-  return QStringLiteral(" = '%1'").arg(DoubleApostrophes(DisplayNameOf(name).toUpper()));
+  return u" = '" % DoubleApostrophes(DisplayNameOf(name).toUpper()) % u'\'';
 }
 
 std::optional<std::vector<int>> SubFoldersNamedWhole(SharedState& state, const std::vector<int>& numbers,
@@ -428,13 +429,13 @@ std::optional<std::vector<int>> SubFoldersNamedWhole(SharedState& state, const s
 
 QString SubFolderLinksSql(const QString& columns, int parent, const QString& itemLibrary,
                           const QString& parentLibrary) {
-  return QStringLiteral(
-             "SELECT %1 FROM [OWNER].FOLDER_ITEM FI "
-             "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY "
-             "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY "
-             "WHERE FI.NODE_TYPE = 'F' AND FI.PARENT = %2 AND RL.LIBRARY_NAME = '%3' "
-             "AND PL.LIBRARY_NAME = '%4' AND UPPER(FI.DISPLAYNAME)")
-      .arg(columns, QString::number(parent), FixSQLText(itemLibrary), FixSQLText(parentLibrary));
+  return u"SELECT " % columns %
+         u" FROM [OWNER].FOLDER_ITEM FI "
+         u"LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY "
+         u"LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY "
+         u"WHERE FI.NODE_TYPE = 'F' AND FI.PARENT = " %
+         QString::number(parent) % u" AND RL.LIBRARY_NAME = '" % FixSQLText(itemLibrary) %
+         u"' AND PL.LIBRARY_NAME = '" % FixSQLText(parentLibrary) % u"' AND UPPER(FI.DISPLAYNAME)";
 }
 
 int CheckForFolder(SharedState& state, const QString& Folder_Name, const QString& ParseCharacters,

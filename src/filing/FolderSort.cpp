@@ -1,5 +1,6 @@
 #include "filing/FolderSort.h"
 
+#include <QStringBuilder>
 #include <vector>
 
 #include "common/Log.h"
@@ -85,10 +86,8 @@ int SortList(SharedState& state, const std::vector<int>& folders, bool wholeLibr
   const int n = static_cast<int>(folders.size());
   int handed = 0;
   for (int i = 1; i <= n; ++i) {
-    ShowStatus(state, QStringLiteral("Sorting folder item #%1 of %2 total item(s) in library %3")
-                          .arg(i)
-                          .arg(n)
-                          .arg(ConnectedLibraryName(state)));
+    ShowStatus(state, u"Sorting folder item #" % QString::number(i) % u" of " % QString::number(n) %
+                          u" total item(s) in library " % ConnectedLibraryName(state));
     WriteLog(state, DashLine());
     if (!SortThisFolder(state, folders[static_cast<size_t>(i - 1)], library, sortItemCount, scope))
       ++unsorted;
@@ -115,9 +114,8 @@ bool SortInLibrary(SharedState& state, int parent, const QString& library, int s
     }
   }
   const int n = static_cast<int>(folders.size());
-  ShowStatus(
-      state,
-      QStringLiteral("Sorting %1 folder item(s) in library %2").arg(n).arg(ConnectedLibraryName(state)));
+  ShowStatus(state,
+             u"Sorting " % QString::number(n) % u" folder item(s) in library " % ConnectedLibraryName(state));
   WriteLog(state, DashLine());
   const QElapsedTimer start = StartTiming();
   if (parent == 0) BeginLongTask(state, n);
@@ -127,9 +125,8 @@ bool SortInLibrary(SharedState& state, int parent, const QString& library, int s
     WriteLog(state, QStringLiteral("Note: SortFolder Process took %1 second(s).").arg(FormatWhole(seconds)));
     WriteLog(state, DashLine());
   }
-  ShowStatus(state, QStringLiteral("Finished sorting %1 folder(s) in library %2")
-                        .arg(handed)
-                        .arg(ConnectedLibraryName(state)));
+  ShowStatus(state, u"Finished sorting " % QString::number(handed) % u" folder(s) in library " %
+                        ConnectedLibraryName(state));
   RefreshClientViews(state);
   return true;
 }
@@ -145,11 +142,9 @@ bool SortFolders(SharedState& state, int Parent, const QString& Folder_Library, 
   if (!LibraryCommandMayStart(state, QStringLiteral("SortFolders"))) return false;
   NotedContext noted(state);
   NotedCounters counters(state);
-  ShowStatus(
-      state,
-      Parent != 0
-          ? QStringLiteral("Preparing to sort folder #%1 in library %2").arg(Parent).arg(Folder_Library)
-          : QStringLiteral("Preparing to sort folder(s) in library %1").arg(Folder_Library));
+  ShowStatus(state, Parent != 0 ? QString(u"Preparing to sort folder #" % QString::number(Parent) %
+                                          u" in library " % Folder_Library)
+                                : QString(u"Preparing to sort folder(s) in library " % Folder_Library));
   WriteLog(state, DashLine());
   bool result = false;
   try {

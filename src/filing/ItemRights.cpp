@@ -1,5 +1,7 @@
 #include "filing/ItemRights.h"
 
+#include <QStringBuilder>
+
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/Skippable.h"
@@ -12,8 +14,8 @@ ProfileRights CheckProfileRights(SharedState& state, const dm::DmProfilePtr& pro
   const dm::DmLibraryPtr library = IsSet(profile) ? profile->Library() : nullptr;
   const QString user = IsSet(library) ? library->UserId() : QString();
   const int number = IsSet(profile) ? profile->Number() : 0;
-  const QString item = QStringLiteral("%1 #%2").arg(kind).arg(number);
-  ShowStatus(state, QStringLiteral("Checking rights for %1 to %2").arg(user, item));
+  const QString item = kind % u" #" % QString::number(number);
+  ShowStatus(state, u"Checking rights for " % user % u" to " % item);
   WriteLog(state, DashLine());
 
   const dm::DmColumnsPtr columns = IsSet(profile) ? profile->Columns() : nullptr;
@@ -21,7 +23,7 @@ ProfileRights CheckProfileRights(SharedState& state, const dm::DmProfilePtr& pro
   if (defaultRights && Val(defaultRights->ValueAsText()) == 0) {
     QString capitalised = item;
     capitalised[0] = capitalised[0].toUpper();
-    WriteLog(state, QStringLiteral("%1 is not secured").arg(capitalised));
+    WriteLog(state, capitalised % u" is not secured");
     return ProfileRights::NotSecured;
   }
   dm::DmRightsPtr rights;
@@ -34,7 +36,7 @@ ProfileRights CheckProfileRights(SharedState& state, const dm::DmProfilePtr& pro
     return ProfileRights::Unknown;
   }
   if (rights->MayModify()) {
-    WriteLog(state, QStringLiteral("User %1 appears to have sufficient rights to %2").arg(user, item));
+    WriteLog(state, u"User " % user % u" appears to have sufficient rights to " % item);
     return ProfileRights::Sufficient;
   }
   WriteLog(state, QStringLiteral("Error: User %1 has insufficient rights to %2").arg(user, item));

@@ -1,6 +1,7 @@
 #include "filing/SyncData.h"
 
 #include <QElapsedTimer>
+#include <QStringBuilder>
 #include <optional>
 
 #include "common/Log.h"
@@ -60,12 +61,9 @@ class MetadataSync {
         rule_(rule) {}
 
   bool Run() {
-    ShowStatus(state_, QStringLiteral(
-                           "Processing Metadata between Parent #%1 in library %2 and Item #%3 in library %4")
-                           .arg(parent_)
-                           .arg(folderLibrary_)
-                           .arg(docnumber_)
-                           .arg(documentLibrary_));
+    ShowStatus(state_, u"Processing Metadata between Parent #" % QString::number(parent_) % u" in library " %
+                           folderLibrary_ % u" and Item #" % QString::number(docnumber_) % u" in library " %
+                           documentLibrary_);
     WriteLog(state_, DashLine());
     ReadSources();
     if (authorSource_ == QLatin1String("TYPIST")) AuthorFromTypist();
@@ -115,30 +113,36 @@ class MetadataSync {
     authorSource_ = QStringLiteral("PARENT");
   }
 
-  // Opens a profile (or a folder, through `openFolder`) in the named library, with its log lines.
+  // Opens a profile (or a folder, through `openFolder`) in the named library, with its log lines:
+  // "Opening <what> object #<number> in library <name>".
   template <typename Open>
-  auto OpenIn(const QString& library, const QString& opening, Open open)
+  auto OpenIn(const QString& library, QStringView what, int number, Open open)
       -> decltype(open(dm::DmLibraryPtr())) {
     const dm::DmLibraryPtr found = FindSessionLibrary(state_, library);
     if (!IsSet(found)) return nullptr;
-    WriteLog(state_, opening.arg(found->Name()));
+    WriteLog(state_,
+             u"Opening " % what % u" object #" % QString::number(number) % u" in library " % found->Name());
     auto object = open(found);
     WriteLog(state_, DashLine());
     return object;
   }
 
-  // Stops with False after `unset` or `zero`; logs `opened` otherwise.
-  bool CheckProfile(const dm::DmProfilePtr& profile, const QString& unset, const QString& zero,
-                    const QString& opened) {
+  // Stops with False after the error `unset()` or `zero()` gives; logs "<what> object #<number>
+  // opened in library <name>" otherwise.
+  template <typename Unset, typename Zero>
+  bool CheckProfile(const dm::DmProfilePtr& profile, const Unset& unset, const Zero& zero, QStringView what) {
     if (!IsSet(profile)) {
-      WriteLog(state_, unset);
+      WriteLog(state_, unset());
       return false;
     }
     if (profile->Number() == 0) {
-      WriteLog(state_, zero);
+      WriteLog(state_, zero());
       return false;
     }
-    LogNoteWithDash(state_, [&] { return opened.arg(profile->Number()).arg(LibraryOf(profile)); });
+    LogNoteWithDash(state_, [&]() -> QString {
+      return what % u" object #" % QString::number(profile->Number()) % u" opened in library " %
+             LibraryOf(profile);
+    });
     return true;
   }
 
@@ -147,19 +151,24 @@ class MetadataSync {
     const QString& library = state_.Pipeline.CurrentDocLibrary;
     if (docType_ == QLatin1String("FI") || number == 0 || IsDocumentInProcess(parent_, folderLibrary_))
       return true;
-    sync_ = OpenIn(library, QStringLiteral("Opening SyncProfile object #%1 in library %2").arg(number),
+    sync_ = OpenIn(library, u"SyncProfile", number,
                    [&](const dm::DmLibraryPtr& l) { return l->OpenProfile(number); });
     if (!CheckProfile(
             sync_,
-            QStringLiteral("Error: Unable to open SyncProfile object #%1 from Process_DocNumber for SyncData "
-                           "in library %2")
-                .arg(number)
-                .arg(library),
-            QStringLiteral(
-                "Error: Unable to identify SyncProfile.DocNumber from Process_DocNumber for SyncData in "
-                "library %1")
-                .arg(library),
-            QStringLiteral("SyncProfile object #%1 opened in library %2")))
+            [&] {
+              return QStringLiteral(
+                         "Error: Unable to open SyncProfile object #%1 from Process_DocNumber for SyncData "
+                         "in library %2")
+                  .arg(number)
+                  .arg(library);
+            },
+            [&] {
+              return QStringLiteral(
+                         "Error: Unable to identify SyncProfile.DocNumber from Process_DocNumber for SyncData "
+                         "in library %1")
+                  .arg(library);
+            },
+            u"SyncProfile"))
       return false;
     if (IsDocumentInProcess(docnumber_, documentLibrary_)) child_ = sync_;
     return true;
@@ -167,9 +176,9 @@ class MetadataSync {
 
   bool OpenChildItem() {
     if (!child_ && docType_ == QLatin1String("F")) {
-      const dm::DmFolderPtr folder = OpenIn(
-          documentLibrary_, QStringLiteral("Opening child folder object #%1 in library %2").arg(docnumber_),
-          [&](const dm::DmLibraryPtr& l) { return l->OpenFolder(docnumber_); });
+      const dm::DmFolderPtr folder =
+          OpenIn(documentLibrary_, u"child folder", docnumber_,
+                 [&](const dm::DmLibraryPtr& l) { return l->OpenFolder(docnumber_); });
       if (!IsSet(folder)) {
         WriteLog(state_,
                  QStringLiteral("Error: Unable to open child folder object #%1 for SyncData in library %2")
@@ -185,24 +194,26 @@ class MetadataSync {
       });
       child_ = folder->Profile();
     } else if (!child_) {
-      child_ = OpenIn(documentLibrary_,
-                      QStringLiteral("Opening child profile object #%1 in library %2").arg(docnumber_),
+      child_ = OpenIn(documentLibrary_, u"child profile", docnumber_,
                       [&](const dm::DmLibraryPtr& l) { return l->OpenProfile(docnumber_); });
     }
     return CheckProfile(
         child_,
-        QStringLiteral("Error: Unable to open child profile object #%1 for SyncData in library %2")
-            .arg(docnumber_)
-            .arg(documentLibrary_),
-        QStringLiteral("Error: Unable to identify Prof.DocNumber for SyncData in library %1")
-            .arg(documentLibrary_),
-        QStringLiteral("Child profile object #%1 opened in library %2"));
+        [&] {
+          return QStringLiteral("Error: Unable to open child profile object #%1 for SyncData in library %2")
+              .arg(docnumber_)
+              .arg(documentLibrary_);
+        },
+        [&] {
+          return QStringLiteral("Error: Unable to identify Prof.DocNumber for SyncData in library %1")
+              .arg(documentLibrary_);
+        },
+        u"Child profile");
   }
 
   bool OpenParentFolder() {
-    const dm::DmFolderPtr folder =
-        OpenIn(folderLibrary_, QStringLiteral("Opening parent folder object #%1 in library %2").arg(parent_),
-               [&](const dm::DmLibraryPtr& l) { return l->OpenFolder(parent_); });
+    const dm::DmFolderPtr folder = OpenIn(folderLibrary_, u"parent folder", parent_,
+                                          [&](const dm::DmLibraryPtr& l) { return l->OpenFolder(parent_); });
     if (!IsSet(folder)) {
       WriteLog(state_,
                QStringLiteral("Error: Unable to open parent folder object #%1 for SyncData in library %2")
@@ -212,14 +223,12 @@ class MetadataSync {
     }
     const dm::DmLibraryPtr library = folder->Library();
     const QString libraryName = library ? library->Name() : QString();
-    LogNoteWithDash(state_, [&] {
-      return QStringLiteral("Parent folder object #%1 opened in library %2")
-          .arg(folder->Number())
-          .arg(libraryName);
+    const QString number = QString::number(folder->Number());
+    LogNoteWithDash(state_, [&]() -> QString {
+      return u"Parent folder object #" % number % u" opened in library " % libraryName;
     });
-    WriteLog(state_, QStringLiteral("Setting SyncFolder object to folder object #%1 in library %2")
-                         .arg(folder->Number())
-                         .arg(libraryName));
+    WriteLog(state_,
+             u"Setting SyncFolder object to folder object #" % number % u" in library " % libraryName);
     folderProfile_ = folder->Profile();
     WriteLog(state_, DashLine());
     return IsSet(folderProfile_);
@@ -232,22 +241,21 @@ class MetadataSync {
       sync_ = child_;
       WriteLog(state_, DashLine());
     }
-    LogNoteWithDash(state_, [&] {
-      return QStringLiteral("SyncProfile object #%1 opened in library %2")
-          .arg(NumberOf(sync_))
-          .arg(LibraryOf(sync_));
+    LogNoteWithDash(state_, [&]() -> QString {
+      return u"SyncProfile object #" % QString::number(NumberOf(sync_)) % u" opened in library " %
+             LibraryOf(sync_);
     });
     return OpenParentFolder();
   }
 
   QString Describe(const QString& role, const dm::DmProfilePtr& profile) const {
-    return QStringLiteral("%1 #%2 in library %3").arg(role).arg(NumberOf(profile)).arg(LibraryOf(profile));
+    return role % u" #" % QString::number(NumberOf(profile)) % u" in library " % LibraryOf(profile);
   }
 
   void Announce(const dm::DmProfilePtr& source, const QString& sourceRole, const dm::DmProfilePtr& target,
                 const QString& targetRole) {
-    ShowStatus(state_, QStringLiteral("Processing Metadata columns from %1 to %2")
-                           .arg(Describe(sourceRole, source), Describe(targetRole, target)));
+    ShowStatus(state_, u"Processing Metadata columns from " % Describe(sourceRole, source) % u" to " %
+                           Describe(targetRole, target));
     WriteLog(state_, DashLine());
   }
 
@@ -265,9 +273,8 @@ class MetadataSync {
     }
     WriteLog(state_, DashLine());
     if (IsDocumentInProcess(docnumber_, documentLibrary_)) {
-      WriteLog(state_, QStringLiteral("NOT processing metadata from Document #%1 to Folder #%2")
-                           .arg(docnumber_)
-                           .arg(parent_));
+      WriteLog(state_, u"NOT processing metadata from Document #" % QString::number(docnumber_) %
+                           u" to Folder #" % QString::number(parent_));
       return true;
     }
     if (parent_ == state_.Rules.RootFolderNumber) {
@@ -355,15 +362,13 @@ class MetadataSync {
         pass == Pass::ToFolder ? QStringLiteral("parent folder") : QStringLiteral("child profile");
     if (source->TypeCode() == kNumericType) {
       if (NumericEmpty(source)) return false;
-      WriteLog(
-          state_,
-          QStringLiteral("Setting %1 %2 to %3").arg(role, name, FormatWhole(Val(source->ValueAsText()))));
+      WriteLog(state_, u"Setting " % role % u' ' % name % u" to " % FormatWhole(Val(source->ValueAsText())));
       target->SetValue(source->Value());
       return true;
     }
     const QString text = source->ValueAsText();
     if (text.isEmpty()) return false;
-    WriteLog(state_, QStringLiteral("Setting %1 %2 to %3").arg(role, name, text));
+    WriteLog(state_, u"Setting " % role % u' ' % name % u" to " % text);
     target->SetValue(text);
     return true;
   }
@@ -390,7 +395,7 @@ class MetadataSync {
   }
 
   bool SaveTarget(Pass pass, const dm::DmProfilePtr& target) {
-    const QString where = QStringLiteral("#%1 in library %2").arg(target->Number()).arg(LibraryOf(target));
+    const QString where = u'#' % QString::number(target->Number()) % u" in library " % LibraryOf(target);
     if (pass != Pass::ToFolder) {
       const dm::DmColumnsPtr columns = target->Columns();
       const dm::DmColumnPtr author = columns ? columns->Item(QStringLiteral("AUTHOR_ID")) : nullptr;

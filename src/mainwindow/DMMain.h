@@ -60,6 +60,7 @@ class DMMain : public QMainWindow, public UiPort {
   // as "MNLibList(<index>)". Unknown names read as 0 / "" / false and ignore writes.
   int CheckValue(const QString& control) const override;
   void SetCheckValue(const QString& control, int value) override;  // values outside 0..2 are ignored
+  bool VerboseLoggingTicked() const override;
   QString Text(const QString& control) const override;
   void SetText(const QString& control, const QString& text) override;
   void SetToolTip(const QString& control, const QString& tip) override;

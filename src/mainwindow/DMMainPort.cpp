@@ -25,6 +25,10 @@ int DMMain::CheckValue(const QString& control) const {
   return box ? CheckValueOf(box->checkState()) : 0;
 }
 
+bool DMMain::VerboseLoggingTicked() const {
+  return CheckLogMethod && CheckValueOf(CheckLogMethod->checkState()) == 1;
+}
+
 void DMMain::SetCheckValue(const QString& control, int value) {
   auto* box = qobject_cast<QCheckBox*>(FindControl(control));
   if (!box || value < 0 || value > 2) return;

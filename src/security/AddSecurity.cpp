@@ -1,5 +1,6 @@
 #include "security/AddSecurity.h"
 
+#include <QStringBuilder>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -60,8 +61,8 @@ ProfileRead ReadItem(SharedState& state, int docnumber) {
           "FROM [OWNER].PROFILE P, [OWNER].PEOPLE A, [OWNER].PEOPLE T, [OWNER].GROUPS AG, [OWNER].GROUPS TG "
           "WHERE P.AUTHOR = A.SYSTEM_ID AND P.TYPIST = T.SYSTEM_ID "
           "AND A.PRIMARY_GROUP = AG.SYSTEM_ID AND T.PRIMARY_GROUP = TG.SYSTEM_ID "
-          "AND P.DOCNUMBER = %1")
-          .arg(docnumber));
+          "AND P.DOCNUMBER = ") %
+          QString::number(docnumber));
   if (read.Facts || read.Failed) return read;
   LogWithDash(
       state, QStringLiteral("Fetching Typist ID and Primary Group because no Author information is found for "
@@ -101,11 +102,11 @@ std::vector<TrusteeGrant> Grants(SharedState& state, const SecurityTemplate& tpl
   const QString& author = profile.AuthorId;
   const QString& typist = profile.TypistId;
   if (!author.isEmpty() && !tpl.AuthorCovered) {
-    LogWithDash(state, QStringLiteral("Adding security for author ") + author);
+    LogNoteWithDash(state, [&]() -> QString { return u"Adding security for author " % author; });
     grants.push_back({TrusteeKind::Person, author, kOwnerRights});
   }
   if (!typist.isEmpty() && typist != author && !tpl.TypistCovered) {
-    LogWithDash(state, QStringLiteral("Adding security for typist ") + typist);
+    LogNoteWithDash(state, [&]() -> QString { return u"Adding security for typist " % typist; });
     grants.push_back({TrusteeKind::Person, typist, kOwnerRights});
   }
   if (!tpl.DocsUsersNamed && !tpl.PositiveRights) {
@@ -113,8 +114,9 @@ std::vector<TrusteeGrant> Grants(SharedState& state, const SecurityTemplate& tpl
     state.Run.DocsUsersRights = static_cast<int>(kOwnerRights);
     grants.push_back({TrusteeKind::Everyone, QString(), kOwnerRights});
   }
-  LogWithDash(state,
-              QStringLiteral("Posting %1 folder trustee(s) to profiled document").arg(tpl.Trustees.size()));
+  LogNoteWithDash(state, [&]() -> QString {
+    return u"Posting " % QString::number(tpl.Trustees.size()) % u" folder trustee(s) to profiled document";
+  });
   for (const auto& trustee : tpl.Trustees) {
     const qint64 rights = static_cast<qint64>(Val(trustee.Rights));
     if (trustee.PersonName.isEmpty()) {
@@ -157,13 +159,18 @@ bool ApplyTemplate(SharedState& state, int docnumber, const QString& templateTex
     WriteLog(state, QStringLiteral("No trustees identified for this template"));
     return true;
   }
-  LogWithDash(state, QStringLiteral("%1 trustee(s) identified for this document").arg(tpl.Trustees.size()));
+  LogNoteWithDash(state, [&]() -> QString {
+    return QString::number(tpl.Trustees.size()) % u" trustee(s) identified for this document";
+  });
   const bool securityOn = item->SecurityState != 0;
   if (!securityOn)
-    LogWithDash(state,
-                QStringLiteral("Removing existing trustees from document #%1 using AddSecurity function")
-                    .arg(docnumber));
-  LogWithDash(state, QStringLiteral("Retrieving existing trustees from document #%1").arg(docnumber));
+    LogNoteWithDash(state, [&]() -> QString {
+      return u"Removing existing trustees from document #" % QString::number(docnumber) %
+             u" using AddSecurity function";
+    });
+  LogNoteWithDash(state, [&]() -> QString {
+    return u"Retrieving existing trustees from document #" % QString::number(docnumber);
+  });
   // Rows just written by the step before stand for a read, while the profile still shows the
   // security that step switched on.
   const bool rowsKnown = known && known->Valid && securityOn && known->ItemKey == item->ItemKey &&
@@ -178,16 +185,16 @@ bool ApplyTemplate(SharedState& state, int docnumber, const QString& templateTex
   const TrusteeRewrite rewrite = RewriteTrustees(state, item->ItemKey, docnumber, grants, *held, removals);
   if (!rewrite.Complete) return SecurityUnfinished(state, docnumber);
   if (rewrite.RowsChanged != 0 && !rowsKnown) {
-    LogWithDash(state,
-                QStringLiteral("Enabling document security for document #%1 in library %2 using AddSecurity "
-                               "function")
-                    .arg(docnumber)
-                    .arg(ConnectedLibraryName(state)));
+    LogNoteWithDash(state, [&]() -> QString {
+      return u"Enabling document security for document #" % QString::number(docnumber) % u" in library " %
+             ConnectedLibraryName(state) % u" using AddSecurity function";
+    });
     if (!EnableDocumentSecurity(state, item->ItemKey)) return SecurityUnfinished(state, docnumber);
   }
-  LogWithDash(state, QStringLiteral("Finished adding %1 template trustees to profiled document #%2")
-                         .arg(tpl.Trustees.size())
-                         .arg(docnumber));
+  LogNoteWithDash(state, [&]() -> QString {
+    return u"Finished adding " % QString::number(tpl.Trustees.size()) %
+           u" template trustees to profiled document #" % QString::number(docnumber);
+  });
   RefreshClientViews(state);
   return true;
 }
@@ -226,9 +233,8 @@ bool AddSecurity(SharedState& state, int docnumber, const QString& templateText,
   const QString entryLibrary = state.Session.LibraryObject->Name();
   const QString status = state.Ui ? state.Ui->StatusText() : QString();
   if (state.Ui) state.Ui->SetBusyPointer(true);
-  ShowStatus(state, QStringLiteral("Assigning security for document #%1 using template \"%2\"")
-                        .arg(docnumber)
-                        .arg(templateText));
+  ShowStatus(state, u"Assigning security for document #" % QString::number(docnumber) %
+                        u" using template \"" % templateText % u'"');
   WriteLog(state, DashLine());
   bool result = false;
   try {

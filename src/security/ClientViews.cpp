@@ -7,7 +7,8 @@
 namespace amb {
 
 void RefreshClientViews(SharedState& state) {
-  if (state.Program.CommandLine.toUpper().contains(QLatin1String("/RV")) || !state.Session.Dm) return;
+  if (state.Program.CommandLine.contains(QLatin1String("/RV"), Qt::CaseInsensitive) || !state.Session.Dm)
+    return;
   Skippable([&] {
     if (const dm::DmClientCommandsPtr commands = state.Session.Dm->ClientCommands())
       commands->RunCommand(QString(), QString(), dm::kRefreshAllViews, 0, nullptr);

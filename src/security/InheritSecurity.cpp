@@ -1,5 +1,6 @@
 #include "security/InheritSecurity.h"
 
+#include <QStringBuilder>
 #include <QStringList>
 #include <exception>
 #include <optional>
@@ -39,8 +40,8 @@ std::optional<std::vector<FolderTrustee>> ReadFolderTrustees(SharedState& state,
          QStringLiteral("SELECT P.USER_ID, G.GROUP_ID, S.ACCESSRIGHTS FROM [OWNER].SECURITY S "
                         "LEFT OUTER JOIN [OWNER].PEOPLE P ON P.SYSTEM_ID = S.PERSONORGROUP "
                         "LEFT OUTER JOIN [OWNER].GROUPS G ON G.SYSTEM_ID = S.PERSONORGROUP "
-                        "LEFT OUTER JOIN [OWNER].PROFILE R ON R.SYSTEM_ID = S.THING WHERE R.DOCNUMBER = %1")
-             .arg(parent));
+                        "LEFT OUTER JOIN [OWNER].PROFILE R ON R.SYSTEM_ID = S.THING WHERE R.DOCNUMBER = ") %
+             QString::number(parent));
   if (SqlFailed(state) || !state.Session.SQLObject) {
     ReleaseSqlResults(state);
     return std::nullopt;
@@ -64,8 +65,8 @@ std::optional<std::vector<FolderTrustee>> ReadFolderTrustees(SharedState& state,
 std::optional<InheritedItem> ReadItem(SharedState& state, int docnumber) {
   RunSQL(state, QStringLiteral("SELECT R.SYSTEM_ID, A.USER_ID, T.USER_ID, R.DEFAULT_RIGHTS "
                                "FROM [OWNER].PROFILE R, [OWNER].PEOPLE A, [OWNER].PEOPLE T "
-                               "WHERE R.AUTHOR = A.SYSTEM_ID AND R.TYPIST = T.SYSTEM_ID AND R.DOCNUMBER = %1")
-                    .arg(docnumber));
+                               "WHERE R.AUTHOR = A.SYSTEM_ID AND R.TYPIST = T.SYSTEM_ID AND R.DOCNUMBER = ") %
+                    QString::number(docnumber));
   const bool found = !SqlFailed(state) && state.Session.SQLObject && state.Session.SQLObject->RowCount() > 0;
   InheritedItem item;
   if (found) item = {ClampToInt(SqlNumber(state, 1)), Trim(SqlValue(state, 2)), Trim(SqlValue(state, 3))};
@@ -218,9 +219,8 @@ bool InheritSecurity(SharedState& state, int docnumber, int parent, const QStrin
     return false;
   }
   const QString entryLibrary = state.Session.LibraryObject->Name();
-  ShowStatus(state, QStringLiteral("Setting security for document #%1 to match security from folder #%2")
-                        .arg(docnumber)
-                        .arg(parent));
+  ShowStatus(state, u"Setting security for document #" % QString::number(docnumber) %
+                        u" to match security from folder #" % QString::number(parent));
   WriteLog(state, DashLine());
   bool result = false;
   try {

@@ -1,5 +1,6 @@
 #include "security/ItemTrustees.h"
 
+#include <QStringBuilder>
 #include <algorithm>
 
 #include "common/Log.h"
@@ -27,12 +28,11 @@ bool Wrote(SharedState& state, const QString& statement, int* rowsAffected = nul
 }
 
 QString TrusteeId(const TrusteeGrant& grant) {
-  const QString name = u'\'' + FixSQLText(grant.Name) + u'\'';
   switch (grant.Kind) {
     case TrusteeKind::Person:
-      return QStringLiteral("(SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = %1)").arg(name);
+      return u"(SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = '" % FixSQLText(grant.Name) % u"')";
     case TrusteeKind::Group:
-      return QStringLiteral("(SELECT SYSTEM_ID FROM [OWNER].GROUPS WHERE GROUP_ID = %1)").arg(name);
+      return u"(SELECT SYSTEM_ID FROM [OWNER].GROUPS WHERE GROUP_ID = '" % FixSQLText(grant.Name) % u"')";
     case TrusteeKind::Everyone:
       break;
   }
@@ -40,22 +40,13 @@ QString TrusteeId(const TrusteeGrant& grant) {
 }
 
 QString InsertStatement(const TrusteeGrant& grant, int itemKey) {
-  QString insert = QStringLiteral("INSERT INTO [OWNER].SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) ");
-  if (grant.Kind == TrusteeKind::Everyone) return insert + EveryoneRowSql(itemKey, grant.Rights);
+  const QStringView insert = u"INSERT INTO [OWNER].SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) ";
+  if (grant.Kind == TrusteeKind::Everyone) return insert % EveryoneRowSql(itemKey, grant.Rights);
   // Written in one text: every grant of every item is such a statement.
-  const QString stands = WhileItemStands(itemKey);
-  const QString name = FixSQLText(grant.Name);
-  insert.reserve(insert.size() + name.size() + stands.size() + 96);
-  insert.append(u"SELECT SYSTEM_ID, ")
-      .append(QString::number(grant.Rights))
-      .append(u", ")
-      .append(QString::number(itemKey))
-      .append(grant.Kind == TrusteeKind::Person ? QStringView(u" FROM [OWNER].PEOPLE WHERE USER_ID = '")
-                                                : QStringView(u" FROM [OWNER].GROUPS WHERE GROUP_ID = '"))
-      .append(name)
-      .append(u'\'')
-      .append(stands);
-  return insert;
+  return insert % u"SELECT SYSTEM_ID, " % QString::number(grant.Rights) % u", " % QString::number(itemKey) %
+         (grant.Kind == TrusteeKind::Person ? QStringView(u" FROM [OWNER].PEOPLE WHERE USER_ID = '")
+                                            : QStringView(u" FROM [OWNER].GROUPS WHERE GROUP_ID = '")) %
+         FixSQLText(grant.Name) % u'\'' % WhileItemStands(itemKey);
 }
 
 void AuditGrant(SharedState& state, const TrusteeGrant& grant, int action, int rights, int docnumber) {
@@ -139,9 +130,8 @@ bool WriteGrant(SharedState& state, const TrusteeGrant& grant, int itemKey, int 
   int written = 0;
   if (MayHold(grant, after) &&
       !Wrote(state,
-             QStringLiteral(
-                 "UPDATE [OWNER].SECURITY SET ACCESSRIGHTS = %1 WHERE THING = %2 AND PERSONORGROUP = %3")
-                 .arg(QString::number(grant.Rights), QString::number(itemKey), TrusteeId(grant)),
+             u"UPDATE [OWNER].SECURITY SET ACCESSRIGHTS = " % QString::number(grant.Rights) %
+                 u" WHERE THING = " % QString::number(itemKey) % u" AND PERSONORGROUP = " % TrusteeId(grant),
              &written))
     return false;
   if (written == 0 && !Wrote(state, InsertStatement(grant, itemKey), &written)) return false;
@@ -153,9 +143,8 @@ bool WriteGrant(SharedState& state, const TrusteeGrant& grant, int itemKey, int 
 
 bool RemoveRow(SharedState& state, const HeldTrustee& row, int itemKey, int docnumber) {
   AddAuditInformation(state, AuditItemSecurity, kAuditRemoved, row.PersonOrGroup, 0, docnumber, QString());
-  return Wrote(state, QStringLiteral("DELETE FROM [OWNER].SECURITY WHERE THING = %1 AND PERSONORGROUP = %2")
-                          .arg(itemKey)
-                          .arg(row.PersonOrGroup));
+  return Wrote(state, u"DELETE FROM [OWNER].SECURITY WHERE THING = " % QString::number(itemKey) %
+                          u" AND PERSONORGROUP = " % QString::number(row.PersonOrGroup));
 }
 
 }  // namespace
@@ -166,8 +155,8 @@ std::optional<std::vector<HeldTrustee>> ReadHeldTrustees(SharedState& state, int
                                    "FROM [OWNER].SECURITY S "
                                    "LEFT OUTER JOIN [OWNER].PEOPLE P ON P.SYSTEM_ID = S.PERSONORGROUP "
                                    "LEFT OUTER JOIN [OWNER].GROUPS G ON G.SYSTEM_ID = S.PERSONORGROUP "
-                                   "WHERE S.THING = %1")
-                        .arg(itemKey)) &&
+                                   "WHERE S.THING = ") %
+                        QString::number(itemKey)) &&
       !SqlFailed(state);
   if (!ran) {
     ReleaseSqlResults(state);
@@ -246,13 +235,12 @@ TrusteeRewrite RewriteTrustees(SharedState& state, int itemKey, int docnumber,
 }
 
 QString WhileItemStands(int itemKey) {
-  return QStringLiteral(" AND EXISTS (SELECT 1 FROM [OWNER].PROFILE WHERE SYSTEM_ID = %1)").arg(itemKey);
+  return u" AND EXISTS (SELECT 1 FROM [OWNER].PROFILE WHERE SYSTEM_ID = " % QString::number(itemKey) % u')';
 }
 
 QString EveryoneRowSql(int itemKey, qint64 rights) {
-  return QStringLiteral("SELECT 0, %1, SYSTEM_ID FROM [OWNER].PROFILE WHERE SYSTEM_ID = %2")
-      .arg(rights)
-      .arg(itemKey);
+  return u"SELECT 0, " % QString::number(rights) % u", SYSTEM_ID FROM [OWNER].PROFILE WHERE SYSTEM_ID = " %
+         QString::number(itemKey);
 }
 
 bool RemoveTrusteesOfRemovedItem(SharedState& state, int itemKey) {
@@ -266,7 +254,7 @@ bool EnableDocumentSecurity(SharedState& state, int itemKey) {
   if (state.Library.SecurityLinkColumns)
     statement += QStringLiteral(", SECURITY_LINK = SYSTEM_ID, SEC_REASON_LINK = 98");
   int changed = 0;
-  if (!Wrote(state, statement + QStringLiteral(" WHERE SYSTEM_ID = %1").arg(itemKey), &changed)) return false;
+  if (!Wrote(state, statement % u" WHERE SYSTEM_ID = " % QString::number(itemKey), &changed)) return false;
   // No profile to switch on: the item was removed while its rows were written, and a removal that
   // took the item's rows before these came leaves them to this step.
   return changed != 0 || RemoveTrusteesOfRemovedItem(state, itemKey);

@@ -1,5 +1,6 @@
 #include "security/SecurityTemplate.h"
 
+#include <QStringBuilder>
 #include <cmath>
 #include <optional>
 
@@ -114,7 +115,8 @@ void AddTrustee(SharedState& state, SecurityTemplate& result, const NamedTrustee
     if (rights > Val(known->Rights)) known->Rights = rightsText;
     return;
   }
-  LogWithDash(state, QStringLiteral("Adding trustee %1 with rights %2").arg(trustee.Name, rightsText));
+  LogNoteWithDash(
+      state, [&]() -> QString { return u"Adding trustee " % trustee.Name % u" with rights " % rightsText; });
   TemplateTrustee added;
   (trustee.Kind == TrusteeKind::Person ? added.PersonName : added.GroupName) = trustee.Name;
   added.Rights = rightsText;

@@ -44,9 +44,24 @@ TEST(TextSemantics, LeadingDecimalReadsDigitsSignAndPointOnly) {
     const char* text;
     double expected;
   } cases[] = {
-      {"", 0},        {"abc", 0}, {"2 55", 2},      {"1e2", 1},   {"  45", 45},
-      {"-1", -1},     {"+7", 7},  {"2.5x", 2.5},    {".5", 0.5},  {"5.", 5},
-      {"1.2.3", 1.2}, {"- 5", 0}, {"[0 - 255]", 0}, {"\t31", 31}, {"45; USER:B = 9", 45},
+      {"", 0},
+      {"abc", 0},
+      {"2 55", 2},
+      {"1e2", 1},
+      {"  45", 45},
+      {"-1", -1},
+      {"+7", 7},
+      {"2.5x", 2.5},
+      {".5", 0.5},
+      {"5.", 5},
+      {"1.2.3", 1.2},
+      {"- 5", 0},
+      {"[0 - 255]", 0},
+      {"\t31", 31},
+      {"45; USER:B = 9", 45},
+      {"007", 7},
+      {"-123456789012345x", -123456789012345.0},
+      {"12345678901234567890", 12345678901234567890.0},
   };
   for (const Case& c : cases)
     EXPECT_DOUBLE_EQ(LeadingDecimal(QString::fromUtf8(c.text)), c.expected) << c.text;
@@ -87,6 +102,19 @@ TEST(TextSemantics, Formats) {
     EXPECT_EQ(FormatUpToTwoDecimals(c.value), QString::fromUtf8(c.twoDecimals)) << c.value;
     EXPECT_EQ(FormatTwoDigits(c.value), QString::fromUtf8(c.twoDigits)) << c.value;
   }
+}
+
+// Whole numbers on either side of a double's exact range are written with all their digits.
+TEST(TextSemantics, FormatWholeWritesEveryDigit) {
+  const struct {
+    double value;
+    const char* whole;
+  } cases[] = {
+      {9007199254740991.0, "9007199254740991"}, {-9007199254740991.0, "-9007199254740991"},
+      {9007199254740992.0, "9007199254740992"}, {1e20, "100000000000000000000"},
+      {-123456789012.5, "-123456789013"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatWhole(c.value), QString::fromLatin1(c.whole)) << c.whole;
 }
 
 TEST(TextSemantics, RoundingAndTrimming) {

@@ -3,6 +3,7 @@
 #include "FolderFixture.h"
 #include "common/sql/SqlLiterals.h"
 #include "filing/FolderLookup.h"
+#include "platform/dmsim/LibraryCheck.h"
 
 namespace amb::test {
 namespace {
@@ -332,6 +333,18 @@ TEST_P(FolderLookup, APublicFolderIsFoundByItsRootObjectsName) {
         Scalar(kMainLib, QStringLiteral("SELECT DISPLAYNAME FROM DOCSADM.ROOT_OBJECT WHERE DOCNUMBER = 100")),
         c.Name);
   }
+}
+
+// An adopted folder's path takes the rule's name as written, whatever signs it holds: a "%1" in
+// the name is no place for the folder's number.
+TEST_P(FolderLookup, AnAdoptedFolderKeepsTheRulesNameAsWritten) {
+  AddFolder(kMainLib, 100, QStringLiteral("HARBOUR"), QString());
+  state.Rules.RulesArray[1][RuleName] = QStringLiteral("Top %1 'clients'");
+
+  EXPECT_EQ(CheckForFolder(state, QStringLiteral("HARBOUR"), QString(), 0, 1, kMainLib, kMainLib), 100);
+  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT PATH FROM DOCSADM.FOLDER WHERE DOCNUMBER = 100")),
+            QStringLiteral("AMBRELLIS Top %1 'clients'"));
+  EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib).join(u'\n').toStdString(), "");
 }
 
 // A sub-folder link that names no item (a link the platform left broken) tells nothing of the

@@ -41,6 +41,21 @@ TEST_F(DMMainFixture, CheckBoxValuesAreZeroOneAndTwo) {
   EXPECT_EQ(ui.CheckValue(QStringLiteral("NoSuchControl")), 0);
 }
 
+// The log's question follows the box, whether the program or the user changed it; grey is not
+// ticked.
+TEST_F(DMMainFixture, VerboseLoggingFollowsItsBox) {
+  UiPort& ui = window;
+  const QString name = QStringLiteral("CheckLogMethod");
+  for (const int value : {1, 0, 2, 1}) {
+    ui.SetCheckValue(name, value);
+    EXPECT_EQ(ui.VerboseLoggingTicked(), value == 1) << value;
+  }
+  window.CheckLogMethod->click();
+  EXPECT_FALSE(ui.VerboseLoggingTicked());
+  window.CheckLogMethod->click();
+  EXPECT_TRUE(ui.VerboseLoggingTicked());
+}
+
 TEST_F(DMMainFixture, TextsOfBoxesLabelsButtonsAndEntries) {
   UiPort& ui = window;
   const struct {

@@ -6,16 +6,42 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <initializer_list>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "common/UiPort.h"
 
 namespace amb::test {
 
+// The check boxes' values by name. The value of "&Verbose Logging", asked before every line the log
+// may write, is kept aside as a window keeps it in its box, until a value is written.
+class CheckValues {
+ public:
+  CheckValues() = default;
+  CheckValues(std::initializer_list<std::pair<QString, int>> values) : values_(values) {}
+  int& operator[](const QString& control) {
+    verbose_.reset();
+    return values_[control];
+  }
+  int value(const QString& control, int otherwise = 0) const { return values_.value(control, otherwise); }
+  bool contains(const QString& control) const { return values_.contains(control); }
+  bool VerboseLoggingTicked() const {
+    if (!verbose_) verbose_ = values_.value(QStringLiteral("CheckLogMethod"), 0) == 1;
+    return *verbose_;
+  }
+
+ private:
+  QMap<QString, int> values_;
+  mutable std::optional<bool> verbose_;
+};
+
 class FakeUi : public UiPort {
  public:
   int CheckValue(const QString& control) const override { return checks.value(control, 0); }
   void SetCheckValue(const QString& control, int value) override { checks[control] = value; }
+  bool VerboseLoggingTicked() const override { return checks.VerboseLoggingTicked(); }
   QString Text(const QString& control) const override { return texts.value(control); }
   void SetText(const QString& control, const QString& text) override { texts[control] = text; }
   void SetToolTip(const QString& control, const QString& tip) override { toolTips[control] = tip; }
@@ -74,7 +100,7 @@ class FakeUi : public UiPort {
   }
   bool TreeNodeIsRoot(const QString& tree, int index) const override { return Node(tree, index).root; }
 
-  QMap<QString, int> checks;
+  CheckValues checks;
   QMap<QString, QString> texts;
   QMap<QString, QString> toolTips;
   QSet<QString> menuChecks;

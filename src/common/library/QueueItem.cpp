@@ -40,12 +40,34 @@ QString QueueStationName(const QString& machineName) {
   return LeadingBytes(name, kStationNameWidth - static_cast<int>(tail.size())).trimmed() + tail;
 }
 
+namespace {
+
+// The station's name and its literal, for the machine name they were made of: every queue row the
+// run touches names them.
+struct StationTexts {
+  QString MachineName;
+  QString Name;
+  QString Literal;
+};
+
+const StationTexts& Station(const SharedState& state) {
+  thread_local StationTexts kept;
+  const QString& machine = state.Program.MachineName;
+  if (kept.Name.isNull() || kept.MachineName != machine || kept.MachineName.isNull() != machine.isNull()) {
+    const QString name = QueueStationName(machine);
+    kept = {machine, name, FixSQLText(name)};
+  }
+  return kept;
+}
+
+}  // namespace
+
 QString StationName(const SharedState& state) {
-  return QueueStationName(state.Program.MachineName);
+  return Station(state).Name;
 }
 
 QString MachineLiteral(const SharedState& state) {
-  return FixSQLText(StationName(state));
+  return Station(state).Literal;
 }
 
 bool HeldByThisStation(const SharedState& state, const QString& lockedBy) {

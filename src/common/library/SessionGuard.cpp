@@ -1,6 +1,7 @@
 #include "common/library/SessionGuard.h"
 
 #include <QLocale>
+#include <algorithm>
 
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
@@ -89,7 +90,8 @@ bool CheckFusion(SharedState& state, const QString& caller) {
     ShowStatus(state, QStringLiteral("Error: Fusion object is not set for ") + caller);
     return GuardFailed(state, caller);
   }
-  if (Trim(state.Session.FusionApp->SecurityToken()).isEmpty()) {
+  const QString token = state.Session.FusionApp->SecurityToken();
+  if (std::all_of(token.begin(), token.end(), [](QChar c) { return c == u' '; })) {
     ShowStatus(state, QStringLiteral("Error: Fusion object security token is blank for ") + caller);
     return GuardFailed(state, caller);
   }

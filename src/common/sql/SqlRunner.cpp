@@ -1,6 +1,8 @@
 #include "common/sql/SqlRunner.h"
 
+#include <QVariant>
 #include <cstdlib>
+#include <utility>
 
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
@@ -26,12 +28,27 @@ void LogBetweenDashes(SharedState& state, const QString& text) {
   WriteLog(state, DashLine());
 }
 
+// The same characters in the same place: a text that shares them cannot change them without a copy.
+bool SameText(const QString& kept, const QString& current) {
+  return kept.constData() == current.constData() && kept.size() == current.size();
+}
+
+// What statements are prepared for: the connected library's facts, kept from one statement to the
+// next and taken again once one of them is another text.
+const StatementTarget& TargetOf(const SharedState& state) {
+  thread_local StatementTarget target;
+  const auto& library = state.Library;
+  if (target.Engine != library.DatabaseEngine || !SameText(target.DatabaseVersion, library.DatabaseVersion) ||
+      !SameText(target.CompatibilityLevel, library.DatabaseCompatibilityLevel) ||
+      !SameText(target.Owner, library.OwnerName))
+    target = {library.DatabaseEngine, library.DatabaseVersion, library.DatabaseCompatibilityLevel,
+              library.OwnerName};
+  return target;
+}
+
 // The statement as the library's engine will receive it, in `buffer` where it differs from `text`.
 const QString& PrepareForLibrary(const SharedState& state, const QString& text, QString& buffer) {
-  return PrepareStatement(text,
-                          {state.Library.DatabaseEngine, state.Library.DatabaseVersion,
-                           state.Library.DatabaseCompatibilityLevel, state.Library.OwnerName},
-                          buffer);
+  return PrepareStatement(text, TargetOf(state), buffer);
 }
 
 // The buffers statements are written and prepared in, kept from one statement to the next: a
@@ -148,8 +165,7 @@ void LogDuration(SharedState& state, const QDateTime& start) {
 // them still becomes the log's last line, so that a line repeated after the statement is written
 // again as it was before.
 void CloseQuietly(SharedState& state) {
-  static const QString kDashLine = DashLine();
-  WriteLog(state, kDashLine, false);
+  WriteLog(state, DashLine(), false);
 }
 
 // Without a library object nothing can be named in the log: the error block, and false.
@@ -183,7 +199,8 @@ bool RunPrepared(SharedState& state, const QString& written, QString& buffer, He
   dm::DmSqlObject& sql = *state.Session.SQLObject;
   sql.ReleaseResults();
   const bool verbose = VerboseLogging(state);
-  const QDateTime start = verbose ? state.Moment() : QDateTime();
+  std::optional<QDateTime> start;
+  if (verbose) start = state.Moment();
   const QString& statement = PrepareForLibrary(state, written, buffer);
 
   if (verbose) {
@@ -196,8 +213,8 @@ bool RunPrepared(SharedState& state, const QString& written, QString& buffer, He
   sql.ReleaseResults();
   const int result = sql.Execute(statement);
   LogOutcome(state, result, statement, library, verbose, held);
-  if (verbose) {
-    LogDuration(state, start);
+  if (start) {
+    LogDuration(state, *start);
   } else {
     CloseQuietly(state);
   }
@@ -252,12 +269,42 @@ void SettleUnexpectedRefusal(SharedState& state, HeldRefusal& refusal) {
   WriteLogAlways(state, SqlErrorLine(refusal.Number, refusal.ErrorText, refusal.Library));
 }
 
+namespace {
+
+// A cell's text as QVariant::toString gives it; a text is taken out of the value, and a whole
+// number written at once, without the variant's conversion.
+QString CellText(QVariant&& value) {
+  switch (value.typeId()) {
+    case QMetaType::QString:
+      return std::move(*static_cast<QString*>(value.data()));
+    case QMetaType::Int:
+      return QString::number(*static_cast<const int*>(value.constData()));
+    case QMetaType::LongLong:
+      return QString::number(*static_cast<const qlonglong*>(value.constData()));
+    default:
+      return value.toString();
+  }
+}
+
+}  // namespace
+
 QString SqlValue(SharedState& state, int column) {
-  return state.Session.SQLObject ? state.Session.SQLObject->ColumnValue(column).toString() : QString();
+  return state.Session.SQLObject ? CellText(state.Session.SQLObject->ColumnValue(column)) : QString();
 }
 
 double SqlNumber(SharedState& state, int column) {
-  return Val(SqlValue(state, column));
+  if (!state.Session.SQLObject) return 0;
+  QVariant value = state.Session.SQLObject->ColumnValue(column);
+  // A whole number is its own value (Val of its digits gives the same, nearest double included);
+  // any other cell is read from its text.
+  switch (value.typeId()) {
+    case QMetaType::Int:
+      return *static_cast<const int*>(value.constData());
+    case QMetaType::LongLong:
+      return static_cast<double>(*static_cast<const qlonglong*>(value.constData()));
+    default:
+      return Val(CellText(std::move(value)));
+  }
 }
 
 int RunChange(SharedState& state, const QString& statement, bool* failed) {

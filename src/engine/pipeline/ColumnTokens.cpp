@@ -1,5 +1,6 @@
 #include "engine/pipeline/ColumnTokens.h"
 
+#include <QStringBuilder>
 #include <utility>
 
 #include "common/Log.h"
@@ -92,9 +93,10 @@ QStringList DocumentColumnsOf(const SharedState& state, const QStringList& items
   const QString library = ConnectedLibraryName(state);
   QStringList columns;
   for (const QString& item : items) {
-    const QStringList pieces = item.split(u'%');
-    for (int i = 1; i < pieces.size() - 1; i += 2) {
-      const QString column = Trim(pieces[i].section(u'.', 0, 0));
+    const QList<QStringView> pieces = QStringView(item).split(u'%');
+    for (qsizetype i = 1; i < pieces.size() - 1; i += 2) {
+      const QStringView piece = pieces[i];
+      const QString column = Trim(piece.left(piece.indexOf(u'.')).toString());
       const ForeignColumn* facts = state.Caches.ForeignColumns.Find(library, column);
       if (!IsPlainName(column) || columns.contains(column) || !facts ||
           facts->HoldingTable != QLatin1String("PROFILE") || facts->ForeignTable.isEmpty() ||
@@ -122,8 +124,7 @@ void ReadDocumentColumns(SharedState& state, DocumentRun& doc, int level) {
   // Once a column is known for this document, an earlier token has read them.
   for (const QString& column : columns)
     if (!state.Pipeline.TemplateValueCache.Find(keyOf(column)).isEmpty()) return;
-  RunSQL(state, QStringLiteral("SELECT %1 FROM [OWNER].PROFILE WHERE DOCNUMBER = %2")
-                    .arg(columns.join(u','), docnumber));
+  RunSQL(state, u"SELECT " % columns.join(u',') % u" FROM [OWNER].PROFILE WHERE DOCNUMBER = " % docnumber);
   if (!SqlFailed(state) && SqlRowCount(state) > 0)
     for (int i = 0; i < columns.size(); ++i)
       state.Pipeline.TemplateValueCache.Add(keyOf(columns[i]), SqlValue(state, i + 1));
@@ -220,7 +221,7 @@ StageEnd ResolveColumnTokens(SharedState& state, DocumentRun& doc, int level) {
       LogNoteWithDash(state, [&]() -> QString {
         return QStringLiteral("Item ") + chain.LastColumn + QStringLiteral(" has an empty value");
       });
-    text = Trim(text.left(p) + chain.Value + remainder);
+    text = Trim(QStringView(text).left(p) % chain.Value % remainder);
     if (text.isEmpty()) {
       if (!emptyAllowed) {
         LogWithDash(state,

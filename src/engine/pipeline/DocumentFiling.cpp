@@ -1,6 +1,7 @@
 #include "engine/pipeline/DocumentFiling.h"
 
 #include <QElapsedTimer>
+#include <QStringBuilder>
 
 #include "common/Log.h"
 #include "common/SharedState.h"
@@ -46,11 +47,11 @@ void ApplyProfileForm(SharedState& state, const DocumentRun& doc, int item) {
 
 // The item's rows that wait for any workstation, as the profile triggers queue a changed profile.
 QString FreeCondition(const SharedState& state, int item) {
-  return QStringLiteral(" WHERE ") + QueueItemCondition(state, item, QueueItemKind::Document) +
-         QStringLiteral(" AND STATUS = %1 AND (LOCKED_BY = '' OR LOCKED_BY IS NULL)").arg(kQueueWaiting);
+  return u" WHERE " % QueueItemCondition(state, item, QueueItemKind::Document) % u" AND STATUS = " %
+         QString::number(kQueueWaiting) % u" AND (LOCKED_BY = '' OR LOCKED_BY IS NULL)";
 }
 QString FreeRows(const SharedState& state, int item) {
-  return QStringLiteral(" FROM [OWNER].NEEDS_FOLDERING") + FreeCondition(state, item);
+  return u" FROM [OWNER].NEEDS_FOLDERING" % FreeCondition(state, item);
 }
 
 // Whether the item has a row waiting for any workstation, and when its profile was last saved
@@ -63,12 +64,12 @@ struct QueueView {
 };
 
 QueueView ReadQueueView(SharedState& state, int item, bool withHeld = false) {
-  QStringList reads{QStringLiteral("SELECT COUNT(*)") + FreeRows(state, item),
-                    QStringLiteral("SELECT LAST_PRF_EDIT_DATE FROM [OWNER].PROFILE WHERE DOCNUMBER = ") +
-                        QString::number(item)};
+  QStringList reads{
+      u"SELECT COUNT(*)" % FreeRows(state, item),
+      u"SELECT LAST_PRF_EDIT_DATE FROM [OWNER].PROFILE WHERE DOCNUMBER = " % QString::number(item)};
   if (withHeld)
-    reads << QStringLiteral("SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING WHERE ") +
-                 QueueItemCondition(state, item, QueueItemKind::Document) + HeldHere(state);
+    reads << u"SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING WHERE " %
+                 QueueItemCondition(state, item, QueueItemKind::Document) % HeldHere(state);
   RunSQL(state, ScalarRowSql(state, reads));
   QueueView view;
   view.Free = SqlNumber(state, 1) != 0;
@@ -110,10 +111,9 @@ void TakeBackRequeuedRow(SharedState& state, int item, const QString& savedBefor
 
 // `requeueIsOurs`: a free row of the item that appears while it is filed comes from the filing.
 bool FileOne(SharedState& state, DocumentRun& doc, int item, bool requeueIsOurs, FolderOperations& folders) {
-  ShowStatus(state, QStringLiteral("Processing AddFolderItem for document #") + QString::number(item) +
-                        QStringLiteral(" in library ") + doc.Document_Library +
-                        QStringLiteral(" to folder #") + QString::number(doc.ParentFolderNumber) +
-                        QStringLiteral(" in library ") + doc.LevelItemLibrary);
+  ShowStatus(state, u"Processing AddFolderItem for document #" % QString::number(item) % u" in library " %
+                        doc.Document_Library % u" to folder #" % QString::number(doc.ParentFolderNumber) %
+                        u" in library " % doc.LevelItemLibrary);
   WriteLog(state, DashLine());
   const QueueView before = requeueIsOurs ? ReadQueueView(state, item) : QueueView{};
   const bool freeBefore = before.Free;
@@ -144,8 +144,9 @@ bool FileOne(SharedState& state, DocumentRun& doc, int item, bool requeueIsOurs,
 // none of the system's folders.
 void MoveDocument(SharedState& state, DocumentRun& doc, bool filed, FolderOperations& folders) {
   if (doc.ErrorSeen || !filed || ValAsInt(RuleOf(state, doc)[RuleMoveInto]) != 1) {
-    LogWithDash(state, QStringLiteral("Document #") + QString::number(doc.Docnumber) +
-                           QStringLiteral(" will NOT be removed from other Ambrellis"));
+    LogNoteWithDash(state, [&]() -> QString {
+      return u"Document #" % QString::number(doc.Docnumber) % u" will NOT be removed from other Ambrellis";
+    });
     return;
   }
   if (folders.MoveDoc(state, doc.ParentFolderNumber, doc.Docnumber, doc.Folder_Library, doc.Document_Library,
@@ -206,7 +207,8 @@ void FileDocuments(SharedState& state, DocumentRun& doc, const std::vector<int>&
     const int item = filing[static_cast<size_t>(p - 1)];
     doc.DocumentMoved = false;
     if (state.Ui) {
-      state.Ui->SetStatusText(QStringLiteral("Processing document #%1 of %2").arg(p).arg(count));
+      state.Ui->SetStatusText(u"Processing document #" % QString::number(p) % u" of " %
+                              QString::number(count));
       state.Ui->PumpEvents();
     }
     ApplyProfileForm(state, doc, item);

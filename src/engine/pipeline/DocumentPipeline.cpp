@@ -1,5 +1,7 @@
 #include "engine/pipeline/DocumentPipeline.h"
 
+#include <QStringBuilder>
+
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/Skippable.h"
@@ -277,7 +279,9 @@ bool WorkDocument(SharedState& state, Call& call, FolderStages* next) {
     return true;
   }
   doc.FolderLibraryAtRuleLoop = doc.Folder_Library;
-  LogWithDash(state, QStringLiteral("There are %1 rule(s) that match Document #").arg(matched) + n);
+  LogNoteWithDash(state, [&]() -> QString {
+    return u"There are " % QString::number(matched) % u" rule(s) that match Document #" % n;
+  });
   if (!RuleLoop(state, doc, next).Run()) return false;
 
   ShowRule(state, QString());

@@ -97,14 +97,22 @@ void ReplaceBuiltins(SharedState& state, DocumentRun& doc, QString& item, int le
       {QStringLiteral("%DOCUMENT_LIBRARY%"), [&] { return doc.Document_Library; }},
       {QStringLiteral("%FOLDER_LIBRARY%"), [&] { return doc.Folder_Library; }},
   };
-  for (const auto& [token, valueOf] : builtins) {
-    const int at = item.indexOf(token);
-    const int inMail = level == 1 ? doc.EmailTemplate.indexOf(token) : -1;
-    if (at < 0 && inMail < 0) continue;
-    const QString value = Trim(valueOf());
-    if (at >= 0) item.replace(at, token.size(), value);
-    if (inMail >= 0) doc.EmailTemplate.replace(inMail, token.size(), value);
-  }
+  // Each token starts with a "%": a text is searched for them only where one of them starts.
+  const auto holdsToken = [&](QStringView text) {
+    for (qsizetype at = text.indexOf(u'%'); at >= 0; at = text.indexOf(u'%', at + 1))
+      for (const auto& builtin : builtins)
+        if (text.sliced(at).startsWith(builtin.first)) return true;
+    return false;
+  };
+  if (holdsToken(item) || (level == 1 && holdsToken(doc.EmailTemplate)))
+    for (const auto& [token, valueOf] : builtins) {
+      const int at = item.indexOf(token);
+      const int inMail = level == 1 ? doc.EmailTemplate.indexOf(token) : -1;
+      if (at < 0 && inMail < 0) continue;
+      const QString value = Trim(valueOf());
+      if (at >= 0) item.replace(at, token.size(), value);
+      if (inMail >= 0) doc.EmailTemplate.replace(inMail, token.size(), value);
+    }
   if (item.contains(QLatin1String("%#"))) {
     const auto [token, value] = OtherDocumentToken(state, item);
     const int at = item.indexOf(token);
@@ -133,7 +141,9 @@ bool OpenLevel(SharedState& state, DocumentRun& doc, int level) {
     return false;
   }
   QString item = doc.TemplateItems[level - 1];
-  LogWithDash(state, QStringLiteral("Template item #%1: ").arg(level) + u'"' + item + u'"');
+  LogNoteWithDash(state, [&]() -> QString {
+    return QStringLiteral("Template item #%1: ").arg(level) + u'"' + item + u'"';
+  });
   TakeLibraryPrefix(state, doc, item);
   doc.LevelFolderNames.clear();
   if (!item.contains(u'%')) doc.LevelFolderNames << item;

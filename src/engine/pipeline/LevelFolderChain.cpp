@@ -1,6 +1,7 @@
 #include "engine/pipeline/LevelFolderChain.h"
 
 #include <QDateTime>
+#include <QStringBuilder>
 
 #include "common/CommandSwitches.h"
 #include "common/Dialogs.h"
@@ -57,11 +58,9 @@ bool TopLevelFolderAllowed(SharedState& state, const DocumentRun& doc) {
 
 // A found sub-folder filed into its parent; false leaves the rule.
 bool FileFoundFolder(SharedState& state, DocumentRun& doc, FolderOperations& folders) {
-  ShowStatus(state, QStringLiteral("Processing AddFolderItem for folder #") +
-                        QString::number(doc.LevelFolderNumber) + QStringLiteral(" in library ") +
-                        doc.LevelItemLibrary + QStringLiteral(" to folder #") +
-                        QString::number(doc.ParentFolderNumber) + QStringLiteral(" in library ") +
-                        doc.Folder_Library);
+  ShowStatus(state, u"Processing AddFolderItem for folder #" % QString::number(doc.LevelFolderNumber) %
+                        u" in library " % doc.LevelItemLibrary % u" to folder #" %
+                        QString::number(doc.ParentFolderNumber) % u" in library " % doc.Folder_Library);
   WriteLog(state, DashLine());
   const QElapsedTimer start = StartTiming();
   const bool filed =
@@ -124,7 +123,7 @@ StageEnd OneFolder(SharedState& state, DocumentRun& doc, const QString& entry, F
 
 QString LevelItemLibraryFor(const SharedState& state, const DocumentRun& doc, const QString& folderName) {
   const RuleRecord& rule = RuleOf(state, doc);
-  if (Trim(folderName).toUpper() == Trim(rule[RuleEmailName]).toUpper() && !rule[RuleEmailLibrary].isEmpty())
+  if (!rule[RuleEmailLibrary].isEmpty() && Trim(folderName).toUpper() == Trim(rule[RuleEmailName]).toUpper())
     return rule[RuleEmailLibrary];
   return doc.Folder_Library;
 }

@@ -1,5 +1,6 @@
 #include "engine/pipeline/LikeDocuments.h"
 
+#include <QStringBuilder>
 #include <utility>
 
 #include "common/Log.h"
@@ -98,12 +99,10 @@ bool FolderIsEmpty(SharedState& state, const DocumentRun& doc, const QString& fo
     return true;
   ConnectLibrary(state, folderLibrary);
   const double items = RunForNumber(
-      state,
-      QStringLiteral(
-          "SELECT COUNT(*) FROM [OWNER].REMOTE_LIBRARIES PL WHERE PL.LIBRARY_NAME = '%2' "
-          "AND EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM FI WHERE FI.PARENT = %1 AND FI.PARENT_LIBRARY = PL.SYSTEM_ID)")
-          .arg(doc.ParentFolderNumber)
-          .arg(FixSQLText(folderLibrary)));
+      state, u"SELECT COUNT(*) FROM [OWNER].REMOTE_LIBRARIES PL WHERE PL.LIBRARY_NAME = '" %
+                 FixSQLText(folderLibrary) %
+                 u"' AND EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM FI WHERE FI.PARENT = " %
+                 QString::number(doc.ParentFolderNumber) % u" AND FI.PARENT_LIBRARY = PL.SYSTEM_ID)");
   ConnectLibrary(state, doc.Document_Library);
   return items == 0;
 }
@@ -158,9 +157,8 @@ std::vector<int> QueueLikeDocuments(SharedState& state, DocumentRun& doc) {
   const QString folderLibrary = LevelItemLibraryFor(state, doc, doc.LevelFolderName);
   const QString library = ConnectedLibraryName(state);
   if (!FolderIsEmpty(state, doc, folderLibrary)) {
-    ShowStatus(state,
-               QStringLiteral("NOT Adding existing documents into the queue in library ") + library +
-                   QStringLiteral(" that match the same criteria because the folder already had contents"));
+    ShowStatus(state, u"NOT Adding existing documents into the queue in library " % library %
+                          u" that match the same criteria because the folder already had contents");
     WriteLog(state, DashLine());
     return filing;
   }

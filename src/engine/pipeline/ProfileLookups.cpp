@@ -1,5 +1,6 @@
 #include "engine/pipeline/ProfileLookups.h"
 
+#include <QStringBuilder>
 #include <QStringList>
 
 #include "common/SharedState.h"
@@ -15,8 +16,7 @@ LinkValue ReadLinkValue(SharedState& state, const QString& column, const QString
                         const QString& keyColumn, const QString& keyValue) {
   if (!IsPlainName(column) || !IsPlainName(table) || !IsPlainName(keyColumn) || !IsWholeNumber(keyValue))
     return {QString(), QString(), true};
-  RunSQL(state,
-         QStringLiteral("SELECT %1 FROM [OWNER].%2 WHERE %3 = %4").arg(column, table, keyColumn, keyValue));
+  RunSQL(state, u"SELECT " % column % u" FROM [OWNER]." % table % u" WHERE " % keyColumn % u" = " % keyValue);
   LinkValue link;
   link.Failed = SqlFailed(state);
   if (!link.Failed) {

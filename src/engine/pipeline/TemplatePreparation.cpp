@@ -1,5 +1,7 @@
 #include "engine/pipeline/TemplatePreparation.h"
 
+#include <QStringBuilder>
+
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
@@ -54,17 +56,31 @@ QStringList SplitTemplate(const QString& folderTemplate) {
   return items;
 }
 
+namespace {
+
+// The items of a template whose custom links are resolved. A rule's template gives the same items
+// for every document it files, so the last one's items are kept for the next.
+QStringList TemplateItemsOf(const QString& linked) {
+  static thread_local QString lastTemplate;
+  static thread_local QStringList lastItems;
+  if (!linked.isSharedWith(lastTemplate) && linked != lastTemplate) {
+    lastItems = SplitTemplate(TidyTemplate(linked));
+    lastTemplate = linked;
+  }
+  return lastItems;
+}
+
+}  // namespace
+
 bool PrepareTemplate(SharedState& state, DocumentRun& doc, const QString& ruleTemplate) {
   if (state.Ui) state.Ui->SetProgressValue(0);
   const QString name = state.Rules.RulesArray[static_cast<size_t>(doc.Rule)][RuleName];
-  ShowStatus(state, QStringLiteral("Parsing Folder Template for document #") +
-                        QString::number(doc.Docnumber) + QStringLiteral(" for rule \"") + name +
-                        QStringLiteral("\" (") + QString::number(doc.Rule) + u')');
+  ShowStatus(state, u"Parsing Folder Template for document #" % QString::number(doc.Docnumber) %
+                        u" for rule \"" % name % u"\" (" % QString::number(doc.Rule) % u')');
   WriteLog(state, DashLine());
   LogWithDash(state, ruleTemplate);
 
-  const QString resolved = TidyTemplate(ResolveCustomLinks(state, doc, ruleTemplate));
-  doc.TemplateItems = SplitTemplate(resolved);
+  doc.TemplateItems = TemplateItemsOf(ResolveCustomLinks(state, doc, ruleTemplate));
   doc.TemplateColumnsRead = false;
   if (doc.TemplateItems.isEmpty()) {
     WriteLog(state, QStringLiteral("Error: Unable to parse the Folder Template for document #") +

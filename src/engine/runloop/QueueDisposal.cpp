@@ -59,10 +59,11 @@ void DisposeOfFinished(SharedState& state, const QString& where, const QString& 
 
 bool PostToQueue(SharedState& state, int Docnumber, bool ReturnCode, int RuleNumber, QueueItemKind kind) {
   if (Docnumber == 0) return true;
-  WriteLog(state, QStringLiteral("Processing PostToQueue function for Document #%1 (return code %2)")
-                      .arg(Docnumber)
-                      .arg(ReturnCode ? -1 : 0));
-  WriteLog(state, DashLine());
+  LogNoteWithDash(state, [&] {
+    return QStringLiteral("Processing PostToQueue function for Document #%1 (return code %2)")
+        .arg(Docnumber)
+        .arg(ReturnCode ? -1 : 0);
+  });
 
   // Only rows this workstation holds are changed: a twin of this SID that another workstation has
   // locked, a folder item numbered like this document, or a fresh row a trigger queued while the

@@ -438,6 +438,9 @@ void RunLoop::WorkRow(int k, const QueueItem& item, const QString& library) {
   ui.SetText(QStringLiteral("LabelAddedFolders"), QString::number(state_.Run.AddedFoldersCount));
   ui.SetText(QStringLiteral("LabelErrors"), QString::number(state_.Run.ErrorsCount));
   MonitorHeartbeat(state_);
+  // The timer window's caption tells the filing time per document read; a hidden window is told
+  // nothing, so the caption is built only for a window shown.
+  if (!ui.TimerVisible()) return;
   const double read = Val(ui.Text(QStringLiteral("LabelRead")));
   if (read != 0)
     SetTimerCaption(state_, ui.TimerCaption() + QStringLiteral(" | ") +
@@ -469,8 +472,10 @@ bool RunLoop::HandOnSafely(const QueueItem& item, const QString& library) {
 // The row's item handed to its handler; true when it is finished.
 bool RunLoop::HandOn(const QueueItem& item, const QString& library) {
   if (item.Kind() == QueueItemKind::FolderItem) {
-    LogWithDash(state_, QStringLiteral("Processing folder item System_ID #%1 in library %2")
-                            .arg(QString::number(item.Sid), library));
+    LogNoteWithDash(state_, [&] {
+      return QStringLiteral("Processing folder item System_ID #%1 in library %2")
+          .arg(QString::number(item.Sid), library);
+    });
     if (!IsClientLibrary(state_, library)) return services_.ProcessFolderItem(state_, item.Sid, library);
     ShowStatus(state_, QStringLiteral("Processing folder item for %1 in library %2")
                            .arg(state_.Program.ClientName, library));
@@ -482,9 +487,9 @@ bool RunLoop::HandOn(const QueueItem& item, const QString& library) {
     state_.Run.CurrentDocStatus = 0;
     return true;
   }
-  LogWithDash(
-      state_,
-      QStringLiteral("Processing document #%1 in library %2").arg(QString::number(item.Sid), library));
+  LogNoteWithDash(state_, [&] {
+    return QStringLiteral("Processing document #%1 in library %2").arg(QString::number(item.Sid), library);
+  });
   const bool finished = services_.ProcessDocument(state_, item.Sid, 0, library, QVariant());
   // A document whose profile is not ready yet is tried again later.
   return finished && state_.Run.CurrentDocStatus == kDocumentAvailable;

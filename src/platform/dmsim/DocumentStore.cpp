@@ -22,6 +22,16 @@ QString DisplayName(const QString& name) {
   return name.left(end);
 }
 
+namespace {
+
+// A value's text, taken from it when it holds one.
+QString TakeText(QVariant value) {
+  if (value.typeId() == QMetaType::QString) return std::move(*static_cast<QString*>(value.data()));
+  return value.toString();
+}
+
+}  // namespace
+
 QString DocumentStore::Now() const {
   return session_.Hooks().NowText();
 }
@@ -51,7 +61,7 @@ int DocumentStore::LookupId(const char* table, const char* codeColumn, const QSt
 QString DocumentStore::LookupCode(const char* table, const char* codeColumn, const QVariant& id) {
   if (!id.isValid() || id.isNull()) return QString();
   const RawResult r = db_.RunOwn({"SELECT %2 FROM %1.%3 WHERE SYSTEM_ID = ?1", {codeColumn, table}}, {id});
-  return r.Ok && !r.Rows.empty() ? r.Rows[0][0].toString() : QString();
+  return r.Ok && !r.Rows.empty() ? TakeText(r.Rows[0][0]) : QString();
 }
 
 std::optional<ProfileRecord> DocumentStore::ReadProfile(int docnumber) {
@@ -59,7 +69,8 @@ std::optional<ProfileRecord> DocumentStore::ReadProfile(int docnumber) {
       db_.RunOwn({"SELECT %2 FROM %1.PROFILE WHERE DOCNUMBER = ?1", {kProfileReadList}}, {docnumber});
   if (!r.Ok || r.Rows.empty()) return std::nullopt;
   ProfileRecord record;
-  record.Row = r.Rows[0].Values();
+  const ResultRows::Row row = r.Rows[0];
+  for (size_t field = 0; field < record.Row.size(); ++field) record.Row[field] = row[field];
   record.SystemId = record.Value(ProfileField("SYSTEM_ID")).toInt();
   record.Docnumber = docnumber;
   return record;

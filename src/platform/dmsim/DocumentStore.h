@@ -19,6 +19,7 @@
 #include <QString>
 #include <QVariant>
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -63,12 +64,19 @@ consteval int ProfileField(std::string_view column) {
   return at;
 }
 
+// How many columns a read profile row holds.
+constexpr size_t ProfileFieldCount() {
+  return size_t(std::ranges::count(std::string_view(kProfileReadList), ',')) + 1;
+}
+
 // A PROFILE row as the DM objects read it (the columns of kProfileReadList).
 struct ProfileRecord {
   int SystemId = 0;
   int Docnumber = 0;
-  std::vector<QVariant> Row;
+  std::array<QVariant, ProfileFieldCount()> Row;
   const QVariant& Value(int field) const { return Row[size_t(field)]; }
+  // A value given up to its one reader.
+  QVariant Take(int field) { return std::move(Row[size_t(field)]); }
 };
 
 // One item of a folder as FOLDER_ITEM holds it in the folder's library.

@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 #include <QSet>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <ctime>
 #include <limits>
 
@@ -120,7 +122,53 @@ void BindParameter(sqlite3_stmt* stmt, int index, const QVariant& value) {
   }
 }
 
-namespace {}  // namespace
+namespace {
+
+// The bytes of the texts a statement is bound to, kept until its run ends: SQLite reads them
+// where they lie instead of copying each one.
+using BoundTexts = QVarLengthArray<char, 1024>;
+
+// Binds a text of ASCII characters (its UTF-8 as it stands) from where it is narrowed into `texts`,
+// whose room was reserved beforehand so that no text bound moves; false for any other text.
+bool BindAsciiText(sqlite3_stmt* stmt, int index, const QString& text, BoundTexts* texts) {
+  const auto* units = reinterpret_cast<const char16_t*>(text.constData());
+  const qsizetype size = text.size();
+  if (std::any_of(units, units + size, [](char16_t unit) { return unit >= 0x80; })) return false;
+  const qsizetype at = texts->size();
+  texts->resize(at + size);
+  std::copy(units, units + size, texts->data() + at);
+  sqlite3_bind_text(stmt, index, texts->constData() + at, static_cast<int>(size), SQLITE_STATIC);
+  return true;
+}
+
+// The statement's parameters bound to `values` as BindParameter binds them, without the copies it
+// makes: numbers are read and ASCII texts narrowed where they lie.
+void BindValues(sqlite3_stmt* stmt, const std::vector<QVariant>& values, BoundTexts* texts) {
+  qsizetype room = 0;
+  for (const QVariant& value : values)
+    if (value.typeId() == QMetaType::QString) room += static_cast<const QString*>(value.constData())->size();
+  texts->reserve(room);
+  for (size_t i = 0; i < values.size(); ++i) {
+    const QVariant& value = values[i];
+    const int index = static_cast<int>(i) + 1;
+    switch (value.isNull() ? QMetaType::UnknownType : value.typeId()) {
+      case QMetaType::Int:
+        sqlite3_bind_int64(stmt, index, *static_cast<const int*>(value.constData()));
+        break;
+      case QMetaType::LongLong:
+        sqlite3_bind_int64(stmt, index, *static_cast<const qlonglong*>(value.constData()));
+        break;
+      case QMetaType::QString:
+        if (!BindAsciiText(stmt, index, *static_cast<const QString*>(value.constData()), texts))
+          BindParameter(stmt, index, value);
+        break;
+      default:
+        BindParameter(stmt, index, value);
+    }
+  }
+}
+
+}  // namespace
 
 struct LibraryDatabase::Prepared {
   explicit Prepared(sqlite3_stmt* stmt) : Stmt(stmt) {}
@@ -405,7 +453,13 @@ LibraryDatabase::Metered::~Metered() {
   if (db_.meter_ && --db_.meterDepth_ == 0) *db_.meter_ += ThreadCpuSeconds() - start_;
 }
 
-RawResult LibraryDatabase::Run(const QString& sql, std::vector<QVariant> values, PreparedSlot* slot) {
+RawResult LibraryDatabase::Run(const QString& sql, std::vector<QVariant> binds, PreparedSlot* slot,
+                               const QStringList* ownNames) {
+  return Run(sql, std::move(binds), slot, Naming{ownNames});
+}
+
+RawResult LibraryDatabase::Run(const QString& sql, std::vector<QVariant> values, PreparedSlot* slot,
+                               Naming naming) {
   const Metered metered(*this);
   struct Depth {
     int& depth;
@@ -413,6 +467,8 @@ RawResult LibraryDatabase::Run(const QString& sql, std::vector<QVariant> values,
   } depth{runDepth_};
   // A statement run from inside this one records nothing, so the record stays where it is.
   const bool recorded = runDepth_++ == 0 && recording_;
+  // Made here and then moved into the recording, so that the share it takes in the text waits on
+  // no store into the recording's memory, which is cold.
   if (recorded) recording_->push_back({sql, std::move(values)});
   const std::vector<QVariant>& binds = recorded ? recording_->back().Binds : values;
   RawResult result;
@@ -421,12 +477,16 @@ RawResult LibraryDatabase::Run(const QString& sql, std::vector<QVariant> values,
   if (!prepared) return result;
   sqlite3_stmt* stmt = prepared->Stmt;
   prepared->Running = true;
-  for (size_t i = 0; i < binds.size(); ++i) BindParameter(stmt, static_cast<int>(i) + 1, binds[i]);
+  BoundTexts texts;
+  BindValues(stmt, binds, &texts);
   // The columns are read after the first step: a kept statement is prepared anew there when the
   // schema changed since it last ran (here or at another workstation).
   int rc = sqlite3_step(stmt);
   const int columns = sqlite3_column_count(stmt);
-  result.Columns = prepared->ColumnNames();
+  if (naming.Own && naming.Own->size() == columns)
+    result.Columns = *naming.Own;
+  else if (naming.Named)
+    result.Columns = prepared->ColumnNames();
   qint64 kept = 0;
   result.Rows.SetColumns(columns);
   for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
@@ -543,7 +603,7 @@ LibraryDatabase::OwnStatement& LibraryDatabase::FindOwn(const OwnSql& sql) {
 
 RawResult LibraryDatabase::RunOwn(const OwnSql& sql, std::vector<QVariant> binds) {
   OwnStatement& own = FindOwn(sql);
-  return Run(own.Sql, std::move(binds), &own.Slot);
+  return Run(own.Sql, std::move(binds), &own.Slot, Naming{nullptr, false});
 }
 
 bool LibraryDatabase::BeginWrite(QString* error) {

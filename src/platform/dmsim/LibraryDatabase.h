@@ -31,7 +31,7 @@ struct RawResult {
   bool Ok = true;
   int Code = 0;  // SQLite result code when not Ok
   QString Message;
-  QStringList Columns;  // shared with the statement that gave them: a copy costs nothing
+  QStringList Columns;  // none for the simulator's own statements (see RunOwn)
   ResultRows Rows;      // NULL is an invalid QVariant
   int Changes = 0;
 };
@@ -61,7 +61,10 @@ class LibraryDatabase {
   // changes of rows stay prepared for the next run of the same text (a bounded number of them).
   // The values are taken, so that a recording keeps them without a copy.
   // With a slot, the statement is taken from it (and kept there) where it holds the text's own.
-  RawResult Run(const QString& sql, std::vector<QVariant> binds = {}, PreparedSlot* slot = nullptr);
+  // The result's columns are named by `ownNames` where the statement gives as many, by SQLite
+  // otherwise.
+  RawResult Run(const QString& sql, std::vector<QVariant> binds = {}, PreparedSlot* slot = nullptr,
+                const QStringList* ownNames = nullptr);
   bool Exec(const QString& sql, QString* error = nullptr, PreparedSlot* slot = nullptr);
 
   // One of the simulator's own statements: `Text` is a string literal in which %2 to %5 stand for
@@ -74,6 +77,7 @@ class LibraryDatabase {
       return Text == other.Text && std::equal(std::begin(Parts), std::end(Parts), std::begin(other.Parts));
     }
   };
+  // Its columns are read by place: the result names none.
   RawResult RunOwn(const OwnSql& sql, std::vector<QVariant> binds = {});
   // A write transaction that waits (up to the busy timeout) for other workstations.
   bool BeginWrite(QString* error = nullptr);
@@ -131,6 +135,13 @@ class LibraryDatabase {
   // the kept ones stay kept while a statement runs.
   Prepared* Prepare(const QString& sql, RawResult* failure, bool keep, std::shared_ptr<Prepared>* own,
                     PreparedSlot* slot = nullptr);
+  // How a result names its columns: by the caller's names where they are as many, by SQLite's
+  // otherwise; not at all unless `Named`.
+  struct Naming {
+    const QStringList* Own = nullptr;
+    bool Named = true;
+  };
+  RawResult Run(const QString& sql, std::vector<QVariant> binds, PreparedSlot* slot, Naming naming);
 
   LibraryConfig config_;
   Engine engine_ = Engine::SqlServer;

@@ -31,11 +31,14 @@ const std::vector<ColumnDef>& ProfileColumnDefs() {
   return defs;
 }
 
-const std::vector<int>& ProfileColumnFields() {
-  static const std::vector<int> fields = [] {
-    std::vector<int> all;
-    for (const ColumnDef& def : ProfileColumnDefs())
-      all.push_back(def.Storage ? ProfileFieldAt(def.Storage) : -1);
+const std::vector<ColumnField>& ProfileColumnFields() {
+  static const std::vector<ColumnField> fields = [] {
+    std::vector<ColumnField> all;
+    for (const ColumnDef& def : ProfileColumnDefs()) {
+      const int at = def.Storage ? ProfileFieldAt(def.Storage) : -1;
+      for (ColumnField& earlier : all) earlier.ReadLater = earlier.ReadLater || (at >= 0 && earlier.At == at);
+      all.push_back({at, false});
+    }
     return all;
   }();
   return fields;
@@ -46,6 +49,11 @@ const KnownColumnPositions& KnownColumns() {
                                           size_t(SimColumns::IndexOf(QStringLiteral("CLIENT_ID"))),
                                           size_t(SimColumns::IndexOf(QStringLiteral("MATTER_ID")))};
   return known;
+}
+
+const QVariant& ColumnSlot::EmptyText() {
+  static const QVariant empty(QStringLiteral(""));
+  return empty;
 }
 
 QString SimColumn::SqlInfo() const {
@@ -61,7 +69,7 @@ QString SimColumn::SqlInfo() const {
 }
 
 bool SimColumn::IsValueValid() const {
-  const QVariant& value = slot_->Value;
+  const QVariant& value = slot_->Value();
   if (!value.isValid()) return true;
   const QString text = value.toString().trimmed();
   if (text.isEmpty()) return true;
@@ -84,7 +92,7 @@ int SimColumn::Validate(int, int) {
   error_ = {};
   if (IsValueValid()) return 0;
   error_ = {kErrEngineBase + 19, QStringLiteral("DMSIM"),
-            QStringLiteral("%1 is not a valid value for %2.").arg(slot_->Value.toString(), Name())};
+            QStringLiteral("%1 is not a valid value for %2.").arg(slot_->Value().toString(), Name())};
   return 1;
 }
 
@@ -92,11 +100,10 @@ SimColumns::SimColumns(SimSessionPtr session, QString library, QString formName)
     : session_(std::move(session)),
       library_(std::move(library)),
       formName_(std::move(formName)),
-      slots_(std::make_shared<ColumnSlot[]>(ProfileColumnDefs().size())),
-      loaded_(ProfileColumnDefs().size(), slots_[0].Value) {}
+      slots_(std::make_shared<ColumnSlot[]>(ProfileColumnDefs().size())) {}
 
 int SimColumns::IndexOf(const QString& name) {
-  const QString wanted = name.trimmed();
+  const QStringView wanted = QStringView(name).trimmed();
   const std::vector<ColumnDef>& defs = ProfileColumnDefs();
   for (size_t i = 0; i < defs.size(); ++i)
     if (wanted.compare(QLatin1String(defs[i].Name), Qt::CaseInsensitive) == 0) return static_cast<int>(i);
@@ -140,8 +147,8 @@ void SimColumns::ApplyDefaults() {
   for (const auto& row : r.Rows) {
     const int index = IndexOf(row[0].toString());
     if (index < 0) continue;
-    QVariant& value = Slot(size_t(index)).Value;
-    if (value.isValid() && value.toString().isEmpty()) value = row[1].isValid() ? row[1] : QVariant();
+    ColumnSlot& slot = Slot(size_t(index));
+    if (slot.Value().isValid() && slot.Value().toString().isEmpty()) slot.Set(row[1]);
   }
 }
 

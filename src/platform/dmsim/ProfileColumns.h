@@ -34,8 +34,12 @@ struct ColumnDef {
 
 const std::vector<ColumnDef>& ProfileColumnDefs();
 // Where the PROFILE column of each of ProfileColumnDefs stands in a read profile row (-1 where it
-// has none), found once.
-const std::vector<int>& ProfileColumnFields();
+// has none), and whether a later column reads the same place; found once.
+struct ColumnField {
+  int At;
+  bool ReadLater;
+};
+const std::vector<ColumnField>& ProfileColumnFields();
 
 // The positions of the columns the DM objects look at themselves, found once.
 struct KnownColumnPositions {
@@ -48,9 +52,37 @@ const KnownColumnPositions& KnownColumns();
 // How the columns of one profile or form reach their library: one getter shared by all of them.
 using DatabaseSource = std::shared_ptr<const std::function<std::shared_ptr<LibraryDatabase>()>>;
 
-// A column's value: kept by the profile, shared with the column object handed out for it.
-struct ColumnSlot {
-  QVariant Value = QVariant(QString(""));
+// A column's value: kept by the profile, shared with the column object handed out for it; an unset
+// value is an empty text. The value read from the library is kept apart only once the column is set,
+// to tell whether it changed, so that the slots of a profile stay within one of the heap's small
+// blocks.
+class ColumnSlot {
+ public:
+  ColumnSlot() : value_(EmptyText()) {}
+  // For the array of a profile's slots, whose making asks for a copy.
+  ColumnSlot(const ColumnSlot& other)
+      : value_(other.value_), before_(other.before_ ? std::make_unique<QVariant>(*other.before_) : nullptr) {}
+  ColumnSlot& operator=(const ColumnSlot&) = delete;
+
+  const QVariant& Value() const { return value_; }
+  void Set(QVariant value) {
+    if (!before_) before_ = std::make_unique<QVariant>(std::move(value_));
+    value_ = std::move(value);
+  }
+  // The value as read from the library, or an empty text.
+  void Load(QVariant value) {
+    value_ = std::move(value);
+    before_.reset();
+  }
+  void LoadEmpty() { Load(EmptyText()); }
+  // Whether the value is other than the one it was read with.
+  bool Changed() const { return before_ && (value_ != *before_ || value_.isValid() != before_->isValid()); }
+
+ private:
+  static const QVariant& EmptyText();
+
+  QVariant value_;
+  std::unique_ptr<QVariant> before_;
 };
 
 class SimColumn : public dm::DmColumn {
@@ -73,10 +105,10 @@ class SimColumn : public dm::DmColumn {
   bool IsAlive() const override { return true; }
   dm::DmErrorInfo LastError() const override { return error_; }
   QString Name() const override { return QLatin1String(def_.Name); }
-  QVariant Value() const override { return slot_->Value; }
-  void SetValue(const QVariant& value) override { slot_->Value = value.isValid() ? value : QVariant(); }
-  void SetNull() override { slot_->Value = QVariant(); }
-  QString ValueAsText() const override { return slot_->Value.toString(); }
+  QVariant Value() const override { return slot_->Value(); }
+  void SetValue(const QVariant& value) override { slot_->Set(value.isValid() ? value : QVariant()); }
+  void SetNull() override { slot_->Set(QVariant()); }
+  QString ValueAsText() const override { return slot_->Value().toString(); }
   int TypeCode() const override { return def_.TypeCode; }
   int Flags() const override { return def_.ReportedFlags >= 0 ? def_.ReportedFlags : def_.Flags; }
   QString SqlInfo() const override;
@@ -116,15 +148,10 @@ class SimColumns : public dm::DmColumns {
   ColumnSlot& Slot(size_t index) { return slots_[index]; }
   const ColumnSlot& Slot(size_t index) const { return slots_[index]; }
   // A column's value as read from the library.
-  void Load(size_t index, QVariant value) {
-    loaded_[index] = value;
-    Slot(index).Value = std::move(value);
-  }
+  void Load(size_t index, QVariant value) { Slot(index).Load(std::move(value)); }
+  void LoadEmpty(size_t index) { Slot(index).LoadEmpty(); }
   // Whether a column's value is other than the one it was read with.
-  bool Changed(size_t index) const {
-    const QVariant& value = Slot(index).Value;
-    return value != loaded_[index] || value.isValid() != loaded_[index].isValid();
-  }
+  bool Changed(size_t index) const { return Slot(index).Changed(); }
   void SetFormName(const QString& formName) { formName_ = formName; }
 
  private:
@@ -133,9 +160,7 @@ class SimColumns : public dm::DmColumns {
   SimSessionPtr session_;
   QString library_;
   QString formName_;
-  // The values and the values read apart, so that neither takes a block of the heap's large sizes.
   std::shared_ptr<ColumnSlot[]> slots_;
-  std::vector<QVariant> loaded_;
   std::vector<std::shared_ptr<SimColumn>> made_;  // empty until a column is asked for, then null until it is
   DatabaseSource db_;
 };

@@ -44,10 +44,11 @@ class SmallBlock {
   T* data() { return heap_ ? heap_.get() : inPlace_; }
   size_t size() const { return size_; }
 
-  // Room for `wanted` items; a block that grows at least doubles.
+  // Room for `wanted` items; a block that grows at least doubles, and the first block of the heap
+  // holds four times what the place does, so that a result of a few rows moves once or twice.
   void Reserve(size_t wanted) {
     if (wanted <= capacity_) return;
-    const size_t capacity = std::max(wanted, 2 * capacity_);
+    const size_t capacity = std::max(wanted, (heap_ ? 2 : 4) * capacity_);
     auto grown = std::make_unique_for_overwrite<T[]>(capacity);
     if (size_ > 0) std::memcpy(grown.get(), data(), size_ * sizeof(T));
     heap_ = std::move(grown);

@@ -16,7 +16,7 @@ namespace amb::dmsim {
 // The library a profile or folder save writes to, once the save faults a test injected have had
 // their turn; null, with `failure` set, when the save cannot start. `what` names the object saved.
 std::shared_ptr<LibraryDatabase> OpenForSave(SimSession& session, const QString& library,
-                                             dm::DmErrorInfo& failure, const QString& what);
+                                             dm::DmErrorInfo& failure, const SimHooks::Naming& what);
 
 class SimProfile : public dm::DmProfile {
  public:
@@ -42,7 +42,7 @@ class SimProfile : public dm::DmProfile {
 
   const QString& LibraryName() const { return library_; }
   bool IsFolderProfile() const { return folder_; }
-  void SetName(const QString& name) { columns_->Slot(KnownColumns().DocName).Value = name; }
+  void SetName(const QString& name) { columns_->Slot(KnownColumns().DocName).Set(name); }
   void MarkFolder() { folder_ = true; }
   bool AnyChange() const;
   // Writes the profile inside the caller's write transaction.
@@ -59,6 +59,7 @@ class SimProfile : public dm::DmProfile {
 
  private:
   bool CollectValues(DocumentStore& store, std::vector<std::pair<QString, QVariant>>& values);
+  static QVariant ReadColumn(DocumentStore& store, ProfileRecord& record, size_t column);
 
   SimObjectState state_;
   QString library_;

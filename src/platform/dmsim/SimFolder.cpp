@@ -101,8 +101,9 @@ bool SimFolder::Save(int) {
     Fail(kErrNotConnected, QStringLiteral("The folder object was lost."));
     return false;
   }
-  auto db = OpenForSave(*state_.Session(), profile_->LibraryName(), error_,
-                        QStringLiteral("folder '%1' in %2").arg(Name(), profile_->LibraryName()));
+  auto db = OpenForSave(*state_.Session(), profile_->LibraryName(), error_, [this] {
+    return QStringLiteral("folder '%1' in %2").arg(Name(), profile_->LibraryName());
+  });
   if (!db) return false;
   DocumentStore store(*state_.Session(), *db);
   const int before = profile_->Number();

@@ -81,14 +81,14 @@ void SimHooks::StopAtDmCallNumber(int number) {
   failingWith_ = EngineFault::ConnectionLost;
 }
 
-bool SimHooks::TakeDmCallFault(const QString& what, bool cleanUp, InjectedError* error) {
+bool SimHooks::TakeDmCallFault(const Naming& what, bool cleanUp, InjectedError* error) {
   // A run keeps no log: named calls would grow with every document it files.
-  if (LogStatements) DmCalls.push_back(what);
+  if (LogStatements) DmCalls.push_back(what());
   const bool numbered = ++dmCallsMade_ == failingDmCall_;
   if (dmCallsMade_ == stopAtDmCall_) stoppedAtDmCall_ = true;
   const bool stopped = Stopped() && (cleanUp || failFromWhat_ == FaultsFrom::Everything);
   if (!numbered && !stopped) return false;
-  *error = {kDmCallRefused, QStringLiteral("The platform refused the call: ") + what};
+  *error = {kDmCallRefused, QStringLiteral("The platform refused the call: ") + what()};
   return true;
 }
 
@@ -153,8 +153,8 @@ bool SimHooks::TakeKeyFault() {
   return true;
 }
 
-bool SimHooks::TakeSaveFault(const QString& what, InjectedError* error) {
-  if (TakeDmCallFault(QStringLiteral("save ") + what, false, error)) return true;
+bool SimHooks::TakeSaveFault(const Naming& what, InjectedError* error) {
+  if (TakeDmCallFault([&] { return QStringLiteral("save ") + what(); }, false, error)) return true;
   if (saveFaults_ <= 0) return false;
   --saveFaults_;
   *error = saveError_;
@@ -162,7 +162,7 @@ bool SimHooks::TakeSaveFault(const QString& what, InjectedError* error) {
 }
 
 bool SimHooks::TakeDeleteFault(const QString& what, InjectedError* error) {
-  if (TakeDmCallFault(QStringLiteral("delete ") + what, true, error)) return true;
+  if (TakeDmCallFault([&] { return QStringLiteral("delete ") + what; }, true, error)) return true;
   if (deleteFaults_ <= 0) return false;
   --deleteFaults_;
   *error = deleteError_;

@@ -134,8 +134,10 @@ class SimHooks {
   // one FailStatementNumber named.
   bool CountStatement(Engine engine, const QString& text, InjectedError* error);
   bool TakeKeyFault();
-  // `what` names the object saved or deleted, for DmCalls.
-  bool TakeSaveFault(const QString& what, InjectedError* error);
+  // `what` names the object saved or deleted, for DmCalls; a save's name is made only when it is
+  // logged or refused.
+  using Naming = std::function<QString()>;
+  bool TakeSaveFault(const Naming& what, InjectedError* error);
   bool TakeDeleteFault(const QString& what, InjectedError* error);
   // True (with the refusal) once the session stopped: a stopped program takes no item out of a
   // folder. Not counted among DmCalls.
@@ -149,7 +151,7 @@ class SimHooks {
     int Times = 0;
   };
   bool Stopped() const;
-  bool TakeDmCallFault(const QString& what, bool cleanUp, InjectedError* error);
+  bool TakeDmCallFault(const Naming& what, bool cleanUp, InjectedError* error);
   static InjectedError EngineError(Engine engine, EngineFault fault);
   std::vector<StatementFault> statementFaults_;
   std::vector<std::pair<QRegularExpression, std::function<void()>>> statementActions_;

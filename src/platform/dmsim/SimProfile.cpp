@@ -19,7 +19,7 @@ QString Owner(const LibraryDatabase& db, const char* table) {
 }  // namespace
 
 std::shared_ptr<LibraryDatabase> OpenForSave(SimSession& session, const QString& library,
-                                             dm::DmErrorInfo& failure, const QString& what) {
+                                             dm::DmErrorInfo& failure, const SimHooks::Naming& what) {
   SimHooks::InjectedError injected;
   if (session.Hooks().TakeSaveFault(what, &injected)) {
     failure = {injected.Number, QStringLiteral("DMSIM"), injected.Text};
@@ -52,31 +52,37 @@ std::shared_ptr<SimProfile> SimProfile::Open(const SimSessionPtr& session, const
 }
 
 bool SimProfile::Reload(DocumentStore& store) {
-  const auto record = store.ReadProfile(docnumber_);
+  auto record = store.ReadProfile(docnumber_);
   if (!record) return false;
   systemId_ = record->SystemId;
   folder_ = folder_ || store.IsFolder(*record);
-  const QString form = store.LookupCode("FORMS", "FORM_NAME", record->Value(ProfileField("FORM")));
-  if (!form.isEmpty()) formName_ = form;
+  QString form = store.LookupCode("FORMS", "FORM_NAME", record->Value(ProfileField("FORM")));
+  if (!form.isEmpty()) formName_ = std::move(form);
   columns_->SetFormName(formName_);
-  const std::vector<ColumnDef>& defs = ProfileColumnDefs();
-  const std::vector<int>& fields = ProfileColumnFields();
-  for (size_t i = 0; i < defs.size(); ++i) {
-    const ColumnDef& def = defs[i];
-    QVariant value;
-    if (i == KnownColumns().Client) {
-      const RawResult r = store.Db().RunOwn(
-          {"SELECT C.CLIENT_ID FROM %1.MATTER M, %1.CLIENT C WHERE M.SYSTEM_ID = ?1 AND C.SYSTEM_ID = M.CLIENT_ID"},
-          {record->Value(ProfileField("MATTER"))});
-      if (r.Ok && !r.Rows.empty()) value = r.Rows[0][0];
-    } else if (fields[i] >= 0) {
-      value = def.LookupTable
-                  ? QVariant(store.LookupCode(def.LookupTable, def.LookupCode, record->Value(fields[i])))
-                  : record->Value(fields[i]);
-    }
-    columns_->Load(i, value.isValid() && !value.isNull() ? std::move(value) : QVariant(QString("")));
+  for (size_t i = 0; i < ProfileColumnDefs().size(); ++i) {
+    QVariant value = ReadColumn(store, *record, i);
+    if (value.isValid() && !value.isNull())
+      columns_->Load(i, std::move(value));
+    else
+      columns_->LoadEmpty(i);
   }
   return true;
+}
+
+// A column's value from the read profile row: a looked-up column's code, a plain one's value (taken
+// from the row when no later column reads it).
+QVariant SimProfile::ReadColumn(DocumentStore& store, ProfileRecord& record, size_t column) {
+  const ColumnDef& def = ProfileColumnDefs()[column];
+  const ColumnField& field = ProfileColumnFields()[column];
+  if (column == KnownColumns().Client) {
+    const RawResult r = store.Db().RunOwn(
+        {"SELECT C.CLIENT_ID FROM %1.MATTER M, %1.CLIENT C WHERE M.SYSTEM_ID = ?1 AND C.SYSTEM_ID = M.CLIENT_ID"},
+        {record.Value(ProfileField("MATTER"))});
+    return r.Ok && !r.Rows.empty() ? r.Rows[0][0] : QVariant();
+  }
+  if (field.At < 0) return QVariant();
+  if (def.LookupTable) return store.LookupCode(def.LookupTable, def.LookupCode, record.Value(field.At));
+  return field.ReadLater ? record.Value(field.At) : record.Take(field.At);
 }
 
 dm::DmLibraryPtr SimProfile::Library() {
@@ -84,7 +90,7 @@ dm::DmLibraryPtr SimProfile::Library() {
 }
 
 QString SimProfile::Name() const {
-  return columns_->Slot(KnownColumns().DocName).Value.toString();
+  return columns_->Slot(KnownColumns().DocName).Value().toString();
 }
 
 int SimProfile::OpenForEdit(int) {
@@ -117,7 +123,7 @@ bool SimProfile::CollectValues(DocumentStore& store, std::vector<std::pair<QStri
     if (!def.Storage || def.Flags != 0) continue;
     const bool matter = i == KnownColumns().Matter;
     if (!isNew && !columns_->Changed(i) && !(matter && columns_->Changed(clientAt))) continue;
-    const QVariant& raw = column.Value;
+    const QVariant& raw = column.Value();
     const QString text = raw.toString().trimmed();
     QVariant stored;
     if (!raw.isValid() || text.isEmpty()) {
@@ -125,7 +131,7 @@ bool SimProfile::CollectValues(DocumentStore& store, std::vector<std::pair<QStri
           def.LookupTable || def.TypeCode == 4 ? QVariant() : store.Stored(raw.isValid() ? raw : QVariant());
     } else if (def.LookupTable) {
       int id = 0;
-      const QString clientText = matter ? client.Value.toString().trimmed() : QString();
+      const QString clientText = matter ? client.Value().toString().trimmed() : QString();
       if (!clientText.isEmpty()) {
         const int clientId = store.LookupId("CLIENT", "CLIENT_ID", clientText);
         id = clientId > 0 ? store.LookupId("MATTER", "MATTER_ID", text, "AND CLIENT_ID = ?2", {clientId}) : 0;
@@ -281,7 +287,7 @@ bool SimProfile::Save(int) {
     return false;
   }
   auto db = OpenForSave(*state_.Session(), library_, error_,
-                        QStringLiteral("profile '%1' in %2").arg(Name(), library_));
+                        [this] { return QStringLiteral("profile '%1' in %2").arg(Name(), library_); });
   if (!db) return false;
   DocumentStore store(*state_.Session(), *db);
   const int before = docnumber_;

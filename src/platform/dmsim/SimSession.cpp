@@ -30,7 +30,11 @@ void SimSession::SetSearchFlag(const QString& library, bool on) {
 }
 
 const LibraryConfig* SimSession::Library(const QString& name) const {
-  // The same text is most often the very same string, shared with the object that asks.
+  // The same text is most often the very same string: the library's own name, which the objects of
+  // the simulator share, or the one last asked for, shared with the object that asks.
+  if (lastLibrary_ && name.constData() == lastLibrary_->Name.constData() &&
+      name.size() == lastLibrary_->Name.size())
+    return lastLibrary_;
   const bool same = name.size() == lastName_.size() &&
                     (name.constData() == lastName_.constData() ||
                      std::memcmp(name.constData(), lastName_.constData(), sizeof(QChar) * name.size()) == 0);

@@ -63,16 +63,20 @@ const LibraryConfig* SimLibrary::Config() const {
 }
 
 QString SimLibrary::UserId() const {
-  return Config() ? Config()->UserId : QString();
+  const LibraryConfig* config = Config();
+  return config ? config->UserId : QString();
 }
 QString SimLibrary::PrimaryGroup() const {
-  return Config() ? Config()->PrimaryGroup : QString();
+  const LibraryConfig* config = Config();
+  return config ? config->PrimaryGroup : QString();
 }
 QString SimLibrary::Description() const {
-  return Config() ? Config()->Description : QString();
+  const LibraryConfig* config = Config();
+  return config ? config->Description : QString();
 }
 bool SimLibrary::IsPrimary() const {
-  return Config() && Config()->Primary;
+  const LibraryConfig* config = Config();
+  return config && config->Primary;
 }
 bool SimLibrary::IsSearchLibrary() const {
   return state_.Alive() && state_.Session()->SearchFlag(name_);
@@ -83,8 +87,9 @@ void SimLibrary::SetIsSearchLibrary(bool on) {
 }
 
 dm::DmUserPropertiesPtr SimLibrary::UserProperties() {
-  if (!Config()) return nullptr;
-  return std::make_shared<SimUserProperties>(state_.Session(), Config()->UserProperties);
+  const LibraryConfig* config = Config();
+  if (!config) return nullptr;
+  return std::make_shared<SimUserProperties>(state_.Session(), config->UserProperties);
 }
 
 void SimLibrary::MakeCurrent() {
@@ -138,14 +143,15 @@ QString SimUserProperty::ValueText() const {
 
 dm::DmUserPropertyPtr SimUserProperties::Item(int index) {
   if (index < 1 || index > Count()) return nullptr;
-  const auto& [name, value] = properties_[index - 1];
+  const auto& [name, value] = properties_[size_t(index - 1)];
   return std::make_shared<SimUserProperty>(name, value);
 }
 
 dm::DmUserPropertyPtr SimUserProperties::Item(const QString& name) {
   state_.ClearError();
+  const QStringView wanted = QStringView(name).trimmed();
   for (const auto& [key, value] : properties_)
-    if (key.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+    if (QStringView(key).compare(wanted, Qt::CaseInsensitive) == 0)
       return std::make_shared<SimUserProperty>(key, value);
   state_.SetError(kErrUnsupported, QStringLiteral("Unknown user property %1.").arg(name));
   return nullptr;

@@ -91,10 +91,11 @@ class SimUserProperty : public dm::DmUserProperty {
   QString raw_;
 };
 
+// The user properties of a library, read where the session's configuration keeps them.
 class SimUserProperties : public dm::DmUserProperties {
  public:
-  SimUserProperties(SimSessionPtr session, std::vector<std::pair<QString, QString>> properties)
-      : state_(std::move(session), std::nullopt), properties_(std::move(properties)) {}
+  SimUserProperties(SimSessionPtr session, const std::vector<std::pair<QString, QString>>& properties)
+      : state_(std::move(session), std::nullopt), properties_(properties) {}
   bool IsAlive() const override { return state_.Alive(); }
   dm::DmErrorInfo LastError() const override { return state_.Error(); }
   int Count() const override { return static_cast<int>(properties_.size()); }
@@ -102,8 +103,8 @@ class SimUserProperties : public dm::DmUserProperties {
   dm::DmUserPropertyPtr Item(const QString& name) override;
 
  private:
-  SimObjectState state_;
-  std::vector<std::pair<QString, QString>> properties_;
+  SimObjectState state_;  // keeps the session, and with it the configuration
+  const std::vector<std::pair<QString, QString>>& properties_;
 };
 
 class SimClientCommands : public dm::DmClientCommands {

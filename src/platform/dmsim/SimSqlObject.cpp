@@ -188,16 +188,13 @@ bool SimSqlObject::Run(LibraryDatabase& db, const TranslatedStatement& t, std::v
   if (ran) *ran = t.Statements.empty() ? QString() : t.Statements.front();
   for (size_t i = 1; ran && i < t.Statements.size(); ++i) *ran += QStringLiteral("; ") + t.Statements[i];
   if (t.IsQuery) {
-    RawResult r = db.Run(t.Statements.front(), std::move(binds), slot);
+    // The engine's names where the statement names its columns, SQLite's otherwise.
+    RawResult r = db.Run(t.Statements.front(), std::move(binds), slot, &t.ColumnNames);
     if (!r.Ok) {
       FailFromEngine(engine, r);
       return false;
     }
-    // The engine's names where the statement names its columns, SQLite's otherwise.
-    if (t.ColumnNames.size() == r.Columns.size())
-      columns_ = t.ColumnNames;
-    else
-      columns_ = std::move(r.Columns);
+    columns_ = std::move(r.Columns);
     rows_ = std::move(r.Rows);
     return true;
   }

@@ -17,8 +17,6 @@ constexpr int kShapes = 512;
 constexpr int kPatternHead = 32;
 constexpr int kShortestHead = 6;
 constexpr size_t kHeadLengths = 4;
-// Patterns tried for one head, the last matched first; patterns beyond them are found by their masks.
-constexpr size_t kPatternsPerHead = 8;
 
 size_t HeadHash(const QString& statement, int length) {
   return qHash(QStringView(statement).left(length));
@@ -113,27 +111,29 @@ void StatementCache::KeepPattern(const Shape& shape) {
     headLengths_.insert(std::upper_bound(headLengths_.begin(), headLengths_.end(), length, std::greater<>()),
                         length);
   }
-  if (patternCount_ >= kShapes) {
+  if (patterns_.size() >= size_t(kShapes)) {
+    heads_.clear();
     patterns_.clear();
-    patternCount_ = 0;
   }
-  std::vector<Pattern>& head = patterns_[HeadHash(mask_.Key.Key, length)];
-  if (head.size() >= kPatternsPerHead) return;
-  head.push_back({std::move(pattern), shape});
-  ++patternCount_;
+  // Patterns beyond a head's few are found by their masks.
+  Head& head = heads_[HeadHash(mask_.Key.Key, length)];
+  if (head.Size >= kPatternsPerHead) return;
+  const MaskPattern::Glimpse glimpse = pattern.GlimpseFrom(length);
+  patterns_.push_back({std::move(pattern), shape});
+  head.Entries[head.Size++] = {&patterns_.back(), glimpse};
 }
 
 const StatementCache::Shape* StatementCache::MatchPattern(const QString& statement) {
-  if (patterns_.isEmpty()) return nullptr;
+  if (heads_.isEmpty()) return nullptr;
   for (const int length : headLengths_) {
     if (statement.size() < length) continue;
-    const auto head = patterns_.find(HeadHash(statement, length));
-    if (head == patterns_.end()) continue;
-    std::vector<Pattern>& tried = *head;
-    for (auto it = tried.begin(); it != tried.end(); ++it) {
-      if (!it->Text.Matches(statement, &mask_.Spans)) continue;
-      std::rotate(tried.begin(), it, it + 1);
-      return &tried.front().Known;
+    const auto head = heads_.find(HeadHash(statement, length));
+    if (head == heads_.end()) continue;
+    const auto tried = head->Entries.begin();
+    for (auto it = tried; it != tried + head->Size; ++it) {
+      if (!it->Glimpse.Allows(statement) || !it->Kept->Text.Matches(statement, &mask_.Spans)) continue;
+      std::rotate(tried, it, it + 1);
+      return &tried->Kept->Known;
     }
   }
   return nullptr;

@@ -10,6 +10,8 @@
 // mask's shape is known, by comparing the statement's text with the mask's key (MaskPattern).
 #include <QString>
 #include <QVariant>
+#include <array>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -58,9 +60,9 @@ class StatementCache {
   void Clear() {
     shapes_.Clear();
     masks_.Clear();
+    heads_.clear();
     patterns_.clear();
     headLengths_.clear();
-    patternCount_ = 0;
   }
 
  private:
@@ -97,14 +99,25 @@ class StatementCache {
   LruCache<Shape> shapes_;
   LruCache<MaskedShape, LiteralMask::Text> masks_;
   LiteralMask mask_;
-  // Masks of one shape, by the hash of the text their statements begin with.
+  // Masks of one shape, kept where they stay while more are kept.
   struct Pattern {
     MaskPattern Text;
     Shape Known;
   };
-  QHash<size_t, std::vector<Pattern>> patterns_;
+  std::deque<Pattern> patterns_;
+  // The patterns whose statements begin with one text, the last matched first, each beside its
+  // glimpse: a statement is compared in full only with those whose glimpse allows it.
+  static constexpr size_t kPatternsPerHead = 8;
+  struct Head {
+    struct Entry {
+      const Pattern* Kept = nullptr;
+      MaskPattern::Glimpse Glimpse;
+    };
+    std::array<Entry, kPatternsPerHead> Entries;
+    size_t Size = 0;
+  };
+  QHash<size_t, Head> heads_;     // by the hash of the text
   std::vector<int> headLengths_;  // the longest first
-  int patternCount_ = 0;
 };
 
 }  // namespace amb::dmsim

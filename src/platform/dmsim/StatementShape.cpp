@@ -1,6 +1,7 @@
 #include "platform/dmsim/StatementShape.h"
 
 #include <QSet>
+#include <algorithm>
 #include <cstring>
 
 #include "platform/dmsim/SqlLexer.h"
@@ -252,6 +253,29 @@ bool MaskPattern::Matches(const QString& statement, std::vector<std::pair<int, i
   }
   const int rest = static_cast<int>(key_.size()) - keyAt;
   return n - at == rest && same(at, keyAt, rest);
+}
+
+MaskPattern::Glimpse MaskPattern::GlimpseFrom(int head) const {
+  Glimpse glimpse;
+  const int first = FirstStandIn();
+  glimpse.leadCount_ = quint8(std::clamp(first - head, 0, 4));
+  glimpse.leadAt_ = first - glimpse.leadCount_;
+  std::copy_n(reinterpret_cast<const char16_t*>(key_.constData()) + glimpse.leadAt_, glimpse.leadCount_,
+              glimpse.lead_);
+  const int last = standIns_.empty() ? 0 : standIns_.back();
+  const int rest = standIns_.empty() ? 0 : int(key_.size()) - (last >> 1) - ((last & 1) != 0 ? 3 : 1);
+  glimpse.tailCount_ = quint8(std::min(rest, 4));
+  std::copy_n(reinterpret_cast<const char16_t*>(key_.constData()) + key_.size() - glimpse.tailCount_,
+              glimpse.tailCount_, glimpse.tail_);
+  return glimpse;
+}
+
+bool MaskPattern::Glimpse::Allows(const QString& statement) const {
+  const auto* text = reinterpret_cast<const char16_t*>(statement.constData());
+  const int n = static_cast<int>(statement.size());
+  if (leadAt_ + leadCount_ > n || std::memcmp(text + leadAt_, lead_, sizeof(char16_t) * leadCount_) != 0)
+    return false;
+  return tailCount_ <= n && std::memcmp(text + n - tailCount_, tail_, sizeof(char16_t) * tailCount_) == 0;
 }
 
 std::optional<std::vector<bool>> LiftedSpans(const LiteralMask& mask, const StatementShape& shape) {

@@ -67,6 +67,23 @@ class MaskPattern {
   // Where the first stand-in stands: the text before it is the same in every statement of the key.
   int FirstStandIn() const { return standIns_.empty() ? int(key_.size()) : standIns_.front() >> 1; }
 
+  // A few characters every statement of the key has where they are found without reading its
+  // literals: the last ones before the first stand-in (from `head` on) and the last ones of the
+  // text. A statement they do not allow does not match; one they allow is compared in full.
+  class Glimpse {
+   public:
+    bool Allows(const QString& statement) const;
+
+   private:
+    friend class MaskPattern;
+    int leadAt_ = 0;
+    quint8 leadCount_ = 0;
+    quint8 tailCount_ = 0;
+    char16_t lead_[4] = {};
+    char16_t tail_[4] = {};
+  };
+  Glimpse GlimpseFrom(int head) const;
+
  private:
   QString key_;
   // Where in the key, twice, plus one for a text's. Kept in the pattern itself for the few a

@@ -236,6 +236,33 @@ TEST_P(SqlRunnerValues, ValuesHoldingRewrittenTextsAreStoredAsWritten) {
   }
 }
 
+// Each kind of cell read as a text and as a number: a whole number beyond a double's exact range
+// reads as the nearest double, a text as Val reads it, a NULL as empty and 0.
+TEST_P(SqlRunnerValues, CellsReadAsTextsAndNumbers) {
+  StartOn(GetParam());
+  const struct {
+    const char* Expression;
+    const char* Text;
+    double Number;
+  } cases[] = {
+      {"42", "42", 42},
+      {"-7", "-7", -7},
+      {"9007199254740993", "9007199254740993", 9007199254740992.0},
+      {"-9223372036854775807", "-9223372036854775807", -9223372036854775807.0},
+      {"2.5", "2.5", 2.5},
+      {"' 12 5x'", " 12 5x", 125},
+      {"'abc'", "abc", 0},
+      {"NULL", "", 0},
+  };
+  const QString from = GetParam() == Engine::Oracle ? QStringLiteral(" FROM DUAL") : QString();
+  for (const auto& c : cases) {
+    ASSERT_TRUE(RunSQL(state, QStringLiteral("SELECT ") + QString::fromLatin1(c.Expression) + from));
+    EXPECT_EQ(SqlValue(state), QString::fromLatin1(c.Text)) << c.Expression;
+    EXPECT_EQ(SqlNumber(state), c.Number) << c.Expression;
+    ReleaseSqlResults(state);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothEngines, SqlRunnerValues, ::testing::Values(Engine::SqlServer, Engine::Oracle),
                          [](const auto& info) {
                            return info.param == Engine::Oracle ? std::string("Oracle")

@@ -1,4 +1,6 @@
 // Profiles and folders write the rows the platform would, in one library and across two.
+#include <functional>
+
 #include "SimFixture.h"
 #include "platform/dmsim/DmSchema.h"
 #include "platform/dmsim/SimErrors.h"
@@ -188,6 +190,55 @@ TEST_F(DocumentObjects, ChangedProfileUpdatesOnlyWhatChanged) {
                "SELECT DOCNAME, LAST_EDIT_DATE, CREATION_DATE FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1")
                .arg(profile->Number())),
       QStringLiteral("Final|2026-12-12 08:00:00|2026-12-11 09:30:00"));
+}
+
+// A reopened profile writes a column only when its value is other than the one read: a value set again,
+// or set away and back, writes nothing; an empty text set to NULL is written. Once saved, the profile
+// holds what it read back, where NULL is an empty text again.
+TEST_F(DocumentObjects, ReopenedProfileWritesOnlyValuesOtherThanTheOnesRead) {
+  struct Case {
+    const char* What;
+    std::function<void(const dm::DmColumnsPtr&)> Edit;
+    const char* Saved;       // DOCNAME|CUSTOM1|LAST_EDIT_DATE after the save
+    const char* SavedAgain;  // the same after the same edit and a save on the next day
+  };
+  const auto set = [](const char* column, const QVariant& value) {
+    return [=](const dm::DmColumnsPtr& columns) { columns->Item(QLatin1String(column))->SetValue(value); };
+  };
+  const char* untouched = "Draft||2026-12-11 09:30:00";
+  const std::vector<Case> cases = {
+      {"name set again", set("DOCNAME", QStringLiteral("Draft")), untouched, untouched},
+      {"name set away and back",
+       [&](const dm::DmColumnsPtr& columns) {
+         set("DOCNAME", QStringLiteral("Other"))(columns);
+         set("DOCNAME", QStringLiteral("Draft"))(columns);
+       },
+       untouched, untouched},
+      {"empty text set again", set("CUSTOM1", QStringLiteral("")), untouched, untouched},
+      {"empty text set to NULL",
+       [](const dm::DmColumnsPtr& columns) { columns->Item(QStringLiteral("CUSTOM1"))->SetNull(); },
+       "Draft|<null>|2026-12-12 08:00:00", "Draft|<null>|2026-12-13 07:00:00"},
+      {"empty text given a value", set("CUSTOM1", QStringLiteral("X")), "Draft|X|2026-12-12 08:00:00",
+       "Draft|X|2026-12-12 08:00:00"},
+      {"name changed", set("DOCNAME", QStringLiteral("Final")), "Final||2026-12-12 08:00:00",
+       "Final||2026-12-12 08:00:00"},
+  };
+  const QString select = QStringLiteral(
+      "SELECT DOCNAME, COALESCE(CUSTOM1, '<null>'), LAST_EDIT_DATE FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    sim->Hooks().Clock = [] { return QDateTime(QDate(2026, 12, 11), QTime(9, 30, 0), Qt::LocalTime); };
+    const int number = NewDocument(main, QStringLiteral("Draft"))->Number();
+    sim->Hooks().Clock = [] { return QDateTime(QDate(2026, 12, 12), QTime(8, 0, 0), Qt::LocalTime); };
+    auto reopened = main->OpenProfile(number);
+    c.Edit(reopened->Columns());
+    ASSERT_TRUE(reopened->Save(3)) << reopened->ErrorInfo().Text.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("MAINLIB"), select.arg(number)), QLatin1String(c.Saved));
+    sim->Hooks().Clock = [] { return QDateTime(QDate(2026, 12, 13), QTime(7, 0, 0), Qt::LocalTime); };
+    c.Edit(reopened->Columns());
+    ASSERT_TRUE(reopened->Save(3)) << reopened->ErrorInfo().Text.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("MAINLIB"), select.arg(number)), QLatin1String(c.SavedAgain));
+  }
 }
 
 // A column object is the profile's own column: asked for by name or by position it is one object, what

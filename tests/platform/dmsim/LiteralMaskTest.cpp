@@ -96,6 +96,8 @@ bool MatchesAsMasked(const QString& known, const QString& other) {
   const MaskPattern pattern(mask);
   std::vector<std::pair<int, int>> spans;
   if (!pattern.Matches(other, &spans)) return false;
+  for (const int head : {0, pattern.FirstStandIn()})
+    EXPECT_TRUE(pattern.GlimpseFrom(head).Allows(other)) << head << ": " << other.toStdString();
   LiteralMask own;
   EXPECT_TRUE(MaskLiterals(other, &own)) << other.toStdString();
   EXPECT_EQ(own.Key, mask.Key) << other.toStdString();

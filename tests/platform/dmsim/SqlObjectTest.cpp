@@ -5,6 +5,8 @@
 #include "platform/dmsim/LibraryDatabase.h"
 #include "platform/dmsim/SimErrors.h"
 
+#include <sqlite3.h>
+
 namespace amb::dmsim::test {
 namespace {
 
@@ -222,6 +224,51 @@ TEST_F(SqlObject, NextKeyCountsTheLibrarysCounter) {
             0);
   sql->NextKey(QStringLiteral("SYSTEMKEY"));
   EXPECT_EQ(sql->ColumnValue(1).toString(), QStringLiteral("JSMITH"));
+}
+
+// A statement's values reach SQLite as BindParameter binds them, whatever their kind, and however
+// many texts one statement binds; each value is read back with its type and bytes.
+TEST_F(SqlObject, ValuesAreBoundAsBindParameterBindsThem) {
+  auto db = sim->Session()->Database(QStringLiteral("MAINLIB"));
+  ASSERT_TRUE(db);
+  const QString longText = QString(700, u'a');
+  const std::vector<std::pair<const char*, QVariant>> cases = {
+      {"no value", QVariant()},
+      {"null number", QVariant(QMetaType::fromType<int>())},
+      {"null text", QVariant(QMetaType::fromType<QString>())},
+      {"text without data", QVariant(QString())},
+      {"empty text", QVariant(QStringLiteral(""))},
+      {"ASCII text", QVariant(QStringLiteral("O'Brien 42"))},
+      {"text beyond ASCII", QVariant(QStringLiteral("Zürich \u20AC"))},
+      {"text beyond the first plane", QVariant(QString::fromUtf8("\xF0\x9D\x84\x9E"))},
+      {"lone surrogate", QVariant(QString(QChar(0xD800)))},
+      {"long text", QVariant(longText)},
+      {"int", QVariant(-7)},
+      {"long long", QVariant(qlonglong(3000000000LL))},
+      {"unsigned", QVariant(4000000000U)},
+      {"bool", QVariant(true)},
+      {"double", QVariant(2.5)},
+      {"bytes", QVariant(QByteArray("\x00\xFF", 2))},
+  };
+  const QString sql = QStringLiteral("SELECT hex(?1), typeof(?2), hex(?2), typeof(?3), hex(?3)");
+  for (const auto& [name, value] : cases) {
+    SCOPED_TRACE(name);
+    // The value between two texts that together pass what one statement's texts are kept in at first.
+    const std::vector<QVariant> values = {QVariant(longText + longText), value, QVariant(longText + u'c')};
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db->Handle(), sql.toUtf8().constData(), -1, &stmt, nullptr), SQLITE_OK);
+    for (size_t i = 0; i < values.size(); ++i) BindParameter(stmt, int(i) + 1, values[i]);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    QStringList expected;
+    for (int c = 0; c < 5; ++c)
+      expected << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)));
+    sqlite3_finalize(stmt);
+    const RawResult r = db->Run(sql, values);
+    ASSERT_TRUE(r.Ok && r.Rows.size() == 1) << r.Message.toStdString();
+    QStringList bound;
+    for (const QVariant& cell : r.Rows[0]) bound << cell.toString();
+    EXPECT_EQ(bound, expected);
+  }
 }
 
 // The simulator's own statements are told apart by the addresses of their texts and parts: each

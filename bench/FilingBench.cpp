@@ -344,11 +344,11 @@ class Floor {
   Floor(const Floor&) = delete;
   Floor& operator=(const Floor&) = delete;
 
-  // The batch's statements run again, their rows stepped through.
+  // The batch's statements run again, bound as the simulator binds them, their rows stepped through.
   void Run() {
     for (const auto& [statement, binds] : steps_) {
-      for (size_t i = 0; i < binds->size(); ++i)
-        dmsim::BindParameter(statement, static_cast<int>(i) + 1, (*binds)[i]);
+      dmsim::BoundTexts texts;
+      dmsim::BindValues(statement, *binds, &texts);
       while (sqlite3_step(statement) == SQLITE_ROW) {
       }
       sqlite3_reset(statement);

@@ -124,10 +124,6 @@ void BindParameter(sqlite3_stmt* stmt, int index, const QVariant& value) {
 
 namespace {
 
-// The bytes of the texts a statement is bound to, kept until its run ends: SQLite reads them
-// where they lie instead of copying each one.
-using BoundTexts = QVarLengthArray<char, 1024>;
-
 // Binds a text of ASCII characters (its UTF-8 as it stands) from where it is narrowed into `texts`,
 // whose room was reserved beforehand so that no text bound moves; false for any other text.
 bool BindAsciiText(sqlite3_stmt* stmt, int index, const QString& text, BoundTexts* texts) {
@@ -141,8 +137,8 @@ bool BindAsciiText(sqlite3_stmt* stmt, int index, const QString& text, BoundText
   return true;
 }
 
-// The statement's parameters bound to `values` as BindParameter binds them, without the copies it
-// makes: numbers are read and ASCII texts narrowed where they lie.
+}  // namespace
+
 void BindValues(sqlite3_stmt* stmt, const std::vector<QVariant>& values, BoundTexts* texts) {
   qsizetype room = 0;
   for (const QVariant& value : values)
@@ -167,8 +163,6 @@ void BindValues(sqlite3_stmt* stmt, const std::vector<QVariant>& values, BoundTe
     }
   }
 }
-
-}  // namespace
 
 struct LibraryDatabase::Prepared {
   explicit Prepared(sqlite3_stmt* stmt) : Stmt(stmt) {}

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVariant>
 #include <algorithm>
 #include <functional>
@@ -173,6 +174,12 @@ class LibraryDatabase {
 
 // Binds a value to a parameter of a statement as the simulator binds a statement's literals.
 void BindParameter(sqlite3_stmt* stmt, int index, const QVariant& value);
+// The bytes of the texts a statement is bound to, kept until its run ends: SQLite reads them
+// where they lie instead of copying each one.
+using BoundTexts = QVarLengthArray<char, 1024>;
+// The statement's parameters bound to `values` as BindParameter binds them, without the copies it
+// makes: numbers are read and ASCII texts narrowed into `texts` where they lie.
+void BindValues(sqlite3_stmt* stmt, const std::vector<QVariant>& values, BoundTexts* texts);
 
 // The SQL text of a literal value, for statements the simulator writes itself.
 QString SqlQuote(const QString& text);

@@ -80,6 +80,9 @@ constexpr int kPairs = 11;
 // Pairs of a timed batch and its floor: a single pair's ratio moves by a fifth with the machine's
 // file system work, so the median takes more of them than the other ratios.
 constexpr int kRoadPairs = 11;
+// Metered batches for the shares of a batch's CPU time (metering reads the clock at every statement,
+// so these are not among the timed pairs).
+constexpr int kMeteredPairs = 3;
 constexpr int kFlatDocuments = 100;
 
 const QString kChainedTemplate = QStringLiteral(
@@ -475,8 +478,9 @@ struct RoadFigures {
   std::map<QString, int> repeated;
   double sqlitePerDocument = 0;
   Ratio floorRatio;
-  // Of one metered batch's CPU time: the simulator's statements beyond SQLite's own work (their
-  // translation, their rows), and SQLite's work as the floor measures it.
+  // Of a metered batch's CPU time: the simulator's statements beyond SQLite's own work (their
+  // translation, their rows), and SQLite's work as the floor measures it; medians of a few metered
+  // batches, as a single floor moves by a fifth.
   double simulatorShare = 0, engineShare = 0;
   QString problem;
 };
@@ -523,12 +527,16 @@ RoadFigures MeasureRoad(const std::function<void(RuleRecord&)>& adjustRule = {})
     ratios.push_back(pair.program.cpu / pair.floor.cpu);
     walls.push_back(pair.program.wall);
   }
-  double simulator = 0;
-  const Road::FloorPair metered = road.FileAgainstFloor(kMeasuredDocuments, &simulator);
-  if (metered.program.cpu > 0) {
-    figures.simulatorShare = (simulator - metered.floor.cpu) / metered.program.cpu;
-    figures.engineShare = metered.floor.cpu / metered.program.cpu;
+  std::vector<double> simulatorShares, engineShares;
+  for (int t = 0; t < kMeteredPairs; ++t) {
+    double simulator = 0;
+    const Road::FloorPair metered = road.FileAgainstFloor(kMeasuredDocuments, &simulator);
+    if (metered.program.cpu <= 0) continue;
+    simulatorShares.push_back((simulator - metered.floor.cpu) / metered.program.cpu);
+    engineShares.push_back(metered.floor.cpu / metered.program.cpu);
   }
+  figures.simulatorShare = Median(simulatorShares);
+  figures.engineShare = Median(engineShares);
   if (road.Waiting() != 0) figures.problem = QStringLiteral("documents left in the queue");
   figures.documentsPerSecond = kMeasuredDocuments / Median(walls);
   figures.floorRatio = RatioOf(ratios);

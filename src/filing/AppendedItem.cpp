@@ -8,7 +8,6 @@
 #include <QMap>
 #include <QStringBuilder>
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "common/SharedState.h"
@@ -21,14 +20,6 @@
 namespace amb {
 
 namespace {
-
-// A row's id as the statements write it: a whole number, halves away from zero. The ids of a
-// folder's rows are written without the general formatting of a number.
-QString Number(double value) {
-  const double whole = std::round(value);
-  if (std::abs(whole) < 1e15) return QString::number(static_cast<qint64>(whole));
-  return FormatWhole(value);
-}
 
 // The rows of the folder's chain in its own library, as `alias` names FOLDER_ITEM.
 QString Members(const QString& folderLibrary, int parent, const QString& alias = QStringLiteral("FI")) {
@@ -228,7 +219,7 @@ bool PlaceAppendedItem(SharedState& state, int parent, const QString& folderLibr
   const QString members = Members(folderLibrary, parent);
   if (!ReadTail(state, members, item)) return false;
   const double itemId = Val(item.SystemId);
-  const QString itemKey = Number(itemId);
+  const QString itemKey = FormatWhole(itemId);
   const QString others = members % u" AND FI.SYSTEM_ID <> " % itemKey;
   Bounds bounds;
   if (!ReadBounds(state, others, item.DisplayName, bounds) || bounds.Unnamed) return false;
@@ -248,7 +239,7 @@ bool PlaceAppendedItem(SharedState& state, int parent, const QString& folderLibr
   // whole, the item at its end where the platform put it, for the whole-chain sort or a later run.
   QMap<QString, ItemPlace> places;
   const auto place = [&](double row, double next, const QString& first) {
-    places.insert(Number(row), {Number(next), first});
+    places.insert(FormatWhole(row), {FormatWhole(next), first});
   };
   if (bounds.Below.isEmpty()) {
     // First: the item leads the chain.

@@ -394,8 +394,7 @@ class FolderCreation {
           QStringLiteral("Verifying Root_Object Display Name and Profile Document Name for Public Folder #%1")
               .arg(result_));
       RunAndRelease(state_, QStringLiteral("UPDATE [OWNER].PROFILE SET DOCNAME = '%1' WHERE DOCNUMBER = %2")
-                                .arg(FixSQLText(name_))
-                                .arg(result_));
+                                .arg(FixSQLText(name_), QString::number(result_)));
       RunAndRelease(state_,
                     QStringLiteral("UPDATE [OWNER].ROOT_OBJECT SET DISPLAYNAME = '%1' WHERE DOCNUMBER = %2")
                         .arg(DoubleApostrophes(DisplayNameOf(name_)))

@@ -29,8 +29,7 @@ QString PathStamp(const SharedState& state, int ruleNumber) {
 void StampPath(SharedState& state, int number, const QString& stamp) {
   RunAndRelease(state, QStringLiteral("UPDATE [OWNER].FOLDER SET LAST_UPDATE = GETUTCDATE(), PATH = '%1' "
                                       "WHERE DOCNUMBER = %2")
-                           .arg(FixSQLText(stamp))
-                           .arg(number));
+                           .arg(FixSQLText(stamp), QString::number(number)));
 }
 
 int PersonNumber(SharedState& state, const QString& userId) {

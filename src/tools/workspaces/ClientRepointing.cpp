@@ -55,8 +55,7 @@ int Repoint(SharedState& state, const KeyedItem& item, const FolderKey& folder) 
                  .arg(item.Node));
   RunChange(state, QStringLiteral("UPDATE [OWNER].REGISTRY SET DATA = '%1' "
                                   "WHERE NAME IN ('NAME', 'DESCRIPTION', 'LINKNAME') AND ENTITYID = %2")
-                       .arg(FixSQLText(folder.Name))
-                       .arg(item.Node));
+                       .arg(FixSQLText(folder.Name), QString::number(item.Node)));
   return changed;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "WorkspaceFixture.h"
+#include "platform/dmsim/LibraryCheck.h"
 #include "security/workspaces/WorkspaceProfiles.h"
 
 namespace amb::test {
@@ -51,6 +52,14 @@ TEST_F(WorkspaceProfile, AnotherUsersWorkspaceIsMadeOnceAndChainsItsFoldersByNam
       state, Folder(701, QStringLiteral("B"), QStringLiteral("MJONES"), QStringLiteral("Matters"))));
   EXPECT_EQ(sink.Messages().size(), 3u);
   EXPECT_EQ(Workspaces().Count(), 1u);
+}
+
+TEST_F(WorkspaceProfile, AWorkspacesPathKeepsTheRulesNameAsWritten) {
+  state.Rules.RulesArray[1][RuleName] = QStringLiteral("Rule %1 at 50%");
+  for (const auto& [number, name] : {std::pair{701, "B"}, {702, "A"}})
+    ASSERT_TRUE(AddToWorkspace(state, Folder(number, QLatin1String(name), QStringLiteral("MJONES"))));
+  EXPECT_EQ(Workspaces().Value(0, 5), "AMBRELLIS RULE %1 AT 50%");
+  EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib).join(u'\n').toStdString(), "");
 }
 
 TEST_F(WorkspaceProfile, ANewFirstItemTakesTheFirstMarkFromTheOldOne) {

@@ -1,6 +1,7 @@
 #include "common/IniText.h"
 
 #include <QList>
+#include <QStringDecoder>
 #include <QStringList>
 
 namespace amb {
@@ -197,26 +198,68 @@ QByteArray SectionLine(const QString& section) {
   return '[' + EscapedKey(section) + "]\n";
 }
 
+// The number of the line `at` is on, from 1.
+qsizetype LineAt(const QByteArray& text, qsizetype at) {
+  return text.left(at).count('\n') + 1;
+}
+
+// Where the first byte that is not UTF-8 lies, or -1.
+qsizetype FirstNonUtf8(const QByteArray& text) {
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  for (qsizetype at = 0, end = 0; at < text.size(); at = end + 1) {
+    end = text.indexOf('\n', at);
+    if (end < 0) end = text.size();
+    const QString line = decoder(QByteArrayView(text).sliced(at, end - at));
+    if (decoder.hasError()) return at;
+  }
+  return -1;
+}
+
+// Why a line of the text cannot be taken up, or empty.
+QString LineFault(QStringView trimmed, bool ended) {
+  if (trimmed.contains(QChar(0))) return QStringLiteral("holds a NUL character");
+  if (!ended) return QStringLiteral("has no end: the file was cut short");
+  if (trimmed.startsWith(u'[') && !trimmed.contains(u']'))
+    return QStringLiteral("opens a section it does not close");
+  if (!trimmed.startsWith(u'[') && !trimmed.contains(u'='))
+    return QStringLiteral("is neither a section, a key nor a comment");
+  return {};
+}
+
 }  // namespace
 
-IniValues ParseIniText(const QByteArray& text) {
+IniValues ParseIniText(const QByteArray& text, QString* fault) {
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString all = decoder(text);
+  if (decoder.hasError()) {
+    if (fault) *fault = QStringLiteral("line %1 is not UTF-8 text").arg(LineAt(text, FirstNonUtf8(text)));
+    return {};
+  }
   IniValues values;
   QString section;
-  for (QString line : QString::fromUtf8(text).split(u'\n')) {
-    if (line.startsWith(QChar(0xFEFF))) line.remove(0, 1);
-    const QString trimmed = line.trimmed();
+  qsizetype number = 0;
+  for (qsizetype at = 0, end = 0; at < all.size(); at = end + 1) {
+    ++number;
+    end = all.indexOf(u'\n', at);
+    const bool ended = end >= 0;
+    if (!ended) end = all.size();
+    QStringView line = QStringView(all).sliced(at, end - at);
+    if (line.startsWith(QChar(0xFEFF))) line = line.sliced(1);
+    const QStringView trimmed = line.trimmed();
     if (trimmed.isEmpty() || trimmed.startsWith(u';') || trimmed.startsWith(u'#')) continue;
+    if (const QString why = LineFault(trimmed, ended); !why.isEmpty()) {
+      if (fault) *fault = QStringLiteral("line %1 %2").arg(QString::number(number), why);
+      return {};
+    }
     if (trimmed.startsWith(u'[')) {
-      const qsizetype end = trimmed.indexOf(u']');
-      section = SectionOf(trimmed.mid(1, end < 0 ? -1 : end - 1));
+      section = SectionOf(trimmed.sliced(1, trimmed.indexOf(u']') - 1).toString());
       continue;
     }
     const qsizetype equals = line.indexOf(u'=');
-    if (equals < 0) continue;
-    QString value = UnescapedValue(line.mid(equals + 1));
+    QString value = UnescapedValue(line.sliced(equals + 1).toString());
     if (value == QLatin1String("@Invalid()")) continue;
     if (value.startsWith(QLatin1String("@@"))) value.remove(0, 1);
-    values[section + UnescapedKey(line.left(equals).trimmed())] = value;
+    values[section + UnescapedKey(line.first(equals).trimmed().toString())] = value;
   }
   return values;
 }

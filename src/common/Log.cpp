@@ -12,6 +12,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
+#include "common/VisibleText.h"
 #include "common/WholeFile.h"
 
 namespace amb {
@@ -76,7 +77,7 @@ void WriteToLogFile(SharedState& state, const QString& line) {
   if (state.Program.UnwritableLogFile == state.Program.CurrentLogFile) return;
   state.Program.UnwritableLogFile = state.Program.CurrentLogFile;
   std::fprintf(stderr, "ambrellis: the log cannot be written: %s: %s\n",
-               qPrintable(state.Program.CurrentLogFile), qPrintable(reason));
+               qPrintable(VisibleText(state.Program.CurrentLogFile)), qPrintable(reason));
   std::fflush(stderr);
 }
 
@@ -94,40 +95,8 @@ bool VerboseLogging(const SharedState& state) {
   return state.Ui && state.Ui->VerboseLoggingTicked();
 }
 
-namespace {
-
-// A backslash is an escape's first character: written alone, a value's "\r\n" text would read as a
-// line break that was escaped.
-bool ShownAsWritten(QChar c) {
-  const char16_t u = c.unicode();
-  return u >= 0x20 && (u < 0x7F || u > 0x9F) && u != 0x2028 && u != 0x2029 && u != u'\\';
-}
-
-}  // namespace
-
 QString VisibleLogText(const QString& text) {
-  // Most lines hold nothing to show escaped: they are kept as they are, without a copy.
-  if (std::all_of(text.begin(), text.end(), ShownAsWritten)) return text;
-  QString visible;
-  visible.reserve(text.size());
-  for (const QChar c : text) {
-    const char16_t u = c.unicode();
-    if (u == u'\\') {
-      visible += QStringLiteral("\\\\");
-    } else if (u == u'\r') {
-      visible += QStringLiteral("\\r");
-    } else if (u == u'\n') {
-      visible += QStringLiteral("\\n");
-    } else if (u == u'\t') {
-      visible += QStringLiteral("\\t");
-    } else if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029) {
-      visible += QStringLiteral("\\x") +
-                 QString::number(unsigned(u), 16).toUpper().rightJustified(u < 0x100 ? 2 : 4, u'0');
-    } else {
-      visible += c;
-    }
-  }
-  return visible;
+  return VisibleText(text);
 }
 
 void WritePendingLogLines(SharedState& state) {

@@ -49,9 +49,8 @@ void UpdateLogMenus(SharedState& state);
 // Pumps pending events and pings the monitor (at most every four seconds).
 void MonitorHeartbeat(SharedState& state);
 
-// The text with its line breaks and other control characters written as visible escapes ("\\n",
-// "\\r", "\\t", "\\x1B") and its backslashes doubled, so that a value can never start a log line of
-// its own nor read as an escape.
+// The text as VisibleText writes it: a value can never start a log line of its own, read as an
+// escape, nor change how the line reads.
 QString VisibleLogText(const QString& text);
 // Writes the lines logged before the log's place was known into the day's file, now that it is.
 void WritePendingLogLines(SharedState& state);

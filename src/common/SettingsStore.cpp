@@ -2,9 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QObject>
 #include <QStandardPaths>
 #include <QTimer>
@@ -35,6 +39,23 @@ QString FlatKey(const QString& section, const QString& key) {
 QString UnflatKey(QString key) {
   return key.replace(u'\x01', u'/').replace(u'\x02', u'\\');
 }
+
+// Another process's save takes a moment; one that holds the lock longer is stuck.
+constexpr int kLockWaitMs = 10000;
+
+QString LockRefusal(const QLockFile& lock, const QString& path) {
+  if (lock.error() == QLockFile::LockFailedError) {
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (!lock.getLockInfo(&pid, &host, &application))
+      return QStringLiteral("its lock file %1 is held by another process").arg(path);
+    return QStringLiteral("its lock file %1 is held by process %2 on %3")
+        .arg(path, QString::number(pid), host);
+  }
+  const QString why = WhyNoFileCanBeMade(path);
+  return why.isEmpty() ? QStringLiteral("its lock file %1 cannot be made").arg(path) : why;
+}
 }  // namespace
 
 SettingsStore::SettingsStore(QString folder)
@@ -48,23 +69,46 @@ SettingsStore::~SettingsStore() {
 
 SettingsStore::FileStamp SettingsStore::StampOf(const QString& path) {
   struct stat info {};
-  if (::stat(QFile::encodeName(path).constData(), &info) != 0) return {};
-  return {true, static_cast<qint64>(info.st_size),
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    return {false, errno == ENOENT || errno == ENOTDIR ? 0 : errno};
+  return {true, 0, static_cast<qint64>(info.st_size),
           static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
           static_cast<quint64>(info.st_ino)};
 }
 
+// A file that cannot be taken up keeps the values last read of it: they are the user's, and
+// nothing is saved over it meanwhile.
 void SettingsStore::ReadFile(OpenFile& file) {
   const FileStamp stamp = StampOf(file.path);
   if (file.stamp && *file.stamp == stamp) return;
-  QFile in(file.path);
-  file.values = in.open(QIODevice::ReadOnly) ? ParseIniText(in.readAll()) : IniValues{};
   file.stamp = stamp;
+  QString fault;
+  IniValues values;
+  if (stamp.error != 0) {
+    fault = QString::fromLocal8Bit(std::strerror(stamp.error));
+  } else if (stamp.exists) {
+    QFile in(file.path);
+    const QByteArray text = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    if (in.error() != QFileDevice::NoError)
+      fault = in.errorString();
+    else
+      values = ParseIniText(text, &fault);
+  }
+  file.unusable = fault;
+  if (fault.isEmpty()) file.values = std::move(values);
+}
+
+QString SettingsStore::FilePath(const QString& application) const {
+  return folder_ + u'/' + application + QStringLiteral(".ini");
+}
+
+QString SettingsStore::Unusable(const QString& application) const {
+  return ForReading(application).unusable;
 }
 
 SettingsStore::OpenFile& SettingsStore::ForReading(const QString& application) const {
   OpenFile& file = files_[application];
-  if (file.path.isEmpty()) file.path = folder_ + u'/' + application + QStringLiteral(".ini");
+  if (file.path.isEmpty()) file.path = FilePath(application);
   // Costs a look at the file's size and time; it is read again only when it changed.
   if (file.waiting.empty()) ReadFile(file);
   return file;
@@ -95,14 +139,25 @@ void SettingsStore::Apply(IniValues& values, const Change& change) {
 }
 
 // The waiting changes are made again on the file as it is now, so that what another process wrote
-// meanwhile stays.
+// meanwhile stays. The file's lock (the one the Qt settings class takes as well) makes reading,
+// merging and replacing one step: another process's save between them would be lost.
 bool SettingsStore::Save(OpenFile& file) {
   if (file.waiting.empty()) {
     ReadFile(file);
     return true;
   }
+  const QString lockPath = file.path + QStringLiteral(".lock");
+  QLockFile lock(lockPath);
+  if (!lock.tryLock(kLockWaitMs)) {
+    ReportFailedSave(file, LockRefusal(lock, lockPath));
+    return false;
+  }
   file.stamp.reset();
   ReadFile(file);
+  if (!file.unusable.isEmpty()) {
+    ReportFailedSave(file, QStringLiteral("the file as it is cannot be used: ") + file.unusable);
+    return false;
+  }
   for (const Change& change : file.waiting) Apply(file.values, change);
   QString reason;
   if (!WriteWholeFile(file.path, IniText(file.values), &reason)) {

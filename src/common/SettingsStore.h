@@ -5,8 +5,10 @@
 // Writes are kept in memory and reach the file at Sync(), when the event loop next runs, or when the
 // store is let go; a read first takes up what another process wrote since, unless writes of this
 // store are still waiting for the file. A save replaces the file only with a whole new one: a save
-// that fails (a full disk, a file-size limit) leaves the file as it was, keeps the writes waiting and
-// is reported.
+// that fails (a full disk, a file-size limit, a file made read-only) leaves the file as it was, keeps
+// the writes waiting and is reported. Processes sharing the folder save one at a time, each taking
+// up what the one before wrote. A file that is there but cannot be read or is not a settings file
+// is never taken as empty nor replaced.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -40,6 +42,12 @@ class SettingsStore {
   // a file could not be saved.
   bool Sync();
 
+  // Why the application's file cannot be used, or empty: it is there but cannot be read, or its text
+  // is not a settings file's. Its reads give their defaults and its saves are refused until it can
+  // be used again.
+  QString Unusable(const QString& application) const;
+  QString FilePath(const QString& application) const;
+
   // Where a failed save is told, once until that file is saved again; without one, standard error.
   void SetSaveFailureReport(std::function<void(const QString& text)> report) { report_ = std::move(report); }
 
@@ -59,6 +67,7 @@ class SettingsStore {
   // What tells a changed file: a save replaces it, another process may rewrite it in place.
   struct FileStamp {
     bool exists = false;
+    int error = 0;  // why it could not be looked at, when that is not its absence
     qint64 size = 0;
     qint64 modified = 0;
     quint64 inode = 0;
@@ -69,6 +78,7 @@ class SettingsStore {
     IniValues values;  // as on the file when last read or saved, with the waiting changes made
     std::vector<Change> waiting;
     std::optional<FileStamp> stamp;  // none until read
+    QString unusable;                // why the file as it is now cannot be taken up
     bool failureReported = false;
   };
   OpenFile& ForReading(const QString& application) const;

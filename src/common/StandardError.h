@@ -4,7 +4,7 @@
 
 namespace amb {
 
-// One line "ambrellis: <text>" on standard error, at once.
+// One line "ambrellis: <text>" on standard error, at once, the text as VisibleText writes it.
 void WriteStandardError(const QString& text);
 
 }  // namespace amb

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QSaveFile>
 #include <cerrno>
 #include <cstring>
 
@@ -38,41 +39,54 @@ bool WriteAllBytes(int fd, const QByteArray& bytes, QString* reason) {
 
 namespace {
 
-// The new file gets the old one's permissions; a first file those a new file gets.
-void TakePermissions(int fd, const QByteArray& path) {
-  struct stat old {};
-  if (::stat(path.constData(), &old) == 0)
-    ::fchmod(fd, old.st_mode & 07777);
-  else
-    ::fchmod(fd, 0644);
+// A file nobody may write, or this user may not, was made so and is kept. The mode is asked as well
+// as the system, which lets the superuser write any file.
+bool ReadOnly(const QByteArray& path) {
+  struct stat info {};
+  if (::stat(path.constData(), &info) != 0) return false;
+  return (info.st_mode & 0222) == 0 || ::access(path.constData(), W_OK) != 0;
 }
 
 }  // namespace
 
+// The save file writes beside the file a link leads to, gives a first file the mode the user's umask
+// leaves and a file that was there its mode, and takes the old one's place only once it is whole.
 bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* reason) {
-  const QByteArray target = QFile::encodeName(path);
-  QByteArray aside = target + ".XXXXXX";
-  const int fd = ::mkostemp(aside.data(), O_CLOEXEC);
-  if (fd < 0) {
-    *reason = SystemError(errno);
+  if (ReadOnly(QFile::encodeName(path))) {
+    *reason = QStringLiteral("the file is read-only");
     return false;
   }
-  TakePermissions(fd, target);
-  bool whole = WriteAllBytes(fd, bytes, reason);
-  if (whole && ::fsync(fd) != 0) {
-    *reason = SystemError(errno);
-    whole = false;
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    *reason = file.errorString();
+    return false;
   }
-  if (::close(fd) != 0 && whole) {
-    *reason = SystemError(errno);
-    whole = false;
+  if (!WriteAllBytes(file.handle(), bytes, reason)) {
+    file.cancelWriting();
+    return false;
   }
-  if (whole && ::rename(aside.constData(), target.constData()) != 0) {
+  if (::fsync(file.handle()) != 0) {
     *reason = SystemError(errno);
-    whole = false;
+    file.cancelWriting();
+    return false;
   }
-  if (!whole) ::unlink(aside.constData());
-  return whole;
+  if (!file.commit()) {
+    *reason = file.errorString();
+    return false;
+  }
+  return true;
+}
+
+QString WhyNoFileCanBeMade(const QString& path) {
+  QByteArray probe = QFile::encodeName(path) + ".XXXXXX";
+  const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+  if (fd < 0) return SystemError(errno);
+  const QByteArray line = QByteArray::number(::getpid()) + '\n';
+  QString reason;
+  if (WriteAllBytes(fd, line, &reason) && ::fsync(fd) != 0) reason = SystemError(errno);
+  ::close(fd);
+  ::unlink(probe.constData());
+  return reason;
 }
 
 }  // namespace amb

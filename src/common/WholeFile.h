@@ -11,7 +11,12 @@ namespace amb {
 bool WriteAllBytes(int fd, const QByteArray& bytes, QString* reason);
 
 // Writes `bytes` as the whole of the file at `path`. On failure the file at `path` is left as it was,
-// nothing is left beside it, and `reason` says why in the system's words.
+// nothing is left beside it, and `reason` says why in the system's words. A file reached through a
+// link is written where the link leads; a file nobody may write (or this user may not) is kept.
 bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* reason);
+
+// Why no file can be made and written beside `path` (a full disk still lets an empty one be made),
+// in the system's words; empty when one can.
+QString WhyNoFileCanBeMade(const QString& path);
 
 }  // namespace amb

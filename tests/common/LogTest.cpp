@@ -115,6 +115,8 @@ TEST_F(LogTest, ControlCharactersInATextAreWrittenVisibly) {
       {QStringLiteral("tab\there"), QStringLiteral(R"(tab\there)")},
       {QStringLiteral("bell\x07 and \x1B[31mred"), QStringLiteral(R"(bell\x07 and \x1B[31mred)")},
       {QStringLiteral("next\u0085line\u2028sep"), QStringLiteral(R"(next\x85line\x2028sep)")},
+      // Format characters change how the line reads without showing: a right-to-left override.
+      {QStringLiteral("holder \u202Etxt.exe"), QStringLiteral(R"(holder \x202Etxt.exe)")},
       {QStringLiteral("Müller, 東京"), QStringLiteral("Müller, 東京")},
       // The text "\r\n" in a value stays apart from a line break that was escaped.
       {QStringLiteral(R"(Rule "a\r\nb")") + QStringLiteral("\r\nERROR: x"),

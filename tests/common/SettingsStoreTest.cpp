@@ -1,8 +1,19 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "common/SettingsStore.h"
 
@@ -140,4 +151,163 @@ TEST(SettingsStoreTest, FilesAgreeWithTheQtSettingsClassBothWays) {
       EXPECT_EQ(store.GetSetting(kProductName, c.section, c.key, QStringLiteral("(none)")), c.value)
           << c.key.toStdString();
   }
+}
+
+namespace {
+// The file's mode bits: the owner's, the group's and others', whoever asks.
+QFileDevice::Permissions ModeOf(const QString& path) {
+  return QFileInfo(path).permissions() &
+         ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+}
+
+QByteArray RandomBytes(int count) {
+  QRandomGenerator random(71);
+  QByteArray bytes(count, '\0');
+  for (char& c : bytes) c = static_cast<char>(random.bounded(256));
+  return bytes;
+}
+}  // namespace
+
+// A settings file that is there but cannot be taken up is neither read as empty nor replaced: the
+// keys it holds would give way to defaults. A save to it is refused and said, and the file stays.
+TEST(SettingsStoreTest, AFileThatCannotBeReadOrParsedIsKeptAndSaid) {
+  const struct {
+    const char* name;
+    QByteArray text;
+    bool unreadable = false;  // the user may not read it
+  } cases[] = {
+      {"random bytes", RandomBytes(4096)},
+      {"cut inside a value", "[MAINLIB]\nRULEA=0\n\n[General]\nPath=/home/us"},
+      {"cut inside a section line", "[MAINLIB]\nRULEA=0\n\n[Gene"},
+      {"cut inside a key", "[MAINLIB]\nRULEA=0\nUniqueNa"},
+      {"not UTF-8", "[MAINLIB]\nRULEA=0\nName=M\xfcller\n"},
+      {"a NUL byte", QByteArray("[MAINLIB]\nRULEA=0\0\n", 19)},
+      {"unreadable by the user", "[MAINLIB]\nRULEA=0\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.unreadable && ::geteuid() == 0) {
+      std::printf("skipped \"%s\": the superuser reads a file of any mode\n", c.name);
+      continue;
+    }
+    QTemporaryDir dir;
+    WriteIniAsAnotherProcess(dir, c.text);
+    if (c.unreadable) {
+      ASSERT_TRUE(QFile(IniFile(dir)).setPermissions(QFileDevice::WriteOwner));
+    }
+    QStringList reports;
+    {
+      SettingsStore store(dir.path());
+      store.SetSaveFailureReport([&reports](const QString& text) { reports << text; });
+      store.SaveSetting(kProductName, QStringLiteral("General"), QStringLiteral("LogMethod"),
+                        QStringLiteral("1"));
+      EXPECT_FALSE(store.Sync());
+    }
+    QFile(IniFile(dir)).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(IniOnDisk(dir), c.text);
+    ASSERT_EQ(reports.size(), 1) << reports.join(u'\n').toStdString();
+    EXPECT_TRUE(reports.first().contains(IniFile(dir))) << reports.first().toStdString();
+  }
+}
+
+// A save keeps what the user made of the file: the mode the user's umask gives a first file, the
+// link the file is reached through, and a file made read-only, which is said and kept.
+TEST(SettingsStoreTest, ASaveKeepsTheFilesModeLinkAndReadOnlyMark) {
+  using P = QFileDevice;
+  const P::Permissions kOwner = P::ReadOwner | P::WriteOwner;
+  const struct {
+    const char* name;
+    mode_t umask;
+    std::optional<P::Permissions> existing;  // none: no file yet
+    bool linked;
+    bool saved;
+    P::Permissions mode;
+  } cases[] = {
+      {"first file, umask 077", 077, std::nullopt, false, true, kOwner},
+      {"first file, umask 022", 022, std::nullopt, false, true, kOwner | P::ReadGroup | P::ReadOther},
+      {"file of mode 0640", 022, kOwner | P::ReadGroup, false, true, kOwner | P::ReadGroup},
+      {"file reached through a link", 022, kOwner, true, true, kOwner},
+      {"read-only file", 022, P::ReadOwner | P::ReadGroup | P::ReadOther, false, false,
+       P::ReadOwner | P::ReadGroup | P::ReadOther},
+      {"read-only file through a link", 022, P::ReadOwner, true, false, P::ReadOwner},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    const QString target = c.linked ? dir.filePath(QStringLiteral("elsewhere/settings.ini")) : IniFile(dir);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    const QByteArray before = "[MAINLIB]\nRULEA=0\n";
+    if (c.existing) {
+      QFile file(target);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(before);
+      file.close();
+      ASSERT_TRUE(file.setPermissions(*c.existing));
+    }
+    if (c.linked) {
+      ASSERT_TRUE(QFile::link(target, IniFile(dir)));
+    }
+    QStringList reports;
+    const mode_t previous = ::umask(c.umask);
+    {
+      SettingsStore store(dir.path());
+      store.SetSaveFailureReport([&reports](const QString& text) { reports << text; });
+      store.SaveSetting(kProductName, QStringLiteral("General"), QStringLiteral("Top"),
+                        QStringLiteral("120"));
+      EXPECT_EQ(store.Sync(), c.saved);
+    }
+    ::umask(previous);
+    EXPECT_EQ(QFileInfo(IniFile(dir)).isSymLink(), c.linked);
+    EXPECT_EQ(ModeOf(target), c.mode);
+    QFile written(target);
+    written.setPermissions(written.permissions() | P::ReadOwner);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray after = written.readAll();
+    if (c.saved) {
+      EXPECT_TRUE(after.contains("Top=120")) << after.toStdString();
+      EXPECT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
+    } else {
+      EXPECT_EQ(after, before);
+      ASSERT_EQ(reports.size(), 1);
+      EXPECT_TRUE(reports.first().contains(QStringLiteral("read-only"))) << reports.first().toStdString();
+    }
+  }
+}
+
+// Two processes sharing the settings folder save one key each at the same moment, round after round:
+// each save takes up what the other wrote, and no key is lost.
+TEST(SettingsStoreTest, TwoProcessesSavingAtOnceLoseNothing) {
+  QTemporaryDir dir;
+  {
+    // A file of some size, so that reading and writing it takes a while.
+    SettingsStore store(dir.path());
+    for (int i = 0; i < 2000; ++i)
+      store.SaveSetting(kProductName, QStringLiteral("LIBRARY%1").arg(i % 8),
+                        QStringLiteral("RULE %1").arg(i), QStringLiteral("-1"));
+  }
+  constexpr int kRounds = 30;
+  QStringList lost;
+  for (int round = 0; round < kRounds; ++round) {
+    const QString start = QString::number(QDateTime::currentMSecsSinceEpoch() + 250);
+    std::vector<std::unique_ptr<QProcess>> workers;
+    for (const char* side : {"A", "B"}) {
+      auto worker = std::make_unique<QProcess>();
+      worker->start(QStringLiteral(SETTINGS_SAVE_WORKER),
+                    {dir.path(), QStringLiteral("R%1%2").arg(round).arg(QLatin1String(side)), start});
+      workers.push_back(std::move(worker));
+    }
+    for (auto& worker : workers) {
+      ASSERT_TRUE(worker->waitForFinished(30000));
+      ASSERT_EQ(worker->exitStatus(), QProcess::NormalExit);
+      EXPECT_EQ(worker->exitCode(), 0) << worker->readAllStandardError().toStdString();
+    }
+    SettingsStore read(dir.path());
+    for (const char* side : {"A", "B"}) {
+      const QString key = QStringLiteral("R%1%2").arg(round).arg(QLatin1String(side));
+      if (read.GetSetting(kProductName, QStringLiteral("Keys"), key) != QStringLiteral("-1")) lost << key;
+    }
+  }
+  EXPECT_EQ(lost, QStringList()) << lost.size() << " of " << 2 * kRounds << " keys lost";
+  SettingsStore read(dir.path());
+  EXPECT_EQ(read.Keys(kProductName, QStringLiteral("LIBRARY3")).size(), 250);
 }

@@ -1,0 +1,63 @@
+#include "common/VisibleText.h"
+
+#include <algorithm>
+
+namespace amb {
+
+namespace {
+
+// A character of a well-formed text that reads as itself on a line; a backslash would read as the
+// start of an escape.
+bool ShownAsWritten(char32_t c) {
+  if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == u'\\') return false;
+  if (c < 0xA0) return true;
+  switch (QChar::category(c)) {
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+      return false;
+    default:
+      return true;
+  }
+}
+
+QString Escaped(char32_t c) {
+  switch (c) {
+    case u'\\':
+      return QStringLiteral("\\\\");
+    case u'\r':
+      return QStringLiteral("\\r");
+    case u'\n':
+      return QStringLiteral("\\n");
+    case u'\t':
+      return QStringLiteral("\\t");
+    default:
+      return QStringLiteral("\\x") + QString::number(c, 16).toUpper().rightJustified(c < 0x100     ? 2
+                                                                                     : c < 0x10000 ? 4
+                                                                                                   : 6,
+                                                                                     u'0');
+  }
+}
+
+}  // namespace
+
+QString VisibleText(const QString& text) {
+  // Most lines hold nothing to show escaped: they are kept as they are, without a copy.
+  if (std::all_of(text.begin(), text.end(), [](QChar c) { return ShownAsWritten(c.unicode()); })) return text;
+  QString visible;
+  visible.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    char32_t c = text.at(i).unicode();
+    const bool pair = QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+    if (pair) c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+    if (ShownAsWritten(c))
+      visible += pair ? text.sliced(i, 2) : QString(text.at(i));
+    else
+      visible += Escaped(c);
+    if (pair) ++i;
+  }
+  return visible;
+}
+
+}  // namespace amb

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QStringDecoder>
 #include <QStringList>
+#include <algorithm>
 
 namespace amb {
 
@@ -20,7 +21,7 @@ bool KeptInKey(char16_t c) {
 }
 
 // "%XX" for a character up to 0xFF, "%UXXXX" above; "/" (a group's end) as "\".
-QByteArray EscapedKey(const QString& key) {
+QByteArray EscapedKey(QStringView key) {
   QByteArray out;
   for (const QChar qc : key) {
     const char16_t c = qc.unicode();
@@ -37,7 +38,9 @@ QByteArray EscapedKey(const QString& key) {
   return out;
 }
 
-QString UnescapedKey(const QString& raw) {
+QString UnescapedKey(QStringView raw) {
+  // Most keys hold nothing escaped.
+  if (!raw.contains(u'%') && !raw.contains(u'\\')) return raw.toString();
   QString out;
   for (qsizetype i = 0; i < raw.size();) {
     const QChar c = raw.at(i);
@@ -49,9 +52,8 @@ QString UnescapedKey(const QString& raw) {
     const qsizetype digitsAt = i + 1 + (i + 1 < raw.size() && raw.at(i + 1) == u'U' ? 1 : 0);
     const qsizetype digits = digitsAt > i + 1 ? 4 : 2;
     bool ok = false;
-    const ushort code = c == u'%' && digitsAt + digits <= raw.size()
-                            ? QStringView(raw).sliced(digitsAt, digits).toUShort(&ok, 16)
-                            : 0;
+    const ushort code =
+        c == u'%' && digitsAt + digits <= raw.size() ? raw.sliced(digitsAt, digits).toUShort(&ok, 16) : 0;
     if (!ok) {
       out += c;
       ++i;
@@ -91,6 +93,12 @@ QByteArray EscapedChar(char16_t c) {
 // Control characters as escapes, the value in quotes where a separator or an edge blank would
 // otherwise be lost; a text that starts with "@" gets a second one, as typed values start with one.
 QByteArray EscapedValue(const QString& value) {
+  const auto plain = [](QChar c) {
+    return c >= u' ' && c != u'\x7F' && c != u'"' && c != u'\\' && c != u';' && c != u',' && c != u'=';
+  };
+  if (!value.startsWith(u'@') && !value.startsWith(u' ') && !value.endsWith(u' ') &&
+      std::all_of(value.begin(), value.end(), plain))
+    return value.toUtf8();
   QString out;
   bool quote = false;
   bool hexBefore = false;  // a hex digit after "\x.." would be read as part of it
@@ -114,7 +122,7 @@ QByteArray EscapedValue(const QString& value) {
 }
 
 // The escape at `i` (just after its backslash); moves `i` past it.
-QChar UnescapedChar(const QString& raw, qsizetype& i) {
+QChar UnescapedChar(QStringView raw, qsizetype& i) {
   const QChar c = raw.at(i++);
   switch (c.unicode()) {
     case u'a':
@@ -134,7 +142,7 @@ QChar UnescapedChar(const QString& raw, qsizetype& i) {
     case u'x': {
       char16_t code = 0;
       while (i < raw.size() && IsHexDigit(raw.at(i).unicode()))
-        code = static_cast<char16_t>(code * 16 + QString(raw.at(i++)).toUShort(nullptr, 16));
+        code = static_cast<char16_t>(code * 16 + raw.sliced(i++, 1).toUShort(nullptr, 16));
       return QChar(code);
     }
     default:
@@ -150,7 +158,11 @@ QChar UnescapedChar(const QString& raw, qsizetype& i) {
 
 // Quotes and escapes undone; unquoted blanks at an item's edges dropped, an unquoted ";" ends the
 // value and an unquoted "," separates list items.
-QString UnescapedValue(const QString& raw) {
+QString UnescapedValue(QStringView raw) {
+  // Most values are plain text: no quotes, escapes, separators nor comment.
+  if (std::none_of(raw.begin(), raw.end(),
+                   [](QChar c) { return c == u'"' || c == u'\\' || c == u';' || c == u','; }))
+    return raw.trimmed().toString();
   QStringList items;
   QString item;
   qsizetype kept = 0;  // the item's length up to its last quoted or escaped character
@@ -256,29 +268,45 @@ IniValues ParseIniText(const QByteArray& text, QString* fault) {
       continue;
     }
     const qsizetype equals = line.indexOf(u'=');
-    QString value = UnescapedValue(line.sliced(equals + 1).toString());
+    QString value = UnescapedValue(line.sliced(equals + 1));
     if (value == QLatin1String("@Invalid()")) continue;
     if (value.startsWith(QLatin1String("@@"))) value.remove(0, 1);
-    values[section + UnescapedKey(line.first(equals).trimmed().toString())] = value;
+    values.insert_or_assign(values.end(), section + UnescapedKey(line.first(equals).trimmed()),
+                            std::move(value));
   }
   return values;
 }
 
+// The keys of one section lie together in the keys' order: the sections are written as they come,
+// after the keys of no section, without a copy of the values.
 QByteArray IniText(const IniValues& values) {
-  // Grouped by section, the keys of no section first.
-  std::map<QString, QList<std::pair<QString, QString>>> sections;
+  QByteArray text;
+  const auto write = [&text](QStringView key, const QString& value) {
+    text += EscapedKey(key);
+    text += '=';
+    text += EscapedValue(value);
+    text += '\n';
+  };
+  bool general = false;
+  for (const auto& [key, value] : values) {
+    if (key.contains(u'/')) continue;
+    if (!general) text += SectionLine({});
+    general = true;
+    write(key, value);
+  }
+  QStringView section;
+  bool first = true;
   for (const auto& [key, value] : values) {
     const qsizetype slash = key.indexOf(u'/');
-    if (slash < 0)
-      sections[QString()].append({key, value});
-    else
-      sections[key.left(slash)].append({key.mid(slash + 1), value});
-  }
-  QByteArray text;
-  for (const auto& [section, entries] : sections) {
-    if (!text.isEmpty()) text += '\n';
-    text += SectionLine(section);
-    for (const auto& [key, value] : entries) text += EscapedKey(key) + '=' + EscapedValue(value) + '\n';
+    if (slash < 0) continue;
+    const QStringView name = QStringView(key).first(slash);
+    if (first || name != section) {
+      if (!text.isEmpty()) text += '\n';
+      text += SectionLine(name.toString());
+      section = name;
+      first = false;
+    }
+    write(QStringView(key).sliced(slash + 1), value);
   }
   return text;
 }

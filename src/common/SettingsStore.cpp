@@ -71,8 +71,11 @@ SettingsStore::FileStamp SettingsStore::StampOf(const QString& path) {
   struct stat info {};
   if (::stat(QFile::encodeName(path).constData(), &info) != 0)
     return {false, errno == ENOENT || errno == ENOTDIR ? 0 : errno};
-  return {true, 0, static_cast<qint64>(info.st_size),
+  return {true,
+          0,
+          static_cast<qint64>(info.st_size),
           static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+          static_cast<qint64>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec,
           static_cast<quint64>(info.st_ino)};
 }
 
@@ -152,7 +155,8 @@ bool SettingsStore::Save(OpenFile& file) {
     ReportFailedSave(file, LockRefusal(lock, lockPath));
     return false;
   }
-  file.stamp.reset();
+  // Under the lock the file's stamp tells whether another process replaced it since it was read:
+  // only then is it read again.
   ReadFile(file);
   if (!file.unusable.isEmpty()) {
     ReportFailedSave(file, QStringLiteral("the file as it is cannot be used: ") + file.unusable);

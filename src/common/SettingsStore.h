@@ -70,6 +70,7 @@ class SettingsStore {
     int error = 0;  // why it could not be looked at, when that is not its absence
     qint64 size = 0;
     qint64 modified = 0;
+    qint64 changed = 0;  // a rename or a change of mode
     quint64 inode = 0;
     bool operator==(const FileStamp&) const = default;
   };

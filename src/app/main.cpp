@@ -12,6 +12,7 @@
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "common/StandardError.h"
+#include "common/VisibleText.h"
 #include "common/library/ProgramEnd.h"
 #include "mainwindow/AdminEntries.h"
 #include "mainwindow/ConfigureEntry.h"
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
       std::fputs(qPrintable(amb::SwitchesHelpText()), stdout);
       return 0;
     case amb::CommandLineRequest::Unknown:
-      std::fprintf(stderr, "ambrellis: unknown argument \"%s\"\n\n%s", qPrintable(unknown),
+      std::fprintf(stderr, "ambrellis: unknown argument \"%s\"\n\n%s", qPrintable(amb::VisibleText(unknown)),
                    qPrintable(amb::SwitchesHelpText()));
       return amb::kUnknownArgumentExitCode;
     case amb::CommandLineRequest::Start:
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
   // session cannot start, which the start-up reports and ends in order.
   QString platformError;
   std::unique_ptr<amb::dmsim::Simulator> platform = amb::dmsim::Simulator::FromEnvironment(&platformError);
-  if (!platform) std::fprintf(stderr, "ambrellis: no DM session: %s\n", qPrintable(platformError));
+  if (!platform) amb::WriteStandardError(QStringLiteral("no DM session: ") + platformError);
   // The simulator's statement and client command logs are for tests: a long unattended run would
   // keep every statement it sent.
   if (platform) {

@@ -59,6 +59,19 @@ QString LongDate(const QDateTime& moment) {
   return QLocale::system().toString(moment.date(), QLocale::LongFormat);
 }
 
+// A settings file that cannot be used would give every option its default, and a run with them
+// would save them over the user's: the start ends instead and says which file and why.
+QString UnusableSettings(const SharedState& state) {
+  if (!state.Settings) return {};
+  for (const QString& application : {kProductName, kTrelApplication}) {
+    const QString fault = state.Settings->Unusable(application);
+    if (!fault.isEmpty())
+      return QStringLiteral("Error: The settings file %1 cannot be used (%2) - %3 cannot start")
+          .arg(state.Settings->FilePath(application), fault, kProductName);
+  }
+  return {};
+}
+
 void PlaceWindow(DMMain& window, const SharedState& state) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return;
@@ -157,6 +170,7 @@ class Startup {
       failure = Prepare();
       if (lock_ == InstanceLock::Outcome::HeldByAnother) return RefuseSecondCopy();
       if (lock_ == InstanceLock::Outcome::Failed) return RefuseWithoutLock();
+      if (!settingsFault_.isEmpty()) return EndAtOnce(settingsFault_, 1);
       if (!failure) {
         sessionStarted = StartFusion(state_);
         if (sessionStarted) failure = BuildSessionViews();
@@ -199,6 +213,8 @@ class Startup {
       lock_ = services_.instance->Acquire(state_.Settings->Folder(), state_.Program.MachineName);
       if (lock_ != InstanceLock::Outcome::Held) return std::nullopt;
     }
+    settingsFault_ = UnusableSettings(state_);
+    if (!settingsFault_.isEmpty()) return std::nullopt;
     if (StepResult failure = PurgeLogFile(state_)) return failure;
     Status(window_, QStringLiteral("Retrieving basic configuration settings"));
     LoadRunOptions(state_);
@@ -325,6 +341,7 @@ class Startup {
   const QStringList& arguments_;
   QPointer<SplashWindow> splash_;
   InstanceLock::Outcome lock_ = InstanceLock::Outcome::Held;
+  QString settingsFault_;  // why a settings file cannot be used
 };
 
 }  // namespace

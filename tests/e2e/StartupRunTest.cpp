@@ -1,6 +1,7 @@
 // The real program, started headless against a simulated DM session with its switches.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QDate>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -12,8 +13,10 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
+
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -588,6 +591,67 @@ TEST_F(StartupRun, ASettingsFileIsOnlyEverReplacedByAWholeOne) {
     }
   }
   EXPECT_EQ(Stored(QStringLiteral("MAINLIB/RULEA")), QStringLiteral("0"));
+}
+
+// A settings file that is there but cannot be read, or whose text is not a settings file's, ends an
+// unattended start with the reason on standard error and in the log, and keeps every byte: read as
+// empty, the run would work with defaults (a rule the user switched off filing again) and save them
+// over the user's settings.
+TEST_F(StartupRun, ASettingsFileThatCannotBeReadEndsTheStartAndIsKept) {
+  MakeSession();
+  ASSERT_EQ(Run({QStringLiteral("/G"), QStringLiteral("/X")}).exitCode, 0);
+  Store(QStringLiteral("MAINLIB/RULEA"), QStringLiteral("0"));  // a rule the user switched off
+  const QByteArray good = FileBytes(ProductSettingsFile());
+  const qsizetype cut = good.indexOf("RULEA=") + 7;  // inside the value's line
+  QByteArray random(2048, '\0');
+  for (qsizetype i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 7919 + 13) % 251);
+  const bool superuser = ::geteuid() == 0;
+  const bool otherUser = superuser && QProcess::execute(QStringLiteral("runuser"),
+                                                        {QStringLiteral("-u"), QStringLiteral("nobody"),
+                                                         QStringLiteral("--"), QStringLiteral("true")}) == 0;
+  const struct {
+    const char* name;
+    QByteArray text;
+    bool unreadable;
+  } cases[] = {
+      {"random bytes", random, false},
+      {"cut short", good.left(cut), false},
+      {"unreadable by its user", good, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.unreadable && superuser && !otherUser) {
+      std::printf("skipped \"%s\": the superuser reads any file and runuser cannot start another user\n",
+                  c.name);
+      continue;
+    }
+    QFile file(ProductSettingsFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(c.text);
+    file.close();
+    if (c.unreadable && superuser) {
+      // The run as a user of its own, who owns the test's folders as the settings' owner would.
+      ASSERT_EQ(QProcess::execute(QStringLiteral("chown"),
+                                  {QStringLiteral("-R"), QStringLiteral("nobody"), dir.path()}),
+                0);
+      launcher = {QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("nobody"),
+                  QStringLiteral("--")};
+    }
+    if (c.unreadable) {
+      ASSERT_TRUE(file.setPermissions(QFileDevice::Permissions()));
+    }
+    const ProgramRun run = Run({QStringLiteral("/G"), QStringLiteral("/X")});
+    launcher.clear();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1) << run.standardError.toStdString();
+    const QString said =
+        QStringLiteral("Error: The settings file %1 cannot be used (").arg(ProductSettingsFile());
+    EXPECT_TRUE(run.standardError.contains(said)) << run.standardError.toStdString();
+    EXPECT_TRUE(run.log.contains(said)) << run.log.toStdString();
+    EXPECT_FALSE(run.log.contains(QStringLiteral("completed startup sequence")));
+    EXPECT_EQ(FileBytes(ProductSettingsFile()), c.text);
+  }
 }
 
 // A small disk of its own, mounted for the test where the machine lets it, that the test fills.

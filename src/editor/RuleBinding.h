@@ -12,9 +12,14 @@ namespace amb {
 
 struct SharedState;
 
+// The rule and settings rows of libraries as the editor last saw them, one line each
+// (ReadRuleRowLines), by library name in capitals; and the libraries it could not read, with why.
+struct LibraryRowLines {
+  QHash<QString, QStringList> Seen;
+  QHash<QString, QString> NotRead;
+};
+
 // The editor's state that lives as long as its window.
-// A library's rule and settings rows, one line each (ReadRuleRowLines), by library name in capitals.
-using LibraryRowLines = QHash<QString, QStringList>;
 
 struct RuleEditorState {
   int ShownRule = 0;  // the rule the controls show, from 1; 0 none
@@ -27,8 +32,8 @@ struct RuleEditorState {
   // are stored under (the name before a rename), or to nothing for a rule added here. Emptied once
   // the rules are saved to the library they were loaded from.
   QMap<QString, QString> RenamedFrom;
-  // The rule and settings rows of the other libraries a save may write to, by name in capitals, as
-  // the editor read them when it was loaded or last wrote them there.
+  // The rule and settings rows of the other libraries a save may write to, as the editor read them
+  // when it was loaded or last wrote them there.
   LibraryRowLines OtherLibraryRows;
 };
 

@@ -161,21 +161,29 @@ std::optional<QStringList> RowsLastSeen(const SharedState& state, const QString&
   const std::optional<LoadedRuleRows> loaded = RowsOfLoadedRules(state);
   if (loaded && SameLibrary(loaded->Library, library)) return loaded->Lines;
   if (!others) return std::nullopt;
-  const auto seen = others->constFind(Trim(library).toUpper());
-  if (seen == others->constEnd()) return std::nullopt;
+  const auto seen = others->Seen.constFind(Trim(library).toUpper());
+  if (seen == others->Seen.constEnd()) return std::nullopt;
   return *seen;
 }
 
 void RowsWritten(SharedState& state, const QString& library, LibraryRowLines* others, QStringList lines) {
   const std::optional<LoadedRuleRows> loaded = RowsOfLoadedRules(state);
   if (loaded && SameLibrary(loaded->Library, library)) return RulesRowsWritten(state, std::move(lines));
-  if (others) others->insert(Trim(library).toUpper(), std::move(lines));
+  if (!others) return;
+  others->NotRead.remove(Trim(library).toUpper());
+  others->Seen.insert(Trim(library).toUpper(), std::move(lines));
 }
 
 // A library is written only while its rule and settings rows are still those seen here: another
-// workstation's save in between is not undone.
+// workstation's save in between is not undone. A library whose rows were not seen has nothing to
+// compare them with.
 QString ChangedSinceLoaded(SharedState& state, const QString& library, const LibraryRowLines* others) {
   const std::optional<QStringList> seen = RowsLastSeen(state, library, others);
+  if (!seen && others && others->NotRead.contains(Trim(library).toUpper()))
+    return QStringLiteral(
+               "its rules could not be read when the editor was opened (%1), so another "
+               "workstation's changes to them cannot be told - open the editor again to save to it")
+        .arg(others->NotRead.value(Trim(library).toUpper()));
   if (!seen) return {};
   const std::optional<QStringList> now = ReadRuleRowLines(state);
   if (!now)
@@ -269,12 +277,23 @@ LibraryRowLines ReadOtherLibrariesRows(SharedState& state, const QStringList& li
   const bool keepLoadedRules = state.Rules.KeepLoadedRules;
   state.Rules.KeepLoadedRules = true;
   for (const QString& library : libraries) {
-    if (SameLibrary(library, starting) || !ConnectLibrary(state, library) ||
-        !state.Library.SettingsTableExists)
-      continue;
-    if (const std::optional<QStringList> lines = ReadRuleRowLines(state))
-      read.insert(Trim(library).toUpper(), *lines);
+    if (SameLibrary(library, starting)) continue;
+    const QString key = Trim(library).toUpper();
+    if (!ConnectLibrary(state, library)) {
+      read.NotRead.insert(key, QStringLiteral("it could not be connected"));
+    } else if (!state.Library.SettingsTableExists) {
+      // No rows yet: a save finds any another workstation wrote since.
+      read.Seen.insert(key, {});
+    } else if (const std::optional<QStringList> lines = ReadRuleRowLines(state)) {
+      read.Seen.insert(key, *lines);
+    } else {
+      read.NotRead.insert(key, QStringLiteral("reading its rows failed"));
+    }
   }
+  for (auto it = read.NotRead.constBegin(); it != read.NotRead.constEnd(); ++it)
+    WriteLog(state, QStringLiteral("Warning: Unable to read the rules of library %1 (%2) - nothing will be "
+                                   "saved to it until the editor is opened again")
+                        .arg(it.key(), it.value()));
   if (!SameLibrary(ConnectedLibraryName(state), starting)) ConnectLibrary(state, starting);
   state.Rules.KeepLoadedRules = keepLoadedRules;
   return read;

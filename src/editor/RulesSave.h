@@ -45,14 +45,15 @@ struct SaveCounts {
 // when that is another (empty for a rule that has no rows yet). A library is left as it is when
 // another workstation changed its rule or settings rows since they were seen here: the library the
 // rules were loaded from since the load, another since `others` (when given) took its rows, which
-// the save keeps up to date.
+// the save keeps up to date; one `others` has no rows of is left as it is.
 SaveCounts SaveToLibraries(SharedState& state, std::vector<SaveLibraryNode>& libraries,
                            const GeneralSettingsForm& general,
                            const std::function<void(const QString&)>& status,
                            const QMap<QString, QString>& renamed = {}, LibraryRowLines* others = nullptr);
 
 // The rule and settings rows of each of `libraries` other than the connected one, which a save of
-// the rules in memory may write to later; the connected library is left as it was.
+// the rules in memory may write to later, and those that could not be read, which it will not
+// write to; the connected library is left as it was.
 LibraryRowLines ReadOtherLibrariesRows(SharedState& state, const QStringList& libraries);
 
 // The summary the user is shown after a save.

@@ -183,6 +183,38 @@ TEST_P(TwoEditors, EveryLibraryOfASaveIsComparedBeforeItsRowsAreReplaced) {
   EXPECT_EQ(Stored("RULE_VALUES", "DEFAULT"), QStringList{kDefaultCriteria});
 }
 
+// Mine could not read LIBB's rows when it opened, and theirs saved to LIBB since: mine has nothing
+// to compare LIBB's rows with, so its save leaves LIBB as theirs left it and says why; LIBA takes
+// mine.
+TEST_P(TwoEditors, ALibraryNotReadWhenTheEditorOpenedIsNotWrittenOver) {
+  const QString readRows = QStringLiteral("^SELECT SECTION_KEY, SUB_KEY, SUBSTR(ING)?\\(CHAR_VAL");
+  Hooks().FailStatement(readRows, 3113, QStringLiteral("end-of-file on communication channel"));
+  const size_t opened = Hooks().Statements.size();
+  mine.Open();
+  const auto failed = std::find_if(Hooks().Statements.begin() + opened, Hooks().Statements.end(),
+                                   [](const dmsim::StatementRecord& r) { return r.ErrorNumber == 3113; });
+  ASSERT_NE(failed, Hooks().Statements.end());
+  ASSERT_EQ(failed->Library, kLibB);
+
+  ASSERT_TRUE(ConnectLibrary(theirs.state, kLibB));
+  theirs.Open();
+  theirs.window->TextFolderRule->setPlainText(kTaxCriteria);
+  EXPECT_TRUE(theirs.Save().startsWith(QLatin1String("1 Rule(s)")));
+  const auto theirsRows = SystemRowValues(kLibB);
+
+  mine.Pick(0);
+  mine.window->TextFolderRule->setPlainText(kDefaultCriteria);
+  mine.window->TVRules->topLevelItem(1)->setCheckState(0, Qt::Checked);
+  const QString summary = mine.Save();
+  EXPECT_TRUE(summary.startsWith(QLatin1String("2 Rule(s) and"))) << summary.toStdString();
+  EXPECT_TRUE(
+      summary.contains(QLatin1String("Error: nothing was saved to library LIBB: its rules could not "
+                                     "be read when the editor was opened")))
+      << summary.toStdString();
+  EXPECT_EQ(SystemRowValues(kLibB), theirsRows);
+  EXPECT_EQ(Stored("RULE_VALUES", "DEFAULT"), QStringList{kDefaultCriteria});
+}
+
 // The editor's save writes aside, compares, swaps and cleans up in every library of the session (here
 // one of each engine) with statements the engine takes.
 TEST_P(TwoEditors, ASaveSendsOnlyStatementsTheEngineTakes) {

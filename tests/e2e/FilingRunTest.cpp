@@ -1228,6 +1228,9 @@ TEST_P(FilingRun, AStopDuringTheStartEndsTheRunBeforeItsFirstDocument) {
     EXPECT_TRUE(error.contains(
         QStringLiteral("stopped by %1: %2 document(s) left queued").arg(QLatin1String(stop.name), left)))
         << error.toStdString();
+    // The program ended from within its run: the station's claim names nobody after it.
+    for (const QFileInfo& claim : QDir(Claims()).entryInfoList(QDir::Files))
+      EXPECT_EQ(claim.size(), 0) << claim.fileName().toStdString();
   }
 }
 

@@ -57,6 +57,8 @@ void QuietHeadlessNotices(QtMsgType type, const QMessageLogContext& context, con
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A stop asked for while the program starts is kept, and ends the run before its first document.
+  amb::host::CatchStopSignals();
   // A write beyond a file-size limit fails instead of ending the process: a log line that cannot be
   // written is skipped, and a settings file that cannot be saved whole keeps what it had.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -148,11 +150,13 @@ int main(int argc, char** argv) {
   amb::ConnectRulesAndMonitorEntries(window, state);
   amb::ConnectAdminEntries(window, state);
   amb::ConnectExitAndCancel(window, state);
-  QString stopRequest;  // the name of the first stop signal, once one came
-  amb::ConnectGoButton(window, state, [&stopRequest] { return stopRequest; });
+  // The name of the first stop signal, from the moment it came, before the event loop hands it on.
+  amb::ConnectGoButton(window, state, [] {
+    const int signal = amb::host::FirstStopSignal();
+    return signal == 0 ? QString() : amb::host::StopSignalName(signal);
+  });
   bool startupDone = false;
-  amb::host::StopSignals stopSignals([&window, &state, &startupDone, &dialogs, &stopRequest](int signal) {
-    if (stopRequest.isEmpty()) stopRequest = amb::host::StopSignalName(signal);
+  amb::host::StopSignals stopSignals([&window, &state, &startupDone, &dialogs](int) {
     // Nobody is left to answer the start's questions: the box waiting now and every later one are
     // closed as Cancel, and the start goes on to its end.
     if (!startupDone) dialogs.AnswerEveryBoxAsCancel();

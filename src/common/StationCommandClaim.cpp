@@ -24,7 +24,12 @@ QString ShownHolder(const QString& holder) {
 
 StationCommandClaim::StationCommandClaim(SharedState& state, QString station, const QString& doing)
     : state_(state), station_(std::move(station)) {
-  if (state_.Claims) claim_.emplace(*state_.Claims, station_, doing);
+  if (!state_.Claims) return;
+  const bool heldAlready = state_.Claims->Holds(station_);
+  claim_.emplace(*state_.Claims, station_, doing);
+  // Whoever reads the log learns where the copies of this machine meet.
+  if (claim_->Taken() && !heldAlready)
+    WriteLog(state_, QStringLiteral("Claimed station %1 in %2").arg(station_, state_.Claims->Folder()));
 }
 
 QString StationCommandClaim::Refusal() const {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -1021,7 +1022,8 @@ TEST_P(FilingRun, FolderCommandsOfASecondCopyAreRefusedBesideTheRun) {
     QFile boxes(output);
     ASSERT_TRUE(boxes.open(QIODevice::ReadOnly | QIODevice::Text));
     const QString shown = QString::fromUtf8(boxes.readAll());
-    EXPECT_TRUE(shown.contains(
+    // Refused before the user is asked anything.
+    EXPECT_TRUE(shown.startsWith(
         QStringLiteral(
             "Error: Another copy of Ambrellis Ruruvidodav For OpenText eDOCS is working as station "
             "%1 on this machine (process %2 of user ")
@@ -1055,12 +1057,22 @@ TEST_P(FilingRun, CopiesWithTemporaryFoldersOfTheirOwnShareTheMachinesClaim) {
   if (QProcess::execute(QStringLiteral("unshare"),
                         {QStringLiteral("--uts"), QStringLiteral("--mount"), QStringLiteral("true")}) != 0)
     GTEST_SKIP() << "no host-name and mount namespaces for the copies here";
+  if (dir.path().startsWith(QStringLiteral("/tmp/")))
+    GTEST_SKIP() << "the library lies under /tmp, which the service's copy hides";
   ASSERT_NO_FATAL_FAILURE(PrepareLibrary(20));
   const QString host = QStringLiteral("CLAIMS%1").arg(QCoreApplication::applicationPid());
+  // The program's build folder is kept in sight of the service through a folder outside /tmp, for a
+  // build that lies under /tmp itself.
+  const QString programs =
+      QDir::cleanPath(QFileInfo(QStringLiteral(AMBRELLIS_BINARY)).absolutePath() + QStringLiteral("/.."));
+  const QString stash = dir.path() + QStringLiteral("/programs");
+  ASSERT_TRUE(QDir().mkpath(stash));
   const auto copy = [&](const QString& user, const QString& commands, const QStringList& switches) {
     QProcessEnvironment environment = UserEnvironment(user);
     environment.remove(QStringLiteral("AMBRELLIS_CLAIM_DIR"));
     environment.insert(QStringLiteral("TMPDIR"), environment.value(QStringLiteral("TEMP")));
+    environment.insert(QStringLiteral("PROGRAMS"), programs);
+    environment.insert(QStringLiteral("PROGRAMS_STASH"), stash);
     auto program = std::make_unique<QProcess>();
     program->setProcessEnvironment(environment);
     program->start(QStringLiteral("unshare"),
@@ -1072,7 +1084,10 @@ TEST_P(FilingRun, CopiesWithTemporaryFoldersOfTheirOwnShareTheMachinesClaim) {
     return program;
   };
   // The service's own /tmp is empty and seen by nobody else.
-  const auto service = copy(QStringLiteral("service"), QStringLiteral("mount -t tmpfs tmpfs /tmp &&"),
+  const auto service = copy(QStringLiteral("service"),
+                            QStringLiteral("mount --bind \"$PROGRAMS\" \"$PROGRAMS_STASH\" && "
+                                           "mount -t tmpfs tmpfs /tmp && mkdir -p \"$PROGRAMS\" && "
+                                           "mount --bind \"$PROGRAMS_STASH\" \"$PROGRAMS\" &&"),
                             {QStringLiteral("/G"), QStringLiteral("/L")});
   for (int waited = 0; waited < 1200 && Waiting() != QStringLiteral("0"); ++waited) QThread::msleep(50);
   ASSERT_EQ(Waiting(), QStringLiteral("0")) << service->readAllStandardError().toStdString();
@@ -1090,6 +1105,133 @@ TEST_P(FilingRun, CopiesWithTemporaryFoldersOfTheirOwnShareTheMachinesClaim) {
   EXPECT_EQ(service->exitCode(), 0) << service->readAllStandardError().toStdString();
   for (const char* folder : {"/run/lock", "/var/lock", "/tmp"})
     QFile::remove(amb::host::StationClaims(QLatin1String(folder)).PathFor(host));
+}
+
+// Every copy of a machine claims in the one lock folder, whoever starts it. Where only root may make
+// files in the system's lock folder, a copy of another user started beside root's run is refused with
+// the folder and the reason, and root's run files every document once.
+TEST_P(FilingRun, ACopyThatMayNotClaimInTheMachinesLockFolderIsRefused) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "only root can make the lock folder root's and start a copy as another user";
+  if (!QFileInfo(QStringLiteral("/run/lock")).isDir()) GTEST_SKIP() << "this machine has no /run/lock";
+  if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("true")}) != 0)
+    GTEST_SKIP() << "no mount namespace for the copies here";
+  if (QProcess::execute(QStringLiteral("runuser"),
+                        {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                         QStringLiteral("test"), QStringLiteral("-x"), QStringLiteral(AMBRELLIS_BINARY)}) !=
+      0)
+    GTEST_SKIP() << "user nobody cannot run the program from its folder here";
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(300));
+  QProcessEnvironment environment = Environment();
+  environment.remove(QStringLiteral("AMBRELLIS_CLAIM_DIR"));
+  for (const char* user : {"root", "nobody"}) {
+    const QProcessEnvironment own = UserEnvironment(QLatin1String(user));
+    for (const char* name : {"AMBRELLIS_SETTINGS_DIR", "TEMP"})
+      environment.insert(
+          QStringLiteral("%1_%2").arg(QString::fromLatin1(user).toUpper(), QLatin1String(name)),
+          own.value(QLatin1String(name)));
+  }
+  // The library, the settings and the temporary folders are every user's.
+  ASSERT_EQ(
+      QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rwX"), dir.path()}),
+      0);
+  QProcess copies;
+  copies.setProcessEnvironment(environment);
+  copies.start(
+      QStringLiteral("unshare"),
+      {QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
+       QStringLiteral("mount -t tmpfs -o mode=755 tmpfs /run/lock || exit 90\n"
+                      "AMBRELLIS_SETTINGS_DIR=$ROOT_AMBRELLIS_SETTINGS_DIR TEMP=$ROOT_TEMP \"$0\" /G /X "
+                      "2>\"$ROOT_TEMP/errors\" & root=$!\n"
+                      "sleep 2\n"
+                      "AMBRELLIS_SETTINGS_DIR=$NOBODY_AMBRELLIS_SETTINGS_DIR TEMP=$NOBODY_TEMP "
+                      "runuser -u nobody -- \"$0\" /G /X 2>\"$NOBODY_TEMP/errors\"; nobody=$?\n"
+                      "wait $root; echo \"$? $nobody\""),
+       QStringLiteral(AMBRELLIS_BINARY)});
+  ASSERT_TRUE(copies.waitForFinished(240000));
+  const QString ends = QString::fromLocal8Bit(copies.readAllStandardOutput()).trimmed();
+  const auto errors = [&](const char* user) {
+    QFile file(environment.value(QStringLiteral("%1_TEMP").arg(QLatin1String(user))) +
+               QStringLiteral("/errors"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+  };
+  ASSERT_EQ(ends, QStringLiteral("0 1"))
+      << "root: " << errors("ROOT").toStdString() << "nobody: " << errors("NOBODY").toStdString()
+      << copies.readAllStandardError().toStdString();
+  const QString refusal = errors("NOBODY");
+  EXPECT_TRUE(refusal.contains(QStringLiteral("Error: Unable to claim station "))) << refusal.toStdString();
+  EXPECT_TRUE(
+      refusal.contains(QStringLiteral("user nobody may not make files in the claim folder /run/lock, "
+                                      "which belongs to user root (uid 0) and has mode 755")))
+      << refusal.toStdString();
+
+  const auto links = Rows(QStringLiteral(
+      "SELECT COUNT(*), COUNT(DISTINCT DOCNUMBER) FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE <> 'F'"));
+  EXPECT_EQ(links[0][0], QStringLiteral("300"));
+  EXPECT_EQ(links[0][1], QStringLiteral("300"));
+  EXPECT_EQ(Waiting(), QStringLiteral("0"));
+  const QStringList logs = QDir(environment.value(QStringLiteral("ROOT_TEMP")))
+                               .entryList({QStringLiteral("Ambrellis_Maintenance_*.LOG")}, QDir::Files);
+  ASSERT_EQ(logs.size(), 1);
+  QFile log(environment.value(QStringLiteral("ROOT_TEMP")) + u'/' + logs.first());
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QString logged = QString::fromUtf8(log.readAll());
+  EXPECT_TRUE(logged.contains(QStringLiteral("Claimed station ")) &&
+              logged.contains(QStringLiteral(" in /run/lock")))
+      << logged.toStdString();
+}
+
+// Whether the process `pid` came to catch the stop signals (its own code runs; while the system
+// still loads it, a stop ends it as any process), within 30 seconds.
+bool CatchesStopSignals(qint64 pid) {
+  QDeadlineTimer deadline(30000);
+  while (!deadline.hasExpired()) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+      if (line.startsWith("SigCgt:") && (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1) & 1))
+        return true;
+    QThread::usleep(500);
+  }
+  return false;
+}
+
+// A stop that comes while the program starts, whenever it comes once the program's own code runs,
+// ends the run before its first document: the documents wait for the next run, and the exit code
+// and standard error say so.
+TEST_P(FilingRun, AStopDuringTheStartEndsTheRunBeforeItsFirstDocument) {
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(300));
+  const struct {
+    int signal;
+    const char* name;
+    unsigned long delay;  // milliseconds after the start
+  } stops[] = {{SIGTERM, "SIGTERM", 0},   {SIGTERM, "SIGTERM", 30},  {SIGTERM, "SIGTERM", 60},
+               {SIGTERM, "SIGTERM", 90},  {SIGTERM, "SIGTERM", 130}, {SIGTERM, "SIGTERM", 200},
+               {SIGTERM, "SIGTERM", 300}, {SIGINT, "SIGINT", 100},   {SIGHUP, "SIGHUP", 100}};
+  for (const auto& stop : stops) {
+    SCOPED_TRACE(testing::Message() << stop.name << " after " << stop.delay << " ms");
+    const QString waiting = Waiting();
+    QProcess program;
+    program.setProcessEnvironment(Environment());
+    program.start(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")});
+    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(CatchesStopSignals(program.processId()));
+    QThread::msleep(stop.delay);
+    ::kill(static_cast<pid_t>(program.processId()), stop.signal);
+    ASSERT_TRUE(program.waitForFinished(120000));
+    const QString error = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << error.toStdString();
+    EXPECT_EQ(program.exitCode(), 3) << error.toStdString();
+    // A stop that comes once the first document is in hand lets that one document end.
+    const QString left = Waiting();
+    EXPECT_GE(left.toInt(), waiting.toInt() - 1) << "documents were filed after the stop";
+    EXPECT_TRUE(error.contains(
+        QStringLiteral("stopped by %1: %2 document(s) left queued").arg(QLatin1String(stop.name), left)))
+        << error.toStdString();
+    // The program ended from within its run: the station's claim names nobody after it.
+    for (const QFileInfo& claim : QDir(Claims()).entryInfoList(QDir::Files))
+      EXPECT_EQ(claim.size(), 0) << claim.fileName().toStdString();
+  }
 }
 
 // A stop between a sub-folder's add and the sort of its parent leaves it last in the parent's chain,

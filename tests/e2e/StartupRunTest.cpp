@@ -769,26 +769,61 @@ TEST_F(StartupRun, AStopSignalAnswersAWaitingStartupQuestionAndEnds) {
 }
 
 // Without a display the window system cannot be reached: the start ends with the cause and the way
-// round on standard error, not with the toolkit's abort.
+// round on standard error, not with the toolkit's abort. A display that is named but cannot be
+// opened, and a window system that is not installed, count as none.
 TEST_F(StartupRun, WithoutADisplayTheStartSaysHowToStartHeadless) {
   MakeSession();
-  for (const QString platform : {QString(), QStringLiteral("xcb")}) {
-    SCOPED_TRACE(platform.toStdString());
+  const struct {
+    const char* platform;  // "" leaves the choice to the toolkit
+    const char* display;
+    const char* wayland;
+    const char* reason;
+  } cases[] = {
+      {"", "", "", "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+      {"xcb", "", "", "DISPLAY is not set (window system \"xcb\")"},
+      {"", ":77", "", "the X display \":77\" cannot be opened (window system \"xcb\")"},
+      {"bogus", "", "", "no window system plugin \"bogus\" is installed (installed: "},
+      {"wayland", "", "bogus-display", "(window system \"wayland\")"},
+      {"", "", "bogus-display", "(window system \"wayland\")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.platform << " " << c.display << " " << c.wayland);
     const ProgramRun run = Run({QStringLiteral("/G"), QStringLiteral("/X")}, {},
-                               [&platform](QProcess&, QProcessEnvironment& environment) {
-                                 environment.remove(QStringLiteral("DISPLAY"));
-                                 environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-                                 if (platform.isEmpty())
-                                   environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-                                 else
-                                   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+                               [&c](QProcess&, QProcessEnvironment& environment) {
+                                 const auto set = [&environment](const char* name, const char* value) {
+                                   if (*value == 0)
+                                     environment.remove(QLatin1String(name));
+                                   else
+                                     environment.insert(QLatin1String(name), QLatin1String(value));
+                                 };
+                                 set("QT_QPA_PLATFORM", c.platform);
+                                 set("DISPLAY", c.display);
+                                 set("WAYLAND_DISPLAY", c.wayland);
                                });
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 1) << run.standardError.toStdString();
     for (const char* text :
-         {"ambrellis: no display to open the window on: ", "QT_QPA_PLATFORM=offscreen", "xvfb-run"})
+         {"ambrellis: no display to open the window on: ", c.reason, "QT_QPA_PLATFORM=offscreen", "xvfb-run"})
       EXPECT_TRUE(run.standardError.contains(QLatin1String(text))) << run.standardError.toStdString();
     EXPECT_EQ(run.log, QString()) << "nothing was started";
+  }
+}
+
+// Copies started together after a normal run both find the lock file it left: one runs, and the
+// other is refused as a second copy (exit 2), never as a start without its lock (exit 1).
+TEST_F(StartupRun, CopiesStartedTogetherAfterARunAreOneRunAndOneRefused) {
+  MakeSession();
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    const std::unique_ptr<QProcess> copies[] = {Start({QStringLiteral("/X")}), Start({QStringLiteral("/X")})};
+    for (const auto& copy : copies) {
+      ASSERT_TRUE(copy->waitForFinished(60000));
+      const QString error = QString::fromLocal8Bit(copy->readAllStandardError());
+      EXPECT_EQ(copy->exitStatus(), QProcess::NormalExit) << error.toStdString();
+      if (copy->exitCode() == 0) continue;
+      EXPECT_EQ(copy->exitCode(), 2) << error.toStdString();
+      EXPECT_TRUE(error.contains(QStringLiteral("is already running for this user"))) << error.toStdString();
+    }
   }
 }
 

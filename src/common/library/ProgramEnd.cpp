@@ -13,6 +13,7 @@
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
+#include "platform/host/StationClaim.h"
 
 namespace amb {
 
@@ -171,7 +172,11 @@ void EndProgram(SharedState& state) {
   state.Session.EndingProgram = true;
   ReleaseObjects(state);
   Skippable([&] { LogEndLine(state); });
-  if (state.Session.EndProcess) state.Session.EndProcess(state.Session.ExitCode);
+  if (!state.Session.EndProcess) return;
+  // The process ends from within the run that holds the station's claim: its file is emptied here,
+  // or it would name this process after the end.
+  if (state.Claims) state.Claims->ReleaseAll();
+  state.Session.EndProcess(state.Session.ExitCode);
 }
 
 }  // namespace amb

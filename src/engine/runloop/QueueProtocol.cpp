@@ -134,12 +134,12 @@ void CleanUpClientFolderItems(SharedState& state) {
 // engine takes the item kind that both share for its way in, and reads every queued document.
 int CountWaitingWork(SharedState& state, bool processFolderItems) {
   const QString kind = processFolderItems ? QString() : QStringLiteral("TABLE_NAME = 'PROFILE' AND ");
-  return Count(state,
-               QStringLiteral("SELECT COUNT(*) FROM ("
-                              "SELECT SID FROM [OWNER].NEEDS_FOLDERING WHERE %1LOCKED_BY IN ('%2', '') "
-                              "UNION ALL "
-                              "SELECT SID FROM [OWNER].NEEDS_FOLDERING WHERE %1LOCKED_BY IS NULL) W")
-                   .arg(kind, MachineLiteral(state)));
+  return Count(
+      state,
+      QStringLiteral(
+          "SELECT COUNT(*) "
+          "FROM (SELECT SID FROM [OWNER].NEEDS_FOLDERING WHERE %1LOCKED_BY IN ('%2', '') UNION ALL SELECT SID FROM [OWNER].NEEDS_FOLDERING WHERE %1LOCKED_BY IS NULL) W")
+          .arg(kind, MachineLiteral(state)));
 }
 
 void ReleaseStaleLocks(SharedState& state) {

@@ -210,6 +210,10 @@ bool RunLoop::FirstRunCleanupDue(const QString& library, int* row) const {
   return false;
 }
 
+bool RunLoop::StopAsked() const {
+  return state_.Session.EndAfterRun || (hooks_.StopRequest && !hooks_.StopRequest().isEmpty());
+}
+
 // ---- A pass --------------------------------------------------------------------------------------
 
 RunLoop::Next RunLoop::RunPass() {
@@ -235,7 +239,9 @@ RunLoop::Next RunLoop::RunPass() {
 
   ui.ShowWorkingColour();
   state_.Run.RunFlag = true;
-  state_.Run.CancelFlag = false;
+  // A stop asked for before the pass (during the start, or while the run was starting) ends it
+  // before its first document.
+  state_.Run.CancelFlag = StopAsked();
   state_.Run.LeftQueuedCount = 0;
   ui.ClearResults();
   ui.SetResultsUnsorted();

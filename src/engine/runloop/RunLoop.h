@@ -83,6 +83,8 @@ class RunLoop {
   void BuildQueueCleanupList();
   bool FirstRunCleanupDue(const QString& library, int* row) const;
   bool Unattended() const;
+  // Whether the system asked the program to stop (it ends when the run ends).
+  bool StopAsked() const;
   void ShowBox(const QString& text, BoxIcon icon);
   void Sleep(int milliseconds);
 

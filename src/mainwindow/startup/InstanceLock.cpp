@@ -51,6 +51,9 @@ bool NamesAnotherHost(const QLockFile& lock) {
 
 // The time a starting copy may take between creating its file and locking it.
 constexpr unsigned long kCreationMoment = 200;
+// How often, and how long apart, a copy that met another clearing a left-over file looks again.
+constexpr int kRaceAttempts = 20;
+constexpr unsigned long kRaceWait = 50;
 
 void RemoveWhenLeftOver(QLockFile& lock, const QString& path) {
   if (!QFile::exists(path) || !NobodyHoldsOpen(path)) return;
@@ -127,11 +130,19 @@ InstanceLock::Outcome InstanceLock::Acquire(const QString& folder, const QString
   // A run lasts hours: the lock of a living copy never turns stale by its age, only by the death of
   // the copy that holds it.
   lock_->setStaleLockTime(0);
-  RemoveWhenLeftOver(*lock_, path_);
-  if (lock_->tryLock(0)) return Outcome::Held;
-  if (lock_->error() == QLockFile::LockFailedError && HeldByLivingCopy(*lock_, path_)) {
-    holderHost_ = HostNamedIn(*lock_);
-    return Outcome::HeldByAnother;
+  // Copies started together both find a left-over file: while one clears it and makes its own, the
+  // other finds the file held by nobody, or gone, for a moment; it looks again until one of them
+  // holds the lock.
+  for (int attempt = 0;; ++attempt) {
+    RemoveWhenLeftOver(*lock_, path_);
+    if (lock_->tryLock(0)) return Outcome::Held;
+    if (lock_->error() != QLockFile::LockFailedError) break;
+    if (HeldByLivingCopy(*lock_, path_)) {
+      holderHost_ = HostNamedIn(*lock_);
+      return Outcome::HeldByAnother;
+    }
+    if (attempt == kRaceAttempts) break;
+    QThread::msleep(kRaceWait);
   }
   error_ = WhyNoLockFile(folder, path_);
   return Outcome::Failed;

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <cerrno>
 #include <cstring>
@@ -52,19 +53,40 @@ QString HolderText(const QString& doing) {
   return text;
 }
 
-// A file that this user may not open: whose it is and what to do, since the next copy would meet it
-// too.
+QString Owner(uid_t uid) {
+  const QString name = UserNamed(uid);
+  return name.isEmpty() ? QStringLiteral("uid %1").arg(uid)
+                        : QStringLiteral("user %1 (uid %2)").arg(name).arg(uid);
+}
+
+// A file that this user may not open for writing: whose it is and what to do, since the next copy
+// would meet it too. A holder that could not write its name would leave refused copies the last
+// holder's.
 QString Unopenable(const QByteArray& path, int number) {
   struct stat facts {};
   if (number != EACCES || ::stat(path.constData(), &facts) != 0) return SystemError(number);
   const QString owner = UserNamed(facts.st_uid);
-  const QString who = owner.isEmpty() ? QStringLiteral("uid %1").arg(facts.st_uid)
-                                      : QStringLiteral("user %1 (uid %2)").arg(owner).arg(facts.st_uid);
   return QStringLiteral(
-             "%1: the claim file %2 belongs to %3 and other users may not open it - %4 or an "
+             "%1: the claim file %2 belongs to %3 and other users may not write it - %4 or an "
              "administrator must remove it, or let every user read and write it (chmod 666)")
-      .arg(SystemError(number), QFile::decodeName(path), who,
+      .arg(SystemError(number), QFile::decodeName(path), Owner(facts.st_uid),
            owner.isEmpty() ? QStringLiteral("its owner") : owner);
+}
+
+// Every copy of the machine claims in the one folder: one that this user may not make files in
+// refuses the claim, rather than letting the copy claim elsewhere beside a copy that holds it here.
+QString Unusable(const QString& folder) {
+  const QByteArray path = QFile::encodeName(folder);
+  if (::faccessat(AT_FDCWD, path.constData(), W_OK | X_OK, AT_EACCESS) == 0) return {};
+  const int number = errno;
+  struct stat facts {};
+  if (number != EACCES || ::stat(path.constData(), &facts) != 0) return SystemError(number);
+  return QStringLiteral(
+             "%1: user %2 may not make files in the claim folder %3, which belongs to %4 and has mode %5 - "
+             "every copy on this machine claims there: an administrator must let every user write in it "
+             "(chmod 1777), or set %6 to one folder that every user may write in, for every copy")
+      .arg(SystemError(number), UserName(), folder, Owner(facts.st_uid),
+           QString::number(facts.st_mode & 07777, 8), QLatin1String(kFolderVariable));
 }
 
 // The file may belong to another user: it is opened as it is, and made only when it is not there.
@@ -72,7 +94,6 @@ QString Unopenable(const QByteArray& path, int number) {
 int OpenClaimFile(const QByteArray& path, QString* error) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0 && errno == EACCES) fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd >= 0) return fd;
     if (errno != ENOENT) break;
     fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
@@ -94,11 +115,11 @@ QString ReadHolder(int fd) {
   return QString::fromUtf8(bytes).trimmed();
 }
 
-void WriteHolder(int fd, const QString& doing) {
-  const QByteArray text = HolderText(doing).toUtf8() + '\n';
-  if (::ftruncate(fd, 0) != 0) return;  // opened for reading only: the holder stays unnamed
+void WriteHolder(int fd, const QString& text) {
+  const QByteArray bytes = text.toUtf8() + '\n';
+  if (::ftruncate(fd, 0) != 0) return;
   [[maybe_unused]] const ssize_t written =
-      ::pwrite(fd, text.constData(), static_cast<size_t>(text.size()), 0);
+      ::pwrite(fd, bytes.constData(), static_cast<size_t>(bytes.size()), 0);
 }
 
 }  // namespace
@@ -112,9 +133,11 @@ StationClaims::~StationClaims() {
 QString StationClaims::MachineFolder(const Environment& environment) {
   const QString chosen = environment.Variable(QLatin1String(kFolderVariable));
   if (!chosen.isEmpty()) return chosen;
-  // A service's private temporary folder is its own: the system's lock folder is shared by all.
+  // A service's private temporary folder is its own: the system's lock folder is shared by all. The
+  // folder is chosen by what the machine has, never by what this user may do, or copies of two users
+  // would claim in two folders.
   for (const char* folder : {"/run/lock", "/var/lock"})
-    if (::access(folder, W_OK | X_OK) == 0) return QLatin1String(folder);
+    if (QFileInfo(QLatin1String(folder)).isDir()) return QLatin1String(folder);
   return QStringLiteral("/tmp");
 }
 
@@ -125,10 +148,14 @@ QString StationClaims::PathFor(const QString& station) const {
 ClaimAnswer StationClaims::Take(const QString& station, const QString& doing) {
   const QString key = Key(station);
   if (auto found = held_.find(key); found != held_.end()) {
-    ++found->second.Count;
+    // The work nested in another says what is being done now, until it ends.
+    found->second.Texts.push_back(doing.isEmpty() ? found->second.Texts.back() : HolderText(doing));
+    WriteHolder(found->second.Descriptor, found->second.Texts.back());
     return {ClaimOutcome::Taken, {}};
   }
   QDir().mkpath(folder_);  // a folder that cannot be made shows in the file's error
+  if (const QString unusable = Unusable(folder_); !unusable.isEmpty())
+    return {ClaimOutcome::Failed, unusable};
   QString error;
   const int fd = OpenClaimFile(QFile::encodeName(PathFor(station)), &error);
   if (fd < 0) return {ClaimOutcome::Failed, error};
@@ -139,18 +166,33 @@ ClaimAnswer StationClaims::Take(const QString& station, const QString& doing) {
     ::close(fd);
     return answer;
   }
-  WriteHolder(fd, doing);
-  held_[key] = Held{fd, 1};
+  const QString text = HolderText(doing);
+  WriteHolder(fd, text);
+  held_[key] = Held{fd, {text}};
   return {ClaimOutcome::Taken, {}};
 }
 
 void StationClaims::Release(const QString& station) {
   const auto found = held_.find(Key(station));
-  if (found == held_.end() || --found->second.Count > 0) return;
+  if (found == held_.end()) return;
+  Held& held = found->second;
+  held.Texts.pop_back();
+  if (!held.Texts.empty()) {
+    WriteHolder(held.Descriptor, held.Texts.back());
+    return;
+  }
   // The text goes first: a name in a free file would point at a copy that no longer holds it.
-  [[maybe_unused]] const int emptied = ::ftruncate(found->second.Descriptor, 0);
-  ::close(found->second.Descriptor);
+  [[maybe_unused]] const int emptied = ::ftruncate(held.Descriptor, 0);
+  ::close(held.Descriptor);
   held_.erase(found);
+}
+
+void StationClaims::ReleaseAll() {
+  for (auto& [key, held] : held_) {
+    [[maybe_unused]] const int emptied = ::ftruncate(held.Descriptor, 0);
+    ::close(held.Descriptor);
+  }
+  held_.clear();
 }
 
 bool StationClaims::Holds(const QString& station) const {

@@ -7,6 +7,7 @@
 // behind, whatever is left of the file.
 #include <QString>
 #include <map>
+#include <vector>
 
 namespace amb::host {
 
@@ -35,15 +36,19 @@ class StationClaims {
   StationClaims& operator=(const StationClaims&) = delete;
 
   // The folder every user of this machine shares: the variable AMBRELLIS_CLAIM_DIR when set, else
-  // the system's lock folder (/run/lock, else /var/lock, whichever this user may write in), else
-  // /tmp; never a folder of the user's own or of the process's environment.
+  // the system's lock folder (/run/lock, else /var/lock, whichever the machine has), else /tmp;
+  // never a folder of the user's own or of the process's environment. A claim in a folder this
+  // user may not make files in fails, and says so.
   static QString MachineFolder(const Environment& environment);
 
   // Takes the claim on `station` (letter case does not count), naming this process, its user and
   // `doing` (what it works at) for the copies refused meanwhile. A claim this process holds already
-  // is taken once more, with its first text; each Take that answers Taken needs its Release.
+  // is taken once more, naming its new `doing` until the matching Release; each Take that answers
+  // Taken needs its Release.
   ClaimAnswer Take(const QString& station, const QString& doing = {});
   void Release(const QString& station);
+  // Lets every claim go at once, for a process that ends from within the work that holds them.
+  void ReleaseAll();
   bool Holds(const QString& station) const;
 
   const QString& Folder() const { return folder_; }
@@ -52,7 +57,7 @@ class StationClaims {
  private:
   struct Held {
     int Descriptor = -1;
-    int Count = 0;
+    std::vector<QString> Texts;  // the holder's text of each Take not yet released, the latest last
   };
   QString folder_;
   std::map<QString, Held> held_;

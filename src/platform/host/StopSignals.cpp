@@ -16,9 +16,11 @@ constexpr std::array<int, 3> kStopSignals = {SIGTERM, SIGINT, SIGHUP};
 
 // [0] is read by the event loop, [1] written by the handler.
 int pipeEnds[2] = {-1, -1};
+volatile sig_atomic_t firstSignal = 0;
 
 void OnSignal(int signal) {
   const int saved = errno;
+  if (firstSignal == 0) firstSignal = signal;
   const char byte = static_cast<char>(signal);
   [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], &byte, 1);
   errno = saved;
@@ -34,12 +36,23 @@ void Install(void (*handler)(int)) {
 
 }  // namespace
 
-StopSignals::StopSignals(std::function<void(int signal)> onStop) : onStop_(std::move(onStop)) {
+void CatchStopSignals() {
+  if (pipeEnds[0] >= 0) return;
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pipeEnds) != 0) return;
   ::fcntl(pipeEnds[1], F_SETFL, O_NONBLOCK);
+  Install(OnSignal);
+}
+
+int FirstStopSignal() {
+  return firstSignal;
+}
+
+StopSignals::StopSignals(std::function<void(int signal)> onStop) : onStop_(std::move(onStop)) {
+  CatchStopSignals();
+  if (pipeEnds[0] < 0) return;
+  // A stop that came before is waiting in the pipe, and is delivered at the first turn of the loop.
   notifier_ = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
   QObject::connect(notifier_, &QSocketNotifier::activated, this, [this] { Deliver(); });
-  Install(OnSignal);
 }
 
 StopSignals::~StopSignals() {
@@ -48,6 +61,7 @@ StopSignals::~StopSignals() {
     if (end >= 0) ::close(end);
     end = -1;
   }
+  firstSignal = 0;
 }
 
 QString StopSignalName(int signal) {

@@ -12,7 +12,8 @@ namespace amb::host {
 
 class StopSignals : public QObject {
  public:
-  // Takes the three signals over for the life of this object; there is one such object at a time.
+  // Takes the three signals over for the life of this object (see CatchStopSignals); there is one
+  // such object at a time.
   explicit StopSignals(std::function<void(int signal)> onStop);
   ~StopSignals() override;
   StopSignals(const StopSignals&) = delete;
@@ -24,6 +25,14 @@ class StopSignals : public QObject {
   std::function<void(int)> onStop_;
   QSocketNotifier* notifier_ = nullptr;
 };
+
+// Takes the three signals over at once, the first thing a process does: a stop that comes before the
+// event loop runs waits in the pipe for the StopSignals made later, and FirstStopSignal tells of it
+// at once. Idempotent.
+void CatchStopSignals();
+
+// The first stop signal this process received, 0 while none came.
+int FirstStopSignal();
 
 // "SIGTERM", "SIGINT" or "SIGHUP"; "signal N" for any other.
 QString StopSignalName(int signal);

@@ -256,10 +256,8 @@ void ClearChosenLibrary(SharedState& state, const ClearServices& services, Libra
   state.Rules.KeepLoadedRules = keepLoadedRules;
 }
 
-}  // namespace
-
-bool ClearLibraryFolders(SharedState& state, const ClearServices& services) {
-  if (LibraryObjectMissing(state)) return false;
+// The questions, the library's choice and the clear, while this station's claim is held.
+bool AskAndClear(SharedState& state, const ClearServices& services) {
   if (ShowMessage(
           state,
           QStringLiteral(
@@ -279,11 +277,22 @@ bool ClearLibraryFolders(SharedState& state, const ClearServices& services) {
     run.ClearedLibrary = ConnectedLibraryName(state);
     PrepareCounters(state, run.ClearedLibrary);
     if (!MayClear(state, run.ClearedLibrary)) return;
-    // The clear gives back and takes over chains held under this station's name.
-    cleared = WhileStationClaimed(state, QStringLiteral("Clear Folders from Library"),
-                                  [&] { ClearChosenLibrary(state, services, run); });
+    ClearChosenLibrary(state, services, run);
+    cleared = true;
   });
   EndSequence(state, entry);
+  return cleared;
+}
+
+}  // namespace
+
+bool ClearLibraryFolders(SharedState& state, const ClearServices& services) {
+  if (LibraryObjectMissing(state)) return false;
+  // The clear gives back and takes over chains held under this station's name: beside a copy that
+  // works under it, the clear is refused before the user is asked anything.
+  bool cleared = false;
+  WhileStationClaimed(state, QStringLiteral("Clear Folders from Library"),
+                      [&] { cleared = AskAndClear(state, services); });
   return cleared;
 }
 

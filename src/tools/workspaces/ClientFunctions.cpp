@@ -13,13 +13,14 @@ namespace amb {
 
 namespace {
 
-void RunCleanup(SharedState& state, const std::function<void(SharedState&)>& cleanup, const char* name) {
+void RunCleanup(SharedState& state, const std::function<void(SharedState&)>& cleanup, const char* name,
+                ClientFunction function) {
   if (!cleanup) {
     WriteLog(state, QStringLiteral("Warning: %1 is not available").arg(QLatin1String(name)));
     return;
   }
   // The clean-ups sort workspaces and mark libraries under this station's name.
-  WhileStationClaimed(state, QStringLiteral("Custom"), [&] { cleanup(state); });
+  WhileStationClaimed(state, ClientFunctionCaption(function), [&] { cleanup(state); });
 }
 
 }  // namespace
@@ -70,18 +71,18 @@ void MNCustom_Click(SharedState& state, const ClientCleanups& cleanups) {
                         QStringLiteral("Do you want to perform the Morvel cleanup (Yes) or the Vardo cleanup "
                                        "(No)?"),
                         BoxIcon::Question, BoxButtons::YesNo) == BoxAnswer::Yes)
-          RunCleanup(state, cleanups.MorvelWSCleanup, "MorvelWSCleanup");
+          RunCleanup(state, cleanups.MorvelWSCleanup, "MorvelWSCleanup", ClientFunction::Morvel);
         else
-          RunCleanup(state, cleanups.VardoWorkspaces, "VardoWorkspaces");
+          RunCleanup(state, cleanups.VardoWorkspaces, "VardoWorkspaces", ClientFunction::Vardo);
         break;
       case ClientFunction::Vardo:
-        RunCleanup(state, cleanups.VardoWorkspaces, "VardoWorkspaces");
+        RunCleanup(state, cleanups.VardoWorkspaces, "VardoWorkspaces", ClientFunction::Vardo);
         break;
       case ClientFunction::Morvel:
-        RunCleanup(state, cleanups.MorvelWSCleanup, "MorvelWSCleanup");
+        RunCleanup(state, cleanups.MorvelWSCleanup, "MorvelWSCleanup", ClientFunction::Morvel);
         break;
       case ClientFunction::Norvick:
-        RunCleanup(state, cleanups.NorvickMatterCleanup, "NorvickMatterCleanup");
+        RunCleanup(state, cleanups.NorvickMatterCleanup, "NorvickMatterCleanup", ClientFunction::Norvick);
         break;
       case ClientFunction::None:
         break;

@@ -93,33 +93,100 @@ TEST(StationClaimTest, AFolderThatCannotHoldTheFileFailsWithTheReason) {
   EXPECT_EQ(answer.Detail, QString::fromLocal8Bit(std::strerror(ENOTDIR)));
 }
 
-// A claim file that another user made and kept to themselves stops every other user's claim: the
-// answer says whose file it is and what to do about it. Checked as another user, which root can be.
+// A claim file that another user made and kept to themselves, or lets others only read, stops every
+// other user's claim: a holder that could not write its name would leave the refused copies the name
+// of the last holder. The answer says whose file it is and what to do about it. Checked as another
+// user, which root can be.
 TEST(StationClaimTest, AFileAnotherUserKeptToThemselvesNamesItsOwner) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can make a file another user's and act as a third";
-  QTemporaryDir dir;
-  ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 01777), 0);
-  StationClaims claims(dir.path());
-  const QByteArray path = QFile::encodeName(claims.PathFor(QStringLiteral("WS01")));
-  {
-    QFile file(QFile::decodeName(path));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  for (const mode_t mode : {0600, 0644}) {
+    SCOPED_TRACE(mode);
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 01777), 0);
+    StationClaims claims(dir.path());
+    const QByteArray path = QFile::encodeName(claims.PathFor(QStringLiteral("WS01")));
+    {
+      QFile file(QFile::decodeName(path));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write("process 1 of user someone since 2026-01-01 00:00:00\n");
+    }
+    constexpr uid_t kOwner = 4242;
+    ASSERT_EQ(::chown(path.constData(), kOwner, kOwner), 0);
+    ASSERT_EQ(::chmod(path.constData(), mode), 0);
+
+    ASSERT_EQ(::seteuid(65534), 0);
+    const ClaimAnswer answer = claims.Take(QStringLiteral("WS01"));
+    ASSERT_EQ(::seteuid(0), 0);
+
+    EXPECT_EQ(answer.Outcome, ClaimOutcome::Failed);
+    EXPECT_TRUE(answer.Detail.startsWith(
+        QString::fromLocal8Bit(std::strerror(EACCES)) +
+        QStringLiteral(": the claim file %1 belongs to ").arg(QFile::decodeName(path))))
+        << answer.Detail.toStdString();
+    EXPECT_TRUE(answer.Detail.contains(QStringLiteral("uid %1").arg(kOwner))) << answer.Detail.toStdString();
+    EXPECT_TRUE(answer.Detail.contains(QStringLiteral("must remove it"))) << answer.Detail.toStdString();
   }
-  constexpr uid_t kOwner = 4242;
-  ASSERT_EQ(::chown(path.constData(), kOwner, kOwner), 0);
-  ASSERT_EQ(::chmod(path.constData(), 0600), 0);
+}
+
+// Every copy claims in the one folder: a folder that this user may not make files in refuses the
+// claim, naming the folder and why, even where the file is there for the taking.
+TEST(StationClaimTest, AFolderThisUserMayNotWriteInRefusesTheClaim) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can act as another user";
+  QTemporaryDir dir;
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+  StationClaims claims(dir.path());
+  {
+    QFile file(claims.PathFor(QStringLiteral("WS01")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                    QFileDevice::ReadOther | QFileDevice::WriteOther));
+  }
 
   ASSERT_EQ(::seteuid(65534), 0);
   const ClaimAnswer answer = claims.Take(QStringLiteral("WS01"));
   ASSERT_EQ(::seteuid(0), 0);
 
   EXPECT_EQ(answer.Outcome, ClaimOutcome::Failed);
-  EXPECT_TRUE(answer.Detail.startsWith(
-      QString::fromLocal8Bit(std::strerror(EACCES)) +
-      QStringLiteral(": the claim file %1 belongs to ").arg(QFile::decodeName(path))))
+  EXPECT_TRUE(answer.Detail.contains(
+      QStringLiteral(
+          "may not make files in the claim folder %1, which belongs to user root (uid 0) and has mode 755")
+          .arg(dir.path())))
       << answer.Detail.toStdString();
-  EXPECT_TRUE(answer.Detail.contains(QStringLiteral("uid %1").arg(kOwner))) << answer.Detail.toStdString();
-  EXPECT_TRUE(answer.Detail.contains(QStringLiteral("must remove it"))) << answer.Detail.toStdString();
+  EXPECT_TRUE(answer.Detail.contains(QStringLiteral("AMBRELLIS_CLAIM_DIR"))) << answer.Detail.toStdString();
+  EXPECT_FALSE(claims.Holds(QStringLiteral("WS01")));
+}
+
+// Work nested in another under the same claim names itself to the copies refused while it lasts, and
+// the outer work is named again once it ends; the last release leaves the file naming nobody.
+TEST(StationClaimTest, NestedWorkNamesItselfWhileItLasts) {
+  QTemporaryDir dir;
+  StationClaims claims(dir.path());
+  const QString path = claims.PathFor(QStringLiteral("WS01"));
+  const auto holder = [&] {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QStringLiteral("?");
+  };
+  ASSERT_EQ(claims.Take(QStringLiteral("WS01"), QStringLiteral("running Custom")).Outcome,
+            ClaimOutcome::Taken);
+  EXPECT_TRUE(holder().endsWith(QStringLiteral(", running Custom"))) << holder().toStdString();
+  ASSERT_EQ(claims.Take(QStringLiteral("WS01"), QStringLiteral("building client workspaces")).Outcome,
+            ClaimOutcome::Taken);
+  EXPECT_TRUE(holder().endsWith(QStringLiteral(", building client workspaces"))) << holder().toStdString();
+  claims.Release(QStringLiteral("WS01"));
+  EXPECT_TRUE(holder().endsWith(QStringLiteral(", running Custom"))) << holder().toStdString();
+  EXPECT_FALSE(FreeForAnotherProcess(path));
+  claims.Release(QStringLiteral("WS01"));
+  EXPECT_EQ(holder(), QString());
+  EXPECT_TRUE(FreeForAnotherProcess(path));
+
+  ASSERT_EQ(claims.Take(QStringLiteral("WS02"), QStringLiteral("running the queue")).Outcome,
+            ClaimOutcome::Taken);
+  claims.ReleaseAll();
+  EXPECT_FALSE(claims.Holds(QStringLiteral("WS02")));
+  QFile emptied(claims.PathFor(QStringLiteral("WS02")));
+  ASSERT_TRUE(emptied.open(QIODevice::ReadOnly));
+  EXPECT_EQ(emptied.size(), 0) << "a process that ends from within its work leaves no name behind";
 }
 
 }  // namespace

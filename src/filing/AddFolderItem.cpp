@@ -637,36 +637,38 @@ class ItemFiling {
     // The platform appends the item to the chain's end as it finds it: no other workstation may sort
     // or unlink in the folder meanwhile. The chain stays held for the sort that places the item.
     const FolderAddResult added = AddToFolder(state_, docnumber_, parent_, docType_, documentLibrary_);
-    if (added != FolderAddResult::Added) ReleaseChain();
-    switch (added) {
-      case FolderAddResult::Added:
-        return Step::Next;
-      case FolderAddResult::SaveFailed:
-        return Step::Exit;
-      default:
-        WaitWhenFolderWent();
-        return Step::RefreshExit;
-    }
+    // A folder removed meanwhile (a clear beside the run) holds the item nowhere, whatever the add
+    // answered.
+    const bool went = FolderWent();
+    if (added == FolderAddResult::Added && !went) return Step::Next;
+    ReleaseChain();
+    if (went) return WaitForLaterPass();
+    return added == FolderAddResult::SaveFailed ? Step::Exit : Step::RefreshExit;
   }
 
-  // The folder was there when the filing began: one that is gone now was removed while the filing
-  // waited for its chain (a merge removes a duplicate so). The item is filed nowhere and waits for
-  // a later pass, whose lookup finds the folder that is left.
-  void WaitWhenFolderWent() {
-    if (!ConnectLibrary(state_, folderLibrary_)) return;
+  // Whether the receiving folder's profile is gone; false when that could not be read.
+  bool FolderWent() {
+    if (!ConnectLibrary(state_, folderLibrary_)) return false;
     const bool read =
         RunSQL(state_,
                QStringLiteral("SELECT COUNT(*) FROM [OWNER].PROFILE WHERE DOCNUMBER = %1").arg(parent_)) &&
         !SqlFailed(state_);
     const bool gone = read && SqlNumber(state_) == 0;
     ReleaseSqlResults(state_);
-    if (!gone) return;
+    return gone;
+  }
+
+  // The folder was there when the filing began: one that is gone now was removed while the filing
+  // waited for its chain (a merge removes a duplicate so) or added to it (a clear). The item is filed
+  // nowhere and waits for a later pass, whose lookup finds the folder that is left or makes it again.
+  Step WaitForLaterPass() {
     Dashed(QStringLiteral("Warning: Folder #%1 in library %2 was removed before item #%3 could be added to "
                           "it - the item waits for a later pass")
                .arg(parent_)
                .arg(folderLibrary_)
                .arg(docnumber_));
     state_.Run.FilingDeferred = true;
+    return Step::RefreshExit;
   }
 
   // False when the rule's security is not in place. The template runs only after a finished

@@ -88,8 +88,9 @@ TEST_P(AddFolderItemTest, AFilingClearsTheRecordsOfTheDayItBeganOnTheServersCloc
     return late ? QDateTime(day.addDays(1), QTime(0, 0, 1)) : QDateTime(day, QTime(23, 59, 59));
   };
   state.Clock = [&] { return QDateTime(day.addDays(1), QTime(10, 0, late ? 2 : 0)); };
-  Hooks().BeforeStatement(QStringLiteral("^DELETE FROM \\S*ACTIVITYLOG "), [&] { late = true; });
+  ui.onPump = [&] { late = late || ui.status.startsWith(QLatin1String("Clearing ACTIVITYLOG entries")); };
   EXPECT_TRUE(AddFolderItem(state, 200, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
+  ui.onPump = nullptr;
   ASSERT_TRUE(late);
   EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER = 200 "
                                             "AND ACTIVITY_TYPE IN (45, 46, 47)")),

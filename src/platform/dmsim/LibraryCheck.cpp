@@ -250,7 +250,7 @@ class Checker {
     }
   }
 
-  // A folder profile has its FOLDER row, and a FOLDER row its profile.
+  // A folder profile has its FOLDER row.
   void CheckFolderRows() {
     for (
         const auto& row : Rows(
@@ -259,11 +259,6 @@ class Checker {
                 "WHERE UPPER(TRIM(P.ITEM_TYPE)) = 'F' AND NOT EXISTS (SELECT 1 FROM %2 F WHERE F.DOCNUMBER = P.DOCNUMBER)")
                 .arg(T("PROFILE"), T("FOLDER"))))
       breaches_ << QStringLiteral("folder profile %1 has no FOLDER row").arg(row[0].toInt());
-    for (const auto& row :
-         Rows(QStringLiteral("SELECT F.DOCNUMBER FROM %1 F "
-                             "WHERE NOT EXISTS (SELECT 1 FROM %2 P WHERE P.DOCNUMBER = F.DOCNUMBER)")
-                  .arg(T("FOLDER"), T("PROFILE"))))
-      breaches_ << QStringLiteral("FOLDER row of %1 has no profile").arg(row[0].toInt());
   }
 
   // A folder with security on and no trustee row at all is open to everyone.

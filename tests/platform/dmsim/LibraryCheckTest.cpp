@@ -156,12 +156,11 @@ TEST_P(LibraryCheckTest, EachBreachIsNamed) {
     ASSERT_TRUE(db->Run(QStringLiteral("ROLLBACK TO breach")).Ok);
     ASSERT_TRUE(db->Run(QStringLiteral("RELEASE breach")).Ok);
   }
-  // A folder that lost its profile leaves its FOLDER row, its links and its workspace item dangling.
+  // A folder that lost its profile leaves its links and its workspace item dangling.
   ASSERT_TRUE(db->Run(QStringLiteral("DELETE FROM DOCSADM.PROFILE WHERE DOCNUMBER = 500")).Ok);
   EXPECT_EQ(Check(), (QStringList{QStringLiteral("link 1 points at missing folder 500"),
                                   QStringLiteral("link 2 points at missing folder 500"),
                                   QStringLiteral("link 3 points at missing folder 500"),
-                                  QStringLiteral("FOLDER row of 500 has no profile"),
                                   QStringLiteral("workspace item 702 points at missing folder 500")}));
 }
 

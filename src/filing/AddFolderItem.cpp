@@ -19,10 +19,10 @@
 #include "common/sql/ScalarRow.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
+#include "filing/AddRecords.h"
 #include "filing/FilingSteps.h"
 #include "filing/FolderAdd.h"
 #include "filing/FolderSort.h"
-#include "filing/HalfMadeFolder.h"
 #include "filing/ItemRights.h"
 #include "filing/LibraryObjectCheck.h"
 #include "filing/MoveMarker.h"
@@ -180,7 +180,7 @@ class ItemFiling {
   // library).
   bool AddRecordsRead(QStringList& counts) const {
     if (!FoundThroughLink() || !SameLibraries() || !RuleSecurityApplies(true)) return false;
-    counts.append(u"SELECT COUNT(*)" % OwnAddRecordsSql(state_, docnumber_));
+    counts.append(u"SELECT COUNT(*)" % AddRecordsSql(state_, docnumber_, AddRecordTypes::OwnMaking));
     return true;
   }
 
@@ -309,7 +309,7 @@ class ItemFiling {
 
   // What an earlier attempt left undone is done now, or the item stays queued for another attempt.
   // The platform records the save of a folder and the filing of an item on the item itself (see
-  // HalfMadeFolder.h), and a filing clears them only at its end, after the security: such a record
+  // AddRecords.h), and a filing clears them only at its end, after the security: such a record
   // left on an item found filed tells that an attempt that linked it stopped before it was done
   // (or cleared only the rows of another day). Only the item's own records tell it: a folder holds
   // a record of each item filed into it since. The rule's security is applied once more and the rows
@@ -346,7 +346,9 @@ class ItemFiling {
       return u"Clearing ACTIVITYLOG entries left on item #" % QString::number(docnumber_) %
              u" by an earlier attempt";
     });
-    const bool cleared = RunSQL(state_, QStringLiteral("DELETE") + LeftoverActivity()) && !SqlFailed(state_);
+    const bool cleared =
+        RunSQL(state_, QStringLiteral("DELETE") + AddRecordsSql(state_, docnumber_, AddRecordTypes::All)) &&
+        !SqlFailed(state_);
     ReleaseSqlResults(state_);
     if (!cleared) {
       NotFinished(QStringLiteral("clear the ACTIVITYLOG entries of"));
@@ -359,9 +361,9 @@ class ItemFiling {
   // could not be read).
   std::pair<bool, bool> ItemAddRecordsLeft() {
     if (receiving_.ItemAddRecords) return {true, *receiving_.ItemAddRecords > 0};
-    const bool read =
-        RunSQL(state_, QStringLiteral("SELECT COUNT(*)") + OwnAddRecordsSql(state_, docnumber_)) &&
-        !SqlFailed(state_);
+    const bool read = RunSQL(state_, QStringLiteral("SELECT COUNT(*)") +
+                                         AddRecordsSql(state_, docnumber_, AddRecordTypes::OwnMaking)) &&
+                      !SqlFailed(state_);
     const bool left = !read || SqlNumber(state_) > 0;
     ReleaseSqlResults(state_);
     return {read, left};
@@ -372,7 +374,8 @@ class ItemFiling {
   // so a folder's making need not clear today's again.
   void ClearLeftoverActivity() {
     bool failed = false;
-    const int cleared = RunChange(state_, QStringLiteral("DELETE") + LeftoverActivity(), &failed);
+    const int cleared = RunChange(
+        state_, QStringLiteral("DELETE") + AddRecordsSql(state_, docnumber_, AddRecordTypes::All), &failed);
     if (failed) {
       NotFinished(QStringLiteral("clear the ACTIVITYLOG entries of"));
       return;
@@ -400,13 +403,6 @@ class ItemFiling {
     if (!secured || rule_ <= 0) return false;
     const bool inherits = Val(RuleFieldText(state_, rule_, RuleProfileInheritSecurity)) == 1 && parent_ != 0;
     return inherits || !state_.Pipeline.RuleSecurityTemplate.isEmpty();
-  }
-
-  QString LeftoverActivity() const {
-    return u" FROM [OWNER].ACTIVITYLOG WHERE DOCNUMBER = " % QString::number(docnumber_) %
-           u" AND ACTIVITY_TYPE IN (45, 46, 47) "
-           u"AND TYPIST = (SELECT SYSTEM_ID FROM [OWNER].PEOPLE WHERE USER_ID = '" %
-           FixSQLText(UserId()) % u"')";
   }
 
   void SetLastUpdate() {
@@ -637,36 +633,38 @@ class ItemFiling {
     // The platform appends the item to the chain's end as it finds it: no other workstation may sort
     // or unlink in the folder meanwhile. The chain stays held for the sort that places the item.
     const FolderAddResult added = AddToFolder(state_, docnumber_, parent_, docType_, documentLibrary_);
-    if (added != FolderAddResult::Added) ReleaseChain();
-    switch (added) {
-      case FolderAddResult::Added:
-        return Step::Next;
-      case FolderAddResult::SaveFailed:
-        return Step::Exit;
-      default:
-        WaitWhenFolderWent();
-        return Step::RefreshExit;
-    }
+    // A folder removed meanwhile (a clear beside the run) holds the item nowhere, whatever the add
+    // answered.
+    const bool went = FolderWent();
+    if (added == FolderAddResult::Added && !went) return Step::Next;
+    ReleaseChain();
+    if (went) return WaitForLaterPass();
+    return added == FolderAddResult::SaveFailed ? Step::Exit : Step::RefreshExit;
   }
 
-  // The folder was there when the filing began: one that is gone now was removed while the filing
-  // waited for its chain (a merge removes a duplicate so). The item is filed nowhere and waits for
-  // a later pass, whose lookup finds the folder that is left.
-  void WaitWhenFolderWent() {
-    if (!ConnectLibrary(state_, folderLibrary_)) return;
+  // Whether the receiving folder's profile is gone; false when that could not be read.
+  bool FolderWent() {
+    if (!ConnectLibrary(state_, folderLibrary_)) return false;
     const bool read =
         RunSQL(state_,
                QStringLiteral("SELECT COUNT(*) FROM [OWNER].PROFILE WHERE DOCNUMBER = %1").arg(parent_)) &&
         !SqlFailed(state_);
     const bool gone = read && SqlNumber(state_) == 0;
     ReleaseSqlResults(state_);
-    if (!gone) return;
+    return gone;
+  }
+
+  // The folder was there when the filing began: one that is gone now was removed while the filing
+  // waited for its chain (a merge removes a duplicate so) or added to it (a clear). The item is filed
+  // nowhere and waits for a later pass, whose lookup finds the folder that is left or makes it again.
+  Step WaitForLaterPass() {
     Dashed(QStringLiteral("Warning: Folder #%1 in library %2 was removed before item #%3 could be added to "
                           "it - the item waits for a later pass")
                .arg(parent_)
                .arg(folderLibrary_)
                .arg(docnumber_));
     state_.Run.FilingDeferred = true;
+    return Step::RefreshExit;
   }
 
   // False when the rule's security is not in place. The template runs only after a finished

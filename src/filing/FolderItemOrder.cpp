@@ -43,15 +43,18 @@ void NoteUnreadChain(SharedState& state, FolderSort& sort) {
                          .arg(sort.Library));
 }
 
+void NoteOverLimit(SharedState& state, int rows, int sortItemCount) {
+  LogWithDash(state,
+              QStringLiteral("Note: Folder will NOT be sorted - %1 items in folder and maximum set to %2")
+                  .arg(QString::number(rows), QString::number(sortItemCount)));
+}
+
 // The row count n is the statement's, before any row is loaded: the size limit is tested on it.
 enum class SizeVerdict { TooFew, TooMany, Sort };
 SizeVerdict CheckSize(SharedState& state, const FolderSort& sort, int rows) {
   if (rows <= 1) return SizeVerdict::TooFew;
   if (sort.SortItemCount > 1 && rows > sort.SortItemCount) {
-    LogWithDash(state,
-                QStringLiteral("Note: Folder will NOT be sorted - %1 items in folder and maximum set to %2")
-                    .arg(rows)
-                    .arg(sort.SortItemCount));
+    NoteOverLimit(state, rows, sort.SortItemCount);
     return SizeVerdict::TooMany;
   }
   LogWithDash(state, QStringLiteral("%1 item(s) in folder #%2 may need sorting").arg(rows).arg(sort.Parent));
@@ -289,6 +292,19 @@ bool SortHeldChain(SharedState& state, FolderSort& sort, SortScope scope, const 
   return !sort.Failed && !sort.ReadFailed;
 }
 
+// A folder of more items than the setting sorts is left as it is, with the note that says so: the
+// put-back then neither claims to order it nor finds that it did not need sorting.
+bool OverSortLimit(SharedState& state, int parent, const QString& library, int sortItemCount) {
+  if (sortItemCount <= 1) return false;
+  NotedContext noted(state);
+  std::optional<int> rows;
+  if (ConnectLibrary(state, library)) rows = CountRows(state, parent);
+  noted.Restore();
+  if (!rows || *rows <= sortItemCount) return false;
+  NoteOverLimit(state, *rows, sortItemCount);
+  return true;
+}
+
 }  // namespace
 
 bool SortThisFolder(SharedState& state, int Parent, const QString& Folder_Library, int SortItemCount,
@@ -328,7 +344,7 @@ bool PutBackFolderOrder(SharedState& state, int Parent, const QString& Folder_Li
     if (ConnectLibrary(state, Folder_Library)) end = ReadChainEnd(state, Parent, Folder_Library);
     noted.Restore();
   }
-  if (end != ChainEnd::OutOfOrder) return true;
+  if (end != ChainEnd::OutOfOrder || OverSortLimit(state, Parent, Folder_Library, SortItemCount)) return true;
   LogWithDash(state,
               QStringLiteral("Folder #%1 in library %2 is out of name order - its items are put in order")
                   .arg(Parent)

@@ -24,10 +24,4 @@ QString FoldersWithCreationRecordSql(const SharedState& state);
 // statement failed.
 bool ClearCreationRecords(SharedState& state, int folder);
 
-// " FROM [OWNER].ACTIVITYLOG WHERE ...": item `docnumber`'s own add records by the logged-on user,
-// of any date: its save as a folder (45) and its filing into a folder (47), which a filing clears
-// at its end. The record of an item added into a folder (46) stands on the folder and is left by
-// every filing into it: it tells nothing of the folder's own making.
-QString OwnAddRecordsSql(const SharedState& state, int docnumber);
-
 }  // namespace amb

@@ -26,10 +26,14 @@ ProfileRights CheckProfileRights(SharedState& state, const dm::DmProfilePtr& pro
     WriteLog(state, capitalised % u" is not secured");
     return ProfileRights::NotSecured;
   }
+  return JudgeRights(state, IsSet(profile) ? profile->Trustees() : nullptr, user, item);
+}
+
+ProfileRights JudgeRights(SharedState& state, const dm::DmTrusteesPtr& trustees, const QString& user,
+                          const QString& item) {
   dm::DmRightsPtr rights;
   Skippable([&] {
-    if (const dm::DmTrusteesPtr trustees = IsSet(profile) ? profile->Trustees() : nullptr)
-      rights = trustees->EffectiveRights(user);
+    if (trustees) rights = trustees->EffectiveRights(user);
   });
   if (!IsSet(rights)) {
     WriteLog(state, QStringLiteral("Error: Unable to determine rights for %1 to %2").arg(user, item));

@@ -21,6 +21,12 @@ enum class ProfileRights {
 // profile's own library. `kind` is "document" or "folder".
 ProfileRights CheckProfileRights(SharedState& state, const dm::DmProfilePtr& profile, const QString& kind);
 
+// What `trustees` let `user` do, logged with `item` as the line names it ("document #5", "Folder #7"):
+// "User <user> appears to have sufficient rights to <item>", or the error that the rights could not
+// be determined or do not allow a change.
+ProfileRights JudgeRights(SharedState& state, const dm::DmTrusteesPtr& trustees, const QString& user,
+                          const QString& item);
+
 inline bool RightsAllow(ProfileRights rights) {
   return rights == ProfileRights::NotSecured || rights == ProfileRights::Sufficient;
 }

@@ -7,6 +7,7 @@
 #include "common/sql/SqlLiterals.h"
 #include "filing/AddFolderItem.h"
 #include "filing/FolderLookup.h"
+#include "platform/dmsim/LibraryCheck.h"
 #include "platform/dmsim/SimHooks.h"
 
 namespace amb::test {
@@ -77,22 +78,23 @@ TEST_P(AddFolderItemTest, FilesDocumentsInNameOrderAndOnlyOnce) {
   EXPECT_EQ(ConnectedLibraryName(), kMainLib);
 }
 
-// A filing that runs past midnight clears the item's records from the day it began on: the
-// platform dated the records it wrote before midnight by that day.
-TEST_P(AddFolderItemTest, AFilingPastMidnightClearsTheRecordsFromTheDayItBegan) {
+// The records a filing clears at its end are those of the day it began on the server's clock, which
+// dated them: a filing that runs past the server's midnight clears the records the platform dated the
+// day before, on a workstation whose clock and zone are a day ahead of the server's as well.
+TEST_P(AddFolderItemTest, AFilingClearsTheRecordsOfTheDayItBeganOnTheServersClock) {
   const QDate day(2026, 3, 9);
-  const size_t mark = StatementMark();
-  state.Clock = [&] {
-    return StatementMark() == mark ? QDateTime(day, QTime(23, 59, 59))
-                                   : QDateTime(day.addDays(1), QTime(0, 0, 1));
+  bool late = false;  // both clocks move on by two seconds as the clean-up comes
+  Hooks().Clock = [&] {
+    return late ? QDateTime(day.addDays(1), QTime(0, 0, 1)) : QDateTime(day, QTime(23, 59, 59));
   };
+  state.Clock = [&] { return QDateTime(day.addDays(1), QTime(10, 0, late ? 2 : 0)); };
+  ui.onPump = [&] { late = late || ui.status.startsWith(QLatin1String("Clearing ACTIVITYLOG entries")); };
   EXPECT_TRUE(AddFolderItem(state, 200, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
-  const QStringList cleared =
-      StatementsSince(mark).filter(QRegularExpression(QStringLiteral("^DELETE FROM DOCSADM.ACTIVITYLOG ")));
-  ASSERT_EQ(cleared.size(), 1);
-  EXPECT_TRUE(
-      cleared[0].endsWith(QStringLiteral("START_DATE >= ") + DayLiteral(day, state.Library.DatabaseEngine)))
-      << cleared[0].toStdString();
+  ui.onPump = nullptr;
+  ASSERT_TRUE(late);
+  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER = 200 "
+                                            "AND ACTIVITY_TYPE IN (45, 46, 47)")),
+            QStringLiteral("0"));
 }
 
 TEST_P(AddFolderItemTest, AcrossLibrariesTheLinkIsWrittenInBoth) {
@@ -571,6 +573,53 @@ TEST_P(AddFolderItemTest, TheFilingAfterALookupTakesWhatTheLookupFound) {
   EXPECT_TRUE(AddFolderItem(state, 200, 100, QStringLiteral("P"), 0, kMainLib, kMainLib));
   EXPECT_EQ(state.Pipeline.ResultText, QStringLiteral("Filed"));
   EXPECT_EQ(Links(kMainLib, 200), 1);
+}
+
+// Another station clears the receiving folder (its links, FOLDER row and profile) while the item is
+// added to it, or just after the add was saved: the save is refused as the platform refuses a folder
+// it cannot find, and the item is filed nowhere. Either way the item waits for a later pass, and no
+// FOLDER row or link of the folder that went comes back.
+TEST_P(AddFolderItemTest, AFolderClearedWhileTheItemIsAddedLeavesTheItemQueued) {
+  const auto clear = [this] {
+    for (const char* rows :
+         {"FOLDER_ITEM WHERE PARENT = 100", "FOLDER WHERE DOCNUMBER = 100", "PROFILE WHERE DOCNUMBER = 100"})
+      Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.%1").arg(QLatin1String(rows)));
+  };
+  const struct {
+    const char* Title;
+    const char* Status;  // the clear comes as the status line shows this
+    bool AfterSave;      // ... or at the read that follows the folder's save
+  } cases[] = {{"while the item is added", "Adding folder item #200 ", false},
+               {"after the folder was saved", "Saving profile object #100 ", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    if (Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE WHERE DOCNUMBER = 100")) == "0")
+      AddFolder(kMainLib, 100, QStringLiteral("Clients"));
+    state.Run.FilingDeferred = false;
+    ClearLog();
+    bool cleared = false;
+    ui.onPump = [&] {
+      if (cleared || !ui.status.startsWith(QLatin1String(c.Status))) return;
+      cleared = true;
+      if (!c.AfterSave) return clear();
+      Hooks().BeforeStatement(
+          QStringLiteral("^SELECT COUNT\\(\\*\\) FROM \\S*PROFILE WHERE DOCNUMBER = 100( |$)"), clear);
+    };
+
+    EXPECT_FALSE(AddFolderItem(state, 200, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
+    ui.onPump = nullptr;
+    ASSERT_TRUE(cleared);
+    EXPECT_TRUE(state.Run.FilingDeferred);
+    EXPECT_TRUE(
+        Logged(QStringLiteral("Warning: Folder #100 in library MAINLIB was removed before item #200 "
+                              "could be added to it - the item waits for a later pass")));
+    EXPECT_EQ(state.Run.AddedDocsCount, 0);
+    EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER WHERE DOCNUMBER = 100")),
+              QStringLiteral("0"));
+    EXPECT_EQ(Links(kMainLib, 200), 0);
+    for (const QString& breach : dmsim::CheckLibrary(*sim->Session(), kMainLib))
+      EXPECT_FALSE(breach.contains(QLatin1String(" 100"))) << breach.toStdString();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AddFolderItemTest, ::testing::Values(Engine::SqlServer, Engine::Oracle),

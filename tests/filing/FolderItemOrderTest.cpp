@@ -151,6 +151,32 @@ TEST_P(FolderItemOrder, SizeLimitsAndGuards) {
       Logged(QStringLiteral("Note: Folder will NOT be sorted - 6 items in folder and maximum set to 5")));
 }
 
+// A folder a run passes through, found out of name order, is put back in order unless it holds more
+// items than the setting sorts: then it is left as it is, and the log says only that.
+TEST_P(FolderItemOrder, APutBackOverTheSizeLimitSaysOnlyThatTheFolderIsNotSorted) {
+  const struct {
+    const char* Title;
+    int SortItemCount;
+    bool Sorted;
+  } cases[] = {{"more items than the limit", 5, false}, {"no limit", 0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    const QStringList names = LayAppended({"B", "C", "D", "E", "F", "G"}, "A");
+    ClearLog();
+    const size_t mark = StatementMark();
+    EXPECT_TRUE(PutBackFolderOrder(state, kFolder, kMainLib, c.SortItemCount));
+    EXPECT_EQ(Chain(kMainLib, kFolder).first(), c.Sorted ? QStringLiteral("A") : QStringLiteral("B"));
+    EXPECT_EQ(Logged(QStringLiteral("Folder #100 in library MAINLIB is out of name order - its items are put "
+                                    "in order")),
+              c.Sorted);
+    EXPECT_EQ(
+        Logged(QStringLiteral("Note: Folder will NOT be sorted - 7 items in folder and maximum set to 5")),
+        !c.Sorted);
+    EXPECT_FALSE(Logged(QStringLiteral("Folder #100 in library MAINLIB did not need sorting")));
+    if (!c.Sorted) EXPECT_EQ(ChainWrites(mark), 0);
+  }
+}
+
 // A read of the chain, or of its size, that the database refuses is no folder too small to sort:
 // the sort reports its failure and leaves the chain as it was, and the next sort puts it in order.
 TEST_P(FolderItemOrder, AChainThatCannotBeReadIsNotReportedSorted) {

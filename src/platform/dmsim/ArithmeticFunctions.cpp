@@ -269,6 +269,20 @@ void ToNumberFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_double(ctx, n->R);
 }
 
+// Oracle's TRUNC(x) with one argument: a date is cut to its day (midnight), a number to its whole
+// part toward zero.
+void TruncFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  if (const auto date = ReadDate(argv[0]))
+    return ResultText(ctx, date->date().toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
+  const auto n = ReadNumber(ctx, argv[0], false);
+  if (!n) return;
+  if (n->Whole) return sqlite3_result_int64(ctx, n->I);
+  const double whole = std::trunc(n->R);
+  if (std::fabs(whole) < 9.0e18) return sqlite3_result_int64(ctx, static_cast<qint64>(whole));
+  sqlite3_result_double(ctx, whole);
+}
+
 }  // namespace
 
 bool RegisterArithmeticFunctions(sqlite3* db, FunctionContext* context) {
@@ -283,6 +297,7 @@ bool RegisterArithmeticFunctions(sqlite3* db, FunctionContext* context) {
   fn("dmsim_divisor", 1, DivisorFunction);
   fn("dmsim_convert_text", 3, ConvertTextFunction);
   fn("dmsim_to_number", 2, ToNumberFunction);
+  fn("trunc", 1, TruncFunction);
   return ok;
 }
 

@@ -199,9 +199,9 @@ class Checker {
   // One item is linked into one folder once.
   void CheckDoubleLinks() {
     for (const auto& row :
-         Rows(QStringLiteral(
-                  "SELECT PARENT, DOCNUMBER, COUNT(*) FROM %1 GROUP BY PARENT, COALESCE(PARENT_LIBRARY, "
-                  "0), DOCNUMBER, COALESCE(LIBRARY, 0) HAVING COUNT(*) > 1")
+         Rows(QStringLiteral("SELECT PARENT, DOCNUMBER, COUNT(*) FROM %1 "
+                             "GROUP BY PARENT, COALESCE(PARENT_LIBRARY, 0), DOCNUMBER, COALESCE(LIBRARY, 0) "
+                             "HAVING COUNT(*) > 1")
                   .arg(T("FOLDER_ITEM"))))
       breaches_ << QStringLiteral("item %1 is linked %2 times into folder %3")
                        .arg(row[1].toInt())

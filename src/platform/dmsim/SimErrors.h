@@ -14,7 +14,7 @@
 //   2006       the statement uses a construct of the other engine's dialect
 //   2007       the object named by GRANT/REVOKE does not exist
 //   2008       the library file cannot be opened
-//   2009       the profile to delete is no longer in the library
+//   2009       the profile (or folder) to delete or save is no longer in the library
 //
 // Every error text starts with bracketed source tags: "[DMSIM][SQL Server]" or "[DMSIM][Oracle]",
 // then "[SQLite]" for errors the database engine raised, then the message.

@@ -118,6 +118,17 @@ bool SimFolder::Save(int) {
     Fail(kErrFolder, text);
     return false;
   };
+  // A folder another workstation deleted while this object was open is not made again: the
+  // platform refuses to save an object it cannot find.
+  if (before != 0) {
+    const RawResult stored = db->RunOwn({"SELECT 1 FROM %1.PROFILE WHERE DOCNUMBER = ?1"}, {before});
+    if (!stored.Ok) return fail(stored.Message);
+    if (stored.Rows.empty()) {
+      db->Rollback();
+      Fail(kErrNotFound, QStringLiteral("Document #%1 could not be found.").arg(before));
+      return false;
+    }
+  }
   if (profile_->AnyChange() && !profile_->Write(store)) return fail(profile_->ErrorInfo().Text);
   const int number = profile_->Number();
   const RawResult exists = db->RunOwn({"SELECT 1 FROM %1.FOLDER WHERE DOCNUMBER = ?1"}, {number});

@@ -277,7 +277,10 @@ bool SimProfile::Write(DocumentStore& store) {
                          .arg(binds.size()),
                      binds);
   if (!r.Ok) Fail(kErrSave, r.Message);
-  return r.Ok;
+  // The profile went while this object was open: the platform does not write it again.
+  if (r.Ok && r.Changes == 0)
+    Fail(kErrNotFound, QStringLiteral("Document #%1 could not be found.").arg(docnumber_));
+  return r.Ok && r.Changes != 0;
 }
 
 bool SimProfile::Save(int) {

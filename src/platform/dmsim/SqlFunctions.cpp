@@ -450,16 +450,22 @@ void TypeLengthFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_int(ctx, m.captured(1).toInt());
 }
 
-// dmsim_datetime(text, lenient): a date and time the way the engine reads a literal: ISO
+// dmsim_datetime(text, lenient, dayOnly): a date and time the way the engine reads a literal: ISO
 // "yyyy-MM-dd[ HH:mm[:ss[.zzz]]]", "MM/dd/yyyy[ ...]", and the 12-hour clock with AM/PM. What
-// cannot be read fails the statement, or gives NULL when lenient (TRY_CAST).
+// cannot be read fails the statement, or gives NULL when lenient (TRY_CAST). With dayOnly (the
+// server's DATE type) the time of day is dropped: midnight.
 void DateTimeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
   const QString text = ArgText(argv[0]).trimmed();
+  const bool dayOnly = sqlite3_value_int(argv[2]) != 0;
+  const auto result = [&](const QDateTime& moment) {
+    ResultText(ctx, dayOnly ? moment.date().toString(QStringLiteral("yyyy-MM-dd 00:00:00"))
+                            : moment.toString(QLatin1String(kDateFormat)));
+  };
   // The form the engines themselves write, read at fixed places; the others through their formats.
   int read = 0;
   const QDateTime stored = dm::StoredWallClock(text, &read);
-  if (read > 0 && read == text.size()) return ResultText(ctx, stored.toString(QLatin1String(kDateFormat)));
+  if (read > 0 && read == text.size()) return result(stored);
   static const char* const formats[] = {"yyyy-MM-dd HH:mm:ss.zzz",
                                         "yyyy-MM-dd HH:mm:ss",
                                         "yyyy-MM-dd HH:mm",
@@ -475,7 +481,7 @@ void DateTimeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
                                         "yyyyMMdd"};
   for (const char* format : formats) {
     const QDateTime parsed = WallClockFromText(text, QLatin1String(format));
-    if (parsed.isValid()) return ResultText(ctx, parsed.toString(QLatin1String(kDateFormat)));
+    if (parsed.isValid()) return result(parsed);
   }
   if (sqlite3_value_int(argv[1]) != 0) return sqlite3_result_null(ctx);
   sqlite3_result_error(ctx, "Conversion failed when converting date and/or time from character string.", -1);
@@ -744,7 +750,7 @@ bool RegisterFunctions(sqlite3* db, FunctionContext* context) {
   fn("to_date", 1, utf8, ToDateFunction);
   fn("to_date", 2, utf8, ToDateFunction);
   fn("to_date", 3, utf8, ToDateFunction);
-  fn("dmsim_datetime", 2, pure, DateTimeFunction);
+  fn("dmsim_datetime", 3, pure, DateTimeFunction);
   fn("dmsim_datatype", 1, pure, DataTypeFunction);
   fn("dmsim_typelength", 1, pure, TypeLengthFunction);
   return ok && RegisterArithmeticFunctions(db, context);

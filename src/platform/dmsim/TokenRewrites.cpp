@@ -103,8 +103,9 @@ int CastAsPosition(const TokenEditor& ed, int open, int close) {
 }
 
 // CAST(x AS DATETIME) would give a number in SQLite; the simulator reads the text as a date.
-// TRY_CAST gives NULL where CAST fails.
-bool RewriteDateCast(TokenEditor& ed, int p) {
+// TRY_CAST gives NULL where CAST fails. The server's DATE holds the day alone (midnight once it is
+// compared with a date and time); Oracle's DATE keeps the time of day.
+bool RewriteDateCast(TokenEditor& ed, int p, bool oracle) {
   const bool tryCast = ed.At(p).Upper == QLatin1String("TRY_CAST");
   const int close = ed.Match(p + 1);
   if (close < 0) return false;
@@ -113,9 +114,10 @@ bool RewriteDateCast(TokenEditor& ed, int p) {
   static const QSet<QString> dateTypes = {QStringLiteral("DATETIME"), QStringLiteral("DATE"),
                                           QStringLiteral("SMALLDATETIME"), QStringLiteral("DATETIME2")};
   if (!dateTypes.contains(ed.At(as + 1).Upper)) return false;
+  const bool dayOnly = !oracle && ed.At(as + 1).Upper == QLatin1String("DATE");
   ed.Replace(p, QStringLiteral("dmsim_datetime"));
   ed.EraseRange(as, close - 1);
-  ed.Prepend(close, tryCast ? QStringLiteral(", 1") : QStringLiteral(", 0"));
+  ed.Prepend(close, QStringLiteral(", %1, %2").arg(tryCast ? 1 : 0).arg(dayOnly ? 1 : 0));
   return true;
 }
 
@@ -196,7 +198,7 @@ Outcome RewriteConvert(TokenEditor& ed, int p) {
     tail = QStringLiteral(", 0, '%1'").arg(name);
   } else if (dates.contains(name) && typeEnd == type) {
     ed.Replace(p, QStringLiteral("dmsim_datetime"));
-    tail = QStringLiteral(", 0");
+    tail = QStringLiteral(", 0, %1").arg(name == QLatin1String("DATE") ? 1 : 0);
   } else {
     return Unsupported(QStringLiteral("CONVERT to %1").arg(ed.At(type).Text));
   }
@@ -228,7 +230,7 @@ Outcome RewriteWord(TokenEditor& ed, int p, const DialectContext& context) {
     if (!oracle && (w == QLatin1String("LEFT") || w == QLatin1String("RIGHT")))
       ed.Replace(p, QStringLiteral("dmsim_") + w.toLower());
     if (!oracle && w == QLatin1String("CONVERT")) return RewriteConvert(ed, p);
-    if ((w == QLatin1String("CAST") || w == QLatin1String("TRY_CAST")) && !RewriteDateCast(ed, p) &&
+    if ((w == QLatin1String("CAST") || w == QLatin1String("TRY_CAST")) && !RewriteDateCast(ed, p, oracle) &&
         !(!oracle && RewriteIntegerCast(ed, p)) && w == QLatin1String("TRY_CAST"))
       return Unsupported(QStringLiteral("TRY_CAST to a type other than a date or a whole number"));
     return std::nullopt;

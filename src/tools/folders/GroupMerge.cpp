@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "common/Log.h"
@@ -267,86 +268,136 @@ void KeepMember(SharedState& state, DuplicateMergeRun& run, const DuplicateMembe
   WriteLog(state, DashLine());
 }
 
-// Member k (k of 2 or more) into the survivor: its contents move, then it is removed in its own
-// library and its workspace items are noted for repointing. False when it was kept.
-bool MergeMember(SharedState& state, DuplicateMergeRun& run, size_t k) {
-  const DuplicateMember& member = run.Members[k];
-  const DuplicateMember& survivor = run.Members.front();
-  WriteLog(state, QStringLiteral("Processing duplicate item #%1 of %2").arg(k + 1).arg(run.Members.size()));
-  WriteLog(state, DashLine());
-  const QString entryLibrary = ConnectedLibraryName(state);
-  HeldChains held;
-  // The member's chain, held from its moves to its removal, given back in its library.
-  const auto giveBack = [&] {
-    Skippable([&] { held.Member.reset(); });
-    Skippable([&] { ConnectLibrary(state, entryLibrary); });
-  };
-  bool moved = false;
-  Skippable([&] {
-    moved = ConnectLibrary(state, member.ItemLibrary) && MoveContents(state, run, member, survivor, held);
-  });
-  if (!moved) {
-    giveBack();
-    KeepMember(state, run, member,
-               QStringLiteral("not all of its items could be moved into folder #") + survivor.Number);
-    return false;
-  }
-  const WorkspaceReplacement replacement{member.Number, member.ItemLibrary, survivor.Number, survivor.Name};
-  if (Val(member.Number) != 0 && !member.ItemLibrary.isEmpty() && Val(survivor.Number) != 0) {
-    WriteLog(state,
-             QStringLiteral("Folder #%1 in library %2 to be replaced by folder #%3 (%4) in user workspace(s)")
-                 .arg(member.Number, member.ItemLibrary, survivor.Number, survivor.Name));
+// Member k (k of 2 or more) into the survivor: its contents move, the survivor is put in name order
+// when the user asked for sorting, then the member is removed in its own library and its workspace
+// items are noted for repointing. Each step that fails keeps the member, for a later run that finds
+// the duplicate again and finishes the job.
+class MemberMerge {
+ public:
+  MemberMerge(SharedState& state, DuplicateMergeRun& run, size_t k)
+      : state_(state),
+        run_(run),
+        member_(run.Members[k]),
+        survivor_(run.Members.front()),
+        replacement_{member_.Number, member_.ItemLibrary, survivor_.Number, survivor_.Name},
+        entryLibrary_(ConnectedLibraryName(state)) {
+    WriteLog(state, QStringLiteral("Processing duplicate item #%1 of %2").arg(k + 1).arg(run.Members.size()));
     WriteLog(state, DashLine());
   }
-  Skippable([&] { ConnectLibrary(state, entryLibrary); });
+
+  // False when the member was kept.
+  bool Run() {
+    if (!MoveContentsIntoSurvivor())
+      return Keep(QStringLiteral("not all of its items could be moved into folder #") + survivor_.Number);
+    if (!PutSurvivorInOrder())
+      return Keep(
+          QStringLiteral("the items of folder #%1 could not be put in name order").arg(survivor_.Number));
+    if (!RepointItems()) return Keep(QStringLiteral("its workspace items could not all be repointed"));
+    if (!UnchangedSinceMoves())
+      return Keep(QStringLiteral("what it holds changed while its items were moved"));
+    const bool gone = RemoveMember();
+    RefreshClientViews(state_);
+    return gone;
+  }
+
+ private:
+  bool InMemberLibrary(const std::function<bool()>& step) {
+    bool done = false;
+    Skippable([&] { done = ConnectLibrary(state_, member_.ItemLibrary) && step(); });
+    return done;
+  }
+  void BackToEntryLibrary() {
+    Skippable([&] { ConnectLibrary(state_, entryLibrary_); });
+  }
+
+  // The member's chain, held from its moves to its removal, is given back in its library.
+  bool Keep(const QString& why) {
+    Skippable([&] { held_.Member.reset(); });
+    BackToEntryLibrary();
+    KeepMember(state_, run_, member_, why);
+    return false;
+  }
+
+  bool MoveContentsIntoSurvivor() {
+    return InMemberLibrary([&] { return MoveContents(state_, run_, member_, survivor_, held_); });
+  }
+
+  // Before the member goes: the duplicate that brings a stopped run's successor back to this group
+  // stays until the survivor's items are in order, so that no stop leaves them out of order for
+  // good. The survivor's items live in the survivor's own library.
+  bool PutSurvivorInOrder() {
+    if (run_.SortAnswer != kSortAfterRemoval) return true;
+    bool sorted = false;
+    int unsorted = 0;
+    Skippable([&] {
+      sorted = SortFolders(state_, ValAsInt(survivor_.Number), survivor_.ItemLibrary, 0,
+                           SortScope::WholeChain, &unsorted);
+    });
+    return sorted && unsorted == 0;
+  }
+
   // Before the member goes: a run stopped after its removal must not leave items linking it, and
   // items that could not be repointed keep it, for a later run that finds it again.
-  bool repointed = false;
-  Skippable([&] { repointed = RepointWorkspaceItems(state, run, replacement); });
-  if (!repointed) {
-    giveBack();
-    KeepMember(state, run, member, QStringLiteral("its workspace items could not all be repointed"));
-    return false;
+  bool RepointItems() {
+    if (Val(member_.Number) != 0 && !member_.ItemLibrary.isEmpty() && Val(survivor_.Number) != 0) {
+      WriteLog(state_, QStringLiteral(
+                           "Folder #%1 in library %2 to be replaced by folder #%3 (%4) in user workspace(s)")
+                           .arg(member_.Number, member_.ItemLibrary, survivor_.Number, survivor_.Name));
+      WriteLog(state_, DashLine());
+    }
+    BackToEntryLibrary();
+    bool repointed = false;
+    Skippable([&] { repointed = RepointWorkspaceItems(state_, run_, replacement_); });
+    return repointed;
   }
-  bool unchanged = false;
-  Skippable([&] {
-    unchanged = ConnectLibrary(state, member.ItemLibrary) && NothingFiledSince(state, member, survivor, held);
-  });
-  if (!unchanged) {
-    giveBack();
-    KeepMember(state, run, member, QStringLiteral("what it holds changed while its items were moved"));
-    return false;
+
+  bool UnchangedSinceMoves() {
+    return InMemberLibrary([&] { return NothingFiledSince(state_, member_, survivor_, held_); });
   }
-  bool removedHere = false;
-  bool finished = false;
-  Skippable([&] {
-    finished = ClearAndRemoveFolder(state, ValAsInt(member.Number), member.ItemLibrary, run.SortAnswer,
-                                    &removedHere);
-  });
-  Skippable([&] { held.Member.reset(); });
-  // A profile this run deleted is gone, and its removal this run's, whether or not the read that
-  // would tell so again succeeds.
-  bool gone = removedHere;
-  if (!gone)
-    Skippable([&] { gone = ConnectLibrary(state, member.ItemLibrary) && ProfileGone(state, member); });
-  Skippable([&] { ConnectLibrary(state, entryLibrary); });
-  if (!gone) KeepMember(state, run, member, QStringLiteral("its removal failed"));
-  if (gone) {
+
+  // True when the member is gone, by this run or by another workstation first.
+  bool RemoveMember() {
+    bool removedHere = false;
+    bool finished = false;
+    Skippable([&] {
+      finished = ClearAndRemoveFolder(state_, ValAsInt(member_.Number), member_.ItemLibrary, run_.SortAnswer,
+                                      &removedHere);
+    });
+    Skippable([&] { held_.Member.reset(); });
+    // A profile this run deleted is gone, and its removal this run's, whether or not the read that
+    // would tell so again succeeds.
+    const bool gone = removedHere || InMemberLibrary([&] { return ProfileGone(state_, member_); });
+    BackToEntryLibrary();
+    if (!gone) {
+      KeepMember(state_, run_, member_, QStringLiteral("its removal failed"));
+      return false;
+    }
     // Rows of its own that stayed are removed by the next run, which finds the folder marked.
     if (!finished) {
-      ++run.ErrorCount;
-      WriteLog(state, QStringLiteral("Error: The removal of folder #%1 in library %2 was not finished")
-                          .arg(member.Number, member.ItemLibrary));
-      WriteLog(state, DashLine());
+      ++run_.ErrorCount;
+      WriteLog(state_, QStringLiteral("Error: The removal of folder #%1 in library %2 was not finished")
+                           .arg(member_.Number, member_.ItemLibrary));
+      WriteLog(state_, DashLine());
     }
     // A member another workstation removed first is its removal, not this run's.
-    if (removedHere) ++run.RemovedCount;
-    if (Val(replacement.Removed) != 0 && !replacement.RemovedLibrary.isEmpty() &&
-        Val(replacement.Survivor) != 0)
-      run.Replacements.push_back(replacement);
+    if (removedHere) ++run_.RemovedCount;
+    if (Val(replacement_.Removed) != 0 && !replacement_.RemovedLibrary.isEmpty() &&
+        Val(replacement_.Survivor) != 0)
+      run_.Replacements.push_back(replacement_);
+    return true;
   }
-  RefreshClientViews(state);
-  return gone;
+
+  SharedState& state_;
+  DuplicateMergeRun& run_;
+  const DuplicateMember& member_;
+  const DuplicateMember& survivor_;
+  const WorkspaceReplacement replacement_;
+  const QString entryLibrary_;
+  HeldChains held_;
+};
+
+bool MergeMember(SharedState& state, DuplicateMergeRun& run, size_t k) {
+  return MemberMerge(state, run, k).Run();
 }
 
 // After a member that was kept, the members still to merge wait for a later run, in this pass and

@@ -8,6 +8,7 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryFacts.h"
+#include "filing/ItemRights.h"
 #include "platform/dm/DmDocuments.h"
 #include "security/ClientViews.h"
 #include "security/ItemTrustees.h"
@@ -75,21 +76,10 @@ bool CheckRights(SharedState& state, LibraryClearRun& run, const dm::DmFolderPtr
   const QString user = library ? library->UserId() : QString();
   const int number = folder->Number();
   WriteLog(state, QStringLiteral("Checking rights for %1 to folder #%2").arg(user).arg(number));
-  const dm::DmRightsPtr rights = trustees->EffectiveRights(user);
   WriteLog(state, DashLine());
-  bool allowed = true;
-  if (!rights) {
-    WriteLog(state,
-             QStringLiteral("Error: Unable to determine rights for %1 to Folder #%2").arg(user).arg(number));
-  } else if (!rights->MayModify()) {
-    WriteLog(state,
-             QStringLiteral("Error: User %1 has insufficient rights to Folder #%2").arg(user).arg(number));
-    ++run.ErrorCount;
-    allowed = false;
-  } else {
-    WriteLog(state,
-             QStringLiteral("User %1 appears to have sufficient rights to Folder #%2").arg(user).arg(number));
-  }
+  const ProfileRights rights = JudgeRights(state, trustees, user, QStringLiteral("Folder #%1").arg(number));
+  const bool allowed = rights != ProfileRights::Insufficient;
+  if (!allowed) ++run.ErrorCount;
   WriteLog(state, DashLine());
   return allowed;
 }
@@ -236,6 +226,7 @@ bool RemoveLinksFirst(SharedState& state, LibraryClearRun& run, const ClearServi
   bool removed = false;
   Skippable([&] { removed = services.RemoveFolderLinks(state, run, entry.Number); });
   if (removed) return true;
+  ++run.ErrorCount;
   WriteLog(state, QStringLiteral("Error: Not every link to folder #%1 in library %2 could be removed - the "
                                  "folder was kept")
                       .arg(entry.Number)

@@ -455,6 +455,48 @@ TEST_F(DocumentObjects, DeletingAProfileAnotherObjectDeletedIsRefused) {
   EXPECT_EQ(doc->ErrorInfo().Number, dmsim::kErrNotFound);
 }
 
+// A folder or a profile another workstation removed while this one held it open is not written again
+// by a save: the save is refused as not found, and nothing of it comes back (no FOLDER row without
+// its profile, no link into a folder that is gone), on either engine.
+TEST_F(DocumentObjects, SavingWhatAnotherWorkstationRemovedIsRefused) {
+  for (const auto& [library, name] : {std::pair{&main, "MAINLIB"}, std::pair{&oracle, "ORALIB"}}) {
+    SCOPED_TRACE(name);
+    const QString lib = QString::fromLatin1(name);
+    auto folder = NewFolder(*library, QStringLiteral("Gone"));
+    auto doc = NewDocument(*library, QStringLiteral("Memo"));
+    auto held = (*library)->OpenFolder(folder->Number());
+    ASSERT_TRUE(held);
+    UseLibrary(lib);
+    for (const char* table : {"PROFILE", "FOLDER"})
+      ASSERT_EQ(Run(QStringLiteral("DELETE FROM DOCSADM.%1 WHERE DOCNUMBER = %2")
+                        .arg(QLatin1String(table))
+                        .arg(folder->Number()))
+                    .Execute,
+                0);
+    ASSERT_TRUE(held->AddDocument(doc));
+    EXPECT_FALSE(held->Save(3));
+    EXPECT_EQ(held->ErrorInfo().Number, dmsim::kErrNotFound);
+    EXPECT_EQ(
+        Rows(
+            lib,
+            QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER WHERE DOCNUMBER = %1").arg(folder->Number())),
+        QStringLiteral("0"));
+    EXPECT_EQ(Rows(lib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1")
+                            .arg(folder->Number())),
+              QStringLiteral("0"));
+
+    auto other = (*library)->OpenProfile(doc->Number());
+    ASSERT_TRUE(other->Delete(3));
+    doc->Columns()->Item(QStringLiteral("DOCNAME"))->SetValue(QStringLiteral("Memo 2"));
+    EXPECT_FALSE(doc->Save(3));
+    EXPECT_EQ(doc->ErrorInfo().Number, dmsim::kErrNotFound);
+    EXPECT_EQ(
+        Rows(lib,
+             QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(doc->Number())),
+        QStringLiteral("0"));
+  }
+}
+
 TEST_F(DocumentObjects, OracleLibraryKeepsEmptyTextAsNull) {
   auto doc = NewDocument(oracle, QStringLiteral("Oracle doc"));
   ASSERT_GT(doc->Number(), 0);

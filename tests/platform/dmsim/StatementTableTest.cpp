@@ -1301,6 +1301,24 @@ const std::vector<StatementCase>& Cases() {
        0,
        0,
        "102"},
+      // The day a date and time falls on: the server's DATE holds the day alone, Oracle's TRUNC cuts a
+      // date to its day and a number toward zero, and Oracle's DATE keeps the time of day.
+      {"DayOfADateAndTime",
+       SS,
+       {},
+       "SELECT CAST(CAST('2026-12-11 17:26:12' AS DATETIME) - 0.75 AS DATE), "
+       "CONVERT(DATE, '2026-12-11 17:26:12')",
+       0,
+       0,
+       "2026-12-10 00:00:00|2026-12-11 00:00:00"},
+      {"DayOfADateAndTimeOracle",
+       ORA,
+       {},
+       "SELECT TRUNC(TO_DATE('2026-12-11 17:26:12', 'YYYY-MM-DD HH24:MI:SS') - 0.75), TRUNC(-2.5), "
+       "CAST(TO_DATE('2026-12-11 17:26:12', 'YYYY-MM-DD HH24:MI:SS') AS DATE) FROM DUAL",
+       0,
+       0,
+       "2026-12-10 00:00:00|-2|2026-12-11 17:26:12"},
       {"NumbersStillAdd",
        SS,
        {kQueueSqlServer, kProfiles, kQueueRows},

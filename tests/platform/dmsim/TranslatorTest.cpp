@@ -110,8 +110,8 @@ const std::vector<TranslationCase>& Cases() {
        "SELECT dmsim_left(A, 2) COLLATE DMCI, dmsim_right(A, 3) COLLATE DMCI FROM T LEFT JOIN U ON 1 = 1"},
       {"DateCast", SS,
        "UPDATE T SET D = TRY_CAST('2026-12-11 05:26:12 PM' AS DATETIME), E = CAST(NULL AS DATETIME)",
-       "UPDATE T SET D = dmsim_datetime('2026-12-11 05:26:12 PM' COLLATE DMCI , 1), E = dmsim_datetime(NULL "
-       ", 0)"},
+       "UPDATE T SET D = dmsim_datetime('2026-12-11 05:26:12 PM' COLLATE DMCI , 1, 0), E = "
+       "dmsim_datetime(NULL , 0, 0)"},
       {"TryCastNumber", SS, "SELECT TRY_CAST(A AS INT), CAST(B AS bigint) FROM T",
        "SELECT dmsim_cast_int(A , 1, 'INT'), dmsim_cast_int(B , 0, 'BIGINT') FROM T"},
       {"TryCastText", SS, "SELECT TRY_CAST(A AS VARCHAR(10)) FROM T", nullptr, kErrUnsupported},

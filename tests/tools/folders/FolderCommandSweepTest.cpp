@@ -7,6 +7,8 @@
 // its statements, whatever the sweep samples.
 // The sweep samples its statements; LIBRARY_SWEEP_FULL=1 runs every one, SWEEP_ONLY=k only k;
 // SWEEP_TRACE=1 prints the first statement that failed in each stopped run.
+#include <QRegularExpression>
+#include <QSet>
 #include <cstdio>
 #include <functional>
 
@@ -28,6 +30,30 @@ namespace {
 const QDateTime kNow(QDate(2024, 5, 15), QTime(10, 0));
 const QString kLibraries[] = {kMainLib, kDocLib};
 
+// A merge appends the items it moves at the end of the folder it keeps, and puts them in name order
+// before the duplicate it moved them from goes: a folder out of name order while a duplicate of it
+// still stands beside it (the check names both) is a merge under way, which its rerun finishes. Any
+// other chain out of name order is a fault.
+QStringList WithoutMergesUnderWay(const QStringList& breaches) {
+  static const QRegularExpression outOfOrder(
+      QStringLiteral("^(\\w+): folder ([0-9]+): its chain is out of name order"));
+  static const QRegularExpression oneName(
+      QStringLiteral("^(\\w+): folder [0-9]+ holds sub-folders ([0-9, ]+) of one name"));
+  QSet<QString> merging;
+  for (const QString& breach : breaches) {
+    const QRegularExpressionMatch m = oneName.match(breach);
+    if (!m.hasMatch()) continue;
+    for (const QString& folder : m.captured(2).split(QStringLiteral(", ")))
+      merging.insert(m.captured(1) + u':' + folder);
+  }
+  QStringList left;
+  for (const QString& breach : breaches) {
+    const QRegularExpressionMatch m = outOfOrder.match(breach);
+    if (!m.hasMatch() || !merging.contains(m.captured(1) + u':' + m.captured(2))) left << breach;
+  }
+  return left;
+}
+
 // One program run on a workstation's copies of the libraries.
 class Station : public SweptStation {
  public:
@@ -46,7 +72,7 @@ class Station : public SweptStation {
         lines << library + QStringLiteral(": ") + line;
     return lines;
   }
-  QStringList Breaches() { return LibraryBreaches(Sim(), kLibraries); }
+  QStringList Breaches() { return WithoutMergesUnderWay(LibraryBreaches(Sim(), kLibraries)); }
 
   GoingOnUser user;
 };
@@ -130,11 +156,7 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
     // What the check finds in the libraries as laid (folders the command is to merge) is no fault
     // of a stopped run.
     const QStringList laid = Station(laidOut.Base(), laidOut.NewStation(QStringLiteral("laid"))).Breaches();
-    // A merge sorts the folders it merged into at its end: one stopped before leaves them out of
-    // name order for its rerun to sort.
-    const auto stopLeft = [&](const QString& breach) {
-      return !LaidBreach(breach, laid) && !breach.contains(QLatin1String("out of name order"));
-    };
+    const auto stopLeft = [&](const QString& breach) { return !LaidBreach(breach, laid); };
     // Every state a stop leaves, each statement's in one run, which the sampled stops below may miss.
     Station stops(laidOut.Base(), laidOut.NewStation(QStringLiteral("stops")));
     for (const StopBreach& stop : BreachesAtEveryStop(stops, command.Run))
@@ -181,7 +203,8 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
 // Duplicates "Smith" 120, 250 and 251 filed in one chain in folder 10, each holding a document, with
 // duplicate sub-folders "Matter" 300 and 301 under 120 and 250 (a second pass); DOCLIB files its
 // document 804 into 250 and keeps JSMITH's workspace items for 250 and 251 as MAINLIB does. Every
-// folder has security on and a trustee row, which a removal must not leave behind its profile.
+// folder has security on and a trustee row, which a removal must not leave behind its profile. The
+// documents' names come before "Matter": the merge appends them out of name order.
 void LayDuplicates(FolderCommandSweep& t) {
   const QString f = QStringLiteral("F");
   const QString d = QStringLiteral("D");

@@ -498,6 +498,60 @@ TEST_F(LibraryClearing, ALeftLinkInAChainHeldElsewhereStaysForTheNextRun) {
   EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kDocLib), QStringList());
 }
 
+// A folder whose links cannot all be removed is kept: the closing box counts it as an error and asks
+// for another run, and the next clear, with nothing in its way, removes it.
+class KeptFolderClearing : public LibraryClearing, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KeptFolderClearing, IsAnErrorAndTheNextClearRemovesIt) {
+  const bool heldChain = GetParam();
+  Start();
+  LayFolders();
+  LayFolder120AfterAlpha(0);
+  LayWorkspaces({{2100, "Smith", "120", kMainLib}});
+  SecondStation other(dir.path());
+  ASSERT_NO_FATAL_FAILURE(StartStationOnDocLib(other));
+  FolderChainLock held(other.state, 500, kDocLib);
+  if (heldChain) {
+    ASSERT_EQ(held.Take(), FolderLockOutcome::Held);
+    state.Clock = RacingClock();
+  } else {
+    Hooks().FailStatement(QStringLiteral("^DELETE FROM .*REGISTRY"), 1205,
+                          QStringLiteral("chosen as the deadlock victim"));
+  }
+  for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok})
+    dialogs.Expect(answer);
+  EXPECT_TRUE(ClearLibraryFolders(state, Services()));
+  EXPECT_EQ(Numbers(QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.FOLDER ORDER BY DOCNUMBER")),
+            (QStringList{"110", "120", "130"}));
+  EXPECT_TRUE(
+      Logged(QStringLiteral("Error: Not every link to folder #120 in library MAINLIB could be "
+                            "removed - the folder was kept")));
+  EXPECT_TRUE(dialogs.boxes.back().text.startsWith(QStringLiteral(
+      "Library MAINLIB folder information was not cleared completely: there were 1 error(s).")))
+      << dialogs.boxes.back().text.toStdString();
+
+  if (heldChain) held.Release();
+  state.Clock = nullptr;
+  for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok})
+    dialogs.Expect(answer);
+  EXPECT_TRUE(ClearLibraryFolders(state, Services()));
+  EXPECT_EQ(Numbers(QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.FOLDER ORDER BY DOCNUMBER")),
+            (QStringList{"110", "130"}));
+  EXPECT_TRUE(dialogs.boxes.back().text.startsWith(
+      QStringLiteral("Library MAINLIB folder information has been cleared.")))
+      << dialogs.boxes.back().text.toStdString();
+  EXPECT_EQ(Chain(kDocLib, 500), (QStringList{"Alpha"}));
+  for (const QString& library : {kMainLib, kDocLib})
+    EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), library), QStringList()) << library.toStdString();
+}
+
+// Where the folder's links stay: the chain of DOCLIB's folder that files it, held by another
+// station, or a workspace item that opens it, whose removal the database refuses.
+INSTANTIATE_TEST_SUITE_P(Links, KeptFolderClearing, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "ChainHeldElsewhere" : "WorkspaceItemRefused";
+                         });
+
 // A clear stopped in its folder loop, by Esc or by the database going away, and run again: neither
 // run leaves a link or workspace item pointing at a removed folder, and every chain is whole.
 struct StopCase {

@@ -15,9 +15,7 @@ struct SharedState;
 bool RunSQL(SharedState& state, QString statement);
 
 // An empty text with room for `size` characters, for a statement to be written in and then run: the
-// room of a text run before, where there is one. It saves a statement some 1,600 of its tens of
-// thousands of instructions, so a statement is written into a plain QString unless it is written
-// into this already.
+// room of a text run before, where there is one.
 QString SqlTextBuffer(qsizetype size);
 
 // A refusal kept out of the run's failed statements until its caller has judged it.

@@ -103,7 +103,7 @@ TEST_F(SortAndFix, SortFoldersSortsNothingWithACountOfOneOrAnUnconnectedLibrary)
     const char* Logged;
   } cases[] = {
       {"MAINLIB", 1, true, ""},
-      {"NOSUCHLIB", 0, false, "Error: Unable to connect to library NOSUCHLIB for user "},
+      {"NOSUCHLIB", 0, false, "Unable to connect to library NOSUCHLIB for user DMADMIN"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Library);
@@ -112,10 +112,15 @@ TEST_F(SortAndFix, SortFoldersSortsNothingWithACountOfOneOrAnUnconnectedLibrary)
     EXPECT_EQ(SortFolders(state, 0, QString::fromLatin1(c.Library), c.SortItemCount), c.Result);
     for (int folder = 101; folder <= 105; ++folder)
       EXPECT_EQ(Chain(kMainLib, folder).last(), QStringLiteral("BROKEN")) << folder;
+    // The error line carries the time between its "Error: " and its text.
     const QString line = QString::fromLatin1(c.Logged);
-    EXPECT_EQ(LogLines().filter(QStringLiteral("Unable to connect")).size(), line.isEmpty() ? 0 : 1);
-    if (!line.isEmpty()) {
-      EXPECT_TRUE(LogText().contains(line)) << LogText().toStdString();
+    const QStringList connects = LogLines().filter(QStringLiteral("Unable to connect"));
+    if (line.isEmpty()) {
+      EXPECT_TRUE(connects.isEmpty()) << LogText().toStdString();
+    } else {
+      ASSERT_EQ(connects.size(), 1) << LogText().toStdString();
+      EXPECT_TRUE(connects[0].startsWith(QLatin1String("Error: ")) && connects[0].endsWith(line))
+          << connects[0].toStdString();
     }
     EXPECT_EQ(ui.texts[QStringLiteral("LabelTotal")], QStringLiteral("7"));
     EXPECT_EQ(ui.status, QStringLiteral("Ready"));

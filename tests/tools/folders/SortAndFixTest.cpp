@@ -116,7 +116,7 @@ TEST_F(SortAndFix, SortFoldersSortsNothingWithACountOfOneOrAnUnconnectedLibrary)
     const QString line = QString::fromLatin1(c.Logged);
     const QStringList connects = LogLines().filter(QStringLiteral("Unable to connect"));
     if (line.isEmpty()) {
-      EXPECT_TRUE(connects.isEmpty()) << LogText().toStdString();
+      EXPECT_EQ(LogLines(), QStringList()) << "the sort does not begin";
     } else {
       ASSERT_EQ(connects.size(), 1) << LogText().toStdString();
       EXPECT_TRUE(connects[0].startsWith(QLatin1String("Error: ")) && connects[0].endsWith(line))

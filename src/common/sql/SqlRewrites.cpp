@@ -298,12 +298,12 @@ using OracleStops = StopSet<'\'', '"', '/', '-', '[', '{', '<', '!', ')'>;
 // The statement's changes made in one pass over its code: every statement the program sends goes
 // through here, and the pass that each change would make of its own is most of a statement's cost
 // before the library sees it: one pass takes about a fifth of the instructions of the four steps
-// in turn (some 2,900 against 11,800 for a statement of the runner's corpus). The changes of the pass are the ones RewriteForEngine,
-// FillOwnerPlaceholders and AddParallelismHint make one after another. None of them brings in or
-// takes out an opening of a literal or comment (but the empty literals that the CAST, TO_DATE and
-// " != '' " forms consume whole), and none makes or unmakes a text another one looks for, but
-// " <> " that becomes the " != " of " != '' ", which is looked for as either: so the code the later
-// changes see is the code seen here, and each change can be looked for in the text as written.
+// in turn (some 2,900 against 11,800 for a statement of the runner's corpus). The changes of the pass are the
+// ones RewriteForEngine, FillOwnerPlaceholders and AddParallelismHint make one after another. None of them
+// brings in or takes out an opening of a literal or comment (but the empty literals that the CAST, TO_DATE
+// and " != '' " forms consume whole), and none makes or unmakes a text another one looks for, but " <> " that
+// becomes the " != " of " != '' ", which is looked for as either: so the code the later changes see is the
+// code seen here, and each change can be looked for in the text as written.
 class OnePass {
  public:
   OnePass(const QString& text, const StatementTarget& target, QString& buffer)
@@ -322,8 +322,8 @@ class OnePass {
     const char16_t* chars = view_.utf16();
     int i = 0;
     const auto serverStop = [&](int at) { return ServerStopWanted(chars, at); };
-    while ((i = oracle_ ? OracleStops::Next(chars, i, size_) : ServerStops::Next(chars, i, size_, serverStop)) <
-           size_) {
+    while ((i = oracle_ ? OracleStops::Next(chars, i, size_)
+                        : ServerStops::Next(chars, i, size_, serverStop)) < size_) {
       const char16_t c = chars[i];
       const char16_t next = i + 1 < size_ ? chars[i + 1] : u'\0';
       if (c == u'\'') {

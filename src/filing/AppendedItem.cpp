@@ -53,7 +53,7 @@ bool ReadTail(SharedState& state, const QString& members, ChainItem& tail) {
                          u"[OWNER].REMOTE_LIBRARIES RL WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID "
                          u"AND FI.LIBRARY = RL.SYSTEM_ID AND " %
                          members;
-  QString statement = SqlTextBuffer(2 * select.size() + 64);
+  QString statement;
   AppendTailRows(statement, state, select);
   RunSQL(state, std::move(statement));
   const bool single =
@@ -74,7 +74,7 @@ struct Bounds {
 bool ReadBounds(SharedState& state, const QString& others, const QString& name, Bounds& bounds) {
   const QString from = u" FROM [OWNER].FOLDER_ITEM FI WHERE " % others;
   const QString literal = FixSQLText(name);
-  QString statement = SqlTextBuffer(5 * from.size() + 2 * literal.size() + 256);
+  QString statement;
   statement += u"SELECT 1, MIN(FI.DISPLAYNAME)" % from % u" UNION ALL SELECT 2, MAX(FI.DISPLAYNAME)" % from;
   statement +=
       u" UNION ALL SELECT 3, MAX(FI.DISPLAYNAME)" % from % u" AND FI.DISPLAYNAME <= '" % literal % u'\'';
@@ -118,7 +118,7 @@ bool ReadNeighbourhood(SharedState& state, const QString& folderLibrary, int par
                        const QString& others, const Bounds& bounds, Neighbourhood& around) {
   const QString next = NextColumn(state);
   // One select a part, each written at the end of the statement.
-  QString statement = SqlTextBuffer(6 * (others.size() + 160) + 2 * others.size());
+  QString statement;
   const auto select = [&](int tag) -> QString& {
     if (!statement.isEmpty()) statement += u" UNION ALL ";
     return statement += u"SELECT " % QString::number(tag) % u", FI.SYSTEM_ID, FI." % next %

@@ -40,7 +40,7 @@ bool WriteChainPlaces(SharedState& state, int parent, const QString& folderLibra
                       const QMap<QString, ItemPlace>& places) {
   // Written in one text, the rows' cases each in turn.
   const QString library = RemoteLibraryIdSql(folderLibrary);
-  QString statement = SqlTextBuffer(96 * places.size() + library.size() + 256);
+  QString statement;
   const auto when = [&](auto it) -> QString& {
     if (it != places.begin()) statement.append(u' ');
     return statement.append(u"WHEN SYSTEM_ID = ").append(it.key());

@@ -161,8 +161,8 @@ QString SqlServerFolderItemTrigger(const TriggerInputs& in) {
     << QStringLiteral("BEGIN") << QStringLiteral("RETURN") << QStringLiteral("END") << QString();
   l << QStringLiteral("SET NOCOUNT ON") << QString();
   l << QStringLiteral("/* Do Not Process if HAS_PROPS is not blank or NODE_TYPE = 'F' */")
-    << QStringLiteral("IF (SELECT HAS_PROPS FROM INSERTED) IN ('X', 'G') OR ") +
-           QStringLiteral("(SELECT NODE_TYPE FROM INSERTED) = 'F' ")
+    << QStringLiteral(
+           "IF (SELECT HAS_PROPS FROM INSERTED) IN ('X', 'G') OR (SELECT NODE_TYPE FROM INSERTED) = 'F' ")
     << QStringLiteral("BEGIN") << QStringLiteral("RETURN") << QStringLiteral("END") << QString();
   if (!in.ClientVariant) {
     l << QStringLiteral("/* Do Not Process if item isn't in another folder where HAS_PROPS = 'X' ") +
@@ -173,16 +173,16 @@ QString SqlServerFolderItemTrigger(const TriggerInputs& in) {
       << QStringLiteral("(SELECT DISTINCT DOCNUMBER FROM FOLDER_ITEM WHERE HAS_PROPS = 'G') ")
       << QStringLiteral("BEGIN") << QStringLiteral("RETURN") << QStringLiteral("END") << QString();
     l << QStringLiteral("/* Process if PARENT PATH LIKE AMBRELLIS and item exists in another AMBRELLIS */")
-      << QStringLiteral("IF (SELECT UPPER(PATH) FROM [OWNER].FOLDER WHERE ") +
-             QStringLiteral("DOCNUMBER = (SELECT PARENT FROM INSERTED)) LIKE 'AMBRELLIS%' ")
       << QStringLiteral(
-             "AND (SELECT DOCNUMBER FROM INSERTED) IN (SELECT DISTINCT DOCNUMBER FROM [OWNER].FOLDER_ITEM WHERE ") +
-             QStringLiteral(
-                 "(SYSTEM_ID <> (SELECT SYSTEM_ID FROM INSERTED) OR PARENT <> (SELECT PARENT FROM INSERTED)) ") +
-             QStringLiteral("AND HAS_PROPS = 'X') ")
+             "IF (SELECT UPPER(PATH) FROM [OWNER].FOLDER "
+             "WHERE DOCNUMBER = (SELECT PARENT FROM INSERTED)) LIKE 'AMBRELLIS%' ")
+      << QStringLiteral(
+             "AND (SELECT DOCNUMBER FROM INSERTED) IN (SELECT DISTINCT DOCNUMBER FROM [OWNER].FOLDER_ITEM "
+             "WHERE (SYSTEM_ID <> (SELECT SYSTEM_ID FROM INSERTED) OR PARENT <> (SELECT PARENT FROM INSERTED)) AND HAS_PROPS = 'X') ")
       << QStringLiteral("BEGIN") << QString()
-      << QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET HAS_PROPS = 'G' WHERE SYSTEM_ID = ") +
-             QStringLiteral("(SELECT SYSTEM_ID FROM INSERTED);")
+      << QStringLiteral(
+             "UPDATE [OWNER].FOLDER_ITEM SET HAS_PROPS = 'G' "
+             "WHERE SYSTEM_ID = (SELECT SYSTEM_ID FROM INSERTED);")
       << QString();
   }
   l << QStringLiteral("/* delete any existing NEEDS_FOLDERING Rows */")

@@ -446,4 +446,26 @@ TEST_F(ClientVariant, QueuesEveryHandFiledDocumentUnmarked) {
       QStringLiteral(""));
 }
 
+// Oracle has no such trigger: the client's own library on Oracle gets the usual one, which queues
+// only an item filed by hand into one of the system's folders beside a filing of the system's.
+TEST_F(ClientVariant, OnOracleTheUsualFolderItemTriggerIsInstalled) {
+  StartLibrary(Engine::Oracle, 2, QStringLiteral("Ambrellis"));
+  state.Program.ClientName = QStringLiteral("Garroden Volk LLP");
+  dialogs.Expect(BoxAnswer::No);
+  ASSERT_TRUE(BuildTable(state));
+  const QString lib = QStringLiteral("Ambrellis");
+  auto clients = NewFolder(QStringLiteral("Acme"), QStringLiteral("AMBRELLIS Clients"));
+  auto matters = NewFolder(QStringLiteral("Acme matters"), QStringLiteral("AMBRELLIS Matters"));
+  auto personal = NewFolder(QStringLiteral("Anything"));
+  auto doc = NewDocument(QStringLiteral("Note"));
+  Exec(lib, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING"));
+  const int filed = File(clients, doc);
+  Exec(lib, QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET HAS_PROPS = 'X' WHERE SYSTEM_ID = %1").arg(filed));
+  File(personal, doc);
+  EXPECT_TRUE(Rows(QStringLiteral("SELECT SID FROM DOCSADM.NEEDS_FOLDERING"), lib).empty());
+  const int manual = File(matters, doc);
+  EXPECT_EQ(Rows(QStringLiteral("SELECT SID, TABLE_NAME FROM DOCSADM.NEEDS_FOLDERING"), lib),
+            (Table{{QString::number(manual), QStringLiteral("FOLDER_ITEM")}}));
+}
+
 }  // namespace

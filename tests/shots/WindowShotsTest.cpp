@@ -1,7 +1,8 @@
 // Builds every top-level window and dialog over a simulated library and writes a picture of each
 // into the folder named by AMBRELLIS_SHOTS_DIR, with an index of their captions, sizes and title-bar
-// boxes. The pictures are for the eye: scripts/screenshots names the folder and runs this; without
-// the folder every case is skipped. What a broken window would show is checked in WindowLookTest.
+// boxes. The pictures are for the eye, so this is a program, not a test: scripts/screenshots names
+// the folder and runs it; without the folder every case is skipped. What a broken window would
+// show is checked in tests/look.
 #include <gtest/gtest.h>
 
 #include <QApplication>

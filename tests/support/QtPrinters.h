@@ -8,12 +8,22 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QTime>
 #include <QVariant>
 #include <ostream>
 
 inline void PrintTo(const QString& text, std::ostream* os) {
   *os << '"' << text.toStdString() << '"';
+}
+
+// A view of text would otherwise print as the list of its characters.
+inline void PrintTo(QLatin1String text, std::ostream* os) {
+  PrintTo(QString(text), os);
+}
+
+inline void PrintTo(QStringView text, std::ostream* os) {
+  PrintTo(text.toString(), os);
 }
 
 inline void PrintTo(const QStringList& texts, std::ostream* os) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "FakeUi.h"
@@ -290,6 +291,65 @@ inline void ReportUnsound(const char* command, bool stop, int k, const QStringLi
                           const QString& firstBox) {
   ADD_FAILURE() << command << (stop ? " stopped at " : " failing ") << k << ":\n"
                 << faults.join(u'\n').toStdString() << "\nfirst run's box: " << firstBox.toStdString();
+}
+
+// How a sweep's loop differs from command to command; the loop itself is SweepEveryStatement's.
+struct SweepPlan {
+  std::string Title;  // the command's line in the printed figures, e.g. "SqlServer Merge"
+  const char* Command = "";
+  QStringList Counted;  // the work the command's closing box counts (as for TallyFaults)
+  // One run on the workstation in `folder`, statement k failing (see RunOnStation).
+  std::function<SweptRun(const QString& folder, int k, bool stop)> Run;
+  // A new workstation's folder, named for k.
+  std::function<QString(int k)> NewStation;
+  // How two states of the libraries differ, for the report.
+  std::function<QString(const QStringList& wanted, const QStringList& found)> Differences;
+  // Whether a breach the check finds after a stopped run is the stop's fault rather than the laid
+  // libraries'.
+  std::function<bool(const QString& breach)> StopLeft;
+  // Whether the rerun must also end with the command's box of success.
+  bool RerunReports = false;
+};
+
+// The sweep proper: for about six statements k of the clean run `first` (the reference run and its
+// rerun `expected`), once failing k alone and once stopping the run at k, it requires that success
+// is reported only over libraries like a clean run's, that a rerun leaves them as a clean rerun does
+// with the counts of the two runs adding up, and that the check finds no breach a stop is to blame
+// for. Prints the figures of each half and reports every unsound k.
+inline void SweepEveryStatement(const SweepPlan& plan, const SweptRun& first, const SweptRun& expected) {
+  const int statements = first.Statements;
+  for (const bool stop : {false, true}) {
+    int swept = 0;
+    int unsound = 0;
+    int unfinished = 0;  // the rerun did not end as a run without faults does, or the check objects
+    const char* half = stop ? "stop at k" : "fail k";
+    std::printf("%s, %s: %d statements\n", plan.Title.c_str(), half, statements);
+    for (const int k : SweptStatements(statements, 6)) {
+      ++swept;
+      const QString folder = plan.NewStation(k);
+      const SweptRun faulty = plan.Run(folder, k, stop);
+      QStringList faults;
+      if (faulty.Reported && faulty.State != first.State)
+        faults << QStringLiteral("success reported over libraries unlike a successful run's: ") +
+                      plan.Differences(first.State, faulty.State);
+      const SweptRun last = plan.Run(folder, 0, false);
+      if (last.State != expected.State) faults << plan.Differences(expected.State, last.State);
+      const bool rerunSaidDone = !plan.RerunReports || last.Reported;
+      if (!rerunSaidDone) faults << QStringLiteral("the rerun ended with: ") + last.LastBox;
+      faults << TallyFaults(plan.Counted, first.LastBox, expected.LastBox, faulty.LastBox, last.LastBox);
+      if (last.State != expected.State || !rerunSaidDone || !last.Breaches.isEmpty()) ++unfinished;
+      for (const QString& breach : faulty.Breaches)
+        if (plan.StopLeft(breach)) faults << breach;
+      faults << last.Breaches;
+      if (faults.isEmpty()) continue;
+      ++unsound;
+      std::printf("%4d  %-8s  %s\n", k, faulty.Reported ? "success" : "failure",
+                  faults.join(QStringLiteral(" | ")).left(400).toUtf8().constData());
+      ReportUnsound(plan.Command, stop, k, faults, faulty.LastBox);
+    }
+    std::printf("%s, %s: %d of %d statements swept, %d unsound, %d not finished by the rerun\n",
+                plan.Title.c_str(), half, swept, statements, unsound, unfinished);
+  }
 }
 
 }  // namespace amb::test

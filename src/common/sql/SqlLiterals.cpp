@@ -1,7 +1,6 @@
 #include "common/sql/SqlLiterals.h"
 
 #include <QLocale>
-#include <iterator>
 
 #include "common/TextSemantics.h"
 #include "platform/dm/DmSqlObject.h"
@@ -62,39 +61,11 @@ QString QuotedSqlText(const QString& text) {
   return u'\'' + FixSQLText(text) + u'\'';
 }
 
-namespace {
-
-// "'yyyy-MM-dd'" for a day of a year of four digits, written digit by digit: a day goes into most
-// statements, and a format's text would be read anew for each.
-QString IsoDayLiteral(const QDate& day) {
-  const int year = day.year();
-  if (!day.isValid() || year < 1 || year > 9999)
-    return QStringLiteral("'%1'").arg(day.toString(QStringLiteral("yyyy-MM-dd")));
-  const int month = day.month();
-  const int dayOfMonth = day.day();
-  const auto digit = [](int value) { return static_cast<char16_t>(u'0' + value % 10); };
-  const char16_t text[] = {u'\'',
-                           digit(year / 1000),
-                           digit(year / 100),
-                           digit(year / 10),
-                           digit(year),
-                           u'-',
-                           digit(month / 10),
-                           digit(month),
-                           u'-',
-                           digit(dayOfMonth / 10),
-                           digit(dayOfMonth),
-                           u'\''};
-  return QString(reinterpret_cast<const QChar*>(text), std::size(text));
-}
-
-}  // namespace
-
 QString DayLiteral(const QDate& day, int engine) {
   if (dm::IsOracleVendor(engine))
     return QStringLiteral("TO_DATE('%1', 'DD-MON-RRRR')")
         .arg(QLocale::c().toString(day, QStringLiteral("dd-MMM-yyyy")));
-  return IsoDayLiteral(day);
+  return QStringLiteral("'%1'").arg(day.toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 }  // namespace amb

@@ -58,7 +58,15 @@ class SimProfile : public dm::DmProfile {
   }
 
  private:
-  bool CollectValues(DocumentStore& store, std::vector<std::pair<QString, QVariant>>& values);
+  using ColumnValues = std::vector<std::pair<QString, QVariant>>;
+  bool CollectValues(DocumentStore& store, ColumnValues& values);
+  bool Create(DocumentStore& store, ColumnValues& values, const QString& now);
+  bool Update(DocumentStore& store, ColumnValues& values, const QString& now);
+  bool CheckNamed(const ColumnValues& values);
+  bool FillDefaults(DocumentStore& store, ColumnValues& values);
+  bool TakeNumbers(DocumentStore& store, int& form, int& docnumber, int& systemId);
+  bool InsertProfile(DocumentStore& store, const ColumnValues& values);
+  bool InsertFirstVersion(DocumentStore& store, int docnumber, const QVariant& typist, const QString& now);
   static QVariant ReadColumn(DocumentStore& store, ProfileRecord& record, size_t column);
 
   SimObjectState state_;

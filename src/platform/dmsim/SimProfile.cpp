@@ -16,6 +16,25 @@ QString Owner(const LibraryDatabase& db, const char* table) {
   return QStringLiteral("\"%1\".%2").arg(db.Owner(), QLatin1String(table));
 }
 
+QVariant ValueOf(const std::vector<std::pair<QString, QVariant>>& values, const char* column) {
+  for (const auto& [name, v] : values)
+    if (name == QLatin1String(column)) return v;
+  return QVariant();
+}
+
+void SetValue(std::vector<std::pair<QString, QVariant>>& values, const char* column, const QVariant& v) {
+  for (auto& [name, old] : values)
+    if (name == QLatin1String(column)) {
+      old = v;
+      return;
+    }
+  values.emplace_back(QLatin1String(column), v);
+}
+
+bool Given(const std::vector<std::pair<QString, QVariant>>& values, const char* column) {
+  return !ValueOf(values, column).toString().trimmed().isEmpty();
+}
+
 }  // namespace
 
 std::shared_ptr<LibraryDatabase> OpenForSave(SimSession& session, const QString& library,
@@ -112,7 +131,7 @@ bool SimProfile::AnyChange() const {
 
 // The stored value of every column the user may set (all of them for a new profile, the changed
 // ones otherwise), checked as the platform checks them.
-bool SimProfile::CollectValues(DocumentStore& store, std::vector<std::pair<QString, QVariant>>& values) {
+bool SimProfile::CollectValues(DocumentStore& store, ColumnValues& values) {
   const bool isNew = docnumber_ == 0;
   const std::vector<ColumnDef>& defs = ProfileColumnDefs();
   const size_t clientAt = KnownColumns().Client;
@@ -169,101 +188,123 @@ bool SimProfile::CollectValues(DocumentStore& store, std::vector<std::pair<QStri
 }
 
 bool SimProfile::Write(DocumentStore& store) {
-  std::vector<std::pair<QString, QVariant>> values;
+  ColumnValues values;
   if (!CollectValues(store, values)) return false;
-  auto value = [&](const char* column) -> QVariant {
-    for (const auto& [name, v] : values)
-      if (name == QLatin1String(column)) return v;
-    return QVariant();
-  };
-  auto set = [&](const char* column, const QVariant& v) {
-    for (auto& [name, old] : values)
-      if (name == QLatin1String(column)) {
-        old = v;
-        return;
-      }
-    values.emplace_back(QLatin1String(column), v);
-  };
   const QString now = store.Now();
+  return docnumber_ == 0 ? Create(store, values, now) : Update(store, values, now);
+}
+
+bool SimProfile::Create(DocumentStore& store, ColumnValues& values, const QString& now) {
+  if (!CheckNamed(values) || !FillDefaults(store, values)) return false;
+  int form = 0;
+  int docnumber = 0;
+  int systemId = 0;
+  if (!TakeNumbers(store, form, docnumber, systemId)) return false;
+  SetValue(values, "FORM", form);
+  SetValue(values, "SYSTEM_ID", systemId);
+  SetValue(values, "DOCNUMBER", docnumber);
+  SetValue(values, "STATUS", 0);
+  SetValue(values, "PD_OBJ_TYPE", folder_ ? QVariant() : QVariant(0));
+  SetValue(values, "LAST_EDITED_BY", ValueOf(values, "TYPIST"));
+  for (const char* date : {"CREATION_DATE", "LAST_EDIT_DATE", "LAST_ACCESS_DATE", "LAST_PRF_EDIT_DATE"})
+    SetValue(values, date, now);
+  if (!InsertProfile(store, values)) return false;
+  if (!folder_ && !InsertFirstVersion(store, docnumber, ValueOf(values, "TYPIST"), now)) return false;
   QString error;
-  if (docnumber_ == 0) {
-    if (value("DOCNAME").toString().trimmed().isEmpty()) {
-      Fail(kErrSave, QStringLiteral("A document name is required."));
-      return false;
-    }
-    if (!value("AUTHOR").isValid()) {
-      Fail(kErrSave, QStringLiteral("An author is required."));
-      return false;
-    }
-    if (!value("TYPIST").isValid()) set("TYPIST", store.PeopleId(store.Db().Config().UserId));
-    if (!value("APPLICATION").isValid()) {
-      if (!folder_) {
-        Fail(kErrSave, QStringLiteral("An application is required."));
-        return false;
-      }
-      set("APPLICATION", kFolderApplicationId);
-    }
-    auto given = [&](const char* column) { return !value(column).toString().trimmed().isEmpty(); };
-    if (!given("ITEM_TYPE")) set("ITEM_TYPE", folder_ ? QStringLiteral("F") : QStringLiteral("D"));
-    if (!given("STORAGETYPE")) set("STORAGETYPE", QStringLiteral("A"));
-    if (!value("DEFAULT_RIGHTS").isValid()) set("DEFAULT_RIGHTS", 0);
-    const int form = store.LookupId("FORMS", "FORM_NAME", formName_);
-    if (form <= 0) {
-      Fail(kErrSave, QStringLiteral("The form %1 does not exist.").arg(formName_));
-      return false;
-    }
-    const int docnumber = store.NextKey(QStringLiteral("DOCNUMBER"), &error);
-    const int systemId = docnumber ? store.NextKey(QStringLiteral("SYSTEMKEY"), &error) : 0;
-    if (systemId == 0) {
-      Fail(kErrSave, QStringLiteral("No document number can be had: ") + error);
-      return false;
-    }
-    set("FORM", form);
-    set("SYSTEM_ID", systemId);
-    set("DOCNUMBER", docnumber);
-    set("STATUS", 0);
-    set("PD_OBJ_TYPE", folder_ ? QVariant() : QVariant(0));
-    set("LAST_EDITED_BY", value("TYPIST"));
-    for (const char* date : {"CREATION_DATE", "LAST_EDIT_DATE", "LAST_ACCESS_DATE", "LAST_PRF_EDIT_DATE"})
-      set(date, now);
-    QStringList names;
-    QStringList marks;
-    std::vector<QVariant> binds;
-    for (const auto& [name, v] : values) {
-      names << name;
-      marks << QStringLiteral("?%1").arg(binds.size() + 1);
-      binds.push_back(v);
-    }
-    const RawResult r =
-        store.Db().Run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                           .arg(Owner(store.Db(), "PROFILE"), names.join(u','), marks.join(u',')),
-                       binds);
-    if (!r.Ok) {
-      Fail(kErrSave, r.Message);
-      return false;
-    }
-    if (!folder_) {
-      const int version = store.NextKey(QStringLiteral("SYSTEMKEY"), &error);
-      const RawResult v = store.Db().RunOwn(
-          {"INSERT INTO %1.VERSIONS (DOCNUMBER, VERSION_ID, VERSION, VERSION_LABEL, TYPIST, CREATION_DATE) "
-           "VALUES (?1, ?2, 1, '1', ?3, ?4)"},
-          {docnumber, version, value("TYPIST"), now});
-      if (!version || !v.Ok) {
-        Fail(kErrSave, v.Ok ? error : v.Message);
-        return false;
-      }
-    }
-    if (!store.Activity(docnumber, folder_ ? kActivityFolderCreated : kActivityCreated, &error)) {
-      Fail(kErrSave, error);
-      return false;
-    }
-    docnumber_ = docnumber;
-    systemId_ = systemId;
-    return true;
+  if (!store.Activity(docnumber, folder_ ? kActivityFolderCreated : kActivityCreated, &error)) {
+    Fail(kErrSave, error);
+    return false;
   }
+  docnumber_ = docnumber;
+  systemId_ = systemId;
+  return true;
+}
+
+// A new profile names its document and its author.
+bool SimProfile::CheckNamed(const ColumnValues& values) {
+  if (!Given(values, "DOCNAME")) {
+    Fail(kErrSave, QStringLiteral("A document name is required."));
+    return false;
+  }
+  if (!ValueOf(values, "AUTHOR").isValid()) {
+    Fail(kErrSave, QStringLiteral("An author is required."));
+    return false;
+  }
+  return true;
+}
+
+// What the server fills in for a new profile that does not say; a document, unlike a folder, must
+// name its application.
+bool SimProfile::FillDefaults(DocumentStore& store, ColumnValues& values) {
+  if (!ValueOf(values, "TYPIST").isValid())
+    SetValue(values, "TYPIST", store.PeopleId(store.Db().Config().UserId));
+  if (!ValueOf(values, "APPLICATION").isValid()) {
+    if (!folder_) {
+      Fail(kErrSave, QStringLiteral("An application is required."));
+      return false;
+    }
+    SetValue(values, "APPLICATION", kFolderApplicationId);
+  }
+  if (!Given(values, "ITEM_TYPE"))
+    SetValue(values, "ITEM_TYPE", folder_ ? QStringLiteral("F") : QStringLiteral("D"));
+  if (!Given(values, "STORAGETYPE")) SetValue(values, "STORAGETYPE", QStringLiteral("A"));
+  if (!ValueOf(values, "DEFAULT_RIGHTS").isValid()) SetValue(values, "DEFAULT_RIGHTS", 0);
+  return true;
+}
+
+// The profile's form, and the document number and system id the library gives it.
+bool SimProfile::TakeNumbers(DocumentStore& store, int& form, int& docnumber, int& systemId) {
+  form = store.LookupId("FORMS", "FORM_NAME", formName_);
+  if (form <= 0) {
+    Fail(kErrSave, QStringLiteral("The form %1 does not exist.").arg(formName_));
+    return false;
+  }
+  QString error;
+  docnumber = store.NextKey(QStringLiteral("DOCNUMBER"), &error);
+  systemId = docnumber ? store.NextKey(QStringLiteral("SYSTEMKEY"), &error) : 0;
+  if (systemId == 0) {
+    Fail(kErrSave, QStringLiteral("No document number can be had: ") + error);
+    return false;
+  }
+  return true;
+}
+
+bool SimProfile::InsertProfile(DocumentStore& store, const ColumnValues& values) {
+  QStringList names;
+  QStringList marks;
+  std::vector<QVariant> binds;
+  for (const auto& [name, v] : values) {
+    names << name;
+    marks << QStringLiteral("?%1").arg(binds.size() + 1);
+    binds.push_back(v);
+  }
+  const RawResult r =
+      store.Db().Run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                         .arg(Owner(store.Db(), "PROFILE"), names.join(u','), marks.join(u',')),
+                     binds);
+  if (!r.Ok) Fail(kErrSave, r.Message);
+  return r.Ok;
+}
+
+bool SimProfile::InsertFirstVersion(DocumentStore& store, int docnumber, const QVariant& typist,
+                                    const QString& now) {
+  QString error;
+  const int version = store.NextKey(QStringLiteral("SYSTEMKEY"), &error);
+  const RawResult v = store.Db().RunOwn(
+      {"INSERT INTO %1.VERSIONS (DOCNUMBER, VERSION_ID, VERSION, VERSION_LABEL, TYPIST, CREATION_DATE) "
+       "VALUES (?1, ?2, 1, '1', ?3, ?4)"},
+      {docnumber, version, typist, now});
+  if (!version || !v.Ok) {
+    Fail(kErrSave, v.Ok ? error : v.Message);
+    return false;
+  }
+  return true;
+}
+
+bool SimProfile::Update(DocumentStore& store, ColumnValues& values, const QString& now) {
   if (values.empty()) return true;
-  set("LAST_EDIT_DATE", now);
-  set("LAST_PRF_EDIT_DATE", now);
+  SetValue(values, "LAST_EDIT_DATE", now);
+  SetValue(values, "LAST_PRF_EDIT_DATE", now);
   QStringList assignments;
   std::vector<QVariant> binds;
   for (const auto& [name, v] : values) {

@@ -523,6 +523,15 @@ class TsqlRun {
     return update_ ? QStringLiteral("OLD.") + column : QStringLiteral("NULL");
   }
 
+  // Where a cursor's rows come from: INSERTED alone, or with DELETED joined in one of three ways.
+  enum class CursorJoin { Single, Cross, Inner, Left };
+  struct CursorSource {
+    CursorJoin Join = CursorJoin::Single;
+    QString NewAlias;
+    QString OldAlias;
+    int OnFrom = -1;  // the first token of the join condition; -1 without one
+  };
+
   Outcome OpenCursor(const QString& name) {
     auto it = cursors_.find(name);
     if (it == cursors_.end())
@@ -533,121 +542,133 @@ class TsqlRun {
     const int from = ed_.FindWord(c.From, c.To, "FROM", depth);
     if (from < 0 || ed_.FindWord(from, c.To, "WHERE", depth) >= 0)
       return Unsupported(QStringLiteral("a cursor that is not over INSERTED and DELETED alone"));
-    // FROM INSERTED [I] [, DELETED [D] | [INNER] JOIN DELETED [D] ON ... | LEFT [OUTER] JOIN ...]
-    int p = from + 1;
-    auto alias = [&](int& q) {
-      QString a;
-      if (ed_.IsWord(q, "AS")) ++q;
-      if (ed_.At(q).Kind == TokenKind::Word && !ed_.IsWord(q, "LEFT") && !ed_.IsWord(q, "INNER") &&
-          !ed_.IsWord(q, "JOIN") && !ed_.IsWord(q, "ON")) {
-        a = ed_.At(q).Upper;
-        ++q;
-      }
-      return a;
-    };
+    CursorSource source;
+    if (auto failure = ReadCursorSource(c, from + 1, source)) return failure;
+    QString on = QStringLiteral("1");
+    if (auto failure = JoinCondition(c, source, on)) return failure;
+    c.Exists = RowExists(source.Join, on);
+    if (auto failure = ReadCursorItems(c, from, depth, source, on)) return failure;
+    c.Open = true;
+    c.Fetched = 0;
+    return std::nullopt;
+  }
+
+  // The alias a table of the cursor's FROM clause is given at `q`, if any; `q` moves past it.
+  QString CursorAlias(int& q) const {
+    if (ed_.IsWord(q, "AS")) ++q;
+    if (ed_.At(q).Kind != TokenKind::Word || ed_.IsWord(q, "LEFT") || ed_.IsWord(q, "INNER") ||
+        ed_.IsWord(q, "JOIN") || ed_.IsWord(q, "ON"))
+      return QString();
+    return ed_.At(q++).Upper;
+  }
+
+  // FROM INSERTED [I] [, DELETED [D] | [INNER] JOIN DELETED [D] ON ... | LEFT [OUTER] JOIN ...],
+  // read from the token `p` after FROM.
+  Outcome ReadCursorSource(const Cursor& c, int p, CursorSource& source) const {
     if (!ed_.IsWord(p, "INSERTED"))
       return Unsupported(QStringLiteral("a cursor that does not start from INSERTED"));
     ++p;
-    const QString newAlias = alias(p);
-    enum { Single, Cross, Inner, Left } join = Single;
-    QString oldAlias;
-    int onFrom = -1;
-    if (p <= c.To) {
-      if (ed_.IsKind(p, TokenKind::Comma)) {
-        join = Cross;
-        ++p;
-      } else {
-        if (ed_.IsWord(p, "LEFT")) {
-          join = Left;
-          ++p;
-          if (ed_.IsWord(p, "OUTER")) ++p;
-        } else {
-          join = Inner;
-          if (ed_.IsWord(p, "INNER")) ++p;
-        }
-        if (!ed_.IsWord(p, "JOIN")) return Unsupported(QStringLiteral("this cursor's FROM clause"));
-        ++p;
-      }
-      if (!ed_.IsWord(p, "DELETED")) return Unsupported(QStringLiteral("a cursor joined with a table"));
+    source.NewAlias = CursorAlias(p);
+    if (p > c.To) return std::nullopt;
+    if (ed_.IsKind(p, TokenKind::Comma)) {
+      source.Join = CursorJoin::Cross;
       ++p;
-      oldAlias = alias(p);
-      if (join != Cross) {
-        if (!ed_.IsWord(p, "ON")) return SyntaxError(QStringLiteral("Incorrect syntax near 'JOIN'."));
-        onFrom = p + 1;
-        p = c.To + 1;
-      }
-      if (p != c.To + 1) return Unsupported(QStringLiteral("this cursor's FROM clause"));
-    }
-    const bool both = join != Single;
-    // A column reference of the cursor's query: which table and which column.
-    auto reference = [&](int a, int b, QString& value) -> Outcome {
-      QString qualifier;
-      QString column;
-      if (a == b && ed_.At(a).Kind == TokenKind::Word) {
-        column = ed_.At(a).Upper;
-        if (both)
-          return Failure{kErrEngineBase + 1, QStringLiteral("Ambiguous column name '%1'.").arg(column)};
-        qualifier = QStringLiteral("INSERTED");
-      } else if (b == a + 2 && ed_.IsKind(a + 1, TokenKind::Dot) && ed_.At(a).IsName() &&
-                 ed_.At(b).IsName()) {
-        qualifier = ed_.At(a).NameText().toUpper();
-        column = ed_.At(b).NameText().toUpper();
+    } else {
+      if (ed_.IsWord(p, "LEFT")) {
+        source.Join = CursorJoin::Left;
+        ++p;
+        if (ed_.IsWord(p, "OUTER")) ++p;
       } else {
-        return Unsupported(QStringLiteral("a cursor column that is not a plain column"));
+        source.Join = CursorJoin::Inner;
+        if (ed_.IsWord(p, "INNER")) ++p;
       }
-      if (!columns_.contains(column)) return InvalidColumn(column);
-      const bool inserted =
-          qualifier == QLatin1String("INSERTED") || (!newAlias.isEmpty() && qualifier == newAlias);
-      const bool deleted =
-          both && (qualifier == QLatin1String("DELETED") || (!oldAlias.isEmpty() && qualifier == oldAlias));
-      if (!inserted && !deleted)
-        return Failure{
-            kErrEngineBase + 1,
-            QStringLiteral("The multi-part identifier \"%1.%2\" could not be bound.").arg(qualifier, column)};
-      value = inserted ? QStringLiteral("NEW.") + column
-                       : (update_ ? QStringLiteral("OLD.") + column : QStringLiteral("NULL"));
-      return std::nullopt;
-    };
-    QString on = QStringLiteral("1");
-    if (onFrom >= 0) {
-      // The join condition, with each side's columns in place.
-      QStringList parts;
-      for (int k = onFrom; k <= c.To; ++k) {
-        if (ed_.At(k).IsName() && ed_.IsKind(k + 1, TokenKind::Dot)) {
-          QString value;
-          if (auto failure = reference(k, k + 2, value)) return failure;
-          parts << (update_ ? value : QStringLiteral("NULL"));
-          k += 2;
-        } else {
-          parts << ed_.At(k).Text;
-        }
-      }
-      on = parts.join(u' ');
+      if (!ed_.IsWord(p, "JOIN")) return Unsupported(QStringLiteral("this cursor's FROM clause"));
+      ++p;
     }
+    if (!ed_.IsWord(p, "DELETED")) return Unsupported(QStringLiteral("a cursor joined with a table"));
+    ++p;
+    source.OldAlias = CursorAlias(p);
+    if (source.Join != CursorJoin::Cross) {
+      if (!ed_.IsWord(p, "ON")) return SyntaxError(QStringLiteral("Incorrect syntax near 'JOIN'."));
+      source.OnFrom = p + 1;
+      p = c.To + 1;
+    }
+    if (p != c.To + 1) return Unsupported(QStringLiteral("this cursor's FROM clause"));
+    return std::nullopt;
+  }
+
+  // A column reference of the cursor's query, tokens `a` to `b`: the value it stands for.
+  Outcome CursorColumn(const CursorSource& source, int a, int b, QString& value) const {
+    const bool both = source.Join != CursorJoin::Single;
+    QString qualifier;
+    QString column;
+    if (a == b && ed_.At(a).Kind == TokenKind::Word) {
+      column = ed_.At(a).Upper;
+      if (both) return Failure{kErrEngineBase + 1, QStringLiteral("Ambiguous column name '%1'.").arg(column)};
+      qualifier = QStringLiteral("INSERTED");
+    } else if (b == a + 2 && ed_.IsKind(a + 1, TokenKind::Dot) && ed_.At(a).IsName() && ed_.At(b).IsName()) {
+      qualifier = ed_.At(a).NameText().toUpper();
+      column = ed_.At(b).NameText().toUpper();
+    } else {
+      return Unsupported(QStringLiteral("a cursor column that is not a plain column"));
+    }
+    if (!columns_.contains(column)) return InvalidColumn(column);
+    const bool inserted = qualifier == QLatin1String("INSERTED") ||
+                          (!source.NewAlias.isEmpty() && qualifier == source.NewAlias);
+    const bool deleted = both && (qualifier == QLatin1String("DELETED") ||
+                                  (!source.OldAlias.isEmpty() && qualifier == source.OldAlias));
+    if (!inserted && !deleted)
+      return Failure{
+          kErrEngineBase + 1,
+          QStringLiteral("The multi-part identifier \"%1.%2\" could not be bound.").arg(qualifier, column)};
+    value = Transition(inserted, column);
+    return std::nullopt;
+  }
+
+  // The join condition, with each side's columns in place; `on` is left as it is without one.
+  Outcome JoinCondition(const Cursor& c, const CursorSource& source, QString& on) const {
+    if (source.OnFrom < 0) return std::nullopt;
+    QStringList parts;
+    for (int k = source.OnFrom; k <= c.To; ++k) {
+      if (ed_.At(k).IsName() && ed_.IsKind(k + 1, TokenKind::Dot)) {
+        QString value;
+        if (auto failure = CursorColumn(source, k, k + 2, value)) return failure;
+        parts << (update_ ? value : QStringLiteral("NULL"));
+        k += 2;
+      } else {
+        parts << ed_.At(k).Text;
+      }
+    }
+    on = parts.join(u' ');
+    return std::nullopt;
+  }
+
+  // Whether the cursor gives its row in this trigger half.
+  QString RowExists(CursorJoin join, const QString& on) const {
     switch (join) {
-      case Single:
-        c.Exists = QStringLiteral("1");
-        break;
-      case Cross:
-        c.Exists = update_ ? QStringLiteral("1") : QStringLiteral("0");
-        break;
-      case Inner:
-        c.Exists = update_ ? on : QStringLiteral("0");
-        break;
-      case Left:
-        c.Exists = QStringLiteral("1");
+      case CursorJoin::Cross:
+        return update_ ? QStringLiteral("1") : QStringLiteral("0");
+      case CursorJoin::Inner:
+        return update_ ? on : QStringLiteral("0");
+      case CursorJoin::Single:
+      case CursorJoin::Left:
         break;
     }
+    return QStringLiteral("1");
+  }
+
+  // The values of the cursor's select list, in order; a left join's DELETED side only where the
+  // condition holds.
+  Outcome ReadCursorItems(Cursor& c, int from, int depth, const CursorSource& source,
+                          const QString& on) const {
     c.Items.clear();
     for (const auto& [a, b] : SplitAtCommas(ed_, c.From + 1, from - 1, depth)) {
       QString value;
-      if (auto failure = reference(a, b, value)) return failure;
-      if (join == Left && value.startsWith(QLatin1String("OLD.")))
+      if (auto failure = CursorColumn(source, a, b, value)) return failure;
+      if (source.Join == CursorJoin::Left && value.startsWith(QLatin1String("OLD.")))
         value = QStringLiteral("CASE WHEN %1 THEN %2 END").arg(on, value);
       c.Items.push_back(value);
     }
-    c.Open = true;
-    c.Fetched = 0;
     return std::nullopt;
   }
 

@@ -376,6 +376,25 @@ TEST_F(DocumentFilingTest, TheMoveFollowsTheFiling) {
   }
 }
 
+// A document found busy when it is filed (checked out, say) is no error: its results row shows
+// the status it was found in, and the run takes it up again later.
+TEST_F(DocumentFilingTest, ADocumentFoundBusyAtItsFilingIsSkippedWithItsStatus) {
+  Rule()[RuleRetroactive] = QStringLiteral("0");
+  const struct {
+    int Status;
+    const char* Result;
+  } cases[] = {{0, "Finished"}, {3, "Skipped (3)"}, {19, "Skipped (19)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Result);
+    folders.statusOf = {{1, c.Status}};
+    ui.results.clear();
+    EXPECT_TRUE(Process());
+    ASSERT_EQ(ui.results.size(), 1u);
+    EXPECT_EQ(ui.results[0].last(), QLatin1String(c.Result));
+    EXPECT_EQ(state.Run.ErrorsCount, 0);
+  }
+}
+
 TEST_F(DocumentFilingTest, TheProfileFormIsSetOnlyWhenTheLibraryHoldsItOnce) {
   Rule()[RuleRetroactive] = QStringLiteral("0");
   Exec(kMain, QStringLiteral("UPDATE DOCSADM.PROFILE SET FORM = 7"));

@@ -154,6 +154,9 @@ TEST_P(RuleMatcherTest, ALengthModifierCutsTheValueAndLeavesTheTextAfterIt) {
       {"%DOCNAME%  %LEFT6% = 'Budget'", "Budget = 'Budget'"},
       {"%DOCNAME% %RIGHT4%= '2021'", "2021= '2021'"},
       {"%DOCNAME% %LEFT0% = 'x'", "Budget 2021 = 'x'"},
+      // The kept characters are trimmed: a cut that ends or starts at the blank leaves no blank.
+      {"%DOCNAME% %LEFT7% = 'Budget'", "Budget = 'Budget'"},
+      {"%DOCNAME% %RIGHT5%= '2021'", "2021= '2021'"},
       // Without its closing '%' the modifier's count stays in the text as it was written.
       {"%DOCNAME% %LEFT 6", "Budget 6"},
   };

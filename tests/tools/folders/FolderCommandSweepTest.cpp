@@ -163,38 +163,15 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
       if (stopLeft(stop.Breach))
         ADD_FAILURE() << command.Name << " stopped at " << stop.At << " ("
                       << stop.Statement.left(200).toStdString() << "): " << stop.Breach.toStdString();
-    const int statements = first.Statements;
-    for (const bool stop : {false, true}) {
-      int swept = 0;
-      int unsound = 0;
-      int unfinished = 0;  // the rerun did not end as a run without faults does, or the check objects
-      std::printf("%s %s, %s: %d statements\n", GetParam().Name, command.Name, stop ? "stop at k" : "fail k",
-                  statements);
-      for (const int k : SweptStatements(statements, 6)) {
-        ++swept;
-        const QString folder = laidOut.NewStation(QStringLiteral("k%1").arg(k));
-        const SweptRun faulty = RunCommand(command, folder, k, stop);
-        QStringList faults;
-        if (faulty.Reported && faulty.State != first.State)
-          faults << QStringLiteral("success reported over libraries unlike a successful run's: ") +
-                        Differences(first.State, faulty.State);
-        const SweptRun last = RunCommand(command, folder, 0, false);
-        if (last.State != expected.State) faults << Differences(expected.State, last.State);
-        faults << TallyFaults(command.Counted, first.LastBox, expected.LastBox, faulty.LastBox, last.LastBox);
-        if (last.State != expected.State || !last.Breaches.isEmpty()) ++unfinished;
-        for (const QString& breach : faulty.Breaches)
-          if (stopLeft(breach)) faults << breach;
-        faults << last.Breaches;
-        if (faults.isEmpty()) continue;
-        ++unsound;
-        std::printf("%4d  %-8s  %s\n", k, faulty.Reported ? "success" : "failure",
-                    faults.join(QStringLiteral(" | ")).left(400).toUtf8().constData());
-        ReportUnsound(command.Name, stop, k, faults, faulty.LastBox);
-      }
-      std::printf("%s %s, %s: %d of %d statements swept, %d unsound, %d not finished by the rerun\n",
-                  GetParam().Name, command.Name, stop ? "stop at k" : "fail k", swept, statements, unsound,
-                  unfinished);
-    }
+    SweepPlan plan;
+    plan.Title = std::string(GetParam().Name) + ' ' + command.Name;
+    plan.Command = command.Name;
+    plan.Counted = command.Counted;
+    plan.Run = [&](const QString& folder, int k, bool stop) { return RunCommand(command, folder, k, stop); };
+    plan.NewStation = [&](int k) { return laidOut.NewStation(QStringLiteral("k%1").arg(k)); };
+    plan.Differences = Differences;
+    plan.StopLeft = stopLeft;
+    SweepEveryStatement(plan, first, expected);
   }
 
   LaidLibraries laidOut{dir.path(), kLibraries};

@@ -237,21 +237,13 @@ class FolderRepair : public NameMaintenance {
     return Table(kMainLib,
                  QStringLiteral("SELECT DOCNUMBER, DOCNAME FROM DOCSADM.PROFILE ORDER BY DOCNUMBER"));
   }
-  void RepairsLikeTheServer(Engine engine);
-  void CutsALongName(Engine engine);
-  void KeepsCutLinks(Engine engine);
 };
 
-TEST_F(FolderRepair, OrphansGoAndOnlyJoinedRowsTakeTheirProfileNames) {
-  RepairsLikeTheServer(Engine::SqlServer);
-}
-
 // Oracle, which has no UPDATE ... FROM, is repaired alike.
-TEST_F(FolderRepair, OrphansGoAndOnlyJoinedRowsTakeTheirProfileNamesOnOracle) {
-  RepairsLikeTheServer(Engine::Oracle);
-}
+class FolderRepairOnEngines : public FolderRepair, public ::testing::WithParamInterface<Engine> {};
 
-void FolderRepair::RepairsLikeTheServer(Engine engine) {
+TEST_P(FolderRepairOnEngines, OrphansGoAndOnlyJoinedRowsTakeTheirProfileNames) {
+  const Engine engine = GetParam();
   Start(engine);
   Lay();
   // Oracle keeps an empty text as NULL.
@@ -283,16 +275,8 @@ void FolderRepair::RepairsLikeTheServer(Engine engine) {
 
 // A profile's name is 240 characters wide, a link's and a root entry's 128: the repair gives them the
 // name's first 128 characters rather than failing on the wider text.
-TEST_F(FolderRepair, ALinkAndARootTakeTheFirst128CharactersOfALongName) {
-  CutsALongName(Engine::SqlServer);
-}
-
-TEST_F(FolderRepair, ALinkAndARootTakeTheFirst128CharactersOfALongNameOnOracle) {
-  CutsALongName(Engine::Oracle);
-}
-
-void FolderRepair::CutsALongName(Engine engine) {
-  Start(engine);
+TEST_P(FolderRepairOnEngines, ALinkAndARootTakeTheFirst128CharactersOfALongName) {
+  Start(GetParam());
   const QString name = QString(130, u'a') + QString(70, u'b');
   AddFolder(kMainLib, 100, QStringLiteral("Main"), QStringLiteral("AMBRELLIS"));
   AddFolder(kMainLib, 130, name, QStringLiteral("AMBRELLIS"));
@@ -308,16 +292,8 @@ void FolderRepair::CutsALongName(Engine engine) {
 // A link keeps the first 128 characters of a longer profile name as they are cut, a blank at the
 // cut's end included: Yes trims the names of the other links and names the profiles after them,
 // but leaves such a link and its profile's whole name alone.
-TEST_F(FolderRepair, YesLeavesALinkShowingTheCutOfALongerName) {
-  KeepsCutLinks(Engine::SqlServer);
-}
-
-TEST_F(FolderRepair, YesLeavesALinkShowingTheCutOfALongerNameOnOracle) {
-  KeepsCutLinks(Engine::Oracle);
-}
-
-void FolderRepair::KeepsCutLinks(Engine engine) {
-  Start(engine);
+TEST_P(FolderRepairOnEngines, YesLeavesALinkShowingTheCutOfALongerName) {
+  Start(GetParam());
   const QString cutName = QString(127, u'a') + QStringLiteral(" bcd");
   const QString renamed = QString(127, u'b') + QStringLiteral(" xyz");
   AddFolder(kMainLib, 100, QStringLiteral("Main"), QStringLiteral("AMBRELLIS"));
@@ -335,6 +311,9 @@ void FolderRepair::KeepsCutLinks(Engine engine) {
   EXPECT_EQ(Name(QStringLiteral("FOLDER_ITEM"), QStringLiteral("DISPLAYNAME"), 2), QStringLiteral("Renamed"));
   EXPECT_EQ(Name(QStringLiteral("PROFILE"), QStringLiteral("DOCNAME"), 140), QStringLiteral("Renamed"));
 }
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, FolderRepairOnEngines,
+                         ::testing::Values(Engine::SqlServer, Engine::Oracle));
 
 TEST_F(FolderRepair, NoLeavesProfileNamesAndLinkNamesUntrimmed) {
   Start();

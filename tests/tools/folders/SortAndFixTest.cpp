@@ -1,5 +1,6 @@
 // "Sort && Fix Folders" over a library whose chains are scrambled, and Esc in the middle of it.
 #include "FolderFixture.h"
+#include "filing/FolderSort.h"
 #include "tools/folders/SortAndFix.h"
 
 namespace amb::test {
@@ -66,6 +67,64 @@ TEST_F(SortAndFix, EscStopsAfterTheFolderInHand) {
   EXPECT_EQ(ui.texts[QStringLiteral("LabelTotal")], QStringLiteral("7"));
   EXPECT_EQ(ui.texts[QStringLiteral("LabelRead")], QStringLiteral("3"));
   EXPECT_EQ(ui.status, QStringLiteral("Ready"));
+}
+
+// A folder whose sort fails is left as it was, the folders after it are still sorted, and the box
+// says the library's folders are not sorted.
+TEST_F(SortAndFix, AFolderWhoseSortFailsMakesTheBoxSayNotSorted) {
+  Hooks().FailStatement(QStringLiteral("^UPDATE DOCSADM\\.FOLDER_ITEM "), 1205,
+                        QStringLiteral("deadlock victim"));
+  ChooseMainLibraryAndExpectBox();
+  MNAmbrellisSortAndFix_Click(state);
+  EXPECT_EQ(BoxText(), QStringLiteral("Folders NOT sorted in library MAINLIB"));
+  EXPECT_EQ(Chain(kMainLib, 105).last(), QStringLiteral("BROKEN"));
+  for (int folder = 101; folder <= 104; ++folder)
+    EXPECT_EQ(Chain(kMainLib, folder), (QStringList{"A", "B", "C", "D"})) << folder;
+  EXPECT_FALSE(state.Run.RunFlag);
+  EXPECT_EQ(ConnectedLibraryName(), kMainLib);
+}
+
+TEST_F(SortAndFix, ALibraryWithoutFolderItemsHasNothingToSort) {
+  Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
+  ChooseMainLibraryAndExpectBox();
+  MNAmbrellisSortAndFix_Click(state);
+  EXPECT_EQ(BoxText(), QStringLiteral("Folders sorted in library MAINLIB"));
+  EXPECT_TRUE(Logged(QStringLiteral("Nothing to sort")));
+  EXPECT_EQ(ui.texts[QStringLiteral("LabelTotal")], QStringLiteral("7"));
+  EXPECT_FALSE(state.Run.RunFlag);
+}
+
+// A count of 1 sorts nothing and succeeds; a library that does not connect sorts nothing and fails.
+TEST_F(SortAndFix, SortFoldersSortsNothingWithACountOfOneOrAnUnconnectedLibrary) {
+  const struct {
+    const char* Library;
+    int SortItemCount;
+    bool Result;
+    const char* Logged;
+  } cases[] = {
+      {"MAINLIB", 1, true, ""},
+      {"NOSUCHLIB", 0, false, "Unable to connect to library NOSUCHLIB for user DMADMIN"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Library);
+    ASSERT_TRUE(ConnectLibrary(state, kMainLib));
+    ClearLog();
+    EXPECT_EQ(SortFolders(state, 0, QString::fromLatin1(c.Library), c.SortItemCount), c.Result);
+    for (int folder = 101; folder <= 105; ++folder)
+      EXPECT_EQ(Chain(kMainLib, folder).last(), QStringLiteral("BROKEN")) << folder;
+    // The error line carries the time between its "Error: " and its text.
+    const QString line = QString::fromLatin1(c.Logged);
+    const QStringList connects = LogLines().filter(QStringLiteral("Unable to connect"));
+    if (line.isEmpty()) {
+      EXPECT_EQ(LogLines(), QStringList()) << "the sort does not begin";
+    } else {
+      ASSERT_EQ(connects.size(), 1) << LogText().toStdString();
+      EXPECT_TRUE(connects[0].startsWith(QLatin1String("Error: ")) && connects[0].endsWith(line))
+          << connects[0].toStdString();
+    }
+    EXPECT_EQ(ui.texts[QStringLiteral("LabelTotal")], QStringLiteral("7"));
+    EXPECT_EQ(ui.status, QStringLiteral("Ready"));
+  }
 }
 
 }  // namespace

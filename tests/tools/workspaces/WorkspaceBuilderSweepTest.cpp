@@ -224,37 +224,17 @@ class WorkspaceCommandSweep : public RegistryFixture, public ::testing::WithPara
     // What the check finds in the libraries as laid (items the builder is to repair) is no fault of
     // a stopped run.
     const QStringList laid = Station(laidOut.Base(), laidOut.NewStation(QStringLiteral("laid"))).Breaches();
-    const int statements = first.Statements;
-    for (const bool stop : {false, true}) {
-      int swept = 0;
-      int unsound = 0;
-      int unfinished = 0;  // the rerun did not end as a run without faults does, or the check objects
-      std::printf("%s, %s: %d statements\n", GetParam().Name, stop ? "stop at k" : "fail k", statements);
-      for (const int k : SweptStatements(statements, 6)) {
-        ++swept;
-        const QString folder = laidOut.NewStation(QStringLiteral("k%1").arg(k));
-        const SweptRun faulty = RunCommand(command, folder, k, stop);
-        QStringList faults;
-        if (faulty.Reported && faulty.State != first.State)
-          faults << QStringLiteral("success reported over libraries unlike a successful run's: ") +
-                        CountedDifferences(first.State, faulty.State);
-        const SweptRun last = RunCommand(command, folder, 0, false);
-        if (last.State != expected.State) faults << CountedDifferences(expected.State, last.State);
-        if (!last.Reported) faults << QStringLiteral("the rerun ended with: ") + last.LastBox;
-        faults << TallyFaults(command.Counted, first.LastBox, expected.LastBox, faulty.LastBox, last.LastBox);
-        if (last.State != expected.State || !last.Reported || !last.Breaches.isEmpty()) ++unfinished;
-        for (const QString& breach : faulty.Breaches)
-          if (!laid.contains(breach)) faults << breach;
-        faults << last.Breaches;
-        if (faults.isEmpty()) continue;
-        ++unsound;
-        std::printf("%4d  %-8s  %s\n", k, faulty.Reported ? "success" : "failure",
-                    faults.join(QStringLiteral(" | ")).left(400).toUtf8().constData());
-        ReportUnsound(command.Name, stop, k, faults, faulty.LastBox);
-      }
-      std::printf("%s, %s: %d of %d statements swept, %d unsound, %d not finished by the rerun\n",
-                  GetParam().Name, stop ? "stop at k" : "fail k", swept, statements, unsound, unfinished);
-    }
+    SweepPlan plan;
+    plan.Title = GetParam().Name;
+    plan.Command = command.Name;
+    plan.Counted = command.Counted;
+    plan.Run = [&](const QString& folder, int k, bool stop) { return RunCommand(command, folder, k, stop); };
+    plan.NewStation = [&](int k) { return laidOut.NewStation(QStringLiteral("k%1").arg(k)); };
+    // Repeated items make repeated lines: the report counts them.
+    plan.Differences = CountedDifferences;
+    plan.StopLeft = [&](const QString& breach) { return !laid.contains(breach); };
+    plan.RerunReports = true;
+    SweepEveryStatement(plan, first, expected);
   }
 
   LaidLibraries laidOut{dir.path(), kLibraries};

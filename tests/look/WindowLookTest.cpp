@@ -1,5 +1,5 @@
-// What the pictures of the windows showed: the boxes of each title bar, headers and captions that
-// fit, prompts that wrap.
+// What the pictures of the windows showed: the boxes of each title bar, lists that fill their
+// window, headers and captions that fit, prompts that wrap.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,6 +17,7 @@
 #include "admin/windows/AmbrellisSummary.h"
 #include "admin/windows/DMRuleDisplay.h"
 #include "admin/windows/TrelOptions.h"
+#include "common/TextSemantics.h"
 #include "editor/EditorOwner.h"
 #include "editor/window/AmbrellisColumns.h"
 #include "editor/window/AmbrellisConfiguration.h"
@@ -119,15 +120,28 @@ TEST_F(WindowLookTest, TheInputAndMessageBoxesCarryOnlyTheCloseBox) {
   EXPECT_EQ(seen, 2);
 }
 
-TEST_F(WindowLookTest, PendingRowsHeadersReadWhole) {
+// The list fills the window but for its frame's margins, so a window of the designed size shows some
+// twenty-five rows at once; each header reads whole.
+TEST_F(WindowLookTest, PendingRowsListFillsTheWindowAndItsHeadersReadWhole) {
   Start({{kMain, {}}});
-  Queue(kMain, 1, "PROFILE", 0, QString());
+  for (int sid = 1; sid <= 40; ++sid) Queue(kMain, sid, "PROFILE", 0, QString());
   AmbrellisSummary window(state);
+  window.show();
+  QApplication::processEvents();
   window.RefreshMe();
-  QHeaderView* header = window.ListResults->horizontalHeader();
+  QTableView& list = *window.ListResults;
+  ASSERT_EQ(list.model()->rowCount(), 40);
+  EXPECT_GE(list.width(), window.width() - TwipsToPixels(240));
+  EXPECT_GE(list.height(), window.height() - TwipsToPixels(800));
+  EXPECT_TRUE(window.rect().contains(list.geometry().translated(list.parentWidget()->pos())));
+  int wholeRows = 0;
+  for (int row = 0; row < list.model()->rowCount(); ++row)
+    if (list.viewport()->rect().contains(list.visualRect(list.model()->index(row, 0)))) ++wholeRows;
+  EXPECT_GE(wholeRows, 20);
+  QHeaderView* header = list.horizontalHeader();
   for (int c = 0; c < header->count(); ++c)
     EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c))
-        << window.ListResults->model()->headerData(c, Qt::Horizontal).toString().toStdString();
+        << list.model()->headerData(c, Qt::Horizontal).toString().toStdString();
 }
 
 TEST_F(WindowLookTest, ALongCaptionWidensTheDateRangeDialog) {

@@ -625,6 +625,12 @@ TEST_P(FolderNameRun, ASubFolderOfAnotherLibraryKeepsItsCutLinkThroughTheFolderR
   }
 }
 
+// Upper-cased by Qt, a name of 130 "ß" would grow to 260 letters "S" in the key of the folder's
+// creation lock and outgrow its column; the engines' upper case keeps one letter for each.
+TEST_P(FolderNameRun, ANameOfSharpSsLongerThanALinkIsFiled) {
+  FileValuesTwice(QStringLiteral("Top %\\% %ABSTRACT%"), QStringLiteral("Top"), {QString(130, u'\u00DF')});
+}
+
 // A sub-folder renamed by hand, now not the system's, with a run of blanks in the first 128
 // characters of its long name: the name clean-up collapses the run in its profile, and its link keeps
 // the cut of the new name, by which the next run finds it.

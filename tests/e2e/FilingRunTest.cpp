@@ -631,6 +631,21 @@ TEST_P(FolderNameRun, ANameOfSharpSsLongerThanALinkIsFiled) {
   FileValuesTwice(QStringLiteral("Top %\\% %ABSTRACT%"), QStringLiteral("Top"), {QString(130, u'\u00DF')});
 }
 
+// A value of one tab names no folder the platform would save: its level is empty, and the run says
+// so once instead of failing the document on every run.
+TEST_P(FolderNameRun, AValueOfATabIsAnEmptyLevel) {
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(kDocuments));
+  FileByTemplate(QStringLiteral("Top %\\% %ABSTRACT%"));
+  WriteValues("ABSTRACT", {QStringLiteral("\t")}, Documents());
+  ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
+      << output.toStdString() << Log().toStdString();
+  const QString log = Log();
+  EXPECT_TRUE(
+      log.contains(QStringLiteral("Warning: The template is empty - cannot process this folder level")))
+      << log.toStdString();
+  EXPECT_FALSE(log.contains(QStringLiteral("A document name is required"))) << log.toStdString();
+}
+
 // A sub-folder renamed by hand, now not the system's, with a run of blanks in the first 128
 // characters of its long name: the name clean-up collapses the run in its profile, and its link keeps
 // the cut of the new name, by which the next run finds it.

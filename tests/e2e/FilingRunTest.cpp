@@ -616,8 +616,9 @@ TEST_P(FolderNameRun, ASubFolderOfAnotherLibraryKeepsItsCutLinkThroughTheFolderR
     EXPECT_EQ(
         Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE WHERE DOCNAME = '%1'").arg(name), folders),
         (std::vector<std::vector<QString>>{{QStringLiteral("1")}}));
-    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT DOCNUMBER) FROM DOCSADM.FOLDER_ITEM "
-                                  "WHERE NODE_TYPE <> 'F'"),
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT DOCNUMBER) FROM DOCSADM.FOLDER_ITEM WHERE "
+                                  "PARENT IN (SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE DOCNAME = '%1')")
+                       .arg(name),
                    folders),
               (std::vector<std::vector<QString>>{
                   {QString::number(Documents().size()), QString::number(Documents().size())}}));

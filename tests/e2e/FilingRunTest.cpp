@@ -626,8 +626,9 @@ TEST_P(FolderNameRun, ASubFolderOfAnotherLibraryKeepsItsCutLinkThroughTheFolderR
   }
 }
 
-// Upper-cased by Qt, a name of 130 "ß" would grow to 260 letters "S" in the key of the folder's
-// creation lock and outgrow its column; the engines' upper case keeps one letter for each.
+// Upper-cased by Qt, a name of 130 "ß" cut to 128 characters would grow to 256 letters "S" in the
+// key of the folder's creation lock and outgrow its column; the engines' upper case keeps one letter
+// for each.
 TEST_P(FolderNameRun, ANameOfSharpSsLongerThanALinkIsFiled) {
   FileValuesTwice(QStringLiteral("Top %\\% %ABSTRACT%"), QStringLiteral("Top"), {QString(130, u'\u00DF')});
 }

@@ -642,8 +642,7 @@ TEST_P(FolderNameRun, AValueOfATabIsAnEmptyLevel) {
   ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
       << output.toStdString() << Log().toStdString();
   const QString log = Log();
-  EXPECT_TRUE(
-      log.contains(QStringLiteral("Warning: The template is empty - cannot process this folder level")))
+  EXPECT_TRUE(log.contains(QStringLiteral("The template is empty - cannot process this folder level")))
       << log.toStdString();
   EXPECT_FALSE(log.contains(QStringLiteral("A document name is required"))) << log.toStdString();
 }

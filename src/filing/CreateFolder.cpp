@@ -25,6 +25,7 @@
 #include "filing/HalfMadeFolder.h"
 #include "filing/ItemRights.h"
 #include "filing/NewFolderProfile.h"
+#include "platform/dm/EngineText.h"
 #include "security/AddSecurity.h"
 #include "security/AuditInformation.h"
 #include "security/ClientViews.h"
@@ -206,7 +207,7 @@ class FolderCreation {
                "AND P.DOCNUMBER = F.DOCNUMBER AND UPPER(P.DOCNAME) = '%2' "
                "AND NOT EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM I WHERE I.DOCNUMBER = F.DOCNUMBER OR I.PARENT = F.DOCNUMBER) "
                "AND NOT EXISTS (SELECT 1 FROM [OWNER].ROOT_OBJECT R WHERE R.DOCNUMBER = F.DOCNUMBER) AND NOT %4")
-               .arg(columns, FixSQLText(name_.toUpper()), FoldersWithCreationRecordSql(state_),
+               .arg(columns, FixSQLText(dm::EngineUpper(name_)), FoldersWithCreationRecordSql(state_),
                     lock_->NameHeldElsewhereSql()) +
            QStringLiteral(" UNION ALL ") + LeftProfilesSql(columns);
   }
@@ -224,7 +225,7 @@ class FolderCreation {
                "AND UPPER(F.DOCNAME) = '%2' AND UPPER(F.ITEM_TYPE) = 'F' "
                "AND NOT EXISTS (SELECT 1 FROM [OWNER].FOLDER D WHERE D.DOCNUMBER = F.DOCNUMBER) "
                "AND NOT %4")
-        .arg(columns, FixSQLText(name_.toUpper()), FoldersWithCreationRecordSql(state_),
+        .arg(columns, FixSQLText(dm::EngineUpper(name_)), FoldersWithCreationRecordSql(state_),
              lock_->NameHeldElsewhereSql());
   }
 

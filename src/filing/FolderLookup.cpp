@@ -14,6 +14,7 @@
 #include "common/sql/SqlRunner.h"
 #include "filing/FolderItemOrder.h"
 #include "filing/HalfMadeFolder.h"
+#include "platform/dm/EngineText.h"
 
 namespace amb {
 
@@ -87,11 +88,12 @@ bool WholeName(const FolderNamePattern& pattern) {
 // matches only itself otherwise.
 QString NameCondition(const SharedState& state, const FolderNamePattern& pattern, bool topLevel) {
   if (WholeName(pattern))
-    return topLevel ? QStringLiteral(" = '%1'").arg(FixSQLText(CleanFolderName(pattern.Literal).toUpper()))
-                    : SubFolderNameCondition(pattern.Literal);
+    return topLevel
+               ? QStringLiteral(" = '%1'").arg(FixSQLText(dm::EngineUpper(CleanFolderName(pattern.Literal))))
+               : SubFolderNameCondition(pattern.Literal);
   const int wildcards = (pattern.AnyBefore ? 1 : 0) + (pattern.AnyAfter ? 1 : 0);
   const int limit = topLevel ? kProfileNameLength : kDisplayNameLength;
-  const QString literal = Trim(LeftCharacters(pattern.Literal, limit - wildcards)).toUpper();
+  const QString literal = dm::EngineUpper(Trim(LeftCharacters(pattern.Literal, limit - wildcards)));
   const int engine = state.Library.DatabaseEngine;
   const QString escaped = FixSQLText(EscapeLikeLiteral(literal, engine));
   return QStringLiteral(" LIKE '%1%2%3'%4")
@@ -123,15 +125,15 @@ QString TopLevelRestriction(const SharedState& state, const Lookup& lookup,
   if (SearchesPublicFolders(state, lookup))
     return QStringLiteral("AND F.DOCNUMBER IN (SELECT R.DOCNUMBER FROM [OWNER].ROOT_OBJECT R") +
            RootNameCondition(state, pattern) + QStringLiteral(") ");
-  QString restriction = QStringLiteral(
-      "AND NOT EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM FI LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY LEFT OUTER JOIN [OWNER].PROFILE P1 ON P1.DOCNUMBER = FI.PARENT "
-      "WHERE FI.DOCNUMBER = F.DOCNUMBER AND FI.NODE_TYPE = 'F'");
-  if (SameLibrary(lookup.ItemLibrary, lookup.ParentLibrary))
-    return restriction + QStringLiteral(
-                             " AND P1.ITEM_TYPE <> 'W' AND RL.LIBRARY_NAME = '%1' "
-                             "AND PL.LIBRARY_NAME = '%2') ")
-                             .arg(FixSQLText(lookup.ItemLibrary), FixSQLText(lookup.ParentLibrary));
-  return restriction + QStringLiteral(") ");
+  const QString sameLibraries =
+      SameLibrary(lookup.ItemLibrary, lookup.ParentLibrary)
+          ? QStringLiteral(" AND P1.ITEM_TYPE <> 'W' AND RL.LIBRARY_NAME = '%1' AND PL.LIBRARY_NAME = '%2'")
+                .arg(FixSQLText(lookup.ItemLibrary), FixSQLText(lookup.ParentLibrary))
+          : QString();
+  return QStringLiteral(
+             "AND NOT EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM FI LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY LEFT OUTER JOIN [OWNER].PROFILE P1 ON P1.DOCNUMBER = FI.PARENT "
+             "WHERE FI.DOCNUMBER = F.DOCNUMBER AND FI.NODE_TYPE = 'F'%1) ")
+      .arg(sameLibraries);
 }
 
 // The condition on a top-level folder's profile name. A folder kept to its makers is found by its
@@ -396,7 +398,7 @@ QString DisplayNameOf(const QString& name) {
 }
 
 QString SubFolderNameCondition(const QString& name) {
-  return u" = '" % DoubleApostrophes(DisplayNameOf(name).toUpper()) % u'\'';
+  return u" = '" % DoubleApostrophes(dm::EngineUpper(DisplayNameOf(name))) % u'\'';
 }
 
 std::optional<std::vector<int>> SubFoldersNamedWhole(SharedState& state, const std::vector<int>& numbers,
@@ -410,7 +412,7 @@ std::optional<std::vector<int>> SubFoldersNamedWhole(SharedState& state, const s
     for (const int number : numbers) listed << QString::number(number);
     RunSQL(state, QStringLiteral("SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE DOCNUMBER IN (%1) "
                                  "AND UPPER(DOCNAME) = '%2'")
-                      .arg(listed.join(QStringLiteral(", ")), FixSQLText(whole.toUpper())));
+                      .arg(listed.join(QStringLiteral(", ")), FixSQLText(dm::EngineUpper(whole))));
     if (!SqlFailed(state)) {
       std::vector<int> named;
       for (int row = 0, rows = SqlRowCount(state); row < rows; ++row) {

@@ -106,14 +106,15 @@ class FilingRun : public ::testing::TestWithParam<Engine> {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
   }
 
-  std::vector<std::vector<QString>> Rows(const QString& sql) {
+  // The rows of a statement run on the session's first library, or on the library named.
+  std::vector<std::vector<QString>> Rows(const QString& sql, const QString& library = QString()) {
     QString error;
     auto config = amb::dmsim::SessionConfig::Load(Session(), &error);
     EXPECT_TRUE(config) << error.toStdString();
     std::vector<std::vector<QString>> rows;
     if (!config) return rows;
     amb::dmsim::Simulator sim(*config);
-    auto db = sim.Session()->Database(config->Libraries.front().Name);
+    auto db = sim.Session()->Database(library.isEmpty() ? config->Libraries.front().Name : library);
     const auto result = db->Run(sql);
     EXPECT_TRUE(result.Ok) << sql.toStdString() << " -> " << result.Message.toStdString();
     for (const auto& row : result.Rows) {
@@ -155,15 +156,17 @@ class FilingRun : public ::testing::TestWithParam<Engine> {
   // One rule, in place of the default rule, files every document by `folderTemplate`, with the
   // trustees of `security` (none when empty).
   void FileByTemplate(const QString& folderTemplate, const QString& security = QString()) {
-    const auto rule = [&](const char* field, const QString& text, int number) {
-      Rows(QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, KEY_TYPE, "
-                          "CHAR_VAL, INT_VAL) VALUES ('AMBRELLIS', '%1', 'CLIENTS', 1, '%2', %3)")
-               .arg(QLatin1String(field), QString(text).replace(u'\'', QStringLiteral("''")))
-               .arg(number));
-    };
-    rule("RULE_VALUES", QStringLiteral("%APPLICATION.APPLICATION% <> 'FOLDER'"), 1);
-    rule("RULE_TEMPLATE", folderTemplate, 0);
-    if (!security.isEmpty()) rule("RULE_SECURITY", security, 0);
+    RuleField("RULE_VALUES", QStringLiteral("%APPLICATION.APPLICATION% <> 'FOLDER'"), 1);
+    RuleField("RULE_TEMPLATE", folderTemplate, 0);
+    if (!security.isEmpty()) RuleField("RULE_SECURITY", security, 0);
+  }
+
+  // One field of the rule "CLIENTS".
+  void RuleField(const char* field, const QString& text, int number) {
+    Rows(QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, KEY_TYPE, "
+                        "CHAR_VAL, INT_VAL) VALUES ('AMBRELLIS', '%1', 'CLIENTS', 1, '%2', %3)")
+             .arg(QLatin1String(field), QString(text).replace(u'\'', QStringLiteral("''")),
+                  QString::number(number)));
   }
 
   // The library by names: folders, chains in order, links, trustees, workspace rows, the queue.
@@ -561,6 +564,88 @@ TEST_P(FolderNameRun, ASubFolderWhoseLinkNameEndsInABlankIsFoundAgain) {
 TEST_P(FolderNameRun, ALinkNameCutAfterABlankOutlastsTheFolderRepair) {
   FileValuesTwice(QStringLiteral("Top %\\% %ABSTRACT%"), QStringLiteral("Top"),
                   {QString(127, u'a') + QStringLiteral(" bcd")}, [this] { RepairFolders(); });
+}
+
+// A name whose 128th character takes a combining mark: the link and the root entry keep the 127
+// characters before it, and the folder repair takes them for the cut of the folder's longer name,
+// not for a name of their own. The next run finds the folder by its whole name again.
+const QString kMarkAfter127 = QString(127, u'a') + QStringLiteral("e\u0301xyz");
+
+TEST_P(FolderNameRun, ASubFolderLinkCutBeforeACombiningMarkOutlastsTheFolderRepair) {
+  FileValuesTwice(QStringLiteral("Top %\\% %ABSTRACT%"), QStringLiteral("Top"), {kMarkAfter127},
+                  [this] { RepairFolders(); });
+}
+
+TEST_P(FolderNameRun, APublicFolderRootCutBeforeACombiningMarkOutlastsTheFolderRepair) {
+  FileValuesTwice(QStringLiteral("%ABSTRACT%"), QString(), {kMarkAfter127}, [this] { RepairFolders(); });
+  EXPECT_EQ(Rows(QStringLiteral("SELECT R.DISPLAYNAME FROM DOCSADM.ROOT_OBJECT R JOIN DOCSADM.PROFILE P ON "
+                                "P.DOCNUMBER = R.DOCNUMBER WHERE P.DOCNAME LIKE 'aaa%'"))[0][0],
+            QString(127, u'a'));
+}
+
+// A sub-folder kept in another library, its link cut after a blank: the folder repair of the
+// parent's library, which cannot see the folder's profile, leaves the link as the filing wrote it, and
+// the next run finds the folder by it.
+TEST_P(FolderNameRun, ASubFolderOfAnotherLibraryKeepsItsCutLinkThroughTheFolderRepair) {
+  const QString engine =
+      GetParam() == Engine::Oracle ? QStringLiteral(":oracle") : QStringLiteral(":sqlserver");
+  const QString name = QString(127, u'a') + QStringLiteral(" bcd");
+  const QString folders = QStringLiteral("FOLDLIB");
+  ASSERT_EQ(
+      Dmsim({QStringLiteral("init"), dir.path() + QStringLiteral("/library"), QStringLiteral("--libraries"),
+             QStringLiteral("MAINLIB") + engine + u',' + folders + engine}),
+      0)
+      << output.toStdString();
+  for (const QString& library : {QStringLiteral("MAINLIB"), folders})
+    ASSERT_EQ(Dmsim({QStringLiteral("setup"), QStringLiteral("--library"), library,
+                     QStringLiteral("--session"), Session()}),
+              0)
+        << output.toStdString();
+  FileByTemplate(QStringLiteral("Top %\\% %ABSTRACT%"));
+  RuleField("RULE_EMAIL_NAME", name, 0);
+  RuleField("RULE_EMAIL_LIBRARY", folders, 0);
+  for (int round = 0; round < 2; ++round) {
+    const QStringList before = Documents();
+    ASSERT_EQ(
+        Dmsim({QStringLiteral("add-documents"), QString::number(kDocuments), QStringLiteral("--library"),
+               QStringLiteral("MAINLIB"), QStringLiteral("--session"), Session()}),
+        0);
+    WriteValues("ABSTRACT", {name}, Documents().mid(before.size()));
+    ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
+        << output.toStdString() << Log().toStdString();
+    EXPECT_EQ(Waiting(), QStringLiteral("0")) << Log().toStdString();
+    EXPECT_EQ(
+        Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE WHERE DOCNAME = '%1'").arg(name), folders),
+        (std::vector<std::vector<QString>>{{QStringLiteral("1")}}));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT DOCNUMBER) FROM DOCSADM.FOLDER_ITEM WHERE "
+                                  "PARENT IN (SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE DOCNAME = '%1')")
+                       .arg(name),
+                   folders),
+              (std::vector<std::vector<QString>>{
+                  {QString::number(Documents().size()), QString::number(Documents().size())}}));
+    ASSERT_NO_FATAL_FAILURE(RepairFolders());
+  }
+}
+
+// Upper-cased by Qt, a name of 130 "ß" cut to 128 characters would grow to 256 letters "S" in the
+// key of the folder's creation lock and outgrow its column; the engines' upper case keeps one letter
+// for each.
+TEST_P(FolderNameRun, ANameOfSharpSsLongerThanALinkIsFiled) {
+  FileValuesTwice(QStringLiteral("Top %\\% %ABSTRACT%"), QStringLiteral("Top"), {QString(130, u'\u00DF')});
+}
+
+// A value of one tab names no folder the platform would save: its level is empty, and the run says
+// so once instead of failing the document on every run.
+TEST_P(FolderNameRun, AValueOfATabIsAnEmptyLevel) {
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(kDocuments));
+  FileByTemplate(QStringLiteral("Top %\\% %ABSTRACT%"));
+  WriteValues("ABSTRACT", {QStringLiteral("\t")}, Documents());
+  ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
+      << output.toStdString() << Log().toStdString();
+  const QString log = Log();
+  EXPECT_TRUE(log.contains(QStringLiteral("The template is empty - cannot process this folder level")))
+      << log.toStdString();
+  EXPECT_FALSE(log.contains(QStringLiteral("A document name is required"))) << log.toStdString();
 }
 
 // A sub-folder renamed by hand, now not the system's, with a run of blanks in the first 128

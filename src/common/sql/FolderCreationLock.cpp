@@ -12,6 +12,7 @@
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
+#include "platform/dm/EngineText.h"
 
 namespace amb {
 
@@ -30,9 +31,10 @@ QString OwnerName(const SharedState& state) {
   return FolderLockOwner(StationName(state));
 }
 
-// A key text as it is stored: trimmed, in upper case, as an SQL literal's inside.
+// A key text as it is stored: trimmed, in upper case as the engine makes it (no longer than the text,
+// so that a name cut to the column's width fits it), as an SQL literal's inside.
 QString KeyText(const QString& text) {
-  return FixSQLText(Trim(text).toUpper());
+  return FixSQLText(dm::EngineUpper(Trim(text)));
 }
 
 }  // namespace
@@ -67,8 +69,9 @@ QString FolderCreationLock::NameHeldElsewhereSql() const {
 bool FolderCreationLock::Insert(HeldRefusal& refusal) {
   RunContestedSQL(
       state_,
-      QStringLiteral("INSERT INTO [OWNER].%1 (PARENT_LIBRARY, PARENT, FOLDER_LIBRARY, FOLDER_NAME, "
-                     "LOCKED_BY, LOCK_TIME) VALUES ('%2', %3, '%4', '%5', '%6', GETUTCDATE())")
+      QStringLiteral(
+          "INSERT INTO [OWNER].%1 (PARENT_LIBRARY, PARENT, FOLDER_LIBRARY, FOLDER_NAME, LOCKED_BY, LOCK_TIME) "
+          "VALUES ('%2', %3, '%4', '%5', '%6', GETUTCDATE())")
           .arg(kFolderLockTable, parentLibraryKey_, QString::number(place_.Parent), folderLibraryKey_,
                nameKey_, FixSQLText(owner_)),
       refusal);

@@ -222,7 +222,8 @@ StageEnd ResolveColumnTokens(SharedState& state, DocumentRun& doc, int level) {
         return QStringLiteral("Item ") + chain.LastColumn + QStringLiteral(" has an empty value");
       });
     text = Trim(QStringView(text).left(p) % chain.Value % remainder);
-    if (text.isEmpty()) {
+    // A text of tabs or other white space alone names no folder either: the platform refuses it.
+    if (text.trimmed().isEmpty()) {
       if (!emptyAllowed) {
         LogWithDash(state,
                     QStringLiteral("Warning: The template is empty - cannot process this folder level"));

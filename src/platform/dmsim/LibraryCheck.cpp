@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <map>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "platform/dmsim/LibraryDatabase.h"
@@ -37,6 +38,7 @@ class Checker {
     CheckLinks();
     CheckDoubleLinks();
     CheckSameNamedSubFolders();
+    CheckSameNamedRemoteSubFolders();
     CheckFolderRows();
     CheckRegistryWorkspaces();
     CheckWorkspaceNodes();
@@ -247,6 +249,53 @@ class Checker {
                          .arg(row[1].toInt())
                          .arg(list)
                          .arg(place.first);
+    }
+  }
+
+  // The same for sub-folders kept in another library of the session: their links are this
+  // library's, their profiles and the documents filed into them the other library's.
+  void CheckSameNamedRemoteSubFolders() {
+    // (item library, parent, name) -> sub-folders
+    std::map<std::tuple<QString, int, QString>, std::vector<int>> named;
+    for (const auto& row :
+         Rows(QStringLiteral("SELECT PARENT, DOCNUMBER, LIBRARY FROM %1 "
+                             "WHERE (PARENT_LIBRARY = 0 OR PARENT_LIBRARY IS NULL) AND LIBRARY <> 0 "
+                             "ORDER BY PARENT, DOCNUMBER")
+                  .arg(T("FOLDER_ITEM")))) {
+      if (IsThisLibrary(row[2]) || !libraryNames_.count(row[2].toInt())) continue;
+      const QString library = libraryNames_.at(row[2].toInt());
+      const std::shared_ptr<LibraryDatabase> db = DatabaseNamed(library);
+      if (!db) continue;
+      const RawResult name = db->Run(
+          QStringLiteral("SELECT P.DOCNAME FROM \"%1\".PROFILE P, \"%1\".FOLDER F WHERE P.DOCNUMBER = ?1 "
+                         "AND F.DOCNUMBER = P.DOCNUMBER AND UPPER(TRIM(F.PATH)) LIKE 'AMBRELLIS%'")
+              .arg(db->Owner()),
+          {row[1].toInt()});
+      if (!name.Ok || name.Rows.empty()) continue;
+      QString upper = name.Rows[0][0].toString().toUpper();
+      while (upper.endsWith(u' ')) upper.chop(1);
+      named[{library, row[0].toInt(), upper}].push_back(row[1].toInt());
+    }
+    for (const auto& [place, folders] : named) {
+      if (folders.size() < 2) continue;
+      const auto& [library, parent, name] = place;
+      QStringList numbers;
+      for (const int folder : folders) numbers << QString::number(folder);
+      const QString list = numbers.join(QStringLiteral(", "));
+      breaches_ << QStringLiteral("folder %1 holds sub-folders %2 of library %3 of one name \"%4\"")
+                       .arg(QString::number(parent), list, library, name);
+      const std::shared_ptr<LibraryDatabase> db = DatabaseNamed(library);
+      const RawResult split = db->Run(
+          QStringLiteral(
+              "SELECT DOCNUMBER, COUNT(DISTINCT PARENT) FROM \"%1\".FOLDER_ITEM "
+              "WHERE PARENT IN (%2) AND (PARENT_LIBRARY = 0 OR PARENT_LIBRARY IS NULL) "
+              "AND UPPER(COALESCE(TRIM(NODE_TYPE), '')) <> 'F' "
+              "GROUP BY DOCNUMBER, COALESCE(LIBRARY, 0) HAVING COUNT(DISTINCT PARENT) > 1 ORDER BY DOCNUMBER")
+              .arg(db->Owner(), list));
+      for (const auto& row : split.Rows)
+        breaches_ << QStringLiteral("document %1 is filed in %2 of the sub-folders %3 of library %4")
+                         .arg(QString::number(row[0].toInt()), QString::number(row[1].toInt()), list,
+                              library);
     }
   }
 

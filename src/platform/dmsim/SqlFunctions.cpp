@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/dm/EngineText.h"
 #include "platform/dm/StoredDates.h"
 
 namespace amb::dmsim {
@@ -168,7 +169,7 @@ void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 void UpperFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-  ResultText(ctx, ArgText(argv[0]).toUpper());
+  ResultText(ctx, dm::EngineUpper(ArgText(argv[0])));
 }
 
 void LowerFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {

@@ -5,6 +5,7 @@
 #include "common/TextSemantics.h"
 #include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
+#include "platform/dm/EngineText.h"
 #include "tools/folders/DuplicateMergeRun.h"
 #include "tools/folders/DuplicateSearch.h"
 #include "tools/folders/FolderSqlRows.h"
@@ -124,7 +125,7 @@ void ParentMembers(SharedState& state, DuplicateMergeRun& run, const DuplicateGr
 }  // namespace
 
 QString GroupPattern(const SharedState& state, const QString& groupName) {
-  return FixSQLText(EscapeLikeLiteral(groupName, state.Library.DatabaseEngine)).toUpper();
+  return dm::EngineUpper(FixSQLText(EscapeLikeLiteral(groupName, state.Library.DatabaseEngine)));
 }
 
 void CollectMembers(SharedState& state, DuplicateMergeRun& run, const DuplicateGroupEntry& entry) {

@@ -7,7 +7,10 @@
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
+#include "common/sql/NumberLists.h"
+#include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
+#include "filing/FolderLookup.h"
 #include "security/ClientViews.h"
 #include "tools/folders/ChainUnlink.h"
 #include "tools/folders/FolderRemoval.h"
@@ -24,6 +27,8 @@ constexpr int kClientImportFolder = 129480;
 struct RepairRun {
   SharedState& State;
   bool Oracle = IsOracle(State);
+  // The connected library's name, once it is connected.
+  QString Library = QString();
   int Failed = 0;
   // Folders whose links were left because another workstation was changing their items.
   QStringList HeldFolders;
@@ -38,22 +43,48 @@ struct RepairRun {
   }
 };
 
+// The name length the engine counts, for a condition.
+QString NameLength(const QString& column, bool oracle) {
+  return (oracle ? QStringLiteral("LENGTH(%1)") : QStringLiteral("LEN(%1)")).arg(column);
+}
+
+// Rows (a key, the row's display name, its profile's name) whose profile's name is longer than a
+// display name holds: they take the first characters of the name as the program cuts it
+// (LeftCharacters), which SQL cannot cut alike, one row at a time. `update` is the statement for one
+// row, with %1 for the name's literal and %2 for the key.
+void CutLongNames(RepairRun& run, const QString& read, const QString& update) {
+  const QueryRows rows = ReadRows(run.State, read, 3);
+  if (rows.Failed) ++run.Failed;
+  for (const QStringList& row : rows.Rows) {
+    const QString cut = LeftCharacters(row[2], kDisplayNameLength);
+    if (row[1] != cut) run.Change(update.arg(u'\'' + DoubleApostrophes(cut) + u'\'', row[0]));
+  }
+}
+
 void RepairRootObjects(RepairRun& run, const QString& library) {
   run.Status(QStringLiteral("Setting ROOT_OBJECT values in library ") + library);
   run.Change(
       QStringLiteral("DELETE FROM [OWNER].ROOT_OBJECT WHERE DOCNUMBER IS NULL "
                      "OR DOCNUMBER NOT IN (SELECT DOCNUMBER FROM [OWNER].PROFILE)"));
-  // Oracle has no UPDATE ... FROM: the name comes from a sub-query on the same row. A link or root
-  // entry keeps the first 128 characters of the profile's name.
+  // Oracle has no UPDATE ... FROM: the name comes from a sub-query on the same row. A root entry
+  // keeps its profile's name whole where it fits; a longer name is cut below.
+  const QString fits = NameLength(QStringLiteral("PR.DOCNAME"), run.Oracle) + QStringLiteral(" <= 128");
   run.Change(
       run.Oracle
           ? QStringLiteral(
                 "UPDATE [OWNER].ROOT_OBJECT RO SET DISPLAYNAME = (SELECT SUBSTR(PR.DOCNAME, 1, 128) FROM [OWNER].PROFILE PR WHERE PR.DOCNUMBER = RO.DOCNUMBER) "
-                "WHERE EXISTS (SELECT 1 FROM [OWNER].PROFILE PR WHERE PR.DOCNUMBER = RO.DOCNUMBER AND (PR.DOCNAME <> '' AND PR.DOCNAME IS NOT NULL))")
+                "WHERE EXISTS (SELECT 1 FROM [OWNER].PROFILE PR WHERE PR.DOCNUMBER = RO.DOCNUMBER AND (PR.DOCNAME <> '' AND PR.DOCNAME IS NOT NULL) AND %1)")
+                .arg(fits)
           : QStringLiteral(
                 "UPDATE [OWNER].ROOT_OBJECT SET DISPLAYNAME = LEFT(PR.DOCNAME, 128) FROM [OWNER].ROOT_OBJECT RO "
                 "JOIN [OWNER].PROFILE PR ON RO.DOCNUMBER = PR.DOCNUMBER "
-                "WHERE (PR.DOCNAME <> '' AND PR.DOCNAME IS NOT NULL)"));
+                "WHERE (PR.DOCNAME <> '' AND PR.DOCNAME IS NOT NULL) AND %1")
+                .arg(fits));
+  CutLongNames(run,
+               QStringLiteral("SELECT RO.SYSTEM_ID, RO.DISPLAYNAME, PR.DOCNAME FROM [OWNER].ROOT_OBJECT RO "
+                              "JOIN [OWNER].PROFILE PR ON RO.DOCNUMBER = PR.DOCNUMBER WHERE %1 > 128")
+                   .arg(NameLength(QStringLiteral("PR.DOCNAME"), run.Oracle)),
+               QStringLiteral("UPDATE [OWNER].ROOT_OBJECT SET DISPLAYNAME = %1 WHERE SYSTEM_ID = %2"));
 }
 
 void RepairFolders(RepairRun& run, const QString& library) {
@@ -86,17 +117,29 @@ void RepairFolderItems(RepairRun& run, const QString& library) {
     run.HeldFolders << removal.HeldFolders;
   });
   run.Status(step.arg(library).arg(2));
+  const QString fits = NameLength(QStringLiteral("PR.DOCNAME"), run.Oracle) + QStringLiteral(" <= 128");
   run.Change(
       run.Oracle
           ? QStringLiteral(
                 "UPDATE [OWNER].FOLDER_ITEM FI SET DISPLAYNAME = (SELECT SUBSTR(PR.DOCNAME, 1, 128) FROM [OWNER].PROFILE PR WHERE PR.DOCNUMBER = FI.DOCNUMBER) "
                 "WHERE (FI.DISPLAYNAME = '' OR FI.DISPLAYNAME IS NULL) "
-                "AND EXISTS (SELECT 1 FROM [OWNER].PROFILE PR WHERE PR.DOCNUMBER = FI.DOCNUMBER AND (PR.DOCNAME <> '' AND PR.DOCNAME IS NOT NULL AND PR.DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE PATH LIKE 'AMBRELLIS%')))")
+                "AND EXISTS (SELECT 1 FROM [OWNER].PROFILE PR WHERE PR.DOCNUMBER = FI.DOCNUMBER AND (PR.DOCNAME <> '' AND PR.DOCNAME IS NOT NULL AND PR.DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE PATH LIKE 'AMBRELLIS%')) AND %1)")
+                .arg(fits)
           : QStringLiteral(
                 "UPDATE [OWNER].FOLDER_ITEM SET DISPLAYNAME = LEFT(PR.DOCNAME, 128) FROM [OWNER].FOLDER_ITEM FI "
                 "JOIN [OWNER].PROFILE PR ON FI.DOCNUMBER = PR.DOCNUMBER "
                 "WHERE (FI.DISPLAYNAME = '' OR FI.DISPLAYNAME IS NULL) "
-                "AND (PR.DOCNAME <> '' AND PR.DOCNAME IS NOT NULL AND PR.DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE PATH LIKE 'AMBRELLIS%'))"));
+                "AND (PR.DOCNAME <> '' AND PR.DOCNAME IS NOT NULL AND PR.DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE PATH LIKE 'AMBRELLIS%')) AND %1")
+                .arg(fits));
+  CutLongNames(
+      run,
+      QStringLiteral(
+          "SELECT FI.SYSTEM_ID, FI.DISPLAYNAME, PR.DOCNAME FROM [OWNER].FOLDER_ITEM FI "
+          "JOIN [OWNER].PROFILE PR ON FI.DOCNUMBER = PR.DOCNUMBER "
+          "WHERE (FI.DISPLAYNAME = '' OR FI.DISPLAYNAME IS NULL) AND PR.DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE PATH LIKE 'AMBRELLIS%') AND %1 > 128")
+          .arg(NameLength(QStringLiteral("PR.DOCNAME"), run.Oracle)),
+      QStringLiteral(
+          "UPDATE [OWNER].FOLDER_ITEM SET DISPLAYNAME = %1 WHERE SYSTEM_ID = %2 AND (DISPLAYNAME = '' OR DISPLAYNAME IS NULL)"));
   run.Status(step.arg(library).arg(3));
   run.Change(
       QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET PARENT_LIBRARY = 0 WHERE PARENT_LIBRARY IS NULL"));
@@ -108,35 +151,74 @@ void RepairFolderItems(RepairRun& run, const QString& library) {
       "WHERE LIBRARY = 0 AND DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE ITEM_TYPE = 'F' AND APPLICATION = (SELECT SYSTEM_ID FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER'))"));
 }
 
-// A local link of alias `alias` whose name is the first 128 characters of its profile's longer
-// name, as the platform cuts it: a blank it ends on belongs to the cut, and the name is the
-// profile's whole name, which the filing looks the folder up by.
-QString CutOfProfileName(const QString& alias, bool oracle) {
+// A link of alias `alias` to an item of this library, whose profile the library holds.
+QString ItemHere(const RepairRun& run, const QString& alias) {
+  return QStringLiteral("(%1.LIBRARY = 0 OR %1.LIBRARY IS NULL OR %1.LIBRARY = %2)")
+      .arg(alias, RemoteLibraryIdSql(run.Library));
+}
+
+// A link of alias `alias` to an item of this library whose name begins its profile PC's longer
+// name. The program cuts such a name on whole characters (LeftCharacters), which SQL cannot: the
+// links of this kind that are not the cut are read in full and named apart (LinksNotCut).
+QString BeginsLongerName(const RepairRun& run, const QString& alias) {
+  const QString start = run.Oracle ? QStringLiteral("SUBSTR(PC.DOCNAME, 1, LENGTH(%1.DISPLAYNAME))")
+                                   : QStringLiteral("LEFT(PC.DOCNAME, LEN(%1.DISPLAYNAME))");
+  return QStringLiteral("%1 AND %2 > 128 AND %3 = %4.DISPLAYNAME")
+      .arg(ItemHere(run, alias), NameLength(QStringLiteral("PC.DOCNAME"), run.Oracle), start.arg(alias),
+           alias);
+}
+
+// The links that begin their profile's longer name without being its cut (renamed by hand).
+std::vector<int> LinksNotCut(RepairRun& run) {
+  const QueryRows read =
+      ReadRows(run.State,
+               QStringLiteral("SELECT FI.SYSTEM_ID, FI.DISPLAYNAME, PC.DOCNAME FROM [OWNER].FOLDER_ITEM FI "
+                              "JOIN [OWNER].PROFILE PC ON PC.DOCNUMBER = FI.DOCNUMBER WHERE ") +
+                   BeginsLongerName(run, QStringLiteral("FI")),
+               3);
+  if (read.Failed) ++run.Failed;
+  std::vector<int> links;
+  for (const QStringList& row : read.Rows)
+    if (row[1] != LeftCharacters(row[2], kDisplayNameLength)) links.push_back(ValAsInt(row[0]));
+  return links;
+}
+
+// A link of alias `alias` whose name is the first 128 characters of its profile's longer name, as
+// the program cuts them: a blank it ends on belongs to the cut, and the name is the
+// profile's whole name, which the filing looks the folder up by. `notCuts` are the links that
+// begin the name without being its cut.
+QString CutOfProfileName(const RepairRun& run, const QString& alias, const std::vector<int>& notCuts) {
+  QStringList named;
+  for (const QString& list : NumberLists(notCuts))
+    named << QStringLiteral("%1.SYSTEM_ID IN (%2)").arg(alias, list);
   return QStringLiteral(
-             "EXISTS (SELECT 1 FROM [OWNER].PROFILE PC WHERE PC.DOCNUMBER = %1.DOCNUMBER "
-             "AND (%1.LIBRARY = 0 OR %1.LIBRARY IS NULL) AND %2 > 128 AND %1.DISPLAYNAME = %3)")
-      .arg(alias, oracle ? QStringLiteral("LENGTH(PC.DOCNAME)") : QStringLiteral("LEN(PC.DOCNAME)"),
-           oracle ? QStringLiteral("SUBSTR(PC.DOCNAME, 1, 128)") : QStringLiteral("LEFT(PC.DOCNAME, 128)"));
+             "(EXISTS (SELECT 1 FROM [OWNER].PROFILE PC WHERE PC.DOCNUMBER = %1.DOCNUMBER AND %2)%3)")
+      .arg(alias, BeginsLongerName(run, alias),
+           named.isEmpty() ? QString()
+                           : QStringLiteral(" AND NOT (%1)").arg(named.join(QStringLiteral(" OR "))));
 }
 
 // A local folder link with a name of its own, of alias `alias`.
-QString NamedLocalFolderLink(const QString& alias, bool oracle) {
+QString NamedLocalFolderLink(const RepairRun& run, const QString& alias, const std::vector<int>& notCuts) {
   return QStringLiteral(
              "(%1.LIBRARY = 0 OR %1.LIBRARY IS NULL) AND %1.NODE_TYPE = 'F' "
              "AND (%1.DISPLAYNAME <> '' AND %1.DISPLAYNAME IS NOT NULL) AND NOT %2")
-      .arg(alias, CutOfProfileName(alias, oracle));
+      .arg(alias, CutOfProfileName(run, alias, notCuts));
 }
 
-// Blanks around a link's name go, but for a link that shows the cut of its profile's name.
-void TrimLinkNames(RepairRun& run) {
-  const QString cut = CutOfProfileName(QStringLiteral("FI"), run.Oracle);
+// Blanks around a link's name go, but for a link that shows the cut of its profile's name, and for a
+// link to an item of another library, whose profile this library cannot see: its name may be such a
+// cut too.
+void TrimLinkNames(RepairRun& run, const std::vector<int>& notCuts) {
+  const QString here = ItemHere(run, QStringLiteral("FI")) + QStringLiteral(" AND NOT ") +
+                       CutOfProfileName(run, QStringLiteral("FI"), notCuts);
   run.Change(run.Oracle
-                 ? QStringLiteral("UPDATE [OWNER].FOLDER_ITEM FI SET DISPLAYNAME = "
-                                  "LTRIM(RTRIM(DISPLAYNAME)) WHERE NOT %1")
-                       .arg(cut)
+                 ? QStringLiteral("UPDATE [OWNER].FOLDER_ITEM FI SET DISPLAYNAME = LTRIM(RTRIM(DISPLAYNAME)) "
+                                  "WHERE %1")
+                       .arg(here)
                  : QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET DISPLAYNAME = LTRIM(RTRIM(FI.DISPLAYNAME)) "
-                                  "FROM [OWNER].FOLDER_ITEM FI WHERE NOT %1")
-                       .arg(cut));
+                                  "FROM [OWNER].FOLDER_ITEM FI WHERE %1")
+                       .arg(here));
 }
 
 // A folder with several named local links takes the name of its lowest link, so the outcome does
@@ -151,9 +233,10 @@ void NameProfilesAfterLinks(RepairRun& run, const QString& library) {
     return;
   run.Status(QStringLiteral("Setting Profile Docname values to Folder_Item displayname in library ") +
              library);
-  TrimLinkNames(run);
-  const QString named = NamedLocalFolderLink(QStringLiteral("FI"), run.Oracle);
-  const QString lowest = NamedLocalFolderLink(QStringLiteral("FL"), run.Oracle);
+  const std::vector<int> notCuts = LinksNotCut(run);
+  TrimLinkNames(run, notCuts);
+  const QString named = NamedLocalFolderLink(run, QStringLiteral("FI"), notCuts);
+  const QString lowest = NamedLocalFolderLink(run, QStringLiteral("FL"), notCuts);
   if (run.Oracle) {
     run.Change(
         QStringLiteral(
@@ -223,6 +306,7 @@ bool CleanupFolders(SharedState& state, const QString& LibraryName) {
   RepairRun run{state};
   if (connected) {
     const QString library = ConnectedLibraryName(state);
+    run.Library = library;
     Skippable([&] { RepairRootObjects(run, library); });
     Skippable([&] { RepairFolders(run, library); });
     Skippable([&] { RepairFolderItems(run, library); });

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "PipelineFixture.h"
 #include "engine/pipeline/DryRun.h"
 #include "engine/pipeline/LevelBuiltins.h"
@@ -96,6 +98,29 @@ TEST_P(TemplateExpansionTest, ExpandsTheTemplatesOfTheCaseTable) {
       levels.push_back({level.Library, level.FolderNames});
     for (const Level& level : c.Expected) expected.push_back({level.Library, level.Names});
     EXPECT_EQ(levels, expected);
+  }
+}
+
+// A value of white space alone (a tab here), which Trim leaves, names no folder the platform would
+// save: the level is empty, as for an empty value.
+TEST_P(TemplateExpansionTest, AValueOfWhiteSpaceAloneIsAnEmptyLevel) {
+  StartPipeline(GetParam());
+  Document(1, QStringLiteral("Budget"));
+  Exec(kMain, QStringLiteral("UPDATE DOCSADM.PROFILE SET ABSTRACT = '\t \t' WHERE DOCNUMBER = 1"));
+  for (const auto& [emptyFolders, end, names] :
+       {std::tuple{"0", StageEnd::LeaveRule, QStringList{QStringLiteral("Fixed")}},
+        std::tuple{"1", StageEnd::Next, QStringList{QStringLiteral("Fixed"), QStringLiteral("Catchall")}}}) {
+    SCOPED_TRACE(emptyFolders);
+    RuleSpec rule{QStringLiteral("Rule"), QStringLiteral("%DOCNAME% LIKE '*'"),
+                  QStringLiteral("Fixed %\\% %ABSTRACT%")};
+    rule.EmptyFolders = QLatin1String(emptyFolders);
+    Rules({rule});
+    const DocumentExpansion expansion = ExpandDocument(state, 1, kMain);
+    ASSERT_EQ(expansion.Rules.size(), 1u);
+    EXPECT_EQ(expansion.Rules[0].End, end);
+    QStringList levels;
+    for (const ExpandedLevel& level : expansion.Rules[0].Levels) levels << level.FolderNames;
+    EXPECT_EQ(levels, names);
   }
 }
 

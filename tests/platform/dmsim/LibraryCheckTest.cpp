@@ -197,7 +197,7 @@ TEST_P(LibraryCheckTest, SubFoldersOfOneNameUnderOneParentAreNamed) {
          {QStringLiteral(
               "INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, TYPIST, DEFAULT_RIGHTS, "
               "ITEM_TYPE) VALUES (9510, 510, '%1', 20, 0, 'F'), (9511, 511, '%2', 20, 0, 'F')")
-              .arg(QLatin1String(c.names[0]), QLatin1String(c.names[1])),
+              .arg(QStringLiteral("Matter 7"), QStringLiteral("MATTER 7 ")),
           QStringLiteral("INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER, PATH) VALUES (9610, 510, '%1'), "
                          "(9611, 511, '%2')")
               .arg(QLatin1String(c.paths[0]), QLatin1String(c.paths[1])),
@@ -212,6 +212,61 @@ TEST_P(LibraryCheckTest, SubFoldersOfOneNameUnderOneParentAreNamed) {
     ASSERT_TRUE(db->Run(QStringLiteral("RELEASE names")).Ok);
   }
 }
+
+// Folder 500 of MAINLIB links the sub-folders 800 and 801 of FOLDLIB, of one name, and
+// document 900 of MAINLIB is filed into both: the sub-folders and the documents they split are named
+// from the parent's library, which holds the links.
+class RemoteSubFolderCheck : public SimFixture, public ::testing::WithParamInterface<Engine> {};
+
+TEST_P(RemoteSubFolderCheck, SubFoldersOfOneNameInAnotherLibraryAreNamed) {
+  StartSession({{QStringLiteral("MAINLIB"), GetParam()}, {QStringLiteral("FOLDLIB"), GetParam()}});
+  const auto main = sim->Session()->Database(QStringLiteral("MAINLIB"));
+  const auto folders = sim->Session()->Database(QStringLiteral("FOLDLIB"));
+  const auto id = [](const std::shared_ptr<LibraryDatabase>& db, const char* library) {
+    return db
+        ->Run(QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.REMOTE_LIBRARIES WHERE LIBRARY_NAME = '%1'")
+                  .arg(QLatin1String(library)))
+        .Rows.at(0)
+        .at(0)
+        .toString();
+  };
+  for (const QString& sql :
+       {QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, TYPIST, DEFAULT_RIGHTS, "
+                       "ITEM_TYPE) VALUES (9500, 500, 'Acme', 20, 0, 'F'), (9900, 900, 'One', 20, 0, 'D')"),
+        QStringLiteral(
+            "INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER, PATH) VALUES (9600, 500, 'AMBRELLIS C')"),
+        QStringLiteral(
+            "INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, LIBRARY, "
+            "\"NEXT\", ISFIRST, NODE_TYPE, DISPLAYNAME) VALUES (1, 500, 0, 800, %1, 2, 'Y', 'F', 'M'), "
+            "(2, 500, 0, 801, %1, 0, 'N', 'F', 'M')")
+            .arg(id(main, "FOLDLIB"))})
+    ASSERT_TRUE(main->Run(sql).Ok) << sql.toStdString();
+  for (const QString& sql :
+       {QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, TYPIST, DEFAULT_RIGHTS, "
+                       "ITEM_TYPE) VALUES (9800, 800, '%1', 20, 0, 'F'), (9801, 801, '%2', 20, 0, 'F')")
+            .arg(QStringLiteral("Matter 7"), QStringLiteral("MATTER 7 ")),
+        QStringLiteral(
+            "INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER, PATH) VALUES (9700, 800, 'AMBRELLIS C'), "
+            "(9701, 801, 'AMBRELLIS C')"),
+        QStringLiteral(
+            "INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, LIBRARY, "
+            "\"NEXT\", ISFIRST, NODE_TYPE, DISPLAYNAME) VALUES (1, 800, 0, 900, %1, 0, 'Y', 'D', 'One'), "
+            "(2, 801, 0, 900, %1, 0, 'Y', 'D', 'One')")
+            .arg(id(folders, "MAINLIB"))})
+    ASSERT_TRUE(folders->Run(sql).Ok) << sql.toStdString();
+  EXPECT_EQ(
+      CheckLibrary(*sim->Session(), QStringLiteral("MAINLIB")),
+      (QStringList{
+          QStringLiteral("folder 500 holds sub-folders 800, 801 of library FOLDLIB of one name \"MATTER 7\""),
+          QStringLiteral("document 900 is filed in 2 of the sub-folders 800, 801 of library FOLDLIB")}));
+  EXPECT_EQ(CheckLibrary(*sim->Session(), QStringLiteral("FOLDLIB")), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, RemoteSubFolderCheck,
+                         ::testing::Values(Engine::SqlServer, Engine::Oracle), [](const auto& info) {
+                           return info.param == Engine::Oracle ? std::string("Oracle")
+                                                               : std::string("SqlServer");
+                         });
 
 TEST(DmsimCheck, ListsBreachesAndExitsWithOneWhenThereIsAny) {
   QTemporaryDir dir;

@@ -1243,6 +1243,27 @@ const std::vector<StatementCase>& Cases() {
        0,
        "3|A\xC3\xA9|b"},
       {"ChrOnSqlServer", SS, {}, "SELECT CHR(65)", kErrForeignDialect},
+      // UPPER maps each character alone ("\xC3\x9F" stays itself, no "SS"); the server's LEN counts
+      // UTF-16 units (a character beyond the first plane is two), Oracle's LENGTH the characters of
+      // the database's character set (one).
+      {"UpperAndLengthOfWideCharacters",
+       SS,
+       {},
+       "SELECT UPPER('Stra\xC3\x9F"
+       "e'), LEN('a\xF0\x9F\x98\x80'), UPPER('\xC3\xA9\xF0\x9F\x98\x80')",
+       0,
+       0,
+       "STRA\xC3\x9F"
+       "E|3|\xC3\x89\xF0\x9F\x98\x80"},
+      {"UpperAndLengthOfWideCharactersOnOracle",
+       ORA,
+       {},
+       "SELECT UPPER('Stra\xC3\x9F"
+       "e'), LENGTH('a\xF0\x9F\x98\x80'), UPPER('\xC3\xA9\xF0\x9F\x98\x80') FROM DUAL",
+       0,
+       0,
+       "STRA\xC3\x9F"
+       "E|2|\xC3\x89\xF0\x9F\x98\x80"},
       {"TextPlusNumberIsANumber",
        SS,
        {},

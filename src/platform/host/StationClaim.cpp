@@ -44,10 +44,9 @@ QString UserName() {
 
 // What the claim is held for goes last: the copy that is refused says what this one is doing.
 QString HolderText(const QString& doing) {
-  QString text =
-      QStringLiteral("process %1 of user %2 since %3")
-          .arg(::getpid())
-          .arg(UserName(), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+  QString text = QStringLiteral("process %1 of user %2 since %3")
+                     .arg(QString::number(::getpid()), UserName(),
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
   if (!doing.isEmpty()) text += QStringLiteral(", ") + doing;
   return text;
 }
@@ -58,8 +57,9 @@ QString Unopenable(const QByteArray& path, int number) {
   struct stat facts {};
   if (number != EACCES || ::stat(path.constData(), &facts) != 0) return SystemError(number);
   const QString owner = UserNamed(facts.st_uid);
-  const QString who = owner.isEmpty() ? QStringLiteral("uid %1").arg(facts.st_uid)
-                                      : QStringLiteral("user %1 (uid %2)").arg(owner).arg(facts.st_uid);
+  const QString who = owner.isEmpty()
+                          ? QStringLiteral("uid %1").arg(facts.st_uid)
+                          : QStringLiteral("user %1 (uid %2)").arg(owner, QString::number(facts.st_uid));
   return QStringLiteral(
              "%1: the claim file %2 belongs to %3 and other users may not open it - %4 or an "
              "administrator must remove it, or let every user read and write it (chmod 666)")

@@ -82,9 +82,7 @@ double SurvivorHolds(SharedState& state, const DuplicateMember& survivor, const 
 QString MoveToSurvivorSql(const DuplicateMember& survivor, int version, const QString& where) {
   return QStringLiteral(
              "UPDATE [OWNER].FOLDER_ITEM SET PARENT = %1, PARENT_VERSION = %2, PARENT_LIBRARY = %3 WHERE %4")
-      .arg(survivor.Number)
-      .arg(version)
-      .arg(RemoteLibraryIdSql(survivor.ItemLibrary), where);
+      .arg(survivor.Number, QString::number(version), RemoteLibraryIdSql(survivor.ItemLibrary), where);
 }
 
 // The row while it is still filed in the member: a row another workstation moved first is its move.
@@ -182,8 +180,7 @@ bool HoldChains(SharedState& state, const DuplicateMember& member, const Duplica
 bool MoveEntries(SharedState& state, DuplicateMergeRun& run, const DuplicateMember& member,
                  const DuplicateMember& survivor, const std::vector<ContentEntry>& contents) {
   ShowStatus(state, QStringLiteral("Moving %1 folder item(s) into folder #%2 in library %3")
-                        .arg(contents.size())
-                        .arg(survivor.Number, ConnectedLibraryName(state)));
+                        .arg(QString::number(contents.size()), survivor.Number, ConnectedLibraryName(state)));
   WriteLog(state, DashLine());
   const int version = ClampToInt(RunCount(
       state,
@@ -272,7 +269,8 @@ void KeepMember(SharedState& state, DuplicateMergeRun& run, const DuplicateMembe
 bool MergeMember(SharedState& state, DuplicateMergeRun& run, size_t k) {
   const DuplicateMember& member = run.Members[k];
   const DuplicateMember& survivor = run.Members.front();
-  WriteLog(state, QStringLiteral("Processing duplicate item #%1 of %2").arg(k + 1).arg(run.Members.size()));
+  WriteLog(state, QStringLiteral("Processing duplicate item #%1 of %2")
+                      .arg(QString::number(k + 1), QString::number(run.Members.size())));
   WriteLog(state, DashLine());
   const QString entryLibrary = ConnectedLibraryName(state);
   HeldChains held;
@@ -412,8 +410,7 @@ void FinishSurvivor(SharedState& state, DuplicateMergeRun& run, const DuplicateG
 void MergeGroup(SharedState& state, DuplicateMergeRun& run, const DuplicateGroupEntry& entry) {
   const size_t n = run.Members.size();
   WriteLog(state, QStringLiteral("Processing %1 occurence(s) of folder containing %2")
-                      .arg(n)
-                      .arg(InQuotes(GroupPattern(state, entry.GroupName))));
+                      .arg(QString::number(n), InQuotes(GroupPattern(state, entry.GroupName))));
   WriteLog(state, DashLine());
   SetLabel(state, "LabelAddedDocs", FormatWhole(static_cast<double>(n)));
   SetLabel(state, "LabelAddedFolders", QStringLiteral("0"));
@@ -445,10 +442,8 @@ void MergeGroups(SharedState& state, DuplicateMergeRun& run) {
   ShowStatus(state,
              QStringLiteral("Processing %1 root item(s) and %2 duplicate folder(s) with a grand total of %3 "
                             "duplicate folder name(s) in library %4")
-                 .arg(run.RootMemberTotal)
-                 .arg(run.ItemMemberTotal)
-                 .arg(run.ItemGroupCount)
-                 .arg(ConnectedLibraryName(state)));
+                 .arg(QString::number(run.RootMemberTotal), QString::number(run.ItemMemberTotal),
+                      QString::number(run.ItemGroupCount), ConnectedLibraryName(state)));
   WriteLog(state, DashLine());
   const size_t count = run.Groups.size();
   SetLabel(state, "LabelTotal", FormatWhole(static_cast<double>(count)));

@@ -606,7 +606,7 @@ TEST_F(RunLoopTest, ADocumentThatThrowsIsOneFailedAttemptOfThatDocumentAlone) {
 // told in the batch's closing line, as they are in the run's exit code.
 TEST_F(RunLoopTest, TheBatchLineCountsFailedStatementsAndDocumentsLeftQueued) {
   MainLibraryWithQueuedDocuments(3);
-  Outcome unfinished;
+  test::Outcome unfinished;
   unfinished.Result = false;
   unfinished.FiledItems = 0;
   pipeline.documents[2] = unfinished;

@@ -100,7 +100,10 @@ TEST_P(RunLoopEngineTest, ARunHandsEveryOwnRowOverAndDisposesOfItByItsResult) {
   EXPECT_TRUE(log.contains(QStringLiteral("Locking Needs_Foldering rows to WS1 in library MAINLIB")));
   EXPECT_TRUE(log.contains(QStringLiteral("Processing 6 document(s) in MAINLIB")));
   EXPECT_TRUE(log.contains(QStringLiteral("Processing folder item System_ID #10 in library MAINLIB")));
-  EXPECT_TRUE(log.contains(QStringLiteral("6 document(s) and 0 folder(s) added with 1 error(s).")));
+  // Documents 2 and 3 wait for a retry.
+  EXPECT_TRUE(log.contains(
+      QStringLiteral("6 document(s) and 0 folder(s) added with 1 error(s) and 2 document(s) left queued.")))
+      << log.toStdString();
   EXPECT_FALSE(log.contains(QStringLiteral("Removing transfered items")));
   EXPECT_FALSE(log.contains(QStringLiteral("GROUP BY SID")));
 }
@@ -240,7 +243,8 @@ TEST_F(RunLoopTest, ACancelFinishesTheDocumentInHandAndFreesTheRestOfTheBatch) {
   EXPECT_EQ(Handed(), QStringList({"document 1", "document 2"}));
   EXPECT_EQ(QueueText(kMain), QStringList({"3:PROFILE:0::0", "4:PROFILE:0::0"}));
   EXPECT_EQ(QueueText(kOther), QStringList{"1:PROFILE:0::0"});
-  EXPECT_TRUE(Logged(QStringLiteral("2 document(s) and 0 folder(s) added with 0 error(s).")));
+  EXPECT_TRUE(Logged(
+      QStringLiteral("2 document(s) and 0 folder(s) added with 0 error(s) and 2 document(s) left queued.")));
   EXPECT_EQ(state.Session.LibraryObject->Name(), kOther);
   EXPECT_FALSE(state.Run.RunFlag);
   EXPECT_FALSE(state.Run.CancelFlag);

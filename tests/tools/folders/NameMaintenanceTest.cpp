@@ -211,9 +211,9 @@ TEST_F(NameMaintenance, TheDuplicateLinksQuestionNamesTheLibraryAsWritten) {
   AddDocument(library, 901, QStringLiteral("Memo"));
   AddLink(library, 5, 100, 901, QStringLiteral("Memo"), 7, QStringLiteral("Y"), self, self);
   AddLink(library, 7, 100, 901, QStringLiteral("Memo"), 0, QStringLiteral("N"), self, self);
-  dialogs.Expect(BoxAnswer::No);
+  dialogs.Expect(BoxAnswer::Yes);
 
-  EXPECT_FALSE(StripSpacesAndDups(state, library));
+  EXPECT_TRUE(StripSpacesAndDups(state, library));
 
   ASSERT_EQ(dialogs.boxes.size(), 1u);
   EXPECT_EQ(dialogs.boxes[0].text,

@@ -299,11 +299,12 @@ TEST_P(FilingRun, NamesHoldingPercentSignsAndDigitsStayAsWritten) {
                   "WHERE A.APPLICATION <> 'FOLDER' AND (SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM FI "
                   "WHERE FI.DOCNUMBER = P.DOCNUMBER AND FI.NODE_TYPE <> 'F') <> 1"))[0][0],
               QStringLiteral("0"));
-    if (!workspace.isEmpty())
+    if (!workspace.isEmpty()) {
       EXPECT_EQ(
           Rows(
               QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE DATA = '%1'").arg(workspace))[0][0],
           QStringLiteral("1"));
+    }
     EXPECT_TRUE(Log().contains(QStringLiteral("folder(s) added with 0 error(s).")));
     EXPECT_EQ(amb::test::SessionBreaches(Session()).toStdString(), "");
   }

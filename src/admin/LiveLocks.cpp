@@ -35,8 +35,7 @@ QString StaleRowsCondition(const SharedState& state) {
   return QStringLiteral(
              "STATUS <> %1 "
              "AND (LOCKED_BY IS NULL OR LOCKED_BY = '' OR LOCKED_BY NOT IN (SELECT LOCKED_BY FROM [OWNER].NEEDS_FOLDERING WHERE STATUS <> %1 AND LOCKED_BY IS NOT NULL AND LOCK_TIME > %2))")
-      .arg(kQueueWaiting)
-      .arg(LiveSince(state));
+      .arg(QString::number(kQueueWaiting), LiveSince(state));
 }
 
 std::map<QString, int> LiveHolders(SharedState& state) {

@@ -35,15 +35,13 @@ RowSwap PairSwap(const ProxyPair& pair) {
       << QStringLiteral(
              "INSERT INTO [OWNER].TREL_PROXY (PROXY_SOURCE, PROXY_TARGET, ACCESSRIGHTS, PROXY_TYPE) "
              "VALUES(%1, %2, %3, %4)")
-             .arg(FormatWhole(Val(pair.SourceId)), FormatWhole(Val(pair.TargetId)), FormatWhole(pair.Rights))
-             .arg(aside);
+             .arg(FormatWhole(Val(pair.SourceId)), FormatWhole(Val(pair.TargetId)), FormatWhole(pair.Rights),
+                  QString::number(aside));
   // Every row of the pair that is not set aside, whatever its type, gives way to the new one.
   swap.SwapIn =
       QStringLiteral(
           "UPDATE [OWNER].TREL_PROXY SET PROXY_TYPE = CASE WHEN PROXY_TYPE = %1 THEN %2 ELSE %3 END")
-          .arg(aside)
-          .arg(kListedType)
-          .arg(old) +
+          .arg(QString::number(aside), QString::number(kListedType), QString::number(old)) +
       where +
       QStringLiteral(
           " AND (PROXY_TYPE = %1 OR PROXY_TYPE >= 0 OR PROXY_TYPE IS NULL) "

@@ -37,8 +37,7 @@ RowSwap SubscriptionRowSwap(const QString& subKey, const QString& item,
           .arg(aside, subKey, old, family) +
       rows +
       QStringLiteral(" AND (SELECT COUNT(*) FROM [OWNER].TREL_SETTINGS WHERE %1 AND SUB_KEY = '%2') = %3")
-          .arg(family, aside)
-          .arg(values.size());
+          .arg(family, aside, QString::number(values.size()));
   const QString remove = QStringLiteral("DELETE FROM [OWNER].TREL_SETTINGS WHERE ") + family +
                          QStringLiteral(" AND SUB_KEY = '%1'");
   swap.DropAside = remove.arg(aside);

@@ -29,7 +29,8 @@ bool WriteAllBytes(int fd, const QByteArray& bytes, QString* reason) {
       return false;
     }
     if (n == 0) {
-      *reason = QStringLiteral("short write: %1 of %2 bytes").arg(written).arg(bytes.size());
+      *reason = QStringLiteral("short write: %1 of %2 bytes")
+                    .arg(QString::number(written), QString::number(bytes.size()));
       return false;
     }
     written += n;

@@ -117,9 +117,7 @@ LibraryRows BuildRows(SharedState& state, SaveCounts& counts, const SaveLibraryN
     }
     Progress(state, status,
              QStringLiteral("Saving Rule %1 to library %2 (%3 of %4)")
-                 .arg(node.Name, name)
-                 .arg(k)
-                 .arg(state.Rules.RuleCount));
+                 .arg(node.Name, name, QString::number(k), QString::number(state.Rules.RuleCount)));
     AppendRows(built.Rows, RuleRows(rule, k));
     built.RulesWritten.push_back(k);
   }

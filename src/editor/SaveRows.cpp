@@ -157,7 +157,7 @@ QStringList OverLongTexts(const RuleRecord& rule) {
   QStringList lines;
   const QString name = OneLineText(rule[RuleName]);
   if (name.size() > kMaxRuleNameLength)
-    lines << QStringLiteral("Name Length Is %1:%2").arg(name.size()).arg(name);
+    lines << QStringLiteral("Name Length Is %1:%2").arg(QString::number(name.size()), name);
   for (const int field : WrittenRuleFields()) {
     if (!IsTextField(field)) continue;
     const QString text = OneLineText(rule[field]);

@@ -210,8 +210,7 @@ class ItemFiling {
       } else {
         count = 0;
         if (RunSQL(state_, QStringLiteral("UPDATE [OWNER].PROFILE SET APPLICATION = %1 WHERE DOCNUMBER = %2")
-                               .arg(FolderApplication())
-                               .arg(parent_)) &&
+                               .arg(FolderApplication(), QString::number(parent_))) &&
             state_.Session.SQLObject)
           count = state_.Session.SQLObject->RowsAffected();
         ReleaseSqlResults(state_);
@@ -219,14 +218,12 @@ class ItemFiling {
     }
     if (count == 0) {
       Dashed(QStringLiteral("Error: Parent folder #%1 does not exist, or is not a folder, in library %2")
-                 .arg(parent_)
-                 .arg(Connected()));
+                 .arg(QString::number(parent_), Connected()));
       return Step::Exit;
     }
     if (folderRow) return Step::Next;
     Dashed(QStringLiteral("Error: Parent folder #%1 is not a folder in library %2")
-               .arg(parent_)
-               .arg(Connected()));
+               .arg(QString::number(parent_), Connected()));
     return Step::Exit;
   }
 
@@ -239,9 +236,7 @@ class ItemFiling {
                                  .arg(FixSQLText(group)));
     if (universal > 127) return Step::Next;
     Dashed(QStringLiteral("Error: %1 does not have adequate rights to Parent folder #%2 in library %3")
-               .arg(UserId())
-               .arg(parent_)
-               .arg(Connected()));
+               .arg(UserId(), QString::number(parent_), Connected()));
     return Step::Exit;
   }
 
@@ -265,10 +260,7 @@ class ItemFiling {
       return Step::Next;
     AlreadyThere([&] {
       return QStringLiteral("Folder item #%1 in library %2 already exists in folder #%3 in library %4")
-          .arg(docnumber_)
-          .arg(documentLibrary_)
-          .arg(parent_)
-          .arg(Connected());
+          .arg(QString::number(docnumber_), documentLibrary_, QString::number(parent_), Connected());
     });
     return Step::Exit;
   }
@@ -296,8 +288,7 @@ class ItemFiling {
 
   void LogSortFailed() {
     Dashed(QStringLiteral("Error: Unable to sort the parent folder %1 (%2) in library %1")
-               .arg(folderLibrary_)
-               .arg(parent_));
+               .arg(folderLibrary_, QString::number(parent_)));
   }
 
   // A document counts as added once its filing is whole, its security included.
@@ -383,15 +374,12 @@ class ItemFiling {
     state_.Pipeline.ActivityCleared = {documentLibrary_, docnumber_};
     if (cleared > 0)
       Dashed(QStringLiteral("Cleared %1 ACTIVITYLOG entries left on item #%2 by an earlier attempt")
-                 .arg(cleared)
-                 .arg(docnumber_));
+                 .arg(QString::number(cleared), QString::number(docnumber_)));
   }
 
   void NotFinished(const QString& what = QStringLiteral("apply the rule's security to")) {
     Dashed(QStringLiteral("Error: Unable to %1 item #%2 in library %3")
-               .arg(what)
-               .arg(docnumber_)
-               .arg(documentLibrary_));
+               .arg(what, QString::number(docnumber_), documentLibrary_));
     state_.Pipeline.ResultText.clear();
     result_ = false;
   }
@@ -434,8 +422,7 @@ class ItemFiling {
       // An unread profile is not a missing one: the item stays queued for a later pass.
       WriteLog(state_, QStringLiteral("Error: Unable to read the status of item #%1 in library %2 - cannot "
                                       "continue AddFolderItem")
-                           .arg(docnumber_)
-                           .arg(Connected()));
+                           .arg(QString::number(docnumber_), Connected()));
       return Step::Exit;
     }
     if (*read == 0) {
@@ -443,17 +430,14 @@ class ItemFiling {
           state_,
           QStringLiteral("Error: Document #%1 does not appear to exist in the Profile table in library %2 - "
                          "cannot continue AddFolderItem")
-              .arg(docnumber_)
-              .arg(Connected()));
+              .arg(QString::number(docnumber_), Connected()));
       return Step::Exit;
     }
     state_.Run.CurrentDocStatus = status;
     if (status == kDocumentAvailable) return Step::Next;
     WriteLog(state_,
              QStringLiteral("Child item #%1 Status is %2 in library %3 - cannot continue AddFolderItem")
-                 .arg(docnumber_)
-                 .arg(status)
-                 .arg(Connected()));
+                 .arg(QString::number(docnumber_), QString::number(status), Connected()));
     if (docType_ == QLatin1String("P")) state_.Run.FilingDeferred = true;
     return Step::Exit;
   }
@@ -463,17 +447,11 @@ class ItemFiling {
     Shown(QStringLiteral(
               "Checking Folder_Item table in library %1 to determine whether item #%2 in library %1 exists "
               "in folder #%3 in library %4")
-              .arg(Connected())
-              .arg(docnumber_)
-              .arg(parent_)
-              .arg(folderLibrary_));
+              .arg(Connected(), QString::number(docnumber_), QString::number(parent_), folderLibrary_));
     if (CountLinks() < 1) return Step::Next;
     AlreadyThere([&] {
       return QStringLiteral("Folder_Item #%1 in library %2 already exists in folder #%3 in library %4")
-          .arg(docnumber_)
-          .arg(Connected())
-          .arg(parent_)
-          .arg(folderLibrary_);
+          .arg(QString::number(docnumber_), Connected(), QString::number(parent_), folderLibrary_);
     });
     return Step::Exit;
   }
@@ -532,10 +510,8 @@ class ItemFiling {
         WriteLog(
             state_,
             QStringLiteral("Note: Removing folder #%1 in library %2 from parent folder #%3 %4 in library %5")
-                .arg(profile_->Number())
-                .arg(ProfileLibrary())
-                .arg(folder->Number())
-                .arg(InQuotes(folder->Name()), FolderLibraryName(folder)));
+                .arg(QString::number(profile_->Number()), ProfileLibrary(), QString::number(folder->Number()),
+                     InQuotes(folder->Name()), FolderLibraryName(folder)));
         held = !LeaveHeldParent(folder);
       });
     }
@@ -568,20 +544,17 @@ class ItemFiling {
     Shown(QStringLiteral(
               "Checking %1 parent folder(s) to determine whether item #%2 in library %3 already exists in "
               "folder #%4 in library %5")
-              .arg(count)
-              .arg(profile_->Number())
-              .arg(ProfileLibrary())
-              .arg(parent_)
-              .arg(folderLibrary_));
+              .arg(QString::number(count), QString::number(profile_->Number()), ProfileLibrary(),
+                   QString::number(parent_), folderLibrary_));
     for (int i = count; i >= 1; --i) {
       const dm::DmFolderPtr folder = parents->Item(i);
       if (!IsSet(folder)) continue;
-      const QString where = QStringLiteral("#%1 %2 in folder library %3")
-                                .arg(folder->Number())
-                                .arg(InQuotes(folder->Name()), FolderLibraryName(folder));
+      const QString where =
+          QStringLiteral("#%1 %2 in folder library %3")
+              .arg(QString::number(folder->Number()), InQuotes(folder->Name()), FolderLibraryName(folder));
       if (IsReceivingFolder(folder)) {
-        WriteLog(state_,
-                 QStringLiteral("Folder item #%1 already exists in folder %2").arg(docnumber_).arg(where));
+        WriteLog(state_, QStringLiteral("Folder item #%1 already exists in folder %2")
+                             .arg(QString::number(docnumber_), where));
         state_.Pipeline.ResultText = QStringLiteral("Finished");
         result_ = true;
         PutBackOrder();
@@ -590,8 +563,7 @@ class ItemFiling {
       }
       if (docType_ == QLatin1String("F"))
         WriteLog(state_, QStringLiteral("Note: Folder #%1 already exists in parent folder %2]")
-                             .arg(profile_->Number())
-                             .arg(where));
+                             .arg(QString::number(profile_->Number()), where));
     }
     WriteLog(state_, DashLine());
     return Step::Next;
@@ -603,8 +575,7 @@ class ItemFiling {
     if (seconds <= 1) return;
     WriteLog(state_, QStringLiteral(
                          "Note: The initial parent folder processing time for document #%1 was %2 second(s).")
-                         .arg(docnumber_)
-                         .arg(FormatWhole(seconds)));
+                         .arg(QString::number(docnumber_), FormatWhole(seconds)));
     WriteLog(state_, EqualsLine());
     timerStart_.invalidate();
   }
@@ -660,9 +631,7 @@ class ItemFiling {
   Step WaitForLaterPass() {
     Dashed(QStringLiteral("Warning: Folder #%1 in library %2 was removed before item #%3 could be added to "
                           "it - the item waits for a later pass")
-               .arg(parent_)
-               .arg(folderLibrary_)
-               .arg(docnumber_));
+               .arg(QString::number(parent_), folderLibrary_, QString::number(docnumber_)));
     state_.Run.FilingDeferred = true;
     return Step::RefreshExit;
   }
@@ -699,8 +668,7 @@ class ItemFiling {
     }
     if (ApplyRuleSecurity()) return Step::Next;
     Dashed(QStringLiteral("Error: Unable to apply the rule's security to item #%1 in library %2")
-               .arg(docnumber_)
-               .arg(documentLibrary_));
+               .arg(QString::number(docnumber_), documentLibrary_));
     return Step::RefreshExit;
   }
 
@@ -709,20 +677,18 @@ class ItemFiling {
     Shown(QStringLiteral(
               "Verifying that document # %1 in %2 has been inserted for the new Folder Item in folder "
               "library %3")
-              .arg(docnumber_)
-              .arg(documentLibrary_, Connected()));
+              .arg(QString::number(docnumber_), documentLibrary_, Connected()));
     const int link = ValAsInt(RunForValue(
         state_,
         QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].FOLDER_ITEM WHERE PARENT = %1 AND PARENT_LIBRARY = %2 "
                        "AND LIBRARY = %3 AND DOCNUMBER = 0")
-            .arg(parent_)
-            .arg(RemoteLibraryIdSql(folderLibrary_), RemoteLibraryIdSql(documentLibrary_))));
+            .arg(QString::number(parent_), RemoteLibraryIdSql(folderLibrary_),
+                 RemoteLibraryIdSql(documentLibrary_))));
     if (link == 0) return;
     Dashed(QStringLiteral("Document #0 is currently set to Folder Item system_id #%1").arg(link));
     Dashed(QStringLiteral("Inserting Document # for the new Folder Item"));
     RunAndRelease(state_, QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET DOCNUMBER = %1 WHERE SYSTEM_ID = %2")
-                              .arg(docnumber_)
-                              .arg(link));
+                              .arg(QString::number(docnumber_), QString::number(link)));
   }
 
   Step RecordInFolderLibrary() {
@@ -748,13 +714,11 @@ class ItemFiling {
     const int rights = state_.Run.DocsUsersRights;
     if (rights != -1 && rights != 255) {
       Shown(QStringLiteral("Confirming that document #%1 has correct security setting for DOCS_USERS (%2)")
-                .arg(docnumber_)
-                .arg(rights));
+                .arg(QString::number(docnumber_), QString::number(rights)));
       RunAndRelease(state_,
                     QStringLiteral("UPDATE [OWNER].SECURITY SET ACCESSRIGHTS = %1 WHERE PERSONORGROUP = 0 "
                                    "AND THING = (SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = %2)")
-                        .arg(rights)
-                        .arg(docnumber_));
+                        .arg(QString::number(rights), QString::number(docnumber_)));
     }
     Shown(u"Clearing ACTIVITYLOG entries for document #" % QString::number(docnumber_) %
           u" generated by Ambrellis");
@@ -786,8 +750,7 @@ class ItemFiling {
         WriteLog(
             state_,
             QStringLiteral("Note: The total AddFolderItem processing time for document #%1 was %2 second(s).")
-                .arg(docnumber_)
-                .arg(FormatWhole(seconds)));
+                .arg(QString::number(docnumber_), FormatWhole(seconds)));
     }
     CloseProfile(profile_);
     WriteLog(state_, DashLine());

@@ -94,14 +94,12 @@ class FolderCreation {
       const std::optional<int> existing = FolderUnderParent(lockHeld_);
       if (!existing) {
         WriteLog(state_, QStringLiteral("Error: Unable to look for folder %1 under parent folder #%2")
-                             .arg(InQuotes(name_))
-                             .arg(parent_));
+                             .arg(InQuotes(name_), QString::number(parent_)));
         return;
       }
       if (*existing != 0) {
         LogWithDash(state_, QStringLiteral("Folder #%1 DOES already exist under parent folder #%2")
-                                .arg(*existing)
-                                .arg(parent_));
+                                .arg(QString::number(*existing), QString::number(parent_)));
         result_ = *existing;
         if (FileIntoParent()) FinishFolder();
         return;
@@ -125,10 +123,8 @@ class FolderCreation {
     LogWithDash(state_,
                 QStringLiteral("Parent: %1| Parent_Library: %2| Form: %3| Rule: %4| Source_DocNo: %5| "
                                "Source_Item_Library: %6")
-                    .arg(parent_)
-                    .arg(parentLibrary_, docForm_)
-                    .arg(rule_)
-                    .arg(sourceDocNo.toString(), sourceLibrary_));
+                    .arg(QString::number(parent_), parentLibrary_, docForm_, QString::number(rule_),
+                         sourceDocNo.toString(), sourceLibrary_));
     NewFolderRequest request{name_, parent_, PublicTopLevel(), sourceNumber_, sourceLibrary_, parentLibrary_};
     if (sourceNumber_ == 0) {
       request.SourceNumber = parent_;
@@ -139,8 +135,7 @@ class FolderCreation {
     if (result_ == 0) return;
     LogWithDash(state_, QStringLiteral("Identifying Folder information"));
     LogWithDash(state_, QStringLiteral("Folder #%1 assigned to folder %2 in library %3")
-                            .arg(result_)
-                            .arg(InQuotes(name_), folderLibrary_));
+                            .arg(QString::number(result_), InQuotes(name_), folderLibrary_));
     if (!AfterSave()) {
       GiveUpNewFolder();
       return;
@@ -174,8 +169,7 @@ class FolderCreation {
     adopted_ = existing != 0 && unfinished;
     if (existing != 0 && !adopted_)
       LogWithDash(state_, QStringLiteral("Folder #%1 DOES already exist as a top-level folder in library %2")
-                              .arg(existing)
-                              .arg(ConnectedLibraryName(state_)));
+                              .arg(QString::number(existing), ConnectedLibraryName(state_)));
     return existing;
   }
 
@@ -184,11 +178,10 @@ class FolderCreation {
   // The folder is kept on a failure: documents may be filed in it already.
   void FinishLeftFolder() {
     LogWithDash(state_, QStringLiteral("Finishing folder #%1 %2, which an earlier run left unfinished")
-                            .arg(result_)
-                            .arg(InQuotes(name_)));
+                            .arg(QString::number(result_), InQuotes(name_)));
     if (!AfterSave()) {
-      WriteLog(state_,
-               QStringLiteral("Error: Unable to finish folder #%1 %2").arg(result_).arg(InQuotes(name_)));
+      WriteLog(state_, QStringLiteral("Error: Unable to finish folder #%1 %2")
+                           .arg(QString::number(result_), InQuotes(name_)));
       result_ = 0;
       return;
     }
@@ -246,8 +239,7 @@ class FolderCreation {
     }
     for (const int folder : *leftFolders_) {
       WriteLog(state_, QStringLiteral("Removing folder #%1 %2, which an earlier run left unfiled")
-                           .arg(folder)
-                           .arg(InQuotes(name_)));
+                           .arg(QString::number(folder), InQuotes(name_)));
       removed = RemoveFolderProfile(state_, folder, folderLibrary_) && removed;
     }
     if (!removed)
@@ -269,8 +261,7 @@ class FolderCreation {
   bool ParentExists() {
     const QString library = ConnectedLibraryName(state_);
     LogWithDash(state_, QStringLiteral("Confirming that the parent folder #%1 exists in folder library %2")
-                            .arg(parent_)
-                            .arg(library));
+                            .arg(QString::number(parent_), library));
     if (RunForNumber(
             state_, QStringLiteral(
                         "SELECT COUNT(*) FROM [OWNER].PROFILE WHERE DOCNUMBER = %1 "
@@ -280,8 +271,7 @@ class FolderCreation {
     LogWithDash(state_, QStringLiteral(
                             "Error: Parent folder #%1 does not exist in folder library %2 - cannot continue "
                             "creating child folder %3")
-                            .arg(parent_)
-                            .arg(library, InQuotes(name_)));
+                            .arg(QString::number(parent_), library, InQuotes(name_)));
     return false;
   }
 
@@ -294,9 +284,8 @@ class FolderCreation {
     LogWithDash(
         state_,
         QStringLiteral("Confirming that a folder named %1 does not already exist in parent #%2%3")
-            .arg(InQuotes(name_))
-            .arg(parent_)
-            .arg(created_ ? QString() : QStringLiteral(" in library ") + ConnectedLibraryName(state_)));
+            .arg(InQuotes(name_), QString::number(parent_),
+                 created_ ? QString() : QStringLiteral(" in library ") + ConnectedLibraryName(state_)));
     const bool both = withLeftFolders && SameLibrary(parentLibrary_, folderLibrary_);
     const QString links =
         SubFolderLinksSql(both ? QStringLiteral("1, FI.DOCNUMBER") : QStringLiteral("FI.DOCNUMBER"), parent_,
@@ -341,9 +330,7 @@ class FolderCreation {
       if (other != 0) {
         LogWithDash(state_, QStringLiteral(
                                 "Warning: folder item #%1 with display name %2 already exists in parent #%3")
-                                .arg(other)
-                                .arg(InQuotes(name_))
-                                .arg(parent_));
+                                .arg(QString::number(other), InQuotes(name_), QString::number(parent_)));
         RemoveFolderProfile(state_, created_, folderLibrary_);
         created_ = 0;
         result_ = other;
@@ -354,11 +341,10 @@ class FolderCreation {
     const int form = FormNumber();
     if (parent_ == 0) {
       if (form != 0) {
-        LogWithDash(state_,
-                    QStringLiteral("Setting form for folder #%1 to %2").arg(result_).arg(InQuotes(docForm_)));
+        LogWithDash(state_, QStringLiteral("Setting form for folder #%1 to %2")
+                                .arg(QString::number(result_), InQuotes(docForm_)));
         RunAndRelease(state_, QStringLiteral("UPDATE [OWNER].PROFILE SET FORM = %1 WHERE DOCNUMBER = %2")
-                                  .arg(form)
-                                  .arg(result_));
+                                  .arg(QString::number(form), QString::number(result_)));
       }
     } else if (!TakeParentColumns(form)) {
       return false;
@@ -368,8 +354,7 @@ class FolderCreation {
         !AddSecurity(state_, result_, securityTemplate, rule_, QStringLiteral("F"), folderLibrary_)) {
       WriteLog(state_,
                QStringLiteral("Error: Unable to apply the rule's security to folder #%1 in library %2")
-                   .arg(result_)
-                   .arg(folderLibrary_));
+                   .arg(QString::number(result_), folderLibrary_));
       return false;
     }
     return true;
@@ -387,8 +372,7 @@ class FolderCreation {
     RunAndRelease(
         state_, QStringLiteral("UPDATE [OWNER].FOLDER SET LAST_UPDATE = GETUTCDATE(), PATH = 'AMBRELLIS %1' "
                                "WHERE DOCNUMBER = %2")
-                    .arg(FixSQLText(RuleFieldText(state_, rule_, RuleName)))
-                    .arg(result_));
+                    .arg(FixSQLText(RuleFieldText(state_, rule_, RuleName)), QString::number(result_)));
     if (PublicTopLevel()) {
       LogWithDash(
           state_,
@@ -398,8 +382,7 @@ class FolderCreation {
                                 .arg(FixSQLText(name_), QString::number(result_)));
       RunAndRelease(state_,
                     QStringLiteral("UPDATE [OWNER].ROOT_OBJECT SET DISPLAYNAME = '%1' WHERE DOCNUMBER = %2")
-                        .arg(DoubleApostrophes(DisplayNameOf(name_)))
-                        .arg(result_));
+                        .arg(DoubleApostrophes(DisplayNameOf(name_)), QString::number(result_)));
       return;
     }
     LogWithDash(
@@ -460,19 +443,16 @@ class FolderCreation {
         state_,
         QStringLiteral("Setting Additional profile columns for folder #%1 %2 in library %3 from parent #%4 "
                        "in library %5")
-            .arg(result_)
-            .arg(InQuotes(name_), folderLibrary_)
-            .arg(parent_)
-            .arg(parentLibrary_));
+            .arg(QString::number(result_), InQuotes(name_), folderLibrary_, QString::number(parent_),
+                 parentLibrary_));
     const bool updated = RunSQL(
         state_,
         QStringLiteral("UPDATE [OWNER].PROFILE SET DOCNAME = '%1', %2FULLTEXT = 'Y', STORAGETYPE = '%3', "
                        "PATH = '%4', RETENTION = %5, EMAIL_SENT = NULL, EMAIL_RECEIVED = NULL "
                        "WHERE DOCNUMBER = %6")
             .arg(FixSQLText(name_), form != 0 ? QStringLiteral("FORM = %1, ").arg(form) : QString(),
-                 FixSQLText(storageType), FixSQLText(path))
-            .arg(retention)
-            .arg(result_));
+                 FixSQLText(storageType), FixSQLText(path), QString::number(retention),
+                 QString::number(result_)));
     const int changed = updated && state_.Session.SQLObject ? state_.Session.SQLObject->RowsAffected() : 0;
     ReleaseSqlResults(state_);
     if (changed != 0) return true;
@@ -485,10 +465,7 @@ class FolderCreation {
     ShowStatus(
         state_,
         QStringLiteral("Processing AddFolderItem for folder #%1 in library %2 to folder #%3 in library %4")
-            .arg(result_)
-            .arg(folderLibrary_)
-            .arg(parent_)
-            .arg(parentLibrary_));
+            .arg(QString::number(result_), folderLibrary_, QString::number(parent_), parentLibrary_));
     WriteLog(state_, DashLine());
     const QElapsedTimer start = StartTiming();
     // The parent was found to be a folder profile on the way here (the filing still reads its
@@ -509,10 +486,7 @@ class FolderCreation {
     if (filed) return true;
     WriteLog(state_,
              QStringLiteral("Error: Unable to add folder item #%1 in library %2 to folder #%3 in library %4")
-                 .arg(result_)
-                 .arg(folderLibrary_)
-                 .arg(parent_)
-                 .arg(parentLibrary_));
+                 .arg(QString::number(result_), folderLibrary_, QString::number(parent_), parentLibrary_));
     // A new folder filed only in part (its security, say) would be found again on the next try and
     // never be finished: it goes, and the next try makes it whole.
     if (created_ != 0) GiveUpNewFolder();
@@ -524,8 +498,8 @@ class FolderCreation {
   // half-made and does not leave another one beside it.
   void GiveUpNewFolder() {
     if (created_ != 0) {
-      WriteLog(state_,
-               QStringLiteral("Removing the incomplete folder #%1 %2").arg(created_).arg(InQuotes(name_)));
+      WriteLog(state_, QStringLiteral("Removing the incomplete folder #%1 %2")
+                           .arg(QString::number(created_), InQuotes(name_)));
       RemoveFolderProfile(state_, created_, folderLibrary_);
     }
     created_ = 0;
@@ -561,8 +535,7 @@ class FolderCreation {
     // Nothing adds the folder anywhere between its filing's clearing and this one.
     if (!activityCleared_) {
       LogWithDash(state_, QStringLiteral("Clearing Activitylog entries for folder #%1 generated by %2")
-                              .arg(result_)
-                              .arg(kProductName));
+                              .arg(QString::number(result_), kProductName));
       ClearOwnAddRecords(state_, result_);
     }
     if (!state_.Pipeline.RuleSecurityTemplate.isEmpty() && state_.Library.SecuringTableExists) {
@@ -624,8 +597,8 @@ class FolderCreation {
                   QStringLiteral("UPDATE [OWNER].PROFILE SET DEFAULT_RIGHTS = 1%1 WHERE DOCNUMBER = %2")
                       .arg(state_.Library.SecurityLinkColumns
                                ? QStringLiteral(", SECURITY_LINK = SYSTEM_ID, SEC_REASON_LINK = 98")
-                               : QString())
-                      .arg(result_),
+                               : QString(),
+                           QString::number(result_)),
                   &failed);
     // The folder went while its rows were written: a removal that took the folder's rows before
     // these came leaves them to this step.
@@ -636,13 +609,11 @@ class FolderCreation {
     AddAuditInformation(state_, AuditItemSecurity, kAuditRemoved, person, 0, result_, QString());
     RunAndRelease(state_,
                   QStringLiteral("DELETE FROM [OWNER].SECURITY WHERE THING = %1 AND PERSONORGROUP IN (%2)")
-                      .arg(thing)
-                      .arg(replaced));
+                      .arg(QString::number(thing), replaced));
     RunAndRelease(state_,
                   QStringLiteral("INSERT INTO [OWNER].SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) "
                                  "SELECT SYSTEM_ID, 191, %1 FROM [OWNER].PEOPLE WHERE SYSTEM_ID IN (%2)")
-                          .arg(thing)
-                          .arg(person) +
+                          .arg(QString::number(thing), QString::number(person)) +
                       WhileItemStands(thing));
     AddAuditInformation(state_, AuditItemSecurity, kAuditAdded, person, 191, result_, QString());
   }

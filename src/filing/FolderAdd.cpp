@@ -115,13 +115,13 @@ class FolderAdd {
     });
     if (added) return Step::Next;
     const dm::DmErrorInfo error = folder_->ErrorInfo();
-    const QString line = QStringLiteral("Unable to add item #%1 to folder #%2 %3")
-                             .arg(docnumber_)
-                             .arg(parent_)
-                             .arg(InQuotes(folder_->Name()));
-    WriteLog(state_, error.IsError()
-                         ? QStringLiteral("Error: #%1  (%2) ").arg(error.Number).arg(error.Text) + line
-                         : QStringLiteral("Error: ") + line);
+    const QString line =
+        QStringLiteral("Unable to add item #%1 to folder #%2 %3")
+            .arg(QString::number(docnumber_), QString::number(parent_), InQuotes(folder_->Name()));
+    WriteLog(state_,
+             error.IsError()
+                 ? QStringLiteral("Error: #%1  (%2) ").arg(QString::number(error.Number), error.Text) + line
+                 : QStringLiteral("Error: ") + line);
     return Step::RefreshExit;
   }
 
@@ -136,8 +136,7 @@ class FolderAdd {
                error.IsError()
                    ? QStringLiteral("Error: #%1 %2 - Unable to save the folder object for this folder "
                                     "- cannot continue")
-                         .arg(error.Number)
-                         .arg(error.Text)
+                         .arg(QString::number(error.Number), error.Text)
                    : QStringLiteral("Error: Unable to save the folder object for this folder - "
                                     "cannot continue"));
       return Step::Exit;
@@ -164,9 +163,8 @@ class FolderAdd {
 bool OpenedForFiling(SharedState& state, bool set, int number, const QString& what, int requested) {
   if (set && number != 0) return true;
   WriteLog(state, QStringLiteral("Error: Unable to %1 %2 #%3 for AddFolderItem in library %4")
-                      .arg(set ? QStringLiteral("assign") : QStringLiteral("open"), what)
-                      .arg(requested)
-                      .arg(ConnectedLibraryName(state)));
+                      .arg(set ? QStringLiteral("assign") : QStringLiteral("open"), what,
+                           QString::number(requested), ConnectedLibraryName(state)));
   return false;
 }
 

@@ -121,8 +121,7 @@ bool MoveIntoSystemFolder(SharedState& state, int SID, const QString& SID_Librar
                       QStringLiteral("FI"), 0);
     if (!result)
       LogWithDash(state, QStringLiteral("Error: Unable to synchronize folder #%1 metadata with document #%2")
-                             .arg(link.Parent)
-                             .arg(link.Docnumber));
+                             .arg(QString::number(link.Parent), QString::number(link.Docnumber)));
   }
   if (!result) return false;
   if (ConnectLibrary(state, SID_Library))

@@ -39,8 +39,7 @@ struct FolderSort {
 void NoteUnreadChain(SharedState& state, FolderSort& sort) {
   sort.ReadFailed = true;
   LogWithDash(state, QStringLiteral("Error: Unable to read the items of folder #%1 in library %2")
-                         .arg(sort.Parent)
-                         .arg(sort.Library));
+                         .arg(QString::number(sort.Parent), sort.Library));
 }
 
 void NoteOverLimit(SharedState& state, int rows, int sortItemCount) {
@@ -57,7 +56,8 @@ SizeVerdict CheckSize(SharedState& state, const FolderSort& sort, int rows) {
     NoteOverLimit(state, rows, sort.SortItemCount);
     return SizeVerdict::TooMany;
   }
-  LogWithDash(state, QStringLiteral("%1 item(s) in folder #%2 may need sorting").arg(rows).arg(sort.Parent));
+  LogWithDash(state, QStringLiteral("%1 item(s) in folder #%2 may need sorting")
+                         .arg(QString::number(rows), QString::number(sort.Parent)));
   return SizeVerdict::Sort;
 }
 
@@ -69,8 +69,7 @@ std::vector<ChainItem> LoadChain(SharedState& state, FolderSort& sort) {
       state, QStringLiteral("SELECT %1 FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, "
                             "[OWNER].REMOTE_LIBRARIES RL WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID "
                             "AND FI.LIBRARY = RL.SYSTEM_ID AND FI.PARENT = %2 ORDER BY FI.DISPLAYNAME")
-                 .arg(ChainItemColumns(state))
-                 .arg(sort.Parent));
+                 .arg(ChainItemColumns(state), QString::number(sort.Parent)));
   if (!read) {
     // An unread chain is not one that needs no sorting: the folder waits for a later sort.
     ReleaseSqlResults(state);
@@ -152,10 +151,9 @@ bool MoveIntoOrder(SharedState& state, FolderSort& sort, const std::vector<Chain
     if (from == i) continue;
     sort.Changed = true;
     if ((i + 1) % 10 == 0 && state.Ui) {
-      state.Ui->SetStatusText(QStringLiteral("Sorting folder #%1 - pass #1 (item #%2 of %3)")
-                                  .arg(sort.Parent)
-                                  .arg(i + 1)
-                                  .arg(count));
+      state.Ui->SetStatusText(
+          QStringLiteral("Sorting folder #%1 - pass #1 (item #%2 of %3)")
+              .arg(QString::number(sort.Parent), QString::number(i + 1), QString::number(count)));
       MonitorHeartbeat(state);
     }
     if (!MoveRow(state, sort, chain, from, i)) return false;
@@ -178,7 +176,8 @@ void WriteNameOrder(SharedState& state, FolderSort& sort, const std::vector<Chai
     sort.Changed = true;
     if (i % 10 == 0 && state.Ui) {
       state.Ui->SetStatusText(
-          QStringLiteral("Sorting folder #%1 - pass #1 (item #%2 of %3)").arg(sort.Parent).arg(i).arg(count));
+          QStringLiteral("Sorting folder #%1 - pass #1 (item #%2 of %3)")
+              .arg(QString::number(sort.Parent), QString::number(i), QString::number(count)));
       MonitorHeartbeat(state);
     }
     if (!WriteChainLink(state, item.SystemId, next, first)) sort.Failed = true;
@@ -187,9 +186,8 @@ void WriteNameOrder(SharedState& state, FolderSort& sort, const std::vector<Chai
 
 void SortChain(SharedState& state, FolderSort& sort, const std::vector<ChainItem>& items) {
   ShowStatus(state, QStringLiteral("Sorting %1 item(s) in folder #%2 in library %3 - pass #1")
-                        .arg(sort.Count)
-                        .arg(sort.Parent)
-                        .arg(ConnectedLibraryName(state)));
+                        .arg(QString::number(sort.Count), QString::number(sort.Parent),
+                             ConnectedLibraryName(state)));
   WriteLog(state, DashLine());
   ChainModel chain;
   if (!WalkWholeChain(items, chain)) return WriteNameOrder(state, sort, items, nullptr);
@@ -249,15 +247,12 @@ void WrapUp(SharedState& state, const FolderSort& sort, const QElapsedTimer& sta
   if (sort.Changed)
     LogNoteWithDash(state, [&]() -> QString {
       return QStringLiteral("Finished sorting %1 item(s) for folder #%2 in library %3")
-          .arg(sort.Count)
-          .arg(sort.Parent)
-          .arg(sort.Library);
+          .arg(QString::number(sort.Count), QString::number(sort.Parent), sort.Library);
     });
   else if (!sort.ReadFailed)
     LogNoteWithDash(state, [&]() -> QString {
       return QStringLiteral("Folder #%1 in library %2 did not need sorting")
-          .arg(sort.Parent)
-          .arg(sort.Library);
+          .arg(QString::number(sort.Parent), sort.Library);
     });
   const double seconds = SecondsSince(start);
   if (seconds > 1)
@@ -287,8 +282,7 @@ bool SortHeldChain(SharedState& state, FolderSort& sort, SortScope scope, const 
   if (sort.Failed)
     LogWithDash(state, QStringLiteral("Error: Unable to write the place of every item of folder #%1 in "
                                       "library %2")
-                           .arg(sort.Parent)
-                           .arg(sort.Library));
+                           .arg(QString::number(sort.Parent), sort.Library));
   return !sort.Failed && !sort.ReadFailed;
 }
 
@@ -347,8 +341,7 @@ bool PutBackFolderOrder(SharedState& state, int Parent, const QString& Folder_Li
   if (end != ChainEnd::OutOfOrder || OverSortLimit(state, Parent, Folder_Library, SortItemCount)) return true;
   LogWithDash(state,
               QStringLiteral("Folder #%1 in library %2 is out of name order - its items are put in order")
-                  .arg(Parent)
-                  .arg(Folder_Library));
+                  .arg(QString::number(Parent), Folder_Library));
   return SortThisFolder(state, Parent, Folder_Library, SortItemCount, SortScope::AppendedItem);
 }
 

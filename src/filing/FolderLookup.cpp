@@ -50,16 +50,15 @@ QString ParentIsFolderSql(const Lookup& lookup) {
 void LogConfirmingParent(SharedState& state, const Lookup& lookup) {
   LogNoteWithDash(state, [&] {
     return QStringLiteral("Confirming that the parent folder #%1 exists in library %2")
-        .arg(lookup.Parent)
-        .arg(ConnectedLibraryName(state));
+        .arg(QString::number(lookup.Parent), ConnectedLibraryName(state));
   });
 }
 
 void LogMissingParent(SharedState& state, const Lookup& lookup) {
-  LogWithDash(state, QStringLiteral("Error: Parent folder #%1 does not exist in folder library %2 - cannot "
-                                    "continue creating child folder %3")
-                         .arg(lookup.Parent)
-                         .arg(ConnectedLibraryName(state), InQuotes(lookup.Name)));
+  LogWithDash(state,
+              QStringLiteral("Error: Parent folder #%1 does not exist in folder library %2 - cannot "
+                             "continue creating child folder %3")
+                  .arg(QString::number(lookup.Parent), ConnectedLibraryName(state), InQuotes(lookup.Name)));
 }
 
 // Asked on its own only where the search found no link to carry the answer.
@@ -239,35 +238,30 @@ void RenameMatchedFolder(SharedState& state, const Lookup& lookup, int number) {
   const QString holder = lookup.TopLevel() ? lookup.ParentLibrary : lookup.ItemLibrary;
   if (ConnectLibrary(state, holder)) {
     LogWithDash(state, QStringLiteral("Changing the profile name to %1 for folder #%2 in library ")
-                               .arg(InQuotes(lookup.Name))
-                               .arg(number) +
+                               .arg(InQuotes(lookup.Name), QString::number(number)) +
                            ConnectedLibraryName(state));
     RunAndRelease(state, QStringLiteral("UPDATE [OWNER].PROFILE SET DOCNAME = '%1' WHERE DOCNUMBER = %2")
-                             .arg(FixSQLText(CleanFolderName(lookup.Name)))
-                             .arg(number));
+                             .arg(FixSQLText(CleanFolderName(lookup.Name)), QString::number(number)));
     // A public folder is found by its root object's name (see RootNameCondition).
     if (lookup.TopLevel() && SearchesPublicFolders(state, lookup))
       RunAndRelease(state,
                     QStringLiteral("UPDATE [OWNER].ROOT_OBJECT SET DISPLAYNAME = '%1' WHERE DOCNUMBER = %2")
-                        .arg(DoubleApostrophes(DisplayNameOf(lookup.Name)))
-                        .arg(number));
+                        .arg(DoubleApostrophes(DisplayNameOf(lookup.Name)), QString::number(number)));
   }
   if (lookup.TopLevel()) return;
   const QString linkUpdate =
       QStringLiteral(
           "UPDATE [OWNER].FOLDER_ITEM SET DISPLAYNAME = '%1' WHERE DOCNUMBER = %2 AND PARENT = %3 "
           "AND PARENT_LIBRARY = %4 AND LIBRARY = %5")
-          .arg(DoubleApostrophes(DisplayNameOf(lookup.Name)))
-          .arg(number)
-          .arg(lookup.Parent)
-          .arg(RemoteLibraryIdSql(lookup.ParentLibrary), RemoteLibraryIdSql(lookup.ItemLibrary));
+          .arg(DoubleApostrophes(DisplayNameOf(lookup.Name)), QString::number(number),
+               QString::number(lookup.Parent), RemoteLibraryIdSql(lookup.ParentLibrary),
+               RemoteLibraryIdSql(lookup.ItemLibrary));
   QStringList libraries{lookup.ParentLibrary};
   if (!SameLibrary(lookup.ItemLibrary, lookup.ParentLibrary)) libraries << lookup.ItemLibrary;
   for (const QString& library : libraries) {
     if (!ConnectLibrary(state, library)) continue;
     LogWithDash(state, QStringLiteral("Changing the folder_item displayname to %1 for folder #%2 in library ")
-                               .arg(InQuotes(lookup.Name))
-                               .arg(number) +
+                               .arg(InQuotes(lookup.Name), QString::number(number)) +
                            ConnectedLibraryName(state));
     RunAndRelease(state, linkUpdate);
   }
@@ -282,9 +276,7 @@ void LogNotFound(SharedState& state, const Lookup& lookup) {
                         .arg(InQuotes(lookup.Name), lookup.ParentLibrary));
   else
     WriteLog(state, QStringLiteral("Match on folder item %1 not found in parent folder #%2 in library %3")
-                        .arg(InQuotes(lookup.Name))
-                        .arg(lookup.Parent)
-                        .arg(lookup.ParentLibrary));
+                        .arg(InQuotes(lookup.Name), QString::number(lookup.Parent), lookup.ParentLibrary));
 }
 
 // The search and its outcome, in the parent's library.

@@ -56,7 +56,8 @@ std::vector<int> FoldersWithItems(SharedState& state) {
     if (!number.isEmpty()) {
       folders.push_back(ClampToInt(Val(number)));
       if (folders.size() % 500 == 0 && state.Ui)
-        state.Ui->SetStatusText(QStringLiteral("Fetching folder %1 of %2").arg(folders.size()).arg(rows));
+        state.Ui->SetStatusText(QStringLiteral("Fetching folder %1 of %2")
+                                    .arg(QString::number(folders.size()), QString::number(rows)));
     }
     if (!SqlNextRow(state)) break;
   }

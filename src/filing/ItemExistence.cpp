@@ -18,23 +18,20 @@ namespace {
 
 double CountProfile(SharedState& state, int docnumber, bool folder) {
   LogWithDash(state, QStringLiteral("(VDOC_01) Verifying existence of %1 #%2 in the database for library %3")
-                         .arg(folder ? QStringLiteral("folder") : QStringLiteral("document"))
-                         .arg(docnumber)
-                         .arg(ConnectedLibraryName(state)));
+                         .arg(folder ? QStringLiteral("folder") : QStringLiteral("document"),
+                              QString::number(docnumber), ConnectedLibraryName(state)));
   return RunForNumber(
       state,
       QStringLiteral("SELECT COUNT(*) FROM [OWNER].PROFILE "
                      "WHERE DOCNUMBER = %1 "
                      "AND APPLICATION %2 (SELECT SYSTEM_ID FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER')")
-          .arg(docnumber)
-          .arg(folder ? QStringLiteral("=") : QStringLiteral("<>")));
+          .arg(QString::number(docnumber), folder ? QStringLiteral("=") : QStringLiteral("<>")));
 }
 
 void WarnMissing(SharedState& state, const QString& folderLibrary, int docnumber) {
   WriteLog(state, DashLine());
   LogWithDash(state, QStringLiteral("Warning: The profile for item #%1 does not exist in library %2!")
-                         .arg(docnumber)
-                         .arg(ConnectedLibraryName(state)));
+                         .arg(QString::number(docnumber), ConnectedLibraryName(state)));
   if (state.Settings)
     state.Settings->DeleteSetting(kProductName, QStringLiteral("General"),
                                   QStringLiteral("CacheMethodWarning"));

@@ -53,9 +53,8 @@ bool ReadKnownMirrors(SharedState& state, int parent, const QString& folderLibra
       state, QStringLiteral(
                  "SELECT DOCNUMBER, ISFIRST, %4, PARENT_VERSION, REMOTE_SYSTEM_ID FROM [OWNER].FOLDER_ITEM "
                  "WHERE LIBRARY = %1 AND PARENT = %2 AND PARENT_LIBRARY = %3")
-                 .arg(RemoteLibraryIdSql(ConnectedLibraryName(state)))
-                 .arg(parent)
-                 .arg(RemoteLibraryIdSql(folderLibrary), NextColumn(state)));
+                 .arg(RemoteLibraryIdSql(ConnectedLibraryName(state)), QString::number(parent),
+                      RemoteLibraryIdSql(folderLibrary), NextColumn(state)));
   const int rows = read.value_or(0);
   for (int i = 0; i < rows; ++i) {
     const int docnumber = ValAsInt(SqlValue(state, 1));
@@ -85,13 +84,10 @@ bool InsertMirror(SharedState& state, int parent, const QString& folderLibrary, 
           "SELECT %2, %3, %4, PL.SYSTEM_ID, RL.SYSTEM_ID, '%5', 0, %6, '%7', '%8', %9, 'R', 0, 0, 0 "
           "FROM [OWNER].REMOTE_LIBRARIES PL, [OWNER].REMOTE_LIBRARIES RL "
           "WHERE PL.LIBRARY_NAME = '%10' AND RL.LIBRARY_NAME = '%11'")
-          .arg(NextColumn(state))
-          .arg(key)
-          .arg(parent)
-          .arg(FormatWhole(Val(item.Docnumber)), first ? QStringLiteral("Y") : QStringLiteral("N"),
-               FormatWhole(Val(item.SystemId)), FixSQLText(item.NodeType), FixSQLText(item.DisplayName))
-          .arg(folderVersion)
-          .arg(FixSQLText(folderLibrary), FixSQLText(item.ItemLibrary)));
+          .arg(NextColumn(state), QString::number(key), QString::number(parent),
+               FormatWhole(Val(item.Docnumber)), first ? QStringLiteral("Y") : QStringLiteral("N"),
+               FormatWhole(Val(item.SystemId)), FixSQLText(item.NodeType), FixSQLText(item.DisplayName),
+               QString::number(folderVersion), FixSQLText(folderLibrary), FixSQLText(item.ItemLibrary)));
   const bool added =
       !SqlFailed(state) && state.Session.SQLObject && state.Session.SQLObject->RowsAffected() > 0;
   ReleaseSqlResults(state);
@@ -102,24 +98,21 @@ bool InsertMirror(SharedState& state, int parent, const QString& folderLibrary, 
 void RefreshMirror(SharedState& state, int parent, const ChainItem& item, int folderVersion,
                    const MirrorRow& row) {
   if (row.State == MirrorState(QStringLiteral("N"), 0, folderVersion, Val(item.SystemId))) return;
-  RunAndRelease(state,
-                QStringLiteral("UPDATE [OWNER].FOLDER_ITEM "
-                               "SET ISFIRST = 'N', PARENT_VERSION = %1, REMOTE_SYSTEM_ID = %2, %3 = 0 "
-                               "WHERE DOCNUMBER = %4 AND PARENT = %5 AND PARENT_LIBRARY = %6")
-                    .arg(folderVersion)
-                    .arg(FormatWhole(Val(item.SystemId)), NextColumn(state), FormatWhole(Val(item.Docnumber)))
-                    .arg(parent)
-                    .arg(RemoteLibraryIdSql(item.ParentLibrary)));
+  RunAndRelease(state, QStringLiteral("UPDATE [OWNER].FOLDER_ITEM "
+                                      "SET ISFIRST = 'N', PARENT_VERSION = %1, REMOTE_SYSTEM_ID = %2, %3 = 0 "
+                                      "WHERE DOCNUMBER = %4 AND PARENT = %5 AND PARENT_LIBRARY = %6")
+                           .arg(QString::number(folderVersion), FormatWhole(Val(item.SystemId)),
+                                NextColumn(state), FormatWhole(Val(item.Docnumber)), QString::number(parent),
+                                RemoteLibraryIdSql(item.ParentLibrary)));
 }
 
 }  // namespace
 
 bool WriteMirrorRows(SharedState& state, int parent, const QString& folderLibrary,
                      const std::vector<ChainItem>& items) {
-  ShowStatus(state, QStringLiteral("Sorting %1 item(s) in folder #%2 in library %3 - pass #2")
-                        .arg(items.size())
-                        .arg(parent)
-                        .arg(ConnectedLibraryName(state)));
+  ShowStatus(state,
+             QStringLiteral("Sorting %1 item(s) in folder #%2 in library %3 - pass #2")
+                 .arg(QString::number(items.size()), QString::number(parent), ConnectedLibraryName(state)));
   WriteLog(state, DashLine());
   const int folderVersion = FolderVersion(state, parent);
   bool inserted = false;
@@ -137,11 +130,9 @@ bool WriteMirrorRows(SharedState& state, int parent, const QString& folderLibrar
     const QString library = ConnectedLibraryName(state);
     if (library != known.Library) known = {};
     if (i % 10 == 0 && state.Ui)
-      state.Ui->SetStatusText(QStringLiteral("Sorting folder #%1 - pass #2 (item #%2 of %3) in library %4")
-                                  .arg(parent)
-                                  .arg(i)
-                                  .arg(count)
-                                  .arg(library));
+      state.Ui->SetStatusText(
+          QStringLiteral("Sorting folder #%1 - pass #2 (item #%2 of %3) in library %4")
+              .arg(QString::number(parent), QString::number(i), QString::number(count), library));
     if (known.Rows.empty() && !ReadKnownMirrors(state, parent, folderLibrary, known)) {
       // Rows that could not be read may be there: a row added now could be a second one.
       WriteLog(state, QStringLiteral("Warning: Unable to read the mirror rows of library %1 - no mirror row "

@@ -227,9 +227,8 @@ bool RemoveHeldLink(SharedState& state, int Docnumber, const QString& Document_L
   const auto removeHere = [&](const QString& itemMark) {
     LogWithDash(state,
                 QStringLiteral("Removing document #%1 from parent folder #%2 in library %3 (Item %4%5 of %6)")
-                    .arg(doc, QString::number(entry.Parent), ConnectedLibraryName(state), itemMark)
-                    .arg(i)
-                    .arg(n));
+                    .arg(doc, QString::number(entry.Parent), ConnectedLibraryName(state), itemMark,
+                         QString::number(i), QString::number(n)));
     return RemoveLink(state, Docnumber, Document_Library, entry.Parent, entry.Library);
   };
   if (sameLibrary) return removeHere(QStringLiteral("#"));
@@ -247,7 +246,8 @@ bool RemoveFromParents(SharedState& state, int Docnumber, const QString& Documen
   const QString doc = QString::number(Docnumber);
   const int n = static_cast<int>(parents.size());
   WriteLog(state, DashLine());
-  LogWithDash(state, QStringLiteral("Removing document #%1 from %2 other folder(s)").arg(doc).arg(n));
+  LogWithDash(state,
+              QStringLiteral("Removing document #%1 from %2 other folder(s)").arg(doc, QString::number(n)));
   for (int i = 1; i <= n; ++i) {
     const OtherParent& entry = parents[static_cast<size_t>(i - 1)];
     const bool sameLibrary = SameLibrary(Document_Library, entry.Library);

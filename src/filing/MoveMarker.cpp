@@ -24,19 +24,17 @@ bool SetHasProps(SharedState& state, int Docnumber, int Parent, const QString& D
   const QString entryLibrary = ConnectedLibraryName(state);
   if (!ConnectLibrary(state, Folder_Library)) return false;
 
-  ShowStatus(state, QStringLiteral("Setting item #%1 so Ambrellis can move it from folder #%2 in library %3")
-                        .arg(Docnumber)
-                        .arg(Parent)
-                        .arg(ConnectedLibraryName(state)));
+  ShowStatus(state,
+             QStringLiteral("Setting item #%1 so Ambrellis can move it from folder #%2 in library %3")
+                 .arg(QString::number(Docnumber), QString::number(Parent), ConnectedLibraryName(state)));
   WriteLog(state, DashLine());
   // Each library resolves both names through its own REMOTE_LIBRARIES.
   const QString mark =
       QStringLiteral(
           "UPDATE [OWNER].FOLDER_ITEM SET HAS_PROPS = 'X' WHERE DOCNUMBER = %1 AND PARENT = %2 "
           "AND LIBRARY = %3 AND PARENT_LIBRARY = %4")
-          .arg(Docnumber)
-          .arg(Parent)
-          .arg(RemoteLibraryIdSql(Document_Library), RemoteLibraryIdSql(Folder_Library));
+          .arg(QString::number(Docnumber), QString::number(Parent), RemoteLibraryIdSql(Document_Library),
+               RemoteLibraryIdSql(Folder_Library));
   RunAndRelease(state, mark);
   if (!SameLibrary(Document_Library, Folder_Library)) {
     ConnectLibrary(

@@ -116,8 +116,8 @@ class FolderBuilder {
       const QString name = column->Name();
       if (name == QLatin1String("DOCNUM") || name == QLatin1String("SECURITY")) continue;
       defaults_.emplace_back(name, column->Value());
-      WriteLog(state_,
-               QStringLiteral("%1:%2 (Type %3)").arg(name, column->ValueAsText()).arg(column->TypeCode()));
+      WriteLog(state_, QStringLiteral("%1:%2 (Type %3)")
+                           .arg(name, column->ValueAsText(), QString::number(column->TypeCode())));
     }
     WriteLog(state_, DashLine());
   }
@@ -142,28 +142,25 @@ class FolderBuilder {
     const QElapsedTimer start = StartTiming();
     dm::DmProfilePtr source;
     if (const dm::DmLibraryPtr found = FindSessionLibrary(state_, library)) {
-      WriteLog(state_,
-               QStringLiteral("Opening SyncProfile object #%1 in library %2").arg(number).arg(found->Name()));
+      WriteLog(state_, QStringLiteral("Opening SyncProfile object #%1 in library %2")
+                           .arg(QString::number(number), found->Name()));
       source = found->OpenProfile(number);
       WriteLog(state_, DashLine());
     }
     if (!IsSet(source)) {
       LogWithDash(state_, QStringLiteral("Error: Unable to open SyncProfile object #%1 in library %2")
-                              .arg(number)
-                              .arg(library));
+                              .arg(QString::number(number), library));
       return;
     }
     if (source->Number() == 0) {
       LogWithDash(state_, QStringLiteral("Error: Unable to assign SyncProfile object #%1 in library %2")
-                              .arg(number)
-                              .arg(library));
+                              .arg(QString::number(number), library));
       return;
     }
-    const QString where =
-        QStringLiteral("#%1 in library %2").arg(source->Number()).arg(LibraryName(source->Library()));
+    const QString where = QStringLiteral("#%1 in library %2")
+                              .arg(QString::number(source->Number()), LibraryName(source->Library()));
     LogWithDash(state_, QStringLiteral("SyncProfile object #%1 opened in library %2")
-                            .arg(source->Number())
-                            .arg(LibraryName(source->Library())));
+                            .arg(QString::number(source->Number()), LibraryName(source->Library())));
     WriteLog(state_, QStringLiteral("Retrieving profile columns from document ") + where);
     if (const dm::DmColumnsPtr columns = source->Columns())
       for (int i = 1; i <= columns->Count(); ++i) {
@@ -195,8 +192,7 @@ class FolderBuilder {
   void SetColumnValues() {
     LogWithDash(state_, profile_->Number() != 0
                             ? QStringLiteral("Processing columns for item #%1 in library %2")
-                                  .arg(profile_->Number())
-                                  .arg(ProfileLibrary())
+                                  .arg(QString::number(profile_->Number()), ProfileLibrary())
                             : QStringLiteral("Processing columns for this new profile item in library ") +
                                   ProfileLibrary());
     bool announced = false;
@@ -221,9 +217,8 @@ class FolderBuilder {
       column->SetValue(candidate);
       const dm::DmErrorInfo error = column->ErrorInfo();
       if (error.IsError())
-        LogWithDash(
-            state_,
-            QStringLiteral("Error #%1 (%2) setting column %3").arg(error.Number).arg(error.Text, name));
+        LogWithDash(state_, QStringLiteral("Error #%1 (%2) setting column %3")
+                                .arg(QString::number(error.Number), error.Text, name));
       if (!column->IsValueValid()) column->SetNull();
     }
   }
@@ -254,9 +249,8 @@ class FolderBuilder {
         column->SetValue(value);
         const dm::DmErrorInfo error = column->ErrorInfo();
         if (error.IsError()) {
-          LogWithDash(
-              state_,
-              QStringLiteral("Error #%1 (%2) setting column %3").arg(error.Number).arg(error.Text, name));
+          LogWithDash(state_, QStringLiteral("Error #%1 (%2) setting column %3")
+                                  .arg(QString::number(error.Number), error.Text, name));
         } else if (column->NeedsValidation()) {
           WriteLog(state_, DashLine());
           WriteLog(state_, QStringLiteral("Validating %1 value %2").arg(name, column->ValueAsText()));
@@ -275,7 +269,7 @@ class FolderBuilder {
   }
 
   static QString SaveError(const dm::DmErrorInfo& error) {
-    return error.IsError() ? QStringLiteral("Error: #%1 - %2").arg(error.Number).arg(error.Text)
+    return error.IsError() ? QStringLiteral("Error: #%1 - %2").arg(QString::number(error.Number), error.Text)
                            : QStringLiteral("Error: Unable to save profile object for folder");
   }
 
@@ -297,17 +291,15 @@ class FolderBuilder {
       return 0;
     }
     const int number = profile_->Number();
-    LogWithDash(
-        state_,
-        QStringLiteral("Profile object saved to #%1 in library %2").arg(number).arg(ProfileLibrary()));
+    LogWithDash(state_, QStringLiteral("Profile object saved to #%1 in library %2")
+                            .arg(QString::number(number), ProfileLibrary()));
     if (number == 0) {
       WriteLog(state_,
                QStringLiteral("Error: Unable to save profile object for folder ") + InQuotes(request_.Name));
       return 0;
     }
     LogWithDash(state_, QStringLiteral("Document #%1 assigned to this folder in library %2")
-                            .arg(number)
-                            .arg(ProfileLibrary()));
+                            .arg(QString::number(number), ProfileLibrary()));
     return number;
   }
 
@@ -321,8 +313,7 @@ class FolderBuilder {
     const QString library = LibraryName(folder_->Library());
     WriteLog(state_,
              QStringLiteral("Setting folder object #%1 for folder %2 as %3 in library %4")
-                 .arg(folder_->Number())
-                 .arg(InQuotes(folder_->SecondName()),
+                 .arg(QString::number(folder_->Number()), InQuotes(folder_->SecondName()),
                       request_.Public ? QStringLiteral("Public") : QStringLiteral("Private"), library));
     folder_->SetPublic(request_.Public);
     WriteLog(state_, DashLine());
@@ -334,9 +325,8 @@ class FolderBuilder {
       WriteLog(state_, SaveError(folder_->ErrorInfo()));
       return false;
     }
-    LogWithDash(
-        state_,
-        QStringLiteral("Folder object saved to #%1 in library %2").arg(folder_->Number()).arg(library));
+    LogWithDash(state_, QStringLiteral("Folder object saved to #%1 in library %2")
+                            .arg(QString::number(folder_->Number()), library));
     if (IsSet(folder_)) return true;
     WriteLog(state_,
              QStringLiteral("Error: Folder object not set after save to library ") + request_.ParentLibrary);
@@ -363,9 +353,8 @@ bool RemoveFolderProfile(SharedState& state, int number, const QString& library)
   dm::DmProfilePtr profile = IsSet(found) ? found->OpenProfile(number) : nullptr;
   if (!IsSet(profile)) return false;
   ShowStatus(state, QStringLiteral("Removing folder %1 (#%2) from library %3")
-                        .arg(InQuotes(profile->Name()))
-                        .arg(profile->Number())
-                        .arg(LibraryName(profile->Library())));
+                        .arg(InQuotes(profile->Name()), QString::number(profile->Number()),
+                             LibraryName(profile->Library())));
   const bool removed = profile->Delete(3);
   WriteLog(state, DashLine());
   if (removed) {

@@ -102,8 +102,7 @@ class MetadataSync {
       const QString entry = ConnectedLibraryName(state_);
       if (ConnectLibrary(state_, documentLibrary_)) {
         LogWithDash(state_, QStringLiteral("Changing author to typist for document #%1 in library %2")
-                                .arg(docnumber_)
-                                .arg(ConnectedLibraryName(state_)));
+                                .arg(QString::number(docnumber_), ConnectedLibraryName(state_)));
         RunAndRelease(state_,
                       QStringLiteral("UPDATE [OWNER].PROFILE SET AUTHOR = TYPIST WHERE DOCNUMBER = %1")
                           .arg(docnumber_));
@@ -159,8 +158,7 @@ class MetadataSync {
               return QStringLiteral(
                          "Error: Unable to open SyncProfile object #%1 from Process_DocNumber for SyncData "
                          "in library %2")
-                  .arg(number)
-                  .arg(library);
+                  .arg(QString::number(number), library);
             },
             [&] {
               return QStringLiteral(
@@ -182,15 +180,13 @@ class MetadataSync {
       if (!IsSet(folder)) {
         WriteLog(state_,
                  QStringLiteral("Error: Unable to open child folder object #%1 for SyncData in library %2")
-                     .arg(docnumber_)
-                     .arg(documentLibrary_));
+                     .arg(QString::number(docnumber_), documentLibrary_));
         return false;
       }
       const dm::DmLibraryPtr library = folder->Library();
       LogNoteWithDash(state_, [&] {
         return QStringLiteral("Child folder object #%1 opened for SyncData in library %2")
-            .arg(folder->Number())
-            .arg(library ? library->Name() : QString());
+            .arg(QString::number(folder->Number()), library ? library->Name() : QString());
       });
       child_ = folder->Profile();
     } else if (!child_) {
@@ -201,8 +197,7 @@ class MetadataSync {
         child_,
         [&] {
           return QStringLiteral("Error: Unable to open child profile object #%1 for SyncData in library %2")
-              .arg(docnumber_)
-              .arg(documentLibrary_);
+              .arg(QString::number(docnumber_), documentLibrary_);
         },
         [&] {
           return QStringLiteral("Error: Unable to identify Prof.DocNumber for SyncData in library %1")
@@ -217,8 +212,7 @@ class MetadataSync {
     if (!IsSet(folder)) {
       WriteLog(state_,
                QStringLiteral("Error: Unable to open parent folder object #%1 for SyncData in library %2")
-                   .arg(parent_)
-                   .arg(folderLibrary_));
+                   .arg(QString::number(parent_), folderLibrary_));
       return false;
     }
     const dm::DmLibraryPtr library = folder->Library();
@@ -416,7 +410,8 @@ class MetadataSync {
       return true;
     }
     const dm::DmErrorInfo error = target->ErrorInfo();
-    const QString errorLine = QStringLiteral("Error: #%1 - %2").arg(error.Number).arg(error.Text);
+    const QString errorLine =
+        QStringLiteral("Error: #%1 - %2").arg(QString::number(error.Number), error.Text);
     if (pass == Pass::FolderToChild) {
       if (error.IsError()) {
         WriteLog(state_, errorLine);

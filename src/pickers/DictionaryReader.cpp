@@ -111,9 +111,8 @@ bool ReadOwnColumns(BuildContext& ctx, const QString& table, const QString& kind
     if (!read) NoteUnreadDictionary(ctx, table);
     return false;
   }
-  LogWithDash(
-      state,
-      QStringLiteral("Retrieving %1 column(s) from %2 row(s) from %3").arg(columns).arg(rows).arg(table));
+  LogWithDash(state, QStringLiteral("Retrieving %1 column(s) from %2 row(s) from %3")
+                         .arg(QString::number(columns), QString::number(rows), table));
   int sequence = 0;
   int base = kForeignBase;
   do {

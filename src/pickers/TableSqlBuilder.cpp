@@ -47,7 +47,8 @@ std::optional<QString> Build(SharedState& state, const QString& table, const QSt
     if (columns->empty()) {
       LogWithDash(state, QStringLiteral("Warning: No Link tables found to process"));
     } else {
-      LogWithDash(state, QStringLiteral("Assembling %1 item(s) for %2").arg(columns->size()).arg(kind));
+      LogWithDash(state,
+                  QStringLiteral("Assembling %1 item(s) for %2").arg(QString::number(columns->size()), kind));
       for (const ColumnEntry& entry : *columns) assembler.Visit(entry);
     }
   }

@@ -60,8 +60,7 @@ QString SecurityInsert(const QString& item, const QString& trustee, const QStrin
   return QStringLiteral(
              "INSERT INTO [OWNER].TREL_AUDIT_SEC (ITEM_TABLE, ITEM_TYPE, ITEM_ID, ITEM_LIBRARY, PERSONORGROUP, ACCESSRIGHTS, USER_SYSTEM_ID, USER_APPLICATION, AUDIT_DATE, AUDIT_STATUS, AUDIT_TYPE) "
              "SELECT 'PROFILE', NULL, %1, 0, %2, %3, %4, '%5', %6, 0, %7")
-      .arg(item, trustee, rights, userColumn, stamp.Application, stamp.Date)
-      .arg(auditType);
+      .arg(item, trustee, rights, userColumn, stamp.Application, stamp.Date, QString::number(auditType));
 }
 
 // An item's security: one trustee added or removed, or every trustee of the item removed.
@@ -184,8 +183,7 @@ bool AuditMembershipChange(SharedState& state, int action, int person, int group
           "INSERT INTO [OWNER].TREL_AUDIT_PG (PEOPLE_SYSTEM_ID, GROUPS_SYSTEM_ID, USER_SYSTEM_ID, USER_APPLICATION, AUDIT_DATE, AUDIT_STATUS, AUDIT_TYPE) "
           "SELECT %1, %2, P.SYSTEM_ID, '%3', %4, 0, %5 FROM [OWNER].PEOPLE P, [OWNER].PEOPLEGROUPS PG "
           "WHERE P.USER_ID = ")
-          .arg(first, second, stamp.Application, stamp.Date)
-          .arg(auditType) +
+          .arg(first, second, stamp.Application, stamp.Date, QString::number(auditType)) +
       stamp.UserId + QStringLiteral(" AND ") + condition;
   if (!extra.isEmpty() && (action == kAuditAllRemoved || !list.isEmpty()))
     statement += QStringLiteral(" AND ") + extra;
@@ -202,11 +200,8 @@ bool AuditTrelWallChange(SharedState& state, int action, int personOrGroup, int 
           "INSERT INTO [OWNER].TREL_AUDIT_TRELWALL (PERSONORGROUP, THING, ACCESSRIGHTS, TABLE_NAME, USER_SYSTEM_ID, USER_APPLICATION, AUDIT_DATE, AUDIT_STATUS, AUDIT_TYPE) "
           "SELECT %1, %2, %3, %4, SYSTEM_ID, '%5', %6, 0, %7 FROM [OWNER].PEOPLE "
           "WHERE USER_ID = ")
-              .arg(personOrGroup)
-              .arg(itemNumber)
-              .arg(accessRights)
-              .arg(QuotedSqlText(names), stamp.Application, stamp.Date)
-              .arg(action) +
+              .arg(QString::number(personOrGroup), QString::number(itemNumber), QString::number(accessRights),
+                   QuotedSqlText(names), stamp.Application, stamp.Date, QString::number(action)) +
           stamp.UserId);
   return true;
 }

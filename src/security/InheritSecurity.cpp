@@ -97,8 +97,7 @@ QString MissingItemFacts(SharedState& state, int docnumber) {
     return QStringLiteral("Error: Unable to locate profile for document #%1 - cannot set security")
         .arg(docnumber);
   return QStringLiteral("Error: Unable to locate the %1 of document #%2 in PEOPLE - cannot set security")
-      .arg(missing.join(QStringLiteral(" and ")))
-      .arg(docnumber);
+      .arg(missing.join(QStringLiteral(" and ")), QString::number(docnumber));
 }
 
 // Author and typist at 191, then each person and group of the folder with the folder's rights;
@@ -149,8 +148,7 @@ bool Inherit(SharedState& state, int docnumber, int parent, const QString& folde
     WriteLog(state,
              QStringLiteral("Error: The trustees of folder #%1 could not be read - not setting security "
                             "for document #%2")
-                 .arg(parent)
-                 .arg(docnumber));
+                 .arg(QString::number(parent), QString::number(docnumber)));
     return false;
   }
   // A folder without trustee rows is open to everyone: there is nothing to inherit, and no retry
@@ -164,12 +162,12 @@ bool Inherit(SharedState& state, int docnumber, int parent, const QString& folde
   if (folder->empty()) {
     WriteLog(state, QStringLiteral(
                         "No trustees found for parent folder #%1 - not changing security for document #%2")
-                        .arg(parent)
-                        .arg(docnumber));
+                        .arg(QString::number(parent), QString::number(docnumber)));
     return true;
   }
   LogNoteWithDash(state, [&]() -> QString {
-    return QStringLiteral("Inheriting security for item #%1 from folder #%2").arg(docnumber).arg(parent);
+    return QStringLiteral("Inheriting security for item #%1 from folder #%2")
+        .arg(QString::number(docnumber), QString::number(parent));
   });
   if (!ConnectOrLog(state, documentLibrary)) return false;
   const auto item = ReadItem(state, docnumber);
@@ -191,8 +189,7 @@ bool Inherit(SharedState& state, int docnumber, int parent, const QString& folde
     return QStringLiteral(
                "Enabling document security for document #%1 in library %2 using InheritSecurity "
                "function")
-        .arg(docnumber)
-        .arg(ConnectedLibraryName(state));
+        .arg(QString::number(docnumber), ConnectedLibraryName(state));
   });
   if (!EnableDocumentSecurity(state, item->ItemKey)) return SecurityUnfinished(state, docnumber);
   LogNoteWithDash(state, [&]() -> QString {

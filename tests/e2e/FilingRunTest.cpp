@@ -153,20 +153,28 @@ class FilingRun : public ::testing::TestWithParam<Engine> {
 
   QString Waiting() { return Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"))[0][0]; }
 
+  // One rule field of the rule `ruleName`.
+  void SetRuleField(const QString& ruleName, const char* field, const QString& text, int number) {
+    const auto literal = [](const QString& value) {
+      return QString(value).replace(u'\'', QStringLiteral("''"));
+    };
+    Rows(QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, KEY_TYPE, "
+                        "CHAR_VAL, INT_VAL) VALUES ('AMBRELLIS', '%1', '%2', 1, '%3', %4)")
+             .arg(QLatin1String(field), literal(ruleName), literal(text), QString::number(number)));
+  }
+
   // One rule, in place of the default rule, files every document by `folderTemplate`, with the
   // trustees of `security` (none when empty).
-  void FileByTemplate(const QString& folderTemplate, const QString& security = QString()) {
-    RuleField("RULE_VALUES", QStringLiteral("%APPLICATION.APPLICATION% <> 'FOLDER'"), 1);
-    RuleField("RULE_TEMPLATE", folderTemplate, 0);
-    if (!security.isEmpty()) RuleField("RULE_SECURITY", security, 0);
+  void FileByTemplate(const QString& folderTemplate, const QString& security = QString(),
+                      const QString& ruleName = QStringLiteral("CLIENTS")) {
+    SetRuleField(ruleName, "RULE_VALUES", QStringLiteral("%APPLICATION.APPLICATION% <> 'FOLDER'"), 1);
+    SetRuleField(ruleName, "RULE_TEMPLATE", folderTemplate, 0);
+    if (!security.isEmpty()) SetRuleField(ruleName, "RULE_SECURITY", security, 0);
   }
 
   // One field of the rule "CLIENTS".
   void RuleField(const char* field, const QString& text, int number) {
-    Rows(QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, KEY_TYPE, "
-                        "CHAR_VAL, INT_VAL) VALUES ('AMBRELLIS', '%1', 'CLIENTS', 1, '%2', %3)")
-             .arg(QLatin1String(field), QString(text).replace(u'\'', QStringLiteral("''")),
-                  QString::number(number)));
+    SetRuleField(QStringLiteral("CLIENTS"), field, text, number);
   }
 
   // The library by names: folders, chains in order, links, trustees, workspace rows, the queue.
@@ -253,6 +261,60 @@ TEST_P(FilingRun, GoFilesEveryQueuedDocumentOnceUnderClientMatterAndType) {
                           "0 END) FROM DOCSADM.FOLDER"));
   EXPECT_EQ(folders[0][0], ExpectedFolders());
   EXPECT_EQ(folders[0][1], folders[0][0]);
+}
+
+// A rule's name marks every folder it makes, and a workspace's name names the workspace, as written:
+// a "%1" or "%2" in either is no place for another value. Every document is filed once, and the
+// closing line counts no error.
+TEST_P(FilingRun, NamesHoldingPercentSignsAndDigitsStayAsWritten) {
+  const struct {
+    const char* rule;
+    const char* workspace;  // the author's workspace, kept in the registry; none when empty
+  } cases[] = {
+      {"RULE %1 AT 50%", ""},
+      {"FEES 50%2", ""},
+      {"%2%", ""},
+      {"CLIENTS", "WS Rule %1 at 50%"},
+  };
+  for (const auto& c : cases) {
+    const QString rule = QString::fromLatin1(c.rule);
+    const QString workspace = QString::fromLatin1(c.workspace);
+    SCOPED_TRACE(rule.toStdString() + " / " + workspace.toStdString());
+    ASSERT_TRUE(QDir(dir.path() + QStringLiteral("/library")).removeRecursively());
+    QFile::remove(LogPath());
+    ASSERT_NO_FATAL_FAILURE(PrepareLibrary(20));
+    FileByTemplate(QStringLiteral("Types %\\% %DOCUMENTTYPE.TYPE_ID%"), QString(), rule);
+    if (!workspace.isEmpty()) {
+      SetRuleField(rule, "RULE_WORKSPACE_NAME", workspace, 0);
+      SetRuleField(rule, "RULE_WORKSPACE_AUTHOR", QString(), 1);
+    }
+
+    ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY),
+                  {QStringLiteral("/G"), QStringLiteral("/X"), QStringLiteral("/V")}),
+              0)
+        << output.toStdString() << Log().toStdString();
+
+    EXPECT_EQ(Waiting(), QStringLiteral("0"));
+    const auto folders =
+        Rows(QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN PATH = 'AMBRELLIS %1' THEN 1 ELSE 0 END) "
+                            "FROM DOCSADM.FOLDER")
+                 .arg(rule));
+    EXPECT_GE(folders[0][0].toInt(), 2);
+    EXPECT_EQ(folders[0][1], folders[0][0]);
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "SELECT COUNT(*) FROM DOCSADM.PROFILE P JOIN DOCSADM.APPS A ON A.SYSTEM_ID = P.APPLICATION "
+                  "WHERE A.APPLICATION <> 'FOLDER' AND (SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM FI "
+                  "WHERE FI.DOCNUMBER = P.DOCNUMBER AND FI.NODE_TYPE <> 'F') <> 1"))[0][0],
+              QStringLiteral("0"));
+    if (!workspace.isEmpty()) {
+      EXPECT_EQ(
+          Rows(
+              QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE DATA = '%1'").arg(workspace))[0][0],
+          QStringLiteral("1"));
+    }
+    EXPECT_TRUE(Log().contains(QStringLiteral("folder(s) added with 0 error(s).")));
+    EXPECT_EQ(amb::test::SessionBreaches(Session()).toStdString(), "");
+  }
 }
 
 // Client names that hold texts the SQL runner rewrites in a statement's code are values all the way:

@@ -16,10 +16,8 @@ QString InsertDocsColumnStatement(const DictionaryColumn& column, int key, const
   return QStringLiteral(
              "INSERT INTO [OWNER].DOCSCOLUMN (SYSTEM_ID, TBNAME, FTBNAME, FCOLNAME, CREATOR, PROTECTED, VISIBLEINLIST, USER_MODIFIABLE, USER_ADDED, REQUIRED, ALLUPPER, ALLOWNULLS, OBJECTTYPE, CMSKEY, KEYGROUP, COLNAME, PROMPT, CMSTYPE, COL_LENGTH) "
              "VALUES (%1, '%2',  '', '', '%7', 'N', 'Y', 'Y', 'Y', 'N', 'N', 'Y', 'EDIT', 'N', '', '%3', '%4', %5, %6)")
-      .arg(FormatWhole(key), column.Table, column.Name, column.Prompt)
-      .arg(column.CmsType)
-      .arg(column.Length)
-      .arg(FixSQLText(owner));
+      .arg(FormatWhole(key), column.Table, column.Name, column.Prompt, QString::number(column.CmsType),
+           QString::number(column.Length), FixSQLText(owner));
 }
 
 }  // namespace amb

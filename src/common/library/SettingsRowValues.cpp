@@ -33,8 +33,8 @@ QString SelectStatement(const SharedState& state, const QString& masterKey) {
   const QString substring = IsOracle(state) ? QStringLiteral("SUBSTR") : QStringLiteral("SUBSTRING");
   QStringList slices;
   for (int i = 0; i < kCharValSlices; ++i)
-    slices
-        << QStringLiteral("%1(CHAR_VAL, %2, %3)").arg(substring).arg(1 + i * kSliceLength).arg(kSliceLength);
+    slices << QStringLiteral("%1(CHAR_VAL, %2, %3)")
+                  .arg(substring, QString::number(1 + i * kSliceLength), QString::number(kSliceLength));
   return QStringLiteral(
              "SELECT SECTION_KEY, SUB_KEY, KEY_TYPE, INT_VAL, DATE_VAL, BOOLEAN_VAL, %1, CASE WHEN SUB_KEY IS NULL THEN 1 ELSE 0 END, CASE WHEN CHAR_VAL IS NULL THEN 1 ELSE 0 END "
              "FROM [OWNER].TREL_SETTINGS "

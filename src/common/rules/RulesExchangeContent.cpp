@@ -43,14 +43,12 @@ bool ReadHeader(const CsvRecord& record, std::vector<ExchangeColumn>& columns, Q
     const std::optional<ExchangeColumn> column = ColumnNamed(field.Text);
     if (!column) {
       error = QStringLiteral("line %1 names the column %2, which is not one of %3")
-                  .arg(record.Line)
-                  .arg(Shown(field.Text), KnownColumns());
+                  .arg(QString::number(record.Line), Shown(field.Text), KnownColumns());
       return false;
     }
     if (std::find(columns.begin(), columns.end(), *column) != columns.end()) {
       error = QStringLiteral("line %1 names the column %2 twice")
-                  .arg(record.Line)
-                  .arg(ExchangeColumnName(*column));
+                  .arg(QString::number(record.Line), ExchangeColumnName(*column));
       return false;
     }
     columns.push_back(*column);
@@ -58,8 +56,7 @@ bool ReadHeader(const CsvRecord& record, std::vector<ExchangeColumn>& columns, Q
   for (const ExchangeColumn required : {ExchangeColumn::SectionKey, ExchangeColumn::SubKey}) {
     if (std::find(columns.begin(), columns.end(), required) == columns.end()) {
       error = QStringLiteral("line %1 does not name the column %2")
-                  .arg(record.Line)
-                  .arg(ExchangeColumnName(required));
+                  .arg(QString::number(record.Line), ExchangeColumnName(required));
       return false;
     }
   }
@@ -84,8 +81,7 @@ bool ReadValue(ExchangeColumn column, const CsvField& field, int line, std::opti
       value = WholeNumber(trimmed);
       if (!value)
         error = QStringLiteral("line %1 gives %2 the value %3, which is not a whole number")
-                    .arg(line)
-                    .arg(name, Shown(field.Text));
+                    .arg(QString::number(line), name, Shown(field.Text));
       return value.has_value();
     case ExchangeColumn::BooleanVal:
       if (trimmed.isEmpty()) return true;
@@ -94,16 +90,14 @@ bool ReadValue(ExchangeColumn column, const CsvField& field, int line, std::opti
         return true;
       }
       error = QStringLiteral("line %1 gives %2 the value %3, which is not a single digit")
-                  .arg(line)
-                  .arg(name, Shown(field.Text));
+                  .arg(QString::number(line), name, Shown(field.Text));
       return false;
     case ExchangeColumn::DateVal:
       if (trimmed.isEmpty()) return true;
       value = NormalDate(trimmed);
       if (!value)
         error = QStringLiteral("line %1 gives %2 the value %3, which is not a date (YYYY-MM-DD)")
-                    .arg(line)
-                    .arg(name, Shown(field.Text));
+                    .arg(QString::number(line), name, Shown(field.Text));
       return value.has_value();
     case ExchangeColumn::SectionKey:
       if (trimmed.isEmpty()) {
@@ -121,10 +115,7 @@ bool ReadValue(ExchangeColumn column, const CsvField& field, int line, std::opti
   const int limit = charVal ? kCharValLength : kKeyLength;
   if (text.size() > limit) {
     error = QStringLiteral("line %1 gives %2 a text of %3 characters; the column holds %4")
-                .arg(line)
-                .arg(name)
-                .arg(text.size())
-                .arg(limit);
+                .arg(QString::number(line), name, QString::number(text.size()), QString::number(limit));
     return false;
   }
   if (field.Quoted || !text.isEmpty()) value = text;
@@ -135,9 +126,8 @@ bool ReadRow(const CsvRecord& record, const std::vector<ExchangeColumn>& columns
              QString& error) {
   if (record.Fields.size() != columns.size()) {
     error = QStringLiteral("line %1 holds %2 values where the first line names %3 columns")
-                .arg(record.Line)
-                .arg(record.Fields.size())
-                .arg(columns.size());
+                .arg(QString::number(record.Line), QString::number(record.Fields.size()),
+                     QString::number(columns.size()));
     return false;
   }
   row.Line = record.Line;

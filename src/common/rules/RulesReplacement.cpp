@@ -85,7 +85,8 @@ RulesReplacement WriteAside(SharedState& state, const std::vector<SettingsRowVal
     const StatementOutcome insert =
         RunStatement(state, InsertSettingsRowStatement(key, rows[i], state.Library.DatabaseEngine));
     if (!insert.Ok || insert.Affected != 1)
-      return Failed(QStringLiteral("line %1 could not be written%2").arg(rows[i].Line).arg(insert.Answer));
+      return Failed(
+          QStringLiteral("line %1 could not be written%2").arg(QString::number(rows[i].Line), insert.Answer));
   }
   const std::optional<std::vector<SettingsRowValues>> stored = ReadSettingsRows(state, key);
   if (!stored) return Failed(QStringLiteral("the rows written could not be read back"));

@@ -81,8 +81,9 @@ void ReportServerInterface(SharedState& state) {
 QString SqlErrorLine(int number, const QString& errorText, const QString& library) {
   const QString cleaned = CleanSqlErrorText(errorText);
   if (cleaned.isEmpty())
-    return QStringLiteral("SQL Error #%1 encountered in library %2").arg(number).arg(library);
-  return QStringLiteral("SQL Error #%1 (%2) encountered in library %3").arg(number).arg(cleaned, library);
+    return QStringLiteral("SQL Error #%1 encountered in library %2").arg(QString::number(number), library);
+  return QStringLiteral("SQL Error #%1 (%2) encountered in library %3")
+      .arg(QString::number(number), cleaned, library);
 }
 
 bool StartsWithWord(const QString& statement, QStringView word) {
@@ -106,12 +107,10 @@ void LogSuccess(SharedState& state, int executeResult, const QString& statement,
   }
   if (affected != 0) {
     WriteLog(state, QStringLiteral("SQL Instruction Executed Successfully on %1 with %2 row(s) processed.")
-                        .arg(library)
-                        .arg(std::abs(affected)));
+                        .arg(library, QString::number(std::abs(affected))));
   } else if (returned != 0) {
     WriteLog(state, QStringLiteral("SQL Instruction Executed Successfully on %1 with %2 row(s) returned.")
-                        .arg(library)
-                        .arg(std::abs(returned)));
+                        .arg(library, QString::number(std::abs(returned))));
     sql.SetRow(1);
   } else if (StartsWithWord(statement, u"INSERT") || StartsWithWord(statement, u"UPDATE") ||
              StartsWithWord(statement, u"DELETE")) {

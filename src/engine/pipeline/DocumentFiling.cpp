@@ -192,8 +192,7 @@ void ReleaseClaimedRows(SharedState& state) {
   RunAndRelease(state, QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET ") + release +
                            QStringLiteral(" WHERE STATUS = %1").arg(kQueueClaimed) + mine);
   RunAndRelease(state, QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET STATUS = %1 WHERE STATUS = %2")
-                               .arg(kQueueWaiting)
-                               .arg(kQueueSetAside) +
+                               .arg(QString::number(kQueueWaiting), QString::number(kQueueSetAside)) +
                            mine);
 }
 

@@ -318,8 +318,7 @@ bool NoStatementFailed(SharedState& state, Call& call) {
   LogWithDash(state,
               QStringLiteral("Error: %1 statement(s) failed while document #%2 was processed - it stays "
                              "queued")
-                  .arg(failed)
-                  .arg(call.doc.Docnumber));
+                  .arg(QString::number(failed), QString::number(call.doc.Docnumber)));
   CountStageError(state);
   call.doc.ErrorSeen = true;
   return false;

@@ -26,8 +26,7 @@ QString PrimaryLibraryOf(SharedState& state, const char* person, int Docnumber) 
       QStringLiteral(
           "SELECT LIBRARY_NAME FROM [OWNER].REMOTE_LIBRARIES "
           "WHERE SYSTEM_ID = (SELECT PRIMARY_LIB FROM [OWNER].PEOPLE WHERE SYSTEM_ID = (SELECT %1 FROM [OWNER].PROFILE WHERE DOCNUMBER = %2))")
-          .arg(QLatin1String(person))
-          .arg(Docnumber));
+          .arg(QLatin1String(person), QString::number(Docnumber)));
   const bool found = state.Session.SQLObject && state.Session.SQLObject->RowCount() != 0 && !SqlFailed(state);
   const QString library = found ? Trim(SqlValue(state)) : QString();
   ReleaseSqlResults(state);

@@ -85,8 +85,7 @@ QString QualifierText(SharedState& state, const DocumentRun& doc, int* count) {
 QString InFolder(int folder, const QString& folderLibrary) {
   return QStringLiteral(
              "(SELECT FI.DOCNUMBER FROM [OWNER].FOLDER_ITEM FI LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY WHERE FI.PARENT = %1 AND PL.LIBRARY_NAME = '%2')")
-      .arg(folder)
-      .arg(FixSQLText(folderLibrary));
+      .arg(QString::number(folder), FixSQLText(folderLibrary));
 }
 
 // Asked once per document: whether the folder holds an item at all, which an index seek answers

@@ -62,13 +62,13 @@ bool EvaluateSections(SharedState& state, const std::vector<CriteriaSection>& se
     if (upper.startsWith(QLatin1String("*ERROR*")) || upper.endsWith(QLatin1String("*ERROR*"))) {
       LogNoteWithDash(state, [&]() -> QString {
         return QStringLiteral("Section #%1 (%2) not parsed due to error in its syntax")
-            .arg(k)
-            .arg(section.Text);
+            .arg(QString::number(k), section.Text);
       });
       continue;
     }
     LogNoteWithDash(state, [&]() -> QString {
-      return QStringLiteral("Parsing section #%1 of %2 (%3)").arg(k).arg(n).arg(section.Text);
+      return QStringLiteral("Parsing section #%1 of %2 (%3)")
+          .arg(QString::number(k), QString::number(n), section.Text);
     });
     QString text = section.Text;
     for (const char* head : {"NOT IN ", "IN ", "NOT LIKE ", "LIKE "})
@@ -125,7 +125,8 @@ bool RuleMatches(SharedState& state, int i, int Docnumber, const QString& Docume
     return false;
   }
   LogNoteWithDash(state, [&]() -> QString {
-    return QStringLiteral("Parsing %1 section(s) within rule #%2").arg(sections.size()).arg(i);
+    return QStringLiteral("Parsing %1 section(s) within rule #%2")
+        .arg(QString::number(sections.size()), QString::number(i));
   });
   const bool matched = EvaluateSections(state, sections);
   WriteLog(state, DashLine());
@@ -193,9 +194,8 @@ int GetRules(SharedState& state, int Docnumber, const QString& Document_Library)
     } else if (state.Rules.RuleCount == 0) {
       WriteLog(state, QStringLiteral("Error: No rules to compare for document #%1").arg(Docnumber));
     } else {
-      ShowStatus(
-          state,
-          QStringLiteral("Checking %1 rule(s) for document #%2").arg(state.Rules.RuleCount).arg(Docnumber));
+      ShowStatus(state, QStringLiteral("Checking %1 rule(s) for document #%2")
+                            .arg(QString::number(state.Rules.RuleCount), QString::number(Docnumber)));
       WriteLog(state, DashLine());
       TryRules(state, Docnumber, Document_Library);
       result = static_cast<int>(state.Pipeline.MatchedRules.size());

@@ -148,8 +148,8 @@ void AddTodaysEditors(SharedState& state, DocumentRun& doc) {
       QStringLiteral(
           "SELECT DISTINCT USER_ID FROM [OWNER].PEOPLE "
           "WHERE SYSTEM_ID IN (SELECT DISTINCT TYPIST FROM [OWNER].ACTIVITYLOG WHERE DOCNUMBER = %1 AND ACTIVITY_TYPE IN (1, 2, 8, 11, 12) %2AND USER_ID NOT IN ('%3', '%4')")
-          .arg(doc.Docnumber)
-          .arg(TodayCondition(state).mid(1), FixSQLText(author), FixSQLText(typist)));
+          .arg(QString::number(doc.Docnumber), TodayCondition(state).mid(1), FixSQLText(author),
+               FixSQLText(typist)));
   const int count = state.Session.SQLObject && !SqlFailed(state) ? state.Session.SQLObject->RowCount() : 0;
   for (int row = 0; row < count; ++row) {
     const QString id = Trim(SqlValue(state, 1));
@@ -255,10 +255,9 @@ bool ServeUsers(SharedState& state, DocumentRun& doc, const LevelWorkspace& ws, 
         state,
         QStringLiteral("Processing workspace functions (level %1) on folder %2\r\n to workspace %3 for "
                        "%4-related user %5")
-                .arg(ws.Level)
-                .arg(InQuotes(ws.Item), InQuotes(ws.Name),
+                .arg(QString::number(ws.Level), InQuotes(ws.Item), InQuotes(ws.Name),
                      author ? QStringLiteral("Author") : QStringLiteral("Typist"), user.UserId) +
-            where.arg(doc.LevelItemLibrary).arg(ws.Folder));
+            where.arg(doc.LevelItemLibrary, QString::number(ws.Folder)));
     WriteLog(state, DashLine());
     if (!AddToWorkspace(state, Request(doc, ws.Item, ws.Folder, user.UserId, ws.Name, doc.LevelItemLibrary,
                                        QStringLiteral("F"))) &&

@@ -52,7 +52,7 @@ QString AsTimeOfDay(const QString& built) {
   const int hours = m.captured(1).toInt();
   const int minutes = m.captured(2).toInt();
   if (hours > 23 || minutes > 59) return built;
-  return QStringLiteral("%1:%2").arg(hours, 2, 10, QLatin1Char('0')).arg(minutes, 2, 10, QLatin1Char('0'));
+  return QString::number(hours).rightJustified(2, u'0') + u':' + QString::number(minutes).rightJustified(2, u'0');
 }
 
 }  // namespace

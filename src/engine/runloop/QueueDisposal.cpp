@@ -43,8 +43,8 @@ void DisposeOfFinished(SharedState& state, const QString& where, const QString& 
   const QString rows = QStringLiteral("[OWNER].NEEDS_FOLDERING") + where;
   QString deletion = QStringLiteral("DELETE FROM ") + rows;
   if (RuleNumber >= 0)
-    deletion +=
-        QStringLiteral(" AND EXISTS (SELECT 1 FROM %1 AND STATUS <> %2)").arg(rows).arg(kQueueClaimed);
+    deletion += QStringLiteral(" AND EXISTS (SELECT 1 FROM %1 AND STATUS <> %2)")
+                    .arg(rows, QString::number(kQueueClaimed));
   const bool run = RunSQL(state, deletion) && !SqlFailed(state);
   const int deleted = run ? state.Session.SQLObject->RowsAffected() : 0;
   ReleaseSqlResults(state);
@@ -61,8 +61,7 @@ bool PostToQueue(SharedState& state, int Docnumber, bool ReturnCode, int RuleNum
   if (Docnumber == 0) return true;
   LogNoteWithDash(state, [&] {
     return QStringLiteral("Processing PostToQueue function for Document #%1 (return code %2)")
-        .arg(Docnumber)
-        .arg(ReturnCode ? -1 : 0);
+        .arg(QString::number(Docnumber), QString::number(ReturnCode ? -1 : 0));
   });
 
   // Only rows this workstation holds are changed: a twin of this SID that another workstation has
@@ -102,9 +101,7 @@ bool PostToQueue(SharedState& state, int Docnumber, bool ReturnCode, int RuleNum
   const double allowed = state.Ui ? Val(state.Ui->Text(QStringLiteral("TextRetryCount"))) : 0;
   if (attempts >= kRetryCeiling || allowed > 0) {
     WriteLog(state, QStringLiteral("Retry count for item #%1 is %2 and maximum is set to %3")
-                        .arg(Docnumber)
-                        .arg(attempts)
-                        .arg(FormatWhole(allowed)));
+                        .arg(QString::number(Docnumber), QString::number(attempts), FormatWhole(allowed)));
     WriteLog(state, DashLine());
   }
   if (allowed > attempts || (allowed <= 0 && attempts < kRetryCeiling)) {

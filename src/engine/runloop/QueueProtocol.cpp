@@ -93,8 +93,7 @@ void RemoveTransferredItems(SharedState& state, const QString& library, bool pro
                             "SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING WHERE STATUS = %1 "
                             "AND (LOCKED_BY = '' OR LOCKED_BY IS NULL) "
                             "AND SID IN (SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE STATUS = %2)")
-                            .arg(kQueueWaiting)
-                            .arg(kDocumentTransferred);
+                            .arg(QString::number(kQueueWaiting), QString::number(kDocumentTransferred));
   if (typed)
     transferred += QStringLiteral(" AND (TABLE_NAME IS NULL OR TABLE_NAME = '' OR TABLE_NAME = 'PROFILE')");
   DeleteWhenCounted(state, transferred);
@@ -105,8 +104,7 @@ void RemoveTransferredItems(SharedState& state, const QString& library, bool pro
                               "WHERE (LOCKED_BY = '' OR LOCKED_BY IS NULL) AND STATUS = %1 "
                               "AND SID IN (SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE STATUS = %2) "
                               "AND (TABLE_NAME = '' OR TABLE_NAME IS NULL)")
-                              .arg(kQueueWaiting)
-                              .arg(kDocumentAvailable);
+                              .arg(QString::number(kQueueWaiting), QString::number(kDocumentAvailable));
   if (Count(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING ") + untyped) != 0)
     Change(state, QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET TABLE_NAME = 'PROFILE' ") + untyped);
 
@@ -259,9 +257,7 @@ bool WarnWhenStationNameShortened(SharedState& state) {
   LogWithDash(state,
               QStringLiteral("Warning: The machine name %1 is longer than %2 characters; Needs_Foldering "
                              "rows are locked to %3")
-                  .arg(Trim(state.Program.MachineName))
-                  .arg(kStationNameWidth)
-                  .arg(station));
+                  .arg(Trim(state.Program.MachineName), QString::number(kStationNameWidth), station));
   return true;
 }
 

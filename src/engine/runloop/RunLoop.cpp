@@ -48,6 +48,18 @@ QString LeftQueuedNote(const SharedState& state) {
   return QStringLiteral(" - %1 document(s) were not filed and wait in the queue for a later run").arg(left);
 }
 
+// The batch's closing line counts, beside the errors, the statements that failed and the documents
+// set back to wait, which the run's exit code counts too.
+QString BatchSummary(const SharedState& state, int failedStatements, int leftQueued) {
+  QString text = QStringLiteral("%1 document(s) and %2 folder(s) added with %3 error(s)")
+                     .arg(QString::number(state.Run.LibraryAddedDocsCount),
+                          QString::number(state.Run.LibraryAddedFoldersCount),
+                          QString::number(state.Run.LibraryErrorsCount));
+  if (failedStatements > 0) text += QStringLiteral(", %1 failed statement(s)").arg(failedStatements);
+  if (leftQueued > 0) text += QStringLiteral(" and %1 document(s) left queued").arg(leftQueued);
+  return text + u'.';
+}
+
 bool RunMayGoOn(SharedState& state) {
   if (!CheckFusion(state, QStringLiteral("Button_Go"))) return false;
   if (IsSet(state.Session.LibraryObject)) return true;
@@ -394,6 +406,8 @@ void RunLoop::WorkBatch(const QString& library, const std::vector<QueueItem>& ro
   ui.SetBusyPointer(true);
   ui.PumpEvents();
 
+  const int failedBefore = state_.Run.FailedStatements;
+  const int leftBefore = state_.Run.LeftQueuedCount;
   QDateTime stamped = state_.Moment();
   for (size_t k = 0; k < rows.size(); ++k) {
     if (stamped.secsTo(state_.Moment()) >= kLockRefreshSeconds) {
@@ -405,10 +419,8 @@ void RunLoop::WorkBatch(const QString& library, const std::vector<QueueItem>& ro
   }
 
   ReleaseBatch(state_);
-  WriteLog(state_, QStringLiteral("%1 document(s) and %2 folder(s) added with %3 error(s).")
-                       .arg(state_.Run.LibraryAddedDocsCount)
-                       .arg(state_.Run.LibraryAddedFoldersCount)
-                       .arg(state_.Run.LibraryErrorsCount));
+  WriteLog(state_, BatchSummary(state_, state_.Run.FailedStatements - failedBefore,
+                                state_.Run.LeftQueuedCount - leftBefore));
   WriteLog(state_, EqualsLine());
   state_.Run.LibraryAddedDocsCount = state_.Run.LibraryAddedFoldersCount = state_.Run.LibraryErrorsCount = 0;
 }

@@ -223,12 +223,10 @@ QString ServerDateText(const QDateTime& date) {
   const QTime time = date.time();
   const int hour12 = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
   return QStringLiteral("%1 %2 %3 %4:%5%6")
-      .arg(c.toString(date.date(), QStringLiteral("MMM")))
-      .arg(date.date().day(), 2)
-      .arg(date.date().year())
-      .arg(hour12, 2)
-      .arg(time.minute(), 2, 10, QLatin1Char('0'))
-      .arg(time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+      .arg(c.toString(date.date(), QStringLiteral("MMM")), QString::number(date.date().day()).rightJustified(2),
+           QString::number(date.date().year()), QString::number(hour12).rightJustified(2),
+           QString::number(time.minute()).rightJustified(2, u'0'),
+           time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
 }
 
 // dmsim_convert_text(x, length, fixed): the server's CONVERT(VARCHAR(length), x), or CHAR(length)

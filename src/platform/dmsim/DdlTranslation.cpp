@@ -81,8 +81,8 @@ Outcome DecorateColumn(TokenEditor& ed, int a, int b, const DialectContext& cont
   if (length > 0) {
     const QString column = ed.At(a).NameText();
     ed.Append(typeEnd, QStringLiteral(" CONSTRAINT %1 CHECK (length(%2) <= %3)")
-                           .arg(QuoteName(QStringLiteral("dmsim_len_") + column), QuoteName(column))
-                           .arg(length));
+                           .arg(QuoteName(QStringLiteral("dmsim_len_") + column), QuoteName(column),
+                                QString::number(length)));
   }
   return std::nullopt;
 }

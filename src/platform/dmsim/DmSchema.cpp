@@ -237,8 +237,7 @@ QString ColumnType(const ColumnSpec& c, Engine engine) {
           (oracle ? QStringLiteral("VARCHAR2(%1)") : QStringLiteral("VARCHAR(%1) COLLATE DMCI"))
               .arg(c.Length);
       return type + QStringLiteral(" CONSTRAINT dmsim_len_%1 CHECK (length(%1) <= %2)")
-                        .arg(QLatin1String(c.Name))
-                        .arg(c.Length);
+                        .arg(QLatin1String(c.Name), QString::number(c.Length));
     }
   }
 }

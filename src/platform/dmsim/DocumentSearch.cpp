@@ -61,8 +61,7 @@ std::vector<FoundDocument> SearchDocuments(SimSession& session, const QString& l
   const RawResult r = db->Run(
       QStringLiteral("SELECT P.DOCNUMBER, P.DOCNAME, A.USER_ID, P.CREATION_DATE FROM %1.PROFILE P "
                      "LEFT JOIN %1.PEOPLE A ON A.SYSTEM_ID = P.AUTHOR WHERE %2 ORDER BY P.DOCNUMBER LIMIT %3")
-          .arg(owner, where.join(QStringLiteral(" AND ")))
-          .arg(limit),
+          .arg(owner, where.join(QStringLiteral(" AND ")), QString::number(limit)),
       binds);
   if (!r.Ok) {
     if (error) *error = r.Message;
@@ -82,7 +81,8 @@ std::vector<std::pair<QString, QString>> ProfileValues(SimSession& session, cons
       QStringLiteral("SELECT * FROM \"%1\".PROFILE WHERE DOCNUMBER = ?1").arg(db->Owner()), {docnumber});
   if (!r.Ok || r.Rows.empty()) {
     if (error)
-      *error = r.Ok ? QStringLiteral("Document #%1 does not exist in library %2.").arg(docnumber).arg(library)
+      *error = r.Ok ? QStringLiteral("Document #%1 does not exist in library %2.")
+                          .arg(QString::number(docnumber), library)
                     : r.Message;
     return values;
   }

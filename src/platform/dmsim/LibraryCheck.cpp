@@ -117,9 +117,8 @@ class Checker {
       if (firsts.size() != 1) {
         brokenChains_.insert(folder);
         breaches_ << QStringLiteral("folder %1: %2 first items among %3")
-                         .arg(folder)
-                         .arg(firsts.size())
-                         .arg(items.size());
+                         .arg(QString::number(folder), QString::number(firsts.size()),
+                              QString::number(items.size()));
         continue;
       }
       std::set<int> seen;
@@ -127,21 +126,21 @@ class Checker {
       while (at != 0) {
         const auto item = items.find(at);
         if (item == items.end()) {
-          breaches_
-              << QStringLiteral("folder %1: its chain leaves the folder at item %2").arg(folder).arg(at);
+          breaches_ << QStringLiteral("folder %1: its chain leaves the folder at item %2")
+                           .arg(QString::number(folder), QString::number(at));
           break;
         }
         if (!seen.insert(at).second) {
-          breaches_ << QStringLiteral("folder %1: its chain comes back to item %2").arg(folder).arg(at);
+          breaches_ << QStringLiteral("folder %1: its chain comes back to item %2")
+                           .arg(QString::number(folder), QString::number(at));
           break;
         }
         at = item->second.Next;
       }
       if (seen.size() != items.size() && at == 0)
         breaches_ << QStringLiteral("folder %1: its chain reaches %2 of its %3 items")
-                         .arg(folder)
-                         .arg(seen.size())
-                         .arg(items.size());
+                         .arg(QString::number(folder), QString::number(seen.size()),
+                              QString::number(items.size()));
       if (breaches_.size() != told) brokenChains_.insert(folder);
     }
   }
@@ -156,8 +155,7 @@ class Checker {
     const QString own = QStringLiteral("(%1.PARENT_LIBRARY = 0 OR %1.PARENT_LIBRARY IS NULL)");
     const QString sizeLimit =
         limit > 1 ? QStringLiteral(" AND (SELECT COUNT(*) FROM %1 C WHERE C.PARENT = A.PARENT AND %2) <= %3")
-                        .arg(T("FOLDER_ITEM"), own.arg(QStringLiteral("C")))
-                        .arg(limit)
+                        .arg(T("FOLDER_ITEM"), own.arg(QStringLiteral("C")), QString::number(limit))
                   : QString();
     std::set<int> reported;
     for (const auto& row :
@@ -170,8 +168,8 @@ class Checker {
                        own.arg(QStringLiteral("B")), sizeLimit)))
       if (!brokenChains_.count(row[0].toInt()) && reported.insert(row[0].toInt()).second)
         breaches_ << QStringLiteral("folder %1: its chain is out of name order ('%2' before '%3')")
-                         .arg(row[0].toInt())
-                         .arg(row[1].toString().trimmed(), row[2].toString().trimmed());
+                         .arg(QString::number(row[0].toInt()), row[1].toString().trimmed(),
+                              row[2].toString().trimmed());
   }
 
   // The library's MAXITEMSTOSORT setting; 0 (no limit) when it has none.
@@ -206,9 +204,8 @@ class Checker {
                              "HAVING COUNT(*) > 1")
                   .arg(T("FOLDER_ITEM"))))
       breaches_ << QStringLiteral("item %1 is linked %2 times into folder %3")
-                       .arg(row[1].toInt())
-                       .arg(row[2].toInt())
-                       .arg(row[0].toInt());
+                       .arg(QString::number(row[1].toInt()), QString::number(row[2].toInt()),
+                            QString::number(row[0].toInt()));
   }
 
   // The system makes one sub-folder of a name under a parent (names compared by their profile's
@@ -234,8 +231,7 @@ class Checker {
       for (const int folder : folders) numbers << QString::number(folder);
       const QString list = numbers.join(QStringLiteral(", "));
       breaches_ << QStringLiteral("folder %1 holds sub-folders %2 of one name \"%3\"")
-                       .arg(place.first)
-                       .arg(list, place.second);
+                       .arg(QString::number(place.first), list, place.second);
       for (
           const auto& row : Rows(
               QStringLiteral(
@@ -245,10 +241,8 @@ class Checker {
                   "COALESCE(LIBRARY, 0) HAVING COUNT(DISTINCT PARENT) > 1 ORDER BY DOCNUMBER")
                   .arg(T("FOLDER_ITEM"), list)))
         breaches_ << QStringLiteral("document %1 is filed in %2 of the sub-folders %3 of folder %4")
-                         .arg(row[0].toInt())
-                         .arg(row[1].toInt())
-                         .arg(list)
-                         .arg(place.first);
+                         .arg(QString::number(row[0].toInt()), QString::number(row[1].toInt()), list,
+                              QString::number(place.first));
     }
   }
 
@@ -348,8 +342,7 @@ class Checker {
       breaches_ << QStringLiteral(
                        "folder %1 was left half-made: no security, no trustee rows and the add record of its "
                        "creation by %2 (open to everyone)")
-                       .arg(row[0].toInt())
-                       .arg(config->UserId);
+                       .arg(QString::number(row[0].toInt()), config->UserId);
   }
 
   // The platform records each add of an item by the library's user (activity types 45 to 47); a
@@ -378,8 +371,7 @@ class Checker {
     }
     for (const auto& row : rows.Rows)
       breaches_ << QStringLiteral("document %1 is filed and no longer queued with an add record of %2 left")
-                       .arg(row[0].toInt())
-                       .arg(config->UserId);
+                       .arg(QString::number(row[0].toInt()), config->UserId);
   }
 
   // A held queue row whose lock is older than a workstation's lock stays live has lost its holder.
@@ -397,11 +389,10 @@ class Checker {
         locked = QDateTime::fromString(row[3].toString().trimmed().left(19).replace(u' ', u'T'), Qt::ISODate);
       if (!locked.isValid() || locked.secsTo(now) <= kStaleLockHours * 3600) continue;
       breaches_ << QStringLiteral("queue row %1 (%2) is held (status %3) since %4, longer than %5 hours")
-                       .arg(row[0].toInt())
-                       .arg(row[1].toString().trimmed())
-                       .arg(row[2].toInt())
-                       .arg(locked.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-                       .arg(kStaleLockHours);
+                       .arg(QString::number(row[0].toInt()), row[1].toString().trimmed(),
+                            QString::number(row[2].toInt()),
+                            locked.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                            QString::number(kStaleLockHours));
     }
   }
 
@@ -412,9 +403,11 @@ class Checker {
                   .arg(T("FOLDER_ITEM")))) {
       const int id = row[0].toInt();
       if (!ProfileExists(row[2], row[1].toInt()))
-        breaches_ << QStringLiteral("link %1 points at missing folder %2").arg(id).arg(row[1].toInt());
+        breaches_ << QStringLiteral("link %1 points at missing folder %2")
+                         .arg(QString::number(id), QString::number(row[1].toInt()));
       if (!ProfileExists(row[4], row[3].toInt()))
-        breaches_ << QStringLiteral("link %1 points at missing item %2").arg(id).arg(row[3].toInt());
+        breaches_ << QStringLiteral("link %1 points at missing item %2")
+                         .arg(QString::number(id), QString::number(row[3].toInt()));
     }
   }
 
@@ -450,9 +443,9 @@ class Checker {
                            {link});
       if (found.Ok && !found.Rows.empty() && found.Rows[0][0].toInt() == 0)
         breaches_ << QStringLiteral("workspace item %1 points at missing %2 %3")
-                         .arg(id)
-                         .arg(search ? QStringLiteral("quick search") : QStringLiteral("folder"))
-                         .arg(link);
+                         .arg(QString::number(id),
+                              search ? QStringLiteral("quick search") : QStringLiteral("folder"),
+                              QString::number(link));
     }
   }
 
@@ -469,8 +462,8 @@ class Checker {
       const int id = row[0].toInt();
       const QStringList missing = MissingProperties(id, kWorkspaceNodeProperties);
       if (!missing.isEmpty())
-        breaches_
-            << QStringLiteral("workspace %1 has no %2 row").arg(id).arg(missing.join(QStringLiteral(", ")));
+        breaches_ << QStringLiteral("workspace %1 has no %2 row")
+                         .arg(QString::number(id), missing.join(QStringLiteral(", ")));
     }
   }
 
@@ -495,8 +488,7 @@ class Checker {
     missing.removeAll(QStringLiteral("LIBRARY"));
     if (!missing.isEmpty())
       breaches_ << QStringLiteral("workspace item %1 has no %2 row")
-                       .arg(id)
-                       .arg(missing.join(QStringLiteral(", ")));
+                       .arg(QString::number(id), missing.join(QStringLiteral(", ")));
   }
 
   // Security on (DEFAULT_RIGHTS not 0) keeps a trustee row for the item's owner (its typist).
@@ -510,8 +502,7 @@ class Checker {
                 .arg(T("PROFILE"), T("PEOPLE"), T("SECURITY"))))
       if (!openFolders_.count(row[0].toInt()))
         breaches_ << QStringLiteral("item %1 has security on without a trustee row for its owner %2")
-                         .arg(row[0].toInt())
-                         .arg(row[1].toString().trimmed());
+                         .arg(QString::number(row[0].toInt()), row[1].toString().trimmed());
   }
 
   // Trustee rows name a profile or a quick search by its SYSTEM_ID (0 names none); rows whose
@@ -539,9 +530,8 @@ class Checker {
                              "AND (LOCKED_BY IS NULL OR TRIM(LOCKED_BY) = '')")
                   .arg(T("NEEDS_FOLDERING"))))
       breaches_ << QStringLiteral("queue row %1 (%2) is held (status %3) by nobody")
-                       .arg(row[0].toInt())
-                       .arg(row[1].toString().trimmed())
-                       .arg(row[2].toInt());
+                       .arg(QString::number(row[0].toInt()), row[1].toString().trimmed(),
+                            QString::number(row[2].toInt()));
   }
 
   SimSession& session_;

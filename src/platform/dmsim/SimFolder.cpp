@@ -21,7 +21,8 @@ std::shared_ptr<SimFolder> SimFolder::Open(const SimSessionPtr& session, const Q
   auto profile = SimProfile::Open(session, library, docnumber, error);
   if (!profile) return nullptr;
   if (!profile->IsFolderProfile()) {
-    if (error) *error = QStringLiteral("#%1 in library %2 is not a folder.").arg(docnumber).arg(library);
+    if (error)
+      *error = QStringLiteral("#%1 in library %2 is not a folder.").arg(QString::number(docnumber), library);
     return nullptr;
   }
   auto folder = std::make_shared<SimFolder>(session, profile);
@@ -209,7 +210,8 @@ bool SimFolder::Remove(const QString& library, int docnumber) {
   error_ = {};
   SimHooks::InjectedError injected;
   if (state_.Session()->Hooks().TakeStoppedRemoveFault(
-          QStringLiteral("#%1 from folder #%2").arg(docnumber).arg(Number()), &injected)) {
+          QStringLiteral("#%1 from folder #%2").arg(QString::number(docnumber), QString::number(Number())),
+          &injected)) {
     Fail(injected.Number, injected.Text);
     return false;
   }
@@ -239,7 +241,8 @@ bool SimFolder::Remove(const QString& library, int docnumber) {
     }
   }
   if (removed == 0)
-    Fail(kErrFolder, QStringLiteral("#%1 is not in folder #%2.").arg(docnumber).arg(Number()));
+    Fail(kErrFolder, QStringLiteral("#%1 is not in folder #%2.")
+                         .arg(QString::number(docnumber), QString::number(Number())));
   return removed > 0;
 }
 

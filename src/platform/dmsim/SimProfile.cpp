@@ -64,7 +64,8 @@ std::shared_ptr<SimProfile> SimProfile::Open(const SimSessionPtr& session, const
   auto profile = std::make_shared<SimProfile>(session, db->Config().Name, QString());
   profile->docnumber_ = docnumber;
   if (!profile->Reload(store)) {
-    if (error) *error = QStringLiteral("No profile #%1 in library %2.").arg(docnumber).arg(library);
+    if (error)
+      *error = QStringLiteral("No profile #%1 in library %2.").arg(QString::number(docnumber), library);
     return nullptr;
   }
   return profile;
@@ -309,13 +310,13 @@ bool SimProfile::Update(DocumentStore& store, ColumnValues& values, const QStrin
   std::vector<QVariant> binds;
   for (const auto& [name, v] : values) {
     binds.push_back(v);
-    assignments << QStringLiteral("%1 = ?%2").arg(name).arg(binds.size());
+    assignments << QStringLiteral("%1 = ?%2").arg(name, QString::number(binds.size()));
   }
   binds.push_back(docnumber_);
   const RawResult r =
       store.Db().Run(QStringLiteral("UPDATE %1 SET %2 WHERE DOCNUMBER = ?%3")
-                         .arg(Owner(store.Db(), "PROFILE"), assignments.join(QStringLiteral(", ")))
-                         .arg(binds.size()),
+                         .arg(Owner(store.Db(), "PROFILE"), assignments.join(QStringLiteral(", ")),
+                              QString::number(binds.size())),
                      binds);
   if (!r.Ok) Fail(kErrSave, r.Message);
   // The profile went while this object was open: the platform does not write it again.
@@ -354,7 +355,8 @@ bool SimProfile::Delete(int) {
   ClearError();
   SimHooks::InjectedError injected;
   if (state_.Session()->Hooks().TakeDeleteFault(
-          QStringLiteral("profile #%1 '%2' in %3").arg(docnumber_).arg(Name(), library_), &injected)) {
+          QStringLiteral("profile #%1 '%2' in %3").arg(QString::number(docnumber_), Name(), library_),
+          &injected)) {
     Fail(injected.Number, injected.Text);
     return false;
   }

@@ -117,7 +117,9 @@ bool RewriteDateCast(TokenEditor& ed, int p, bool oracle) {
   const bool dayOnly = !oracle && ed.At(as + 1).Upper == QLatin1String("DATE");
   ed.Replace(p, QStringLiteral("dmsim_datetime"));
   ed.EraseRange(as, close - 1);
-  ed.Prepend(close, QStringLiteral(", %1, %2").arg(tryCast ? 1 : 0).arg(dayOnly ? 1 : 0));
+  ed.Prepend(
+      close,
+      QStringLiteral(", %1, %2").arg(QString::number(tryCast ? 1 : 0), QString::number(dayOnly ? 1 : 0)));
   return true;
 }
 
@@ -148,7 +150,7 @@ bool RewriteIntegerCast(TokenEditor& ed, int p) {
   if (as == p + 3) CutDecimalLiteral(ed, p + 2);
   ed.Replace(p, QStringLiteral("dmsim_cast_int"));
   ed.EraseRange(as, close - 1);
-  ed.Prepend(close, QStringLiteral(", %1, '%2'").arg(tryCast ? 1 : 0).arg(type));
+  ed.Prepend(close, QStringLiteral(", %1, '%2'").arg(QString::number(tryCast ? 1 : 0), type));
   return true;
 }
 
@@ -187,12 +189,11 @@ Outcome RewriteConvert(TokenEditor& ed, int p) {
       if (length == 0 || length > kLongestText)
         return Failure{kErrEngineBase + 1,
                        QStringLiteral("The size (%1) given to the type '%2' is not between 1 and %3.")
-                           .arg(given.Text, ed.At(type).Text)
-                           .arg(kLongestText)};
+                           .arg(given.Text, ed.At(type).Text, QString::number(kLongestText))};
     }
     const bool fixed = name == QLatin1String("CHAR") || name == QLatin1String("NCHAR");
     ed.Replace(p, QStringLiteral("dmsim_convert_text"));
-    tail = QStringLiteral(", %1, %2").arg(length).arg(fixed ? 1 : 0);
+    tail = QStringLiteral(", %1, %2").arg(QString::number(length), QString::number(fixed ? 1 : 0));
   } else if (wholes.contains(name) && typeEnd == type) {
     ed.Replace(p, QStringLiteral("dmsim_cast_int"));
     tail = QStringLiteral(", 0, '%1'").arg(name);

@@ -45,10 +45,9 @@ QString UserName() {
 
 // What the claim is held for goes last: the copy that is refused says what this one is doing.
 QString HolderText(const QString& doing) {
-  QString text =
-      QStringLiteral("process %1 of user %2 since %3")
-          .arg(::getpid())
-          .arg(UserName(), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+  QString text = QStringLiteral("process %1 of user %2 since %3")
+                     .arg(QString::number(::getpid()), UserName(),
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
   if (!doing.isEmpty()) text += QStringLiteral(", ") + doing;
   return text;
 }
@@ -56,7 +55,7 @@ QString HolderText(const QString& doing) {
 QString Owner(uid_t uid) {
   const QString name = UserNamed(uid);
   return name.isEmpty() ? QStringLiteral("uid %1").arg(uid)
-                        : QStringLiteral("user %1 (uid %2)").arg(name).arg(uid);
+                        : QStringLiteral("user %1 (uid %2)").arg(name, QString::number(uid));
 }
 
 // A file that this user may not open for writing: whose it is and what to do, since the next copy

@@ -65,10 +65,9 @@ QByteArray BodyText(const QString& body) {
 QByteArray DateHeader(const QDateTime& now) {
   const int offsetMinutes = now.offsetFromUtc() / 60;
   const int magnitude = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
-  const QString zone = QStringLiteral("%1%2%3")
-                           .arg(offsetMinutes < 0 ? QLatin1String("-") : QLatin1String("+"))
-                           .arg(magnitude / 60, 2, 10, QLatin1Char('0'))
-                           .arg(magnitude % 60, 2, 10, QLatin1Char('0'));
+  const QString zone = QStringLiteral("%1%2%3").arg(offsetMinutes < 0 ? QLatin1String("-") : QLatin1String("+"),
+                                                     QString::number(magnitude / 60).rightJustified(2, u'0'),
+                                                     QString::number(magnitude % 60).rightJustified(2, u'0'));
   return QLocale::c().toString(now, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")).toLatin1() +
          zone.toLatin1();
 }

@@ -87,15 +87,13 @@ void ReadCache(SharedState& state, WorkspaceCall& call) {
     call.Verdict = fields[CacheVerdict];
     if (call.ControlRecord != 0)
       LogWithDash(state, QStringLiteral("User %1 has Registry workspace entity id %2 in library %3")
-                             .arg(user)
-                             .arg(call.ControlRecord)
-                             .arg(call.WorkspaceLibrary));
+                             .arg(user, QString::number(call.ControlRecord), call.WorkspaceLibrary));
     if (fields[CacheWorkspaceName].compare(call.Request.WorkspaceName, Qt::CaseInsensitive) == 0) {
       call.CacheRow = row;
       call.WorkspaceNode = ValAsInt(fields[CacheWorkspaceNode]);
-      LogWithDash(state, QStringLiteral("Workspace %1 for user %2 has Registry system_id %3")
-                             .arg(InQuotes(call.Request.WorkspaceName), user)
-                             .arg(call.WorkspaceNode));
+      LogWithDash(state,
+                  QStringLiteral("Workspace %1 for user %2 has Registry system_id %3")
+                      .arg(InQuotes(call.Request.WorkspaceName), user, QString::number(call.WorkspaceNode)));
       return;
     }
   }
@@ -155,15 +153,12 @@ AgeTest TestAge(SharedState& state, const WorkspaceCall& call) {
   const QDate today = state.Now().date();
   const qint64 age = std::llabs(date.daysTo(today));
   LogWithDash(state, QStringLiteral("The date differential between %1 and %2 is %3 days")
-                         .arg(dateText, today.toString(QStringLiteral("yyyy-MM-dd")))
-                         .arg(age));
+                         .arg(dateText, today.toString(QStringLiteral("yyyy-MM-dd")), QString::number(age)));
   if (age <= std::abs(maximum)) return AgeTest::Passed;
   LogWithDash(
       state, QStringLiteral("Document #%1 in library %2 is %3 days old. Maximum age to workspace is %4 days.")
-                 .arg(r.Docnumber)
-                 .arg(ConnectedLibraryName(state))
-                 .arg(age)
-                 .arg(maximum));
+                 .arg(QString::number(r.Docnumber), ConnectedLibraryName(state), QString::number(age),
+                      QString::number(maximum)));
   return AgeTest::TooOld;
 }
 
@@ -242,9 +237,8 @@ bool Unsubscribed(SharedState& state, const WorkspaceCall& call) {
   const double count = RunForNumber(
       state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].TREL_SUBSCRIPTION WHERE PERSONORGROUP = %1 "
                             "AND THING = %2 AND LIBRARY = %3 AND WORKSPACE_NAME LIKE '%4'%5")
-                 .arg(call.UserNumber)
-                 .arg(r.Docnumber)
-                 .arg(RemoteLibraryIdSql(r.Folder_Library),
+                 .arg(QString::number(call.UserNumber), QString::number(r.Docnumber),
+                      RemoteLibraryIdSql(r.Folder_Library),
                       FixSQLText(EscapeLikeLiteral(r.WorkspaceName, engine)), LikeEscapeClause(engine)));
   if (count == 0) return false;
   LogWithDash(state, QStringLiteral("User %1 has permanently unsubscribed to this item").arg(r.User_ID));

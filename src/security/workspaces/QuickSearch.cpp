@@ -182,9 +182,8 @@ int InsertQuickSearch(SharedState& state, const QuickSearchText& text, const Sea
       QStringLiteral(
           "INSERT INTO [OWNER].QUICKSEARCH(SYSTEM_ID, DESCRIPTION, CRITERIA, ICONIZED, FORM_ID, LIBRARY_LIST) "
           "VALUES(%1, '%2', '%3', 'Y', %4, '')")
-          .arg(key)
-          .arg(FixSQLText(LeftCharacters(text.Name, kQuickSearchNameLength)), CriteriaLiteral(text.Criteria))
-          .arg(form.Number));
+          .arg(QString::number(key), FixSQLText(LeftCharacters(text.Name, kQuickSearchNameLength)),
+               CriteriaLiteral(text.Criteria), QString::number(form.Number)));
   const bool written = SqlRowsAffected(state) > 0;
   ReleaseSqlResults(state);
   return written ? key : 0;
@@ -224,11 +223,10 @@ bool GrantRights(SharedState& state, int quickSearch, const QString& userId) {
   ReleaseSqlResults(state);
   if (userHasRights) return false;
   if (groupHasRow && groupRights < 45) rights = 45;
-  RunAndRelease(state, QStringLiteral("INSERT INTO [OWNER].SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) "
-                                      "VALUES (%1, %2, %3)")
-                           .arg(person)
-                           .arg(rights)
-                           .arg(quickSearch));
+  RunAndRelease(state,
+                QStringLiteral("INSERT INTO [OWNER].SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) "
+                               "VALUES (%1, %2, %3)")
+                    .arg(QString::number(person), QString::number(rights), QString::number(quickSearch)));
   return true;
 }
 

@@ -31,8 +31,8 @@ const QString kItemJoin = QStringLiteral(
 // are put in order here, without regard to case, as SQL Server would.
 QString ItemQuery(const SharedState& state, int workspaceSid) {
   const bool oracle = IsOracle(state);
-  const QString join =
-      kItemJoin.arg(oracle ? QStringLiteral("NAME") : QStringLiteral("[NAME]")).arg(workspaceSid);
+  const QString join = kItemJoin.arg(oracle ? QStringLiteral("NAME") : QStringLiteral("[NAME]"),
+                                     QString::number(workspaceSid));
   if (oracle) return QStringLiteral("SELECT R1.DATA, R2.DATA, R2.SYSTEM_ID, R3.ENTITYID") + join;
   return QStringLiteral("SELECT CONVERT(VARCHAR(255), R1.DATA), R2.DATA, R2.SYSTEM_ID, R3.ENTITYID") + join +
          QStringLiteral(" ORDER BY CONVERT(VARCHAR(255), R1.DATA) ASC");
@@ -41,7 +41,8 @@ QString ItemQuery(const SharedState& state, int workspaceSid) {
 QString CountQuery(const SharedState& state, int workspaceSid) {
   const bool oracle = IsOracle(state);
   return QStringLiteral("SELECT COUNT(*)") +
-         kItemJoin.arg(oracle ? QStringLiteral("NAME") : QStringLiteral("[NAME]")).arg(workspaceSid);
+         kItemJoin.arg(oracle ? QStringLiteral("NAME") : QStringLiteral("[NAME]"),
+                       QString::number(workspaceSid));
 }
 
 // Runs the item query, once more after a failure.
@@ -64,8 +65,7 @@ std::vector<OrderedItem> ReadItems(SharedState& state, int workspaceSid) {
     LogWithDash(state,
                 QStringLiteral("Note: Workspace will NOT be sorted - %1 items in this workspace and the "
                                "maximum sort items is set to %2")
-                    .arg(count)
-                    .arg(limit));
+                    .arg(QString::number(count), QString::number(limit)));
     ReleaseSqlResults(state);
     return items;
   }
@@ -91,10 +91,10 @@ void Renumber(SharedState& state, const std::vector<OrderedItem>& items) {
     const double rowId = Val(item.OrderRowId);
     if (Val(item.OrderNumber) != i && rowId != 0)
       RunAndRelease(state, QStringLiteral("UPDATE [OWNER].REGISTRY SET DATA = '%1' WHERE SYSTEM_ID = %2")
-                               .arg(i)
-                               .arg(FormatWhole(rowId)));
+                               .arg(QString::number(i), FormatWhole(rowId)));
     if (i % 100 == 0 && state.Ui) {
-      state.Ui->SetStatusText(QStringLiteral("Sorting workspace item %1 of %2").arg(i).arg(n));
+      state.Ui->SetStatusText(
+          QStringLiteral("Sorting workspace item %1 of %2").arg(QString::number(i), QString::number(n)));
       state.Ui->PumpEvents();
     }
   }
@@ -117,8 +117,7 @@ bool Sort(SharedState& state, int workspaceSid) {
 
 bool SortWorkspace(SharedState& state, int workspaceSid) {
   ShowStatus(state, QStringLiteral("Preparing to sort workspace with System_ID %1 in library %2")
-                        .arg(workspaceSid)
-                        .arg(ConnectedLibraryName(state)));
+                        .arg(QString::number(workspaceSid), ConnectedLibraryName(state)));
   WriteLog(state, DashLine());
   bool result = true;
   try {

@@ -108,8 +108,7 @@ int SaveNewProfile(SharedState& state, const QString& userId, const QString& nam
       WriteLog(state,
                QStringLiteral("Error: (#%1 - %2) -  Unable to save the profile object for this workspace in "
                               "library %3")
-                   .arg(error.Number)
-                   .arg(error.Text, library));
+                   .arg(QString::number(error.Number), error.Text, library));
     else
       WriteLog(state,
                QStringLiteral("Error: Unable to save the profile object for workspace in target library ") +
@@ -121,8 +120,7 @@ int SaveNewProfile(SharedState& state, const QString& userId, const QString& nam
   const int number = profile->Number();
   const dm::DmLibraryPtr saved = profile->Library();
   LogWithDash(state, QStringLiteral("Profile for workspace #%1 successfully processed to target library %2")
-                         .arg(number)
-                         .arg(saved ? saved->Name() : library));
+                         .arg(QString::number(number), saved ? saved->Name() : library));
   profile->Close();
   state.Session.ProfileObject.reset();
   return number;
@@ -134,8 +132,8 @@ bool SetFinalValues(SharedState& state, int number, int person, const QString& u
                     const QString& stamp) {
   const int failedBefore = state.Run.FailedStatements;
   const QString library = ConnectedLibraryName(state);
-  ShowStatus(state,
-             QStringLiteral("Setting final values for Workspace #%1 in library %2").arg(number).arg(library));
+  ShowStatus(state, QStringLiteral("Setting final values for Workspace #%1 in library %2")
+                        .arg(QString::number(number), library));
   WriteLog(state, DashLine());
   const int profileKey = ClampToInt(RunForNumber(
       state, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = %1").arg(number)));
@@ -145,15 +143,13 @@ bool SetFinalValues(SharedState& state, int number, int person, const QString& u
           "UPDATE [OWNER].PROFILE "
           "SET IS_SHARED = 1, TYPIST = %1, SEC_REASON_LINK = (SELECT MIN(SYSTEM_ID) FROM [OWNER].SEC_REASON WHERE DESCRIPTION LIKE 'AMBRELLIS') "
           "WHERE DOCNUMBER = %2")
-          .arg(person)
-          .arg(number));
+          .arg(QString::number(person), QString::number(number)));
   if (ConnectedUserId(state) != userId && profileKey != 0) {
     // Each statement keeps what the other writes, so that two computers finishing the same workspace
     // leave the owner its only trustee, once.
     RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].SECURITY WHERE THING = %1 "
                                         "AND NOT (PERSONORGROUP = %2 AND ACCESSRIGHTS = 255)")
-                             .arg(profileKey)
-                             .arg(person));
+                             .arg(QString::number(profileKey), QString::number(person)));
     const QString from = IsOracle(state) ? QStringLiteral(" FROM DUAL") : QString();
     RunAndRelease(
         state,
@@ -161,16 +157,12 @@ bool SetFinalValues(SharedState& state, int number, int person, const QString& u
             "INSERT INTO [OWNER].SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) "
             "SELECT %1, 255, %2%3 "
             "WHERE NOT EXISTS (SELECT 1 FROM [OWNER].SECURITY WHERE THING = %2 AND PERSONORGROUP = %1)")
-            .arg(person)
-            .arg(profileKey)
-            .arg(from));
+            .arg(QString::number(person), QString::number(profileKey), from));
   }
   StampPath(state, number, stamp);
   if (state.Run.FailedStatements != failedBefore || profileKey == 0) return false;
   ShowStatus(state, QStringLiteral("Workspace %1 created as #%2 in library %3")
-                        .arg(InQuotes(name))
-                        .arg(number)
-                        .arg(library));
+                        .arg(InQuotes(name), QString::number(number), library));
   WriteLog(state, DashLine());
   return true;
 }
@@ -180,9 +172,7 @@ bool SetFinalValues(SharedState& state, int number, int person, const QString& u
 void RemoveUnfinished(SharedState& state, int number, const QString& name) {
   LogWithDash(state,
               QStringLiteral("Error: Workspace %1 (#%2) could not be finished in library %3 - it is removed")
-                  .arg(InQuotes(name))
-                  .arg(number)
-                  .arg(ConnectedLibraryName(state)));
+                  .arg(InQuotes(name), QString::number(number), ConnectedLibraryName(state)));
   const dm::DmProfilePtr profile = state.Session.LibraryObject->OpenProfile(number);
   if (!profile || !profile->Delete(state.Run.SaveFlags))
     LogWithDash(state, QStringLiteral("Error: Unable to remove the unfinished workspace #%1").arg(number));
@@ -207,9 +197,7 @@ int FindOrCreate(SharedState& state, const QString& userId, const QString& works
   result = *found;
   if (result != 0) {
     ShowStatus(state, QStringLiteral("Workspace %1 found with #%2 in library %3")
-                          .arg(InQuotes(workspaceName))
-                          .arg(result)
-                          .arg(library));
+                          .arg(InQuotes(workspaceName), QString::number(result), library));
     WriteLog(state, DashLine());
     if (!path.isEmpty()) return result;
   }
@@ -227,9 +215,7 @@ int FindOrCreate(SharedState& state, const QString& userId, const QString& works
   if (result != 0) {
     if (SetFinalValues(state, result, person, userId, workspaceName, stamp)) return result;
     LogWithDash(state, QStringLiteral("Error: Workspace %1 (#%2) could not be finished in library %3")
-                           .arg(InQuotes(workspaceName))
-                           .arg(result)
-                           .arg(library));
+                           .arg(InQuotes(workspaceName), QString::number(result), library));
     return result = 0;
   }
   ShowStatus(state, QStringLiteral("Creating workspace %1 for user %2 in library %3")
@@ -269,22 +255,17 @@ std::optional<bool> AlreadyLinked(SharedState& state, int parent, int docnumber,
       state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].FOLDER_ITEM FI "
                             "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY "
                             "WHERE FI.DOCNUMBER = %1 AND FI.PARENT = %2 AND RL.LIBRARY_NAME = '%3'")
-                 .arg(docnumber)
-                 .arg(parent)
-                 .arg(FixSQLText(folderLibrary)));
+                 .arg(QString::number(docnumber), QString::number(parent), FixSQLText(folderLibrary)));
   if (!count) {
     LogWithDash(state,
                 QStringLiteral("Error: Unable to tell whether folder #%1 is in workspace #%2 in library %3")
-                    .arg(docnumber)
-                    .arg(parent)
-                    .arg(ConnectedLibraryName(state)));
+                    .arg(QString::number(docnumber), QString::number(parent), ConnectedLibraryName(state)));
     return std::nullopt;
   }
   if (*count == 0) return false;
-  LogWithDash(state, QStringLiteral("Folder #%1 already exists in workspace #%2 in library %3")
-                         .arg(docnumber)
-                         .arg(parent)
-                         .arg(ConnectedLibraryName(state)));
+  LogWithDash(state,
+              QStringLiteral("Folder #%1 already exists in workspace #%2 in library %3")
+                  .arg(QString::number(docnumber), QString::number(parent), ConnectedLibraryName(state)));
   return true;
 }
 
@@ -293,16 +274,12 @@ bool Usable(SharedState& state, const dm::DmFolderPtr& folder, const QString& wh
             const QString& library) {
   if (!folder) {
     LogWithDash(state, QStringLiteral("Error: Unable to open %1 object #%2 for AddFolderItem in library %3")
-                           .arg(what)
-                           .arg(number)
-                           .arg(library));
+                           .arg(what, QString::number(number), library));
     return false;
   }
   if (folder->Number() == 0) {
     LogWithDash(state, QStringLiteral("Error: Unable to assign %1 object #%2 to add a folder in library %3")
-                           .arg(what)
-                           .arg(number)
-                           .arg(library));
+                           .arg(what, QString::number(number), library));
     return false;
   }
   return true;
@@ -319,32 +296,27 @@ bool AddAndSave(SharedState& state, const dm::DmFolderPtr& workspace, const dm::
       workspace->Library() ? workspace->Library()->Name() : ConnectedLibraryName(state);
   ShowStatus(state,
              QStringLiteral("Adding Folder #%1 %2 in library %3 to workspace #%4 %5 in library %6")
-                 .arg(folder->Number())
-                 .arg(InQuotes(folder->Name()), folder->Library() ? folder->Library()->Name() : QString())
-                 .arg(workspace->Number())
-                 .arg(InQuotes(workspace->Name()), workspaceLibrary));
+                 .arg(QString::number(folder->Number()), InQuotes(folder->Name()),
+                      folder->Library() ? folder->Library()->Name() : QString(),
+                      QString::number(workspace->Number()), InQuotes(workspace->Name()), workspaceLibrary));
   const bool added = workspace->AddSubFolder(folder);
   WriteLog(state, DashLine());
   if (!added) {
     const dm::DmErrorInfo error = workspace->ErrorInfo();
     if (error.Number != 0)
       WriteLog(state, QStringLiteral("Error: #%1  (%2) Unable to add item #%3 to workspace #%4 %5")
-                          .arg(error.Number)
-                          .arg(error.Text)
-                          .arg(docnumber)
-                          .arg(parent)
-                          .arg(InQuotes(workspace->Name())));
+                          .arg(QString::number(error.Number), error.Text, QString::number(docnumber),
+                               QString::number(parent), InQuotes(workspace->Name())));
     else
-      WriteLog(state, QStringLiteral("Error: Unable to add item #%1 to workspace #%2 %3")
-                          .arg(docnumber)
-                          .arg(parent)
-                          .arg(InQuotes(workspace->Name())));
+      WriteLog(state,
+               QStringLiteral("Error: Unable to add item #%1 to workspace #%2 %3")
+                   .arg(QString::number(docnumber), QString::number(parent), InQuotes(workspace->Name())));
     WriteLog(state, DashLine());
     return false;
   }
-  ShowStatus(state, QStringLiteral("Saving folder object #%1 for folder %2 in library %3")
-                        .arg(workspace->Number())
-                        .arg(InQuotes(workspace->Name()), workspaceLibrary));
+  ShowStatus(state,
+             QStringLiteral("Saving folder object #%1 for folder %2 in library %3")
+                 .arg(QString::number(workspace->Number()), InQuotes(workspace->Name()), workspaceLibrary));
   const bool saved = workspace->Save(state.Run.SaveFlags);
   WriteLog(state, DashLine());
   if (!saved) {
@@ -353,8 +325,7 @@ bool AddAndSave(SharedState& state, const dm::DmFolderPtr& workspace, const dm::
       WriteLog(state,
                QStringLiteral("Error: #%1 %2 - Unable to save the folder object for this folder - cannot "
                               "continue")
-                   .arg(error.Number)
-                   .arg(error.Text));
+                   .arg(QString::number(error.Number), error.Text));
     else
       WriteLog(state,
                QStringLiteral("Error: Unable to save the folder object for this folder - cannot continue"));
@@ -362,8 +333,7 @@ bool AddAndSave(SharedState& state, const dm::DmFolderPtr& workspace, const dm::
     return false;
   }
   LogWithDash(state, QStringLiteral("Folder object saved to #%1 in library %2")
-                         .arg(workspace->Number())
-                         .arg(workspaceLibrary));
+                         .arg(QString::number(workspace->Number()), workspaceLibrary));
   return true;
 }
 
@@ -372,8 +342,7 @@ std::vector<ChainLink> ReadChain(SharedState& state, int parent) {
          QStringLiteral("SELECT FI.SYSTEM_ID, FI.%1, FI.ISFIRST FROM [OWNER].FOLDER_ITEM FI "
                         "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY "
                         "WHERE PL.LIBRARY_NAME = '%2' AND FI.PARENT = %3 ORDER BY FI.DISPLAYNAME")
-             .arg(NextColumn(state), FixSQLText(ConnectedLibraryName(state)))
-             .arg(parent));
+             .arg(NextColumn(state), FixSQLText(ConnectedLibraryName(state)), QString::number(parent)));
   std::vector<ChainLink> links;
   const int count = state.Session.SQLObject && !SqlFailed(state) ? state.Session.SQLObject->RowCount() : 0;
   for (int row = 0; row < count; ++row) {
@@ -390,17 +359,14 @@ std::vector<ChainLink> ReadChain(SharedState& state, int parent) {
 // when its next item or its mark is wrong, so an item that no longer comes first loses its mark.
 void ChainInNameOrder(SharedState& state, int parent) {
   const QString library = ConnectedLibraryName(state);
-  LogWithDash(
-      state,
-      QStringLiteral("Determining whether to sort workspace #%1 in library %2").arg(parent).arg(library));
+  LogWithDash(state, QStringLiteral("Determining whether to sort workspace #%1 in library %2")
+                         .arg(QString::number(parent), library));
   const std::vector<ChainLink> links = ReadChain(state, parent);
   const int count = static_cast<int>(links.size());
   LogWithDash(state,
               QStringLiteral("Workspace #%1 in library %2 has %3 item(s) and %4")
-                  .arg(parent)
-                  .arg(library)
-                  .arg(count)
-                  .arg(count <= 1 ? QStringLiteral("doesnt need sorting") : QStringLiteral("needs sorting")));
+                  .arg(QString::number(parent), library, QString::number(count),
+                       count <= 1 ? QStringLiteral("doesnt need sorting") : QStringLiteral("needs sorting")));
   for (int j = 0; j < count; ++j) {
     const int next = j + 1 < count ? links[static_cast<size_t>(j + 1)].SystemId : 0;
     const QString first = j == 0 ? QStringLiteral("Y") : QStringLiteral("N");
@@ -408,10 +374,7 @@ void ChainInNameOrder(SharedState& state, int parent) {
     if (link.Next == next && link.IsFirst == first) continue;
     RunAndRelease(
         state, QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET %1 = %2, ISFIRST = '%3' WHERE SYSTEM_ID = %4")
-                   .arg(NextColumn(state))
-                   .arg(next)
-                   .arg(first)
-                   .arg(link.SystemId));
+                   .arg(NextColumn(state), QString::number(next), first, QString::number(link.SystemId)));
   }
 }
 
@@ -421,26 +384,25 @@ ProfileLink LinkHeld(SharedState& state, const QString& folderLibrary, int paren
   const std::optional<bool> present = AlreadyLinked(state, parent, docnumber, folderLibrary);
   if (!present) return ProfileLink::Failed;
   if (*present) return ProfileLink::AlreadyThere;
-  LogWithDash(state, QStringLiteral("Opening workspace object #%1 in library %2").arg(parent).arg(library));
+  LogWithDash(
+      state,
+      QStringLiteral("Opening workspace object #%1 in library %2").arg(QString::number(parent), library));
   state.Session.FolderObject = state.Session.LibraryObject->OpenFolder(parent);
   const dm::DmFolderPtr workspace = state.Session.FolderObject;
   if (!Usable(state, workspace, QStringLiteral("workspace"), parent, library)) return ProfileLink::Failed;
   LogWithDash(state, QStringLiteral("Workspace object #%1 opened in library %2")
-                         .arg(workspace->Number())
-                         .arg(workspace->Library() ? workspace->Library()->Name() : library));
+                         .arg(QString::number(workspace->Number()),
+                              workspace->Library() ? workspace->Library()->Name() : library));
   const int before = SubFolderCount(workspace);
   const dm::DmLibraryPtr itemLibrary = FindSessionLibrary(state, folderLibrary);
   if (!itemLibrary) {
     LogWithDash(state, QStringLiteral(
                            "Error: Library %1 is not available - unable to add folder #%2 to workspace #%3")
-                           .arg(folderLibrary)
-                           .arg(docnumber)
-                           .arg(parent));
+                           .arg(folderLibrary, QString::number(docnumber), QString::number(parent)));
     return ProfileLink::Failed;
   }
-  ShowStatus(
-      state,
-      QStringLiteral("Setting folder object #%1 in library %2").arg(docnumber).arg(itemLibrary->Name()));
+  ShowStatus(state, QStringLiteral("Setting folder object #%1 in library %2")
+                        .arg(QString::number(docnumber), itemLibrary->Name()));
   WriteLog(state, DashLine());
   const dm::DmFolderPtr folder = itemLibrary->OpenFolder(docnumber);
   if (!Usable(state, folder, QStringLiteral("folder"), docnumber, itemLibrary->Name()))
@@ -452,8 +414,7 @@ ProfileLink LinkHeld(SharedState& state, const QString& folderLibrary, int paren
     LogWithDash(state,
                 QStringLiteral("Error: This workspace had %1 folder(s) and now only has %2 folder(s).\r\nThe "
                                "sorting may produce unpredictable results")
-                    .arg(before)
-                    .arg(after));
+                    .arg(QString::number(before), QString::number(after)));
   ChainInNameOrder(state, parent);
   return ProfileLink::Added;
 }

@@ -32,10 +32,8 @@ bool InsertRowsWhole(SharedState& state, const std::vector<KeyedRow>& rows) {
   QStringList selects;
   for (const KeyedRow& r : rows)
     selects << QStringLiteral("SELECT %1, %2, 'PROPERTY', 'REGISTRY', %3, %4, '%5'%6")
-                   .arg(r.Key)
-                   .arg(Literal(r.Row->Data))
-                   .arg(r.Parent)
-                   .arg(Literal(r.Row->Name), r.Row->DataType, from);
+                   .arg(QString::number(r.Key), Literal(r.Row->Data), QString::number(r.Parent),
+                        Literal(r.Row->Name), r.Row->DataType, from);
   RunSQL(state,
          QStringLiteral(
              "INSERT INTO [OWNER].REGISTRY (SYSTEM_ID, DATA, TYPE, ENTITYSCOPE, ENTITYID, NAME, DATATYPE) ") +
@@ -78,8 +76,7 @@ bool CreateControlRecord(SharedState& state, int& userWsSid, int userId) {
          QStringLiteral(
              "INSERT INTO [OWNER].REGISTRY (SYSTEM_ID, DATA, TYPE, ENTITYSCOPE, ENTITYID, NAME, DATATYPE) "
              "VALUES(%1, '%2 ', 'PROPERTY', 'USER', %2, 'WORKSPACES', 'SubTree')")
-             .arg(userWsSid)
-             .arg(userId));
+             .arg(QString::number(userWsSid), QString::number(userId)));
   const bool written = SqlRowsAffected(state) > 0;
   ReleaseSqlResults(state);
   if (!written)
@@ -109,9 +106,7 @@ int FindWorkspaceNode(SharedState& state, int userWsSid, const QString& workspac
 bool CreateWorkspaceNode(SharedState& state, int& thisWsSid, int userWsSid, int userId,
                          const QString& workspaceName, const QString& folderLibrary) {
   ShowStatus(state, QStringLiteral("Adding workspace \"%1\" for user %2 (User's workspace library is %3)")
-                        .arg(workspaceName)
-                        .arg(userId)
-                        .arg(ConnectedLibraryName(state)));
+                        .arg(workspaceName, QString::number(userId), ConnectedLibraryName(state)));
   WriteLog(state, DashLine());
   const QString nodeName = QStringLiteral("WS-") + NodeName(workspaceName);
   const QString name = StoredSqlText(workspaceName);
@@ -124,9 +119,8 @@ bool CreateWorkspaceNode(SharedState& state, int& thisWsSid, int userWsSid, int 
                        {QStringLiteral("Boolean"), QStringLiteral("FAVORITE"), QStringLiteral("0")},
                        {QStringLiteral("String"), nodeName, QString()}});
   if (thisWsSid == 0) {
-    LogWithDash(
-        state,
-        QStringLiteral("Error: Unable to create workspace %1 for user %2").arg(workspaceName).arg(userId));
+    LogWithDash(state, QStringLiteral("Error: Unable to create workspace %1 for user %2")
+                           .arg(workspaceName, QString::number(userId)));
     return false;
   }
   return true;
@@ -159,9 +153,7 @@ RegistryWrite WriteRegistryProperty(SharedState& state, int node, const QString&
          QStringLiteral(
              "INSERT INTO [OWNER].REGISTRY (TYPE, ENTITYSCOPE, DATATYPE, NAME, DATA, ENTITYID, SYSTEM_ID) "
              "VALUES('PROPERTY', 'REGISTRY', '%1', %2, %3, %4, %5)")
-             .arg(dataType, Literal(name), Literal(data))
-             .arg(node)
-             .arg(key));
+             .arg(dataType, Literal(name), Literal(data), QString::number(node), QString::number(key)));
   const int written = SqlRowsAffected(state);
   ReleaseSqlResults(state);
   if (affected) *affected += written;
@@ -205,9 +197,8 @@ bool CreateWorkspace(SharedState& state, int& userWsSid, int userId, int& thisWs
   }
   if (thisWsSid != 0) return true;
   if (!CreateWorkspaceNode(state, thisWsSid, userWsSid, userId, workspaceName, folderLibrary)) return false;
-  ShowStatus(
-      state,
-      QStringLiteral("Workspace \"%1\" successfully created for user %2").arg(workspaceName).arg(userId));
+  ShowStatus(state, QStringLiteral("Workspace \"%1\" successfully created for user %2")
+                        .arg(workspaceName, QString::number(userId)));
   WriteLog(state, EqualsLine());
   return true;
 }
@@ -233,8 +224,7 @@ QString ReadNodeProperty(SharedState& state, int node, const QString& name) {
                                     "WHERE UPPER(ENTITYSCOPE) = 'REGISTRY' AND UPPER(TYPE) = 'PROPERTY' "
                                     "AND UPPER(DATATYPE) = 'STRING' AND UPPER(NAME) = '%1' "
                                     "AND ENTITYID = %2")
-                         .arg(name.toUpper())
-                         .arg(node));
+                         .arg(name.toUpper(), QString::number(node)));
 }
 
 bool WriteRegistryItem(SharedState& state, int workspaceNode, const RegistryItemValues& item,

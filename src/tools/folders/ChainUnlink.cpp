@@ -182,8 +182,8 @@ int MoveToChainEnd(SharedState& state, const QString& systemId, const QString& f
           "AND EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM X WHERE X.SYSTEM_ID = %2 AND X.%11)")
           .arg(next, systemId, tail, place.Next,
                tail == QLatin1String("-1") ? QStringLiteral("Y") : QStringLiteral("N"), promoted, parent,
-               QString::number(version), RemoteLibraryIdSql(parentLibrary))
-          .arg(from, QString(from).replace(QLatin1String(" AND "), QLatin1String(" AND X."))),
+               QString::number(version), RemoteLibraryIdSql(parentLibrary), from,
+               QString(from).replace(QLatin1String(" AND "), QLatin1String(" AND X."))),
       failed);
   // The row, its new predecessor, its old one and the row that took its first place.
   return changed > 0 ? 1 : 0;

@@ -17,8 +17,7 @@ void RunCountedStep(SharedState& state, int& errorCount, const QString& what,
   ++errorCount;
   WriteLog(state,
            QStringLiteral("Error: %1 statement(s) failed while %2 - run the command again to finish it")
-               .arg(failed)
-               .arg(what));
+               .arg(QString::number(failed), what));
   WriteLog(state, DashLine());
 }
 

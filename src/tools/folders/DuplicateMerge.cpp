@@ -63,11 +63,8 @@ QString Summary(const DuplicateMergeRun& run) {
   return QStringLiteral(
              "Results for library %1:\r\n%2 root item(s) with %3 duplicate name(s)\r\n%4 folder item(s) "
              "with %5 duplicate name(s).")
-      .arg(run.ChosenLibrary)
-      .arg(run.RootMemberTotal)
-      .arg(run.RootGroupCount)
-      .arg(run.ItemMemberTotal)
-      .arg(run.ItemGroupCount);
+      .arg(run.ChosenLibrary, QString::number(run.RootMemberTotal), QString::number(run.RootGroupCount),
+           QString::number(run.ItemMemberTotal), QString::number(run.ItemGroupCount));
 }
 
 enum class PassEnd { Again, Finished, Stopped };
@@ -120,13 +117,12 @@ PassEnd RunPass(SharedState& state, DuplicateMergeRun& run, bool& firstPass) {
 }
 
 void ShowClosing(SharedState& state, const DuplicateMergeRun& run) {
-  const QString text = QStringLiteral(
-                           "Finished processing duplicate folder item(s) at %1. \r\nThere were %2 folders(s) "
-                           "and item(s) moved, %3 folder(s) removed, and %4 error(s).")
-                           .arg(state.Now().time().toString(QStringLiteral("hh:mm:ss AP")))
-                           .arg(run.MovedCount)
-                           .arg(run.RemovedCount)
-                           .arg(run.ErrorCount);
+  const QString text =
+      QStringLiteral(
+          "Finished processing duplicate folder item(s) at %1. \r\nThere were %2 folders(s) "
+          "and item(s) moved, %3 folder(s) removed, and %4 error(s).")
+          .arg(state.Now().time().toString(QStringLiteral("hh:mm:ss AP")), QString::number(run.MovedCount),
+               QString::number(run.RemovedCount), QString::number(run.ErrorCount));
   ShowStatus(state, text);
   ShowMessage(state, text, BoxIcon::Information);
 }

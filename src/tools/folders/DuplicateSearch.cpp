@@ -66,7 +66,7 @@ void RunTopSearch(SharedState& state, DuplicateMergeRun& run, const TopSearch& s
     const QString& name = row[0];
     const int count = ValAsInt(row[1]);
     if (name.isEmpty() || count == 0) continue;
-    SetStatusCaption(state, search.RowText.arg(count).arg(name));
+    SetStatusCaption(state, search.RowText.arg(QString::number(count), name));
     if (search.MarksRootGroups) run.RootGroups = true;
     run.RootMemberTotal += count;
     if (AddToKnownGroup(run, byName, name, count)) continue;
@@ -77,7 +77,8 @@ void RunTopSearch(SharedState& state, DuplicateMergeRun& run, const TopSearch& s
   }
   WriteLog(state, DashLine());
   if (run.RootMemberTotal == 0) return;
-  WriteLog(state, search.Closing.arg(run.RootMemberTotal).arg(run.RootGroupCount));
+  WriteLog(state,
+           search.Closing.arg(QString::number(run.RootMemberTotal), QString::number(run.RootGroupCount)));
   WriteLog(state, DashLine());
 }
 
@@ -108,8 +109,7 @@ bool TopLevelSearch(SharedState& state, DuplicateMergeRun& run) {
 void ShowItemTotals(SharedState& state, const DuplicateMergeRun& run) {
   if (run.ItemMemberTotal == 0) return;
   ShowStatus(state, QStringLiteral("%1 folder item(s) with %2 duplicate name(s) found")
-                        .arg(run.ItemMemberTotal)
-                        .arg(run.ItemGroupCount));
+                        .arg(QString::number(run.ItemMemberTotal), QString::number(run.ItemGroupCount)));
   WriteLog(state, DashLine());
 }
 
@@ -137,14 +137,14 @@ void FolderItemSearch(SharedState& state, DuplicateMergeRun& run) {
   if (!read.Rows.empty()) {
     SetStatusCaption(
         state, QStringLiteral("%1 duplicate folder item(s) found - comparing to %2 item(s) already found")
-                   .arg(read.Rows.size())
-                   .arg(run.Groups.size()));
+                   .arg(QString::number(read.Rows.size()), QString::number(run.Groups.size())));
     MonitorHeartbeat(state);
   }
   for (const QStringList& row : read.Rows) {
     const int count = ValAsInt(row[4]);
     if (row[0].isEmpty() || count == 0) continue;
-    SetStatusCaption(state, QStringLiteral("Checking %1 folder items named \"%2\"").arg(count).arg(row[0]));
+    SetStatusCaption(
+        state, QStringLiteral("Checking %1 folder items named \"%2\"").arg(QString::number(count), row[0]));
     run.ItemMemberTotal += count;
     CountNewGroup(state, run.ItemGroupCount, QStringLiteral("Added %1 duplicate folder item(s)"));
   }
@@ -170,7 +170,8 @@ void TakeParentGroups(SharedState& state, DuplicateMergeRun& run, const QueryRow
   for (const QStringList& row : read.Rows) {
     const int count = ValAsInt(row[countColumn]);
     if (count == 0 || row[0].isEmpty()) continue;
-    SetStatusCaption(state, QStringLiteral("Checking %1 profiles named \"%2\"").arg(count).arg(row[0]));
+    SetStatusCaption(state,
+                     QStringLiteral("Checking %1 profiles named \"%2\"").arg(QString::number(count), row[0]));
     const QString parent = FormatWhole(Val(row[2]));
     const QString key = GroupKey(parent, row[1], row[0], row[3]);
     run.ItemMemberTotal += count;
@@ -196,11 +197,10 @@ void TakeFoundGroups(SharedState& state, DuplicateMergeRun& run, const QueryRows
                      const ParentSearch& search) {
   run.SearchFailed = run.SearchFailed || read.Failed;
   if (read.Rows.empty()) return;
-  SetStatusCaption(state, QStringLiteral("%1 %2 found - comparing to %3 item(s) already found "
-                                         "(this part may take a while if you have thousands of hits)")
-                              .arg(read.Rows.size())
-                              .arg(search.Found)
-                              .arg(run.Groups.size()));
+  SetStatusCaption(
+      state, QStringLiteral("%1 %2 found - comparing to %3 item(s) already found "
+                            "(this part may take a while if you have thousands of hits)")
+                 .arg(QString::number(read.Rows.size()), search.Found, QString::number(run.Groups.size())));
   MonitorHeartbeat(state);
   TakeParentGroups(state, run, read, search.CountColumn, search.Limit, search.CompareOwn, search.Added);
   WriteLog(state, DashLine());

@@ -36,14 +36,13 @@ struct ParentLink {
 
 std::vector<SubFolderLink> ReadSubFolderLinks(SharedState& state, int parent) {
   const QString library = ConnectedLibraryName(state);
-  ShowStatus(state,
-             QStringLiteral("Retrieving contents of folder #%1 in library %2 (2)").arg(parent).arg(library));
+  ShowStatus(state, QStringLiteral("Retrieving contents of folder #%1 in library %2 (2)")
+                        .arg(QString::number(parent), library));
   WriteLog(state, DashLine());
   const QueryRows read = ReadRows(
       state,
       FolderLinkRowsSql(QStringLiteral("FI.NODE_TYPE = 'F' AND FI.PARENT = %1 AND PL.LIBRARY_NAME = '%2'")
-                            .arg(parent)
-                            .arg(FixSQLText(library))),
+                            .arg(QString::number(parent), FixSQLText(library))),
       4);
   std::vector<SubFolderLink> links;
   for (const QStringList& row : NumberedRows(read)) links.push_back({row[0], row[1], row[2], row[3]});
@@ -82,8 +81,7 @@ std::vector<ParentLink> ReadParentLinks(SharedState& state, int parent, const QS
       QStringLiteral("SELECT FI.PARENT, PL.LIBRARY_NAME "
                      "FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL "
                      "WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID AND FI.DOCNUMBER = %1 AND FI.LIBRARY = %2")
-          .arg(parent)
-          .arg(RemoteLibraryIdSql(folderLibrary)),
+          .arg(QString::number(parent), RemoteLibraryIdSql(folderLibrary)),
       2);
   std::vector<ParentLink> links;
   for (const QStringList& row : NumberedRows(read)) links.push_back({row[0], row[1]});
@@ -92,9 +90,8 @@ std::vector<ParentLink> ReadParentLinks(SharedState& state, int parent, const QS
 
 QString ParentLinkCondition(int parent, const QString& folderLibrary, const ParentLink& link) {
   return QStringLiteral("PARENT = %1 AND DOCNUMBER = %2 AND LIBRARY = %3 AND PARENT_LIBRARY = %4")
-      .arg(FormatWhole(Val(link.Parent)))
-      .arg(parent)
-      .arg(RemoteLibraryIdSql(folderLibrary), RemoteLibraryIdSql(link.Library));
+      .arg(FormatWhole(Val(link.Parent)), QString::number(parent), RemoteLibraryIdSql(folderLibrary),
+           RemoteLibraryIdSql(link.Library));
 }
 
 // The platform takes the folder out of the holder: it hands the link's place in the holder's chain
@@ -116,8 +113,8 @@ bool RemoveThroughPlatform(SharedState& state, int parent, const QString& folder
 bool DeleteParentLinks(SharedState& state, int parent, const QString& folderLibrary, int sortValue) {
   const std::vector<ParentLink> links = ReadParentLinks(state, parent, folderLibrary);
   if (links.empty()) {
-    WriteLog(state,
-             QStringLiteral("No parents found for folder #%1 in library %2").arg(parent).arg(folderLibrary));
+    WriteLog(state, QStringLiteral("No parents found for folder #%1 in library %2")
+                        .arg(QString::number(parent), folderLibrary));
     WriteLog(state, DashLine());
     return true;
   }
@@ -168,14 +165,13 @@ bool MarkRemoval(SharedState& state, int folder) {
         state,
         QStringLiteral("UPDATE [OWNER].FOLDER SET PATH = '%1 %2' WHERE DOCNUMBER = %3 "
                        "AND UPPER(PATH) LIKE 'AMBRELLIS%'")
-            .arg(kRemovalUnderWay, id.Rows.empty() ? QString() : FormatWhole(Val(id.Rows.front().front())))
-            .arg(folder),
+            .arg(kRemovalUnderWay, id.Rows.empty() ? QString() : FormatWhole(Val(id.Rows.front().front())),
+                 QString::number(folder)),
         &failed);
   if (failed)
     WriteLog(state,
              QStringLiteral("Error: Folder #%1 in library %2 could not be marked for removal - it was kept")
-                 .arg(folder)
-                 .arg(ConnectedLibraryName(state)));
+                 .arg(QString::number(folder), ConnectedLibraryName(state)));
   return !failed;
 }
 
@@ -222,8 +218,7 @@ bool ClearAndRemoveFolder(SharedState& state, int Parent, const QString& Folder_
   bool unlinked = false;
   Skippable([&] {
     ShowStatus(state, QStringLiteral("Removing folder #%1 from parent folders in library %2")
-                          .arg(Parent)
-                          .arg(Folder_Library));
+                          .arg(QString::number(Parent), Folder_Library));
     WriteLog(state, DashLine());
     unlinked =
         ConnectLibrary(state, Folder_Library) && DeleteParentLinks(state, Parent, Folder_Library, SortValue);

@@ -110,13 +110,13 @@ QString OrphanLinkCondition(const QString& library) {
 
 void RepairFolderItems(RepairRun& run, const QString& library) {
   const QString step = QStringLiteral("Setting FOLDER_ITEM values in library %1 - Step %2");
-  run.Status(step.arg(library).arg(1));
+  run.Status(step.arg(library, QString::number(1)));
   Skippable([&] {
     const ChainRemoval removal = RemoveFromChains(run.State, OrphanLinkCondition(library));
     if (removal.Failed) ++run.Failed;
     run.HeldFolders << removal.HeldFolders;
   });
-  run.Status(step.arg(library).arg(2));
+  run.Status(step.arg(library, QString::number(2)));
   const QString fits = NameLength(QStringLiteral("PR.DOCNAME"), run.Oracle) + QStringLiteral(" <= 128");
   run.Change(
       run.Oracle
@@ -140,12 +140,12 @@ void RepairFolderItems(RepairRun& run, const QString& library) {
           .arg(NameLength(QStringLiteral("PR.DOCNAME"), run.Oracle)),
       QStringLiteral(
           "UPDATE [OWNER].FOLDER_ITEM SET DISPLAYNAME = %1 WHERE SYSTEM_ID = %2 AND (DISPLAYNAME = '' OR DISPLAYNAME IS NULL)"));
-  run.Status(step.arg(library).arg(3));
+  run.Status(step.arg(library, QString::number(3)));
   run.Change(
       QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET PARENT_LIBRARY = 0 WHERE PARENT_LIBRARY IS NULL"));
-  run.Status(step.arg(library).arg(4));
+  run.Status(step.arg(library, QString::number(4)));
   run.Change(QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET LIBRARY = 0 WHERE LIBRARY IS NULL"));
-  run.Status(step.arg(library).arg(5));
+  run.Status(step.arg(library, QString::number(5)));
   run.Change(QStringLiteral(
       "UPDATE [OWNER].FOLDER_ITEM SET NODE_TYPE = 'F' "
       "WHERE LIBRARY = 0 AND DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE ITEM_TYPE = 'F' AND APPLICATION = (SELECT SYSTEM_ID FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER'))"));
@@ -290,7 +290,8 @@ void CleanUpClientImportFolders(RepairRun& run) {
   run.Status(QStringLiteral("Processing cleanup of IMPORT.IMPORT folders in library MATTERS"));
   for (const int folder : StampAndListSubFolders(run, kClientImportFolder)) {
     const QString library = ConnectedLibraryName(state);
-    run.Status(QStringLiteral("Processing cleanup of folder %1 in library %2").arg(folder).arg(library));
+    run.Status(QStringLiteral("Processing cleanup of folder %1 in library %2")
+                   .arg(QString::number(folder), library));
     for (const int subFolder : StampAndListSubFolders(run, folder))
       Skippable([&] { ClearAndRemoveFolder(state, subFolder, library, kSortAfterRemoval); });
     Skippable([&] { ClearAndRemoveFolder(state, folder, library, kSortAfterRemoval); });
@@ -315,8 +316,7 @@ bool CleanupFolders(SharedState& state, const QString& LibraryName) {
       Skippable([&] { CleanUpClientImportFolders(run); });
     if (run.Failed > 0)
       WriteLog(state, QStringLiteral("Error: %1 statement(s) of the folder repair failed in library %2")
-                          .arg(run.Failed)
-                          .arg(library));
+                          .arg(QString::number(run.Failed), library));
     if (!run.HeldFolders.isEmpty())
       WriteLog(state, QStringLiteral("Error: The links of folder(s) #%1 in library %2 were not repaired - "
                                      "another workstation was changing their items; run the repair again")

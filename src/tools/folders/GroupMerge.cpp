@@ -83,9 +83,7 @@ double SurvivorHolds(SharedState& state, const DuplicateMember& survivor, const 
 QString MoveToSurvivorSql(const DuplicateMember& survivor, int version, const QString& where) {
   return QStringLiteral(
              "UPDATE [OWNER].FOLDER_ITEM SET PARENT = %1, PARENT_VERSION = %2, PARENT_LIBRARY = %3 WHERE %4")
-      .arg(survivor.Number)
-      .arg(version)
-      .arg(RemoteLibraryIdSql(survivor.ItemLibrary), where);
+      .arg(survivor.Number, QString::number(version), RemoteLibraryIdSql(survivor.ItemLibrary), where);
 }
 
 // The row while it is still filed in the member: a row another workstation moved first is its move.
@@ -183,8 +181,7 @@ bool HoldChains(SharedState& state, const DuplicateMember& member, const Duplica
 bool MoveEntries(SharedState& state, DuplicateMergeRun& run, const DuplicateMember& member,
                  const DuplicateMember& survivor, const std::vector<ContentEntry>& contents) {
   ShowStatus(state, QStringLiteral("Moving %1 folder item(s) into folder #%2 in library %3")
-                        .arg(contents.size())
-                        .arg(survivor.Number, ConnectedLibraryName(state)));
+                        .arg(QString::number(contents.size()), survivor.Number, ConnectedLibraryName(state)));
   WriteLog(state, DashLine());
   const int version = ClampToInt(RunCount(
       state,
@@ -281,7 +278,8 @@ class MemberMerge {
         survivor_(run.Members.front()),
         replacement_{member_.Number, member_.ItemLibrary, survivor_.Number, survivor_.Name},
         entryLibrary_(ConnectedLibraryName(state)) {
-    WriteLog(state, QStringLiteral("Processing duplicate item #%1 of %2").arg(k + 1).arg(run.Members.size()));
+    WriteLog(state, QStringLiteral("Processing duplicate item #%1 of %2")
+                        .arg(QString::number(k + 1), QString::number(run.Members.size())));
     WriteLog(state, DashLine());
   }
 
@@ -463,8 +461,7 @@ void FinishSurvivor(SharedState& state, DuplicateMergeRun& run, const DuplicateG
 void MergeGroup(SharedState& state, DuplicateMergeRun& run, const DuplicateGroupEntry& entry) {
   const size_t n = run.Members.size();
   WriteLog(state, QStringLiteral("Processing %1 occurence(s) of folder containing %2")
-                      .arg(n)
-                      .arg(InQuotes(GroupPattern(state, entry.GroupName))));
+                      .arg(QString::number(n), InQuotes(GroupPattern(state, entry.GroupName))));
   WriteLog(state, DashLine());
   SetLabel(state, "LabelAddedDocs", FormatWhole(static_cast<double>(n)));
   SetLabel(state, "LabelAddedFolders", QStringLiteral("0"));
@@ -496,10 +493,8 @@ void MergeGroups(SharedState& state, DuplicateMergeRun& run) {
   ShowStatus(state,
              QStringLiteral("Processing %1 root item(s) and %2 duplicate folder(s) with a grand total of %3 "
                             "duplicate folder name(s) in library %4")
-                 .arg(run.RootMemberTotal)
-                 .arg(run.ItemMemberTotal)
-                 .arg(run.ItemGroupCount)
-                 .arg(ConnectedLibraryName(state)));
+                 .arg(QString::number(run.RootMemberTotal), QString::number(run.ItemMemberTotal),
+                      QString::number(run.ItemGroupCount), ConnectedLibraryName(state)));
   WriteLog(state, DashLine());
   const size_t count = run.Groups.size();
   SetLabel(state, "LabelTotal", FormatWhole(static_cast<double>(count)));

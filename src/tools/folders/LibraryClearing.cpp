@@ -207,14 +207,12 @@ void ClosingReport(SharedState& state, const LibraryClearRun& run) {
       run.ErrorCount == 0
           ? QStringLiteral(
                 "Library %1 folder information has been cleared. A total of %2 row(s) were removed or updated. ")
-                .arg(ConnectedLibraryName(state))
-                .arg(run.RemovedCount)
+                .arg(ConnectedLibraryName(state), QString::number(run.RemovedCount))
           : QStringLiteral(
                 "Library %1 folder information was not cleared completely: there were %3 error(s). A "
                 "total of %2 row(s) were removed or updated. Run this command again to finish. ")
-                .arg(ConnectedLibraryName(state))
-                .arg(run.RemovedCount)
-                .arg(run.ErrorCount);
+                .arg(ConnectedLibraryName(state), QString::number(run.RemovedCount),
+                     QString::number(run.ErrorCount));
   if (state.Ui) state.Ui->SetStatusText(text);
   WriteLog(state, text);
   WriteLog(state, EqualsLine());

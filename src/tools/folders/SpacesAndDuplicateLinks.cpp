@@ -77,9 +77,9 @@ void RunNameStage(SharedState& state, const NameStage& stage) {
     if (!Trim(row[1]).isEmpty())
       rows.push_back({FormatWhole(Val(row[0])), Trim(row[1]), FormatWhole(Val(row[2]))});
   if (rows.empty()) return;
-  ShowStatus(state, QStringLiteral("Processing %1 %2 that have multiple spaces in library %3")
-                        .arg(rows.size())
-                        .arg(QLatin1String(stage.What), ConnectedLibraryName(state)));
+  ShowStatus(state,
+             QStringLiteral("Processing %1 %2 that have multiple spaces in library %3")
+                 .arg(QString::number(rows.size()), QLatin1String(stage.What), ConnectedLibraryName(state)));
   WriteLog(state, DashLine());
   SetLabel(state, "LabelTotal", FormatWhole(static_cast<double>(rows.size())));
   SetLabel(state, "LabelRead", QString());
@@ -124,7 +124,9 @@ enum class PassEnd { Nothing, Deleted, RowDone };
 // folder's chain on first.
 PassEnd RunPass(SharedState& state, const DuplicateLinkRow& row, const QString& library) {
   if (!ConnectLibrary(state, library)) return PassEnd::Nothing;
-  ShowStatus(state, QStringLiteral("Processing item #%1 in library %2").arg(row.Docnumber).arg(library));
+  ShowStatus(
+      state,
+      QStringLiteral("Processing item #%1 in library %2").arg(QString::number(row.Docnumber), library));
   WriteLog(state, DashLine());
   const QueryRows read = ReadRows(state, LinksOfRowSql(row), 1);
   if (read.Rows.size() <= 1) return PassEnd::Nothing;
@@ -159,8 +161,7 @@ RowEnd WorkDuplicateRow(SharedState& state, const DuplicateLinkRow& row) {
   if (row.Parent == 0 || row.Docnumber == 0 || row.LinkCount <= 1) return RowEnd::Untouched;
   if (row.NodeType == QLatin1String("F")) {
     WriteLog(state, QStringLiteral("Notice: Item #%1 in library %2 is Node_Type %3")
-                        .arg(row.Docnumber)
-                        .arg(row.ItemLibrary, row.NodeType));
+                        .arg(QString::number(row.Docnumber), row.ItemLibrary, row.NodeType));
     WriteLog(state, DashLine());
     return RowEnd::Untouched;
   }
@@ -211,14 +212,11 @@ bool RemoveDuplicateLinks(SharedState& state) {
   if (ShowMessage(state,
                   QStringLiteral("There are %1 duplicate folder items in library %2 that are in %3 remote "
                                  "libraries - do you want to process them now?")
-                      .arg(rows.size())
-                      .arg(library)
-                      .arg(remoteCount),
+                      .arg(QString::number(rows.size()), library, QString::number(remoteCount)),
                   BoxIcon::Question, BoxButtons::YesNo) != BoxAnswer::Yes)
     return false;
   ShowStatus(state, QStringLiteral("Processing %1 duplicate document number(s) in library %2")
-                        .arg(rows.size())
-                        .arg(library));
+                        .arg(QString::number(rows.size()), library));
   WriteLog(state, DashLine());
   SetLabel(state, "LabelTotal", FormatWhole(static_cast<double>(rows.size())));
   SetLabel(state, "LabelRead", QString());

@@ -58,9 +58,8 @@ dm::DmFolderPtr OpenListedFolder(SharedState& state, const ClearedFolder& entry)
   for (int i = 1; i <= libs->Count(); ++i) {
     const dm::DmLibraryPtr library = libs->Item(i);
     if (!library || !SameLibrary(library->Name(), entry.Library)) continue;
-    ShowStatus(
-        state,
-        QStringLiteral("Opening folder object #%1 in library %2").arg(entry.Number).arg(library->Name()));
+    ShowStatus(state, QStringLiteral("Opening folder object #%1 in library %2")
+                          .arg(QString::number(entry.Number), library->Name()));
     dm::DmFolderPtr folder = library->OpenFolder(entry.Number);
     WriteLog(state, DashLine());
     return folder;
@@ -75,7 +74,7 @@ bool CheckRights(SharedState& state, LibraryClearRun& run, const dm::DmFolderPtr
   const dm::DmLibraryPtr library = folder->Library();
   const QString user = library ? library->UserId() : QString();
   const int number = folder->Number();
-  WriteLog(state, QStringLiteral("Checking rights for %1 to folder #%2").arg(user).arg(number));
+  WriteLog(state, QStringLiteral("Checking rights for %1 to folder #%2").arg(user, QString::number(number)));
   WriteLog(state, DashLine());
   const ProfileRights rights = JudgeRights(state, trustees, user, QStringLiteral("Folder #%1").arg(number));
   const bool allowed = rights != ProfileRights::Insufficient;
@@ -91,10 +90,8 @@ QString LibraryNameOf(const dm::DmFolderPtr& folder) {
 
 QString ClearingText(const char* what, int count, const dm::DmFolderPtr& folder) {
   return QStringLiteral("Clearing %1 %2(s) from folder #%3 \"%4\" in library %5")
-      .arg(count)
-      .arg(QLatin1String(what))
-      .arg(folder->Number())
-      .arg(folder->Name(), LibraryNameOf(folder));
+      .arg(QString::number(count), QLatin1String(what), QString::number(folder->Number()), folder->Name(),
+           LibraryNameOf(folder));
 }
 
 // Each returns the removals the platform refused.
@@ -144,7 +141,7 @@ bool SaveFolder(SharedState& state, const dm::DmFolderPtr& folder) {
   const dm::DmErrorInfo error = folder->ErrorInfo();
   WriteLog(state,
            error.IsError()
-               ? QStringLiteral("Error: (%1) - %2").arg(error.Number).arg(error.Text)
+               ? QStringLiteral("Error: (%1) - %2").arg(QString::number(error.Number), error.Text)
                : QStringLiteral("Warning: Attempt to save folder object did not return valid response"));
   WriteLog(state, DashLine());
   return false;
@@ -159,9 +156,8 @@ int RemoveFromParents(SharedState& state, const dm::DmProfilePtr& profile) {
     const dm::DmLibraryPtr library = profile->Library();
     SetLabel(state, "LabelAddedDocs", QString::number(parents->Count()));
     ShowStatus(state, QStringLiteral("Removing folder #%1 from %2 parent folder(s) in library %3")
-                          .arg(profile->Number())
-                          .arg(parents->Count())
-                          .arg(library ? library->Name() : QString()));
+                          .arg(QString::number(profile->Number()), QString::number(parents->Count()),
+                               library ? library->Name() : QString()));
     int done = 0;
     for (int i = parents->Count(); i >= 1; --i) {
       bool removed = false;
@@ -187,9 +183,8 @@ void DeleteProfile(SharedState& state, LibraryClearRun& run, ClearedFolder& entr
                    dm::DmProfilePtr& profile) {
   const dm::DmLibraryPtr library = profile->Library();
   ShowStatus(state, QStringLiteral("Removing folder \"%1\" (#%2) from library %3")
-                        .arg(profile->Name())
-                        .arg(profile->Number())
-                        .arg(library ? library->Name() : QString()));
+                        .arg(profile->Name(), QString::number(profile->Number()),
+                             library ? library->Name() : QString()));
   const bool deleted = profile->Delete(3);
   WriteLog(state, DashLine());
   if (deleted) {
@@ -199,9 +194,7 @@ void DeleteProfile(SharedState& state, LibraryClearRun& run, ClearedFolder& entr
   }
   const dm::DmErrorInfo error = profile->ErrorInfo();
   WriteLog(state, QStringLiteral("Error #%1 - %2: cannot delete profiled item  #%3")
-                      .arg(error.Number)
-                      .arg(error.Text)
-                      .arg(profile->Number()));
+                      .arg(QString::number(error.Number), error.Text, QString::number(profile->Number())));
   profile->Close();
   WriteLog(state, DashLine());
   folder.reset();
@@ -229,8 +222,7 @@ bool RemoveLinksFirst(SharedState& state, LibraryClearRun& run, const ClearServi
   ++run.ErrorCount;
   WriteLog(state, QStringLiteral("Error: Not every link to folder #%1 in library %2 could be removed - the "
                                  "folder was kept")
-                      .arg(entry.Number)
-                      .arg(entry.Library));
+                      .arg(QString::number(entry.Number), entry.Library));
   WriteLog(state, DashLine());
   return false;
 }
@@ -245,8 +237,7 @@ bool RemovedElsewhere(SharedState& state, ClearedFolder& entry) {
   if (failed || left != 0) return false;
   entry.Removed = true;
   LogWithDash(state, QStringLiteral("Folder #%1 in library %2 was removed by another station meanwhile")
-                         .arg(entry.Number)
-                         .arg(entry.Library));
+                         .arg(QString::number(entry.Number), entry.Library));
   return true;
 }
 
@@ -264,8 +255,7 @@ bool ReadFolderKey(SharedState& state, LibraryClearRun& run, const ClearedFolder
   ++run.ErrorCount;
   LogWithDash(state, QStringLiteral("Error: Unable to read the profile of folder #%1 in library %2 - the "
                                     "folder was kept")
-                         .arg(entry.Number)
-                         .arg(entry.Library));
+                         .arg(QString::number(entry.Number), entry.Library));
   return false;
 }
 
@@ -275,8 +265,7 @@ void RemoveFolder(SharedState& state, LibraryClearRun& run, const ClearServices&
   if (!folder) {
     if (RemovedElsewhere(state, entry)) return;
     WriteLog(state, QStringLiteral("Error: Unable to open folder #%1 in library %2")
-                        .arg(entry.Number)
-                        .arg(entry.Library));
+                        .arg(QString::number(entry.Number), entry.Library));
     ++run.ErrorCount;
     return;
   }
@@ -295,16 +284,13 @@ void RemoveFolder(SharedState& state, LibraryClearRun& run, const ClearServices&
   RefreshClientViews(state);
   const QString library = LibraryNameOf(folder);
   ShowStatus(state, QStringLiteral("Opening profile for folder \"%1\" (#%2) in library %3")
-                        .arg(entry.Name)
-                        .arg(folder->Number())
-                        .arg(library));
+                        .arg(entry.Name, QString::number(folder->Number()), library));
   profile = folder->Profile();
   WriteLog(state, DashLine());
   if (!profile) {
     if (RemovedElsewhere(state, entry)) return;
-    WriteLog(
-        state,
-        QStringLiteral("Error: Unable to open profile #%1 in library %2").arg(folder->Number()).arg(library));
+    WriteLog(state, QStringLiteral("Error: Unable to open profile #%1 in library %2")
+                        .arg(QString::number(folder->Number()), library));
     ++run.ErrorCount;
     return;
   }
@@ -318,8 +304,7 @@ void RemoveFolder(SharedState& state, LibraryClearRun& run, const ClearServices&
   // The removals refused on the way leave links the library check objects to, or a folder kept.
   ++run.ErrorCount;
   WriteLog(state, QStringLiteral("Error: %1 removal(s) from folder #%2 or its parents were refused")
-                      .arg(refused)
-                      .arg(entry.Number));
+                      .arg(QString::number(refused), QString::number(entry.Number)));
   WriteLog(state, DashLine());
 }
 
@@ -347,8 +332,7 @@ bool RemoveSystemFolders(SharedState& state, LibraryClearRun& run, const ClearSe
     dm::DmProfilePtr profile;
     RunCountedStep(state, run.ErrorCount,
                    QStringLiteral("folder #%1 in library %2 was removed")
-                       .arg(run.Folders[i].Number)
-                       .arg(run.Folders[i].Library),
+                       .arg(QString::number(run.Folders[i].Number), run.Folders[i].Library),
                    [&] { RemoveFolder(state, run, services, run.Folders[i], folder, profile); });
     WriteLog(state, DashLine());
     folder.reset();

@@ -105,8 +105,7 @@ void RemoveFolderItems(SharedState& state, const LibraryClearRun& run, const std
   SetLabel(state, "LabelTotal", QString::number(parents.size()));
   SetLabel(state, "LabelErrors", QStringLiteral("0"));
   LogWithDash(state, QStringLiteral("Removing folder items from %1 parent folder(s) in library %2")
-                         .arg(parents.size())
-                         .arg(library));
+                         .arg(QString::number(parents.size()), library));
   for (size_t i = 0; i < parents.size(); ++i) {
     RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE PARENT = %1 AND PARENT_LIBRARY = ")
                              .arg(parents[i]) +
@@ -223,8 +222,8 @@ void RemoveWorkspaceItems(SharedState& state, const LibraryClearRun& run, const 
   std::vector<WorkspaceEntry> entries = ReadWorkspaceEntries(state, run, library);
   if (entries.empty()) return;
   ProgressReset(state, entries.size());
-  LogWithDash(state,
-              QStringLiteral("Checking %1 workspace item(s) in library %2").arg(entries.size()).arg(library));
+  LogWithDash(state, QStringLiteral("Checking %1 workspace item(s) in library %2")
+                         .arg(QString::number(entries.size()), library));
   for (size_t i = 0; i < entries.size(); ++i) {
     bool known = false;
     Skippable([&] { known = IdentifyEntry(state, entries[i]); });
@@ -236,8 +235,7 @@ void RemoveWorkspaceItems(SharedState& state, const LibraryClearRun& run, const 
   const std::set<int> gone = GoneFromClearedLibrary(state, run, UnknownFolderLinks(state, entries, removed));
   ProgressReset(state, entries.size());
   LogWithDash(state, QStringLiteral("There are up to %1 workspace item(s) to remove in library %2")
-                         .arg(entries.size())
-                         .arg(library));
+                         .arg(QString::number(entries.size()), library));
   for (size_t i = 0; i < entries.size(); ++i) {
     const WorkspaceEntry& entry = entries[i];
     if (entry.NodeId == QLatin1String("-1")) continue;
@@ -375,8 +373,7 @@ bool RemoveWorkspaceItemsTo(SharedState& state, const LibraryClearRun& run, int 
     removedAll = false;
     LogWithDash(state, QStringLiteral("Error: Workspace item #%1 in library %2 that opens folder #%3 could "
                                       "not be removed")
-                           .arg(entry.NodeId, library)
-                           .arg(number));
+                           .arg(entry.NodeId, library, QString::number(number)));
   }
   return removedAll;
 }

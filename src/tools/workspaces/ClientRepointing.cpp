@@ -51,8 +51,7 @@ std::vector<KeyedItem> ReadItems(SharedState& state, const SearchText& search, c
 int Repoint(SharedState& state, const KeyedItem& item, const FolderKey& folder) {
   const int changed = RunChange(
       state, QStringLiteral("UPDATE [OWNER].REGISTRY SET DATA = '%1' WHERE NAME = 'LINKID' AND ENTITYID = %2")
-                 .arg(folder.Number)
-                 .arg(item.Node));
+                 .arg(folder.Number, QString::number(item.Node)));
   RunChange(state, QStringLiteral("UPDATE [OWNER].REGISTRY SET DATA = '%1' "
                                   "WHERE NAME IN ('NAME', 'DESCRIPTION', 'LINKNAME') AND ENTITYID = %2")
                        .arg(FixSQLText(folder.Name), QString::number(item.Node)));
@@ -74,10 +73,8 @@ bool RepointByNameKey(SharedState& state, const std::vector<FolderKey>& folders,
   const std::vector<KeyedItem> items = ReadItems(state, search, folderLibrary);
   if (items.empty()) return true;
   ShowStatus(state, QStringLiteral("Cleaning up %1 workspace(s) in library %2 (%3 of %4)")
-                        .arg(items.size())
-                        .arg(ConnectedLibraryName(state))
-                        .arg(position)
-                        .arg(count));
+                        .arg(QString::number(items.size()), ConnectedLibraryName(state),
+                             QString::number(position), QString::number(count)));
   WriteLog(state, DashLine());
   // Keys compare exactly, letter case included; each key names one folder.
   QHash<QString, const FolderKey*> byKey;

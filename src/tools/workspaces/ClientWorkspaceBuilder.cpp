@@ -105,7 +105,8 @@ bool FolderLibraryExists(SharedState& state, const BuilderRun& run) {
 // not by a living copy beside this one. A marker without a holder comes from a run that could not
 // say who it was, and is taken as left behind as well.
 QString MarkerSql(const QString& condition = QString()) {
-  return QStringLiteral("[OWNER].NEEDS_FOLDERING WHERE SID = %1%2").arg(kQueueMarkerSid).arg(condition);
+  return QStringLiteral("[OWNER].NEEDS_FOLDERING WHERE SID = %1%2")
+      .arg(QString::number(kQueueMarkerSid), condition);
 }
 
 // A marker left by a dead run is taken away; false when another computer's is there, or the markers
@@ -141,8 +142,7 @@ bool MarkLibrary(SharedState& state) {
   const int written = RunChange(
       state, QStringLiteral("INSERT INTO [OWNER].NEEDS_FOLDERING (SID, LOCKED_BY) SELECT %1, '%2'%3 "
                             "WHERE NOT EXISTS (SELECT 1 FROM [OWNER].NEEDS_FOLDERING WHERE SID = %1)")
-                 .arg(kQueueMarkerSid)
-                 .arg(MachineLiteral(state), from));
+                 .arg(QString::number(kQueueMarkerSid), MachineLiteral(state), from));
   if (written == 1) return true;
   LogWithDash(state, QStringLiteral("It appears another computer is running this process"));
   return false;
@@ -233,9 +233,8 @@ void RunBuilder(SharedState& state) {
     text = QStringLiteral(
                "Cleaning up %1 libraries is not finished: %2 error(s) - run the command again to "
                "finish it. Check %3 for the errors.")
-               .arg(run.Libraries.size())
-               .arg(run.Failures)
-               .arg(state.Program.CurrentLogFile);
+               .arg(QString::number(run.Libraries.size()), QString::number(run.Failures),
+                    state.Program.CurrentLogFile);
   else if (stopped)
     text = QStringLiteral(
                "Cleaning up %1 libraries was stopped before it finished - run the command again "

@@ -76,9 +76,8 @@ std::vector<int> ReadMembers(SharedState& state, const DuplicateGroup& group) {
                      "AND R3.ENTITYID = %6 ORDER BY R1.ENTITYID")
           .arg(kItemJoin, DataIs(state, group.LinkId),
                OptionalIs(state, QStringLiteral("R4.DATA"), group.Library),
-               OptionalIs(state, QStringLiteral("R5.DATA"), group.Type))
-          .arg(group.WorkspaceNode)
-          .arg(group.ControlRecord),
+               OptionalIs(state, QStringLiteral("R5.DATA"), group.Type), QString::number(group.WorkspaceNode),
+               QString::number(group.ControlRecord)),
       1);
   std::vector<int> members;
   if (read.Rows.size() < 2) return members;
@@ -125,10 +124,8 @@ void ProcessLibrary(SharedState& state, DuplicateRun& run, int position) {
     SetLabel(state, "LabelRead", QStringLiteral("0"));
     ShowStatus(state,
                QStringLiteral("Processing %1 duplicate workspace item(s) in library %2 (Library  %3 of %4)")
-                   .arg(groups.size())
-                   .arg(library)
-                   .arg(position + 1)
-                   .arg(run.Libraries.size()));
+                   .arg(QString::number(groups.size()), library, QString::number(position + 1),
+                        QString::number(run.Libraries.size())));
     WriteLog(state, DashLine());
     for (size_t g = 0; g < groups.size(); ++g) {
       Skippable([&] { RemoveGroup(state, run, groups[g]); });
@@ -170,13 +167,12 @@ bool RunOverLibraries(SharedState& state, DuplicateRun& run) {
   const QString where = run.Libraries.size() == 1 ? QStringLiteral("library ") + ConnectedLibraryName(state)
                                                   : QStringLiteral("%1 libraries").arg(run.Libraries.size());
   const QString removed =
-      QStringLiteral("%1 duplicated workspace(s) removed from %2").arg(run.Removed).arg(where);
+      QStringLiteral("%1 duplicated workspace(s) removed from %2").arg(QString::number(run.Removed), where);
   const QString summary = run.Errors == 0 ? removed
                                           : QStringLiteral(
                                                 "Removing duplicate workspace items is not finished: %1, "
                                                 "%2 error(s) - run the command again to finish it.")
-                                                .arg(removed)
-                                                .arg(run.Errors);
+                                                .arg(removed, QString::number(run.Errors));
   WriteLog(state, summary);
   WriteLog(state, DashLine());
   if (run.Libraries.size() > 1 || !run.Named)

@@ -69,8 +69,7 @@ int RetypeFolder(SharedState& state, int folder) {
   if (type == 0) type = TypeFor(state, name, QStringLiteral("DEFAULT"));
   if (type == 0) return 0;
   return RunChange(state, QStringLiteral("UPDATE [OWNER].PROFILE SET DOCUMENTTYPE = %1 WHERE DOCNUMBER = %2")
-                              .arg(type)
-                              .arg(folder));
+                              .arg(QString::number(type), QString::number(folder)));
 }
 
 void RetypeFolders(SharedState& state) {
@@ -92,13 +91,14 @@ void RetypeFolders(SharedState& state) {
   int changed = 0;
   for (size_t i = 1; i <= n; ++i) {
     if (i % 100 == 0 && state.Ui) {
-      state.Ui->SetStatusText(QStringLiteral("Processing folder %1 of %2").arg(i).arg(n));
+      state.Ui->SetStatusText(
+          QStringLiteral("Processing folder %1 of %2").arg(QString::number(i), QString::number(n)));
       state.Ui->PumpEvents();
     }
     Skippable([&] { changed += RetypeFolder(state, folders[i - 1]); });
   }
-  const QString summary =
-      QStringLiteral("%1 profile(s) processed with %2 profile(s) changed").arg(n).arg(changed);
+  const QString summary = QStringLiteral("%1 profile(s) processed with %2 profile(s) changed")
+                              .arg(QString::number(n), QString::number(changed));
   WriteLog(state, summary);
   WriteLog(state, DashLine());
   ShowMessage(state, summary, BoxIcon::Information);

@@ -70,8 +70,7 @@ std::vector<FolderKey> UnambiguousKeys(SharedState& state, const std::vector<Fol
       WriteLog(state,
                QStringLiteral("Warning: %1 folders share the name key \"%2\" - workspace items with that "
                               "key are left as they are")
-                   .arg(uses.value(key))
-                   .arg(folder.Key));
+                   .arg(QString::number(uses.value(key)), folder.Key));
       uses[key] = 0;
     }
   }

@@ -208,24 +208,22 @@ void CleanUp(SharedState& state) {
   }
   if (state.Ui)
     state.Ui->SetStatusText(
-        QStringLiteral("Ready to clear %1 workspace entries from %2").arg(items).arg(library));
+        QStringLiteral("Ready to clear %1 workspace entries from %2").arg(QString::number(items), library));
   const BoxAnswer answer = ShowMessage(
       state,
       QStringLiteral(
           "I am about to clear up %1 %2 workspace entries from library %3 - should I continue?\r\n\r\nNote "
           "that if you choose not to continue, the list of items will be written to the logfile.")
-          .arg(items)
-          .arg(kLocalMattersWorkspace, library),
+          .arg(QString::number(items), kLocalMattersWorkspace, library),
       BoxIcon::Question, BoxButtons::YesNo);
   if (answer != BoxAnswer::Yes) {
     LogList(state, list, library);
     return;
   }
   const Outcome outcome = RemoveListed(state, list, library);
-  const QString summary = QStringLiteral("Finished cleaning up %1 of %2 workspace entries with %3 error(s).")
-                              .arg(outcome.Removed)
-                              .arg(items)
-                              .arg(outcome.Errors);
+  const QString summary =
+      QStringLiteral("Finished cleaning up %1 of %2 workspace entries with %3 error(s).")
+          .arg(QString::number(outcome.Removed), QString::number(items), QString::number(outcome.Errors));
   WriteLog(state, summary);
   WriteLog(state, DashLine());
   ShowMessage(

@@ -44,17 +44,14 @@ QString PatternSource(const SharedState& state, const CodePattern& p) {
   if (p.Tail == 0) return name;
   if (IsOracle(state))
     return QStringLiteral("CASE WHEN LENGTH(%1) > %2 THEN SUBSTR(%1, LENGTH(%1) - %3) ELSE %1 END")
-        .arg(name)
-        .arg(p.Tail)
-        .arg(p.Tail - 1);
-  return QStringLiteral("RIGHT(%1, %2)").arg(name).arg(p.Tail);
+        .arg(name, QString::number(p.Tail), QString::number(p.Tail - 1));
+  return QStringLiteral("RIGHT(%1, %2)").arg(name, QString::number(p.Tail));
 }
 
 QString Cut(const SharedState& state, const QString& source, int from, int length) {
   return QStringLiteral("%1(%2, %3, %4)")
-      .arg(IsOracle(state) ? QStringLiteral("SUBSTR") : QStringLiteral("SUBSTRING"), source)
-      .arg(from)
-      .arg(length);
+      .arg(IsOracle(state) ? QStringLiteral("SUBSTR") : QStringLiteral("SUBSTRING"), source,
+           QString::number(from), QString::number(length));
 }
 
 QString PatternStatement(const SharedState& state, const CodePattern& p) {
@@ -117,7 +114,8 @@ int CarryToSubFolders(SharedState& state, const QString& folder, size_t position
   for (size_t k = 0; k < children.size(); ++k) {
     if (state.Ui)
       state.Ui->SetStatusText(
-          QStringLiteral("Updating %1 of %2 (%3)").arg(k + 1).arg(children.size()).arg(position));
+          QStringLiteral("Updating %1 of %2 (%3)")
+              .arg(QString::number(k + 1), QString::number(children.size()), QString::number(position)));
     changed += RunChange(
         state, QStringLiteral("UPDATE DOCSADM.PROFILE "
                               "SET MATTER = (SELECT MATTER FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1) "
@@ -160,7 +158,8 @@ int UpdateEach(SharedState& state, const std::vector<QStringList>& list, const Q
   LogDashLine(state);
   int total = 0;
   for (size_t g = 1; g <= list.size(); ++g) {
-    Progress(state, QStringLiteral("Updating %1 of %2").arg(g).arg(list.size()), g);
+    Progress(state, QStringLiteral("Updating %1 of %2").arg(QString::number(g), QString::number(list.size())),
+             g);
     Skippable([&] { total += update(list[g - 1], g); });
   }
   return total;

@@ -114,8 +114,7 @@ bool RestoreFolder(SharedState& state, BuilderRun& run, const UnattachedFolder& 
     LogWithDash(state,
                 QStringLiteral("Warning: The users of matter %1.%2 could not be read - workspace item %3 "
                                "is kept for a later run")
-                    .arg(codes.Client, codes.Matter)
-                    .arg(folder.Item));
+                    .arg(codes.Client, codes.Matter, QString::number(folder.Item)));
     return false;
   }
   return AddToMarkedUsers(state, run, folder);
@@ -151,11 +150,8 @@ void RestoreUnattachedFolders(SharedState& state, BuilderRun& run) {
   SetLabel(state, "LabelRead", QStringLiteral("0"));
   ShowStatus(state, QStringLiteral(
                         "Processing %1 unattached folder(s) for %2 user(s) in library %3 (library %4 of %5)")
-                        .arg(folders.size())
-                        .arg(run.Users.size())
-                        .arg(run.Library)
-                        .arg(run.Position)
-                        .arg(run.Libraries.size()));
+                        .arg(QString::number(folders.size()), QString::number(run.Users.size()), run.Library,
+                             QString::number(run.Position), QString::number(run.Libraries.size())));
   LogDashLine(state);
   // A user missing from the list may be one of the matter's: the rows are then the only trace of the
   // item for the run that lists that user.

@@ -154,9 +154,8 @@ void CreateControlRecords(SharedState& state, BuilderRun& run) {
                  .arg(LibraryUsersCondition(run, {}), ControlRecords({})));
   if (users.empty()) return;
   ShowCounts(state, users.size());
-  ShowStatus(
-      state,
-      QStringLiteral("Creating %1 user control records in library %2").arg(users.size()).arg(run.Library));
+  ShowStatus(state, QStringLiteral("Creating %1 user control records in library %2")
+                        .arg(QString::number(users.size()), run.Library));
   LogDashLine(state);
   for (size_t i = 0; i < users.size(); ++i) {
     LogWithDash(state, QStringLiteral("Creating user control record for user ") + users[i].UserId);
@@ -191,8 +190,7 @@ void CreateMissingWorkspaces(SharedState& state, BuilderRun& run) {
   if (users.empty()) return;
   ShowCounts(state, users.size());
   ShowStatus(state, QStringLiteral("Creating %1 workspace control records in library %2")
-                        .arg(users.size())
-                        .arg(run.Library));
+                        .arg(QString::number(users.size()), run.Library));
   LogDashLine(state);
   for (size_t i = 0; i < users.size(); ++i) {
     if (InsertWorkspaceNode(state, run, users[i]) != 0) {
@@ -222,8 +220,7 @@ void RepairWorkspaceProperties(SharedState& state, BuilderRun& run) {
     if (user.RegistryId != 0) run.Users.push_back(user);
   if (run.Users.empty()) return;
   ShowStatus(state, QStringLiteral("Checking %1 user workspace settings for valid %2 entries")
-                        .arg(run.Users.size())
-                        .arg(run.Workspace));
+                        .arg(QString::number(run.Users.size()), run.Workspace));
   LogDashLine(state);
   SetLabel(state, "LabelTotal", FormatWhole(static_cast<double>(run.Users.size())));
   SetLabel(state, "LabelRead", QString());

@@ -115,9 +115,7 @@ void RepointFolder(SharedState& state, CleanupRun& run, const FolderKey& folder)
 bool CleanupLibrary(SharedState& state, CleanupRun& run, int position, int count) {
   const QString library = ConnectedLibraryName(state);
   ShowStatus(state, QStringLiteral("Cleaning up workspaces in library %1 (%2 of %3)")
-                        .arg(library)
-                        .arg(position)
-                        .arg(count));
+                        .arg(library, QString::number(position), QString::number(count)));
   LogDashLine(state);
   SetLabel(state, "LabelRead", QStringLiteral("0"));
   if (UsesClientRepointing(state, run.Search))
@@ -172,7 +170,8 @@ void ResortEntryWorkspaces(SharedState& state, const QString& entryLibrary) {
   for (int k = 0; k < count; ++k) {
     Skippable([&] { SortWorkspace(state, workspaces[k]); });
     if (state.Ui)
-      state.Ui->SetStatusText(QStringLiteral("Sorting workspace item %1 of %2").arg(k + 1).arg(count));
+      state.Ui->SetStatusText(QStringLiteral("Sorting workspace item %1 of %2")
+                                  .arg(QString::number(k + 1), QString::number(count)));
   }
   ShowStatus(state, QStringLiteral("Finished sorting %1 workspace(s)").arg(count));
   LogDashLine(state);
@@ -205,9 +204,10 @@ QString RunCleanup(SharedState& state, const QString& entryLibrary) {
   SetLabel(state, "LabelTotal", FormatWhole(static_cast<double>(run.Folders.size())));
   RepointEverywhere(state, run);
   ResortEntryWorkspaces(state, entryLibrary);
-  const QString closing = QStringLiteral("Finished cleaning up %1 workspace(s) in %2 libraries")
-                              .arg(run.Repointed)
-                              .arg(state.Session.LibsObject ? state.Session.LibsObject->Count() : 0);
+  const QString closing =
+      QStringLiteral("Finished cleaning up %1 workspace(s) in %2 libraries")
+          .arg(QString::number(run.Repointed),
+               QString::number(state.Session.LibsObject ? state.Session.LibsObject->Count() : 0));
   WriteLog(state, closing);
   LogDashLine(state);
   ShowMessage(state, closing, BoxIcon::Information);

@@ -30,8 +30,7 @@ bool Identified(SharedState& state, const WorkspaceItemRemoval& r) {
   LogWithDash(state,
               QStringLiteral("Warning: RemoveFromWorkspace: Unable to identify Workspace information:"
                              "\r\nWorkspace_Name: %1\r\nWorkspace_Item: %2\r\nUser_ID: %3\r\nLinkID: %4")
-                  .arg(r.Workspace_Name, r.Workspace_Item, r.User_ID)
-                  .arg(r.LinkID));
+                  .arg(r.Workspace_Name, r.Workspace_Item, r.User_ID, QString::number(r.LinkID)));
   return false;
 }
 
@@ -89,8 +88,7 @@ int ItemNodeNumber(SharedState& state, const std::vector<int>& workspaces, const
   return ValAsInt(
       RunForValue(state, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].REGISTRY WHERE ENTITYID = %1 "
                                         "AND SYSTEM_ID IN (SELECT ENTITYID FROM [OWNER].REGISTRY WHERE %2)")
-                             .arg(workspace)
-                             .arg(property)));
+                             .arg(QString::number(workspace), property)));
 }
 
 // Steps from the connection on; the result of the removal.

@@ -11,6 +11,7 @@
 #include "RunLoopFixture.h"
 #include "TestMonitor.h"
 #include "common/MonitorLink.h"
+#include "common/sql/SqlRunner.h"
 #include "platform/dm/DmSession.h"
 #include "platform/host/StationClaim.h"
 
@@ -99,7 +100,10 @@ TEST_P(RunLoopEngineTest, ARunHandsEveryOwnRowOverAndDisposesOfItByItsResult) {
   EXPECT_TRUE(log.contains(QStringLiteral("Locking Needs_Foldering rows to WS1 in library MAINLIB")));
   EXPECT_TRUE(log.contains(QStringLiteral("Processing 6 document(s) in MAINLIB")));
   EXPECT_TRUE(log.contains(QStringLiteral("Processing folder item System_ID #10 in library MAINLIB")));
-  EXPECT_TRUE(log.contains(QStringLiteral("6 document(s) and 0 folder(s) added with 1 error(s).")));
+  // Documents 2 and 3 wait for a retry.
+  EXPECT_TRUE(log.contains(
+      QStringLiteral("6 document(s) and 0 folder(s) added with 1 error(s) and 2 document(s) left queued.")))
+      << log.toStdString();
   EXPECT_FALSE(log.contains(QStringLiteral("Removing transfered items")));
   EXPECT_FALSE(log.contains(QStringLiteral("GROUP BY SID")));
 }
@@ -239,7 +243,8 @@ TEST_F(RunLoopTest, ACancelFinishesTheDocumentInHandAndFreesTheRestOfTheBatch) {
   EXPECT_EQ(Handed(), QStringList({"document 1", "document 2"}));
   EXPECT_EQ(QueueText(kMain), QStringList({"3:PROFILE:0::0", "4:PROFILE:0::0"}));
   EXPECT_EQ(QueueText(kOther), QStringList{"1:PROFILE:0::0"});
-  EXPECT_TRUE(Logged(QStringLiteral("2 document(s) and 0 folder(s) added with 0 error(s).")));
+  EXPECT_TRUE(Logged(
+      QStringLiteral("2 document(s) and 0 folder(s) added with 0 error(s) and 2 document(s) left queued.")));
   EXPECT_EQ(state.Session.LibraryObject->Name(), kOther);
   EXPECT_FALSE(state.Run.RunFlag);
   EXPECT_FALSE(state.Run.CancelFlag);
@@ -599,6 +604,25 @@ TEST_F(RunLoopTest, ADocumentThatThrowsIsOneFailedAttemptOfThatDocumentAlone) {
               run < 3 ? QStringList{QStringLiteral("2:PROFILE:0::%1").arg(run)} : QStringList{});
   }
   EXPECT_EQ(Handed(), QStringList({"document 1", "document 2", "document 3", "document 2", "document 2"}));
+}
+
+// A statement that failed without an error counted for it, and the document it left queued, are
+// told in the batch's closing line, as they are in the run's exit code.
+TEST_F(RunLoopTest, TheBatchLineCountsFailedStatementsAndDocumentsLeftQueued) {
+  MainLibraryWithQueuedDocuments(3);
+  test::Outcome unfinished;
+  unfinished.Result = false;
+  unfinished.FiledItems = 0;
+  pipeline.documents[2] = unfinished;
+  pipeline.during = [](SharedState& s, int number) {
+    if (number == 2) RunAndRelease(s, QStringLiteral("UPDATE [OWNER].NO_SUCH_TABLE SET X = 1"));
+  };
+  Go();
+  EXPECT_TRUE(Logged(
+      QStringLiteral("2 document(s) and 0 folder(s) added with 0 error(s), 1 failed statement(s) and 1 "
+                     "document(s) left queued.")))
+      << LogText().toStdString();
+  EXPECT_EQ(QueueText(kMain), QStringList{QStringLiteral("2:PROFILE:0::1")});
 }
 
 // The insert-and-update trigger deletes a changed document's row and queues it again as waiting.

@@ -4,6 +4,7 @@
 #include "FolderFixture.h"
 #include "common/sql/SqlLiterals.h"
 #include "platform/dm/DmClient.h"
+#include "platform/dmsim/LibraryCheck.h"
 #include "tools/folders/BlankRuns.h"
 #include "tools/folders/DoubleSpacesCommand.h"
 #include "tools/folders/FolderRepair.h"
@@ -198,6 +199,27 @@ TEST_F(DuplicateLinks, ALibraryThatCannotBeConnectedChangesNothing) {
   EXPECT_EQ(Name(QStringLiteral("PROFILE"), QStringLiteral("DOCNAME"), 100),
             QStringLiteral("  Main   Folder "));
   EXPECT_EQ(ConnectedLibraryName(), kDocLib);
+}
+
+// The question names the library as written, whatever signs its name holds.
+TEST_F(NameMaintenance, TheDuplicateLinksQuestionNamesTheLibraryAsWritten) {
+  const QString library = QStringLiteral("MAIN%1LIB");
+  StartSession({{library, Engine::SqlServer}, {kDocLib, Engine::SqlServer}});
+  ASSERT_TRUE(ConnectLibrary(state, library));
+  const int self = RemoteId(library, library);
+  AddFolder(library, 100, QStringLiteral("Folder"), QStringLiteral("AMBRELLIS"));
+  AddDocument(library, 901, QStringLiteral("Memo"));
+  AddLink(library, 5, 100, 901, QStringLiteral("Memo"), 7, QStringLiteral("Y"), self, self);
+  AddLink(library, 7, 100, 901, QStringLiteral("Memo"), 0, QStringLiteral("N"), self, self);
+  dialogs.Expect(BoxAnswer::Yes);
+
+  EXPECT_TRUE(StripSpacesAndDups(state, library));
+
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].text,
+            QStringLiteral("There are 1 duplicate folder items in library MAIN%1LIB that are in 0 remote "
+                           "libraries - do you want to process them now?"));
+  EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), library).join(u'\n').toStdString(), "");
 }
 
 // MAINLIB with orphaned root, folder and link rows, NULL library columns, links without names and

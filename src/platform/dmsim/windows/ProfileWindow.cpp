@@ -13,7 +13,7 @@ namespace amb::dmsim {
 ProfileWindow::ProfileWindow(SimSession& session, const QString& library, int docnumber, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("SimProfileWindow"));
-  setWindowTitle(QStringLiteral("Profile of document #%1 in %2").arg(docnumber).arg(library));
+  setWindowTitle(QStringLiteral("Profile of document #%1 in %2").arg(QString::number(docnumber), library));
   setModal(true);
   auto* layout = new QVBoxLayout(this);
   QString error;

@@ -297,7 +297,8 @@ void RunLoop::WorkLibrary(int node, const QString& nodeText, int rememberedVerbo
   if (!state_.Library.QueueTableExists || !state_.Library.SettingsTableExists) {
     LogWithDash(state_, QStringLiteral("Error: Ambrellis tables are not found in library ") + library);
     ui.SetTreeNodeChecked(kTree, node, false);
-    NoteSkippedLibrary(library, QStringLiteral("its Ambrellis tables are not found"));
+    NoteSkippedLibrary(library, QStringLiteral("its Ambrellis tables are not found: set it up first with "
+                                               "Setup > Initial Setup... > Setup a Library"));
     return;
   }
   if (state_.Rules.RuleCount == 0) {

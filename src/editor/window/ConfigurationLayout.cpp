@@ -21,6 +21,7 @@
 #include "common/rules/RuleRecord.h"
 #include "editor/window/AmbrellisConfiguration.h"
 #include "editor/window/LayoutHelpers.h"
+#include "editor/window/TypedTextBox.h"
 
 namespace amb {
 
@@ -56,11 +57,14 @@ QLineEdit* Text(QWidget* parent, const char* name, int maxLength = 32767) {
   return text;
 }
 
+// The criteria and security boxes: fixed-pitch, so that the columns of a template line up.
 QPlainTextEdit* Box(QWidget* parent, const char* name) {
-  auto* box = Named(new QPlainTextEdit(parent), name);
+  auto* box = Named(new TypedTextBox(1024, parent), name);
   QFont font(QStringLiteral("Courier New"));
   font.setStyleHint(QFont::Monospace);
+  font.setPointSizeF(8.25);
   box->setFont(font);
+  box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   return box;
 }
 
@@ -309,8 +313,10 @@ void AmbrellisConfiguration::BuildRulePages() {
   MNTemplateMain->addSeparator()->setObjectName(QStringLiteral("MNTemplateLine01"));
   MNTemplateShowFullLine = templateEntry("MNTemplateShowFullLine", QStringLiteral("Show Full Line"));
   templates->addWidget(new QLabel(QStringLiteral("Email Folder Address Template:"), FrameRuleTemplate));
-  TextEmailTemplate = Text(FrameRuleTemplate, "TextEmailTemplate");
-  LimitTyping(TextEmailTemplate, 255);
+  TextEmailTemplate = Named(new TypedTextBox(255, FrameRuleTemplate), "TextEmailTemplate");
+  TextEmailTemplate->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  TextEmailTemplate->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  TextEmailTemplate->setFixedHeight(TwipsToPixels(735));
   TextEmailTemplate->setToolTip(QStringLiteral("Enter the template for addressable email folders"));
   templates->addWidget(TextEmailTemplate);
   templates->addWidget(new QLabel(QStringLiteral("Email Folder Level:"), FrameRuleTemplate));

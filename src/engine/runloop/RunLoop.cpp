@@ -384,6 +384,9 @@ void RunLoop::WorkBatch(const QString& library, const std::vector<QueueItem>& ro
   ui.SetText(QStringLiteral("LabelTotal"), QString::number(rows.size()));
   EmptyBatchCaches(state_);
   CacheForeignColumns(state_, library);
+  // The bar counts the batch's rows as they are worked.
+  ui.SetProgressRange(static_cast<int>(rows.size()));
+  ui.SetProgressValue(0);
   ui.SetProgressVisible(true);
   RegisterWithMonitor(library);
   ui.SetBusyPointer(true);
@@ -414,7 +417,6 @@ void RunLoop::WorkRow(int k, const QueueItem& item, const QString& library) {
   UiPort& ui = *state_.Ui;
   state_.Run.SaveFlags = DisplayErrors(state_) ? 2 : 3;
   state_.Run.FilingDeferred = false;
-  ui.SetProgressValue(0);
 
   const OwnerCheck owner = CheckRowOwner(state_, item);
   if (owner.Owner == RowOwner::OtherStation) {
@@ -435,6 +437,7 @@ void RunLoop::WorkRow(int k, const QueueItem& item, const QString& library) {
   }
 
   ui.SetText(QStringLiteral("LabelRead"), QString::number(k));
+  ui.SetProgressValue(k);
   ui.SetText(QStringLiteral("LabelAddedDocs"), QString::number(state_.Run.AddedDocsCount));
   ui.SetText(QStringLiteral("LabelAddedFolders"), QString::number(state_.Run.AddedFoldersCount));
   ui.SetText(QStringLiteral("LabelErrors"), QString::number(state_.Run.ErrorsCount));

@@ -77,6 +77,10 @@ TEST_P(RunLoopEngineTest, ARunHandsEveryOwnRowOverAndDisposesOfItByItsResult) {
   EXPECT_FALSE(ui.timerVisible);
   EXPECT_FALSE(ui.progressVisible);
   EXPECT_EQ(ui.progressValue, 0);
+  // The bar went through the batch's rows one by one.
+  EXPECT_EQ(ui.progressMaximum, 6);
+  const qsizetype first = ui.progressHistory.indexOf(1);
+  EXPECT_EQ(ui.progressHistory.mid(first, 6), QList<int>({1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(ui.status, QStringLiteral("Waiting for user input"));
   EXPECT_EQ(ui.statusColour, (std::array<int, 3>{0, 0, 192}));
   EXPECT_TRUE(ui.controlEnabled[QStringLiteral("Button_Go")]);

@@ -251,6 +251,12 @@ TEST_F(StartupRun, HelpAndUnknownArgumentsPrintTheSwitchesAndEnd) {
     EXPECT_TRUE(out.contains(QStringLiteral("  /G "))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("  /KX "))) << out.toStdString();
     if (c.onStandardError) EXPECT_TRUE(out.contains(QStringLiteral("unknown argument \"--verbose\"")));
+    // Where the log goes, and every variable the program reads.
+    for (const char* text :
+         {"Ambrellis_Maintenance_<YYYYMMDD>.LOG", "LogFile=", "AMBRELLIS_DM ", "AMBRELLIS_SETTINGS_DIR ",
+          "TEMP, TMPDIR ", "AMBRELLIS_MACHINE_REGISTRY ", "AMBRELLIS_CLIENT ", "AMBRELLIS_CLAIM_DIR ",
+          "AMBRELLIS_MONITOR_CHANNEL ", "AMBRELLIS_BROWSER ", "AMBRELLIS_TEXT_VIEWER ", "SYSTEMROOT "})
+      EXPECT_TRUE(out.contains(QLatin1String(text))) << text;
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("Ambrellis_Maintenance_*.LOG")}).isEmpty())
         << "nothing was started";
   }

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -31,13 +32,20 @@ QGroupBox* Frame(QWidget* parent, const char* name, const QString& caption = {})
   return Named(new QGroupBox(caption, parent), name);
 }
 
+// A help text wraps at its words; a word wider than the frame, or a text taller than it, scrolls.
 QLabel* HelpLabel(QGroupBox* frame, const char* name) {
-  auto* label = Named(new QLabel(frame), name);
+  auto* scroll = new QScrollArea(frame);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->viewport()->setAutoFillBackground(false);
+  auto* label = Named(new QLabel, name);
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   label->setStyleSheet(QStringLiteral("color: #000080;"));
+  scroll->setWidget(label);
+  label->setAutoFillBackground(false);  // the frame's colour shows through, as around it
   auto* layout = new QVBoxLayout(frame);
-  layout->addWidget(label);
+  layout->addWidget(scroll);
   return label;
 }
 
@@ -300,6 +308,11 @@ void AmbrellisConfiguration::BuildRulePages() {
   TreeFolderTemplate = Named(new QTreeWidget(FrameRuleTemplate), "TreeFolderTemplate");
   TreeFolderTemplate->setHeaderHidden(true);
   TreeFolderTemplate->setFont(TextFolderRule->font());
+  // A level is shown whole: a line longer than the box scrolls sideways instead of ending in "...".
+  TreeFolderTemplate->setTextElideMode(Qt::ElideNone);
+  TreeFolderTemplate->header()->setStretchLastSection(false);
+  TreeFolderTemplate->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  TreeFolderTemplate->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   templates->addWidget(TreeFolderTemplate, 1);
   MNTemplateMain = Named(new QMenu(QStringLiteral("Template"), this), "MNTemplateMain");
   const auto templateEntry = [this](const char* name, const QString& caption) {

@@ -4,6 +4,7 @@
 // the folder every case is skipped. What a broken window would show is checked in WindowLookTest.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QTextStream>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "ModalWindows.h"
 #include "admin/AdminFixture.h"
@@ -173,6 +175,20 @@ TEST_F(WindowShotsTest, RulesEditor) {
   AmbrellisConfiguration editor(state, owner, nullptr);
   editor.Form_Load();
   Shoot(editor, QStringLiteral("rules-editor"));
+  // The rule pages, each with the help its box gives: the templates with a level longer than its box.
+  editor.TabStripMain->setCurrentIndex(1);
+  editor.TabStripMain_Click(2);
+  new QTreeWidgetItem(editor.TreeFolderTemplate,
+                      QStringList{QStringLiteral("%DOCUMENTTYPE.TYPE_ID% - %CLIENT.CLIENT_ID.CLIENT_NAME% - "
+                                                 "%MATTER.MATTER_ID.MATTER_NAME%")});
+  const std::pair<int, QWidget*> pages[] = {
+      {2, editor.TextFolderRule}, {3, editor.TreeFolderTemplate}, {4, editor.TextFolderSecurity}};
+  for (const auto& [tab, box] : pages) {
+    editor.findChild<QAbstractButton*>(QStringLiteral("TabStripRulesTab%1").arg(tab))->click();
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(box, &in);
+    Shoot(editor, QStringLiteral("rules-editor-tab%1").arg(tab));
+  }
   FormHelpText help(state);
   help.Form_Load();
   Shoot(help, QStringLiteral("rules-editor-help"));

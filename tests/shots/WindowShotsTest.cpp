@@ -55,9 +55,26 @@ QString FlagsText(Qt::WindowFlags flags) {
   return parts.isEmpty() ? QStringLiteral("no boxes") : parts.join(u' ');
 }
 
+// AMBRELLIS_SHOTS_TEXT_SCALE=1.25 enlarges every text of a window by that much, once, as a desktop
+// set to larger text does, while the window keeps its designed size.
+void EnlargeText(QWidget& window) {
+  const double scale = qEnvironmentVariable("AMBRELLIS_SHOTS_TEXT_SCALE").toDouble();
+  if (scale <= 0 || window.property("textEnlarged").toBool()) return;
+  window.setProperty("textEnlarged", true);
+  QList<QWidget*> widgets = window.findChildren<QWidget*>();
+  widgets.prepend(&window);
+  for (QWidget* widget : widgets) {
+    if (widget != &window && !widget->testAttribute(Qt::WA_SetFont)) continue;
+    QFont font = widget->font();
+    font.setPointSizeF(font.pointSizeF() * scale);
+    widget->setFont(font);
+  }
+}
+
 // Shows the window, writes its picture and a line of the index (caption, size, title-bar boxes),
 // and hides it again.
 void Shoot(QWidget& window, const QString& name) {
+  EnlargeText(window);
   window.show();
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
   const QImage picture = window.grab().toImage();

@@ -1,3 +1,4 @@
+// A text box of several lines that holds what is typed or pasted into it to its length.
 #include "editor/window/TypedTextBox.h"
 
 #include <QKeyEvent>

@@ -9,8 +9,6 @@ class TypedTextBox : public QPlainTextEdit {
  public:
   TypedTextBox(int typedLimit, QWidget* parent);
 
-  int TypedLimit() const { return typedLimit_; }
-
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;

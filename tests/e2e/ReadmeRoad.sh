@@ -17,8 +17,10 @@ build/tools/dmsim check >/dev/null || { echo "dmsim check found breaches in $wor
 echo "$work"
 END
 unset AMBRELLIS_DM AMBRELLIS_SETTINGS_DIR TEMP
-# The road's own scratch folders (mktemp -d) go into this test's.
-export TMPDIR=$scratch
+# The road's own scratch folders (mktemp -d) go into this test's, and its station claim into a
+# folder of its own, apart from other tests' runs on this machine.
+export TMPDIR=$scratch AMBRELLIS_CLAIM_DIR=$scratch/claims
+mkdir "$AMBRELLIS_CLAIM_DIR"
 
 # Runs the road in a fresh shell; prints the road's scratch folder ($work) last.
 run_road() {

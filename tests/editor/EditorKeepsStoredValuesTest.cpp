@@ -138,14 +138,15 @@ TEST_F(EditorKeepsStoredValues, TypingStopsAtTheLimitThatShowingIgnores) {
     const char* section;
     QPlainTextEdit* AmbrellisConfiguration::*box;
     int limit;
+    int stored;  // the settings row holds 1,024 characters at most
   } cases[] = {
-      {"security", "RULE_SECURITY", &AmbrellisConfiguration::TextFolderSecurity, 1024},
-      {"mail template", "RULE_EMAIL_TEMPLATE", &AmbrellisConfiguration::TextEmailTemplate, 255},
-      {"criteria", "RULE_VALUES", &AmbrellisConfiguration::TextFolderRule, 1024},
+      {"security", "RULE_SECURITY", &AmbrellisConfiguration::TextFolderSecurity, 1024, 1024},
+      {"mail template", "RULE_EMAIL_TEMPLATE", &AmbrellisConfiguration::TextEmailTemplate, 255, 300},
+      {"criteria", "RULE_VALUES", &AmbrellisConfiguration::TextFolderRule, 1024, 1024},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const QString stored(c.limit + 50, u'e');
+    const QString stored(c.stored, u'e');
     // The rule's criteria row exists: its text is replaced.
     Exec(kLibA,
          QStringLiteral("DELETE FROM DOCSADM.TREL_SETTINGS "

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QProgressBar>
 #include <QTextStream>
 #include <QTreeWidget>
 

@@ -216,6 +216,7 @@ TEST_F(RunLoopTest, AnUnattendedRunThatLeavesWorkUndoneEndsWithItsOwnCode) {
   int sid = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    ClearLog();
     state.Session.ExitCode = 0;
     state.Program.CommandLine = QStringLiteral("/G");
     Queue(kMain, ++sid);

@@ -389,7 +389,7 @@ TEST_F(StartupRun, AnUnattendedStartThatFailsEndsWithoutABox) {
          garbage.write("x\n");
        },
        QStringLiteral("Library MAINLIB does not answer - its database cannot be read"), true,
-       QStringLiteral("garbage.sqlite is not a simulated library: file is not a database")},
+       QStringLiteral("garbage.sqlite: file is not a database")},
       // Its database cannot be reached, and the SQL object cannot tell the engine without it.
       {"library cannot be connected",
        [](auto& c) {

@@ -28,6 +28,8 @@ std::pair<NamedRow, int> TakeRows(SharedState& state) {
 
 }  // namespace
 
+// Blanks typed around a name are a slip of the keyboard: the name is looked up without them, and the
+// field then shows the name as the library stores it, so nothing typed is lost by the trim.
 NamedRow FindNamed(SharedState& state, const NameTable& table, const QString& name) {
   if (FixSQLText(name).isEmpty()) return {};
   RunSQL(state, Select(table) + QStringLiteral("= '") + FixSQLText(name) + u'\'');

@@ -16,6 +16,8 @@ namespace {
 
 const QString kFamily = QStringLiteral("MASTER_KEY = 'AMBRELLIS' AND SECTION_KEY = 'SUBSCRIPTION'");
 
+// A form's name typed with a blank around it would store a row that names no form: it is kept
+// trimmed, as the look-ups compare it.
 QString PairValues(const SubscriptionPair& pair) {
   return QStringLiteral("INT_VAL = %1 AND CHAR_VAL = '%2'")
       .arg(FormatWhole(Val(pair.GroupId)), FixSQLText(pair.Form));

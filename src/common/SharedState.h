@@ -157,6 +157,8 @@ struct SharedState {
     // A connect failed after it had begun to switch: the library object and the facts above may
     // describe different libraries, so no connect may be taken as done until one succeeds.
     bool ConnectIncomplete = false;
+    // The libraries whose database did not answer at their last connect in this program run.
+    QStringList SilentLibraries;
 
     // What connecting each library learned, for the program run (entry 0 unused).
     std::vector<LibraryCacheEntry> LibraryCache;

@@ -84,7 +84,8 @@ class UiPort {
   void ShowRestingColour() { SetStatusColour(0, 0, 192); }
   virtual QString TimerCaption() const { return {}; }
   virtual void SetTimerVisible(bool visible) { (void)visible; }
-  // The progress bar "PBar".
+  // The progress bar "PBar": its value runs from 0 to `maximum`.
+  virtual void SetProgressRange(int maximum) { (void)maximum; }
   virtual void SetProgressValue(int value) { (void)value; }
   virtual void SetProgressVisible(bool visible) { (void)visible; }
   // The results list keeps the order rows are added in.

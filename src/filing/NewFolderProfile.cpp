@@ -95,7 +95,6 @@ class FolderBuilder {
   }
 
   void CollectDefaults() {
-    if (state_.Ui) state_.Ui->SetProgressValue(0);
     WriteLog(state_,
              QStringLiteral(
                  "Setting Profile Defaults (if any) for this folder form %1 from the defaults of user %2")

@@ -89,6 +89,7 @@ class DMMain : public QMainWindow, public UiPort {
   void SetStatusColour(int red, int green, int blue) override;
   QString TimerCaption() const override;
   void SetTimerVisible(bool visible) override;
+  void SetProgressRange(int maximum) override;
   void SetProgressValue(int value) override;
   void SetProgressVisible(bool visible) override;
   void SetResultsUnsorted() override;

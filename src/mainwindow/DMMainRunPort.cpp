@@ -69,6 +69,10 @@ void DMMain::SetTimerVisible(bool visible) {
   Ambrellis_Timer->setVisible(visible);
 }
 
+void DMMain::SetProgressRange(int maximum) {
+  PBar->setRange(0, maximum);
+}
+
 void DMMain::SetProgressValue(int value) {
   PBar->setValue(value);
 }

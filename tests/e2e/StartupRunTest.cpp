@@ -254,6 +254,12 @@ TEST_F(StartupRun, HelpAndUnknownArgumentsPrintTheSwitchesAndEnd) {
     EXPECT_TRUE(out.contains(QStringLiteral("  /G "))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("  /KX "))) << out.toStdString();
     if (c.onStandardError) EXPECT_TRUE(out.contains(QStringLiteral("unknown argument \"--verbose\"")));
+    // Where the log goes, and every variable the program reads.
+    for (const char* text :
+         {"Ambrellis_Maintenance_<YYYYMMDD>.LOG", "LogFile=", "AMBRELLIS_DM ", "AMBRELLIS_SETTINGS_DIR ",
+          "TEMP, TMPDIR ", "AMBRELLIS_MACHINE_REGISTRY ", "AMBRELLIS_CLIENT ", "AMBRELLIS_CLAIM_DIR ",
+          "AMBRELLIS_MONITOR_CHANNEL ", "AMBRELLIS_BROWSER ", "AMBRELLIS_TEXT_VIEWER ", "SYSTEMROOT "})
+      EXPECT_TRUE(out.contains(QLatin1String(text))) << text;
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("Ambrellis_Maintenance_*.LOG")}).isEmpty())
         << "nothing was started";
   }
@@ -365,21 +371,37 @@ TEST_F(StartupRun, AnUnattendedStartThatFailsEndsWithoutABox) {
     std::function<void(amb::dmsim::SessionConfig&)> adjust;
     QString error;
     bool errorOnStandardError;  // why the library failed: the scheduler reads it there too
+    QString reason;             // the engine's, with the library's file
   } cases[] = {
-      {"log-on cancelled", [](auto& c) { c.Logon = QStringLiteral("cancel"); },
-       QStringLiteral("Error: Unable to set Fusion Security Token - cannot start ") + kProduct, false},
+      {"log-on cancelled",
+       [](auto& c) { c.Logon = QStringLiteral("cancel"); },
+       QStringLiteral("Error: Unable to set Fusion Security Token - cannot start ") + kProduct,
+       false,
+       {}},
       {"library file missing",
        [](auto& c) {
          c.Libraries[0].File = QFileInfo(c.Path).absolutePath() + QStringLiteral("/unreachable.sqlite");
        },
-       QStringLiteral("Library MAINLIB does not answer - its database cannot be read"), true},
+       QStringLiteral("Library MAINLIB does not answer - its database cannot be read"), true,
+       QStringLiteral("library file not found: ")},
+      {"library file not a database",
+       [](auto& c) {
+         c.Libraries[0].File = QFileInfo(c.Path).absolutePath() + QStringLiteral("/garbage.sqlite");
+         QFile garbage(c.Libraries[0].File);
+         ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+         garbage.write("x\n");
+       },
+       QStringLiteral("Library MAINLIB does not answer - its database cannot be read"), true,
+       QStringLiteral("garbage.sqlite: file is not a database")},
       // Its database cannot be reached, and the SQL object cannot tell the engine without it.
       {"library cannot be connected",
        [](auto& c) {
          c.Libraries[0].File = QFileInfo(c.Path).absolutePath() + QStringLiteral("/unreachable.sqlite");
          c.Libraries[0].VendorCode = 0;
        },
-       QStringLiteral("SQL object not set on first attempt - retrying"), false},
+       QStringLiteral("SQL object not set on first attempt - retrying"),
+       false,
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -396,13 +418,20 @@ TEST_F(StartupRun, AnUnattendedStartThatFailsEndsWithoutABox) {
     ASSERT_TRUE(run.finished) << "the program waited for an answer";
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.log.contains(c.error)) << run.log.toStdString();
-    if (c.errorOnStandardError)
+    if (c.errorOnStandardError) {
       EXPECT_TRUE(run.standardError.contains(QStringLiteral("ambrellis: Error: ") + c.error))
           << run.standardError.toStdString();
+      EXPECT_EQ(run.standardError.count(c.error), 1) << run.standardError.toStdString();
+      EXPECT_TRUE(run.standardError.contains(c.reason)) << run.standardError.toStdString();
+    }
     EXPECT_TRUE(run.log.contains(kProduct + QStringLiteral(" NOT started in StartFusion function")));
     EXPECT_TRUE(run.log.contains(
         QStringLiteral("Unattended run - box (answer OK) not shown: Error: Unable to start the "
                        "DM  (patch ) application - I will end the program now")));
+    // The end asks the library nothing more.
+    const QString afterEnd = run.log.mid(run.log.indexOf(QStringLiteral("I will end the program now")));
+    EXPECT_FALSE(afterEnd.contains(QStringLiteral("SQL Error"))) << afterEnd.toStdString();
+    EXPECT_FALSE(afterEnd.contains(QStringLiteral("Connecting to library"))) << afterEnd.toStdString();
     EXPECT_FALSE(run.log.contains(QStringLiteral("completed startup sequence")));
     EXPECT_TRUE(run.log.contains(QStringLiteral(") Ended on ")));
     EXPECT_EQ(MaintenanceRows().size(), 2);

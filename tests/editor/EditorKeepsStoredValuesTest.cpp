@@ -1,8 +1,12 @@
 // What the rules editor does not change stays as the library holds it: values the controls cannot
 // show or list, texts longer than can be typed, the rows of a renamed rule, check marks after the
 // rules were read back, and the rows of other families written while the save runs.
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTreeWidget>
 
@@ -120,15 +124,60 @@ INSTANTIATE_TEST_SUITE_P(
                  0, 0}),
     [](const ::testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });
 
+// Keys as the user types them into the box: each with its character.
+void Type(QWidget* box, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(box, &press);
+  }
+}
+
 TEST_F(EditorKeepsStoredValues, TypingStopsAtTheLimitThatShowingIgnores) {
-  StoreText(QStringLiteral("RULE_EMAIL_TEMPLATE"), QStringLiteral("TAX"), QString(300, u'e'));
-  Open();
-  Pick(1);
-  window->TextEmailTemplate->insert(QStringLiteral("more"));
-  EXPECT_EQ(window->TextEmailTemplate->text(), QString(300, u'e'));
-  Pick(0);
-  window->TextEmailTemplate->insert(QString(300, u'x'));
-  EXPECT_EQ(window->TextEmailTemplate->text().size(), 255);
+  const struct {
+    const char* name;
+    const char* section;
+    QPlainTextEdit* AmbrellisConfiguration::*box;
+    int limit;
+    int stored;  // the settings row holds 1,024 characters at most
+  } cases[] = {
+      {"security", "RULE_SECURITY", &AmbrellisConfiguration::TextFolderSecurity, 1024, 1024},
+      {"mail template", "RULE_EMAIL_TEMPLATE", &AmbrellisConfiguration::TextEmailTemplate, 255, 300},
+      {"criteria", "RULE_VALUES", &AmbrellisConfiguration::TextFolderRule, 1024, 1024},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString stored(c.stored, u'e');
+    // The rule's criteria row exists: its text is replaced.
+    Exec(kLibA,
+         QStringLiteral("DELETE FROM DOCSADM.TREL_SETTINGS "
+                        "WHERE SUB_KEY = 'TAX' AND SECTION_KEY IN ('RULE_SECURITY', 'RULE_EMAIL_TEMPLATE')"));
+    if (QLatin1String(c.section) == QLatin1String("RULE_VALUES"))
+      Exec(kLibA, QStringLiteral("UPDATE DOCSADM.TREL_SETTINGS SET CHAR_VAL = '%1' "
+                                 "WHERE SUB_KEY = 'TAX' AND SECTION_KEY = 'RULE_VALUES'")
+                      .arg(stored));
+    else
+      StoreText(QLatin1String(c.section), QStringLiteral("TAX"), stored);
+    Open();
+    Pick(1);
+    QPlainTextEdit* box = (*window).*c.box;
+    EXPECT_EQ(box->toPlainText(), stored);
+    box->moveCursor(QTextCursor::End);
+    Type(box, QStringLiteral("more"));
+    EXPECT_EQ(box->toPlainText(), stored);
+
+    Pick(0);
+    box->clear();
+    QGuiApplication::clipboard()->setText(QString(c.limit + 45, u'x'));
+    box->paste();
+    EXPECT_EQ(box->toPlainText(), QString(c.limit, u'x'));
+    box->moveCursor(QTextCursor::Start);
+    Type(box, QStringLiteral("ab"));
+    EXPECT_EQ(box->toPlainText().size(), c.limit);
+    // At the limit a typed character may still replace a chosen one.
+    box->selectAll();
+    Type(box, QStringLiteral("y"));
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("y"));
+  }
 }
 
 TEST_F(EditorKeepsStoredValues, ARenamedRuleTakesItsMailRowsAlong) {

@@ -1,16 +1,21 @@
 // What the user sees of the editor's windows: every rule tab within reach, captions and help pages
 // whole, and one button per access key.
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include "EditorFixture.h"
+#include "editor/FieldHelpTexts.h"
 #include "editor/window/AmbrellisConfiguration.h"
 #include "editor/window/DMTemplateText.h"
 #include "editor/window/FormHelpText.h"
@@ -81,6 +86,40 @@ TEST_F(EditorLook, CaptionsAndHelpPagesShowWhole) {
     EXPECT_LE(text->heightForWidth(text->width()), text->height()) << page;
     help.Form_KeyDown(Qt::Key_PageDown);
   }
+}
+
+// Every help text the rule pages show can be read whole, in the window's own text size and in one a
+// quarter larger: a word wider than the help frame scrolls instead of being cut at its edge.
+TEST_F(EditorLook, EveryHelpTextCanBeReadWholeAtTheUsualAndALargerTextSize) {
+  window->show();
+  for (const double scale : {1.0, 1.25}) {
+    QFont font = window->font();
+    font.setPointSizeF(8 * scale);
+    window->setFont(font);
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+      if (control->objectName().isEmpty() || !FieldHelpText(control->objectName(), {})) continue;
+      QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+      QApplication::sendEvent(control, &in);
+      for (int i = 0; i < 3; ++i) QApplication::processEvents();
+      for (const QLabel* help : {window->LabelGeneralHelp, window->LabelRuleHelp, window->LabelLibrariesHelp})
+        EXPECT_TRUE(Fits(help)) << scale << " " << control->objectName().toStdString() << ": "
+                                << help->text().toStdString();
+    }
+  }
+}
+
+// A template level longer than the box is not cut to "...": the box scrolls sideways to its end.
+TEST_F(EditorLook, ALongTemplateLevelScrollsInsteadOfEndingInDots) {
+  window->show();
+  window->TabStripRules->setCurrentIndex(2);
+  const QString text = QStringLiteral(
+      "%DOCUMENTTYPE.TYPE_ID% - %CLIENT.CLIENT_ID.CLIENT_NAME% - "
+      "%MATTER.MATTER_ID.MATTER_NAME% - %AUTHOR.USER_ID%");
+  auto* level = new QTreeWidgetItem(window->TreeFolderTemplate, QStringList{text});
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  QTreeWidget* tree = window->TreeFolderTemplate;
+  EXPECT_GE(tree->visualItemRect(level).width(), tree->fontMetrics().horizontalAdvance(text));
+  EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
 }
 
 // An access key shared by two buttons only moves the focus between them instead of pressing one.

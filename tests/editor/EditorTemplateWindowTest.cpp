@@ -132,8 +132,8 @@ TEST_F(EditorTemplateWindowTest, PickerTokensDropOntoEveryTarget) {
   EXPECT_EQ(Levels().first(), QStringLiteral("%LIBRARY% %YEAR%|"));
 
   Press(clientName);
-  Drop(window->TextEmailTemplate);
-  EXPECT_EQ(window->TextEmailTemplate->text(), QStringLiteral("%MATTER.CLIENT_ID.CLIENT_NAME%"));
+  Drop(window->TextEmailTemplate->viewport());
+  EXPECT_EQ(window->TextEmailTemplate->toPlainText(), QStringLiteral("%MATTER.CLIENT_ID.CLIENT_NAME%"));
 
   // The security template takes the author's user, not a matter's client.
   window->TextFolderSecurity->setPlainText(QStringLiteral("GROUP:DOCS_USERS = 45"));
@@ -261,9 +261,9 @@ TEST_F(EditorTemplateWindowTest, LeavingFieldsTidiesThem) {
   window->TextWorkspaceDocAge->setText(QStringLiteral("7.4"));
   window->TextWorkspaceDocAge_LostFocus();
   EXPECT_EQ(window->TextWorkspaceDocAge->text(), QStringLiteral("7"));
-  window->TextEmailTemplate->setText(QStringLiteral("%A% . %B%@"));
+  window->TextEmailTemplate->setPlainText(QStringLiteral("%A% . %B%@"));
   window->TextEmailTemplate_LostFocus();
-  EXPECT_EQ(window->TextEmailTemplate->text(), QStringLiteral("%A%.%B%"));
+  EXPECT_EQ(window->TextEmailTemplate->toPlainText(), QStringLiteral("%A%.%B%"));
   window->TextPeopleWSValue->setText(QStringLiteral("Y"));
   window->ComboPeopleWSColumn->setCurrentIndex(
       window->ComboPeopleWSColumn->findText(QStringLiteral("***NONE***")));

@@ -5,14 +5,18 @@
 // show is checked in tests/look.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFocusEvent>
 #include <QImage>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextStream>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "ModalWindows.h"
 #include "admin/AdminFixture.h"
@@ -54,9 +58,26 @@ QString FlagsText(Qt::WindowFlags flags) {
   return parts.isEmpty() ? QStringLiteral("no boxes") : parts.join(u' ');
 }
 
+// AMBRELLIS_SHOTS_TEXT_SCALE=1.25 enlarges every text of a window by that much, once, as a desktop
+// set to larger text does, while the window keeps its designed size.
+void EnlargeText(QWidget& window) {
+  const double scale = qEnvironmentVariable("AMBRELLIS_SHOTS_TEXT_SCALE").toDouble();
+  if (scale <= 0 || window.property("textEnlarged").toBool()) return;
+  window.setProperty("textEnlarged", true);
+  QList<QWidget*> widgets = window.findChildren<QWidget*>();
+  widgets.prepend(&window);
+  for (QWidget* widget : widgets) {
+    if (widget != &window && !widget->testAttribute(Qt::WA_SetFont)) continue;
+    QFont font = widget->font();
+    font.setPointSizeF(font.pointSizeF() * scale);
+    widget->setFont(font);
+  }
+}
+
 // Shows the window, writes its picture and a line of the index (caption, size, title-bar boxes),
 // and hides it again.
 void Shoot(QWidget& window, const QString& name) {
+  EnlargeText(window);
   window.show();
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
   const QImage picture = window.grab().toImage();
@@ -174,6 +195,20 @@ TEST_F(WindowShotsTest, RulesEditor) {
   AmbrellisConfiguration editor(state, owner, nullptr);
   editor.Form_Load();
   Shoot(editor, QStringLiteral("rules-editor"));
+  // The rule pages, each with the help its box gives: the templates with a level longer than its box.
+  editor.TabStripMain->setCurrentIndex(1);
+  editor.TabStripMain_Click(2);
+  new QTreeWidgetItem(editor.TreeFolderTemplate,
+                      QStringList{QStringLiteral("%DOCUMENTTYPE.TYPE_ID% - %CLIENT.CLIENT_ID.CLIENT_NAME% - "
+                                                 "%MATTER.MATTER_ID.MATTER_NAME%")});
+  const std::pair<int, QWidget*> pages[] = {
+      {2, editor.TextFolderRule}, {3, editor.TreeFolderTemplate}, {4, editor.TextFolderSecurity}};
+  for (const auto& [tab, box] : pages) {
+    editor.findChild<QAbstractButton*>(QStringLiteral("TabStripRulesTab%1").arg(tab))->click();
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(box, &in);
+    Shoot(editor, QStringLiteral("rules-editor-tab%1").arg(tab));
+  }
   FormHelpText help(state);
   help.Form_Load();
   Shoot(help, QStringLiteral("rules-editor-help"));

@@ -87,7 +87,11 @@ class FakeUi : public UiPort {
   void SetStatusColour(int red, int green, int blue) override { statusColour = {red, green, blue}; }
   QString TimerCaption() const override { return timerCaption; }
   void SetTimerVisible(bool visible) override { timerVisible = visible; }
-  void SetProgressValue(int value) override { progressValue = value; }
+  void SetProgressRange(int maximum) override { progressMaximum = maximum; }
+  void SetProgressValue(int value) override {
+    progressValue = value;
+    progressHistory << value;
+  }
   void SetProgressVisible(bool visible) override { progressVisible = visible; }
   void SetResultsUnsorted() override { resultsUnsorted = true; }
   int TreeNodeCount(const QString& tree) const override { return static_cast<int>(trees.value(tree).size()); }
@@ -118,6 +122,8 @@ class FakeUi : public UiPort {
   bool busyPointer = false;
   std::array<int, 3> statusColour{0, 0, 0};
   int progressValue = 0;
+  int progressMaximum = 100;
+  QList<int> progressHistory;
   bool progressVisible = false;
   bool resultsUnsorted = false;
   // Tree nodes in the order the tree shows them (a parent before its children).

@@ -16,9 +16,30 @@ const char kUsage[] =
     "  dmsim sql STATEMENT [--session FILE] [--library NAME]\n"
     "  dmsim dump TABLE [--session FILE] [--library NAME]\n"
     "  dmsim check [--session FILE] [--library NAME]\n"
-    "The session file defaults to $AMBRELLIS_DM; the library to the session's current library (check:\n"
-    "to every library of the session). check lists each breach of the library's invariants and exits\n"
-    "with 1 when there is one.\n";
+    "\n"
+    "Commands:\n"
+    "  init           makes a simulated DM session in DIR (DIR/session.ini, printed) with seeded\n"
+    "                 libraries, one file each: people, groups, document types, clients and matters;\n"
+    "                 the first library is the primary and current one (default: MAINLIB)\n"
+    "  setup          sets the library up for the program: its own \"Setup a Library\", every question\n"
+    "                 answered with its default (queue and settings tables, triggers, indexes); prints\n"
+    "                 each box with the answer given and the set-up's log file\n"
+    "  add-documents  adds N documents with random authors, types and matters; a library set up\n"
+    "                 queues each for the program\n"
+    "  tree           prints the library's folders as a tree\n"
+    "  sql            runs one statement in the library's dialect and prints its rows\n"
+    "  dump           prints every row of a table\n"
+    "  check          lists each breach of the library's invariants; exit code 1 when there is one\n"
+    "\n"
+    "Options:\n"
+    "  --session FILE  the session (default: $AMBRELLIS_DM)\n"
+    "  --library NAME  the library (default: the session's current one; check: every library)\n"
+    "  --libraries L   init: the libraries, each NAME or NAME:engine\n"
+    "  --engine E      init: the engine of libraries named without one (default sqlserver)\n"
+    "  --user USERID   init: the DM user the session logs on as (default DMADMIN)\n"
+    "  --replace       init: overwrites a session and library files already in DIR\n"
+    "  --seed N        add-documents: starts the random choices from N (default 1); the same seed\n"
+    "                  on the same library gives the same documents\n";
 
 }  // namespace
 

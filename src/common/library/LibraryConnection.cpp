@@ -1,5 +1,7 @@
 #include "common/library/LibraryConnection.h"
 
+#include <optional>
+
 #include "common/CommandSwitches.h"
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
@@ -199,12 +201,18 @@ void MirrorSettings(SharedState& state, LibraryCacheEntry& entry) {
 }
 
 // A library whose database is gone, or refuses the log-in, still has its library object; only a
-// statement shows that nothing answers. The row every library holds is asked for.
-bool LibraryAnswers(SharedState& state) {
+// statement shows that nothing answers. The row every library holds is asked for; the engine's
+// answer, which names the database and what is wrong with it, is given back when it fails.
+std::optional<QString> WhyLibraryDoesNotAnswer(SharedState& state) {
   RunSQL(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].REMOTE_LIBRARIES WHERE SYSTEM_ID = 0"));
-  const bool answered = !SqlFailed(state);
+  std::optional<QString> why;
+  if (SqlFailed(state))
+    why = state.Session.SQLObject ? QStringLiteral("SQL Error #%1: %2")
+                                        .arg(QString::number(state.Session.SQLObject->ErrorNumber()),
+                                             Trim(state.Session.SQLObject->ErrorText()))
+                                  : QStringLiteral("no SQL object");
   ReleaseSqlResults(state);
-  return answered;
+  return why;
 }
 
 // Steps 16 to 26, once the library and its SQL object are in place; they cannot fail the connect.
@@ -291,17 +299,25 @@ bool ConnectLibrary(SharedState& state, const QString& LibraryName) {
   }
 
   QString failure;
-  if (!SetUpSqlObject(state, entry, libraryName, &failure))
+  if (!SetUpSqlObject(state, entry, libraryName, &failure)) {
+    if (!state.Library.SilentLibraries.contains(name)) state.Library.SilentLibraries << name;
     return FailConnect(state, name, failure, before, true);
+  }
   if (!IsOracle(state)) DetectDatabaseVersions(state, entry, libraryName);
   if (!IsSet(state.Session.LibraryObject) || !SameLibrary(state.Session.LibraryObject->Name(), name))
     return FailConnect(state, name, QString(), before, true);
   // Once a library has answered, the program run trusts what it learned of it.
-  if (entry[cache::Connected].isEmpty() && !LibraryAnswers(state))
-    return FailConnect(
-        state, name,
-        QStringLiteral("Error: Library %1 does not answer - its database cannot be read").arg(name), before,
-        true);
+  if (entry[cache::Connected].isEmpty()) {
+    if (const std::optional<QString> why = WhyLibraryDoesNotAnswer(state)) {
+      if (!state.Library.SilentLibraries.contains(name)) state.Library.SilentLibraries << name;
+      return FailConnect(
+          state, name,
+          QStringLiteral("Error: Library %1 does not answer - its database cannot be read (%2)")
+              .arg(name, *why),
+          before, true);
+    }
+  }
+  state.Library.SilentLibraries.removeAll(name);
   state.Library.ConnectIncomplete = false;
 
   LearnLibrary(state, entry, libraryName, start);

@@ -96,13 +96,15 @@ bool SessionUsable(SharedState& state) {
 }
 
 // This workstation's maintenance row goes from the primary library only; the walk stops there
-// whether or not the library could be connected.
+// whether or not the library could be connected. A library whose database did not answer in this
+// run is not asked again on the way out: its row stays for a later end.
 void DeleteMaintenanceRow(SharedState& state) {
   if (!SessionUsable(state)) return;
   const int count = state.Session.LibsObject->Count();
   for (int i = 1; i <= count; ++i) {
     const dm::DmLibraryPtr library = state.Session.LibsObject->Item(i);
     if (!library || !library->IsPrimary()) continue;
+    if (state.Library.SilentLibraries.contains(library->Name(), Qt::CaseInsensitive)) return;
     if (ConnectLibrary(state, library->Name())) {
       RunSQL(state, QStringLiteral("DELETE FROM [OWNER].TREL_SETTINGS WHERE MASTER_KEY = 'AMBRELLIS' "
                                    "AND SECTION_KEY = 'MAINTENANCE' AND SUB_KEY = 'MACHINE' "

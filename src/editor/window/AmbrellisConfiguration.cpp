@@ -185,7 +185,7 @@ RuleControls AmbrellisConfiguration::ReadRuleControls() const {
   form.WorkspaceName = TextRuleWorkspaceName->text();
   form.WorkspaceGroup = TextWorkspaceGroup->text();
   form.QuickSearchDateRange = TextRuleQuickSearchDateRange->text();
-  form.EmailTemplate = TextEmailTemplate->text();
+  form.EmailTemplate = TextEmailTemplate->toPlainText();
   for (const auto& [field, box] : RuleChecks) form.Checks[field] = CheckValueOf(box->checkState());
   return form;
 }
@@ -221,7 +221,7 @@ void AmbrellisConfiguration::ShowRuleControls(const RuleControls& form) {
   TextWorkspaceGroup->setText(form.WorkspaceGroup);
   ComboQuickSearchFilter->setCurrentIndex(form.QuickSearchFilter);
   ShowWhole(TextRuleQuickSearchDateRange, form.QuickSearchDateRange);
-  ShowWhole(TextEmailTemplate, form.EmailTemplate);
+  TextEmailTemplate->setPlainText(form.EmailTemplate);
   ComboEmailLevel->setCurrentIndex(form.EmailLevel);
   SelectText(ComboRuleMasterLibrary, form.MasterLibrary);
   SelectText(ComboFolderForm, form.FolderForm);

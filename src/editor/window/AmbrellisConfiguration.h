@@ -196,7 +196,7 @@ class AmbrellisConfiguration : public QWidget {
   QAction* MNTemplateInsertUnder = nullptr;
   QAction* MNTemplateDelete = nullptr;
   QAction* MNTemplateShowFullLine = nullptr;
-  QLineEdit* TextEmailTemplate = nullptr;
+  QPlainTextEdit* TextEmailTemplate = nullptr;
   QComboBox* ComboEmailLevel = nullptr;
   QPlainTextEdit* TextFolderSecurity = nullptr;
   QPushButton* ButtonPeopleLookup = nullptr;

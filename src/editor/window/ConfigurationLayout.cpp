@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -21,6 +22,7 @@
 #include "common/rules/RuleRecord.h"
 #include "editor/window/AmbrellisConfiguration.h"
 #include "editor/window/LayoutHelpers.h"
+#include "editor/window/TypedTextBox.h"
 
 namespace amb {
 
@@ -30,13 +32,20 @@ QGroupBox* Frame(QWidget* parent, const char* name, const QString& caption = {})
   return Named(new QGroupBox(caption, parent), name);
 }
 
+// A help text wraps at its words; a word wider than the frame, or a text taller than it, scrolls.
 QLabel* HelpLabel(QGroupBox* frame, const char* name) {
-  auto* label = Named(new QLabel(frame), name);
+  auto* scroll = new QScrollArea(frame);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->viewport()->setAutoFillBackground(false);
+  auto* label = Named(new QLabel, name);
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   label->setStyleSheet(QStringLiteral("color: #000080;"));
+  scroll->setWidget(label);
+  label->setAutoFillBackground(false);  // the frame's colour shows through, as around it
   auto* layout = new QVBoxLayout(frame);
-  layout->addWidget(label);
+  layout->addWidget(scroll);
   return label;
 }
 
@@ -56,11 +65,14 @@ QLineEdit* Text(QWidget* parent, const char* name, int maxLength = 32767) {
   return text;
 }
 
+// The criteria and security boxes: fixed-pitch, so that the columns of a template line up.
 QPlainTextEdit* Box(QWidget* parent, const char* name) {
-  auto* box = Named(new QPlainTextEdit(parent), name);
+  auto* box = Named(new TypedTextBox(1024, parent), name);
   QFont font(QStringLiteral("Courier New"));
   font.setStyleHint(QFont::Monospace);
+  font.setPointSizeF(8.25);
   box->setFont(font);
+  box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   return box;
 }
 
@@ -296,6 +308,11 @@ void AmbrellisConfiguration::BuildRulePages() {
   TreeFolderTemplate = Named(new QTreeWidget(FrameRuleTemplate), "TreeFolderTemplate");
   TreeFolderTemplate->setHeaderHidden(true);
   TreeFolderTemplate->setFont(TextFolderRule->font());
+  // A level is shown whole: a line longer than the box scrolls sideways instead of ending in "...".
+  TreeFolderTemplate->setTextElideMode(Qt::ElideNone);
+  TreeFolderTemplate->header()->setStretchLastSection(false);
+  TreeFolderTemplate->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  TreeFolderTemplate->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   templates->addWidget(TreeFolderTemplate, 1);
   MNTemplateMain = Named(new QMenu(QStringLiteral("Template"), this), "MNTemplateMain");
   const auto templateEntry = [this](const char* name, const QString& caption) {
@@ -309,8 +326,10 @@ void AmbrellisConfiguration::BuildRulePages() {
   MNTemplateMain->addSeparator()->setObjectName(QStringLiteral("MNTemplateLine01"));
   MNTemplateShowFullLine = templateEntry("MNTemplateShowFullLine", QStringLiteral("Show Full Line"));
   templates->addWidget(new QLabel(QStringLiteral("Email Folder Address Template:"), FrameRuleTemplate));
-  TextEmailTemplate = Text(FrameRuleTemplate, "TextEmailTemplate");
-  LimitTyping(TextEmailTemplate, 255);
+  TextEmailTemplate = Named(new TypedTextBox(255, FrameRuleTemplate), "TextEmailTemplate");
+  TextEmailTemplate->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  TextEmailTemplate->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  TextEmailTemplate->setFixedHeight(TwipsToPixels(735));
   TextEmailTemplate->setToolTip(QStringLiteral("Enter the template for addressable email folders"));
   templates->addWidget(TextEmailTemplate);
   templates->addWidget(new QLabel(QStringLiteral("Email Folder Level:"), FrameRuleTemplate));

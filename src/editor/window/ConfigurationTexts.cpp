@@ -29,8 +29,8 @@ bool ByUser(QEvent* event) {
 }  // namespace
 
 void AmbrellisConfiguration::WireTextHandlers() {
-  for (QWidget* target : {TextFolderRule->viewport(), TextFolderSecurity->viewport(),
-                          static_cast<QWidget*>(TextEmailTemplate)}) {
+  for (QWidget* target :
+       {TextFolderRule->viewport(), TextFolderSecurity->viewport(), TextEmailTemplate->viewport()}) {
     target->setAcceptDrops(true);
     target->installEventFilter(this);
   }
@@ -72,14 +72,14 @@ void AmbrellisConfiguration::TextFolderSecurity_DragDrop() {
 void AmbrellisConfiguration::TextEmailTemplate_DragDrop() {
   const QString token = DragValue;
   DragValue.clear();
-  if (const std::optional<QString> text = DropOnEmail(state_, TextEmailTemplate->text(), token))
-    TextEmailTemplate->setText(*text);
+  if (const std::optional<QString> text = DropOnEmail(state_, TextEmailTemplate->toPlainText(), token))
+    TextEmailTemplate->setPlainText(*text);
 }
 
 bool AmbrellisConfiguration::TextBoxEvent(QObject* watched, QEvent* event) {
   const bool criteria = watched == TextFolderRule->viewport();
   const bool security = watched == TextFolderSecurity->viewport();
-  const bool email = watched == TextEmailTemplate;
+  const bool email = watched == TextEmailTemplate->viewport();
   if (criteria || security || email) {
     if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
       auto* drag = static_cast<QDragMoveEvent*>(event);
@@ -122,8 +122,8 @@ void AmbrellisConfiguration::TextFolderRule_LostFocus() {
 }
 
 void AmbrellisConfiguration::TextEmailTemplate_LostFocus() {
-  if (TextEmailTemplate->text().isEmpty()) return;
-  TextEmailTemplate->setText(CleanEmailTemplate(TextEmailTemplate->text()));
+  if (TextEmailTemplate->toPlainText().isEmpty()) return;
+  TextEmailTemplate->setPlainText(CleanEmailTemplate(TextEmailTemplate->toPlainText()));
 }
 
 // --- Security template ------------------------------------------------------------------------------

@@ -73,7 +73,6 @@ QStringList TemplateItemsOf(const QString& linked) {
 }  // namespace
 
 bool PrepareTemplate(SharedState& state, DocumentRun& doc, const QString& ruleTemplate) {
-  if (state.Ui) state.Ui->SetProgressValue(0);
   const QString name = state.Rules.RulesArray[static_cast<size_t>(doc.Rule)][RuleName];
   ShowStatus(state, u"Parsing Folder Template for document #" % QString::number(doc.Docnumber) %
                         u" for rule \"" % name % u"\" (" % QString::number(doc.Rule) % u')');

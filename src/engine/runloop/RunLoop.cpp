@@ -315,7 +315,8 @@ void RunLoop::WorkLibrary(int node, const QString& nodeText, int rememberedVerbo
   if (!state_.Library.QueueTableExists || !state_.Library.SettingsTableExists) {
     LogWithDash(state_, QStringLiteral("Error: Ambrellis tables are not found in library ") + library);
     ui.SetTreeNodeChecked(kTree, node, false);
-    NoteSkippedLibrary(library, QStringLiteral("its Ambrellis tables are not found"));
+    NoteSkippedLibrary(library, QStringLiteral("its Ambrellis tables are not found: set it up first with "
+                                               "Setup > Initial Setup... > Setup a Library"));
     return;
   }
   if (state_.Rules.RuleCount == 0) {
@@ -401,6 +402,9 @@ void RunLoop::WorkBatch(const QString& library, const std::vector<QueueItem>& ro
   ui.SetText(QStringLiteral("LabelTotal"), QString::number(rows.size()));
   EmptyBatchCaches(state_);
   CacheForeignColumns(state_, library);
+  // The bar counts the batch's rows as they are worked.
+  ui.SetProgressRange(static_cast<int>(rows.size()));
+  ui.SetProgressValue(0);
   ui.SetProgressVisible(true);
   RegisterWithMonitor(library);
   ui.SetBusyPointer(true);
@@ -431,7 +435,6 @@ void RunLoop::WorkRow(int k, const QueueItem& item, const QString& library) {
   UiPort& ui = *state_.Ui;
   state_.Run.SaveFlags = DisplayErrors(state_) ? 2 : 3;
   state_.Run.FilingDeferred = false;
-  ui.SetProgressValue(0);
 
   const OwnerCheck owner = CheckRowOwner(state_, item);
   if (owner.Owner == RowOwner::OtherStation) {
@@ -452,6 +455,7 @@ void RunLoop::WorkRow(int k, const QueueItem& item, const QString& library) {
   }
 
   ui.SetText(QStringLiteral("LabelRead"), QString::number(k));
+  ui.SetProgressValue(k);
   ui.SetText(QStringLiteral("LabelAddedDocs"), QString::number(state_.Run.AddedDocsCount));
   ui.SetText(QStringLiteral("LabelAddedFolders"), QString::number(state_.Run.AddedFoldersCount));
   ui.SetText(QStringLiteral("LabelErrors"), QString::number(state_.Run.ErrorsCount));

@@ -170,6 +170,8 @@ RowEnd WorkDuplicateRow(SharedState& state, const DuplicateLinkRow& row) {
                  .arg(QString::number(row.Docnumber), row.ItemLibrary, QString::number(row.LinkCount),
                       QString::number(row.Parent), row.ParentLibrary));
   WriteLog(state, EqualsLine());
+  // The folder's chain lock lives in its own library: without it the item library's pass would cut
+  // links of a chain another workstation may be sorting, so the row waits for a run that reaches it.
   if (!ConnectLibrary(state, row.ParentLibrary)) return RowEnd::Untouched;
   FolderChainLock lock(state, row.Parent, row.ParentLibrary);
   if (lock.Take() == FolderLockOutcome::Busy) {

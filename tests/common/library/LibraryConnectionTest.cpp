@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include "LibraryFixture.h"
 #include "common/SettingsStore.h"
 #include "common/TextSemantics.h"
@@ -259,8 +261,11 @@ TEST_P(ConnectBothEngines, ALibraryWhoseDatabaseDoesNotAnswerIsNotConnected) {
       QStringLiteral("."), 4060,
       QStringLiteral("Cannot open database \"OTHERLIB\" requested by the login. The login failed."), 1000);
   EXPECT_FALSE(ConnectLibrary(state, kOther));
-  EXPECT_TRUE(Logged(QStringLiteral("Error: Library OTHERLIB does not answer - its database cannot be read")))
-      << LogText().toStdString();
+  // The line names the library and gives the engine's answer, tagged as the engine tags it.
+  const QRegularExpression line(QStringLiteral(
+      "Error: Library OTHERLIB does not answer - its database cannot be read \\(SQL Error #4060: .*Cannot "
+      "open database \"OTHERLIB\" requested by the login\\. The login failed\\.\\)\\r?\n"));
+  EXPECT_TRUE(LogText().contains(line)) << LogText().toStdString();
   EXPECT_FALSE(LogText().contains(QStringLiteral("Connected to")));
   EXPECT_FALSE(LogText().contains(QStringLiteral("ACCESSRIGHTS 255")));
   EXPECT_TRUE(Entry(state, kOther)[cache::SecurityRights].isEmpty());

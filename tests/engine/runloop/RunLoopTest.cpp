@@ -78,6 +78,10 @@ TEST_P(RunLoopEngineTest, ARunHandsEveryOwnRowOverAndDisposesOfItByItsResult) {
   EXPECT_FALSE(ui.timerVisible);
   EXPECT_FALSE(ui.progressVisible);
   EXPECT_EQ(ui.progressValue, 0);
+  // The bar went through the batch's rows one by one.
+  EXPECT_EQ(ui.progressMaximum, 6);
+  const qsizetype first = ui.progressHistory.indexOf(1);
+  EXPECT_EQ(ui.progressHistory.mid(first, 6), QList<int>({1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(ui.status, QStringLiteral("Waiting for user input"));
   EXPECT_EQ(ui.statusColour, (std::array<int, 3>{0, 0, 192}));
   EXPECT_TRUE(ui.controlEnabled[QStringLiteral("Button_Go")]);
@@ -197,26 +201,33 @@ TEST_F(RunLoopTest, LibrariesThatCannotBeWorkedAreSkippedAndTheOthersWorked) {
 // An unattended run tells whoever scheduled it, by its exit code and on standard error, that it left
 // work undone; a run that did all it could ends in order.
 TEST_F(RunLoopTest, AnUnattendedRunThatLeavesWorkUndoneEndsWithItsOwnCode) {
-  StartLibraries({{kMain, Engine::SqlServer}});
+  StartLibraries({{kMain, Engine::SqlServer}, {kOther, Engine::SqlServer}}, {kOther});
   Connect(kMain);
-  Profiles(kMain, 1, 3);
+  Profiles(kMain, 1, 4);
   const struct {
     const char* name;
     bool unreached;
     bool failing;
+    bool notSetUp;
     int exitCode;
   } cases[] = {
-      {"all done", false, false, 0},
-      {"a library not reached", true, false, 3},
-      {"a document in error", false, true, 3},
+      {"all done", false, false, false, 0},
+      {"a library not reached", true, false, false, 3},
+      {"a document in error", false, true, false, 3},
+      // It holds no queue, so no work waits there: a session may hold libraries no station serves.
+      {"a library never set up", false, false, true, 0},
   };
   int sid = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    ClearLog();
     state.Session.ExitCode = 0;
     state.Program.CommandLine = QStringLiteral("/G");
     Queue(kMain, ++sid);
-    Tree(c.unreached ? QStringList{QStringLiteral("NOSUCHLIB"), kMain} : QStringList{kMain});
+    QStringList libraries{kMain};
+    if (c.unreached) libraries.prepend(QStringLiteral("NOSUCHLIB"));
+    if (c.notSetUp) libraries.prepend(kOther);
+    Tree(libraries);
     // Unattended, the box goes to the log and to standard error.
     if (c.unreached) dialogs.Expect(BoxAnswer::Ok);
     pipeline.during = [&](SharedState&, int) {
@@ -225,6 +236,9 @@ TEST_F(RunLoopTest, AnUnattendedRunThatLeavesWorkUndoneEndsWithItsOwnCode) {
     Go();
     EXPECT_EQ(state.Session.ExitCode, c.exitCode);
     EXPECT_EQ(LogText().contains(QStringLiteral("The run ended with work left undone")), c.exitCode != 0);
+    EXPECT_EQ(LogText().contains(QStringLiteral("OTHERLIB (its Ambrellis tables are not found: set it up "
+                                                "first with Setup > Initial Setup... > Setup a Library)")),
+              c.notSetUp);
   }
 }
 

@@ -169,5 +169,15 @@ TEST(DmsimTool, AnUnknownCommandGetsTheUsageWithOrWithoutASession) {
   EXPECT_FALSE(run.Err.contains(QStringLiteral("no session file")));
 }
 
+// The help says what each command does and what each option means, not the syntax alone.
+TEST(DmsimTool, HelpSaysWhatEachCommandAndOptionDoes) {
+  const ToolRun run = Tool({QStringLiteral("--help")});
+  EXPECT_EQ(run.ExitCode, 0);
+  for (const char* line :
+       {"  init  ", "  setup  ", "  add-documents  ", "  tree  ", "  sql  ", "  dump  ", "  check  ",
+        "  --session FILE  ", "  --library NAME  ", "  --user USERID  ", "  --replace  ", "  --seed N  "})
+    EXPECT_TRUE(run.Out.contains(QLatin1String(line))) << line << "\n" << run.Out.toStdString();
+}
+
 }  // namespace
 }  // namespace amb::dmsim::test

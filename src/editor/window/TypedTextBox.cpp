@@ -1,0 +1,53 @@
+// A text box of several lines that holds what is typed or pasted into it to its length.
+#include "editor/window/TypedTextBox.h"
+
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTextCursor>
+#include <algorithm>
+
+namespace amb {
+
+TypedTextBox::TypedTextBox(int typedLimit, QWidget* parent)
+    : QPlainTextEdit(parent), typedLimit_(typedLimit) {}
+
+qsizetype TypedTextBox::Room(qsizetype wanted) const {
+  const QTextCursor cursor = textCursor();
+  const qsizetype length = document()->characterCount() - 1;  // without the closing paragraph mark
+  const qsizetype kept = length - (cursor.selectionEnd() - cursor.selectionStart());
+  const qsizetype allowed = std::max<qsizetype>(typedLimit_, length);
+  return std::clamp<qsizetype>(allowed - kept, 0, wanted);
+}
+
+void TypedTextBox::keyPressEvent(QKeyEvent* event) {
+  const QString typed = event->text();
+  const bool adds = !typed.isEmpty() && (typed.front().isPrint() || typed.front() == u'\r' ||
+                                         typed.front() == u'\n' || typed.front() == u'\t');
+  if (adds && Room(typed.size()) < typed.size()) {
+    event->accept();
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(event);
+}
+
+void TypedTextBox::inputMethodEvent(QInputMethodEvent* event) {
+  const QString committed = event->commitString();
+  if (!committed.isEmpty()) {
+    const qsizetype room = Room(committed.size());
+    if (room < committed.size())
+      event->setCommitString(committed.left(room), event->replacementStart(), event->replacementLength());
+  }
+  QPlainTextEdit::inputMethodEvent(event);
+}
+
+void TypedTextBox::insertFromMimeData(const QMimeData* source) {
+  if (!source || !source->hasText()) return QPlainTextEdit::insertFromMimeData(source);
+  const QString text = source->text();
+  const qsizetype room = Room(text.size());
+  if (room == text.size()) return QPlainTextEdit::insertFromMimeData(source);
+  QMimeData held;
+  held.setText(text.left(room));
+  QPlainTextEdit::insertFromMimeData(&held);
+}
+
+}  // namespace amb

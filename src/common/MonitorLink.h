@@ -6,6 +6,7 @@
 // Everything runs on the one user-interface thread. The answer is seen only while a registration
 // waits, through the events that the waiting heartbeat pumps; the channel and the block are described
 // in platform/monitor (MonitorTransport.h, MonitorBlock.h, MonitorRecord.h).
+#include <QElapsedTimer>
 #include <QString>
 #include <QTime>
 #include <cstdint>
@@ -21,7 +22,7 @@ struct MonitorMessage;
 class MonitorLink {
  public:
   // pumpEvents hands pending window events to their handlers; clock gives the local time of day the
-  // ping spacing is measured in (the real clock when empty). The monitor is reached over the channel
+  // ping spacing is measured in (a monotonic timer when empty). The monitor is reached over the channel
   // that MonitorChannelName() names.
   explicit MonitorLink(std::function<void()> pumpEvents, std::function<QTime()> clock = {});
   ~MonitorLink();
@@ -42,7 +43,9 @@ class MonitorLink {
  private:
   void OnMessage(const MonitorMessage& message);
   void WaitForAnswer();
-  float SecondsSinceMidnight() const;
+  void PumpEvents();
+  // Whether the next ping is due, and if so, its time taken as the last ping's.
+  bool PingDue();
 
   std::function<void()> pumpEvents_;
   std::function<QTime()> clock_;
@@ -53,6 +56,10 @@ class MonitorLink {
   bool monitorBusy_ = false;
   bool awaitingAnswer_ = false;
   float lastHeartbeatTime_ = 0;
+  // The spacing of the pings when no clock was given; not started before the first ping.
+  QElapsedTimer sinceLastPing_;
+  // Since the events were last pumped; not started before the first pump.
+  QElapsedTimer sincePump_;
 };
 
 }  // namespace amb

@@ -46,9 +46,8 @@ class LibraryRemoval : public CommandFixture, public ::testing::WithParamInterfa
 
 TEST_P(LibraryRemoval, TriggersAndQueueGoRulesStayAndProfilesStillSave) {
   // ACTIVITYLOG_TREL01 as an earlier set-up left it: the removal takes it too.
-  RunSQL(state,
-         QStringLiteral("CREATE INDEX ACTIVITYLOG_TREL01 ON [OWNER].ACTIVITYLOG (DOCNUMBER, ACTIVITY_TYPE)"));
-  ReleaseSqlResults(state);
+  Exec(kMain,
+       QStringLiteral("CREATE INDEX DOCSADM.ACTIVITYLOG_TREL01 ON ACTIVITYLOG (DOCNUMBER, ACTIVITY_TYPE)"));
   const QStringList platformIndexes{QStringLiteral("ACTIVITYLOG_TREL01"),
                                     QStringLiteral("ACTIVITYLOG_TREL02"),
                                     QStringLiteral("ROOT_OBJECT_TREL01"), QStringLiteral("PROFILE_TREL01"),

@@ -3,6 +3,7 @@
 #include "SetupFixture.h"
 #include "common/sql/SqlRunner.h"
 #include "setup/BuildTriggers.h"
+#include "setup/IndexProbe.h"
 #include "setup/QueueTable.h"
 #include "setup/QueueTableUpgrade.h"
 #include "setup/SystemTables.h"

@@ -1,7 +1,8 @@
 #pragma once
 // The link to the separate monitor program: a registration record in a named shared block, a
 // registration that waits up to three seconds for the monitor's answer, and a heartbeat that keeps
-// the program responsive and pings the monitor at most every four seconds.
+// the program responsive (it pumps the window's events at most every 50 ms, the wait on every pass)
+// and pings the monitor at most every four seconds.
 //
 // Everything runs on the one user-interface thread. The answer is seen only while a registration
 // waits, through the events that the waiting heartbeat pumps; the channel and the block are described

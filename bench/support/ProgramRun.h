@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QThread>
+#include <chrono>
+#include <vector>
 
 extern char** environ;
 
@@ -120,31 +122,39 @@ inline ProgramRun RunProgram(const QString& runDir, const QStringList& switches,
     run.problem = QStringLiteral("the program could not be started: ") + ProgramPath();
     return run;
   }
+  // Whether the program ended, reaped with its time and its status when it did.
+  int status = 0;
+  rusage usage{};
+  const auto ended = [&](int options) { return wait4(pid, &status, options, &usage) == pid; };
   double idleCpu = -1;
+  bool done = false;
   if (untilIdle) {
     const QString library = runDir + QStringLiteral("/session/MAINLIB.sqlite");
-    double last = -1;
-    int still = 0;
-    while (waitpid(pid, nullptr, WNOHANG) == 0) {
+    // Its CPU time a second ago: the program is idle once it grew by less than a few clock ticks.
+    std::vector<double> samples;
+    while (!(done = ended(WNOHANG))) {
       QThread::msleep(250);
-      const double now = ProcessSeconds(pid);
-      still = now == last ? still + 1 : 0;
-      last = now;
-      if (still >= 4 && QueuedRows(library) == 0) {
-        idleCpu = now;
+      samples.push_back(ProcessSeconds(pid));
+      if (samples.size() > 4 && samples.back() - samples[samples.size() - 5] < 0.05 &&
+          QueuedRows(library) == 0) {
+        idleCpu = samples.back();
         kill(pid, SIGTERM);
         break;
       }
     }
   }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
+  if (!untilIdle) done = ended(0);
+  for (int waited = 0; !done && !(done = ended(WNOHANG)); ++waited) {
+    QThread::msleep(20);
+    if (waited == 1500) kill(pid, SIGKILL);  // 30 s after it was asked to end
+  }
   run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   run.cpu = idleCpu >= 0 ? idleCpu
                          : double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                                double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  if (idleCpu < 0 && (!WIFEXITED(status) || WEXITSTATUS(status) != 0))
+  if (untilIdle && idleCpu < 0)
+    run.problem = QStringLiteral("the program ended by itself, status %1").arg(status);
+  else if (!untilIdle && (!WIFEXITED(status) || WEXITSTATUS(status) != 0))
     run.problem = QStringLiteral("the program ended with status %1").arg(status);
   return run;
 }

@@ -12,9 +12,18 @@
 //   with the literals they were bound with, run again into a copy of the library as it was before
 //   the batch, each distinct text prepared and the copy's pages read before the timing starts (the
 //   simulator keeps its prepared shapes and a warm cache too); the ratio is program time / floor
-//   time, both by the thread's CPU time, taken in pairs: the median of the pairs' ratios and their
-//   spread; beside it, the shares of one batch's CPU time: the simulator's statements beyond
-//   SQLite's work (metered in the simulator), SQLite's (the floor) and the program's own code;
+//   time, both by the thread's CPU time, taken in pairs, each side first in every other pair (the
+//   floor's statements are those of the same batch filed by a twin library, recorded and not timed):
+//   the median of the pairs' ratios and their spread; every floor's statements must end as they did
+//   for the program and leave the program's end state; beside it, the shares of one batch's CPU
+//   time: the simulator's statements beyond SQLite's work (metered in the simulator), SQLite's (the
+//   floor) and the program's own code;
+// - the program itself (the built ambrellis, offscreen, logging off) filing 1,000 queued documents on
+//   a copy of one starting library, from its start to its end, by its process's CPU time, against the
+//   floor of its own statements (recorded in one run beforehand, run again on a copy of the same
+//   starting library), in pairs taken in turns and checked as above: started "/G /X" as a scheduler
+//   starts it, and "/G" alone, its window kept open after the run as for someone who watches it (the
+//   bench asks it to end once it is idle and reads its time before);
 // - flat cost: CPU time per document filed into a folder already holding 10,000 items (100,000 in
 //   the long run), each with the rows a real filing leaves (trustees, activity, the folder's record
 //   of its add), against one holding 10, each document going first, in the middle or last in the
@@ -37,12 +46,13 @@
 //   its type folder is new under its matter), into a library grown to 100,000 documents with 10,000
 //   other folders, against a fresh library, batches taken in turns;
 // - resident size after 1,000 documents and after the memory run's last document.
-// Usage: FilingBench [--memory-documents N] [--statements] [--memory] [--roads] [--flat] [--scale]
-// [--backlog] [--roots] [--top-level] [--creations]:
+// Usage: FilingBench [--memory-documents N] [--statements] [--memory] [--roads] [--program] [--flat]
+// [--scale] [--backlog] [--roots] [--top-level] [--creations]:
 // the memory run files 2,000 documents unless told otherwise (100,000 take about half an hour on this
 // machine); --statements prints the statements of one document of each rule and the texts repeated
 // within a document; --memory, --roads, --flat, --scale, --backlog, --roots, --top-level and
-// --creations measure those parts only (any of them together), none of them all eight. FILING_BENCH_LONG=1
+// --creations measure those parts only (any of them together), none of them all eight; --program
+// measures the program itself alone (--roads measures it too). FILING_BENCH_LONG=1
 // asks for the long run.
 #if __has_include(<malloc.h>)
 #include <malloc.h>
@@ -1152,8 +1162,7 @@ void Print(const char* figure, const QString& value) {
   std::printf("%-52s %s\n", figure, value.toUtf8().constData());
 }
 
-void PrintRoad(const char* name, const RoadFigures& f, const ProgramFigures& program) {
-  std::printf("\n%s\n", name);
+void PrintRoad(const RoadFigures& f) {
   if (!f.problem.isEmpty()) Print("  PROBLEM", f.problem);
   Print("  documents per second (steady state)", QString::number(f.documentsPerSecond, 'f', 0));
   Print("  statements per document (SQL objects)", QString::number(f.statementsPerDocument, 'f', 2));
@@ -1166,6 +1175,15 @@ void PrintRoad(const char* name, const RoadFigures& f, const ProgramFigures& pro
           QString::number(f.perDocument[s], 'f', 2));
   Print("  SQLite statements per document (all, replayed)", QString::number(f.sqlitePerDocument, 'f', 2));
   Print("  the bench's run loop CPU time / its floor (median, spread)", f.floorRatio.Text());
+  Print("  of a batch's CPU time: the simulator beyond SQLite",
+        QStringLiteral("%1%").arg(f.simulatorShare * 100, 0, 'f', 1));
+  Print("                         SQLite (the floor)",
+        QStringLiteral("%1%").arg(f.engineShare * 100, 0, 'f', 1));
+  Print("                         the program's own code",
+        QStringLiteral("%1%").arg((1 - f.simulatorShare - f.engineShare) * 100, 0, 'f', 1));
+}
+
+void PrintProgram(const ProgramFigures& program) {
   if (!program.problem.isEmpty()) Print("  PROBLEM (the program itself)", program.problem);
   Print("  the program /G /X /NV CPU time / its floor", program.unattended.Text());
   Print("  the program /G /NV, its window kept, / its floor", program.watched.Text());
@@ -1175,31 +1193,34 @@ void PrintRoad(const char* name, const RoadFigures& f, const ProgramFigures& pro
                                                                  .arg(program.floorMs, 0, 'f', 3));
   Print("    SQLite statements per document (its whole run)",
         QString::number(program.statementsPerDocument, 'f', 2));
-  Print("  of a batch's CPU time: the simulator beyond SQLite",
-        QStringLiteral("%1%").arg(f.simulatorShare * 100, 0, 'f', 1));
-  Print("                         SQLite (the floor)",
-        QStringLiteral("%1%").arg(f.engineShare * 100, 0, 'f', 1));
-  Print("                         the program's own code",
-        QStringLiteral("%1%").arg((1 - f.simulatorShare - f.engineShare) * 100, 0, 'f', 1));
 }
 
-// The three rules' roads.
-void ReportRoads() {
+// The three rules' roads: the bench's run loop (unless `harness` is false) and the program itself.
+void ReportRoads(bool harness) {
   std::printf(
       "Filing on the main road, SQL Server library, %d documents per measured batch, %d pairs; the program "
       "itself (offscreen, logging off) on %d documents, %d pairs, each with its start and its end\n",
       kMeasuredDocuments, kRoadPairs, kProgramDocuments, kProgramPairs);
-  const QString rule = QStringLiteral(
+  const QString change = QStringLiteral(
       "UPDATE DOCSADM.TREL_SETTINGS SET CHAR_VAL = '%1' WHERE MASTER_KEY = 'AMBRELLIS' "
       "AND SECTION_KEY = '%2'");
-  PrintRoad("Default rule (client \\ matter \\ document type, with its security)", MeasureRoad(),
-            MeasureProgram({}));
-  PrintRoad("Default rule without security (no options)",
-            MeasureRoad([](RuleRecord& rule) { rule[RuleSecurity].clear(); }),
-            MeasureProgram(rule.arg(QString(), QStringLiteral("RULE_SECURITY"))));
-  PrintRoad("Rule of three chained column token levels",
-            MeasureRoad([](RuleRecord& rule) { rule[RuleTemplate] = kChainedTemplate; }),
-            MeasureProgram(rule.arg(kChainedTemplate, QStringLiteral("RULE_TEMPLATE"))));
+  const struct {
+    const char* name;
+    std::function<void(RuleRecord&)> adjust;
+    QString stored;  // the same change made to the rule as the library stores it
+  } rules[] = {
+      {"Default rule (client \\ matter \\ document type, with its security)", {}, {}},
+      {"Default rule without security (no options)", [](RuleRecord& rule) { rule[RuleSecurity].clear(); },
+       change.arg(QString(), QStringLiteral("RULE_SECURITY"))},
+      {"Rule of three chained column token levels",
+       [](RuleRecord& rule) { rule[RuleTemplate] = kChainedTemplate; },
+       change.arg(kChainedTemplate, QStringLiteral("RULE_TEMPLATE"))},
+  };
+  for (const auto& rule : rules) {
+    std::printf("\n%s\n", rule.name);
+    if (harness) PrintRoad(MeasureRoad(rule.adjust));
+    PrintProgram(MeasureProgram(rule.stored));
+  }
 }
 
 void ReportFlatCost(int flatItems) {
@@ -1334,10 +1355,10 @@ int main(int argc, char** argv) {
   // The long run: the flat cost at 100,000 items and the library grown to 1,000,000 documents.
   const bool longRun = qEnvironmentVariableIntValue("FILING_BENCH_LONG") != 0;
   // The parts asked for; none named asks for all of them.
-  const QStringList partNames{QStringLiteral("--memory"),    QStringLiteral("--roads"),
-                              QStringLiteral("--flat"),      QStringLiteral("--scale"),
-                              QStringLiteral("--backlog"),   QStringLiteral("--roots"),
-                              QStringLiteral("--top-level"), QStringLiteral("--creations")};
+  const QStringList partNames{
+      QStringLiteral("--memory"),    QStringLiteral("--roads"),     QStringLiteral("--flat"),
+      QStringLiteral("--scale"),     QStringLiteral("--backlog"),   QStringLiteral("--roots"),
+      QStringLiteral("--top-level"), QStringLiteral("--creations"), QStringLiteral("--program")};
   const bool all = std::none_of(partNames.begin(), partNames.end(),
                                 [&](const QString& name) { return arguments.contains(name); });
   const auto asked = [&](const char* name) { return all || arguments.contains(QLatin1String(name)); };
@@ -1346,7 +1367,7 @@ int main(int argc, char** argv) {
   QString memoryProblem;
   MemoryFigures memory;
   if (asked("--memory")) memory = MeasureMemory(memoryDocuments, &memoryProblem);
-  if (asked("--roads")) ReportRoads();
+  if (asked("--roads") || arguments.contains(QStringLiteral("--program"))) ReportRoads(asked("--roads"));
   if (asked("--flat")) ReportFlatCost(longRun ? 100000 : 10000);
   if (asked("--scale")) ReportScale(longRun);
   if (asked("--backlog")) ReportBacklog(100000);

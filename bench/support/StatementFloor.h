@@ -32,12 +32,15 @@ class Floor {
       sqlite3_stmt*& statement = shapes[record.Sql];
       if (!statement &&
           sqlite3_prepare_v2(db, record.Sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) {
+        // A statement the program saw fail as it was prepared fails here alike, and runs no further.
+        if (!record.Ok) continue;
         problem = QString::fromUtf8(sqlite3_errmsg(db)) + QStringLiteral(": ") + record.Sql;
         return;
       }
       steps_.push_back({statement, &record});
     }
-    for (const auto& [text, statement] : shapes) prepared_.push_back(statement);
+    for (const auto& [text, statement] : shapes)
+      if (statement) prepared_.push_back(statement);
   }
   ~Floor() {
     for (sqlite3_stmt* statement : prepared_) sqlite3_finalize(statement);

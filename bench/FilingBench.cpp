@@ -620,7 +620,9 @@ class ProgramCase {
     config.File = file;
     return config;
   }
+  // A run's folder made anew: its settings and logs too, so that every run starts alike.
   bool CopySession(const QString& runDir) const {
+    QDir(runDir).removeRecursively();
     return bench::CopySession(QFileInfo(start_.sessionPath).absolutePath(),
                               runDir + QStringLiteral("/session"), bench::kLibrary, startFile_);
   }

@@ -592,7 +592,10 @@ class ProgramCase {
     if (!QFile::copy(startFile_, floorFile) || !CopySession(runDir)) return QStringLiteral("no copy");
     Floor floor(LibraryAt(floorFile), records_);
     if (!floor.problem.isEmpty()) return floor.problem;
-    const auto program = [&] { *run = bench::RunProgram(runDir, switches, {}, untilIdle); };
+    const auto runDone = [&] { return Queued(runDir) == 0; };
+    const auto program = [&] {
+      *run = bench::RunProgram(runDir, switches, {}, untilIdle ? runDone : std::function<bool()>());
+    };
     const auto replay = [&] { *floorTime = Time([&] { floor.Run(); }); };
     if (programFirst) {
       program();
@@ -626,6 +629,15 @@ class ProgramCase {
     return bench::CopySession(QFileInfo(start_.sessionPath).absolutePath(),
                               runDir + QStringLiteral("/session"), bench::kLibrary, startFile_);
   }
+  // The rows waiting in the queue of a run's library; -1 when it does not open.
+  int Queued(const QString& runDir) const {
+    QString error;
+    const auto library = dmsim::LibraryDatabase::Open(
+        LibraryAt(runDir + QStringLiteral("/session/MAINLIB.sqlite")), nullptr, &error);
+    const auto count = library ? library->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"))
+                               : dmsim::RawResult{};
+    return count.Ok && !count.Rows.empty() ? count.Rows[0][0].toInt() : -1;
+  }
   QByteArray EndStateAt(const QString& runDir) const {
     QString error;
     const auto library = dmsim::LibraryDatabase::Open(
@@ -641,13 +653,12 @@ class ProgramCase {
       return;
     }
     const bench::ProgramRun run = bench::RunProgram(
-        runDir, {QStringLiteral("/G"), QStringLiteral("/X"), QStringLiteral("/NV")}, recording, false);
+        runDir, {QStringLiteral("/G"), QStringLiteral("/X"), QStringLiteral("/NV")}, recording);
     if (!run.problem.isEmpty() || !dmsim::ReadStatementRecording(recording, &records_, &problem)) {
       if (problem.isEmpty()) problem = run.problem;
       return;
     }
-    if (bench::QueuedRows(runDir + QStringLiteral("/session/MAINLIB.sqlite")) != 0)
-      problem = QStringLiteral("the recorded run left documents in the queue");
+    if (Queued(runDir) != 0) problem = QStringLiteral("the recorded run left documents in the queue");
     endState_ = EndStateAt(runDir);
   }
 

@@ -3,7 +3,6 @@
 // CPU time read from the system, its library's statements recorded when asked.
 #include <signal.h>
 #include <spawn.h>
-#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <QProcessEnvironment>
 #include <QThread>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 extern char** environ;
@@ -52,32 +52,18 @@ inline double ProcessSeconds(pid_t pid) {
   return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
-// The rows waiting in the queue of a library file, read past the simulator; -1 when unreadable.
-inline int QueuedRows(const QString& file) {
-  sqlite3* db = nullptr;
-  int rows = -1;
-  if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* count = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM NEEDS_FOLDERING", -1, &count, nullptr) == SQLITE_OK &&
-        sqlite3_step(count) == SQLITE_ROW)
-      rows = sqlite3_column_int(count, 0);
-    sqlite3_finalize(count);
-  }
-  sqlite3_close(db);
-  return rows;
-}
-
 struct ProgramRun {
   double cpu = 0, wall = 0;
   QString problem;
 };
 
 // Runs the program with `switches` in `runDir` on the session there, offscreen, its settings and
-// logs in that folder; its statements written to `recording` when given. With `untilIdle`, the
-// program is one that stays open after its run (a run someone watches): once the queue is empty
-// and the program's CPU time stands still, it is asked to end, and its time is read before.
+// logs in that folder; its statements written to `recording` when given. With `runDone`, the
+// program is one that stays open after its run (a run someone watches): once its CPU time stands
+// still and `runDone` holds, it is asked to end, and its time is read before.
 inline ProgramRun RunProgram(const QString& runDir, const QStringList& switches, const QString& recording,
-                             bool untilIdle) {
+                             const std::function<bool()>& runDone = {}) {
+  const bool untilIdle = bool(runDone);
   ProgramRun run;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -129,14 +115,12 @@ inline ProgramRun RunProgram(const QString& runDir, const QStringList& switches,
   double idleCpu = -1;
   bool done = false;
   if (untilIdle) {
-    const QString library = runDir + QStringLiteral("/session/MAINLIB.sqlite");
     // Its CPU time a second ago: the program is idle once it grew by less than a few clock ticks.
     std::vector<double> samples;
     while (!(done = ended(WNOHANG))) {
       QThread::msleep(250);
       samples.push_back(ProcessSeconds(pid));
-      if (samples.size() > 4 && samples.back() - samples[samples.size() - 5] < 0.05 &&
-          QueuedRows(library) == 0) {
+      if (samples.size() > 4 && samples.back() - samples[samples.size() - 5] < 0.05 && runDone()) {
         idleCpu = samples.back();
         kill(pid, SIGTERM);
         break;

@@ -70,6 +70,9 @@ inline ProgramRun RunProgram(const QString& runDir, const QStringList& switches,
   environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runDir + QStringLiteral("/runtime"));
   environment.insert(QStringLiteral("AMBRELLIS_SETTINGS_DIR"), runDir + QStringLiteral("/settings"));
   environment.insert(QStringLiteral("TEMP"), runDir);
+  // The station's claim kept in the run's folder: a copy of the program run elsewhere on this machine
+  // works another library and must not keep this run from starting.
+  environment.insert(QStringLiteral("AMBRELLIS_CLAIM_DIR"), runDir);
   environment.insert(QStringLiteral("AMBRELLIS_MACHINE_REGISTRY"), runDir + QStringLiteral("/registry.ini"));
   environment.insert(QStringLiteral("AMBRELLIS_DM"), runDir + QStringLiteral("/session/session.ini"));
   environment.remove(QStringLiteral("AMBRELLIS_DMSIM_RECORD"));

@@ -18,7 +18,8 @@
 //   for the program and leave the program's end state; beside it, the shares of one batch's CPU
 //   time: the simulator's statements beyond SQLite's work (metered in the simulator), SQLite's (the
 //   floor) and the program's own code;
-// - the program itself (the built ambrellis, offscreen, logging off) filing 1,000 queued documents on
+// - the program itself (the built ambrellis, offscreen, logging off, under the default rule it makes for
+//   a library that stores no rule) filing 1,000 queued documents on
 //   a copy of one starting library, from its start to its end, by its process's CPU time, against the
 //   floor of its own statements (recorded in one run beforehand, run again on a copy of the same
 //   starting library), in pairs taken in turns and checked as above: started "/G /X" as a scheduler
@@ -567,14 +568,12 @@ struct ProgramFigures {
 // library in each pair; every run and every floor must reach the recorded run's end state.
 class ProgramCase {
  public:
-  explicit ProgramCase(const QString& ruleChange)
-      : start_(dmsim::Engine::SqlServer, bench::Preparation::SystemSetUp) {
+  ProgramCase() : start_(dmsim::Engine::SqlServer, bench::Preparation::SystemSetUp) {
     if (!QFile::exists(bench::ProgramPath())) {
       problem = QStringLiteral("the program is not built beside the bench: ") + bench::ProgramPath();
       return;
     }
-    if (!start_.setUp || !start_.db || (!ruleChange.isEmpty() && !start_.Exec(ruleChange)) ||
-        !start_.AddDocuments(kProgramDocuments, 1)) {
+    if (!start_.setUp || !start_.db || !start_.AddDocuments(kProgramDocuments, 1)) {
       problem = QStringLiteral("the starting library was not made: ") + start_.toolOutput;
       return;
     }
@@ -668,9 +667,9 @@ class ProgramCase {
   QByteArray endState_;
 };
 
-ProgramFigures MeasureProgram(const QString& ruleChange) {
+ProgramFigures MeasureProgram() {
   ProgramFigures figures;
-  ProgramCase program(ruleChange);
+  ProgramCase program;
   figures.problem = program.problem;
   if (!figures.problem.isEmpty()) return figures;
   figures.statementsPerDocument = double(program.Statements()) / kProgramDocuments;
@@ -1208,31 +1207,26 @@ void PrintProgram(const ProgramFigures& program) {
         QString::number(program.statementsPerDocument, 'f', 2));
 }
 
-// The three rules' roads: the bench's run loop (unless `harness` is false) and the program itself.
+// The three rules' roads: the bench's run loop (unless `harness` is false), and the program itself
+// under the rule it makes for a library that stores none, the default rule.
 void ReportRoads(bool harness) {
   std::printf(
       "Filing on the main road, SQL Server library, %d documents per measured batch, %d pairs; the program "
       "itself (offscreen, logging off) on %d documents, %d pairs, each with its start and its end\n",
       kMeasuredDocuments, kRoadPairs, kProgramDocuments, kProgramPairs);
-  const QString change = QStringLiteral(
-      "UPDATE DOCSADM.TREL_SETTINGS SET CHAR_VAL = '%1' WHERE MASTER_KEY = 'AMBRELLIS' "
-      "AND SECTION_KEY = '%2'");
   const struct {
     const char* name;
     std::function<void(RuleRecord&)> adjust;
-    QString stored;  // the same change made to the rule as the library stores it
   } rules[] = {
-      {"Default rule (client \\ matter \\ document type, with its security)", {}, {}},
-      {"Default rule without security (no options)", [](RuleRecord& rule) { rule[RuleSecurity].clear(); },
-       change.arg(QString(), QStringLiteral("RULE_SECURITY"))},
+      {"Default rule (client \\ matter \\ document type, with its security)", {}},
+      {"Default rule without security (no options)", [](RuleRecord& rule) { rule[RuleSecurity].clear(); }},
       {"Rule of three chained column token levels",
-       [](RuleRecord& rule) { rule[RuleTemplate] = kChainedTemplate; },
-       change.arg(kChainedTemplate, QStringLiteral("RULE_TEMPLATE"))},
+       [](RuleRecord& rule) { rule[RuleTemplate] = kChainedTemplate; }},
   };
   for (const auto& rule : rules) {
     std::printf("\n%s\n", rule.name);
     if (harness) PrintRoad(MeasureRoad(rule.adjust));
-    PrintProgram(MeasureProgram(rule.stored));
+    if (!rule.adjust) PrintProgram(MeasureProgram());
   }
 }
 

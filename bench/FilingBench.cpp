@@ -18,13 +18,13 @@
 //   for the program and leave the program's end state; beside it, the shares of one batch's CPU
 //   time: the simulator's statements beyond SQLite's work (metered in the simulator), SQLite's (the
 //   floor) and the program's own code;
-// - the program itself (the built ambrellis, offscreen, logging off, under the default rule it makes for
-//   a library that stores no rule) filing 1,000 queued documents on
-//   a copy of one starting library, from its start to its end, by its process's CPU time, against the
-//   floor of its own statements (recorded in one run beforehand, run again on a copy of the same
-//   starting library), in pairs taken in turns and checked as above: started "/G /X" as a scheduler
-//   starts it, and "/G" alone, its window kept open after the run as for someone who watches it (the
-//   bench asks it to end once it is idle and reads its time before);
+// - the program itself (the built ambrellis, offscreen, logging off, under the default rule it makes
+//   for a library that stores no rule) filing 1,000 queued documents on a copy of one starting
+//   library, from its start to its end, by its process's CPU time, against the floor of its own
+//   statements (recorded in one run beforehand, run again on a copy of the same starting library),
+//   in pairs taken in turns and checked as above: started "/G /X" as a scheduler starts it, and "/G"
+//   alone, its window kept open after the run as for someone who watches it (the bench asks it to
+//   end once it is idle and reads its time before);
 // - flat cost: CPU time per document filed into a folder already holding 10,000 items (100,000 in
 //   the long run), each with the rows a real filing leaves (trustees, activity, the folder's record
 //   of its add), against one holding 10, each document going first, in the middle or last in the

@@ -12,9 +12,19 @@
 //   with the literals they were bound with, run again into a copy of the library as it was before
 //   the batch, each distinct text prepared and the copy's pages read before the timing starts (the
 //   simulator keeps its prepared shapes and a warm cache too); the ratio is program time / floor
-//   time, both by the thread's CPU time, taken in pairs: the median of the pairs' ratios and their
-//   spread; beside it, the shares of one batch's CPU time: the simulator's statements beyond
-//   SQLite's work (metered in the simulator), SQLite's (the floor) and the program's own code;
+//   time, both by the thread's CPU time, taken in pairs, each side first in every other pair (the
+//   floor's statements are those of the same batch filed by a twin library, recorded and not timed):
+//   the median of the pairs' ratios and their spread; every floor's statements must end as they did
+//   for the program and leave the program's end state; beside it, the shares of one batch's CPU
+//   time: the simulator's statements beyond SQLite's work (metered in the simulator), SQLite's (the
+//   floor) and the program's own code;
+// - the program itself (the built ambrellis, offscreen, logging off, under the default rule it makes
+//   for a library that stores no rule) filing 1,000 queued documents on a copy of one starting
+//   library, from its start to its end, by its process's CPU time, against the floor of its own
+//   statements (recorded in one run beforehand, run again on a copy of the same starting library),
+//   in pairs taken in turns and checked as above: started "/G /X" as a scheduler starts it, and "/G"
+//   alone, its window kept open after the run as for someone who watches it (the bench asks it to
+//   end once it is idle and reads its time before);
 // - flat cost: CPU time per document filed into a folder already holding 10,000 items (100,000 in
 //   the long run), each with the rows a real filing leaves (trustees, activity, the folder's record
 //   of its add), against one holding 10, each document going first, in the middle or last in the
@@ -37,12 +47,13 @@
 //   its type folder is new under its matter), into a library grown to 100,000 documents with 10,000
 //   other folders, against a fresh library, batches taken in turns;
 // - resident size after 1,000 documents and after the memory run's last document.
-// Usage: FilingBench [--memory-documents N] [--statements] [--memory] [--roads] [--flat] [--scale]
-// [--backlog] [--roots] [--top-level] [--creations]:
+// Usage: FilingBench [--memory-documents N] [--statements] [--memory] [--roads] [--program] [--flat]
+// [--scale] [--backlog] [--roots] [--top-level] [--creations]:
 // the memory run files 2,000 documents unless told otherwise (100,000 take about half an hour on this
 // machine); --statements prints the statements of one document of each rule and the texts repeated
 // within a document; --memory, --roads, --flat, --scale, --backlog, --roots, --top-level and
-// --creations measure those parts only (any of them together), none of them all eight. FILING_BENCH_LONG=1
+// --creations measure those parts only (any of them together), none of them all eight; --program
+// measures the program itself alone (--roads measures it too). FILING_BENCH_LONG=1
 // asks for the long run.
 #if __has_include(<malloc.h>)
 #include <malloc.h>
@@ -61,11 +72,14 @@
 #include <unordered_set>
 
 #include "BenchLibrary.h"
+#include "ProgramRun.h"
+#include "StatementFloor.h"
 #include "common/rules/RuleRecord.h"
 #include "engine/pipeline/DocumentPipeline.h"
 #include "engine/pipeline/FilingStages.h"
 #include "engine/runloop/RunLoop.h"
 #include "platform/dmsim/EngineHeap.h"
+#include "platform/dmsim/StatementRecording.h"
 
 namespace {
 
@@ -311,61 +325,20 @@ class MarkingPipeline : public DocumentPipeline {
   StageMarks& marks_;
 };
 
-using RunRecords = std::vector<dmsim::LibraryDatabase::RunRecord>;
+using bench::Floor;
+using bench::RunRecords;
 
-// The floor of a batch: the statements the library's engine was given while the batch ran, with
-// the literals they were bound with, run again straight into a copy of the library as it was before
-// the batch. As the simulator keeps its prepared shapes and its cache, each distinct text is
-// prepared once and the copy's pages are read before the timing starts.
-class Floor {
- public:
-  Floor(const dmsim::LibraryConfig& config, const RunRecords& records) {
-    QString error;
-    replica_ = dmsim::LibraryDatabase::Open(config, nullptr, &error);
-    if (!replica_) {
-      problem = error.isEmpty() ? QStringLiteral("the copy of the library did not open") : error;
-      return;
-    }
-    sqlite3* db = replica_->Handle();
-    sqlite3_exec(db, QStringLiteral("PRAGMA \"%1\".quick_check").arg(replica_->Owner()).toUtf8().constData(),
-                 nullptr, nullptr, nullptr);
-    std::unordered_map<QString, sqlite3_stmt*> shapes;
-    for (const auto& record : records) {
-      sqlite3_stmt*& statement = shapes[record.Sql];
-      if (!statement &&
-          sqlite3_prepare_v2(db, record.Sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) {
-        problem = QString::fromUtf8(sqlite3_errmsg(db)) + QStringLiteral(": ") + record.Sql;
-        return;
-      }
-      steps_.push_back({statement, &record.Binds});
-    }
-    for (const auto& [text, statement] : shapes) prepared_.push_back(statement);
-  }
-  ~Floor() {
-    for (sqlite3_stmt* statement : prepared_) sqlite3_finalize(statement);
-  }
-  Floor(const Floor&) = delete;
-  Floor& operator=(const Floor&) = delete;
-
-  // The batch's statements run again, bound as the simulator binds them, their rows stepped through.
-  void Run() {
-    for (const auto& [statement, binds] : steps_) {
-      dmsim::BoundTexts texts;
-      dmsim::BindValues(statement, *binds, &texts);
-      while (sqlite3_step(statement) == SQLITE_ROW) {
-      }
-      sqlite3_reset(statement);
-      sqlite3_clear_bindings(statement);
-    }
-  }
-
-  QString problem;
-
- private:
-  std::unique_ptr<dmsim::LibraryDatabase> replica_;
-  std::vector<sqlite3_stmt*> prepared_;
-  std::vector<std::pair<sqlite3_stmt*, const std::vector<QVariant>*>> steps_;
-};
+// A copy of a library made through a connection of its own, as the library is now: a copy made
+// through the program's connection would attach the copy there and so have every statement it keeps
+// prepared made anew in the next batch. Empty, or why the copy was not made.
+QString Snapshot(const dmsim::LibraryConfig& config, const QString& copy) {
+  QFile::remove(copy);
+  QString error;
+  const auto other = dmsim::LibraryDatabase::Open(config, nullptr, &error);
+  if (!other) return error;
+  const auto made = other->Run(QStringLiteral("VACUUM \"%1\" INTO '%2'").arg(other->Owner(), copy));
+  return made.Ok ? QString() : made.Message;
+}
 
 // A library set up for the system, its rules loaded, and the run as "/G" starts it.
 class Road : public bench::BenchLibrary {
@@ -403,54 +376,29 @@ class Road : public bench::BenchLibrary {
     });
   }
 
-  // One batch, its library copied first (not timed) and the statements its engine was given
-  // recorded; with `meter`, the CPU time spent in the simulator's statements is added up there.
-  struct FloorPair {
-    Timing program, floor;
-    size_t statements = 0;
+  // One batch, its library copied to `copy` first and the statements its engine was given kept in
+  // `records`; with `meter`, the CPU time spent in the simulator's statements is added up there.
+  // Empty, or what went wrong.
+  QString RecordBatch(int documents, const QString& copy, RunRecords* records, Timing* timing = nullptr,
+                      double* meter = nullptr) {
     QString problem;
-  };
-  FloorPair FileAgainstFloor(int documents, double* meter = nullptr) {
-    FloorPair pair;
-    const QString copy = dir.path() + QStringLiteral("/floor.sqlite");
-    QFile::remove(copy);
-    // Room for the batch's records beforehand, so that keeping them costs the timed batch no
-    // moving of the records kept so far; the room is kept from pair to pair and written once when
-    // it grows, so that its pages are mapped before the timing starts, not at the batch's first use
-    // of each.
-    RunRecords& records = records_;
-    records.clear();
-    if (records.capacity() < recordsPerBatch_ + recordsPerBatch_ / 4) {
-      records.resize(recordsPerBatch_ + recordsPerBatch_ / 4);
-      records.clear();
-    }
-    pair.program = File(documents, [&] {
-      // Copied through a connection of its own: a copy made through the program's connection would
-      // attach the copy there and so have every statement it keeps prepared made anew in the batch.
-      QString error;
-      const auto other = dmsim::LibraryDatabase::Open(db->Config(), nullptr, &error);
-      const auto snapshot = other ? other->Run(QStringLiteral("VACUUM \"%1\" INTO '%2'").arg(Owner(), copy))
-                                  : dmsim::RawResult{};
-      if (!other) pair.problem = error;
-      if (!snapshot.Ok) pair.problem = snapshot.Message;
-      db->SetRecording(&records);
+    const Timing batch = File(documents, [&] {
+      problem = Snapshot(db->Config(), copy);
+      db->SetRecording(records);
       db->SetCpuMeter(meter);
     });
     db->SetRecording(nullptr);
     db->SetCpuMeter(nullptr);
-    pair.statements = records.size();
-    recordsPerBatch_ = std::max(recordsPerBatch_, records.size());
-    dmsim::LibraryConfig config = db->Config();
-    config.File = copy;
-    Floor floor(config, records);
-    if (!floor.problem.isEmpty()) pair.problem = floor.problem;
-    if (pair.problem.isEmpty()) pair.floor = Time([&] { floor.Run(); });
-    return pair;
+    if (timing) *timing = batch;
+    return problem;
   }
 
-  // The number of statements a batch is expected to give its engine, so that the first timed
-  // batch has its records' room made beforehand as well.
-  void ExpectRecords(size_t statements) { recordsPerBatch_ = std::max(recordsPerBatch_, statements); }
+  // The library's copy at `file`, as the session names it.
+  dmsim::LibraryConfig CopyConfig(const QString& file) const {
+    dmsim::LibraryConfig config = db->Config();
+    config.File = file;
+    return config;
+  }
 
   QString Scalar(const QString& sql) {
     const auto result = db->Run(sql);
@@ -466,9 +414,66 @@ class Road : public bench::BenchLibrary {
 
  private:
   quint32 seed_ = 0;
-  size_t recordsPerBatch_ = 0;
-  RunRecords records_;
 };
+
+// A timed batch and its floor.
+struct FloorPair {
+  Timing program, floor;
+  size_t statements = 0;
+  QString problem;
+};
+
+// Whether the floor's copy and the timed library reached the end state of the recorded one.
+QString SameEndState(dmsim::LibraryDatabase& recorded, dmsim::LibraryDatabase& timed,
+                     dmsim::LibraryDatabase& floor) {
+  const QByteArray expected = bench::EndState(recorded);
+  if (bench::EndState(floor) != expected)
+    return QStringLiteral("the floor did not reach the program's end state");
+  if (bench::EndState(timed) != expected)
+    return QStringLiteral("the timed library did not reach the recorded one's end state");
+  return {};
+}
+
+// A timed batch of `road` and its floor, the program first when `programFirst`: the floor runs the
+// statements of the same batch filed by `twin`, a library given the same documents in the same
+// order, recorded and not timed, so that the floor may go first too.
+FloorPair TimedAgainstFloor(Road& road, Road& twin, int documents, bool programFirst) {
+  FloorPair pair;
+  const QString copy = twin.dir.path() + QStringLiteral("/floor.sqlite");
+  RunRecords records;
+  pair.problem = twin.RecordBatch(documents, copy, &records);
+  pair.statements = records.size();
+  if (!pair.problem.isEmpty()) return pair;
+  Floor floor(twin.CopyConfig(copy), records);
+  if (!floor.problem.isEmpty()) {
+    pair.problem = floor.problem;
+    return pair;
+  }
+  const auto program = [&] { pair.program = road.File(documents); };
+  const auto replay = [&] { pair.floor = Time([&] { floor.Run(); }); };
+  if (programFirst) {
+    program();
+    replay();
+  } else {
+    replay();
+    program();
+  }
+  pair.problem = floor.problem.isEmpty() ? SameEndState(*twin.db, *road.db, *floor.Replica()) : floor.problem;
+  return pair;
+}
+
+// One batch metered: the CPU time of its statements in the simulator, and its floor's.
+FloorPair MeteredAgainstFloor(Road& road, int documents, double* meter) {
+  FloorPair pair;
+  const QString copy = road.dir.path() + QStringLiteral("/floor.sqlite");
+  RunRecords records;
+  pair.problem = road.RecordBatch(documents, copy, &records, &pair.program, meter);
+  if (!pair.problem.isEmpty()) return pair;
+  Floor floor(road.CopyConfig(copy), records);
+  if (floor.problem.isEmpty()) pair.floor = Time([&] { floor.Run(); });
+  pair.problem = floor.problem;
+  return pair;
+}
 
 struct RoadFigures {
   double documentsPerSecond = 0;
@@ -491,12 +496,14 @@ bool printStatements = false;
 // one metered batch for the shares of the run.
 RoadFigures MeasureRoad(const std::function<void(RuleRecord&)>& adjustRule = {}) {
   RoadFigures figures;
-  Road road(adjustRule);
-  if (!road.Ready()) {
+  // The twin files the same documents in the same order, recorded and not timed: its batches' statements
+  // are the floor of the timed road's.
+  Road road(adjustRule), twin(adjustRule);
+  if (!road.Ready() || !twin.Ready()) {
     figures.problem = QStringLiteral("the library was not set up: ") + road.toolOutput;
     return figures;
   }
-  road.File(kWarmUpDocuments);
+  for (Road* library : {&road, &twin}) library->File(kWarmUpDocuments);
 
   road.sim->Hooks().LogStatements = true;
   road.marks.Clear();
@@ -504,6 +511,7 @@ RoadFigures MeasureRoad(const std::function<void(RuleRecord&)>& adjustRule = {})
   road.File(kMeasuredDocuments, [&] { road.db->SetRecording(&counted); });
   road.db->SetRecording(nullptr);
   road.sim->Hooks().LogStatements = false;
+  twin.File(kMeasuredDocuments);
   const auto counts = road.marks.Counts();
   for (size_t s = 0; s < counts.size(); ++s) {
     figures.perDocument[s] = double(counts[s]) / kMeasuredDocuments;
@@ -511,15 +519,14 @@ RoadFigures MeasureRoad(const std::function<void(RuleRecord&)>& adjustRule = {})
   }
   figures.repeatsPerDocument = double(road.marks.Repeats(&figures.repeated)) / kMeasuredDocuments;
   figures.sqlitePerDocument = double(counted.size()) / kMeasuredDocuments;
-  road.ExpectRecords(counted.size());
   if (printStatements) road.marks.PrintOneDocument();
   road.marks.Clear();
 
-  // The program's time is a timed batch's, without the statement log; its floor is that very batch's
-  // statements.
+  // The program's time is a timed batch's, without the statement log or a recording; each side goes
+  // first in every other pair.
   std::vector<double> ratios, walls;
   for (int t = 0; t < kRoadPairs; ++t) {
-    const Road::FloorPair pair = road.FileAgainstFloor(kMeasuredDocuments);
+    const FloorPair pair = TimedAgainstFloor(road, twin, kMeasuredDocuments, t % 2 == 0);
     if (!pair.problem.isEmpty()) {
       figures.problem = pair.problem;
       return figures;
@@ -530,7 +537,7 @@ RoadFigures MeasureRoad(const std::function<void(RuleRecord&)>& adjustRule = {})
   std::vector<double> simulatorShares, engineShares;
   for (int t = 0; t < kMeteredPairs; ++t) {
     double simulator = 0;
-    const Road::FloorPair metered = road.FileAgainstFloor(kMeasuredDocuments, &simulator);
+    const FloorPair metered = MeteredAgainstFloor(road, kMeasuredDocuments, &simulator);
     if (metered.program.cpu <= 0) continue;
     simulatorShares.push_back((simulator - metered.floor.cpu) / metered.program.cpu);
     engineShares.push_back(metered.floor.cpu / metered.program.cpu);
@@ -540,6 +547,150 @@ RoadFigures MeasureRoad(const std::function<void(RuleRecord&)>& adjustRule = {})
   if (road.Waiting() != 0) figures.problem = QStringLiteral("documents left in the queue");
   figures.documentsPerSecond = kMeasuredDocuments / Median(walls);
   figures.floorRatio = RatioOf(ratios);
+  return figures;
+}
+
+// The program itself on a library of kProgramDocuments queued documents, once unattended as a
+// scheduler starts it and once with its window kept open after the run, as someone starts it who
+// watches it; both offscreen, logging off.
+constexpr int kProgramDocuments = 1000;
+constexpr int kProgramPairs = 5;
+
+struct ProgramFigures {
+  Ratio unattended, watched;
+  double unattendedMs = 0, watchedMs = 0, floorMs = 0;  // median CPU time per document
+  double statementsPerDocument = 0;
+  QString problem;
+};
+
+// Runs of the program on copies of one starting library against the floor of its statements, taken in
+// turns: one run recorded first (not timed), its statements run again on a copy of the same starting
+// library in each pair; every run and every floor must reach the recorded run's end state.
+class ProgramCase {
+ public:
+  ProgramCase() : start_(dmsim::Engine::SqlServer, bench::Preparation::SystemSetUp) {
+    if (!QFile::exists(bench::ProgramPath())) {
+      problem = QStringLiteral("the program is not built beside the bench: ") + bench::ProgramPath();
+      return;
+    }
+    if (!start_.setUp || !start_.db || !start_.AddDocuments(kProgramDocuments, 1)) {
+      problem = QStringLiteral("the starting library was not made: ") + start_.toolOutput;
+      return;
+    }
+    startFile_ = Path(QStringLiteral("start.sqlite"));
+    problem = Snapshot(start_.db->Config(), startFile_);
+    if (problem.isEmpty()) Record();
+  }
+
+  // A run with `switches` and its floor, the program first when `programFirst`.
+  QString Pair(const QStringList& switches, bool untilIdle, bool programFirst, bench::ProgramRun* run,
+               Timing* floorTime) {
+    const QString runDir = Path(QStringLiteral("run"));
+    const QString floorFile = Path(QStringLiteral("floor.sqlite"));
+    QFile::remove(floorFile);
+    if (!QFile::copy(startFile_, floorFile) || !CopySession(runDir)) return QStringLiteral("no copy");
+    Floor floor(LibraryAt(floorFile), records_);
+    if (!floor.problem.isEmpty()) return floor.problem;
+    const auto runDone = [&] { return Queued(runDir) == 0; };
+    const auto program = [&] {
+      *run = bench::RunProgram(runDir, switches, {}, untilIdle ? runDone : std::function<bool()>());
+    };
+    const auto replay = [&] { *floorTime = Time([&] { floor.Run(); }); };
+    if (programFirst) {
+      program();
+      replay();
+    } else {
+      replay();
+      program();
+    }
+    if (!run->problem.isEmpty()) return run->problem;
+    if (!floor.problem.isEmpty()) return floor.problem;
+    if (bench::EndState(*floor.Replica()) != endState_)
+      return QStringLiteral("the floor did not reach the program's end state");
+    return EndStateAt(runDir) == endState_
+               ? QString()
+               : QStringLiteral("a timed run did not reach the recorded run's end state");
+  }
+
+  size_t Statements() const { return records_.size(); }
+  QString problem;
+
+ private:
+  QString Path(const QString& name) const { return start_.dir.path() + u'/' + name; }
+  dmsim::LibraryConfig LibraryAt(const QString& file) const {
+    dmsim::LibraryConfig config = start_.db->Config();
+    config.File = file;
+    return config;
+  }
+  // A run's folder made anew: its settings and logs too, so that every run starts alike.
+  bool CopySession(const QString& runDir) const {
+    QDir(runDir).removeRecursively();
+    return bench::CopySession(QFileInfo(start_.sessionPath).absolutePath(),
+                              runDir + QStringLiteral("/session"), bench::kLibrary, startFile_);
+  }
+  // The rows waiting in the queue of a run's library; -1 when it does not open.
+  int Queued(const QString& runDir) const {
+    QString error;
+    const auto library = dmsim::LibraryDatabase::Open(
+        LibraryAt(runDir + QStringLiteral("/session/MAINLIB.sqlite")), nullptr, &error);
+    const auto count = library ? library->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"))
+                               : dmsim::RawResult{};
+    return count.Ok && !count.Rows.empty() ? count.Rows[0][0].toInt() : -1;
+  }
+  QByteArray EndStateAt(const QString& runDir) const {
+    QString error;
+    const auto library = dmsim::LibraryDatabase::Open(
+        LibraryAt(runDir + QStringLiteral("/session/MAINLIB.sqlite")), nullptr, &error);
+    return library ? bench::EndState(*library) : error.toUtf8();
+  }
+  // The run whose statements are the floor, and the end state it left, with nothing left queued.
+  void Record() {
+    const QString runDir = Path(QStringLiteral("recorded"));
+    const QString recording = Path(QStringLiteral("statements"));
+    if (!CopySession(runDir)) {
+      problem = QStringLiteral("the library could not be copied");
+      return;
+    }
+    const bench::ProgramRun run = bench::RunProgram(
+        runDir, {QStringLiteral("/G"), QStringLiteral("/X"), QStringLiteral("/NV")}, recording);
+    if (!run.problem.isEmpty() || !dmsim::ReadStatementRecording(recording, &records_, &problem)) {
+      if (problem.isEmpty()) problem = run.problem;
+      return;
+    }
+    if (Queued(runDir) != 0) problem = QStringLiteral("the recorded run left documents in the queue");
+    endState_ = EndStateAt(runDir);
+  }
+
+  bench::BenchLibrary start_;
+  QString startFile_;
+  RunRecords records_;
+  QByteArray endState_;
+};
+
+ProgramFigures MeasureProgram() {
+  ProgramFigures figures;
+  ProgramCase program;
+  figures.problem = program.problem;
+  if (!figures.problem.isEmpty()) return figures;
+  figures.statementsPerDocument = double(program.Statements()) / kProgramDocuments;
+  std::vector<double> floors;
+  const auto measure = [&](const QStringList& switches, bool untilIdle, double* ms) {
+    std::vector<double> ratios, programs;
+    for (int t = 0; t < kProgramPairs && figures.problem.isEmpty(); ++t) {
+      bench::ProgramRun run;
+      Timing floor;
+      figures.problem = program.Pair(switches, untilIdle, t % 2 == 0, &run, &floor);
+      ratios.push_back(run.cpu / floor.cpu);
+      programs.push_back(run.cpu / kProgramDocuments);
+      floors.push_back(floor.cpu / kProgramDocuments);
+    }
+    *ms = Median(programs) * 1000;
+    return RatioOf(ratios);
+  };
+  figures.unattended = measure({QStringLiteral("/G"), QStringLiteral("/X"), QStringLiteral("/NV")}, false,
+                               &figures.unattendedMs);
+  figures.watched = measure({QStringLiteral("/G"), QStringLiteral("/NV")}, true, &figures.watchedMs);
+  figures.floorMs = Median(floors) * 1000;
   return figures;
 }
 
@@ -1023,8 +1174,7 @@ void Print(const char* figure, const QString& value) {
   std::printf("%-52s %s\n", figure, value.toUtf8().constData());
 }
 
-void PrintRoad(const char* name, const RoadFigures& f) {
-  std::printf("\n%s\n", name);
+void PrintRoad(const RoadFigures& f) {
   if (!f.problem.isEmpty()) Print("  PROBLEM", f.problem);
   Print("  documents per second (steady state)", QString::number(f.documentsPerSecond, 'f', 0));
   Print("  statements per document (SQL objects)", QString::number(f.statementsPerDocument, 'f', 2));
@@ -1036,7 +1186,7 @@ void PrintRoad(const char* name, const RoadFigures& f) {
     Print(QStringLiteral("    %1").arg(QLatin1String(kStageNames[s])).toUtf8().constData(),
           QString::number(f.perDocument[s], 'f', 2));
   Print("  SQLite statements per document (all, replayed)", QString::number(f.sqlitePerDocument, 'f', 2));
-  Print("  program CPU time / floor CPU time (median, spread)", f.floorRatio.Text());
+  Print("  the bench's run loop CPU time / its floor (median, spread)", f.floorRatio.Text());
   Print("  of a batch's CPU time: the simulator beyond SQLite",
         QStringLiteral("%1%").arg(f.simulatorShare * 100, 0, 'f', 1));
   Print("                         SQLite (the floor)",
@@ -1045,15 +1195,39 @@ void PrintRoad(const char* name, const RoadFigures& f) {
         QStringLiteral("%1%").arg((1 - f.simulatorShare - f.engineShare) * 100, 0, 'f', 1));
 }
 
-// The three rules' roads.
-void ReportRoads() {
-  std::printf("Filing on the main road, SQL Server library, %d documents per measured batch, %d pairs\n",
-              kMeasuredDocuments, kRoadPairs);
-  PrintRoad("Default rule (client \\ matter \\ document type, with its security)", MeasureRoad());
-  PrintRoad("Default rule without security (no options)",
-            MeasureRoad([](RuleRecord& rule) { rule[RuleSecurity].clear(); }));
-  PrintRoad("Rule of three chained column token levels",
-            MeasureRoad([](RuleRecord& rule) { rule[RuleTemplate] = kChainedTemplate; }));
+void PrintProgram(const ProgramFigures& program) {
+  if (!program.problem.isEmpty()) Print("  PROBLEM (the program itself)", program.problem);
+  Print("  the program /G /X /NV CPU time / its floor", program.unattended.Text());
+  Print("  the program /G /NV, its window kept, / its floor", program.watched.Text());
+  Print("    CPU ms per document: /G /X /NV, /G /NV, floor", QStringLiteral("%1, %2, %3")
+                                                                 .arg(program.unattendedMs, 0, 'f', 3)
+                                                                 .arg(program.watchedMs, 0, 'f', 3)
+                                                                 .arg(program.floorMs, 0, 'f', 3));
+  Print("    SQLite statements per document (its whole run)",
+        QString::number(program.statementsPerDocument, 'f', 2));
+}
+
+// The three rules' roads: the bench's run loop (unless `harness` is false), and the program itself
+// under the rule it makes for a library that stores none, the default rule.
+void ReportRoads(bool harness) {
+  std::printf(
+      "Filing on the main road, SQL Server library, %d documents per measured batch, %d pairs; the program "
+      "itself (offscreen, logging off) on %d documents, %d pairs, each with its start and its end\n",
+      kMeasuredDocuments, kRoadPairs, kProgramDocuments, kProgramPairs);
+  const struct {
+    const char* name;
+    std::function<void(RuleRecord&)> adjust;
+  } rules[] = {
+      {"Default rule (client \\ matter \\ document type, with its security)", {}},
+      {"Default rule without security (no options)", [](RuleRecord& rule) { rule[RuleSecurity].clear(); }},
+      {"Rule of three chained column token levels",
+       [](RuleRecord& rule) { rule[RuleTemplate] = kChainedTemplate; }},
+  };
+  for (const auto& rule : rules) {
+    std::printf("\n%s\n", rule.name);
+    if (harness) PrintRoad(MeasureRoad(rule.adjust));
+    if (!rule.adjust) PrintProgram(MeasureProgram());
+  }
 }
 
 void ReportFlatCost(int flatItems) {
@@ -1188,10 +1362,10 @@ int main(int argc, char** argv) {
   // The long run: the flat cost at 100,000 items and the library grown to 1,000,000 documents.
   const bool longRun = qEnvironmentVariableIntValue("FILING_BENCH_LONG") != 0;
   // The parts asked for; none named asks for all of them.
-  const QStringList partNames{QStringLiteral("--memory"),    QStringLiteral("--roads"),
-                              QStringLiteral("--flat"),      QStringLiteral("--scale"),
-                              QStringLiteral("--backlog"),   QStringLiteral("--roots"),
-                              QStringLiteral("--top-level"), QStringLiteral("--creations")};
+  const QStringList partNames{
+      QStringLiteral("--memory"),    QStringLiteral("--roads"),     QStringLiteral("--flat"),
+      QStringLiteral("--scale"),     QStringLiteral("--backlog"),   QStringLiteral("--roots"),
+      QStringLiteral("--top-level"), QStringLiteral("--creations"), QStringLiteral("--program")};
   const bool all = std::none_of(partNames.begin(), partNames.end(),
                                 [&](const QString& name) { return arguments.contains(name); });
   const auto asked = [&](const char* name) { return all || arguments.contains(QLatin1String(name)); };
@@ -1200,7 +1374,7 @@ int main(int argc, char** argv) {
   QString memoryProblem;
   MemoryFigures memory;
   if (asked("--memory")) memory = MeasureMemory(memoryDocuments, &memoryProblem);
-  if (asked("--roads")) ReportRoads();
+  if (asked("--roads") || arguments.contains(QStringLiteral("--program"))) ReportRoads(asked("--roads"));
   if (asked("--flat")) ReportFlatCost(longRun ? 100000 : 10000);
   if (asked("--scale")) ReportScale(longRun);
   if (asked("--backlog")) ReportBacklog(100000);

@@ -95,8 +95,7 @@ int main(int argc, char** argv) {
   const auto unhookReport = qScopeGuard([&settings] { settings.SetSaveFailureReport({}); });
   amb::DMMain window(state);
   amb::QtDialogs dialogs(&window);
-  auto monitor = std::make_unique<amb::MonitorLink>([] { QCoreApplication::processEvents(); },
-                                                    [&state] { return state.Now().time(); });
+  auto monitor = std::make_unique<amb::MonitorLink>([] { QCoreApplication::processEvents(); });
   state.Ui = &window;
   state.Dialog = &dialogs;
   state.Settings = &settings;

@@ -212,7 +212,8 @@ void WriteLine(SharedState& state, const QString& message, bool always, bool kee
     return;
   }
 
-  const QDateTime now = state.Now();
+  // The local time at the zone's offset as last learned: a line written reads no zone file.
+  const QDateTime now = state.LocalNow();
   const QString stamp = LogStamp(now);
   if (!state.Program.LogFilePath.isEmpty())
     state.Program.CurrentLogFile = LogFileName(state.Program.LogFilePath, now.date());

@@ -15,6 +15,8 @@ namespace {
 
 constexpr qint64 kAnswerWaitMs = 3000;
 constexpr float kHeartbeatSpacingSeconds = 4.0f;
+constexpr qint64 kHeartbeatSpacingMs = 4000;
+constexpr qint64 kPumpSpacingMs = 50;
 
 }  // namespace
 
@@ -62,7 +64,9 @@ void MonitorLink::WaitForAnswer() {
   QElapsedTimer waited;
   waited.start();
   while (awaitingAnswer_ && waited.elapsed() < kAnswerWaitMs) {
-    MonitorHeartbeat();
+    // Every pass pumps: the answer arrives through the events.
+    PumpEvents();
+    if (PingDue()) NotifyMonitorRunning(0, 0);
     // Keeps the wait from spinning a processor while nothing arrives.
     if (awaitingAnswer_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -89,18 +93,31 @@ void MonitorLink::UnregisterFromMonitor(int32_t clientId) {
 }
 
 void MonitorLink::MonitorHeartbeat() {
-  if (pumpEvents_) pumpEvents_();
-  // The absolute difference makes a jump over midnight count as a long gap.
-  const float now = SecondsSinceMidnight();
-  if (std::fabs(now - lastHeartbeatTime_) > kHeartbeatSpacingSeconds) {
-    lastHeartbeatTime_ = now;
-    NotifyMonitorRunning(0, 0);
-  }
+  // A run beats many times a document: the window is brought up to date at a pace a person can
+  // read, so that laying out and painting its texts stays a small share of the run, and Exit and Esc
+  // are still heard within a fraction of a second.
+  if (!sincePump_.isValid() || sincePump_.elapsed() >= kPumpSpacingMs) PumpEvents();
+  if (PingDue()) NotifyMonitorRunning(0, 0);
 }
 
-float MonitorLink::SecondsSinceMidnight() const {
-  const QTime now = clock_ ? clock_() : QTime::currentTime();
-  return static_cast<float>(now.msecsSinceStartOfDay()) / 1000.0f;
+void MonitorLink::PumpEvents() {
+  sincePump_.start();
+  if (pumpEvents_) pumpEvents_();
+}
+
+bool MonitorLink::PingDue() {
+  if (!clock_) {
+    // The machine's clock is read on a monotonic timer: the local time of day would look up the
+    // time zone at every heartbeat, and a clock set back could hold the pings off.
+    if (sinceLastPing_.isValid() && sinceLastPing_.elapsed() <= kHeartbeatSpacingMs) return false;
+    sinceLastPing_.start();
+    return true;
+  }
+  // The absolute difference makes a jump over midnight count as a long gap.
+  const float now = static_cast<float>(clock_().msecsSinceStartOfDay()) / 1000.0f;
+  if (std::fabs(now - lastHeartbeatTime_) <= kHeartbeatSpacingSeconds) return false;
+  lastHeartbeatTime_ = now;
+  return true;
 }
 
 }  // namespace amb

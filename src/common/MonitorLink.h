@@ -1,11 +1,13 @@
 #pragma once
 // The link to the separate monitor program: a registration record in a named shared block, a
 // registration that waits up to three seconds for the monitor's answer, and a heartbeat that keeps
-// the program responsive and pings the monitor at most every four seconds.
+// the program responsive (it pumps the window's events at most every 50 ms, the wait on every pass)
+// and pings the monitor at most every four seconds.
 //
 // Everything runs on the one user-interface thread. The answer is seen only while a registration
 // waits, through the events that the waiting heartbeat pumps; the channel and the block are described
 // in platform/monitor (MonitorTransport.h, MonitorBlock.h, MonitorRecord.h).
+#include <QElapsedTimer>
 #include <QString>
 #include <QTime>
 #include <cstdint>
@@ -21,7 +23,7 @@ struct MonitorMessage;
 class MonitorLink {
  public:
   // pumpEvents hands pending window events to their handlers; clock gives the local time of day the
-  // ping spacing is measured in (the real clock when empty). The monitor is reached over the channel
+  // ping spacing is measured in (a monotonic timer when empty). The monitor is reached over the channel
   // that MonitorChannelName() names.
   explicit MonitorLink(std::function<void()> pumpEvents, std::function<QTime()> clock = {});
   ~MonitorLink();
@@ -42,7 +44,9 @@ class MonitorLink {
  private:
   void OnMessage(const MonitorMessage& message);
   void WaitForAnswer();
-  float SecondsSinceMidnight() const;
+  void PumpEvents();
+  // Whether the next ping is due, and if so, its time taken as the last ping's.
+  bool PingDue();
 
   std::function<void()> pumpEvents_;
   std::function<QTime()> clock_;
@@ -53,6 +57,10 @@ class MonitorLink {
   bool monitorBusy_ = false;
   bool awaitingAnswer_ = false;
   float lastHeartbeatTime_ = 0;
+  // The spacing of the pings when no clock was given; not started before the first ping.
+  QElapsedTimer sinceLastPing_;
+  // Since the events were last pumped; not started before the first pump.
+  QElapsedTimer sincePump_;
 };
 
 }  // namespace amb

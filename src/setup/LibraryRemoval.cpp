@@ -48,11 +48,14 @@ bool DropTable(SharedState& state, const QString& table, const QString& library)
   return RunAccepted(state, DeleteTableRowStatement(table)) && columns;
 }
 
-// The set-up's indexes on the platform's tables go with the system: the tables are the platform's.
-// Each is looked for first, as a library set up before it existed has none to drop.
+// The set-up's indexes on the platform's tables go with the system, those earlier set-ups made too:
+// the tables are the platform's. Each is looked for first, as a library set up before it existed
+// has none to drop.
 bool DropPlatformIndexes(SharedState& state) {
   bool dropped = true;
-  for (const PlatformIndex& index : PlatformIndexes(state.Library.DatabaseEngine)) {
+  std::vector<PlatformIndex> indexes = PlatformIndexes(state.Library.DatabaseEngine);
+  for (PlatformIndex& retired : RetiredPlatformIndexes()) indexes.push_back(std::move(retired));
+  for (const PlatformIndex& index : indexes) {
     const std::optional<bool> present = IndexPresent(state, index.Name);
     if (present != true) {
       dropped = present == false && dropped;

@@ -124,6 +124,19 @@ bool AddLockIndex(SharedState& state, const QString& name, const QString& statem
   return made;
 }
 
+// True when the index is not there, or no longer.
+bool DropRetiredIndex(SharedState& state, const PlatformIndex& index) {
+  bool gone = false;
+  Guarded(state, QStringLiteral("AddFolderColumns"), [&] {
+    const std::optional<bool> present = IndexPresent(state, index.Name);
+    if (!present) return;
+    if (*present)
+      RunAndRelease(state, DropIndexStatement(index.Table, index.Name, state.Library.DatabaseEngine));
+    gone = !*present || IndexPresent(state, index.Name) == false;
+  });
+  return gone;
+}
+
 }  // namespace
 
 bool AddFolderColumns(SharedState& state) {
@@ -137,6 +150,8 @@ bool AddFolderColumns(SharedState& state) {
   if (!AddLockIndex(state, QueueHolderIndexName(), QueueHolderIndexStatement())) result = false;
   for (const PlatformIndex& index : PlatformIndexes(state.Library.DatabaseEngine))
     if (!AddLockIndex(state, index.Name, index.Statement)) result = false;
+  for (const PlatformIndex& index : RetiredPlatformIndexes())
+    if (!DropRetiredIndex(state, index)) result = false;
   Guarded(state, QStringLiteral("AddFolderColumns"), [&] {
     if (!AddFolderLockTable(state)) result = false;
   });

@@ -164,15 +164,6 @@ QString QueueDocumentIndexStatement() {
       .arg(QueueDocumentIndexName());
 }
 
-QString ActivityIndexName() {
-  return QStringLiteral("ACTIVITYLOG_TREL01");
-}
-
-QString ActivityIndexStatement() {
-  return QStringLiteral("CREATE INDEX %1 ON [OWNER].ACTIVITYLOG (DOCNUMBER, ACTIVITY_TYPE)")
-      .arg(ActivityIndexName());
-}
-
 QString QueueHolderIndexName() {
   return QStringLiteral("NEEDS_FOLDERING_HOLDER");
 }
@@ -186,11 +177,11 @@ std::vector<PlatformIndex> PlatformIndexes(int engine) {
   const QString creations = QStringLiteral("ACTIVITYLOG_TREL02");
   const QString roots = QStringLiteral("ROOT_OBJECT_TREL01");
   const QString profiles = QStringLiteral("PROFILE_TREL01");
+  const QString types = QStringLiteral("PROFILE_TREL02");
   const bool oracle = dm::IsOracleVendor(engine);
   const QString rootName = oracle ? QStringLiteral("UPPER(DISPLAYNAME)") : QStringLiteral("DISPLAYNAME");
   const QString profileName = oracle ? QStringLiteral("UPPER(DOCNAME)") : QStringLiteral("DOCNAME");
   return {
-      {QStringLiteral("ACTIVITYLOG"), ActivityIndexName(), ActivityIndexStatement()},
       {QStringLiteral("ACTIVITYLOG"), creations,
        QStringLiteral("CREATE INDEX %1 ON [OWNER].ACTIVITYLOG (ACTIVITY_TYPE, TYPIST, DOCNUMBER)")
            .arg(creations)},
@@ -198,7 +189,13 @@ std::vector<PlatformIndex> PlatformIndexes(int engine) {
        QStringLiteral("CREATE INDEX %1 ON [OWNER].ROOT_OBJECT (%2)").arg(roots, rootName)},
       {QStringLiteral("PROFILE"), profiles,
        QStringLiteral("CREATE INDEX %1 ON [OWNER].PROFILE (%2)").arg(profiles, profileName)},
+      {QStringLiteral("PROFILE"), types,
+       QStringLiteral("CREATE INDEX %1 ON [OWNER].PROFILE (DOCUMENTTYPE)").arg(types)},
   };
+}
+
+std::vector<PlatformIndex> RetiredPlatformIndexes() {
+  return {{QStringLiteral("ACTIVITYLOG"), QStringLiteral("ACTIVITYLOG_TREL01"), QString()}};
 }
 
 QString DropIndexStatement(const QString& table, const QString& index, int engine) {

@@ -76,12 +76,6 @@ QString QueueRetryOrderIndexStatement();
 // every engine by set-up and by the queue-table upgrade; it goes with the queue table.
 QString QueueDocumentIndexName();
 QString QueueDocumentIndexStatement();
-// The index on ACTIVITYLOG by item and activity type: a folder holds a record of every item ever
-// filed into it, and the reads of its own add records (its save, its filing) find those in a few
-// rows through it, however long the folder's history. Made on every engine by set-up and by the
-// queue-table upgrade; the library's removal drops it.
-QString ActivityIndexName();
-QString ActivityIndexStatement();
 // The index by which the run finds the queue rows of its own station and the waiting ones
 // (LOCKED_BY this station, empty or NULL): its pass's count of waiting work and its release of
 // stale locks read those rows, not a backlog another station holds. Made on every engine by set-up
@@ -95,14 +89,20 @@ struct PlatformIndex {
   QString Name;
   QString Statement;
 };
-// Every such index, as the engine takes it: the one on ACTIVITYLOG by item and type (above); the one
-// on ACTIVITYLOG by type and user, by which a creation finds the folders that its user's earlier
-// creations saved and left with their creation record, however many folders the library holds;
+// Every such index, as the engine takes it: the one on ACTIVITYLOG by type, user and item, by which a
+// creation finds the folders that its user's earlier creations saved and left with their creation
+// record, however many folders the library holds, and by which the reads of a folder's own add
+// records (its save, its filing) find those in a few rows, however long the folder's history;
 // the one on ROOT_OBJECT by display name, by which a public top-level folder is found among every
-// public folder of the library; and the one on PROFILE by name, by which a top-level folder that is
-// not public is found among every folder of the library (the last two on Oracle, which compares
-// case, by the upper-cased name).
+// public folder of the library; the one on PROFILE by name, by which a top-level folder that is
+// not public is found among every folder of the library (these two on Oracle, which compares case,
+// by the upper-cased name); and the one on PROFILE by document type, by which a new folder of a rule
+// that files by type finds the documents of that type, however many documents the library holds.
 std::vector<PlatformIndex> PlatformIndexes(int engine);
+// Indexes earlier set-ups made on platform tables that no read needs any longer: an index on a table
+// that every user's work writes costs every user. The queue-table upgrade and the library's removal
+// drop them where they are.
+std::vector<PlatformIndex> RetiredPlatformIndexes();
 // Drops an index of `table` where the engine has it; on Oracle the drop of a missing index fails.
 QString DropIndexStatement(const QString& table, const QString& index, int engine);
 

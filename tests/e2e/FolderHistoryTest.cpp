@@ -152,8 +152,7 @@ TEST_P(FolderHistory, AFoldersOwnAddRecordsAreFoundWithoutItsHistory) {
   // One item's records are sought by its number; the items that hold a creation record by the
   // program's user (a creation clears them at its end) by type and user.
   static const QRegularExpression kOneItem(
-      QStringLiteral("ACTIVITYLOG_TREL0(1 \\(DOCNUMBER=\\? AND ACTIVITY_TYPE=\\?|2 \\(ACTIVITY_TYPE=\\? AND "
-                     "TYPIST=\\? AND DOCNUMBER=\\?)\\)"));
+      QStringLiteral("ACTIVITYLOG_TREL02 \\(ACTIVITY_TYPE=\\? AND TYPIST=\\? AND DOCNUMBER=\\?\\)"));
   static const QRegularExpression kCreated(
       QStringLiteral("ACTIVITYLOG_TREL02 \\(ACTIVITY_TYPE=\\? AND TYPIST=\\?\\)"));
   int reads = 0;
@@ -272,9 +271,9 @@ TEST_P(FolderHistory, ACreationReadsNoOtherFoldersProfile) {
 }
 
 // A retroactive rule makes its folders in a library of many documents with a backlog in the queue.
-// The like documents' queueing asks for each document whether it is queued by its number, and the
-// claim of their waiting rows reads the profile of each queued document by its number, not the
-// library's whole profile table.
+// The like documents' queueing finds the documents of the folder's type by that type and asks for
+// each whether it is queued by its number, and the claim of their waiting rows reads the profile of
+// each queued document by its number, not the library's whole profile table.
 TEST_P(FolderHistory, LikeDocumentsAreClaimedWithoutReadingEveryProfile) {
   const auto made = MakeLibrary(4);
   ASSERT_TRUE(made);
@@ -299,12 +298,14 @@ TEST_P(FolderHistory, LikeDocumentsAreClaimedWithoutReadingEveryProfile) {
         EXPECT_TRUE(step.contains(QLatin1String("(SID=?"))) << step.toStdString();
         ++steps;
       }
-      if (claiming && kProfiles.match(step).hasMatch()) {
-        EXPECT_TRUE(step.contains(QLatin1String("PROFILE_DOCNUMBER (DOCNUMBER=?)"))) << step.toStdString();
+      if (kProfiles.match(step).hasMatch()) {
+        EXPECT_TRUE(step.contains(queueing ? QLatin1String("PROFILE_TREL02 (DOCUMENTTYPE=?)")
+                                           : QLatin1String("PROFILE_DOCNUMBER (DOCNUMBER=?)")))
+            << step.toStdString();
         ++steps;
       }
     }
-    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(steps, queueing ? 2 : 1);
     ++reads;
   }
   EXPECT_GE(reads, 3);

@@ -145,12 +145,11 @@ TEST_P(BuildTableTest, FreshLibraryGetsEveryTableIndexGrantAndDictionaryRow) {
                    QStringLiteral("SECTION_KEY %1(64)").arg(v), QStringLiteral("SUB_KEY %1(64)").arg(v)}));
 
   // The name index on FOLDER_ITEM, the two lock indexes, the indexes by document and by holder, the
-  // indexes on ACTIVITYLOG and ROOT_OBJECT and the folder-creation lock table's key come with the
-  // queue table on every engine.
+  // indexes on ACTIVITYLOG, ROOT_OBJECT and PROFILE and the folder-creation lock table's key come with
+  // the queue table on every engine.
   QStringList indexes;
   if (SecondForm())
-    indexes = QStringList{QStringLiteral("ACTIVITYLOG_TREL01"),
-                          QStringLiteral("ACTIVITYLOG_TREL02"),
+    indexes = QStringList{QStringLiteral("ACTIVITYLOG_TREL02"),
                           QStringLiteral("FOLDER_ITEM_TREL01"),
                           QStringLiteral("FOLDER_ITEM_TREL02"),
                           QStringLiteral("FOLDER_ITEM_TREL03"),
@@ -160,6 +159,7 @@ TEST_P(BuildTableTest, FreshLibraryGetsEveryTableIndexGrantAndDictionaryRow) {
                           QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"),
                           QStringLiteral("NEEDS_FOLDERING_RETRY_ORDER"),
                           QStringLiteral("PROFILE_TREL01"),
+                          QStringLiteral("PROFILE_TREL02"),
                           QStringLiteral("ROOT_OBJECT_TREL01"),
                           QStringLiteral("TREL_AUTOBUILDER_INDEX"),
                           QStringLiteral("TREL_CMPG_INDEX"),
@@ -168,24 +168,28 @@ TEST_P(BuildTableTest, FreshLibraryGetsEveryTableIndexGrantAndDictionaryRow) {
                           QStringLiteral("TREL_SETTINGS_INDEX"),
                           QStringLiteral("TREL_SUBSCRIPTION_INDEX")};
   else if (Engine() == 2)
-    indexes = QStringList{QStringLiteral("ACTIVITYLOG_TREL01"),
-                          QStringLiteral("ACTIVITYLOG_TREL02"),
+    indexes = QStringList{QStringLiteral("ACTIVITYLOG_TREL02"),
                           QStringLiteral("FOLDER_ITEM_TREL03"),
                           QStringLiteral("NEEDS_FOLDERING_DOCUMENT"),
                           QStringLiteral("NEEDS_FOLDERING_HOLDER"),
                           QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"),
                           QStringLiteral("NEEDS_FOLDERING_RETRY_ORDER"),
                           QStringLiteral("PROFILE_TREL01"),
+                          QStringLiteral("PROFILE_TREL02"),
                           QStringLiteral("ROOT_OBJECT_TREL01"),
                           QStringLiteral("TREL_FOLDER_LOCK_KEY"),
                           QStringLiteral("TREL_PROXY_INDEX")};
   else
-    indexes = QStringList{
-        QStringLiteral("ACTIVITYLOG_TREL01"),          QStringLiteral("ACTIVITYLOG_TREL02"),
-        QStringLiteral("FOLDER_ITEM_TREL03"),          QStringLiteral("NEEDS_FOLDERING_DOCUMENT"),
-        QStringLiteral("NEEDS_FOLDERING_HOLDER"),      QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"),
-        QStringLiteral("NEEDS_FOLDERING_RETRY_ORDER"), QStringLiteral("PROFILE_TREL01"),
-        QStringLiteral("ROOT_OBJECT_TREL01"),          QStringLiteral("TREL_FOLDER_LOCK_KEY")};
+    indexes = QStringList{QStringLiteral("ACTIVITYLOG_TREL02"),
+                          QStringLiteral("FOLDER_ITEM_TREL03"),
+                          QStringLiteral("NEEDS_FOLDERING_DOCUMENT"),
+                          QStringLiteral("NEEDS_FOLDERING_HOLDER"),
+                          QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"),
+                          QStringLiteral("NEEDS_FOLDERING_RETRY_ORDER"),
+                          QStringLiteral("PROFILE_TREL01"),
+                          QStringLiteral("PROFILE_TREL02"),
+                          QStringLiteral("ROOT_OBJECT_TREL01"),
+                          QStringLiteral("TREL_FOLDER_LOCK_KEY")};
   EXPECT_EQ(Indexes(), indexes);
 
   for (const auto& [table, columns] : ExpectedColumns())
@@ -451,9 +455,10 @@ TEST_P(BuildTableTest, ARerunFinishesWhatAFailedStatementLeftOut) {
       "^CREATE INDEX NEEDS_FOLDERING_RETRY_ORDER",
       "^CREATE INDEX NEEDS_FOLDERING_DOCUMENT",
       "^CREATE UNIQUE INDEX TREL_FOLDER_LOCK_KEY",
-      "^CREATE INDEX ACTIVITYLOG_TREL01",
+      "^CREATE INDEX ACTIVITYLOG_TREL02",
       "^CREATE INDEX ROOT_OBJECT_TREL01",
       "^CREATE INDEX PROFILE_TREL01",
+      "^CREATE INDEX PROFILE_TREL02",
       "^CREATE INDEX NEEDS_FOLDERING_HOLDER",
   };
   for (const char* pattern : failing) {
@@ -471,8 +476,7 @@ TEST_P(BuildTableTest, ARerunFinishesWhatAFailedStatementLeftOut) {
       Exec(kMain,
            QStringLiteral("DELETE FROM DOCSADM.DOCSTABLE WHERE TABLE_NAME = '%1'").arg(QLatin1String(table)));
     }
-    for (const char* index :
-         {"ACTIVITYLOG_TREL01", "ACTIVITYLOG_TREL02", "ROOT_OBJECT_TREL01", "PROFILE_TREL01"})
+    for (const char* index : {"ACTIVITYLOG_TREL02", "ROOT_OBJECT_TREL01", "PROFILE_TREL01", "PROFILE_TREL02"})
       Exec(kMain, QStringLiteral("DROP INDEX IF EXISTS DOCSADM.%1").arg(QLatin1String(index)));
     state.Library.QueueTableExists = state.Library.ProxyTableExists = state.Library.AutobuilderTableExists =
         state.Library.SubscriptionTableExists = state.Library.CmpgTableExists = false;

@@ -45,9 +45,13 @@ class LibraryRemoval : public CommandFixture, public ::testing::WithParamInterfa
 };
 
 TEST_P(LibraryRemoval, TriggersAndQueueGoRulesStayAndProfilesStillSave) {
+  // ACTIVITYLOG_TREL01 as an earlier set-up left it: the removal takes it too.
+  Exec(kMain,
+       QStringLiteral("CREATE INDEX DOCSADM.ACTIVITYLOG_TREL01 ON ACTIVITYLOG (DOCNUMBER, ACTIVITY_TYPE)"));
   const QStringList platformIndexes{QStringLiteral("ACTIVITYLOG_TREL01"),
                                     QStringLiteral("ACTIVITYLOG_TREL02"),
-                                    QStringLiteral("ROOT_OBJECT_TREL01"), QStringLiteral("PROFILE_TREL01")};
+                                    QStringLiteral("ROOT_OBJECT_TREL01"), QStringLiteral("PROFILE_TREL01"),
+                                    QStringLiteral("PROFILE_TREL02")};
   for (const QString& index : platformIndexes)
     ASSERT_EQ(IndexPresent(state, index), true) << index.toStdString();
   ASSERT_EQ(IndexPresent(state, QStringLiteral("NEEDS_FOLDERING_DOCUMENT")), true);

@@ -3,6 +3,7 @@
 #include "SetupFixture.h"
 #include "common/sql/SqlRunner.h"
 #include "setup/BuildTriggers.h"
+#include "setup/IndexProbe.h"
 #include "setup/QueueTable.h"
 #include "setup/QueueTableUpgrade.h"
 #include "setup/SystemTables.h"
@@ -75,8 +76,8 @@ TEST_P(QueueTableUpgrade, SetUpTableGetsLastUpdateAndFourRowsThenNothingMore) {
   EXPECT_EQ(LockIndexes(), kLockIndexes);
   EXPECT_EQ(
       Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.sqlite_master WHERE type = 'index' AND "
-                                   "name IN ('TREL_FOLDER_LOCK_KEY', 'ACTIVITYLOG_TREL01', "
-                                   "'ACTIVITYLOG_TREL02', 'ROOT_OBJECT_TREL01', 'PROFILE_TREL01')")),
+                                   "name IN ('TREL_FOLDER_LOCK_KEY', 'ACTIVITYLOG_TREL02', "
+                                   "'ROOT_OBJECT_TREL01', 'PROFILE_TREL01', 'PROFILE_TREL02')")),
       QStringLiteral("5"));
   EXPECT_EQ(ui.statusHistory.last(),
             QStringLiteral("Updating DOCSCOLUMN column LAST_UPDATE for NEEDS_FOLDERING in library MAINLIB"));
@@ -108,15 +109,37 @@ TEST_P(QueueTableUpgrade, TableWithTheLockOrderIndexGetsTheIndexesItLacks) {
                                   "(SID, TABLE_NAME)"),
                    QStringLiteral("CREATE INDEX NEEDS_FOLDERING_HOLDER ON DOCSADM.NEEDS_FOLDERING "
                                   "(LOCKED_BY, TABLE_NAME, SID)"),
-                   QStringLiteral("CREATE INDEX ACTIVITYLOG_TREL01 ON DOCSADM.ACTIVITYLOG "
-                                  "(DOCNUMBER, ACTIVITY_TYPE)"),
                    QStringLiteral("CREATE INDEX ACTIVITYLOG_TREL02 ON DOCSADM.ACTIVITYLOG "
                                   "(ACTIVITY_TYPE, TYPIST, DOCNUMBER)"),
                    QStringLiteral("CREATE INDEX ROOT_OBJECT_TREL01 ON DOCSADM.ROOT_OBJECT (%1)")
                        .arg(Oracle() ? QStringLiteral("UPPER(DISPLAYNAME)") : QStringLiteral("DISPLAYNAME")),
                    QStringLiteral("CREATE INDEX PROFILE_TREL01 ON DOCSADM.PROFILE (%1)")
-                       .arg(Oracle() ? QStringLiteral("UPPER(DOCNAME)") : QStringLiteral("DOCNAME"))}));
+                       .arg(Oracle() ? QStringLiteral("UPPER(DOCNAME)") : QStringLiteral("DOCNAME")),
+                   QStringLiteral("CREATE INDEX PROFILE_TREL02 ON DOCSADM.PROFILE (DOCUMENTTYPE)")}));
   EXPECT_EQ(LockIndexes(), kLockIndexes);
+}
+
+// An index an earlier set-up made on ACTIVITYLOG, which no read needs since the one by type, user and
+// item serves them all, goes; a library without it has nothing dropped.
+TEST_P(QueueTableUpgrade, TheRetiredActivityIndexIsDropped) {
+  SetUpQueueTable();
+  RunSQL(state,
+         QStringLiteral("CREATE INDEX ACTIVITYLOG_TREL01 ON [OWNER].ACTIVITYLOG (DOCNUMBER, ACTIVITY_TYPE)"));
+  ReleaseSqlResults(state);
+  ASSERT_EQ(IndexPresent(state, QStringLiteral("ACTIVITYLOG_TREL01")), true);
+  size_t mark = StatementMark();
+  EXPECT_TRUE(AddFolderColumns(state));
+  EXPECT_EQ(IndexPresent(state, QStringLiteral("ACTIVITYLOG_TREL01")), false);
+  EXPECT_EQ(StatementsSince(mark)
+                .filter(QStringLiteral("ACTIVITYLOG_TREL01"))
+                .filter(QStringLiteral("drop "), Qt::CaseInsensitive)
+                .size(),
+            1);
+  EXPECT_EQ(IndexPresent(state, QStringLiteral("ACTIVITYLOG_TREL02")), true);
+
+  mark = StatementMark();
+  EXPECT_TRUE(AddFolderColumns(state));
+  EXPECT_TRUE(StatementsSince(mark).filter(QStringLiteral("drop "), Qt::CaseInsensitive).isEmpty());
 }
 
 // The table's own columns decide: a registered column the table lacks is added, an unregistered

@@ -175,19 +175,19 @@ std::vector<int> QueueLikeDocuments(SharedState& state, DocumentRun& doc) {
   // Typed as documents, so the work check and the batch lock of a looping run take them.
   const bool typed = !state.Library.QueueTableNameColumn.isEmpty();
   RunAndRelease(
-      state, QStringLiteral("INSERT INTO [OWNER].NEEDS_FOLDERING (SID, DOCSTATUS, STATUS, LOCKED_BY, "
-                            "RETRY_COUNT") +
-                 (typed ? QStringLiteral(", TABLE_NAME") : QString()) +
-                 QStringLiteral(") SELECT P.DOCNUMBER, P.STATUS, 0, '") + MachineLiteral(state) +
-                 QStringLiteral("', 0") + (typed ? QStringLiteral(", 'PROFILE'") : QString()) +
-                 QStringLiteral(" FROM [OWNER].PROFILE P "
-                                "LEFT OUTER JOIN [OWNER].APPS A ON A.SYSTEM_ID = P.APPLICATION WHERE (") +
-                 qualifiers +
-                 QStringLiteral(
-                     ") AND A.APPLICATION <> 'FOLDER' "
-                     "AND NOT EXISTS (SELECT 1 FROM [OWNER].NEEDS_FOLDERING NF WHERE NF.SID = P.DOCNUMBER) "
-                     "AND P.DOCNUMBER NOT IN ") +
-                 inFolder);
+      state,
+      QStringLiteral("INSERT INTO [OWNER].NEEDS_FOLDERING (SID, DOCSTATUS, STATUS, LOCKED_BY, RETRY_COUNT") +
+          (typed ? QStringLiteral(", TABLE_NAME") : QString()) +
+          QStringLiteral(") SELECT P.DOCNUMBER, P.STATUS, 0, '") + MachineLiteral(state) +
+          QStringLiteral("', 0") + (typed ? QStringLiteral(", 'PROFILE'") : QString()) +
+          QStringLiteral(" FROM [OWNER].PROFILE P "
+                         "LEFT OUTER JOIN [OWNER].APPS A ON A.SYSTEM_ID = P.APPLICATION WHERE (") +
+          qualifiers +
+          QStringLiteral(
+              ") AND A.APPLICATION <> 'FOLDER' "
+              "AND NOT EXISTS (SELECT 1 FROM [OWNER].NEEDS_FOLDERING NF WHERE NF.SID = P.DOCNUMBER) "
+              "AND P.DOCNUMBER NOT IN ") +
+          inFolder);
   if (ValAsInt(state.Rules.RulesArray[static_cast<size_t>(doc.Rule)][RuleRetroactive]) == 1) {
     ClaimWaitingRows(state, qualifiers, inFolder);
     ReadClaimedRows(state, qualifiers, inFolder, filing);

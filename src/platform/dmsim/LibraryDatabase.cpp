@@ -1,6 +1,7 @@
 #include "platform/dmsim/LibraryDatabase.h"
 
 #include "platform/dmsim/EngineHeap.h"
+#include "platform/dmsim/StatementRecording.h"
 
 #include <sqlite3.h>
 
@@ -460,12 +461,25 @@ RawResult LibraryDatabase::Run(const QString& sql, std::vector<QVariant> values,
     ~Depth() { --depth; }
   } depth{runDepth_};
   // A statement run from inside this one records nothing, so the record stays where it is.
-  const bool recorded = runDepth_++ == 0 && recording_;
+  const bool top = runDepth_++ == 0;
+  const bool recorded = top && recording_;
   // Made here and then moved into the recording, so that the share it takes in the text waits on
   // no store into the recording's memory, which is cold.
   if (recorded) recording_->push_back({sql, std::move(values)});
   const std::vector<QVariant>& binds = recorded ? recording_->back().Binds : values;
   RawResult result;
+  // The recordings learn whether the statement ran once it ended, however it ended.
+  struct Outcome {
+    LibraryDatabase& db;
+    bool recorded, written;
+    const QString& sql;
+    const std::vector<QVariant>& binds;
+    const RawResult& result;
+    ~Outcome() {
+      if (recorded) db.recording_->back().Ok = result.Ok;
+      if (written) db.recorder_->Write(sql, binds, result.Ok);
+    }
+  } outcome{*this, recorded, top && recorder_, sql, binds, result};
   std::shared_ptr<Prepared> own;
   Prepared* const prepared = Prepare(sql, &result, true, &own, slot);
   if (!prepared) return result;

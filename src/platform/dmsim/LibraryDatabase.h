@@ -27,6 +27,8 @@ struct sqlite3_stmt;
 
 namespace amb::dmsim {
 
+class StatementRecorder;
+
 // What one SQLite statement gave.
 struct RawResult {
   bool Ok = true;
@@ -106,8 +108,11 @@ class LibraryDatabase {
   struct RunRecord {
     QString Sql;
     std::vector<QVariant> Binds;
+    bool Ok = true;  // whether it ran without an error
   };
   void SetRecording(std::vector<RunRecord>* records) { recording_ = records; }
+  // While set, the same records are written to a file as each statement ends (see StatementRecorder).
+  void SetFileRecording(StatementRecorder* recorder) { recorder_ = recorder; }
   // While set, the CPU time this thread spends in the simulator's statements is added up: each SQL
   // object's statement from its text to its rows (see Metered), and each statement run outside one.
   void SetCpuMeter(double* seconds) { meter_ = seconds; }
@@ -167,6 +172,7 @@ class LibraryDatabase {
   size_t ownCount_ = 0;
   StatementCache statements_;
   std::vector<RunRecord>* recording_ = nullptr;
+  StatementRecorder* recorder_ = nullptr;
   int runDepth_ = 0;
   double* meter_ = nullptr;
   int meterDepth_ = 0;

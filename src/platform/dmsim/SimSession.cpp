@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/dmsim/SimErrors.h"
+#include "platform/dmsim/StatementRecording.h"
 
 namespace amb::dmsim {
 
@@ -57,6 +58,7 @@ std::shared_ptr<LibraryDatabase> SimSession::Database(const QString& libraryName
   std::shared_ptr<LibraryDatabase> db = LibraryDatabase::Open(*lib, &hooks_.Clock, error);
   if (db) {
     db->SetSessionZone(&hooks_.SessionTimeZoneMinutes);
+    db->SetFileRecording(StatementRecorder::FromEnvironment());
     databases_[lib] = db;
   }
   return db;

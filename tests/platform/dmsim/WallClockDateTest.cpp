@@ -49,5 +49,30 @@ TEST_F(WallClockDateTest, DatesInADaylightSavingGapReadAsWritten) {
   }
 }
 
+// The machine's clock, unpinned: GETDATE and SYSDATE give the local time and GETUTCDATE universal
+// time, also once the process is put in another zone. Read twice around each statement, the clock
+// may have turned a second meanwhile; the zone's offset never lets the texts differ by an hour.
+TEST_F(WallClockDateTest, TheMachinesClockReadsAsTheProcesssZoneSays) {
+  StartSession({{QStringLiteral("MAINLIB"), Engine::SqlServer}, {QStringLiteral("ORALIB"), Engine::Oracle}});
+  const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+  const auto expectAround = [&](const QString& statement, bool utc) {
+    const QDateTime before = utc ? QDateTime::currentDateTimeUtc() : QDateTime::currentDateTime();
+    const QString text = Scalar(statement);
+    const QDateTime after = utc ? QDateTime::currentDateTimeUtc() : QDateTime::currentDateTime();
+    EXPECT_TRUE(text == before.toString(format) || text == after.toString(format))
+        << statement.toStdString() << ": " << text.toStdString() << " between "
+        << before.toString(format).toStdString() << " and " << after.toString(format).toStdString();
+  };
+  for (const char* zone : {"Asia/Kathmandu", "America/Santiago"}) {
+    SCOPED_TRACE(zone);
+    const amb::test::DaylightSavingZone inZone(zone);
+    UseLibrary(QStringLiteral("MAINLIB"));
+    expectAround(QStringLiteral("SELECT GETDATE()"), false);
+    expectAround(QStringLiteral("SELECT GETUTCDATE()"), true);
+    UseLibrary(QStringLiteral("ORALIB"));
+    expectAround(QStringLiteral("SELECT SYSDATE FROM DUAL"), false);
+  }
+}
+
 }  // namespace
 }  // namespace amb::dmsim::test

@@ -198,3 +198,30 @@ TEST_F(MonitorLinkTest, ExistingBlockIsOpenedAndKeepsWhatLiesBeyondTheRecord) {
   EXPECT_EQ(monitor.blockAtRegistration.mid(kMonitorRecordSize),
             QByteArray(kMonitorBlockSize - kMonitorRecordSize, '\xAB'));
 }
+
+TEST_F(MonitorLinkTest, OnTheMachinesClockABurstOfBeatsPumpsAtAPaceAndPingsNotAtAll) {
+  TestMonitor monitor(channel, kAnswer);
+  ASSERT_TRUE(monitor.listening);
+  int pumps = 0;
+  MonitorLink machineClock([&pumps] {
+    QCoreApplication::processEvents();
+    ++pumps;
+  });
+  machineClock.InitMonitorMessages();
+  const int32_t id = ClientId();
+  ASSERT_TRUE(machineClock.RegisterWithMonitor(id, 120, QStringLiteral("Ambrellis on LIB1"), 5,
+                                               QStringLiteral("SRV"), QStringLiteral("DMDB"),
+                                               QStringLiteral("DOCSADM"), QStringLiteral("secret")));
+  // The registration's wait pumped on every pass until the answer came.
+  EXPECT_GE(pumps, 1);
+
+  // A run's burst of beats: the events are pumped now and then, not at every beat, and the monitor
+  // hears no ping, the wait having beaten less than four seconds before.
+  pumps = 0;
+  for (int i = 0; i < 1000; ++i) machineClock.MonitorHeartbeat();
+  EXPECT_LT(pumps, 1000);
+  machineClock.UnregisterFromMonitor(id);
+  ASSERT_TRUE(monitor.WaitForLines(2));
+  EXPECT_EQ(monitor.lines,
+            (QStringList{Line("Trel_REGISTER_MONITOR", 120, id), Line("Trel_UNREGISTER_MONITOR", 0, id)}));
+}

@@ -191,7 +191,7 @@ QString FirstFlag(const QString& isFirst) {
 ChainEnd ReadChainEnd(SharedState& state, int parent, const QString& folderLibrary) {
   const QString members = Members(folderLibrary, parent);
   const QString next = NextColumn(state);
-  QString statement = SqlTextBuffer(5 * members.size() + 512);
+  QString statement;
   AppendTailRows(statement, state,
                  QString(u"SELECT 1, FI.DISPLAYNAME FROM [OWNER].FOLDER_ITEM FI WHERE " % members));
   statement += u" UNION ALL SELECT 2, MIN(FI.DISPLAYNAME) FROM [OWNER].FOLDER_ITEM FI WHERE " % members %

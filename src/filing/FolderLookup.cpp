@@ -146,22 +146,16 @@ QString ProfileNameCondition(const SharedState& state, const Lookup& lookup,
 }
 
 QString SearchStatement(const SharedState& state, const Lookup& lookup, const FolderNamePattern& pattern) {
-  // Written into the room of a statement run before: every lookup sends one of these.
-  QString statement = SqlTextBuffer(1024);
-  if (lookup.TopLevel()) {
-    statement += u"SELECT F.DOCNUMBER, P.DOCNAME, F.PATH, " % CreationRecordCountSql(state) %
-                 u" FROM [OWNER].FOLDER F "
-                 u"INNER JOIN [OWNER].PROFILE P ON P.DOCNUMBER = F.DOCNUMBER WHERE " %
-                 ProfileNameCondition(state, lookup, pattern) % u' ' %
-                 TopLevelRestriction(state, lookup, pattern) % u"ORDER BY F.DOCNUMBER ASC";
-    return statement;
-  }
+  if (lookup.TopLevel())
+    return u"SELECT F.DOCNUMBER, P.DOCNAME, F.PATH, " % CreationRecordCountSql(state) %
+           u" FROM [OWNER].FOLDER F "
+           u"INNER JOIN [OWNER].PROFILE P ON P.DOCNUMBER = F.DOCNUMBER WHERE " %
+           ProfileNameCondition(state, lookup, pattern) % u' ' % TopLevelRestriction(state, lookup, pattern) %
+           u"ORDER BY F.DOCNUMBER ASC";
   // Each link carries whether the parent is a folder profile, which the lookup must confirm.
-  statement +=
-      SubFolderLinksSql(u"FI.DOCNUMBER, FI.DISPLAYNAME, 'AMBRELLIS', (" % ParentIsFolderSql(lookup) % u')',
-                        lookup.Parent, lookup.ItemLibrary, lookup.ParentLibrary) %
-      NameCondition(state, pattern, false) % u" ORDER BY FI.DOCNUMBER ASC";
-  return statement;
+  return SubFolderLinksSql(u"FI.DOCNUMBER, FI.DISPLAYNAME, 'AMBRELLIS', (" % ParentIsFolderSql(lookup) % u')',
+                           lookup.Parent, lookup.ItemLibrary, lookup.ParentLibrary) %
+         NameCondition(state, pattern, false) % u" ORDER BY FI.DOCNUMBER ASC";
 }
 
 void LogEmptySearch(SharedState& state) {

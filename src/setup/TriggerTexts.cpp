@@ -65,11 +65,11 @@ QString OracleFolderItemTrigger(const TriggerInputs& in) {
          QStringLiteral("NEW_ITEMS(NEW_ITEMS.COUNT + 1) := :NEW.SYSTEM_ID; ") + QStringLiteral("END IF; ") +
          QStringLiteral("END AFTER EACH ROW; ") + QStringLiteral("AFTER STATEMENT IS BEGIN ") +
          QStringLiteral("FOR I IN 1 .. NEW_ITEMS.COUNT LOOP ") +
+         QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET HAS_PROPS = 'G' ") +
          QStringLiteral(
-             "UPDATE [OWNER].FOLDER_ITEM SET HAS_PROPS = 'G' WHERE SYSTEM_ID = NEW_ITEMS(I) AND ") +
-         QStringLiteral(
-             "DOCNUMBER IN (SELECT DISTINCT DOCNUMBER FROM [OWNER].FOLDER_ITEM WHERE HAS_PROPS = 'X') AND ") +
-         QStringLiteral("PARENT IN (SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE PATH LIKE 'AMBRELLIS%'); ") +
+             "WHERE SYSTEM_ID = NEW_ITEMS(I) "
+             "AND DOCNUMBER IN (SELECT DISTINCT DOCNUMBER FROM [OWNER].FOLDER_ITEM WHERE HAS_PROPS = 'X') "
+             "AND PARENT IN (SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE PATH LIKE 'AMBRELLIS%'); ") +
          QStringLiteral("IF SQL%ROWCOUNT > 0 THEN ") +
          QStringLiteral("DELETE FROM [OWNER].NEEDS_FOLDERING ") +
          QStringLiteral("WHERE SID = NEW_ITEMS(I) ") + f.FolderItemDeleteFilter + QStringLiteral("; ") +

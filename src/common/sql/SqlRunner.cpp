@@ -51,15 +51,11 @@ const QString& PrepareForLibrary(const SharedState& state, const QString& text, 
   return PrepareStatement(text, TargetOf(state), buffer);
 }
 
-// The buffers statements are written and prepared in, kept from one statement to the next: a
-// statement's text is long, and a new one for each would take and give back a block of the heap
-// every time. A statement run while another runs (from a hook of the library) finds them taken and
-// uses buffers of its own.
+// The buffer statements are prepared in, kept from one statement to the next: a statement's text
+// is long, and a new one for each would take and give back a block of the heap every time. A
+// statement run while another runs (from a hook of the library) finds it taken and uses a buffer of
+// its own.
 struct KeptBuffers {
-  // The text of a statement run, for the next one to be written in. It saves a statement of six
-  // selects some 1,600 of its tens of thousands of instructions, too little to size buffers by
-  // hand for: statements are written into plain texts.
-  QString written;
   QString prepared;  // where statements are prepared
 };
 
@@ -233,18 +229,7 @@ bool RunStatement(SharedState& state, const QString& written, HeldRefusal* held)
 }  // namespace
 
 bool RunSQL(SharedState& state, QString statement) {
-  const bool ran = RunStatement(state, statement, nullptr);
-  // A text that nothing else holds is kept for the next statement, unless a longer one is kept.
-  QString& kept = Kept().written;
-  if (statement.isDetached() && statement.capacity() > kept.capacity()) kept = std::move(statement);
-  return ran;
-}
-
-QString SqlTextBuffer(qsizetype size) {
-  QString text = std::move(Kept().written);
-  text.truncate(0);
-  text.reserve(size);
-  return text;
+  return RunStatement(state, statement, nullptr);
 }
 
 bool RunContestedSQL(SharedState& state, QString statement, HeldRefusal& refusal) {

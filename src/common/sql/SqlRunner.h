@@ -14,10 +14,6 @@ struct SharedState;
 // failure. A database error is logged and does not fail the call.
 bool RunSQL(SharedState& state, QString statement);
 
-// An empty text with room for `size` characters, for a statement to be written in and then run: the
-// room of a text run before, where there is one.
-QString SqlTextBuffer(qsizetype size);
-
 // A refusal kept out of the run's failed statements until its caller has judged it.
 struct HeldRefusal {
   bool Held = false;

@@ -1,7 +1,8 @@
 // Every statement the program sends is one the engine accepts: on a library of each engine, with the
 // statement log kept, the demo's road (the library set up, documents saved, a run) and then every menu
-// command that writes, each built as the menu builds it; a statement the engine refused fails the test
-// unless it is a probe that asks whether something exists.
+// command that writes, each built as the menu builds it and given the rows real use leaves for it to
+// work on; a statement the engine refused fails the test unless it is a probe that asks whether
+// something exists, and so does a step that did no work.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
@@ -360,14 +361,15 @@ TEST_P(AcceptedStatements, EveryMenuCommandThatWritesSendsOnlyStatementsTheEngin
        }},
       {"Cleanup Workspaces",
        [&] {
-         const QString folder = Scalar(QStringLiteral(
-             "SELECT MIN(P.DOCNAME) FROM DOCSADM.PROFILE P JOIN DOCSADM.FOLDER F ON F.DOCNUMBER = P.DOCNUMBER "
-             "WHERE F.PATH LIKE 'AMBRELLIS%'"));
+         // An item that names its client's folder, as it was before the folder was filed anew.
+         const QString folder = QStringLiteral("[1001] Acme Holdings");
          LayWorkspace(990400, "ALEE", QStringLiteral("**Moved Matters"), 1, folder, kLibrary,
                       QStringLiteral("1"));
          MNCleanupWorkspaces_Click(state);
-         EXPECT_NE(Scalar(QStringLiteral("SELECT DATA FROM DOCSADM.REGISTRY WHERE SYSTEM_ID = 990426")),
-                   QStringLiteral("1"));
+         EXPECT_EQ(
+             Scalar(QStringLiteral("SELECT DATA FROM DOCSADM.REGISTRY WHERE SYSTEM_ID = 990426")),
+             Scalar(
+                 QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE DOCNAME = '%1'").arg(folder)));
        }},
       {"Remove Duplicate Workspaces",
        [&] {

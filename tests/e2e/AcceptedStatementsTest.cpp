@@ -1,12 +1,15 @@
 // Every statement the program sends is one the engine accepts: on a library of each engine, with the
 // statement log kept, the demo's road (the library set up, documents saved, a run) and then every menu
-// command that writes, each built as the menu builds it; a statement the engine refused fails the test
-// unless it is a probe that asks whether something exists.
+// command that writes, each built as the menu builds it and given the rows real use leaves for it to
+// work on; a statement the engine refused fails the test unless it is a probe that asks whether
+// something exists, and so does a step that did no work.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -78,14 +81,24 @@ class GoingOnAdministrator : public BoxesOnlyDialogs {
 struct Step {
   const char* Name;
   std::function<void()> Run;
+  // Whether the step did its work; without it, whether it sent a write the engine took.
+  std::function<bool()> Worked = nullptr;
 };
+
+// A statement the engine took that changed rows or the library's shape.
+bool IsTakenWrite(const dmsim::StatementRecord& statement) {
+  static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE|DROP|ALTER|TRUNCATE)\\b"),
+                                      QRegularExpression::CaseInsensitiveOption);
+  return statement.ErrorNumber == 0 && (statement.RowsAffected > 0 || ddl.match(statement.Text).hasMatch());
+}
 
 class AcceptedStatements : public ::testing::TestWithParam<Engine> {
  protected:
   void SetUp() override {
     dmsim::InitOptions options;
     options.Directory = dir.path() + QStringLiteral("/session");
-    options.Libraries = {{kLibrary, GetParam()}};
+    // The second library is the one whose folders "Set folder doctypes" retypes.
+    options.Libraries = {{kLibrary, GetParam()}, {kDocTypeLibrary, GetParam()}};
     QString error;
     const QString path = dmsim::InitSession(options, &error);
     ASSERT_FALSE(path.isEmpty()) << error.toStdString();
@@ -137,9 +150,23 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
 
   // The statements of `step` the engine refused, but for the probes meant to fail.
   QStringList Refused(const Step& step) {
-    const size_t before = sim->Hooks().Statements.size();
+    stepStart = sim->Hooks().Statements.size();
     step.Run();
-    return RefusedStatements(sim->Hooks(), before);
+    EXPECT_TRUE(step.Worked ? step.Worked() : Wrote())
+        << "the step did no work; the last boxes shown: "
+        << admin.boxes.mid(admin.boxes.size() - 3).join(u'|').toStdString();
+    return RefusedStatements(sim->Hooks(), stepStart);
+  }
+
+  // Whether the step in hand sent a write the engine took.
+  bool Wrote() const {
+    const auto& sent = sim->Hooks().Statements;
+    return std::any_of(sent.begin() + stepStart, sent.end(), IsTakenWrite);
+  }
+
+  bool Told(const QString& text) const {
+    return std::any_of(admin.boxes.begin(), admin.boxes.end(),
+                       [&](const QString& box) { return box.contains(text); });
   }
 
   // The demo's road: the library set up, documents saved and filed by a run.
@@ -157,8 +184,8 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
               QStringLiteral("6"));
   }
 
-  QString Scalar(const QString& sql) {
-    const auto result = sim->Session()->Database(kLibrary)->Run(sql);
+  QString Scalar(const QString& sql, const QString& library = kLibrary) {
+    const auto result = sim->Session()->Database(library)->Run(sql);
     EXPECT_TRUE(result.Ok) << sql.toStdString() << " -> " << result.Message.toStdString();
     return result.Ok && !result.Rows.empty() ? result.Rows[0][0].toString() : QString();
   }
@@ -167,31 +194,95 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
     return Scalar(
         QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.PEOPLE WHERE USER_ID = '%1'").arg(QLatin1String(user)));
   }
-  // JSMITH's workspace "**Local Matters" holding an item of another library, which the Vardo
-  // clean-up takes out.
-  void LayForeignWorkspaceItem() {
+  // `user`'s workspace `workspace` (its registry rows numbered from `base`) holding `copies` links to
+  // folder `linkId` named `folder` of `library`. The Vardo clean-up takes out the items of another
+  // library, more than one is a duplicate, and Cleanup Workspaces points an item at the folder its
+  // name gives.
+  void LayWorkspace(int base, const char* user, const QString& workspace, int copies,
+                    const QString& folder = "Smith", const QString& library = "OTHERLIB",
+                    const QString& linkId = "500") {
     const auto row = [this](int id, const char* scope, int owner, const QString& name, const QString& data,
                             const char* type) {
       Scalar(
           QStringLiteral("INSERT INTO DOCSADM.REGISTRY (SYSTEM_ID, TYPE, ENTITYSCOPE, ENTITYID, NAME, DATA, "
                          "DATATYPE) VALUES (%1, 'PROPERTY', '%2', %3, '%4', '%5', '%6')")
-              .arg(id)
-              .arg(QLatin1String(scope))
-              .arg(owner)
-              .arg(name, data, QLatin1String(type)));
+              .arg(QString::number(id), QLatin1String(scope), QString::number(owner), name, data,
+                   QLatin1String(type)));
     };
-    const QString workspace = QStringLiteral("**Local Matters");
-    row(990100, "USER", PersonId("JSMITH").toInt(), QStringLiteral("WORKSPACES"), QStringLiteral("JSMITH "),
+    row(base, "USER", PersonId(user).toInt(), QStringLiteral("WORKSPACES"), QLatin1String(user) + u' ',
         "SubTree");
-    row(990110, "REGISTRY", 990100, QStringLiteral("WS-") + workspace.left(13), workspace, "SubTree");
+    row(base + 10, "REGISTRY", base, QStringLiteral("WS-") + workspace.left(13), workspace, "SubTree");
     const QStringList nodeNames = {"NAME", "DESCRIPTION", "DATE"};
     const QStringList nodeValues = {workspace, workspace, QStringLiteral("2024-05-15")};
     for (int i = 0; i < nodeNames.size(); ++i)
-      row(990111 + i, "REGISTRY", 990110, nodeNames[i], nodeValues[i], "String");
-    row(990120, "REGISTRY", 990110, QStringLiteral("WMSmith"), QStringLiteral("Smith"), "SubTree");
+      row(base + 11 + i, "REGISTRY", base + 10, nodeNames[i], nodeValues[i], "String");
     const QStringList names = {"NAME", "DESCRIPTION", "LINKNAME", "ORDERNUMBER", "TYPE", "LINKID", "LIBRARY"};
-    const QStringList values = {"Smith", "Smith-OTHERLIB", "Smith", "1", "FOLDER", "500", "OTHERLIB"};
-    for (int i = 0; i < names.size(); ++i) row(990121 + i, "REGISTRY", 990120, names[i], values[i], "String");
+    const QStringList values = {folder, folder + u'-' + library, folder, "1", "FOLDER", linkId, library};
+    for (int copy = 0; copy < copies; ++copy) {
+      const int item = base + 20 + 10 * copy;
+      row(item, "REGISTRY", base + 10, QStringLiteral("WMItem%1").arg(copy), folder, "SubTree");
+      for (int i = 0; i < names.size(); ++i)
+        row(item + 1 + i, "REGISTRY", item, names[i], values[i], "String");
+    }
+  }
+
+  // A folder of the doctype library named MEMO but typed LETTER, of a matter whose practice code has
+  // its own MEMO type; gives the folder's number.
+  int LayMistypedFolder() {
+    Scalar(QStringLiteral("UPDATE DOCSADM.DOCUMENTTYPES SET PC_LINK = 71 WHERE TYPE_ID = 'MEMO'"),
+           kDocTypeLibrary);
+    Scalar(QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, "
+                          "DOCUMENTTYPE, MATTER) VALUES (990300, 990300, 'MEMO', "
+                          "(SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE APPLICATION = 'FOLDER'), "
+                          "(SELECT SYSTEM_ID FROM DOCSADM.DOCUMENTTYPES WHERE TYPE_ID = 'LETTER'), 60)"),
+           kDocTypeLibrary);
+    return 990300;
+  }
+
+  // A folder whose name codes client 0001002's matter 000000042 but that is filed on matter 60; gives
+  // the folder's number.
+  int LayMiscodedFolder() {
+    Scalar(
+        QStringLiteral("INSERT INTO DOCSADM.CLIENT (SYSTEM_ID, CLIENT_ID, CLIENT_NAME) "
+                       "VALUES (990500, '0001002', 'Birch Estates')"));
+    Scalar(
+        QStringLiteral("INSERT INTO DOCSADM.MATTER (SYSTEM_ID, MATTER_ID, MATTER_NAME, CLIENT_ID, PC_LINK) "
+                       "VALUES (990501, '000000042', 'Lease', 990500, 70)"));
+    Scalar(
+        QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, MATTER) "
+                       "VALUES (990510, 990510, '0001002.000000042 Lease', "
+                       "(SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE APPLICATION = 'FOLDER'), 60)"));
+    return 990510;
+  }
+
+  // The rule "CLIENTS" as the editor stores it: each document filed under its client's name.
+  void LayRule() {
+    const auto field = [this](const char* section, const char* text, int number) {
+      Scalar(QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, KEY_TYPE, "
+                            "CHAR_VAL, INT_VAL) VALUES ('AMBRELLIS', '%1', 'CLIENTS', 1, '%2', %3)")
+                 .arg(QLatin1String(section), QLatin1String(text), QString::number(number)));
+    };
+    field("RULE_VALUES", "%APPLICATION.APPLICATION% <> ''FOLDER''", 1);
+    field("RULE_TEMPLATE", "%MATTER.CLIENT_ID.CLIENT_NAME%", 0);
+  }
+
+  // Every user last logged in to the doctype library, a day after logging in to this one.
+  void LayLogins() {
+    const auto at = [&](const char* moment) {
+      return GetParam() == Engine::Oracle
+                 ? QStringLiteral("TO_DATE('%1', 'YYYY-MM-DD HH24:MI:SS')").arg(QLatin1String(moment))
+                 : QStringLiteral("'%1'").arg(QLatin1String(moment));
+    };
+    Scalar(QStringLiteral("UPDATE DOCSADM.PEOPLE SET LAST_LOGIN_DATE = ") + at("2024-05-13 09:00:00"));
+    Scalar(QStringLiteral("UPDATE DOCSADM.PEOPLE SET LAST_LOGIN_DATE = ") + at("2024-05-14 09:00:00"),
+           kDocTypeLibrary);
+  }
+
+  // A folder's name with the doubled spaces users type.
+  void LayDoubleSpacedFolder() {
+    Scalar(
+        QStringLiteral("UPDATE DOCSADM.PROFILE SET DOCNAME = 'Smith  and  Jones' "
+                       "WHERE DOCNUMBER = (SELECT MIN(DOCNUMBER) FROM DOCSADM.FOLDER)"));
   }
 
   QString GroupId(const char* group) {
@@ -200,6 +291,7 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
   }
 
   QTemporaryDir dir;
+  size_t stepStart = 0;
   std::unique_ptr<dmsim::Simulator> sim;
   std::unique_ptr<SettingsStore> settings;
   SharedState state;
@@ -222,7 +314,12 @@ TEST_P(AcceptedStatements, EveryMenuCommandThatWritesSendsOnlyStatementsTheEngin
   };
   const Step steps[] = {
       {"the demo's road: Setup a Library, documents saved, Go!", [&] { Road(); }},
-      {"Export Rules and Settings", [&] { MNAmbrellisExportToFile_Click(state); }},
+      {"Export Rules and Settings",
+       [&] {
+         LayRule();
+         MNAmbrellisExportToFile_Click(state);
+       },
+       [&] { return QFileInfo(admin.rulesFile).size() > 0; }},
       {"Import Rules and Settings", [&] { MNAmbrellisImportFromFile_Click(state); }},
       {"Set Proxy Users (save, delete)",
        [&] {
@@ -244,27 +341,87 @@ TEST_P(AcceptedStatements, EveryMenuCommandThatWritesSendsOnlyStatementsTheEngin
        }},
       {"Sort & Fix Folders", [&] { MNAmbrellisSortAndFix_Click(state); }},
       {"Remove Duplicate Folders", [&] { MNAmbrellisCheckForDups_Click(state, FolderMergeServices()); }},
-      {"Remove Duplicate Spaces", [&] { MNRemoveDupSpaces_Click(state); }},
-      {"Set folder doctypes", [&] { MNSetFolderDocTypes_Click(state); }},
-      {"Cleanup Workspaces", [&] { MNCleanupWorkspaces_Click(state); }},
-      {"Remove Duplicate Workspaces", [&] { MNRemoveDupWorkspaces_Click(state); }},
+      {"Remove Duplicate Spaces",
+       [&] {
+         LayDoubleSpacedFolder();
+         MNRemoveDupSpaces_Click(state);
+       }},
+      {"Set folder doctypes",
+       [&] {
+         const int folder = LayMistypedFolder();
+         state.Program.ClientName = QStringLiteral("Garroden Volk");
+         MNSetFolderDocTypes_Click(state);
+         state.Program.ClientName.clear();
+         EXPECT_EQ(
+             Scalar(QStringLiteral("SELECT T.TYPE_ID FROM DOCSADM.PROFILE P JOIN DOCSADM.DOCUMENTTYPES T "
+                                   "ON T.SYSTEM_ID = P.DOCUMENTTYPE WHERE P.DOCNUMBER = %1")
+                        .arg(folder),
+                    kDocTypeLibrary),
+             QStringLiteral("MEMO"));
+       }},
+      {"Cleanup Workspaces",
+       [&] {
+         // An item that names its client's folder, as it was before the folder was filed anew.
+         const QString folder = QStringLiteral("[1001] Acme Holdings");
+         LayWorkspace(990400, "ALEE", QStringLiteral("**Moved Matters"), 1, folder, kLibrary,
+                      QStringLiteral("1"));
+         MNCleanupWorkspaces_Click(state);
+         EXPECT_EQ(
+             Scalar(QStringLiteral("SELECT DATA FROM DOCSADM.REGISTRY WHERE SYSTEM_ID = 990426")),
+             Scalar(
+                 QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE DOCNAME = '%1'").arg(folder)));
+       }},
+      {"Remove Duplicate Workspaces",
+       [&] {
+         LayWorkspace(990200, "MJONES", QStringLiteral("**Twice Linked"), 2);
+         MNRemoveDupWorkspaces_Click(state);
+       }},
       {"Custom: Vardo Workspace Cleanup",
        [&] {
-         LayForeignWorkspaceItem();
+         LayWorkspace(990100, "JSMITH", QStringLiteral("**Local Matters"), 1);
          custom("Vardo LLP");
        }},
-      {"Custom: Morvel Kestrin Workspace Cleanup", [&] { custom("Morvel Kestrin"); }},
-      {"Custom: Norvick Matter Cleanup", [&] { custom("Norvick & Co"); }},
+      {"Custom: Morvel Kestrin Workspace Cleanup",
+       [&] {
+         admin.answers[QStringLiteral("Enter the name of the workspace to process")] =
+             QStringLiteral("Client Matters");
+         custom("Morvel Kestrin");
+       },
+       [&] {
+         return Scalar(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE NAME = 'NAME' "
+                                      "AND DATA = 'Client Matters'"))
+                    .toInt() > 0;
+       }},
+      {"Custom: Norvick Matter Cleanup",
+       [&] {
+         const int folder = LayMiscodedFolder();
+         custom("Norvick & Co");
+         EXPECT_EQ(
+             Scalar(QStringLiteral("SELECT MATTER FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(folder)),
+             QStringLiteral("990501"));
+         Scalar(QStringLiteral("DELETE FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(folder));
+       }},
       {"Re-install Triggers", [&] { MNAmbrellisReInstallTriggers_Click(state); }},
       {"Toggle Trigger (off)", [&] { MNAmbrellisToggleTrigger_Click(state); }},
       {"Toggle Trigger (on)", [&] { MNAmbrellisToggleTrigger_Click(state); }},
-      {"Create Folder_Item Indexes", [&] { MNAmbrellisCreateIndexes_Click(state); }},
-      {"Set Primary Libraries", [&] { MNAmbrellisSetPrimaryLib_Click(state, pickers); }},
-      {"Add Query documents to queue", [&] { MNAmbrellisAddQueryDocuments_Click(state); }},
-      {"Add All documents to queue",
+      {"Create Folder_Item Indexes", [&] { MNAmbrellisCreateIndexes_Click(state); },
        [&] {
-         pickers.dateRanges.push_back(Range("", ""));
-         AddDocumentsToQueue(state, pickers, PeopleColumn::None);
+         return GetParam() == Engine::Oracle ? Told(QStringLiteral("not available for an Oracle database"))
+                                             : Wrote();
+       }},
+      {"Set Primary Libraries",
+       [&] {
+         LayLogins();
+         pickers.lookups.push_back({QStringLiteral("DOCS_USERS")});
+         MNAmbrellisSetPrimaryLib_Click(state, pickers);
+       }},
+      {"Add Query documents to queue",
+       [&] {
+         const int memo = Scalar(QStringLiteral("SELECT MIN(DOCNUMBER) FROM DOCSADM.PROFILE "
+                                                "WHERE DOCNAME LIKE 'Memo%'"))
+                              .toInt();
+         sim->Hooks().PickedDocuments = {{kLibrary, memo}};
+         MNAmbrellisAddQueryDocuments_Click(state);
        }},
       {"Add documents by Author",
        [&] {
@@ -273,6 +430,11 @@ TEST_P(AcceptedStatements, EveryMenuCommandThatWritesSendsOnlyStatementsTheEngin
          AddDocumentsToQueue(state, pickers, PeopleColumn::Author);
        }},
       {"Go! again", [&] { Go(); }},
+      {"Add All documents to queue",
+       [&] {
+         pickers.dateRanges.push_back(Range("", ""));
+         AddDocumentsToQueue(state, pickers, PeopleColumn::None);
+       }},
       {"Remove all documents from queue", [&] { MNAmbrellisRemoveAllDocs_Click(state); }},
       {"Clear Folders from Library", [&] { MNAmbrellisClearLibrary_Click(state, LibraryClearServices()); }},
       {"Remove Rules and Settings", [&] { MNAmbrellisRemoveRules_Click(state, rulesWindow); }},

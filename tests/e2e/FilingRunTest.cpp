@@ -307,10 +307,17 @@ TEST_P(FilingRun, NamesHoldingPercentSignsAndDigitsStayAsWritten) {
                   "WHERE FI.DOCNUMBER = P.DOCNUMBER AND FI.NODE_TYPE <> 'F') <> 1"))[0][0],
               QStringLiteral("0"));
     if (!workspace.isEmpty()) {
+      // Each author of the filed documents has one workspace of that name, and its name row says it.
+      const auto named =
+          Rows(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT ENTITYID) FROM DOCSADM.REGISTRY "
+                              "WHERE NAME LIKE 'WS-%' AND DATA = '%1'")
+                   .arg(workspace));
+      EXPECT_GE(named[0][0].toInt(), 1);
+      EXPECT_EQ(named[0][1], named[0][0]);
       EXPECT_EQ(
-          Rows(
-              QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE DATA = '%1'").arg(workspace))[0][0],
-          QStringLiteral("1"));
+          Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE NAME = 'NAME' AND DATA = '%1'")
+                   .arg(workspace))[0][0],
+          named[0][0]);
     }
     EXPECT_TRUE(Log().contains(QStringLiteral("folder(s) added with 0 error(s).")));
     EXPECT_EQ(amb::test::SessionBreaches(Session()).toStdString(), "");

@@ -198,6 +198,15 @@ ChainEnd ReadChainEnd(SharedState& state, int parent, const QString& folderLibra
                u" AND FI.DISPLAYNAME > (SELECT MAX(T.DISPLAYNAME) FROM [OWNER].FOLDER_ITEM T WHERE " %
                Members(folderLibrary, parent, QStringLiteral("T")) % u" AND (T." % next % u" = 0 OR T." %
                next % u" IS NULL))";
+  // A name above the one before the end, on a row other than the end: the end's neighbour is out of
+  // place, however the chain came so (a stopped sort or merge), which the end alone does not show.
+  statement += u" UNION ALL SELECT 3, MIN(FI.DISPLAYNAME) FROM [OWNER].FOLDER_ITEM FI WHERE " % members %
+               u" AND FI." % next % u" <> 0" %
+               u" AND FI.DISPLAYNAME > (SELECT MAX(P.DISPLAYNAME) FROM [OWNER].FOLDER_ITEM P WHERE " %
+               Members(folderLibrary, parent, QStringLiteral("P")) % u" AND P." % next %
+               u" IN (SELECT T.SYSTEM_ID FROM [OWNER].FOLDER_ITEM T WHERE " %
+               Members(folderLibrary, parent, QStringLiteral("T")) % u" AND (T." % next % u" = 0 OR T." %
+               next % u" IS NULL)))";
   RunSQL(state, std::move(statement));
   const bool read = !SqlFailed(state) && state.Session.SQLObject;
   const int rows = read ? state.Session.SQLObject->RowCount() : 0;
@@ -206,7 +215,7 @@ ChainEnd ReadChainEnd(SharedState& state, int parent, const QString& folderLibra
   for (int i = 0; i < rows; ++i) {
     const int tag = ValAsInt(SqlValue(state, 1));
     if (tag == 1) ++tails;
-    if (tag == 2) nameAbove = !SqlValue(state, 2).isEmpty();
+    if (tag == 2 || tag == 3) nameAbove = nameAbove || !SqlValue(state, 2).isEmpty();
     if (!SqlNextRow(state)) break;
   }
   ReleaseSqlResults(state);

@@ -177,6 +177,35 @@ TEST_P(FolderItemOrder, APutBackOverTheSizeLimitSaysOnlyThatTheFolderIsNotSorted
   }
 }
 
+// The put-back reads the chain's end and the row before it: a chain whose last row carries the
+// greatest name but whose row before it does not is out of order, however it came so, and is put
+// in order; a chain in order, equal names at its end included, is left as it is.
+TEST_P(FolderItemOrder, APutBackSeesARowBeforeTheEndOutOfOrder) {
+  const struct {
+    const char* Title;
+    std::vector<const char*> Chain;
+    const char* Last;
+    bool Sorted;
+  } cases[] = {
+      {"the row before the end above its neighbour", {"18", "25", "24"}, "5", true},
+      {"the end's name twice, one earlier", {"A", "D", "B"}, "D", true},
+      {"in order", {"A", "B", "C"}, "D", false},
+      {"equal names at the end", {"A", "B", "D"}, "D", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    const QStringList names = LayAppended(c.Chain, c.Last);
+    QStringList laid;
+    for (const char* name : c.Chain) laid << QString::fromUtf8(name);
+    laid << QString::fromUtf8(c.Last);
+    ClearLog();
+    const size_t mark = StatementMark();
+    EXPECT_TRUE(PutBackFolderOrder(state, kFolder, kMainLib, 0));
+    EXPECT_EQ(Chain(kMainLib, kFolder), c.Sorted ? names : laid);
+    if (!c.Sorted) EXPECT_EQ(ChainWrites(mark), 0);
+  }
+}
+
 // A read of the chain, or of its size, that the database refuses is no folder too small to sort:
 // the sort reports its failure and leaves the chain as it was, and the next sort puts it in order.
 TEST_P(FolderItemOrder, AChainThatCannotBeReadIsNotReportedSorted) {

@@ -293,7 +293,9 @@ class Checker {
     }
   }
 
-  // A folder profile has its FOLDER row.
+  // A folder profile has its FOLDER row, and a FOLDER row its profile. A row whose path marks its
+  // folder's removal as under way outlives the profile until the removal's rerun finishes it: it is
+  // named as such, so that a check of a stopped run can tell it from a row left for good.
   void CheckFolderRows() {
     for (
         const auto& row : Rows(
@@ -302,6 +304,14 @@ class Checker {
                 "WHERE UPPER(TRIM(P.ITEM_TYPE)) = 'F' AND NOT EXISTS (SELECT 1 FROM %2 F WHERE F.DOCNUMBER = P.DOCNUMBER)")
                 .arg(T("PROFILE"), T("FOLDER"))))
       breaches_ << QStringLiteral("folder profile %1 has no FOLDER row").arg(row[0].toInt());
+    for (const auto& row :
+         Rows(QStringLiteral("SELECT F.DOCNUMBER, F.PATH FROM %1 F "
+                             "WHERE NOT EXISTS (SELECT 1 FROM %2 P WHERE P.DOCNUMBER = F.DOCNUMBER)")
+                  .arg(T("FOLDER"), T("PROFILE"))))
+      breaches_ << (row[1].toString().startsWith(QLatin1String("AMBRELLIS ~REMOVAL UNDER WAY~"))
+                        ? QStringLiteral("FOLDER row of %1 has no profile: its removal is under way")
+                        : QStringLiteral("FOLDER row of %1 has no profile"))
+                       .arg(row[0].toInt());
   }
 
   // A folder with security on and no trustee row at all is open to everyone.

@@ -84,6 +84,11 @@ TEST_P(LibraryCheckTest, EachBreachIsNamed) {
       {"INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, TYPIST, DEFAULT_RIGHTS, ITEM_TYPE) "
        "VALUES (9504, 504, 'Half', 20, 0, 'F')",
        "folder profile 504 has no FOLDER row"},
+      {"INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER, PATH) VALUES (9604, 504, 'AMBRELLIS GONE')",
+       "FOLDER row of 504 has no profile"},
+      {"INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER, PATH) VALUES (9604, 504, "
+       "'AMBRELLIS ~REMOVAL UNDER WAY~ 9504')",
+       "FOLDER row of 504 has no profile: its removal is under way"},
       {"DELETE FROM DOCSADM.REGISTRY WHERE SYSTEM_ID = 706", "workspace item 702 has no ORDERNUMBER row"},
       {"DELETE FROM DOCSADM.REGISTRY WHERE SYSTEM_ID IN (707, 709)",
        "workspace item 702 has no NAME, LINKNAME row"},
@@ -156,11 +161,12 @@ TEST_P(LibraryCheckTest, EachBreachIsNamed) {
     ASSERT_TRUE(db->Run(QStringLiteral("ROLLBACK TO breach")).Ok);
     ASSERT_TRUE(db->Run(QStringLiteral("RELEASE breach")).Ok);
   }
-  // A folder that lost its profile leaves its links and its workspace item dangling.
+  // A folder that lost its profile leaves its FOLDER row, its links and its workspace item dangling.
   ASSERT_TRUE(db->Run(QStringLiteral("DELETE FROM DOCSADM.PROFILE WHERE DOCNUMBER = 500")).Ok);
   EXPECT_EQ(Check(), (QStringList{QStringLiteral("link 1 points at missing folder 500"),
                                   QStringLiteral("link 2 points at missing folder 500"),
                                   QStringLiteral("link 3 points at missing folder 500"),
+                                  QStringLiteral("FOLDER row of 500 has no profile"),
                                   QStringLiteral("workspace item 702 points at missing folder 500")}));
 }
 
@@ -197,7 +203,7 @@ TEST_P(LibraryCheckTest, SubFoldersOfOneNameUnderOneParentAreNamed) {
          {QStringLiteral(
               "INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, TYPIST, DEFAULT_RIGHTS, "
               "ITEM_TYPE) VALUES (9510, 510, '%1', 20, 0, 'F'), (9511, 511, '%2', 20, 0, 'F')")
-              .arg(QStringLiteral("Matter 7"), QStringLiteral("MATTER 7 ")),
+              .arg(QLatin1String(c.names[0]), QLatin1String(c.names[1])),
           QStringLiteral("INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER, PATH) VALUES (9610, 510, '%1'), "
                          "(9611, 511, '%2')")
               .arg(QLatin1String(c.paths[0]), QLatin1String(c.paths[1])),

@@ -154,9 +154,12 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
         << expected.LastBox.toStdString();
     ASSERT_EQ(expected.Breaches, QStringList());
     // What the check finds in the libraries as laid (folders the command is to merge) is no fault
-    // of a stopped run.
+    // of a stopped run, nor is the row of a folder whose removal is under way: the rerun finishes it,
+    // as the comparison of the rerun's libraries with a clean rerun's shows.
     const QStringList laid = Station(laidOut.Base(), laidOut.NewStation(QStringLiteral("laid"))).Breaches();
-    const auto stopLeft = [&](const QString& breach) { return !LaidBreach(breach, laid); };
+    const auto stopLeft = [&](const QString& breach) {
+      return !LaidBreach(breach, laid) && !breach.endsWith(QLatin1String(": its removal is under way"));
+    };
     // Every state a stop leaves, each statement's in one run, which the sampled stops below may miss.
     Station stops(laidOut.Base(), laidOut.NewStation(QStringLiteral("stops")));
     for (const StopBreach& stop : BreachesAtEveryStop(stops, command.Run))

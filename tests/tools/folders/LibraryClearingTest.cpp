@@ -317,6 +317,32 @@ TEST_F(LibraryClearing, RefusedDeletesFallBackToSqlAndFailedSavesKeepTheFolder) 
   ExpectWorkspaceItemsGone({2100});
 }
 
+// A clear killed in its SQL removal of a folder the platform would not delete, just after the
+// profile went: the check names the FOLDER row left without it, and the next clear removes the row.
+TEST_F(LibraryClearing, AKillAfterAFallbackRemovalsProfileIsFinishedByTheNextClear) {
+  Start();
+  AddFolder(kMainLib, 100, QStringLiteral("Gone"), QStringLiteral("AMBRELLIS GONE"));
+  Hooks().FailNextDelete(77, QStringLiteral("delete refused"));
+  bool killed = false;
+  Hooks().BeforeStatement(QStringLiteral("SELECT COUNT\\(\\*\\) FROM .*PROFILE WHERE DOCNUMBER = 100"), [&] {
+    killed = true;
+    Hooks().StopAtStatementNumber(Hooks().StatementsSent() + 1);
+  });
+  for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Ok}) dialogs.Expect(answer);
+  ClearLibraryFolders(state, Services());
+  Hooks().StopAtStatementNumber(1 << 30);
+  Hooks().ClearStatementActions();
+  ASSERT_TRUE(killed);
+  EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib),
+            QStringList{QStringLiteral("FOLDER row of 100 has no profile")});
+
+  for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Ok}) dialogs.Expect(answer);
+  EXPECT_TRUE(ClearLibraryFolders(state, Services()));
+  EXPECT_EQ(Numbers(QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.FOLDER ORDER BY DOCNUMBER")),
+            QStringList());
+  EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
+}
+
 // A statement of the clear fails: the closing box does not report the library cleared, and counts
 // the error.
 class FailedClearingStatement : public LibraryClearing, public ::testing::WithParamInterface<const char*> {};

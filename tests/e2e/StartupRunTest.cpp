@@ -678,7 +678,9 @@ TEST_F(StartupRun, ASettingsFileThatCannotBeReadEndsTheStartAndIsKept) {
         QStringLiteral("Error: The settings file %1 cannot be used (").arg(ProductSettingsFile());
     EXPECT_TRUE(run.standardError.contains(said)) << run.standardError.toStdString();
     EXPECT_TRUE(run.log.contains(said)) << run.log.toStdString();
-    EXPECT_FALSE(run.log.contains(QStringLiteral("completed startup sequence")));
+    // The log goes on from the first run's, which did complete its start.
+    EXPECT_FALSE(
+        run.log.mid(run.log.lastIndexOf(said)).contains(QStringLiteral("completed startup sequence")));
     EXPECT_EQ(FileBytes(ProductSettingsFile()), c.text);
   }
 }

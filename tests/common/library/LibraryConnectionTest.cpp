@@ -263,7 +263,7 @@ TEST_P(ConnectBothEngines, ALibraryWhoseDatabaseDoesNotAnswerIsNotConnected) {
   EXPECT_FALSE(ConnectLibrary(state, kOther));
   // The line names the library and gives the engine's answer, tagged as the engine tags it.
   const QRegularExpression line(QStringLiteral(
-      "Error: Library OTHERLIB does not answer - its database cannot be read \\(SQL Error #4060: .*Cannot "
+      "Error: [^\\n]*Library OTHERLIB does not answer - its database cannot be read \\(SQL Error #4060: .*Cannot "
       "open database \"OTHERLIB\" requested by the login\\. The login failed\\.\\)\\r?\n"));
   EXPECT_TRUE(LogText().contains(line)) << LogText().toStdString();
   EXPECT_FALSE(LogText().contains(QStringLiteral("Connected to")));

@@ -635,9 +635,11 @@ TEST_F(StartupRun, ASettingsFileThatCannotBeReadEndsTheStartAndIsKept) {
   QByteArray random(2048, '\0');
   for (qsizetype i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 7919 + 13) % 251);
   const bool superuser = ::geteuid() == 0;
-  const bool otherUser = superuser && QProcess::execute(QStringLiteral("runuser"),
-                                                        {QStringLiteral("-u"), QStringLiteral("nobody"),
-                                                         QStringLiteral("--"), QStringLiteral("true")}) == 0;
+  // Another user runs the program only where its folder lets them (a clone in a private folder does not).
+  const bool otherUser =
+      superuser && QProcess::execute(QStringLiteral("runuser"),
+                                     {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                                      QStringLiteral(AMBRELLIS_BINARY), QStringLiteral("--help")}) == 0;
   const struct {
     const char* name;
     QByteArray text;
@@ -650,7 +652,7 @@ TEST_F(StartupRun, ASettingsFileThatCannotBeReadEndsTheStartAndIsKept) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.unreadable && superuser && !otherUser) {
-      std::printf("skipped \"%s\": the superuser reads any file and runuser cannot start another user\n",
+      std::printf("skipped \"%s\": the superuser reads any file and user nobody cannot run the program\n",
                   c.name);
       continue;
     }

@@ -92,6 +92,21 @@ class TwoEditors : public EditorFixture, public ::testing::WithParamInterface<En
     return values;
   }
 
+  // Theirs, loaded from LIBB, changes the first rule's criteria there and saves.
+  void TheirsSavesTaxCriteriaToLibB() {
+    ASSERT_TRUE(ConnectLibrary(theirs.state, kLibB));
+    theirs.Open();
+    theirs.window->TextFolderRule->setPlainText(kTaxCriteria);
+    EXPECT_TRUE(theirs.Save().startsWith(QLatin1String("1 Rule(s)")));
+  }
+  // Mine changes the default rule's criteria, ticks LIBB beside LIBA and saves: the save's summary.
+  QString MineSavesDefaultCriteriaToBothLibraries() {
+    mine.Pick(0);
+    mine.window->TextFolderRule->setPlainText(kDefaultCriteria);
+    mine.window->TVRules->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    return mine.Save();
+  }
+
   Station mine;
   Station theirs;
 };
@@ -164,16 +179,9 @@ TEST_P(TwoEditors, ASaveWhileTheRowsAreWrittenAsideIsSeenBeforeTheSwap) {
 // Mine, loaded from LIBA, saves to LIBB as well; theirs, loaded from LIBB, saved there after mine
 // was opened: LIBB keeps theirs, and LIBA takes mine.
 TEST_P(TwoEditors, EveryLibraryOfASaveIsComparedBeforeItsRowsAreReplaced) {
-  ASSERT_TRUE(ConnectLibrary(theirs.state, kLibB));
-  theirs.Open();
-  theirs.window->TextFolderRule->setPlainText(kTaxCriteria);
-  EXPECT_TRUE(theirs.Save().startsWith(QLatin1String("1 Rule(s)")));
+  TheirsSavesTaxCriteriaToLibB();
   const auto theirsRows = SystemRowValues(kLibB);
-
-  mine.Pick(0);
-  mine.window->TextFolderRule->setPlainText(kDefaultCriteria);
-  mine.window->TVRules->topLevelItem(1)->setCheckState(0, Qt::Checked);
-  const QString summary = mine.Save();
+  const QString summary = MineSavesDefaultCriteriaToBothLibraries();
   EXPECT_TRUE(summary.startsWith(QLatin1String("2 Rule(s) and"))) << summary.toStdString();
   EXPECT_TRUE(summary.endsWith(QLatin1String(
       "Error: nothing was saved to library LIBB: another workstation saved rules or settings to it after "
@@ -196,16 +204,9 @@ TEST_P(TwoEditors, ALibraryNotReadWhenTheEditorOpenedIsNotWrittenOver) {
   ASSERT_NE(failed, Hooks().Statements.end());
   ASSERT_EQ(failed->Library, kLibB);
 
-  ASSERT_TRUE(ConnectLibrary(theirs.state, kLibB));
-  theirs.Open();
-  theirs.window->TextFolderRule->setPlainText(kTaxCriteria);
-  EXPECT_TRUE(theirs.Save().startsWith(QLatin1String("1 Rule(s)")));
+  TheirsSavesTaxCriteriaToLibB();
   const auto theirsRows = SystemRowValues(kLibB);
-
-  mine.Pick(0);
-  mine.window->TextFolderRule->setPlainText(kDefaultCriteria);
-  mine.window->TVRules->topLevelItem(1)->setCheckState(0, Qt::Checked);
-  const QString summary = mine.Save();
+  const QString summary = MineSavesDefaultCriteriaToBothLibraries();
   EXPECT_TRUE(summary.startsWith(QLatin1String("2 Rule(s) and"))) << summary.toStdString();
   EXPECT_TRUE(
       summary.contains(QLatin1String("Error: nothing was saved to library LIBB: its rules could not "

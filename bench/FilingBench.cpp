@@ -19,7 +19,8 @@
 //   time: the simulator's statements beyond SQLite's work (metered in the simulator), SQLite's (the
 //   floor) and the program's own code;
 // - the program itself (the built ambrellis, offscreen, logging off, under the default rule it makes
-//   for a library that stores no rule) filing 1,000 queued documents on a copy of one starting
+//   for a library that stores no rule, and under each other rule stored in the library as the editor
+//   stores one) filing 2,000 queued documents on a copy of one starting
 //   library, from its start to its end, by its process's CPU time, against the floor of its own
 //   statements (recorded in one run beforehand, run again on a copy of the same starting library),
 //   in pairs taken in turns and checked as above: started "/G /X" as a scheduler starts it, and "/G"
@@ -45,7 +46,8 @@
 //   batches taken in turns, on both engines;
 // - new folders: CPU time per document that makes a folder (each document of a type of its own, so
 //   its type folder is new under its matter), into a library grown to 100,000 documents with 10,000
-//   other folders, against a fresh library, batches taken in turns;
+//   other folders (and in the long run to 1,000,000 with 100,000), against a fresh library, batches
+//   taken in turns;
 // - resident size after 1,000 documents and after the memory run's last document.
 // Usage: FilingBench [--memory-documents N] [--statements] [--memory] [--roads] [--program] [--flat]
 // [--scale] [--backlog] [--roots] [--top-level] [--creations]:
@@ -553,7 +555,11 @@ RoadFigures MeasureRoad(const std::function<void(RuleRecord&)>& adjustRule = {})
 // The program itself on a library of kProgramDocuments queued documents, once unattended as a
 // scheduler starts it and once with its window kept open after the run, as someone starts it who
 // watches it; both offscreen, logging off.
-constexpr int kProgramDocuments = 1000;
+constexpr int kProgramDocuments = 2000;
+
+// A rule stored in the library as the editor stores one, its fields by key, for the program to
+// load; none, and the program makes its default rule.
+using StoredRule = std::vector<std::pair<QString, QString>>;
 constexpr int kProgramPairs = 5;
 
 struct ProgramFigures {
@@ -568,13 +574,18 @@ struct ProgramFigures {
 // library in each pair; every run and every floor must reach the recorded run's end state.
 class ProgramCase {
  public:
-  ProgramCase() : start_(dmsim::Engine::SqlServer, bench::Preparation::SystemSetUp) {
+  explicit ProgramCase(const StoredRule& rule)
+      : start_(dmsim::Engine::SqlServer, bench::Preparation::SystemSetUp) {
     if (!QFile::exists(bench::ProgramPath())) {
       problem = QStringLiteral("the program is not built beside the bench: ") + bench::ProgramPath();
       return;
     }
     if (!start_.setUp || !start_.db || !start_.AddDocuments(kProgramDocuments, 1)) {
       problem = QStringLiteral("the starting library was not made: ") + start_.toolOutput;
+      return;
+    }
+    if (!StoreRule(rule)) {
+      problem = QStringLiteral("the rule was not stored");
       return;
     }
     startFile_ = Path(QStringLiteral("start.sqlite"));
@@ -622,6 +633,19 @@ class ProgramCase {
     config.File = file;
     return config;
   }
+  bool StoreRule(const StoredRule& rule) {
+    for (const auto& [key, text] : rule) {
+      const bool order = key == QLatin1String("RULE_VALUES");
+      if (!start_.db
+               ->Run(QStringLiteral(
+                         "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, "
+                         "KEY_TYPE, CHAR_VAL, INT_VAL) VALUES ('AMBRELLIS', ?1, 'CLIENTS', 1, ?2, ?3)"),
+                     {key, text, order ? 1 : 0})
+               .Ok)
+        return false;
+    }
+    return true;
+  }
   // A run's folder made anew: its settings and logs too, so that every run starts alike.
   bool CopySession(const QString& runDir) const {
     QDir(runDir).removeRecursively();
@@ -667,9 +691,9 @@ class ProgramCase {
   QByteArray endState_;
 };
 
-ProgramFigures MeasureProgram() {
+ProgramFigures MeasureProgram(const StoredRule& rule) {
   ProgramFigures figures;
-  ProgramCase program;
+  ProgramCase program(rule);
   figures.problem = program.problem;
   if (!figures.problem.isEmpty()) return figures;
   figures.statementsPerDocument = double(program.Statements()) / kProgramDocuments;
@@ -1207,26 +1231,44 @@ void PrintProgram(const ProgramFigures& program) {
         QString::number(program.statementsPerDocument, 'f', 2));
 }
 
-// The three rules' roads: the bench's run loop (unless `harness` is false), and the program itself
-// under the rule it makes for a library that stores none, the default rule.
+// The rule the program makes for the bench's library, which stores none.
+RuleRecord DefaultRuleOfTheBenchLibrary() {
+  Road road;
+  return road.Ready() ? road.state.Rules.RulesArray[1] : RuleRecord{};
+}
+
+// The three rules' roads: the bench's run loop (unless `harness` is false), and the program itself,
+// under the default rule it makes for a library that stores none and under the two others stored.
 void ReportRoads(bool harness) {
   std::printf(
       "Filing on the main road, SQL Server library, %d documents per measured batch, %d pairs; the program "
       "itself (offscreen, logging off) on %d documents, %d pairs, each with its start and its end\n",
       kMeasuredDocuments, kRoadPairs, kProgramDocuments, kProgramPairs);
+  // The stored rules hold what the bench's run loop changes in the default rule.
+  const RuleRecord made = DefaultRuleOfTheBenchLibrary();
+  const auto stored = [&](const QString& security, const QString& folderTemplate) {
+    StoredRule rule = {{QStringLiteral("RULE_VALUES"), made[RuleCriteria]},
+                       {QStringLiteral("RULE_TEMPLATE"), folderTemplate},
+                       {QStringLiteral("RULE_FORM"), made[RuleForm]}};
+    if (!security.isEmpty()) rule.push_back({QStringLiteral("RULE_SECURITY"), security});
+    return rule;
+  };
   const struct {
     const char* name;
     std::function<void(RuleRecord&)> adjust;
+    StoredRule stored;
   } rules[] = {
-      {"Default rule (client \\ matter \\ document type, with its security)", {}},
-      {"Default rule without security (no options)", [](RuleRecord& rule) { rule[RuleSecurity].clear(); }},
+      {"Default rule (client \\ matter \\ document type, with its security)", {}, {}},
+      {"Default rule without security (no options)", [](RuleRecord& rule) { rule[RuleSecurity].clear(); },
+       stored(QString(), made[RuleTemplate])},
       {"Rule of three chained column token levels",
-       [](RuleRecord& rule) { rule[RuleTemplate] = kChainedTemplate; }},
+       [](RuleRecord& rule) { rule[RuleTemplate] = kChainedTemplate; },
+       stored(made[RuleSecurity], kChainedTemplate)},
   };
   for (const auto& rule : rules) {
     std::printf("\n%s\n", rule.name);
     if (harness) PrintRoad(MeasureRoad(rule.adjust));
-    if (!rule.adjust) PrintProgram(MeasureProgram());
+    PrintProgram(MeasureProgram(rule.stored));
   }
 }
 
@@ -1359,7 +1401,8 @@ int main(int argc, char** argv) {
   const int at = arguments.indexOf(QStringLiteral("--memory-documents"));
   if (at > 0 && at + 1 < arguments.size()) memoryDocuments = std::max(1000, arguments[at + 1].toInt());
   printStatements = arguments.contains(QStringLiteral("--statements"));
-  // The long run: the flat cost at 100,000 items and the library grown to 1,000,000 documents.
+  // The long run: the flat cost at 100,000 items and the library grown to 1,000,000 documents, for
+  // the documents filed and for the folders they make.
   const bool longRun = qEnvironmentVariableIntValue("FILING_BENCH_LONG") != 0;
   // The parts asked for; none named asks for all of them.
   const QStringList partNames{
@@ -1380,7 +1423,10 @@ int main(int argc, char** argv) {
   if (asked("--backlog")) ReportBacklog(100000);
   if (asked("--roots")) ReportPublicFolders(10000);
   if (asked("--top-level")) ReportTopLevelFolders(10000);
-  if (asked("--creations")) ReportNewFolders(100000, 10000);
+  if (asked("--creations")) {
+    ReportNewFolders(100000, 10000);
+    if (longRun) ReportNewFolders(1000000, 100000);
+  }
   if (asked("--memory")) ReportMemory(memoryDocuments, memory, memoryProblem);
   std::printf("\n(%.0f s in all)\n", Seconds(started));
   return 0;

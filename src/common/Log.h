@@ -46,7 +46,8 @@ void ShowStatus(SharedState& state, const QString& text);
 void SetTimerCaption(SharedState& state, const QString& caption);
 // Enables the log's view and purge entries exactly while today's file exists.
 void UpdateLogMenus(SharedState& state);
-// Pumps pending events and pings the monitor (at most every four seconds).
+// Brings the window up to date (at most every 100 ms, so a run pays little for it) and pings the
+// monitor (at most every four seconds). The filing road pumps events through this alone.
 void MonitorHeartbeat(SharedState& state);
 
 // The text as VisibleText writes it: a value can never start a log line of its own, read as an

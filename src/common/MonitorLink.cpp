@@ -14,9 +14,11 @@ namespace amb {
 namespace {
 
 constexpr qint64 kAnswerWaitMs = 3000;
+// The answer is looked for this often while it is awaited: each look pumps the window's events.
+constexpr int kAnswerPollMs = 10;
 constexpr float kHeartbeatSpacingSeconds = 4.0f;
 constexpr qint64 kHeartbeatSpacingMs = 4000;
-constexpr qint64 kPumpSpacingMs = 50;
+constexpr qint64 kPumpSpacingMs = 100;
 
 }  // namespace
 
@@ -68,7 +70,7 @@ void MonitorLink::WaitForAnswer() {
     PumpEvents();
     if (PingDue()) NotifyMonitorRunning(0, 0);
     // Keeps the wait from spinning a processor while nothing arrives.
-    if (awaitingAnswer_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (awaitingAnswer_) std::this_thread::sleep_for(std::chrono::milliseconds(kAnswerPollMs));
   }
 }
 

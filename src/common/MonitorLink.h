@@ -1,7 +1,7 @@
 #pragma once
 // The link to the separate monitor program: a registration record in a named shared block, a
 // registration that waits up to three seconds for the monitor's answer, and a heartbeat that keeps
-// the program responsive (it pumps the window's events at most every 50 ms, the wait on every pass)
+// the program responsive (it pumps the window's events at most every 100 ms, the wait on every pass)
 // and pings the monitor at most every four seconds.
 //
 // Everything runs on the one user-interface thread. The answer is seen only while a registration

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/UiPort.h"
+#include "mainwindow/ChildrenByName.h"
 
 class QAction;
 class QCheckBox;
@@ -277,6 +278,9 @@ class DMMain : public QMainWindow, public UiPort {
   QWidget* client_ = nullptr;
   int currentTab_ = TabGeneral;
   QPointer<QWidget> statusWindow_;
+  ChildrenByName<QWidget> controls_;
+  ChildrenByName<QAction> entries_;
+  ChildrenByName<QLabel> statusLabels_;
   std::vector<QAction*> libraryEntries_;
   std::vector<QTreeWidgetItem*> resultRows_;
   std::function<bool(QKeyEvent&)> keyDownHandler_;

@@ -172,8 +172,7 @@ QAction* DMMain::FindEntry(const QString& name) const {
   const QRegularExpressionMatch m = indexed.match(name);
   if (m.hasMatch()) return LibraryEntry(m.captured(1).toInt());
   if (name == QLatin1String(kLibraryEntryName)) return LibraryEntry(0);
-  if (name.isEmpty()) return nullptr;
-  return findChild<QAction*>(name);
+  return entries_.Find(this, name);
 }
 
 void DMMain::SetMenuChecked(const QString& entry, bool checked) {

@@ -16,8 +16,7 @@
 namespace amb {
 
 QWidget* DMMain::FindControl(const QString& name) const {
-  if (name.isEmpty()) return nullptr;
-  return client_->findChild<QWidget*>(name);
+  return controls_.Find(client_, name);
 }
 
 int DMMain::CheckValue(const QString& control) const {
@@ -84,6 +83,7 @@ void DMMain::SetToolTip(const QString& control, const QString& tip) {
 
 void DMMain::SetStatusWindow(QWidget* window) {
   statusWindow_ = window;
+  statusLabels_.Clear();
 }
 
 QWidget* DMMain::StatusWindow() const {
@@ -92,7 +92,7 @@ QWidget* DMMain::StatusWindow() const {
 
 QLabel* DMMain::StatusLabel() const {
   if (!statusWindow_ || statusWindow_ == this) return LabelStatus;
-  return statusWindow_->findChild<QLabel*>(QStringLiteral("LabelStatus"));
+  return statusLabels_.Find(statusWindow_, QStringLiteral("LabelStatus"));
 }
 
 void DMMain::SetStatusText(const QString& text) {

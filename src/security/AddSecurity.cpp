@@ -248,8 +248,8 @@ bool AddSecurity(SharedState& state, int docnumber, const QString& templateText,
   if (state.Ui) {
     state.Ui->SetBusyPointer(false);
     state.Ui->SetStatusText(status);
-    state.Ui->PumpEvents();
   }
+  MonitorHeartbeat(state);
   return result;
 }
 

@@ -84,6 +84,44 @@ TEST_F(DMMainFixture, TextsOfBoxesLabelsButtonsAndEntries) {
   ui.SetText(QStringLiteral("NoSuchControl"), QStringLiteral("x"));  // ignored
 }
 
+// A control is reached by name many times a document, so the window keeps what it found: a control
+// renamed, destroyed or made after the first look is still the one the name means now.
+TEST_F(DMMainFixture, AControlReachedByNameIsTheOneOfThatNameNow) {
+  UiPort& ui = window;
+  const QString read = QStringLiteral("LabelRead");
+  QWidget* frame = window.LabelRead->parentWidget();
+  ui.SetText(read, QStringLiteral("1"));
+  EXPECT_EQ(window.LabelRead->text(), QStringLiteral("1"));
+
+  window.LabelRead->setObjectName(QStringLiteral("LabelReadBefore"));
+  auto* replacement = new QLabel(frame);
+  replacement->setObjectName(read);
+  ui.SetText(read, QStringLiteral("2"));
+  EXPECT_EQ(replacement->text(), QStringLiteral("2"));
+  EXPECT_EQ(window.LabelRead->text(), QStringLiteral("1"));
+
+  delete replacement;
+  EXPECT_EQ(ui.Text(read), QString());
+  ui.SetText(read, QStringLiteral("3"));  // no control of that name now: ignored
+
+  const QString later = QStringLiteral("LabelMadeLater");
+  EXPECT_EQ(ui.Text(later), QString());
+  auto* made = new QLabel(QStringLiteral("made"), frame);
+  made->setObjectName(later);
+  EXPECT_EQ(ui.Text(later), QStringLiteral("made"));
+
+  window.LabelRead->setObjectName(read);
+  EXPECT_EQ(ui.Text(read), QStringLiteral("1"));
+  // Menu entries alike.
+  const QString view = QStringLiteral("MNAmbrellisViewLog");
+  QAction* entry = window.MenuEntry(view);
+  ASSERT_NE(entry, nullptr);
+  entry->setObjectName(QStringLiteral("MNAmbrellisViewLogBefore"));
+  EXPECT_EQ(window.MenuEntry(view), nullptr);
+  entry->setObjectName(view);
+  EXPECT_EQ(window.MenuEntry(view), entry);
+}
+
 TEST_F(DMMainFixture, MenuEntriesCheckedEnabledAndVisible) {
   UiPort& ui = window;
   const QString view = QStringLiteral("MNAmbrellisViewLog");

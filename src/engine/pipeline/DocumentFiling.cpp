@@ -208,8 +208,8 @@ void FileDocuments(SharedState& state, DocumentRun& doc, const std::vector<int>&
     if (state.Ui) {
       state.Ui->SetStatusText(u"Processing document #" % QString::number(p) % u" of " %
                               QString::number(count));
-      state.Ui->PumpEvents();
     }
+    MonitorHeartbeat(state);
     ApplyProfileForm(state, doc, item);
     // A claimed document that other ticked rules wait for goes back to waiting anyway.
     const bool requeueIsOurs = p == 1 || CheckedRulesOfConnectedLibrary(state) <= 1;

@@ -426,10 +426,8 @@ bool AddToWorkspace(SharedState& state, const WorkspaceItemRequest& request) {
   }
   WriteLog(state, DashLine());
   ConnectLibrary(state, entryLibrary);
-  if (state.Ui) {
-    state.Ui->SetStatusText(caption);
-    state.Ui->PumpEvents();
-  }
+  if (state.Ui) state.Ui->SetStatusText(caption);
+  MonitorHeartbeat(state);
   return result;
 }
 

@@ -95,7 +95,7 @@ void Renumber(SharedState& state, const std::vector<OrderedItem>& items) {
     if (i % 100 == 0 && state.Ui) {
       state.Ui->SetStatusText(
           QStringLiteral("Sorting workspace item %1 of %2").arg(QString::number(i), QString::number(n)));
-      state.Ui->PumpEvents();
+      MonitorHeartbeat(state);
     }
   }
 }

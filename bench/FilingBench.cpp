@@ -436,6 +436,18 @@ QString SameEndState(dmsim::LibraryDatabase& recorded, dmsim::LibraryDatabase& t
   return {};
 }
 
+// The program's side and the floor's, the program's first when `programFirst`.
+template <class Program, class Replay>
+void BothInTurn(bool programFirst, Program&& program, Replay&& replay) {
+  if (programFirst) {
+    program();
+    replay();
+  } else {
+    replay();
+    program();
+  }
+}
+
 // A timed batch of `road` and its floor, the program first when `programFirst`: the floor runs the
 // statements of the same batch filed by `twin`, a library given the same documents in the same
 // order, recorded and not timed, so that the floor may go first too.
@@ -451,15 +463,9 @@ FloorPair TimedAgainstFloor(Road& road, Road& twin, int documents, bool programF
     pair.problem = floor.problem;
     return pair;
   }
-  const auto program = [&] { pair.program = road.File(documents); };
-  const auto replay = [&] { pair.floor = Time([&] { floor.Run(); }); };
-  if (programFirst) {
-    program();
-    replay();
-  } else {
-    replay();
-    program();
-  }
+  BothInTurn(
+      programFirst, [&] { pair.program = road.File(documents); },
+      [&] { pair.floor = Time([&] { floor.Run(); }); });
   pair.problem = floor.problem.isEmpty() ? SameEndState(*twin.db, *road.db, *floor.Replica()) : floor.problem;
   return pair;
 }
@@ -603,17 +609,12 @@ class ProgramCase {
     Floor floor(LibraryAt(floorFile), records_);
     if (!floor.problem.isEmpty()) return floor.problem;
     const auto runDone = [&] { return Queued(runDir) == 0; };
-    const auto program = [&] {
-      *run = bench::RunProgram(runDir, switches, {}, untilIdle ? runDone : std::function<bool()>());
-    };
-    const auto replay = [&] { *floorTime = Time([&] { floor.Run(); }); };
-    if (programFirst) {
-      program();
-      replay();
-    } else {
-      replay();
-      program();
-    }
+    BothInTurn(
+        programFirst,
+        [&] {
+          *run = bench::RunProgram(runDir, switches, {}, untilIdle ? runDone : std::function<bool()>());
+        },
+        [&] { *floorTime = Time([&] { floor.Run(); }); });
     if (!run->problem.isEmpty()) return run->problem;
     if (!floor.problem.isEmpty()) return floor.problem;
     if (bench::EndState(*floor.Replica()) != endState_)

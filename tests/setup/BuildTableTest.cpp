@@ -167,18 +167,6 @@ TEST_P(BuildTableTest, FreshLibraryGetsEveryTableIndexGrantAndDictionaryRow) {
                           QStringLiteral("TREL_PROXY_INDEX"),
                           QStringLiteral("TREL_SETTINGS_INDEX"),
                           QStringLiteral("TREL_SUBSCRIPTION_INDEX")};
-  else if (Engine() == 2)
-    indexes = QStringList{QStringLiteral("ACTIVITYLOG_TREL02"),
-                          QStringLiteral("FOLDER_ITEM_TREL03"),
-                          QStringLiteral("NEEDS_FOLDERING_DOCUMENT"),
-                          QStringLiteral("NEEDS_FOLDERING_HOLDER"),
-                          QStringLiteral("NEEDS_FOLDERING_LOCK_ORDER"),
-                          QStringLiteral("NEEDS_FOLDERING_RETRY_ORDER"),
-                          QStringLiteral("PROFILE_TREL01"),
-                          QStringLiteral("PROFILE_TREL02"),
-                          QStringLiteral("ROOT_OBJECT_TREL01"),
-                          QStringLiteral("TREL_FOLDER_LOCK_KEY"),
-                          QStringLiteral("TREL_PROXY_INDEX")};
   else
     indexes = QStringList{QStringLiteral("ACTIVITYLOG_TREL02"),
                           QStringLiteral("FOLDER_ITEM_TREL03"),
@@ -190,6 +178,8 @@ TEST_P(BuildTableTest, FreshLibraryGetsEveryTableIndexGrantAndDictionaryRow) {
                           QStringLiteral("PROFILE_TREL02"),
                           QStringLiteral("ROOT_OBJECT_TREL01"),
                           QStringLiteral("TREL_FOLDER_LOCK_KEY")};
+  // Oracle's own code (2) has the proxy table's index made with the queue table too.
+  if (!SecondForm() && Engine() == 2) indexes << QStringLiteral("TREL_PROXY_INDEX");
   EXPECT_EQ(Indexes(), indexes);
 
   for (const auto& [table, columns] : ExpectedColumns())

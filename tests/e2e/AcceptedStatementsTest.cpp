@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "../setup/CommandFixture.h"
 #include "BoxesOnlyDialogs.h"
@@ -121,6 +122,10 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
     LogOnToSimulator(state, *sim);
     ASSERT_TRUE(ConnectLibrary(state, kLibrary));
     ui.SetStatusText(QStringLiteral("Ready"));
+    rulesWindow.ClearRulesTree = [] {};
+    rulesWindow.Unload = [] { return true; };
+    // The client workspace builder works on this library.
+    admin.answers[QStringLiteral("Enter the name of the folder library")] = kLibrary;
   }
 
   // Users save documents, as the demo adds them: the library's triggers queue them.
@@ -290,6 +295,160 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
                       .arg(QLatin1String(group)));
   }
 
+  // "Custom" runs the clean-up its client's name calls for, and nothing for an unnamed client.
+  void Custom(const char* client) {
+    state.Program.ClientName = QLatin1String(client);
+    MNCustom_Click(state, ClientCleanupServices());
+    state.Program.ClientName.clear();
+  }
+
+  // The menu commands that write, after the road, up to the run over the documents they queued
+  // again: each given the rows real use leaves for it to work on.
+  std::vector<Step> CommandSteps() {
+    return {
+        {"Export Rules and Settings",
+         [&] {
+           LayRule();
+           MNAmbrellisExportToFile_Click(state);
+         },
+         [&] { return QFileInfo(admin.rulesFile).size() > 0; }},
+        {"Import Rules and Settings", [&] { MNAmbrellisImportFromFile_Click(state); }},
+        {"Set Proxy Users (save, delete)",
+         [&] {
+           ProxyUsers proxies(state);
+           const ProxyPair pair{QStringLiteral("JSMITH"), QStringLiteral("MJONES"), PersonId("JSMITH"),
+                                PersonId("MJONES"), 2};
+           EXPECT_TRUE(proxies.Save(pair, proxies.Load()));
+           EXPECT_TRUE(proxies.Delete(pair));
+           EXPECT_TRUE(proxies.Save(pair, {}));
+         }},
+        {"Set Subscription Forms (save, delete)",
+         [&] {
+           SubscriptionForms forms(state);
+           const SubscriptionPair pair{QStringLiteral("DOCS_USERS"), GroupId("DOCS_USERS"),
+                                       QStringLiteral("DEF_PROF")};
+           EXPECT_TRUE(forms.Save(pair, forms.Load()));
+           EXPECT_TRUE(forms.Delete(pair));
+           EXPECT_TRUE(forms.Save(pair, {}));
+         }},
+        {"Sort & Fix Folders", [&] { MNAmbrellisSortAndFix_Click(state); }},
+        {"Remove Duplicate Folders", [&] { MNAmbrellisCheckForDups_Click(state, FolderMergeServices()); }},
+        {"Remove Duplicate Spaces",
+         [&] {
+           LayDoubleSpacedFolder();
+           MNRemoveDupSpaces_Click(state);
+         }},
+        {"Set folder doctypes",
+         [&] {
+           const int folder = LayMistypedFolder();
+           state.Program.ClientName = QStringLiteral("Garroden Volk");
+           MNSetFolderDocTypes_Click(state);
+           state.Program.ClientName.clear();
+           EXPECT_EQ(
+               Scalar(QStringLiteral("SELECT T.TYPE_ID FROM DOCSADM.PROFILE P JOIN DOCSADM.DOCUMENTTYPES T "
+                                     "ON T.SYSTEM_ID = P.DOCUMENTTYPE WHERE P.DOCNUMBER = %1")
+                          .arg(folder),
+                      kDocTypeLibrary),
+               QStringLiteral("MEMO"));
+         }},
+        {"Cleanup Workspaces",
+         [&] {
+           // An item that names its client's folder, as it was before the folder was filed anew.
+           const QString folder = QStringLiteral("[1001] Acme Holdings");
+           LayWorkspace(990400, "ALEE", QStringLiteral("**Moved Matters"), 1, folder, kLibrary,
+                        QStringLiteral("1"));
+           MNCleanupWorkspaces_Click(state);
+           EXPECT_EQ(
+               Scalar(QStringLiteral("SELECT DATA FROM DOCSADM.REGISTRY WHERE SYSTEM_ID = 990426")),
+               Scalar(
+                   QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE DOCNAME = '%1'").arg(folder)));
+         }},
+        {"Remove Duplicate Workspaces",
+         [&] {
+           LayWorkspace(990200, "MJONES", QStringLiteral("**Twice Linked"), 2);
+           MNRemoveDupWorkspaces_Click(state);
+         }},
+        {"Custom: Vardo Workspace Cleanup",
+         [&] {
+           LayWorkspace(990100, "JSMITH", QStringLiteral("**Local Matters"), 1);
+           Custom("Vardo LLP");
+         }},
+        {"Custom: Morvel Kestrin Workspace Cleanup",
+         [&] {
+           admin.answers[QStringLiteral("Enter the name of the workspace to process")] =
+               QStringLiteral("Client Matters");
+           Custom("Morvel Kestrin");
+         },
+         [&] {
+           return Scalar(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE NAME = 'NAME' "
+                                        "AND DATA = 'Client Matters'"))
+                      .toInt() > 0;
+         }},
+        {"Custom: Norvick Matter Cleanup",
+         [&] {
+           const int folder = LayMiscodedFolder();
+           Custom("Norvick & Co");
+           EXPECT_EQ(
+               Scalar(QStringLiteral("SELECT MATTER FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(folder)),
+               QStringLiteral("990501"));
+           Scalar(QStringLiteral("DELETE FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(folder));
+         }},
+        {"Re-install Triggers", [&] { MNAmbrellisReInstallTriggers_Click(state); }},
+        {"Toggle Trigger (off)", [&] { MNAmbrellisToggleTrigger_Click(state); }},
+        {"Toggle Trigger (on)", [&] { MNAmbrellisToggleTrigger_Click(state); }},
+        {"Create Folder_Item Indexes", [&] { MNAmbrellisCreateIndexes_Click(state); },
+         [&] {
+           return GetParam() == Engine::Oracle ? Told(QStringLiteral("not available for an Oracle database"))
+                                               : Wrote();
+         }},
+        {"Set Primary Libraries",
+         [&] {
+           LayLogins();
+           pickers.lookups.push_back({QStringLiteral("DOCS_USERS")});
+           MNAmbrellisSetPrimaryLib_Click(state, pickers);
+         }},
+        {"Add Query documents to queue",
+         [&] {
+           const int memo = Scalar(QStringLiteral("SELECT MIN(DOCNUMBER) FROM DOCSADM.PROFILE "
+                                                  "WHERE DOCNAME LIKE 'Memo%'"))
+                                .toInt();
+           sim->Hooks().PickedDocuments = {{kLibrary, memo}};
+           MNAmbrellisAddQueryDocuments_Click(state);
+         }},
+        {"Add documents by Author",
+         [&] {
+           pickers.lookups.push_back({QStringLiteral("JSMITH")});
+           pickers.dateRanges.push_back(Range("", ""));
+           AddDocumentsToQueue(state, pickers, PeopleColumn::Author);
+         }},
+        {"Go! again", [&] { Go(); }},
+    };
+  }
+
+  // The commands that take the library's work apart, and its set-up again.
+  std::vector<Step> ClosingSteps() {
+    return {
+        {"Add All documents to queue",
+         [&] {
+           pickers.dateRanges.push_back(Range("", ""));
+           AddDocumentsToQueue(state, pickers, PeopleColumn::None);
+         }},
+        {"Remove all documents from queue", [&] { MNAmbrellisRemoveAllDocs_Click(state); }},
+        {"Clear Folders from Library", [&] { MNAmbrellisClearLibrary_Click(state, LibraryClearServices()); }},
+        {"Remove Rules and Settings", [&] { MNAmbrellisRemoveRules_Click(state, rulesWindow); }},
+        {"Remove a Library", [&] { MNAmbrellisRemove_Click(state); }},
+        {"Setup a Library again", [&] { MNAmbrellisSetup_Click(state); }},
+    };
+  }
+
+  // Each step run in turn: none sends a statement the engine refused.
+  void RunSteps(const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.Name);
+      EXPECT_EQ(Refused(step), QStringList());
+    }
+  }
+
   QTemporaryDir dir;
   size_t stepStart = 0;
   std::unique_ptr<dmsim::Simulator> sim;
@@ -298,153 +457,13 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
   FakeUi ui;
   GoingOnAdministrator admin;
   ScriptedPickers pickers;
+  RulesRemovalWindow rulesWindow;
 };
 
 TEST_P(AcceptedStatements, EveryMenuCommandThatWritesSendsOnlyStatementsTheEngineTakes) {
-  RulesRemovalWindow rulesWindow;
-  rulesWindow.ClearRulesTree = [] {};
-  rulesWindow.Unload = [] { return true; };
-  // "Custom" runs the clean-up its client's name calls for, and nothing for an unnamed client. The
-  // client workspace builder works on this library.
-  admin.answers[QStringLiteral("Enter the name of the folder library")] = kLibrary;
-  const auto custom = [&](const char* client) {
-    state.Program.ClientName = QLatin1String(client);
-    MNCustom_Click(state, ClientCleanupServices());
-    state.Program.ClientName.clear();
-  };
-  const Step steps[] = {
-      {"the demo's road: Setup a Library, documents saved, Go!", [&] { Road(); }},
-      {"Export Rules and Settings",
-       [&] {
-         LayRule();
-         MNAmbrellisExportToFile_Click(state);
-       },
-       [&] { return QFileInfo(admin.rulesFile).size() > 0; }},
-      {"Import Rules and Settings", [&] { MNAmbrellisImportFromFile_Click(state); }},
-      {"Set Proxy Users (save, delete)",
-       [&] {
-         ProxyUsers proxies(state);
-         const ProxyPair pair{QStringLiteral("JSMITH"), QStringLiteral("MJONES"), PersonId("JSMITH"),
-                              PersonId("MJONES"), 2};
-         EXPECT_TRUE(proxies.Save(pair, proxies.Load()));
-         EXPECT_TRUE(proxies.Delete(pair));
-         EXPECT_TRUE(proxies.Save(pair, {}));
-       }},
-      {"Set Subscription Forms (save, delete)",
-       [&] {
-         SubscriptionForms forms(state);
-         const SubscriptionPair pair{QStringLiteral("DOCS_USERS"), GroupId("DOCS_USERS"),
-                                     QStringLiteral("DEF_PROF")};
-         EXPECT_TRUE(forms.Save(pair, forms.Load()));
-         EXPECT_TRUE(forms.Delete(pair));
-         EXPECT_TRUE(forms.Save(pair, {}));
-       }},
-      {"Sort & Fix Folders", [&] { MNAmbrellisSortAndFix_Click(state); }},
-      {"Remove Duplicate Folders", [&] { MNAmbrellisCheckForDups_Click(state, FolderMergeServices()); }},
-      {"Remove Duplicate Spaces",
-       [&] {
-         LayDoubleSpacedFolder();
-         MNRemoveDupSpaces_Click(state);
-       }},
-      {"Set folder doctypes",
-       [&] {
-         const int folder = LayMistypedFolder();
-         state.Program.ClientName = QStringLiteral("Garroden Volk");
-         MNSetFolderDocTypes_Click(state);
-         state.Program.ClientName.clear();
-         EXPECT_EQ(
-             Scalar(QStringLiteral("SELECT T.TYPE_ID FROM DOCSADM.PROFILE P JOIN DOCSADM.DOCUMENTTYPES T "
-                                   "ON T.SYSTEM_ID = P.DOCUMENTTYPE WHERE P.DOCNUMBER = %1")
-                        .arg(folder),
-                    kDocTypeLibrary),
-             QStringLiteral("MEMO"));
-       }},
-      {"Cleanup Workspaces",
-       [&] {
-         // An item that names its client's folder, as it was before the folder was filed anew.
-         const QString folder = QStringLiteral("[1001] Acme Holdings");
-         LayWorkspace(990400, "ALEE", QStringLiteral("**Moved Matters"), 1, folder, kLibrary,
-                      QStringLiteral("1"));
-         MNCleanupWorkspaces_Click(state);
-         EXPECT_EQ(
-             Scalar(QStringLiteral("SELECT DATA FROM DOCSADM.REGISTRY WHERE SYSTEM_ID = 990426")),
-             Scalar(
-                 QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE DOCNAME = '%1'").arg(folder)));
-       }},
-      {"Remove Duplicate Workspaces",
-       [&] {
-         LayWorkspace(990200, "MJONES", QStringLiteral("**Twice Linked"), 2);
-         MNRemoveDupWorkspaces_Click(state);
-       }},
-      {"Custom: Vardo Workspace Cleanup",
-       [&] {
-         LayWorkspace(990100, "JSMITH", QStringLiteral("**Local Matters"), 1);
-         custom("Vardo LLP");
-       }},
-      {"Custom: Morvel Kestrin Workspace Cleanup",
-       [&] {
-         admin.answers[QStringLiteral("Enter the name of the workspace to process")] =
-             QStringLiteral("Client Matters");
-         custom("Morvel Kestrin");
-       },
-       [&] {
-         return Scalar(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE NAME = 'NAME' "
-                                      "AND DATA = 'Client Matters'"))
-                    .toInt() > 0;
-       }},
-      {"Custom: Norvick Matter Cleanup",
-       [&] {
-         const int folder = LayMiscodedFolder();
-         custom("Norvick & Co");
-         EXPECT_EQ(
-             Scalar(QStringLiteral("SELECT MATTER FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(folder)),
-             QStringLiteral("990501"));
-         Scalar(QStringLiteral("DELETE FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(folder));
-       }},
-      {"Re-install Triggers", [&] { MNAmbrellisReInstallTriggers_Click(state); }},
-      {"Toggle Trigger (off)", [&] { MNAmbrellisToggleTrigger_Click(state); }},
-      {"Toggle Trigger (on)", [&] { MNAmbrellisToggleTrigger_Click(state); }},
-      {"Create Folder_Item Indexes", [&] { MNAmbrellisCreateIndexes_Click(state); },
-       [&] {
-         return GetParam() == Engine::Oracle ? Told(QStringLiteral("not available for an Oracle database"))
-                                             : Wrote();
-       }},
-      {"Set Primary Libraries",
-       [&] {
-         LayLogins();
-         pickers.lookups.push_back({QStringLiteral("DOCS_USERS")});
-         MNAmbrellisSetPrimaryLib_Click(state, pickers);
-       }},
-      {"Add Query documents to queue",
-       [&] {
-         const int memo = Scalar(QStringLiteral("SELECT MIN(DOCNUMBER) FROM DOCSADM.PROFILE "
-                                                "WHERE DOCNAME LIKE 'Memo%'"))
-                              .toInt();
-         sim->Hooks().PickedDocuments = {{kLibrary, memo}};
-         MNAmbrellisAddQueryDocuments_Click(state);
-       }},
-      {"Add documents by Author",
-       [&] {
-         pickers.lookups.push_back({QStringLiteral("JSMITH")});
-         pickers.dateRanges.push_back(Range("", ""));
-         AddDocumentsToQueue(state, pickers, PeopleColumn::Author);
-       }},
-      {"Go! again", [&] { Go(); }},
-      {"Add All documents to queue",
-       [&] {
-         pickers.dateRanges.push_back(Range("", ""));
-         AddDocumentsToQueue(state, pickers, PeopleColumn::None);
-       }},
-      {"Remove all documents from queue", [&] { MNAmbrellisRemoveAllDocs_Click(state); }},
-      {"Clear Folders from Library", [&] { MNAmbrellisClearLibrary_Click(state, LibraryClearServices()); }},
-      {"Remove Rules and Settings", [&] { MNAmbrellisRemoveRules_Click(state, rulesWindow); }},
-      {"Remove a Library", [&] { MNAmbrellisRemove_Click(state); }},
-      {"Setup a Library again", [&] { MNAmbrellisSetup_Click(state); }},
-  };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.Name);
-    EXPECT_EQ(Refused(step), QStringList());
-  }
+  RunSteps({{"the demo's road: Setup a Library, documents saved, Go!", [&] { Road(); }}});
+  RunSteps(CommandSteps());
+  RunSteps(ClosingSteps());
   EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kLibrary), QStringList());
 }
 

@@ -35,6 +35,7 @@
 #include "engine/pipeline/FilingStages.h"
 #include "engine/runloop/RunLoop.h"
 #include "filing/FolderLookup.h"
+#include "platform/dm/EngineText.h"
 #include "platform/dmsim/LibraryCheck.h"
 #include "platform/dmsim/SimHooks.h"
 #include "platform/dmsim/Simulator.h"
@@ -448,9 +449,9 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
     return program.exitCode();
   }
 
-  // Each hostile text as it was written, or cut to its column: its rule's rows; its document in one
-  // folder stamped with the rule's name, named by the value, under the top folder of its template; the
-  // author's one workspace of that name.
+  // Each hostile text as it was written, or cut to its column's places as the engine counts them: its
+  // rule's rows; its document in one folder stamped with the rule's name, named by the value, under
+  // the top folder of its template; the author's one workspace of that name.
   void ExpectHostileTextsAsWritten() {
     const auto settings = Rows(QStringLiteral(
         "SELECT SUB_KEY, SECTION_KEY, CHAR_VAL FROM DOCSADM.TREL_SETTINGS WHERE MASTER_KEY = 'AMBRELLIS'"));
@@ -461,6 +462,8 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
         Rows(QStringLiteral("SELECT SYSTEM_ID, NAME, DATA FROM DOCSADM.REGISTRY WHERE ENTITYID = %1 "
                             "AND DATATYPE = 'SubTree'")
                  .arg(control.isEmpty() ? QStringLiteral("0") : control));
+    const dm::ColumnUnits units =
+        GetParam() == Engine::Oracle ? dm::ColumnUnits::Characters : dm::ColumnUnits::Utf16;
     for (size_t i = 0; i < HostileTexts().size(); ++i) {
       const HostileText& text = HostileTexts()[i];
       SCOPED_TRACE(HostileDocument(i).toStdString() + ": " + text.Written.toStdString());
@@ -487,7 +490,7 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
       std::copy_if(links.begin(), links.end(), std::back_inserter(filed),
                    [&](const auto& row) { return row[2] == path; });
       ASSERT_EQ(filed.size(), 1u) << "links: " << links.size();
-      EXPECT_EQ(filed[0][1], LeftCharacters(text.Folder, kProfileNameLength));
+      EXPECT_EQ(filed[0][1], dm::LeftInColumn(text.Folder, kProfileNameLength, units));
       const auto parents =
           Rows(QStringLiteral("SELECT FI.DISPLAYNAME, FP.DOCNAME, F.PATH FROM DOCSADM.FOLDER_ITEM FI "
                               "JOIN DOCSADM.FOLDER F ON F.DOCNUMBER = FI.PARENT "
@@ -495,8 +498,8 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
                               "WHERE FI.DOCNUMBER = %1 AND FI.NODE_TYPE = 'F'")
                    .arg(filed[0][0]));
       ASSERT_EQ(parents.size(), 1u);
-      EXPECT_EQ(parents[0][0], LeftCharacters(text.Folder, kDisplayNameLength));
-      EXPECT_EQ(parents[0][1], LeftCharacters(HostileTopFolder(i), kProfileNameLength));
+      EXPECT_EQ(parents[0][0], dm::LeftInColumn(text.Folder, kDisplayNameLength, units));
+      EXPECT_EQ(parents[0][1], dm::LeftInColumn(HostileTopFolder(i), kProfileNameLength, units));
       EXPECT_EQ(parents[0][2], path);
 
       std::vector<std::vector<QString>> named;

@@ -506,11 +506,20 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
       std::copy_if(workspaces.begin(), workspaces.end(), std::back_inserter(named),
                    [&](const auto& row) { return row[2] == text.Written; });
       ASSERT_EQ(named.size(), 1u);
-      EXPECT_EQ(named[0][1], QStringLiteral("WS-") + LeftCharacters(text.Written, 13));
-      EXPECT_EQ(
-          Scalar(QStringLiteral("SELECT DATA FROM DOCSADM.REGISTRY WHERE ENTITYID = %1 AND NAME = 'NAME'")
-                     .arg(named[0][0])),
-          text.Written);
+      // The node is named by the name's first 13 characters, and so is the one property row that
+      // marks it a workspace for the workspace tools, which holds nothing.
+      const QString node = QStringLiteral("WS-") + LeftCharacters(text.Written, 13);
+      EXPECT_EQ(named[0][1], node);
+      QStringList names;
+      QStringList marks;
+      for (const auto& row :
+           Rows(QStringLiteral("SELECT NAME, DATA FROM DOCSADM.REGISTRY WHERE ENTITYID = %1")
+                    .arg(named[0][0]))) {
+        if (row[0] == QLatin1String("NAME")) names << row[1];
+        if (row[0] == node) marks << row[1];
+      }
+      EXPECT_EQ(names, QStringList{text.Written});
+      EXPECT_EQ(marks, QStringList{QString()});
     }
   }
 
@@ -699,6 +708,17 @@ TEST_P(AcceptedStatements, HostileNamesAndValuesAreStoredAsWrittenByTheRunAndThe
   ASSERT_EQ(RunProgram(&log), 0) << log.toStdString();
   EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")), QStringLiteral("0"));
   EXPECT_TRUE(log.contains(QStringLiteral("folder(s) added with 0 error(s).")));
+  // The log names each rule and workspace as written, a backslash and a tab escaped.
+  const auto shown = [](const QString& text) {
+    return QString(text).replace(u'\\', QStringLiteral("\\\\")).replace(u'\t', QStringLiteral("\\t"));
+  };
+  for (size_t i = 0; i < HostileTexts().size(); ++i) {
+    EXPECT_TRUE(log.contains(QStringLiteral("for rule \"") + shown(HostileRule(i).toUpper()) + u'"'))
+        << HostileRule(i).toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Workspace \"") + shown(HostileTexts()[i].Written) +
+                             QStringLiteral("\" successfully created for user ")))
+        << HostileTexts()[i].Written.toStdString();
+  }
   {
     SCOPED_TRACE("after the run");
     ExpectHostileTextsAsWritten();

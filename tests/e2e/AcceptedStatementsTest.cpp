@@ -451,8 +451,9 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
 
   // Each hostile text as it was written, or cut to its column's places as the engine counts them: its
   // rule's rows; its document in one folder stamped with the rule's name, named by the value, under
-  // the top folder of its template; the author's one workspace of that name.
-  void ExpectHostileTextsAsWritten() {
+  // the top folder of its template; the author's one workspace of that name. `filedOnce`: the
+  // document is in no other folder either (as before a rule of the menu's steps files every document).
+  void ExpectHostileTextsAsWritten(bool filedOnce) {
     const auto settings = Rows(QStringLiteral(
         "SELECT SUB_KEY, SECTION_KEY, CHAR_VAL FROM DOCSADM.TREL_SETTINGS WHERE MASTER_KEY = 'AMBRELLIS'"));
     const QString control = Scalar(
@@ -490,6 +491,7 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
       std::copy_if(links.begin(), links.end(), std::back_inserter(filed),
                    [&](const auto& row) { return row[2] == path; });
       ASSERT_EQ(filed.size(), 1u) << "links: " << links.size();
+      if (filedOnce) EXPECT_EQ(links.size(), 1u);
       EXPECT_EQ(filed[0][1], dm::LeftInColumn(text.Folder, kProfileNameLength, units));
       const auto parents =
           Rows(QStringLiteral("SELECT FI.DISPLAYNAME, FP.DOCNAME, F.PATH FROM DOCSADM.FOLDER_ITEM FI "
@@ -721,12 +723,12 @@ TEST_P(AcceptedStatements, HostileNamesAndValuesAreStoredAsWrittenByTheRunAndThe
   }
   {
     SCOPED_TRACE("after the run");
-    ExpectHostileTextsAsWritten();
+    ExpectHostileTextsAsWritten(true);
   }
   RunSteps(CommandSteps());
   {
     SCOPED_TRACE("after the menu commands and the run over the documents they queued again");
-    ExpectHostileTextsAsWritten();
+    ExpectHostileTextsAsWritten(false);
   }
   RunSteps(ClosingSteps());
   EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kLibrary), QStringList());

@@ -141,6 +141,11 @@ QString HostileTopFolder(size_t i) {
   return HostileTexts()[i].Written.contains(u'%') ? HostileTop(i) : HostileTexts()[i].Folder;
 }
 
+// Every other rule makes its top folder public, found through its root entry.
+bool HostilePublic(size_t i) {
+  return i % 2 == 0;
+}
+
 QString HostileTemplate(size_t i) {
   return HostileTop(i) + QStringLiteral(" %\\% %ABSTRACT%");
 }
@@ -409,6 +414,7 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
                    static_cast<int>(i) + 1);
       LayRuleField(rule, "RULE_TEMPLATE", HostileTemplate(i), 0);
       LayRuleField(rule, "RULE_EMPTY_FOLDERS", QString(), 1);
+      LayRuleField(rule, "RULE_CREATE_PUBLIC_FOLDERS", QString(), HostilePublic(i) ? 1 : 0);
       LayRuleField(rule, "RULE_WORKSPACE_NAME", HostileTexts()[i].Written, 0);
       LayRuleField(rule, "RULE_WORKSPACE_AUTHOR", QString(), 1);
       ASSERT_NO_FATAL_FAILURE(
@@ -493,16 +499,25 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
       ASSERT_EQ(filed.size(), 1u) << "links: " << links.size();
       if (filedOnce) EXPECT_EQ(links.size(), 1u);
       EXPECT_EQ(filed[0][1], dm::LeftInColumn(text.Folder, kProfileNameLength, units));
-      const auto parents =
-          Rows(QStringLiteral("SELECT FI.DISPLAYNAME, FP.DOCNAME, F.PATH FROM DOCSADM.FOLDER_ITEM FI "
-                              "JOIN DOCSADM.FOLDER F ON F.DOCNUMBER = FI.PARENT "
-                              "JOIN DOCSADM.PROFILE FP ON FP.DOCNUMBER = F.DOCNUMBER "
-                              "WHERE FI.DOCNUMBER = %1 AND FI.NODE_TYPE = 'F'")
-                   .arg(filed[0][0]));
+      const auto parents = Rows(
+          QStringLiteral("SELECT FI.DISPLAYNAME, FP.DOCNAME, F.PATH, F.DOCNUMBER FROM DOCSADM.FOLDER_ITEM FI "
+                         "JOIN DOCSADM.FOLDER F ON F.DOCNUMBER = FI.PARENT "
+                         "JOIN DOCSADM.PROFILE FP ON FP.DOCNUMBER = F.DOCNUMBER "
+                         "WHERE FI.DOCNUMBER = %1 AND FI.NODE_TYPE = 'F'")
+              .arg(filed[0][0]));
       ASSERT_EQ(parents.size(), 1u);
       EXPECT_EQ(parents[0][0], dm::LeftInColumn(text.Folder, kDisplayNameLength, units));
       EXPECT_EQ(parents[0][1], dm::LeftInColumn(HostileTopFolder(i), kProfileNameLength, units));
       EXPECT_EQ(parents[0][2], path);
+      // A public top folder's root entry keeps the name as its link would.
+      QStringList roots;
+      for (const auto& row :
+           Rows(QStringLiteral("SELECT DISPLAYNAME FROM DOCSADM.ROOT_OBJECT WHERE DOCNUMBER = %1")
+                    .arg(parents[0][3])))
+        roots << row[0];
+      EXPECT_EQ(roots, HostilePublic(i)
+                           ? QStringList{dm::LeftInColumn(HostileTopFolder(i), kDisplayNameLength, units)}
+                           : QStringList());
 
       std::vector<std::vector<QString>> named;
       std::copy_if(workspaces.begin(), workspaces.end(), std::back_inserter(named),

@@ -3,9 +3,8 @@
 // database engine and a library's id in REMOTE_LIBRARIES.
 #include <QString>
 
-#include "platform/dm/EngineText.h"
-
 #include "platform/dm/DmSession.h"
+#include "platform/dm/EngineText.h"
 
 namespace amb {
 

@@ -1,6 +1,6 @@
 #pragma once
-// Text as the libraries' database engines change it, for the program's texts that are compared with
-// what an engine's function made of a column.
+// Text as the libraries' database engines change and measure it, for the program's texts that are
+// compared with what an engine's function made of a column or are cut to a column's width.
 #include <QString>
 #include <QTextBoundaryFinder>
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "common/TextSemantics.h"
 
-#include <QTextBoundaryFinder>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
+
+#include "platform/dm/EngineText.h"
 
 namespace amb {
 
@@ -187,15 +187,7 @@ QString Trim(const QString& text) {
 }
 
 QString LeftCharacters(const QString& text, int count) {
-  qsizetype end = 0;
-  for (int taken = 0; taken < count && end < text.size(); ++taken)
-    end += (text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate()) ? 2 : 1;
-  if (end >= text.size()) return text;
-  // A mark combining with the last character kept would be lost: the character goes with it.
-  QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
-  characters.setPosition(end);
-  if (!characters.isAtBoundary()) end = std::max<qsizetype>(characters.toPreviousBoundary(), 0);
-  return text.left(end);
+  return dm::LeftInColumn(text, count, dm::ColumnUnits::Characters);
 }
 
 const QString& DashLine() {

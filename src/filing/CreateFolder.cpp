@@ -72,7 +72,7 @@ bool FolderCreation::PublicTopLevel() const {
 // the steps after it.
 void FolderCreation::FindOrCreate(const QVariant& sourceDocNo) {
   if (!MayCreate() || !ConnectToCreate(parentLibrary_)) return;
-  name_ = CleanFolderName(name_);
+  name_ = CleanFolderName(name_, ColumnUnitsOf(state_));
   if (parent_ != 0 && !parentConfirmed_ && !ParentExists()) return;
   if (!LockPlace()) return;
   if (parent_ != 0 ? !SubFolderStillToMake() : !TopLevelFolderStillToMake()) return;
@@ -180,7 +180,7 @@ std::optional<int> FolderCreation::FolderUnderParent(bool withLeftFolders) {
   const QString links =
       SubFolderLinksSql(both ? QStringLiteral("1, FI.DOCNUMBER") : QStringLiteral("FI.DOCNUMBER"), parent_,
                         folderLibrary_, parentLibrary_) +
-      SubFolderNameCondition(name_);
+      SubFolderNameCondition(name_, ColumnUnitsOf(state_));
   RunSQL(state_, both
                      ? links + QStringLiteral(" UNION ALL ") +
                            LeftFoldersSql(QStringLiteral("2, F.DOCNUMBER")) + QStringLiteral(" ORDER BY 1, 2")

@@ -87,12 +87,13 @@ bool WholeName(const FolderNamePattern& pattern) {
 // matches only itself otherwise.
 QString NameCondition(const SharedState& state, const FolderNamePattern& pattern, bool topLevel) {
   if (WholeName(pattern))
-    return topLevel
-               ? QStringLiteral(" = '%1'").arg(FixSQLText(dm::EngineUpper(CleanFolderName(pattern.Literal))))
-               : SubFolderNameCondition(pattern.Literal);
+    return topLevel ? QStringLiteral(" = '%1'").arg(
+                          FixSQLText(dm::EngineUpper(CleanFolderName(pattern.Literal, ColumnUnitsOf(state)))))
+                    : SubFolderNameCondition(pattern.Literal, ColumnUnitsOf(state));
   const int wildcards = (pattern.AnyBefore ? 1 : 0) + (pattern.AnyAfter ? 1 : 0);
   const int limit = topLevel ? kProfileNameLength : kDisplayNameLength;
-  const QString literal = dm::EngineUpper(Trim(LeftCharacters(pattern.Literal, limit - wildcards)));
+  const QString literal =
+      dm::EngineUpper(Trim(dm::LeftInColumn(pattern.Literal, limit - wildcards, ColumnUnitsOf(state))));
   const int engine = state.Library.DatabaseEngine;
   const QString escaped = FixSQLText(EscapeLikeLiteral(literal, engine));
   return QStringLiteral(" LIKE '%1%2%3'%4")
@@ -113,8 +114,10 @@ bool SearchesPublicFolders(const SharedState& state, const Lookup& lookup) {
 QString RootNameCondition(const SharedState& state, const FolderNamePattern& pattern) {
   if (!WholeName(pattern)) return {};
   if (IsOracle(state))
-    return QStringLiteral(" WHERE UPPER(R.DISPLAYNAME)") + SubFolderNameCondition(pattern.Literal);
-  return QStringLiteral(" WHERE R.DISPLAYNAME = '%1'").arg(DoubleApostrophes(DisplayNameOf(pattern.Literal)));
+    return QStringLiteral(" WHERE UPPER(R.DISPLAYNAME)") +
+           SubFolderNameCondition(pattern.Literal, ColumnUnitsOf(state));
+  return QStringLiteral(" WHERE R.DISPLAYNAME = '%1'")
+      .arg(DoubleApostrophes(DisplayNameOf(pattern.Literal, ColumnUnitsOf(state))));
 }
 
 // The folders that no folder holds: each found folder's own links are read, through the index on
@@ -142,7 +145,8 @@ QString ProfileNameCondition(const SharedState& state, const Lookup& lookup,
                              const FolderNamePattern& pattern) {
   if (!WholeName(pattern) || SearchesPublicFolders(state, lookup) || IsOracle(state))
     return QStringLiteral("UPPER(P.DOCNAME)") + NameCondition(state, pattern, true);
-  return QStringLiteral("P.DOCNAME = '%1'").arg(FixSQLText(CleanFolderName(pattern.Literal)));
+  return QStringLiteral("P.DOCNAME = '%1'")
+      .arg(FixSQLText(CleanFolderName(pattern.Literal, ColumnUnitsOf(state))));
 }
 
 QString SearchStatement(const SharedState& state, const Lookup& lookup, const FolderNamePattern& pattern) {
@@ -222,8 +226,9 @@ bool KeepWholeNamed(SharedState& state, const Lookup& lookup, const FolderNamePa
 // a top-level folder in its profile, a sub-folder in its link, which keeps only the first
 // characters of a long name, and then in its profile too.
 bool NamedAsWritten(SharedState& state, const Lookup& lookup, const Candidate& folder) {
-  if (lookup.TopLevel()) return folder.Name.toUpper() == CleanFolderName(lookup.Name).toUpper();
-  if (folder.Name.toUpper() != DisplayNameOf(lookup.Name).toUpper()) return false;
+  const dm::ColumnUnits units = ColumnUnitsOf(state);
+  if (lookup.TopLevel()) return folder.Name.toUpper() == CleanFolderName(lookup.Name, units).toUpper();
+  if (folder.Name.toUpper() != DisplayNameOf(lookup.Name, units).toUpper()) return false;
   const auto named = SubFoldersNamedWhole(state, {folder.Number}, lookup.Name, lookup.ItemLibrary);
   return named && !named->empty();
 }
@@ -235,19 +240,21 @@ void RenameMatchedFolder(SharedState& state, const Lookup& lookup, int number) {
                                .arg(InQuotes(lookup.Name), QString::number(number)) +
                            ConnectedLibraryName(state));
     RunAndRelease(state, QStringLiteral("UPDATE [OWNER].PROFILE SET DOCNAME = '%1' WHERE DOCNUMBER = %2")
-                             .arg(FixSQLText(CleanFolderName(lookup.Name)), QString::number(number)));
+                             .arg(FixSQLText(CleanFolderName(lookup.Name, ColumnUnitsOf(state))),
+                                  QString::number(number)));
     // A public folder is found by its root object's name (see RootNameCondition).
     if (lookup.TopLevel() && SearchesPublicFolders(state, lookup))
       RunAndRelease(state,
                     QStringLiteral("UPDATE [OWNER].ROOT_OBJECT SET DISPLAYNAME = '%1' WHERE DOCNUMBER = %2")
-                        .arg(DoubleApostrophes(DisplayNameOf(lookup.Name)), QString::number(number)));
+                        .arg(DoubleApostrophes(DisplayNameOf(lookup.Name, ColumnUnitsOf(state))),
+                             QString::number(number)));
   }
   if (lookup.TopLevel()) return;
   const QString linkUpdate =
       QStringLiteral(
           "UPDATE [OWNER].FOLDER_ITEM SET DISPLAYNAME = '%1' WHERE DOCNUMBER = %2 AND PARENT = %3 "
           "AND PARENT_LIBRARY = %4 AND LIBRARY = %5")
-          .arg(DoubleApostrophes(DisplayNameOf(lookup.Name)), QString::number(number),
+          .arg(DoubleApostrophes(DisplayNameOf(lookup.Name, ColumnUnitsOf(state))), QString::number(number),
                QString::number(lookup.Parent), RemoteLibraryIdSql(lookup.ParentLibrary),
                RemoteLibraryIdSql(lookup.ItemLibrary));
   QStringList libraries{lookup.ParentLibrary};
@@ -375,22 +382,23 @@ FolderNamePattern BuildNamePattern(const QString& name, const ParseRule& rule) {
   return {name, false, false};
 }
 
-QString CleanFolderName(const QString& name) {
-  return Trim(LeftCharacters(ReduceBlanks(Trim(name)), kProfileNameLength));
+QString CleanFolderName(const QString& name, dm::ColumnUnits units) {
+  return Trim(dm::LeftInColumn(ReduceBlanks(Trim(name)), kProfileNameLength, units));
 }
 
-QString DisplayNameOf(const QString& name) {
-  return LeftCharacters(CleanFolderName(name), kDisplayNameLength);
+QString DisplayNameOf(const QString& name, dm::ColumnUnits units) {
+  return dm::LeftInColumn(CleanFolderName(name, units), kDisplayNameLength, units);
 }
 
-QString SubFolderNameCondition(const QString& name) {
-  return u" = '" % DoubleApostrophes(dm::EngineUpper(DisplayNameOf(name))) % u'\'';
+QString SubFolderNameCondition(const QString& name, dm::ColumnUnits units) {
+  return u" = '" % DoubleApostrophes(dm::EngineUpper(DisplayNameOf(name, units))) % u'\'';
 }
 
 std::optional<std::vector<int>> SubFoldersNamedWhole(SharedState& state, const std::vector<int>& numbers,
                                                      const QString& name, const QString& itemLibrary) {
-  const QString whole = CleanFolderName(name);
-  if (numbers.empty() || DisplayNameOf(whole).size() == whole.size()) return numbers;
+  const dm::ColumnUnits units = ColumnUnitsOf(state);
+  const QString whole = CleanFolderName(name, units);
+  if (numbers.empty() || DisplayNameOf(whole, units).size() == whole.size()) return numbers;
   const QString entryLibrary = ConnectedLibraryName(state);
   std::optional<std::vector<int>> kept;
   if (ConnectLibrary(state, itemLibrary)) {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/dm/EngineText.h"
+
 namespace amb {
 
 struct SharedState;
@@ -19,18 +21,19 @@ inline constexpr int kProfileNameLength = 240;
 inline constexpr int kDisplayNameLength = 128;
 
 // A folder's name as it is made and stored in its profile: no blanks around it, every run of
-// blanks one blank, no longer than a profile's name (cut on whole characters).
-QString CleanFolderName(const QString& name);
+// blanks one blank, no longer than a profile's name in a column counting in `units` (cut on whole
+// characters).
+QString CleanFolderName(const QString& name, dm::ColumnUnits units);
 
 // The folder's name as its link and its root object keep it: the first kDisplayNameLength
 // characters of the clean name, cut on whole characters and kept as cut (a blank the cut ends on
 // stays, as the platform stores it, and as Oracle compares it).
-QString DisplayNameOf(const QString& name);
+QString DisplayNameOf(const QString& name, dm::ColumnUnits units);
 
 // " = '<DISPLAY NAME>'": the condition on the upper-cased display name that finds the links of a
 // sub-folder of that whole name (see SubFolderLinksSql), and on Oracle the root objects of a public
 // top-level folder of that name.
-QString SubFolderNameCondition(const QString& name);
+QString SubFolderNameCondition(const QString& name, dm::ColumnUnits units);
 
 // Of the sub-folders `numbers` of `itemLibrary`, found by the name their links keep, those whose
 // profile holds the name whole: two names alike in their first kDisplayNameLength characters are

@@ -78,9 +78,10 @@ void FolderCreation::StampFolder() {
             .arg(result_));
     RunAndRelease(state_, QStringLiteral("UPDATE [OWNER].PROFILE SET DOCNAME = '%1' WHERE DOCNUMBER = %2")
                               .arg(FixSQLText(name_), QString::number(result_)));
-    RunAndRelease(state_,
-                  QStringLiteral("UPDATE [OWNER].ROOT_OBJECT SET DISPLAYNAME = '%1' WHERE DOCNUMBER = %2")
-                      .arg(DoubleApostrophes(DisplayNameOf(name_)), QString::number(result_)));
+    RunAndRelease(
+        state_,
+        QStringLiteral("UPDATE [OWNER].ROOT_OBJECT SET DISPLAYNAME = '%1' WHERE DOCNUMBER = %2")
+            .arg(DoubleApostrophes(DisplayNameOf(name_, ColumnUnitsOf(state_))), QString::number(result_)));
     return;
   }
   LogWithDash(state_,

@@ -4,6 +4,7 @@
 
 #include "DaylightSavingZone.h"
 #include "common/TextSemantics.h"
+#include "platform/dm/EngineText.h"
 
 using namespace amb;
 
@@ -84,6 +85,34 @@ TEST(TextSemantics, LeftCharactersKeepsCharactersWhole) {
       {QString(), 13, QString()},
   };
   for (const Case& c : cases) EXPECT_EQ(LeftCharacters(c.text, c.count), c.expected) << c.text.toStdString();
+}
+
+// A SQL Server column counts a character beyond the first plane as two of its places, an Oracle
+// column as one.
+TEST(TextSemantics, LeftInColumnFillsThePlacesTheEngineCounts) {
+  const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");
+  const QString mark = QStringLiteral("e\u0301");
+  struct Case {
+    QString text;
+    int places;
+    dm::ColumnUnits units;
+    QString expected;
+  } cases[] = {
+      {QStringLiteral("123456789012") + face + u'x', 13, dm::ColumnUnits::Utf16,
+       QStringLiteral("123456789012")},
+      {QStringLiteral("12345678901") + face + u'x', 13, dm::ColumnUnits::Utf16,
+       QStringLiteral("12345678901") + face},
+      {QStringLiteral("123456789012") + face + u'x', 13, dm::ColumnUnits::Characters,
+       QStringLiteral("123456789012") + face},
+      {face + face + face, 3, dm::ColumnUnits::Utf16, face},
+      {face + face + face, 3, dm::ColumnUnits::Characters, face + face + face},
+      {face + mark, 3, dm::ColumnUnits::Utf16, face},
+      {face + mark, 4, dm::ColumnUnits::Utf16, face + mark},
+      {QStringLiteral("ab") + mark, 3, dm::ColumnUnits::Utf16, QStringLiteral("ab")},
+      {QStringLiteral("short"), 13, dm::ColumnUnits::Utf16, QStringLiteral("short")},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(dm::LeftInColumn(c.text, c.places, c.units), c.expected) << c.text.toStdString();
 }
 
 TEST(TextSemantics, Formats) {

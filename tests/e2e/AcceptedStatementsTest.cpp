@@ -5,13 +5,18 @@
 // something exists, and so does a step that did no work.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "../setup/CommandFixture.h"
 #include "BoxesOnlyDialogs.h"
@@ -22,11 +27,15 @@
 #include "admin/SubscriptionForms.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
+#include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
 #include "common/rules/RulesExchangeFile.h"
+#include "editor/RuleNames.h"
 #include "engine/pipeline/DocumentPipeline.h"
 #include "engine/pipeline/FilingStages.h"
 #include "engine/runloop/RunLoop.h"
+#include "filing/FolderLookup.h"
+#include "platform/dm/EngineText.h"
 #include "platform/dmsim/LibraryCheck.h"
 #include "platform/dmsim/SimHooks.h"
 #include "platform/dmsim/Simulator.h"
@@ -78,6 +87,77 @@ class GoingOnAdministrator : public BoxesOnlyDialogs {
   QMap<QString, QString> answers;  // by prompt, in place of the offered text
 };
 
+// Texts users type that the program's own forms could mistake: a "%" before a digit, apostrophes, a
+// backslash, a tab, a combining mark and a character beyond the first plane where a name is cut (at
+// its 128th and its 240th character), letters that upper-case to two. Each names a rule (where a rule
+// may have so long a name), a workspace and, unless it holds a "%" (the template's own sign), the top
+// folder of its rule's template, and is the value that names the sub-folder below it: `Folder` is that
+// sub-folder's (and the top folder's) name as the level's text makes it, before it is cut to its
+// columns.
+struct HostileText {
+  QString Written;
+  QString Folder;
+};
+
+// `piece` from character `at` on, among `filler`s.
+QString At(int at, const QString& piece, char16_t filler) {
+  return QString(at - 1, filler) + piece + QString(4, filler);
+}
+
+const std::vector<HostileText>& HostileTexts() {
+  const auto same = [](const QString& text) { return HostileText{text, text}; };
+  static const std::vector<HostileText> texts = {
+      {QStringLiteral("Rule %1 at 50%"), QStringLiteral("Rule pct. 1 at 50 pct.")},
+      {QStringLiteral("%2%"), QStringLiteral("pct. 2 pct.")},
+      {QStringLiteral("50%2"), QStringLiteral("50 pct. 2")},
+      same(QStringLiteral("'")),
+      same(QStringLiteral("''")),
+      same(QStringLiteral("\\")),
+      // A value of a tab alone is an empty level, which the rule files in "Catchall".
+      {QStringLiteral("\t"), QStringLiteral("Catchall")},
+      same(At(127, QStringLiteral("ae\u0301"), u'c')),
+      same(At(127, QStringLiteral("a\U0001F600b"), u'd')),
+      same(At(239, QStringLiteral("ae\u0301"), u'f')),
+      same(At(239, QStringLiteral("a\U0001F600b"), u'g')),
+      same(QString(130, u'\u00DF')),
+  };
+  return texts;
+}
+
+// The rule of hostile text `i`: named by it where the editor takes a name that long.
+QString HostileRule(size_t i) {
+  const QString& text = HostileTexts()[i].Written;
+  return text.size() <= kMaxRuleNameLength ? text : QStringLiteral("Long value %1").arg(i);
+}
+
+// The top folder's text in the template of hostile text `i`'s rule.
+QString HostileTop(size_t i) {
+  const QString& text = HostileTexts()[i].Written;
+  return text.contains(u'%') ? QStringLiteral("Top %1").arg(i) : text;
+}
+
+// The name of that top folder.
+QString HostileTopFolder(size_t i) {
+  return HostileTexts()[i].Written.contains(u'%') ? HostileTop(i) : HostileTexts()[i].Folder;
+}
+
+// Every other rule makes its top folder public, found through its root entry.
+bool HostilePublic(size_t i) {
+  return i % 2 == 0;
+}
+
+QString HostileTemplate(size_t i) {
+  return HostileTop(i) + QStringLiteral(" %\\% %ABSTRACT%");
+}
+
+QString HostileDocument(size_t i) {
+  return QStringLiteral("Hostile %1").arg(i);
+}
+
+QString SqlText(const QString& text) {
+  return QString(text).replace(u'\'', QStringLiteral("''"));
+}
+
 struct Step {
   const char* Name;
   std::function<void()> Run;
@@ -101,6 +181,7 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
     options.Libraries = {{kLibrary, GetParam()}, {kDocTypeLibrary, GetParam()}};
     QString error;
     const QString path = dmsim::InitSession(options, &error);
+    sessionPath = path;
     ASSERT_FALSE(path.isEmpty()) << error.toStdString();
     auto config = dmsim::SessionConfig::Load(path, &error);
     ASSERT_TRUE(config) << error.toStdString();
@@ -121,25 +202,33 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
     LogOnToSimulator(state, *sim);
     ASSERT_TRUE(ConnectLibrary(state, kLibrary));
     ui.SetStatusText(QStringLiteral("Ready"));
+    rulesWindow.ClearRulesTree = [] {};
+    rulesWindow.Unload = [] { return true; };
+    // The client workspace builder works on this library.
+    admin.answers[QStringLiteral("Enter the name of the folder library")] = kLibrary;
   }
 
   // Users save documents, as the demo adds them: the library's triggers queue them.
   void SaveDocuments(int count) {
-    auto library = state.Session.LibsObject->Item(1);
-    for (int i = 0; i < count; ++i) {
-      auto profile = library->NewProfile(QStringLiteral("DEF_PROF"));
-      auto columns = profile->Columns();
-      columns->Item(QStringLiteral("DOCNAME"))->SetValue(QStringLiteral("Memo %1").arg(i + 1));
-      columns->Item(QStringLiteral("AUTHOR_ID"))->SetValue(QStringLiteral("JSMITH"));
-      columns->Item(QStringLiteral("TYPIST_ID"))->SetValue(QStringLiteral("MJONES"));
-      columns->Item(QStringLiteral("APP_ID"))->SetValue(QStringLiteral("WORDPROC"));
-      columns->Item(QStringLiteral("TYPE_ID"))
-          ->SetValue(i % 2 ? QStringLiteral("MEMO") : QStringLiteral("LETTER"));
-      columns->Item(QStringLiteral("CLIENT_ID"))
-          ->SetValue(i % 3 ? QStringLiteral("1001") : QStringLiteral("1002"));
-      columns->Item(QStringLiteral("MATTER_ID"))->SetValue(QStringLiteral("0001"));
-      ASSERT_TRUE(profile->Save(3)) << profile->ErrorInfo().Text.toStdString();
-    }
+    for (int i = 0; i < count; ++i)
+      ASSERT_NO_FATAL_FAILURE(SaveDocument(QStringLiteral("Memo %1").arg(i + 1), i));
+  }
+
+  // The `i`th document of a user's day, named `name`, with `abstract`.
+  void SaveDocument(const QString& name, int i, const QString& abstract = QString()) {
+    auto profile = state.Session.LibsObject->Item(1)->NewProfile(QStringLiteral("DEF_PROF"));
+    auto columns = profile->Columns();
+    columns->Item(QStringLiteral("DOCNAME"))->SetValue(name);
+    columns->Item(QStringLiteral("AUTHOR_ID"))->SetValue(QStringLiteral("JSMITH"));
+    columns->Item(QStringLiteral("TYPIST_ID"))->SetValue(QStringLiteral("MJONES"));
+    columns->Item(QStringLiteral("APP_ID"))->SetValue(QStringLiteral("WORDPROC"));
+    columns->Item(QStringLiteral("TYPE_ID"))
+        ->SetValue(i % 2 ? QStringLiteral("MEMO") : QStringLiteral("LETTER"));
+    columns->Item(QStringLiteral("CLIENT_ID"))
+        ->SetValue(i % 3 ? QStringLiteral("1001") : QStringLiteral("1002"));
+    columns->Item(QStringLiteral("MATTER_ID"))->SetValue(QStringLiteral("0001"));
+    if (!abstract.isEmpty()) columns->Item(QStringLiteral("ABSTRACT"))->SetValue(abstract);
+    ASSERT_TRUE(profile->Save(3)) << profile->ErrorInfo().Text.toStdString();
   }
 
   void Go() {
@@ -209,9 +298,17 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
               .arg(QString::number(id), QLatin1String(scope), QString::number(owner), name, data,
                    QLatin1String(type)));
     };
-    row(base, "USER", PersonId(user).toInt(), QStringLiteral("WORKSPACES"), QLatin1String(user) + u' ',
+    // Under the user's control record, made when the user has none yet.
+    const QString person = PersonId(user);
+    QString control = Scalar(
+        QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.REGISTRY WHERE ENTITYID = %1 AND NAME = 'WORKSPACES'")
+            .arg(person));
+    if (control.isEmpty()) {
+      row(base, "USER", person.toInt(), QStringLiteral("WORKSPACES"), QLatin1String(user) + u' ', "SubTree");
+      control = QString::number(base);
+    }
+    row(base + 10, "REGISTRY", control.toInt(), QStringLiteral("WS-") + workspace.left(13), workspace,
         "SubTree");
-    row(base + 10, "REGISTRY", base, QStringLiteral("WS-") + workspace.left(13), workspace, "SubTree");
     const QStringList nodeNames = {"NAME", "DESCRIPTION", "DATE"};
     const QStringList nodeValues = {workspace, workspace, QStringLiteral("2024-05-15")};
     for (int i = 0; i < nodeNames.size(); ++i)
@@ -290,161 +387,365 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
                       .arg(QLatin1String(group)));
   }
 
+  std::vector<std::vector<QString>> Rows(const QString& sql) {
+    const auto result = sim->Session()->Database(kLibrary)->Run(sql);
+    EXPECT_TRUE(result.Ok) << sql.toStdString() << " -> " << result.Message.toStdString();
+    std::vector<std::vector<QString>> rows;
+    for (const auto& row : result.Rows) {
+      rows.emplace_back();
+      for (const auto& value : row) rows.back().push_back(value.toString());
+    }
+    return rows;
+  }
+
+  // A row of the rules table as the editor writes it.
+  void LayRuleField(const QString& rule, const char* section, const QString& text, int number) {
+    Scalar(QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, KEY_TYPE, "
+                          "CHAR_VAL, INT_VAL) VALUES ('AMBRELLIS', '%1', '%2', 1, '%3', %4)")
+               .arg(QLatin1String(section), SqlText(rule), SqlText(text), QString::number(number)));
+  }
+
+  // A rule per hostile text, and the document it files: the template's top folder, the document's
+  // value below it (an empty one in "Catchall"), and a workspace of the author's.
+  void LayHostileRulesAndDocuments() {
+    for (size_t i = 0; i < HostileTexts().size(); ++i) {
+      const QString rule = HostileRule(i);
+      LayRuleField(rule, "RULE_VALUES", QStringLiteral("%DOCNAME% = '%1'").arg(HostileDocument(i)),
+                   static_cast<int>(i) + 1);
+      LayRuleField(rule, "RULE_TEMPLATE", HostileTemplate(i), 0);
+      LayRuleField(rule, "RULE_EMPTY_FOLDERS", QString(), 1);
+      LayRuleField(rule, "RULE_CREATE_PUBLIC_FOLDERS", QString(), HostilePublic(i) ? 1 : 0);
+      LayRuleField(rule, "RULE_WORKSPACE_NAME", HostileTexts()[i].Written, 0);
+      LayRuleField(rule, "RULE_WORKSPACE_AUTHOR", QString(), 1);
+      ASSERT_NO_FATAL_FAILURE(
+          SaveDocument(HostileDocument(i), static_cast<int>(i), HostileTexts()[i].Written));
+    }
+  }
+
+  // The program itself runs the queue unattended on this session, as the demo starts it: its exit
+  // code; what it wrote to its log in `log`.
+  int RunProgram(QString* log) {
+    const QString settings = dir.path() + QStringLiteral("/settings");
+    QSettings trel(settings + QStringLiteral("/TREL.ini"), QSettings::IniFormat);
+    trel.setValue(QStringLiteral("General/RegisterTrelClasses"), QStringLiteral("-1"));
+    trel.sync();
+    const QString home = dir.path() + QStringLiteral("/program");
+    QDir().mkpath(home);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("AMBRELLIS_SETTINGS_DIR"), settings);
+    environment.insert(QStringLiteral("TEMP"), home);
+    environment.insert(QStringLiteral("AMBRELLIS_CLAIM_DIR"), home + QStringLiteral("/claims"));
+    environment.insert(QStringLiteral("AMBRELLIS_MONITOR_CHANNEL"), home + QStringLiteral("/monitor"));
+    environment.insert(QStringLiteral("AMBRELLIS_DM"), sessionPath);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")});
+    if (!program.waitForFinished(240000)) {
+      program.kill();
+      program.waitForFinished();
+      return -1;
+    }
+    *log = QString::fromUtf8(program.readAllStandardOutput() + program.readAllStandardError());
+    for (const QString& name :
+         QDir(home).entryList({QStringLiteral("Ambrellis_Maintenance_*.LOG")}, QDir::Files)) {
+      QFile file(home + u'/' + name);
+      if (file.open(QIODevice::ReadOnly)) *log += QString::fromUtf8(file.readAll());
+    }
+    return program.exitCode();
+  }
+
+  // Each hostile text as it was written, or cut to its column's places as the engine counts them: its
+  // rule's rows; its document in one folder stamped with the rule's name, named by the value, under
+  // the top folder of its template; the author's one workspace of that name. `filedOnce`: the
+  // document is in no other folder either (as before a rule of the menu's steps files every document).
+  void ExpectHostileTextsAsWritten(bool filedOnce) {
+    const auto settings = Rows(QStringLiteral(
+        "SELECT SUB_KEY, SECTION_KEY, CHAR_VAL FROM DOCSADM.TREL_SETTINGS WHERE MASTER_KEY = 'AMBRELLIS'"));
+    const QString control = Scalar(
+        QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.REGISTRY WHERE ENTITYID = %1 AND NAME = 'WORKSPACES'")
+            .arg(PersonId("JSMITH")));
+    const auto workspaces =
+        Rows(QStringLiteral("SELECT SYSTEM_ID, NAME, DATA FROM DOCSADM.REGISTRY WHERE ENTITYID = %1 "
+                            "AND DATATYPE = 'SubTree'")
+                 .arg(control.isEmpty() ? QStringLiteral("0") : control));
+    const dm::ColumnUnits units =
+        GetParam() == Engine::Oracle ? dm::ColumnUnits::Characters : dm::ColumnUnits::Utf16;
+    for (size_t i = 0; i < HostileTexts().size(); ++i) {
+      const HostileText& text = HostileTexts()[i];
+      SCOPED_TRACE(HostileDocument(i).toStdString() + ": " + text.Written.toStdString());
+      const QString rule = HostileRule(i);
+      QStringList templates;
+      QStringList workspaceNames;
+      for (const auto& row : settings) {
+        if (row[0] != rule) continue;
+        if (row[1] == QLatin1String("RULE_TEMPLATE")) templates << row[2];
+        if (row[1] == QLatin1String("RULE_WORKSPACE_NAME")) workspaceNames << row[2];
+      }
+      EXPECT_EQ(templates, QStringList{HostileTemplate(i)});
+      EXPECT_EQ(workspaceNames, QStringList{text.Written});
+
+      const QString path = QStringLiteral("AMBRELLIS ") + rule.toUpper();
+      const auto links =
+          Rows(QStringLiteral("SELECT F.DOCNUMBER, FP.DOCNAME, F.PATH FROM DOCSADM.FOLDER_ITEM FI "
+                              "JOIN DOCSADM.PROFILE P ON P.DOCNUMBER = FI.DOCNUMBER "
+                              "JOIN DOCSADM.FOLDER F ON F.DOCNUMBER = FI.PARENT "
+                              "JOIN DOCSADM.PROFILE FP ON FP.DOCNUMBER = F.DOCNUMBER "
+                              "WHERE P.DOCNAME = '%1' AND FI.NODE_TYPE <> 'F'")
+                   .arg(HostileDocument(i)));
+      std::vector<std::vector<QString>> filed;
+      std::copy_if(links.begin(), links.end(), std::back_inserter(filed),
+                   [&](const auto& row) { return row[2] == path; });
+      ASSERT_EQ(filed.size(), 1u) << "links: " << links.size();
+      if (filedOnce) EXPECT_EQ(links.size(), 1u);
+      EXPECT_EQ(filed[0][1], dm::LeftInColumn(text.Folder, kProfileNameLength, units));
+      const auto parents = Rows(
+          QStringLiteral("SELECT FI.DISPLAYNAME, FP.DOCNAME, F.PATH, F.DOCNUMBER FROM DOCSADM.FOLDER_ITEM FI "
+                         "JOIN DOCSADM.FOLDER F ON F.DOCNUMBER = FI.PARENT "
+                         "JOIN DOCSADM.PROFILE FP ON FP.DOCNUMBER = F.DOCNUMBER "
+                         "WHERE FI.DOCNUMBER = %1 AND FI.NODE_TYPE = 'F'")
+              .arg(filed[0][0]));
+      ASSERT_EQ(parents.size(), 1u);
+      EXPECT_EQ(parents[0][0], dm::LeftInColumn(text.Folder, kDisplayNameLength, units));
+      EXPECT_EQ(parents[0][1], dm::LeftInColumn(HostileTopFolder(i), kProfileNameLength, units));
+      EXPECT_EQ(parents[0][2], path);
+      // A public top folder's root entry keeps the name as its link would.
+      QStringList roots;
+      for (const auto& row :
+           Rows(QStringLiteral("SELECT DISPLAYNAME FROM DOCSADM.ROOT_OBJECT WHERE DOCNUMBER = %1")
+                    .arg(parents[0][3])))
+        roots << row[0];
+      EXPECT_EQ(roots, HostilePublic(i)
+                           ? QStringList{dm::LeftInColumn(HostileTopFolder(i), kDisplayNameLength, units)}
+                           : QStringList());
+
+      std::vector<std::vector<QString>> named;
+      std::copy_if(workspaces.begin(), workspaces.end(), std::back_inserter(named),
+                   [&](const auto& row) { return row[2] == text.Written; });
+      ASSERT_EQ(named.size(), 1u);
+      // The node is named by the name's first 13 characters, and so is the one property row that
+      // marks it a workspace for the workspace tools, which holds nothing.
+      const QString node = QStringLiteral("WS-") + LeftCharacters(text.Written, 13);
+      EXPECT_EQ(named[0][1], node);
+      QStringList names;
+      QStringList marks;
+      for (const auto& row :
+           Rows(QStringLiteral("SELECT NAME, DATA FROM DOCSADM.REGISTRY WHERE ENTITYID = %1")
+                    .arg(named[0][0]))) {
+        if (row[0] == QLatin1String("NAME")) names << row[1];
+        if (row[0] == node) marks << row[1];
+      }
+      EXPECT_EQ(names, QStringList{text.Written});
+      EXPECT_EQ(marks, QStringList{QString()});
+    }
+  }
+
+  // "Custom" runs the clean-up its client's name calls for, and nothing for an unnamed client.
+  void Custom(const char* client) {
+    state.Program.ClientName = QLatin1String(client);
+    MNCustom_Click(state, ClientCleanupServices());
+    state.Program.ClientName.clear();
+  }
+
+  // The menu commands that write, after the road, up to the run over the documents they queued
+  // again: each given the rows real use leaves for it to work on.
+  std::vector<Step> CommandSteps() {
+    return {
+        {"Export Rules and Settings",
+         [&] {
+           LayRule();
+           MNAmbrellisExportToFile_Click(state);
+         },
+         [&] { return QFileInfo(admin.rulesFile).size() > 0; }},
+        {"Import Rules and Settings", [&] { MNAmbrellisImportFromFile_Click(state); }},
+        {"Set Proxy Users (save, delete)",
+         [&] {
+           ProxyUsers proxies(state);
+           const ProxyPair pair{QStringLiteral("JSMITH"), QStringLiteral("MJONES"), PersonId("JSMITH"),
+                                PersonId("MJONES"), 2};
+           EXPECT_TRUE(proxies.Save(pair, proxies.Load()));
+           EXPECT_TRUE(proxies.Delete(pair));
+           EXPECT_TRUE(proxies.Save(pair, {}));
+         }},
+        {"Set Subscription Forms (save, delete)",
+         [&] {
+           SubscriptionForms forms(state);
+           const SubscriptionPair pair{QStringLiteral("DOCS_USERS"), GroupId("DOCS_USERS"),
+                                       QStringLiteral("DEF_PROF")};
+           EXPECT_TRUE(forms.Save(pair, forms.Load()));
+           EXPECT_TRUE(forms.Delete(pair));
+           EXPECT_TRUE(forms.Save(pair, {}));
+         }},
+        {"Sort & Fix Folders", [&] { MNAmbrellisSortAndFix_Click(state); }},
+        {"Remove Duplicate Folders", [&] { MNAmbrellisCheckForDups_Click(state, FolderMergeServices()); }},
+        {"Remove Duplicate Spaces",
+         [&] {
+           LayDoubleSpacedFolder();
+           MNRemoveDupSpaces_Click(state);
+         }},
+        {"Set folder doctypes",
+         [&] {
+           const int folder = LayMistypedFolder();
+           state.Program.ClientName = QStringLiteral("Garroden Volk");
+           MNSetFolderDocTypes_Click(state);
+           state.Program.ClientName.clear();
+           EXPECT_EQ(
+               Scalar(QStringLiteral("SELECT T.TYPE_ID FROM DOCSADM.PROFILE P JOIN DOCSADM.DOCUMENTTYPES T "
+                                     "ON T.SYSTEM_ID = P.DOCUMENTTYPE WHERE P.DOCNUMBER = %1")
+                          .arg(folder),
+                      kDocTypeLibrary),
+               QStringLiteral("MEMO"));
+         }},
+        {"Cleanup Workspaces",
+         [&] {
+           // An item that names its client's folder, as it was before the folder was filed anew.
+           const QString folder = QStringLiteral("[1001] Acme Holdings");
+           LayWorkspace(990400, "ALEE", QStringLiteral("**Moved Matters"), 1, folder, kLibrary,
+                        QStringLiteral("1"));
+           MNCleanupWorkspaces_Click(state);
+           EXPECT_EQ(
+               Scalar(QStringLiteral("SELECT DATA FROM DOCSADM.REGISTRY WHERE SYSTEM_ID = 990426")),
+               Scalar(
+                   QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE DOCNAME = '%1'").arg(folder)));
+         }},
+        {"Remove Duplicate Workspaces",
+         [&] {
+           LayWorkspace(990200, "MJONES", QStringLiteral("**Twice Linked"), 2);
+           MNRemoveDupWorkspaces_Click(state);
+         }},
+        {"Custom: Vardo Workspace Cleanup",
+         [&] {
+           LayWorkspace(990100, "JSMITH", QStringLiteral("**Local Matters"), 1);
+           Custom("Vardo LLP");
+         }},
+        {"Custom: Morvel Kestrin Workspace Cleanup",
+         [&] {
+           admin.answers[QStringLiteral("Enter the name of the workspace to process")] =
+               QStringLiteral("Client Matters");
+           Custom("Morvel Kestrin");
+         },
+         [&] {
+           return Scalar(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE NAME = 'NAME' "
+                                        "AND DATA = 'Client Matters'"))
+                      .toInt() > 0;
+         }},
+        {"Custom: Norvick Matter Cleanup",
+         [&] {
+           const int folder = LayMiscodedFolder();
+           Custom("Norvick & Co");
+           EXPECT_EQ(
+               Scalar(QStringLiteral("SELECT MATTER FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(folder)),
+               QStringLiteral("990501"));
+           Scalar(QStringLiteral("DELETE FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(folder));
+         }},
+        {"Re-install Triggers", [&] { MNAmbrellisReInstallTriggers_Click(state); }},
+        {"Toggle Trigger (off)", [&] { MNAmbrellisToggleTrigger_Click(state); }},
+        {"Toggle Trigger (on)", [&] { MNAmbrellisToggleTrigger_Click(state); }},
+        {"Create Folder_Item Indexes", [&] { MNAmbrellisCreateIndexes_Click(state); },
+         [&] {
+           return GetParam() == Engine::Oracle ? Told(QStringLiteral("not available for an Oracle database"))
+                                               : Wrote();
+         }},
+        {"Set Primary Libraries",
+         [&] {
+           LayLogins();
+           pickers.lookups.push_back({QStringLiteral("DOCS_USERS")});
+           MNAmbrellisSetPrimaryLib_Click(state, pickers);
+         }},
+        {"Add Query documents to queue",
+         [&] {
+           const int memo = Scalar(QStringLiteral("SELECT MIN(DOCNUMBER) FROM DOCSADM.PROFILE "
+                                                  "WHERE DOCNAME LIKE 'Memo%'"))
+                                .toInt();
+           sim->Hooks().PickedDocuments = {{kLibrary, memo}};
+           MNAmbrellisAddQueryDocuments_Click(state);
+         }},
+        {"Add documents by Author",
+         [&] {
+           pickers.lookups.push_back({QStringLiteral("JSMITH")});
+           pickers.dateRanges.push_back(Range("", ""));
+           AddDocumentsToQueue(state, pickers, PeopleColumn::Author);
+         }},
+        {"Go! again", [&] { Go(); }},
+    };
+  }
+
+  // The commands that take the library's work apart, and its set-up again.
+  std::vector<Step> ClosingSteps() {
+    return {
+        {"Add All documents to queue",
+         [&] {
+           pickers.dateRanges.push_back(Range("", ""));
+           AddDocumentsToQueue(state, pickers, PeopleColumn::None);
+         }},
+        {"Remove all documents from queue", [&] { MNAmbrellisRemoveAllDocs_Click(state); }},
+        {"Clear Folders from Library", [&] { MNAmbrellisClearLibrary_Click(state, LibraryClearServices()); }},
+        {"Remove Rules and Settings", [&] { MNAmbrellisRemoveRules_Click(state, rulesWindow); }},
+        {"Remove a Library", [&] { MNAmbrellisRemove_Click(state); }},
+        {"Setup a Library again", [&] { MNAmbrellisSetup_Click(state); }},
+    };
+  }
+
+  // Each step run in turn: none sends a statement the engine refused.
+  void RunSteps(const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.Name);
+      EXPECT_EQ(Refused(step), QStringList());
+    }
+  }
+
   QTemporaryDir dir;
   size_t stepStart = 0;
+  QString sessionPath;
   std::unique_ptr<dmsim::Simulator> sim;
   std::unique_ptr<SettingsStore> settings;
   SharedState state;
   FakeUi ui;
   GoingOnAdministrator admin;
   ScriptedPickers pickers;
+  RulesRemovalWindow rulesWindow;
 };
 
 TEST_P(AcceptedStatements, EveryMenuCommandThatWritesSendsOnlyStatementsTheEngineTakes) {
-  RulesRemovalWindow rulesWindow;
-  rulesWindow.ClearRulesTree = [] {};
-  rulesWindow.Unload = [] { return true; };
-  // "Custom" runs the clean-up its client's name calls for, and nothing for an unnamed client. The
-  // client workspace builder works on this library.
-  admin.answers[QStringLiteral("Enter the name of the folder library")] = kLibrary;
-  const auto custom = [&](const char* client) {
-    state.Program.ClientName = QLatin1String(client);
-    MNCustom_Click(state, ClientCleanupServices());
-    state.Program.ClientName.clear();
+  RunSteps({{"the demo's road: Setup a Library, documents saved, Go!", [&] { Road(); }}});
+  RunSteps(CommandSteps());
+  RunSteps(ClosingSteps());
+  EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kLibrary), QStringList());
+}
+
+// Names and values users type, each a text the program's own forms could mistake, stored as they were
+// written through a run of the program itself and every menu command after it, on either engine.
+TEST_P(AcceptedStatements, HostileNamesAndValuesAreStoredAsWrittenByTheRunAndTheMenuCommands) {
+  ASSERT_NO_FATAL_FAILURE(Road());
+  ASSERT_NO_FATAL_FAILURE(LayHostileRulesAndDocuments());
+  // The run leaves out the library that is never set up.
+  settings->SaveSetting(kProductName, QStringLiteral("Libraries"), kDocTypeLibrary, FlagText(false));
+  ASSERT_TRUE(settings->Sync());
+  QString log;
+  ASSERT_EQ(RunProgram(&log), 0) << log.toStdString();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")), QStringLiteral("0"));
+  EXPECT_TRUE(log.contains(QStringLiteral("folder(s) added with 0 error(s).")));
+  // The log names each rule and workspace as written, a backslash and a tab escaped.
+  const auto shown = [](const QString& text) {
+    return QString(text).replace(u'\\', QStringLiteral("\\\\")).replace(u'\t', QStringLiteral("\\t"));
   };
-  const Step steps[] = {
-      {"the demo's road: Setup a Library, documents saved, Go!", [&] { Road(); }},
-      {"Export Rules and Settings",
-       [&] {
-         LayRule();
-         MNAmbrellisExportToFile_Click(state);
-       },
-       [&] { return QFileInfo(admin.rulesFile).size() > 0; }},
-      {"Import Rules and Settings", [&] { MNAmbrellisImportFromFile_Click(state); }},
-      {"Set Proxy Users (save, delete)",
-       [&] {
-         ProxyUsers proxies(state);
-         const ProxyPair pair{QStringLiteral("JSMITH"), QStringLiteral("MJONES"), PersonId("JSMITH"),
-                              PersonId("MJONES"), 2};
-         EXPECT_TRUE(proxies.Save(pair, proxies.Load()));
-         EXPECT_TRUE(proxies.Delete(pair));
-         EXPECT_TRUE(proxies.Save(pair, {}));
-       }},
-      {"Set Subscription Forms (save, delete)",
-       [&] {
-         SubscriptionForms forms(state);
-         const SubscriptionPair pair{QStringLiteral("DOCS_USERS"), GroupId("DOCS_USERS"),
-                                     QStringLiteral("DEF_PROF")};
-         EXPECT_TRUE(forms.Save(pair, forms.Load()));
-         EXPECT_TRUE(forms.Delete(pair));
-         EXPECT_TRUE(forms.Save(pair, {}));
-       }},
-      {"Sort & Fix Folders", [&] { MNAmbrellisSortAndFix_Click(state); }},
-      {"Remove Duplicate Folders", [&] { MNAmbrellisCheckForDups_Click(state, FolderMergeServices()); }},
-      {"Remove Duplicate Spaces",
-       [&] {
-         LayDoubleSpacedFolder();
-         MNRemoveDupSpaces_Click(state);
-       }},
-      {"Set folder doctypes",
-       [&] {
-         const int folder = LayMistypedFolder();
-         state.Program.ClientName = QStringLiteral("Garroden Volk");
-         MNSetFolderDocTypes_Click(state);
-         state.Program.ClientName.clear();
-         EXPECT_EQ(
-             Scalar(QStringLiteral("SELECT T.TYPE_ID FROM DOCSADM.PROFILE P JOIN DOCSADM.DOCUMENTTYPES T "
-                                   "ON T.SYSTEM_ID = P.DOCUMENTTYPE WHERE P.DOCNUMBER = %1")
-                        .arg(folder),
-                    kDocTypeLibrary),
-             QStringLiteral("MEMO"));
-       }},
-      {"Cleanup Workspaces",
-       [&] {
-         // An item that names its client's folder, as it was before the folder was filed anew.
-         const QString folder = QStringLiteral("[1001] Acme Holdings");
-         LayWorkspace(990400, "ALEE", QStringLiteral("**Moved Matters"), 1, folder, kLibrary,
-                      QStringLiteral("1"));
-         MNCleanupWorkspaces_Click(state);
-         EXPECT_EQ(
-             Scalar(QStringLiteral("SELECT DATA FROM DOCSADM.REGISTRY WHERE SYSTEM_ID = 990426")),
-             Scalar(
-                 QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE DOCNAME = '%1'").arg(folder)));
-       }},
-      {"Remove Duplicate Workspaces",
-       [&] {
-         LayWorkspace(990200, "MJONES", QStringLiteral("**Twice Linked"), 2);
-         MNRemoveDupWorkspaces_Click(state);
-       }},
-      {"Custom: Vardo Workspace Cleanup",
-       [&] {
-         LayWorkspace(990100, "JSMITH", QStringLiteral("**Local Matters"), 1);
-         custom("Vardo LLP");
-       }},
-      {"Custom: Morvel Kestrin Workspace Cleanup",
-       [&] {
-         admin.answers[QStringLiteral("Enter the name of the workspace to process")] =
-             QStringLiteral("Client Matters");
-         custom("Morvel Kestrin");
-       },
-       [&] {
-         return Scalar(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE NAME = 'NAME' "
-                                      "AND DATA = 'Client Matters'"))
-                    .toInt() > 0;
-       }},
-      {"Custom: Norvick Matter Cleanup",
-       [&] {
-         const int folder = LayMiscodedFolder();
-         custom("Norvick & Co");
-         EXPECT_EQ(
-             Scalar(QStringLiteral("SELECT MATTER FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(folder)),
-             QStringLiteral("990501"));
-         Scalar(QStringLiteral("DELETE FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(folder));
-       }},
-      {"Re-install Triggers", [&] { MNAmbrellisReInstallTriggers_Click(state); }},
-      {"Toggle Trigger (off)", [&] { MNAmbrellisToggleTrigger_Click(state); }},
-      {"Toggle Trigger (on)", [&] { MNAmbrellisToggleTrigger_Click(state); }},
-      {"Create Folder_Item Indexes", [&] { MNAmbrellisCreateIndexes_Click(state); },
-       [&] {
-         return GetParam() == Engine::Oracle ? Told(QStringLiteral("not available for an Oracle database"))
-                                             : Wrote();
-       }},
-      {"Set Primary Libraries",
-       [&] {
-         LayLogins();
-         pickers.lookups.push_back({QStringLiteral("DOCS_USERS")});
-         MNAmbrellisSetPrimaryLib_Click(state, pickers);
-       }},
-      {"Add Query documents to queue",
-       [&] {
-         const int memo = Scalar(QStringLiteral("SELECT MIN(DOCNUMBER) FROM DOCSADM.PROFILE "
-                                                "WHERE DOCNAME LIKE 'Memo%'"))
-                              .toInt();
-         sim->Hooks().PickedDocuments = {{kLibrary, memo}};
-         MNAmbrellisAddQueryDocuments_Click(state);
-       }},
-      {"Add documents by Author",
-       [&] {
-         pickers.lookups.push_back({QStringLiteral("JSMITH")});
-         pickers.dateRanges.push_back(Range("", ""));
-         AddDocumentsToQueue(state, pickers, PeopleColumn::Author);
-       }},
-      {"Go! again", [&] { Go(); }},
-      {"Add All documents to queue",
-       [&] {
-         pickers.dateRanges.push_back(Range("", ""));
-         AddDocumentsToQueue(state, pickers, PeopleColumn::None);
-       }},
-      {"Remove all documents from queue", [&] { MNAmbrellisRemoveAllDocs_Click(state); }},
-      {"Clear Folders from Library", [&] { MNAmbrellisClearLibrary_Click(state, LibraryClearServices()); }},
-      {"Remove Rules and Settings", [&] { MNAmbrellisRemoveRules_Click(state, rulesWindow); }},
-      {"Remove a Library", [&] { MNAmbrellisRemove_Click(state); }},
-      {"Setup a Library again", [&] { MNAmbrellisSetup_Click(state); }},
-  };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.Name);
-    EXPECT_EQ(Refused(step), QStringList());
+  for (size_t i = 0; i < HostileTexts().size(); ++i) {
+    EXPECT_TRUE(log.contains(QStringLiteral("for rule \"") + shown(HostileRule(i).toUpper()) + u'"'))
+        << HostileRule(i).toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Workspace \"") + shown(HostileTexts()[i].Written) +
+                             QStringLiteral("\" successfully created for user ")))
+        << HostileTexts()[i].Written.toStdString();
   }
+  {
+    SCOPED_TRACE("after the run");
+    ExpectHostileTextsAsWritten(true);
+  }
+  RunSteps(CommandSteps());
+  {
+    SCOPED_TRACE("after the menu commands and the run over the documents they queued again");
+    ExpectHostileTextsAsWritten(false);
+  }
+  RunSteps(ClosingSteps());
   EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kLibrary), QStringList());
 }
 

@@ -54,9 +54,11 @@ class CreateFolderTest : public FolderFixture, public ::testing::WithParamInterf
 // A level's name may be longer than a profile's name (240) or a link's display name (128): the
 // folder and its link keep the name cut to those widths on whole characters (a character of two
 // UTF-16 units or with a combining mark is kept whole or left out whole), and the lookup of the
-// whole name finds the folder again (no second folder).
+// whole name finds the folder again (no second folder). A SQL Server column counts a character of two
+// UTF-16 units as two of its places, an Oracle column as one.
 TEST_P(CreateFolderTest, ANameLongerThanAProfileNameIsCutAndFoundAgain) {
   const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");
+  const QString faceAtTheCut = GetParam() == dmsim::Engine::Oracle ? face : QString();
   const QString accented = QStringLiteral("e") + QChar(0x0301);
   struct Case {
     const char* Title;
@@ -67,11 +69,11 @@ TEST_P(CreateFolderTest, ANameLongerThanAProfileNameIsCutAndFoundAgain) {
       {"plain text", QString(235, u'N') + QStringLiteral(" tail ") + QString(59, u'T'),
        QString(235, u'N') + QStringLiteral(" tail"), QString(128, u'N')},
       {"a surrogate pair at the profile's cut", QString(239, u'x') + face + QStringLiteral("yz"),
-       QString(239, u'x') + face, QString(128, u'x')},
+       QString(239, u'x') + faceAtTheCut, QString(128, u'x')},
       {"a combining mark across the profile's cut", QString(239, u'w') + accented, QString(239, u'w'),
        QString(128, u'w')},
       {"a surrogate pair at the link's cut", QString(127, u'y') + face + QStringLiteral("zz"),
-       QString(127, u'y') + face + QStringLiteral("zz"), QString(127, u'y') + face},
+       QString(127, u'y') + face + QStringLiteral("zz"), QString(127, u'y') + faceAtTheCut},
       {"a combining mark across the link's cut", QString(127, u'v') + accented + QStringLiteral("zz"),
        QString(127, u'v') + accented + QStringLiteral("zz"), QString(127, u'v')},
   };

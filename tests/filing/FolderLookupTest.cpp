@@ -1,6 +1,7 @@
 // Finding a template level's folder under its parent: which folder wins, what is renamed or adopted,
 // and when the document is abandoned, on both engines.
 #include "FolderFixture.h"
+#include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
 #include "filing/FolderLookup.h"
 #include "platform/dmsim/LibraryCheck.h"
@@ -243,7 +244,7 @@ class FolderLookup : public FolderFixture, public ::testing::WithParamInterface<
              QStringLiteral("INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, "
                             "LIBRARY) VALUES (%1, %1, '%2', 'F', 0)")
                  .arg(number)
-                 .arg(DoubleApostrophes(DisplayNameOf(QString::fromUtf8(f.Name)))));
+                 .arg(DoubleApostrophes(DisplayNameOf(QString::fromUtf8(f.Name), ColumnUnitsOf(state)))));
       if (f.Parent == -2) {
         Exec(kMainLib,
              QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, "
@@ -333,7 +334,7 @@ TEST_P(FolderLookup, APublicFolderIsFoundByItsRootObjectsName) {
       Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, "
                                     "NODE_TYPE, LIBRARY) VALUES (%1, %1, '%2', 'F', 0)")
                          .arg(100 + i)
-                         .arg(DoubleApostrophes(DisplayNameOf(c.Folders[i]))));
+                         .arg(DoubleApostrophes(DisplayNameOf(c.Folders[i], ColumnUnitsOf(state)))));
     }
     EXPECT_EQ(CheckForFolder(state, c.Name, c.Parse, 0, 1, kMainLib, kMainLib), c.Expected);
     if (c.Parse.isEmpty()) continue;
@@ -444,7 +445,7 @@ TEST_P(FolderLookup, AFolderMatchedByAParseCountIsRenamedOnlyWhileItsNameDiffers
       {"sub-folder, named longer than its link", sub, 1000, QStringLiteral("2023 old")},
       {"sub-folder, its link's name cut after a blank", blankCut, 1000, QStringLiteral("2023 old")},
       // The link shows the name already; the profile holds another name after those characters.
-      {"sub-folder, only its profile named otherwise", sub, 1000, DisplayNameOf(sub)},
+      {"sub-folder, only its profile named otherwise", sub, 1000, DisplayNameOf(sub, ColumnUnitsOf(state))},
   };
   AddFolder(kMainLib, 1000, QStringLiteral("ACME"), QStringLiteral("AMBRELLIS"));
   for (const auto& c : cases) {
@@ -464,11 +465,11 @@ TEST_P(FolderLookup, AFolderMatchedByAParseCountIsRenamedOnlyWhileItsNameDiffers
       EXPECT_EQ(renames, again ? 0 : c.Parent == 0 ? 1 : 2) << (again ? "second lookup" : "first lookup");
     }
     EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT DOCNAME FROM DOCSADM.PROFILE WHERE DOCNUMBER = 1001")),
-              CleanFolderName(c.Name));
+              CleanFolderName(c.Name, ColumnUnitsOf(state)));
     if (c.Parent != 0)
       EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT DISPLAYNAME FROM DOCSADM.FOLDER_ITEM WHERE "
                                                 "SYSTEM_ID = 5001")),
-                DisplayNameOf(c.Name));
+                DisplayNameOf(c.Name, ColumnUnitsOf(state)));
   }
 }
 

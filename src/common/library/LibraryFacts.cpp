@@ -25,6 +25,10 @@ bool IsOracle(const SharedState& state) {
   return dm::IsOracleVendor(state.Library.DatabaseEngine);
 }
 
+dm::ColumnUnits ColumnUnitsOf(const SharedState& state) {
+  return dm::EngineColumnUnits(state.Library.DatabaseEngine);
+}
+
 QString RemoteLibraryIdQuery(const QString& library, LibraryNameMatch match) {
   const QString column = match == LibraryNameMatch::UpperCased ? QStringLiteral("UPPER(LIBRARY_NAME)")
                                                                : QStringLiteral("LIBRARY_NAME");

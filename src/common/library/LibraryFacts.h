@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "platform/dm/DmSession.h"
+#include "platform/dm/EngineText.h"
 
 namespace amb {
 
@@ -17,6 +18,8 @@ QString ConnectedUserId(const SharedState& state);
 bool SameLibrary(const QString& first, const QString& second);
 // True when the library's database speaks the Oracle dialect.
 bool IsOracle(const SharedState& state);
+// How the library's text columns count a text's length.
+dm::ColumnUnits ColumnUnitsOf(const SharedState& state);
 
 // How a library's name is matched against REMOTE_LIBRARIES.LIBRARY_NAME: as written, or with the
 // stored name upper-cased, for a caller that holds the name upper-cased and must find it whatever

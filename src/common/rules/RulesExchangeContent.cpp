@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "common/TextSemantics.h"
 #include "common/rules/RulesExchangeCsv.h"
 
 namespace amb {
@@ -109,9 +110,10 @@ bool ReadValue(ExchangeColumn column, const CsvField& field, int line, std::opti
     case ExchangeColumn::CharVal:
       break;
   }
-  // CHAR_VAL is taken whole; the keys, as the export writes them, without blanks around them.
+  // CHAR_VAL is taken whole; the keys, as the export writes them, without blanks around them. A tab
+  // is no blank: a rule named by one keeps its name.
   const bool charVal = column == ExchangeColumn::CharVal;
-  const QString& text = charVal ? field.Text : trimmed;
+  const QString text = charVal ? field.Text : Trim(field.Text);
   const int limit = charVal ? kCharValLength : kKeyLength;
   if (text.size() > limit) {
     error = QStringLiteral("line %1 gives %2 a text of %3 characters; the column holds %4")

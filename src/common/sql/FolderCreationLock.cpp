@@ -46,7 +46,7 @@ FolderCreationLock::FolderCreationLock(SharedState& state, FolderPlace place, Lo
       owner_(OwnerName(state)),
       parentLibraryKey_(KeyText(place_.ParentLibrary)),
       folderLibraryKey_(KeyText(place_.FolderLibrary)),
-      nameKey_(KeyText(LeftCharacters(place_.Name, kNameLength))) {}
+      nameKey_(KeyText(dm::LeftInColumn(place_.Name, kNameLength, ColumnUnitsOf(state)))) {}
 
 QString FolderCreationLock::KeyCondition() const {
   return QStringLiteral(

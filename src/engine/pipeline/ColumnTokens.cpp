@@ -191,6 +191,20 @@ int EmailPieceOf(const DocumentRun& doc, const QString& token) {
   return -1;
 }
 
+// A level's text of tabs or other white space alone names no folder: the platform refuses it. It
+// becomes "Catchall" where the rule allows empty levels; false where the rule ends for the document.
+bool EmptyLevelTaken(SharedState& state, QString& text, int level, bool emptyAllowed) {
+  if (!text.trimmed().isEmpty()) return true;
+  if (!emptyAllowed) {
+    LogWithDash(state, QStringLiteral("Warning: The template is empty - cannot process this folder level"));
+    return false;
+  }
+  LogNoteWithDash(
+      state, [&]() -> QString { return QStringLiteral("Assigning Catchall value to item #%1").arg(level); });
+  text = QStringLiteral("Catchall");
+  return true;
+}
+
 }  // namespace
 
 StageEnd ResolveColumnTokens(SharedState& state, DocumentRun& doc, int level) {
@@ -222,22 +236,15 @@ StageEnd ResolveColumnTokens(SharedState& state, DocumentRun& doc, int level) {
         return QStringLiteral("Item ") + chain.LastColumn + QStringLiteral(" has an empty value");
       });
     text = Trim(QStringView(text).left(p) % chain.Value % remainder);
-    // A text of tabs or other white space alone names no folder either: the platform refuses it.
-    if (text.trimmed().isEmpty()) {
-      if (!emptyAllowed) {
-        LogWithDash(state,
-                    QStringLiteral("Warning: The template is empty - cannot process this folder level"));
-        return StageEnd::LeaveRule;
-      }
-      LogNoteWithDash(state, [&]() -> QString {
-        return QStringLiteral("Assigning Catchall value to item #%1").arg(level);
-      });
-      text = QStringLiteral("Catchall");
-    }
+    if (!EmptyLevelTaken(state, text, level, emptyAllowed)) return StageEnd::LeaveRule;
     LogNoteWithDash(
         state, [&]() -> QString { return QStringLiteral("Template String parsed to ") + InQuotes(text); });
     FolderNamesAfterToken(state, doc, text, chain.Value, emailPiece);
   }
+  // A level the template writes as a tab alone is as empty as a value of one.
+  if (!text.trimmed().isEmpty()) return StageEnd::Next;
+  if (!EmptyLevelTaken(state, text, level, emptyAllowed)) return StageEnd::LeaveRule;
+  doc.LevelFolderNames = QStringList{text};
   return StageEnd::Next;
 }
 

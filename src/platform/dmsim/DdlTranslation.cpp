@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include "platform/dmsim/SimErrors.h"
+#include "platform/dmsim/SqlFunctions.h"
 #include "platform/dmsim/TranslationSteps.h"
 
 namespace amb::dmsim::detail {
@@ -80,9 +81,12 @@ Outcome DecorateColumn(TokenEditor& ed, int a, int b, const DialectContext& cont
   if (!IsOracle(context)) ed.Append(typeEnd, QStringLiteral(" COLLATE DMCI"));
   if (length > 0) {
     const QString column = ed.At(a).NameText();
-    ed.Append(typeEnd, QStringLiteral(" CONSTRAINT %1 CHECK (length(%2) <= %3)")
-                           .arg(QuoteName(QStringLiteral("dmsim_len_") + column), QuoteName(column),
-                                QString::number(length)));
+    ed.Append(
+        typeEnd,
+        QStringLiteral(" CONSTRAINT %1 CHECK (%2(%3) <= %4)")
+            .arg(QuoteName(QStringLiteral("dmsim_len_") + column),
+                 QLatin1String(ColumnLengthFunction(IsOracle(context) ? Engine::Oracle : Engine::SqlServer)),
+                 QuoteName(column), QString::number(length)));
   }
   return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/dmsim/LibraryDatabase.h"
+#include "platform/dmsim/SqlFunctions.h"
 
 namespace amb::dmsim {
 
@@ -236,8 +237,9 @@ QString ColumnType(const ColumnSpec& c, Engine engine) {
       const QString type =
           (oracle ? QStringLiteral("VARCHAR2(%1)") : QStringLiteral("VARCHAR(%1) COLLATE DMCI"))
               .arg(c.Length);
-      return type + QStringLiteral(" CONSTRAINT dmsim_len_%1 CHECK (length(%1) <= %2)")
-                        .arg(QLatin1String(c.Name), QString::number(c.Length));
+      return type + QStringLiteral(" CONSTRAINT dmsim_len_%1 CHECK (%2(%1) <= %3)")
+                        .arg(QLatin1String(c.Name), QLatin1String(ColumnLengthFunction(engine)),
+                             QString::number(c.Length));
     }
   }
 }

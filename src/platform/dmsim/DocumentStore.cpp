@@ -2,24 +2,16 @@
 
 #include <QDate>
 #include <QStringList>
-#include <QTextBoundaryFinder>
 
+#include "platform/dm/EngineText.h"
 #include "platform/dmsim/DmSchema.h"
 
 namespace amb::dmsim {
 
-QString DisplayName(const QString& name) {
+QString DisplayName(const QString& name, Engine engine) {
   constexpr int kDisplayNameLength = 128;
-  if (name.size() <= kDisplayNameLength) return name;
-  QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
-  qsizetype end = 0;
-  int taken = 0;
-  for (qsizetype next = characters.toNextBoundary(); next > 0; next = characters.toNextBoundary()) {
-    for (qsizetype at = end; at < next; ++at) taken += name[at].isLowSurrogate() ? 0 : 1;
-    if (taken > kDisplayNameLength) break;
-    end = next;
-  }
-  return name.left(end);
+  return dm::LeftInColumn(name, kDisplayNameLength,
+                          engine == Engine::Oracle ? dm::ColumnUnits::Characters : dm::ColumnUnits::Utf16);
 }
 
 namespace {
@@ -168,8 +160,8 @@ int DocumentStore::AppendItem(int folder, int itemDocnumber, const QString& item
   const RawResult insert = db_.RunOwn(
       {"INSERT INTO %1.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, PARENT_VERSION, DOCNUMBER, LIBRARY, DISPLAYNAME, NODE_TYPE, \"NEXT\", ISFIRST, HAS_PROPS, STATUS) "
        "VALUES (?1, ?2, 0, ?3, ?4, ?5, ?6, ?7, 0, ?8, ?9, 0)"},
-      {id, folder, FirstVersion(folder), itemDocnumber, itemRemote, DisplayName(name), nodeType,
-       last == 0 ? QStringLiteral("Y") : QStringLiteral("N"), Stored(QString(""))});
+      {id, folder, FirstVersion(folder), itemDocnumber, itemRemote, DisplayName(name, db_.DbEngine()),
+       nodeType, last == 0 ? QStringLiteral("Y") : QStringLiteral("N"), Stored(QString(""))});
   if (!insert.Ok) {
     if (error) *error = insert.Message;
     return 0;
@@ -204,7 +196,7 @@ bool DocumentStore::AppendMirror(int folder, const QString& folderLibrary, int f
       {"INSERT INTO %1.FOLDER_ITEM (SYSTEM_ID, PARENT, DOCNUMBER, PARENT_LIBRARY, LIBRARY, ISFIRST, \"NEXT\", REMOTE_SYSTEM_ID, NODE_TYPE, DISPLAYNAME, PARENT_VERSION, VERSION_TYPE, STATUS, FOLDERREMLIB_RO, FOLDERDOCNO_RO, HAS_PROPS) "
        "VALUES (?1, ?2, ?3, ?4, 0, ?5, 0, ?6, ?7, ?8, ?9, 'R', 0, 0, 0, ?10)"},
       {id, folder, itemDocnumber, parentRemote, first ? QStringLiteral("Y") : QStringLiteral("N"), mainRowId,
-       nodeType, DisplayName(name), folderVersion, Stored(QString(""))});
+       nodeType, DisplayName(name, db_.DbEngine()), folderVersion, Stored(QString(""))});
   if (!r.Ok && error) *error = r.Message;
   return r.Ok;
 }

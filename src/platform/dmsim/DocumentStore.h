@@ -36,9 +36,10 @@ inline constexpr int kActivityItemAdded = 46;
 inline constexpr int kActivityItemFiled = 47;
 inline constexpr int kRightEditProfile = 2;
 
-// A name as a link or root object shows it: its first 128 characters, no character split (a
-// surrogate pair or a character with its combining marks is kept whole or left out whole).
-QString DisplayName(const QString& name);
+// A name as a link or root object of a library of `engine` shows it: as much of it as the column's
+// 128 places hold as the engine counts them, no character split (a surrogate pair or a character with
+// its combining marks is kept whole or left out whole).
+QString DisplayName(const QString& name, Engine engine);
 
 // The PROFILE columns the DM objects read, in the order a read profile row holds them.
 inline constexpr const char* kProfileReadList =

@@ -150,7 +150,7 @@ bool SimFolder::Save(int) {
     const RawResult r =
         db->RunOwn({"INSERT INTO %1.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, LIBRARY) "
                     "VALUES (?1, ?2, ?3, 'F', 0)"},
-                   {id, number, DisplayName(Name())});
+                   {id, number, DisplayName(Name(), db->DbEngine())});
     if (id == 0 || !r.Ok) return fail(r.Ok ? error : r.Message);
   } else if (!public_ && rooted) {
     db->RunOwn({"DELETE FROM %1.ROOT_OBJECT WHERE DOCNUMBER = ?1"}, {number});

@@ -380,6 +380,13 @@ void LengthFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_int64(ctx, ArgText(argv[0]).toUcs4().size());
 }
 
+// How much of a SQL Server text column a text takes: its UTF-16 units, a character beyond the first
+// plane two, trailing blanks too.
+void Utf16UnitsFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  sqlite3_result_int64(ctx, ArgText(argv[0]).size());
+}
+
 // The server's CHAR(n) in a database of the Western code page (1252): NULL outside 0..255; 128 to
 // 159 are that code page's own characters (CHAR(128) is the euro sign), the rest are Latin-1.
 void ServerCharFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -712,6 +719,10 @@ bool MatchLike(const QString& value, const QString& pattern, QChar escape, bool 
   return pi == items.size();
 }
 
+const char* ColumnLengthFunction(Engine engine) {
+  return engine == Engine::Oracle ? "length" : "dmsim_units";
+}
+
 bool RegisterFunctions(sqlite3* db, FunctionContext* context) {
   const int utf8 = SQLITE_UTF8;
   const int pure = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
@@ -735,6 +746,7 @@ bool RegisterFunctions(sqlite3* db, FunctionContext* context) {
   fn("dmsim_right", 2, pure, RightFunction);
   fn("len", 1, pure, LenFunction);
   fn("length", 1, pure, LengthFunction);
+  fn("dmsim_units", 1, pure, Utf16UnitsFunction);
   fn("nchar", 1, pure, NCharFunction);
   fn("char", 1, pure, ServerCharFunction);
   fn("chr", 1, pure, ChrFunction);

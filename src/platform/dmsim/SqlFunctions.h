@@ -41,6 +41,10 @@ int ObjectIdOf(const QString& name);
 // `context` must outlive the connection.
 bool RegisterFunctions(sqlite3* db, FunctionContext* context);
 
+// The function a text column's width check counts its value with: the engine's own measure of a
+// column's length (UTF-16 units on SQL Server, characters on Oracle).
+const char* ColumnLengthFunction(Engine engine);
+
 // The arithmetic the translation puts in place of the operators (ArithmeticFunctions.cpp);
 // called by RegisterFunctions.
 bool RegisterArithmeticFunctions(sqlite3* db, FunctionContext* context);

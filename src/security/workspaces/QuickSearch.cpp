@@ -8,6 +8,7 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
@@ -182,7 +183,8 @@ int InsertQuickSearch(SharedState& state, const QuickSearchText& text, const Sea
       QStringLiteral(
           "INSERT INTO [OWNER].QUICKSEARCH(SYSTEM_ID, DESCRIPTION, CRITERIA, ICONIZED, FORM_ID, LIBRARY_LIST) "
           "VALUES(%1, '%2', '%3', 'Y', %4, '')")
-          .arg(QString::number(key), FixSQLText(LeftCharacters(text.Name, kQuickSearchNameLength)),
+          .arg(QString::number(key),
+               FixSQLText(dm::LeftInColumn(text.Name, kQuickSearchNameLength, ColumnUnitsOf(state))),
                CriteriaLiteral(text.Criteria), QString::number(form.Number)));
   const bool written = SqlRowsAffected(state) > 0;
   ReleaseSqlResults(state);

@@ -13,10 +13,11 @@ QString CollapseBlanks(const QString& name) {
   return text;
 }
 
-QString CollapsedLinkName(const QString& linkName, const QString& profileName) {
+QString CollapsedLinkName(const QString& linkName, const QString& profileName, dm::ColumnUnits units) {
   const QString own = CollapseBlanks(linkName);
   // The link's cut collapsed is the start of the profile's name collapsed, wherever the cut fell.
-  if (!own.isEmpty() && CleanFolderName(profileName).startsWith(own)) return DisplayNameOf(profileName);
+  if (!own.isEmpty() && CleanFolderName(profileName, units).startsWith(own))
+    return DisplayNameOf(profileName, units);
   return own;
 }
 

@@ -2,6 +2,8 @@
 // Runs of blanks in folder names: the one rule the name clean-ups share.
 #include <QString>
 
+#include "platform/dm/EngineText.h"
+
 namespace amb {
 
 // The name trimmed of blanks, every run of two or more blanks inside it made one blank. Only the
@@ -12,6 +14,6 @@ QString CollapseBlanks(const QString& name);
 // folder's profile named `profileName`: a link that shows the profile's name, whole or cut, shows
 // the cut of the profile's collapsed name, as the filing looks the folder up by it; any other link
 // its own name collapsed.
-QString CollapsedLinkName(const QString& linkName, const QString& profileName);
+QString CollapsedLinkName(const QString& linkName, const QString& profileName, dm::ColumnUnits units);
 
 }  // namespace amb

@@ -68,8 +68,9 @@ std::vector<Rename> ReadRenames(SharedState& state, const SpaceStage& stage) {
     if (row[1].isEmpty()) continue;
     const QString name = Trim(row[1]);
     const bool followsProfile = stage.LinksToFolders && !row[2].isEmpty();
-    work.push_back({FormatWhole(Val(row[0])), name,
-                    followsProfile ? CollapsedLinkName(name, row[2]) : CollapseBlanks(name)});
+    work.push_back(
+        {FormatWhole(Val(row[0])), name,
+         followsProfile ? CollapsedLinkName(name, row[2], ColumnUnitsOf(state)) : CollapseBlanks(name)});
   }
   return work;
 }

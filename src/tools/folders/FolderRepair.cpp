@@ -56,7 +56,7 @@ void CutLongNames(RepairRun& run, const QString& read, const QString& update) {
   const QueryRows rows = ReadRows(run.State, read, 3);
   if (rows.Failed) ++run.Failed;
   for (const QStringList& row : rows.Rows) {
-    const QString cut = LeftCharacters(row[2], kDisplayNameLength);
+    const QString cut = dm::LeftInColumn(row[2], kDisplayNameLength, ColumnUnitsOf(run.State));
     if (row[1] != cut) run.Change(update.arg(u'\'' + DoubleApostrophes(cut) + u'\'', row[0]));
   }
 }
@@ -179,7 +179,8 @@ std::vector<int> LinksNotCut(RepairRun& run) {
   if (read.Failed) ++run.Failed;
   std::vector<int> links;
   for (const QStringList& row : read.Rows)
-    if (row[1] != LeftCharacters(row[2], kDisplayNameLength)) links.push_back(ValAsInt(row[0]));
+    if (row[1] != dm::LeftInColumn(row[2], kDisplayNameLength, ColumnUnitsOf(run.State)))
+      links.push_back(ValAsInt(row[0]));
   return links;
 }
 

@@ -62,7 +62,7 @@ QString CollapsedName(SharedState& state, const NameStage& stage, const QString&
   const QueryRows profile = ReadRows(
       state, QStringLiteral("SELECT DOCNAME FROM [OWNER].PROFILE WHERE DOCNUMBER = %1").arg(docnumber), 1);
   if (profile.Failed || profile.Rows.empty()) return CollapseBlanks(name);
-  return CollapsedLinkName(name, profile.Rows.front().front());
+  return CollapsedLinkName(name, profile.Rows.front().front(), ColumnUnitsOf(state));
 }
 
 struct SpacedName {

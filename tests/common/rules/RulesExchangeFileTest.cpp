@@ -559,8 +559,9 @@ TEST_P(RulesImportTest, ReadsAFileWithAByteOrderMarkAndBareEmptyFields) {
 
 TEST_P(RulesImportTest, KeysComeInWithoutBlanksAroundThemUnderTheHourglass) {
   const QString file = TempPath(QStringLiteral("padded.csv"));
-  WriteFile(file,
-            kHeader.toUtf8() + "\"  RULE_VALUES \",\"  Padded  \",\"1\",\"1\",\"\",\"0\",\"  x  \"\r\n");
+  WriteFile(file, kHeader.toUtf8() +
+                      "\"  RULE_VALUES \",\"  Padded  \",\"1\",\"1\",\"\",\"0\",\"  x  \"\r\n"
+                      "\"RULE_VALUES\",\"\t\",\"1\",\"1\",\"\",\"0\",\"y\"\r\n");
   bool busyWhileReading = false;
   ui.onPump = [&] {
     if (ui.status.startsWith(QStringLiteral("Reading "))) busyWhileReading = ui.busyPointer;
@@ -571,6 +572,10 @@ TEST_P(RulesImportTest, KeysComeInWithoutBlanksAroundThemUnderTheHourglass) {
                                    "'AMBRELLIS' AND SECTION_KEY = 'RULE_VALUES' AND SUB_KEY = 'Padded'")),
       QStringLiteral("  x  "))
       << "the keys are trimmed, the rule text is kept whole";
+  // A tab is no blank: the rule it names keeps its name.
+  EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS WHERE MASTER_KEY = "
+                                         "'AMBRELLIS' AND SECTION_KEY = 'RULE_VALUES' AND SUB_KEY = '\t'")),
+            QStringLiteral("y"));
   EXPECT_TRUE(busyWhileReading);
   EXPECT_FALSE(ui.busyPointer) << "the closing steps put the pointer back";
 }

@@ -989,6 +989,23 @@ const std::vector<StatementCase>& Cases() {
        "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn', 'F', 0)",
        kErrValueTooLong,
        0},
+      // A character beyond the first plane takes two of the server's 128 places, one of Oracle's.
+      {"RootObjectNameBeyondTheFirstPlaneTooLongSqlServer",
+       SS,
+       {},
+       "INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, LIBRARY) VALUES (1, 1, "
+       "'nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"
+       "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\xF0\x9F\x98\x80', 'F', 0)",
+       kErrValueTooLong,
+       0},
+      {"RootObjectNameBeyondTheFirstPlaneOfWidthOracle",
+       ORA,
+       {},
+       "INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, LIBRARY) VALUES (1, 1, "
+       "'nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"
+       "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\xF0\x9F\x98\x80', 'F', 0)",
+       0,
+       1},
       {"Dispose",
        SS,
        {kQueueSqlServer, kProfiles, kQueueRows},

@@ -135,7 +135,7 @@ const std::vector<TranslationCase>& Cases() {
       {"DeleteWithoutFrom", SS, "DELETE DOCSADM.T WHERE A = 1", "DELETE FROM DOCSADM.T WHERE A = 1"},
       {"SelectInto", SS, "SELECT A INTO X FROM T", nullptr, kErrUnsupported},
       {"CreateTable", SS, "CREATE TABLE DOCSADM.X (A VARCHAR(5) NULL, B INT NULL)",
-       "CREATE TABLE DOCSADM.X (A VARCHAR(5) COLLATE DMCI CONSTRAINT dmsim_len_A CHECK (length(A) <= 5) "
+       "CREATE TABLE DOCSADM.X (A VARCHAR(5) COLLATE DMCI CONSTRAINT dmsim_len_A CHECK (dmsim_units(A) <= 5) "
        "NULL, B INT NULL)"},
       {"CreateTableUnqualified", ORA, "CREATE TABLE X (A VARCHAR2(5) NULL)",
        "CREATE TABLE DOCSADM.X (A VARCHAR2(5) CONSTRAINT dmsim_len_A CHECK (length(A) <= 5) NULL)"},
@@ -153,7 +153,7 @@ const std::vector<TranslationCase>& Cases() {
       {"AlterTableSeveral", SS,
        "ALTER TABLE DOCSADM.Q ADD TABLE_NAME VARCHAR(32) NULL, LOCK_TIME DATETIME NULL",
        "ALTER TABLE DOCSADM.Q ADD COLUMN TABLE_NAME VARCHAR(32) COLLATE DMCI CONSTRAINT dmsim_len_TABLE_NAME "
-       "CHECK (length(TABLE_NAME) <= 32) NULL; "
+       "CHECK (dmsim_units(TABLE_NAME) <= 32) NULL; "
        "ALTER TABLE DOCSADM.Q ADD COLUMN LOCK_TIME DATETIME NULL"},
       {"AlterTableOracleList", ORA, "ALTER TABLE DOCSADM.Q ADD (LAST_UPDATE DATE NULL)",
        "ALTER TABLE DOCSADM.Q ADD COLUMN LAST_UPDATE DATE NULL"},

@@ -60,7 +60,9 @@ TEST(CollapsedLinkName, ALinkShowingItsProfilesNameShowsTheCutOfTheCollapsedName
        QStringLiteral("Mine too")},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(CollapsedLinkName(c.link, c.profile).toStdString(), c.expected.toStdString()) << c.what;
+    EXPECT_EQ(CollapsedLinkName(c.link, c.profile, dm::ColumnUnits::Characters).toStdString(),
+              c.expected.toStdString())
+        << c.what;
 }
 
 class NameMaintenance : public FolderFixture {

@@ -1,6 +1,7 @@
 #include "engine/runloop/RunLoop.h"
 
 #include <QDateTime>
+#include <QStringBuilder>
 #include <exception>
 #include <optional>
 
@@ -30,6 +31,15 @@
 namespace amb {
 
 namespace {
+
+// The timer caption after a row: the pipeline's own text, then " | " and the run's latest average.
+// The average of an earlier row goes: each appended in turn would grow the caption, and the cost of
+// every row after, with the batch, while the pipeline sets no text for rows it skips.
+QString WithRowAverage(const QString& caption, const QString& average) {
+  const qsizetype earlier = caption.startsWith(u"| ") ? 0 : caption.indexOf(u" | ");
+  return QStringView(caption).left(earlier >= 0 ? earlier : caption.size()) % u" | " % average %
+         u" seconds/doc.";
+}
 
 const QString kTree = QStringLiteral("TVRules");
 const QString kVerbose = QStringLiteral("CheckLogMethod");
@@ -465,9 +475,8 @@ void RunLoop::WorkRow(int k, const QueueItem& item, const QString& library) {
   if (!ui.TimerVisible()) return;
   const double read = Val(ui.Text(QStringLiteral("LabelRead")));
   if (read != 0)
-    SetTimerCaption(state_, ui.TimerCaption() + QStringLiteral(" | ") +
-                                FormatUpToTwoDecimals(state_.Run.FilingSeconds / read) +
-                                QStringLiteral(" seconds/doc."));
+    SetTimerCaption(
+        state_, WithRowAverage(ui.TimerCaption(), FormatUpToTwoDecimals(state_.Run.FilingSeconds / read)));
 }
 
 // An item whose handler fails with an exception is one failed attempt of that item alone: the

@@ -72,9 +72,8 @@ TEST_P(RunLoopEngineTest, ARunHandsEveryOwnRowOverAndDisposesOfItByItsResult) {
   EXPECT_EQ(ui.texts[QStringLiteral("LabelDocLibrary")], QString());
   EXPECT_EQ(ui.results.size(), 6u);
   EXPECT_TRUE(ui.resultsUnsorted);
-  QString caption = QStringLiteral("| .5 seconds/doc.");
-  for (int i = 2; i <= 6; ++i) caption += QStringLiteral(" | .5 seconds/doc.");
-  EXPECT_EQ(ui.timerCaption, caption);
+  // The caption holds the latest row's average alone, however many rows the batch had.
+  EXPECT_EQ(ui.timerCaption, QStringLiteral("| .5 seconds/doc."));
   EXPECT_FALSE(ui.timerVisible);
   EXPECT_FALSE(ui.progressVisible);
   EXPECT_EQ(ui.progressValue, 0);

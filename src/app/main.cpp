@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
   const auto unhookReport = qScopeGuard([&settings] { settings.SetSaveFailureReport({}); });
   amb::DMMain window(state);
   amb::QtDialogs dialogs(&window);
-  auto monitor = std::make_unique<amb::MonitorLink>([] { QCoreApplication::processEvents(); });
+  // The window's pump shows the texts it holds before it paints.
+  auto monitor = std::make_unique<amb::MonitorLink>([&window] { window.PumpEvents(); });
   state.Ui = &window;
   state.Dialog = &dialogs;
   state.Settings = &settings;

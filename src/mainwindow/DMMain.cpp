@@ -151,6 +151,7 @@ void DMMain::LabelRetryCount_Click() {
 
 void DMMain::ListResults_ColumnClick(int column) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
+  paced_.Apply();  // the rows a run added are sorted too
   try {
     MonitorHeartbeat(state_);
     const QString header = ListResults->headerItem()->text(column);
@@ -178,6 +179,7 @@ void DMMain::StopResultsSort() {
 }
 
 void DMMain::RemoveLibraryColumn() {
+  paced_.Apply();  // the rows a run added lose the column too
   QTreeWidgetItem* header = ListResults->headerItem();
   int library = -1;
   for (int i = 0; i < ListResults->columnCount(); ++i)

@@ -13,6 +13,7 @@
 
 #include "common/UiPort.h"
 #include "mainwindow/ChildrenByName.h"
+#include "mainwindow/PacedWrites.h"
 
 class QAction;
 class QCheckBox;
@@ -281,6 +282,7 @@ class DMMain : public QMainWindow, public UiPort {
   ChildrenByName<QWidget> controls_;
   ChildrenByName<QAction> entries_;
   ChildrenByName<QLabel> statusLabels_;
+  PacedWrites paced_{this};
   std::vector<QAction*> libraryEntries_;
   std::vector<QTreeWidgetItem*> resultRows_;
   std::function<bool(QKeyEvent&)> keyDownHandler_;

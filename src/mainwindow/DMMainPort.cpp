@@ -44,7 +44,7 @@ QString DMMain::Text(const QString& control) const {
   if (control == objectName()) return windowTitle();  // the window answers to its own name
   QWidget* widget = FindControl(control);
   if (const auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text();
-  if (const auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+  if (const auto* label = qobject_cast<QLabel*>(widget)) return paced_.Text(label);
   if (const auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
   if (const auto* frame = qobject_cast<QGroupBox*>(widget)) return frame->title();
   if (widget) return QString();
@@ -61,7 +61,7 @@ void DMMain::SetText(const QString& control, const QString& text) {
   if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
     edit->setText(text);
   } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-    label->setText(text);
+    paced_.SetText(label, text);
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
     button->setText(text);
   } else if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
@@ -73,7 +73,7 @@ void DMMain::SetText(const QString& control, const QString& text) {
 
 void DMMain::SetToolTip(const QString& control, const QString& tip) {
   if (QWidget* widget = FindControl(control)) {
-    widget->setToolTip(tip);
+    paced_.SetToolTip(widget, tip);
   } else if (QAction* entry = FindEntry(control)) {
     entry->setToolTip(tip);
   }
@@ -96,12 +96,11 @@ QLabel* DMMain::StatusLabel() const {
 }
 
 void DMMain::SetStatusText(const QString& text) {
-  if (QLabel* label = StatusLabel()) label->setText(text);
+  if (QLabel* label = StatusLabel()) paced_.SetText(label, text);
 }
 
 QString DMMain::StatusText() const {
-  const QLabel* label = StatusLabel();
-  return label ? label->text() : QString();
+  return paced_.Text(StatusLabel());
 }
 
 bool DMMain::TimerVisible() const {
@@ -109,14 +108,14 @@ bool DMMain::TimerVisible() const {
 }
 
 void DMMain::SetTimerCaption(const QString& caption) {
-  Ambrellis_Timer->setWindowTitle(caption);
+  paced_.SetTitle(Ambrellis_Timer, caption);
 }
 
 // ---- Results list -------------------------------------------------------------------------------
 
 int DMMain::AddResultRow(const QStringList& cells) {
   auto* item = new QTreeWidgetItem(cells);
-  ListResults->addTopLevelItem(item);
+  paced_.AddRow(ListResults, item);
   resultRows_.push_back(item);
   return static_cast<int>(resultRows_.size()) - 1;
 }
@@ -129,20 +128,24 @@ void DMMain::SetResultCell(int row, int column, const QString& text) {
 
 void DMMain::RemoveResultRow(int row) {
   if (row < 0 || row >= static_cast<int>(resultRows_.size())) return;
-  delete resultRows_[static_cast<size_t>(row)];
+  QTreeWidgetItem* item = resultRows_[static_cast<size_t>(row)];
+  paced_.TakeRow(item);
+  delete item;
   resultRows_[static_cast<size_t>(row)] = nullptr;
 }
 
 int DMMain::ResultRowCount() const {
-  return ListResults->topLevelItemCount();
+  return ListResults->topLevelItemCount() + paced_.HeldRows();
 }
 
 void DMMain::ClearResults() {
   resultRows_.clear();
+  paced_.DeleteRows();
   ListResults->clear();
 }
 
 void DMMain::PumpEvents() {
+  paced_.Apply();
   QCoreApplication::processEvents();
 }
 

@@ -2,6 +2,7 @@
 // busy pointer, the status colour, the timer window, the progress bar and the check trees.
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTreeWidget>
@@ -27,7 +28,7 @@ QTreeWidgetItem* NodeAt(QTreeWidget* tree, int index) {
 }  // namespace
 
 QString DMMain::ToolTip(const QString& control) const {
-  if (const QWidget* widget = FindControl(control)) return widget->toolTip();
+  if (const QWidget* widget = FindControl(control)) return paced_.ToolTip(widget);
   const QAction* entry = FindEntry(control);
   return entry ? entry->toolTip() : QString();
 }
@@ -47,8 +48,9 @@ void DMMain::SetControlFocus(const QString& control) {
 void DMMain::SetBusyPointer(bool busy) {
   // One pointer for the whole program, as a state rather than a stack: busy twice needs one reset.
   if (busy) {
-    if (QApplication::overrideCursor()) {
-      QApplication::changeOverrideCursor(Qt::WaitCursor);
+    if (const QCursor* shown = QApplication::overrideCursor()) {
+      // A run asks for the busy pointer many times a document; asked again, it is left as it is.
+      if (shown->shape() != Qt::WaitCursor) QApplication::changeOverrideCursor(Qt::WaitCursor);
     } else {
       QApplication::setOverrideCursor(Qt::WaitCursor);
     }
@@ -62,7 +64,7 @@ void DMMain::SetStatusColour(int red, int green, int blue) {
 }
 
 QString DMMain::TimerCaption() const {
-  return Ambrellis_Timer->windowTitle();
+  return paced_.Title(Ambrellis_Timer);
 }
 
 void DMMain::SetTimerVisible(bool visible) {
@@ -74,7 +76,7 @@ void DMMain::SetProgressRange(int maximum) {
 }
 
 void DMMain::SetProgressValue(int value) {
-  PBar->setValue(value);
+  paced_.SetValue(PBar, value);
 }
 
 void DMMain::SetProgressVisible(bool visible) {

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QTreeWidget>
 #include <memory>
 
@@ -76,6 +77,7 @@ TEST_F(DMMainFixture, TextsOfBoxesLabelsButtonsAndEntries) {
     ui.SetText(QString::fromLatin1(c.name), QString::fromLatin1(c.text));
     EXPECT_EQ(ui.Text(QString::fromLatin1(c.name)), QLatin1String(c.text)) << c.name;
   }
+  ui.PumpEvents();
   EXPECT_EQ(window.LabelRead->text(), QStringLiteral("42"));
   EXPECT_EQ(window.MenuEntry(QStringLiteral("MNAmbrellisToggleTrigger"))->text(),
             QStringLiteral("Disable Triggers"));
@@ -91,12 +93,14 @@ TEST_F(DMMainFixture, AControlReachedByNameIsTheOneOfThatNameNow) {
   const QString read = QStringLiteral("LabelRead");
   QWidget* frame = window.LabelRead->parentWidget();
   ui.SetText(read, QStringLiteral("1"));
+  ui.PumpEvents();
   EXPECT_EQ(window.LabelRead->text(), QStringLiteral("1"));
 
   window.LabelRead->setObjectName(QStringLiteral("LabelReadBefore"));
   auto* replacement = new QLabel(frame);
   replacement->setObjectName(read);
   ui.SetText(read, QStringLiteral("2"));
+  ui.PumpEvents();
   EXPECT_EQ(replacement->text(), QStringLiteral("2"));
   EXPECT_EQ(window.LabelRead->text(), QStringLiteral("1"));
 
@@ -170,8 +174,66 @@ TEST_F(DMMainFixture, LibrariesMenuEntries) {
   EXPECT_EQ(window.AddLibraryEntry(QStringLiteral("OTHER")), 0);
 }
 
+// A run writes its counters, status, rule, progress and timer caption many times a document: the
+// window shows the latest of each once its events are next handled, whether a run pumps them or the
+// program is back in its event loop, and every read in between sees the latest write.
+TEST_F(DMMainFixture, TextsARunWritesAreShownWhenTheWindowIsNextBroughtUpToDate) {
+  UiPort& ui = window;
+  ui.SetTimerVisible(true);
+  for (int k = 1; k <= 50; ++k) {
+    ui.SetText(QStringLiteral("LabelRead"), QString::number(k));
+    ui.SetToolTip(QStringLiteral("LabelRuleNameText"), QStringLiteral("rule %1").arg(k));
+    ui.SetStatusText(QStringLiteral("Processing document #%1 of 50").arg(k));
+    ui.SetProgressValue(k);
+    ui.SetTimerCaption(QStringLiteral("%1 seconds/doc.").arg(k));
+    EXPECT_EQ(ui.Text(QStringLiteral("LabelRead")), QString::number(k));
+    EXPECT_EQ(ui.ToolTip(QStringLiteral("LabelRuleNameText")), QStringLiteral("rule %1").arg(k));
+    EXPECT_EQ(ui.StatusText(), QStringLiteral("Processing document #%1 of 50").arg(k));
+    EXPECT_EQ(ui.TimerCaption(), QStringLiteral("%1 seconds/doc.").arg(k));
+  }
+  EXPECT_NE(window.LabelRead->text(), QStringLiteral("50"));
+
+  QCoreApplication::processEvents();  // the event loop, not the run's pump
+  EXPECT_EQ(window.LabelRead->text(), QStringLiteral("50"));
+  EXPECT_EQ(window.LabelRuleNameText->toolTip(), QStringLiteral("rule 50"));
+  EXPECT_EQ(window.LabelStatus->text(), QStringLiteral("Processing document #50 of 50"));
+  EXPECT_EQ(window.PBar->value(), 50);
+  EXPECT_EQ(window.Ambrellis_Timer->windowTitle(), QStringLiteral("50 seconds/doc."));
+
+  // A document's row shows once the window is brought up to date; the row of a document filed and
+  // taken back before then is never shown, and every row counts at once.
+  const int filed =
+      ui.AddResultRow({QStringLiteral("1"), QStringLiteral("now"), QStringLiteral("Working...")});
+  const int failed =
+      ui.AddResultRow({QStringLiteral("2"), QStringLiteral("now"), QStringLiteral("Working...")});
+  ui.SetResultCell(failed, 2, QStringLiteral("Error"));
+  EXPECT_EQ(ui.ResultRowCount(), 2);
+  ui.RemoveResultRow(filed);
+  EXPECT_EQ(ui.ResultRowCount(), 1);
+  EXPECT_EQ(window.ListResults->topLevelItemCount(), 0);
+  ui.PumpEvents();
+  ASSERT_EQ(window.ListResults->topLevelItemCount(), 1);
+  EXPECT_EQ(window.ListResults->topLevelItem(0)->text(0), QStringLiteral("2"));
+  EXPECT_EQ(window.ListResults->topLevelItem(0)->text(2), QStringLiteral("Error"));
+  ui.AddResultRow({QStringLiteral("3"), QStringLiteral("now"), QStringLiteral("Working...")});
+  ui.ClearResults();
+  ui.PumpEvents();
+  EXPECT_EQ(ui.ResultRowCount(), 0);
+
+  // A label that goes while its text is held takes nothing and stops nothing else.
+  auto* passing = new QLabel(window.LabelRead->parentWidget());
+  passing->setObjectName(QStringLiteral("LabelPassing"));
+  ui.SetText(QStringLiteral("LabelPassing"), QStringLiteral("held"));
+  ui.SetText(QStringLiteral("LabelErrors"), QStringLiteral("7"));
+  delete passing;
+  ui.PumpEvents();
+  EXPECT_EQ(window.LabelErrors->text(), QStringLiteral("7"));
+  ui.SetTimerVisible(false);
+}
+
 TEST_F(DMMainFixture, StatusTextGoesToTheStatusWindow) {
   window.SetStatusText(QStringLiteral("One moment..."));
+  window.PumpEvents();
   EXPECT_EQ(window.LabelStatus->text(), QStringLiteral("One moment..."));
 
   auto splash = std::make_unique<QWidget>();
@@ -195,6 +257,7 @@ TEST_F(DMMainFixture, StatusTextGoesToTheStatusWindow) {
   splash.reset();
   window.SetStatusText(QStringLiteral("Waiting for user input"));
   EXPECT_EQ(window.StatusWindow(), &window);
+  window.PumpEvents();
   EXPECT_EQ(window.LabelStatus->text(), QStringLiteral("Waiting for user input"));
   window.SetStatusWindow(nullptr);
   EXPECT_EQ(window.StatusText(), QStringLiteral("Waiting for user input"));

@@ -58,6 +58,7 @@ TEST_F(DMMainFixture, ARunSwitchesButtonsProgressAndTimerByName) {
 
   ui.SetProgressVisible(true);
   ui.SetProgressValue(40);
+  ui.PumpEvents();
   EXPECT_FALSE(window.PBar->isHidden());
   EXPECT_EQ(window.PBar->value(), 40);
   ui.SetProgressVisible(false);

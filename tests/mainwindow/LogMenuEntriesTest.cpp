@@ -183,6 +183,7 @@ class LogMenuWiringTest : public test::DMMainFixture {
 TEST_F(LogMenuWiringTest, EachEntryRunsItsHandler) {
   dialogs.ExpectText(dir.path() + QStringLiteral("/x.log"));
   window.ButtonLogDir->click();
+  window.PumpEvents();
   EXPECT_EQ(window.ButtonLogDir->toolTip(), dir.path() + QStringLiteral("/Ambrellis_Maintenance.log"));
 
   state.Program.LogFilePath.clear();

@@ -158,6 +158,7 @@ class DMMainResults : public DMMainFixture {
     window.show();
     for (const char* number : {"9", "10", "100", "2"})
       rows << window.AddResultRow({number, "LIB", "-", number});
+    window.PumpEvents();
   }
   void ClickHeader(int column) {
     QHeaderView* header = window.ListResults->header();
@@ -190,6 +191,7 @@ TEST_F(DMMainResults, ClicksAlternateTheOrderAndCompareText) {
 TEST_F(DMMainResults, TheListStaysSortedAndRowsKeepTheirNumbers) {
   ClickHeader(0);
   const int added = window.AddResultRow({"1", "LIB", "-", "Working..."});
+  window.PumpEvents();
   EXPECT_EQ(Numbers(), QStringList({"1", "10", "100", "2", "9"}));
   window.SetResultCell(added, 3, QStringLiteral("Finished"));
   window.SetResultCell(rows[0], 3, QStringLiteral("Error"));  // the row of "9"
@@ -208,6 +210,7 @@ TEST_F(DMMainResults, TheListStaysSortedAndRowsKeepTheirNumbers) {
   EXPECT_FALSE(window.ListResults->isSortingEnabled());
   window.AddResultRow({"5", "", "", ""});
   window.AddResultRow({"3", "", "", ""});
+  window.PumpEvents();
   EXPECT_EQ(Numbers(), QStringList({"5", "3"}));
   ClickHeader(0);  // "#" again after "#" ascending: descending
   EXPECT_EQ(window.LastSortOrder, 1);

@@ -286,6 +286,8 @@ TEST_F(DMMainFixture, ResultRows) {
   ui.SetResultCell(5, 3, QStringLiteral("ignored"));
   ui.SetResultCell(first, 9, QStringLiteral("ignored"));
   EXPECT_EQ(ui.ResultRowCount(), 2);
+  ui.PumpEvents();
+  ASSERT_EQ(window.ListResults->topLevelItemCount(), 2);
   EXPECT_EQ(window.ListResults->topLevelItem(0)->text(3), QStringLiteral("Finished"));
   EXPECT_EQ(window.ListResults->topLevelItem(1)->text(3), QStringLiteral("Error"));
   ui.ClearResults();

@@ -436,15 +436,21 @@ QString SameEndState(dmsim::LibraryDatabase& recorded, dmsim::LibraryDatabase& t
   return {};
 }
 
-// The program's side and the floor's, the program's first when `programFirst`.
+// The program's side and the floor's, the program's first when `programFirst`. Each side starts
+// with the pages the other wrote on their way to the disk, so that neither meets the other's
+// writing back.
 template <class Program, class Replay>
 void BothInTurn(bool programFirst, Program&& program, Replay&& replay) {
+  const auto settled = [](auto&& side) {
+    ::sync();
+    side();
+  };
   if (programFirst) {
-    program();
-    replay();
+    settled(program);
+    settled(replay);
   } else {
-    replay();
-    program();
+    settled(replay);
+    settled(program);
   }
 }
 

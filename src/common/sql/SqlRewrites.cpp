@@ -1,6 +1,7 @@
 #include "common/sql/SqlRewrites.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "common/TextSemantics.h"
@@ -277,7 +278,13 @@ bool PlainOwner(const QString& owner) {
 // first sign, "GETUTCDATE()" at its ")"; "CAST('' AS " and "TO_DATE(''," at their literal.
 template <char... kStops>
 struct StopSet {
-  static bool Holds(char16_t c) { return ((c == static_cast<char16_t>(kStops)) || ...); }
+  // Looked up rather than compared in turn: the pass asks this of every character of a statement.
+  static constexpr std::array<bool, 128> kHeld = [] {
+    std::array<bool, 128> held{};
+    ((held[static_cast<unsigned char>(kStops)] = true), ...);
+    return held;
+  }();
+  static bool Holds(char16_t c) { return c < kHeld.size() && kHeld[c]; }
 
   // The first position at or after `from` whose character is a stop that `wanted` keeps, or `size`
   // when none is.

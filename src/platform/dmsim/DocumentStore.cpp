@@ -69,8 +69,10 @@ std::optional<ProfileRecord> DocumentStore::ReadProfile(int docnumber) {
 }
 
 bool DocumentStore::IsFolder(const ProfileRecord& profile) {
-  const QString itemType = profile.Value(ProfileField("ITEM_TYPE")).toString().trimmed().toUpper();
-  if (itemType == QLatin1String("F") || itemType == QLatin1String("W")) return true;
+  const QString itemType = profile.Value(ProfileField("ITEM_TYPE")).toString();
+  const QStringView type = QStringView(itemType).trimmed();
+  if (type.compare(u"F", Qt::CaseInsensitive) == 0 || type.compare(u"W", Qt::CaseInsensitive) == 0)
+    return true;
   if (profile.Value(ProfileField("APPLICATION")).toInt() == kFolderApplicationId) return true;
   const RawResult r = db_.RunOwn({"SELECT 1 FROM %1.FOLDER WHERE DOCNUMBER = ?1"}, {profile.Docnumber});
   return r.Ok && !r.Rows.empty();

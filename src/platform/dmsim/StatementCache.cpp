@@ -111,10 +111,7 @@ void StatementCache::KeepPattern(const Shape& shape) {
     headLengths_.insert(std::upper_bound(headLengths_.begin(), headLengths_.end(), length, std::greater<>()),
                         length);
   }
-  if (patterns_.size() >= size_t(kShapes)) {
-    heads_.clear();
-    patterns_.clear();
-  }
+  if (patterns_.size() >= size_t(kShapes)) ClearPatterns();
   // Patterns beyond a head's few are found by their masks.
   Head& head = heads_[HeadHash(mask_.Key.Key, length)];
   if (head.Size >= kPatternsPerHead) return;
@@ -123,7 +120,37 @@ void StatementCache::KeepPattern(const Shape& shape) {
   head.Entries[head.Size++] = {&patterns_.back(), glimpse};
 }
 
+void StatementCache::ClearPatterns() {
+  lastMatched_ = nullptr;
+  heads_.clear();
+  patterns_.clear();
+}
+
 const StatementCache::Shape* StatementCache::MatchPattern(const QString& statement) {
+  Pattern* const last = lastMatched_;
+  Pattern* found = nullptr;
+  if (last) {
+    const auto follows = [&](const Pattern* next) {
+      return next && next->Text.Matches(statement, &mask_.Spans);
+    };
+    if (const auto next = std::find_if(last->Next.begin(), last->Next.end(), follows);
+        next != last->Next.end())
+      found = *next;
+  }
+  if (!found) found = MatchByHead(statement);
+  if (!found) return nullptr;
+  if (last) {
+    // The follower moves to the front; one never seen before pushes the oldest out.
+    auto& next = last->Next;
+    const auto at = std::find(next.begin(), next.end() - 1, found);
+    std::copy_backward(next.begin(), at, at + 1);
+    next.front() = found;
+  }
+  lastMatched_ = found;
+  return &found->Known;
+}
+
+StatementCache::Pattern* StatementCache::MatchByHead(const QString& statement) {
   if (heads_.isEmpty()) return nullptr;
   for (const int length : headLengths_) {
     if (statement.size() < length) continue;
@@ -133,7 +160,7 @@ const StatementCache::Shape* StatementCache::MatchPattern(const QString& stateme
     for (auto it = tried; it != tried + head->Size; ++it) {
       if (!it->Glimpse.Allows(statement) || !it->Kept->Text.Matches(statement, &mask_.Spans)) continue;
       std::rotate(tried, it, it + 1);
-      return &tried->Kept->Known;
+      return tried->Kept;
     }
   }
   return nullptr;

@@ -60,8 +60,7 @@ class StatementCache {
   void Clear() {
     shapes_.Clear();
     masks_.Clear();
-    heads_.clear();
-    patterns_.clear();
+    ClearPatterns();
     headLengths_.clear();
   }
 
@@ -92,9 +91,11 @@ class StatementCache {
   void KeepForMask(const Shape& shape);
 
   // The shape of a statement whose mask was kept by its pattern, found by comparing its text with
-  // the patterns that begin as it does; null when none matches. Its spans are then in mask_.
+  // the pattern that came after the last one matched, then with the patterns that begin as it does;
+  // null when none matches. Its spans are then in mask_.
   const Shape* MatchPattern(const QString& statement);
   void KeepPattern(const Shape& shape);
+  void ClearPatterns();
 
   LruCache<Shape> shapes_;
   LruCache<MaskedShape, LiteralMask::Text> masks_;
@@ -103,14 +104,21 @@ class StatementCache {
   struct Pattern {
     MaskPattern Text;
     Shape Known;
+    // The patterns that matched the statements sent right after one of this pattern, the latest
+    // first: the system sends its statements in much the same order document after document, so
+    // these are compared before the patterns found by the statement's head.
+    std::array<Pattern*, 4> Next{};
   };
+  // The pattern that matched by its head, or null; its spans are then in mask_.
+  Pattern* MatchByHead(const QString& statement);
   std::deque<Pattern> patterns_;
+  Pattern* lastMatched_ = nullptr;  // the pattern of the last statement a pattern matched
   // The patterns whose statements begin with one text, the last matched first, each beside its
   // glimpse: a statement is compared in full only with those whose glimpse allows it.
   static constexpr size_t kPatternsPerHead = 8;
   struct Head {
     struct Entry {
-      const Pattern* Kept = nullptr;
+      Pattern* Kept = nullptr;
       MaskPattern::Glimpse Glimpse;
     };
     std::array<Entry, kPatternsPerHead> Entries;

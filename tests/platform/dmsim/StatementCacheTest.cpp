@@ -42,6 +42,25 @@ QString InList(int count) {
       .arg(values.join(QStringLiteral(", ")));
 }
 
+// Shapes sent in turns, the first one followed by others at other times, and one that begins as it
+// does and goes on: each is found as its own however they follow each other.
+QStringList ShapesInTurns() {
+  return {"SELECT NAME, SIZE FROM DOCSADM.ITEMS WHERE ID = 1",
+          "SELECT SIZE FROM DOCSADM.ITEMS WHERE NAME = 'Alpha'",
+          "SELECT NAME, SIZE FROM DOCSADM.ITEMS WHERE ID = 2",
+          "SELECT SIZE FROM DOCSADM.ITEMS WHERE NAME = 'Beta'",
+          "SELECT NAME, SIZE FROM DOCSADM.ITEMS WHERE ID = 3",
+          "SELECT NAME, SIZE FROM DOCSADM.ITEMS WHERE ID = 3 AND SIZE = 30",
+          "SELECT NAME, SIZE FROM DOCSADM.ITEMS WHERE ID = 4",
+          "UPDATE DOCSADM.ITEMS SET SIZE = 41 WHERE ID = 4",
+          "SELECT NAME, SIZE FROM DOCSADM.ITEMS WHERE ID = 4",
+          "SELECT SIZE FROM DOCSADM.ITEMS WHERE NAME = 'Gamma''s'",
+          "SELECT NAME, SIZE FROM DOCSADM.ITEMS WHERE ID = 4",
+          "UPDATE DOCSADM.ITEMS SET SIZE = 42 WHERE ID = 14",
+          "SELECT NAME, SIZE FROM DOCSADM.ITEMS WHERE ID = 2 AND SIZE = 20",
+          "SELECT NAME, SIZE FROM DOCSADM.ITEMS WHERE ID = 12"};
+}
+
 struct CacheCase {
   const char* Name;
   Engine Db;
@@ -191,6 +210,8 @@ std::vector<CacheCase> Cases() {
        {"SELECT ID FROM DOCSADM.ITEMS WHERE ID IN (1, 2)", "SELECT ID FROM DOCSADM.ITEMS WHERE ID IN (3, 4)"},
        true},
       {"InListPastTheOracleLimit", ora, {InList(1000), InList(1001)}, false},
+      {"ShapesInTurns", ss, ShapesInTurns(), true},
+      {"ShapesInTurnsOracle", ora, ShapesInTurns(), true},
       {"DateArithmetic",
        ss,
        {"SELECT CONVERT(DATETIME, '2024-01-31') + 1", "SELECT CONVERT(DATETIME, '2024-02-28') + 30"},

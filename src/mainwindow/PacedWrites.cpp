@@ -112,8 +112,7 @@ void PacedWrites::Apply() {
 
 void PacedWrites::Hold(QWidget* widget, Field field, const QString& text) {
   if (!widget) return;
-  const auto same = [&](const Held& held) { return held.widget == widget && held.field == field; };
-  if (const auto kept = std::find_if(held_.begin(), held_.end(), same); kept != held_.end()) {
+  if (const auto kept = Place(held_, widget, field); kept != held_.end()) {
     kept->text = text;
     return;
   }
@@ -125,9 +124,7 @@ void PacedWrites::Hold(QWidget* widget, Field field, const QString& text) {
 
 const PacedWrites::Held* PacedWrites::Find(const QWidget* widget, Field field) const {
   if (!widget) return nullptr;
-  const auto kept = std::find_if(held_.begin(), held_.end(), [&](const Held& held) {
-    return held.widget == widget && held.field == field;
-  });
+  const auto kept = Place(held_, widget, field);
   return kept == held_.end() ? nullptr : &*kept;
 }
 

@@ -4,6 +4,7 @@
 // a counter at the pace of a run. Reads through here see the latest write at once.
 #include <QPointer>
 #include <QString>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -54,6 +55,12 @@ class PacedWrites {
   static QString Shown(const QWidget* widget, Field field);
   QString Latest(const QWidget* widget, Field field) const;
   void Hold(QWidget* widget, Field field, const QString& text);
+  // Where `widget`'s write of `field` is held in `held`, or its end.
+  template <class Writes>
+  static auto Place(Writes& held, const QWidget* widget, Field field) {
+    return std::find_if(held.begin(), held.end(),
+                        [&](const Held& write) { return write.widget == widget && write.field == field; });
+  }
   const Held* Find(const QWidget* widget, Field field) const;
   void Schedule();
 

@@ -32,12 +32,14 @@ ProfileRights CheckProfileRights(SharedState& state, const dm::DmProfilePtr& pro
 ProfileRights JudgeRights(SharedState& state, const dm::DmTrusteesPtr& trustees, const QString& user,
                           const QString& item) {
   dm::DmRightsPtr rights;
+  bool failed = true;
   Skippable([&] {
     if (trustees) rights = trustees->EffectiveRights(user);
+    failed = false;
   });
   if (!IsSet(rights)) {
     WriteLog(state, QStringLiteral("Error: Unable to determine rights for %1 to %2").arg(user, item));
-    return ProfileRights::Unknown;
+    return failed ? ProfileRights::Unreadable : ProfileRights::Unknown;
   }
   if (rights->MayModify()) {
     WriteLog(state, u"User " % user % u" appears to have sufficient rights to " % item);

@@ -15,6 +15,7 @@ enum class ProfileRights {
   Sufficient,    // the user may modify the profile
   Insufficient,  // the user may not
   Unknown,       // the platform could not tell: treated as a refusal
+  Unreadable,    // the platform failed while reading them: a refusal wherever the rights are asked
 };
 
 // Shows "Checking rights for <user> to <kind> #<n>" and logs the verdict, with the user id of the

@@ -182,4 +182,10 @@ bool SimHooks::TakeCreateFault(const QString& progId) {
   return true;
 }
 
+bool SimHooks::TakeRightsReadFault() {
+  if (rightsReadFaults_ <= 0) return false;
+  --rightsReadFaults_;
+  return true;
+}
+
 }  // namespace amb::dmsim

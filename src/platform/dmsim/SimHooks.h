@@ -109,6 +109,9 @@ class SimHooks {
   void FailNextDelete(int errorNumber, const QString& errorText, int times = 1);
   // The next creation of an object by this ProgID (or role name) gives nothing.
   void FailCreate(const QString& progId, int times = 1);
+  // The next `times` reads of a user's effective rights from a trustee list raise the platform's
+  // error instead of answering, as a call into the platform that fails does.
+  void ThrowOnRightsRead(int times = 1) { rightsReadFaults_ = times; }
   // Every object of the kind that exists now is lost; objects created later work.
   void Lose(ObjectKind kind) { ++epochs_[static_cast<int>(kind)]; }
   int Epoch(ObjectKind kind) const { return epochs_[static_cast<int>(kind)]; }
@@ -143,6 +146,7 @@ class SimHooks {
   // folder. Not counted among DmCalls.
   bool TakeStoppedRemoveFault(const QString& what, InjectedError* error) const;
   bool TakeCreateFault(const QString& progId);
+  bool TakeRightsReadFault();
 
  private:
   struct StatementFault {
@@ -171,6 +175,7 @@ class SimHooks {
   InjectedError deleteError_;
   int deleteFaults_ = 0;
   QMap<QString, int> createFaults_;
+  int rightsReadFaults_ = 0;
   int epochs_[6] = {0, 0, 0, 0, 0, 0};
   mutable ClockTexts texts_;
 };

@@ -1,6 +1,8 @@
 // The simulated DM profile object: opening, editing and saving a document's profile as the platform does.
 #include <QStringList>
 
+#include <stdexcept>
+
 #include "platform/dmsim/DmSchema.h"
 #include "platform/dmsim/SimDocumentObjects.h"
 #include "platform/dmsim/SimErrors.h"
@@ -449,6 +451,8 @@ int SimTrustees::Count() const {
 
 dm::DmRightsPtr SimTrustees::EffectiveRights(const QString& userId) {
   error_ = {};
+  if (session_->Hooks().TakeRightsReadFault())
+    throw std::runtime_error("The platform could not read the rights of the trustee list");
   auto db = session_->Database(library_);
   if (!db) return nullptr;
   DocumentStore store(*session_, *db);

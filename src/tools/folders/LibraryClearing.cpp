@@ -1,5 +1,6 @@
 #include "tools/folders/LibraryClearing.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -200,26 +201,47 @@ void ClientBranch(SharedState& state, const LibraryClearRun& run) {
   ConnectLibrary(state, run.ClearedLibrary);
 }
 
+int FoldersLeft(const LibraryClearRun& run) {
+  return static_cast<int>(std::count_if(run.Folders.begin(), run.Folders.end(),
+                                        [](const ClearedFolder& entry) { return !entry.Removed; }));
+}
+
+// A run that met errors or was stopped has not cleared the library: its message says so, what is
+// left, and asks for another run.
+QString ClosingText(SharedState& state, const LibraryClearRun& run) {
+  const QString library = ConnectedLibraryName(state);
+  const QString removed = QString::number(run.RemovedCount);
+  if (run.Stopped) {
+    const QString errors = run.ErrorCount == 0
+                               ? QString()
+                               : QStringLiteral(" and there were %1 error(s)").arg(run.ErrorCount);
+    return QStringLiteral(
+               "Library %1 folder information was not cleared completely: the clear was stopped with %2 "
+               "folder(s) left%3. A total of %4 row(s) were removed or updated. Run this command again "
+               "to finish. ")
+        .arg(library, QString::number(FoldersLeft(run)), errors, removed);
+  }
+  if (run.ErrorCount == 0)
+    return QStringLiteral(
+               "Library %1 folder information has been cleared. A total of %2 row(s) were removed or updated. ")
+        .arg(library, removed);
+  return QStringLiteral(
+             "Library %1 folder information was not cleared completely: there were %3 error(s). A "
+             "total of %2 row(s) were removed or updated. Run this command again to finish. ")
+      .arg(library, removed, QString::number(run.ErrorCount));
+}
+
 void ClosingReport(SharedState& state, const LibraryClearRun& run) {
   Skippable([&] { ConnectLibrary(state, run.ClearedLibrary); });
-  // A run that met errors has not cleared the library: its message says so, and asks for another run.
-  const QString text =
-      run.ErrorCount == 0
-          ? QStringLiteral(
-                "Library %1 folder information has been cleared. A total of %2 row(s) were removed or updated. ")
-                .arg(ConnectedLibraryName(state), QString::number(run.RemovedCount))
-          : QStringLiteral(
-                "Library %1 folder information was not cleared completely: there were %3 error(s). A "
-                "total of %2 row(s) were removed or updated. Run this command again to finish. ")
-                .arg(ConnectedLibraryName(state), QString::number(run.RemovedCount),
-                     QString::number(run.ErrorCount));
+  const QString text = ClosingText(state, run);
+  const bool cleared = run.ErrorCount == 0 && !run.Stopped;
   if (state.Ui) state.Ui->SetStatusText(text);
   WriteLog(state, text);
   WriteLog(state, EqualsLine());
   ShowMessage(state,
               text + QStringLiteral("You should exit and restart ") + kProductName +
                   QStringLiteral(" in order to clear any cached folder information."),
-              run.ErrorCount == 0 ? BoxIcon::Information : BoxIcon::Exclamation);
+              cleared ? BoxIcon::Information : BoxIcon::Exclamation);
 }
 
 void ClearChosenLibrary(SharedState& state, const ClearServices& services, LibraryClearRun& run) {

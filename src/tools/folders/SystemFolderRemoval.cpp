@@ -1,5 +1,7 @@
 #include "tools/folders/SystemFolderRemoval.h"
 
+#include <algorithm>
+
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
@@ -36,20 +38,30 @@ QString FolderListSql(const LibraryClearRun& run) {
   return sql + QStringLiteral(" ORDER BY DOCNUMBER DESC");
 }
 
-// False when the folders could not be read: an error was counted.
-bool FillFolderList(SharedState& state, LibraryClearRun& run) {
+// Appends the system folders of the connected library that the list does not hold yet; false when
+// the folders could not be read: an error was counted.
+bool ListFolders(SharedState& state, LibraryClearRun& run) {
   const QString library = ConnectedLibraryName(state);
-  ShowStatus(state, QStringLiteral("Identifying folders to remove from library ") + library);
-  WriteLog(state, DashLine());
-  run.Folders.clear();
   const QueryRows read = ReadRows(state, FolderListSql(run), 1);
-  for (const QStringList& row : read.Rows)
-    if (!row[0].isEmpty()) run.Folders.push_back({static_cast<int>(Val(row[0])), library, {}, false});
+  for (const QStringList& row : read.Rows) {
+    if (row[0].isEmpty()) continue;
+    const int number = static_cast<int>(Val(row[0]));
+    if (std::none_of(run.Folders.begin(), run.Folders.end(),
+                     [number](const ClearedFolder& entry) { return entry.Number == number; }))
+      run.Folders.push_back({number, library, {}, false});
+  }
   if (!read.Failed) return true;
   ++run.ErrorCount;
   WriteLog(state, QStringLiteral("Error: Unable to read the folders to remove from library ") + library);
   WriteLog(state, DashLine());
   return false;
+}
+
+bool FillFolderList(SharedState& state, LibraryClearRun& run) {
+  ShowStatus(state, QStringLiteral("Identifying folders to remove from library ") + ConnectedLibraryName(state));
+  WriteLog(state, DashLine());
+  run.Folders.clear();
+  return ListFolders(state, run);
 }
 
 dm::DmFolderPtr OpenListedFolder(SharedState& state, const ClearedFolder& entry) {
@@ -67,7 +79,8 @@ dm::DmFolderPtr OpenListedFolder(SharedState& state, const ClearedFolder& entry)
   return nullptr;
 }
 
-// False when the user may not modify the folder (an error was counted).
+// False when the user may not modify the folder, or the platform failed while reading the rights
+// (an error was counted). Rights the platform does not give let the folder go.
 bool CheckRights(SharedState& state, LibraryClearRun& run, const dm::DmFolderPtr& folder) {
   const dm::DmTrusteesPtr trustees = folder->Trustees();
   if (!trustees || trustees->Count() < 1) return true;
@@ -77,7 +90,11 @@ bool CheckRights(SharedState& state, LibraryClearRun& run, const dm::DmFolderPtr
   WriteLog(state, QStringLiteral("Checking rights for %1 to folder #%2").arg(user, QString::number(number)));
   WriteLog(state, DashLine());
   const ProfileRights rights = JudgeRights(state, trustees, user, QStringLiteral("Folder #%1").arg(number));
-  const bool allowed = rights != ProfileRights::Insufficient;
+  const bool allowed = rights != ProfileRights::Insufficient && rights != ProfileRights::Unreadable;
+  if (rights == ProfileRights::Unreadable)
+    WriteLog(state, QStringLiteral("Error: The rights to folder #%1 in library %2 could not be read - the "
+                                   "folder was kept")
+                        .arg(QString::number(number), library ? library->Name() : QString()));
   if (!allowed) ++run.ErrorCount;
   WriteLog(state, DashLine());
   return allowed;
@@ -308,6 +325,39 @@ void RemoveFolder(SharedState& state, LibraryClearRun& run, const ClearServices&
   WriteLog(state, DashLine());
 }
 
+// Handles the listed folders from `from` on, until the user stops the run.
+void RemoveListedFolders(SharedState& state, LibraryClearRun& run, const ClearServices& services,
+                         size_t from) {
+  for (size_t i = from; i < run.Folders.size(); ++i) {
+    if (state.Run.CancelFlag) break;
+    dm::DmFolderPtr folder;
+    dm::DmProfilePtr profile;
+    RunCountedStep(state, run.ErrorCount,
+                   QStringLiteral("folder #%1 in library %2 was removed")
+                       .arg(QString::number(run.Folders[i].Number), run.Folders[i].Library),
+                   [&] { RemoveFolder(state, run, services, run.Folders[i], folder, profile); });
+    WriteLog(state, DashLine());
+    folder.reset();
+    if (profile) Skippable([&] { profile->Close(); });
+    SetLabel(state, "LabelRead", QString::number(i + 1));
+  }
+}
+
+// A filing at work beside the clear makes folders while the clear takes their parents apart: each
+// pass reads the list again and removes those made meanwhile, so that none is left behind with no
+// link to it. Filing that outlasts the passes leaves its newest folders, which are named.
+constexpr int kFolderPasses = 10;
+
+void ReportFoldersLeft(SharedState& state, LibraryClearRun& run, size_t from) {
+  QStringList numbers;
+  for (size_t i = from; i < run.Folders.size(); ++i) numbers << QString::number(run.Folders[i].Number);
+  ++run.ErrorCount;
+  LogWithDash(state, QStringLiteral("Error: %1 folder(s) made in library %2 while the folders were removed "
+                                    "were left: #%3")
+                         .arg(QString::number(numbers.size()), run.ClearedLibrary,
+                              numbers.join(QStringLiteral(", #"))));
+}
+
 }  // namespace
 
 bool RemoveSystemFolders(SharedState& state, LibraryClearRun& run, const ClearServices& services) {
@@ -326,18 +376,20 @@ bool RemoveSystemFolders(SharedState& state, LibraryClearRun& run, const ClearSe
   if (state.Ui) state.Ui->ShowWorkingColour();
   state.Run.RunFlag = true;
   state.Run.CancelFlag = false;
-  for (size_t i = 0; i < run.Folders.size(); ++i) {
-    if (state.Run.CancelFlag) break;
-    dm::DmFolderPtr folder;
-    dm::DmProfilePtr profile;
-    RunCountedStep(state, run.ErrorCount,
-                   QStringLiteral("folder #%1 in library %2 was removed")
-                       .arg(QString::number(run.Folders[i].Number), run.Folders[i].Library),
-                   [&] { RemoveFolder(state, run, services, run.Folders[i], folder, profile); });
-    WriteLog(state, DashLine());
-    folder.reset();
-    if (profile) Skippable([&] { profile->Close(); });
-    SetLabel(state, "LabelRead", QString::number(i + 1));
+  size_t handled = 0;
+  for (int pass = 1;; ++pass) {
+    RemoveListedFolders(state, run, services, handled);
+    if (state.Run.CancelFlag) {
+      run.Stopped = true;
+      break;
+    }
+    handled = run.Folders.size();
+    if (!ListFolders(state, run) || run.Folders.size() == handled) break;
+    if (pass == kFolderPasses) {
+      ReportFoldersLeft(state, run, handled);
+      break;
+    }
+    SetLabel(state, "LabelTotal", QString::number(run.Folders.size()));
   }
   RefreshClientViews(state);
   return true;

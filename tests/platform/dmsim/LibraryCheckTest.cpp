@@ -150,6 +150,20 @@ TEST_P(LibraryCheckTest, EachBreachIsNamed) {
        "INSERT INTO DOCSADM.TREL_SETTINGS VALUES ('AMBRELLIS', 'SETTINGS', 'MAXITEMSTOSORT', 3); UPDATE "
        "DOCSADM.FOLDER_ITEM SET DISPLAYNAME = 'Doc 9' WHERE SYSTEM_ID = 1",
        "folder 500: its chain is out of name order ('Doc 9' before 'Doc 2')"},
+      // A folder of a rule whose top folders are public, with no root entry and no link into it.
+      {"CREATE TABLE DOCSADM.TREL_SETTINGS (MASTER_KEY TEXT, SECTION_KEY TEXT, SUB_KEY TEXT, INT_VAL INT); "
+       "INSERT INTO DOCSADM.TREL_SETTINGS VALUES ('AMBRELLIS', 'RULE_VALUES', 'Clients', 1)",
+       "system folder 500 (Acme) is reached by no link and no root entry"},
+      {"CREATE TABLE DOCSADM.TREL_SETTINGS (MASTER_KEY TEXT, SECTION_KEY TEXT, SUB_KEY TEXT, INT_VAL INT); "
+       "INSERT INTO DOCSADM.TREL_SETTINGS VALUES ('AMBRELLIS', 'RULE_VALUES', 'CLIENTS', 1); INSERT INTO "
+       "DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, LIBRARY) VALUES (9700, 500, "
+       "'Acme', 'F', 0)",
+       nullptr},
+      // The rule keeps its top folders to their makers: a top folder has neither.
+      {"CREATE TABLE DOCSADM.TREL_SETTINGS (MASTER_KEY TEXT, SECTION_KEY TEXT, SUB_KEY TEXT, INT_VAL INT); "
+       "INSERT INTO DOCSADM.TREL_SETTINGS VALUES ('AMBRELLIS', 'RULE_VALUES', 'CLIENTS', 1), ('AMBRELLIS', "
+       "'RULE_CREATE_PUBLIC_FOLDERS', 'CLIENTS', 0)",
+       nullptr},
   };
   EXPECT_EQ(Check(), QStringList());
   for (const Case& c : cases) {

@@ -445,11 +445,82 @@ TEST_F(LibraryClearing, ACancelFinishesTheFolderInHandAndKeepsTheRest) {
   // The removed folders' links and workspace items elsewhere went; those of the folder kept stayed.
   EXPECT_EQ(LinksIn(kDocLib), (QStringList{"22"}));
   ExpectWorkspaceItemsGone({2000});
-  EXPECT_TRUE(dialogs.boxes.back().text.startsWith(QStringLiteral(
-      "Library MAINLIB folder information has been cleared. A total of 2 row(s) were removed or updated. ")));
+  EXPECT_TRUE(dialogs.boxes.back().text.startsWith(
+      QStringLiteral("Library MAINLIB folder information was not cleared completely: the clear was stopped "
+                     "with 1 folder(s) left. A total of 2 row(s) were removed or updated. Run this command "
+                     "again to finish. ")))
+      << dialogs.boxes.back().text.toStdString();
+  EXPECT_EQ(dialogs.boxes.back().icon, BoxIcon::Exclamation);
   EXPECT_FALSE(state.Run.RunFlag);
   EXPECT_FALSE(state.Run.CancelFlag);
   EXPECT_EQ(editorUnloads, 1);
+}
+
+// A filing beside the clear makes folder 160 in folder 100 after the clear listed its folders, and
+// files a document there: taking 100 apart unlinks 160, and the clear removes it as well rather than
+// leave a system folder nothing leads to.
+TEST_F(LibraryClearing, AFolderMadeInAListedFolderMeanwhileGoesWithIt) {
+  Start();
+  LayFolders();
+  bool made = false;
+  ui.onPump = [&] {
+    if (made || !ui.status.startsWith(QStringLiteral("Opening folder object #120"))) return;
+    made = true;
+    AddFolder(kMainLib, 160, QStringLiteral("Jones"), QStringLiteral("AMBRELLIS CLIENTS"));
+    AddDocument(kMainLib, 960, QStringLiteral("Deed"));
+    // The pre-clean emptied folder 100: 160 is its only item.
+    AddLink(kMainLib, 16, 100, 160, QStringLiteral("Jones"), 0, QStringLiteral("Y"), 0, 0, QStringLiteral("F"));
+    AddLink(kMainLib, 17, 160, 960, QStringLiteral("Deed"), 0, QStringLiteral("Y"));
+  };
+  for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok})
+    dialogs.Expect(answer);
+  EXPECT_TRUE(ClearLibraryFolders(state, Services()));
+
+  ASSERT_TRUE(made);
+  EXPECT_EQ(Numbers(QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.FOLDER ORDER BY DOCNUMBER")),
+            (QStringList{"110", "130"}));
+  EXPECT_EQ(Numbers(QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.FOLDER_ITEM ORDER BY SYSTEM_ID")),
+            (QStringList{"3", "4"}));
+  EXPECT_TRUE(dialogs.boxes.back().text.startsWith(QStringLiteral(
+      "Library MAINLIB folder information has been cleared. A total of 3 row(s) were removed or updated. ")))
+      << dialogs.boxes.back().text.toStdString();
+  for (const QString& library : {kMainLib, kDocLib})
+    EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), library), QStringList()) << library.toStdString();
+}
+
+// A filing that makes a folder each time the clear opens one outlasts the clear's passes: the folder
+// made last is named as left, the box counts it, and the next clear removes it.
+TEST_F(LibraryClearing, FoldersMadeFasterThanTheyGoAreNamedAsLeft) {
+  Start();
+  LayFolders();
+  int next = 200;
+  ui.onPump = [&] {
+    if (!ui.status.startsWith(QStringLiteral("Opening folder object #"))) return;
+    if (ui.status.startsWith(QStringLiteral("Opening folder object #%1 ").arg(next - 1)) || next == 200) {
+      AddFolder(kMainLib, next, QStringLiteral("New %1").arg(next), QStringLiteral("AMBRELLIS CLIENTS"));
+      ++next;
+    }
+  };
+  for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok})
+    dialogs.Expect(answer);
+  EXPECT_TRUE(ClearLibraryFolders(state, Services()));
+  ui.onPump = nullptr;
+
+  const QString last = QString::number(next - 1);
+  EXPECT_EQ(Numbers(QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.FOLDER ORDER BY DOCNUMBER")),
+            (QStringList{"110", "130", last}));
+  EXPECT_TRUE(Logged(QStringLiteral("Error: 1 folder(s) made in library MAINLIB while the folders were "
+                                    "removed were left: #") +
+                     last));
+  EXPECT_TRUE(dialogs.boxes.back().text.startsWith(QStringLiteral(
+      "Library MAINLIB folder information was not cleared completely: there were 1 error(s).")))
+      << dialogs.boxes.back().text.toStdString();
+
+  for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok})
+    dialogs.Expect(answer);
+  EXPECT_TRUE(ClearLibraryFolders(state, Services()));
+  EXPECT_EQ(Numbers(QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.FOLDER ORDER BY DOCNUMBER")),
+            (QStringList{"110", "130"}));
 }
 
 TEST_F(LibraryClearing, LinksToClearedFoldersLeaveTheOtherLibrarysChainsWhole) {
@@ -524,12 +595,24 @@ TEST_F(LibraryClearing, ALeftLinkInAChainHeldElsewhereStaysForTheNextRun) {
   EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kDocLib), QStringList());
 }
 
-// A folder whose links cannot all be removed is kept: the closing box counts it as an error and asks
-// for another run, and the next clear, with nothing in its way, removes it.
-class KeptFolderClearing : public LibraryClearing, public ::testing::WithParamInterface<bool> {};
+// A folder the clear must keep is counted as its own error: the closing box asks for another run, and
+// the next clear, with nothing in its way, removes it.
+enum class KeptBy { ChainHeldElsewhere, WorkspaceItemRefused, RightsUnreadable };
+
+struct KeptCase {
+  const char* name;
+  KeptBy keptBy;
+  const char* logged;  // the line that says why the folder stayed
+};
+
+void PrintTo(const KeptCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class KeptFolderClearing : public LibraryClearing, public ::testing::WithParamInterface<KeptCase> {};
 
 TEST_P(KeptFolderClearing, IsAnErrorAndTheNextClearRemovesIt) {
-  const bool heldChain = GetParam();
+  const KeptBy keptBy = GetParam().keptBy;
   Start();
   LayFolders();
   LayFolder120AfterAlpha(0);
@@ -537,26 +620,34 @@ TEST_P(KeptFolderClearing, IsAnErrorAndTheNextClearRemovesIt) {
   SecondStation other(dir.path());
   ASSERT_NO_FATAL_FAILURE(StartStationOnDocLib(other));
   FolderChainLock held(other.state, 500, kDocLib);
-  if (heldChain) {
-    ASSERT_EQ(held.Take(), FolderLockOutcome::Held);
-    state.Clock = RacingClock();
-  } else {
-    Hooks().FailStatement(QStringLiteral("^DELETE FROM .*REGISTRY"), 1205,
-                          QStringLiteral("chosen as the deadlock victim"));
+  switch (keptBy) {
+    case KeptBy::ChainHeldElsewhere:
+      ASSERT_EQ(held.Take(), FolderLockOutcome::Held);
+      state.Clock = RacingClock();
+      break;
+    case KeptBy::WorkspaceItemRefused:
+      Hooks().FailStatement(QStringLiteral("^DELETE FROM .*REGISTRY"), 1205,
+                            QStringLiteral("chosen as the deadlock victim"));
+      break;
+    case KeptBy::RightsUnreadable:
+      Exec(kMainLib,
+           QStringLiteral("INSERT INTO DOCSADM.SECURITY (THING, PERSONORGROUP, ACCESSRIGHTS) VALUES (120, 0, 255)"));
+      Hooks().ThrowOnRightsRead();
+      break;
   }
   for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok})
     dialogs.Expect(answer);
   EXPECT_TRUE(ClearLibraryFolders(state, Services()));
   EXPECT_EQ(Numbers(QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.FOLDER ORDER BY DOCNUMBER")),
             (QStringList{"110", "120", "130"}));
-  EXPECT_TRUE(
-      Logged(QStringLiteral("Error: Not every link to folder #120 in library MAINLIB could be "
-                            "removed - the folder was kept")));
+  EXPECT_TRUE(Logged(QString::fromLatin1(GetParam().logged)));
+  // The kept folder is the error counted, not a failed statement on its way.
+  EXPECT_FALSE(Logged(QStringLiteral("statement(s) failed while folder #120")));
   EXPECT_TRUE(dialogs.boxes.back().text.startsWith(QStringLiteral(
       "Library MAINLIB folder information was not cleared completely: there were 1 error(s).")))
       << dialogs.boxes.back().text.toStdString();
 
-  if (heldChain) held.Release();
+  if (keptBy == KeptBy::ChainHeldElsewhere) held.Release();
   state.Clock = nullptr;
   for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok})
     dialogs.Expect(answer);
@@ -572,11 +663,18 @@ TEST_P(KeptFolderClearing, IsAnErrorAndTheNextClearRemovesIt) {
 }
 
 // Where the folder's links stay: the chain of DOCLIB's folder that files it, held by another
-// station, or a workspace item that opens it, whose removal the database refuses.
-INSTANTIATE_TEST_SUITE_P(Links, KeptFolderClearing, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "ChainHeldElsewhere" : "WorkspaceItemRefused";
-                         });
+// station, or a workspace item that opens it, whose removal the database refuses; or the platform
+// fails while it reads the user's rights to the folder.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeptFolderClearing,
+    ::testing::Values(
+        KeptCase{"ChainHeldElsewhere", KeptBy::ChainHeldElsewhere,
+                 "Error: Not every link to folder #120 in library MAINLIB could be removed - the folder was kept"},
+        KeptCase{"WorkspaceItemRefused", KeptBy::WorkspaceItemRefused,
+                 "Error: Not every link to folder #120 in library MAINLIB could be removed - the folder was kept"},
+        KeptCase{"RightsUnreadable", KeptBy::RightsUnreadable,
+                 "Error: The rights to folder #120 in library MAINLIB could not be read - the folder was kept"}),
+    [](const ::testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });
 
 // A clear stopped in its folder loop, by Esc or by the database going away, and run again: neither
 // run leaves a link or workspace item pointing at a removed folder, and every chain is whole.

@@ -74,6 +74,7 @@ enum class PassEnd { Again, Finished, Stopped };
 PassEnd RunPass(SharedState& state, DuplicateMergeRun& run, bool& firstPass) {
   if (!ConnectLibrary(state, run.ChosenLibrary)) return PassEnd::Stopped;
   run.PassChangeCount = 0;
+  run.PassRemovedCount = 0;
   run.RootMemberTotal = 0;
   run.RootGroupCount = 0;
   run.Groups.clear();
@@ -113,7 +114,7 @@ PassEnd RunPass(SharedState& state, DuplicateMergeRun& run, bool& firstPass) {
   MergeGroups(state, run);
   if (state.Run.CancelFlag) return PassEnd::Finished;
   firstPass = false;
-  return run.PassChangeCount != 0 ? PassEnd::Again : PassEnd::Finished;
+  return run.PassChangeCount != 0 || run.PassRemovedCount != 0 ? PassEnd::Again : PassEnd::Finished;
 }
 
 void ShowClosing(SharedState& state, const DuplicateMergeRun& run) {

@@ -60,6 +60,7 @@ struct DuplicateMergeRun {
   int ItemMemberTotal = 0;
   int ItemGroupCount = 0;
   int PassChangeCount = 0;
+  int PassRemovedCount = 0;  // members this pass removed
   bool RootGroups = false;
   bool SearchFailed = false;  // a search of this pass could not be read: its groups are not all known
   std::vector<DuplicateGroupEntry> Groups;

@@ -377,8 +377,13 @@ class MemberMerge {
                            .arg(member_.Number, member_.ItemLibrary));
       WriteLog(state_, DashLine());
     }
-    // A member another workstation removed first is its removal, not this run's.
-    if (removedHere) ++run_.RemovedCount;
+    // A member another workstation removed first is its removal, not this run's. A removal calls for
+    // another pass as a move does: a member a stopped run had already emptied goes by itself, and the
+    // duplicates it left below the survivor are merged by the next pass.
+    if (removedHere) {
+      ++run_.RemovedCount;
+      ++run_.PassRemovedCount;
+    }
     if (Val(replacement_.Removed) != 0 && !replacement_.RemovedLibrary.isEmpty() &&
         Val(replacement_.Survivor) != 0)
       run_.Replacements.push_back(replacement_);

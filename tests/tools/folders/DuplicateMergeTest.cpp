@@ -643,6 +643,33 @@ INSTANTIATE_TEST_SUITE_P(
                       KillPoint{"DELETE FROM .*FOLDER WHERE DOCNUMBER = 250"}),
     [](const ::testing::TestParamInfo<KillPoint>& info) { return std::to_string(info.index); });
 
+// What a merge killed after it moved a member's items and before it removed the member leaves: the
+// member 250 empty beside its survivor 120, which now holds the member's "Matter" 260 beside its own
+// 130. The rerun's first pass only removes 250; the pass after it merges the two "Matter", and the
+// closing box counts no error over a duplicate left.
+TEST_F(DuplicateMerge, AMemberAKillLeftEmptyGoesAndTheDuplicatesBelowItAreMerged) {
+  LayTwinFolders();
+  for (int folder : {130, 260})
+    AddFolder(kMainLib, folder, QStringLiteral("Matter"), QStringLiteral("AMBRELLIS"));
+  for (int doc : {801, 802}) AddDocument(kMainLib, doc, QStringLiteral("Doc %1").arg(doc));
+  const QString f = QStringLiteral("F");
+  FileChained(120, {{21, 130, "Matter", f}, {22, 260, "Matter", f}});
+  FileChained(130, {{23, 801, "Doc 801"}});
+  FileChained(260, {{24, 802, "Doc 802"}});
+  // The merge and its sort question, the next pass's sort question, and the closing box.
+  for (BoxAnswer a : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Ok}) dialogs.Expect(a);
+
+  EXPECT_TRUE(RemoveDupFolders(state, services));
+
+  EXPECT_FALSE(Exists(250));
+  EXPECT_FALSE(Exists(260));
+  EXPECT_EQ(Items(120), QStringList{"130"});
+  EXPECT_EQ(Items(130), (QStringList{"801", "802"}));
+  EXPECT_TRUE(ClosingBox().endsWith(QLatin1String("2 folder(s) removed, and 0 error(s).")))
+      << ClosingBox().toStdString();
+  EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
+}
+
 // A second workstation files a document into the survivor just as the merge has read the end of its
 // chain and not yet appended a member's item there. The merge holds the survivor's chain, so the
 // filing waits for a later pass instead of linking its item after the end the merge read, where the

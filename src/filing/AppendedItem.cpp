@@ -2,9 +2,11 @@
 // first, in the middle or last, and only that item, the row before it and the rows around its place
 // change. That is the whole chain's name order only when the chain was in order before, so the rows
 // around the place, the chain's head and its old end are checked against the folder's names first;
-// whatever does not fit is left to the whole-chain sort. Every read is a seek on the folder's name
-// or NEXT index, so the cost does not grow with the folder. The same seeks tell a run that passes
-// through a folder whether its chain ends where the name order does.
+// whatever does not fit is left to the whole-chain sort. Every read but one is a seek on the folder's
+// name or NEXT index; the one follows each link of the folder once, in the same statement, to find a
+// row whose successor carries a lower name, which a stop, a hand edit or another program may leave
+// anywhere in the chain and which no seek around the item's place shows. The same reads tell a run
+// that passes through a folder whether its chain is in name order.
 #include <QMap>
 #include <QStringBuilder>
 #include <algorithm>
@@ -46,6 +48,16 @@ void AppendTailRows(QString& statement, const SharedState& state, QStringView se
   statement += select % u" AND FI." % next % u" = 0 UNION ALL " % select % u" AND FI." % next % u" IS NULL";
 }
 
+// A select of one row (`tag`, and '-' when a row of `members` (over FOLDER_ITEM FI) is followed in the
+// chain by a row of a lower name, other than `appended`), written at the end of `statement`.
+void AppendDisorderRow(QString& statement, const SharedState& state, const QString& members, int tag,
+                       const QString& appended = QString()) {
+  statement += u" UNION ALL SELECT " % QString::number(tag) %
+               u", MIN('-') FROM [OWNER].FOLDER_ITEM FI, [OWNER].FOLDER_ITEM NI WHERE " % members %
+               u" AND NI.SYSTEM_ID = FI." % NextColumn(state) % u" AND NI.DISPLAYNAME < FI.DISPLAYNAME";
+  if (!appended.isEmpty()) statement += u" AND NI.SYSTEM_ID <> " % appended;
+}
+
 // The chain's last row; none when the folder has no single last row.
 bool ReadTail(SharedState& state, const QString& members, ChainItem& tail) {
   const QString select = u"SELECT " % ChainItemColumns(state) %
@@ -64,14 +76,17 @@ bool ReadTail(SharedState& state, const QString& members, ChainItem& tail) {
 }
 
 // The names that bound the item's place among the other rows: the least and the greatest, the
-// greatest not above the item's and the least above it (empty when there is none), and whether a
-// row has no name. Each is a seek on the folder's name index. False when they were not all read.
+// greatest not above the item's and the least above it (empty when there is none), whether a row has
+// no name, and whether the chain before the item was out of name order anywhere. Each but the last
+// is a seek on the folder's name index. False when they were not all read.
 struct Bounds {
   QString First, Last, Below, Above;
   bool Unnamed = true;
+  bool OutOfOrder = true;
 };
 
-bool ReadBounds(SharedState& state, const QString& others, const QString& name, Bounds& bounds) {
+bool ReadBounds(SharedState& state, const QString& others, const QString& item, const QString& name,
+                Bounds& bounds) {
   const QString from = u" FROM [OWNER].FOLDER_ITEM FI WHERE " % others;
   const QString literal = FixSQLText(name);
   QString statement;
@@ -81,6 +96,7 @@ bool ReadBounds(SharedState& state, const QString& others, const QString& name, 
   statement +=
       u" UNION ALL SELECT 4, MIN(FI.DISPLAYNAME)" % from % u" AND FI.DISPLAYNAME > '" % literal % u'\'';
   statement += u" UNION ALL SELECT 5, MIN('-')" % from % u" AND FI.DISPLAYNAME IS NULL";
+  AppendDisorderRow(statement, state, others, 6, item);
   RunSQL(state, std::move(statement));
   const int rows = SqlFailed(state) || !state.Session.SQLObject ? 0 : state.Session.SQLObject->RowCount();
   int seen = 0;
@@ -89,11 +105,12 @@ bool ReadBounds(SharedState& state, const QString& others, const QString& name, 
     const int tag = ValAsInt(SqlValue(state, 1));
     if (tag >= 1 && tag <= 4) *fields[tag - 1] = SqlValue(state, 2);
     if (tag == 5) bounds.Unnamed = !SqlValue(state, 2).isEmpty();
+    if (tag == 6) bounds.OutOfOrder = !SqlValue(state, 2).isEmpty();
     ++seen;
     if (!SqlNextRow(state)) break;
   }
   ReleaseSqlResults(state);
-  return seen == 5;
+  return seen == 6;
 }
 
 // An item that is the only row of the folder's chain in its library has its place already. An item
@@ -207,6 +224,8 @@ ChainEnd ReadChainEnd(SharedState& state, int parent, const QString& folderLibra
                u" IN (SELECT T.SYSTEM_ID FROM [OWNER].FOLDER_ITEM T WHERE " %
                Members(folderLibrary, parent, QStringLiteral("T")) % u" AND (T." % next % u" = 0 OR T." %
                next % u" IS NULL)))";
+  // Any link of the chain out of name order, which neither of the above shows away from the end.
+  AppendDisorderRow(statement, state, members, 4);
   RunSQL(state, std::move(statement));
   const bool read = !SqlFailed(state) && state.Session.SQLObject;
   const int rows = read ? state.Session.SQLObject->RowCount() : 0;
@@ -215,7 +234,7 @@ ChainEnd ReadChainEnd(SharedState& state, int parent, const QString& folderLibra
   for (int i = 0; i < rows; ++i) {
     const int tag = ValAsInt(SqlValue(state, 1));
     if (tag == 1) ++tails;
-    if (tag == 2 || tag == 3) nameAbove = nameAbove || !SqlValue(state, 2).isEmpty();
+    if (tag >= 2 && tag <= 4) nameAbove = nameAbove || !SqlValue(state, 2).isEmpty();
     if (!SqlNextRow(state)) break;
   }
   ReleaseSqlResults(state);
@@ -231,7 +250,9 @@ bool PlaceAppendedItem(SharedState& state, int parent, const QString& folderLibr
   const QString itemKey = FormatWhole(itemId);
   const QString others = members % u" AND FI.SYSTEM_ID <> " % itemKey;
   Bounds bounds;
-  if (!ReadBounds(state, others, item.DisplayName, bounds) || bounds.Unnamed) return false;
+  if (!ReadBounds(state, others, itemKey, item.DisplayName, bounds) || bounds.Unnamed) return false;
+  // A chain out of order before the item came is put in order as a whole.
+  if (bounds.OutOfOrder) return false;
   if (Alone(bounds, item, folderLibrary)) return true;
   if (bounds.First.isEmpty() || bounds.Last.isEmpty()) return false;
   Neighbourhood around;

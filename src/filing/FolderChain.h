@@ -47,11 +47,10 @@ bool WriteChainPlaces(SharedState& state, int parent, const QString& folderLibra
 bool WriteMirrorRows(SharedState& state, int parent, const QString& folderLibrary,
                      const std::vector<ChainItem>& items);
 
-// How the end of a folder's chain stands: one last row, no name above its name and no other row's
-// name above that of the row before it, or not; the folder's NEXT and name indexes answer it in a few
-// seeks, whatever the folder's size. An item appended and never placed (a stop between an add and its
-// sort) leaves it out of order, and so do a chain left with two last rows and a row out of place just
-// before the end. A disorder further up the chain is not seen here.
+// How a folder's chain stands: one last row, no name above its name, no other row's name above that
+// of the row before it, and no row followed by a row of a lower name; or not. An item appended and
+// never placed (a stop between an add and its sort) leaves it out of order, and so do a chain left
+// with two last rows and a row out of place anywhere in it.
 enum class ChainEnd { InOrder, OutOfOrder, Unread };
 ChainEnd ReadChainEnd(SharedState& state, int parent, const QString& folderLibrary);
 

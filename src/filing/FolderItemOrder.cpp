@@ -286,6 +286,13 @@ bool SortHeldChain(SharedState& state, FolderSort& sort, SortScope scope, const 
   return !sort.Failed && !sort.ReadFailed;
 }
 
+ChainEnd ReadEnd(SharedState& state, int parent, const QString& library) {
+  NotedContext noted(state);
+  const ChainEnd end = ConnectLibrary(state, library) ? ReadChainEnd(state, parent, library) : ChainEnd::Unread;
+  noted.Restore();
+  return end;
+}
+
 // A folder of more items than the setting sorts is left as it is, with the note that says so: the
 // put-back then neither claims to order it nor finds that it did not need sorting.
 bool OverSortLimit(SharedState& state, int parent, const QString& library, int sortItemCount) {
@@ -332,17 +339,34 @@ bool SortThisFolder(SharedState& state, int Parent, const QString& Folder_Librar
 
 bool PutBackFolderOrder(SharedState& state, int Parent, const QString& Folder_Library, int SortItemCount) {
   if (SortItemCount == 1 || Parent == 0 || Folder_Library.isEmpty()) return true;
-  ChainEnd end = ChainEnd::Unread;
+  if (ReadEnd(state, Parent, Folder_Library) != ChainEnd::OutOfOrder) return true;
+  // The chain is read again, counted and sorted while this workstation holds it: an item another one
+  // appends meanwhile is either counted before the verdict or waits until the sort is done.
+  std::optional<FolderChainLock> lock;
   {
     NotedContext noted(state);
-    if (ConnectLibrary(state, Folder_Library)) end = ReadChainEnd(state, Parent, Folder_Library);
+    if (ConnectLibrary(state, Folder_Library)) {
+      lock.emplace(state, Parent, Folder_Library);
+      if (lock->Take() == FolderLockOutcome::Busy) {
+        LogWithDash(state, lock->StillHeldWarning(QStringLiteral("the folder is not sorted now")));
+        lock.reset();
+      }
+    }
     noted.Restore();
   }
-  if (end != ChainEnd::OutOfOrder || OverSortLimit(state, Parent, Folder_Library, SortItemCount)) return true;
-  LogWithDash(state,
-              QStringLiteral("Folder #%1 in library %2 is out of name order - its items are put in order")
-                  .arg(QString::number(Parent), Folder_Library));
-  return SortThisFolder(state, Parent, Folder_Library, SortItemCount, SortScope::AppendedItem);
+  if (!lock) return false;
+  bool sorted = true;
+  if (ReadEnd(state, Parent, Folder_Library) == ChainEnd::OutOfOrder &&
+      !OverSortLimit(state, Parent, Folder_Library, SortItemCount)) {
+    LogWithDash(state,
+                QStringLiteral("Folder #%1 in library %2 is out of name order - its items are put in order")
+                    .arg(QString::number(Parent), Folder_Library));
+    sorted = SortThisFolder(state, Parent, Folder_Library, SortItemCount, SortScope::AppendedItemChainHeld);
+  }
+  NotedContext noted(state);
+  lock->Release();
+  noted.Restore();
+  return sorted;
 }
 
 }  // namespace amb

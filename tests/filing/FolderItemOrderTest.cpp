@@ -1,6 +1,7 @@
 // A folder's items in name order: the chain in the folder's library, the mirror rows in the items'
 // libraries, the size limit, and the sort after one appended item.
 #include "FolderFixture.h"
+#include "SecondStation.h"
 #include "filing/FolderItemOrder.h"
 
 namespace amb::test {
@@ -177,9 +178,28 @@ TEST_P(FolderItemOrder, APutBackOverTheSizeLimitSaysOnlyThatTheFolderIsNotSorted
   }
 }
 
-// The put-back reads the chain's end and the row before it: a chain whose last row carries the
-// greatest name but whose row before it does not is out of order, however it came so, and is put
-// in order; a chain in order, equal names at its end included, is left as it is.
+// An item another workstation appends just before the put-back holds the chain is counted with the
+// others: a folder it takes over the size limit is left as it is, and the log never says that its
+// items are put in order.
+TEST_P(FolderItemOrder, AnItemArrivingBeforeThePutBackHoldsTheChainCountsForTheSizeLimit) {
+  MakeFolderLockTable(state);
+  LayAppended({"B", "C", "D", "E", "F", "G"}, "A");
+  Hooks().BeforeStatement(QStringLiteral("^INSERT INTO .*TREL_FOLDER_LOCK"), [this] {
+    AddLink(kMainLib, 1008, kFolder, 508, QStringLiteral("H"), 0, QStringLiteral("N"));
+    Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET \"NEXT\" = 1008 WHERE SYSTEM_ID = 1007"));
+  });
+  ClearLog();
+  EXPECT_TRUE(PutBackFolderOrder(state, kFolder, kMainLib, 7));
+  EXPECT_TRUE(Logged(QStringLiteral("Note: Folder will NOT be sorted - 8 items in folder and maximum set to 7")));
+  EXPECT_FALSE(
+      Logged(QStringLiteral("Folder #100 in library MAINLIB is out of name order - its items are put in order")));
+  EXPECT_EQ(Chain(kMainLib, kFolder), (QStringList{"B", "C", "D", "E", "F", "G", "A", "H"}));
+}
+
+// The put-back reads the chain's end, the row before it and every link: a chain whose last row
+// carries the greatest name but whose row before it does not, or with a row out of place anywhere, is
+// out of order, however it came so, and is put in order; a chain in order, equal names at its end
+// included, is left as it is.
 TEST_P(FolderItemOrder, APutBackSeesARowBeforeTheEndOutOfOrder) {
   const struct {
     const char* Title;
@@ -189,6 +209,7 @@ TEST_P(FolderItemOrder, APutBackSeesARowBeforeTheEndOutOfOrder) {
   } cases[] = {
       {"the row before the end above its neighbour", {"18", "25", "24"}, "5", true},
       {"the end's name twice, one earlier", {"A", "D", "B"}, "D", true},
+      {"a row out of place in the middle", {"A", "C", "B", "D"}, "E", true},
       {"in order", {"A", "B", "C"}, "D", false},
       {"equal names at the end", {"A", "B", "D"}, "D", false},
   };
@@ -423,6 +444,9 @@ TEST_P(FolderItemOrder, AppendedItemGetsTheWholeChainsOrder) {
       {"a least name away from the head", {"B", "A", "D"}, "E", true},
       {"out of order at the place", {"A", "D", "C", "F"}, "E", true},
       {"out of order at the place, first", {"B", "A"}, "0", true},
+      {"out of order in the middle, away from the place",
+       {"Email 3", "Email 37", "Email 34", "Email 41", "Email 57", "Email 59", "Email 6"}, "Email 60", true},
+      {"out of order in the middle, the place first", {"B", "D", "C", "E"}, "A", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

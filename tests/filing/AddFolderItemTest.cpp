@@ -80,9 +80,17 @@ TEST_P(AddFolderItemTest, FilesDocumentsInNameOrderAndOnlyOnce) {
 
 // The records a filing clears at its end are those of the day it began on the server's clock, which
 // dated them: a filing that runs past the server's midnight clears the records the platform dated the
-// day before, on a workstation whose clock and zone are a day ahead of the server's as well.
+// day before, on a workstation whose clock and zone are a day ahead of the server's as well. A record
+// of an earlier day marks an attempt the filing did not make, and stays.
 TEST_P(AddFolderItemTest, AFilingClearsTheRecordsOfTheDayItBeganOnTheServersClock) {
   const QDate day(2026, 3, 9);
+  Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE) "
+                                "SELECT 200, SYSTEM_ID, 47, '2026-03-08 23:59:58' FROM DOCSADM.PEOPLE "
+                                "WHERE USER_ID = '%1'")
+                     .arg(state.Session.LibraryObject->UserId()));
+  const QString earlier = QStringLiteral(
+      "SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER = 200 AND START_DATE < '2026-03-09'");
+  ASSERT_EQ(Scalar(kMainLib, earlier), QStringLiteral("1"));
   bool late = false;  // both clocks move on by two seconds as the clean-up comes
   Hooks().Clock = [&] {
     return late ? QDateTime(day.addDays(1), QTime(0, 0, 1)) : QDateTime(day, QTime(23, 59, 59));
@@ -94,7 +102,8 @@ TEST_P(AddFolderItemTest, AFilingClearsTheRecordsOfTheDayItBeganOnTheServersCloc
   ASSERT_TRUE(late);
   EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER = 200 "
                                             "AND ACTIVITY_TYPE IN (45, 46, 47)")),
-            QStringLiteral("0"));
+            QStringLiteral("1"));
+  EXPECT_EQ(Scalar(kMainLib, earlier), QStringLiteral("1"));
 }
 
 TEST_P(AddFolderItemTest, AcrossLibrariesTheLinkIsWrittenInBoth) {

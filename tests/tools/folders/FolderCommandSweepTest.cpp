@@ -228,6 +228,29 @@ void LayDuplicatesWithLockTables(FolderCommandSweep& t) {
   t.MakeFolderLockTables();
 }
 
+// Public root folders "Acme" 400 and 401, each holding a sub-folder "Deal" (410 and 411) with a
+// document of its own, and 400 a document besides: the first pass merges the roots and leaves the two
+// "Deal" in 400, which the second pass merges. A run stopped after it emptied 401 leaves its rerun a
+// first pass that only removes 401.
+void LayRootDuplicates(FolderCommandSweep& t) {
+  const QString f = QStringLiteral("F");
+  const QString d = QStringLiteral("D");
+  for (int folder : {400, 401}) {
+    t.AddFolder(kMainLib, folder, QStringLiteral("Acme"), QStringLiteral("AMBRELLIS"));
+    t.Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, "
+                                    "NODE_TYPE, LIBRARY) VALUES (%1, %1, 'Acme', 'F', 0)")
+                         .arg(folder));
+  }
+  for (int folder : {410, 411})
+    t.AddFolder(kMainLib, folder, QStringLiteral("Deal"), QStringLiteral("AMBRELLIS"));
+  for (int doc : {806, 807, 808}) t.AddDocument(kMainLib, doc, QStringLiteral("Doc %1").arg(doc));
+  t.Chained(kMainLib, 400, {{41, 410}, {42, 808}}, d);
+  t.Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET NODE_TYPE = 'F' WHERE SYSTEM_ID = 41"));
+  t.Chained(kMainLib, 401, {{43, 411}}, f);
+  t.Chained(kMainLib, 410, {{44, 806}}, d);
+  t.Chained(kMainLib, 411, {{45, 807}}, d);
+}
+
 // System folders 100 (holding 120 and document 901) and migration folder 110 (document 902), user
 // folder 130 (document 902); DOCLIB files its document 950 into 100 and 110 and keeps folder 120 in
 // its own folder 500, after its document 951, under the folder-lock table; JSMITH's workspaces link
@@ -277,6 +300,9 @@ const FolderCommand kFolderCommands[] = {
     {"RemoveDuplicateFoldersUnderLocks", LayDuplicatesWithLockTables,
      [](SharedState& s) { RemoveDupFolders(s, FolderMergeServices()); },
      "Finished processing duplicate folder item(s)", kMergeCounts},
+    {"RemoveDuplicateRootFolders", LayRootDuplicates,
+     [](SharedState& s) { RemoveDupFolders(s, FolderMergeServices()); },
+     "Finished processing duplicate folder item(s)", kMergeCounts},
 };
 
 class MergeSweep : public FolderCommandSweep {};
@@ -294,7 +320,9 @@ const auto kCaseName = [](const auto& info) { return std::string(info.param.Name
 const SweepCase kMergeCases[] = {{"SqlServer_RemoveDuplicateFolders", Engine::SqlServer, 0},
                                  {"Oracle_RemoveDuplicateFolders", Engine::Oracle, 0},
                                  {"SqlServer_RemoveDuplicateFoldersUnderLocks", Engine::SqlServer, 2},
-                                 {"Oracle_RemoveDuplicateFoldersUnderLocks", Engine::Oracle, 2}};
+                                 {"Oracle_RemoveDuplicateFoldersUnderLocks", Engine::Oracle, 2},
+                                 {"SqlServer_RemoveDuplicateRootFolders", Engine::SqlServer, 3},
+                                 {"Oracle_RemoveDuplicateRootFolders", Engine::Oracle, 3}};
 const SweepCase kClearCases[] = {{"SqlServer_ClearALibrary", Engine::SqlServer, 1},
                                  {"Oracle_ClearALibrary", Engine::Oracle, 1}};
 INSTANTIATE_TEST_SUITE_P(Commands, MergeSweep, ::testing::ValuesIn(kMergeCases), kCaseName);

@@ -153,6 +153,32 @@ class FilingRun : public ::testing::TestWithParam<Engine> {
 
   QString Waiting() { return Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"))[0][0]; }
 
+  // What a clear beside a run may leave that nobody finds: system folders with no link into them and
+  // no root entry, documents filed only in folders that no root entry leads to and no longer queued,
+  // and documents filed twice.
+  QStringList StrandedItems() {
+    QStringList left;
+    for (const auto& row : Rows(QStringLiteral(
+             "SELECT F.DOCNUMBER FROM DOCSADM.FOLDER F WHERE UPPER(F.PATH) LIKE 'AMBRELLIS%' "
+             "AND NOT EXISTS (SELECT 1 FROM DOCSADM.FOLDER_ITEM I WHERE I.DOCNUMBER = F.DOCNUMBER) "
+             "AND NOT EXISTS (SELECT 1 FROM DOCSADM.ROOT_OBJECT R WHERE R.DOCNUMBER = F.DOCNUMBER)")))
+      left << QStringLiteral("system folder %1 reached by nothing").arg(row[0]);
+    for (const auto& row : Rows(QStringLiteral(
+             "WITH RECURSIVE REACHED(D) AS (SELECT DOCNUMBER FROM DOCSADM.ROOT_OBJECT "
+             "UNION SELECT I.DOCNUMBER FROM DOCSADM.FOLDER_ITEM I, REACHED WHERE I.PARENT = REACHED.D) "
+             "SELECT P.DOCNUMBER FROM DOCSADM.PROFILE P WHERE UPPER(TRIM(P.ITEM_TYPE)) <> 'F' "
+             "AND EXISTS (SELECT 1 FROM DOCSADM.FOLDER_ITEM I WHERE I.DOCNUMBER = P.DOCNUMBER) "
+             "AND NOT EXISTS (SELECT 1 FROM DOCSADM.FOLDER_ITEM I, REACHED WHERE I.DOCNUMBER = P.DOCNUMBER "
+             "AND I.PARENT = REACHED.D) "
+             "AND NOT EXISTS (SELECT 1 FROM DOCSADM.NEEDS_FOLDERING Q WHERE Q.SID = P.DOCNUMBER)")))
+      left << QStringLiteral("document %1 filed only where nothing leads").arg(row[0]);
+    for (const auto& row : Rows(QStringLiteral(
+             "SELECT I.DOCNUMBER FROM DOCSADM.FOLDER_ITEM I, DOCSADM.PROFILE P WHERE P.DOCNUMBER = I.DOCNUMBER "
+             "AND UPPER(TRIM(P.ITEM_TYPE)) <> 'F' GROUP BY I.DOCNUMBER HAVING COUNT(*) > 1")))
+      left << QStringLiteral("document %1 filed twice").arg(row[0]);
+    return left;
+  }
+
   // One rule field of the rule `ruleName`.
   void SetRuleField(const QString& ruleName, const char* field, const QString& text, int number) {
     const auto literal = [](const QString& value) {
@@ -999,7 +1025,9 @@ INSTANTIATE_TEST_SUITE_P(BothEngines, KilledRun, ::testing::Values(Engine::SqlSe
 // while it was filed fails and waits for a retry; like documents the run claimed for a folder it made
 // again, and did not file, are given back), and its closing line says how many wait. The next run files
 // them all, and the library check finds nothing: no trustee row of a folder removed while it was made.
-// The race differs from run to run: GTEST_REPEAT=20 repeats it.
+// Nothing is stranded: no system folder nothing leads to, no document filed only in one, none filed
+// twice; a clear that had to leave folders made beside it says so, and the next clear removes them.
+// The race differs from run to run: --gtest_repeat=100 repeats it.
 TEST_P(FilingRun, ARunBesideAClearSaysWhatItLeftQueuedAndTheNextRunFilesIt) {
   constexpr int kDocuments = 300;
   ASSERT_NO_FATAL_FAILURE(PrepareLibrary(kDocuments));
@@ -1033,9 +1061,121 @@ TEST_P(FilingRun, ARunBesideAClearSaysWhatItLeftQueuedAndTheNextRunFilesIt) {
         << left.toStdString() << " left\n"
         << log.right(3000).toStdString();
 
+  // A clear that could not remove every folder made beside it says so; the next clear removes them.
+  QFile boxes(dir.path() + QStringLiteral("/clear.txt"));
+  ASSERT_TRUE(boxes.open(QIODevice::ReadOnly));
+  const QString box = QString::fromUtf8(boxes.readAll());
+  ASSERT_TRUE(box.contains(QLatin1String("folder information has been cleared")) ||
+              box.contains(QLatin1String("folder information was not cleared completely")))
+      << box.toStdString();
+  if (!box.contains(QLatin1String("has been cleared"))) {
+    std::printf("the clear said: %s", qPrintable(box));
+    QFile(dir.path() + QStringLiteral("/clear.txt")).remove();
+    ASSERT_EQ(Run(QStringLiteral(FOLDER_COMMAND_WORKER),
+                  {Session(), QStringLiteral("WS2"), QStringLiteral("clear"), dir.path() + QStringLiteral("/clear.txt"),
+                   dir.path() + QStringLiteral("/go")}),
+              0);
+    QFile again(dir.path() + QStringLiteral("/clear.txt"));
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(again.readAll().contains("folder information has been cleared"));
+  }
+  EXPECT_EQ(StrandedItems(), QStringList());
+
   ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
       << output.toStdString();
   EXPECT_EQ(Waiting(), QStringLiteral("0"));
+  EXPECT_EQ(StrandedItems(), QStringList());
+}
+
+// The library's files copied to `to`, each replacing the one there; false when one could not be.
+bool CopyFiles(const QString& from, const QString& to) {
+  QDir().mkpath(to);
+  for (const QFileInfo& file : QDir(to).entryInfoList(QDir::Files)) QFile::remove(file.filePath());
+  for (const QFileInfo& file : QDir(from).entryInfoList(QDir::Files))
+    if (!QFile::copy(file.filePath(), to + u'/' + file.fileName())) return false;
+  return true;
+}
+
+// Public root folders of one name, each holding client folders of one name (and those matters of one
+// name): the root "MATTERS" renamed while 150 more documents are filed, then named as before. Remove
+// Duplicate Folders in a second process is killed outright at a random moment and run again: the
+// rerun merges what the kill left, down to the matters, or its box counts what it could not; it never
+// says "0 error(s)" over a duplicate left. Two kills per engine; MERGE_KILLS=n kills n times,
+// MERGE_KILL_SEED=n repeats a series.
+TEST_P(FilingRun, AMergeKilledAnywhereIsFinishedByItsRerun) {
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(150));
+  ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
+      << output.toStdString();
+  const auto roots = Rows(QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.ROOT_OBJECT"));
+  ASSERT_EQ(roots.size(), 1u);
+  const QString root = roots.front()[0];
+  // `name` as an SQL literal.
+  const auto rename = [&](const QString& name) {
+    Rows(QStringLiteral("UPDATE DOCSADM.PROFILE SET DOCNAME = %1 WHERE DOCNUMBER = %2").arg(name, root));
+    Rows(QStringLiteral("UPDATE DOCSADM.ROOT_OBJECT SET DISPLAYNAME = %1 WHERE DOCNUMBER = %2").arg(name, root));
+    Rows(QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET DISPLAYNAME = %1 WHERE DOCNUMBER = %2").arg(name, root));
+  };
+  const QString name = Rows(QStringLiteral("SELECT DOCNAME FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(root))[0][0];
+  rename(QStringLiteral("'%1 OLD'").arg(name));
+  ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QStringLiteral("150"), QStringLiteral("--session"), Session()}),
+            0);
+  ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
+      << output.toStdString();
+  rename(QStringLiteral("'%1'").arg(name));
+  ASSERT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ROOT_OBJECT"))[0][0], QStringLiteral("2"));
+  const QString library = dir.path() + QStringLiteral("/library");
+  const QString laid = dir.path() + QStringLiteral("/laid");
+  ASSERT_TRUE(CopyFiles(library, laid));
+  QFile(dir.path() + QStringLiteral("/go")).open(QIODevice::WriteOnly);
+
+  const int kills = qEnvironmentVariableIsSet("MERGE_KILLS") ? qEnvironmentVariableIntValue("MERGE_KILLS") : 2;
+  const unsigned seed = qEnvironmentVariableIsSet("MERGE_KILL_SEED")
+                            ? static_cast<unsigned>(qEnvironmentVariableIntValue("MERGE_KILL_SEED"))
+                            : std::random_device{}();
+  SCOPED_TRACE(::testing::Message() << "MERGE_KILL_SEED=" << seed);
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> after(50, 1500);
+  const auto merge = [&](const QString& outputFile, int killAfter) {
+    QFile::remove(outputFile);
+    QProcess worker;
+    worker.setProcessEnvironment(Environment());
+    worker.start(QStringLiteral(FOLDER_COMMAND_WORKER), {Session(), QStringLiteral("WS2"), QStringLiteral("merge"),
+                                                         outputFile, dir.path() + QStringLiteral("/go")});
+    EXPECT_TRUE(worker.waitForStarted());
+    if (killAfter > 0 && !worker.waitForFinished(killAfter)) {
+      ::kill(static_cast<pid_t>(worker.processId()), SIGKILL);
+      EXPECT_TRUE(worker.waitForFinished(10000));
+      return QString();
+    }
+    EXPECT_TRUE(worker.waitForFinished(240000));
+    QFile boxes(outputFile);
+    return boxes.open(QIODevice::ReadOnly) ? QString::fromUtf8(boxes.readAll()) : QStringLiteral("no box");
+  };
+  int killed = 0;
+  int toldLeft = 0;
+  for (int k = 1; k <= kills; ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_TRUE(CopyFiles(laid, library));
+    const int at = after(random);
+    const QString first = merge(dir.path() + QStringLiteral("/merge1.txt"), at);
+    if (first.isEmpty()) ++killed;
+    const QString box = merge(dir.path() + QStringLiteral("/merge2.txt"), 0).trimmed().split(u'\n').last();
+    const QString left = amb::test::SessionBreaches(Session());
+    std::printf("kill %d at %d ms%s: %s%s%s\n", k, at, first.isEmpty() ? "" : " (ended first)", qPrintable(box),
+                left.isEmpty() ? "" : " - the check finds ", qPrintable(left.left(300)));
+    std::fflush(stdout);
+    ASSERT_TRUE(box.startsWith(QLatin1String("Finished processing duplicate folder item(s)"))) << box.toStdString();
+    if (box.endsWith(QLatin1String(" 0 error(s)."))) {
+      EXPECT_EQ(left.toStdString(), "") << box.toStdString();
+      continue;
+    }
+    // Counted as left: the next run finishes it.
+    ++toldLeft;
+    const QString last = merge(dir.path() + QStringLiteral("/merge3.txt"), 0).trimmed().split(u'\n').last();
+    EXPECT_TRUE(last.endsWith(QLatin1String(" 0 error(s)."))) << last.toStdString();
+    EXPECT_EQ(amb::test::SessionBreaches(Session()).toStdString(), "");
+  }
+  std::printf("%d kill(s) of %d runs; %d rerun(s) counted what they left\n", killed, kills, toldLeft);
 }
 
 // A stop from the system in the middle of an unattended, looping run ends it as Exit does: the

@@ -288,7 +288,8 @@ bool SortHeldChain(SharedState& state, FolderSort& sort, SortScope scope, const 
 
 ChainEnd ReadEnd(SharedState& state, int parent, const QString& library) {
   NotedContext noted(state);
-  const ChainEnd end = ConnectLibrary(state, library) ? ReadChainEnd(state, parent, library) : ChainEnd::Unread;
+  const ChainEnd end =
+      ConnectLibrary(state, library) ? ReadChainEnd(state, parent, library) : ChainEnd::Unread;
   noted.Restore();
   return end;
 }

@@ -172,9 +172,10 @@ class FilingRun : public ::testing::TestWithParam<Engine> {
              "AND I.PARENT = REACHED.D) "
              "AND NOT EXISTS (SELECT 1 FROM DOCSADM.NEEDS_FOLDERING Q WHERE Q.SID = P.DOCNUMBER)")))
       left << QStringLiteral("document %1 filed only where nothing leads").arg(row[0]);
-    for (const auto& row : Rows(QStringLiteral(
-             "SELECT I.DOCNUMBER FROM DOCSADM.FOLDER_ITEM I, DOCSADM.PROFILE P WHERE P.DOCNUMBER = I.DOCNUMBER "
-             "AND UPPER(TRIM(P.ITEM_TYPE)) <> 'F' GROUP BY I.DOCNUMBER HAVING COUNT(*) > 1")))
+    for (
+        const auto& row : Rows(QStringLiteral(
+            "SELECT I.DOCNUMBER FROM DOCSADM.FOLDER_ITEM I, DOCSADM.PROFILE P WHERE P.DOCNUMBER = I.DOCNUMBER "
+            "AND UPPER(TRIM(P.ITEM_TYPE)) <> 'F' GROUP BY I.DOCNUMBER HAVING COUNT(*) > 1")))
       left << QStringLiteral("document %1 filed twice").arg(row[0]);
     return left;
   }
@@ -1072,8 +1073,8 @@ TEST_P(FilingRun, ARunBesideAClearSaysWhatItLeftQueuedAndTheNextRunFilesIt) {
     std::printf("the clear said: %s", qPrintable(box));
     QFile(dir.path() + QStringLiteral("/clear.txt")).remove();
     ASSERT_EQ(Run(QStringLiteral(FOLDER_COMMAND_WORKER),
-                  {Session(), QStringLiteral("WS2"), QStringLiteral("clear"), dir.path() + QStringLiteral("/clear.txt"),
-                   dir.path() + QStringLiteral("/go")}),
+                  {Session(), QStringLiteral("WS2"), QStringLiteral("clear"),
+                   dir.path() + QStringLiteral("/clear.txt"), dir.path() + QStringLiteral("/go")}),
               0);
     QFile again(dir.path() + QStringLiteral("/clear.txt"));
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
@@ -1112,13 +1113,17 @@ TEST_P(FilingRun, AMergeKilledAnywhereIsFinishedByItsRerun) {
   // `name` as an SQL literal.
   const auto rename = [&](const QString& name) {
     Rows(QStringLiteral("UPDATE DOCSADM.PROFILE SET DOCNAME = %1 WHERE DOCNUMBER = %2").arg(name, root));
-    Rows(QStringLiteral("UPDATE DOCSADM.ROOT_OBJECT SET DISPLAYNAME = %1 WHERE DOCNUMBER = %2").arg(name, root));
-    Rows(QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET DISPLAYNAME = %1 WHERE DOCNUMBER = %2").arg(name, root));
+    Rows(QStringLiteral("UPDATE DOCSADM.ROOT_OBJECT SET DISPLAYNAME = %1 WHERE DOCNUMBER = %2")
+             .arg(name, root));
+    Rows(QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET DISPLAYNAME = %1 WHERE DOCNUMBER = %2")
+             .arg(name, root));
   };
-  const QString name = Rows(QStringLiteral("SELECT DOCNAME FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(root))[0][0];
+  const QString name =
+      Rows(QStringLiteral("SELECT DOCNAME FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(root))[0][0];
   rename(QStringLiteral("'%1 OLD'").arg(name));
-  ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QStringLiteral("150"), QStringLiteral("--session"), Session()}),
-            0);
+  ASSERT_EQ(
+      Dmsim({QStringLiteral("add-documents"), QStringLiteral("150"), QStringLiteral("--session"), Session()}),
+      0);
   ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
       << output.toStdString();
   rename(QStringLiteral("'%1'").arg(name));
@@ -1128,7 +1133,8 @@ TEST_P(FilingRun, AMergeKilledAnywhereIsFinishedByItsRerun) {
   ASSERT_TRUE(CopyFiles(library, laid));
   QFile(dir.path() + QStringLiteral("/go")).open(QIODevice::WriteOnly);
 
-  const int kills = qEnvironmentVariableIsSet("MERGE_KILLS") ? qEnvironmentVariableIntValue("MERGE_KILLS") : 2;
+  const int kills =
+      qEnvironmentVariableIsSet("MERGE_KILLS") ? qEnvironmentVariableIntValue("MERGE_KILLS") : 2;
   const unsigned seed = qEnvironmentVariableIsSet("MERGE_KILL_SEED")
                             ? static_cast<unsigned>(qEnvironmentVariableIntValue("MERGE_KILL_SEED"))
                             : std::random_device{}();
@@ -1139,8 +1145,9 @@ TEST_P(FilingRun, AMergeKilledAnywhereIsFinishedByItsRerun) {
     QFile::remove(outputFile);
     QProcess worker;
     worker.setProcessEnvironment(Environment());
-    worker.start(QStringLiteral(FOLDER_COMMAND_WORKER), {Session(), QStringLiteral("WS2"), QStringLiteral("merge"),
-                                                         outputFile, dir.path() + QStringLiteral("/go")});
+    worker.start(QStringLiteral(FOLDER_COMMAND_WORKER),
+                 {Session(), QStringLiteral("WS2"), QStringLiteral("merge"), outputFile,
+                  dir.path() + QStringLiteral("/go")});
     EXPECT_TRUE(worker.waitForStarted());
     if (killAfter > 0 && !worker.waitForFinished(killAfter)) {
       ::kill(static_cast<pid_t>(worker.processId()), SIGKILL);
@@ -1161,10 +1168,11 @@ TEST_P(FilingRun, AMergeKilledAnywhereIsFinishedByItsRerun) {
     if (first.isEmpty()) ++killed;
     const QString box = merge(dir.path() + QStringLiteral("/merge2.txt"), 0).trimmed().split(u'\n').last();
     const QString left = amb::test::SessionBreaches(Session());
-    std::printf("kill %d at %d ms%s: %s%s%s\n", k, at, first.isEmpty() ? "" : " (ended first)", qPrintable(box),
-                left.isEmpty() ? "" : " - the check finds ", qPrintable(left.left(300)));
+    std::printf("kill %d at %d ms%s: %s%s%s\n", k, at, first.isEmpty() ? "" : " (ended first)",
+                qPrintable(box), left.isEmpty() ? "" : " - the check finds ", qPrintable(left.left(300)));
     std::fflush(stdout);
-    ASSERT_TRUE(box.startsWith(QLatin1String("Finished processing duplicate folder item(s)"))) << box.toStdString();
+    ASSERT_TRUE(box.startsWith(QLatin1String("Finished processing duplicate folder item(s)")))
+        << box.toStdString();
     if (box.endsWith(QLatin1String(" 0 error(s)."))) {
       EXPECT_EQ(left.toStdString(), "") << box.toStdString();
       continue;

@@ -84,10 +84,11 @@ TEST_P(AddFolderItemTest, FilesDocumentsInNameOrderAndOnlyOnce) {
 // of an earlier day marks an attempt the filing did not make, and stays.
 TEST_P(AddFolderItemTest, AFilingClearsTheRecordsOfTheDayItBeganOnTheServersClock) {
   const QDate day(2026, 3, 9);
-  Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE) "
-                                "SELECT 200, SYSTEM_ID, 47, '2026-03-08 23:59:58' FROM DOCSADM.PEOPLE "
-                                "WHERE USER_ID = '%1'")
-                     .arg(state.Session.LibraryObject->UserId()));
+  Exec(kMainLib,
+       QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE) "
+                      "SELECT 200, SYSTEM_ID, 47, '2026-03-08 23:59:58' FROM DOCSADM.PEOPLE "
+                      "WHERE USER_ID = '%1'")
+           .arg(state.Session.LibraryObject->UserId()));
   const QString earlier = QStringLiteral(
       "SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER = 200 AND START_DATE < '2026-03-09'");
   ASSERT_EQ(Scalar(kMainLib, earlier), QStringLiteral("1"));

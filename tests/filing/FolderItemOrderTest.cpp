@@ -190,9 +190,10 @@ TEST_P(FolderItemOrder, AnItemArrivingBeforeThePutBackHoldsTheChainCountsForTheS
   });
   ClearLog();
   EXPECT_TRUE(PutBackFolderOrder(state, kFolder, kMainLib, 7));
-  EXPECT_TRUE(Logged(QStringLiteral("Note: Folder will NOT be sorted - 8 items in folder and maximum set to 7")));
-  EXPECT_FALSE(
-      Logged(QStringLiteral("Folder #100 in library MAINLIB is out of name order - its items are put in order")));
+  EXPECT_TRUE(
+      Logged(QStringLiteral("Note: Folder will NOT be sorted - 8 items in folder and maximum set to 7")));
+  EXPECT_FALSE(Logged(
+      QStringLiteral("Folder #100 in library MAINLIB is out of name order - its items are put in order")));
   EXPECT_EQ(Chain(kMainLib, kFolder), (QStringList{"B", "C", "D", "E", "F", "G", "A", "H"}));
 }
 
@@ -445,7 +446,9 @@ TEST_P(FolderItemOrder, AppendedItemGetsTheWholeChainsOrder) {
       {"out of order at the place", {"A", "D", "C", "F"}, "E", true},
       {"out of order at the place, first", {"B", "A"}, "0", true},
       {"out of order in the middle, away from the place",
-       {"Email 3", "Email 37", "Email 34", "Email 41", "Email 57", "Email 59", "Email 6"}, "Email 60", true},
+       {"Email 3", "Email 37", "Email 34", "Email 41", "Email 57", "Email 59", "Email 6"},
+       "Email 60",
+       true},
       {"out of order in the middle, the place first", {"B", "D", "C", "E"}, "A", true},
   };
   for (const auto& c : cases) {

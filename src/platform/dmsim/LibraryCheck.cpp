@@ -322,15 +322,15 @@ class Checker {
     if (!db_->ObjectExists(QStringLiteral("TREL_SETTINGS"))) return;
     // A settings table without the rules' columns holds no rule.
     const RawResult read = db_->Run(
-            QStringLiteral(
-                "SELECT F.DOCNUMBER, P.DOCNAME FROM %1 F, %2 P "
-                "WHERE P.DOCNUMBER = F.DOCNUMBER AND UPPER(F.PATH) LIKE 'AMBRELLIS %' "
-                "AND NOT EXISTS (SELECT 1 FROM %3 I WHERE I.DOCNUMBER = F.DOCNUMBER AND (I.LIBRARY = 0 OR I.LIBRARY IS NULL)) "
-                "AND NOT EXISTS (SELECT 1 FROM %4 R WHERE R.DOCNUMBER = F.DOCNUMBER) "
-                "AND EXISTS (SELECT 1 FROM %5 S WHERE S.MASTER_KEY = 'AMBRELLIS' AND S.SECTION_KEY = 'RULE_VALUES' AND UPPER(TRIM(S.SUB_KEY)) = UPPER(TRIM(SUBSTR(F.PATH, 11)))) "
-                "AND NOT EXISTS (SELECT 1 FROM %5 S WHERE S.MASTER_KEY = 'AMBRELLIS' AND S.SECTION_KEY = 'RULE_CREATE_PUBLIC_FOLDERS' AND UPPER(TRIM(S.SUB_KEY)) = UPPER(TRIM(SUBSTR(F.PATH, 11))) AND S.INT_VAL <> 1) "
-                "ORDER BY F.DOCNUMBER")
-                .arg(T("FOLDER"), T("PROFILE"), T("FOLDER_ITEM"), T("ROOT_OBJECT"), T("TREL_SETTINGS")));
+        QStringLiteral(
+            "SELECT F.DOCNUMBER, P.DOCNAME FROM %1 F, %2 P "
+            "WHERE P.DOCNUMBER = F.DOCNUMBER AND UPPER(F.PATH) LIKE 'AMBRELLIS %' "
+            "AND NOT EXISTS (SELECT 1 FROM %3 I WHERE I.DOCNUMBER = F.DOCNUMBER AND (I.LIBRARY = 0 OR I.LIBRARY IS NULL)) "
+            "AND NOT EXISTS (SELECT 1 FROM %4 R WHERE R.DOCNUMBER = F.DOCNUMBER) "
+            "AND EXISTS (SELECT 1 FROM %5 S WHERE S.MASTER_KEY = 'AMBRELLIS' AND S.SECTION_KEY = 'RULE_VALUES' AND UPPER(TRIM(S.SUB_KEY)) = UPPER(TRIM(SUBSTR(F.PATH, 11)))) "
+            "AND NOT EXISTS (SELECT 1 FROM %5 S WHERE S.MASTER_KEY = 'AMBRELLIS' AND S.SECTION_KEY = 'RULE_CREATE_PUBLIC_FOLDERS' AND UPPER(TRIM(S.SUB_KEY)) = UPPER(TRIM(SUBSTR(F.PATH, 11))) AND S.INT_VAL <> 1) "
+            "ORDER BY F.DOCNUMBER")
+            .arg(T("FOLDER"), T("PROFILE"), T("FOLDER_ITEM"), T("ROOT_OBJECT"), T("TREL_SETTINGS")));
     if (!read.Ok) return;
     for (const auto& row : read.Rows)
       breaches_ << QStringLiteral("system folder %1 (%2) is reached by no link and no root entry")

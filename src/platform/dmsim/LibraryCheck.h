@@ -4,8 +4,9 @@
 // each item once in a folder, no link or workspace item that points at nothing, workspace nodes and
 // items with all their properties, folder profiles with their FOLDER row, security on only with
 // trustee rows (the owner's among them), no system folder left half-made by a creation that stopped
-// nor one that nothing reaches, no add record left on a filed document nothing will finish, and no queue row held by nobody or for
-// longer than a lock stays live. Used by `dmsim check` and by tests after every run.
+// nor one that nothing reaches, no add record left on a filed document nothing will finish, and no
+// queue row held by nobody or for longer than a lock stays live. Used by `dmsim check` and by tests
+// after every run.
 #include <QString>
 #include <QStringList>
 

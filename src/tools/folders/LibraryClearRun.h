@@ -21,7 +21,7 @@ struct LibraryClearRun {
   bool ClearMigration = true;  // folders whose path begins 'AMBRELLIS MIGRATION' go as well
   int ErrorCount = 0;
   int RemovedCount = 0;
-  bool Stopped = false;  // the user stopped the folder loop
+  bool Stopped = false;                // the user stopped the folder loop
   std::vector<ClearedFolder> Folders;  // highest number first
 };
 

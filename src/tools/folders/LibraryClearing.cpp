@@ -212,9 +212,8 @@ QString ClosingText(SharedState& state, const LibraryClearRun& run) {
   const QString library = ConnectedLibraryName(state);
   const QString removed = QString::number(run.RemovedCount);
   if (run.Stopped) {
-    const QString errors = run.ErrorCount == 0
-                               ? QString()
-                               : QStringLiteral(" and there were %1 error(s)").arg(run.ErrorCount);
+    const QString errors =
+        run.ErrorCount == 0 ? QString() : QStringLiteral(" and there were %1 error(s)").arg(run.ErrorCount);
     return QStringLiteral(
                "Library %1 folder information was not cleared completely: the clear was stopped with %2 "
                "folder(s) left%3. A total of %4 row(s) were removed or updated. Run this command again "

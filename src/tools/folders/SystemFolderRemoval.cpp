@@ -58,7 +58,8 @@ bool ListFolders(SharedState& state, LibraryClearRun& run) {
 }
 
 bool FillFolderList(SharedState& state, LibraryClearRun& run) {
-  ShowStatus(state, QStringLiteral("Identifying folders to remove from library ") + ConnectedLibraryName(state));
+  ShowStatus(state,
+             QStringLiteral("Identifying folders to remove from library ") + ConnectedLibraryName(state));
   WriteLog(state, DashLine());
   run.Folders.clear();
   return ListFolders(state, run);

@@ -469,7 +469,8 @@ TEST_F(LibraryClearing, AFolderMadeInAListedFolderMeanwhileGoesWithIt) {
     AddFolder(kMainLib, 160, QStringLiteral("Jones"), QStringLiteral("AMBRELLIS CLIENTS"));
     AddDocument(kMainLib, 960, QStringLiteral("Deed"));
     // The pre-clean emptied folder 100: 160 is its only item.
-    AddLink(kMainLib, 16, 100, 160, QStringLiteral("Jones"), 0, QStringLiteral("Y"), 0, 0, QStringLiteral("F"));
+    AddLink(kMainLib, 16, 100, 160, QStringLiteral("Jones"), 0, QStringLiteral("Y"), 0, 0,
+            QStringLiteral("F"));
     AddLink(kMainLib, 17, 160, 960, QStringLiteral("Deed"), 0, QStringLiteral("Y"));
   };
   for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok})
@@ -631,7 +632,8 @@ TEST_P(KeptFolderClearing, IsAnErrorAndTheNextClearRemovesIt) {
       break;
     case KeptBy::RightsUnreadable:
       Exec(kMainLib,
-           QStringLiteral("INSERT INTO DOCSADM.SECURITY (THING, PERSONORGROUP, ACCESSRIGHTS) VALUES (120, 0, 255)"));
+           QStringLiteral(
+               "INSERT INTO DOCSADM.SECURITY (THING, PERSONORGROUP, ACCESSRIGHTS) VALUES (120, 0, 255)"));
       Hooks().ThrowOnRightsRead();
       break;
   }
@@ -668,12 +670,15 @@ TEST_P(KeptFolderClearing, IsAnErrorAndTheNextClearRemovesIt) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeptFolderClearing,
     ::testing::Values(
-        KeptCase{"ChainHeldElsewhere", KeptBy::ChainHeldElsewhere,
-                 "Error: Not every link to folder #120 in library MAINLIB could be removed - the folder was kept"},
-        KeptCase{"WorkspaceItemRefused", KeptBy::WorkspaceItemRefused,
-                 "Error: Not every link to folder #120 in library MAINLIB could be removed - the folder was kept"},
-        KeptCase{"RightsUnreadable", KeptBy::RightsUnreadable,
-                 "Error: The rights to folder #120 in library MAINLIB could not be read - the folder was kept"}),
+        KeptCase{
+            "ChainHeldElsewhere", KeptBy::ChainHeldElsewhere,
+            "Error: Not every link to folder #120 in library MAINLIB could be removed - the folder was kept"},
+        KeptCase{
+            "WorkspaceItemRefused", KeptBy::WorkspaceItemRefused,
+            "Error: Not every link to folder #120 in library MAINLIB could be removed - the folder was kept"},
+        KeptCase{
+            "RightsUnreadable", KeptBy::RightsUnreadable,
+            "Error: The rights to folder #120 in library MAINLIB could not be read - the folder was kept"}),
     [](const ::testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });
 
 // A clear stopped in its folder loop, by Esc or by the database going away, and run again: neither

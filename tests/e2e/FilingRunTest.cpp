@@ -1140,7 +1140,7 @@ TEST_P(FilingRun, AMergeKilledAnywhereIsFinishedByItsRerun) {
                             : std::random_device{}();
   SCOPED_TRACE(::testing::Message() << "MERGE_KILL_SEED=" << seed);
   std::mt19937 random(seed);
-  std::uniform_int_distribution<int> after(50, 1500);
+  std::uniform_int_distribution<int> after(30, 400);
   const auto merge = [&](const QString& outputFile, int killAfter) {
     QFile::remove(outputFile);
     QProcess worker;
@@ -1154,7 +1154,7 @@ TEST_P(FilingRun, AMergeKilledAnywhereIsFinishedByItsRerun) {
       EXPECT_TRUE(worker.waitForFinished(10000));
       return QString();
     }
-    EXPECT_TRUE(worker.waitForFinished(240000));
+    if (worker.state() != QProcess::NotRunning) EXPECT_TRUE(worker.waitForFinished(240000));
     QFile boxes(outputFile);
     return boxes.open(QIODevice::ReadOnly) ? QString::fromUtf8(boxes.readAll()) : QStringLiteral("no box");
   };

@@ -459,19 +459,13 @@ TEST_F(DuplicateMerge, AnotherLibrarysFolderOfTheSameNumberIsNeverTaken) {
   ui.onPump = [&] {
     if (dialogs.boxes.size() > 6) state.Run.CancelFlag = true;
   };
-  for (BoxAnswer a : {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
+  for (BoxAnswer a : {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
 
-  // The top-level pair first; the sub-folders in the run after.
+  // The top-level pair first; the sub-folders in the pass after, which the removal calls for.
   EXPECT_TRUE(RemoveDupFolders(state, services));
-  EXPECT_EQ(dialogs.boxes.size(), 3u);
-  EXPECT_NE(Exists(400), Exists(401));
-  EXPECT_TRUE(ClosingBox().endsWith(QLatin1String(" 1 folder(s) removed, and 0 error(s).")))
+  EXPECT_EQ(dialogs.boxes.size(), 4u);
+  EXPECT_TRUE(ClosingBox().endsWith(QLatin1String(" 2 folder(s) removed, and 0 error(s).")))
       << ClosingBox().toStdString();
-
-  dialogs.boxes.clear();
-  for (BoxAnswer a : {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
-  EXPECT_TRUE(RemoveDupFolders(state, services));
-  EXPECT_EQ(dialogs.boxes.size(), 3u);
   EXPECT_FALSE(Exists(131));
   EXPECT_NE(Exists(400), Exists(401));
   EXPECT_EQ(Count(kDocLib, QStringLiteral("PROFILE"), QStringLiteral("DOCNUMBER IN (400, 401)")), "2");
@@ -644,11 +638,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<KillPoint>& info) { return std::to_string(info.index); });
 
 // What a merge killed after it moved a member's items and before it removed the member leaves: the
-// member 250 empty beside its survivor 120, which now holds the member's "Matter" 260 beside its own
-// 130. The rerun's first pass only removes 250; the pass after it merges the two "Matter", and the
-// closing box counts no error over a duplicate left.
+// public root 250 empty beside its survivor 120, which now holds the member's "Matter" 260 beside its
+// own 130. The rerun's first pass merges the roots alone, which only removes 250; the pass after it
+// merges the two "Matter", and the closing box counts no error over a duplicate left.
 TEST_F(DuplicateMerge, AMemberAKillLeftEmptyGoesAndTheDuplicatesBelowItAreMerged) {
-  LayTwinFolders();
+  for (int folder : {120, 250}) {
+    AddFolder(kMainLib, folder, QStringLiteral("Smith"), QStringLiteral("AMBRELLIS"));
+    MakeRoot(folder);
+  }
   for (int folder : {130, 260})
     AddFolder(kMainLib, folder, QStringLiteral("Matter"), QStringLiteral("AMBRELLIS"));
   for (int doc : {801, 802}) AddDocument(kMainLib, doc, QStringLiteral("Doc %1").arg(doc));
@@ -667,6 +664,7 @@ TEST_F(DuplicateMerge, AMemberAKillLeftEmptyGoesAndTheDuplicatesBelowItAreMerged
   EXPECT_EQ(Items(130), (QStringList{"801", "802"}));
   EXPECT_TRUE(ClosingBox().endsWith(QLatin1String("2 folder(s) removed, and 0 error(s).")))
       << ClosingBox().toStdString();
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("ROOT_OBJECT"), QStringLiteral("1 = 1")), "1");
   EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
 }
 

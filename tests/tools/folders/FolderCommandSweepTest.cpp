@@ -32,18 +32,19 @@ const QString kLibraries[] = {kMainLib, kDocLib};
 
 // A merge appends the items it moves at the end of the folder it keeps, and puts them in name order
 // before the duplicate it moved them from goes: a folder out of name order while a duplicate of it
-// still stands beside it (the check names both) is a merge under way, which its rerun finishes. Any
-// other chain out of name order is a fault.
+// still stands beside it (the check names both), or while it holds duplicates the next pass merges,
+// is a merge under way, which its rerun finishes. Any other chain out of name order is a fault.
 QStringList WithoutMergesUnderWay(const QStringList& breaches) {
   static const QRegularExpression outOfOrder(
       QStringLiteral("^(\\w+): folder ([0-9]+): its chain is out of name order"));
   static const QRegularExpression oneName(
-      QStringLiteral("^(\\w+): folder [0-9]+ holds sub-folders ([0-9, ]+) of one name"));
+      QStringLiteral("^(\\w+): folder ([0-9]+) holds sub-folders ([0-9, ]+) of one name"));
   QSet<QString> merging;
   for (const QString& breach : breaches) {
     const QRegularExpressionMatch m = oneName.match(breach);
     if (!m.hasMatch()) continue;
-    for (const QString& folder : m.captured(2).split(QStringLiteral(", ")))
+    merging.insert(m.captured(1) + u':' + m.captured(2));
+    for (const QString& folder : m.captured(3).split(QStringLiteral(", ")))
       merging.insert(m.captured(1) + u':' + folder);
   }
   QStringList left;
@@ -228,10 +229,10 @@ void LayDuplicatesWithLockTables(FolderCommandSweep& t) {
   t.MakeFolderLockTables();
 }
 
-// Public root folders "Acme" 400 and 401, each holding a sub-folder "Deal" (410 and 411) with a
-// document of its own, and 400 a document besides: the first pass merges the roots and leaves the two
-// "Deal" in 400, which the second pass merges. A run stopped after it emptied 401 leaves its rerun a
-// first pass that only removes 401.
+// Public root folders "Acme" 400 and 401: 400 holds the sub-folders "Deal" 410 and 411, each with a
+// document, and a document of its own; 401 holds the sub-folder "Case" 412 with a document. Roots are
+// merged alone in a pass: the first pass moves 412 into 400 and removes 401, the second merges the two
+// "Deal". A run stopped after it emptied 401 leaves its rerun a first pass that only removes 401.
 void LayRootDuplicates(FolderCommandSweep& t) {
   const QString f = QStringLiteral("F");
   const QString d = QStringLiteral("D");
@@ -243,12 +244,15 @@ void LayRootDuplicates(FolderCommandSweep& t) {
   }
   for (int folder : {410, 411})
     t.AddFolder(kMainLib, folder, QStringLiteral("Deal"), QStringLiteral("AMBRELLIS"));
-  for (int doc : {806, 807, 808}) t.AddDocument(kMainLib, doc, QStringLiteral("Doc %1").arg(doc));
-  t.Chained(kMainLib, 400, {{41, 410}, {42, 808}}, d);
-  t.Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET NODE_TYPE = 'F' WHERE SYSTEM_ID = 41"));
-  t.Chained(kMainLib, 401, {{43, 411}}, f);
-  t.Chained(kMainLib, 410, {{44, 806}}, d);
-  t.Chained(kMainLib, 411, {{45, 807}}, d);
+  t.AddFolder(kMainLib, 412, QStringLiteral("Case"), QStringLiteral("AMBRELLIS"));
+  for (int doc : {806, 807, 808, 809}) t.AddDocument(kMainLib, doc, QStringLiteral("Doc %1").arg(doc));
+  t.Chained(kMainLib, 400, {{41, 410}, {42, 411}, {43, 808}}, d);
+  t.Exec(kMainLib,
+         QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET NODE_TYPE = 'F' WHERE SYSTEM_ID IN (41, 42)"));
+  t.Chained(kMainLib, 401, {{44, 412}}, f);
+  t.Chained(kMainLib, 410, {{45, 806}}, d);
+  t.Chained(kMainLib, 411, {{46, 807}}, d);
+  t.Chained(kMainLib, 412, {{47, 809}}, d);
 }
 
 // System folders 100 (holding 120 and document 901) and migration folder 110 (document 902), user

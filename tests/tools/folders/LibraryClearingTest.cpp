@@ -644,7 +644,7 @@ TEST_P(KeptFolderClearing, IsAnErrorAndTheNextClearRemovesIt) {
             (QStringList{"110", "120", "130"}));
   EXPECT_TRUE(Logged(QString::fromLatin1(GetParam().logged)));
   // The kept folder is the error counted, not a failed statement on its way.
-  EXPECT_FALSE(Logged(QStringLiteral("statement(s) failed while folder #120")));
+  EXPECT_FALSE(LogText().contains(QLatin1String("statement(s) failed while folder #120")));
   EXPECT_TRUE(dialogs.boxes.back().text.startsWith(QStringLiteral(
       "Library MAINLIB folder information was not cleared completely: there were 1 error(s).")))
       << dialogs.boxes.back().text.toStdString();

@@ -159,6 +159,9 @@ TEST_P(LibraryCheckTest, EachBreachIsNamed) {
        "DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, LIBRARY) VALUES (9700, 500, "
        "'Acme', 'F', 0)",
        nullptr},
+      {"CREATE TABLE DOCSADM.TREL_SETTINGS (MASTER_KEY TEXT, SECTION_KEY TEXT, SUB_KEY TEXT, INT_VAL INT); "
+       "UPDATE DOCSADM.FOLDER SET PATH = 'AMBRELLIS ***DEFAULT RULE***'",
+       "system folder 500 (Acme) is reached by no link and no root entry"},
       // The rule keeps its top folders to their makers: a top folder has neither.
       {"CREATE TABLE DOCSADM.TREL_SETTINGS (MASTER_KEY TEXT, SECTION_KEY TEXT, SUB_KEY TEXT, INT_VAL INT); "
        "INSERT INTO DOCSADM.TREL_SETTINGS VALUES ('AMBRELLIS', 'RULE_VALUES', 'CLIENTS', 1), ('AMBRELLIS', "

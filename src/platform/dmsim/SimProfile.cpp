@@ -1,6 +1,5 @@
 // The simulated DM profile object: opening, editing and saving a document's profile as the platform does.
 #include <QStringList>
-
 #include <stdexcept>
 
 #include "platform/dmsim/DmSchema.h"

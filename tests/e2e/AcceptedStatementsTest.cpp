@@ -48,6 +48,7 @@
 #include "setup/QueryDocuments.h"
 #include "setup/RulesRemoval.h"
 #include "setup/TriggerCommands.h"
+#include "setup/TriggerTexts.h"
 #include "tools/folders/DoubleSpacesCommand.h"
 #include "tools/folders/DuplicateMerge.h"
 #include "tools/folders/LibraryClearing.h"
@@ -715,11 +716,10 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
            Scalar(QStringLiteral("UPDATE DOCSADM.DMSIM_TRIGGERS SET ENABLED = 0"));
            MNAmbrellisReInstallTriggers_Click(state);
          },
-         [&] { return EnabledTriggers() == Triggers() && Triggers() > 0; }},
+         [&] { return ProfileTriggerOn(); }},
         {"Toggle Trigger (off)", [&] { MNAmbrellisToggleTrigger_Click(state); },
-         [&] { return EnabledTriggers() < Triggers(); }},
-        {"Toggle Trigger (on)", [&] { MNAmbrellisToggleTrigger_Click(state); },
-         [&] { return EnabledTriggers() == Triggers(); }},
+         [&] { return !ProfileTriggerOn(); }},
+        {"Toggle Trigger (on)", [&] { MNAmbrellisToggleTrigger_Click(state); }, [&] { return ProfileTriggerOn(); }},
         {"Create Folder_Item Indexes", [&] { MNAmbrellisCreateIndexes_Click(state); },
          [&] {
            return GetParam() == Engine::Oracle ? Told(QStringLiteral("not available for an Oracle database"))
@@ -755,8 +755,9 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
            AddDocumentsToQueue(state, pickers, PeopleColumn::Author);
          },
          [&] {
-           return Unqueued(QStringLiteral(" AND P.AUTHOR = %1").arg(PersonId("JSMITH"))) == 0 &&
-                  Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")) > 1;
+           const int left = Unqueued(QStringLiteral(" AND P.AUTHOR = %1").arg(PersonId("JSMITH")));
+           EXPECT_EQ(left, 0) << "documents of JSMITH not queued";
+           return left == 0 && Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")) > 1;
          }},
         {"Go! again", [&] { Go(); },
          [&] { return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")) == 0; }},
@@ -806,9 +807,11 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
         .Ok;
   }
 
-  int Triggers() { return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.DMSIM_TRIGGERS")); }
-  int EnabledTriggers() {
-    return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.DMSIM_TRIGGERS WHERE ENABLED = 1"));
+  // Whether the trigger that queues the documents saved is there and enabled.
+  bool ProfileTriggerOn() {
+    return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.DMSIM_TRIGGERS WHERE UPPER(NAME) = '%1' "
+                                "AND ENABLED = 1")
+                     .arg(kProfileTrigger)) == 1;
   }
 
   // A folder of two documents whose links have lost the mark of the chain's head; gives the folder.

@@ -535,12 +535,12 @@ class FolderNameRun : public FilingRun {
                     QString(values[i % values.size()]).replace(u'\'', QStringLiteral("''")), documents[i]));
   }
 
-  // The text as an SQLite expression, each character that cannot stand in a literal as char().
-  static QString SqliteText(const QString& text) {
+  // The text as an expression of the library, each control character as char().
+  static QString ValueExpression(const QString& text) {
     QStringList pieces;
     QString literal;
     for (const QChar c : text) {
-      if (c.unicode() >= 0x20 && c != u'\u0085' && c != u'\u2028' && c != u'\u2029') {
+      if (c.unicode() >= 0x20) {
         literal += c == u'\'' ? QStringLiteral("''") : QString(c);
         continue;
       }
@@ -730,7 +730,7 @@ TEST_P(FolderNameRun, AValueOfATabIsAnEmptyLevel) {
   const QStringList documents = Documents();
   for (int i = 0; i < documents.size(); ++i)
     Rows(QStringLiteral("UPDATE DOCSADM.PROFILE SET ABSTRACT = %1 WHERE DOCNUMBER = %2")
-             .arg(SqliteText(values[i % values.size()]), documents[i]));
+             .arg(ValueExpression(values[i % values.size()]), documents[i]));
   ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
       << output.toStdString() << Log().toStdString();
   const QString log = Log();
@@ -781,7 +781,7 @@ TEST_P(FolderNameRun, ValuesHoldingLineBreaksFileIntoOneFolderEach) {
     const QStringList documents = Documents().mid(round * 2 * count);
     for (int i = 0; i < documents.size(); ++i)
       Rows(QStringLiteral("UPDATE DOCSADM.PROFILE SET ABSTRACT = %1 WHERE DOCNUMBER = %2")
-               .arg(SqliteText(values[i % count]), documents[i]));
+               .arg(ValueExpression(values[i % count]), documents[i]));
     ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
         << output.toStdString() << Log().toStdString();
     EXPECT_EQ(Waiting(), QStringLiteral("0")) << Log().toStdString();

@@ -760,7 +760,11 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
            return left == 0 && Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")) > 1;
          }},
         {"Go! again", [&] { Go(); },
-         [&] { return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")) == 0; }},
+         [&] {
+           const auto left = Rows(QStringLiteral("SELECT SID, STATUS FROM DOCSADM.NEEDS_FOLDERING"));
+           EXPECT_EQ(left, (std::vector<std::vector<QString>>{})) << "documents left queued";
+           return left.empty();
+         }},
     };
   }
 
@@ -840,13 +844,14 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
         "WHERE FI.NODE_TYPE <> 'F' GROUP BY FF.PARENT, P.DOCNAME, F.PATH"));
     EXPECT_FALSE(filed.empty());
     if (filed.empty()) return d;
-    d = {filed[0][1], filed[0][2], filed[0][0], QStringLiteral("990710")};
-    Scalar(
-        QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE) "
-                       "VALUES (990700, 990700, '%1', (SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE "
-                       "APPLICATION = 'FOLDER'), 'F'), (990710, 990710, 'Moved memo', (SELECT APPLICATION "
-                       "FROM DOCSADM.PROFILE WHERE DOCNUMBER = %2), 'D')")
-            .arg(SqlText(d.Name), d.Document));
+    // The folder is the first one's twin; its document one a user saved, with the same values.
+    SaveDocument(QStringLiteral("Moved memo"), 1);
+    d = {filed[0][1], filed[0][2], filed[0][0],
+         Scalar(QStringLiteral("SELECT MAX(DOCNUMBER) FROM DOCSADM.PROFILE WHERE DOCNAME = 'Moved memo'"))};
+    Scalar(QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE) "
+                          "VALUES (990700, 990700, '%1', (SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE "
+                          "APPLICATION = 'FOLDER'), 'F')")
+               .arg(SqlText(d.Name)));
     Scalar(QStringLiteral(
                "INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER, PATH) VALUES (990700, 990700, '%1')")
                .arg(SqlText(filed[0][3])));
@@ -856,9 +861,6 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
             .arg(QStringLiteral("990700"), Scalar(QStringLiteral("SELECT PARENT FROM DOCSADM.FOLDER_ITEM "
                                                                  "WHERE DOCNUMBER = %1 AND NODE_TYPE <> 'F'")
                                                       .arg(d.Document))));
-    Scalar(QStringLiteral("INSERT INTO DOCSADM.SECURITY (THING, PERSONORGROUP, ACCESSRIGHTS) SELECT 990710, "
-                          "PERSONORGROUP, ACCESSRIGHTS FROM DOCSADM.SECURITY WHERE THING = %1")
-               .arg(d.Document));
     // The new folder's link at the end of the parent's chain, and the document as its one item.
     const QString tail =
         Scalar(QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1 AND "
@@ -873,9 +875,9 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
     Scalar(
         QStringLiteral("INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, "
                        "LIBRARY, DISPLAYNAME, NODE_TYPE, \"NEXT\", ISFIRST) SELECT 990711, 990700, "
-                       "PARENT_LIBRARY, 990710, LIBRARY, 'Moved memo', 'D', 0, 'Y' FROM DOCSADM.FOLDER_ITEM "
+                       "PARENT_LIBRARY, %2, LIBRARY, 'Moved memo', 'D', 0, 'Y' FROM DOCSADM.FOLDER_ITEM "
                        "WHERE SYSTEM_ID = %1")
-            .arg(tail));
+            .arg(tail, d.Moved));
     return d;
   }
 

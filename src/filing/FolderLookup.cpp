@@ -2,6 +2,7 @@
 
 #include <QStringBuilder>
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "common/Log.h"
@@ -372,6 +373,15 @@ QString ReduceBlanks(const QString& name) {
   return reduced;
 }
 
+QString OneLineName(const QString& name) {
+  static constexpr char16_t kLineEnds[] = {u'\n', u'\r',     u'\v',     u'\f',
+                                           u'\0', u'\u0085', u'\u2028', u'\u2029'};
+  QString line = name;
+  for (QChar& c : line)
+    if (std::find(std::begin(kLineEnds), std::end(kLineEnds), c.unicode()) != std::end(kLineEnds)) c = u' ';
+  return ReduceBlanks(line);
+}
+
 FolderNamePattern BuildNamePattern(const QString& name, const ParseRule& rule) {
   if (rule.Count < 0) return {Trim(name.right(-rule.Count)), true, false};
   if (rule.Count > 0) return {Trim(name.left(rule.Count)), false, true};
@@ -383,7 +393,7 @@ FolderNamePattern BuildNamePattern(const QString& name, const ParseRule& rule) {
 }
 
 QString CleanFolderName(const QString& name, dm::ColumnUnits units) {
-  return Trim(dm::LeftInColumn(ReduceBlanks(Trim(name)), kProfileNameLength, units));
+  return Trim(dm::LeftInColumn(Trim(OneLineName(name)), kProfileNameLength, units));
 }
 
 QString DisplayNameOf(const QString& name, dm::ColumnUnits units) {
@@ -438,7 +448,7 @@ int CheckForFolder(SharedState& state, const QString& Folder_Name, const QString
                    int Parent_Folder, int ThisRule, const QString& Item_Library,
                    const QString& Parent_Library) {
   if (Folder_Name.isEmpty()) return 0;
-  const Lookup lookup{ReduceBlanks(Folder_Name), Parent_Folder, ThisRule, Item_Library, Parent_Library};
+  const Lookup lookup{OneLineName(Folder_Name), Parent_Folder, ThisRule, Item_Library, Parent_Library};
   const QString entryLibrary = ConnectedLibraryName(state);
   const ParseRule rule = ReadParseRule(ParseCharacters);
   state.Pipeline.LookedUpLink = {};
@@ -458,7 +468,7 @@ int CheckForFolder(SharedState& state, const QString& Folder_Name, const QString
 
 int TopLevelFolderNamed(SharedState& state, const QString& Folder_Name, int ThisRule,
                         const QString& Item_Library, const QString& Parent_Library, bool* unfinished) {
-  const Lookup lookup{ReduceBlanks(Folder_Name), 0, ThisRule, Item_Library, Parent_Library};
+  const Lookup lookup{OneLineName(Folder_Name), 0, ThisRule, Item_Library, Parent_Library};
   if (!RunSQL(state, SearchStatement(state, lookup, BuildNamePattern(lookup.Name, ParseRule{}))) ||
       SqlFailed(state)) {
     ReleaseSqlResults(state);

@@ -20,9 +20,9 @@ inline constexpr int kProfileNameLength = 240;
 // (FOLDER_ITEM.DISPLAYNAME, ROOT_OBJECT.DISPLAYNAME).
 inline constexpr int kDisplayNameLength = 128;
 
-// A folder's name as it is made and stored in its profile: no blanks around it, every run of
-// blanks one blank, no longer than a profile's name in a column counting in `units` (cut on whole
-// characters).
+// A folder's name as it is made and stored in its profile, and as every lookup asks for it: on one
+// line (see OneLineName), no blanks around it, every run of blanks one blank, no longer than a
+// profile's name in a column counting in `units` (cut on whole characters).
 QString CleanFolderName(const QString& name, dm::ColumnUnits units);
 
 // The folder's name as its link and its root object keep it: the first kDisplayNameLength
@@ -62,6 +62,12 @@ ParseRule ReadParseRule(const QString& ParseCharacters);
 
 // Every run of blanks inside the name reduced to one blank.
 QString ReduceBlanks(const QString& name);
+
+// The name with every character that ends a line or a page (line feed, carriage return, vertical
+// tab, form feed, next line, line and paragraph separators) and every NUL turned into a blank, and
+// every run of blanks then reduced to one: a DM value may hold any of them, an SQL literal carries a
+// line break as a blank, and a folder must be looked up by the very name it was stored under.
+QString OneLineName(const QString& name);
 
 // The text the folder's name must match, before any cut.
 FolderNamePattern BuildNamePattern(const QString& name, const ParseRule& rule);

@@ -2,7 +2,7 @@
 // statement log kept, the demo's road (the library set up, documents saved, a run) and then every menu
 // command that writes, each built as the menu builds it and given the rows real use leaves for it to
 // work on; a statement the engine refused fails the test unless it is a probe that asks whether
-// something exists, and so does a step that did no work.
+// something exists, and so does a step whose own work is not found done afterwards.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -48,6 +48,7 @@
 #include "setup/QueryDocuments.h"
 #include "setup/RulesRemoval.h"
 #include "setup/TriggerCommands.h"
+#include "setup/TriggerTexts.h"
 #include "tools/folders/DoubleSpacesCommand.h"
 #include "tools/folders/DuplicateMerge.h"
 #include "tools/folders/LibraryClearing.h"
@@ -65,6 +66,7 @@ using dmsim::Engine;
 
 const QString kLibrary = QStringLiteral("MAINLIB");
 const QDateTime kNow(QDate(2024, 5, 15), QTime(10, 0));
+const QString kMovedFolder = QStringLiteral("[1001] Acme Holdings");
 
 // An administrator who goes on wherever asked and takes every offered text as it stands.
 class GoingOnAdministrator : public BoxesOnlyDialogs {
@@ -86,6 +88,11 @@ class GoingOnAdministrator : public BoxesOnlyDialogs {
   QString rulesFile;
   QMap<QString, QString> answers;  // by prompt, in place of the offered text
 };
+
+// What a hostile text's template holds after its top level: the document's value below it.
+const QString kTemplateAfterTop = QStringLiteral(" %\\% %ABSTRACT%");
+// The rules table keeps a template in 1024 characters.
+constexpr int kMaxTemplateLength = 1024;
 
 // Texts users type that the program's own forms could mistake: a "%" before a digit, apostrophes, a
 // backslash, a tab, a combining mark and a character beyond the first plane where a name is cut (at
@@ -120,6 +127,10 @@ const std::vector<HostileText>& HostileTexts() {
       same(At(239, QStringLiteral("ae\u0301"), u'f')),
       same(At(239, QStringLiteral("a\U0001F600b"), u'g')),
       same(QString(130, u'\u00DF')),
+      // The longest texts the editor takes: a rule's name, and a workspace name and a template's
+      // top level that fill the rule's template to its 1024 characters.
+      same(QString(kMaxRuleNameLength, u'h')),
+      same(QString(kMaxTemplateLength - kTemplateAfterTop.size(), u'k')),
   };
   return texts;
 }
@@ -147,7 +158,7 @@ bool HostilePublic(size_t i) {
 }
 
 QString HostileTemplate(size_t i) {
-  return HostileTop(i) + QStringLiteral(" %\\% %ABSTRACT%");
+  return HostileTop(i) + kTemplateAfterTop;
 }
 
 QString HostileDocument(size_t i) {
@@ -161,8 +172,8 @@ QString SqlText(const QString& text) {
 struct Step {
   const char* Name;
   std::function<void()> Run;
-  // Whether the step did its work; without it, whether it sent a write the engine took.
-  std::function<bool()> Worked = nullptr;
+  // Whether the rows the step works on are as its work leaves them.
+  std::function<bool()> Worked;
 };
 
 // A statement the engine took that changed rows or the library's shape.
@@ -241,9 +252,8 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
   QStringList Refused(const Step& step) {
     stepStart = sim->Hooks().Statements.size();
     step.Run();
-    EXPECT_TRUE(step.Worked ? step.Worked() : Wrote())
-        << "the step did no work; the last boxes shown: "
-        << admin.boxes.mid(admin.boxes.size() - 3).join(u'|').toStdString();
+    EXPECT_TRUE(step.Worked()) << "the step did not do its work; the last boxes shown: "
+                               << admin.boxes.mid(admin.boxes.size() - 3).join(u'|').toStdString();
     return RefusedStatements(sim->Hooks(), stepStart);
   }
 
@@ -548,7 +558,7 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
   }
 
   // The menu commands that write, after the road, up to the run over the documents they queued
-  // again: each given the rows real use leaves for it to work on.
+  // again: each given the rows real use leaves for it to work on, and judged by what it made of them.
   std::vector<Step> CommandSteps() {
     return {
         {"Export Rules and Settings",
@@ -557,7 +567,16 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
            MNAmbrellisExportToFile_Click(state);
          },
          [&] { return QFileInfo(admin.rulesFile).size() > 0; }},
-        {"Import Rules and Settings", [&] { MNAmbrellisImportFromFile_Click(state); }},
+        {"Import Rules and Settings",
+         [&] {
+           Scalar(QStringLiteral("DELETE FROM DOCSADM.TREL_SETTINGS WHERE SUB_KEY = 'CLIENTS'"));
+           MNAmbrellisImportFromFile_Click(state);
+         },
+         [&] {
+           return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS WHERE SUB_KEY = 'CLIENTS' "
+                                       "AND SECTION_KEY = 'RULE_TEMPLATE' "
+                                       "AND CHAR_VAL = '%MATTER.CLIENT_ID.CLIENT_NAME%'")) == 1;
+         }},
         {"Set Proxy Users (save, delete)",
          [&] {
            ProxyUsers proxies(state);
@@ -566,6 +585,11 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
            EXPECT_TRUE(proxies.Save(pair, proxies.Load()));
            EXPECT_TRUE(proxies.Delete(pair));
            EXPECT_TRUE(proxies.Save(pair, {}));
+         },
+         [&] {
+           return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_PROXY WHERE PROXY_SOURCE = %1 "
+                                       "AND PROXY_TARGET = %2")
+                            .arg(PersonId("JSMITH"), PersonId("MJONES"))) > 0;
          }},
         {"Set Subscription Forms (save, delete)",
          [&] {
@@ -575,48 +599,94 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
            EXPECT_TRUE(forms.Save(pair, forms.Load()));
            EXPECT_TRUE(forms.Delete(pair));
            EXPECT_TRUE(forms.Save(pair, {}));
+         },
+         [&] {
+           return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS WHERE SECTION_KEY = "
+                                       "'SUBSCRIPTION' AND CHAR_VAL = 'DEF_PROF' AND INT_VAL = %1")
+                            .arg(GroupId("DOCS_USERS"))) == 1;
          }},
-        {"Sort & Fix Folders", [&] { MNAmbrellisSortAndFix_Click(state); }},
-        {"Remove Duplicate Folders", [&] { MNAmbrellisCheckForDups_Click(state, FolderMergeServices()); }},
+        {"Sort & Fix Folders",
+         [&] {
+           brokenFolder = LayChainWithoutAHead();
+           MNAmbrellisSortAndFix_Click(state);
+         },
+         [&] {
+           return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1 "
+                                       "AND ISFIRST = 'Y'")
+                            .arg(brokenFolder)) == 1;
+         }},
+        {"Remove Duplicate Folders",
+         [&] {
+           duplicate = LayDuplicateFolder();
+           MNAmbrellisCheckForDups_Click(state, FolderMergeServices());
+         },
+         [&] {
+           // One folder of the name is left under the parent, holding both documents.
+           const QString folders =
+               QStringLiteral(
+                   "SELECT FI.DOCNUMBER FROM DOCSADM.FOLDER_ITEM FI JOIN DOCSADM.PROFILE P ON "
+                   "P.DOCNUMBER = FI.DOCNUMBER WHERE FI.PARENT = %1 AND P.DOCNAME = '%2'")
+                   .arg(duplicate.Parent, SqlText(duplicate.Name));
+           return Told(QStringLiteral(" 1 folder(s) removed")) &&
+                  Count(QStringLiteral("SELECT COUNT(*) FROM (%1) F").arg(folders)) == 1 &&
+                  Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE PARENT IN (%1) "
+                                       "AND DOCNUMBER IN (%2, %3)")
+                            .arg(folders, duplicate.Document, duplicate.Moved)) == 2;
+         }},
         {"Remove Duplicate Spaces",
          [&] {
            LayDoubleSpacedFolder();
            MNRemoveDupSpaces_Click(state);
+         },
+         [&] {
+           return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE WHERE DOCNAME LIKE '%  %'")) ==
+                      0 &&
+                  Count(QStringLiteral(
+                      "SELECT COUNT(*) FROM DOCSADM.PROFILE WHERE DOCNAME = 'Smith and Jones'")) == 1;
          }},
         {"Set folder doctypes",
          [&] {
-           const int folder = LayMistypedFolder();
+           mistyped = LayMistypedFolder();
            state.Program.ClientName = QStringLiteral("Garroden Volk");
            MNSetFolderDocTypes_Click(state);
            state.Program.ClientName.clear();
-           EXPECT_EQ(
-               Scalar(QStringLiteral("SELECT T.TYPE_ID FROM DOCSADM.PROFILE P JOIN DOCSADM.DOCUMENTTYPES T "
+         },
+         [&] {
+           return Scalar(
+                      QStringLiteral("SELECT T.TYPE_ID FROM DOCSADM.PROFILE P JOIN DOCSADM.DOCUMENTTYPES T "
                                      "ON T.SYSTEM_ID = P.DOCUMENTTYPE WHERE P.DOCNUMBER = %1")
-                          .arg(folder),
-                      kDocTypeLibrary),
-               QStringLiteral("MEMO"));
+                          .arg(mistyped),
+                      kDocTypeLibrary) == QLatin1String("MEMO");
          }},
         {"Cleanup Workspaces",
          [&] {
            // An item that names its client's folder, as it was before the folder was filed anew.
-           const QString folder = QStringLiteral("[1001] Acme Holdings");
-           LayWorkspace(990400, "ALEE", QStringLiteral("**Moved Matters"), 1, folder, kLibrary,
+           LayWorkspace(990400, "ALEE", QStringLiteral("**Moved Matters"), 1, kMovedFolder, kLibrary,
                         QStringLiteral("1"));
            MNCleanupWorkspaces_Click(state);
-           EXPECT_EQ(
-               Scalar(QStringLiteral("SELECT DATA FROM DOCSADM.REGISTRY WHERE SYSTEM_ID = 990426")),
-               Scalar(
-                   QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE DOCNAME = '%1'").arg(folder)));
+         },
+         [&] {
+           return Scalar(QStringLiteral("SELECT DATA FROM DOCSADM.REGISTRY WHERE SYSTEM_ID = 990426")) ==
+                  Scalar(QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE DOCNAME = '%1'")
+                             .arg(kMovedFolder));
          }},
         {"Remove Duplicate Workspaces",
          [&] {
            LayWorkspace(990200, "MJONES", QStringLiteral("**Twice Linked"), 2);
            MNRemoveDupWorkspaces_Click(state);
+         },
+         [&] {
+           return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE SYSTEM_ID IN (990220, "
+                                       "990230)")) == 1;
          }},
         {"Custom: Vardo Workspace Cleanup",
          [&] {
            LayWorkspace(990100, "JSMITH", QStringLiteral("**Local Matters"), 1);
            Custom("Vardo LLP");
+         },
+         [&] {
+           return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE SYSTEM_ID = 990120")) ==
+                  0;
          }},
         {"Custom: Morvel Kestrin Workspace Cleanup",
          [&] {
@@ -625,22 +695,31 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
            Custom("Morvel Kestrin");
          },
          [&] {
-           return Scalar(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE NAME = 'NAME' "
-                                        "AND DATA = 'Client Matters'"))
-                      .toInt() > 0;
+           return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE NAME = 'NAME' "
+                                       "AND DATA = 'Client Matters'")) > 0;
          }},
         {"Custom: Norvick Matter Cleanup",
          [&] {
-           const int folder = LayMiscodedFolder();
+           miscoded = LayMiscodedFolder();
            Custom("Norvick & Co");
-           EXPECT_EQ(
-               Scalar(QStringLiteral("SELECT MATTER FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(folder)),
-               QStringLiteral("990501"));
-           Scalar(QStringLiteral("DELETE FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(folder));
+         },
+         [&] {
+           const bool repointed =
+               Scalar(
+                   QStringLiteral("SELECT MATTER FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(miscoded)) ==
+               QLatin1String("990501");
+           Scalar(QStringLiteral("DELETE FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(miscoded));
+           return repointed;
          }},
-        {"Re-install Triggers", [&] { MNAmbrellisReInstallTriggers_Click(state); }},
-        {"Toggle Trigger (off)", [&] { MNAmbrellisToggleTrigger_Click(state); }},
-        {"Toggle Trigger (on)", [&] { MNAmbrellisToggleTrigger_Click(state); }},
+        {"Re-install Triggers",
+         [&] {
+           Scalar(QStringLiteral("UPDATE DOCSADM.DMSIM_TRIGGERS SET ENABLED = 0"));
+           MNAmbrellisReInstallTriggers_Click(state);
+         },
+         [&] { return ProfileTriggerOn(); }},
+        {"Toggle Trigger (off)", [&] { MNAmbrellisToggleTrigger_Click(state); },
+         [&] { return !ProfileTriggerOn(); }},
+        {"Toggle Trigger (on)", [&] { MNAmbrellisToggleTrigger_Click(state); }, [&] { return ProfileTriggerOn(); }},
         {"Create Folder_Item Indexes", [&] { MNAmbrellisCreateIndexes_Click(state); },
          [&] {
            return GetParam() == Engine::Oracle ? Told(QStringLiteral("not available for an Oracle database"))
@@ -651,22 +730,41 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
            LayLogins();
            pickers.lookups.push_back({QStringLiteral("DOCS_USERS")});
            MNAmbrellisSetPrimaryLib_Click(state, pickers);
+         },
+         [&] {
+           return Count(QStringLiteral(
+                            "SELECT COUNT(*) FROM DOCSADM.PEOPLE P JOIN DOCSADM.REMOTE_LIBRARIES R ON "
+                            "R.SYSTEM_ID = P.PRIMARY_LIB WHERE R.LIBRARY_NAME = '%1'")
+                            .arg(kDocTypeLibrary)) > 0;
          }},
         {"Add Query documents to queue",
          [&] {
-           const int memo = Scalar(QStringLiteral("SELECT MIN(DOCNUMBER) FROM DOCSADM.PROFILE "
-                                                  "WHERE DOCNAME LIKE 'Memo%'"))
-                                .toInt();
-           sim->Hooks().PickedDocuments = {{kLibrary, memo}};
+           memo = Scalar(
+               QStringLiteral("SELECT MIN(DOCNUMBER) FROM DOCSADM.PROFILE WHERE DOCNAME LIKE 'Memo%'"));
+           sim->Hooks().PickedDocuments = {{kLibrary, memo.toInt()}};
            MNAmbrellisAddQueryDocuments_Click(state);
+         },
+         [&] {
+           return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING WHERE SID = %1")
+                            .arg(memo)) == 1;
          }},
         {"Add documents by Author",
          [&] {
            pickers.lookups.push_back({QStringLiteral("JSMITH")});
            pickers.dateRanges.push_back(Range("", ""));
            AddDocumentsToQueue(state, pickers, PeopleColumn::Author);
+         },
+         [&] {
+           const int left = Unqueued(QStringLiteral(" AND P.AUTHOR = %1").arg(PersonId("JSMITH")));
+           EXPECT_EQ(left, 0) << "documents of JSMITH not queued";
+           return left == 0 && Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")) > 1;
          }},
-        {"Go! again", [&] { Go(); }},
+        {"Go! again", [&] { Go(); },
+         [&] {
+           const auto left = Rows(QStringLiteral("SELECT SID, STATUS FROM DOCSADM.NEEDS_FOLDERING"));
+           EXPECT_EQ(left, (std::vector<std::vector<QString>>{})) << "documents left queued";
+           return left.empty();
+         }},
     };
   }
 
@@ -677,13 +775,110 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
          [&] {
            pickers.dateRanges.push_back(Range("", ""));
            AddDocumentsToQueue(state, pickers, PeopleColumn::None);
+         },
+         [&] { return Unqueued() == 0; }},
+        {"Remove all documents from queue", [&] { MNAmbrellisRemoveAllDocs_Click(state); },
+         [&] { return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")) == 0; }},
+        {"Clear Folders from Library", [&] { MNAmbrellisClearLibrary_Click(state, LibraryClearServices()); },
+         [&] {
+           return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER WHERE PATH LIKE 'AMBRELLIS%'")) ==
+                  0;
          }},
-        {"Remove all documents from queue", [&] { MNAmbrellisRemoveAllDocs_Click(state); }},
-        {"Clear Folders from Library", [&] { MNAmbrellisClearLibrary_Click(state, LibraryClearServices()); }},
-        {"Remove Rules and Settings", [&] { MNAmbrellisRemoveRules_Click(state, rulesWindow); }},
-        {"Remove a Library", [&] { MNAmbrellisRemove_Click(state); }},
-        {"Setup a Library again", [&] { MNAmbrellisSetup_Click(state); }},
+        {"Remove Rules and Settings", [&] { MNAmbrellisRemoveRules_Click(state, rulesWindow); },
+         [&] {
+           return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS WHERE SECTION_KEY LIKE "
+                                       "'RULE%'")) == 0;
+         }},
+        {"Remove a Library", [&] { MNAmbrellisRemove_Click(state); }, [&] { return !QueueTableExists(); }},
+        {"Setup a Library again", [&] { MNAmbrellisSetup_Click(state); }, [&] { return QueueTableExists(); }},
     };
+  }
+
+  int Count(const QString& sql) { return Scalar(sql).toInt(); }
+
+  // The documents (not folders) that are not queued, of those the condition on P leaves.
+  int Unqueued(const QString& condition = QString()) {
+    return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE P JOIN DOCSADM.APPS A ON A.SYSTEM_ID = "
+                                "P.APPLICATION WHERE A.APPLICATION <> 'FOLDER'%1 AND P.DOCNUMBER NOT IN "
+                                "(SELECT SID FROM DOCSADM.NEEDS_FOLDERING WHERE SID IS NOT NULL)")
+                     .arg(condition));
+  }
+
+  bool QueueTableExists() {
+    return sim->Session()
+        ->Database(kLibrary)
+        ->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"))
+        .Ok;
+  }
+
+  // Whether the trigger that queues the documents saved is there and enabled.
+  bool ProfileTriggerOn() {
+    return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.DMSIM_TRIGGERS WHERE UPPER(NAME) = '%1' "
+                                "AND ENABLED = 1")
+                     .arg(kProfileTrigger)) == 1;
+  }
+
+  // A folder of two documents whose links have lost the mark of the chain's head; gives the folder.
+  QString LayChainWithoutAHead() {
+    const QString folder = Scalar(QStringLiteral(
+        "SELECT MIN(PARENT) FROM (SELECT PARENT FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE <> 'F' "
+        "GROUP BY PARENT HAVING COUNT(*) > 1) F"));
+    Scalar(QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET ISFIRST = 'N' WHERE PARENT = %1").arg(folder));
+    return folder;
+  }
+
+  // A second folder of the name of a filed document's folder, of the same rule, beside it in its
+  // parent's chain, holding a document of its own.
+  struct Duplicate {
+    QString Parent;
+    QString Name;
+    QString Document;  // filed in the first folder
+    QString Moved;     // filed in the second
+  };
+  Duplicate LayDuplicateFolder() {
+    Duplicate d;
+    const auto filed = Rows(QStringLiteral(
+        "SELECT MIN(FI.DOCNUMBER), FF.PARENT, P.DOCNAME, F.PATH FROM DOCSADM.FOLDER_ITEM FI "
+        "JOIN DOCSADM.FOLDER_ITEM FF ON FF.DOCNUMBER = FI.PARENT AND FF.NODE_TYPE = 'F' "
+        "JOIN DOCSADM.PROFILE P ON P.DOCNUMBER = FI.PARENT JOIN DOCSADM.FOLDER F ON F.DOCNUMBER = FI.PARENT "
+        "WHERE FI.NODE_TYPE <> 'F' GROUP BY FF.PARENT, P.DOCNAME, F.PATH"));
+    EXPECT_FALSE(filed.empty());
+    if (filed.empty()) return d;
+    // The folder is the first one's twin; its document one a user saved, with the same values.
+    SaveDocument(QStringLiteral("Moved memo"), 1);
+    d = {filed[0][1], filed[0][2], filed[0][0],
+         Scalar(QStringLiteral("SELECT MAX(DOCNUMBER) FROM DOCSADM.PROFILE WHERE DOCNAME = 'Moved memo'"))};
+    Scalar(QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE) "
+                          "VALUES (990700, 990700, '%1', (SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE "
+                          "APPLICATION = 'FOLDER'), 'F')")
+               .arg(SqlText(d.Name)));
+    Scalar(QStringLiteral(
+               "INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER, PATH) VALUES (990700, 990700, '%1')")
+               .arg(SqlText(filed[0][3])));
+    Scalar(
+        QStringLiteral("INSERT INTO DOCSADM.SECURITY (THING, PERSONORGROUP, ACCESSRIGHTS) SELECT %1, "
+                       "PERSONORGROUP, ACCESSRIGHTS FROM DOCSADM.SECURITY WHERE THING = %2")
+            .arg(QStringLiteral("990700"), Scalar(QStringLiteral("SELECT PARENT FROM DOCSADM.FOLDER_ITEM "
+                                                                 "WHERE DOCNUMBER = %1 AND NODE_TYPE <> 'F'")
+                                                      .arg(d.Document))));
+    // The new folder's link at the end of the parent's chain, and the document as its one item.
+    const QString tail =
+        Scalar(QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1 AND "
+                              "(\"NEXT\" = 0 OR \"NEXT\" IS NULL)")
+                   .arg(d.Parent));
+    Scalar(QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET \"NEXT\" = 990701 WHERE SYSTEM_ID = %1").arg(tail));
+    Scalar(QStringLiteral("INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, "
+                          "LIBRARY, DISPLAYNAME, NODE_TYPE, \"NEXT\", ISFIRST) SELECT 990701, PARENT, "
+                          "PARENT_LIBRARY, 990700, LIBRARY, '%1', 'F', 0, 'N' FROM DOCSADM.FOLDER_ITEM "
+                          "WHERE SYSTEM_ID = %2")
+               .arg(SqlText(d.Name), tail));
+    Scalar(
+        QStringLiteral("INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, "
+                       "LIBRARY, DISPLAYNAME, NODE_TYPE, \"NEXT\", ISFIRST) SELECT 990711, 990700, "
+                       "PARENT_LIBRARY, %2, LIBRARY, 'Moved memo', 'D', 0, 'Y' FROM DOCSADM.FOLDER_ITEM "
+                       "WHERE SYSTEM_ID = %1")
+            .arg(tail, d.Moved));
+    return d;
   }
 
   // Each step run in turn: none sends a statement the engine refused.
@@ -696,6 +891,12 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
 
   QTemporaryDir dir;
   size_t stepStart = 0;
+  // What the steps laid, for their checks.
+  QString brokenFolder;
+  Duplicate duplicate;
+  int mistyped = 0;
+  int miscoded = 0;
+  QString memo;
   QString sessionPath;
   std::unique_ptr<dmsim::Simulator> sim;
   std::unique_ptr<SettingsStore> settings;
@@ -707,7 +908,8 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
 };
 
 TEST_P(AcceptedStatements, EveryMenuCommandThatWritesSendsOnlyStatementsTheEngineTakes) {
-  RunSteps({{"the demo's road: Setup a Library, documents saved, Go!", [&] { Road(); }}});
+  RunSteps(
+      {{"the demo's road: Setup a Library, documents saved, Go!", [&] { Road(); }, [&] { return Wrote(); }}});
   RunSteps(CommandSteps());
   RunSteps(ClosingSteps());
   EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kLibrary), QStringList());

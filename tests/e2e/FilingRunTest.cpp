@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <string_view>
 #include <vector>
 
 #include "FakeUi.h"
@@ -561,6 +562,22 @@ class FolderNameRun : public FilingRun {
                     QString(values[i % values.size()]).replace(u'\'', QStringLiteral("''")), documents[i]));
   }
 
+  // The text as an expression of the library, each control character as char().
+  static QString ValueExpression(const QString& text) {
+    QStringList pieces;
+    QString literal;
+    for (const QChar c : text) {
+      if (c.unicode() >= 0x20) {
+        literal += c == u'\'' ? QStringLiteral("''") : QString(c);
+        continue;
+      }
+      pieces << u'\'' + literal + u'\'' << QStringLiteral("char(%1)").arg(c.unicode());
+      literal.clear();
+    }
+    pieces << u'\'' + literal + u'\'';
+    return pieces.join(QStringLiteral(" || "));
+  }
+
   // Each document filed once, into the folder named as its ABSTRACT, under the folder `parent` (none
   // at the top); one folder of each name; the queue and the folder-creation locks empty.
   void ExpectOneFolderPerValue(const QString& parent, const QStringList& values) {
@@ -730,18 +747,91 @@ TEST_P(FolderNameRun, ANameOfSharpSsLongerThanALinkIsFiled) {
   FileValuesTwice(QStringLiteral("Top %\\% %ABSTRACT%"), QStringLiteral("Top"), {QString(130, u'\u00DF')});
 }
 
-// A value of one tab names no folder the platform would save: its level is empty, and the run says
-// so once instead of failing the document on every run.
+// A value of a tab, a NUL or line breaks alone names no folder the platform would save: its level is
+// empty, and the run says so once instead of failing the document on every run.
 TEST_P(FolderNameRun, AValueOfATabIsAnEmptyLevel) {
   ASSERT_NO_FATAL_FAILURE(PrepareLibrary(kDocuments));
   FileByTemplate(QStringLiteral("Top %\\% %ABSTRACT%"));
-  WriteValues("ABSTRACT", {QStringLiteral("\t")}, Documents());
+  const QStringList values = {QStringLiteral("\t"), QString(QChar(u'\0')), QStringLiteral("\r\n"),
+                              QStringLiteral(" \u2028 ")};
+  const QStringList documents = Documents();
+  for (int i = 0; i < documents.size(); ++i)
+    Rows(QStringLiteral("UPDATE DOCSADM.PROFILE SET ABSTRACT = %1 WHERE DOCNUMBER = %2")
+             .arg(ValueExpression(values[i % values.size()]), documents[i]));
   ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
       << output.toStdString() << Log().toStdString();
   const QString log = Log();
-  EXPECT_TRUE(log.contains(QStringLiteral("The template is empty - cannot process this folder level")))
+  EXPECT_EQ(log.count(QStringLiteral("The template is empty - cannot process this folder level")),
+            documents.size())
       << log.toStdString();
   EXPECT_FALSE(log.contains(QStringLiteral("A document name is required"))) << log.toStdString();
+  EXPECT_EQ(Waiting(), QStringLiteral("0"));
+}
+
+// Every character a DM value may hold that ends a line or a page, and NUL, in a value that names a
+// top-level folder and the sub-folder below it: the folder is stored under the name it is looked up
+// by, a blank in the character's place, so the documents of one value share one folder on the first
+// run and on the next. Blanks and tabs around a value: a blank goes, a tab stays, alike both times.
+TEST_P(FolderNameRun, ValuesHoldingLineBreaksFileIntoOneFolderEach) {
+  const struct {
+    const char* Name;
+    std::u16string_view Between;  // the characters between "Value" and "Break"
+  } breaks[] = {
+      {"line feed", u"\n"},
+      {"carriage return", u"\r"},
+      {"CR LF", u"\r\n"},
+      {"vertical tab", u"\v"},
+      {"form feed", u"\f"},
+      {"next line", u"\u0085"},
+      {"line separator", u"\u2028"},
+      {"paragraph separator", u"\u2029"},
+      {"NUL", std::u16string_view(u"\0", 1)},
+  };
+  QStringList values;
+  QStringList folders;
+  for (size_t i = 0; i < std::size(breaks); ++i) {
+    values << QStringLiteral("Value%1").arg(i) + QStringView(breaks[i].Between).toString() +
+                  QStringLiteral("Break");
+    folders << QStringLiteral("Value%1 Break").arg(i);
+  }
+  values << QStringLiteral("  Lead and trail  ") << QStringLiteral("\tTabbed\t");
+  folders << QStringLiteral("Lead and trail") << QStringLiteral("\tTabbed\t");
+  const int count = static_cast<int>(values.size());
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(2 * count));
+  FileByTemplate(QStringLiteral("%ABSTRACT% %\\% %ABSTRACT%"));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "first run" : "second run");
+    if (round == 1)
+      ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QString::number(2 * count),
+                       QStringLiteral("--session"), Session()}),
+                0);
+    const QStringList documents = Documents().mid(round * 2 * count);
+    for (int i = 0; i < documents.size(); ++i)
+      Rows(QStringLiteral("UPDATE DOCSADM.PROFILE SET ABSTRACT = %1 WHERE DOCNUMBER = %2")
+               .arg(ValueExpression(values[i % count]), documents[i]));
+    ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
+        << output.toStdString() << Log().toStdString();
+    EXPECT_EQ(Waiting(), QStringLiteral("0")) << Log().toStdString();
+    // Each document in one folder, named as its value's folder, under the top folder of that name.
+    const auto filed = Rows(QStringLiteral(
+        "SELECT P.DOCNUMBER, COUNT(FI.SYSTEM_ID), MIN(F.DOCNAME), MIN(G.DOCNAME) "
+        "FROM DOCSADM.PROFILE P JOIN DOCSADM.APPS A ON A.SYSTEM_ID = P.APPLICATION AND A.APPLICATION <> "
+        "'FOLDER' LEFT JOIN DOCSADM.FOLDER_ITEM FI ON FI.DOCNUMBER = P.DOCNUMBER AND FI.NODE_TYPE <> 'F' "
+        "LEFT JOIN DOCSADM.PROFILE F ON F.DOCNUMBER = FI.PARENT "
+        "LEFT JOIN DOCSADM.FOLDER_ITEM FF ON FF.DOCNUMBER = FI.PARENT AND FF.NODE_TYPE = 'F' "
+        "LEFT JOIN DOCSADM.PROFILE G ON G.DOCNUMBER = FF.PARENT GROUP BY P.DOCNUMBER ORDER BY P.DOCNUMBER"));
+    ASSERT_EQ(filed.size(), static_cast<size_t>((round + 1) * 2 * count));
+    for (size_t d = 0; d < filed.size(); ++d) {
+      const QString& folder = folders[static_cast<int>(d) % count];
+      SCOPED_TRACE("document " + filed[d][0].toStdString() + " of folder " + folder.toStdString());
+      EXPECT_EQ(filed[d][1], QStringLiteral("1"));
+      EXPECT_EQ(filed[d][2], folder);
+      EXPECT_EQ(filed[d][3], folder);
+    }
+    // A top folder and a sub-folder for each value.
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER"))[0][0], QString::number(2 * count))
+        << Log().toStdString();
+  }
 }
 
 // A sub-folder renamed by hand, now not the system's, with a run of blanks in the first 128

@@ -14,6 +14,7 @@
 #include "engine/pipeline/ProfileLookups.h"
 #include "engine/pipeline/SqlNames.h"
 #include "engine/pipeline/WorkspaceUsers.h"
+#include "filing/FolderLookup.h"
 
 namespace amb {
 
@@ -191,10 +192,16 @@ int EmailPieceOf(const DocumentRun& doc, const QString& token) {
   return -1;
 }
 
-// A level's text of tabs or other white space alone names no folder: the platform refuses it. It
-// becomes "Catchall" where the rule allows empty levels; false where the rule ends for the document.
+// A level's text of tabs, line breaks, NULs or other white space alone names no folder: the
+// platform refuses it. Such a text names no folder.
+bool NamesNoFolder(const QString& text) {
+  return OneLineName(text).trimmed().isEmpty();
+}
+
+// An empty level becomes "Catchall" where the rule allows empty levels; false where the rule ends
+// for the document.
 bool EmptyLevelTaken(SharedState& state, QString& text, int level, bool emptyAllowed) {
-  if (!text.trimmed().isEmpty()) return true;
+  if (!NamesNoFolder(text)) return true;
   if (!emptyAllowed) {
     LogWithDash(state, QStringLiteral("Warning: The template is empty - cannot process this folder level"));
     return false;
@@ -242,7 +249,7 @@ StageEnd ResolveColumnTokens(SharedState& state, DocumentRun& doc, int level) {
     FolderNamesAfterToken(state, doc, text, chain.Value, emailPiece);
   }
   // A level the template writes as a tab alone is as empty as a value of one.
-  if (!text.trimmed().isEmpty()) return StageEnd::Next;
+  if (!NamesNoFolder(text)) return StageEnd::Next;
   if (!EmptyLevelTaken(state, text, level, emptyAllowed)) return StageEnd::LeaveRule;
   doc.LevelFolderNames = QStringList{text};
   return StageEnd::Next;

@@ -69,7 +69,20 @@ void Remember(SharedState& state, const QString& key, const QString& value) {
   if (state.Settings) state.Settings->SaveSetting(kProductName, QStringLiteral("General"), key, value);
 }
 
-// False when an answer was empty.
+// A name whose workspace node could never be written, in any library, however often the command
+// ran, is refused where it is typed.
+bool WorkspaceNameFits(SharedState& state, const QString& name) {
+  if (WorkspaceNodeNameFits(name)) return true;
+  const int limit = kRegistryNameLength - static_cast<int>(WorkspaceNodeName(QString()).size());
+  const QString text = QStringLiteral("The workspace name %1 is longer than %2 characters - job canceled.")
+                           .arg(InQuotes(name), QString::number(limit));
+  WriteLog(state, text);
+  LogDashLine(state);
+  ShowMessage(state, text, BoxIcon::Exclamation);
+  return false;
+}
+
+// False when an answer was empty, or the workspace name cannot be stored.
 bool ChooseWorkspace(SharedState& state, BuilderRun& run) {
   if (InHouseClient(state)) {
     run.Workspace = QStringLiteral("MATTERS");
@@ -79,7 +92,7 @@ bool ChooseWorkspace(SharedState& state, BuilderRun& run) {
   run.Workspace = Ask(state, QStringLiteral("Enter the name of the workspace to process"), kWorkspaceKey,
                       QStringLiteral("My Matters"));
   // A name of blanks would be stored as an empty name: every user would get a nameless workspace.
-  if (Trim(run.Workspace).isEmpty()) return false;
+  if (Trim(run.Workspace).isEmpty() || !WorkspaceNameFits(state, run.Workspace)) return false;
   Remember(state, kWorkspaceKey, run.Workspace);
   run.FolderLibrary = Trim(Ask(state, QStringLiteral("Enter the name of the folder library"),
                                kFolderLibraryKey, QStringLiteral("VUZADA")));

@@ -89,10 +89,9 @@ bool InsertControlRecord(SharedState& state, const BuilderUser& user) {
 
 // The node with its properties, written whole, or 0 when it could not be written.
 int InsertWorkspaceNode(SharedState& state, const BuilderRun& run, const BuilderUser& user) {
-  const int node =
-      InsertNodeWhole(state, user.RegistryId,
-                      {QStringLiteral("SubTree"), QStringLiteral("WS-") + run.Workspace, run.Workspace},
-                      WorkspaceProperties(state, run));
+  const int node = InsertNodeWhole(
+      state, user.RegistryId, {QStringLiteral("SubTree"), WorkspaceNodeName(run.Workspace), run.Workspace},
+      WorkspaceProperties(state, run));
   if (node == 0)
     LogWithDash(
         state,
@@ -228,6 +227,14 @@ void RepairWorkspaceProperties(SharedState& state, BuilderRun& run) {
     RepairWorkspace(state, run, run.Users[i]);
     SetLabel(state, "LabelRead", FormatWhole(static_cast<double>(i + 1)));
   }
+}
+
+QString WorkspaceNodeName(const QString& workspace) {
+  return kOwnRow + workspace;
+}
+
+bool WorkspaceNodeNameFits(const QString& workspace) {
+  return StoredSqlText(WorkspaceNodeName(workspace)).size() <= kRegistryNameLength;
 }
 
 }  // namespace amb

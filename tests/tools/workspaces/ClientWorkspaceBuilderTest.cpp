@@ -522,6 +522,27 @@ TEST_P(ClientWorkspaceBuilder, LostItemRowsStayUntilEveryUserOfTheMatterHasTheFo
   }
 }
 
+// The longest name the prompt takes, a character beyond the first plane at its end, which SQL Server
+// counts as two places: every user's node holds "WS-" and the whole name, and the run ends without
+// an error.
+TEST_P(ClientWorkspaceBuilder, TheLongestWorkspaceNameThePromptTakesIsStoredWhole) {
+  const QString name = QString(59, u'w') + QStringLiteral("\U0001F600");
+  dialogs.ExpectText(name);
+  dialogs.ExpectText(kMainLib);
+  dialogs.Expect(BoxAnswer::Ok);
+  MorvelWSCleanup(state);
+  EXPECT_EQ(dialogs.boxes.back().text, "Finished cleaning up 1 libraries");
+  const QString users =
+      Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY "
+                                      "WHERE ENTITYSCOPE = 'USER' AND NAME = 'WORKSPACES'"));
+  EXPECT_NE(users, "0");
+  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE NAME = 'WS-%1' "
+                                            "AND DATA = '%1'")
+                                 .arg(name)),
+            users);
+  EXPECT_EQ(Markers(kMainLib), "0");
+}
+
 class ClientWorkspaceBuilderQuestions : public ClientWorkspaceBuilder {
  protected:
   void SetUp() override {}
@@ -564,6 +585,15 @@ TEST_F(ClientWorkspaceBuilderQuestions, EndingBeforeTheWorkChangesNoLibrary) {
        true,
        {BoxAnswer::Ok},
        "MKR_AMBRELLIS cannot be processed or does not exist - job canceled.",
+       "Matters Y"},
+      // "WS-" and the name fill the node's 64 places of REGISTRY.NAME, which no run could write.
+      {"workspace name too long for its node",
+       "MORVEL",
+       true,
+       {std::optional<QString>(
+            QStringLiteral("Matters of the clients whose workspace name is one too long!!x")),
+        BoxAnswer::Ok},
+       "The workspace name \"Matters of the clients whose workspace name is one too long!!x\" is longer than 61 characters - job canceled.",
        "Matters Y"},
       {"every library not confirmed",
        "MORVEL",

@@ -271,9 +271,10 @@ TEST_P(FolderHistory, ACreationReadsNoOtherFoldersProfile) {
 }
 
 // A retroactive rule makes its folders in a library of many documents with a backlog in the queue.
-// The like documents' queueing finds the documents of the folder's type by that type and asks for
-// each whether it is queued by its number, and the claim of their waiting rows reads the profile of
-// each queued document by its number, not the library's whole profile table.
+// The like documents' queueing finds the documents alike in the rule's columns through the set-up's
+// index on the one that holds the fewest (the matter before the author, either before the type) and
+// asks for each whether it is queued by its number, and the claim of their waiting rows reads the
+// profile of each queued document by its number, not the library's whole profile table.
 TEST_P(FolderHistory, LikeDocumentsAreClaimedWithoutReadingEveryProfile) {
   const auto made = MakeLibrary(4);
   ASSERT_TRUE(made);
@@ -282,34 +283,53 @@ TEST_P(FolderHistory, LikeDocumentsAreClaimedWithoutReadingEveryProfile) {
   ASSERT_TRUE(db->Run(QStringLiteral("UPDATE DOCSADM.TREL_SETTINGS SET INT_VAL = 1 "
                                      "WHERE SECTION_KEY = 'RULE_RETROACTIVE'"))
                   .Ok);
-  int reads = 0;
-  for (const auto& statement : Go(sim)) {
-    const bool queueing = statement.Text.startsWith(QLatin1String("INSERT INTO DOCSADM.NEEDS_FOLDERING"));
-    const bool claiming = statement.Text.contains(QLatin1String("STATUS = 8")) &&
-                          statement.Text.contains(QLatin1String("DOCSADM.PROFILE P"));
-    if (!queueing && !claiming) continue;
-    SCOPED_TRACE(statement.Text.toStdString());
-    // The queue as NF in the queueing, the profiles as P in the claim.
-    static const QRegularExpression kQueued(QStringLiteral("^(SCAN|SEARCH) NF\\b"));
-    static const QRegularExpression kProfiles(QStringLiteral("^(SCAN|SEARCH) P\\b"));
-    int steps = 0;
-    for (const QString& step : TablePlan(*db, statement.Translated, QLatin1String(""))) {
-      if (queueing && kQueued.match(step).hasMatch()) {
-        EXPECT_TRUE(step.contains(QLatin1String("(SID=?"))) << step.toStdString();
-        ++steps;
-      }
-      if (kProfiles.match(step).hasMatch()) {
-        EXPECT_TRUE(step.contains(queueing ? QLatin1String("PROFILE_TREL02 (DOCUMENTTYPE=?)")
-                                           : QLatin1String("PROFILE_DOCNUMBER (DOCNUMBER=?)")))
-            << step.toStdString();
-        ++steps;
-      }
+  const struct {
+    const char* levels;  // empty: the default rule as set up
+    const char* index;
+  } cases[] = {
+      {"", "PROFILE_TREL04 (MATTER=?)"},
+      {"%AUTHOR.PRIMARY_GROUP.GROUP_ID% %\\% %AUTHOR.USER_ID% %\\% %DOCUMENTTYPE.TYPE_ID%",
+       "PROFILE_TREL03 (AUTHOR=?)"},
+      {"TYPES %\\% %DOCUMENTTYPE.TYPE_ID%", "PROFILE_TREL02 (DOCUMENTTYPE=?)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.levels);
+    if (*c.levels) {
+      ASSERT_TRUE(db->Run(QStringLiteral("UPDATE DOCSADM.TREL_SETTINGS SET CHAR_VAL = '%1' "
+                                         "WHERE SECTION_KEY = 'RULE_TEMPLATE'")
+                              .arg(QLatin1String(c.levels)))
+                      .Ok);
+      ASSERT_EQ(Tool({QStringLiteral("add-documents"), QStringLiteral("4")}), 0);
     }
-    EXPECT_EQ(steps, queueing ? 2 : 1);
-    ++reads;
+    int reads = 0;
+    for (const auto& statement : Go(sim)) {
+      const bool queueing = statement.Text.startsWith(QLatin1String("INSERT INTO DOCSADM.NEEDS_FOLDERING"));
+      const bool claiming = statement.Text.contains(QLatin1String("STATUS = 8")) &&
+                            statement.Text.contains(QLatin1String("DOCSADM.PROFILE P"));
+      if (!queueing && !claiming) continue;
+      SCOPED_TRACE(statement.Text.toStdString());
+      // The queue as NF in the queueing, the profiles as P in the claim.
+      static const QRegularExpression kQueued(QStringLiteral("^(SCAN|SEARCH) NF\\b"));
+      static const QRegularExpression kProfiles(QStringLiteral("^(SCAN|SEARCH) P\\b"));
+      int steps = 0;
+      for (const QString& step : TablePlan(*db, statement.Translated, QLatin1String(""))) {
+        if (queueing && kQueued.match(step).hasMatch()) {
+          EXPECT_TRUE(step.contains(QLatin1String("(SID=?"))) << step.toStdString();
+          ++steps;
+        }
+        if (kProfiles.match(step).hasMatch()) {
+          EXPECT_TRUE(step.contains(queueing ? QLatin1String(c.index)
+                                             : QLatin1String("PROFILE_DOCNUMBER (DOCNUMBER=?)")))
+              << step.toStdString();
+          ++steps;
+        }
+      }
+      EXPECT_EQ(steps, queueing ? 2 : 1);
+      ++reads;
+    }
+    EXPECT_GE(reads, 3);
+    ExpectEverythingFiledAndSound(sim);
   }
-  EXPECT_GE(reads, 3);
-  ExpectEverythingFiledAndSound(sim);
 }
 
 // The library's users made many top-level folders: public ones, each with its root object, or

@@ -21,6 +21,7 @@ void StartDocumentTables(SharedState& state) {
   p.TemplateColumnValues.clear();
   p.RetroactiveQualifiers.clear();
   p.TemplateValueCache.Clear();
+  p.ProfileValueCache.Clear();
   p.AuthorUserId.clear();
   p.TypistUserId.clear();
   p.ResultText.clear();

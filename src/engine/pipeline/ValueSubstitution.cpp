@@ -45,12 +45,14 @@ QString ResolveColumnPath(SharedState& state, const QString& qualifier, int Docn
     remaining = dot < 0 ? QString() : Trim(remaining.mid(dot + 1));
 
     const LookupKey key{library, column, table, keyColumn, keyValue};
+    // The document's own profile values go with the document; the lookup tables' stay for the next.
+    LookupCache& cache = first ? state.Pipeline.ProfileValueCache : state.Caches.QualifierCache;
     // Kept as the column stores it: the like documents of the value store it alike.
-    QString stored = state.Caches.QualifierCache.Find(key);
+    QString stored = cache.Find(key);
     if (stored.isEmpty()) {
       const LinkValue link = ReadLinkValue(state, column, table, keyColumn, keyValue);
       stored = link.Failed ? kError : link.Stored;
-      if (stored != kError) state.Caches.QualifierCache.Add(key, stored);
+      if (stored != kError) cache.Add(key, stored);
     }
     value = Trim(stored);
     if (first) AddRetroactiveQualifier(state, RuleIndex, QStringLiteral("R"), column, stored);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PipelineFixture.h"
+#include "engine/pipeline/RuleExpansion.h"
 #include "engine/pipeline/RuleMatcher.h"
 #include "engine/pipeline/ValueSubstitution.h"
 
@@ -109,6 +110,22 @@ TEST_P(RuleMatcherTest, TwoDocumentsOfOneAuthorLookThePersonUpOnce) {
   EXPECT_EQ(state.Pipeline.RetroactiveQualifiers[0].Kind, QLatin1String("R"));
   EXPECT_EQ(state.Pipeline.RetroactiveQualifiers[0].Column, QLatin1String("AUTHOR"));
   EXPECT_EQ(state.Pipeline.RetroactiveQualifiers[0].Value, QLatin1String("21"));
+}
+
+// A batch of the whole queue runs through many documents: what was read from each document's own
+// profile goes with it, and only the lookup tables' values, which the next documents ask for again,
+// are kept.
+TEST_P(RuleMatcherTest, ADocumentsOwnValuesAreNotKeptForTheDocumentsAfterIt) {
+  StartPipeline(GetParam());
+  Rules({{"Smith", "%AUTHOR.USER_ID% = 'JSMITH' AND %DOCNAME% LIKE 'D*'"}});
+  constexpr int kDocuments = 30;
+  for (int n = 1; n <= kDocuments; ++n) {
+    Document(n, QStringLiteral("D%1").arg(n));
+    StartDocumentTables(state);
+    ASSERT_EQ(GetRules(state, n, kMain), 1);
+  }
+  EXPECT_EQ(state.Caches.QualifierCache.Count(), 1);       // JSMITH's user id
+  EXPECT_EQ(state.Pipeline.ProfileValueCache.Count(), 2);  // the last document's author and name
 }
 
 TEST_P(RuleMatcherTest, CheckMarksAreReadOncePerBatch) {

@@ -1,7 +1,6 @@
 #pragma once
 // The caches that spare repeated lookups of a document's values: values read by key column and key
-// value, and the profile columns' foreign tables. Both answer in constant time whatever the batch,
-// and neither grows with it.
+// value, and the profile columns' foreign tables. Constant time whatever the batch; bounded by their owners.
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -24,18 +23,13 @@ inline size_t qHash(const LookupKey& key, size_t seed = 0) {
   return qHashMulti(seed, key.Library, key.Column, key.Table, key.KeyColumn, key.KeyValue);
 }
 
-// Values looked up, kept only when neither empty nor an error marker (the caller decides). A cache
-// given a capacity never holds more: it is emptied whole once full, so a run that keeps meeting new
-// keys (a matter, a client, a user after another) holds no more than that, however long its batch.
+// Values looked up, kept only when neither empty nor an error marker (the caller decides).
 class LookupCache {
  public:
-  explicit LookupCache(int capacity = 0) : capacity_(capacity) {}
   // The value cached for the key; empty when there is none.
   QString Find(const LookupKey& key) const { return values_.value(key); }
   void Add(const LookupKey& key, const QString& value) {
-    if (value.isEmpty()) return;
-    if (capacity_ > 0 && values_.size() >= capacity_ && !values_.contains(key)) Clear();
-    values_.insert(key, value);
+    if (!value.isEmpty()) values_.insert(key, value);
   }
   // The table keeps its room for the values that follow.
   void Clear() {
@@ -45,7 +39,6 @@ class LookupCache {
 
  private:
   QHash<LookupKey, QString> values_;
-  qsizetype capacity_ = 0;
 };
 
 // What the data dictionary says of one column: the table it points to (empty when none), the table

@@ -243,9 +243,6 @@ struct SharedState {
     std::vector<TemplateColumnValue> TemplateColumnValues;
     // Values the folder template's column tokens read for the document in hand.
     LookupCache TemplateValueCache;
-    // Values the rules' criteria read from the profile of the document in hand: no other document
-    // asks for them.
-    LookupCache ProfileValueCache;
     int CurrentDocNumber = 0;
     QString CurrentDocLibrary;
     QString RuleSecurityTemplate;
@@ -295,14 +292,11 @@ struct SharedState {
     // The profile's foreign and multi-value columns of every library worked since the program started,
     // and the columns the pipeline met since.
     ForeignColumnCache ForeignColumns;
-    // Emptied at the start of every batch, and once it holds 1,000 rows; their fields belong to the
-    // parts that fill them (row 0 unused).
+    // Emptied at every batch and at 1,000 rows; fields belong to the parts that fill them (row 0 unused).
     std::vector<std::array<QString, 10>> WorkspaceCache{std::array<QString, 10>{}};
     int WorkspaceCacheCount = 0;
-    // Values of the rules' criteria read through lookup tables in the library of the batch (a matter's
-    // client, an author's group): asked again by the documents that follow, as many as a batch meets
-    // matters and users, so bounded.
-    LookupCache QualifierCache{1024};
+    // Values of the rules' criteria read in the library of the batch; emptied once it holds 1,024.
+    LookupCache QualifierCache;
     // Whether a profile column holds numbers, by library and column, as read in this batch: column
     // types do not change while a batch runs.
     QHash<std::pair<QString, QString>, bool> NumberColumns;

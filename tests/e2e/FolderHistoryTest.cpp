@@ -328,6 +328,8 @@ TEST_P(FolderHistory, LikeDocumentsAreClaimedWithoutReadingEveryProfile) {
       ++reads;
     }
     EXPECT_GE(reads, 3);
+    // The documents of earlier folders that the new ones queued are filed by the next pass.
+    Go(sim);
     ExpectEverythingFiledAndSound(sim);
   }
 }

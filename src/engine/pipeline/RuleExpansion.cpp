@@ -21,7 +21,6 @@ void StartDocumentTables(SharedState& state) {
   p.TemplateColumnValues.clear();
   p.RetroactiveQualifiers.clear();
   p.TemplateValueCache.Clear();
-  p.ProfileValueCache.Clear();
   p.AuthorUserId.clear();
   p.TypistUserId.clear();
   p.ResultText.clear();

@@ -23,6 +23,16 @@ void AddRetroactiveQualifier(SharedState& state, int rule, const QString& kind, 
   state.Pipeline.RetroactiveQualifiers.push_back({rule, kind, column, value});
 }
 
+// A batch of the whole queue meets ever more documents, matters and users: the values start over
+// once there are this many, the few that the next documents ask for again read once more.
+constexpr int kMostQualifierValues = 1024;
+
+void KeepQualifierValue(SharedState& state, const LookupKey& key, const QString& value) {
+  LookupCache& cache = state.Caches.QualifierCache;
+  if (cache.Count() >= kMostQualifierValues) cache.Clear();
+  cache.Add(key, value);
+}
+
 QString TodayMinus(const SharedState& state, const QString& afterToday) {
   const double days = std::fabs(Val(Trim(afterToday)));
   return state.Now().date().addDays(-static_cast<qint64>(days)).toString(QStringLiteral("yyyy-MM-dd"));
@@ -45,14 +55,12 @@ QString ResolveColumnPath(SharedState& state, const QString& qualifier, int Docn
     remaining = dot < 0 ? QString() : Trim(remaining.mid(dot + 1));
 
     const LookupKey key{library, column, table, keyColumn, keyValue};
-    // The document's own profile values go with the document; the lookup tables' stay for the next.
-    LookupCache& cache = first ? state.Pipeline.ProfileValueCache : state.Caches.QualifierCache;
     // Kept as the column stores it: the like documents of the value store it alike.
-    QString stored = cache.Find(key);
+    QString stored = state.Caches.QualifierCache.Find(key);
     if (stored.isEmpty()) {
       const LinkValue link = ReadLinkValue(state, column, table, keyColumn, keyValue);
       stored = link.Failed ? kError : link.Stored;
-      if (stored != kError) cache.Add(key, stored);
+      if (stored != kError) KeepQualifierValue(state, key, stored);
     }
     value = Trim(stored);
     if (first) AddRetroactiveQualifier(state, RuleIndex, QStringLiteral("R"), column, stored);

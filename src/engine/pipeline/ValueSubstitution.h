@@ -8,8 +8,7 @@ namespace amb {
 struct SharedState;
 
 // InText with its qualifiers replaced; RuleIndex names the rule in the rows it adds to
-// RetroactiveQualifiers. Reads and fills the profile value cache of the document in hand,
-// QualifierCache (the lookup tables' values) and the foreign-column cache.
+// RetroactiveQualifiers. Reads and fills QualifierCache and the foreign-column cache.
 QString GetSQLValues(SharedState& state, const QString& InText, int Docnumber, int RuleIndex);
 
 // The rule syntax a value would bring into criteria (" AND ", " OR " or an operator); empty when

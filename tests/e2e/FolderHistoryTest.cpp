@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <tuple>
+#include <utility>
 
 #include "FakeUi.h"
 #include "ScriptedDialogs.h"
@@ -280,25 +281,36 @@ TEST_P(FolderHistory, LikeDocumentsAreClaimedWithoutReadingEveryProfile) {
   ASSERT_TRUE(made);
   dmsim::Simulator& sim = *made;
   auto db = sim.Session()->Database(kLibrary);
-  ASSERT_TRUE(db->Run(QStringLiteral("UPDATE DOCSADM.TREL_SETTINGS SET INT_VAL = 1 "
-                                     "WHERE SECTION_KEY = 'RULE_RETROACTIVE'"))
-                  .Ok);
+  // The library's one rule, retroactive, its levels `levels`, stored as the editor stores it.
+  const auto storeRule = [&](const QString& levels) {
+    bool stored = db->Run(QStringLiteral("DELETE FROM DOCSADM.TREL_SETTINGS WHERE SUB_KEY = 'ALIKE'")).Ok;
+    for (const auto& [field, text, value, type] :
+         {std::tuple{"RULE_VALUES", QStringLiteral("%APPLICATION.APPLICATION% <> 'FOLDER'"), 1, 1},
+          std::tuple{"RULE_TEMPLATE", levels, 0, 1}, std::tuple{"RULE_RETROACTIVE", QString(), 1, 2}})
+      stored = db->Run(QStringLiteral(
+                           "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, "
+                           "KEY_TYPE, CHAR_VAL, INT_VAL) VALUES ('AMBRELLIS', ?1, 'ALIKE', ?2, ?3, ?4)"),
+                       {QString::fromLatin1(field), type, text, value})
+                   .Ok &&
+               stored;
+    return stored;
+  };
   const struct {
-    const char* levels;  // empty: the default rule as set up
+    const char* levels;
     const char* index;
   } cases[] = {
-      {"", "PROFILE_TREL04 (MATTER=?)"},
+      {"CLIENTS %\\% [%MATTER.CLIENT_ID.CLIENT_ID%] %MATTER.CLIENT_ID.CLIENT_NAME% %\\% "
+       "[%MATTER.CLIENT_ID.CLIENT_ID%.%MATTER.MATTER_ID%] %MATTER.MATTER_NAME% %\\% %DOCUMENTTYPE.TYPE_ID%",
+       "PROFILE_TREL04 (MATTER=?)"},
       {"%AUTHOR.PRIMARY_GROUP.GROUP_ID% %\\% %AUTHOR.USER_ID% %\\% %DOCUMENTTYPE.TYPE_ID%",
        "PROFILE_TREL03 (AUTHOR=?)"},
       {"TYPES %\\% %DOCUMENTTYPE.TYPE_ID%", "PROFILE_TREL02 (DOCUMENTTYPE=?)"},
   };
+  bool first = true;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.levels);
-    if (*c.levels) {
-      ASSERT_TRUE(db->Run(QStringLiteral("UPDATE DOCSADM.TREL_SETTINGS SET CHAR_VAL = '%1' "
-                                         "WHERE SECTION_KEY = 'RULE_TEMPLATE'")
-                              .arg(QLatin1String(c.levels)))
-                      .Ok);
+    ASSERT_TRUE(storeRule(QLatin1String(c.levels)));
+    if (!std::exchange(first, false)) {
       ASSERT_EQ(Tool({QStringLiteral("add-documents"), QStringLiteral("4")}), 0);
     }
     int reads = 0;

@@ -931,12 +931,13 @@ class GrownLibrary {
               (QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, "
                               "ITEM_TYPE, STATUS, MATTER, DOCUMENTTYPE, AUTHOR) SELECT %1 + v, %1 + v, "
                               "printf('0 %07d %07d', %2, v), 1, 'D', 0, %3 + (%1 + v - %4) / %5 + 1, "
-                              "(SELECT SYSTEM_ID FROM DOCSADM.DOCUMENTTYPES ORDER BY SYSTEM_ID LIMIT 1 "
-                              "OFFSET v % ") +
+                              "TY.SYSTEM_ID, PE.SYSTEM_ID FROM n "
+                              "JOIN (SELECT SYSTEM_ID, ROW_NUMBER() OVER (ORDER BY SYSTEM_ID) - 1 AS R "
+                              "FROM DOCSADM.DOCUMENTTYPES) TY ON TY.R = v % ") +
                types +
-               QStringLiteral("), (SELECT SYSTEM_ID FROM DOCSADM.PEOPLE ORDER BY SYSTEM_ID LIMIT 1 "
-                              "OFFSET (%1 + v) % ") +
-               people + QStringLiteral(") FROM n"))
+               QStringLiteral(" JOIN (SELECT SYSTEM_ID, ROW_NUMBER() OVER (ORDER BY SYSTEM_ID) - 1 AS R "
+                              "FROM DOCSADM.PEOPLE) PE ON PE.R = (%1 + v) % ") +
+               people)
                   .arg(first)
                   .arg(9999999 - step_)
                   .arg(kFillerMatters)

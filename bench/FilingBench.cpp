@@ -44,18 +44,24 @@
 //   into a library that holds 10,000 other top-level folders, each holding a matter folder, a type
 //   folder in that and two documents, with the rows their filing left, against a fresh library,
 //   batches taken in turns, on both engines;
-// - new folders: CPU time per document that makes a folder (each document of a type of its own, so
-//   its type folder is new under its matter), into a library grown to 100,000 documents with 10,000
-//   other folders (and in the long run to 1,000,000 with 100,000), against a fresh library, batches
-//   taken in turns;
-// - resident size after 1,000 documents and after the memory run's last document.
+// - new folders: CPU time per document that makes a folder, into a library grown to 100,000
+//   documents (fifty a matter, ten matters a client, of the library's types and authors in turn) with
+//   10,000 other folders (and in the long run to 1,000,000 with 100,000), against a fresh library,
+//   batches taken in turns: each document of a type of its own (its type folder new under its
+//   matter), of a matter of its own (its matter folder new) or of a client of its own (its client
+//   folder new), under the default rule, the default rule retroactive, and the rule of chained
+//   column tokens, whose levels read lookup tables;
+// - resident size after 1,000 documents and after the memory run's last document;
+// - the program itself filing 2,000 and 8,000 queued documents (and 32,000 in the long run) in one
+//   unattended run at the default batch size, the whole queue one batch: the most it held resident.
 // Usage: FilingBench [--memory-documents N] [--statements] [--memory] [--roads] [--program] [--flat]
-// [--scale] [--backlog] [--roots] [--top-level] [--creations]:
+// [--scale] [--backlog] [--roots] [--top-level] [--creations] [--program-memory]:
 // the memory run files 2,000 documents unless told otherwise (100,000 take about half an hour on this
 // machine); --statements prints the statements of one document of each rule and the texts repeated
 // within a document; --memory, --roads, --flat, --scale, --backlog, --roots, --top-level and
 // --creations measure those parts only (any of them together), none of them all eight; --program
-// measures the program itself alone (--roads measures it too). FILING_BENCH_LONG=1
+// measures the program itself alone (--roads measures it too), --program-memory the program's memory
+// alone (--memory measures it too). FILING_BENCH_LONG=1
 // asks for the long run.
 #if __has_include(<malloc.h>)
 #include <malloc.h>
@@ -725,6 +731,46 @@ ProgramFigures MeasureProgram(const StoredRule& rule) {
   return figures;
 }
 
+// The program itself filing `documents` queued documents in one unattended run at the default batch
+// size, the whole queue one batch: the most memory it held resident, and its CPU time.
+struct ProgramMemory {
+  int documents = 0;
+  double peakMb = 0, cpuMs = 0;  // CPU ms per document
+  QString problem;
+};
+
+ProgramMemory MeasureProgramMemory(int documents) {
+  ProgramMemory memory{documents};
+  bench::BenchLibrary start(dmsim::Engine::SqlServer, bench::Preparation::SystemSetUp);
+  if (!start.setUp || !start.db || !start.AddDocuments(documents, 1)) {
+    memory.problem = QStringLiteral("the starting library was not made: ") + start.toolOutput;
+    return memory;
+  }
+  const QString startFile = start.dir.path() + QStringLiteral("/start.sqlite");
+  const QString runDir = start.dir.path() + QStringLiteral("/run");
+  memory.problem = Snapshot(start.db->Config(), startFile);
+  if (!memory.problem.isEmpty()) return memory;
+  if (!bench::CopySession(QFileInfo(start.sessionPath).absolutePath(), runDir + QStringLiteral("/session"),
+                          bench::kLibrary, startFile)) {
+    memory.problem = QStringLiteral("the library could not be copied");
+    return memory;
+  }
+  const bench::ProgramRun run =
+      bench::RunProgram(runDir, {QStringLiteral("/G"), QStringLiteral("/X"), QStringLiteral("/NV")}, {});
+  memory.problem = run.problem;
+  memory.peakMb = run.peakMb;
+  memory.cpuMs = run.cpu / documents * 1000;
+  dmsim::LibraryConfig config = start.db->Config();
+  config.File = runDir + QStringLiteral("/session/") + bench::kLibrary + QStringLiteral(".sqlite");
+  QString error;
+  const auto library = dmsim::LibraryDatabase::Open(config, nullptr, &error);
+  const auto queued = library ? library->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"))
+                              : dmsim::RawResult{};
+  if (memory.problem.isEmpty() && (!queued.Ok || queued.Rows.empty() || queued.Rows[0][0].toInt() != 0))
+    memory.problem = QStringLiteral("documents left in the queue");
+  return memory;
+}
+
 enum class Place { First, Middle, Last };
 
 // The documents' names before the run, so that each one filed goes to `place` in the folder: before
@@ -870,6 +916,9 @@ class GrownLibrary {
     const int each = std::max(1, add / static_cast<int>(folders_.size()));
     ++step_;
     if (!road_.SetQueueTriggers(false)) return false;
+    const QString types = road_.Scalar(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.DOCUMENTTYPES"));
+    const QString people = road_.Scalar(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PEOPLE"));
+    if (types.toInt() == 0 || people.toInt() == 0) return false;
     for (int folder : folders_) {
       const QString head = road_.Scalar(
           QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1 AND ISFIRST = 'Y'")
@@ -877,12 +926,23 @@ class GrownLibrary {
       const int first = next_;
       next_ += each;
       const bool made =
-          road_.ExecNumbered(each,
-                             QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, "
-                                            "APPLICATION, ITEM_TYPE, STATUS) SELECT %1 + v, %1 + v, "
-                                            "printf('0 %07d %07d', %2, v), 1, 'D', 0 FROM n")
-                                 .arg(first)
-                                 .arg(9999999 - step_)) &&
+          road_.ExecNumbered(
+              each,
+              (QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, "
+                              "ITEM_TYPE, STATUS, MATTER, DOCUMENTTYPE, AUTHOR) SELECT %1 + v, %1 + v, "
+                              "printf('0 %07d %07d', %2, v), 1, 'D', 0, %3 + (%1 + v - %4) / %5 + 1, "
+                              "TY.SYSTEM_ID, PE.SYSTEM_ID FROM n "
+                              "JOIN (SELECT SYSTEM_ID, ROW_NUMBER() OVER (ORDER BY SYSTEM_ID) - 1 AS R "
+                              "FROM DOCSADM.DOCUMENTTYPES) TY ON TY.R = v % ") +
+               types +
+               QStringLiteral(" JOIN (SELECT SYSTEM_ID, ROW_NUMBER() OVER (ORDER BY SYSTEM_ID) - 1 AS R "
+                              "FROM DOCSADM.PEOPLE) PE ON PE.R = (%1 + v) % ") +
+               people)
+                  .arg(first)
+                  .arg(9999999 - step_)
+                  .arg(kFillerMatters)
+                  .arg(kFirstGrown + 1)
+                  .arg(kDocumentsPerMatter)) &&
           road_.ExecNumbered(
               each,
               QStringLiteral("INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, "
@@ -900,7 +960,7 @@ class GrownLibrary {
           road_.AddFilingRows(each, first, folder);
       if (!made) return false;
     }
-    return road_.SetQueueTriggers(true);
+    return AddFillerMatters() && road_.SetQueueTriggers(true);
   }
 
  private:
@@ -910,11 +970,45 @@ class GrownLibrary {
     return values;
   }
 
+  // The matters the documents grown so far name, each with its client: ten matters a client.
+  bool AddFillerMatters() {
+    const int matters = (next_ - kFirstGrown) / kDocumentsPerMatter + 1;
+    const int clients = matters / kMattersPerClient + 1;
+    const bool made =
+        (clients <= clients_ ||
+         road_.ExecNumbered(clients - clients_,
+                            QStringLiteral("INSERT INTO DOCSADM.CLIENT (SYSTEM_ID, CLIENT_ID, CLIENT_NAME) "
+                                           "SELECT %1 + v, printf('F%07d', %2 + v), printf('Filler client "
+                                           "%07d', %2 + v) FROM n")
+                                .arg(kFillerClients + clients_)
+                                .arg(clients_))) &&
+        (matters <= matters_ ||
+         road_.ExecNumbered(matters - matters_,
+                            QStringLiteral("INSERT INTO DOCSADM.MATTER (SYSTEM_ID, MATTER_ID, MATTER_NAME, "
+                                           "CLIENT_ID) SELECT %1 + v, printf('F%07d', %2 + v), "
+                                           "printf('Filler matter %07d', %2 + v), %3 + (%2 + v) / %4 + 1 "
+                                           "FROM n")
+                                .arg(kFillerMatters + matters_)
+                                .arg(matters_)
+                                .arg(kFillerClients)
+                                .arg(kMattersPerClient)));
+    clients_ = std::max(clients_, clients);
+    matters_ = std::max(matters_, matters);
+    return made;
+  }
+
   static constexpr int kFirstGrown = 10000000;
+  // The grown documents' matters and clients: as a firm's library holds them, fifty documents a
+  // matter; their types and authors are the library's, in turn.
+  static constexpr int kFillerMatters = 40000000;
+  static constexpr int kFillerClients = 41000000;
+  static constexpr int kDocumentsPerMatter = 50;
+  static constexpr int kMattersPerClient = 10;
   Road& road_;
   std::vector<int> folders_;
   int next_ = kFirstGrown;
   int step_ = 0;
+  int matters_ = 0, clients_ = 0;
 };
 
 struct ScaleStep {
@@ -1119,9 +1213,13 @@ CrowdedFigures MeasureTopLevelFolders(int folders, dmsim::Engine engine) {
                         [](Road& road) { return road.File(kFlatDocuments); }, engine);
 }
 
-// A batch whose every document is of a document type of its own, so that each makes its type
-// folder.
-Timing FileNewTypes(Road& road) {
+// What each document of a new-folder batch brings that the library has not seen: a document type,
+// so that its type folder is new under its matter; a matter of a client the library knows, so that
+// its matter folder is new; or a matter of a new client, so that its client folder is new too.
+enum class NewValue { Type, Matter, Client };
+
+// A batch whose every document brings a value of `kind` of its own.
+Timing FileNew(Road& road, NewValue kind) {
   const QString last =
       road.Scalar(QStringLiteral("SELECT MAX(DOCNUMBER) FROM DOCSADM.PROFILE WHERE DOCNUMBER < 10000000"));
   return road.File(kFlatDocuments, [&] {
@@ -1129,28 +1227,73 @@ Timing FileNewTypes(Road& road) {
                               "FROM DOCSADM.PROFILE WHERE DOCNUMBER > %1 AND DOCNUMBER < 10000000 "
                               "AND ITEM_TYPE <> 'F'")
                               .arg(last);
-    road.Exec(QStringLiteral("INSERT INTO DOCSADM.DOCUMENTTYPES (SYSTEM_ID, TYPE_ID, DESCRIPTION) SELECT "
-                             "30000000 + DOCNUMBER, printf('T%08d', DOCNUMBER), 'New type' ") +
-              added);
-    road.Exec(QStringLiteral("UPDATE DOCSADM.PROFILE SET DOCUMENTTYPE = 30000000 + DOCNUMBER WHERE DOCNUMBER "
-                             "IN (SELECT DOCNUMBER ") +
-              added + u')');
+    const QString documents = QStringLiteral(" WHERE DOCNUMBER IN (SELECT DOCNUMBER ") + added + u')';
+    if (kind == NewValue::Type) {
+      road.Exec(QStringLiteral("INSERT INTO DOCSADM.DOCUMENTTYPES (SYSTEM_ID, TYPE_ID, DESCRIPTION) SELECT "
+                               "30000000 + DOCNUMBER, printf('T%08d', DOCNUMBER), 'New type' ") +
+                added);
+      road.Exec(QStringLiteral("UPDATE DOCSADM.PROFILE SET DOCUMENTTYPE = 30000000 + DOCNUMBER") + documents);
+      return;
+    }
+    const QString client = kind == NewValue::Client
+                               ? QStringLiteral("70000000 + DOCNUMBER")
+                               : QStringLiteral("(SELECT MIN(SYSTEM_ID) FROM DOCSADM.CLIENT)");
+    if (kind == NewValue::Client)
+      road.Exec(QStringLiteral("INSERT INTO DOCSADM.CLIENT (SYSTEM_ID, CLIENT_ID, CLIENT_NAME) SELECT "
+                               "70000000 + DOCNUMBER, printf('C%08d', DOCNUMBER), printf('New client %08d', "
+                               "DOCNUMBER) ") +
+                added);
+    road.Exec(QStringLiteral("INSERT INTO DOCSADM.MATTER (SYSTEM_ID, MATTER_ID, MATTER_NAME, CLIENT_ID) "
+                             "SELECT 50000000 + DOCNUMBER, printf('M%08d', DOCNUMBER), printf('New matter "
+                             "%08d', DOCNUMBER), ") +
+              client + u' ' + added);
+    road.Exec(QStringLiteral("UPDATE DOCSADM.PROFILE SET MATTER = 50000000 + DOCNUMBER") + documents);
   });
 }
 
-// New folders made in a library grown to `documents` documents with `folders` other folders, by the
-// rule made `retroactive` or not.
-CrowdedFigures MeasureNewFolders(int documents, int folders, bool retroactive) {
-  return MeasureCrowded(
-      [&](RuleRecord& rule) {
-        PublicTopLevel(rule);
-        rule[RuleRetroactive] = retroactive ? QStringLiteral("1") : QStringLiteral("0");
-      },
-      [&](Road& road) {
-        GrownLibrary library(road);
-        return library.GrowTo(documents) && AddFolders(road, folders, 20000000, false);
-      },
-      FileNewTypes);
+const char* NewValueName(NewValue kind) {
+  switch (kind) {
+    case NewValue::Type:
+      return "a new document type";
+    case NewValue::Matter:
+      return "a new matter";
+    case NewValue::Client:
+      return "a new client";
+  }
+  return "";
+}
+
+// One rule's new folders: how its rule is made, and the values whose folders its batches make.
+struct NewFolderCase {
+  const char* rule;
+  std::function<void(RuleRecord&)> adjustRule;
+  std::vector<NewValue> kinds;
+};
+
+// New folders made in a library grown to `documents` documents with `folders` other folders, against
+// a fresh library: for each case one pair of libraries, its kinds of batches taken in turns by pairs.
+void MeasureNewFolders(int documents, int folders, const NewFolderCase& c,
+                       const std::function<void(NewValue, const CrowdedFigures&)>& report) {
+  Road fresh(c.adjustRule), crowded(c.adjustRule);
+  if (!fresh.Ready() || !crowded.Ready()) {
+    report(c.kinds.front(), {{}, QStringLiteral("the library was not set up")});
+    return;
+  }
+  fresh.File(kWarmUpDocuments);
+  crowded.File(kWarmUpDocuments);
+  GrownLibrary library(crowded);
+  if (!library.GrowTo(documents) || !AddFolders(crowded, folders, 20000000, false)) {
+    report(c.kinds.front(), {{}, QStringLiteral("the library could not be filled")});
+    return;
+  }
+  for (const NewValue kind : c.kinds) {
+    CrowdedFigures figures;
+    figures.cost =
+        InTurns([&] { return FileNew(fresh, kind); }, [&] { return FileNew(crowded, kind); }, kFlatDocuments);
+    if (fresh.Waiting() != 0 || crowded.Waiting() != 0)
+      figures.problem = QStringLiteral("documents left in the queue");
+    report(kind, figures);
+  }
 }
 
 // Resident size, and the part of it SQLite holds, after 1,000 documents and after `documents`
@@ -1368,14 +1511,47 @@ void ReportTopLevelFolders(int folders) {
 
 void ReportNewFolders(int documents, int folders) {
   std::printf(
-      "\nNew folders (default rule with a public top-level folder, each document making its type folder, "
-      "%d pairs of batches of %d documents, thread CPU time)\n",
+      "\nNew folders (top-level folder public, each document making the folder of the value it brings, "
+      "%d pairs of batches of %d documents, thread CPU time; the grown library's documents fifty a "
+      "matter, ten matters a client, of the library's types and authors in turn)\n",
       kPairs, kFlatDocuments);
   const QString crowd = QStringLiteral("%L1 documents, %L2 other folders").arg(documents).arg(folders);
-  for (const bool retroactive : {false, true}) {
-    std::printf("  %s\n", retroactive ? "the rule retroactive" : "the rule as set up");
-    PrintCrowded(crowd.toUtf8().constData(), MeasureNewFolders(documents, folders, retroactive));
+  const NewFolderCase cases[] = {
+      {"the default rule", PublicTopLevel, {NewValue::Type, NewValue::Matter, NewValue::Client}},
+      {"the default rule retroactive",
+       [](RuleRecord& rule) {
+         PublicTopLevel(rule);
+         rule[RuleRetroactive] = QStringLiteral("1");
+       },
+       {NewValue::Matter}},
+      {"three chained column tokens (levels read through lookup tables)",
+       [](RuleRecord& rule) {
+         PublicTopLevel(rule);
+         rule[RuleTemplate] = kChainedTemplate;
+       },
+       {NewValue::Client}},
+  };
+  for (const NewFolderCase& c : cases)
+    MeasureNewFolders(documents, folders, c, [&](NewValue kind, const CrowdedFigures& figures) {
+      std::printf("  %s, %s\n", c.rule, NewValueName(kind));
+      PrintCrowded(crowd.toUtf8().constData(), figures);
+    });
+}
+
+void ReportProgramMemory(const std::vector<ProgramMemory>& runs) {
+  std::printf(
+      "\nMemory of the program itself (default rule, /G /X /NV, the default batch size: the whole queue "
+      "one batch; the most it held resident)\n");
+  for (const ProgramMemory& run : runs) {
+    if (!run.problem.isEmpty()) Print("  PROBLEM", run.problem);
+    Print(QStringLiteral("  %L1 documents: resident MB at most, CPU ms per document")
+              .arg(run.documents)
+              .toUtf8()
+              .constData(),
+          QStringLiteral("%1, %2").arg(run.peakMb, 0, 'f', 1).arg(run.cpuMs, 0, 'f', 3));
   }
+  if (runs.size() > 1)
+    Print("  growth from the first to the last", Growth(runs.front().peakMb, runs.back().peakMb));
 }
 
 void ReportMemory(int memoryDocuments, const MemoryFigures& memory, const QString& memoryProblem) {
@@ -1412,10 +1588,11 @@ int main(int argc, char** argv) {
   // the documents filed and for the folders they make.
   const bool longRun = qEnvironmentVariableIntValue("FILING_BENCH_LONG") != 0;
   // The parts asked for; none named asks for all of them.
-  const QStringList partNames{
-      QStringLiteral("--memory"),    QStringLiteral("--roads"),     QStringLiteral("--flat"),
-      QStringLiteral("--scale"),     QStringLiteral("--backlog"),   QStringLiteral("--roots"),
-      QStringLiteral("--top-level"), QStringLiteral("--creations"), QStringLiteral("--program")};
+  const QStringList partNames{QStringLiteral("--memory"),    QStringLiteral("--roads"),
+                              QStringLiteral("--flat"),      QStringLiteral("--scale"),
+                              QStringLiteral("--backlog"),   QStringLiteral("--roots"),
+                              QStringLiteral("--top-level"), QStringLiteral("--creations"),
+                              QStringLiteral("--program"),   QStringLiteral("--program-memory")};
   const bool all = std::none_of(partNames.begin(), partNames.end(),
                                 [&](const QString& name) { return arguments.contains(name); });
   const auto asked = [&](const char* name) { return all || arguments.contains(QLatin1String(name)); };
@@ -1424,6 +1601,10 @@ int main(int argc, char** argv) {
   QString memoryProblem;
   MemoryFigures memory;
   if (asked("--memory")) memory = MeasureMemory(memoryDocuments, &memoryProblem);
+  std::vector<ProgramMemory> programMemory;
+  if (asked("--memory") || arguments.contains(QStringLiteral("--program-memory")))
+    for (const int documents : longRun ? std::vector<int>{2000, 8000, 32000} : std::vector<int>{2000, 8000})
+      programMemory.push_back(MeasureProgramMemory(documents));
   if (asked("--roads") || arguments.contains(QStringLiteral("--program"))) ReportRoads(asked("--roads"));
   if (asked("--flat")) ReportFlatCost(longRun ? 100000 : 10000);
   if (asked("--scale")) ReportScale(longRun);
@@ -1434,6 +1615,7 @@ int main(int argc, char** argv) {
     ReportNewFolders(100000, 10000);
     if (longRun) ReportNewFolders(1000000, 100000);
   }
+  if (!programMemory.empty()) ReportProgramMemory(programMemory);
   if (asked("--memory")) ReportMemory(memoryDocuments, memory, memoryProblem);
   std::printf("\n(%.0f s in all)\n", Seconds(started));
   return 0;

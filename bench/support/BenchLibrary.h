@@ -7,6 +7,7 @@
 // set-up, then connects it.
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <cstdio>
 #include <memory>
 
 #include "../../tests/support/FakeUi.h"
@@ -76,7 +77,15 @@ class BenchLibrary {
   QString EmptyText() const { return Oracle() ? QStringLiteral("NULL") : QStringLiteral("''"); }
 
   // Runs SQLite's SQL on the library, past the statement log.
-  bool Exec(const QString& sql) { return db && db->Exec(sql); }
+  // A statement that fails is told on the standard error, so that a bench that cannot fill its
+  // library says why.
+  bool Exec(const QString& sql) {
+    QString error;
+    if (db && db->Exec(sql, &error)) return true;
+    std::fprintf(stderr, "bench statement failed: %s\n  %s\n", error.toUtf8().constData(),
+                 sql.toUtf8().constData());
+    return false;
+  }
   // Runs an "INSERT ... SELECT ... FROM n" of SQLite's SQL with n(v) the numbers 1 to `count`.
   bool ExecNumbered(int count, const QString& sql) { return Exec(Numbers(count) + sql); }
 

@@ -54,6 +54,7 @@ inline double ProcessSeconds(pid_t pid) {
 
 struct ProgramRun {
   double cpu = 0, wall = 0;
+  double peakMb = 0;  // the most memory it held resident at once
   QString problem;
 };
 
@@ -136,6 +137,7 @@ inline ProgramRun RunProgram(const QString& runDir, const QStringList& switches,
     if (waited == 1500) kill(pid, SIGKILL);  // 30 s after it was asked to end
   }
   run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  run.peakMb = double(usage.ru_maxrss) / 1024;
   run.cpu = idleCpu >= 0 ? idleCpu
                          : double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                                double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;

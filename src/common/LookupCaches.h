@@ -1,6 +1,6 @@
 #pragma once
 // The caches that spare repeated lookups of a document's values: values read by key column and key
-// value, and the profile columns' foreign tables. Both answer in constant time whatever the batch.
+// value, and the profile columns' foreign tables. Constant time whatever the batch; bounded by their owners.
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -31,7 +31,7 @@ class LookupCache {
   void Add(const LookupKey& key, const QString& value) {
     if (!value.isEmpty()) values_.insert(key, value);
   }
-  // Emptied for every document: the table keeps its room for the next one's values.
+  // The table keeps its room for the values that follow.
   void Clear() {
     values_.removeIf([](const auto&) { return true; });
   }

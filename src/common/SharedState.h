@@ -292,10 +292,10 @@ struct SharedState {
     // The profile's foreign and multi-value columns of every library worked since the program started,
     // and the columns the pipeline met since.
     ForeignColumnCache ForeignColumns;
-    // Emptied at the start of every batch; their fields belong to the parts that fill them (row 0 unused).
+    // Emptied at every batch and at 1,000 rows; fields belong to the parts that fill them (row 0 unused).
     std::vector<std::array<QString, 10>> WorkspaceCache{std::array<QString, 10>{}};
     int WorkspaceCacheCount = 0;
-    // Values of the rules' criteria read in the library of the batch.
+    // Values of the rules' criteria read in the library of the batch; emptied once it holds 1,024.
     LookupCache QualifierCache;
     // Whether a profile column holds numbers, by library and column, as read in this batch: column
     // types do not change while a batch runs.

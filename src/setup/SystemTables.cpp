@@ -178,6 +178,8 @@ std::vector<PlatformIndex> PlatformIndexes(int engine) {
   const QString roots = QStringLiteral("ROOT_OBJECT_TREL01");
   const QString profiles = QStringLiteral("PROFILE_TREL01");
   const QString types = QStringLiteral("PROFILE_TREL02");
+  const QString authors = QStringLiteral("PROFILE_TREL03");
+  const QString matters = QStringLiteral("PROFILE_TREL04");
   const bool oracle = dm::IsOracleVendor(engine);
   const QString rootName = oracle ? QStringLiteral("UPPER(DISPLAYNAME)") : QStringLiteral("DISPLAYNAME");
   const QString profileName = oracle ? QStringLiteral("UPPER(DOCNAME)") : QStringLiteral("DOCNAME");
@@ -191,6 +193,12 @@ std::vector<PlatformIndex> PlatformIndexes(int engine) {
        QStringLiteral("CREATE INDEX %1 ON [OWNER].PROFILE (%2)").arg(profiles, profileName)},
       {QStringLiteral("PROFILE"), types,
        QStringLiteral("CREATE INDEX %1 ON [OWNER].PROFILE (DOCUMENTTYPE)").arg(types)},
+      {QStringLiteral("PROFILE"), authors,
+       QStringLiteral("CREATE INDEX %1 ON [OWNER].PROFILE (AUTHOR)").arg(authors)},
+      // Made after the others: an engine that has no figures to tell two indexes apart takes the
+      // last one made, and of a rule's columns the matter is the one that holds the fewest documents.
+      {QStringLiteral("PROFILE"), matters,
+       QStringLiteral("CREATE INDEX %1 ON [OWNER].PROFILE (MATTER)").arg(matters)},
   };
 }
 

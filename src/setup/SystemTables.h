@@ -96,8 +96,10 @@ struct PlatformIndex {
 // the one on ROOT_OBJECT by display name, by which a public top-level folder is found among every
 // public folder of the library; the one on PROFILE by name, by which a top-level folder that is
 // not public is found among every folder of the library (these two on Oracle, which compares case,
-// by the upper-cased name); and the one on PROFILE by document type, by which a new folder of a rule
-// that files by type finds the documents of that type, however many documents the library holds.
+// by the upper-cased name); and the ones on PROFILE by document type, by author and by matter, by
+// which a new folder finds the documents alike in the columns its rule's levels name, however many
+// documents the library holds: a level of the client is read through the matter, and a level read
+// through a lookup table is found by the profile column the lookup starts from.
 std::vector<PlatformIndex> PlatformIndexes(int engine);
 // Indexes earlier set-ups made on platform tables that no read needs any longer: an index on a table
 // that every user's work writes costs every user. The queue-table upgrade and the library's removal

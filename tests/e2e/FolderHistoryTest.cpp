@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <tuple>
+#include <utility>
 
 #include "FakeUi.h"
 #include "ScriptedDialogs.h"
@@ -271,45 +272,78 @@ TEST_P(FolderHistory, ACreationReadsNoOtherFoldersProfile) {
 }
 
 // A retroactive rule makes its folders in a library of many documents with a backlog in the queue.
-// The like documents' queueing finds the documents of the folder's type by that type and asks for
-// each whether it is queued by its number, and the claim of their waiting rows reads the profile of
-// each queued document by its number, not the library's whole profile table.
+// The like documents' queueing finds the documents alike in the rule's columns through the set-up's
+// index on the one that holds the fewest (the matter before the author, either before the type) and
+// asks for each whether it is queued by its number, and the claim of their waiting rows reads the
+// profile of each queued document by its number, not the library's whole profile table.
 TEST_P(FolderHistory, LikeDocumentsAreClaimedWithoutReadingEveryProfile) {
   const auto made = MakeLibrary(4);
   ASSERT_TRUE(made);
   dmsim::Simulator& sim = *made;
   auto db = sim.Session()->Database(kLibrary);
-  ASSERT_TRUE(db->Run(QStringLiteral("UPDATE DOCSADM.TREL_SETTINGS SET INT_VAL = 1 "
-                                     "WHERE SECTION_KEY = 'RULE_RETROACTIVE'"))
-                  .Ok);
-  int reads = 0;
-  for (const auto& statement : Go(sim)) {
-    const bool queueing = statement.Text.startsWith(QLatin1String("INSERT INTO DOCSADM.NEEDS_FOLDERING"));
-    const bool claiming = statement.Text.contains(QLatin1String("STATUS = 8")) &&
-                          statement.Text.contains(QLatin1String("DOCSADM.PROFILE P"));
-    if (!queueing && !claiming) continue;
-    SCOPED_TRACE(statement.Text.toStdString());
-    // The queue as NF in the queueing, the profiles as P in the claim.
-    static const QRegularExpression kQueued(QStringLiteral("^(SCAN|SEARCH) NF\\b"));
-    static const QRegularExpression kProfiles(QStringLiteral("^(SCAN|SEARCH) P\\b"));
-    int steps = 0;
-    for (const QString& step : TablePlan(*db, statement.Translated, QLatin1String(""))) {
-      if (queueing && kQueued.match(step).hasMatch()) {
-        EXPECT_TRUE(step.contains(QLatin1String("(SID=?"))) << step.toStdString();
-        ++steps;
-      }
-      if (kProfiles.match(step).hasMatch()) {
-        EXPECT_TRUE(step.contains(queueing ? QLatin1String("PROFILE_TREL02 (DOCUMENTTYPE=?)")
-                                           : QLatin1String("PROFILE_DOCNUMBER (DOCNUMBER=?)")))
-            << step.toStdString();
-        ++steps;
-      }
+  // The library's one rule, retroactive, its levels `levels`, stored as the editor stores it.
+  const auto storeRule = [&](const QString& levels) {
+    bool stored = db->Run(QStringLiteral("DELETE FROM DOCSADM.TREL_SETTINGS WHERE SUB_KEY = 'ALIKE'")).Ok;
+    for (const auto& [field, text, value, type] :
+         {std::tuple{"RULE_VALUES", QStringLiteral("%APPLICATION.APPLICATION% <> 'FOLDER'"), 1, 1},
+          std::tuple{"RULE_TEMPLATE", levels, 0, 1}, std::tuple{"RULE_RETROACTIVE", QString(), 1, 2}})
+      stored = db->Run(QStringLiteral(
+                           "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, "
+                           "KEY_TYPE, CHAR_VAL, INT_VAL) VALUES ('AMBRELLIS', ?1, 'ALIKE', ?2, ?3, ?4)"),
+                       {QString::fromLatin1(field), type, text, value})
+                   .Ok &&
+               stored;
+    return stored;
+  };
+  const struct {
+    const char* levels;
+    const char* index;
+  } cases[] = {
+      {"CLIENTS %\\% [%MATTER.CLIENT_ID.CLIENT_ID%] %MATTER.CLIENT_ID.CLIENT_NAME% %\\% "
+       "[%MATTER.CLIENT_ID.CLIENT_ID%.%MATTER.MATTER_ID%] %MATTER.MATTER_NAME% %\\% %DOCUMENTTYPE.TYPE_ID%",
+       "PROFILE_TREL04 (MATTER=?)"},
+      {"%AUTHOR.PRIMARY_GROUP.GROUP_ID% %\\% %AUTHOR.USER_ID% %\\% %DOCUMENTTYPE.TYPE_ID%",
+       "PROFILE_TREL03 (AUTHOR=?)"},
+      {"TYPES %\\% %DOCUMENTTYPE.TYPE_ID%", "PROFILE_TREL02 (DOCUMENTTYPE=?)"},
+  };
+  bool first = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.levels);
+    ASSERT_TRUE(storeRule(QLatin1String(c.levels)));
+    if (!std::exchange(first, false)) {
+      ASSERT_EQ(Tool({QStringLiteral("add-documents"), QStringLiteral("4")}), 0);
     }
-    EXPECT_EQ(steps, queueing ? 2 : 1);
-    ++reads;
+    int reads = 0;
+    for (const auto& statement : Go(sim)) {
+      const bool queueing = statement.Text.startsWith(QLatin1String("INSERT INTO DOCSADM.NEEDS_FOLDERING"));
+      const bool claiming = statement.Text.contains(QLatin1String("STATUS = 8")) &&
+                            statement.Text.contains(QLatin1String("DOCSADM.PROFILE P"));
+      if (!queueing && !claiming) continue;
+      SCOPED_TRACE(statement.Text.toStdString());
+      // The queue as NF in the queueing, the profiles as P in the claim.
+      static const QRegularExpression kQueued(QStringLiteral("^(SCAN|SEARCH) NF\\b"));
+      static const QRegularExpression kProfiles(QStringLiteral("^(SCAN|SEARCH) P\\b"));
+      int steps = 0;
+      for (const QString& step : TablePlan(*db, statement.Translated, QLatin1String(""))) {
+        if (queueing && kQueued.match(step).hasMatch()) {
+          EXPECT_TRUE(step.contains(QLatin1String("(SID=?"))) << step.toStdString();
+          ++steps;
+        }
+        if (kProfiles.match(step).hasMatch()) {
+          EXPECT_TRUE(step.contains(queueing ? QLatin1String(c.index)
+                                             : QLatin1String("PROFILE_DOCNUMBER (DOCNUMBER=?)")))
+              << step.toStdString();
+          ++steps;
+        }
+      }
+      EXPECT_EQ(steps, queueing ? 2 : 1);
+      ++reads;
+    }
+    EXPECT_GE(reads, 3);
+    // The documents of earlier folders that the new ones queued are filed by the next pass.
+    Go(sim);
+    ExpectEverythingFiledAndSound(sim);
   }
-  EXPECT_GE(reads, 3);
-  ExpectEverythingFiledAndSound(sim);
 }
 
 // The library's users made many top-level folders: public ones, each with its root object, or

@@ -160,6 +160,8 @@ TEST_P(BuildTableTest, FreshLibraryGetsEveryTableIndexGrantAndDictionaryRow) {
                           QStringLiteral("NEEDS_FOLDERING_RETRY_ORDER"),
                           QStringLiteral("PROFILE_TREL01"),
                           QStringLiteral("PROFILE_TREL02"),
+                          QStringLiteral("PROFILE_TREL03"),
+                          QStringLiteral("PROFILE_TREL04"),
                           QStringLiteral("ROOT_OBJECT_TREL01"),
                           QStringLiteral("TREL_AUTOBUILDER_INDEX"),
                           QStringLiteral("TREL_CMPG_INDEX"),
@@ -176,6 +178,8 @@ TEST_P(BuildTableTest, FreshLibraryGetsEveryTableIndexGrantAndDictionaryRow) {
                           QStringLiteral("NEEDS_FOLDERING_RETRY_ORDER"),
                           QStringLiteral("PROFILE_TREL01"),
                           QStringLiteral("PROFILE_TREL02"),
+                          QStringLiteral("PROFILE_TREL03"),
+                          QStringLiteral("PROFILE_TREL04"),
                           QStringLiteral("ROOT_OBJECT_TREL01"),
                           QStringLiteral("TREL_FOLDER_LOCK_KEY")};
   // Oracle's own code (2) has the proxy table's index made with the queue table too.
@@ -449,6 +453,8 @@ TEST_P(BuildTableTest, ARerunFinishesWhatAFailedStatementLeftOut) {
       "^CREATE INDEX ROOT_OBJECT_TREL01",
       "^CREATE INDEX PROFILE_TREL01",
       "^CREATE INDEX PROFILE_TREL02",
+      "^CREATE INDEX PROFILE_TREL03",
+      "^CREATE INDEX PROFILE_TREL04",
       "^CREATE INDEX NEEDS_FOLDERING_HOLDER",
   };
   for (const char* pattern : failing) {
@@ -466,7 +472,8 @@ TEST_P(BuildTableTest, ARerunFinishesWhatAFailedStatementLeftOut) {
       Exec(kMain,
            QStringLiteral("DELETE FROM DOCSADM.DOCSTABLE WHERE TABLE_NAME = '%1'").arg(QLatin1String(table)));
     }
-    for (const char* index : {"ACTIVITYLOG_TREL02", "ROOT_OBJECT_TREL01", "PROFILE_TREL01", "PROFILE_TREL02"})
+    for (const char* index : {"ACTIVITYLOG_TREL02", "ROOT_OBJECT_TREL01", "PROFILE_TREL01", "PROFILE_TREL02",
+                              "PROFILE_TREL03", "PROFILE_TREL04"})
       Exec(kMain, QStringLiteral("DROP INDEX IF EXISTS DOCSADM.%1").arg(QLatin1String(index)));
     state.Library.QueueTableExists = state.Library.ProxyTableExists = state.Library.AutobuilderTableExists =
         state.Library.SubscriptionTableExists = state.Library.CmpgTableExists = false;

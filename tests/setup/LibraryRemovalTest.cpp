@@ -48,10 +48,11 @@ TEST_P(LibraryRemoval, TriggersAndQueueGoRulesStayAndProfilesStillSave) {
   // ACTIVITYLOG_TREL01 as an earlier set-up left it: the removal takes it too.
   Exec(kMain,
        QStringLiteral("CREATE INDEX DOCSADM.ACTIVITYLOG_TREL01 ON ACTIVITYLOG (DOCNUMBER, ACTIVITY_TYPE)"));
-  const QStringList platformIndexes{QStringLiteral("ACTIVITYLOG_TREL01"),
-                                    QStringLiteral("ACTIVITYLOG_TREL02"),
-                                    QStringLiteral("ROOT_OBJECT_TREL01"), QStringLiteral("PROFILE_TREL01"),
-                                    QStringLiteral("PROFILE_TREL02")};
+  const QStringList platformIndexes{
+      QStringLiteral("ACTIVITYLOG_TREL01"), QStringLiteral("ACTIVITYLOG_TREL02"),
+      QStringLiteral("ROOT_OBJECT_TREL01"), QStringLiteral("PROFILE_TREL01"),
+      QStringLiteral("PROFILE_TREL02"),     QStringLiteral("PROFILE_TREL03"),
+      QStringLiteral("PROFILE_TREL04")};
   for (const QString& index : platformIndexes)
     ASSERT_EQ(IndexPresent(state, index), true) << index.toStdString();
   ASSERT_EQ(IndexPresent(state, QStringLiteral("NEEDS_FOLDERING_DOCUMENT")), true);

@@ -77,8 +77,9 @@ TEST_P(QueueTableUpgrade, SetUpTableGetsLastUpdateAndFourRowsThenNothingMore) {
   EXPECT_EQ(
       Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.sqlite_master WHERE type = 'index' AND "
                                    "name IN ('TREL_FOLDER_LOCK_KEY', 'ACTIVITYLOG_TREL02', "
-                                   "'ROOT_OBJECT_TREL01', 'PROFILE_TREL01', 'PROFILE_TREL02')")),
-      QStringLiteral("5"));
+                                   "'ROOT_OBJECT_TREL01', 'PROFILE_TREL01', 'PROFILE_TREL02', "
+                                   "'PROFILE_TREL03', 'PROFILE_TREL04')")),
+      QStringLiteral("7"));
   EXPECT_EQ(ui.statusHistory.last(),
             QStringLiteral("Updating DOCSCOLUMN column LAST_UPDATE for NEEDS_FOLDERING in library MAINLIB"));
 
@@ -115,7 +116,9 @@ TEST_P(QueueTableUpgrade, TableWithTheLockOrderIndexGetsTheIndexesItLacks) {
                        .arg(Oracle() ? QStringLiteral("UPPER(DISPLAYNAME)") : QStringLiteral("DISPLAYNAME")),
                    QStringLiteral("CREATE INDEX PROFILE_TREL01 ON DOCSADM.PROFILE (%1)")
                        .arg(Oracle() ? QStringLiteral("UPPER(DOCNAME)") : QStringLiteral("DOCNAME")),
-                   QStringLiteral("CREATE INDEX PROFILE_TREL02 ON DOCSADM.PROFILE (DOCUMENTTYPE)")}));
+                   QStringLiteral("CREATE INDEX PROFILE_TREL02 ON DOCSADM.PROFILE (DOCUMENTTYPE)"),
+                   QStringLiteral("CREATE INDEX PROFILE_TREL03 ON DOCSADM.PROFILE (AUTHOR)"),
+                   QStringLiteral("CREATE INDEX PROFILE_TREL04 ON DOCSADM.PROFILE (MATTER)")}));
   EXPECT_EQ(LockIndexes(), kLockIndexes);
 }
 

@@ -23,6 +23,16 @@ void AddRetroactiveQualifier(SharedState& state, int rule, const QString& kind, 
   state.Pipeline.RetroactiveQualifiers.push_back({rule, kind, column, value});
 }
 
+// A batch of the whole queue meets ever more documents, matters and users: the values start over
+// once there are this many, the few that the next documents ask for again read once more.
+constexpr int kMostQualifierValues = 1024;
+
+void KeepQualifierValue(SharedState& state, const LookupKey& key, const QString& value) {
+  LookupCache& cache = state.Caches.QualifierCache;
+  if (cache.Count() >= kMostQualifierValues) cache.Clear();
+  cache.Add(key, value);
+}
+
 QString TodayMinus(const SharedState& state, const QString& afterToday) {
   const double days = std::fabs(Val(Trim(afterToday)));
   return state.Now().date().addDays(-static_cast<qint64>(days)).toString(QStringLiteral("yyyy-MM-dd"));
@@ -50,7 +60,7 @@ QString ResolveColumnPath(SharedState& state, const QString& qualifier, int Docn
     if (stored.isEmpty()) {
       const LinkValue link = ReadLinkValue(state, column, table, keyColumn, keyValue);
       stored = link.Failed ? kError : link.Stored;
-      if (stored != kError) state.Caches.QualifierCache.Add(key, stored);
+      if (stored != kError) KeepQualifierValue(state, key, stored);
     }
     value = Trim(stored);
     if (first) AddRetroactiveQualifier(state, RuleIndex, QStringLiteral("R"), column, stored);

@@ -1,5 +1,7 @@
 #include "engine/runloop/QueueProtocol.h"
 
+#include <utility>
+
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
@@ -223,12 +225,17 @@ std::vector<QueueItem> ReadLockedRows(SharedState& state, bool descending) {
   const int count = state.Session.SQLObject && !SqlFailed(state) ? state.Session.SQLObject->RowCount() : 0;
   if (count > 0) {
     rows.reserve(static_cast<size_t>(count));
+    // A batch of the whole queue holds a row for every document: the rows share the texts they
+    // have alike (a table name, this station's name) rather than hold a copy each.
+    const auto shared = [&rows](QString text, QString QueueItem::*field) {
+      return !rows.empty() && rows.back().*field == text ? rows.back().*field : text;
+    };
     do {
       QueueItem row;
       row.Sid = ClampToInt(SqlNumber(state, 1));
-      row.Table = SqlValue(state, 2).toUpper();
-      row.LockedBy = SqlValue(state, 3);
-      rows.push_back(row);
+      row.Table = shared(SqlValue(state, 2).toUpper(), &QueueItem::Table);
+      row.LockedBy = shared(SqlValue(state, 3), &QueueItem::LockedBy);
+      rows.push_back(std::move(row));
     } while (static_cast<int>(rows.size()) < count && SqlNextRow(state) != 0);
   }
   ReleaseSqlResults(state);

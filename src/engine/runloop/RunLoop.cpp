@@ -4,6 +4,7 @@
 #include <QStringBuilder>
 #include <exception>
 #include <optional>
+#include <utility>
 
 #include "common/CommandSwitches.h"
 #include "common/Log.h"
@@ -392,13 +393,14 @@ void RunLoop::WorkLibrary(int node, const QString& nodeText, int rememberedVerbo
   ui.SetText(QStringLiteral("LabelDocLibrary"), library);
   ui.SetStatusText(QStringLiteral("Retrieving Needs_Foldering rows in library ") + library);
   MonitorHeartbeat(state_);
-  const std::vector<QueueItem> read = ReadLockedRows(state_, batch.Descending);
+  std::vector<QueueItem> read = ReadLockedRows(state_, batch.Descending);
   if (read.empty()) return;
   ui.SetTimerVisible(ui.MenuChecked(kShowTimer));
   ShowStatus(state_,
              QStringLiteral("Processing %1 document(s) in %2").arg(QString::number(read.size()), library));
   WriteLog(state_, DashLine());
-  const std::vector<QueueItem> taken = TakeOwnRows(state_, read);
+  // The rows read are let go before the batch is worked: it may hold the whole queue.
+  const std::vector<QueueItem> taken = TakeOwnRows(state_, std::exchange(read, {}));
   WriteLog(state_, DashLine());
   if (taken.empty()) {
     LogWithDash(state_, QStringLiteral("No documents added to queue in library ") + library);

@@ -583,6 +583,12 @@ bool CreateLibraryFile(const SessionConfig& session, const LibraryConfig& librar
       "CREATE INDEX \"%1\".ROOT_OBJECT_DOCNUMBER ON ROOT_OBJECT (DOCNUMBER)",
   };
   for (const char* index : indexes) s.Exec(QString::fromLatin1(index).arg(owner));
+  // A lookup table is found by its code (a profile's save checks each value it names), however many
+  // rows it holds: a firm's library holds tens of thousands of matters.
+  for (const auto& t : Tables())
+    if (t.Validation && t.CodeColumn)
+      s.Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\".%2_%3 ON %2 (%3)")
+                 .arg(owner, QLatin1String(t.Name), QLatin1String(t.CodeColumn)));
   SeedRows(s, session, library);
   if (s.Failed()) {
     db->Rollback();

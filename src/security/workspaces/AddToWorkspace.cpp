@@ -292,6 +292,12 @@ void AppendCacheRow(SharedState& state, const WorkspaceCall& call) {
   row[CacheWorkspaceName] = call.Request.WorkspaceName.toUpper();
   row[CacheVerdict] = state.Rules.PeopleWsColumn.isEmpty() ? QString() : call.Verdict;
   auto& cache = state.Caches.WorkspaceCache;
+  // A batch meets ever more users and workspaces: the rows start over once there are this many.
+  constexpr int kMostRows = 1000;
+  if (state.Caches.WorkspaceCacheCount >= kMostRows) {
+    state.Caches.WorkspaceCacheCount = 0;
+    cache.assign(1, {});
+  }
   const int count = ++state.Caches.WorkspaceCacheCount;
   if (cache.size() <= static_cast<size_t>(count)) cache.resize(static_cast<size_t>(count) + 1);
   cache[static_cast<size_t>(count)] = row;

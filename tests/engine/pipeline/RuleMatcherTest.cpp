@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "PipelineFixture.h"
 #include "engine/pipeline/RuleMatcher.h"
 #include "engine/pipeline/ValueSubstitution.h"
@@ -109,6 +111,25 @@ TEST_P(RuleMatcherTest, TwoDocumentsOfOneAuthorLookThePersonUpOnce) {
   EXPECT_EQ(state.Pipeline.RetroactiveQualifiers[0].Kind, QLatin1String("R"));
   EXPECT_EQ(state.Pipeline.RetroactiveQualifiers[0].Column, QLatin1String("AUTHOR"));
   EXPECT_EQ(state.Pipeline.RetroactiveQualifiers[0].Value, QLatin1String("21"));
+}
+
+// A batch of the whole queue runs through as many documents as are queued: the values the criteria
+// read for each (its author, its name) are not all kept to the batch's end.
+TEST_P(RuleMatcherTest, TheCriteriaValuesKeptDoNotGrowWithTheBatch) {
+  StartPipeline(GetParam());
+  constexpr int kDocuments = 600;
+  Exec(kMain, QStringLiteral("WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < %1) "
+                             "INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, AUTHOR, "
+                             "DOCUMENTTYPE, MATTER, APPLICATION, STATUS, ITEM_TYPE) SELECT 100000 + v, v, "
+                             "'D' || v, 21, 41, 60, 1, 0, 'D' FROM n")
+                  .arg(kDocuments));
+  Rules({{"Smith", "%AUTHOR.USER_ID% = 'JSMITH' AND %DOCNAME% LIKE 'D*'"}});
+  int most = 0;
+  for (int n = 1; n <= kDocuments; ++n) {
+    ASSERT_EQ(GetRules(state, n, kMain), 1);
+    most = std::max(most, state.Caches.QualifierCache.Count());
+  }
+  EXPECT_LE(most, 1024);
 }
 
 TEST_P(RuleMatcherTest, CheckMarksAreReadOncePerBatch) {

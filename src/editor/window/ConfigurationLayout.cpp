@@ -2,6 +2,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <tuple>
 
 #include "common/TextSemantics.h"
@@ -23,6 +25,7 @@
 #include "editor/window/AmbrellisConfiguration.h"
 #include "editor/window/LayoutHelpers.h"
 #include "editor/window/TypedTextBox.h"
+#include "pickers/windows/WrappingCheckBox.h"
 
 namespace amb {
 
@@ -32,9 +35,25 @@ QGroupBox* Frame(QWidget* parent, const char* name, const QString& caption = {})
   return Named(new QGroupBox(caption, parent), name);
 }
 
+// A scroll area fits its text to the room and sets its scroll bars when told that the text changed,
+// which it is only while it shows: a help text given (or a font changed) while the window is hidden
+// is fitted again when the area comes up.
+class FitAgainOnShow : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      QEvent fit(QEvent::LayoutRequest);
+      QCoreApplication::sendEvent(watched, &fit);
+    }
+    return false;
+  }
+};
+
 // A help text wraps at its words; a word wider than the frame, or a text taller than it, scrolls.
 QLabel* HelpLabel(QGroupBox* frame, const char* name) {
   auto* scroll = new QScrollArea(frame);
+  scroll->installEventFilter(new FitAgainOnShow(scroll));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->viewport()->setAutoFillBackground(false);
@@ -49,8 +68,9 @@ QLabel* HelpLabel(QGroupBox* frame, const char* name) {
   return label;
 }
 
+// A caption wider than its page (a larger text size) wraps instead of being cut.
 QCheckBox* Check(QWidget* parent, const char* name, const QString& caption) {
-  auto* box = Named(new QCheckBox(caption, parent), name);
+  auto* box = Named(new WrappingCheckBox(caption, parent), name);
   box->setTristate(true);
   return box;
 }
@@ -120,11 +140,29 @@ void ShowTabsInRows(QTabBar* bar, int perRow, const QRect& place) {
   bar->hide();
 }
 
+// A line cuts what is typed or pasted at its limit in UTF-16 units, which may end it in half of a
+// character beyond the first plane: that half goes, the character is not kept.
+class WholeCharactersAtTheLimit : public QValidator {
+ public:
+  explicit WholeCharactersAtTheLimit(QLineEdit* line) : QValidator(line), line_(line) {}
+
+  State validate(QString& input, int& pos) const override {
+    if (input.size() >= line_->maxLength() && pos > 0 && input[pos - 1].isHighSurrogate() &&
+        (pos == input.size() || !input[pos].isLowSurrogate()))
+      input.remove(--pos, 1);
+    return Acceptable;
+  }
+
+ private:
+  const QLineEdit* line_;
+};
+
 }  // namespace
 
 void LimitTyping(QLineEdit* line, int typedLimit) {
   line->setProperty("typedLimit", typedLimit);
   line->setMaxLength(typedLimit);
+  line->setValidator(new WholeCharactersAtTheLimit(line));
 }
 
 void ShowWhole(QLineEdit* line, const QString& text) {

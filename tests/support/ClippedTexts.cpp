@@ -157,8 +157,8 @@ QStringList ClippedTexts(const QWidget& window) {
     const QRect& text = placed->text;
     cut << QStringLiteral("%1: %2 (needs %3x%4 at %5,%6 of %7x%8)")
                .arg(name, TextWord(*control), QString::number(text.width()), QString::number(text.height()),
-                    QString::number(text.x()), QString::number(text.y()),
-                    QString::number(control->width()), QString::number(control->height()));
+                    QString::number(text.x()), QString::number(text.y()), QString::number(control->width()),
+                    QString::number(control->height()));
   }
   return cut;
 }

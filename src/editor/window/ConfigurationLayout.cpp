@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTabBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -47,6 +48,24 @@ class FitAgainOnShow : public QObject {
       QCoreApplication::sendEvent(watched, &fit);
     }
     return false;
+  }
+};
+
+// A button's least width is its caption's, whatever the text size: the style's usual least width
+// for a button with text is wider than a row of the page's buttons leaves each.
+class CaptionWideButton : public QObject {
+ public:
+  explicit CaptionWideButton(QPushButton* button) : QObject(button) { Fit(button); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FontChange) Fit(static_cast<QPushButton*>(watched));
+    return false;
+  }
+
+ private:
+  static void Fit(QPushButton* button) {
+    const int frame = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+    button->setMinimumWidth(button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width() +
+                            2 * frame);
   }
 };
 
@@ -319,8 +338,13 @@ void AmbrellisConfiguration::BuildRulePages() {
       Button(FrameRuleButtons, "ButtonMoveUp", QStringLiteral("\u25B2"), QStringLiteral("Move rule up"));
   ButtonMoveDown =
       Button(FrameRuleButtons, "ButtonMoveDown", QStringLiteral("\u25BC"), QStringLiteral("Move rule down"));
-  for (QPushButton* b : {ButtonRuleAdd, ButtonRuleCopy, ButtonRuleRename, ButtonRuleRemove})
+  // Six buttons share the page's width: each as wide as its caption needs, the room between them small.
+  buttons->setSpacing(TwipsToPixels(30));
+  buttons->setContentsMargins(TwipsToPixels(60), TwipsToPixels(60), TwipsToPixels(60), TwipsToPixels(60));
+  for (QPushButton* b : {ButtonRuleAdd, ButtonRuleCopy, ButtonRuleRename, ButtonRuleRemove}) {
+    b->installEventFilter(new CaptionWideButton(b));
     buttons->addWidget(b);
+  }
   for (QPushButton* b : {ButtonMoveUp, ButtonMoveDown}) {
     b->setFixedWidth(TwipsToPixels(360));
     buttons->addWidget(b);
@@ -405,7 +429,10 @@ void AmbrellisConfiguration::BuildRulePages() {
   };
   // Options.
   auto* options = new QFormLayout(FrameRuleOptions);
-  options->setRowWrapPolicy(QFormLayout::WrapAllRows);
+  // Eight options and three lists: a caption beside its list unless it is too long, and the rows
+  // close together, so that captions that wrap at a larger text size still find room.
+  options->setRowWrapPolicy(QFormLayout::WrapLongRows);
+  options->setVerticalSpacing(TwipsToPixels(30));
   const std::tuple<int, const char*, const char*> optionChecks[] = {
       {RuleAutoCreateFolders, "CheckAutoCreateFolders", "Automatically Create Folders That Do Not Exist"},
       {RuleCreatePublicFolders, "CheckCreatePublicFolders", "Create New Top-Level Folders as Public Folders"},
@@ -482,7 +509,9 @@ void AmbrellisConfiguration::BuildRulePages() {
   FrameShowColumns->setGeometry(Twips(60, 7000, 2000, 600));
   Button_Columns = Button(FrameShowColumns, "Button_Columns", QStringLiteral("Show Columns"),
                           QStringLiteral("Show the list of available columns"));
-  (new QVBoxLayout(FrameShowColumns))->addWidget(Button_Columns);
+  auto* columnsButton = new QVBoxLayout(FrameShowColumns);
+  columnsButton->setContentsMargins(0, 0, 0, 0);
+  columnsButton->addWidget(Button_Columns);
   FrameShowColumns->raise();
 }
 

@@ -1,6 +1,7 @@
 // A check box whose caption wraps within the box's width.
 #include "pickers/windows/WrappingCheckBox.h"
 
+#include <QEvent>
 #include <QLayout>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -53,13 +54,23 @@ int WrappingCheckBox::heightForWidth(int width) const {
 }
 
 // Not every layout asks a box for its height at its width (a form layout does not): a box in a
-// layout says it as its least height once it knows its width. A box placed by hand keeps its size.
-void WrappingCheckBox::resizeEvent(QResizeEvent* event) {
-  QCheckBox::resizeEvent(event);
+// layout says it as its least height once it knows its width, and again when its text size
+// changes. A box placed by hand keeps its size.
+void WrappingCheckBox::KeepHeightForWidth() {
   const QLayout* layout = parentWidget() ? parentWidget()->layout() : nullptr;
   if (!layout || layout->indexOf(this) < 0) return;
   const int height = heightForWidth(width());
   if (minimumHeight() != height) setMinimumHeight(height);
+}
+
+void WrappingCheckBox::resizeEvent(QResizeEvent* event) {
+  QCheckBox::resizeEvent(event);
+  KeepHeightForWidth();
+}
+
+void WrappingCheckBox::changeEvent(QEvent* event) {
+  QCheckBox::changeEvent(event);
+  if (event->type() == QEvent::FontChange) KeepHeightForWidth();
 }
 
 void WrappingCheckBox::paintEvent(QPaintEvent*) {

@@ -17,11 +17,13 @@ class WrappingCheckBox : public QCheckBox {
  protected:
   void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
   bool hitButton(const QPoint& pos) const override;
 
  private:
   // Where the caption stands in a box of `size`: right of the tick box, to the box's right edge.
   QRect CaptionRoom(const QSize& size) const;
+  void KeepHeightForWidth();
 };
 
 }  // namespace amb

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -120,9 +121,9 @@ TEST_F(EditorLook, EveryHelpTextCanBeReadWholeAtTheUsualAndALargerTextSize) {
     window->setFont(font);
     for (QWidget* control : window->findChildren<QWidget*>()) {
       if (control->objectName().isEmpty() || !FieldHelpText(control->objectName(), {})) continue;
-      ShowPageOf(control);
       for (const bool hidden : {false, true}) {
         if (hidden) window->hide();
+        ShowPageOf(control);
         QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
         QApplication::sendEvent(control, &in);
         window->show();
@@ -132,6 +133,25 @@ TEST_F(EditorLook, EveryHelpTextCanBeReadWholeAtTheUsualAndALargerTextSize) {
       }
     }
   }
+}
+
+// The rule pages first shown while the window is hidden, as a user who opens the editor on its
+// General page and comes back to the Security tab meets them: the help given meanwhile reads whole
+// or scrolls.
+TEST_F(EditorLook, AHelpGivenWhileTheWindowIsHiddenReadsWholeWhenItComesUp) {
+  AmbrellisConfiguration fresh(state, owner, nullptr);
+  fresh.Form_Load();
+  fresh.show();
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  fresh.hide();
+  fresh.TabStripMain->setCurrentIndex(1);
+  fresh.TabStripMain_Click(2);
+  fresh.findChild<QAbstractButton*>(QStringLiteral("TabStripRulesTab4"))->click();
+  QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+  QApplication::sendEvent(fresh.TextFolderSecurity, &in);
+  fresh.show();
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  EXPECT_THAT(ClippedTexts(fresh), ::testing::IsEmpty());
 }
 
 // A template level longer than the box is not cut to "...": the box scrolls sideways to its end.

@@ -134,10 +134,13 @@ Sight SightOf(const QWidget& control, QRect rect, const QWidget& window) {
 }
 
 // A control paints anywhere in its own rect: a text fits when it is no wider than the room its
-// control gives it and stays inside the control. A line's box holds room below its letters for the
-// tails of g and y: the last line may lose that much at the control's foot and still read whole.
+// control gives it and stays inside the control. A line's box holds room above its capitals (for
+// accents) and below its letters (for the tails of g and y): the first and last lines may lose
+// that much at the control's edges and still read whole.
 bool Fits(const QWidget& control, const Placed& placed) {
-  const QRect letters = placed.text.adjusted(0, 0, 0, -control.fontMetrics().descent());
+  const QFontMetrics metrics = control.fontMetrics();
+  const QRect letters =
+      placed.text.adjusted(0, metrics.ascent() - metrics.capHeight(), 0, -metrics.descent());
   return placed.text.width() <= placed.room.width() && control.rect().contains(letters);
 }
 

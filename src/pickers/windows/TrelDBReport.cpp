@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <algorithm>
 
 #include "common/Dialogs.h"
@@ -147,9 +148,15 @@ void TrelDBReport::PlaceControls() {
   };
   const QRect start = CaptionPlace(kStartCaption, textWidth(startCaption));
   const QRect end = CaptionPlace(kEndCaption, textWidth(endCaption));
-  const QRect lastEdit = CaptionPlace(kLastEditOption, OptionLastEditDate->sizeHint().width());
+  const auto optionWidth = [](const QRadioButton* option) {
+    const QStyle* style = option->style();
+    return style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, option) +
+           style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, option) +
+           option->fontMetrics().size(Qt::TextShowMnemonic, option->text()).width();
+  };
+  const QRect lastEdit = CaptionPlace(kLastEditOption, optionWidth(OptionLastEditDate));
   QRect lastAccess = RightOf(kLastAccessOption, lastEdit);
-  lastAccess.setWidth(std::max(lastAccess.width(), OptionLastAccessDate->sizeHint().width()));
+  lastAccess.setWidth(std::max(lastAccess.width(), optionWidth(OptionLastAccessDate)));
   const std::pair<QWidget*, QRect> places[] = {
       {startCaption, start},
       {TextStartDate, RightOf(kStartBox, start)},

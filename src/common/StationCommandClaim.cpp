@@ -4,6 +4,7 @@
 #include "common/MessageBoxes.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
+#include "common/TextSemantics.h"
 #include "common/library/QueueItem.h"
 
 namespace amb {
@@ -11,13 +12,13 @@ namespace amb {
 namespace {
 
 // The holder text comes from a file any user of the machine may write.
-constexpr qsizetype kLongestShownHolder = 160;
+constexpr int kLongestShownHolder = 160;
 
 QString ShownHolder(const QString& holder) {
   if (holder.isEmpty()) return QStringLiteral("its holder is not named");
-  QString shown = VisibleLogText(holder);
-  if (shown.size() > kLongestShownHolder) shown = shown.left(kLongestShownHolder) + QStringLiteral("...");
-  return shown;
+  const QString visible = VisibleLogText(holder);
+  const QString shown = LeftCharacters(visible, kLongestShownHolder);
+  return shown.size() < visible.size() ? shown + QStringLiteral("...") : shown;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "common/TextSemantics.h"
 
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -188,6 +189,22 @@ QString Trim(const QString& text) {
 
 QString LeftCharacters(const QString& text, int count) {
   return dm::LeftInColumn(text, count, dm::ColumnUnits::Characters);
+}
+
+QString RightCharacters(const QString& text, int count) {
+  qsizetype start = text.size();
+  for (int taken = 0; start > 0 && taken < count; ++taken) {
+    const bool pair = start >= 2 && text[start - 1].isLowSurrogate() && text[start - 2].isHighSurrogate();
+    start -= pair ? 2 : 1;
+  }
+  if (start == 0) return text;
+  QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+  characters.setPosition(start);
+  if (!characters.isAtBoundary()) {
+    const qsizetype next = characters.toNextBoundary();
+    start = next < 0 ? text.size() : next;
+  }
+  return text.mid(start);
 }
 
 const QString& DashLine() {

@@ -34,6 +34,9 @@ QString Trim(const QString& text);
 // The first `count` characters of a text, a character written as a surrogate pair counting as one:
 // a cut never leaves half of one behind, nor a character without the marks that combine with it.
 QString LeftCharacters(const QString& text, int count);
+// The last `count` characters of a text, counted the same way: the cut never begins with half of
+// a pair, nor with marks whose character it left behind.
+QString RightCharacters(const QString& text, int count);
 
 // Flags stored as text.
 inline QString FlagText(bool on) {

@@ -5,42 +5,19 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 #include <QTabWidget>
 #include <QTreeWidget>
 
 #include "common/TextSemantics.h"
 #include "mainwindow/DMMain.h"
 #include "mainwindow/DMMainLook.h"
+#include "pickers/windows/WrappingCheckBox.h"
 
 namespace amb {
 
 namespace {
 
 using look::Twips;
-
-// A check box whose caption wraps onto further lines when it is wider than the box, as the
-// window's designed check boxes do; the whole box takes clicks.
-class WrappingCheckBox : public QCheckBox {
- public:
-  using QCheckBox::QCheckBox;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QStylePainter painter(this);
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    const QString caption = option.text;
-    option.text.clear();
-    painter.drawControl(QStyle::CE_CheckBox, option);
-    QRect textRect = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
-    textRect.setRight(rect().right());
-    painter.drawItemText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextShowMnemonic,
-                         option.palette, isEnabled(), caption, QPalette::WindowText);
-  }
-  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-};
 
 // Caption labels left of a value and the value labels of the counters share these sizes.
 constexpr int kRowHeight = 255;

@@ -152,12 +152,23 @@ void SplashWindow::BuildControls() {
 void SplashWindow::FillVersionTexts(const SharedState& state, const QString& separator) {
   ProductName->setText(QString::fromLatin1(kProductNameDesign) + separator +
                        DmClientText(state.Program.DmClientVersion, state.Program.DmClientPatchLevel));
-  // The name grows downwards from its place, as wide as designed.
-  ProductName->setFixedHeight(
-      std::max(ProductName->heightForWidth(ProductName->width()), TwipsToPixels(660)));
+  FitProductName();
   TrelVersion->setText(QStringLiteral("Build ") + state.Program.BuildNumber + QStringLiteral(" - ") +
                        state.Program.BuildDateText);
   PlaceVersionLabels();
+}
+
+// The name grows downwards from its place, as wide as designed.
+void SplashWindow::FitProductName() {
+  ProductName->setFixedHeight(
+      std::max(ProductName->heightForWidth(ProductName->width()), TwipsToPixels(660)));
+}
+
+// The texts are fitted again as the window comes up, in the text size the desktop gives them then.
+void SplashWindow::showEvent(QShowEvent* event) {
+  FitProductName();
+  PlaceVersionLabels();
+  QDialog::showEvent(event);
 }
 
 void SplashWindow::PlaceVersionLabels() {

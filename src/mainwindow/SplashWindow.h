@@ -56,10 +56,12 @@ class SplashWindow : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void BuildControls();
   void PlaceVersionLabels();
+  void FitProductName();
   void ReturnToOwner();
 };
 

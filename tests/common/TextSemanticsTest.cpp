@@ -87,6 +87,26 @@ TEST(TextSemantics, LeftCharactersKeepsCharactersWhole) {
   for (const Case& c : cases) EXPECT_EQ(LeftCharacters(c.text, c.count), c.expected) << c.text.toStdString();
 }
 
+TEST(TextSemantics, RightCharactersKeepsCharactersWhole) {
+  const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");  // one character, two UTF-16 units
+  const QString accented = QStringLiteral("e") + QChar(0x0301);
+  struct Case {
+    QString text;
+    int count;
+    QString expected;
+  } cases[] = {
+      {QStringLiteral("Budget 2021"), 4, QStringLiteral("2021")},
+      {QStringLiteral("short"), 13, QStringLiteral("short")},
+      {QStringLiteral("ab") + face + QStringLiteral("yz"), 3, face + QStringLiteral("yz")},
+      {face + face + face, 2, face + face},
+      // The mark alone would be a character cut in half: it goes with its letter.
+      {QStringLiteral("ab") + accented + QStringLiteral("c"), 2, QStringLiteral("c")},
+      {QStringLiteral("ab") + accented + QStringLiteral("c"), 3, accented + QStringLiteral("c")},
+      {QString(), 13, QString()},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RightCharacters(c.text, c.count), c.expected) << c.text.toStdString();
+}
+
 // A SQL Server column counts a character beyond the first plane as two of its places, an Oracle
 // column as one.
 TEST(TextSemantics, LeftInColumnFillsThePlacesTheEngineCounts) {

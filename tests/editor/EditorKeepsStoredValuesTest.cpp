@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -177,6 +178,64 @@ TEST_F(EditorKeepsStoredValues, TypingStopsAtTheLimitThatShowingIgnores) {
     box->selectAll();
     Type(box, QStringLiteral("y"));
     EXPECT_EQ(box->toPlainText(), QStringLiteral("y"));
+  }
+}
+
+// A box counts its length in UTF-16 units, as a text box does: what is pasted or committed by an
+// input method at the limit is kept whole, a character beyond the first plane or with a combining
+// mark never half.
+TEST_F(EditorKeepsStoredValues, ATextAddedAtTheLimitKeepsWholeCharactersOnly) {
+  Open();
+  Pick(0);
+  QPlainTextEdit* box = window->TextEmailTemplate;
+  const struct {
+    const char* name;
+    QString added;
+    int room;
+    QString kept;
+  } cases[] = {
+      {"a pair into one place", QStringLiteral("😀x"), 1, QString()},
+      {"a pair into two places", QStringLiteral("😀x"), 2, QStringLiteral("😀")},
+      {"a pair into three places", QStringLiteral("😀xy"), 3, QStringLiteral("😀x")},
+      {"a mark without its letter", QStringLiteral("e\u0301x"), 1, QString()},
+      {"a letter with its mark", QStringLiteral("e\u0301x"), 2, QStringLiteral("e\u0301")},
+  };
+  const std::pair<const char*, std::function<void(const QString&)>> ways[] = {
+      {"paste",
+       [&](const QString& text) {
+         QGuiApplication::clipboard()->setText(text);
+         box->paste();
+       }},
+      {"input method",
+       [&](const QString& text) {
+         QInputMethodEvent commit;
+         commit.setCommitString(text);
+         QApplication::sendEvent(box, &commit);
+       }},
+  };
+  for (const auto& [way, add] : ways) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(way) + ": " + c.name);
+      const QString before(255 - c.room, u'x');
+      box->setPlainText(before);
+      box->moveCursor(QTextCursor::End);
+      add(c.added);
+      EXPECT_EQ(box->toPlainText(), before + c.kept);
+    }
+  }
+  // A line of one row: a pair is kept whole or not at all, at the end as in the middle.
+  QLineEdit* line = window->TextRuleWorkspaceName;
+  for (const auto& c : cases) {
+    if (c.added.contains(u'\u0301')) continue;  // a line keeps a letter whose mark did not fit
+    for (const int at : {255 - c.room, 3}) {
+      SCOPED_TRACE(std::string("line: ") + c.name + " at " + std::to_string(at));
+      const QString before(255 - c.room, u'x');
+      line->setText(before);
+      line->setCursorPosition(at);
+      QGuiApplication::clipboard()->setText(c.added);
+      line->paste();
+      EXPECT_EQ(line->text(), QString(before).insert(at, c.kept));
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -14,6 +15,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <gmock/gmock.h>
+
+#include "ClippedTexts.h"
 #include "EditorFixture.h"
 #include "editor/FieldHelpTexts.h"
 #include "editor/window/AmbrellisConfiguration.h"
@@ -41,6 +45,23 @@ class EditorLook : public EditorFixture {
     const int flags = static_cast<int>(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
     const QRect needed = label->fontMetrics().boundingRect(room, flags, label->text());
     return needed.width() <= room.width() && needed.height() <= room.height();
+  }
+
+  // Brings the page that holds `control` to the front, as the user's clicks on its tabs do.
+  void ShowPageOf(const QWidget* control) {
+    const QGroupBox* mainPages[] = {window->FrameGeneral, window->FrameRuleMain, window->FrameLibraries};
+    for (int i = 0; i < 3; ++i) {
+      if (!mainPages[i]->isAncestorOf(control)) continue;
+      window->TabStripMain->setCurrentIndex(i);
+      window->TabStripMain_Click(i + 1);
+    }
+    const QGroupBox* rulePages[] = {window->FrameRuleDefinition, window->FrameRuleParameters,
+                                    window->FrameRuleTemplate,   window->FrameRuleSecurity,
+                                    window->FrameRuleOptions,    window->FrameRuleWorkspace,
+                                    window->FrameRuleAutobuilder};
+    for (int i = 0; i < 7; ++i)
+      if (rulePages[i]->isAncestorOf(control))
+        window->findChild<QAbstractButton*>(QStringLiteral("TabStripRulesTab%1").arg(i + 1))->click();
   }
 
   RecordingOwner owner;
@@ -88,8 +109,10 @@ TEST_F(EditorLook, CaptionsAndHelpPagesShowWhole) {
   }
 }
 
-// Every help text the rule pages show can be read whole, in the window's own text size and in one a
-// quarter larger: a word wider than the help frame scrolls instead of being cut at its edge.
+// Every help text the pages show can be read whole, in the window's own text size and in one a
+// quarter larger, given while the window shows and while it is hidden (it shows the text when it
+// comes up): a text larger than its frame scrolls instead of being cut at its edge, and no caption
+// of the page is cut either.
 TEST_F(EditorLook, EveryHelpTextCanBeReadWholeAtTheUsualAndALargerTextSize) {
   window->show();
   for (const double scale : {1.0, 1.25}) {
@@ -98,14 +121,37 @@ TEST_F(EditorLook, EveryHelpTextCanBeReadWholeAtTheUsualAndALargerTextSize) {
     window->setFont(font);
     for (QWidget* control : window->findChildren<QWidget*>()) {
       if (control->objectName().isEmpty() || !FieldHelpText(control->objectName(), {})) continue;
-      QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
-      QApplication::sendEvent(control, &in);
-      for (int i = 0; i < 3; ++i) QApplication::processEvents();
-      for (const QLabel* help : {window->LabelGeneralHelp, window->LabelRuleHelp, window->LabelLibrariesHelp})
-        EXPECT_TRUE(Fits(help)) << scale << " " << control->objectName().toStdString() << ": "
-                                << help->text().toStdString();
+      for (const bool hidden : {false, true}) {
+        if (hidden) window->hide();
+        ShowPageOf(control);
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(control, &in);
+        window->show();
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        EXPECT_THAT(ClippedTexts(*window), ::testing::IsEmpty())
+            << scale << (hidden ? " given while hidden, " : " ") << control->objectName().toStdString();
+      }
     }
   }
+}
+
+// The rule pages first shown while the window is hidden, as a user who opens the editor on its
+// General page and comes back to the Security tab meets them: the help given meanwhile reads whole
+// or scrolls.
+TEST_F(EditorLook, AHelpGivenWhileTheWindowIsHiddenReadsWholeWhenItComesUp) {
+  AmbrellisConfiguration fresh(state, owner, nullptr);
+  fresh.Form_Load();
+  fresh.show();
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  fresh.hide();
+  fresh.TabStripMain->setCurrentIndex(1);
+  fresh.TabStripMain_Click(2);
+  fresh.findChild<QAbstractButton*>(QStringLiteral("TabStripRulesTab4"))->click();
+  QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+  QApplication::sendEvent(fresh.TextFolderSecurity, &in);
+  fresh.show();
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  EXPECT_THAT(ClippedTexts(fresh), ::testing::IsEmpty());
 }
 
 // A template level longer than the box is not cut to "...": the box scrolls sideways to its end.

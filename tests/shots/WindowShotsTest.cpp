@@ -1,8 +1,7 @@
-// Builds every top-level window and dialog over a simulated library and writes a picture of each
-// into the folder named by AMBRELLIS_SHOTS_DIR, with an index of their captions, sizes and title-bar
-// boxes. The pictures are for the eye, so this is a program, not a test: scripts/screenshots names
-// the folder and runs it; without the folder every case is skipped. What a broken window would
-// show is checked in tests/look.
+// Brings up every top-level window and dialog over a simulated library, the main window and its
+// splash by the program's own start, and checks that none cuts a text; scripts/screenshots names a
+// folder (AMBRELLIS_SHOTS_DIR) and the pictures of them, with an index of their captions, sizes and
+// title-bar boxes, are written there in the order a user meets them.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -19,6 +18,7 @@
 #include <QTreeWidget>
 
 #include "ModalWindows.h"
+#include "ShotTaking.h"
 #include "admin/AdminFixture.h"
 #include "admin/windows/AdminControls.h"
 #include "admin/windows/AmbrellisProxy.h"
@@ -45,51 +45,6 @@ using namespace amb::test;
 
 namespace {
 
-QString ShotsFolder() {
-  return qEnvironmentVariable("AMBRELLIS_SHOTS_DIR");
-}
-
-QString FlagsText(Qt::WindowFlags flags) {
-  QStringList parts;
-  if (flags & Qt::WindowMinimizeButtonHint) parts << QStringLiteral("minimise");
-  if (flags & Qt::WindowMaximizeButtonHint) parts << QStringLiteral("maximise");
-  if (flags & Qt::WindowCloseButtonHint) parts << QStringLiteral("close");
-  if (flags & Qt::WindowSystemMenuHint) parts << QStringLiteral("control-box");
-  return parts.isEmpty() ? QStringLiteral("no boxes") : parts.join(u' ');
-}
-
-// AMBRELLIS_SHOTS_TEXT_SCALE=1.25 enlarges every text of a window by that much, once, as a desktop
-// set to larger text does, while the window keeps its designed size.
-void EnlargeText(QWidget& window) {
-  const double scale = qEnvironmentVariable("AMBRELLIS_SHOTS_TEXT_SCALE").toDouble();
-  if (scale <= 0 || window.property("textEnlarged").toBool()) return;
-  window.setProperty("textEnlarged", true);
-  QList<QWidget*> widgets = window.findChildren<QWidget*>();
-  widgets.prepend(&window);
-  for (QWidget* widget : widgets) {
-    if (widget != &window && !widget->testAttribute(Qt::WA_SetFont)) continue;
-    QFont font = widget->font();
-    font.setPointSizeF(font.pointSizeF() * scale);
-    widget->setFont(font);
-  }
-}
-
-// Shows the window, writes its picture and a line of the index (caption, size, title-bar boxes),
-// and hides it again.
-void Shoot(QWidget& window, const QString& name) {
-  EnlargeText(window);
-  window.show();
-  for (int i = 0; i < 5; ++i) QApplication::processEvents();
-  const QImage picture = window.grab().toImage();
-  const QString path = ShotsFolder() + u'/' + name + QStringLiteral(".png");
-  EXPECT_TRUE(picture.save(path)) << path.toStdString();
-  QFile index(ShotsFolder() + QStringLiteral("/index.txt"));
-  EXPECT_TRUE(index.open(QIODevice::Append | QIODevice::Text));
-  QTextStream(&index) << name << ".png\t\"" << window.windowTitle() << "\"\t" << window.width() << 'x'
-                      << window.height() << '\t' << FlagsText(window.windowFlags()) << '\n';
-  window.hide();
-}
-
 // Pictures a box that opens modally: `open` opens it, the picture is taken once it shows, and the
 // box is closed.
 void ShootModal(const QString& name, const std::function<void()>& open) {
@@ -106,8 +61,7 @@ void ShootModal(const QString& name, const std::function<void()>& open) {
 class WindowShotsTest : public AdminFixture {
  protected:
   void SetUp() override {
-    if (ShotsFolder().isEmpty()) GTEST_SKIP() << "AMBRELLIS_SHOTS_DIR names no folder for the pictures";
-    QDir().mkpath(ShotsFolder());
+    if (!ShotsFolder().isEmpty()) QDir().mkpath(ShotsFolder());
     Start({{kMain, {}}, {kOther, {}}});
     for (int i = 1; i <= 3; ++i)
       SqlExec(kMain,
@@ -118,13 +72,14 @@ class WindowShotsTest : public AdminFixture {
   }
 };
 
-TEST_F(WindowShotsTest, MainWindowAndItsCompanions) {
+// The splash while the start runs, then the main window as the start leaves it, and the timer
+// window beside it.
+TEST_F(WindowShotsTest, TheStartsWindowsAsAUserMeetsThem) {
   DMMain main(state);
-  Shoot(main, QStringLiteral("main-window"));
-  SplashWindow splash(&main);
-  Shoot(splash, QStringLiteral("splash"));
-  TimerWindow timer(&main);
-  Shoot(timer, QStringLiteral("timer"));
+  state.Ui = &main;
+  ASSERT_TRUE(StartAsAUserDoes(main, state, settings, dir.path(), QStringLiteral("splash")));
+  Shoot(main, QStringLiteral("main-window"), true);
+  Shoot(*main.Ambrellis_Timer, QStringLiteral("timer"));
 }
 
 TEST_F(WindowShotsTest, Boxes) {

@@ -19,9 +19,9 @@ const QString kLineEnd = QStringLiteral("\r\n");
 
 // A value as a message quotes it: short, on one line.
 QString Shown(const QString& value) {
-  QString text = value.simplified();
-  if (text.size() > kShownValueLength) text = text.left(kShownValueLength) + QStringLiteral("...");
-  return u'"' + text + u'"';
+  const QString text = value.simplified();
+  const QString shown = LeftCharacters(text, kShownValueLength);
+  return u'"' + shown + (shown.size() < text.size() ? QStringLiteral("...") : QString()) + u'"';
 }
 
 std::optional<ExchangeColumn> ColumnNamed(const QString& name) {

@@ -2,6 +2,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,10 +13,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTabBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <tuple>
 
 #include "common/TextSemantics.h"
@@ -23,6 +26,7 @@
 #include "editor/window/AmbrellisConfiguration.h"
 #include "editor/window/LayoutHelpers.h"
 #include "editor/window/TypedTextBox.h"
+#include "pickers/windows/WrappingCheckBox.h"
 
 namespace amb {
 
@@ -32,9 +36,43 @@ QGroupBox* Frame(QWidget* parent, const char* name, const QString& caption = {})
   return Named(new QGroupBox(caption, parent), name);
 }
 
+// A scroll area fits its text to the room and sets its scroll bars when told that the text changed,
+// which it is only while it shows: a help text given (or a font changed) while the window is hidden
+// is fitted again when the area comes up.
+class FitAgainOnShow : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      QEvent fit(QEvent::LayoutRequest);
+      QCoreApplication::sendEvent(watched, &fit);
+    }
+    return false;
+  }
+};
+
+// A button's least width is its caption's, whatever the text size: the style's usual least width
+// for a button with text is wider than a row of the page's buttons leaves each.
+class CaptionWideButton : public QObject {
+ public:
+  explicit CaptionWideButton(QPushButton* button) : QObject(button) { Fit(button); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FontChange) Fit(static_cast<QPushButton*>(watched));
+    return false;
+  }
+
+ private:
+  static void Fit(QPushButton* button) {
+    const int frame = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+    button->setMinimumWidth(button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width() +
+                            2 * frame);
+  }
+};
+
 // A help text wraps at its words; a word wider than the frame, or a text taller than it, scrolls.
 QLabel* HelpLabel(QGroupBox* frame, const char* name) {
   auto* scroll = new QScrollArea(frame);
+  scroll->installEventFilter(new FitAgainOnShow(scroll));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->viewport()->setAutoFillBackground(false);
@@ -49,8 +87,9 @@ QLabel* HelpLabel(QGroupBox* frame, const char* name) {
   return label;
 }
 
+// A caption wider than its page (a larger text size) wraps instead of being cut.
 QCheckBox* Check(QWidget* parent, const char* name, const QString& caption) {
-  auto* box = Named(new QCheckBox(caption, parent), name);
+  auto* box = Named(new WrappingCheckBox(caption, parent), name);
   box->setTristate(true);
   return box;
 }
@@ -120,11 +159,29 @@ void ShowTabsInRows(QTabBar* bar, int perRow, const QRect& place) {
   bar->hide();
 }
 
+// A line cuts what is typed or pasted at its limit in UTF-16 units, which may end it in half of a
+// character beyond the first plane: that half goes, the character is not kept.
+class WholeCharactersAtTheLimit : public QValidator {
+ public:
+  explicit WholeCharactersAtTheLimit(QLineEdit* line) : QValidator(line), line_(line) {}
+
+  State validate(QString& input, int& pos) const override {
+    if (input.size() >= line_->maxLength() && pos > 0 && input[pos - 1].isHighSurrogate() &&
+        (pos == input.size() || !input[pos].isLowSurrogate()))
+      input.remove(--pos, 1);
+    return Acceptable;
+  }
+
+ private:
+  const QLineEdit* line_;
+};
+
 }  // namespace
 
 void LimitTyping(QLineEdit* line, int typedLimit) {
   line->setProperty("typedLimit", typedLimit);
   line->setMaxLength(typedLimit);
+  line->setValidator(new WholeCharactersAtTheLimit(line));
 }
 
 void ShowWhole(QLineEdit* line, const QString& text) {
@@ -281,8 +338,13 @@ void AmbrellisConfiguration::BuildRulePages() {
       Button(FrameRuleButtons, "ButtonMoveUp", QStringLiteral("\u25B2"), QStringLiteral("Move rule up"));
   ButtonMoveDown =
       Button(FrameRuleButtons, "ButtonMoveDown", QStringLiteral("\u25BC"), QStringLiteral("Move rule down"));
-  for (QPushButton* b : {ButtonRuleAdd, ButtonRuleCopy, ButtonRuleRename, ButtonRuleRemove})
+  // Six buttons share the page's width: each as wide as its caption needs, the room between them small.
+  buttons->setSpacing(TwipsToPixels(30));
+  buttons->setContentsMargins(TwipsToPixels(60), TwipsToPixels(60), TwipsToPixels(60), TwipsToPixels(60));
+  for (QPushButton* b : {ButtonRuleAdd, ButtonRuleCopy, ButtonRuleRename, ButtonRuleRemove}) {
+    b->installEventFilter(new CaptionWideButton(b));
     buttons->addWidget(b);
+  }
   for (QPushButton* b : {ButtonMoveUp, ButtonMoveDown}) {
     b->setFixedWidth(TwipsToPixels(360));
     buttons->addWidget(b);
@@ -367,7 +429,10 @@ void AmbrellisConfiguration::BuildRulePages() {
   };
   // Options.
   auto* options = new QFormLayout(FrameRuleOptions);
-  options->setRowWrapPolicy(QFormLayout::WrapAllRows);
+  // Eight options and three lists: a caption beside its list unless it is too long, and the rows
+  // close together, so that captions that wrap at a larger text size still find room.
+  options->setRowWrapPolicy(QFormLayout::WrapLongRows);
+  options->setVerticalSpacing(TwipsToPixels(30));
   const std::tuple<int, const char*, const char*> optionChecks[] = {
       {RuleAutoCreateFolders, "CheckAutoCreateFolders", "Automatically Create Folders That Do Not Exist"},
       {RuleCreatePublicFolders, "CheckCreatePublicFolders", "Create New Top-Level Folders as Public Folders"},
@@ -444,7 +509,9 @@ void AmbrellisConfiguration::BuildRulePages() {
   FrameShowColumns->setGeometry(Twips(60, 7000, 2000, 600));
   Button_Columns = Button(FrameShowColumns, "Button_Columns", QStringLiteral("Show Columns"),
                           QStringLiteral("Show the list of available columns"));
-  (new QVBoxLayout(FrameShowColumns))->addWidget(Button_Columns);
+  auto* columnsButton = new QVBoxLayout(FrameShowColumns);
+  columnsButton->setContentsMargins(0, 0, 0, 0);
+  columnsButton->addWidget(Button_Columns);
   FrameShowColumns->raise();
 }
 

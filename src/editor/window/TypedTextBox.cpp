@@ -6,6 +6,8 @@
 #include <QTextCursor>
 #include <algorithm>
 
+#include "platform/dm/EngineText.h"
+
 namespace amb {
 
 TypedTextBox::TypedTextBox(int typedLimit, QWidget* parent)
@@ -17,6 +19,12 @@ qsizetype TypedTextBox::Room(qsizetype wanted) const {
   const qsizetype kept = length - (cursor.selectionEnd() - cursor.selectionStart());
   const qsizetype allowed = std::max<qsizetype>(typedLimit_, length);
   return std::clamp<qsizetype>(allowed - kept, 0, wanted);
+}
+
+// The box counts its length as a text box does, in UTF-16 units: what fits is cut on whole
+// characters, so that half of a pair or a character without its marks is never kept.
+QString TypedTextBox::Fitting(const QString& text) const {
+  return dm::LeftInColumn(text, static_cast<int>(Room(text.size())), dm::ColumnUnits::Utf16);
 }
 
 void TypedTextBox::keyPressEvent(QKeyEvent* event) {
@@ -33,9 +41,9 @@ void TypedTextBox::keyPressEvent(QKeyEvent* event) {
 void TypedTextBox::inputMethodEvent(QInputMethodEvent* event) {
   const QString committed = event->commitString();
   if (!committed.isEmpty()) {
-    const qsizetype room = Room(committed.size());
-    if (room < committed.size())
-      event->setCommitString(committed.left(room), event->replacementStart(), event->replacementLength());
+    const QString fitting = Fitting(committed);
+    if (fitting.size() < committed.size())
+      event->setCommitString(fitting, event->replacementStart(), event->replacementLength());
   }
   QPlainTextEdit::inputMethodEvent(event);
 }
@@ -43,10 +51,10 @@ void TypedTextBox::inputMethodEvent(QInputMethodEvent* event) {
 void TypedTextBox::insertFromMimeData(const QMimeData* source) {
   if (!source || !source->hasText()) return QPlainTextEdit::insertFromMimeData(source);
   const QString text = source->text();
-  const qsizetype room = Room(text.size());
-  if (room == text.size()) return QPlainTextEdit::insertFromMimeData(source);
+  const QString fitting = Fitting(text);
+  if (fitting.size() == text.size()) return QPlainTextEdit::insertFromMimeData(source);
   QMimeData held;
-  held.setText(text.left(room));
+  held.setText(fitting);
   QPlainTextEdit::insertFromMimeData(&held);
 }
 

@@ -18,6 +18,8 @@ class TypedTextBox : public QPlainTextEdit {
   // How many of `wanted` characters may replace the selection: a text at or over the limit may
   // still be shortened, never lengthened.
   qsizetype Room(qsizetype wanted) const;
+  // The whole characters at the start of `text` that fit the room left.
+  QString Fitting(const QString& text) const;
 
   int typedLimit_;
 };

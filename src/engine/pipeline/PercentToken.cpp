@@ -28,7 +28,7 @@ bool ApplyLengthModifier(QString& value, QString& tail) {
   const int n = ValAsInt(tail);
   const int close = tail.indexOf(u'%');
   if (close >= 0) tail = tail.mid(close + 1);
-  if (n > 0 && !value.isEmpty()) value = Trim(left ? value.left(n) : value.right(n));
+  if (n > 0 && !value.isEmpty()) value = Trim(left ? LeftCharacters(value, n) : RightCharacters(value, n));
   return true;
 }
 

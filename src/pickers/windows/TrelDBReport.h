@@ -18,8 +18,8 @@ class TrelDBReport : public QDialog {
  public:
   TrelDBReport(SharedState& state, ReportOptions& options, QWidget* owner = nullptr);
 
-  QLineEdit* TextStartDate;
-  QLineEdit* TextEndDate;
+  QLineEdit* TextStartDate = nullptr;
+  QLineEdit* TextEndDate = nullptr;
   QRadioButton* OptionLastEditDate;
   QRadioButton* OptionLastAccessDate;
   QPushButton* ButtonOK;
@@ -44,9 +44,8 @@ class TrelDBReport : public QDialog {
   QString startAtFocus_;
   QString endAtFocus_;
   bool checkingDate_ = false;
-  int controlsShift_ = 0;
 
-  void FitCaption();
+  void PlaceControls();
 };
 
 }  // namespace amb

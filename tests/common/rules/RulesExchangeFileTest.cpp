@@ -302,6 +302,11 @@ TEST_P(RulesImportTest, RefusesAMalformedOrHostileFileBeforeTouchingTheLibrary) 
        kHeader.toUtf8() + "\"RULE_VALUES\",\"A\",\"1\",\"1\",\"\",\"0\",\"a\r\nb\nc\"\r\n" +
            "\"RULE_VALUES\",\"B\",\"one\",\"1\",\"\",\"0\",\"x\"\r\n",
        QStringLiteral("line 5 gives KEY_TYPE the value \"one\", which is not a whole number")},
+      {"long value cut on a whole character",
+       kHeader.toUtf8() + "\"RULE_VALUES\",\"B\",\"" + QByteArray(39, '7') +
+           QStringLiteral("\U0001F600").toUtf8() + "7\",\"1\",\"\",\"0\",\"x\"\r\n",
+       QStringLiteral("line 2 gives KEY_TYPE the value \"%1\U0001F600...\", which is not a whole number")
+           .arg(QString(39, u'7'))},
       {"fraction", kHeader.toUtf8() + "\"RULE_VALUES\",\"B\",\"1.5\",\"1\",\"\",\"0\",\"x\"\r\n",
        QStringLiteral("line 2 gives KEY_TYPE the value \"1.5\", which is not a whole number")},
       {"flag of two characters", kHeader.toUtf8() + "\"RULE_VALUES\",\"B\",\"1\",\"1\",\"\",\"-1\",\"x\"\r\n",

@@ -185,6 +185,12 @@ TEST_P(RuleMatcherTest, ALengthModifierCutsTheValueAndLeavesTheTextAfterIt) {
     SCOPED_TRACE(c.Criteria);
     EXPECT_EQ(GetSQLValues(state, QString::fromLatin1(c.Criteria), 1, 1), QLatin1String(c.Resolved));
   }
+  // A character beyond the first plane counts as one and is kept whole or not at all.
+  Document(2, QStringLiteral("Q\U0001F600\U0001F600Z"));
+  EXPECT_EQ(GetSQLValues(state, QStringLiteral("%DOCNAME% %LEFT2% = 'x'"), 2, 1),
+            QStringLiteral("Q\U0001F600 = 'x'"));
+  EXPECT_EQ(GetSQLValues(state, QStringLiteral("%DOCNAME% %RIGHT2% = 'x'"), 2, 1),
+            QStringLiteral("\U0001F600Z = 'x'"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RuleMatcherTest, ::testing::Values(Engine::SqlServer, Engine::Oracle),

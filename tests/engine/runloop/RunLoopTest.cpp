@@ -446,7 +446,9 @@ TEST_F(RunLoopTest, TheHolderTextOfAClaimFileIsShownEscapedAndCut) {
   {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("\x1B[2J\x07" + QByteArray(600, 'x'));
+    // The cut falls on a character beyond the first plane: it is shown whole.
+    file.write("\x1B[2J\x07" + QByteArray(148, 'x') + QStringLiteral("\U0001F600").toUtf8() +
+               QByteArray(450, 'x'));
   }
   QProcess other;
   other.start(QStringLiteral("sh"),
@@ -468,7 +470,8 @@ TEST_F(RunLoopTest, TheHolderTextOfAClaimFileIsShownEscapedAndCut) {
       QStringLiteral("Error: Another copy of %1 is working as station WS1 on this machine (\\x1B[2J\\x07xxx")
           .arg(kProductName)))
       << text.toStdString();
-  EXPECT_TRUE(text.endsWith(QStringLiteral("xxx...) - this run cannot start"))) << text.toStdString();
+  EXPECT_TRUE(text.endsWith(QStringLiteral("xxx\U0001F600...) - this run cannot start")))
+      << text.toStdString();
   EXPECT_FALSE(text.contains(QChar(0x1B)) || text.contains(QChar(0x07)));
   EXPECT_LT(text.size(), 300);
   EXPECT_TRUE(Handed().isEmpty());

@@ -1,0 +1,137 @@
+// Pictures of windows, each checked for a cut text, and the program's start as the pictures need it.
+#include "ShotTaking.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QTextStream>
+#include <QTimer>
+
+#include "ClippedTexts.h"
+#include "FakeViewers.h"
+#include "common/SettingsStore.h"
+#include "common/SharedState.h"
+#include "mainwindow/DMMain.h"
+#include "mainwindow/SplashWindow.h"
+#include "mainwindow/StartupSequence.h"
+#include "platform/host/ProgramLauncher.h"
+
+namespace amb::test {
+
+namespace {
+
+double TextScale() {
+  return qEnvironmentVariable("AMBRELLIS_SHOTS_TEXT_SCALE").toDouble();
+}
+
+QString FlagsText(Qt::WindowFlags flags) {
+  QStringList parts;
+  if (flags & Qt::WindowMinimizeButtonHint) parts << QStringLiteral("minimise");
+  if (flags & Qt::WindowMaximizeButtonHint) parts << QStringLiteral("maximise");
+  if (flags & Qt::WindowCloseButtonHint) parts << QStringLiteral("close");
+  if (flags & Qt::WindowSystemMenuHint) parts << QStringLiteral("control-box");
+  return parts.isEmpty() ? QStringLiteral("no boxes") : parts.join(u' ');
+}
+
+// Windows that a step of the program opens by itself (the splash, the timer window, a box) are
+// enlarged as they first show, before they are painted.
+class EnlargeOnShow : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Show && widget && widget->isWindow()) EnlargeText(*widget);
+    return false;
+  }
+};
+
+void EnlargeEachWindowAsItShows() {
+  static EnlargeOnShow* filter = nullptr;
+  if (filter || TextScale() <= 0) return;
+  filter = new EnlargeOnShow;
+  qApp->installEventFilter(filter);
+}
+
+void WriteIndexLine(const QWidget& window, const QString& name, const QString& note) {
+  QFile index(ShotsFolder() + QStringLiteral("/index.txt"));
+  EXPECT_TRUE(index.open(QIODevice::Append | QIODevice::Text));
+  QTextStream(&index) << name << ".png\t\"" << window.windowTitle() << "\"\t" << window.width() << 'x'
+                      << window.height() << '\t' << (note.isEmpty() ? FlagsText(window.windowFlags()) : note)
+                      << '\n';
+}
+
+class NoPrograms : public host::ProgramLauncher {
+ public:
+  void StartMinimised(const QString&) override {}
+};
+
+}  // namespace
+
+QString ShotsFolder() {
+  return qEnvironmentVariable("AMBRELLIS_SHOTS_DIR");
+}
+
+void EnlargeText(QWidget& window) {
+  EnlargeEachWindowAsItShows();
+  const double scale = TextScale();
+  if (scale <= 0 || window.property("textEnlarged").toBool()) return;
+  window.setProperty("textEnlarged", true);
+  QList<QWidget*> widgets = window.findChildren<QWidget*>();
+  widgets.prepend(&window);
+  for (QWidget* widget : widgets) {
+    if (widget != &window && !widget->testAttribute(Qt::WA_SetFont)) continue;
+    QFont font = widget->font();
+    font.setPointSizeF(font.pointSizeF() * scale);
+    widget->setFont(font);
+  }
+}
+
+void Shoot(QWidget& window, const QString& name, bool keepShown, const QString& note) {
+  EnlargeText(window);
+  window.show();
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  EXPECT_THAT(ClippedTexts(window), ::testing::IsEmpty()) << name.toStdString();
+  if (!ShotsFolder().isEmpty()) {
+    const QString path = ShotsFolder() + u'/' + name + QStringLiteral(".png");
+    EXPECT_TRUE(window.grab().toImage().save(path)) << path.toStdString();
+    WriteIndexLine(window, name, note);
+  }
+  if (!keepShown) window.hide();
+}
+
+bool StartAsAUserDoes(DMMain& window, SharedState& state, SettingsStore& settings, const QString& temp,
+                      const QString& splashShot) {
+  // The class question of a first start is answered already, as on a machine in use.
+  settings.SaveSetting(kTrelApplication, QStringLiteral("General"), QStringLiteral("RegisterTrelClasses"),
+                       QStringLiteral("-1"));
+  ViewerEnvironment environment;
+  environment.variables[QStringLiteral("TEMP")] = temp;
+  environment.programFolder = temp;
+  NoPrograms launcher;
+  // The session the fixture opened is started again by the program's own start.
+  state.Session.FusionApp.reset();
+  state.Session.LibsObject.reset();
+  state.Session.LibraryObject.reset();
+  state.Session.SQLObject.reset();
+  state.Session.SessionToken.clear();
+  EnlargeText(window);
+  QTimer splashWatch;
+  bool splashShown = false;
+  if (!splashShot.isEmpty()) {
+    QObject::connect(&splashWatch, &QTimer::timeout, [&] {
+      auto* splash = window.findChild<SplashWindow*>();
+      if (splashShown || !splash || !splash->isVisible()) return;
+      splashShown = true;
+      Shoot(*splash, splashShot, true);
+    });
+    splashWatch.start(0);
+  }
+  StartupServices services{environment, launcher};
+  const bool started = RunStartupSequence(window, state, services, {});
+  EXPECT_TRUE(splashShot.isEmpty() || splashShown) << "the start showed no splash";
+  return started;
+}
+
+}  // namespace amb::test

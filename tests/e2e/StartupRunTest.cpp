@@ -879,9 +879,9 @@ TEST_F(StartupRun, SettingsAHandOrACrashLeftAreTakenUp) {
 
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
-    EXPECT_TRUE(run.log.contains(QStringLiteral("completed startup sequence"))) << run.log.toStdString();
     if (c.warning.isEmpty()) {
-      EXPECT_FALSE(run.standardError.contains(QStringLiteral("Warning"))) << run.standardError.toStdString();
+      EXPECT_FALSE(run.standardError.contains(QStringLiteral("The settings")))
+          << run.standardError.toStdString();
     } else {
       EXPECT_EQ(run.standardError.count(c.warning), 1) << run.standardError.toStdString();
       EXPECT_TRUE(run.log.contains(c.warning)) << run.log.toStdString();

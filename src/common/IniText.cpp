@@ -227,20 +227,41 @@ qsizetype FirstNonUtf8(const QByteArray& text) {
   return -1;
 }
 
+// Whether a value stops inside its quotes: its line was cut there.
+bool EndsInsideQuotes(QStringView raw) {
+  bool quoted = false;
+  for (qsizetype i = 0; i < raw.size(); ++i) {
+    const QChar c = raw.at(i);
+    if (c == u'"') {
+      quoted = !quoted;
+    } else if (c == u'\\') {
+      ++i;
+    } else if (!quoted && c == u';') {
+      break;
+    }
+  }
+  return quoted;
+}
+
 // Why a line of the text cannot be taken up, or empty.
 QString LineFault(QStringView trimmed, bool ended) {
   if (trimmed.contains(QChar(0))) return QStringLiteral("holds a NUL character");
-  if (!ended) return QStringLiteral("has no end: the file was cut short");
   if (trimmed.startsWith(u'[') && !trimmed.contains(u']'))
     return QStringLiteral("opens a section it does not close");
-  if (!trimmed.startsWith(u'[') && !trimmed.contains(u'='))
-    return QStringLiteral("is neither a section, a key nor a comment");
+  const qsizetype equals = trimmed.indexOf(u'=');
+  if (!ended && equals >= 0 && EndsInsideQuotes(trimmed.sliced(equals + 1)))
+    return QStringLiteral("has no end inside a quoted value: the file was cut short");
   return {};
+}
+
+// A line that is neither a section, a key nor a comment says nothing a save would keep.
+bool StrayLine(QStringView trimmed) {
+  return !trimmed.startsWith(u'[') && !trimmed.contains(u'=');
 }
 
 }  // namespace
 
-IniValues ParseIniText(const QByteArray& text, QString* fault) {
+IniValues ParseIniText(const QByteArray& text, QString* fault, QStringList* skipped) {
   QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   const QString all = decoder(text);
   if (decoder.hasError()) {
@@ -262,6 +283,10 @@ IniValues ParseIniText(const QByteArray& text, QString* fault) {
     if (const QString why = LineFault(trimmed, ended); !why.isEmpty()) {
       if (fault) *fault = QStringLiteral("line %1 %2").arg(QString::number(number), why);
       return {};
+    }
+    if (StrayLine(trimmed)) {
+      if (skipped) *skipped << QStringLiteral("line %1 (%2)").arg(QString::number(number), trimmed);
+      continue;
     }
     if (trimmed.startsWith(u'[')) {
       section = SectionOf(trimmed.sliced(1, trimmed.indexOf(u']') - 1).toString());

@@ -6,13 +6,16 @@
 #include <cstring>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QObject>
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "common/LeftOverLock.h"
 #include "common/StandardError.h"
 #include "common/WholeFile.h"
 
@@ -42,35 +45,96 @@ QString UnflatKey(QString key) {
 
 // Another process's save takes a moment; one that holds the lock longer is stuck.
 constexpr int kLockWaitMs = 10000;
+// How long a look for the lock waits before it looks for a left-over lock file again.
+constexpr int kLockLookMs = 50;
 
 QString LockRefusal(const QLockFile& lock, const QString& path) {
   if (lock.error() == QLockFile::LockFailedError) {
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    if (!lock.getLockInfo(&pid, &host, &application))
-      return QStringLiteral("its lock file %1 is held by another process").arg(path);
-    return QStringLiteral("its lock file %1 is held by process %2 on %3")
-        .arg(path, QString::number(pid), host);
+    const QString holder = HolderNamedIn(lock);
+    if (holder.isEmpty()) return QStringLiteral("its lock file %1 is held by another process").arg(path);
+    return QStringLiteral("its lock file %1 is held by %2").arg(path, holder);
   }
   const QString why = WhyNoFileCanBeMade(path);
   return why.isEmpty() ? QStringLiteral("its lock file %1 cannot be made").arg(path) : why;
 }
+
+// A save of another process holds the lock a moment and is waited for; a lock file that nobody
+// holds (a process that died before naming itself in it, or after) is cleared at once, not when it
+// has aged into a stale one.
+bool TakeLock(QLockFile& lock, const QString& path, QString* refusal) {
+  // The save of a living process is never stale, however long it takes.
+  lock.setStaleLockTime(0);
+  const QDeadlineTimer deadline(kLockWaitMs);
+  for (int wait = 0;; wait = kLockLookMs) {
+    RemoveWhenLeftOver(lock, path);
+    if (lock.tryLock(wait)) return true;
+    if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired()) break;
+  }
+  *refusal = LockRefusal(lock, path);
+  return false;
+}
+
+// A key set or removed, or a whole section removed, in the values or in what was seen of them.
+template <typename Values, typename Change>
+void Apply(Values& values, const Change& change) {
+  if (change.value) {
+    values[change.key] = *change.value;
+    return;
+  }
+  values.erase(change.key);
+  if (!change.wholeSection) return;
+  const QString prefix = change.key + u'/';
+  for (auto it = values.lower_bound(prefix); it != values.end() && it->first.startsWith(prefix);)
+    it = values.erase(it);
+}
+
+QString SystemError(int number) {
+  return QString::fromLocal8Bit(std::strerror(number));
+}
+
+// Makes one folder whose parent is there; 0, or the system's error number.
+int MakeOneFolder(const QByteArray& name) {
+  struct stat info {};
+  if (::stat(name.constData(), &info) == 0) return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+  if (errno != ENOENT) return errno;
+  if (::mkdir(name.constData(), 0777) == 0) return 0;
+  const int error = errno;
+  // Made by another process meanwhile, or a link that leads nowhere (a roaming folder not mounted).
+  if (error == EEXIST && ::stat(name.constData(), &info) != 0) return errno;
+  return error == EEXIST && S_ISDIR(info.st_mode) ? 0 : error;
+}
+
+// Makes the folder and the folders above it, or says why not in the system's words.
+QString MakeFolder(const QString& folder) {
+  QString path;
+  for (const QString& part : QDir::cleanPath(QDir(folder).absolutePath()).split(u'/', Qt::SkipEmptyParts)) {
+    path += u'/' + part;
+    if (const int error = MakeOneFolder(QFile::encodeName(path)); error != 0) return SystemError(error);
+  }
+  return {};
+}
+
 }  // namespace
 
 SettingsStore::SettingsStore(QString folder)
-    : folder_(folder.isEmpty() ? DefaultFolder() : folder), saveSoon_(std::make_unique<QObject>()) {
-  QDir().mkpath(folder_);
-}
+    : folder_(folder.isEmpty() ? DefaultFolder() : folder),
+      folderFault_(MakeFolder(folder_)),
+      saveSoon_(std::make_unique<QObject>()) {}
 
 SettingsStore::~SettingsStore() {
   Sync();
 }
 
 SettingsStore::FileStamp SettingsStore::StampOf(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
   struct stat info {};
-  if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-    return {false, errno == ENOENT || errno == ENOTDIR ? 0 : errno};
+  if (::stat(name.constData(), &info) != 0) {
+    const int error = errno;
+    // A link that leads nowhere is no missing file: the settings lie where it leads (a roaming
+    // folder not mounted, a folder gone), and defaults would be taken and saved there.
+    const bool link = ::lstat(name.constData(), &info) == 0 && S_ISLNK(info.st_mode);
+    return {false, error == ENOENT || error == ENOTDIR ? (link ? error : 0) : error};
+  }
   return {true,
           0,
           static_cast<qint64>(info.st_size),
@@ -87,18 +151,25 @@ void SettingsStore::ReadFile(OpenFile& file) {
   file.stamp = stamp;
   QString fault;
   IniValues values;
+  QStringList skipped;
   if (stamp.error != 0) {
-    fault = QString::fromLocal8Bit(std::strerror(stamp.error));
+    fault = SystemError(stamp.error);
+    const QFileInfo link(file.path);
+    if (link.isSymLink())
+      fault =
+          QStringLiteral("it is a link to %1, which cannot be reached: %2").arg(link.symLinkTarget(), fault);
   } else if (stamp.exists) {
     QFile in(file.path);
     const QByteArray text = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
     if (in.error() != QFileDevice::NoError)
       fault = in.errorString();
     else
-      values = ParseIniText(text, &fault);
+      values = ParseIniText(text, &fault, &skipped);
   }
   file.unusable = fault;
-  if (fault.isEmpty()) file.values = std::move(values);
+  if (!fault.isEmpty()) return;
+  file.values = std::move(values);
+  file.skipped = std::move(skipped);
 }
 
 QString SettingsStore::FilePath(const QString& application) const {
@@ -107,6 +178,10 @@ QString SettingsStore::FilePath(const QString& application) const {
 
 QString SettingsStore::Unusable(const QString& application) const {
   return ForReading(application).unusable;
+}
+
+QStringList SettingsStore::SkippedLines(const QString& application) const {
+  return ForReading(application).skipped;
 }
 
 SettingsStore::OpenFile& SettingsStore::ForReading(const QString& application) const {
@@ -129,18 +204,6 @@ SettingsStore::OpenFile& SettingsStore::ForWriting(const QString& application) {
   return file;
 }
 
-void SettingsStore::Apply(IniValues& values, const Change& change) {
-  if (change.value) {
-    values[change.key] = *change.value;
-    return;
-  }
-  values.erase(change.key);
-  if (!change.wholeSection) return;
-  const QString prefix = change.key + u'/';
-  for (auto it = values.lower_bound(prefix); it != values.end() && it->first.startsWith(prefix);)
-    it = values.erase(it);
-}
-
 // The waiting changes are made again on the file as it is now, so that what another process wrote
 // meanwhile stays. The file's lock (the one the Qt settings class takes as well) makes reading,
 // merging and replacing one step: another process's save between them would be lost.
@@ -151,8 +214,8 @@ bool SettingsStore::Save(OpenFile& file) {
   }
   const QString lockPath = file.path + QStringLiteral(".lock");
   QLockFile lock(lockPath);
-  if (!lock.tryLock(kLockWaitMs)) {
-    ReportFailedSave(file, LockRefusal(lock, lockPath));
+  if (QString refusal; !TakeLock(lock, lockPath, &refusal)) {
+    ReportFailedSave(file, refusal);
     return false;
   }
   // Under the lock the file's stamp tells whether another process replaced it since it was read:
@@ -195,21 +258,32 @@ bool SettingsStore::Sync() {
 
 QString SettingsStore::GetSetting(const QString& application, const QString& section, const QString& key,
                                   const QString& defaultValue) const {
-  const IniValues& values = ForReading(application).values;
-  const auto it = values.find(FlatKey(section, key));
-  return it != values.end() ? it->second : defaultValue;
+  OpenFile& file = ForReading(application);
+  const QString flat = FlatKey(section, key);
+  const auto it = file.values.find(flat);
+  const std::optional<QString> read = it != file.values.end() ? std::optional(it->second) : std::nullopt;
+  // What the copy took up first: a later read (the run's own look at a rule's mark) changes nothing
+  // the copy shows.
+  file.seen.try_emplace(flat, read);
+  return read.value_or(defaultValue);
 }
 
 void SettingsStore::SaveSetting(const QString& application, const QString& section, const QString& key,
                                 const QString& value) {
   OpenFile& file = ForWriting(application);
-  file.waiting.push_back({FlatKey(section, key), value});
+  const QString flat = FlatKey(section, key);
+  // What this copy read and has not changed since is no change of its: another copy may have
+  // changed it meanwhile, and that change stays.
+  if (const auto seen = file.seen.find(flat); seen != file.seen.end() && seen->second == value) return;
+  file.seen[flat] = value;
+  file.waiting.push_back({flat, value});
   Apply(file.values, file.waiting.back());
 }
 
 void SettingsStore::DeleteSetting(const QString& application, const QString& section, const QString& key) {
   OpenFile& file = ForWriting(application);
   file.waiting.push_back({FlatKey(section, key), std::nullopt, key.isEmpty()});
+  Apply(file.seen, file.waiting.back());
   Apply(file.values, file.waiting.back());
 }
 

@@ -4,11 +4,13 @@
 //
 // Writes are kept in memory and reach the file at Sync(), when the event loop next runs, or when the
 // store is let go; a read first takes up what another process wrote since, unless writes of this
-// store are still waiting for the file. A save replaces the file only with a whole new one: a save
-// that fails (a full disk, a file-size limit, a file made read-only) leaves the file as it was, keeps
-// the writes waiting and is reported. Processes sharing the folder save one at a time, each taking
-// up what the one before wrote. A file that is there but cannot be read or is not a settings file
-// is never taken as empty nor replaced.
+// store are still waiting for the file. A value saved as this store first read it (or last saved it) is no
+// change: it is not written, and another process's change made meanwhile stays. A save replaces the
+// file only with a whole new one: a save that fails (a full disk, a file-size limit, a file made
+// read-only) leaves the file as it was, keeps the writes waiting and is reported. Processes sharing the
+// folder save one at a time, each taking up what the one before wrote. A file that is there but cannot be
+// read or is not a settings file, or a link to a file that cannot be reached, is never taken as empty nor
+// replaced.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -47,6 +49,11 @@ class SettingsStore {
   // be used again.
   QString Unusable(const QString& application) const;
   QString FilePath(const QString& application) const;
+  // The lines of the application's file that are neither a section, a key nor a comment (an edit by
+  // hand), which were skipped, as "line <n> (<text>)".
+  QStringList SkippedLines(const QString& application) const;
+  // Why the store's folder cannot be made, in the system's words, or empty.
+  const QString& FolderFault() const { return folderFault_; }
 
   // Where a failed save is told, once until that file is saved again; without one, standard error.
   void SetSaveFailureReport(std::function<void(const QString& text)> report) { report_ = std::move(report); }
@@ -80,17 +87,21 @@ class SettingsStore {
     std::vector<Change> waiting;
     std::optional<FileStamp> stamp;  // none until read
     QString unusable;                // why the file as it is now cannot be taken up
+    QStringList skipped;             // its lines that are no section, key nor comment
+    // Each key's value as this store first gave it or last was given it (none: the file had no such
+    // key).
+    std::map<QString, std::optional<QString>> seen;
     bool failureReported = false;
   };
   OpenFile& ForReading(const QString& application) const;
   OpenFile& ForWriting(const QString& application);
   bool Save(OpenFile& file);
   void ReportFailedSave(OpenFile& file, const QString& reason);
-  static void Apply(IniValues& values, const Change& change);
   static FileStamp StampOf(const QString& path);
   static void ReadFile(OpenFile& file);
 
   QString folder_;
+  QString folderFault_;
   mutable std::map<QString, OpenFile> files_;
   std::function<void(const QString&)> report_;
   std::unique_ptr<QObject> saveSoon_;  // the event loop's save, let go with the store

@@ -10,6 +10,7 @@
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "common/UiPort.h"
+#include "common/WholeFile.h"
 #include "mainwindow/AboutWindow.h"
 #include "mainwindow/DMMain.h"
 #include "mainwindow/LibraryChangeGuard.h"
@@ -39,7 +40,9 @@ void ChooseLogFolder(SharedState& state) {
 
   state.Program.CurrentLogFile.clear();  // the writer derives today's name afresh with its next line
   state.Program.LogFilePath = LogPathInFolderOf(*chosen);
-  if (state.Settings)
+  // A folder the log cannot be written in is not kept for the next start; the log's own write says
+  // why.
+  if (state.Settings && WhyNoFileCanBeMade(state.Program.LogFilePath).isEmpty())
     state.Settings->SaveSetting(kProductName, kGeneral, kLogFileKey, state.Program.LogFilePath);
   if (state.Ui) state.Ui->SetToolTip(QStringLiteral("ButtonLogDir"), state.Program.LogFilePath);
 }

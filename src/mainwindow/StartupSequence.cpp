@@ -19,6 +19,7 @@
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "common/Skippable.h"
+#include "common/StandardError.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
@@ -60,9 +61,16 @@ QString LongDate(const QDateTime& moment) {
 }
 
 // A settings file that cannot be used would give every option its default, and a run with them
-// would save them over the user's: the start ends instead and says which file and why.
+// would save them over the user's: the start ends instead and says which file and why. Without its
+// folder no setting can be kept at all.
 QString UnusableSettings(const SharedState& state) {
   if (!state.Settings) return {};
+  if (const QString& fault = state.Settings->FolderFault(); !fault.isEmpty())
+    return QStringLiteral(
+               "Error: The settings folder %1 cannot be made (%2) - %3 cannot start. Make the "
+               "folder, or name one this user may write in with AMBRELLIS_SETTINGS_DIR (see "
+               "the README's section Environment)")
+        .arg(state.Settings->Folder(), fault, kProductName);
   for (const QString& application : {kProductName, kTrelApplication}) {
     const QString fault = state.Settings->Unusable(application);
     if (!fault.isEmpty())
@@ -70,6 +78,23 @@ QString UnusableSettings(const SharedState& state) {
           .arg(state.Settings->FilePath(application), fault, kProductName);
   }
   return {};
+}
+
+// A line edited into a settings file by hand that says nothing is skipped, and the user learns
+// which, wherever the start was made from.
+void WarnOfSkippedSettingsLines(SharedState& state) {
+  if (!state.Settings) return;
+  for (const QString& application : {kProductName, kTrelApplication}) {
+    for (const QString& line : state.Settings->SkippedLines(application)) {
+      const QString text =
+          QStringLiteral(
+              "Warning: The settings file %1 has a line that is neither a section, a key nor a "
+              "comment, which is skipped: %2")
+              .arg(state.Settings->FilePath(application), line);
+      WriteLogAlways(state, text);
+      WriteStandardError(text);
+    }
+  }
 }
 
 void PlaceWindow(DMMain& window, const SharedState& state) {
@@ -193,6 +218,13 @@ class Startup {
     window_.SetStatusWindow(&window_);
     SetProgramTexts(state_);
     state_.Program.ClientName = services_.environment.Variable(QLatin1String(kClientNameVariable));
+    // Before any setting is read or written; the refusal goes to the log the settings' defaults name.
+    settingsFault_ = UnusableSettings(state_);
+    if (!settingsFault_.isEmpty()) {
+      FindLogFile(state_, services_.environment);
+      return std::nullopt;
+    }
+    WarnOfSkippedSettingsLines(state_);
     ApplyTimestampOption(state_);
     SaveProgramPath(state_, services_.environment);
     Skippable([&] { RegisterComponentsOnce(state_, services_.environment, services_.launcher); });
@@ -213,8 +245,6 @@ class Startup {
       lock_ = services_.instance->Acquire(state_.Settings->Folder(), state_.Program.MachineName);
       if (lock_ != InstanceLock::Outcome::Held) return std::nullopt;
     }
-    settingsFault_ = UnusableSettings(state_);
-    if (!settingsFault_.isEmpty()) return std::nullopt;
     if (StepResult failure = PurgeLogFile(state_)) return failure;
     Status(window_, QStringLiteral("Retrieving basic configuration settings"));
     LoadRunOptions(state_);
@@ -324,8 +354,9 @@ class Startup {
 
   bool EndAtOnce(const QString& text, int exitCode) {
     LogWithDash(state_, text);
-    // An unattended start's box goes there by itself.
-    if (!UnattendedStart(state_.Program.CommandLine)) WriteStandardError(text);
+    // An unattended start's box goes there by itself. The start may end before it has read its
+    // command line into the state.
+    if (!UnattendedStart(CommandLineText(arguments_))) WriteStandardError(text);
     ShowMessage(state_, text, BoxIcon::Critical);
     CloseSplash(splash_);
     window_.SetStatusWindow(&window_);

@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
@@ -177,9 +179,8 @@ TEST(SettingsStoreTest, AFileThatCannotBeReadOrParsedIsKeptAndSaid) {
     bool unreadable = false;  // the user may not read it
   } cases[] = {
       {"random bytes", RandomBytes(4096)},
-      {"cut inside a value", "[MAINLIB]\nRULEA=0\n\n[General]\nPath=/home/us"},
+      {"cut inside a quoted value", "[MAINLIB]\nRULEA=0\n\n[General]\nPath=\"/home/us"},
       {"cut inside a section line", "[MAINLIB]\nRULEA=0\n\n[Gene"},
-      {"cut inside a key", "[MAINLIB]\nRULEA=0\nUniqueNa"},
       {"not UTF-8", "[MAINLIB]\nRULEA=0\nName=M\xfcller\n"},
       {"a NUL byte", QByteArray("[MAINLIB]\nRULEA=0\0\n", 19)},
       {"unreadable by the user", "[MAINLIB]\nRULEA=0\n", true},
@@ -208,6 +209,131 @@ TEST(SettingsStoreTest, AFileThatCannotBeReadOrParsedIsKeptAndSaid) {
     ASSERT_EQ(reports.size(), 1) << reports.join(u'\n').toStdString();
     EXPECT_TRUE(reports.first().contains(IniFile(dir))) << reports.first().toStdString();
   }
+}
+
+// A settings file reached through a link that leads nowhere (a roaming folder not mounted, a
+// folder gone) is no missing file: its settings are there, only out of reach. It is said, and
+// nothing is taken as its defaults nor written where the link leads.
+TEST(SettingsStoreTest, ALinkThatLeadsNowhereIsKeptAndSaid) {
+  const struct {
+    const char* name;
+    const char* target;  // under the test's folder
+    const char* file;    // a plain file made on the way, if any
+  } cases[] = {
+      {"a link to a file that is not there", "roaming/settings.ini", nullptr},
+      {"a link into a folder that is not there", "gone/roaming/settings.ini", nullptr},
+      {"a link through a file", "plain/settings.ini", "plain"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath(QStringLiteral("roaming")));
+    if (c.file) {
+      QFile plain(dir.filePath(QLatin1String(c.file)));
+      ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    }
+    const QString target = dir.filePath(QLatin1String(c.target));
+    ASSERT_TRUE(QFile::link(target, IniFile(dir)));
+    QStringList reports;
+    {
+      SettingsStore store(dir.path());
+      store.SetSaveFailureReport([&reports](const QString& text) { reports << text; });
+      const QString unusable = store.Unusable(kProductName);
+      EXPECT_TRUE(
+          unusable.startsWith(QStringLiteral("it is a link to %1, which cannot be reached: ").arg(target)))
+          << unusable.toStdString();
+      store.SaveSetting(kProductName, QStringLiteral("General"), QStringLiteral("LogMethod"),
+                        QStringLiteral("1"));
+      EXPECT_FALSE(store.Sync());
+    }
+    EXPECT_EQ(reports.size(), 1) << reports.join(u'\n').toStdString();
+    EXPECT_TRUE(QFileInfo(IniFile(dir)).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(target));
+  }
+}
+
+// At its end a copy writes back every option it holds; those it did not change since it read them
+// are no change of its, and another copy's change made meanwhile stays.
+TEST(SettingsStoreTest, AValueThisCopyDidNotChangeLeavesAnotherCopysChange) {
+  QTemporaryDir dir;
+  WriteIniAsAnotherProcess(dir, "[%General]\nLogMethod=1\nLoop=0\n");
+  SettingsStore store(dir.path());
+  const QString general = QStringLiteral("General");
+  ASSERT_EQ(store.GetSetting(kProductName, general, QStringLiteral("LogMethod")), QStringLiteral("1"));
+  ASSERT_EQ(store.GetSetting(kProductName, general, QStringLiteral("Loop")), QStringLiteral("0"));
+  WriteIniAsAnotherProcess(dir, "[%General]\nLogMethod=0\nLoop=0\nBatchSize=7\n");
+  // A later look (the run's at a rule's mark) changes nothing the copy shows.
+  EXPECT_EQ(store.GetSetting(kProductName, general, QStringLiteral("LogMethod")), QStringLiteral("0"));
+
+  store.SaveSetting(kProductName, general, QStringLiteral("LogMethod"), QStringLiteral("1"));  // as read
+  store.SaveSetting(kProductName, general, QStringLiteral("Loop"), QStringLiteral("1"));       // changed
+  store.SaveSetting(kProductName, general, QStringLiteral("Top"), QStringLiteral("120"));      // never read
+  ASSERT_TRUE(store.Sync());
+  EXPECT_EQ(IniOnDisk(dir), QByteArray("[%General]\nBatchSize=7\nLogMethod=0\nLoop=1\nTop=120\n"));
+
+  // Set back to what was read, after a change of its own: a change again.
+  store.SaveSetting(kProductName, general, QStringLiteral("Loop"), QStringLiteral("0"));
+  ASSERT_TRUE(store.Sync());
+  EXPECT_TRUE(IniOnDisk(dir).contains("Loop=0\n"));
+}
+
+// A save's lock file that nobody holds (a process that died before it named itself in it) is taken
+// at once; one a living process holds is waited for, and the refusal names its holder.
+TEST(SettingsStoreTest, AnEmptyLockFileIsTakenAndALivingHolderIsNamed) {
+  QTemporaryDir dir;
+  const QString lock = IniFile(dir) + QStringLiteral(".lock");
+  {
+    QFile empty(lock);
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+  }
+  QStringList reports;
+  {
+    SettingsStore store(dir.path());
+    store.SetSaveFailureReport([&reports](const QString& text) { reports << text; });
+    store.SaveSetting(kProductName, QStringLiteral("General"), QStringLiteral("Top"), QStringLiteral("120"));
+    EXPECT_TRUE(store.Sync());
+  }
+  EXPECT_EQ(reports, QStringList());
+  EXPECT_TRUE(IniOnDisk(dir).contains("Top=120"));
+
+  if (QProcess::execute(QStringLiteral("flock"), {QStringLiteral("--version")}) != 0)
+    GTEST_SKIP() << "no flock here";
+  QProcess holder;
+  // A process that holds the lock on its own open file, as a copy does, until it ends.
+  holder.start(QStringLiteral("sh"),
+               {QStringLiteral("-c"), QStringLiteral("exec 9>>\"$0\"; flock 9; exec sleep 60"), lock});
+  ASSERT_TRUE(holder.waitForStarted());
+  const auto stopHolder = qScopeGuard([&holder] {
+    holder.kill();
+    holder.waitForFinished();
+  });
+  while (QProcess::execute(QStringLiteral("flock"), {QStringLiteral("-n"), QStringLiteral("-E"),
+                                                     QStringLiteral("3"), lock, QStringLiteral("true")}) != 3)
+    ASSERT_EQ(holder.state(), QProcess::Running) << holder.readAllStandardError().toStdString();
+  {
+    QFile named(lock);
+    ASSERT_TRUE(named.open(QIODevice::WriteOnly));
+    named.write(QByteArray::number(holder.processId()) + "\nsleep\n" + QSysInfo::machineHostName().toUtf8() +
+                '\n');
+  }
+  {
+    SettingsStore store(dir.path());
+    store.SetSaveFailureReport([&reports](const QString& text) { reports << text; });
+    store.SaveSetting(kProductName, QStringLiteral("General"), QStringLiteral("Top"), QStringLiteral("240"));
+    EXPECT_FALSE(store.Sync());
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports.first().contains(
+        QStringLiteral("its lock file %1 is held by process %2 on %3")
+            .arg(lock, QString::number(holder.processId()), QSysInfo::machineHostName())))
+        << reports.first().toStdString();
+    EXPECT_TRUE(IniOnDisk(dir).contains("Top=120"));
+
+    // Its holder gone, the file names a process that is no more: the waiting write is saved.
+    holder.kill();
+    holder.waitForFinished();
+    EXPECT_TRUE(store.Sync());
+  }
+  EXPECT_TRUE(IniOnDisk(dir).contains("Top=240"));
 }
 
 // A save keeps what the user made of the file: the mode the user's umask gives a first file, the

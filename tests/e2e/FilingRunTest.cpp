@@ -1312,6 +1312,65 @@ TEST_P(FilingRun, AStopSignalDuringARunLetsItsRowsGoAndSaysWhatItLeft) {
   }
 }
 
+// Two copies on two hosts share a roaming settings folder. One changes an option and ends; the other
+// ends later and writes back every option it holds: those it did not change since it read them are
+// no change of its, and the first copy's change stays.
+TEST_P(FilingRun, ACopyThatEndsLastKeepsAnotherCopysChangedOption) {
+  if (GetParam() == Engine::Oracle) GTEST_SKIP() << "one engine is enough for the settings between copies";
+  if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("--uts"), QStringLiteral("true")}) != 0)
+    GTEST_SKIP() << "no host-name namespace for a second host here";
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(5));
+  const QString settingsFile = Settings() + QStringLiteral("/Ambrellis Ruruvidodav For OpenText eDOCS.ini");
+  {
+    QSettings options(settingsFile, QSettings::IniFormat);
+    options.setValue(QStringLiteral("General/LogMethod"), QStringLiteral("1"));
+  }
+  const auto start = [&](QProcess& copy, const char* host, const QString& switches) {
+    QProcessEnvironment environment = Environment();
+    const QString temp = dir.path() + u'/' + QLatin1String(host);
+    QDir().mkpath(temp);
+    environment.insert(QStringLiteral("TEMP"), temp);
+    copy.setProcessEnvironment(environment);
+    copy.start(QStringLiteral("unshare"),
+               {QStringLiteral("--uts"), QStringLiteral("sh"), QStringLiteral("-c"),
+                QStringLiteral("hostname %1 && exec \"$0\" %2").arg(QLatin1String(host), switches),
+                QStringLiteral(AMBRELLIS_BINARY)});
+  };
+  const auto startedIn = [&](const char* host) {
+    for (const QString& log : QDir(dir.path() + u'/' + QLatin1String(host))
+                                  .entryList({QStringLiteral("Ambrellis_Maintenance_*.LOG")})) {
+      QFile file(dir.path() + u'/' + QLatin1String(host) + u'/' + log);
+      if (file.open(QIODevice::ReadOnly) && file.readAll().contains("completed startup sequence"))
+        return true;
+    }
+    return false;
+  };
+
+  QProcess looping;
+  start(looping, "HOST-B", QStringLiteral("/G /L"));
+  for (QDeadlineTimer deadline(120000); !startedIn("HOST-B") && !deadline.hasExpired();) QThread::msleep(50);
+  ASSERT_TRUE(startedIn("HOST-B")) << looping.readAllStandardError().toStdString();
+  // The looping copy has filed the queue and waits for its next round.
+  for (QDeadlineTimer deadline(120000); Waiting() != QStringLiteral("0") && !deadline.hasExpired();)
+    QThread::msleep(50);
+  ASSERT_EQ(Waiting(), QStringLiteral("0"));
+
+  QProcess quiet;
+  start(quiet, "HOST-A", QStringLiteral("/G /X /NV"));
+  ASSERT_TRUE(quiet.waitForFinished(240000));
+  EXPECT_EQ(quiet.exitCode(), 0) << quiet.readAllStandardError().toStdString();
+  QSettings after(settingsFile, QSettings::IniFormat);
+  ASSERT_EQ(after.value(QStringLiteral("General/LogMethod")).toString(), QStringLiteral("0"));
+
+  ::kill(static_cast<pid_t>(looping.processId()), SIGTERM);
+  ASSERT_TRUE(looping.waitForFinished(120000)) << "the looping run went on";
+  EXPECT_EQ(looping.exitCode(), 0) << looping.readAllStandardError().toStdString();
+  QSettings last(settingsFile, QSettings::IniFormat);
+  EXPECT_EQ(last.value(QStringLiteral("General/LogMethod")).toString(), QStringLiteral("0"));
+  EXPECT_EQ(last.value(QStringLiteral("General/Loop")).toString(), QStringLiteral("1"));  // its own change
+  EXPECT_EQ(Waiting(), QStringLiteral("0"));
+}
+
 // A library found without its tables is set aside by an unattended run for that run only: once it is
 // set up, the next run files its documents. A run that leaves documents queued in a library it set
 // aside (none ticked) ends with its own code, and standard error says which and why.

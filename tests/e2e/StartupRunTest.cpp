@@ -438,9 +438,10 @@ TEST_F(StartupRun, AnUnattendedStartThatFailsEndsWithoutABox) {
   }
 }
 
-// No lock file can be made where the settings live (a path through a regular file refuses root as
-// well): the start fails and says where and why; no other copy is blamed.
-TEST_F(StartupRun, ASettingsFolderThatCannotHoldTheLockFileEndsTheStart) {
+// A settings folder that cannot be made (a path through a regular file refuses root as well) keeps
+// no setting at all: the start ends with one message that names the folder, the system's reason and
+// what to do; no save is tried before, no lock file blamed, no other copy.
+TEST_F(StartupRun, ASettingsFolderThatCannotBeMadeEndsTheStartWithOneMessage) {
   MakeSession();
   QFile plain(dir.filePath(QStringLiteral("plain-file")));
   ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
@@ -451,11 +452,16 @@ TEST_F(StartupRun, ASettingsFolderThatCannotHoldTheLockFileEndsTheStart) {
 
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 1);
-  const QString text = QStringLiteral("Error: Unable to make the lock file in %1 (%2) - %3 cannot start")
-                           .arg(*settingsFolder, QString::fromLocal8Bit(std::strerror(ENOTDIR)), kProduct);
-  EXPECT_TRUE(run.standardError.contains(text)) << run.standardError.toStdString();
+  const QString text =
+      QStringLiteral(
+          "Error: The settings folder %1 cannot be made (%2) - %3 cannot start. Make the folder, or "
+          "name one this user may write in with AMBRELLIS_SETTINGS_DIR (see the README's section "
+          "Environment)")
+          .arg(*settingsFolder, QString::fromLocal8Bit(std::strerror(ENOTDIR)), kProduct);
+  EXPECT_EQ(run.standardError.count(text), 1) << run.standardError.toStdString();
   EXPECT_TRUE(run.log.contains(text)) << run.log.toStdString();
-  EXPECT_FALSE(run.standardError.contains(QStringLiteral("already running")));
+  for (const char* other : {"Warning", "lock file", "already running"})
+    EXPECT_FALSE(run.standardError.contains(QLatin1String(other))) << run.standardError.toStdString();
   EXPECT_FALSE(run.log.contains(QStringLiteral("completed startup sequence")));
 }
 
@@ -630,8 +636,9 @@ TEST_F(StartupRun, ASettingsFileThatCannotBeReadEndsTheStartAndIsKept) {
   MakeSession();
   ASSERT_EQ(Run({QStringLiteral("/G"), QStringLiteral("/X")}).exitCode, 0);
   Store(QStringLiteral("MAINLIB/RULEA"), QStringLiteral("0"));  // a rule the user switched off
+  Store(QStringLiteral("General/ExportFile"), QStringLiteral("/home/us/rules, 2020.txt"));  // quoted
   const QByteArray good = FileBytes(ProductSettingsFile());
-  const qsizetype cut = good.indexOf("RULEA=") + 7;  // inside the value's line
+  const qsizetype cut = good.indexOf("ExportFile=\"") + 16;  // inside the quoted value
   QByteArray random(2048, '\0');
   for (qsizetype i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 7919 + 13) % 251);
   const bool superuser = ::geteuid() == 0;
@@ -646,7 +653,7 @@ TEST_F(StartupRun, ASettingsFileThatCannotBeReadEndsTheStartAndIsKept) {
     bool unreadable;
   } cases[] = {
       {"random bytes", random, false},
-      {"cut short", good.left(cut), false},
+      {"cut short inside a quoted value", good.left(cut), false},
       {"unreadable by its user", good, true},
   };
   for (const auto& c : cases) {
@@ -680,6 +687,9 @@ TEST_F(StartupRun, ASettingsFileThatCannotBeReadEndsTheStartAndIsKept) {
         QStringLiteral("Error: The settings file %1 cannot be used (").arg(ProductSettingsFile());
     EXPECT_TRUE(run.standardError.contains(said)) << run.standardError.toStdString();
     EXPECT_TRUE(run.log.contains(said)) << run.log.toStdString();
+    // The one message: no save is tried before the start ends.
+    EXPECT_FALSE(run.standardError.contains(QStringLiteral("cannot be saved")))
+        << run.standardError.toStdString();
     // The log goes on from the first run's, which did complete its start.
     EXPECT_FALSE(
         run.log.mid(run.log.lastIndexOf(said)).contains(QStringLiteral("completed startup sequence")));
@@ -696,8 +706,10 @@ class SmallDisk {
                                  {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
                                   QStringLiteral("size=256k"), QStringLiteral("tmpfs"), path}) == 0;
   }
-  ~SmallDisk() {
+  ~SmallDisk() { Unmount(); }
+  void Unmount() {
     if (mounted_) QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), path_});
+    mounted_ = false;
   }
   bool Mounted() const { return mounted_; }
 
@@ -775,6 +787,135 @@ TEST_F(StartupRun, ASettingsFolderOnAFullDiskIsSaidAndKeepsItsSettings) {
     const std::map<QString, QString> saved = SettingsIn(after);
     for (const auto& [key, value] : SettingsIn(before)) EXPECT_EQ(saved.count(key), 1u) << key.toStdString();
   }
+}
+
+// The settings file is a link into a roaming folder that is not there (not mounted, or gone): its
+// settings are out of reach, not absent. The start ends as for a file that cannot be read, with the
+// link's target and the reason, once, and nothing is written where the link leads.
+TEST_F(StartupRun, ASettingsFileBehindALinkThatLeadsNowhereEndsTheStart) {
+  MakeSession();
+  const QString roaming = dir.filePath(QStringLiteral("roaming"));
+  SmallDisk mounted(roaming + QStringLiteral("/mounted"));
+  const struct {
+    const char* name;
+    QString target;
+    bool unmount;
+  } cases[] = {
+      {"a link to a file that is not there", roaming + QStringLiteral("/settings.ini"), false},
+      {"a link into a folder that is not there", roaming + QStringLiteral("/gone/settings.ini"), false},
+      {"a link into a folder not mounted", roaming + QStringLiteral("/mounted/settings.ini"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.unmount) {
+      if (!mounted.Mounted()) {
+        std::printf("skipped \"%s\": no file system of its own can be mounted here\n", c.name);
+        continue;
+      }
+      // The settings were there while the folder was mounted.
+      QFile kept(c.target);
+      ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+      kept.write("[%General]\nLogMethod=0\n");
+      kept.close();
+      mounted.Unmount();
+    }
+    QFile::remove(ProductSettingsFile());
+    ASSERT_TRUE(QFile::link(c.target, ProductSettingsFile()));
+    QFile::remove(LogFile());
+
+    const ProgramRun run = Run({QStringLiteral("/G"), QStringLiteral("/X")});
+
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1) << run.standardError.toStdString();
+    const QString said =
+        QStringLiteral(
+            "Error: The settings file %1 cannot be used (it is a link to %2, which cannot be "
+            "reached: %3)")
+            .arg(ProductSettingsFile(), c.target, QString::fromLocal8Bit(std::strerror(ENOENT)));
+    EXPECT_EQ(
+        run.standardError.count(said + QStringLiteral(" - ") + kProduct + QStringLiteral(" cannot start")), 1)
+        << run.standardError.toStdString();
+    EXPECT_FALSE(run.standardError.contains(QStringLiteral("Warning"))) << run.standardError.toStdString();
+    EXPECT_TRUE(run.log.contains(said)) << run.log.toStdString();
+    EXPECT_FALSE(run.log.contains(QStringLiteral("completed startup sequence")));
+    EXPECT_TRUE(QFileInfo(ProductSettingsFile()).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(c.target));
+  }
+}
+
+// What a hand, a deployment tool or a copy that died leaves beside the settings is taken up: a last
+// line without its line end, a line that is no setting (skipped and named), an empty lock file.
+TEST_F(StartupRun, SettingsAHandOrACrashLeftAreTakenUp) {
+  MakeSession();
+  const struct {
+    const char* name;
+    QByteArray text;
+    bool emptyLock;
+    QString warning;  // said on standard error and in the log; none when empty
+  } cases[] = {
+      {"a last line without its end", "[%General]\nShowTimer=0\nLogMethod=0", false, {}},
+      {"a line that is no setting", "[%General]\nLogMethod=0\nthis is no setting\nShowTimer=0\n", false,
+       QStringLiteral(
+           "Warning: The settings file %1 has a line that is neither a section, a key nor a comment, "
+           "which is skipped: line 3 (this is no setting)")
+           .arg(ProductSettingsFile())},
+      {"an empty lock file beside the settings", "[%General]\nLogMethod=0\nShowTimer=0\n", true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(LogFile());
+    {
+      QFile file(ProductSettingsFile());
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      file.write(c.text);
+    }
+    const QString lock = ProductSettingsFile() + QStringLiteral(".lock");
+    if (c.emptyLock) {
+      QFile empty(lock);
+      ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    }
+
+    const ProgramRun run = Run({QStringLiteral("/G"), QStringLiteral("/X")});
+
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    if (c.warning.isEmpty()) {
+      EXPECT_FALSE(run.standardError.contains(QStringLiteral("The settings")))
+          << run.standardError.toStdString();
+    } else {
+      EXPECT_EQ(run.standardError.count(c.warning), 1) << run.standardError.toStdString();
+      EXPECT_TRUE(run.log.contains(c.warning)) << run.log.toStdString();
+    }
+    EXPECT_EQ(Stored(QStringLiteral("General/LogMethod")), QStringLiteral("0"));
+    EXPECT_EQ(Stored(QStringLiteral("General/ShowTimer")), QStringLiteral("0"));
+    EXPECT_TRUE(FileBytes(ProductSettingsFile()).endsWith('\n'));
+    EXPECT_FALSE(QFileInfo::exists(lock));
+  }
+}
+
+// A log folder that cannot be written is used for the run (said once on standard error) but never
+// kept: the next start writes where the temporary folder says.
+TEST_F(StartupRun, ALogFolderThatCannotBeWrittenIsNotKeptForTheNextStart) {
+  MakeSession();
+  QFile plain(dir.filePath(QStringLiteral("plain-file")));
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  const ProgramRun unlogged =
+      Run({QStringLiteral("/G"), QStringLiteral("/X")}, {}, [&](QProcess&, QProcessEnvironment& environment) {
+        environment.insert(QStringLiteral("TEMP"), plain.fileName() + QStringLiteral("/temp"));
+      });
+  ASSERT_TRUE(unlogged.finished);
+  EXPECT_EQ(unlogged.exitCode, 0) << unlogged.standardError.toStdString();
+  EXPECT_EQ(unlogged.standardError.count(QStringLiteral("the log cannot be written")), 1)
+      << unlogged.standardError.toStdString();
+  EXPECT_EQ(Stored(QStringLiteral("General/LogFile")), QStringLiteral("(none)"));
+
+  const ProgramRun logged = Run({QStringLiteral("/G"), QStringLiteral("/X")});
+  ASSERT_TRUE(logged.finished);
+  EXPECT_EQ(logged.exitCode, 0) << logged.standardError.toStdString();
+  EXPECT_TRUE(logged.log.contains(QStringLiteral("completed startup sequence"))) << logged.log.toStdString();
+  EXPECT_EQ(Stored(QStringLiteral("General/LogFile")),
+            dir.filePath(QStringLiteral("Ambrellis_Maintenance.LOG")));
 }
 
 // A stop from the system while a start-up question waits for its answer closes it as Cancel (the

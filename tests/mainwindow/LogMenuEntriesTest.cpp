@@ -82,6 +82,17 @@ TEST_F(LogMenuEntriesTest, ANewLogFolderIsStoredAndTakesEffectWithTheNextLine) {
   EXPECT_TRUE(QFileInfo::exists(state.Program.CurrentLogFile));
 }
 
+// A folder no file can be made in is used for the run, whose log says why, but not kept for the
+// next start.
+TEST_F(LogMenuEntriesTest, AFolderTheLogCannotBeWrittenInIsNotStored) {
+  Touch(TempPath(QStringLiteral("plain")));
+  const QString folder = TempPath(QStringLiteral("plain/logs"));
+  dialogs.ExpectText(folder + QStringLiteral("/mine.txt"));
+  ButtonLogDir_Click(state);
+  EXPECT_EQ(state.Program.LogFilePath, folder + QStringLiteral("/Ambrellis_Maintenance.log"));
+  EXPECT_TRUE(StoredLogFile().isEmpty());
+}
+
 TEST_F(LogMenuEntriesTest, CancellingTheDialogChangesNothing) {
   const QString before = state.Program.LogFilePath;
   state.Program.CurrentLogFile = TodaysLog();

@@ -52,7 +52,9 @@ void AddRunOptions(const SharedState& state, std::vector<SettingWrite>& writes) 
   add("Loop", CheckText(ui, "CheckLoop"));
   add("Loop_Delay", WholeNumberText(ui, "TextLoopDelay"));
   add("LogMethod", CheckText(ui, "CheckLogMethod"));
-  add("LogFile", state.Program.LogFilePath);
+  // A log that could not be written is not kept for the next start: it takes the last one that
+  // worked, or the temporary folder's.
+  if (state.Program.UnwritableLogFile.isEmpty()) add("LogFile", state.Program.LogFilePath);
   add("Retry_Count", WholeNumberText(ui, "TextRetryCount"));
   add("BatchSize", WholeNumberText(ui, "TextBatchSize"));
   add("DisplayErrors", CheckText(ui, "CheckDisplayErrors"));

@@ -1,7 +1,6 @@
 #include "mainwindow/startup/InstanceLock.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,61 +9,19 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
-#include <QSysInfo>
 #include <QThread>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
+
+#include "common/LeftOverLock.h"
 
 namespace amb {
 
 namespace {
 
-// A copy that creates its lock file holds a lock on the open file from a moment after creating it
-// until it ends; the file's text follows. A copy that died in between leaves a file that names no
-// holder, which the lock file's own stale test never clears.
-bool NobodyHoldsOpen(const QString& path) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool free = ::flock(fd, LOCK_SH | LOCK_NB) == 0;
-  ::close(fd);
-  return free;
-}
-
-bool NamesNoHolder(const QLockFile& lock) {
-  qint64 pid = 0;
-  QString host;
-  QString application;
-  return !lock.getLockInfo(&pid, &host, &application);
-}
-
-// The lock file's own stale test cannot look at a process of another host, so the lock of a copy
-// started before the machine was renamed, or on the image this machine was cloned from, would hold
-// for ever. A holder elsewhere that has the file open holds the lock on it.
-bool NamesAnotherHost(const QLockFile& lock) {
-  qint64 pid = 0;
-  QString host;
-  QString application;
-  return lock.getLockInfo(&pid, &host, &application) && !host.isEmpty() &&
-         host != QSysInfo::machineHostName();
-}
-
-// The time a starting copy may take between creating its file and locking it.
-constexpr unsigned long kCreationMoment = 200;
 // How often, and how long apart, a copy that met another clearing a left-over file looks again.
 constexpr int kRaceAttempts = 20;
 constexpr unsigned long kRaceWait = 50;
-
-void RemoveWhenLeftOver(QLockFile& lock, const QString& path) {
-  if (!QFile::exists(path) || !NobodyHoldsOpen(path)) return;
-  if (NamesAnotherHost(lock)) {
-    QFile::remove(path);
-    return;
-  }
-  if (!NamesNoHolder(lock)) return;
-  QThread::msleep(kCreationMoment);
-  if (NamesNoHolder(lock) && NobodyHoldsOpen(path)) QFile::remove(path);
-}
 
 QString SystemError(int number) {
   return QString::fromLocal8Bit(std::strerror(number));
@@ -88,29 +45,6 @@ QString WhyNoLockFile(const QString& folder, const QString& path) {
   ::unlink(probe.constData());
   if (!written) return SystemError(writeError);
   return QStringLiteral("the lock file cannot be written");
-}
-
-bool ProcessLives(qint64 pid) {
-  return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
-}
-
-// A copy holds the lock while it has the file open, and names itself in it a moment after creating
-// it; a file that names a process of this host that is gone is left over, even where it cannot be
-// cleared (a full disk lets the lock file's own clearing make none of its files).
-bool HeldByLivingCopy(const QLockFile& lock, const QString& path) {
-  if (!NobodyHoldsOpen(path)) return true;
-  qint64 pid = 0;
-  QString host;
-  QString application;
-  if (!lock.getLockInfo(&pid, &host, &application)) return QFile::exists(path);
-  return host != QSysInfo::machineHostName() || ProcessLives(pid);
-}
-
-QString HostNamedIn(const QLockFile& lock) {
-  qint64 pid = 0;
-  QString host;
-  QString application;
-  return lock.getLockInfo(&pid, &host, &application) ? host : QString();
 }
 
 }  // namespace

@@ -129,6 +129,14 @@ TEST_F(ProgramEndTest, AStartThatNeverLoadedTheOptionsSavesNoneOverTheUsers) {
   EXPECT_EQ(writes[0].Section, QStringLiteral("PauseTimer"));
 }
 
+// A log that could not be written is not kept: the next start takes the last one that worked.
+TEST_F(ProgramEndTest, ALogThatCouldNotBeWrittenIsNotStored) {
+  state.Session.RunOptionsLoaded = true;
+  state.Program.LogFilePath = QStringLiteral("/nowhere/Ambrellis_Maintenance.LOG");
+  state.Program.UnwritableLogFile = QStringLiteral("/nowhere/Ambrellis_Maintenance_20200805.LOG");
+  for (const SettingWrite& w : ProgramEndSettings(state)) EXPECT_NE(w.Key, QStringLiteral("LogFile"));
+}
+
 TEST_F(ProgramEndTest, DeletesThisWorkstationsRowInThePrimaryLibraryReleasesAndEnds) {
   StartTwoLibraries();
   state.Session.RunOptionsLoaded = true;

@@ -1,0 +1,91 @@
+// Telling a lock file held by a living process from one left behind, and clearing the latter.
+#include "common/LeftOverLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QLockFile>
+#include <QSysInfo>
+#include <QThread>
+#include <cerrno>
+#include <csignal>
+
+namespace amb {
+
+namespace {
+
+// A process that creates its lock file holds a lock on the open file from a moment after creating
+// it until it ends; the file's text follows. A process that died in between leaves a file that names
+// no holder, which the lock file's own stale test clears only by its age.
+bool NobodyHoldsOpen(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool free = ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+  ::close(fd);
+  return free;
+}
+
+struct Holder {
+  bool named = false;
+  qint64 pid = 0;
+  QString host;
+};
+
+Holder HolderOf(const QLockFile& lock) {
+  Holder holder;
+  QString application;
+  holder.named = lock.getLockInfo(&holder.pid, &holder.host, &application);
+  return holder;
+}
+
+// The lock file's own stale test cannot look at a process of another host, so the lock of a copy
+// started before the machine was renamed, or on the image this machine was cloned from, would hold
+// for ever. A holder elsewhere that has the file open holds the lock on it.
+bool NamesAnotherHost(const Holder& holder) {
+  return holder.named && !holder.host.isEmpty() && holder.host != QSysInfo::machineHostName();
+}
+
+// The time a process may take between creating its file and locking it.
+constexpr unsigned long kCreationMoment = 200;
+
+bool ProcessLives(qint64 pid) {
+  return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+}  // namespace
+
+void RemoveWhenLeftOver(QLockFile& lock, const QString& path) {
+  if (!QFile::exists(path) || !NobodyHoldsOpen(path)) return;
+  const Holder holder = HolderOf(lock);
+  if (NamesAnotherHost(holder)) {
+    QFile::remove(path);
+    return;
+  }
+  if (holder.named) return;
+  QThread::msleep(kCreationMoment);
+  if (!HolderOf(lock).named && NobodyHoldsOpen(path)) QFile::remove(path);
+}
+
+// A file that names a process of this host that is gone is left over, even where it cannot be
+// cleared (a full disk lets the lock file's own clearing make none of its files).
+bool HeldByLivingCopy(const QLockFile& lock, const QString& path) {
+  if (!NobodyHoldsOpen(path)) return true;
+  const Holder holder = HolderOf(lock);
+  if (!holder.named) return QFile::exists(path);
+  return holder.host != QSysInfo::machineHostName() || ProcessLives(holder.pid);
+}
+
+QString HostNamedIn(const QLockFile& lock) {
+  const Holder holder = HolderOf(lock);
+  return holder.named ? holder.host : QString();
+}
+
+QString HolderNamedIn(const QLockFile& lock) {
+  const Holder holder = HolderOf(lock);
+  if (!holder.named) return {};
+  return QStringLiteral("process %1 on %2").arg(QString::number(holder.pid), holder.host);
+}
+
+}  // namespace amb

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include "platform/dmsim/DmSchema.h"
 #include "platform/dmsim/SimDocuments.h"
@@ -25,7 +26,9 @@ std::unique_ptr<Simulator> Simulator::FromEnvironment(QString* error) {
   const QString path = qEnvironmentVariable(kSessionEnvironmentVariable);
   if (path.isEmpty()) {
     if (error)
-      *error = QStringLiteral("%1 does not name a session configuration")
+      *error = QStringLiteral(
+                   "%1 does not name a session configuration - make a session with \"dmsim init DIR\" "
+                   "and name its session.ini in %1 (README, \"The first hour, by hand\")")
                    .arg(QLatin1String(kSessionEnvironmentVariable));
     return nullptr;
   }
@@ -64,9 +67,20 @@ dm::DmClientGlobalPtr Simulator::ClientGlobal() {
   return global_;
 }
 
+bool IsNewLibraryName(const QString& name) {
+  static const QRegularExpression kName(QStringLiteral("^[A-Za-z0-9_-]+$"));
+  return kName.match(name).hasMatch();
+}
+
 QString InitSession(const InitOptions& options, QString* error) {
   if (options.Libraries.empty()) {
     if (error) *error = QStringLiteral("no library to create");
+    return QString();
+  }
+  for (const auto& library : options.Libraries) {
+    if (IsNewLibraryName(library.first)) continue;
+    if (error)
+      *error = QStringLiteral("a library name holds letters, digits, _ and - only: ") + library.first;
     return QString();
   }
   QDir dir(options.Directory);

@@ -539,6 +539,10 @@ TEST_F(StartupRun, ALogThatCannotBeWrittenIsSaidOnStandardError) {
   EXPECT_TRUE(full.standardError.contains(LogFile() + QStringLiteral(": ") +
                                           QString::fromLocal8Bit(std::strerror(ENOSPC))))
       << full.standardError.toStdString();
+  // What to do about it: room on the disk, or another folder through the setting the README names.
+  for (const char* step : {"free room on its disk", "choose another log folder", "LogFile=", "README"})
+    EXPECT_TRUE(full.standardError.contains(QLatin1String(step))) << step << "\n"
+                                                                  << full.standardError.toStdString();
 }
 
 // The system's requests to stop end the program through its own end, as Exit does: the end is

@@ -1,3 +1,4 @@
+// Looking into a file, read-only, before it is opened as a library or a session.
 #include "platform/dmsim/LibraryFileCheck.h"
 
 #include <fcntl.h>
@@ -15,27 +16,22 @@ namespace amb::dmsim {
 
 namespace {
 
+// How long the look into a library waits for another workstation's write to finish.
+constexpr int kBusyTimeoutMs = 15000;
+
 QString SystemReason(int error) {
   return QString::fromLocal8Bit(std::strerror(error));
 }
 
-}  // namespace
-
-std::optional<QString> WhyFileCannotBeRead(const QString& file) {
-  const QByteArray path = QFile::encodeName(file);
-  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return SystemReason(errno);
-  struct stat facts {};
-  const int statted = ::fstat(fd, &facts);
-  const int statError = errno;
+// The system's error number when the file cannot be opened for reading or looked at; 0 otherwise,
+// with `facts` filled.
+int OpenForReading(const QString& file, struct stat& facts) {
+  const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int error = ::fstat(fd, &facts) == 0 ? 0 : errno;
   ::close(fd);
-  if (statted != 0) return SystemReason(statError);
-  if (S_ISDIR(facts.st_mode)) return SystemReason(EISDIR);
-  if (facts.st_size == 0) return QStringLiteral("the file is empty");
-  return std::nullopt;
+  return error;
 }
-
-namespace {
 
 // Asks the file for the engine it was made for through a connection that cannot write: a database
 // of another program keeps its journal mode and every byte.
@@ -47,7 +43,7 @@ std::optional<QString> WhyNotASimulatedLibrary(const QString& file) {
   if (opened != SQLITE_OK) {
     why = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(opened));
   } else {
-    sqlite3_busy_timeout(db, 15000);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT VALUE FROM DMSIM_INFO WHERE NAME = 'ENGINE'", -1, &statement,
                            nullptr) != SQLITE_OK) {
@@ -76,17 +72,26 @@ QString NextStep(const LibraryConfig& library, const QString& session) {
 
 }  // namespace
 
+std::optional<QString> WhyFileCannotBeRead(const QString& file) {
+  struct stat facts {};
+  if (const int error = OpenForReading(file, facts)) return SystemReason(error);
+  if (S_ISDIR(facts.st_mode)) return SystemReason(EISDIR);
+  if (facts.st_size == 0) return QStringLiteral("the file is empty");
+  return std::nullopt;
+}
+
 std::optional<QString> WhyNotALibraryFile(const LibraryConfig& library, const QString& session) {
   const QString& file = library.File;
   if (!QFile::exists(file))
     return QStringLiteral("library file not found: %1 (%2) - %3")
         .arg(file, SystemReason(ENOENT), NextStep(library, session));
-  std::optional<QString> why = WhyFileCannotBeRead(file);
-  if (why == SystemReason(EACCES))
+  struct stat facts {};
+  if (OpenForReading(file, facts) == EACCES)
     return QStringLiteral(
                "library file %1: %2 - let the user who runs this read and write it (chmod u+rw), or "
                "run as its owner")
-        .arg(file, *why);
+        .arg(file, SystemReason(EACCES));
+  std::optional<QString> why = WhyFileCannotBeRead(file);
   if (!why) why = WhyNotASimulatedLibrary(file);
   if (!why) return std::nullopt;
   return QStringLiteral("library file %1: %2 - %3").arg(file, *why, NextStep(library, session));

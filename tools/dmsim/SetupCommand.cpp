@@ -32,6 +32,13 @@ int RunSetup(const CommonOptions& options, QTextStream& out, QTextStream& err) {
     err << "dmsim: no library " << library << " in the session\n";
     return 1;
   }
+  // A library that cannot be opened is said with its reason here: the set-up's log beside it may not
+  // be writable either.
+  QString error;
+  if (!sim->Session()->Database(library, &error)) {
+    err << "dmsim: " << error << "\n";
+    return 1;
+  }
   // The library the set-up asks the user to pick is the one named here.
   sim->Session()->LibraryChooser = [library](const QStringList&) { return library; };
 

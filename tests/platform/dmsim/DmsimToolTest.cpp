@@ -279,7 +279,9 @@ TEST(DmsimTool, EveryCommandLeavesAFileThatIsNoLibraryAsItWas) {
       const QStringList args = command + QStringList{QStringLiteral("--session"), session};
       const ToolRun run = Tool(args, QString(), runAs);
       EXPECT_EQ(run.ExitCode, 1) << run.Out.toStdString() << run.Err.toStdString();
-      for (const QString& text : {file, QString::fromLatin1(c.reason), session})
+      // What to do: name another file in the session, or (unreadable) let the user read it.
+      const QString step = c.unreadable ? QStringLiteral("chmod u+rw") : session;
+      for (const QString& text : {file, QString::fromLatin1(c.reason), step})
         EXPECT_TRUE(run.Err.contains(text)) << text.toStdString() << "\n" << run.Err.toStdString();
     }
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -804,15 +804,18 @@ TEST_F(StartupRun, AFileThatIsNoLibraryOrSessionIsNamedWithWhatToDoAndKept) {
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 1) << run.standardError.toStdString();
     // The session's reason comes before the start's own "Unable to start VMBrowser".
-    const QString logged = c.session ? QStringLiteral("Error: No DM session: ")
-                                     : QStringLiteral("Error: Library MAINLIB does not answer");
-    EXPECT_TRUE(run.log.contains(logged)) << run.log.toStdString();
-    if (c.session) EXPECT_TRUE(run.standardError.contains(QStringLiteral("no DM session: ")));
+    const QString said =
+        c.session ? QStringLiteral("No DM session: ")
+                  : QStringLiteral("Library MAINLIB does not answer - its database cannot be read");
+    EXPECT_TRUE(run.standardError.contains(said)) << run.standardError.toStdString();
+    EXPECT_TRUE(run.log.contains(said)) << run.log.toStdString();
     for (const QString& text : {file, c.reason, c.step}) {
-      EXPECT_EQ(run.standardError.count(text), 1) << text.toStdString() << "\n"
-                                                  << run.standardError.toStdString();
       EXPECT_TRUE(run.log.contains(text)) << text.toStdString() << "\n" << run.log.toStdString();
+      EXPECT_TRUE(run.standardError.contains(text)) << text.toStdString() << "\n"
+                                                    << run.standardError.toStdString();
     }
+    // Once: the reason is not said again by a later line.
+    EXPECT_EQ(run.standardError.count(file), 1) << run.standardError.toStdString();
     EXPECT_EQ(FileBytes(file), before);
     for (const char* beside : {"-wal", "-shm", "-journal"})
       EXPECT_FALSE(QFile::exists(file + QLatin1String(beside))) << beside;

@@ -108,7 +108,7 @@ std::optional<SessionConfig> SessionConfig::Load(const QString& path, QString* e
       return std::nullopt;
     }
     LibraryConfig lib = LibraryConfig::WithDefaults(name, *engine);
-    lib.File = base.absoluteFilePath(ReadText(ini, QStringLiteral("File"), lib.File));
+    lib.File = QDir::cleanPath(base.absoluteFilePath(ReadText(ini, QStringLiteral("File"), lib.File)));
     bool ok = false;
     const int vendor = ReadText(ini, QStringLiteral("VendorCode")).trimmed().toInt(&ok);
     if (ok) lib.VendorCode = vendor;

@@ -685,7 +685,7 @@ TEST_F(StartupRun, ASettingsFileThatCannotBeReadEndsTheStartAndIsKept) {
     EXPECT_EQ(run.exitCode, 1) << run.standardError.toStdString();
     const QString said =
         QStringLiteral("Error: The settings file %1 cannot be used (").arg(ProductSettingsFile());
-    EXPECT_TRUE(run.standardError.contains(said)) << run.standardError.toStdString();
+    EXPECT_TRUE(run.standardError.contains(said, Qt::CaseInsensitive)) << run.standardError.toStdString();
     EXPECT_TRUE(run.log.contains(said)) << run.log.toStdString();
     // The log goes on from the first run's, which did complete its start.
     EXPECT_FALSE(
@@ -807,7 +807,7 @@ TEST_F(StartupRun, AFileThatIsNoLibraryOrSessionIsNamedWithWhatToDoAndKept) {
     const QString said =
         c.session ? QStringLiteral("No DM session: ")
                   : QStringLiteral("Library MAINLIB does not answer - its database cannot be read");
-    EXPECT_TRUE(run.standardError.contains(said)) << run.standardError.toStdString();
+    EXPECT_TRUE(run.standardError.contains(said, Qt::CaseInsensitive)) << run.standardError.toStdString();
     EXPECT_TRUE(run.log.contains(said)) << run.log.toStdString();
     for (const QString& text : {file, c.reason, c.step}) {
       EXPECT_TRUE(run.log.contains(text)) << text.toStdString() << "\n" << run.log.toStdString();

@@ -281,8 +281,10 @@ TEST(DmsimTool, EveryCommandLeavesAFileThatIsNoLibraryAsItWas) {
       EXPECT_EQ(run.ExitCode, 1) << run.Out.toStdString() << run.Err.toStdString();
       // What to do: name another file in the session, or (unreadable) let the user read it.
       const QString step = c.unreadable ? QStringLiteral("chmod u+rw") : session;
+      // check lists an unopened library among its breaches, on standard output.
+      const QString said = run.Out + run.Err;
       for (const QString& text : {file, QString::fromLatin1(c.reason), step})
-        EXPECT_TRUE(run.Err.contains(text)) << text.toStdString() << "\n" << run.Err.toStdString();
+        EXPECT_TRUE(said.contains(text)) << text.toStdString() << "\n" << said.toStdString();
     }
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     ASSERT_TRUE(read.open(QIODevice::ReadOnly));

@@ -32,7 +32,8 @@ std::optional<std::pair<QString, Engine>> ParseLibrarySpec(const QString& spec, 
   const QString name = parts[0].trimmed().toUpper();
   if (!IsNewLibraryName(name)) {
     err << "dmsim: --libraries: \"" << spec
-        << "\" is no library name (letters, digits, _ and - only, each NAME or NAME:ENGINE)\n";
+        << "\" is no library name (a file name in the session's folder, without / or \\; each NAME or "
+           "NAME:ENGINE)\n";
     return std::nullopt;
   }
   if (parts.size() > 2) {

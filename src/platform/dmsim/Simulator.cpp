@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 
 #include "platform/dmsim/DmSchema.h"
 #include "platform/dmsim/SimDocuments.h"
@@ -68,8 +67,8 @@ dm::DmClientGlobalPtr Simulator::ClientGlobal() {
 }
 
 bool IsNewLibraryName(const QString& name) {
-  static const QRegularExpression kName(QStringLiteral("^[A-Za-z0-9_-]+$"));
-  return kName.match(name).hasMatch();
+  return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && name != QLatin1String(".") &&
+         name != QLatin1String("..");
 }
 
 QString InitSession(const InitOptions& options, QString* error) {
@@ -80,7 +79,7 @@ QString InitSession(const InitOptions& options, QString* error) {
   for (const auto& library : options.Libraries) {
     if (IsNewLibraryName(library.first)) continue;
     if (error)
-      *error = QStringLiteral("a library name holds letters, digits, _ and - only: ") + library.first;
+      *error = QStringLiteral("a library name is no file name in the session's folder: ") + library.first;
     return QString();
   }
   QDir dir(options.Directory);

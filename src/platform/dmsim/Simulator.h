@@ -50,7 +50,7 @@ struct InitOptions {
 };
 
 // Whether `name` can name a new library: it names the library's file in the session's folder too,
-// so letters, digits, "_" and "-" only.
+// so it is not empty, holds no "/" or "\\" and is neither "." nor "..".
 bool IsNewLibraryName(const QString& name);
 
 // Returns the path of the session file, or an empty text (with the reason) on failure.

@@ -344,7 +344,7 @@ QString Snapshot(const dmsim::LibraryConfig& config, const QString& copy) {
   QString error;
   const auto other = dmsim::LibraryDatabase::Open(config, nullptr, &error);
   if (!other) return error;
-  const auto made = other->Run(QStringLiteral("VACUUM \"%1\" INTO '%2'").arg(other->Owner(), copy));
+  const auto made = other->CopyInto(copy);
   return made.Ok ? QString() : made.Message;
 }
 

@@ -1,3 +1,16 @@
+# The files of folder `dir` (relative to the current source folder) whose names match `pattern`. The
+# folder's path is taken as it is: brackets, asterisks or question marks in the clone's path are no
+# pattern of the glob.
+function(ambrellis_glob out dir pattern)
+  set(folder ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT dir STREQUAL ".")
+    string(APPEND folder "/${dir}")
+  endif()
+  string(REGEX REPLACE "([][*?])" "[\\1]" folder "${folder}")
+  file(GLOB found CONFIGURE_DEPENDS "${folder}/${pattern}")
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 # One library per source folder: every .cpp in the folder (and in the folders named after MORE)
 # belongs to it, so a new file needs no CMake edit. A folder with headers only becomes an interface
 # library.
@@ -6,8 +19,8 @@ function(ambrellis_module target dir)
   set(sources)
   set(headers)
   foreach(d ${dir} ${M_MORE})
-    file(GLOB s CONFIGURE_DEPENDS ${d}/*.cpp)
-    file(GLOB h CONFIGURE_DEPENDS ${d}/*.h)
+    ambrellis_glob(s ${d} *.cpp)
+    ambrellis_glob(h ${d} *.h)
     list(APPEND sources ${s})
     list(APPEND headers ${h})
   endforeach()
@@ -27,7 +40,7 @@ function(ambrellis_tests target dir)
   cmake_parse_arguments(T "" "" "DEPS;MORE" ${ARGN})
   set(sources)
   foreach(d ${dir} ${T_MORE})
-    file(GLOB s CONFIGURE_DEPENDS ${d}/*.cpp)
+    ambrellis_glob(s ${d} *.cpp)
     list(APPEND sources ${s})
   endforeach()
   if(NOT sources)

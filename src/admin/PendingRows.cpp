@@ -76,15 +76,16 @@ void PendingRows::RefreshMe() {
   if (typed)
     RunAndRelease(state_, QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET TABLE_NAME = 'PROFILE' "
                                          "WHERE (TABLE_NAME = '' OR TABLE_NAME IS NULL)"));
-  QString documents = LeadingColumns(typed) +
-                      QStringLiteral(
-                          ", A.USER_ID AS \"AUTHOR\", T.USER_ID AS \"TYPIST\", D.TYPE_ID, S.APPLICATION, "
-                          "P.DOCNAME FROM [OWNER].NEEDS_FOLDERING NF "
-                          "LEFT OUTER JOIN [OWNER].PROFILE P ON P.DOCNUMBER = NF.SID "
-                          "LEFT OUTER JOIN [OWNER].DOCUMENTTYPES D ON D.SYSTEM_ID = P.DOCUMENTTYPE "
-                          "LEFT OUTER JOIN [OWNER].APPS S ON S.SYSTEM_ID = P.APPLICATION "
-                          "LEFT OUTER JOIN [OWNER].PEOPLE A ON A.SYSTEM_ID = P.AUTHOR "
-                          "LEFT OUTER JOIN [OWNER].PEOPLE T ON T.SYSTEM_ID = P.TYPIST ");
+  QString documents =
+      LeadingColumns(typed) +
+      QStringLiteral(
+          ", A.USER_ID AS \"AUTHOR\", T.USER_ID AS \"TYPIST\", D.TYPE_ID, S.APPLICATION, P.DOCNAME "
+          "FROM [OWNER].NEEDS_FOLDERING NF "
+          "LEFT OUTER JOIN [OWNER].PROFILE P ON P.DOCNUMBER = NF.SID "
+          "LEFT OUTER JOIN [OWNER].DOCUMENTTYPES D ON D.SYSTEM_ID = P.DOCUMENTTYPE "
+          "LEFT OUTER JOIN [OWNER].APPS S ON S.SYSTEM_ID = P.APPLICATION "
+          "LEFT OUTER JOIN [OWNER].PEOPLE A ON A.SYSTEM_ID = P.AUTHOR "
+          "LEFT OUTER JOIN [OWNER].PEOPLE T ON T.SYSTEM_ID = P.TYPIST ");
   if (typed) documents += QStringLiteral("WHERE (NF.TABLE_NAME IS NULL OR NF.TABLE_NAME = 'PROFILE') ");
   documents += QStringLiteral("ORDER BY NF.SID");
   Read all = ReadRows(documents);

@@ -106,7 +106,11 @@ int main(int argc, char** argv) {
   // session cannot start, which the start-up reports and ends in order.
   QString platformError;
   std::unique_ptr<amb::dmsim::Simulator> platform = amb::dmsim::Simulator::FromEnvironment(&platformError);
-  if (!platform) amb::WriteStandardError(QStringLiteral("no DM session: ") + platformError);
+  // The start-up fails at its browser object without it; the log keeps the reason as well.
+  if (!platform) {
+    amb::WriteStandardError(QStringLiteral("no DM session: ") + platformError);
+    amb::WriteLog(state, QStringLiteral("Error: No DM session: ") + platformError);
+  }
   // The simulator's statement and client command logs are for tests: a long unattended run would
   // keep every statement it sent.
   if (platform) {

@@ -76,7 +76,10 @@ void WriteToLogFile(SharedState& state, const QString& line) {
   }
   if (state.Program.UnwritableLogFile == state.Program.CurrentLogFile) return;
   state.Program.UnwritableLogFile = state.Program.CurrentLogFile;
-  std::fprintf(stderr, "ambrellis: the log cannot be written: %s: %s\n",
+  std::fprintf(stderr,
+               "ambrellis: the log cannot be written: %s: %s - free room on its disk, or choose another "
+               "log folder with the \"..\" button beside Verbose Logging (the setting LogFile=; README, "
+               "\"The first hour, by hand\")\n",
                qPrintable(VisibleText(state.Program.CurrentLogFile)), qPrintable(reason));
   std::fflush(stderr);
 }

@@ -60,11 +60,11 @@ void AppendDisorderRow(QString& statement, const SharedState& state, const QStri
 
 // The chain's last row; none when the folder has no single last row.
 bool ReadTail(SharedState& state, const QString& members, ChainItem& tail) {
-  const QString select = u"SELECT " % ChainItemColumns(state) %
-                         u" FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, "
-                         u"[OWNER].REMOTE_LIBRARIES RL WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID "
-                         u"AND FI.LIBRARY = RL.SYSTEM_ID AND " %
-                         members;
+  const QString select =
+      u"SELECT " % ChainItemColumns(state) %
+      u" FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, [OWNER].REMOTE_LIBRARIES RL "
+      u"WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID AND FI.LIBRARY = RL.SYSTEM_ID AND " %
+      members;
   QString statement;
   AppendTailRows(statement, state, select);
   RunSQL(state, std::move(statement));

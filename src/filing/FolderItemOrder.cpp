@@ -66,9 +66,11 @@ SizeVerdict CheckSize(SharedState& state, const FolderSort& sort, int rows) {
 std::vector<ChainItem> LoadChain(SharedState& state, FolderSort& sort) {
   std::vector<ChainItem> items;
   const std::optional<int> read = RunForRowCount(
-      state, QStringLiteral("SELECT %1 FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, "
-                            "[OWNER].REMOTE_LIBRARIES RL WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID "
-                            "AND FI.LIBRARY = RL.SYSTEM_ID AND FI.PARENT = %2 ORDER BY FI.DISPLAYNAME")
+      state, QStringLiteral(
+                 "SELECT %1 "
+                 "FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, [OWNER].REMOTE_LIBRARIES RL "
+                 "WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID AND FI.LIBRARY = RL.SYSTEM_ID AND FI.PARENT = %2 "
+                 "ORDER BY FI.DISPLAYNAME")
                  .arg(ChainItemColumns(state), QString::number(sort.Parent)));
   if (!read) {
     // An unread chain is not one that needs no sorting: the folder waits for a later sort.
@@ -214,9 +216,10 @@ void SortWholeChain(SharedState& state, FolderSort& sort) {
 // The row count for the size limit, without reading the rows; nothing when it could not be read.
 std::optional<int> CountRows(SharedState& state, int parent) {
   const std::optional<int> read = RunForRowCount(
-      state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, "
-                            "[OWNER].REMOTE_LIBRARIES RL WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID "
-                            "AND FI.LIBRARY = RL.SYSTEM_ID AND FI.PARENT = %1")
+      state, QStringLiteral(
+                 "SELECT COUNT(*) "
+                 "FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, [OWNER].REMOTE_LIBRARIES RL "
+                 "WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID AND FI.LIBRARY = RL.SYSTEM_ID AND FI.PARENT = %1")
                  .arg(parent));
   const int count = ClampToInt(SqlNumber(state));
   ReleaseSqlResults(state);

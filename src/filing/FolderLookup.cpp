@@ -133,10 +133,14 @@ QString TopLevelRestriction(const SharedState& state, const Lookup& lookup,
           ? QStringLiteral(" AND P1.ITEM_TYPE <> 'W' AND RL.LIBRARY_NAME = '%1' AND PL.LIBRARY_NAME = '%2'")
                 .arg(FixSQLText(lookup.ItemLibrary), FixSQLText(lookup.ParentLibrary))
           : QString();
-  return QStringLiteral(
-             "AND NOT EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM FI LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY LEFT OUTER JOIN [OWNER].PROFILE P1 ON P1.DOCNUMBER = FI.PARENT "
-             "WHERE FI.DOCNUMBER = F.DOCNUMBER AND FI.NODE_TYPE = 'F'%1) ")
-      .arg(sameLibraries);
+  // The folder's links as a sub-folder; a folder with none is a top-level one.
+  const QString links = QStringLiteral(
+      "SELECT 1 FROM [OWNER].FOLDER_ITEM FI "
+      "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY "
+      "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY "
+      "LEFT OUTER JOIN [OWNER].PROFILE P1 ON P1.DOCNUMBER = FI.PARENT "
+      "WHERE FI.DOCNUMBER = F.DOCNUMBER AND FI.NODE_TYPE = 'F'");
+  return u"AND NOT EXISTS (" % links % sameLibraries % u") ";
 }
 
 // The condition on a top-level folder's profile name. A folder kept to its makers is found by its

@@ -139,8 +139,9 @@ bool FolderCreation::TakeParentColumns(int form) {
                parentLibrary_));
   const bool updated = RunSQL(
       state_,
-      QStringLiteral("UPDATE [OWNER].PROFILE SET DOCNAME = '%1', %2FULLTEXT = 'Y', STORAGETYPE = '%3', "
-                     "PATH = '%4', RETENTION = %5, EMAIL_SENT = NULL, EMAIL_RECEIVED = NULL "
+      QStringLiteral("UPDATE [OWNER].PROFILE "
+                     "SET DOCNAME = '%1', %2FULLTEXT = 'Y', STORAGETYPE = '%3', PATH = '%4', RETENTION = %5, "
+                     "EMAIL_SENT = NULL, EMAIL_RECEIVED = NULL "
                      "WHERE DOCNUMBER = %6")
           .arg(FixSQLText(name_), form != 0 ? QStringLiteral("FORM = %1, ").arg(form) : QString(),
                FixSQLText(storageType), FixSQLText(path), QString::number(retention),
@@ -169,7 +170,7 @@ bool FolderCreation::FileIntoParent() {
   activityCleared_ = filed && state_.Pipeline.ActivityCleared == KnownFolder{folderLibrary_, result_};
   state_.Pipeline.ConfirmedParent = {};
   state_.Pipeline.ActivityCleared = {};
-  state_.Run.FilingSeconds = RoundHalfEven(state_.Run.FilingSeconds + SecondsSince(start));
+  AddStageSeconds(state_.Run.FilingSeconds, start);
   // Unlike the pipeline's filing, the average is set while the timer window is hidden too.
   const double read = state_.Ui ? Val(state_.Ui->Text(QStringLiteral("LabelRead"))) : 0;
   if (read != 0)
@@ -240,9 +241,9 @@ void FolderCreation::FinishFolder() {
 // folders: one this call made, or one an earlier attempt made and stamped.
 void FolderCreation::DefaultTrustees() {
   const std::optional<int> read = RunForRowCount(
-      state_, QStringLiteral(
-                  "SELECT P.DEFAULT_RIGHTS, P.SYSTEM_ID, P.AUTHOR, P.TYPIST, F.PATH FROM [OWNER].PROFILE P, "
-                  "[OWNER].FOLDER F WHERE F.DOCNUMBER = P.DOCNUMBER AND P.DOCNUMBER = %1")
+      state_, QStringLiteral("SELECT P.DEFAULT_RIGHTS, P.SYSTEM_ID, P.AUTHOR, P.TYPIST, F.PATH "
+                             "FROM [OWNER].PROFILE P, [OWNER].FOLDER F "
+                             "WHERE F.DOCNUMBER = P.DOCNUMBER AND P.DOCNUMBER = %1")
                   .arg(result_));
   if (!read) {
     // The failed read keeps the document queued; the next attempt finds the folder and its security.

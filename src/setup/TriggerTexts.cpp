@@ -174,11 +174,10 @@ QString SqlServerFolderItemTrigger(const TriggerInputs& in) {
       << QStringLiteral("BEGIN") << QStringLiteral("RETURN") << QStringLiteral("END") << QString();
     l << QStringLiteral("/* Process if PARENT PATH LIKE AMBRELLIS and item exists in another AMBRELLIS */")
       << QStringLiteral(
-             "IF (SELECT UPPER(PATH) FROM [OWNER].FOLDER "
-             "WHERE DOCNUMBER = (SELECT PARENT FROM INSERTED)) LIKE 'AMBRELLIS%' ")
+             "IF (SELECT UPPER(PATH) FROM [OWNER].FOLDER WHERE DOCNUMBER = (SELECT PARENT FROM INSERTED)) LIKE 'AMBRELLIS%' ")
       << QStringLiteral(
-             "AND (SELECT DOCNUMBER FROM INSERTED) IN (SELECT DISTINCT DOCNUMBER FROM [OWNER].FOLDER_ITEM "
-             "WHERE (SYSTEM_ID <> (SELECT SYSTEM_ID FROM INSERTED) OR PARENT <> (SELECT PARENT FROM INSERTED)) AND HAS_PROPS = 'X') ")
+             "AND (SELECT DOCNUMBER FROM INSERTED) IN "
+             "(SELECT DISTINCT DOCNUMBER FROM [OWNER].FOLDER_ITEM WHERE (SYSTEM_ID <> (SELECT SYSTEM_ID FROM INSERTED) OR PARENT <> (SELECT PARENT FROM INSERTED)) AND HAS_PROPS = 'X') ")
       << QStringLiteral("BEGIN") << QString()
       << QStringLiteral(
              "UPDATE [OWNER].FOLDER_ITEM SET HAS_PROPS = 'G' "

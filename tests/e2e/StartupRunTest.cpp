@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 
+#include "ForeignDatabase.h"
 #include "SessionCheck.h"
 #include "common/MachineName.h"
 #include "platform/dmsim/LibraryDatabase.h"
@@ -50,7 +51,8 @@ class StartupRun : public ::testing::Test {
   }
 
   // The libraries as they were created: a test may point the session at a library it cannot reach.
-  void TearDown() override {
+  void TearDown() override { ExpectCreatedLibrariesWhole(); }
+  void ExpectCreatedLibrariesWhole() {
     if (!created) return;
     amb::dmsim::SessionConfig libraries = *created;
     libraries.Path = dir.path() + QStringLiteral("/created-session.ini");
@@ -258,7 +260,8 @@ TEST_F(StartupRun, HelpAndUnknownArgumentsPrintTheSwitchesAndEnd) {
     for (const char* text :
          {"Ambrellis_Maintenance_<YYYYMMDD>.LOG", "LogFile=", "AMBRELLIS_DM ", "AMBRELLIS_SETTINGS_DIR ",
           "TEMP, TMPDIR ", "AMBRELLIS_MACHINE_REGISTRY ", "AMBRELLIS_CLIENT ", "AMBRELLIS_CLAIM_DIR ",
-          "AMBRELLIS_MONITOR_CHANNEL ", "AMBRELLIS_BROWSER ", "AMBRELLIS_TEXT_VIEWER ", "SYSTEMROOT "})
+          "AMBRELLIS_MONITOR_CHANNEL ", "AMBRELLIS_BROWSER ", "AMBRELLIS_TEXT_VIEWER ", "SYSTEMROOT ",
+          "AMBRELLIS_DMSIM_RECORD "})
       EXPECT_TRUE(out.contains(QLatin1String(text))) << text;
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("Ambrellis_Maintenance_*.LOG")}).isEmpty())
         << "nothing was started";
@@ -542,6 +545,10 @@ TEST_F(StartupRun, ALogThatCannotBeWrittenIsSaidOnStandardError) {
   EXPECT_TRUE(full.standardError.contains(LogFile() + QStringLiteral(": ") +
                                           QString::fromLocal8Bit(std::strerror(ENOSPC))))
       << full.standardError.toStdString();
+  // What to do about it: room on the disk, or another folder through the setting the README names.
+  for (const char* step : {"free room on its disk", "choose another log folder", "LogFile=", "README"})
+    EXPECT_TRUE(full.standardError.contains(QLatin1String(step))) << step << "\n"
+                                                                  << full.standardError.toStdString();
 }
 
 // The system's requests to stop end the program through its own end, as Exit does: the end is
@@ -685,7 +692,7 @@ TEST_F(StartupRun, ASettingsFileThatCannotBeReadEndsTheStartAndIsKept) {
     EXPECT_EQ(run.exitCode, 1) << run.standardError.toStdString();
     const QString said =
         QStringLiteral("Error: The settings file %1 cannot be used (").arg(ProductSettingsFile());
-    EXPECT_TRUE(run.standardError.contains(said)) << run.standardError.toStdString();
+    EXPECT_TRUE(run.standardError.contains(said, Qt::CaseInsensitive)) << run.standardError.toStdString();
     EXPECT_TRUE(run.log.contains(said)) << run.log.toStdString();
     // The one message: no save is tried before the start ends.
     EXPECT_FALSE(run.standardError.contains(QStringLiteral("cannot be saved")))
@@ -694,6 +701,137 @@ TEST_F(StartupRun, ASettingsFileThatCannotBeReadEndsTheStartAndIsKept) {
     EXPECT_FALSE(
         run.log.mid(run.log.lastIndexOf(said)).contains(QStringLiteral("completed startup sequence")));
     EXPECT_EQ(FileBytes(ProductSettingsFile()), c.text);
+  }
+}
+
+// A file that is no library, or no session, ends an unattended start: standard error and the log
+// name the file, the reason as the system gives it and what to do, and the file keeps every byte
+// (a database of another program keeps its journal mode, an empty file stays empty).
+TEST_F(StartupRun, AFileThatIsNoLibraryOrSessionIsNamedWithWhatToDoAndKept) {
+  enum class Holds { Nothing, Folder, Bytes, ForeignDatabase };
+  const bool superuser = ::geteuid() == 0;
+  const bool otherUser =
+      superuser && QProcess::execute(QStringLiteral("runuser"),
+                                     {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                                      QStringLiteral(AMBRELLIS_BINARY), QStringLiteral("--help")}) == 0;
+  const QString libraryStep = QStringLiteral("or make a new library with \"dmsim init DIR\"");
+  const QString sessionStep = QStringLiteral("name its session.ini in AMBRELLIS_DM");
+  const struct {
+    const char* name;
+    bool session;  // the session file itself, else the library file it names
+    Holds holds;
+    QByteArray bytes;
+    bool unreadable;
+    QString reason;
+    QString step;
+  } cases[] = {
+      {"library missing",
+       false,
+       Holds::Nothing,
+       {},
+       false,
+       QString::fromLocal8Bit(std::strerror(ENOENT)),
+       libraryStep},
+      {"library a folder",
+       false,
+       Holds::Folder,
+       {},
+       false,
+       QString::fromLocal8Bit(std::strerror(EISDIR)),
+       libraryStep},
+      {"library empty", false, Holds::Bytes, QByteArray(), false, QStringLiteral("the file is empty"),
+       libraryStep},
+      {"library of another program",
+       false,
+       Holds::ForeignDatabase,
+       {},
+       false,
+       QStringLiteral("not a simulated library (no such table: DMSIM_INFO)"),
+       libraryStep},
+      {"library of random bytes", false, Holds::Bytes, QByteArray(4096, '\x5a'), false,
+       QStringLiteral("file is not a database"), libraryStep},
+      {"library unreadable",
+       false,
+       Holds::ForeignDatabase,
+       {},
+       true,
+       QString::fromLocal8Bit(std::strerror(EACCES)),
+       QStringLiteral("chmod u+rw")},
+      {"session missing",
+       true,
+       Holds::Nothing,
+       {},
+       false,
+       QString::fromLocal8Bit(std::strerror(ENOENT)),
+       sessionStep},
+      {"session garbled", true, Holds::Bytes, QByteArray("\x01\x02 not a session\n[x\n"), false,
+       QStringLiteral("has no line Libraries= under [Session]"), sessionStep},
+      {"session empty", true, Holds::Bytes, QByteArray(), false, QStringLiteral("the file is empty"),
+       sessionStep},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.unreadable && superuser && !otherUser) {
+      std::printf("skipped \"%s\": the superuser reads any file and user nobody cannot run the program\n",
+                  c.name);
+      continue;
+    }
+    created.reset();
+    QDir(dir.path()).removeRecursively();
+    QDir().mkpath(Settings());
+    {
+      QSettings trel(Settings() + QStringLiteral("/TREL.ini"), QSettings::IniFormat);
+      trel.setValue(QStringLiteral("General/RegisterTrelClasses"), QStringLiteral("-1"));
+    }
+    const QString file = dir.path() + (c.session ? QStringLiteral("/other/session.ini")
+                                                 : QStringLiteral("/other/library.sqlite"));
+    QDir().mkpath(dir.path() + QStringLiteral("/other"));
+    if (c.session)
+      sessionPath = file;
+    else
+      MakeSession([&](auto& config) { config.Libraries[0].File = file; });
+    if (c.holds == Holds::Folder) ASSERT_TRUE(QDir().mkpath(file));
+    if (c.holds == Holds::ForeignDatabase) ASSERT_TRUE(amb::test::WriteForeignDatabase(file));
+    if (c.holds == Holds::Bytes) {
+      QFile bytes(file);
+      ASSERT_TRUE(bytes.open(QIODevice::WriteOnly));
+      bytes.write(c.bytes);
+    }
+    const QByteArray before = FileBytes(file);
+    if (c.unreadable && superuser) {
+      ASSERT_EQ(QProcess::execute(QStringLiteral("chown"),
+                                  {QStringLiteral("-R"), QStringLiteral("nobody"), dir.path()}),
+                0);
+      launcher = {QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("nobody"),
+                  QStringLiteral("--")};
+    }
+    if (c.unreadable) ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::Permissions()));
+
+    const ProgramRun run = Run({QStringLiteral("/G"), QStringLiteral("/X")});
+    launcher.clear();
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1) << run.standardError.toStdString();
+    // The session's reason comes before the start's own "Unable to start VMBrowser".
+    const QString said =
+        c.session ? QStringLiteral("No DM session: ")
+                  : QStringLiteral("Library MAINLIB does not answer - its database cannot be read");
+    EXPECT_TRUE(run.standardError.contains(said, Qt::CaseInsensitive)) << run.standardError.toStdString();
+    EXPECT_TRUE(run.log.contains(said)) << run.log.toStdString();
+    for (const QString& text : {file, c.reason, c.step}) {
+      EXPECT_TRUE(run.log.contains(text)) << text.toStdString() << "\n" << run.log.toStdString();
+      EXPECT_TRUE(run.standardError.contains(text)) << text.toStdString() << "\n"
+                                                    << run.standardError.toStdString();
+    }
+    // Once: the reason is not said again by a later line.
+    EXPECT_EQ(run.standardError.count(file), 1) << run.standardError.toStdString();
+    EXPECT_EQ(FileBytes(file), before);
+    for (const char* beside : {"-wal", "-shm", "-journal"})
+      EXPECT_FALSE(QFile::exists(file + QLatin1String(beside))) << beside;
+    if (superuser)
+      QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("root"), dir.path()});
+    ExpectCreatedLibrariesWhole();
   }
 }
 

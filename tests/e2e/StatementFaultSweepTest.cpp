@@ -202,7 +202,7 @@ class Sweep : public ::testing::TestWithParam<SweepParam> {
           "'WORKSPACE_PROF', 'Workspace', 'P')"));
     prepared = dir.path() + QStringLiteral("/prepared.sqlite");
     QFile::remove(prepared);
-    exec(QStringLiteral("VACUUM \"%1\" INTO '%2'").arg(db->Owner(), prepared));
+    ASSERT_TRUE(db->CopyInto(prepared).Ok);
   }
 
   void SetRuleField(dmsim::LibraryDatabase& db, const QString& key, const QString& text, int number = 0) {

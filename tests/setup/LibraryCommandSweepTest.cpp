@@ -236,7 +236,7 @@ class LibraryCommandSweep : public ::testing::TestWithParam<SweepCase> {
                    .arg(QLatin1String(column)));
         }
       }
-      exec(QStringLiteral("VACUUM \"%1\" INTO '%2'").arg(db.Owner(), file));
+      EXPECT_TRUE(db.CopyInto(file).Ok) << file.toStdString();
     }
     return file;
   }

@@ -45,8 +45,7 @@ inline void SaveLibraries(dmsim::Simulator& sim, std::span<const QString> librar
   QDir().mkpath(folder);
   for (const QString& library : libraries) {
     auto db = sim.Session()->Database(library);
-    ASSERT_TRUE(
-        db->Run(QStringLiteral("VACUUM \"%1\" INTO '%2/%3.sqlite'").arg(db->Owner(), folder, library)).Ok);
+    ASSERT_TRUE(db->CopyInto(folder + u'/' + library + QStringLiteral(".sqlite")).Ok);
   }
 }
 

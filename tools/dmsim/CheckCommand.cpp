@@ -7,7 +7,7 @@ namespace amb::dmsim::tool {
 
 int RunCheck(const CommonOptions& options, QTextStream& out, QTextStream& err) {
   auto sim = OpenSimulator(options, err);
-  if (!sim) return 2;
+  if (!sim) return 1;
   QStringList libraries;
   if (!options.Library.isEmpty())
     libraries << options.Library;

@@ -5,12 +5,20 @@
 #include <QStringList>
 #include <QTextStream>
 #include <memory>
+#include <optional>
 
 namespace amb::dmsim {
 class Simulator;
 }
 
 namespace amb::dmsim::tool {
+
+// The exit code of a command line the tool cannot take (EX_USAGE).
+constexpr int kUsageError = 64;
+
+// The value of the option at args[i], which `i` moves on to; none once `err` has been told that it
+// is missing (nothing follows, or another option does).
+std::optional<QString> TakeOptionValue(const QStringList& args, int& i, QTextStream& err);
 
 struct CommonOptions {
   QString Session;  // the session INI; default $AMBRELLIS_DM

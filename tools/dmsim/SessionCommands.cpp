@@ -25,6 +25,32 @@ void PrintTable(const QStringList& columns, const ResultRows& rows, QTextStream&
   }
 }
 
+// One library of --libraries: NAME, or NAME:ENGINE; none once `err` has been told what is wrong.
+std::optional<std::pair<QString, Engine>> ParseLibrarySpec(const QString& spec, Engine engine,
+                                                           QTextStream& err) {
+  const QStringList parts = spec.split(u':');
+  const QString name = parts[0].trimmed().toUpper();
+  if (!IsNewLibraryName(name)) {
+    err << "dmsim: --libraries: \"" << spec
+        << "\" is no library name (a file name in the session's folder, without / or \\; each NAME or "
+           "NAME:ENGINE)\n";
+    return std::nullopt;
+  }
+  if (parts.size() > 2) {
+    err << "dmsim: --libraries: \"" << spec << "\" names more than one engine (NAME:ENGINE)\n";
+    return std::nullopt;
+  }
+  if (parts.size() == 2) {
+    const auto parsed = ParseEngine(parts[1]);
+    if (!parsed) {
+      err << "dmsim: --libraries: unknown engine in \"" << spec << "\" (sqlserver or oracle)\n";
+      return std::nullopt;
+    }
+    engine = *parsed;
+  }
+  return std::pair{name, engine};
+}
+
 }  // namespace
 
 int RunInit(const QStringList& args, QTextStream& out, QTextStream& err) {
@@ -33,43 +59,42 @@ int RunInit(const QStringList& args, QTextStream& out, QTextStream& err) {
   QStringList libraries;
   for (int i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if (a == QLatin1String("--libraries") && hasValue)
-      libraries = args[++i].split(u',', Qt::SkipEmptyParts);
-    else if (a == QLatin1String("--engine") && hasValue) {
-      const auto parsed = ParseEngine(args[++i]);
-      if (!parsed) {
-        err << "dmsim: unknown engine " << args[i] << "\n";
-        return 2;
-      }
-      engine = *parsed;
-    } else if (a == QLatin1String("--user") && hasValue)
-      options.UserId = args[++i];
-    else if (a == QLatin1String("--replace"))
+    if (a == QLatin1String("--replace")) {
       options.Replace = true;
-    else if (a.startsWith(QLatin1String("--")) || !options.Directory.isEmpty()) {
-      err << "dmsim: unexpected argument " << a << "\n";
-      return 2;
-    } else
+      continue;
+    }
+    const bool valued =
+        a == QLatin1String("--libraries") || a == QLatin1String("--engine") || a == QLatin1String("--user");
+    if (!valued) {
+      if (a.startsWith(QLatin1String("--")) || !options.Directory.isEmpty()) {
+        err << "dmsim: unexpected argument " << a << "\n";
+        return kUsageError;
+      }
       options.Directory = a;
+      continue;
+    }
+    const std::optional<QString> value = TakeOptionValue(args, i, err);
+    if (!value) return kUsageError;
+    if (a == QLatin1String("--libraries")) {
+      libraries = value->split(u',');
+    } else if (a == QLatin1String("--user")) {
+      options.UserId = *value;
+    } else if (const auto parsed = ParseEngine(*value)) {
+      engine = *parsed;
+    } else {
+      err << "dmsim: unknown engine " << *value << " (sqlserver or oracle)\n";
+      return kUsageError;
+    }
   }
   if (options.Directory.isEmpty()) {
     err << "dmsim: init needs a folder\n";
-    return 2;
+    return kUsageError;
   }
   if (libraries.isEmpty()) libraries << QStringLiteral("MAINLIB");
   for (const QString& spec : libraries) {
-    const QStringList parts = spec.split(u':');
-    Engine libEngine = engine;
-    if (parts.size() == 2) {
-      const auto parsed = ParseEngine(parts[1]);
-      if (!parsed) {
-        err << "dmsim: unknown engine in " << spec << "\n";
-        return 2;
-      }
-      libEngine = *parsed;
-    }
-    options.Libraries.emplace_back(parts[0].trimmed().toUpper(), libEngine);
+    const std::optional<std::pair<QString, Engine>> library = ParseLibrarySpec(spec, engine, err);
+    if (!library) return kUsageError;
+    options.Libraries.push_back(*library);
   }
   QString error;
   const QString path = InitSession(options, &error);

@@ -7,6 +7,7 @@
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "common/library/LibraryConnection.h"
+#include "platform/dmsim/LibraryFileCheck.h"
 #include "platform/dmsim/Simulator.h"
 #include "setup/LibrarySetup.h"
 
@@ -30,6 +31,13 @@ int RunSetup(const CommonOptions& options, QTextStream& out, QTextStream& err) {
   const QString library = TargetLibrary(options, *sim);
   if (!sim->Session()->Library(library)) {
     err << "dmsim: no library " << library << " in the session\n";
+    return 1;
+  }
+  // A file that is no library is said with its reason here: the set-up's log beside it may not be
+  // writable either.
+  if (const std::optional<QString> why =
+          WhyNotALibraryFile(*sim->Session()->Library(library), sim->Config().Path)) {
+    err << "dmsim: " << *why << "\n";
     return 1;
   }
   // The library the set-up asks the user to pick is the one named here.

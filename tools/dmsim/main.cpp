@@ -39,9 +39,14 @@ const char kUsage[] =
     "  --user USERID   init: the DM user the session logs on as (default DMADMIN)\n"
     "  --replace       init: overwrites a session and library files already in DIR\n"
     "  --seed N        add-documents: starts the random choices from N (default 1); the same seed\n"
-    "                  on the same library gives the same documents\n";
+    "                  on the same library gives the same documents\n"
+    "\n"
+    "Exit codes: 0 done; 1 the command failed (check: a breach found); 64 a command line it cannot\n"
+    "take (an unknown command or option, an option without its value, a value it cannot read).\n";
 
 }  // namespace
+
+namespace tool = amb::dmsim::tool;
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -50,61 +55,70 @@ int main(int argc, char** argv) {
   QStringList args = app.arguments().mid(1);
   if (args.isEmpty() || args.front() == QLatin1String("--help") || args.front() == QLatin1String("-h")) {
     (args.isEmpty() ? err : out) << kUsage;
-    return args.isEmpty() ? 2 : 0;
+    return args.isEmpty() ? tool::kUsageError : 0;
   }
   const QString command = args.takeFirst();
-  if (command == QLatin1String("init")) return amb::dmsim::tool::RunInit(args, out, err);
+  if (command == QLatin1String("init")) return tool::RunInit(args, out, err);
   // A mistyped command is answered with the usage, before anything asks for a session.
   static const QStringList kSessionCommands = {QStringLiteral("setup"), QStringLiteral("add-documents"),
                                                QStringLiteral("tree"),  QStringLiteral("sql"),
                                                QStringLiteral("dump"),  QStringLiteral("check")};
   if (!kSessionCommands.contains(command)) {
     err << "dmsim: unknown command " << command << "\n" << kUsage;
-    return 2;
+    return tool::kUsageError;
   }
 
-  amb::dmsim::tool::CommonOptions options;
+  tool::CommonOptions options;
   options.Session = qEnvironmentVariable("AMBRELLIS_DM");
   QStringList positional;
   quint32 seed = 1;
   for (int i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if (a == QLatin1String("--session") && hasValue)
-      options.Session = args[++i];
-    else if (a == QLatin1String("--library") && hasValue)
-      options.Library = args[++i];
-    else if (a == QLatin1String("--seed") && hasValue)
-      seed = args[++i].toUInt();
-    else if (a.startsWith(QLatin1String("--"))) {
+    const bool known =
+        a == QLatin1String("--session") || a == QLatin1String("--library") || a == QLatin1String("--seed");
+    if (!known && a.startsWith(QLatin1String("--"))) {
       err << "dmsim: unknown option " << a << "\n" << kUsage;
-      return 2;
-    } else
+      return tool::kUsageError;
+    }
+    if (!known) {
       positional << a;
+      continue;
+    }
+    const std::optional<QString> value = tool::TakeOptionValue(args, i, err);
+    if (!value) return tool::kUsageError;
+    if (a == QLatin1String("--session")) {
+      options.Session = *value;
+    } else if (a == QLatin1String("--library")) {
+      options.Library = *value;
+    } else {
+      bool ok = false;
+      seed = value->toUInt(&ok);
+      if (!ok) {
+        err << "dmsim: --seed needs a whole number from 0 to 4294967295, not " << *value << "\n";
+        return tool::kUsageError;
+      }
+    }
   }
   if (options.Session.isEmpty()) {
     err << "dmsim: no session file (give --session or set AMBRELLIS_DM)\n";
-    return 2;
+    return tool::kUsageError;
   }
   if (command == QLatin1String("add-documents") && positional.size() == 1) {
     bool ok = false;
     const int count = positional[0].toInt(&ok);
     if (!ok || count < 0) {
       err << "dmsim: add-documents needs a number\n";
-      return 2;
+      return tool::kUsageError;
     }
-    return amb::dmsim::tool::RunAddDocuments(count, options, seed, out, err);
+    return tool::RunAddDocuments(count, options, seed, out, err);
   }
-  if (command == QLatin1String("setup") && positional.isEmpty())
-    return amb::dmsim::tool::RunSetup(options, out, err);
-  if (command == QLatin1String("tree") && positional.isEmpty())
-    return amb::dmsim::tool::RunTree(options, out, err);
+  if (command == QLatin1String("setup") && positional.isEmpty()) return tool::RunSetup(options, out, err);
+  if (command == QLatin1String("tree") && positional.isEmpty()) return tool::RunTree(options, out, err);
   if (command == QLatin1String("sql") && positional.size() == 1)
-    return amb::dmsim::tool::RunSql(positional[0], options, out, err);
-  if (command == QLatin1String("check") && positional.isEmpty())
-    return amb::dmsim::tool::RunCheck(options, out, err);
+    return tool::RunSql(positional[0], options, out, err);
+  if (command == QLatin1String("check") && positional.isEmpty()) return tool::RunCheck(options, out, err);
   if (command == QLatin1String("dump") && positional.size() == 1)
-    return amb::dmsim::tool::RunDump(positional[0], options, out, err);
+    return tool::RunDump(positional[0], options, out, err);
   err << kUsage;
-  return 2;
+  return tool::kUsageError;
 }

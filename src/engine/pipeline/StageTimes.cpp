@@ -9,10 +9,6 @@
 
 namespace amb {
 
-void AddStageSeconds(double& total, const QElapsedTimer& start) {
-  total = RoundHalfEven(total + SecondsSince(start));
-}
-
 void ShowStageAverage(SharedState& state, double total, const QString& unit) {
   // Only the timer window shows the average: it is not worked out while the window is hidden.
   if (!state.Ui || !state.Ui->TimerVisible()) return;

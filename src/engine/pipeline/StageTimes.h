@@ -4,13 +4,13 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include "filing/FilingSteps.h"  // AddStageSeconds
+
 namespace amb {
 
 struct SharedState;
 struct DocumentRun;
 
-// `total` plus the seconds since `start`, rounded to whole seconds (halves to even).
-void AddStageSeconds(double& total, const QElapsedTimer& start);
 // The timer window shows `total` per document read so far and `unit` (" seconds/document"); nothing
 // while no document was read.
 void ShowStageAverage(SharedState& state, double total, const QString& unit);

@@ -154,6 +154,8 @@ QString SwitchesHelpText() {
       "  AMBRELLIS_BROWSER           the program that shows .htm pages (default xdg-open)\n"
       "  AMBRELLIS_TEXT_VIEWER       the program that shows other files (default xdg-open)\n"
       "  SYSTEMROOT                  the folder of an installed mail component, when there is one\n"
+      "  AMBRELLIS_DMSIM_RECORD      a file the simulated library writes each statement it runs into\n"
+      "                              (for the benchmarks; it grows with every statement)\n"
       "  DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM  the display the window goes to\n"
       "\n"
       "Exit codes: 0 ended in order; 1 the start failed (also: no display); 2 another copy runs for\n"

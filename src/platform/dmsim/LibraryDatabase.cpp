@@ -1,6 +1,7 @@
 #include "platform/dmsim/LibraryDatabase.h"
 
 #include "platform/dmsim/EngineHeap.h"
+#include "platform/dmsim/LibraryFileCheck.h"
 #include "platform/dmsim/StatementRecording.h"
 
 #include <sqlite3.h>
@@ -208,7 +209,12 @@ LibraryDatabase::~LibraryDatabase() {
 
 std::unique_ptr<LibraryDatabase> LibraryDatabase::Open(const LibraryConfig& config,
                                                        const std::function<QDateTime()>* clock,
-                                                       QString* error) {
+                                                       QString* error, const QString& session) {
+  // Nothing opens a file for writing before it has shown that it is a library.
+  if (const std::optional<QString> why = WhyNotALibraryFile(config, session)) {
+    if (error) *error = *why;
+    return nullptr;
+  }
   std::unique_ptr<LibraryDatabase> lib(new LibraryDatabase(config));
   lib->functions_.Clock = clock;
   if (!lib->Connect(true, error)) return nullptr;
@@ -566,6 +572,10 @@ bool LibraryDatabase::Exec(const QString& sql, QString* error, PreparedSlot* slo
   const RawResult r = Run(sql, {}, slot);
   if (!r.Ok && error) *error = r.Message;
   return r.Ok;
+}
+
+RawResult LibraryDatabase::CopyInto(const QString& file) {
+  return Run(QStringLiteral("VACUUM \"%1\" INTO ?1").arg(config_.Owner), {file});
 }
 
 namespace {

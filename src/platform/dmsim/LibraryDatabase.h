@@ -41,9 +41,11 @@ struct RawResult {
 
 class LibraryDatabase {
  public:
-  // Opens an existing library; `clock` (may be null) stands behind the date functions.
+  // Opens an existing library; `clock` (may be null) stands behind the date functions. A file that
+  // is not a library is refused untouched; the error names `session`, the session file naming it.
   static std::unique_ptr<LibraryDatabase> Open(const LibraryConfig& config,
-                                               const std::function<QDateTime()>* clock, QString* error);
+                                               const std::function<QDateTime()>* clock, QString* error,
+                                               const QString& session = QString());
   // Creates a new, empty library file (the schema is the caller's).
   static std::unique_ptr<LibraryDatabase> Create(const LibraryConfig& config, QString* error);
   ~LibraryDatabase();
@@ -69,6 +71,9 @@ class LibraryDatabase {
   RawResult Run(const QString& sql, std::vector<QVariant> binds = {}, PreparedSlot* slot = nullptr,
                 const QStringList* ownNames = nullptr);
   bool Exec(const QString& sql, QString* error = nullptr, PreparedSlot* slot = nullptr);
+  // Writes a copy of the library as it is now into `file` (which must not exist), for runs to
+  // start from; the file's name is bound, never placed into the statement's text.
+  RawResult CopyInto(const QString& file);
 
   // One of the simulator's own statements: `Text` is a string literal in which %2 to %5 stand for
   // the parts, string literals as well, and then %1 for the owner's schema, quoted. The text is

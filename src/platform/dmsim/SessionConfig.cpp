@@ -3,8 +3,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/dm/DmSqlObject.h"
+#include "platform/dmsim/LibraryFileCheck.h"
 
 namespace amb::dmsim {
 
@@ -27,6 +30,13 @@ QString ReadText(const QSettings& ini, const QString& key, const QString& fallba
   if (!value.isValid()) return fallback;
   if (value.typeId() == QMetaType::QStringList) return value.toStringList().join(QLatin1Char(','));
   return value.toString();
+}
+
+// What to do about a session that cannot be used.
+QString SessionNextStep() {
+  return QStringLiteral(
+      " - make a session with \"dmsim init DIR\" and name its session.ini in AMBRELLIS_DM (README, \"The "
+      "first hour, by hand\")");
 }
 
 }  // namespace
@@ -60,12 +70,24 @@ LibraryConfig LibraryConfig::WithDefaults(const QString& name, Engine engine) {
 
 std::optional<SessionConfig> SessionConfig::Load(const QString& path, QString* error) {
   if (!QFileInfo::exists(path)) {
-    if (error) *error = QStringLiteral("session configuration not found: ") + path;
+    if (error)
+      *error = QStringLiteral("session configuration not found: %1 (%2)%3")
+                   .arg(path, QString::fromLocal8Bit(std::strerror(ENOENT)), SessionNextStep());
+    return std::nullopt;
+  }
+  if (const std::optional<QString> why = WhyFileCannotBeRead(path)) {
+    if (error)
+      *error =
+          QStringLiteral("session configuration cannot be read: %1: %2%3").arg(path, *why, SessionNextStep());
     return std::nullopt;
   }
   QSettings ini(path, QSettings::IniFormat);
-  if (ini.status() != QSettings::NoError) {
-    if (error) *error = QStringLiteral("session configuration cannot be read: ") + path;
+  // A file of other text reads as an empty or broken INI file: a session names its libraries.
+  if (ini.status() != QSettings::NoError || !ini.contains(QStringLiteral("Session/Libraries"))) {
+    if (error)
+      *error =
+          QStringLiteral("%1 is not a session configuration: it has no line Libraries= under [Session]%2")
+              .arg(path, SessionNextStep());
     return std::nullopt;
   }
   SessionConfig config;
@@ -86,7 +108,7 @@ std::optional<SessionConfig> SessionConfig::Load(const QString& path, QString* e
       return std::nullopt;
     }
     LibraryConfig lib = LibraryConfig::WithDefaults(name, *engine);
-    lib.File = base.absoluteFilePath(ReadText(ini, QStringLiteral("File"), lib.File));
+    lib.File = QDir::cleanPath(base.absoluteFilePath(ReadText(ini, QStringLiteral("File"), lib.File)));
     bool ok = false;
     const int vendor = ReadText(ini, QStringLiteral("VendorCode")).trimmed().toInt(&ok);
     if (ok) lib.VendorCode = vendor;
@@ -109,7 +131,7 @@ std::optional<SessionConfig> SessionConfig::Load(const QString& path, QString* e
     config.Libraries.push_back(lib);
   }
   if (config.Libraries.empty()) {
-    if (error) *error = QStringLiteral("session configuration names no library: ") + path;
+    if (error) *error = QStringLiteral("session configuration names no library: ") + path + SessionNextStep();
     return std::nullopt;
   }
   return config;

@@ -25,7 +25,9 @@ std::unique_ptr<Simulator> Simulator::FromEnvironment(QString* error) {
   const QString path = qEnvironmentVariable(kSessionEnvironmentVariable);
   if (path.isEmpty()) {
     if (error)
-      *error = QStringLiteral("%1 does not name a session configuration")
+      *error = QStringLiteral(
+                   "%1 does not name a session configuration - make a session with \"dmsim init DIR\" "
+                   "and name its session.ini in %1 (README, \"The first hour, by hand\")")
                    .arg(QLatin1String(kSessionEnvironmentVariable));
     return nullptr;
   }
@@ -64,9 +66,20 @@ dm::DmClientGlobalPtr Simulator::ClientGlobal() {
   return global_;
 }
 
+bool IsNewLibraryName(const QString& name) {
+  return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && name != QLatin1String(".") &&
+         name != QLatin1String("..");
+}
+
 QString InitSession(const InitOptions& options, QString* error) {
   if (options.Libraries.empty()) {
     if (error) *error = QStringLiteral("no library to create");
+    return QString();
+  }
+  for (const auto& library : options.Libraries) {
+    if (IsNewLibraryName(library.first)) continue;
+    if (error)
+      *error = QStringLiteral("a library name is no file name in the session's folder: ") + library.first;
     return QString();
   }
   QDir dir(options.Directory);

@@ -49,6 +49,10 @@ struct InitOptions {
   bool Replace = false;  // overwrite an existing session and its library files
 };
 
+// Whether `name` can name a new library: it names the library's file in the session's folder too,
+// so it is not empty, holds no "/" or "\\" and is neither "." nor "..".
+bool IsNewLibraryName(const QString& name);
+
 // Returns the path of the session file, or an empty text (with the reason) on failure.
 QString InitSession(const InitOptions& options, QString* error);
 

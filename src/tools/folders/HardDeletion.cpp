@@ -33,8 +33,8 @@ bool DeleteDependentRows(SharedState& state, const QString& n, const QString& li
   // appends after a link as it goes; a link whose place could not be handed on, or whose chain
   // another workstation held, stays, or the chain would lose its rest. A link of the item in its own chain
   // goes with its contents below: that chain is the one the caller may hold.
-  if (!RemoveFromChains(state, QStringLiteral("DOCNUMBER = %1 AND LIBRARY = %2 AND NOT (PARENT = %1 AND "
-                                              "PARENT_LIBRARY = %2)")
+  if (!RemoveFromChains(state, QStringLiteral("DOCNUMBER = %1 AND LIBRARY = %2 "
+                                              "AND NOT (PARENT = %1 AND PARENT_LIBRARY = %2)")
                                    .arg(n, own))
            .Done())
     return false;

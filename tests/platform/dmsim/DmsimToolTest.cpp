@@ -1,5 +1,10 @@
 // The dmsim command as a person uses it from a shell: init, add-documents, tree, sql, dump.
+#include <unistd.h>
+
 #include <QProcess>
+#include <cstdio>
+
+#include "ForeignDatabase.h"
 
 #include "SimFixture.h"
 
@@ -12,13 +17,18 @@ struct ToolRun {
   QString Err;
 };
 
-ToolRun Tool(const QStringList& args, const QString& settingsDir = QString()) {
+// The tool with `args`; through `launcher` (a program and its arguments, such as runuser) when given.
+ToolRun Tool(const QStringList& args, const QString& settingsDir = QString(),
+             const QStringList& launcher = {}) {
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove(QStringLiteral("AMBRELLIS_DM"));
   if (!settingsDir.isEmpty()) env.insert(QStringLiteral("AMBRELLIS_SETTINGS_DIR"), settingsDir);
   process.setProcessEnvironment(env);
-  process.start(QStringLiteral(DMSIM_TOOL), args);
+  if (launcher.isEmpty())
+    process.start(QStringLiteral(DMSIM_TOOL), args);
+  else
+    process.start(launcher.first(), launcher.mid(1) + QStringList{QStringLiteral(DMSIM_TOOL)} + args);
   ToolRun run;
   if (!process.waitForFinished(60000)) return run;
   run.ExitCode = process.exitCode();
@@ -163,10 +173,125 @@ TEST(DmsimTool, SetupMakesALibraryThatQueuesNewDocuments) {
 
 TEST(DmsimTool, AnUnknownCommandGetsTheUsageWithOrWithoutASession) {
   const ToolRun run = Tool({QStringLiteral("trees")});
-  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_EQ(run.ExitCode, 64);
   EXPECT_TRUE(run.Err.contains(QStringLiteral("unknown command trees"))) << run.Err.toStdString();
   EXPECT_TRUE(run.Err.contains(QStringLiteral("usage:")));
   EXPECT_FALSE(run.Err.contains(QStringLiteral("no session file")));
+}
+
+// A command line the tool cannot take is refused whole, with what is wrong and exit code 64, before
+// anything is written: a library name is no path, an engine is one of two, a seed is a number.
+TEST(DmsimTool, BadInputIsRefusedWithWhatIsWrong) {
+  QTemporaryDir dir;
+  const QString folder = dir.path() + QStringLiteral("/session");
+  const ToolRun made = Tool({QStringLiteral("init"), dir.path() + QStringLiteral("/made")});
+  ASSERT_EQ(made.ExitCode, 0) << made.Err.toStdString();
+  const QString session = made.Out.trimmed();
+  const struct {
+    QStringList args;
+    const char* said;
+  } cases[] = {
+      {{"init", folder, "--libraries", "../ESC"}, "\"../ESC\" is no library name"},
+      {{"init", folder, "--libraries", "A,sub/B"}, "\"sub/B\" is no library name"},
+      {{"init", folder, "--libraries", ":oracle"}, "\":oracle\" is no library name"},
+      {{"init", folder, "--libraries", "A,,B"}, "\"\" is no library name"},
+      {{"init", folder, "--libraries", "A:oracle:x"}, "\"A:oracle:x\" names more than one engine"},
+      {{"init", folder, "--libraries", "A:db2"}, "unknown engine in \"A:db2\""},
+      {{"init", folder, "--engine", "db2"}, "unknown engine db2"},
+      {{"init", folder, "--libraries"}, "--libraries needs a value"},
+      {{"init", folder, "--user", "--replace"}, "--user needs a value"},
+      {{"add-documents", "5", "--session", session, "--seed", "abc"}, "--seed needs a whole number"},
+      {{"add-documents", "5", "--session", session, "--seed", "-1"}, "--seed needs a whole number"},
+      {{"add-documents", "five", "--session", session}, "add-documents needs a number"},
+      {{"tree", "--session"}, "--session needs a value"},
+      {{"tree", "--session", session, "--library"}, "--library needs a value"},
+      {{"tree", "--session", session, "--colour"}, "unknown option --colour"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(u' ').toStdString());
+    const ToolRun run = Tool(c.args);
+    EXPECT_EQ(run.ExitCode, 64) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains(QLatin1String(c.said))) << run.Err.toStdString();
+    EXPECT_EQ(run.Out, QString());
+  }
+  EXPECT_FALSE(QFileInfo::exists(folder));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"made"});
+  EXPECT_EQ(Tool({QStringLiteral("check"), QStringLiteral("--session"), session}).ExitCode, 0);
+}
+
+// A session naming a file that is no library: every command refuses it with the file, the reason and
+// what to do, and leaves it byte for byte as it was.
+TEST(DmsimTool, EveryCommandLeavesAFileThatIsNoLibraryAsItWas) {
+  const bool superuser = ::geteuid() == 0;
+  const bool otherUser =
+      superuser && QProcess::execute(QStringLiteral("runuser"),
+                                     {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                                      QStringLiteral(DMSIM_TOOL), QStringLiteral("--help")}) == 0;
+  const struct {
+    const char* name;
+    bool foreign;  // another program's database, else the bytes below
+    QByteArray bytes;
+    bool unreadable;
+    const char* reason;
+  } cases[] = {
+      {"another program's database", true, {}, false, "not a simulated library (no such table: DMSIM_INFO)"},
+      {"an empty file", false, {}, false, "the file is empty"},
+      {"text", false, "not a database\n", false, "file is not a database"},
+      {"unreadable", true, {}, true, "Permission denied"},
+  };
+  const QStringList commands[] = {{"tree"},           {"setup"}, {"add-documents", "3"}, {"sql", "SELECT 1"},
+                                  {"dump", "PEOPLE"}, {"check"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.unreadable && superuser && !otherUser) {
+      std::printf("skipped \"%s\": the superuser reads any file and user nobody cannot run dmsim\n", c.name);
+      continue;
+    }
+    QTemporaryDir dir;
+    const ToolRun made = Tool({QStringLiteral("init"), dir.path()});
+    ASSERT_EQ(made.ExitCode, 0) << made.Err.toStdString();
+    const QString session = made.Out.trimmed();
+    const QString file = dir.path() + QStringLiteral("/MAINLIB.sqlite");
+    ASSERT_TRUE(QFile::remove(file));
+    if (c.foreign) {
+      ASSERT_TRUE(amb::test::WriteForeignDatabase(file));
+    } else {
+      QFile bytes(file);
+      ASSERT_TRUE(bytes.open(QIODevice::WriteOnly));
+      bytes.write(c.bytes);
+    }
+    QFile read(file);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    const QByteArray before = read.readAll();
+    read.close();
+    QStringList runAs;
+    if (c.unreadable) {
+      ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::Permissions()));
+      if (superuser) {
+        ASSERT_EQ(QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("a+rx"), dir.path()}), 0);
+        ASSERT_EQ(QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("a+r"), session}), 0);
+        runAs = {QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("nobody"),
+                 QStringLiteral("--")};
+      }
+    }
+    for (const QStringList& command : commands) {
+      SCOPED_TRACE(command.join(u' ').toStdString());
+      const QStringList args = command + QStringList{QStringLiteral("--session"), session};
+      const ToolRun run = Tool(args, QString(), runAs);
+      EXPECT_EQ(run.ExitCode, 1) << run.Out.toStdString() << run.Err.toStdString();
+      // What to do: name another file in the session, or (unreadable) let the user read it.
+      const QString step = c.unreadable ? QStringLiteral("chmod u+rw") : session;
+      // check lists an unopened library among its breaches, on standard output.
+      const QString said = run.Out + run.Err;
+      for (const QString& text : {file, QString::fromLatin1(c.reason), step})
+        EXPECT_TRUE(said.contains(text)) << text.toStdString() << "\n" << said.toStdString();
+    }
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    EXPECT_EQ(read.readAll(), before);
+    for (const char* beside : {"-wal", "-shm", "-journal"})
+      EXPECT_FALSE(QFile::exists(file + QLatin1String(beside))) << beside;
+  }
 }
 
 // The help says what each command does and what each option means, not the syntax alone.

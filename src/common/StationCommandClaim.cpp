@@ -10,14 +10,14 @@ namespace amb {
 
 namespace {
 
-// The holder text comes from a file any user of the machine may write.
+// The holder text comes from a file any user of the machine may write: it is cut here, and escaped
+// once, by the log or standard error that writes it.
 constexpr qsizetype kLongestShownHolder = 160;
 
 QString ShownHolder(const QString& holder) {
   if (holder.isEmpty()) return QStringLiteral("its holder is not named");
-  QString shown = VisibleLogText(holder);
-  if (shown.size() > kLongestShownHolder) shown = shown.left(kLongestShownHolder) + QStringLiteral("...");
-  return shown;
+  if (holder.size() <= kLongestShownHolder) return holder;
+  return holder.left(kLongestShownHolder) + QStringLiteral("...");
 }
 
 }  // namespace
@@ -27,9 +27,9 @@ StationCommandClaim::StationCommandClaim(SharedState& state, QString station, co
   if (!state_.Claims) return;
   const bool heldAlready = state_.Claims->Holds(station_);
   claim_.emplace(*state_.Claims, station_, doing);
-  // Whoever reads the log learns where the copies of this machine meet.
+  // Whoever reads the log learns where the copies of this machine meet, verbose or not.
   if (claim_->Taken() && !heldAlready)
-    WriteLog(state_, QStringLiteral("Claimed station %1 in %2").arg(station_, state_.Claims->Folder()));
+    WriteLogAlways(state_, QStringLiteral("Claimed station %1 in %2").arg(station_, state_.Claims->Folder()));
 }
 
 QString StationCommandClaim::Refusal() const {

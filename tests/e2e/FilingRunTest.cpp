@@ -1388,6 +1388,26 @@ TEST_P(FilingRun, AStopDuringTheStartEndsTheRunBeforeItsFirstDocument) {
   }
 }
 
+// A stop signal the program was started with ignored (nohup, a service manager told to) stays
+// ignored: the run goes on and files every document.
+TEST_P(FilingRun, AStopSignalStartedIgnoredStaysIgnored) {
+  if (GetParam() == Engine::Oracle) GTEST_SKIP() << "one engine is enough for the program's signals";
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(300));
+  QProcess program;
+  program.setProcessEnvironment(Environment());
+  program.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("trap '' HUP && exec \"$0\" /G /X"),
+                                       QStringLiteral(AMBRELLIS_BINARY)});
+  ASSERT_TRUE(program.waitForStarted());
+  ASSERT_TRUE(CatchesStopSignals(program.processId()));
+  ::kill(static_cast<pid_t>(program.processId()), SIGHUP);
+  ASSERT_TRUE(program.waitForFinished(240000));
+  const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+  EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
+  EXPECT_EQ(Waiting(), QStringLiteral("0"));
+  EXPECT_FALSE(Log().contains(QStringLiteral("asked the program to end"))) << Log().toStdString();
+}
+
 // A stop between a sub-folder's add and the sort of its parent leaves it last in the parent's chain,
 // and the next runs find it there: one that passes through the parent puts its chain back in name
 // order. Here a matter folder's sub-folder is moved to the chain's end by hand, as such a stop leaves

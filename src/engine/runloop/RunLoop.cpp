@@ -5,6 +5,7 @@
 #include <exception>
 #include <optional>
 
+#include "common/CancelFlag.h"
 #include "common/CommandSwitches.h"
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
@@ -592,7 +593,7 @@ void RunLoop::CommonEnd(bool withSeparator) {
   if (!startLibrary_.isEmpty()) ConnectLibrary(state_, startLibrary_);
   ui.ShowRestingColour();
   state_.Run.RunFlag = false;
-  state_.Run.CancelFlag = false;
+  ClearCancelFlag(state_);
   for (const char* control : {"TextPauseStart", "TextPauseEnd", "Button_Go", "Button_Exit"})
     ui.SetControlEnabled(QString::fromLatin1(control), true);
   ui.SetControlFocus(QStringLiteral("Button_Go"));

@@ -1,5 +1,6 @@
 #include "tools/folders/SystemFolderRemoval.h"
 
+#include "common/CancelFlag.h"
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
@@ -325,7 +326,7 @@ bool RemoveSystemFolders(SharedState& state, LibraryClearRun& run, const ClearSe
   SetLabel(state, "LabelTotal", QString::number(run.Folders.size()));
   if (state.Ui) state.Ui->ShowWorkingColour();
   state.Run.RunFlag = true;
-  state.Run.CancelFlag = false;
+  ClearCancelFlag(state);
   for (size_t i = 0; i < run.Folders.size(); ++i) {
     if (state.Run.CancelFlag) break;
     dm::DmFolderPtr folder;

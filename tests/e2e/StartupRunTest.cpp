@@ -540,7 +540,7 @@ TEST_F(StartupRun, ALogThatCannotBeWrittenIsSaidOnStandardError) {
 }
 
 // The system's requests to stop end the program through its own end, as Exit does: the end is
-// logged and the options are saved.
+// logged and the options are saved; the exit code tells that the program did not end of itself.
 TEST_F(StartupRun, AStopSignalEndsTheProgramInOrder) {
   MakeSession();
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
@@ -559,7 +559,8 @@ TEST_F(StartupRun, AStopSignalEndsTheProgramInOrder) {
     ::kill(static_cast<pid_t>(program->processId()), signal);
     const ProgramRun run = Finish(*program);
     ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 3) << run.standardError.toStdString();
+    EXPECT_TRUE(run.log.contains(QStringLiteral(" - nothing was in hand"))) << run.log.toStdString();
     EXPECT_TRUE(run.log.contains(QStringLiteral(") Ended on "))) << run.log.toStdString();
     EXPECT_EQ(Stored(QStringLiteral("General/IsRunning")), QStringLiteral("0"));
     EXPECT_NE(Stored(QStringLiteral("General/Screen.Top")), QStringLiteral("(none)"));
@@ -779,7 +780,8 @@ TEST_F(StartupRun, ASettingsFolderOnAFullDiskIsSaidAndKeepsItsSettings) {
 }
 
 // A stop from the system while a start-up question waits for its answer closes it as Cancel (the
-// reminder stays, as for a box nobody answered) and the program ends in order.
+// reminder stays, as for a box nobody answered) and the program ends in order, with the code of a
+// stop.
 TEST_F(StartupRun, AStopSignalAnswersAWaitingStartupQuestionAndEnds) {
   MakeSession();
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
@@ -793,7 +795,7 @@ TEST_F(StartupRun, AStopSignalAnswersAWaitingStartupQuestionAndEnds) {
     ::kill(static_cast<pid_t>(program->processId()), signal);
     ASSERT_TRUE(program->waitForFinished(30000)) << "the question still waits";
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program->exitCode(), 0) << program->readAllStandardError().toStdString();
+    EXPECT_EQ(program->exitCode(), 3) << program->readAllStandardError().toStdString();
     const ProgramRun run = Finish(*program);
     EXPECT_TRUE(run.log.contains(QStringLiteral(") Ended on "))) << run.log.toStdString();
     EXPECT_EQ(SettingsIn(FileBytes(Settings() + QStringLiteral("/TREL.ini")))

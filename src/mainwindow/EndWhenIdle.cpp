@@ -23,19 +23,19 @@ void EndWhenIdle(QObject* context, std::function<void()> end) {
   auto* dispatcher = QAbstractEventDispatcher::instance();
   if (!dispatcher) return;
   auto connection = std::make_shared<QMetaObject::Connection>();
-  *connection = QObject::connect(
-      dispatcher, &QAbstractEventDispatcher::aboutToBlock, context, [context, end, connection] {
-        if (!AtRest()) return;
-        QObject::disconnect(*connection);
-        // Not from within the dispatcher: the next turn of the loop runs it.
-        QTimer::singleShot(0, context, [context, end] {
-          if (AtRest()) {
-            end();
-            return;
-          }
-          EndWhenIdle(context, end);
-        });
-      });
+  *connection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, context,
+                                 [context, end, connection] {
+                                   if (!AtRest()) return;
+                                   QObject::disconnect(*connection);
+                                   // Not from within the dispatcher: the next turn of the loop runs it.
+                                   QTimer::singleShot(0, context, [context, end] {
+                                     if (AtRest()) {
+                                       end();
+                                       return;
+                                     }
+                                     EndWhenIdle(context, end);
+                                   });
+                                 });
 }
 
 }  // namespace amb

@@ -13,9 +13,9 @@
 #include "engine/runloop/RunLoop.h"
 #include "mainwindow/DMMain.h"
 #include "mainwindow/EndWhenIdle.h"
-#include "platform/host/StationClaim.h"
 #include "mainwindow/MenuHandlers.h"
 #include "mainwindow/RulesTree.h"
+#include "platform/host/StationClaim.h"
 
 namespace amb {
 
@@ -43,8 +43,8 @@ void RequestCancel(DMMain& window, SharedState& state, const QString& notice) {
   window.Button_Exit->setEnabled(false);
 }
 
-// What a stop finds in hand: the run or library command holding the station's claim, and the boxes and windows open besides the main
-// window (a window's changes not saved are dropped with it).
+// What a stop finds in hand: the run or library command holding the station's claim, and the boxes and
+// windows open besides the main window (a window's changes not saved are dropped with it).
 QString WorkInHand(const DMMain& window, const SharedState& state) {
   constexpr qsizetype kLongestBoxText = 80;
   QStringList parts;

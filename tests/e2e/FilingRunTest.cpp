@@ -1395,8 +1395,9 @@ TEST_P(FilingRun, AStopSignalStartedIgnoredStaysIgnored) {
   ASSERT_NO_FATAL_FAILURE(PrepareLibrary(300));
   QProcess program;
   program.setProcessEnvironment(Environment());
-  program.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("trap '' HUP && exec \"$0\" /G /X"),
-                                       QStringLiteral(AMBRELLIS_BINARY)});
+  program.start(QStringLiteral("sh"),
+                {QStringLiteral("-c"), QStringLiteral("trap '' HUP && exec \"$0\" /G /X"),
+                 QStringLiteral(AMBRELLIS_BINARY)});
   ASSERT_TRUE(program.waitForStarted());
   ASSERT_TRUE(CatchesStopSignals(program.processId()));
   ::kill(static_cast<pid_t>(program.processId()), SIGHUP);

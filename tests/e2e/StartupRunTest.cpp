@@ -910,17 +910,17 @@ TEST_F(StartupRun, AForgedLineCannotReachStandardError) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.variable);
-    const ProgramRun run =
-        Run(c.arguments, {}, [&c](QProcess&, QProcessEnvironment& environment) {
-          environment.insert(QLatin1String(c.variable), c.value);
-        });
+    const ProgramRun run = Run(c.arguments, {}, [&c](QProcess&, QProcessEnvironment& environment) {
+      environment.insert(QLatin1String(c.variable), c.value);
+    });
     ASSERT_TRUE(run.finished);
     EXPECT_FALSE(run.standardError.isEmpty()) << "the value is quoted on standard error";
     for (const QString& line : run.standardError.split(u'\n', Qt::SkipEmptyParts)) {
       EXPECT_TRUE(line.startsWith(QStringLiteral("ambrellis: "))) << line.toStdString();
       EXPECT_FALSE(line.startsWith(QStringLiteral("ambrellis: Warning: forged"))) << line.toStdString();
     }
-    EXPECT_TRUE(run.standardError.contains(QStringLiteral("\\nambrellis: Warning: forged line\\x1B[2J\\x202E")))
+    EXPECT_TRUE(
+        run.standardError.contains(QStringLiteral("\\nambrellis: Warning: forged line\\x1B[2J\\x202E")))
         << run.standardError.toStdString();
     EXPECT_FALSE(run.standardError.contains(QChar(0x1B)) || run.standardError.contains(QChar(0x202E)));
   }

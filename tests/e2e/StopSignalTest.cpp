@@ -78,12 +78,14 @@ class StopSignal : public ::testing::TestWithParam<Engine> {
     QDir().mkpath(Settings());
     QSettings trel(Settings() + QStringLiteral("/TREL.ini"), QSettings::IniFormat);
     trel.setValue(QStringLiteral("General/RegisterTrelClasses"), QStringLiteral("-1"));
-    const QString engine = GetParam() == Engine::Oracle ? QStringLiteral("oracle") : QStringLiteral("sqlserver");
-    ASSERT_EQ(Dmsim({QStringLiteral("init"), dir->path() + QStringLiteral("/library"), QStringLiteral("--engine"),
-                     engine}),
+    const QString engine =
+        GetParam() == Engine::Oracle ? QStringLiteral("oracle") : QStringLiteral("sqlserver");
+    ASSERT_EQ(Dmsim({QStringLiteral("init"), dir->path() + QStringLiteral("/library"),
+                     QStringLiteral("--engine"), engine}),
               0)
         << output.toStdString();
-    ASSERT_EQ(Dmsim({QStringLiteral("setup"), QStringLiteral("--session"), Session()}), 0) << output.toStdString();
+    ASSERT_EQ(Dmsim({QStringLiteral("setup"), QStringLiteral("--session"), Session()}), 0)
+        << output.toStdString();
     ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QString::number(documents), QStringLiteral("--session"),
                      Session()}),
               0)
@@ -113,7 +115,8 @@ class StopSignal : public ::testing::TestWithParam<Engine> {
   QString Waiting() { return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")); }
 
   QString Log() const {
-    const QStringList logs = QDir(dir->path()).entryList({QStringLiteral("Ambrellis_Maintenance_*.LOG")}, QDir::Files);
+    const QStringList logs =
+        QDir(dir->path()).entryList({QStringLiteral("Ambrellis_Maintenance_*.LOG")}, QDir::Files);
     QFile file(logs.isEmpty() ? QString() : dir->filePath(logs.first()));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
   }
@@ -248,8 +251,7 @@ const Place kPlaces[] = {
      "the box \"Library ", nullptr, nullptr},
     {"Remove Duplicate Folders at its closing box", 40, 0,
      [](StopSignal& t) { t.OpenRemoveDuplicateFolders(); },
-     "running Remove Duplicate Folders, the box \"Finished processing duplicate",
-     nullptr, nullptr},
+     "running Remove Duplicate Folders, the box \"Finished processing duplicate", nullptr, nullptr},
     {"the editor with a change", 10, 0,
      [](StopSignal& t) {
        t.PressForABox("F5", nullptr, kEditorTitle);
@@ -258,13 +260,14 @@ const Place kPlaces[] = {
      },
      "the window \"Ambrellis\u2122 Configuration and Rules Definition", nullptr, nullptr},
     {"the pending rows window", 10, 5,
-     [](StopSignal& t) { t.PressForABox("F7", nullptr, kPendingRowsTitle); },
-     "Pending Rows", nullptr, nullptr},
+     [](StopSignal& t) { t.PressForABox("F7", nullptr, kPendingRowsTitle); }, "Pending Rows", nullptr,
+     nullptr},
     {"the idle window", 10, 0, [](StopSignal&) {}, "nothing was in hand", nullptr, nullptr},
     {"an attended run's closing box", 10, 600,
      [](StopSignal& t) {
        t.PressForABox("Return");  // Go
-       ASSERT_TRUE(t.Log().contains(QStringLiteral("Finished processing (total time"))) << t.Log().toStdString();
+       ASSERT_TRUE(t.Log().contains(QStringLiteral("Finished processing (total time")))
+           << t.Log().toStdString();
      },
      "running the queue, the box \"Finished processing (total time", nullptr, nullptr},
 };
@@ -282,8 +285,9 @@ TEST_P(StopSignal, EndsTheProgramFromEveryPlaceAPersonLeavesIt) {
       ASSERT_NO_FATAL_FAILURE(place.reach(*this));
       qint64 took = 0;
       const int exitCode = StopAndFinish(stop, &took);
-      std::printf("%-8s %-9s %-45s exit %d after %lld ms\n", GetParam() == Engine::Oracle ? "Oracle" : "SqlServer",
-                  stop.name, place.name, exitCode, static_cast<long long>(took));
+      std::printf("%-8s %-9s %-45s exit %d after %lld ms\n",
+                  GetParam() == Engine::Oracle ? "Oracle" : "SqlServer", stop.name, place.name, exitCode,
+                  static_cast<long long>(took));
       EXPECT_EQ(exitCode, 3) << program->readAllStandardError().toStdString() << Log().toStdString();
       const QString log = Log();
       EXPECT_TRUE(log.contains(QStringLiteral("Warning: Stopped by %1 - ").arg(QLatin1String(stop.name))))
@@ -301,7 +305,8 @@ TEST_P(StopSignal, EndsTheProgramFromEveryPlaceAPersonLeavesIt) {
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, StopSignal, ::testing::Values(Engine::SqlServer, Engine::Oracle),
                          [](const ::testing::TestParamInfo<Engine>& info) {
-                           return info.param == Engine::Oracle ? std::string("Oracle") : std::string("SqlServer");
+                           return info.param == Engine::Oracle ? std::string("Oracle")
+                                                               : std::string("SqlServer");
                          });
 
 }  // namespace

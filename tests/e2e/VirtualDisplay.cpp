@@ -37,10 +37,10 @@ VirtualDisplay::~VirtualDisplay() {
 
 QString VirtualDisplay::Start() {
   // The server picks a free display and writes its number once it accepts connections.
-  server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                         QStringLiteral("-screen"), QStringLiteral("0"),
-                                         QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                                         QStringLiteral("tcp")});
+  server_.start(
+      QStringLiteral("Xvfb"),
+      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+       QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
   if (!server_.waitForStarted()) return QStringLiteral("no Xvfb here");
   QDeadlineTimer deadline(30000);
   QByteArray number;
@@ -55,8 +55,8 @@ QString VirtualDisplay::Start() {
   if (!connection->display) return QStringLiteral("display %1 cannot be opened").arg(name_);
   connection->xtest = ::dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
   if (!connection->xtest) return QStringLiteral("no X test extension library here");
-  connection->FakeKeyEvent = reinterpret_cast<decltype(connection->FakeKeyEvent)>(
-      ::dlsym(connection->xtest, "XTestFakeKeyEvent"));
+  connection->FakeKeyEvent =
+      reinterpret_cast<decltype(connection->FakeKeyEvent)>(::dlsym(connection->xtest, "XTestFakeKeyEvent"));
   connection->FakeMotionEvent = reinterpret_cast<decltype(connection->FakeMotionEvent)>(
       ::dlsym(connection->xtest, "XTestFakeMotionEvent"));
   if (!connection->FakeKeyEvent || !connection->FakeMotionEvent)
@@ -136,7 +136,8 @@ bool VirtualDisplay::WaitForWindows(const QString& title, int count, int millise
   return true;
 }
 
-bool VirtualDisplay::WaitForAnother(const QString& title, const QList<quint64>& seen, int milliseconds) const {
+bool VirtualDisplay::WaitForAnother(const QString& title, const QList<quint64>& seen,
+                                    int milliseconds) const {
   QDeadlineTimer deadline(milliseconds);
   for (;;) {
     for (const quint64 id : WindowsTitled(title))

@@ -19,14 +19,16 @@ class LockHolder {
   // Whether another process could lock the file now.
   static bool Free(const QString& path) {
     return QProcess::execute(QStringLiteral("flock"), {QStringLiteral("-n"), QStringLiteral("-E"),
-                                                       QStringLiteral("3"), path, QStringLiteral("true")}) == 0;
+                                                       QStringLiteral("3"), path, QStringLiteral("true")}) ==
+           0;
   }
 
   // False when the holder could not start or did not take the lock within 30 seconds.
   bool Start() {
     // The lock passes to the sleep, which is the holder itself once the shell has become it.
-    holder_.start(QStringLiteral("sh"),
-                  {QStringLiteral("-c"), QStringLiteral("exec 9<>\"$0\" && flock 9 && exec sleep 120"), path_});
+    holder_.start(
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"), QStringLiteral("exec 9<>\"$0\" && flock 9 && exec sleep 120"), path_});
     if (!holder_.waitForStarted()) return false;
     return WaitUntil(false);
   }

@@ -60,7 +60,7 @@ class StationClaims {
  private:
   struct Held {
     int Descriptor = -1;
-    std::vector<QString> Texts;  // the holder's text of each Take not yet released, the latest last
+    std::vector<QString> Texts;   // the holder's text of each Take not yet released, the latest last
     std::vector<QString> Doings;  // the `doing` of each of those Takes
   };
   QString folder_;

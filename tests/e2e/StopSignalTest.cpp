@@ -39,8 +39,9 @@ struct Stop {
 };
 constexpr Stop kStops[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
 
+// The fixture's steps are open to the table of places below.
 class StopSignal : public ::testing::TestWithParam<Engine> {
- protected:
+ public:
   void SetUp() override {
     if (const QString why = screen.Start(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
   }
@@ -138,7 +139,8 @@ class StopSignal : public ::testing::TestWithParam<Engine> {
   void StartOnScreen() {
     program.emplace();
     program->setProcessEnvironment(Environment(true));
-    program->start(QStringLiteral(AMBRELLIS_BINARY), {});
+    // Verbose: the tools' progress and closing texts are logged.
+    program->start(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/V")});
     ASSERT_TRUE(program->waitForStarted());
     ASSERT_TRUE(WaitForLog(QStringLiteral("completed startup sequence"))) << Log().toStdString();
     ASSERT_TRUE(screen.WaitForWindows(kTitle, 1));
@@ -210,10 +212,27 @@ class StopSignal : public ::testing::TestWithParam<Engine> {
   QString output;
 };
 
+// Every sub-folder of a parent named alike, so that Remove Duplicate Folders has folders to merge
+// under each parent, pass after pass.
+void NameSubFoldersAlike(StopSignal& t) {
+  for (const char* sql : {"UPDATE DOCSADM.PROFILE SET DOCNAME = 'Twin' WHERE DOCNUMBER IN "
+                          "(SELECT DOCNUMBER FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE = 'F')",
+                          "UPDATE DOCSADM.FOLDER_ITEM SET DISPLAYNAME = 'Twin' WHERE NODE_TYPE = 'F'"})
+    t.Count(QLatin1String(sql));
+}
+
+// Names alike under one parent, which Remove Duplicate Folders leaves none of.
+QString DuplicateSubFolders(StopSignal& t) {
+  return t.Count(QStringLiteral(
+      "SELECT COUNT(*) FROM (SELECT PARENT, DISPLAYNAME FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE = 'F' "
+      "GROUP BY PARENT, DISPLAYNAME HAVING COUNT(*) > 1) D"));
+}
+
 struct Place {
   const char* name;
-  int documents;  // filed before the start
-  int queued;     // waiting in the queue
+  int documents;                         // filed before the start
+  int queued;                            // waiting in the queue
+  std::function<void(StopSignal&)> lay;  // what the library holds besides; none when empty
   // Brings the program to the place; false when it cannot be reached.
   std::function<void(StopSignal&)> reach;
   const char* inHand;  // what the log names as stopped
@@ -224,9 +243,9 @@ struct Place {
 };
 
 const Place kPlaces[] = {
-    {"the clear at its first question", 40, 0, [](StopSignal& t) { t.OpenTheClear(); },
+    {"the clear at its first question", 40, 0, nullptr, [](StopSignal& t) { t.OpenTheClear(); },
      "running Clear Folders from Library, the box \"Warning: This option will clear", nullptr, nullptr},
-    {"the clear in the middle of its removals", 200, 0,
+    {"the clear in the middle of its removals", 200, 0, nullptr,
      [](StopSignal& t) {
        const QString before = t.Folders();
        t.OpenTheClear();
@@ -241,7 +260,7 @@ const Place kPlaces[] = {
        t.AnswerTheClear();
      },
      "folder information has been cleared"},
-    {"the clear at its closing box", 40, 0,
+    {"the clear at its closing box", 40, 0, nullptr,
      [](StopSignal& t) {
        t.OpenTheClear();
        t.AnswerTheClear();
@@ -249,21 +268,40 @@ const Place kPlaces[] = {
        ASSERT_TRUE(t.screen.WaitForWindows(kTitle, 2)) << "no closing box";
      },
      "the box \"Library ", nullptr, nullptr},
-    {"Remove Duplicate Folders at its closing box", 40, 0,
+    {"Remove Duplicate Folders at its closing box", 40, 0, nullptr,
      [](StopSignal& t) { t.OpenRemoveDuplicateFolders(); },
      "running Remove Duplicate Folders, the box \"Finished processing duplicate", nullptr, nullptr},
-    {"the editor with a change", 10, 0,
+    {"Remove Duplicate Folders in the middle of its merge", 200, 0, NameSubFoldersAlike,
+     [](StopSignal& t) {
+       const QString before = t.Folders();
+       t.OpenRemoveDuplicateFolders();  // the duplicates found: merge them?
+       t.PressForABox("Return");        // Yes; sort them after?
+       t.screen.Press("Return");        // Yes
+       QDeadlineTimer deadline(120000);
+       while (t.Folders() == before && !deadline.hasExpired()) QThread::msleep(5);
+       ASSERT_NE(t.Folders(), before) << "the merge did not start";
+     },
+     "running Remove Duplicate Folders",
+     [](StopSignal& t) {
+       t.OpenRemoveDuplicateFolders();
+       for (int box = 0; box < 20 && !t.Log().contains(QStringLiteral("Finished processing duplicate"));
+            ++box)
+         t.PressForABox("Return");
+       EXPECT_EQ(DuplicateSubFolders(t), QStringLiteral("0"));
+     },
+     "Finished processing duplicate folder item(s)"},
+    {"the editor with a change", 10, 0, nullptr,
      [](StopSignal& t) {
        t.PressForABox("F5", nullptr, kEditorTitle);
        ASSERT_TRUE(t.screen.Focus(kEditorTitle));
        t.screen.Press("x");
      },
      "the window \"Ambrellis\u2122 Configuration and Rules Definition", nullptr, nullptr},
-    {"the pending rows window", 10, 5,
+    {"the pending rows window", 10, 5, nullptr,
      [](StopSignal& t) { t.PressForABox("F7", nullptr, kPendingRowsTitle); }, "Pending Rows", nullptr,
      nullptr},
-    {"the idle window", 10, 0, [](StopSignal&) {}, "nothing was in hand", nullptr, nullptr},
-    {"an attended run's closing box", 10, 600,
+    {"the idle window", 10, 0, nullptr, [](StopSignal&) {}, "nothing was in hand", nullptr, nullptr},
+    {"an attended run's closing box", 10, 600, nullptr,
      [](StopSignal& t) {
        t.PressForABox("Return");  // Go
        ASSERT_TRUE(t.Log().contains(QStringLiteral("Finished processing (total time")))
@@ -281,6 +319,7 @@ TEST_P(StopSignal, EndsTheProgramFromEveryPlaceAPersonLeavesIt) {
     for (const Stop& stop : kStops) {
       SCOPED_TRACE(testing::Message() << stop.name << " at " << place.name);
       ASSERT_NO_FATAL_FAILURE(PrepareLibrary(place.documents, place.queued));
+      if (place.lay) place.lay(*this);
       ASSERT_NO_FATAL_FAILURE(StartOnScreen());
       ASSERT_NO_FATAL_FAILURE(place.reach(*this));
       qint64 took = 0;

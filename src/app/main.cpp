@@ -58,7 +58,10 @@ void ToolkitMessages(QtMsgType type, const QMessageLogContext&, const QString& m
   if (type == QtWarningMsg && (message.startsWith(QLatin1String("This plugin does not support")) ||
                                message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))))
     return;
-  amb::WriteStandardError(message);
+  // A message of the toolkit's may end with its own line break; the line is ours to end.
+  QString line = message;
+  while (line.endsWith(u'\n')) line.chop(1);
+  amb::WriteStandardError(line);
 }
 
 }  // namespace
@@ -93,6 +96,13 @@ int main(int argc, char** argv) {
   qInstallMessageHandler(ToolkitMessages);
   startingPlatform = amb::ChosenPlatform(rawArguments);
   QApplication app(argc, argv);
+  // A frame buffer that cannot be opened leaves the toolkit without a screen, and nobody could see
+  // the window.
+  if (QGuiApplication::screens().isEmpty()) {
+    amb::WriteStandardError(amb::MissingDisplayText(
+        amb::PlatformFailure(startingPlatform, QStringLiteral("it found no screen to show the window on"))));
+    return 1;
+  }
   startingPlatform.clear();
   amb::SettingsStore settings;
   amb::SharedState state;

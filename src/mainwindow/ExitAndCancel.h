@@ -2,6 +2,8 @@
 // The ways out: the Exit button (and Esc, and "E&xit"), closing the main window, and the window's
 // own keys. During work the first request asks the work to stop after the item in hand; during the
 // loop delay it ends the countdown and with it the run; otherwise the program ends.
+#include <QString>
+
 class QKeyEvent;
 
 namespace amb {

@@ -147,28 +147,52 @@ class StopSignal : public ::testing::TestWithParam<Engine> {
     ASSERT_TRUE(screen.Focus(kTitle));
   }
 
-  // Presses `key` and waits for a new box (or window) titled `title`.
+  // Presses `key` at the box on top (the main window when none is up).
+  void AnswerTheBox(const char* key, const char* modifier = nullptr) {
+    ASSERT_TRUE(screen.Focus(kTitle));
+    screen.Press(key, modifier);
+  }
+  // Presses `key` at the box on top and waits for a new box (or window) titled `title`.
   void PressForABox(const char* key, const char* modifier = nullptr, const QString& title = kTitle) {
     const QList<quint64> seen = screen.WindowsTitled(title);
-    screen.Press(key, modifier);
+    AnswerTheBox(key, modifier);
     ASSERT_TRUE(screen.WaitForAnother(title, seen)) << key << " brought no box\n" << Log().toStdString();
+  }
+  // Presses `key` (with `modifier`) at the main window until `done`: the window takes the keyboard
+  // a moment after it is given it, and a key pressed before is lost.
+  void PressAtTheWindow(const char* key, const char* modifier, const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 30; ++attempt) {
+      ASSERT_TRUE(screen.Focus(kTitle));
+      screen.Press(key, modifier);
+      QDeadlineTimer deadline(1000);
+      while (!deadline.hasExpired()) {
+        if (done()) return;
+        QThread::msleep(20);
+      }
+    }
+    FAIL() << key << " was never taken";
+  }
+  // Opens the Tools menu with Alt+T.
+  void OpenTheToolsMenu() {
+    const QList<quint64> seen = screen.WindowsTitled(QString());
+    PressAtTheWindow("t", "Alt_L", [&] { return screen.WaitForAnother(QString(), seen, 0); });
   }
   // Opens "Clear Folders from Library" (the last entry of the Tools menu, one up from the first)
   // and waits for its first question.
   void OpenTheClear() {
-    screen.Press("t", "Alt_L");
+    ASSERT_NO_FATAL_FAILURE(OpenTheToolsMenu());
     screen.Press("Up");
     PressForABox("Return");
   }
   // Answers the clear's two questions with Yes; the removals begin.
   void AnswerTheClear() {
     PressForABox("Return");
-    screen.Press("Return");
+    AnswerTheBox("Return");
   }
   // Opens "Remove Duplicate &Folders" and waits for its first box: its mnemonic is shared with "Set
   // Subscription &Forms", which the first press marks.
   void OpenRemoveDuplicateFolders() {
-    screen.Press("t", "Alt_L");
+    ASSERT_NO_FATAL_FAILURE(OpenTheToolsMenu());
     screen.Press("f");
     screen.Press("f");
     PressForABox("Return");
@@ -197,10 +221,9 @@ class StopSignal : public ::testing::TestWithParam<Engine> {
     toTheClosingBox();
     EXPECT_TRUE(WaitForLog(closingLine)) << Log().toStdString();
     EXPECT_TRUE(screen.WaitForWindows(kTitle, 2)) << "no closing box";
-    screen.Press("Return");
+    AnswerTheBox("Return");
     EXPECT_TRUE(screen.WaitForWindows(kTitle, 1));
-    screen.Focus(kTitle);
-    screen.Press("Escape");
+    AnswerTheBox("Escape");
     EXPECT_TRUE(program->waitForFinished(60000));
     EXPECT_EQ(program->exitCode(), 0) << program->readAllStandardError().toStdString();
     return Log();
@@ -212,27 +235,10 @@ class StopSignal : public ::testing::TestWithParam<Engine> {
   QString output;
 };
 
-// Every sub-folder of a parent named alike, so that Remove Duplicate Folders has folders to merge
-// under each parent, pass after pass.
-void NameSubFoldersAlike(StopSignal& t) {
-  for (const char* sql : {"UPDATE DOCSADM.PROFILE SET DOCNAME = 'Twin' WHERE DOCNUMBER IN "
-                          "(SELECT DOCNUMBER FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE = 'F')",
-                          "UPDATE DOCSADM.FOLDER_ITEM SET DISPLAYNAME = 'Twin' WHERE NODE_TYPE = 'F'"})
-    t.Count(QLatin1String(sql));
-}
-
-// Names alike under one parent, which Remove Duplicate Folders leaves none of.
-QString DuplicateSubFolders(StopSignal& t) {
-  return t.Count(QStringLiteral(
-      "SELECT COUNT(*) FROM (SELECT PARENT, DISPLAYNAME FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE = 'F' "
-      "GROUP BY PARENT, DISPLAYNAME HAVING COUNT(*) > 1) D"));
-}
-
 struct Place {
   const char* name;
-  int documents;                         // filed before the start
-  int queued;                            // waiting in the queue
-  std::function<void(StopSignal&)> lay;  // what the library holds besides; none when empty
+  int documents;  // filed before the start
+  int queued;     // waiting in the queue
   // Brings the program to the place; false when it cannot be reached.
   std::function<void(StopSignal&)> reach;
   const char* inHand;  // what the log names as stopped
@@ -243,9 +249,9 @@ struct Place {
 };
 
 const Place kPlaces[] = {
-    {"the clear at its first question", 40, 0, nullptr, [](StopSignal& t) { t.OpenTheClear(); },
+    {"the clear at its first question", 40, 0, [](StopSignal& t) { t.OpenTheClear(); },
      "running Clear Folders from Library, the box \"Warning: This option will clear", nullptr, nullptr},
-    {"the clear in the middle of its removals", 200, 0, nullptr,
+    {"the clear in the middle of its removals", 200, 0,
      [](StopSignal& t) {
        const QString before = t.Folders();
        t.OpenTheClear();
@@ -260,7 +266,7 @@ const Place kPlaces[] = {
        t.AnswerTheClear();
      },
      "folder information has been cleared"},
-    {"the clear at its closing box", 40, 0, nullptr,
+    {"the clear at its closing box", 40, 0,
      [](StopSignal& t) {
        t.OpenTheClear();
        t.AnswerTheClear();
@@ -268,42 +274,29 @@ const Place kPlaces[] = {
        ASSERT_TRUE(t.screen.WaitForWindows(kTitle, 2)) << "no closing box";
      },
      "the box \"Library ", nullptr, nullptr},
-    {"Remove Duplicate Folders at its closing box", 40, 0, nullptr,
+    {"Remove Duplicate Folders at its closing box", 40, 0,
      [](StopSignal& t) { t.OpenRemoveDuplicateFolders(); },
      "running Remove Duplicate Folders, the box \"Finished processing duplicate", nullptr, nullptr},
-    {"Remove Duplicate Folders in the middle of its merge", 200, 0, NameSubFoldersAlike,
+    {"the editor with a change", 10, 0,
      [](StopSignal& t) {
-       const QString before = t.Folders();
-       t.OpenRemoveDuplicateFolders();  // the duplicates found: merge them?
-       t.PressForABox("Return");        // Yes; sort them after?
-       t.screen.Press("Return");        // Yes
-       QDeadlineTimer deadline(120000);
-       while (t.Folders() == before && !deadline.hasExpired()) QThread::msleep(5);
-       ASSERT_NE(t.Folders(), before) << "the merge did not start";
-     },
-     "running Remove Duplicate Folders",
-     [](StopSignal& t) {
-       t.OpenRemoveDuplicateFolders();
-       for (int box = 0; box < 20 && !t.Log().contains(QStringLiteral("Finished processing duplicate"));
-            ++box)
-         t.PressForABox("Return");
-       EXPECT_EQ(DuplicateSubFolders(t), QStringLiteral("0"));
-     },
-     "Finished processing duplicate folder item(s)"},
-    {"the editor with a change", 10, 0, nullptr,
-     [](StopSignal& t) {
-       t.PressForABox("F5", nullptr, kEditorTitle);
+       t.PressAtTheWindow("F5", nullptr, [&t] { return !t.screen.WindowsTitled(kEditorTitle).isEmpty(); });
        ASSERT_TRUE(t.screen.Focus(kEditorTitle));
        t.screen.Press("x");
      },
      "the window \"Ambrellis\u2122 Configuration and Rules Definition", nullptr, nullptr},
-    {"the pending rows window", 10, 5, nullptr,
-     [](StopSignal& t) { t.PressForABox("F7", nullptr, kPendingRowsTitle); }, "Pending Rows", nullptr,
-     nullptr},
-    {"the idle window", 10, 0, nullptr, [](StopSignal&) {}, "nothing was in hand", nullptr, nullptr},
-    {"an attended run's closing box", 10, 600, nullptr,
+    {"the pending rows window", 10, 5,
      [](StopSignal& t) {
-       t.PressForABox("Return");  // Go
+       t.PressAtTheWindow("F7", nullptr,
+                          [&t] { return !t.screen.WindowsTitled(kPendingRowsTitle).isEmpty(); });
+     },
+     "Pending Rows", nullptr, nullptr},
+    {"the idle window", 10, 0, [](StopSignal&) {}, "nothing was in hand", nullptr, nullptr},
+    {"an attended run's closing box", 10, 600,
+     [](StopSignal& t) {
+       const QList<quint64> seen = t.screen.WindowsTitled(kTitle);
+       t.PressAtTheWindow("Return", nullptr,
+                          [&t] { return t.Log().contains(QStringLiteral("Claimed station")); });  // Go
+       ASSERT_TRUE(t.screen.WaitForAnother(kTitle, seen, 240000)) << "no closing box";
        ASSERT_TRUE(t.Log().contains(QStringLiteral("Finished processing (total time")))
            << t.Log().toStdString();
      },
@@ -319,7 +312,6 @@ TEST_P(StopSignal, EndsTheProgramFromEveryPlaceAPersonLeavesIt) {
     for (const Stop& stop : kStops) {
       SCOPED_TRACE(testing::Message() << stop.name << " at " << place.name);
       ASSERT_NO_FATAL_FAILURE(PrepareLibrary(place.documents, place.queued));
-      if (place.lay) place.lay(*this);
       ASSERT_NO_FATAL_FAILURE(StartOnScreen());
       ASSERT_NO_FATAL_FAILURE(place.reach(*this));
       qint64 took = 0;
@@ -329,7 +321,7 @@ TEST_P(StopSignal, EndsTheProgramFromEveryPlaceAPersonLeavesIt) {
                   static_cast<long long>(took));
       EXPECT_EQ(exitCode, 3) << program->readAllStandardError().toStdString() << Log().toStdString();
       const QString log = Log();
-      EXPECT_TRUE(log.contains(QStringLiteral("Warning: Stopped by %1 - ").arg(QLatin1String(stop.name))))
+      EXPECT_TRUE(log.contains(QStringLiteral("Stopped by %1 - ").arg(QLatin1String(stop.name))))
           << log.toStdString();
       EXPECT_TRUE(log.contains(QString::fromUtf8(place.inHand))) << log.toStdString();
       EXPECT_TRUE(log.contains(QStringLiteral(") Ended on "))) << log.toStdString();

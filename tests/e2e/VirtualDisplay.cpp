@@ -25,6 +25,15 @@ struct VirtualDisplay::Connection {
   }
 };
 
+namespace {
+
+// A window may go between the listing of the tree and a question about it: not an error here.
+int IgnoreErrors(Display*, XErrorEvent*) {
+  return 0;
+}
+
+}  // namespace
+
 VirtualDisplay::VirtualDisplay() = default;
 
 VirtualDisplay::~VirtualDisplay() {
@@ -50,6 +59,7 @@ QString VirtualDisplay::Start() {
   }
   if (!number.endsWith('\n')) return QStringLiteral("Xvfb gave no display number");
   name_ = u':' + QString::fromLatin1(number.trimmed());
+  XSetErrorHandler(IgnoreErrors);
   auto connection = std::make_unique<Connection>();
   connection->display = XOpenDisplay(name_.toLatin1().constData());
   if (!connection->display) return QStringLiteral("display %1 cannot be opened").arg(name_);
@@ -85,7 +95,8 @@ void VirtualDisplay::PointAtTheMiddle() {
 
 namespace {
 
-// The windows shown on `display` whose title holds `title`, in the server's stacking order.
+// The windows shown on `display` whose title holds `title` (every one, a menu too, for an empty
+// title), in the server's stacking order.
 std::vector<Window> ShownWindows(Display* display, const QString& title) {
   Window root = 0;
   Window parent = 0;
@@ -97,6 +108,10 @@ std::vector<Window> ShownWindows(Display* display, const QString& title) {
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
       continue;
+    if (title.isEmpty()) {
+      shown.push_back(children[i]);
+      continue;
+    }
     XTextProperty name{};
     if (!XGetWMName(display, children[i], &name) || !name.value) continue;
     char** list = nullptr;
@@ -122,7 +137,7 @@ QList<quint64> VirtualDisplay::WindowsTitled(const QString& title) const {
 bool VirtualDisplay::Focus(const QString& title) {
   const std::vector<Window> shown = ShownWindows(connection_->display, title);
   if (shown.empty()) return false;
-  XSetInputFocus(connection_->display, shown.front(), RevertToPointerRoot, CurrentTime);
+  XSetInputFocus(connection_->display, shown.back(), RevertToPointerRoot, CurrentTime);
   XSync(connection_->display, False);
   return true;
 }

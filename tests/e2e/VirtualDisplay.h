@@ -26,13 +26,15 @@ class VirtualDisplay {
   void Press(const char* key, const char* modifier = nullptr);
   // Moves the pointer to the middle of the screen, where a box over the main window shows.
   void PointAtTheMiddle();
-  // The windows shown now whose title holds `title`, by their X ids.
+  // The windows shown now whose title holds `title` (all of them, menus too, for an empty title), by
+  // their X ids.
   QList<quint64> WindowsTitled(const QString& title) const;
   // Until a window titled `title` is shown that is none of `seen` (a box that follows another of the
   // same title is a window of its own); false after `milliseconds`.
   bool WaitForAnother(const QString& title, const QList<quint64>& seen, int milliseconds = 120000) const;
-  // Gives the keyboard to the first window shown whose title holds `title`, as a window manager
-  // would to the window clicked (there is none here); false when none is shown.
+  // Gives the keyboard to the topmost window shown whose title holds `title` (a box over the main
+  // window), as a window manager would to the window clicked (there is none here); false when none
+  // is shown.
   bool Focus(const QString& title);
   // Until `count` windows titled `title` are shown; false after `milliseconds`.
   bool WaitForWindows(const QString& title, int count, int milliseconds = 60000) const;

@@ -20,6 +20,7 @@
 #include <random>
 #include <vector>
 
+#include "DefaultStopSignals.h"
 #include "FakeUi.h"
 #include "LibraryDump.h"
 #include "NamedLibraryState.h"
@@ -1052,6 +1053,7 @@ TEST_P(FilingRun, AStopSignalDuringARunLetsItsRowsGoAndSaysWhatItLeft) {
                      Session()}),
               0);
     QProcess program;
+    amb::test::WithDefaultStopSignals(program);
     program.setProcessEnvironment(Environment());
     program.start(QStringLiteral(AMBRELLIS_BINARY),
                   {QStringLiteral("/G"), QStringLiteral("/L"), QStringLiteral("/V")});
@@ -1366,6 +1368,7 @@ TEST_P(FilingRun, AStopDuringTheStartEndsTheRunBeforeItsFirstDocument) {
     SCOPED_TRACE(testing::Message() << stop.name << " after " << stop.delay << " ms");
     const QString waiting = Waiting();
     QProcess program;
+    amb::test::WithDefaultStopSignals(program);
     program.setProcessEnvironment(Environment());
     program.start(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")});
     ASSERT_TRUE(program.waitForStarted());

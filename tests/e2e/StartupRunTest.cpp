@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 
+#include "DefaultStopSignals.h"
 #include "LockHolder.h"
 #include "SessionCheck.h"
 #include "common/MachineName.h"
@@ -122,6 +123,7 @@ class StartupRun : public ::testing::Test {
   std::unique_ptr<QProcess> Start(const QStringList& arguments, const QString& systemLocale = {},
                                   const std::function<void(QProcess&, QProcessEnvironment&)>& adjust = {}) {
     auto program = std::make_unique<QProcess>();
+    amb::test::WithDefaultStopSignals(*program);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!systemLocale.isEmpty()) environment.insert(QStringLiteral("LC_ALL"), systemLocale);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "DefaultStopSignals.h"
 #include "SessionCheck.h"
 #include "VirtualDisplay.h"
 #include "platform/dmsim/LibraryDatabase.h"
@@ -138,6 +139,7 @@ class StopSignal : public ::testing::TestWithParam<Engine> {
   // window has the keyboard.
   void StartOnScreen() {
     program.emplace();
+    amb::test::WithDefaultStopSignals(*program);
     program->setProcessEnvironment(Environment(true));
     // Verbose: the tools' progress and closing texts are logged.
     program->start(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/V")});

@@ -321,6 +321,7 @@ TEST_P(StopSignal, EndsTheProgramFromEveryPlaceAPersonLeavesIt) {
       std::printf("%-8s %-9s %-45s exit %d after %lld ms\n",
                   GetParam() == Engine::Oracle ? "Oracle" : "SqlServer", stop.name, place.name, exitCode,
                   static_cast<long long>(took));
+      std::fflush(stdout);
       EXPECT_EQ(exitCode, 3) << program->readAllStandardError().toStdString() << Log().toStdString();
       const QString log = Log();
       EXPECT_TRUE(log.contains(QStringLiteral("Stopped by %1 - ").arg(QLatin1String(stop.name))))

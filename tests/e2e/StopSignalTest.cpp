@@ -191,12 +191,11 @@ class StopSignal : public ::testing::TestWithParam<Engine> {
     PressForABox("Return");
     AnswerTheBox("Return");
   }
-  // Opens "Remove Duplicate &Folders" and waits for its first box: its mnemonic is shared with "Set
-  // Subscription &Forms", which the first press marks.
+  // Opens "Remove Duplicate &Folders", six entries up from the first of the Tools menu (its
+  // mnemonic is shared), and waits for its first box.
   void OpenRemoveDuplicateFolders() {
     ASSERT_NO_FATAL_FAILURE(OpenTheToolsMenu());
-    screen.Press("f");
-    screen.Press("f");
+    for (int entry = 0; entry < 6; ++entry) screen.Press("Up");
     PressForABox("Return");
   }
 
@@ -276,9 +275,10 @@ const Place kPlaces[] = {
        ASSERT_TRUE(t.screen.WaitForWindows(kTitle, 2)) << "no closing box";
      },
      "the box \"Library ", nullptr, nullptr},
-    {"Remove Duplicate Folders at its closing box", 40, 0,
+    {"Remove Duplicate Folders at its first question", 40, 0,
      [](StopSignal& t) { t.OpenRemoveDuplicateFolders(); },
-     "running Remove Duplicate Folders, the box \"Finished processing duplicate", nullptr, nullptr},
+     "running Remove Duplicate Folders, the box \"Do you want to set the profile document names", nullptr,
+     nullptr},
     {"the editor with a change", 10, 0,
      [](StopSignal& t) {
        t.PressAtTheWindow("F5", nullptr, [&t] { return !t.screen.WindowsTitled(kEditorTitle).isEmpty(); });

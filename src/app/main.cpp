@@ -12,7 +12,6 @@
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "common/StandardError.h"
-#include "common/VisibleText.h"
 #include "common/library/ProgramEnd.h"
 #include "mainwindow/AdminEntries.h"
 #include "mainwindow/ConfigureEntry.h"
@@ -42,16 +41,27 @@
 
 namespace {
 
-QtMessageHandler previousMessageHandler = nullptr;
+// Set while the window system starts: a plugin that is installed but cannot open (a frame buffer or
+// graphics device the session may not use) ends the start with the toolkit's fatal message.
+QString startingPlatform;
 
-// A platform without windows on screen (offscreen, for headless runs) warns each time the window is
-// raised or given the focus, and a session without a runtime folder (a scheduled or remote start)
-// gets one under /tmp; nothing is wrong, and standard error is kept for what is.
-void QuietHeadlessNotices(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+// The toolkit's own messages reach standard error through the one helper that escapes what they
+// quote (a variable's value, a folder's name). A platform without windows on screen (offscreen, for
+// headless runs) warns each time the window is raised or given the focus, and a session without a
+// runtime folder (a scheduled or remote start) gets one under /tmp; nothing is wrong, and standard
+// error is kept for what is.
+void ToolkitMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtFatalMsg && !startingPlatform.isEmpty()) {
+    amb::WriteStandardError(amb::MissingDisplayText(amb::PlatformFailure(startingPlatform, message)));
+    std::_Exit(1);
+  }
   if (type == QtWarningMsg && (message.startsWith(QLatin1String("This plugin does not support")) ||
                                message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))))
     return;
-  if (previousMessageHandler) previousMessageHandler(type, context, message);
+  // A message of the toolkit's may end with its own line break; the line is ours to end.
+  QString line = message;
+  while (line.endsWith(u'\n')) line.chop(1);
+  amb::WriteStandardError(line);
 }
 
 }  // namespace
@@ -72,19 +82,28 @@ int main(int argc, char** argv) {
       std::fputs(qPrintable(amb::SwitchesHelpText()), stdout);
       return 0;
     case amb::CommandLineRequest::Unknown:
-      std::fprintf(stderr, "ambrellis: unknown argument \"%s\"\n\n%s", qPrintable(amb::VisibleText(unknown)),
-                   qPrintable(amb::SwitchesHelpText()));
+      amb::WriteStandardError(QStringLiteral("unknown argument \"%1\"").arg(unknown));
+      std::fprintf(stderr, "\n%s", qPrintable(amb::SwitchesHelpText()));
       return amb::kUnknownArgumentExitCode;
     case amb::CommandLineRequest::Start:
       break;
   }
   // The toolkit would abort without a display; the cause and the way round are said instead.
   if (const QString noDisplay = amb::MissingDisplay(rawArguments); !noDisplay.isEmpty()) {
-    std::fputs(qPrintable(amb::MissingDisplayText(noDisplay)), stderr);
+    amb::WriteStandardError(amb::MissingDisplayText(noDisplay));
     return 1;
   }
-  previousMessageHandler = qInstallMessageHandler(QuietHeadlessNotices);
+  qInstallMessageHandler(ToolkitMessages);
+  startingPlatform = amb::ChosenPlatform(rawArguments);
   QApplication app(argc, argv);
+  // A frame buffer that cannot be opened leaves the toolkit without a screen, and nobody could see
+  // the window.
+  if (QGuiApplication::screens().isEmpty()) {
+    amb::WriteStandardError(amb::MissingDisplayText(
+        amb::PlatformFailure(startingPlatform, QStringLiteral("it found no screen to show the window on"))));
+    return 1;
+  }
+  startingPlatform.clear();
   amb::SettingsStore settings;
   amb::SharedState state;
   // Whoever runs the program learns of settings that could not be saved: the log and standard error.
@@ -160,11 +179,11 @@ int main(int argc, char** argv) {
     return signal == 0 ? QString() : amb::host::StopSignalName(signal);
   });
   bool startupDone = false;
-  amb::host::StopSignals stopSignals([&window, &state, &startupDone, &dialogs](int) {
-    // Nobody is left to answer the start's questions: the box waiting now and every later one are
-    // closed as Cancel, and the start goes on to its end.
-    if (!startupDone) dialogs.AnswerEveryBoxAsCancel();
-    amb::EndOnStopRequest(window, state, startupDone);
+  amb::host::StopSignals stopSignals([&window, &state, &startupDone, &dialogs](int signal) {
+    amb::EndOnStopRequest(window, state, startupDone, amb::host::StopSignalName(signal));
+    // Nobody is left to answer: the box waiting now and every later one are closed as Cancel, and
+    // the start, the run or the command in hand goes on to its end.
+    dialogs.AnswerEveryBoxAsCancel();
   });
   amb::InstanceLock instance;
   amb::StartupServices services{environment, launcher, &instance};

@@ -4,12 +4,12 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <utility>
 
 #include "common/MonitorLink.h"
 #include "common/SharedState.h"
+#include "common/StandardError.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/VisibleText.h"
@@ -76,12 +76,11 @@ void WriteToLogFile(SharedState& state, const QString& line) {
   }
   if (state.Program.UnwritableLogFile == state.Program.CurrentLogFile) return;
   state.Program.UnwritableLogFile = state.Program.CurrentLogFile;
-  std::fprintf(stderr,
-               "ambrellis: the log cannot be written: %s: %s - free room on its disk, or choose another "
-               "log folder with the \"..\" button beside Verbose Logging (the setting LogFile=; README, "
-               "\"The first hour, by hand\")\n",
-               qPrintable(VisibleText(state.Program.CurrentLogFile)), qPrintable(reason));
-  std::fflush(stderr);
+  WriteStandardError(
+      QStringLiteral("the log cannot be written: %1: %2 - free room on its disk, or choose another log folder "
+                     "with the \"..\" button beside Verbose Logging (the setting LogFile=; README, \"The "
+                     "first hour, by hand\")")
+          .arg(state.Program.CurrentLogFile, reason));
 }
 
 void AppendLine(SharedState& state, const QString& line) {

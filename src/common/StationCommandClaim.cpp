@@ -11,14 +11,14 @@ namespace amb {
 
 namespace {
 
-// The holder text comes from a file any user of the machine may write.
+// The holder text comes from a file any user of the machine may write: it is cut here on whole
+// characters, and escaped once, by the log or standard error that writes it.
 constexpr int kLongestShownHolder = 160;
 
 QString ShownHolder(const QString& holder) {
   if (holder.isEmpty()) return QStringLiteral("its holder is not named");
-  const QString visible = VisibleLogText(holder);
-  const QString shown = LeftCharacters(visible, kLongestShownHolder);
-  return shown.size() < visible.size() ? shown + QStringLiteral("...") : shown;
+  const QString shown = LeftCharacters(holder, kLongestShownHolder);
+  return shown.size() < holder.size() ? shown + QStringLiteral("...") : shown;
 }
 
 }  // namespace
@@ -28,9 +28,9 @@ StationCommandClaim::StationCommandClaim(SharedState& state, QString station, co
   if (!state_.Claims) return;
   const bool heldAlready = state_.Claims->Holds(station_);
   claim_.emplace(*state_.Claims, station_, doing);
-  // Whoever reads the log learns where the copies of this machine meet.
+  // Whoever reads the log learns where the copies of this machine meet, verbose or not.
   if (claim_->Taken() && !heldAlready)
-    WriteLog(state_, QStringLiteral("Claimed station %1 in %2").arg(station_, state_.Claims->Folder()));
+    WriteLogAlways(state_, QStringLiteral("Claimed station %1 in %2").arg(station_, state_.Claims->Folder()));
 }
 
 QString StationCommandClaim::Refusal() const {

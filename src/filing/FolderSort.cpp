@@ -3,6 +3,7 @@
 #include <QStringBuilder>
 #include <vector>
 
+#include "common/CancelFlag.h"
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
@@ -71,13 +72,13 @@ void BeginLongTask(SharedState& state, int total) {
     state.Ui->ShowWorkingColour();
   }
   state.Run.RunFlag = true;
-  state.Run.CancelFlag = false;
+  ClearCancelFlag(state);
 }
 
 void EndLongTask(SharedState& state) {
   if (state.Ui) state.Ui->ShowRestingColour();
   state.Run.RunFlag = false;
-  state.Run.CancelFlag = false;
+  ClearCancelFlag(state);
 }
 
 // The folders handed to the folder sort; fewer than the list after a cancel. `unsorted` counts

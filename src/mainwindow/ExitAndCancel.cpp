@@ -1,15 +1,21 @@
 #include "mainwindow/ExitAndCancel.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QStringList>
 
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
 #include "common/library/ProgramEnd.h"
+#include "engine/runloop/RunLoop.h"
 #include "mainwindow/DMMain.h"
+#include "mainwindow/EndWhenIdle.h"
 #include "mainwindow/MenuHandlers.h"
 #include "mainwindow/RulesTree.h"
+#include "platform/host/StationClaim.h"
 
 namespace amb {
 
@@ -35,6 +41,23 @@ void RequestCancel(DMMain& window, SharedState& state, const QString& notice) {
   state.Run.CancelFlag = true;
   ShowMessage(state, notice, BoxIcon::Information);
   window.Button_Exit->setEnabled(false);
+}
+
+// What a stop finds in hand: the run or library command holding the station's claim, and the boxes and
+// windows open besides the main window (a window's changes not saved are dropped with it).
+QString WorkInHand(const DMMain& window, const SharedState& state) {
+  constexpr qsizetype kLongestBoxText = 80;
+  QStringList parts;
+  if (state.Claims) parts << state.Claims->WorkInHand();
+  for (QWidget* open : QApplication::topLevelWidgets()) {
+    if (open == &window || !open->isVisible() || open->objectName() == QLatin1String("Ambrellis_Timer"))
+      continue;
+    if (const auto* box = qobject_cast<QMessageBox*>(open))
+      parts << QStringLiteral("the box \"%1\"").arg(box->text().left(kLongestBoxText));
+    else
+      parts << QStringLiteral("the window \"%1\"").arg(open->windowTitle());
+  }
+  return parts.isEmpty() ? QStringLiteral("nothing was in hand") : parts.join(QStringLiteral(", "));
 }
 
 }  // namespace
@@ -64,25 +87,25 @@ bool Form_Unload(DMMain& window, SharedState& state) {
   return false;
 }
 
-void EndOnStopRequest(DMMain& window, SharedState& state, bool startupDone) {
+void EndOnStopRequest(DMMain& window, SharedState& state, bool startupDone, const QString& signal) {
   if (state.Session.EndAfterRun) return;  // on its way already
   state.Session.EndAfterRun = true;
+  // Whoever sent the stop reads in the exit code that the program did not end of itself.
+  if (state.Session.ExitCode == 0) state.Session.ExitCode = kRunIncompleteExitCode;
   WriteLog(state, QStringLiteral("Warning: The system asked the program to end"));
-  // No box: nobody may be there to close it. The run ends after the item in hand and, with it, the
-  // program.
-  if (Working(state)) {
+  WriteLog(state, QStringLiteral("Warning: Stopped by %1 - %2").arg(signal, WorkInHand(window, state)));
+  // No box: nobody may be there to close it. Work in hand stops after its item, as on Esc.
+  if (state.Run.RunFlag) {
     state.Run.RunFlag = false;
-    state.Run.CancelFlag = true;
     window.Button_Exit->setEnabled(false);
-    return;
   }
-  if (CountdownRunning(state)) {
-    state.Run.LoopDelayActive = false;
-    return;
-  }
-  // Between the steps of a run the end comes with the run; during the start, after it.
+  state.Run.CancelFlag = true;
+  if (CountdownRunning(state)) state.Run.LoopDelayActive = false;
+  // A run ends the program itself after its item; during the start the end comes after it.
   if (state.Run.RunInProgress || !startupDone) return;
-  Form_Unload(window, state);
+  DMMain* w = &window;
+  SharedState* s = &state;
+  EndWhenIdle(&window, [w, s] { Form_Unload(*w, *s); });
 }
 
 bool Form_KeyDown(DMMain& window, SharedState& state, const QKeyEvent& key) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "common/CancelFlag.h"
 #include "common/Dialogs.h"
 #include "common/Log.h"
 #include "common/SharedState.h"
@@ -120,7 +121,7 @@ bool LookupQuery::PlaceForm(const QString& maxRowsText) {
     } else {
       if (state_.Ui) state_.Ui->ShowWorkingColour();
       state_.Run.RunFlag = true;
-      state_.Run.CancelFlag = false;
+      ClearCancelFlag(state_);
       ReadColumns();
       model_.SetRows(ReadLoadRows(ValAsInt(maxRowsText)));
       totalText_ = FormatWhole(model_.Count());
@@ -134,7 +135,7 @@ bool LookupQuery::PlaceForm(const QString& maxRowsText) {
   WriteLog(state_, DashLine());
   if (state_.Ui) state_.Ui->ShowRestingColour();
   state_.Run.RunFlag = false;
-  state_.Run.CancelFlag = false;
+  ClearCancelFlag(state_);
   statusText_.clear();
   Busy(false);
   return result;

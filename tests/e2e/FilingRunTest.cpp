@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "DefaultStopSignals.h"
 #include "FakeUi.h"
 #include "LibraryDump.h"
 #include "NamedLibraryState.h"
@@ -1290,6 +1291,7 @@ TEST_P(FilingRun, AStopSignalDuringARunLetsItsRowsGoAndSaysWhatItLeft) {
                      Session()}),
               0);
     QProcess program;
+    amb::test::WithDefaultStopSignals(program);
     program.setProcessEnvironment(Environment());
     program.start(QStringLiteral(AMBRELLIS_BINARY),
                   {QStringLiteral("/G"), QStringLiteral("/L"), QStringLiteral("/V")});
@@ -1663,6 +1665,7 @@ TEST_P(FilingRun, AStopDuringTheStartEndsTheRunBeforeItsFirstDocument) {
     SCOPED_TRACE(testing::Message() << stop.name << " after " << stop.delay << " ms");
     const QString waiting = Waiting();
     QProcess program;
+    amb::test::WithDefaultStopSignals(program);
     program.setProcessEnvironment(Environment());
     program.start(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")});
     ASSERT_TRUE(program.waitForStarted());
@@ -1683,6 +1686,27 @@ TEST_P(FilingRun, AStopDuringTheStartEndsTheRunBeforeItsFirstDocument) {
     for (const QFileInfo& claim : QDir(Claims()).entryInfoList(QDir::Files))
       EXPECT_EQ(claim.size(), 0) << claim.fileName().toStdString();
   }
+}
+
+// A stop signal the program was started with ignored (nohup, a service manager told to) stays
+// ignored: the run goes on and files every document.
+TEST_P(FilingRun, AStopSignalStartedIgnoredStaysIgnored) {
+  if (GetParam() == Engine::Oracle) GTEST_SKIP() << "one engine is enough for the program's signals";
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(300));
+  QProcess program;
+  program.setProcessEnvironment(Environment());
+  program.start(QStringLiteral("sh"),
+                {QStringLiteral("-c"), QStringLiteral("trap '' HUP && exec \"$0\" /G /X"),
+                 QStringLiteral(AMBRELLIS_BINARY)});
+  ASSERT_TRUE(program.waitForStarted());
+  ASSERT_TRUE(CatchesStopSignals(program.processId()));
+  ::kill(static_cast<pid_t>(program.processId()), SIGHUP);
+  ASSERT_TRUE(program.waitForFinished(240000));
+  const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+  EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
+  EXPECT_EQ(Waiting(), QStringLiteral("0"));
+  EXPECT_FALSE(Log().contains(QStringLiteral("asked the program to end"))) << Log().toStdString();
 }
 
 // A stop between a sub-folder's add and the sort of its parent leaves it last in the parent's chain,

@@ -23,7 +23,9 @@
 #include <memory>
 #include <optional>
 
+#include "DefaultStopSignals.h"
 #include "ForeignDatabase.h"
+#include "LockHolder.h"
 #include "SessionCheck.h"
 #include "common/MachineName.h"
 #include "platform/dmsim/LibraryDatabase.h"
@@ -123,6 +125,7 @@ class StartupRun : public ::testing::Test {
   std::unique_ptr<QProcess> Start(const QStringList& arguments, const QString& systemLocale = {},
                                   const std::function<void(QProcess&, QProcessEnvironment&)>& adjust = {}) {
     auto program = std::make_unique<QProcess>();
+    amb::test::WithDefaultStopSignals(*program);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!systemLocale.isEmpty()) environment.insert(QStringLiteral("LC_ALL"), systemLocale);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -552,7 +555,7 @@ TEST_F(StartupRun, ALogThatCannotBeWrittenIsSaidOnStandardError) {
 }
 
 // The system's requests to stop end the program through its own end, as Exit does: the end is
-// logged and the options are saved.
+// logged and the options are saved; the exit code tells that the program did not end of itself.
 TEST_F(StartupRun, AStopSignalEndsTheProgramInOrder) {
   MakeSession();
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
@@ -571,7 +574,8 @@ TEST_F(StartupRun, AStopSignalEndsTheProgramInOrder) {
     ::kill(static_cast<pid_t>(program->processId()), signal);
     const ProgramRun run = Finish(*program);
     ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 3) << run.standardError.toStdString();
+    EXPECT_TRUE(run.log.contains(QStringLiteral(" - nothing was in hand"))) << run.log.toStdString();
     EXPECT_TRUE(run.log.contains(QStringLiteral(") Ended on "))) << run.log.toStdString();
     EXPECT_EQ(Stored(QStringLiteral("General/IsRunning")), QStringLiteral("0"));
     EXPECT_NE(Stored(QStringLiteral("General/Screen.Top")), QStringLiteral("(none)"));
@@ -1057,7 +1061,8 @@ TEST_F(StartupRun, ALogFolderThatCannotBeWrittenIsNotKeptForTheNextStart) {
 }
 
 // A stop from the system while a start-up question waits for its answer closes it as Cancel (the
-// reminder stays, as for a box nobody answered) and the program ends in order.
+// reminder stays, as for a box nobody answered) and the program ends in order, with the code of a
+// stop.
 TEST_F(StartupRun, AStopSignalAnswersAWaitingStartupQuestionAndEnds) {
   MakeSession();
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
@@ -1071,7 +1076,7 @@ TEST_F(StartupRun, AStopSignalAnswersAWaitingStartupQuestionAndEnds) {
     ::kill(static_cast<pid_t>(program->processId()), signal);
     ASSERT_TRUE(program->waitForFinished(30000)) << "the question still waits";
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program->exitCode(), 0) << program->readAllStandardError().toStdString();
+    EXPECT_EQ(program->exitCode(), 3) << program->readAllStandardError().toStdString();
     const ProgramRun run = Finish(*program);
     EXPECT_TRUE(run.log.contains(QStringLiteral(") Ended on "))) << run.log.toStdString();
     EXPECT_EQ(SettingsIn(FileBytes(Settings() + QStringLiteral("/TREL.ini")))
@@ -1082,7 +1087,8 @@ TEST_F(StartupRun, AStopSignalAnswersAWaitingStartupQuestionAndEnds) {
 
 // Without a display the window system cannot be reached: the start ends with the cause and the way
 // round on standard error, not with the toolkit's abort. A display that is named but cannot be
-// opened, and a window system that is not installed, count as none.
+// opened, a window system that is not installed, and one installed that cannot open here count as
+// none.
 TEST_F(StartupRun, WithoutADisplayTheStartSaysHowToStartHeadless) {
   MakeSession();
   const struct {
@@ -1097,6 +1103,10 @@ TEST_F(StartupRun, WithoutADisplayTheStartSaysHowToStartHeadless) {
       {"bogus", "", "", "no window system plugin \"bogus\" is installed (installed: "},
       {"wayland", "", "bogus-display", "(window system \"wayland\")"},
       {"", "", "bogus-display", "(window system \"wayland\")"},
+      // Installed, and in need of a graphics device or frame buffer that a session here may not use.
+      {"eglfs", "", "", "(window system \"eglfs\")"},
+      {"linuxfb", "", "", "(window system \"linuxfb\")"},
+      {"minimalegl", "", "", "(window system \"minimalegl\")"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.platform << " " << c.display << " " << c.wayland);
@@ -1121,9 +1131,10 @@ TEST_F(StartupRun, WithoutADisplayTheStartSaysHowToStartHeadless) {
   }
 }
 
-// Copies started together after a normal run both find the lock file it left: one runs, and the
-// other is refused as a second copy (exit 2), never as a start without its lock (exit 1).
-TEST_F(StartupRun, CopiesStartedTogetherAfterARunAreOneRunAndOneRefused) {
+// Copies started together after a normal run both find the lock file it left. Whether their starts
+// overlap is the machine's to decide: each ends in order (exit 0), or as a second copy refused while
+// the other runs (exit 2), never as a start without its lock (exit 1).
+TEST_F(StartupRun, CopiesStartedTogetherAfterARunEndInOrderOrAreRefusedAsASecondCopy) {
   MakeSession();
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
@@ -1152,20 +1163,8 @@ TEST_F(StartupRun, ALockHeldOnAnotherHostNamesThatHost) {
     file.write("4242\nambrellis\nOTHERHOST\n");
   }
   // The copy on the other host has the file open, as a running copy does.
-  QProcess holder;
-  holder.start(QStringLiteral("flock"), {lock, QStringLiteral("sleep"), QStringLiteral("60")});
-  if (!holder.waitForStarted()) GTEST_SKIP() << "no flock here";
-  const auto stopHolder = qScopeGuard([&holder] {
-    holder.kill();
-    holder.waitForFinished();
-  });
-  // Until the holder has the lock (a loaded machine may take a while to start it).
-  QDeadlineTimer deadline(10000);
-  while (QProcess::execute(QStringLiteral("flock"), {QStringLiteral("-n"), QStringLiteral("-E"),
-                                                     QStringLiteral("3"), lock, QStringLiteral("true")}) !=
-             3 &&
-         !deadline.hasExpired())
-    QThread::msleep(20);
+  amb::test::LockHolder holder(lock);
+  ASSERT_TRUE(holder.Start());
 
   const ProgramRun run = Run({QStringLiteral("/G"), QStringLiteral("/X")});
   ASSERT_TRUE(run.finished);
@@ -1174,6 +1173,67 @@ TEST_F(StartupRun, ALockHeldOnAnotherHostNamesThatHost) {
       QStringLiteral("is already running for this user on host OTHERHOST - this copy ends now (lock file %1)")
           .arg(lock)))
       << run.standardError.toStdString();
+}
+
+// Standard error holds the program's own lines only: a value it quotes (the window system asked for,
+// a runtime folder the toolkit warns of) cannot start a line of its own or hide what follows it.
+TEST_F(StartupRun, AForgedLineCannotReachStandardError) {
+  MakeSession();
+  const QString forged = QStringLiteral("\nambrellis: Warning: forged line\x1B[2J\u202E");
+  const struct {
+    const char* variable;
+    QString value;
+    QStringList arguments;
+  } cases[] = {
+      {"QT_QPA_PLATFORM", QStringLiteral("bogus") + forged, {QStringLiteral("/G"), QStringLiteral("/X")}},
+      // A folder the toolkit cannot make: it warns, naming it.
+      {"XDG_RUNTIME_DIR", dir.path() + QStringLiteral("/missing/runtime") + forged, {QStringLiteral("/X")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.variable);
+    const ProgramRun run = Run(c.arguments, {}, [&c](QProcess&, QProcessEnvironment& environment) {
+      environment.insert(QLatin1String(c.variable), c.value);
+    });
+    ASSERT_TRUE(run.finished);
+    EXPECT_FALSE(run.standardError.isEmpty()) << "the value is quoted on standard error";
+    for (const QString& line : run.standardError.split(u'\n', Qt::SkipEmptyParts)) {
+      EXPECT_TRUE(line.startsWith(QStringLiteral("ambrellis: "))) << line.toStdString();
+      EXPECT_FALSE(line.startsWith(QStringLiteral("ambrellis: Warning: forged"))) << line.toStdString();
+    }
+    EXPECT_TRUE(
+        run.standardError.contains(QStringLiteral("\\nambrellis: Warning: forged line\\x1B[2J\\x202E")))
+        << run.standardError.toStdString();
+    EXPECT_FALSE(run.standardError.contains(QChar(0x1B)) || run.standardError.contains(QChar(0x202E)));
+  }
+}
+
+// Every copy of the machine claims its station in the one folder, which the log names, verbose or
+// not. A folder on a file system mounted read-only refuses the claim: standard error names the
+// folder, its owner and mode, and what to do.
+TEST_F(StartupRun, AClaimFolderOnAReadOnlyFileSystemIsRefusedWithItsRemedy) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can mount the folder read-only";
+  MakeSession();
+  const QString claims = dir.path() + QStringLiteral("/claims");
+  ASSERT_TRUE(QDir().mkpath(claims));
+  const ProgramRun claimed = Run({QStringLiteral("/G"), QStringLiteral("/X"), QStringLiteral("/NV")});
+  ASSERT_TRUE(claimed.finished);
+  EXPECT_TRUE(claimed.log.contains(QStringLiteral("Claimed station ")) &&
+              claimed.log.contains(QStringLiteral(" in ") + claims))
+      << claimed.log.toStdString();
+
+  launcher = {QStringLiteral("unshare"), QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+              QStringLiteral("mount --bind -o ro \"$AMBRELLIS_CLAIM_DIR\" \"$AMBRELLIS_CLAIM_DIR\" && "
+                             "exec \"$0\" \"$@\"")};
+  const ProgramRun refused = Run({QStringLiteral("/G"), QStringLiteral("/X")});
+  ASSERT_TRUE(refused.finished);
+  if (refused.standardError.contains(QStringLiteral("mount: ")))
+    GTEST_SKIP() << "no mount namespace here: " << refused.standardError.toStdString();
+  EXPECT_EQ(refused.exitCode, 1) << refused.standardError.toStdString();
+  for (const QString& text :
+       {QStringLiteral("Error: Unable to claim station "),
+        QStringLiteral("the claim folder %1, which belongs to user root (uid 0) and has mode ").arg(claims),
+        QStringLiteral("is on a file system mounted read-only"), QStringLiteral("AMBRELLIS_CLAIM_DIR")})
+    EXPECT_TRUE(refused.standardError.contains(text)) << refused.standardError.toStdString();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <exception>
 #include <optional>
 
+#include "common/CancelFlag.h"
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/SettingsStore.h"
@@ -51,12 +52,12 @@ class LongWork {
   explicit LongWork(SharedState& state) : state_(state), owned_(!state.Run.RunFlag) {
     if (!owned_) return;
     state_.Run.RunFlag = true;
-    state_.Run.CancelFlag = false;
+    ClearCancelFlag(state_);
   }
   ~LongWork() {
     if (!owned_) return;
     state_.Run.RunFlag = false;
-    state_.Run.CancelFlag = false;
+    ClearCancelFlag(state_);
     if (state_.Ui) state_.Ui->SetControlEnabled(QStringLiteral("Button_Exit"), true);
   }
   LongWork(const LongWork&) = delete;

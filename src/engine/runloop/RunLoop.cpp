@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/CancelFlag.h"
 #include "common/CommandSwitches.h"
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
@@ -594,7 +595,7 @@ void RunLoop::CommonEnd(bool withSeparator) {
   if (!startLibrary_.isEmpty()) ConnectLibrary(state_, startLibrary_);
   ui.ShowRestingColour();
   state_.Run.RunFlag = false;
-  state_.Run.CancelFlag = false;
+  ClearCancelFlag(state_);
   for (const char* control : {"TextPauseStart", "TextPauseEnd", "Button_Go", "Button_Exit"})
     ui.SetControlEnabled(QString::fromLatin1(control), true);
   ui.SetControlFocus(QStringLiteral("Button_Go"));

@@ -155,10 +155,24 @@ QString MissingDisplay(const QStringList& arguments) {
 
 QString MissingDisplayText(const QString& reason) {
   return QStringLiteral(
-             "ambrellis: no display to open the window on: %1 - start an unattended run with "
+             "no display to open the window on: %1 - start an unattended run with "
              "QT_QPA_PLATFORM=offscreen (and /G /X, as nobody can answer a box), or start the program "
-             "under xvfb-run\n")
+             "under xvfb-run")
       .arg(reason);
+}
+
+QString ChosenPlatform(const QStringList& arguments) {
+  QString platform = OptionValue(arguments, QStringLiteral("platform"));
+  if (platform.isEmpty()) platform = Variable("QT_QPA_PLATFORM");
+  if (!platform.isEmpty()) return platform;
+  QString display = OptionValue(arguments, QStringLiteral("display"));
+  if (display.isEmpty()) display = Variable("DISPLAY");
+  return DefaultPlatforms(display).join(u';');
+}
+
+QString PlatformFailure(const QString& platform, const QString& toolkitText) {
+  const QString words = toolkitText.section(u'\n', 0, 0).trimmed();
+  return QStringLiteral("the toolkit could not start it: %1 (window system \"%2\")").arg(words, platform);
 }
 
 }  // namespace amb

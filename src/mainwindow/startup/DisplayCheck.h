@@ -12,7 +12,17 @@ namespace amb {
 // "-display" may stand.
 QString MissingDisplay(const QStringList& arguments);
 
-// The line for standard error: the cause and how to start the program without a display.
+// The line for standard error (without the program's name): the cause and how to start the program
+// without a display.
 QString MissingDisplayText(const QString& reason);
+
+// The window system the toolkit will be asked for: the "-platform" option, else QT_QPA_PLATFORM,
+// else the ones it tries by itself ("wayland;xcb").
+QString ChosenPlatform(const QStringList& arguments);
+
+// The reason for MissingDisplayText when the window system `platform` was installed but ended the
+// start with `toolkitText` (a frame buffer or graphics device that cannot be opened): the toolkit's
+// first line, and the window system, as MissingDisplay names it.
+QString PlatformFailure(const QString& platform, const QString& toolkitText);
 
 }  // namespace amb

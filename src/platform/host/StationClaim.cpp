@@ -79,7 +79,15 @@ QString Unusable(const QString& folder) {
   if (::faccessat(AT_FDCWD, path.constData(), W_OK | X_OK, AT_EACCESS) == 0) return {};
   const int number = errno;
   struct stat facts {};
-  if (number != EACCES || ::stat(path.constData(), &facts) != 0) return SystemError(number);
+  if ((number != EACCES && number != EROFS) || ::stat(path.constData(), &facts) != 0)
+    return SystemError(number);
+  if (number == EROFS)
+    return QStringLiteral(
+               "%1: the claim folder %2, which belongs to %3 and has mode %4, is on a file system mounted "
+               "read-only - every copy on this machine claims there: an administrator must mount it "
+               "writable, or set %5 to one folder that every user may write in, for every copy")
+        .arg(SystemError(number), folder, Owner(facts.st_uid), QString::number(facts.st_mode & 07777, 8),
+             QLatin1String(kFolderVariable));
   return QStringLiteral(
              "%1: user %2 may not make files in the claim folder %3, which belongs to %4 and has mode %5 - "
              "every copy on this machine claims there: an administrator must let every user write in it "
@@ -149,6 +157,7 @@ ClaimAnswer StationClaims::Take(const QString& station, const QString& doing) {
   if (auto found = held_.find(key); found != held_.end()) {
     // The work nested in another says what is being done now, until it ends.
     found->second.Texts.push_back(doing.isEmpty() ? found->second.Texts.back() : HolderText(doing));
+    found->second.Doings.push_back(doing.isEmpty() ? found->second.Doings.back() : doing);
     WriteHolder(found->second.Descriptor, found->second.Texts.back());
     return {ClaimOutcome::Taken, {}};
   }
@@ -167,7 +176,7 @@ ClaimAnswer StationClaims::Take(const QString& station, const QString& doing) {
   }
   const QString text = HolderText(doing);
   WriteHolder(fd, text);
-  held_[key] = Held{fd, {text}};
+  held_[key] = Held{fd, {text}, {doing}};
   return {ClaimOutcome::Taken, {}};
 }
 
@@ -176,6 +185,7 @@ void StationClaims::Release(const QString& station) {
   if (found == held_.end()) return;
   Held& held = found->second;
   held.Texts.pop_back();
+  held.Doings.pop_back();
   if (!held.Texts.empty()) {
     WriteHolder(held.Descriptor, held.Texts.back());
     return;
@@ -184,6 +194,13 @@ void StationClaims::Release(const QString& station) {
   [[maybe_unused]] const int emptied = ::ftruncate(held.Descriptor, 0);
   ::close(held.Descriptor);
   held_.erase(found);
+}
+
+QStringList StationClaims::WorkInHand() const {
+  QStringList doing;
+  for (const auto& [key, held] : held_)
+    if (!held.Doings.empty() && !held.Doings.back().isEmpty()) doing << held.Doings.back();
+  return doing;
 }
 
 void StationClaims::ReleaseAll() {

@@ -6,6 +6,7 @@
 // system's lock dies with the process that holds it, so a copy that was killed never leaves a claim
 // behind, whatever is left of the file.
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <vector>
 
@@ -50,6 +51,8 @@ class StationClaims {
   // Lets every claim go at once, for a process that ends from within the work that holds them.
   void ReleaseAll();
   bool Holds(const QString& station) const;
+  // What the claims held now are taken for: the latest `doing` of each, those given.
+  QStringList WorkInHand() const;
 
   const QString& Folder() const { return folder_; }
   QString PathFor(const QString& station) const;
@@ -57,7 +60,8 @@ class StationClaims {
  private:
   struct Held {
     int Descriptor = -1;
-    std::vector<QString> Texts;  // the holder's text of each Take not yet released, the latest last
+    std::vector<QString> Texts;   // the holder's text of each Take not yet released, the latest last
+    std::vector<QString> Doings;  // the `doing` of each of those Takes
   };
   QString folder_;
   std::map<QString, Held> held_;

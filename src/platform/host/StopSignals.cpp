@@ -17,6 +17,9 @@ constexpr std::array<int, 3> kStopSignals = {SIGTERM, SIGINT, SIGHUP};
 // [0] is read by the event loop, [1] written by the handler.
 int pipeEnds[2] = {-1, -1};
 volatile sig_atomic_t firstSignal = 0;
+// A signal the process was started with ignored (nohup, a service manager) stays ignored: whoever
+// started the program asked for it to outlive that signal.
+std::array<bool, kStopSignals.size()> inheritedIgnored = {};
 
 void OnSignal(int signal) {
   const int saved = errno;
@@ -26,12 +29,20 @@ void OnSignal(int signal) {
   errno = saved;
 }
 
+void NoteInheritedIgnored() {
+  for (size_t i = 0; i < kStopSignals.size(); ++i) {
+    struct sigaction current = {};
+    inheritedIgnored[i] = sigaction(kStopSignals[i], nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+  }
+}
+
 void Install(void (*handler)(int)) {
   struct sigaction action = {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (const int signal : kStopSignals) sigaction(signal, &action, nullptr);
+  for (size_t i = 0; i < kStopSignals.size(); ++i)
+    if (!inheritedIgnored[i]) sigaction(kStopSignals[i], &action, nullptr);
 }
 
 }  // namespace
@@ -40,6 +51,7 @@ void CatchStopSignals() {
   if (pipeEnds[0] >= 0) return;
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pipeEnds) != 0) return;
   ::fcntl(pipeEnds[1], F_SETFL, O_NONBLOCK);
+  NoteInheritedIgnored();
   Install(OnSignal);
 }
 

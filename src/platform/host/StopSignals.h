@@ -28,7 +28,7 @@ class StopSignals : public QObject {
 
 // Takes the three signals over at once, the first thing a process does: a stop that comes before the
 // event loop runs waits in the pipe for the StopSignals made later, and FirstStopSignal tells of it
-// at once. Idempotent.
+// at once. A signal the process was started with ignored (nohup) is left ignored. Idempotent.
 void CatchStopSignals();
 
 // The first stop signal this process received, 0 while none came.

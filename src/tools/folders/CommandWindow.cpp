@@ -1,5 +1,6 @@
 #include "tools/folders/CommandWindow.h"
 
+#include "common/CancelFlag.h"
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/Skippable.h"
@@ -25,7 +26,7 @@ void ReconnectAndEndRun(SharedState& state, const CommandEntry& entry) {
     if (!entry.Library.isEmpty()) ConnectLibrary(state, entry.Library);
   });
   state.Run.RunFlag = false;
-  state.Run.CancelFlag = false;
+  ClearCancelFlag(state);
 }
 
 void RestoreStatusLine(SharedState& state, const CommandEntry& entry) {

@@ -15,8 +15,8 @@ struct CommandEntry {
 // Shows the busy pointer, notes the status line, runs the heartbeat and notes the connected library.
 CommandEntry NoteCommandEntry(SharedState& state);
 
-// Connects the noted library again (a failure is passed over) and ends the run: RunFlag and
-// CancelFlag are cleared.
+// Connects the noted library again (a failure is passed over) and ends the run: RunFlag is cleared
+// and CancelFlag set back (it stays set after a stop signal).
 void ReconnectAndEndRun(SharedState& state, const CommandEntry& entry);
 
 // The status line back in its usual colour with the noted text, and the usual pointer.

@@ -1,5 +1,6 @@
 #include "tools/folders/DuplicateMerge.h"
 
+#include "common/CancelFlag.h"
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
@@ -141,7 +142,7 @@ bool MergeChosenLibrary(SharedState& state, DuplicateMergeRun& run, const MergeS
                    [&] { services.CleanupFolders(state, run.ChosenLibrary); });
   if (state.Ui) state.Ui->ShowWorkingColour();
   state.Run.RunFlag = true;
-  state.Run.CancelFlag = false;
+  ClearCancelFlag(state);
   ShowStatus(state, QStringLiteral("Start of duplicate removal in library ") + run.ChosenLibrary);
   WriteLog(state, DashLine());
   // A stopped run of this workstation could not give back the chains it held, the chain of a member

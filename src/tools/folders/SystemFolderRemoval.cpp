@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/CancelFlag.h"
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
@@ -376,7 +377,7 @@ bool RemoveSystemFolders(SharedState& state, LibraryClearRun& run, const ClearSe
   SetLabel(state, "LabelTotal", QString::number(run.Folders.size()));
   if (state.Ui) state.Ui->ShowWorkingColour();
   state.Run.RunFlag = true;
-  state.Run.CancelFlag = false;
+  ClearCancelFlag(state);
   size_t handled = 0;
   for (int pass = 1;; ++pass) {
     RemoveListedFolders(state, run, services, handled);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "common/CancelFlag.h"
 #include "common/Dialogs.h"
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
@@ -230,7 +231,7 @@ void RunBuilder(SharedState& state) {
   const StationCommandClaim claim(state, StationName(state), QStringLiteral("building client workspaces"));
   if (!claim.Taken()) return RefuseRun(state, claim);
   state.Run.RunFlag = true;
-  state.Run.CancelFlag = false;
+  ClearCancelFlag(state);
   for (int i = 0; i < run.Libraries.size() && !state.Run.CancelFlag; ++i) {
     run.Position = i + 1;
     RunCountedStep(state, run.Failures, QStringLiteral("cleaning up library ") + run.Libraries[i],
@@ -269,7 +270,7 @@ void MorvelWSCleanup(SharedState& state) {
     if (!entryLibrary.isEmpty()) ConnectLibrary(state, entryLibrary);
   });
   state.Run.RunFlag = false;
-  state.Run.CancelFlag = false;
+  ClearCancelFlag(state);
   if (state.Ui) {
     state.Ui->SetStatusText(caption);
     state.Ui->SetBusyPointer(false);

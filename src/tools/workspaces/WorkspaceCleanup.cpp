@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/CancelFlag.h"
 #include "common/Dialogs.h"
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
@@ -193,7 +194,7 @@ QString RunCleanup(SharedState& state, const QString& entryLibrary) {
   run.Search = ParseSearchText(AskSearchText(state));
   if (state.Ui) state.Ui->ShowWorkingColour();
   state.Run.RunFlag = true;
-  state.Run.CancelFlag = false;
+  ClearCancelFlag(state);
   if (!ReadFolders(state, run) || state.Run.CancelFlag) return {};
   if (run.Folders.empty()) {
     ShowMessage(state,
@@ -228,7 +229,7 @@ QString CleanupWorkspaces(SharedState& state) {
     if (state.Ui) state.Ui->ShowRestingColour();
   });
   state.Run.RunFlag = false;
-  state.Run.CancelFlag = false;
+  ClearCancelFlag(state);
   Skippable([&] {
     if (state.Ui) state.Ui->SetControlEnabled(QStringLiteral("Button_Exit"), true);
   });

@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <stdexcept>
 
+#include "LockHolder.h"
 #include "RunLoopFixture.h"
 #include "TestMonitor.h"
 #include "common/MonitorLink.h"
@@ -391,18 +389,8 @@ TEST_F(RunLoopTest, ARunIsRefusedWhileAnotherCopyOnTheMachineHoldsTheStationsNam
     Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING"));
     Queue(kMain, 1);
     Queue(kMain, 2, QStringLiteral("PROFILE"), QStringLiteral("-1"), QStringLiteral("WS1"));
-    QProcess other;
-    // A holder that is one process: killing it frees the name.
-    other.start(QStringLiteral("sh"),
-                {QStringLiteral("-c"), QStringLiteral("exec 9<>\"$0\" && flock 9 && exec sleep 60"),
-                 claims.PathFor(QStringLiteral("ws1"))});
-    ASSERT_TRUE(other.waitForStarted());
-    QDeadlineTimer deadline(10000);
-    while (QProcess::execute(
-               QStringLiteral("flock"),
-               {QStringLiteral("-n"), claims.PathFor(QStringLiteral("WS1")), QStringLiteral("true")}) == 0 &&
-           !deadline.hasExpired())
-      QThread::msleep(10);
+    test::LockHolder other(claims.PathFor(QStringLiteral("ws1")));
+    ASSERT_TRUE(other.Start());
     state.Program.CommandLine = c.commandLine;
     state.Session.ExitCode = 0;
     unloads = 0;
@@ -423,8 +411,7 @@ TEST_F(RunLoopTest, ARunIsRefusedWhileAnotherCopyOnTheMachineHoldsTheStationsNam
     EXPECT_EQ(state.Session.ExitCode, c.exitCode);
     EXPECT_EQ(unloads, c.unloads);
 
-    other.kill();
-    other.waitForFinished();
+    ASSERT_TRUE(other.Stop()) << "the other copy's claim outlived it";
     state.Program.CommandLine = QStringLiteral("/G");
     Go();
     EXPECT_EQ(Handed(), QStringList({"document 1", "document 2"}));
@@ -437,7 +424,9 @@ TEST_F(RunLoopTest, ARunIsRefusedWhileAnotherCopyOnTheMachineHoldsTheStationsNam
 
 // Any user of the machine may write the claim file: what it says of its holder reaches the box, and
 // unattended standard error, with its control characters made visible and cut to a line's length.
-TEST_F(RunLoopTest, TheHolderTextOfAClaimFileIsShownEscapedAndCut) {
+// The holder text comes from a file any user may write: it is cut, and left as it is for the log and
+// standard error, which escape it once as they write it.
+TEST_F(RunLoopTest, TheHolderTextOfAClaimFileIsCutAndEscapedOnlyWhereItIsWritten) {
   MainLibraryWithQueuedDocuments(1);
   QTemporaryDir claimsDir;
   host::StationClaims claims(claimsDir.path());
@@ -450,15 +439,8 @@ TEST_F(RunLoopTest, TheHolderTextOfAClaimFileIsShownEscapedAndCut) {
     file.write("\x1B[2J\x07" + QByteArray(148, 'x') + QStringLiteral("\U0001F600").toUtf8() +
                QByteArray(450, 'x'));
   }
-  QProcess other;
-  other.start(QStringLiteral("sh"),
-              {QStringLiteral("-c"), QStringLiteral("exec 9<>\"$0\" && flock 9 && exec sleep 60"), path});
-  ASSERT_TRUE(other.waitForStarted());
-  QDeadlineTimer deadline(10000);
-  while (QProcess::execute(QStringLiteral("flock"), {QStringLiteral("-n"), path, QStringLiteral("true")}) ==
-             0 &&
-         !deadline.hasExpired())
-    QThread::msleep(10);
+  test::LockHolder other(path);
+  ASSERT_TRUE(other.Start());
   state.Program.CommandLine = QStringLiteral("/G /X");
   dialogs.Expect(BoxAnswer::Ok);
 
@@ -467,16 +449,16 @@ TEST_F(RunLoopTest, TheHolderTextOfAClaimFileIsShownEscapedAndCut) {
   ASSERT_EQ(dialogs.boxes.size(), 1u);
   const QString text = dialogs.boxes[0].text;
   EXPECT_TRUE(text.startsWith(
-      QStringLiteral("Error: Another copy of %1 is working as station WS1 on this machine (\\x1B[2J\\x07xxx")
+      QStringLiteral("Error: Another copy of %1 is working as station WS1 on this machine (\x1B[2J\x07xxx")
           .arg(kProductName)))
       << text.toStdString();
   EXPECT_TRUE(text.endsWith(QStringLiteral("xxx\U0001F600...) - this run cannot start")))
       << text.toStdString();
-  EXPECT_FALSE(text.contains(QChar(0x1B)) || text.contains(QChar(0x07)));
   EXPECT_LT(text.size(), 300);
+  const QString logged = LogText();
+  EXPECT_TRUE(logged.contains(QStringLiteral("on this machine (\\x1B[2J\\x07xxx"))) << logged.toStdString();
+  EXPECT_FALSE(logged.contains(QStringLiteral("\\\\x1B"))) << "escaped twice: " << logged.toStdString();
   EXPECT_TRUE(Handed().isEmpty());
-  other.kill();
-  other.waitForFinished();
 }
 
 TEST_F(RunLoopTest, AttendedRunShowsItsTotalAndLocksTheScreenOnlyWhenLooping) {

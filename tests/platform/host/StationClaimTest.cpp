@@ -7,28 +7,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <cerrno>
 #include <cstring>
 
+#include "LockHolder.h"
 #include "platform/host/StationClaim.h"
 
 namespace amb::host {
 namespace {
 
-// A process that locks the file named by its argument and holds it until it is killed (the lock
-// passes to the sleep, which is the process itself, never a child of it).
-const QString kHoldUntilKilled = QStringLiteral("exec 9<>\"$0\" && flock 9 && exec sleep 60");
-
 // Whether another process could lock the file now.
 bool FreeForAnotherProcess(const QString& path) {
-  return QProcess::execute(QStringLiteral("flock"), {QStringLiteral("-n"), QStringLiteral("-E"),
-                                                     QStringLiteral("3"), path, QStringLiteral("true")}) == 0;
+  return test::LockHolder::Free(path);
 }
 
 TEST(StationClaimTest, AClaimKeepsOtherProcessesOutUntilItsLastRelease) {
@@ -64,11 +57,8 @@ TEST(StationClaimTest, AClaimHeldByAnotherProcessIsRefusedUntilThatProcessDies) 
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("process 4242 of user other since 2026-12-13 08:00:00\n");
   }
-  QProcess holder;
-  holder.start(QStringLiteral("sh"), {QStringLiteral("-c"), kHoldUntilKilled, path});
-  ASSERT_TRUE(holder.waitForStarted());
-  QDeadlineTimer deadline(10000);
-  while (FreeForAnotherProcess(path) && !deadline.hasExpired()) QThread::msleep(20);
+  test::LockHolder holder(path);
+  ASSERT_TRUE(holder.Start());
 
   const ClaimAnswer refused = claims.Take(QStringLiteral("WS01"));
   EXPECT_EQ(refused.Outcome, ClaimOutcome::HeldElsewhere);
@@ -76,8 +66,7 @@ TEST(StationClaimTest, AClaimHeldByAnotherProcessIsRefusedUntilThatProcessDies) 
   EXPECT_FALSE(claims.Holds(QStringLiteral("WS01")));
   EXPECT_FALSE(ScopedClaim(claims, QStringLiteral("WS01")).Taken());
 
-  holder.kill();  // nothing of the killed holder's is left to clean up
-  holder.waitForFinished();
+  ASSERT_TRUE(holder.Stop());  // nothing of the killed holder's is left to clean up
   EXPECT_EQ(claims.Take(QStringLiteral("WS01")).Outcome, ClaimOutcome::Taken);
 }
 
@@ -157,8 +146,9 @@ TEST(StationClaimTest, AFolderThisUserMayNotWriteInRefusesTheClaim) {
   EXPECT_FALSE(claims.Holds(QStringLiteral("WS01")));
 }
 
-// Work nested in another under the same claim names itself to the copies refused while it lasts, and
-// the outer work is named again once it ends; the last release leaves the file naming nobody.
+// Work nested in another under the same claim names itself to the copies refused while it lasts (and
+// to this copy's stop), and the outer work is named again once it ends; the last release leaves the
+// file naming nobody.
 TEST(StationClaimTest, NestedWorkNamesItselfWhileItLasts) {
   QTemporaryDir dir;
   StationClaims claims(dir.path());
@@ -173,8 +163,10 @@ TEST(StationClaimTest, NestedWorkNamesItselfWhileItLasts) {
   ASSERT_EQ(claims.Take(QStringLiteral("WS01"), QStringLiteral("building client workspaces")).Outcome,
             ClaimOutcome::Taken);
   EXPECT_TRUE(holder().endsWith(QStringLiteral(", building client workspaces"))) << holder().toStdString();
+  EXPECT_EQ(claims.WorkInHand(), QStringList{QStringLiteral("building client workspaces")});
   claims.Release(QStringLiteral("WS01"));
   EXPECT_TRUE(holder().endsWith(QStringLiteral(", running Custom"))) << holder().toStdString();
+  EXPECT_EQ(claims.WorkInHand(), QStringList{QStringLiteral("running Custom")});
   EXPECT_FALSE(FreeForAnotherProcess(path));
   claims.Release(QStringLiteral("WS01"));
   EXPECT_EQ(holder(), QString());
@@ -184,6 +176,7 @@ TEST(StationClaimTest, NestedWorkNamesItselfWhileItLasts) {
             ClaimOutcome::Taken);
   claims.ReleaseAll();
   EXPECT_FALSE(claims.Holds(QStringLiteral("WS02")));
+  EXPECT_EQ(claims.WorkInHand(), QStringList());
   QFile emptied(claims.PathFor(QStringLiteral("WS02")));
   ASSERT_TRUE(emptied.open(QIODevice::ReadOnly));
   EXPECT_EQ(emptied.size(), 0) << "a process that ends from within its work leaves no name behind";

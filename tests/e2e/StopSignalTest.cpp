@@ -1,0 +1,356 @@
+// A stop from the system (SIGTERM, SIGINT, SIGHUP) where a person leaves the program: a folder tool
+// at its question, in the middle of its work or at its closing box, the editor, an administration
+// window, the idle window and an attended run's closing box. The program runs on a virtual display
+// of the test's own and is worked by its keys; every stop ends it with exit code 3 and a log line
+// that says what was in hand, and the work left is finished by running the command again.
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+
+#include "DefaultStopSignals.h"
+#include "SessionCheck.h"
+#include "VirtualDisplay.h"
+#include "platform/dmsim/LibraryDatabase.h"
+#include "platform/dmsim/Simulator.h"
+
+namespace {
+
+using amb::dmsim::Engine;
+
+const QString kTitle = QStringLiteral("Ambrellis\u2122 Ruruvidodav for OpenText eDOCS");
+const QString kEditorTitle = QStringLiteral("Ambrellis\u2122 Configuration and Rules Definition");
+const QString kPendingRowsTitle = QStringLiteral("Pending Rows");
+const QString kClearQuestion = QStringLiteral("Warning: This option will clear all folders");
+const QString kCleared = QStringLiteral("folder information has been cleared");
+
+struct Stop {
+  int signal;
+  const char* name;
+};
+constexpr Stop kStops[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+
+// The fixture's steps are open to the table of places below.
+class StopSignal : public ::testing::TestWithParam<Engine> {
+ public:
+  void SetUp() override {
+    if (const QString why = screen.Start(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  }
+
+  QString Session() const { return dir->path() + QStringLiteral("/library/session.ini"); }
+  QString Settings() const { return dir->path() + QStringLiteral("/settings"); }
+
+  QProcessEnvironment Environment(bool onScreen) const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                       onScreen ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("DISPLAY"), screen.Name());
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("AMBRELLIS_SETTINGS_DIR"), Settings());
+    environment.insert(QStringLiteral("TEMP"), dir->path());
+    environment.insert(QStringLiteral("AMBRELLIS_CLAIM_DIR"), dir->path() + QStringLiteral("/claims"));
+    environment.insert(QStringLiteral("AMBRELLIS_MONITOR_CHANNEL"), dir->path() + QStringLiteral("/monitor"));
+    environment.insert(QStringLiteral("AMBRELLIS_DM"), Session());
+    return environment;
+  }
+
+  int Dmsim(const QStringList& arguments) {
+    QProcess process;
+    process.setProcessEnvironment(Environment(false));
+    process.start(QStringLiteral(DMSIM_TOOL), arguments);
+    if (!process.waitForFinished(240000)) return -1;
+    output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    return process.exitCode();
+  }
+
+  // A library of the test's engine, set up, with `documents` documents filed by an unattended run
+  // (the folder tools' work), and `queued` more waiting in the queue.
+  void PrepareLibrary(int documents, int queued = 0) {
+    dir.emplace();
+    QDir().mkpath(Settings());
+    QSettings trel(Settings() + QStringLiteral("/TREL.ini"), QSettings::IniFormat);
+    trel.setValue(QStringLiteral("General/RegisterTrelClasses"), QStringLiteral("-1"));
+    const QString engine =
+        GetParam() == Engine::Oracle ? QStringLiteral("oracle") : QStringLiteral("sqlserver");
+    ASSERT_EQ(Dmsim({QStringLiteral("init"), dir->path() + QStringLiteral("/library"),
+                     QStringLiteral("--engine"), engine}),
+              0)
+        << output.toStdString();
+    ASSERT_EQ(Dmsim({QStringLiteral("setup"), QStringLiteral("--session"), Session()}), 0)
+        << output.toStdString();
+    ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QString::number(documents), QStringLiteral("--session"),
+                     Session()}),
+              0)
+        << output.toStdString();
+    QProcess run;
+    run.setProcessEnvironment(Environment(false));
+    run.start(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")});
+    ASSERT_TRUE(run.waitForFinished(240000));
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    if (queued > 0)
+      ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QString::number(queued), QStringLiteral("--session"),
+                       Session()}),
+                0)
+          << output.toStdString();
+    RemoveLogs();
+  }
+
+  QString Count(const QString& sql) {
+    QString error;
+    const auto config = amb::dmsim::SessionConfig::Load(Session(), &error);
+    if (!config) return error;
+    amb::dmsim::Simulator sim(*config);
+    const auto result = sim.Session()->Database(config->Libraries.front().Name)->Run(sql);
+    return result.Ok && !result.Rows.empty() ? result.Rows[0][0].toString() : result.Message;
+  }
+  QString Folders() { return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER")); }
+  QString Waiting() { return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")); }
+
+  QString Log() const {
+    const QStringList logs =
+        QDir(dir->path()).entryList({QStringLiteral("Ambrellis_Maintenance_*.LOG")}, QDir::Files);
+    QFile file(logs.isEmpty() ? QString() : dir->filePath(logs.first()));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }
+  void RemoveLogs() {
+    for (const QString& log : QDir(dir->path()).entryList({QStringLiteral("Ambrellis_Maintenance_*.LOG")}))
+      QFile::remove(dir->filePath(log));
+  }
+  bool WaitForLog(const QString& text, int milliseconds = 120000) const {
+    QDeadlineTimer deadline(milliseconds);
+    while (!Log().contains(text)) {
+      if (deadline.hasExpired()) return false;
+      QThread::msleep(20);
+    }
+    return true;
+  }
+
+  // The program with its window on the virtual display, at rest once its start is done and its
+  // window has the keyboard.
+  void StartOnScreen() {
+    program.emplace();
+    amb::test::WithDefaultStopSignals(*program);
+    program->setProcessEnvironment(Environment(true));
+    // Verbose: the tools' progress and closing texts are logged.
+    program->start(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/V")});
+    ASSERT_TRUE(program->waitForStarted());
+    ASSERT_TRUE(WaitForLog(QStringLiteral("completed startup sequence"))) << Log().toStdString();
+    ASSERT_TRUE(screen.WaitForWindows(kTitle, 1));
+    ASSERT_TRUE(screen.Focus(kTitle));
+  }
+
+  // Presses `key` at the box on top (the main window when none is up).
+  void AnswerTheBox(const char* key, const char* modifier = nullptr) {
+    ASSERT_TRUE(screen.Focus(kTitle));
+    screen.Press(key, modifier);
+  }
+  // Presses `key` at the box on top and waits for a new box (or window) titled `title`.
+  void PressForABox(const char* key, const char* modifier = nullptr, const QString& title = kTitle) {
+    const QList<quint64> seen = screen.WindowsTitled(title);
+    AnswerTheBox(key, modifier);
+    ASSERT_TRUE(screen.WaitForAnother(title, seen)) << key << " brought no box\n" << Log().toStdString();
+  }
+  // Presses `key` (with `modifier`) at the main window until `done`: the window takes the keyboard
+  // a moment after it is given it, and a key pressed before is lost.
+  void PressAtTheWindow(const char* key, const char* modifier, const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 30; ++attempt) {
+      ASSERT_TRUE(screen.Focus(kTitle));
+      screen.Press(key, modifier);
+      QDeadlineTimer deadline(1000);
+      while (!deadline.hasExpired()) {
+        if (done()) return;
+        QThread::msleep(20);
+      }
+    }
+    FAIL() << key << " was never taken";
+  }
+  // Opens the Tools menu with Alt+T.
+  void OpenTheToolsMenu() {
+    const QList<quint64> seen = screen.WindowsTitled(QString());
+    PressAtTheWindow("t", "Alt_L", [&] { return screen.WaitForAnother(QString(), seen, 0); });
+  }
+  // Opens "Clear Folders from Library" (the last entry of the Tools menu, one up from the first)
+  // and waits for its first question.
+  void OpenTheClear() {
+    ASSERT_NO_FATAL_FAILURE(OpenTheToolsMenu());
+    screen.Press("Up");
+    PressForABox("Return");
+  }
+  // Answers the clear's two questions with Yes; the removals begin.
+  void AnswerTheClear() {
+    PressForABox("Return");
+    AnswerTheBox("Return");
+  }
+  // Opens "Remove Duplicate &Folders", six entries up from the first of the Tools menu (its
+  // mnemonic is shared), and waits for its first box.
+  void OpenRemoveDuplicateFolders() {
+    ASSERT_NO_FATAL_FAILURE(OpenTheToolsMenu());
+    for (int entry = 0; entry < 6; ++entry) screen.Press("Up");
+    PressForABox("Return");
+  }
+
+  // Sends the stop and waits for the end: the exit code, and how long the end took.
+  int StopAndFinish(const Stop& stop, qint64* milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(static_cast<pid_t>(program->processId()), stop.signal);
+    const bool ended = program->waitForFinished(60000);
+    *milliseconds = clock.elapsed();
+    if (!ended) {
+      program->kill();
+      program->waitForFinished();
+      return -1;
+    }
+    return program->exitStatus() == QProcess::NormalExit ? program->exitCode() : -1;
+  }
+
+  // Runs a command to its closing box again, as a person would after the stop, and ends the program
+  // with Esc; the log of that run.
+  QString RunAgain(const std::function<void()>& toTheClosingBox, const QString& closingLine) {
+    RemoveLogs();
+    StartOnScreen();
+    toTheClosingBox();
+    // A box on the way (a folder the stop left half removed) is answered with its default button.
+    QDeadlineTimer deadline(240000);
+    while (!Log().contains(closingLine) && !deadline.hasExpired()) {
+      if (screen.WindowsTitled(kTitle).size() > 1) {
+        std::printf("a box before the closing line; answered with its default\n");
+        AnswerTheBox("Return");
+        screen.WaitForWindows(kTitle, 1, 5000);
+      }
+      QThread::msleep(20);
+    }
+    EXPECT_TRUE(Log().contains(closingLine)) << Log().toStdString();
+    EXPECT_TRUE(screen.WaitForWindows(kTitle, 2)) << "no closing box";
+    AnswerTheBox("Return");
+    EXPECT_TRUE(screen.WaitForWindows(kTitle, 1));
+    AnswerTheBox("Escape");
+    EXPECT_TRUE(program->waitForFinished(60000));
+    EXPECT_EQ(program->exitCode(), 0) << program->readAllStandardError().toStdString();
+    return Log();
+  }
+
+  amb::test::VirtualDisplay screen;
+  std::optional<QTemporaryDir> dir;
+  std::optional<QProcess> program;
+  QString output;
+};
+
+struct Place {
+  const char* name;
+  int documents;  // filed before the start
+  int queued;     // waiting in the queue
+  // Brings the program to the place; false when it cannot be reached.
+  std::function<void(StopSignal&)> reach;
+  const char* inHand;  // what the log names as stopped
+  // The command run again to its end after the stop, and the line that says it ended; none when
+  // nothing was left.
+  std::function<void(StopSignal&)> rerun;
+  const char* rerunEnd;
+};
+
+const Place kPlaces[] = {
+    {"the clear at its first question", 40, 0, [](StopSignal& t) { t.OpenTheClear(); },
+     "running Clear Folders from Library, the box \"Warning: This option will clear", nullptr, nullptr},
+    {"the clear in the middle of its removals", 200, 0,
+     [](StopSignal& t) {
+       const QString before = t.Folders();
+       t.OpenTheClear();
+       t.AnswerTheClear();
+       QDeadlineTimer deadline(120000);
+       while (t.Folders() == before && !deadline.hasExpired()) QThread::msleep(5);
+       ASSERT_NE(t.Folders(), before) << "the removals did not start";
+     },
+     "running Clear Folders from Library",
+     [](StopSignal& t) {
+       t.OpenTheClear();
+       t.AnswerTheClear();
+     },
+     "folder information has been cleared"},
+    {"the clear at its closing box", 40, 0,
+     [](StopSignal& t) {
+       t.OpenTheClear();
+       t.AnswerTheClear();
+       ASSERT_TRUE(t.WaitForLog(kCleared)) << t.Log().toStdString();
+       ASSERT_TRUE(t.screen.WaitForWindows(kTitle, 2)) << "no closing box";
+     },
+     "the box \"Library ", nullptr, nullptr},
+    {"Remove Duplicate Folders at its first question", 40, 0,
+     [](StopSignal& t) { t.OpenRemoveDuplicateFolders(); },
+     "running Remove Duplicate Folders, the box \"Do you want to set the profile document names", nullptr,
+     nullptr},
+    {"the editor with a change", 10, 0,
+     [](StopSignal& t) {
+       t.PressAtTheWindow("F5", nullptr, [&t] { return !t.screen.WindowsTitled(kEditorTitle).isEmpty(); });
+       ASSERT_TRUE(t.screen.Focus(kEditorTitle));
+       t.screen.Press("x");
+     },
+     "the window \"Ambrellis\u2122 Configuration and Rules Definition", nullptr, nullptr},
+    {"the pending rows window", 10, 5,
+     [](StopSignal& t) {
+       t.PressAtTheWindow("F7", nullptr,
+                          [&t] { return !t.screen.WindowsTitled(kPendingRowsTitle).isEmpty(); });
+     },
+     "Pending Rows", nullptr, nullptr},
+    {"the idle window", 10, 0, [](StopSignal&) {}, "nothing was in hand", nullptr, nullptr},
+    {"an attended run's closing box", 10, 600,
+     [](StopSignal& t) {
+       const QList<quint64> seen = t.screen.WindowsTitled(kTitle);
+       t.PressAtTheWindow("Return", nullptr,
+                          [&t] { return t.Log().contains(QStringLiteral("Claimed station")); });  // Go
+       ASSERT_TRUE(t.screen.WaitForAnother(kTitle, seen, 240000)) << "no closing box";
+       ASSERT_TRUE(t.Log().contains(QStringLiteral("Finished processing (total time")))
+           << t.Log().toStdString();
+     },
+     "running the queue, the box \"Finished processing (total time", nullptr, nullptr},
+};
+
+// Each stop at each place ends the program within about a second of its sending (the time is
+// printed; a loaded machine may take longer), with exit code 3, the log's line of what was in hand
+// and the program's own end; whatever was left is finished by the command run again, and the
+// library keeps its invariants throughout.
+TEST_P(StopSignal, EndsTheProgramFromEveryPlaceAPersonLeavesIt) {
+  for (const Place& place : kPlaces) {
+    for (const Stop& stop : kStops) {
+      SCOPED_TRACE(testing::Message() << stop.name << " at " << place.name);
+      ASSERT_NO_FATAL_FAILURE(PrepareLibrary(place.documents, place.queued));
+      ASSERT_NO_FATAL_FAILURE(StartOnScreen());
+      ASSERT_NO_FATAL_FAILURE(place.reach(*this));
+      qint64 took = 0;
+      const int exitCode = StopAndFinish(stop, &took);
+      std::printf("%-8s %-9s %-45s exit %d after %lld ms\n",
+                  GetParam() == Engine::Oracle ? "Oracle" : "SqlServer", stop.name, place.name, exitCode,
+                  static_cast<long long>(took));
+      std::fflush(stdout);
+      EXPECT_EQ(exitCode, 3) << program->readAllStandardError().toStdString() << Log().toStdString();
+      const QString log = Log();
+      EXPECT_TRUE(log.contains(QStringLiteral("Stopped by %1 - ").arg(QLatin1String(stop.name))))
+          << log.toStdString();
+      EXPECT_TRUE(log.contains(QString::fromUtf8(place.inHand))) << log.toStdString();
+      EXPECT_TRUE(log.contains(QStringLiteral(") Ended on "))) << log.toStdString();
+      EXPECT_EQ(amb::test::SessionBreaches(Session()).toStdString(), "") << "after the stop";
+      if (place.rerun) {
+        const QString again = RunAgain([&] { place.rerun(*this); }, QString::fromUtf8(place.rerunEnd));
+        EXPECT_EQ(amb::test::SessionBreaches(Session()).toStdString(), "") << "after the command ran again";
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, StopSignal, ::testing::Values(Engine::SqlServer, Engine::Oracle),
+                         [](const ::testing::TestParamInfo<Engine>& info) {
+                           return info.param == Engine::Oracle ? std::string("Oracle")
+                                                               : std::string("SqlServer");
+                         });
+
+}  // namespace

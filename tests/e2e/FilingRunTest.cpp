@@ -1366,7 +1366,8 @@ TEST_P(FilingRun, ACopyThatEndsLastKeepsAnotherCopysChangedOption) {
 
   ::kill(static_cast<pid_t>(looping.processId()), SIGTERM);
   ASSERT_TRUE(looping.waitForFinished(120000)) << "the looping run went on";
-  EXPECT_EQ(looping.exitCode(), 0) << looping.readAllStandardError().toStdString();
+  // A stop is said in the exit code wherever it finds the program.
+  EXPECT_EQ(looping.exitCode(), 3) << looping.readAllStandardError().toStdString();
   QSettings last(settingsFile, QSettings::IniFormat);
   EXPECT_EQ(last.value(QStringLiteral("General/LogMethod")).toString(), QStringLiteral("0"));
   EXPECT_EQ(last.value(QStringLiteral("General/Loop")).toString(), QStringLiteral("1"));  // its own change
@@ -1494,7 +1495,8 @@ TEST_P(FilingRun, FolderCommandsOfASecondCopyAreRefusedBesideTheRun) {
 
   ::kill(static_cast<pid_t>(run.processId()), SIGTERM);
   ASSERT_TRUE(run.waitForFinished(120000));
-  EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+  // A stop is said in the exit code wherever it finds the program.
+  EXPECT_EQ(run.exitCode(), 3) << run.readAllStandardError().toStdString();
   Rows(QStringLiteral("DELETE FROM DOCSADM.TREL_FOLDER_LOCK"));
   const auto links = Rows(QStringLiteral(
       "SELECT COUNT(*), COUNT(DISTINCT DOCNUMBER) FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE <> 'F'"));
@@ -1555,7 +1557,8 @@ TEST_P(FilingRun, CopiesWithTemporaryFoldersOfTheirOwnShareTheMachinesClaim) {
 
   ::kill(static_cast<pid_t>(service->processId()), SIGTERM);
   ASSERT_TRUE(service->waitForFinished(120000));
-  EXPECT_EQ(service->exitCode(), 0) << service->readAllStandardError().toStdString();
+  // A stop is said in the exit code wherever it finds the program.
+  EXPECT_EQ(service->exitCode(), 3) << service->readAllStandardError().toStdString();
   for (const char* folder : {"/run/lock", "/var/lock", "/tmp"})
     QFile::remove(amb::host::StationClaims(QLatin1String(folder)).PathFor(host));
 }

@@ -161,8 +161,8 @@ QString SwitchesHelpText() {
       "Exit codes: 0 ended in order; 1 the start failed (also: no display); 2 another copy runs for\n"
       "this user, or (with /G) another copy on this machine works under this station's name; 3 an\n"
       "unattended run left work undone: a library not reached or skipped with documents queued,\n"
-      "errors, or a stop signal with documents left (standard error says what); 64 an argument the\n"
-      "program does not know.\n");
+      "errors (standard error says what), or a stop signal (SIGTERM, SIGINT, SIGHUP) wherever it\n"
+      "came; 64 an argument the program does not know.\n");
   return text;
 }
 

@@ -318,7 +318,8 @@ class Checker {
   // A system folder of a rule whose top folders are public (the rule used when none is set up among
   // them) is reached through its root entry or through a link into it: one with neither is lost to
   // its users, and so are the items filed only there. A rule's top folders kept to their makers have
-  // neither, and are not told apart here.
+  // neither, and are not told apart here; nor are workspaces kept as folder profiles, which their users
+  // reach from their own desktops.
   void CheckUnreachableSystemFolders() {
     if (!db_->ObjectExists(QStringLiteral("TREL_SETTINGS"))) return;
     // A settings table without the rules' columns holds no rule.
@@ -328,10 +329,12 @@ class Checker {
             "WHERE P.DOCNUMBER = F.DOCNUMBER AND UPPER(F.PATH) LIKE 'AMBRELLIS %' "
             "AND NOT EXISTS (SELECT 1 FROM %3 I WHERE I.DOCNUMBER = F.DOCNUMBER AND (I.LIBRARY = 0 OR I.LIBRARY IS NULL)) "
             "AND NOT EXISTS (SELECT 1 FROM %4 R WHERE R.DOCNUMBER = F.DOCNUMBER) "
+            "AND NOT EXISTS (SELECT 1 FROM %6 W WHERE W.SYSTEM_ID = P.FORM AND W.FORM_NAME = 'WORKSPACE_PROF') "
             "AND (UPPER(TRIM(SUBSTR(F.PATH, 11))) = '***DEFAULT RULE***' OR EXISTS (SELECT 1 FROM %5 S WHERE S.MASTER_KEY = 'AMBRELLIS' AND S.SECTION_KEY = 'RULE_VALUES' AND UPPER(TRIM(S.SUB_KEY)) = UPPER(TRIM(SUBSTR(F.PATH, 11))))) "
             "AND NOT EXISTS (SELECT 1 FROM %5 S WHERE S.MASTER_KEY = 'AMBRELLIS' AND S.SECTION_KEY = 'RULE_CREATE_PUBLIC_FOLDERS' AND UPPER(TRIM(S.SUB_KEY)) = UPPER(TRIM(SUBSTR(F.PATH, 11))) AND S.INT_VAL <> 1) "
             "ORDER BY F.DOCNUMBER")
-            .arg(T("FOLDER"), T("PROFILE"), T("FOLDER_ITEM"), T("ROOT_OBJECT"), T("TREL_SETTINGS")));
+            .arg(T("FOLDER"), T("PROFILE"), T("FOLDER_ITEM"), T("ROOT_OBJECT"), T("TREL_SETTINGS"),
+                 T("FORMS")));
     if (!read.Ok) return;
     for (const auto& row : read.Rows)
       breaches_ << QStringLiteral("system folder %1 (%2) is reached by no link and no root entry")

@@ -436,7 +436,7 @@ TEST_F(RunLoopTest, TheHolderTextOfAClaimFileIsCutAndEscapedOnlyWhereItIsWritten
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     // The cut falls on a character beyond the first plane: it is shown whole.
-    file.write("\x1B[2J\x07" + QByteArray(148, 'x') + QStringLiteral("\U0001F600").toUtf8() +
+    file.write("\x1B[2J\x07" + QByteArray(154, 'x') + QStringLiteral("\U0001F600").toUtf8() +
                QByteArray(450, 'x'));
   }
   test::LockHolder other(path);

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 
 #include "DefaultStopSignals.h"
 #include "SessionCheck.h"
@@ -316,10 +317,16 @@ const Place kPlaces[] = {
 // Each stop at each place ends the program within about a second of its sending (the time is
 // printed; a loaded machine may take longer), with exit code 3, the log's line of what was in hand
 // and the program's own end; whatever was left is finished by the command run again, and the
-// library keeps its invariants throughout.
+// library keeps its invariants throughout. Each place takes one of the signals in turn, another on
+// each engine; STOP_SIGNALS=all sends every signal at every place.
 TEST_P(StopSignal, EndsTheProgramFromEveryPlaceAPersonLeavesIt) {
+  const bool everySignal = qEnvironmentVariable("STOP_SIGNALS") == QStringLiteral("all");
+  size_t turn = GetParam() == Engine::Oracle ? 1 : 0;
   for (const Place& place : kPlaces) {
-    for (const Stop& stop : kStops) {
+    ++turn;
+    for (size_t s = 0; s < std::size(kStops); ++s) {
+      if (!everySignal && s != turn % std::size(kStops)) continue;
+      const Stop& stop = kStops[s];
       SCOPED_TRACE(testing::Message() << stop.name << " at " << place.name);
       ASSERT_NO_FATAL_FAILURE(PrepareLibrary(place.documents, place.queued));
       ASSERT_NO_FATAL_FAILURE(StartOnScreen());

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -35,6 +36,8 @@ const QString kEditorTitle = QStringLiteral("Ambrellis\u2122 Configuration and R
 const QString kPendingRowsTitle = QStringLiteral("Pending Rows");
 const QString kClearQuestion = QStringLiteral("Warning: This option will clear all folders");
 const QString kCleared = QStringLiteral("folder information has been cleared");
+const QString kMergeResults = QStringLiteral("Results for library ");
+const QString kMergeMember = QStringLiteral("Processing duplicate item #");
 
 struct Stop {
   int signal;
@@ -76,8 +79,9 @@ class StopSignal : public ::testing::TestWithParam<Engine> {
   }
 
   // A library of the test's engine, set up, with `documents` documents filed by an unattended run
-  // (the folder tools' work), and `queued` more waiting in the queue.
-  void PrepareLibrary(int documents, int queued = 0) {
+  // (the folder tools' work), `twinned` more filed while the root folder went by another name (see
+  // FileUnderARenamedRoot), and `queued` more waiting in the queue.
+  void PrepareLibrary(int documents, int queued = 0, int twinned = 0) {
     dir.emplace();
     QDir().mkpath(Settings());
     QSettings trel(Settings() + QStringLiteral("/TREL.ini"), QSettings::IniFormat);
@@ -94,35 +98,77 @@ class StopSignal : public ::testing::TestWithParam<Engine> {
                      Session()}),
               0)
         << output.toStdString();
+    ASSERT_NO_FATAL_FAILURE(FileTheQueue());
+    if (twinned > 0) {
+      ASSERT_NO_FATAL_FAILURE(FileUnderARenamedRoot(twinned));
+    }
+    if (queued > 0) {
+      ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QString::number(queued), QStringLiteral("--session"),
+                       Session()}),
+                0)
+          << output.toStdString();
+    }
+    RemoveLogs();
+  }
+
+  // An unattended run that files the queue.
+  void FileTheQueue() {
     QProcess run;
     run.setProcessEnvironment(Environment(false));
     run.start(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")});
     ASSERT_TRUE(run.waitForFinished(240000));
     ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
-    if (queued > 0)
-      ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QString::number(queued), QStringLiteral("--session"),
-                       Session()}),
-                0)
-          << output.toStdString();
-    RemoveLogs();
   }
 
+  // Duplicate folders as a library gets them: its one root folder renamed while `documents` more
+  // are filed, which makes a second root and a second of each folder under it, then named as before.
+  void FileUnderARenamedRoot(int documents) {
+    const QString root = Count(QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.ROOT_OBJECT"));
+    const QString name =
+        Count(QStringLiteral("SELECT DOCNAME FROM DOCSADM.PROFILE WHERE DOCNUMBER = ") + root);
+    const auto rename = [&](const QString& to) {
+      for (const char* change : {"UPDATE DOCSADM.PROFILE SET DOCNAME = '%1' WHERE DOCNUMBER = %2",
+                                 "UPDATE DOCSADM.ROOT_OBJECT SET DISPLAYNAME = '%1' WHERE DOCNUMBER = %2",
+                                 "UPDATE DOCSADM.FOLDER_ITEM SET DISPLAYNAME = '%1' WHERE DOCNUMBER = %2"})
+        ASSERT_EQ(Count(QString::fromLatin1(change).arg(to, root)), QString()) << change;
+    };
+    ASSERT_NO_FATAL_FAILURE(rename(name + QStringLiteral(" OLD")));
+    ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QString::number(documents), QStringLiteral("--session"),
+                     Session()}),
+              0)
+        << output.toStdString();
+    ASSERT_NO_FATAL_FAILURE(FileTheQueue());
+    ASSERT_NO_FATAL_FAILURE(rename(name));
+    ASSERT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ROOT_OBJECT")), QStringLiteral("2"));
+  }
+
+  // The first cell of `sql`'s answer; empty for a change, the error text when it failed.
   QString Count(const QString& sql) {
     QString error;
     const auto config = amb::dmsim::SessionConfig::Load(Session(), &error);
     if (!config) return error;
     amb::dmsim::Simulator sim(*config);
     const auto result = sim.Session()->Database(config->Libraries.front().Name)->Run(sql);
-    return result.Ok && !result.Rows.empty() ? result.Rows[0][0].toString() : result.Message;
+    if (!result.Ok) return result.Message;
+    return result.Rows.empty() ? QString() : result.Rows[0][0].toString();
   }
   // Profiles, which the clear deletes one folder at a time once its first steps are done.
   QString Profiles() { return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE")); }
   QString Waiting() { return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")); }
+  // Names held by more than one root folder, or by more than one folder in one folder.
+  QString DuplicateNames() {
+    return Count(
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM (SELECT DISPLAYNAME FROM DOCSADM.ROOT_OBJECT "
+                       "GROUP BY DISPLAYNAME HAVING COUNT(*) > 1) R) + "
+                       "(SELECT COUNT(*) FROM (SELECT PARENT FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE = 'F' "
+                       "GROUP BY PARENT, DISPLAYNAME HAVING COUNT(*) > 1) I)"));
+  }
 
   QString Log() const {
     const QStringList logs =
         QDir(dir->path()).entryList({QStringLiteral("Ambrellis_Maintenance_*.LOG")}, QDir::Files);
-    QFile file(logs.isEmpty() ? QString() : dir->filePath(logs.first()));
+    if (logs.isEmpty()) return {};
+    QFile file(dir->filePath(logs.first()));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
   }
   void RemoveLogs() {
@@ -149,7 +195,31 @@ class StopSignal : public ::testing::TestWithParam<Engine> {
     ASSERT_TRUE(program->waitForStarted());
     ASSERT_TRUE(WaitForLog(QStringLiteral("completed startup sequence"))) << Log().toStdString();
     ASSERT_TRUE(screen.WaitForWindows(kTitle, 1));
+    mainWindow = screen.WindowsTitled(kTitle).front();
     ASSERT_TRUE(screen.Focus(kTitle));
+  }
+
+  // The boxes shown over the main window.
+  QList<quint64> Boxes() const {
+    QList<quint64> boxes = screen.WindowsTitled(kTitle);
+    boxes.removeAll(mainWindow);
+    return boxes;
+  }
+  // Answers each box that comes with its default button until `done` holds; false when it does not
+  // within four minutes.
+  bool AnswerBoxesUntil(const std::function<bool()>& done) {
+    QDeadlineTimer deadline(240000);
+    while (!done()) {
+      if (deadline.hasExpired()) return false;
+      const QList<quint64> boxes = Boxes();
+      if (boxes.isEmpty()) {
+        QThread::msleep(20);
+        continue;
+      }
+      AnswerTheBox("Return");
+      while (Boxes().contains(boxes.back()) && !deadline.hasExpired()) QThread::msleep(20);
+    }
+    return true;
   }
 
   // Presses `key` at the box on top (the main window when none is up).
@@ -202,6 +272,14 @@ class StopSignal : public ::testing::TestWithParam<Engine> {
     PressForABox("Return");
   }
 
+  // Remove Duplicate Folders on a library with duplicates, its earlier boxes answered with Yes, at
+  // its question whether to merge what it found.
+  void OpenTheMergeQuestion() {
+    ASSERT_NO_FATAL_FAILURE(OpenRemoveDuplicateFolders());
+    ASSERT_TRUE(AnswerBoxesUntil([this] { return Log().contains(kMergeResults) && !Boxes().isEmpty(); }))
+        << Log().toStdString();
+  }
+
   // Sends the stop and waits for the end: the exit code, and how long the end took.
   int StopAndFinish(const Stop& stop, qint64* milliseconds) {
     QElapsedTimer clock;
@@ -226,7 +304,8 @@ class StopSignal : public ::testing::TestWithParam<Engine> {
     // A box on the way (a folder the stop left half removed) is answered with its default button.
     QDeadlineTimer deadline(240000);
     while (!Log().contains(closingLine) && !deadline.hasExpired()) {
-      if (screen.WindowsTitled(kTitle).size() > 1) {
+      // The closing line is written before its box shows: a box seen after it is the closing one.
+      if (screen.WindowsTitled(kTitle).size() > 1 && !Log().contains(closingLine)) {
         std::printf("a box before the closing line; answered with its default\n");
         AnswerTheBox("Return");
         screen.WaitForWindows(kTitle, 1, 5000);
@@ -246,6 +325,7 @@ class StopSignal : public ::testing::TestWithParam<Engine> {
   amb::test::VirtualDisplay screen;
   std::optional<QTemporaryDir> dir;
   std::optional<QProcess> program;
+  quint64 mainWindow = 0;
   QString output;
 };
 
@@ -260,6 +340,7 @@ struct Place {
   // nothing was left.
   std::function<void(StopSignal&)> rerun;
   const char* rerunEnd;
+  int twinned = 0;  // filed under a renamed root: the library's duplicate folders
 };
 
 const Place kPlaces[] = {
@@ -289,6 +370,19 @@ const Place kPlaces[] = {
      [](StopSignal& t) { t.OpenRemoveDuplicateFolders(); },
      "running Remove Duplicate Folders, the box \"Do you want to set the profile document names", nullptr,
      nullptr},
+    {"the merge at its question", 40, 0, [](StopSignal& t) { t.OpenTheMergeQuestion(); },
+     "running Remove Duplicate Folders, the box \"Results for library ",
+     [](StopSignal& t) { t.OpenRemoveDuplicateFolders(); }, "Finished processing duplicate folder item(s)",
+     40},
+    {"the merge in the middle of its work", 60, 0,
+     [](StopSignal& t) {
+       t.OpenTheMergeQuestion();
+       // Yes to the merge and to each sort; the second folder merged is well inside the work.
+       ASSERT_TRUE(t.AnswerBoxesUntil([&t] { return t.Log().count(kMergeMember) >= 2; }))
+           << t.Log().toStdString();
+     },
+     "running Remove Duplicate Folders", [](StopSignal& t) { t.OpenRemoveDuplicateFolders(); },
+     "Finished processing duplicate folder item(s)", 60},
     {"the editor with a change", 10, 0,
      [](StopSignal& t) {
        t.PressAtTheWindow("F5", nullptr, [&t] { return !t.screen.WindowsTitled(kEditorTitle).isEmpty(); });
@@ -326,21 +420,35 @@ QString BreachesAfterTheStop(const Place& place, const QString& session) {
   return kept.join(u'\n');
 }
 
+// The library's breaches after a merge was stopped: the duplicates it had not reached yet are the
+// library's as it was given (and those the folders merged so far brought together), left for its
+// rerun; every other breach is counted.
+QString BreachesBesideDuplicates(const QString& session) {
+  QStringList kept;
+  static const QRegularExpression duplicate(QStringLiteral(" holds sub-folders [0-9, ]+ of one name \""));
+  for (const QString& line : amb::test::SessionBreaches(session).split(u'\n', Qt::SkipEmptyParts))
+    if (!line.contains(duplicate)) kept << line;
+  return kept.join(u'\n');
+}
+
 // Each stop at each place ends the program within about a second of its sending (the time is
 // printed; a loaded machine may take longer), with exit code 3, the log's line of what was in hand
 // and the program's own end; whatever was left is finished by the command run again, and the
 // library keeps its invariants throughout. Each place takes one of the signals in turn, another on
-// each engine; STOP_SIGNALS=all sends every signal at every place.
+// each engine; STOP_SIGNALS=all sends every signal at every place, STOP_PLACE=text stops only at the
+// places whose name holds the text.
 TEST_P(StopSignal, EndsTheProgramFromEveryPlaceAPersonLeavesIt) {
   const bool everySignal = qEnvironmentVariable("STOP_SIGNALS") == QStringLiteral("all");
+  const QString onlyAt = qEnvironmentVariable("STOP_PLACE");
   size_t turn = GetParam() == Engine::Oracle ? 1 : 0;
   for (const Place& place : kPlaces) {
     ++turn;
+    if (!QString::fromUtf8(place.name).contains(onlyAt)) continue;
     for (size_t s = 0; s < std::size(kStops); ++s) {
       if (!everySignal && s != turn % std::size(kStops)) continue;
       const Stop& stop = kStops[s];
       SCOPED_TRACE(testing::Message() << stop.name << " at " << place.name);
-      ASSERT_NO_FATAL_FAILURE(PrepareLibrary(place.documents, place.queued));
+      ASSERT_NO_FATAL_FAILURE(PrepareLibrary(place.documents, place.queued, place.twinned));
       ASSERT_NO_FATAL_FAILURE(StartOnScreen());
       ASSERT_NO_FATAL_FAILURE(place.reach(*this));
       qint64 took = 0;
@@ -355,10 +463,18 @@ TEST_P(StopSignal, EndsTheProgramFromEveryPlaceAPersonLeavesIt) {
           << log.toStdString();
       EXPECT_TRUE(log.contains(QString::fromUtf8(place.inHand))) << log.toStdString();
       EXPECT_TRUE(log.contains(QStringLiteral(") Ended on "))) << log.toStdString();
-      EXPECT_EQ(BreachesAfterTheStop(place, Session()).toStdString(), "") << "after the stop";
+      if (place.twinned > 0)
+        EXPECT_EQ(BreachesBesideDuplicates(Session()).toStdString(), "") << "after the stop";
+      else
+        EXPECT_EQ(BreachesAfterTheStop(place, Session()).toStdString(), "") << "after the stop";
+      if (place.twinned > 0) std::printf("%d duplicate name(s) left by the stop\n", DuplicateNames().toInt());
       if (place.rerun) {
         const QString again = RunAgain([&] { place.rerun(*this); }, QString::fromUtf8(place.rerunEnd));
         EXPECT_EQ(amb::test::SessionBreaches(Session()).toStdString(), "") << "after the command ran again";
+        if (place.twinned > 0) {
+          EXPECT_EQ(DuplicateNames(), QStringLiteral("0")) << again.toStdString();
+          EXPECT_TRUE(again.contains(QStringLiteral(" and 0 error(s)."))) << again.toStdString();
+        }
       }
     }
   }

@@ -96,11 +96,10 @@ int main(int argc, char** argv) {
   qInstallMessageHandler(ToolkitMessages);
   startingPlatform = amb::ChosenPlatform(rawArguments);
   QApplication app(argc, argv);
-  // A frame buffer that cannot be opened leaves the toolkit without a screen, and nobody could see
-  // the window.
-  if (QGuiApplication::screens().isEmpty()) {
-    amb::WriteStandardError(amb::MissingDisplayText(
-        amb::PlatformFailure(startingPlatform, QStringLiteral("it found no screen to show the window on"))));
+  // A window system that started is not yet one that can show the window: a frame buffer that
+  // cannot be opened leaves no screen, a graphics device's makes no window the widgets can paint.
+  if (const QString why = amb::WhyNoWindow(); !why.isEmpty()) {
+    amb::WriteStandardError(amb::MissingDisplayText(amb::PlatformFailure(startingPlatform, why)));
     return 1;
   }
   startingPlatform.clear();

@@ -1088,7 +1088,8 @@ TEST_F(StartupRun, AStopSignalAnswersAWaitingStartupQuestionAndEnds) {
 // Without a display the window system cannot be reached: the start ends with the cause and the way
 // round on standard error, not with the toolkit's abort. A display that is named but cannot be
 // opened, a window system that is not installed, and one installed that cannot open here count as
-// none.
+// none; so does one that starts but cannot make the kind of window the program shows. Those that
+// need no device start as usual.
 TEST_F(StartupRun, WithoutADisplayTheStartSaysHowToStartHeadless) {
   MakeSession();
   const struct {
@@ -1107,6 +1108,8 @@ TEST_F(StartupRun, WithoutADisplayTheStartSaysHowToStartHeadless) {
       {"eglfs", "", "", "(window system \"eglfs\")"},
       {"linuxfb", "", "", "(window system \"linuxfb\")"},
       {"minimalegl", "", "", "(window system \"minimalegl\")"},
+      // Starts, with a screen of its own, and draws only through a graphics device's surfaces.
+      {"vkkhrdisplay", "", "", "(window system \"vkkhrdisplay\")"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.platform << " " << c.display << " " << c.wayland);
@@ -1128,6 +1131,16 @@ TEST_F(StartupRun, WithoutADisplayTheStartSaysHowToStartHeadless) {
          {"ambrellis: no display to open the window on: ", c.reason, "QT_QPA_PLATFORM=offscreen", "xvfb-run"})
       EXPECT_TRUE(run.standardError.contains(QLatin1String(text))) << run.standardError.toStdString();
     EXPECT_EQ(run.log, QString()) << "nothing was started";
+  }
+  for (const char* platform : {"offscreen", "minimal"}) {
+    SCOPED_TRACE(platform);
+    const ProgramRun run =
+        Run({QStringLiteral("/G"), QStringLiteral("/X")}, {},
+            [platform](QProcess&, QProcessEnvironment& environment) {
+              environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QLatin1String(platform));
+            });
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
   }
 }
 

@@ -8,10 +8,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPluginLoader>
 #include <QSet>
+#include <QWindow>
 #include <cerrno>
 #include <cstring>
 
@@ -109,6 +111,17 @@ QString WhyNoWayland() {
       .arg(path, QString::fromLocal8Bit(std::strerror(number)));
 }
 
+// The warnings of the toolkit while the probe window is made, and the handler they are kept from;
+// null at other times.
+QStringList* probeWarnings = nullptr;
+QtMessageHandler heldFrom = nullptr;
+
+void HoldWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  // A fatal message ends the process: the program's own handler says why first.
+  if (type == QtFatalMsg && heldFrom) heldFrom(type, context, message);
+  if (probeWarnings && type != QtDebugMsg && type != QtInfoMsg) *probeWarnings << message.trimmed();
+}
+
 // Why the platform `name` (a plugin name, options after ":" dropped) cannot open a window, or empty.
 QString WhyNot(const QString& name, const QString& display, const QSet<QString>& available) {
   if (!available.contains(name.toLower())) {
@@ -168,6 +181,27 @@ QString ChosenPlatform(const QStringList& arguments) {
   QString display = OptionValue(arguments, QStringLiteral("display"));
   if (display.isEmpty()) display = Variable("DISPLAY");
   return DefaultPlatforms(display).join(u';');
+}
+
+QString WhyNoWindow() {
+  if (QGuiApplication::screens().isEmpty()) return QStringLiteral("it found no screen to show the window on");
+  // A window of the kind the program's widgets are painted into, made while the toolkit's warnings
+  // are held: a window system that makes only other kinds (a graphics device's) says so, or gives
+  // none, and whatever it would show is seen by nobody.
+  QStringList warnings;
+  probeWarnings = &warnings;
+  heldFrom = qInstallMessageHandler(HoldWarning);
+  QWindow probe;
+  probe.setSurfaceType(QSurface::RasterSurface);
+  probe.create();
+  const bool made = probe.handle() != nullptr;
+  probe.destroy();
+  qInstallMessageHandler(heldFrom);
+  heldFrom = nullptr;
+  probeWarnings = nullptr;
+  if (!warnings.isEmpty()) return warnings.join(QStringLiteral("; "));
+  if (!made) return QStringLiteral("it cannot make a window of the kind the program shows");
+  return {};
 }
 
 QString PlatformFailure(const QString& platform, const QString& toolkitText) {

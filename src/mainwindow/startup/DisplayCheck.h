@@ -20,6 +20,10 @@ QString MissingDisplayText(const QString& reason);
 // else the ones it tries by itself ("wayland;xcb").
 QString ChosenPlatform(const QStringList& arguments);
 
+// Why the window system that started cannot show the program's window (no screen, or no window of
+// the kind widgets are painted into), or empty when it can. Called once the application exists.
+QString WhyNoWindow();
+
 // The reason for MissingDisplayText when the window system `platform` was installed but ended the
 // start with `toolkitText` (a frame buffer or graphics device that cannot be opened): the toolkit's
 // first line, and the window system, as MissingDisplay names it.

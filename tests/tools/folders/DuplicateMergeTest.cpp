@@ -407,6 +407,21 @@ TEST_F(DuplicateMerge, DecliningChangesNoFolder) {
   EXPECT_TRUE(Exists(250));
 }
 
+// The system asked the program to end just before the merge set its flags up: the stop holds through
+// them, no folder is merged, and the flag stays set for the program's end.
+TEST_F(DuplicateMerge, AStopAskedAsTheMergeStartsMergesNothing) {
+  LaySiblings();
+  state.Session.EndAfterRun = true;
+  state.Run.CancelFlag = true;
+
+  EXPECT_FALSE(RemoveDupFolders(state, services));
+
+  EXPECT_TRUE(Exists(250));
+  EXPECT_EQ(Items(250).size(), 3);
+  EXPECT_TRUE(state.Run.CancelFlag);
+  EXPECT_FALSE(state.Run.RunFlag);
+}
+
 TEST_F(DuplicateMerge, ALibraryWithoutDuplicatesAsksNothingButCloses) {
   AddFolder(kMainLib, 10, QStringLiteral("Parent"), QStringLiteral("AMBRELLIS"));
   dialogs.Expect(BoxAnswer::Ok);

@@ -463,11 +463,12 @@ TEST_P(StopSignal, EndsTheProgramFromEveryPlaceAPersonLeavesIt) {
           << log.toStdString();
       EXPECT_TRUE(log.contains(QString::fromUtf8(place.inHand))) << log.toStdString();
       EXPECT_TRUE(log.contains(QStringLiteral(") Ended on "))) << log.toStdString();
-      if (place.twinned > 0)
+      if (place.twinned > 0) {
         EXPECT_EQ(BreachesBesideDuplicates(Session()).toStdString(), "") << "after the stop";
-      else
+        std::printf("%d duplicate name(s) left by the stop\n", DuplicateNames().toInt());
+      } else {
         EXPECT_EQ(BreachesAfterTheStop(place, Session()).toStdString(), "") << "after the stop";
-      if (place.twinned > 0) std::printf("%d duplicate name(s) left by the stop\n", DuplicateNames().toInt());
+      }
       if (place.rerun) {
         const QString again = RunAgain([&] { place.rerun(*this); }, QString::fromUtf8(place.rerunEnd));
         EXPECT_EQ(amb::test::SessionBreaches(Session()).toStdString(), "") << "after the command ran again";

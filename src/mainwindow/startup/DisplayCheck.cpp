@@ -5,6 +5,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -183,6 +185,17 @@ QString ChosenPlatform(const QStringList& arguments) {
   return DefaultPlatforms(display).join(u';');
 }
 
+// The window systems known to show the program's windows: a warning of theirs while the probe
+// window is made (a font, a keyboard map, an extension the server lacks) does not keep the program
+// from its desktop.
+bool PaintsWidgetWindows(const QString& platform) {
+  static const QStringList known = {QStringLiteral("xcb"), QStringLiteral("wayland"),
+                                    QStringLiteral("offscreen"), QStringLiteral("minimal"),
+                                    QStringLiteral("vnc")};
+  return std::any_of(known.begin(), known.end(),
+                     [&](const QString& name) { return platform.startsWith(name, Qt::CaseInsensitive); });
+}
+
 QString WhyNoWindow() {
   if (QGuiApplication::screens().isEmpty()) return QStringLiteral("it found no screen to show the window on");
   // A window of the kind the program's widgets are painted into, made while the toolkit's warnings
@@ -199,8 +212,9 @@ QString WhyNoWindow() {
   qInstallMessageHandler(heldFrom);
   heldFrom = nullptr;
   probeWarnings = nullptr;
-  if (!warnings.isEmpty()) return warnings.join(QStringLiteral("; "));
   if (!made) return QStringLiteral("it cannot make a window of the kind the program shows");
+  if (!warnings.isEmpty() && !PaintsWidgetWindows(QGuiApplication::platformName()))
+    return warnings.join(QStringLiteral("; "));
   return {};
 }
 

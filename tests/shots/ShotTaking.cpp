@@ -80,9 +80,12 @@ void EnlargeText(QWidget& window) {
   window.setProperty("textEnlarged", true);
   QList<QWidget*> widgets = window.findChildren<QWidget*>();
   widgets.prepend(&window);
-  for (QWidget* widget : widgets) {
-    if (widget != &window && !widget->testAttribute(Qt::WA_SetFont)) continue;
-    QFont font = widget->font();
+  // Each font is taken before any is enlarged: a control that sets only some of its font (bold)
+  // takes its size from its window, and would otherwise be enlarged twice.
+  QList<std::pair<QWidget*, QFont>> fonts;
+  for (QWidget* widget : widgets)
+    if (widget == &window || widget->testAttribute(Qt::WA_SetFont)) fonts.append({widget, widget->font()});
+  for (auto& [widget, font] : fonts) {
     font.setPointSizeF(font.pointSizeF() * scale);
     widget->setFont(font);
   }

@@ -52,7 +52,8 @@ TextScaledForm::TextScaledForm(QWidget& form, std::function<void()> sizeWindow)
       sizeWindow_(std::move(sizeWindow)),
       designedPoints_(form.font().pointSizeF()) {
   form.installEventFilter(this);
-  Rescale();
+  const double factor = ScaleControls();
+  if (!sizeWindow_) ScaleFixedWindow(factor);
 }
 
 int TextScaledForm::Scaled(int designed) const {
@@ -83,8 +84,18 @@ double TextScaledForm::TextScale() const {
 }
 
 void TextScaledForm::Rescale() {
+  const double factor = ScaleControls();
+  if (factor == 1) return;
+  if (sizeWindow_) {
+    sizeWindow_();
+  } else {
+    ScaleFixedWindow(factor);
+  }
+}
+
+double TextScaledForm::ScaleControls() {
   const double scale = TextScale();
-  if (std::abs(scale - scale_) < 0.001) return;
+  if (std::abs(scale - scale_) < 0.001) return 1;
   const double factor = scale / scale_;
   scale_ = scale;
   for (QWidget* control : form_.findChildren<QWidget*>()) {
@@ -93,11 +104,12 @@ void TextScaledForm::Rescale() {
     if (auto* tree = qobject_cast<QTreeView*>(control)) ScaleColumns(*tree->header(), factor);
     if (auto* table = qobject_cast<QTableView*>(control)) ScaleColumns(*table->horizontalHeader(), factor);
   }
-  if (sizeWindow_) {
-    sizeWindow_();
-  } else if (form_.isWindow() && form_.minimumSize() == form_.maximumSize()) {
-    form_.setFixedSize(Times(form_.width(), factor), Times(form_.height(), factor));
-  }
+  return factor;
+}
+
+void TextScaledForm::ScaleFixedWindow(double factor) {
+  if (factor == 1 || !form_.isWindow() || form_.minimumSize() != form_.maximumSize()) return;
+  form_.setFixedSize(Times(form_.width(), factor), Times(form_.height(), factor));
 }
 
 }  // namespace amb

@@ -14,8 +14,9 @@ namespace amb {
 class TextScaledForm : public QObject {
  public:
   // `form` holds the placed controls (each named, in a parent without a layout) and its font, as it
-  // is now, is the one it was designed with. `sizeWindow` sets the window's size after a change of
-  // scale; without it a window of fixed size grows with its controls.
+  // is now, is the one it was designed with. `sizeWindow` sets the window's size after a later change
+  // of scale (its owner sizes it once after making this); without it a window of fixed size grows
+  // with its controls.
   explicit TextScaledForm(QWidget& form, std::function<void()> sizeWindow = {});
 
   // How much larger than designed the form's text is, never less than 1.
@@ -30,6 +31,9 @@ class TextScaledForm : public QObject {
  private:
   double TextScale() const;
   void Rescale();
+  // Places the controls for the text's scale now; returns how much they grew.
+  double ScaleControls();
+  void ScaleFixedWindow(double factor);
 
   QWidget& form_;
   std::function<void()> sizeWindow_;

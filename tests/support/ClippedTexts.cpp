@@ -13,6 +13,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTextDocument>
+#include <QToolButton>
 #include <optional>
 
 namespace amb::test {
@@ -66,6 +67,16 @@ std::optional<Placed> PushButtonText(const QPushButton& button) {
       room, button.fontMetrics().boundingRect(room, Qt::AlignCenter | Qt::TextShowMnemonic, button.text())};
 }
 
+// A tool button with a caption and no picture: the room its style gives the caption (a style
+// sheet's border and padding too) is what its size hint measures.
+std::optional<Placed> ToolButtonText(const QToolButton& button) {
+  if (button.text().isEmpty() || !button.icon().isNull()) return std::nullopt;
+  const QSize needed(button.sizeHint().width(), button.fontMetrics().height());
+  const QRect room = button.rect();
+  const QPoint corner((room.width() - needed.width()) / 2, (room.height() - needed.height()) / 2);
+  return Placed{room, QRect(corner, needed)};
+}
+
 std::optional<Placed> GroupTitle(const QGroupBox& box) {
   if (box.title().isEmpty()) return std::nullopt;
   QStyleOptionGroupBox option;
@@ -88,6 +99,7 @@ std::optional<Placed> TextOf(const QWidget& control) {
   if (const auto* option = qobject_cast<const QRadioButton*>(&control))
     return CaptionText(*option, QStyle::SE_RadioButtonContents);
   if (const auto* button = qobject_cast<const QPushButton*>(&control)) return PushButtonText(*button);
+  if (const auto* button = qobject_cast<const QToolButton*>(&control)) return ToolButtonText(*button);
   if (const auto* box = qobject_cast<const QGroupBox*>(&control)) return GroupTitle(*box);
   return std::nullopt;
 }

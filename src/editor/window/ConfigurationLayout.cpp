@@ -1,5 +1,4 @@
 // The rules editor window's controls as laid out: the general settings, rule tabs and libraries pages.
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -15,7 +14,6 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QTabBar>
-#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QValidator>
@@ -25,6 +23,7 @@
 #include "common/rules/RuleRecord.h"
 #include "editor/window/AmbrellisConfiguration.h"
 #include "editor/window/LayoutHelpers.h"
+#include "editor/window/TabRows.h"
 #include "editor/window/TypedTextBox.h"
 #include "pickers/windows/WrappingCheckBox.h"
 
@@ -119,44 +118,6 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption, c
   auto* button = Named(new QPushButton(caption, parent), name);
   if (!tip.isEmpty()) button->setToolTip(tip);
   return button;
-}
-
-// The seven rule tabs do not fit on one line of the strip's width: they stand in rows of at most
-// `perRow` tabs in `place`, and the tab bar itself, hidden, keeps the chosen tab.
-void ShowTabsInRows(QTabBar* bar, int perRow, const QRect& place) {
-  auto* rows = new QWidget(bar->parentWidget());
-  rows->setObjectName(bar->objectName() + QStringLiteral("Rows"));
-  rows->setGeometry(place);
-  rows->setStyleSheet(QStringLiteral(
-      "QToolButton { border: 1px solid gray; border-bottom: none; border-top-left-radius: 3px; "
-      "border-top-right-radius: 3px; padding: 0px 4px; background: palette(button); }"
-      "QToolButton:checked { background: palette(base); font-weight: bold; }"));
-  auto* lines = new QVBoxLayout(rows);
-  lines->setContentsMargins(0, 0, 0, 0);
-  lines->setSpacing(1);
-  auto* group = new QButtonGroup(rows);
-  QHBoxLayout* line = nullptr;
-  for (int i = 0; i < bar->count(); ++i) {
-    if (i % perRow == 0) {
-      line = new QHBoxLayout;
-      line->setSpacing(0);
-      lines->addLayout(line);
-    }
-    auto* tab = new QToolButton(rows);
-    tab->setObjectName(bar->objectName() + QStringLiteral("Tab") + QString::number(i + 1));
-    tab->setText(bar->tabText(i));
-    tab->setCheckable(true);
-    tab->setChecked(i == bar->currentIndex());
-    tab->setFocusPolicy(Qt::NoFocus);
-    group->addButton(tab, i);
-    line->addWidget(tab);
-    QObject::connect(tab, &QToolButton::clicked, bar, [bar, i] { emit bar->tabBarClicked(i); });
-  }
-  if (line) line->addStretch();
-  QObject::connect(bar, &QTabBar::currentChanged, group, [group](int index) {
-    if (QAbstractButton* tab = group->button(index)) tab->setChecked(true);
-  });
-  bar->hide();
 }
 
 // A line cuts what is typed or pasted at its limit in UTF-16 units, which may end it in half of a
@@ -290,12 +251,14 @@ void AmbrellisConfiguration::BuildRulePages() {
        {"Definition", "Parameters", "Templates", "Security", "Options", "Workspace", "Autobuilder"})
     TabStripRules->addTab(QLatin1String(caption));
   TabStripRules->setGeometry(Twips(30, 240, 4560, 735));
-  // The pages cover the strip below its tabs, from 780 down.
-  ShowTabsInRows(TabStripRules, 4, Twips(30, 210, 4560, 570));
+  // The seven tabs do not fit on one line of the strip's width: they stand in rows, and the pages
+  // cover the strip below them, from 780 down.
+  auto* tabRows = new TabRows(TabStripRules, 4, Twips(30, 210, 4560, 570), FrameRuleDescription);
   const QRect page = Twips(30, 780, 4560, 6600);
   const auto rulePage = [&](const char* name, QWidget* parent) {
     QGroupBox* frame = Frame(parent, name);
     frame->setGeometry(page);
+    tabRows->AddPage(frame);
     return frame;
   };
   FrameRuleDefinition = rulePage("FrameRuleDefinition", FrameRuleDescription);
@@ -306,6 +269,7 @@ void AmbrellisConfiguration::BuildRulePages() {
   FrameRuleWorkspace = rulePage("FrameRuleWorkspace", FrameRuleDescription);
   FrameRuleAutobuilder = rulePage("FrameRuleAutobuilder", FrameRuleMain);
   FrameRuleAutobuilder->setGeometry(Twips(90, 900, 4560, 6600));
+  tabRows->AddPage(FrameRuleAutobuilder);
 
   // Definition.
   auto* definition = new QFormLayout(FrameRuleDefinition);

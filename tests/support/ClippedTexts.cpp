@@ -26,10 +26,26 @@ struct Placed {
   QRect text;
 };
 
+// A framed label without an indent of its own indents its text by half an x on the sides it is
+// aligned to, as the label lays it out.
+QRect IndentedRoom(const QLabel& label, QRect room) {
+  int indent = label.indent();
+  if (indent < 0 && label.frameWidth() > 0)
+    indent = label.fontMetrics().horizontalAdvance(u'x') / 2 - label.margin();
+  if (indent <= 0) return room;
+  const Qt::Alignment alignment = QStyle::visualAlignment(label.layoutDirection(), label.alignment());
+  if (alignment & Qt::AlignLeft) room.setLeft(room.left() + indent);
+  if (alignment & Qt::AlignRight) room.setRight(room.right() - indent);
+  if (alignment & Qt::AlignTop) room.setTop(room.top() + indent);
+  if (alignment & Qt::AlignBottom) room.setBottom(room.bottom() - indent);
+  return room;
+}
+
 std::optional<Placed> LabelText(const QLabel& label) {
   if (label.text().isEmpty() || Qt::mightBeRichText(label.text())) return std::nullopt;
-  const QRect room = label.contentsRect().marginsRemoved(
-      QMargins(label.margin(), label.margin(), label.margin(), label.margin()));
+  const QRect room =
+      IndentedRoom(label, label.contentsRect().marginsRemoved(
+                              QMargins(label.margin(), label.margin(), label.margin(), label.margin())));
   int flags = static_cast<int>(label.alignment());
   if (label.wordWrap()) flags |= Qt::TextWordWrap;
   if (label.buddy()) flags |= Qt::TextShowMnemonic;

@@ -111,8 +111,8 @@ TEST_F(EditorLook, CaptionsAndHelpPagesShowWhole) {
 
 // Every help text the pages show can be read whole, in the window's own text size and in one a
 // quarter larger, given while the window shows and while it is hidden (it shows the text when it
-// comes up): a text larger than its frame scrolls instead of being cut at its edge, and no caption
-// of the page is cut either.
+// comes up): a text taller than its frame scrolls down instead of being cut at its edge, a word
+// wider than the frame breaks at its edge, and no caption of the page is cut either.
 TEST_F(EditorLook, EveryHelpTextCanBeReadWholeAtTheUsualAndALargerTextSize) {
   window->show();
   for (const double scale : {1.0, 1.25}) {
@@ -130,6 +130,12 @@ TEST_F(EditorLook, EveryHelpTextCanBeReadWholeAtTheUsualAndALargerTextSize) {
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
         EXPECT_THAT(ClippedTexts(*window), ::testing::IsEmpty())
             << scale << (hidden ? " given while hidden, " : " ") << control->objectName().toStdString();
+        // A help wraps within its frame: no line has to be scrolled sideways to be read.
+        for (const QLabel* help :
+             {window->LabelGeneralHelp, window->LabelRuleHelp, window->LabelLibrariesHelp})
+          EXPECT_LE(help->width(), help->parentWidget()->width())
+              << scale << ' ' << control->objectName().toStdString() << ' '
+              << help->objectName().toStdString();
       }
     }
   }

@@ -46,6 +46,10 @@ std::optional<Placed> LabelText(const QLabel& label) {
   const QRect room =
       IndentedRoom(label, label.contentsRect().marginsRemoved(
                               QMargins(label.margin(), label.margin(), label.margin(), label.margin())));
+  // A label that breaks a word too wide for it (the property "wrapsAnywhere") is as tall as it says.
+  if (label.property("wrapsAnywhere").toBool())
+    return Placed{room, QRect(room.topLeft(), QSize(room.width(), label.heightForWidth(label.width()) -
+                                                                      (label.height() - room.height())))};
   int flags = static_cast<int>(label.alignment());
   if (label.wordWrap()) flags |= Qt::TextWordWrap;
   if (label.buddy()) flags |= Qt::TextShowMnemonic;

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -22,6 +23,7 @@
 #include "common/TextSemantics.h"
 #include "common/rules/RuleRecord.h"
 #include "editor/window/AmbrellisConfiguration.h"
+#include "editor/window/HelpTextLabel.h"
 #include "editor/window/LayoutHelpers.h"
 #include "editor/window/TabRows.h"
 #include "editor/window/TypedTextBox.h"
@@ -68,17 +70,21 @@ class CaptionWideButton : public QObject {
   }
 };
 
-// A help text wraps at its words; a word wider than the frame, or a text taller than it, scrolls.
+// A help text wraps at its words, and a word wider than the frame where the edge comes; a text
+// taller than the frame scrolls.
 QLabel* HelpLabel(QGroupBox* frame, const char* name) {
   auto* scroll = new QScrollArea(frame);
   scroll->installEventFilter(new FitAgainOnShow(scroll));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->viewport()->setAutoFillBackground(false);
-  auto* label = Named(new QLabel, name);
-  label->setWordWrap(true);
+  auto* label = Named(new HelpTextLabel, name);
   label->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-  label->setStyleSheet(QStringLiteral("color: #000080;"));
+  // A palette colour, not a style sheet: a label under a style sheet of its own keeps the font it
+  // was first shown with when its window's font changes.
+  QPalette navy = label->palette();
+  navy.setColor(QPalette::WindowText, QColor(0, 0, 0x80));
+  label->setPalette(navy);
   scroll->setWidget(label);
   label->setAutoFillBackground(false);  // the frame's colour shows through, as around it
   auto* layout = new QVBoxLayout(frame);

@@ -68,26 +68,43 @@ class EditorLook : public EditorFixture {
   std::unique_ptr<AmbrellisConfiguration> window;
 };
 
+// At the usual text size and at one a quarter larger, where the tabs take a row more and the
+// pages move down below them.
 TEST_F(EditorLook, EveryRuleTabIsInSightAndShowsItsPage) {
   const QGroupBox* pages[] = {window->FrameRuleDefinition, window->FrameRuleParameters,
                               window->FrameRuleTemplate,   window->FrameRuleSecurity,
                               window->FrameRuleOptions,    window->FrameRuleWorkspace,
                               window->FrameRuleAutobuilder};
-  const QRect strip = window->FrameRuleDescription->rect();
-  for (int i = 0; i < 7; ++i) {
-    auto* tab = window->findChild<QToolButton*>(QStringLiteral("TabStripRulesTab%1").arg(i + 1));
-    ASSERT_TRUE(tab) << i;
-    EXPECT_TRUE(tab->isVisible()) << i;
-    const QRect at(tab->mapTo(window->FrameRuleDescription, QPoint()), tab->size());
-    EXPECT_TRUE(strip.contains(at)) << i;
-    // No page covers a tab.
-    for (const QGroupBox* page : pages)
-      if (page->parentWidget() == window->FrameRuleDescription)
-        EXPECT_FALSE(page->geometry().intersects(at)) << i;
-    tab->click();
-    EXPECT_EQ(window->TabStripRules->currentIndex(), i);
-    EXPECT_FALSE(pages[i]->isHidden()) << i;
-    EXPECT_TRUE(tab->isChecked()) << i;
+  const double usual = window->font().pointSizeF();
+  for (const double scale : {1.0, 1.25}) {
+    QFont font = window->font();
+    font.setPointSizeF(usual * scale);
+    window->setFont(font);
+    // The tab rows are under a style sheet, which keeps the font they were polished with.
+    QWidget* rows = window->findChild<QWidget*>(QStringLiteral("TabStripRulesRows"));
+    ASSERT_TRUE(rows);
+    QList<QWidget*> styled = rows->findChildren<QWidget*>();
+    styled << rows;
+    for (QWidget* widget : styled) widget->setFont(font);
+    const QRect strip = window->FrameRuleDescription->rect();
+    for (int i = 0; i < 7; ++i) {
+      SCOPED_TRACE(scale);
+      auto* tab = window->findChild<QToolButton*>(QStringLiteral("TabStripRulesTab%1").arg(i + 1));
+      ASSERT_TRUE(tab) << i;
+      EXPECT_TRUE(tab->isVisible()) << i;
+      const QRect at(tab->mapTo(window->FrameRuleDescription, QPoint()), tab->size());
+      EXPECT_TRUE(strip.contains(at)) << i;
+      // No page covers a tab.
+      const QRect inWindow(tab->mapTo(window.get(), QPoint()), tab->size());
+      for (const QGroupBox* page : pages) {
+        const QRect pageAt(page->mapTo(window.get(), QPoint()), page->size());
+        EXPECT_FALSE(pageAt.intersects(inWindow)) << i << ' ' << page->objectName().toStdString();
+      }
+      tab->click();
+      EXPECT_EQ(window->TabStripRules->currentIndex(), i);
+      EXPECT_FALSE(pages[i]->isHidden()) << i;
+      EXPECT_TRUE(tab->isChecked()) << i;
+    }
   }
 }
 

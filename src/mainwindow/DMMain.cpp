@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <cmath>
 #include <exception>
 
 #include "common/Log.h"
@@ -22,6 +23,7 @@
 #include "mainwindow/DMMainLook.h"
 #include "mainwindow/OptionValues.h"
 #include "mainwindow/TimerWindow.h"
+#include "pickers/windows/TextScaledForm.h"
 
 namespace amb {
 
@@ -62,8 +64,11 @@ DMMain::DMMain(SharedState& state, QWidget* parent) : QMainWindow(parent), state
   Ambrellis_Timer = new TimerWindow(this);
   WireHandlers();
 
-  setFixedSize(TwipsToPixels(kDesignClientTwips.width()),
-               TwipsToPixels(kDesignClientTwips.height()) + menuBar()->sizeHint().height());
+  designClient_ =
+      QSize(TwipsToPixels(kDesignClientTwips.width()), TwipsToPixels(kDesignClientTwips.height()));
+  textScale_ = new TextScaledForm(*client_, [this] { FitToText(); });
+  designMenuHeight_ = static_cast<int>(std::lround(menuBar()->sizeHint().height() / textScale_->Scale()));
+  FitToText();
   // Lay the hidden window out now, so that its parts have their sizes before it is first shown.
   layout()->activate();
   // The window sees every key before its controls do.
@@ -93,8 +98,8 @@ void DMMain::TabStrip_Click(int index) {
   if (index < TabGeneral || index > TabPause) return;
   currentTab_ = index;
   if (TabStrip->currentIndex() != index) TabStrip->setCurrentIndex(index);
-  const QPoint place =
-      TabStrip->pos() + QPoint(TwipsToPixels(kTabFrameLeftTwips), TwipsToPixels(kTabFrameTopTwips));
+  const QPoint place = TabStrip->pos() + textScale_->Scaled(QPoint(TwipsToPixels(kTabFrameLeftTwips),
+                                                                   TwipsToPixels(kTabFrameTopTwips)));
   switch (index) {
     case TabGeneral:
       FrameOptions->move(place);
@@ -302,8 +307,9 @@ void DMMain::closeEvent(QCloseEvent* event) {
 
 QRect DMMain::OuterGeometryTwips() const {
   const QRect outer = frameGeometry();
-  return {PixelsToTwips(outer.x()), PixelsToTwips(outer.y()), PixelsToTwips(outer.width()),
-          PixelsToTwips(outer.height())};
+  const QSize designed = designClient_ + QSize(0, designMenuHeight_) + outer.size() - geometry().size();
+  return {PixelsToTwips(outer.x()), PixelsToTwips(outer.y()), PixelsToTwips(designed.width()),
+          PixelsToTwips(designed.height())};
 }
 
 std::optional<QPoint> DMMain::WindowTopLeftTwips() const {
@@ -313,10 +319,21 @@ std::optional<QPoint> DMMain::WindowTopLeftTwips() const {
 void DMMain::SetOuterGeometryTwips(const QRect& outer) {
   const QSize frame = frameGeometry().size() - geometry().size();
   const int width = std::max(1, TwipsToPixels(outer.width()) - frame.width());
-  const int height = std::max(1, TwipsToPixels(outer.height()) - frame.height());
-  setFixedSize(width, height);
+  const int height = std::max(1, TwipsToPixels(outer.height()) - frame.height() - designMenuHeight_);
+  designClient_ = QSize(width, height);
+  FitToText();
   move(TwipsToPixels(outer.x()), TwipsToPixels(outer.y()));
   layout()->activate();
+}
+
+void DMMain::FitToText() {
+  setFixedSize(textScale_->Scaled(designClient_) + QSize(0, menuBar()->sizeHint().height()));
+}
+
+void DMMain::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // The menu bar's text is the window's own.
+  if (event->type() == QEvent::FontChange && textScale_) FitToText();
 }
 
 }  // namespace amb

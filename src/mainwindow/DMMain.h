@@ -30,6 +30,7 @@ class QTreeWidgetItem;
 namespace amb {
 
 struct SharedState;
+class TextScaledForm;
 class TimerWindow;
 
 // A label that reports clicks and released mouse buttons, as the window's labels need.
@@ -126,7 +127,8 @@ class DMMain : public QMainWindow, public UiPort {
 
   // --- Placement ----------------------------------------------------------------------------
   // The whole window (frame, title bar and menu bar included) in twips. The frame's thickness is
-  // known only once the window manager has framed the window; before that it counts as none.
+  // known only once the window manager has framed the window; before that it counts as none. The
+  // size is the designed one: with a text larger than designed the window is as much larger.
   QRect OuterGeometryTwips() const;
   void SetOuterGeometryTwips(const QRect& outer);
 
@@ -254,6 +256,7 @@ class DMMain : public QMainWindow, public UiPort {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void BuildLayout();
@@ -274,9 +277,15 @@ class DMMain : public QMainWindow, public UiPort {
   void OnEntryTriggered(QAction* entry, bool checkedNow);
   bool PreviewKey(QKeyEvent& key);
   bool IsOwnShortcut(const QKeyEvent& key) const;
+  // The window's size: its designed client area as large as the text makes it, and the menu bar.
+  void FitToText();
 
   SharedState& state_;
   QWidget* client_ = nullptr;
+  TextScaledForm* textScale_ = nullptr;
+  // The client area at the designed text size, in pixels, and the menu bar's height there.
+  QSize designClient_;
+  int designMenuHeight_ = 0;
   int currentTab_ = TabGeneral;
   QPointer<QWidget> statusWindow_;
   ChildrenByName<QWidget> controls_;

@@ -68,26 +68,43 @@ class EditorLook : public EditorFixture {
   std::unique_ptr<AmbrellisConfiguration> window;
 };
 
+// At the usual text size and at one a quarter larger, where the tabs take a row more and the
+// pages move down below them.
 TEST_F(EditorLook, EveryRuleTabIsInSightAndShowsItsPage) {
   const QGroupBox* pages[] = {window->FrameRuleDefinition, window->FrameRuleParameters,
                               window->FrameRuleTemplate,   window->FrameRuleSecurity,
                               window->FrameRuleOptions,    window->FrameRuleWorkspace,
                               window->FrameRuleAutobuilder};
-  const QRect strip = window->FrameRuleDescription->rect();
-  for (int i = 0; i < 7; ++i) {
-    auto* tab = window->findChild<QToolButton*>(QStringLiteral("TabStripRulesTab%1").arg(i + 1));
-    ASSERT_TRUE(tab) << i;
-    EXPECT_TRUE(tab->isVisible()) << i;
-    const QRect at(tab->mapTo(window->FrameRuleDescription, QPoint()), tab->size());
-    EXPECT_TRUE(strip.contains(at)) << i;
-    // No page covers a tab.
-    for (const QGroupBox* page : pages)
-      if (page->parentWidget() == window->FrameRuleDescription)
-        EXPECT_FALSE(page->geometry().intersects(at)) << i;
-    tab->click();
-    EXPECT_EQ(window->TabStripRules->currentIndex(), i);
-    EXPECT_FALSE(pages[i]->isHidden()) << i;
-    EXPECT_TRUE(tab->isChecked()) << i;
+  const double usual = window->font().pointSizeF();
+  for (const double scale : {1.0, 1.25}) {
+    QFont font = window->font();
+    font.setPointSizeF(usual * scale);
+    window->setFont(font);
+    // The tab rows are under a style sheet, which keeps the font they were polished with.
+    QWidget* rows = window->findChild<QWidget*>(QStringLiteral("TabStripRulesRows"));
+    ASSERT_TRUE(rows);
+    QList<QWidget*> styled = rows->findChildren<QWidget*>();
+    styled << rows;
+    for (QWidget* widget : styled) widget->setFont(font);
+    const QRect strip = window->FrameRuleDescription->rect();
+    for (int i = 0; i < 7; ++i) {
+      SCOPED_TRACE(scale);
+      auto* tab = window->findChild<QToolButton*>(QStringLiteral("TabStripRulesTab%1").arg(i + 1));
+      ASSERT_TRUE(tab) << i;
+      EXPECT_TRUE(tab->isVisible()) << i;
+      const QRect at(tab->mapTo(window->FrameRuleDescription, QPoint()), tab->size());
+      EXPECT_TRUE(strip.contains(at)) << i;
+      // No page covers a tab.
+      const QRect inWindow(tab->mapTo(window.get(), QPoint()), tab->size());
+      for (const QGroupBox* page : pages) {
+        const QRect pageAt(page->mapTo(window.get(), QPoint()), page->size());
+        EXPECT_FALSE(pageAt.intersects(inWindow)) << i << ' ' << page->objectName().toStdString();
+      }
+      tab->click();
+      EXPECT_EQ(window->TabStripRules->currentIndex(), i);
+      EXPECT_FALSE(pages[i]->isHidden()) << i;
+      EXPECT_TRUE(tab->isChecked()) << i;
+    }
   }
 }
 
@@ -111,8 +128,8 @@ TEST_F(EditorLook, CaptionsAndHelpPagesShowWhole) {
 
 // Every help text the pages show can be read whole, in the window's own text size and in one a
 // quarter larger, given while the window shows and while it is hidden (it shows the text when it
-// comes up): a text larger than its frame scrolls instead of being cut at its edge, and no caption
-// of the page is cut either.
+// comes up): a text taller than its frame scrolls down instead of being cut at its edge, a word
+// wider than the frame breaks at its edge, and no caption of the page is cut either.
 TEST_F(EditorLook, EveryHelpTextCanBeReadWholeAtTheUsualAndALargerTextSize) {
   window->show();
   for (const double scale : {1.0, 1.25}) {
@@ -130,6 +147,12 @@ TEST_F(EditorLook, EveryHelpTextCanBeReadWholeAtTheUsualAndALargerTextSize) {
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
         EXPECT_THAT(ClippedTexts(*window), ::testing::IsEmpty())
             << scale << (hidden ? " given while hidden, " : " ") << control->objectName().toStdString();
+        // A help wraps within its frame: no line has to be scrolled sideways to be read.
+        for (const QLabel* help :
+             {window->LabelGeneralHelp, window->LabelRuleHelp, window->LabelLibrariesHelp})
+          EXPECT_LE(help->width(), help->parentWidget()->width())
+              << scale << ' ' << control->objectName().toStdString() << ' '
+              << help->objectName().toStdString();
       }
     }
   }

@@ -369,3 +369,33 @@ TEST_F(DMMainFixture, PlacementInTwipsOfTheWholeWindow) {
   // The bottom frame stays fully inside the narrowed window.
   EXPECT_GE(window.centralWidget()->height(), TwipsToPixels(8640 + 420));
 }
+
+// A text a quarter larger than designed (the window's and the form's fonts, as a larger desktop text
+// gives them) makes the window and every place in it a quarter larger, while the start's twips, read
+// back and set again, stay the designed ones; the usual text brings the designed window back.
+TEST_F(DMMainFixture, ALargerTextGrowsTheWindowAndKeepsItsTwips) {
+  const auto setTextScale = [&](double scale) {
+    for (QWidget* widget : {static_cast<QWidget*>(&window), window.centralWidget()}) {
+      QFont font = widget->font();
+      font.setPointSizeF(8.25 * scale);
+      widget->setFont(font);
+    }
+  };
+  window.show();
+  const QRect outer(1500, 3000, 4830, std::max(9240, window.OuterGeometryTwips().height()));
+  const int frameWidth = window.frameGeometry().width() - window.width();
+  for (const double scale : {1.25, 1.0}) {
+    SCOPED_TRACE(scale);
+    setTextScale(scale);
+    window.SetOuterGeometryTwips(outer);
+    window.SetOuterGeometryTwips(window.OuterGeometryTwips());  // the stored edges' second placement
+    EXPECT_EQ(window.OuterGeometryTwips(), outer);
+    EXPECT_NEAR(window.centralWidget()->width(), scale * (TwipsToPixels(4830) - frameWidth), 1);
+    EXPECT_GE(window.centralWidget()->height(), window.FrameInfo->geometry().bottom() + 1);
+    EXPECT_NEAR(window.FrameInfo->geometry().bottom() + 1, scale * TwipsToPixels(8640 + 420), 1);
+    window.TabStrip_Click(DMMain::TabPause);
+    EXPECT_EQ(window.FramePause->pos(),
+              (window.TabStrip->pos() + QPointF(TwipsToPixels(60), TwipsToPixels(360)) * scale).toPoint());
+    window.TabStrip_Click(DMMain::TabGeneral);
+  }
+}

@@ -4,11 +4,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QTextStream>
 #include <QTimer>
+#include <cmath>
 
 #include "ClippedTexts.h"
 #include "FakeViewers.h"
@@ -47,6 +51,12 @@ class EnlargeOnShow : public QObject {
   }
 };
 
+// The controls whose texts the checks measure (a list's corner button has none).
+bool ShowsText(const QWidget& widget) {
+  if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) return !button->text().isEmpty();
+  return qobject_cast<const QLabel*>(&widget) || qobject_cast<const QGroupBox*>(&widget);
+}
+
 void EnlargeEachWindowAsItShows() {
   static EnlargeOnShow* filter = nullptr;
   if (filter || TextScale() <= 0) return;
@@ -80,12 +90,28 @@ void EnlargeText(QWidget& window) {
   window.setProperty("textEnlarged", true);
   QList<QWidget*> widgets = window.findChildren<QWidget*>();
   widgets.prepend(&window);
+  // Each font is taken before any is enlarged: a control that sets only some of its font (bold)
+  // takes its size from its window, and would otherwise be enlarged twice. A control under a style
+  // sheet keeps the font it was polished with, whatever its window's font becomes later: it is
+  // enlarged itself, as it would have been polished with a larger text from the start.
+  QList<std::pair<QWidget*, QFont>> fonts;
+  QList<std::pair<QWidget*, double>> sizes;
   for (QWidget* widget : widgets) {
-    if (widget != &window && !widget->testAttribute(Qt::WA_SetFont)) continue;
-    QFont font = widget->font();
+    if (widget == &window || widget->testAttribute(Qt::WA_SetFont) ||
+        widget->testAttribute(Qt::WA_StyleSheet))
+      fonts.append({widget, widget->font()});
+    if (ShowsText(*widget)) sizes.append({widget, widget->font().pointSizeF()});
+  }
+  for (auto& [widget, font] : fonts) {
     font.setPointSizeF(font.pointSizeF() * scale);
     widget->setFont(font);
   }
+  // A text that kept its size would read whole where the enlarged one is cut.
+  QStringList unchanged;
+  for (const auto& [widget, points] : sizes)
+    if (points > 0 && std::abs(widget->font().pointSizeF() - points * scale) > 0.05)
+      unchanged << widget->objectName() + u' ' + QString::number(widget->font().pointSizeF());
+  EXPECT_THAT(unchanged, ::testing::IsEmpty()) << window.objectName().toStdString();
 }
 
 void Shoot(QWidget& window, const QString& name, bool keepShown, const QString& note) {

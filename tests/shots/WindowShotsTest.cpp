@@ -167,6 +167,8 @@ TEST_F(WindowShotsTest, RulesEditor) {
   FormHelpText help(state);
   help.Form_Load();
   Shoot(help, QStringLiteral("rules-editor-help"));
+  help.Form_KeyDown(Qt::Key_PageDown);
+  Shoot(help, QStringLiteral("rules-editor-help-page2"));
   editor.Button_Columns_Click();
   ASSERT_TRUE(editor.Columns());
   Shoot(*editor.Columns(), QStringLiteral("rules-editor-columns"));

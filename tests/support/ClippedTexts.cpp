@@ -13,6 +13,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTextDocument>
+#include <QToolButton>
 #include <optional>
 
 namespace amb::test {
@@ -25,10 +26,30 @@ struct Placed {
   QRect text;
 };
 
+// A framed label without an indent of its own indents its text by half an x on the sides it is
+// aligned to, as the label lays it out.
+QRect IndentedRoom(const QLabel& label, QRect room) {
+  int indent = label.indent();
+  if (indent < 0 && label.frameWidth() > 0)
+    indent = label.fontMetrics().horizontalAdvance(u'x') / 2 - label.margin();
+  if (indent <= 0) return room;
+  const Qt::Alignment alignment = QStyle::visualAlignment(label.layoutDirection(), label.alignment());
+  if (alignment & Qt::AlignLeft) room.setLeft(room.left() + indent);
+  if (alignment & Qt::AlignRight) room.setRight(room.right() - indent);
+  if (alignment & Qt::AlignTop) room.setTop(room.top() + indent);
+  if (alignment & Qt::AlignBottom) room.setBottom(room.bottom() - indent);
+  return room;
+}
+
 std::optional<Placed> LabelText(const QLabel& label) {
   if (label.text().isEmpty() || Qt::mightBeRichText(label.text())) return std::nullopt;
-  const QRect room = label.contentsRect().marginsRemoved(
-      QMargins(label.margin(), label.margin(), label.margin(), label.margin()));
+  const QRect room =
+      IndentedRoom(label, label.contentsRect().marginsRemoved(
+                              QMargins(label.margin(), label.margin(), label.margin(), label.margin())));
+  // A label that breaks a word too wide for it (the property "wrapsAnywhere") is as tall as it says.
+  if (label.property("wrapsAnywhere").toBool())
+    return Placed{room, QRect(room.topLeft(), QSize(room.width(), label.heightForWidth(label.width()) -
+                                                                      (label.height() - room.height())))};
   int flags = static_cast<int>(label.alignment());
   if (label.wordWrap()) flags |= Qt::TextWordWrap;
   if (label.buddy()) flags |= Qt::TextShowMnemonic;
@@ -66,6 +87,16 @@ std::optional<Placed> PushButtonText(const QPushButton& button) {
       room, button.fontMetrics().boundingRect(room, Qt::AlignCenter | Qt::TextShowMnemonic, button.text())};
 }
 
+// A tool button with a caption and no picture: the room its style gives the caption (a style
+// sheet's border and padding too) is what its size hint measures.
+std::optional<Placed> ToolButtonText(const QToolButton& button) {
+  if (button.text().isEmpty() || !button.icon().isNull()) return std::nullopt;
+  const QSize needed(button.sizeHint().width(), button.fontMetrics().height());
+  const QRect room = button.rect();
+  const QPoint corner((room.width() - needed.width()) / 2, (room.height() - needed.height()) / 2);
+  return Placed{room, QRect(corner, needed)};
+}
+
 std::optional<Placed> GroupTitle(const QGroupBox& box) {
   if (box.title().isEmpty()) return std::nullopt;
   QStyleOptionGroupBox option;
@@ -88,6 +119,7 @@ std::optional<Placed> TextOf(const QWidget& control) {
   if (const auto* option = qobject_cast<const QRadioButton*>(&control))
     return CaptionText(*option, QStyle::SE_RadioButtonContents);
   if (const auto* button = qobject_cast<const QPushButton*>(&control)) return PushButtonText(*button);
+  if (const auto* button = qobject_cast<const QToolButton*>(&control)) return ToolButtonText(*button);
   if (const auto* box = qobject_cast<const QGroupBox*>(&control)) return GroupTitle(*box);
   return std::nullopt;
 }

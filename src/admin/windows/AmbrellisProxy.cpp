@@ -19,6 +19,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "pickers/LookupRequest.h"
+#include "pickers/windows/TextScaledForm.h"
 
 namespace amb {
 
@@ -52,6 +53,7 @@ AmbrellisProxy::AmbrellisProxy(SharedState& state, LookupPicker picker, QWidget*
   setFont(DialogFont());
   setFixedSize(TwipsToPixels(kWidthTwips), TwipsToPixels(kHeightTwips));
   BuildControls();
+  new TextScaledForm(*this);
 }
 
 QGroupBox* AmbrellisProxy::BuildUserFrame(const QString& frameName, const QString& caption, int top,

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPalette>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
@@ -10,6 +11,7 @@
 #include "admin/windows/AdminControls.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
+#include "pickers/windows/TextScaledForm.h"
 
 namespace amb {
 
@@ -37,7 +39,16 @@ DMRuleDisplay::DMRuleDisplay(SharedState& state, QWidget* owner)
   setModal(true);
   setFont(DialogFont());
   BuildControls();
-  resize(TwipsToPixels(kWidthTwips), TwipsToPixels(kHeightTwips));
+  textScale_ = new TextScaledForm(*this, [this] { FitToText(); });
+  FitToText();
+}
+
+void DMRuleDisplay::FitToText() {
+  resize(Scaled(kWidthTwips), Scaled(kHeightTwips));
+}
+
+int DMRuleDisplay::Scaled(int twips) const {
+  return textScale_ ? textScale_->Scaled(TwipsToPixels(twips)) : TwipsToPixels(twips);
 }
 
 void DMRuleDisplay::BuildControls() {
@@ -45,7 +56,11 @@ void DMRuleDisplay::BuildControls() {
   LabelRuleLibList = MakeLabel(FrameSummary, QStringLiteral("LabelRuleLibList"),
                                QStringLiteral("Show Rules for Library:"), Twips(120, 300, 1815, 255));
   LabelRuleLibList->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  LabelRuleLibList->setStyleSheet(QStringLiteral("color: blue"));
+  // A palette colour, not a style sheet: a label with a style sheet of its own no longer takes the
+  // window's font, and stays small when the text is made larger.
+  QPalette blue = LabelRuleLibList->palette();
+  blue.setColor(QPalette::WindowText, Qt::blue);
+  LabelRuleLibList->setPalette(blue);
   LabelRuleLibList->setToolTip(QStringLiteral(
       "If specified, The Master Library will be the library where all folders are created/maintained."));
   ComboRuleLibList = new QComboBox(FrameSummary);
@@ -109,10 +124,10 @@ void DMRuleDisplay::resizeEvent(QResizeEvent* event) {
   // The frames follow the window, the status frame at its foot; the library list keeps its place.
   SetWidth(FrameSummary, width());
   SetHeight(FrameSummary, height() - FrameStatus->height());
-  SetWidth(FrameRuleTree, FrameSummary->width() - TwipsToPixels(120));
-  SetHeight(FrameRuleTree, FrameSummary->height() - TwipsToPixels(640));
-  SetWidth(TreeRuleList, FrameRuleTree->width() - TwipsToPixels(70));
-  SetHeight(TreeRuleList, FrameRuleTree->height() - TwipsToPixels(210));
+  SetWidth(FrameRuleTree, FrameSummary->width() - Scaled(120));
+  SetHeight(FrameRuleTree, FrameSummary->height() - Scaled(640));
+  SetWidth(TreeRuleList, FrameRuleTree->width() - Scaled(70));
+  SetHeight(TreeRuleList, FrameRuleTree->height() - Scaled(210));
   SetWidth(FrameStatus, width());
   if (height() - FrameStatus->height() >= 0) FrameStatus->move(0, height() - FrameStatus->height());
 }

@@ -13,6 +13,8 @@ class QTreeWidgetItem;
 
 namespace amb {
 
+class TextScaledForm;
+
 class DMRuleDisplay : public QDialog {
   Q_OBJECT
  public:
@@ -38,9 +40,14 @@ class DMRuleDisplay : public QDialog {
  private:
   void BuildControls();
   void ShowRules();
+  // The designed size, as much larger as the text is.
+  void FitToText();
+  // A distance in twips, as much larger as the text is.
+  int Scaled(int twips) const;
 
   SharedState& state_;
   RuleDisplay display_;
+  TextScaledForm* textScale_ = nullptr;
 };
 
 }  // namespace amb

@@ -15,6 +15,7 @@
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/SessionGuard.h"
+#include "pickers/windows/TextScaledForm.h"
 
 namespace amb {
 
@@ -35,6 +36,7 @@ TrelOptions::TrelOptions(SharedState& state, QWidget* owner)
   setFont(DialogFont());
   setFixedSize(TwipsToPixels(kWidthTwips), TwipsToPixels(kHeightTwips));
   BuildControls();
+  new TextScaledForm(*this);
 }
 
 void TrelOptions::BuildControls() {

@@ -1,5 +1,4 @@
 // The rules editor window's controls as laid out: the general settings, rule tabs and libraries pages.
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -10,12 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTabBar>
-#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QValidator>
@@ -24,7 +23,9 @@
 #include "common/TextSemantics.h"
 #include "common/rules/RuleRecord.h"
 #include "editor/window/AmbrellisConfiguration.h"
+#include "editor/window/HelpTextLabel.h"
 #include "editor/window/LayoutHelpers.h"
+#include "editor/window/TabRows.h"
 #include "editor/window/TypedTextBox.h"
 #include "pickers/windows/WrappingCheckBox.h"
 
@@ -69,17 +70,21 @@ class CaptionWideButton : public QObject {
   }
 };
 
-// A help text wraps at its words; a word wider than the frame, or a text taller than it, scrolls.
+// A help text wraps at its words, and a word wider than the frame where the edge comes; a text
+// taller than the frame scrolls.
 QLabel* HelpLabel(QGroupBox* frame, const char* name) {
   auto* scroll = new QScrollArea(frame);
   scroll->installEventFilter(new FitAgainOnShow(scroll));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->viewport()->setAutoFillBackground(false);
-  auto* label = Named(new QLabel, name);
-  label->setWordWrap(true);
+  auto* label = Named(new HelpTextLabel, name);
   label->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-  label->setStyleSheet(QStringLiteral("color: #000080;"));
+  // A palette colour, not a style sheet: a label under a style sheet of its own keeps the font it
+  // was first shown with when its window's font changes.
+  QPalette navy = label->palette();
+  navy.setColor(QPalette::WindowText, QColor(0, 0, 0x80));
+  label->setPalette(navy);
   scroll->setWidget(label);
   label->setAutoFillBackground(false);  // the frame's colour shows through, as around it
   auto* layout = new QVBoxLayout(frame);
@@ -119,44 +124,6 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption, c
   auto* button = Named(new QPushButton(caption, parent), name);
   if (!tip.isEmpty()) button->setToolTip(tip);
   return button;
-}
-
-// The seven rule tabs do not fit on one line of the strip's width: they stand in rows of at most
-// `perRow` tabs in `place`, and the tab bar itself, hidden, keeps the chosen tab.
-void ShowTabsInRows(QTabBar* bar, int perRow, const QRect& place) {
-  auto* rows = new QWidget(bar->parentWidget());
-  rows->setObjectName(bar->objectName() + QStringLiteral("Rows"));
-  rows->setGeometry(place);
-  rows->setStyleSheet(QStringLiteral(
-      "QToolButton { border: 1px solid gray; border-bottom: none; border-top-left-radius: 3px; "
-      "border-top-right-radius: 3px; padding: 0px 4px; background: palette(button); }"
-      "QToolButton:checked { background: palette(base); font-weight: bold; }"));
-  auto* lines = new QVBoxLayout(rows);
-  lines->setContentsMargins(0, 0, 0, 0);
-  lines->setSpacing(1);
-  auto* group = new QButtonGroup(rows);
-  QHBoxLayout* line = nullptr;
-  for (int i = 0; i < bar->count(); ++i) {
-    if (i % perRow == 0) {
-      line = new QHBoxLayout;
-      line->setSpacing(0);
-      lines->addLayout(line);
-    }
-    auto* tab = new QToolButton(rows);
-    tab->setObjectName(bar->objectName() + QStringLiteral("Tab") + QString::number(i + 1));
-    tab->setText(bar->tabText(i));
-    tab->setCheckable(true);
-    tab->setChecked(i == bar->currentIndex());
-    tab->setFocusPolicy(Qt::NoFocus);
-    group->addButton(tab, i);
-    line->addWidget(tab);
-    QObject::connect(tab, &QToolButton::clicked, bar, [bar, i] { emit bar->tabBarClicked(i); });
-  }
-  if (line) line->addStretch();
-  QObject::connect(bar, &QTabBar::currentChanged, group, [group](int index) {
-    if (QAbstractButton* tab = group->button(index)) tab->setChecked(true);
-  });
-  bar->hide();
 }
 
 // A line cuts what is typed or pasted at its limit in UTF-16 units, which may end it in half of a
@@ -290,12 +257,14 @@ void AmbrellisConfiguration::BuildRulePages() {
        {"Definition", "Parameters", "Templates", "Security", "Options", "Workspace", "Autobuilder"})
     TabStripRules->addTab(QLatin1String(caption));
   TabStripRules->setGeometry(Twips(30, 240, 4560, 735));
-  // The pages cover the strip below its tabs, from 780 down.
-  ShowTabsInRows(TabStripRules, 4, Twips(30, 210, 4560, 570));
+  // The seven tabs do not fit on one line of the strip's width: they stand in rows, and the pages
+  // cover the strip below them, from 780 down.
+  auto* tabRows = new TabRows(TabStripRules, 4, Twips(30, 210, 4560, 570), FrameRuleDescription);
   const QRect page = Twips(30, 780, 4560, 6600);
   const auto rulePage = [&](const char* name, QWidget* parent) {
     QGroupBox* frame = Frame(parent, name);
     frame->setGeometry(page);
+    tabRows->AddPage(frame);
     return frame;
   };
   FrameRuleDefinition = rulePage("FrameRuleDefinition", FrameRuleDescription);
@@ -306,6 +275,7 @@ void AmbrellisConfiguration::BuildRulePages() {
   FrameRuleWorkspace = rulePage("FrameRuleWorkspace", FrameRuleDescription);
   FrameRuleAutobuilder = rulePage("FrameRuleAutobuilder", FrameRuleMain);
   FrameRuleAutobuilder->setGeometry(Twips(90, 900, 4560, 6600));
+  tabRows->AddPage(FrameRuleAutobuilder);
 
   // Definition.
   auto* definition = new QFormLayout(FrameRuleDefinition);

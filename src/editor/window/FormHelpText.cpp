@@ -10,6 +10,7 @@
 
 #include "common/TextSemantics.h"
 #include "editor/HelpPages.h"
+#include "pickers/windows/TextScaledForm.h"
 
 namespace amb {
 
@@ -60,6 +61,9 @@ FormHelpText::FormHelpText(SharedState& state)
   layout->addWidget(LabelTitle);
   layout->addWidget(FrameHelpText, 1);
   layout->addWidget(LabelPrompt);
+  // The longer page needs the whole designed window at the designed text size, and as much more as
+  // a larger text takes.
+  new TextScaledForm(*this);
 }
 
 void FormHelpText::Form_Load() {
@@ -67,7 +71,8 @@ void FormHelpText::Form_Load() {
   const QSize screenTwips =
       screen ? QSize(PixelsToTwips(screen->geometry().width()), PixelsToTwips(screen->geometry().height()))
              : QSize();
-  const QPoint place = HelpWindowPlace(state_, screenTwips, QSize(kWidthTwips, kHeightTwips));
+  const QPoint place =
+      HelpWindowPlace(state_, screenTwips, QSize(PixelsToTwips(width()), PixelsToTwips(height())));
   move(TwipsToPixels(place.x()), TwipsToPixels(place.y()));
   LabelHelpText->setText(TemplatePageText());
   showingTemplatePage_ = true;

@@ -19,6 +19,7 @@
 #include "common/UiPort.h"
 #include "common/library/LibraryFacts.h"
 #include "pickers/windows/ControlBuilders.h"
+#include "pickers/windows/TextScaledForm.h"
 
 namespace amb {
 
@@ -48,6 +49,7 @@ TrelLookup::TrelLookup(SharedState& state, LookupRequest& request, QWidget* owne
   setModal(true);
   setFixedSize(TwipsToPixels(kWidthTwips), TwipsToPixels(kHeightTwips));
   BuildControls();
+  textScale_ = new TextScaledForm(*this);
 }
 
 void TrelLookup::BuildControls() {
@@ -76,7 +78,7 @@ void TrelLookup::BuildControls() {
   LookupList->setShowGrid(false);
   LookupList->setWordWrap(false);
   LookupList->verticalHeader()->hide();
-  LookupList->verticalHeader()->setDefaultSectionSize(LookupList->fontMetrics().height() + 4);
+  FitRowsToText();
   LookupList->horizontalHeader()->setHighlightSections(false);
   LookupList->horizontalHeader()->setSectionsClickable(true);
   // The last column takes what the others leave, so a selected row is marked across the list.
@@ -120,7 +122,8 @@ bool TrelLookup::PlaceForm() {
   ShowList();
   const int columns = query_.Model().columnCount() + 1;  // the key column is not shown
   for (int c = 0; c + 1 < columns; ++c)
-    LookupList->setColumnWidth(c, TwipsToPixels(kListWidthTwips / columns - kColumnMarginTwips));
+    LookupList->setColumnWidth(
+        c, textScale_->Scaled(TwipsToPixels(kListWidthTwips / columns - kColumnMarginTwips)));
   ComboFilterList->clear();
   ComboFilterList->addItems(query_.FilterColumns());
   LookupList->setSelectionMode(request_.LookupMultiSelect ? QAbstractItemView::ExtendedSelection
@@ -191,6 +194,15 @@ void TrelLookup::reject() {
 }
 
 // Esc while the list loads stops the load (the rows read so far are listed); Esc always cancels.
+void TrelLookup::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::FontChange) FitRowsToText();
+}
+
+void TrelLookup::FitRowsToText() {
+  LookupList->verticalHeader()->setDefaultSectionSize(LookupList->fontMetrics().height() + 4);
+}
+
 void TrelLookup::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && state_.Run.RunFlag && !state_.Run.CancelFlag) {
     if (state_.Ui) state_.Ui->ShowRestingColour();

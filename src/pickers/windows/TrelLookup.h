@@ -15,6 +15,7 @@ class QTableView;
 namespace amb {
 
 struct SharedState;
+class TextScaledForm;
 
 class TrelLookup : public QDialog {
   Q_OBJECT
@@ -44,6 +45,7 @@ class TrelLookup : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void BuildControls();
@@ -51,10 +53,13 @@ class TrelLookup : public QDialog {
   void Search();
   void Ok();
   void CountSelected();
+  // A row of the list is as tall as its text.
+  void FitRowsToText();
 
   SharedState& state_;
   LookupRequest& request_;
   LookupQuery query_;
+  TextScaledForm* textScale_ = nullptr;
 };
 
 // Opens the lookup window for `request`; the results are in `request` once it returns.

@@ -1,0 +1,121 @@
+// Rows of tab buttons that take as many lines as their captions need, and the pages below them.
+#include "editor/window/TabRows.h"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace amb {
+
+namespace {
+
+// Where a frame's title ends: rows standing higher would cover it.
+int TitleBottom(const QGroupBox& frame) {
+  if (frame.title().isEmpty()) return 0;
+  QStyleOptionGroupBox option;
+  option.initFrom(&frame);
+  option.text = frame.title();
+  option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+  const QRect title =
+      frame.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &frame);
+  return title.top() + frame.fontMetrics().height();
+}
+
+}  // namespace
+
+TabRows::TabRows(QTabBar* bar, int perRow, const QRect& place, QGroupBox* frame)
+    : QWidget(bar->parentWidget()), bar_(bar), perRow_(perRow), place_(place), frame_(frame) {
+  setObjectName(bar->objectName() + QStringLiteral("Rows"));
+  setStyleSheet(QStringLiteral(
+      "QToolButton { border: 1px solid gray; border-bottom: none; border-top-left-radius: 3px; "
+      "border-top-right-radius: 3px; padding: 0px 4px; background: palette(button); }"
+      "QToolButton:checked { background: palette(base); font-weight: bold; }"));
+  auto* group = new QButtonGroup(this);
+  for (int i = 0; i < bar->count(); ++i) {
+    auto* tab = new QToolButton(this);
+    tab->setObjectName(bar->objectName() + QStringLiteral("Tab") + QString::number(i + 1));
+    tab->setText(bar->tabText(i));
+    tab->setCheckable(true);
+    tab->setChecked(i == bar->currentIndex());
+    tab->setFocusPolicy(Qt::NoFocus);
+    group->addButton(tab, i);
+    tab->installEventFilter(this);
+    tabs_ << tab;
+    connect(tab, &QToolButton::clicked, bar, [bar, i] { emit bar->tabBarClicked(i); });
+  }
+  connect(bar, &QTabBar::currentChanged, group, [group](int index) {
+    if (QAbstractButton* tab = group->button(index)) tab->setChecked(true);
+  });
+  bar->hide();
+  Arrange();
+}
+
+void TabRows::AddPage(QWidget* page) {
+  pages_.removeIf([page](const auto& known) { return known.first == page; });
+  pages_.append({page, page->geometry()});
+  Arrange();
+}
+
+void TabRows::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange) Arrange();
+}
+
+bool TabRows::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FontChange && tabs_.contains(watched)) Arrange();
+  return QWidget::eventFilter(watched, event);
+}
+
+int TabRows::BoldExtra(const QToolButton* tab) const {
+  QFont bold = tab->font();
+  bold.setBold(true);
+  return std::max(0, QFontMetrics(bold).horizontalAdvance(tab->text()) -
+                         tab->fontMetrics().horizontalAdvance(tab->text()));
+}
+
+void TabRows::Arrange() {
+  delete layout();
+  auto* lines = new QVBoxLayout(this);
+  lines->setContentsMargins(0, 0, 0, 0);
+  lines->setSpacing(1);
+  QHBoxLayout* line = nullptr;
+  int used = 0;
+  int bolder = 0;  // one tab of a row, the chosen one, is bold
+  int inLine = 0;
+  int rowHeight = 0;
+  for (QToolButton* tab : tabs_) {
+    const int width = tab->sizeHint().width();
+    const int extra = BoldExtra(tab);
+    if (!line || inLine == perRow_ || used + width + std::max(bolder, extra) > place_.width()) {
+      if (line) line->addStretch();
+      line = new QHBoxLayout;
+      line->setSpacing(0);
+      lines->addLayout(line);
+      used = 0;
+      bolder = 0;
+      inLine = 0;
+    }
+    line->addWidget(tab);
+    used += width;
+    bolder = std::max(bolder, extra);
+    ++inLine;
+    rowHeight = std::max(rowHeight, tab->sizeHint().height());
+  }
+  if (line) line->addStretch();
+  const int top = std::max(place_.top(), frame_ ? TitleBottom(*frame_) : 0);
+  const int rows = lines->count();
+  const int height = std::max(place_.bottom() + 1 - top, rows * rowHeight + (rows - 1) * lines->spacing());
+  setGeometry(place_.left(), top, place_.width(), height);
+  // The pages keep their bottom edge and give the rows what they took beyond their place.
+  const int extra = std::max(0, top + height - (place_.bottom() + 1));
+  for (const auto& [page, designed] : pages_) page->setGeometry(designed.adjusted(0, extra, 0, 0));
+}
+
+}  // namespace amb

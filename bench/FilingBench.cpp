@@ -896,6 +896,11 @@ FlatFigures MeasureFlatCost(int items, Place place) {
 double EngineMegabytes();
 double HeapInUseMegabytes();
 
+// The numbers from which a grown library's matters and clients are counted: the library's own
+// matters are numbered below them.
+constexpr int kFillerMatters = 40000000;
+constexpr int kFillerClients = 41000000;
+
 // A library grown by SQL: each step puts a block of documents into every folder the road files into,
 // ahead of the folder's items in name order, each with the rows real use leaves; the folders' own
 // history grows with them, as it does in a library filed for years.
@@ -1000,8 +1005,6 @@ class GrownLibrary {
   static constexpr int kFirstGrown = 10000000;
   // The grown documents' matters and clients: as a firm's library holds them, fifty documents a
   // matter; their types and authors are the library's, in turn.
-  static constexpr int kFillerMatters = 40000000;
-  static constexpr int kFillerClients = 41000000;
   static constexpr int kDocumentsPerMatter = 50;
   static constexpr int kMattersPerClient = 10;
   Road& road_;
@@ -1232,7 +1235,16 @@ Timing FileNew(Road& road, NewValue kind) {
       road.Exec(QStringLiteral("INSERT INTO DOCSADM.DOCUMENTTYPES (SYSTEM_ID, TYPE_ID, DESCRIPTION) SELECT "
                                "30000000 + DOCNUMBER, printf('T%08d', DOCNUMBER), 'New type' ") +
                 added);
-      road.Exec(QStringLiteral("UPDATE DOCSADM.PROFILE SET DOCUMENTTYPE = 30000000 + DOCNUMBER") + documents);
+      // Each in turn in one of the matters both libraries have filed into (the documents were given
+      // matters of the whole library, the grown one's among them), so that its type folder alone
+      // is new, as in the fresh library.
+      road.Exec(QStringLiteral("UPDATE DOCSADM.PROFILE SET DOCUMENTTYPE = 30000000 + DOCNUMBER, "
+                               "MATTER = (SELECT M.SYSTEM_ID FROM (SELECT SYSTEM_ID, ROW_NUMBER() OVER "
+                               "(ORDER BY SYSTEM_ID) - 1 AS R FROM DOCSADM.MATTER WHERE SYSTEM_ID < %1) M "
+                               "WHERE M.R = PROFILE.DOCNUMBER % (SELECT COUNT(*) FROM DOCSADM.MATTER "
+                               "WHERE SYSTEM_ID < %1))")
+                    .arg(kFillerMatters) +
+                documents);
       return;
     }
     const QString client = kind == NewValue::Client

@@ -896,6 +896,11 @@ FlatFigures MeasureFlatCost(int items, Place place) {
 double EngineMegabytes();
 double HeapInUseMegabytes();
 
+// The numbers from which a grown library's matters and clients are counted: the library's own
+// matters are numbered below them.
+constexpr int kFillerMatters = 40000000;
+constexpr int kFillerClients = 41000000;
+
 // A library grown by SQL: each step puts a block of documents into every folder the road files into,
 // ahead of the folder's items in name order, each with the rows real use leaves; the folders' own
 // history grows with them, as it does in a library filed for years.
@@ -1000,8 +1005,6 @@ class GrownLibrary {
   static constexpr int kFirstGrown = 10000000;
   // The grown documents' matters and clients: as a firm's library holds them, fifty documents a
   // matter; their types and authors are the library's, in turn.
-  static constexpr int kFillerMatters = 40000000;
-  static constexpr int kFillerClients = 41000000;
   static constexpr int kDocumentsPerMatter = 50;
   static constexpr int kMattersPerClient = 10;
   Road& road_;
@@ -1010,6 +1013,39 @@ class GrownLibrary {
   int step_ = 0;
   int matters_ = 0, clients_ = 0;
 };
+
+// The last of the documents added by the road (the grown ones are numbered above them).
+QString LastAdded(Road& road) {
+  return road.Scalar(QStringLiteral("SELECT MAX(DOCNUMBER) FROM DOCSADM.PROFILE WHERE DOCNUMBER < 10000000"));
+}
+
+// The documents added after document `last`, as the end of a statement.
+QString AddedAfter(const QString& last) {
+  return QStringLiteral(
+             "FROM DOCSADM.PROFILE WHERE DOCNUMBER > %1 AND DOCNUMBER < 10000000 AND ITEM_TYPE <> 'F'")
+      .arg(last);
+}
+
+// One of the library's own matters, in turn by the profile's number: the documents the road adds are
+// given matters of the whole library, a grown one's among them, whose folders do not exist yet; so
+// that a grown library files them into the folders a fresh one does, each is moved to one of the
+// matters both libraries have.
+QString OwnMatter() {
+  return QStringLiteral(
+             "(SELECT M.SYSTEM_ID FROM (SELECT SYSTEM_ID, ROW_NUMBER() OVER (ORDER BY SYSTEM_ID) - 1 AS R "
+             "FROM DOCSADM.MATTER WHERE SYSTEM_ID < %1) M WHERE M.R = PROFILE.DOCNUMBER % (SELECT COUNT(*) "
+             "FROM DOCSADM.MATTER WHERE SYSTEM_ID < %1))")
+      .arg(kFillerMatters);
+}
+
+// A batch whose documents are of the library's own matters, filed into the folders they have.
+Timing FileInOwnMatters(Road& road) {
+  const QString last = LastAdded(road);
+  return road.File(kFlatDocuments, [&] {
+    road.Exec(QStringLiteral("UPDATE DOCSADM.PROFILE SET MATTER = ") + OwnMatter() +
+              QStringLiteral(" WHERE DOCNUMBER IN (SELECT DOCNUMBER ") + AddedAfter(last) + u')');
+  });
+}
 
 struct ScaleStep {
   int documents = 0;
@@ -1037,8 +1073,8 @@ void MeasureScale(const std::vector<int>& sizes, const std::function<void(const 
     }
     ScaleStep step;
     step.documents = library.Documents();
-    const PairedCost cost = InTurns([&] { return fresh.File(kFlatDocuments); },
-                                    [&] { return grown.File(kFlatDocuments); }, kFlatDocuments);
+    const PairedCost cost = InTurns([&] { return FileInOwnMatters(fresh); },
+                                    [&] { return FileInOwnMatters(grown); }, kFlatDocuments);
     step.freshMs = cost.baseMs;
     step.grownMs = cost.otherMs;
     step.ratio = cost.ratio;
@@ -1220,19 +1256,17 @@ enum class NewValue { Type, Matter, Client };
 
 // A batch whose every document brings a value of `kind` of its own.
 Timing FileNew(Road& road, NewValue kind) {
-  const QString last =
-      road.Scalar(QStringLiteral("SELECT MAX(DOCNUMBER) FROM DOCSADM.PROFILE WHERE DOCNUMBER < 10000000"));
+  const QString last = LastAdded(road);
   return road.File(kFlatDocuments, [&] {
-    const QString added = QStringLiteral(
-                              "FROM DOCSADM.PROFILE WHERE DOCNUMBER > %1 AND DOCNUMBER < 10000000 "
-                              "AND ITEM_TYPE <> 'F'")
-                              .arg(last);
+    const QString added = AddedAfter(last);
     const QString documents = QStringLiteral(" WHERE DOCNUMBER IN (SELECT DOCNUMBER ") + added + u')';
     if (kind == NewValue::Type) {
       road.Exec(QStringLiteral("INSERT INTO DOCSADM.DOCUMENTTYPES (SYSTEM_ID, TYPE_ID, DESCRIPTION) SELECT "
                                "30000000 + DOCNUMBER, printf('T%08d', DOCNUMBER), 'New type' ") +
                 added);
-      road.Exec(QStringLiteral("UPDATE DOCSADM.PROFILE SET DOCUMENTTYPE = 30000000 + DOCNUMBER") + documents);
+      // Its type folder alone is new, as in the fresh library.
+      road.Exec(QStringLiteral("UPDATE DOCSADM.PROFILE SET DOCUMENTTYPE = 30000000 + DOCNUMBER, MATTER = ") +
+                OwnMatter() + documents);
       return;
     }
     const QString client = kind == NewValue::Client

@@ -315,17 +315,6 @@ const Place kPlaces[] = {
      "running the queue, the box \"Finished processing (total time", nullptr, nullptr},
 };
 
-// The library's breaches after a stop. A clear stopped in the middle of its removals may leave the
-// sub-folders of the folder in hand unlinked and not yet removed, reached by nothing until the clear
-// runs again: that one breach is known there and not counted; every other is.
-QString BreachesAfterTheStop(const Place& place, const QString& session) {
-  QStringList kept;
-  const bool midClear = QByteArray(place.name) == QByteArray("the clear in the middle of its removals");
-  for (const QString& line : amb::test::SessionBreaches(session).split(u'\n', Qt::SkipEmptyParts))
-    if (!midClear || !line.contains(QStringLiteral("is reached by no link and no root entry"))) kept << line;
-  return kept.join(u'\n');
-}
-
 // Each stop at each place ends the program within about a second of its sending (the time is
 // printed; a loaded machine may take longer), with exit code 3, the log's line of what was in hand
 // and the program's own end; whatever was left is finished by the command run again, and the
@@ -355,7 +344,7 @@ TEST_P(StopSignal, EndsTheProgramFromEveryPlaceAPersonLeavesIt) {
           << log.toStdString();
       EXPECT_TRUE(log.contains(QString::fromUtf8(place.inHand))) << log.toStdString();
       EXPECT_TRUE(log.contains(QStringLiteral(") Ended on "))) << log.toStdString();
-      EXPECT_EQ(BreachesAfterTheStop(place, Session()).toStdString(), "") << "after the stop";
+      EXPECT_EQ(amb::test::SessionBreaches(Session()).toStdString(), "") << "after the stop";
       if (place.rerun) {
         const QString again = RunAgain([&] { place.rerun(*this); }, QString::fromUtf8(place.rerunEnd));
         EXPECT_EQ(amb::test::SessionBreaches(Session()).toStdString(), "") << "after the command ran again";

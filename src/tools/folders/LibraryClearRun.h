@@ -14,6 +14,7 @@ struct ClearedFolder {
   QString Library;  // the cleared library when the list was built
   QString Name;     // empty until the folder was opened
   bool Removed = false;
+  bool Handled = false;  // taken in hand in this run, removed or kept
 };
 
 struct LibraryClearRun {

@@ -597,7 +597,7 @@ TEST_F(LibraryClearing, ALeftLinkInAChainHeldElsewhereStaysForTheNextRun) {
 }
 
 // A folder the clear must keep is counted as its own error: the closing box asks for another run, and
-// the next clear, with nothing in its way, removes it.
+// the next clear, with nothing in its way, removes it. Its parent stays with it, still leading to it.
 enum class KeptBy { ChainHeldElsewhere, WorkspaceItemRefused, RightsUnreadable };
 
 struct KeptCase {
@@ -641,8 +641,12 @@ TEST_P(KeptFolderClearing, IsAnErrorAndTheNextClearRemovesIt) {
     dialogs.Expect(answer);
   EXPECT_TRUE(ClearLibraryFolders(state, Services()));
   EXPECT_EQ(Numbers(QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.FOLDER ORDER BY DOCNUMBER")),
-            (QStringList{"110", "120", "130"}));
+            (QStringList{"100", "110", "120", "130"}));
+  EXPECT_EQ(Numbers(QStringLiteral("SELECT PARENT FROM DOCSADM.FOLDER_ITEM WHERE DOCNUMBER = 120")),
+            (QStringList{"100"}));
   EXPECT_TRUE(Logged(QString::fromLatin1(GetParam().logged)));
+  EXPECT_TRUE(Logged(QStringLiteral(
+      "Error: Folder #100 in library MAINLIB still holds folder(s) #120 - the folder was kept")));
   // The kept folder is the error counted, not a failed statement on its way.
   EXPECT_FALSE(LogText().contains(QLatin1String("statement(s) failed while folder #120")));
   EXPECT_TRUE(dialogs.boxes.back().text.startsWith(QStringLiteral(

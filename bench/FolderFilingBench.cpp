@@ -1,4 +1,4 @@
-// Filing one more document into a folder that holds 10 or 100,000 items, and putting it in its place
+// Filing one more document into a folder that holds 10 to 100,000 items, and putting it in its place
 // in the folder's chain, first, in the middle or last: the platform's add and save, then the folder sort that
 // filing runs after every add. The library carries the system's folder-item indexes, as set-up leaves it,
 // and each item the rows a real filing leaves (trustees, activity, the folder's record of its add).
@@ -83,7 +83,7 @@ void BM_FileOneMoreItem(benchmark::State& bench) {
 }
 // Arguments: the items in the folder, and the new document's place (0 first, 1 middle, 2 last).
 BENCHMARK(BM_FileOneMoreItem)
-    ->ArgsProduct({{10, 100000}, {kFirst, kMiddle, kLast}})
+    ->ArgsProduct({{10, 100, 1000, 10000, 100000}, {kFirst, kMiddle, kLast}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 

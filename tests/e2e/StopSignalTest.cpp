@@ -274,9 +274,20 @@ const Place kPlaces[] = {
        while (t.Profiles() == before && !deadline.hasExpired()) QThread::msleep(5);
        ASSERT_NE(t.Profiles(), before) << "the removals did not start";
      },
-     // Run again, the clear can meet a box before its closing report; the folder list of a stopped
-     // clear is being mended apart from the stop.
-     "running Clear Folders from Library", nullptr, nullptr},
+     "running Clear Folders from Library",
+     // Run again, the clear leaves no folder of the system: its closing box, or the box that says it
+     // found none when the stop came after the last, is up once it has listed the folders.
+     [](StopSignal& t) {
+       t.OpenTheClear();
+       t.AnswerTheClear();
+       ASSERT_TRUE(t.WaitForLog(QStringLiteral("Identifying folders to remove from library")));
+       ASSERT_TRUE(t.screen.WaitForWindows(kTitle, 2, 240000)) << t.Log().toStdString();
+       EXPECT_EQ(
+           t.Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER WHERE UPPER(PATH) LIKE 'AMBRELLIS%'")),
+           QStringLiteral("0"));
+       EXPECT_FALSE(t.Log().contains(QStringLiteral("Error"))) << t.Log().toStdString();
+     },
+     "Identifying folders to remove from library"},
     {"the clear at its closing box", 40, 0,
      [](StopSignal& t) {
        t.OpenTheClear();

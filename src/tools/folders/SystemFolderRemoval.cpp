@@ -20,6 +20,7 @@
 #include "security/ClientViews.h"
 #include "security/ItemTrustees.h"
 #include "tools/folders/CountedStep.h"
+#include "tools/folders/FolderRemoval.h"
 #include "tools/folders/FolderSqlRows.h"
 #include "tools/folders/HardDeletion.h"
 
@@ -227,6 +228,12 @@ void DeleteProfile(SharedState& state, LibraryClearRun& run, ClearedFolder& entr
   folder.reset();
   profile.reset();
   RefreshClientViews(state);
+  // By SQL its links go statements before its profile: marked first, a folder a stop leaves between
+  // them is a removal under way, which the next clear lists and finishes.
+  if (!MarkFolderRemoval(state, entry.Number)) {
+    ++run.ErrorCount;
+    return;
+  }
   bool deletedHere = false;
   if (RemoveDocUsingSQL(state, entry.Number, ConnectedLibraryName(state), &deletedHere)) {
     entry.Removed = true;

@@ -318,7 +318,8 @@ TEST_F(LibraryClearing, RefusedDeletesFallBackToSqlAndFailedSavesKeepTheFolder) 
 }
 
 // A clear killed in its SQL removal of a folder the platform would not delete, just after the
-// profile went: the check names the FOLDER row left without it, and the next clear removes the row.
+// profile went: the check names the FOLDER row left without it, its removal under way, and the next
+// clear removes the row.
 TEST_F(LibraryClearing, AKillAfterAFallbackRemovalsProfileIsFinishedByTheNextClear) {
   Start();
   AddFolder(kMainLib, 100, QStringLiteral("Gone"), QStringLiteral("AMBRELLIS GONE"));
@@ -334,10 +335,48 @@ TEST_F(LibraryClearing, AKillAfterAFallbackRemovalsProfileIsFinishedByTheNextCle
   Hooks().ClearStatementActions();
   ASSERT_TRUE(killed);
   EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib),
-            QStringList{QStringLiteral("FOLDER row of 100 has no profile")});
+            QStringList{QStringLiteral("FOLDER row of 100 has no profile: its removal is under way")});
 
   for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Ok}) dialogs.Expect(answer);
   EXPECT_TRUE(ClearLibraryFolders(state, Services()));
+  EXPECT_EQ(Numbers(QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.FOLDER ORDER BY DOCNUMBER")),
+            QStringList());
+  EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
+}
+
+// The platform will not delete sub-folder 120 of the public root 100 and the clear removes it by
+// SQL: before every statement of the clear, each folder of the rule is still reached by a link or a
+// root entry, or its removal is marked as under way, and the clear ends with none left.
+TEST_F(LibraryClearing, AFolderRemovedBySqlIsNeverLeftReachedByNothing) {
+  Start();
+  Exec(kMainLib, QStringLiteral("DROP TABLE DOCSADM.TREL_SETTINGS"));
+  Exec(kMainLib, QStringLiteral("CREATE TABLE DOCSADM.TREL_SETTINGS (MASTER_KEY VARCHAR(20), SECTION_KEY "
+                                "VARCHAR(40), SUB_KEY VARCHAR(80), INT_VAL INTEGER)"));
+  Exec(kMainLib,
+       QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, INT_VAL) "
+                      "VALUES ('AMBRELLIS', 'RULE_VALUES', 'CLIENTS', 1)"));
+  AddFolder(kMainLib, 100, QStringLiteral("Clients"), QStringLiteral("AMBRELLIS CLIENTS"));
+  Exec(kMainLib,
+       QStringLiteral("INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, "
+                      "LIBRARY) VALUES (100, 100, 'Clients', 'F', 0)"));
+  AddFolder(kMainLib, 120, QStringLiteral("Smith"), QStringLiteral("AMBRELLIS CLIENTS"));
+  AddDocument(kMainLib, 901, QStringLiteral("Memo"));
+  AddLink(kMainLib, 1, 100, 120, QStringLiteral("Smith"), 0, QStringLiteral("Y"), 0, 0, QStringLiteral("F"));
+  AddLink(kMainLib, 2, 120, 901, QStringLiteral("Memo"), 0, QStringLiteral("Y"));
+  Hooks().FailNextDelete(77, QStringLiteral("delete refused"));
+  QStringList unreached;
+  std::function<void()> look = [&] {
+    for (const QString& breach : dmsim::CheckLibrary(*sim->Session(), kMainLib))
+      if (breach.contains(QLatin1String("reached by no link"))) unreached << breach;
+    Hooks().BeforeStatement(QStringLiteral("."), look);
+  };
+  Hooks().BeforeStatement(QStringLiteral("."), look);
+  for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Ok}) dialogs.Expect(answer);
+  EXPECT_TRUE(ClearLibraryFolders(state, Services()));
+  Hooks().ClearStatementActions();
+
+  EXPECT_TRUE(Logged(QStringLiteral("Error #77 - delete refused: cannot delete profiled item  #120")));
+  EXPECT_EQ(unreached, QStringList());
   EXPECT_EQ(Numbers(QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.FOLDER ORDER BY DOCNUMBER")),
             QStringList());
   EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());

@@ -115,9 +115,7 @@ QString MigrationExclusion(const LibraryClearRun& run) {
 QString KeptChains(const LibraryClearRun& run) {
   return QStringLiteral(
              " "
-             "AND PARENT NOT IN (SELECT PARENT FROM [OWNER].FOLDER_ITEM "
-             "WHERE PARENT IS NOT NULL AND LIBRARY = 0 AND PARENT_LIBRARY = 0 "
-             "AND DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE ") +
+             "AND PARENT NOT IN (SELECT PARENT FROM [OWNER].FOLDER_ITEM WHERE PARENT IS NOT NULL AND LIBRARY = 0 AND PARENT_LIBRARY = 0 AND DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE ") +
          ClearedFolderCondition(run) + QStringLiteral("))");
 }
 

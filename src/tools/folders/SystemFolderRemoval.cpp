@@ -360,6 +360,33 @@ bool RemoveSubFoldersFirst(SharedState& state, LibraryClearRun& run, const Clear
   }
 }
 
+// The folder's own chain, held from when no folder of the run is left in it until it is gone, so
+// that no filing files a folder into it that its removal would leave reached by nothing. A folder
+// filed there before the hold goes first. False when it stays: the error was counted.
+bool HoldEmptiedOfFolders(SharedState& state, LibraryClearRun& run, const ClearServices& services,
+                          size_t index, std::vector<int>& inHand, std::optional<FolderChainLock>& own) {
+  const int number = run.Folders[index].Number;
+  const QString library = run.Folders[index].Library;
+  for (int round = 1; round <= kFolderPasses; ++round) {
+    if (!RemoveSubFoldersFirst(state, run, services, index, inHand)) return false;
+    own.emplace(state, number, library);
+    if (own->Take() == FolderLockOutcome::Busy) {
+      WriteLog(state, own->StillHeldWarning(QStringLiteral("the folder stays for the next run")));
+      own.reset();
+      break;
+    }
+    const std::optional<std::vector<int>> subFolders = ClearedSubFolders(state, run, number, library);
+    if (!subFolders) return false;
+    if (subFolders->empty()) return true;
+    own.reset();
+  }
+  ++run.ErrorCount;
+  LogWithDash(state, QStringLiteral("Error: Folder #%1 in library %2 could not be held for its removal - the "
+                                    "folder was kept")
+                         .arg(QString::number(number), library));
+  return false;
+}
+
 void RemoveFolder(SharedState& state, LibraryClearRun& run, const ClearServices& services, size_t index,
                   std::vector<int>& inHand, dm::DmFolderPtr& folder, dm::DmProfilePtr& profile) {
   folder = OpenListedFolder(state, run.Folders[index]);
@@ -372,7 +399,8 @@ void RemoveFolder(SharedState& state, LibraryClearRun& run, const ClearServices&
   }
   if (!CheckRights(state, run, folder)) return;
   run.Folders[index].Name = folder->Name();
-  if (!RemoveSubFoldersFirst(state, run, services, index, inHand)) return;
+  std::optional<FolderChainLock> own;
+  if (!HoldEmptiedOfFolders(state, run, services, index, inHand, own)) return;
   // No entry is added to the list past this point.
   ClearedFolder& entry = run.Folders[index];
   ResetItemCounters(state);

@@ -637,7 +637,7 @@ TEST_F(LibraryClearing, ALeftLinkInAChainHeldElsewhereStaysForTheNextRun) {
 
 // A folder the clear must keep is counted as its own error: the closing box asks for another run, and
 // the next clear, with nothing in its way, removes it. Its parent stays with it, still leading to it.
-enum class KeptBy { ChainHeldElsewhere, WorkspaceItemRefused, RightsUnreadable };
+enum class KeptBy { ChainHeldElsewhere, OwnChainHeldElsewhere, WorkspaceItemRefused, RightsUnreadable };
 
 struct KeptCase {
   const char* name;
@@ -660,9 +660,16 @@ TEST_P(KeptFolderClearing, IsAnErrorAndTheNextClearRemovesIt) {
   SecondStation other(dir.path());
   ASSERT_NO_FATAL_FAILURE(StartStationOnDocLib(other));
   FolderChainLock held(other.state, 500, kDocLib);
+  FolderChainLock ownHeld(other.state, 120, kMainLib);
   switch (keptBy) {
     case KeptBy::ChainHeldElsewhere:
       ASSERT_EQ(held.Take(), FolderLockOutcome::Held);
+      state.Clock = RacingClock();
+      break;
+    case KeptBy::OwnChainHeldElsewhere:
+      MakeFolderLockTable(state);
+      ASSERT_TRUE(ConnectLibrary(other.state, kMainLib));
+      ASSERT_EQ(ownHeld.Take(), FolderLockOutcome::Held);
       state.Clock = RacingClock();
       break;
     case KeptBy::WorkspaceItemRefused:
@@ -693,6 +700,7 @@ TEST_P(KeptFolderClearing, IsAnErrorAndTheNextClearRemovesIt) {
       << dialogs.boxes.back().text.toStdString();
 
   if (keptBy == KeptBy::ChainHeldElsewhere) held.Release();
+  if (keptBy == KeptBy::OwnChainHeldElsewhere) ownHeld.Release();
   state.Clock = nullptr;
   for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok})
     dialogs.Expect(answer);
@@ -708,14 +716,18 @@ TEST_P(KeptFolderClearing, IsAnErrorAndTheNextClearRemovesIt) {
 }
 
 // Where the folder's links stay: the chain of DOCLIB's folder that files it, held by another
-// station, or a workspace item that opens it, whose removal the database refuses; or the platform
-// fails while it reads the user's rights to the folder.
+// station, or a workspace item that opens it, whose removal the database refuses; or the folder's
+// own chain is held by another station filing into it; or the platform fails while it reads the
+// user's rights to the folder.
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeptFolderClearing,
     ::testing::Values(
         KeptCase{
             "ChainHeldElsewhere", KeptBy::ChainHeldElsewhere,
             "Error: Not every link to folder #120 in library MAINLIB could be removed - the folder was kept"},
+        KeptCase{
+            "OwnChainHeldElsewhere", KeptBy::OwnChainHeldElsewhere,
+            "Error: Folder #120 in library MAINLIB could not be held for its removal - the folder was kept"},
         KeptCase{
             "WorkspaceItemRefused", KeptBy::WorkspaceItemRefused,
             "Error: Not every link to folder #120 in library MAINLIB could be removed - the folder was kept"},

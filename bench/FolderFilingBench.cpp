@@ -1,11 +1,13 @@
-// Filing one more document into a folder that holds 10 or 100,000 items, and putting it in its place
+// Filing one more document into a folder that holds 10 to 100,000 items, and putting it in its place
 // in the folder's chain, first, in the middle or last: the platform's add and save, then the folder sort that
 // filing runs after every add. The library carries the system's folder-item indexes, as set-up leaves it,
 // and each item the rows a real filing leaves (trustees, activity, the folder's record of its add).
-// Logging is off, as in an unattended run without "&Verbose Logging". Time per filing = 1 / items_per_second.
+// Also a document passing through such a folder, already filed there. Logging is off, as in an
+// unattended run without "&Verbose Logging". Time per filing = 1 / items_per_second.
 #include <benchmark/benchmark.h>
 
 #include "BenchLibrary.h"
+#include "filing/FolderItemOrder.h"
 #include "filing/FolderSort.h"
 
 namespace {
@@ -83,8 +85,33 @@ void BM_FileOneMoreItem(benchmark::State& bench) {
 }
 // Arguments: the items in the folder, and the new document's place (0 first, 1 middle, 2 last).
 BENCHMARK(BM_FileOneMoreItem)
-    ->ArgsProduct({{10, 100000}, {kFirst, kMiddle, kLast}})
+    ->ArgsProduct({{10, 100, 1000, 10000, 100000}, {kFirst, kMiddle, kLast}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
+
+// A document passing through the folder, already filed there: the chain's order is looked at and
+// put back only where it is out of order, which it is not here.
+void BM_PassThroughFolder(benchmark::State& bench) {
+  Cabinet cabinet(static_cast<int>(bench.range(0)), kLast);
+  if (!cabinet.connected) {
+    bench.SkipWithError("the library did not connect");
+    return;
+  }
+  for (auto _ : bench)
+    if (!PutBackFolderOrder(cabinet.state, kFolder, bench::kLibrary, 0)) {
+      bench.SkipWithError("the folder's order could not be read");
+      return;
+    }
+  bench.SetItemsProcessed(bench.iterations());
+}
+// Argument: the items in the folder.
+BENCHMARK(BM_PassThroughFolder)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 }  // namespace

@@ -224,8 +224,9 @@ ChainEnd ReadChainEnd(SharedState& state, int parent, const QString& folderLibra
                u" IN (SELECT T.SYSTEM_ID FROM [OWNER].FOLDER_ITEM T WHERE " %
                Members(folderLibrary, parent, QStringLiteral("T")) % u" AND (T." % next % u" = 0 OR T." %
                next % u" IS NULL)))";
-  // Any link of the chain out of name order, which neither of the above shows away from the end.
-  AppendDisorderRow(statement, state, members, 4);
+  // A link out of name order away from the end is not looked for here: the put-back runs for every
+  // folder a document passes through, and that look reads the whole chain. The next item filed into
+  // the folder finds it.
   RunSQL(state, std::move(statement));
   const bool read = !SqlFailed(state) && state.Session.SQLObject;
   const int rows = read ? state.Session.SQLObject->RowCount() : 0;
@@ -234,7 +235,7 @@ ChainEnd ReadChainEnd(SharedState& state, int parent, const QString& folderLibra
   for (int i = 0; i < rows; ++i) {
     const int tag = ValAsInt(SqlValue(state, 1));
     if (tag == 1) ++tails;
-    if (tag >= 2 && tag <= 4) nameAbove = nameAbove || !SqlValue(state, 2).isEmpty();
+    if (tag >= 2 && tag <= 3) nameAbove = nameAbove || !SqlValue(state, 2).isEmpty();
     if (!SqlNextRow(state)) break;
   }
   ReleaseSqlResults(state);

@@ -47,10 +47,10 @@ bool WriteChainPlaces(SharedState& state, int parent, const QString& folderLibra
 bool WriteMirrorRows(SharedState& state, int parent, const QString& folderLibrary,
                      const std::vector<ChainItem>& items);
 
-// How a folder's chain stands: one last row, no name above its name, no other row's name above that
-// of the row before it, and no row followed by a row of a lower name; or not. An item appended and
-// never placed (a stop between an add and its sort) leaves it out of order, and so do a chain left
-// with two last rows and a row out of place anywhere in it.
+// How a folder's chain ends: one last row, no name above its name, and no other row's name above that
+// of the row before it; or not. An item appended and never placed (a stop between an add and its
+// sort) leaves it out of order, and so does a chain left with two last rows. Read in a few seeks,
+// whatever the folder holds.
 enum class ChainEnd { InOrder, OutOfOrder, Unread };
 ChainEnd ReadChainEnd(SharedState& state, int parent, const QString& folderLibrary);
 

@@ -1118,7 +1118,8 @@ INSTANTIATE_TEST_SUITE_P(BothEngines, KilledRun, ::testing::Values(Engine::SqlSe
 // again, and did not file, are given back), and its closing line says how many wait. The next run files
 // them all, and the library check finds nothing: no trustee row of a folder removed while it was made.
 // Nothing is stranded: no system folder nothing leads to, no document filed only in one, none filed
-// twice; a clear that had to leave folders made beside it says so, and the next clear removes them.
+// twice; a clear that had to leave folders made beside it says so, and the next clear removes them;
+// the like documents the run after it queues for the folders it makes anew are filed by the next.
 // The race differs from run to run: --gtest_repeat=100 repeats it.
 TEST_P(FilingRun, ARunBesideAClearSaysWhatItLeftQueuedAndTheNextRunFilesIt) {
   constexpr int kDocuments = 300;
@@ -1160,7 +1161,8 @@ TEST_P(FilingRun, ARunBesideAClearSaysWhatItLeftQueuedAndTheNextRunFilesIt) {
   ASSERT_TRUE(box.contains(QLatin1String("folder information has been cleared")) ||
               box.contains(QLatin1String("folder information was not cleared completely")))
       << box.toStdString();
-  if (!box.contains(QLatin1String("has been cleared"))) {
+  const bool clearedAgain = !box.contains(QLatin1String("has been cleared"));
+  if (clearedAgain) {
     std::printf("the clear said: %s", qPrintable(box));
     QFile(dir.path() + QStringLiteral("/clear.txt")).remove();
     ASSERT_EQ(Run(QStringLiteral(FOLDER_COMMAND_WORKER),
@@ -1175,6 +1177,16 @@ TEST_P(FilingRun, ARunBesideAClearSaysWhatItLeftQueuedAndTheNextRunFilesIt) {
 
   ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
       << output.toStdString();
+  // The second clear took the folders the run had made again: the next run makes them anew, and a
+  // folder made anew queues the documents like its own for a later run, as its closing line says.
+  if (const QString queued = Waiting(); clearedAgain && queued != QStringLiteral("0")) {
+    std::printf("the run after the second clear left %s like document(s) queued\n", qPrintable(queued));
+    EXPECT_TRUE(Log().contains(
+        QStringLiteral(" - %1 document(s) were not filed and wait in the queue for a later run").arg(queued)))
+        << Log().right(3000).toStdString();
+    ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
+        << output.toStdString();
+  }
   EXPECT_EQ(Waiting(), QStringLiteral("0"));
   EXPECT_EQ(StrandedItems(), QStringList());
 }

@@ -355,9 +355,20 @@ const Place kPlaces[] = {
        while (t.Profiles() == before && !deadline.hasExpired()) QThread::msleep(5);
        ASSERT_NE(t.Profiles(), before) << "the removals did not start";
      },
-     // Run again, the clear can meet a box before its closing report; the folder list of a stopped
-     // clear is being mended apart from the stop.
-     "running Clear Folders from Library", nullptr, nullptr},
+     "running Clear Folders from Library",
+     // Run again, the clear leaves no folder of the system: its closing box, or the box that says it
+     // found none when the stop came after the last, is up once it has listed the folders.
+     [](StopSignal& t) {
+       t.OpenTheClear();
+       t.AnswerTheClear();
+       ASSERT_TRUE(t.WaitForLog(QStringLiteral("Identifying folders to remove from library")));
+       ASSERT_TRUE(t.screen.WaitForWindows(kTitle, 2, 240000)) << t.Log().toStdString();
+       EXPECT_EQ(
+           t.Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER WHERE UPPER(PATH) LIKE 'AMBRELLIS%'")),
+           QStringLiteral("0"));
+       EXPECT_FALSE(t.Log().contains(QStringLiteral("Error"))) << t.Log().toStdString();
+     },
+     "Identifying folders to remove from library"},
     {"the clear at its closing box", 40, 0,
      [](StopSignal& t) {
        t.OpenTheClear();
@@ -409,17 +420,6 @@ const Place kPlaces[] = {
      "running the queue, the box \"Finished processing (total time", nullptr, nullptr},
 };
 
-// The library's breaches after a stop. A clear stopped in the middle of its removals may leave the
-// sub-folders of the folder in hand unlinked and not yet removed, reached by nothing until the clear
-// runs again: that one breach is known there and not counted; every other is.
-QString BreachesAfterTheStop(const Place& place, const QString& session) {
-  QStringList kept;
-  const bool midClear = QByteArray(place.name) == QByteArray("the clear in the middle of its removals");
-  for (const QString& line : amb::test::SessionBreaches(session).split(u'\n', Qt::SkipEmptyParts))
-    if (!midClear || !line.contains(QStringLiteral("is reached by no link and no root entry"))) kept << line;
-  return kept.join(u'\n');
-}
-
 // The library's breaches after a merge was stopped: the duplicates it had not reached yet are the
 // library's as it was given (and those the folders merged so far brought together), left for its
 // rerun; every other breach is counted.
@@ -467,7 +467,7 @@ TEST_P(StopSignal, EndsTheProgramFromEveryPlaceAPersonLeavesIt) {
         EXPECT_EQ(BreachesBesideDuplicates(Session()).toStdString(), "") << "after the stop";
         std::printf("%d duplicate name(s) left by the stop\n", DuplicateNames().toInt());
       } else {
-        EXPECT_EQ(BreachesAfterTheStop(place, Session()).toStdString(), "") << "after the stop";
+        EXPECT_EQ(amb::test::SessionBreaches(Session()).toStdString(), "") << "after the stop";
       }
       if (place.rerun) {
         const QString again = RunAgain([&] { place.rerun(*this); }, QString::fromUtf8(place.rerunEnd));

@@ -197,10 +197,11 @@ TEST_P(FolderItemOrder, AnItemArrivingBeforeThePutBackHoldsTheChainCountsForTheS
   EXPECT_EQ(Chain(kMainLib, kFolder), (QStringList{"B", "C", "D", "E", "F", "G", "A", "H"}));
 }
 
-// The put-back reads the chain's end, the row before it and every link: a chain whose last row
-// carries the greatest name but whose row before it does not, or with a row out of place anywhere, is
-// out of order, however it came so, and is put in order; a chain in order, equal names at its end
-// included, is left as it is.
+// The put-back reads the chain's end and the row before it: a chain whose last row carries the
+// greatest name but whose row before it does not is out of order, however it came so, and is put in
+// order; a chain in order, equal names at its end included, is left as it is. A row out of place away
+// from the end is left to the next item filed into the folder, which reads every link: a document
+// passing through a folder of many items does not.
 TEST_P(FolderItemOrder, APutBackSeesARowBeforeTheEndOutOfOrder) {
   const struct {
     const char* Title;
@@ -210,7 +211,7 @@ TEST_P(FolderItemOrder, APutBackSeesARowBeforeTheEndOutOfOrder) {
   } cases[] = {
       {"the row before the end above its neighbour", {"18", "25", "24"}, "5", true},
       {"the end's name twice, one earlier", {"A", "D", "B"}, "D", true},
-      {"a row out of place in the middle", {"A", "C", "B", "D"}, "E", true},
+      {"a row out of place in the middle", {"A", "C", "B", "D"}, "E", false},
       {"in order", {"A", "B", "C"}, "D", false},
       {"equal names at the end", {"A", "B", "D"}, "D", false},
   };

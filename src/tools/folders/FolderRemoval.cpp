@@ -156,25 +156,6 @@ bool DeleteParentLinks(SharedState& state, int parent, const QString& folderLibr
 // the profile's trustee rows after a stop past the profile's delete.
 const QString kRemovalUnderWay = QStringLiteral("AMBRELLIS ~REMOVAL UNDER WAY~");
 
-bool MarkRemoval(SharedState& state, int folder) {
-  const QueryRows id = ReadRows(
-      state, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = %1").arg(folder), 1);
-  bool failed = id.Failed;
-  if (!failed)
-    RunChange(
-        state,
-        QStringLiteral("UPDATE [OWNER].FOLDER SET PATH = '%1 %2' WHERE DOCNUMBER = %3 "
-                       "AND UPPER(PATH) LIKE 'AMBRELLIS%'")
-            .arg(kRemovalUnderWay, id.Rows.empty() ? QString() : FormatWhole(Val(id.Rows.front().front())),
-                 QString::number(folder)),
-        &failed);
-  if (failed)
-    WriteLog(state,
-             QStringLiteral("Error: Folder #%1 in library %2 could not be marked for removal - it was kept")
-                 .arg(QString::number(folder), ConnectedLibraryName(state)));
-  return !failed;
-}
-
 // What is left of a marked folder whose profile is gone: its trustee rows, project links and its
 // FOLDER row, which goes last.
 void FinishRemains(SharedState& state, const QString& docnumber, const QString& path) {
@@ -193,6 +174,25 @@ void FinishRemains(SharedState& state, const QString& docnumber, const QString& 
 
 }  // namespace
 
+bool MarkFolderRemoval(SharedState& state, int folder) {
+  const QueryRows id = ReadRows(
+      state, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = %1").arg(folder), 1);
+  bool failed = id.Failed;
+  if (!failed)
+    RunChange(
+        state,
+        QStringLiteral("UPDATE [OWNER].FOLDER SET PATH = '%1 %2' WHERE DOCNUMBER = %3 "
+                       "AND UPPER(PATH) LIKE 'AMBRELLIS%'")
+            .arg(kRemovalUnderWay, id.Rows.empty() ? QString() : FormatWhole(Val(id.Rows.front().front())),
+                 QString::number(folder)),
+        &failed);
+  if (failed)
+    WriteLog(state,
+             QStringLiteral("Error: Folder #%1 in library %2 could not be marked for removal - it was kept")
+                 .arg(QString::number(folder), ConnectedLibraryName(state)));
+  return !failed;
+}
+
 QString MarkedFolders() {
   return QStringLiteral("PATH LIKE '%1%'").arg(kRemovalUnderWay);
 }
@@ -206,7 +206,7 @@ bool ClearAndRemoveFolder(SharedState& state, int Parent, const QString& Folder_
   if (!ConnectLibrary(state, Folder_Library)) return false;
   state.Run.SaveFlags = 3;
   bool marked = false;
-  Skippable([&] { marked = MarkRemoval(state, Parent); });
+  Skippable([&] { marked = MarkFolderRemoval(state, Parent); });
   if (!marked) {
     Skippable([&] {
       if (!entryLibrary.isEmpty()) ConnectLibrary(state, entryLibrary);

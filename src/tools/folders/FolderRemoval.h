@@ -22,6 +22,10 @@ inline constexpr int kSortAfterRemoval = 6;
 bool ClearAndRemoveFolder(SharedState& state, int Parent, const QString& Folder_Library, int SortValue,
                           bool* removedHere = nullptr);
 
+// Marks system folder `folder` of the connected library as being removed: a stop anywhere in its
+// removal leaves it findable by its path. False (after its error line) when it could not be marked.
+bool MarkFolderRemoval(SharedState& state, int folder);
+
 // The condition on FOLDER that finds the folders whose removal is under way. Such a folder's row
 // outlives its profile until the removal is finished: its path keeps the profile's SYSTEM_ID, by
 // which the profile's trustee rows are found.

@@ -14,6 +14,7 @@ struct ClearedFolder {
   QString Library;  // the cleared library when the list was built
   QString Name;     // empty until the folder was opened
   bool Removed = false;
+  bool Handled = false;  // taken in hand in this run, removed or kept
 };
 
 struct LibraryClearRun {
@@ -28,7 +29,8 @@ struct LibraryClearRun {
 // What the command needs from modules that build on this one.
 struct ClearServices {
   // Before folder `number` of the cleared library goes: removes, in every library of the session,
-  // the folder items and workspace items that point at it. False when one of them stays.
+  // the folder items and workspace items that point at it, but its filings in the cleared library,
+  // which go with its profile. False when one of them stays.
   std::function<bool(SharedState&, const LibraryClearRun&, int number)> RemoveFolderLinks;
   // After the folder loop: removes, in every library of the session, the folder items and
   // workspace items that still point at removed folders (filed meanwhile by another station).

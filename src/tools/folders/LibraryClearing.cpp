@@ -109,6 +109,16 @@ QString MigrationExclusion(const LibraryClearRun& run) {
                    "AND PARENT NOT IN (SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE UPPER(PATH) LIKE 'AMBRELLIS MIGRATION%')");
 }
 
+// A folder that holds a folder the run clears keeps its whole chain here: the sub-folder's link goes
+// with the sub-folder, deepest first, and its other items with the folder, so that a run stopped
+// before their turn leaves no folder that nothing leads to.
+QString KeptChains(const LibraryClearRun& run) {
+  return QStringLiteral(
+             " "
+             "AND PARENT NOT IN (SELECT PARENT FROM [OWNER].FOLDER_ITEM WHERE PARENT IS NOT NULL AND LIBRARY = 0 AND PARENT_LIBRARY = 0 AND DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE ") +
+         ClearedFolderCondition(run) + QStringLiteral("))");
+}
+
 void PreClean(SharedState& state, const LibraryClearRun& run) {
   ShowStatus(state, QStringLiteral("Removing folder and workspace rows from library ") + run.ClearedLibrary);
   WriteLog(state, EqualsLine());
@@ -125,7 +135,7 @@ void PreClean(SharedState& state, const LibraryClearRun& run) {
       << QStringLiteral(
              "DELETE FROM [OWNER].FOLDER_ITEM WHERE LIBRARY = 0 AND PARENT_LIBRARY = 0 "
              "AND PARENT IN (SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE UPPER(PATH) LIKE 'AMBRELLIS%')") +
-             MigrationExclusion(run);
+             MigrationExclusion(run) + KeptChains(run);
   for (const QString& statement : statements) Skippable([&] { RunChange(state, statement); });
 }
 

@@ -1,6 +1,9 @@
 #include "tools/folders/SystemFolderRemoval.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "common/CancelFlag.h"
 #include "common/Log.h"
@@ -11,11 +14,13 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryFacts.h"
+#include "common/sql/FolderChainLock.h"
 #include "filing/ItemRights.h"
 #include "platform/dm/DmDocuments.h"
 #include "security/ClientViews.h"
 #include "security/ItemTrustees.h"
 #include "tools/folders/CountedStep.h"
+#include "tools/folders/FolderRemoval.h"
 #include "tools/folders/FolderSqlRows.h"
 #include "tools/folders/HardDeletion.h"
 
@@ -34,9 +39,16 @@ void ItemDone(SharedState& state, int done) {
 }
 
 QString FolderListSql(const LibraryClearRun& run) {
-  QString sql = QStringLiteral("SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE UPPER(PATH) LIKE 'AMBRELLIS%'");
-  if (!run.ClearMigration) sql += QStringLiteral(" AND UPPER(PATH) NOT LIKE 'AMBRELLIS MIGRATION%'");
-  return sql + QStringLiteral(" ORDER BY DOCNUMBER DESC");
+  return QStringLiteral("SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE ") + ClearedFolderCondition(run) +
+         QStringLiteral(" ORDER BY DOCNUMBER DESC");
+}
+
+// The entry of folder `number` of `library`, added when the list does not hold it yet.
+size_t EntryFor(LibraryClearRun& run, int number, const QString& library) {
+  for (size_t i = 0; i < run.Folders.size(); ++i)
+    if (run.Folders[i].Number == number) return i;
+  run.Folders.push_back({number, library, {}, false});
+  return run.Folders.size() - 1;
 }
 
 // Appends the system folders of the connected library that the list does not hold yet; false when
@@ -44,13 +56,8 @@ QString FolderListSql(const LibraryClearRun& run) {
 bool ListFolders(SharedState& state, LibraryClearRun& run) {
   const QString library = ConnectedLibraryName(state);
   const QueryRows read = ReadRows(state, FolderListSql(run), 1);
-  for (const QStringList& row : read.Rows) {
-    if (row[0].isEmpty()) continue;
-    const int number = static_cast<int>(Val(row[0]));
-    if (std::none_of(run.Folders.begin(), run.Folders.end(),
-                     [number](const ClearedFolder& entry) { return entry.Number == number; }))
-      run.Folders.push_back({number, library, {}, false});
-  }
+  for (const QStringList& row : read.Rows)
+    if (!row[0].isEmpty()) EntryFor(run, static_cast<int>(Val(row[0])), library);
   if (!read.Failed) return true;
   ++run.ErrorCount;
   WriteLog(state, QStringLiteral("Error: Unable to read the folders to remove from library ") + library);
@@ -132,6 +139,7 @@ int ClearDocuments(SharedState& state, const dm::DmFolderPtr& folder) {
   return refused;
 }
 
+// The folders of the run it held went before it: those left here stay in the library.
 int ClearSubFolders(SharedState& state, const dm::DmFolderPtr& folder) {
   const dm::DmFolderListPtr folders = folder->SubFolders();
   if (!folders || folders->Count() < 1) return 0;
@@ -166,45 +174,46 @@ bool SaveFolder(SharedState& state, const dm::DmFolderPtr& folder) {
   return false;
 }
 
-// Returns the removals and saves the platform refused.
-int RemoveFromParents(SharedState& state, const dm::DmProfilePtr& profile) {
-  int refused = 0;
-  ResetItemCounters(state);
-  const dm::DmFolderListPtr parents = profile->ParentFolders();
-  if (parents && parents->Count() > 0) {
-    const dm::DmLibraryPtr library = profile->Library();
-    SetLabel(state, "LabelAddedDocs", QString::number(parents->Count()));
-    ShowStatus(state, QStringLiteral("Removing folder #%1 from %2 parent folder(s) in library %3")
-                          .arg(QString::number(profile->Number()), QString::number(parents->Count()),
-                               library ? library->Name() : QString()));
-    int done = 0;
-    for (int i = parents->Count(); i >= 1; --i) {
-      bool removed = false;
-      Skippable([&] {
-        if (const dm::DmFolderPtr parent = parents->Item(i)) removed = parent->RemoveDocument(profile);
-      });
-      if (!removed) ++refused;
-      ItemDone(state, ++done);
-    }
-    parents->EndRemoval();
-    bool saved = false;
-    Skippable([&] { saved = profile->Save(state.Run.SaveFlags); });
-    if (!saved) ++refused;
-    profile->Close();
-    WriteLog(state, DashLine());
+// The chains of the folder's parents in its library, taken while the delete takes the folder's
+// links out of them, so that no filing appends after a link as it goes. False when one is held
+// elsewhere for too long: an error was counted and the folder is kept, for the next run.
+bool HoldParentChains(SharedState& state, LibraryClearRun& run, const ClearedFolder& entry,
+                      std::vector<std::unique_ptr<FolderChainLock>>& held) {
+  const QueryRows parents =
+      ReadRows(state,
+               QStringLiteral("SELECT DISTINCT PARENT FROM [OWNER].FOLDER_ITEM "
+                              "WHERE DOCNUMBER = %1 AND LIBRARY = 0 AND PARENT_LIBRARY = 0")
+                   .arg(entry.Number),
+               1);
+  bool taken = !parents.Failed;
+  for (const QStringList& row : NumberedRows(parents)) {
+    if (!taken) break;
+    held.push_back(std::make_unique<FolderChainLock>(state, static_cast<int>(Val(row[0])), entry.Library));
+    if (held.back()->Take() != FolderLockOutcome::Busy) continue;
+    WriteLog(state, held.back()->StillHeldWarning(
+                        QStringLiteral("folder #%1 stays in it for the next run").arg(entry.Number)));
+    taken = false;
   }
-  ResetItemCounters(state);
-  RefreshClientViews(state);
-  return refused;
+  if (taken) return true;
+  ++run.ErrorCount;
+  LogWithDash(state, QStringLiteral("Error: The folders that hold folder #%1 in library %2 could not be "
+                                    "held - the folder was kept")
+                         .arg(QString::number(entry.Number), entry.Library));
+  return false;
 }
 
 void DeleteProfile(SharedState& state, LibraryClearRun& run, ClearedFolder& entry, dm::DmFolderPtr& folder,
                    dm::DmProfilePtr& profile) {
   const dm::DmLibraryPtr library = profile->Library();
-  ShowStatus(state, QStringLiteral("Removing folder \"%1\" (#%2) from library %3")
-                        .arg(profile->Name(), QString::number(profile->Number()),
-                             library ? library->Name() : QString()));
-  const bool deleted = profile->Delete(3);
+  bool deleted = false;
+  {
+    std::vector<std::unique_ptr<FolderChainLock>> held;
+    if (!HoldParentChains(state, run, entry, held)) return;
+    ShowStatus(state, QStringLiteral("Removing folder \"%1\" (#%2) from library %3")
+                          .arg(profile->Name(), QString::number(profile->Number()),
+                               library ? library->Name() : QString()));
+    deleted = profile->Delete(3);
+  }
   WriteLog(state, DashLine());
   if (deleted) {
     entry.Removed = true;
@@ -219,6 +228,12 @@ void DeleteProfile(SharedState& state, LibraryClearRun& run, ClearedFolder& entr
   folder.reset();
   profile.reset();
   RefreshClientViews(state);
+  // By SQL its links go statements before its profile: marked first, a folder a stop leaves between
+  // them is a removal under way, which the next clear lists and finishes.
+  if (!MarkFolderRemoval(state, entry.Number)) {
+    ++run.ErrorCount;
+    return;
+  }
   bool deletedHere = false;
   if (RemoveDocUsingSQL(state, entry.Number, ConnectedLibraryName(state), &deletedHere)) {
     entry.Removed = true;
@@ -278,18 +293,116 @@ bool ReadFolderKey(SharedState& state, LibraryClearRun& run, const ClearedFolder
   return false;
 }
 
-void RemoveFolder(SharedState& state, LibraryClearRun& run, const ClearServices& services,
-                  ClearedFolder& entry, dm::DmFolderPtr& folder, dm::DmProfilePtr& profile) {
-  folder = OpenListedFolder(state, entry);
+// A filing at work beside the clear makes folders while the clear takes their parents apart: each
+// pass reads the list again and removes those made meanwhile, so that none is left behind with no
+// link to it. Filing that outlasts the passes leaves its newest folders, which are named.
+constexpr int kFolderPasses = 10;
+
+// The folders the run clears that are filed in folder `number`, highest number first; nothing when
+// they could not be read (an error was counted).
+std::optional<std::vector<int>> ClearedSubFolders(SharedState& state, LibraryClearRun& run, int number,
+                                                  const QString& library) {
+  const QueryRows read =
+      ReadRows(state,
+               QStringLiteral("SELECT DOCNUMBER FROM [OWNER].FOLDER_ITEM "
+                              "WHERE PARENT = %1 AND PARENT_LIBRARY = 0 AND LIBRARY = 0 "
+                              "AND DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE %2) "
+                              "ORDER BY DOCNUMBER DESC")
+                   .arg(QString::number(number), ClearedFolderCondition(run)),
+               1);
+  if (read.Failed) {
+    ++run.ErrorCount;
+    LogWithDash(state, QStringLiteral("Error: Unable to read the folders in folder #%1 in library %2 - the "
+                                      "folder was kept")
+                           .arg(QString::number(number), library));
+    return std::nullopt;
+  }
+  std::vector<int> numbers;
+  for (const QStringList& row : NumberedRows(read)) numbers.push_back(static_cast<int>(Val(row[0])));
+  return numbers;
+}
+
+void HandleFolder(SharedState& state, LibraryClearRun& run, const ClearServices& services, size_t index,
+                  std::vector<int>& inHand);
+
+// The folders of the run filed in the folder go before it, the deepest first, each taking its links
+// with it: unlinked first, they would be reached by nothing if the run stopped before their turn.
+// A folder made there meanwhile goes as well. False when one of them stays: the folder then stays
+// too, still leading to it, for the next run.
+bool RemoveSubFoldersFirst(SharedState& state, LibraryClearRun& run, const ClearServices& services,
+                           size_t index, std::vector<int>& inHand) {
+  const int number = run.Folders[index].Number;
+  const QString library = run.Folders[index].Library;
+  for (int round = 1;; ++round) {
+    const std::optional<std::vector<int>> subFolders = ClearedSubFolders(state, run, number, library);
+    if (!subFolders) return false;
+    QStringList left;
+    std::vector<size_t> next;
+    // Kept after its own error, a sub-folder keeps this folder without another.
+    bool keptForErrorsCounted = true;
+    for (int sub : *subFolders) {
+      const size_t i = EntryFor(run, sub, library);
+      if (run.Folders[i].Removed) continue;
+      left << QString::number(sub);
+      const bool waiting = std::find(inHand.begin(), inHand.end(), sub) != inHand.end();
+      if (!run.Folders[i].Handled && !waiting) next.push_back(i);
+      if (!run.Folders[i].Handled || waiting) keptForErrorsCounted = false;
+    }
+    if (left.isEmpty()) return true;
+    if (next.empty() || round > kFolderPasses) {
+      if (!keptForErrorsCounted) ++run.ErrorCount;
+      LogWithDash(state, QStringLiteral("Error: Folder #%1 in library %2 still holds folder(s) #%3 - the "
+                                        "folder was kept")
+                             .arg(QString::number(number), library, left.join(QStringLiteral(", #"))));
+      return false;
+    }
+    for (size_t i : next) HandleFolder(state, run, services, i, inHand);
+  }
+}
+
+// The folder's own chain, held from when no folder of the run is left in it until it is gone, so
+// that no filing files a folder into it that its removal would leave reached by nothing. A folder
+// filed there before the hold goes first. False when it stays: the error was counted.
+bool HoldEmptiedOfFolders(SharedState& state, LibraryClearRun& run, const ClearServices& services,
+                          size_t index, std::vector<int>& inHand, std::optional<FolderChainLock>& own) {
+  const int number = run.Folders[index].Number;
+  const QString library = run.Folders[index].Library;
+  for (int round = 1; round <= kFolderPasses; ++round) {
+    if (!RemoveSubFoldersFirst(state, run, services, index, inHand)) return false;
+    own.emplace(state, number, library);
+    if (own->Take() == FolderLockOutcome::Busy) {
+      WriteLog(state, own->StillHeldWarning(QStringLiteral("the folder stays for the next run")));
+      own.reset();
+      break;
+    }
+    const std::optional<std::vector<int>> subFolders = ClearedSubFolders(state, run, number, library);
+    if (!subFolders) return false;
+    if (subFolders->empty()) return true;
+    own.reset();
+  }
+  ++run.ErrorCount;
+  LogWithDash(state, QStringLiteral("Error: Folder #%1 in library %2 could not be held for its removal - the "
+                                    "folder was kept")
+                         .arg(QString::number(number), library));
+  return false;
+}
+
+void RemoveFolder(SharedState& state, LibraryClearRun& run, const ClearServices& services, size_t index,
+                  std::vector<int>& inHand, dm::DmFolderPtr& folder, dm::DmProfilePtr& profile) {
+  folder = OpenListedFolder(state, run.Folders[index]);
   if (!folder) {
-    if (RemovedElsewhere(state, entry)) return;
+    if (RemovedElsewhere(state, run.Folders[index])) return;
     WriteLog(state, QStringLiteral("Error: Unable to open folder #%1 in library %2")
-                        .arg(QString::number(entry.Number), entry.Library));
+                        .arg(QString::number(run.Folders[index].Number), run.Folders[index].Library));
     ++run.ErrorCount;
     return;
   }
   if (!CheckRights(state, run, folder)) return;
-  entry.Name = folder->Name();
+  run.Folders[index].Name = folder->Name();
+  std::optional<FolderChainLock> own;
+  if (!HoldEmptiedOfFolders(state, run, services, index, inHand, own)) return;
+  // No entry is added to the list past this point.
+  ClearedFolder& entry = run.Folders[index];
   ResetItemCounters(state);
   int refused = ClearDocuments(state, folder);
   ResetItemCounters(state);
@@ -313,7 +426,10 @@ void RemoveFolder(SharedState& state, LibraryClearRun& run, const ClearServices&
     ++run.ErrorCount;
     return;
   }
-  refused += RemoveFromParents(state, profile);
+  // The folder's links in its own parents go with its profile, in the delete: taken out of its
+  // parents first, it would be reached by nothing until the delete.
+  ResetItemCounters(state);
+  RefreshClientViews(state);
   int key = 0;
   if (!ReadFolderKey(state, run, entry, &key)) return;
   const int errorsBefore = run.ErrorCount;
@@ -322,37 +438,45 @@ void RemoveFolder(SharedState& state, LibraryClearRun& run, const ClearServices&
   if (refused == 0 || run.ErrorCount != errorsBefore) return;
   // The removals refused on the way leave links the library check objects to, or a folder kept.
   ++run.ErrorCount;
-  WriteLog(state, QStringLiteral("Error: %1 removal(s) from folder #%2 or its parents were refused")
+  WriteLog(state, QStringLiteral("Error: %1 removal(s) from folder #%2 were refused")
                       .arg(QString::number(refused), QString::number(entry.Number)));
   WriteLog(state, DashLine());
+}
+
+// Takes listed folder `index` in hand, and the folders it holds before it; `inHand` are the folders
+// whose removal waits for this one.
+void HandleFolder(SharedState& state, LibraryClearRun& run, const ClearServices& services, size_t index,
+                  std::vector<int>& inHand) {
+  run.Folders[index].Handled = true;
+  const int number = run.Folders[index].Number;
+  inHand.push_back(number);
+  dm::DmFolderPtr folder;
+  dm::DmProfilePtr profile;
+  RunCountedStep(state, run.ErrorCount,
+                 QStringLiteral("folder #%1 in library %2 was removed")
+                     .arg(QString::number(number), run.Folders[index].Library),
+                 [&] { RemoveFolder(state, run, services, index, inHand, folder, profile); });
+  WriteLog(state, DashLine());
+  folder.reset();
+  if (profile) Skippable([&] { profile->Close(); });
+  inHand.pop_back();
 }
 
 // Handles the listed folders from `from` on, until the user stops the run.
 void RemoveListedFolders(SharedState& state, LibraryClearRun& run, const ClearServices& services,
                          size_t from) {
+  std::vector<int> inHand;
   for (size_t i = from; i < run.Folders.size(); ++i) {
     if (state.Run.CancelFlag) break;
-    dm::DmFolderPtr folder;
-    dm::DmProfilePtr profile;
-    RunCountedStep(state, run.ErrorCount,
-                   QStringLiteral("folder #%1 in library %2 was removed")
-                       .arg(QString::number(run.Folders[i].Number), run.Folders[i].Library),
-                   [&] { RemoveFolder(state, run, services, run.Folders[i], folder, profile); });
-    WriteLog(state, DashLine());
-    folder.reset();
-    if (profile) Skippable([&] { profile->Close(); });
+    if (!run.Folders[i].Handled) HandleFolder(state, run, services, i, inHand);
     SetLabel(state, "LabelRead", QString::number(i + 1));
   }
 }
 
-// A filing at work beside the clear makes folders while the clear takes their parents apart: each
-// pass reads the list again and removes those made meanwhile, so that none is left behind with no
-// link to it. Filing that outlasts the passes leaves its newest folders, which are named.
-constexpr int kFolderPasses = 10;
-
 void ReportFoldersLeft(SharedState& state, LibraryClearRun& run, size_t from) {
   QStringList numbers;
-  for (size_t i = from; i < run.Folders.size(); ++i) numbers << QString::number(run.Folders[i].Number);
+  for (size_t i = from; i < run.Folders.size(); ++i)
+    if (!run.Folders[i].Handled) numbers << QString::number(run.Folders[i].Number);
   ++run.ErrorCount;
   LogWithDash(state, QStringLiteral("Error: %1 folder(s) made in library %2 while the folders were removed "
                                     "were left: #%3")
@@ -361,6 +485,13 @@ void ReportFoldersLeft(SharedState& state, LibraryClearRun& run, size_t from) {
 }
 
 }  // namespace
+
+QString ClearedFolderCondition(const LibraryClearRun& run) {
+  return run.ClearMigration
+             ? QStringLiteral("UPPER(PATH) LIKE 'AMBRELLIS%'")
+             : QStringLiteral(
+                   "UPPER(PATH) LIKE 'AMBRELLIS%' AND UPPER(PATH) NOT LIKE 'AMBRELLIS MIGRATION%'");
+}
 
 bool RemoveSystemFolders(SharedState& state, LibraryClearRun& run, const ClearServices& services) {
   // Folders that could not be listed are not reported as none: the run ends with its error.

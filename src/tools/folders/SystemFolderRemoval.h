@@ -1,7 +1,9 @@
 #pragma once
-// Taking the system's own folders of the cleared library apart through the DM API: documents and
-// sub-folders out, saved, out of its parents, profile deleted, with a hard delete by SQL when the
-// DM API refuses the delete.
+// Taking the system's own folders of the cleared library apart through the DM API, the deepest
+// first: documents and other sub-folders out, saved, profile deleted with its links, with a hard
+// delete by SQL when the DM API refuses the delete.
+#include <QString>
+
 #include "tools/folders/LibraryClearRun.h"
 
 namespace amb {
@@ -12,5 +14,8 @@ namespace amb {
 // folder to clear (the user was told so); a list that could not be read counts an error and gives
 // true, so that the run ends with its closing report.
 bool RemoveSystemFolders(SharedState& state, LibraryClearRun& run, const ClearServices& services);
+
+// The condition on a FOLDER row (its PATH) that picks the folders the run clears.
+QString ClearedFolderCondition(const LibraryClearRun& run);
 
 }  // namespace amb

@@ -320,7 +320,8 @@ bool RemoveFilingsOf(SharedState& state, const QString& cleared, int number, con
 }
 
 // In the connected library, the folder items filed in folder `number` of the cleared library and
-// those that file it here.
+// those that file it here. In the cleared library itself the folder's filings go with its profile:
+// taken away first, they would leave it reached by nothing until its delete.
 bool RemoveFolderItemsTo(SharedState& state, const LibraryClearRun& run, int number, const QString& library) {
   const QString cleared = RemoteLibraryIdSql(run.ClearedLibrary);
   bool failed = false;
@@ -329,7 +330,8 @@ bool RemoveFolderItemsTo(SharedState& state, const LibraryClearRun& run, int num
       QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE PARENT = %1 AND PARENT_LIBRARY = ").arg(number) +
           cleared,
       &failed);
-  return !failed && RemoveFilingsOf(state, cleared, number, library);
+  if (failed) return false;
+  return SameLibrary(library, run.ClearedLibrary) || RemoveFilingsOf(state, cleared, number, library);
 }
 
 // An item that could not be identified because another station removed it meanwhile is no link.

@@ -123,7 +123,8 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
  protected:
   void SetUp() override {
     StartMode(GetParam().Db == Engine::Oracle ? RegistryMode::Oracle : RegistryMode::SqlServerLike);
-    Exec(kMainLib, QStringLiteral("CREATE TABLE DOCSADM.TREL_SETTINGS (MASTER_KEY VARCHAR(20))"));
+    Exec(kMainLib, QStringLiteral("CREATE TABLE DOCSADM.TREL_SETTINGS (MASTER_KEY VARCHAR(20), "
+                                  "SECTION_KEY VARCHAR(40), SUB_KEY VARCHAR(80), INT_VAL INTEGER)"));
   }
 
   // The libraries as laid, copied once; each run works on copies of these.
@@ -255,20 +256,31 @@ void LayRootDuplicates(FolderCommandSweep& t) {
   t.Chained(kMainLib, 412, {{47, 809}}, d);
 }
 
-// System folders 100 (holding 120 and document 901) and migration folder 110 (document 902), user
-// folder 130 (document 902); DOCLIB files its document 950 into 100 and 110 and keeps folder 120 in
-// its own folder 500, after its document 951, under the folder-lock table; JSMITH's workspaces link
-// 100, 120 and 130 in both libraries.
+// The public root 100 of rule CLIENTS (holding 120 and document 901), its folder 120 holding 105
+// (a lower number than its parent's, as a folder moved there has) with document 903; migration
+// folder 110 (document 902), user folder 130 (document 902); DOCLIB files its document 950 into 100
+// and 110 and keeps folder 120 in its own folder 500, after its document 951, under the folder-lock
+// table; JSMITH's workspaces link 100, 120 and 130 in both libraries. The library check knows the
+// rule, so that it names a folder of it that nothing reaches.
 void LaySystemFolders(FolderCommandSweep& t) {
+  t.Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, "
+                                  "INT_VAL) VALUES ('AMBRELLIS', 'RULE_VALUES', 'CLIENTS', 1)"));
   t.AddFolder(kMainLib, 100, QStringLiteral("Clients"), QStringLiteral("AMBRELLIS CLIENTS"));
+  t.Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, "
+                                  "NODE_TYPE, LIBRARY) VALUES (100, 100, 'Clients', 'F', 0)"));
+  t.AddFolder(kMainLib, 105, QStringLiteral("Jones"), QStringLiteral("AMBRELLIS CLIENTS"));
   t.AddFolder(kMainLib, 110, QStringLiteral("Old"), QStringLiteral("Ambrellis Migration OLD"));
-  t.AddFolder(kMainLib, 120, QStringLiteral("Smith"), QStringLiteral("AMBRELLIS CLIENTS SMITH"));
+  t.AddFolder(kMainLib, 120, QStringLiteral("Smith"), QStringLiteral("AMBRELLIS CLIENTS"));
   t.AddFolder(kMainLib, 130, QStringLiteral("Mine"));
   t.AddDocument(kMainLib, 901, QStringLiteral("Memo"));
   t.AddDocument(kMainLib, 902, QStringLiteral("Letter"));
+  t.AddDocument(kMainLib, 903, QStringLiteral("Deed"));
   t.AddLink(kMainLib, 1, 100, 901, QStringLiteral("Memo"), 2, QStringLiteral("Y"));
   t.AddLink(kMainLib, 2, 100, 120, QStringLiteral("Smith"), 0, QStringLiteral("N"), 0, 0,
             QStringLiteral("F"));
+  t.AddLink(kMainLib, 5, 120, 105, QStringLiteral("Jones"), 0, QStringLiteral("Y"), 0, 0,
+            QStringLiteral("F"));
+  t.AddLink(kMainLib, 6, 105, 903, QStringLiteral("Deed"), 0, QStringLiteral("Y"));
   t.AddLink(kMainLib, 3, 110, 902, QStringLiteral("Letter"), 0, QStringLiteral("Y"));
   t.AddLink(kMainLib, 4, 130, 902, QStringLiteral("Letter"), 0, QStringLiteral("Y"));
   const int mainInDoc = t.RemoteId(kDocLib, kMainLib);

@@ -318,7 +318,8 @@ TEST_F(LibraryClearing, RefusedDeletesFallBackToSqlAndFailedSavesKeepTheFolder) 
 }
 
 // A clear killed in its SQL removal of a folder the platform would not delete, just after the
-// profile went: the check names the FOLDER row left without it, and the next clear removes the row.
+// profile went: the check names the FOLDER row left without it, its removal under way, and the next
+// clear removes the row.
 TEST_F(LibraryClearing, AKillAfterAFallbackRemovalsProfileIsFinishedByTheNextClear) {
   Start();
   AddFolder(kMainLib, 100, QStringLiteral("Gone"), QStringLiteral("AMBRELLIS GONE"));
@@ -334,10 +335,48 @@ TEST_F(LibraryClearing, AKillAfterAFallbackRemovalsProfileIsFinishedByTheNextCle
   Hooks().ClearStatementActions();
   ASSERT_TRUE(killed);
   EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib),
-            QStringList{QStringLiteral("FOLDER row of 100 has no profile")});
+            QStringList{QStringLiteral("FOLDER row of 100 has no profile: its removal is under way")});
 
   for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Ok}) dialogs.Expect(answer);
   EXPECT_TRUE(ClearLibraryFolders(state, Services()));
+  EXPECT_EQ(Numbers(QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.FOLDER ORDER BY DOCNUMBER")),
+            QStringList());
+  EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
+}
+
+// The platform will not delete sub-folder 120 of the public root 100 and the clear removes it by
+// SQL: before every statement of the clear, each folder of the rule is still reached by a link or a
+// root entry, or its removal is marked as under way, and the clear ends with none left.
+TEST_F(LibraryClearing, AFolderRemovedBySqlIsNeverLeftReachedByNothing) {
+  Start();
+  Exec(kMainLib, QStringLiteral("DROP TABLE DOCSADM.TREL_SETTINGS"));
+  Exec(kMainLib, QStringLiteral("CREATE TABLE DOCSADM.TREL_SETTINGS (MASTER_KEY VARCHAR(20), SECTION_KEY "
+                                "VARCHAR(40), SUB_KEY VARCHAR(80), INT_VAL INTEGER)"));
+  Exec(kMainLib,
+       QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, INT_VAL) "
+                      "VALUES ('AMBRELLIS', 'RULE_VALUES', 'CLIENTS', 1)"));
+  AddFolder(kMainLib, 100, QStringLiteral("Clients"), QStringLiteral("AMBRELLIS CLIENTS"));
+  Exec(kMainLib,
+       QStringLiteral("INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, "
+                      "LIBRARY) VALUES (100, 100, 'Clients', 'F', 0)"));
+  AddFolder(kMainLib, 120, QStringLiteral("Smith"), QStringLiteral("AMBRELLIS CLIENTS"));
+  AddDocument(kMainLib, 901, QStringLiteral("Memo"));
+  AddLink(kMainLib, 1, 100, 120, QStringLiteral("Smith"), 0, QStringLiteral("Y"), 0, 0, QStringLiteral("F"));
+  AddLink(kMainLib, 2, 120, 901, QStringLiteral("Memo"), 0, QStringLiteral("Y"));
+  Hooks().FailNextDelete(77, QStringLiteral("delete refused"));
+  QStringList unreached;
+  std::function<void()> look = [&] {
+    for (const QString& breach : dmsim::CheckLibrary(*sim->Session(), kMainLib))
+      if (breach.contains(QLatin1String("reached by no link"))) unreached << breach;
+    Hooks().BeforeStatement(QStringLiteral("."), look);
+  };
+  Hooks().BeforeStatement(QStringLiteral("."), look);
+  for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Ok}) dialogs.Expect(answer);
+  EXPECT_TRUE(ClearLibraryFolders(state, Services()));
+  Hooks().ClearStatementActions();
+
+  EXPECT_TRUE(Logged(QStringLiteral("Error #77 - delete refused: cannot delete profiled item  #120")));
+  EXPECT_EQ(unreached, QStringList());
   EXPECT_EQ(Numbers(QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.FOLDER ORDER BY DOCNUMBER")),
             QStringList());
   EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
@@ -597,8 +636,8 @@ TEST_F(LibraryClearing, ALeftLinkInAChainHeldElsewhereStaysForTheNextRun) {
 }
 
 // A folder the clear must keep is counted as its own error: the closing box asks for another run, and
-// the next clear, with nothing in its way, removes it.
-enum class KeptBy { ChainHeldElsewhere, WorkspaceItemRefused, RightsUnreadable };
+// the next clear, with nothing in its way, removes it. Its parent stays with it, still leading to it.
+enum class KeptBy { ChainHeldElsewhere, OwnChainHeldElsewhere, WorkspaceItemRefused, RightsUnreadable };
 
 struct KeptCase {
   const char* name;
@@ -621,9 +660,16 @@ TEST_P(KeptFolderClearing, IsAnErrorAndTheNextClearRemovesIt) {
   SecondStation other(dir.path());
   ASSERT_NO_FATAL_FAILURE(StartStationOnDocLib(other));
   FolderChainLock held(other.state, 500, kDocLib);
+  FolderChainLock ownHeld(other.state, 120, kMainLib);
   switch (keptBy) {
     case KeptBy::ChainHeldElsewhere:
       ASSERT_EQ(held.Take(), FolderLockOutcome::Held);
+      state.Clock = RacingClock();
+      break;
+    case KeptBy::OwnChainHeldElsewhere:
+      MakeFolderLockTable(state);
+      ASSERT_TRUE(ConnectLibrary(other.state, kMainLib));
+      ASSERT_EQ(ownHeld.Take(), FolderLockOutcome::Held);
       state.Clock = RacingClock();
       break;
     case KeptBy::WorkspaceItemRefused:
@@ -641,8 +687,12 @@ TEST_P(KeptFolderClearing, IsAnErrorAndTheNextClearRemovesIt) {
     dialogs.Expect(answer);
   EXPECT_TRUE(ClearLibraryFolders(state, Services()));
   EXPECT_EQ(Numbers(QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.FOLDER ORDER BY DOCNUMBER")),
-            (QStringList{"110", "120", "130"}));
+            (QStringList{"100", "110", "120", "130"}));
+  EXPECT_EQ(Numbers(QStringLiteral("SELECT PARENT FROM DOCSADM.FOLDER_ITEM WHERE DOCNUMBER = 120")),
+            (QStringList{"100"}));
   EXPECT_TRUE(Logged(QString::fromLatin1(GetParam().logged)));
+  EXPECT_TRUE(Logged(QStringLiteral(
+      "Error: Folder #100 in library MAINLIB still holds folder(s) #120 - the folder was kept")));
   // The kept folder is the error counted, not a failed statement on its way.
   EXPECT_FALSE(LogText().contains(QLatin1String("statement(s) failed while folder #120")));
   EXPECT_TRUE(dialogs.boxes.back().text.startsWith(QStringLiteral(
@@ -650,6 +700,7 @@ TEST_P(KeptFolderClearing, IsAnErrorAndTheNextClearRemovesIt) {
       << dialogs.boxes.back().text.toStdString();
 
   if (keptBy == KeptBy::ChainHeldElsewhere) held.Release();
+  if (keptBy == KeptBy::OwnChainHeldElsewhere) ownHeld.Release();
   state.Clock = nullptr;
   for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok})
     dialogs.Expect(answer);
@@ -665,14 +716,18 @@ TEST_P(KeptFolderClearing, IsAnErrorAndTheNextClearRemovesIt) {
 }
 
 // Where the folder's links stay: the chain of DOCLIB's folder that files it, held by another
-// station, or a workspace item that opens it, whose removal the database refuses; or the platform
-// fails while it reads the user's rights to the folder.
+// station, or a workspace item that opens it, whose removal the database refuses; or the folder's
+// own chain is held by another station filing into it; or the platform fails while it reads the
+// user's rights to the folder.
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeptFolderClearing,
     ::testing::Values(
         KeptCase{
             "ChainHeldElsewhere", KeptBy::ChainHeldElsewhere,
             "Error: Not every link to folder #120 in library MAINLIB could be removed - the folder was kept"},
+        KeptCase{
+            "OwnChainHeldElsewhere", KeptBy::OwnChainHeldElsewhere,
+            "Error: Folder #120 in library MAINLIB could not be held for its removal - the folder was kept"},
         KeptCase{
             "WorkspaceItemRefused", KeptBy::WorkspaceItemRefused,
             "Error: Not every link to folder #120 in library MAINLIB could be removed - the folder was kept"},

@@ -639,6 +639,21 @@ TEST_F(StartupRun, ASettingsFileIsOnlyEverReplacedByAWholeOne) {
   EXPECT_EQ(Stored(QStringLiteral("MAINLIB/RULEA")), QStringLiteral("0"));
 }
 
+// Another user runs the program only where its folder lets them (a clone in a private folder does not).
+bool NobodyRunsTheProgram() {
+  return QProcess::execute(QStringLiteral("runuser"),
+                           {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                            QStringLiteral(AMBRELLIS_BINARY), QStringLiteral("--help")}) == 0;
+}
+
+// An unreadable file cannot be shown to the superuser, who reads any file, unless user nobody can run
+// the program in its stead: the case is skipped, and says so.
+bool UnreadableCannotBeTried(const char* name, bool superuser, bool otherUser) {
+  if (!superuser || otherUser) return false;
+  std::printf("skipped \"%s\": the superuser reads any file and user nobody cannot run the program\n", name);
+  return true;
+}
+
 // A settings file that is there but cannot be read, or whose text is not a settings file's, ends an
 // unattended start with the reason on standard error and in the log, and keeps every byte: read as
 // empty, the run would work with defaults (a rule the user switched off filing again) and save them
@@ -653,11 +668,7 @@ TEST_F(StartupRun, ASettingsFileThatCannotBeReadEndsTheStartAndIsKept) {
   QByteArray random(2048, '\0');
   for (qsizetype i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 7919 + 13) % 251);
   const bool superuser = ::geteuid() == 0;
-  // Another user runs the program only where its folder lets them (a clone in a private folder does not).
-  const bool otherUser =
-      superuser && QProcess::execute(QStringLiteral("runuser"),
-                                     {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
-                                      QStringLiteral(AMBRELLIS_BINARY), QStringLiteral("--help")}) == 0;
+  const bool otherUser = superuser && NobodyRunsTheProgram();
   const struct {
     const char* name;
     QByteArray text;
@@ -669,11 +680,7 @@ TEST_F(StartupRun, ASettingsFileThatCannotBeReadEndsTheStartAndIsKept) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.unreadable && superuser && !otherUser) {
-      std::printf("skipped \"%s\": the superuser reads any file and user nobody cannot run the program\n",
-                  c.name);
-      continue;
-    }
+    if (c.unreadable && UnreadableCannotBeTried(c.name, superuser, otherUser)) continue;
     QFile file(ProductSettingsFile());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(c.text);
@@ -714,10 +721,7 @@ TEST_F(StartupRun, ASettingsFileThatCannotBeReadEndsTheStartAndIsKept) {
 TEST_F(StartupRun, AFileThatIsNoLibraryOrSessionIsNamedWithWhatToDoAndKept) {
   enum class Holds { Nothing, Folder, Bytes, ForeignDatabase };
   const bool superuser = ::geteuid() == 0;
-  const bool otherUser =
-      superuser && QProcess::execute(QStringLiteral("runuser"),
-                                     {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
-                                      QStringLiteral(AMBRELLIS_BINARY), QStringLiteral("--help")}) == 0;
+  const bool otherUser = superuser && NobodyRunsTheProgram();
   const QString libraryStep = QStringLiteral("or make a new library with \"dmsim init DIR\"");
   const QString sessionStep = QStringLiteral("name its session.ini in AMBRELLIS_DM");
   const struct {
@@ -775,11 +779,7 @@ TEST_F(StartupRun, AFileThatIsNoLibraryOrSessionIsNamedWithWhatToDoAndKept) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.unreadable && superuser && !otherUser) {
-      std::printf("skipped \"%s\": the superuser reads any file and user nobody cannot run the program\n",
-                  c.name);
-      continue;
-    }
+    if (c.unreadable && UnreadableCannotBeTried(c.name, superuser, otherUser)) continue;
     created.reset();
     QDir(dir.path()).removeRecursively();
     QDir().mkpath(Settings());

@@ -1,5 +1,6 @@
 #pragma once
 // The working state of one run of "Clear Folders from Library", shared by its stages.
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -24,6 +25,7 @@ struct LibraryClearRun {
   int RemovedCount = 0;
   bool Stopped = false;                // the user stopped the folder loop
   std::vector<ClearedFolder> Folders;  // highest number first
+  QHash<int, size_t> FolderIndex;      // each folder's place in Folders, by its number
 };
 
 // What the command needs from modules that build on this one.

@@ -45,9 +45,10 @@ QString FolderListSql(const LibraryClearRun& run) {
 
 // The entry of folder `number` of `library`, added when the list does not hold it yet.
 size_t EntryFor(LibraryClearRun& run, int number, const QString& library) {
-  for (size_t i = 0; i < run.Folders.size(); ++i)
-    if (run.Folders[i].Number == number) return i;
+  if (const auto known = run.FolderIndex.constFind(number); known != run.FolderIndex.constEnd())
+    return known.value();
   run.Folders.push_back({number, library, {}, false});
+  run.FolderIndex.insert(number, run.Folders.size() - 1);
   return run.Folders.size() - 1;
 }
 
@@ -70,6 +71,7 @@ bool FillFolderList(SharedState& state, LibraryClearRun& run) {
              QStringLiteral("Identifying folders to remove from library ") + ConnectedLibraryName(state));
   WriteLog(state, DashLine());
   run.Folders.clear();
+  run.FolderIndex.clear();
   return ListFolders(state, run);
 }
 

@@ -297,6 +297,14 @@ struct SharedState {
     int WorkspaceCacheCount = 0;
     // Values of the rules' criteria read in the library of the batch; emptied once it holds 1,024.
     LookupCache QualifierCache;
+    // Where the order check of each folder too large to be checked at one filing starts next, by
+    // library (upper case) and folder: the name of its first row, and whether it starts after that
+    // name. A folder whose chain one filing checks whole has no entry.
+    struct ChainCheckStart {
+      QString Name;
+      bool After = false;
+    };
+    QHash<std::pair<QString, int>, ChainCheckStart> ChainCheckStarts;
     // Whether a profile column holds numbers, by library and column, as read in this batch: column
     // types do not change while a batch runs.
     QHash<std::pair<QString, QString>, bool> NumberColumns;

@@ -2,11 +2,11 @@
 // first, in the middle or last, and only that item, the row before it and the rows around its place
 // change. That is the whole chain's name order only when the chain was in order before, so the rows
 // around the place, the chain's head and its old end are checked against the folder's names first;
-// whatever does not fit is left to the whole-chain sort. Every read but one is a seek on the folder's
-// name or NEXT index; the one follows each link of the folder once, in the same statement, to find a
-// row whose successor carries a lower name, which a stop, a hand edit or another program may leave
-// anywhere in the chain and which no seek around the item's place shows. The same reads tell a run
-// that passes through a folder whether its chain is in name order.
+// whatever does not fit is left to the whole-chain sort. Every read is a seek on the folder's name or
+// NEXT index but the check of a window of the chain's links, which looks for a row whose successor
+// carries a lower name, as a stop, a hand edit or another program may leave anywhere in the chain
+// where no seek around the item's place shows it. The same reads tell a run that passes through a
+// folder whether its chain is in name order.
 #include <QMap>
 #include <QStringBuilder>
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
+#include "filing/ChainCheckWindow.h"
 #include "filing/FolderChain.h"
 
 namespace amb {
@@ -48,16 +49,6 @@ void AppendTailRows(QString& statement, const SharedState& state, QStringView se
   statement += select % u" AND FI." % next % u" = 0 UNION ALL " % select % u" AND FI." % next % u" IS NULL";
 }
 
-// A select of one row (`tag`, and '-' when a row of `members` (over FOLDER_ITEM FI) is followed in the
-// chain by a row of a lower name, other than `appended`), written at the end of `statement`.
-void AppendDisorderRow(QString& statement, const SharedState& state, const QString& members, int tag,
-                       const QString& appended = QString()) {
-  statement += u" UNION ALL SELECT " % QString::number(tag) %
-               u", MIN('-') FROM [OWNER].FOLDER_ITEM FI, [OWNER].FOLDER_ITEM NI WHERE " % members %
-               u" AND NI.SYSTEM_ID = FI." % NextColumn(state) % u" AND NI.DISPLAYNAME < FI.DISPLAYNAME";
-  if (!appended.isEmpty()) statement += u" AND NI.SYSTEM_ID <> " % appended;
-}
-
 // The chain's last row; none when the folder has no single last row.
 bool ReadTail(SharedState& state, const QString& members, ChainItem& tail) {
   const QString select =
@@ -77,40 +68,50 @@ bool ReadTail(SharedState& state, const QString& members, ChainItem& tail) {
 
 // The names that bound the item's place among the other rows: the least and the greatest, the
 // greatest not above the item's and the least above it (empty when there is none), whether a row has
-// no name, and whether the chain before the item was out of name order anywhere. Each but the last
-// is a seek on the folder's name index. False when they were not all read.
+// no name, and whether the chain before the item was out of name order in the window checked at this
+// filing. Each but the window is a seek on the folder's name index. False when they were not all
+// read.
 struct Bounds {
   QString First, Last, Below, Above;
   bool Unnamed = true;
   bool OutOfOrder = true;
 };
 
-bool ReadBounds(SharedState& state, const QString& others, const QString& item, const QString& name,
-                Bounds& bounds) {
+bool ReadBounds(SharedState& state, const ChainCheckWindow& window, const QString& others,
+                const QString& item, const QString& name, Bounds& bounds) {
   const QString from = u" FROM [OWNER].FOLDER_ITEM FI WHERE " % others;
   const QString literal = FixSQLText(name);
   QString statement;
-  statement += u"SELECT 1, MIN(FI.DISPLAYNAME)" % from % u" UNION ALL SELECT 2, MAX(FI.DISPLAYNAME)" % from;
   statement +=
-      u" UNION ALL SELECT 3, MAX(FI.DISPLAYNAME)" % from % u" AND FI.DISPLAYNAME <= '" % literal % u'\'';
+      u"SELECT 1, MIN(FI.DISPLAYNAME), 0" % from % u" UNION ALL SELECT 2, MAX(FI.DISPLAYNAME), 0" % from;
   statement +=
-      u" UNION ALL SELECT 4, MIN(FI.DISPLAYNAME)" % from % u" AND FI.DISPLAYNAME > '" % literal % u'\'';
-  statement += u" UNION ALL SELECT 5, MIN('-')" % from % u" AND FI.DISPLAYNAME IS NULL";
-  AppendDisorderRow(statement, state, others, 6, item);
+      u" UNION ALL SELECT 3, MAX(FI.DISPLAYNAME), 0" % from % u" AND FI.DISPLAYNAME <= '" % literal % u'\'';
+  statement +=
+      u" UNION ALL SELECT 4, MIN(FI.DISPLAYNAME), 0" % from % u" AND FI.DISPLAYNAME > '" % literal % u'\'';
+  statement += u" UNION ALL SELECT 5, MIN('-'), 0" % from % u" AND FI.DISPLAYNAME IS NULL";
+  window.AppendRows(statement, others, item, 6, 7);
   RunSQL(state, std::move(statement));
   const int rows = SqlFailed(state) || !state.Session.SQLObject ? 0 : state.Session.SQLObject->RowCount();
   int seen = 0;
+  QString windowLast;
+  int windowRows = -1;
   for (int i = 0; i < rows; ++i) {
     QString* const fields[] = {&bounds.First, &bounds.Last, &bounds.Below, &bounds.Above};
     const int tag = ValAsInt(SqlValue(state, 1));
     if (tag >= 1 && tag <= 4) *fields[tag - 1] = SqlValue(state, 2);
     if (tag == 5) bounds.Unnamed = !SqlValue(state, 2).isEmpty();
     if (tag == 6) bounds.OutOfOrder = !SqlValue(state, 2).isEmpty();
+    if (tag == 7) {
+      windowLast = SqlValue(state, 2);
+      windowRows = ValAsInt(SqlValue(state, 3));
+    }
     ++seen;
     if (!SqlNextRow(state)) break;
   }
   ReleaseSqlResults(state);
-  return seen == 6;
+  if (seen != 7 || windowRows < 0) return false;
+  window.MoveOn(windowLast, windowRows);
+  return true;
 }
 
 // An item that is the only row of the folder's chain in its library has its place already. An item
@@ -251,7 +252,8 @@ bool PlaceAppendedItem(SharedState& state, int parent, const QString& folderLibr
   const QString itemKey = FormatWhole(itemId);
   const QString others = members % u" AND FI.SYSTEM_ID <> " % itemKey;
   Bounds bounds;
-  if (!ReadBounds(state, others, itemKey, item.DisplayName, bounds) || bounds.Unnamed) return false;
+  const ChainCheckWindow window(state, folderLibrary, parent, item.DisplayName);
+  if (!ReadBounds(state, window, others, itemKey, item.DisplayName, bounds) || bounds.Unnamed) return false;
   // A chain out of order before the item came is put in order as a whole.
   if (bounds.OutOfOrder) return false;
   if (Alone(bounds, item, folderLibrary)) return true;

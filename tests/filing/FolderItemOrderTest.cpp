@@ -2,6 +2,7 @@
 // libraries, the size limit, and the sort after one appended item.
 #include "FolderFixture.h"
 #include "SecondStation.h"
+#include "filing/ChainCheckWindow.h"
 #include "filing/FolderItemOrder.h"
 
 namespace amb::test {
@@ -462,6 +463,68 @@ TEST_P(FolderItemOrder, AppendedItemGetsTheWholeChainsOrder) {
     EXPECT_EQ(CountSent(mark, QStringLiteral("SELECT FI.SYSTEM_ID, FI.DISPLAYNAME, FI.")),
               c.readWhole ? 2 : 1)
         << StatementsSince(mark).join(u'\n').toStdString();
+  }
+}
+
+// A folder larger than one filing checks: each filing into it checks the next rows, going on where
+// the last one left off and round again from the head, so a link out of order anywhere is found and
+// the chain sorted within the filings it takes to go round, and no filing before reads the chain
+// whole. The run's first filing into the folder checks its head, the next ones go on from that
+// item's place.
+TEST_P(FolderItemOrder, ALargeFoldersDisorderIsFoundAsItsFilingsGoRound) {
+  const int rows = 3 * kChainCheckWindow + 50;
+  const int rounds = rows / kChainCheckWindow + 2;
+  const auto name = [](int i) { return QStringLiteral("Item %1").arg(i, 4, 10, QLatin1Char('0')); };
+  const struct {
+    const char* name;
+    int swapped;     // the rows of this place and the next change places in the chain
+    int firstAfter;  // the first item filed goes after the row of this place
+    int foundAt;     // the filing that finds it, from 0
+  } cases[] = {
+      // The head, then from the first item's place on, a window a filing.
+      {"out of order after the first item's place", rows - 30, 5, 4},
+      // The head, from the first item's place to the end, the head again, the next window.
+      {"out of order before the first item's place", kChainCheckWindow + 40, rows - 60, 3},
+      {"out of order at the head", 2, rows / 2, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    state.Caches.ChainCheckStarts.clear();
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
+    std::vector<int> order;
+    for (int i = 1; i <= rows; ++i) order.push_back(i);
+    std::swap(order[static_cast<size_t>(c.swapped - 1)], order[static_cast<size_t>(c.swapped)]);
+    for (size_t at = 0; at < order.size(); ++at) {
+      const int i = order[at];
+      const int next = at + 1 < order.size() ? 1000 + order[at + 1] : 0;
+      AddLink(kMainLib, 1000 + i, kFolder, 5000 + i, name(i), next,
+              at == 0 ? QStringLiteral("Y") : QStringLiteral("N"));
+    }
+    bool sorted = false;
+    int filing = 0;
+    for (; filing < rounds && !sorted; ++filing) {
+      const int id = 3000 + filing;
+      const QString item = name(filing == 0 ? c.firstAfter : (c.firstAfter + 7 * filing) % rows) + u'x';
+      const QString tail = Scalar(kMainLib, QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.FOLDER_ITEM WHERE "
+                                                           "PARENT = 100 AND \"NEXT\" = 0"));
+      AddLink(kMainLib, id, kFolder, 7000 + filing, item, 0, QStringLiteral("N"));
+      Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET \"NEXT\" = %1 WHERE SYSTEM_ID = %2")
+                         .arg(id)
+                         .arg(tail));
+      const size_t mark = StatementMark();
+      ASSERT_TRUE(SortThisFolder(state, kFolder, kMainLib, 0, SortScope::AppendedItem));
+      sorted = CountSent(mark, QStringLiteral("SELECT FI.SYSTEM_ID, FI.DISPLAYNAME, FI.")) == 2;
+      // Before the window reaches the place out of order, the item goes to its place alone.
+      if (!sorted) EXPECT_EQ(Chain(kMainLib, kFolder).size(), rows + filing + 1);
+      if (sorted) {
+        QStringList names = Chain(kMainLib, kFolder);
+        QStringList expected = names;
+        expected.sort();
+        EXPECT_EQ(names, expected);
+      }
+    }
+    EXPECT_TRUE(sorted) << "not found in " << rounds << " filings";
+    EXPECT_EQ(filing - 1, c.foundAt);
   }
 }
 

@@ -49,12 +49,43 @@ TableRef ReadTableRef(const TokenEditor& ed, int p) {
   return ref;
 }
 
+// Oracle's first rows of an ordered query, SELECT ... FROM (<query>) [alias] WHERE ROWNUM <= n (or
+// < n) with no other condition and nothing after it: the limit goes inside the query, after its
+// ORDER BY, as the rows are numbered only once the query has ordered them. False when the ROWNUM at
+// r is not of that form.
+bool RewriteFirstRowsOfQuery(TokenEditor& ed, int r, int last) {
+  const int where = r - 1;
+  if (!ed.IsWord(where, "WHERE") || !ed.IsKind(r + 1, TokenKind::Operator) ||
+      !ed.IsKind(r + 2, TokenKind::Number))
+    return false;
+  const QString op = ed.At(r + 1).Text;
+  if (op != QLatin1String("<=") && op != QLatin1String("<")) return false;
+  const bool ends =
+      r + 3 > last || (ed.IsKind(r + 3, TokenKind::RightParen) && ed.Depth(r + 3) < ed.Depth(r));
+  if (!ends) return false;
+  int close = where - 1;
+  if (ed.At(close).IsName() && !ed.IsKind(close, TokenKind::RightParen)) --close;
+  if (!ed.IsKind(close, TokenKind::RightParen)) return false;
+  const int open = ed.Match(close);
+  if (open < 1 || !ed.IsWord(open + 1, "SELECT") || !ed.IsWord(open - 1, "FROM") ||
+      ed.Depth(open - 1) != ed.Depth(r))
+    return false;
+  bool ok = false;
+  const int n = ed.At(r + 2).Text.toInt(&ok);
+  if (!ok) return false;
+  const int limit = std::max(op == QLatin1String("<=") ? n : n - 1, 0);
+  ed.EraseRange(where, r + 2);
+  ed.Prepend(close, QStringLiteral(" LIMIT %1").arg(limit));
+  return true;
+}
+
 // Oracle's ROWNUM <= n, as a top-level condition of a one-table statement, becomes a limit on the
 // rows the rest of the condition selects.
 Outcome RewriteRownum(TokenEditor& ed, int last, const DialectContext& context) {
   std::vector<int> uses;
   for (int p = 0; p <= last; ++p)
-    if (ed.IsWord(p, "ROWNUM") && !ed.IsKind(p - 1, TokenKind::Dot)) uses.push_back(p);
+    if (ed.IsWord(p, "ROWNUM") && !ed.IsKind(p - 1, TokenKind::Dot) && !RewriteFirstRowsOfQuery(ed, p, last))
+      uses.push_back(p);
   if (uses.empty()) return std::nullopt;
   if (uses.size() > 1) return Unsupported(QStringLiteral("ROWNUM used more than once"));
   const int r = uses.front();

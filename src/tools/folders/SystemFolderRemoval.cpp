@@ -122,6 +122,20 @@ QString ClearingText(const char* what, int count, const dm::DmFolderPtr& folder)
            LibraryNameOf(folder));
 }
 
+// A removal the platform refused because the item had left the folder meanwhile (a run beside the
+// clear moved it) leaves nothing behind, and is no refusal. One that cannot be told is.
+bool StillInFolder(SharedState& state, const dm::DmFolderPtr& folder, int item) {
+  bool failed = false;
+  const double left =
+      RunCount(state,
+               QStringLiteral("SELECT COUNT(*) FROM [OWNER].FOLDER_ITEM WHERE PARENT = %1 AND "
+                              "PARENT_LIBRARY = %2 AND DOCNUMBER = %3")
+                   .arg(QString::number(folder->Number()), RemoteLibraryIdSql(LibraryNameOf(folder)),
+                        QString::number(item)),
+               &failed);
+  return failed || left != 0;
+}
+
 // Each returns the removals the platform refused.
 int ClearDocuments(SharedState& state, const dm::DmFolderPtr& folder) {
   const dm::DmProfileListPtr documents = folder->Documents();
@@ -132,8 +146,9 @@ int ClearDocuments(SharedState& state, const dm::DmFolderPtr& folder) {
   int refused = 0;
   for (int i = documents->Count(); i >= 1; --i) {
     bool removed = false;
-    Skippable([&] { removed = folder->RemoveDocument(documents->Item(i)); });
-    if (!removed) ++refused;
+    const dm::DmProfilePtr document = documents->Item(i);
+    Skippable([&] { removed = folder->RemoveDocument(document); });
+    if (!removed && (!document || StillInFolder(state, folder, document->Number()))) ++refused;
     ItemDone(state, ++done);
   }
   documents->EndRemoval();
@@ -151,8 +166,9 @@ int ClearSubFolders(SharedState& state, const dm::DmFolderPtr& folder) {
   int refused = 0;
   for (int i = folders->Count(); i >= 1; --i) {
     bool removed = false;
-    Skippable([&] { removed = folder->RemoveSubFolder(folders->Item(i)); });
-    if (!removed) ++refused;
+    const dm::DmFolderPtr subFolder = folders->Item(i);
+    Skippable([&] { removed = folder->RemoveSubFolder(subFolder); });
+    if (!removed && (!subFolder || StillInFolder(state, folder, subFolder->Number()))) ++refused;
     ItemDone(state, ++done);
   }
   folders->EndRemoval();

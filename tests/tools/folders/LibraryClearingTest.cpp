@@ -218,6 +218,31 @@ TEST_F(LibraryClearing, AFolderAnotherWorkstationRemovedFirstIsNotCounted) {
       << dialogs.boxes.back().text.toStdString();
 }
 
+// A run beside the clear moves document 901 out of folder 100 after the clear listed the folder's
+// documents: the platform refuses the clear's removal, as the document is no longer there, and
+// that is no error: the folder goes and the box says the library was cleared.
+TEST_F(LibraryClearing, ADocumentMovedOutMeanwhileIsNoRefusedRemoval) {
+  Start();
+  LayFolders();
+  bool moved = false;
+  ui.onPump = [&] {
+    if (moved || !ui.status.startsWith(QLatin1String("Clearing 1 document(s) from folder #100 "))) return;
+    moved = true;
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM WHERE SYSTEM_ID = 1"));
+    Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET ISFIRST = 'Y' WHERE SYSTEM_ID = 2"));
+  };
+  for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::Ok})
+    dialogs.Expect(answer);
+  EXPECT_TRUE(ClearLibraryFolders(state, Services()));
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(Numbers(QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.FOLDER ORDER BY DOCNUMBER")),
+            (QStringList{"110", "130"}));
+  EXPECT_FALSE(LogText().contains(QLatin1String("were refused"))) << LogText().toStdString();
+  EXPECT_TRUE(dialogs.boxes.back().text.startsWith(
+      QStringLiteral("Library MAINLIB folder information has been cleared.")))
+      << dialogs.boxes.back().text.toStdString();
+}
+
 // Another workstation removes the workspace item that opens folder 120 while this run looks it up:
 // the item is gone all the same, so the folder goes and the run reports no error.
 TEST_F(LibraryClearing, AWorkspaceItemAnotherWorkstationRemovedFirstKeepsNoFolder) {

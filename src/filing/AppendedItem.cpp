@@ -212,22 +212,24 @@ ChainEnd ReadChainEnd(SharedState& state, int parent, const QString& folderLibra
   QString statement;
   AppendTailRows(statement, state,
                  QString(u"SELECT 1, FI.DISPLAYNAME FROM [OWNER].FOLDER_ITEM FI WHERE " % members));
-  statement += u" UNION ALL SELECT 2, MIN(FI.DISPLAYNAME) FROM [OWNER].FOLDER_ITEM FI WHERE " % members %
-               u" AND FI.DISPLAYNAME > (SELECT MAX(T.DISPLAYNAME) FROM [OWNER].FOLDER_ITEM T WHERE " %
-               Members(folderLibrary, parent, QStringLiteral("T")) % u" AND (T." % next % u" = 0 OR T." %
-               next % u" IS NULL))";
+  // The rows that end the chain, sought as two selects, each a seek on the NEXT index: read with one
+  // condition that holds OR, they are looked for over the whole folder.
+  QString ends;
+  AppendTailRows(ends, state, QString(u"SELECT FI.SYSTEM_ID FROM [OWNER].FOLDER_ITEM FI WHERE " % members));
+  statement +=
+      u" UNION ALL SELECT 2, MIN(FI.DISPLAYNAME) FROM [OWNER].FOLDER_ITEM FI WHERE " % members %
+      u" AND FI.DISPLAYNAME > (SELECT MAX(T.DISPLAYNAME) FROM [OWNER].FOLDER_ITEM T WHERE T.SYSTEM_ID IN (" %
+      ends % u"))";
   // A name above the one before the end, on a row other than the end: the end's neighbour is out of
   // place, however the chain came so (a stopped sort or merge), which the end alone does not show.
   statement += u" UNION ALL SELECT 3, MIN(FI.DISPLAYNAME) FROM [OWNER].FOLDER_ITEM FI WHERE " % members %
                u" AND FI." % next % u" <> 0" %
                u" AND FI.DISPLAYNAME > (SELECT MAX(P.DISPLAYNAME) FROM [OWNER].FOLDER_ITEM P WHERE " %
-               Members(folderLibrary, parent, QStringLiteral("P")) % u" AND P." % next %
-               u" IN (SELECT T.SYSTEM_ID FROM [OWNER].FOLDER_ITEM T WHERE " %
-               Members(folderLibrary, parent, QStringLiteral("T")) % u" AND (T." % next % u" = 0 OR T." %
-               next % u" IS NULL)))";
+               Members(folderLibrary, parent, QStringLiteral("P")) % u" AND P." % next % u" IN (" % ends %
+               u"))";
   // A link out of name order away from the end is not looked for here: the put-back runs for every
-  // folder a document passes through, and that look reads the whole chain. The next item filed into
-  // the folder finds it.
+  // folder a document passes through, and a look for it reads a window of the chain. The next item
+  // filed into the folder checks its window.
   RunSQL(state, std::move(statement));
   const bool read = !SqlFailed(state) && state.Session.SQLObject;
   const int rows = read ? state.Session.SQLObject->RowCount() : 0;

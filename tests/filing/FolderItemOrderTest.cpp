@@ -504,7 +504,9 @@ TEST_P(FolderItemOrder, ALargeFoldersDisorderIsFoundAsItsFilingsGoRound) {
     int filing = 0;
     for (; filing < rounds && !sorted; ++filing) {
       const int id = 3000 + filing;
-      const QString item = name(filing == 0 ? c.firstAfter : (c.firstAfter + 7 * filing) % rows) + u'x';
+      // Names as users type them: the next window starts at one.
+      const QString item = name(filing == 0 ? c.firstAfter : (c.firstAfter + 7 * filing) % rows) +
+                           QStringLiteral(" O'Neil 50%2 [x]");
       const QString tail = Scalar(kMainLib, QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.FOLDER_ITEM WHERE "
                                                            "PARENT = 100 AND \"NEXT\" = 0"));
       AddLink(kMainLib, id, kFolder, 7000 + filing, item, 0, QStringLiteral("N"));

@@ -50,14 +50,10 @@ class FolderFixture : public LibraryFixture {
          QStringLiteral(
              "INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, LIBRARY, "
              "DISPLAYNAME, NODE_TYPE, \"NEXT\", ISFIRST) VALUES (%1, %2, %3, %4, %5, '%6', '%7', %8, '%9')")
-             .arg(id)
-             .arg(parent)
-             .arg(parentLibrary)
-             .arg(docnumber)
-             .arg(itemLibrary)
-             .arg(name, nodeType)
-             .arg(next)
-             .arg(isFirst));
+             .arg(QString::number(id), QString::number(parent), QString::number(parentLibrary),
+                  QString::number(docnumber), QString::number(itemLibrary),
+                  QString(name).replace(u'\'', QLatin1String("''")), nodeType, QString::number(next),
+                  isFirst));
   }
   // Links under `parent` of MAINLIB chained in the order given: id, item, name, node type.
   struct ChainedLink {

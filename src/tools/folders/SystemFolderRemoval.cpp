@@ -146,8 +146,11 @@ int ClearDocuments(SharedState& state, const dm::DmFolderPtr& folder) {
   int refused = 0;
   for (int i = documents->Count(); i >= 1; --i) {
     bool removed = false;
-    const dm::DmProfilePtr document = documents->Item(i);
-    Skippable([&] { removed = folder->RemoveDocument(document); });
+    dm::DmProfilePtr document;
+    Skippable([&] {
+      document = documents->Item(i);
+      removed = folder->RemoveDocument(document);
+    });
     if (!removed && (!document || StillInFolder(state, folder, document->Number()))) ++refused;
     ItemDone(state, ++done);
   }
@@ -166,8 +169,11 @@ int ClearSubFolders(SharedState& state, const dm::DmFolderPtr& folder) {
   int refused = 0;
   for (int i = folders->Count(); i >= 1; --i) {
     bool removed = false;
-    const dm::DmFolderPtr subFolder = folders->Item(i);
-    Skippable([&] { removed = folder->RemoveSubFolder(subFolder); });
+    dm::DmFolderPtr subFolder;
+    Skippable([&] {
+      subFolder = folders->Item(i);
+      removed = folder->RemoveSubFolder(subFolder);
+    });
     if (!removed && (!subFolder || StillInFolder(state, folder, subFolder->Number()))) ++refused;
     ItemDone(state, ++done);
   }

@@ -1164,6 +1164,14 @@ TEST_P(FilingRun, ARunBesideAClearSaysWhatItLeftQueuedAndTheNextRunFilesIt) {
   const bool clearedAgain = !box.contains(QLatin1String("has been cleared"));
   if (clearedAgain) {
     std::printf("the clear said: %s", qPrintable(box));
+    // And why: the error and warning lines of the logs, for a race seen once in many repeats.
+    for (const QFileInfo& file : QDir(dir.path()).entryInfoList({QStringLiteral("*.LOG")}, QDir::Files)) {
+      QFile logFile(file.filePath());
+      if (!logFile.open(QIODevice::ReadOnly)) continue;
+      for (const QByteArray& line : logFile.readAll().split('\n'))
+        if (line.contains("Error") || line.contains("Warning"))
+          std::printf("  %s\n", line.trimmed().constData());
+    }
     QFile(dir.path() + QStringLiteral("/clear.txt")).remove();
     ASSERT_EQ(Run(QStringLiteral(FOLDER_COMMAND_WORKER),
                   {Session(), QStringLiteral("WS2"), QStringLiteral("clear"),

@@ -1112,6 +1112,66 @@ TEST_P(KilledRun, ARunKilledAgainAndAgainEndsAsARunWithoutKills) {
 INSTANTIATE_TEST_SUITE_P(BothEngines, KilledRun, ::testing::Values(Engine::SqlServer, Engine::Oracle),
                          kEngineName);
 
+// A library filed by the default rule, where another program linked a client folder as the last item
+// of a document-type folder of one of its own matters: the library check names the loop, and a clear
+// (a real process, as the menu runs it) cuts it and clears the library, which the check then finds
+// sound.
+TEST_P(FilingRun, AClearOverALoopOfLinksCutsItAndClearsTheLibrary) {
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(40));
+  ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY),
+                {QStringLiteral("/G"), QStringLiteral("/X"), QStringLiteral("/NV")}),
+            0)
+      << output.toStdString();
+  // A client folder (under the top folder, which a root entry leads to), one of its matters and that
+  // matter's first document-type folder.
+  const auto loop = Rows(QStringLiteral(
+      "SELECT C.DOCNUMBER, M.DOCNUMBER, T.DOCNUMBER, P.DOCNAME FROM DOCSADM.FOLDER_ITEM C, "
+      "DOCSADM.FOLDER_ITEM M, DOCSADM.FOLDER_ITEM T, DOCSADM.PROFILE P "
+      "WHERE C.PARENT IN (SELECT DOCNUMBER FROM DOCSADM.ROOT_OBJECT) AND M.PARENT = C.DOCNUMBER "
+      "AND T.PARENT = M.DOCNUMBER AND T.NODE_TYPE = 'F' AND P.DOCNUMBER = C.DOCNUMBER "
+      "ORDER BY C.DOCNUMBER, M.DOCNUMBER, T.DOCNUMBER"));
+  ASSERT_FALSE(loop.empty());
+  const std::vector<QString>& folders = loop.front();
+  const QString next = GetParam() == Engine::Oracle ? QStringLiteral("\"NEXT\"") : QStringLiteral("[NEXT]");
+  ASSERT_EQ(
+      Dmsim({QStringLiteral("sql"),
+             QStringLiteral("INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, "
+                            "LIBRARY, %4, ISFIRST, DISPLAYNAME, NODE_TYPE) VALUES (900001, %1, 0, %2, 0, "
+                            "0, 'N', '%3', 'F')")
+                 .arg(folders[2], folders[0], QString(folders[3]).replace(u'\'', QStringLiteral("''")), next),
+             QStringLiteral("--session"), Session()}),
+      0)
+      << output.toStdString();
+  ASSERT_EQ(Dmsim({QStringLiteral("sql"),
+                   QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET %2 = 900001 WHERE PARENT = %1 AND "
+                                  "%2 = 0 AND SYSTEM_ID <> 900001")
+                       .arg(folders[2], next),
+                   QStringLiteral("--session"), Session()}),
+            0)
+      << output.toStdString();
+  output.clear();
+  EXPECT_EQ(Dmsim({QStringLiteral("check"), QStringLiteral("--session"), Session()}), 1);
+  EXPECT_TRUE(output.contains(QStringLiteral("a loop of links: folder %1 holds %2, %2 holds %3, %3 holds %1")
+                                  .arg(folders[0], folders[1], folders[2])))
+      << output.toStdString();
+
+  QFile(dir.path() + QStringLiteral("/go")).open(QIODevice::WriteOnly);
+  ASSERT_EQ(Run(QStringLiteral(FOLDER_COMMAND_WORKER),
+                {Session(), QStringLiteral("WS2"), QStringLiteral("clear"),
+                 dir.path() + QStringLiteral("/clear.txt"), dir.path() + QStringLiteral("/go")}),
+            0);
+  QFile boxes(dir.path() + QStringLiteral("/clear.txt"));
+  ASSERT_TRUE(boxes.open(QIODevice::ReadOnly));
+  const QString box = QString::fromUtf8(boxes.readAll());
+  EXPECT_TRUE(box.contains(QLatin1String("folder information has been cleared"))) << box.toStdString();
+  EXPECT_EQ(
+      Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER WHERE UPPER(PATH) LIKE 'AMBRELLIS%'"))[0][0],
+      QStringLiteral("0"));
+  output.clear();
+  EXPECT_EQ(Dmsim({QStringLiteral("check"), QStringLiteral("--session"), Session()}), 0)
+      << output.toStdString();
+}
+
 // Another station (a real process) clears the library's folders while a run files 300 documents. The
 // clear queues nothing; the run may leave documents queued (a document whose folder the clear removed
 // while it was filed fails and waits for a retry; like documents the run claimed for a folder it made

@@ -1,6 +1,7 @@
 #include "platform/dmsim/LibraryCheck.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <tuple>
@@ -41,6 +42,7 @@ class Checker {
     CheckSameNamedRemoteSubFolders();
     CheckFolderRows();
     CheckUnreachableSystemFolders();
+    CheckLinkLoops();
     CheckRegistryWorkspaces();
     CheckWorkspaceNodes();
     CheckOpenFolders();
@@ -339,6 +341,114 @@ class Checker {
     for (const auto& row : read.Rows)
       breaches_ << QStringLiteral("system folder %1 (%2) is reached by no link and no root entry")
                        .arg(QString::number(row[0].toInt()), row[1].toString().trimmed());
+  }
+
+  // No folder holds itself, directly or through its sub-folders: a tree walked from the top would
+  // never end, and a folder in a loop has no deepest item to remove first. Each knot of folders that
+  // reach one another is named once, by one loop through its lowest folder.
+  void CheckLinkLoops() {
+    std::map<int, std::set<int>> holds;
+    for (const auto& row : Rows(QStringLiteral("SELECT DISTINCT PARENT, DOCNUMBER FROM %1 "
+                                               "WHERE (PARENT_LIBRARY = 0 OR PARENT_LIBRARY IS NULL) "
+                                               "AND (LIBRARY = 0 OR LIBRARY IS NULL)")
+                                    .arg(T("FOLDER_ITEM"))))
+      holds[row[0].toInt()].insert(row[1].toInt());
+    for (const std::set<int>& knot : Knots(holds)) {
+      const std::vector<int> loop = LoopThrough(holds, knot);
+      QStringList steps;
+      for (size_t i = 0; i < loop.size(); ++i)
+        steps << QStringLiteral("%1 holds %2")
+                     .arg(QString::number(loop[i]), QString::number(loop[(i + 1) % loop.size()]));
+      QString line = QStringLiteral("a loop of links: folder ") + steps.join(QStringLiteral(", "));
+      if (knot.size() > loop.size()) {
+        QStringList others;
+        for (const int folder : knot)
+          if (std::find(loop.begin(), loop.end(), folder) == loop.end()) others << QString::number(folder);
+        line +=
+            QStringLiteral(" (and folder(s) %1 in loops with them)").arg(others.join(QStringLiteral(", ")));
+      }
+      breaches_ << line;
+    }
+  }
+
+  // The sets of folders that reach one another through links (Tarjan's strongly connected
+  // components, walked without recursion), with a folder that holds itself; lowest folder first.
+  static std::vector<std::set<int>> Knots(const std::map<int, std::set<int>>& holds) {
+    std::map<int, int> index;
+    std::map<int, int> low;
+    std::set<int> onStack;
+    std::vector<int> stack;
+    std::vector<std::set<int>> knots;
+    int next = 0;
+    struct Frame {
+      int Folder;
+      std::set<int>::const_iterator At;
+      std::set<int>::const_iterator End;
+    };
+    static const std::set<int> kNone;
+    const auto itemsOf = [&](int folder) -> const std::set<int>& {
+      const auto found = holds.find(folder);
+      return found == holds.end() ? kNone : found->second;
+    };
+    for (const auto& [top, unused] : holds) {
+      if (index.count(top)) continue;
+      std::vector<Frame> walk;
+      const auto enter = [&](int folder) {
+        index[folder] = low[folder] = next++;
+        stack.push_back(folder);
+        onStack.insert(folder);
+        walk.push_back({folder, itemsOf(folder).begin(), itemsOf(folder).end()});
+      };
+      enter(top);
+      while (!walk.empty()) {
+        Frame& frame = walk.back();
+        if (frame.At != frame.End) {
+          const int item = *frame.At++;
+          if (!index.count(item))
+            enter(item);
+          else if (onStack.count(item))
+            low[frame.Folder] = std::min(low[frame.Folder], index[item]);
+          continue;
+        }
+        const int folder = frame.Folder;
+        walk.pop_back();
+        if (!walk.empty()) low[walk.back().Folder] = std::min(low[walk.back().Folder], low[folder]);
+        if (low[folder] != index[folder]) continue;
+        std::set<int> knot;
+        int member = 0;
+        do {
+          member = stack.back();
+          stack.pop_back();
+          onStack.erase(member);
+          knot.insert(member);
+        } while (member != folder);
+        if (knot.size() > 1 || itemsOf(folder).count(folder)) knots.push_back(knot);
+      }
+    }
+    std::sort(knots.begin(), knots.end(),
+              [](const std::set<int>& a, const std::set<int>& b) { return *a.begin() < *b.begin(); });
+    return knots;
+  }
+
+  // The shortest loop from the knot's lowest folder back to it, through the knot's folders.
+  static std::vector<int> LoopThrough(const std::map<int, std::set<int>>& holds, const std::set<int>& knot) {
+    const int first = *knot.begin();
+    std::map<int, int> cameFrom;
+    std::vector<int> queue{first};
+    for (size_t at = 0; at < queue.size(); ++at) {
+      const int folder = queue[at];
+      for (const int item : holds.at(folder)) {
+        if (!knot.count(item)) continue;
+        if (item == first) {
+          std::vector<int> loop{folder};
+          while (loop.back() != first) loop.push_back(cameFrom.at(loop.back()));
+          std::reverse(loop.begin(), loop.end());
+          return loop;
+        }
+        if (cameFrom.emplace(item, folder).second) queue.push_back(item);
+      }
+    }
+    return {first};
   }
 
   // A folder with security on and no trustee row at all is open to everyone.

@@ -97,15 +97,40 @@ QString ParentLinkCondition(int parent, const QString& folderLibrary, const Pare
 // The platform takes the folder out of the holder: it hands the link's place in the holder's chain
 // on and deletes the link, with the copy the folder's own library keeps, in one transaction, so that
 // a stop never leaves the holder's chain without a row it links. False when it could not.
-bool RemoveThroughPlatform(SharedState& state, int parent, const QString& folderLibrary,
-                           const ParentLink& link) {
-  const dm::DmLibraryPtr holderLibrary = FindSessionLibrary(state, link.Library);
+bool RemoveThroughPlatform(SharedState& state, int folder, const QString& folderLibrary, int holder,
+                           const QString& holderLibrary) {
+  const dm::DmLibraryPtr holdersLibrary = FindSessionLibrary(state, holderLibrary);
   const dm::DmLibraryPtr library = FindSessionLibrary(state, folderLibrary);
-  if (!holderLibrary || !library) return false;
-  const dm::DmFolderPtr holder = holderLibrary->OpenFolder(ValAsInt(link.Parent));
-  const dm::DmFolderPtr folder = holder ? library->OpenFolder(parent) : nullptr;
-  return folder && holder->RemoveSubFolder(folder);
+  if (!holdersLibrary || !library) return false;
+  const dm::DmFolderPtr holding = holdersLibrary->OpenFolder(holder);
+  const dm::DmFolderPtr taken = holding ? library->OpenFolder(folder) : nullptr;
+  return taken && holding->RemoveSubFolder(taken);
 }
+
+}  // namespace
+
+bool TakeOutOfHolder(SharedState& state, int folder, const QString& folderLibrary, int holder,
+                     const QString& holderLibrary) {
+  // The holder's chain is held, so that no filing appends to it meanwhile.
+  FolderChainLock lock(state, holder, holderLibrary);
+  if (lock.Take() == FolderLockOutcome::Busy) {
+    WriteLog(state,
+             lock.StillHeldWarning(QStringLiteral("folder #%1 stays in it for a later run").arg(folder)));
+    return false;
+  }
+  if (RemoveThroughPlatform(state, folder, folderLibrary, holder, holderLibrary)) return true;
+  // By SQL where the platform could not: a link whose place could not be handed on stays.
+  const QString condition =
+      QStringLiteral("PARENT = %1 AND DOCNUMBER = %2 AND LIBRARY = %3 AND PARENT_LIBRARY = %4")
+          .arg(QString::number(holder), QString::number(folder), RemoteLibraryIdSql(folderLibrary),
+               RemoteLibraryIdSql(holderLibrary));
+  if (!UnlinkFromChains(state, condition)) return false;
+  bool failed = false;
+  RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") + condition, &failed);
+  return !failed;
+}
+
+namespace {
 
 // The folder leaves every folder that holds it. Each holder is sorted in its own library only: its
 // sort writes the mirror rows, and the same number names another folder in any other library.
@@ -123,27 +148,12 @@ bool DeleteParentLinks(SharedState& state, int parent, const QString& folderLibr
     bool gone = false;
     Skippable([&] {
       if (!ConnectLibrary(state, link.Library)) return;
-      const QString condition = ParentLinkCondition(parent, folderLibrary, link);
-      // The holder's chain is held, so that no filing appends to it meanwhile.
-      FolderChainLock lock(state, ValAsInt(link.Parent), link.Library);
-      if (lock.Take() == FolderLockOutcome::Busy) {
-        WriteLog(state,
-                 lock.StillHeldWarning(QStringLiteral("folder #%1 stays in it for a later run").arg(parent)));
-        return;
-      }
-      // By SQL where the platform could not: a link whose place could not be handed on stays, and
-      // the removal after this keeps the folder.
-      if (!RemoveThroughPlatform(state, parent, folderLibrary, link)) {
-        if (!UnlinkFromChains(state, condition)) return;
-        bool failed = false;
-        RunChange(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") + condition, &failed);
-        if (failed) return;
-      }
-      lock.Release();
+      if (!TakeOutOfHolder(state, parent, folderLibrary, ValAsInt(link.Parent), link.Library)) return;
       gone = true;
       if (sortValue == kSortAfterRemoval) SortFolders(state, ValAsInt(link.Parent), link.Library, 0);
       if (link.Library != folderLibrary && ConnectLibrary(state, folderLibrary))
-        RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") + condition);
+        RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE ") +
+                                 ParentLinkCondition(parent, folderLibrary, link));
     });
     if (!gone) allGone = false;
   }

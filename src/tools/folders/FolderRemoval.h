@@ -22,6 +22,13 @@ inline constexpr int kSortAfterRemoval = 6;
 bool ClearAndRemoveFolder(SharedState& state, int Parent, const QString& Folder_Library, int SortValue,
                           bool* removedHere = nullptr);
 
+// In `holderLibrary` (connected): folder `folder` of `folderLibrary` leaves folder `holder`, while this
+// workstation holds the holder's chain: through the platform, which hands the link's place on and
+// deletes it in one step, or by SQL where the platform could not. False when the link stays: the chain
+// was held elsewhere for too long (logged), or a statement failed.
+bool TakeOutOfHolder(SharedState& state, int folder, const QString& folderLibrary, int holder,
+                     const QString& holderLibrary);
+
 // Marks system folder `folder` of the connected library as being removed: a stop anywhere in its
 // removal leaves it findable by its path. False (after its error line) when it could not be marked.
 bool MarkFolderRemoval(SharedState& state, int folder);

@@ -255,11 +255,14 @@ void NameProfilesAfterLinks(RepairRun& run, const QString& library) {
           .arg(named, lowest));
 }
 
+// The import folder and the folder itself, linked under the folder as a loop of links leaves them, are
+// above it in the walk: neither is one of its sub-folders to remove.
 QString ClientSubFolders(int parent) {
   return QStringLiteral(
              "FROM [OWNER].FOLDER_ITEM WHERE PARENT = %1 AND LIBRARY = 0 "
-             "AND DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE APPLICATION = (SELECT SYSTEM_ID FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER'))")
-      .arg(parent);
+             "AND DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE APPLICATION = (SELECT SYSTEM_ID FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER')) "
+             "AND DOCNUMBER <> %1 AND DOCNUMBER <> %2")
+      .arg(QString::number(parent), QString::number(kClientImportFolder));
 }
 
 // The folders linked directly under `parent`, stamped as the system's first; highest number first.

@@ -23,6 +23,7 @@
 #include "tools/folders/FolderRemoval.h"
 #include "tools/folders/FolderSqlRows.h"
 #include "tools/folders/HardDeletion.h"
+#include "tools/folders/LinkLoops.h"
 
 namespace amb {
 
@@ -533,6 +534,9 @@ bool RemoveSystemFolders(SharedState& state, LibraryClearRun& run, const ClearSe
   if (state.Ui) state.Ui->ShowWorkingColour();
   state.Run.RunFlag = true;
   ClearCancelFlag(state);
+  // A folder that holds itself through its sub-folders would wait for itself: the loop is cut first.
+  RunCountedStep(state, run.ErrorCount, QStringLiteral("loops of links among the folders were cut"),
+                 [&] { CutLinkLoops(state, run); });
   size_t handled = 0;
   for (int pass = 1;; ++pass) {
     RemoveListedFolders(state, run, services, handled);

@@ -187,6 +187,65 @@ TEST_P(LibraryCheckTest, EachBreachIsNamed) {
                                   QStringLiteral("workspace item 702 points at missing folder 500")}));
 }
 
+// Folders 510 "Deal", 520 "Case" and 530 "Lot" beside 500, linked as each case says (a link appended
+// to 500 ends its chain, in name order): each knot of folders that hold one another is named once,
+// by one loop through its lowest folder; a folder reached twice without a loop is no breach.
+TEST_P(LibraryCheckTest, EachLoopOfLinksIsNamedOnce) {
+  struct Case {
+    const char* Links;  // statements, each ending with "; "
+    QStringList Expected;
+  };
+  const QString append500 = QStringLiteral(
+      "INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, LIBRARY, \"NEXT\", "
+      "ISFIRST, DISPLAYNAME) VALUES (20, 500, 0, %1, 0, 0, 'N', 'zed'); UPDATE DOCSADM.FOLDER_ITEM SET "
+      "\"NEXT\" = 20 WHERE SYSTEM_ID = 3; ");
+  // A folder's first link, leading on to link `next` (0: none), and a link after it.
+  const auto first = [](int id, int parent, int item, int next) {
+    return QStringLiteral(
+               "INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, LIBRARY, "
+               "\"NEXT\", ISFIRST, DISPLAYNAME) VALUES (%1, %2, 0, %3, 0, %4, 'Y', 'x'); ")
+        .arg(QString::number(id), QString::number(parent), QString::number(item), QString::number(next));
+  };
+  const auto then = [](int id, int parent, int item) {
+    return QStringLiteral(
+               "INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, LIBRARY, "
+               "\"NEXT\", ISFIRST, DISPLAYNAME) VALUES (%1, %2, 0, %3, 0, 0, 'N', 'y'); ")
+        .arg(QString::number(id), QString::number(parent), QString::number(item));
+  };
+  const std::vector<std::pair<QString, QStringList>> cases = {
+      {append500.arg(500), {QStringLiteral("a loop of links: folder 500 holds 500")}},
+      {append500.arg(510) + first(21, 510, 520, 0) + first(22, 520, 500, 0),
+       {QStringLiteral("a loop of links: folder 500 holds 510, 510 holds 520, 520 holds 500")}},
+      // Two loops through 510: the second is named with the knot.
+      {append500.arg(510) + first(21, 510, 500, 22) + then(22, 510, 520) + first(23, 520, 510, 0),
+       {QStringLiteral("a loop of links: folder 500 holds 510, 510 holds 500 (and folder(s) 520 in loops "
+                       "with them)")}},
+      // Two knots apart, each named.
+      {append500.arg(500) + first(21, 520, 530, 0) + first(22, 530, 520, 0),
+       {QStringLiteral("a loop of links: folder 500 holds 500"),
+        QStringLiteral("a loop of links: folder 520 holds 530, 530 holds 520")}},
+      // A diamond: 530 is reached through 510 and 520, and holds nothing above it.
+      {append500.arg(510) + first(21, 510, 520, 22) + then(22, 510, 530) + first(23, 520, 530, 0), {}},
+  };
+  for (const char* sql :
+       {"INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, TYPIST, DEFAULT_RIGHTS, ITEM_TYPE) "
+        "VALUES (9510, 510, 'Deal', 20, 0, 'F'), (9520, 520, 'Case', 20, 0, 'F'), (9530, 530, 'Lot', 20, 0, "
+        "'F')",
+        "INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER, PATH) VALUES (9610, 510, 'MINE'), (9620, 520, "
+        "'MINE'), (9630, 530, 'MINE')"})
+    ASSERT_TRUE(db->Run(QString::fromLatin1(sql)).Ok) << sql;
+  EXPECT_EQ(Check(), QStringList());
+  for (const auto& [links, expected] : cases) {
+    SCOPED_TRACE(links.toStdString());
+    ASSERT_TRUE(db->Run(QStringLiteral("SAVEPOINT loop")).Ok);
+    for (const QString& sql : links.split(QStringLiteral("; "), Qt::SkipEmptyParts))
+      ASSERT_TRUE(db->Run(sql).Ok) << sql.toStdString();
+    EXPECT_EQ(Check(), expected);
+    ASSERT_TRUE(db->Run(QStringLiteral("ROLLBACK TO loop")).Ok);
+    ASSERT_TRUE(db->Run(QStringLiteral("RELEASE loop")).Ok);
+  }
+}
+
 // An item filed from another library of the session is followed there; one of a library the session
 // does not hold is left alone.
 TEST_P(LibraryCheckTest, LinksIntoOtherLibrariesAreFollowedWhereTheSessionHoldsThem) {

@@ -207,6 +207,25 @@ TEST_F(DuplicateMerge, SiblingsFoldIntoTheLowestAndWorkspaceItemsFollow) {
   EXPECT_EQ(ui.checks.value(QStringLiteral("CheckDisplayErrors")), 0);
 }
 
+// The duplicate 250 holds its own parent 10, as a hand edit leaves it: the merge is not caught in the
+// loop; it moves the link with the rest, and the loop, now through the survivor, is left for the user
+// as it was found.
+TEST_F(DuplicateMerge, ALoopOfLinksThroughADuplicateIsMovedAsFound) {
+  LaySiblings();
+  FileFolder(17, 250, 10, QStringLiteral("Parent"));
+  ASSERT_TRUE(dmsim::CheckLibrary(*sim->Session(), kMainLib)
+                  .contains(QStringLiteral("a loop of links: folder 10 holds 250, 250 holds 10")));
+  for (BoxAnswer a : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Ok}) dialogs.Expect(a);
+  EXPECT_TRUE(RemoveDupFolders(state, services));
+
+  EXPECT_FALSE(Exists(250));
+  EXPECT_EQ(Items(120), (QStringList{"10", "801", "802", "803", "804"}));
+  EXPECT_TRUE(ClosingBox().endsWith(QLatin1String(" 1 folder(s) removed, and 0 error(s).")))
+      << ClosingBox().toStdString();
+  EXPECT_TRUE(dmsim::CheckLibrary(*sim->Session(), kMainLib)
+                  .contains(QStringLiteral("a loop of links: folder 10 holds 120, 120 holds 10")));
+}
+
 // Another workstation merging at the same moment removes the duplicate's profile first: the folder
 // ends gone all the same, and this run's closing box counts only what this run removed.
 TEST_F(DuplicateMerge, AFolderAnotherWorkstationRemovedFirstIsNotCounted) {

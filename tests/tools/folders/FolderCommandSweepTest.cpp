@@ -301,6 +301,16 @@ void LaySystemFolders(FolderCommandSweep& t) {
   }
 }
 
+// The same system folders, with the public root 100 linked as the first item of its own descendant
+// 105, as a hand edit or another program leaves it: a loop of links the clear cuts before its
+// deepest-first removal.
+void LayLoopedSystemFolders(FolderCommandSweep& t) {
+  LaySystemFolders(t);
+  t.Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET ISFIRST = 'N' WHERE SYSTEM_ID = 6"));
+  t.AddLink(kMainLib, 7, 105, 100, QStringLiteral("Clients"), 6, QStringLiteral("Y"), 0, 0,
+            QStringLiteral("F"));
+}
+
 const QStringList kMergeCounts = {QStringLiteral("folders(s) and item(s) moved"),
                                   QStringLiteral("folder(s) removed")};
 
@@ -319,6 +329,11 @@ const FolderCommand kFolderCommands[] = {
     {"RemoveDuplicateRootFolders", LayRootDuplicates,
      [](SharedState& s) { RemoveDupFolders(s, FolderMergeServices()); },
      "Finished processing duplicate folder item(s)", kMergeCounts},
+    {"ClearALibraryWithALoopOfLinks",
+     LayLoopedSystemFolders,
+     [](SharedState& s) { ClearLibraryFolders(s, LibraryClearServices()); },
+     "Library MAINLIB folder information has been cleared",
+     {QStringLiteral("row(s) were removed or updated")}},
 };
 
 class MergeSweep : public FolderCommandSweep {};
@@ -340,7 +355,9 @@ const SweepCase kMergeCases[] = {{"SqlServer_RemoveDuplicateFolders", Engine::Sq
                                  {"SqlServer_RemoveDuplicateRootFolders", Engine::SqlServer, 3},
                                  {"Oracle_RemoveDuplicateRootFolders", Engine::Oracle, 3}};
 const SweepCase kClearCases[] = {{"SqlServer_ClearALibrary", Engine::SqlServer, 1},
-                                 {"Oracle_ClearALibrary", Engine::Oracle, 1}};
+                                 {"Oracle_ClearALibrary", Engine::Oracle, 1},
+                                 {"SqlServer_ClearALibraryWithALoopOfLinks", Engine::SqlServer, 4},
+                                 {"Oracle_ClearALibraryWithALoopOfLinks", Engine::Oracle, 4}};
 INSTANTIATE_TEST_SUITE_P(Commands, MergeSweep, ::testing::ValuesIn(kMergeCases), kCaseName);
 INSTANTIATE_TEST_SUITE_P(Commands, ClearSweep, ::testing::ValuesIn(kClearCases), kCaseName);
 

@@ -407,6 +407,58 @@ TEST_F(LibraryClearing, AFolderRemovedBySqlIsNeverLeftReachedByNothing) {
   EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
 }
 
+// The public root 100 of rule CLIENTS holds 120, which holds 140 and a document; 140, as a hand edit
+// or another program leaves it, holds 100 as the last of its items: a loop that the deepest-first
+// removal could never start. The clear cuts it where the root leads in, clears the library, and no
+// folder is reached by nothing at any statement of it.
+TEST_F(LibraryClearing, ALoopOfLinksIsCutAndTheLibraryCleared) {
+  Start();
+  Exec(kMainLib, QStringLiteral("DROP TABLE DOCSADM.TREL_SETTINGS"));
+  Exec(kMainLib, QStringLiteral("CREATE TABLE DOCSADM.TREL_SETTINGS (MASTER_KEY VARCHAR(20), SECTION_KEY "
+                                "VARCHAR(40), SUB_KEY VARCHAR(80), INT_VAL INTEGER)"));
+  Exec(kMainLib,
+       QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, INT_VAL) "
+                      "VALUES ('AMBRELLIS', 'RULE_VALUES', 'CLIENTS', 1)"));
+  AddFolder(kMainLib, 100, QStringLiteral("Clients"), QStringLiteral("AMBRELLIS CLIENTS"));
+  Exec(kMainLib,
+       QStringLiteral("INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, "
+                      "LIBRARY) VALUES (100, 100, 'Clients', 'F', 0)"));
+  AddFolder(kMainLib, 120, QStringLiteral("Smith"), QStringLiteral("AMBRELLIS CLIENTS"));
+  AddFolder(kMainLib, 140, QStringLiteral("Contract"), QStringLiteral("AMBRELLIS CLIENTS"));
+  AddDocument(kMainLib, 901, QStringLiteral("Memo"));
+  AddLink(kMainLib, 1, 100, 120, QStringLiteral("Smith"), 0, QStringLiteral("Y"), 0, 0, QStringLiteral("F"));
+  AddLink(kMainLib, 2, 120, 140, QStringLiteral("Contract"), 3, QStringLiteral("Y"), 0, 0,
+          QStringLiteral("F"));
+  AddLink(kMainLib, 3, 120, 901, QStringLiteral("Memo"), 0, QStringLiteral("N"));
+  AddLink(kMainLib, 4, 140, 100, QStringLiteral("Clients"), 0, QStringLiteral("Y"), 0, 0,
+          QStringLiteral("F"));
+  ASSERT_EQ(
+      dmsim::CheckLibrary(*sim->Session(), kMainLib),
+      QStringList{QStringLiteral("a loop of links: folder 100 holds 120, 120 holds 140, 140 holds 100")});
+  QStringList unreached;
+  std::function<void()> look = [&] {
+    for (const QString& breach : dmsim::CheckLibrary(*sim->Session(), kMainLib))
+      if (breach.contains(QLatin1String("reached by no link"))) unreached << breach;
+    Hooks().BeforeStatement(QStringLiteral("."), look);
+  };
+  Hooks().BeforeStatement(QStringLiteral("."), look);
+  for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Ok}) dialogs.Expect(answer);
+  EXPECT_TRUE(ClearLibraryFolders(state, Services()));
+  Hooks().ClearStatementActions();
+
+  ASSERT_EQ(dialogs.boxes.size(), 3u);
+  EXPECT_TRUE(dialogs.boxes[2].text.startsWith(QStringLiteral(
+      "Library MAINLIB folder information has been cleared. A total of 3 row(s) were removed or updated. ")))
+      << dialogs.boxes[2].text.toStdString();
+  EXPECT_TRUE(
+      Logged(QStringLiteral("Folders #100, #120, #140 in library MAINLIB held one another in a loop of "
+                            "links: the link to folder #100 in folder #140 was removed")));
+  EXPECT_EQ(unreached, QStringList());
+  EXPECT_EQ(Numbers(QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.PROFILE ORDER BY DOCNUMBER")),
+            QStringList{QStringLiteral("901")});
+  EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
+}
+
 // A statement of the clear fails: the closing box does not report the library cleared, and counts
 // the error.
 class FailedClearingStatement : public LibraryClearing, public ::testing::WithParamInterface<const char*> {};

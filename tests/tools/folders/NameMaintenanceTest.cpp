@@ -375,8 +375,11 @@ TEST_F(FolderRepair, ClientCleanUpIsOfferedOnlyToThatClient) {
 }
 
 // On the client's installation, the folders under its import folder of library MATTERS go, each
-// with the folders under it; the import folder itself and folders elsewhere stay.
-TEST_F(FolderRepair, ClientCleanUpRemovesTheImportFoldersOfMatters) {
+// with the folders under it; the import folder itself and folders elsewhere stay, also where a loop
+// of links files the import folder under one of its own folders.
+class ClientImportCleanUp : public FolderRepair, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ClientImportCleanUp, RemovesTheImportFoldersOfMatters) {
   const QString matters = QStringLiteral("MATTERS");
   StartSession({{kMainLib, Engine::SqlServer}, {matters, Engine::SqlServer}});
   ASSERT_TRUE(ConnectLibrary(state, matters));
@@ -391,6 +394,11 @@ TEST_F(FolderRepair, ClientCleanUpRemovesTheImportFoldersOfMatters) {
           QStringLiteral("F"));
   AddLink(matters, 2, 200, 210, QStringLiteral("Part"), 0, QStringLiteral("Y"), self, 0, QStringLiteral("F"));
   AddLink(matters, 3, 300, 210, QStringLiteral("Part"), 0, QStringLiteral("Y"), self, 0, QStringLiteral("F"));
+  if (GetParam()) {
+    Exec(matters, QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET \"NEXT\" = 4 WHERE SYSTEM_ID = 2"));
+    AddLink(matters, 4, 200, 129480, QStringLiteral("IMPORT"), 0, QStringLiteral("N"), self, 0,
+            QStringLiteral("F"));
+  }
   state.Program.ClientName = QStringLiteral("Pendraw");
   dialogs.Expect(BoxAnswer::No);
   dialogs.Expect(BoxAnswer::Yes);
@@ -399,8 +407,14 @@ TEST_F(FolderRepair, ClientCleanUpRemovesTheImportFoldersOfMatters) {
   EXPECT_EQ(Table(matters, QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.PROFILE ORDER BY DOCNUMBER")),
             (QStringList{"300", "129480"}));
   EXPECT_EQ(Table(matters, QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.FOLDER_ITEM")), QStringList());
+  // Nor is the import folder stamped as one of the system's.
+  EXPECT_EQ(Table(matters, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER WHERE DOCNUMBER = 129480 "
+                                          "AND PATH LIKE 'AMBRELLIS%'")),
+            QStringList{QStringLiteral("0")});
   EXPECT_EQ(ConnectedLibraryName(), kMainLib);
 }
+
+INSTANTIATE_TEST_SUITE_P(WithALinkBack, ClientImportCleanUp, ::testing::Bool());
 
 class DoubleSpaces : public NameMaintenance {
  protected:

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/dmsim/LibraryFileCheck.h"
+
 namespace amb::dmsim {
 class Simulator;
 }
@@ -25,8 +27,10 @@ struct CommonOptions {
   QString Library;  // default: the session's current library
 };
 
-// The session of `options`, or null once `err` has been told why it cannot be opened.
-std::unique_ptr<Simulator> OpenSimulator(const CommonOptions& options, QTextStream& err);
+// The session of `options`, or null once `err` has been told why it cannot be opened; a command that
+// only reads opens it for reading (a library that cannot be written is read where it lies).
+std::unique_ptr<Simulator> OpenSimulator(const CommonOptions& options, QTextStream& err,
+                                         LibraryAccess access = LibraryAccess::ReadWrite);
 // The library a subcommand works on: the one named, else the session's current library.
 QString TargetLibrary(const CommonOptions& options, Simulator& sim);
 

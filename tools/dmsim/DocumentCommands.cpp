@@ -17,8 +17,8 @@ struct OpenSession {
   std::shared_ptr<LibraryDatabase> Db;
 };
 
-bool Open(const CommonOptions& options, OpenSession& open, QTextStream& err) {
-  open.Sim = OpenSimulator(options, err);
+bool Open(const CommonOptions& options, OpenSession& open, QTextStream& err, LibraryAccess access) {
+  open.Sim = OpenSimulator(options, err, access);
   if (!open.Sim) return false;
   auto app = open.Sim->CreateApplication();
   app->Logon(0);
@@ -51,7 +51,7 @@ QStringList Column(LibraryDatabase& db, const QString& sql) {
 int RunAddDocuments(int count, const CommonOptions& options, quint32 seed, QTextStream& out,
                     QTextStream& err) {
   OpenSession open;
-  if (!Open(options, open, err)) return 1;
+  if (!Open(options, open, err, LibraryAccess::ReadWrite)) return 1;
   LibraryDatabase& db = *open.Db;
   const QString owner = db.Owner();
   const QStringList people =
@@ -137,7 +137,7 @@ void PrintFolder(OpenSession& open, const QString& library, int docnumber, const
 
 int RunTree(const CommonOptions& options, QTextStream& out, QTextStream& err) {
   OpenSession open;
-  if (!Open(options, open, err)) return 1;
+  if (!Open(options, open, err, LibraryAccess::Read)) return 1;
   LibraryDatabase& db = *open.Db;
   // The tops: folders of this library that no folder of this library holds.
   const RawResult tops = db.Run(QStringLiteral("SELECT F.DOCNUMBER, P.DOCNAME FROM \"%1\".FOLDER F JOIN "

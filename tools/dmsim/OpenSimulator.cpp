@@ -1,13 +1,19 @@
 // Opening the session a subcommand works on.
 #include "DmsimCommands.h"
+#include "platform/dmsim/SimSession.h"
 #include "platform/dmsim/Simulator.h"
 
 namespace amb::dmsim::tool {
 
-std::unique_ptr<Simulator> OpenSimulator(const CommonOptions& options, QTextStream& err) {
+std::unique_ptr<Simulator> OpenSimulator(const CommonOptions& options, QTextStream& err,
+                                         LibraryAccess access) {
   QString error;
   auto sim = Simulator::Open(options.Session, &error);
-  if (!sim) err << "dmsim: " << error << "\n";
+  if (!sim) {
+    err << "dmsim: " << error << "\n";
+    return nullptr;
+  }
+  sim->Session()->SetAccess(access);
   return sim;
 }
 

@@ -136,7 +136,7 @@ int RunSql(const QString& statement, const CommonOptions& options, QTextStream& 
 }
 
 int RunDump(const QString& table, const CommonOptions& options, QTextStream& out, QTextStream& err) {
-  auto sim = OpenSimulator(options, err);
+  auto sim = OpenSimulator(options, err, LibraryAccess::Read);
   if (!sim) return 1;
   QString error;
   auto db = sim->Session()->Database(TargetLibrary(options, *sim), &error);

@@ -95,14 +95,15 @@ void SayUnattended(const SharedState& state, const QString& line) {
   WriteStandardError(line);
 }
 
+// A library that stayed silent since its last connect was said then: the log alone takes it again.
 bool FailConnect(SharedState& state, const QString& name, const QString& text, const QString& before,
-                 bool sqlObjectReplaced) {
+                 bool sqlObjectReplaced, bool saidBefore = false) {
   WriteLog(state, DashLine());
   if (!text.isEmpty()) {
     const QString line = text.startsWith(QLatin1String("Error: ")) ? text : QStringLiteral("Error: ") + text;
     WriteLog(state, line);
     WriteLog(state, DashLine());
-    SayUnattended(state, line);
+    if (!saidBefore) SayUnattended(state, line);
   }
   CheckFusion(state, QStringLiteral("ConnectLibrary"));
   if (IsSet(state.Session.FusionApp)) state.Session.LibraryObject = state.Session.FusionApp->CurrentLibrary();
@@ -298,10 +299,11 @@ bool ConnectLibrary(SharedState& state, const QString& LibraryName) {
     state.Ui->SetText(QStringLiteral("LabelLibraryName"), libraryName);
   }
 
+  const bool silentBefore = state.Library.SilentLibraries.contains(name);
   QString failure;
   if (!SetUpSqlObject(state, entry, libraryName, &failure)) {
-    if (!state.Library.SilentLibraries.contains(name)) state.Library.SilentLibraries << name;
-    return FailConnect(state, name, failure, before, true);
+    if (!silentBefore) state.Library.SilentLibraries << name;
+    return FailConnect(state, name, failure, before, true, silentBefore);
   }
   if (!IsOracle(state)) DetectDatabaseVersions(state, entry, libraryName);
   if (!IsSet(state.Session.LibraryObject) || !SameLibrary(state.Session.LibraryObject->Name(), name))
@@ -309,12 +311,12 @@ bool ConnectLibrary(SharedState& state, const QString& LibraryName) {
   // Once a library has answered, the program run trusts what it learned of it.
   if (entry[cache::Connected].isEmpty()) {
     if (const std::optional<QString> why = WhyLibraryDoesNotAnswer(state)) {
-      if (!state.Library.SilentLibraries.contains(name)) state.Library.SilentLibraries << name;
+      if (!silentBefore) state.Library.SilentLibraries << name;
       return FailConnect(
           state, name,
           QStringLiteral("Error: Library %1 does not answer - its database cannot be read (%2)")
               .arg(name, *why),
-          before, true);
+          before, true, silentBefore);
     }
   }
   state.Library.SilentLibraries.removeAll(name);

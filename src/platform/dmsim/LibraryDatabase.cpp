@@ -209,14 +209,17 @@ LibraryDatabase::~LibraryDatabase() {
 
 std::unique_ptr<LibraryDatabase> LibraryDatabase::Open(const LibraryConfig& config,
                                                        const std::function<QDateTime()>* clock,
-                                                       QString* error, const QString& session) {
+                                                       QString* error, const QString& session,
+                                                       LibraryAccess access) {
   // Nothing opens a file for writing before it has shown that it is a library.
-  if (const std::optional<QString> why = WhyNotALibraryFile(config, session)) {
+  if (const std::optional<QString> why = WhyNotALibraryFile(config, session, access)) {
     if (error) *error = *why;
     return nullptr;
   }
   std::unique_ptr<LibraryDatabase> lib(new LibraryDatabase(config));
   lib->functions_.Clock = clock;
+  // A library that cannot be written is only read, and nothing is made beside it.
+  lib->readOnly_ = access == LibraryAccess::Read && CannotBeWritten(config.File);
   if (!lib->Connect(true, error)) return nullptr;
   const RawResult info =
       lib->Run(QStringLiteral("SELECT VALUE FROM \"%1\".DMSIM_INFO WHERE NAME = 'ENGINE'").arg(config.Owner));
@@ -257,7 +260,8 @@ bool LibraryDatabase::Connect(bool mustExist, QString* error) {
   dialect_.Owner = config_.Owner;
   dialect_.VersionText = config_.Version;
   ConfigureEngineMemory();
-  if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+  if (sqlite3_open_v2(":memory:", &db_,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
                       nullptr) != SQLITE_OK) {
     if (error) *error = QStringLiteral("cannot open a database connection");
     return false;
@@ -269,14 +273,14 @@ bool LibraryDatabase::Connect(bool mustExist, QString* error) {
     if (error) *error = QStringLiteral("cannot register the engine functions: ") + LastMessage(db_);
     return false;
   }
-  const RawResult attach =
-      Run(QStringLiteral("ATTACH DATABASE ?1 AS \"%1\"").arg(config_.Owner), {config_.File});
+  const RawResult attach = Run(QStringLiteral("ATTACH DATABASE ?1 AS \"%1\"").arg(config_.Owner),
+                               {readOnly_ ? ReadOnlyUri(config_.File) : config_.File});
   if (!attach.Ok) {
     if (error) *error = QStringLiteral("cannot open %1: %2").arg(config_.File, attach.Message);
     return false;
   }
   QString message;
-  if (!Exec(QStringLiteral("PRAGMA \"%1\".journal_mode=WAL").arg(config_.Owner), &message) ||
+  if ((!readOnly_ && !Exec(QStringLiteral("PRAGMA \"%1\".journal_mode=WAL").arg(config_.Owner), &message)) ||
       !Exec(QStringLiteral("PRAGMA \"%1\".synchronous=NORMAL").arg(config_.Owner), &message)) {
     if (error) *error = QStringLiteral("cannot prepare %1: %2").arg(config_.File, message);
     return false;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/dmsim/DialectTranslator.h"
+#include "platform/dmsim/LibraryFileCheck.h"
 #include "platform/dmsim/LruCache.h"
 #include "platform/dmsim/PreparedSlot.h"
 #include "platform/dmsim/ResultRows.h"
@@ -43,9 +44,11 @@ class LibraryDatabase {
  public:
   // Opens an existing library; `clock` (may be null) stands behind the date functions. A file that
   // is not a library is refused untouched; the error names `session`, the session file naming it.
+  // For reading, a library that cannot be written is read where it lies; for writing it is refused.
   static std::unique_ptr<LibraryDatabase> Open(const LibraryConfig& config,
                                                const std::function<QDateTime()>* clock, QString* error,
-                                               const QString& session = QString());
+                                               const QString& session = QString(),
+                                               LibraryAccess access = LibraryAccess::ReadWrite);
   // Creates a new, empty library file (the schema is the caller's).
   static std::unique_ptr<LibraryDatabase> Create(const LibraryConfig& config, QString* error);
   ~LibraryDatabase();
@@ -159,6 +162,7 @@ class LibraryDatabase {
   DialectContext dialect_;
   FunctionContext functions_;
   sqlite3* db_ = nullptr;
+  bool readOnly_ = false;  // attached read-only, taken as it lies when no log is beside it
   LruCache<std::shared_ptr<Prepared>> prepared_;
   PreparedSlot begin_, commit_, rollback_;
   struct OwnStatement {

@@ -1,4 +1,4 @@
-// Looking into a file, read-only, before it is opened as a library or a session.
+// Looking at a file, read-only and never waiting, before it is opened as a library or a session.
 #include "platform/dmsim/LibraryFileCheck.h"
 
 #include <fcntl.h>
@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 #include <cerrno>
 #include <cstring>
 
@@ -18,27 +20,116 @@ namespace {
 
 // How long the look into a library waits for another workstation's write to finish.
 constexpr int kBusyTimeoutMs = 15000;
+// The bytes of a database file's header that say how large it is.
+constexpr int kHeaderBytes = 100;
 
 QString SystemReason(int error) {
   return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// The system's error number when the file cannot be opened for reading or looked at; 0 otherwise,
-// with `facts` filled.
-int OpenForReading(const QString& file, struct stat& facts) {
-  const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  const int error = ::fstat(fd, &facts) == 0 ? 0 : errno;
-  ::close(fd);
-  return error;
+// What a file that is not a regular file is, as a user would call it.
+QString KindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return QStringLiteral("a named pipe (FIFO)");
+  if (S_ISCHR(mode)) return QStringLiteral("a character device");
+  if (S_ISBLK(mode)) return QStringLiteral("a block device");
+  if (S_ISSOCK(mode)) return QStringLiteral("a socket");
+  return QStringLiteral("no file of data");
 }
 
-// Asks the file for the engine it was made for through a connection that cannot write: a database
-// of another program keeps its journal mode and every byte.
+struct FileFault {
+  enum class Kind { Missing, Unreadable, Other } What = Kind::Other;
+  QString Reason;
+};
+
+// What a regular file holds at its start, once it has been seen to be one.
+struct FileLook {
+  qint64 Size = 0;
+  QByteArray Header;
+};
+
+// Why `file` cannot be read, from what the system says of it: what is not a regular file is never
+// opened (a named pipe would wait for a writer, a device give bytes without end). The regular file
+// is then opened without waiting and looked at again, in case something else took its place.
+std::optional<FileFault> LookAt(const QString& file, FileLook* look) {
+  const QByteArray path = QFile::encodeName(file);
+  struct stat facts {};
+  if (::lstat(path.constData(), &facts) != 0) {
+    const int error = errno;
+    return FileFault{error == ENOENT   ? FileFault::Kind::Missing
+                     : error == EACCES ? FileFault::Kind::Unreadable
+                                       : FileFault::Kind::Other,
+                     SystemReason(error)};
+  }
+  if (S_ISLNK(facts.st_mode) && ::stat(path.constData(), &facts) != 0) {
+    const int error = errno;
+    return FileFault{error == EACCES ? FileFault::Kind::Unreadable : FileFault::Kind::Other,
+                     QStringLiteral("it is a link to %1, which cannot be reached (%2)")
+                         .arg(QFileInfo(file).symLinkTarget(), SystemReason(error))};
+  }
+  if (S_ISDIR(facts.st_mode)) return FileFault{FileFault::Kind::Other, SystemReason(EISDIR)};
+  if (!S_ISREG(facts.st_mode))
+    return FileFault{FileFault::Kind::Other,
+                     QStringLiteral("it is %1, not a regular file").arg(KindOf(facts.st_mode))};
+  const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    return FileFault{error == EACCES ? FileFault::Kind::Unreadable : FileFault::Kind::Other,
+                     SystemReason(error)};
+  }
+  std::optional<FileFault> fault;
+  if (::fstat(fd, &facts) != 0) {
+    fault = FileFault{FileFault::Kind::Other, SystemReason(errno)};
+  } else if (!S_ISREG(facts.st_mode)) {
+    fault = FileFault{FileFault::Kind::Other,
+                      QStringLiteral("it is %1, not a regular file").arg(KindOf(facts.st_mode))};
+  } else if (facts.st_size == 0) {
+    fault = FileFault{FileFault::Kind::Other, QStringLiteral("the file is empty")};
+  } else if (look) {
+    look->Size = facts.st_size;
+    look->Header.resize(kHeaderBytes);
+    const ssize_t read = ::pread(fd, look->Header.data(), kHeaderBytes, 0);
+    look->Header.resize(read < 0 ? 0 : static_cast<qsizetype>(read));
+  }
+  ::close(fd);
+  return fault;
+}
+
+quint32 BigEndian(const QByteArray& bytes, int at, int width) {
+  quint32 value = 0;
+  for (int i = 0; i < width; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+bool HasLogBeside(const QString& file) {
+  struct stat facts {};
+  return ::lstat(QFile::encodeName(file + QStringLiteral("-wal")).constData(), &facts) == 0;
+}
+
+// Why a database file holds fewer bytes than its header counts (a copy or a transfer that stopped
+// part way); nothing when it does not, or when the header does not tell. With a write-ahead log
+// beside it, a checkpoint may be writing it: the engine judges that file.
+std::optional<QString> WhyCutShort(const QString& file, const FileLook& look) {
+  static const QByteArray kMagic("SQLite format 3\0", 16);
+  if (look.Header.size() < kHeaderBytes || !look.Header.startsWith(kMagic) || HasLogBeside(file))
+    return std::nullopt;
+  qint64 pageSize = BigEndian(look.Header, 16, 2);
+  if (pageSize == 1) pageSize = 65536;
+  const quint32 pages = BigEndian(look.Header, 28, 4);
+  // The page count is the file's own only while it was written by the change the header counts.
+  if (pages == 0 || BigEndian(look.Header, 24, 4) != BigEndian(look.Header, 92, 4)) return std::nullopt;
+  const qint64 whole = pageSize * pages;
+  if (look.Size >= whole) return std::nullopt;
+  return QStringLiteral("the file is cut short: it holds %1 bytes of the %2 its header counts")
+      .arg(look.Size)
+      .arg(whole);
+}
+
+// Asks the file for the engine it was made for through a connection that writes nothing, beside it
+// neither: a database of another program keeps its journal mode and every byte.
 std::optional<QString> WhyNotASimulatedLibrary(const QString& file) {
   sqlite3* db = nullptr;
-  const int opened = sqlite3_open_v2(QFile::encodeName(file).constData(), &db,
-                                     SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int opened = sqlite3_open_v2(ReadOnlyUri(file).toUtf8().constData(), &db,
+                                     SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
   std::optional<QString> why;
   if (opened != SQLITE_OK) {
     why = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(opened));
@@ -70,31 +161,90 @@ QString NextStep(const LibraryConfig& library, const QString& session) {
       .arg(library.Name, where);
 }
 
-}  // namespace
+// The system's reason why `path` cannot be written by this user, 0 when it can.
+int WriteRefusal(const QString& path) {
+  return ::access(QFile::encodeName(path).constData(), W_OK) == 0 ? 0 : errno;
+}
 
-std::optional<QString> WhyFileCannotBeRead(const QString& file) {
-  struct stat facts {};
-  if (const int error = OpenForReading(file, facts)) return SystemReason(error);
-  if (S_ISDIR(facts.st_mode)) return SystemReason(EISDIR);
-  if (facts.st_size == 0) return QStringLiteral("the file is empty");
+// Why a library that is one cannot be written where it lies, with what to do; the journal files of
+// a library are made in its folder, so that folder counts as well.
+std::optional<QString> WhyNotWritable(const LibraryConfig& library, const QString& session) {
+  const QFileInfo info(library.File);
+  const QString real = info.canonicalFilePath().isEmpty() ? library.File : info.canonicalFilePath();
+  const QString folder = QFileInfo(real).absolutePath();
+  const QString where = session.isEmpty() ? QStringLiteral("the session file") : session;
+  for (const QString& path : {real, folder}) {
+    const int error = WriteRefusal(path);
+    if (error == 0) continue;
+    if (error == EROFS)
+      return QStringLiteral(
+                 "library file %1 is read-only: it lies on a file system mounted read-only (%2) - a library "
+                 "is written to as it is worked on: mount it read-write, or copy it to a folder that can be "
+                 "written and name the copy in File= under [Library.%3] of %4 (dmsim check, tree and dump "
+                 "read it where it lies)")
+          .arg(library.File, SystemReason(error), library.Name, where);
+    const QString what =
+        path == real ? QStringLiteral("the file") : QStringLiteral("its folder %1").arg(folder);
+    return QStringLiteral(
+               "library file %1 is read-only for this user: %2 cannot be written (%3), and a library is "
+               "written to as it is worked on, its journal files beside it - let the user who runs this "
+               "write it (chmod u+w), or run as its owner")
+        .arg(library.File, what, SystemReason(error));
+  }
   return std::nullopt;
 }
 
-std::optional<QString> WhyNotALibraryFile(const LibraryConfig& library, const QString& session) {
+}  // namespace
+
+std::optional<QString> WhyFileCannotBeRead(const QString& file, bool* missing) {
+  const std::optional<FileFault> fault = LookAt(file, nullptr);
+  if (missing) *missing = fault && fault->What == FileFault::Kind::Missing;
+  if (!fault) return std::nullopt;
+  return fault->Reason;
+}
+
+bool CannotBeWritten(const QString& file) {
+  const QFileInfo info(file);
+  const QString real = info.canonicalFilePath().isEmpty() ? file : info.canonicalFilePath();
+  return WriteRefusal(real) != 0 || WriteRefusal(QFileInfo(real).absolutePath()) != 0;
+}
+
+QString ReadOnlyUri(const QString& file) {
+  const QString path = QFileInfo(file).absoluteFilePath();
+  QString uri = QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(path, "/")) +
+                QStringLiteral("?mode=ro");
+  // Without a log beside it, the file holds every change made to it, and nothing is writing it: it is
+  // read as it lies, with no lock and no shared index to make.
+  if (!HasLogBeside(path)) uri += QStringLiteral("&immutable=1");
+  return uri;
+}
+
+std::optional<QString> WhyNotALibraryFile(const LibraryConfig& library, const QString& session,
+                                          LibraryAccess access) {
   const QString& file = library.File;
-  if (!QFile::exists(file))
-    return QStringLiteral("library file not found: %1 (%2) - %3")
-        .arg(file, SystemReason(ENOENT), NextStep(library, session));
-  struct stat facts {};
-  if (OpenForReading(file, facts) == EACCES)
-    return QStringLiteral(
-               "library file %1: %2 - let the user who runs this read and write it (chmod u+rw), or "
-               "run as its owner")
-        .arg(file, SystemReason(EACCES));
-  std::optional<QString> why = WhyFileCannotBeRead(file);
-  if (!why) why = WhyNotASimulatedLibrary(file);
-  if (!why) return std::nullopt;
-  return QStringLiteral("library file %1: %2 - %3").arg(file, *why, NextStep(library, session));
+  FileLook look;
+  if (const std::optional<FileFault> fault = LookAt(file, &look)) {
+    switch (fault->What) {
+      case FileFault::Kind::Missing:
+        return QStringLiteral("library file not found: %1 (%2) - %3")
+            .arg(file, fault->Reason, NextStep(library, session));
+      case FileFault::Kind::Unreadable:
+        return QStringLiteral(
+                   "library file %1: %2 - let the user who runs this read and write it (chmod u+rw), or "
+                   "run as its owner")
+            .arg(file, fault->Reason);
+      case FileFault::Kind::Other:
+        return QStringLiteral("library file %1: %2 - %3")
+            .arg(file, fault->Reason, NextStep(library, session));
+    }
+  }
+  if (const std::optional<QString> cut = WhyCutShort(file, look))
+    return QStringLiteral("library file %1: %2 - restore it from a copy, or %3")
+        .arg(file, *cut, NextStep(library, session));
+  if (const std::optional<QString> why = WhyNotASimulatedLibrary(file))
+    return QStringLiteral("library file %1: %2 - %3").arg(file, *why, NextStep(library, session));
+  if (access == LibraryAccess::ReadWrite) return WhyNotWritable(library, session);
+  return std::nullopt;
 }
 
 }  // namespace amb::dmsim

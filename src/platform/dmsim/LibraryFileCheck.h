@@ -1,6 +1,8 @@
 #pragma once
-// Whether a file is a simulated library, found by reading it alone: a file that is not one (another
-// program's database, an empty file, a folder) is refused before anything writes to it.
+// Whether a file is a simulated library, found by looking at it alone: a file that is not one
+// (another program's database, an empty file, a folder, a named pipe or a device, a link that leads
+// nowhere, a file cut short) is refused before anything opens it for writing, and nothing is left
+// beside it.
 #include <QString>
 #include <optional>
 
@@ -8,12 +10,27 @@ namespace amb::dmsim {
 
 struct LibraryConfig;
 
-// Why a file cannot be read, as the system says it ("Permission denied", "Is a directory"), or that
-// it is empty; nothing when it can be read and holds something.
-std::optional<QString> WhyFileCannotBeRead(const QString& file);
+// What a command does to a library: a library that cannot be written is refused for writing, and
+// read where it lies for reading.
+enum class LibraryAccess { ReadWrite, Read };
 
-// Why `library`'s file cannot be opened as a simulated library, with what to do about it; nothing
-// when it is one. `session` is the session file that names it, for the next step.
-std::optional<QString> WhyNotALibraryFile(const LibraryConfig& library, const QString& session);
+// Why a file cannot be read as a file of data, as the system says it ("Permission denied", "Is a
+// directory"), or that it is empty, not a regular file or a link that leads nowhere; nothing when it
+// can be read and holds something. What is not a regular file is never opened. `missing` tells
+// that nothing at all is there.
+std::optional<QString> WhyFileCannotBeRead(const QString& file, bool* missing = nullptr);
+
+// Why `library`'s file cannot be opened as a simulated library for `access`, with what to do about
+// it; nothing when it can. `session` is the session file that names it, for the next step.
+std::optional<QString> WhyNotALibraryFile(const LibraryConfig& library, const QString& session,
+                                          LibraryAccess access = LibraryAccess::ReadWrite);
+
+// Whether the library's file cannot be written where it lies (a read-only file system, a file or a
+// folder this user may not write): such a library is read through ReadOnlyUri.
+bool CannotBeWritten(const QString& file);
+
+// The URI that reads `file` without writing beside it: read-only, and taken as it lies on the disk
+// when no write-ahead log is beside it (so that no log and no shared index are made there).
+QString ReadOnlyUri(const QString& file);
 
 }  // namespace amb::dmsim

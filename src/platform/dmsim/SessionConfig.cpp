@@ -1,3 +1,4 @@
+// Reading and writing the simulator's session configuration, an INI file.
 #include "platform/dmsim/SessionConfig.h"
 
 #include <QDir>
@@ -39,6 +40,28 @@ QString SessionNextStep() {
       "first hour, by hand\")");
 }
 
+// Why a key of [Session] that names a library names none the session lists; nothing when each
+// names one of them, or is empty.
+std::optional<QString> WhyNamesNoListedLibrary(const SessionConfig& config) {
+  QStringList listed;
+  for (const auto& lib : config.Libraries) listed << lib.Name;
+  const struct {
+    const char* Key;
+    const QString* Value;
+    const char* Empty;  // what the key says when it is empty
+  } keys[] = {{"CurrentLibrary", &config.CurrentLibrary, "to start on the primary library"},
+              {"ChooseLibrary", &config.ChooseLibrary, "for a library dialog that is cancelled"}};
+  for (const auto& key : keys) {
+    if (key.Value->isEmpty() || config.Find(*key.Value)) continue;
+    return QStringLiteral(
+               "session configuration %1: %2=%3 under [Session] is none of the libraries it lists "
+               "(Libraries=%4) - name one of them there, or leave it empty %5")
+        .arg(config.Path, QLatin1String(key.Key), *key.Value, listed.join(QLatin1Char(',')),
+             QLatin1String(key.Empty));
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 QString EngineName(Engine engine) {
@@ -69,16 +92,14 @@ LibraryConfig LibraryConfig::WithDefaults(const QString& name, Engine engine) {
 }
 
 std::optional<SessionConfig> SessionConfig::Load(const QString& path, QString* error) {
-  if (!QFileInfo::exists(path)) {
+  // Looked at before it is read: a named pipe or a device in its place is never opened.
+  bool missing = false;
+  if (const std::optional<QString> why = WhyFileCannotBeRead(path, &missing)) {
     if (error)
-      *error = QStringLiteral("session configuration not found: %1 (%2)%3")
-                   .arg(path, QString::fromLocal8Bit(std::strerror(ENOENT)), SessionNextStep());
-    return std::nullopt;
-  }
-  if (const std::optional<QString> why = WhyFileCannotBeRead(path)) {
-    if (error)
-      *error =
-          QStringLiteral("session configuration cannot be read: %1: %2%3").arg(path, *why, SessionNextStep());
+      *error = missing ? QStringLiteral("session configuration not found: %1 (%2)%3")
+                             .arg(path, QString::fromLocal8Bit(std::strerror(ENOENT)), SessionNextStep())
+                       : QStringLiteral("session configuration cannot be read: %1: %2%3")
+                             .arg(path, *why, SessionNextStep());
     return std::nullopt;
   }
   QSettings ini(path, QSettings::IniFormat);
@@ -132,6 +153,10 @@ std::optional<SessionConfig> SessionConfig::Load(const QString& path, QString* e
   }
   if (config.Libraries.empty()) {
     if (error) *error = QStringLiteral("session configuration names no library: ") + path + SessionNextStep();
+    return std::nullopt;
+  }
+  if (const std::optional<QString> why = WhyNamesNoListedLibrary(config)) {
+    if (error) *error = *why;
     return std::nullopt;
   }
   return config;

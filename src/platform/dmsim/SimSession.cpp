@@ -55,7 +55,8 @@ std::shared_ptr<LibraryDatabase> SimSession::Database(const QString& libraryName
   auto it = databases_.find(lib);
   if (it != databases_.end()) return it->second;
   // The date functions of every connection read the hooks' clock, as the tests set it then.
-  std::shared_ptr<LibraryDatabase> db = LibraryDatabase::Open(*lib, &hooks_.Clock, error, config_.Path);
+  std::shared_ptr<LibraryDatabase> db =
+      LibraryDatabase::Open(*lib, &hooks_.Clock, error, config_.Path, access_);
   if (db) {
     db->SetSessionZone(&hooks_.SessionTimeZoneMinutes);
     db->SetFileRecording(StatementRecorder::FromEnvironment());

@@ -51,6 +51,9 @@ class SimSession {
   // reason) when the library is unknown or its file cannot be opened.
   std::shared_ptr<LibraryDatabase> Database(const QString& libraryName, QString* error = nullptr);
   const LibraryConfig* Library(const QString& name) const;
+  // How the libraries are opened from now on: a session that only reads takes a library that
+  // cannot be written where it lies.
+  void SetAccess(LibraryAccess access) { access_ = access; }
 
  private:
   SessionConfig config_;
@@ -58,6 +61,7 @@ class SimSession {
   QString token_;
   QString current_;
   QMap<QString, bool> searchFlags_;
+  LibraryAccess access_ = LibraryAccess::ReadWrite;
   // By the library's configuration, which the session keeps unchanged.
   std::map<const LibraryConfig*, std::shared_ptr<LibraryDatabase>> databases_;
   // The objects ask for their library by the name they were made with, again and again: the last

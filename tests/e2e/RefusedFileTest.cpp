@@ -1,0 +1,338 @@
+// Files in the place of a library or of a session that the program and the dmsim command must refuse
+// at once (a named pipe, a device, a link that leads nowhere, a file cut short, a library on a
+// read-only mount), each said once with its reason and left as it was.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+
+#include "DefaultStopSignals.h"
+#include "SessionCheck.h"
+#include "platform/dmsim/Simulator.h"
+
+namespace {
+
+using amb::dmsim::Engine;
+
+enum class Kind { NamedPipe, NullDevice, ZeroDevice, LinkToNothing, CutShort, ReadOnlyMount };
+enum class Place { Library, Session };
+
+struct Ended {
+  bool finished = false;
+  int exitCode = -1;
+  QString standardError;
+  QString standardOutput;
+};
+
+QByteArray Checksum(const QString& path) {
+  QFileInfo info(path);
+  if (!info.isFile()) return {};
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
+}
+
+class RefusedFile : public ::testing::TestWithParam<Engine> {
+ protected:
+  RefusedFile() {
+    QDir().mkpath(Settings());
+    QSettings trel(Settings() + QStringLiteral("/TREL.ini"), QSettings::IniFormat);
+    trel.setValue(QStringLiteral("General/RegisterTrelClasses"), QStringLiteral("-1"));
+    QDir().mkpath(Odd());
+  }
+  ~RefusedFile() override {
+    if (mounted) QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), Mount()});
+  }
+
+  void TearDown() override { EXPECT_EQ(amb::test::SessionBreaches(Session()).toStdString(), ""); }
+
+  QString Settings() const { return dir.path() + QStringLiteral("/settings"); }
+  QString Session() const { return dir.path() + QStringLiteral("/library/session.ini"); }
+  QString Library() const { return dir.path() + QStringLiteral("/library/MAINLIB.sqlite"); }
+  QString Odd() const { return dir.path() + QStringLiteral("/odd"); }
+  QString Mount() const { return dir.path() + QStringLiteral("/mounted"); }
+
+  // Runs a program with `session` named as the platform's to its end, or kills it when it hangs.
+  Ended Run(const QString& program, const QStringList& arguments, const QString& session) {
+    QProcess process;
+    amb::test::WithDefaultStopSignals(process);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("AMBRELLIS_SETTINGS_DIR"), Settings());
+    environment.insert(QStringLiteral("TEMP"), dir.path());
+    environment.insert(QStringLiteral("AMBRELLIS_CLAIM_DIR"), dir.path() + QStringLiteral("/claims"));
+    environment.insert(QStringLiteral("AMBRELLIS_MONITOR_CHANNEL"), dir.path() + QStringLiteral("/monitor"));
+    environment.insert(QStringLiteral("AMBRELLIS_DM"), session);
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    Ended ended;
+    // A hang guard: a refusal ends at once, and a file that blocks its reader hangs for good.
+    ended.finished = process.waitForFinished(30000);
+    if (!ended.finished) {
+      process.kill();
+      process.waitForFinished();
+    }
+    ended.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    ended.standardError = QString::fromLocal8Bit(process.readAllStandardError());
+    ended.standardOutput = QString::fromLocal8Bit(process.readAllStandardOutput());
+    return ended;
+  }
+  Ended Dmsim(const QStringList& arguments, const QString& session = {}) {
+    return Run(QStringLiteral(DMSIM_TOOL), arguments, session);
+  }
+
+  // A library of the test's engine, set up, with documents queued.
+  void PrepareLibrary() {
+    const QString engine =
+        GetParam() == Engine::Oracle ? QStringLiteral("oracle") : QStringLiteral("sqlserver");
+    for (const QStringList& command :
+         {QStringList{QStringLiteral("init"), dir.path() + QStringLiteral("/library"),
+                      QStringLiteral("--engine"), engine},
+          QStringList{QStringLiteral("setup"), QStringLiteral("--session"), Session()},
+          QStringList{QStringLiteral("add-documents"), QStringLiteral("3"), QStringLiteral("--session"),
+                      Session()}}) {
+      const Ended made = Dmsim(command);
+      ASSERT_EQ(made.exitCode, 0) << made.standardError.toStdString();
+    }
+  }
+
+  // A copy of the session whose library is `file`, written as `path`.
+  void WriteSessionNaming(const QString& file, const QString& path) {
+    QString error;
+    auto config = amb::dmsim::SessionConfig::Load(Session(), &error);
+    ASSERT_TRUE(config) << error.toStdString();
+    config->Libraries.front().File = file;
+    config->Path = path;
+    ASSERT_TRUE(config->Save(&error)) << error.toStdString();
+  }
+
+  // A file system of its own, mounted read-only once `fill` has written into it; false where the
+  // machine does not let the test mount one.
+  bool MountReadOnly(const std::function<void()>& fill) {
+    QDir().mkpath(Mount());
+    mounted = QProcess::execute(QStringLiteral("mount"),
+                                {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                 QStringLiteral("size=8m"), QStringLiteral("tmpfs"), Mount()}) == 0;
+    if (!mounted) return false;
+    fill();
+    return QProcess::execute(QStringLiteral("mount"),
+                             {QStringLiteral("-o"), QStringLiteral("remount,ro"), Mount()}) == 0;
+  }
+
+  // The odd file of `kind` for `place`, its path; empty when it cannot be made here.
+  QString MakeOddFile(Kind kind, Place place) {
+    const QString original = place == Place::Library ? Library() : Session();
+    const QString suffix = place == Place::Library ? QStringLiteral(".sqlite") : QStringLiteral(".ini");
+    switch (kind) {
+      case Kind::NamedPipe: {
+        const QString path = Odd() + QStringLiteral("/pipe") + suffix;
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
+      }
+      case Kind::NullDevice:
+        return QStringLiteral("/dev/null");
+      case Kind::ZeroDevice:
+        return QStringLiteral("/dev/zero");
+      case Kind::LinkToNothing: {
+        const QString path = Odd() + QStringLiteral("/link") + suffix;
+        return QFile::link(Odd() + QStringLiteral("/gone") + suffix, path) ? path : QString();
+      }
+      case Kind::CutShort: {
+        const QString path = Odd() + QStringLiteral("/cut") + suffix;
+        if (!QFile::copy(original, path)) return {};
+        QFile cut(path);
+        return cut.resize(cut.size() / 2) ? path : QString();
+      }
+      case Kind::ReadOnlyMount: {
+        const QString path = Mount() + u'/' + QFileInfo(original).fileName();
+        const bool made = MountReadOnly([&] {
+          if (place == Place::Library)
+            QFile::copy(original, path);
+          else
+            WriteSessionNaming(Library(), path);
+        });
+        return made ? path : QString();
+      }
+    }
+    return {};
+  }
+
+  QTemporaryDir dir;
+  bool mounted = false;
+};
+
+// Each odd file as the library and as the session, through the program's unattended run and through
+// a dmsim command that writes and one that reads: the end comes at once with one line on standard
+// error that names the file, the reason and the next step; the file keeps every byte and nothing is
+// made beside it. A library on a read-only mount is a good library that cannot be written: the
+// commands that read take it where it lies. A session there is only read, and serves.
+TEST_P(RefusedFile, EachOddFileIsSaidOnceWithItsReasonAndLeftAsItWas) {
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary());
+  const QString libraryStep = QStringLiteral("File= under [Library.MAINLIB] of ");
+  const QString sessionStep = QStringLiteral("name its session.ini in AMBRELLIS_DM");
+  const QString device = QStringLiteral("it is a character device, not a regular file");
+  const struct {
+    const char* name;
+    Kind kind;
+    Place place;
+    QString reason;  // none: the file serves
+    QString step;
+    bool readable;  // the commands that only read take it
+  } cases[] = {
+      {"library a named pipe", Kind::NamedPipe, Place::Library,
+       QStringLiteral("it is a named pipe (FIFO), not a regular file"), libraryStep, false},
+      {"library /dev/null", Kind::NullDevice, Place::Library, device, libraryStep, false},
+      {"library /dev/zero", Kind::ZeroDevice, Place::Library, device, libraryStep, false},
+      {"library a link to nothing", Kind::LinkToNothing, Place::Library,
+       QStringLiteral("it is a link to %1/gone.sqlite, which cannot be reached (%2)")
+           .arg(Odd(), QString::fromLocal8Bit(std::strerror(ENOENT))),
+       libraryStep, false},
+      {"library cut short", Kind::CutShort, Place::Library,
+       QStringLiteral("the file is cut short: it holds "), QStringLiteral("restore it from a copy"), false},
+      {"library on a read-only mount", Kind::ReadOnlyMount, Place::Library,
+       QStringLiteral("is read-only: it lies on a file system mounted read-only"),
+       QStringLiteral("mount it read-write"), true},
+      {"session a named pipe", Kind::NamedPipe, Place::Session,
+       QStringLiteral("it is a named pipe (FIFO), not a regular file"), sessionStep, false},
+      {"session /dev/null", Kind::NullDevice, Place::Session, device, sessionStep, false},
+      {"session /dev/zero", Kind::ZeroDevice, Place::Session, device, sessionStep, false},
+      {"session a link to nothing", Kind::LinkToNothing, Place::Session,
+       QStringLiteral("it is a link to %1/gone.ini, which cannot be reached (%2)")
+           .arg(Odd(), QString::fromLocal8Bit(std::strerror(ENOENT))),
+       sessionStep, false},
+      {"session cut short", Kind::CutShort, Place::Session,
+       QStringLiteral("has no line Libraries= under [Session]"), sessionStep, false},
+      {"session on a read-only mount", Kind::ReadOnlyMount, Place::Session, {}, {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = MakeOddFile(c.kind, c.place);
+    if (file.isEmpty() && c.kind == Kind::ReadOnlyMount) {
+      std::printf("skipped \"%s\": no file system of its own can be mounted here\n", c.name);
+      continue;
+    }
+    ASSERT_FALSE(file.isEmpty());
+    QString session = file;
+    if (c.place == Place::Library) {
+      session = Odd() + QStringLiteral("/session-%1.ini").arg(static_cast<int>(c.kind));
+      ASSERT_NO_FATAL_FAILURE(WriteSessionNaming(file, session));
+    }
+    const QByteArray before = Checksum(file);
+    const struct {
+      const char* through;
+      QString program;
+      QStringList arguments;
+      bool reads;
+    } ways[] = {
+        {"/G /X", QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}, false},
+        {"dmsim setup",
+         QStringLiteral(DMSIM_TOOL),
+         {QStringLiteral("setup"), QStringLiteral("--session"), session},
+         false},
+        {"dmsim tree",
+         QStringLiteral(DMSIM_TOOL),
+         {QStringLiteral("tree"), QStringLiteral("--session"), session},
+         true},
+    };
+    for (const auto& way : ways) {
+      SCOPED_TRACE(way.through);
+      // A session that serves is run by the program; the dmsim commands need no second round.
+      if (c.reason.isEmpty() && way.program != QStringLiteral(AMBRELLIS_BINARY)) continue;
+      const Ended ended = Run(way.program, way.arguments, session);
+      ASSERT_TRUE(ended.finished) << "it hangs";
+      if (c.reason.isEmpty() || (c.readable && way.reads)) {
+        EXPECT_EQ(ended.exitCode, 0) << ended.standardError.toStdString();
+        continue;
+      }
+      EXPECT_EQ(ended.exitCode, 1) << ended.standardError.toStdString();
+      const QStringList lines = ended.standardError.split(u'\n').filter(file);
+      ASSERT_EQ(lines.size(), 1) << ended.standardError.toStdString();
+      for (const QString& text : {c.reason, c.step})
+        EXPECT_TRUE(lines.first().contains(text)) << text.toStdString() << "\n"
+                                                  << lines.first().toStdString();
+    }
+    EXPECT_EQ(Checksum(file), before);
+    for (const char* beside : {"-wal", "-shm", "-journal"})
+      EXPECT_FALSE(QFileInfo::exists(file + QLatin1String(beside))) << beside;
+    if (c.kind == Kind::NamedPipe) {
+      struct stat facts {};
+      EXPECT_TRUE(::lstat(QFile::encodeName(file).constData(), &facts) == 0 && S_ISFIFO(facts.st_mode));
+    }
+    if (mounted) {
+      QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), Mount()});
+      mounted = false;
+    }
+  }
+
+  // The next run on a healthy machine files every document.
+  const Ended healthy =
+      Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}, Session());
+  ASSERT_TRUE(healthy.finished);
+  EXPECT_EQ(healthy.exitCode, 0) << healthy.standardError.toStdString();
+  const Ended queue =
+      Dmsim({QStringLiteral("sql"), QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"),
+             QStringLiteral("--session"), Session()});
+  EXPECT_TRUE(queue.standardOutput.contains(QStringLiteral("\n0\n"))) << queue.standardOutput.toStdString();
+}
+
+// A session whose keys name libraries it does not hold: a current or chosen library it does not list
+// is refused with the key, the value and the libraries it lists; a listed library without a section
+// of its own whose file is not there is said once however often a run comes back to it.
+TEST_P(RefusedFile, ASessionNamingALibraryItDoesNotHoldIsSaidOnce) {
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary());
+  const struct {
+    const char* name;
+    const char* key;
+    const char* value;
+    int exitCode;
+    QString said;
+  } cases[] = {
+      {"current library not listed", "Session/CurrentLibrary", "NOSUCH", 1,
+       QStringLiteral(
+           "CurrentLibrary=NOSUCH under [Session] is none of the libraries it lists (Libraries=MAINLIB)")},
+      {"chosen library not listed", "Session/ChooseLibrary", "NOSUCH", 1,
+       QStringLiteral(
+           "ChooseLibrary=NOSUCH under [Session] is none of the libraries it lists (Libraries=MAINLIB)")},
+      {"listed library without its section", "Session/Libraries", "MAINLIB,GHOST", 3,
+       QStringLiteral("library file not found: %1/GHOST.sqlite").arg(Odd())},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString session = Odd() + QStringLiteral("/named.ini");
+    QFile::remove(session);
+    ASSERT_TRUE(QFile::copy(Session(), session));
+    {
+      QSettings ini(session, QSettings::IniFormat);
+      ini.setValue(QLatin1String(c.key), QLatin1String(c.value));
+    }
+    QSettings relative(session, QSettings::IniFormat);
+    relative.setValue(QStringLiteral("Library.MAINLIB/File"), Library());
+    relative.sync();
+    const Ended program =
+        Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}, session);
+    ASSERT_TRUE(program.finished);
+    EXPECT_EQ(program.exitCode, c.exitCode) << program.standardError.toStdString();
+    EXPECT_EQ(program.standardError.count(c.said), 1) << program.standardError.toStdString();
+    if (c.exitCode == 3) continue;
+    const Ended tool = Dmsim({QStringLiteral("tree"), QStringLiteral("--session"), session});
+    EXPECT_EQ(tool.exitCode, 1);
+    EXPECT_EQ(tool.standardError.count(c.said), 1) << tool.standardError.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, RefusedFile, ::testing::Values(Engine::SqlServer, Engine::Oracle),
+                         [](const ::testing::TestParamInfo<Engine>& info) {
+                           return info.param == Engine::Oracle ? std::string("Oracle")
+                                                               : std::string("SqlServer");
+                         });
+
+}  // namespace

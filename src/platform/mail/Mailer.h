@@ -23,6 +23,7 @@ struct MailOutcome {
   int ErrorNumber = 0;
   QString Source;
   QString Description;
+  bool Stopped = false;  // the program was asked to stop and ended the send before its end
 };
 
 class Mailer {

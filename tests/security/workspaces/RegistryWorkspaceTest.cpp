@@ -290,7 +290,7 @@ TEST_F(RegistryItems, RulesAndSettingsThatKeepAnItemOut) {
 }
 
 TEST_F(RegistryItems, MailThatCannotGoOutIsLoggedAndTheItemStays) {
-  SmtpSink refusing(/*refuse=*/true);
+  SmtpSink refusing(SinkManner::Refusing);
   state.Rules.EmailServer = refusing.Server();
   EXPECT_TRUE(AddToWorkspace(state, Folder(501, QStringLiteral("Lease"))));
   EXPECT_EQ(OrderedItems(WorkspaceNode(kJsmithId)), QStringList{"1 Lease"});

@@ -1,6 +1,7 @@
 #include "platform/mail/SmtpMailer.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 
 #include <QLocale>
 #include <QUuid>
@@ -89,16 +90,28 @@ MailOutcome Stopped() {
   return outcome;
 }
 
+// Notes the connection's socket, for a stop to cut it.
+int NoteSocket(void* socket, curl_socket_t fd, curlsocktype) {
+  *static_cast<curl_socket_t*>(socket) = fd;
+  return CURL_SOCKOPT_OK;
+}
+
 // The exchange, run a step at a time: the client's own wait would hold a stop until the server
 // answered or its timeout came.
 CURLcode Perform(CURL* curl, const std::function<bool()>& stopRequested, bool* stopped) {
   CURLM* multi = curl_multi_init();
   if (!multi) return CURLE_OUT_OF_MEMORY;
+  curl_socket_t socket = CURL_SOCKET_BAD;
+  curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, NoteSocket);
+  curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &socket);
   curl_multi_add_handle(multi, curl);
   CURLcode result = CURLE_FAILED_INIT;
   for (;;) {
     if (stopRequested && stopRequested()) {
       *stopped = true;
+      // The client says goodbye to a server it leaves and waits for the answer, which a silent
+      // server never gives: the connection is cut first.
+      if (socket != CURL_SOCKET_BAD) ::shutdown(socket, SHUT_RDWR);
       break;
     }
     int running = 0;

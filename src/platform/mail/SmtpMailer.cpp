@@ -212,7 +212,10 @@ MailOutcome SmtpMailer::Send(const MailMessage& message) {
   if (stopped) return Stopped();
   if (code == CURLE_OK) return MailOutcome{true, 0, QString(), QString()};
   const QString detail = QString::fromUtf8(errorText).trimmed();
-  return Failure(code, detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : detail);
+  MailOutcome outcome =
+      Failure(code, detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : detail);
+  outcome.TimedOut = code == CURLE_OPERATION_TIMEDOUT;
+  return outcome;
 }
 
 }  // namespace amb::mail

@@ -162,6 +162,8 @@ int main(int argc, char** argv) {
   amb::host::StationClaims claims(amb::host::StationClaims::MachineFolder(environment));
   state.Claims = &claims;
   amb::mail::SmtpMailer mailer;
+  // A send waits for the server outside the event loop: it looks at the stop signals itself.
+  mailer.StopRequested = [] { return amb::host::FirstStopSignal() != 0; };
   state.Mail = &mailer;
   amb::ConnectLogAndHelpEntries(window, state);
   amb::ConnectSetupEntries(window, state);

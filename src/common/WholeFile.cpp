@@ -78,13 +78,22 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* reaso
   return true;
 }
 
-QString WhyNoFileCanBeMade(const QString& path) {
+QString WhyNoFileCanBeMade(const QString& path, int* error) {
+  int unused = 0;
+  int& number = error ? *error : unused;
+  number = 0;
   QByteArray probe = QFile::encodeName(path) + ".XXXXXX";
   const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
-  if (fd < 0) return SystemError(errno);
+  if (fd < 0) {
+    number = errno;
+    return SystemError(number);
+  }
   const QByteArray line = QByteArray::number(::getpid()) + '\n';
   QString reason;
-  if (WriteAllBytes(fd, line, &reason) && ::fsync(fd) != 0) reason = SystemError(errno);
+  if (!WriteAllBytes(fd, line, &reason))
+    number = errno;
+  else if (::fsync(fd) != 0)
+    reason = SystemError(number = errno);
   ::close(fd);
   ::unlink(probe.constData());
   return reason;

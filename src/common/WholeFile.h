@@ -16,7 +16,7 @@ bool WriteAllBytes(int fd, const QByteArray& bytes, QString* reason);
 bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* reason);
 
 // Why no file can be made and written beside `path` (a full disk still lets an empty one be made),
-// in the system's words; empty when one can.
-QString WhyNoFileCanBeMade(const QString& path);
+// in the system's words; empty when one can. `error` gets the system's number of the reason.
+QString WhyNoFileCanBeMade(const QString& path, int* error = nullptr);
 
 }  // namespace amb

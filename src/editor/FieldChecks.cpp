@@ -115,6 +115,14 @@ TestMessageResult SendTestMessage(SharedState& state, const QString& server, con
   message.Format = 1;
   message.Server = server;
   const mail::MailOutcome outcome = state.Mail->Send(message);
+  // A stop is no fault of the server's: the stop's own end closes the editor.
+  if (outcome.Stopped) {
+    WriteLog(
+        state,
+        QStringLiteral("Warning: The send of the test email to %1 at %2 was stopped").arg(address, server));
+    restore();
+    return TestMessageResult::Stopped;
+  }
   if (!outcome.Sent) {
     LogError(state, outcome.ErrorNumber, outcome.Source, outcome.Description);
     const QString text = QStringLiteral("An error occurred attempting to send the test email to ") + address +

@@ -12,6 +12,7 @@
 #include <exception>
 #include <optional>
 
+#include "common/FolderAdvice.h"
 #include "common/Log.h"
 #include "common/MachineName.h"
 #include "common/MessageBoxes.h"
@@ -21,6 +22,7 @@
 #include "common/Skippable.h"
 #include "common/StandardError.h"
 #include "common/TextSemantics.h"
+#include "common/WholeFile.h"
 #include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/library/SessionStart.h"
@@ -60,6 +62,21 @@ QString LongDate(const QDateTime& moment) {
   return QLocale::system().toString(moment.date(), QLocale::LongFormat);
 }
 
+// A folder no file can be written in keeps neither a setting nor the lock of the running copy: said
+// once, before anything tries, with the step that fits the reason.
+QString UnwritableSettingsFolder(const QString& folder) {
+  int error = 0;
+  const QString why = WhyNoFileCanBeMade(folder + QStringLiteral("/.write-check"), &error);
+  if (why.isEmpty()) return {};
+  const QString step = StepToMakeWritable(error);
+  const QString other = QStringLiteral(
+      "name one this user may write in with AMBRELLIS_SETTINGS_DIR (see the "
+      "README's section Environment)");
+  return QStringLiteral("Error: The settings folder %1 cannot be written (%2) - %3 cannot start. %4")
+      .arg(folder, why, kProductName,
+           step.isEmpty() ? other.left(1).toUpper() + other.mid(1) : step + QStringLiteral(", or ") + other);
+}
+
 // A settings file that cannot be used would give every option its default, and a run with them
 // would save them over the user's: the start ends instead and says which file and why. Without its
 // folder no setting can be kept at all.
@@ -71,6 +88,8 @@ QString UnusableSettings(const SharedState& state) {
                "folder, or name one this user may write in with AMBRELLIS_SETTINGS_DIR (see "
                "the README's section Environment)")
         .arg(state.Settings->Folder(), fault, kProductName);
+  if (const QString fault = UnwritableSettingsFolder(state.Settings->Folder()); !fault.isEmpty())
+    return fault;
   for (const QString& application : {kProductName, kTrelApplication}) {
     const QString fault = state.Settings->Unusable(application);
     if (!fault.isEmpty())

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
@@ -28,6 +29,7 @@
 #include "ScriptedDialogs.h"
 #include "SessionCheck.h"
 #include "SimulatedLogOn.h"
+#include "SmtpSink.h"
 #include "common/MachineName.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
@@ -1391,6 +1393,69 @@ TEST_P(FilingRun, AStopSignalDuringARunLetsItsRowsGoAndSaysWhatItLeft) {
     EXPECT_TRUE(Log().contains(QStringLiteral(") Ended on "))) << Log().toStdString();
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING WHERE STATUS = -1"))[0][0],
               QStringLiteral("0"));
+  }
+}
+
+// A notice mail to a server that falls silent, before its greeting or after MAIL FROM, holds a stop
+// no longer than any other work: the run ends within about a second of SIGTERM (the bound guards
+// against a hang; the mail timeouts are 10 s and 60 s), says the send was stopped and what it left
+// queued, and the next run, with the server answering, files every document.
+TEST_P(FilingRun, AStopDuringANoticeToASilentServerEndsTheRunAtOnce) {
+  const struct {
+    const char* phase;
+    amb::test::SinkManner manner;
+  } phases[] = {{"no greeting", amb::test::SinkManner::NeverGreeting},
+                {"silent after MAIL FROM", amb::test::SinkManner::SilentAfterMail}};
+  for (const auto& phase : phases) {
+    SCOPED_TRACE(phase.phase);
+    ASSERT_TRUE(QDir(dir.path() + QStringLiteral("/library")).removeRecursively());
+    QFile::remove(LogPath());
+    ASSERT_NO_FATAL_FAILURE(PrepareLibrary(20));
+    // Each client folder goes into its author's workspace, with a notice mail.
+    FileByTemplate(QStringLiteral("[%MATTER.CLIENT_ID.CLIENT_ID%] %MATTER.CLIENT_ID.CLIENT_NAME%"));
+    RuleField("RULE_WORKSPACE_NAME", QStringLiteral("Clients"), 0);
+    RuleField("RULE_WORKSPACE_AUTHOR", QString(), 1);
+    const auto mailServer = [this](const QString& server) {
+      Rows(
+          QStringLiteral("DELETE FROM DOCSADM.TREL_SETTINGS WHERE SECTION_KEY = 'SETTINGS' "
+                         "AND SUB_KEY = 'EMAIL_SERVER'"));
+      Rows(QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, KEY_TYPE, "
+                          "CHAR_VAL) VALUES ('AMBRELLIS', 'SETTINGS', 'EMAIL_SERVER', 1, '%1')")
+               .arg(server));
+    };
+    {
+      amb::test::SmtpSink silent(phase.manner);
+      mailServer(silent.Server());
+      QProcess program;
+      amb::test::WithDefaultStopSignals(program);
+      program.setProcessEnvironment(Environment());
+      program.start(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")});
+      ASSERT_TRUE(silent.WaitUntilSilent(120000)) << Log().toStdString();
+      QElapsedTimer clock;
+      clock.start();
+      ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+      const bool ended = program.waitForFinished(90000);
+      const qint64 took = clock.elapsed();
+      std::printf("%s, %s: ended %lld ms after SIGTERM\n",
+                  GetParam() == Engine::Oracle ? "Oracle" : "SqlServer", phase.phase,
+                  static_cast<long long>(took));
+      ASSERT_TRUE(ended) << "the run waited for the mail server";
+      EXPECT_LT(took, 5000);
+      const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+      EXPECT_EQ(program.exitCode(), 3) << errors.toStdString();
+      EXPECT_TRUE(errors.contains(QStringLiteral("stopped by SIGTERM: "))) << errors.toStdString();
+      EXPECT_TRUE(Log().contains(QStringLiteral("on server %1 (The send was stopped)").arg(silent.Server())))
+          << Log().toStdString();
+      EXPECT_NE(Waiting(), QStringLiteral("0"));
+    }
+    EXPECT_EQ(amb::test::SessionBreaches(Session()).toStdString(), "") << "after the stop";
+
+    amb::test::SmtpSink answering;
+    mailServer(answering.Server());
+    ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
+        << output.toStdString() << Log().toStdString();
+    EXPECT_EQ(Waiting(), QStringLiteral("0"));
+    EXPECT_EQ(amb::test::SessionBreaches(Session()).toStdString(), "") << "after the next run";
   }
 }
 

@@ -471,6 +471,35 @@ TEST_F(StartupRun, ASettingsFolderThatCannotBeMadeEndsTheStartWithOneMessage) {
   EXPECT_FALSE(run.log.contains(QStringLiteral("completed startup sequence")));
 }
 
+// A settings folder on a file system mounted read-only keeps neither a setting nor the lock of the
+// running copy: the start ends with one message that names the folder, the reason and the step that
+// fits it, before any save is tried; nothing is left in the folder.
+TEST_F(StartupRun, AReadOnlySettingsFolderEndsTheStartWithOneMessageAndItsStep) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can mount the folder read-only";
+  MakeSession();
+  const ProgramRun first = Run({QStringLiteral("/G"), QStringLiteral("/X"), QStringLiteral("/NV")});
+  ASSERT_TRUE(first.finished);
+  const QStringList before =
+      QDir(Settings()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+  launcher = {QStringLiteral("unshare"), QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+              QStringLiteral("mount --bind -o ro \"$AMBRELLIS_SETTINGS_DIR\" \"$AMBRELLIS_SETTINGS_DIR\" && "
+                             "exec \"$0\" \"$@\"")};
+  const ProgramRun refused = Run({QStringLiteral("/G"), QStringLiteral("/X")});
+  ASSERT_TRUE(refused.finished);
+  if (refused.standardError.contains(QStringLiteral("mount: ")))
+    GTEST_SKIP() << "no mount namespace here: " << refused.standardError.toStdString();
+  EXPECT_EQ(refused.exitCode, 1);
+  const QString text =
+      QStringLiteral(
+          "ambrellis: Error: The settings folder %1 cannot be written (%2) - %3 cannot start. Mount its file "
+          "system for writing, or name one this user may write in with AMBRELLIS_SETTINGS_DIR (see the "
+          "README's section Environment)\n")
+          .arg(Settings(), QString::fromLocal8Bit(std::strerror(EROFS)), kProduct);
+  EXPECT_EQ(refused.standardError, text);
+  EXPECT_EQ(QDir(Settings()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+}
+
 TEST_F(StartupRun, WithoutAPlatformSessionTheStartEndsInOrder) {
   sessionPath = dir.path() + QStringLiteral("/no-such-session.ini");
   const ProgramRun run = Run({QStringLiteral("/G"), QStringLiteral("/X")});

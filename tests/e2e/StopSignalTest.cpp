@@ -1,8 +1,9 @@
 // A stop from the system (SIGTERM, SIGINT, SIGHUP) where a person leaves the program: a folder tool
-// at its question, in the middle of its work or at its closing box, the editor, an administration
-// window, the idle window and an attended run's closing box. The program runs on a virtual display
-// of the test's own and is worked by its keys; every stop ends it with exit code 3 and a log line
-// that says what was in hand, and the work left is finished by running the command again.
+// at its question, in the middle of its work or at its closing box, the editor (also while its test
+// message waits for a mail server that fell silent), an administration window, the idle window and
+// an attended run's closing box. The program runs on a virtual display of the test's own and is
+// worked by its keys; every stop ends it with exit code 3 and a log line that says what was in hand,
+// and the work left is finished by running the command again.
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
@@ -23,6 +24,7 @@
 
 #include "DefaultStopSignals.h"
 #include "SessionCheck.h"
+#include "SmtpSink.h"
 #include "VirtualDisplay.h"
 #include "platform/dmsim/LibraryDatabase.h"
 #include "platform/dmsim/Simulator.h"
@@ -327,6 +329,7 @@ class StopSignal : public ::testing::TestWithParam<Engine> {
   std::optional<QProcess> program;
   quint64 mainWindow = 0;
   QString output;
+  std::optional<amb::test::SmtpSink> sink;  // the library's mail server, when a place names one
 };
 
 struct Place {
@@ -341,7 +344,34 @@ struct Place {
   std::function<void(StopSignal&)> rerun;
   const char* rerunEnd;
   int twinned = 0;  // filed under a renamed root: the library's duplicate folders
+  // Readies the library before the program starts; nothing when empty.
+  std::function<void(StopSignal&)> prepare = {};
 };
+
+// The library's mail server: a sink of the test's that falls silent as `manner` says.
+void SilentMailServer(StopSignal& t, amb::test::SinkManner manner) {
+  t.sink.emplace(manner);
+  EXPECT_EQ(
+      t.Count(QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, "
+                             "KEY_TYPE, CHAR_VAL) VALUES ('AMBRELLIS', 'SETTINGS', 'EMAIL_SERVER', 1, '%1')")
+                  .arg(t.sink->Server())),
+      QString());
+}
+
+// The editor's "Test" pressed (the second "&E" is the server's box, whose next control is the button)
+// and its question answered Yes; the send waits for the silent server.
+void SendTheTestMessage(StopSignal& t) {
+  t.PressAtTheWindow("F5", nullptr, [&t] { return !t.screen.WindowsTitled(kEditorTitle).isEmpty(); });
+  ASSERT_TRUE(t.screen.Focus(kEditorTitle));
+  t.screen.Press("e", "Alt_L");
+  t.screen.Press("e", "Alt_L");
+  t.screen.Press("Tab");
+  const QList<quint64> seen = t.screen.WindowsTitled(kTitle);
+  t.screen.Press("space");
+  ASSERT_TRUE(t.screen.WaitForAnother(kTitle, seen)) << "no question\n" << t.Log().toStdString();
+  t.AnswerTheBox("Return");
+  ASSERT_TRUE(t.sink->WaitUntilSilent(60000)) << t.Log().toStdString();
+}
 
 const Place kPlaces[] = {
     {"the clear at its first question", 40, 0, [](StopSignal& t) { t.OpenTheClear(); },
@@ -407,6 +437,12 @@ const Place kPlaces[] = {
                           [&t] { return !t.screen.WindowsTitled(kPendingRowsTitle).isEmpty(); });
      },
      "Pending Rows", nullptr, nullptr},
+    {"the editor's test message to a server that never greets", 10, 0, SendTheTestMessage,
+     "the window \"Ambrellis\u2122 Configuration and Rules Definition", nullptr, nullptr, 0,
+     [](StopSignal& t) { SilentMailServer(t, amb::test::SinkManner::NeverGreeting); }},
+    {"the editor's test message to a server silent after MAIL FROM", 10, 0, SendTheTestMessage,
+     "the window \"Ambrellis\u2122 Configuration and Rules Definition", nullptr, nullptr, 0,
+     [](StopSignal& t) { SilentMailServer(t, amb::test::SinkManner::SilentAfterMail); }},
     {"the idle window", 10, 0, [](StopSignal&) {}, "nothing was in hand", nullptr, nullptr},
     {"an attended run's closing box", 10, 600,
      [](StopSignal& t) {
@@ -449,6 +485,7 @@ TEST_P(StopSignal, EndsTheProgramFromEveryPlaceAPersonLeavesIt) {
       const Stop& stop = kStops[s];
       SCOPED_TRACE(testing::Message() << stop.name << " at " << place.name);
       ASSERT_NO_FATAL_FAILURE(PrepareLibrary(place.documents, place.queued, place.twinned));
+      if (place.prepare) ASSERT_NO_FATAL_FAILURE(place.prepare(*this));
       ASSERT_NO_FATAL_FAILURE(StartOnScreen());
       ASSERT_NO_FATAL_FAILURE(place.reach(*this));
       qint64 took = 0;

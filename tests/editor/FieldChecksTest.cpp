@@ -129,7 +129,7 @@ TEST_F(TestMessageTest, ReachesTheServerFromAndToTheUsersAddress) {
 }
 
 TEST_F(TestMessageTest, RefusedSendIsReportedAndTheStatusComesBack) {
-  SmtpSink sink(true);
+  SmtpSink sink(SinkManner::Refusing);
   mail::SmtpMailer smtp;
   state.Mail = &smtp;
   dialogs.Expect(BoxAnswer::Yes);
@@ -142,6 +142,23 @@ TEST_F(TestMessageTest, RefusedSendIsReportedAndTheStatusComesBack) {
   EXPECT_EQ(dialogs.boxes.back().icon, BoxIcon::Exclamation);
   EXPECT_TRUE(Logged(text));
   EXPECT_TRUE(sink.Messages().empty());
+  EXPECT_EQ(status, QStringLiteral("Ready"));
+}
+
+// A stop during the send is no failure of the server's: the log says the send was stopped, no
+// error box waits for an answer, and the status comes back.
+TEST_F(TestMessageTest, AStopDuringTheSendEndsItWithoutAnErrorBox) {
+  SmtpSink sink(SinkManner::SilentAfterMail);
+  mail::SmtpMailer smtp;
+  smtp.StopRequested = [&sink] { return sink.WaitUntilSilent(0); };
+  state.Mail = &smtp;
+  dialogs.Expect(BoxAnswer::Yes);
+  EXPECT_EQ(SendTestMessage(state, sink.Server(), view), TestMessageResult::Stopped);
+  EXPECT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_TRUE(
+      Logged(QStringLiteral("Warning: The send of the test email to pike@firm.example at %1 was stopped")
+                 .arg(sink.Server())));
+  EXPECT_TRUE(LogLines().filter(QStringLiteral("An error occurred")).isEmpty());
   EXPECT_EQ(status, QStringLiteral("Ready"));
 }
 

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QDeadlineTimer>
+#include <chrono>
 #include <optional>
 
 namespace amb::test {
@@ -85,7 +87,7 @@ QString SinkMessage::Body() const {
   return body;
 }
 
-SmtpSink::SmtpSink(bool refuse) : refuse_(refuse) {
+SmtpSink::SmtpSink(SinkManner manner) : manner_(manner) {
   listener_ = ListenOnFreePort(&port_);
   if (listener_ >= 0) thread_ = std::thread([this] { Serve(); });
 }
@@ -99,6 +101,15 @@ SmtpSink::~SmtpSink() {
 std::vector<SinkMessage> SmtpSink::Messages() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return messages_;
+}
+
+bool SmtpSink::WaitUntilSilent(int milliseconds) const {
+  const QDeadlineTimer deadline(milliseconds);
+  while (!silent_) {
+    if (deadline.hasExpired()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
 }
 
 int SmtpSink::ClosedPort() {
@@ -119,7 +130,19 @@ void SmtpSink::Serve() {
   }
 }
 
+// Reads and drops what the client sends, answering nothing, until it goes away or the sink ends.
+void SmtpSink::KeepSilent(int client) {
+  silent_ = true;
+  while (!stop_) {
+    pollfd wait{client, POLLIN, 0};
+    if (::poll(&wait, 1, 50) <= 0) continue;
+    char chunk[4096];
+    if (::recv(client, chunk, sizeof(chunk), 0) <= 0) return;
+  }
+}
+
 void SmtpSink::Converse(int client) {
+  if (manner_ == SinkManner::NeverGreeting) return KeepSilent(client);
   LineReader reader(client);
   Reply(client, "220 sink ESMTP ready");
   SinkMessage message;
@@ -130,7 +153,8 @@ void SmtpSink::Converse(int client) {
     } else if (verb == "HELO" || verb == "NOOP") {
       Reply(client, "250 OK");
     } else if (verb == "MAIL") {
-      if (refuse_) {
+      if (manner_ == SinkManner::SilentAfterMail) return KeepSilent(client);
+      if (manner_ == SinkManner::Refusing) {
         Reply(client, "554 5.7.1 Relay refused");
         continue;
       }

@@ -1,6 +1,7 @@
 #pragma once
 // A small SMTP server for tests: listens on a free local port in a thread of its own and records
-// the envelope and the data of every message it accepts. It can refuse every message instead.
+// the envelope and the data of every message it accepts. It can refuse every message instead, or
+// fall silent: never greet, or say nothing more after MAIL FROM, until the client goes away.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -19,10 +20,17 @@ struct SinkMessage {
   QString Body() const;                       // the text after the blank line, LF line ends
 };
 
+// How the sink answers a client.
+enum class SinkManner {
+  Accepting,
+  Refusing,         // greets, then answers every MAIL FROM with 554
+  NeverGreeting,    // takes the connection and says nothing
+  SilentAfterMail,  // greets and answers EHLO, then says nothing from MAIL FROM on
+};
+
 class SmtpSink {
  public:
-  // With refuse set, the sink greets and then answers every MAIL FROM with 554.
-  explicit SmtpSink(bool refuse = false);
+  explicit SmtpSink(SinkManner manner = SinkManner::Accepting);
   ~SmtpSink();
   SmtpSink(const SmtpSink&) = delete;
   SmtpSink& operator=(const SmtpSink&) = delete;
@@ -30,6 +38,9 @@ class SmtpSink {
   int Port() const { return port_; }
   QString Server() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
   std::vector<SinkMessage> Messages() const;
+  // Until a silent sink has fallen silent to a client (for a never-greeting one: taken its
+  // connection); false after `milliseconds`.
+  bool WaitUntilSilent(int milliseconds) const;
 
   // A local port that nothing listens on: a connection there is refused.
   static int ClosedPort();
@@ -37,11 +48,13 @@ class SmtpSink {
  private:
   void Serve();
   void Converse(int client);
+  void KeepSilent(int client);
 
-  bool refuse_;
+  SinkManner manner_;
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> silent_{false};
   mutable std::mutex mutex_;
   std::vector<SinkMessage> messages_;
   std::thread thread_;

@@ -29,6 +29,7 @@
 #include "engine/runloop/RunLoopServices.h"
 #include "platform/dm/DmDocuments.h"
 #include "platform/dm/DmSession.h"
+#include "platform/mail/Mailer.h"
 
 namespace amb {
 
@@ -204,6 +205,7 @@ RunLoop::Next RunLoop::StartRun() {
   ui.SetText(QStringLiteral("LabelDocLibrary"), QString());
   state_.Run.FilingSeconds = 0;
   state_.Run.FolderSeconds = 0;
+  if (state_.Mail) state_.Mail->SilentServers.clear();
   state_.Run.AddedDocsCount = state_.Run.AddedFoldersCount = state_.Run.ErrorsCount = state_.Run.NFRowsCount =
       0;
   state_.Run.LibraryAddedDocsCount = state_.Run.LibraryAddedFoldersCount = state_.Run.LibraryErrorsCount = 0;

@@ -3,6 +3,7 @@
 // subject, body, format number and server, and an outcome that says whether it went out. Tests
 // replace the SMTP client with a recording one or point it at a local sink.
 #include <QString>
+#include <QStringList>
 
 namespace amb::mail {
 
@@ -23,12 +24,18 @@ struct MailOutcome {
   int ErrorNumber = 0;
   QString Source;
   QString Description;
+  bool Stopped = false;   // the program was asked to stop and ended the send before its end
+  bool TimedOut = false;  // the server did not answer in time
 };
 
 class Mailer {
  public:
   virtual ~Mailer() = default;
   virtual MailOutcome Send(const MailMessage& message) = 0;
+
+  // Servers that let a notice of the run in hand wait out its timeout: the run's later notices skip
+  // them, as each would wait as long. The run clears the list when it starts.
+  QStringList SilentServers;
 };
 
 }  // namespace amb::mail

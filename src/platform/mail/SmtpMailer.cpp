@@ -1,6 +1,7 @@
 #include "platform/mail/SmtpMailer.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 
 #include <QLocale>
 #include <QUuid>
@@ -12,6 +13,8 @@ namespace amb::mail {
 namespace {
 
 const QString kSource = QStringLiteral("SmtpMailer");
+// How long a wait for the server lasts before the stop check is asked again.
+constexpr int kStopLookMs = 100;
 
 struct UploadCursor {
   QByteArray Data;
@@ -65,9 +68,10 @@ QByteArray BodyText(const QString& body) {
 QByteArray DateHeader(const QDateTime& now) {
   const int offsetMinutes = now.offsetFromUtc() / 60;
   const int magnitude = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
-  const QString zone = QStringLiteral("%1%2%3").arg(offsetMinutes < 0 ? QLatin1String("-") : QLatin1String("+"),
-                                                     QString::number(magnitude / 60).rightJustified(2, u'0'),
-                                                     QString::number(magnitude % 60).rightJustified(2, u'0'));
+  const QString zone =
+      QStringLiteral("%1%2%3").arg(offsetMinutes < 0 ? QLatin1String("-") : QLatin1String("+"),
+                                   QString::number(magnitude / 60).rightJustified(2, u'0'),
+                                   QString::number(magnitude % 60).rightJustified(2, u'0'));
   return QLocale::c().toString(now, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")).toLatin1() +
          zone.toLatin1();
 }
@@ -78,6 +82,51 @@ MailOutcome Failure(int number, const QString& description) {
   outcome.Source = kSource;
   outcome.Description = description;
   return outcome;
+}
+
+MailOutcome Stopped() {
+  MailOutcome outcome = Failure(CURLE_ABORTED_BY_CALLBACK, QStringLiteral("The send was stopped"));
+  outcome.Stopped = true;
+  return outcome;
+}
+
+// Notes the connection's socket, for a stop to cut it.
+int NoteSocket(void* socket, curl_socket_t fd, curlsocktype) {
+  *static_cast<curl_socket_t*>(socket) = fd;
+  return CURL_SOCKOPT_OK;
+}
+
+// The exchange, run a step at a time: the client's own wait would hold a stop until the server
+// answered or its timeout came.
+CURLcode Perform(CURL* curl, const std::function<bool()>& stopRequested, bool* stopped) {
+  CURLM* multi = curl_multi_init();
+  if (!multi) return CURLE_OUT_OF_MEMORY;
+  curl_socket_t socket = CURL_SOCKET_BAD;
+  curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, NoteSocket);
+  curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &socket);
+  curl_multi_add_handle(multi, curl);
+  CURLcode result = CURLE_FAILED_INIT;
+  for (;;) {
+    if (stopRequested && stopRequested()) {
+      *stopped = true;
+      // The client says goodbye to a server it leaves and waits for the answer, which a silent
+      // server never gives: the connection is cut first.
+      if (socket != CURL_SOCKET_BAD) ::shutdown(socket, SHUT_RDWR);
+      break;
+    }
+    int running = 0;
+    if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+    if (running == 0) {
+      int left = 0;
+      while (const CURLMsg* message = curl_multi_info_read(multi, &left))
+        if (message->msg == CURLMSG_DONE) result = message->data.result;
+      break;
+    }
+    if (curl_multi_poll(multi, nullptr, 0, kStopLookMs, nullptr) != CURLM_OK) break;
+  }
+  curl_multi_remove_handle(multi, curl);
+  curl_multi_cleanup(multi);
+  return result;
 }
 
 }  // namespace
@@ -132,6 +181,8 @@ MailOutcome SmtpMailer::Send(const MailMessage& message) {
     return Failure(CURLE_SEND_ERROR,
                    QStringLiteral("Invalid recipient address \"%1\"").arg(message.Recipient));
 
+  if (StopRequested && StopRequested()) return Stopped();
+
   CURL* curl = curl_easy_init();
   if (!curl) return Failure(CURLE_FAILED_INIT, QStringLiteral("The mail client could not be started"));
 
@@ -153,13 +204,18 @@ MailOutcome SmtpMailer::Send(const MailMessage& message) {
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
 
-  const CURLcode code = curl_easy_perform(curl);
+  bool stopped = false;
+  const CURLcode code = Perform(curl, StopRequested, &stopped);
   curl_slist_free_all(recipients);
   curl_easy_cleanup(curl);
 
+  if (stopped) return Stopped();
   if (code == CURLE_OK) return MailOutcome{true, 0, QString(), QString()};
   const QString detail = QString::fromUtf8(errorText).trimmed();
-  return Failure(code, detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : detail);
+  MailOutcome outcome =
+      Failure(code, detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : detail);
+  outcome.TimedOut = code == CURLE_OPERATION_TIMEDOUT;
+  return outcome;
 }
 
 }  // namespace amb::mail

@@ -3,6 +3,7 @@
 // server text of the settings names the host and, after a colon, the port.
 #include <QByteArray>
 #include <QDateTime>
+#include <functional>
 
 #include "platform/mail/Mailer.h"
 
@@ -13,9 +14,13 @@ class SmtpMailer : public Mailer {
   SmtpMailer();
   MailOutcome Send(const MailMessage& message) override;
 
-  // How long a server may take to answer the connection, and the whole exchange, in seconds.
+  // How long a server may take to answer the connection (its greeting included), and the whole
+  // exchange, in seconds.
   int ConnectTimeoutSeconds = 10;
   int TransferTimeoutSeconds = 60;
+  // Asked between waits for the server: true ends the send at once, as stopped. The program's stop
+  // signals answer it; none means a send always runs to its end or its timeout.
+  std::function<bool()> StopRequested;
 };
 
 // The server's address for the client: "smtp://host:port" (port 25 unless the text names one);

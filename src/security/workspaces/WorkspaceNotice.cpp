@@ -11,6 +11,14 @@ void SendWorkspaceNotice(SharedState& state, const QString& recipient, const QSt
                          const QString& workspaceItem, const QString& workspaceName) {
   const QString server = state.Rules.EmailServer;
   if (!state.Program.MailAvailable || !state.Mail || recipient.isEmpty() || server.isEmpty()) return;
+  if (state.Mail->SilentServers.contains(server)) {
+    WriteLog(state,
+             QStringLiteral("Warning: Unable to send email to %1 on server %2 (the server did not answer "
+                            "an earlier email of this run)")
+                 .arg(recipient, server));
+    WriteLog(state, DashLine());
+    return;
+  }
   WriteLog(state, QStringLiteral("Sending email to %1 on server %2").arg(recipient, server));
   mail::MailMessage message;
   message.Sender = state.Library.UserEmailAddress;
@@ -21,6 +29,7 @@ void SendWorkspaceNotice(SharedState& state, const QString& recipient, const QSt
   message.Format = 1;
   message.Server = server;
   const mail::MailOutcome outcome = state.Mail->Send(message);
+  if (outcome.TimedOut) state.Mail->SilentServers << server;
   if (!outcome.Sent)
     WriteLog(state, QStringLiteral("Warning: Unable to send email to %1 on server %2 (%3)")
                         .arg(recipient, server, outcome.Description));

@@ -1,6 +1,11 @@
+// The SMTP client against a local sink: what reaches the server, what the server refuses, a server
+// that falls silent, and a stop during a send.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTimeZone>
+#include <atomic>
+#include <thread>
 
 #include "SmtpSink.h"
 #include "platform/mail/SmtpMailer.h"
@@ -66,7 +71,7 @@ TEST(SmtpMailer, LineBreaksInValuesAddNoHeaderAndNoRecipient) {
 }
 
 TEST(SmtpMailer, RefusingOrMissingServerIsAReportedFailure) {
-  test::SmtpSink refusing(/*refuse=*/true);
+  test::SmtpSink refusing(test::SinkManner::Refusing);
   SmtpMailer mailer;
   const struct {
     QString server;
@@ -82,6 +87,52 @@ TEST(SmtpMailer, RefusingOrMissingServerIsAReportedFailure) {
     EXPECT_FALSE(outcome.Description.isEmpty()) << c.server.toStdString();
   }
   EXPECT_TRUE(refusing.Messages().empty());
+}
+
+// A server that falls silent, before its greeting or after MAIL FROM: a stop asked for meanwhile
+// ends the send within about a second (the bound only guards against a hang; the timeouts are far
+// beyond it), and without a stop the timeout ends it as a reported failure.
+TEST(SmtpMailer, ASilentServerEndsTheSendAtAStopOrAtTheTimeout) {
+  const struct {
+    const char* phase;
+    test::SinkManner manner;
+  } phases[] = {{"no greeting", test::SinkManner::NeverGreeting},
+                {"silent after MAIL FROM", test::SinkManner::SilentAfterMail}};
+  for (const auto& phase : phases) {
+    SCOPED_TRACE(phase.phase);
+    test::SmtpSink sink(phase.manner);
+    std::atomic<bool> stop{false};
+    SmtpMailer mailer;
+    mailer.ConnectTimeoutSeconds = 30;
+    mailer.TransferTimeoutSeconds = 30;
+    mailer.StopRequested = [&stop] { return stop.load(); };
+    std::thread stopper([&] {
+      EXPECT_TRUE(sink.WaitUntilSilent(20000));
+      stop = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    MailOutcome outcome = mailer.Send(Message(sink.Server()));
+    stopper.join();
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_FALSE(outcome.Sent);
+    EXPECT_TRUE(outcome.Stopped);
+    EXPECT_EQ(outcome.Description, "The send was stopped");
+
+    // A stop asked for before the send: nothing is sent at all.
+    outcome = mailer.Send(Message(sink.Server()));
+    EXPECT_TRUE(outcome.Stopped);
+
+    stop = false;
+    mailer.ConnectTimeoutSeconds = 1;
+    mailer.TransferTimeoutSeconds = 2;
+    outcome = mailer.Send(Message(sink.Server()));
+    EXPECT_FALSE(outcome.Sent);
+    EXPECT_FALSE(outcome.Stopped);
+    EXPECT_EQ(outcome.ErrorNumber, 28);  // the client's "timed out"
+    EXPECT_TRUE(outcome.Description.contains("timed out")) << outcome.Description.toStdString();
+    EXPECT_TRUE(sink.Messages().empty());
+  }
 }
 
 TEST(SmtpMailer, ServerTextNamesHostAndPort) {

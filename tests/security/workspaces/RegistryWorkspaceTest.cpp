@@ -1,3 +1,5 @@
+// Workspace items kept as registry rows: what goes in, in which order, what keeps an item out, and
+// the notice mail.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -290,7 +292,7 @@ TEST_F(RegistryItems, RulesAndSettingsThatKeepAnItemOut) {
 }
 
 TEST_F(RegistryItems, MailThatCannotGoOutIsLoggedAndTheItemStays) {
-  SmtpSink refusing(/*refuse=*/true);
+  SmtpSink refusing(SinkManner::Refusing);
   state.Rules.EmailServer = refusing.Server();
   EXPECT_TRUE(AddToWorkspace(state, Folder(501, QStringLiteral("Lease"))));
   EXPECT_EQ(OrderedItems(WorkspaceNode(kJsmithId)), QStringList{"1 Lease"});
@@ -306,6 +308,23 @@ TEST_F(RegistryItems, MailThatCannotGoOutIsLoggedAndTheItemStays) {
   state.Rules.EmailServer = sink.Server();
   EXPECT_TRUE(AddToWorkspace(state, Folder(502, QStringLiteral("Other"))));
   EXPECT_TRUE(sink.Messages().empty());
+}
+
+// A server that lets a notice wait out its timeout is not asked again in the same run, which would
+// wait as long for each notice; the items still go in.
+TEST_F(RegistryItems, AServerThatDidNotAnswerIsNotAskedAgainInTheRun) {
+  SmtpSink silent(SinkManner::NeverGreeting);
+  state.Rules.EmailServer = silent.Server();
+  mailer.ConnectTimeoutSeconds = 1;
+  EXPECT_TRUE(AddToWorkspace(state, Folder(501, QStringLiteral("Lease"))));
+  EXPECT_TRUE(AddToWorkspace(state, Folder(502, QStringLiteral("Other"))));
+  EXPECT_EQ(OrderedItems(WorkspaceNode(kJsmithId)), (QStringList{"1 Lease", "2 Other"}));
+  EXPECT_EQ(LogLines().filter(QStringLiteral("Sending email to")).size(), 1) << LogText().toStdString();
+  EXPECT_TRUE(Logged(QStringLiteral("Warning: Unable to send email to jsmith@example.com on server %1 (the "
+                                    "server did not answer an earlier email of this run)")
+                         .arg(silent.Server())))
+      << LogText().toStdString();
+  EXPECT_EQ(mailer.SilentServers, QStringList{silent.Server()});
 }
 
 }  // namespace

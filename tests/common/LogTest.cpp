@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+
 #include <QDir>
 #include <QFile>
+#include <functional>
 
 #include "StateFixture.h"
 #include "common/Log.h"
@@ -21,8 +24,9 @@ class LogTest : public test::StateFixture {
     ui.checks[QStringLiteral("CheckLogMethod")] = 1;
   }
 
-  QStringList Lines() const {
-    QFile file(LogFileName(state.Program.LogFilePath, now.date()));
+  QStringList Lines() const { return LinesOf(LogFileName(state.Program.LogFilePath, now.date())); }
+  static QStringList LinesOf(const QString& path) {
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     QString all = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(all.isEmpty() || all.endsWith(QStringLiteral("\r\n")));
@@ -159,6 +163,72 @@ TEST_F(LogTest, ATornLastLineIsEndedBeforeTheNextLine) {
   file.close();
   WriteLog(state, QStringLiteral("next"));
   EXPECT_EQ(Lines(), (QStringList{QStringLiteral("whole"), QStringLiteral("hal"), QStringLiteral("next")}));
+}
+
+// The day's file stays open between lines; whatever happened to it meanwhile, the next line goes
+// where its name leads, as when each line opened it.
+TEST_F(LogTest, TheNextLineGoesWhereTheNameLeads) {
+  const QString file = LogFileName(state.Program.LogFilePath, now.date());
+  const QString aside = TempPath(QStringLiteral("aside.LOG"));
+  const auto write = [](const QString& path, const QByteArray& bytes) {
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write(bytes);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    QStringList lines;  // the day's file after the next line
+    QStringList aside;  // the file moved aside
+  } cases[] = {
+      {"left alone", [] {}, {"first", "second"}, {}},
+      {"deleted, as Purge Log does", [&] { QFile::remove(file); }, {"second"}, {}},
+      {"renamed", [&] { QFile::rename(file, aside); }, {"second"}, {"first"}},
+      {"replaced by one that ends inside a line",
+       [&] {
+         write(aside, "other\r\nhal");
+         ::rename(QFile::encodeName(aside).constData(), QFile::encodeName(file).constData());
+       },
+       {"other", "hal", "second"},
+       {}},
+      {"cut inside its last line",
+       [&] {
+         QFile cut(file);
+         cut.resize(cut.size() - 3);
+       },
+       {"firs", "second"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(file);
+    QFile::remove(aside);
+    state.Program.LastLogText.clear();
+    WriteLog(state, QStringLiteral("first"));
+    c.change();
+    WriteLog(state, QStringLiteral("second"));
+    EXPECT_EQ(Lines(), c.lines);
+    EXPECT_EQ(LinesOf(aside), c.aside);
+    EXPECT_TRUE(ui.menuEnabled.value(QStringLiteral("MNAmbrellisViewLog")));
+  }
+}
+
+// Two writers of one file (two copies of the program sharing a log folder) each add whole lines.
+TEST_F(LogTest, TwoWritersOfOneFileAddWholeLines) {
+  test::FakeUi otherUi;
+  otherUi.checks[QStringLiteral("CheckLogMethod")] = 1;
+  SharedState other;
+  other.Ui = &otherUi;
+  other.Clock = state.Clock;
+  other.Program.LogFilePath = state.Program.LogFilePath;
+  QStringList expected;
+  for (int i = 0; i < 4; ++i) {
+    SharedState& writer = i % 2 ? other : state;
+    const QString line = QStringLiteral("line %1").arg(i);
+    WriteLog(writer, line);
+    expected << line;
+  }
+  EXPECT_EQ(Lines(), expected);
 }
 
 TEST_F(LogTest, RepeatsAreDroppedExceptReorderedErrorLines) {

@@ -2,6 +2,7 @@
 #include "common/LogFileAppender.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -36,17 +37,13 @@ void LogFileAppender::Close() {
 bool LogFileAppender::Append(const QString& path, const QByteArray& line, int* error, QString* reason) {
   // The name is looked at, not only the open file: a purge, a rename or another file in its place is
   // seen by the next line.
-  struct stat info {};
-  if (fd_ >= 0 && (path != path_ || !NameLeadsToOpenFile(&info))) Close();
-  if (fd_ < 0 && !Open(path, &info, error, reason)) return false;
-  // The file's end is looked at only when it is not where this writer's last line left it: another
-  // writer's line, or a file cut short or opened anew.
-  const bool torn = regular_ && info.st_size != end_ && EndsInsideALine(fd_, info.st_size);
+  if (fd_ >= 0 && (path != path_ || !NameLeadsToOpenFile())) Close();
+  if (fd_ < 0 && !Open(path, error, reason)) return false;
   qint64 written = 0;
-  const bool whole = torn ? WriteAllBytes(fd_, "\r\n" + line, reason, &written, error)
-                          : WriteAllBytes(fd_, line, reason, &written, error);
+  const bool whole = torn_ ? WriteAllBytes(fd_, "\r\n" + line, reason, &written, error)
+                           : WriteAllBytes(fd_, line, reason, &written, error);
   if (whole) {
-    end_ = info.st_size + written;
+    torn_ = false;
     return true;
   }
   CutBack(written);
@@ -55,13 +52,14 @@ bool LogFileAppender::Append(const QString& path, const QByteArray& line, int* e
   return false;
 }
 
-bool LogFileAppender::Open(const QString& path, struct stat* info, int* error, QString* reason) {
+bool LogFileAppender::Open(const QString& path, int* error, QString* reason) {
   const QByteArray name = QFile::encodeName(path);
   int fd = -1;
   do {
     fd = ::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0 || ::fstat(fd, info) != 0) {
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0) {
     *error = errno;
     *reason = SystemError(*error);
     if (fd >= 0) ::close(fd);
@@ -70,15 +68,18 @@ bool LogFileAppender::Open(const QString& path, struct stat* info, int* error, Q
   fd_ = fd;
   path_ = path;
   name_ = name;
-  device_ = info->st_dev;
-  inode_ = info->st_ino;
-  regular_ = S_ISREG(info->st_mode);
-  end_ = -1;
+  device_ = info.st_dev;
+  inode_ = info.st_ino;
+  regular_ = S_ISREG(info.st_mode);
+  // Looked at only where the file is opened: looked at before every line, another copy's line half
+  // written (its size grows a page at a time) would read as a torn one.
+  torn_ = regular_ && EndsInsideALine(fd, info.st_size);
   return true;
 }
 
-bool LogFileAppender::NameLeadsToOpenFile(struct stat* info) const {
-  return ::stat(name_.constData(), info) == 0 && info->st_dev == device_ && info->st_ino == inode_;
+bool LogFileAppender::NameLeadsToOpenFile() const {
+  struct stat info {};
+  return ::stat(name_.constData(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_;
 }
 
 // The part of the line that was written is taken off the file's end again. Another copy's line

@@ -1,7 +1,6 @@
 #pragma once
 // The day's log file held open between lines: each line is one write at the file's end, and the file
 // is opened again when its name changes or the name no longer leads to it (purged, renamed, replaced).
-#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <QByteArray>
@@ -24,8 +23,8 @@ class LogFileAppender {
   void Close();
 
  private:
-  bool Open(const QString& path, struct stat* info, int* error, QString* reason);
-  bool NameLeadsToOpenFile(struct stat* info) const;
+  bool Open(const QString& path, int* error, QString* reason);
+  bool NameLeadsToOpenFile() const;
   void CutBack(qint64 written);
 
   int fd_ = -1;
@@ -34,7 +33,7 @@ class LogFileAppender {
   dev_t device_ = 0;
   ino_t inode_ = 0;
   bool regular_ = false;  // a device or a pipe has no end to look at nor one to cut back to
-  off_t end_ = -1;        // where this writer's last line ended; -1 before its first line
+  bool torn_ = false;     // the file ended inside a line when it was opened
 };
 
 }  // namespace amb

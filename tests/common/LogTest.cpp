@@ -4,7 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <functional>
+#include <map>
+#include <memory>
+#include <vector>
 
 #include "StateFixture.h"
 #include "common/Log.h"
@@ -191,13 +196,6 @@ TEST_F(LogTest, TheNextLineGoesWhereTheNameLeads) {
        },
        {"other", "hal", "second"},
        {}},
-      {"cut inside its last line",
-       [&] {
-         QFile cut(file);
-         cut.resize(cut.size() - 3);
-       },
-       {"firs", "second"},
-       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -213,22 +211,32 @@ TEST_F(LogTest, TheNextLineGoesWhereTheNameLeads) {
   }
 }
 
-// Two writers of one file (two copies of the program sharing a log folder) each add whole lines.
-TEST_F(LogTest, TwoWritersOfOneFileAddWholeLines) {
-  test::FakeUi otherUi;
-  otherUi.checks[QStringLiteral("CheckLogMethod")] = 1;
-  SharedState other;
-  other.Ui = &otherUi;
-  other.Clock = state.Clock;
-  other.Program.LogFilePath = state.Program.LogFilePath;
-  QStringList expected;
-  for (int i = 0; i < 4; ++i) {
-    SharedState& writer = i % 2 ? other : state;
-    const QString line = QStringLiteral("line %1").arg(i);
-    WriteLog(writer, line);
-    expected << line;
+// Copies of the program sharing a log folder append to one file at once: each line stays whole and
+// each copy's lines keep their order.
+TEST_F(LogTest, TwoProcessesAppendingToOneFileInterleaveWholeLines) {
+  constexpr int kLines = 3000;
+  const qint64 start = QDateTime::currentMSecsSinceEpoch() + 500;
+  std::vector<std::unique_ptr<QProcess>> writers;
+  for (const char* name : {"A", "B"}) {
+    writers.push_back(std::make_unique<QProcess>());
+    writers.back()->start(
+        QStringLiteral(LOG_WRITE_WORKER),
+        {state.Program.LogFilePath, QLatin1String(name), QString::number(kLines), QString::number(start)});
   }
-  EXPECT_EQ(Lines(), expected);
+  for (const auto& writer : writers) {
+    ASSERT_TRUE(writer->waitForFinished(60000));
+    ASSERT_EQ(writer->exitCode(), 0);
+  }
+  const QRegularExpression whole(
+      QStringLiteral(R"(^Warning: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d\d  ([AB]) line (\d+)$)"));
+  std::map<QString, int> next;
+  for (const QString& line : LinesOf(LogFileName(state.Program.LogFilePath, QDate::currentDate()))) {
+    const QRegularExpressionMatch match = whole.match(line);
+    ASSERT_TRUE(match.hasMatch()) << line.toStdString();
+    EXPECT_EQ(match.captured(2).toInt(), next[match.captured(1)]++) << line.toStdString();
+  }
+  EXPECT_EQ(next[QStringLiteral("A")], kLines);
+  EXPECT_EQ(next[QStringLiteral("B")], kLines);
 }
 
 TEST_F(LogTest, RepeatsAreDroppedExceptReorderedErrorLines) {

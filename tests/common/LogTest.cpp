@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -237,6 +243,47 @@ TEST_F(LogTest, TwoProcessesAppendingToOneFileInterleaveWholeLines) {
   }
   EXPECT_EQ(next[QStringLiteral("A")], kLines);
   EXPECT_EQ(next[QStringLiteral("B")], kLines);
+}
+
+// A full disk with room for a short line now and then (the last page's rest, a page another file gave
+// back) has its log said on standard error once for the file and reason, and leaves whole lines.
+TEST_F(LogTest, ALogOnAFullDiskIsSaidOnceWhateverLinesStillFit) {
+  const QString disk = TempPath(QStringLiteral("disk"));
+  QDir().mkpath(disk);
+  if (QProcess::execute(QStringLiteral("mount"),
+                        {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                         QStringLiteral("size=8k"), QStringLiteral("tmpfs"), disk}) != 0)
+    GTEST_SKIP() << "no file system of its own can be mounted here";
+  const auto unmount = qScopeGuard([&] {
+    QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), disk});
+  });
+  {
+    QFile filler(disk + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    filler.write(QByteArray(4096, 'x'));
+  }
+  state.Program.LogFilePath = disk + QStringLiteral("/Ambrellis.LOG");
+  const QString longLine(3000, u'x');
+  QTemporaryFile said;
+  ASSERT_TRUE(said.open());
+  std::fflush(stderr);
+  const int standardError = ::dup(2);
+  ::dup2(said.handle(), 2);
+  {
+    const auto restore = qScopeGuard([&] {
+      ::dup2(standardError, 2);
+      ::close(standardError);
+    });
+    for (const QString& line : {longLine + u'1', longLine + u'2', QStringLiteral("short"), longLine + u'3'})
+      WriteLog(state, line);
+  }
+  said.seek(0);
+  const QString text = QString::fromLocal8Bit(said.readAll());
+  EXPECT_EQ(text.count(QStringLiteral("the log cannot be written")), 1) << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)) +
+                            QStringLiteral(" - free room on its disk")))
+      << text.toStdString();
+  EXPECT_EQ(Lines(), (QStringList{longLine + u'1', QStringLiteral("short")}));
 }
 
 TEST_F(LogTest, RepeatsAreDroppedExceptReorderedErrorLines) {

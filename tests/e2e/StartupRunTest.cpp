@@ -990,7 +990,9 @@ TEST_F(StartupRun, ALogThatCannotBeWrittenIsSaidOnceWithAStepForItsReason) {
         QStringLiteral("%1: %2 - %3")
             .arg(log, QString::fromLocal8Bit(std::strerror(c.error)), QLatin1String(c.step))))
         << run.standardError.toStdString();
-    if (c.error != ENOSPC) EXPECT_FALSE(run.standardError.contains(QStringLiteral("free room")));
+    if (c.error != ENOSPC) {
+      EXPECT_FALSE(run.standardError.contains(QStringLiteral("free room")));
+    }
     // What reached the file is whole lines.
     const QByteArray written = FileBytes(log);
     EXPECT_TRUE(written.isEmpty() || written.endsWith("\r\n")) << written.right(200).toStdString();

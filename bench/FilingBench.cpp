@@ -1479,12 +1479,11 @@ void PrintProgram(const ProgramFigures& program) {
   Print("    SQLite statements per document (its whole run)",
         QString::number(program.statementsPerDocument, 'f', 2));
   if (!program.atDefaults) return;
-  Print("  the program /G /X at its defaults (verbose log) CPU time / /G /X /NV", program.defaults.Text());
-  Print("    CPU ms per document at its defaults", QString::number(program.defaultsMs, 'f', 3));
-  Print("    log per document at its defaults: bytes, lines",
-        QStringLiteral("%1, %2")
-            .arg(program.logBytesPerDocument, 0, 'f', 0)
-            .arg(program.logLinesPerDocument, 0, 'f', 1));
+  Print("  the program /G /X (its defaults) / /G /X /NV", program.defaults.Text());
+  Print("    CPU ms per document, /G /X", QString::number(program.defaultsMs, 'f', 3));
+  Print("    log per document, /G /X: bytes, lines", QStringLiteral("%1, %2")
+                                                         .arg(program.logBytesPerDocument, 0, 'f', 0)
+                                                         .arg(program.logLinesPerDocument, 0, 'f', 1));
 }
 
 // The rule the program makes for the bench's library, which stores none.

@@ -18,14 +18,16 @@
 //   for the program and leave the program's end state; beside it, the shares of one batch's CPU
 //   time: the simulator's statements beyond SQLite's work (metered in the simulator), SQLite's (the
 //   floor) and the program's own code;
-// - the program itself (the built ambrellis, offscreen, logging off, under the default rule it makes
-//   for a library that stores no rule, and under each other rule stored in the library as the editor
-//   stores one) filing 2,000 queued documents on a copy of one starting
+// - the program itself (the built ambrellis, offscreen, logging off with /NV, under the default rule it
+//   makes for a library that stores no rule, and under each other rule stored in the library as the
+//   editor stores one) filing 2,000 queued documents on a copy of one starting
 //   library, from its start to its end, by its process's CPU time, against the floor of its own
 //   statements (recorded in one run beforehand, run again on a copy of the same starting library),
 //   in pairs taken in turns and checked as above: started "/G /X" as a scheduler starts it, and "/G"
 //   alone, its window kept open after the run as for someone who watches it (the bench asks it to
-//   end once it is idle and reads its time before);
+//   end once it is idle and reads its time before); and, under the default rule, "/G /X" at the
+//   program's defaults (its verbose log written) against "/G /X /NV", pairs of whole runs taken in
+//   turns, with the bytes and lines of log a document costs;
 // - flat cost: CPU time per document filed into a folder already holding 10,000 items (100,000 in
 //   the long run), each with the rows a real filing leaves (trustees, activity, the folder's record
 //   of its add), against one holding 10, each document going first, in the middle or last in the
@@ -69,7 +71,9 @@
 #include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 #include <chrono>
@@ -78,6 +82,7 @@
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "BenchLibrary.h"
 #include "ProgramRun.h"
@@ -584,8 +589,30 @@ struct ProgramFigures {
   Ratio unattended, watched;
   double unattendedMs = 0, watchedMs = 0, floorMs = 0;  // median CPU time per document
   double statementsPerDocument = 0;
+  // At the program's defaults (the verbose log) against /NV: the ratio, the median CPU time per
+  // document, and the log a document costs; measured when asked.
+  bool atDefaults = false;
+  Ratio defaults;
+  double defaultsMs = 0, logBytesPerDocument = 0, logLinesPerDocument = 0;
   QString problem;
 };
+
+// The day's log files a run left in its folder, added up.
+struct LogSize {
+  qint64 bytes = 0, lines = 0;
+};
+LogSize LogLeftIn(const QString& runDir) {
+  LogSize size;
+  for (const QFileInfo& log :
+       QDir(runDir).entryInfoList({QStringLiteral("Ambrellis_Maintenance_*.LOG")}, QDir::Files)) {
+    QFile file(log.filePath());
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    const QByteArray text = file.readAll();
+    size.bytes += text.size();
+    size.lines += text.count("\r\n");
+  }
+  return size;
+}
 
 // Runs of the program on copies of one starting library against the floor of its statements, taken in
 // turns: one run recorded first (not timed), its statements run again on a copy of the same starting
@@ -634,6 +661,25 @@ class ProgramCase {
     return EndStateAt(runDir) == endState_
                ? QString()
                : QStringLiteral("a timed run did not reach the recorded run's end state");
+  }
+
+  // A run at the program's defaults (`defaults`, its log's size in `log`) and one with `quiet`'s
+  // switches, each on its own copy, the defaults' first when `defaultsFirst`; both must reach the
+  // recorded run's end state.
+  QString DefaultsPair(const QStringList& switches, const QStringList& quietSwitches, bool defaultsFirst,
+                       bench::ProgramRun* defaults, bench::ProgramRun* quiet, LogSize* log) {
+    const QString defaultsDir = Path(QStringLiteral("run"));
+    const QString quietDir = Path(QStringLiteral("run-quiet"));
+    if (!CopySession(defaultsDir) || !CopySession(quietDir)) return QStringLiteral("no copy");
+    BothInTurn(
+        defaultsFirst, [&] { *defaults = bench::RunProgram(defaultsDir, switches, {}); },
+        [&] { *quiet = bench::RunProgram(quietDir, quietSwitches, {}); });
+    if (!defaults->problem.isEmpty()) return defaults->problem;
+    if (!quiet->problem.isEmpty()) return quiet->problem;
+    *log = LogLeftIn(defaultsDir);
+    if (EndStateAt(defaultsDir) != endState_ || EndStateAt(quietDir) != endState_)
+      return QStringLiteral("a timed run did not reach the recorded run's end state");
+    return {};
   }
 
   size_t Statements() const { return records_.size(); }
@@ -704,7 +750,8 @@ class ProgramCase {
   QByteArray endState_;
 };
 
-ProgramFigures MeasureProgram(const StoredRule& rule) {
+// `atDefaults`: the program at its defaults is measured too, beside /NV.
+ProgramFigures MeasureProgram(const StoredRule& rule, bool atDefaults) {
   ProgramFigures figures;
   ProgramCase program(rule);
   figures.problem = program.problem;
@@ -728,6 +775,24 @@ ProgramFigures MeasureProgram(const StoredRule& rule) {
                                &figures.unattendedMs);
   figures.watched = measure({QStringLiteral("/G"), QStringLiteral("/NV")}, true, &figures.watchedMs);
   figures.floorMs = Median(floors) * 1000;
+  if (atDefaults && figures.problem.isEmpty()) {
+    figures.atDefaults = true;
+    std::vector<double> ratios, times;
+    LogSize log;
+    for (int t = 0; t < kProgramPairs && figures.problem.isEmpty(); ++t) {
+      bench::ProgramRun defaults, quiet;
+      figures.problem =
+          program.DefaultsPair({QStringLiteral("/G"), QStringLiteral("/X")},
+                               {QStringLiteral("/G"), QStringLiteral("/X"), QStringLiteral("/NV")},
+                               t % 2 == 0, &defaults, &quiet, &log);
+      ratios.push_back(defaults.cpu / quiet.cpu);
+      times.push_back(defaults.cpu / kProgramDocuments);
+    }
+    figures.defaults = RatioOf(ratios);
+    figures.defaultsMs = Median(times) * 1000;
+    figures.logBytesPerDocument = double(log.bytes) / kProgramDocuments;
+    figures.logLinesPerDocument = double(log.lines) / kProgramDocuments;
+  }
   return figures;
 }
 
@@ -1413,6 +1478,12 @@ void PrintProgram(const ProgramFigures& program) {
                                                                  .arg(program.floorMs, 0, 'f', 3));
   Print("    SQLite statements per document (its whole run)",
         QString::number(program.statementsPerDocument, 'f', 2));
+  if (!program.atDefaults) return;
+  Print("  the program /G /X (its defaults) / /G /X /NV", program.defaults.Text());
+  Print("    CPU ms per document, /G /X", QString::number(program.defaultsMs, 'f', 3));
+  Print("    log per document, /G /X: bytes, lines", QStringLiteral("%1, %2")
+                                                         .arg(program.logBytesPerDocument, 0, 'f', 0)
+                                                         .arg(program.logLinesPerDocument, 0, 'f', 1));
 }
 
 // The rule the program makes for the bench's library, which stores none.
@@ -1426,7 +1497,8 @@ RuleRecord DefaultRuleOfTheBenchLibrary() {
 void ReportRoads(bool harness) {
   std::printf(
       "Filing on the main road, SQL Server library, %d documents per measured batch, %d pairs; the program "
-      "itself (offscreen, logging off) on %d documents, %d pairs, each with its start and its end\n",
+      "itself (offscreen, logging off with /NV, and under the default rule at its defaults too) on %d "
+      "documents, %d pairs, each with its start and its end\n",
       kMeasuredDocuments, kRoadPairs, kProgramDocuments, kProgramPairs);
   // The stored rules hold what the bench's run loop changes in the default rule.
   const RuleRecord made = DefaultRuleOfTheBenchLibrary();
@@ -1449,10 +1521,12 @@ void ReportRoads(bool harness) {
        [](RuleRecord& rule) { rule[RuleTemplate] = kChainedTemplate; },
        stored(made[RuleSecurity], kChainedTemplate)},
   };
+  // The program at its defaults under the default rule: the log's cost hardly depends on the rule.
+  bool first = true;
   for (const auto& rule : rules) {
     std::printf("\n%s\n", rule.name);
     if (harness) PrintRoad(MeasureRoad(rule.adjust));
-    PrintProgram(MeasureProgram(rule.stored));
+    PrintProgram(MeasureProgram(rule.stored, std::exchange(first, false)));
   }
 }
 

@@ -1,6 +1,7 @@
-// The log writer's cost per call while "&Verbose Logging" is off, as in an unattended run: the
-// run loop reports every row, and none of those lines is written. Two texts alternate so that
-// the repeat check does not drop them; a warning line, which is written, is the comparison.
+// The log writer's cost per line written, at the program's defaults: "&Verbose Logging" ticked, as
+// an unattended run starts, so that every line the run reports reaches the day's file. Two texts
+// alternate so that the repeat check does not drop them. Beside it: a warning line (stamped), a
+// line with "Timestamp LogFile" ticked, and a line while logging is off (/NV), which is not written.
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
@@ -14,18 +15,18 @@ namespace {
 using namespace amb;
 
 struct Writer {
-  Writer() {
+  explicit Writer(bool verbose, bool timestamp = false) {
     state.Ui = &ui;
     state.Program.LogFilePath = dir.path() + QStringLiteral("/Ambrellis.LOG");
-    ui.checks[QStringLiteral("CheckLogMethod")] = 0;
+    ui.checks[QStringLiteral("CheckLogMethod")] = verbose ? 1 : 0;
+    ui.SetMenuChecked(QStringLiteral("MNTimeStampLogFile"), timestamp);
   }
   QTemporaryDir dir;
   test::FakeUi ui;
   SharedState state;
 };
 
-void WriteAlternating(benchmark::State& bench, const QString& first, const QString& second) {
-  Writer writer;
+void WriteAlternating(benchmark::State& bench, Writer& writer, const QString& first, const QString& second) {
   bool odd = false;
   for (auto _ : bench) {
     WriteLog(writer.state, odd ? first : second);
@@ -34,14 +35,31 @@ void WriteAlternating(benchmark::State& bench, const QString& first, const QStri
   bench.SetItemsProcessed(bench.iterations());
 }
 
-void BM_WriteLogWhileOff(benchmark::State& bench) {
-  WriteAlternating(bench, QStringLiteral("Processing document 1234"), QStringLiteral("Document filed"));
+const QString kFirst = QStringLiteral("Processing document 1234");
+const QString kSecond = QStringLiteral("Document filed");
+
+void BM_WriteLogVerboseLine(benchmark::State& bench) {
+  Writer writer(true);
+  WriteAlternating(bench, writer, kFirst, kSecond);
 }
-BENCHMARK(BM_WriteLogWhileOff);
+BENCHMARK(BM_WriteLogVerboseLine);
+
+void BM_WriteLogTimestampedLine(benchmark::State& bench) {
+  Writer writer(true, true);
+  WriteAlternating(bench, writer, kFirst, kSecond);
+}
+BENCHMARK(BM_WriteLogTimestampedLine);
 
 void BM_WriteLogWarningLine(benchmark::State& bench) {
-  WriteAlternating(bench, QStringLiteral("Warning: first"), QStringLiteral("Warning: second"));
+  Writer writer(true);
+  WriteAlternating(bench, writer, QStringLiteral("Warning: first"), QStringLiteral("Warning: second"));
 }
 BENCHMARK(BM_WriteLogWarningLine);
+
+void BM_WriteLogWhileOff(benchmark::State& bench) {
+  Writer writer(false);
+  WriteAlternating(bench, writer, kFirst, kSecond);
+}
+BENCHMARK(BM_WriteLogWhileOff);
 
 }  // namespace

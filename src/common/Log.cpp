@@ -1,9 +1,9 @@
 #include "common/Log.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <utility>
 
@@ -13,7 +13,6 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/VisibleText.h"
-#include "common/WholeFile.h"
 
 namespace amb {
 
@@ -33,62 +32,80 @@ bool TimestampEveryLine(const SharedState& state) {
   return state.Ui && state.Ui->MenuChecked(QStringLiteral("MNTimeStampLogFile"));
 }
 
-// A line a crash or a full disk left without its line break gets one, so the next line starts
-// on its own.
-bool EndsTorn(QFile& file) {
-  if (file.size() == 0 || !file.seek(file.size() - 1)) return false;
-  char last = 0;
-  return file.read(&last, 1) == 1 && last != '\n';
+// What the user can do about a log that cannot be written, by the reason the system gave.
+QString NextStepFor(int error) {
+  const QString elsewhere = QStringLiteral(
+      "choose another log folder with the \"..\" button beside Verbose Logging (the setting "
+      "LogFile=; README, \"The first hour, by hand\")");
+  QString first;
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      first = QStringLiteral("free room on its disk");
+      break;
+    case EFBIG:
+      first = QStringLiteral("start the program with a larger file-size limit (ulimit -f)");
+      break;
+    case EROFS:
+      return QStringLiteral("its disk is mounted read-only: ") + elsewhere;
+    case ENOTDIR:
+      return QStringLiteral("a part of its folder's path is a file, not a folder: ") + elsewhere;
+    case ENOENT:
+      first = QStringLiteral("make its folder");
+      break;
+    case EACCES:
+    case EPERM:
+      first = QStringLiteral("let this user write in its folder");
+      break;
+    case EISDIR:
+      first = QStringLiteral("rename the folder that has its name");
+      break;
+    default:
+      return elsewhere;
+  }
+  return first + QStringLiteral(", or ") + elsewhere;
 }
 
-// Writes the whole line or nothing: a write that fails part-way is cut back off the file.
-bool AppendLine(const QString& fileName, const QString& line, QString* reason) {
-  QFile file(fileName);
-  // Unbuffered: a write that fails part-way is seen at once, and nothing is left to flush before the
-  // file is cut back.
-  if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
-    *reason = file.errorString();
-    return false;
+// Nobody reads an unattended run's log while it is written: a log that cannot be written is said on
+// standard error once for each file and reason, however often a line still fits in between (a disk
+// with room for a short line only).
+bool WriteToLogFile(SharedState& state, const QString& line) {
+  int error = 0;
+  QString reason;
+  QByteArray bytes = line.toUtf8();
+  bytes.append("\r\n", 2);
+  if (state.Program.OpenLogFile.Append(state.Program.CurrentLogFile, bytes, &error, &reason)) {
+    state.Program.UnwritableLogFile.clear();
+    return true;
   }
-  // A device (a pipe, a terminal) has neither an end to look at nor one to cut back to.
-  const bool sequential = file.isSequential();
-  const qint64 size = sequential ? 0 : file.size();
-  QByteArray bytes = (line + QStringLiteral("\r\n")).toUtf8();
-  if (!sequential && EndsTorn(file)) bytes.prepend("\r\n");
-  // A write that takes part of the line says nothing of why; the next one does.
-  if (!sequential && !file.seek(size)) {
-    *reason = file.errorString();
-    return false;
+  state.Program.UnwritableLogFile = state.Program.CurrentLogFile;
+  const QString fault = state.Program.CurrentLogFile + QStringLiteral(": ") + reason;
+  if (!state.Program.SaidLogFaults.contains(fault)) {
+    state.Program.SaidLogFaults.insert(fault);
+    WriteStandardError(QStringLiteral("the log cannot be written: %1 - %2").arg(fault, NextStepFor(error)));
   }
-  if (WriteAllBytes(file.handle(), bytes, reason)) return true;
-  file.unsetError();
-  if (!sequential) file.resize(size);
   return false;
 }
 
-// Nobody reads an unattended run's log while it is written: a log that cannot be written is said
-// on standard error, once until it can be written again.
-void WriteToLogFile(SharedState& state, const QString& line) {
-  QString reason;
-  if (AppendLine(state.Program.CurrentLogFile, line, &reason)) {
-    state.Program.UnwritableLogFile.clear();
+// The day's file name, worked out again only when the day or the log's place changed.
+void NameTheDaysFile(SharedState& state, const QDate& day) {
+  auto& program = state.Program;
+  if (program.LogFilePath.isEmpty()) return;
+  if (!program.CurrentLogFile.isEmpty() && day == program.CurrentLogDay &&
+      program.LogFilePath == program.CurrentLogBase)
     return;
-  }
-  if (state.Program.UnwritableLogFile == state.Program.CurrentLogFile) return;
-  state.Program.UnwritableLogFile = state.Program.CurrentLogFile;
-  WriteStandardError(
-      QStringLiteral("the log cannot be written: %1: %2 - free room on its disk, or choose another log folder "
-                     "with the \"..\" button beside Verbose Logging (the setting LogFile=; README, \"The "
-                     "first hour, by hand\")")
-          .arg(state.Program.CurrentLogFile, reason));
+  program.CurrentLogFile = LogFileName(program.LogFilePath, day);
+  program.CurrentLogDay = day;
+  program.CurrentLogBase = program.LogFilePath;
 }
 
-void AppendLine(SharedState& state, const QString& line) {
+// Whether the line reached the file: one kept for when the log's place is known did not.
+bool AppendLine(SharedState& state, const QString& line) {
   if (state.Program.LogFilePath.isEmpty()) {
     state.Program.PendingLogLines << line;
-    return;
+    return false;
   }
-  WriteToLogFile(state, line);
+  return WriteToLogFile(state, line);
 }
 
 }  // namespace
@@ -104,7 +121,7 @@ QString VisibleLogText(const QString& text) {
 void WritePendingLogLines(SharedState& state) {
   if (state.Program.LogFilePath.isEmpty() || state.Program.PendingLogLines.isEmpty()) return;
   const QStringList lines = std::exchange(state.Program.PendingLogLines, {});
-  state.Program.CurrentLogFile = LogFileName(state.Program.LogFilePath, state.Now().date());
+  NameTheDaysFile(state, state.Now().date());
   for (const QString& line : lines) WriteToLogFile(state, line);
   UpdateLogMenus(state);
 }
@@ -216,17 +233,19 @@ void WriteLine(SharedState& state, const QString& message, bool always, bool kee
 
   // The local time at the zone's offset as last learned: a line written reads no zone file.
   const QDateTime now = state.LocalNow();
-  const QString stamp = LogStamp(now);
-  if (!state.Program.LogFilePath.isEmpty())
-    state.Program.CurrentLogFile = LogFileName(state.Program.LogFilePath, now.date());
+  NameTheDaysFile(state, now.date());
+  // The stamp is written only on a tagged line or with "Timestamp LogFile": most lines are neither.
+  bool written = false;
   if (TimestampEveryLine(state)) {
-    AppendLine(state, stamp + QStringLiteral("  ") + text);
+    written = AppendLine(state, LogStamp(now) + QStringLiteral("  ") + text);
   } else {
-    if (tag > 0) text = text.left(tag) + u' ' + stamp + QStringLiteral("  ") + Trim(text.mid(tag));
-    AppendLine(state, text);
+    if (tag > 0) text = text.left(tag) + u' ' + LogStamp(now) + QStringLiteral("  ") + Trim(text.mid(tag));
+    written = AppendLine(state, text);
   }
   state.Program.LastLogText = text;
-  UpdateLogMenus(state);
+  // A line written leaves the day's file there: the menus are asked again only when they may not
+  // show it yet (a new file, a purge) or the line was not written.
+  if (!written || !state.Program.LogMenusShowFile) UpdateLogMenus(state);
 }
 
 }  // namespace
@@ -287,6 +306,7 @@ void UpdateLogMenus(SharedState& state) {
   if (!state.Ui) return;
   const bool exists =
       !state.Program.CurrentLogFile.isEmpty() && QFileInfo::exists(state.Program.CurrentLogFile);
+  state.Program.LogMenusShowFile = exists;
   state.Ui->SetMenuEnabled(QStringLiteral("MNAmbrellisPurgeLog"), exists);
   state.Ui->SetMenuEnabled(QStringLiteral("MNAmbrellisViewLog"), exists);
 }

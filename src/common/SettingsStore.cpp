@@ -88,10 +88,6 @@ void Apply(Values& values, const Change& change) {
     it = values.erase(it);
 }
 
-QString SystemError(int number) {
-  return QString::fromLocal8Bit(std::strerror(number));
-}
-
 // Makes one folder whose parent is there; 0, or the system's error number.
 int MakeOneFolder(const QByteArray& name) {
   struct stat info {};

@@ -3,6 +3,7 @@
 // owned by the program and handed to each operation by reference. Tests build a fresh one each.
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "common/LocalOffset.h"
+#include "common/LogFileAppender.h"
 #include "common/LookupCaches.h"
 #include "common/library/LibraryCache.h"
 #include "common/rules/RuleRecord.h"
@@ -84,8 +86,17 @@ struct SharedState {
     QString LastLogText;
     // Lines written before the log's place is known, kept until it is.
     QStringList PendingLogLines;
-    // The daily file that could not be written, said once on standard error until it can again.
+    // The day and log place CurrentLogFile was worked out for.
+    QDate CurrentLogDay;
+    QString CurrentLogBase;
+    // The day's file, open between lines.
+    LogFileAppender OpenLogFile;
+    // Whether the log menus were last set for a file that is there.
+    bool LogMenusShowFile = false;
+    // The daily file whose last line could not be written (its folder is then not kept for the next
+    // start), and each file and reason already said on standard error.
     QString UnwritableLogFile;
+    QSet<QString> SaidLogFaults;
 
     QString MachineName;
   } Program;

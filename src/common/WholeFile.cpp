@@ -11,30 +11,31 @@
 
 namespace amb {
 
-namespace {
-
 QString SystemError(int number) {
   return QString::fromLocal8Bit(std::strerror(number));
 }
 
-}  // namespace
-
-bool WriteAllBytes(int fd, const QByteArray& bytes, QString* reason) {
-  qint64 written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+bool WriteAllBytes(int fd, const QByteArray& bytes, QString* reason, qint64* written, int* error) {
+  qint64 done = 0;
+  const auto fail = [&](int number, const QString& why) {
+    *reason = why;
+    if (error) *error = number;
+    if (written) *written = done;
+    return false;
+  };
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      *reason = SystemError(errno);
-      return false;
+      const int number = errno;
+      return fail(number, SystemError(number));
     }
-    if (n == 0) {
-      *reason = QStringLiteral("short write: %1 of %2 bytes")
-                    .arg(QString::number(written), QString::number(bytes.size()));
-      return false;
-    }
-    written += n;
+    if (n == 0)
+      return fail(EIO, QStringLiteral("short write: %1 of %2 bytes")
+                           .arg(QString::number(done), QString::number(bytes.size())));
+    done += n;
   }
+  if (written) *written = done;
   return true;
 }
 

@@ -6,9 +6,14 @@
 
 namespace amb {
 
-// Writes every byte at the descriptor's place, or says why not in `reason`: a write may take fewer
-// bytes than it was given (a file-size limit, a disk that fills), and only the next one says why.
-bool WriteAllBytes(int fd, const QByteArray& bytes, QString* reason);
+// The system's words for an error number.
+QString SystemError(int number);
+
+// Writes every byte at the descriptor's place, or says why not in `reason` (and `error`, the system's
+// number, when given): a write may take fewer bytes than it was given (a file-size limit, a disk that
+// fills), and only the next one says why. `written`, when given, is how many bytes were written.
+bool WriteAllBytes(int fd, const QByteArray& bytes, QString* reason, qint64* written = nullptr,
+                   int* error = nullptr);
 
 // Writes `bytes` as the whole of the file at `path`. On failure the file at `path` is left as it was,
 // nothing is left beside it, and `reason` says why in the system's words. A file reached through a

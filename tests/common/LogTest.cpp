@@ -1,7 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
 
 #include "StateFixture.h"
 #include "common/Log.h"
@@ -21,8 +35,9 @@ class LogTest : public test::StateFixture {
     ui.checks[QStringLiteral("CheckLogMethod")] = 1;
   }
 
-  QStringList Lines() const {
-    QFile file(LogFileName(state.Program.LogFilePath, now.date()));
+  QStringList Lines() const { return LinesOf(LogFileName(state.Program.LogFilePath, now.date())); }
+  static QStringList LinesOf(const QString& path) {
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     QString all = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(all.isEmpty() || all.endsWith(QStringLiteral("\r\n")));
@@ -159,6 +174,116 @@ TEST_F(LogTest, ATornLastLineIsEndedBeforeTheNextLine) {
   file.close();
   WriteLog(state, QStringLiteral("next"));
   EXPECT_EQ(Lines(), (QStringList{QStringLiteral("whole"), QStringLiteral("hal"), QStringLiteral("next")}));
+}
+
+// The day's file stays open between lines; whatever happened to it meanwhile, the next line goes
+// where its name leads, as when each line opened it.
+TEST_F(LogTest, TheNextLineGoesWhereTheNameLeads) {
+  const QString file = LogFileName(state.Program.LogFilePath, now.date());
+  const QString aside = TempPath(QStringLiteral("aside.LOG"));
+  const auto write = [](const QString& path, const QByteArray& bytes) {
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write(bytes);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    QStringList lines;  // the day's file after the next line
+    QStringList aside;  // the file moved aside
+  } cases[] = {
+      {"left alone", [] {}, {"first", "second"}, {}},
+      {"deleted, as Purge Log does", [&] { QFile::remove(file); }, {"second"}, {}},
+      {"renamed", [&] { QFile::rename(file, aside); }, {"second"}, {"first"}},
+      {"replaced by one that ends inside a line",
+       [&] {
+         write(aside, "other\r\nhal");
+         ::rename(QFile::encodeName(aside).constData(), QFile::encodeName(file).constData());
+       },
+       {"other", "hal", "second"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(file);
+    QFile::remove(aside);
+    state.Program.LastLogText.clear();
+    WriteLog(state, QStringLiteral("first"));
+    c.change();
+    WriteLog(state, QStringLiteral("second"));
+    EXPECT_EQ(Lines(), c.lines);
+    EXPECT_EQ(LinesOf(aside), c.aside);
+    EXPECT_TRUE(ui.menuEnabled.value(QStringLiteral("MNAmbrellisViewLog")));
+  }
+}
+
+// Copies of the program sharing a log folder append to one file at once: each line stays whole and
+// each copy's lines keep their order.
+TEST_F(LogTest, TwoProcessesAppendingToOneFileInterleaveWholeLines) {
+  constexpr int kLines = 3000;
+  const qint64 start = QDateTime::currentMSecsSinceEpoch() + 500;
+  std::vector<std::unique_ptr<QProcess>> writers;
+  for (const char* name : {"A", "B"}) {
+    writers.push_back(std::make_unique<QProcess>());
+    writers.back()->start(
+        QStringLiteral(LOG_WRITE_WORKER),
+        {state.Program.LogFilePath, QLatin1String(name), QString::number(kLines), QString::number(start)});
+  }
+  for (const auto& writer : writers) {
+    ASSERT_TRUE(writer->waitForFinished(60000));
+    ASSERT_EQ(writer->exitCode(), 0);
+  }
+  const QRegularExpression whole(
+      QStringLiteral(R"(^Warning: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d\d  ([AB]) line (\d+)$)"));
+  std::map<QString, int> next;
+  for (const QString& line : LinesOf(LogFileName(state.Program.LogFilePath, QDate::currentDate()))) {
+    const QRegularExpressionMatch match = whole.match(line);
+    ASSERT_TRUE(match.hasMatch()) << line.toStdString();
+    EXPECT_EQ(match.captured(2).toInt(), next[match.captured(1)]++) << line.toStdString();
+  }
+  EXPECT_EQ(next[QStringLiteral("A")], kLines);
+  EXPECT_EQ(next[QStringLiteral("B")], kLines);
+}
+
+// A full disk with room for a short line now and then (the last page's rest, a page another file gave
+// back) has its log said on standard error once for the file and reason, and leaves whole lines.
+TEST_F(LogTest, ALogOnAFullDiskIsSaidOnceWhateverLinesStillFit) {
+  const QString disk = TempPath(QStringLiteral("disk"));
+  QDir().mkpath(disk);
+  if (QProcess::execute(QStringLiteral("mount"),
+                        {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                         QStringLiteral("size=8k"), QStringLiteral("tmpfs"), disk}) != 0)
+    GTEST_SKIP() << "no file system of its own can be mounted here";
+  const auto unmount = qScopeGuard([&] {
+    QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), disk});
+  });
+  {
+    QFile filler(disk + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    filler.write(QByteArray(4096, 'x'));
+  }
+  state.Program.LogFilePath = disk + QStringLiteral("/Ambrellis.LOG");
+  const QString longLine(3000, u'x');
+  QTemporaryFile said;
+  ASSERT_TRUE(said.open());
+  std::fflush(stderr);
+  const int standardError = ::dup(2);
+  ::dup2(said.handle(), 2);
+  {
+    const auto restore = qScopeGuard([&] {
+      ::dup2(standardError, 2);
+      ::close(standardError);
+    });
+    for (const QString& line : {longLine + u'1', longLine + u'2', QStringLiteral("short"), longLine + u'3'})
+      WriteLog(state, line);
+  }
+  said.seek(0);
+  const QString text = QString::fromLocal8Bit(said.readAll());
+  EXPECT_EQ(text.count(QStringLiteral("the log cannot be written")), 1) << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)) +
+                            QStringLiteral(" - free room on its disk")))
+      << text.toStdString();
+  EXPECT_EQ(Lines(), (QStringList{longLine + u'1', QStringLiteral("short")}));
 }
 
 TEST_F(LogTest, RepeatsAreDroppedExceptReorderedErrorLines) {

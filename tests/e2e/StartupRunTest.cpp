@@ -563,6 +563,8 @@ TEST_F(StartupRun, ALogThatCannotBeWrittenIsSaidOnStandardError) {
   EXPECT_TRUE(limited.standardError.contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
       << limited.standardError.toStdString();
   EXPECT_FALSE(limited.standardError.contains(QStringLiteral("Unknown error")));
+  EXPECT_TRUE(limited.standardError.contains(QStringLiteral("larger file-size limit (ulimit -f)")))
+      << limited.standardError.toStdString();
   EXPECT_EQ(limited.log, QString()) << "no part of a line";
 
   // A full disk from the start, on a start that goes on and ends in order.
@@ -883,6 +885,11 @@ class SmallDisk {
     mounted_ = false;
   }
   bool Mounted() const { return mounted_; }
+  // Mounted again for reading only, as a disk the system found faulty is.
+  bool MakeReadOnly() {
+    return mounted_ && QProcess::execute(QStringLiteral("mount"),
+                                         {QStringLiteral("-o"), QStringLiteral("remount,ro"), path_}) == 0;
+  }
 
   // Fills the disk to its last page: a file as large as it goes, then a page at a time.
   void Fill() {
@@ -957,6 +964,67 @@ TEST_F(StartupRun, ASettingsFolderOnAFullDiskIsSaidAndKeepsItsSettings) {
   if (after != before) {
     const std::map<QString, QString> saved = SettingsIn(after);
     for (const auto& [key, value] : SettingsIn(before)) EXPECT_EQ(saved.count(key), 1u) << key.toStdString();
+  }
+}
+
+// A log folder that cannot be written is said once on standard error, with a next step that fits the
+// reason; a disk with room for a short line now and then does not have it said again, and no line is
+// left in part.
+TEST_F(StartupRun, ALogThatCannotBeWrittenIsSaidOnceWithAStepForItsReason) {
+  MakeSession();
+  const QString diskFolder = dir.filePath(QStringLiteral("log-disk"));
+  SmallDisk disk(diskFolder);
+  QFile plain(dir.filePath(QStringLiteral("plain-file")));
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  const struct {
+    const char* name;
+    std::function<bool()> prepare;  // false: the case cannot be made here
+    QString folder;
+    int error;
+    const char* step;
+  } cases[] = {
+      {"a disk that fills while a page is left",
+       [&] {
+         if (!disk.Mounted()) return false;
+         disk.Fill();
+         disk.FreePage();
+         return true;
+       },
+       diskFolder, ENOSPC, "free room on its disk, or choose another log folder"},
+      {"a file where a folder should be", [] { return true; }, plain.fileName() + QStringLiteral("/temp"),
+       ENOTDIR, "a part of its folder's path is a file, not a folder: choose another log folder"},
+      {"a disk mounted read-only", [&] { return disk.MakeReadOnly(); }, diskFolder, EROFS,
+       "its disk is mounted read-only: choose another log folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.prepare()) {
+      std::printf("skipped \"%s\": no file system of its own can be mounted here\n", c.name);
+      continue;
+    }
+    // Each case's log goes where TEMP says, not where the case before left it.
+    QSettings(ProductSettingsFile(), QSettings::IniFormat).remove(QStringLiteral("General/LogFile"));
+    const ProgramRun run = Run({QStringLiteral("/G"), QStringLiteral("/X")}, {},
+                               [&](QProcess&, QProcessEnvironment& environment) {
+                                 environment.insert(QStringLiteral("TEMP"), c.folder);
+                               });
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    EXPECT_EQ(run.standardError.count(QStringLiteral("the log cannot be written")), 1)
+        << run.standardError.toStdString();
+    const QString log = c.folder + QStringLiteral("/Ambrellis_Maintenance_%1.LOG")
+                                       .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    EXPECT_TRUE(run.standardError.contains(
+        QStringLiteral("%1: %2 - %3")
+            .arg(log, QString::fromLocal8Bit(std::strerror(c.error)), QLatin1String(c.step))))
+        << run.standardError.toStdString();
+    if (c.error != ENOSPC) {
+      EXPECT_FALSE(run.standardError.contains(QStringLiteral("free room")));
+    }
+    // What reached the file is whole lines.
+    const QByteArray written = FileBytes(log);
+    EXPECT_TRUE(written.isEmpty() || written.endsWith("\r\n")) << written.right(200).toStdString();
   }
 }
 

@@ -153,6 +153,15 @@ TEST_F(LogMenuEntriesTest, PurgeLogDeletesTodaysFileAndDisablesTheEntries) {
   EXPECT_FALSE(ui.menuEnabled.value(QStringLiteral("MNAmbrellisPurgeLog")));
   EXPECT_FALSE(ui.menuEnabled.value(QStringLiteral("MNAmbrellisViewLog")));
 
+  // A run goes on logging: its next line makes the day's file anew, and the entries follow it.
+  ui.checks[QStringLiteral("CheckLogMethod")] = 1;
+  WriteLog(state, QStringLiteral("after the purge"));
+  QFile purged(TodaysLog());
+  ASSERT_TRUE(purged.open(QIODevice::ReadOnly));
+  EXPECT_EQ(purged.readAll(), QByteArray("after the purge\r\n"));
+  EXPECT_TRUE(ui.menuEnabled.value(QStringLiteral("MNAmbrellisPurgeLog")));
+  EXPECT_TRUE(ui.menuEnabled.value(QStringLiteral("MNAmbrellisViewLog")));
+
   // No name is derived for the purge: with nothing named, the purge says so.
   state.Program.CurrentLogFile.clear();
   Touch(TodaysLog());

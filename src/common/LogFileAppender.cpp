@@ -1,0 +1,94 @@
+// The day's log file held open between lines.
+#include "common/LogFileAppender.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
+
+#include "common/WholeFile.h"
+
+namespace amb {
+
+namespace {
+
+// Whether the file's last byte is other than a line break: a crash or a full disk left its last line
+// without one.
+bool EndsInsideALine(int fd, off_t size) {
+  char last = 0;
+  return size > 0 && ::pread(fd, &last, 1, size - 1) == 1 && last != '\n';
+}
+
+}  // namespace
+
+LogFileAppender::~LogFileAppender() {
+  Close();
+}
+
+void LogFileAppender::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  path_.clear();
+  name_.clear();
+}
+
+bool LogFileAppender::Append(const QString& path, const QByteArray& line, int* error, QString* reason) {
+  // The name is looked at, not only the open file: a purge, a rename or another file in its place is
+  // seen by the next line.
+  if (fd_ >= 0 && (path != path_ || !NameLeadsToOpenFile())) Close();
+  if (fd_ < 0 && !Open(path, error, reason)) return false;
+  qint64 written = 0;
+  const bool whole = torn_ ? WriteAllBytes(fd_, "\r\n" + line, reason, &written, error)
+                           : WriteAllBytes(fd_, line, reason, &written, error);
+  if (whole) {
+    torn_ = false;
+    return true;
+  }
+  CutBack(written);
+  // Opened again for the next line, which looks at the file's end afresh.
+  Close();
+  return false;
+}
+
+bool LogFileAppender::Open(const QString& path, int* error, QString* reason) {
+  const QByteArray name = QFile::encodeName(path);
+  int fd = -1;
+  do {
+    fd = ::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0) {
+    *error = errno;
+    *reason = SystemError(*error);
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  path_ = path;
+  name_ = name;
+  device_ = info.st_dev;
+  inode_ = info.st_ino;
+  regular_ = S_ISREG(info.st_mode);
+  // Looked at only where the file is opened: looked at before every line, another copy's line half
+  // written (its size grows a page at a time) would read as a torn one.
+  torn_ = regular_ && EndsInsideALine(fd, info.st_size);
+  return true;
+}
+
+bool LogFileAppender::NameLeadsToOpenFile() const {
+  struct stat info {};
+  return ::stat(name_.constData(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_;
+}
+
+// The part of the line that was written is taken off the file's end again. Another copy's line
+// appended in between would be cut with it, as with any writer that cuts back.
+void LogFileAppender::CutBack(qint64 written) {
+  struct stat info {};
+  if (!regular_ || written == 0 || ::fstat(fd_, &info) != 0 || info.st_size < written) return;
+  while (::ftruncate(fd_, info.st_size - written) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace amb

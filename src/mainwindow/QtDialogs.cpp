@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include "pickers/windows/ModalWindows.h"
+
 namespace amb {
 
 namespace {
@@ -142,15 +144,9 @@ std::optional<QString> QtDialogs::ChooseFolder(const FileDialogRequest& request)
   return Chosen(QFileDialog::getExistingDirectory(owner_, request.title, request.initialPath));
 }
 
-// Each modal dialog on screen, the innermost first, is closed as cancelled.
 void QtDialogs::AnswerEveryBoxAsCancel() {
   cancelling_ = true;
-  QDialog* closed = nullptr;
-  while (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-    if (dialog == closed) break;  // it would not close
-    closed = dialog;
-    dialog->reject();
-  }
+  CancelModalWindowsFromNowOn();
 }
 
 }  // namespace amb

@@ -1163,6 +1163,41 @@ TEST_F(StartupRun, CopiesStartedTogetherAfterARunEndInOrderOrAreRefusedAsASecond
   }
 }
 
+// A stop at a second copy's refusal box closes the box, and the copy ends as refused: its exit code
+// says why it could not run (another copy), which the stop does not change; the log says what the
+// stop found.
+TEST_F(StartupRun, AStopAtASecondCopysRefusalEndsItAsRefused) {
+  MakeSession();
+  QString machine = amb::GetMachineName().trimmed().toLower();
+  machine.replace(QRegularExpression(QStringLiteral("[^a-z0-9._-]")), QStringLiteral("_"));
+  const QString lock = Settings() + QStringLiteral("/ambrellis-%1.lock").arg(machine);
+  {
+    QFile file(lock);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("4242\nambrellis\nOTHERHOST\n");
+  }
+  amb::test::LockHolder holder(lock);
+  ASSERT_TRUE(holder.Start());
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    QFile::remove(LogFile());
+    const std::unique_ptr<QProcess> program = Start({});
+    QString log;
+    for (int waited = 0; waited < 600 && !log.contains(QStringLiteral("is already running")); ++waited) {
+      QThread::msleep(100);
+      QFile file(LogFile());
+      if (file.open(QIODevice::ReadOnly)) log = QString::fromUtf8(file.readAll());
+    }
+    ASSERT_TRUE(log.contains(QStringLiteral("is already running"))) << log.toStdString();
+    ::kill(static_cast<pid_t>(program->processId()), signal);
+    const ProgramRun run = Finish(*program);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 2) << run.standardError.toStdString();
+    EXPECT_TRUE(run.log.contains(QStringLiteral(" - the box \"Error: %1 is already running").arg(kProduct)))
+        << run.log.toStdString();
+  }
+}
+
 // A settings folder shared with another machine holds the lock of a copy running there: the refusal
 // names that host.
 TEST_F(StartupRun, ALockHeldOnAnotherHostNamesThatHost) {

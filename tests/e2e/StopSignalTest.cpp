@@ -26,6 +26,7 @@
 #include "VirtualDisplay.h"
 #include "platform/dmsim/LibraryDatabase.h"
 #include "platform/dmsim/Simulator.h"
+#include "platform/dmsim/StatementRecording.h"
 
 namespace {
 
@@ -66,7 +67,29 @@ class StopSignal : public ::testing::TestWithParam<Engine> {
     environment.insert(QStringLiteral("AMBRELLIS_CLAIM_DIR"), dir->path() + QStringLiteral("/claims"));
     environment.insert(QStringLiteral("AMBRELLIS_MONITOR_CHANNEL"), dir->path() + QStringLiteral("/monitor"));
     environment.insert(QStringLiteral("AMBRELLIS_DM"), Session());
+    if (onScreen && recordStatements)
+      environment.insert(QStringLiteral("AMBRELLIS_DMSIM_RECORD"), Recording());
     return environment;
+  }
+
+  // The statements the program on screen has run so far, when it records them.
+  QString Recording() const { return dir->path() + QStringLiteral("/statements.rec"); }
+  QStringList Recorded() const {
+    std::vector<amb::dmsim::LibraryDatabase::RunRecord> records;
+    QString error;
+    // A statement half written is left for the next read.
+    amb::dmsim::ReadStatementRecording(Recording(), &records, &error);
+    QStringList texts;
+    for (const auto& record : records) texts << record.Sql;
+    return texts;
+  }
+  // Whether a statement after the first `before` matches `pattern` (any statement when it is empty).
+  bool RanSince(qsizetype before, const QString& pattern) const {
+    const QStringList texts = Recorded();
+    const QRegularExpression match(pattern, QRegularExpression::CaseInsensitiveOption);
+    for (qsizetype i = before; i < texts.size(); ++i)
+      if (pattern.isEmpty() || match.match(texts[i]).hasMatch()) return true;
+    return false;
   }
 
   int Dmsim(const QStringList& arguments) {
@@ -327,6 +350,7 @@ class StopSignal : public ::testing::TestWithParam<Engine> {
   std::optional<QProcess> program;
   quint64 mainWindow = 0;
   QString output;
+  bool recordStatements = false;
 };
 
 struct Place {
@@ -477,6 +501,104 @@ TEST_P(StopSignal, EndsTheProgramFromEveryPlaceAPersonLeavesIt) {
           EXPECT_TRUE(again.contains(QStringLiteral(" and 0 error(s)."))) << again.toStdString();
         }
       }
+    }
+  }
+}
+
+// A window that reads its rows before it shows: the keys that open it from the idle main window, the
+// command the log names as in hand, and a pattern of the statement that reads its rows.
+struct LoadingWindow {
+  const char* name;
+  int queued;  // waiting in the queue
+  std::function<void(StopSignal&)> press;
+  const char* command;
+  const char* rowsRead;
+};
+
+// Presses `key` at the main window; the window takes the keyboard a moment after it is given it, and
+// a key pressed before is lost: pressed again each second while the program sends no statement.
+void PressUntilTaken(StopSignal& t, const char* key, const char* modifier = nullptr) {
+  const qsizetype before = t.Recorded().size();
+  for (int attempt = 0; attempt < 30; ++attempt) {
+    ASSERT_TRUE(t.screen.Focus(kTitle));
+    t.screen.Press(key, modifier);
+    QDeadlineTimer deadline(1000);
+    while (!deadline.hasExpired()) {
+      if (t.Recorded().size() > before) return;
+      QThread::msleep(1);
+    }
+  }
+  FAIL() << key << " was never taken";
+}
+
+// Opens the Tools menu and chooses the entry `downs` down from its first (and the entry `subDowns`
+// down in its sub-menu, when it has one).
+void ChooseFromTheTools(StopSignal& t, int downs, int subDowns = -1) {
+  ASSERT_NO_FATAL_FAILURE(t.OpenTheToolsMenu());
+  for (int entry = 0; entry < downs; ++entry) t.screen.Press("Down");
+  if (subDowns >= 0) {
+    t.screen.Press("Right");
+    for (int entry = 0; entry < subDowns; ++entry) t.screen.Press("Down");
+  }
+  t.screen.Press("Return");
+}
+
+const LoadingWindow kLoadingWindows[] = {
+    {"Pending Rows", 300, [](StopSignal& t) { PressUntilTaken(t, "F7"); }, "running Display Pending Rows",
+     "ROWS_PLACEHOLDER"},
+    {"Set Proxy Users", 0, [](StopSignal& t) { PressUntilTaken(t, "F11"); }, "running Set Proxy Users",
+     "PROXY_PLACEHOLDER"},
+    {"Set Subscription Forms", 0, [](StopSignal& t) { ChooseFromTheTools(t, 0); },
+     "running Set Subscription Forms", "FORMS_PLACEHOLDER"},
+    {"the lookup picker of Add documents by Author", 0, [](StopSignal& t) { ChooseFromTheTools(t, 3, 2); },
+     "running Add documents by Author", "PEOPLE_PLACEHOLDER"},
+};
+
+// The moments between a key press and the window it opens: its command's first statement, and the
+// statement that reads the window's rows.
+struct Moment {
+  const char* name;
+  bool rowsRead;
+};
+constexpr Moment kMoments[] = {{"as its command begins", false}, {"as its rows are read", true}};
+
+// A stop between the key press and the window it opens ends the program as a stop anywhere else
+// does: exit code 3 within about a second (the time is printed), the log naming the command in hand,
+// no window left waiting, and the library whole. Each window and moment takes one of the signals in
+// turn, another on each engine; STOP_PLACE=text stops only at the windows whose name holds the text.
+TEST_P(StopSignal, EndsTheProgramBetweenAKeyAndTheWindowItOpens) {
+  const QString onlyAt = qEnvironmentVariable("STOP_PLACE");
+  size_t turn = GetParam() == Engine::Oracle ? 1 : 0;
+  recordStatements = true;
+  for (const LoadingWindow& window : kLoadingWindows) {
+    for (const Moment& moment : kMoments) {
+      ++turn;
+      if (!QString::fromUtf8(window.name).contains(onlyAt)) continue;
+      const Stop& stop = kStops[turn % std::size(kStops)];
+      SCOPED_TRACE(testing::Message() << stop.name << " opening " << window.name << " " << moment.name);
+      ASSERT_NO_FATAL_FAILURE(PrepareLibrary(10, window.queued));
+      ASSERT_NO_FATAL_FAILURE(StartOnScreen());
+      const qsizetype before = Recorded().size();
+      ASSERT_NO_FATAL_FAILURE(window.press(*this));
+      const QString pattern = moment.rowsRead ? QString::fromUtf8(window.rowsRead) : QString();
+      QDeadlineTimer deadline(60000);
+      while (!RanSince(before, pattern) && !deadline.hasExpired()) QThread::msleep(1);
+      ASSERT_TRUE(RanSince(before, pattern)) << "no statement " << pattern.toStdString() << "\n"
+                                             << Recorded().mid(before).join(u'\n').toStdString();
+      qint64 took = 0;
+      const int exitCode = StopAndFinish(stop, &took);
+      const QString log = Log();
+      std::printf("%-8s %-9s %-45s %-22s exit %d after %lld ms%s\n",
+                  GetParam() == Engine::Oracle ? "Oracle" : "SqlServer", stop.name, window.name, moment.name,
+                  exitCode, static_cast<long long>(took),
+                  log.contains(QStringLiteral("the window \"")) ? " (the window had shown)" : "");
+      std::fflush(stdout);
+      EXPECT_EQ(exitCode, 3) << program->readAllStandardError().toStdString() << log.toStdString();
+      EXPECT_TRUE(log.contains(
+          QStringLiteral("Stopped by %1 - %2").arg(QLatin1String(stop.name), QLatin1String(window.command))))
+          << log.toStdString();
+      EXPECT_TRUE(log.contains(QStringLiteral(") Ended on "))) << log.toStdString();
+      EXPECT_EQ(amb::test::SessionBreaches(Session()).toStdString(), "") << "after the stop";
     }
   }
 }

@@ -1,0 +1,67 @@
+// Keeps the modal windows from waiting once the program was asked to end.
+#include "pickers/windows/ModalWindows.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+
+#include "common/CancelFlag.h"
+
+namespace amb {
+
+namespace {
+
+void CloseAsCancelled(QWidget& window) {
+  if (auto* dialog = qobject_cast<QDialog*>(&window))
+    dialog->reject();
+  else
+    window.close();
+}
+
+// Watches every window that shows. A dialog's exec() shows it before it enters its own loop, where
+// a close made during the show would be lost: the close waits for that loop's first turn.
+class ModalWindowCloser : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+      auto* window = static_cast<QWidget*>(watched);
+      if (window->isWindow() && window->isModal()) {
+        QPointer<QWidget> shown(window);
+        QTimer::singleShot(0, window, [shown] {
+          if (shown && shown->isVisible()) CloseAsCancelled(*shown);
+        });
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+void CloseModalWindowsOpenNow() {
+  QWidget* closed = nullptr;
+  while (QWidget* window = QApplication::activeModalWidget()) {
+    if (window == closed) break;  // it would not close
+    closed = window;
+    CloseAsCancelled(*window);
+  }
+}
+
+}  // namespace
+
+int RunModal(const SharedState& state, QDialog& window) {
+  if (StopRequested(state)) return QDialog::Rejected;
+  return window.exec();
+}
+
+void CancelModalWindowsFromNowOn() {
+  auto* application = QCoreApplication::instance();
+  if (application && !application->findChild<ModalWindowCloser*>(QString(), Qt::FindDirectChildrenOnly))
+    application->installEventFilter(new ModalWindowCloser(application));
+  CloseModalWindowsOpenNow();
+}
+
+}  // namespace amb

@@ -1,6 +1,6 @@
 #include "mainwindow/QtDialogs.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
@@ -146,7 +146,9 @@ std::optional<QString> QtDialogs::ChooseFolder(const FileDialogRequest& request)
 
 void QtDialogs::AnswerEveryBoxAsCancel() {
   cancelling_ = true;
-  CancelModalWindowsFromNowOn();
+  // For the rest of the owner's life, which is the program's.
+  QObject* owner = owner_ ? static_cast<QObject*>(owner_.data()) : QCoreApplication::instance();
+  if (owner) CancelModalWindowsFromNowOn(*owner);
 }
 
 }  // namespace amb

@@ -365,6 +365,8 @@ struct Place {
   std::function<void(StopSignal&)> rerun;
   const char* rerunEnd;
   int twinned = 0;  // filed under a renamed root: the library's duplicate folders
+  // What the stop must have left undone; none when the rerun tells.
+  std::function<void(StopSignal&)> leftUndone = nullptr;
 };
 
 const Place kPlaces[] = {
@@ -432,6 +434,23 @@ const Place kPlaces[] = {
      },
      "Pending Rows", nullptr, nullptr},
     {"the idle window", 10, 0, [](StopSignal&) {}, "nothing was in hand", nullptr, nullptr},
+    {"Setup a Library at its question whether to re-create the queue", 10, 5,
+     [](StopSignal& t) {
+       const QList<quint64> seen = t.screen.WindowsTitled(QString());
+       t.PressAtTheWindow("s", "Alt_L", [&] { return t.screen.WaitForAnother(QString(), seen, 0); });
+       t.screen.Press("Right");   // "Initial Setup...", its first entry "Setup a Library"
+       t.PressForABox("Return");  // "Continue setting up ...?"
+       t.PressForABox("Return");  // Yes: the question whether to drop and re-create the queue
+     },
+     "running Setup a Library, the box \"Table NEEDS_FOLDERING already exists in library", nullptr, nullptr,
+     0,
+     // The set-up ends where it stood: the queue keeps its rows, and nothing after the question runs.
+     [](StopSignal& t) {
+       EXPECT_EQ(t.Waiting(), QStringLiteral("5"));
+       EXPECT_FALSE(t.Log().contains(QStringLiteral("Setup complete"))) << t.Log().toStdString();
+       EXPECT_FALSE(t.Log().contains(QStringLiteral("Creating new Profile trigger")))
+           << t.Log().toStdString();
+     }},
     {"an attended run's closing box", 10, 600,
      [](StopSignal& t) {
        const QList<quint64> seen = t.screen.WindowsTitled(kTitle);
@@ -487,6 +506,7 @@ TEST_P(StopSignal, EndsTheProgramFromEveryPlaceAPersonLeavesIt) {
           << log.toStdString();
       EXPECT_TRUE(log.contains(QString::fromUtf8(place.inHand))) << log.toStdString();
       EXPECT_TRUE(log.contains(QStringLiteral(") Ended on "))) << log.toStdString();
+      if (place.leftUndone) place.leftUndone(*this);
       if (place.twinned > 0) {
         EXPECT_EQ(BreachesBesideDuplicates(Session()).toStdString(), "") << "after the stop";
         std::printf("%d duplicate name(s) left by the stop\n", DuplicateNames().toInt());

@@ -57,10 +57,10 @@ int RunModal(const SharedState& state, QDialog& window) {
   return window.exec();
 }
 
-void CancelModalWindowsFromNowOn() {
+void CancelModalWindowsFromNowOn(QObject& owner) {
   auto* application = QCoreApplication::instance();
-  if (application && !application->findChild<ModalWindowCloser*>(QString(), Qt::FindDirectChildrenOnly))
-    application->installEventFilter(new ModalWindowCloser(application));
+  if (application && !owner.findChild<ModalWindowCloser*>(QString(), Qt::FindDirectChildrenOnly))
+    application->installEventFilter(new ModalWindowCloser(&owner));
   CloseModalWindowsOpenNow();
 }
 

@@ -2,6 +2,7 @@
 // The program's modal windows and a stop: once the system has asked the program to end, no window
 // waits for an answer that nobody is left to give.
 class QDialog;
+class QObject;
 
 namespace amb {
 
@@ -12,8 +13,9 @@ struct SharedState;
 // program to end, the window is not shown and ends as cancelled (QDialog::Rejected).
 int RunModal(const SharedState& state, QDialog& window);
 
-// From now on every modal window, whoever opens it, is closed as cancelled (a dialog rejected) as
-// soon as it shows; those open now are closed at once, the innermost first.
-void CancelModalWindowsFromNowOn();
+// From now on, for as long as `owner` lives, every modal window, whoever opens it, is closed as
+// cancelled (a dialog rejected) as soon as it shows; those open now are closed at once, the
+// innermost first.
+void CancelModalWindowsFromNowOn(QObject& owner);
 
 }  // namespace amb

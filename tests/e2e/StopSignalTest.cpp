@@ -565,16 +565,16 @@ void ChooseFromTheTools(StopSignal& t, int downs, int subDowns = -1) {
 
 const LoadingWindow kLoadingWindows[] = {
     {"Pending Rows", 300, [](StopSignal& t) { PressUntilTaken(t, "F7"); }, "running Display Pending Rows",
-     "SET TABLE_NAME = 'PROFILE'"},
+     "SET TABLE_NAME = "},
     {"Set Proxy Users", 0, [](StopSignal& t) { PressUntilTaken(t, "F11"); }, "running Set Proxy Users",
      "TREL_PROXY WP"},
     {"Set Subscription Forms", 0, [](StopSignal& t) { ChooseFromTheTools(t, 0); },
-     "running Set Subscription Forms", "'SEARCH_FORMS'"},
+     "running Set Subscription Forms", "TREL_SETTINGS WS"},
     {"the lookup picker of Add documents by Author", 0, [](StopSignal& t) { ChooseFromTheTools(t, 3, 2); },
      "running Add documents by Author", "PEOPLE"},
     // Not modal: the main window waits hidden while it is open.
     {"the editor", 0, [](StopSignal& t) { PressUntilTaken(t, "F5"); }, "running Configure Rules",
-     "TREL_SETTINGS"},
+     "FORMS WHERE FORM_TYPE"},
 };
 
 // The moments between a key press and the window it opens: its command's first statement, and the

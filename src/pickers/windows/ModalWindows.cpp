@@ -8,6 +8,8 @@
 #include <QTimer>
 
 #include "common/CancelFlag.h"
+#include "common/UiPort.h"
+#include "platform/host/StopSignals.h"
 
 namespace amb {
 
@@ -53,6 +55,9 @@ void CloseModalWindowsOpenNow() {
 }  // namespace
 
 int RunModal(const SharedState& state, QDialog& window) {
+  // A stop that came while the window read its rows without pumping waits in the event loop: it is
+  // handed on first, so that it finds the command in hand and the window is not shown.
+  if (host::FirstStopSignal() != 0 && state.Ui) state.Ui->PumpEvents();
   if (StopRequested(state)) return QDialog::Rejected;
   return window.exec();
 }

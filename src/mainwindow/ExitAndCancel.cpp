@@ -57,7 +57,7 @@ QString WorkInHand(const DMMain& window, const SharedState& state) {
       continue;
     if (const auto* box = qobject_cast<QMessageBox*>(open))
       parts << QStringLiteral("the box \"%1\"").arg(box->text().left(kLongestBoxText));
-    else
+    else if (!open->windowTitle().isEmpty())  // the splash: it names nothing
       parts << QStringLiteral("the window \"%1\"").arg(open->windowTitle());
   }
   return parts.isEmpty() ? QStringLiteral("nothing was in hand") : parts.join(QStringLiteral(", "));

@@ -30,6 +30,7 @@
 #include "common/MachineName.h"
 #include "platform/dmsim/LibraryDatabase.h"
 #include "platform/dmsim/Simulator.h"
+#include "platform/host/StopSignals.h"
 
 namespace {
 
@@ -1193,7 +1194,8 @@ TEST_F(StartupRun, AStopAtASecondCopysRefusalEndsItAsRefused) {
     const ProgramRun run = Finish(*program);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 2) << run.standardError.toStdString();
-    EXPECT_TRUE(run.log.contains(QStringLiteral(" - the box \"Error: %1 is already running").arg(kProduct)))
+    EXPECT_TRUE(run.log.contains(QStringLiteral("Stopped by %1 - the box \"Error: %2 is already running")
+                                     .arg(amb::host::StopSignalName(signal), kProduct)))
         << run.log.toStdString();
   }
 }

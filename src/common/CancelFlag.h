@@ -10,4 +10,10 @@ inline void ClearCancelFlag(SharedState& state) {
   state.Run.CancelFlag = state.Session.EndAfterRun;
 }
 
+// The system asked the program to end. A question it closed was answered by nobody: its Cancel is
+// no No to go on with, and the command in hand does nothing more.
+inline bool StopRequested(const SharedState& state) {
+  return state.Session.EndAfterRun;
+}
+
 }  // namespace amb

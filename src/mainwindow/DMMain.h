@@ -118,6 +118,9 @@ class DMMain : public QMainWindow, public UiPort {
 
   // A menu entry (or a menu's own entry) by name, nullptr when there is none.
   QAction* MenuEntry(const QString& name) const;
+  // The caption of the menu entry whose command runs now ("Display Pending Rows"), empty when none
+  // does: from the key press or click until its command has returned.
+  QString CommandInHand() const { return commandInHand_; }
 
   // --- Results list -------------------------------------------------------------------------
   // Drops the "Library" column and gives its width to "#" (a session with one library).
@@ -293,6 +296,7 @@ class DMMain : public QMainWindow, public UiPort {
   ChildrenByName<QLabel> statusLabels_;
   PacedWrites paced_{this};
   std::vector<QAction*> libraryEntries_;
+  QString commandInHand_;
   std::vector<QTreeWidgetItem*> resultRows_;
   std::function<bool(QKeyEvent&)> keyDownHandler_;
   std::function<bool()> unloadHandler_;

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <utility>
 
 #include "mainwindow/DMMain.h"
 
@@ -18,6 +19,12 @@ QMenu* NamedMenu(QMenu* menu, const char* name) {
   menu->setObjectName(QString::fromLatin1(name));
   menu->menuAction()->setObjectName(QString::fromLatin1(name));
   return menu;
+}
+
+// "&Display Pending Rows" as it reads: "Display Pending Rows"; "Sort && Fix" keeps one "&".
+QString PlainCaption(QString caption) {
+  static const QRegularExpression mnemonic(QStringLiteral("&(&?)"));
+  return caption.replace(mnemonic, QStringLiteral("\\1"));
 }
 
 // A menu entry shows a check mark only while it is ticked; an unticked entry is drawn like any other.
@@ -121,7 +128,10 @@ void DMMain::OnEntryTriggered(QAction* entry, bool checkedNow) {
   const QString name = entry->objectName();
   if (name == QLatin1String("MNTimeStampLogFile")) MNTimeStampLogFile_Click();
   if (name == QLatin1String("MNAmbrellisShowTimer")) MNAmbrellisShowTimer_Click();
+  // A command may run another's entry (a window's own menu): the outer one is in hand again after.
+  const QString outer = std::exchange(commandInHand_, PlainCaption(entry->text()));
   emit MenuEntryClicked(name);
+  commandInHand_ = outer;
 }
 
 void DMMain::MNTimeStampLogFile_Click() {

@@ -43,18 +43,21 @@ void RequestCancel(DMMain& window, SharedState& state, const QString& notice) {
   window.Button_Exit->setEnabled(false);
 }
 
-// What a stop finds in hand: the run or library command holding the station's claim, and the boxes and
-// windows open besides the main window (a window's changes not saved are dropped with it).
+// What a stop finds in hand: the run or library command holding the station's claim (else the menu
+// command running, which may not have shown its window yet), and the boxes and windows open besides
+// the main window (a window's changes not saved are dropped with it).
 QString WorkInHand(const DMMain& window, const SharedState& state) {
   constexpr qsizetype kLongestBoxText = 80;
   QStringList parts;
   if (state.Claims) parts << state.Claims->WorkInHand();
+  if (parts.isEmpty() && !window.CommandInHand().isEmpty())
+    parts << QStringLiteral("running ") + window.CommandInHand();
   for (QWidget* open : QApplication::topLevelWidgets()) {
     if (open == &window || !open->isVisible() || open->objectName() == QLatin1String("Ambrellis_Timer"))
       continue;
     if (const auto* box = qobject_cast<QMessageBox*>(open))
       parts << QStringLiteral("the box \"%1\"").arg(box->text().left(kLongestBoxText));
-    else
+    else if (!open->windowTitle().isEmpty())  // the splash: it names nothing
       parts << QStringLiteral("the window \"%1\"").arg(open->windowTitle());
   }
   return parts.isEmpty() ? QStringLiteral("nothing was in hand") : parts.join(QStringLiteral(", "));

@@ -1,11 +1,13 @@
 #include "mainwindow/QtDialogs.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+
+#include "pickers/windows/ModalWindows.h"
 
 namespace amb {
 
@@ -142,15 +144,11 @@ std::optional<QString> QtDialogs::ChooseFolder(const FileDialogRequest& request)
   return Chosen(QFileDialog::getExistingDirectory(owner_, request.title, request.initialPath));
 }
 
-// Each modal dialog on screen, the innermost first, is closed as cancelled.
 void QtDialogs::AnswerEveryBoxAsCancel() {
   cancelling_ = true;
-  QDialog* closed = nullptr;
-  while (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-    if (dialog == closed) break;  // it would not close
-    closed = dialog;
-    dialog->reject();
-  }
+  // For the rest of the owner's life, which is the program's.
+  QObject* owner = owner_ ? static_cast<QObject*>(owner_.data()) : QCoreApplication::instance();
+  if (owner) CancelModalWindowsFromNowOn(*owner);
 }
 
 }  // namespace amb

@@ -21,8 +21,8 @@ class QtDialogs : public Dialogs {
   std::optional<QString> OpenFile(const FileDialogRequest& request) override;
   std::optional<QString> SaveFile(const FileDialogRequest& request) override;
   std::optional<QString> ChooseFolder(const FileDialogRequest& request) override;
-  // The program is asked to end while it waits for an answer: the box or dialog open now and every
-  // later one end as closed with Cancel (a dialog as cancelled).
+  // The program is asked to end while it waits for an answer: the box or window open now and every
+  // later one end as closed with Cancel (a dialog as cancelled), whoever opens it.
   void AnswerEveryBoxAsCancel();
 
  private:

@@ -9,6 +9,7 @@
 #include "mainwindow/DMMain.h"
 #include "mainwindow/ExitAndCancel.h"
 #include "mainwindow/LibraryChangeGuard.h"
+#include "pickers/windows/ModalWindows.h"
 #include "pickers/windows/TrelDBReport.h"
 #include "pickers/windows/TrelLookup.h"
 #include "setup/AddDocuments.h"
@@ -42,7 +43,7 @@ class WindowPickers : public SetupPickers {
   void DateRange(const QString& caption, ReportOptions& options) override {
     TrelDBReport dialog(state_, options, &window_);
     dialog.setWindowTitle(caption);
-    dialog.exec();
+    RunModal(state_, dialog);
   }
 
  private:

@@ -5,6 +5,7 @@
 #include <exception>
 #include <optional>
 
+#include "common/CancelFlag.h"
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/SettingsStore.h"
@@ -37,6 +38,12 @@ const QString kProxyKeyFailure = QStringLiteral(
 
 // The table procedure stops the whole set-up.
 struct StopSetup {};
+
+// A stop ends the set-up between its steps: each table made so far is whole, and the set-up run
+// again completes the rest.
+void EndIfStopped(const SharedState& state) {
+  if (StopRequested(state)) throw StopSetup{};
+}
 
 bool& PresenceFlag(SharedState& state, TableKind kind) {
   switch (kind) {
@@ -332,6 +339,7 @@ bool MainSequence(SharedState& state, const QString& library) {
                                             "re-create it?")
                                  .arg(queue.Name, library),
                              BoxIcon::Question, BoxButtons::YesNo) == BoxAnswer::Yes;
+  EndIfStopped(state);
   if (buildQueue) {
     DropQueueTriggers(state, library);
     if (!TableProcedure(state, queue, library).Run(true)) result = false;
@@ -348,13 +356,17 @@ bool MainSequence(SharedState& state, const QString& library) {
     if (!CompleteQueue(state)) result = false;
   }
 
+  EndIfStopped(state);
   if (!MakeOrComplete(state, TableKind::Proxy, state.Library.ProxyTableExists, library)) result = false;
   if (state.Ui) state.Ui->SetMenuVisible(QStringLiteral("MNAmbrellisProxy"), state.Library.ProxyTableExists);
+  EndIfStopped(state);
   if (!MakeOrComplete(state, TableKind::Autobuilder, state.Library.AutobuilderTableExists, library))
     result = false;
+  EndIfStopped(state);
   if (!MakeOrComplete(state, TableKind::Subscription, state.Library.SubscriptionTableExists, library))
     result = false;
 
+  EndIfStopped(state);
   const std::optional<int> clientAndMatter = RunForCount(
       state,
       QStringLiteral("SELECT COUNT(*) FROM [OWNER].DOCSTABLE WHERE TABLE_NAME IN ('CLIENT', 'MATTER')"));

@@ -3,6 +3,7 @@
 #include <exception>
 #include <optional>
 
+#include "common/CancelFlag.h"
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
@@ -64,6 +65,8 @@ class TriggerBuild {
                            "modified? If you respond 'No', then Ambrellis will only examine and process a "
                            "document when it is first created."),
             BoxIcon::Question, BoxButtons::YesNo) == BoxAnswer::Yes;
+    // Closed by a stop, the question chose nothing: the triggers in place stay.
+    if (StopRequested(state_)) return false;
 
     ShowStatusWithDash(state_,
                        QStringLiteral("Identifying Folder application system_id in library ") + library_);

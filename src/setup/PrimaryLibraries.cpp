@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <algorithm>
 
+#include "common/CancelFlag.h"
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
@@ -185,6 +186,8 @@ void MNAmbrellisSetPrimaryLib_Click(SharedState& state, SetupPickers& pickers) {
     if (ShowMessage(state, QStringLiteral("Would you like to only run this for a specific group or groups?"),
                     BoxIcon::None, BoxButtons::YesNo) == BoxAnswer::Yes)
       groups = GroupList(state, pickers);
+    // A stop closed the question or the group list: no group chosen is not every user.
+    if (StopRequested(state)) return;
     command.RestoreStatus();
     ShowBusy(state, true);
     MonitorHeartbeat(state);

@@ -30,6 +30,7 @@
 #include "common/MachineName.h"
 #include "platform/dmsim/LibraryDatabase.h"
 #include "platform/dmsim/Simulator.h"
+#include "platform/host/StopSignals.h"
 
 namespace {
 
@@ -1257,6 +1258,42 @@ TEST_F(StartupRun, CopiesStartedTogetherAfterARunEndInOrderOrAreRefusedAsASecond
       EXPECT_EQ(copy->exitCode(), 2) << error.toStdString();
       EXPECT_TRUE(error.contains(QStringLiteral("is already running for this user"))) << error.toStdString();
     }
+  }
+}
+
+// A stop at a second copy's refusal box closes the box, and the copy ends as refused: its exit code
+// says why it could not run (another copy), which the stop does not change; the log says what the
+// stop found.
+TEST_F(StartupRun, AStopAtASecondCopysRefusalEndsItAsRefused) {
+  MakeSession();
+  QString machine = amb::GetMachineName().trimmed().toLower();
+  machine.replace(QRegularExpression(QStringLiteral("[^a-z0-9._-]")), QStringLiteral("_"));
+  const QString lock = Settings() + QStringLiteral("/ambrellis-%1.lock").arg(machine);
+  {
+    QFile file(lock);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("4242\nambrellis\nOTHERHOST\n");
+  }
+  amb::test::LockHolder holder(lock);
+  ASSERT_TRUE(holder.Start());
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    QFile::remove(LogFile());
+    const std::unique_ptr<QProcess> program = Start({});
+    QString log;
+    for (int waited = 0; waited < 600 && !log.contains(QStringLiteral("is already running")); ++waited) {
+      QThread::msleep(100);
+      QFile file(LogFile());
+      if (file.open(QIODevice::ReadOnly)) log = QString::fromUtf8(file.readAll());
+    }
+    ASSERT_TRUE(log.contains(QStringLiteral("is already running"))) << log.toStdString();
+    ::kill(static_cast<pid_t>(program->processId()), signal);
+    const ProgramRun run = Finish(*program);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 2) << run.standardError.toStdString();
+    EXPECT_TRUE(run.log.contains(QStringLiteral("Stopped by %1 - the box \"Error: %2 is already running")
+                                     .arg(amb::host::StopSignalName(signal), kProduct)))
+        << run.log.toStdString();
   }
 }
 

@@ -28,6 +28,7 @@
 #include "VirtualDisplay.h"
 #include "platform/dmsim/LibraryDatabase.h"
 #include "platform/dmsim/Simulator.h"
+#include "platform/dmsim/StatementRecording.h"
 
 namespace {
 
@@ -68,7 +69,29 @@ class StopSignal : public ::testing::TestWithParam<Engine> {
     environment.insert(QStringLiteral("AMBRELLIS_CLAIM_DIR"), dir->path() + QStringLiteral("/claims"));
     environment.insert(QStringLiteral("AMBRELLIS_MONITOR_CHANNEL"), dir->path() + QStringLiteral("/monitor"));
     environment.insert(QStringLiteral("AMBRELLIS_DM"), Session());
+    if (onScreen && recordStatements)
+      environment.insert(QStringLiteral("AMBRELLIS_DMSIM_RECORD"), Recording());
     return environment;
+  }
+
+  // The statements the program on screen has run so far, when it records them.
+  QString Recording() const { return dir->path() + QStringLiteral("/statements.rec"); }
+  QStringList Recorded() const {
+    std::vector<amb::dmsim::LibraryDatabase::RunRecord> records;
+    QString error;
+    // A statement half written is left for the next read.
+    amb::dmsim::ReadStatementRecording(Recording(), &records, &error);
+    QStringList texts;
+    for (const auto& record : records) texts << record.Sql;
+    return texts;
+  }
+  // Whether a statement after the first `before` matches `pattern` (any statement when it is empty).
+  bool RanSince(qsizetype before, const QString& pattern) const {
+    const QStringList texts = Recorded();
+    const QRegularExpression match(pattern, QRegularExpression::CaseInsensitiveOption);
+    for (qsizetype i = before; i < texts.size(); ++i)
+      if (pattern.isEmpty() || match.match(texts[i]).hasMatch()) return true;
+    return false;
   }
 
   int Dmsim(const QStringList& arguments) {
@@ -330,6 +353,7 @@ class StopSignal : public ::testing::TestWithParam<Engine> {
   quint64 mainWindow = 0;
   QString output;
   std::optional<amb::test::SmtpSink> sink;  // the library's mail server, when a place names one
+  bool recordStatements = false;
 };
 
 struct Place {
@@ -346,6 +370,8 @@ struct Place {
   int twinned = 0;  // filed under a renamed root: the library's duplicate folders
   // Readies the library before the program starts; nothing when empty.
   std::function<void(StopSignal&)> prepare = {};
+  // What the stop must have left undone; none when the rerun tells.
+  std::function<void(StopSignal&)> leftUndone = nullptr;
 };
 
 // The library's mail server: a sink of the test's that falls silent as `manner` says.
@@ -444,6 +470,23 @@ const Place kPlaces[] = {
      "the window \"Ambrellis\u2122 Configuration and Rules Definition", nullptr, nullptr, 0,
      [](StopSignal& t) { SilentMailServer(t, amb::test::SinkManner::SilentAfterMail); }},
     {"the idle window", 10, 0, [](StopSignal&) {}, "nothing was in hand", nullptr, nullptr},
+    {"Setup a Library at its question whether to re-create the queue", 10, 5,
+     [](StopSignal& t) {
+       const QList<quint64> seen = t.screen.WindowsTitled(QString());
+       t.PressAtTheWindow("s", "Alt_L", [&] { return t.screen.WaitForAnother(QString(), seen, 0); });
+       t.screen.Press("Right");   // "Initial Setup...", its first entry "Setup a Library"
+       t.PressForABox("Return");  // "Continue setting up ...?"
+       t.PressForABox("Return");  // Yes: the question whether to drop and re-create the queue
+     },
+     "running Setup a Library, the box \"Table NEEDS_FOLDERING already exists in library", nullptr, nullptr,
+     0, nullptr,
+     // The set-up ends where it stood: the queue keeps its rows, and nothing after the question runs.
+     [](StopSignal& t) {
+       EXPECT_EQ(t.Waiting(), QStringLiteral("5"));
+       EXPECT_FALSE(t.Log().contains(QStringLiteral("Setup complete"))) << t.Log().toStdString();
+       EXPECT_FALSE(t.Log().contains(QStringLiteral("Creating new Profile trigger")))
+           << t.Log().toStdString();
+     }},
     {"an attended run's closing box", 10, 600,
      [](StopSignal& t) {
        const QList<quint64> seen = t.screen.WindowsTitled(kTitle);
@@ -500,6 +543,7 @@ TEST_P(StopSignal, EndsTheProgramFromEveryPlaceAPersonLeavesIt) {
           << log.toStdString();
       EXPECT_TRUE(log.contains(QString::fromUtf8(place.inHand))) << log.toStdString();
       EXPECT_TRUE(log.contains(QStringLiteral(") Ended on "))) << log.toStdString();
+      if (place.leftUndone) place.leftUndone(*this);
       if (place.twinned > 0) {
         EXPECT_EQ(BreachesBesideDuplicates(Session()).toStdString(), "") << "after the stop";
         std::printf("%d duplicate name(s) left by the stop\n", DuplicateNames().toInt());
@@ -514,6 +558,107 @@ TEST_P(StopSignal, EndsTheProgramFromEveryPlaceAPersonLeavesIt) {
           EXPECT_TRUE(again.contains(QStringLiteral(" and 0 error(s)."))) << again.toStdString();
         }
       }
+    }
+  }
+}
+
+// A window that reads its rows before it shows: the keys that open it from the idle main window, the
+// command the log names as in hand, and a pattern of the statement that reads its rows.
+struct LoadingWindow {
+  const char* name;
+  int queued;  // waiting in the queue
+  std::function<void(StopSignal&)> press;
+  const char* command;
+  const char* rowsRead;
+};
+
+// Presses `key` at the main window; the window takes the keyboard a moment after it is given it, and
+// a key pressed before is lost: pressed again each second while the program sends no statement.
+void PressUntilTaken(StopSignal& t, const char* key, const char* modifier = nullptr) {
+  const qsizetype before = t.Recorded().size();
+  for (int attempt = 0; attempt < 30; ++attempt) {
+    ASSERT_TRUE(t.screen.Focus(kTitle));
+    t.screen.Press(key, modifier);
+    QDeadlineTimer deadline(1000);
+    while (!deadline.hasExpired()) {
+      if (t.Recorded().size() > before) return;
+      QThread::msleep(1);
+    }
+  }
+  FAIL() << key << " was never taken";
+}
+
+// Opens the Tools menu and chooses the entry `downs` down from its first (and the entry `subDowns`
+// down in its sub-menu, when it has one).
+void ChooseFromTheTools(StopSignal& t, int downs, int subDowns = -1) {
+  ASSERT_NO_FATAL_FAILURE(t.OpenTheToolsMenu());
+  for (int entry = 0; entry < downs; ++entry) t.screen.Press("Down");
+  if (subDowns >= 0) {
+    t.screen.Press("Right");
+    for (int entry = 0; entry < subDowns; ++entry) t.screen.Press("Down");
+  }
+  t.screen.Press("Return");
+}
+
+const LoadingWindow kLoadingWindows[] = {
+    {"Pending Rows", 300, [](StopSignal& t) { PressUntilTaken(t, "F7"); }, "running Display Pending Rows",
+     "SET TABLE_NAME = "},
+    {"Set Proxy Users", 0, [](StopSignal& t) { PressUntilTaken(t, "F11"); }, "running Set Proxy Users",
+     "TREL_PROXY WP"},
+    {"Set Subscription Forms", 0, [](StopSignal& t) { ChooseFromTheTools(t, 0); },
+     "running Set Subscription Forms", "TREL_SETTINGS WS"},
+    {"the lookup picker of Add documents by Author", 0, [](StopSignal& t) { ChooseFromTheTools(t, 3, 2); },
+     "running Add documents by Author", "PEOPLE"},
+    // Not modal: the main window waits hidden while it is open.
+    {"the editor", 0, [](StopSignal& t) { PressUntilTaken(t, "F5"); }, "running Configure Rules",
+     "FORMS WHERE FORM_TYPE"},
+};
+
+// The moments between a key press and the window it opens: its command's first statement, and the
+// statement that reads the window's rows.
+struct Moment {
+  const char* name;
+  bool rowsRead;
+};
+constexpr Moment kMoments[] = {{"as its command begins", false}, {"as its rows are read", true}};
+
+// A stop between the key press and the window it opens ends the program as a stop anywhere else
+// does: exit code 3 within about a second (the time is printed), the log naming the command in hand,
+// no window left waiting, and the library whole. Each window and moment takes one of the signals in
+// turn, another on each engine; STOP_PLACE=text stops only at the windows whose name holds the text.
+TEST_P(StopSignal, EndsTheProgramBetweenAKeyAndTheWindowItOpens) {
+  const QString onlyAt = qEnvironmentVariable("STOP_PLACE");
+  size_t turn = GetParam() == Engine::Oracle ? 1 : 0;
+  recordStatements = true;
+  for (const LoadingWindow& window : kLoadingWindows) {
+    for (const Moment& moment : kMoments) {
+      ++turn;
+      if (!QString::fromUtf8(window.name).contains(onlyAt)) continue;
+      const Stop& stop = kStops[turn % std::size(kStops)];
+      SCOPED_TRACE(testing::Message() << stop.name << " opening " << window.name << " " << moment.name);
+      ASSERT_NO_FATAL_FAILURE(PrepareLibrary(10, window.queued));
+      ASSERT_NO_FATAL_FAILURE(StartOnScreen());
+      const qsizetype before = Recorded().size();
+      ASSERT_NO_FATAL_FAILURE(window.press(*this));
+      const QString pattern = moment.rowsRead ? QString::fromUtf8(window.rowsRead) : QString();
+      QDeadlineTimer deadline(60000);
+      while (!RanSince(before, pattern) && !deadline.hasExpired()) QThread::msleep(1);
+      ASSERT_TRUE(RanSince(before, pattern)) << "no statement " << pattern.toStdString() << "\n"
+                                             << Recorded().mid(before).join(u'\n').toStdString();
+      qint64 took = 0;
+      const int exitCode = StopAndFinish(stop, &took);
+      const QString log = Log();
+      std::printf("%-8s %-9s %-45s %-22s exit %d after %lld ms%s\n",
+                  GetParam() == Engine::Oracle ? "Oracle" : "SqlServer", stop.name, window.name, moment.name,
+                  exitCode, static_cast<long long>(took),
+                  log.contains(QStringLiteral("the window \"")) ? " (the window had shown)" : "");
+      std::fflush(stdout);
+      EXPECT_EQ(exitCode, 3) << program->readAllStandardError().toStdString() << log.toStdString();
+      EXPECT_TRUE(log.contains(
+          QStringLiteral("Stopped by %1 - %2").arg(QLatin1String(stop.name), QLatin1String(window.command))))
+          << log.toStdString();
+      EXPECT_TRUE(log.contains(QStringLiteral(") Ended on "))) << log.toStdString();
+      EXPECT_EQ(amb::test::SessionBreaches(Session()).toStdString(), "") << "after the stop";
     }
   }
 }

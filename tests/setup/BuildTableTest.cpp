@@ -240,6 +240,34 @@ TEST_P(BuildTableTest, FreshLibraryGetsEveryTableIndexGrantAndDictionaryRow) {
   EXPECT_FALSE(log.contains(QRegularExpression(QStringLiteral("SQL Text: \\*/\r\n[^\r]*TREL_PROXY"))));
 }
 
+// A stop closes the question whether to re-create the queue: no answer was given, so the set-up
+// ends there. The queue keeps its rows and triggers, and no table after it is made or changed.
+TEST_P(BuildTableTest, AStopAtTheQueueQuestionEndsTheSetUpThere) {
+  Install();
+  ASSERT_TRUE(BuildTable(state));
+  auto doc = NewDocument(QStringLiteral("Waiting"));
+  ASSERT_EQ(QueueRows().size(), 1u);
+  const Table triggers =
+      Rows(QStringLiteral("SELECT NAME, SOURCE FROM DOCSADM.DMSIM_TRIGGERS ORDER BY NAME"));
+  Exec(kMain, QStringLiteral("DROP TABLE DOCSADM.TREL_SUBSCRIPTION"));
+  state.Library.SubscriptionTableExists = false;
+
+  const size_t mark = StatementMark();
+  const qsizetype logged = LogText().size();
+  state.Session.EndAfterRun = true;
+  dialogs.Expect(BoxAnswer::Cancel);  // the box the stop closed
+  EXPECT_FALSE(BuildTable(state));
+  EXPECT_TRUE(dialogs.Exhausted());
+  EXPECT_EQ(QueueRows().size(), 1u);
+  EXPECT_EQ(Rows(QStringLiteral("SELECT NAME, SOURCE FROM DOCSADM.DMSIM_TRIGGERS ORDER BY NAME")), triggers);
+  const QStringList changes = StatementsSince(mark).filter(
+      QRegularExpression(QStringLiteral("^\\s*(CREATE|DROP|ALTER|INSERT|UPDATE|DELETE|GRANT)"),
+                         QRegularExpression::CaseInsensitiveOption));
+  EXPECT_TRUE(changes.isEmpty()) << changes.join(u'\n').toStdString();
+  EXPECT_FALSE(state.Library.SubscriptionTableExists);
+  EXPECT_FALSE(LogText().mid(logged).contains(QStringLiteral("Setup complete"))) << LogText().toStdString();
+}
+
 TEST_P(BuildTableTest, ExistingQueueKeptOrRecreatedAsTheUserAnswers) {
   Install();
   ASSERT_TRUE(BuildTable(state));

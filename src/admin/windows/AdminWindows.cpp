@@ -11,6 +11,7 @@
 #include "common/SharedState.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
+#include "pickers/windows/ModalWindows.h"
 
 namespace amb {
 
@@ -19,7 +20,7 @@ void OpenPendingRows(SharedState& state, QWidget* owner) {
     AmbrellisSummary window(state, owner);
     // The first read comes before the window shows, so an empty queue is told first.
     window.RefreshMe();
-    window.exec();
+    RunModal(state, window);
   });
 }
 
@@ -27,7 +28,7 @@ void OpenProxyUsers(SharedState& state, QWidget* owner) {
   MNAmbrellisProxy_Click(state, [&state, owner] {
     AmbrellisProxy window(state, WindowLookupPicker(state, owner), owner);
     window.FormLoad();
-    window.exec();
+    RunModal(state, window);
   });
 }
 
@@ -35,14 +36,14 @@ void OpenSubscriptionForms(SharedState& state, QWidget* owner) {
   MNAmbrellisSubForms_Click(state, [&state, owner] {
     AmbrellisSubscription window(state, WindowLookupPicker(state, owner), owner);
     window.FormLoad();
-    window.exec();
+    RunModal(state, window);
   });
 }
 
 void OpenUserProperties(SharedState& state, QWidget* owner) {
   TrelOptions window(state, owner);
   window.FormLoad();
-  window.exec();
+  RunModal(state, window);
 }
 
 void OpenRuleDisplay(SharedState& state, QWidget* owner) {
@@ -55,7 +56,7 @@ void OpenRuleDisplay(SharedState& state, QWidget* owner) {
   {
     DMRuleDisplay window(state, owner);
     window.FormLoad();
-    window.exec();
+    RunModal(state, window);
   }
   ConnectLibrary(state, remembered);
   if (state.Ui) state.Ui->SetStatusText(status);

@@ -14,6 +14,7 @@
 #include "admin/AdminLibrary.h"
 #include "admin/NameLookup.h"
 #include "admin/SubscriptionColumns.h"
+#include "common/CancelFlag.h"
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
@@ -289,6 +290,8 @@ void AmbrellisSubscription::SaveColumns() {
       count >= 2 &&
       ShowMessage(state_, QStringLiteral("Do you want to save these column settings to all libraries?"),
                   BoxIcon::Question, BoxButtons::YesNo) == BoxAnswer::Yes;
+  // A stop closed the question: the columns are saved nowhere rather than to one library.
+  if (StopRequested(state_)) return;
   if (everywhere || count < 2) {
     for (int i = 1; i <= count; ++i)
       if (const dm::DmLibraryPtr library = all->Item(i)) libraries << library->Name();

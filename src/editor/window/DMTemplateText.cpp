@@ -13,6 +13,7 @@
 #include "common/UiPort.h"
 #include "editor/TemplateCommands.h"
 #include "editor/window/LayoutHelpers.h"
+#include "pickers/windows/ModalWindows.h"
 
 namespace amb {
 
@@ -79,7 +80,7 @@ bool DMTemplateText::Form_Load() {
 
 bool DMTemplateText::Open() {
   if (!Form_Load()) return false;
-  exec();
+  RunModal(state_, *this);
   return saved_;
 }
 

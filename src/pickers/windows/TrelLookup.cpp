@@ -19,6 +19,7 @@
 #include "common/UiPort.h"
 #include "common/library/LibraryFacts.h"
 #include "pickers/windows/ControlBuilders.h"
+#include "pickers/windows/ModalWindows.h"
 #include "pickers/windows/TextScaledForm.h"
 
 namespace amb {
@@ -157,7 +158,7 @@ bool TrelLookup::FormLoad() {
 
 int TrelLookup::Open() {
   if (!FormLoad()) return QDialog::Rejected;
-  return exec();
+  return RunModal(state_, *this);
 }
 
 void TrelLookup::Search() {

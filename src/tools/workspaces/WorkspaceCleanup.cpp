@@ -54,6 +54,8 @@ QString AskSearchText(SharedState& state) {
                                  "before the character (e.g., '-[')"),
                   QStringLiteral("Enter any search character"), remembered)
             : std::nullopt;
+    // The boxes a stop closes answer nothing: asked again, they would be closed again for good.
+    if (StopRequested(state)) return remembered;
     const QString text = answer.value_or(QString());
     if (!text.isEmpty() || remembered.isEmpty() ||
         ShowMessage(

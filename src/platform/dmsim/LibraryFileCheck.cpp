@@ -120,8 +120,7 @@ std::optional<QString> WhyCutShort(const QString& file, const FileLook& look) {
   const qint64 whole = pageSize * pages;
   if (look.Size >= whole) return std::nullopt;
   return QStringLiteral("the file is cut short: it holds %1 bytes of the %2 its header counts")
-      .arg(look.Size)
-      .arg(whole);
+      .arg(QString::number(look.Size), QString::number(whole));
 }
 
 // Asks the file for the engine it was made for through a connection that writes nothing, beside it

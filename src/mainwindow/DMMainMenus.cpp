@@ -5,6 +5,8 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 
+#include "common/SharedState.h"
+#include "common/library/LibraryFaults.h"
 #include "mainwindow/DMMain.h"
 
 namespace amb {
@@ -119,6 +121,9 @@ void DMMain::OnEntryTriggered(QAction* entry, bool checkedNow) {
     return;
   }
   const QString name = entry->objectName();
+  // A command the user starts tries every library again: the user may have mended one that a fault
+  // set aside. A run in hand keeps them aside to its end.
+  if (!state_.Run.RunFlag) ForgetLibraryFaults(state_);
   if (name == QLatin1String("MNTimeStampLogFile")) MNTimeStampLogFile_Click();
   if (name == QLatin1String("MNAmbrellisShowTimer")) MNAmbrellisShowTimer_Click();
   emit MenuEntryClicked(name);

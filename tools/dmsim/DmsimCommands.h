@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/dm/DmSqlObject.h"
+
 namespace amb::dmsim {
 class Simulator;
 }
@@ -27,6 +29,10 @@ struct CommonOptions {
 
 // The session of `options`, or null once `err` has been told why it cannot be opened.
 std::unique_ptr<Simulator> OpenSimulator(const CommonOptions& options, QTextStream& err);
+// Says a fault every next statement would meet (LibraryFaults.h) with what was done (`kept`); false
+// for any other failure, which the caller says.
+bool SaidFault(const QString& library, const dm::StoreFaultInfo& fault, const QString& kept,
+               QTextStream& err);
 // The library a subcommand works on: the one named, else the session's current library.
 QString TargetLibrary(const CommonOptions& options, Simulator& sim);
 

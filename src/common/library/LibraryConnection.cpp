@@ -96,13 +96,13 @@ void SayUnattended(const SharedState& state, const QString& line) {
 }
 
 bool FailConnect(SharedState& state, const QString& name, const QString& text, const QString& before,
-                 bool sqlObjectReplaced) {
+                 bool sqlObjectReplaced, bool sayUnattended = true) {
   WriteLog(state, DashLine());
   if (!text.isEmpty()) {
     const QString line = text.startsWith(QLatin1String("Error: ")) ? text : QStringLiteral("Error: ") + text;
     WriteLog(state, line);
     WriteLog(state, DashLine());
-    SayUnattended(state, line);
+    if (sayUnattended) SayUnattended(state, line);
   }
   CheckFusion(state, QStringLiteral("ConnectLibrary"));
   if (IsSet(state.Session.FusionApp)) state.Session.LibraryObject = state.Session.FusionApp->CurrentLibrary();
@@ -116,6 +116,15 @@ bool FailConnect(SharedState& state, const QString& name, const QString& text, c
   WriteLog(state, EqualsLine());
   SettleAfterFailure(state, before, sqlObjectReplaced);
   return false;
+}
+
+// A library whose database does not answer is said on standard error at the first connect that
+// finds it so; later connects of the same program run (a run's count of what it left queued, its
+// return to the library it started in) log it only.
+bool FailSilentLibrary(SharedState& state, const QString& name, const QString& text, const QString& before) {
+  const bool known = state.Library.SilentLibraries.contains(name);
+  if (!known) state.Library.SilentLibraries << name;
+  return FailConnect(state, name, text, before, true, !known);
 }
 
 void CheckLibraryMenu(SharedState& state, const QString& library) {
@@ -299,23 +308,19 @@ bool ConnectLibrary(SharedState& state, const QString& LibraryName) {
   }
 
   QString failure;
-  if (!SetUpSqlObject(state, entry, libraryName, &failure)) {
-    if (!state.Library.SilentLibraries.contains(name)) state.Library.SilentLibraries << name;
-    return FailConnect(state, name, failure, before, true);
-  }
+  if (!SetUpSqlObject(state, entry, libraryName, &failure))
+    return FailSilentLibrary(state, name, failure, before);
   if (!IsOracle(state)) DetectDatabaseVersions(state, entry, libraryName);
   if (!IsSet(state.Session.LibraryObject) || !SameLibrary(state.Session.LibraryObject->Name(), name))
     return FailConnect(state, name, QString(), before, true);
   // Once a library has answered, the program run trusts what it learned of it.
   if (entry[cache::Connected].isEmpty()) {
-    if (const std::optional<QString> why = WhyLibraryDoesNotAnswer(state)) {
-      if (!state.Library.SilentLibraries.contains(name)) state.Library.SilentLibraries << name;
-      return FailConnect(
+    if (const std::optional<QString> why = WhyLibraryDoesNotAnswer(state))
+      return FailSilentLibrary(
           state, name,
           QStringLiteral("Error: Library %1 does not answer - its database cannot be read (%2)")
               .arg(name, *why),
-          before, true);
-    }
+          before);
   }
   state.Library.SilentLibraries.removeAll(name);
   state.Library.ConnectIncomplete = false;

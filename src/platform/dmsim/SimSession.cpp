@@ -58,6 +58,7 @@ std::shared_ptr<LibraryDatabase> SimSession::Database(const QString& libraryName
   std::shared_ptr<LibraryDatabase> db = LibraryDatabase::Open(*lib, &hooks_.Clock, error, config_.Path);
   if (db) {
     db->SetSessionZone(&hooks_.SessionTimeZoneMinutes);
+    db->SetWaitBreaker(&hooks_.WaitBreaker);
     db->SetFileRecording(StatementRecorder::FromEnvironment());
     databases_[lib] = db;
   }

@@ -66,7 +66,8 @@ int RunSetup(const CommonOptions& options, QTextStream& out, QTextStream& err) {
     if (!SaidFault(state, err)) err << "dmsim: cannot connect library " << library << "\n";
     return 1;
   }
-  if (!SaidFault(state, err)) MNAmbrellisSetup_Click(state);
+  if (SaidFault(state, err)) return 1;
+  MNAmbrellisSetup_Click(state);
   if (!state.Program.CurrentLogFile.isEmpty()) out << "Log: " << state.Program.CurrentLogFile << "\n";
   if (SaidFault(state, err)) return 1;
   return dialogs.LastMessage().startsWith(QStringLiteral("Setup complete for ")) ? 0 : 1;

@@ -77,9 +77,7 @@ QString WhatHappened(const LibraryFault& fault) {
       return QStringLiteral("Library %1 is out of reach - its file %2 cannot be reached (%3)")
           .arg(library, file, reason);
     case dm::StoreFault::Locked:
-      return QStringLiteral(
-                 "Library %1 is locked by another program - its file %2 stayed locked for as long as a "
-                 "statement waits (%3)")
+      return QStringLiteral("Library %1 is locked by another program - its file %2 stayed locked (%3)")
           .arg(library, file, reason);
     case dm::StoreFault::None:
     case dm::StoreFault::WaitStopped:

@@ -620,7 +620,8 @@ dm::StoreFaultInfo LibraryDatabase::FaultOf(int code) {
       } else {
         return {};  // a moment's conflict between two writers, not a lock held
       }
-      fault.Reason = LastMessage(db_);
+      fault.Reason = QStringLiteral("%1 - waited %2 seconds")
+                         .arg(LastMessage(db_), QString::number(kBusyTimeoutMs / 1000));
       break;
     case SQLITE_READONLY:
     case SQLITE_IOERR:
@@ -747,14 +748,15 @@ bool LibraryDatabase::BeginWrite(QString* error) {
 
 bool LibraryDatabase::Commit(QString* error) {
   if (Exec(QStringLiteral("COMMIT"), error, &commit_)) return true;
-  const dm::StoreFaultInfo fault = lastFault_;
   Rollback();
-  lastFault_ = fault;
   return false;
 }
 
 void LibraryDatabase::Rollback() {
+  // The fault that made the transaction fail stays the last one told.
+  const dm::StoreFaultInfo fault = lastFault_;
   if (!sqlite3_get_autocommit(db_)) Exec(QStringLiteral("ROLLBACK"), nullptr, &rollback_);
+  lastFault_ = fault;
 }
 
 int LibraryDatabase::NextKey(const QString& name, QString* error) {

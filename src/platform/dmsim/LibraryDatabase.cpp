@@ -6,6 +6,9 @@
 
 #include <sqlite3.h>
 
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QVarLengthArray>
@@ -113,6 +116,15 @@ qint64 MonotonicMs(clockid_t clock) {
 
 QString SystemReason(int error) {
   return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Why the file cannot be written now, as the system says it (0 when it can): a file system turned
+// read-only under its open files fails a write with an input/output error, but is seen here.
+int WriteRefusal(const QString& file) {
+  const QByteArray path = QFile::encodeName(file);
+  struct statvfs disk {};
+  if (statvfs(path.constData(), &disk) == 0 && (disk.f_flag & ST_RDONLY) != 0) return EROFS;
+  return access(path.constData(), W_OK) == 0 ? 0 : errno;
 }
 
 double ThreadCpuSeconds() {
@@ -507,10 +519,7 @@ RawResult LibraryDatabase::Run(const QString& sql, std::vector<QVariant> values,
       if (written) db.recorder_->Write(sql, binds, result.Ok);
     }
   } outcome{*this, recorded, top && recorder_, sql, binds, result};
-  if (top) {
-    waitedOut_ = waitStopped_ = false;
-    lastFault_ = {};
-  }
+  if (top) waitedOut_ = waitStopped_ = false;
   std::shared_ptr<Prepared> own;
   Prepared* const prepared = Prepare(sql, &result, true, &own, slot);
   if (!prepared) {
@@ -551,6 +560,8 @@ RawResult LibraryDatabase::Run(const QString& sql, std::vector<QVariant> values,
     result.Fault = FaultOf(rc);
   } else if (!sqlite3_stmt_readonly(stmt)) {
     result.Changes = sqlite3_changes(db_);
+    // A change went in: the library's file takes writes again.
+    if (top) lastFault_ = {};
   }
   // A kept statement ends its read of the library and lets go of its values until the next run.
   sqlite3_reset(stmt);
@@ -632,9 +643,10 @@ dm::StoreFaultInfo LibraryDatabase::FaultOf(int code) {
       } else if (error == ENOSPC || error == EDQUOT) {
         fault.Kind = dm::StoreFault::Full;
         fault.Reason = SystemReason(error);
-      } else if ((code & 0xff) == SQLITE_READONLY || error == EROFS || error == EACCES || error == EPERM) {
+      } else if (const int refusal = WriteRefusal(config_.File);
+                 (code & 0xff) == SQLITE_READONLY || error == EROFS || refusal != 0) {
         fault.Kind = dm::StoreFault::ReadOnly;
-        fault.Reason = error != 0 ? SystemReason(error) : LastMessage(db_);
+        fault.Reason = SystemReason(refusal != 0 ? refusal : error != 0 ? error : EROFS);
       } else {
         fault.Kind = dm::StoreFault::Lost;
         fault.Reason = error != 0 ? SystemReason(error) : LastMessage(db_);

@@ -61,7 +61,8 @@ class LibraryDatabase {
   // Asked while a statement waits for another workstation's write: true ends the wait soon (a stop
   // request). Null or empty: the wait lasts the busy time.
   void SetWaitBreaker(const std::function<bool()>* breaker) { breaker_ = breaker; }
-  // The fault of the last statement that failed with one, for objects that tell only a text.
+  // The fault of the last statement that failed with one, until a change goes in again; for objects
+  // that tell only a text.
   const dm::StoreFaultInfo& LastFault() const { return lastFault_; }
 
   const LibraryConfig& Config() const { return config_; }

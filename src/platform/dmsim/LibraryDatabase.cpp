@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <QFile>
@@ -118,13 +119,22 @@ QString SystemReason(int error) {
   return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Why the file cannot be written now, as the system says it (0 when it can): a file system turned
-// read-only under its open files fails a write with an input/output error, but is seen here.
+// Why the file cannot be written now, as the system says it (0 when it can). SQLite's own error
+// number may be of a later call than the write that failed; the file system is asked instead: a
+// mount made read-only, a file that may not be written, and the folder's sync, which a file system
+// turned read-only by an error (or one that no longer answers) refuses. The file itself is not
+// opened: closing a second descriptor of it would let go of SQLite's locks on it.
 int WriteRefusal(const QString& file) {
   const QByteArray path = QFile::encodeName(file);
   struct statvfs disk {};
   if (statvfs(path.constData(), &disk) == 0 && (disk.f_flag & ST_RDONLY) != 0) return EROFS;
-  return access(path.constData(), W_OK) == 0 ? 0 : errno;
+  if (access(path.constData(), W_OK) != 0) return errno;
+  const int folder =
+      open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return errno;
+  const int refusal = fsync(folder) == 0 ? 0 : errno;
+  close(folder);
+  return refusal;
 }
 
 double ThreadCpuSeconds() {
@@ -603,9 +613,11 @@ bool LibraryDatabase::FileMoved() {
 
 bool LibraryDatabase::RefuseWriteToMovedFile(RawResult* result) {
   const qint64 now = MonotonicMs(CLOCK_MONOTONIC_COARSE);
-  if (movedCheckedMs_ >= 0 && now - movedCheckedMs_ < kMovedCheckMs) return false;
+  // Once the file was found gone, every change asks again until it is back.
+  if (!moved_ && movedCheckedMs_ >= 0 && now - movedCheckedMs_ < kMovedCheckMs) return false;
   movedCheckedMs_ = now;
-  if (!FileMoved()) return false;
+  moved_ = FileMoved();
+  if (!moved_) return false;
   result->Ok = false;
   result->Code = SQLITE_CANTOPEN;
   result->Message = QStringLiteral("the library file %1 is no longer there").arg(config_.File);
@@ -643,13 +655,19 @@ dm::StoreFaultInfo LibraryDatabase::FaultOf(int code) {
       } else if (error == ENOSPC || error == EDQUOT) {
         fault.Kind = dm::StoreFault::Full;
         fault.Reason = SystemReason(error);
-      } else if (const int refusal = WriteRefusal(config_.File);
-                 (code & 0xff) == SQLITE_READONLY || error == EROFS || refusal != 0) {
+      } else if (const int refusal = WriteRefusal(config_.File); (code & 0xff) == SQLITE_READONLY ||
+                                                                 refusal == EROFS || refusal == EACCES ||
+                                                                 refusal == EPERM) {
         fault.Kind = dm::StoreFault::ReadOnly;
-        fault.Reason = SystemReason(refusal != 0 ? refusal : error != 0 ? error : EROFS);
+        fault.Reason = SystemReason(refusal != 0 ? refusal : EROFS);
+      } else if (refusal == ENOSPC || refusal == EDQUOT) {
+        fault.Kind = dm::StoreFault::Full;
+        fault.Reason = SystemReason(refusal);
       } else {
         fault.Kind = dm::StoreFault::Lost;
-        fault.Reason = error != 0 ? SystemReason(error) : LastMessage(db_);
+        fault.Reason = refusal != 0 ? SystemReason(refusal)
+                       : error != 0 ? SystemReason(error)
+                                    : LastMessage(db_);
       }
       break;
     default:

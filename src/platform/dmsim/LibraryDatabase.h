@@ -207,6 +207,7 @@ class LibraryDatabase {
   bool waitedOut_ = false;
   bool waitStopped_ = false;
   qint64 movedCheckedMs_ = -1;
+  bool moved_ = false;
   dm::StoreFaultInfo lastFault_;
 };
 

@@ -1,7 +1,5 @@
 #include "platform/dmsim/SimSqlObject.h"
 
-#include <QFileInfo>
-
 #include "platform/dmsim/SimErrors.h"
 #include "platform/dmsim/SqlFunctions.h"
 #include "platform/dmsim/TriggerCatalogue.h"
@@ -97,10 +95,9 @@ std::shared_ptr<LibraryDatabase> SimSqlObject::Ready() {
   QString error;
   auto db = state_.Session()->Database(library_, &error);
   if (!db) {
-    const LibraryConfig* config = state_.Session()->Library(library_);
-    Fail(fallback, config ? kErrLibraryFile : kErrNotConnected, error);
-    // A library whose file cannot be opened is out of reach for every statement.
-    if (config) fault_ = {dm::StoreFault::Lost, QFileInfo(config->File).absoluteFilePath(), error};
+    // A file that cannot be opened is no fault met under work: the library never answered, which
+    // its connect says with the session's remedy.
+    Fail(fallback, state_.Session()->Library(library_) ? kErrLibraryFile : kErrNotConnected, error);
     return nullptr;
   }
   return db;

@@ -134,6 +134,8 @@ int main(int argc, char** argv) {
   if (platform) {
     platform->Hooks().LogStatements = false;
     platform->Hooks().LogClientCommands = false;
+    // A stop request ends a statement's wait for a library another program holds.
+    platform->Hooks().WaitBreaker = [] { return amb::host::FirstStopSignal() != 0; };
     amb::dmsim::InstallSimWindows(platform->Session(), &window);
   }
   state.Session.Dm = platform.get();

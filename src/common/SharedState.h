@@ -15,6 +15,7 @@
 #include "common/LogFileAppender.h"
 #include "common/LookupCaches.h"
 #include "common/library/LibraryCache.h"
+#include "common/library/LibraryFaults.h"
 #include "common/rules/RuleRecord.h"
 #include "platform/dm/DmFactory.h"
 
@@ -170,6 +171,10 @@ struct SharedState {
     bool ConnectIncomplete = false;
     // The libraries whose database did not answer at their last connect in this program run.
     QStringList SilentLibraries;
+    // The libraries no statement is sent to until the next run or command (LibraryFaults.h).
+    std::vector<LibraryFault> Faults;
+    // The first statement's wait for a library's lock that a stop request cut short.
+    LibraryFault StoppedWait;
 
     // What connecting each library learned, for the program run (entry 0 unused).
     std::vector<LibraryCacheEntry> LibraryCache;

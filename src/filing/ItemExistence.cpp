@@ -9,6 +9,7 @@
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/LibraryFaults.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlRunner.h"
 
@@ -59,7 +60,8 @@ bool VDoc(SharedState& state, const QString& Folder_Library, int Docnumber, cons
   } else {
     const bool folder = DocType == QLatin1String("F");
     result = CountProfile(state, Docnumber, folder) != 0;
-    if (!result) {
+    // A library no statement gets past answers no better a second later.
+    if (!result && !ConnectedLibraryFaulted(state)) {
       if (pause)
         pause(1000);
       else

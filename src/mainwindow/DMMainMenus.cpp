@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <utility>
 
+#include "common/SharedState.h"
+#include "common/library/LibraryFaults.h"
 #include "mainwindow/DMMain.h"
 
 namespace amb {
@@ -126,6 +128,9 @@ void DMMain::OnEntryTriggered(QAction* entry, bool checkedNow) {
     return;
   }
   const QString name = entry->objectName();
+  // A command the user starts tries every library again: the user may have mended one that a fault
+  // set aside. A run in hand keeps them aside to its end.
+  if (!state_.Run.RunFlag) ForgetLibraryFaults(state_);
   if (name == QLatin1String("MNTimeStampLogFile")) MNTimeStampLogFile_Click();
   if (name == QLatin1String("MNAmbrellisShowTimer")) MNAmbrellisShowTimer_Click();
   // A command may run another's entry (a window's own menu): the outer one is in hand again after.

@@ -627,6 +627,9 @@ TEST_F(StartupRun, AnUnattendedRunThatCannotReachALibrarySaysSo) {
       << run.standardError.toStdString();
   EXPECT_TRUE(run.standardError.contains(QStringLiteral("libraries not reached: ORALIB")))
       << run.standardError.toStdString();
+  // Said once, though the run connects the library again to count what it left.
+  EXPECT_EQ(run.standardError.count(QStringLiteral("Library ORALIB does not answer")), 1)
+      << run.standardError.toStdString();
   EXPECT_TRUE(run.log.contains(QStringLiteral(") Ended on ")));
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/dmsim/LibraryFileCheck.h"
+#include "platform/dm/DmSqlObject.h"
 
 namespace amb::dmsim {
 class Simulator;
@@ -31,6 +32,10 @@ struct CommonOptions {
 // only reads opens it for reading (a library that cannot be written is read where it lies).
 std::unique_ptr<Simulator> OpenSimulator(const CommonOptions& options, QTextStream& err,
                                          LibraryAccess access = LibraryAccess::ReadWrite);
+// Says a fault every next statement would meet (LibraryFaults.h) with what was done (`kept`); false
+// for any other failure, which the caller says.
+bool SaidFault(const QString& library, const dm::StoreFaultInfo& fault, const QString& kept,
+               QTextStream& err);
 // The library a subcommand works on: the one named, else the session's current library.
 QString TargetLibrary(const CommonOptions& options, Simulator& sim);
 

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "DmsimCommands.h"
+#include "common/library/LibraryFaults.h"
 #include "platform/dmsim/DocumentStore.h"
 #include "platform/dmsim/LibraryDatabase.h"
 #include "platform/dmsim/Simulator.h"
@@ -38,6 +39,17 @@ bool Open(const CommonOptions& options, OpenSession& open, QTextStream& err, Lib
   }
   return true;
 }
+
+}  // namespace
+
+bool SaidFault(const QString& library, const dm::StoreFaultInfo& fault, const QString& kept,
+               QTextStream& err) {
+  if (fault.Kind == dm::StoreFault::None || fault.Kind == dm::StoreFault::WaitStopped) return false;
+  err << "dmsim: " << LibraryFaultText({library, fault}, kept) << "\n";
+  return true;
+}
+
+namespace {
 
 QStringList Column(LibraryDatabase& db, const QString& sql) {
   QStringList values;
@@ -95,7 +107,9 @@ int RunAddDocuments(int count, const CommonOptions& options, quint32 seed, QText
     columns->Item(QStringLiteral("CLIENT_ID"))->SetValue(matter[0]);
     columns->Item(QStringLiteral("MATTER_ID"))->SetValue(matter[1]);
     if (!profile->Save(0)) {
-      err << "dmsim: profile not saved: " << profile->ErrorInfo().Text << "\n";
+      if (!SaidFault(open.Library->Name(), db.LastFault(),
+                     QStringLiteral("%1 of %2 document(s) added").arg(added).arg(count), err))
+        err << "dmsim: profile not saved: " << profile->ErrorInfo().Text << "\n";
       return 1;
     }
     ++added;
@@ -148,7 +162,8 @@ int RunTree(const CommonOptions& options, QTextStream& out, QTextStream& err) {
                                                "DOCNUMBER IS NOT NULL) ORDER BY P.DOCNAME, F.DOCNUMBER")
                                     .arg(db.Owner()));
   if (!tops.Ok) {
-    err << "dmsim: " << tops.Message << "\n";
+    if (!SaidFault(open.Library->Name(), tops.Fault, QString(), err))
+      err << "dmsim: " << tops.Message << "\n";
     return 1;
   }
   out << "Library " << open.Library->Name() << "\n";

@@ -115,7 +115,8 @@ int RunSql(const QString& statement, const CommonOptions& options, QTextStream& 
   sql->SetToken(app->SecurityToken());
   sql->SetLibrary(TargetLibrary(options, *sim));
   if (sql->Execute(statement) != 0) {
-    err << "SQL Error #" << sql->ErrorNumber() << " (" << sql->ErrorText() << ")\n";
+    if (!SaidFault(TargetLibrary(options, *sim), sql->LastFault(), QString(), err))
+      err << "SQL Error #" << sql->ErrorNumber() << " (" << sql->ErrorText() << ")\n";
     return 1;
   }
   if (sql->ColumnCount() > 0) {
@@ -151,7 +152,7 @@ int RunDump(const QString& table, const CommonOptions& options, QTextStream& out
   const RawResult r =
       db->Run(QStringLiteral("SELECT * FROM \"%1\".\"%2\"").arg(db->Owner(), table.section(u'.', -1)));
   if (!r.Ok) {
-    err << "dmsim: " << r.Message << "\n";
+    if (!SaidFault(db->Config().Name, r.Fault, QString(), err)) err << "dmsim: " << r.Message << "\n";
     return 1;
   }
   PrintTable(r.Columns, r.Rows, out);

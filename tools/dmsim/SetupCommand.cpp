@@ -7,6 +7,7 @@
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFaults.h"
 #include "platform/dmsim/LibraryFileCheck.h"
 #include "platform/dmsim/Simulator.h"
 #include "setup/LibrarySetup.h"
@@ -21,6 +22,14 @@ void LogOn(SharedState& state, Simulator& sim) {
   state.Session.FusionApp->Logon(0);
   state.Session.SessionToken = state.Session.FusionApp->SecurityToken();
   state.Session.LibsObject = state.Session.FusionApp->Libraries();
+}
+
+// A library no statement got past is said with its file, the reason and what to do, once.
+bool SaidFault(const SharedState& state, QTextStream& err) {
+  if (state.Library.Faults.empty()) return false;
+  err << "dmsim: "
+      << LibraryFaultText(state.Library.Faults.front(), QStringLiteral("the set-up did not finish")) << "\n";
+  return true;
 }
 
 }  // namespace
@@ -54,11 +63,13 @@ int RunSetup(const CommonOptions& options, QTextStream& out, QTextStream& err) {
       QFileInfo(options.Session).absolutePath() + QStringLiteral("/Ambrellis_Maintenance.LOG");
   LogOn(state, *sim);
   if (!ConnectLibrary(state, library)) {
-    err << "dmsim: cannot connect library " << library << "\n";
+    if (!SaidFault(state, err)) err << "dmsim: cannot connect library " << library << "\n";
     return 1;
   }
+  if (SaidFault(state, err)) return 1;
   MNAmbrellisSetup_Click(state);
   if (!state.Program.CurrentLogFile.isEmpty()) out << "Log: " << state.Program.CurrentLogFile << "\n";
+  if (SaidFault(state, err)) return 1;
   return dialogs.LastMessage().startsWith(QStringLiteral("Setup complete for ")) ? 0 : 1;
 }
 

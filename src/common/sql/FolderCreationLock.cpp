@@ -7,6 +7,7 @@
 #include "common/library/LibraryCache.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/LibraryFaults.h"
 #include "common/library/QueueItem.h"
 #include "common/sql/FolderLockTable.h"
 #include "common/sql/SqlLiterals.h"
@@ -92,6 +93,10 @@ bool FolderCreationLock::ReadHolder(bool* found) {
   return read;
 }
 
+bool FolderCreationLock::HeldHere() const {
+  return holder_.compare(Trim(owner_), Qt::CaseInsensitive) == 0;
+}
+
 QString FolderCreationLock::Subject() const {
   if (work_ == LockedWork::Chain) return QStringLiteral("the items of folder #%1").arg(-place_.Parent);
   return QStringLiteral("folder %1 under parent #%2")
@@ -140,6 +145,12 @@ FolderLockOutcome FolderCreationLock::Take() {
   // A refused insert that found no holder, judged by the insert tried again at once.
   HeldRefusal unexplained;
   for (HeldRefusal refusal; !Insert(refusal);) {
+    // A library no statement gets past frees no place by waiting: the work is left for later.
+    if (ConnectedLibraryFaulted(state_)) {
+      SettleUnexpectedRefusal(state_, unexplained);
+      SettleUnexpectedRefusal(state_, refusal);
+      return FolderLockOutcome::Busy;
+    }
     bool found = false;
     if (!ReadHolder(&found) && !CheckForTable(state_, kFolderLockTable)) {
       RememberLockTable(false);
@@ -159,6 +170,12 @@ FolderLockOutcome FolderCreationLock::Take() {
       SettleUnexpectedRefusal(state_, refusal);
     }
     if (found && RemoveAbandoned()) continue;
+    // This workstation's own row that could not be removed is given back by nobody else: waiting
+    // for it would wait for itself.
+    if (found && HeldHere()) {
+      SettleUnexpectedRefusal(state_, unexplained);
+      return FolderLockOutcome::Busy;
+    }
     if (start.msecsTo(state_.Moment()) >= kLongestWaitMs || polls >= kMostPolls) {
       SettleUnexpectedRefusal(state_, unexplained);
       return FolderLockOutcome::Busy;

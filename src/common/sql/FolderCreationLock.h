@@ -55,6 +55,8 @@ class FolderCreationLock {
   bool LockTableKnown();
   void RememberLockTable(bool present);
   bool RemoveAbandoned();
+  // Whether the holder found is this workstation itself.
+  bool HeldHere() const;
   QString AbandonedCondition() const;
   QString KeyCondition() const;
   // The held thing as the log names it.

@@ -9,6 +9,7 @@
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
+#include "common/library/LibraryFaults.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlRewrites.h"
 
@@ -143,7 +144,11 @@ void LogOutcome(SharedState& state, int executeResult, const QString& statement,
   const int number = executeResult == 0 ? 0 : state.Session.SQLObject->ErrorNumber();
   if (number == 0 || number == dm::kSqlBenignError) {
     LogSuccess(state, executeResult, statement, library, verbose);
-  } else if (held && !ServerInterfaceLost(number, executeResult)) {
+    return;
+  }
+  // A refusal every next statement would meet is no outcome of a protocol between stations.
+  if (NoteLibraryFault(state, library, state.Session.SQLObject->LastFault())) held = nullptr;
+  if (held && !ServerInterfaceLost(number, executeResult)) {
     *held = HeldRefusal{true, statement, number, state.Session.SQLObject->ErrorText(), library};
   } else {
     LogFailure(state, number, executeResult, statement, library, verbose);
@@ -196,6 +201,8 @@ bool RunPrepared(SharedState& state, const QString& written, QString& buffer, He
 
   dm::DmSqlObject& sql = *state.Session.SQLObject;
   sql.ReleaseResults();
+  // Said once when it was found; the work that sends this statement stays queued.
+  if (!state.Library.Faults.empty() && FaultOfLibrary(state, library)) return false;
   const bool verbose = VerboseLogging(state);
   std::optional<QDateTime> start;
   if (verbose) start = state.Moment();
@@ -312,6 +319,8 @@ void ReleaseSqlResults(SharedState& state) {
 
 bool SqlFailed(const SharedState& state) {
   if (!state.Session.SQLObject) return true;
+  // A statement a library's fault kept from being sent failed as surely as one sent.
+  if (ConnectedLibraryFaulted(state)) return true;
   const int number = state.Session.SQLObject->ErrorNumber();
   return number != 0 && number != dm::kSqlBenignError;
 }
@@ -325,9 +334,16 @@ int SqlRowsAffected(const SharedState& state) {
 }
 
 int NextSystemKey(SharedState& state) {
-  const int key = state.Session.SQLObject ? state.Session.SQLObject->NextKey(QStringLiteral("SYSTEMKEY")) : 0;
-  if (key == 0) ++state.Run.FailedStatements;
-  return key;
+  if (!state.Session.SQLObject || ConnectedLibraryFaulted(state)) {
+    ++state.Run.FailedStatements;
+    return 0;
+  }
+  const int key = state.Session.SQLObject->NextKey(QStringLiteral("SYSTEMKEY"));
+  if (key != 0) return key;
+  ++state.Run.FailedStatements;
+  if (state.Session.LibraryObject)
+    NoteLibraryFault(state, state.Session.LibraryObject->Name(), state.Session.SQLObject->LastFault());
+  return 0;
 }
 
 std::optional<int> RunForRowCount(SharedState& state, const QString& statement) {

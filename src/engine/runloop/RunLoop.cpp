@@ -20,6 +20,7 @@
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/LibraryFaults.h"
 #include "common/library/QueueItem.h"
 #include "common/library/QueueTableNames.h"
 #include "common/library/SessionGuard.h"
@@ -174,6 +175,11 @@ RunLoop::Next RunLoop::StartRun() {
   clearedMarks_.clear();
   failedStatementsAtStart_ = state_.Run.FailedStatements;
   endedInError_ = false;
+  faultedLibraries_.clear();
+  passes_ = 0;
+  // A click on Go tries every library again: the user may have mended one. An unattended run is
+  // the program's one run, and keeps what its start found.
+  if (!Unattended()) ForgetLibraryFaults(state_);
   if (!QueueCleanupListBuilt) BuildQueueCleanupList();
 
   UiPort& ui = *state_.Ui;
@@ -265,6 +271,8 @@ RunLoop::Next RunLoop::RunPass() {
 
   ui.ShowWorkingColour();
   state_.Run.RunFlag = true;
+  // A library set aside by a fault in the last pass is tried again: its disk may have room now.
+  if (passes_++ > 0) ForgetLibraryFaults(state_);
   // A stop asked for before the pass (during the start, or while the run was starting) ends it
   // before its first document.
   state_.Run.CancelFlag = StopAsked();
@@ -303,8 +311,11 @@ bool RunLoop::WorkNode(int node) {
   const int verbose = ui.CheckValue(kVerbose);
   const QString text = ui.TreeNodeText(kTree, node);
   if (ui.TreeNodeIsRoot(kTree, node) && ui.TreeNodeChecked(kTree, node) && !text.isEmpty() &&
-      !text.toUpper().contains(QLatin1String("*DELETED*")))
-    WorkLibrary(node, text, verbose);
+      !text.toUpper().contains(QLatin1String("*DELETED*"))) {
+    // A library the start or an earlier node found at fault is not connected again.
+    if (!FaultOfLibrary(state_, text)) WorkLibrary(node, text, verbose);
+    ReportLibraryFault(text);
+  }
   EndOfNode(verbose);
   return !state_.Run.CancelFlag;
 }
@@ -434,7 +445,8 @@ void RunLoop::WorkBatch(const QString& library, const std::vector<QueueItem>& ro
       stamped = state_.Moment();
     }
     WorkRow(static_cast<int>(k) + 1, rows[k], library);
-    if (state_.Run.CancelFlag) break;
+    // The rows after the fault stay queued: each would meet it again.
+    if (state_.Run.CancelFlag || ConnectedLibraryFaulted(state_)) break;
   }
 
   ReleaseBatch(state_);
@@ -668,13 +680,33 @@ void RunLoop::ReportSkippedLibraries() {
   WriteStandardError(text);
 }
 
+// A library that no statement can get past ends its part of the run at once; whoever runs the
+// program learns which file, why and what to do, once a run.
+void RunLoop::ReportLibraryFault(const QString& nodeText) {
+  const LibraryFault* fault = FaultOfLibrary(state_, nodeText);
+  if (!fault) return;
+  for (const auto& [library, reason] : faultedLibraries_)
+    if (SameLibrary(library, fault->Library)) return;
+  faultedLibraries_.emplace_back(fault->Library, fault->Info.Reason);
+  const QString text = LibraryFaultText(*fault, RunWorkKept());
+  // The log has it already.
+  if (Unattended()) {
+    WriteStandardError(text);
+  } else {
+    ShowBox(text, BoxIcon::Critical);
+  }
+}
+
 // A run the system stopped with work left says so: its remaining documents wait for the next run.
 QString RunLoop::StopReport() {
   const QString signal = hooks_.StopRequest ? hooks_.StopRequest() : QString();
   if (signal.isEmpty()) return {};
   const int left = CountQueued(TickedLibraries());
   if (left == 0) return {};
-  return QStringLiteral("stopped by %1: %2 document(s) left queued").arg(signal, FormatWhole(left));
+  QString text = QStringLiteral("stopped by %1: %2 document(s) left queued").arg(signal, FormatWhole(left));
+  if (const QString wait = StoppedWaitText(state_); !wait.isEmpty())
+    text += QStringLiteral(" (%1)").arg(wait);
+  return text;
 }
 
 // The exit code is all a scheduler sees of the run: work left undone gives its own code.
@@ -689,6 +721,8 @@ void RunLoop::ReportIncompleteRun() {
   if (const QString stopped = StopReport(); !stopped.isEmpty()) undone << stopped;
   if (!unreachedLibraries_.isEmpty())
     undone << QStringLiteral("libraries not reached: ") + unreachedLibraries_.join(QStringLiteral(", "));
+  for (const auto& [library, reason] : faultedLibraries_)
+    undone << QStringLiteral("library %1 left with its documents queued (%2)").arg(library, reason);
   if (state_.Run.ErrorsCount > 0)
     undone << QStringLiteral("%1 document(s) in error").arg(FormatWhole(state_.Run.ErrorsCount));
   const int failed = state_.Run.FailedStatements - failedStatementsAtStart_;

@@ -73,6 +73,7 @@ class RunLoop {
   int CountQueued(const QStringList& libraries);
   QStringList TickedLibraries() const;
   void ReportSkippedLibraries();
+  void ReportLibraryFault(const QString& nodeText);
   QString StopReport();
   void EndRun();
   void CommonEnd(bool withSeparator);
@@ -108,6 +109,9 @@ class RunLoop {
   bool endedInError_ = false;
   // The libraries an unattended run set aside, each with why, and those whose mark it cleared.
   std::vector<std::pair<QString, QString>> skippedLibraries_;
+  // The libraries a fault set aside in this run, each with its reason.
+  std::vector<std::pair<QString, QString>> faultedLibraries_;
+  int passes_ = 0;
   QStringList clearedMarks_;
 };
 

@@ -6,10 +6,16 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <limits>
 
@@ -17,8 +23,17 @@ namespace amb::dmsim {
 
 namespace {
 
-// How long a statement waits for another workstation's write to finish.
-constexpr int kBusyTimeoutMs = 15000;
+// How long a statement waits for another workstation's write to finish. A workstation's own
+// writes last milliseconds, each committed on its own: a lock still held at the end of this wait is
+// another program's (a database shell, a backup, a program that keeps a transaction open).
+constexpr qint64 kBusyTimeoutMs = 15000;
+// Once a stop is asked for, a wait goes on this long at most: long enough for another
+// workstation's write, short enough for the stop to end the program within a second.
+constexpr qint64 kStopGraceMs = 250;
+// The steps of a wait: short, so that the lock is taken soon after it is given back.
+constexpr int kLongestWaitStepMs = 20;
+// How often a change checks that its file is still where the library names it.
+constexpr qint64 kMovedCheckMs = 1000;
 // The rows of one statement the simulator keeps; a query that gives more is stopped with an error,
 // so a runaway query ends instead of taking all memory.
 constexpr qint64 kKeptResultBytes = qint64(256) << 20;
@@ -92,6 +107,34 @@ void AddColumnValue(sqlite3_stmt* stmt, int i, ResultRows* rows, qint64* kept) {
     default:
       rows->AddNull();
   }
+}
+
+qint64 MonotonicMs(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+QString SystemReason(int error) {
+  return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Why the file cannot be written now, as the system says it (0 when it can). SQLite's own error
+// number may be of a later call than the write that failed; the file system is asked instead: a
+// mount made read-only, a file that may not be written, and the folder's sync, which a file system
+// turned read-only by an error (or one that no longer answers) refuses. The file itself is not
+// opened: closing a second descriptor of it would let go of SQLite's locks on it.
+int WriteRefusal(const QString& file) {
+  const QByteArray path = QFile::encodeName(file);
+  struct statvfs disk {};
+  if (statvfs(path.constData(), &disk) == 0 && (disk.f_flag & ST_RDONLY) != 0) return EROFS;
+  if (access(path.constData(), W_OK) != 0) return errno;
+  const int folder =
+      open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return errno;
+  const int refusal = fsync(folder) == 0 ? 0 : errno;
+  close(folder);
+  return refusal;
 }
 
 double ThreadCpuSeconds() {
@@ -266,7 +309,7 @@ bool LibraryDatabase::Connect(bool mustExist, QString* error) {
     if (error) *error = QStringLiteral("cannot open a database connection");
     return false;
   }
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  sqlite3_busy_handler(db_, &LibraryDatabase::BusyStep, this);
   sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, kLongestValueBytes);
   sqlite3_extended_result_codes(db_, 0);
   if (!RegisterFunctions(db_, &functions_)) {
@@ -490,10 +533,15 @@ RawResult LibraryDatabase::Run(const QString& sql, std::vector<QVariant> values,
       if (written) db.recorder_->Write(sql, binds, result.Ok);
     }
   } outcome{*this, recorded, top && recorder_, sql, binds, result};
+  if (top) waitedOut_ = waitStopped_ = false;
   std::shared_ptr<Prepared> own;
   Prepared* const prepared = Prepare(sql, &result, true, &own, slot);
-  if (!prepared) return result;
+  if (!prepared) {
+    if (!result.Ok) result.Fault = FaultOf(result.Code);
+    return result;
+  }
   sqlite3_stmt* stmt = prepared->Stmt;
+  if (top && !sqlite3_stmt_readonly(stmt) && RefuseWriteToMovedFile(&result)) return result;
   prepared->Running = true;
   BoundTexts texts;
   BindValues(stmt, binds, &texts);
@@ -523,14 +571,114 @@ RawResult LibraryDatabase::Run(const QString& sql, std::vector<QVariant> values,
     result.Code = rc;
     result.Message = LastMessage(db_);
     result.Rows.clear();
+    result.Fault = FaultOf(rc);
   } else if (!sqlite3_stmt_readonly(stmt)) {
     result.Changes = sqlite3_changes(db_);
+    // A change went in: the library's file takes writes again.
+    if (top) lastFault_ = {};
   }
   // A kept statement ends its read of the library and lets go of its values until the next run.
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
   prepared->Running = false;
   return result;
+}
+
+int LibraryDatabase::BusyStep(void* self, int count) {
+  return static_cast<LibraryDatabase*>(self)->WaitOnce(count) ? 1 : 0;
+}
+
+bool LibraryDatabase::WaitOnce(int count) {
+  const qint64 now = MonotonicMs(CLOCK_MONOTONIC);
+  if (count == 0) waitStartMs_ = now;
+  if (breaker_ && *breaker_ && (*breaker_)()) {
+    if (stopSeenMs_ < 0) stopSeenMs_ = now;
+    if (now - stopSeenMs_ >= kStopGraceMs) {
+      waitStopped_ = true;
+      return false;
+    }
+  }
+  const qint64 left = kBusyTimeoutMs - (now - waitStartMs_);
+  if (left <= 0) {
+    waitedOut_ = true;
+    return false;
+  }
+  sqlite3_sleep(static_cast<int>(std::min<qint64>(left, std::min(count + 1, kLongestWaitStepMs))));
+  return true;
+}
+
+bool LibraryDatabase::FileMoved() {
+  int moved = 0;
+  const QByteArray schema = config_.Owner.toUtf8();
+  if (sqlite3_file_control(db_, schema.constData(), SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
+    return false;
+  return moved != 0;
+}
+
+bool LibraryDatabase::RefuseWriteToMovedFile(RawResult* result) {
+  const qint64 now = MonotonicMs(CLOCK_MONOTONIC_COARSE);
+  // Once the file was found gone, every change asks again until it is back.
+  if (!moved_ && movedCheckedMs_ >= 0 && now - movedCheckedMs_ < kMovedCheckMs) return false;
+  movedCheckedMs_ = now;
+  moved_ = FileMoved();
+  if (!moved_) return false;
+  result->Ok = false;
+  result->Code = SQLITE_CANTOPEN;
+  result->Message = QStringLiteral("the library file %1 is no longer there").arg(config_.File);
+  result->Fault = {dm::StoreFault::Lost, QFileInfo(config_.File).absoluteFilePath(), SystemReason(ENOENT)};
+  lastFault_ = result->Fault;
+  return true;
+}
+
+dm::StoreFaultInfo LibraryDatabase::FaultOf(int code) {
+  const int error = sqlite3_system_errno(db_);
+  dm::StoreFaultInfo fault;
+  fault.Place = QFileInfo(config_.File).absoluteFilePath();
+  switch (code & 0xff) {
+    case SQLITE_FULL:
+      fault.Kind = dm::StoreFault::Full;
+      fault.Reason = SystemReason(error == EDQUOT ? EDQUOT : ENOSPC);
+      break;
+    case SQLITE_BUSY:
+      if (waitStopped_) {
+        fault.Kind = dm::StoreFault::WaitStopped;
+      } else if (waitedOut_) {
+        fault.Kind = dm::StoreFault::Locked;
+      } else {
+        return {};  // a moment's conflict between two writers, not a lock held
+      }
+      fault.Reason = QStringLiteral("%1 - waited %2 seconds")
+                         .arg(LastMessage(db_), QString::number(kBusyTimeoutMs / 1000));
+      break;
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+      if (FileMoved()) {
+        fault.Kind = dm::StoreFault::Lost;
+        fault.Reason = SystemReason(ENOENT);
+      } else if (error == ENOSPC || error == EDQUOT) {
+        fault.Kind = dm::StoreFault::Full;
+        fault.Reason = SystemReason(error);
+      } else if (const int refusal = WriteRefusal(config_.File); (code & 0xff) == SQLITE_READONLY ||
+                                                                 refusal == EROFS || refusal == EACCES ||
+                                                                 refusal == EPERM) {
+        fault.Kind = dm::StoreFault::ReadOnly;
+        fault.Reason = SystemReason(refusal != 0 ? refusal : EROFS);
+      } else if (refusal == ENOSPC || refusal == EDQUOT) {
+        fault.Kind = dm::StoreFault::Full;
+        fault.Reason = SystemReason(refusal);
+      } else {
+        fault.Kind = dm::StoreFault::Lost;
+        fault.Reason = refusal != 0 ? SystemReason(refusal)
+                       : error != 0 ? SystemReason(error)
+                                    : LastMessage(db_);
+      }
+      break;
+    default:
+      return {};
+  }
+  lastFault_ = fault;
+  return fault;
 }
 
 bool LibraryDatabase::Interchangeable(const QString& parameterized, const QString& literal,
@@ -639,7 +787,10 @@ bool LibraryDatabase::Commit(QString* error) {
 }
 
 void LibraryDatabase::Rollback() {
+  // The fault that made the transaction fail stays the last one told.
+  const dm::StoreFaultInfo fault = lastFault_;
   if (!sqlite3_get_autocommit(db_)) Exec(QStringLiteral("ROLLBACK"), nullptr, &rollback_);
+  lastFault_ = fault;
 }
 
 int LibraryDatabase::NextKey(const QString& name, QString* error) {

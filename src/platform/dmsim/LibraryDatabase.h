@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/dm/DmSqlObject.h"
 #include "platform/dmsim/DialectTranslator.h"
 #include "platform/dmsim/LibraryFileCheck.h"
 #include "platform/dmsim/LruCache.h"
@@ -38,6 +39,8 @@ struct RawResult {
   QStringList Columns;  // none for the simulator's own statements (see RunOwn)
   ResultRows Rows;      // NULL is an invalid QVariant
   int Changes = 0;
+  // When not Ok: whether every next statement would fail the same way (see dm::StoreFault).
+  dm::StoreFaultInfo Fault;
 };
 
 class LibraryDatabase {
@@ -58,6 +61,12 @@ class LibraryDatabase {
   // How far the session's time zone lies from the server's, in minutes, behind Oracle's
   // CURRENT_TIMESTAMP; unset, the session's clock is the server's.
   void SetSessionZone(const int* minutes) { functions_.SessionZoneMinutes = minutes; }
+  // Asked while a statement waits for another workstation's write: true ends the wait soon (a stop
+  // request). Null or empty: the wait lasts the busy time.
+  void SetWaitBreaker(const std::function<bool()>* breaker) { breaker_ = breaker; }
+  // The fault of the last statement that failed with one, until a change goes in again; for objects
+  // that tell only a text.
+  const dm::StoreFaultInfo& LastFault() const { return lastFault_; }
 
   const LibraryConfig& Config() const { return config_; }
   Engine DbEngine() const { return engine_; }
@@ -156,6 +165,16 @@ class LibraryDatabase {
     bool Named = true;
   };
   RawResult Run(const QString& sql, std::vector<QVariant> binds, PreparedSlot* slot, Naming naming);
+  // SQLite's busy handler: one more step of the wait for another workstation, or its end.
+  static int BusyStep(void* self, int count);
+  bool WaitOnce(int count);
+  // Why a statement that ended with `code` failed, when every next one would fail alike.
+  dm::StoreFaultInfo FaultOf(int code);
+  // Whether the file the library was opened from is no longer at its path (deleted or moved).
+  bool FileMoved();
+  // A change about to be written into a file no longer at its path is refused: the data would go
+  // where nobody finds it. Asked at most once a second.
+  bool RefuseWriteToMovedFile(RawResult* result);
 
   LibraryConfig config_;
   Engine engine_ = Engine::SqlServer;
@@ -185,6 +204,15 @@ class LibraryDatabase {
   int runDepth_ = 0;
   double* meter_ = nullptr;
   int meterDepth_ = 0;
+  const std::function<bool()>* breaker_ = nullptr;
+  // The wait of the lock in hand: when it began; when a stop request was first seen in any wait.
+  qint64 waitStartMs_ = 0;
+  qint64 stopSeenMs_ = -1;
+  bool waitedOut_ = false;
+  bool waitStopped_ = false;
+  qint64 movedCheckedMs_ = -1;
+  bool moved_ = false;
+  dm::StoreFaultInfo lastFault_;
 };
 
 // Binds a value to a parameter of a statement as the simulator binds a statement's literals.

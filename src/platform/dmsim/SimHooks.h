@@ -65,6 +65,9 @@ class SimHooks {
   // CURRENT_TIMESTAMP is the session's wall clock, SYSDATE the server's; SQL Server's clocks are all
   // the server's.
   int SessionTimeZoneMinutes = 0;
+  // Asked while a statement waits for a lock another workstation or program holds: true (a stop
+  // request) ends the wait within a moment. Empty: the wait lasts its whole time.
+  std::function<bool()> WaitBreaker;
 
   // The next `times` statements whose text matches `pattern` (a regular expression, any case)
   // fail with this error number and text, without running.

@@ -59,6 +59,7 @@ std::shared_ptr<LibraryDatabase> SimSession::Database(const QString& libraryName
       LibraryDatabase::Open(*lib, &hooks_.Clock, error, config_.Path, access_);
   if (db) {
     db->SetSessionZone(&hooks_.SessionTimeZoneMinutes);
+    db->SetWaitBreaker(&hooks_.WaitBreaker);
     db->SetFileRecording(StatementRecorder::FromEnvironment());
     databases_[lib] = db;
   }

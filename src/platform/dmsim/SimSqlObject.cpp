@@ -9,10 +9,11 @@ namespace amb::dmsim {
 namespace {
 
 // A failure of the transaction around the statements, told as the engine tells its own.
-RawResult TransactionFailure(int code, const QString& message) {
+RawResult TransactionFailure(int code, const QString& message, const LibraryDatabase& db) {
   RawResult result;
   result.Code = code;
   result.Message = message;
+  result.Fault = db.LastFault();
   return result;
 }
 
@@ -41,6 +42,7 @@ void SimSqlObject::ReleaseResults() {
   rowsAffected_ = 0;
   errorNumber_ = 0;
   errorText_.clear();
+  fault_ = {};
 }
 
 void SimSqlObject::Fail(Engine engine, int number, const QString& text) {
@@ -77,6 +79,7 @@ void SimSqlObject::FailFromEngine(Engine engine, const RawResult& result) {
     return;
   }
   Fail(engine, kErrEngineBase + (result.Code & 0xff), QStringLiteral("[SQLite] ") + result.Message);
+  fault_ = result.Fault;
 }
 
 std::shared_ptr<LibraryDatabase> SimSqlObject::Ready() {
@@ -92,6 +95,8 @@ std::shared_ptr<LibraryDatabase> SimSqlObject::Ready() {
   QString error;
   auto db = state_.Session()->Database(library_, &error);
   if (!db) {
+    // A file that cannot be opened is no fault met under work: the library never answered, which
+    // its connect says with the session's remedy.
     Fail(fallback, state_.Session()->Library(library_) ? kErrLibraryFile : kErrNotConnected, error);
     return nullptr;
   }
@@ -200,7 +205,7 @@ bool SimSqlObject::Run(LibraryDatabase& db, const TranslatedStatement& t, std::v
   }
   QString error;
   if (!db.BeginWrite(&error)) {
-    FailFromEngine(engine, TransactionFailure(5, error));
+    FailFromEngine(engine, TransactionFailure(5, error, db));
     return false;
   }
   int changes = 0;
@@ -215,7 +220,7 @@ bool SimSqlObject::Run(LibraryDatabase& db, const TranslatedStatement& t, std::v
     changes += r.Changes;
   }
   if (!db.Commit(&error)) {
-    FailFromEngine(engine, TransactionFailure(1, error));
+    FailFromEngine(engine, TransactionFailure(1, error, db));
     return false;
   }
   rowsAffected_ = t.IsDml ? changes : -1;
@@ -251,6 +256,7 @@ QString SimSqlObject::ColumnName(int column) const {
 
 int SimSqlObject::NextKey(const QString& keyName) {
   state_.ClearError();
+  fault_ = {};
   if (!state_.Alive() || !state_.Session()->IsValidToken(token_)) {
     state_.SetError(kErrNotConnected, QStringLiteral("Not connected: no key can be had."));
     return 0;
@@ -277,7 +283,10 @@ int SimSqlObject::NextKey(const QString& keyName) {
     return 0;
   }
   const int key = db->NextKey(keyName, &error);
-  if (key == 0) state_.SetError(kErrEngineBase + 1, error);
+  if (key == 0) {
+    state_.SetError(kErrEngineBase + 1, error);
+    fault_ = db->LastFault();
+  }
   return key;
 }
 

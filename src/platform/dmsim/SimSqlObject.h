@@ -43,6 +43,7 @@ class SimSqlObject : public dm::DmSqlObject {
   int ColumnCount() const override { return static_cast<int>(columns_.size()); }
   QString ColumnName(int column) const override;
   int NextKey(const QString& keyName) override;
+  dm::StoreFaultInfo LastFault() const override { return fault_; }
 
  private:
   // The bound library when the object may work, with the failure recorded otherwise.
@@ -62,6 +63,7 @@ class SimSqlObject : public dm::DmSqlObject {
   int rowsAffected_ = 0;
   int errorNumber_ = 0;
   QString errorText_;
+  dm::StoreFaultInfo fault_;
 };
 
 }  // namespace amb::dmsim

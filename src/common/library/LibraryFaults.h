@@ -1,0 +1,36 @@
+#pragma once
+// Libraries whose store failed in a way every next statement would meet: a full disk, a file gone
+// read-only, a file out of reach, a lock another program holds past a statement's wait. Such a
+// library is sent no further statement until the next run or command: each would fail the same
+// way (or wait the whole busy time again), and the work it was to do stays queued for a later run.
+#include <QString>
+
+#include "platform/dm/DmSqlObject.h"
+
+namespace amb {
+
+struct SharedState;
+
+struct LibraryFault {
+  QString Library;
+  dm::StoreFaultInfo Info;
+};
+
+// Keeps the fault of `library` when it is one that every next statement would meet (the first one
+// found is kept), and logs it once. True when the library now has such a fault.
+bool NoteLibraryFault(SharedState& state, const QString& library, const dm::StoreFaultInfo& fault);
+// The fault kept for `library`, or null.
+const LibraryFault* FaultOfLibrary(const SharedState& state, const QString& library);
+// Whether the connected library has a fault kept.
+bool ConnectedLibraryFaulted(const SharedState& state);
+// Lets every library be tried again: a new run or command, after the user may have mended it.
+void ForgetLibraryFaults(SharedState& state);
+// Where a wait that a stop request cut short was waiting, when one was; empty otherwise.
+QString StoppedWaitText(const SharedState& state);
+// The line that says the fault: the library, its file and the reason, then `kept` (what waits for
+// the next try, when anything does) and what to do.
+QString LibraryFaultText(const LibraryFault& fault, const QString& kept = QString());
+// What a run says is kept when a fault ends its work in a library.
+QString RunWorkKept();
+
+}  // namespace amb

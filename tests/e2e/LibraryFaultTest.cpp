@@ -1,0 +1,547 @@
+// A library whose file fails under the program or the simulator's command: a disk that fills, a file
+// system that turns read-only, a file moved away, a lock another program keeps. The work ends at
+// once with one line naming the file, the reason and what to do, and the next run files everything.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "DefaultStopSignals.h"
+#include "SessionCheck.h"
+#include "platform/dmsim/SessionConfig.h"
+
+namespace {
+
+using amb::dmsim::Engine;
+
+const auto kEngineName = [](const ::testing::TestParamInfo<Engine>& info) {
+  return info.param == Engine::Oracle ? std::string("Oracle") : std::string("SqlServer");
+};
+
+const char* const kBeside[] = {"-wal", "-shm", "-journal"};
+
+// A file system of the library's own, mounted for the test and unmounted at its end: a small
+// tmpfs, or an ext4 image that an error reported on it turns read-only under its open files, as a
+// failing disk does.
+class OwnDisk {
+ public:
+  OwnDisk(const QString& path, bool ext4) : path_(path) {
+    QDir().mkpath(path);
+    if (ext4) {
+      const QString image = path + QStringLiteral(".img");
+      mounted_ = QProcess::execute(QStringLiteral("truncate"),
+                                   {QStringLiteral("-s"), QStringLiteral("64M"), image}) == 0 &&
+                 QProcess::execute(QStringLiteral("mkfs.ext4"),
+                                   {QStringLiteral("-q"), QStringLiteral("-F"), image}) == 0 &&
+                 QProcess::execute(
+                     QStringLiteral("mount"),
+                     {QStringLiteral("-o"), QStringLiteral("loop,errors=remount-ro"), image, path}) == 0;
+    } else {
+      mounted_ = QProcess::execute(QStringLiteral("mount"),
+                                   {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                    QStringLiteral("size=64m"), QStringLiteral("tmpfs"), path}) == 0;
+    }
+  }
+  ~OwnDisk() {
+    if (mounted_) QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), path_});
+  }
+  OwnDisk(const OwnDisk&) = delete;
+  OwnDisk& operator=(const OwnDisk&) = delete;
+
+  bool Mounted() const { return mounted_; }
+
+  // Takes all but `bytes` of the room left.
+  void FillLeaving(qint64 bytes) {
+    QFile filler(path_ + QStringLiteral("/filler"));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return;
+    const QByteArray block(4096, 'x');
+    while (QStorageInfo(path_).bytesAvailable() > bytes + block.size())
+      if (filler.write(block) != block.size()) break;
+  }
+
+  // The kernel's own test switch of an ext4 file system: an error, after which it is read-only.
+  bool TurnReadOnly() {
+    QProcess source;
+    source.start(QStringLiteral("findmnt"),
+                 {QStringLiteral("-n"), QStringLiteral("-o"), QStringLiteral("SOURCE"), path_});
+    source.waitForFinished();
+    const QString device =
+        QFileInfo(QString::fromLocal8Bit(source.readAllStandardOutput()).trimmed()).fileName();
+    QFile trigger(QStringLiteral("/sys/fs/ext4/%1/trigger_fs_error").arg(device));
+    if (!trigger.open(QIODevice::WriteOnly)) return false;
+    return trigger.write("1") == 1;
+  }
+
+ private:
+  QString path_;
+  bool mounted_ = false;
+};
+
+// Another program in a write transaction on the library's file, kept open until it is let go.
+class LockKeeper {
+ public:
+  explicit LockKeeper(const QString& file) {
+    if (sqlite3_open(file.toUtf8().constData(), &db_) != SQLITE_OK) return;
+    held_ = sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  ~LockKeeper() { LetGo(); }
+  LockKeeper(const LockKeeper&) = delete;
+  LockKeeper& operator=(const LockKeeper&) = delete;
+  bool Held() const { return held_; }
+  void LetGo() {
+    if (db_) sqlite3_close(db_);
+    db_ = nullptr;
+    held_ = false;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  bool held_ = false;
+};
+
+enum class Fault { DiskFull, ReadOnly, FileGone, Locked };
+
+struct Ended {
+  bool finished = false;
+  int exitCode = -1;
+  QString standardError;
+  double seconds = 0;  // from the fault to the end
+};
+
+class LibraryFault : public ::testing::TestWithParam<Engine> {
+ protected:
+  QString Folder() const { return dir.path() + u'/' + QString::number(round); }
+  QString Session() const { return Folder() + QStringLiteral("/library/session.ini"); }
+  QString Temp() const { return Folder() + QStringLiteral("/temp"); }
+
+  // A new folder of its own for the next case: settings, log, claims and session.
+  void NewRound() {
+    ++round;
+    QDir().mkpath(Temp());
+    QDir().mkpath(Folder() + QStringLiteral("/settings"));
+    QSettings trel(Folder() + QStringLiteral("/settings/TREL.ini"), QSettings::IniFormat);
+    trel.setValue(QStringLiteral("General/RegisterTrelClasses"), QStringLiteral("-1"));
+  }
+
+  QProcessEnvironment Environment() const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("AMBRELLIS_SETTINGS_DIR"), Folder() + QStringLiteral("/settings"));
+    environment.insert(QStringLiteral("TEMP"), Temp());
+    environment.insert(QStringLiteral("AMBRELLIS_CLAIM_DIR"), Folder() + QStringLiteral("/claims"));
+    environment.insert(QStringLiteral("AMBRELLIS_MONITOR_CHANNEL"), Folder() + QStringLiteral("/monitor"));
+    environment.insert(QStringLiteral("AMBRELLIS_DM"), Session());
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    return environment;
+  }
+
+  std::unique_ptr<QProcess> Start(const QString& program, const QStringList& arguments) {
+    auto process = std::make_unique<QProcess>();
+    amb::test::WithDefaultStopSignals(*process);
+    process->setProcessEnvironment(Environment());
+    process->setWorkingDirectory(Temp());
+    process->start(program, arguments);
+    EXPECT_TRUE(process->waitForStarted());
+    return process;
+  }
+
+  // The end of a process; `since` is when the fault struck.
+  Ended Finish(QProcess& process, const QElapsedTimer& since, int limitMs = 120000) {
+    Ended ended;
+    ended.finished = process.waitForFinished(limitMs);
+    if (!ended.finished) {
+      process.kill();
+      process.waitForFinished();
+    }
+    ended.seconds = since.elapsed() / 1000.0;
+    ended.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    ended.standardError = QString::fromLocal8Bit(process.readAllStandardError());
+    return ended;
+  }
+
+  int Dmsim(const QStringList& arguments) {
+    auto process = Start(QStringLiteral(DMSIM_TOOL), arguments);
+    QElapsedTimer since;
+    since.start();
+    const Ended ended = Finish(*process, since);
+    output += ended.standardError;
+    return ended.finished ? ended.exitCode : -1;
+  }
+
+  Ended Program(const QStringList& arguments) {
+    auto process = Start(QStringLiteral(AMBRELLIS_BINARY), arguments);
+    QElapsedTimer since;
+    since.start();
+    return Finish(*process, since);
+  }
+
+  // The library of the test's engine, set up when asked, with `documents` queued.
+  void PrepareLibrary(int documents, bool setUp = true) {
+    const QString engine =
+        GetParam() == Engine::Oracle ? QStringLiteral("oracle") : QStringLiteral("sqlserver");
+    ASSERT_EQ(Dmsim({QStringLiteral("init"), Folder() + QStringLiteral("/library"),
+                     QStringLiteral("--engine"), engine}),
+              0)
+        << output.toStdString();
+    if (!setUp) return;
+    ASSERT_EQ(Dmsim({QStringLiteral("setup")}), 0) << output.toStdString();
+    ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QString::number(documents)}), 0)
+        << output.toStdString();
+  }
+
+  QString LibraryFile() const {
+    QString error;
+    const auto config = amb::dmsim::SessionConfig::Load(Session(), &error);
+    return config ? config->Libraries.front().File : QString();
+  }
+
+  // Moves the library's file (or `file`), and what SQLite keeps beside it, into `folder`; the
+  // session follows unless `sessionFollows` is false (the file taken from under a run, or put back).
+  void MoveLibrary(const QString& folder, bool sessionFollows = true, QString file = QString()) {
+    QDir().mkpath(folder);
+    if (file.isEmpty()) file = LibraryFile();
+    const QString moved = folder + u'/' + QFileInfo(file).fileName();
+    ASSERT_TRUE(QFile::rename(file, moved) || (QFile::copy(file, moved) && QFile::remove(file)))
+        << file.toStdString();
+    for (const char* beside : kBeside)
+      if (QFile::exists(file + QLatin1String(beside))) {
+        QFile::remove(moved + QLatin1String(beside));
+        ASSERT_TRUE(QFile::rename(file + QLatin1String(beside), moved + QLatin1String(beside)) ||
+                    (QFile::copy(file + QLatin1String(beside), moved + QLatin1String(beside)) &&
+                     QFile::remove(file + QLatin1String(beside))));
+      }
+    if (!sessionFollows) return;
+    QString error;
+    auto config = amb::dmsim::SessionConfig::Load(Session(), &error);
+    ASSERT_TRUE(config) << error.toStdString();
+    config->Libraries.front().File = moved;
+    ASSERT_TRUE(config->Save(&error)) << error.toStdString();
+  }
+
+  // Copies the library out of a file system that is read-only now into `folder`.
+  void CopyLibrary(const QString& folder) {
+    QDir().mkpath(folder);
+    const QString file = LibraryFile();
+    const QString copy = folder + u'/' + QFileInfo(file).fileName();
+    ASSERT_TRUE(QFile::copy(file, copy));
+    for (const char* beside : kBeside)
+      if (QFile::exists(file + QLatin1String(beside)))
+        ASSERT_TRUE(QFile::copy(file + QLatin1String(beside), copy + QLatin1String(beside)));
+    QString error;
+    auto config = amb::dmsim::SessionConfig::Load(Session(), &error);
+    ASSERT_TRUE(config) << error.toStdString();
+    config->Libraries.front().File = copy;
+    ASSERT_TRUE(config->Save(&error)) << error.toStdString();
+  }
+
+  QString Queued() {
+    output.clear();
+    auto process =
+        Start(QStringLiteral(DMSIM_TOOL),
+              {QStringLiteral("sql"), QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")});
+    process->waitForFinished();
+    const QStringList lines = QString::fromUtf8(process->readAllStandardOutput()).split(u'\n');
+    return lines.size() > 1 ? lines[1].trimmed() : QString();
+  }
+
+  // Documents the run's log says it began, read while it runs (verbose logging).
+  int DocumentsBegun() const {
+    int begun = 0;
+    for (const QString& name :
+         QDir(Temp()).entryList({QStringLiteral("Ambrellis_Maintenance_*.LOG")}, QDir::Files)) {
+      QFile log(Temp() + u'/' + name);
+      if (log.open(QIODevice::ReadOnly)) begun += log.readAll().count("Processing document #");
+    }
+    return begun;
+  }
+  bool WaitForDocuments(QProcess& process, int documents) {
+    QDeadlineTimer deadline(120000);
+    while (DocumentsBegun() < documents) {
+      if (deadline.hasExpired() || process.state() == QProcess::NotRunning) return false;
+      QThread::msleep(20);
+    }
+    return true;
+  }
+  // Waits while a command writes: its file's journal has grown by `bytes`.
+  bool WaitForWrites(QProcess& process, qint64 bytes) {
+    QDeadlineTimer deadline(120000);
+    while (QFileInfo(LibraryFile() + QStringLiteral("-wal")).size() < bytes) {
+      if (deadline.hasExpired() || process.state() == QProcess::NotRunning) return false;
+      QThread::msleep(5);
+    }
+    return true;
+  }
+
+  static QString Sums(const QString& folder) {
+    QStringList sums;
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files, QDir::Name)) {
+      QFile file(entry.filePath());
+      QCryptographicHash hash(QCryptographicHash::Md5);
+      if (file.open(QIODevice::ReadOnly)) hash.addData(&file);
+      sums << QStringLiteral("%1 %2").arg(entry.fileName(),
+                                          QString::fromLatin1(hash.result().toHex().left(8)));
+    }
+    return sums.join(QStringLiteral(", "));
+  }
+
+  // The one line that says the fault: its file, its reason and its next step; no other line names the
+  // file.
+  static void ExpectSaidOnce(const QString& standardError, const QString& file, const QStringList& words) {
+    const QStringList lines = standardError.split(u'\n', Qt::SkipEmptyParts);
+    QStringList naming;
+    for (const QString& line : lines)
+      if (line.contains(file)) naming << line;
+    ASSERT_EQ(naming.size(), 1) << standardError.toStdString();
+    for (const QString& word : words)
+      EXPECT_TRUE(naming.front().contains(word)) << word.toStdString() << "\n" << standardError.toStdString();
+  }
+
+  // The machine mended: the next run files every document and the library is sound.
+  void ExpectNextRunFilesAll() {
+    const Ended next = Program({QStringLiteral("/G"), QStringLiteral("/X"), QStringLiteral("/NV")});
+    EXPECT_TRUE(next.finished);
+    EXPECT_EQ(next.exitCode, 0) << next.standardError.toStdString();
+    EXPECT_EQ(Queued(), QStringLiteral("0"));
+    EXPECT_EQ(amb::test::SessionBreaches(Session()).toStdString(), "");
+  }
+
+  static void Report(const char* what, const Ended& ended, const QString& files) {
+    std::printf("[%s] exit %d after %.1f s; standard error:\n%s[files] %s\n", what, ended.exitCode,
+                ended.seconds, qPrintable(ended.standardError), qPrintable(files));
+  }
+
+  QTemporaryDir dir;
+  int round = 0;
+  QString output;
+};
+
+// Skips a case whose disk cannot be mounted here.
+#define MOUNTED_OR_SKIP(disk)                                                \
+  if (!(disk).Mounted()) {                                                   \
+    std::printf("skipped: no file system of its own can be mounted here\n"); \
+    continue;                                                                \
+  }
+
+TEST_P(LibraryFault, ARunEndsAtTheFaultWithOneLineAndTheNextRunFilesAll) {
+  const struct {
+    const char* name;
+    Fault fault;
+    QStringList words;  // of the line, beside the file
+  } cases[] = {
+      {"the disk fills",
+       Fault::DiskFull,
+       {QStringLiteral("is on a full disk"), QStringLiteral("No space left on device"),
+        QStringLiteral("free room on that disk")}},
+      {"the file system turns read-only",
+       Fault::ReadOnly,
+       {QStringLiteral("has become read-only"), QStringLiteral("Read-only file system"),
+        QStringLiteral("writable again")}},
+      {"the file is moved away",
+       Fault::FileGone,
+       {QStringLiteral("cannot be reached"), QStringLiteral("No such file or directory"),
+        QStringLiteral("bring the file")}},
+      {"another program keeps it locked",
+       Fault::Locked,
+       {QStringLiteral("locked by another program"), QStringLiteral("database is locked"),
+        QStringLiteral("end that program")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewRound();
+    PrepareLibrary(300);
+    std::unique_ptr<OwnDisk> disk;
+    if (c.fault == Fault::DiskFull || c.fault == Fault::ReadOnly) {
+      disk = std::make_unique<OwnDisk>(Folder() + QStringLiteral("/disk"), c.fault == Fault::ReadOnly);
+      MOUNTED_OR_SKIP(*disk);
+      MoveLibrary(Folder() + QStringLiteral("/disk"));
+      if (c.fault == Fault::DiskFull) disk->FillLeaving(150 * 1024);
+    }
+    const QString file = LibraryFile();
+    const QString folder = QFileInfo(file).absolutePath();
+    const QString before = Sums(folder);
+    std::unique_ptr<LockKeeper> keeper;
+    if (c.fault == Fault::Locked) {
+      keeper = std::make_unique<LockKeeper>(file);
+      ASSERT_TRUE(keeper->Held());
+    }
+
+    auto run = Start(QStringLiteral(AMBRELLIS_BINARY),
+                     {QStringLiteral("/G"), QStringLiteral("/X"), QStringLiteral("/V")});
+    QElapsedTimer since;
+    since.start();
+    if (c.fault == Fault::ReadOnly || c.fault == Fault::FileGone) {
+      ASSERT_TRUE(WaitForDocuments(*run, 20));
+      since.start();
+      if (c.fault == Fault::ReadOnly) ASSERT_TRUE(disk->TurnReadOnly());
+      if (c.fault == Fault::FileGone) MoveLibrary(Folder() + QStringLiteral("/moved"), false);
+    }
+    const Ended ended = Finish(*run, since);
+    Report(c.name, ended, before + QStringLiteral(" -> ") + Sums(folder));
+    ASSERT_TRUE(ended.finished);
+    EXPECT_EQ(ended.exitCode, 3);
+    // A hang guard: the fault ends the run, not the whole queue ground through it.
+    EXPECT_LT(ended.seconds, 60) << ended.standardError.toStdString();
+    ExpectSaidOnce(ended.standardError, file, c.words);
+    EXPECT_TRUE(ended.standardError.contains(QStringLiteral("its documents stay queued")));
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral("-journal")));
+
+    switch (c.fault) {
+      case Fault::DiskFull:
+        MoveLibrary(Folder() + QStringLiteral("/roomy"));
+        break;
+      case Fault::ReadOnly:
+        CopyLibrary(Folder() + QStringLiteral("/roomy"));
+        break;
+      case Fault::FileGone:
+        MoveLibrary(folder, false, Folder() + QStringLiteral("/moved/") + QFileInfo(file).fileName());
+        break;
+      case Fault::Locked:
+        keeper->LetGo();
+        break;
+    }
+    disk.reset();
+    EXPECT_NE(Queued(), QStringLiteral("0"));
+    ExpectNextRunFilesAll();
+  }
+}
+
+// The simulator's commands meet the same faults and say them the same way, once, and end.
+TEST_P(LibraryFault, ADmsimCommandEndsAtTheFaultWithOneLine) {
+  const struct {
+    const char* name;
+    Fault fault;
+    QStringList command;
+    QStringList words;
+  } cases[] = {
+      {"add-documents on a disk that fills",
+       Fault::DiskFull,
+       {QStringLiteral("add-documents"), QStringLiteral("2000")},
+       {QStringLiteral("is on a full disk"), QStringLiteral("document(s) added"),
+        QStringLiteral("free room on that disk")}},
+      {"add-documents as the file system turns read-only",
+       Fault::ReadOnly,
+       {QStringLiteral("add-documents"), QStringLiteral("3000")},
+       {QStringLiteral("has become read-only"), QStringLiteral("Read-only file system"),
+        QStringLiteral("writable again")}},
+      {"add-documents as the file is moved away",
+       Fault::FileGone,
+       {QStringLiteral("add-documents"), QStringLiteral("3000")},
+       {QStringLiteral("cannot be reached"), QStringLiteral("No such file or directory"),
+        QStringLiteral("bring the file")}},
+      {"setup beside a program that keeps the file locked",
+       Fault::Locked,
+       {QStringLiteral("setup")},
+       {QStringLiteral("locked by another program"), QStringLiteral("the set-up did not finish"),
+        QStringLiteral("end that program")}},
+      {"add-documents beside a program that keeps the file locked",
+       Fault::Locked,
+       {QStringLiteral("add-documents"), QStringLiteral("5")},
+       {QStringLiteral("locked by another program"), QStringLiteral("0 of 5 document(s) added"),
+        QStringLiteral("end that program")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewRound();
+    const bool setUp = c.command.front() != QLatin1String("setup");
+    PrepareLibrary(5, setUp);
+    std::unique_ptr<OwnDisk> disk;
+    if (c.fault == Fault::DiskFull || c.fault == Fault::ReadOnly) {
+      disk = std::make_unique<OwnDisk>(Folder() + QStringLiteral("/disk"), c.fault == Fault::ReadOnly);
+      MOUNTED_OR_SKIP(*disk);
+      MoveLibrary(Folder() + QStringLiteral("/disk"));
+      if (c.fault == Fault::DiskFull) disk->FillLeaving(150 * 1024);
+    }
+    const QString file = LibraryFile();
+    const QString folder = QFileInfo(file).absolutePath();
+    std::unique_ptr<LockKeeper> keeper;
+    if (c.fault == Fault::Locked) {
+      keeper = std::make_unique<LockKeeper>(file);
+      ASSERT_TRUE(keeper->Held());
+    }
+    auto command = Start(QStringLiteral(DMSIM_TOOL), c.command);
+    QElapsedTimer since;
+    since.start();
+    if (c.fault == Fault::ReadOnly || c.fault == Fault::FileGone) {
+      ASSERT_TRUE(WaitForWrites(*command, 64 * 1024));
+      since.start();
+      if (c.fault == Fault::ReadOnly) ASSERT_TRUE(disk->TurnReadOnly());
+      if (c.fault == Fault::FileGone) MoveLibrary(Folder() + QStringLiteral("/moved"), false);
+    }
+    const Ended ended = Finish(*command, since);
+    Report(c.name, ended, Sums(folder));
+    ASSERT_TRUE(ended.finished);
+    EXPECT_EQ(ended.exitCode, 1);
+    EXPECT_LT(ended.seconds, 60);
+    ExpectSaidOnce(ended.standardError, file, c.words);
+
+    switch (c.fault) {
+      case Fault::DiskFull:
+        MoveLibrary(Folder() + QStringLiteral("/roomy"));
+        break;
+      case Fault::ReadOnly:
+        CopyLibrary(Folder() + QStringLiteral("/roomy"));
+        break;
+      case Fault::FileGone:
+        MoveLibrary(folder, false, Folder() + QStringLiteral("/moved/") + QFileInfo(file).fileName());
+        break;
+      case Fault::Locked:
+        keeper->LetGo();
+        break;
+    }
+    disk.reset();
+    if (!setUp) ASSERT_EQ(Dmsim({QStringLiteral("setup")}), 0) << output.toStdString();
+    ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QStringLiteral("5")}), 0) << output.toStdString();
+    ExpectNextRunFilesAll();
+  }
+}
+
+// A stop while a statement waits for a library another program keeps locked ends the program
+// within a moment, and says where it was waiting.
+TEST_P(LibraryFault, AStopEndsTheWaitForALockedLibrary) {
+  NewRound();
+  PrepareLibrary(20);
+  const QString file = LibraryFile();
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    LockKeeper keeper(file);
+    ASSERT_TRUE(keeper.Held());
+    auto run = Start(QStringLiteral(AMBRELLIS_BINARY),
+                     {QStringLiteral("/G"), QStringLiteral("/X"), QStringLiteral("/V")});
+    QThread::msleep(3000);
+    ASSERT_EQ(run->state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(run->processId()), signal);
+    QElapsedTimer since;
+    since.start();
+    const Ended ended = Finish(*run, since);
+    Report("a stop while waiting", ended, Sums(QFileInfo(file).absolutePath()));
+    ASSERT_TRUE(ended.finished);
+    EXPECT_EQ(ended.exitCode, 3);
+    // A hang guard, generous beside the wait's moment.
+    EXPECT_LT(ended.seconds, 5);
+    EXPECT_TRUE(ended.standardError.contains(
+        QStringLiteral("waited for the lock on library MAINLIB (its file %1)").arg(file)))
+        << ended.standardError.toStdString();
+    EXPECT_FALSE(ended.standardError.contains(QStringLiteral("locked by another program")));
+  }
+  ExpectNextRunFilesAll();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LibraryFault, ::testing::Values(Engine::SqlServer, Engine::Oracle),
+                         kEngineName);
+
+}  // namespace

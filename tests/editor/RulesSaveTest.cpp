@@ -3,8 +3,10 @@
 
 #include "EditorFixture.h"
 #include "common/library/LibraryFacts.h"
+#include "common/rules/RuleIndexes.h"
 #include "common/rules/RuleLoader.h"
 #include "editor/RuleListCommands.h"
+#include "platform/dmsim/LibraryCheck.h"
 
 using namespace amb;
 using namespace amb::test;
@@ -71,6 +73,35 @@ TEST_F(RulesSaveTest, RoundTripThroughEveryCheckedLibrary) {
     EXPECT_EQ(fresh.Rules.DefaultWorkspace, QStringLiteral("O'Brien's cases"));
     EXPECT_EQ(fresh.Rules.MaxItemsToSort, 250);
     EXPECT_EQ(fresh.Rules.ContinueOnMove, 1);
+  }
+}
+
+// Each library saved to gets the index on PROFILE that a saved rule needs, on the columns its
+// template and criteria name, and loses it once no saved rule names them (LIBA is a SQL Server
+// library, LIBB an Oracle one).
+TEST_F(RulesSaveTest, EachLibraryGetsTheIndexesItsSavedRulesNeedAndLosesTheOthers) {
+  const auto ruleIndexes = [&](const QString& library) {
+    QStringList names;
+    for (const auto& row :
+         Query(library, QStringLiteral("SELECT name FROM DOCSADM.sqlite_master WHERE type = "
+                                       "'index' AND name LIKE 'PROFILE!_TREL!_%' ESCAPE '!'"))
+             .Values)
+      names << row[0];
+    return names;
+  };
+  const QString custom1 = RuleIndexName({QStringLiteral("CUSTOM1"), QStringLiteral("DOCUMENTTYPE")});
+  const QString custom2 = RuleIndexName({QStringLiteral("CUSTOM2"), QStringLiteral("DOCUMENTTYPE")});
+  state.Rules.RulesArray[2][RuleTemplate] = QStringLiteral("CUSTOM %\\% %CUSTOM1%");
+  Save(Selection(true));
+  for (const QString& library : {kLibA, kLibB}) {
+    EXPECT_TRUE(ruleIndexes(library).contains(custom1)) << library.toStdString();
+    EXPECT_TRUE(dmsim::CheckLibrary(*sim->Session(), library).isEmpty());
+  }
+  state.Rules.RulesArray[2][RuleTemplate] = QStringLiteral("CUSTOM %\\% %CUSTOM2%");
+  Save(Selection(true));
+  for (const QString& library : {kLibA, kLibB}) {
+    EXPECT_TRUE(ruleIndexes(library).contains(custom2)) << library.toStdString();
+    EXPECT_FALSE(ruleIndexes(library).contains(custom1)) << library.toStdString();
   }
 }
 

@@ -1312,7 +1312,7 @@ struct NewFolderCase {
   const char* rule;
   std::function<void(RuleRecord&)> adjustRule;
   std::vector<NewValue> kinds;
-  std::function<bool(Road&)> prepare;
+  std::function<bool(Road&)> prepare = {};
 };
 
 const QString kCustomColumnTemplate = QStringLiteral("CUSTOM %\\% %CUSTOM1%");

@@ -50,7 +50,8 @@
 //   batches taken in turns: each document of a type of its own (its type folder new under its
 //   matter), of a matter of its own (its matter folder new) or of a client of its own (its client
 //   folder new), under the default rule, the default rule retroactive, and the rule of chained
-//   column tokens, whose levels read lookup tables;
+//   column tokens, whose levels read lookup tables; or each of a CUSTOM1 value of its own, under a
+//   rule naming that column stored in the library with the index its save makes;
 // - resident size after 1,000 documents and after the memory run's last document;
 // - the program itself filing 2,000 and 8,000 queued documents (and 32,000 in the long run) in one
 //   unattended run at the default batch size, the whole queue one batch: the most it held resident.

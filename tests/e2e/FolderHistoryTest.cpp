@@ -318,15 +318,15 @@ TEST_P(FolderHistory, LikeDocumentsAreClaimedWithoutReadingEveryProfile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.levels);
     ASSERT_TRUE(storeRule(QLatin1String(c.levels)));
+    // Set-up run again makes the index the stored rule needs; the documents are queued after it.
+    if (c.customColumn) ASSERT_EQ(Tool({QStringLiteral("setup")}), 0);
     if (!std::exchange(first, false)) {
       ASSERT_EQ(Tool({QStringLiteral("add-documents"), QStringLiteral("4")}), 0);
     }
-    if (c.customColumn) {
+    if (c.customColumn)
       ASSERT_TRUE(db->Run(QStringLiteral("UPDATE DOCSADM.PROFILE SET CUSTOM1 = 'Value ' || (DOCNUMBER % 2) "
                                          "WHERE DOCNUMBER IN (SELECT SID FROM DOCSADM.NEEDS_FOLDERING)"))
                       .Ok);
-      ASSERT_EQ(Tool({QStringLiteral("setup")}), 0);
-    }
     int reads = 0;
     for (const auto& statement : Go(sim)) {
       const bool queueing = statement.Text.startsWith(QLatin1String("INSERT INTO DOCSADM.NEEDS_FOLDERING"));

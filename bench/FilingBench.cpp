@@ -1308,12 +1308,14 @@ const char* NewValueName(NewValue kind) {
 }
 
 // One rule's new folders: how its rule is made, and the values whose folders its batches make; with
-// `prepare`, what each library is given in place of the plain warm-up.
+// `prepare`, what each library is given in place of the plain warm-up, and with `grown`, what the
+// grown library's documents are given once it is grown.
 struct NewFolderCase {
   const char* rule;
   std::function<void(RuleRecord&)> adjustRule;
   std::vector<NewValue> kinds;
   std::function<bool(Road&)> prepare = {};
+  std::function<bool(Road&)> grown = {};
 };
 
 const QString kCustomColumnTemplate = QStringLiteral("CUSTOM %\\% %CUSTOM1%");
@@ -1338,6 +1340,16 @@ bool StoreRuleAndWarmUp(Road& road) {
   return road.Waiting() == 0;
 }
 
+// The grown documents' CUSTOM1 values, fifty documents a value as they are fifty a matter, so that
+// the library's every profile holds one (the queue triggers are off while they are written).
+bool GiveGrownDocumentsValues(Road& road) {
+  const bool written =
+      road.SetQueueTriggers(false) &&
+      road.Exec(QStringLiteral("UPDATE DOCSADM.PROFILE SET CUSTOM1 = printf('Grown value %07d', "
+                               "DOCNUMBER / 50) WHERE CUSTOM1 IS NULL"));
+  return road.SetQueueTriggers(true) && written;
+}
+
 // New folders made in a library grown to `documents` documents with `folders` other folders, against
 // a fresh library: for each case one pair of libraries, its kinds of batches taken in turns by pairs.
 void MeasureNewFolders(int documents, int folders, const NewFolderCase& c,
@@ -1357,7 +1369,8 @@ void MeasureNewFolders(int documents, int folders, const NewFolderCase& c,
     crowded.File(kWarmUpDocuments);
   }
   GrownLibrary library(crowded);
-  if (!library.GrowTo(documents) || !AddFolders(crowded, folders, 20000000, false)) {
+  if (!library.GrowTo(documents) || !AddFolders(crowded, folders, 20000000, false) ||
+      (c.grown && !c.grown(crowded))) {
     report(c.kinds.front(), {{}, QStringLiteral("the library could not be filled")});
     return;
   }
@@ -1611,7 +1624,8 @@ void ReportNewFolders(int documents, int folders) {
          rule[RuleTemplate] = kCustomColumnTemplate;
        },
        {NewValue::Custom},
-       StoreRuleAndWarmUp},
+       StoreRuleAndWarmUp,
+       GiveGrownDocumentsValues},
   };
   for (const NewFolderCase& c : cases)
     MeasureNewFolders(documents, folders, c, [&](NewValue kind, const CrowdedFigures& figures) {

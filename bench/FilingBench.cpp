@@ -52,7 +52,8 @@
 //   batches taken in turns: each document of a type of its own (its type folder new under its
 //   matter), of a matter of its own (its matter folder new) or of a client of its own (its client
 //   folder new), under the default rule, the default rule retroactive, and the rule of chained
-//   column tokens, whose levels read lookup tables;
+//   column tokens, whose levels read lookup tables; or each of a CUSTOM1 value of its own, under a
+//   rule naming that column stored in the library with the index its save makes;
 // - resident size after 1,000 documents and after the memory run's last document;
 // - the program itself filing 2,000 and 8,000 queued documents (and 32,000 in the long run) in one
 //   unattended run at the default batch size, the whole queue one batch: the most it held resident.
@@ -87,6 +88,7 @@
 #include "BenchLibrary.h"
 #include "ProgramRun.h"
 #include "StatementFloor.h"
+#include "common/rules/RuleIndexes.h"
 #include "common/rules/RuleRecord.h"
 #include "engine/pipeline/DocumentPipeline.h"
 #include "engine/pipeline/FilingStages.h"
@@ -1316,8 +1318,9 @@ CrowdedFigures MeasureTopLevelFolders(int folders, dmsim::Engine engine) {
 
 // What each document of a new-folder batch brings that the library has not seen: a document type,
 // so that its type folder is new under its matter; a matter of a client the library knows, so that
-// its matter folder is new; or a matter of a new client, so that its client folder is new too.
-enum class NewValue { Type, Matter, Client };
+// its matter folder is new; a matter of a new client, so that its client folder is new too; or a
+// value of the custom column CUSTOM1, so that the folder of a rule that names it is new.
+enum class NewValue { Type, Matter, Client, Custom };
 
 // A batch whose every document brings a value of `kind` of its own.
 Timing FileNew(Road& road, NewValue kind) {
@@ -1325,6 +1328,11 @@ Timing FileNew(Road& road, NewValue kind) {
   return road.File(kFlatDocuments, [&] {
     const QString added = AddedAfter(last);
     const QString documents = QStringLiteral(" WHERE DOCNUMBER IN (SELECT DOCNUMBER ") + added + u')';
+    if (kind == NewValue::Custom) {
+      road.Exec(QStringLiteral("UPDATE DOCSADM.PROFILE SET CUSTOM1 = printf('New value %08d', DOCNUMBER)") +
+                documents);
+      return;
+    }
     if (kind == NewValue::Type) {
       road.Exec(QStringLiteral("INSERT INTO DOCSADM.DOCUMENTTYPES (SYSTEM_ID, TYPE_ID, DESCRIPTION) SELECT "
                                "30000000 + DOCNUMBER, printf('T%08d', DOCNUMBER), 'New type' ") +
@@ -1358,16 +1366,54 @@ const char* NewValueName(NewValue kind) {
       return "a new matter";
     case NewValue::Client:
       return "a new client";
+    case NewValue::Custom:
+      return "a new CUSTOM1 value";
   }
   return "";
 }
 
-// One rule's new folders: how its rule is made, and the values whose folders its batches make.
+// One rule's new folders: how its rule is made, and the values whose folders its batches make; with
+// `prepare`, what each library is given in place of the plain warm-up, and with `grown`, what the
+// grown library's documents are given once it is grown.
 struct NewFolderCase {
   const char* rule;
   std::function<void(RuleRecord&)> adjustRule;
   std::vector<NewValue> kinds;
+  std::function<bool(Road&)> prepare = {};
+  std::function<bool(Road&)> grown = {};
 };
+
+const QString kCustomColumnTemplate = QStringLiteral("CUSTOM %\\% %CUSTOM1%");
+
+// The rule of the road stored in its library, and the indexes it needs made, as the editor's save
+// leaves them; then the warm-up, its documents sharing one CUSTOM1 value.
+bool StoreRuleAndWarmUp(Road& road) {
+  const RuleRecord& rule = road.state.Rules.RulesArray[1];
+  for (const auto& [key, text] : {std::pair{QStringLiteral("RULE_VALUES"), rule[RuleCriteria]},
+                                  std::pair{QStringLiteral("RULE_TEMPLATE"), rule[RuleTemplate]}}) {
+    if (!road.db
+             ->Run(QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, "
+                                  "KEY_TYPE, CHAR_VAL, INT_VAL) VALUES ('AMBRELLIS', ?1, ?2, 1, ?3, 1)"),
+                   {key, rule[RuleName], text})
+             .Ok)
+      return false;
+  }
+  if (!MatchRuleIndexes(road.state)) return false;
+  road.File(kWarmUpDocuments, [&] {
+    road.Exec(QStringLiteral("UPDATE DOCSADM.PROFILE SET CUSTOM1 = 'Shared value' WHERE CUSTOM1 IS NULL"));
+  });
+  return road.Waiting() == 0;
+}
+
+// The grown documents' CUSTOM1 values, fifty documents a value as they are fifty a matter, so that
+// the library's every profile holds one (the queue triggers are off while they are written).
+bool GiveGrownDocumentsValues(Road& road) {
+  const bool written =
+      road.SetQueueTriggers(false) &&
+      road.Exec(QStringLiteral("UPDATE DOCSADM.PROFILE SET CUSTOM1 = printf('Grown value %07d', "
+                               "DOCNUMBER / 50) WHERE CUSTOM1 IS NULL"));
+  return road.SetQueueTriggers(true) && written;
+}
 
 // New folders made in a library grown to `documents` documents with `folders` other folders, against
 // a fresh library: for each case one pair of libraries, its kinds of batches taken in turns by pairs.
@@ -1378,10 +1424,18 @@ void MeasureNewFolders(int documents, int folders, const NewFolderCase& c,
     report(c.kinds.front(), {{}, QStringLiteral("the library was not set up")});
     return;
   }
-  fresh.File(kWarmUpDocuments);
-  crowded.File(kWarmUpDocuments);
+  if (c.prepare) {
+    if (!c.prepare(fresh) || !c.prepare(crowded)) {
+      report(c.kinds.front(), {{}, QStringLiteral("the rule was not stored or its documents not filed")});
+      return;
+    }
+  } else {
+    fresh.File(kWarmUpDocuments);
+    crowded.File(kWarmUpDocuments);
+  }
   GrownLibrary library(crowded);
-  if (!library.GrowTo(documents) || !AddFolders(crowded, folders, 20000000, false)) {
+  if (!library.GrowTo(documents) || !AddFolders(crowded, folders, 20000000, false) ||
+      (c.grown && !c.grown(crowded))) {
     report(c.kinds.front(), {{}, QStringLiteral("the library could not be filled")});
     return;
   }
@@ -1638,6 +1692,14 @@ void ReportNewFolders(int documents, int folders) {
          rule[RuleTemplate] = kChainedTemplate;
        },
        {NewValue::Client}},
+      {"a stored rule naming a custom column (CUSTOM \\ %CUSTOM1%)",
+       [](RuleRecord& rule) {
+         PublicTopLevel(rule);
+         rule[RuleTemplate] = kCustomColumnTemplate;
+       },
+       {NewValue::Custom},
+       StoreRuleAndWarmUp,
+       GiveGrownDocumentsValues},
   };
   for (const NewFolderCase& c : cases)
     MeasureNewFolders(documents, folders, c, [&](NewValue kind, const CrowdedFigures& figures) {

@@ -13,6 +13,7 @@
 #include "common/library/SessionGuard.h"
 #include "common/library/SettingsTable.h"
 #include "common/library/UserPropertyGrants.h"
+#include "common/rules/RuleIndexes.h"
 #include "common/rules/RuleLoader.h"
 #include "common/rules/RulesReplacement.h"
 
@@ -228,6 +229,8 @@ void SaveLibrary(SharedState& state, SaveCounts& counts, SaveLibraryNode& librar
   }
   ++counts.LibrariesSaved;
   counts.Saved << name;
+  // The rules are saved whatever becomes of their indexes, which the log tells.
+  MatchRuleIndexes(state);
   RowsWritten(state, name, others, WrittenRowLines(built.Rows));
   counts.RulesSaved += built.Rules;
   counts.SettingsWritten += built.Settings;

@@ -17,10 +17,11 @@
 #include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/library/SettingsTable.h"
+#include "common/rules/RuleIndexes.h"
+#include "common/sql/IndexProbe.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
 #include "setup/BuildTriggers.h"
-#include "setup/IndexProbe.h"
 #include "setup/LibraryCommand.h"
 #include "setup/QueueTableColumns.h"
 #include "setup/QueueTableUpgrade.h"
@@ -141,6 +142,7 @@ class TableProcedure {
       MakeIndex(QueueHolderIndexStatement());
       for (const PlatformIndex& index : PlatformIndexes(state_.Library.DatabaseEngine))
         MakeIndex(index.Statement);
+      if (!MatchRuleIndexes(state_)) complete_ = false;
       if (!AddFolderLockTable(state_)) complete_ = false;
     }
     if (oracleForm) return;

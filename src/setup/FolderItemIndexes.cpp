@@ -9,6 +9,7 @@
 #include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/library/UserPropertyGrants.h"
+#include "common/sql/IndexProbe.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
 #include "setup/LibraryCommand.h"

@@ -15,10 +15,11 @@
 #include "common/library/LibraryFacts.h"
 #include "common/library/QueueTableNames.h"
 #include "common/library/SessionGuard.h"
+#include "common/rules/RuleIndexes.h"
 #include "common/sql/FolderLockTable.h"
+#include "common/sql/IndexProbe.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
-#include "setup/IndexProbe.h"
 #include "setup/LibraryCommand.h"
 #include "setup/SystemTables.h"
 #include "setup/TriggerProbe.h"
@@ -48,9 +49,9 @@ bool DropTable(SharedState& state, const QString& table, const QString& library)
   return RunAccepted(state, DeleteTableRowStatement(table)) && columns;
 }
 
-// The set-up's indexes on the platform's tables go with the system, those earlier set-ups made too:
-// the tables are the platform's. Each is looked for first, as a library set up before it existed
-// has none to drop.
+// The set-up's indexes on the platform's tables go with the system, those earlier set-ups made too,
+// and those the rules needed: the tables are the platform's. Each is looked for first, as a library
+// set up before it existed has none to drop.
 bool DropPlatformIndexes(SharedState& state) {
   bool dropped = true;
   std::vector<PlatformIndex> indexes = PlatformIndexes(state.Library.DatabaseEngine);
@@ -64,7 +65,7 @@ bool DropPlatformIndexes(SharedState& state) {
     Drop(state, DropIndexStatement(index.Table, index.Name, state.Library.DatabaseEngine));
     dropped = IndexPresent(state, index.Name) == false && dropped;
   }
-  return dropped;
+  return DropRuleIndexes(state) && dropped;
 }
 
 bool TriggerGone(SharedState& state, const QString& trigger) {

@@ -8,10 +8,11 @@
 #include "common/TextSemantics.h"
 #include "common/library/DataDictionary.h"
 #include "common/library/LibraryFacts.h"
+#include "common/rules/RuleIndexes.h"
 #include "common/sql/FolderLockTable.h"
+#include "common/sql/IndexProbe.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
-#include "setup/IndexProbe.h"
 #include "setup/LibraryCommand.h"
 #include "setup/QueueTableColumns.h"
 #include "setup/SystemTables.h"
@@ -152,6 +153,10 @@ bool AddFolderColumns(SharedState& state) {
     if (!AddLockIndex(state, index.Name, index.Statement)) result = false;
   for (const PlatformIndex& index : RetiredPlatformIndexes())
     if (!DropRetiredIndex(state, index)) result = false;
+  // Rules stored before their indexes were made get them here.
+  Guarded(state, QStringLiteral("AddFolderColumns"), [&] {
+    if (!MatchRuleIndexes(state)) result = false;
+  });
   Guarded(state, QStringLiteral("AddFolderColumns"), [&] {
     if (!AddFolderLockTable(state)) result = false;
   });

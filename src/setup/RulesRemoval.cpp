@@ -8,6 +8,7 @@
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
+#include "common/rules/RuleIndexes.h"
 #include "setup/LibraryCommand.h"
 
 namespace amb {
@@ -33,6 +34,8 @@ bool RemoveRules(SharedState& state, const RulesRemovalWindow& window) {
     ShowMessage(state, failure, BoxIcon::Exclamation);
     return true;
   }
+  // No rule is left to need an index; one that stays is told in the log.
+  MatchRuleIndexes(state);
   const QString message =
       head + QStringLiteral("were successfully removed.\r\n\r\nI WILL NOW CLOSE THE PROGRAM.");
   ShowMessage(state, message, BoxIcon::Information);

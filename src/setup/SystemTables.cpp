@@ -206,12 +206,6 @@ std::vector<PlatformIndex> RetiredPlatformIndexes() {
   return {{QStringLiteral("ACTIVITYLOG"), QStringLiteral("ACTIVITYLOG_TREL01"), QString()}};
 }
 
-QString DropIndexStatement(const QString& table, const QString& index, int engine) {
-  if (dm::IsOracleVendor(engine)) return QStringLiteral("DROP INDEX [OWNER].%1").arg(index);
-  return QStringLiteral("if exists (select * from sysindexes where name = '%1') drop index [OWNER].%2.%1")
-      .arg(index, table);
-}
-
 QString TableDescription(TableKind kind, const QString& appTitle, const QDate& today) {
   QString d = appTitle + QStringLiteral(" created ") + today.toString(QStringLiteral("MM-dd-yyyy"));
   if (kind != TableKind::Queue) return d.left(60);

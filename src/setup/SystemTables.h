@@ -105,8 +105,6 @@ std::vector<PlatformIndex> PlatformIndexes(int engine);
 // that every user's work writes costs every user. The queue-table upgrade and the library's removal
 // drop them where they are.
 std::vector<PlatformIndex> RetiredPlatformIndexes();
-// Drops an index of `table` where the engine has it; on Oracle the drop of a missing index fails.
-QString DropIndexStatement(const QString& table, const QString& index, int engine);
 
 // TBL_DESCRIPTION: the window title, " created " and the date; the queue table's loses its
 // trademark signs. At most 60 characters.

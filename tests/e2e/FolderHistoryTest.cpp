@@ -24,6 +24,7 @@
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "common/library/LibraryConnection.h"
+#include "common/rules/RuleIndexes.h"
 #include "engine/pipeline/DocumentPipeline.h"
 #include "engine/pipeline/FilingStages.h"
 #include "engine/runloop/RunLoop.h"
@@ -273,9 +274,11 @@ TEST_P(FolderHistory, ACreationReadsNoOtherFoldersProfile) {
 
 // A retroactive rule makes its folders in a library of many documents with a backlog in the queue.
 // The like documents' queueing finds the documents alike in the rule's columns through the set-up's
-// index on the one that holds the fewest (the matter before the author, either before the type) and
-// asks for each whether it is queued by its number, and the claim of their waiting rows reads the
-// profile of each queued document by its number, not the library's whole profile table.
+// index on the one that holds the fewest (the matter before the author, either before the type), or,
+// for a rule that names a custom column, through the index its stored rule was given (here by
+// set-up run again over the rule stored before), and asks for each whether it is queued by its
+// number, and the claim of their waiting rows reads the profile of each queued document by its
+// number, not the library's whole profile table.
 TEST_P(FolderHistory, LikeDocumentsAreClaimedWithoutReadingEveryProfile) {
   const auto made = MakeLibrary(4);
   ASSERT_TRUE(made);
@@ -297,7 +300,8 @@ TEST_P(FolderHistory, LikeDocumentsAreClaimedWithoutReadingEveryProfile) {
   };
   const struct {
     const char* levels;
-    const char* index;
+    QString index;
+    bool customColumn = false;
   } cases[] = {
       {"CLIENTS %\\% [%MATTER.CLIENT_ID.CLIENT_ID%] %MATTER.CLIENT_ID.CLIENT_NAME% %\\% "
        "[%MATTER.CLIENT_ID.CLIENT_ID%.%MATTER.MATTER_ID%] %MATTER.MATTER_NAME% %\\% %DOCUMENTTYPE.TYPE_ID%",
@@ -305,14 +309,24 @@ TEST_P(FolderHistory, LikeDocumentsAreClaimedWithoutReadingEveryProfile) {
       {"%AUTHOR.PRIMARY_GROUP.GROUP_ID% %\\% %AUTHOR.USER_ID% %\\% %DOCUMENTTYPE.TYPE_ID%",
        "PROFILE_TREL03 (AUTHOR=?)"},
       {"TYPES %\\% %DOCUMENTTYPE.TYPE_ID%", "PROFILE_TREL02 (DOCUMENTTYPE=?)"},
+      {"CUSTOM %\\% %CUSTOM1%",
+       RuleIndexName({QStringLiteral("CUSTOM1"), QStringLiteral("APPLICATION")}) +
+           QStringLiteral(" (CUSTOM1=? AND APPLICATION=?)"),
+       true},
   };
   bool first = true;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.levels);
     ASSERT_TRUE(storeRule(QLatin1String(c.levels)));
+    // Set-up run again makes the index the stored rule needs; the documents are queued after it.
+    if (c.customColumn) ASSERT_EQ(Tool({QStringLiteral("setup")}), 0);
     if (!std::exchange(first, false)) {
       ASSERT_EQ(Tool({QStringLiteral("add-documents"), QStringLiteral("4")}), 0);
     }
+    if (c.customColumn)
+      ASSERT_TRUE(db->Run(QStringLiteral("UPDATE DOCSADM.PROFILE SET CUSTOM1 = 'Value ' || (DOCNUMBER % 2) "
+                                         "WHERE DOCNUMBER IN (SELECT SID FROM DOCSADM.NEEDS_FOLDERING)"))
+                      .Ok);
     int reads = 0;
     for (const auto& statement : Go(sim)) {
       const bool queueing = statement.Text.startsWith(QLatin1String("INSERT INTO DOCSADM.NEEDS_FOLDERING"));
@@ -330,8 +344,7 @@ TEST_P(FolderHistory, LikeDocumentsAreClaimedWithoutReadingEveryProfile) {
           ++steps;
         }
         if (kProfiles.match(step).hasMatch()) {
-          EXPECT_TRUE(step.contains(queueing ? QLatin1String(c.index)
-                                             : QLatin1String("PROFILE_DOCNUMBER (DOCNUMBER=?)")))
+          EXPECT_TRUE(step.contains(queueing ? c.index : QLatin1String("PROFILE_DOCNUMBER (DOCNUMBER=?)")))
               << step.toStdString();
           ++steps;
         }

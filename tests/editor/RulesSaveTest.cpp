@@ -3,8 +3,10 @@
 
 #include "EditorFixture.h"
 #include "common/library/LibraryFacts.h"
+#include "common/rules/RuleIndexes.h"
 #include "common/rules/RuleLoader.h"
 #include "editor/RuleListCommands.h"
+#include "platform/dmsim/LibraryCheck.h"
 
 using namespace amb;
 using namespace amb::test;
@@ -71,6 +73,33 @@ TEST_F(RulesSaveTest, RoundTripThroughEveryCheckedLibrary) {
     EXPECT_EQ(fresh.Rules.DefaultWorkspace, QStringLiteral("O'Brien's cases"));
     EXPECT_EQ(fresh.Rules.MaxItemsToSort, 250);
     EXPECT_EQ(fresh.Rules.ContinueOnMove, 1);
+  }
+}
+
+// Each library saved to gets the index on PROFILE that a saved rule needs, on the columns its
+// template and criteria name, and loses it once no saved rule names them (LIBA is a SQL Server
+// library, LIBB an Oracle one).
+TEST_F(RulesSaveTest, EachLibraryGetsTheIndexesItsSavedRulesNeedAndLosesTheOthers) {
+  const auto ruleIndexes = [&](const QString& library) {
+    QStringList names;
+    for (const auto& row :
+         Query(library, QStringLiteral("SELECT name FROM DOCSADM.sqlite_master WHERE type = "
+                                       "'index' AND name LIKE 'PROFILE!_TREL!_%' ESCAPE '!'"))
+             .Values)
+      names << row[0];
+    return names;
+  };
+  const QString custom1 = RuleIndexName({QStringLiteral("CUSTOM1"), QStringLiteral("DOCUMENTTYPE")});
+  const QString custom2 = RuleIndexName({QStringLiteral("CUSTOM2"), QStringLiteral("DOCUMENTTYPE")});
+  state.Rules.RulesArray[2][RuleTemplate] = QStringLiteral("CUSTOM %\\% %CUSTOM1%");
+  Save(Selection(true));
+  for (const QString& library : {kLibA, kLibB})
+    EXPECT_TRUE(ruleIndexes(library).contains(custom1)) << library.toStdString();
+  state.Rules.RulesArray[2][RuleTemplate] = QStringLiteral("CUSTOM %\\% %CUSTOM2%");
+  Save(Selection(true));
+  for (const QString& library : {kLibA, kLibB}) {
+    EXPECT_TRUE(ruleIndexes(library).contains(custom2)) << library.toStdString();
+    EXPECT_FALSE(ruleIndexes(library).contains(custom1)) << library.toStdString();
   }
 }
 
@@ -231,6 +260,11 @@ TEST_F(RulesSaveTest, AFailureAtAnyStatementLeavesTheLibraryAsItWas) {
                                     : u'\'' + QString(row[2]).replace(u'\'', "''") + u'\'',
                     row[3].isEmpty() ? QStringLiteral("NULL") : row[3], row[4]));
     ASSERT_EQ(SystemRows(kLibA), before);
+    for (const auto& index :
+         Query(kLibA, QStringLiteral("SELECT name FROM DOCSADM.sqlite_master WHERE type = "
+                                     "'index' AND name LIKE 'PROFILE!_TREL!_%' ESCAPE '!'"))
+             .Values)
+      Exec(kLibA, QStringLiteral("DROP INDEX DOCSADM.") + index[0]);
     RetrieveRules(state);
     ASSERT_EQ(state.Rules.RulesArray.size(), rules.size());
     QString pattern = QRegularExpression::escape(statement);
@@ -242,6 +276,18 @@ TEST_F(RulesSaveTest, AFailureAtAnyStatementLeavesTheLibraryAsItWas) {
         statement.startsWith(QStringLiteral("DELETE")) && statement.contains(QStringLiteral("REPLACED"));
     if (cleanUp) {
       EXPECT_EQ(counts.LibrariesSaved, 1) << statement.toStdString();
+      continue;
+    }
+    // The indexes the saved rules need are looked for once the rules are saved: a failure there is a
+    // warning in the log, and the save stands.
+    if (statement.contains(QStringLiteral("sysindexes")) ||
+        statement.contains(QStringLiteral("DOCSCOLUMN")) ||
+        statement.startsWith(QStringLiteral("CREATE INDEX"))) {
+      EXPECT_EQ(counts.LibrariesSaved, 1) << statement.toStdString();
+      EXPECT_TRUE(LogText().contains(
+                      QStringLiteral("The indexes the rules of library LIBA need could not be looked for")) ||
+                  LogText().contains(QStringLiteral("could not be created in library LIBA")))
+          << statement.toStdString();
       continue;
     }
     EXPECT_EQ(SystemRows(kLibA), before) << statement.toStdString();

@@ -2,9 +2,10 @@
 #include "CommandFixture.h"
 #include "common/SettingsStore.h"
 #include "common/library/LibraryCache.h"
+#include "common/rules/RuleIndexes.h"
+#include "common/sql/IndexProbe.h"
 #include "common/sql/TableProbes.h"
 #include "setup/FolderItemIndexes.h"
-#include "setup/IndexProbe.h"
 #include "setup/LibraryRemoval.h"
 #include "setup/RulesRemoval.h"
 #include "setup/TriggerTexts.h"
@@ -37,6 +38,21 @@ class LibraryRemoval : public CommandFixture, public ::testing::WithParamInterfa
                        "WHERE SYSTEM_ID = 1")
             .arg(table));
   }
+  // The stored rule names a custom column, and the index it needs is made as a save makes it.
+  void StoreRuleNamingACustomColumn() {
+    Exec(kMain, QStringLiteral(
+                    "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL) VALUES "
+                    "('AMBRELLIS', 'RULE_TEMPLATE', 'RULE_NAME', 'CUSTOM %\\% %CUSTOM1%')"));
+    ASSERT_TRUE(MatchRuleIndexes(state));
+    ASSERT_EQ(RuleIndexes(), QStringList{RuleIndexName({QStringLiteral("CUSTOM1")})});
+  }
+  QStringList RuleIndexes() {
+    QStringList names;
+    for (const auto& row : Rows(QStringLiteral("SELECT name FROM DOCSADM.sqlite_master WHERE type = 'index' "
+                                               "AND name LIKE 'PROFILE!_TREL!_%' ESCAPE '!'")))
+      names << row[0];
+    return names;
+  }
   void Remove() {
     dialogs.Expect(BoxAnswer::Yes);
     dialogs.Expect(BoxAnswer::Ok);
@@ -56,6 +72,7 @@ TEST_P(LibraryRemoval, TriggersAndQueueGoRulesStayAndProfilesStillSave) {
   for (const QString& index : platformIndexes)
     ASSERT_EQ(IndexPresent(state, index), true) << index.toStdString();
   ASSERT_EQ(IndexPresent(state, QStringLiteral("NEEDS_FOLDERING_DOCUMENT")), true);
+  StoreRuleNamingACustomColumn();
   Remove();
   ASSERT_EQ(dialogs.boxes.size(), 2u);
   EXPECT_EQ(dialogs.boxes[0].text,
@@ -72,12 +89,13 @@ TEST_P(LibraryRemoval, TriggersAndQueueGoRulesStayAndProfilesStillSave) {
   EXPECT_FALSE(CheckForTable(state, QStringLiteral("TREL_FOLDER_LOCK")));
   for (const QString& index : platformIndexes)
     EXPECT_EQ(IndexPresent(state, index), false) << index.toStdString();
+  EXPECT_EQ(RuleIndexes(), QStringList{});
   // The queue table's indexes go with it.
   EXPECT_EQ(IndexPresent(state, QStringLiteral("NEEDS_FOLDERING_DOCUMENT")), false);
   EXPECT_EQ(Dictionary(QStringLiteral("NEEDS_FOLDERING")), QStringLiteral("0"));
   EXPECT_EQ(Dictionary(QStringLiteral("TREL_PROXY")), QStringLiteral("0"));
   EXPECT_NE(Dictionary(QStringLiteral("TREL_SUBSCRIPTION")), QStringLiteral("0"));
-  EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS")), QStringLiteral("2"));
+  EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS")), QStringLiteral("3"));
 
   // The queue is known to be gone; the settings table, which stays, is still known.
   EXPECT_FALSE(state.Library.QueueTableExists);
@@ -151,6 +169,7 @@ TEST_P(LibraryRemoval, RulesAndSettingsGoAndTheProgramCloses) {
                               ++unloads;
                               return false;
                             }};
+  StoreRuleNamingACustomColumn();
   dialogs.Expect(BoxAnswer::Yes);
   dialogs.Expect(BoxAnswer::Ok);
   MNAmbrellisRemoveRules_Click(state, window);
@@ -163,6 +182,8 @@ TEST_P(LibraryRemoval, RulesAndSettingsGoAndTheProgramCloses) {
   EXPECT_EQ(unloads, 1);
   EXPECT_EQ(Rows(QStringLiteral("SELECT MASTER_KEY FROM DOCSADM.TREL_SETTINGS")), (Table{{"TRELMONITOR"}}));
   EXPECT_TRUE(CheckForTable(state, QStringLiteral("NEEDS_FOLDERING")));
+  // No rule is left to need its index.
+  EXPECT_EQ(RuleIndexes(), QStringList{});
 
   // A close the main window refuses (a run was asked to stop): the program goes on and says so again.
   window.Unload = [] { return true; };

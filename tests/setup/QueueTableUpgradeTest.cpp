@@ -1,9 +1,9 @@
 // The queue-table upgrade: optional columns added where the dictionary does not know them, all four
 // registered anew under their own names, each only where the table has it.
 #include "SetupFixture.h"
+#include "common/sql/IndexProbe.h"
 #include "common/sql/SqlRunner.h"
 #include "setup/BuildTriggers.h"
-#include "setup/IndexProbe.h"
 #include "setup/QueueTable.h"
 #include "setup/QueueTableUpgrade.h"
 #include "setup/SystemTables.h"

@@ -16,6 +16,7 @@
 #include "common/library/LibraryCache.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/SessionGuard.h"
+#include "common/rules/RuleIndexes.h"
 #include "common/rules/RuleLoader.h"
 #include "common/rules/RulesExchangeContent.h"
 #include "common/rules/RulesExchangeCsv.h"
@@ -246,6 +247,8 @@ void ImportRules(SharedState& state, const CommandFrame& frame) {
         return;
       }
       inserted = outcome.Inserted;
+      // The rules are imported whatever becomes of their indexes, which the log tells.
+      MatchRuleIndexes(state);
     }
   }
   ReloadRules(state, frame.Library);

@@ -7,12 +7,12 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
+#include "common/sql/SqlNames.h"
 #include "common/sql/SqlRunner.h"
 #include "engine/pipeline/DocumentRun.h"
 #include "engine/pipeline/LevelFolderNames.h"
 #include "engine/pipeline/PercentToken.h"
 #include "engine/pipeline/ProfileLookups.h"
-#include "engine/pipeline/SqlNames.h"
 #include "engine/pipeline/WorkspaceUsers.h"
 #include "filing/FolderLookup.h"
 

@@ -9,9 +9,9 @@
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
+#include "common/sql/SqlNames.h"
 #include "common/sql/SqlRunner.h"
 #include "engine/pipeline/DocumentRun.h"
-#include "engine/pipeline/SqlNames.h"
 #include "platform/dm/DmSession.h"
 
 namespace amb {

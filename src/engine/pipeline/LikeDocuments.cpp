@@ -12,10 +12,10 @@
 #include "common/library/QueueItem.h"
 #include "common/library/QueueTableNames.h"
 #include "common/sql/SqlLiterals.h"
+#include "common/sql/SqlNames.h"
 #include "common/sql/SqlRunner.h"
 #include "engine/pipeline/DocumentRun.h"
 #include "engine/pipeline/LevelFolderChain.h"
-#include "engine/pipeline/SqlNames.h"
 
 namespace amb {
 

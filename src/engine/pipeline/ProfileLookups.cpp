@@ -6,8 +6,8 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/sql/SqlLiterals.h"
+#include "common/sql/SqlNames.h"
 #include "common/sql/SqlRunner.h"
-#include "engine/pipeline/SqlNames.h"
 #include "platform/dm/DmSession.h"
 
 namespace amb {

@@ -4,9 +4,9 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/sql/SqlLiterals.h"
+#include "common/sql/SqlNames.h"
 #include "common/sql/SqlRunner.h"
 #include "engine/pipeline/DocumentRun.h"
-#include "engine/pipeline/SqlNames.h"
 
 namespace amb {
 

@@ -11,6 +11,7 @@
 #include "LibraryFixture.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/SettingsTable.h"
+#include "common/rules/RuleIndexes.h"
 #include "common/rules/RulesExchangeCsv.h"
 #include "common/rules/RulesExchangeFile.h"
 #include "platform/dmsim/LibraryCheck.h"
@@ -487,6 +488,49 @@ TEST_P(RulesImportTest, SqlInATextIsStoredAsText) {
                                "SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS WHERE MASTER_KEY = 'AMBRELLIS'")),
             hostile);
   EXPECT_EQ(AllRows(kMain).size(), 14u) << "the other library is untouched";
+}
+
+// The import makes the index on PROFILE that the imported rule needs, from the columns its texts name
+// that the library's dictionary holds as plain names, and the next import drops it for its own. A
+// name that is no column, or that a damaged dictionary holds but is no plain name, never reaches the
+// statement.
+TEST_P(RulesImportTest, MakesTheIndexesItsRulesNeedFromTheLibrarysColumnsOnly) {
+  Exec(kOther, QStringLiteral("INSERT INTO DOCSADM.DOCSCOLUMN (SYSTEM_ID, TBNAME, COLNAME, CMSTYPE, "
+                              "COL_LENGTH) VALUES (99999, 'PROFILE', 'C1);DROP', 0, 10)"));
+  const auto ruleIndexes = [&] {
+    QStringList indexes;
+    for (const auto& row : Query(kOther, QStringLiteral("SELECT name, sql FROM DOCSADM.sqlite_master WHERE "
+                                                        "type = 'index' AND name LIKE 'PROFILE!_TREL!_%' "
+                                                        "ESCAPE '!'"))
+                               .Values)
+      indexes << row[0] + u' ' + row[1].mid(row[1].indexOf(u'('));
+    return indexes;
+  };
+  const auto importRule = [&](const QString& folderTemplate, const QString& criteria) {
+    const QString file = TempPath(QStringLiteral("indexed.csv"));
+    WriteFile(file, kHeader.toUtf8() + "\"RULE_VALUES\",\"A\",\"1\",\"1\",\"\",\"0\"," +
+                        QuotedField(criteria).toUtf8() +
+                        "\r\n\"RULE_TEMPLATE\",\"A\",\"1\",\"0\",\"\",\"0\"," +
+                        QuotedField(folderTemplate).toUtf8() + "\r\n");
+    const size_t mark = StatementMark();
+    Import(kOther, file);
+    QStringList made;
+    for (const QString& statement : StatementsSince(mark))
+      if (statement.startsWith(QLatin1String("CREATE INDEX"))) made << statement;
+    return made;
+  };
+  const QStringList first = {QStringLiteral("CUSTOM1"), QStringLiteral("DOCUMENTTYPE")};
+  EXPECT_EQ(
+      importRule(QStringLiteral("CUSTOM %\\% %CUSTOM1% %NOT_A_COLUMN% %C1);DROP TABLE X%"),
+                 QStringLiteral("%DOCSADM.DOCUMENTTYPE.TYPE_ID% = 'TAX'")),
+      QStringList{RuleIndexStatement(first).replace(QStringLiteral("[OWNER]"), QStringLiteral("DOCSADM"))});
+  EXPECT_EQ(ruleIndexes(), QStringList{RuleIndexName(first) + QStringLiteral(" (CUSTOM1, DOCUMENTTYPE)")});
+  // A custom link's reported column counts as the rule's; the first rule's index is no longer needed.
+  importRule(QStringLiteral("CUSTOM %\\% [PROFILE.CUSTOM2|[OWNER].PROFILE|]"),
+             QStringLiteral("%CUSTOM2% <> ''"));
+  EXPECT_EQ(ruleIndexes(),
+            QStringList{RuleIndexName({QStringLiteral("CUSTOM2")}) + QStringLiteral(" (CUSTOM2)")});
+  EXPECT_TRUE(dmsim::CheckLibrary(*sim->Session(), kOther).isEmpty());
 }
 
 TEST_P(RulesImportTest, FilesWithoutDataLinesAndTheQuestion) {

@@ -1,4 +1,4 @@
-#include "setup/IndexProbe.h"
+#include "common/sql/IndexProbe.h"
 
 #include <QRegularExpression>
 
@@ -7,6 +7,7 @@
 #include "common/library/LibraryFacts.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
+#include "platform/dm/DmSqlObject.h"
 
 namespace amb {
 
@@ -25,6 +26,12 @@ std::optional<bool> IndexPresent(SharedState& state, const QString& name) {
   if (RunSQL(state, statement) && !SqlFailed(state)) present = SqlNumber(state) != 0;
   ReleaseSqlResults(state);
   return present;
+}
+
+QString DropIndexStatement(const QString& table, const QString& index, int engine) {
+  if (dm::IsOracleVendor(engine)) return QStringLiteral("DROP INDEX [OWNER].%1").arg(index);
+  return QStringLiteral("if exists (select * from sysindexes where name = '%1') drop index [OWNER].%2.%1")
+      .arg(index, table);
 }
 
 }  // namespace amb

@@ -1,7 +1,7 @@
 // Which names and keys the pipeline lets into the statements it writes.
 #include <gtest/gtest.h>
 
-#include "engine/pipeline/SqlNames.h"
+#include "common/sql/SqlNames.h"
 
 namespace amb {
 namespace {

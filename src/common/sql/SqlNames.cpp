@@ -1,4 +1,4 @@
-#include "engine/pipeline/SqlNames.h"
+#include "common/sql/SqlNames.h"
 
 #include <QRegularExpression>
 #include <algorithm>

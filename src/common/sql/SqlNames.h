@@ -1,5 +1,5 @@
 #pragma once
-// Checks on what the pipeline puts into SQL besides literals: names of tables and columns taken from
+// Checks on what the program puts into SQL besides literals: names of tables and columns taken from
 // rules, settings and the data dictionary, and keys that must be whole numbers.
 #include <QString>
 

@@ -1,5 +1,6 @@
 #pragma once
-// Whether an index of the connected library is there, told apart from a probe that failed.
+// Indexes of the connected library: whether one is there (told apart from a probe that failed), and
+// its drop.
 #include <QString>
 #include <optional>
 
@@ -12,5 +13,8 @@ QString IndexNameOf(const QString& createStatement);
 
 // True or false from the catalogue; none when it could not be read.
 std::optional<bool> IndexPresent(SharedState& state, const QString& name);
+
+// Drops an index of `table` where the engine has it; on Oracle the drop of a missing index fails.
+QString DropIndexStatement(const QString& table, const QString& index, int engine);
 
 }  // namespace amb

@@ -944,9 +944,10 @@ TEST_F(StartupRun, ASettingsFolderOnAFullDiskIsSaidAndKeepsItsSettings) {
   const ProgramRun full = Run({QStringLiteral("/G"), QStringLiteral("/X")});
   ASSERT_TRUE(full.finished);
   EXPECT_EQ(full.exitCode, 1) << full.standardError.toStdString();
-  EXPECT_TRUE(
-      full.standardError.contains(QStringLiteral("Error: Unable to make the lock file in %1 (%2)")
-                                      .arg(*settingsFolder, QString::fromLocal8Bit(std::strerror(ENOSPC)))))
+  const QString cannotBeWritten = QStringLiteral("Error: The settings folder %1 cannot be written (%2)")
+                                      .arg(*settingsFolder, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+  EXPECT_EQ(full.standardError.count(cannotBeWritten), 1) << full.standardError.toStdString();
+  EXPECT_TRUE(full.standardError.contains(QStringLiteral("Free room on its disk")))
       << full.standardError.toStdString();
   EXPECT_FALSE(full.standardError.contains(QStringLiteral("already running")));
   EXPECT_EQ(FileBytes(ProductSettingsFile()), before);

@@ -654,8 +654,10 @@ TEST_P(StopSignal, EndsTheProgramBetweenAKeyAndTheWindowItOpens) {
                   log.contains(QStringLiteral("the window \"")) ? " (the window had shown)" : "");
       std::fflush(stdout);
       EXPECT_EQ(exitCode, 3) << program->readAllStandardError().toStdString() << log.toStdString();
-      EXPECT_TRUE(log.contains(
-          QStringLiteral("Stopped by %1 - %2").arg(QLatin1String(stop.name), QLatin1String(window.command))))
+      // A window that is not modal (the editor) ends its command as it shows: the stop then names it.
+      const QString stopped = QStringLiteral("Stopped by %1 - ").arg(QLatin1String(stop.name));
+      EXPECT_TRUE(log.contains(stopped + QLatin1String(window.command)) ||
+                  log.contains(stopped + QStringLiteral("the window \"")))
           << log.toStdString();
       EXPECT_TRUE(log.contains(QStringLiteral(") Ended on "))) << log.toStdString();
       EXPECT_EQ(amb::test::SessionBreaches(Session()).toStdString(), "") << "after the stop";

@@ -49,6 +49,11 @@ class LogTest : public test::StateFixture {
     all.chop(2);
     return all.isEmpty() ? QStringList{} : all.split(QStringLiteral("\r\n"));
   }
+  // As Purge Log does: the lines kept for a file gone from under the log are the purged ones.
+  void Purge() {
+    state.Program.OpenLogFile.Close();
+    QFile::remove(LogFileName(state.Program.LogFilePath, now.date()));
+  }
   void SetVerbose(bool on) { ui.checks[QStringLiteral("CheckLogMethod")] = on ? 1 : 0; }
   void SetTimestamp(bool on) { ui.SetMenuChecked(QStringLiteral("MNTimeStampLogFile"), on); }
 
@@ -108,7 +113,7 @@ TEST_F(LogTest, VerboseAndTimestampDecideWhatIsWrittenAndHow) {
       {false, true, "progress", nullptr},
   };
   for (const Case& c : cases) {
-    QFile::remove(LogFileName(state.Program.LogFilePath, now.date()));
+    Purge();
     state.Program.LastLogText.clear();
     SetVerbose(c.verbose);
     SetTimestamp(c.timestamp);
@@ -145,7 +150,7 @@ TEST_F(LogTest, ControlCharactersInATextAreWrittenVisibly) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected.toStdString());
-    QFile::remove(LogFileName(state.Program.LogFilePath, now.date()));
+    Purge();
     WriteLog(state, c.message);
     EXPECT_EQ(Lines(), QStringList{c.expected});
   }

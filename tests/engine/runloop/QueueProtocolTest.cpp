@@ -22,7 +22,7 @@ class QueueProtocolTest : public test::QueueFixture, public ::testing::WithParam
     const int n = LockBatch(state, options);
     if (locked) *locked = n;
     QStringList taken;
-    for (const QueueItem& item : TakeOwnRows(state, ReadLockedRows(state, options.Descending)))
+    for (const QueueItem& item : ReadLockedRows(state, options.Descending).Taken)
       taken << QStringLiteral("%1%2").arg(item.Kind() == QueueItemKind::FolderItem ? "F" : "D").arg(item.Sid);
     return taken;
   }

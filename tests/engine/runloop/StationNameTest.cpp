@@ -60,8 +60,7 @@ class LongHostNameTest : public test::QueueFixture, public ::testing::WithParamI
   }
   QStringList Taken() {
     QStringList sids;
-    for (const QueueItem& item : TakeOwnRows(state, ReadLockedRows(state, false)))
-      sids << QString::number(item.Sid);
+    for (const QueueItem& item : ReadLockedRows(state, false).Taken) sids << QString::number(item.Sid);
     return sids;
   }
 };

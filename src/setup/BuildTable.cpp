@@ -134,7 +134,7 @@ class TableProcedure {
       MakeIndex(QueueHolderIndexStatement());
       for (const PlatformIndex& index : PlatformIndexes(state_.Library.DatabaseEngine))
         MakeIndex(index.Statement);
-      if (!AddFolderLockTable(state_)) complete_ = false;
+      if (!AddFolderTables(state_)) complete_ = false;
     }
     if (oracleForm) return;
     MakeIndex(TableIndexStatement(table_));

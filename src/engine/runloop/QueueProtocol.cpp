@@ -99,7 +99,9 @@ QString LockedPage(const SharedState& state, const QString& kind, bool descendin
   statement +=
       QStringLiteral(" FROM [OWNER].NEEDS_FOLDERING WHERE LOCKED_BY = '%1'").arg(MachineLiteral(state));
   if (!kind.isEmpty()) statement += QStringLiteral(" AND ") + kind;
-  if (from) statement += QStringLiteral(" AND SID %1 %2").arg(descending ? u'<' : u'>').arg(*from);
+  if (from)
+    statement +=
+        (descending ? QStringLiteral(" AND SID < ") : QStringLiteral(" AND SID > ")) + QString::number(*from);
   statement += QStringLiteral(" ORDER BY SID ") + Direction(descending);
   if (oracle) return QStringLiteral("SELECT * FROM (%1) WHERE ROWNUM <= %2").arg(statement, page);
   return statement;

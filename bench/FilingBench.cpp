@@ -55,13 +55,15 @@
 //   column tokens, whose levels read lookup tables; or each of a CUSTOM1 value of its own, under a
 //   rule naming that column stored in the library with the index its save makes;
 // - resident size after 1,000 documents and after the memory run's last document;
-// - the program itself filing 2,000 and 8,000 queued documents (and 32,000 in the long run) in one
-//   unattended run at the default batch size, the whole queue one batch: the most it held resident.
+// - the program itself filing 2,000 and 16,000 queued documents (and 64,000 in the long run, and the
+//   memory run's length where it is longer) in one unattended run at the default batch size, the
+//   whole queue one batch: the most it held resident.
 // Usage: FilingBench [--memory-documents N] [--statements] [--memory] [--roads] [--program] [--flat]
 // [--scale] [--backlog] [--roots] [--top-level] [--creations] [--program-memory]:
 // the memory run files 2,000 documents unless told otherwise (100,000 take about half an hour on this
-// machine); --statements prints the statements of one document of each rule and the texts repeated
-// within a document; --memory, --roads, --flat, --scale, --backlog, --roots, --top-level and
+// machine), and N longer than the program's own queues gives its memory a row at N too; --statements prints
+// the statements of one document of each rule and the texts repeated within a document; --memory, --roads,
+// --flat, --scale, --backlog, --roots, --top-level and
 // --creations measure those parts only (any of them together), none of them all eight; --program
 // measures the program itself alone (--roads measures it too), --program-memory the program's memory
 // alone (--memory measures it too). FILING_BENCH_LONG=1
@@ -805,6 +807,15 @@ struct ProgramMemory {
   double peakMb = 0, cpuMs = 0;  // CPU ms per document
   QString problem;
 };
+
+// The queues the program's memory is measured over: 2,000 and 16,000 documents, 64,000 in the long
+// run, and the memory run's length where one is asked for beyond those.
+std::vector<int> ProgramMemorySizes(bool longRun, int asked) {
+  std::vector<int> sizes{2000, 16000};
+  if (longRun) sizes.push_back(64000);
+  if (asked > sizes.back()) sizes.push_back(asked);
+  return sizes;
+}
 
 ProgramMemory MeasureProgramMemory(int documents) {
   ProgramMemory memory{documents};
@@ -1773,7 +1784,7 @@ int main(int argc, char** argv) {
   if (asked("--memory")) memory = MeasureMemory(memoryDocuments, &memoryProblem);
   std::vector<ProgramMemory> programMemory;
   if (asked("--memory") || arguments.contains(QStringLiteral("--program-memory")))
-    for (const int documents : longRun ? std::vector<int>{2000, 8000, 32000} : std::vector<int>{2000, 8000})
+    for (const int documents : ProgramMemorySizes(longRun, at > 0 ? memoryDocuments : 0))
       programMemory.push_back(MeasureProgramMemory(documents));
   if (asked("--roads") || arguments.contains(QStringLiteral("--program"))) ReportRoads(asked("--roads"));
   if (asked("--flat")) ReportFlatCost(longRun ? 100000 : 10000);

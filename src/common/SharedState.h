@@ -314,8 +314,8 @@ struct SharedState {
     // Values of the rules' criteria read in the library of the batch; emptied once it holds 1,024.
     LookupCache QualifierCache;
     // Where the order check of each folder too large to be checked at one filing starts next, by
-    // library (upper case) and folder: the name of its first row, and whether it starts after that
-    // name. A folder whose chain one filing checks whole has no entry.
+    // library (upper case) and folder, in a library that does not keep it itself: the name of its
+    // first row, and whether it starts after that name. A folder checked from its head has no entry.
     struct ChainCheckStart {
       QString Name;
       bool After = false;

@@ -254,7 +254,7 @@ bool PlaceAppendedItem(SharedState& state, int parent, const QString& folderLibr
   const QString itemKey = FormatWhole(itemId);
   const QString others = members % u" AND FI.SYSTEM_ID <> " % itemKey;
   Bounds bounds;
-  const ChainCheckWindow window(state, folderLibrary, parent, item.DisplayName);
+  const ChainCheckWindow window(state, folderLibrary, parent);
   if (!ReadBounds(state, window, others, itemKey, item.DisplayName, bounds) || bounds.Unnamed) return false;
   // A chain out of order before the item came is put in order as a whole.
   if (bounds.OutOfOrder) return false;

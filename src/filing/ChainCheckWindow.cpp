@@ -2,30 +2,66 @@
 #include "filing/ChainCheckWindow.h"
 
 #include <QStringBuilder>
+#include <optional>
 
 #include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "common/library/LibraryCache.h"
 #include "common/library/LibraryFacts.h"
+#include "common/sql/OrderCheckTable.h"
 #include "common/sql/SqlLiterals.h"
+#include "common/sql/SqlRunner.h"
+#include "common/sql/TableProbes.h"
 #include "filing/FolderChain.h"
 
 namespace amb {
 
 namespace {
 
-// A program that files into many large folders keeps no more places than this.
+// A program that files into many large folders of a library without the table keeps no more places
+// than this.
 constexpr int kMostStartsKept = 4096;
 
 }  // namespace
 
-ChainCheckWindow::ChainCheckWindow(SharedState& state, const QString& folderLibrary, int parent,
-                                   const QString& itemName)
-    : state_(state), key_(folderLibrary.toUpper(), parent), itemName_(itemName) {
+ChainCheckWindow::ChainCheckWindow(SharedState& state, const QString& folderLibrary, int parent)
+    : state_(state), key_(Trim(folderLibrary).toUpper(), parent) {
+  if (KeptInLibrary()) {
+    kept_ = ReadKeptStart();
+    if (kept_) return;
+  }
   const auto& starts = state.Caches.ChainCheckStarts;
   const auto found = starts.constFind(key_);
   if (found == starts.constEnd()) return;
-  known_ = true;
   startName_ = found->Name;
   after_ = found->After;
+}
+
+// The table is asked for once a run and library; a set-up or removal meanwhile forgets the answer.
+bool ChainCheckWindow::KeptInLibrary() {
+  LibraryCacheEntry* entry = CurrentCacheEntry(state_);
+  if (entry && !(*entry)[cache::OrderCheckTable].isEmpty())
+    return (*entry)[cache::OrderCheckTable] == QLatin1String("-1");
+  const bool present = CheckForTable(state_, kOrderCheckTable);
+  if (entry) (*entry)[cache::OrderCheckTable] = present ? QStringLiteral("-1") : QStringLiteral("0");
+  return present;
+}
+
+QString ChainCheckWindow::KeyCondition() const {
+  return u"PARENT_LIBRARY = '" % FixSQLText(key_.first) % u"' AND PARENT = " % QString::number(key_.second);
+}
+
+// False when the row could not be read: the run then keeps the start itself.
+bool ChainCheckWindow::ReadKeptStart() {
+  const std::optional<int> rows = RunForRowCount(state_, u"SELECT START_NAME, PAST_START FROM [OWNER]." %
+                                                             kOrderCheckTable % u" WHERE " % KeyCondition());
+  if (rows && *rows > 0) {
+    keptRow_ = true;
+    startName_ = SqlValue(state_, 1);
+    after_ = !startName_.isEmpty() && SqlValue(state_, 2).toUpper() == QLatin1String("Y");
+  }
+  ReleaseSqlResults(state_);
+  return rows.has_value();
 }
 
 // The window's rows as a derived table W: SYSTEM_ID, NEXT_ID and DISPLAYNAME of the first rows in
@@ -57,23 +93,45 @@ void ChainCheckWindow::AppendRows(QString& statement, const QString& others, con
 }
 
 void ChainCheckWindow::MoveOn(const QString& last, int rows) const {
-  auto& starts = state_.Caches.ChainCheckStarts;
-  const bool fromHead = startName_.isEmpty();
-  if (rows < kChainCheckWindow) {
-    // The chain's end: a window from the head has read the whole chain, another starts again there.
-    if (fromHead)
-      starts.remove(key_);
-    else
-      starts.insert(key_, {});
+  // The chain's end: the next window starts at the head. Otherwise it starts at the last name, where
+  // rows of that name may follow that this window left out, or after it when the whole window bore
+  // that one name.
+  const bool end = rows < kChainCheckWindow;
+  const QString name = end ? QString() : last;
+  const bool after = !end && !after_ && last == startName_;
+  if (kept_)
+    KeepStart(name, after);
+  else
+    RememberStart(name, after);
+}
+
+// One statement, under the chain's lock: a stop leaves the start where it was or where it goes,
+// and a failed write has the next filing check this window again.
+void ChainCheckWindow::KeepStart(const QString& name, bool after) const {
+  if (name == startName_ && after == after_) return;
+  const QString start = name.isEmpty() ? QStringLiteral("NULL") : u'\'' % FixSQLText(name) % u'\'';
+  const QString past = name.isEmpty() ? QStringLiteral("NULL")
+                       : after        ? QStringLiteral("'Y'")
+                                      : QStringLiteral("'N'");
+  if (keptRow_) {
+    RunAndRelease(state_, u"UPDATE [OWNER]." % kOrderCheckTable % u" SET START_NAME = " % start %
+                              u", PAST_START = " % past % u" WHERE " % KeyCondition());
     return;
   }
-  if (starts.size() >= kMostStartsKept && !known_) starts.clear();
-  // A large folder met for the first time in this run goes on from the item's place, so that runs
-  // of a few documents each do not all read the same rows at its head.
-  if (!known_)
-    starts.insert(key_, {itemName_, false});
-  else
-    starts.insert(key_, {last, !after_ && last == startName_});
+  RunAndRelease(state_, u"INSERT INTO [OWNER]." % kOrderCheckTable %
+                            u" (PARENT_LIBRARY, PARENT, START_NAME, PAST_START) VALUES ('" %
+                            FixSQLText(key_.first) % u"', " % QString::number(key_.second) % u", " % start %
+                            u", " % past % u')');
+}
+
+void ChainCheckWindow::RememberStart(const QString& name, bool after) const {
+  auto& starts = state_.Caches.ChainCheckStarts;
+  if (name.isEmpty()) {
+    starts.remove(key_);
+    return;
+  }
+  if (starts.size() >= kMostStartsKept && !starts.contains(key_)) starts.clear();
+  starts.insert(key_, {name, after});
 }
 
 }  // namespace amb

@@ -143,7 +143,7 @@ class TableProcedure {
       for (const PlatformIndex& index : PlatformIndexes(state_.Library.DatabaseEngine))
         MakeIndex(index.Statement);
       if (!MatchRuleIndexes(state_)) complete_ = false;
-      if (!AddFolderLockTable(state_)) complete_ = false;
+      if (!AddFolderTables(state_)) complete_ = false;
     }
     if (oracleForm) return;
     MakeIndex(TableIndexStatement(table_));

@@ -18,6 +18,7 @@
 #include "common/rules/RuleIndexes.h"
 #include "common/sql/FolderLockTable.h"
 #include "common/sql/IndexProbe.h"
+#include "common/sql/OrderCheckTable.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
 #include "setup/LibraryCommand.h"
@@ -150,6 +151,8 @@ bool RemoveTableAndTrigger(SharedState& state) {
     dictionary = DropTable(state, kQueueTable, library) && dictionary;
     // Looked for by its drop: a probe that failed would leave it behind under a success.
     dictionary = DropTable(state, kFolderLockTable, library) && dictionary;
+    dictionary = DropTable(state, kOrderCheckTable, library) && dictionary;
+    ForgetOrderCheckTable(state);
     const bool indexDropped = DropPlatformIndexes(state);
     SetStatusCaption(state, QStringLiteral("Finished running procedure"));
     MonitorHeartbeat(state);

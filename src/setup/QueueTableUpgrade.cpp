@@ -7,10 +7,12 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/DataDictionary.h"
+#include "common/library/LibraryCache.h"
 #include "common/library/LibraryFacts.h"
 #include "common/rules/RuleIndexes.h"
 #include "common/sql/FolderLockTable.h"
 #include "common/sql/IndexProbe.h"
+#include "common/sql/OrderCheckTable.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
 #include "setup/LibraryCommand.h"
@@ -138,6 +140,20 @@ bool DropRetiredIndex(SharedState& state, const PlatformIndex& index) {
   return gone;
 }
 
+// The table, its unique keys and its grants each stand alone: a set-up stopped between them gets what
+// is missing on its next run. `statements`: the create statement, then the indexes.
+bool AddTableWithKeys(SharedState& state, const QString& table, const QStringList& statements) {
+  bool complete = true;
+  if (!CheckForTable(state, table)) complete = RunAccepted(state, statements[0]);
+  for (int i = 1; i < statements.size(); ++i) {
+    const std::optional<bool> present = IndexPresent(state, IndexNameOf(statements[i]));
+    if (!present || (!*present && !RunAccepted(state, statements[i]))) complete = false;
+  }
+  // A grant is not judged: installations know one of the two grantees, and the other one fails.
+  for (const QString& grant : GrantStatements(table)) RunAndRelease(state, grant);
+  return complete;
+}
+
 }  // namespace
 
 bool AddFolderColumns(SharedState& state) {
@@ -158,24 +174,17 @@ bool AddFolderColumns(SharedState& state) {
     if (!MatchRuleIndexes(state)) result = false;
   });
   Guarded(state, QStringLiteral("AddFolderColumns"), [&] {
-    if (!AddFolderLockTable(state)) result = false;
+    if (!AddFolderTables(state)) result = false;
   });
   return result;
 }
 
-bool AddFolderLockTable(SharedState& state) {
-  // The table, its unique key and its grants each stand alone: a set-up stopped between them gets
-  // what is missing on its next run.
-  const QStringList statements = FolderLockTableStatements(state.Library.DatabaseEngine);
-  bool complete = true;
-  if (!CheckForTable(state, kFolderLockTable)) complete = RunAccepted(state, statements[0]);
-  for (int i = 1; i < statements.size(); ++i) {
-    const std::optional<bool> present = IndexPresent(state, IndexNameOf(statements[i]));
-    if (!present || (!*present && !RunAccepted(state, statements[i]))) complete = false;
-  }
-  // A grant is not judged: installations know one of the two grantees, and the other one fails.
-  for (const QString& grant : GrantStatements(kFolderLockTable)) RunAndRelease(state, grant);
-  return complete;
+bool AddFolderTables(SharedState& state) {
+  const int engine = state.Library.DatabaseEngine;
+  const bool locks = AddTableWithKeys(state, kFolderLockTable, FolderLockTableStatements(engine));
+  const bool checks = AddTableWithKeys(state, kOrderCheckTable, OrderCheckTableStatements(engine));
+  ForgetOrderCheckTable(state);
+  return locks && checks;
 }
 
 }  // namespace amb

@@ -2,6 +2,7 @@
 // libraries, the size limit, and the sort after one appended item.
 #include "FolderFixture.h"
 #include "SecondStation.h"
+#include "common/sql/OrderCheckTable.h"
 #include "filing/ChainCheckWindow.h"
 #include "filing/FolderItemOrder.h"
 
@@ -57,6 +58,60 @@ class FolderItemOrder : public FolderFixture, public ::testing::WithParamInterfa
     names.sort();
     return names;
   }
+  static QString LargeItemName(int rank) {
+    return QStringLiteral("Item %1").arg(rank, 4, 10, QLatin1Char('0'));
+  }
+
+  // A folder of `rows` items "Item 0001" on, linked in name order but for the rows of ranks
+  // `swapped` and `swapped` + 1, which change places in the chain (none when 0).
+  void LayLargeFolder(int rows, int swapped) {
+    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
+    Exec(kMainLib,
+         QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < %1) "
+                        "INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, "
+                        "LIBRARY, DISPLAYNAME, NODE_TYPE, \"NEXT\", ISFIRST) "
+                        "SELECT 1000 + I, %2, 0, 5000 + I, 0, printf('Item %04d', I), 'D', "
+                        "CASE WHEN I < %1 THEN 1001 + I ELSE 0 END, CASE WHEN I = 1 THEN 'Y' ELSE 'N' END "
+                        "FROM N")
+             .arg(rows)
+             .arg(kFolder));
+    if (swapped == 0) return;
+    const auto link = [&](int rank, int next) {
+      Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET \"NEXT\" = %1 WHERE SYSTEM_ID = %2")
+                         .arg(next > rows ? 0 : 1000 + next)
+                         .arg(1000 + rank));
+    };
+    if (swapped > 1) link(swapped - 1, swapped + 1);
+    link(swapped + 1, swapped);
+    link(swapped, swapped + 2);
+    if (swapped == 1)
+      Exec(kMainLib,
+           QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET ISFIRST = CASE SYSTEM_ID WHEN 1002 THEN 'Y' "
+                          "ELSE 'N' END WHERE SYSTEM_ID IN (1001, 1002)"));
+  }
+
+  // Files item `name` into the folder as `station` does: linked at the chain's end by the platform,
+  // then put in its place; true when the put-back found the chain out of order and sorted it whole.
+  bool FileAndSort(SharedState& station, int id, const QString& name) {
+    const QString tail = Scalar(
+        kMainLib,
+        QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.FOLDER_ITEM WHERE PARENT = 100 AND \"NEXT\" = 0"));
+    AddLink(kMainLib, id, kFolder, id + 4000, name, 0, QStringLiteral("N"));
+    Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET \"NEXT\" = %1 WHERE SYSTEM_ID = %2")
+                       .arg(id)
+                       .arg(tail));
+    const size_t mark = StatementMark();
+    EXPECT_TRUE(SortThisFolder(station, kFolder, kMainLib, 0, SortScope::AppendedItem));
+    return CountSent(mark, QStringLiteral("SELECT FI.SYSTEM_ID, FI.DISPLAYNAME, FI.")) == 2;
+  }
+
+  // The library's table of where large folders' next windows start, as set-up makes it.
+  void MakeOrderCheckTable() {
+    for (const QString& statement : OrderCheckTableStatements(state.Library.DatabaseEngine))
+      RunAndRelease(state, statement);
+    ForgetOrderCheckTable(state);
+  }
+
   int MirrorInserts(size_t mark) {
     return CountSent(mark, QStringLiteral("INSERT INTO [OWNER].FOLDER_ITEM"));
   }
@@ -467,67 +522,96 @@ TEST_P(FolderItemOrder, AppendedItemGetsTheWholeChainsOrder) {
 }
 
 // A folder larger than one filing checks: each filing into it checks the next rows, going on where
-// the last one left off and round again from the head, so a link out of order anywhere is found and
-// the chain sorted within the filings it takes to go round, and no filing before reads the chain
-// whole. The run's first filing into the folder checks its head, the next ones go on from that
-// item's place.
-TEST_P(FolderItemOrder, ALargeFoldersDisorderIsFoundAsItsFilingsGoRound) {
-  const int rows = 3 * kChainCheckWindow + 50;
-  const int rounds = rows / kChainCheckWindow + 2;
-  const auto name = [](int i) { return QStringLiteral("Item %1").arg(i, 4, 10, QLatin1Char('0')); };
-  const struct {
-    const char* name;
-    int swapped;     // the rows of this place and the next change places in the chain
-    int firstAfter;  // the first item filed goes after the row of this place
-    int foundAt;     // the filing that finds it, from 0
-  } cases[] = {
-      // The head, then from the first item's place on, a window a filing.
-      {"out of order after the first item's place", rows - 30, 5, 4},
-      // The head, from the first item's place to the end, the head again, the next window.
-      {"out of order before the first item's place", kChainCheckWindow + 40, rows - 60, 3},
-      {"out of order at the head", 2, rows / 2, 0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    state.Caches.ChainCheckStarts.clear();
-    Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
-    std::vector<int> order;
-    for (int i = 1; i <= rows; ++i) order.push_back(i);
-    std::swap(order[static_cast<size_t>(c.swapped - 1)], order[static_cast<size_t>(c.swapped)]);
-    for (size_t at = 0; at < order.size(); ++at) {
-      const int i = order[at];
-      const int next = at + 1 < order.size() ? 1000 + order[at + 1] : 0;
-      AddLink(kMainLib, 1000 + i, kFolder, 5000 + i, name(i), next,
-              at == 0 ? QStringLiteral("Y") : QStringLiteral("N"));
+// the last one left off and round again from the head, so a link out of order anywhere in a folder
+// of n items is found and the chain sorted within n / 255 + 2 filings (rounded down), and no filing
+// before reads the chain whole. Kept in the library, where the next window starts holds for every
+// run and workstation, so runs of one document each go round too, whoever files them; a library
+// without the table keeps it for the run.
+TEST_P(FolderItemOrder, ALargeFoldersDisorderIsFoundWithinTheBoundAsItsFilingsGoRound) {
+  const int rows = 1000;
+  const int bound = rows / (kChainCheckWindow - 1) + 2;
+  ASSERT_EQ(bound, 5);
+  enum class Goes { Last, First, AfterTheDisorder };
+  enum class Filings { OneRunEach, TwoStationsInTurn, OneRunWithoutTheTable };
+  SecondStation second(dir.path());
+  ASSERT_TRUE(second.Start(*sim, kMainLib));
+  MakeOrderCheckTable();
+  for (const Filings filings :
+       {Filings::OneRunEach, Filings::TwoStationsInTurn, Filings::OneRunWithoutTheTable}) {
+    if (filings == Filings::OneRunWithoutTheTable) {
+      Exec(kMainLib, QStringLiteral("DROP TABLE DOCSADM.TREL_ORDER_CHECK"));
+      ForgetOrderCheckTable(state);
     }
-    bool sorted = false;
-    int filing = 0;
-    for (; filing < rounds && !sorted; ++filing) {
-      const int id = 3000 + filing;
-      // Names as users type them: the next window starts at one.
-      const QString item = name(filing == 0 ? c.firstAfter : (c.firstAfter + 7 * filing) % rows) +
-                           QStringLiteral(" O'Neil 50%2 [x]");
-      const QString tail = Scalar(kMainLib, QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.FOLDER_ITEM WHERE "
-                                                           "PARENT = 100 AND \"NEXT\" = 0"));
-      AddLink(kMainLib, id, kFolder, 7000 + filing, item, 0, QStringLiteral("N"));
-      Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET \"NEXT\" = %1 WHERE SYSTEM_ID = %2")
-                         .arg(id)
-                         .arg(tail));
-      const size_t mark = StatementMark();
-      ASSERT_TRUE(SortThisFolder(state, kFolder, kMainLib, 0, SortScope::AppendedItem));
-      sorted = CountSent(mark, QStringLiteral("SELECT FI.SYSTEM_ID, FI.DISPLAYNAME, FI.")) == 2;
-      // Before the window reaches the place out of order, the item goes to its place alone.
-      if (!sorted) EXPECT_EQ(Chain(kMainLib, kFolder).size(), rows + filing + 1);
-      if (sorted) {
-        QStringList names = Chain(kMainLib, kFolder);
-        QStringList expected = names;
-        expected.sort();
-        EXPECT_EQ(names, expected);
+    // Rows 1 and 2, about the windows' ends and starts, the last two.
+    for (const int swapped : {1, 254, 255, 256, 276, 501, 509, 510, 511, 765, 766, 998, 999}) {
+      for (const bool startPast : {false, true}) {
+        for (const Goes goes : {Goes::Last, Goes::First, Goes::AfterTheDisorder}) {
+          SCOPED_TRACE(QStringLiteral("filings %1, rows %2 and %3 swapped, %4, items going %5")
+                           .arg(static_cast<int>(filings))
+                           .arg(swapped)
+                           .arg(swapped + 1)
+                           .arg(startPast ? "the window past them" : "the window at the head")
+                           .arg(static_cast<int>(goes))
+                           .toStdString());
+          LayLargeFolder(rows, swapped);
+          state.Caches.ChainCheckStarts.clear();
+          // The worst start: just past the row that leads to a lower name, as the last filing left it.
+          const QString past = LargeItemName(swapped + 2);
+          if (filings == Filings::OneRunWithoutTheTable) {
+            if (startPast) state.Caches.ChainCheckStarts.insert({kMainLib, kFolder}, {past, false});
+          } else {
+            Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.TREL_ORDER_CHECK"));
+            if (startPast)
+              Exec(kMainLib,
+                   QStringLiteral("INSERT INTO DOCSADM.TREL_ORDER_CHECK VALUES ('%1', %2, '%3', 'N')")
+                       .arg(kMainLib)
+                       .arg(kFolder)
+                       .arg(past));
+          }
+          int found = 0;
+          for (int filing = 1; filing <= bound + 1 && found == 0; ++filing) {
+            const bool other = filings == Filings::TwoStationsInTurn && filing % 2 == 0;
+            // Each run is a new program, which knows nothing of the folder.
+            if (filings != Filings::OneRunWithoutTheTable) {
+              state.Caches.ChainCheckStarts.clear();
+              second.state.Caches.ChainCheckStarts.clear();
+            }
+            const QString item = goes == Goes::Last ? QStringLiteral("Zz %1").arg(filing)
+                                 : goes == Goes::First
+                                     ? QStringLiteral("A %1").arg(9 - filing)
+                                     : LargeItemName(swapped + 1) + QStringLiteral(" %1").arg(filing);
+            if (FileAndSort(other ? second.state : state, 3000 + filing, item)) found = filing;
+          }
+          EXPECT_GE(found, 1) << "not found in " << bound + 1 << " filings";
+          EXPECT_LE(found, bound);
+          QStringList names = Chain(kMainLib, kFolder);
+          EXPECT_EQ(names.size(), rows + std::max(found, 1));
+          QStringList expected = names;
+          expected.sort();
+          EXPECT_EQ(names, expected);
+        }
       }
     }
-    EXPECT_TRUE(sorted) << "not found in " << rounds << " filings";
-    EXPECT_EQ(filing - 1, c.foundAt);
   }
+}
+
+// The start kept in the library goes on from where the last filing left it, whichever station
+// filed, and back to the head past the chain's end; a folder one window holds keeps no row.
+TEST_P(FolderItemOrder, TheLibraryKeepsWhereALargeFoldersNextWindowStarts) {
+  MakeOrderCheckTable();
+  LayLargeFolder(600, 0);
+  const QString kept = QStringLiteral("SELECT START_NAME FROM DOCSADM.TREL_ORDER_CHECK WHERE PARENT = 100");
+  const QStringList starts{LargeItemName(256), LargeItemName(511), QString(), LargeItemName(256)};
+  for (int filing = 0; filing < starts.size(); ++filing) {
+    state.Caches.ChainCheckStarts.clear();
+    EXPECT_FALSE(FileAndSort(state, 3000 + filing, QStringLiteral("Zz %1").arg(filing)));
+    EXPECT_EQ(Scalar(kMainLib, kept), starts[filing]) << filing;
+  }
+  LayLargeFolder(kChainCheckWindow - 10, 0);
+  Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.TREL_ORDER_CHECK"));
+  EXPECT_FALSE(FileAndSort(state, 3100, QStringLiteral("Zz")));
+  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_ORDER_CHECK")),
+            QStringLiteral("0"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FolderItemOrder, ::testing::Values(Engine::SqlServer, Engine::Oracle),

@@ -166,6 +166,7 @@ TEST_P(BuildTableTest, FreshLibraryGetsEveryTableIndexGrantAndDictionaryRow) {
                           QStringLiteral("TREL_AUTOBUILDER_INDEX"),
                           QStringLiteral("TREL_CMPG_INDEX"),
                           QStringLiteral("TREL_FOLDER_LOCK_KEY"),
+                          QStringLiteral("TREL_ORDER_CHECK_KEY"),
                           QStringLiteral("TREL_PROXY_INDEX"),
                           QStringLiteral("TREL_SETTINGS_INDEX"),
                           QStringLiteral("TREL_SUBSCRIPTION_INDEX")};
@@ -181,7 +182,8 @@ TEST_P(BuildTableTest, FreshLibraryGetsEveryTableIndexGrantAndDictionaryRow) {
                           QStringLiteral("PROFILE_TREL03"),
                           QStringLiteral("PROFILE_TREL04"),
                           QStringLiteral("ROOT_OBJECT_TREL01"),
-                          QStringLiteral("TREL_FOLDER_LOCK_KEY")};
+                          QStringLiteral("TREL_FOLDER_LOCK_KEY"),
+                          QStringLiteral("TREL_ORDER_CHECK_KEY")};
   // Oracle's own code (2) has the proxy table's index made with the queue table too.
   if (!SecondForm() && Engine() == 2) indexes << QStringLiteral("TREL_PROXY_INDEX");
   EXPECT_EQ(Indexes(), indexes);
@@ -477,6 +479,7 @@ TEST_P(BuildTableTest, ARerunFinishesWhatAFailedStatementLeftOut) {
       "^CREATE INDEX NEEDS_FOLDERING_RETRY_ORDER",
       "^CREATE INDEX NEEDS_FOLDERING_DOCUMENT",
       "^CREATE UNIQUE INDEX TREL_FOLDER_LOCK_KEY",
+      "^CREATE UNIQUE INDEX TREL_ORDER_CHECK_KEY",
       "^CREATE INDEX ACTIVITYLOG_TREL02",
       "^CREATE INDEX ROOT_OBJECT_TREL01",
       "^CREATE INDEX PROFILE_TREL01",
@@ -493,7 +496,7 @@ TEST_P(BuildTableTest, ARerunFinishesWhatAFailedStatementLeftOut) {
       ReleaseSqlResults(state);
     }
     for (const char* table : {"NEEDS_FOLDERING", "TREL_PROXY", "TREL_AUTOBUILDER", "TREL_SUBSCRIPTION",
-                              "TREL_CMPG", "TREL_FOLDER_LOCK"}) {
+                              "TREL_CMPG", "TREL_FOLDER_LOCK", "TREL_ORDER_CHECK"}) {
       Exec(kMain, QStringLiteral("DROP TABLE IF EXISTS DOCSADM.%1").arg(QLatin1String(table)));
       Exec(kMain,
            QStringLiteral("DELETE FROM DOCSADM.DOCSCOLUMN WHERE TBNAME = '%1'").arg(QLatin1String(table)));

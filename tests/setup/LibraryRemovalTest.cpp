@@ -87,6 +87,7 @@ TEST_P(LibraryRemoval, TriggersAndQueueGoRulesStayAndProfilesStillSave) {
   EXPECT_FALSE(CheckForTable(state, QStringLiteral("NEEDS_FOLDERING")));
   EXPECT_FALSE(CheckForTable(state, QStringLiteral("TREL_PROXY")));
   EXPECT_FALSE(CheckForTable(state, QStringLiteral("TREL_FOLDER_LOCK")));
+  EXPECT_FALSE(CheckForTable(state, QStringLiteral("TREL_ORDER_CHECK")));
   for (const QString& index : platformIndexes)
     EXPECT_EQ(IndexPresent(state, index), false) << index.toStdString();
   EXPECT_EQ(RuleIndexes(), QStringList{});

@@ -76,10 +76,10 @@ TEST_P(QueueTableUpgrade, SetUpTableGetsLastUpdateAndFourRowsThenNothingMore) {
   EXPECT_EQ(LockIndexes(), kLockIndexes);
   EXPECT_EQ(
       Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.sqlite_master WHERE type = 'index' AND "
-                                   "name IN ('TREL_FOLDER_LOCK_KEY', 'ACTIVITYLOG_TREL02', "
-                                   "'ROOT_OBJECT_TREL01', 'PROFILE_TREL01', 'PROFILE_TREL02', "
-                                   "'PROFILE_TREL03', 'PROFILE_TREL04')")),
-      QStringLiteral("7"));
+                                   "name IN ('TREL_FOLDER_LOCK_KEY', 'TREL_ORDER_CHECK_KEY', "
+                                   "'ACTIVITYLOG_TREL02', 'ROOT_OBJECT_TREL01', 'PROFILE_TREL01', "
+                                   "'PROFILE_TREL02', 'PROFILE_TREL03', 'PROFILE_TREL04')")),
+      QStringLiteral("8"));
   EXPECT_EQ(ui.statusHistory.last(),
             QStringLiteral("Updating DOCSCOLUMN column LAST_UPDATE for NEEDS_FOLDERING in library MAINLIB"));
 

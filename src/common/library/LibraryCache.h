@@ -27,6 +27,7 @@ enum Field : int {
   CmpgTable = 12,
   FolderLockTable = 13,  // learned present by a lock's take; absence is asked again each time
   RootFolderNumber = 14,
+  OrderCheckTable = 15,  // "-1" present, "0" absent, as the order check first asked
   TriggerStatus = 16,
   EmailServer = 17,
   EmailAddress = 18,

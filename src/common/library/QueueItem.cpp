@@ -70,6 +70,11 @@ QString MachineLiteral(const SharedState& state) {
   return Station(state).Literal;
 }
 
+QueueItemKind KindOfTable(const QString& table) {
+  return table.compare(QLatin1String("FOLDER_ITEM"), Qt::CaseInsensitive) == 0 ? QueueItemKind::FolderItem
+                                                                               : QueueItemKind::Document;
+}
+
 bool HeldByThisStation(const SharedState& state, const QString& lockedBy) {
   return !lockedBy.isEmpty() && lockedBy.toUpper() == StationName(state).toUpper();
 }

@@ -9,17 +9,20 @@ namespace amb {
 
 struct SharedState;
 
-enum class QueueItemKind { Document, FolderItem };
+enum class QueueItemKind : quint8 { Document, FolderItem };
 
+// A batch of the whole queue holds one of these for every queued item: its number and its kind, and
+// nothing the run does not need.
 struct QueueItem {
   int Sid = 0;
-  QString Table;  // upper case as read: "PROFILE", "FOLDER_ITEM" or empty
-  QString LockedBy;
+  QueueItemKind ItemKind = QueueItemKind::Document;
 
-  QueueItemKind Kind() const {
-    return Table == QLatin1String("FOLDER_ITEM") ? QueueItemKind::FolderItem : QueueItemKind::Document;
-  }
+  QueueItemKind Kind() const { return ItemKind; }
 };
+
+// The kind of a row whose TABLE_NAME reads `table`: 'FOLDER_ITEM' in any case is a folder item, any
+// other name (or none) a document.
+QueueItemKind KindOfTable(const QString& table);
 
 // The width of the queue's LOCKED_BY and MACHINE_NAME columns, in bytes.
 constexpr int kStationNameWidth = 32;

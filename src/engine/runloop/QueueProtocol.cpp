@@ -1,5 +1,7 @@
 #include "engine/runloop/QueueProtocol.h"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "common/Log.h"
@@ -80,6 +82,73 @@ void LogLockFailure(SharedState& state) {
   const QString reason = state.Session.SQLObject ? state.Session.SQLObject->ErrorText() : QString();
   LogWithDash(state, QStringLiteral("Error: Unable to lock Needs_Foldering rows to %1 (%2)")
                          .arg(StationName(state), reason));
+}
+
+// The batch read goes a page at a time: the platform holds a page's rows, never the whole queue's.
+constexpr int kReadPage = 1000;
+
+// One page of this workstation's rows of one kind (`kind` a condition on TABLE_NAME, empty for a
+// queue without the column), past `from` in the chosen direction (from the start when none).
+QString LockedPage(const SharedState& state, const QString& kind, bool descending, std::optional<int> from) {
+  const bool oracle = IsOracle(state);
+  const QString page = QString::number(kReadPage);
+  QString statement = QStringLiteral("SELECT DISTINCT ");
+  if (!oracle) statement += QStringLiteral("TOP %1 ").arg(page);
+  statement +=
+      kind.isEmpty() ? QStringLiteral("SID, '', LOCKED_BY") : QStringLiteral("SID, TABLE_NAME, LOCKED_BY");
+  statement +=
+      QStringLiteral(" FROM [OWNER].NEEDS_FOLDERING WHERE LOCKED_BY = '%1'").arg(MachineLiteral(state));
+  if (!kind.isEmpty()) statement += QStringLiteral(" AND ") + kind;
+  if (from)
+    statement +=
+        (descending ? QStringLiteral(" AND SID < ") : QStringLiteral(" AND SID > ")) + QString::number(*from);
+  statement += QStringLiteral(" ORDER BY SID ") + Direction(descending);
+  if (oracle) return QStringLiteral("SELECT * FROM (%1) WHERE ROWNUM <= %2").arg(statement, page);
+  return statement;
+}
+
+struct PageRow {
+  int Sid = 0;
+  QueueItemKind Kind = QueueItemKind::Document;
+  QString Holder;
+};
+
+// One kind's rows, page after page, taken into `rows`. A page that ends amid the rows of one SID
+// (rows that differ in their holder's spelling, or in a kind's spelling) leaves that SID to the next
+// page, so that no row of it is passed by. False when a page failed.
+bool ReadKind(SharedState& state, const QString& kind, bool descending, LockedRows& rows) {
+  std::optional<int> from;
+  for (;;) {
+    RunSQL(state, LockedPage(state, kind, descending, from));
+    const bool read = state.Session.SQLObject && !SqlFailed(state);
+    const int count = read ? state.Session.SQLObject->RowCount() : 0;
+    std::vector<PageRow> page;
+    page.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      if (i > 0 && SqlNextRow(state) == 0) break;
+      page.push_back({ClampToInt(SqlNumber(state, 1)), KindOfTable(SqlValue(state, 2)), SqlValue(state, 3)});
+    }
+    ReleaseSqlResults(state);
+    if (!read) return false;
+    const bool full = count >= kReadPage;
+    size_t end = page.size();
+    if (full)
+      while (end > 0 && page[end - 1].Sid == page.back().Sid) --end;
+    // A page of one SID's rows alone is taken whole.
+    if (end == 0) end = page.size();
+    for (size_t i = 0; i < end; ++i) {
+      const PageRow& row = page[i];
+      ++rows.Read;
+      if (row.Sid == 0) continue;
+      if (HeldByThisStation(state, row.Holder))
+        rows.Taken.push_back({row.Sid, row.Kind});
+      else
+        rows.Skipped.emplace_back(row.Sid, row.Holder);
+    }
+    if (!full) return true;
+    // The rows of the SID left to the next page are read from it on; a page taken whole goes past.
+    from = end < page.size() ? page[end].Sid + (descending ? 1 : -1) : page.back().Sid;
+  }
 }
 
 }  // namespace
@@ -208,54 +277,26 @@ int CountLockedItems(SharedState& state) {
                  .arg(MachineLiteral(state), QString::number(kQueueLocked)));
 }
 
-std::vector<QueueItem> ReadLockedRows(SharedState& state, bool descending) {
-  const QString m = MachineLiteral(state);
-  const QString statement =
-      state.Library.QueueTableNameColumn.isEmpty()
-          ? QStringLiteral(
-                "SELECT DISTINCT SID, '', LOCKED_BY FROM [OWNER].NEEDS_FOLDERING WHERE LOCKED_BY = '%1' "
-                "ORDER BY SID ")
-                .arg(m)
-          : QStringLiteral(
-                "SELECT DISTINCT SID, TABLE_NAME, LOCKED_BY FROM [OWNER].NEEDS_FOLDERING "
-                "WHERE LOCKED_BY = '%1' ORDER BY TABLE_NAME, SID ")
-                .arg(m);
-  RunSQL(state, statement + Direction(descending));
-  std::vector<QueueItem> rows;
-  const int count = state.Session.SQLObject && !SqlFailed(state) ? state.Session.SQLObject->RowCount() : 0;
-  if (count > 0) {
-    rows.reserve(static_cast<size_t>(count));
-    // A batch of the whole queue holds a row for every document: the rows share the texts they
-    // have alike (a table name, this station's name) rather than hold a copy each.
-    const auto shared = [&rows](QString text, QString QueueItem::*field) {
-      return !rows.empty() && rows.back().*field == text ? rows.back().*field : text;
-    };
-    do {
-      QueueItem row;
-      row.Sid = ClampToInt(SqlNumber(state, 1));
-      row.Table = shared(SqlValue(state, 2).toUpper(), &QueueItem::Table);
-      row.LockedBy = shared(SqlValue(state, 3), &QueueItem::LockedBy);
-      rows.push_back(std::move(row));
-    } while (static_cast<int>(rows.size()) < count && SqlNextRow(state) != 0);
-  }
-  ReleaseSqlResults(state);
+LockedRows ReadLockedRows(SharedState& state, bool descending, int expected) {
+  LockedRows rows;
+  rows.Taken.reserve(static_cast<size_t>(std::max(expected, 0)));
+  const bool typed = !state.Library.QueueTableNameColumn.isEmpty();
+  // Each kind is read through the holder index in SID order; rows of no known kind, which no batch
+  // lock takes, are read last among the documents.
+  const QStringList kinds =
+      typed ? QStringList{QStringLiteral("TABLE_NAME = 'FOLDER_ITEM'"),
+                          QStringLiteral("TABLE_NAME = 'PROFILE'"),
+                          QStringLiteral(
+                              "(TABLE_NAME IS NULL OR TABLE_NAME NOT IN ('FOLDER_ITEM', 'PROFILE'))")}
+            : QStringList{QString()};
+  for (const QString& kind : kinds)
+    if (!ReadKind(state, kind, descending, rows)) return {};
   return rows;
 }
 
-std::vector<QueueItem> TakeOwnRows(SharedState& state, const std::vector<QueueItem>& rows) {
-  std::vector<QueueItem> taken;
-  taken.reserve(rows.size());
-  for (const QueueItem& row : rows) {
-    if (row.Sid == 0) continue;
-    if (HeldByThisStation(state, row.LockedBy)) {
-      taken.push_back(row);
-    } else {
-      WriteLog(
-          state,
-          QStringLiteral("Skipping document #%1 locked to %2").arg(QString::number(row.Sid), row.LockedBy));
-    }
-  }
-  return taken;
+void LogSkippedRows(SharedState& state, const LockedRows& rows) {
+  for (const auto& [sid, holder] : rows.Skipped)
+    WriteLog(state, QStringLiteral("Skipping document #%1 locked to %2").arg(QString::number(sid), holder));
 }
 
 bool WarnWhenStationNameShortened(SharedState& state) {

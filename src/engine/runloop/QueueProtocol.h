@@ -5,6 +5,7 @@
 // holder just before it is handed on, and releasing what is left of the batch. A workstation only
 // ever takes free rows or rows that carry its own name, and only hands on rows that carry its name.
 #include <QString>
+#include <utility>
 #include <vector>
 
 #include "common/library/QueueItem.h"
@@ -44,13 +45,24 @@ int LockBatch(SharedState& state, const BatchOptions& options);
 // The distinct items (SIDs) this workstation holds in its batch.
 int CountLockedItems(SharedState& state);
 
-// The rows locked to this workstation, folder items before documents, each by SID in the chosen
-// direction (read order when the queue lacks its TABLE_NAME column: by SID, all documents).
-std::vector<QueueItem> ReadLockedRows(SharedState& state, bool descending);
+// The batch as read back: this workstation's items in the order they are handed on, and what the
+// read passed over.
+struct LockedRows {
+  std::vector<QueueItem> Taken;
+  int Read = 0;                                  // the rows read, taken or passed over
+  std::vector<std::pair<int, QString>> Skipped;  // rows read that another holder holds: SID, holder
+};
 
-// The rows read that this workstation holds; a row with SID 0 is passed over, a row held by
-// another workstation is logged and passed over.
-std::vector<QueueItem> TakeOwnRows(SharedState& state, const std::vector<QueueItem>& rows);
+// The rows locked to this workstation, folder items before documents, each by SID in the chosen
+// direction (by SID, all documents, when the queue lacks its TABLE_NAME column): a row with SID 0
+// is passed over, a row held by another workstation noted as skipped. Read in pages, so that no
+// more than a page of the batch's rows is held as the platform gives them, whatever the batch's
+// size; `expected`, the rows locked, sizes the batch at once. A page that fails fails the read:
+// nothing is taken.
+LockedRows ReadLockedRows(SharedState& state, bool descending, int expected = 0);
+
+// Logs each row the read passed over because another workstation holds it.
+void LogSkippedRows(SharedState& state, const LockedRows& rows);
 
 // Logs a warning when this workstation's name had to be shortened to fit the queue's columns; true
 // when it was. The run asks once per run.

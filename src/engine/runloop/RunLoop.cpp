@@ -407,20 +407,19 @@ void RunLoop::WorkLibrary(int node, const QString& nodeText, int rememberedVerbo
   ui.SetText(QStringLiteral("LabelDocLibrary"), library);
   ui.SetStatusText(QStringLiteral("Retrieving Needs_Foldering rows in library ") + library);
   MonitorHeartbeat(state_);
-  std::vector<QueueItem> read = ReadLockedRows(state_, batch.Descending);
-  if (read.empty()) return;
+  const LockedRows read = ReadLockedRows(state_, batch.Descending, locked);
+  if (read.Read == 0) return;
   ui.SetTimerVisible(ui.MenuChecked(kShowTimer));
   ShowStatus(state_,
-             QStringLiteral("Processing %1 document(s) in %2").arg(QString::number(read.size()), library));
+             QStringLiteral("Processing %1 document(s) in %2").arg(QString::number(read.Read), library));
   WriteLog(state_, DashLine());
-  // The rows read are let go before the batch is worked: it may hold the whole queue.
-  const std::vector<QueueItem> taken = TakeOwnRows(state_, std::exchange(read, {}));
+  LogSkippedRows(state_, read);
   WriteLog(state_, DashLine());
-  if (taken.empty()) {
+  if (read.Taken.empty()) {
     LogWithDash(state_, QStringLiteral("No documents added to queue in library ") + library);
     return;
   }
-  WorkBatch(library, taken);
+  WorkBatch(library, read.Taken);
 }
 
 void RunLoop::WorkBatch(const QString& library, const std::vector<QueueItem>& rows) {

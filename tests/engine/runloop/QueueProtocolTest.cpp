@@ -22,7 +22,7 @@ class QueueProtocolTest : public test::QueueFixture, public ::testing::WithParam
     const int n = LockBatch(state, options);
     if (locked) *locked = n;
     QStringList taken;
-    for (const QueueItem& item : TakeOwnRows(state, ReadLockedRows(state, options.Descending)))
+    for (const QueueItem& item : ReadLockedRows(state, options.Descending).Taken)
       taken << QStringLiteral("%1%2").arg(item.Kind() == QueueItemKind::FolderItem ? "F" : "D").arg(item.Sid);
     return taken;
   }
@@ -58,6 +58,25 @@ TEST_P(QueueProtocolTest, ABatchTakesFewestRetriesFirstFolderItemsFirstInTheChos
     ReleaseBatch(state);
     options.BatchSize = 3;
     EXPECT_EQ(LockAndRead(options, &locked).size(), 3);
+  }
+}
+
+// A batch longer than the pages the read goes by is read whole, each item once, in the chosen order:
+// the folder items first, then the documents, a document queued twice among them once.
+TEST_P(QueueProtocolTest, ABatchOfManyPagesIsReadWholeInOrder) {
+  Profiles(kMain, 1, 2600);
+  QueueDocuments(kMain, 1, 2600);
+  Queue(kMain, 1000);
+  for (const int sid : {5, 1999}) Queue(kMain, sid, QStringLiteral("FOLDER_ITEM"));
+  BatchOptions options;
+  options.FolderItems = true;
+  for (const bool descending : {false, true}) {
+    SCOPED_TRACE(descending);
+    options.Descending = descending;
+    QStringList expected = descending ? QStringList{"F1999", "F5"} : QStringList{"F5", "F1999"};
+    for (int i = 1; i <= 2600; ++i) expected << QStringLiteral("D%1").arg(descending ? 2601 - i : i);
+    EXPECT_EQ(LockAndRead(options), expected);
+    ReleaseBatch(state);
   }
 }
 
@@ -101,14 +120,12 @@ TEST_P(QueueProtocolTest, ASidQueuedTwiceNeitherStallsTheBatchNorTakesAnotherSta
 TEST_P(QueueProtocolTest, TheOwnerCheckReadsTheItemsOwnRow) {
   Queue(kMain, 7, QStringLiteral("PROFILE"), QStringLiteral("-1"), QStringLiteral("WS1"));
   Queue(kMain, 7, QStringLiteral("FOLDER_ITEM"), QStringLiteral("-1"), QStringLiteral("OTHERPC"));
-  const OwnerCheck document = CheckRowOwner(state, {7, QStringLiteral("PROFILE"), QStringLiteral("WS1")});
+  const OwnerCheck document = CheckRowOwner(state, {7, QueueItemKind::Document});
   EXPECT_EQ(document.Owner, RowOwner::ThisStation);
-  const OwnerCheck folderItem =
-      CheckRowOwner(state, {7, QStringLiteral("FOLDER_ITEM"), QStringLiteral("WS1")});
+  const OwnerCheck folderItem = CheckRowOwner(state, {7, QueueItemKind::FolderItem});
   EXPECT_EQ(folderItem.Owner, RowOwner::OtherStation);
   EXPECT_EQ(folderItem.Holder, QStringLiteral("OTHERPC"));
-  EXPECT_EQ(CheckRowOwner(state, {8, QStringLiteral("PROFILE"), QStringLiteral("WS1")}).Owner,
-            RowOwner::Gone);
+  EXPECT_EQ(CheckRowOwner(state, {8, QueueItemKind::Document}).Owner, RowOwner::Gone);
 }
 
 TEST_P(QueueProtocolTest, OnlyARowLockedHereInABatchIsThisStations) {
@@ -139,7 +156,7 @@ TEST_P(QueueProtocolTest, OnlyARowLockedHereInABatchIsThisStations) {
       Queue(kMain, 4, QStringLiteral("PROFILE"), r.status ? QString::fromLatin1(r.status) : QString(),
             holder.isEmpty() ? Free() : holder);
     }
-    const OwnerCheck check = CheckRowOwner(state, {4, QStringLiteral("PROFILE"), QStringLiteral("WS1")});
+    const OwnerCheck check = CheckRowOwner(state, {4, QueueItemKind::Document});
     EXPECT_EQ(check.Owner, c.owner);
     if (c.owner == RowOwner::OtherStation) {
       EXPECT_EQ(check.Holder, QStringLiteral("OTHERPC"));

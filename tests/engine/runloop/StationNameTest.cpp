@@ -60,8 +60,7 @@ class LongHostNameTest : public test::QueueFixture, public ::testing::WithParamI
   }
   QStringList Taken() {
     QStringList sids;
-    for (const QueueItem& item : TakeOwnRows(state, ReadLockedRows(state, false)))
-      sids << QString::number(item.Sid);
+    for (const QueueItem& item : ReadLockedRows(state, false).Taken) sids << QString::number(item.Sid);
     return sids;
   }
 };
@@ -73,7 +72,7 @@ TEST_P(LongHostNameTest, ALongHostLocksWorksAndDisposesOfItsRows) {
   const QStringList mine = Taken();
   ASSERT_EQ(mine.size(), 2);
   for (const QString& sid : mine) {
-    const QueueItem item{sid.toInt(), QStringLiteral("PROFILE"), QueueStationName(kLongHost)};
+    const QueueItem item{sid.toInt(), QueueItemKind::Document};
     EXPECT_EQ(CheckRowOwner(state, item).Owner, RowOwner::ThisStation);
   }
 
@@ -83,8 +82,7 @@ TEST_P(LongHostNameTest, ALongHostLocksWorksAndDisposesOfItsRows) {
   const QStringList twins = Taken();
   ASSERT_EQ(twins.size(), 2);
   for (const QString& sid : twins) EXPECT_FALSE(mine.contains(sid)) << sid.toStdString();
-  EXPECT_EQ(CheckRowOwner(state, {mine[0].toInt(), QStringLiteral("PROFILE"), {}}).Owner,
-            RowOwner::OtherStation);
+  EXPECT_EQ(CheckRowOwner(state, {mine[0].toInt(), QueueItemKind::Document}).Owner, RowOwner::OtherStation);
 
   state.Program.MachineName = kLongHost;
   for (const QString& sid : mine) PostToQueue(state, sid.toInt(), true, 0);

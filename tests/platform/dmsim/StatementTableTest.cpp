@@ -139,6 +139,19 @@ const char* const kFolderLocksOracle =
     "UNION ALL SELECT 'MAINLIB', 7, 'MAINLIB', 'NEW', 'WS9', SYSDATE FROM DUAL";
 const char* const kFolderLockCount = "SELECT COUNT(*) FROM DOCSADM.TREL_FOLDER_LOCK";
 
+// The table of where large folders' next windows start, as set-up makes it, with one folder's row.
+const char* const kOrderCheckSqlServer =
+    "CREATE TABLE DOCSADM.TREL_ORDER_CHECK (PARENT_LIBRARY VARCHAR(64) NOT NULL, PARENT INT NOT NULL, "
+    "START_NAME VARCHAR(255) NULL, PAST_START VARCHAR(1) NULL)";
+const char* const kOrderCheckOracle =
+    "CREATE TABLE DOCSADM.TREL_ORDER_CHECK (PARENT_LIBRARY VARCHAR2(64) NOT NULL, PARENT NUMBER NOT NULL, "
+    "START_NAME VARCHAR2(512) NULL, PAST_START VARCHAR2(1) NULL)";
+const char* const kOrderCheckKey =
+    "CREATE UNIQUE INDEX TREL_ORDER_CHECK_KEY ON DOCSADM.TREL_ORDER_CHECK (PARENT_LIBRARY, PARENT)";
+const char* const kOrderCheckRow =
+    "INSERT INTO DOCSADM.TREL_ORDER_CHECK (PARENT_LIBRARY, PARENT, START_NAME, PAST_START) VALUES ('MAINLIB', "
+    "7, 'Item 0256', 'N')";
+
 // Profiles 101 to 103: two names that differ in case and trailing blanks, and one other; 101 was
 // last edited long ago, 102 now.
 const char* const kNamedProfiles =
@@ -913,6 +926,24 @@ const std::vector<StatementCase>& Cases() {
        0,
        0,
        "2|PROFILE|WS1;1|PROFILE|WS1"},
+      // The read goes a page of one kind at a time, from past the last SID of the page before.
+      {"BatchReadPage",
+       SS,
+       {kQueueSqlServer, kProfiles, kQueueRows, kLockSs10.constData()},
+       "SELECT DISTINCT TOP 1 SID, TABLE_NAME, LOCKED_BY FROM DOCSADM.NEEDS_FOLDERING WHERE LOCKED_BY = 'WS1' "
+       "AND TABLE_NAME = 'PROFILE' AND SID < 3 ORDER BY SID DESC OPTION (MAXDOP 1)",
+       0,
+       0,
+       "2|PROFILE|WS1"},
+      {"BatchReadPageOracle",
+       ORA,
+       {kQueueOracle, kProfiles, kQueueRows, kLockOra10.constData()},
+       "SELECT * FROM (SELECT DISTINCT SID, TABLE_NAME, LOCKED_BY FROM DOCSADM.NEEDS_FOLDERING WHERE LOCKED_BY "
+       "= 'WS1' AND (TABLE_NAME IS NULL OR TABLE_NAME NOT IN ('FOLDER_ITEM', 'PROFILE')) AND SID > 0 ORDER BY "
+       "SID ASC) WHERE ROWNUM <= 1000",
+       0,
+       0,
+       ""},
       {"BatchReadWithoutTableColumn",
        SS,
        {kQueueSqlServer},
@@ -1546,6 +1577,27 @@ const std::vector<StatementCase>& Cases() {
        nullptr,
        kFolderLockCount,
        "2"},
+      // A large folder's next window: kept once per folder, its start back at the head as NULL.
+      {"OrderCheckStartKeptOnce",
+       SS,
+       {kOrderCheckSqlServer, kOrderCheckKey, kOrderCheckRow},
+       "INSERT INTO DOCSADM.TREL_ORDER_CHECK (PARENT_LIBRARY, PARENT, START_NAME, PAST_START) VALUES "
+       "('MAINLIB', 7, 'Other', 'N')",
+       kErrEngineBase + 19,
+       kNotChecked,
+       nullptr,
+       "SELECT START_NAME, PAST_START FROM DOCSADM.TREL_ORDER_CHECK",
+       "Item 0256|N"},
+      {"OrderCheckStartBackAtTheHeadOracle",
+       ORA,
+       {kOrderCheckOracle, kOrderCheckKey, kOrderCheckRow},
+       "UPDATE DOCSADM.TREL_ORDER_CHECK SET START_NAME = NULL, PAST_START = NULL WHERE PARENT_LIBRARY = "
+       "'MAINLIB' AND PARENT = 7",
+       0,
+       1,
+       nullptr,
+       "SELECT COUNT(*) FROM DOCSADM.TREL_ORDER_CHECK WHERE START_NAME IS NULL",
+       "1"},
       {"FolderLockLeftBehind",
        SS,
        {kFolderLockSqlServer, kFolderLockKey, kFolderLocksSqlServer},

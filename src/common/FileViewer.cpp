@@ -107,8 +107,6 @@ void PurgeFile(SharedState& state, const QString& path) {
       ShowMessage(state, QStringLiteral("Are you sure you want to purge the file ") + path + u'?',
                   BoxIcon::Question, BoxButtons::YesNo);
   if (answer == BoxAnswer::Yes) {
-    // The log's lines kept to be written again should its file vanish are the purged ones.
-    if (path == state.Program.CurrentLogFile) state.Program.OpenLogFile.Close();
     QFile file(path);
     if (!file.remove()) {
       LogError(state, file.error(), QStringLiteral("PurgeFile"), file.errorString());

@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <cerrno>
-#include <utility>
 
 #include "common/WholeFile.h"
 
@@ -33,29 +32,24 @@ void LogFileAppender::Close() {
   fd_ = -1;
   path_.clear();
   name_.clear();
-  kept_.clear();
 }
 
-// The name is looked at every so often rather than before each line (a system call of its own): a
-// purge, a rename or another file in its place is seen within kLookEvery, and the lines written in
-// between are kept until then so that none is lost.
 bool LogFileAppender::Append(const QString& path, const QByteArray& line, int* error, QString* reason) {
-  if (fd_ >= 0 && path != path_) Close();
-  QByteArray bytes;
-  if (fd_ >= 0 && LookIsDue(line.size()) && !NameLeadsToOpenFile()) {
-    bytes = std::exchange(kept_, {});
-    Close();
-  }
+  // The name is looked at, not only the open file: a purge, a rename or another file in its place is
+  // seen by the next line.
+  if (fd_ >= 0 && (path != path_ || !NameLeadsToOpenFile())) Close();
   if (fd_ < 0 && !Open(path, error, reason)) return false;
-  bytes.append(line);
-  if (!Write(torn_ ? "\r\n" + bytes : bytes, error, reason)) return false;
-  torn_ = false;
-  kept_.append(bytes);
-  return true;
-}
-
-bool LogFileAppender::LookIsDue(qsizetype lineSize) const {
-  return kept_.size() + lineSize > kKeptBytes || now_() - lookedAt_ >= kLookEvery;
+  qint64 written = 0;
+  const bool whole = torn_ ? WriteAllBytes(fd_, "\r\n" + line, reason, &written, error)
+                           : WriteAllBytes(fd_, line, reason, &written, error);
+  if (whole) {
+    torn_ = false;
+    return true;
+  }
+  CutBack(written);
+  // Opened again for the next line, which looks at the file's end afresh.
+  Close();
+  return false;
 }
 
 bool LogFileAppender::Open(const QString& path, int* error, QString* reason) {
@@ -80,29 +74,12 @@ bool LogFileAppender::Open(const QString& path, int* error, QString* reason) {
   // Looked at only where the file is opened: looked at before every line, another copy's line half
   // written (its size grows a page at a time) would read as a torn one.
   torn_ = regular_ && EndsInsideALine(fd, info.st_size);
-  lookedAt_ = now_();
-  kept_.reserve(kKeptBytes);
   return true;
 }
 
-bool LogFileAppender::NameLeadsToOpenFile() {
+bool LogFileAppender::NameLeadsToOpenFile() const {
   struct stat info {};
-  const bool same = ::stat(name_.constData(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_;
-  if (same) {
-    lookedAt_ = now_();
-    kept_.resize(0);  // its room is kept for the next lines
-  }
-  return same;
-}
-
-// One write, so that another copy's lines never come inside it; a write that fails part-way is cut
-// back, and the file is opened again for the next line, which looks at the file's end afresh.
-bool LogFileAppender::Write(const QByteArray& bytes, int* error, QString* reason) {
-  qint64 written = 0;
-  if (WriteAllBytes(fd_, bytes, reason, &written, error)) return true;
-  CutBack(written);
-  Close();
-  return false;
+  return ::stat(name_.constData(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_;
 }
 
 // The part of the line that was written is taken off the file's end again. Another copy's line

@@ -39,7 +39,6 @@ void ChooseLogFolder(SharedState& state) {
   if (!chosen || chosen->isEmpty()) return;
 
   state.Program.CurrentLogFile.clear();  // the writer derives today's name afresh with its next line
-  state.Program.OpenLogFile.Close();
   state.Program.LogFilePath = LogPathInFolderOf(*chosen);
   // A folder the log cannot be written in is not kept for the next start; the log's own write says
   // why.

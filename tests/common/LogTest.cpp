@@ -32,11 +32,6 @@ class LogTest : public test::StateFixture {
  protected:
   LogTest() {
     state.Clock = [this] { return now; };
-    // A file the cases remove between lines is seen gone by the next line.
-    state.Program.OpenLogFile.SetClock([] {
-      static LogFileAppender::Clock::time_point steady;
-      return steady += LogFileAppender::kLookEvery;
-    });
     ui.checks[QStringLiteral("CheckLogMethod")] = 1;
   }
 
@@ -48,11 +43,6 @@ class LogTest : public test::StateFixture {
     EXPECT_TRUE(all.isEmpty() || all.endsWith(QStringLiteral("\r\n")));
     all.chop(2);
     return all.isEmpty() ? QStringList{} : all.split(QStringLiteral("\r\n"));
-  }
-  // As Purge Log does: the lines kept for a file gone from under the log are the purged ones.
-  void Purge() {
-    state.Program.OpenLogFile.Close();
-    QFile::remove(LogFileName(state.Program.LogFilePath, now.date()));
   }
   void SetVerbose(bool on) { ui.checks[QStringLiteral("CheckLogMethod")] = on ? 1 : 0; }
   void SetTimestamp(bool on) { ui.SetMenuChecked(QStringLiteral("MNTimeStampLogFile"), on); }
@@ -113,7 +103,7 @@ TEST_F(LogTest, VerboseAndTimestampDecideWhatIsWrittenAndHow) {
       {false, true, "progress", nullptr},
   };
   for (const Case& c : cases) {
-    Purge();
+    QFile::remove(LogFileName(state.Program.LogFilePath, now.date()));
     state.Program.LastLogText.clear();
     SetVerbose(c.verbose);
     SetTimestamp(c.timestamp);
@@ -150,7 +140,7 @@ TEST_F(LogTest, ControlCharactersInATextAreWrittenVisibly) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected.toStdString());
-    Purge();
+    QFile::remove(LogFileName(state.Program.LogFilePath, now.date()));
     WriteLog(state, c.message);
     EXPECT_EQ(Lines(), QStringList{c.expected});
   }
@@ -186,8 +176,8 @@ TEST_F(LogTest, ATornLastLineIsEndedBeforeTheNextLine) {
   EXPECT_EQ(Lines(), (QStringList{QStringLiteral("whole"), QStringLiteral("hal"), QStringLiteral("next")}));
 }
 
-// The day's file stays open between lines; whatever happened to it meanwhile, the lines go where its
-// name leads from its next look on, and the lines written before that look go there as well.
+// The day's file stays open between lines; whatever happened to it meanwhile, the next line goes
+// where its name leads, as when each line opened it.
 TEST_F(LogTest, TheNextLineGoesWhereTheNameLeads) {
   const QString file = LogFileName(state.Program.LogFilePath, now.date());
   const QString aside = TempPath(QStringLiteral("aside.LOG"));
@@ -196,38 +186,31 @@ TEST_F(LogTest, TheNextLineGoesWhereTheNameLeads) {
     ASSERT_TRUE(written.open(QIODevice::WriteOnly));
     written.write(bytes);
   };
-  static LogFileAppender::Clock::time_point steady;
-  state.Program.OpenLogFile.SetClock([] { return steady; });
-  // "second" is written before the name is looked at again, "third" after: the lines written in
-  // between are in the file the name leads to as well.
   const struct {
     const char* name;
     std::function<void()> change;
-    QStringList lines;  // the day's file after the third line
+    QStringList lines;  // the day's file after the next line
     QStringList aside;  // the file moved aside
   } cases[] = {
-      {"left alone", [] {}, {"first", "second", "third"}, {}},
-      {"deleted", [&] { QFile::remove(file); }, {"first", "second", "third"}, {}},
-      {"renamed", [&] { QFile::rename(file, aside); }, {"first", "second", "third"}, {"first", "second"}},
+      {"left alone", [] {}, {"first", "second"}, {}},
+      {"deleted, as Purge Log does", [&] { QFile::remove(file); }, {"second"}, {}},
+      {"renamed", [&] { QFile::rename(file, aside); }, {"second"}, {"first"}},
       {"replaced by one that ends inside a line",
        [&] {
          write(aside, "other\r\nhal");
          ::rename(QFile::encodeName(aside).constData(), QFile::encodeName(file).constData());
        },
-       {"other", "hal", "first", "second", "third"},
+       {"other", "hal", "second"},
        {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    state.Program.OpenLogFile.Close();
     QFile::remove(file);
     QFile::remove(aside);
     state.Program.LastLogText.clear();
     WriteLog(state, QStringLiteral("first"));
     c.change();
     WriteLog(state, QStringLiteral("second"));
-    steady += LogFileAppender::kLookEvery;
-    WriteLog(state, QStringLiteral("third"));
     EXPECT_EQ(Lines(), c.lines);
     EXPECT_EQ(LinesOf(aside), c.aside);
     EXPECT_TRUE(ui.menuEnabled.value(QStringLiteral("MNAmbrellisViewLog")));

@@ -240,8 +240,9 @@ class LibraryFault : public ::testing::TestWithParam<Engine> {
     const QString copy = folder + u'/' + QFileInfo(file).fileName();
     ASSERT_TRUE(QFile::copy(file, copy));
     for (const char* beside : kBeside)
-      if (QFile::exists(file + QLatin1String(beside)))
+      if (QFile::exists(file + QLatin1String(beside))) {
         ASSERT_TRUE(QFile::copy(file + QLatin1String(beside), copy + QLatin1String(beside)));
+      }
     QString error;
     auto config = amb::dmsim::SessionConfig::Load(Session(), &error);
     ASSERT_TRUE(config) << error.toStdString();
@@ -320,6 +321,47 @@ class LibraryFault : public ::testing::TestWithParam<Engine> {
     EXPECT_EQ(amb::test::SessionBreaches(Session()).toStdString(), "");
   }
 
+  // What a fault needs before the command starts: a disk of the library's own (filled, for a full
+  // one), or another program's lock on its file.
+  struct Stage {
+    std::unique_ptr<OwnDisk> disk;
+    std::unique_ptr<LockKeeper> keeper;
+  };
+  Stage SetTheStage(Fault fault) {
+    Stage stage;
+    if (fault != Fault::DiskFull && fault != Fault::ReadOnly) return stage;
+    stage.disk = std::make_unique<OwnDisk>(Folder() + QStringLiteral("/disk"), fault == Fault::ReadOnly);
+    if (!stage.disk->Mounted()) return stage;
+    MoveLibrary(Folder() + QStringLiteral("/disk"));
+    if (fault == Fault::DiskFull) stage.disk->FillLeaving(150 * 1024);
+    return stage;
+  }
+  // The faults that strike while the command writes.
+  bool Strike(Fault fault, Stage& stage) {
+    if (fault == Fault::FileGone) MoveLibrary(Folder() + QStringLiteral("/moved"), false);
+    return fault != Fault::ReadOnly || stage.disk->TurnReadOnly();
+  }
+  // The machine mended as its administrator would: the library moved to a disk with room, copied off
+  // the read-only one, brought back where the session names it, or let go by the other program.
+  void Mend(Fault fault, Stage& stage, const QString& file) {
+    switch (fault) {
+      case Fault::DiskFull:
+        MoveLibrary(Folder() + QStringLiteral("/roomy"));
+        break;
+      case Fault::ReadOnly:
+        CopyLibrary(Folder() + QStringLiteral("/roomy"));
+        break;
+      case Fault::FileGone:
+        MoveLibrary(QFileInfo(file).absolutePath(), false,
+                    Folder() + QStringLiteral("/moved/") + QFileInfo(file).fileName());
+        break;
+      case Fault::Locked:
+        stage.keeper->LetGo();
+        break;
+    }
+    stage.disk.reset();
+  }
+
   static void Report(const char* what, const Ended& ended, const QString& files) {
     std::printf("[%s] exit %d after %.1f s; standard error:\n%s[files] %s\n", what, ended.exitCode,
                 ended.seconds, qPrintable(ended.standardError), qPrintable(files));
@@ -331,8 +373,8 @@ class LibraryFault : public ::testing::TestWithParam<Engine> {
 };
 
 // Skips a case whose disk cannot be mounted here.
-#define MOUNTED_OR_SKIP(disk)                                                \
-  if (!(disk).Mounted()) {                                                   \
+#define MOUNTED_OR_SKIP(stage)                                               \
+  if ((stage).disk && !(stage).disk->Mounted()) {                            \
     std::printf("skipped: no file system of its own can be mounted here\n"); \
     continue;                                                                \
   }
@@ -364,20 +406,14 @@ TEST_P(LibraryFault, ARunEndsAtTheFaultWithOneLineAndTheNextRunFilesAll) {
     SCOPED_TRACE(c.name);
     NewRound();
     PrepareLibrary(300);
-    std::unique_ptr<OwnDisk> disk;
-    if (c.fault == Fault::DiskFull || c.fault == Fault::ReadOnly) {
-      disk = std::make_unique<OwnDisk>(Folder() + QStringLiteral("/disk"), c.fault == Fault::ReadOnly);
-      MOUNTED_OR_SKIP(*disk);
-      MoveLibrary(Folder() + QStringLiteral("/disk"));
-      if (c.fault == Fault::DiskFull) disk->FillLeaving(150 * 1024);
-    }
+    Stage stage = SetTheStage(c.fault);
+    MOUNTED_OR_SKIP(stage);
     const QString file = LibraryFile();
     const QString folder = QFileInfo(file).absolutePath();
     const QString before = Sums(folder);
-    std::unique_ptr<LockKeeper> keeper;
     if (c.fault == Fault::Locked) {
-      keeper = std::make_unique<LockKeeper>(file);
-      ASSERT_TRUE(keeper->Held());
+      stage.keeper = std::make_unique<LockKeeper>(file);
+      ASSERT_TRUE(stage.keeper->Held());
     }
 
     auto run = Start(QStringLiteral(AMBRELLIS_BINARY),
@@ -387,8 +423,7 @@ TEST_P(LibraryFault, ARunEndsAtTheFaultWithOneLineAndTheNextRunFilesAll) {
     if (c.fault == Fault::ReadOnly || c.fault == Fault::FileGone) {
       ASSERT_TRUE(WaitForDocuments(*run, 20));
       since.start();
-      if (c.fault == Fault::ReadOnly) ASSERT_TRUE(disk->TurnReadOnly());
-      if (c.fault == Fault::FileGone) MoveLibrary(Folder() + QStringLiteral("/moved"), false);
+      ASSERT_TRUE(Strike(c.fault, stage));
     }
     const Ended ended = Finish(*run, since);
     Report(c.name, ended, before + QStringLiteral(" -> ") + Sums(folder));
@@ -400,21 +435,7 @@ TEST_P(LibraryFault, ARunEndsAtTheFaultWithOneLineAndTheNextRunFilesAll) {
     EXPECT_TRUE(ended.standardError.contains(QStringLiteral("its documents stay queued")));
     EXPECT_FALSE(QFile::exists(file + QStringLiteral("-journal")));
 
-    switch (c.fault) {
-      case Fault::DiskFull:
-        MoveLibrary(Folder() + QStringLiteral("/roomy"));
-        break;
-      case Fault::ReadOnly:
-        CopyLibrary(Folder() + QStringLiteral("/roomy"));
-        break;
-      case Fault::FileGone:
-        MoveLibrary(folder, false, Folder() + QStringLiteral("/moved/") + QFileInfo(file).fileName());
-        break;
-      case Fault::Locked:
-        keeper->LetGo();
-        break;
-    }
-    disk.reset();
+    Mend(c.fault, stage, file);
     EXPECT_NE(Queued(), QStringLiteral("0"));
     ExpectNextRunFilesAll();
   }
@@ -459,19 +480,13 @@ TEST_P(LibraryFault, ADmsimCommandEndsAtTheFaultWithOneLine) {
     NewRound();
     const bool setUp = c.command.front() != QLatin1String("setup");
     PrepareLibrary(5, setUp);
-    std::unique_ptr<OwnDisk> disk;
-    if (c.fault == Fault::DiskFull || c.fault == Fault::ReadOnly) {
-      disk = std::make_unique<OwnDisk>(Folder() + QStringLiteral("/disk"), c.fault == Fault::ReadOnly);
-      MOUNTED_OR_SKIP(*disk);
-      MoveLibrary(Folder() + QStringLiteral("/disk"));
-      if (c.fault == Fault::DiskFull) disk->FillLeaving(150 * 1024);
-    }
+    Stage stage = SetTheStage(c.fault);
+    MOUNTED_OR_SKIP(stage);
     const QString file = LibraryFile();
     const QString folder = QFileInfo(file).absolutePath();
-    std::unique_ptr<LockKeeper> keeper;
     if (c.fault == Fault::Locked) {
-      keeper = std::make_unique<LockKeeper>(file);
-      ASSERT_TRUE(keeper->Held());
+      stage.keeper = std::make_unique<LockKeeper>(file);
+      ASSERT_TRUE(stage.keeper->Held());
     }
     auto command = Start(QStringLiteral(DMSIM_TOOL), c.command);
     QElapsedTimer since;
@@ -479,8 +494,7 @@ TEST_P(LibraryFault, ADmsimCommandEndsAtTheFaultWithOneLine) {
     if (c.fault == Fault::ReadOnly || c.fault == Fault::FileGone) {
       ASSERT_TRUE(WaitForWrites(*command, 64 * 1024));
       since.start();
-      if (c.fault == Fault::ReadOnly) ASSERT_TRUE(disk->TurnReadOnly());
-      if (c.fault == Fault::FileGone) MoveLibrary(Folder() + QStringLiteral("/moved"), false);
+      ASSERT_TRUE(Strike(c.fault, stage));
     }
     const Ended ended = Finish(*command, since);
     Report(c.name, ended, Sums(folder));
@@ -489,22 +503,10 @@ TEST_P(LibraryFault, ADmsimCommandEndsAtTheFaultWithOneLine) {
     EXPECT_LT(ended.seconds, 60);
     ExpectSaidOnce(ended.standardError, file, c.words);
 
-    switch (c.fault) {
-      case Fault::DiskFull:
-        MoveLibrary(Folder() + QStringLiteral("/roomy"));
-        break;
-      case Fault::ReadOnly:
-        CopyLibrary(Folder() + QStringLiteral("/roomy"));
-        break;
-      case Fault::FileGone:
-        MoveLibrary(folder, false, Folder() + QStringLiteral("/moved/") + QFileInfo(file).fileName());
-        break;
-      case Fault::Locked:
-        keeper->LetGo();
-        break;
+    Mend(c.fault, stage, file);
+    if (!setUp) {
+      ASSERT_EQ(Dmsim({QStringLiteral("setup")}), 0) << output.toStdString();
     }
-    disk.reset();
-    if (!setUp) ASSERT_EQ(Dmsim({QStringLiteral("setup")}), 0) << output.toStdString();
     ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QStringLiteral("5")}), 0) << output.toStdString();
     ExpectNextRunFilesAll();
   }

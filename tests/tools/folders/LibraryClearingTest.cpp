@@ -43,6 +43,32 @@ class LibraryClearing : public RegistryFixture {
       ASSERT_TRUE(ConnectLibrary(state, it->first));
   }
 
+  // Rule CLIENTS with its public root folder 100 and its folder 120, not yet filed anywhere.
+  void LayPublicRoot() {
+    Exec(kMainLib, QStringLiteral("DROP TABLE DOCSADM.TREL_SETTINGS"));
+    Exec(kMainLib, QStringLiteral("CREATE TABLE DOCSADM.TREL_SETTINGS (MASTER_KEY VARCHAR(20), SECTION_KEY "
+                                  "VARCHAR(40), SUB_KEY VARCHAR(80), INT_VAL INTEGER)"));
+    Exec(kMainLib,
+         QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, INT_VAL) "
+                        "VALUES ('AMBRELLIS', 'RULE_VALUES', 'CLIENTS', 1)"));
+    AddFolder(kMainLib, 100, QStringLiteral("Clients"), QStringLiteral("AMBRELLIS CLIENTS"));
+    Exec(kMainLib,
+         QStringLiteral("INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, "
+                        "LIBRARY) VALUES (100, 100, 'Clients', 'F', 0)"));
+    AddFolder(kMainLib, 120, QStringLiteral("Smith"), QStringLiteral("AMBRELLIS CLIENTS"));
+  }
+
+  // Before every statement from now on, adds to `unreached` each folder that nothing reaches.
+  void WatchForUnreachedFolders(QStringList& unreached) {
+    look_ = [this, &unreached] {
+      for (const QString& breach : dmsim::CheckLibrary(*sim->Session(), kMainLib))
+        if (breach.contains(QLatin1String("reached by no link"))) unreached << breach;
+      Hooks().BeforeStatement(QStringLiteral("."), look_);
+    };
+    Hooks().BeforeStatement(QStringLiteral("."), look_);
+  }
+  std::function<void()> look_;
+
   // System folders 100, 120 and 140 (handled from the highest number down), each holding its own
   // document (900, 920, 940) filed by link 10, 12 and 14.
   void LayNumberedFolders() {
@@ -374,28 +400,13 @@ TEST_F(LibraryClearing, AKillAfterAFallbackRemovalsProfileIsFinishedByTheNextCle
 // root entry, or its removal is marked as under way, and the clear ends with none left.
 TEST_F(LibraryClearing, AFolderRemovedBySqlIsNeverLeftReachedByNothing) {
   Start();
-  Exec(kMainLib, QStringLiteral("DROP TABLE DOCSADM.TREL_SETTINGS"));
-  Exec(kMainLib, QStringLiteral("CREATE TABLE DOCSADM.TREL_SETTINGS (MASTER_KEY VARCHAR(20), SECTION_KEY "
-                                "VARCHAR(40), SUB_KEY VARCHAR(80), INT_VAL INTEGER)"));
-  Exec(kMainLib,
-       QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, INT_VAL) "
-                      "VALUES ('AMBRELLIS', 'RULE_VALUES', 'CLIENTS', 1)"));
-  AddFolder(kMainLib, 100, QStringLiteral("Clients"), QStringLiteral("AMBRELLIS CLIENTS"));
-  Exec(kMainLib,
-       QStringLiteral("INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, "
-                      "LIBRARY) VALUES (100, 100, 'Clients', 'F', 0)"));
-  AddFolder(kMainLib, 120, QStringLiteral("Smith"), QStringLiteral("AMBRELLIS CLIENTS"));
+  LayPublicRoot();
   AddDocument(kMainLib, 901, QStringLiteral("Memo"));
   AddLink(kMainLib, 1, 100, 120, QStringLiteral("Smith"), 0, QStringLiteral("Y"), 0, 0, QStringLiteral("F"));
   AddLink(kMainLib, 2, 120, 901, QStringLiteral("Memo"), 0, QStringLiteral("Y"));
   Hooks().FailNextDelete(77, QStringLiteral("delete refused"));
   QStringList unreached;
-  std::function<void()> look = [&] {
-    for (const QString& breach : dmsim::CheckLibrary(*sim->Session(), kMainLib))
-      if (breach.contains(QLatin1String("reached by no link"))) unreached << breach;
-    Hooks().BeforeStatement(QStringLiteral("."), look);
-  };
-  Hooks().BeforeStatement(QStringLiteral("."), look);
+  WatchForUnreachedFolders(unreached);
   for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Ok}) dialogs.Expect(answer);
   EXPECT_TRUE(ClearLibraryFolders(state, Services()));
   Hooks().ClearStatementActions();
@@ -413,17 +424,7 @@ TEST_F(LibraryClearing, AFolderRemovedBySqlIsNeverLeftReachedByNothing) {
 // folder is reached by nothing at any statement of it.
 TEST_F(LibraryClearing, ALoopOfLinksIsCutAndTheLibraryCleared) {
   Start();
-  Exec(kMainLib, QStringLiteral("DROP TABLE DOCSADM.TREL_SETTINGS"));
-  Exec(kMainLib, QStringLiteral("CREATE TABLE DOCSADM.TREL_SETTINGS (MASTER_KEY VARCHAR(20), SECTION_KEY "
-                                "VARCHAR(40), SUB_KEY VARCHAR(80), INT_VAL INTEGER)"));
-  Exec(kMainLib,
-       QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, INT_VAL) "
-                      "VALUES ('AMBRELLIS', 'RULE_VALUES', 'CLIENTS', 1)"));
-  AddFolder(kMainLib, 100, QStringLiteral("Clients"), QStringLiteral("AMBRELLIS CLIENTS"));
-  Exec(kMainLib,
-       QStringLiteral("INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, "
-                      "LIBRARY) VALUES (100, 100, 'Clients', 'F', 0)"));
-  AddFolder(kMainLib, 120, QStringLiteral("Smith"), QStringLiteral("AMBRELLIS CLIENTS"));
+  LayPublicRoot();
   AddFolder(kMainLib, 140, QStringLiteral("Contract"), QStringLiteral("AMBRELLIS CLIENTS"));
   AddDocument(kMainLib, 901, QStringLiteral("Memo"));
   AddLink(kMainLib, 1, 100, 120, QStringLiteral("Smith"), 0, QStringLiteral("Y"), 0, 0, QStringLiteral("F"));
@@ -436,12 +437,7 @@ TEST_F(LibraryClearing, ALoopOfLinksIsCutAndTheLibraryCleared) {
       dmsim::CheckLibrary(*sim->Session(), kMainLib),
       QStringList{QStringLiteral("a loop of links: folder 100 holds 120, 120 holds 140, 140 holds 100")});
   QStringList unreached;
-  std::function<void()> look = [&] {
-    for (const QString& breach : dmsim::CheckLibrary(*sim->Session(), kMainLib))
-      if (breach.contains(QLatin1String("reached by no link"))) unreached << breach;
-    Hooks().BeforeStatement(QStringLiteral("."), look);
-  };
-  Hooks().BeforeStatement(QStringLiteral("."), look);
+  WatchForUnreachedFolders(unreached);
   for (BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Ok}) dialogs.Expect(answer);
   EXPECT_TRUE(ClearLibraryFolders(state, Services()));
   Hooks().ClearStatementActions();

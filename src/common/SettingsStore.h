@@ -8,10 +8,9 @@
 // the file had none), as it last saved it or as the copy shows it is no change: it is not written, and
 // another process's change made meanwhile stays. A save replaces the file only with a whole new one: a
 // save that fails (a full disk, a file-size limit, a file made read-only) leaves the file as it was,
-// keeps the writes waiting and is reported. Processes sharing the
-// folder save one at a time, each taking up what the one before wrote. A file that is there but cannot be
-// read or is not a settings file, or a link to a file that cannot be reached, is never taken as empty nor
-// replaced.
+// keeps the writes waiting and is reported. Processes sharing the folder save one at a time, each
+// taking up what the one before wrote. A file that is there but cannot be read or is not a settings
+// file, or a link to a file that cannot be reached, is never taken as empty nor replaced.
 #include <QString>
 #include <QStringList>
 #include <functional>

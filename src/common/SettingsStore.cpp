@@ -83,6 +83,7 @@ bool TakeLock(QLockFile& lock, const QString& path, QString* refusal, QString* s
 // A key set or removed, or a whole section removed, in the values or in what was seen of them.
 template <typename Values, typename Change>
 void Apply(Values& values, const Change& change) {
+  if (change.onlyWhereNone && values.contains(change.key)) return;
   if (change.value) {
     values[change.key] = *change.value;
     return;
@@ -281,10 +282,14 @@ void SettingsStore::SaveSetting(const QString& application, const QString& secti
   OpenFile& file = ForWriting(application);
   const QString flat = FlatKey(section, key);
   // What this copy read and has not changed since is no change of its: another copy may have
-  // changed it meanwhile, and that change stays.
-  if (const auto seen = file.seen.find(flat); seen != file.seen.end() && seen->second == value) return;
-  file.seen[flat] = value;
-  file.waiting.push_back({flat, value});
+  // changed it meanwhile, and that change stays. Where the file holds no value, it is stored.
+  if (const auto seen = file.seen.find(flat); seen != file.seen.end() && seen->second == value) {
+    if (file.values.contains(flat)) return;
+    file.waiting.push_back({flat, value, false, true});
+  } else {
+    file.seen[flat] = value;
+    file.waiting.push_back({flat, value});
+  }
   Apply(file.values, file.waiting.back());
 }
 

@@ -5,12 +5,12 @@
 // Writes are kept in memory and reach the file at Sync(), when the event loop next runs, or when the
 // store is let go; a read first takes up what another process wrote since, unless writes of this
 // store are still waiting for the file. A value saved as this store first gave it (the default, where
-// the file had none), as it last saved it or as the copy shows it is no change: it is not written, and
-// another process's change made meanwhile stays. A save replaces the file only with a whole new one: a
-// save that fails (a full disk, a file-size limit, a file made read-only) leaves the file as it was,
-// keeps the writes waiting and is reported. Processes sharing the folder save one at a time, each
-// taking up what the one before wrote. A file that is there but cannot be read or is not a settings
-// file, or a link to a file that cannot be reached, is never taken as empty nor replaced.
+// the file had none), as it last saved it or as the copy shows it is no change: it is written only where
+// the file holds no value for the key, and another process's change made meanwhile stays. A save replaces the
+// file only with a whole new one: a save that fails (a full disk, a file-size limit, a file made read-only)
+// leaves the file as it was, keeps the writes waiting and is reported. Processes sharing the folder save one
+// at a time, each taking up what the one before wrote. A file that is there but cannot be read or is not a
+// settings file, or a link to a file that cannot be reached, is never taken as empty nor replaced.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -79,6 +79,7 @@ class SettingsStore {
     QString key;
     std::optional<QString> value;
     bool wholeSection = false;
+    bool onlyWhereNone = false;  // a value the copy did not change: it fills a key the file lacks
   };
   // What tells a changed file: a save replaces it, another process may rewrite it in place.
   struct FileStamp {

@@ -281,20 +281,24 @@ TEST(SettingsStoreTest, AValueThisCopyDidNotChangeLeavesAnotherCopysChange) {
 
 // What a copy showed of a key the file did not hold is its default, and a flag it shows in another
 // form than the file's is no change either: saved back unchanged, neither goes over another copy's
-// value. A value the copy itself set does.
+// value, and only a key the file still lacks takes it. A value the copy itself set does.
 TEST(SettingsStoreTest, AValueThisCopyOnlyShowedLeavesAnotherCopysValue) {
   const QString general = QStringLiteral("General");
+  const QByteArray changedElsewhere = "[%General]\nLoop=0\nShowTimer=0\n";
   const struct {
     const char* name;
     QByteArray before;     // the file as the copy read it
     const char* shownAs;   // what the copy takes as shown, when not what it read
     const char* saved;     // what the copy saves at its end
+    QByteArray meanwhile;  // the file as another copy left it before that save
     const char* expected;  // the key's value once the copy saved
   } cases[] = {
-      {"the default of a key the file lacked", "[%General]\nLoop=0\n", nullptr, "1", "0"},
-      {"a flag stored as 1, shown as -1", "[%General]\nShowTimer=1\n", "-1", "-1", "0"},
-      {"a default in the form the copy stores it", "[%General]\nLoop=0\n", "-1", "-1", "0"},
-      {"a change of the copy's own", "[%General]\nLoop=0\n", nullptr, "5", "5"},
+      {"the default of a key the file lacked", "[%General]\nLoop=0\n", nullptr, "1", changedElsewhere, "0"},
+      {"a flag stored as 1, shown as -1", "[%General]\nShowTimer=1\n", "-1", "-1", changedElsewhere, "0"},
+      {"a default in the form the copy stores it", "[%General]\nLoop=0\n", "-1", "-1", changedElsewhere, "0"},
+      {"the default of a key the file still lacks", "[%General]\nLoop=0\n", "-1", "-1",
+       "[%General]\nLoop=1\n", "-1"},
+      {"a change of the copy's own", "[%General]\nLoop=0\n", nullptr, "5", changedElsewhere, "5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -304,7 +308,7 @@ TEST(SettingsStoreTest, AValueThisCopyOnlyShowedLeavesAnotherCopysValue) {
     store.GetSetting(kProductName, general, QStringLiteral("ShowTimer"), QStringLiteral("1"));
     if (c.shownAs)
       store.TakeAsShown(kProductName, general, QStringLiteral("ShowTimer"), QLatin1String(c.shownAs));
-    WriteIniAsAnotherProcess(dir, "[%General]\nLoop=0\nShowTimer=0\n");
+    WriteIniAsAnotherProcess(dir, c.meanwhile);
     store.SaveSetting(kProductName, general, QStringLiteral("ShowTimer"), QLatin1String(c.saved));
     ASSERT_TRUE(store.Sync());
     EXPECT_TRUE(IniOnDisk(dir).contains(QByteArray("ShowTimer=") + c.expected + '\n'))

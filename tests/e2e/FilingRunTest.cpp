@@ -1545,12 +1545,12 @@ TEST_P(FilingRun, ACopyThatEndsLastKeepsWhatAnotherCopyStoredWhereItHadFoundNoth
   QString error;
   const auto session = amb::dmsim::SessionConfig::Load(Session(), &error);
   ASSERT_TRUE(session) << error.toStdString();
-  // Every setting the end stores but "Loop", which the looping copy's own switch changes. "LogMethod"
-  // the other copy changes by its switch; the rest as its window would have stored them.
+  // Every setting the end stores but those the looping copy changes itself: "Loop" by its switch,
+  // "Loop_Delay" by its run, which raises a delay of 0 to 3. "LogMethod" the other copy changes by its
+  // switch; the rest as its window would have stored them.
   const std::map<QString, QString> changedElsewhere = {
       {QStringLiteral("General/Screen.Top"), QStringLiteral("1234")},
       {QStringLiteral("General/Screen.Left"), QStringLiteral("2345")},
-      {QStringLiteral("General/Loop_Delay"), QStringLiteral("7")},
       {QStringLiteral("General/LogFile"),
        dir.path() + QStringLiteral("/elsewhere/Ambrellis_Maintenance.LOG")},
       {QStringLiteral("General/Retry_Count"), QStringLiteral("3")},

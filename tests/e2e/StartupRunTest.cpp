@@ -1358,6 +1358,7 @@ TEST_F(StartupRun, ALockPathThatIsNoLockFileIsSaidWithWhatToDo) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    QFile::remove(c.lock);  // the lock file a run before left
     ASSERT_TRUE(c.link ? QFile::link(dir.filePath(QStringLiteral("gone")), c.lock) : QDir().mkpath(c.lock));
     // Finish waits a minute, less than the saves of a start and an end that each waited for a holder.
     const ProgramRun run = Run({QStringLiteral("/G"), QStringLiteral("/X")});

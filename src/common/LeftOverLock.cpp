@@ -3,14 +3,18 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QSysInfo>
 #include <QThread>
 #include <cerrno>
 #include <csignal>
+
+#include "common/WholeFile.h"
 
 namespace amb {
 
@@ -57,7 +61,7 @@ bool ProcessLives(qint64 pid) {
 }  // namespace
 
 void RemoveWhenLeftOver(QLockFile& lock, const QString& path) {
-  if (!QFile::exists(path) || !NobodyHoldsOpen(path)) return;
+  if (!QFile::exists(path) || !WhatStandsInPlaceOfLock(path).IsEmpty() || !NobodyHoldsOpen(path)) return;
   const Holder holder = HolderOf(lock);
   if (NamesAnotherHost(holder)) {
     QFile::remove(path);
@@ -86,6 +90,26 @@ QString HolderNamedIn(const QLockFile& lock) {
   const Holder holder = HolderOf(lock);
   if (!holder.named) return {};
   return QStringLiteral("process %1 on %2").arg(QString::number(holder.pid), holder.host);
+}
+
+LockPathFault WhatStandsInPlaceOfLock(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  struct stat info {};
+  if (::lstat(name.constData(), &info) != 0) return {};
+  if (S_ISLNK(info.st_mode)) {
+    const QString target = QFileInfo(path).symLinkTarget();
+    const bool leads = ::stat(name.constData(), &info) == 0;
+    return {leads ? QStringLiteral("is a link to %1").arg(target)
+                  : QStringLiteral("is a link to %1, which leads nowhere").arg(target),
+            QStringLiteral("Remove the link")};
+  }
+  if (S_ISDIR(info.st_mode))
+    return {QStringLiteral("is a folder"), QStringLiteral("Remove or rename that folder")};
+  if (!S_ISREG(info.st_mode)) return {QStringLiteral("is no plain file"), QStringLiteral("Remove it")};
+  if (::access(name.constData(), R_OK) != 0)
+    return {QStringLiteral("cannot be read (%1)").arg(SystemError(errno)),
+            QStringLiteral("Give this user the right to read it, or remove it")};
+  return {};
 }
 
 }  // namespace amb

@@ -22,4 +22,14 @@ QString HostNamedIn(const QLockFile& lock);
 // The holder the lock file names, as "process <pid> on <host>", or empty when it names none.
 QString HolderNamedIn(const QLockFile& lock);
 
+// Something in a lock file's place that no process holds and no lock can be made over: a folder, a
+// link, a file that is no plain one or that this user cannot read. Nobody is to be waited for.
+struct LockPathFault {
+  QString what;  // "is a folder": said of the path
+  QString step;  // what the user can do, as a sentence
+  bool IsEmpty() const { return what.isEmpty(); }
+};
+// Empty when the path is free or holds a plain file this user can read.
+LockPathFault WhatStandsInPlaceOfLock(const QString& path);
+
 }  // namespace amb

@@ -60,14 +60,20 @@ QString LockRefusal(const QLockFile& lock, const QString& path) {
 
 // A save of another process holds the lock a moment and is waited for; a lock file that nobody
 // holds (a process that died before naming itself in it, or after) is cleared at once, not when it
-// has aged into a stale one.
-bool TakeLock(QLockFile& lock, const QString& path, QString* refusal) {
+// has aged into a stale one. Something else in the lock file's place is no holder: it is said at
+// once, with what the user can do.
+bool TakeLock(QLockFile& lock, const QString& path, QString* refusal, QString* step) {
   // The save of a living process is never stale, however long it takes.
   lock.setStaleLockTime(0);
   const QDeadlineTimer deadline(kLockWaitMs);
   for (int wait = 0;; wait = kLockLookMs) {
     RemoveWhenLeftOver(lock, path);
     if (lock.tryLock(wait)) return true;
+    if (const LockPathFault fault = WhatStandsInPlaceOfLock(path); !fault.IsEmpty()) {
+      *refusal = QStringLiteral("its lock file %1 %2").arg(path, fault.what);
+      *step = fault.step;
+      return false;
+    }
     if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired()) break;
   }
   *refusal = LockRefusal(lock, path);
@@ -77,6 +83,7 @@ bool TakeLock(QLockFile& lock, const QString& path, QString* refusal) {
 // A key set or removed, or a whole section removed, in the values or in what was seen of them.
 template <typename Values, typename Change>
 void Apply(Values& values, const Change& change) {
+  if (change.onlyWhereNone && values.contains(change.key)) return;
   if (change.value) {
     values[change.key] = *change.value;
     return;
@@ -210,8 +217,8 @@ bool SettingsStore::Save(OpenFile& file) {
   }
   const QString lockPath = file.path + QStringLiteral(".lock");
   QLockFile lock(lockPath);
-  if (QString refusal; !TakeLock(lock, lockPath, &refusal)) {
-    ReportFailedSave(file, refusal);
+  if (QString refusal, step; !TakeLock(lock, lockPath, &refusal, &step)) {
+    ReportFailedSave(file, refusal, step);
     return false;
   }
   // Under the lock the file's stamp tells whether another process replaced it since it was read:
@@ -233,12 +240,13 @@ bool SettingsStore::Save(OpenFile& file) {
   return true;
 }
 
-void SettingsStore::ReportFailedSave(OpenFile& file, const QString& reason) {
+void SettingsStore::ReportFailedSave(OpenFile& file, const QString& reason, const QString& step) {
   if (file.failureReported) return;
   file.failureReported = true;
-  const QString text =
+  QString text =
       QStringLiteral("Warning: The settings cannot be saved to %1 (%2) - the file keeps the settings it had")
           .arg(file.path, reason);
+  if (!step.isEmpty()) text += QStringLiteral(". ") + step;
   if (report_) {
     report_(text);
     return;
@@ -257,11 +265,16 @@ QString SettingsStore::GetSetting(const QString& application, const QString& sec
   OpenFile& file = ForReading(application);
   const QString flat = FlatKey(section, key);
   const auto it = file.values.find(flat);
-  const std::optional<QString> read = it != file.values.end() ? std::optional(it->second) : std::nullopt;
-  // What the copy took up first: a later read (the run's own look at a rule's mark) changes nothing
-  // the copy shows.
+  const QString read = it != file.values.end() ? it->second : defaultValue;
+  // What the copy took up first, its default where the file had none: a later read (the run's own
+  // look at a rule's mark) changes nothing the copy shows, and the default saved back is no change.
   file.seen.try_emplace(flat, read);
-  return read.value_or(defaultValue);
+  return read;
+}
+
+void SettingsStore::TakeAsShown(const QString& application, const QString& section, const QString& key,
+                                const QString& value) {
+  ForReading(application).seen[FlatKey(section, key)] = value;
 }
 
 void SettingsStore::SaveSetting(const QString& application, const QString& section, const QString& key,
@@ -269,10 +282,14 @@ void SettingsStore::SaveSetting(const QString& application, const QString& secti
   OpenFile& file = ForWriting(application);
   const QString flat = FlatKey(section, key);
   // What this copy read and has not changed since is no change of its: another copy may have
-  // changed it meanwhile, and that change stays.
-  if (const auto seen = file.seen.find(flat); seen != file.seen.end() && seen->second == value) return;
-  file.seen[flat] = value;
-  file.waiting.push_back({flat, value});
+  // changed it meanwhile, and that change stays. Where the file holds no value, it is stored.
+  if (const auto seen = file.seen.find(flat); seen != file.seen.end() && seen->second == value) {
+    if (file.values.contains(flat)) return;
+    file.waiting.push_back({flat, value, false, true});
+  } else {
+    file.seen[flat] = value;
+    file.waiting.push_back({flat, value});
+  }
   Apply(file.values, file.waiting.back());
 }
 

@@ -4,13 +4,13 @@
 //
 // Writes are kept in memory and reach the file at Sync(), when the event loop next runs, or when the
 // store is let go; a read first takes up what another process wrote since, unless writes of this
-// store are still waiting for the file. A value saved as this store first read it (or last saved it) is no
-// change: it is not written, and another process's change made meanwhile stays. A save replaces the
-// file only with a whole new one: a save that fails (a full disk, a file-size limit, a file made
-// read-only) leaves the file as it was, keeps the writes waiting and is reported. Processes sharing the
-// folder save one at a time, each taking up what the one before wrote. A file that is there but cannot be
-// read or is not a settings file, or a link to a file that cannot be reached, is never taken as empty nor
-// replaced.
+// store are still waiting for the file. A value saved as this store first gave it (the default, where
+// the file had none), as it last saved it or as the copy shows it is no change: it is written only where
+// the file holds no value for the key, and another process's change made meanwhile stays. A save replaces the
+// file only with a whole new one: a save that fails (a full disk, a file-size limit, a file made read-only)
+// leaves the file as it was, keeps the writes waiting and is reported. Processes sharing the folder save one
+// at a time, each taking up what the one before wrote. A file that is there but cannot be read or is not a
+// settings file, or a link to a file that cannot be reached, is never taken as empty nor replaced.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -37,6 +37,10 @@ class SettingsStore {
                      const QString& defaultValue = {}) const;
   void SaveSetting(const QString& application, const QString& section, const QString& key,
                    const QString& value);
+  // The value a copy shows for a key it took up, in the form it saves it ("-1" for a flag read as
+  // "1", a default the file lacks): saved unchanged, it is no change of the copy's.
+  void TakeAsShown(const QString& application, const QString& section, const QString& key,
+                   const QString& value);
   // Deletes one key, or the whole section when the key is empty.
   void DeleteSetting(const QString& application, const QString& section, const QString& key = {});
   QStringList Keys(const QString& application, const QString& section) const;
@@ -60,6 +64,11 @@ class SettingsStore {
 
   const QString& Folder() const { return folder_; }
 
+  // SaveSetting, or TakeAsShown for what a window shows as it opens: one walk of a window's settings
+  // serves both.
+  using Writer = void (SettingsStore::*)(const QString& application, const QString& section,
+                                         const QString& key, const QString& value);
+
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
   ~SettingsStore();
@@ -70,6 +79,7 @@ class SettingsStore {
     QString key;
     std::optional<QString> value;
     bool wholeSection = false;
+    bool onlyWhereNone = false;  // a value the copy did not change: it fills a key the file lacks
   };
   // What tells a changed file: a save replaces it, another process may rewrite it in place.
   struct FileStamp {
@@ -88,15 +98,16 @@ class SettingsStore {
     std::optional<FileStamp> stamp;  // none until read
     QString unusable;                // why the file as it is now cannot be taken up
     QStringList skipped;             // its lines that are no section, key nor comment
-    // Each key's value as this store first gave it or last was given it (none: the file had no such
-    // key).
-    std::map<QString, std::optional<QString>> seen;
+    // Each key's value as this store first gave it (its default, where the file had none) or last
+    // was given it; a deleted key has none until it is read again.
+    std::map<QString, QString> seen;
     bool failureReported = false;
   };
   OpenFile& ForReading(const QString& application) const;
   OpenFile& ForWriting(const QString& application);
   bool Save(OpenFile& file);
-  void ReportFailedSave(OpenFile& file, const QString& reason);
+  // `step`: what the user can do about it, when the reason names one.
+  void ReportFailedSave(OpenFile& file, const QString& reason, const QString& step = {});
   static FileStamp StampOf(const QString& path);
   static void ReadFile(OpenFile& file);
 

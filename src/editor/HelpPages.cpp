@@ -27,6 +27,12 @@ int StoredTwips(const SharedState& state, const QString& key, int fallback) {
   return ValAsInt(state.Settings->GetSetting(kProductName, kGeneral, key, FormatWhole(fallback)));
 }
 
+void WriteHelpWindowPlace(SharedState& state, const QPoint& topLeft, SettingsStore::Writer write) {
+  if (!state.Settings) return;
+  (state.Settings->*write)(kProductName, kGeneral, QStringLiteral("HelpLeft"), FormatWhole(topLeft.x()));
+  (state.Settings->*write)(kProductName, kGeneral, QStringLiteral("HelpTop"), FormatWhole(topLeft.y()));
+}
+
 }  // namespace
 
 QString TemplatePageText() {
@@ -96,9 +102,11 @@ QPoint HelpWindowPlace(const SharedState& state, const QSize& screen, const QSiz
 }
 
 void StoreHelpWindowPlace(SharedState& state, const QPoint& topLeft) {
-  if (!state.Settings) return;
-  state.Settings->SaveSetting(kProductName, kGeneral, QStringLiteral("HelpLeft"), FormatWhole(topLeft.x()));
-  state.Settings->SaveSetting(kProductName, kGeneral, QStringLiteral("HelpTop"), FormatWhole(topLeft.y()));
+  WriteHelpWindowPlace(state, topLeft, &SettingsStore::SaveSetting);
+}
+
+void TakeHelpWindowPlaceAsShown(SharedState& state, const QPoint& topLeft) {
+  WriteHelpWindowPlace(state, topLeft, &SettingsStore::TakeAsShown);
 }
 
 }  // namespace amb

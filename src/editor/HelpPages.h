@@ -17,5 +17,7 @@ inline const QString kSecurityPageTitle = QStringLiteral("SECURITY VARIABLES (2 
 // Top-left corner in twips for a window of `window` size on a screen of `screen` size (twips).
 QPoint HelpWindowPlace(const SharedState& state, const QSize& screen, const QSize& window);
 void StoreHelpWindowPlace(SharedState& state, const QPoint& topLeft);
+// The place the window took as it opened: its close stores it only when the user moved it.
+void TakeHelpWindowPlaceAsShown(SharedState& state, const QPoint& topLeft);
 
 }  // namespace amb

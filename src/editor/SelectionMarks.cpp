@@ -28,20 +28,37 @@ QString RuleMarkKey(const QString& rule) {
   return rule.toUpper();
 }
 
+void WriteEditorPosition(SharedState& state, const QPoint& topLeft, SettingsStore::Writer write) {
+  if (!state.Settings) return;
+  (state.Settings->*write)(kProductName, kConfiguration, QStringLiteral("Top"), FormatWhole(topLeft.y()));
+  (state.Settings->*write)(kProductName, kConfiguration, QStringLiteral("Left"), FormatWhole(topLeft.x()));
+}
+
+// A mark in the form the editor's close stores it.
+void TakeMarkAsShown(const SharedState& state, const QString& section, const QString& key, bool checked) {
+  if (state.Settings) state.Settings->TakeAsShown(kProductName, section, key, FlagText(checked));
+}
+
 }  // namespace
 
 bool LibraryStartsChecked(const SharedState& state, const QString& library) {
-  if (SameLibrary(library, ConnectedLibraryName(state))) return true;
-  return Val(Stored(state, kSaveLibraries, library, QStringLiteral("0"))) != 0;
+  const bool checked = SameLibrary(library, ConnectedLibraryName(state)) ||
+                       Val(Stored(state, kSaveLibraries, library, QStringLiteral("0"))) != 0;
+  TakeMarkAsShown(state, kSaveLibraries, library, checked);
+  return checked;
 }
 
 bool RuleStartsChecked(const SharedState& state, const QString& library, const QString& rule) {
-  if (SameLibrary(library, ConnectedLibraryName(state))) return true;
-  // Marks go under the name in capitals, as the rules are named once read back from a library; a
-  // mark kept under the name as typed is still found.
-  QString mark = Stored(state, RulesSection(library), RuleMarkKey(rule), QString());
-  if (mark.isEmpty()) mark = Stored(state, RulesSection(library), rule, QStringLiteral("-1"));
-  return Val(mark) != 0;
+  bool checked = true;
+  if (!SameLibrary(library, ConnectedLibraryName(state))) {
+    // Marks go under the name in capitals, as the rules are named once read back from a library; a
+    // mark kept under the name as typed is still found.
+    QString mark = Stored(state, RulesSection(library), RuleMarkKey(rule), QString());
+    if (mark.isEmpty()) mark = Stored(state, RulesSection(library), rule, QStringLiteral("-1"));
+    checked = Val(mark) != 0;
+  }
+  TakeMarkAsShown(state, RulesSection(library), RuleMarkKey(rule), checked);
+  return checked;
 }
 
 QStringList ListedRuleNames(const SharedState& state) {
@@ -71,9 +88,11 @@ QPoint EditorPositionTwips(const SharedState& state) {
 }
 
 void StoreEditorPositionTwips(SharedState& state, const QPoint& topLeft) {
-  if (!state.Settings) return;
-  state.Settings->SaveSetting(kProductName, kConfiguration, QStringLiteral("Top"), FormatWhole(topLeft.y()));
-  state.Settings->SaveSetting(kProductName, kConfiguration, QStringLiteral("Left"), FormatWhole(topLeft.x()));
+  WriteEditorPosition(state, topLeft, &SettingsStore::SaveSetting);
+}
+
+void TakeEditorPositionAsShown(SharedState& state, const QPoint& topLeft) {
+  WriteEditorPosition(state, topLeft, &SettingsStore::TakeAsShown);
 }
 
 }  // namespace amb

@@ -14,7 +14,8 @@ struct SharedState;
 inline const QString kRulesNodePlaceholder = QStringLiteral("[]");
 
 // The connected library always starts checked. Another library starts checked only when the user
-// left it checked: saving replaces a checked library's rules.
+// left it checked: saving replaces a checked library's rules. The mark a node starts with is taken as
+// shown: the editor's close stores only the marks the user changed.
 bool LibraryStartsChecked(const SharedState& state, const QString& library);
 // A rule under the connected library always starts checked; under another, as the user left it
 // (checked when nothing is stored).
@@ -34,5 +35,7 @@ void StoreSelectionMarks(SharedState& state, const std::vector<MarkedNode>& libr
 // The editor's position in twips; the main window's when none is stored.
 QPoint EditorPositionTwips(const SharedState& state);
 void StoreEditorPositionTwips(SharedState& state, const QPoint& topLeft);
+// The position the editor took as it opened: its close stores it only when the user moved it.
+void TakeEditorPositionAsShown(SharedState& state, const QPoint& topLeft);
 
 }  // namespace amb

@@ -33,9 +33,13 @@ namespace {
 const QString kLibrariesSection = QStringLiteral("Libraries");
 const QString kPauseSection = QStringLiteral("PauseTimer");
 
-QString StoredMark(const SharedState& state, const QString& section, const QString& key) {
-  return state.Settings ? state.Settings->GetSetting(kProductName, section, key, QStringLiteral("-1"))
-                        : QStringLiteral("-1");
+// The mark as the tree shows it; a stored "1" is shown ticked and stored again as "-1", which is no
+// change of this copy's.
+bool StoredMark(const SharedState& state, const QString& section, const QString& key) {
+  if (!state.Settings) return true;
+  const bool ticked = FlagValue(state.Settings->GetSetting(kProductName, section, key, QStringLiteral("-1")));
+  state.Settings->TakeAsShown(kProductName, section, key, FlagText(ticked));
+  return ticked;
 }
 
 void StoreMark(SharedState& state, const QString& section, const QString& key, bool ticked) {
@@ -89,7 +93,7 @@ void AddRuleNodes(DMMain& window, SharedState& state, QTreeWidgetItem* node) {
       QTreeWidgetItem* ruleNode = nullptr;
       {
         const QSignalBlocker quiet(window.TVRules);
-        ruleNode = AddCheckNode(window.TVRules, node, name, FlagValue(StoredMark(state, library, name)));
+        ruleNode = AddCheckNode(window.TVRules, node, name, StoredMark(state, library, name));
       }
       window.TVRules->scrollToItem(ruleNode);
     } else {
@@ -150,7 +154,7 @@ void FillPauseDays(DMMain& window, SharedState& state) {
   window.TVPause->clear();
   for (const char* day : kDays) {
     const QString name = QLatin1String(day);
-    AddCheckNode(window.TVPause, nullptr, name, FlagValue(StoredMark(state, kPauseSection, name)));
+    AddCheckNode(window.TVPause, nullptr, name, StoredMark(state, kPauseSection, name));
   }
 }
 
@@ -167,7 +171,7 @@ void FillLibraries(DMMain& window, SharedState& state) {
     const int entry = window.AddLibraryEntry(name);
     window.SetMenuChecked(QStringLiteral("MNLibList(%1)").arg(entry), name == connected);
     QTreeWidgetItem* node =
-        AddCheckNode(window.TVRules, nullptr, name, FlagValue(StoredMark(state, kLibrariesSection, name)));
+        AddCheckNode(window.TVRules, nullptr, name, StoredMark(state, kLibrariesSection, name));
     AddCheckNode(window.TVRules, node, kRulesPlaceholder, false);
   }
 }

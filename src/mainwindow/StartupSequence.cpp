@@ -24,6 +24,7 @@
 #include "common/TextSemantics.h"
 #include "common/WholeFile.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/ProgramEnd.h"
 #include "common/library/SessionGuard.h"
 #include "common/library/SessionStart.h"
 #include "mainwindow/DMMain.h"
@@ -224,9 +225,12 @@ class Startup {
     } catch (...) {
       failure = StartupFailure{0, QStringLiteral("Form_Load"), QString()};
     }
+    // Before the switches, which are this copy's changes; again once the window has taken its place.
+    TakeEndSettingsAsShown(state_);
     if (failure) return Stop(&*failure);
     if (!sessionStarted) return Stop(nullptr);
     ShowMainWindow();
+    TakeEndSettingsAsShown(state_);
     ApplySwitches();
     return true;
   }
@@ -366,9 +370,10 @@ class Startup {
   // Without its lock this copy cannot tell whether another one runs: it ends as the second copy
   // does, as a start that failed.
   bool RefuseWithoutLock() {
-    return EndAtOnce(QStringLiteral("Error: Unable to make the lock file in %1 (%2) - %3 cannot start")
-                         .arg(state_.Settings->Folder(), services_.instance->Error(), kProductName),
-                     1);
+    QString text = QStringLiteral("Error: Unable to make the lock file in %1 (%2) - %3 cannot start")
+                       .arg(state_.Settings->Folder(), services_.instance->Error(), kProductName);
+    if (!services_.instance->Step().isEmpty()) text += QStringLiteral(". ") + services_.instance->Step();
+    return EndAtOnce(text, 1);
   }
 
   bool EndAtOnce(const QString& text, int exitCode) {

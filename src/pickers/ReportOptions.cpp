@@ -38,6 +38,13 @@ QStringList DateFormats() {
   return formats;
 }
 
+void WriteReportChoices(SharedState& state, const ReportChoices& choices, SettingsStore::Writer write) {
+  if (!state.Settings) return;
+  (state.Settings->*write)(kProductName, kSection, kStartKey, choices.StartDate);
+  (state.Settings->*write)(kProductName, kSection, kEndKey, choices.EndDate);
+  (state.Settings->*write)(kProductName, kSection, kOptionKey, FlagText(choices.LastEditDate));
+}
+
 }  // namespace
 
 QString ReportDateText(const QDate& date) {
@@ -70,10 +77,11 @@ ReportChoices ReadReportChoices(const SharedState& state) {
 }
 
 void SaveReportChoices(SharedState& state, const ReportChoices& choices) {
-  if (!state.Settings) return;
-  state.Settings->SaveSetting(kProductName, kSection, kStartKey, choices.StartDate);
-  state.Settings->SaveSetting(kProductName, kSection, kEndKey, choices.EndDate);
-  state.Settings->SaveSetting(kProductName, kSection, kOptionKey, FlagText(choices.LastEditDate));
+  WriteReportChoices(state, choices, &SettingsStore::SaveSetting);
+}
+
+void TakeReportChoicesAsShown(SharedState& state, const ReportChoices& choices) {
+  WriteReportChoices(state, choices, &SettingsStore::TakeAsShown);
 }
 
 }  // namespace amb

@@ -27,6 +27,8 @@ struct ReportChoices {
 // The stored answers, with the defaults of a first use; stored texts come back unchecked.
 ReportChoices ReadReportChoices(const SharedState& state);
 void SaveReportChoices(SharedState& state, const ReportChoices& choices);
+// The choices as the window shows them once opened: its close stores only those the user changed.
+void TakeReportChoicesAsShown(SharedState& state, const ReportChoices& choices);
 
 // The date a typed text stands for, written "YYYY/MM/DD"; nothing when the text is no date.
 std::optional<QString> NormaliseDate(const QString& text);

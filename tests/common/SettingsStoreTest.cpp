@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -13,6 +14,7 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -275,6 +277,93 @@ TEST(SettingsStoreTest, AValueThisCopyDidNotChangeLeavesAnotherCopysChange) {
   store.SaveSetting(kProductName, general, QStringLiteral("Loop"), QStringLiteral("0"));
   ASSERT_TRUE(store.Sync());
   EXPECT_TRUE(IniOnDisk(dir).contains("Loop=0\n"));
+}
+
+// What a copy showed of a key the file did not hold is its default, and a flag it shows in another
+// form than the file's is no change either: saved back unchanged, neither goes over another copy's
+// value, and only a key the file still lacks takes it. A value the copy itself set does.
+TEST(SettingsStoreTest, AValueThisCopyOnlyShowedLeavesAnotherCopysValue) {
+  const QString general = QStringLiteral("General");
+  const QByteArray changedElsewhere = "[%General]\nLoop=0\nShowTimer=0\n";
+  const struct {
+    const char* name;
+    QByteArray before;     // the file as the copy read it
+    const char* shownAs;   // what the copy takes as shown, when not what it read
+    const char* saved;     // what the copy saves at its end
+    QByteArray meanwhile;  // the file as another copy left it before that save
+    const char* expected;  // the key's value once the copy saved
+  } cases[] = {
+      {"the default of a key the file lacked", "[%General]\nLoop=0\n", nullptr, "1", changedElsewhere, "0"},
+      {"a flag stored as 1, shown as -1", "[%General]\nShowTimer=1\n", "-1", "-1", changedElsewhere, "0"},
+      {"a default in the form the copy stores it", "[%General]\nLoop=0\n", "-1", "-1", changedElsewhere, "0"},
+      {"the default of a key the file still lacks", "[%General]\nLoop=0\n", "-1", "-1",
+       "[%General]\nLoop=1\n", "-1"},
+      {"a change of the copy's own", "[%General]\nLoop=0\n", nullptr, "5", changedElsewhere, "5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    WriteIniAsAnotherProcess(dir, c.before);
+    SettingsStore store(dir.path());
+    store.GetSetting(kProductName, general, QStringLiteral("ShowTimer"), QStringLiteral("1"));
+    if (c.shownAs)
+      store.TakeAsShown(kProductName, general, QStringLiteral("ShowTimer"), QLatin1String(c.shownAs));
+    WriteIniAsAnotherProcess(dir, c.meanwhile);
+    store.SaveSetting(kProductName, general, QStringLiteral("ShowTimer"), QLatin1String(c.saved));
+    ASSERT_TRUE(store.Sync());
+    EXPECT_TRUE(IniOnDisk(dir).contains(QByteArray("ShowTimer=") + c.expected + '\n'))
+        << IniOnDisk(dir).data();
+  }
+}
+
+// Something in the place of a save's lock file that is no lock file is nobody's: the save is
+// refused at once, saying what the path is and what to do, and made once the path is cleared.
+TEST(SettingsStoreTest, ALockPathThatIsNoLockFileIsSaidAtOnceWithItsRemedy) {
+  const struct {
+    const char* name;
+    std::function<void(const QString& lock, const QString& dir)> make;
+    const char* said;
+  } cases[] = {
+      {"a folder", [](const QString& lock, const QString&) { QDir().mkpath(lock); },
+       "is a folder) - the file keeps the settings it had. Remove or rename that folder"},
+      {"a link that leads nowhere",
+       [](const QString& lock, const QString& dir) { QFile::link(dir + QStringLiteral("/gone"), lock); },
+       ", which leads nowhere) - the file keeps the settings it had. Remove the link"},
+      {"a link to a folder",
+       [](const QString& lock, const QString& dir) {
+         QDir().mkpath(dir + QStringLiteral("/elsewhere"));
+         QFile::link(dir + QStringLiteral("/elsewhere"), lock);
+       },
+       ") - the file keeps the settings it had. Remove the link"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    WriteIniAsAnotherProcess(dir, "[%General]\nTop=120\n");
+    const QString lock = IniFile(dir) + QStringLiteral(".lock");
+    c.make(lock, dir.path());
+    QStringList reports;
+    SettingsStore store(dir.path());
+    store.SetSaveFailureReport([&reports](const QString& text) { reports << text; });
+    store.SaveSetting(kProductName, QStringLiteral("General"), QStringLiteral("Top"), QStringLiteral("240"));
+    QElapsedTimer took;
+    took.start();
+    EXPECT_FALSE(store.Sync());
+    EXPECT_LT(took.elapsed(), 5000) << "a hang guard: nobody is there to wait for";
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports.first().startsWith(
+        QStringLiteral("Warning: The settings cannot be saved to %1 (its lock file %2 ")
+            .arg(IniFile(dir), lock)))
+        << reports.first().toStdString();
+    EXPECT_TRUE(reports.first().endsWith(QLatin1String(c.said))) << reports.first().toStdString();
+    EXPECT_FALSE(reports.first().contains(QStringLiteral("held by"))) << reports.first().toStdString();
+    EXPECT_TRUE(IniOnDisk(dir).contains("Top=120"));
+
+    ASSERT_TRUE(QFileInfo(lock).isDir() && !QFileInfo(lock).isSymLink() ? QDir(lock).removeRecursively()
+                                                                        : QFile::remove(lock));
+    EXPECT_TRUE(store.Sync());
+    EXPECT_TRUE(IniOnDisk(dir).contains("Top=240"));
+  }
 }
 
 // A save's lock file that nobody holds (a process that died before it named itself in it) is taken

@@ -157,6 +157,56 @@ class FilingRun : public ::testing::TestWithParam<Engine> {
 
   QString Waiting() { return Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"))[0][0]; }
 
+  QString ProductSettingsFile() const {
+    return Settings() + QStringLiteral("/Ambrellis Ruruvidodav For OpenText eDOCS.ini");
+  }
+
+  static bool HostNamesCanBeFaked() {
+    return QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("--uts"), QStringLiteral("true")}) ==
+           0;
+  }
+
+  // A copy of the program on a host of the given name, with a temporary folder (its log) of its own.
+  void StartOnHost(QProcess& copy, const char* host, const QString& switches) {
+    QProcessEnvironment environment = Environment();
+    const QString temp = dir.path() + u'/' + QLatin1String(host);
+    QDir().mkpath(temp);
+    environment.insert(QStringLiteral("TEMP"), temp);
+    copy.setProcessEnvironment(environment);
+    copy.start(QStringLiteral("unshare"),
+               {QStringLiteral("--uts"), QStringLiteral("sh"), QStringLiteral("-c"),
+                QStringLiteral("hostname %1 && exec \"$0\" %2").arg(QLatin1String(host), switches),
+                QStringLiteral(AMBRELLIS_BINARY)});
+  }
+
+  bool StartedOnHost(const char* host) const {
+    const QString temp = dir.path() + u'/' + QLatin1String(host);
+    for (const QString& log : QDir(temp).entryList({QStringLiteral("Ambrellis_Maintenance_*.LOG")})) {
+      QFile file(temp + u'/' + log);
+      if (file.open(QIODevice::ReadOnly) && file.readAll().contains("completed startup sequence"))
+        return true;
+    }
+    return false;
+  }
+
+  // A copy looping with "/G /L" on the host, once it has filed the queue and waits for its next round.
+  void StartLoopingCopyOn(const char* host, QProcess& looping) {
+    StartOnHost(looping, host, QStringLiteral("/G /L"));
+    for (QDeadlineTimer deadline(120000); !StartedOnHost(host) && !deadline.hasExpired();)
+      QThread::msleep(50);
+    ASSERT_TRUE(StartedOnHost(host)) << looping.readAllStandardError().toStdString();
+    for (QDeadlineTimer deadline(120000); Waiting() != QStringLiteral("0") && !deadline.hasExpired();)
+      QThread::msleep(50);
+    ASSERT_EQ(Waiting(), QStringLiteral("0"));
+  }
+
+  // A stop is said in the exit code wherever it finds the program.
+  void StopLoopingCopy(QProcess& looping) {
+    ::kill(static_cast<pid_t>(looping.processId()), SIGTERM);
+    ASSERT_TRUE(looping.waitForFinished(120000)) << "the looping run went on";
+    EXPECT_EQ(looping.exitCode(), 3) << looping.readAllStandardError().toStdString();
+  }
+
   // What a clear beside a run may leave that nobody finds: system folders with no link into them and
   // no root entry, documents filed only in folders that no root entry leads to and no longer queued,
   // and documents filed twice.
@@ -1464,58 +1514,84 @@ TEST_P(FilingRun, AStopDuringANoticeToASilentServerEndsTheRunAtOnce) {
 // no change of its, and the first copy's change stays.
 TEST_P(FilingRun, ACopyThatEndsLastKeepsAnotherCopysChangedOption) {
   if (GetParam() == Engine::Oracle) GTEST_SKIP() << "one engine is enough for the settings between copies";
-  if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("--uts"), QStringLiteral("true")}) != 0)
-    GTEST_SKIP() << "no host-name namespace for a second host here";
+  if (!HostNamesCanBeFaked()) GTEST_SKIP() << "no host-name namespace for a second host here";
   ASSERT_NO_FATAL_FAILURE(PrepareLibrary(5));
-  const QString settingsFile = Settings() + QStringLiteral("/Ambrellis Ruruvidodav For OpenText eDOCS.ini");
   {
-    QSettings options(settingsFile, QSettings::IniFormat);
+    QSettings options(ProductSettingsFile(), QSettings::IniFormat);
     options.setValue(QStringLiteral("General/LogMethod"), QStringLiteral("1"));
   }
-  const auto start = [&](QProcess& copy, const char* host, const QString& switches) {
-    QProcessEnvironment environment = Environment();
-    const QString temp = dir.path() + u'/' + QLatin1String(host);
-    QDir().mkpath(temp);
-    environment.insert(QStringLiteral("TEMP"), temp);
-    copy.setProcessEnvironment(environment);
-    copy.start(QStringLiteral("unshare"),
-               {QStringLiteral("--uts"), QStringLiteral("sh"), QStringLiteral("-c"),
-                QStringLiteral("hostname %1 && exec \"$0\" %2").arg(QLatin1String(host), switches),
-                QStringLiteral(AMBRELLIS_BINARY)});
-  };
-  const auto startedIn = [&](const char* host) {
-    for (const QString& log : QDir(dir.path() + u'/' + QLatin1String(host))
-                                  .entryList({QStringLiteral("Ambrellis_Maintenance_*.LOG")})) {
-      QFile file(dir.path() + u'/' + QLatin1String(host) + u'/' + log);
-      if (file.open(QIODevice::ReadOnly) && file.readAll().contains("completed startup sequence"))
-        return true;
-    }
-    return false;
-  };
-
   QProcess looping;
-  start(looping, "HOST-B", QStringLiteral("/G /L"));
-  for (QDeadlineTimer deadline(120000); !startedIn("HOST-B") && !deadline.hasExpired();) QThread::msleep(50);
-  ASSERT_TRUE(startedIn("HOST-B")) << looping.readAllStandardError().toStdString();
-  // The looping copy has filed the queue and waits for its next round.
-  for (QDeadlineTimer deadline(120000); Waiting() != QStringLiteral("0") && !deadline.hasExpired();)
-    QThread::msleep(50);
-  ASSERT_EQ(Waiting(), QStringLiteral("0"));
-
+  ASSERT_NO_FATAL_FAILURE(StartLoopingCopyOn("HOST-B", looping));
   QProcess quiet;
-  start(quiet, "HOST-A", QStringLiteral("/G /X /NV"));
+  StartOnHost(quiet, "HOST-A", QStringLiteral("/G /X /NV"));
   ASSERT_TRUE(quiet.waitForFinished(240000));
   EXPECT_EQ(quiet.exitCode(), 0) << quiet.readAllStandardError().toStdString();
-  QSettings after(settingsFile, QSettings::IniFormat);
+  QSettings after(ProductSettingsFile(), QSettings::IniFormat);
   ASSERT_EQ(after.value(QStringLiteral("General/LogMethod")).toString(), QStringLiteral("0"));
 
-  ::kill(static_cast<pid_t>(looping.processId()), SIGTERM);
-  ASSERT_TRUE(looping.waitForFinished(120000)) << "the looping run went on";
-  // A stop is said in the exit code wherever it finds the program.
-  EXPECT_EQ(looping.exitCode(), 3) << looping.readAllStandardError().toStdString();
-  QSettings last(settingsFile, QSettings::IniFormat);
+  ASSERT_NO_FATAL_FAILURE(StopLoopingCopy(looping));
+  QSettings last(ProductSettingsFile(), QSettings::IniFormat);
   EXPECT_EQ(last.value(QStringLiteral("General/LogMethod")).toString(), QStringLiteral("0"));
   EXPECT_EQ(last.value(QStringLiteral("General/Loop")).toString(), QStringLiteral("1"));  // its own change
+  EXPECT_EQ(Waiting(), QStringLiteral("0"));
+}
+
+// The same with settings the looping copy never found stored: it shows their defaults (a flag it
+// stores as "-1", a place of its own), and its end stores none of them over another copy's value.
+TEST_P(FilingRun, ACopyThatEndsLastKeepsWhatAnotherCopyStoredWhereItHadFoundNothing) {
+  if (GetParam() == Engine::Oracle) GTEST_SKIP() << "one engine is enough for the settings between copies";
+  if (!HostNamesCanBeFaked()) GTEST_SKIP() << "no host-name namespace for a second host here";
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(5));
+  QString error;
+  const auto session = amb::dmsim::SessionConfig::Load(Session(), &error);
+  ASSERT_TRUE(session) << error.toStdString();
+  // Every setting the end stores but those the looping copy changes itself: "Loop" by its switch,
+  // "Loop_Delay" by its run, which raises a delay of 0 to 3. "LogMethod" the other copy changes by its
+  // switch; the rest as its window would have stored them.
+  const std::map<QString, QString> changedElsewhere = {
+      {QStringLiteral("General/Screen.Top"), QStringLiteral("1234")},
+      {QStringLiteral("General/Screen.Left"), QStringLiteral("2345")},
+      {QStringLiteral("General/LogFile"),
+       dir.path() + QStringLiteral("/elsewhere/Ambrellis_Maintenance.LOG")},
+      {QStringLiteral("General/Retry_Count"), QStringLiteral("3")},
+      {QStringLiteral("General/BatchSize"), QStringLiteral("50")},
+      {QStringLiteral("General/DisplayErrors"), QStringLiteral("1")},
+      {QStringLiteral("General/ProcessOrder"), QStringLiteral("1")},
+      {QStringLiteral("General/ProcessFolderItems"), QStringLiteral("1")},
+      {QStringLiteral("General/UsePauseTime"), QStringLiteral("1")},
+      {QStringLiteral("General/PauseStart"), QStringLiteral("13:30")},
+      {QStringLiteral("General/PauseEnd"), QStringLiteral("14:45")},
+      {QStringLiteral("General/ShowTimer"), QStringLiteral("0")},
+      {QStringLiteral("General/LockWorkstation"), QStringLiteral("1")},
+      {QStringLiteral("General/TimeStampLogFile"), QStringLiteral("-1")},
+      {QStringLiteral("PauseTimer/Sunday"), QStringLiteral("0")},
+      {QStringLiteral("PauseTimer/Saturday"), QStringLiteral("0")},
+      {QStringLiteral("Libraries/") + session->Libraries.front().Name, QStringLiteral("0")},
+  };
+  {
+    QSettings options(ProductSettingsFile(), QSettings::IniFormat);
+    for (const auto& [key, value] : changedElsewhere) options.remove(key);
+    options.remove(QStringLiteral("General/LogMethod"));
+  }
+
+  QProcess looping;
+  ASSERT_NO_FATAL_FAILURE(StartLoopingCopyOn("HOST-B", looping));
+  QProcess quiet;
+  StartOnHost(quiet, "HOST-A", QStringLiteral("/G /X /NV"));
+  ASSERT_TRUE(quiet.waitForFinished(240000));
+  EXPECT_EQ(quiet.exitCode(), 0) << quiet.readAllStandardError().toStdString();
+  {
+    QSettings options(ProductSettingsFile(), QSettings::IniFormat);
+    ASSERT_EQ(options.value(QStringLiteral("General/LogMethod")).toString(), QStringLiteral("0"));
+    for (const auto& [key, value] : changedElsewhere) options.setValue(key, value);
+  }
+
+  ASSERT_NO_FATAL_FAILURE(StopLoopingCopy(looping));
+  QSettings last(ProductSettingsFile(), QSettings::IniFormat);
+  EXPECT_EQ(last.value(QStringLiteral("General/LogMethod")).toString(), QStringLiteral("0"));
+  for (const auto& [key, value] : changedElsewhere)
+    EXPECT_EQ(last.value(key).toString(), value) << key.toStdString();
+  EXPECT_EQ(last.value(QStringLiteral("General/Loop")).toString(), QStringLiteral("1"));
   EXPECT_EQ(Waiting(), QStringLiteral("0"));
 }
 

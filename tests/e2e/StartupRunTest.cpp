@@ -1326,6 +1326,59 @@ TEST_F(StartupRun, ALockHeldOnAnotherHostNamesThatHost) {
       << run.standardError.toStdString();
 }
 
+// Something in the place of a lock file that is no lock file is nobody's: the instance lock's ends the
+// start at once as one without its lock, never as a second copy; the settings' lets the run go on and
+// its saves are refused at once, each saying what the path is and what to do.
+TEST_F(StartupRun, ALockPathThatIsNoLockFileIsSaidWithWhatToDo) {
+  MakeSession();
+  QString machine = amb::GetMachineName().trimmed().toLower();
+  machine.replace(QRegularExpression(QStringLiteral("[^a-z0-9._-]")), QStringLiteral("_"));
+  const QString instanceLock = Settings() + QStringLiteral("/ambrellis-%1.lock").arg(machine);
+  const QString settingsLock = ProductSettingsFile() + QStringLiteral(".lock");
+  Store(QStringLiteral("General/LogMethod"), QStringLiteral("0"));
+  const struct {
+    const char* name;
+    QString lock;
+    bool link;  // a link that leads nowhere, else a folder
+    int exitCode;
+    QString said;
+  } cases[] = {
+      {"the instance lock is a folder", instanceLock, false, 1,
+       QStringLiteral("Error: Unable to make the lock file in %1 (%2 is a folder) - %3 cannot start. Remove "
+                      "or rename that folder\n")
+           .arg(Settings(), instanceLock, kProduct)},
+      {"the instance lock is a link that leads nowhere", instanceLock, true, 1,
+       QStringLiteral("Error: Unable to make the lock file in %1 (%2 is a link to %3, which leads nowhere) - "
+                      "%4 cannot start. Remove the link\n")
+           .arg(Settings(), instanceLock, dir.filePath(QStringLiteral("gone")), kProduct)},
+      {"the settings' lock is a folder", settingsLock, false, 0,
+       QStringLiteral("Warning: The settings cannot be saved to %1 (its lock file %2 is a folder) - the file "
+                      "keeps the settings it had. Remove or rename that folder\n")
+           .arg(ProductSettingsFile(), settingsLock)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(c.lock);  // the lock file a run before left
+    ASSERT_TRUE(c.link ? QFile::link(dir.filePath(QStringLiteral("gone")), c.lock) : QDir().mkpath(c.lock));
+    // Finish waits a minute, less than the saves of a start and an end that each waited for a holder.
+    const ProgramRun run = Run({QStringLiteral("/G"), QStringLiteral("/X")});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.standardError.toStdString();
+    EXPECT_EQ(run.standardError.count(c.said), 1) << run.standardError.toStdString();
+    EXPECT_FALSE(run.standardError.contains(QStringLiteral("already running")))
+        << run.standardError.toStdString();
+    EXPECT_FALSE(run.standardError.contains(QStringLiteral("held by"))) << run.standardError.toStdString();
+    EXPECT_EQ(Stored(QStringLiteral("General/LogMethod")), QStringLiteral("0"));
+    ASSERT_TRUE(c.link ? QFile::remove(c.lock) : QDir(c.lock).removeRecursively());
+
+    const ProgramRun next = Run({QStringLiteral("/G"), QStringLiteral("/X"), QStringLiteral("/V")});
+    ASSERT_TRUE(next.finished);
+    EXPECT_EQ(next.exitCode, 0) << next.standardError.toStdString();
+    EXPECT_EQ(Stored(QStringLiteral("General/LogMethod")), QStringLiteral("1")) << "saved once cleared";
+    Store(QStringLiteral("General/LogMethod"), QStringLiteral("0"));
+  }
+}
+
 // Standard error holds the program's own lines only: a value it quotes (the window system asked for,
 // a runtime folder the toolkit warns of) cannot start a line of its own or hide what follows it.
 TEST_F(StartupRun, AForgedLineCannotReachStandardError) {

@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include "mainwindow/startup/InstanceLock.h"
 
@@ -89,6 +92,39 @@ TEST(InstanceLockTest, AnotherHostsLockHeldOpenHereHolds) {
   InstanceLock second;
   EXPECT_EQ(second.Acquire(dir.path(), kMachine), InstanceLock::Outcome::HeldByAnother);
   ::close(fd);
+}
+
+// Something in the lock file's place that is no lock file is no other copy: the start is refused
+// with what the path is and what to do, not as a second copy, and the next start once it is cleared
+// takes the lock.
+TEST(InstanceLockTest, ALockPathThatIsNoLockFileIsToldFromAnotherCopy) {
+  const struct {
+    const char* name;
+    std::function<void(const QString& lock, const QString& dir)> make;
+    const char* said;
+    const char* step;
+  } cases[] = {
+      {"a folder", [](const QString& lock, const QString&) { QDir().mkpath(lock); }, " is a folder",
+       "Remove or rename that folder"},
+      {"a link that leads nowhere",
+       [](const QString& lock, const QString& dir) { QFile::link(dir + QStringLiteral("/gone"), lock); },
+       ", which leads nowhere", "Remove the link"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    c.make(LockPath(dir), dir.path());
+    InstanceLock lock;
+    EXPECT_EQ(lock.Acquire(dir.path(), kMachine), InstanceLock::Outcome::Failed);
+    EXPECT_TRUE(lock.Error().startsWith(LockPath(dir))) << lock.Error().toStdString();
+    EXPECT_TRUE(lock.Error().endsWith(QLatin1String(c.said))) << lock.Error().toStdString();
+    EXPECT_EQ(lock.Step(), QLatin1String(c.step));
+
+    ASSERT_TRUE(QFileInfo(LockPath(dir)).isSymLink() ? QFile::remove(LockPath(dir))
+                                                     : QDir(LockPath(dir)).removeRecursively());
+    InstanceLock next;
+    EXPECT_EQ(next.Acquire(dir.path(), kMachine), InstanceLock::Outcome::Held);
+  }
 }
 
 // The reason is the system's own; running as root, only a path through a regular file is refused.

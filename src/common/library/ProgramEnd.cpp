@@ -155,6 +155,12 @@ std::vector<SettingWrite> ProgramEndSettings(const SharedState& state) {
   return writes;
 }
 
+void TakeEndSettingsAsShown(SharedState& state) {
+  if (!state.Settings) return;
+  for (const SettingWrite& w : ProgramEndSettings(state))
+    state.Settings->TakeAsShown(kProductName, w.Section, w.Key, w.Value);
+}
+
 void EndProgram(SharedState& state) {
   if (state.Session.ProgramEndStarted) return;
   state.Session.ProgramEndStarted = true;

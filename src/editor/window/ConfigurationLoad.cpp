@@ -76,6 +76,8 @@ void AmbrellisConfiguration::Form_Load() {
     setWindowTitle(windowTitle() + QStringLiteral(" (TrelWall installed)"));
   Pump(state_);
   show();
+  const QPoint shownAt = frameGeometry().topLeft();
+  TakeEditorPositionAsShown(state_, {PixelsToTwips(shownAt.x()), PixelsToTwips(shownAt.y())});
   TabStripMain->setCurrentIndex(0);
   TabStripMain_Click(1);
   LabelStatus->setText(QStringLiteral("Setting Rules"));

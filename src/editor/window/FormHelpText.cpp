@@ -74,6 +74,8 @@ void FormHelpText::Form_Load() {
   const QPoint place =
       HelpWindowPlace(state_, screenTwips, QSize(PixelsToTwips(width()), PixelsToTwips(height())));
   move(TwipsToPixels(place.x()), TwipsToPixels(place.y()));
+  TakeHelpWindowPlaceAsShown(
+      state_, QPoint(PixelsToTwips(frameGeometry().left()), PixelsToTwips(frameGeometry().top())));
   LabelHelpText->setText(TemplatePageText());
   showingTemplatePage_ = true;
 }

@@ -55,6 +55,7 @@ InstanceLock::~InstanceLock() = default;
 InstanceLock::Outcome InstanceLock::Acquire(const QString& folder, const QString& machine) {
   if (lock_ && lock_->isLocked()) return Outcome::Held;
   error_.clear();
+  step_.clear();
   holderHost_.clear();
   QString name = machine.trimmed().toLower();
   name.replace(QRegularExpression(QStringLiteral("[^a-z0-9._-]")), QStringLiteral("_"));
@@ -70,6 +71,12 @@ InstanceLock::Outcome InstanceLock::Acquire(const QString& folder, const QString
   for (int attempt = 0;; ++attempt) {
     RemoveWhenLeftOver(*lock_, path_);
     if (lock_->tryLock(0)) return Outcome::Held;
+    // What is no lock file is no other copy's.
+    if (const LockPathFault fault = WhatStandsInPlaceOfLock(path_); !fault.IsEmpty()) {
+      error_ = QStringLiteral("%1 %2").arg(path_, fault.what);
+      step_ = fault.step;
+      return Outcome::Failed;
+    }
     if (lock_->error() != QLockFile::LockFailedError) break;
     if (HeldByLivingCopy(*lock_, path_)) {
       holderHost_ = HostNamedIn(*lock_);

@@ -22,14 +22,16 @@ class InstanceLock {
   enum class Outcome {
     Held,           // this copy holds the lock now (or held it already)
     HeldByAnother,  // another running copy holds it
-    Failed,         // no lock file can be made in the folder: Error() says why
+    Failed,         // no lock file can be made in the folder, or its place holds no lock file: Error()
+                    // says why
   };
 
   // Takes the lock of `machine` in `folder`.
   Outcome Acquire(const QString& folder, const QString& machine);
 
-  // Why the last Acquire failed.
+  // Why the last Acquire failed, and what the user can do about it (a sentence, or empty).
   const QString& Error() const { return error_; }
+  const QString& Step() const { return step_; }
 
   // The lock file's path once Acquire was asked.
   const QString& Path() const { return path_; }
@@ -42,6 +44,7 @@ class InstanceLock {
   std::unique_ptr<QLockFile> lock_;
   QString path_;
   QString error_;
+  QString step_;
   QString holderHost_;
 };
 

@@ -121,6 +121,7 @@ void TrelDBReport::FormLoad() {
     state_.Ui->SetStatusText(QStringLiteral("Report Option Screen Active"));
   }
   const ReportChoices choices = ReadReportChoices(state_);
+  TakeReportChoicesAsShown(state_, choices);
   (choices.LastEditDate ? OptionLastEditDate : OptionLastAccessDate)->setChecked(true);
   TextStartDate->setText(choices.StartDate);
   TextEndDate->setText(choices.EndDate);

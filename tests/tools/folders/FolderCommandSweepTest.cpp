@@ -321,19 +321,29 @@ const NamedStatement kMemberEmptiedNotRemoved = {
     "a merge stopped after it emptied a member and before it removed it: the rerun's pass that only "
     "removes the member must call for another pass, which merges the duplicates it left below the survivor",
     QStringLiteral("^UPDATE \\S+\\.FOLDER SET PATH = '[^']*~REMOVAL UNDER WAY~")};
+const NamedStatement kStoppedAfterProfileDelete = {
+    "a merge stopped after it deleted a member's profile: the member is its removal, though the read that "
+    "would confirm it fails, so that the stopped run and its rerun count the removals a clean run counts",
+    QStringLiteral("^DELETE FROM \\S+\\.SECURITY WHERE THING = \\d+ AND NOT EXISTS")};
 
 const FolderCommand kFolderCommands[] = {
-    {"RemoveDuplicateFolders", LayDuplicates,
+    {"RemoveDuplicateFolders",
+     LayDuplicates,
      [](SharedState& s) { RemoveDupFolders(s, FolderMergeServices()); },
-     "Finished processing duplicate folder item(s)", kMergeCounts},
+     "Finished processing duplicate folder item(s)",
+     kMergeCounts,
+     {kStoppedAfterProfileDelete}},
     {"ClearALibrary",
      LaySystemFolders,
      [](SharedState& s) { ClearLibraryFolders(s, LibraryClearServices()); },
      "Library MAINLIB folder information has been cleared",
      {QStringLiteral("row(s) were removed or updated")}},
-    {"RemoveDuplicateFoldersUnderLocks", LayDuplicatesWithLockTables,
+    {"RemoveDuplicateFoldersUnderLocks",
+     LayDuplicatesWithLockTables,
      [](SharedState& s) { RemoveDupFolders(s, FolderMergeServices()); },
-     "Finished processing duplicate folder item(s)", kMergeCounts},
+     "Finished processing duplicate folder item(s)",
+     kMergeCounts,
+     {kStoppedAfterProfileDelete}},
     {"RemoveDuplicateRootFolders",
      LayRootDuplicates,
      [](SharedState& s) { RemoveDupFolders(s, FolderMergeServices()); },

@@ -115,6 +115,11 @@ class ArgChains(unittest.TestCase):
             self.assertIn("b.cpp:2: arg chained", out.getvalue())
             self.assertNotIn("a.cpp", out.getvalue())
 
+    def test_a_path_that_names_nothing_is_refused(self):
+        with tempfile.TemporaryDirectory() as folder, contextlib.redirect_stderr(io.StringIO()) as err:
+            self.assertEqual(check.main(["check-arg-chains", folder + "/missing"]), 2)
+        self.assertIn("no such file or folder", err.getvalue())
+
 
 if __name__ == "__main__":
     sys.exit(0 if unittest.main(exit=False).result.wasSuccessful() else 1)

@@ -42,6 +42,18 @@ QString Escaped(char32_t c) {
 
 }  // namespace
 
+bool NothingVisible(const QString& text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    char32_t c = text.at(i).unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+      c = QChar::surrogateToUcs4(text.at(i), text.at(++i));
+    const QChar::Category category = QChar::category(c);
+    if (!QChar::isSpace(c) && category != QChar::Other_Control && category != QChar::Other_Format)
+      return false;
+  }
+  return true;
+}
+
 QString VisibleText(const QString& text) {
   // Most lines hold nothing to show escaped: they are kept as they are, without a copy.
   if (std::all_of(text.begin(), text.end(), [](QChar c) { return ShownAsWritten(c.unicode()); })) return text;

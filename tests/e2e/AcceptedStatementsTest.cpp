@@ -67,6 +67,8 @@ using dmsim::Engine;
 const QString kLibrary = QStringLiteral("MAINLIB");
 const QDateTime kNow(QDate(2024, 5, 15), QTime(10, 0));
 const QString kMovedFolder = QStringLiteral("[1001] Acme Holdings");
+const QStringList kFolderItemIndexes = {QStringLiteral("FOLDER_ITEM_TREL01"),
+                                        QStringLiteral("FOLDER_ITEM_TREL02")};
 
 // An administrator who goes on wherever asked and takes every offered text as it stands.
 class GoingOnAdministrator : public BoxesOnlyDialogs {
@@ -720,10 +722,23 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
         {"Toggle Trigger (off)", [&] { MNAmbrellisToggleTrigger_Click(state); },
          [&] { return !ProfileTriggerOn(); }},
         {"Toggle Trigger (on)", [&] { MNAmbrellisToggleTrigger_Click(state); }, [&] { return ProfileTriggerOn(); }},
-        {"Create Folder_Item Indexes", [&] { MNAmbrellisCreateIndexes_Click(state); },
+        {"Create Folder_Item Indexes",
          [&] {
-           return GetParam() == Engine::Oracle ? Told(QStringLiteral("not available for an Oracle database"))
-                                               : Wrote();
+           // Without the indexes the set-up made (on SQL Server): only the command can make them.
+           for (const QString& index : kFolderItemIndexes)
+             Scalar(QStringLiteral("DROP INDEX IF EXISTS DOCSADM.%1").arg(index));
+           MNAmbrellisCreateIndexes_Click(state);
+         },
+         [&] {
+           if (GetParam() == Engine::Oracle)
+             return Told(QStringLiteral("not available for an Oracle database")) &&
+                    FolderItemIndexes().isEmpty();
+           const QStringList made = FolderItemIndexes();
+           const QStringList wanted = {
+               QStringLiteral("FOLDER_ITEM_TREL01 (DOCNUMBER, LIBRARY, PARENT, PARENT_LIBRARY)"),
+               QStringLiteral("FOLDER_ITEM_TREL02 (PARENT, PARENT_LIBRARY, NEXT, LIBRARY)")};
+           EXPECT_EQ(made, wanted);
+           return made == wanted;
          }},
         {"Set Primary Libraries",
          [&] {
@@ -809,6 +824,21 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
         ->Database(kLibrary)
         ->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"))
         .Ok;
+  }
+
+  // The folder-link indexes of FOLDER_ITEM that the library holds, each with its columns in order:
+  // "FOLDER_ITEM_TREL01 (DOCNUMBER, LIBRARY, PARENT, PARENT_LIBRARY)".
+  QStringList FolderItemIndexes() {
+    QStringList indexes;
+    for (const QString& index : kFolderItemIndexes) {
+      const auto columns = sim->Session()->Database(kLibrary)->Run(
+          QStringLiteral("SELECT name FROM pragma_index_info('%1', 'DOCSADM') ORDER BY seqno").arg(index));
+      EXPECT_TRUE(columns.Ok) << columns.Message.toStdString();
+      QStringList names;
+      for (const auto& row : columns.Rows) names << row[0].toString();
+      if (!names.isEmpty()) indexes << index + QStringLiteral(" (") + names.join(QStringLiteral(", ")) + u')';
+    }
+    return indexes;
   }
 
   // Whether the trigger that queues the documents saved is there and enabled.

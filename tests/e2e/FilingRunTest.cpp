@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
@@ -33,6 +34,7 @@
 #include "common/MachineName.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
+#include "common/VisibleText.h"
 #include "common/library/QueueItem.h"
 #include "platform/dmsim/LibraryDatabase.h"
 #include "platform/dmsim/Simulator.h"
@@ -819,6 +821,117 @@ TEST_P(FolderNameRun, AValueOfATabIsAnEmptyLevel) {
       << log.toStdString();
   EXPECT_FALSE(log.contains(QStringLiteral("A document name is required"))) << log.toStdString();
   EXPECT_EQ(Waiting(), QStringLiteral("0"));
+}
+
+// Client names, matter names and custom values that show nothing: control characters alone, with
+// blanks, tabs or line breaks around them, and format characters. Each is an empty value: where the
+// rule allows empty levels its level is "Catchall", where it does not the rule ends for the document
+// with the warning; beside them the visible values name their folders. No run, the first or the next,
+// makes a folder whose name shows nothing.
+// The documents' matters, in turn, and whether each matter's and its client's names show anything.
+struct DocumentMatter {
+  int Matter;
+  int Client;
+  bool MatterShown;
+  bool ClientShown;
+};
+
+TEST_P(FolderNameRun, ValuesShowingNothingAreEmptyLevels) {
+  const QStringList nothing = {QStringLiteral("\x01"),         QStringLiteral("\x1F"),
+                               QStringLiteral("\x7F"),         QStringLiteral(" \x01 "),
+                               QStringLiteral("\x01\x1F\x7F"), QStringLiteral("\t\x01\r\n"),
+                               QStringLiteral("\u200B"),       QStringLiteral("\u200E\u00AD")};
+  // Clients 50 and 52 and matters 61 and 63 show nothing; the custom value of every other document.
+  const DocumentMatter matters[] = {
+      {60, 50, true, false}, {61, 50, false, false}, {62, 51, true, true}, {63, 52, false, false}};
+  constexpr int kPerRun = 8;
+  for (const bool emptyAllowed : {true, false}) {
+    SCOPED_TRACE(emptyAllowed ? "empty levels allowed" : "empty levels not allowed");
+    ASSERT_TRUE(QDir(dir.path() + QStringLiteral("/library")).removeRecursively());
+    for (const QString& log : QDir(dir.path()).entryList({QStringLiteral("Ambrellis_Maintenance_*.LOG")}))
+      QFile::remove(dir.filePath(log));
+    ASSERT_NO_FATAL_FAILURE(PrepareLibrary(kPerRun));
+    FileByTemplate(QStringLiteral("%MATTER.CLIENT_ID.CLIENT_NAME% %\\% %MATTER.MATTER_NAME% %\\% %CUSTOM1%"));
+    RuleField("RULE_EMPTY_FOLDERS", QString(), emptyAllowed ? 1 : 0);
+    int next = 0;
+    const auto showNothing = [&](const char* table, int id, const char* column) {
+      Rows(QStringLiteral("UPDATE DOCSADM.%1 SET %2 = %3 WHERE SYSTEM_ID = %4")
+               .arg(QLatin1String(table), QLatin1String(column),
+                    ValueExpression(nothing[next++ % nothing.size()]), QString::number(id)));
+    };
+    showNothing("CLIENT", 50, "CLIENT_NAME");
+    showNothing("CLIENT", 52, "CLIENT_NAME");
+    showNothing("MATTER", 61, "MATTER_NAME");
+    showNothing("MATTER", 63, "MATTER_NAME");
+    // Each document's folder path, as the rule makes it; empty where the rule ends for it.
+    std::map<QString, QString> expected;
+    int unfiled = 0;
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round == 0 ? "first run" : "second run");
+      if (round == 1)
+        ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QString::number(kPerRun),
+                         QStringLiteral("--session"), Session()}),
+                  0);
+      const QStringList documents = Documents().mid(round * kPerRun);
+      for (int i = 0; i < documents.size(); ++i) {
+        const DocumentMatter& m = matters[i % std::size(matters)];
+        const bool customShown = i % 2 == 0;
+        const QString custom = customShown ? QStringLiteral("Custom") : nothing[next++ % nothing.size()];
+        Rows(QStringLiteral("UPDATE DOCSADM.PROFILE SET MATTER = %1, CUSTOM1 = %2 WHERE DOCNUMBER = %3")
+                 .arg(QString::number(m.Matter), ValueExpression(custom), documents[i]));
+        const QString client = m.ClientShown
+                                   ? Rows(QStringLiteral("SELECT CLIENT_NAME FROM DOCSADM.CLIENT WHERE "
+                                                         "SYSTEM_ID = %1")
+                                              .arg(m.Client))[0][0]
+                                   : QStringLiteral("Catchall");
+        const QString matter = m.MatterShown
+                                   ? Rows(QStringLiteral("SELECT MATTER_NAME FROM DOCSADM.MATTER WHERE "
+                                                         "SYSTEM_ID = %1")
+                                              .arg(m.Matter))[0][0]
+                                   : QStringLiteral("Catchall");
+        const bool filed = emptyAllowed || (m.ClientShown && m.MatterShown && customShown);
+        expected[documents[i]] =
+            filed ? client + u'/' + matter + u'/' +
+                        (customShown ? QStringLiteral("Custom") : QStringLiteral("Catchall"))
+                  : QString();
+        if (!filed) ++unfiled;
+      }
+      ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
+          << output.toStdString() << Log().toStdString();
+      EXPECT_EQ(Waiting(), QStringLiteral("0")) << Log().toStdString();
+      std::map<QString, QString> filed;
+      for (
+          const auto& row : Rows(QStringLiteral(
+              "SELECT P.DOCNUMBER, COUNT(FI.SYSTEM_ID), MIN(H.DOCNAME || '/' || G.DOCNAME || '/' || F.DOCNAME) "
+              "FROM DOCSADM.PROFILE P JOIN DOCSADM.APPS A ON A.SYSTEM_ID = P.APPLICATION AND A.APPLICATION <> "
+              "'FOLDER' LEFT JOIN DOCSADM.FOLDER_ITEM FI ON FI.DOCNUMBER = P.DOCNUMBER AND FI.NODE_TYPE <> 'F' "
+              "LEFT JOIN DOCSADM.PROFILE F ON F.DOCNUMBER = FI.PARENT "
+              "LEFT JOIN DOCSADM.FOLDER_ITEM FG ON FG.DOCNUMBER = FI.PARENT AND FG.NODE_TYPE = 'F' "
+              "LEFT JOIN DOCSADM.PROFILE G ON G.DOCNUMBER = FG.PARENT "
+              "LEFT JOIN DOCSADM.FOLDER_ITEM FH ON FH.DOCNUMBER = FG.PARENT AND FH.NODE_TYPE = 'F' "
+              "LEFT JOIN DOCSADM.PROFILE H ON H.DOCNUMBER = FH.PARENT GROUP BY P.DOCNUMBER"))) {
+        EXPECT_LE(row[1].toInt(), 1) << "document " << row[0].toStdString() << " filed twice";
+        filed[row[0]] = row[2];
+      }
+      EXPECT_EQ(filed, expected) << Log().toStdString();
+      EXPECT_EQ(Log().count(QStringLiteral("The template is empty - cannot process this folder level")),
+                unfiled);
+      // One folder per path of the documents filed, and every folder's name shows something.
+      QSet<QString> paths;
+      for (const auto& [document, path] : expected)
+        if (!path.isEmpty())
+          for (qsizetype cut = path.indexOf(u'/'); cut >= 0; cut = path.indexOf(u'/', cut + 1))
+            paths << path.left(cut);
+      for (const auto& [document, path] : expected)
+        if (!path.isEmpty()) paths << path;
+      EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER"))[0][0],
+                QString::number(paths.size()));
+      for (const auto& row :
+           Rows(QStringLiteral("SELECT P.DOCNAME FROM DOCSADM.FOLDER F JOIN DOCSADM.PROFILE P "
+                               "ON P.DOCNUMBER = F.DOCNUMBER")))
+        EXPECT_FALSE(amb::NothingVisible(row[0])) << amb::VisibleText(row[0]).toStdString();
+    }
+  }
 }
 
 // Every character a DM value may hold that ends a line or a page, and NUL, in a value that names a

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 # The chained-arg source check on the shapes that hide a chain and on the code that holds none.
+import contextlib
 import importlib.machinery
 import importlib.util
+import io
 import pathlib
 import sys
+import tempfile
 import unittest
 
 SCRIPT = pathlib.Path(__file__).resolve().parents[2] / "scripts" / "check-arg-chains"
@@ -36,6 +39,35 @@ class ArgChains(unittest.TestCase):
             ("after a prefixed apostrophe literal",
              'QString f() {\n  x(L\'\\\'\'); return s.arg(name).arg(n);\n}\n', [2]),
             ("after a digit separator", 'int f() {\n  g(1\'000); return s.arg(name).arg(n);\n}\n', [2]),
+            ("on a lambda's result",
+             'QString f() {\n  const auto text = [&] { return QStringLiteral("%1 %2").arg(name); };\n'
+             '  return text().arg(n);\n}\n', [3]),
+            ("through a variable given a lambda's result",
+             'QString f() {\n  const auto text = [&](int i) -> QString { return t.arg(i); };\n'
+             '  const QString s = text(1);\n  return s.arg(n);\n}\n', [4]),
+            ("on a function's result", 'QString Label(const QString& x) {\n  return t.arg(x);\n}\n'
+             'QString g() {\n  return Label(name).trimmed().arg(n);\n}\n', [5]),
+            ("on a ternary of two", 'QString f() {\n  return (g ? a.arg(x) : b.arg(y)).arg(n);\n}\n', [2]),
+            ("on a ternary of one", 'QString f() {\n  return (g ? a.arg(x) : b).arg(n);\n}\n', [2]),
+            ("on a sum", 'QString f() {\n  return (a.arg(x) + b)\n      .arg(n);\n}\n', [3]),
+            ("on tr of one", 'QString f() {\n  return tr(qPrintable(s.arg(x))).arg(n);\n}\n', [2]),
+            ("on a wrapper of one", 'QString f() {\n  return InQuotes(s.arg(x)).arg(n);\n}\n', [2]),
+            ("after a function-like macro",
+             '#define LABEL(x) QStringLiteral("%1 %2").arg(x)\nQString f() {\n  return LABEL(name).arg(n);\n}\n',
+             [3]),
+            ("after an object-like macro",
+             '#define LABEL \\\n  t.arg(name)\nQString f() {\n  return LABEL.arg(n);\n}\n', [4]),
+            ("on a member through this",
+             'Row::Row() : text_(t.arg(name)) {}\nQString Row::f() const {\n  return this->text_.arg(n);\n}\n', [3]),
+            ("on a member of an object",
+             'void f(Row& row) {\n  row.Text = t.arg(name);\n}\nQString g(const Row& row) {\n'
+             '  return row.Text.arg(n);\n}\n', [5]),
+            ("on a member set in a designated initializer",
+             'Row f() {\n  return Row{.Text = t.arg(name)};\n}\nQString g(const Row* row) {\n'
+             '  return row->Text.arg(n);\n}\n', [5]),
+            ("on a member set in another function",
+             'void Row::f() {\n  text_ = t.arg(name);\n}\nQString Row::g() const {\n  return text_.arg(n);\n}\n',
+             [5]),
         ]
         for name, code, lines in cases:
             with self.subTest(name):
@@ -53,10 +85,40 @@ class ArgChains(unittest.TestCase):
              'QString f() {\n  QString s = t.arg(name);\n  return s;\n}\nQString g() {\n  return s.arg(n);\n}\n'),
             ("a member of the same name", 'QString f() {\n  QString s = t.arg(name);\n  return o.s.arg(n);\n}\n'),
             ("a call after the chain's end", 'QString f() {\n  return s.arg(name).trimmed();\n}\n'),
+            ("a lambda without arg",
+             'QString f() {\n  const auto text = [&] { return QStringLiteral("%1"); };\n  return text().arg(n);\n}\n'),
+            ("a lambda of another function",
+             'QString f() {\n  const auto text = [&] { return t.arg(name); };\n  return text();\n}\n'
+             'QString g() {\n  return text().arg(n);\n}\n'),
+            ("a function that gives arg values but returns none",
+             'QString Label(const QString& x) {\n  Log(t.arg(x));\n  return x;\n}\n'
+             'QString g() {\n  return Label(name).arg(n);\n}\n'),
+            ("a ternary without arg", 'QString f() {\n  return (g ? a : b).arg(n);\n}\n'),
+            ("a condition holding arg", 'QString f() {\n  if (Ok(t.arg(x))) return s.arg(n);\n}\n'),
+            ("a macro without arg", '#define LABEL(x) QStringLiteral("%1")\nQString f() {\n  return LABEL(x).arg(n);\n}\n'),
+            ("a member set without arg",
+             'void f(Row& row) {\n  row.Text = QStringLiteral("%1");\n}\nQString g(const Row& row) {\n'
+             '  return row.Text.arg(n);\n}\n'),
         ]
         for name, code in cases:
             with self.subTest(name):
                 self.assertEqual(lines_found(code), [])
+
+    def test_a_function_of_another_file_is_known(self):
+        with tempfile.TemporaryDirectory() as folder:
+            root = pathlib.Path(folder)
+            (root / "a.cpp").write_text('QString Label(const QString& x) {\n  return t.arg(x);\n}\n')
+            (root / "b.cpp").write_text('QString g() {\n  return Label(name).arg(n);\n}\n')
+            out = io.StringIO()
+            with contextlib.redirect_stdout(out):
+                self.assertEqual(check.main(["check-arg-chains", folder]), 1)
+            self.assertIn("b.cpp:2: arg chained", out.getvalue())
+            self.assertNotIn("a.cpp", out.getvalue())
+
+    def test_a_path_that_names_nothing_is_refused(self):
+        with tempfile.TemporaryDirectory() as folder, contextlib.redirect_stderr(io.StringIO()) as err:
+            self.assertEqual(check.main(["check-arg-chains", folder + "/missing"]), 2)
+        self.assertIn("no such file or folder", err.getvalue())
 
 
 if __name__ == "__main__":

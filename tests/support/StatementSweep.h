@@ -28,16 +28,49 @@
 
 namespace amb::test {
 
-// The statements (1 to `statements`) a sweep tries: about `samples` of them spread over the run,
-// every one with LIBRARY_SWEEP_FULL=1, or k alone with SWEEP_ONLY=k.
-inline std::vector<int> SweptStatements(int statements, int samples) {
+// The statements (1 to `statements`) a sweep tries: about `samples` of them spread over the run and
+// every one of `named` (the statements where a mended fault shows), every one with
+// LIBRARY_SWEEP_FULL=1, or k alone with SWEEP_ONLY=k.
+inline std::vector<int> SweptStatements(int statements, int samples, const std::vector<int>& named = {}) {
   const int only = qEnvironmentVariableIntValue("SWEEP_ONLY");
   if (only) return {only};
   const bool full = qEnvironmentVariableIsSet("LIBRARY_SWEEP_FULL");
   const int stride = full ? 1 : std::max(1, statements / samples);
   std::vector<int> swept;
   for (int k = 1; k <= statements; k += stride) swept.push_back(k);
+  for (const int k : named)
+    if (k >= 1 && k <= statements) swept.push_back(k);
+  std::sort(swept.begin(), swept.end());
+  swept.erase(std::unique(swept.begin(), swept.end()), swept.end());
   return swept;
+}
+
+// A statement a sweep tries whatever it samples, found in the run by its text rather than by its
+// number, which the next change to the command moves: one where a fault that was mended showed.
+struct NamedStatement {
+  const char* Fault;   // what went wrong there, for the report when the statement is not found
+  QString Text;        // a regular expression the statement's text matches
+  int Occurrence = 1;  // which of the statements that match, from the first
+};
+
+// The numbers (from 1) of the `named` statements among `sent`, the statements of a run in order; a
+// name that matches none fails the test, so that a changed statement cannot drop out of the sweep.
+inline std::vector<int> NamedStatementNumbers(std::span<const NamedStatement> named,
+                                              const QStringList& sent) {
+  std::vector<int> numbers;
+  for (const NamedStatement& statement : named) {
+    const QRegularExpression text(statement.Text);
+    int seen = 0;
+    int number = 0;
+    for (qsizetype i = 0; i < sent.size() && number == 0; ++i)
+      if (text.match(sent[i]).hasMatch() && ++seen == statement.Occurrence) number = static_cast<int>(i) + 1;
+    if (number == 0)
+      ADD_FAILURE() << "the run sends no statement " << statement.Occurrence << " matching "
+                    << statement.Text.toStdString() << " (where " << statement.Fault << ")";
+    else
+      numbers.push_back(number);
+  }
+  return numbers;
 }
 
 // Saves the libraries of `sim` as laid, one file each in `folder`, for every run to start from.
@@ -186,6 +219,7 @@ struct SweptRun {
   QStringList State;      // the libraries as the station dumps them
   QStringList Breaches;   // what the library check finds in them
   int Statements = 0;     // how many statements the run sent
+  QStringList Sent;       // the statements' texts, for a run without faults
 };
 
 // One run of `run` on a workstation, statement k of it failing alone or, with `stop`, with every
@@ -200,8 +234,17 @@ SweptRun RunOnStation(Station& w, const Run& run, int k, bool stop) {
   }
   const int before = w.Hooks().StatementsSent();
   FailStatementOfRun(w.Hooks(), before, k, stop);
+  // A run without faults keeps its statements, by which a sweep finds the ones it must try.
+  const bool logging = w.Hooks().LogStatements;
+  const size_t logged = w.Hooks().Statements.size();
+  if (k == 0) w.Hooks().LogStatements = true;
   run(w.state);
   outcome.Statements = w.Hooks().StatementsSent() - before;
+  if (k == 0) {
+    for (size_t i = logged; i < w.Hooks().Statements.size(); ++i)
+      outcome.Sent << w.Hooks().Statements[i].Text;
+    w.Hooks().LogStatements = logging;
+  }
   if (k > 0 && w.Hooks().LogStatements)
     for (const auto& sent : w.Hooks().Statements)
       if (sent.ErrorNumber != 0) {
@@ -308,22 +351,25 @@ struct SweepPlan {
   std::function<bool(const QString& breach)> StopLeft;
   // Whether the rerun must also end with the command's box of success.
   bool RerunReports = false;
+  // The statements tried whatever the sample: each where a mended fault showed.
+  std::vector<NamedStatement> Named;
 };
 
 // The sweep proper: for about six statements k of the clean run `first` (the reference run and its
-// rerun `expected`), once failing k alone and once stopping the run at k, it requires that success
-// is reported only over libraries like a clean run's, that a rerun leaves them as a clean rerun does
-// with the counts of the two runs adding up, and that the check finds no breach a stop is to blame
-// for. Prints the figures of each half and reports every unsound k.
+// rerun `expected`) and the plan's named ones, once failing k alone and once stopping the run at k,
+// it requires that success is reported only over libraries like a clean run's, that a rerun leaves
+// them as a clean rerun does with the counts of the two runs adding up, and that the check finds no
+// breach a stop is to blame for. Prints the figures of each half and reports every unsound k.
 inline void SweepEveryStatement(const SweepPlan& plan, const SweptRun& first, const SweptRun& expected) {
   const int statements = first.Statements;
+  const std::vector<int> named = NamedStatementNumbers(plan.Named, first.Sent);
   for (const bool stop : {false, true}) {
     int swept = 0;
     int unsound = 0;
     int unfinished = 0;  // the rerun did not end as a run without faults does, or the check objects
     const char* half = stop ? "stop at k" : "fail k";
     std::printf("%s, %s: %d statements\n", plan.Title.c_str(), half, statements);
-    for (const int k : SweptStatements(statements, 6)) {
+    for (const int k : SweptStatements(statements, 6, named)) {
       ++swept;
       const QString folder = plan.NewStation(k);
       const SweptRun faulty = plan.Run(folder, k, stop);
@@ -342,9 +388,11 @@ inline void SweepEveryStatement(const SweepPlan& plan, const SweptRun& first, co
       faults << last.Breaches;
       if (faults.isEmpty()) continue;
       ++unsound;
-      std::printf("%4d  %-8s  %s\n", k, faulty.Reported ? "success" : "failure",
-                  faults.join(QStringLiteral(" | ")).left(400).toUtf8().constData());
-      ReportUnsound(plan.Command, stop, k, faults, faulty.LastBox);
+      const QString statement = first.Sent.value(k - 1).left(160);
+      std::printf("%4d  %-8s  %s\n      at: %s\n", k, faulty.Reported ? "success" : "failure",
+                  faults.join(QStringLiteral(" | ")).left(400).toUtf8().constData(),
+                  statement.toUtf8().constData());
+      ReportUnsound(plan.Command, stop, k, faults << QStringLiteral("at: ") + statement, faulty.LastBox);
     }
     std::printf("%s, %s: %d of %d statements swept, %d unsound, %d not finished by the rerun\n",
                 plan.Title.c_str(), half, swept, statements, unsound, unfinished);

@@ -97,9 +97,8 @@ int RunAddDocuments(int count, const CommonOptions& options, quint32 seed, QText
     const QString type = types[pick(types.size())];
     columns->Item(QStringLiteral("DOCNAME"))
         ->SetValue(QStringLiteral("%1 %2 - %3")
-                       .arg(type.left(1) + type.mid(1).toLower())
-                       .arg(existing.Rows[0][0].toInt() + i + 1)
-                       .arg(matter[3].toString()));
+                       .arg(type.left(1) + type.mid(1).toLower(),
+                            QString::number(existing.Rows[0][0].toInt() + i + 1), matter[3].toString()));
     columns->Item(QStringLiteral("AUTHOR_ID"))->SetValue(people[pick(people.size())]);
     columns->Item(QStringLiteral("TYPIST_ID"))->SetValue(people[pick(people.size())]);
     columns->Item(QStringLiteral("APP_ID"))->SetValue(apps[pick(apps.size())]);
@@ -108,7 +107,9 @@ int RunAddDocuments(int count, const CommonOptions& options, quint32 seed, QText
     columns->Item(QStringLiteral("MATTER_ID"))->SetValue(matter[1]);
     if (!profile->Save(0)) {
       if (!SaidFault(open.Library->Name(), db.LastFault(),
-                     QStringLiteral("%1 of %2 document(s) added").arg(added).arg(count), err))
+                     QStringLiteral("%1 of %2 document(s) added")
+                         .arg(QString::number(added), QString::number(count)),
+                     err))
         err << "dmsim: profile not saved: " << profile->ErrorInfo().Text << "\n";
       return 1;
     }

@@ -6,6 +6,7 @@
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
+#include "common/VisibleText.h"
 #include "common/library/LibraryConnection.h"
 #include "common/sql/SqlNames.h"
 #include "common/sql/SqlRunner.h"
@@ -14,7 +15,6 @@
 #include "engine/pipeline/PercentToken.h"
 #include "engine/pipeline/ProfileLookups.h"
 #include "engine/pipeline/WorkspaceUsers.h"
-#include "filing/FolderLookup.h"
 
 namespace amb {
 
@@ -149,7 +149,8 @@ void FollowChain(SharedState& state, DocumentRun& doc, Chain& c) {
     c.Column = dot < 0 ? c.Item : Trim(c.Item.left(dot));
     c.Item = dot < 0 ? QString() : Trim(c.Item.mid(dot + 1));
     const QString stored = ReadValue(state, c);
-    c.Value = Trim(stored);
+    // A value of control or format characters alone shows nothing: it is no value, as an empty one.
+    c.Value = NothingVisible(stored) ? QString() : Trim(stored);
     c.LastColumn = c.Column;
     if (c.Value.isEmpty()) {
       LogNoteWithDash(state, [&]() -> QString {
@@ -192,16 +193,12 @@ int EmailPieceOf(const DocumentRun& doc, const QString& token) {
   return -1;
 }
 
-// A level's text of tabs, line breaks, NULs or other white space alone names no folder: the
-// platform refuses it. Such a text names no folder.
-bool NamesNoFolder(const QString& text) {
-  return OneLineName(text).trimmed().isEmpty();
-}
-
 // An empty level becomes "Catchall" where the rule allows empty levels; false where the rule ends
-// for the document.
+// for the document. A level's text that shows nothing (tabs, line breaks, NULs, other control or
+// format characters alone) is empty: the platform refuses some of them as a name, and a folder named
+// by the others could not be told from an empty one.
 bool EmptyLevelTaken(SharedState& state, QString& text, int level, bool emptyAllowed) {
-  if (!NamesNoFolder(text)) return true;
+  if (!NothingVisible(text)) return true;
   if (!emptyAllowed) {
     LogWithDash(state, QStringLiteral("Warning: The template is empty - cannot process this folder level"));
     return false;
@@ -249,7 +246,7 @@ StageEnd ResolveColumnTokens(SharedState& state, DocumentRun& doc, int level) {
     FolderNamesAfterToken(state, doc, text, chain.Value, emailPiece);
   }
   // A level the template writes as a tab alone is as empty as a value of one.
-  if (!NamesNoFolder(text)) return StageEnd::Next;
+  if (!NothingVisible(text)) return StageEnd::Next;
   if (!EmptyLevelTaken(state, text, level, emptyAllowed)) return StageEnd::LeaveRule;
   doc.LevelFolderNames = QStringList{text};
   return StageEnd::Next;

@@ -7,6 +7,7 @@
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
+#include "common/VisibleText.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
 #include "common/sql/SqlNames.h"
@@ -75,6 +76,8 @@ std::pair<QString, QString> OtherDocumentToken(SharedState& state, const QString
       value = Trim(RunForValue(
           state, QStringLiteral("SELECT %1 FROM [OWNER].PROFILE WHERE DOCNUMBER = %2").arg(column, number)));
   }
+  // A value that shows nothing is no value, as a column token's.
+  if (NothingVisible(value)) value.clear();
   return {QStringLiteral("%#") + text + u'%', value};
 }
 
@@ -109,7 +112,9 @@ void ReplaceBuiltins(SharedState& state, DocumentRun& doc, QString& item, int le
       const int at = item.indexOf(token);
       const int inMail = level == 1 ? doc.EmailTemplate.indexOf(token) : -1;
       if (at < 0 && inMail < 0) continue;
-      const QString value = Trim(valueOf());
+      // A value that shows nothing is no value, as a column token's.
+      const QString shown = valueOf();
+      const QString value = NothingVisible(shown) ? QString() : Trim(shown);
       if (at >= 0) item.replace(at, token.size(), value);
       if (inMail >= 0) doc.EmailTemplate.replace(inMail, token.size(), value);
     }

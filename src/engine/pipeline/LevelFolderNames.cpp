@@ -3,6 +3,7 @@
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
+#include "common/VisibleText.h"
 #include "common/library/LibraryConnection.h"
 #include "engine/pipeline/DocumentRun.h"
 
@@ -14,7 +15,7 @@ void FolderNamesAfterToken(SharedState& state, DocumentRun& doc, const QString& 
   if (doc.MultiValueFlag == QLatin1String("Y") && levelText.contains(u';')) {
     for (const QString& piece : levelText.split(u';')) {
       const QString name = Trim(piece);
-      if (!name.isEmpty()) doc.LevelFolderNames << name;
+      if (!NothingVisible(name)) doc.LevelFolderNames << name;
     }
     if (doc.LevelFolderNames.size() > 1)
       LogWithDash(

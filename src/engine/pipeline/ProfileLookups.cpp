@@ -5,6 +5,7 @@
 
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
+#include "common/VisibleText.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlNames.h"
 #include "common/sql/SqlRunner.h"
@@ -64,7 +65,7 @@ QString MultiValueList(SharedState& state, const QString& column, int Docnumber)
   if (!SqlFailed(state)) {
     do {
       const QString value = Trim(SqlValue(state));
-      if (!value.isEmpty()) values << value;
+      if (!NothingVisible(value)) values << value;
     } while (SqlNextRow(state) != 0);
   }
   ReleaseSqlResults(state);

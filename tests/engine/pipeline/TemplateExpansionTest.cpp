@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "PipelineFixture.h"
+#include "common/VisibleText.h"
 #include "engine/pipeline/DryRun.h"
 #include "engine/pipeline/LevelBuiltins.h"
 #include "engine/pipeline/TemplatePreparation.h"
@@ -101,27 +102,48 @@ TEST_P(TemplateExpansionTest, ExpandsTheTemplatesOfTheCaseTable) {
   }
 }
 
-// A value of white space alone (a tab here), which Trim leaves, names no folder the platform would
-// save: the level is empty, as for an empty value.
-TEST_P(TemplateExpansionTest, AValueOfWhiteSpaceAloneIsAnEmptyLevel) {
+// A value that shows nothing, which Trim leaves (white space, control and format characters alone),
+// is no value: a level of it alone is empty, as for an empty value, and inside text it leaves the
+// text. A keyword code that shows nothing names no folder either.
+TEST_P(TemplateExpansionTest, AValueThatShowsNothingIsNoValue) {
   StartPipeline(GetParam());
   Document(1, QStringLiteral("Budget"));
-  Exec(kMain, QStringLiteral("UPDATE DOCSADM.PROFILE SET ABSTRACT = '\t \t' WHERE DOCNUMBER = 1"));
-  for (const auto& [emptyFolders, end, names] :
-       {std::tuple{"0", StageEnd::LeaveRule, QStringList{QStringLiteral("Fixed")}},
-        std::tuple{"1", StageEnd::Next, QStringList{QStringLiteral("Fixed"), QStringLiteral("Catchall")}}}) {
-    SCOPED_TRACE(emptyFolders);
-    RuleSpec rule{QStringLiteral("Rule"), QStringLiteral("%DOCNAME% LIKE '*'"),
-                  QStringLiteral("Fixed %\\% %ABSTRACT%")};
-    rule.EmptyFolders = QLatin1String(emptyFolders);
-    Rules({rule});
-    const DocumentExpansion expansion = ExpandDocument(state, 1, kMain);
-    ASSERT_EQ(expansion.Rules.size(), 1u);
-    EXPECT_EQ(expansion.Rules[0].End, end);
-    QStringList levels;
-    for (const ExpandedLevel& level : expansion.Rules[0].Levels) levels << level.FolderNames;
-    EXPECT_EQ(levels, names);
+  const QStringList fixedAndCatchall = {QStringLiteral("Fixed"), QStringLiteral("Catchall")};
+  for (const QString& value :
+       {QStringLiteral("\t \t"), QStringLiteral("\x01"), QStringLiteral(" \x01 "), QStringLiteral("\x1F"),
+        QStringLiteral("\x7F"), QStringLiteral("\x01\x1F\x7F"), QStringLiteral("\t\x01\r\n"),
+        QStringLiteral("\u200B"), QStringLiteral("\u200E\u00AD")}) {
+    SCOPED_TRACE(VisibleText(value).toStdString());
+    Exec(kMain, QStringLiteral("UPDATE DOCSADM.PROFILE SET ABSTRACT = '%1' WHERE DOCNUMBER = 1").arg(value));
+    for (const auto& [folderTemplate, emptyFolders, end, names] :
+         {std::tuple{"Fixed %\\% %ABSTRACT%", "0", StageEnd::LeaveRule, QStringList{QStringLiteral("Fixed")}},
+          std::tuple{"Fixed %\\% %ABSTRACT%", "1", StageEnd::Next, fixedAndCatchall},
+          std::tuple{"X %ABSTRACT% Y", "0", StageEnd::Next, QStringList{QStringLiteral("X  Y")}}}) {
+      SCOPED_TRACE(std::string(folderTemplate) + " with empty folders " + emptyFolders);
+      RuleSpec rule{QStringLiteral("Rule"), QStringLiteral("%DOCNAME% LIKE '*'"),
+                    QLatin1String(folderTemplate)};
+      rule.EmptyFolders = QLatin1String(emptyFolders);
+      Rules({rule});
+      const DocumentExpansion expansion = ExpandDocument(state, 1, kMain);
+      ASSERT_EQ(expansion.Rules.size(), 1u);
+      EXPECT_EQ(expansion.Rules[0].End, end);
+      QStringList levels;
+      for (const ExpandedLevel& level : expansion.Rules[0].Levels) levels << level.FolderNames;
+      EXPECT_EQ(levels, names);
+    }
   }
+}
+
+TEST_P(TemplateExpansionTest, AKeywordCodeThatShowsNothingNamesNoFolder) {
+  StartPipeline(GetParam());
+  Document(1, QStringLiteral("Budget"));
+  Keywords(1, {40, 42});
+  Exec(kMain, QStringLiteral("UPDATE DOCSADM.DOCUMENTTYPES SET TYPE_ID = '\x01\x7F' WHERE SYSTEM_ID = 42"));
+  Rules({{QStringLiteral("Rule"), QStringLiteral("%DOCNAME% LIKE '*'"), QStringLiteral("%CUSTOM2%")}});
+  const DocumentExpansion expansion = ExpandDocument(state, 1, kMain);
+  ASSERT_EQ(expansion.Rules.size(), 1u);
+  ASSERT_EQ(expansion.Rules[0].Levels.size(), 1u);
+  EXPECT_EQ(expansion.Rules[0].Levels[0].FolderNames, QStringList{QStringLiteral("MEMO")});
 }
 
 // Keyword codes are values like any other: a "%" in one is written " pct. ", so no code brings a

@@ -84,6 +84,7 @@ struct FolderCommand {
   std::function<void(SharedState&)> Run;
   const char* Success;  // how the closing box of a successful run begins
   QStringList Counted;  // the work its closing box counts, each count's text after its number
+  std::vector<NamedStatement> Named = {};  // tried whatever the sweep samples
 };
 
 struct SweepCase {
@@ -176,6 +177,7 @@ class FolderCommandSweep : public RegistryFixture, public ::testing::WithParamIn
     plan.NewStation = [&](int k) { return laidOut.NewStation(QStringLiteral("k%1").arg(k)); };
     plan.Differences = Differences;
     plan.StopLeft = stopLeft;
+    plan.Named = command.Named;
     SweepEveryStatement(plan, first, expected);
   }
 
@@ -314,21 +316,40 @@ void LayLoopedSystemFolders(FolderCommandSweep& t) {
 const QStringList kMergeCounts = {QStringLiteral("folders(s) and item(s) moved"),
                                   QStringLiteral("folder(s) removed")};
 
+// Where a stopped merge once left its rerun unfinished, each tried whatever the sample.
+const NamedStatement kMemberEmptiedNotRemoved = {
+    "a merge stopped after it emptied a member and before it removed it: the rerun's pass that only "
+    "removes the member must call for another pass, which merges the duplicates it left below the survivor",
+    QStringLiteral("^UPDATE \\S+\\.FOLDER SET PATH = '[^']*~REMOVAL UNDER WAY~")};
+const NamedStatement kStoppedAfterProfileDelete = {
+    "a merge stopped after it deleted a member's profile: the member is its removal, though the read that "
+    "would confirm it fails, so that the stopped run and its rerun count the removals a clean run counts",
+    QStringLiteral("^DELETE FROM \\S+\\.SECURITY WHERE THING = \\d+ AND NOT EXISTS")};
+
 const FolderCommand kFolderCommands[] = {
-    {"RemoveDuplicateFolders", LayDuplicates,
+    {"RemoveDuplicateFolders",
+     LayDuplicates,
      [](SharedState& s) { RemoveDupFolders(s, FolderMergeServices()); },
-     "Finished processing duplicate folder item(s)", kMergeCounts},
+     "Finished processing duplicate folder item(s)",
+     kMergeCounts,
+     {kStoppedAfterProfileDelete}},
     {"ClearALibrary",
      LaySystemFolders,
      [](SharedState& s) { ClearLibraryFolders(s, LibraryClearServices()); },
      "Library MAINLIB folder information has been cleared",
      {QStringLiteral("row(s) were removed or updated")}},
-    {"RemoveDuplicateFoldersUnderLocks", LayDuplicatesWithLockTables,
+    {"RemoveDuplicateFoldersUnderLocks",
+     LayDuplicatesWithLockTables,
      [](SharedState& s) { RemoveDupFolders(s, FolderMergeServices()); },
-     "Finished processing duplicate folder item(s)", kMergeCounts},
-    {"RemoveDuplicateRootFolders", LayRootDuplicates,
+     "Finished processing duplicate folder item(s)",
+     kMergeCounts,
+     {kStoppedAfterProfileDelete}},
+    {"RemoveDuplicateRootFolders",
+     LayRootDuplicates,
      [](SharedState& s) { RemoveDupFolders(s, FolderMergeServices()); },
-     "Finished processing duplicate folder item(s)", kMergeCounts},
+     "Finished processing duplicate folder item(s)",
+     kMergeCounts,
+     {kMemberEmptiedNotRemoved}},
     {"ClearALibraryWithALoopOfLinks",
      LayLoopedSystemFolders,
      [](SharedState& s) { ClearLibraryFolders(s, LibraryClearServices()); },

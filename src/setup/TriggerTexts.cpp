@@ -166,6 +166,7 @@ QString SqlServerFolderItemTrigger(const TriggerInputs& in) {
   if (!in.ClientVariant) {
     l << QStringLiteral("/* Do Not Process if item isn't in another folder where HAS_PROPS = 'X' ") +
              QStringLiteral(" or it is in another folder where HAS_PROPS = 'G' */")
+      // Each literal is a line of the stored trigger, which breaks this condition over four lines.
       << QStringLiteral("IF (SELECT DOCNUMBER FROM INSERTED) NOT IN ")
       << QStringLiteral("(SELECT DISTINCT DOCNUMBER FROM FOLDER_ITEM WHERE HAS_PROPS = 'X') ")
       << QStringLiteral("OR (SELECT DOCNUMBER FROM INSERTED) IN ")

@@ -40,12 +40,13 @@ QString LeftRowsText(int left) {
 
 PendingRows::PendingRows(SharedState& state) : state_(state) {}
 
-QString PendingRows::LeadingColumns(bool withTableName) const {
-  QString columns = QStringLiteral("SELECT NF.SID, NF.RETRY_COUNT, NF.LOCKED_BY, NF.STATUS");
-  if (withTableName) columns += QStringLiteral(", NF.TABLE_NAME");
-  if (!state_.Library.QueueMachineNameColumn.isEmpty()) columns += QStringLiteral(", NF.MACHINE_NAME");
-  if (!state_.Library.QueueLockTimeColumn.isEmpty()) columns += QStringLiteral(", NF.LOCK_TIME");
-  return columns;
+QString PendingRows::QueueColumns(bool withTableName) const {
+  QStringList columns{QStringLiteral("NF.SID"), QStringLiteral("NF.RETRY_COUNT"),
+                      QStringLiteral("NF.LOCKED_BY"), QStringLiteral("NF.STATUS")};
+  if (withTableName) columns << QStringLiteral("NF.TABLE_NAME");
+  if (!state_.Library.QueueMachineNameColumn.isEmpty()) columns << QStringLiteral("NF.MACHINE_NAME");
+  if (!state_.Library.QueueLockTimeColumn.isEmpty()) columns << QStringLiteral("NF.LOCK_TIME");
+  return columns.join(QStringLiteral(", "));
 }
 
 PendingRows::Read PendingRows::ReadRows(const QString& statement) {
@@ -77,22 +78,24 @@ void PendingRows::RefreshMe() {
     RunAndRelease(state_, QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET TABLE_NAME = 'PROFILE' "
                                          "WHERE (TABLE_NAME = '' OR TABLE_NAME IS NULL)"));
   QString documents =
-      LeadingColumns(typed) +
       QStringLiteral(
-          ", A.USER_ID AS \"AUTHOR\", T.USER_ID AS \"TYPIST\", D.TYPE_ID, S.APPLICATION, P.DOCNAME "
+          "SELECT %1, A.USER_ID AS \"AUTHOR\", T.USER_ID AS \"TYPIST\", D.TYPE_ID, S.APPLICATION, P.DOCNAME "
           "FROM [OWNER].NEEDS_FOLDERING NF "
           "LEFT OUTER JOIN [OWNER].PROFILE P ON P.DOCNUMBER = NF.SID "
           "LEFT OUTER JOIN [OWNER].DOCUMENTTYPES D ON D.SYSTEM_ID = P.DOCUMENTTYPE "
           "LEFT OUTER JOIN [OWNER].APPS S ON S.SYSTEM_ID = P.APPLICATION "
           "LEFT OUTER JOIN [OWNER].PEOPLE A ON A.SYSTEM_ID = P.AUTHOR "
-          "LEFT OUTER JOIN [OWNER].PEOPLE T ON T.SYSTEM_ID = P.TYPIST ");
+          "LEFT OUTER JOIN [OWNER].PEOPLE T ON T.SYSTEM_ID = P.TYPIST ")
+          .arg(QueueColumns(typed));
   if (typed) documents += QStringLiteral("WHERE (NF.TABLE_NAME IS NULL OR NF.TABLE_NAME = 'PROFILE') ");
   documents += QStringLiteral("ORDER BY NF.SID");
   Read all = ReadRows(documents);
   if (typed) {
-    Read items = ReadRows(LeadingColumns(true) +
-                          QStringLiteral(" FROM [OWNER].NEEDS_FOLDERING NF "
-                                         "WHERE NF.TABLE_NAME = 'FOLDER_ITEM' ORDER BY NF.SID"));
+    Read items = ReadRows(QStringLiteral("SELECT %1 "
+                                         "FROM [OWNER].NEEDS_FOLDERING NF "
+                                         "WHERE NF.TABLE_NAME = 'FOLDER_ITEM' "
+                                         "ORDER BY NF.SID")
+                              .arg(QueueColumns(true)));
     if (all.Headers.isEmpty()) all.Headers = items.Headers;
     std::move(items.Rows.begin(), items.Rows.end(), std::back_inserter(all.Rows));
   }

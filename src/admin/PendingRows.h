@@ -37,7 +37,8 @@ class PendingRows {
     QStringList Headers;
     std::vector<QStringList> Rows;
   };
-  QString LeadingColumns(bool withTableName) const;
+  // The queue's columns this library has, as a select list.
+  QString QueueColumns(bool withTableName) const;
   Read ReadRows(const QString& statement);
   int RowSid(int row) const;
   QString RowCondition(int row) const;

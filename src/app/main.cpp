@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "common/Log.h"
 #include "common/MonitorLink.h"
@@ -64,18 +65,9 @@ void ToolkitMessages(QtMsgType type, const QMessageLogContext&, const QString& m
   amb::WriteStandardError(line);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // A stop asked for while the program starts is kept, and ends the run before its first document.
-  amb::host::CatchStopSignals();
-  // A write beyond a file-size limit fails instead of ending the process: a log line that cannot be
-  // written is skipped, and a settings file that cannot be saved whole keeps what it had.
-  std::signal(SIGXFSZ, SIG_IGN);
-  // The list of switches and the refusal of an unknown argument need no display, so both are
-  // answered before the window system is asked.
-  QStringList rawArguments;
-  for (int i = 1; i < argc; ++i) rawArguments << QString::fromLocal8Bit(argv[i]);
+// The list of switches and the refusal of an unknown argument need no display, so both are answered
+// before the window system is asked: the exit code when the program ends here.
+std::optional<int> AnswerWithoutDisplay(const QStringList& rawArguments) {
   QString unknown;
   switch (amb::ReadCommandLineRequest(amb::WithoutWindowSystemOptions(rawArguments), &unknown)) {
     case amb::CommandLineRequest::Help:
@@ -88,21 +80,125 @@ int main(int argc, char** argv) {
     case amb::CommandLineRequest::Start:
       break;
   }
-  // The toolkit would abort without a display; the cause and the way round are said instead.
+  return std::nullopt;
+}
+
+// The toolkit would abort without a display; the cause and the way round are said instead. True
+// when the window system may be started.
+bool DisplayNamed(const QStringList& rawArguments) {
   if (const QString noDisplay = amb::MissingDisplay(rawArguments); !noDisplay.isEmpty()) {
     amb::WriteStandardError(amb::MissingDisplayText(noDisplay));
-    return 1;
+    return false;
   }
   qInstallMessageHandler(ToolkitMessages);
   startingPlatform = amb::ChosenPlatform(rawArguments);
-  QApplication app(argc, argv);
-  // A window system that started is not yet one that can show the window: a frame buffer that
-  // cannot be opened leaves no screen, a graphics device's makes no window the widgets can paint.
+  return true;
+}
+
+// A window system that started is not yet one that can show the window: a frame buffer that cannot
+// be opened leaves no screen, a graphics device's makes no window the widgets can paint.
+bool WindowCanShow() {
   if (const QString why = amb::WhyNoWindow(); !why.isEmpty()) {
     amb::WriteStandardError(amb::MissingDisplayText(amb::PlatformFailure(startingPlatform, why)));
-    return 1;
+    return false;
   }
   startingPlatform.clear();
+  return true;
+}
+
+// The DM platform of this machine: the library simulator named by $AMBRELLIS_DM. Without it the
+// session cannot start, which the start-up reports and ends in order; the start-up fails at its
+// browser object, and the log keeps the reason as well.
+std::unique_ptr<amb::dmsim::Simulator> OpenPlatform(amb::SharedState& state, amb::DMMain& window) {
+  QString platformError;
+  std::unique_ptr<amb::dmsim::Simulator> platform = amb::dmsim::Simulator::FromEnvironment(&platformError);
+  if (!platform) {
+    amb::WriteStandardError(QStringLiteral("no DM session: ") + platformError);
+    amb::WriteLog(state, QStringLiteral("Error: No DM session: ") + platformError);
+  }
+  // The simulator's statement and client command logs are for tests: a long unattended run would
+  // keep every statement it sent.
+  if (platform) {
+    platform->Hooks().LogStatements = false;
+    platform->Hooks().LogClientCommands = false;
+    // A stop request ends a statement's wait for a library another program holds.
+    platform->Hooks().WaitBreaker = [] { return amb::host::FirstStopSignal() != 0; };
+    amb::dmsim::InstallSimWindows(platform->Session(), &window);
+  }
+  state.Session.Dm = platform.get();
+  return platform;
+}
+
+// The program end does not return: it ends the process once the monitor block and the libraries
+// are let go, whatever work is suspended below it.
+void SetProgramEnd(amb::SharedState& state, amb::SettingsStore& settings,
+                   std::unique_ptr<amb::MonitorLink>& monitor,
+                   std::unique_ptr<amb::dmsim::Simulator>& platform) {
+  state.Session.EndProgramRequested = [&state] { amb::EndProgram(state); };
+  state.Session.EndProcess = [&state, &settings, &monitor, &platform](int code) {
+    state.Monitor = nullptr;
+    monitor.reset();
+    state.Session.Dm = nullptr;
+    platform.reset();
+    settings.Sync();
+    std::fflush(nullptr);
+    std::_Exit(code);
+  };
+}
+
+// The machine's own services: its variables, the programs and viewers it starts, the stored
+// passwords, the claims of the workstations and the mail.
+struct HostServices {
+  explicit HostServices(amb::SharedState& state) {
+    state.Environment = &environment;
+    state.Viewers = &viewers;
+    state.Credentials = &credentials;
+    state.Claims = &claims;
+    // A send waits for the server outside the event loop: it looks at the stop signals itself.
+    mailer.StopRequested = [] { return amb::host::FirstStopSignal() != 0; };
+    state.Mail = &mailer;
+  }
+  amb::host::ProcessEnvironment environment;
+  amb::host::DetachedProgramLauncher launcher;
+  amb::host::DetachedViewerLauncher viewerLauncher;
+  amb::host::DesktopViewers viewers{environment, viewerLauncher};
+  amb::host::KeychainCredentialStore credentials{amb::kProductName};
+  amb::host::StationClaims claims{amb::host::StationClaims::MachineFolder(environment)};
+  amb::mail::SmtpMailer mailer;
+};
+
+// The menus, the rules tree and the buttons of the main window.
+void ConnectEntries(amb::DMMain& window, amb::SharedState& state) {
+  amb::ConnectLogAndHelpEntries(window, state);
+  amb::ConnectSetupEntries(window, state);
+  const amb::EditorUnloader unloadEditor = amb::ConnectConfigureEntry(window, state);
+  amb::ConnectFolderToolEntries(window, state, unloadEditor);
+  amb::ConnectWorkspaceToolEntries(window, state);
+  amb::ConnectRulesTree(window, state);
+  amb::ConnectRulesAndMonitorEntries(window, state);
+  amb::ConnectAdminEntries(window, state);
+  amb::ConnectExitAndCancel(window, state);
+  // The name of the first stop signal, from the moment it came, before the event loop hands it on.
+  amb::ConnectGoButton(window, state, [] {
+    const int signal = amb::host::FirstStopSignal();
+    return signal == 0 ? QString() : amb::host::StopSignalName(signal);
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A stop asked for while the program starts is kept, and ends the run before its first document.
+  amb::host::CatchStopSignals();
+  // A write beyond a file-size limit fails instead of ending the process: a log line that cannot be
+  // written is skipped, and a settings file that cannot be saved whole keeps what it had.
+  std::signal(SIGXFSZ, SIG_IGN);
+  QStringList rawArguments;
+  for (int i = 1; i < argc; ++i) rawArguments << QString::fromLocal8Bit(argv[i]);
+  if (const std::optional<int> answered = AnswerWithoutDisplay(rawArguments)) return *answered;
+  if (!DisplayNamed(rawArguments)) return 1;
+  QApplication app(argc, argv);
+  if (!WindowCanShow()) return 1;
   amb::SettingsStore settings;
   amb::SharedState state;
   // Whoever runs the program learns of settings that could not be saved: the log and standard error.
@@ -119,68 +215,10 @@ int main(int argc, char** argv) {
   state.Dialog = &dialogs;
   state.Settings = &settings;
   state.Monitor = monitor.get();
-
-  // The DM platform of this machine: the library simulator named by $AMBRELLIS_DM. Without it the
-  // session cannot start, which the start-up reports and ends in order.
-  QString platformError;
-  std::unique_ptr<amb::dmsim::Simulator> platform = amb::dmsim::Simulator::FromEnvironment(&platformError);
-  // The start-up fails at its browser object without it; the log keeps the reason as well.
-  if (!platform) {
-    amb::WriteStandardError(QStringLiteral("no DM session: ") + platformError);
-    amb::WriteLog(state, QStringLiteral("Error: No DM session: ") + platformError);
-  }
-  // The simulator's statement and client command logs are for tests: a long unattended run would
-  // keep every statement it sent.
-  if (platform) {
-    platform->Hooks().LogStatements = false;
-    platform->Hooks().LogClientCommands = false;
-    // A stop request ends a statement's wait for a library another program holds.
-    platform->Hooks().WaitBreaker = [] { return amb::host::FirstStopSignal() != 0; };
-    amb::dmsim::InstallSimWindows(platform->Session(), &window);
-  }
-  state.Session.Dm = platform.get();
-
-  // The program end does not return: it ends the process once the monitor block and the
-  // libraries are let go, whatever work is suspended below it.
-  state.Session.EndProgramRequested = [&state] { amb::EndProgram(state); };
-  state.Session.EndProcess = [&state, &settings, &monitor, &platform](int code) {
-    state.Monitor = nullptr;
-    monitor.reset();
-    state.Session.Dm = nullptr;
-    platform.reset();
-    settings.Sync();
-    std::fflush(nullptr);
-    std::_Exit(code);
-  };
-
-  amb::host::ProcessEnvironment environment;
-  state.Environment = &environment;
-  amb::host::DetachedProgramLauncher launcher;
-  amb::host::DetachedViewerLauncher viewerLauncher;
-  amb::host::DesktopViewers viewers(environment, viewerLauncher);
-  state.Viewers = &viewers;
-  amb::host::KeychainCredentialStore credentials(amb::kProductName);
-  state.Credentials = &credentials;
-  amb::host::StationClaims claims(amb::host::StationClaims::MachineFolder(environment));
-  state.Claims = &claims;
-  amb::mail::SmtpMailer mailer;
-  // A send waits for the server outside the event loop: it looks at the stop signals itself.
-  mailer.StopRequested = [] { return amb::host::FirstStopSignal() != 0; };
-  state.Mail = &mailer;
-  amb::ConnectLogAndHelpEntries(window, state);
-  amb::ConnectSetupEntries(window, state);
-  const amb::EditorUnloader unloadEditor = amb::ConnectConfigureEntry(window, state);
-  amb::ConnectFolderToolEntries(window, state, unloadEditor);
-  amb::ConnectWorkspaceToolEntries(window, state);
-  amb::ConnectRulesTree(window, state);
-  amb::ConnectRulesAndMonitorEntries(window, state);
-  amb::ConnectAdminEntries(window, state);
-  amb::ConnectExitAndCancel(window, state);
-  // The name of the first stop signal, from the moment it came, before the event loop hands it on.
-  amb::ConnectGoButton(window, state, [] {
-    const int signal = amb::host::FirstStopSignal();
-    return signal == 0 ? QString() : amb::host::StopSignalName(signal);
-  });
+  std::unique_ptr<amb::dmsim::Simulator> platform = OpenPlatform(state, window);
+  SetProgramEnd(state, settings, monitor, platform);
+  HostServices host(state);
+  ConnectEntries(window, state);
   bool startupDone = false;
   amb::host::StopSignals stopSignals([&window, &state, &startupDone, &dialogs](int signal) {
     amb::EndOnStopRequest(window, state, startupDone, amb::host::StopSignalName(signal));
@@ -189,7 +227,7 @@ int main(int argc, char** argv) {
     dialogs.AnswerEveryBoxAsCancel();
   });
   amb::InstanceLock instance;
-  amb::StartupServices services{environment, launcher, &instance};
+  amb::StartupServices services{host.environment, host.launcher, &instance};
   if (!amb::RunStartupSequence(window, state, services, app.arguments().mid(1)))
     return state.Session.ExitCode != 0 ? state.Session.ExitCode : 1;
   startupDone = true;

@@ -35,9 +35,9 @@ QStringList ProfileFormNames(SharedState& state) {
 }
 
 QStringList ProfileCheckBoxColumns(SharedState& state) {
-  return FirstColumn(
-      state, QStringLiteral("SELECT DISTINCT COLNAME FROM [OWNER].DOCSCOLUMN WHERE TBNAME = 'PROFILE' "
-                            "AND OBJECTTYPE = 'CHECKBOX' ORDER BY COLNAME"));
+  return FirstColumn(state, QStringLiteral("SELECT DISTINCT COLNAME FROM [OWNER].DOCSCOLUMN "
+                                           "WHERE TBNAME = 'PROFILE' "
+                                           "AND OBJECTTYPE = 'CHECKBOX' ORDER BY COLNAME"));
 }
 
 QStringList PeopleWorkspaceColumns(SharedState& state) {

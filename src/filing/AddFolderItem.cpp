@@ -678,12 +678,12 @@ class ItemFiling {
               "Verifying that document # %1 in %2 has been inserted for the new Folder Item in folder "
               "library %3")
               .arg(QString::number(docnumber_), documentLibrary_, Connected()));
-    const int link = ValAsInt(RunForValue(
-        state_,
-        QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].FOLDER_ITEM WHERE PARENT = %1 AND PARENT_LIBRARY = %2 "
-                       "AND LIBRARY = %3 AND DOCNUMBER = 0")
-            .arg(QString::number(parent_), RemoteLibraryIdSql(folderLibrary_),
-                 RemoteLibraryIdSql(documentLibrary_))));
+    const int link =
+        ValAsInt(RunForValue(state_, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].FOLDER_ITEM "
+                                                    "WHERE PARENT = %1 AND PARENT_LIBRARY = %2 "
+                                                    "AND LIBRARY = %3 AND DOCNUMBER = 0")
+                                         .arg(QString::number(parent_), RemoteLibraryIdSql(folderLibrary_),
+                                              RemoteLibraryIdSql(documentLibrary_))));
     if (link == 0) return;
     Dashed(QStringLiteral("Document #0 is currently set to Folder Item system_id #%1").arg(link));
     Dashed(QStringLiteral("Inserting Document # for the new Folder Item"));
@@ -716,7 +716,8 @@ class ItemFiling {
       Shown(QStringLiteral("Confirming that document #%1 has correct security setting for DOCS_USERS (%2)")
                 .arg(QString::number(docnumber_), QString::number(rights)));
       RunAndRelease(state_,
-                    QStringLiteral("UPDATE [OWNER].SECURITY SET ACCESSRIGHTS = %1 WHERE PERSONORGROUP = 0 "
+                    QStringLiteral("UPDATE [OWNER].SECURITY SET ACCESSRIGHTS = %1 "
+                                   "WHERE PERSONORGROUP = 0 "
                                    "AND THING = (SELECT SYSTEM_ID FROM [OWNER].PROFILE WHERE DOCNUMBER = %2)")
                         .arg(QString::number(rights), QString::number(docnumber_)));
     }

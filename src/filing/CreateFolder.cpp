@@ -155,7 +155,8 @@ bool FolderCreation::ParentExists() {
                           .arg(QString::number(parent_), library));
   if (RunForNumber(state_,
                    QStringLiteral(
-                       "SELECT COUNT(*) FROM [OWNER].PROFILE WHERE DOCNUMBER = %1 "
+                       "SELECT COUNT(*) FROM [OWNER].PROFILE "
+                       "WHERE DOCNUMBER = %1 "
                        "AND APPLICATION = (SELECT SYSTEM_ID FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER')")
                        .arg(parent_)) != 0)
     return true;

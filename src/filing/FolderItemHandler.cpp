@@ -35,8 +35,7 @@ Link ReadLink(SharedState& state, int SID) {
          QStringLiteral(
              "SELECT FI.PARENT, FI.DOCNUMBER, PL.LIBRARY_NAME, RL.LIBRARY_NAME, FI.HAS_PROPS, FI.NODE_TYPE "
              "FROM [OWNER].FOLDER_ITEM FI, [OWNER].REMOTE_LIBRARIES PL, [OWNER].REMOTE_LIBRARIES RL "
-             "WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID AND FI.LIBRARY = RL.SYSTEM_ID "
-             "AND FI.SYSTEM_ID = ") +
+             "WHERE FI.PARENT_LIBRARY = PL.SYSTEM_ID AND FI.LIBRARY = RL.SYSTEM_ID AND FI.SYSTEM_ID = ") +
              QString::number(SID));
   link.Parent = ClampToInt(Val(SqlValue(state, 1)));
   link.Docnumber = ClampToInt(Val(SqlValue(state, 2)));
@@ -64,8 +63,8 @@ QString NotHandled(SharedState& state, const Link& link) {
       RunForValue(
           state,
           QStringLiteral("SELECT APPLICATION FROM [OWNER].APPS "
-                         "WHERE SYSTEM_ID = (SELECT APPLICATION FROM [OWNER].PROFILE WHERE DOCNUMBER = ") +
-              QString::number(link.Docnumber) + u')')
+                         "WHERE SYSTEM_ID = (SELECT APPLICATION FROM [OWNER].PROFILE WHERE DOCNUMBER = %1)")
+              .arg(link.Docnumber))
               .toUpper() == QLatin1String("FOLDER"))
     return withParent + QStringLiteral(" will not be processed because it is a FOLDER");
   return {};
@@ -167,7 +166,8 @@ bool HandleLink(SharedState& state, int SID, const QString& SID_Library, const Q
   if (folder.IsParent && !SameLibrary(link.ItemLibrary, ConnectedLibraryName(state))) {
     LogWithDash(state, QStringLiteral("Setting HAS_PROPS for document #%1 in folder #%2 that has path \"%3\"")
                            .arg(QString::number(link.Docnumber), QString::number(link.Parent), folder.Path));
-    RunAndRelease(state, QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET HAS_PROPS = 'X' WHERE DOCNUMBER = %1 "
+    RunAndRelease(state, QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET HAS_PROPS = 'X' "
+                                        "WHERE DOCNUMBER = %1 "
                                         "AND NODE_TYPE <> 'F' AND LIBRARY = %2 AND PARENT = %3 "
                                         "AND PARENT_LIBRARY = %4 ")
                              .arg(QString::number(link.Docnumber), RemoteLibraryIdSql(link.ItemLibrary),

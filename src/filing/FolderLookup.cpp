@@ -126,8 +126,8 @@ QString RootNameCondition(const SharedState& state, const FolderNamePattern& pat
 QString TopLevelRestriction(const SharedState& state, const Lookup& lookup,
                             const FolderNamePattern& pattern) {
   if (SearchesPublicFolders(state, lookup))
-    return QStringLiteral("AND F.DOCNUMBER IN (SELECT R.DOCNUMBER FROM [OWNER].ROOT_OBJECT R") +
-           RootNameCondition(state, pattern) + QStringLiteral(") ");
+    return QStringLiteral("AND F.DOCNUMBER IN (SELECT R.DOCNUMBER FROM [OWNER].ROOT_OBJECT R%1) ")
+        .arg(RootNameCondition(state, pattern));
   const QString sameLibraries =
       SameLibrary(lookup.ItemLibrary, lookup.ParentLibrary)
           ? QStringLiteral(" AND P1.ITEM_TYPE <> 'W' AND RL.LIBRARY_NAME = '%1' AND PL.LIBRARY_NAME = '%2'")
@@ -257,8 +257,8 @@ void RenameMatchedFolder(SharedState& state, const Lookup& lookup, int number) {
   if (lookup.TopLevel()) return;
   const QString linkUpdate =
       QStringLiteral(
-          "UPDATE [OWNER].FOLDER_ITEM SET DISPLAYNAME = '%1' WHERE DOCNUMBER = %2 AND PARENT = %3 "
-          "AND PARENT_LIBRARY = %4 AND LIBRARY = %5")
+          "UPDATE [OWNER].FOLDER_ITEM SET DISPLAYNAME = '%1' "
+          "WHERE DOCNUMBER = %2 AND PARENT = %3 AND PARENT_LIBRARY = %4 AND LIBRARY = %5")
           .arg(DoubleApostrophes(DisplayNameOf(lookup.Name, ColumnUnitsOf(state))), QString::number(number),
                QString::number(lookup.Parent), RemoteLibraryIdSql(lookup.ParentLibrary),
                RemoteLibraryIdSql(lookup.ItemLibrary));
@@ -418,8 +418,8 @@ std::optional<std::vector<int>> SubFoldersNamedWhole(SharedState& state, const s
   if (ConnectLibrary(state, itemLibrary)) {
     QStringList listed;
     for (const int number : numbers) listed << QString::number(number);
-    RunSQL(state, QStringLiteral("SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE DOCNUMBER IN (%1) "
-                                 "AND UPPER(DOCNAME) = '%2'")
+    RunSQL(state, QStringLiteral("SELECT DOCNUMBER FROM [OWNER].PROFILE "
+                                 "WHERE DOCNUMBER IN (%1) AND UPPER(DOCNAME) = '%2'")
                       .arg(listed.join(QStringLiteral(", ")), FixSQLText(dm::EngineUpper(whole))));
     if (!SqlFailed(state)) {
       std::vector<int> named;

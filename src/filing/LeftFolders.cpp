@@ -71,8 +71,7 @@ void FolderCreation::FinishLeftFolder() {
 QString FolderCreation::LeftFoldersSql(const QString& columns) const {
   return QStringLiteral(
              "SELECT %1 FROM [OWNER].FOLDER F, [OWNER].PROFILE P "
-             "WHERE F.DOCNUMBER IN %3 "
-             "AND P.DOCNUMBER = F.DOCNUMBER AND UPPER(P.DOCNAME) = '%2' "
+             "WHERE F.DOCNUMBER IN %3 AND P.DOCNUMBER = F.DOCNUMBER AND UPPER(P.DOCNAME) = '%2' "
              "AND NOT EXISTS (SELECT 1 FROM [OWNER].FOLDER_ITEM I WHERE I.DOCNUMBER = F.DOCNUMBER OR I.PARENT = F.DOCNUMBER) "
              "AND NOT EXISTS (SELECT 1 FROM [OWNER].ROOT_OBJECT R WHERE R.DOCNUMBER = F.DOCNUMBER) AND NOT %4")
              .arg(columns, FixSQLText(dm::EngineUpper(name_)), FoldersWithCreationRecordSql(state_),
@@ -89,10 +88,8 @@ QString FolderCreation::LeftFoldersSql(const QString& columns) const {
 QString FolderCreation::LeftProfilesSql(const QString& columns) const {
   return QStringLiteral(
              "SELECT %1 FROM [OWNER].PROFILE F "
-             "WHERE F.DOCNUMBER IN %3 "
-             "AND UPPER(F.DOCNAME) = '%2' AND UPPER(F.ITEM_TYPE) = 'F' "
-             "AND NOT EXISTS (SELECT 1 FROM [OWNER].FOLDER D WHERE D.DOCNUMBER = F.DOCNUMBER) "
-             "AND NOT %4")
+             "WHERE F.DOCNUMBER IN %3 AND UPPER(F.DOCNAME) = '%2' AND UPPER(F.ITEM_TYPE) = 'F' "
+             "AND NOT EXISTS (SELECT 1 FROM [OWNER].FOLDER D WHERE D.DOCNUMBER = F.DOCNUMBER) AND NOT %4")
       .arg(columns, FixSQLText(dm::EngineUpper(name_)), FoldersWithCreationRecordSql(state_),
            lock_->NameHeldElsewhereSql());
 }

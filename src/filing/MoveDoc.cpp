@@ -130,7 +130,8 @@ std::vector<OtherParent> OtherMarkedParents(SharedState& state, int Parent, int 
                 "SELECT FI.PARENT, PL.LIBRARY_NAME FROM [OWNER].FOLDER_ITEM FI "
                 "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY "
                 "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PR ON PR.SYSTEM_ID = FI.LIBRARY "
-                "LEFT OUTER JOIN [OWNER].PROFILE P ON P.DOCNUMBER = FI.PARENT WHERE FI.PARENT <> %1 "
+                "LEFT OUTER JOIN [OWNER].PROFILE P ON P.DOCNUMBER = FI.PARENT "
+                "WHERE FI.PARENT <> %1 "
                 "AND FI.DOCNUMBER = %2 AND (FI.HAS_PROPS = 'X') AND PL.LIBRARY_NAME = %3 ")
                 .arg(QString::number(Parent), doc, QuotedSqlText(Folder_Library));
     if (!matterChanged) query += QStringLiteral("AND P.DOCNAME NOT LIKE '_General'");

@@ -29,12 +29,11 @@ bool SetHasProps(SharedState& state, int Docnumber, int Parent, const QString& D
                  .arg(QString::number(Docnumber), QString::number(Parent), ConnectedLibraryName(state)));
   WriteLog(state, DashLine());
   // Each library resolves both names through its own REMOTE_LIBRARIES.
-  const QString mark =
-      QStringLiteral(
-          "UPDATE [OWNER].FOLDER_ITEM SET HAS_PROPS = 'X' WHERE DOCNUMBER = %1 AND PARENT = %2 "
-          "AND LIBRARY = %3 AND PARENT_LIBRARY = %4")
-          .arg(QString::number(Docnumber), QString::number(Parent), RemoteLibraryIdSql(Document_Library),
-               RemoteLibraryIdSql(Folder_Library));
+  const QString mark = QStringLiteral(
+                           "UPDATE [OWNER].FOLDER_ITEM SET HAS_PROPS = 'X' "
+                           "WHERE DOCNUMBER = %1 AND PARENT = %2 AND LIBRARY = %3 AND PARENT_LIBRARY = %4")
+                           .arg(QString::number(Docnumber), QString::number(Parent),
+                                RemoteLibraryIdSql(Document_Library), RemoteLibraryIdSql(Folder_Library));
   RunAndRelease(state, mark);
   if (!SameLibrary(Document_Library, Folder_Library)) {
     ConnectLibrary(

@@ -140,8 +140,9 @@ bool FolderCreation::TakeParentColumns(int form) {
   const bool updated = RunSQL(
       state_,
       QStringLiteral("UPDATE [OWNER].PROFILE "
-                     "SET DOCNAME = '%1', %2FULLTEXT = 'Y', STORAGETYPE = '%3', PATH = '%4', RETENTION = %5, "
-                     "EMAIL_SENT = NULL, EMAIL_RECEIVED = NULL "
+                     "SET DOCNAME = '%1', %2"
+                     "FULLTEXT = 'Y', STORAGETYPE = '%3', PATH = '%4', RETENTION = %5, EMAIL_SENT = NULL, "
+                     "EMAIL_RECEIVED = NULL "
                      "WHERE DOCNUMBER = %6")
           .arg(FixSQLText(name_), form != 0 ? QStringLiteral("FORM = %1, ").arg(form) : QString(),
                FixSQLText(storageType), FixSQLText(path), QString::number(retention),

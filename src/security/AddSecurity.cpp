@@ -60,8 +60,7 @@ ProfileRead ReadItem(SharedState& state, int docnumber) {
           "SELECT P.SYSTEM_ID, A.USER_ID, T.USER_ID, AG.GROUP_ID, TG.GROUP_ID, P.DEFAULT_RIGHTS "
           "FROM [OWNER].PROFILE P, [OWNER].PEOPLE A, [OWNER].PEOPLE T, [OWNER].GROUPS AG, [OWNER].GROUPS TG "
           "WHERE P.AUTHOR = A.SYSTEM_ID AND P.TYPIST = T.SYSTEM_ID "
-          "AND A.PRIMARY_GROUP = AG.SYSTEM_ID AND T.PRIMARY_GROUP = TG.SYSTEM_ID "
-          "AND P.DOCNUMBER = ") %
+          "AND A.PRIMARY_GROUP = AG.SYSTEM_ID AND T.PRIMARY_GROUP = TG.SYSTEM_ID AND P.DOCNUMBER = ") %
           QString::number(docnumber));
   if (read.Facts || read.Failed) return read;
   LogWithDash(
@@ -72,8 +71,7 @@ ProfileRead ReadItem(SharedState& state, int docnumber) {
       state,
       QStringLiteral("SELECT P.SYSTEM_ID, T.USER_ID, T.USER_ID, TG.GROUP_ID, TG.GROUP_ID, P.DEFAULT_RIGHTS "
                      "FROM [OWNER].PROFILE P, [OWNER].PEOPLE T, [OWNER].GROUPS TG "
-                     "WHERE P.TYPIST = T.SYSTEM_ID AND T.PRIMARY_GROUP = TG.SYSTEM_ID "
-                     "AND P.DOCNUMBER = %1")
+                     "WHERE P.TYPIST = T.SYSTEM_ID AND T.PRIMARY_GROUP = TG.SYSTEM_ID AND P.DOCNUMBER = %1")
           .arg(docnumber));
 }
 

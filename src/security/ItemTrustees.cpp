@@ -244,7 +244,8 @@ QString EveryoneRowSql(int itemKey, qint64 rights) {
 }
 
 bool RemoveTrusteesOfRemovedItem(SharedState& state, int itemKey) {
-  return Wrote(state, QStringLiteral("DELETE FROM [OWNER].SECURITY WHERE THING = %1 "
+  return Wrote(state, QStringLiteral("DELETE FROM [OWNER].SECURITY "
+                                     "WHERE THING = %1 "
                                      "AND NOT EXISTS (SELECT 1 FROM [OWNER].PROFILE WHERE SYSTEM_ID = %1)")
                           .arg(itemKey));
 }

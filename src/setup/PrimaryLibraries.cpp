@@ -50,8 +50,8 @@ QString GroupList(SharedState& state, SetupPickers& pickers) {
 
 QString UsersStatement(const QString& groups) {
   QString sql = QStringLiteral(
-      "SELECT USER_ID, LAST_LOGIN_DATE FROM [OWNER].PEOPLE WHERE LAST_LOGIN_DATE IS NOT NULL "
-      "AND (DISABLED NOT IN('Y', '1') OR DISABLED IS NULL)");
+      "SELECT USER_ID, LAST_LOGIN_DATE FROM [OWNER].PEOPLE "
+      "WHERE LAST_LOGIN_DATE IS NOT NULL AND (DISABLED NOT IN('Y', '1') OR DISABLED IS NULL)");
   if (!groups.isEmpty())
     sql +=
         QStringLiteral(

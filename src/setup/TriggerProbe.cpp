@@ -38,8 +38,8 @@ TriggerState ProbeTrigger(SharedState& state, const QString& trigger) {
 bool TriggerReportedInvalid(SharedState& state, const QString& trigger) {
   const QString statement =
       QStringLiteral(
-          "SELECT STATUS FROM ALL_OBJECTS WHERE OWNER = %1 AND OBJECT_NAME = %2 "
-          "AND OBJECT_TYPE = 'TRIGGER'")
+          "SELECT STATUS FROM ALL_OBJECTS "
+          "WHERE OWNER = %1 AND OBJECT_NAME = %2 AND OBJECT_TYPE = 'TRIGGER'")
           .arg(QuotedSqlText(state.Library.OwnerName.toUpper()), QuotedSqlText(trigger));
   const bool invalid = RunSQL(state, statement) && !SqlFailed(state) && SqlRowCount(state) > 0 &&
                        SqlValue(state).trimmed().toUpper() == QLatin1String("INVALID");

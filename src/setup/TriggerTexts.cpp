@@ -37,12 +37,11 @@ QString OracleProfileTrigger(const TriggerInputs& in) {
   return QStringLiteral("CREATE OR REPLACE TRIGGER [OWNER].PROFILE_NEEDS_FOLDERING") + kCrLf +
          (in.InsertAndUpdate ? QStringLiteral("AFTER INSERT OR UPDATE ON [OWNER].PROFILE ")
                              : QStringLiteral("AFTER INSERT ON [OWNER].PROFILE ")) +
-         QStringLiteral("FOR EACH ROW ") + QStringLiteral("WHEN (") +
-         QStringLiteral("(OLD.STATUS <> 0 OR OLD.STATUS IS NULL) AND NEW.STATUS = 0 ") +
-         QStringLiteral("AND (NEW.APPLICATION <> ") + FormatWhole(in.FolderApplicationId) +
-         QStringLiteral(") ") + QStringLiteral("AND (NEW.PD_OBJ_TYPE = 0 OR NEW.PD_OBJ_TYPE IS NULL)") +
-         QStringLiteral(") ") + QStringLiteral("BEGIN ") +
-         QStringLiteral("DELETE FROM [OWNER].NEEDS_FOLDERING ") +
+         QStringLiteral("FOR EACH ROW ") +
+         QStringLiteral(
+             "WHEN ((OLD.STATUS <> 0 OR OLD.STATUS IS NULL) AND NEW.STATUS = 0 AND (NEW.APPLICATION <> %1) AND (NEW.PD_OBJ_TYPE = 0 OR NEW.PD_OBJ_TYPE IS NULL)) ")
+             .arg(FormatWhole(in.FolderApplicationId)) +
+         QStringLiteral("BEGIN ") + QStringLiteral("DELETE FROM [OWNER].NEEDS_FOLDERING ") +
          QStringLiteral("WHERE SID = :NEW.DOCNUMBER ") + f.ProfileDeleteFilter + QStringLiteral("; ") +
          QStringLiteral("INSERT INTO [OWNER].NEEDS_FOLDERING ") +
          QStringLiteral("(SID, STATUS, LOCKED_BY, RETRY_COUNT, DOCSTATUS") + f.ExtraColumns +
@@ -167,6 +166,7 @@ QString SqlServerFolderItemTrigger(const TriggerInputs& in) {
   if (!in.ClientVariant) {
     l << QStringLiteral("/* Do Not Process if item isn't in another folder where HAS_PROPS = 'X' ") +
              QStringLiteral(" or it is in another folder where HAS_PROPS = 'G' */")
+      // Each literal is a line of the stored trigger, which breaks this condition over four lines.
       << QStringLiteral("IF (SELECT DOCNUMBER FROM INSERTED) NOT IN ")
       << QStringLiteral("(SELECT DISTINCT DOCNUMBER FROM FOLDER_ITEM WHERE HAS_PROPS = 'X') ")
       << QStringLiteral("OR (SELECT DOCNUMBER FROM INSERTED) IN ")
@@ -176,8 +176,7 @@ QString SqlServerFolderItemTrigger(const TriggerInputs& in) {
       << QStringLiteral(
              "IF (SELECT UPPER(PATH) FROM [OWNER].FOLDER WHERE DOCNUMBER = (SELECT PARENT FROM INSERTED)) LIKE 'AMBRELLIS%' ")
       << QStringLiteral(
-             "AND (SELECT DOCNUMBER FROM INSERTED) IN "
-             "(SELECT DISTINCT DOCNUMBER FROM [OWNER].FOLDER_ITEM WHERE (SYSTEM_ID <> (SELECT SYSTEM_ID FROM INSERTED) OR PARENT <> (SELECT PARENT FROM INSERTED)) AND HAS_PROPS = 'X') ")
+             "AND (SELECT DOCNUMBER FROM INSERTED) IN (SELECT DISTINCT DOCNUMBER FROM [OWNER].FOLDER_ITEM WHERE (SYSTEM_ID <> (SELECT SYSTEM_ID FROM INSERTED) OR PARENT <> (SELECT PARENT FROM INSERTED)) AND HAS_PROPS = 'X') ")
       << QStringLiteral("BEGIN") << QString()
       << QStringLiteral(
              "UPDATE [OWNER].FOLDER_ITEM SET HAS_PROPS = 'G' "

@@ -155,13 +155,14 @@ int RunTree(const CommonOptions& options, QTextStream& out, QTextStream& err) {
   if (!Open(options, open, err, LibraryAccess::Read)) return 1;
   LibraryDatabase& db = *open.Db;
   // The tops: folders of this library that no folder of this library holds.
-  const RawResult tops = db.Run(QStringLiteral("SELECT F.DOCNUMBER, P.DOCNAME FROM \"%1\".FOLDER F JOIN "
-                                               "\"%1\".PROFILE P ON P.DOCNUMBER = F.DOCNUMBER "
-                                               "WHERE F.DOCNUMBER NOT IN (SELECT DOCNUMBER FROM "
-                                               "\"%1\".FOLDER_ITEM WHERE (LIBRARY = 0 OR LIBRARY IS NULL) "
-                                               "AND (PARENT_LIBRARY = 0 OR PARENT_LIBRARY IS NULL) AND "
-                                               "DOCNUMBER IS NOT NULL) ORDER BY P.DOCNAME, F.DOCNUMBER")
-                                    .arg(db.Owner()));
+  const RawResult tops = db.Run(
+      QStringLiteral(
+          "SELECT F.DOCNUMBER, P.DOCNAME "
+          "FROM \"%1\".FOLDER F "
+          "JOIN \"%1\".PROFILE P ON P.DOCNUMBER = F.DOCNUMBER "
+          "WHERE F.DOCNUMBER NOT IN (SELECT DOCNUMBER FROM \"%1\".FOLDER_ITEM WHERE (LIBRARY = 0 OR LIBRARY IS NULL) AND (PARENT_LIBRARY = 0 OR PARENT_LIBRARY IS NULL) AND DOCNUMBER IS NOT NULL) "
+          "ORDER BY P.DOCNAME, F.DOCNUMBER")
+          .arg(db.Owner()));
   if (!tops.Ok) {
     if (!SaidFault(open.Library->Name(), tops.Fault, QString(), err))
       err << "dmsim: " << tops.Message << "\n";

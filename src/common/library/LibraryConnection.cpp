@@ -172,7 +172,8 @@ void IdentifyQueueColumns(SharedState& state, LibraryCacheEntry& entry, const QS
     return;
   }
   LogWithDash(state, QStringLiteral("Identifying columns in NEEDS_FOLDERING table in library ") + library);
-  RunSQL(state, QStringLiteral("SELECT COLNAME FROM [OWNER].DOCSCOLUMN WHERE TBNAME = 'NEEDS_FOLDERING' "
+  RunSQL(state, QStringLiteral("SELECT COLNAME FROM [OWNER].DOCSCOLUMN "
+                               "WHERE TBNAME = 'NEEDS_FOLDERING' "
                                "AND COLNAME IN ('MACHINE_NAME', 'LOCK_TIME', 'TABLE_NAME')"));
   do {
     const QString column = SqlValue(state);

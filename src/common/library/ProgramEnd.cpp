@@ -108,7 +108,8 @@ void DeleteMaintenanceRow(SharedState& state) {
     if (!library || !library->IsPrimary()) continue;
     if (state.Library.SilentLibraries.contains(library->Name(), Qt::CaseInsensitive)) return;
     if (ConnectLibrary(state, library->Name())) {
-      RunSQL(state, QStringLiteral("DELETE FROM [OWNER].TREL_SETTINGS WHERE MASTER_KEY = 'AMBRELLIS' "
+      RunSQL(state, QStringLiteral("DELETE FROM [OWNER].TREL_SETTINGS "
+                                   "WHERE MASTER_KEY = 'AMBRELLIS' "
                                    "AND SECTION_KEY = 'MAINTENANCE' AND SUB_KEY = 'MACHINE' "
                                    "AND CHAR_VAL = '%1'")
                         .arg(FixSQLText(state.Program.MachineName)));

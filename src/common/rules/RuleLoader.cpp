@@ -61,7 +61,8 @@ int AddRule(SharedState& state, RuleRecord rule) {
 }
 
 void LoadRuleNames(SharedState& state, const QString& library) {
-  RunSQL(state, QStringLiteral("SELECT SUB_KEY FROM [OWNER].TREL_SETTINGS WHERE MASTER_KEY = 'AMBRELLIS' "
+  RunSQL(state, QStringLiteral("SELECT SUB_KEY FROM [OWNER].TREL_SETTINGS "
+                               "WHERE MASTER_KEY = 'AMBRELLIS' "
                                "AND SECTION_KEY = 'RULE_VALUES' ORDER BY INT_VAL"));
   do {
     const QString name = SqlValue(state, 1);

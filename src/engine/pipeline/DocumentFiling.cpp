@@ -41,8 +41,9 @@ void ApplyProfileForm(SharedState& state, const DocumentRun& doc, int item) {
                            QStringLiteral(" keeps its form"));
     return;
   }
-  RunAndRelease(state, QStringLiteral("UPDATE [OWNER].PROFILE SET FORM = (SELECT SYSTEM_ID ") + form +
-                           QStringLiteral(") WHERE DOCNUMBER = ") + QString::number(item));
+  RunAndRelease(state,
+                QStringLiteral("UPDATE [OWNER].PROFILE SET FORM = (SELECT SYSTEM_ID %1) WHERE DOCNUMBER = %2")
+                    .arg(form, QString::number(item)));
 }
 
 // The item's rows that wait for any workstation, as the profile triggers queue a changed profile.

@@ -44,16 +44,15 @@ void CopyMatterValues(SharedState& state, const DocumentRun& doc) {
   const QString typeSource =
       QStringLiteral("FROM [OWNER].DOCUMENTTYPES WHERE TYPE_ID = ") + QuotedSqlText(type);
   const QString languageSource =
-      QStringLiteral("FROM [OWNER].MATTER WHERE MATTER_ID = ") + QuotedSqlText(matter) +
       QStringLiteral(
-          " "
-          "AND CLIENT_ID = (SELECT SYSTEM_ID FROM [OWNER].CLIENT WHERE CLIENT_ID = ") +
-      QuotedSqlText(client) + u')';
+          "FROM [OWNER].MATTER "
+          "WHERE MATTER_ID = %1 AND CLIENT_ID = (SELECT SYSTEM_ID FROM [OWNER].CLIENT WHERE CLIENT_ID = %2)")
+          .arg(QuotedSqlText(matter), QuotedSqlText(client));
   QStringList sets;
   if (FindsOneRow(state, typeSource))
-    sets << QStringLiteral("DOCUMENTTYPE = (SELECT SYSTEM_ID ") + typeSource + u')';
+    sets << QStringLiteral("DOCUMENTTYPE = (SELECT SYSTEM_ID %1)").arg(typeSource);
   if (FindsOneRow(state, languageSource))
-    sets << QStringLiteral("FMD_LANG = (SELECT LANGUAGE ") + languageSource + u')';
+    sets << QStringLiteral("FMD_LANG = (SELECT LANGUAGE %1)").arg(languageSource);
   if (sets.size() < 2)
     LogWithDash(state,
                 QStringLiteral("Warning: The document type %1 or the matter %2 of client %3 is not found "

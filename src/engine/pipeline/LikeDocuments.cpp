@@ -110,32 +110,28 @@ bool FolderIsEmpty(SharedState& state, const DocumentRun& doc, const QString& fo
 // only the queued documents are read and not the library's whole profile table.
 QString QueuedAlike(const QString& qualifiers) {
   return QStringLiteral(
-             "AND EXISTS (SELECT 1 FROM [OWNER].PROFILE P WHERE P.DOCNUMBER = NEEDS_FOLDERING.SID AND ") +
-         qualifiers + u')';
+             "AND EXISTS (SELECT 1 FROM [OWNER].PROFILE P WHERE P.DOCNUMBER = NEEDS_FOLDERING.SID AND %1)")
+      .arg(qualifiers);
 }
 
 void ClaimWaitingRows(SharedState& state, const QString& qualifiers, const QString& inFolder) {
   RunAndRelease(
-      state,
-      QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET STATUS = %1, LOCKED_BY = '").arg(kQueueClaimed) +
-          MachineLiteral(state) +
-          QStringLiteral("' WHERE STATUS = %1 AND (LOCKED_BY = '' OR LOCKED_BY IS NULL) "
-                         "AND (TABLE_NAME <> 'FOLDER_ITEM' OR TABLE_NAME IS NULL) ")
-              .arg(kQueueWaiting) +
-          QueuedAlike(qualifiers) + QStringLiteral(" AND SID NOT IN ") + inFolder);
+      state, QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET STATUS = %1, LOCKED_BY = '%2' "
+                            "WHERE STATUS = %3 AND (LOCKED_BY = '' OR LOCKED_BY IS NULL) "
+                            "AND (TABLE_NAME <> 'FOLDER_ITEM' OR TABLE_NAME IS NULL) %4 AND SID NOT IN %5")
+                 .arg(QString::number(kQueueClaimed), MachineLiteral(state), QString::number(kQueueWaiting),
+                      QueuedAlike(qualifiers), inFolder));
 }
 
 void ReadClaimedRows(SharedState& state, const QString& qualifiers, const QString& inFolder,
                      std::vector<int>& filing) {
   const bool descending = state.Ui && state.Ui->CheckValue(QStringLiteral("CheckProcessOrder")) == 1;
-  RunSQL(state, QStringLiteral("SELECT DISTINCT SID, STATUS FROM [OWNER].NEEDS_FOLDERING WHERE STATUS = %1 "
-                               "AND LOCKED_BY = '")
-                        .arg(kQueueClaimed) +
-                    MachineLiteral(state) +
-                    QStringLiteral("' AND (TABLE_NAME <> 'FOLDER_ITEM' OR TABLE_NAME IS NULL) ") +
-                    QueuedAlike(qualifiers) + QStringLiteral(" AND SID NOT IN ") + inFolder +
-                    QStringLiteral(" ORDER BY SID ") +
-                    (descending ? QStringLiteral("DESC") : QStringLiteral("ASC")));
+  RunSQL(state, QStringLiteral("SELECT DISTINCT SID, STATUS FROM [OWNER].NEEDS_FOLDERING "
+                               "WHERE STATUS = %1 AND LOCKED_BY = '%2' "
+                               "AND (TABLE_NAME <> 'FOLDER_ITEM' OR TABLE_NAME IS NULL) %3 AND SID NOT IN %4 "
+                               "ORDER BY SID %5")
+                    .arg(QString::number(kQueueClaimed), MachineLiteral(state), QueuedAlike(qualifiers),
+                         inFolder, descending ? QStringLiteral("DESC") : QStringLiteral("ASC")));
   if (!SqlFailed(state) && state.Session.SQLObject && state.Session.SQLObject->RowCount() > 0) {
     do {
       const int sid = ClampToInt(SqlNumber(state, 1));
@@ -176,18 +172,15 @@ std::vector<int> QueueLikeDocuments(SharedState& state, DocumentRun& doc) {
   const bool typed = !state.Library.QueueTableNameColumn.isEmpty();
   RunAndRelease(
       state,
-      QStringLiteral("INSERT INTO [OWNER].NEEDS_FOLDERING (SID, DOCSTATUS, STATUS, LOCKED_BY, RETRY_COUNT") +
-          (typed ? QStringLiteral(", TABLE_NAME") : QString()) +
-          QStringLiteral(") SELECT P.DOCNUMBER, P.STATUS, 0, '") + MachineLiteral(state) +
-          QStringLiteral("', 0") + (typed ? QStringLiteral(", 'PROFILE'") : QString()) +
-          QStringLiteral(" FROM [OWNER].PROFILE P "
-                         "LEFT OUTER JOIN [OWNER].APPS A ON A.SYSTEM_ID = P.APPLICATION WHERE (") +
-          qualifiers +
-          QStringLiteral(
-              ") AND A.APPLICATION <> 'FOLDER' "
-              "AND NOT EXISTS (SELECT 1 FROM [OWNER].NEEDS_FOLDERING NF WHERE NF.SID = P.DOCNUMBER) "
-              "AND P.DOCNUMBER NOT IN ") +
-          inFolder);
+      QStringLiteral("INSERT INTO [OWNER].NEEDS_FOLDERING (SID, DOCSTATUS, STATUS, LOCKED_BY, RETRY_COUNT%1) "
+                     "SELECT P.DOCNUMBER, P.STATUS, 0, '%2', 0%3 "
+                     "FROM [OWNER].PROFILE P "
+                     "LEFT OUTER JOIN [OWNER].APPS A ON A.SYSTEM_ID = P.APPLICATION "
+                     "WHERE (%4) AND A.APPLICATION <> 'FOLDER' "
+                     "AND NOT EXISTS (SELECT 1 FROM [OWNER].NEEDS_FOLDERING NF WHERE NF.SID = P.DOCNUMBER) "
+                     "AND P.DOCNUMBER NOT IN %5")
+          .arg(typed ? QStringLiteral(", TABLE_NAME") : QString(), MachineLiteral(state),
+               typed ? QStringLiteral(", 'PROFILE'") : QString(), qualifiers, inFolder));
   if (ValAsInt(state.Rules.RulesArray[static_cast<size_t>(doc.Rule)][RuleRetroactive]) == 1) {
     ClaimWaitingRows(state, qualifiers, inFolder);
     ReadClaimedRows(state, qualifiers, inFolder, filing);

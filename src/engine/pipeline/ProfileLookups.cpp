@@ -32,8 +32,8 @@ ColumnFacts FindForeignColumn(SharedState& state, const QString& table, const QS
   const QString library = ConnectedLibraryName(state);
   if (const ForeignColumn* cached = state.Caches.ForeignColumns.Find(library, column))
     return {*cached, false};
-  RunSQL(state, QStringLiteral("SELECT FTBNAME, MULTI_VALUE FROM [OWNER].DOCSCOLUMN WHERE TBNAME = '%1' "
-                               "AND COLNAME = '%2'")
+  RunSQL(state, QStringLiteral("SELECT FTBNAME, MULTI_VALUE FROM [OWNER].DOCSCOLUMN "
+                               "WHERE TBNAME = '%1' AND COLNAME = '%2'")
                     .arg(FixSQLText(table), FixSQLText(column)));
   ColumnFacts facts;
   facts.Learned = true;

@@ -148,8 +148,8 @@ void OwnColumnUsers(SharedState& state, DocumentRun& doc, const TokenLink& link)
     return QStringLiteral("Identifying any People or Groups link to ") + link.Table +
            QStringLiteral(" for Workspace");
   });
-  RunSQL(state, QStringLiteral("SELECT COLNAME, FTBNAME FROM [OWNER].DOCSCOLUMN WHERE TBNAME = '%1' "
-                               "AND FTBNAME IN ('GROUPS', 'PEOPLE')")
+  RunSQL(state, QStringLiteral("SELECT COLNAME, FTBNAME FROM [OWNER].DOCSCOLUMN "
+                               "WHERE TBNAME = '%1' AND FTBNAME IN ('GROUPS', 'PEOPLE')")
                     .arg(FixSQLText(link.Table)));
   QString groupsColumn, peopleColumn;
   if (!SqlFailed(state)) {

@@ -161,8 +161,8 @@ void RemoveTransferredItems(SharedState& state, const QString& library, bool pro
   const bool typed = !state.Library.QueueTableNameColumn.isEmpty();
 
   QString transferred = QStringLiteral(
-                            "SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING WHERE STATUS = %1 "
-                            "AND (LOCKED_BY = '' OR LOCKED_BY IS NULL) "
+                            "SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING "
+                            "WHERE STATUS = %1 AND (LOCKED_BY = '' OR LOCKED_BY IS NULL) "
                             "AND SID IN (SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE STATUS = %2)")
                             .arg(QString::number(kQueueWaiting), QString::number(kDocumentTransferred));
   if (typed)
@@ -271,10 +271,9 @@ int LockBatch(SharedState& state, const BatchOptions& options) {
 }
 
 int CountLockedItems(SharedState& state) {
-  return Count(
-      state, QStringLiteral("SELECT COUNT(DISTINCT SID) FROM [OWNER].NEEDS_FOLDERING WHERE LOCKED_BY = '%1' "
-                            "AND STATUS = %2")
-                 .arg(MachineLiteral(state), QString::number(kQueueLocked)));
+  return Count(state, QStringLiteral("SELECT COUNT(DISTINCT SID) FROM [OWNER].NEEDS_FOLDERING "
+                                     "WHERE LOCKED_BY = '%1' AND STATUS = %2")
+                          .arg(MachineLiteral(state), QString::number(kQueueLocked)));
 }
 
 LockedRows ReadLockedRows(SharedState& state, bool descending, int expected) {
@@ -355,8 +354,8 @@ FolderItemRow ReadFolderItem(SharedState& state, int sid) {
 
 void RefreshBatchLocks(SharedState& state) {
   if (state.Library.QueueLockTimeColumn.isEmpty()) return;
-  Change(state, QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET LOCK_TIME = %1 WHERE LOCKED_BY = '%2' "
-                               "AND STATUS = %3")
+  Change(state, QStringLiteral("UPDATE [OWNER].NEEDS_FOLDERING SET LOCK_TIME = %1 "
+                               "WHERE LOCKED_BY = '%2' AND STATUS = %3")
                     .arg(DatabaseNow(state), MachineLiteral(state), QString::number(kQueueLocked)));
 }
 

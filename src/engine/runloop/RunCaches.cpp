@@ -34,9 +34,9 @@ void CacheForeignColumns(SharedState& state, const QString& library) {
   if (state.Caches.ForeignColumns.HoldsLibrary(library)) return;
   ShowStatus(state, QStringLiteral("Retrieving foreign columns from Profile table"));
   WriteLog(state, DashLine());
-  RunSQL(state, QStringLiteral(
-                    "SELECT COLNAME, FTBNAME, MULTI_VALUE FROM [OWNER].DOCSCOLUMN WHERE TBNAME = 'PROFILE' "
-                    "AND (CMSKEY = 'F' OR (CMSKEY = 'N' AND MULTI_VALUE = 'Y'))"));
+  RunSQL(state, QStringLiteral("SELECT COLNAME, FTBNAME, MULTI_VALUE FROM [OWNER].DOCSCOLUMN "
+                               "WHERE TBNAME = 'PROFILE' "
+                               "AND (CMSKEY = 'F' OR (CMSKEY = 'N' AND MULTI_VALUE = 'Y'))"));
   do {
     const QString column = Trim(SqlValue(state, 1));
     if (column.isEmpty()) continue;

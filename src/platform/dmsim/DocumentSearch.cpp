@@ -49,10 +49,10 @@ std::vector<FoundDocument> SearchDocuments(SimSession& session, const QString& l
                  .arg(bind(LikePattern(criteria.Name)));
   if (!criteria.Author.trimmed().isEmpty()) {
     const QString mark = bind(LikePattern(criteria.Author));
-    where << QStringLiteral(
-                 "(UPPER(A.USER_ID) LIKE UPPER(%1) ESCAPE '\\' OR UPPER(A.FULL_NAME) LIKE UPPER(%1) "
-                 "ESCAPE '\\')")
-                 .arg(mark);
+    where
+        << QStringLiteral(
+               "(UPPER(A.USER_ID) LIKE UPPER(%1) ESCAPE '\\' OR UPPER(A.FULL_NAME) LIKE UPPER(%1) ESCAPE '\\')")
+               .arg(mark);
   }
   if (criteria.CreatedFrom.isValid())
     where << QStringLiteral("P.CREATION_DATE >= ") + bind(DayStart(criteria.CreatedFrom));

@@ -163,9 +163,9 @@ class Checker {
     std::set<int> reported;
     for (const auto& row :
          Rows(QStringLiteral("SELECT A.PARENT, A.DISPLAYNAME, B.DISPLAYNAME FROM %1 A, %1 B, "
-                             "%2 F WHERE B.SYSTEM_ID = A.\"NEXT\" AND B.PARENT = A.PARENT "
-                             "AND %3 AND %4 AND F.DOCNUMBER = A.PARENT "
-                             "AND UPPER(F.PATH) LIKE 'AMBRELLIS%' "
+                             "%2 F "
+                             "WHERE B.SYSTEM_ID = A.\"NEXT\" AND B.PARENT = A.PARENT "
+                             "AND %3 AND %4 AND F.DOCNUMBER = A.PARENT AND UPPER(F.PATH) LIKE 'AMBRELLIS%' "
                              "AND A.DISPLAYNAME > B.DISPLAYNAME%5 ORDER BY A.PARENT")
                   .arg(T("FOLDER_ITEM"), T("FOLDER"), own.arg(QStringLiteral("A")),
                        own.arg(QStringLiteral("B")), sizeLimit)))
@@ -263,11 +263,12 @@ class Checker {
       const QString library = libraryNames_.at(row[2].toInt());
       const std::shared_ptr<LibraryDatabase> db = DatabaseNamed(library);
       if (!db) continue;
-      const RawResult name = db->Run(
-          QStringLiteral("SELECT P.DOCNAME FROM \"%1\".PROFILE P, \"%1\".FOLDER F WHERE P.DOCNUMBER = ?1 "
-                         "AND F.DOCNUMBER = P.DOCNUMBER AND UPPER(TRIM(F.PATH)) LIKE 'AMBRELLIS%'")
-              .arg(db->Owner()),
-          {row[1].toInt()});
+      const RawResult name =
+          db->Run(QStringLiteral("SELECT P.DOCNAME FROM \"%1\".PROFILE P, \"%1\".FOLDER F "
+                                 "WHERE P.DOCNUMBER = ?1 "
+                                 "AND F.DOCNUMBER = P.DOCNUMBER AND UPPER(TRIM(F.PATH)) LIKE 'AMBRELLIS%'")
+                      .arg(db->Owner()),
+                  {row[1].toInt()});
       if (!name.Ok || name.Rows.empty()) continue;
       QString upper = name.Rows[0][0].toString().toUpper();
       while (upper.endsWith(u' ')) upper.chop(1);
@@ -473,8 +474,8 @@ class Checker {
     if (!config) return;
     const auto rows = db_->Run(
         QStringLiteral(
-            "SELECT P.DOCNUMBER FROM %1 P, %2 F WHERE F.DOCNUMBER = P.DOCNUMBER "
-            "AND UPPER(F.PATH) LIKE 'AMBRELLIS%' "
+            "SELECT P.DOCNUMBER FROM %1 P, %2 F "
+            "WHERE F.DOCNUMBER = P.DOCNUMBER AND UPPER(F.PATH) LIKE 'AMBRELLIS%' "
             "AND (P.DEFAULT_RIGHTS = 0 OR P.DEFAULT_RIGHTS IS NULL) "
             "AND NOT EXISTS (SELECT 1 FROM %3 S WHERE S.THING = P.SYSTEM_ID) "
             "AND EXISTS (SELECT 1 FROM %4 A, %5 U WHERE A.DOCNUMBER = P.DOCNUMBER AND A.ACTIVITY_TYPE = 45 AND U.SYSTEM_ID = A.TYPIST AND UPPER(U.USER_ID) = UPPER(?1)) "
@@ -524,10 +525,9 @@ class Checker {
   // A held queue row whose lock is older than a workstation's lock stays live has lost its holder.
   void CheckStaleQueueRows() {
     if (!db_->ObjectExists(QStringLiteral("NEEDS_FOLDERING"))) return;
-    const RawResult rows = db_->Run(
-        QStringLiteral("SELECT SID, TABLE_NAME, STATUS, LOCK_TIME FROM %1 WHERE STATUS IN (-1, 8, 9) "
-                       "AND LOCK_TIME IS NOT NULL")
-            .arg(T("NEEDS_FOLDERING")));
+    const RawResult rows = db_->Run(QStringLiteral("SELECT SID, TABLE_NAME, STATUS, LOCK_TIME FROM %1 "
+                                                   "WHERE STATUS IN (-1, 8, 9) AND LOCK_TIME IS NOT NULL")
+                                        .arg(T("NEEDS_FOLDERING")));
     if (!rows.Ok) return;  // a queue without LOCK_TIME
     const QDateTime now = session_.Hooks().Now();
     for (const auto& row : rows.Rows) {
@@ -672,10 +672,10 @@ class Checker {
   // A held queue row (status -1, 8 or 9) names the workstation's user holding it.
   void CheckQueue() {
     if (!db_->ObjectExists(QStringLiteral("NEEDS_FOLDERING"))) return;
-    for (const auto& row :
-         Rows(QStringLiteral("SELECT SID, TABLE_NAME, STATUS FROM %1 WHERE STATUS IN (-1, 8, 9) "
-                             "AND (LOCKED_BY IS NULL OR TRIM(LOCKED_BY) = '')")
-                  .arg(T("NEEDS_FOLDERING"))))
+    for (const auto& row : Rows(QStringLiteral("SELECT SID, TABLE_NAME, STATUS FROM %1 "
+                                               "WHERE STATUS IN (-1, 8, 9) "
+                                               "AND (LOCKED_BY IS NULL OR TRIM(LOCKED_BY) = '')")
+                                    .arg(T("NEEDS_FOLDERING"))))
       breaches_ << QStringLiteral("queue row %1 (%2) is held (status %3) by nobody")
                        .arg(QString::number(row[0].toInt()), row[1].toString().trimmed(),
                             QString::number(row[2].toInt()));

@@ -140,8 +140,7 @@ void SimColumns::ApplyDefaults() {
   const LibraryConfig* lib = session_->Library(library_);
   if (!db || !lib) return;
   const RawResult r = db->RunOwn({"SELECT COLNAME, VALUE FROM %1.DMSIM_DEFAULTS "
-                                  "WHERE USER_ID = ?1 COLLATE NOCASE "
-                                  "AND FORM_NAME = ?2 COLLATE NOCASE"},
+                                  "WHERE USER_ID = ?1 COLLATE NOCASE AND FORM_NAME = ?2 COLLATE NOCASE"},
                                  {lib->UserId, formName_});
   if (!r.Ok) return;
   for (const auto& row : r.Rows) {

@@ -410,9 +410,9 @@ class TsqlRun {
     for (size_t j = 0; j <= k; ++j) {
       if (!needed[j]) continue;
       const QString column = named_[j].Value + QStringLiteral(" AS ") + named_[j].Name;
-      rows = rows.isEmpty() ? QStringLiteral("(SELECT ") + column + kComputedOnce + u')'
-                            : QStringLiteral("(SELECT *, ") + column + QStringLiteral(" FROM ") + rows +
-                                  QStringLiteral(" AS DMSIM_R") + QString::number(j) + kComputedOnce + u')';
+      rows = rows.isEmpty() ? QStringLiteral("(SELECT %1%2)").arg(column, kComputedOnce)
+                            : QStringLiteral("(SELECT *, %1 FROM %2 AS DMSIM_R%3%4)")
+                                  .arg(column, rows, QString::number(j), kComputedOnce);
     }
     return QStringLiteral("(SELECT %1 FROM %2 AS DMSIM_R)").arg(named_[k].Name, rows);
   }

@@ -235,7 +235,8 @@ bool Unsubscribed(SharedState& state, const WorkspaceCall& call) {
   const int engine = state.Library.DatabaseEngine;
   const WorkspaceItemRequest& r = call.Request;
   const double count = RunForNumber(
-      state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].TREL_SUBSCRIPTION WHERE PERSONORGROUP = %1 "
+      state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].TREL_SUBSCRIPTION "
+                            "WHERE PERSONORGROUP = %1 "
                             "AND THING = %2 AND LIBRARY = %3 AND WORKSPACE_NAME LIKE '%4'%5")
                  .arg(QString::number(call.UserNumber), QString::number(r.Docnumber),
                       RemoteLibraryIdSql(r.Folder_Library),

@@ -23,7 +23,8 @@ struct OrderedItem {
 };
 
 const QString kItemJoin = QStringLiteral(
-    " FROM [OWNER].REGISTRY R1, [OWNER].REGISTRY R2, [OWNER].REGISTRY R3 WHERE R1.ENTITYID = R2.ENTITYID "
+    " FROM [OWNER].REGISTRY R1, [OWNER].REGISTRY R2, [OWNER].REGISTRY R3 "
+    "WHERE R1.ENTITYID = R2.ENTITYID "
     "AND R2.ENTITYID = R3.SYSTEM_ID AND R1.%1 = 'NAME' AND R2.%1 = 'ORDERNUMBER' AND R3.ENTITYID = %2");
 
 // NAME is quoted the way each engine quotes a name. SQL Server orders the names by its collation,

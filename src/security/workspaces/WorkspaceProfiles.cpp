@@ -147,7 +147,8 @@ bool SetFinalValues(SharedState& state, int number, int person, const QString& u
   if (ConnectedUserId(state) != userId && profileKey != 0) {
     // Each statement keeps what the other writes, so that two computers finishing the same workspace
     // leave the owner its only trustee, once.
-    RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].SECURITY WHERE THING = %1 "
+    RunAndRelease(state, QStringLiteral("DELETE FROM [OWNER].SECURITY "
+                                        "WHERE THING = %1 "
                                         "AND NOT (PERSONORGROUP = %2 AND ACCESSRIGHTS = 255)")
                              .arg(QString::number(profileKey), QString::number(person)));
     const QString from = IsOracle(state) ? QStringLiteral(" FROM DUAL") : QString();

@@ -59,7 +59,8 @@ std::vector<int> NewKeys(SharedState& state, size_t count) {
 
 int FindControlRecord(SharedState& state, int userId) {
   return ClampToInt(
-      RunForNumber(state, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].REGISTRY WHERE ENTITYID = %1 "
+      RunForNumber(state, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].REGISTRY "
+                                         "WHERE ENTITYID = %1 "
                                          "AND UPPER(NAME) = 'WORKSPACES' AND UPPER(DATATYPE) = 'SUBTREE'")
                               .arg(userId)));
 }
@@ -90,7 +91,8 @@ bool CreateControlRecord(SharedState& state, int& userWsSid, int userId) {
 // Stored names are trimmed when written, so the name looked for is trimmed as well: a name with a
 // blank at either end finds its workspace again instead of making another one.
 int FindWorkspaceNode(SharedState& state, int userWsSid, const QString& workspaceName) {
-  RunSQL(state, QStringLiteral("SELECT SYSTEM_ID, DATA FROM [OWNER].REGISTRY WHERE ENTITYID = %1 "
+  RunSQL(state, QStringLiteral("SELECT SYSTEM_ID, DATA FROM [OWNER].REGISTRY "
+                               "WHERE ENTITYID = %1 "
                                "AND UPPER(NAME) LIKE 'WS%' AND UPPER(DATATYPE) = 'SUBTREE'")
                     .arg(userWsSid));
   const QString wanted = StoredSqlText(workspaceName).toUpper();
@@ -127,7 +129,8 @@ bool CreateWorkspaceNode(SharedState& state, int& thisWsSid, int userWsSid, int 
 }
 
 int HighestOrderNumber(SharedState& state, int workspaceNode) {
-  RunSQL(state, QStringLiteral("SELECT DATA FROM [OWNER].REGISTRY WHERE UPPER(NAME) = 'ORDERNUMBER' "
+  RunSQL(state, QStringLiteral("SELECT DATA FROM [OWNER].REGISTRY "
+                               "WHERE UPPER(NAME) = 'ORDERNUMBER' "
                                "AND ENTITYID IN (SELECT SYSTEM_ID FROM [OWNER].REGISTRY WHERE ENTITYID = %1)")
                     .arg(workspaceNode));
   int highest = 0;
@@ -222,8 +225,7 @@ QString ReadNodeProperty(SharedState& state, int node, const QString& name) {
   return RunForValue(state,
                      QStringLiteral("SELECT DATA FROM [OWNER].REGISTRY "
                                     "WHERE UPPER(ENTITYSCOPE) = 'REGISTRY' AND UPPER(TYPE) = 'PROPERTY' "
-                                    "AND UPPER(DATATYPE) = 'STRING' AND UPPER(NAME) = '%1' "
-                                    "AND ENTITYID = %2")
+                                    "AND UPPER(DATATYPE) = 'STRING' AND UPPER(NAME) = '%1' AND ENTITYID = %2")
                          .arg(name.toUpper(), QString::number(node)));
 }
 

@@ -133,12 +133,12 @@ ChainRemoval RemoveFromChains(SharedState& state, const QString& condition) {
 bool AppendToChain(SharedState& state, const QString& parent, const QString& systemId) {
   const QString self = RemoteLibraryIdSql(ConnectedLibraryName(state));
   bool failed = false;
-  const int linked = RunChange(
-      state,
-      QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET %1 = %2 WHERE PARENT = %3 AND PARENT_LIBRARY = %4 "
-                     "AND %1 = 0 AND SYSTEM_ID <> %2")
-          .arg(NextColumn(state), systemId, parent, self),
-      &failed);
+  const int linked = RunChange(state,
+                               QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET %1 = %2 "
+                                              "WHERE PARENT = %3 AND PARENT_LIBRARY = %4 "
+                                              "AND %1 = 0 AND SYSTEM_ID <> %2")
+                                   .arg(NextColumn(state), systemId, parent, self),
+                               &failed);
   if (failed) return false;
   if (linked == 0)
     RunChange(
@@ -158,12 +158,11 @@ int MoveToChainEnd(SharedState& state, const QString& systemId, const QString& f
   if (!ReadPlace(state, systemId, place, failed) || FormatWhole(Val(place.Parent)) != folder) return 0;
   const QString self = RemoteLibraryIdSql(ConnectedLibraryName(state));
   const QString next = NextColumn(state);
-  const QueryRows tails =
-      ReadRows(state,
-               QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].FOLDER_ITEM WHERE PARENT = %1 "
-                              "AND PARENT_LIBRARY = %2 AND %3 = 0")
-                   .arg(parent, self, next),
-               1);
+  const QueryRows tails = ReadRows(state,
+                                   QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].FOLDER_ITEM "
+                                                  "WHERE PARENT = %1 AND PARENT_LIBRARY = %2 AND %3 = 0")
+                                       .arg(parent, self, next),
+                                   1);
   if (tails.Failed || tails.Rows.size() > 1) {
     *failed = true;
     return 0;
@@ -202,8 +201,8 @@ struct ChainRows {
 ChainRows ReadChain(SharedState& state, const QString& parent) {
   const QueryRows read =
       ReadRows(state,
-               QStringLiteral("SELECT SYSTEM_ID, %1, ISFIRST FROM [OWNER].FOLDER_ITEM WHERE PARENT = %2 "
-                              "AND PARENT_LIBRARY = %3 ORDER BY SYSTEM_ID")
+               QStringLiteral("SELECT SYSTEM_ID, %1, ISFIRST FROM [OWNER].FOLDER_ITEM "
+                              "WHERE PARENT = %2 AND PARENT_LIBRARY = %3 ORDER BY SYSTEM_ID")
                    .arg(NextColumn(state), parent, RemoteLibraryIdSql(ConnectedLibraryName(state))),
                3);
   ChainRows chain;

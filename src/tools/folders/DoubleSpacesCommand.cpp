@@ -34,8 +34,8 @@ struct SpaceStage {
 const SpaceStage kStages[] = {
     {"Removing duplicate spaces in folder profiles",
      "SELECT P.DOCNUMBER, P.DOCNAME FROM [OWNER].PROFILE P "
-     "LEFT OUTER JOIN [OWNER].APPS A ON A.SYSTEM_ID = P.APPLICATION WHERE P.DOCNAME LIKE '%  %' "
-     "AND A.APPLICATION = 'FOLDER'",
+     "LEFT OUTER JOIN [OWNER].APPS A ON A.SYSTEM_ID = P.APPLICATION "
+     "WHERE P.DOCNAME LIKE '%  %' AND A.APPLICATION = 'FOLDER'",
      "UPDATE [OWNER].PROFILE SET DOCNAME = '%1' WHERE DOCNUMBER = %2",
      "There are no duplicate spaces found in folder profiles"},
     {"Removing duplicate spaces in folder_items",

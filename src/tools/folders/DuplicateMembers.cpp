@@ -51,7 +51,8 @@ void RootMembers(SharedState& state, DuplicateMergeRun& run, const QString& patt
       QStringLiteral("SELECT RO.DOCNUMBER, LTRIM(RTRIM(P.DOCNAME)) FROM [OWNER].PROFILE P "
                      "LEFT OUTER JOIN [OWNER].ROOT_OBJECT RO ON RO.DOCNUMBER = P.DOCNUMBER "
                      "LEFT OUTER JOIN [OWNER].APPS A ON A.SYSTEM_ID = P.APPLICATION "
-                     "LEFT OUTER JOIN [OWNER].FOLDER F ON F.DOCNUMBER = P.DOCNUMBER WHERE %1 "
+                     "LEFT OUTER JOIN [OWNER].FOLDER F ON F.DOCNUMBER = P.DOCNUMBER "
+                     "WHERE %1 "
                      "AND A.APPLICATION = 'FOLDER' AND F.PATH LIKE 'AMBRELLIS%'  ORDER BY RO.DOCNUMBER")
           .arg(NameTest(state, QStringLiteral("P.DOCNAME"), pattern)));
 }
@@ -66,8 +67,8 @@ void TopLevelMembers(SharedState& state, DuplicateMergeRun& run, const QString& 
       state, run,
       QStringLiteral("SELECT DISTINCT P.DOCNUMBER, LTRIM(RTRIM(P.DOCNAME)) FROM [OWNER].PROFILE P "
                      "LEFT OUTER JOIN [OWNER].APPS A ON A.SYSTEM_ID = P.APPLICATION "
-                     "LEFT OUTER JOIN [OWNER].FOLDER F ON F.DOCNUMBER = P.DOCNUMBER WHERE %1 "
-                     "AND A.APPLICATION = 'FOLDER' AND UPPER(F.PATH) LIKE 'AMBRELLIS%' "
+                     "LEFT OUTER JOIN [OWNER].FOLDER F ON F.DOCNUMBER = P.DOCNUMBER "
+                     "WHERE %1 AND A.APPLICATION = 'FOLDER' AND UPPER(F.PATH) LIKE 'AMBRELLIS%' "
                      "AND P.DOCNUMBER NOT IN (%2) ORDER BY P.DOCNUMBER")
           .arg(NameTest(state, QStringLiteral("P.DOCNAME"), pattern), FiledAsSubFolderSql(library)));
 }
@@ -83,7 +84,8 @@ QString ParentMembersSql(const SharedState& state, const DuplicateGroupEntry& en
              "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY "
              "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY "
              "LEFT OUTER JOIN [OWNER].PROFILE PR ON PR.DOCNUMBER = FI.DOCNUMBER AND FI.LIBRARY = %7 "
-             "LEFT OUTER JOIN [OWNER].FOLDER F ON F.DOCNUMBER = FI.DOCNUMBER WHERE FI.NODE_TYPE = 'F' "
+             "LEFT OUTER JOIN [OWNER].FOLDER F ON F.DOCNUMBER = FI.DOCNUMBER "
+             "WHERE FI.NODE_TYPE = 'F' "
              "AND %3 AND F.PATH LIKE 'AMBRELLIS%' AND PL.LIBRARY_NAME = '%4' AND RL.LIBRARY_NAME = '%5' "
              "AND FI.PARENT = %6 ORDER BY FI.DOCNUMBER, FI.PARENT, RL.LIBRARY_NAME, PL.LIBRARY_NAME")
       .arg(nameColumn == QLatin1String("FI.DISPLAYNAME") ? QStringLiteral("FI.DOCNUMBER")

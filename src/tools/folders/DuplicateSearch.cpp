@@ -48,7 +48,8 @@ QString TopGroupsSql(const QString& filter) {
   return QStringLiteral(
              "SELECT DISTINCT LTRIM(RTRIM(P.DOCNAME)), COUNT(*) FROM [OWNER].PROFILE P "
              "LEFT OUTER JOIN [OWNER].APPS A ON A.SYSTEM_ID = P.APPLICATION "
-             "LEFT OUTER JOIN [OWNER].FOLDER F ON F.DOCNUMBER = P.DOCNUMBER WHERE A.APPLICATION = 'FOLDER' "
+             "LEFT OUTER JOIN [OWNER].FOLDER F ON F.DOCNUMBER = P.DOCNUMBER "
+             "WHERE A.APPLICATION = 'FOLDER' "
              "AND UPPER(F.PATH) LIKE 'AMBRELLIS%' AND %1 GROUP BY LTRIM(RTRIM(P.DOCNAME)) "
              "HAVING COUNT(*) > 1 ORDER BY LTRIM(RTRIM(P.DOCNAME))")
       .arg(filter);
@@ -268,7 +269,8 @@ void NonFolderItemSearch(SharedState& state, DuplicateMergeRun& run) {
 QString FiledAsSubFolderSql(const QString& library) {
   return QStringLiteral(
              "SELECT DISTINCT FI.DOCNUMBER FROM [OWNER].FOLDER_ITEM FI "
-             "LEFT OUTER JOIN [OWNER].PROFILE PR ON PR.DOCNUMBER = FI.PARENT WHERE FI.NODE_TYPE = 'F' "
+             "LEFT OUTER JOIN [OWNER].PROFILE PR ON PR.DOCNUMBER = FI.PARENT "
+             "WHERE FI.NODE_TYPE = 'F' "
              "AND FI.LIBRARY = %1 AND (PR.ITEM_TYPE = 'F' OR FI.PARENT_LIBRARY <> %1)")
       .arg(RemoteLibraryIdSql(library));
 }

@@ -51,8 +51,8 @@ std::vector<SubFolderLink> ReadSubFolderLinks(SharedState& state, int parent) {
 
 QString SubFolderLinkDelete(const SubFolderLink& link) {
   return QStringLiteral(
-             "DELETE FROM [OWNER].FOLDER_ITEM WHERE PARENT = %1 AND DOCNUMBER = %2 AND PARENT_LIBRARY = %3 "
-             "AND LIBRARY = %4")
+             "DELETE FROM [OWNER].FOLDER_ITEM "
+             "WHERE PARENT = %1 AND DOCNUMBER = %2 AND PARENT_LIBRARY = %3 AND LIBRARY = %4")
       .arg(FormatWhole(Val(link.Parent)), FormatWhole(Val(link.Docnumber)),
            RemoteLibraryIdSql(link.ParentLibrary), RemoteLibraryIdSql(link.ItemLibrary));
 }
@@ -191,8 +191,8 @@ bool MarkFolderRemoval(SharedState& state, int folder) {
   if (!failed)
     RunChange(
         state,
-        QStringLiteral("UPDATE [OWNER].FOLDER SET PATH = '%1 %2' WHERE DOCNUMBER = %3 "
-                       "AND UPPER(PATH) LIKE 'AMBRELLIS%'")
+        QStringLiteral("UPDATE [OWNER].FOLDER SET PATH = '%1 %2' "
+                       "WHERE DOCNUMBER = %3 AND UPPER(PATH) LIKE 'AMBRELLIS%'")
             .arg(kRemovalUnderWay, id.Rows.empty() ? QString() : FormatWhole(Val(id.Rows.front().front())),
                  QString::number(folder)),
         &failed);
@@ -251,7 +251,8 @@ int FinishStoppedRemovals(SharedState& state) {
   Skippable([&] {
     const QueryRows marked =
         ReadRows(state,
-                 QStringLiteral("SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE %1 "
+                 QStringLiteral("SELECT DOCNUMBER FROM [OWNER].FOLDER "
+                                "WHERE %1 "
                                 "AND DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].PROFILE) ORDER BY DOCNUMBER")
                      .arg(MarkedFolders()),
                  1);

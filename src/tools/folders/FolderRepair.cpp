@@ -64,8 +64,8 @@ void CutLongNames(RepairRun& run, const QString& read, const QString& update) {
 void RepairRootObjects(RepairRun& run, const QString& library) {
   run.Status(QStringLiteral("Setting ROOT_OBJECT values in library ") + library);
   run.Change(
-      QStringLiteral("DELETE FROM [OWNER].ROOT_OBJECT WHERE DOCNUMBER IS NULL "
-                     "OR DOCNUMBER NOT IN (SELECT DOCNUMBER FROM [OWNER].PROFILE)"));
+      QStringLiteral("DELETE FROM [OWNER].ROOT_OBJECT "
+                     "WHERE DOCNUMBER IS NULL OR DOCNUMBER NOT IN (SELECT DOCNUMBER FROM [OWNER].PROFILE)"));
   // Oracle has no UPDATE ... FROM: the name comes from a sub-query on the same row. A root entry
   // keeps its profile's name whole where it fits; a longer name is cut below.
   const QString fits = NameLength(QStringLiteral("PR.DOCNAME"), run.Oracle) + QStringLiteral(" <= 128");
@@ -250,7 +250,8 @@ void NameProfilesAfterLinks(RepairRun& run, const QString& library) {
   run.Change(
       QStringLiteral(
           "UPDATE [OWNER].PROFILE SET [OWNER].PROFILE.DOCNAME = LTRIM(RTRIM(FI.DISPLAYNAME)) "
-          "FROM [OWNER].FOLDER_ITEM FI WHERE [OWNER].PROFILE.DOCNUMBER = FI.DOCNUMBER AND %1 "
+          "FROM [OWNER].FOLDER_ITEM FI "
+          "WHERE [OWNER].PROFILE.DOCNUMBER = FI.DOCNUMBER AND %1 "
           "AND FI.DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE PATH LIKE 'AMBRELLIS%') AND FI.SYSTEM_ID = (SELECT MIN(FL.SYSTEM_ID) FROM [OWNER].FOLDER_ITEM FL WHERE FL.DOCNUMBER = FI.DOCNUMBER AND %2)")
           .arg(named, lowest));
 }
@@ -259,7 +260,8 @@ void NameProfilesAfterLinks(RepairRun& run, const QString& library) {
 // above it in the walk: neither is one of its sub-folders to remove.
 QString ClientSubFolders(int parent) {
   return QStringLiteral(
-             "FROM [OWNER].FOLDER_ITEM WHERE PARENT = %1 AND LIBRARY = 0 "
+             "FROM [OWNER].FOLDER_ITEM "
+             "WHERE PARENT = %1 AND LIBRARY = 0 "
              "AND DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE APPLICATION = (SELECT SYSTEM_ID FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER')) "
              "AND DOCNUMBER <> %1 AND DOCNUMBER <> %2")
       .arg(QString::number(parent), QString::number(kClientImportFolder));
@@ -269,8 +271,8 @@ QString ClientSubFolders(int parent) {
 std::vector<int> StampAndListSubFolders(RepairRun& run, int parent) {
   run.Change(
       QStringLiteral("UPDATE [OWNER].FOLDER SET LAST_UPDATE = GETUTCDATE(), PATH = 'AMBRELLIS Pendraw' "
-                     "WHERE DOCNUMBER IN (SELECT DOCNUMBER ") +
-      ClientSubFolders(parent) + u')');
+                     "WHERE DOCNUMBER IN (SELECT DOCNUMBER %1)")
+          .arg(ClientSubFolders(parent)));
   std::vector<int> folders;
   const QueryRows read = ReadRows(run.State,
                                   QStringLiteral("SELECT DOCNUMBER ") + ClientSubFolders(parent) +

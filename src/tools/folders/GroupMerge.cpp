@@ -73,7 +73,8 @@ double SurvivorHolds(SharedState& state, const DuplicateMember& survivor, const 
       QStringLiteral("SELECT COUNT(*) FROM [OWNER].FOLDER_ITEM FI "
                      "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES RL ON RL.SYSTEM_ID = FI.LIBRARY "
                      "LEFT OUTER JOIN [OWNER].REMOTE_LIBRARIES PL ON PL.SYSTEM_ID = FI.PARENT_LIBRARY "
-                     "LEFT OUTER JOIN [OWNER].PROFILE PR ON PR.DOCNUMBER = FI.DOCNUMBER WHERE FI.PARENT = %1 "
+                     "LEFT OUTER JOIN [OWNER].PROFILE PR ON PR.DOCNUMBER = FI.DOCNUMBER "
+                     "WHERE FI.PARENT = %1 "
                      "AND PL.LIBRARY_NAME = '%2'  AND FI.DOCNUMBER = %3 AND RL.LIBRARY_NAME = '%4' ")
           .arg(survivor.Number, FixSQLText(survivor.ItemLibrary), FormatWhole(Val(entry.Docnumber)),
                FixSQLText(entry.ItemLibrary)),

@@ -33,11 +33,10 @@ bool DeleteDependentRows(SharedState& state, const QString& n, const QString& li
   // appends after a link as it goes; a link whose place could not be handed on, or whose chain
   // another workstation held, stays, or the chain would lose its rest. A link of the item in its own chain
   // goes with its contents below: that chain is the one the caller may hold.
-  if (!RemoveFromChains(state, QStringLiteral("DOCNUMBER = %1 AND LIBRARY = %2 "
-                                              "AND NOT (PARENT = %1 AND PARENT_LIBRARY = %2)")
-                                   .arg(n, own))
-           .Done())
-    return false;
+  const QString heldElsewhere =
+      QStringLiteral("DOCNUMBER = %1 AND LIBRARY = %2 AND NOT (PARENT = %1 AND PARENT_LIBRARY = %2)")
+          .arg(n, own);
+  if (!RemoveFromChains(state, heldElsewhere).Done()) return false;
   // Each with its table: a library without one of them has no rows of it to delete.
   const std::pair<const char*, QString> statements[] = {
       {"FOLDER_ITEM",

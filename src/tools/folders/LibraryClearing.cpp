@@ -105,8 +105,7 @@ QString MigrationExclusion(const LibraryClearRun& run) {
   return run.ClearMigration
              ? QString()
              : QStringLiteral(
-                   " "
-                   "AND PARENT NOT IN (SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE UPPER(PATH) LIKE 'AMBRELLIS MIGRATION%')");
+                   " AND PARENT NOT IN (SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE UPPER(PATH) LIKE 'AMBRELLIS MIGRATION%')");
 }
 
 // A folder that holds a folder the run clears keeps its whole chain here: the sub-folder's link goes
@@ -114,9 +113,8 @@ QString MigrationExclusion(const LibraryClearRun& run) {
 // before their turn leaves no folder that nothing leads to.
 QString KeptChains(const LibraryClearRun& run) {
   return QStringLiteral(
-             " "
-             "AND PARENT NOT IN (SELECT PARENT FROM [OWNER].FOLDER_ITEM WHERE PARENT IS NOT NULL AND LIBRARY = 0 AND PARENT_LIBRARY = 0 AND DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE ") +
-         ClearedFolderCondition(run) + QStringLiteral("))");
+             " AND PARENT NOT IN (SELECT PARENT FROM [OWNER].FOLDER_ITEM WHERE PARENT IS NOT NULL AND LIBRARY = 0 AND PARENT_LIBRARY = 0 AND DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE %1))")
+      .arg(ClearedFolderCondition(run));
 }
 
 void PreClean(SharedState& state, const LibraryClearRun& run) {
@@ -133,7 +131,8 @@ void PreClean(SharedState& state, const LibraryClearRun& run) {
       << QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET PARENT_LIBRARY = 0 WHERE PARENT_LIBRARY IS NULL")
       << QStringLiteral("UPDATE [OWNER].FOLDER_ITEM SET LIBRARY = 0 WHERE LIBRARY IS NULL")
       << QStringLiteral(
-             "DELETE FROM [OWNER].FOLDER_ITEM WHERE LIBRARY = 0 AND PARENT_LIBRARY = 0 "
+             "DELETE FROM [OWNER].FOLDER_ITEM "
+             "WHERE LIBRARY = 0 AND PARENT_LIBRARY = 0 "
              "AND PARENT IN (SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE UPPER(PATH) LIKE 'AMBRELLIS%')") +
              MigrationExclusion(run) + KeptChains(run);
   for (const QString& statement : statements) Skippable([&] { RunChange(state, statement); });
@@ -201,12 +200,11 @@ void ClientBranch(SharedState& state, const LibraryClearRun& run) {
     WriteLog(state, DashLine());
     RunChange(
         state,
-        QStringLiteral("DELETE FROM [OWNER].FOLDER_ITEM WHERE PARENT_LIBRARY = 0 AND LIBRARY = ") +
-            RemoteLibraryIdSql(upper, LibraryNameMatch::UpperCased) +
-            QStringLiteral(
-                " "
-                "AND PARENT IN (SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE UPPER(PATH) LIKE 'AMBRELLIS%')") +
-            MigrationExclusion(run));
+        QStringLiteral(
+            "DELETE FROM [OWNER].FOLDER_ITEM "
+            "WHERE PARENT_LIBRARY = 0 AND LIBRARY = %1 "
+            "AND PARENT IN (SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE UPPER(PATH) LIKE 'AMBRELLIS%')%2")
+            .arg(RemoteLibraryIdSql(upper, LibraryNameMatch::UpperCased), MigrationExclusion(run)));
   }
   ConnectLibrary(state, run.ClearedLibrary);
 }

@@ -31,7 +31,8 @@ struct NameStage {
 };
 
 const NameStage kNameStages[] = {
-    {"SELECT SYSTEM_ID, LTRIM(RTRIM(DOCNAME)), DOCNUMBER FROM [OWNER].PROFILE WHERE DOCNAME LIKE '%  %' "
+    {"SELECT SYSTEM_ID, LTRIM(RTRIM(DOCNAME)), DOCNUMBER FROM [OWNER].PROFILE "
+     "WHERE DOCNAME LIKE '%  %' "
      "AND APPLICATION = (SELECT SYSTEM_ID FROM [OWNER].APPS WHERE APPLICATION = 'FOLDER')",
      "UPDATE [OWNER].PROFILE SET DOCNAME = '%1' WHERE SYSTEM_ID = %2", "folder profile(s)", false},
     {"SELECT SYSTEM_ID, LTRIM(RTRIM(DISPLAYNAME)), DOCNUMBER FROM [OWNER].FOLDER_ITEM "
@@ -111,7 +112,8 @@ QString DuplicateLinksSql(const QString& library) {
 // them, lowest SYSTEM_ID first. Another node type names another kind of item under the same number.
 QString LinksOfRowSql(const DuplicateLinkRow& row) {
   return QStringLiteral(
-             "SELECT SYSTEM_ID FROM [OWNER].FOLDER_ITEM WHERE DOCNUMBER = %1 AND LIBRARY = %2 "
+             "SELECT SYSTEM_ID FROM [OWNER].FOLDER_ITEM "
+             "WHERE DOCNUMBER = %1 AND LIBRARY = %2 "
              "AND PARENT = %3 AND PARENT_LIBRARY = %4 AND UPPER(LTRIM(RTRIM(NODE_TYPE))) = '%5' "
              "ORDER BY SYSTEM_ID")
       .arg(QString::number(row.Docnumber), RemoteLibraryIdSql(row.ItemLibrary), QString::number(row.Parent),

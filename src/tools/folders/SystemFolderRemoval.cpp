@@ -127,13 +127,12 @@ QString ClearingText(const char* what, int count, const dm::DmFolderPtr& folder)
 // clear moved it) leaves nothing behind, and is no refusal. One that cannot be told is.
 bool StillInFolder(SharedState& state, const dm::DmFolderPtr& folder, int item) {
   bool failed = false;
-  const double left =
-      RunCount(state,
-               QStringLiteral("SELECT COUNT(*) FROM [OWNER].FOLDER_ITEM WHERE PARENT = %1 AND "
-                              "PARENT_LIBRARY = %2 AND DOCNUMBER = %3")
-                   .arg(QString::number(folder->Number()), RemoteLibraryIdSql(LibraryNameOf(folder)),
-                        QString::number(item)),
-               &failed);
+  const double left = RunCount(state,
+                               QStringLiteral("SELECT COUNT(*) FROM [OWNER].FOLDER_ITEM "
+                                              "WHERE PARENT = %1 AND PARENT_LIBRARY = %2 AND DOCNUMBER = %3")
+                                   .arg(QString::number(folder->Number()),
+                                        RemoteLibraryIdSql(LibraryNameOf(folder)), QString::number(item)),
+                               &failed);
   return failed || left != 0;
 }
 

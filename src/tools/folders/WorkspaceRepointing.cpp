@@ -21,7 +21,8 @@ namespace {
 // The item nodes that link folder `number` of `library`: folder items only, never quick searches.
 QString FolderItemsLinking(const SharedState& state, const QString& number, const QString& library) {
   return QStringLiteral(
-             "SELECT ENTITYID FROM [OWNER].REGISTRY WHERE NAME = 'LINKID' AND DATA%1 "
+             "SELECT ENTITYID FROM [OWNER].REGISTRY "
+             "WHERE NAME = 'LINKID' AND DATA%1 "
              "AND ENTITYID IN (SELECT ENTITYID FROM [OWNER].REGISTRY WHERE NAME = 'LIBRARY' AND DATA%2) "
              "AND ENTITYID IN (SELECT ENTITYID FROM [OWNER].REGISTRY WHERE NAME = 'TYPE' AND DATA%3)")
       .arg(DataIs(state, number), DataIs(state, library), DataIs(state, QStringLiteral("FOLDER")));
@@ -33,15 +34,14 @@ int RepointRegistryItems(SharedState& state, const WorkspaceReplacement& e, bool
   const QString items = FolderItemsLinking(state, e.Removed, e.RemovedLibrary);
   if (e.SurvivorName.isEmpty())
     return RunChange(state,
-                     QStringLiteral("UPDATE [OWNER].REGISTRY SET DATA = '%1' WHERE NAME = 'LINKID' "
-                                    "AND ENTITYID IN (%2)")
+                     QStringLiteral("UPDATE [OWNER].REGISTRY SET DATA = '%1' "
+                                    "WHERE NAME = 'LINKID' AND ENTITYID IN (%2)")
                          .arg(e.Survivor, items),
                      failed);
   return RunChange(
       state,
       QStringLiteral("UPDATE [OWNER].REGISTRY SET DATA = CASE WHEN NAME = 'LINKID' THEN '%1' ELSE '%2' END "
-                     "WHERE NAME IN ('LINKID', 'NAME', 'DESCRIPTION', 'LINKNAME') "
-                     "AND ENTITYID IN (%3)")
+                     "WHERE NAME IN ('LINKID', 'NAME', 'DESCRIPTION', 'LINKNAME') AND ENTITYID IN (%3)")
           .arg(e.Survivor, FixSQLText(e.SurvivorName), items),
       failed);
 }

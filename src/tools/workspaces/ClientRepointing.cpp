@@ -35,7 +35,8 @@ std::vector<KeyedItem> ReadItems(SharedState& state, const SearchText& search, c
   const QueryRows read = ReadRows(
       state,
       QStringLiteral(
-          "SELECT ENTITYID, %1 FROM [OWNER].REGISTRY WHERE NAME = 'NAME' AND DATA%2 "
+          "SELECT ENTITYID, %1 FROM [OWNER].REGISTRY "
+          "WHERE NAME = 'NAME' AND DATA%2 "
           "AND ENTITYID IN (SELECT ENTITYID FROM [OWNER].REGISTRY WHERE NAME = 'LIBRARY' AND DATA%3) "
           "AND ENTITYID IN (SELECT ENTITYID FROM [OWNER].REGISTRY WHERE NAME = 'TYPE' AND DATA%4) "
           "ORDER BY ENTITYID")

@@ -32,13 +32,12 @@ QString NameKeyExpression(const SharedState& state, const SearchText& search, co
 }
 
 QString FolderKeyQuery(const SharedState& state, const SearchText& search) {
-  QString sql =
-      QStringLiteral(
-          "SELECT P.DOCNUMBER, %1, P.DOCNAME FROM [OWNER].PROFILE P "
-          "LEFT OUTER JOIN [OWNER].APPS A ON A.SYSTEM_ID = P.APPLICATION "
-          "LEFT OUTER JOIN [OWNER].FOLDER F ON F.DOCNUMBER = P.DOCNUMBER WHERE A.APPLICATION = 'FOLDER' "
-          "AND F.PATH LIKE 'AMBRELLIS%' ")
-          .arg(NameKeyExpression(state, search, QStringLiteral("P.DOCNAME")));
+  QString sql = QStringLiteral(
+                    "SELECT P.DOCNUMBER, %1, P.DOCNAME FROM [OWNER].PROFILE P "
+                    "LEFT OUTER JOIN [OWNER].APPS A ON A.SYSTEM_ID = P.APPLICATION "
+                    "LEFT OUTER JOIN [OWNER].FOLDER F ON F.DOCNUMBER = P.DOCNUMBER "
+                    "WHERE A.APPLICATION = 'FOLDER' AND F.PATH LIKE 'AMBRELLIS%' ")
+                    .arg(NameKeyExpression(state, search, QStringLiteral("P.DOCNAME")));
   if (!search.Part.isEmpty()) sql += QStringLiteral("AND P.DOCNAME") + ContainsPattern(state, search.Part);
   return sql + QStringLiteral(" ORDER BY P.DOCNAME");
 }

@@ -97,13 +97,13 @@ std::vector<QStringList> MismatchedFolders(SharedState& state) {
 // names a profile there, not here.
 std::vector<QString> LocalSubFolders(SharedState& state, const QString& folder) {
   std::vector<QString> children;
-  const QueryRows read = ReadRows(
-      state,
-      QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE = 'F' AND PARENT = %1 "
-                     "AND (PARENT_LIBRARY = 0 OR PARENT_LIBRARY IS NULL) "
-                     "AND (LIBRARY = 0 OR LIBRARY IS NULL)")
-          .arg(folder),
-      1);
+  const QueryRows read = ReadRows(state,
+                                  QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.FOLDER_ITEM "
+                                                 "WHERE NODE_TYPE = 'F' AND PARENT = %1 "
+                                                 "AND (PARENT_LIBRARY = 0 OR PARENT_LIBRARY IS NULL) "
+                                                 "AND (LIBRARY = 0 OR LIBRARY IS NULL)")
+                                      .arg(folder),
+                                  1);
   for (const QStringList& row : NumberedRows(read)) children.push_back(row[0]);
   return children;
 }
@@ -141,7 +141,8 @@ int SetMatter(SharedState& state, const QString& folder, const QString& matter) 
 int RelinkFolder(SharedState& state, const QStringList& row, size_t position) {
   const QString& folder = row[0];
   const QString matter = FormatWhole(Val(RunForValue(
-      state, QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.MATTER WHERE MATTER_ID = '%1' "
+      state, QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.MATTER "
+                            "WHERE MATTER_ID = '%1' "
                             "AND CLIENT_ID = (SELECT SYSTEM_ID FROM DOCSADM.CLIENT WHERE CLIENT_ID = '%2')")
                  .arg(PartLiteral(row[1]), PartLiteral(row[2])))));
   if (Val(matter) == 0) return 0;

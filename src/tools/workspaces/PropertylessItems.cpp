@@ -40,7 +40,8 @@ std::vector<PropertylessItem> ReadItems(SharedState& state, const BuilderRun& ru
                                 : QStringLiteral("(%1 NOT LIKE '' AND %1 IS NOT NULL)").arg(data);
   QString statement =
       QStringLiteral(
-          "SELECT ENTITYID, DATA, SYSTEM_ID FROM [OWNER].REGISTRY WHERE %1 AND NAME LIKE 'WM%' "
+          "SELECT ENTITYID, DATA, SYSTEM_ID FROM [OWNER].REGISTRY "
+          "WHERE %1 AND NAME LIKE 'WM%' "
           "AND ENTITYID IN (SELECT SYSTEM_ID FROM [OWNER].REGISTRY WHERE DATATYPE = 'SubTree' AND DATA%2) "
           "AND SYSTEM_ID NOT IN (SELECT ENTITYID FROM [OWNER].REGISTRY) ")
           .arg(filled, DataIs(state, run.Workspace));

@@ -148,7 +148,8 @@ void CreateControlRecords(SharedState& state, BuilderRun& run) {
                         .arg(run.Library));
   LogDashLine(state);
   const std::vector<BuilderUser> users = ReadUsers(
-      state, QStringLiteral("SELECT SYSTEM_ID, USER_ID, 0 FROM [OWNER].PEOPLE WHERE %1 "
+      state, QStringLiteral("SELECT SYSTEM_ID, USER_ID, 0 FROM [OWNER].PEOPLE "
+                            "WHERE %1 "
                             "AND SYSTEM_ID NOT IN (SELECT DISTINCT ENTITYID FROM [OWNER].REGISTRY WHERE %2)")
                  .arg(LibraryUsersCondition(run, {}), ControlRecords({})));
   if (users.empty()) return;

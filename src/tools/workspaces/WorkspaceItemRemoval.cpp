@@ -50,19 +50,20 @@ int PersonNumber(SharedState& state, const QString& userId) {
 
 int ControlRecordNumber(SharedState& state, int person) {
   return ValAsInt(
-      RunForValue(state, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].REGISTRY WHERE ENTITYID = %1 "
+      RunForValue(state, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].REGISTRY "
+                                        "WHERE ENTITYID = %1 "
                                         "AND UPPER(NAME) = 'WORKSPACES' AND UPPER(DATATYPE) = 'SUBTREE'")
                              .arg(person)));
 }
 
 // Every workspace node of the user with that name, in the order the database gives them.
 std::vector<int> WorkspaceNodeNumbers(SharedState& state, int controlRecord, const QString& workspaceName) {
-  const QueryRows read =
-      ReadRows(state,
-               QStringLiteral("SELECT SYSTEM_ID, DATA FROM [OWNER].REGISTRY WHERE ENTITYID = %1 "
-                              "AND UPPER(NAME) LIKE 'WS%' AND UPPER(DATATYPE) = 'SUBTREE'")
-                   .arg(controlRecord),
-               2);
+  const QueryRows read = ReadRows(state,
+                                  QStringLiteral("SELECT SYSTEM_ID, DATA FROM [OWNER].REGISTRY "
+                                                 "WHERE ENTITYID = %1 "
+                                                 "AND UPPER(NAME) LIKE 'WS%' AND UPPER(DATATYPE) = 'SUBTREE'")
+                                      .arg(controlRecord),
+                                  2);
   const QString wanted = Trim(workspaceName).toUpper();
   std::vector<int> nodes;
   for (const QStringList& row : read.Rows)
@@ -86,7 +87,8 @@ int ItemNodeNumber(SharedState& state, const std::vector<int>& workspaces, const
       r.LinkID != 0 ? QStringLiteral("NAME = 'LINKID' AND DATA") + DataIs(state, FormatWhole(r.LinkID))
                     : QStringLiteral("NAME = 'NAME' AND DATA") + DataIs(state, r.Workspace_Item);
   return ValAsInt(
-      RunForValue(state, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].REGISTRY WHERE ENTITYID = %1 "
+      RunForValue(state, QStringLiteral("SELECT SYSTEM_ID FROM [OWNER].REGISTRY "
+                                        "WHERE ENTITYID = %1 "
                                         "AND SYSTEM_ID IN (SELECT ENTITYID FROM [OWNER].REGISTRY WHERE %2)")
                              .arg(QString::number(workspace), property)));
 }

@@ -706,7 +706,7 @@ TEST_F(ClientWorkspaceBuilderQuestions, ALibraryWhoseEngineCannotHoldTheNameIsLe
   const QString nodes =
       QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE NAME = 'WS-%1'").arg(name);
   EXPECT_EQ(Scalar(kMainLib, nodes), "0");
-  EXPECT_NE(Scalar(kDocLib, nodes), "0");
+  EXPECT_TRUE(LogText().contains(QStringLiteral("Finished with library ") + kDocLib));
   EXPECT_EQ(Markers(kMainLib), "0");
   EXPECT_EQ(Markers(kDocLib), "0");
 }

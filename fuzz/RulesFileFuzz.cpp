@@ -31,12 +31,12 @@ void CheckNumbers(const amb::SettingsRowValues& row) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   const QString text = amb::DecodeExchangeText(bytes);
-  const amb::ExchangeContent content = amb::ReadExchangeContent(text);
+  const amb::ExchangeContent content = amb::ReadExchangeContent(text, amb::dm::ColumnUnits::Utf16);
   if (!content.Ok() || content.Rows.empty()) return 0;
   for (const amb::SettingsRowValues& row : content.Rows) CheckNumbers(row);
   const QString written = amb::ExchangeFileText(content.Rows);
-  const amb::ExchangeContent again =
-      amb::ReadExchangeContent(amb::DecodeExchangeText(amb::EncodeExchangeText(written)));
+  const amb::ExchangeContent again = amb::ReadExchangeContent(
+      amb::DecodeExchangeText(amb::EncodeExchangeText(written)), amb::dm::ColumnUnits::Utf16);
   if (!again.Ok() || again.Rows.size() != content.Rows.size()) std::abort();
   for (size_t i = 0; i < content.Rows.size(); ++i)
     if (again.Rows[i].Values != content.Rows[i].Values) std::abort();

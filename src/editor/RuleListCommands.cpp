@@ -82,7 +82,7 @@ RuleListChange NewRuleCommand(SharedState& state, RuleEditorState& editor, RuleC
       QStringLiteral("(where 'x' is the document number of the folder you manually created).");
   const std::optional<QString> name =
       AskName(state, prompt, DefaultRuleName(ConnectedUserId(state), state.Rules.RuleCount));
-  if (!name || Refused(state, NewRuleNameRefusal(editor.RuleList, *name))) return {};
+  if (!name || Refused(state, NewRuleNameRefusal(editor.RuleList, *name, ColumnUnitsOf(state)))) return {};
   SetRule(state, editor, 0, editor.ShownRule, form);
   const int rule = AppendRecord(state, editor, NewEditorRule(ConnectedLibraryName(state), *name));
   ShowAppended(state, editor, form, rule);
@@ -103,7 +103,7 @@ RuleListChange CopyRuleCommand(SharedState& state, RuleEditorState& editor, Rule
           .arg(ShownEntry(editor));
   const std::optional<QString> name =
       AskName(state, prompt, DefaultRuleName(ConnectedUserId(state), state.Rules.RuleCount));
-  if (!name || Refused(state, NewRuleNameRefusal(editor.RuleList, *name))) return {};
+  if (!name || Refused(state, NewRuleNameRefusal(editor.RuleList, *name, ColumnUnitsOf(state)))) return {};
   SetRule(state, editor, 0, editor.ShownRule, form);
   RuleRecord copy;
   if (editor.ShownRule >= 1 && editor.ShownRule <= state.Rules.RuleCount) {
@@ -122,7 +122,8 @@ RuleListChange RenameRuleCommand(SharedState& state, RuleEditorState& editor) {
   if (rule < 1 || rule > editor.RuleList.size() || rule > state.Rules.RuleCount) return {};
   const std::optional<QString> name =
       AskName(state, QStringLiteral("Enter in the new name for this rule:"), editor.RuleList[rule - 1]);
-  if (!name || Refused(state, RenameRefusal(editor.RuleList, rule - 1, *name))) return {};
+  if (!name || Refused(state, RenameRefusal(editor.RuleList, rule - 1, *name, ColumnUnitsOf(state))))
+    return {};
   const QString before = editor.RuleList[rule - 1].toUpper();
   const QString stored = editor.RenamedFrom.contains(before) ? editor.RenamedFrom.take(before) : before;
   editor.RenamedFrom.insert(name->toUpper(), stored);

@@ -330,7 +330,7 @@ bool ReportOverLongRules(SharedState& state) {
   for (int k = 1; k <= state.Rules.RuleCount && k < static_cast<int>(state.Rules.RulesArray.size()); ++k) {
     const RuleRecord& rule = state.Rules.RulesArray[static_cast<size_t>(k)];
     if (rule[RuleName].toUpper().contains(kDeletedRuleMarker)) continue;
-    const QStringList lines = OverLongTexts(rule);
+    const QStringList lines = OverLongTexts(rule, ColumnUnitsOf(state));
     if (lines.isEmpty()) continue;
     found = true;
     WriteLog(state, DashLine());

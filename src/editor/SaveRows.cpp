@@ -1,5 +1,6 @@
 #include "editor/SaveRows.h"
 
+#include "common/ColumnLimits.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryCache.h"
@@ -153,16 +154,16 @@ void ApplyGeneralSettings(SharedState& state, const GeneralSettingsForm& form) {
   (*entry)[cache::DefaultFolderLibrary] = rules.DefaultFolderLibrary;
 }
 
-QStringList OverLongTexts(const RuleRecord& rule) {
+QStringList OverLongTexts(const RuleRecord& rule, dm::ColumnUnits units) {
   QStringList lines;
   const QString name = OneLineText(rule[RuleName]);
-  if (name.size() > kMaxRuleNameLength)
-    lines << QStringLiteral("Name Length Is %1:%2").arg(QString::number(name.size()), name);
+  if (const qsizetype places = ColumnPlaces(name, units); places > kMaxRuleNameLength)
+    lines << QStringLiteral("Name Length Is %1:%2").arg(QString::number(places), name);
   for (const int field : WrittenRuleFields()) {
     if (!IsTextField(field)) continue;
     const QString text = OneLineText(rule[field]);
-    if (text.size() > kMaxTextLength)
-      lines << LengthLabel(field) + QString::number(text.size()) + u':' + text;
+    if (const qsizetype places = ColumnPlaces(text, units); places > kMaxTextLength)
+      lines << LengthLabel(field) + QString::number(places) + u':' + text;
   }
   return lines;
 }

@@ -7,6 +7,7 @@
 
 #include "common/library/SettingsRowValues.h"
 #include "common/rules/RuleRecord.h"
+#include "platform/dm/EngineText.h"
 
 namespace amb {
 
@@ -41,8 +42,9 @@ void ApplyGeneralSettings(SharedState& state, const GeneralSettingsForm& form);
 // A text made to stand on one line, as the rows keep it: line breaks become blanks, outer blanks go.
 QString OneLineText(const QString& text);
 
-// The log lines about the texts of `rule` that its rows cannot hold whole (the key column holds
-// 64 characters, the text column 1,024); empty when they fit.
-QStringList OverLongTexts(const RuleRecord& rule);
+// The log lines about the texts of `rule` that its rows cannot hold whole in a library counting in
+// `units` (the key column holds 64 places, the text column 1,024), each with the places it takes;
+// empty when they fit.
+QStringList OverLongTexts(const RuleRecord& rule, dm::ColumnUnits units);
 
 }  // namespace amb

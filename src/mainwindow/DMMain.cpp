@@ -24,6 +24,7 @@
 #include "mainwindow/OptionValues.h"
 #include "mainwindow/TimerWindow.h"
 #include "pickers/windows/TextScaledForm.h"
+#include "pickers/windows/TypedLine.h"
 
 namespace amb {
 
@@ -133,7 +134,7 @@ void DMMain::TextLoopDelay_LostFocus() {
 }
 
 void DMMain::TextRetryCount_LostFocus() {
-  TextRetryCount->setText(NormaliseCount(TextRetryCount->text(), TextRetryCount->maxLength()));
+  TextRetryCount->setText(NormaliseCount(TextRetryCount->text(), TypedLimit(TextRetryCount)));
 }
 
 void DMMain::TextPauseStart_LostFocus() {

@@ -11,6 +11,7 @@
 #include "common/TextSemantics.h"
 #include "mainwindow/DMMain.h"
 #include "mainwindow/DMMainLook.h"
+#include "pickers/windows/TypedLine.h"
 #include "pickers/windows/WrappingCheckBox.h"
 
 namespace amb {
@@ -78,7 +79,7 @@ QLineEdit* MakeTextBox(QWidget* parent, const char* name, const QRect& twips, in
   box->setObjectName(QString::fromLatin1(name));
   box->setGeometry(Twips(twips));
   box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  if (maxLength > 0) box->setMaxLength(maxLength);
+  if (maxLength > 0) LimitTyping(box, maxLength);
   box->setToolTip(tooltip);
   look::SetTextColour(box, colour);
   return box;

@@ -1,3 +1,4 @@
+// The ways out of the main window (Exit, Esc, closing) and the work in hand they name.
 #include "mainwindow/ExitAndCancel.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
+#include "common/TextSemantics.h"
 #include "common/library/ProgramEnd.h"
 #include "engine/runloop/RunLoop.h"
 #include "mainwindow/DMMain.h"
@@ -56,7 +58,7 @@ QString WorkInHand(const DMMain& window, const SharedState& state) {
     if (open == &window || !open->isVisible() || open->objectName() == QLatin1String("Ambrellis_Timer"))
       continue;
     if (const auto* box = qobject_cast<QMessageBox*>(open))
-      parts << QStringLiteral("the box \"%1\"").arg(box->text().left(kLongestBoxText));
+      parts << QStringLiteral("the box \"%1\"").arg(LeftCharacters(box->text(), kLongestBoxText));
     else if (!open->windowTitle().isEmpty())  // the splash: it names nothing
       parts << QStringLiteral("the window \"%1\"").arg(open->windowTitle());
   }

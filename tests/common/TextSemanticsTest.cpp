@@ -112,6 +112,9 @@ TEST(TextSemantics, RightCharactersKeepsCharactersWhole) {
 TEST(TextSemantics, LeftInColumnFillsThePlacesTheEngineCounts) {
   const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");
   const QString mark = QStringLiteral("e\u0301");
+  const QString flag = QStringLiteral("\U0001F1EB\U0001F1F7");
+  const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+  const QString syllable = QStringLiteral("\u1100\u1161\u11A8");
   struct Case {
     QString text;
     int places;
@@ -130,6 +133,16 @@ TEST(TextSemantics, LeftInColumnFillsThePlacesTheEngineCounts) {
       {face + mark, 4, dm::ColumnUnits::Utf16, face + mark},
       {QStringLiteral("ab") + mark, 3, dm::ColumnUnits::Utf16, QStringLiteral("ab")},
       {QStringLiteral("short"), 13, dm::ColumnUnits::Utf16, QStringLiteral("short")},
+      // A character a reader sees as one is kept whole or not at all: a flag, a family joined by
+      // zero-width joiners, a Hangul syllable written in its jamo.
+      {u'a' + flag, 3, dm::ColumnUnits::Utf16, QStringLiteral("a")},
+      {u'a' + flag, 2, dm::ColumnUnits::Characters, QStringLiteral("a")},
+      {u'a' + flag, 3, dm::ColumnUnits::Characters, u'a' + flag},
+      {u'a' + family, 7, dm::ColumnUnits::Utf16, QStringLiteral("a")},
+      {u'a' + family, 5, dm::ColumnUnits::Characters, QStringLiteral("a")},
+      {u'a' + family + u'z', 9, dm::ColumnUnits::Utf16, u'a' + family},
+      {u'a' + syllable, 3, dm::ColumnUnits::Characters, QStringLiteral("a")},
+      {u'a' + syllable, 4, dm::ColumnUnits::Utf16, u'a' + syllable},
   };
   for (const Case& c : cases)
     EXPECT_EQ(dm::LeftInColumn(c.text, c.places, c.units), c.expected) << c.text.toStdString();

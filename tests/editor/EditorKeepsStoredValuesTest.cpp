@@ -182,12 +182,14 @@ TEST_F(EditorKeepsStoredValues, TypingStopsAtTheLimitThatShowingIgnores) {
 }
 
 // A box counts its length in UTF-16 units, as a text box does: what is pasted or committed by an
-// input method at the limit is kept whole, a character beyond the first plane or with a combining
-// mark never half.
+// input method at the limit is kept to the end of a character as a reader sees it, never a letter
+// without its mark, half of a pair or of a flag, part of a family or a Hangul initial alone.
 TEST_F(EditorKeepsStoredValues, ATextAddedAtTheLimitKeepsWholeCharactersOnly) {
   Open();
   Pick(0);
-  QPlainTextEdit* box = window->TextEmailTemplate;
+  const QString flag = QStringLiteral("\U0001F1EB\U0001F1F7");
+  const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+  const QString syllable = QStringLiteral("\u1100\u1161\u11A8");
   const struct {
     const char* name;
     QString added;
@@ -197,44 +199,46 @@ TEST_F(EditorKeepsStoredValues, ATextAddedAtTheLimitKeepsWholeCharactersOnly) {
       {"a pair into one place", QStringLiteral("😀x"), 1, QString()},
       {"a pair into two places", QStringLiteral("😀x"), 2, QStringLiteral("😀")},
       {"a pair into three places", QStringLiteral("😀xy"), 3, QStringLiteral("😀x")},
-      {"a mark without its letter", QStringLiteral("e\u0301x"), 1, QString()},
+      {"a letter without its mark", QStringLiteral("e\u0301x"), 1, QString()},
       {"a letter with its mark", QStringLiteral("e\u0301x"), 2, QStringLiteral("e\u0301")},
+      {"half of a flag", flag + u'x', 2, QString()},
+      {"a whole flag", flag + u'x', 4, flag},
+      {"two of a family's three", family + u'x', 7, QString()},
+      {"a whole family", family + u'x', 8, family},
+      {"a Hangul initial alone", syllable + u'x', 1, QString()},
+      {"a whole Hangul syllable", syllable + u'x', 3, syllable},
   };
-  const std::pair<const char*, std::function<void(const QString&)>> ways[] = {
+  const std::pair<const char*, std::function<void(QWidget*, const QString&)>> ways[] = {
       {"paste",
-       [&](const QString& text) {
+       [&](QWidget* target, const QString& text) {
          QGuiApplication::clipboard()->setText(text);
-         box->paste();
+         QMetaObject::invokeMethod(target, "paste");
        }},
       {"input method",
-       [&](const QString& text) {
+       [&](QWidget* target, const QString& text) {
          QInputMethodEvent commit;
          commit.setCommitString(text);
-         QApplication::sendEvent(box, &commit);
+         QApplication::sendEvent(target, &commit);
        }},
   };
+  QPlainTextEdit* box = window->TextEmailTemplate;
+  QLineEdit* line = window->TextRuleWorkspaceName;
   for (const auto& [way, add] : ways) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(way) + ": " + c.name);
       const QString before(255 - c.room, u'x');
       box->setPlainText(before);
       box->moveCursor(QTextCursor::End);
-      add(c.added);
+      add(box, c.added);
       EXPECT_EQ(box->toPlainText(), before + c.kept);
-    }
-  }
-  // A line of one row: a pair is kept whole or not at all, at the end as in the middle.
-  QLineEdit* line = window->TextRuleWorkspaceName;
-  for (const auto& c : cases) {
-    if (c.added.contains(u'\u0301')) continue;  // a line keeps a letter whose mark did not fit
-    for (const int at : {255 - c.room, 3}) {
-      SCOPED_TRACE(std::string("line: ") + c.name + " at " + std::to_string(at));
-      const QString before(255 - c.room, u'x');
-      line->setText(before);
-      line->setCursorPosition(at);
-      QGuiApplication::clipboard()->setText(c.added);
-      line->paste();
-      EXPECT_EQ(line->text(), QString(before).insert(at, c.kept));
+      // A line of one row, at its end as in its middle.
+      for (const int at : {255 - c.room, 3}) {
+        SCOPED_TRACE("line at " + std::to_string(at));
+        line->setText(before);
+        line->setCursorPosition(at);
+        add(line, c.added);
+        EXPECT_EQ(line->text(), QString(before).insert(at, c.kept));
+      }
     }
   }
 }

@@ -11,6 +11,7 @@
 
 #include "EditorFixture.h"
 #include "common/SettingsStore.h"
+#include "common/rules/RuleLoader.h"
 #include "editor/EditorOwner.h"
 #include "editor/window/AmbrellisConfiguration.h"
 
@@ -213,6 +214,55 @@ TEST_F(EditorWindowTest, MessagesShowNamesHoldingPlaceMarkersWhole) {
       window->ButtonMoveUp_Click();
     }
     EXPECT_EQ(dialogs.boxes.back().text, c.Box);
+  }
+}
+
+// A rule's name goes into a key column of 64 places: SQL Server counts an emoji as two of them,
+// Oracle as one. A name that fits is saved whole; a refusal says the limit in what a user counts.
+TEST_F(EditorWindowTest, ARuleNameIsMeasuredAsItsLibrarysEngineCounts) {
+  const QString face = QStringLiteral("\U0001F600");
+  const struct {
+    const char* Name;
+    QString Library;
+    QString Rule;
+    QString Refusal;
+  } cases[] = {
+      {"32 emoji on SQL Server", kLibA, face.repeated(32), {}},
+      {"33 emoji on SQL Server", kLibA, face.repeated(33),
+       QStringLiteral("The rule name %1 is longer than 64 places: its 33 characters take 66, as a character "
+                      "beyond the first plane (such as an emoji) takes two")
+           .arg(face.repeated(33))},
+      {"64 emoji on Oracle", kLibB, face.repeated(64), {}},
+      {"65 emoji on Oracle", kLibB, face.repeated(65),
+       QStringLiteral("The rule name %1 is longer than 64 characters").arg(face.repeated(65))},
+  };
+  state.Program.MailAvailable = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_TRUE(ConnectLibrary(state, c.Library));
+    RetrieveRules(state);
+    window = std::make_unique<AmbrellisConfiguration>(state, owner, nullptr);
+    window->Form_Load();
+    dialogs.boxes.clear();
+    dialogs.ExpectText(c.Rule);
+    if (!c.Refusal.isEmpty()) {
+      dialogs.Expect(BoxAnswer::Ok);
+      window->ButtonRuleAdd_Click();
+      ASSERT_FALSE(dialogs.boxes.empty());
+      EXPECT_EQ(dialogs.boxes.back().text, c.Refusal);
+      continue;
+    }
+    window->ButtonRuleAdd_Click();
+    window->TabStripMain->setCurrentIndex(2);
+    dialogs.Expect(BoxAnswer::Ok);
+    window->ButtonOK_Click();
+    ASSERT_FALSE(dialogs.boxes.empty());
+    EXPECT_FALSE(dialogs.boxes.back().text.contains(QLatin1String("Error")))
+        << dialogs.boxes.back().text.toStdString();
+    EXPECT_EQ(Scalar(c.Library, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS WHERE "
+                                               "SECTION_KEY = 'RULE_VALUES' AND SUB_KEY = '%1'")
+                                    .arg(c.Rule)),
+              QStringLiteral("1"));
   }
 }
 

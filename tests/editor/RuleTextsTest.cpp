@@ -60,6 +60,7 @@ TEST(TemplateText, EveryLevelKeepsItsOwnCountSlot) {
 }
 
 TEST(RuleNames, MarkersDefaultsAndRefusals) {
+  constexpr auto kServer = dm::ColumnUnits::Utf16;
   EXPECT_EQ(RemovedRuleMarker(1), QStringLiteral("*DELETED*"));
   EXPECT_EQ(RemovedRuleMarker(3), QStringLiteral("***DELETED***"));
   EXPECT_EQ(DefaultRuleName(QStringLiteral("JSMITH"), 4), QStringLiteral("JSMITH Rule 5"));
@@ -76,14 +77,14 @@ TEST(RuleNames, MarkersDefaultsAndRefusals) {
       {"Letters", ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(NewRuleNameRefusal(list, QString::fromLatin1(c.Name)), QString::fromLatin1(c.Refusal))
+    EXPECT_EQ(NewRuleNameRefusal(list, QString::fromLatin1(c.Name), kServer), QString::fromLatin1(c.Refusal))
         << c.Name;
   const QString longName(kMaxRuleNameLength + 1, u'x');
-  EXPECT_FALSE(NewRuleNameRefusal(list, longName).isEmpty());
-  EXPECT_TRUE(NewRuleNameRefusal(list, QString(kMaxRuleNameLength, u'x')).isEmpty());
+  EXPECT_FALSE(NewRuleNameRefusal(list, longName, kServer).isEmpty());
+  EXPECT_TRUE(NewRuleNameRefusal(list, QString(kMaxRuleNameLength, u'x'), kServer).isEmpty());
 
-  EXPECT_TRUE(RenameRefusal(list, 1, QStringLiteral("TAX FILES")).isEmpty());
-  EXPECT_EQ(RenameRefusal(list, 1, QStringLiteral("DEFAULT")),
+  EXPECT_TRUE(RenameRefusal(list, 1, QStringLiteral("TAX FILES"), kServer).isEmpty());
+  EXPECT_EQ(RenameRefusal(list, 1, QStringLiteral("DEFAULT"), kServer),
             QStringLiteral("Another rule with the name DEFAULT already exists"));
 }
 

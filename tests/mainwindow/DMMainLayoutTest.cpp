@@ -16,6 +16,7 @@
 #include "DMMainFixture.h"
 #include "common/TextSemantics.h"
 #include "mainwindow/TimerWindow.h"
+#include "pickers/windows/TypedLine.h"
 
 using namespace amb;
 using amb::test::DMMainFixture;
@@ -290,15 +291,15 @@ TEST_F(DMMainFixture, TabsWithTheirTooltips) {
 TEST_F(DMMainFixture, TextBoxLimitsAndAlignment) {
   const struct {
     QLineEdit* box;
-    int maxLength;
-  } boxes[] = {{window.TextLoopDelay, 32767},
+    int typedLimit;  // 0: none
+  } boxes[] = {{window.TextLoopDelay, 0},
                {window.TextRetryCount, 4},
                {window.TextBatchSize, 4},
                {window.TextPauseStart, 5},
                {window.TextPauseEnd, 5}};
   for (const auto& b : boxes) {
     SCOPED_TRACE(b.box->objectName().toStdString());
-    EXPECT_EQ(b.box->maxLength(), b.maxLength);
+    EXPECT_EQ(TypedLimit(b.box), b.typedLimit);
     EXPECT_TRUE(b.box->alignment() & Qt::AlignRight);
   }
 }

@@ -11,6 +11,7 @@
 #include "common/SettingsStore.h"
 #include "pickers/ReportOptions.h"
 #include "pickers/windows/TrelDBReport.h"
+#include "pickers/windows/TypedLine.h"
 
 using namespace amb;
 using namespace amb::test;
@@ -47,7 +48,7 @@ TEST_F(TrelDBReportTest, FirstUseOffersLastEditFrom1980ToToday) {
   EXPECT_FALSE(dialog.OptionLastAccessDate->isChecked());
   EXPECT_EQ(dialog.TextStartDate->text(), QStringLiteral("1980/01/01"));
   EXPECT_EQ(dialog.TextEndDate->text(), QStringLiteral("2020/08/05"));
-  EXPECT_EQ(dialog.TextStartDate->maxLength(), 10);
+  EXPECT_EQ(TypedLimit(dialog.TextStartDate), 10);
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Report Options"));
   EXPECT_EQ(dialog.size(), QSize(274, 158));
   EXPECT_EQ(ui.status, QStringLiteral("Report Option Screen Active"));

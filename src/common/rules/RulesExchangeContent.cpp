@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "common/ColumnLimits.h"
 #include "common/TextSemantics.h"
 #include "common/rules/RulesExchangeCsv.h"
 
@@ -71,8 +72,8 @@ std::optional<QString> WholeNumber(const QString& text) {
 }
 
 // The value of one field in its column's form; false, with the reason, when it has none.
-bool ReadValue(ExchangeColumn column, const CsvField& field, int line, std::optional<QString>& value,
-               QString& error) {
+bool ReadValue(ExchangeColumn column, const CsvField& field, int line, dm::ColumnUnits units,
+               std::optional<QString>& value, QString& error) {
   const QString name = ExchangeColumnName(column);
   const QString trimmed = field.Text.trimmed();
   switch (column) {
@@ -114,18 +115,17 @@ bool ReadValue(ExchangeColumn column, const CsvField& field, int line, std::opti
   // is no blank: a rule named by one keeps its name.
   const bool charVal = column == ExchangeColumn::CharVal;
   const QString text = charVal ? field.Text : Trim(field.Text);
-  const int limit = charVal ? kCharValLength : kKeyLength;
-  if (text.size() > limit) {
-    error = QStringLiteral("line %1 gives %2 a text of %3 characters; the column holds %4")
-                .arg(QString::number(line), name, QString::number(text.size()), QString::number(limit));
+  if (const QString tooLong = LongerThanColumn(text, charVal ? kCharValLength : kKeyLength, units);
+      !tooLong.isEmpty()) {
+    error = QStringLiteral("line %1 gives %2 a text %3").arg(QString::number(line), name, tooLong);
     return false;
   }
   if (field.Quoted || !text.isEmpty()) value = text;
   return true;
 }
 
-bool ReadRow(const CsvRecord& record, const std::vector<ExchangeColumn>& columns, SettingsRowValues& row,
-             QString& error) {
+bool ReadRow(const CsvRecord& record, const std::vector<ExchangeColumn>& columns, dm::ColumnUnits units,
+             SettingsRowValues& row, QString& error) {
   if (record.Fields.size() != columns.size()) {
     error = QStringLiteral("line %1 holds %2 values where the first line names %3 columns")
                 .arg(QString::number(record.Line), QString::number(record.Fields.size()),
@@ -134,7 +134,7 @@ bool ReadRow(const CsvRecord& record, const std::vector<ExchangeColumn>& columns
   }
   row.Line = record.Line;
   for (size_t i = 0; i < columns.size(); ++i)
-    if (!ReadValue(columns[i], record.Fields[i], record.Line, row[columns[i]], error)) return false;
+    if (!ReadValue(columns[i], record.Fields[i], record.Line, units, row[columns[i]], error)) return false;
   return true;
 }
 
@@ -164,7 +164,7 @@ QString ExchangeFileText(const std::vector<SettingsRowValues>& rows) {
   return text;
 }
 
-ExchangeContent ReadExchangeContent(const QString& text) {
+ExchangeContent ReadExchangeContent(const QString& text, dm::ColumnUnits units) {
   ExchangeContent content;
   const CsvParse parse = ParseExchangeText(text);
   if (!parse.Ok()) {
@@ -176,7 +176,7 @@ ExchangeContent ReadExchangeContent(const QString& text) {
   if (!ReadHeader(parse.Records.front(), columns, content.Error)) return content;
   for (size_t i = 1; i < parse.Records.size(); ++i) {
     SettingsRowValues row;
-    if (!ReadRow(parse.Records[i], columns, row, content.Error)) {
+    if (!ReadRow(parse.Records[i], columns, units, row, content.Error)) {
       content.Rows.clear();
       return content;
     }

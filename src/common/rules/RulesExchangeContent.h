@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/library/SettingsRowValues.h"
+#include "platform/dm/EngineText.h"
 
 namespace amb {
 
@@ -23,8 +24,8 @@ struct ExchangeContent {
 // The rows of a file's text. The first line must name known columns, SECTION_KEY and SUB_KEY
 // among them, each once; every other line must hold one value per named column; numbers must be
 // whole numbers, BOOLEAN_VAL one digit, dates "YYYY-MM-DD" (a time "HH:MM:SS" may follow), and
-// the keys and CHAR_VAL must fit their columns. Empty numbers and dates are NULL, and so is an
-// empty text written without quotes.
-ExchangeContent ReadExchangeContent(const QString& text);
+// the keys and CHAR_VAL must fit their columns in a library counting in `units`. Empty numbers and
+// dates are NULL, and so is an empty text written without quotes.
+ExchangeContent ReadExchangeContent(const QString& text, dm::ColumnUnits units);
 
 }  // namespace amb

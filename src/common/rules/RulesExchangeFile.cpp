@@ -15,6 +15,7 @@
 #include "common/WholeFile.h"
 #include "common/library/LibraryCache.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/rules/RuleIndexes.h"
 #include "common/rules/RuleLoader.h"
@@ -199,7 +200,7 @@ std::optional<ExchangeContent> ReadFile(SharedState& state, const CommandFrame& 
   if (!file.open(QIODevice::ReadOnly))
     content.Error = QStringLiteral("it cannot be read (%1)").arg(file.errorString());
   else
-    content = ReadExchangeContent(DecodeExchangeText(file.readAll()));
+    content = ReadExchangeContent(DecodeExchangeText(file.readAll()), ColumnUnitsOf(state));
   if (content.Ok()) return content;
   Refuse(state, QStringLiteral("Error: %1 cannot be imported - %2. Nothing was changed in library %3.")
                     .arg(frame.File, content.Error, frame.Library));

@@ -17,7 +17,6 @@
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QValidator>
 #include <tuple>
 
 #include "common/TextSemantics.h"
@@ -126,36 +125,7 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption, c
   return button;
 }
 
-// A line cuts what is typed or pasted at its limit in UTF-16 units, which may end it in half of a
-// character beyond the first plane: that half goes, the character is not kept.
-class WholeCharactersAtTheLimit : public QValidator {
- public:
-  explicit WholeCharactersAtTheLimit(QLineEdit* line) : QValidator(line), line_(line) {}
-
-  State validate(QString& input, int& pos) const override {
-    if (input.size() >= line_->maxLength() && pos > 0 && input[pos - 1].isHighSurrogate() &&
-        (pos == input.size() || !input[pos].isLowSurrogate()))
-      input.remove(--pos, 1);
-    return Acceptable;
-  }
-
- private:
-  const QLineEdit* line_;
-};
-
 }  // namespace
-
-void LimitTyping(QLineEdit* line, int typedLimit) {
-  line->setProperty("typedLimit", typedLimit);
-  line->setMaxLength(typedLimit);
-  line->setValidator(new WholeCharactersAtTheLimit(line));
-}
-
-void ShowWhole(QLineEdit* line, const QString& text) {
-  const int typed = line->property("typedLimit").toInt();
-  if (typed > 0) line->setMaxLength(std::max(typed, static_cast<int>(text.size())));
-  line->setText(text);
-}
 
 void AmbrellisConfiguration::BuildLayout() {
   setObjectName(QStringLiteral("Ambrellis_Configuration"));

@@ -3,10 +3,9 @@
 #include <QLatin1String>
 #include <QRect>
 
-class QLineEdit;
-
 #include "common/TextSemantics.h"
 #include "pickers/windows/ControlBuilders.h"
+#include "pickers/windows/TypedLine.h"
 
 namespace amb {
 
@@ -16,11 +15,5 @@ T* Named(T* widget, const char* name) {
   widget->setObjectName(QLatin1String(name));
   return widget;
 }
-
-// A line whose typing stops at `typedLimit` characters; the texts it is given to show are never cut.
-void LimitTyping(QLineEdit* line, int typedLimit);
-// Shows `text` whole in a line made by LimitTyping: the limit grows to the text's length, so that
-// showing a longer stored text and leaving it changes nothing, while typing cannot add to it.
-void ShowWhole(QLineEdit* line, const QString& text);
 
 }  // namespace amb

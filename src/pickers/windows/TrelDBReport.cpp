@@ -15,6 +15,7 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "pickers/windows/ControlBuilders.h"
+#include "pickers/windows/TypedLine.h"
 
 namespace amb {
 
@@ -50,7 +51,7 @@ QLineEdit* MakeDateBox(QWidget* parent, const QString& name, const QString& labe
   auto* box = new QLineEdit(parent);
   box->setObjectName(name);
   box->setGeometry(place);
-  box->setMaxLength(kDateLength);
+  LimitTyping(box, kDateLength);
   caption->setBuddy(box);
   return box;
 }

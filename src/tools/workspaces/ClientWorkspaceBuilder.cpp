@@ -70,13 +70,22 @@ void Remember(SharedState& state, const QString& key, const QString& value) {
   if (state.Settings) state.Settings->SaveSetting(kProductName, QStringLiteral("General"), key, value);
 }
 
-// A name whose workspace node could never be written, in any library, however often the command
-// ran, is refused where it is typed.
-bool WorkspaceNameFits(SharedState& state, const QString& name) {
-  if (WorkspaceNodeNameFits(name)) return true;
-  const int limit = kRegistryNameLength - static_cast<int>(WorkspaceNodeName(QString()).size());
-  const QString text = QStringLiteral("The workspace name %1 is longer than %2 characters - job canceled.")
-                           .arg(InQuotes(name), QString::number(limit));
+// How the run's libraries count a name: as the connected library does when it is the only one;
+// otherwise in characters, the fewest places any engine counts, so that only a name no library
+// could hold is refused before the libraries are reached.
+dm::ColumnUnits RunUnits(const SharedState& state, const BuilderRun& run) {
+  return run.Libraries.size() == 1 && SameLibrary(run.Libraries.front(), ConnectedLibraryName(state))
+             ? ColumnUnitsOf(state)
+             : dm::ColumnUnits::Characters;
+}
+
+// A name whose workspace node could not be written in the run's libraries, however often the
+// command ran, is refused where it is typed.
+bool WorkspaceNameFits(SharedState& state, const BuilderRun& run) {
+  const QString tooLong = WorkspaceNameTooLong(run.Workspace, RunUnits(state, run));
+  if (tooLong.isEmpty()) return true;
+  const QString text =
+      QStringLiteral("The workspace name %1 is %2 - job canceled.").arg(InQuotes(run.Workspace), tooLong);
   WriteLog(state, text);
   LogDashLine(state);
   ShowMessage(state, text, BoxIcon::Exclamation);
@@ -93,7 +102,7 @@ bool ChooseWorkspace(SharedState& state, BuilderRun& run) {
   run.Workspace = Ask(state, QStringLiteral("Enter the name of the workspace to process"), kWorkspaceKey,
                       QStringLiteral("My Matters"));
   // A name of blanks would be stored as an empty name: every user would get a nameless workspace.
-  if (Trim(run.Workspace).isEmpty() || !WorkspaceNameFits(state, run.Workspace)) return false;
+  if (Trim(run.Workspace).isEmpty() || !WorkspaceNameFits(state, run)) return false;
   Remember(state, kWorkspaceKey, run.Workspace);
   run.FolderLibrary = Trim(Ask(state, QStringLiteral("Enter the name of the folder library"),
                                kFolderLibraryKey, QStringLiteral("VUZADA")));
@@ -197,6 +206,13 @@ void BuildWorkspaces(SharedState& state, BuilderRun& run) {
 void ProcessLibrary(SharedState& state, BuilderRun& run, const QString& name) {
   if (!ConnectLibrary(state, name)) {
     LogWithDash(state, QStringLiteral("Skipping library ") + name);
+    ++run.Failures;
+    return;
+  }
+  // A library whose engine counts more places for the name than it was checked with when typed.
+  if (const QString tooLong = WorkspaceNameTooLong(run.Workspace, ColumnUnitsOf(state)); !tooLong.isEmpty()) {
+    LogWithDash(state, QStringLiteral("Error: The workspace name %1 is %2 - skipping library %3")
+                           .arg(InQuotes(run.Workspace), tooLong, name));
     ++run.Failures;
     return;
   }

@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "common/ColumnLimits.h"
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/StatusLine.h"
@@ -234,8 +235,9 @@ QString WorkspaceNodeName(const QString& workspace) {
   return kOwnRow + workspace;
 }
 
-bool WorkspaceNodeNameFits(const QString& workspace) {
-  return StoredSqlText(WorkspaceNodeName(workspace)).size() <= kRegistryNameLength;
+QString WorkspaceNameTooLong(const QString& workspace, dm::ColumnUnits units) {
+  const QString name = StoredSqlText(WorkspaceNodeName(workspace)).mid(kOwnRow.size());
+  return LongerThanColumn(name, kRegistryNameLength - static_cast<int>(kOwnRow.size()), units);
 }
 
 }  // namespace amb

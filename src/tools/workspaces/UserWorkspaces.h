@@ -4,6 +4,8 @@
 // the properties a workspace of that name has lost.
 #include <QString>
 
+#include "platform/dm/EngineText.h"
+
 namespace amb {
 
 struct SharedState;
@@ -18,9 +20,10 @@ void RepairWorkspaceProperties(SharedState& state, BuilderRun& run);
 
 // The workspace node's name: "WS-" and the whole workspace name.
 QString WorkspaceNodeName(const QString& workspace);
-// REGISTRY.NAME holds 64 places; the node's name, as its literal stores it, counted in UTF-16 units
-// as the engine that counts most places for a text does.
+// REGISTRY.NAME holds 64 places, counted as the library's engine counts them.
 inline constexpr int kRegistryNameLength = 64;
-bool WorkspaceNodeNameFits(const QString& workspace);
+// How the workspace name is too long for its node's name, as its literal stores it, in a library
+// counting in `units` (see LongerThanColumn); empty when the node's name fits.
+QString WorkspaceNameTooLong(const QString& workspace, dm::ColumnUnits units);
 
 }  // namespace amb

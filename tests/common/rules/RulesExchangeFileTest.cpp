@@ -327,11 +327,11 @@ TEST_P(RulesImportTest, RefusesAMalformedOrHostileFileBeforeTouchingTheLibrary) 
        QStringLiteral("line 2 has no SECTION_KEY")},
       {"key too long",
        kHeader.toUtf8() + "\"RULE_VALUES\",\"" + QByteArray(65, 'K') + "\",\"1\",\"1\",\"\",\"0\",\"x\"\r\n",
-       QStringLiteral("line 2 gives SUB_KEY a text of 65 characters; the column holds 64")},
+       QStringLiteral("line 2 gives SUB_KEY a text longer than 64 characters")},
       {"text too long",
        kHeader.toUtf8() + "\"RULE_VALUES\",\"B\",\"1\",\"1\",\"\",\"0\",\"" + QByteArray(1025, 'x') +
            "\"\r\n",
-       QStringLiteral("line 2 gives CHAR_VAL a text of 1025 characters; the column holds 1024")},
+       QStringLiteral("line 2 gives CHAR_VAL a text longer than 1024 characters")},
       {"value never closed",
        kHeader.toUtf8() + line + "\"RULE_VALUES\",\"B\",\"1\",\"1\",\"\",\"0\",\"x\r\nmore\r\n",
        QStringLiteral("the value opened by a double quote on line 3 is never closed")},
@@ -405,6 +405,33 @@ TEST_P(RulesImportTest, AnImportThatFailsHalfWayLeavesTheRulesAsTheyWere) {
                                           "'RULE_TEMPLATE' AND SUB_KEY = 'A'"))
                 .toStdString(),
             changedText.toStdString());
+}
+
+// A rule named by 33 emoji takes 66 of SUB_KEY's 64 places on SQL Server and 33 on Oracle: the file
+// is refused or taken as the chosen library's engine counts.
+TEST_P(RulesImportTest, AKeyIsMeasuredAsTheChosenLibrarysEngineCounts) {
+  const QString name = QStringLiteral("\U0001F600").repeated(33);
+  const QString file = TempPath(QStringLiteral("emoji.csv"));
+  WriteFile(file,
+            kHeader.toUtf8() + "\"RULE_VALUES\",\"" + name.toUtf8() + "\",\"1\",\"1\",\"\",\"0\",\"x\"\r\n");
+  for (const auto& [library, engine] :
+       {std::pair{kMain, GetParam().first}, std::pair{kOther, GetParam().second}}) {
+    SCOPED_TRACE(library.toStdString());
+    if (engine == Engine::Oracle) {
+      Import(library, file);
+      EXPECT_EQ(LastBox().text, WholeFileImported(1, file));
+      EXPECT_EQ(
+          Scalar(library, QStringLiteral("SELECT SUB_KEY FROM DOCSADM.TREL_SETTINGS WHERE SECTION_KEY = "
+                                         "'RULE_VALUES'")),
+          name);
+    } else {
+      Import(library, file, std::nullopt);
+      EXPECT_TRUE(LastBox().text.contains(
+          QStringLiteral("line 2 gives SUB_KEY a text longer than 64 places: its 33 characters take 66, as a "
+                         "character beyond the first plane (such as an emoji) takes two")))
+          << LastBox().text.toStdString();
+    }
+  }
 }
 
 // Rule texts that hold the owner placeholders, in any letter case, come back as written.

@@ -543,6 +543,56 @@ TEST_P(ClientWorkspaceBuilder, TheLongestWorkspaceNameThePromptTakesIsStoredWhol
   EXPECT_EQ(Markers(kMainLib), "0");
 }
 
+// The node's name holds "WS-" and 61 places more, which SQL Server counts in UTF-16 units (an emoji
+// takes two) and Oracle in characters: a name is taken or refused as the library's engine counts,
+// and a refusal says the limit in what the user can count.
+TEST_P(ClientWorkspaceBuilder, AWorkspaceNameIsMeasuredAsTheLibrarysEngineCounts) {
+  const QString face = QStringLiteral("\U0001F600");
+  const QString pairs = QStringLiteral("a character beyond the first plane (such as an emoji) takes two");
+  const struct {
+    const char* Name;
+    QString Workspace;
+    QString OnServer;  // how it is too long; empty when it fits
+    QString OnOracle;
+  } cases[] = {
+      {"31 emoji",
+       face.repeated(31),
+       QStringLiteral("longer than 61 places: its 31 characters take 62, as ") + pairs,
+       {}},
+      {"40 emoji",
+       face.repeated(40),
+       QStringLiteral("longer than 61 places: its 40 characters take 80, as ") + pairs,
+       {}},
+      {"62 emoji", face.repeated(62),
+       QStringLiteral("longer than 61 places: its 62 characters take 124, as ") + pairs,
+       QStringLiteral("longer than 61 characters")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString said = Mode() == RegistryMode::Oracle ? c.OnOracle : c.OnServer;
+    const QSet<QString> before = Registry(kMainLib);
+    dialogs.boxes.clear();
+    dialogs.ExpectText(c.Workspace);
+    if (said.isEmpty()) dialogs.ExpectText(kMainLib);
+    dialogs.Expect(BoxAnswer::Ok);
+    MorvelWSCleanup(state);
+    ASSERT_FALSE(dialogs.boxes.empty());
+    if (!said.isEmpty()) {
+      EXPECT_EQ(dialogs.boxes.back().text,
+                QStringLiteral("The workspace name \"%1\" is %2 - job canceled.").arg(c.Workspace, said));
+      EXPECT_EQ(Registry(kMainLib), before);
+      continue;
+    }
+    EXPECT_EQ(dialogs.boxes.back().text, "Finished cleaning up 1 libraries");
+    EXPECT_NE(
+        Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE NAME = 'WS-%1' AND "
+                                        "DATA = '%1'")
+                             .arg(c.Workspace)),
+        "0");
+  }
+  EXPECT_EQ(Markers(kMainLib), "0");
+}
+
 class ClientWorkspaceBuilderQuestions : public ClientWorkspaceBuilder {
  protected:
   void SetUp() override {}
@@ -625,6 +675,40 @@ TEST_F(ClientWorkspaceBuilderQuestions, EndingBeforeTheWorkChangesNoLibrary) {
     EXPECT_EQ(Markers(kMainLib), "0") << c.Name;
     EXPECT_EQ(ConnectedLibraryName(), kMainLib) << c.Name;
   }
+}
+
+// Libraries of both engines in one run: the name typed before the libraries are reached is measured
+// again in each, and the library whose engine cannot hold it is left out, said, and counted.
+TEST_F(ClientWorkspaceBuilderQuestions, ALibraryWhoseEngineCannotHoldTheNameIsLeftOut) {
+  StartSession({{kMainLib, Engine::SqlServer}, {kDocLib, Engine::Oracle}});
+  ASSERT_TRUE(ConnectLibrary(state, kDocLib));
+  ASSERT_TRUE(ConnectLibrary(state, kMainLib));
+  state.Rules.KeepLoadedRules = true;
+  Prepare();
+  sim->Session()->LibraryChooser = [](const QStringList&) { return QString(); };
+  const QString name = QStringLiteral("\U0001F600").repeated(40);
+  dialogs.Expect(BoxAnswer::Ok);
+  dialogs.Expect(BoxAnswer::Yes);
+  dialogs.Expect(BoxAnswer::Yes);
+  dialogs.ExpectText(name);
+  dialogs.ExpectText(kMainLib);
+  dialogs.Expect(BoxAnswer::Ok);
+  MorvelWSCleanup(state);
+  EXPECT_TRUE(dialogs.Exhausted());
+  EXPECT_TRUE(dialogs.boxes.back().text.startsWith(
+      QLatin1String("Cleaning up 2 libraries is not finished: 1 error(s)")))
+      << dialogs.boxes.back().text.toStdString();
+  EXPECT_TRUE(LogText().contains(
+      QStringLiteral("The workspace name \"%1\" is longer than 61 places: its 40 characters "
+                     "take 80, as a character beyond the first plane (such as an emoji) takes "
+                     "two - skipping library %2")
+          .arg(name, kMainLib)));
+  const QString nodes =
+      QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE NAME = 'WS-%1'").arg(name);
+  EXPECT_EQ(Scalar(kMainLib, nodes), "0");
+  EXPECT_TRUE(LogText().contains(QStringLiteral("Finished with library ") + kDocLib));
+  EXPECT_EQ(Markers(kMainLib), "0");
+  EXPECT_EQ(Markers(kDocLib), "0");
 }
 
 TEST(MatterCodesOfAFolderName, ComeFromTheFirstBracketsSplitAtTheFirstPoint) {

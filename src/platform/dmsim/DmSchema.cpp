@@ -543,6 +543,15 @@ int RemoteLibraryId(const SessionConfig& session, const QString& other) {
   return 0;
 }
 
+int TextColumnWidth(const QString& table, const QString& column) {
+  for (const auto& t : Tables()) {
+    if (table.compare(QLatin1String(t.Name), Qt::CaseInsensitive) != 0) continue;
+    for (const auto& c : t.Columns)
+      if (c.Kind == 'T' && column.compare(QLatin1String(c.Name), Qt::CaseInsensitive) == 0) return c.Length;
+  }
+  return 0;
+}
+
 bool CreateLibraryFile(const SessionConfig& session, const LibraryConfig& library, QString* error) {
   auto db = LibraryDatabase::Create(library, error);
   if (!db) return false;

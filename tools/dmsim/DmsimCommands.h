@@ -20,7 +20,7 @@ namespace amb::dmsim::tool {
 // The exit code of a command line the tool cannot take (EX_USAGE).
 constexpr int kUsageError = 64;
 
-// The most documents add-documents adds in one command: about four minutes' work, so that a slip of
+// The most documents add-documents adds in one command: about three minutes' work, so that a slip of
 // the keys (2147483647) is refused rather than run for days.
 constexpr int kMostDocumentsAtOnce = 100000;
 

@@ -10,6 +10,7 @@ namespace {
 
 int RunCommandLine(QStringList args, QTextStream& out, QTextStream& err) {
   if (args.isEmpty()) {
+    tool::Say(err, QStringLiteral("no command given"));
     err << tool::Usage();
     return tool::kUsageError;
   }

@@ -257,6 +257,7 @@ TEST(DmsimTool, BadInputIsRefusedWithWhatIsWrong) {
       {{"tree", "--session", session, "--colour"}, "unknown option --colour"},
       {{"tree", "--session", session, "--seed", "1"}, "--seed is no option of tree (add-documents takes it)"},
       {{"setup", "--session", session, "--replace"}, "--replace is no option of setup (init takes it)"},
+      {{}, "no command given"},
       {{hostile}, "unknown command A\\x1B[2J\\rB"},
       // A name the session does not hold is no fault of the command line: the command fails.
       {{"tree", "--session", session, "--library", hostile}, "no library A\\x1B[2J\\rB in the session", 1},
@@ -305,6 +306,31 @@ TEST(DmsimTool, AnInitThatFailsLeavesNothingBehind) {
   const ToolRun again = Tool(init);
   ASSERT_EQ(again.ExitCode, 0) << again.Err.toStdString();
   EXPECT_EQ(Tool({QStringLiteral("check"), QStringLiteral("--session"), again.Out.trimmed()}).ExitCode, 0);
+}
+
+// A session edited to log on as nobody is refused by every command, naming the key, not at a log-on
+// that fails without a word.
+TEST(DmsimTool, ASessionWithoutAUserIsRefusedWithItsKey) {
+  QTemporaryDir dir;
+  const ToolRun init = Tool({QStringLiteral("init"), dir.path()});
+  ASSERT_EQ(init.ExitCode, 0) << init.Err.toStdString();
+  const QString session = init.Out.trimmed();
+  QFile file(session);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray text = file.readAll();
+  file.close();
+  ASSERT_TRUE(text.contains("UserId=DMADMIN"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(QByteArray(text).replace("UserId=DMADMIN", "UserId="));
+  file.close();
+  for (const char* command : {"setup", "tree", "check"}) {
+    SCOPED_TRACE(command);
+    const ToolRun run = Tool({QString::fromLatin1(command), QStringLiteral("--session"), session},
+                             dir.path() + QStringLiteral("/settings"));
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Err.contains(QLatin1String("UserId= under [Library.MAINLIB] is empty")))
+        << run.Err.toStdString();
+  }
 }
 
 // Text from a library is printed escaped: a folder's name cannot move the cursor or start a line, and

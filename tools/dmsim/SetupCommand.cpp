@@ -42,6 +42,14 @@ int RunSetup(const CommonOptions& options, QTextStream& out, QTextStream& err) {
     Say(err, QStringLiteral("no library %1 in the session").arg(library));
     return 1;
   }
+  // The platform connects no library whose user it cannot identify; the set-up would only say that it
+  // cannot connect.
+  if (sim->Session()->Library(library)->UserId.isEmpty()) {
+    Say(err, QStringLiteral("the session names no user for library %1 (UserId= under [Library.%1] of %2 is "
+                            "empty): name the DM user the session logs on as there")
+                 .arg(library, sim->Config().Path));
+    return 1;
+  }
   // A file that is no library is said with its reason here: the set-up's log beside it may not be
   // writable either.
   if (const std::optional<QString> why =

@@ -1,3 +1,4 @@
+// The DM schema of a simulated library, its seed rows and the making of a new library file.
 #include "platform/dmsim/DmSchema.h"
 
 #include <QDate>

@@ -149,15 +149,6 @@ std::optional<SessionConfig> SessionConfig::Load(const QString& path, QString* e
     for (const QString& key : ini.childKeys()) lib.UserProperties.emplace_back(key, ReadText(ini, key));
     ini.endGroup();
     if (lib.Owner.isEmpty()) lib.Owner = QStringLiteral("DOCSADM");
-    // Nobody logs on as no user: every command would fail at the log-on without saying why.
-    if (lib.UserId.isEmpty()) {
-      if (error)
-        *error = QStringLiteral(
-                     "session configuration %1: UserId= under [%2] is empty - name the DM user the session "
-                     "logs on as there (dmsim init writes DMADMIN)")
-                     .arg(config.Path, LibraryGroup(name));
-      return std::nullopt;
-    }
     config.Libraries.push_back(lib);
   }
   if (config.Libraries.empty()) {

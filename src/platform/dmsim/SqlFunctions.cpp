@@ -1,3 +1,4 @@
+// The functions and the collation a library connection registers so that SQLite answers as the engine would.
 #include "platform/dmsim/SqlFunctions.h"
 
 #include <sqlite3.h>

@@ -308,9 +308,9 @@ TEST(DmsimTool, AnInitThatFailsLeavesNothingBehind) {
   EXPECT_EQ(Tool({QStringLiteral("check"), QStringLiteral("--session"), again.Out.trimmed()}).ExitCode, 0);
 }
 
-// A session edited to log on as nobody is refused by every command, naming the key, not at a log-on
-// that fails without a word.
-TEST(DmsimTool, ASessionWithoutAUserIsRefusedWithItsKey) {
+// A session edited to log on as nobody: the set-up says which key is empty rather than only that it
+// cannot connect the library.
+TEST(DmsimTool, SetupOnASessionWithoutAUserNamesTheKey) {
   QTemporaryDir dir;
   const ToolRun init = Tool({QStringLiteral("init"), dir.path()});
   ASSERT_EQ(init.ExitCode, 0) << init.Err.toStdString();
@@ -323,14 +323,12 @@ TEST(DmsimTool, ASessionWithoutAUserIsRefusedWithItsKey) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
   file.write(QByteArray(text).replace("UserId=DMADMIN", "UserId="));
   file.close();
-  for (const char* command : {"setup", "tree", "check"}) {
-    SCOPED_TRACE(command);
-    const ToolRun run = Tool({QString::fromLatin1(command), QStringLiteral("--session"), session},
-                             dir.path() + QStringLiteral("/settings"));
-    EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_TRUE(run.Err.contains(QLatin1String("UserId= under [Library.MAINLIB] is empty")))
-        << run.Err.toStdString();
-  }
+  const ToolRun run = Tool({QStringLiteral("setup"), QStringLiteral("--session"), session},
+                           dir.path() + QStringLiteral("/settings"));
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_TRUE(run.Err.contains(QLatin1String("UserId= under [Library.MAINLIB] of ") + session))
+      << run.Err.toStdString();
+  EXPECT_EQ(Tool({QStringLiteral("check"), QStringLiteral("--session"), session}).ExitCode, 0);
 }
 
 // Text from a library is printed escaped: a folder's name cannot move the cursor or start a line, and

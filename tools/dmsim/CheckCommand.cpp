@@ -1,5 +1,6 @@
 // dmsim check: the library invariants of one library, or of every library of the session.
 #include "DmsimCommands.h"
+#include "common/VisibleText.h"
 #include "platform/dmsim/LibraryCheck.h"
 #include "platform/dmsim/SimSession.h"
 #include "platform/dmsim/Simulator.h"
@@ -19,15 +20,16 @@ int RunCheck(const CommonOptions& options, QTextStream& out, QTextStream& err) {
     // A library that cannot be opened is no breach of it: said as every command says it.
     QString error;
     if (!sim->Session()->Database(library, &error)) {
-      err << "dmsim: " << error << "\n";
+      Say(err, error);
       ++breaches;
       continue;
     }
     const QStringList found = CheckLibrary(*sim->Session(), library);
-    for (const QString& breach : found) out << library << ": " << breach << "\n";
+    for (const QString& breach : found) out << VisibleText(library + QStringLiteral(": ") + breach) << "\n";
     breaches += found.size();
   }
-  if (breaches == 0) out << "no breach in " << libraries.join(QStringLiteral(", ")) << "\n";
+  if (breaches == 0)
+    out << VisibleText(QStringLiteral("no breach in ") + libraries.join(QStringLiteral(", "))) << "\n";
   return breaches == 0 ? 0 : 1;
 }
 

@@ -1,14 +1,15 @@
 #pragma once
 // The subcommands of the dmsim tool. Each returns the process exit code and writes its output to
 // the given stream.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
 #include <memory>
 #include <optional>
 
-#include "platform/dmsim/LibraryFileCheck.h"
 #include "platform/dm/DmSqlObject.h"
+#include "platform/dmsim/LibraryFileCheck.h"
 
 namespace amb::dmsim {
 class Simulator;
@@ -19,9 +20,38 @@ namespace amb::dmsim::tool {
 // The exit code of a command line the tool cannot take (EX_USAGE).
 constexpr int kUsageError = 64;
 
+// The most documents add-documents adds in one command: about three minutes' work, so that a slip of
+// the keys (2147483647) is refused rather than run for days.
+constexpr int kMostDocumentsAtOnce = 100000;
+
+// A command line as read: the command, its options by name (a flag's value is empty) and its words.
+struct CommandLine {
+  QString Command;
+  QHash<QString, QString> Options;
+  QStringList Words;
+};
+
+// The whole usage, and the usage line of one command.
+QString Usage();
+QString CommandUsage(const QString& command);
+bool IsCommand(const QString& command);
+// Whether --help or -h is anywhere on the command line.
+bool AsksForHelp(const QStringList& args);
+// The arguments after `command` read against its options and the words it takes; none once `err`
+// has been told what is wrong.
+std::optional<CommandLine> ReadCommandLine(const QString& command, const QStringList& args, QTextStream& err);
 // The value of the option at args[i], which `i` moves on to; none once `err` has been told that it
-// is missing (nothing follows, or another option does).
+// is missing or empty (nothing follows, or another option does).
 std::optional<QString> TakeOptionValue(const QStringList& args, int& i, QTextStream& err);
+// A number written in digits alone, from 0 to `most`.
+std::optional<quint64> WholeNumber(const QString& text, quint64 most);
+// Whether every character of `text` can be seen as it is: no control or format character.
+bool ReadsAsWritten(const QString& text);
+
+// Writes one line "dmsim: <text>" on `err`, the text's invisible characters escaped.
+void Say(QTextStream& err, const QString& text);
+// Says why the command line of `command` cannot be taken, with its usage line; kUsageError.
+int Refuse(QTextStream& err, const QString& command, const QString& reason);
 
 struct CommonOptions {
   QString Session;  // the session INI; default $AMBRELLIS_DM
@@ -39,7 +69,9 @@ bool SaidFault(const QString& library, const dm::StoreFaultInfo& fault, const QS
 // The library a subcommand works on: the one named, else the session's current library.
 QString TargetLibrary(const CommonOptions& options, Simulator& sim);
 
-int RunInit(const QStringList& args, QTextStream& out, QTextStream& err);
+// dmsim init; the other commands work on a session (RunSessionCommand).
+int RunInit(const CommandLine& line, QTextStream& out, QTextStream& err);
+int RunSessionCommand(const CommandLine& line, QTextStream& out, QTextStream& err);
 int RunAddDocuments(int count, const CommonOptions& options, quint32 seed, QTextStream& out,
                     QTextStream& err);
 int RunTree(const CommonOptions& options, QTextStream& out, QTextStream& err);

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "DmsimCommands.h"
+#include "common/VisibleText.h"
 #include "common/library/LibraryFaults.h"
 #include "platform/dmsim/DocumentStore.h"
 #include "platform/dmsim/LibraryDatabase.h"
@@ -28,13 +29,13 @@ bool Open(const CommonOptions& options, OpenSession& open, QTextStream& err, Lib
   for (int i = 1; libs && i <= libs->Count(); ++i)
     if (libs->Item(i)->Name().compare(wanted, Qt::CaseInsensitive) == 0) open.Library = libs->Item(i);
   if (!open.Library) {
-    err << "dmsim: no library " << wanted << " in the session\n";
+    Say(err, QStringLiteral("no library %1 in the session").arg(wanted));
     return false;
   }
   QString error;
   open.Db = open.Sim->Session()->Database(open.Library->Name(), &error);
   if (!open.Db) {
-    err << "dmsim: " << error << "\n";
+    Say(err, error);
     return false;
   }
   return true;
@@ -45,7 +46,7 @@ bool Open(const CommonOptions& options, OpenSession& open, QTextStream& err, Lib
 bool SaidFault(const QString& library, const dm::StoreFaultInfo& fault, const QString& kept,
                QTextStream& err) {
   if (fault.Kind == dm::StoreFault::None || fault.Kind == dm::StoreFault::WaitStopped) return false;
-  err << "dmsim: " << LibraryFaultText({library, fault}, kept) << "\n";
+  Say(err, LibraryFaultText({library, fault}, kept));
   return true;
 }
 
@@ -78,7 +79,7 @@ int RunAddDocuments(int count, const CommonOptions& options, quint32 seed, QText
                                                   "WHERE M.CLIENT_ID = C.SYSTEM_ID ORDER BY M.SYSTEM_ID")
                                        .arg(owner));
   if (people.isEmpty() || types.isEmpty() || apps.isEmpty() || matters.Rows.empty()) {
-    err << "dmsim: the library lacks people, document types, applications or matters\n";
+    Say(err, QStringLiteral("the library lacks people, document types, applications or matters"));
     return 1;
   }
   const RawResult existing = db.Run(QStringLiteral("SELECT COUNT(*) FROM \"%1\".PROFILE").arg(owner));
@@ -90,7 +91,7 @@ int RunAddDocuments(int count, const CommonOptions& options, quint32 seed, QText
     auto profile = open.Library->NewProfile(QStringLiteral("DEF_PROF"));
     auto columns = profile ? profile->Columns() : nullptr;
     if (!columns) {
-      err << "dmsim: cannot create a profile\n";
+      Say(err, QStringLiteral("cannot create a profile"));
       return 1;
     }
     const auto& matter = matters.Rows[pick(static_cast<int>(matters.Rows.size()))];
@@ -110,12 +111,12 @@ int RunAddDocuments(int count, const CommonOptions& options, quint32 seed, QText
                      QStringLiteral("%1 of %2 document(s) added")
                          .arg(QString::number(added), QString::number(count)),
                      err))
-        err << "dmsim: profile not saved: " << profile->ErrorInfo().Text << "\n";
+        Say(err, QStringLiteral("profile not saved: ") + profile->ErrorInfo().Text);
       return 1;
     }
     ++added;
   }
-  out << added << " document(s) added to library " << open.Library->Name() << "\n";
+  out << added << " document(s) added to library " << VisibleText(open.Library->Name()) << "\n";
   return 0;
 }
 
@@ -124,8 +125,9 @@ namespace {
 void PrintFolder(OpenSession& open, const QString& library, int docnumber, const QString& name, int depth,
                  QSet<QString>& path, QTextStream& out) {
   const QString key = library.toUpper() + u'#' + QString::number(docnumber);
-  out << QString(depth * 2, u' ') << "+ #" << docnumber << " " << name;
-  if (library.compare(open.Library->Name(), Qt::CaseInsensitive) != 0) out << " [" << library << "]";
+  out << QString(depth * 2, u' ') << "+ #" << docnumber << " " << VisibleText(name);
+  if (library.compare(open.Library->Name(), Qt::CaseInsensitive) != 0)
+    out << " [" << VisibleText(library) << "]";
   if (path.contains(key)) {
     out << " (already above)\n";
     return;
@@ -139,8 +141,10 @@ void PrintFolder(OpenSession& open, const QString& library, int docnumber, const
       if (item.NodeType == QLatin1String("F")) {
         PrintFolder(open, item.Library, item.Docnumber, item.DisplayName, depth + 1, path, out);
       } else {
-        out << QString((depth + 1) * 2, u' ') << "- #" << item.Docnumber << " " << item.DisplayName;
-        if (item.Library.compare(library, Qt::CaseInsensitive) != 0) out << " [" << item.Library << "]";
+        out << QString((depth + 1) * 2, u' ') << "- #" << item.Docnumber << " "
+            << VisibleText(item.DisplayName);
+        if (item.Library.compare(library, Qt::CaseInsensitive) != 0)
+          out << " [" << VisibleText(item.Library) << "]";
         out << "\n";
       }
     }
@@ -164,11 +168,10 @@ int RunTree(const CommonOptions& options, QTextStream& out, QTextStream& err) {
           "ORDER BY P.DOCNAME, F.DOCNUMBER")
           .arg(db.Owner()));
   if (!tops.Ok) {
-    if (!SaidFault(open.Library->Name(), tops.Fault, QString(), err))
-      err << "dmsim: " << tops.Message << "\n";
+    if (!SaidFault(open.Library->Name(), tops.Fault, QString(), err)) Say(err, tops.Message);
     return 1;
   }
-  out << "Library " << open.Library->Name() << "\n";
+  out << "Library " << VisibleText(open.Library->Name()) << "\n";
   if (tops.Rows.empty()) out << "(no folders)\n";
   QSet<QString> path;
   for (const auto& row : tops.Rows)

@@ -1,8 +1,19 @@
+// The set-up's window and boxes without a window: each box written to the console with its answer.
 #include "HeadlessPorts.h"
+
+#include "common/VisibleText.h"
 
 namespace amb::dmsim::tool {
 
 namespace {
+
+// A box's text as the console shows it: its lines as they are, anything else invisible escaped.
+QString ShownBoxText(QString text) {
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  QStringList lines = text.split(u'\n');
+  for (QString& line : lines) line = VisibleText(line);
+  return lines.join(u'\n');
+}
 
 BoxAnswer DefaultAnswer(BoxButtons buttons) {
   switch (buttons) {
@@ -39,9 +50,7 @@ QString AnswerName(BoxAnswer answer) {
 BoxAnswer DefaultAnswerDialogs::MessageBox(const MessageBoxRequest& request) {
   const BoxAnswer answer = DefaultAnswer(request.buttons);
   last_ = request.text;
-  QString text = request.text;
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  out_ << text;
+  out_ << ShownBoxText(request.text);
   if (request.buttons != BoxButtons::Ok) out_ << " -> " << AnswerName(answer);
   out_ << "\n";
   out_.flush();
@@ -50,28 +59,28 @@ BoxAnswer DefaultAnswerDialogs::MessageBox(const MessageBoxRequest& request) {
 
 std::optional<QString> DefaultAnswerDialogs::InputBox(const QString& prompt, const QString&,
                                                       const QString& defaultText) {
-  out_ << prompt << " -> " << defaultText << "\n";
+  out_ << ShownBoxText(prompt) << " -> " << VisibleText(defaultText) << "\n";
   return defaultText;
 }
 
 std::optional<QString> DefaultAnswerDialogs::PasswordBox(const QString& prompt, const QString&,
                                                          const QString& defaultText) {
-  out_ << prompt << " -> (default)\n";
+  out_ << ShownBoxText(prompt) << " -> (default)\n";
   return defaultText;
 }
 
 std::optional<QString> DefaultAnswerDialogs::OpenFile(const FileDialogRequest& request) {
-  out_ << request.title << " -> cancelled\n";
+  out_ << VisibleText(request.title) << " -> cancelled\n";
   return std::nullopt;
 }
 
 std::optional<QString> DefaultAnswerDialogs::SaveFile(const FileDialogRequest& request) {
-  out_ << request.title << " -> cancelled\n";
+  out_ << VisibleText(request.title) << " -> cancelled\n";
   return std::nullopt;
 }
 
 std::optional<QString> DefaultAnswerDialogs::ChooseFolder(const FileDialogRequest& request) {
-  out_ << request.title << " -> cancelled\n";
+  out_ << VisibleText(request.title) << " -> cancelled\n";
   return std::nullopt;
 }
 

@@ -10,7 +10,7 @@ std::unique_ptr<Simulator> OpenSimulator(const CommonOptions& options, QTextStre
   QString error;
   auto sim = Simulator::Open(options.Session, &error);
   if (!sim) {
-    err << "dmsim: " << error << "\n";
+    Say(err, error);
     return nullptr;
   }
   sim->Session()->SetAccess(access);

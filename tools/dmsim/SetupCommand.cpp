@@ -6,6 +6,7 @@
 #include "HeadlessPorts.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
+#include "common/VisibleText.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFaults.h"
 #include "platform/dmsim/LibraryFileCheck.h"
@@ -27,8 +28,7 @@ void LogOn(SharedState& state, Simulator& sim) {
 // A library no statement got past is said with its file, the reason and what to do, once.
 bool SaidFault(const SharedState& state, QTextStream& err) {
   if (state.Library.Faults.empty()) return false;
-  err << "dmsim: "
-      << LibraryFaultText(state.Library.Faults.front(), QStringLiteral("the set-up did not finish")) << "\n";
+  Say(err, LibraryFaultText(state.Library.Faults.front(), QStringLiteral("the set-up did not finish")));
   return true;
 }
 
@@ -39,14 +39,22 @@ int RunSetup(const CommonOptions& options, QTextStream& out, QTextStream& err) {
   if (!sim) return 1;
   const QString library = TargetLibrary(options, *sim);
   if (!sim->Session()->Library(library)) {
-    err << "dmsim: no library " << library << " in the session\n";
+    Say(err, QStringLiteral("no library %1 in the session").arg(library));
+    return 1;
+  }
+  // The platform connects no library whose user it cannot identify; the set-up would only say that it
+  // cannot connect.
+  if (sim->Session()->Library(library)->UserId.isEmpty()) {
+    Say(err, QStringLiteral("the session names no user for library %1 (UserId= under [Library.%1] of %2 is "
+                            "empty): name the DM user the session logs on as there")
+                 .arg(library, sim->Config().Path));
     return 1;
   }
   // A file that is no library is said with its reason here: the set-up's log beside it may not be
   // writable either.
   if (const std::optional<QString> why =
           WhyNotALibraryFile(*sim->Session()->Library(library), sim->Config().Path)) {
-    err << "dmsim: " << *why << "\n";
+    Say(err, *why);
     return 1;
   }
   // The library the set-up asks the user to pick is the one named here.
@@ -63,12 +71,13 @@ int RunSetup(const CommonOptions& options, QTextStream& out, QTextStream& err) {
       QFileInfo(options.Session).absolutePath() + QStringLiteral("/Ambrellis_Maintenance.LOG");
   LogOn(state, *sim);
   if (!ConnectLibrary(state, library)) {
-    if (!SaidFault(state, err)) err << "dmsim: cannot connect library " << library << "\n";
+    if (!SaidFault(state, err)) Say(err, QStringLiteral("cannot connect library ") + library);
     return 1;
   }
   if (SaidFault(state, err)) return 1;
   MNAmbrellisSetup_Click(state);
-  if (!state.Program.CurrentLogFile.isEmpty()) out << "Log: " << state.Program.CurrentLogFile << "\n";
+  if (!state.Program.CurrentLogFile.isEmpty())
+    out << "Log: " << VisibleText(state.Program.CurrentLogFile) << "\n";
   if (SaidFault(state, err)) return 1;
   return dialogs.LastMessage().startsWith(QStringLiteral("Setup complete for ")) ? 0 : 1;
 }

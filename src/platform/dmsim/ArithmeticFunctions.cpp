@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/dm/StoredDates.h"
+#include "platform/dmsim/FunctionValues.h"
 #include "platform/dmsim/SqlFunctions.h"
 
 namespace amb::dmsim {
@@ -20,16 +21,6 @@ constexpr qint64 kMsecsPerDay = 86400000;
 
 bool IsOracle(sqlite3_context* ctx) {
   return static_cast<FunctionContext*>(sqlite3_user_data(ctx))->DbEngine == Engine::Oracle;
-}
-
-QString Text(sqlite3_value* v) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
-  return text ? QString::fromUtf8(text, sqlite3_value_bytes(v)) : QString();
-}
-
-void ResultText(sqlite3_context* ctx, const QString& text) {
-  const QByteArray utf8 = text.toUtf8();
-  sqlite3_result_text(ctx, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
 }
 
 void Fail(sqlite3_context* ctx, const QString& message) {
@@ -48,7 +39,7 @@ std::optional<QDateTime> ReadDate(sqlite3_value* v) {
   }
   // As UTC: calendar arithmetic, without daylight-saving steps.
   int read = 0;
-  const QDateTime date = dm::StoredWallClock(Text(v), &read);
+  const QDateTime date = dm::StoredWallClock(ArgText(v), &read);
   if (read != n) return std::nullopt;
   return date;
 }
@@ -76,7 +67,7 @@ std::optional<Number> ReadNumber(sqlite3_context* ctx, sqlite3_value* v, bool wh
     case SQLITE_FLOAT:
       return Number{false, 0, sqlite3_value_double(v)};
     case SQLITE_TEXT: {
-      const QString text = Text(v).trimmed();
+      const QString text = ArgText(v).trimmed();
       if (text.isEmpty() && !IsOracle(ctx)) return Number{true, 0, 0};  // the server reads '' as 0
       bool ok = false;
       const qint64 i = text.toLongLong(&ok);
@@ -87,7 +78,7 @@ std::optional<Number> ReadNumber(sqlite3_context* ctx, sqlite3_value* v, bool wh
         Fail(ctx, QStringLiteral("ORA-01722: invalid number"));
       else
         Fail(ctx, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type %2.")
-                      .arg(Text(v), wholeOnly ? QStringLiteral("int") : QStringLiteral("float")));
+                      .arg(ArgText(v), wholeOnly ? QStringLiteral("int") : QStringLiteral("float")));
       return std::nullopt;
     }
     default:
@@ -147,7 +138,8 @@ void AddFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (left) return ShiftDate(ctx, *left, argv[1], 1);
   if (right) return ShiftDate(ctx, *right, argv[0], 1);
   // The server joins two texts with '+'; Oracle adds the numbers they hold.
-  if (!IsOracle(ctx) && BothText(argv[0], argv[1])) return ResultText(ctx, Text(argv[0]) + Text(argv[1]));
+  if (!IsOracle(ctx) && BothText(argv[0], argv[1]))
+    return ResultText(ctx, ArgText(argv[0]) + ArgText(argv[1]));
   Combine(ctx, argv[0], argv[1], 1);
 }
 
@@ -195,7 +187,7 @@ QString OracleText(sqlite3_value* v) {
     default:
       if (const auto date = ReadDate(v))
         return QLocale::c().toString(*date, QStringLiteral("dd-MMM-yy")).toUpper();
-      return Text(v);
+      return ArgText(v);
   }
 }
 
@@ -223,9 +215,9 @@ QString ServerDateText(const QDateTime& date) {
   const QTime time = date.time();
   const int hour12 = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
   return QStringLiteral("%1 %2 %3 %4:%5%6")
-      .arg(c.toString(date.date(), QStringLiteral("MMM")), QString::number(date.date().day()).rightJustified(2),
-           QString::number(date.date().year()), QString::number(hour12).rightJustified(2),
-           QString::number(time.minute()).rightJustified(2, u'0'),
+      .arg(c.toString(date.date(), QStringLiteral("MMM")),
+           QString::number(date.date().day()).rightJustified(2), QString::number(date.date().year()),
+           QString::number(hour12).rightJustified(2), QString::number(time.minute()).rightJustified(2, u'0'),
            time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
 }
 
@@ -246,7 +238,7 @@ void ConvertTextFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
       if (const auto date = ReadDate(argv[0]))
         text = ServerDateText(*date);
       else
-        text = Text(argv[0]);
+        text = ArgText(argv[0]);
   }
   const qint64 length = sqlite3_value_int64(argv[1]);
   if (length >= 0) {

@@ -1,3 +1,4 @@
+// The DM schema of a simulated library, its seed rows and the making of a new library file.
 #include "platform/dmsim/DmSchema.h"
 
 #include <QDate>
@@ -540,6 +541,15 @@ void SeedRows(Seeder& s, const SessionConfig& session, const LibraryConfig& lib)
 int RemoteLibraryId(const SessionConfig& session, const QString& other) {
   for (size_t i = 0; i < session.Libraries.size(); ++i)
     if (session.Libraries[i].Name.compare(other, Qt::CaseInsensitive) == 0) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+int TextColumnWidth(const QString& table, const QString& column) {
+  for (const auto& t : Tables()) {
+    if (table.compare(QLatin1String(t.Name), Qt::CaseInsensitive) != 0) continue;
+    for (const auto& c : t.Columns)
+      if (c.Kind == 'T' && column.compare(QLatin1String(c.Name), Qt::CaseInsensitive) == 0) return c.Length;
+  }
   return 0;
 }
 

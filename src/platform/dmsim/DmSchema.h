@@ -22,6 +22,9 @@ class LibraryDatabase;
 // Writes a new library file for `library` of `session` (the file must not exist yet).
 bool CreateLibraryFile(const SessionConfig& session, const LibraryConfig& library, QString* error);
 
+// The places the text column `column` of `table` holds; 0 for a column that is not text or not there.
+int TextColumnWidth(const QString& table, const QString& column);
+
 // The REMOTE_LIBRARIES id under which `other` appears in every library of the session but its own.
 int RemoteLibraryId(const SessionConfig& session, const QString& other);
 

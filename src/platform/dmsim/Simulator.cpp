@@ -1,7 +1,10 @@
+// The simulated platform's entry: opening a session, and making a new one with its library files.
 #include "platform/dmsim/Simulator.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <optional>
 
 #include "platform/dmsim/DmSchema.h"
 #include "platform/dmsim/SimDocuments.h"
@@ -71,22 +74,24 @@ bool IsNewLibraryName(const QString& name) {
          name != QLatin1String("..");
 }
 
-QString InitSession(const InitOptions& options, QString* error) {
-  if (options.Libraries.empty()) {
-    if (error) *error = QStringLiteral("no library to create");
-    return QString();
+namespace {
+
+// Why the libraries cannot be made, or none: there is none, a name is no file name in the session's
+// folder, or one library is named twice (names are upper-cased, so "A" and "a" are one).
+std::optional<QString> WhyNotTheseLibraries(const std::vector<std::pair<QString, Engine>>& libraries) {
+  if (libraries.empty()) return QStringLiteral("no library to create");
+  QStringList names;
+  for (const auto& library : libraries) {
+    if (!IsNewLibraryName(library.first))
+      return QStringLiteral("a library name is no file name in the session's folder: ") + library.first;
+    if (names.contains(library.first, Qt::CaseInsensitive))
+      return QStringLiteral("the library %1 is named twice").arg(library.first);
+    names << library.first;
   }
-  for (const auto& library : options.Libraries) {
-    if (IsNewLibraryName(library.first)) continue;
-    if (error)
-      *error = QStringLiteral("a library name is no file name in the session's folder: ") + library.first;
-    return QString();
-  }
-  QDir dir(options.Directory);
-  if (!dir.exists() && !QDir().mkpath(options.Directory)) {
-    if (error) *error = QStringLiteral("cannot create the folder ") + options.Directory;
-    return QString();
-  }
+  return std::nullopt;
+}
+
+SessionConfig NewSessionConfig(const InitOptions& options, const QDir& dir) {
   SessionConfig config;
   config.Path = dir.absoluteFilePath(QStringLiteral("session.ini"));
   config.Logon = QStringLiteral("ok");
@@ -103,25 +108,95 @@ QString InitSession(const InitOptions& options, QString* error) {
                           {QStringLiteral("User.SaveToRemoteLibrary"), QStringLiteral("True")}};
     config.Libraries.push_back(lib);
   }
-  if (QFile::exists(config.Path) && !options.Replace) {
-    if (error)
-      *error = QStringLiteral("a session exists already in %1 (use --replace)").arg(dir.absolutePath());
-    return QString();
-  }
+  return config;
+}
+
+const QString kLibraryFileSuffixes[] = {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),
+                                        QStringLiteral("-journal")};
+
+// Why the session cannot be written over what is in its folder, or none; with `replace`, the
+// library files there are removed.
+std::optional<QString> WhyNotOverWhatIsThere(const SessionConfig& config, const QDir& dir, bool replace) {
+  if (QFile::exists(config.Path) && !replace)
+    return QStringLiteral("a session exists already in %1 (use --replace)").arg(dir.absolutePath());
   for (const auto& lib : config.Libraries) {
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+    for (const QString& suffix : kLibraryFileSuffixes) {
       if (!QFile::exists(lib.File + suffix)) continue;
-      if (!options.Replace) {
-        if (error)
-          *error = QStringLiteral("the library file %1 exists already (use --replace)").arg(lib.File);
-        return QString();
-      }
+      if (!replace) return QStringLiteral("the library file %1 exists already (use --replace)").arg(lib.File);
       QFile::remove(lib.File + suffix);
     }
   }
+  return std::nullopt;
+}
+
+// The folder `path` and those of its parents that do not exist yet, deepest first.
+QStringList MissingFolders(const QString& path) {
+  QStringList missing;
+  QString folder = QDir::cleanPath(QDir(path).absolutePath());
+  while (!QFileInfo::exists(folder)) {
+    missing << folder;
+    const QString parent = QFileInfo(folder).path();
+    if (parent == folder) break;
+    folder = parent;
+  }
+  return missing;
+}
+
+// Takes away what a session that could not be made left: its library files and the folders made for it.
+void RemoveHalfMade(const SessionConfig& config, const QStringList& madeFolders) {
   for (const auto& lib : config.Libraries)
-    if (!CreateLibraryFile(config, lib, error)) return QString();
-  if (!config.Save(error)) return QString();
+    for (const QString& suffix : kLibraryFileSuffixes) QFile::remove(lib.File + suffix);
+  for (const QString& folder : madeFolders) QDir().rmdir(folder);
+}
+
+bool WriteSession(SessionConfig& config, QString* error) {
+  for (const auto& lib : config.Libraries)
+    if (!CreateLibraryFile(config, lib, error)) return false;
+  return config.Save(error);
+}
+
+}  // namespace
+
+std::optional<QString> WhyUserIdDoesNotFit(const QString& userId,
+                                           const std::vector<std::pair<QString, Engine>>& libraries) {
+  const QString stored = userId.toUpper();
+  const int width = TextColumnWidth(QStringLiteral("PEOPLE"), QStringLiteral("USER_ID"));
+  for (const auto& [name, engine] : libraries) {
+    const bool characters = engine == Engine::Oracle;
+    const qsizetype length = characters ? stored.toUcs4().size() : stored.size();
+    if (length > width)
+      return QStringLiteral("the user id %1 is longer than the %2 %3 USER_ID holds in library %4 (%5)")
+          .arg(userId)
+          .arg(width)
+          .arg(characters ? QStringLiteral("characters") : QStringLiteral("UTF-16 units"), name)
+          .arg(length);
+  }
+  return std::nullopt;
+}
+
+QString InitSession(const InitOptions& options, QString* error) {
+  std::optional<QString> why = WhyNotTheseLibraries(options.Libraries);
+  if (!why) why = WhyUserIdDoesNotFit(options.UserId, options.Libraries);
+  if (why) {
+    if (error) *error = *why;
+    return QString();
+  }
+  const QStringList madeFolders = MissingFolders(options.Directory);
+  if (!madeFolders.isEmpty() && !QDir().mkpath(options.Directory)) {
+    if (error) *error = QStringLiteral("cannot create the folder ") + options.Directory;
+    return QString();
+  }
+  const QDir dir(options.Directory);
+  SessionConfig config = NewSessionConfig(options, dir);
+  if ((why = WhyNotOverWhatIsThere(config, dir, options.Replace))) {
+    if (error) *error = *why;
+    for (const QString& folder : madeFolders) QDir().rmdir(folder);
+    return QString();
+  }
+  if (!WriteSession(config, error)) {
+    RemoveHalfMade(config, madeFolders);
+    return QString();
+  }
   return config.Path;
 }
 

@@ -4,6 +4,7 @@
 // (see SessionConfig.h); `dmsim init` writes one with its libraries.
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "platform/dm/DmFactory.h"
 #include "platform/dmsim/SessionConfig.h"
@@ -52,6 +53,11 @@ struct InitOptions {
 // Whether `name` can name a new library: it names the library's file in the session's folder too,
 // so it is not empty, holds no "/" or "\\" and is neither "." nor "..".
 bool IsNewLibraryName(const QString& name);
+
+// Why `userId` does not fit PEOPLE.USER_ID of each library (upper-cased, measured as the library's
+// engine measures: SQL Server in UTF-16 units, Oracle in characters), or none.
+std::optional<QString> WhyUserIdDoesNotFit(const QString& userId,
+                                           const std::vector<std::pair<QString, Engine>>& libraries);
 
 // Returns the path of the session file, or an empty text (with the reason) on failure.
 QString InitSession(const InitOptions& options, QString* error);

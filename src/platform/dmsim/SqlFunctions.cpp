@@ -1,3 +1,4 @@
+// The functions and the collation a library connection registers so that SQLite answers as the engine would.
 #include "platform/dmsim/SqlFunctions.h"
 
 #include <sqlite3.h>
@@ -11,20 +12,11 @@
 
 #include "platform/dm/EngineText.h"
 #include "platform/dm/StoredDates.h"
+#include "platform/dmsim/FunctionValues.h"
 
 namespace amb::dmsim {
 
 namespace {
-
-QString ArgText(sqlite3_value* v) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
-  return text ? QString::fromUtf8(text, sqlite3_value_bytes(v)) : QString();
-}
-
-void ResultText(sqlite3_context* ctx, const QString& text) {
-  const QByteArray utf8 = text.toUtf8();
-  sqlite3_result_text(ctx, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
-}
 
 FunctionContext* Context(sqlite3_context* ctx) {
   return static_cast<FunctionContext*>(sqlite3_user_data(ctx));
@@ -766,7 +758,7 @@ bool RegisterFunctions(sqlite3* db, FunctionContext* context) {
   fn("dmsim_datetime", 3, pure, DateTimeFunction);
   fn("dmsim_datatype", 1, pure, DataTypeFunction);
   fn("dmsim_typelength", 1, pure, TypeLengthFunction);
-  return ok && RegisterArithmeticFunctions(db, context);
+  return ok && RegisterArithmeticFunctions(db, context) && RegisterTextFunctions(db, context);
 }
 
 }  // namespace amb::dmsim

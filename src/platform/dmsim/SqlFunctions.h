@@ -49,6 +49,10 @@ const char* ColumnLengthFunction(Engine engine);
 // called by RegisterFunctions.
 bool RegisterArithmeticFunctions(sqlite3* db, FunctionContext* context);
 
+// REPLACE as each engine answers it and Oracle's TRIM, LTRIM and RTRIM, in the place the translation
+// gives them (TextFunctions.cpp); called by RegisterFunctions.
+bool RegisterTextFunctions(sqlite3* db, FunctionContext* context);
+
 // SQL Server's LIKE (case-insensitive, "[...]" classes) or Oracle's (case-sensitive).
 bool MatchLike(const QString& value, const QString& pattern, QChar escape, bool sqlServer);
 

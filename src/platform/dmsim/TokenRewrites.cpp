@@ -74,6 +74,13 @@ const QSet<QString>& SqlServerOnlyFunctions() {
   return names;
 }
 
+// The trims SQLite has too, whose empty result Oracle keeps as NULL.
+const QSet<QString>& OracleTrims() {
+  static const QSet<QString> names = {QStringLiteral("TRIM"), QStringLiteral("LTRIM"),
+                                      QStringLiteral("RTRIM")};
+  return names;
+}
+
 bool IsAggregate(const QString& upper) {
   static const QSet<QString> names = {
       QStringLiteral("COUNT"), QStringLiteral("SUM"),       QStringLiteral("MIN"),   QStringLiteral("MAX"),
@@ -229,6 +236,8 @@ Outcome RewriteWord(TokenEditor& ed, int p, const DialectContext& context) {
         (!type && (oracle ? SqlServerOnlyFunctions().contains(w) : OracleOnlyFunctions().contains(w))))
       return UnknownFunction(t, context);
     if (!oracle && (w == QLatin1String("LEFT") || w == QLatin1String("RIGHT")))
+      ed.Replace(p, QStringLiteral("dmsim_") + w.toLower());
+    if (w == QLatin1String("REPLACE") || (oracle && OracleTrims().contains(w)))
       ed.Replace(p, QStringLiteral("dmsim_") + w.toLower());
     if (!oracle && w == QLatin1String("CONVERT")) return RewriteConvert(ed, p);
     if ((w == QLatin1String("CAST") || w == QLatin1String("TRY_CAST")) && !RewriteDateCast(ed, p, oracle) &&

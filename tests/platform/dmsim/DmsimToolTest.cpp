@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <QProcess>
+#include <algorithm>
 #include <cstdio>
 
 #include "ForeignDatabase.h"
@@ -179,43 +180,189 @@ TEST(DmsimTool, AnUnknownCommandGetsTheUsageWithOrWithoutASession) {
   EXPECT_FALSE(run.Err.contains(QStringLiteral("no session file")));
 }
 
+// Whether `text` holds a character a terminal would act on rather than show, a line break aside.
+bool HoldsControlCharacter(const QString& text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](QChar c) { return c != u'\n' && c.category() == QChar::Other_Control; });
+}
+
 // A command line the tool cannot take is refused whole, with what is wrong and exit code 64, before
-// anything is written: a library name is no path, an engine is one of two, a seed is a number.
+// anything is written: a library name is no path and is named once, an engine is one of two, a number
+// is a number within its bounds, each command gets the words and options it takes. What the line held
+// is said escaped.
 TEST(DmsimTool, BadInputIsRefusedWithWhatIsWrong) {
   QTemporaryDir dir;
   const QString folder = dir.path() + QStringLiteral("/session");
   const ToolRun made = Tool({QStringLiteral("init"), dir.path() + QStringLiteral("/made")});
   ASSERT_EQ(made.ExitCode, 0) << made.Err.toStdString();
   const QString session = made.Out.trimmed();
+  const QString hostile = QStringLiteral("A\x1B[2J\rB");
   const struct {
     QStringList args;
     const char* said;
+    int exitCode = 64;
   } cases[] = {
       {{"init", folder, "--libraries", "../ESC"}, "\"../ESC\" is no library name"},
       {{"init", folder, "--libraries", "A,sub/B"}, "\"sub/B\" is no library name"},
       {{"init", folder, "--libraries", ":oracle"}, "\":oracle\" is no library name"},
       {{"init", folder, "--libraries", "A,,B"}, "\"\" is no library name"},
+      {{"init", folder, "--libraries", hostile}, "\"A\\x1B[2J\\rB\" is no library name"},
       {{"init", folder, "--libraries", "A:oracle:x"}, "\"A:oracle:x\" names more than one engine"},
       {{"init", folder, "--libraries", "A:db2"}, "unknown engine in \"A:db2\""},
+      {{"init", folder, "--libraries", "A,B,a:oracle"}, "--libraries names the library A twice"},
       {{"init", folder, "--engine", "db2"}, "unknown engine db2"},
       {{"init", folder, "--libraries"}, "--libraries needs a value"},
+      {{"init", folder, "--libraries", ""}, "--libraries needs a value, not an empty text"},
       {{"init", folder, "--user", "--replace"}, "--user needs a value"},
+      {{"init", folder, "--user", ""}, "--user needs a value, not an empty text"},
+      {{"init", folder, "--user", "  "}, "--user needs a user id, not blanks"},
+      {{"init", folder, "--user", hostile}, "--user: \"A\\x1B[2J\\rB\" holds a control character"},
+      // USER_ID holds 64 places: UTF-16 units on SQL Server, characters on Oracle.
+      {{"init", folder, "--user", QString(65, u'u')}, "--user: the user id uuuuu"},
+      {{"init", folder, "--libraries", "A:oracle,B", "--user",
+        QString(63, u'u') + QStringLiteral("\U0001F600")},
+       "--user: the user id uuuuu"},
+
+      {{"init", folder, "--replace", "--replace"}, "--replace is given twice"},
+      {{"init", folder, "--session", session}, "--session is no option of init"},
+      {{"init"}, "init needs DIR, the folder to make the session in"},
+      {{"init", ""}, "init needs DIR, the folder to make the session in, not an empty text"},
+      {{"init", folder, "other"}, "init takes one DIR, not 2: \""},
       {{"add-documents", "5", "--session", session, "--seed", "abc"}, "--seed needs a whole number"},
       {{"add-documents", "5", "--session", session, "--seed", "-1"}, "--seed needs a whole number"},
-      {{"add-documents", "five", "--session", session}, "add-documents needs a number"},
+      {{"add-documents", "5", "--session", session, "--seed", "4294967296"}, "--seed needs a whole number"},
+      {{"add-documents", "five", "--session", session}, "add-documents needs a number from 0 to 100000"},
+      {{"add-documents", "2147483647", "--session", session},
+       "add-documents needs a number from 0 to 100000"},
+      {{"add-documents", "100001", "--session", session}, "add-documents needs a number from 0 to 100000"},
+      {{"add-documents", "-5", "--session", session}, "add-documents needs a number from 0 to 100000"},
+      {{"add-documents", " 5", "--session", session}, "add-documents needs a number from 0 to 100000"},
+      {{"add-documents", "--session", session}, "add-documents needs N, the number of documents to add"},
+      {{"add-documents", "3", "4", "--session", session}, "add-documents takes one N, not 2: \"3\" \"4\""},
+      {{"sql", "--session", session}, "sql needs STATEMENT, the statement to run"},
+      {{"sql", "", "--session", session},
+       "sql needs STATEMENT, the statement to run (in quotes when it has "
+       "several words), not an empty text"},
+      {{"sql", "SELECT", "1", "--session", session}, "sql takes one STATEMENT, not 2"},
+      {{"dump", "--session", session}, "dump needs TABLE, the table to print"},
+      {{"tree", "-x", "--session", session}, "unknown option -x"},
+      {{"tree", "x", "--session", session}, "tree takes no word but its options, not \"x\""},
+      {{"check", hostile, "--session", session},
+       "check takes no word but its options, not \"A\\x1B[2J\\rB\""},
       {{"tree", "--session"}, "--session needs a value"},
+      {{"tree", "--session", ""}, "--session needs a value, not an empty text"},
       {{"tree", "--session", session, "--library"}, "--library needs a value"},
+      {{"tree", "--session", session, "--library", ""}, "--library needs a value, not an empty text"},
+      {{"tree", "--session", session, "--library", "MAINLIB", "--library", "B"}, "--library is given twice"},
       {{"tree", "--session", session, "--colour"}, "unknown option --colour"},
+      {{"tree", "--session", session, "--seed", "1"}, "--seed is no option of tree (add-documents takes it)"},
+      {{"setup", "--session", session, "--replace"}, "--replace is no option of setup (init takes it)"},
+      {{}, "no command given"},
+      {{hostile}, "unknown command A\\x1B[2J\\rB"},
+      // A name the session does not hold is no fault of the command line: the command fails.
+      {{"tree", "--session", session, "--library", hostile}, "no library A\\x1B[2J\\rB in the session", 1},
+      {{"dump", "NO\tTABLE", "--session", session}, "no table NO\\tTABLE in library MAINLIB", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.join(u' ').toStdString());
     const ToolRun run = Tool(c.args);
-    EXPECT_EQ(run.ExitCode, 64) << run.Err.toStdString();
-    EXPECT_TRUE(run.Err.contains(QLatin1String(c.said))) << run.Err.toStdString();
+    EXPECT_EQ(run.ExitCode, c.exitCode) << run.Err.toStdString();
+    // One line says what is wrong; the usage follows it.
+    const QString said = run.Err.section(u'\n', 0, 0);
+    EXPECT_TRUE(said.startsWith(QLatin1String("dmsim: ")) && said.contains(QLatin1String(c.said)))
+        << run.Err.toStdString();
+    if (c.exitCode == 64) EXPECT_TRUE(run.Err.contains(QLatin1String("usage:"))) << run.Err.toStdString();
+    EXPECT_FALSE(HoldsControlCharacter(run.Err)) << run.Err.toStdString();
     EXPECT_EQ(run.Out, QString());
   }
   EXPECT_FALSE(QFileInfo::exists(folder));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"made"});
+  EXPECT_EQ(QDir(dir.path() + QStringLiteral("/made")).entryList(QDir::Files),
+            (QStringList{"MAINLIB.sqlite", "session.ini"}));
+  const ToolRun documents =
+      Tool({QStringLiteral("sql"), QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE"),
+            QStringLiteral("--session"), session});
+  EXPECT_EQ(documents.Out.split(u'\n').value(1), QStringLiteral("0"));
+  EXPECT_EQ(Tool({QStringLiteral("check"), QStringLiteral("--session"), session}).ExitCode, 0);
+  // The user id refused for a SQL Server library fits an Oracle one.
+  const ToolRun oracle =
+      Tool({QStringLiteral("init"), folder, QStringLiteral("--engine"), QStringLiteral("oracle"),
+            QStringLiteral("--user"), QString(63, u'u') + QStringLiteral("\U0001F600")});
+  EXPECT_EQ(oracle.ExitCode, 0) << oracle.Err.toStdString();
+}
+
+// A session init could not finish is taken away whole, so that the same init can be run again once
+// what stood in its way is gone; what was in the folder before stays.
+TEST(DmsimTool, AnInitThatFailsLeavesNothingBehind) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("B.sqlite")));
+  const QStringList init = {QStringLiteral("init"), dir.path(), QStringLiteral("--libraries"),
+                            QStringLiteral("A,B:oracle"), QStringLiteral("--replace")};
+  const ToolRun failed = Tool(init);
+  EXPECT_EQ(failed.ExitCode, 1) << failed.Err.toStdString();
+  EXPECT_TRUE(failed.Err.startsWith(QLatin1String("dmsim: "))) << failed.Err.toStdString();
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"B.sqlite"});
+  ASSERT_TRUE(QDir(dir.path()).rmdir(QStringLiteral("B.sqlite")));
+  const ToolRun again = Tool(init);
+  ASSERT_EQ(again.ExitCode, 0) << again.Err.toStdString();
+  EXPECT_EQ(Tool({QStringLiteral("check"), QStringLiteral("--session"), again.Out.trimmed()}).ExitCode, 0);
+}
+
+// A session edited to log on as nobody: the set-up says which key is empty rather than only that it
+// cannot connect the library.
+TEST(DmsimTool, SetupOnASessionWithoutAUserNamesTheKey) {
+  QTemporaryDir dir;
+  const ToolRun init = Tool({QStringLiteral("init"), dir.path()});
+  ASSERT_EQ(init.ExitCode, 0) << init.Err.toStdString();
+  const QString session = init.Out.trimmed();
+  QFile file(session);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray text = file.readAll();
+  file.close();
+  ASSERT_TRUE(text.contains("UserId=DMADMIN"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(QByteArray(text).replace("UserId=DMADMIN", "UserId="));
+  file.close();
+  const ToolRun run = Tool({QStringLiteral("setup"), QStringLiteral("--session"), session},
+                           dir.path() + QStringLiteral("/settings"));
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_TRUE(run.Err.contains(QLatin1String("UserId= under [Library.MAINLIB] of ") + session))
+      << run.Err.toStdString();
+  EXPECT_EQ(Tool({QStringLiteral("check"), QStringLiteral("--session"), session}).ExitCode, 0);
+}
+
+// Text from a library is printed escaped: a folder's name cannot move the cursor or start a line, and
+// a value cannot end its row.
+TEST(DmsimTool, PrintedNamesAndValuesAreEscaped) {
+  QTemporaryDir dir;
+  const ToolRun init = Tool({QStringLiteral("init"), dir.path()});
+  ASSERT_EQ(init.ExitCode, 0) << init.Err.toStdString();
+  const QString session = init.Out.trimmed();
+  QString error;
+  auto sim = Simulator::Open(session, &error);
+  ASSERT_TRUE(sim) << error.toStdString();
+  auto app = sim->CreateApplication();
+  app->Logon(0);
+  auto folder = app->CurrentLibrary()->NewFolder();
+  folder->SetName(QStringLiteral("Acme\x1B[2J\nLtd"));
+  folder->Profile()->Columns()->Item(QStringLiteral("AUTHOR_ID"))->SetValue(QStringLiteral("DMADMIN"));
+  ASSERT_TRUE(folder->Save(0)) << folder->ErrorInfo().Text.toStdString();
+  sim.reset();
+  const struct {
+    QStringList args;
+    const char* shown;
+  } cases[] = {
+      {{"tree"}, "Acme\\x1B[2J\\nLtd"},
+      {{"sql", "SELECT DOCNAME, 'a' + CHAR(9) + 'b' FROM DOCSADM.PROFILE"}, "Acme\\x1B[2J\\nLtd\ta\\tb\n"},
+      {{"dump", "PROFILE"}, "Acme\\x1B[2J\\nLtd"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(u' ').toStdString());
+    const ToolRun run = Tool(c.args + QStringList{QStringLiteral("--session"), session});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.contains(QLatin1String(c.shown))) << run.Out.toStdString();
+    EXPECT_FALSE(HoldsControlCharacter(QString(run.Out).remove(u'\t'))) << run.Out.toStdString();
+  }
   EXPECT_EQ(Tool({QStringLiteral("check"), QStringLiteral("--session"), session}).ExitCode, 0);
 }
 
@@ -295,13 +442,20 @@ TEST(DmsimTool, EveryCommandLeavesAFileThatIsNoLibraryAsItWas) {
 }
 
 // The help says what each command does and what each option means, not the syntax alone.
+// Asked anywhere on the line, after a command too, and whatever else the line holds.
 TEST(DmsimTool, HelpSaysWhatEachCommandAndOptionDoes) {
-  const ToolRun run = Tool({QStringLiteral("--help")});
-  EXPECT_EQ(run.ExitCode, 0);
-  for (const char* line :
-       {"  init  ", "  setup  ", "  add-documents  ", "  tree  ", "  sql  ", "  dump  ", "  check  ",
-        "  --session FILE  ", "  --library NAME  ", "  --user USERID  ", "  --replace  ", "  --seed N  "})
-    EXPECT_TRUE(run.Out.contains(QLatin1String(line))) << line << "\n" << run.Out.toStdString();
+  const QStringList asked[] = {
+      {"--help"}, {"-h"}, {"tree", "--help"}, {"init", "-h"}, {"add-documents", "3", "4", "--help"}};
+  for (const QStringList& args : asked) {
+    SCOPED_TRACE(args.join(u' ').toStdString());
+    const ToolRun run = Tool(args);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Err, QString());
+    for (const char* line : {"  init  ", "  setup  ", "  add-documents  ", "  tree  ", "  sql  ", "  dump  ",
+                             "  check  ", "  --session FILE  ", "  --library NAME  ", "  --user USERID  ",
+                             "  --replace  ", "  --seed N  ", "(0 to 100000 in one command)"})
+      EXPECT_TRUE(run.Out.contains(QLatin1String(line))) << line << "\n" << run.Out.toStdString();
+  }
 }
 
 }  // namespace

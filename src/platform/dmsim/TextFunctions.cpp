@@ -1,0 +1,109 @@
+// REPLACE as each engine answers it, and Oracle's trims. Oracle keeps no empty text: a result that
+// comes out empty is NULL, and an empty text handed in is NULL already (a NULL search text replaces
+// nothing, a NULL replacement removes what was searched). SQL Server's REPLACE finds its search text
+// under the database's case-insensitive collation.
+#include <sqlite3.h>
+
+#include "platform/dmsim/FunctionValues.h"
+#include "platform/dmsim/SqlFunctions.h"
+
+namespace amb::dmsim {
+
+namespace {
+
+bool IsOracle(sqlite3_context* ctx) {
+  return static_cast<FunctionContext*>(sqlite3_user_data(ctx))->DbEngine == Engine::Oracle;
+}
+
+bool IsNull(sqlite3_value* v) {
+  return sqlite3_value_type(v) == SQLITE_NULL;
+}
+
+void Fail(sqlite3_context* ctx, const char* message) {
+  sqlite3_result_error(ctx, message, -1);
+}
+
+// A text result, NULL on Oracle when it came out empty.
+void ResultOfEngine(sqlite3_context* ctx, const QString& text) {
+  if (text.isEmpty() && IsOracle(ctx)) return sqlite3_result_null(ctx);
+  ResultText(ctx, text);
+}
+
+void OracleReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (argc != 2 && argc != 3) return Fail(ctx, "ORA-00909: invalid number of arguments");
+  if (IsNull(argv[0])) return sqlite3_result_null(ctx);
+  QString text = ArgText(argv[0]);
+  if (!IsNull(argv[1])) text.replace(ArgText(argv[1]), argc == 3 ? ArgText(argv[2]) : QString());
+  ResultOfEngine(ctx, text);
+}
+
+void ServerReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (argc != 3) return Fail(ctx, "The replace function requires 3 argument(s).");
+  for (int i = 0; i < argc; ++i)
+    if (IsNull(argv[i])) return sqlite3_result_null(ctx);
+  QString text = ArgText(argv[0]);
+  const QString search = ArgText(argv[1]);
+  if (!search.isEmpty()) text.replace(search, ArgText(argv[2]), Qt::CaseInsensitive);
+  ResultText(ctx, text);
+}
+
+void ReplaceFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (IsOracle(ctx)) return OracleReplace(ctx, argc, argv);
+  ServerReplace(ctx, argc, argv);
+}
+
+enum class Ends { Leading, Trailing, Both };
+
+// Oracle's trims: the text without the characters of `set` at the ends named (blanks when no set is
+// given); NULL when nothing is left.
+void OracleTrim(sqlite3_context* ctx, int argc, sqlite3_value** argv, Ends ends) {
+  for (int i = 0; i < argc; ++i)
+    if (IsNull(argv[i])) return sqlite3_result_null(ctx);
+  const QString text = ArgText(argv[0]);
+  const QString set = argc == 2 ? ArgText(argv[1]) : QStringLiteral(" ");
+  qsizetype from = 0;
+  qsizetype to = text.size();
+  if (ends != Ends::Trailing)
+    while (from < to && set.contains(text[from])) ++from;
+  if (ends != Ends::Leading)
+    while (to > from && set.contains(text[to - 1])) --to;
+  ResultOfEngine(ctx, text.sliced(from, to - from));
+}
+
+// TRIM(text): Oracle names what to cut with TRIM(... FROM text), never with a second argument.
+void TrimFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (argc != 1) return Fail(ctx, "ORA-00907: missing right parenthesis");
+  OracleTrim(ctx, argc, argv, Ends::Both);
+}
+
+// LTRIM(text [, set]) and RTRIM(text [, set]).
+void SideTrim(sqlite3_context* ctx, int argc, sqlite3_value** argv, Ends ends) {
+  if (argc != 1 && argc != 2) return Fail(ctx, "ORA-00909: invalid number of arguments");
+  OracleTrim(ctx, argc, argv, ends);
+}
+
+void LeftTrimFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  SideTrim(ctx, argc, argv, Ends::Leading);
+}
+
+void RightTrimFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  SideTrim(ctx, argc, argv, Ends::Trailing);
+}
+
+}  // namespace
+
+bool RegisterTextFunctions(sqlite3* db, FunctionContext* context) {
+  const int pure = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+  bool ok = true;
+  auto fn = [&](const char* name, int args, void (*f)(sqlite3_context*, int, sqlite3_value**)) {
+    ok = ok && sqlite3_create_function(db, name, args, pure, context, f, nullptr, nullptr) == SQLITE_OK;
+  };
+  // Any number of arguments: a wrong count is answered with the engine's own message.
+  fn("dmsim_replace", -1, ReplaceFunction);
+  fn("dmsim_trim", -1, TrimFunction);
+  fn("dmsim_ltrim", -1, LeftTrimFunction);
+  fn("dmsim_rtrim", -1, RightTrimFunction);
+  return ok;
+}
+
+}  // namespace amb::dmsim

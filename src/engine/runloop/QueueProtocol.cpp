@@ -50,6 +50,18 @@ void DeleteWhenCounted(SharedState& state, const QString& countStatement) {
   Change(state, deletion);
 }
 
+// A free, waiting queue row that a transferred document's row may be (`prefix` names the row's
+// table); of a document, where the queue has its TABLE_NAME column.
+QString TransferredRowCondition(const QString& prefix, bool typed) {
+  QString condition = QStringLiteral("%1STATUS = %2 AND (%1LOCKED_BY = '' OR %1LOCKED_BY IS NULL)")
+                          .arg(prefix, QString::number(kQueueWaiting));
+  if (typed)
+    condition +=
+        QStringLiteral(" AND (%1TABLE_NAME IS NULL OR %1TABLE_NAME = '' OR %1TABLE_NAME = 'PROFILE')")
+            .arg(prefix);
+  return condition;
+}
+
 QString Direction(bool descending) {
   return descending ? QStringLiteral("DESC") : QStringLiteral("ASC");
 }
@@ -160,14 +172,19 @@ void RemoveTransferredItems(SharedState& state, const QString& library, bool pro
   WriteLog(state, DashLine());
   const bool typed = !state.Library.QueueTableNameColumn.isEmpty();
 
-  QString transferred = QStringLiteral(
-                            "SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING "
-                            "WHERE STATUS = %1 AND (LOCKED_BY = '' OR LOCKED_BY IS NULL) "
-                            "AND SID IN (SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE STATUS = %2)")
-                            .arg(QString::number(kQueueWaiting), QString::number(kDocumentTransferred));
-  if (typed)
-    transferred += QStringLiteral(" AND (TABLE_NAME IS NULL OR TABLE_NAME = '' OR TABLE_NAME = 'PROFILE')");
-  DeleteWhenCounted(state, transferred);
+  // Asked from the queue's side, the holder's two spellings lead the engine through every free row of
+  // the queue, each kept in memory until the count ends; asked from the transferred documents, each
+  // looks up its own rows by SID. The deletion, made only when there is one, keeps the rows it takes.
+  const QString transferred =
+      QStringLiteral(
+          "SELECT COUNT(*) FROM [OWNER].PROFILE P "
+          "WHERE P.STATUS = %1 AND EXISTS (SELECT 1 FROM [OWNER].NEEDS_FOLDERING N WHERE N.SID = P.DOCNUMBER AND %2)")
+          .arg(QString::number(kDocumentTransferred), TransferredRowCondition(QStringLiteral("N."), typed));
+  if (Count(state, transferred) != 0)
+    Change(state,
+           QStringLiteral("DELETE FROM [OWNER].NEEDS_FOLDERING "
+                          "WHERE %1 AND SID IN (SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE STATUS = %2)")
+               .arg(TransferredRowCondition(QString(), typed), QString::number(kDocumentTransferred)));
   if (!typed) return;
 
   // Rows written before the column existed become document rows, so the batch lock can take them.

@@ -179,18 +179,21 @@ TEST_P(QueueProtocolTest, StaleLocksOfThisStationAreReleasedOthersKept) {
 
 TEST_P(QueueProtocolTest, FirstRunCleanupRemovesTransferredTypesOldRowsAndDropsStaleFolderItems) {
   Profiles(kMain, 1, 2);
-  Profiles(kMain, 4, 4, 4);  // transferred
+  Profiles(kMain, 4, 5, 4);  // transferred
   FolderItem(kMain, 20);
   FolderItem(kMain, 21, QStringLiteral("X"));
   Queue(kMain, 1, QString());  // written before the table column existed
   Queue(kMain, 2);
   Queue(kMain, 4);
+  // A transferred document's row that another workstation holds stays, beside its free twin.
+  Queue(kMain, 5, QStringLiteral("PROFILE"), QStringLiteral("-1"), QStringLiteral("OTHERPC"));
+  Queue(kMain, 5);
   Queue(kMain, 20, QStringLiteral("FOLDER_ITEM"));
   Queue(kMain, 21, QStringLiteral("FOLDER_ITEM"));
   Queue(kMain, 22, QStringLiteral("FOLDER_ITEM"), QStringLiteral("-1"), QStringLiteral("OTHERPC"));
   RemoveTransferredItems(state, kMain, true);
   EXPECT_EQ(QueueText(kMain), QStringList({"20:FOLDER_ITEM:0::0", "22:FOLDER_ITEM:-1:OTHERPC:0",
-                                           "1:PROFILE:0::0", "2:PROFILE:0::0"}));
+                                           "1:PROFILE:0::0", "2:PROFILE:0::0", "5:PROFILE:-1:OTHERPC:0"}));
   EXPECT_TRUE(Logged(
       QStringLiteral("Removing transfered items (if any) from Needs_Foldering table in library ") + kMain));
 }

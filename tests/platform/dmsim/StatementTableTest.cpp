@@ -791,6 +791,25 @@ const std::vector<StatementCase>& Cases() {
        0,
        0,
        "1"},
+      {"TransferredCountFromTheDocuments",
+       SS,
+       {kQueueSqlServer, kProfiles, kQueueRows},
+       "SELECT COUNT(*) FROM DOCSADM.PROFILE P WHERE P.STATUS = 4 AND EXISTS (SELECT 1 FROM "
+       "DOCSADM.NEEDS_FOLDERING N WHERE N.SID = P.DOCNUMBER AND N.STATUS = 0 AND (N.LOCKED_BY = '' OR "
+       "N.LOCKED_BY IS NULL) AND (N.TABLE_NAME IS NULL OR N.TABLE_NAME = '' OR N.TABLE_NAME = 'PROFILE')) "
+       "OPTION (MAXDOP 1)",
+       0,
+       0,
+       "1"},
+      {"TransferredCountFromTheDocumentsOracle",
+       ORA,
+       {kQueueOracle, kProfiles, kQueueRows},
+       "SELECT COUNT(*) FROM DOCSADM.PROFILE P WHERE P.STATUS = 4 AND EXISTS (SELECT 1 FROM "
+       "DOCSADM.NEEDS_FOLDERING N WHERE N.SID = P.DOCNUMBER AND N.STATUS = 0 AND (N.LOCKED_BY = '' OR "
+       "N.LOCKED_BY IS NULL) AND (N.TABLE_NAME IS NULL OR N.TABLE_NAME = '' OR N.TABLE_NAME = 'PROFILE'))",
+       0,
+       0,
+       "1"},
       {"TransferredDelete",
        ORA,
        {kQueueOracle, kProfiles, kQueueRows},

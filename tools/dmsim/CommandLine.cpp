@@ -107,9 +107,7 @@ bool HasItsWords(const CommandLine& line, QTextStream& err) {
   if (line.Words.size() > 1)
     return Refused(err, line.Command,
                    QStringLiteral("%1 takes one %2, not %3: %4")
-                       .arg(line.Command, word)
-                       .arg(line.Words.size())
-                       .arg(Quoted(line.Words)));
+                       .arg(line.Command, word, QString::number(line.Words.size()), Quoted(line.Words)));
   if (line.Words.front().isEmpty())
     return Refused(err, line.Command, needs + QStringLiteral(", not an empty text"));
   return true;

@@ -12,8 +12,7 @@ std::optional<int> DocumentCount(const CommandLine& line, QTextStream& err) {
   Refuse(err, line.Command,
          QStringLiteral("add-documents needs a number from 0 to %1 for N (the documents to add at once), "
                         "not \"%2\"")
-             .arg(kMostDocumentsAtOnce)
-             .arg(text));
+             .arg(QString::number(kMostDocumentsAtOnce), text));
   return std::nullopt;
 }
 

@@ -144,7 +144,8 @@ int RunSql(const QString& statement, const CommonOptions& options, QTextStream& 
   sql->SetLibrary(TargetLibrary(options, *sim));
   if (sql->Execute(statement) != 0) {
     if (!SaidFault(TargetLibrary(options, *sim), sql->LastFault(), QString(), err))
-      err << VisibleText(QStringLiteral("SQL Error #%1 (%2)").arg(sql->ErrorNumber()).arg(sql->ErrorText()))
+      err << VisibleText(QStringLiteral("SQL Error #%1 (%2)")
+                             .arg(QString::number(sql->ErrorNumber()), sql->ErrorText()))
           << "\n";
     return 1;
   }

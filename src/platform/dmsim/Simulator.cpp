@@ -166,10 +166,9 @@ std::optional<QString> WhyUserIdDoesNotFit(const QString& userId,
     const qsizetype length = characters ? stored.toUcs4().size() : stored.size();
     if (length > width)
       return QStringLiteral("the user id %1 is longer than the %2 %3 USER_ID holds in library %4 (%5)")
-          .arg(userId)
-          .arg(width)
-          .arg(characters ? QStringLiteral("characters") : QStringLiteral("UTF-16 units"), name)
-          .arg(length);
+          .arg(userId, QString::number(width),
+               characters ? QStringLiteral("characters") : QStringLiteral("UTF-16 units"), name,
+               QString::number(length));
   }
   return std::nullopt;
 }

@@ -23,7 +23,7 @@
 #include "mainwindow/DMMainLook.h"
 #include "mainwindow/OptionValues.h"
 #include "mainwindow/TimerWindow.h"
-#include "pickers/windows/TextScaledForm.h"
+#include "widgets/TextScaledForm.h"
 
 namespace amb {
 

@@ -11,7 +11,7 @@
 #include "common/TextSemantics.h"
 #include "mainwindow/DMMain.h"
 #include "mainwindow/DMMainLook.h"
-#include "pickers/windows/WrappingCheckBox.h"
+#include "widgets/WrappingCheckBox.h"
 
 namespace amb {
 

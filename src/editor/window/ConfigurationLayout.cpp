@@ -27,7 +27,7 @@
 #include "editor/window/LayoutHelpers.h"
 #include "editor/window/TabRows.h"
 #include "editor/window/TypedTextBox.h"
-#include "pickers/windows/WrappingCheckBox.h"
+#include "widgets/WrappingCheckBox.h"
 
 namespace amb {
 

@@ -6,7 +6,7 @@
 class QLineEdit;
 
 #include "common/TextSemantics.h"
-#include "pickers/windows/ControlBuilders.h"
+#include "widgets/ControlBuilders.h"
 
 namespace amb {
 

@@ -14,7 +14,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
-#include "pickers/windows/ControlBuilders.h"
+#include "widgets/ControlBuilders.h"
 
 namespace amb {
 

@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "common/SharedState.h"
-#include "pickers/windows/ModalWindows.h"
+#include "widgets/ModalWindows.h"
 
 using namespace amb;
 

@@ -1,4 +1,4 @@
-#include "pickers/windows/ControlBuilders.h"
+#include "widgets/ControlBuilders.h"
 
 #include <QFont>
 #include <QLabel>

@@ -1,5 +1,5 @@
 // Places the controls of a window designed in twips as much larger as its text has grown.
-#include "pickers/windows/TextScaledForm.h"
+#include "widgets/TextScaledForm.h"
 
 #include <QEvent>
 #include <QHeaderView>

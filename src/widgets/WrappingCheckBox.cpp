@@ -1,5 +1,5 @@
 // A check box whose caption wraps within the box's width.
-#include "pickers/windows/WrappingCheckBox.h"
+#include "widgets/WrappingCheckBox.h"
 
 #include <QEvent>
 #include <QLayout>

@@ -1,5 +1,5 @@
 // Keeps the modal windows from waiting once the program was asked to end.
-#include "pickers/windows/ModalWindows.h"
+#include "widgets/ModalWindows.h"
 
 #include <QApplication>
 #include <QDialog>

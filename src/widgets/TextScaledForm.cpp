@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "widgets/ScreenFit.h"
+
 namespace amb {
 
 namespace {
@@ -109,7 +111,8 @@ double TextScaledForm::ScaleControls() {
 
 void TextScaledForm::ScaleFixedWindow(double factor) {
   if (factor == 1 || !form_.isWindow() || form_.minimumSize() != form_.maximumSize()) return;
-  form_.setFixedSize(Times(form_.width(), factor), Times(form_.height(), factor));
+  const QSize natural = NaturalSize(form_);
+  SetNaturalSize(form_, {Times(natural.width(), factor), Times(natural.height(), factor)});
 }
 
 }  // namespace amb

@@ -205,9 +205,13 @@ void FitToScreen(QWidget& window) {
 }
 
 void FitWindowsToScreen(QObject& owner) {
+  // Found by its name: a class without its own meta-object would match any child.
+  const QString name = QStringLiteral("ScreenFitter");
   auto* application = QCoreApplication::instance();
-  if (application && !owner.findChild<ScreenFitter*>(QString(), Qt::FindDirectChildrenOnly))
-    application->installEventFilter(new ScreenFitter(&owner));
+  if (!application || owner.findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) return;
+  auto* fitter = new ScreenFitter(&owner);
+  fitter->setObjectName(name);
+  application->installEventFilter(fitter);
 }
 
 }  // namespace amb

@@ -34,7 +34,10 @@ void ExpectOnScreen(const QWidget& window) {
 
 class ScreenFitTest : public ::testing::Test {
  protected:
-  void SetUp() override { FitWindowsToScreen(owner); }
+  void SetUp() override {
+    new QObject(&owner);  // the owner, the program's main window, holds objects of its own
+    FitWindowsToScreen(owner);
+  }
   QObject owner;
 };
 
@@ -63,7 +66,9 @@ TEST_F(ScreenFitTest, AFixedWindowLargerThanTheScreenScrollsItsPage) {
     EXPECT_EQ(button->size(), QSize(80, 30)) << c.name;
     EXPECT_EQ(button->pos(), QPoint(10, c.size.height() - 40)) << c.name;
     EXPECT_TRUE(button->isVisible()) << c.name;
-    if (area) EXPECT_EQ(button->parentWidget(), area->widget()) << c.name;
+    if (area) {
+      EXPECT_EQ(button->parentWidget(), area->widget()) << c.name;
+    }
     ExpectOnScreen(window);
   }
 }

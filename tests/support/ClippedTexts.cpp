@@ -294,7 +294,8 @@ void BrokenTokens(const QWidget& control, const Placed& placed, QStringList& cut
     const QRegularExpressionMatch token = match.next();
     for (const qsizetype end : breaks)
       if (end > token.capturedStart() && end < token.capturedEnd())
-        cut << QStringLiteral("%1: token %2 broken across lines").arg(NameOf(control), token.captured());
+        cut << QStringLiteral("%1: token %2 broken across lines \"%3\"")
+                   .arg(NameOf(control), token.captured(), lines.join(QStringLiteral("\" / \"")));
   }
 }
 

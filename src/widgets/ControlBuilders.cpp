@@ -1,3 +1,4 @@
+// Named controls placed in twips, and the values their check boxes stand for.
 #include "widgets/ControlBuilders.h"
 
 #include <QFont>

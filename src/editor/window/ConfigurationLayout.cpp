@@ -502,10 +502,11 @@ void AmbrellisConfiguration::BuildRuleAutobuilder() {
   autobuilder->addRow(TextAutobuilder);
 }
 
-// The "Show Columns" button stands at the foot of the parameters and templates pages.
+// The "Show Columns" button stands at the foot of the parameters and templates pages, within them.
 void AmbrellisConfiguration::BuildShowColumns() {
   FrameShowColumns = Frame(FrameRuleMain, "FrameShowColumns");
-  FrameShowColumns->setGeometry(Twips(60, 7000, 2000, 600));
+  // Inside the page's foot (the page lies at 90, 900 and is 6600 high), clear of its edges.
+  FrameShowColumns->setGeometry(Twips(180, 7500 - 90 - 480, 1800, 480));
   Button_Columns = Button(FrameShowColumns, "Button_Columns", QStringLiteral("Show Columns"),
                           QStringLiteral("Show the list of available columns"));
   auto* columnsButton = new QVBoxLayout(FrameShowColumns);

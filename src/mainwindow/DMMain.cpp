@@ -23,8 +23,9 @@
 #include "mainwindow/DMMainLook.h"
 #include "mainwindow/OptionValues.h"
 #include "mainwindow/TimerWindow.h"
-#include "pickers/windows/TextScaledForm.h"
-#include "pickers/windows/TypedLine.h"
+#include "widgets/ScreenFit.h"
+#include "widgets/TextScaledForm.h"
+#include "widgets/TypedLine.h"
 
 namespace amb {
 
@@ -74,6 +75,8 @@ DMMain::DMMain(SharedState& state, QWidget* parent) : QMainWindow(parent), state
   layout()->activate();
   // The window sees every key before its controls do.
   qApp->installEventFilter(this);
+  // Every window of the program, this one first, stands within the screen it shows on.
+  FitWindowsToScreen(*this);
 }
 
 DMMain::~DMMain() {
@@ -328,7 +331,7 @@ void DMMain::SetOuterGeometryTwips(const QRect& outer) {
 }
 
 void DMMain::FitToText() {
-  setFixedSize(textScale_->Scaled(designClient_) + QSize(0, menuBar()->sizeHint().height()));
+  SetNaturalSize(*this, textScale_->Scaled(designClient_) + QSize(0, menuBar()->sizeHint().height()));
 }
 
 void DMMain::changeEvent(QEvent* event) {

@@ -1,6 +1,7 @@
 // The frames and controls of the main window, placed as designed in twips.
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -11,8 +12,8 @@
 #include "common/TextSemantics.h"
 #include "mainwindow/DMMain.h"
 #include "mainwindow/DMMainLook.h"
-#include "pickers/windows/TypedLine.h"
-#include "pickers/windows/WrappingCheckBox.h"
+#include "widgets/WrappingCheckBox.h"
+#include "widgets/TypedLine.h"
 
 namespace amb {
 
@@ -317,9 +318,20 @@ void DMMain::BuildStatusAndInfo() {
       {"LabelUserName", {3240, 120, 1455, 255}, "Your login id"},
   };
   DMMainLabel** targets[] = {&LabelLibraryName, &LabelPrimaryGroup, &LabelUserName};
-  for (size_t i = 0; i < std::size(labels); ++i)
-    *targets[i] = MakeValueLabel(FrameInfo, labels[i].name, labels[i].place, Qt::AlignHCenter, look::kGreen,
-                                 QString::fromLatin1(labels[i].tooltip));
+  // The three panels share the strip as designed, and one whose name is longer takes room from the
+  // others rather than cut it; a name keeps some room from its panel's edges.
+  auto* strip = new QHBoxLayout(FrameInfo);
+  strip->setContentsMargins(0, 0, 0, 0);
+  strip->setSpacing(0);
+  for (size_t i = 0; i < std::size(labels); ++i) {
+    DMMainLabel* label = MakeValueLabel(FrameInfo, labels[i].name, labels[i].place, Qt::AlignHCenter,
+                                        look::kGreen, QString::fromLatin1(labels[i].tooltip));
+    label->setWordWrap(false);
+    label->setMargin(2);
+    label->setMinimumWidth(0);
+    strip->addWidget(label, labels[i].place.width(), Qt::AlignVCenter);
+    *targets[i] = label;
+  }
 }
 
 }  // namespace amb

@@ -11,7 +11,7 @@
 
 #include "mainwindow/DMMain.h"
 #include "mainwindow/TimerWindow.h"
-#include "pickers/windows/ControlBuilders.h"
+#include "widgets/ControlBuilders.h"
 
 namespace amb {
 

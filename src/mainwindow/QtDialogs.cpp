@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
-#include "pickers/windows/ModalWindows.h"
+#include "widgets/ModalWindows.h"
 
 namespace amb {
 

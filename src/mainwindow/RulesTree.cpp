@@ -24,7 +24,7 @@
 #include "mainwindow/DMMain.h"
 #include "mainwindow/LibraryChangeGuard.h"
 #include "mainwindow/MenuHandlers.h"
-#include "pickers/windows/ControlBuilders.h"
+#include "widgets/ControlBuilders.h"
 
 namespace amb {
 

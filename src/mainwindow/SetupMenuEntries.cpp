@@ -9,7 +9,6 @@
 #include "mainwindow/DMMain.h"
 #include "mainwindow/ExitAndCancel.h"
 #include "mainwindow/LibraryChangeGuard.h"
-#include "pickers/windows/ModalWindows.h"
 #include "pickers/windows/TrelDBReport.h"
 #include "pickers/windows/TrelLookup.h"
 #include "setup/AddDocuments.h"
@@ -22,6 +21,7 @@
 #include "setup/RulesRemoval.h"
 #include "setup/SetupPickers.h"
 #include "setup/TriggerCommands.h"
+#include "widgets/ModalWindows.h"
 
 namespace amb {
 

@@ -47,6 +47,15 @@ class EditorLook : public EditorFixture {
     return needed.width() <= room.width() && needed.height() <= room.height();
   }
 
+  // How wide a label is with its widest template token on a line of its own.
+  static int WidestToken(const QLabel& label) {
+    static const QRegularExpression token(QStringLiteral("%[A-Za-z_][A-Za-z0-9_.]*%"));
+    int widest = 0;
+    for (auto match = token.globalMatch(label.text()); match.hasNext();)
+      widest = std::max(widest, label.fontMetrics().horizontalAdvance(match.next().captured()));
+    return widest + label.width() - label.contentsRect().width() + 2 * label.margin();
+  }
+
   // Brings the page that holds `control` to the front, as the user's clicks on its tabs do.
   void ShowPageOf(const QWidget* control) {
     const QGroupBox* mainPages[] = {window->FrameGeneral, window->FrameRuleMain, window->FrameLibraries};
@@ -147,10 +156,11 @@ TEST_F(EditorLook, EveryHelpTextCanBeReadWholeAtTheUsualAndALargerTextSize) {
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
         EXPECT_THAT(ClippedTexts(*window), ::testing::IsEmpty())
             << scale << (hidden ? " given while hidden, " : " ") << control->objectName().toStdString();
-        // A help wraps within its frame: no line has to be scrolled sideways to be read.
+        // A help wraps within its frame: no line has to be scrolled sideways to be read, but for
+        // a template token wider than the frame, which stands whole on a line of its own.
         for (const QLabel* help :
              {window->LabelGeneralHelp, window->LabelRuleHelp, window->LabelLibrariesHelp})
-          EXPECT_LE(help->width(), help->parentWidget()->width())
+          EXPECT_LE(help->width(), std::max(help->parentWidget()->width(), WidestToken(*help)))
               << scale << ' ' << control->objectName().toStdString() << ' '
               << help->objectName().toStdString();
       }

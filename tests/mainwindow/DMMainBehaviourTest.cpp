@@ -374,8 +374,11 @@ TEST_F(DMMainFixture, PlacementInTwipsOfTheWholeWindow) {
 // gives them) makes the window and every place in it a quarter larger, while the start's twips, read
 // back and set again, stay the designed ones; the usual text brings the designed window back.
 TEST_F(DMMainFixture, ALargerTextGrowsTheWindowAndKeepsItsTwips) {
+  // The window's page, whether or not it scrolls on this screen.
+  QWidget* client = window.findChild<QWidget*>(QStringLiteral("DMMainClient"));
+  ASSERT_TRUE(client);
   const auto setTextScale = [&](double scale) {
-    for (QWidget* widget : {static_cast<QWidget*>(&window), window.centralWidget()}) {
+    for (QWidget* widget : {static_cast<QWidget*>(&window), client}) {
       QFont font = widget->font();
       font.setPointSizeF(8.25 * scale);
       widget->setFont(font);
@@ -390,8 +393,8 @@ TEST_F(DMMainFixture, ALargerTextGrowsTheWindowAndKeepsItsTwips) {
     window.SetOuterGeometryTwips(outer);
     window.SetOuterGeometryTwips(window.OuterGeometryTwips());  // the stored edges' second placement
     EXPECT_EQ(window.OuterGeometryTwips(), outer);
-    EXPECT_NEAR(window.centralWidget()->width(), scale * (TwipsToPixels(4830) - frameWidth), 1);
-    EXPECT_GE(window.centralWidget()->height(), window.FrameInfo->geometry().bottom() + 1);
+    EXPECT_NEAR(client->width(), scale * (TwipsToPixels(4830) - frameWidth), 1);
+    EXPECT_GE(client->height(), window.FrameInfo->geometry().bottom() + 1);
     EXPECT_NEAR(window.FrameInfo->geometry().bottom() + 1, scale * TwipsToPixels(8640 + 420), 1);
     window.TabStrip_Click(DMMain::TabPause);
     EXPECT_EQ(window.FramePause->pos(),

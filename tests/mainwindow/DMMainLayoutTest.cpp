@@ -16,7 +16,7 @@
 #include "DMMainFixture.h"
 #include "common/TextSemantics.h"
 #include "mainwindow/TimerWindow.h"
-#include "pickers/windows/TypedLine.h"
+#include "widgets/TypedLine.h"
 
 using namespace amb;
 using amb::test::DMMainFixture;

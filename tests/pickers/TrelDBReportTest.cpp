@@ -11,7 +11,7 @@
 #include "common/SettingsStore.h"
 #include "pickers/ReportOptions.h"
 #include "pickers/windows/TrelDBReport.h"
-#include "pickers/windows/TypedLine.h"
+#include "widgets/TypedLine.h"
 
 using namespace amb;
 using namespace amb::test;

@@ -39,6 +39,7 @@
 #include "platform/dmsim/windows/DocumentPickerWindow.h"
 #include "platform/dmsim/windows/LibraryChooserWindow.h"
 #include "platform/dmsim/windows/ProfileWindow.h"
+#include "widgets/ScreenFit.h"
 
 using namespace amb;
 using namespace amb::test;
@@ -62,6 +63,9 @@ class WindowShotsTest : public AdminFixture {
  protected:
   void SetUp() override {
     if (!ShotsFolder().isEmpty()) QDir().mkpath(ShotsFolder());
+    // The windows opened here without the main window fit the screen as the main window has every
+    // window of the program fit it.
+    FitWindowsToScreen(windows_);
     Start({{kMain, {}}, {kOther, {}}});
     for (int i = 1; i <= 3; ++i)
       SqlExec(kMain,
@@ -70,6 +74,8 @@ class WindowShotsTest : public AdminFixture {
                   .arg(100 + i)
                   .arg(i - 1));
   }
+
+  QObject windows_;
 };
 
 // The splash while the start runs, then the main window as the start leaves it, and the timer

@@ -4,16 +4,25 @@
 
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMetaMethod>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
+#include <QTabBar>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QToolButton>
+#include <cmath>
 #include <optional>
 
 namespace amb::test {
@@ -41,8 +50,19 @@ QRect IndentedRoom(const QLabel& label, QRect room) {
   return room;
 }
 
+// A rich text takes the size its document needs, at the label's width when it wraps.
+Placed RichLabelText(const QLabel& label) {
+  const QSize needed = label.wordWrap() ? QSize(label.width(), label.heightForWidth(label.width()))
+                                        : label.minimumSizeHint().expandedTo(label.sizeHint());
+  return Placed{label.rect(),
+                QStyle::alignedRect(label.layoutDirection(), label.alignment(), needed, label.rect())};
+}
+
 std::optional<Placed> LabelText(const QLabel& label) {
-  if (label.text().isEmpty() || Qt::mightBeRichText(label.text())) return std::nullopt;
+  if (label.text().isEmpty()) return std::nullopt;
+  if (label.textFormat() == Qt::RichText ||
+      (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(label.text())))
+    return RichLabelText(label);
   const QRect room =
       IndentedRoom(label, label.contentsRect().marginsRemoved(
                               QMargins(label.margin(), label.margin(), label.margin(), label.margin())));
@@ -112,7 +132,21 @@ std::optional<Placed> GroupTitle(const QGroupBox& box) {
   return Placed{box.rect(), QRect(title.topLeft(), needed)};
 }
 
+// A drop-down list's chosen text in the field its style leaves beside the arrow.
+std::optional<Placed> ComboText(const QComboBox& combo) {
+  if (combo.isEditable() || combo.currentText().isEmpty()) return std::nullopt;
+  QStyleOptionComboBox option;
+  option.initFrom(&combo);
+  option.currentText = combo.currentText();
+  option.editable = false;
+  const QRect room =
+      combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
+  const QSize needed = combo.fontMetrics().size(Qt::TextSingleLine, combo.currentText());
+  return Placed{room, QRect(QPoint(room.left(), room.top() + (room.height() - needed.height()) / 2), needed)};
+}
+
 std::optional<Placed> TextOf(const QWidget& control) {
+  if (const auto* combo = qobject_cast<const QComboBox*>(&control)) return ComboText(*combo);
   if (const auto* label = qobject_cast<const QLabel*>(&control)) return LabelText(*label);
   if (const auto* box = qobject_cast<const QCheckBox*>(&control))
     return CaptionText(*box, QStyle::SE_CheckBoxContents);
@@ -128,6 +162,7 @@ QString TextWord(const QWidget& control) {
   if (const auto* label = qobject_cast<const QLabel*>(&control)) return label->text();
   if (const auto* button = qobject_cast<const QAbstractButton*>(&control)) return button->text();
   if (const auto* box = qobject_cast<const QGroupBox*>(&control)) return box->title();
+  if (const auto* combo = qobject_cast<const QComboBox*>(&control)) return combo->currentText();
   return {};
 }
 
@@ -176,19 +211,125 @@ bool Fits(const QWidget& control, const Placed& placed) {
   return placed.text.width() <= placed.room.width() && control.rect().contains(letters);
 }
 
+QString NameOf(const QWidget& control) {
+  return control.objectName().isEmpty() ? QString::fromLatin1(control.metaObject()->className())
+                                        : control.objectName();
+}
+
+// A list's column headings: each section at least as wide as its heading asks.
+void CutHeadings(const QHeaderView& header, QStringList& cut) {
+  if (header.orientation() != Qt::Horizontal || !header.model()) return;
+  for (int section = 0; section < header.count(); ++section) {
+    if (header.isSectionHidden(section)) continue;
+    const QString text = header.model()->headerData(section, Qt::Horizontal).toString();
+    if (text.isEmpty()) continue;
+    const int needed = header.fontMetrics().horizontalAdvance(text) +
+                       2 * header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+    if (header.sectionSize(section) < needed)
+      cut << QStringLiteral("%1: heading %2 (needs %3 of %4)")
+                 .arg(NameOf(*header.parentWidget()), text, QString::number(needed),
+                      QString::number(header.sectionSize(section)));
+  }
+}
+
+// A tab strip's captions: each tab at least as wide as its caption and the room the style keeps
+// around it.
+void CutTabs(const QTabBar& bar, QStringList& cut) {
+  const int space = bar.style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, &bar);
+  for (int tab = 0; tab < bar.count(); ++tab) {
+    const QString text = bar.tabText(tab);
+    if (text.isEmpty() || !bar.isTabVisible(tab)) continue;
+    const int needed = bar.fontMetrics().size(Qt::TextShowMnemonic, text).width() + space;
+    const QRect place = bar.tabRect(tab);
+    const bool shownWhole = bar.rect().contains(place) || bar.usesScrollButtons();
+    if (place.width() < needed || !shownWhole)
+      cut << QStringLiteral("%1: tab %2 (needs %3 of %4)")
+                 .arg(NameOf(bar), text, QString::number(needed), QString::number(place.width()));
+  }
+}
+
+// The template language's tokens: a name, or names joined by points, between percent signs.
+const QRegularExpression& TokenPattern() {
+  static const QRegularExpression pattern(
+      QStringLiteral("%[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)*%"));
+  return pattern;
+}
+
+// The lines a wrapped text stands in: a control that breaks its lines itself says them; others
+// wrap at word boundaries as the toolkit does.
+QStringList WrappedLines(const QWidget& control, const QString& text, int width) {
+  QStringList lines;
+  const int index = control.metaObject()->indexOfMethod("ShownLines()");
+  if (index >= 0) {
+    control.metaObject()->method(index).invoke(const_cast<QWidget*>(&control), Qt::DirectConnection,
+                                               Q_RETURN_ARG(QStringList, lines));
+    return lines;
+  }
+  QTextLayout layout(text, control.font());
+  QTextOption option;
+  option.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(std::max(1, width));
+    lines << text.mid(line.textStart(), line.textLength());
+  }
+  layout.endLayout();
+  return lines;
+}
+
+// A token of the template language reads whole on one line.
+void BrokenTokens(const QWidget& control, const Placed& placed, QStringList& cut) {
+  const QLabel* label = qobject_cast<const QLabel*>(&control);
+  const bool wraps = (label && (label->wordWrap() || label->property("wrapsAnywhere").toBool())) ||
+                     control.property("captionWraps").toBool();
+  const QString text = TextWord(control);
+  if (!wraps || !text.contains(u'%')) return;
+  const QStringList lines = WrappedLines(control, text, placed.room.width());
+  QList<qsizetype> breaks;
+  qsizetype at = 0;
+  for (const QString& line : lines) breaks << (at += line.size());
+  const QString joined = lines.join(QString());
+  for (auto match = TokenPattern().globalMatch(joined); match.hasNext();) {
+    const QRegularExpressionMatch token = match.next();
+    for (const qsizetype end : breaks)
+      if (end > token.capturedStart() && end < token.capturedEnd())
+        cut << QStringLiteral("%1: token %2 broken across lines \"%3\"")
+                   .arg(NameOf(control), token.captured(), lines.join(QStringLiteral("\" / \"")));
+  }
+}
+
+// A window's frame stands within the room its screen leaves free.
+void BeyondTheScreen(const QWidget& window, QStringList& cut) {
+  if (!window.isWindow() || !window.isVisible() || !window.screen()) return;
+  const QRect room = window.screen()->availableGeometry();
+  const QRect frame = window.frameGeometry();
+  if (!room.contains(frame))
+    cut << QStringLiteral("%1: window %2x%3 at %4,%5 beyond the screen's %6x%7")
+               .arg(NameOf(window), QString::number(frame.width()), QString::number(frame.height()),
+                    QString::number(frame.x()), QString::number(frame.y()), QString::number(room.width()),
+                    QString::number(room.height()));
+}
+
 }  // namespace
 
 QStringList ClippedTexts(const QWidget& window) {
   QStringList cut;
+  BeyondTheScreen(window, cut);
+  for (const QWidget* control : window.findChildren<QWidget*>()) {
+    if (!control->isVisibleTo(&window)) continue;
+    if (SightOf(*control, control->rect(), window) == Sight::Unseen) continue;
+    if (const auto* header = qobject_cast<const QHeaderView*>(control)) CutHeadings(*header, cut);
+    if (const auto* bar = qobject_cast<const QTabBar*>(control)) CutTabs(*bar, cut);
+  }
   for (const QWidget* control : window.findChildren<QWidget*>()) {
     if (!control->isVisibleTo(&window)) continue;
     const std::optional<Placed> placed = TextOf(*control);
     if (!placed) continue;
     if (SightOf(*control, control->rect(), window) == Sight::Unseen) continue;
+    BrokenTokens(*control, *placed, cut);
     if (Fits(*control, *placed) && SightOf(*control, placed->text, window) != Sight::Cut) continue;
-    const QString name = control->objectName().isEmpty()
-                             ? QString::fromLatin1(control->metaObject()->className())
-                             : control->objectName();
+    const QString name = NameOf(*control);
     const QRect& text = placed->text;
     cut << QStringLiteral("%1: %2 (needs %3x%4 at %5,%6 of %7x%8)")
                .arg(name, TextWord(*control), QString::number(text.width()), QString::number(text.height()),

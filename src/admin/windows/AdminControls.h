@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "pickers/windows/ControlBuilders.h"
+#include "widgets/ControlBuilders.h"
 
 class QEvent;
 class QFont;

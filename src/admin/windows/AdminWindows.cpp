@@ -11,7 +11,7 @@
 #include "common/SharedState.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
-#include "pickers/windows/ModalWindows.h"
+#include "widgets/ModalWindows.h"
 
 namespace amb {
 

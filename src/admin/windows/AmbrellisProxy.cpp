@@ -19,7 +19,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "pickers/LookupRequest.h"
-#include "pickers/windows/TextScaledForm.h"
+#include "widgets/TextScaledForm.h"
 
 namespace amb {
 

@@ -11,7 +11,7 @@
 #include "admin/windows/AdminControls.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
-#include "pickers/windows/TextScaledForm.h"
+#include "widgets/TextScaledForm.h"
 
 namespace amb {
 

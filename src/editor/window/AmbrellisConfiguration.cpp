@@ -30,7 +30,7 @@
 #include "editor/window/AmbrellisColumns.h"
 #include "editor/window/FormHelpText.h"
 #include "editor/window/LayoutHelpers.h"
-#include "pickers/windows/ControlBuilders.h"
+#include "widgets/ControlBuilders.h"
 
 namespace amb {
 

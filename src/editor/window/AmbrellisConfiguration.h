@@ -237,6 +237,17 @@ class AmbrellisConfiguration : public QWidget {
   void BuildLayout();
   void BuildGeneralPage();
   void BuildRulePages();
+  void BuildRuleTabs();
+  void BuildRuleDefinition();
+  void BuildRuleParameters();
+  void BuildRuleTemplates();
+  void BuildRuleSecurity();
+  void BuildRuleOptions();
+  void BuildRuleWorkspace();
+  void BuildRuleAutobuilder();
+  void BuildShowColumns();
+  // A check box of the rule's `field`, kept among the rule's checks.
+  QCheckBox* RuleCheck(QWidget* parent, int field, const char* name, const QString& caption);
   void BuildLibrariesPage();
   void WireHandlers();
   void FillLists();

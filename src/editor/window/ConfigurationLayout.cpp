@@ -26,7 +26,7 @@
 #include "editor/window/LayoutHelpers.h"
 #include "editor/window/TabRows.h"
 #include "editor/window/TypedTextBox.h"
-#include "pickers/windows/WrappingCheckBox.h"
+#include "widgets/WrappingCheckBox.h"
 
 namespace amb {
 
@@ -219,7 +219,30 @@ void AmbrellisConfiguration::BuildGeneralPage() {
   form->addRow(QStringLiteral("Value for above column (if any)"), TextPeopleWSValue);
 }
 
+namespace {
+
+// The two pages that show the "Show Columns" button leave room for it at their foot.
+void LeaveRoomForColumnsButton(QLayout* layout) {
+  QMargins margins = layout->contentsMargins();
+  margins.setBottom(margins.bottom() + TwipsToPixels(600));
+  layout->setContentsMargins(margins);
+}
+
+}  // namespace
+
 void AmbrellisConfiguration::BuildRulePages() {
+  BuildRuleTabs();
+  BuildRuleDefinition();
+  BuildRuleParameters();
+  BuildRuleTemplates();
+  BuildRuleSecurity();
+  BuildRuleOptions();
+  BuildRuleWorkspace();
+  BuildRuleAutobuilder();
+  BuildShowColumns();
+}
+
+void AmbrellisConfiguration::BuildRuleTabs() {
   FrameRuleDescription = Frame(FrameRuleMain, "FrameRuleDescription");
   FrameRuleDescription->setGeometry(Twips(60, 120, 4620, 7500));
   TabStripRules = Named(new QTabBar(FrameRuleDescription), "TabStripRules");
@@ -246,8 +269,9 @@ void AmbrellisConfiguration::BuildRulePages() {
   FrameRuleAutobuilder = rulePage("FrameRuleAutobuilder", FrameRuleMain);
   FrameRuleAutobuilder->setGeometry(Twips(90, 900, 4560, 6600));
   tabRows->AddPage(FrameRuleAutobuilder);
+}
 
-  // Definition.
+void AmbrellisConfiguration::BuildRuleDefinition() {
   auto* definition = new QFormLayout(FrameRuleDefinition);
   definition->setRowWrapPolicy(QFormLayout::WrapAllRows);
   const auto labelled = [&](QLabel*& label, const char* labelName, const QString& caption, QComboBox*& combo,
@@ -290,22 +314,18 @@ void AmbrellisConfiguration::BuildRulePages() {
     buttons->addWidget(b);
   }
   definition->addRow(FrameRuleButtons);
+}
 
-  // Parameters.
+void AmbrellisConfiguration::BuildRuleParameters() {
   TextFolderRule = Box(FrameRuleParameters, "TextFolderRule");
   auto* parameters = new QVBoxLayout(FrameRuleParameters);
   parameters->addWidget(TextFolderRule);
-  // The two pages that show the "Show Columns" button leave room for it at their foot.
-  const auto leaveRoomForColumnsButton = [](QLayout* layout) {
-    QMargins margins = layout->contentsMargins();
-    margins.setBottom(margins.bottom() + TwipsToPixels(600));
-    layout->setContentsMargins(margins);
-  };
-  leaveRoomForColumnsButton(parameters);
+  LeaveRoomForColumnsButton(parameters);
+}
 
-  // Templates.
+void AmbrellisConfiguration::BuildRuleTemplates() {
   auto* templates = new QVBoxLayout(FrameRuleTemplate);
-  leaveRoomForColumnsButton(templates);
+  LeaveRoomForColumnsButton(templates);
   templates->addWidget(new QLabel(QStringLiteral("Folder Template:"), FrameRuleTemplate));
   TreeFolderTemplate = Named(new QTreeWidget(FrameRuleTemplate), "TreeFolderTemplate");
   TreeFolderTemplate->setHeaderHidden(true);
@@ -337,8 +357,9 @@ void AmbrellisConfiguration::BuildRulePages() {
   templates->addWidget(new QLabel(QStringLiteral("Email Folder Level:"), FrameRuleTemplate));
   ComboEmailLevel = Combo(FrameRuleTemplate, "ComboEmailLevel");
   templates->addWidget(ComboEmailLevel);
+}
 
-  // Security.
+void AmbrellisConfiguration::BuildRuleSecurity() {
   auto* security = new QVBoxLayout(FrameRuleSecurity);
   TextFolderSecurity = Box(FrameRuleSecurity, "TextFolderSecurity");
   security->addWidget(TextFolderSecurity, 1);
@@ -361,13 +382,16 @@ void AmbrellisConfiguration::BuildRulePages() {
   ComboVarsLookup->setStyleSheet(QStringLiteral("QComboBox { color: white; background: rgb(192, 0, 0); }"));
   security->addWidget(ComboVarsLookup);
   ComboVarsLookup->hide();
+}
 
-  const auto check = [this](QWidget* parent, int field, const char* name, const QString& caption) {
-    QCheckBox* box = Check(parent, name, caption);
-    RuleChecks[field] = box;
-    return box;
-  };
-  // Options.
+QCheckBox* AmbrellisConfiguration::RuleCheck(QWidget* parent, int field, const char* name,
+                                             const QString& caption) {
+  QCheckBox* box = Check(parent, name, caption);
+  RuleChecks[field] = box;
+  return box;
+}
+
+void AmbrellisConfiguration::BuildRuleOptions() {
   auto* options = new QFormLayout(FrameRuleOptions);
   // Eight options and three lists: a caption beside its list unless it is too long, and the rows
   // close together, so that captions that wrap at a larger text size still find room.
@@ -385,24 +409,25 @@ void AmbrellisConfiguration::BuildRulePages() {
       {RuleMoveOk, "CheckRuleMoveOK", "Allow these items to be moved"},
   };
   for (const auto& [field, name, caption] : optionChecks)
-    options->addRow(check(FrameRuleOptions, field, name, QLatin1String(caption)));
+    options->addRow(RuleCheck(FrameRuleOptions, field, name, QLatin1String(caption)));
   ComboAuthorSource = Combo(FrameRuleOptions, "ComboAuthorSource");
   options->addRow(QStringLiteral("Profile's Author Source:"), ComboAuthorSource);
   ComboDocTypeSource = Combo(FrameRuleOptions, "ComboDocTypeSource");
   options->addRow(QStringLiteral("Profile's DocType Source:"), ComboDocTypeSource);
   ComboRuleMasterLibrary = Combo(FrameRuleOptions, "ComboRuleMasterLibrary");
   options->addRow(QStringLiteral("Rule Folder Library:"), ComboRuleMasterLibrary);
+}
 
-  // Workspace.
+void AmbrellisConfiguration::BuildRuleWorkspace() {
   auto* workspace = new QFormLayout(FrameRuleWorkspace);
   ComboWorkspaceAuthor = Combo(FrameRuleWorkspace, "ComboWorkspaceAuthor");
   workspace->addRow(QStringLiteral("Add for Author - Level ->"), ComboWorkspaceAuthor);
-  workspace->addRow(check(FrameRuleWorkspace, RuleQuicksearchAuthor, "CheckQuickSearchAuthor",
-                          QStringLiteral("QuickSearch")));
+  workspace->addRow(RuleCheck(FrameRuleWorkspace, RuleQuicksearchAuthor, "CheckQuickSearchAuthor",
+                              QStringLiteral("QuickSearch")));
   ComboWorkspaceTypist = Combo(FrameRuleWorkspace, "ComboWorkspaceTypist");
   workspace->addRow(QStringLiteral("Add for Typist  - Level ->"), ComboWorkspaceTypist);
-  workspace->addRow(check(FrameRuleWorkspace, RuleQuicksearchTypist, "CheckQuickSearchTypist",
-                          QStringLiteral("QuickSearch")));
+  workspace->addRow(RuleCheck(FrameRuleWorkspace, RuleQuicksearchTypist, "CheckQuickSearchTypist",
+                              QStringLiteral("QuickSearch")));
   TextRuleWorkspaceName = Text(FrameRuleWorkspace, "TextRuleWorkspaceName");
   LimitTyping(TextRuleWorkspaceName, 255);
   workspace->addRow(QStringLiteral("Workspace Name for this rule:"), TextRuleWorkspaceName);
@@ -419,34 +444,39 @@ void AmbrellisConfiguration::BuildRulePages() {
   TextRuleQuickSearchDateRange = Text(FrameRuleWorkspace, "TextRuleQuickSearchDateRange");
   LimitTyping(TextRuleQuickSearchDateRange, 255);
   workspace->addRow(QStringLiteral("QS/WS Date Range:"), TextRuleQuickSearchDateRange);
-  workspace->addRow(check(FrameRuleWorkspace, RuleAddPgLinks, "CheckAddPGLinks",
-                          QStringLiteral("Add entries on People/Group links")));
+  workspace->addRow(RuleCheck(FrameRuleWorkspace, RuleAddPgLinks, "CheckAddPGLinks",
+                              QStringLiteral("Add entries on People/Group links")));
   RuleChecks[RuleAddPgLinks]->setToolTip(QStringLiteral(
       "Check for metadata links to People and Groups and add workspace items for those llinked "
       "users and groups"));
-  workspace->addRow(check(FrameRuleWorkspace, RuleAddRemoteItems, "CheckAddRemoteItems",
-                          QStringLiteral("Add entries on remote folders")));
-  workspace->addRow(check(FrameRuleWorkspace, RuleAddLocalItems, "CheckAddLocalItems",
-                          QStringLiteral("Add entries on local folders")));
-  workspace->addRow(check(FrameRuleWorkspace, RuleAddLastEditedBy, "CheckAddLastEditedBy",
-                          QStringLiteral("Add entries on Last_Edited_by")));
+  workspace->addRow(RuleCheck(FrameRuleWorkspace, RuleAddRemoteItems, "CheckAddRemoteItems",
+                              QStringLiteral("Add entries on remote folders")));
+  workspace->addRow(RuleCheck(FrameRuleWorkspace, RuleAddLocalItems, "CheckAddLocalItems",
+                              QStringLiteral("Add entries on local folders")));
+  workspace->addRow(RuleCheck(FrameRuleWorkspace, RuleAddLastEditedBy, "CheckAddLastEditedBy",
+                              QStringLiteral("Add entries on Last_Edited_by")));
   RuleChecks[RuleAddLastEditedBy]->setToolTip(
       QStringLiteral("Add workspace items for the Last Edited By User"));
+}
 
-  // Autobuilder.
+void AmbrellisConfiguration::BuildRuleAutobuilder() {
   auto* autobuilder = new QFormLayout(FrameRuleAutobuilder);
   autobuilder->setRowWrapPolicy(QFormLayout::WrapAllRows);
   TextWorkspaceDocAge = Text(FrameRuleAutobuilder, "TextWorkspaceDocAge");
   autobuilder->addRow(QStringLiteral("Document Age for WorkSpace:"), TextWorkspaceDocAge);
   ComboAutoFolder = Combo(FrameRuleAutobuilder, "ComboAutoFolder");
   autobuilder->addRow(QStringLiteral("Highest Folder Level to Create:"), ComboAutoFolder);
-  autobuilder->addRow(check(FrameRuleAutobuilder, RuleOverrideRuleParameters, "CheckOverrideRuleParameters",
-                            QStringLiteral("&Override Rule Parameters:")));
+  autobuilder->addRow(RuleCheck(FrameRuleAutobuilder, RuleOverrideRuleParameters,
+                                "CheckOverrideRuleParameters", QStringLiteral("&Override Rule Parameters:")));
   TextAutobuilder = Box(FrameRuleAutobuilder, "TextAutobuilder");
   autobuilder->addRow(TextAutobuilder);
+}
 
+// The "Show Columns" button stands at the foot of the parameters and templates pages, within them.
+void AmbrellisConfiguration::BuildShowColumns() {
   FrameShowColumns = Frame(FrameRuleMain, "FrameShowColumns");
-  FrameShowColumns->setGeometry(Twips(60, 7000, 2000, 600));
+  // Inside the page's foot (the page lies at 90, 900 and is 6600 high), clear of its edges.
+  FrameShowColumns->setGeometry(Twips(180, 7500 - 90 - 480, 1800, 480));
   Button_Columns = Button(FrameShowColumns, "Button_Columns", QStringLiteral("Show Columns"),
                           QStringLiteral("Show the list of available columns"));
   auto* columnsButton = new QVBoxLayout(FrameShowColumns);

@@ -22,7 +22,7 @@
 #include "editor/RulesSave.h"
 #include "editor/SelectionMarks.h"
 #include "editor/window/AmbrellisConfiguration.h"
-#include "pickers/windows/ControlBuilders.h"
+#include "widgets/ControlBuilders.h"
 
 namespace amb {
 

@@ -13,7 +13,7 @@
 #include "common/UiPort.h"
 #include "editor/TemplateCommands.h"
 #include "editor/window/LayoutHelpers.h"
-#include "pickers/windows/ModalWindows.h"
+#include "widgets/ModalWindows.h"
 
 namespace amb {
 

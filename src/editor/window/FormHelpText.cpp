@@ -10,7 +10,7 @@
 
 #include "common/TextSemantics.h"
 #include "editor/HelpPages.h"
-#include "pickers/windows/TextScaledForm.h"
+#include "widgets/TextScaledForm.h"
 
 namespace amb {
 

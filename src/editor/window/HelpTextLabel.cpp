@@ -3,6 +3,7 @@
 
 #include <QPainter>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace amb {
@@ -15,6 +16,45 @@ QString WithLineSeparators(QString text) {
   text.replace(u'\n', QChar::LineSeparator);
   text.replace(u'\r', QChar::LineSeparator);
   return text;
+}
+
+bool InToken(QChar c) {
+  return c.isLetterOrNumber() || c == u'_' || c == u'.';
+}
+
+// The template token that `at` falls inside (a name, or names joined by points, between percent
+// signs): where it begins and where it ends; {-1, -1} when `at` is not inside one.
+std::pair<qsizetype, qsizetype> TokenAround(const QString& text, qsizetype at) {
+  qsizetype start = at;
+  while (start > 0 && InToken(text[start - 1])) --start;
+  if (start == 0 || text[start - 1] != u'%') return {-1, -1};
+  qsizetype end = at;
+  while (end < text.size() && InToken(text[end])) ++end;
+  // Right after a closing sign (no name on either side of `at`) is not inside.
+  if (end == start || end == text.size() || text[end] != u'%') return {-1, -1};
+  return {start - 1, end + 1};
+}
+
+// A line that starts with a token wider than the room is made as wide as the token, and ends
+// before a token that follows it where that one would be cut.
+void HoldWholeToken(QTextLine& line, const QString& text, qsizetype length, const QFont& font) {
+  const qreal width = QFontMetricsF(font).horizontalAdvance(text.mid(line.textStart(), length)) + 1;
+  line.setLineWidth(width);
+  const auto [next, end] = TokenAround(text, line.textStart() + line.textLength());
+  if (next > line.textStart()) line.setNumColumns(static_cast<int>(next - line.textStart()), width);
+}
+
+// How wide the widest template token of `text` is.
+int WidestToken(const QString& text, const QFontMetrics& metrics) {
+  int widest = 0;
+  for (qsizetype at = text.indexOf(u'%'); at >= 0 && at + 1 < text.size(); at = text.indexOf(u'%', at + 1)) {
+    qsizetype end = at + 1;
+    while (end < text.size() && InToken(text[end])) ++end;
+    if (end == at + 1 || end == text.size() || text[end] != u'%') continue;
+    widest = std::max(widest, metrics.horizontalAdvance(text.mid(at, end + 1 - at)));
+    at = end;
+  }
+  return widest;
 }
 
 }  // namespace
@@ -33,8 +73,16 @@ int HelpTextLabel::LayOut(QTextLayout& layout, int width) const {
   layout.setTextOption(option);
   qreal height = 0;
   layout.beginLayout();
+  const QString& laid = layout.text();
   for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
     line.setLineWidth(std::max(1, width));
+    // A token is not broken inside: the line ends before it, or a token wider than a line stands
+    // whole on a line of its own, beyond the room (the label is as wide as its widest token).
+    const auto [start, end] = TokenAround(laid, line.textStart() + line.textLength());
+    if (start > line.textStart())
+      line.setNumColumns(static_cast<int>(start - line.textStart()), std::max(1, width));
+    else if (start == line.textStart())
+      HoldWholeToken(line, laid, end - start, font());
     line.setPosition(QPointF(0, height));
     height += line.height();
   }
@@ -42,9 +90,30 @@ int HelpTextLabel::LayOut(QTextLayout& layout, int width) const {
   return static_cast<int>(std::ceil(height));
 }
 
+int HelpTextLabel::LineWidth(int roomWidth) const {
+  // Wider than what shows of it (a token wider than its room), the label wraps its lines at the
+  // edge that shows; only the wide token reaches beyond it.
+  const QWidget* view = parentWidget();
+  if (!view || view->width() <= 0) return roomWidth;
+  return std::min(roomWidth, view->width() - (width() - contentsRect().width()) - 2 * margin());
+}
+
+QStringList HelpTextLabel::ShownLines() const {
+  const QRect room = contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin()));
+  QTextLayout layout;
+  LayOut(layout, LineWidth(room.width()));
+  QStringList lines;
+  for (int i = 0; i < layout.lineCount(); ++i)
+    lines << layout.text().mid(layout.lineAt(i).textStart(), layout.lineAt(i).textLength());
+  return lines;
+}
+
 QSize HelpTextLabel::minimumSizeHint() const {
   const QMargins margins = contentsMargins() + QMargins(margin(), margin(), margin(), margin());
-  return QSize(fontMetrics().averageCharWidth(), fontMetrics().height()).grownBy(margins);
+  // A token is never broken: the label is at least as wide as its widest token, and its scroll area
+  // scrolls sideways to it where its room is narrower.
+  const int width = std::max(fontMetrics().averageCharWidth(), WidestToken(text(), fontMetrics()));
+  return QSize(width, fontMetrics().height()).grownBy(margins);
 }
 
 QSize HelpTextLabel::sizeHint() const {
@@ -55,7 +124,8 @@ QSize HelpTextLabel::sizeHint() const {
 int HelpTextLabel::heightForWidth(int width) const {
   const QMargins margins = contentsMargins() + QMargins(margin(), margin(), margin(), margin());
   QTextLayout layout;
-  return LayOut(layout, width - margins.left() - margins.right()) + margins.top() + margins.bottom();
+  return LayOut(layout, LineWidth(width - margins.left() - margins.right())) + margins.top() +
+         margins.bottom();
 }
 
 void HelpTextLabel::paintEvent(QPaintEvent*) {
@@ -63,7 +133,7 @@ void HelpTextLabel::paintEvent(QPaintEvent*) {
   drawFrame(&painter);
   const QRect room = contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin()));
   QTextLayout layout;
-  LayOut(layout, room.width());
+  LayOut(layout, LineWidth(room.width()));
   painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
   layout.draw(&painter, room.topLeft());
 }

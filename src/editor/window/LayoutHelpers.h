@@ -4,8 +4,8 @@
 #include <QRect>
 
 #include "common/TextSemantics.h"
-#include "pickers/windows/ControlBuilders.h"
-#include "pickers/windows/TypedLine.h"
+#include "widgets/ControlBuilders.h"
+#include "widgets/TypedLine.h"
 
 namespace amb {
 

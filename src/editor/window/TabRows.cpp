@@ -16,7 +16,8 @@ namespace amb {
 
 namespace {
 
-// Where a frame's title ends: rows standing higher would cover it.
+// Where a frame's title ends, with a quarter of a line below it: rows standing higher would cover
+// it or crowd it.
 int TitleBottom(const QGroupBox& frame) {
   if (frame.title().isEmpty()) return 0;
   QStyleOptionGroupBox option;
@@ -25,7 +26,7 @@ int TitleBottom(const QGroupBox& frame) {
   option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
   const QRect title =
       frame.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &frame);
-  return title.top() + frame.fontMetrics().height();
+  return title.top() + frame.fontMetrics().height() + frame.fontMetrics().height() / 4;
 }
 
 }  // namespace

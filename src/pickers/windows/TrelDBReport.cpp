@@ -14,8 +14,8 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
-#include "pickers/windows/ControlBuilders.h"
-#include "pickers/windows/TypedLine.h"
+#include "widgets/ControlBuilders.h"
+#include "widgets/TypedLine.h"
 
 namespace amb {
 

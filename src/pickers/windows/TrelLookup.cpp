@@ -18,9 +18,9 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryFacts.h"
-#include "pickers/windows/ControlBuilders.h"
-#include "pickers/windows/ModalWindows.h"
-#include "pickers/windows/TextScaledForm.h"
+#include "widgets/ControlBuilders.h"
+#include "widgets/ModalWindows.h"
+#include "widgets/TextScaledForm.h"
 
 namespace amb {
 

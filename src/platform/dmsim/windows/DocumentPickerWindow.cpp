@@ -77,6 +77,8 @@ DocumentPickerWindow::DocumentPickerWindow(SimSession& session, const QString& t
   results_->setHeaderLabels({QStringLiteral("Number"), QStringLiteral("Name"), QStringLiteral("Author"),
                              QStringLiteral("Created")});
   results_->header()->setStretchLastSection(false);
+  // Each column as wide as its heading and values, the name taking what is left.
+  results_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   results_->header()->setSectionResizeMode(1, QHeaderView::Stretch);
   layout->addWidget(results_, 1);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

@@ -1,5 +1,5 @@
 // Keeps the modal windows from waiting once the program was asked to end.
-#include "pickers/windows/ModalWindows.h"
+#include "widgets/ModalWindows.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -63,9 +63,14 @@ int RunModal(const SharedState& state, QDialog& window) {
 }
 
 void CancelModalWindowsFromNowOn(QObject& owner) {
+  // Found by its name: a class without its own meta-object would match any child.
+  const QString name = QStringLiteral("ModalWindowCloser");
   auto* application = QCoreApplication::instance();
-  if (application && !owner.findChild<ModalWindowCloser*>(QString(), Qt::FindDirectChildrenOnly))
-    application->installEventFilter(new ModalWindowCloser(&owner));
+  if (application && !owner.findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) {
+    auto* closer = new ModalWindowCloser(&owner);
+    closer->setObjectName(name);
+    application->installEventFilter(closer);
+  }
   CloseModalWindowsOpenNow();
 }
 

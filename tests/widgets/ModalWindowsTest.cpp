@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "common/SharedState.h"
-#include "pickers/windows/ModalWindows.h"
+#include "widgets/ModalWindows.h"
 
 using namespace amb;
 
@@ -76,6 +76,7 @@ TEST(ModalWindows, EveryModalWindowOpenedAfterAStopClosesAsCancelled) {
        true},
   };
   QObject program;
+  new QObject(&program);  // the owner, the program's main window, holds objects of its own
   QWidget owner;
   CancelModalWindowsFromNowOn(program);
   for (const Case& c : cases) {

@@ -1,5 +1,5 @@
 // The typing limit of a line of one row, held on whole characters.
-#include "pickers/windows/TypedLine.h"
+#include "widgets/TypedLine.h"
 
 #include <QLineEdit>
 #include <QValidator>

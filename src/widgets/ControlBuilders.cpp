@@ -1,4 +1,5 @@
-#include "pickers/windows/ControlBuilders.h"
+// Named controls placed in twips, and the values their check boxes stand for.
+#include "widgets/ControlBuilders.h"
 
 #include <QFont>
 #include <QLabel>

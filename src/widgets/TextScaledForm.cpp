@@ -1,5 +1,5 @@
 // Places the controls of a window designed in twips as much larger as its text has grown.
-#include "pickers/windows/TextScaledForm.h"
+#include "widgets/TextScaledForm.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+
+#include "widgets/ScreenFit.h"
 
 namespace amb {
 
@@ -109,7 +111,8 @@ double TextScaledForm::ScaleControls() {
 
 void TextScaledForm::ScaleFixedWindow(double factor) {
   if (factor == 1 || !form_.isWindow() || form_.minimumSize() != form_.maximumSize()) return;
-  form_.setFixedSize(Times(form_.width(), factor), Times(form_.height(), factor));
+  const QSize natural = NaturalSize(form_);
+  SetNaturalSize(form_, {Times(natural.width(), factor), Times(natural.height(), factor)});
 }
 
 }  // namespace amb

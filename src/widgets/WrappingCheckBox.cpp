@@ -1,5 +1,5 @@
 // A check box whose caption wraps within the box's width.
-#include "pickers/windows/WrappingCheckBox.h"
+#include "widgets/WrappingCheckBox.h"
 
 #include <QEvent>
 #include <QLayout>
@@ -50,7 +50,10 @@ int WrappingCheckBox::heightForWidth(int width) const {
   const QSize single = QCheckBox::sizeHint();
   const QRect room = CaptionRoom(QSize(width, single.height()));
   const int lines = fontMetrics().boundingRect(QRect(0, 0, room.width(), 0), kCaptionFlags, text()).height();
-  return std::max(single.height(), lines + single.height() - room.height());
+  // A caption of several lines keeps the room around it that one line has in its box, so that it
+  // does not stand flush on the next control's caption.
+  const int around = std::max(single.height() - room.height(), single.height() - fontMetrics().height());
+  return std::max(single.height(), lines + around);
 }
 
 // Not every layout asks a box for its height at its width (a form layout does not): a box in a

@@ -21,8 +21,18 @@ namespace {
 const QString kErrorTag = QStringLiteral("ERROR:");
 const QString kWarningTag = QStringLiteral("WARNING:");
 
-// Length of the leading error or warning tag, 0 when the text has none.
+// The first letter of a line in upper case, the common ASCII letters without the Unicode tables.
+char16_t UpperLetter(QChar c) {
+  const char16_t u = c.unicode();
+  if (u >= u'a' && u <= u'z') return static_cast<char16_t>(u - (u'a' - u'A'));
+  return u < 0x80 ? u : c.toUpper().unicode();
+}
+
+// Length of the leading error or warning tag, 0 when the text has none: most lines are told by their
+// first letter alone.
 int TagLength(const QString& text) {
+  const char16_t letter = text.isEmpty() ? 0 : UpperLetter(text[0]);
+  if (letter != kErrorTag[0] && letter != kWarningTag[0]) return 0;
   if (text.left(kErrorTag.size()).toUpper() == kErrorTag) return kErrorTag.size();
   if (text.left(kWarningTag.size()).toUpper() == kWarningTag) return kWarningTag.size();
   return 0;
@@ -175,13 +185,6 @@ bool PlainRule(const QString& message) {
   return message.isSharedWith(DashLine()) || message.isSharedWith(EqualsLine());
 }
 
-// The first letter of a line in upper case, the common ASCII letters without the Unicode tables.
-char16_t UpperLetter(QChar c) {
-  const char16_t u = c.unicode();
-  if (u >= u'a' && u <= u'z') return static_cast<char16_t>(u - (u'a' - u'A'));
-  return u < 0x80 ? u : c.toUpper().unicode();
-}
-
 // With logging off a line without a tag is not written, only remembered for the repeat test. Most
 // lines the run reports are such lines: they are remembered as given, without the trim and the scan
 // that LoggedText makes, which the repeat test makes only when a line is written. A line with a
@@ -194,6 +197,7 @@ bool RememberedUnwritten(SharedState& state, const QString& message, bool verbos
   if (message.isSharedWith(state.Program.LastLogText)) return true;
   if (PlainRule(message)) {
     state.Program.LastLogText = message;
+    state.Program.LastLogTextAsGiven = true;
     return true;
   }
   const auto first = std::find_if_not(message.begin(), message.end(), [](QChar c) { return c.isSpace(); });
@@ -202,13 +206,20 @@ bool RememberedUnwritten(SharedState& state, const QString& message, bool verbos
   const char16_t letter = UpperLetter(*first);
   if (letter == kErrorTag[0] || letter == kWarningTag[0] || HasLineBreak(message)) return false;
   state.Program.LastLogText = message;
+  state.Program.LastLogTextAsGiven = true;
   return true;
 }
 
 // The repeat test: the remembered text may be a line remembered as given.
 bool RepeatsLastLine(const SharedState& state, const QString& text) {
   const QString& last = state.Program.LastLogText;
-  return text == last || (!HasLineBreak(last) && text == LoggedText(last));
+  return text == last ||
+         (state.Program.LastLogTextAsGiven && !HasLineBreak(last) && text == LoggedText(last));
+}
+
+void Remember(SharedState& state, const QString& text) {
+  state.Program.LastLogText = text;
+  state.Program.LastLogTextAsGiven = false;
 }
 
 // `verbose`: what VerboseLogging says, when the caller has just read it.
@@ -227,7 +238,7 @@ void WriteLine(SharedState& state, const QString& message, bool always, bool kee
   if (tag == 0 && !always && !verboseLogging()) {
     // Nothing is written, so neither the clock nor the file is consulted: the run loop reports
     // every row, and with logging off this is the common path.
-    state.Program.LastLogText = text;
+    Remember(state, text);
     return;
   }
 
@@ -242,7 +253,7 @@ void WriteLine(SharedState& state, const QString& message, bool always, bool kee
     if (tag > 0) text = text.left(tag) + u' ' + LogStamp(now) + QStringLiteral("  ") + Trim(text.mid(tag));
     written = AppendLine(state, text);
   }
-  state.Program.LastLogText = text;
+  Remember(state, text);
   // A line written leaves the day's file there: the menus are asked again only when they may not
   // show it yet (a new file, a purge) or the line was not written.
   if (!written || !state.Program.LogMenusShowFile) UpdateLogMenus(state);

@@ -30,14 +30,15 @@ LogFileAppender::~LogFileAppender() {
 void LogFileAppender::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  watch_.Stop();
   path_.clear();
   name_.clear();
 }
 
 bool LogFileAppender::Append(const QString& path, const QByteArray& line, int* error, QString* reason) {
-  // The name is looked at, not only the open file: a purge, a rename or another file in its place is
-  // seen by the next line.
-  if (fd_ >= 0 && (path != path_ || !NameLeadsToOpenFile())) Close();
+  // The name is looked at, not only the open file, whenever the watch saw a change (or cannot watch):
+  // a purge, a rename or another file in its place is seen by the next line.
+  if (fd_ >= 0 && (path != path_ || (watch_.MayHaveChanged() && !NameLeadsToOpenFile()))) Close();
   if (fd_ < 0 && !Open(path, error, reason)) return false;
   qint64 written = 0;
   const bool whole = torn_ ? WriteAllBytes(fd_, "\r\n" + line, reason, &written, error)
@@ -74,6 +75,9 @@ bool LogFileAppender::Open(const QString& path, int* error, QString* reason) {
   // Looked at only where the file is opened: looked at before every line, another copy's line half
   // written (its size grows a page at a time) would read as a torn one.
   torn_ = regular_ && EndsInsideALine(fd, info.st_size);
+  // A change between the opening and the watch's start is seen by the look after it; where the name
+  // already leads elsewhere, the next line looks again, and opens the file there.
+  if (watch_.Start(name_) && !NameLeadsToOpenFile()) watch_.Stop();
   return true;
 }
 

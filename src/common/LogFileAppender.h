@@ -1,10 +1,13 @@
 #pragma once
 // The day's log file held open between lines: each line is one write at the file's end, and the file
-// is opened again when its name changes or the name no longer leads to it (purged, renamed, replaced).
+// is opened again when its name changes or the name no longer leads to it (purged, renamed, replaced),
+// which the file's watch tells without a look at the name for every line.
 #include <sys/types.h>
 
 #include <QByteArray>
 #include <QString>
+
+#include "common/LogFileWatch.h"
 
 namespace amb {
 
@@ -34,6 +37,7 @@ class LogFileAppender {
   ino_t inode_ = 0;
   bool regular_ = false;  // a device or a pipe has no end to look at nor one to cut back to
   bool torn_ = false;     // the file ended inside a line when it was opened
+  LogFileWatch watch_;
 };
 
 }  // namespace amb

@@ -85,6 +85,8 @@ struct SharedState {
     QString LogFilePath;
     QString CurrentLogFile;
     QString LastLogText;
+    // Whether LastLogText is a line remembered as given while logging was off, not as the log shows it.
+    bool LastLogTextAsGiven = false;
     // Lines written before the log's place is known, kept until it is.
     QStringList PendingLogLines;
     // The day and log place CurrentLogFile was worked out for.

@@ -183,9 +183,12 @@ QAction* DMMain::MenuEntry(const QString& name) const {
 }
 
 QAction* DMMain::FindEntry(const QString& name) const {
+  // The log asks for "Timestamp LogFile" at every line: only a library's entry is matched by pattern.
   static const QRegularExpression indexed(QStringLiteral("^MNLibList\\((\\d+)\\)$"));
-  const QRegularExpressionMatch m = indexed.match(name);
-  if (m.hasMatch()) return LibraryEntry(m.captured(1).toInt());
+  if (name.startsWith(QLatin1String("MNLibList("))) {
+    const QRegularExpressionMatch m = indexed.match(name);
+    if (m.hasMatch()) return LibraryEntry(m.captured(1).toInt());
+  }
   if (name == QLatin1String(kLibraryEntryName)) return LibraryEntry(0);
   return entries_.Find(this, name);
 }

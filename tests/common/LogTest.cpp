@@ -217,6 +217,70 @@ TEST_F(LogTest, TheNextLineGoesWhereTheNameLeads) {
   }
 }
 
+// Another process changes the file or a folder on its way between two lines (Purge Log in another
+// copy, a clean-up script): the second line is in the file its name leads to when the call returns.
+TEST_F(LogTest, AChangeByAnotherProcessIsSeenByTheNextLine) {
+  const struct {
+    const char* name;
+    const char* prepare;  // shell commands in the case's folder before the first line
+    const char* base;     // the log's base path in it
+    const char* change;   // shell commands of the other process between the lines
+    std::map<QString, QStringList> files;
+  } cases[] = {
+      {"the file removed", "mkdir a", "a/A.LOG", "rm a/A_20200805.LOG", {{"a/A_20200805.LOG", {"second"}}}},
+      {"the file renamed",
+       "mkdir a",
+       "a/A.LOG",
+       "mv a/A_20200805.LOG a/aside",
+       {{"a/A_20200805.LOG", {"second"}}, {"a/aside", {"first"}}}},
+      {"another file renamed over it",
+       "mkdir a",
+       "a/A.LOG",
+       "printf 'other\\r\\n' >a/new && mv a/new a/A_20200805.LOG",
+       {{"a/A_20200805.LOG", {"other", "second"}}}},
+      {"its folder renamed and made again",
+       "mkdir a",
+       "a/A.LOG",
+       "mv a b && mkdir a",
+       {{"a/A_20200805.LOG", {"second"}}, {"b/A_20200805.LOG", {"first"}}}},
+      {"a folder above renamed and made again",
+       "mkdir -p top/a",
+       "top/a/A.LOG",
+       "mv top moved && mkdir -p top/a",
+       {{"top/a/A_20200805.LOG", {"second"}}, {"moved/a/A_20200805.LOG", {"first"}}}},
+      {"a link on the way pointed elsewhere",
+       "mkdir one two && ln -s one a",
+       "a/A.LOG",
+       "ln -sfn two a",
+       {{"two/A_20200805.LOG", {"second"}}, {"one/A_20200805.LOG", {"first"}}}},
+      {"the file, a link, pointed elsewhere",
+       "mkdir a one two && touch one/x two/x && ln -s ../one/x a/A_20200805.LOG",
+       "a/A.LOG",
+       "ln -sfn ../two/x a/A_20200805.LOG",
+       {{"one/x", {"first"}}, {"two/x", {"second"}}}},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString folder = TempPath(QStringLiteral("case%1").arg(++number));
+    QDir().mkpath(folder);
+    const auto shell = [&](const char* commands) {
+      QProcess other;
+      other.setWorkingDirectory(folder);
+      other.start(QStringLiteral("/bin/sh"), {QStringLiteral("-ec"), QString::fromUtf8(commands)});
+      return other.waitForFinished(10000) && other.exitCode() == 0;
+    };
+    ASSERT_TRUE(shell(c.prepare));
+    state.Program.LogFilePath = folder + u'/' + QString::fromUtf8(c.base);
+    state.Program.LastLogText.clear();
+    WriteLog(state, QStringLiteral("first"));
+    ASSERT_TRUE(shell(c.change));
+    WriteLog(state, QStringLiteral("second"));
+    for (const auto& [file, lines] : c.files)
+      EXPECT_EQ(LinesOf(folder + u'/' + file), lines) << file.toStdString();
+  }
+}
+
 // Copies of the program sharing a log folder append to one file at once: each line stays whole and
 // each copy's lines keep their order.
 TEST_F(LogTest, TwoProcessesAppendingToOneFileInterleaveWholeLines) {

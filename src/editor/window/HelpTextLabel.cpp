@@ -27,7 +27,8 @@ bool InToken(QChar c) {
 std::pair<qsizetype, qsizetype> TokenAround(const QString& text, qsizetype at) {
   qsizetype start = at;
   while (start > 0 && InToken(text[start - 1])) --start;
-  if (start == 0 || text[start - 1] != u'%') return {-1, -1};
+  // A name begins with a letter, a digit or a line: the point between two tokens ("%A%.%B%") is none.
+  if (start == 0 || text[start - 1] != u'%' || (start < text.size() && text[start] == u'.')) return {-1, -1};
   qsizetype end = at;
   while (end < text.size() && InToken(text[end])) ++end;
   // Right after a closing sign (no name on either side of `at`) is not inside.
@@ -50,7 +51,7 @@ int WidestToken(const QString& text, const QFontMetrics& metrics) {
   for (qsizetype at = text.indexOf(u'%'); at >= 0 && at + 1 < text.size(); at = text.indexOf(u'%', at + 1)) {
     qsizetype end = at + 1;
     while (end < text.size() && InToken(text[end])) ++end;
-    if (end == at + 1 || end == text.size() || text[end] != u'%') continue;
+    if (end == at + 1 || end == text.size() || text[end] != u'%' || text[at + 1] == u'.') continue;
     widest = std::max(widest, metrics.horizontalAdvance(text.mid(at, end + 1 - at)));
     at = end;
   }

@@ -29,11 +29,30 @@ void ResultOfEngine(sqlite3_context* ctx, const QString& text) {
   ResultText(ctx, text);
 }
 
+// Replaces `search` in `text`, unless the result would be longer than the connection keeps a value:
+// then the statement fails as too big before the text is built (nested REPLACEs grow it fourfold a
+// level).
+bool ReplaceWithin(sqlite3_context* ctx, QString& text, const QString& search, const QString& replacement,
+                   Qt::CaseSensitivity cs) {
+  if (search.isEmpty()) return true;
+  const qsizetype found = text.count(search, cs);
+  const qsizetype growth = replacement.toUtf8().size() - search.toUtf8().size();
+  const qsizetype longest = sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1);
+  if (growth > 0 && found > 0 && text.toUtf8().size() + found * growth > longest) {
+    sqlite3_result_error_toobig(ctx);
+    return false;
+  }
+  text.replace(search, replacement, cs);
+  return true;
+}
+
 void OracleReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (argc != 2 && argc != 3) return Fail(ctx, "ORA-00909: invalid number of arguments");
   if (IsNull(argv[0])) return sqlite3_result_null(ctx);
   QString text = ArgText(argv[0]);
-  if (!IsNull(argv[1])) text.replace(ArgText(argv[1]), argc == 3 ? ArgText(argv[2]) : QString());
+  if (!IsNull(argv[1]) && !ReplaceWithin(ctx, text, ArgText(argv[1]),
+                                         argc == 3 ? ArgText(argv[2]) : QString(), Qt::CaseSensitive))
+    return;
   ResultOfEngine(ctx, text);
 }
 
@@ -42,8 +61,7 @@ void ServerReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   for (int i = 0; i < argc; ++i)
     if (IsNull(argv[i])) return sqlite3_result_null(ctx);
   QString text = ArgText(argv[0]);
-  const QString search = ArgText(argv[1]);
-  if (!search.isEmpty()) text.replace(search, ArgText(argv[2]), Qt::CaseInsensitive);
+  if (!ReplaceWithin(ctx, text, ArgText(argv[1]), ArgText(argv[2]), Qt::CaseInsensitive)) return;
   ResultText(ctx, text);
 }
 

@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace amb::test {
 
@@ -313,9 +314,44 @@ void BeyondTheScreen(const QWidget& window, QStringList& cut) {
 
 }  // namespace
 
+// Lines of text are as tall as the font's ascent and descent: where one caption's box reaches into
+// the next one's by no more than the upper one's descent, only the room below its letters' feet is
+// shared, and the two read apart.
+bool StandOnOneAnother(const QWidget& one, const QRect& oneText, const QWidget& other,
+                       const QRect& otherText) {
+  const QRect shared = oneText.intersected(otherText);
+  if (shared.isEmpty()) return false;
+  const QWidget& upper = oneText.top() <= otherText.top() ? one : other;
+  return shared.height() > upper.fontMetrics().descent();
+}
+
+// Two captions of one page that stand on one another: a caption wrapped onto more lines than its
+// place was laid out for runs into the control below it.
+void OverlappingCaptions(const QWidget& window, QStringList& cut) {
+  std::vector<std::pair<const QWidget*, QRect>> captions;
+  for (const QWidget* control : window.findChildren<QWidget*>()) {
+    if (!control->isVisibleTo(&window) ||
+        !(qobject_cast<const QCheckBox*>(control) || qobject_cast<const QRadioButton*>(control) ||
+          qobject_cast<const QLabel*>(control)))
+      continue;
+    if (const std::optional<Placed> placed = TextOf(*control); placed && !placed->text.isEmpty())
+      captions.push_back({control, placed->text.translated(control->pos())});
+  }
+  for (std::size_t i = 0; i < captions.size(); ++i)
+    for (std::size_t j = i + 1; j < captions.size(); ++j)
+      if (captions[i].first->parentWidget() == captions[j].first->parentWidget() &&
+          StandOnOneAnother(*captions[i].first, captions[i].second, *captions[j].first, captions[j].second))
+        cut << QStringLiteral("%1: %2 stands on %3: %4 (%5 by %6 pixels)")
+                   .arg(NameOf(*captions[i].first), TextWord(*captions[i].first), NameOf(*captions[j].first),
+                        TextWord(*captions[j].first),
+                        QString::number(captions[i].second.intersected(captions[j].second).width()),
+                        QString::number(captions[i].second.intersected(captions[j].second).height()));
+}
+
 QStringList ClippedTexts(const QWidget& window) {
   QStringList cut;
   BeyondTheScreen(window, cut);
+  OverlappingCaptions(window, cut);
   for (const QWidget* control : window.findChildren<QWidget*>()) {
     if (!control->isVisibleTo(&window)) continue;
     if (SightOf(*control, control->rect(), window) == Sight::Unseen) continue;

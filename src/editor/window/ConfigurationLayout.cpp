@@ -179,9 +179,19 @@ void AmbrellisConfiguration::BuildLayout() {
 }
 
 void AmbrellisConfiguration::BuildGeneralPage() {
-  auto* fields = new QWidget(FrameGeneral);
-  fields->setGeometry(Twips(60, 120, 4560, 7500));
+  // Where a larger text wraps its check boxes' captions, the fields scroll down rather than overlap;
+  // they keep the page's width, and the captions wrap within it.
+  auto* pane = Named(new QScrollArea(FrameGeneral), "PaneGeneral");
+  pane->setGeometry(Twips(60, 120, 4560, 7500));
+  pane->setFrameShape(QFrame::NoFrame);
+  pane->setWidgetResizable(true);
+  pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  pane->viewport()->setAutoFillBackground(false);
+  auto* fields = new QWidget;
+  fields->setAutoFillBackground(false);
+  fields->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   auto* form = new QFormLayout(fields);
+  form->setSizeConstraint(QLayout::SetNoConstraint);
   form->setRowWrapPolicy(QFormLayout::WrapAllRows);
   LabelProfileExcludeColumn =
       Named(new QLabel(QStringLiteral("Profile &Exclude Column: "), fields), "LabelProfileExcludeColumn");
@@ -217,6 +227,7 @@ void AmbrellisConfiguration::BuildGeneralPage() {
   form->addRow(QStringLiteral("People column to determine workspace"), ComboPeopleWSColumn);
   TextPeopleWSValue = Text(fields, "TextPeopleWSValue");
   form->addRow(QStringLiteral("Value for above column (if any)"), TextPeopleWSValue);
+  pane->setWidget(fields);
 }
 
 namespace {

@@ -191,6 +191,14 @@ class FilingRun : public ::testing::TestWithParam<Engine> {
     return false;
   }
 
+  // The other copy: one run on HOST-A with logging off, to its end.
+  void RunQuietCopyOnHostA() {
+    QProcess quiet;
+    StartOnHost(quiet, "HOST-A", QStringLiteral("/G /X /NV"));
+    ASSERT_TRUE(quiet.waitForFinished(240000));
+    EXPECT_EQ(quiet.exitCode(), 0) << quiet.readAllStandardError().toStdString();
+  }
+
   // A copy looping with "/G /L" on the host, once it has filed the queue and waits for its next round.
   void StartLoopingCopyOn(const char* host, QProcess& looping) {
     StartOnHost(looping, host, QStringLiteral("/G /L"));
@@ -1635,10 +1643,7 @@ TEST_P(FilingRun, ACopyThatEndsLastKeepsAnotherCopysChangedOption) {
   }
   QProcess looping;
   ASSERT_NO_FATAL_FAILURE(StartLoopingCopyOn("HOST-B", looping));
-  QProcess quiet;
-  StartOnHost(quiet, "HOST-A", QStringLiteral("/G /X /NV"));
-  ASSERT_TRUE(quiet.waitForFinished(240000));
-  EXPECT_EQ(quiet.exitCode(), 0) << quiet.readAllStandardError().toStdString();
+  ASSERT_NO_FATAL_FAILURE(RunQuietCopyOnHostA());
   QSettings after(ProductSettingsFile(), QSettings::IniFormat);
   ASSERT_EQ(after.value(QStringLiteral("General/LogMethod")).toString(), QStringLiteral("0"));
 
@@ -1689,10 +1694,7 @@ TEST_P(FilingRun, ACopyThatEndsLastKeepsWhatAnotherCopyStoredWhereItHadFoundNoth
 
   QProcess looping;
   ASSERT_NO_FATAL_FAILURE(StartLoopingCopyOn("HOST-B", looping));
-  QProcess quiet;
-  StartOnHost(quiet, "HOST-A", QStringLiteral("/G /X /NV"));
-  ASSERT_TRUE(quiet.waitForFinished(240000));
-  EXPECT_EQ(quiet.exitCode(), 0) << quiet.readAllStandardError().toStdString();
+  ASSERT_NO_FATAL_FAILURE(RunQuietCopyOnHostA());
   {
     QSettings options(ProductSettingsFile(), QSettings::IniFormat);
     ASSERT_EQ(options.value(QStringLiteral("General/LogMethod")).toString(), QStringLiteral("0"));

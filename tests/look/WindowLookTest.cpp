@@ -97,8 +97,9 @@ TEST_F(WindowLookTest, TitleBarBoxes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.window->objectName().toStdString());
-    if (c.customised)
+    if (c.customised) {
       EXPECT_TRUE(c.window->windowFlags() & (Qt::CustomizeWindowHint | Qt::FramelessWindowHint));
+    }
     ExpectBoxes(*c.window, c.minimise, c.maximise, c.controlBox);
   }
 }

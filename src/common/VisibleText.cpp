@@ -45,8 +45,10 @@ QString Escaped(char32_t c) {
 bool NothingVisible(const QString& text) {
   for (qsizetype i = 0; i < text.size(); ++i) {
     char32_t c = text.at(i).unicode();
-    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-      c = QChar::surrogateToUcs4(text.at(i), text.at(++i));
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+      c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+      ++i;
+    }
     const QChar::Category category = QChar::category(c);
     if (!QChar::isSpace(c) && category != QChar::Other_Control && category != QChar::Other_Format)
       return false;

@@ -4,6 +4,7 @@
 
 #include "common/VisibleText.h"
 
+using amb::NothingVisible;
 using amb::VisibleText;
 
 TEST(VisibleTextTest, CharactersThatDoNotReadAsThemselvesAreEscaped) {
@@ -29,5 +30,24 @@ TEST(VisibleTextTest, CharactersThatDoNotReadAsThemselvesAreEscaped) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.visible.toStdString());
     EXPECT_EQ(VisibleText(c.text), c.visible);
+  }
+}
+
+TEST(VisibleTextTest, NothingVisibleOnlyWhereEveryCharacterIsBlankOrInvisible) {
+  const struct {
+    QString text;
+    bool nothing;
+  } cases[] = {
+      {QString(), true},
+      {QStringLiteral(" \t\u00A0\u200B\uFEFF\u202E"), true},
+      // Characters beyond the first plane are judged whole: language tags are invisible, a face shows.
+      {QString::fromUcs4(U"\U000E0001\U000E0020\U000E007F"), true},
+      {QString::fromUcs4(U" \U0001F600"), false},
+      {QString::fromUcs4(U"\U000E0001x"), false},
+      {QStringLiteral("\u200B.\u200B"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(VisibleText(c.text).toStdString());
+    EXPECT_EQ(NothingVisible(c.text), c.nothing);
   }
 }

@@ -241,7 +241,7 @@ bool ServeUsers(SharedState& state, DocumentRun& doc, const LevelWorkspace& ws, 
   const bool author = kind == QLatin1String("A");
   const QString me = ConnectedUserId(state);
   const bool quickSearch = ValAsInt(Rule(state, doc)[quickSearchField]) != 0;
-  for (const WorkspaceUser user : std::vector<WorkspaceUser>(doc.WorkspaceUsers)) {
+  for (const WorkspaceUser& user : std::vector<WorkspaceUser>(doc.WorkspaceUsers)) {
     if (user.Kind != kind || user.UserId.isEmpty()) continue;
     // The document is tried again as a whole; the users after a failure are served then.
     if (StatementFailedInDocument(state, doc)) return true;

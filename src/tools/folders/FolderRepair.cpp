@@ -31,7 +31,7 @@ struct RepairRun {
   QString Library = QString();
   int Failed = 0;
   // Folders whose links were left because another workstation was changing their items.
-  QStringList HeldFolders;
+  QStringList HeldFolders{};
   void Change(const QString& statement) {
     bool failed = false;
     Skippable([&] { RunChange(State, statement, &failed); });

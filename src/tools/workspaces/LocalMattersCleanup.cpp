@@ -23,12 +23,12 @@ namespace {
 struct ListRow {
   QString UserId;
   QString Person;
-  QString ControlData;
-  QString ControlRecord;
-  QString Workspace;
-  QString WorkspaceNode;
-  QString Item;
-  QString ItemNode;
+  QString ControlData{};
+  QString ControlRecord{};
+  QString Workspace{};
+  QString WorkspaceNode{};
+  QString Item{};
+  QString ItemNode{};
 };
 
 // The item property rows that name another library than this one; each level up is one more

@@ -278,6 +278,27 @@ class LibraryFault : public ::testing::TestWithParam<Engine> {
     }
     return true;
   }
+  // How many runs of this round have claimed their station, by the round's log.
+  int StationClaims() {
+    int claims = 0;
+    for (const QString& name :
+         QDir(Temp()).entryList({QStringLiteral("Ambrellis_Maintenance_*.LOG")}, QDir::Files)) {
+      QFile log(Temp() + u'/' + name);
+      if (log.open(QIODevice::ReadOnly)) claims += log.readAll().count("Claimed station ");
+    }
+    return claims;
+  }
+  // Waits until the run has claimed its station: its next statement, releasing the station's
+  // folder locks, then waits beside a kept lock for as long as the library's wait lasts (15 seconds).
+  bool WaitForTheLockedWait(QProcess& process, int claimsBefore) {
+    QDeadlineTimer deadline(120000);
+    while (StationClaims() <= claimsBefore) {
+      if (deadline.hasExpired() || process.state() == QProcess::NotRunning) return false;
+      QThread::msleep(20);
+    }
+    QThread::msleep(2000);
+    return process.state() != QProcess::NotRunning;
+  }
   // Waits while a command writes: its file's journal has grown by `bytes`.
   bool WaitForWrites(QProcess& process, qint64 bytes) {
     QDeadlineTimer deadline(120000);
@@ -522,10 +543,10 @@ TEST_P(LibraryFault, AStopEndsTheWaitForALockedLibrary) {
     SCOPED_TRACE(signal);
     LockKeeper keeper(file);
     ASSERT_TRUE(keeper.Held());
+    const int claims = StationClaims();
     auto run = Start(QStringLiteral(AMBRELLIS_BINARY),
                      {QStringLiteral("/G"), QStringLiteral("/X"), QStringLiteral("/V")});
-    QThread::msleep(3000);
-    ASSERT_EQ(run->state(), QProcess::Running);
+    ASSERT_TRUE(WaitForTheLockedWait(*run, claims));
     ::kill(static_cast<pid_t>(run->processId()), signal);
     QElapsedTimer since;
     since.start();

@@ -234,9 +234,12 @@ class StopSignal : public ::testing::TestWithParam<Engine> {
   // within four minutes.
   bool AnswerBoxesUntil(const std::function<bool()>& done) {
     QDeadlineTimer deadline(240000);
-    while (!done()) {
-      if (deadline.hasExpired()) return false;
+    for (;;) {
+      // The boxes are seen before `done` is asked: a box that comes up after the question is never
+      // answered on the strength of an answer given before it was up.
       const QList<quint64> boxes = Boxes();
+      if (done()) return true;
+      if (deadline.hasExpired()) return false;
       if (boxes.isEmpty()) {
         QThread::msleep(20);
         continue;
@@ -244,7 +247,6 @@ class StopSignal : public ::testing::TestWithParam<Engine> {
       AnswerTheBox("Return");
       while (Boxes().contains(boxes.back()) && !deadline.hasExpired()) QThread::msleep(20);
     }
-    return true;
   }
 
   // Presses `key` at the box on top (the main window when none is up).

@@ -247,7 +247,7 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
   void Go() {
     FilingStages stages;
     DocumentPipeline pipeline(&stages);
-    RunLoop(state, pipeline, RunLoopHooks{{}, {}, {}, [](int) {}, dir.path()}).Button_Go_Click();
+    RunLoop(state, pipeline, RunLoopHooks{{}, {}, {}, [](int) {}, dir.path(), {}}).Button_Go_Click();
   }
 
   // The statements of `step` the engine refused, but for the probes meant to fail.
@@ -509,7 +509,9 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
       std::copy_if(links.begin(), links.end(), std::back_inserter(filed),
                    [&](const auto& row) { return row[2] == path; });
       ASSERT_EQ(filed.size(), 1u) << "links: " << links.size();
-      if (filedOnce) EXPECT_EQ(links.size(), 1u);
+      if (filedOnce) {
+        EXPECT_EQ(links.size(), 1u);
+      }
       EXPECT_EQ(filed[0][1], dm::LeftInColumn(text.Folder, kProfileNameLength, units));
       const auto parents = Rows(
           QStringLiteral("SELECT FI.DISPLAYNAME, FP.DOCNAME, F.PATH, F.DOCNUMBER FROM DOCSADM.FOLDER_ITEM FI "
@@ -721,7 +723,8 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
          [&] { return ProfileTriggerOn(); }},
         {"Toggle Trigger (off)", [&] { MNAmbrellisToggleTrigger_Click(state); },
          [&] { return !ProfileTriggerOn(); }},
-        {"Toggle Trigger (on)", [&] { MNAmbrellisToggleTrigger_Click(state); }, [&] { return ProfileTriggerOn(); }},
+        {"Toggle Trigger (on)", [&] { MNAmbrellisToggleTrigger_Click(state); },
+         [&] { return ProfileTriggerOn(); }},
         {"Create Folder_Item Indexes",
          [&] {
            // Without the indexes the set-up made (on SQL Server): only the command can make them.
@@ -878,10 +881,11 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
     SaveDocument(QStringLiteral("Moved memo"), 1);
     d = {filed[0][1], filed[0][2], filed[0][0],
          Scalar(QStringLiteral("SELECT MAX(DOCNUMBER) FROM DOCSADM.PROFILE WHERE DOCNAME = 'Moved memo'"))};
-    Scalar(QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE) "
-                          "VALUES (990700, 990700, '%1', (SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE "
-                          "APPLICATION = 'FOLDER'), 'F')")
-               .arg(SqlText(d.Name)));
+    Scalar(
+        QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE) "
+                       "VALUES (990700, 990700, '%1', (SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE "
+                       "APPLICATION = 'FOLDER'), 'F')")
+            .arg(SqlText(d.Name)));
     Scalar(QStringLiteral(
                "INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER, PATH) VALUES (990700, 990700, '%1')")
                .arg(SqlText(filed[0][3])));
@@ -902,12 +906,11 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
                           "PARENT_LIBRARY, 990700, LIBRARY, '%1', 'F', 0, 'N' FROM DOCSADM.FOLDER_ITEM "
                           "WHERE SYSTEM_ID = %2")
                .arg(SqlText(d.Name), tail));
-    Scalar(
-        QStringLiteral("INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, "
-                       "LIBRARY, DISPLAYNAME, NODE_TYPE, \"NEXT\", ISFIRST) SELECT 990711, 990700, "
-                       "PARENT_LIBRARY, %2, LIBRARY, 'Moved memo', 'D', 0, 'Y' FROM DOCSADM.FOLDER_ITEM "
-                       "WHERE SYSTEM_ID = %1")
-            .arg(tail, d.Moved));
+    Scalar(QStringLiteral("INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, "
+                          "LIBRARY, DISPLAYNAME, NODE_TYPE, \"NEXT\", ISFIRST) SELECT 990711, 990700, "
+                          "PARENT_LIBRARY, %2, LIBRARY, 'Moved memo', 'D', 0, 'Y' FROM DOCSADM.FOLDER_ITEM "
+                          "WHERE SYSTEM_ID = %1")
+               .arg(tail, d.Moved));
     return d;
   }
 

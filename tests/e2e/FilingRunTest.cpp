@@ -712,7 +712,9 @@ class FolderNameRun : public FilingRun {
     ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
         << output.toStdString() << Log().toStdString();
     ExpectOneFolderPerValue(parent, values);
-    if (between) ASSERT_NO_FATAL_FAILURE(between());
+    if (between) {
+      ASSERT_NO_FATAL_FAILURE(between());
+    }
 
     ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QString::number(kDocuments),
                      QStringLiteral("--session"), Session()}),
@@ -876,10 +878,11 @@ TEST_P(FolderNameRun, ValuesShowingNothingAreEmptyLevels) {
     int unfiled = 0;
     for (int round = 0; round < 2; ++round) {
       SCOPED_TRACE(round == 0 ? "first run" : "second run");
-      if (round == 1)
+      if (round == 1) {
         ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QString::number(kPerRun),
                          QStringLiteral("--session"), Session()}),
                   0);
+      }
       const QStringList documents = Documents().mid(round * kPerRun);
       for (int i = 0; i < documents.size(); ++i) {
         const DocumentMatter& m = matters[i % std::size(matters)];
@@ -975,10 +978,11 @@ TEST_P(FolderNameRun, ValuesHoldingLineBreaksFileIntoOneFolderEach) {
   FileByTemplate(QStringLiteral("%ABSTRACT% %\\% %ABSTRACT%"));
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round == 0 ? "first run" : "second run");
-    if (round == 1)
+    if (round == 1) {
       ASSERT_EQ(Dmsim({QStringLiteral("add-documents"), QString::number(2 * count),
                        QStringLiteral("--session"), Session()}),
                 0);
+    }
     const QStringList documents = Documents().mid(round * 2 * count);
     for (int i = 0; i < documents.size(); ++i)
       Rows(QStringLiteral("UPDATE DOCSADM.PROFILE SET ABSTRACT = %1 WHERE DOCNUMBER = %2")
@@ -1379,13 +1383,14 @@ TEST_P(FilingRun, ARunBesideAClearSaysWhatItLeftQueuedAndTheNextRunFilesIt) {
 
   const QString left = Waiting();
   const QString log = Log();
-  if (left == QStringLiteral("0"))
+  if (left == QStringLiteral("0")) {
     EXPECT_FALSE(log.contains(QStringLiteral("wait in the queue for a later run")));
-  else
+  } else {
     EXPECT_TRUE(log.contains(
         QStringLiteral(" - %1 document(s) were not filed and wait in the queue for a later run").arg(left)))
         << left.toStdString() << " left\n"
         << log.right(3000).toStdString();
+  }
 
   // A clear that could not remove every folder made beside it says so; the next clear removes them.
   QFile boxes(dir.path() + QStringLiteral("/clear.txt"));
@@ -1498,7 +1503,9 @@ TEST_P(FilingRun, AMergeKilledAnywhereIsFinishedByItsRerun) {
       EXPECT_TRUE(worker.waitForFinished(10000));
       return QString();
     }
-    if (worker.state() != QProcess::NotRunning) EXPECT_TRUE(worker.waitForFinished(240000));
+    if (worker.state() != QProcess::NotRunning) {
+      EXPECT_TRUE(worker.waitForFinished(240000));
+    }
     QFile boxes(outputFile);
     return boxes.open(QIODevice::ReadOnly) ? QString::fromUtf8(boxes.readAll()) : QStringLiteral("no box");
   };

@@ -99,7 +99,7 @@ class FolderHistory : public ::testing::TestWithParam<Engine> {
     sim.Hooks().Statements.clear();
     FilingStages stages;
     DocumentPipeline pipeline(&stages);
-    RunLoop(state, pipeline, RunLoopHooks{{}, {}, {}, [](int) {}, dir.path()}).Button_Go_Click();
+    RunLoop(state, pipeline, RunLoopHooks{{}, {}, {}, [](int) {}, dir.path(), {}}).Button_Go_Click();
     return std::exchange(sim.Hooks().Statements, {});
   }
 
@@ -319,14 +319,17 @@ TEST_P(FolderHistory, LikeDocumentsAreClaimedWithoutReadingEveryProfile) {
     SCOPED_TRACE(c.levels);
     ASSERT_TRUE(storeRule(QLatin1String(c.levels)));
     // Set-up run again makes the index the stored rule needs; the documents are queued after it.
-    if (c.customColumn) ASSERT_EQ(Tool({QStringLiteral("setup")}), 0);
+    if (c.customColumn) {
+      ASSERT_EQ(Tool({QStringLiteral("setup")}), 0);
+    }
     if (!std::exchange(first, false)) {
       ASSERT_EQ(Tool({QStringLiteral("add-documents"), QStringLiteral("4")}), 0);
     }
-    if (c.customColumn)
+    if (c.customColumn) {
       ASSERT_TRUE(db->Run(QStringLiteral("UPDATE DOCSADM.PROFILE SET CUSTOM1 = 'Value ' || (DOCNUMBER % 2) "
                                          "WHERE DOCNUMBER IN (SELECT SID FROM DOCSADM.NEEDS_FOLDERING)"))
                       .Ok);
+    }
     int reads = 0;
     for (const auto& statement : Go(sim)) {
       const bool queueing = statement.Text.startsWith(QLatin1String("INSERT INTO DOCSADM.NEEDS_FOLDERING"));

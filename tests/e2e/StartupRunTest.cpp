@@ -259,7 +259,9 @@ TEST_F(StartupRun, HelpAndUnknownArgumentsPrintTheSwitchesAndEnd) {
                                                                  : program.readAllStandardOutput());
     EXPECT_TRUE(out.contains(QStringLiteral("  /G "))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("  /KX "))) << out.toStdString();
-    if (c.onStandardError) EXPECT_TRUE(out.contains(QStringLiteral("unknown argument \"--verbose\"")));
+    if (c.onStandardError) {
+      EXPECT_TRUE(out.contains(QStringLiteral("unknown argument \"--verbose\"")));
+    }
     // Where the log goes, and every variable the program reads.
     for (const char* text :
          {"Ambrellis_Maintenance_<YYYYMMDD>.LOG", "LogFile=", "AMBRELLIS_DM ", "AMBRELLIS_SETTINGS_DIR ",
@@ -661,7 +663,9 @@ TEST_F(StartupRun, ASettingsFileIsOnlyEverReplacedByAWholeOne) {
         QStringLiteral(
             "Warning: The settings cannot be saved to %1 (%2) - the file keeps the settings it had")
             .arg(ProductSettingsFile(), QString::fromLocal8Bit(std::strerror(EFBIG))));
-    if (limit < before.size()) EXPECT_TRUE(refused) << run.standardError.toStdString();
+    if (limit < before.size()) {
+      EXPECT_TRUE(refused) << run.standardError.toStdString();
+    }
     if (refused) {
       EXPECT_EQ(after, before);
     } else {
@@ -829,8 +833,12 @@ TEST_F(StartupRun, AFileThatIsNoLibraryOrSessionIsNamedWithWhatToDoAndKept) {
       sessionPath = file;
     else
       MakeSession([&](auto& config) { config.Libraries[0].File = file; });
-    if (c.holds == Holds::Folder) ASSERT_TRUE(QDir().mkpath(file));
-    if (c.holds == Holds::ForeignDatabase) ASSERT_TRUE(amb::test::WriteForeignDatabase(file));
+    if (c.holds == Holds::Folder) {
+      ASSERT_TRUE(QDir().mkpath(file));
+    }
+    if (c.holds == Holds::ForeignDatabase) {
+      ASSERT_TRUE(amb::test::WriteForeignDatabase(file));
+    }
     if (c.holds == Holds::Bytes) {
       QFile bytes(file);
       ASSERT_TRUE(bytes.open(QIODevice::WriteOnly));
@@ -844,7 +852,9 @@ TEST_F(StartupRun, AFileThatIsNoLibraryOrSessionIsNamedWithWhatToDoAndKept) {
       launcher = {QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("nobody"),
                   QStringLiteral("--")};
     }
-    if (c.unreadable) ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::Permissions()));
+    if (c.unreadable) {
+      ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::Permissions()));
+    }
 
     const ProgramRun run = Run({QStringLiteral("/G"), QStringLiteral("/X")});
     launcher.clear();

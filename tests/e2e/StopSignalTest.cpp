@@ -530,7 +530,9 @@ TEST_P(StopSignal, EndsTheProgramFromEveryPlaceAPersonLeavesIt) {
       const Stop& stop = kStops[s];
       SCOPED_TRACE(testing::Message() << stop.name << " at " << place.name);
       ASSERT_NO_FATAL_FAILURE(PrepareLibrary(place.documents, place.queued, place.twinned));
-      if (place.prepare) ASSERT_NO_FATAL_FAILURE(place.prepare(*this));
+      if (place.prepare) {
+        ASSERT_NO_FATAL_FAILURE(place.prepare(*this));
+      }
       ASSERT_NO_FATAL_FAILURE(StartOnScreen());
       ASSERT_NO_FATAL_FAILURE(place.reach(*this));
       qint64 took = 0;

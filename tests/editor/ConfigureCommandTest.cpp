@@ -59,9 +59,10 @@ TEST_P(ConfigureRightsTest, RightsDecideWhoMayConfigure) {
     EXPECT_EQ(Run(attempt), c.Opens) << c.Group << " " << c.Manage << " " << c.Create;
     EXPECT_EQ(attempt.Opened, c.Opens ? 1 : 0);
     EXPECT_EQ(ConnectedLibraryName(state), c.Opens ? kLibB : kLibA) << c.Group;
-    if (!c.Opens)
+    if (!c.Opens) {
       EXPECT_EQ(dialogs.boxes.back().text,
                 QStringLiteral("Error: DMADMIN does not have rights to manage folders in library LIBB"));
+    }
   }
 }
 

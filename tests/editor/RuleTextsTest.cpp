@@ -124,7 +124,9 @@ TEST(RuleControls, RecordsTheControlsCannotShowAreRefusedWhole) {
     rule[c.Field] = QString::fromLatin1(c.Value);
     const RuleControlsLoad load = LoadRuleControls(rule, Lists());
     EXPECT_EQ(load.Form.has_value(), c.Shown) << c.Field << " " << c.Value;
-    if (!c.Shown) EXPECT_FALSE(load.Error.isEmpty());
+    if (!c.Shown) {
+      EXPECT_FALSE(load.Error.isEmpty());
+    }
   }
 }
 

@@ -191,7 +191,9 @@ TEST_P(AddFolderItemTest, RefusalsFileNothing) {
     ASSERT_TRUE(ConnectLibrary(state, kDocLib));
     EXPECT_FALSE(
         AddFolderItem(state, c.Docnumber, c.Parent, QStringLiteral("P"), 1, kMainLib, c.DocumentLibrary));
-    if (!c.Line.isEmpty()) EXPECT_TRUE(Logged(c.Line)) << LogText().toStdString();
+    if (!c.Line.isEmpty()) {
+      EXPECT_TRUE(Logged(c.Line)) << LogText().toStdString();
+    }
     EXPECT_EQ(state.Run.FilingDeferred, c.Deferred);
     EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM")),
               QStringLiteral("0"));
@@ -303,17 +305,19 @@ TEST_P(AddFolderItemTest, ASubFolderFoundFiledInheritsOnlyAfterAnUnfinishedAttem
                          QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER = 150")),
                   QStringLiteral("0"));
       }
-      if (lookedUp)
+      if (lookedUp) {
         ASSERT_EQ(CheckForFolder(state, QStringLiteral("Letters"), QString(), 100, 1, kMainLib, kMainLib),
                   150);
+      }
       EXPECT_TRUE(AddFolderItem(state, 150, 100, QStringLiteral("F"), 1, kMainLib, kMainLib));
       EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SECURITY WHERE THING = 150 AND "
                                                 "PERSONORGROUP = 12 AND ACCESSRIGHTS = 63")),
                 c.Inherits ? QStringLiteral("1") : QStringLiteral("0"));
-      if (c.RecordLeft != 0)
+      if (c.RecordLeft != 0) {
         EXPECT_EQ(Scalar(kMainLib,
                          QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER = 150")),
                   QStringLiteral("0"));
+      }
     }
 }
 
@@ -697,7 +701,9 @@ TEST_P(AddFolderItemTest, PlatformFailuresEndClearly) {
     ClearLog();
     c.Inject();
     EXPECT_FALSE(AddFolderItem(state, 200, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
-    if (!c.Line.isEmpty()) EXPECT_TRUE(Logged(c.Line)) << LogText().toStdString();
+    if (!c.Line.isEmpty()) {
+      EXPECT_TRUE(Logged(c.Line)) << LogText().toStdString();
+    }
     EXPECT_EQ(Links(kMainLib, 200), 0);
     EXPECT_EQ(state.Run.AddedDocsCount, 0);
     EXPECT_EQ(ConnectedLibraryName(), kMainLib);

@@ -72,10 +72,11 @@ TEST_P(FolderChainRaceTest, AnItemFiledDuringAnotherStationsSortStaysOnTheChain)
       }
       return QDateTime::currentDateTime();
     };
-    if (c.Appended)
+    if (c.Appended) {
       EXPECT_TRUE(File(state, 202));
-    else
+    } else {
       EXPECT_TRUE(SortThisFolder(state, 100, kMainLib, 0));
+    }
     state.Clock = nullptr;
     ASSERT_TRUE(inside) << "the second station never started";
     // It found the chain held: nothing was added, and its item waits for a later pass.

@@ -76,10 +76,11 @@ TEST_P(FolderCreationRaceTest, ASecondStationInsideTheFirstOnesCreationMakesNoSe
     // On that pass it finds the folder the first one made.
     EXPECT_EQ(Create(other, c.Name, c.Parent), made);
     EXPECT_EQ(Folders(), folders + 1);
-    if (c.Parent == 0)
+    if (c.Parent == 0) {
       EXPECT_EQ(TopLevelFolders(c.Name), 1);
-    else
+    } else {
       EXPECT_EQ(Chain(kMainLib, top), QStringList{c.Name});
+    }
     EXPECT_EQ(LockRows(), 0);
   }
 }
@@ -316,7 +317,9 @@ TEST_P(FolderCreationRaceTest, ACreationStoppedAnywhereIsMadeWholeByTheNextRun) 
       const int made = Create(state, name, place.Parent);
       ASSERT_NE(made, 0);
       EXPECT_EQ(profilesOfName(name), 1);
-      if (place.Parent != 0) EXPECT_EQ(Chain(kMainLib, top).count(name), 1);
+      if (place.Parent != 0) {
+        EXPECT_EQ(Chain(kMainLib, top).count(name), 1);
+      }
       EXPECT_EQ(LockRows(), 0);
       ASSERT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
     }

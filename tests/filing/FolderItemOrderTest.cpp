@@ -202,7 +202,9 @@ TEST_P(FolderItemOrder, SizeLimitsAndGuards) {
     const size_t mark = StatementMark();
     EXPECT_EQ(SortThisFolder(state, c.Parent, c.Library, c.SortItemCount), c.Result);
     EXPECT_EQ(Chain(kMainLib, kFolder).first(), c.Sorted ? QStringLiteral("A") : QStringLiteral("F"));
-    if (!c.Sorted) EXPECT_EQ(ChainWrites(mark), 0);
+    if (!c.Sorted) {
+      EXPECT_EQ(ChainWrites(mark), 0);
+    }
   }
   EXPECT_TRUE(
       Logged(QStringLiteral("Note: Folder will NOT be sorted - 6 items in folder and maximum set to 5")));
@@ -230,7 +232,9 @@ TEST_P(FolderItemOrder, APutBackOverTheSizeLimitSaysOnlyThatTheFolderIsNotSorted
         Logged(QStringLiteral("Note: Folder will NOT be sorted - 7 items in folder and maximum set to 5")),
         !c.Sorted);
     EXPECT_FALSE(Logged(QStringLiteral("Folder #100 in library MAINLIB did not need sorting")));
-    if (!c.Sorted) EXPECT_EQ(ChainWrites(mark), 0);
+    if (!c.Sorted) {
+      EXPECT_EQ(ChainWrites(mark), 0);
+    }
   }
 }
 
@@ -281,7 +285,9 @@ TEST_P(FolderItemOrder, APutBackSeesARowBeforeTheEndOutOfOrder) {
     const size_t mark = StatementMark();
     EXPECT_TRUE(PutBackFolderOrder(state, kFolder, kMainLib, 0));
     EXPECT_EQ(Chain(kMainLib, kFolder), c.Sorted ? names : laid);
-    if (!c.Sorted) EXPECT_EQ(ChainWrites(mark), 0);
+    if (!c.Sorted) {
+      EXPECT_EQ(ChainWrites(mark), 0);
+    }
   }
 }
 
@@ -417,7 +423,9 @@ TEST_P(FolderItemOrder, AppendedItemEndsTheChainWithNoLinkOrLinkZero) {
       EXPECT_EQ(CountSent(mark, QStringLiteral("SELECT FI.SYSTEM_ID, FI.DISPLAYNAME, FI.")), 1);
       // The folder is counted only for the verbose log, which shows the count.
       EXPECT_EQ(CountSent(mark, QStringLiteral("SELECT COUNT(*) FROM [OWNER].FOLDER_ITEM")), verbose);
-      if (verbose) EXPECT_TRUE(Logged(QStringLiteral("4 item(s) in folder #100 may need sorting")));
+      if (verbose) {
+        EXPECT_TRUE(Logged(QStringLiteral("4 item(s) in folder #100 may need sorting")));
+      }
     }
 }
 

@@ -285,11 +285,12 @@ TEST_P(FolderLookup, ChoosesTheLevelsFolder) {
                        QStringLiteral("SELECT PATH FROM DOCSADM.FOLDER WHERE DOCNUMBER = %1").arg(number)),
                 QString::fromUtf8(c.PathsAfter[i]))
           << "folder " << i;
-      if (c.Folders[i].Parent >= 0)
+      if (c.Folders[i].Parent >= 0) {
         EXPECT_EQ(Scalar(kMainLib,
                          QStringLiteral("SELECT DISPLAYNAME FROM DOCSADM.FOLDER_ITEM WHERE DOCNUMBER = %1")
                              .arg(number)),
                   QString::fromUtf8(c.NamesAfter[i]));
+      }
     }
     EXPECT_EQ(ConnectedLibraryName(), kMainLib);
   }
@@ -466,10 +467,11 @@ TEST_P(FolderLookup, AFolderMatchedByAParseCountIsRenamedOnlyWhileItsNameDiffers
     }
     EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT DOCNAME FROM DOCSADM.PROFILE WHERE DOCNUMBER = 1001")),
               CleanFolderName(c.Name, ColumnUnitsOf(state)));
-    if (c.Parent != 0)
+    if (c.Parent != 0) {
       EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT DISPLAYNAME FROM DOCSADM.FOLDER_ITEM WHERE "
                                                 "SYSTEM_ID = 5001")),
                 DisplayNameOf(c.Name, ColumnUnitsOf(state)));
+    }
   }
 }
 

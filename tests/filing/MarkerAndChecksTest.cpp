@@ -102,7 +102,9 @@ TEST_F(MarkerAndChecks, ExistenceCheckLooksTwiceThenWarns) {
     const size_t mark = StatementMark();
     EXPECT_EQ(VDoc(state, kMainLib, c.Docnumber, QString::fromUtf8(c.DocType), pause), c.Result);
     EXPECT_EQ(static_cast<int>(pauses.size()), c.Pauses);
-    if (c.DisplayErrors == 0) EXPECT_TRUE(StatementsSince(mark).isEmpty());
+    if (c.DisplayErrors == 0) {
+      EXPECT_TRUE(StatementsSince(mark).isEmpty());
+    }
     EXPECT_EQ(Logged(QStringLiteral("Warning: The profile for item #%1 does not exist in library MAINLIB!")
                          .arg(c.Docnumber)),
               !c.Result);

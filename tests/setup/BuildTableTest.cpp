@@ -457,8 +457,9 @@ TEST_P(BuildTableTest, TablesThatExistKeepTheirDataAndRows) {
                                   QRegularExpression::CaseInsensitiveOption);
   for (const QString& sent : StatementsSince(mark)) {
     EXPECT_FALSE(sent.contains(structure)) << sent.toStdString();
-    if (sent.contains(change))
+    if (sent.contains(change)) {
       EXPECT_TRUE(sent.contains(QStringLiteral("'NEEDS_FOLDERING'"))) << sent.toStdString();
+    }
   }
 }
 

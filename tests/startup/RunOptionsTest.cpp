@@ -71,10 +71,11 @@ TEST_F(RunOptionsTest, StoredValuesAreNormalisedForTheirControls) {
 
   for (const Case& c : cases) {
     const QString control = QString::fromLatin1(c.control);
-    if (c.shown)
+    if (c.shown) {
       EXPECT_EQ(ui.Text(control), QString::fromLatin1(c.shown)) << c.key;
-    else
+    } else {
       EXPECT_EQ(ui.CheckValue(control), c.state) << c.key;
+    }
   }
   EXPECT_FALSE(ui.MenuChecked(QStringLiteral("MNAmbrellisShowTimer")));
   EXPECT_TRUE(ui.MenuChecked(QStringLiteral("MNTimeStampLogFile")));

@@ -345,9 +345,10 @@ TEST_P(ConnectServerKinds, NameVersionAndRegistryComparison) {
   EXPECT_EQ(state.Library.DatabaseEngineName, QLatin1String(c.engineName));
   EXPECT_EQ(Entry(state, kMain)[cache::SqlServerVersion], QLatin1String(c.versionField));
   EXPECT_EQ(state.Library.RegistryDataCompare, QLatin1String(c.compare));
-  if (c.registryData)
+  if (c.registryData) {
     EXPECT_TRUE(Logged(QStringLiteral("Data column of registry table is of type '%1'")
                            .arg(QString::fromLatin1(c.registryData).section(u'(', 0, 0).toLower())));
+  }
   // Sybase is asked the same questions as SQL Server.
   EXPECT_EQ(state.Library.DatabaseVersion, QStringLiteral("13.0.5026.0"));
   EXPECT_EQ(state.Library.DatabaseCompatibilityLevel, QStringLiteral("130"));
@@ -506,8 +507,9 @@ TEST_P(FailedConnects, AreNotTakenForAConnectedLibrary) {
   EXPECT_FALSE(ConnectLibrary(state, kOther));
   const QString library =
       QStringLiteral("SELECT LIBRARY_NAME FROM [OWNER].REMOTE_LIBRARIES WHERE SYSTEM_ID = 0");
-  if (RunSQL(state, library) && !SqlFailed(state))
+  if (RunSQL(state, library) && !SqlFailed(state)) {
     EXPECT_NE(SqlValue(state), kMain) << "the SQL object answers for the library connected before";
+  }
   ReleaseSqlResults(state);
   EXPECT_FALSE(ConnectLibrary(state, kOther)) << "a second try runs the connect again";
 

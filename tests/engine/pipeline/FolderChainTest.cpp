@@ -106,7 +106,9 @@ TEST_F(FolderChainTest, FailuresEndTheDocumentOrLeaveTheRuleWithAnError) {
     EXPECT_FALSE(folders.calls.contains(QStringLiteral("file P 1 into 502")));
     EXPECT_FALSE(folders.calls.join(u'|').contains(QStringLiteral("file P")));
     EXPECT_EQ(state.Run.ErrorsCount - errors, c.Line.isEmpty() ? 0 : 1);
-    if (!c.Line.isEmpty()) EXPECT_TRUE(Logged(c.Line)) << LogText().toStdString();
+    if (!c.Line.isEmpty()) {
+      EXPECT_TRUE(Logged(c.Line)) << LogText().toStdString();
+    }
   }
 }
 

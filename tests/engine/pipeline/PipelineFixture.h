@@ -10,12 +10,12 @@
 namespace amb::test {
 
 struct RuleSpec {
-  QString Name;
-  QString Criteria;
+  QString Name{};
+  QString Criteria{};
   QString Template = QStringLiteral("Fixed");
   QString Purpose = QStringLiteral("***All Modules***");
   QString Move = QStringLiteral("0");
-  QString Library;  // empty: the main library
+  QString Library{};  // empty: the main library
   bool Ticked = true;
   QString EmptyFolders = QStringLiteral("0");
 };

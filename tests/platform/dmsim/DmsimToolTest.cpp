@@ -271,7 +271,9 @@ TEST(DmsimTool, BadInputIsRefusedWithWhatIsWrong) {
     const QString said = run.Err.section(u'\n', 0, 0);
     EXPECT_TRUE(said.startsWith(QLatin1String("dmsim: ")) && said.contains(QLatin1String(c.said)))
         << run.Err.toStdString();
-    if (c.exitCode == 64) EXPECT_TRUE(run.Err.contains(QLatin1String("usage:"))) << run.Err.toStdString();
+    if (c.exitCode == 64) {
+      EXPECT_TRUE(run.Err.contains(QLatin1String("usage:"))) << run.Err.toStdString();
+    }
     EXPECT_FALSE(HoldsControlCharacter(run.Err)) << run.Err.toStdString();
     EXPECT_EQ(run.Out, QString());
   }

@@ -12,9 +12,9 @@ struct HostileCase {
   std::vector<QString> Before;  // must succeed
   QString Statement;
   int Error = 0;
-  std::vector<QString> After;  // must succeed
-  QString Query;               // empty: the statement's own rows are read
-  QString Expected;            // rows joined by ';', values by '|'
+  std::vector<QString> After{};  // must succeed
+  QString Query{};               // empty: the statement's own rows are read
+  QString Expected{};            // rows joined by ';', values by '|'
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) {

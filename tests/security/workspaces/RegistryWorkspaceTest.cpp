@@ -163,7 +163,7 @@ TEST_F(RegistryItems, WorkspaceNamesAreFoundAgainWhateverTheirCaseAndOuterBlanks
   int control = 0;
   int first = 0;
   ASSERT_TRUE(CreateWorkspace(state, control, kJsmithId, first, QStringLiteral("Matters"), kMainLib));
-  for (const QString name :
+  for (const QString& name :
        {QStringLiteral("MATTERS"), QStringLiteral(" Matters "), QStringLiteral("matters\n")}) {
     int again = 0;
     int sameControl = 0;

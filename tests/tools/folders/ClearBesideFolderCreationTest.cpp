@@ -102,10 +102,11 @@ TEST_P(ClearBesideFolderCreation, LeavesNoTrusteeRowOfTheRemovedFolder) {
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE WHERE DOCNAME = '%1'").arg(c.Name)),
               QStringLiteral("0"));
     EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
-    if (c.Clear)
+    if (c.Clear) {
       EXPECT_TRUE(otherUser.boxes.last().startsWith(
           QStringLiteral("Library MAINLIB folder information has been cleared.")))
           << otherUser.boxes.last().toStdString();
+    }
 
     // The next attempt, the clear over, makes the folder with its security.
     const int again = Create(c.Name, c.Under ? Create(QStringLiteral("Acme"), 0) : 0);

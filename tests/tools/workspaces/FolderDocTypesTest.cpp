@@ -81,7 +81,9 @@ TEST_P(FolderDocTypes, FoldersNamedAsATypeGetItForTheirPracticeCodeOrTheDefault)
     EXPECT_EQ(TypeOf(types[i].folder), c.changed ? QLatin1String(types[i].changed) : unchanged[i])
         << types[i].folder;
   ASSERT_EQ(dialogs.boxes.size(), (c.asked ? 1u : 0u) + (c.changed ? 1u : 0u));
-  if (c.changed) EXPECT_EQ(dialogs.boxes.back().text, "5 profile(s) processed with 3 profile(s) changed");
+  if (c.changed) {
+    EXPECT_EQ(dialogs.boxes.back().text, "5 profile(s) processed with 3 profile(s) changed");
+  }
   EXPECT_EQ(ConnectedLibraryName(), kMainLib);
 }
 

@@ -134,7 +134,7 @@ struct WorkspaceCommand {
   std::function<void(SharedState&)> Run;
   QRegularExpression Success;  // the closing box of a successful run
   bool BareItems;              // JSMITH's workspace holds items without properties
-  QStringList Counted;         // the work its closing box counts, each count's text after its number
+  QStringList Counted{};       // the work its closing box counts, each count's text after its number
 };
 
 const WorkspaceCommand kCommands[] = {

@@ -319,8 +319,8 @@ bool WarnWhenStationNameShortened(SharedState& state) {
   const QString station = StationName(state);
   if (station == Trim(state.Program.MachineName)) return false;
   LogWithDash(state,
-              QStringLiteral("Warning: The machine name %1 is longer than %2 characters; Needs_Foldering "
-                             "rows are locked to %3")
+              QStringLiteral("Warning: The machine name %1 is longer than the %2 bytes the queue holds (a "
+                             "letter beyond plain ASCII takes 2 to 4); Needs_Foldering rows are locked to %3")
                   .arg(Trim(state.Program.MachineName), QString::number(kStationNameWidth), station));
   return true;
 }

@@ -651,7 +651,7 @@ TEST_F(RunLoopTest, ALongHostNameIsShortenedWithAWarningAndItsQueueIsWorked) {
   Go();
   EXPECT_EQ(Handed(), QStringList({"document 1", "document 2", "document 3"}));
   EXPECT_TRUE(QueueText(kMain).isEmpty());
-  EXPECT_EQ(LogText().count(QStringLiteral("is longer than 32 characters")), 1);
+  EXPECT_EQ(LogText().count(QStringLiteral("is longer than the 32 bytes the queue holds")), 1);
 }
 
 TEST_F(RunLoopTest, TheLoopDelayWaitsInTheEventLoopSoTheWindowHearsExit) {

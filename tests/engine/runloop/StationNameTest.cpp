@@ -94,14 +94,31 @@ TEST_P(LongHostNameTest, ALongHostLocksWorksAndDisposesOfItsRows) {
       << "the twin's rows were released by this station";
 }
 
-TEST_P(LongHostNameTest, AShortenedNameIsToldAndAFailingLockIsLoggedWithoutVerboseLogging) {
-  EXPECT_TRUE(WarnWhenStationNameShortened(state));
-  EXPECT_TRUE(LogText().contains(QStringLiteral("is longer than 32 characters")));
-  EXPECT_TRUE(LogText().contains(QueueStationName(kLongHost)));
+TEST_P(LongHostNameTest, AShortenedNameIsToldInTheBytesTheQueueHoldsAndAFailingLockIsLogged) {
+  struct Case {
+    const char* name;
+    QString machine;
+    bool told;
+  } cases[] = {
+      {"a long host", kLongHost, true},
+      {"17 two-byte letters: fewer than 32 characters, more than 32 bytes", QString(17, QChar(0x00E9)), true},
+      {"16 two-byte letters: exactly the width", QString(16, QChar(0x00E9)), false},
+      {"a short host", QStringLiteral("WS1"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearLog();
+    state.Program.MachineName = c.machine;
+    EXPECT_EQ(WarnWhenStationNameShortened(state), c.told);
+    const QString told =
+        QStringLiteral("The machine name %1 is longer than the 32 bytes the queue holds").arg(c.machine);
+    EXPECT_EQ(LogText().contains(told), c.told) << LogText().toStdString();
+    if (c.told) {
+      EXPECT_TRUE(LogText().contains(QueueStationName(c.machine)));
+    }
+  }
 
   ClearLog();
-  state.Program.MachineName = QStringLiteral("WS1");
-  EXPECT_FALSE(WarnWhenStationNameShortened(state));
   Hooks().FailStatement(QStringLiteral("SET STATUS = -1"), 8152, QStringLiteral("the lock failed"));
   EXPECT_EQ(LockBatch(state, BatchOptions{}), 0);
   EXPECT_TRUE(LogText().contains(QStringLiteral("Unable to lock Needs_Foldering rows to WS1")))

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <utility>
 
+#include "common/MessageBoxes.h"
 #include "common/SharedState.h"
 #include "common/library/LibraryFaults.h"
 #include "mainwindow/DMMain.h"
@@ -129,14 +130,22 @@ void DMMain::OnEntryTriggered(QAction* entry, bool checkedNow) {
   }
   const QString name = entry->objectName();
   // A command the user starts tries every library again: the user may have mended one that a fault
-  // set aside. A run in hand keeps them aside to its end.
-  if (!state_.Run.RunFlag) ForgetLibraryFaults(state_);
+  // set aside. A run in hand, or a command that runs another's entry, keeps them aside to its end.
+  if (!state_.Run.RunFlag && commandInHand_.isEmpty()) ForgetLibraryFaults(state_);
   if (name == QLatin1String("MNTimeStampLogFile")) MNTimeStampLogFile_Click();
   if (name == QLatin1String("MNAmbrellisShowTimer")) MNAmbrellisShowTimer_Click();
   // A command may run another's entry (a window's own menu): the outer one is in hand again after.
   const QString outer = std::exchange(commandInHand_, PlainCaption(entry->text()));
   emit MenuEntryClicked(name);
   commandInHand_ = outer;
+  if (outer.isEmpty() && !state_.Run.RunFlag) TellFaultsMet(PlainCaption(entry->text()));
+}
+
+// A library the command met at fault was sent nothing further, so the command's work there is not
+// whole, whatever its own closing box said: the user learns which file, why and what to do.
+void DMMain::TellFaultsMet(const QString& command) {
+  const QString text = CommandFaultsText(state_, command);
+  if (!text.isEmpty()) ShowMessage(state_, text, BoxIcon::Critical);
 }
 
 void DMMain::MNTimeStampLogFile_Click() {

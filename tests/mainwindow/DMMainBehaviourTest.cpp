@@ -12,7 +12,10 @@
 #include <QTreeWidget>
 
 #include "DMMainFixture.h"
+#include "ScriptedDialogs.h"
+#include "common/MessageBoxes.h"
 #include "common/TextSemantics.h"
+#include "common/library/LibraryFaults.h"
 
 using namespace amb;
 using amb::test::DMMainFixture;
@@ -340,6 +343,56 @@ TEST_F(DMMainFixture, OtherEntriesKeepTheirMarkAndReportTheClick) {
   window.MenuEntry(QStringLiteral("MNAmbrellisConfigure"))->trigger();
   window.MenuEntry(QStringLiteral("MNAmbrellisExit"))->trigger();
   EXPECT_EQ(clicked, QStringList({"MNAmbrellisConfigure", "MNAmbrellisExit"}));
+}
+
+TEST_F(DMMainFixture, ACommandThatMetALibraryAtFaultSaysSoWhateverItsOwnClosingBox) {
+  test::ScriptedDialogs dialogs;
+  state.Dialog = &dialogs;
+  bool faults = true;
+  QObject::connect(&window, &DMMain::MenuEntryClicked, [&](const QString& name) {
+    if (name == QLatin1String("MNSelectAll")) return;  // a command another one runs
+    if (faults) {
+      NoteLibraryFault(state, QStringLiteral("MAINLIB"),
+                       {dm::StoreFault::Full, QStringLiteral("/data/MAINLIB.sqlite"),
+                        QStringLiteral("No space left on device")});
+    }
+    // A command it runs in turn neither forgets the fault nor says it: the outer one says it once.
+    window.MenuEntry(QStringLiteral("MNSelectAll"))->trigger();
+    ShowMessage(state, QStringLiteral("Finished removing duplicate spaces"), BoxIcon::Information);
+  });
+  const QString said = QStringLiteral(
+      "Error: Library MAINLIB cannot be written - its file /data/MAINLIB.sqlite is on a full disk (No space "
+      "left on device); Remove Duplicate Spaces did no more in that library: free room on that disk, or "
+      "move the library to a disk with room, and run again");
+  const struct {
+    const char* name;
+    bool faults;
+    bool running;  // a run in hand keeps its faults to its own end and says them itself
+    std::vector<QString> boxes;
+  } cases[] = {
+      {"a fault met", true, false, {QStringLiteral("Finished removing duplicate spaces"), said}},
+      {"the library mended: tried again, no fault",
+       false,
+       false,
+       {QStringLiteral("Finished removing duplicate spaces")}},
+      {"beside a run", true, true, {QStringLiteral("Finished removing duplicate spaces")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    faults = c.faults;
+    state.Run.RunFlag = c.running;
+    dialogs.boxes.clear();
+    for (size_t i = 0; i < c.boxes.size(); ++i) dialogs.Expect(BoxAnswer::Ok);
+    window.MenuEntry(QStringLiteral("MNRemoveDupSpaces"))->trigger();
+    std::vector<QString> shown;
+    for (const MessageBoxRequest& box : dialogs.boxes) shown.push_back(box.text);
+    EXPECT_EQ(shown, c.boxes);
+    if (shown.size() == 2) {
+      EXPECT_EQ(dialogs.boxes.back().icon, BoxIcon::Critical);
+    }
+  }
+  EXPECT_TRUE(dialogs.Exhausted());
+  state.Dialog = nullptr;
 }
 
 TEST_F(DMMainFixture, ClosingAsksTheUnloadHandler) {

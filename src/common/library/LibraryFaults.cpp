@@ -1,6 +1,8 @@
 // Keeping and telling the faults of libraries that no further statement can get past.
 #include "common/library/LibraryFaults.h"
 
+#include <QStringList>
+
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/library/LibraryFacts.h"
@@ -115,6 +117,13 @@ QString LibraryFaultText(const LibraryFault& fault, const QString& kept) {
 
 QString RunWorkKept() {
   return QStringLiteral("its documents stay queued");
+}
+
+QString CommandFaultsText(const SharedState& state, const QString& command) {
+  QStringList said;
+  for (const LibraryFault& fault : state.Library.Faults)
+    said << LibraryFaultText(fault, QStringLiteral("%1 did no more in that library").arg(command));
+  return said.join(QStringLiteral("\n\n"));
 }
 
 }  // namespace amb

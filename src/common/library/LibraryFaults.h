@@ -32,5 +32,9 @@ QString StoppedWaitText(const SharedState& state);
 QString LibraryFaultText(const LibraryFault& fault, const QString& kept = QString());
 // What a run says is kept when a fault ends its work in a library.
 QString RunWorkKept();
+// What a command the user started says at its end of the libraries it met at fault, whatever its own
+// closing words: each fault, that the command did no more in that library, and what to do. Empty
+// where it met none.
+QString CommandFaultsText(const SharedState& state, const QString& command);
 
 }  // namespace amb

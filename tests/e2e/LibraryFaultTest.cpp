@@ -260,53 +260,43 @@ class LibraryFault : public ::testing::TestWithParam<Engine> {
     return lines.size() > 1 ? lines[1].trimmed() : QString();
   }
 
-  // Documents the run's log says it began, read while it runs (verbose logging).
-  int DocumentsBegun() const {
-    int begun = 0;
+  // How many times the round's logs hold `words`, read while a run writes them.
+  int LogCount(const char* words) const {
+    int count = 0;
     for (const QString& name :
          QDir(Temp()).entryList({QStringLiteral("Ambrellis_Maintenance_*.LOG")}, QDir::Files)) {
       QFile log(Temp() + u'/' + name);
-      if (log.open(QIODevice::ReadOnly)) begun += log.readAll().count("Processing document #");
+      if (log.open(QIODevice::ReadOnly)) count += log.readAll().count(words);
     }
-    return begun;
+    return count;
   }
-  bool WaitForDocuments(QProcess& process, int documents) {
+  // Waits until `reached` holds, looking every `stepMs`; false when the process ended first or two
+  // minutes went by.
+  static bool WaitUntil(QProcess& process, const std::function<bool()>& reached, int stepMs = 20) {
     QDeadlineTimer deadline(120000);
-    while (DocumentsBegun() < documents) {
+    while (!reached()) {
       if (deadline.hasExpired() || process.state() == QProcess::NotRunning) return false;
-      QThread::msleep(20);
+      QThread::msleep(stepMs);
     }
     return true;
   }
-  // How many runs of this round have claimed their station, by the round's log.
-  int StationClaims() {
-    int claims = 0;
-    for (const QString& name :
-         QDir(Temp()).entryList({QStringLiteral("Ambrellis_Maintenance_*.LOG")}, QDir::Files)) {
-      QFile log(Temp() + u'/' + name);
-      if (log.open(QIODevice::ReadOnly)) claims += log.readAll().count("Claimed station ");
-    }
-    return claims;
+  // Waits until the run's log says it began `documents` documents (verbose logging).
+  bool WaitForDocuments(QProcess& process, int documents) {
+    return WaitUntil(process, [&] { return LogCount("Processing document #") >= documents; });
   }
+  // How many runs of this round have claimed their station, by the round's log.
+  int StationClaims() const { return LogCount("Claimed station "); }
   // Waits until the run has claimed its station: its next statement, releasing the station's
   // folder locks, then waits beside a kept lock for as long as the library's wait lasts (15 seconds).
   bool WaitForTheLockedWait(QProcess& process, int claimsBefore) {
-    QDeadlineTimer deadline(120000);
-    while (StationClaims() <= claimsBefore) {
-      if (deadline.hasExpired() || process.state() == QProcess::NotRunning) return false;
-      QThread::msleep(20);
-    }
+    if (!WaitUntil(process, [&] { return StationClaims() > claimsBefore; })) return false;
     QThread::msleep(2000);
     return process.state() != QProcess::NotRunning;
   }
   // Waits while a command writes: its file's journal has grown by `bytes`.
   bool WaitForWrites(QProcess& process, qint64 bytes) {
-    QDeadlineTimer deadline(120000);
-    while (QFileInfo(LibraryFile() + QStringLiteral("-wal")).size() < bytes) {
-      if (deadline.hasExpired() || process.state() == QProcess::NotRunning) return false;
-      QThread::msleep(5);
-    }
-    return true;
+    return WaitUntil(
+        process, [&] { return QFileInfo(LibraryFile() + QStringLiteral("-wal")).size() >= bytes; }, 5);
   }
 
   static QString Sums(const QString& folder) {

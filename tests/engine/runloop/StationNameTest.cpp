@@ -103,6 +103,7 @@ TEST_P(LongHostNameTest, AShortenedNameIsToldInTheBytesTheQueueHoldsAndAFailingL
       {"a long host", kLongHost, true},
       {"17 two-byte letters: fewer than 32 characters, more than 32 bytes", QString(17, QChar(0x00E9)), true},
       {"16 two-byte letters: exactly the width", QString(16, QChar(0x00E9)), false},
+      {"a long name holding place markers", QStringLiteral("host-%1-50%2-%3.eu-central-1.internal"), true},
       {"a short host", QStringLiteral("WS1"), false},
   };
   for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QLayout>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
@@ -31,6 +32,13 @@ bool PlacedByTheProgram(const QWidget& window) {
   if (!window.isWindow()) return false;
   const Qt::WindowType type = window.windowType();
   return type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop && type != Qt::ForeignWindow;
+}
+
+// A message box wraps its text and sizes itself to its screen as it shows, after the show this
+// fitter sees: taken for a window too wide for its screen then, its page would be put in a scroll
+// area its own sizing does not know, and its text cut.
+bool SizesItself(const QWidget& window) {
+  return qobject_cast<const QMessageBox*>(&window) != nullptr;
 }
 
 QScrollArea* AreaOf(const QWidget& window) {
@@ -185,7 +193,7 @@ void SetNaturalSize(QWidget& window, const QSize& size) {
 }
 
 void FitToScreen(QWidget& window) {
-  if (!PlacedByTheProgram(window)) return;
+  if (!PlacedByTheProgram(window) || SizesItself(window)) return;
   const QRect screen = ScreenRoom(window);
   if (screen.isEmpty()) return;
   const QMargins frame = FrameMargins(window);

@@ -103,6 +103,15 @@ TEST_F(WindowShotsTest, Boxes) {
                       QStringLiteral("Ambrellis"), BoxButtons::Ok, BoxIcon::Information});
   };
   ShootModal(QStringLiteral("message-box"), tellTheCount);
+  const auto tellTheFault = [&] {
+    boxes.MessageBox(
+        {QStringLiteral("Error: Library MAINLIB cannot be written - its file /srv/lib/MAINLIB.sqlite is on a "
+                        "full disk (No space left on device); Remove Duplicate Spaces did no more in that "
+                        "library: free room on that disk, or move the library to a disk with room, and run "
+                        "again"),
+         QStringLiteral("Ambrellis"), BoxButtons::Ok, BoxIcon::Critical});
+  };
+  ShootModal(QStringLiteral("library-fault-box"), tellTheFault);
 }
 
 TEST_F(WindowShotsTest, Pickers) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -121,6 +123,23 @@ TEST_F(ScreenFitTest, AWindowPlacedOffTheScreenIsMovedOntoIt) {
     Settle();
     ExpectOnScreen(window);
   }
+}
+
+// A message box wraps a text wider than the screen itself: its text stays whole in its own label,
+// never put in a page that scrolls.
+TEST_F(ScreenFitTest, AMessageBoxWiderThanTheScreenWrapsItsOwnText) {
+  QString text;
+  while (QFontMetrics(QApplication::font()).horizontalAdvance(text) < 2 * Room().width())
+    text += QStringLiteral("a library file on a full disk says what to do; ");
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Ambrellis"), text, QMessageBox::Ok);
+  box.show();
+  Settle();
+  EXPECT_EQ(box.findChild<QScrollArea*>(), nullptr);
+  const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+  EXPECT_GE(label->width(), 200);
+  ExpectOnScreen(box);
 }
 
 }  // namespace

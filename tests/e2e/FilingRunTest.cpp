@@ -1421,15 +1421,21 @@ TEST_P(FilingRun, ARunBesideAClearSaysWhatItLeftQueuedAndTheNextRunFilesIt) {
   }
   EXPECT_EQ(StrandedItems(), QStringList());
 
+  const qsizetype logBefore = Log().size();
   ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
       << output.toStdString();
-  // The second clear took the folders the run had made again: the next run makes them anew, and a
-  // folder made anew queues the documents like its own for a later run, as its closing line says.
-  if (const QString queued = Waiting(); clearedAgain && queued != QStringLiteral("0")) {
-    std::printf("the run after the second clear left %s like document(s) queued\n", qPrintable(queued));
-    EXPECT_TRUE(Log().contains(
+  // A clear, complete or not, leaves the documents filed before it in no folder. A folder this run
+  // makes anew, for a document left queued, holds nothing yet: it queues the documents like its own,
+  // locked to this station, for a later pass, and a run of one pass leaves them queued, as its closing
+  // line says. Whether any is left depends on how far the first run got before the clear ended.
+  if (const QString queued = Waiting(); queued != QStringLiteral("0")) {
+    std::printf("the run after the clear left %s like document(s) queued\n", qPrintable(queued));
+    const QString log = Log().mid(logBefore);
+    EXPECT_TRUE(log.contains(QStringLiteral("Adding existing documents into the queue in library ")))
+        << log.right(3000).toStdString();
+    EXPECT_TRUE(log.contains(
         QStringLiteral(" - %1 document(s) were not filed and wait in the queue for a later run").arg(queued)))
-        << Log().right(3000).toStdString();
+        << log.right(3000).toStdString();
     ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
         << output.toStdString();
   }

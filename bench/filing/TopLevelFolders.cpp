@@ -16,19 +16,21 @@ bool AddFiledFolders(Road& road, int count, int first, int documents) {
   // Item `at` + v (and its link) into folder `parent` + v: the k-th of `per`, its name `name`.
   const auto link = [&](int parent, int at, int per, const QString& name, bool folder) {
     const QString item = QStringLiteral("%1 + (v - 1) * %2 + k").arg(at).arg(per);
-    const QString each = QStringLiteral(
-                             "FROM n, (WITH RECURSIVE m(k) AS (SELECT 1 UNION ALL SELECT k + 1 "
-                             "FROM m WHERE k < %1) SELECT k FROM m) ")
-                             .arg(per);
-    return road.ExecNumbered(count,
-                             QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, "
-                                            "APPLICATION, ITEM_TYPE, STATUS) SELECT %1, %1, %2, %3, '%4', 0 ")
-                                     .arg(item, name,
-                                          folder ? QStringLiteral("(SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE "
-                                                                  "APPLICATION = 'FOLDER')")
-                                                 : QStringLiteral("1"),
-                                          folder ? QStringLiteral("F") : QStringLiteral("D")) +
-                                 each) &&
+    const QString each =
+        QStringLiteral(
+            "FROM n, "
+            "(WITH RECURSIVE m(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM m WHERE k < %1) SELECT k FROM m) ")
+            .arg(per);
+    return road.ExecNumbered(
+               count,
+               QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, "
+                              "APPLICATION, ITEM_TYPE, STATUS) SELECT %1, %1, %2, %3, '%4', 0 ")
+                       .arg(item, name,
+                            folder ? QStringLiteral(
+                                         "(SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE APPLICATION = 'FOLDER')")
+                                   : QStringLiteral("1"),
+                            folder ? QStringLiteral("F") : QStringLiteral("D")) +
+                   each) &&
            (!folder || road.ExecNumbered(count, QStringLiteral("INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, "
                                                                "DOCNUMBER, DESCRIPTION) SELECT %1, %1, '' ")
                                                         .arg(item) +

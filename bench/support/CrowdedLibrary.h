@@ -20,12 +20,14 @@ inline bool AddFolders(Road& road, int count, int first, bool publicFolders) {
   const QString name = QStringLiteral("printf('Other folder %07d', v)");
   const bool made =
       road.SetQueueTriggers(false) &&
-      road.ExecNumbered(count, QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, "
-                                              "APPLICATION, ITEM_TYPE, STATUS) SELECT %1 + v, %1 + v, %2, "
-                                              "(SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE APPLICATION = "
-                                              "'FOLDER'), 'F', 0 FROM n")
-                                   .arg(first)
-                                   .arg(name)) &&
+      road.ExecNumbered(count,
+                        QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, "
+                                       "DOCNAME, APPLICATION, ITEM_TYPE, STATUS) SELECT %1 + v, "
+                                       "%1 + v, %2, "
+                                       "(SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE APPLICATION = 'FOLDER'), "
+                                       "'F', 0 FROM n")
+                            .arg(first)
+                            .arg(name)) &&
       road.ExecNumbered(count,
                         QStringLiteral("INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER, DESCRIPTION) "
                                        "SELECT %1 + v, %1 + v, '' FROM n")

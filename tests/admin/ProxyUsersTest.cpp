@@ -39,8 +39,8 @@ class ProxyUsersTest : public AdminFixture {
   QStringList Pairs() {
     QStringList lines;
     for (const auto& r : Query(kMain,
-                               "SELECT PROXY_SOURCE, PROXY_TARGET, ACCESSRIGHTS, PROXY_TYPE FROM "
-                               "DOCSADM.TREL_PROXY ORDER BY PROXY_SOURCE, PROXY_TARGET, PROXY_TYPE")
+                               "SELECT PROXY_SOURCE, PROXY_TARGET, ACCESSRIGHTS, PROXY_TYPE "
+                               "FROM DOCSADM.TREL_PROXY ORDER BY PROXY_SOURCE, PROXY_TARGET, PROXY_TYPE")
                              .Values)
       lines << QStringList{r[0], r[1], r[2], r[3]}.join(u' ');
     return lines;

@@ -83,9 +83,8 @@ class StartupRun : public ::testing::Test {
         "SUB_KEY VARCHAR(64), KEY_TYPE INT, INT_VAL INT, CHAR_VAL VARCHAR(1024), DATE_VAL DATE, "
         "BOOLEAN_VAL VARCHAR(1))"));
     for (const QString& machine : {amb::GetMachineName(), QStringLiteral("OTHERPC")})
-      Main(QStringLiteral(
-               "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL) VALUES "
-               "('AMBRELLIS', 'MAINTENANCE', 'MACHINE', '%1')")
+      Main(QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL) "
+                          "VALUES ('AMBRELLIS', 'MAINTENANCE', 'MACHINE', '%1')")
                .arg(machine));
     if (adjust) {
       auto config = amb::dmsim::SessionConfig::Load(sessionPath, &error);

@@ -68,10 +68,9 @@ class EditorFixture : public LibraryFixture {
 
   // A library's 'AMBRELLIS' rows, in one order.
   std::vector<std::vector<QString>> SystemRowValues(const QString& library) {
-    return Query(library,
-                 QStringLiteral("SELECT SECTION_KEY, SUB_KEY, CHAR_VAL, INT_VAL, KEY_TYPE FROM "
-                                "DOCSADM.TREL_SETTINGS WHERE MASTER_KEY = 'AMBRELLIS' ORDER BY SECTION_KEY, "
-                                "SUB_KEY"))
+    return Query(library, QStringLiteral("SELECT SECTION_KEY, SUB_KEY, CHAR_VAL, INT_VAL, KEY_TYPE "
+                                         "FROM DOCSADM.TREL_SETTINGS WHERE MASTER_KEY = 'AMBRELLIS' ORDER "
+                                         "BY SECTION_KEY, SUB_KEY"))
         .Values;
   }
 

@@ -64,8 +64,8 @@ class EditorKeepsStoredValues : public EditorFixture {
   QString StoredValue(const QString& library, const QString& section, const QString& key) {
     const Rows rows =
         Query(library, QStringLiteral("SELECT CHAR_VAL, INT_VAL, KEY_TYPE FROM DOCSADM.TREL_SETTINGS "
-                                      "WHERE MASTER_KEY = 'AMBRELLIS' AND SECTION_KEY = '%1' AND "
-                                      "SUB_KEY = '%2'")
+                                      "WHERE MASTER_KEY = 'AMBRELLIS' AND SECTION_KEY = '%1' "
+                                      "AND SUB_KEY = '%2'")
                            .arg(section, key));
     if (rows.Count() != 1) return QStringLiteral("(%1 rows)").arg(rows.Count());
     return rows.Value(0, 2) == QLatin1String("2") ? rows.Value(0, 1) : rows.Value(0, 0);
@@ -404,8 +404,8 @@ TEST_F(EditorKeepsStoredValues, RowsOfOtherFamiliesChangedDuringTheSaveStay) {
   StoreText(QStringLiteral("SUBSCRIPTION"), QStringLiteral("EMAIL_SERVER"), QStringLiteral("old.firm"));
   Open();
   Hooks().BeforeStatement(QStringLiteral("AMBRELLIS_IMPORT_"), [this] {
-    Exec(kLibA, QStringLiteral("UPDATE DOCSADM.TREL_SETTINGS SET CHAR_VAL = 'new.firm' WHERE SECTION_KEY = "
-                               "'SUBSCRIPTION'"));
+    Exec(kLibA, QStringLiteral("UPDATE DOCSADM.TREL_SETTINGS SET CHAR_VAL = 'new.firm' "
+                               "WHERE SECTION_KEY = 'SUBSCRIPTION'"));
     StoreText(QStringLiteral("SUBSCRIPTION"), QStringLiteral("DIGEST"), QStringLiteral("weekly"));
   });
   EXPECT_TRUE(Save().startsWith(QLatin1String("2 Rule(s)")));

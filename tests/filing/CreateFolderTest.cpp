@@ -20,9 +20,8 @@ class CreateFolderTest : public FolderFixture, public ::testing::WithParamInterf
     StartLibraries(GetParam());
     state.Rules.RulesArray[1][RuleCreatePublicFolders] = QStringLiteral("1");
     AddDocument(kMainLib, 200, QStringLiteral("Memo"));
-    Exec(kMainLib,
-         QStringLiteral("UPDATE DOCSADM.PROFILE SET CUSTOM1 = 'North', ABSTRACT = 'Private note' WHERE "
-                        "DOCNUMBER = 200"));
+    Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET CUSTOM1 = 'North', ABSTRACT = 'Private note' "
+                                  "WHERE DOCNUMBER = 200"));
   }
 
   int Create(const QString& name, int parent, const QString& library = kMainLib) {
@@ -85,8 +84,8 @@ TEST_P(CreateFolderTest, ANameLongerThanAProfileNameIsCutAndFoundAgain) {
     const int sub = Create(c.Name, top);
     ASSERT_NE(sub, 0);
     for (const int folder : {top, sub}) EXPECT_EQ(Profile(folder, QStringLiteral("DOCNAME")), c.Stored);
-    EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT DISPLAYNAME FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1 "
-                                              "AND DOCNUMBER = %2")
+    EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT DISPLAYNAME FROM DOCSADM.FOLDER_ITEM "
+                                              "WHERE PARENT = %1 AND DOCNUMBER = %2")
                                    .arg(top)
                                    .arg(sub)),
               c.Shown);
@@ -167,8 +166,8 @@ TEST_P(CreateFolderTest, ASubFolderIsCheckedAndClearedOnce) {
     const size_t mark = StatementMark();
     const int sub = Create(QStringLiteral("Contracts"), top);
     ASSERT_NE(sub, 0);
-    EXPECT_EQ(sent(mark, QStringLiteral("^SELECT COUNT\\(\\*\\) FROM DOCSADM\\.PROFILE WHERE DOCNUMBER = %1 "
-                                        "AND APPLICATION =")
+    EXPECT_EQ(sent(mark, QStringLiteral("^SELECT COUNT\\(\\*\\) FROM DOCSADM\\.PROFILE "
+                                        "WHERE DOCNUMBER = %1 AND APPLICATION =")
                              .arg(top)),
               1);
     EXPECT_EQ(sent(mark, QStringLiteral("^DELETE FROM DOCSADM\\.ACTIVITYLOG WHERE DOCNUMBER = %1 ").arg(sub)),
@@ -215,9 +214,8 @@ TEST_P(CreateFolderTest, ASubFolderInAnotherLibraryIsLinkedInBoth) {
   EXPECT_EQ(
       Scalar(kDocLib, QStringLiteral("SELECT DOCNAME FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(sub)),
       QStringLiteral("Letters"));
-  EXPECT_EQ(Count(QStringLiteral(
-                      "SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1 AND DOCNUMBER = %2 AND "
-                      "LIBRARY = %3")
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM "
+                                 "WHERE PARENT = %1 AND DOCNUMBER = %2 AND LIBRARY = %3")
                       .arg(top)
                       .arg(sub)
                       .arg(RemoteId(kMainLib, kDocLib))),
@@ -330,9 +328,10 @@ TEST_P(CreateFolderTest, ATopLevelFolderAStoppedRunLeftIsFinishedNotUsedOpen) {
     const QString whole = Trustees(folder);
     const QString rights = Profile(folder, QStringLiteral("DEFAULT_RIGHTS"));
     if (!c.RowsKept)
-      Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.SECURITY WHERE THING = (SELECT SYSTEM_ID FROM "
-                                    "DOCSADM.PROFILE WHERE DOCNUMBER = %1)")
-                         .arg(folder));
+      Exec(kMainLib,
+           QStringLiteral("DELETE FROM DOCSADM.SECURITY "
+                          "WHERE THING = (SELECT SYSTEM_ID FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1)")
+               .arg(folder));
     Exec(kMainLib,
          QStringLiteral("UPDATE DOCSADM.PROFILE SET DEFAULT_RIGHTS = 0 WHERE DOCNUMBER = %1").arg(folder));
     Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, "
@@ -352,8 +351,8 @@ TEST_P(CreateFolderTest, ATopLevelFolderAStoppedRunLeftIsFinishedNotUsedOpen) {
     EXPECT_EQ(Folders(), folders);
     EXPECT_EQ(Trustees(folder), whole);
     EXPECT_EQ(Profile(folder, QStringLiteral("DEFAULT_RIGHTS")), rights);
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER = %1 AND "
-                                   "ACTIVITY_TYPE = 45")
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG "
+                                   "WHERE DOCNUMBER = %1 AND ACTIVITY_TYPE = 45")
                         .arg(folder)),
               0);
     EXPECT_EQ(CheckForFolder(state, name, QString(), 0, 1, kMainLib, kMainLib), folder);
@@ -367,8 +366,8 @@ TEST_P(CreateFolderTest, ATopLevelFolderAStoppedRunLeftIsFinishedNotUsedOpen) {
        QStringLiteral("UPDATE DOCSADM.PROFILE SET DEFAULT_RIGHTS = 0 WHERE DOCNUMBER = %1").arg(folder));
   Exec(kMainLib,
        QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE, "
-                      "REF_LIBRARY) SELECT %1, SYSTEM_ID, 45, '2020-01-01 00:00:00', 0 FROM "
-                      "DOCSADM.PEOPLE WHERE USER_ID = '%2'")
+                      "REF_LIBRARY) SELECT %1, SYSTEM_ID, 45, '2020-01-01 00:00:00', 0 "
+                      "FROM DOCSADM.PEOPLE WHERE USER_ID = '%2'")
            .arg(folder)
            .arg(state.Session.LibraryObject->UserId()));
   const QString records =

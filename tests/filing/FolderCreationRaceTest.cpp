@@ -30,11 +30,10 @@ class FolderCreationRaceTest : public TwoStationFixture {
   int Count(const QString& sql) { return Scalar(kMainLib, sql).toInt(); }
   int Folders() { return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER")); }
   int TopLevelFolders(const QString& name) {
-    return Count(
-        QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE P, DOCSADM.FOLDER F WHERE F.DOCNUMBER = "
-                       "P.DOCNUMBER AND P.DOCNAME = '%1' AND F.DOCNUMBER NOT IN (SELECT DOCNUMBER "
-                       "FROM DOCSADM.FOLDER_ITEM)")
-            .arg(name));
+    return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE P, DOCSADM.FOLDER F "
+                                "WHERE F.DOCNUMBER = P.DOCNUMBER AND P.DOCNAME = '%1' "
+                                "AND F.DOCNUMBER NOT IN (SELECT DOCNUMBER FROM DOCSADM.FOLDER_ITEM)")
+                     .arg(name));
   }
 };
 
@@ -181,9 +180,9 @@ TEST_P(FolderCreationRaceTest, AStoppedCreationsUnfiledFolderGoesBeforeTheNextIs
   AddFolder(kMainLib, 900, QStringLiteral("Reports"), QStringLiteral("AMBRELLIS Rule One"));
   const auto unfiled = [&] {
     return Count(
-        QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER F, DOCSADM.PROFILE P WHERE P.DOCNUMBER = "
-                       "F.DOCNUMBER AND P.DOCNAME = 'Reports' AND F.DOCNUMBER NOT IN (SELECT "
-                       "DOCNUMBER FROM DOCSADM.FOLDER_ITEM)"));
+        QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER F, DOCSADM.PROFILE P "
+                       "WHERE P.DOCNUMBER = F.DOCNUMBER AND P.DOCNAME = 'Reports' "
+                       "AND F.DOCNUMBER NOT IN (SELECT DOCNUMBER FROM DOCSADM.FOLDER_ITEM)"));
   };
   const QRegularExpression removing(
       QStringLiteral("^Removing folder #\\d+ \"Reports\", which an earlier run left unfiled$"));
@@ -234,8 +233,9 @@ TEST_P(FolderCreationRaceTest, AProfileSavedWithoutItsFolderGoesBeforeTheNextIsM
   ASSERT_NE(top, 0);
   const auto profilesWithoutFolder = [&] {
     return Count(
-        QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE P WHERE P.ITEM_TYPE = 'F' AND NOT EXISTS "
-                       "(SELECT 1 FROM DOCSADM.FOLDER F WHERE F.DOCNUMBER = P.DOCNUMBER)"));
+        QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE P "
+                       "WHERE P.ITEM_TYPE = 'F' "
+                       "AND NOT EXISTS (SELECT 1 FROM DOCSADM.FOLDER F WHERE F.DOCNUMBER = P.DOCNUMBER)"));
   };
   // With `LeftElsewhere`, an earlier stopped run of this workstation also left another place of the
   // name held: no creation is at work there, so the profile still goes.

@@ -130,8 +130,8 @@ TEST_P(FolderItemOrder, FiledItemsFormOneChainWithOneMirrorRowEach) {
   const int mainLibInDocLib = RemoteId(kDocLib, kMainLib);
   const Rows mirrors =
       Query(kDocLib, QStringLiteral("SELECT REMOTE_SYSTEM_ID, PARENT_VERSION, VERSION_TYPE, \"NEXT\", "
-                                    "ISFIRST, DISPLAYNAME FROM DOCSADM.FOLDER_ITEM WHERE PARENT = 100 "
-                                    "AND PARENT_LIBRARY = %1")
+                                    "ISFIRST, DISPLAYNAME FROM DOCSADM.FOLDER_ITEM "
+                                    "WHERE PARENT = 100 AND PARENT_LIBRARY = %1")
                          .arg(mainLibInDocLib));
   ASSERT_EQ(mirrors.Count(), 1u);
   EXPECT_EQ(mirrors.Value(0, 0),
@@ -360,8 +360,8 @@ TEST_P(FolderItemOrder, SingleRowIsLeftAsItIs) {
     EXPECT_EQ(ChainWrites(mark), 0);
     EXPECT_EQ(MirrorInserts(mark), 0);  // not even the mirror row of its item of DOCLIB
     EXPECT_EQ(CountSent(mark, QStringLiteral("SELECT FI.SYSTEM_ID, FI.DISPLAYNAME, FI.")), c.RowReads);
-    EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COALESCE(\"NEXT\", -1) || ISFIRST FROM "
-                                              "DOCSADM.FOLDER_ITEM WHERE SYSTEM_ID = 1001")),
+    EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COALESCE(\"NEXT\", -1) || ISFIRST "
+                                              "FROM DOCSADM.FOLDER_ITEM WHERE SYSTEM_ID = 1001")),
               (c.Next == QLatin1String("NULL") ? QStringLiteral("-1") : c.Next) + u'N');
   }
 }
@@ -374,9 +374,8 @@ TEST_P(FolderItemOrder, MirrorRowsOfTwoNewItemsAndAMissingKey) {
   Hooks().FailNextKey(2);
   EXPECT_TRUE(SortThisFolder(state, kFolder, kMainLib, 0));
   EXPECT_EQ(Chain(kMainLib, kFolder), (QStringList{"A", "B", "C"}));
-  const Rows mirrors =
-      Query(kDocLib, QStringLiteral("SELECT DOCNUMBER, ISFIRST FROM DOCSADM.FOLDER_ITEM WHERE PARENT "
-                                    "= 100 ORDER BY DOCNUMBER"));
+  const Rows mirrors = Query(kDocLib, QStringLiteral("SELECT DOCNUMBER, ISFIRST FROM DOCSADM.FOLDER_ITEM "
+                                                     "WHERE PARENT = 100 ORDER BY DOCNUMBER"));
   ASSERT_EQ(mirrors.Count(), 2u);
   EXPECT_EQ(mirrors.Values[0], (std::vector<QString>{"601", "Y"}));
   EXPECT_EQ(mirrors.Values[1], (std::vector<QString>{"602", "N"}));

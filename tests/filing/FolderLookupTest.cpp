@@ -468,8 +468,8 @@ TEST_P(FolderLookup, AFolderMatchedByAParseCountIsRenamedOnlyWhileItsNameDiffers
     EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT DOCNAME FROM DOCSADM.PROFILE WHERE DOCNUMBER = 1001")),
               CleanFolderName(c.Name, ColumnUnitsOf(state)));
     if (c.Parent != 0) {
-      EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT DISPLAYNAME FROM DOCSADM.FOLDER_ITEM WHERE "
-                                                "SYSTEM_ID = 5001")),
+      EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT DISPLAYNAME FROM DOCSADM.FOLDER_ITEM "
+                                                "WHERE SYSTEM_ID = 5001")),
                 DisplayNameOf(c.Name, ColumnUnitsOf(state)));
     }
   }

@@ -244,8 +244,8 @@ TEST_F(ClientMoveTest, TheDocumentTakesTheFoldersMatterOnlyWhenItIsFoundOnce) {
     EXPECT_EQ(Scalar(kLib, QStringLiteral("SELECT MATTER FROM DOCSADM.PROFILE WHERE DOCNUMBER = 1")),
               c.Matter);
     // Only the document's own free row goes: another station's and a folder item's stay.
-    EXPECT_EQ(Scalar(kLib, QStringLiteral("SELECT GROUP_CONCAT(TABLE_NAME || ':' || LOCKED_BY, ',') FROM "
-                                          "DOCSADM.NEEDS_FOLDERING")),
+    EXPECT_EQ(Scalar(kLib, QStringLiteral("SELECT GROUP_CONCAT(TABLE_NAME || ':' || LOCKED_BY, ',') "
+                                          "FROM DOCSADM.NEEDS_FOLDERING")),
               QStringLiteral("PROFILE:OTHER,FOLDER_ITEM:"));
   }
 }
@@ -273,8 +273,8 @@ class FolderItemHandlerTest : public FolderFixture {
                        .arg(id));
   }
   QString Queue() {
-    return Scalar(kMainLib, QStringLiteral("SELECT SID || ':' || TABLE_NAME || ':' || STATUS FROM "
-                                           "DOCSADM.NEEDS_FOLDERING"));
+    return Scalar(kMainLib, QStringLiteral("SELECT SID || ':' || TABLE_NAME || ':' || STATUS "
+                                           "FROM DOCSADM.NEEDS_FOLDERING"));
   }
 };
 

@@ -29,8 +29,8 @@ class SyncDataTest : public FolderFixture {
   }
   // CUSTOM1|CUSTOM2|PD_ADDRESSEE|ABSTRACT of a profile.
   QString Values(const QString& library, int docnumber) {
-    const Rows rows = Query(library, QStringLiteral("SELECT CUSTOM1, CUSTOM2, PD_ADDRESSEE, ABSTRACT FROM "
-                                                    "DOCSADM.PROFILE WHERE DOCNUMBER = %1")
+    const Rows rows = Query(library, QStringLiteral("SELECT CUSTOM1, CUSTOM2, PD_ADDRESSEE, ABSTRACT "
+                                                    "FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1")
                                          .arg(docnumber));
     return QStringList{rows.Value(0, 0), rows.Value(0, 1), rows.Value(0, 2), rows.Value(0, 3)}.join(u'|');
   }

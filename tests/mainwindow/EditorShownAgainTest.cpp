@@ -77,9 +77,11 @@ class EditorShownAgain : public WindowSessionFixture {
   // Each rule name stored in LIBA, with the number of its criteria rows.
   std::string StoredRules() {
     QStringList rules;
-    for (const auto& row : Query(kLibA, QStringLiteral("SELECT SUB_KEY, COUNT(*) FROM DOCSADM.TREL_SETTINGS "
-                                                       "WHERE MASTER_KEY = 'AMBRELLIS' AND SECTION_KEY = "
-                                                       "'RULE_VALUES' GROUP BY SUB_KEY ORDER BY SUB_KEY"))
+    for (const auto& row : Query(kLibA, QStringLiteral("SELECT SUB_KEY, COUNT(*) "
+                                                       "FROM DOCSADM.TREL_SETTINGS "
+                                                       "WHERE MASTER_KEY = 'AMBRELLIS' "
+                                                       "AND SECTION_KEY = 'RULE_VALUES' GROUP BY SUB_KEY "
+                                                       "ORDER BY SUB_KEY"))
                                .Values)
       rules << row[0] + u'x' + row[1];
     return rules.join(QStringLiteral(", ")).toStdString();

@@ -28,9 +28,8 @@ class SecurityFixture : public LibraryFixture {
     engine_ = engine;
     StartSession({{kLib1, engine}, {kLib2, engine}});
     for (const QString& lib : {kLib1, kLib2}) {
-      Exec(lib,
-           QStringLiteral("INSERT INTO DOCSADM.PEOPLE (SYSTEM_ID, USER_ID, FULL_NAME, PRIMARY_GROUP) VALUES "
-                          "(25, 'FENN', 'Ed Fenn', 11)"));
+      Exec(lib, QStringLiteral("INSERT INTO DOCSADM.PEOPLE (SYSTEM_ID, USER_ID, FULL_NAME, PRIMARY_GROUP) "
+                               "VALUES (25, 'FENN', 'Ed Fenn', 11)"));
       Exec(lib, QStringLiteral(
                     "INSERT INTO DOCSADM.PEOPLEGROUPS (PEOPLE_SYSTEM_ID, GROUPS_SYSTEM_ID) VALUES (25, 11)"));
       Exec(lib,

@@ -77,11 +77,10 @@ class SetupFixture : public LibraryFixture {
   int File(const dm::DmFolderPtr& folder, const dm::DmProfilePtr& document) {
     EXPECT_TRUE(folder->AddDocument(document));
     EXPECT_TRUE(folder->Save(3)) << folder->ErrorInfo().Text.toStdString();
-    return Scalar(libraryName,
-                  QStringLiteral("SELECT MAX(SYSTEM_ID) FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1 AND "
-                                 "DOCNUMBER = %2")
-                      .arg(folder->Number())
-                      .arg(document->Number()))
+    return Scalar(libraryName, QStringLiteral("SELECT MAX(SYSTEM_ID) FROM DOCSADM.FOLDER_ITEM "
+                                              "WHERE PARENT = %1 AND DOCNUMBER = %2")
+                                   .arg(folder->Number())
+                                   .arg(document->Number()))
         .toInt();
   }
 

@@ -80,8 +80,8 @@ class FolderFixture : public LibraryFixture {
   // when the chain does not hold every row of the folder exactly once.
   QStringList Chain(const QString& library, int parent, int parentLibrary = 0) {
     const Rows rows =
-        Query(library, QStringLiteral("SELECT SYSTEM_ID, DISPLAYNAME, \"NEXT\", UPPER(ISFIRST) FROM "
-                                      "DOCSADM.FOLDER_ITEM WHERE PARENT = %1 AND PARENT_LIBRARY = %2")
+        Query(library, QStringLiteral("SELECT SYSTEM_ID, DISPLAYNAME, \"NEXT\", UPPER(ISFIRST) "
+                                      "FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1 AND PARENT_LIBRARY = %2")
                            .arg(parent)
                            .arg(parentLibrary));
     QStringList names;
@@ -121,12 +121,12 @@ class FolderFixture : public LibraryFixture {
   // that library does not hold (by the item node's SYSTEM_ID).
   QStringList DanglingItems(const QString& library) {
     QStringList dangling;
-    const Rows items = Query(
-        library,
-        QStringLiteral("SELECT L.ENTITYID, L.DATA, B.DATA FROM DOCSADM.REGISTRY L, DOCSADM.REGISTRY B, "
-                       "DOCSADM.REGISTRY T WHERE L.NAME = 'LINKID' AND B.NAME = 'LIBRARY' AND B.ENTITYID "
-                       "= L.ENTITYID AND T.NAME = 'TYPE' AND T.ENTITYID = L.ENTITYID AND "
-                       "UPPER(T.DATA) = 'FOLDER'"));
+    const Rows items =
+        Query(library,
+              QStringLiteral("SELECT L.ENTITYID, L.DATA, B.DATA FROM DOCSADM.REGISTRY L, DOCSADM.REGISTRY B, "
+                             "DOCSADM.REGISTRY T "
+                             "WHERE L.NAME = 'LINKID' AND B.NAME = 'LIBRARY' AND B.ENTITYID = L.ENTITYID "
+                             "AND T.NAME = 'TYPE' AND T.ENTITYID = L.ENTITYID AND UPPER(T.DATA) = 'FOLDER'"));
     for (const auto& row : items.Values)
       if (Scalar(row[2],
                  QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(row[1])) !=

@@ -222,8 +222,8 @@ TEST_P(RulesExchangeTest, ExportThenImportCarriesEveryRuleAndSettingExactly) {
       Scalar(kOther,
              QStringLiteral("SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS WHERE MASTER_KEY = 'TRELMONITOR'")),
       QStringLiteral("kept"));
-  EXPECT_EQ(Scalar(kOther, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS WHERE MASTER_KEY "
-                                          "NOT IN ('AMBRELLIS', 'TRELMONITOR')")),
+  EXPECT_EQ(Scalar(kOther, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS "
+                                          "WHERE MASTER_KEY NOT IN ('AMBRELLIS', 'TRELMONITOR')")),
             QStringLiteral("0"))
       << "nothing is left aside";
 
@@ -392,8 +392,8 @@ TEST_P(RulesImportTest, AnImportThatFailsHalfWayLeavesTheRulesAsTheyWere) {
     EXPECT_TRUE(LastBox().text.contains(c.reason)) << LastBox().text.toStdString();
     EXPECT_TRUE(LastBox().text.endsWith(QStringLiteral("The library's rules were left as they were.")));
     EXPECT_EQ(AllRows(kOther), before);
-    EXPECT_EQ(Scalar(kOther, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS WHERE MASTER_KEY "
-                                            "NOT IN ('AMBRELLIS', 'TRELMONITOR')")),
+    EXPECT_EQ(Scalar(kOther, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS "
+                                            "WHERE MASTER_KEY NOT IN ('AMBRELLIS', 'TRELMONITOR')")),
               QStringLiteral("0"))
         << "the rows written aside are gone";
     EXPECT_FALSE(state.Run.RunFlag);
@@ -401,8 +401,8 @@ TEST_P(RulesImportTest, AnImportThatFailsHalfWayLeavesTheRulesAsTheyWere) {
 
   Import(kOther, rewritten);
   EXPECT_EQ(LastBox().text.toStdString(), WholeFileImported(2, rewritten).toStdString());
-  EXPECT_EQ(Scalar(kOther, QStringLiteral("SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS WHERE SECTION_KEY = "
-                                          "'RULE_TEMPLATE' AND SUB_KEY = 'A'"))
+  EXPECT_EQ(Scalar(kOther, QStringLiteral("SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS "
+                                          "WHERE SECTION_KEY = 'RULE_TEMPLATE' AND SUB_KEY = 'A'"))
                 .toStdString(),
             changedText.toStdString());
 }
@@ -420,10 +420,9 @@ TEST_P(RulesImportTest, AKeyIsMeasuredAsTheChosenLibrarysEngineCounts) {
     if (engine == Engine::Oracle) {
       Import(library, file);
       EXPECT_EQ(LastBox().text, WholeFileImported(1, file));
-      EXPECT_EQ(
-          Scalar(library, QStringLiteral("SELECT SUB_KEY FROM DOCSADM.TREL_SETTINGS WHERE SECTION_KEY = "
-                                         "'RULE_VALUES'")),
-          name);
+      EXPECT_EQ(Scalar(library, QStringLiteral("SELECT SUB_KEY FROM DOCSADM.TREL_SETTINGS "
+                                               "WHERE SECTION_KEY = 'RULE_VALUES'")),
+                name);
     } else {
       Import(library, file, std::nullopt);
       EXPECT_TRUE(LastBox().text.contains(
@@ -608,8 +607,8 @@ TEST_P(RulesImportTest, ReadsAFileOfTheEarlierLayout) {
                       "\"RULE_TEMPLATE\",\"Caf\xE9\",\"1\",\"1\",\"\",\"0\",\"A %\\% B\r\nC\"\r\n");
   Import(kMain, file);
   EXPECT_EQ(LastBox().text, QStringLiteral("2 Ambrellis Settings imported from 3 lines in %1").arg(file));
-  EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS WHERE SECTION_KEY = "
-                                         "'RULE_TEMPLATE' AND SUB_KEY = 'Café'")),
+  EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS "
+                                         "WHERE SECTION_KEY = 'RULE_TEMPLATE' AND SUB_KEY = 'Café'")),
             QStringLiteral("A %\\% B\r\nC"));
   EXPECT_EQ(
       Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS WHERE DATE_VAL IS NULL")),
@@ -626,11 +625,10 @@ TEST_P(RulesImportTest, ReadsAFileWithAByteOrderMarkAndBareEmptyFields) {
                       "\"RULE_VALUES\",\"Caf\xC3\xA9\",,\"1\",,,\"x\"\r\n");
   Import(kMain, file);
   EXPECT_EQ(LastBox().text, QStringLiteral("1 Ambrellis Settings imported from 2 lines in %1").arg(file));
-  EXPECT_EQ(
-      Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS WHERE SUB_KEY = 'Café' AND "
-                                   "KEY_TYPE IS NULL AND DATE_VAL IS NULL AND BOOLEAN_VAL IS NULL AND "
-                                   "CHAR_VAL = 'x'")),
-      QStringLiteral("1"));
+  EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS "
+                                         "WHERE SUB_KEY = 'Café' AND KEY_TYPE IS NULL AND DATE_VAL IS NULL "
+                                         "AND BOOLEAN_VAL IS NULL AND CHAR_VAL = 'x'")),
+            QStringLiteral("1"));
 }
 
 TEST_P(RulesImportTest, KeysComeInWithoutBlanksAroundThemUnderTheHourglass) {
@@ -643,14 +641,15 @@ TEST_P(RulesImportTest, KeysComeInWithoutBlanksAroundThemUnderTheHourglass) {
     if (ui.status.startsWith(QStringLiteral("Reading "))) busyWhileReading = ui.busyPointer;
   };
   Import(kMain, file);
-  EXPECT_EQ(
-      Scalar(kMain, QStringLiteral("SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS WHERE MASTER_KEY = "
-                                   "'AMBRELLIS' AND SECTION_KEY = 'RULE_VALUES' AND SUB_KEY = 'Padded'")),
-      QStringLiteral("  x  "))
+  EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS "
+                                         "WHERE MASTER_KEY = 'AMBRELLIS' AND SECTION_KEY = 'RULE_VALUES' "
+                                         "AND SUB_KEY = 'Padded'")),
+            QStringLiteral("  x  "))
       << "the keys are trimmed, the rule text is kept whole";
   // A tab is no blank: the rule it names keeps its name.
-  EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS WHERE MASTER_KEY = "
-                                         "'AMBRELLIS' AND SECTION_KEY = 'RULE_VALUES' AND SUB_KEY = '\t'")),
+  EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS "
+                                         "WHERE MASTER_KEY = 'AMBRELLIS' AND SECTION_KEY = 'RULE_VALUES' "
+                                         "AND SUB_KEY = '\t'")),
             QStringLiteral("y"));
   EXPECT_TRUE(busyWhileReading);
   EXPECT_FALSE(ui.busyPointer) << "the closing steps put the pointer back";

@@ -41,9 +41,9 @@ TEST_P(HostileValuesTest, ValuesReachTheFolderNamesAndLinksUnchanged) {
                     .arg(docnumber));
     Rules({{QStringLiteral("Rule"), QStringLiteral("%DOCNAME% = 'DOC'"),
             QStringLiteral(
-                "%ABSTRACT% %\\% %<SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE ABSTRACT = "
-                "'%PROFILE.ABSTRACT%'>% %\\% %<SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE ABSTRACT = "
-                "%PROFILE.ABSTRACT%>% %\\% %ABSTRACT.SYSTEM_ID%")}});
+                "%ABSTRACT% %\\% %<SELECT DOCNUMBER FROM DOCSADM.PROFILE "
+                "WHERE ABSTRACT = '%PROFILE.ABSTRACT%'>% %\\% %<SELECT DOCNUMBER FROM DOCSADM.PROFILE "
+                "WHERE ABSTRACT = %PROFILE.ABSTRACT%>% %\\% %ABSTRACT.SYSTEM_ID%")}});
     state.Rules.RulesArray[1][RuleWorkspaceGroup] = value;
     state.Rules.RulesArray[1][RuleEmptyFolders] = QStringLiteral("1");
     ClearLog();

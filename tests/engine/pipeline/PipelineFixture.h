@@ -75,9 +75,8 @@ class PipelineFixture : public QueueFixture {
   // PROFILE.CUSTOM2 as a multi-value keyword column over the document types, holding `codes` for
   // the document.
   void Keywords(int docnumber, const std::vector<int>& typeIds) {
-    Exec(kMain,
-         QStringLiteral("UPDATE DOCSADM.DOCSCOLUMN SET FTBNAME = 'DOCUMENTTYPES', MULTI_VALUE = 'Y' WHERE "
-                        "TBNAME = 'PROFILE' AND COLNAME = 'CUSTOM2'"));
+    Exec(kMain, QStringLiteral("UPDATE DOCSADM.DOCSCOLUMN SET FTBNAME = 'DOCUMENTTYPES', MULTI_VALUE = 'Y' "
+                               "WHERE TBNAME = 'PROFILE' AND COLNAME = 'CUSTOM2'"));
     Exec(kMain,
          QStringLiteral("UPDATE DOCSADM.PROFILE SET CUSTOM2 = 'K' WHERE DOCNUMBER = %1").arg(docnumber));
     for (int id : typeIds)

@@ -47,10 +47,9 @@ class KilledStationTest : public test::QueueFixture, public ::testing::WithParam
   // The documents a workstation holds in its batch right now.
   QSet<QString> HeldBy(const QString& machine) {
     QSet<QString> held;
-    const test::Rows rows =
-        Query(kMain, QStringLiteral("SELECT SID FROM DOCSADM.NEEDS_FOLDERING WHERE LOCKED_BY = "
-                                    "'%1' AND STATUS = -1")
-                         .arg(machine));
+    const test::Rows rows = Query(kMain, QStringLiteral("SELECT SID FROM DOCSADM.NEEDS_FOLDERING "
+                                                        "WHERE LOCKED_BY = '%1' AND STATUS = -1")
+                                             .arg(machine));
     for (const auto& row : rows.Values) held.insert(QStringLiteral("D ") + row[0]);
     return held;
   }

@@ -143,8 +143,8 @@ class QueueFixture : public LibraryFixture {
   std::vector<QueueRow> QueueRows(const QString& library) {
     std::vector<QueueRow> rows;
     const Rows r =
-        Query(library, QStringLiteral("SELECT SID, TABLE_NAME, STATUS, LOCKED_BY, RETRY_COUNT FROM "
-                                      "DOCSADM.NEEDS_FOLDERING ORDER BY TABLE_NAME, SID, LOCKED_BY"));
+        Query(library, QStringLiteral("SELECT SID, TABLE_NAME, STATUS, LOCKED_BY, RETRY_COUNT "
+                                      "FROM DOCSADM.NEEDS_FOLDERING ORDER BY TABLE_NAME, SID, LOCKED_BY"));
     for (const auto& v : r.Values) rows.push_back({v[0].toInt(), v[1], v[2], v[3], v[4]});
     return rows;
   }

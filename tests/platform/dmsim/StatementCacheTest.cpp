@@ -32,8 +32,8 @@ QStringList Seed(Engine engine) {
 
 // What the table holds afterwards, NULL told apart from empty text.
 const QString kContents = QStringLiteral(
-    "SELECT ID, NAME, SIZE, CASE WHEN NAME IS NULL THEN 'null' ELSE 'text' END FROM DOCSADM.ITEMS ORDER BY "
-    "ID");
+    "SELECT ID, NAME, SIZE, CASE WHEN NAME IS NULL THEN 'null' ELSE 'text' END FROM DOCSADM.ITEMS ORDER "
+    "BY ID");
 
 QString InList(int count) {
   QStringList values;
@@ -257,8 +257,8 @@ std::vector<CacheCase> Cases() {
       {"ConditionalBatch",
        ss,
        {"IF EXISTS (SELECT 1 FROM DOCSADM.ITEMS WHERE ID = 1) UPDATE DOCSADM.ITEMS SET SIZE = 5 WHERE ID = 1",
-        "IF EXISTS (SELECT 1 FROM DOCSADM.ITEMS WHERE ID = 9) UPDATE DOCSADM.ITEMS SET SIZE = 6 WHERE ID = "
-        "2"},
+        "IF EXISTS (SELECT 1 FROM DOCSADM.ITEMS WHERE ID = 9) UPDATE DOCSADM.ITEMS SET SIZE = 6 "
+        "WHERE ID = 2"},
        false},
       {"ParameterMarkInTheText",
        ss,

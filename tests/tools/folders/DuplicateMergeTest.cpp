@@ -91,8 +91,8 @@ class DuplicateMerge : public FolderFixture {
   QStringList Items(int parent) {
     QStringList items;
     for (const auto& row :
-         Query(kMainLib, QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1 "
-                                        "AND PARENT_LIBRARY = 0 ORDER BY DOCNUMBER")
+         Query(kMainLib, QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.FOLDER_ITEM "
+                                        "WHERE PARENT = %1 AND PARENT_LIBRARY = 0 ORDER BY DOCNUMBER")
                              .arg(parent))
              .Values)
       items << row[0];
@@ -171,8 +171,9 @@ TEST_F(DuplicateMerge, SiblingsFoldIntoTheLowestAndWorkspaceItemsFollow) {
                            "to continue merging them?"));
   // The survivor holds the union, the shared document once, at its lowest version.
   EXPECT_EQ(Items(120), (QStringList{"801", "802", "803", "804"}));
-  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE PARENT = 120 AND "
-                                            "DOCNUMBER IN (802, 804) AND PARENT_VERSION = 7")),
+  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM "
+                                            "WHERE PARENT = 120 AND DOCNUMBER IN (802, 804) "
+                                            "AND PARENT_VERSION = 7")),
             "2");
   EXPECT_EQ(Chain(kMainLib, 120), (QStringList{"Doc 801", "Doc 802", "Doc 803", "Doc 804"}));
   EXPECT_EQ(Scalar(kDocLib, QStringLiteral("SELECT PARENT FROM DOCSADM.FOLDER_ITEM WHERE DOCNUMBER = 804")),
@@ -835,11 +836,8 @@ TEST_F(DuplicateMerge, AFilingWaitsWhileTheRemovalTakesALateLinkOutOfItsFolder) 
   const auto file = [&] { return AddFolderItem(other, 901, 30, QStringLiteral("P"), 0, kMainLib, kMainLib); };
   bool filedInside = true;
   Hooks().BeforeStatement(
-      QStringLiteral("^SELECT .* FROM DOCSADM\\.FOLDER_ITEM WHERE \\(DOCNUMBER = 250 AND "
-                     "LIBRARY = "),
-      [&] {
-        Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET \"NEXT\" = 40 WHERE "
-                                      "SYSTEM_ID = 31"));
+      QStringLiteral("^SELECT .* FROM DOCSADM\\.FOLDER_ITEM WHERE \\(DOCNUMBER = 250 AND LIBRARY = "), [&] {
+        Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET \"NEXT\" = 40 WHERE SYSTEM_ID = 31"));
         AddLink(kMainLib, 40, 30, 250, QStringLiteral("Smith"), 0, QStringLiteral("N"), 0, 0, f);
         Hooks().BeforeStatement(
             QStringLiteral("^UPDATE DOCSADM\\.FOLDER_ITEM SET .* = CASE WHEN SYSTEM_ID = 40 "),

@@ -149,8 +149,8 @@ class DuplicateLinks : public NameMaintenance {
   }
   int SortsOf(const QString& text) { return static_cast<int>(ui.statusHistory.count(text)); }
   QStringList LinkIds(const QString& library, int docnumber) {
-    return Table(library, QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.FOLDER_ITEM WHERE PARENT = 100 AND "
-                                         "DOCNUMBER = %1 ORDER BY SYSTEM_ID")
+    return Table(library, QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.FOLDER_ITEM "
+                                         "WHERE PARENT = 100 AND DOCNUMBER = %1 ORDER BY SYSTEM_ID")
                               .arg(docnumber));
   }
 };
@@ -408,8 +408,8 @@ TEST_P(ClientImportCleanUp, RemovesTheImportFoldersOfMatters) {
             (QStringList{"300", "129480"}));
   EXPECT_EQ(Table(matters, QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.FOLDER_ITEM")), QStringList());
   // Nor is the import folder stamped as one of the system's.
-  EXPECT_EQ(Table(matters, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER WHERE DOCNUMBER = 129480 "
-                                          "AND PATH LIKE 'AMBRELLIS%'")),
+  EXPECT_EQ(Table(matters, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER "
+                                          "WHERE DOCNUMBER = 129480 AND PATH LIKE 'AMBRELLIS%'")),
             QStringList{QStringLiteral("0")});
   EXPECT_EQ(ConnectedLibraryName(), kMainLib);
 }

@@ -57,9 +57,7 @@ class FlatFolder {
                        "%1, F.PARENT_LIBRARY, 4000000 + v, F.LIBRARY, printf('Aaa filler %06d', v), 'D', "
                        "CASE WHEN v = %2 THEN %3 ELSE 5000001 + v END, CASE WHEN v = 1 THEN 'Y' ELSE 'N' "
                        "END, 0 FROM n, DOCSADM.FOLDER_ITEM F WHERE F.SYSTEM_ID = %3")
-            .arg(folder_)
-            .arg(items)
-            .arg(head));
+            .arg(folder_, QString::number(items), head));
     road.Exec(QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET ISFIRST = 'N' WHERE SYSTEM_ID = %1").arg(head));
     if (!road.AddFilingRows(items, 4000000, folder_.toInt())) problem = QStringLiteral("the fillers' rows");
     if (!road.SetQueueTriggers(true)) problem = QStringLiteral("the queue triggers were not turned on");

@@ -1,4 +1,6 @@
 // The new folders' figure: documents that make a folder, filed into a grown library against a fresh one.
+#include <QLocale>
+
 #include "CrowdedLibrary.h"
 #include "Figures.h"
 #include "GrownLibrary.h"
@@ -148,7 +150,8 @@ void ReportNewFolders(int documents, int folders) {
       "%d pairs of batches of %d documents, thread CPU time; the grown library's documents fifty a "
       "matter, ten matters a client, of the library's types and authors in turn)\n",
       kPairs, kFlatDocuments);
-  const QString crowd = QStringLiteral("%L1 documents, %L2 other folders").arg(documents).arg(folders);
+  const QString crowd = QStringLiteral("%1 documents, %2 other folders")
+                            .arg(QLocale().toString(documents), QLocale().toString(folders));
   const NewFolderCase cases[] = {
       {"the default rule", PublicTopLevel, {NewValue::Type, NewValue::Matter, NewValue::Client}},
       {"the default rule retroactive",

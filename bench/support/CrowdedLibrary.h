@@ -26,8 +26,7 @@ inline bool AddFolders(Road& road, int count, int first, bool publicFolders) {
                                        "%1 + v, %2, "
                                        "(SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE APPLICATION = 'FOLDER'), "
                                        "'F', 0 FROM n")
-                            .arg(first)
-                            .arg(name)) &&
+                            .arg(QString::number(first), name)) &&
       road.ExecNumbered(count,
                         QStringLiteral("INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER, DESCRIPTION) "
                                        "SELECT %1 + v, %1 + v, '' FROM n")
@@ -36,8 +35,7 @@ inline bool AddFolders(Road& road, int count, int first, bool publicFolders) {
        road.ExecNumbered(count, QStringLiteral("INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, "
                                                "DISPLAYNAME, NODE_TYPE, LIBRARY) SELECT %1 + v, %1 + v, %2, "
                                                "'F', 0 FROM n")
-                                    .arg(first)
-                                    .arg(name)));
+                                    .arg(QString::number(first), name)));
   return road.SetQueueTriggers(true) && made;
 }
 

@@ -31,10 +31,8 @@ class ProxyUsersTest : public AdminFixture {
   void AddPair(int source, int target, int rights, int type) {
     SqlExec(kMain, QStringLiteral("INSERT INTO DOCSADM.TREL_PROXY (PROXY_SOURCE, PROXY_TARGET, ACCESSRIGHTS, "
                                   "PROXY_TYPE) VALUES (%1, %2, %3, %4)")
-                       .arg(source)
-                       .arg(target)
-                       .arg(rights)
-                       .arg(type));
+                       .arg(QString::number(source), QString::number(target), QString::number(rights),
+                            QString::number(type)));
   }
   QStringList Pairs() {
     QStringList lines;

@@ -507,8 +507,9 @@ TEST(SettingsStoreTest, TwoProcessesSavingAtOnceLoseNothing) {
     std::vector<std::unique_ptr<QProcess>> workers;
     for (const char* side : {"A", "B"}) {
       auto worker = std::make_unique<QProcess>();
-      worker->start(QStringLiteral(SETTINGS_SAVE_WORKER),
-                    {dir.path(), QStringLiteral("R%1%2").arg(round).arg(QLatin1String(side)), start});
+      worker->start(
+          QStringLiteral(SETTINGS_SAVE_WORKER),
+          {dir.path(), QStringLiteral("R%1%2").arg(QString::number(round), QLatin1String(side)), start});
       workers.push_back(std::move(worker));
     }
     for (auto& worker : workers) {
@@ -518,7 +519,7 @@ TEST(SettingsStoreTest, TwoProcessesSavingAtOnceLoseNothing) {
     }
     SettingsStore read(dir.path());
     for (const char* side : {"A", "B"}) {
-      const QString key = QStringLiteral("R%1%2").arg(round).arg(QLatin1String(side));
+      const QString key = QStringLiteral("R%1%2").arg(QString::number(round), QLatin1String(side));
       if (read.GetSetting(kProductName, QStringLiteral("Keys"), key) != QStringLiteral("-1")) lost << key;
     }
   }

@@ -452,10 +452,8 @@ TEST_P(FilingRun, ARunOverTwoTickedLibrariesLeavesNoFiledDocumentQueued) {
                             QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, "
                                            "SUB_KEY, KEY_TYPE, CHAR_VAL, INT_VAL) "
                                            "VALUES ('AMBRELLIS', '%1', 'CLIENTS', %2, '%3', %4)")
-                                .arg(QLatin1String(field))
-                                .arg(type)
-                                .arg(QLatin1String(text))
-                                .arg(value)} +
+                                .arg(QLatin1String(field), QString::number(type), QLatin1String(text),
+                                     QString::number(value))} +
                 where),
           0)
           << output.toStdString();
@@ -596,8 +594,7 @@ TEST_P(FilingRun, ASecondCopyOnTheSameMachineIsRefusedItsRun) {
       QStringLiteral(
           "Error: Another copy of Ambrellis Ruruvidodav For OpenText eDOCS is working as station %1 "
           "on this machine (process %2 of user ")
-          .arg(amb::QueueStationName(amb::GetMachineName()))
-          .arg(processes[worked])))
+          .arg(amb::QueueStationName(amb::GetMachineName()), QString::number(processes[worked]))))
       << errors[refused].toStdString();
 
   EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"))[0][0], QStringLiteral("0"));
@@ -1839,8 +1836,7 @@ TEST_P(FilingRun, FolderCommandsOfASecondCopyAreRefusedBesideTheRun) {
         QStringLiteral(
             "Error: Another copy of Ambrellis Ruruvidodav For OpenText eDOCS is working as station "
             "%1 on this machine (process %2 of user ")
-            .arg(station)
-            .arg(run.processId())))
+            .arg(station, run.processId())))
         << shown.toStdString();
     EXPECT_TRUE(shown.contains(
         QStringLiteral(", running the queue) - %1 cannot start").arg(QLatin1String(c.caption))))

@@ -378,10 +378,8 @@ void ExpectTopLevelFolderFoundByName(dmsim::Simulator& sim, bool publicRule, QLa
     ASSERT_TRUE(db->Run(QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, "
                                        "KEY_TYPE, CHAR_VAL, INT_VAL) VALUES ('AMBRELLIS', '%1', 'CLIENTS', "
                                        "%2, '%3', %4)")
-                            .arg(QLatin1String(field))
-                            .arg(type)
-                            .arg(QLatin1String(text))
-                            .arg(value))
+                            .arg(QLatin1String(field), QString::number(type), QLatin1String(text),
+                                 QString::number(value)))
                     .Ok);
   const QString others =
       QStringLiteral("WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < 300) ");
@@ -391,13 +389,13 @@ void ExpectTopLevelFolderFoundByName(dmsim::Simulator& sim, bool publicRule, QLa
       "INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE, STATUS) "
       "SELECT %1 + v, %1 + v, printf('%2 %03d', v), "
       "(SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE APPLICATION = 'FOLDER'), 'F', 0 FROM n");
-  QStringList inserts{profiles.arg(900000).arg(QLatin1String("Matters")), folders.arg(900000)};
+  QStringList inserts{profiles.arg(QString::number(900000), QLatin1String("Matters")), folders.arg(900000)};
   if (publicRule)
     inserts << QStringLiteral(
         "INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, LIBRARY) "
         "SELECT 900000 + v, 900000 + v, printf('Matters %03d', v), 'F', 0 FROM n");
   else
-    inserts << profiles.arg(910000).arg(QLatin1String("Client")) << folders.arg(910000)
+    inserts << profiles.arg(QString::number(910000), QLatin1String("Client")) << folders.arg(910000)
             << QStringLiteral(
                    "INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, LIBRARY, "
                    "DISPLAYNAME, NODE_TYPE, \"NEXT\", ISFIRST, STATUS) SELECT 910000 + v, 900000 + v, 0, "

@@ -139,8 +139,7 @@ TEST_P(AddFolderItemTest, DatesAreWrittenBackAsTheyWereOnAZoneWithDaylightSaving
   for (const Case& c : cases) {
     Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET LAST_EDIT_DATE = '%1', LAST_ACCESS_DATE = '%2' "
                                   "WHERE DOCNUMBER = %3")
-                       .arg(QLatin1String(c.Edit), QLatin1String(c.Access))
-                       .arg(c.Docnumber));
+                       .arg(QLatin1String(c.Edit), QLatin1String(c.Access), QString::number(c.Docnumber)));
     EXPECT_TRUE(AddFolderItem(state, c.Docnumber, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
     EXPECT_EQ(Dates(kMainLib, c.Docnumber), QString::fromUtf8(c.Expected)) << c.Edit;
   }
@@ -297,8 +296,7 @@ TEST_P(AddFolderItemTest, ASubFolderFoundFiledInheritsOnlyAfterAnUnfinishedAttem
              QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, "
                             "START_DATE) SELECT 150, MIN(SYSTEM_ID), %1, '2025-01-02' FROM DOCSADM.PEOPLE "
                             "WHERE USER_ID = '%2'")
-                 .arg(c.RecordLeft)
-                 .arg(state.Session.LibraryObject->UserId()));
+                 .arg(QString::number(c.RecordLeft), state.Session.LibraryObject->UserId()));
       if (c.DocumentFiledInto) {
         ASSERT_TRUE(
             AddFolderItem(state, lookedUp ? 201 : 200, 150, QStringLiteral("P"), 1, kMainLib, kMainLib))

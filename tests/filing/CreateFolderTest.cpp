@@ -28,9 +28,8 @@ class CreateFolderTest : public FolderFixture, public ::testing::WithParamInterf
     return CreateFolder(state, name, parent, QString(), 1, library, 200, library, QString(), library);
   }
   QString Profile(int docnumber, const QString& columns) {
-    const Rows rows = Query(
-        kMainLib,
-        QStringLiteral("SELECT %1 FROM DOCSADM.PROFILE WHERE DOCNUMBER = %2").arg(columns).arg(docnumber));
+    const Rows rows = Query(kMainLib, QStringLiteral("SELECT %1 FROM DOCSADM.PROFILE WHERE DOCNUMBER = %2")
+                                          .arg(columns, QString::number(docnumber)));
     QStringList values;
     for (size_t i = 0; i < (rows.Count() ? rows.Values[0].size() : 0); ++i) values << rows.Value(0, i);
     return values.join(u'|');
@@ -86,8 +85,7 @@ TEST_P(CreateFolderTest, ANameLongerThanAProfileNameIsCutAndFoundAgain) {
     for (const int folder : {top, sub}) EXPECT_EQ(Profile(folder, QStringLiteral("DOCNAME")), c.Stored);
     EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT DISPLAYNAME FROM DOCSADM.FOLDER_ITEM "
                                               "WHERE PARENT = %1 AND DOCNUMBER = %2")
-                                   .arg(top)
-                                   .arg(sub)),
+                                   .arg(QString::number(top), QString::number(sub))),
               c.Shown);
     EXPECT_EQ(CheckForFolder(state, c.Name, QString(), 0, 1, kMainLib, kMainLib), top);
     EXPECT_EQ(CheckForFolder(state, c.Name, QString(), top, 1, kMainLib, kMainLib), sub);
@@ -115,8 +113,7 @@ TEST_P(CreateFolderTest, ChainOfAPublicTopAndTwoPrivateLevels) {
              QStringLiteral("SELECT DISPLAYNAME FROM DOCSADM.ROOT_OBJECT WHERE DOCNUMBER = %1").arg(top)),
       QStringLiteral("Acme Corp"));
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ROOT_OBJECT WHERE DOCNUMBER IN (%1, %2)")
-                      .arg(middle)
-                      .arg(bottom)),
+                      .arg(QString::number(middle), QString::number(bottom))),
             0);
   for (int folder : {top, middle, bottom}) {
     SCOPED_TRACE(folder);
@@ -216,9 +213,8 @@ TEST_P(CreateFolderTest, ASubFolderInAnotherLibraryIsLinkedInBoth) {
       QStringLiteral("Letters"));
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM "
                                  "WHERE PARENT = %1 AND DOCNUMBER = %2 AND LIBRARY = %3")
-                      .arg(top)
-                      .arg(sub)
-                      .arg(RemoteId(kMainLib, kDocLib))),
+                      .arg(QString::number(top), QString::number(sub),
+                           QString::number(RemoteId(kMainLib, kDocLib)))),
             1);
   EXPECT_EQ(Scalar(kDocLib,
                    QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE DOCNUMBER = %1").arg(sub)),
@@ -337,8 +333,7 @@ TEST_P(CreateFolderTest, ATopLevelFolderAStoppedRunLeftIsFinishedNotUsedOpen) {
     Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, "
                                   "START_DATE, REF_LIBRARY) SELECT %1, SYSTEM_ID, 45, '2020-01-01 00:00:00', "
                                   "0 FROM DOCSADM.PEOPLE WHERE USER_ID = '%2'")
-                       .arg(folder)
-                       .arg(state.Session.LibraryObject->UserId()));
+                       .arg(QString::number(folder), state.Session.LibraryObject->UserId()));
     const int folders = Folders();
     ClearLog();
     EXPECT_EQ(CheckForFolder(state, name, QString(), 0, 1, kMainLib, kMainLib), 0);
@@ -368,8 +363,7 @@ TEST_P(CreateFolderTest, ATopLevelFolderAStoppedRunLeftIsFinishedNotUsedOpen) {
        QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE, "
                       "REF_LIBRARY) SELECT %1, SYSTEM_ID, 45, '2020-01-01 00:00:00', 0 "
                       "FROM DOCSADM.PEOPLE WHERE USER_ID = '%2'")
-           .arg(folder)
-           .arg(state.Session.LibraryObject->UserId()));
+           .arg(QString::number(folder), state.Session.LibraryObject->UserId()));
   const QString records =
       QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER = %1 AND ACTIVITY_TYPE = 45")
           .arg(folder);

@@ -258,8 +258,8 @@ TEST_P(FolderCreationRaceTest, AProfileSavedWithoutItsFolderGoesBeforeTheNextIsM
       Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.TREL_FOLDER_LOCK (PARENT_LIBRARY, PARENT, "
                                     "FOLDER_LIBRARY, FOLDER_NAME, LOCKED_BY, LOCK_TIME) VALUES ('MAINLIB', "
                                     "%1, 'MAINLIB', '%2', '%3', '2999-01-01 00:00:00')")
-                         .arg(top + 1000)
-                         .arg(name.toUpper(), QueueStationName(state.Program.MachineName)));
+                         .arg(QString::number(top + 1000), name.toUpper(),
+                              QueueStationName(state.Program.MachineName)));
 
     const int made = Create(state, name, c.Parent);
     ASSERT_NE(made, 0);
@@ -300,9 +300,8 @@ TEST_P(FolderCreationRaceTest, ACreationStoppedAnywhereIsMadeWholeByTheNextRun) 
       const bool atCall = step > statements;
       const int k = atCall ? step - statements : step;
       const QString name = QStringLiteral("Stopped %1 %2%3")
-                               .arg(place.Parent)
-                               .arg(atCall ? QStringLiteral("C") : QStringLiteral("S"))
-                               .arg(k);
+                               .arg(QString::number(place.Parent),
+                                    atCall ? QStringLiteral("C") : QStringLiteral("S"), QString::number(k));
       SCOPED_TRACE(name.toStdString());
       if (atCall)
         Hooks().StopAtDmCallNumber(Hooks().DmCallsMade() + k);

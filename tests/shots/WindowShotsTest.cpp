@@ -71,8 +71,7 @@ class WindowShotsTest : public AdminFixture {
       SqlExec(kMain,
               QStringLiteral("INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, STATUS, RETRY_COUNT, LOCKED_BY, "
                              "TABLE_NAME, MACHINE_NAME) VALUES (%1, 0, %2, NULL, 'PROFILE', NULL)")
-                  .arg(100 + i)
-                  .arg(i - 1));
+                  .arg(QString::number(100 + i), QString::number(i - 1)));
   }
 
   QObject windows_;

@@ -29,18 +29,15 @@ class FolderFixture : public LibraryFixture {
   void AddFolder(const QString& library, int number, const QString& name, const QString& path = {}) {
     Exec(library, QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, "
                                  "ITEM_TYPE, STATUS) VALUES (%1, %1, '%2', 2, 'F', 0)")
-                      .arg(number)
-                      .arg(name));
+                      .arg(QString::number(number), name));
     Exec(library,
          QStringLiteral("INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER, PATH) VALUES (%1, %1, %2)")
-             .arg(number)
-             .arg(path.isEmpty() ? QStringLiteral("NULL") : u'\'' + path + u'\''));
+             .arg(QString::number(number), path.isEmpty() ? QStringLiteral("NULL") : u'\'' + path + u'\''));
   }
   void AddDocument(const QString& library, int number, const QString& name) {
     Exec(library, QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, "
                                  "ITEM_TYPE, STATUS) VALUES (%1, %1, '%2', 1, 'D', 0)")
-                      .arg(number)
-                      .arg(name));
+                      .arg(QString::number(number), name));
   }
   // A FOLDER_ITEM row; libraries as their REMOTE_LIBRARIES ids in `library`.
   void AddLink(const QString& library, int id, int parent, int docnumber, const QString& name, int next,
@@ -82,8 +79,7 @@ class FolderFixture : public LibraryFixture {
     const Rows rows =
         Query(library, QStringLiteral("SELECT SYSTEM_ID, DISPLAYNAME, \"NEXT\", UPPER(ISFIRST) "
                                       "FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1 AND PARENT_LIBRARY = %2")
-                           .arg(parent)
-                           .arg(parentLibrary));
+                           .arg(QString::number(parent), QString::number(parentLibrary)));
     QStringList names;
     QString at;
     int firsts = 0;

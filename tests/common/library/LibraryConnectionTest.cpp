@@ -452,10 +452,8 @@ TEST_F(LibraryConnectionTest, TheLoadedSettingsAreMirroredIntoTheCache) {
          QStringLiteral(
              "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, KEY_TYPE, CHAR_VAL, "
              "INT_VAL) VALUES ('AMBRELLIS', 'SETTINGS', '%1', %2, '%3', %4)")
-             .arg(QLatin1String(c.key))
-             .arg(c.text ? 1 : 2)
-             .arg(QLatin1String(c.text ? c.text : ""))
-             .arg(c.text ? QStringLiteral("NULL") : QString::number(c.number)));
+             .arg(QLatin1String(c.key), QString::number(c.text ? 1 : 2), QLatin1String(c.text ? c.text : ""),
+                  c.text ? QStringLiteral("NULL") : QString::number(c.number)));
   SharedState& next = NextRun();
   ASSERT_TRUE(ConnectLibrary(next, kMain));
   const LibraryCacheEntry& entry = Entry(next, kMain);

@@ -180,9 +180,7 @@ class RulesExchangeTest : public test::LibraryFixture,
   // The summary of an import that took every data line of a file with its header.
   static QString WholeFileImported(int rows, const QString& file) {
     return QStringLiteral("%1 Ambrellis Settings imported from %2 lines in %3")
-        .arg(rows)
-        .arg(rows + 1)
-        .arg(file);
+        .arg(QString::number(rows), QString::number(rows + 1), file);
   }
 
   bool RanChange(size_t mark) {
@@ -209,7 +207,8 @@ TEST_P(RulesExchangeTest, ExportThenImportCarriesEveryRuleAndSettingExactly) {
 
   Export(kMain, file);
   const int exported = static_cast<int>(AllRows(kMain).size());
-  EXPECT_EQ(LastBox().text, QStringLiteral("%1 Ambrellis Settings exported to %2").arg(exported).arg(file));
+  EXPECT_EQ(LastBox().text,
+            QStringLiteral("%1 Ambrellis Settings exported to %2").arg(QString::number(exported), file));
   EXPECT_EQ(LastBox().icon, BoxIcon::Information);
   EXPECT_TRUE(ReadFile(file).startsWith(kHeader.toUtf8())) << "no byte-order mark before the header";
   EXPECT_FALSE(ReadFile(file).contains("monitor-of-")) << "the monitor's rows stay in their library";

@@ -55,8 +55,7 @@ class WorkspaceStepTest : public PipelineFixture, public ::testing::WithParamInt
     Exec(kMain,
          QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE) "
                         "VALUES (101, %1, 2, '%2')")
-             .arg(person)
-             .arg(when));
+             .arg(QString::number(person), when));
   }
 
   DocumentRun doc;

@@ -34,7 +34,8 @@ class KilledStationTest : public test::QueueFixture, public ::testing::WithParam
  protected:
   // Starts one workstation; each start writes its own output file.
   std::unique_ptr<QProcess> Start(const QString& machine) {
-    const QString output = dir.path() + QStringLiteral("/%1-%2.txt").arg(machine).arg(++starts[machine]);
+    const QString output =
+        dir.path() + QStringLiteral("/%1-%2.txt").arg(machine, QString::number(++starts[machine]));
     outputs << output;
     auto process = std::make_unique<QProcess>();
     process->setProcessChannelMode(QProcess::ForwardedChannels);

@@ -369,7 +369,7 @@ TEST_F(DocumentObjects, FilingAcrossLibrariesWritesTheMirrorRow) {
                           "F.REMOTE_SYSTEM_ID, F.ISFIRST FROM DOCSADM.FOLDER_ITEM F, "
                           "DOCSADM.REMOTE_LIBRARIES R WHERE R.SYSTEM_ID = F.PARENT_LIBRARY AND F.PARENT = %1")
                .arg(folder->Number())),
-      QStringLiteral("%1|MAINLIB|0|R|%2|Y").arg(doc->Number()).arg(mainId));
+      QStringLiteral("%1|MAINLIB|0|R|%2|Y").arg(QString::number(doc->Number()), mainId));
   auto parents = other->OpenProfile(doc->Number())->ParentFolders();
   ASSERT_EQ(parents->Count(), 1);
   EXPECT_EQ(parents->Item(1)->Library()->Name(), QStringLiteral("MAINLIB"));
@@ -469,8 +469,7 @@ TEST_F(DocumentObjects, SavingWhatAnotherWorkstationRemovedIsRefused) {
     UseLibrary(lib);
     for (const char* table : {"PROFILE", "FOLDER"})
       ASSERT_EQ(Run(QStringLiteral("DELETE FROM DOCSADM.%1 WHERE DOCNUMBER = %2")
-                        .arg(QLatin1String(table))
-                        .arg(folder->Number()))
+                        .arg(QLatin1String(table), QString::number(folder->Number())))
                     .Execute,
                 0);
     ASSERT_TRUE(held->AddDocument(doc));

@@ -35,7 +35,8 @@ QString TsqlIfChain(int count) {
   QString text = QStringLiteral(
       "CREATE TRIGGER DOCSADM.T_CHAIN ON DOCSADM.T FOR INSERT AS\r\nDECLARE @N INT\r\n"
       "SET @N = (SELECT A FROM INSERTED)\r\n");
-  for (int k = 0; k < count; ++k) text += QStringLiteral("IF @N = %1 SET @N = %2\r\n").arg(k).arg(k + 1);
+  for (int k = 0; k < count; ++k)
+    text += QStringLiteral("IF @N = %1 SET @N = %2\r\n").arg(QString::number(k), QString::number(k + 1));
   return text + QStringLiteral("INSERT INTO DOCSADM.L (X, Y) VALUES (@N, 'n')\r\n");
 }
 

@@ -68,21 +68,17 @@ class DuplicateMerge : public FolderFixture {
     Exec(kMainLib,
          QStringLiteral("INSERT INTO DOCSADM.REGISTRY (SYSTEM_ID, TYPE, ENTITYSCOPE, ENTITYID, NAME, DATA) "
                         "VALUES (%1, 'PROPERTY', 'REGISTRY', 1, 'WM%2', '%2')")
-             .arg(node)
-             .arg(name));
+             .arg(QString::number(node), name));
     for (int i = 0; i < names.size(); ++i)
       Exec(kMainLib,
            QStringLiteral("INSERT INTO DOCSADM.REGISTRY (SYSTEM_ID, TYPE, ENTITYSCOPE, ENTITYID, NAME, DATA) "
                           "VALUES (%1, 'PROPERTY', 'REGISTRY', %2, '%3', '%4')")
-               .arg(node * 10 + i)
-               .arg(node)
-               .arg(names[i], values[i]));
+               .arg(QString::number(node * 10 + i), QString::number(node), names[i], values[i]));
   }
   QString Property(int node, const QString& name) {
     return Scalar(kMainLib,
                   QStringLiteral("SELECT DATA FROM DOCSADM.REGISTRY WHERE ENTITYID = %1 AND NAME = '%2'")
-                      .arg(node)
-                      .arg(name));
+                      .arg(QString::number(node), name));
   }
   QString Count(const QString& library, const QString& table, const QString& condition) {
     return Scalar(library, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.%1 WHERE %2").arg(table, condition));

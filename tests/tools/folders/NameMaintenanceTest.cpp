@@ -81,8 +81,7 @@ class NameMaintenance : public FolderFixture {
     Exec(kMainLib,
          QStringLiteral("INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE) "
                         "VALUES (%1, %2, '%3', 'F')")
-             .arg(id)
-             .arg(docnumber, name));
+             .arg(QString::number(id), docnumber, name));
   }
   // A FOLDER_ITEM row of MAINLIB given as SQL values.
   void AddRawLink(const QString& values) {
@@ -107,8 +106,8 @@ class NameMaintenance : public FolderFixture {
                                 "DISPLAYNAME, NODE_TYPE FROM DOCSADM.FOLDER_ITEM ORDER BY SYSTEM_ID"));
   }
   QString Name(const QString& table, const QString& column, int id, const QString& library = kMainLib) {
-    return Scalar(
-        library, QStringLiteral("SELECT %1 FROM DOCSADM.%2 WHERE SYSTEM_ID = %3").arg(column, table).arg(id));
+    return Scalar(library, QStringLiteral("SELECT %1 FROM DOCSADM.%2 WHERE SYSTEM_ID = %3")
+                               .arg(column, table, QString::number(id)));
   }
   QString N(int value) { return QString::number(value); }
 

@@ -110,8 +110,7 @@ class ClientWorkspaceBuilder : public RegistryModeTest<> {
          QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, "
                         "ITEM_TYPE, MATTER, AUTHOR, TYPIST) VALUES (700, 700, 'Lease', 1, 'D', 62, %1, "
                         "99), (701, 701, 'Note', 1, 'D', 62, 99, %2)")
-             .arg(kMjones)
-             .arg(kAlee));
+             .arg(QString::number(kMjones), QString::number(kAlee)));
     Orphan(3000, QStringLiteral("Lease review [1002.0001]"), QStringLiteral("500"));
   }
   // The text and LINKID of each item in the user's workspaces.
@@ -233,8 +232,7 @@ TEST_P(ClientWorkspaceBuilder, ASecondCopyOnThisMachineLeavesTheRunningCopysMark
   const QRegularExpression refusal(
       QStringLiteral("^Another copy of %1 is working as station %2 on this machine \\(process %3 of user "
                      "[^,]+ since [0-9: -]+, building client workspaces\\) - job canceled\\.$")
-          .arg(QRegularExpression::escape(kProductName), StationName(state))
-          .arg(other.processId()));
+          .arg(QRegularExpression::escape(kProductName), StationName(state), other.processId()));
   ASSERT_FALSE(dialogs.boxes.empty());
   EXPECT_TRUE(refusal.match(dialogs.boxes.back().text).hasMatch()) << dialogs.boxes.back().text.toStdString();
   EXPECT_EQ(LogLines().filter(dialogs.boxes.back().text).size(), 1) << LogText().toStdString();
@@ -476,15 +474,16 @@ TEST_P(ClientWorkspaceBuilder, LostItemRowsStayUntilEveryUserOfTheMatterHasTheFo
   };
   const auto count = [&](const char* what, int user) {
     const QString records = QStringLiteral(
-        "SELECT SYSTEM_ID FROM DOCSADM.REGISTRY "
-        "WHERE ENTITYSCOPE = 'USER' AND NAME = 'WORKSPACES' AND ENTITYID = %1");
+                                "SELECT SYSTEM_ID FROM DOCSADM.REGISTRY "
+                                "WHERE ENTITYSCOPE = 'USER' AND NAME = 'WORKSPACES' AND ENTITYID = %1")
+                                .arg(user);
     const QString sql = QLatin1String(what) == QLatin1String("records")
                             ? QStringLiteral("SELECT COUNT(*) FROM (%1) C").arg(records)
                             : QStringLiteral(
                                   "SELECT COUNT(*) FROM DOCSADM.REGISTRY "
                                   "WHERE NAME LIKE 'WS-%' AND DATATYPE = 'SubTree' AND ENTITYID IN (%1)")
                                   .arg(records);
-    return Scalar(kMainLib, sql.arg(user)).toInt();
+    return Scalar(kMainLib, sql).toInt();
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

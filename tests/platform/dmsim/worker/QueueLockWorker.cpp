@@ -28,14 +28,12 @@ QString LockStatement(bool oracle, const QString& machine, int batch) {
     return QStringLiteral(
                "UPDATE DOCSADM.NEEDS_FOLDERING SET STATUS = -1, LOCKED_BY = '%1', LOCK_TIME = SYSDATE "
                "WHERE %2 AND ROWNUM <= %3")
-        .arg(machine, condition)
-        .arg(batch);
+        .arg(machine, condition, QString::number(batch));
   return QStringLiteral(
              "UPDATE DOCSADM.NEEDS_FOLDERING SET STATUS = -1, LOCKED_BY = '%1', LOCK_TIME = GETDATE() "
              "FROM (SELECT TOP %3 SID FROM DOCSADM.NEEDS_FOLDERING WHERE %2 ORDER BY RETRY_COUNT ASC, "
              "TABLE_NAME, SID ASC) AS T1 WHERE DOCSADM.NEEDS_FOLDERING.SID = T1.SID")
-      .arg(machine, condition)
-      .arg(batch);
+      .arg(machine, condition, QString::number(batch));
 }
 
 }  // namespace

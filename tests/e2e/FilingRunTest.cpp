@@ -1836,7 +1836,7 @@ TEST_P(FilingRun, FolderCommandsOfASecondCopyAreRefusedBesideTheRun) {
         QStringLiteral(
             "Error: Another copy of Ambrellis Ruruvidodav For OpenText eDOCS is working as station "
             "%1 on this machine (process %2 of user ")
-            .arg(station, run.processId())))
+            .arg(station, QString::number(run.processId()))))
         << shown.toStdString();
     EXPECT_TRUE(shown.contains(
         QStringLiteral(", running the queue) - %1 cannot start").arg(QLatin1String(c.caption))))

@@ -62,7 +62,7 @@ TEST_F(SqlObject, ValuesReadBackWhateverTheSizeOfTheResult) {
             "SELECT I, '%1' || I, NULL, 3000000000 + I, I + 0.5, X'00FF', '' "
             "FROM (WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < %2) SELECT I FROM N) "
             "ORDER BY I")
-            .arg(QString::number(text), QString::number(rows));
+            .arg(text, QString::number(rows));
     const RawResult r = db->Run(select);
     ASSERT_TRUE(r.Ok) << r.Message.toStdString();
     ASSERT_EQ(r.Rows.size(), size_t(rows));

@@ -232,7 +232,8 @@ TEST_P(ClientWorkspaceBuilder, ASecondCopyOnThisMachineLeavesTheRunningCopysMark
   const QRegularExpression refusal(
       QStringLiteral("^Another copy of %1 is working as station %2 on this machine \\(process %3 of user "
                      "[^,]+ since [0-9: -]+, building client workspaces\\) - job canceled\\.$")
-          .arg(QRegularExpression::escape(kProductName), StationName(state), other.processId()));
+          .arg(QRegularExpression::escape(kProductName), StationName(state),
+               QString::number(other.processId())));
   ASSERT_FALSE(dialogs.boxes.empty());
   EXPECT_TRUE(refusal.match(dialogs.boxes.back().text).hasMatch()) << dialogs.boxes.back().text.toStdString();
   EXPECT_EQ(LogLines().filter(dialogs.boxes.back().text).size(), 1) << LogText().toStdString();

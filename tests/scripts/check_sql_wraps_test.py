@@ -109,6 +109,8 @@ class SqlWraps(unittest.TestCase):
              '    QStringLiteral("UPDATE %1.FOLDER SET PATH = \'X\' WHERE DOCNUMBER = x");\n'),
             ("prose that selects from a list",
              'Q q = QStringLiteral("Select the folders from the list "\n    "and press OK");\n'),
+            ("a split after a hex escape that the next letter would run on",
+             'Q q = QStringLiteral("SELECT UPPER(\'Stra\\xC3\\x9F"\n    "e\') FROM X WHERE A = 1");\n'),
             ("SQL in a comment",
              '// "SELECT A FROM X WHERE A = 1 AND "\n// "B = 2"\nint x;\n'),
         ]

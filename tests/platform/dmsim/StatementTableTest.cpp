@@ -1535,7 +1535,8 @@ const std::vector<StatementCase>& Cases() {
       {"UpperAndLengthOfWideCharacters",
        SS,
        {},
-       "SELECT UPPER('Stra\xC3\x9Fe'), LEN('a\xF0\x9F\x98\x80'), UPPER('\xC3\xA9\xF0\x9F\x98\x80')",
+       "SELECT UPPER('Stra\xC3\x9F"
+       "e'), LEN('a\xF0\x9F\x98\x80'), UPPER('\xC3\xA9\xF0\x9F\x98\x80')",
        0,
        0,
        "STRA\xC3\x9F"
@@ -1543,7 +1544,8 @@ const std::vector<StatementCase>& Cases() {
       {"UpperAndLengthOfWideCharactersOnOracle",
        ORA,
        {},
-       "SELECT UPPER('Stra\xC3\x9Fe'), LENGTH('a\xF0\x9F\x98\x80'), UPPER('\xC3\xA9\xF0\x9F\x98\x80') "
+       "SELECT UPPER('Stra\xC3\x9F"
+       "e'), LENGTH('a\xF0\x9F\x98\x80'), UPPER('\xC3\xA9\xF0\x9F\x98\x80') "
        "FROM DUAL",
        0,
        0,

@@ -89,10 +89,13 @@ TEST_F(ScreenFitTest, AFixedWindowLargerThanTheScreenScrollsItsPage) {
     EXPECT_EQ(NaturalSize(window), c.size) << c.name;
     EXPECT_EQ(button->size(), QSize(80, 30)) << c.name;
     EXPECT_EQ(button->pos(), QPoint(10, c.size.height() - 40)) << c.name;
-    EXPECT_TRUE(button->isVisible()) << c.name;
+    // Shown is not reached: the page scrolls until the button is in view.
     if (area) {
       EXPECT_EQ(button->parentWidget(), area->widget()) << c.name;
+      area->ensureWidgetVisible(button);
+      Settle();
     }
+    EXPECT_TRUE(InView(*button)) << c.name;
     ExpectOnScreen(window);
   }
 }

@@ -36,6 +36,8 @@ QRect Times(const QRect& rect, double factor) {
 bool PlacedByTheForm(const QWidget& control) {
   const QString name = control.objectName();
   if (control.isWindow() || name.isEmpty() || name.startsWith(QLatin1String("qt_"))) return false;
+  // A control that places itself with the text's size (rows of tabs and their pages) is left to it.
+  if (control.property("placesItself").toBool()) return false;
   const QWidget* parent = control.parentWidget();
   return parent && !parent->layout();
 }

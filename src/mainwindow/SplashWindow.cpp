@@ -174,8 +174,8 @@ void SplashWindow::FitProductName() {
   const int frameHeight =
       std::max(TwipsToPixels(4050), LabelStatus->geometry().bottom() + 1 + TwipsToPixels(75));
   TrelSplashFrame->setFixedHeight(frameHeight);
-  setFixedHeight(std::max(TwipsToPixels(kInnerHeightTwips), TrelSplashFrame->geometry().bottom() + 1 +
-                                                                TwipsToPixels(90)));
+  setFixedHeight(std::max(TwipsToPixels(kInnerHeightTwips),
+                          TrelSplashFrame->geometry().bottom() + 1 + TwipsToPixels(90)));
 }
 
 // The texts are fitted again as the window comes up, in the text size the desktop gives them then.

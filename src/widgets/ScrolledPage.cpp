@@ -198,9 +198,9 @@ void ScrollThePage(QWidget& window, const QSize& room) {
     if (shown) control->show();
   }
   page->resize(natural - chrome);
-  // A strip that would leave the page less than half the room scrolls with it.
+  // A strip that would leave the page less than a third of the room scrolls with it.
   const int keptHeight = layout ? KeptItemsHeight(*layout) : KeptControlsHeight(controls, page->height());
-  if (keptHeight > 0 && keptHeight <= room.height() / 2) {
+  if (keptHeight > 0 && keptHeight <= room.height() * 2 / 3) {
     if (layout) {
       MoveKeptItems(*layout, *strip);
     } else {

@@ -322,11 +322,29 @@ void BrokenTokens(const QWidget& control, const Placed& placed, QStringList& cut
   const QString joined = lines.join(QString());
   for (auto match = TokenPattern().globalMatch(joined); match.hasNext();) {
     const QRegularExpressionMatch token = match.next();
+    const qsizetype start = token.capturedStart();
+    if (start > 0 && QStringLiteral("([{\"'").contains(joined[start - 1]) && breaks.contains(start))
+      cut << QStringLiteral("%1: token %2 parted from its \"%3\" \"%4\"")
+                 .arg(NameOf(control), token.captured(), joined.mid(start - 1, 1),
+                      lines.join(QStringLiteral("\" / \"")));
     for (const qsizetype end : breaks)
       if (end > token.capturedStart() && end < token.capturedEnd())
         cut << QStringLiteral("%1: token %2 broken across lines \"%3\"")
                    .arg(NameOf(control), token.captured(), lines.join(QStringLiteral("\" / \"")));
   }
+}
+
+// A text that wraps in a scrolling panel wraps within the panel's width: one a reader has to scroll
+// sideways, line after line, is cut at the panel's edge.
+void WiderThanItsPanel(const QWidget& control, QStringList& cut) {
+  const auto* label = qobject_cast<const QLabel*>(&control);
+  if (!label || !(label->wordWrap() || label->property("wrapsAnywhere").toBool())) return;
+  const QWidget* page = label->parentWidget();
+  const auto* area = page ? qobject_cast<const QAbstractScrollArea*>(page->parentWidget()) : nullptr;
+  if (!area || area->viewport() != page) return;
+  if (label->width() > page->width())
+    cut << QStringLiteral("%1: wraps wider than its panel (%2 of %3)")
+               .arg(NameOf(control), QString::number(label->width()), QString::number(page->width()));
 }
 
 // A window's frame stands within the room its screen leaves free.
@@ -461,6 +479,7 @@ QStringList ClippedTexts(const QWidget& window) {
     if (!placed) continue;
     if (SightOf(*control, control->rect(), window) == Sight::Outside) continue;
     BrokenTokens(*control, *placed, cut);
+    WiderThanItsPanel(*control, cut);
     if (Fits(*control, *placed) && SightOf(*control, placed->text, window) != Sight::Cut) continue;
     const QString name = NameOf(*control);
     const QRect& text = placed->text;

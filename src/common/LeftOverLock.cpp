@@ -12,6 +12,7 @@
 #include <QLockFile>
 #include <QSysInfo>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -34,6 +35,8 @@ bool NobodyHoldsOpen(const QString& path) {
 
 // How long a look for the lock waits before it looks at the path again.
 constexpr unsigned long kLockLookMs = 50;
+// How long a program that is ending at a stop waits for a lock another process holds.
+constexpr int kStoppedWaitMs = 1000;
 
 // Removes a left-over lock file, or says why it stays.
 LockPathFault Remove(const QString& path) {
@@ -90,7 +93,9 @@ LockPathFault RemoveWhenLeftOver(QLockFile& lock, const QString& path) {
 
 LockTaken TakeLockFile(QLockFile& lock, const QString& path, int waitMs, LockPathFault* fault) {
   lock.setStaleLockTime(0);
-  const QDeadlineTimer deadline(waitMs);
+  // The save of a program ending at a stop still waits out another copy's save, a moment long.
+  const bool stoppedBefore = host::FirstStopSignal() != 0;
+  const QDeadlineTimer deadline(stoppedBefore ? std::min(waitMs, kStoppedWaitMs) : waitMs);
   for (;;) {
     *fault = WhatStandsInPlaceOfLock(path);
     if (fault->IsEmpty()) *fault = RemoveWhenLeftOver(lock, path);
@@ -102,7 +107,7 @@ LockTaken TakeLockFile(QLockFile& lock, const QString& path, int waitMs, LockPat
       return LockTaken::Refused;
     }
     if (deadline.hasExpired()) return LockTaken::HeldByAnother;
-    if (host::FirstStopSignal() != 0) return LockTaken::Stopped;
+    if (!stoppedBefore && host::FirstStopSignal() != 0) return LockTaken::Stopped;
     QThread::msleep(kLockLookMs);
   }
 }

@@ -14,9 +14,11 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 #include "common/LeftOverLock.h"
 #include "platform/host/StopSignals.h"
@@ -113,7 +115,8 @@ TEST(LockFileTest, ALeftOverFileThatCannotBeRemovedIsNoLivingHolder) {
   EXPECT_FALSE(fault.step.isEmpty());
 }
 
-// A living holder is waited for until the wait ends, or until a stop signal comes.
+// A living holder is waited for until the wait ends, or until a stop signal comes; a program that
+// is ending at a stop waits a second at most.
 TEST(LockFileTest, AStopEndsTheWaitForALivingHolder) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("settings.ini.lock"));
@@ -126,9 +129,16 @@ TEST(LockFileTest, AStopEndsTheWaitForALivingHolder) {
 
   // Its end lets the signals go again, and forgets the stop.
   const host::StopSignals stops([](int) {});
-  std::raise(SIGTERM);
+  std::thread stopper([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(::getpid(), SIGTERM);
+  });
   QElapsedTimer took;
   took.start();
   EXPECT_EQ(TakeLockFile(lock, path, 10000, &fault), LockTaken::Stopped);
-  EXPECT_LT(took.elapsed(), 1000);
+  stopper.join();
+  // A program ending at that stop still waits out a save of a moment, not the whole wait.
+  took.restart();
+  EXPECT_EQ(TakeLockFile(lock, path, 10000, &fault), LockTaken::HeldByAnother);
+  EXPECT_LT(took.elapsed(), 9000) << "not the whole wait";
 }

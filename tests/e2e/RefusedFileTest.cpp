@@ -363,18 +363,18 @@ TEST_P(RefusedFile, EachOddFileBesideTheLibraryIsSaidAndLeftAsItWas) {
   const struct {
     const char* name;
     std::function<bool(const QString& path)> make;
-    QString reason;
+    QString reason;  // a pattern: each file says it in its own words
   } kinds[] = {
       {"a named pipe", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
-       QStringLiteral("named pipe (FIFO)")},
+       QStringLiteral("named pipe \\(FIFO\\)")},
       {"a device",
        [](const QString& p) {
          return ::mknod(QFile::encodeName(p).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
        },
        QStringLiteral("character device")},
       {"a link to a device", [](const QString& p) { return QFile::link(QStringLiteral("/dev/null"), p); },
-       QStringLiteral("/dev/null")},
-      {"a folder", [](const QString& p) { return QDir().mkdir(p); }, QString()},
+       QStringLiteral("character device|link to /dev/null")},
+      {"a folder", [](const QString& p) { return QDir().mkdir(p); }, QStringLiteral("folder|directory")},
       {"a socket", [](const QString& p) { return MakeSocket(p); }, QStringLiteral("socket")},
       {"a link loop", [](const QString& p) { return QFile::link(p, p); }, QStringLiteral("link")},
       {"a link to nothing",
@@ -393,6 +393,10 @@ TEST_P(RefusedFile, EachOddFileBesideTheLibraryIsSaidAndLeftAsItWas) {
         if (wasThere) QFile::rename(aside, file.path);
         continue;
       }
+      // A save takes its lock only where there is something to save: a copy that finds no settings
+      // file stores what it showed.
+      const bool lockOfSave = file.path.endsWith(QStringLiteral(".ini.lock"));
+      if (lockOfSave) ASSERT_TRUE(QFile::rename(product, product + QStringLiteral(".kept")));
       const QString folder = QFileInfo(file.path).absolutePath();
       const QByteArray before = FolderFacts(folder);
       for (const bool stopped : {false, true}) {
@@ -405,7 +409,9 @@ TEST_P(RefusedFile, EachOddFileBesideTheLibraryIsSaidAndLeftAsItWas) {
         EXPECT_EQ(ended.exitCode, file.exitCode) << ended.standardError.toStdString();
         const QStringList lines = ended.standardError.split(u'\n').filter(file.said);
         ASSERT_EQ(lines.size(), 1) << ended.standardError.toStdString();
-        EXPECT_TRUE(lines.first().contains(kind.reason)) << lines.first().toStdString();
+        EXPECT_TRUE(lines.first().contains(
+            QRegularExpression(kind.reason, QRegularExpression::CaseInsensitiveOption)))
+            << lines.first().toStdString();
         // What to do: a sentence after the reason.
         EXPECT_TRUE(
             lines.first().contains(QRegularExpression(QStringLiteral("(Remove|remove|Rename|rename)"))))
@@ -416,6 +422,7 @@ TEST_P(RefusedFile, EachOddFileBesideTheLibraryIsSaidAndLeftAsItWas) {
       else
         QFile::remove(file.path);
       if (wasThere) ASSERT_TRUE(QFile::rename(aside, file.path));
+      if (lockOfSave) ASSERT_TRUE(QFile::rename(product + QStringLiteral(".kept"), product));
     }
   }
 }

@@ -208,12 +208,15 @@ void SaveLibrary(SharedState& state, SaveCounts& counts, SaveLibraryNode& librar
   Progress(state, status, QStringLiteral("Saving General settings to library ") + name);
   LibraryRows built = BuildRows(state, counts, library, general, status);
   QString failure;
-  // The indexes the rules being replaced need: once replaced, nothing else tells which were ours.
+  // The rows of the rules being replaced: once replaced, nothing else tells which indexes were ours.
   QStringList former;
   if (!AddKeptRows(state, built, renamed)) {
     failure = QStringLiteral("its rows could not be read");
   } else {
-    former = RuleIndexNames(state);
+    // The rows seen are those the library holds until the replacement: the save goes on only then.
+    std::optional<QStringList> rows = RowsLastSeen(state, name, others);
+    if (!rows) rows = ReadRuleRowLines(state);
+    former = rows.value_or(QStringList());
     const RulesReplacement replaced =
         ReplaceLibraryRules(state, built.Rows, {}, ReplacedRows::SettingsAndRules,
                             [&] { return ChangedSinceLoaded(state, name, others); });

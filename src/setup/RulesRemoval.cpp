@@ -9,6 +9,7 @@
 #include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/rules/RuleIndexes.h"
+#include "common/rules/RuleLoader.h"
 #include "setup/LibraryCommand.h"
 
 namespace amb {
@@ -25,8 +26,8 @@ bool RemoveRules(SharedState& state, const RulesRemovalWindow& window) {
           BoxIcon::Question, BoxButtons::YesNo) != BoxAnswer::Yes)
     return true;
   const QString head = QStringLiteral("The %1 rules and settings in library %2 ").arg(kProductName, library);
-  // The indexes the removed rules needed: once they are gone, nothing else tells which were ours.
-  const QStringList former = RuleIndexNames(state);
+  // The rows of the rules removed: once they are gone, nothing else tells which indexes were ours.
+  const QStringList former = ReadRuleRowLines(state).value_or(QStringList());
   if (!RunAccepted(state,
                    QStringLiteral("DELETE FROM [OWNER].TREL_SETTINGS WHERE MASTER_KEY = 'AMBRELLIS'"))) {
     const QString failure =

@@ -2,6 +2,7 @@
 // a warning and nothing else, and the program drops only what it made itself.
 #include "CommandFixture.h"
 #include "common/rules/RuleIndexes.h"
+#include "common/rules/RuleLoader.h"
 #include "common/sql/IndexProbe.h"
 #include "platform/dmsim/LibraryCheck.h"
 #include "setup/BuildTriggers.h"
@@ -104,7 +105,7 @@ TEST_P(LibraryAdditionsTest, SetUpRulesAndRemovalDropOnlyTheIndexesTheProgramMad
   EXPECT_EQ(IndexPresent(state, defaultIndex), true);
 
   // A stored rule takes the default rule's place, as a save or an import stores it.
-  const QStringList former = RuleIndexNames(state);
+  const QStringList former = ReadRuleRowLines(state).value_or(QStringList());
   StoreRule(QStringLiteral("CUSTOM %\\% %CUSTOM1%"));
   EXPECT_TRUE(MatchRuleIndexes(state, former));
   const QString custom = RuleIndexName({QStringLiteral("CUSTOM1")});

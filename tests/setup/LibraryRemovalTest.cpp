@@ -3,6 +3,7 @@
 #include "common/SettingsStore.h"
 #include "common/library/LibraryCache.h"
 #include "common/rules/RuleIndexes.h"
+#include "common/rules/RuleLoader.h"
 #include "common/sql/IndexProbe.h"
 #include "common/sql/TableProbes.h"
 #include "setup/FolderItemIndexes.h"
@@ -40,7 +41,7 @@ class LibraryRemoval : public CommandFixture, public ::testing::WithParamInterfa
   }
   // The stored rule names a custom column, and the index it needs is made as a save makes it.
   void StoreRuleNamingACustomColumn() {
-    const QStringList former = RuleIndexNames(state);
+    const QStringList former = ReadRuleRowLines(state).value_or(QStringList());
     Exec(kMain, QStringLiteral(
                     "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL) VALUES "
                     "('AMBRELLIS', 'RULE_TEMPLATE', 'RULE_NAME', 'CUSTOM %\\% %CUSTOM1%')"));

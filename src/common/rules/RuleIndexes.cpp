@@ -66,13 +66,11 @@ bool SetUpIndexes(const QString& column) {
 
 // Each rule's templates and criteria as stored, by the rule's name; nothing when they could not be
 // read.
-std::optional<QMap<QString, QStringList>> StoredRuleTexts(SharedState& state) {
-  const std::optional<QStringList> lines = ReadRuleRowLines(state);
-  if (!lines) return std::nullopt;
+QMap<QString, QStringList> RuleTextsOfRows(const QStringList& lines) {
   const QStringList sections = {RuleFieldKey(RuleTemplate), RuleFieldKey(RuleEmailTemplate),
                                 RuleFieldKey(RuleCriteria)};
   QMap<QString, QStringList> rules;
-  for (const QString& line : *lines) {
+  for (const QString& line : lines) {
     const QStringList fields = line.split(QChar(0x1F));
     const qsizetype section = sections.indexOf(Trim(fields.value(0)).toUpper());
     if (section < 0) continue;
@@ -81,6 +79,12 @@ std::optional<QMap<QString, QStringList>> StoredRuleTexts(SharedState& state) {
     texts[section] = fields.value(2);
   }
   return rules;
+}
+
+std::optional<QMap<QString, QStringList>> StoredRuleTexts(SharedState& state) {
+  const std::optional<QStringList> lines = ReadRuleRowLines(state);
+  if (!lines) return std::nullopt;
+  return RuleTextsOfRows(*lines);
 }
 
 std::optional<std::vector<ProfileColumn>> ProfileDictionary(SharedState& state) {
@@ -276,7 +280,7 @@ std::optional<QStringList> MissingRuleIndexes(SharedState& state) {
   return missing;
 }
 
-bool MatchRuleIndexes(SharedState& state, const QStringList& former) {
+bool MatchRuleIndexes(SharedState& state, const QStringList& formerRows) {
   const std::optional<QMap<QString, QStringList>> needed = NeededRuleIndexes(state);
   if (!needed) {
     WriteLog(state,
@@ -284,6 +288,10 @@ bool MatchRuleIndexes(SharedState& state, const QStringList& former) {
                  .arg(ConnectedLibraryName(state)));
     return false;
   }
+  const QMap<QString, QStringList> formerRules = RuleTextsOfRows(formerRows);
+  const std::optional<QMap<QString, QStringList>> formerIndexes =
+      IndexesOf(state, std::vector<QStringList>(formerRules.cbegin(), formerRules.cend()));
+  const QStringList former = formerIndexes ? formerIndexes->keys() : QStringList();
   bool matched = true;
   for (auto it = needed->constBegin(); it != needed->constEnd(); ++it) {
     const std::optional<bool> present = OnProfile(state, it.key());

@@ -41,17 +41,17 @@ QString RuleIndexStatement(const QStringList& columns);
 // could not be read.
 std::optional<QMap<QString, QStringList>> NeededRuleIndexes(SharedState& state);
 
-// The names of the indexes the rules need now, for a change of the rules to hand to MatchRuleIndexes
-// once it has replaced them; empty when they could not be read.
+// The names of the indexes the rules need now; empty when they could not be read.
 QStringList RuleIndexNames(SharedState& state);
 
 // Those of the needed indexes the library's PROFILE lacks; nothing when it could not be told.
 std::optional<QStringList> MissingRuleIndexes(SharedState& state);
 
-// Makes each index the connected library's rules need where PROFILE lacks it, and drops each of
-// `former` (the names the rules needed before a change) that none needs now: an index of another
-// name is never ours to drop. True when each needed one is there and each former one is gone.
-bool MatchRuleIndexes(SharedState& state, const QStringList& former = {});
+// Makes each index the connected library's rules need where PROFILE lacks it, and drops each that
+// the rules stored before a change needed (`formerRows`: their rows as ReadRuleRowLines gave them)
+// and the default rule's, where no rule needs it now: an index of another name is never ours to drop.
+// True when each needed one is there and each former one is gone.
+bool MatchRuleIndexes(SharedState& state, const QStringList& formerRows = {});
 
 // Drops each index the library's rules need; true when none of them is left.
 bool DropRuleIndexes(SharedState& state);

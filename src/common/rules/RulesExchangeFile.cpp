@@ -238,8 +238,8 @@ void ImportRules(SharedState& state, const CommandFrame& frame) {
       lines = 1;  // the reading stopped after the first line
     } else {
       const LongWork work(state);
-      // The indexes the rules being replaced need: once replaced, nothing else tells which were ours.
-      const QStringList former = RuleIndexNames(state);
+      // The rows of the rules being replaced: once replaced, nothing else tells which indexes were ours.
+      const QStringList former = ReadRuleRowLines(state).value_or(QStringList());
       const RulesReplacement outcome = ReplaceLibraryRules(state, content->Rows, [&](int row) {
         SetStatusLabel(state, QStringLiteral("Reading %1 line %2").arg(frame.File, FormatWhole(row + 1)));
       });

@@ -208,9 +208,15 @@ void SaveLibrary(SharedState& state, SaveCounts& counts, SaveLibraryNode& librar
   Progress(state, status, QStringLiteral("Saving General settings to library ") + name);
   LibraryRows built = BuildRows(state, counts, library, general, status);
   QString failure;
+  // The rows of the rules being replaced: once replaced, nothing else tells which indexes were ours.
+  QStringList former;
   if (!AddKeptRows(state, built, renamed)) {
     failure = QStringLiteral("its rows could not be read");
   } else {
+    // The rows seen are those the library holds until the replacement: the save goes on only then.
+    std::optional<QStringList> rows = RowsLastSeen(state, name, others);
+    if (!rows) rows = ReadRuleRowLines(state);
+    former = rows.value_or(QStringList());
     const RulesReplacement replaced =
         ReplaceLibraryRules(state, built.Rows, {}, ReplacedRows::SettingsAndRules,
                             [&] { return ChangedSinceLoaded(state, name, others); });
@@ -230,7 +236,7 @@ void SaveLibrary(SharedState& state, SaveCounts& counts, SaveLibraryNode& librar
   ++counts.LibrariesSaved;
   counts.Saved << name;
   // The rules are saved whatever becomes of their indexes, which the log tells.
-  MatchRuleIndexes(state);
+  MatchRuleIndexes(state, former);
   RowsWritten(state, name, others, WrittenRowLines(built.Rows));
   counts.RulesSaved += built.Rules;
   counts.SettingsWritten += built.Settings;

@@ -3,16 +3,24 @@
 #include <QPushButton>
 #include <memory>
 
+#include "common/library/LibraryFacts.h"
 #include "engine/pipeline/DocumentPipeline.h"
 #include "engine/pipeline/FilingStages.h"
 #include "engine/runloop/RunLoop.h"
 #include "mainwindow/DMMain.h"
 #include "mainwindow/ExitAndCancel.h"
 #include "mainwindow/RulesTree.h"
+#include "setup/LibraryAdditions.h"
 
 namespace amb {
 
 namespace {
+
+QString LibraryLacksText(SharedState& state) {
+  const std::optional<QStringList> missing = MissingLibraryAdditions(state);
+  if (!missing || missing->isEmpty()) return QString();
+  return MissingAdditionsText(ConnectedLibraryName(state), *missing);
+}
 
 // What the button's runs share for the program's life: the run keeps its list of libraries whose
 // first-run clean-up is done.
@@ -25,7 +33,8 @@ struct GoRun {
                           {},
                           {},
                           {},
-                          std::move(stopRequest)}) {}
+                          std::move(stopRequest),
+                          [&state] { return LibraryLacksText(state); }}) {}
 
   FilingStages stages;
   DocumentPipeline pipeline;

@@ -2131,6 +2131,66 @@ TEST_P(FilingRun, ARunPassingThroughAFolderOutOfOrderPutsItsChainBack) {
   EXPECT_EQ(names, inNameOrder);
 }
 
+// A library set up before this version lacks what it adds: each run of the program says so once for
+// it, in the log and on standard error, with the step that adds it. The simulator's set-up, run while
+// documents wait, keeps the queue and adds what was missing.
+TEST_P(FilingRun, ALibraryLackingWhatThisVersionAddsIsToldOnceAndSetUpKeepsItsQueue) {
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(10));
+  const auto ruleIndexes = Rows(QStringLiteral(
+      "SELECT name FROM DOCSADM.sqlite_master WHERE type = 'index' AND name LIKE 'PROFILE!_TREL!_%' ESCAPE '!'"));
+  ASSERT_EQ(ruleIndexes.size(), 1u);
+  const QString ruleIndex = ruleIndexes[0][0];
+  for (const QString& drop : {QStringLiteral("DROP TABLE DOCSADM.TREL_ORDER_CHECK"),
+                              QStringLiteral("DROP INDEX DOCSADM.PROFILE_TREL04"),
+                              QStringLiteral("DROP INDEX DOCSADM.") + ruleIndex})
+    Rows(drop);
+  const QString said =
+      QStringLiteral(
+          "Library MAINLIB lacks what this version of Ambrellis adds to it (PROFILE_TREL04, "
+          "TREL_ORDER_CHECK, TREL_ORDER_CHECK_KEY, %1), and its documents cost more to file "
+          "without it. \"Re-install Triggers\" (Setup > Initial Setup...) adds it and leaves the "
+          "queue as it is.")
+          .arg(ruleIndex);
+  ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY),
+                {QStringLiteral("/G"), QStringLiteral("/X"), QStringLiteral("/NV")}),
+            0)
+      << output.toStdString() << Log().toStdString();
+  EXPECT_EQ(output.count(QStringLiteral("Warning: ") + said), 1) << output.toStdString();
+  EXPECT_EQ(Log().count(said), 1) << Log().toStdString();
+  EXPECT_EQ(Waiting(), QStringLiteral("0"));
+
+  ASSERT_EQ(
+      Dmsim({QStringLiteral("add-documents"), QStringLiteral("12"), QStringLiteral("--session"), Session()}),
+      0);
+  output.clear();
+  ASSERT_EQ(Dmsim({QStringLiteral("setup"), QStringLiteral("--session"), Session()}), 0)
+      << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral(
+      "Table NEEDS_FOLDERING already exists in library MAINLIB - do you want to drop and re-create it? -> No")))
+      << output.toStdString();
+  EXPECT_EQ(Waiting(), QStringLiteral("12"));
+  output.clear();
+  ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY),
+                {QStringLiteral("/G"), QStringLiteral("/X"), QStringLiteral("/NV")}),
+            0)
+      << output.toStdString() << Log().toStdString();
+  EXPECT_FALSE(output.contains(QStringLiteral("lacks what"))) << output.toStdString();
+  EXPECT_EQ(Waiting(), QStringLiteral("0"));
+
+  // Told to, the set-up drops the queue and makes it again, as a library's first set-up does.
+  ASSERT_EQ(
+      Dmsim({QStringLiteral("add-documents"), QStringLiteral("3"), QStringLiteral("--session"), Session()}),
+      0);
+  output.clear();
+  ASSERT_EQ(Dmsim({QStringLiteral("setup"), QStringLiteral("--recreate-queue"), QStringLiteral("--session"),
+                   Session()}),
+            0)
+      << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral("do you want to drop and re-create it? -> Yes")))
+      << output.toStdString();
+  EXPECT_EQ(Waiting(), QStringLiteral("0"));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothEngines, FilingRun, ::testing::Values(Engine::SqlServer, Engine::Oracle),
                          kEngineName);
 

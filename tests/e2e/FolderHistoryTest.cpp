@@ -299,28 +299,38 @@ TEST_P(FolderHistory, LikeDocumentsAreClaimedWithoutReadingEveryProfile) {
                stored;
     return stored;
   };
+  // Each level kind, alone and as the shipped and stored rules name them together: the like documents
+  // are read through an index of every column the rule names, never a whole matter, author or type.
+  const auto ruleIndex = [](std::initializer_list<const char*> columns, const char* used) {
+    QStringList names;
+    for (const char* column : columns) names << QLatin1String(column);
+    return RuleIndexName(names) + QStringLiteral(" (") + QLatin1String(used);
+  };
   const struct {
-    const char* levels;
+    const char* levels;  // null: the default rule, while the library stores none
     QString index;
     bool customColumn = false;
   } cases[] = {
+      {nullptr, ruleIndex({"MATTER", "DOCUMENTTYPE", "APPLICATION"}, "MATTER=? AND DOCUMENTTYPE=?")},
       {"CLIENTS %\\% [%MATTER.CLIENT_ID.CLIENT_ID%] %MATTER.CLIENT_ID.CLIENT_NAME% %\\% "
        "[%MATTER.CLIENT_ID.CLIENT_ID%.%MATTER.MATTER_ID%] %MATTER.MATTER_NAME% %\\% %DOCUMENTTYPE.TYPE_ID%",
-       "PROFILE_TREL04 (MATTER=?)"},
+       ruleIndex({"MATTER", "DOCUMENTTYPE", "APPLICATION"}, "MATTER=? AND DOCUMENTTYPE=?")},
+      {"CLIENTS %\\% %MATTER.CLIENT_ID.CLIENT_NAME% %\\% %AUTHOR.USER_ID%",
+       ruleIndex({"MATTER", "AUTHOR", "APPLICATION"}, "MATTER=? AND AUTHOR=?")},
       {"%AUTHOR.PRIMARY_GROUP.GROUP_ID% %\\% %AUTHOR.USER_ID% %\\% %DOCUMENTTYPE.TYPE_ID%",
-       "PROFILE_TREL03 (AUTHOR=?)"},
-      {"TYPES %\\% %DOCUMENTTYPE.TYPE_ID%", "PROFILE_TREL02 (DOCUMENTTYPE=?)"},
-      {"CUSTOM %\\% %CUSTOM1%",
-       RuleIndexName({QStringLiteral("CUSTOM1"), QStringLiteral("APPLICATION")}) +
-           QStringLiteral(" (CUSTOM1=? AND APPLICATION=?)"),
-       true},
+       ruleIndex({"AUTHOR", "DOCUMENTTYPE", "APPLICATION"}, "AUTHOR=? AND DOCUMENTTYPE=?")},
+      {"TYPES %\\% %DOCUMENTTYPE.TYPE_ID%", ruleIndex({"DOCUMENTTYPE", "APPLICATION"}, "DOCUMENTTYPE=?")},
+      {"CUSTOM %\\% %MATTER.MATTER_ID% %\\% %CUSTOM1%",
+       ruleIndex({"MATTER", "CUSTOM1", "APPLICATION"}, "MATTER=? AND CUSTOM1=?"), true},
+      {"CUSTOM %\\% %CUSTOM1%", ruleIndex({"CUSTOM1", "APPLICATION"}, "CUSTOM1=? AND APPLICATION=?)"), true},
   };
   bool first = true;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.levels);
-    ASSERT_TRUE(storeRule(QLatin1String(c.levels)));
-    // Set-up run again makes the index the stored rule needs; the documents are queued after it.
-    if (c.customColumn) {
+    SCOPED_TRACE(c.levels ? c.levels : "the default rule");
+    if (c.levels) {
+      ASSERT_TRUE(storeRule(QLatin1String(c.levels)));
+      // Set-up run again makes the index the stored rule needs, as the editor's save does; the
+      // documents are queued after it.
       ASSERT_EQ(Tool({QStringLiteral("setup")}), 0);
     }
     if (!std::exchange(first, false)) {

@@ -77,8 +77,8 @@ TEST_F(RulesSaveTest, RoundTripThroughEveryCheckedLibrary) {
 }
 
 // Each library saved to gets the index on PROFILE that a saved rule needs, on the columns its
-// template and criteria name, and loses it once no saved rule names them (LIBA is a SQL Server
-// library, LIBB an Oracle one).
+// template and criteria name, and loses it once no saved rule names them, but never an index of
+// another maker (LIBA is a SQL Server library, LIBB an Oracle one).
 TEST_F(RulesSaveTest, EachLibraryGetsTheIndexesItsSavedRulesNeedAndLosesTheOthers) {
   const auto ruleIndexes = [&](const QString& library) {
     QStringList names;
@@ -91,6 +91,9 @@ TEST_F(RulesSaveTest, EachLibraryGetsTheIndexesItsSavedRulesNeedAndLosesTheOther
   };
   const QString custom1 = RuleIndexName({QStringLiteral("CUSTOM1"), QStringLiteral("DOCUMENTTYPE")});
   const QString custom2 = RuleIndexName({QStringLiteral("CUSTOM2"), QStringLiteral("DOCUMENTTYPE")});
+  // An index the library's owner made under a name like the program's is never the program's to drop.
+  for (const QString& library : {kLibA, kLibB})
+    Query(library, QStringLiteral("CREATE INDEX DOCSADM.PROFILE_TREL_MINE ON PROFILE (CUSTOM2)"));
   state.Rules.RulesArray[2][RuleTemplate] = QStringLiteral("CUSTOM %\\% %CUSTOM1%");
   Save(Selection(true));
   for (const QString& library : {kLibA, kLibB})
@@ -100,6 +103,7 @@ TEST_F(RulesSaveTest, EachLibraryGetsTheIndexesItsSavedRulesNeedAndLosesTheOther
   for (const QString& library : {kLibA, kLibB}) {
     EXPECT_TRUE(ruleIndexes(library).contains(custom2)) << library.toStdString();
     EXPECT_FALSE(ruleIndexes(library).contains(custom1)) << library.toStdString();
+    EXPECT_TRUE(ruleIndexes(library).contains(QStringLiteral("PROFILE_TREL_MINE"))) << library.toStdString();
   }
 }
 

@@ -26,6 +26,7 @@ const std::vector<OptionRule>& OptionRules() {
       {QStringLiteral("--engine"), true, {QStringLiteral("init")}},
       {QStringLiteral("--user"), true, {QStringLiteral("init")}},
       {QStringLiteral("--replace"), false, {QStringLiteral("init")}},
+      {QStringLiteral("--recreate-queue"), false, {QStringLiteral("setup")}},
   };
   return rules;
 }

@@ -81,6 +81,7 @@ int RunDump(const QString& table, const CommonOptions& options, QTextStream& out
 // library of the session when none is named; 1 when there is any.
 int RunCheck(const CommonOptions& options, QTextStream& out, QTextStream& err);
 // Sets the library up for the system with the system's own set-up, without a window.
-int RunSetup(const CommonOptions& options, QTextStream& out, QTextStream& err);
+// The queue table is dropped and made again only where it is empty, or when `recreateQueue` asks for it.
+int RunSetup(const CommonOptions& options, bool recreateQueue, QTextStream& out, QTextStream& err);
 
 }  // namespace amb::dmsim::tool

@@ -48,8 +48,9 @@ QString AnswerName(BoxAnswer answer) {
 }  // namespace
 
 BoxAnswer DefaultAnswerDialogs::MessageBox(const MessageBoxRequest& request) {
-  const BoxAnswer answer = DefaultAnswer(request.buttons);
   last_ = request.text;
+  const BoxAnswer answer = ownAnswer_ ? ownAnswer_(request).value_or(DefaultAnswer(request.buttons))
+                                      : DefaultAnswer(request.buttons);
   out_ << ShownBoxText(request.text);
   if (request.buttons != BoxButtons::Ok) out_ << " -> " << AnswerName(answer);
   out_ << "\n";

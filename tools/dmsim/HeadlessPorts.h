@@ -4,6 +4,8 @@
 // their default answer and write what they said to the console.
 #include <QHash>
 #include <QTextStream>
+#include <functional>
+#include <optional>
 
 #include "common/Dialogs.h"
 #include "common/UiPort.h"
@@ -39,11 +41,15 @@ class HeadlessUi : public UiPort {
 };
 
 // Every box takes its default button (the first: OK or Yes), except a Retry/Cancel box, which is
-// cancelled: nobody is there to mend what a retry waits for. Input boxes take their default text;
-// file dialogs are cancelled.
+// cancelled: nobody is there to mend what a retry waits for, and a box the command answers itself.
+// Input boxes take their default text; file dialogs are cancelled.
 class DefaultAnswerDialogs : public Dialogs {
  public:
-  explicit DefaultAnswerDialogs(QTextStream& out) : out_(out) {}
+  // The command's own answer to a box; none leaves it the default.
+  using OwnAnswer = std::function<std::optional<BoxAnswer>(const MessageBoxRequest&)>;
+
+  explicit DefaultAnswerDialogs(QTextStream& out, OwnAnswer ownAnswer = {})
+      : out_(out), ownAnswer_(std::move(ownAnswer)) {}
 
   BoxAnswer MessageBox(const MessageBoxRequest& request) override;
   std::optional<QString> InputBox(const QString& prompt, const QString& title,
@@ -59,6 +65,7 @@ class DefaultAnswerDialogs : public Dialogs {
 
  private:
   QTextStream& out_;
+  OwnAnswer ownAnswer_;
   QString last_;
 };
 

@@ -52,7 +52,8 @@ int RunSessionCommand(const CommandLine& line, QTextStream& out, QTextStream& er
   if (options.Session.isEmpty())
     return Refuse(err, command, QStringLiteral("no session file (give --session or set AMBRELLIS_DM)"));
   if (adds) return RunAddDocuments(numbers->Count, options, numbers->Seed, out, err);
-  if (command == QLatin1String("setup")) return RunSetup(options, out, err);
+  if (command == QLatin1String("setup"))
+    return RunSetup(options, line.Options.contains(QStringLiteral("--recreate-queue")), out, err);
   if (command == QLatin1String("tree")) return RunTree(options, out, err);
   if (command == QLatin1String("sql")) return RunSql(line.Words.front(), options, out, err);
   if (command == QLatin1String("dump")) return RunDump(line.Words.front(), options, out, err);

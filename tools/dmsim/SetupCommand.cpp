@@ -1,5 +1,6 @@
 // dmsim setup: the system's own "Setup a Library" run without its window, every question answered
-// with its default, so that a simulated library is ready for the program in one command.
+// with its default but the queue table's drop while it holds documents, so that a simulated library
+// is ready for the program in one command.
 #include <QFileInfo>
 
 #include "DmsimCommands.h"
@@ -9,6 +10,7 @@
 #include "common/VisibleText.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFaults.h"
+#include "common/sql/SqlRunner.h"
 #include "platform/dmsim/LibraryFileCheck.h"
 #include "platform/dmsim/Simulator.h"
 #include "setup/LibrarySetup.h"
@@ -32,9 +34,23 @@ bool SaidFault(const SharedState& state, QTextStream& err) {
   return true;
 }
 
+// The set-up's question whether to drop the queue table is answered No while the table holds rows
+// (or cannot be counted): those documents would be lost unfiled.
+DefaultAnswerDialogs::OwnAnswer QueueKeptWhileItHoldsDocuments(SharedState& state, bool recreateQueue) {
+  return [&state, recreateQueue](const MessageBoxRequest& request) -> std::optional<BoxAnswer> {
+    if (recreateQueue ||
+        !request.text.startsWith(QStringLiteral("Table NEEDS_FOLDERING already exists in library ")))
+      return std::nullopt;
+    const std::optional<int> queued =
+        RunForCount(state, QStringLiteral("SELECT COUNT(*) FROM [OWNER].NEEDS_FOLDERING"));
+    if (queued == 0) return std::nullopt;
+    return BoxAnswer::No;
+  };
+}
+
 }  // namespace
 
-int RunSetup(const CommonOptions& options, QTextStream& out, QTextStream& err) {
+int RunSetup(const CommonOptions& options, bool recreateQueue, QTextStream& out, QTextStream& err) {
   std::unique_ptr<Simulator> sim = OpenSimulator(options, err);
   if (!sim) return 1;
   const QString library = TargetLibrary(options, *sim);
@@ -61,9 +77,9 @@ int RunSetup(const CommonOptions& options, QTextStream& out, QTextStream& err) {
   sim->Session()->LibraryChooser = [library](const QStringList&) { return library; };
 
   HeadlessUi ui;
-  DefaultAnswerDialogs dialogs(out);
   SettingsStore settings;
   SharedState state;
+  DefaultAnswerDialogs dialogs(out, QueueKeptWhileItHoldsDocuments(state, recreateQueue));
   state.Ui = &ui;
   state.Dialog = &dialogs;
   state.Settings = &settings;

@@ -14,7 +14,7 @@ const CommandSynopsis kSynopses[] = {
     {"init",
      "dmsim init DIR [--libraries NAME[:oracle|:sqlserver][,NAME...]] [--engine sqlserver|oracle]\n"
      "                 [--user USERID] [--replace]"},
-    {"setup", "dmsim setup [--session FILE] [--library NAME]"},
+    {"setup", "dmsim setup [--session FILE] [--library NAME] [--recreate-queue]"},
     {"add-documents", "dmsim add-documents N [--session FILE] [--library NAME] [--seed N]"},
     {"tree", "dmsim tree [--session FILE] [--library NAME]"},
     {"sql", "dmsim sql STATEMENT [--session FILE] [--library NAME]"},
@@ -29,8 +29,10 @@ const char kDetails[] =
     "                 libraries, one file each: people, groups, document types, clients and matters;\n"
     "                 the first library is the primary and current one (default: MAINLIB)\n"
     "  setup          sets the library up for the program: its own \"Setup a Library\", every question\n"
-    "                 answered with its default (queue and settings tables, triggers, indexes); prints\n"
-    "                 each box with the answer given and the set-up's log file\n"
+    "                 answered with its default (queue and settings tables, triggers, indexes) but one:\n"
+    "                 a queue table that holds documents is kept, and completed, unless\n"
+    "                 --recreate-queue is given; prints each box with the answer given and the\n"
+    "                 set-up's log file\n"
     "  add-documents  adds N documents (0 to %1 in one command) with random authors, types and\n"
     "                 matters; a library set up queues each for the program\n"
     "  tree           prints the library's folders as a tree\n"
@@ -45,6 +47,9 @@ const char kDetails[] =
     "  --engine E      init: the engine of libraries named without one (default sqlserver)\n"
     "  --user USERID   init: the DM user the session logs on as (default DMADMIN)\n"
     "  --replace       init: overwrites a session and library files already in DIR\n"
+    "  --recreate-queue\n"
+    "                  setup: drops and makes again a queue table that holds documents, which are\n"
+    "                  then never filed\n"
     "  --seed N        add-documents: starts the random choices from N (default 1); the same seed\n"
     "                  on the same library gives the same documents\n"
     "  --help, -h      prints this text\n"

@@ -358,6 +358,7 @@ void RunLoop::WorkLibrary(int node, const QString& nodeText, int rememberedVerbo
     stationNameChecked_ = true;
     WarnWhenStationNameShortened(state_);
   }
+  SayWhatLibraryLacks(library);
   const bool clientLibrary = IsClientLibrary(state_, library);
   const bool folderItemsTicked = ui.CheckValue(QStringLiteral("CheckProcessFolderItems")) == 1;
   int cleanupRow = 0;
@@ -675,6 +676,17 @@ void RunLoop::ReportSkippedLibraries() {
   for (const auto& [library, why] : skippedLibraries_) named << QStringLiteral("%1 (%2)").arg(library, why);
   const QString text =
       QStringLiteral("Warning: Libraries skipped by this run - ") + named.join(QStringLiteral("; "));
+  LogWithDash(state_, text);
+  WriteStandardError(text);
+}
+
+// A library set up before this version lacks what it adds, and costs more to file in: said once a
+// library, with the step that adds it.
+void RunLoop::SayWhatLibraryLacks(const QString& library) {
+  if (!hooks_.LibraryLacks || lacksLooked_.contains(library, Qt::CaseInsensitive)) return;
+  lacksLooked_ << library;
+  const QString text = hooks_.LibraryLacks();
+  if (text.isEmpty()) return;
   LogWithDash(state_, text);
   WriteStandardError(text);
 }

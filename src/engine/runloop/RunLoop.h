@@ -44,6 +44,9 @@ struct RunLoopHooks {
   QString ExcludeListFolder;
   // The name of the stop signal the system sent ("SIGTERM"), empty while none came.
   std::function<QString()> StopRequest;
+  // What the connected library lacks of what this version of the program adds to a library, as the
+  // run says it; empty when it lacks nothing (or that could not be told).
+  std::function<QString()> LibraryLacks;
 };
 
 class RunLoop {
@@ -73,6 +76,7 @@ class RunLoop {
   int CountQueued(const QStringList& libraries);
   QStringList TickedLibraries() const;
   void ReportSkippedLibraries();
+  void SayWhatLibraryLacks(const QString& library);
   void ReportLibraryFault(const QString& nodeText);
   QString StopReport();
   void EndRun();
@@ -104,6 +108,8 @@ class RunLoop {
   SearchFlags searchFlags_;
   double totalSeconds_ = 0;
   bool stationNameChecked_ = false;
+  // The libraries looked at for what this version adds, once each for the program's life.
+  QStringList lacksLooked_;
   QStringList unreachedLibraries_;
   int failedStatementsAtStart_ = 0;
   bool endedInError_ = false;

@@ -518,10 +518,12 @@ TEST_P(RulesImportTest, SqlInATextIsStoredAsText) {
 // The import makes the index on PROFILE that the imported rule needs, from the columns its texts name
 // that the library's dictionary holds as plain names, and the next import drops it for its own. A
 // name that is no column, or that a damaged dictionary holds but is no plain name, never reaches the
-// statement.
+// statement; an index of another maker is never dropped.
 TEST_P(RulesImportTest, MakesTheIndexesItsRulesNeedFromTheLibrarysColumnsOnly) {
   Exec(kOther, QStringLiteral("INSERT INTO DOCSADM.DOCSCOLUMN (SYSTEM_ID, TBNAME, COLNAME, CMSTYPE, "
                               "COL_LENGTH) VALUES (99999, 'PROFILE', 'C1);DROP', 0, 10)"));
+  // An index the library's owner made under a name like the program's stays through every import.
+  Exec(kOther, QStringLiteral("CREATE INDEX DOCSADM.PROFILE_TREL_MINE ON PROFILE (CUSTOM2)"));
   const auto ruleIndexes = [&] {
     QStringList indexes;
     for (const auto& row : Query(kOther, QStringLiteral("SELECT name, sql FROM DOCSADM.sqlite_master WHERE "
@@ -529,6 +531,8 @@ TEST_P(RulesImportTest, MakesTheIndexesItsRulesNeedFromTheLibrarysColumnsOnly) {
                                                         "ESCAPE '!'"))
                                .Values)
       indexes << row[0] + u' ' + row[1].mid(row[1].indexOf(u'('));
+    EXPECT_TRUE(indexes.removeOne(QStringLiteral("PROFILE_TREL_MINE (CUSTOM2)")))
+        << indexes.join(u';').toStdString();
     return indexes;
   };
   const auto importRule = [&](const QString& folderTemplate, const QString& criteria) {

@@ -2,7 +2,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <algorithm>
 
+#include "EditorSave.h"
 #include "FigureTable.h"
 #include "FilingRoad.h"
 #include "ProgramRun.h"
@@ -28,6 +32,43 @@ LogSize LogLeftIn(const QString& runDir) {
     size.lines += text.count("\r\n");
   }
   return size;
+}
+
+// A recorded statement as text and values, the key of an exact repeat.
+QString StatementKey(const dmsim::LibraryDatabase::RunRecord& record) {
+  QString key = record.Sql;
+  for (const QVariant& value : record.Binds) {
+    key += u'\x1f';
+    key += value.isNull() ? QStringLiteral("\x1e") : value.toString();
+  }
+  return key;
+}
+
+// The statements of a recorded run split by who sent them, with their exact repeats, per document.
+void CountRepeats(const RunRecords& records, ProgramFigures* figures) {
+  QSet<QString> seen;
+  QHash<QString, int> repeated;
+  double program = 0, platform = 0, programRepeats = 0, platformRepeats = 0;
+  for (const auto& record : records) {
+    (record.Program ? program : platform) += 1;
+    const QString key = StatementKey(record);
+    if (!seen.contains(key)) {
+      seen.insert(key);
+      continue;
+    }
+    (record.Program ? programRepeats : platformRepeats) += 1;
+    if (record.Program) ++repeated[key];
+  }
+  figures->programStatements = program / kProgramDocuments;
+  figures->platformStatements = platform / kProgramDocuments;
+  figures->programRepeats = programRepeats / kProgramDocuments;
+  figures->platformRepeats = platformRepeats / kProgramDocuments;
+  for (auto it = repeated.constBegin(); it != repeated.constEnd(); ++it)
+    figures->programRepeated.emplace_back(QString(it.key()).replace(u'\x1f', QStringLiteral(" | ")),
+                                          it.value());
+  std::sort(figures->programRepeated.begin(), figures->programRepeated.end(),
+            [](const auto& a, const auto& b) { return a.second > b.second; });
+  if (figures->programRepeated.size() > 10) figures->programRepeated.resize(10);
 }
 
 // Runs of the program on copies of one starting library against the floor of its statements, taken in
@@ -99,6 +140,7 @@ class ProgramCase {
   }
 
   size_t Statements() const { return records_.size(); }
+  const RunRecords& Records() const { return records_; }
   QString problem;
 
  private:
@@ -108,18 +150,10 @@ class ProgramCase {
     config.File = file;
     return config;
   }
+  // The rule stored through the editor's save, as a user stores it.
   bool StoreRule(const StoredRule& rule) {
-    for (const auto& [key, text] : rule) {
-      const bool order = key == QLatin1String("RULE_VALUES");
-      if (!start_.db
-               ->Run(QStringLiteral(
-                         "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, "
-                         "KEY_TYPE, CHAR_VAL, INT_VAL) VALUES ('AMBRELLIS', ?1, 'CLIENTS', 1, ?2, ?3)"),
-                     {key, text, order ? 1 : 0})
-               .Ok)
-        return false;
-    }
-    return true;
+    return !rule || (start_.Connect() &&
+                     SaveFirstRule(start_.state, bench::kLibrary, QStringLiteral("CLIENTS"), rule));
   }
   // A run's folder made anew: its settings and logs too, so that every run starts alike.
   bool CopySession(const QString& runDir) const {
@@ -174,6 +208,7 @@ ProgramFigures MeasureProgram(const StoredRule& rule, bool atDefaults) {
   figures.problem = program.problem;
   if (!figures.problem.isEmpty()) return figures;
   figures.statementsPerDocument = double(program.Statements()) / kProgramDocuments;
+  CountRepeats(program.Records(), &figures);
   std::vector<double> floors;
   const auto measure = [&](const QStringList& switches, bool untilIdle, double* ms) {
     std::vector<double> ratios, programs;
@@ -213,16 +248,27 @@ ProgramFigures MeasureProgram(const StoredRule& rule, bool atDefaults) {
   return figures;
 }
 
-void PrintProgram(const ProgramFigures& program) {
+void PrintProgram(const ProgramFigures& program, bool repeated) {
   if (!program.problem.isEmpty()) Print("  PROBLEM (the program itself)", program.problem);
-  Print("  the program /G /X /NV CPU time / its floor", program.unattended.Text());
-  Print("  the program /G /NV, its window kept, / its floor", program.watched.Text());
-  Print("    CPU ms per document: /G /X /NV, /G /NV, floor", QStringLiteral("%1, %2, %3")
-                                                                 .arg(program.unattendedMs, 0, 'f', 3)
-                                                                 .arg(program.watchedMs, 0, 'f', 3)
-                                                                 .arg(program.floorMs, 0, 'f', 3));
+  Print("  the program /G /X /NV CPU time / a bare replay of its recording", program.unattended.Text());
+  Print("  the program /G /NV, its window kept, / the same replay", program.watched.Text());
+  Print("    CPU ms per document: /G /X /NV, /G /NV, bare replay", QStringLiteral("%1, %2, %3")
+                                                                       .arg(program.unattendedMs, 0, 'f', 3)
+                                                                       .arg(program.watchedMs, 0, 'f', 3)
+                                                                       .arg(program.floorMs, 0, 'f', 3));
   Print("    SQLite statements per document (its whole run)",
         QString::number(program.statementsPerDocument, 'f', 2));
+  Print("    of them the program's (SQL objects, key counter), the DM objects' own",
+        QStringLiteral("%1, %2")
+            .arg(program.programStatements, 0, 'f', 2)
+            .arg(program.platformStatements, 0, 'f', 2));
+  Print("    exact repeats per document within the run: the program's, the DM objects'",
+        QStringLiteral("%1, %2")
+            .arg(program.programRepeats, 0, 'f', 2)
+            .arg(program.platformRepeats, 0, 'f', 2));
+  if (repeated)
+    for (const auto& [text, times] : program.programRepeated)
+      std::printf("      %d x %s\n", times, text.toUtf8().constData());
   if (!program.atDefaults) return;
   Print("  the program /G /X (its defaults) / /G /X /NV", program.defaults.Text());
   Print("    CPU ms per document, /G /X", QString::number(program.defaultsMs, 'f', 3));

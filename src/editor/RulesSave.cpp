@@ -208,9 +208,12 @@ void SaveLibrary(SharedState& state, SaveCounts& counts, SaveLibraryNode& librar
   Progress(state, status, QStringLiteral("Saving General settings to library ") + name);
   LibraryRows built = BuildRows(state, counts, library, general, status);
   QString failure;
+  // The indexes the rules being replaced need: once replaced, nothing else tells which were ours.
+  QStringList former;
   if (!AddKeptRows(state, built, renamed)) {
     failure = QStringLiteral("its rows could not be read");
   } else {
+    former = RuleIndexNames(state);
     const RulesReplacement replaced =
         ReplaceLibraryRules(state, built.Rows, {}, ReplacedRows::SettingsAndRules,
                             [&] { return ChangedSinceLoaded(state, name, others); });
@@ -230,7 +233,7 @@ void SaveLibrary(SharedState& state, SaveCounts& counts, SaveLibraryNode& librar
   ++counts.LibrariesSaved;
   counts.Saved << name;
   // The rules are saved whatever becomes of their indexes, which the log tells.
-  MatchRuleIndexes(state);
+  MatchRuleIndexes(state, former);
   RowsWritten(state, name, others, WrittenRowLines(built.Rows));
   counts.RulesSaved += built.Rules;
   counts.SettingsWritten += built.Settings;

@@ -17,7 +17,6 @@
 #include "common/library/LibraryFacts.h"
 #include "common/library/SessionGuard.h"
 #include "common/library/SettingsTable.h"
-#include "common/rules/RuleIndexes.h"
 #include "common/sql/IndexProbe.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
@@ -134,17 +133,8 @@ class TableProcedure {
 
   void MakeIndexes() {
     const bool oracleForm = UsesOracleForm(table_.Kind, state_.Library.DatabaseEngine);
-    if (table_.Kind == TableKind::Queue) {
-      MakeIndex(FolderItemNameIndexStatement());
-      MakeIndex(QueueLockOrderIndexStatement());
-      MakeIndex(QueueRetryOrderIndexStatement());
-      MakeIndex(QueueDocumentIndexStatement());
-      MakeIndex(QueueHolderIndexStatement());
-      for (const PlatformIndex& index : PlatformIndexes(state_.Library.DatabaseEngine))
-        MakeIndex(index.Statement);
-      if (!MatchRuleIndexes(state_)) complete_ = false;
-      if (!AddFolderTables(state_)) complete_ = false;
-    }
+    // What the program adds beside the queue is made by the trigger build's upgrade, which every
+    // set-up runs after the table, as warnings where it cannot be.
     if (oracleForm) return;
     MakeIndex(TableIndexStatement(table_));
     if (table_.Kind == TableKind::Queue)

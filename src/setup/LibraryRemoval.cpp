@@ -15,12 +15,12 @@
 #include "common/library/LibraryFacts.h"
 #include "common/library/QueueTableNames.h"
 #include "common/library/SessionGuard.h"
-#include "common/rules/RuleIndexes.h"
 #include "common/sql/FolderLockTable.h"
 #include "common/sql/IndexProbe.h"
 #include "common/sql/OrderCheckTable.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
+#include "setup/LibraryAdditions.h"
 #include "setup/LibraryCommand.h"
 #include "setup/SystemTables.h"
 #include "setup/TriggerProbe.h"
@@ -48,25 +48,6 @@ bool DropTable(SharedState& state, const QString& table, const QString& library)
     return false;
   const bool columns = RunAccepted(state, DeleteColumnRowsStatement(table));
   return RunAccepted(state, DeleteTableRowStatement(table)) && columns;
-}
-
-// The set-up's indexes on the platform's tables go with the system, those earlier set-ups made too,
-// and those the rules needed: the tables are the platform's. Each is looked for first, as a library
-// set up before it existed has none to drop.
-bool DropPlatformIndexes(SharedState& state) {
-  bool dropped = true;
-  std::vector<PlatformIndex> indexes = PlatformIndexes(state.Library.DatabaseEngine);
-  for (PlatformIndex& retired : RetiredPlatformIndexes()) indexes.push_back(std::move(retired));
-  for (const PlatformIndex& index : indexes) {
-    const std::optional<bool> present = IndexPresent(state, index.Name);
-    if (present != true) {
-      dropped = present == false && dropped;
-      continue;
-    }
-    Drop(state, DropIndexStatement(index.Table, index.Name, state.Library.DatabaseEngine));
-    dropped = IndexPresent(state, index.Name) == false && dropped;
-  }
-  return DropRuleIndexes(state) && dropped;
 }
 
 bool TriggerGone(SharedState& state, const QString& trigger) {
@@ -153,7 +134,7 @@ bool RemoveTableAndTrigger(SharedState& state) {
     dictionary = DropTable(state, kFolderLockTable, library) && dictionary;
     dictionary = DropTable(state, kOrderCheckTable, library) && dictionary;
     ForgetOrderCheckTable(state);
-    const bool indexDropped = DropPlatformIndexes(state);
+    const bool indexDropped = DropLibraryAdditions(state);
     SetStatusCaption(state, QStringLiteral("Finished running procedure"));
     MonitorHeartbeat(state);
     return Removed(state, proxyDropped) && dictionary && indexDropped;

@@ -9,15 +9,10 @@
 #include "common/library/DataDictionary.h"
 #include "common/library/LibraryCache.h"
 #include "common/library/LibraryFacts.h"
-#include "common/rules/RuleIndexes.h"
-#include "common/sql/FolderLockTable.h"
-#include "common/sql/IndexProbe.h"
-#include "common/sql/OrderCheckTable.h"
 #include "common/sql/SqlRunner.h"
-#include "common/sql/TableProbes.h"
+#include "setup/LibraryAdditions.h"
 #include "setup/LibraryCommand.h"
 #include "setup/QueueTableColumns.h"
-#include "setup/SystemTables.h"
 
 namespace amb {
 
@@ -115,45 +110,6 @@ bool UpgradeColumn(SharedState& state, const OptionalColumn& column, const QStri
   return inserted;
 }
 
-// Tables set up before a lock index existed get it here; it needs TABLE_NAME, so it follows the
-// columns.
-bool AddLockIndex(SharedState& state, const QString& name, const QString& statement) {
-  bool made = false;
-  Guarded(state, QStringLiteral("AddFolderColumns"), [&] {
-    const std::optional<bool> present = IndexPresent(state, name);
-    if (!present) return;
-    made = *present || RunAccepted(state, statement);
-  });
-  return made;
-}
-
-// True when the index is not there, or no longer.
-bool DropRetiredIndex(SharedState& state, const PlatformIndex& index) {
-  bool gone = false;
-  Guarded(state, QStringLiteral("AddFolderColumns"), [&] {
-    const std::optional<bool> present = IndexPresent(state, index.Name);
-    if (!present) return;
-    if (*present)
-      RunAndRelease(state, DropIndexStatement(index.Table, index.Name, state.Library.DatabaseEngine));
-    gone = !*present || IndexPresent(state, index.Name) == false;
-  });
-  return gone;
-}
-
-// The table, its unique keys and its grants each stand alone: a set-up stopped between them gets what
-// is missing on its next run. `statements`: the create statement, then the indexes.
-bool AddTableWithKeys(SharedState& state, const QString& table, const QStringList& statements) {
-  bool complete = true;
-  if (!CheckForTable(state, table)) complete = RunAccepted(state, statements[0]);
-  for (int i = 1; i < statements.size(); ++i) {
-    const std::optional<bool> present = IndexPresent(state, IndexNameOf(statements[i]));
-    if (!present || (!*present && !RunAccepted(state, statements[i]))) complete = false;
-  }
-  // A grant is not judged: installations know one of the two grantees, and the other one fails.
-  for (const QString& grant : GrantStatements(table)) RunAndRelease(state, grant);
-  return complete;
-}
-
 }  // namespace
 
 bool AddFolderColumns(SharedState& state) {
@@ -161,30 +117,10 @@ bool AddFolderColumns(SharedState& state) {
   bool result = true;
   for (const OptionalColumn& column : kColumns)
     if (!UpgradeColumn(state, column, library)) result = false;
-  if (!AddLockIndex(state, QueueLockOrderIndexName(), QueueLockOrderIndexStatement())) result = false;
-  if (!AddLockIndex(state, QueueRetryOrderIndexName(), QueueRetryOrderIndexStatement())) result = false;
-  if (!AddLockIndex(state, QueueDocumentIndexName(), QueueDocumentIndexStatement())) result = false;
-  if (!AddLockIndex(state, QueueHolderIndexName(), QueueHolderIndexStatement())) result = false;
-  for (const PlatformIndex& index : PlatformIndexes(state.Library.DatabaseEngine))
-    if (!AddLockIndex(state, index.Name, index.Statement)) result = false;
-  for (const PlatformIndex& index : RetiredPlatformIndexes())
-    if (!DropRetiredIndex(state, index)) result = false;
-  // Rules stored before their indexes were made get them here.
-  Guarded(state, QStringLiteral("AddFolderColumns"), [&] {
-    if (!MatchRuleIndexes(state)) result = false;
-  });
-  Guarded(state, QStringLiteral("AddFolderColumns"), [&] {
-    if (!AddFolderTables(state)) result = false;
-  });
+  // What no part of the queue asks for is made here too, as a warning where it cannot be: it never
+  // decides whether the triggers are built.
+  MakeLibraryAdditions(state);
   return result;
-}
-
-bool AddFolderTables(SharedState& state) {
-  const int engine = state.Library.DatabaseEngine;
-  const bool locks = AddTableWithKeys(state, kFolderLockTable, FolderLockTableStatements(engine));
-  const bool checks = AddTableWithKeys(state, kOrderCheckTable, OrderCheckTableStatements(engine));
-  ForgetOrderCheckTable(state);
-  return locks && checks;
 }
 
 }  // namespace amb

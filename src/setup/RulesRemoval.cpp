@@ -25,6 +25,8 @@ bool RemoveRules(SharedState& state, const RulesRemovalWindow& window) {
           BoxIcon::Question, BoxButtons::YesNo) != BoxAnswer::Yes)
     return true;
   const QString head = QStringLiteral("The %1 rules and settings in library %2 ").arg(kProductName, library);
+  // The indexes the removed rules needed: once they are gone, nothing else tells which were ours.
+  const QStringList former = RuleIndexNames(state);
   if (!RunAccepted(state,
                    QStringLiteral("DELETE FROM [OWNER].TREL_SETTINGS WHERE MASTER_KEY = 'AMBRELLIS'"))) {
     const QString failure =
@@ -34,8 +36,8 @@ bool RemoveRules(SharedState& state, const RulesRemovalWindow& window) {
     ShowMessage(state, failure, BoxIcon::Exclamation);
     return true;
   }
-  // No rule is left to need an index; one that stays is told in the log.
-  MatchRuleIndexes(state);
+  // Only the default rule is left to need an index; one that stays is told in the log.
+  MatchRuleIndexes(state, former);
   const QString message =
       head + QStringLiteral("were successfully removed.\r\n\r\nI WILL NOW CLOSE THE PROGRAM.");
   ShowMessage(state, message, BoxIcon::Information);

@@ -4,6 +4,7 @@
 #include "SetupFixture.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryCache.h"
+#include "common/rules/RuleIndexes.h"
 #include "common/sql/SqlRunner.h"
 #include "common/sql/TableProbes.h"
 #include "platform/dmsim/SimErrors.h"
@@ -98,6 +99,11 @@ class BuildTableTest : public SetupFixture, public ::testing::WithParamInterface
       names << row[0];
     return names;
   }
+  // The default rule's index, which set-up makes while the library stores no rule.
+  static QString DefaultRuleIndex() {
+    return RuleIndexName(
+        {QStringLiteral("MATTER"), QStringLiteral("DOCUMENTTYPE"), QStringLiteral("APPLICATION")});
+  }
   void Install(bool queueExists = false, BoxAnswer recreate = BoxAnswer::Yes) {
     if (queueExists) dialogs.Expect(recreate);
     if (!queueExists || recreate == BoxAnswer::Yes) dialogs.Expect(BoxAnswer::No);  // new profiles only
@@ -162,6 +168,7 @@ TEST_P(BuildTableTest, FreshLibraryGetsEveryTableIndexGrantAndDictionaryRow) {
                           QStringLiteral("PROFILE_TREL02"),
                           QStringLiteral("PROFILE_TREL03"),
                           QStringLiteral("PROFILE_TREL04"),
+                          DefaultRuleIndex(),
                           QStringLiteral("ROOT_OBJECT_TREL01"),
                           QStringLiteral("TREL_AUTOBUILDER_INDEX"),
                           QStringLiteral("TREL_CMPG_INDEX"),
@@ -181,6 +188,7 @@ TEST_P(BuildTableTest, FreshLibraryGetsEveryTableIndexGrantAndDictionaryRow) {
                           QStringLiteral("PROFILE_TREL02"),
                           QStringLiteral("PROFILE_TREL03"),
                           QStringLiteral("PROFILE_TREL04"),
+                          DefaultRuleIndex(),
                           QStringLiteral("ROOT_OBJECT_TREL01"),
                           QStringLiteral("TREL_FOLDER_LOCK_KEY"),
                           QStringLiteral("TREL_ORDER_CHECK_KEY")};
@@ -463,8 +471,9 @@ TEST_P(BuildTableTest, TablesThatExistKeepTheirDataAndRows) {
   }
 }
 
-// A set-up with one statement failing says it did not complete; the next one, keeping the queue,
-// makes what is missing, and the library ends as a set-up without faults leaves it.
+// A set-up with one of its own statements failing says it did not complete; one whose addition beside
+// the queue (an index, the lock tables' keys) fails completes with a warning. The next one, keeping the
+// queue, makes what is missing, and the library ends as a set-up without faults leaves it.
 TEST_P(BuildTableTest, ARerunFinishesWhatAFailedStatementLeftOut) {
   Install();
   ASSERT_TRUE(BuildTable(state));
@@ -473,10 +482,12 @@ TEST_P(BuildTableTest, ARerunFinishesWhatAFailedStatementLeftOut) {
   for (const auto& [table, rows] : ExpectedColumns()) dictionary[table] = DictionaryColumns(table);
   const Table tables = Rows(QStringLiteral("SELECT TABLE_NAME FROM DOCSADM.DOCSTABLE ORDER BY TABLE_NAME"));
 
-  const char* const failing[] = {
+  const char* const setUps[] = {
       "^INSERT INTO DOCSADM\\.DOCSCOLUMN .*'TREL_AUTOBUILDER'.*'RULE_NAME'",
       "^INSERT INTO DOCSADM\\.DOCSTABLE .*'TREL_PROXY'",
       "^INSERT INTO DOCSADM\\.DOCSCOLUMN .*'NEEDS_FOLDERING'.*'STATUS'",
+  };
+  const char* const additions[] = {
       "^CREATE INDEX NEEDS_FOLDERING_RETRY_ORDER",
       "^CREATE INDEX NEEDS_FOLDERING_DOCUMENT",
       "^CREATE UNIQUE INDEX TREL_FOLDER_LOCK_KEY",
@@ -488,8 +499,12 @@ TEST_P(BuildTableTest, ARerunFinishesWhatAFailedStatementLeftOut) {
       "^CREATE INDEX PROFILE_TREL03",
       "^CREATE INDEX PROFILE_TREL04",
       "^CREATE INDEX NEEDS_FOLDERING_HOLDER",
+      "^CREATE INDEX PROFILE_TREL_",
   };
-  for (const char* pattern : failing) {
+  std::vector<std::pair<const char*, bool>> failing;
+  for (const char* pattern : setUps) failing.emplace_back(pattern, false);
+  for (const char* pattern : additions) failing.emplace_back(pattern, true);
+  for (const auto& [pattern, addition] : failing) {
     SCOPED_TRACE(pattern);
     // Back to a library without the system's tables.
     for (const QString& trigger : {kProfileTrigger, kFolderItemTrigger}) {
@@ -504,15 +519,25 @@ TEST_P(BuildTableTest, ARerunFinishesWhatAFailedStatementLeftOut) {
       Exec(kMain,
            QStringLiteral("DELETE FROM DOCSADM.DOCSTABLE WHERE TABLE_NAME = '%1'").arg(QLatin1String(table)));
     }
-    for (const char* index : {"ACTIVITYLOG_TREL02", "ROOT_OBJECT_TREL01", "PROFILE_TREL01", "PROFILE_TREL02",
-                              "PROFILE_TREL03", "PROFILE_TREL04"})
-      Exec(kMain, QStringLiteral("DROP INDEX IF EXISTS DOCSADM.%1").arg(QLatin1String(index)));
+    for (const QString& index : {QStringLiteral("ACTIVITYLOG_TREL02"), QStringLiteral("ROOT_OBJECT_TREL01"),
+                                 QStringLiteral("PROFILE_TREL01"), QStringLiteral("PROFILE_TREL02"),
+                                 QStringLiteral("PROFILE_TREL03"), QStringLiteral("PROFILE_TREL04"),
+                                 QStringLiteral("FOLDER_ITEM_TREL03"), DefaultRuleIndex()})
+      Exec(kMain, QStringLiteral("DROP INDEX IF EXISTS DOCSADM.%1").arg(index));
     state.Library.QueueTableExists = state.Library.ProxyTableExists = state.Library.AutobuilderTableExists =
         state.Library.SubscriptionTableExists = state.Library.CmpgTableExists = false;
 
     Hooks().FailStatement(QString::fromLatin1(pattern), 1234, QStringLiteral("refused"));
     Install();
-    EXPECT_FALSE(BuildTable(state));
+    ClearLog();
+    EXPECT_EQ(BuildTable(state), addition);
+    if (addition) {
+      EXPECT_TRUE(
+          LogText().contains(QStringLiteral("could not be made in library MAINLIB: refused - without it")) ||
+          LogText().contains(
+              QStringLiteral("could not be created in library MAINLIB: refused - new folders")))
+          << LogText().toStdString();
+    }
     Hooks().ClearStatementFaults();
 
     Install(true, BoxAnswer::No);

@@ -256,7 +256,37 @@ class LibraryCommandSweep : public ::testing::TestWithParam<SweepCase> {
     Dump State;
     QStringList Breaches;
     int Statements = 0;
+    QStringList Warned;  // the tables and indexes the run's log says it could not make
   };
+
+  // What a run's log in `folder` says it could not make beside the queue: such an addition is a
+  // warning, and a success may leave it out.
+  static QStringList WarnedAdditions(const QString& folder) {
+    static const QRegularExpression warned(
+        QStringLiteral("Warning: .*?(?:Index|Table) (\\w+)(?: on \\w+)? could not be (?:made|created)"));
+    QStringList names;
+    for (const QString& file : QDir(folder).entryList({QStringLiteral("*.LOG")}, QDir::Files)) {
+      QFile log(QDir(folder).filePath(file));
+      if (!log.open(QIODevice::ReadOnly)) continue;
+      const QString text = QString::fromUtf8(log.readAll());
+      for (auto it = warned.globalMatch(text); it.hasNext();) names << it.next().captured(1);
+    }
+    return names;
+  }
+  // The library a success left differs from a clean run's only by additions its log warned of.
+  static bool OnlyWarnedAdditionsMissing(const QStringList& wanted, const QStringList& found,
+                                         const QStringList& warned) {
+    for (const QString& line : found)
+      if (!wanted.contains(line)) return false;
+    for (const QString& line : wanted) {
+      if (found.contains(line)) continue;
+      const QStringList words = line.split(QRegularExpression(QStringLiteral("\\W+")), Qt::SkipEmptyParts);
+      if (std::none_of(warned.begin(), warned.end(),
+                       [&](const QString& name) { return words.contains(name); }))
+        return false;
+    }
+    return true;
+  }
 
   // One run of the command; statement `k` of it fails (stop: k and all after it), none when 0.
   RunOutcome RunCommand(const Command& command, const QString& folder, int k, bool stop, int waiting) {
@@ -274,6 +304,7 @@ class LibraryCommandSweep : public ::testing::TestWithParam<SweepCase> {
     outcome.LastBox = w.admin.boxes.isEmpty() ? QString() : w.admin.boxes.last();
     outcome.State = DumpLibrary(w.Db(), waiting);
     outcome.Breaches = w.Breaches();
+    outcome.Warned = WarnedAdditions(folder);
     return outcome;
   }
 
@@ -331,7 +362,8 @@ class LibraryCommandSweep : public ::testing::TestWithParam<SweepCase> {
         const RunOutcome faulty = RunCommand(command, folder, k, stop, 0);
         const bool reported = Succeeded(command, faulty.LastBox);
         QStringList faults;
-        if (reported && faulty.State.Lines != first.State.Lines)
+        if (reported && faulty.State.Lines != first.State.Lines &&
+            !OnlyWarnedAdditionsMissing(first.State.Lines, faulty.State.Lines, faulty.Warned))
           faults << QStringLiteral("success reported over a library unlike a successful run's: ") +
                         Differences(first.State.Lines, faulty.State.Lines);
         const Saved save = SaveBetweenRuns(folder);

@@ -40,10 +40,11 @@ class LibraryRemoval : public CommandFixture, public ::testing::WithParamInterfa
   }
   // The stored rule names a custom column, and the index it needs is made as a save makes it.
   void StoreRuleNamingACustomColumn() {
+    const QStringList former = RuleIndexNames(state);
     Exec(kMain, QStringLiteral(
                     "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL) VALUES "
                     "('AMBRELLIS', 'RULE_TEMPLATE', 'RULE_NAME', 'CUSTOM %\\% %CUSTOM1%')"));
-    ASSERT_TRUE(MatchRuleIndexes(state));
+    ASSERT_TRUE(MatchRuleIndexes(state, former));
     ASSERT_EQ(RuleIndexes(), QStringList{RuleIndexName({QStringLiteral("CUSTOM1")})});
   }
   QStringList RuleIndexes() {
@@ -68,7 +69,7 @@ TEST_P(LibraryRemoval, TriggersAndQueueGoRulesStayAndProfilesStillSave) {
       QStringLiteral("ACTIVITYLOG_TREL01"), QStringLiteral("ACTIVITYLOG_TREL02"),
       QStringLiteral("ROOT_OBJECT_TREL01"), QStringLiteral("PROFILE_TREL01"),
       QStringLiteral("PROFILE_TREL02"),     QStringLiteral("PROFILE_TREL03"),
-      QStringLiteral("PROFILE_TREL04")};
+      QStringLiteral("PROFILE_TREL04"),     QStringLiteral("FOLDER_ITEM_TREL03")};
   for (const QString& index : platformIndexes)
     ASSERT_EQ(IndexPresent(state, index), true) << index.toStdString();
   ASSERT_EQ(IndexPresent(state, QStringLiteral("NEEDS_FOLDERING_DOCUMENT")), true);
@@ -183,8 +184,9 @@ TEST_P(LibraryRemoval, RulesAndSettingsGoAndTheProgramCloses) {
   EXPECT_EQ(unloads, 1);
   EXPECT_EQ(Rows(QStringLiteral("SELECT MASTER_KEY FROM DOCSADM.TREL_SETTINGS")), (Table{{"TRELMONITOR"}}));
   EXPECT_TRUE(CheckForTable(state, QStringLiteral("NEEDS_FOLDERING")));
-  // No rule is left to need its index.
-  EXPECT_EQ(RuleIndexes(), QStringList{});
+  // Only the default rule is left, with its own index.
+  EXPECT_EQ(RuleIndexes(), RuleIndexNames(state));
+  EXPECT_FALSE(RuleIndexes().contains(RuleIndexName({QStringLiteral("CUSTOM1")})));
 
   // A close the main window refuses (a run was asked to stop): the program goes on and says so again.
   window.Unload = [] { return true; };

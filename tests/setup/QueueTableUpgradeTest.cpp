@@ -1,6 +1,7 @@
 // The queue-table upgrade: optional columns added where the dictionary does not know them, all four
 // registered anew under their own names, each only where the table has it.
 #include "SetupFixture.h"
+#include "common/rules/RuleIndexes.h"
 #include "common/sql/IndexProbe.h"
 #include "common/sql/SqlRunner.h"
 #include "setup/BuildTriggers.h"
@@ -110,6 +111,8 @@ TEST_P(QueueTableUpgrade, TableWithTheLockOrderIndexGetsTheIndexesItLacks) {
                                   "(SID, TABLE_NAME)"),
                    QStringLiteral("CREATE INDEX NEEDS_FOLDERING_HOLDER ON DOCSADM.NEEDS_FOLDERING "
                                   "(LOCKED_BY, TABLE_NAME, SID)"),
+                   QStringLiteral("CREATE INDEX FOLDER_ITEM_TREL03 ON DOCSADM.FOLDER_ITEM "
+                                  "(PARENT, PARENT_LIBRARY, DISPLAYNAME)"),
                    QStringLiteral("CREATE INDEX ACTIVITYLOG_TREL02 ON DOCSADM.ACTIVITYLOG "
                                   "(ACTIVITY_TYPE, TYPIST, DOCNUMBER)"),
                    QStringLiteral("CREATE INDEX ROOT_OBJECT_TREL01 ON DOCSADM.ROOT_OBJECT (%1)")
@@ -118,7 +121,11 @@ TEST_P(QueueTableUpgrade, TableWithTheLockOrderIndexGetsTheIndexesItLacks) {
                        .arg(Oracle() ? QStringLiteral("UPPER(DOCNAME)") : QStringLiteral("DOCNAME")),
                    QStringLiteral("CREATE INDEX PROFILE_TREL02 ON DOCSADM.PROFILE (DOCUMENTTYPE)"),
                    QStringLiteral("CREATE INDEX PROFILE_TREL03 ON DOCSADM.PROFILE (AUTHOR)"),
-                   QStringLiteral("CREATE INDEX PROFILE_TREL04 ON DOCSADM.PROFILE (MATTER)")}));
+                   QStringLiteral("CREATE INDEX PROFILE_TREL04 ON DOCSADM.PROFILE (MATTER)"),
+                   // The default rule's, as the library stores no rule.
+                   RuleIndexStatement({QStringLiteral("MATTER"), QStringLiteral("DOCUMENTTYPE"),
+                                       QStringLiteral("APPLICATION")})
+                       .replace(QStringLiteral("[OWNER]"), QStringLiteral("DOCSADM"))}));
   EXPECT_EQ(LockIndexes(), kLockIndexes);
 }
 

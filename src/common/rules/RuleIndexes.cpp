@@ -14,8 +14,10 @@
 #include "common/rules/RuleLoader.h"
 #include "common/rules/RuleRecord.h"
 #include "common/sql/IndexProbe.h"
+#include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlNames.h"
 #include "common/sql/SqlRunner.h"
+#include "common/sql/StatementRefusal.h"
 #include "common/sql/TableProbes.h"
 
 namespace amb {
@@ -99,25 +101,54 @@ std::optional<std::vector<ProfileColumn>> ProfileDictionary(SharedState& state) 
   return columns;
 }
 
-// Our indexes in the connected library; nothing when the catalogue could not be read. The pattern's
-// "_" stands for any character, so the set-up's own PROFILE_TREL01 and the like are left out after.
-std::optional<QStringList> PresentRuleIndexes(SharedState& state) {
+QStringList TextsOf(const RuleRecord& rule) {
+  return {rule[RuleTemplate], rule[RuleEmailTemplate], rule[RuleCriteria]};
+}
+
+// Whether the library's profiles have a matter column, by which the default rule files; nothing when
+// the dictionary could not be read.
+std::optional<bool> MatterColumn(SharedState& state) {
+  const std::optional<int> count = RunForCount(
+      state, QStringLiteral(
+                 "SELECT COUNT(*) FROM [OWNER].DOCSCOLUMN WHERE COLNAME = 'MATTER' AND TBNAME = 'PROFILE'"));
+  if (!count) return std::nullopt;
+  return *count != 0;
+}
+
+// Each rule's templates and criteria as the library stores them, or the default rule's where it stores
+// none (a run files by that one then); nothing when the stored rules could not be read. A library
+// without the settings table stores none.
+std::optional<std::vector<QStringList>> RuleTexts(SharedState& state) {
+  std::optional<QMap<QString, QStringList>> stored = StoredRuleTexts(state);
+  if (!stored) {
+    if (CheckForTable(state, QStringLiteral("TREL_SETTINGS"))) return std::nullopt;
+    stored.emplace();
+  }
+  std::vector<QStringList> texts(stored->cbegin(), stored->cend());
+  if (texts.empty()) {
+    const std::optional<bool> matter = MatterColumn(state);
+    if (!matter) return std::nullopt;
+    texts.push_back(TextsOf(DefaultRule(state, ConnectedLibraryName(state), *matter)));
+  }
+  return texts;
+}
+
+// Whether the index is on the library's PROFILE; none when the catalogue could not be read. An index
+// of that name on another table is not ours.
+std::optional<bool> OnProfile(SharedState& state, const QString& name) {
+  // The placeholder is not filled in inside a literal: the owner is named there as it is.
   const QString statement =
-      IsOracle(state) ? QStringLiteral("SELECT INDEX_NAME FROM USER_INDEXES WHERE INDEX_NAME LIKE '%1%'")
-                      : QStringLiteral("SELECT name FROM sysindexes WHERE name LIKE '%1%'");
-  if (!RunSQL(state, statement.arg(kPrefix)) || SqlFailed(state)) {
-    ReleaseSqlResults(state);
-    return std::nullopt;
-  }
-  QStringList names;
-  if (SqlRowCount(state) > 0) {
-    do {
-      const QString name = Trim(SqlValue(state, 1));
-      if (name.startsWith(kPrefix, Qt::CaseInsensitive)) names << name.toUpper();
-    } while (SqlNextRow(state) != 0);
-  }
+      IsOracle(state)
+          ? QStringLiteral(
+                "SELECT COUNT(*) FROM USER_INDEXES WHERE INDEX_NAME = %1 AND TABLE_NAME = 'PROFILE'")
+                .arg(QuotedSqlText(name))
+          : QStringLiteral("SELECT COUNT(*) FROM sysindexes WHERE name = %1 AND id = OBJECT_ID(%2)")
+                .arg(QuotedSqlText(name),
+                     QuotedSqlText(state.Library.OwnerName + QStringLiteral(".PROFILE")));
+  std::optional<bool> present;
+  if (RunSQL(state, statement) && !SqlFailed(state)) present = SqlNumber(state) != 0;
   ReleaseSqlResults(state);
-  return names;
+  return present;
 }
 
 bool MakeIndex(SharedState& state, const QStringList& columns) {
@@ -125,12 +156,12 @@ bool MakeIndex(SharedState& state, const QStringList& columns) {
   WriteLog(state,
            QStringLiteral("Creating index %1 on PROFILE (%2) in library %3 for the columns a rule names")
                .arg(name, columns.join(QStringLiteral(", ")), ConnectedLibraryName(state)));
-  bool failed = true;
-  RunChange(state, RuleIndexStatement(columns), &failed);
-  if (!failed) return true;
-  WriteLog(state, QStringLiteral("Warning: Index %1 could not be created in library %2 - new folders of the "
-                                 "rule read the documents alike in its columns without it")
-                      .arg(name, ConnectedLibraryName(state)));
+  const std::optional<QString> refused = RunForRefusal(state, RuleIndexStatement(columns));
+  if (!refused) return true;
+  WriteLog(state, QStringLiteral("Warning: Index %1 could not be created in library %2: %3 - new folders of "
+                                 "the rule read every document of its first column's value to find those "
+                                 "alike in all its columns")
+                      .arg(name, ConnectedLibraryName(state), *refused));
   return false;
 }
 
@@ -138,10 +169,13 @@ bool DropIndex(SharedState& state, const QString& name) {
   WriteLog(
       state,
       QStringLiteral("Dropping index %1 on PROFILE in library %2").arg(name, ConnectedLibraryName(state)));
-  RunAndRelease(state, DropIndexStatement(kProfile, name, state.Library.DatabaseEngine));
-  if (IndexPresent(state, name) == false) return true;
-  WriteLog(state, QStringLiteral("Warning: Index %1 could not be dropped in library %2")
-                      .arg(name, ConnectedLibraryName(state)));
+  const std::optional<QString> refused =
+      RunForRefusal(state, DropIndexStatement(kProfile, name, state.Library.DatabaseEngine));
+  if (OnProfile(state, name) == false) return true;
+  WriteLog(state, QStringLiteral("Warning: Index %1 could not be dropped in library %2: %3 - every save of a "
+                                 "profile keeps it up to date")
+                      .arg(name, ConnectedLibraryName(state),
+                           refused.value_or(QStringLiteral("it is still there"))));
   return false;
 }
 
@@ -192,38 +226,87 @@ QString RuleIndexStatement(const QStringList& columns) {
       .arg(RuleIndexName(columns), columns.join(QStringLiteral(", ")));
 }
 
-bool MatchRuleIndexes(SharedState& state) {
-  const std::optional<QMap<QString, QStringList>> rules = StoredRuleTexts(state);
-  // A library that stores no rules needs no index; one whose rules could not be read keeps its own.
-  if (!rules) return !CheckForTable(state, QStringLiteral("TREL_SETTINGS"));
+namespace {
+
+// The index names of the rules' texts, with their columns.
+std::optional<QMap<QString, QStringList>> IndexesOf(SharedState& state,
+                                                    const std::vector<QStringList>& rules) {
   const std::optional<std::vector<ProfileColumn>> dictionary = ProfileDictionary(state);
-  const std::optional<QStringList> present = PresentRuleIndexes(state);
-  if (!dictionary || !present) {
+  if (!dictionary) return std::nullopt;
+  QMap<QString, QStringList> indexes;
+  for (const QStringList& texts : rules) {
+    const QStringList columns = IndexColumns(
+        NamedColumns(texts.value(0), texts.value(1), texts.value(2), state.Library.OwnerName), *dictionary);
+    if (!columns.isEmpty()) indexes.insert(RuleIndexName(columns), columns);
+  }
+  return indexes;
+}
+
+// The default rule's indexes, by matter and by author, are the program's whether or not the library
+// files by that rule now.
+QStringList DefaultRuleIndexNames(SharedState& state) {
+  const QString library = ConnectedLibraryName(state);
+  const std::optional<QMap<QString, QStringList>> indexes = IndexesOf(
+      state, {TextsOf(DefaultRule(state, library, true)), TextsOf(DefaultRule(state, library, false))});
+  return indexes ? indexes->keys() : QStringList();
+}
+
+}  // namespace
+
+std::optional<QMap<QString, QStringList>> NeededRuleIndexes(SharedState& state) {
+  const std::optional<std::vector<QStringList>> rules = RuleTexts(state);
+  if (!rules) return std::nullopt;
+  return IndexesOf(state, *rules);
+}
+
+QStringList RuleIndexNames(SharedState& state) {
+  const std::optional<QMap<QString, QStringList>> needed = NeededRuleIndexes(state);
+  return needed ? needed->keys() : QStringList();
+}
+
+std::optional<QStringList> MissingRuleIndexes(SharedState& state) {
+  const std::optional<QMap<QString, QStringList>> needed = NeededRuleIndexes(state);
+  if (!needed) return std::nullopt;
+  QStringList missing;
+  for (const QString& name : needed->keys()) {
+    const std::optional<bool> present = OnProfile(state, name);
+    if (!present) return std::nullopt;
+    if (!*present) missing << name;
+  }
+  return missing;
+}
+
+bool MatchRuleIndexes(SharedState& state, const QStringList& former) {
+  const std::optional<QMap<QString, QStringList>> needed = NeededRuleIndexes(state);
+  if (!needed) {
     WriteLog(state,
              QStringLiteral("Warning: The indexes the rules of library %1 need could not be looked for")
                  .arg(ConnectedLibraryName(state)));
     return false;
   }
-  QMap<QString, QStringList> wanted;
-  for (const QStringList& texts : *rules) {
-    const QStringList columns = IndexColumns(
-        NamedColumns(texts.value(0), texts.value(1), texts.value(2), state.Library.OwnerName), *dictionary);
-    if (!columns.isEmpty()) wanted.insert(RuleIndexName(columns), columns);
-  }
   bool matched = true;
-  for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it)
-    if (!present->contains(it.key()) && !MakeIndex(state, it.value())) matched = false;
-  for (const QString& name : *present)
-    if (!wanted.contains(name) && !DropIndex(state, name)) matched = false;
+  for (auto it = needed->constBegin(); it != needed->constEnd(); ++it) {
+    const std::optional<bool> present = OnProfile(state, it.key());
+    if (!present || (!*present && !MakeIndex(state, it.value()))) matched = false;
+  }
+  QStringList dropped;
+  for (const QString& name : former + DefaultRuleIndexNames(state)) {
+    if (needed->contains(name) || dropped.contains(name)) continue;
+    dropped << name;
+    const std::optional<bool> present = OnProfile(state, name);
+    if (!present || (*present && !DropIndex(state, name))) matched = false;
+  }
   return matched;
 }
 
 bool DropRuleIndexes(SharedState& state) {
-  const std::optional<QStringList> present = PresentRuleIndexes(state);
-  if (!present) return false;
+  const std::optional<QMap<QString, QStringList>> needed = NeededRuleIndexes(state);
+  if (!needed) return false;
   bool dropped = true;
-  for (const QString& name : *present)
-    if (!DropIndex(state, name)) dropped = false;
+  for (const QString& name : needed->keys() + DefaultRuleIndexNames(state)) {
+    const std::optional<bool> present = OnProfile(state, name);
+    if (!present || (*present && !DropIndex(state, name))) dropped = false;
+  }
   return dropped;
 }
 

@@ -230,7 +230,7 @@ std::optional<QStringList> ReadRuleRowLines(SharedState& state) {
   return lines;
 }
 
-void AddDefaultRule(SharedState& state, const QString& library, bool hasMatterColumn) {
+RuleRecord DefaultRule(const SharedState& state, const QString& library, bool hasMatterColumn) {
   RuleRecord rule = NewRuleRecord(library, kDefaultRuleName);
   rule[RuleCriteria] = QStringLiteral("%APPLICATION.APPLICATION% <> 'FOLDER'");
   rule[RuleTemplate] =
@@ -248,7 +248,11 @@ void AddDefaultRule(SharedState& state, const QString& library, bool hasMatterCo
       "GROUP:DOCS_USERS = 45");
   rule[RuleForm] = kDefaultFormChoice;
   rule[RuleUseMasterLibrary] = QStringLiteral("0");
-  AddRule(state, std::move(rule));
+  return rule;
+}
+
+void AddDefaultRule(SharedState& state, const QString& library, bool hasMatterColumn) {
+  AddRule(state, DefaultRule(state, library, hasMatterColumn));
 }
 
 void RetrieveRules(SharedState& state) {

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "common/rules/RuleRecord.h"
+
 namespace amb {
 
 struct SharedState;
@@ -32,6 +34,7 @@ QString RuleRowLine(const QString& section, const QString& key, const QString& t
 void SortRuleRowLines(QStringList& lines);
 
 // The rule that files by author or by matter when a library has no rule of its own.
+RuleRecord DefaultRule(const SharedState& state, const QString& library, bool hasMatterColumn);
 void AddDefaultRule(SharedState& state, const QString& library, bool hasMatterColumn);
 
 }  // namespace amb

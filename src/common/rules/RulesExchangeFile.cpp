@@ -238,6 +238,8 @@ void ImportRules(SharedState& state, const CommandFrame& frame) {
       lines = 1;  // the reading stopped after the first line
     } else {
       const LongWork work(state);
+      // The indexes the rules being replaced need: once replaced, nothing else tells which were ours.
+      const QStringList former = RuleIndexNames(state);
       const RulesReplacement outcome = ReplaceLibraryRules(state, content->Rows, [&](int row) {
         SetStatusLabel(state, QStringLiteral("Reading %1 line %2").arg(frame.File, FormatWhole(row + 1)));
       });
@@ -249,7 +251,7 @@ void ImportRules(SharedState& state, const CommandFrame& frame) {
       }
       inserted = outcome.Inserted;
       // The rules are imported whatever becomes of their indexes, which the log tells.
-      MatchRuleIndexes(state);
+      MatchRuleIndexes(state, former);
     }
   }
   ReloadRules(state, frame.Library);

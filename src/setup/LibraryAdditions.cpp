@@ -1,0 +1,207 @@
+#include "setup/LibraryAdditions.h"
+
+#include <exception>
+
+#include "common/Log.h"
+#include "common/SharedState.h"
+#include "common/TextSemantics.h"
+#include "common/library/LibraryFacts.h"
+#include "common/rules/RuleIndexes.h"
+#include "common/sql/FolderLockTable.h"
+#include "common/sql/IndexProbe.h"
+#include "common/sql/OrderCheckTable.h"
+#include "common/sql/SqlRunner.h"
+#include "common/sql/StatementRefusal.h"
+#include "common/sql/TableProbes.h"
+#include "setup/SystemTables.h"
+
+namespace amb {
+
+namespace {
+
+const QString kQueue = QStringLiteral("NEEDS_FOLDERING");
+
+QString WithoutPlatformIndex(const QString& name) {
+  if (name == QLatin1String("ACTIVITYLOG_TREL02"))
+    return QStringLiteral(
+        "each folder made reads the library's whole activity log for its user's earlier "
+        "creations");
+  if (name == QLatin1String("ROOT_OBJECT_TREL01"))
+    return QStringLiteral("each public top-level folder is looked for among every public folder");
+  if (name == QLatin1String("PROFILE_TREL01"))
+    return QStringLiteral("each top-level folder that is not public is looked for among every folder");
+  if (name == QLatin1String("PROFILE_TREL02"))
+    return QStringLiteral("each new folder of a rule by document type reads every profile of the library");
+  if (name == QLatin1String("PROFILE_TREL03"))
+    return QStringLiteral("each new folder of a rule by author reads every profile of the library");
+  return QStringLiteral("each new folder of a rule by matter or client reads every profile of the library");
+}
+
+// Runs one step; a step that raises is a failure of that step alone.
+template <typename Step>
+bool Guarded(SharedState& state, Step step) {
+  try {
+    return step();
+  } catch (const std::exception& e) {
+    LogError(state, 0, QStringLiteral("MakeLibraryAdditions"), QString::fromLocal8Bit(e.what()));
+  } catch (...) {
+    LogError(state, 0, QStringLiteral("MakeLibraryAdditions"), QString());
+  }
+  return false;
+}
+
+void Warn(SharedState& state, const QString& what, const QString& reason, const QString& withoutIt) {
+  LogWithDash(state, QStringLiteral("Warning: %1 could not be made in library %2: %3 - without it %4; "
+                                    "the queue and its triggers are made all the same")
+                         .arg(what, ConnectedLibraryName(state), reason, withoutIt));
+}
+
+// Each statement's object where it is missing: the table first, then its indexes.
+bool MakeAddition(SharedState& state, const LibraryAddition& addition) {
+  for (int i = 0; i < addition.Statements.size(); ++i) {
+    const QString& statement = addition.Statements[i];
+    const bool table = addition.Table.isEmpty() && i == 0;
+    const QString name = table ? addition.Name : IndexNameOf(statement);
+    const std::optional<bool> present =
+        table ? std::optional<bool>(CheckForTable(state, name)) : IndexPresent(state, name);
+    if (present == true) continue;
+    const std::optional<QString> refused =
+        present ? RunForRefusal(state, statement)
+                : std::optional<QString>(QStringLiteral("the catalogue could not be read"));
+    if (!refused) continue;
+    Warn(state,
+         table ? QStringLiteral("Table %1").arg(name)
+               : QStringLiteral("Index %1 on %2")
+                     .arg(name, addition.Table.isEmpty() ? addition.Name : addition.Table),
+         *refused, addition.WithoutIt);
+    return false;
+  }
+  return true;
+}
+
+// A grant is not judged: installations know one of the two grantees, and the other one fails.
+void GrantTables(SharedState& state) {
+  for (const QString& table : {kFolderLockTable, kOrderCheckTable})
+    for (const QString& grant : GrantStatements(table)) RunAndRelease(state, grant);
+}
+
+bool DropRetired(SharedState& state, const PlatformIndex& index) {
+  const std::optional<bool> present = IndexPresent(state, index.Name);
+  if (present == false) return true;
+  std::optional<QString> refused;
+  if (present)
+    refused = RunForRefusal(state, DropIndexStatement(index.Table, index.Name, state.Library.DatabaseEngine));
+  if (IndexPresent(state, index.Name) == false) return true;
+  LogWithDash(state, QStringLiteral("Warning: Index %1 on %2 could not be dropped in library %3: %4 - every "
+                                    "change of %2 keeps it up to date")
+                         .arg(index.Name, index.Table, ConnectedLibraryName(state),
+                              refused.value_or(QStringLiteral("the catalogue could not be read"))));
+  return false;
+}
+
+}  // namespace
+
+std::vector<LibraryAddition> LibraryAdditions(int engine) {
+  std::vector<LibraryAddition> additions = {
+      {QueueLockOrderIndexName(),
+       kQueue,
+       {QueueLockOrderIndexStatement()},
+       QStringLiteral("each lock of a batch of documents reads the whole queue"),
+       true},
+      {QueueRetryOrderIndexName(),
+       kQueue,
+       {QueueRetryOrderIndexStatement()},
+       QStringLiteral("each lock of a batch of documents and folder items reads the whole queue"),
+       true},
+      {QueueDocumentIndexName(),
+       kQueue,
+       {QueueDocumentIndexStatement()},
+       QStringLiteral("each save the triggers queue and each item the run files reads every queued row"),
+       true},
+      {QueueHolderIndexName(),
+       kQueue,
+       {QueueHolderIndexStatement()},
+       QStringLiteral("each pass of a run reads the whole queue to count its work"),
+       true},
+      {IndexNameOf(FolderItemNameIndexStatement()),
+       QStringLiteral("FOLDER_ITEM"),
+       {FolderItemNameIndexStatement()},
+       QStringLiteral("each item filed into a folder reads every item of the folder to find its place")},
+  };
+  for (const PlatformIndex& index : PlatformIndexes(engine))
+    additions.push_back({index.Name, index.Table, {index.Statement}, WithoutPlatformIndex(index.Name)});
+  additions.push_back(
+      {kFolderLockTable, QString(), FolderLockTableStatements(engine),
+       QStringLiteral("two workstations filing at once can each make the same folder, or break a folder's "
+                      "order")});
+  additions.push_back(
+      {kOrderCheckTable, QString(), OrderCheckTableStatements(engine),
+       QStringLiteral("the order check of a large folder starts again at its head in every run, and a "
+                      "disorder deep in it may never be found")});
+  return additions;
+}
+
+bool MakeLibraryAdditions(SharedState& state) {
+  bool made = true;
+  for (const LibraryAddition& addition : LibraryAdditions(state.Library.DatabaseEngine))
+    if (!Guarded(state, [&] { return MakeAddition(state, addition); })) made = false;
+  Guarded(state, [&] {
+    GrantTables(state);
+    return true;
+  });
+  ForgetOrderCheckTable(state);
+  for (const PlatformIndex& index : RetiredPlatformIndexes())
+    if (!Guarded(state, [&] { return DropRetired(state, index); })) made = false;
+  // Rules stored before their indexes were made get them here; the failures are said there.
+  if (!Guarded(state, [&] { return MatchRuleIndexes(state); })) made = false;
+  return made;
+}
+
+std::optional<QStringList> MissingLibraryAdditions(SharedState& state) {
+  QStringList missing;
+  for (const LibraryAddition& addition : LibraryAdditions(state.Library.DatabaseEngine)) {
+    for (int i = 0; i < addition.Statements.size(); ++i) {
+      const bool table = addition.Table.isEmpty() && i == 0;
+      const QString name = table ? addition.Name : IndexNameOf(addition.Statements[i]);
+      const std::optional<bool> present =
+          table ? std::optional<bool>(CheckForTable(state, name)) : IndexPresent(state, name);
+      if (!present) return std::nullopt;
+      if (!*present) missing << name;
+    }
+  }
+  const std::optional<QStringList> rules = MissingRuleIndexes(state);
+  if (!rules) return std::nullopt;
+  return missing + *rules;
+}
+
+QString MissingAdditionsText(const QString& library, const QStringList& missing) {
+  return QStringLiteral(
+             "Warning: Library %1 lacks what this version of Ambrellis adds to it (%2), and its "
+             "documents cost more to file without it. \"Re-install Triggers\" (Setup > Initial "
+             "Setup...) adds it and leaves the queue as it is.")
+      .arg(library, missing.join(QStringLiteral(", ")));
+}
+
+bool DropLibraryAdditions(SharedState& state) {
+  bool dropped = true;
+  std::vector<PlatformIndex> indexes;
+  for (const LibraryAddition& addition : LibraryAdditions(state.Library.DatabaseEngine))
+    if (!addition.Table.isEmpty() && !addition.GoesWithQueue)
+      indexes.push_back({addition.Table, addition.Name, addition.Statements.value(0)});
+  for (PlatformIndex& retired : RetiredPlatformIndexes()) indexes.push_back(std::move(retired));
+  for (const PlatformIndex& index : indexes) {
+    const std::optional<bool> present = IndexPresent(state, index.Name);
+    if (present != true) {
+      dropped = present == false && dropped;
+      continue;
+    }
+    WriteLogBlock(state, QStringLiteral("/* SQL Text: */\r\n") +
+                             DropIndexStatement(index.Table, index.Name, state.Library.DatabaseEngine));
+    WriteLog(state, DashLine());
+    RunAndRelease(state, DropIndexStatement(index.Table, index.Name, state.Library.DatabaseEngine));
+    dropped = IndexPresent(state, index.Name) == false && dropped;
+  }
+  return DropRuleIndexes(state) && dropped;
+}
+
+}  // namespace amb

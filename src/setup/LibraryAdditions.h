@@ -1,0 +1,45 @@
+#pragma once
+// What this version of the program adds to a library beside the queue table, its columns and its
+// triggers: indexes on the queue and on the platform's tables, the indexes the rules need, and the
+// folder-lock and order-check tables. None of them decides whether a set-up or a trigger build
+// succeeds: one that cannot be made is a warning that names it, the database's reason and what the
+// library does without it. A run that finds one missing says so, with the step that adds it.
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace amb {
+
+struct SharedState;
+
+struct LibraryAddition {
+  QString Name;                // the index or the table
+  QString Table;               // the table an index is on; empty for a table
+  QStringList Statements;      // the create, then (for a table) the indexes it needs
+  QString WithoutIt;           // what the library does without it
+  bool GoesWithQueue = false;  // an index on the queue table, which goes when the table goes
+};
+
+// Every addition, in the order it is made, as the engine takes it.
+std::vector<LibraryAddition> LibraryAdditions(int engine);
+
+// Makes each addition the connected library lacks, the rules' indexes with them, and drops the
+// indexes earlier versions made that no read needs any longer; each that fails is a warning in the
+// log. True when nothing failed.
+bool MakeLibraryAdditions(SharedState& state);
+
+// The additions the connected library lacks, by name, the rules' indexes among them; nothing when
+// it could not be told.
+std::optional<QStringList> MissingLibraryAdditions(SharedState& state);
+
+// What a run says of a library that lacks some: the names, and the step that adds them without
+// touching the queue.
+QString MissingAdditionsText(const QString& library, const QStringList& missing);
+
+// Drops every index the program added to the platform's tables (those on the queue go with it, the
+// tables with their own removal), the indexes earlier versions made and the rules' indexes; true when
+// none of them is left.
+bool DropLibraryAdditions(SharedState& state);
+
+}  // namespace amb

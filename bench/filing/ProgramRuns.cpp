@@ -44,31 +44,40 @@ QString StatementKey(const dmsim::LibraryDatabase::RunRecord& record) {
   return key;
 }
 
-// The statements of a recorded run split by who sent them, with their exact repeats, per document.
+// Whether a recorded statement is a transaction's mark the simulator puts around each write (as the
+// engines commit each statement on its own), which the program does not send.
+bool TransactionMark(const QString& sql) {
+  return sql == QLatin1String("BEGIN IMMEDIATE") || sql == QLatin1String("COMMIT") ||
+         sql == QLatin1String("ROLLBACK");
+}
+
+// The statements of a recorded run split by who sent them, with their exact repeats, per document:
+// the program's (through its SQL objects, and its key requests), and the rest, the DM objects' own
+// work with the transactions' marks.
 void CountRepeats(const RunRecords& records, ProgramFigures* figures) {
   QSet<QString> seen;
   QHash<QString, int> repeated;
   double program = 0, platform = 0, programRepeats = 0, platformRepeats = 0;
   for (const auto& record : records) {
-    (record.Program ? program : platform) += 1;
+    const bool own = record.Program && !TransactionMark(record.Sql);
+    (own ? program : platform) += 1;
     const QString key = StatementKey(record);
     if (!seen.contains(key)) {
       seen.insert(key);
       continue;
     }
-    (record.Program ? programRepeats : platformRepeats) += 1;
-    if (record.Program) ++repeated[key];
+    (own ? programRepeats : platformRepeats) += 1;
+    if (own) ++repeated[record.Sql];
   }
   figures->programStatements = program / kProgramDocuments;
   figures->platformStatements = platform / kProgramDocuments;
   figures->programRepeats = programRepeats / kProgramDocuments;
   figures->platformRepeats = platformRepeats / kProgramDocuments;
   for (auto it = repeated.constBegin(); it != repeated.constEnd(); ++it)
-    figures->programRepeated.emplace_back(QString(it.key()).replace(u'\x1f', QStringLiteral(" | ")),
-                                          it.value());
+    figures->programRepeated.emplace_back(it.key(), it.value());
   std::sort(figures->programRepeated.begin(), figures->programRepeated.end(),
             [](const auto& a, const auto& b) { return a.second > b.second; });
-  if (figures->programRepeated.size() > 10) figures->programRepeated.resize(10);
+  if (figures->programRepeated.size() > 20) figures->programRepeated.resize(20);
 }
 
 // Runs of the program on copies of one starting library against the floor of its statements, taken in
@@ -258,7 +267,7 @@ void PrintProgram(const ProgramFigures& program, bool repeated) {
                                                                        .arg(program.floorMs, 0, 'f', 3));
   Print("    SQLite statements per document (its whole run)",
         QString::number(program.statementsPerDocument, 'f', 2));
-  Print("    of them the program's (SQL objects, key counter), the DM objects' own",
+  Print("    of them the program's (SQL objects, keys), the DM objects' and the writes' marks",
         QStringLiteral("%1, %2")
             .arg(program.programStatements, 0, 'f', 2)
             .arg(program.platformStatements, 0, 'f', 2));
@@ -268,7 +277,7 @@ void PrintProgram(const ProgramFigures& program, bool repeated) {
             .arg(program.platformRepeats, 0, 'f', 2));
   if (repeated)
     for (const auto& [text, times] : program.programRepeated)
-      std::printf("      %d x %s\n", times, text.toUtf8().constData());
+      std::printf("      %.2f x %s\n", double(times) / kProgramDocuments, text.toUtf8().constData());
   if (!program.atDefaults) return;
   Print("  the program /G /X (its defaults) / /G /X /NV", program.defaults.Text());
   Print("    CPU ms per document, /G /X", QString::number(program.defaultsMs, 'f', 3));

@@ -26,10 +26,10 @@ struct ProgramFigures {
   double unattendedMs = 0, watchedMs = 0, floorMs = 0;  // median CPU time per document
   double statementsPerDocument = 0;
   // Of the recorded run, per document: the statements the program sent through its SQL objects and
-  // those the DM objects sent for their own work, and of each the exact repeats (a text sent again
-  // with the same values earlier in the run).
+  // those the DM objects sent for their own work (with the transactions' marks around each write),
+  // and of each the exact repeats (a text sent again with the same values earlier in the run).
   double programStatements = 0, platformStatements = 0, programRepeats = 0, platformRepeats = 0;
-  // The program's texts sent again most often, with how often (printed with --statements).
+  // The program's texts sent again most often, with how often in the run (printed with --statements).
   std::vector<std::pair<QString, int>> programRepeated;
   // At the program's defaults (the verbose log) against /NV: the ratio, the median CPU time per
   // document, and the log a document costs; measured when asked.

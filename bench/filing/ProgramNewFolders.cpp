@@ -243,9 +243,9 @@ void ReportProgramNewFolders(int grownTo, int documents, int pairs) {
   std::printf(
       "\nNew folders made by the program itself (\"/G /X /NV\", the process's CPU time from its start to "
       "its end, %d pairs of whole runs taken in turns, %d queued documents each bringing a value of its "
-      "own; the grown library: %s documents, three matters of 25,000 beside matters of fifty, a hundred "
+      "own; the grown library: %d documents, three matters of 25,000 beside matters of fifty, a hundred "
       "matters a client; each stored rule saved through the editor's save)\n",
-      pairs, documents, FormatWhole(grownTo).toUtf8().constData());
+      pairs, documents, grownTo);
   const LevelCase cases[] = {
       {"the default rule (client \\ matter \\ document type)", {}, Brings::Type},
       {"the default rule", {}, Brings::Matter},

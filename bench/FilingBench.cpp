@@ -54,19 +54,29 @@
 //   folder new), under the default rule, the default rule retroactive, and the rule of chained
 //   column tokens, whose levels read lookup tables; or each of a CUSTOM1 value of its own, under a
 //   rule naming that column stored in the library with the index its save makes;
+// - new folders made by the program itself ("/G /X /NV" from its start to its end, the process's CPU
+//   time, pairs of whole runs taken in turns): 300 queued documents each bringing a value of its own
+//   (a document type, a matter, a client, an author, a CUSTOM1 value), under the default rule the
+//   program makes and under one-level rules stored through the editor's save, in a library grown to
+//   100,000 documents (and in the long run to 1,000,000) in a firm's shape, three matters of 25,000
+//   documents beside matters of fifty, a hundred matters a client, against a fresh library;
+//   --sample takes one pair of 20 documents in a library of 3,000, to show the part still runs, and
+//   --grown N the library grown to N documents alone;
 // - resident size after 1,000 documents and after the memory run's last document;
 // - the program itself filing 2,000 and 16,000 queued documents (and 64,000 in the long run, and the
 //   memory run's length where it is longer) in one unattended run at the default batch size, the
 //   whole queue one batch: the most it held resident.
 // Usage: FilingBench [--memory-documents N] [--statements] [--memory] [--roads] [--program] [--flat]
-// [--scale] [--backlog] [--roots] [--top-level] [--creations] [--program-memory]:
+// [--scale] [--backlog] [--roots] [--top-level] [--creations] [--program-creations [--sample | --grown N]]
+// [--program-memory]:
 // the memory run files 2,000 documents unless told otherwise (100,000 take about half an hour on this
 // machine), and N longer than the program's own queues gives its memory a row at N too; --statements prints
 // the statements of one document of each rule and the texts repeated within a document; --memory, --roads,
 // --flat, --scale, --backlog, --roots, --top-level and
 // --creations measure those parts only (any of them together), none of them all eight; --program
 // measures the program itself alone (--roads measures it too), --program-memory the program's memory
-// alone (--memory measures it too). FILING_BENCH_LONG=1
+// alone (--memory measures it too), --program-creations the program's new folders alone.
+// FILING_BENCH_LONG=1
 // asks for the long run.
 #include <QCoreApplication>
 #include <algorithm>
@@ -74,6 +84,7 @@
 
 #include "PairedTiming.h"
 #include "filing/Figures.h"
+#include "filing/ProgramRuns.h"
 
 using namespace amb::bench;
 
@@ -90,11 +101,17 @@ int main(int argc, char** argv) {
   // the documents filed and for the folders they make.
   const bool longRun = qEnvironmentVariableIntValue("FILING_BENCH_LONG") != 0;
   // The parts asked for; none named asks for all of them.
-  const QStringList partNames{QStringLiteral("--memory"),    QStringLiteral("--roads"),
-                              QStringLiteral("--flat"),      QStringLiteral("--scale"),
-                              QStringLiteral("--backlog"),   QStringLiteral("--roots"),
-                              QStringLiteral("--top-level"), QStringLiteral("--creations"),
-                              QStringLiteral("--program"),   QStringLiteral("--program-memory")};
+  const QStringList partNames{QStringLiteral("--memory"),
+                              QStringLiteral("--roads"),
+                              QStringLiteral("--flat"),
+                              QStringLiteral("--scale"),
+                              QStringLiteral("--backlog"),
+                              QStringLiteral("--roots"),
+                              QStringLiteral("--top-level"),
+                              QStringLiteral("--creations"),
+                              QStringLiteral("--program"),
+                              QStringLiteral("--program-memory"),
+                              QStringLiteral("--program-creations")};
   const bool all = std::none_of(partNames.begin(), partNames.end(),
                                 [&](const QString& name) { return arguments.contains(name); });
   const auto asked = [&](const char* name) { return all || arguments.contains(QLatin1String(name)); };
@@ -117,6 +134,17 @@ int main(int argc, char** argv) {
   if (asked("--creations")) {
     ReportNewFolders(100000, 10000);
     if (longRun) ReportNewFolders(1000000, 100000);
+  }
+  if (asked("--program-creations")) {
+    const int grownAt = arguments.indexOf(QStringLiteral("--grown"));
+    if (arguments.contains(QStringLiteral("--sample"))) {
+      ReportProgramNewFolders(3000, 20, 1);
+    } else if (grownAt > 0 && grownAt + 1 < arguments.size()) {
+      ReportProgramNewFolders(std::max(3000, arguments[grownAt + 1].toInt()), 300, kProgramPairs);
+    } else {
+      ReportProgramNewFolders(100000, 300, kProgramPairs);
+      if (longRun) ReportProgramNewFolders(1000000, 300, kProgramPairs);
+    }
   }
   if (!programMemory.empty()) ReportProgramMemory(programMemory);
   if (asked("--memory")) ReportMemory(memoryDocuments, memory, memoryProblem);

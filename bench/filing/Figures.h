@@ -22,6 +22,11 @@ void ReportTopLevelFolders(int folders);
 
 void ReportNewFolders(int documents, int folders);
 
+// New folders made by the program itself, each batch of `documents` queued documents bringing values
+// of their own, in a library grown to `grownTo` documents in a firm's shape against a fresh one:
+// `pairs` pairs of whole runs.
+void ReportProgramNewFolders(int grownTo, int documents, int pairs);
+
 // Resident size, and the part of it SQLite holds, after 1,000 documents and after `documents`
 // documents, filed in batches of 1,000. SQLite's part is the simulated library's engine (its page
 // cache, bounded by the cache size, and its prepared statements): on a real library that memory is

@@ -2,9 +2,9 @@
 #include <QLocale>
 
 #include "CrowdedLibrary.h"
+#include "EditorSave.h"
 #include "Figures.h"
 #include "GrownLibrary.h"
-#include "common/rules/RuleIndexes.h"
 
 namespace amb::bench {
 namespace {
@@ -78,20 +78,10 @@ struct NewFolderCase {
 
 const QString kCustomColumnTemplate = QStringLiteral("CUSTOM %\\% %CUSTOM1%");
 
-// The rule of the road stored in its library, and the indexes it needs made, as the editor's save
-// leaves them; then the warm-up, its documents sharing one CUSTOM1 value.
+// The rule of the road stored in its library through the editor's save, which makes the indexes
+// it needs; then the warm-up, its documents sharing one CUSTOM1 value.
 bool StoreRuleAndWarmUp(Road& road) {
-  const RuleRecord& rule = road.state.Rules.RulesArray[1];
-  for (const auto& [key, text] : {std::pair{QStringLiteral("RULE_VALUES"), rule[RuleCriteria]},
-                                  std::pair{QStringLiteral("RULE_TEMPLATE"), rule[RuleTemplate]}}) {
-    if (!road.db
-             ->Run(QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, "
-                                  "KEY_TYPE, CHAR_VAL, INT_VAL) VALUES ('AMBRELLIS', ?1, ?2, 1, ?3, 1)"),
-                   {key, rule[RuleName], text})
-             .Ok)
-      return false;
-  }
-  if (!MatchRuleIndexes(road.state)) return false;
+  if (!SaveFirstRule(road.state, kLibrary, QStringLiteral("CUSTOM"), [](RuleRecord&) {})) return false;
   road.File(kWarmUpDocuments, [&] {
     road.Exec(QStringLiteral("UPDATE DOCSADM.PROFILE SET CUSTOM1 = 'Shared value' WHERE CUSTOM1 IS NULL"));
   });

@@ -2,7 +2,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <algorithm>
 
+#include "EditorSave.h"
 #include "FigureTable.h"
 #include "FilingRoad.h"
 #include "ProgramRun.h"
@@ -28,6 +32,52 @@ LogSize LogLeftIn(const QString& runDir) {
     size.lines += text.count("\r\n");
   }
   return size;
+}
+
+// A recorded statement as text and values, the key of an exact repeat.
+QString StatementKey(const dmsim::LibraryDatabase::RunRecord& record) {
+  QString key = record.Sql;
+  for (const QVariant& value : record.Binds) {
+    key += u'\x1f';
+    key += value.isNull() ? QStringLiteral("\x1e") : value.toString();
+  }
+  return key;
+}
+
+// Whether a recorded statement is a transaction's mark the simulator puts around each write (as the
+// engines commit each statement on its own), which the program does not send.
+bool TransactionMark(const QString& sql) {
+  return sql == QLatin1String("BEGIN IMMEDIATE") || sql == QLatin1String("COMMIT") ||
+         sql == QLatin1String("ROLLBACK");
+}
+
+// The statements of a recorded run split by who sent them, with their exact repeats, per document:
+// the program's (through its SQL objects, and its key requests), and the rest, the DM objects' own
+// work with the transactions' marks.
+void CountRepeats(const RunRecords& records, ProgramFigures* figures) {
+  QSet<QString> seen;
+  QHash<QString, int> repeated;
+  double program = 0, platform = 0, programRepeats = 0, platformRepeats = 0;
+  for (const auto& record : records) {
+    const bool own = record.Program && !TransactionMark(record.Sql);
+    (own ? program : platform) += 1;
+    const QString key = StatementKey(record);
+    if (!seen.contains(key)) {
+      seen.insert(key);
+      continue;
+    }
+    (own ? programRepeats : platformRepeats) += 1;
+    if (own) ++repeated[record.Sql];
+  }
+  figures->programStatements = program / kProgramDocuments;
+  figures->platformStatements = platform / kProgramDocuments;
+  figures->programRepeats = programRepeats / kProgramDocuments;
+  figures->platformRepeats = platformRepeats / kProgramDocuments;
+  for (auto it = repeated.constBegin(); it != repeated.constEnd(); ++it)
+    figures->programRepeated.emplace_back(it.key(), it.value());
+  std::sort(figures->programRepeated.begin(), figures->programRepeated.end(),
+            [](const auto& a, const auto& b) { return a.second > b.second; });
+  if (figures->programRepeated.size() > 20) figures->programRepeated.resize(20);
 }
 
 // Runs of the program on copies of one starting library against the floor of its statements, taken in
@@ -99,6 +149,7 @@ class ProgramCase {
   }
 
   size_t Statements() const { return records_.size(); }
+  const RunRecords& Records() const { return records_; }
   QString problem;
 
  private:
@@ -108,18 +159,10 @@ class ProgramCase {
     config.File = file;
     return config;
   }
+  // The rule stored through the editor's save, as a user stores it.
   bool StoreRule(const StoredRule& rule) {
-    for (const auto& [key, text] : rule) {
-      const bool order = key == QLatin1String("RULE_VALUES");
-      if (!start_.db
-               ->Run(QStringLiteral(
-                         "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, "
-                         "KEY_TYPE, CHAR_VAL, INT_VAL) VALUES ('AMBRELLIS', ?1, 'CLIENTS', 1, ?2, ?3)"),
-                     {key, text, order ? 1 : 0})
-               .Ok)
-        return false;
-    }
-    return true;
+    return !rule || (start_.Connect() &&
+                     SaveFirstRule(start_.state, bench::kLibrary, QStringLiteral("CLIENTS"), rule));
   }
   // A run's folder made anew: its settings and logs too, so that every run starts alike.
   bool CopySession(const QString& runDir) const {
@@ -174,6 +217,7 @@ ProgramFigures MeasureProgram(const StoredRule& rule, bool atDefaults) {
   figures.problem = program.problem;
   if (!figures.problem.isEmpty()) return figures;
   figures.statementsPerDocument = double(program.Statements()) / kProgramDocuments;
+  CountRepeats(program.Records(), &figures);
   std::vector<double> floors;
   const auto measure = [&](const QStringList& switches, bool untilIdle, double* ms) {
     std::vector<double> ratios, programs;
@@ -213,16 +257,27 @@ ProgramFigures MeasureProgram(const StoredRule& rule, bool atDefaults) {
   return figures;
 }
 
-void PrintProgram(const ProgramFigures& program) {
+void PrintProgram(const ProgramFigures& program, bool repeated) {
   if (!program.problem.isEmpty()) Print("  PROBLEM (the program itself)", program.problem);
-  Print("  the program /G /X /NV CPU time / its floor", program.unattended.Text());
-  Print("  the program /G /NV, its window kept, / its floor", program.watched.Text());
-  Print("    CPU ms per document: /G /X /NV, /G /NV, floor",
+  Print("  the program /G /X /NV CPU time / a bare replay of its recording", program.unattended.Text());
+  Print("  the program /G /NV, its window kept, / the same replay", program.watched.Text());
+  Print("    CPU ms per document: /G /X /NV, /G /NV, bare replay",
         QStringLiteral("%1, %2, %3")
             .arg(QString::number(program.unattendedMs, 'f', 3), QString::number(program.watchedMs, 'f', 3),
                  QString::number(program.floorMs, 'f', 3)));
   Print("    SQLite statements per document (its whole run)",
         QString::number(program.statementsPerDocument, 'f', 2));
+  Print("    of them the program's (SQL objects, keys), the DM objects' and the writes' marks",
+        QStringLiteral("%1, %2")
+            .arg(QString::number(program.programStatements, 'f', 2),
+                 QString::number(program.platformStatements, 'f', 2)));
+  Print("    exact repeats per document within the run: the program's, the DM objects'",
+        QStringLiteral("%1, %2")
+            .arg(QString::number(program.programRepeats, 'f', 2),
+                 QString::number(program.platformRepeats, 'f', 2)));
+  if (repeated)
+    for (const auto& [text, times] : program.programRepeated)
+      std::printf("      %.2f x %s\n", double(times) / kProgramDocuments, text.toUtf8().constData());
   if (!program.atDefaults) return;
   Print("  the program /G /X (its defaults) / /G /X /NV", program.defaults.Text());
   Print("    CPU ms per document, /G /X", QString::number(program.defaultsMs, 'f', 3));

@@ -2,10 +2,12 @@
 // The program itself filing a library's queue from its start to its end, against the floor of its own
 // statements.
 #include <QString>
+#include <functional>
 #include <utility>
 #include <vector>
 
 #include "PairedTiming.h"
+#include "common/rules/RuleRecord.h"
 
 namespace amb::bench {
 
@@ -14,15 +16,21 @@ namespace amb::bench {
 // watches it; both offscreen, logging off.
 inline constexpr int kProgramDocuments = 2000;
 
-// A rule stored in the library as the editor stores one, its fields by key, for the program to
-// load; none, and the program makes its default rule.
-using StoredRule = std::vector<std::pair<QString, QString>>;
+// What a user changed in the default rule before storing it through the editor's save, for the
+// program to load; none, and nothing is stored: the program makes its default rule.
+using StoredRule = std::function<void(RuleRecord&)>;
 constexpr int kProgramPairs = 5;
 
 struct ProgramFigures {
   Ratio unattended, watched;
   double unattendedMs = 0, watchedMs = 0, floorMs = 0;  // median CPU time per document
   double statementsPerDocument = 0;
+  // Of the recorded run, per document: the statements the program sent through its SQL objects and
+  // those the DM objects sent for their own work (with the transactions' marks around each write),
+  // and of each the exact repeats (a text sent again with the same values earlier in the run).
+  double programStatements = 0, platformStatements = 0, programRepeats = 0, platformRepeats = 0;
+  // The program's texts sent again most often, with how often in the run (printed with --statements).
+  std::vector<std::pair<QString, int>> programRepeated;
   // At the program's defaults (the verbose log) against /NV: the ratio, the median CPU time per
   // document, and the log a document costs; measured when asked.
   bool atDefaults = false;
@@ -33,6 +41,7 @@ struct ProgramFigures {
 
 // `atDefaults`: the program at its defaults is measured too, beside /NV.
 ProgramFigures MeasureProgram(const StoredRule& rule, bool atDefaults);
-void PrintProgram(const ProgramFigures& program);
+// `repeated`: the program's texts sent again most often too.
+void PrintProgram(const ProgramFigures& program, bool repeated = false);
 
 }  // namespace amb::bench

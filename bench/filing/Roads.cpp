@@ -168,12 +168,6 @@ void PrintRoad(const RoadFigures& f, bool printStatements) {
         QStringLiteral("%1%").arg((1 - f.simulatorShare - f.engineShare) * 100, 0, 'f', 1));
 }
 
-// The rule the program makes for the bench's library, which stores none.
-RuleRecord DefaultRuleOfTheBenchLibrary() {
-  Road road;
-  return road.Ready() ? road.state.Rules.RulesArray[1] : RuleRecord{};
-}
-
 }  // namespace
 
 void ReportRoads(bool harness, bool statements) {
@@ -182,33 +176,22 @@ void ReportRoads(bool harness, bool statements) {
       "itself (offscreen, logging off with /NV, and under the default rule at its defaults too) on %d "
       "documents, %d pairs, each with its start and its end\n",
       kMeasuredDocuments, kRoadPairs, kProgramDocuments, kProgramPairs);
-  // The stored rules hold what the bench's run loop changes in the default rule.
-  const RuleRecord made = DefaultRuleOfTheBenchLibrary();
-  const auto stored = [&](const QString& security, const QString& folderTemplate) {
-    StoredRule rule = {{QStringLiteral("RULE_VALUES"), made[RuleCriteria]},
-                       {QStringLiteral("RULE_TEMPLATE"), folderTemplate},
-                       {QStringLiteral("RULE_FORM"), made[RuleForm]}};
-    if (!security.isEmpty()) rule.push_back({QStringLiteral("RULE_SECURITY"), security});
-    return rule;
-  };
   const struct {
     const char* name;
     std::function<void(RuleRecord&)> adjust;
-    StoredRule stored;
   } rules[] = {
-      {"Default rule (client \\ matter \\ document type, with its security)", {}, {}},
-      {"Default rule without security (no options)", [](RuleRecord& rule) { rule[RuleSecurity].clear(); },
-       stored(QString(), made[RuleTemplate])},
+      {"Default rule (client \\ matter \\ document type, with its security)", {}},
+      {"Default rule without security (no options)", [](RuleRecord& rule) { rule[RuleSecurity].clear(); }},
       {"Rule of three chained column token levels",
-       [](RuleRecord& rule) { rule[RuleTemplate] = kChainedTemplate; },
-       stored(made[RuleSecurity], kChainedTemplate)},
+       [](RuleRecord& rule) { rule[RuleTemplate] = kChainedTemplate; }},
   };
   // The program at its defaults under the default rule: the log's cost hardly depends on the rule.
   bool first = true;
   for (const auto& rule : rules) {
     std::printf("\n%s\n", rule.name);
     if (harness) PrintRoad(MeasureRoad(rule.adjust, statements), statements);
-    PrintProgram(MeasureProgram(rule.stored, std::exchange(first, false)));
+    // The program loads the rule the editor's save stored; the default rule is the one it makes.
+    PrintProgram(MeasureProgram(rule.adjust, std::exchange(first, false)), statements);
   }
 }
 

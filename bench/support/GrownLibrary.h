@@ -14,12 +14,27 @@ namespace amb::bench {
 inline constexpr int kFillerMatters = 40000000;
 constexpr int kFillerClients = 41000000;
 
+// How a grown library's documents fall into matters: the first `bigMatters` of the library's own
+// matters take `bigDocuments` documents each (the grown ones first, in turn), the rest fall
+// `documentsPerMatter` a matter into matters of their own, `mattersPerClient` a client.
+struct MatterShape {
+  int bigMatters = 0, bigDocuments = 0;
+  int documentsPerMatter = 50;
+  int mattersPerClient = 10;
+};
+
 // A library grown by SQL: each step puts a block of documents into every folder the road files into,
 // ahead of the folder's items in name order, each with the rows real use leaves; the folders' own
 // history grows with them, as it does in a library filed for years.
 class GrownLibrary {
  public:
-  explicit GrownLibrary(Road& road) : road_(road) {
+  explicit GrownLibrary(Road& road, const MatterShape& shape = {}) : road_(road), shape_(shape) {
+    for (const QString& matter : Column(QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.MATTER WHERE SYSTEM_ID "
+                                                       "< %1 ORDER BY SYSTEM_ID LIMIT %2")
+                                            .arg(kFillerMatters)
+                                            .arg(shape.bigMatters)))
+      bigMatters_ << matter;
+    shape_.bigMatters = static_cast<int>(bigMatters_.size());
     for (const QString& folder :
          Column(QStringLiteral("SELECT DISTINCT PARENT FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE <> 'F'")))
       folders_.push_back(folder.toInt());
@@ -48,18 +63,17 @@ class GrownLibrary {
               each,
               (QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, "
                               "ITEM_TYPE, STATUS, MATTER, DOCUMENTTYPE, AUTHOR) SELECT %1 + v, %1 + v, "
-                              "printf('0 %07d %07d', %2, v), 1, 'D', 0, %3 + (%1 + v - %4) / %5 + 1, "
-                              "TY.SYSTEM_ID, PE.SYSTEM_ID FROM n JOIN (SELECT SYSTEM_ID, "
-                              "ROW_NUMBER() OVER (ORDER BY SYSTEM_ID) - 1 AS R FROM DOCSADM.DOCUMENTTYPES) "
-                              "TY ON TY.R = v % ") +
+                              "printf('0 %07d %07d', %2, v), 1, 'D', 0, %3, "
+                              "TY.SYSTEM_ID, PE.SYSTEM_ID FROM n "
+                              "JOIN (SELECT SYSTEM_ID, ROW_NUMBER() OVER (ORDER BY SYSTEM_ID) - 1 AS R "
+                              "FROM DOCSADM.DOCUMENTTYPES) TY ON TY.R = v % ") +
                types +
                QStringLiteral(" JOIN (SELECT SYSTEM_ID, "
                               "ROW_NUMBER() OVER (ORDER BY SYSTEM_ID) - 1 AS R FROM DOCSADM.PEOPLE) PE "
                               "ON PE.R = (%1 + v) % ") +
                people)
                   .arg(QString::number(first), QString::number(9999999 - step_),
-                       QString::number(kFillerMatters), QString::number(kFirstGrown + 1),
-                       QString::number(kDocumentsPerMatter))) &&
+                       MatterOf(QStringLiteral("(%1 + v)").arg(first)))) &&
           road_.ExecNumbered(
               each,
               QStringLiteral("INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, "
@@ -85,10 +99,25 @@ class GrownLibrary {
     return values;
   }
 
-  // The matters the documents grown so far name, each with its client: ten matters a client.
+  // The matter of the grown document numbered `d`, as an expression.
+  QString MatterOf(const QString& d) const {
+    const QString small =
+        QStringLiteral("%1 + (%2 - %3) / %4 + 1")
+            .arg(QString::number(kFillerMatters), d, QString::number(kFirstGrown + 1 + BigDocuments()),
+                 QString::number(shape_.documentsPerMatter));
+    if (bigMatters_.isEmpty()) return small;
+    QString big = QStringLiteral("CASE %1 % %2").arg(d, QString::number(bigMatters_.size()));
+    for (qsizetype m = 0; m < bigMatters_.size(); ++m)
+      big += QStringLiteral(" WHEN %1 THEN %2").arg(QString::number(m), bigMatters_[m]);
+    return QStringLiteral("CASE WHEN %1 <= %2 THEN %3 END ELSE %4 END")
+        .arg(d, QString::number(kFirstGrown + BigDocuments()), big, small);
+  }
+  int BigDocuments() const { return shape_.bigMatters * shape_.bigDocuments; }
+
+  // The matters the documents grown so far name, each with its client.
   bool AddFillerMatters() {
-    const int matters = (next_ - kFirstGrown) / kDocumentsPerMatter + 1;
-    const int clients = matters / kMattersPerClient + 1;
+    const int matters = std::max(0, next_ - kFirstGrown - BigDocuments()) / shape_.documentsPerMatter + 1;
+    const int clients = matters / shape_.mattersPerClient + 1;
     const bool made =
         (clients <= clients_ ||
          road_.ExecNumbered(
@@ -104,18 +133,17 @@ class GrownLibrary {
                                            "printf('Filler matter %07d', %2 + v), %3 + (%2 + v) / %4 + 1 "
                                            "FROM n")
                                 .arg(QString::number(kFillerMatters + matters_), QString::number(matters_),
-                                     QString::number(kFillerClients), QString::number(kMattersPerClient))));
+                                     QString::number(kFillerClients), QString::number(shape_.mattersPerClient))));
     clients_ = std::max(clients_, clients);
     matters_ = std::max(matters_, matters);
     return made;
   }
 
+  // The grown documents' types and authors are the library's, in turn.
   static constexpr int kFirstGrown = 10000000;
-  // The grown documents' matters and clients: as a firm's library holds them, fifty documents a
-  // matter; their types and authors are the library's, in turn.
-  static constexpr int kDocumentsPerMatter = 50;
-  static constexpr int kMattersPerClient = 10;
   Road& road_;
+  MatterShape shape_;
+  QStringList bigMatters_;
   std::vector<int> folders_;
   int next_ = kFirstGrown;
   int step_ = 0;

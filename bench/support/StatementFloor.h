@@ -12,9 +12,35 @@ namespace amb::bench {
 
 using RunRecords = std::vector<dmsim::LibraryDatabase::RunRecord>;
 
-// The recorded statements, run again with the literals they were bound with into a copy of the
-// library. As the simulator keeps its prepared shapes and its cache, each distinct text is prepared
-// once and the copy's pages are read before the timing starts.
+// One value a recorded statement was bound with, made ready for SQLite before the timing starts.
+struct BareValue {
+  enum Kind { Null, Integer, Real, Text } kind = Null;
+  qint64 integer = 0;
+  double real = 0;
+  QByteArray text;  // UTF-8
+};
+
+inline BareValue BareValueOf(const QVariant& value) {
+  if (!value.isValid() || value.isNull()) return {};
+  switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+      return {BareValue::Integer, value.toLongLong(), 0, {}};
+    case QMetaType::Double:
+      return {BareValue::Real, 0, value.toDouble(), {}};
+    default:
+      return {BareValue::Text, 0, 0, value.toString().toUtf8()};
+  }
+}
+
+// The recorded statements, replayed bare with the values they were bound with into a copy of the
+// library, on SQLite's connection as the simulator opens it (the library's file attached under its
+// owner, its pragmas, the engine's functions and collation). Before the timing starts, each distinct
+// text is prepared once (as the simulator keeps its prepared shapes), every value is made ready for
+// SQLite and the copy's pages are read (as the simulator's cache is warm); the timing holds only the
+// bind, step and reset of each statement.
 class Floor {
  public:
   Floor(const dmsim::LibraryConfig& config, const RunRecords& records) {
@@ -37,7 +63,10 @@ class Floor {
         problem = QString::fromUtf8(sqlite3_errmsg(db)) + QStringLiteral(": ") + record.Sql;
         return;
       }
-      steps_.push_back({statement, &record});
+      std::vector<BareValue> values;
+      values.reserve(record.Binds.size());
+      for (const QVariant& value : record.Binds) values.push_back(BareValueOf(value));
+      steps_.push_back({statement, &record, std::move(values)});
     }
     for (const auto& [text, statement] : shapes)
       if (statement) prepared_.push_back(statement);
@@ -48,19 +77,34 @@ class Floor {
   Floor(const Floor&) = delete;
   Floor& operator=(const Floor&) = delete;
 
-  // The statements run again, bound as the simulator binds them, their rows stepped through; each
-  // must end as it ended for the program (a statement the program saw fail fails here too).
+  // The statements run again, each bound, its rows stepped through and reset; each must end as it
+  // ended for the program (a statement the program saw fail fails here too).
   void Run() {
-    for (const auto& [statement, record] : steps_) {
-      dmsim::BoundTexts texts;
-      dmsim::BindValues(statement, record->Binds, &texts);
+    for (const auto& [statement, record, values] : steps_) {
+      for (size_t i = 0; i < values.size(); ++i) {
+        const BareValue& value = values[i];
+        const int index = static_cast<int>(i) + 1;
+        switch (value.kind) {
+          case BareValue::Null:
+            sqlite3_bind_null(statement, index);
+            break;
+          case BareValue::Integer:
+            sqlite3_bind_int64(statement, index, value.integer);
+            break;
+          case BareValue::Real:
+            sqlite3_bind_double(statement, index, value.real);
+            break;
+          case BareValue::Text:
+            sqlite3_bind_text(statement, index, value.text.constData(), static_cast<int>(value.text.size()),
+                              SQLITE_STATIC);
+        }
+      }
       int rc = sqlite3_step(statement);
       while (rc == SQLITE_ROW) rc = sqlite3_step(statement);
       if ((rc == SQLITE_DONE) != record->Ok && problem.isEmpty())
         problem = QStringLiteral("the floor's statement ended otherwise than the program's (%1): %2")
                       .arg(QString::fromUtf8(sqlite3_errmsg(replica_->Handle())), record->Sql);
       sqlite3_reset(statement);
-      sqlite3_clear_bindings(statement);
     }
   }
 
@@ -71,7 +115,12 @@ class Floor {
  private:
   std::unique_ptr<dmsim::LibraryDatabase> replica_;
   std::vector<sqlite3_stmt*> prepared_;
-  std::vector<std::pair<sqlite3_stmt*, const dmsim::LibraryDatabase::RunRecord*>> steps_;
+  struct Step {
+    sqlite3_stmt* statement;
+    const dmsim::LibraryDatabase::RunRecord* record;
+    std::vector<BareValue> values;
+  };
+  std::vector<Step> steps_;
 };
 
 // What the filing leaves in a library, as a digest: the folders' items and their chains, the

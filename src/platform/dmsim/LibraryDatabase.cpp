@@ -518,7 +518,7 @@ RawResult LibraryDatabase::Run(const QString& sql, std::vector<QVariant> values,
   const bool recorded = top && recording_;
   // Made here and then moved into the recording, so that the share it takes in the text waits on
   // no store into the recording's memory, which is cold.
-  if (recorded) recording_->push_back({sql, std::move(values)});
+  if (recorded) recording_->push_back({sql, std::move(values), true, programDepth_ > 0});
   const std::vector<QVariant>& binds = recorded ? recording_->back().Binds : values;
   RawResult result;
   // The recordings learn whether the statement ran once it ended, however it ended.
@@ -530,7 +530,7 @@ RawResult LibraryDatabase::Run(const QString& sql, std::vector<QVariant> values,
     const RawResult& result;
     ~Outcome() {
       if (recorded) db.recording_->back().Ok = result.Ok;
-      if (written) db.recorder_->Write(sql, binds, result.Ok);
+      if (written) db.recorder_->Write(sql, binds, result.Ok, db.programDepth_ > 0);
     }
   } outcome{*this, recorded, top && recorder_, sql, binds, result};
   if (top) waitedOut_ = waitStopped_ = false;

@@ -126,6 +126,9 @@ class LibraryDatabase {
     QString Sql;
     std::vector<QVariant> Binds;
     bool Ok = true;  // whether it ran without an error
+    // Sent by the program through a SQL object; else the DM objects' own work (a profile read or
+    // saved, a folder's items, a key counter), which the real platform does in its own server.
+    bool Program = false;
   };
   void SetRecording(std::vector<RunRecord>* records) { recording_ = records; }
   // While set, the same records are written to a file as each statement ends (see StatementRecorder).
@@ -133,6 +136,17 @@ class LibraryDatabase {
   // While set, the CPU time this thread spends in the simulator's statements is added up: each SQL
   // object's statement from its text to its rows (see Metered), and each statement run outside one.
   void SetCpuMeter(double* seconds) { meter_ = seconds; }
+  // The statements run in a scope are the program's own (sent through a SQL object), for the records.
+  class ProgramStatements {
+   public:
+    explicit ProgramStatements(LibraryDatabase& db) : db_(db) { ++db_.programDepth_; }
+    ~ProgramStatements() { --db_.programDepth_; }
+    ProgramStatements(const ProgramStatements&) = delete;
+    ProgramStatements& operator=(const ProgramStatements&) = delete;
+
+   private:
+    LibraryDatabase& db_;
+  };
   // The CPU time of a scope added to the meter, once however deep such scopes nest.
   class Metered {
    public:
@@ -202,6 +216,7 @@ class LibraryDatabase {
   std::vector<RunRecord>* recording_ = nullptr;
   StatementRecorder* recorder_ = nullptr;
   int runDepth_ = 0;
+  int programDepth_ = 0;
   double* meter_ = nullptr;
   int meterDepth_ = 0;
   const std::function<bool()>* breaker_ = nullptr;

@@ -125,6 +125,7 @@ int SimSqlObject::Execute(const QString& statement) {
     return errorNumber_;
   }
   const LibraryDatabase::Metered metered(*db);
+  const LibraryDatabase::ProgramStatements program(*db);
   hooks.RunStatementActions(statement);
   SimHooks::InjectedError injected;
   if (hooks.CountStatement(db->DbEngine(), statement, &injected) ||
@@ -282,6 +283,7 @@ int SimSqlObject::NextKey(const QString& keyName) {
     state_.SetError(kErrEngineBase + 1, QStringLiteral("The key %1 cannot be had.").arg(keyName));
     return 0;
   }
+  const LibraryDatabase::ProgramStatements program(*db);
   const int key = db->NextKey(keyName, &error);
   if (key == 0) {
     state_.SetError(kErrEngineBase + 1, error);

@@ -28,8 +28,8 @@ StatementRecorder::StatementRecorder(const QString& path) {
   }
 }
 
-void StatementRecorder::Write(const QString& sql, const std::vector<QVariant>& binds, bool ok) {
-  out_ << sql << ok << quint32(binds.size());
+void StatementRecorder::Write(const QString& sql, const std::vector<QVariant>& binds, bool ok, bool program) {
+  out_ << sql << ok << program << quint32(binds.size());
   for (const QVariant& value : binds) out_ << value;
   file_.flush();
 }
@@ -45,7 +45,7 @@ bool ReadStatementRecording(const QString& path, std::vector<LibraryDatabase::Ru
   while (!in.atEnd()) {
     LibraryDatabase::RunRecord record;
     quint32 count = 0;
-    in >> record.Sql >> record.Ok >> count;
+    in >> record.Sql >> record.Ok >> record.Program >> count;
     record.Binds.resize(count);
     for (QVariant& value : record.Binds) in >> value;
     if (in.status() != QDataStream::Ok) {

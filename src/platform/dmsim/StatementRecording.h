@@ -17,7 +17,8 @@ class StatementRecorder {
 
   // One statement as run at the top, written at once so that the file is whole however the
   // process ends.
-  void Write(const QString& sql, const std::vector<QVariant>& binds, bool ok);
+  // `program`: sent by the program through a SQL object, not the DM objects' own work.
+  void Write(const QString& sql, const std::vector<QVariant>& binds, bool ok, bool program);
 
  private:
   explicit StatementRecorder(const QString& path);

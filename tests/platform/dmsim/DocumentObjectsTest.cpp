@@ -4,6 +4,7 @@
 #include "SimFixture.h"
 #include "platform/dmsim/DmSchema.h"
 #include "platform/dmsim/SimErrors.h"
+#include "platform/dmsim/SimSession.h"
 
 namespace amb::dmsim::test {
 namespace {
@@ -547,6 +548,23 @@ TEST_F(DocumentObjects, SearchFormColumnsAndPickerAnswer) {
   ASSERT_EQ(picker->Picked()->Count(), 1);
   EXPECT_EQ(picker->Picked()->Item(1)->Columns()->Item(QStringLiteral("APP_ID"))->Value().toString(),
             QStringLiteral("WORDPROC"));
+}
+
+// The statements' record tells the program's (sent through a SQL object) from the DM objects' own
+// work, which the real platform does in its own server: the bench counts each apart.
+TEST_F(DocumentObjects, TheRecordTellsTheProgramsStatementsFromTheObjectsOwn) {
+  const auto db = sim->Session()->Database(QStringLiteral("MAINLIB"));
+  ASSERT_TRUE(db);
+  std::vector<LibraryDatabase::RunRecord> records;
+  db->SetRecording(&records);
+  NewDocument(main, QStringLiteral("Recorded"));
+  const size_t saved = records.size();
+  Scalar(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE WHERE DOCNAME = 'Recorded'"));
+  db->SetRecording(nullptr);
+  ASSERT_GT(saved, 0u);
+  ASSERT_GT(records.size(), saved);
+  for (size_t i = 0; i < records.size(); ++i)
+    EXPECT_EQ(records[i].Program, i >= saved) << records[i].Sql.toStdString();
 }
 
 }  // namespace

@@ -1,0 +1,277 @@
+// The program itself making new folders in a library shaped like a user's, against a fresh library:
+// each rule stored through the editor's save, each batch filed by "/G /X /NV" as a scheduler starts it.
+#include <QDir>
+#include <QFile>
+
+#include "EditorSave.h"
+#include "FigureTable.h"
+#include "Figures.h"
+#include "GrownLibrary.h"
+#include "ProgramRun.h"
+#include "StatementFloor.h"
+#include "platform/dmsim/StatementRecording.h"
+
+namespace amb::bench {
+namespace {
+
+// What each document of a batch brings that the library has not seen, so that the folder of that
+// level is new: a document type (of one of the library's own matters, a big one among them), a
+// matter of a client the library knows, a matter of a new client, an author, or a value of CUSTOM1.
+enum class Brings { Type, Matter, Client, Author, Custom };
+
+const char* BringsName(Brings kind) {
+  switch (kind) {
+    case Brings::Type:
+      return "a new document type";
+    case Brings::Matter:
+      return "a new matter";
+    case Brings::Client:
+      return "a new client";
+    case Brings::Author:
+      return "a new author";
+    case Brings::Custom:
+      return "a new CUSTOM1 value";
+  }
+  return "";
+}
+
+// One row: the rule (none stored: the default rule the program makes for a library that stores
+// none; else a one-level rule under a fixed top-level folder, stored through the editor's save) and
+// what each document brings.
+struct LevelCase {
+  const char* rule;
+  QString folderTemplate;
+  Brings kind;
+};
+
+// The statements that give the queued documents after `last` each a value of `kind` of its own.
+QStringList NewValues(Brings kind, const QString& last) {
+  const QString added = AddedAfter(last);
+  const QString documents = QStringLiteral(" WHERE DOCNUMBER IN (SELECT DOCNUMBER ") + added + u')';
+  switch (kind) {
+    case Brings::Custom:
+      return {QStringLiteral("UPDATE DOCSADM.PROFILE SET CUSTOM1 = printf('New value %08d', DOCNUMBER)") +
+              documents};
+    case Brings::Author:
+      return {QStringLiteral("INSERT INTO DOCSADM.PEOPLE (SYSTEM_ID, USER_ID, FULL_NAME, PRIMARY_GROUP) "
+                             "SELECT 60000000 + DOCNUMBER, printf('U%08d', DOCNUMBER), printf('New author "
+                             "%08d', DOCNUMBER), (SELECT PRIMARY_GROUP FROM DOCSADM.PEOPLE WHERE SYSTEM_ID = "
+                             "PROFILE.AUTHOR) ") +
+                  added,
+              QStringLiteral("UPDATE DOCSADM.PROFILE SET AUTHOR = 60000000 + DOCNUMBER") + documents};
+    case Brings::Type:
+      return {QStringLiteral("INSERT INTO DOCSADM.DOCUMENTTYPES (SYSTEM_ID, TYPE_ID, DESCRIPTION) SELECT "
+                             "30000000 + DOCNUMBER, printf('T%08d', DOCNUMBER), 'New type' ") +
+                  added,
+              QStringLiteral("UPDATE DOCSADM.PROFILE SET DOCUMENTTYPE = 30000000 + DOCNUMBER, MATTER = ") +
+                  OwnMatter() + documents};
+    case Brings::Matter:
+    case Brings::Client:
+      break;
+  }
+  const bool client = kind == Brings::Client;
+  QStringList statements;
+  if (client)
+    statements << QStringLiteral(
+                      "INSERT INTO DOCSADM.CLIENT (SYSTEM_ID, CLIENT_ID, CLIENT_NAME) SELECT "
+                      "70000000 + DOCNUMBER, printf('C%08d', DOCNUMBER), printf('New client %08d', "
+                      "DOCNUMBER) ") +
+                      added;
+  statements << QStringLiteral(
+                    "INSERT INTO DOCSADM.MATTER (SYSTEM_ID, MATTER_ID, MATTER_NAME, CLIENT_ID) "
+                    "SELECT 50000000 + DOCNUMBER, printf('M%08d', DOCNUMBER), printf('New matter "
+                    "%08d', DOCNUMBER), ") +
+                    (client ? QStringLiteral("70000000 + DOCNUMBER")
+                            : QStringLiteral("(SELECT MIN(SYSTEM_ID) FROM DOCSADM.CLIENT)")) +
+                    u' ' + added
+             << QStringLiteral("UPDATE DOCSADM.PROFILE SET MATTER = 50000000 + DOCNUMBER") + documents;
+  return statements;
+}
+
+// The rule of `c` stored through the editor's save, which makes the indexes it needs as it saves;
+// nothing is stored for the default rule.
+bool StoreThroughSave(Road& road, const LevelCase& c) {
+  if (c.folderTemplate.isEmpty()) return true;
+  return SaveFirstRule(road.state, kLibrary, QStringLiteral("LEVEL"),
+                       [&](RuleRecord& rule) { rule[RuleTemplate] = c.folderTemplate; });
+}
+
+// The library of one side of a row, ready for the program: set up, its rule stored, a warm-up filed
+// (so that the folders of the library's own values exist), grown when asked, and `documents`
+// documents queued, each bringing a value of its own. Its starting file and session are kept for
+// the runs. Empty, or what went wrong.
+QString PrepareSide(Road& road, const LevelCase& c, int grownTo, int documents, const QString& startFile) {
+  if (!road.Ready()) return QStringLiteral("the library was not set up");
+  if (!StoreThroughSave(road, c)) return QStringLiteral("the editor's save did not store the rule");
+  road.File(kWarmUpDocuments);
+  if (road.Waiting() != 0) return QStringLiteral("the warm-up was not filed");
+  if (grownTo > 0) {
+    // A firm's library: three matters of tens of thousands of documents beside many of fifty, a
+    // hundred matters a client, and a CUSTOM1 value to every fifty documents.
+    GrownLibrary library(road, {3, 25000, 50, 100});
+    if (!library.GrowTo(grownTo) || !road.SetQueueTriggers(false) ||
+        !road.Exec(QStringLiteral("UPDATE DOCSADM.PROFILE SET CUSTOM1 = printf('Grown value %07d', "
+                                  "DOCNUMBER / 50) WHERE CUSTOM1 IS NULL")) ||
+        !road.SetQueueTriggers(true) || !road.Exec(QStringLiteral("ANALYZE")))
+      return QStringLiteral("the library could not be grown");
+  }
+  const QString last = LastAdded(road);
+  road.AddDocuments(documents, 7);
+  for (const QString& statement : NewValues(c.kind, last))
+    if (!road.Exec(statement)) return QStringLiteral("the documents' new values were not written");
+  return Snapshot(road.db->Config(), startFile);
+}
+
+// The queue of a run's library; -1 when it does not open.
+int QueuedIn(const dmsim::LibraryConfig& config, const QString& file) {
+  dmsim::LibraryConfig at = config;
+  at.File = file;
+  QString error;
+  const auto library = dmsim::LibraryDatabase::Open(at, nullptr, &error);
+  const auto count = library ? library->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"))
+                             : dmsim::RawResult{};
+  return count.Ok && !count.Rows.empty() ? count.Rows[0][0].toInt() : -1;
+}
+
+struct SideRun {
+  ProgramRun run;
+  QString problem;
+};
+
+// One run of the program on a fresh copy of `road`'s starting library, its statements recorded in
+// `recording` when given; it must leave nothing queued.
+SideRun RunSide(Road& road, const QString& startFile, const QString& runDir, const QString& recording = {}) {
+  SideRun side;
+  QDir(runDir).removeRecursively();  // its settings and logs too, so that every run starts alike
+  if (!CopySession(QFileInfo(road.sessionPath).absolutePath(), runDir + QStringLiteral("/session"), kLibrary,
+                   startFile)) {
+    side.problem = QStringLiteral("the library could not be copied");
+    return side;
+  }
+  side.run =
+      RunProgram(runDir, {QStringLiteral("/G"), QStringLiteral("/X"), QStringLiteral("/NV")}, recording);
+  side.problem = side.run.problem;
+  const QString file = runDir + QStringLiteral("/session/") + kLibrary + QStringLiteral(".sqlite");
+  if (side.problem.isEmpty() && QueuedIn(road.db->Config(), file) != 0)
+    side.problem = QStringLiteral("the run left documents queued");
+  return side;
+}
+
+struct LevelFigures {
+  Ratio ratio;
+  double freshMs = 0, grownMs = 0;  // median CPU ms per document, the whole run's
+  // The bare replays of one recorded run of each side (see Floor): what SQLite's own work grew by.
+  Ratio floorRatio;
+  double freshStatements = 0, grownStatements = 0;  // per document, the whole run's
+  QString problem;
+};
+
+// One side's recorded run: its statements, for its bare replay.
+struct SideRecording {
+  RunRecords records;
+  QString problem;
+};
+SideRecording RecordSide(Road& road, const QString& startFile) {
+  SideRecording side;
+  const QString file = road.dir.path() + QStringLiteral("/statements");
+  const SideRun run = RunSide(road, startFile, road.dir.path() + QStringLiteral("/recorded"), file);
+  side.problem = run.problem;
+  if (side.problem.isEmpty()) dmsim::ReadStatementRecording(file, &side.records, &side.problem);
+  return side;
+}
+
+// A bare replay of `records` on a copy of `startFile`, timed; its CPU seconds, or -1 with `problem`.
+double ReplaySide(Road& road, const QString& startFile, const RunRecords& records, QString* problem) {
+  const QString copy = road.dir.path() + QStringLiteral("/floor.sqlite");
+  QFile::remove(copy);
+  if (!QFile::copy(startFile, copy)) {
+    *problem = QStringLiteral("the library could not be copied");
+    return -1;
+  }
+  dmsim::LibraryConfig config = road.db->Config();
+  config.File = copy;
+  Floor floor(config, records);
+  if (floor.problem.isEmpty()) {
+    const Timing timing = Time([&] { floor.Run(); });
+    if (floor.problem.isEmpty()) return timing.cpu;
+  }
+  *problem = floor.problem;
+  return -1;
+}
+
+LevelFigures MeasureLevel(const LevelCase& c, int grownTo, int documents, int pairs) {
+  LevelFigures figures;
+  Road fresh, grown;
+  const QString freshStart = fresh.dir.path() + QStringLiteral("/start.sqlite");
+  const QString grownStart = grown.dir.path() + QStringLiteral("/start.sqlite");
+  figures.problem = PrepareSide(fresh, c, 0, documents, freshStart);
+  if (figures.problem.isEmpty()) figures.problem = PrepareSide(grown, c, grownTo, documents, grownStart);
+  SideRecording freshRecording, grownRecording;
+  if (figures.problem.isEmpty()) freshRecording = RecordSide(fresh, freshStart);
+  if (figures.problem.isEmpty()) figures.problem = freshRecording.problem;
+  if (figures.problem.isEmpty()) grownRecording = RecordSide(grown, grownStart);
+  if (figures.problem.isEmpty()) figures.problem = grownRecording.problem;
+  figures.freshStatements = double(freshRecording.records.size()) / documents;
+  figures.grownStatements = double(grownRecording.records.size()) / documents;
+  std::vector<double> ratios, freshMs, grownMs, floorRatios;
+  for (int t = 0; t < pairs && figures.problem.isEmpty(); ++t) {
+    SideRun f, g;
+    BothInTurn(
+        t % 2 == 0, [&] { f = RunSide(fresh, freshStart, fresh.dir.path() + QStringLiteral("/run")); },
+        [&] { g = RunSide(grown, grownStart, grown.dir.path() + QStringLiteral("/run")); });
+    figures.problem = !f.problem.isEmpty() ? f.problem : g.problem;
+    ratios.push_back(g.run.cpu / f.run.cpu);
+    freshMs.push_back(f.run.cpu * 1000 / documents);
+    grownMs.push_back(g.run.cpu * 1000 / documents);
+    double freshFloor = 0, grownFloor = 0;
+    BothInTurn(
+        t % 2 != 0,
+        [&] { freshFloor = ReplaySide(fresh, freshStart, freshRecording.records, &figures.problem); },
+        [&] { grownFloor = ReplaySide(grown, grownStart, grownRecording.records, &figures.problem); });
+    if (freshFloor > 0 && grownFloor > 0) floorRatios.push_back(grownFloor / freshFloor);
+  }
+  figures.ratio = RatioOf(ratios);
+  figures.floorRatio = RatioOf(floorRatios);
+  figures.freshMs = Median(freshMs);
+  figures.grownMs = Median(grownMs);
+  return figures;
+}
+
+}  // namespace
+
+void ReportProgramNewFolders(int grownTo, int documents, int pairs) {
+  std::printf(
+      "\nNew folders made by the program itself (\"/G /X /NV\", the process's CPU time from its start to "
+      "its end, %d pairs of whole runs taken in turns, %d queued documents each bringing a value of its "
+      "own; the grown library: %d documents, three matters of 25,000 beside matters of fifty, a hundred "
+      "matters a client; each stored rule saved through the editor's save)\n",
+      pairs, documents, grownTo);
+  const LevelCase cases[] = {
+      {"the default rule (client \\ matter \\ document type)", {}, Brings::Type},
+      {"the default rule", {}, Brings::Matter},
+      {"the default rule", {}, Brings::Client},
+      {"a stored rule MATTERS \\ %MATTER.MATTER_ID%", QStringLiteral("MATTERS %\\% %MATTER.MATTER_ID%"),
+       Brings::Matter},
+      {"a stored rule CLIENTS \\ %MATTER.CLIENT_ID.CLIENT_ID%",
+       QStringLiteral("CLIENTS %\\% %MATTER.CLIENT_ID.CLIENT_ID%"), Brings::Client},
+      {"a stored rule TYPES \\ %DOCUMENTTYPE.TYPE_ID%", QStringLiteral("TYPES %\\% %DOCUMENTTYPE.TYPE_ID%"),
+       Brings::Type},
+      {"a stored rule AUTHORS \\ %AUTHOR.USER_ID%", QStringLiteral("AUTHORS %\\% %AUTHOR.USER_ID%"),
+       Brings::Author},
+      {"a stored rule CUSTOM \\ %CUSTOM1%", QStringLiteral("CUSTOM %\\% %CUSTOM1%"), Brings::Custom},
+  };
+  for (const LevelCase& c : cases) {
+    const LevelFigures figures = MeasureLevel(c, grownTo, documents, pairs);
+    std::printf("  %s, %s\n", c.rule, BringsName(c.kind));
+    if (!figures.problem.isEmpty()) Print("    PROBLEM", figures.problem);
+    Print("    grown library / fresh library", figures.ratio.Text());
+    Print("    CPU ms per document: fresh, grown",
+          QStringLiteral("%1, %2").arg(figures.freshMs, 0, 'f', 2).arg(figures.grownMs, 0, 'f', 2));
+    Print("    bare replay of its recording: grown / fresh", figures.floorRatio.Text());
+    Print("    SQLite statements per document: fresh, grown", QStringLiteral("%1, %2")
+                                                                  .arg(figures.freshStatements, 0, 'f', 1)
+                                                                  .arg(figures.grownStatements, 0, 'f', 1));
+  }
+}
+
+}  // namespace amb::bench

@@ -54,14 +54,14 @@ QStringList NewValues(Brings kind, const QString& last) {
               documents};
     case Brings::Author:
       return {QStringLiteral("INSERT INTO DOCSADM.PEOPLE (SYSTEM_ID, USER_ID, FULL_NAME, PRIMARY_GROUP) "
-                             "SELECT 60000000 + DOCNUMBER, printf('U%08d', DOCNUMBER), printf('New author "
-                             "%08d', DOCNUMBER), (SELECT PRIMARY_GROUP FROM DOCSADM.PEOPLE WHERE SYSTEM_ID = "
-                             "PROFILE.AUTHOR) ") +
+                             "SELECT 60000000 + DOCNUMBER, printf('U%08d', DOCNUMBER), "
+                             "printf('New author %08d', DOCNUMBER), "
+                             "(SELECT PRIMARY_GROUP FROM DOCSADM.PEOPLE WHERE SYSTEM_ID = PROFILE.AUTHOR) ") +
                   added,
               QStringLiteral("UPDATE DOCSADM.PROFILE SET AUTHOR = 60000000 + DOCNUMBER") + documents};
     case Brings::Type:
-      return {QStringLiteral("INSERT INTO DOCSADM.DOCUMENTTYPES (SYSTEM_ID, TYPE_ID, DESCRIPTION) SELECT "
-                             "30000000 + DOCNUMBER, printf('T%08d', DOCNUMBER), 'New type' ") +
+      return {QStringLiteral("INSERT INTO DOCSADM.DOCUMENTTYPES (SYSTEM_ID, TYPE_ID, DESCRIPTION) "
+                             "SELECT 30000000 + DOCNUMBER, printf('T%08d', DOCNUMBER), 'New type' ") +
                   added,
               QStringLiteral("UPDATE DOCSADM.PROFILE SET DOCUMENTTYPE = 30000000 + DOCNUMBER, MATTER = ") +
                   OwnMatter() + documents};
@@ -73,14 +73,14 @@ QStringList NewValues(Brings kind, const QString& last) {
   QStringList statements;
   if (client)
     statements << QStringLiteral(
-                      "INSERT INTO DOCSADM.CLIENT (SYSTEM_ID, CLIENT_ID, CLIENT_NAME) SELECT "
-                      "70000000 + DOCNUMBER, printf('C%08d', DOCNUMBER), printf('New client %08d', "
-                      "DOCNUMBER) ") +
+                      "INSERT INTO DOCSADM.CLIENT (SYSTEM_ID, CLIENT_ID, CLIENT_NAME) "
+                      "SELECT 70000000 + DOCNUMBER, printf('C%08d', DOCNUMBER), "
+                      "printf('New client %08d', DOCNUMBER) ") +
                       added;
   statements << QStringLiteral(
                     "INSERT INTO DOCSADM.MATTER (SYSTEM_ID, MATTER_ID, MATTER_NAME, CLIENT_ID) "
-                    "SELECT 50000000 + DOCNUMBER, printf('M%08d', DOCNUMBER), printf('New matter "
-                    "%08d', DOCNUMBER), ") +
+                    "SELECT 50000000 + DOCNUMBER, printf('M%08d', DOCNUMBER), "
+                    "printf('New matter %08d', DOCNUMBER), ") +
                     (client ? QStringLiteral("70000000 + DOCNUMBER")
                             : QStringLiteral("(SELECT MIN(SYSTEM_ID) FROM DOCSADM.CLIENT)")) +
                     u' ' + added
@@ -266,11 +266,12 @@ void ReportProgramNewFolders(int grownTo, int documents, int pairs) {
     if (!figures.problem.isEmpty()) Print("    PROBLEM", figures.problem);
     Print("    grown library / fresh library", figures.ratio.Text());
     Print("    CPU ms per document: fresh, grown",
-          QStringLiteral("%1, %2").arg(figures.freshMs, 0, 'f', 2).arg(figures.grownMs, 0, 'f', 2));
+          QStringLiteral("%1, %2").arg(QString::number(figures.freshMs, 'f', 2),
+                                       QString::number(figures.grownMs, 'f', 2)));
     Print("    bare replay of its recording: grown / fresh", figures.floorRatio.Text());
-    Print("    SQLite statements per document: fresh, grown", QStringLiteral("%1, %2")
-                                                                  .arg(figures.freshStatements, 0, 'f', 1)
-                                                                  .arg(figures.grownStatements, 0, 'f', 1));
+    Print("    SQLite statements per document: fresh, grown",
+          QStringLiteral("%1, %2").arg(QString::number(figures.freshStatements, 'f', 1),
+                                       QString::number(figures.grownStatements, 'f', 1)));
   }
 }
 

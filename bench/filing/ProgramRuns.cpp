@@ -268,13 +268,11 @@ void PrintProgram(const ProgramFigures& program, bool repeated) {
   Print("    SQLite statements per document (its whole run)",
         QString::number(program.statementsPerDocument, 'f', 2));
   Print("    of them the program's (SQL objects, keys), the DM objects' and the writes' marks",
-        QStringLiteral("%1, %2")
-            .arg(QString::number(program.programStatements, 'f', 2),
-                 QString::number(program.platformStatements, 'f', 2)));
+        QStringLiteral("%1, %2").arg(QString::number(program.programStatements, 'f', 2),
+                                     QString::number(program.platformStatements, 'f', 2)));
   Print("    exact repeats per document within the run: the program's, the DM objects'",
-        QStringLiteral("%1, %2")
-            .arg(QString::number(program.programRepeats, 'f', 2),
-                 QString::number(program.platformRepeats, 'f', 2)));
+        QStringLiteral("%1, %2").arg(QString::number(program.programRepeats, 'f', 2),
+                                     QString::number(program.platformRepeats, 'f', 2)));
   if (repeated)
     for (const auto& [text, times] : program.programRepeated)
       std::printf("      %.2f x %s\n", double(times) / kProgramDocuments, text.toUtf8().constData());

@@ -29,10 +29,10 @@ struct MatterShape {
 class GrownLibrary {
  public:
   explicit GrownLibrary(Road& road, const MatterShape& shape = {}) : road_(road), shape_(shape) {
-    for (const QString& matter : Column(QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.MATTER WHERE SYSTEM_ID "
-                                                       "< %1 ORDER BY SYSTEM_ID LIMIT %2")
-                                            .arg(kFillerMatters)
-                                            .arg(shape.bigMatters)))
+    for (const QString& matter :
+         Column(QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.MATTER WHERE SYSTEM_ID < %1 "
+                               "ORDER BY SYSTEM_ID LIMIT %2")
+                    .arg(QString::number(kFillerMatters), QString::number(shape.bigMatters))))
       bigMatters_ << matter;
     shape_.bigMatters = static_cast<int>(bigMatters_.size());
     for (const QString& folder :
@@ -64,9 +64,9 @@ class GrownLibrary {
               (QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, "
                               "ITEM_TYPE, STATUS, MATTER, DOCUMENTTYPE, AUTHOR) SELECT %1 + v, %1 + v, "
                               "printf('0 %07d %07d', %2, v), 1, 'D', 0, %3, "
-                              "TY.SYSTEM_ID, PE.SYSTEM_ID FROM n "
-                              "JOIN (SELECT SYSTEM_ID, ROW_NUMBER() OVER (ORDER BY SYSTEM_ID) - 1 AS R "
-                              "FROM DOCSADM.DOCUMENTTYPES) TY ON TY.R = v % ") +
+                              "TY.SYSTEM_ID, PE.SYSTEM_ID FROM n JOIN (SELECT SYSTEM_ID, "
+                              "ROW_NUMBER() OVER (ORDER BY SYSTEM_ID) - 1 AS R FROM DOCSADM.DOCUMENTTYPES) "
+                              "TY ON TY.R = v % ") +
                types +
                QStringLiteral(" JOIN (SELECT SYSTEM_ID, "
                               "ROW_NUMBER() OVER (ORDER BY SYSTEM_ID) - 1 AS R FROM DOCSADM.PEOPLE) PE "
@@ -127,13 +127,14 @@ class GrownLibrary {
                             "printf('Filler client %07d', %2 + v) FROM n")
                  .arg(QString::number(kFillerClients + clients_), QString::number(clients_)))) &&
         (matters <= matters_ ||
-         road_.ExecNumbered(matters - matters_,
-                            QStringLiteral("INSERT INTO DOCSADM.MATTER (SYSTEM_ID, MATTER_ID, MATTER_NAME, "
-                                           "CLIENT_ID) SELECT %1 + v, printf('F%07d', %2 + v), "
-                                           "printf('Filler matter %07d', %2 + v), %3 + (%2 + v) / %4 + 1 "
-                                           "FROM n")
-                                .arg(QString::number(kFillerMatters + matters_), QString::number(matters_),
-                                     QString::number(kFillerClients), QString::number(shape_.mattersPerClient))));
+         road_.ExecNumbered(
+             matters - matters_,
+             QStringLiteral("INSERT INTO DOCSADM.MATTER (SYSTEM_ID, MATTER_ID, MATTER_NAME, "
+                            "CLIENT_ID) SELECT %1 + v, printf('F%07d', %2 + v), "
+                            "printf('Filler matter %07d', %2 + v), %3 + (%2 + v) / %4 + 1 "
+                            "FROM n")
+                 .arg(QString::number(kFillerMatters + matters_), QString::number(matters_),
+                      QString::number(kFillerClients), QString::number(shape_.mattersPerClient))));
     clients_ = std::max(clients_, clients);
     matters_ = std::max(matters_, matters);
     return made;

@@ -31,13 +31,16 @@ TEST(HelpTextLabel, ATokenStaysWholeOnALineThatCanHoldIt) {
       "(%AUTHOR.PRIMARY_GROUP% = 127 or %TYPIST% = 31). A_WORD_LONGER_THAN_ANY_LINE_OF_THIS_LABEL ends.");
   HelpTextLabel label;
   label.setText(help);
-  const int tokenWidth = label.fontMetrics().horizontalAdvance(QStringLiteral("%AUTHOR.PRIMARY_GROUP%"));
+  // The token goes onto its line with the bracket written against it.
+  const int tokenWidth = label.fontMetrics().horizontalAdvance(QStringLiteral("(%AUTHOR.PRIMARY_GROUP%"));
   // From just wide enough for the longest token to twice that: every break point moves through it.
   for (int width = tokenWidth + 2; width <= 2 * tokenWidth; width += 3) {
     label.resize(width, label.heightForWidth(width));
     const QStringList lines = label.ShownLines();
     EXPECT_EQ(lines.join(QString()), help) << width;
     EXPECT_TRUE(BrokenTokens(lines).isEmpty()) << width << ": " << lines.join(u'|').toStdString();
+    for (const QString& line : lines)
+      EXPECT_FALSE(line.trimmed().endsWith(u'(')) << width << ": " << lines.join(u'|').toStdString();
     // The word without a token still breaks where the edge comes: no line is wider than the label.
     for (const QString& line : lines)
       EXPECT_LE(label.fontMetrics().horizontalAdvance(line.trimmed()), width) << line.toStdString();
@@ -60,6 +63,9 @@ TEST(HelpTextLabel, ATokenWiderThanTheLabelStandsWholeOnALineOfItsOwn) {
     const QStringList lines = label.ShownLines();
     EXPECT_EQ(lines.join(QString()), text);
     EXPECT_TRUE(BrokenTokens(lines).isEmpty()) << lines.join(u'|').toStdString();
+    // The bracket written against a token goes with it, never left alone on the line before.
+    for (const QString& line : lines)
+      EXPECT_FALSE(line.trimmed().endsWith(u'(')) << lines.join(u'|').toStdString();
   }
 }
 

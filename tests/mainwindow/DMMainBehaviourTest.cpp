@@ -47,6 +47,7 @@ class DMMainTabs : public DMMainFixture {
 
 TEST_F(DMMainTabs, EachTabShowsItsFramesAtTheTabStripCorner) {
   const QPoint place = TabPlace();
+  const QPoint buttons = window.FrameButtons->pos();
   ClickTab(DMMain::TabPause);
   EXPECT_EQ(window.CurrentTab(), DMMain::TabPause);
   EXPECT_FALSE(window.FramePause->isHidden());
@@ -71,7 +72,7 @@ TEST_F(DMMainTabs, EachTabShowsItsFramesAtTheTabStripCorner) {
   EXPECT_TRUE(window.FramePause->isHidden());
   // The frames that every tab shows stay where they are.
   EXPECT_FALSE(window.FrameButtons->isHidden());
-  EXPECT_EQ(window.FrameButtons->pos(), QPoint(0, TwipsToPixels(5160)));
+  EXPECT_EQ(window.FrameButtons->pos(), buttons);
 }
 
 TEST_F(DMMainTabs, ScreenLockFreezesTheTabAndTheOptions) {
@@ -448,7 +449,10 @@ TEST_F(DMMainFixture, ALargerTextGrowsTheWindowAndKeepsItsTwips) {
     EXPECT_EQ(window.OuterGeometryTwips(), outer);
     EXPECT_NEAR(client->width(), scale * (TwipsToPixels(4830) - frameWidth), 1);
     EXPECT_GE(client->height(), window.FrameInfo->geometry().bottom() + 1);
-    EXPECT_NEAR(window.FrameInfo->geometry().bottom() + 1, scale * TwipsToPixels(8640 + 420), 1);
+    // Measured from the buttons' frame: on a screen that the window does not fit, the frames from
+    // the buttons down stand in the strip kept in view below the page.
+    EXPECT_NEAR(window.FrameInfo->geometry().bottom() + 1 - window.FrameButtons->y(),
+                scale * (TwipsToPixels(8640 + 420) - TwipsToPixels(5160)), 2);
     window.TabStrip_Click(DMMain::TabPause);
     EXPECT_EQ(window.FramePause->pos(),
               (window.TabStrip->pos() + QPointF(TwipsToPixels(60), TwipsToPixels(360)) * scale).toPoint());

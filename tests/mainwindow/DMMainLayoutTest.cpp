@@ -270,12 +270,13 @@ TEST_F(DMMainFixture, DesignStateOfEntriesAndControls) {
   EXPECT_EQ(window.LibraryEntry(0)->text(), QString());
   EXPECT_EQ(window.LastSortColumn, QString());
   EXPECT_EQ(window.LastSortOrder, 0);
-  // Every frame stands in its designed place with the General tab selected.
+  // The General tab is selected and its frames show; the other tabs' frames wait hidden beside the
+  // window, where Tab would otherwise take the focus into controls nobody sees.
   EXPECT_EQ(window.TabStrip->currentIndex(), 0);
   EXPECT_EQ(window.CurrentTab(), DMMain::TabGeneral);
-  for (QWidget* frame : {static_cast<QWidget*>(window.FrameOptions), static_cast<QWidget*>(window.FrameRules),
-                         static_cast<QWidget*>(window.FramePause)})
-    EXPECT_FALSE(frame->isHidden()) << frame->objectName().toStdString();
+  EXPECT_FALSE(window.FrameOptions->isHidden());
+  for (QWidget* frame : {static_cast<QWidget*>(window.FrameRules), static_cast<QWidget*>(window.FramePause)})
+    EXPECT_TRUE(frame->isHidden()) << frame->objectName().toStdString();
 }
 
 TEST_F(DMMainFixture, TabsWithTheirTooltips) {

@@ -177,6 +177,8 @@ struct SharedState {
     std::vector<LibraryFault> Faults;
     // The first statement's wait for a library's lock that a stop request cut short.
     LibraryFault StoppedWait;
+    // A command (no run in hand) met a library at fault: it ends there, as a stop would end it.
+    bool CommandEndsAtFault = false;
 
     // What connecting each library learned, for the program run (entry 0 unused).
     std::vector<LibraryCacheEntry> LibraryCache;

@@ -10,6 +10,7 @@
 #include "common/SharedState.h"
 #include "common/library/LibraryFaults.h"
 #include "mainwindow/DMMain.h"
+#include "security/workspaces/WorkspaceNotice.h"
 
 namespace amb {
 
@@ -138,7 +139,10 @@ void DMMain::OnEntryTriggered(QAction* entry, bool checkedNow) {
   const QString outer = std::exchange(commandInHand_, PlainCaption(entry->text()));
   emit MenuEntryClicked(name);
   commandInHand_ = outer;
-  if (outer.isEmpty() && !state_.Run.RunFlag) TellFaultsMet(PlainCaption(entry->text()));
+  if (outer.isEmpty() && !state_.Run.RunFlag) {
+    FinishWorkspaceNotices(state_);
+    TellFaultsMet(PlainCaption(entry->text()));
+  }
 }
 
 // A library the command met at fault was sent nothing further, so the command's work there is not

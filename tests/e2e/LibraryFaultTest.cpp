@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -22,75 +23,20 @@
 #include <memory>
 
 #include "DefaultStopSignals.h"
+#include "OwnDisk.h"
 #include "SessionCheck.h"
 #include "platform/dmsim/SessionConfig.h"
 
 namespace {
 
 using amb::dmsim::Engine;
+using amb::test::OwnDisk;
 
 const auto kEngineName = [](const ::testing::TestParamInfo<Engine>& info) {
   return info.param == Engine::Oracle ? std::string("Oracle") : std::string("SqlServer");
 };
 
 const char* const kBeside[] = {"-wal", "-shm", "-journal"};
-
-// A file system of the library's own, mounted for the test and unmounted at its end: a small
-// tmpfs, or an ext4 image that an error reported on it turns read-only under its open files, as a
-// failing disk does.
-class OwnDisk {
- public:
-  OwnDisk(const QString& path, bool ext4) : path_(path) {
-    QDir().mkpath(path);
-    if (ext4) {
-      const QString image = path + QStringLiteral(".img");
-      mounted_ = QProcess::execute(QStringLiteral("truncate"),
-                                   {QStringLiteral("-s"), QStringLiteral("64M"), image}) == 0 &&
-                 QProcess::execute(QStringLiteral("mkfs.ext4"),
-                                   {QStringLiteral("-q"), QStringLiteral("-F"), image}) == 0 &&
-                 QProcess::execute(
-                     QStringLiteral("mount"),
-                     {QStringLiteral("-o"), QStringLiteral("loop,errors=remount-ro"), image, path}) == 0;
-    } else {
-      mounted_ = QProcess::execute(QStringLiteral("mount"),
-                                   {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                    QStringLiteral("size=64m"), QStringLiteral("tmpfs"), path}) == 0;
-    }
-  }
-  ~OwnDisk() {
-    if (mounted_) QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), path_});
-  }
-  OwnDisk(const OwnDisk&) = delete;
-  OwnDisk& operator=(const OwnDisk&) = delete;
-
-  bool Mounted() const { return mounted_; }
-
-  // Takes all but `bytes` of the room left.
-  void FillLeaving(qint64 bytes) {
-    QFile filler(path_ + QStringLiteral("/filler"));
-    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return;
-    const QByteArray block(4096, 'x');
-    while (QStorageInfo(path_).bytesAvailable() > bytes + block.size())
-      if (filler.write(block) != block.size()) break;
-  }
-
-  // The kernel's own test switch of an ext4 file system: an error, after which it is read-only.
-  bool TurnReadOnly() {
-    QProcess source;
-    source.start(QStringLiteral("findmnt"),
-                 {QStringLiteral("-n"), QStringLiteral("-o"), QStringLiteral("SOURCE"), path_});
-    source.waitForFinished();
-    const QString device =
-        QFileInfo(QString::fromLocal8Bit(source.readAllStandardOutput()).trimmed()).fileName();
-    QFile trigger(QStringLiteral("/sys/fs/ext4/%1/trigger_fs_error").arg(device));
-    if (!trigger.open(QIODevice::WriteOnly)) return false;
-    return trigger.write("1") == 1;
-  }
-
- private:
-  QString path_;
-  bool mounted_ = false;
-};
 
 // Another program in a write transaction on the library's file, kept open until it is let go.
 class LockKeeper {
@@ -115,6 +61,22 @@ class LockKeeper {
 };
 
 enum class Fault { DiskFull, ReadOnly, FileGone, Locked };
+
+// How long the program may take from a fault to its end. A fault met at once ends the work within a
+// moment: the bound leaves room for a loaded machine's start and end of the program. A lock costs the
+// one statement that waits the library's busy time (15 seconds); a second wait would pass the bound.
+constexpr double kFaultSeconds = 8;
+constexpr double kLockSeconds = 20;
+// The statements that fail in the library at fault: the one that met it, and those already on their way
+// in the step in hand. Statements sent after it would fail by the hundred.
+constexpr int kFailedStatements = 3;
+
+// The failed statements the run's last line on standard error counts; 0 when it names none.
+int FailedStatements(const QString& standardError) {
+  static const QRegularExpression count(QStringLiteral("(\\d+) failed statement\\(s\\)"));
+  const QRegularExpressionMatch match = count.match(standardError);
+  return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
 
 struct Ended {
   bool finished = false;
@@ -395,23 +357,28 @@ TEST_P(LibraryFault, ARunEndsAtTheFaultWithOneLineAndTheNextRunFilesAll) {
     const char* name;
     Fault fault;
     QStringList words;  // of the line, beside the file
+    double seconds;     // from the fault to the end, at most
   } cases[] = {
       {"the disk fills",
        Fault::DiskFull,
        {QStringLiteral("is on a full disk"), QStringLiteral("No space left on device"),
-        QStringLiteral("free room on that disk")}},
+        QStringLiteral("free room on that disk")},
+       kFaultSeconds},
       {"the file system turns read-only",
        Fault::ReadOnly,
        {QStringLiteral("has become read-only"), QStringLiteral("Read-only file system"),
-        QStringLiteral("writable again")}},
+        QStringLiteral("writable again")},
+       kFaultSeconds},
       {"the file is moved away",
        Fault::FileGone,
        {QStringLiteral("cannot be reached"), QStringLiteral("No such file or directory"),
-        QStringLiteral("bring the file")}},
+        QStringLiteral("bring the file")},
+       kFaultSeconds},
       {"another program keeps it locked",
        Fault::Locked,
        {QStringLiteral("locked by another program"), QStringLiteral("database is locked"),
-        QStringLiteral("end that program")}},
+        QStringLiteral("end that program")},
+       kLockSeconds},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -440,8 +407,9 @@ TEST_P(LibraryFault, ARunEndsAtTheFaultWithOneLineAndTheNextRunFilesAll) {
     Report(c.name, ended, before + QStringLiteral(" -> ") + Sums(folder));
     ASSERT_TRUE(ended.finished);
     EXPECT_EQ(ended.exitCode, 3);
-    // A hang guard: the fault ends the run, not the whole queue ground through it.
-    EXPECT_LT(ended.seconds, 60) << ended.standardError.toStdString();
+    // The fault ends the run: no further statement goes to the library, none waits for its lock again.
+    EXPECT_LT(ended.seconds, c.seconds) << ended.standardError.toStdString();
+    EXPECT_LE(FailedStatements(ended.standardError), kFailedStatements) << ended.standardError.toStdString();
     ExpectSaidOnce(ended.standardError, file, c.words);
     EXPECT_TRUE(ended.standardError.contains(QStringLiteral("its documents stay queued")));
     EXPECT_FALSE(QFile::exists(file + QStringLiteral("-journal")));
@@ -511,7 +479,7 @@ TEST_P(LibraryFault, ADmsimCommandEndsAtTheFaultWithOneLine) {
     Report(c.name, ended, Sums(folder));
     ASSERT_TRUE(ended.finished);
     EXPECT_EQ(ended.exitCode, 1);
-    EXPECT_LT(ended.seconds, 60);
+    EXPECT_LT(ended.seconds, c.fault == Fault::Locked ? kLockSeconds : kFaultSeconds);
     ExpectSaidOnce(ended.standardError, file, c.words);
 
     Mend(c.fault, stage, file);

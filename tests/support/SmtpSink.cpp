@@ -142,7 +142,10 @@ void SmtpSink::KeepSilent(int client) {
 }
 
 void SmtpSink::Converse(int client) {
-  if (manner_ == SinkManner::NeverGreeting) return KeepSilent(client);
+  const int connection = ++connections_;
+  if (manner_ == SinkManner::Closing) return;
+  if (manner_ == SinkManner::NeverGreeting || (manner_ == SinkManner::SilentOnce && connection == 1))
+    return KeepSilent(client);
   LineReader reader(client);
   Reply(client, "220 sink ESMTP ready");
   SinkMessage message;

@@ -1,7 +1,8 @@
 #pragma once
 // A small SMTP server for tests: listens on a free local port in a thread of its own and records
 // the envelope and the data of every message it accepts. It can refuse every message instead, or
-// fall silent: never greet, or say nothing more after MAIL FROM, until the client goes away.
+// fall silent: never greet, or say nothing more after MAIL FROM, until the client goes away; or close
+// every connection at once.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,8 @@ enum class SinkManner {
   Refusing,         // greets, then answers every MAIL FROM with 554
   NeverGreeting,    // takes the connection and says nothing
   SilentAfterMail,  // greets and answers EHLO, then says nothing from MAIL FROM on
+  SilentOnce,       // takes the first connection and says nothing; accepts every later one
+  Closing,          // closes every connection as soon as it has taken it
 };
 
 class SmtpSink {
@@ -38,6 +41,7 @@ class SmtpSink {
   int Port() const { return port_; }
   QString Server() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
   std::vector<SinkMessage> Messages() const;
+  int Connections() const { return connections_; }
   // Until a silent sink has fallen silent to a client (for a never-greeting one: taken its
   // connection); false after `milliseconds`.
   bool WaitUntilSilent(int milliseconds) const;
@@ -55,6 +59,7 @@ class SmtpSink {
   int port_ = 0;
   std::atomic<bool> stop_{false};
   std::atomic<bool> silent_{false};
+  std::atomic<int> connections_{0};
   mutable std::mutex mutex_;
   std::vector<SinkMessage> messages_;
   std::thread thread_;

@@ -36,7 +36,16 @@ bool NoteLibraryFault(SharedState& state, const QString& library, const dm::Stor
   if (!Kept(fault.Kind)) return false;
   state.Library.Faults.push_back({library, fault});
   LogWithDash(state, LibraryFaultText(state.Library.Faults.back()));
+  // A run ends its work in that library and goes on with the others; a command ends, as at a stop.
+  if (!state.Run.RunInProgress) {
+    state.Library.CommandEndsAtFault = true;
+    state.Run.CancelFlag = true;
+  }
   return true;
+}
+
+bool CommandMetFault(const SharedState& state) {
+  return state.Library.CommandEndsAtFault && !state.Run.RunInProgress;
 }
 
 const LibraryFault* FaultOfLibrary(const SharedState& state, const QString& library) {
@@ -53,6 +62,7 @@ bool ConnectedLibraryFaulted(const SharedState& state) {
 void ForgetLibraryFaults(SharedState& state) {
   state.Library.Faults.clear();
   state.Library.StoppedWait = {};
+  state.Library.CommandEndsAtFault = false;
 }
 
 QString StoppedWaitText(const SharedState& state) {

@@ -17,8 +17,12 @@ struct LibraryFault {
 };
 
 // Keeps the fault of `library` when it is one that every next statement would meet (the first one
-// found is kept), and logs it once. True when the library now has such a fault.
+// found is kept), and logs it once. True when the library now has such a fault. Outside a run, the
+// command in hand ends there: the Esc flag is set, and stays set to the command's end.
 bool NoteLibraryFault(SharedState& state, const QString& library, const dm::StoreFaultInfo& fault);
+// Whether the command in hand (no run) met a library at fault: its loops end there, as its statements
+// would all fail.
+bool CommandMetFault(const SharedState& state);
 // The fault kept for `library`, or null.
 const LibraryFault* FaultOfLibrary(const SharedState& state, const QString& library);
 // Whether the connected library has a fault kept.

@@ -30,7 +30,7 @@
 #include "engine/runloop/RunLoopServices.h"
 #include "platform/dm/DmDocuments.h"
 #include "platform/dm/DmSession.h"
-#include "platform/mail/Mailer.h"
+#include "security/workspaces/WorkspaceNotice.h"
 
 namespace amb {
 
@@ -211,7 +211,6 @@ RunLoop::Next RunLoop::StartRun() {
   ui.SetText(QStringLiteral("LabelDocLibrary"), QString());
   state_.Run.FilingSeconds = 0;
   state_.Run.FolderSeconds = 0;
-  if (state_.Mail) state_.Mail->SilentServers.clear();
   state_.Run.AddedDocsCount = state_.Run.AddedFoldersCount = state_.Run.ErrorsCount = state_.Run.NFRowsCount =
       0;
   state_.Run.LibraryAddedDocsCount = state_.Run.LibraryAddedFoldersCount = state_.Run.LibraryErrorsCount = 0;
@@ -616,6 +615,7 @@ void RunLoop::CommonEnd(bool withSeparator) {
   ui.SetBusyPointer(false);
   ui.SetStatusText(savedStatus_);
   MonitorHeartbeat(state_);
+  FinishWorkspaceNotices(state_);
   if (Unattended()) ReportIncompleteRun();
   const bool endProgram =
       HasSwitch(state_.Program.CommandLine.toUpper(), QStringLiteral("/X")) || state_.Session.EndAfterRun;

@@ -2,8 +2,11 @@
 // The mail component as the program sees it: one message handed over with its sender, recipient,
 // subject, body, format number and server, and an outcome that says whether it went out. Tests
 // replace the SMTP client with a recording one or point it at a local sink.
+#include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
+#include <map>
+#include <vector>
 
 namespace amb::mail {
 
@@ -28,14 +31,22 @@ struct MailOutcome {
   bool TimedOut = false;  // the server did not answer in time
 };
 
+// A server that let a notice wait out its timeout is asked again only after a pause, so that a silent
+// server does not cost a timeout per notice: its notices wait meanwhile, in their order, and are sent
+// when it is asked again or at the end of the run or command.
+struct NoticeOutbox {
+  std::map<QString, QDeadlineTimer> Paused;  // by server: until when it is not asked
+  std::vector<MailMessage> Waiting;
+  std::map<QString, int> Unsent;  // by server: notices of the run that did not go out
+};
+
 class Mailer {
  public:
   virtual ~Mailer() = default;
   virtual MailOutcome Send(const MailMessage& message) = 0;
 
-  // Servers that let a notice of the run in hand wait out its timeout: the run's later notices skip
-  // them, as each would wait as long. The run clears the list when it starts.
-  QStringList SilentServers;
+  // The notices of the run or command in hand that wait for their server, and what did not go out.
+  NoticeOutbox Outbox;
 };
 
 }  // namespace amb::mail

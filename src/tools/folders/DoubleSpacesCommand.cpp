@@ -9,6 +9,7 @@
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/LibraryFaults.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
@@ -87,6 +88,7 @@ int RunStage(SharedState& state, const SpaceStage& stage) {
   }
   int changed = 0;
   for (const Rename& row : work) {
+    if (CommandMetFault(state)) break;
     if (row.NewName.isEmpty() || row.NewName == row.Name) continue;
     Skippable([&] {
       changed += RunChange(state, QString::fromLatin1(stage.Update).arg(FixSQLText(row.NewName), row.Key));
@@ -107,7 +109,8 @@ bool RemoveDupSpaces(SharedState& state) {
     // Renamed folders change the order of the chains they are in, which this station may hold.
     WhileStationClaimed(state, QStringLiteral("Remove Duplicate Spaces"), [&] {
       int changed = 0;
-      for (const SpaceStage& stage : kStages) Skippable([&] { changed += RunStage(state, stage); });
+      for (const SpaceStage& stage : kStages)
+        if (!CommandMetFault(state)) Skippable([&] { changed += RunStage(state, stage); });
       const QString text = QStringLiteral("There were %1 item(s) changed").arg(changed);
       ShowMessage(state, text, BoxIcon::Information);
       WriteLog(state, text);

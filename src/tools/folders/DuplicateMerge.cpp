@@ -118,13 +118,23 @@ PassEnd RunPass(SharedState& state, DuplicateMergeRun& run, bool& firstPass) {
   return run.PassChangeCount != 0 || run.PassRemovedCount != 0 ? PassEnd::Again : PassEnd::Finished;
 }
 
+// The links the merge left where they were, as their move would have closed a loop of links.
+QString LoopLinksText(const DuplicateMergeRun& run) {
+  if (run.LoopLinksLeft.isEmpty()) return QString();
+  return QStringLiteral(
+             " %1 link(s) were left where they were, as moving them would close a loop of links: "
+             "folder %2.")
+      .arg(QString::number(run.LoopLinksLeft.size()), run.LoopLinksLeft.join(QStringLiteral("; folder ")));
+}
+
 void ShowClosing(SharedState& state, const DuplicateMergeRun& run) {
   const QString text =
       QStringLiteral(
           "Finished processing duplicate folder item(s) at %1. \r\nThere were %2 folders(s) "
           "and item(s) moved, %3 folder(s) removed, and %4 error(s).")
           .arg(state.Now().time().toString(QStringLiteral("hh:mm:ss AP")), QString::number(run.MovedCount),
-               QString::number(run.RemovedCount), QString::number(run.ErrorCount));
+               QString::number(run.RemovedCount), QString::number(run.ErrorCount)) +
+      LoopLinksText(run);
   ShowStatus(state, text);
   ShowMessage(state, text, BoxIcon::Information);
 }

@@ -71,6 +71,9 @@ struct DuplicateMergeRun {
   // Folders kept because their contents could not all be moved ("<number>|<library>"): later passes
   // leave them alone, so that a folder that cannot be emptied does not make the passes go on forever.
   QSet<QString> KeptFolders;
+  // Links left in a member because moving them into the survivor would close a loop of links, each
+  // as "#<item> in #<member> (into #<survivor>)": the member stays with them.
+  QStringList LoopLinksLeft;
 };
 
 inline QString FolderKey(const QString& number, const QString& library) {

@@ -7,6 +7,7 @@
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/LibraryFaults.h"
 #include "common/sql/NumberLists.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
@@ -295,6 +296,7 @@ void CleanUpClientImportFolders(RepairRun& run) {
   if (!ConnectLibrary(state, kClientFolderLibrary)) return;
   run.Status(QStringLiteral("Processing cleanup of IMPORT.IMPORT folders in library MATTERS"));
   for (const int folder : StampAndListSubFolders(run, kClientImportFolder)) {
+    if (CommandMetFault(state)) break;
     const QString library = ConnectedLibraryName(state);
     run.Status(QStringLiteral("Processing cleanup of folder %1 in library %2")
                    .arg(QString::number(folder), library));

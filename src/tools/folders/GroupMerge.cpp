@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "common/Log.h"
 #include "common/SharedState.h"
@@ -154,6 +155,9 @@ struct HeldChains {
   std::unique_ptr<FolderChainLock> Survivor;
   // The member's rows as read under its chain.
   QSet<QString> Read;
+  // Links left in the member because their move would close a loop of links.
+  int LoopLinksLeft = 0;
+  bool OnlyLoopLinksLeft = false;  // every other content moved
 };
 
 // False when another workstation kept one too long: nothing is held then.
@@ -177,10 +181,60 @@ bool HoldChains(SharedState& state, const DuplicateMember& member, const Duplica
   return true;
 }
 
+// The folders of the connected library that lead to `folder` through its own links, the folder itself
+// among them; nothing when they could not all be read.
+std::optional<QSet<QString>> FoldersLeadingTo(SharedState& state, const QString& folder) {
+  const QString own = RemoteLibraryIdSql(ConnectedLibraryName(state));
+  QSet<QString> found{folder};
+  QStringList next{folder};
+  while (!next.isEmpty()) {
+    const QueryRows read =
+        ReadRows(state,
+                 QStringLiteral("SELECT DISTINCT PARENT FROM [OWNER].FOLDER_ITEM WHERE DOCNUMBER IN (%1) "
+                                "AND (PARENT_LIBRARY = 0 OR PARENT_LIBRARY IS NULL OR PARENT_LIBRARY = %2) "
+                                "AND (LIBRARY = 0 OR LIBRARY IS NULL OR LIBRARY = %2)")
+                     .arg(next.join(QStringLiteral(", ")), own),
+                 1);
+    if (read.Failed) return std::nullopt;
+    next.clear();
+    for (const QStringList& row : NumberedRows(read)) {
+      const QString parent = FormatWhole(Val(row[0]));
+      if (found.contains(parent)) continue;
+      found.insert(parent);
+      next << parent;
+    }
+  }
+  return found;
+}
+
+// Whether the entry's item leads to the survivor through links of the connected library: moved into
+// the survivor, it would hold itself. The folders are read once per member, at its first entry of this
+// library; a read that failed counts as a loop, and the link stays.
+bool WouldCloseLoop(SharedState& state, const DuplicateMember& survivor, const ContentEntry& entry,
+                    std::optional<std::optional<QSet<QString>>>& leading) {
+  const QString here = ConnectedLibraryName(state);
+  if (!SameLibrary(survivor.ItemLibrary, here) || !SameLibrary(entry.ItemLibrary, here)) return false;
+  if (!leading) leading = FoldersLeadingTo(state, survivor.Number);
+  return !*leading || (*leading)->contains(FormatWhole(Val(entry.Docnumber)));
+}
+
+void LeaveLoopLink(SharedState& state, DuplicateMergeRun& run, const DuplicateMember& member,
+                   const DuplicateMember& survivor, const ContentEntry& entry) {
+  const QString item = FormatWhole(Val(entry.Docnumber));
+  run.LoopLinksLeft << QStringLiteral("#%1 in #%2 (into #%3)").arg(item, member.Number, survivor.Number);
+  WriteLog(state,
+           QStringLiteral("Warning: Item #%1 stays in folder #%2 in library %3: moved into folder #%4 it "
+                          "would close a loop of links, as item #%1 leads to folder #%4")
+               .arg(item, member.Number, ConnectedLibraryName(state), survivor.Number));
+  WriteLog(state, DashLine());
+}
+
 // The entries move into the survivor in their order, held there already or not; false at the first
-// that could not move.
+// that could not move. A link whose move would close a loop of links stays in the member, counted in
+// `held`, and the entries after it move all the same.
 bool MoveEntries(SharedState& state, DuplicateMergeRun& run, const DuplicateMember& member,
-                 const DuplicateMember& survivor, const std::vector<ContentEntry>& contents) {
+                 const DuplicateMember& survivor, const std::vector<ContentEntry>& contents,
+                 HeldChains& held) {
   ShowStatus(state, QStringLiteral("Moving %1 folder item(s) into folder #%2 in library %3")
                         .arg(QString::number(contents.size()), survivor.Number, ConnectedLibraryName(state)));
   WriteLog(state, DashLine());
@@ -188,7 +242,13 @@ bool MoveEntries(SharedState& state, DuplicateMergeRun& run, const DuplicateMemb
       state,
       QStringLiteral("SELECT VERSION_ID FROM [OWNER].VERSIONS WHERE DOCNUMBER = %1 ORDER BY VERSION_ID")
           .arg(survivor.Number)));
+  std::optional<std::optional<QSet<QString>>> leading;
   for (const ContentEntry& entry : contents) {
+    if (WouldCloseLoop(state, survivor, entry, leading)) {
+      LeaveLoopLink(state, run, member, survivor, entry);
+      ++held.LoopLinksLeft;
+      continue;
+    }
     bool failed = false;
     const bool there = SurvivorHolds(state, survivor, entry, &failed) != 0;
     // The rows wait behind one that could not move, so that a later run appends them in the same
@@ -219,7 +279,9 @@ bool MoveContents(SharedState& state, DuplicateMergeRun& run, const DuplicateMem
   const std::vector<ContentEntry> contents = ReadContents(state, member, survivor, &unread);
   bool allMoved = !unread;
   for (const ContentEntry& entry : contents) held.Read.insert(FormatWhole(Val(entry.SystemId)));
-  if (allMoved && !contents.empty()) allMoved = MoveEntries(state, run, member, survivor, contents);
+  if (allMoved && !contents.empty()) allMoved = MoveEntries(state, run, member, survivor, contents, held);
+  held.OnlyLoopLinksLeft = allMoved && held.LoopLinksLeft > 0;
+  if (held.LoopLinksLeft > 0) allMoved = false;
   // Given back before the chains are looked at again: their sort takes them itself.
   held.Survivor.reset();
   if (!contents.empty()) KeepChainWhole(state, survivor.Number);
@@ -285,9 +347,12 @@ class MemberMerge {
   }
 
   // False when the member was kept.
+  // False when the member was kept with an error: the members after it wait for a later run.
   bool Run() {
-    if (!MoveContentsIntoSurvivor())
+    if (!MoveContentsIntoSurvivor()) {
+      if (held_.OnlyLoopLinksLeft) return KeepForLoops();
       return Keep(QStringLiteral("not all of its items could be moved into folder #") + survivor_.Number);
+    }
     if (!PutSurvivorInOrder())
       return Keep(
           QStringLiteral("the items of folder #%1 could not be put in name order").arg(survivor_.Number));
@@ -315,6 +380,21 @@ class MemberMerge {
     BackToEntryLibrary();
     KeepMember(state_, run_, member_, why);
     return false;
+  }
+
+  // A member that holds only links whose move would close a loop keeps them: no error, and it never
+  // changes, so the members after it go on.
+  bool KeepForLoops() {
+    Skippable([&] { held_.Member.reset(); });
+    BackToEntryLibrary();
+    run_.KeptFolders.insert(FolderKey(member_.Number, member_.ItemLibrary));
+    WriteLog(state_,
+             QStringLiteral("Folder #%1 in library %2 was kept: it holds %3 link(s) that would close a "
+                            "loop of links in folder #%4")
+                 .arg(member_.Number, member_.ItemLibrary, QString::number(held_.LoopLinksLeft),
+                      survivor_.Number));
+    WriteLog(state_, DashLine());
+    return true;
   }
 
   bool MoveContentsIntoSurvivor() {

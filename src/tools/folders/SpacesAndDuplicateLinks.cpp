@@ -9,6 +9,7 @@
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/LibraryFaults.h"
 #include "common/sql/FolderChainLock.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
@@ -86,6 +87,7 @@ void RunNameStage(SharedState& state, const NameStage& stage) {
   SetLabel(state, "LabelRead", QString());
   int done = 0;
   for (const SpacedName& row : rows) {
+    if (CommandMetFault(state)) break;
     Skippable([&] {
       const QString collapsed = CollapsedName(state, stage, row.Name, row.Docnumber);
       RunChange(state, QString::fromLatin1(stage.Update).arg(FixSQLText(collapsed), row.SystemId));
@@ -227,6 +229,7 @@ bool RemoveDuplicateLinks(SharedState& state) {
   bool deletedInFolder = false;
   QStringList heldFolders;
   for (size_t i = 0; i < rows.size(); ++i) {
+    if (CommandMetFault(state)) break;
     const DuplicateLinkRow& row = rows[i];
     Skippable([&] {
       const RowEnd end = WorkDuplicateRow(state, row);
@@ -265,7 +268,7 @@ bool StripSpacesAndDups(SharedState& state, const QString& LibraryName) {
                    ConnectedLibraryName(state));
     WriteLog(state, DashLine());
     for (const NameStage& stage : kNameStages) Skippable([&] { RunNameStage(state, stage); });
-    Skippable([&] { result = RemoveDuplicateLinks(state); });
+    if (!CommandMetFault(state)) Skippable([&] { result = RemoveDuplicateLinks(state); });
   }
   WriteLog(state, DashLine());
   Skippable([&] {

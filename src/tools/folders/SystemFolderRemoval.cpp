@@ -358,6 +358,9 @@ bool RemoveSubFoldersFirst(SharedState& state, LibraryClearRun& run, const Clear
   const int number = run.Folders[index].Number;
   const QString library = run.Folders[index].Library;
   for (int round = 1;; ++round) {
+    // A fault of the library ends the clear at once (Esc lets the folder in hand finish): the folder
+    // stays for the next run.
+    if (CommandMetFault(state)) return false;
     const std::optional<std::vector<int>> subFolders = ClearedSubFolders(state, run, number, library);
     if (!subFolders) return false;
     QStringList left;
@@ -392,7 +395,7 @@ bool HoldEmptiedOfFolders(SharedState& state, LibraryClearRun& run, const ClearS
   const int number = run.Folders[index].Number;
   const QString library = run.Folders[index].Library;
   for (int round = 1; round <= kFolderPasses; ++round) {
-    if (!RemoveSubFoldersFirst(state, run, services, index, inHand)) return false;
+    if (!RemoveSubFoldersFirst(state, run, services, index, inHand) || CommandMetFault(state)) return false;
     own.emplace(state, number, library);
     if (own->Take() == FolderLockOutcome::Busy) {
       WriteLog(state, own->StillHeldWarning(QStringLiteral("the folder stays for the next run")));
@@ -413,6 +416,7 @@ bool HoldEmptiedOfFolders(SharedState& state, LibraryClearRun& run, const ClearS
 
 void RemoveFolder(SharedState& state, LibraryClearRun& run, const ClearServices& services, size_t index,
                   std::vector<int>& inHand, dm::DmFolderPtr& folder, dm::DmProfilePtr& profile) {
+  if (CommandMetFault(state)) return;
   folder = OpenListedFolder(state, run.Folders[index]);
   if (!folder) {
     if (RemovedElsewhere(state, run.Folders[index])) return;

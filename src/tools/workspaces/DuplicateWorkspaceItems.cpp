@@ -13,6 +13,7 @@
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/LibraryFaults.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlRunner.h"
 #include "tools/folders/CountedStep.h"
@@ -96,7 +97,7 @@ struct DuplicateRun {
 void RemoveGroup(SharedState& state, DuplicateRun& run, const DuplicateGroup& group) {
   const std::vector<int> members = ReadMembers(state, group);
   if (members.size() < 2) return;
-  for (size_t i = 0; i + 1 < members.size(); ++i) {
+  for (size_t i = 0; i + 1 < members.size() && !CommandMetFault(state); ++i) {
     const int changed = RunChange(
         state,
         QStringLiteral("DELETE FROM [OWNER].REGISTRY WHERE SYSTEM_ID = %1 OR ENTITYID = %1").arg(members[i]));
@@ -127,7 +128,7 @@ void ProcessLibrary(SharedState& state, DuplicateRun& run, int position) {
                    .arg(QString::number(groups.size()), library, QString::number(position + 1),
                         QString::number(run.Libraries.size())));
     WriteLog(state, DashLine());
-    for (size_t g = 0; g < groups.size(); ++g) {
+    for (size_t g = 0; g < groups.size() && !CommandMetFault(state); ++g) {
       Skippable([&] { RemoveGroup(state, run, groups[g]); });
       SetLabel(state, "LabelRead", FormatWhole(static_cast<double>(g + 1)));
       if ((g + 1) % 50 == 0 && state.Ui) state.Ui->PumpEvents();
@@ -160,7 +161,7 @@ bool RunOverLibraries(SharedState& state, DuplicateRun& run) {
   state.Rules.KeepLoadedRules = true;
   if (state.Ui) state.Ui->SetBusyPointer(true);
   for (const char* label : {"LabelTotal", "LabelRead", "LabelNF"}) SetLabel(state, label, QString());
-  for (int k = 0; k < run.Libraries.size(); ++k)
+  for (int k = 0; k < run.Libraries.size() && !CommandMetFault(state); ++k)
     RunCountedStep(state, run.Errors,
                    QStringLiteral("removing duplicate workspace items in library ") + run.Libraries[k],
                    [&] { ProcessLibrary(state, run, k); });

@@ -10,6 +10,7 @@
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/LibraryFaults.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "tools/folders/FolderSqlRows.h"
@@ -89,7 +90,7 @@ void RetypeFolders(SharedState& state) {
   ShowStatus(state, QStringLiteral("Changing the documenttype for %1 folder(s)").arg(n));
   WriteLog(state, DashLine());
   int changed = 0;
-  for (size_t i = 1; i <= n; ++i) {
+  for (size_t i = 1; i <= n && !CommandMetFault(state); ++i) {
     if (i % 100 == 0 && state.Ui) {
       state.Ui->SetStatusText(
           QStringLiteral("Processing folder %1 of %2").arg(QString::number(i), QString::number(n)));

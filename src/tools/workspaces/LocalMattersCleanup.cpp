@@ -11,6 +11,7 @@
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/LibraryFaults.h"
 #include "security/workspaces/SortWorkspace.h"
 #include "tools/folders/FolderSqlRows.h"
 #include "tools/workspaces/WorkspaceItemRemoval.h"
@@ -141,6 +142,7 @@ struct Outcome {
 Outcome RemoveListed(SharedState& state, const std::vector<ListRow>& list, const QString& library) {
   Outcome outcome;
   for (const ListRow& entry : list) {
+    if (CommandMetFault(state)) break;
     if (entry.Workspace != kLocalMattersWorkspace) continue;
     WorkspaceItemRemoval request;
     request.User_ID = entry.UserId;

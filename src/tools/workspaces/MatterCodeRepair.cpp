@@ -11,6 +11,7 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/LibraryFaults.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "tools/folders/FolderSqlRows.h"
@@ -111,7 +112,7 @@ std::vector<QString> LocalSubFolders(SharedState& state, const QString& folder) 
 int CarryToSubFolders(SharedState& state, const QString& folder, size_t position) {
   const std::vector<QString> children = LocalSubFolders(state, folder);
   int changed = 0;
-  for (size_t k = 0; k < children.size(); ++k) {
+  for (size_t k = 0; k < children.size() && !CommandMetFault(state); ++k) {
     if (state.Ui)
       state.Ui->SetStatusText(
           QStringLiteral("Updating %1 of %2 (%3)")
@@ -158,7 +159,7 @@ int UpdateEach(SharedState& state, const std::vector<QStringList>& list, const Q
   ShowStatus(state, heading.arg(list.size()));
   LogDashLine(state);
   int total = 0;
-  for (size_t g = 1; g <= list.size(); ++g) {
+  for (size_t g = 1; g <= list.size() && !CommandMetFault(state); ++g) {
     Progress(state, QStringLiteral("Updating %1 of %2").arg(QString::number(g), QString::number(list.size())),
              g);
     Skippable([&] { total += update(list[g - 1], g); });

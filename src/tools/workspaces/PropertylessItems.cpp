@@ -9,6 +9,7 @@
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/LibraryFaults.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "security/workspaces/SortWorkspace.h"
@@ -133,13 +134,13 @@ void RebuildItems(SharedState& state, const BuilderRun& run) {
   // Every search while the folder library is connected, then every write in the library in hand.
   const QString processed = ConnectedLibraryName(state);
   if (!ConnectLibrary(state, run.FolderLibrary)) return;
-  for (size_t i = 0; i < items.size(); ++i) {
+  for (size_t i = 0; i < items.size() && !CommandMetFault(state); ++i) {
     FindFolder(state, items[i]);
     SetLabel(state, "LabelRead", FormatWhole(static_cast<double>(i + 1)));
   }
   if (!ConnectLibrary(state, processed)) return;
   SetLabel(state, "LabelRead", QStringLiteral("0"));
-  for (size_t i = 0; i < items.size(); ++i) {
+  for (size_t i = 0; i < items.size() && !CommandMetFault(state); ++i) {
     if (items[i].Search == FolderSearch::Found)
       WriteItemProperties(state, run, items[i]);
     else if (items[i].Search == FolderSearch::NoneOrSeveral)

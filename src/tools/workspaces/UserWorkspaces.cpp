@@ -8,6 +8,7 @@
 #include "common/StatusLine.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/LibraryFaults.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
 #include "security/workspaces/WorkspaceRegistry.h"
@@ -158,7 +159,7 @@ void CreateControlRecords(SharedState& state, BuilderRun& run) {
   ShowStatus(state, QStringLiteral("Creating %1 user control records in library %2")
                         .arg(QString::number(users.size()), run.Library));
   LogDashLine(state);
-  for (size_t i = 0; i < users.size(); ++i) {
+  for (size_t i = 0; i < users.size() && !CommandMetFault(state); ++i) {
     LogWithDash(state, QStringLiteral("Creating user control record for user ") + users[i].UserId);
     if (!InsertControlRecord(state, users[i])) ++run.Failures;
     SetLabel(state, "LabelRead", FormatWhole(static_cast<double>(i + 1)));
@@ -193,7 +194,7 @@ void CreateMissingWorkspaces(SharedState& state, BuilderRun& run) {
   ShowStatus(state, QStringLiteral("Creating %1 workspace control records in library %2")
                         .arg(QString::number(users.size()), run.Library));
   LogDashLine(state);
-  for (size_t i = 0; i < users.size(); ++i) {
+  for (size_t i = 0; i < users.size() && !CommandMetFault(state); ++i) {
     if (InsertWorkspaceNode(state, run, users[i]) != 0) {
       ShowStatus(state, QStringLiteral("Workspace \"%1\" successfully created for user %2")
                             .arg(run.Workspace, users[i].UserId));
@@ -225,7 +226,7 @@ void RepairWorkspaceProperties(SharedState& state, BuilderRun& run) {
   LogDashLine(state);
   SetLabel(state, "LabelTotal", FormatWhole(static_cast<double>(run.Users.size())));
   SetLabel(state, "LabelRead", QString());
-  for (size_t i = 0; i < run.Users.size(); ++i) {
+  for (size_t i = 0; i < run.Users.size() && !CommandMetFault(state); ++i) {
     RepairWorkspace(state, run, run.Users[i]);
     SetLabel(state, "LabelRead", FormatWhole(static_cast<double>(i + 1)));
   }

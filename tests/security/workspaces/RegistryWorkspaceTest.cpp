@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "WorkspaceFixture.h"
+#include "security/workspaces/WorkspaceNotice.h"
 #include "security/workspaces/WorkspaceRegistry.h"
 
 namespace amb::test {
@@ -310,21 +311,56 @@ TEST_F(RegistryItems, MailThatCannotGoOutIsLoggedAndTheItemStays) {
   EXPECT_TRUE(sink.Messages().empty());
 }
 
-// A server that lets a notice wait out its timeout is not asked again in the same run, which would
-// wait as long for each notice; the items still go in.
-TEST_F(RegistryItems, AServerThatDidNotAnswerIsNotAskedAgainInTheRun) {
-  SmtpSink silent(SinkManner::NeverGreeting);
-  state.Rules.EmailServer = silent.Server();
+// Every notice is tried. One that meets a server silent past its timeout waits, with the notices after
+// it, until the server's pause is over or the run ends; at the end a server silent again is asked no
+// more. Each notice not sent is logged with its recipient, and their number by server.
+TEST_F(RegistryItems, EveryNoticeIsTriedAndThoseNotSentAreCountedByServer) {
   mailer.ConnectTimeoutSeconds = 1;
-  EXPECT_TRUE(AddToWorkspace(state, Folder(501, QStringLiteral("Lease"))));
-  EXPECT_TRUE(AddToWorkspace(state, Folder(502, QStringLiteral("Other"))));
-  EXPECT_EQ(OrderedItems(WorkspaceNode(kJsmithId)), (QStringList{"1 Lease", "2 Other"}));
-  EXPECT_EQ(LogLines().filter(QStringLiteral("Sending email to")).size(), 1) << LogText().toStdString();
-  EXPECT_TRUE(Logged(QStringLiteral("Warning: Unable to send email to jsmith@example.com on server %1 (the "
-                                    "server did not answer an earlier email of this run)")
-                         .arg(silent.Server())))
-      << LogText().toStdString();
-  EXPECT_EQ(mailer.SilentServers, QStringList{silent.Server()});
+  const struct {
+    const char* name;
+    SinkManner manner;
+    bool pauseOver;  // the server's pause ends after the first notice
+    int sentBeforeEnd;
+    int sent;
+    int connections;
+  } cases[] = {
+      {"slow once", SinkManner::SilentOnce, false, 0, 4, 5},
+      {"slow once, its pause over", SinkManner::SilentOnce, true, 4, 4, 5},
+      {"silent", SinkManner::NeverGreeting, false, 0, 0, 2},
+      {"refusing", SinkManner::Refusing, false, 0, 0, 4},
+      {"closing", SinkManner::Closing, false, 0, 0, 4},
+  };
+  int folder = 500;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmtpSink server(c.manner);
+    state.Rules.EmailServer = server.Server();
+    ClearLog();
+    for (int i = 0; i < 4; ++i) {
+      ++folder;
+      EXPECT_TRUE(AddToWorkspace(state, Folder(folder, QStringLiteral("Item %1").arg(folder))));
+      if (i == 0 && c.pauseOver) mailer.Outbox.Paused[server.Server()] = QDeadlineTimer(0);
+    }
+    EXPECT_EQ(static_cast<int>(server.Messages().size()), c.sentBeforeEnd);
+    FinishWorkspaceNotices(state);
+    EXPECT_EQ(static_cast<int>(server.Messages().size()), c.sent);
+    EXPECT_EQ(server.Connections(), c.connections);
+    const int unsent = 4 - c.sent;
+    EXPECT_EQ(LogLines()
+                  .filter(QStringLiteral("Warning: Unable to send email to jsmith@example.com on server %1 (")
+                              .arg(server.Server()))
+                  .size(),
+              unsent)
+        << LogText().toStdString();
+    EXPECT_EQ(
+        Logged(QStringLiteral("Warning: %1 email notice(s) were not sent through server %2 (the log names "
+                              "each recipient)")
+                   .arg(unsent)
+                   .arg(server.Server())),
+        unsent > 0)
+        << LogText().toStdString();
+    EXPECT_TRUE(mailer.Outbox.Waiting.empty());
+  }
 }
 
 }  // namespace

@@ -204,23 +204,59 @@ TEST_F(DuplicateMerge, SiblingsFoldIntoTheLowestAndWorkspaceItemsFollow) {
   EXPECT_EQ(ui.checks.value(QStringLiteral("CheckDisplayErrors")), 0);
 }
 
-// The duplicate 250 holds its own parent 10, as a hand edit leaves it: the merge is not caught in the
-// loop; it moves the link with the rest, and the loop, now through the survivor, is left for the user
-// as it was found.
-TEST_F(DuplicateMerge, ALoopOfLinksThroughADuplicateIsMovedAsFound) {
+// A link whose move into the survivor would close a loop of links is left in the duplicate, which
+// stays with it; the rest moves, and the closing box and the log name the link. No merge makes a loop:
+// one the library had is left as found. The sibling 250 holds its own parent 10, as a hand edit leaves it.
+TEST_F(DuplicateMerge, ALinkWhoseMoveWouldCloseALoopStaysInTheDuplicate) {
   LaySiblings();
   FileFolder(17, 250, 10, QStringLiteral("Parent"));
-  ASSERT_TRUE(dmsim::CheckLibrary(*sim->Session(), kMainLib)
-                  .contains(QStringLiteral("a loop of links: folder 10 holds 250, 250 holds 10")));
-  for (BoxAnswer a : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Ok}) dialogs.Expect(a);
+  const auto loops = [this] {
+    return dmsim::CheckLibrary(*sim->Session(), kMainLib).filter(QStringLiteral("a loop of links"));
+  };
+  const QString loopFound = QStringLiteral("a loop of links: folder 10 holds 250, 250 holds 10");
+  ASSERT_EQ(loops(), QStringList{loopFound});
+  // A second pass finds the kept duplicate again and leaves it.
+  for (BoxAnswer a : {BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Yes, BoxAnswer::Ok}) dialogs.Expect(a);
   EXPECT_TRUE(RemoveDupFolders(state, services));
 
-  EXPECT_FALSE(Exists(250));
-  EXPECT_EQ(Items(120), (QStringList{"10", "801", "802", "803", "804"}));
-  EXPECT_TRUE(ClosingBox().endsWith(QLatin1String(" 1 folder(s) removed, and 0 error(s).")))
+  EXPECT_TRUE(Exists(250));
+  EXPECT_EQ(Items(120), (QStringList{"801", "802", "803", "804"}));
+  // 803, held by 120 already, stays with the duplicate as well.
+  EXPECT_EQ(Items(250), (QStringList{"10", "803"}));
+  EXPECT_TRUE(LogText().contains(QLatin1String("Item #10 stays in folder #250"))) << LogText().toStdString();
+  EXPECT_TRUE(ClosingBox().endsWith(QStringLiteral(
+      " 0 folder(s) removed, and 0 error(s). 1 link(s) were left where they were, as moving them would close "
+      "a loop of links: folder #10 in #250 (into #120).")))
       << ClosingBox().toStdString();
-  EXPECT_TRUE(dmsim::CheckLibrary(*sim->Session(), kMainLib)
-                  .contains(QStringLiteral("a loop of links: folder 10 holds 120, 120 holds 10")));
+  EXPECT_EQ(loops(), QStringList{loopFound});
+}
+
+// The root 901, a duplicate of root 31, holds a folder that holds 31: moved into 31, it would hold 31.
+TEST_F(DuplicateMerge, ARootsDuplicateKeepsAFolderThatHoldsTheRoot) {
+  for (int folder : {31, 901}) {
+    AddFolder(kMainLib, folder, QStringLiteral("Matters"), QStringLiteral("AMBRELLIS"));
+    MakeRoot(folder);
+  }
+  AddFolder(kMainLib, 900, QStringLiteral("Holder"), QStringLiteral("AMBRELLIS"));
+  AddDocument(kMainLib, 902, QStringLiteral("Memo"));
+  FileFolder(21, 901, 900, QStringLiteral("Holder"));
+  FileFolder(22, 900, 31, QStringLiteral("Matters"));
+  FileDocument(23, 901, 902, QStringLiteral("Memo"));
+  const auto loops = [this] {
+    return dmsim::CheckLibrary(*sim->Session(), kMainLib).filter(QStringLiteral("a loop of links"));
+  };
+  ASSERT_EQ(loops(), QStringList());
+  for (BoxAnswer a : {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::No, BoxAnswer::Ok}) dialogs.Expect(a);
+  EXPECT_TRUE(RemoveDupFolders(state, services));
+
+  EXPECT_TRUE(Exists(901));
+  EXPECT_EQ(Items(31), QStringList{"902"});
+  EXPECT_EQ(Items(901), QStringList{"900"});
+  EXPECT_TRUE(ClosingBox().endsWith(QStringLiteral(
+      "1 link(s) were left where they were, as moving them would close a loop of links: folder #900 in #901 "
+      "(into #31).")))
+      << ClosingBox().toStdString();
+  EXPECT_EQ(loops(), QStringList());
 }
 
 // Another workstation merging at the same moment removes the duplicate's profile first: the folder

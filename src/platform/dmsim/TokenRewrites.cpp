@@ -519,6 +519,31 @@ Outcome CheckDistinctOrder(const TokenEditor& ed, int from, int to, const Dialec
   return std::nullopt;
 }
 
+// Whether the subquery whose parenthesis opens at p stands for a value rather than a table.
+bool UsedAsValue(const TokenEditor& ed, int p) {
+  const int prev = p - 1;
+  static const char* const tableContexts[] = {"IN",   "EXISTS", "FROM", "JOIN", "ANY",    "ALL",
+                                              "SOME", "UNION",  "INTO", "AS",   "EXCEPT", "INTERSECT"};
+  bool scalar = prev >= 0;
+  for (const char* w : tableContexts)
+    if (ed.IsWord(prev, w)) scalar = false;
+  if (scalar && ed.IsKind(prev, TokenKind::Comma)) {
+    // A comma in a FROM list separates tables, anywhere else values.
+    for (int k = prev - 1; k >= 0; --k) {
+      if (ed.Depth(k) != ed.Depth(p)) continue;
+      const Token& t = ed.At(k);
+      if (t.IsWord("FROM") || t.IsWord("JOIN")) {
+        scalar = false;
+        break;
+      }
+      if (t.IsWord("SELECT") || t.IsWord("WHERE") || t.IsWord("SET") || t.IsWord("VALUES") ||
+          t.IsWord("ON") || t.IsWord("HAVING") || t.IsWord("BY") || t.Kind == TokenKind::LeftParen)
+        break;
+    }
+  }
+  return scalar;
+}
+
 // A subquery used as a value gives its value through dmsim_single(value, COUNT(*) OVER ()): the
 // engines refuse such a subquery when it gives more than one row, SQLite would take the first.
 // The count sees every row before the first is given. Each subquery gains a fixed text, so nested
@@ -527,27 +552,7 @@ Outcome CheckDistinctOrder(const TokenEditor& ed, int from, int to, const Dialec
 void GuardScalarSubqueries(TokenEditor& ed, int from, int to) {
   for (int p = to; p >= from; --p) {
     if (!ed.IsKind(p, TokenKind::LeftParen) || !ed.IsWord(p + 1, "SELECT")) continue;
-    const int prev = p - 1;
-    static const char* const tableContexts[] = {"IN",   "EXISTS", "FROM", "JOIN", "ANY",    "ALL",
-                                                "SOME", "UNION",  "INTO", "AS",   "EXCEPT", "INTERSECT"};
-    bool scalar = prev >= 0;
-    for (const char* w : tableContexts)
-      if (ed.IsWord(prev, w)) scalar = false;
-    if (scalar && ed.IsKind(prev, TokenKind::Comma)) {
-      // A comma in a FROM list separates tables, anywhere else values.
-      for (int k = prev - 1; k >= 0; --k) {
-        if (ed.Depth(k) != ed.Depth(p)) continue;
-        const Token& t = ed.At(k);
-        if (t.IsWord("FROM") || t.IsWord("JOIN")) {
-          scalar = false;
-          break;
-        }
-        if (t.IsWord("SELECT") || t.IsWord("WHERE") || t.IsWord("SET") || t.IsWord("VALUES") ||
-            t.IsWord("ON") || t.IsWord("HAVING") || t.IsWord("BY") || t.Kind == TokenKind::LeftParen)
-          break;
-      }
-    }
-    if (!scalar) continue;
+    if (!UsedAsValue(ed, p)) continue;
     const int select = p + 1;
     const int depth = ed.Depth(select);
     const int close = ed.Match(p);

@@ -48,8 +48,7 @@ struct Cabinet : bench::BenchLibrary {
     AddFilingRows(items, 200000, kFolder);
     Exec(QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE, "
                         "STATUS) VALUES (%1, %1, '%2', 1, 'D', 0)")
-             .arg(kNewDocument)
-             .arg(NewName(items, place)));
+             .arg(QString::number(kNewDocument), NewName(items, place)));
     Exec(
         QStringLiteral("CREATE INDEX DOCSADM.FOLDER_ITEM_TREL01 ON FOLDER_ITEM (DOCNUMBER, LIBRARY, PARENT, "
                        "PARENT_LIBRARY)"));

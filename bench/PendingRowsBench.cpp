@@ -20,8 +20,8 @@ struct Library : bench::BenchLibrary {
     ExecNumbered(
         kDocuments,
         QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, STATUS, ITEM_TYPE, "
-                       "AUTHOR, TYPIST, DOCUMENTTYPE, APPLICATION) SELECT 100000 + v, v, 'Document ' || "
-                       "v, 0, 'D', 21, 22, 40, 1 FROM n"));
+                       "AUTHOR, TYPIST, DOCUMENTTYPE, APPLICATION) SELECT 100000 + v, v, "
+                       "'Document ' || v, 0, 'D', 21, 22, 40, 1 FROM n"));
     QueueRows(kDocuments, QStringLiteral("'PROFILE'"), true);
     QueueRows(kFolderItems, QStringLiteral("'FOLDER_ITEM'"), false);
     Connect();

@@ -118,8 +118,7 @@ void LockPass(benchmark::State& bench, int rows, bool lockIndexes, bool folderIt
   for (auto _ : bench) {
     bench.PauseTiming();
     station.Exec(
-        QStringLiteral("UPDATE DOCSADM.NEEDS_FOLDERING SET STATUS = 0, LOCKED_BY = '' WHERE "
-                       "STATUS = -1"));
+        QStringLiteral("UPDATE DOCSADM.NEEDS_FOLDERING SET STATUS = 0, LOCKED_BY = '' WHERE STATUS = -1"));
     bench.ResumeTiming();
     if (LockBatch(station.state, options) != 100) bench.SkipWithError("the pass did not lock 100 rows");
   }

@@ -53,13 +53,11 @@ class FlatFolder {
     road.Exec(
         bench::Numbers(items) +
         QStringLiteral("INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, "
-                       "LIBRARY, DISPLAYNAME, NODE_TYPE, \"NEXT\", ISFIRST, STATUS) SELECT 5000000 + v, %1, "
-                       "F.PARENT_LIBRARY, 4000000 + v, F.LIBRARY, printf('Aaa filler %06d', v), 'D', CASE "
-                       "WHEN v = %2 THEN %3 ELSE 5000001 + v END, CASE WHEN v = 1 THEN 'Y' ELSE 'N' END, 0 "
-                       "FROM n, DOCSADM.FOLDER_ITEM F WHERE F.SYSTEM_ID = %3")
-            .arg(folder_)
-            .arg(items)
-            .arg(head));
+                       "LIBRARY, DISPLAYNAME, NODE_TYPE, \"NEXT\", ISFIRST, STATUS) SELECT 5000000 + v, "
+                       "%1, F.PARENT_LIBRARY, 4000000 + v, F.LIBRARY, printf('Aaa filler %06d', v), 'D', "
+                       "CASE WHEN v = %2 THEN %3 ELSE 5000001 + v END, CASE WHEN v = 1 THEN 'Y' ELSE 'N' "
+                       "END, 0 FROM n, DOCSADM.FOLDER_ITEM F WHERE F.SYSTEM_ID = %3")
+            .arg(folder_, QString::number(items), head));
     road.Exec(QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET ISFIRST = 'N' WHERE SYSTEM_ID = %1").arg(head));
     if (!road.AddFilingRows(items, 4000000, folder_.toInt())) problem = QStringLiteral("the fillers' rows");
     if (!road.SetQueueTriggers(true)) problem = QStringLiteral("the queue triggers were not turned on");
@@ -70,10 +68,9 @@ class FlatFolder {
     const QString last =
         road.Scalar(QStringLiteral("SELECT MAX(DOCNUMBER) FROM DOCSADM.PROFILE WHERE DOCNUMBER < 4000000"));
     const Timing batch = road.File(kFlatDocuments, [&] {
-      road.Exec(
-          QStringLiteral("UPDATE DOCSADM.PROFILE SET MATTER = %1, DOCUMENTTYPE = %2, DOCNAME = %4 WHERE "
-                         "DOCNUMBER > %3 AND DOCNUMBER < 4000000")
-              .arg(matter_, type_, last, PlacedName(place_, items_)));
+      road.Exec(QStringLiteral("UPDATE DOCSADM.PROFILE SET MATTER = %1, DOCUMENTTYPE = %2, DOCNAME = %4 "
+                               "WHERE DOCNUMBER > %3 AND DOCNUMBER < 4000000")
+                    .arg(matter_, type_, last, PlacedName(place_, items_)));
     });
     ++batches_;
     return {batch.wall / kFlatDocuments, batch.cpu / kFlatDocuments};
@@ -90,8 +87,9 @@ class FlatFolder {
     // The chain as the whole-chain sort leaves it: each item's NEXT is the row that follows it by name.
     const QString misplaced = road.Scalar(
         QStringLiteral(
-            "SELECT COUNT(*) FROM (SELECT \"NEXT\" AS N, LEAD(SYSTEM_ID, 1, 0) OVER (ORDER BY "
-            "DISPLAYNAME, SYSTEM_ID) AS F FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1) WHERE N <> F")
+            "SELECT COUNT(*) FROM (SELECT \"NEXT\" AS N, LEAD(SYSTEM_ID, 1, "
+            "0) OVER (ORDER BY DISPLAYNAME, SYSTEM_ID) AS F FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1) "
+            "WHERE N <> F")
             .arg(folder_));
     if (misplaced != QLatin1String("0"))
       problem = QStringLiteral("%1 items out of name order in the folder").arg(misplaced);

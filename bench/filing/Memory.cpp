@@ -34,14 +34,15 @@ void ReportMemory(int memoryDocuments, const MemoryFigures& memory, const QStrin
         QString::number(memory.late, 'f', 1));
   Print("  growth", Growth(memory.early, memory.late));
   Print("  of which the library's engine (SQLite), MB",
-        QStringLiteral("%1 -> %2").arg(memory.earlyEngine, 0, 'f', 1).arg(memory.lateEngine, 0, 'f', 1));
+        QStringLiteral("%1 -> %2")
+            .arg(QString::number(memory.earlyEngine, 'f', 1), QString::number(memory.lateEngine, 'f', 1)));
   Print("  growth without the library's engine",
         Growth(memory.early - memory.earlyEngine, memory.late - memory.lateEngine));
   Print("  heap in use without the engine, MB",
         QStringLiteral("%1 -> %2 (%3)")
-            .arg(memory.earlyHeap - memory.earlyEngine, 0, 'f', 2)
-            .arg(memory.lateHeap - memory.lateEngine, 0, 'f', 2)
-            .arg(Growth(memory.earlyHeap - memory.earlyEngine, memory.lateHeap - memory.lateEngine)));
+            .arg(QString::number(memory.earlyHeap - memory.earlyEngine, 'f', 2),
+                 QString::number(memory.lateHeap - memory.lateEngine, 'f', 2),
+                 Growth(memory.earlyHeap - memory.earlyEngine, memory.lateHeap - memory.lateEngine)));
 }
 
 }  // namespace amb::bench

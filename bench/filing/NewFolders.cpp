@@ -1,4 +1,6 @@
 // The new folders' figure: documents that make a folder, filed into a grown library against a fresh one.
+#include <QLocale>
+
 #include "CrowdedLibrary.h"
 #include "Figures.h"
 #include "GrownLibrary.h"
@@ -25,8 +27,8 @@ Timing FileNew(Road& road, NewValue kind) {
       return;
     }
     if (kind == NewValue::Type) {
-      road.Exec(QStringLiteral("INSERT INTO DOCSADM.DOCUMENTTYPES (SYSTEM_ID, TYPE_ID, DESCRIPTION) SELECT "
-                               "30000000 + DOCNUMBER, printf('T%08d', DOCNUMBER), 'New type' ") +
+      road.Exec(QStringLiteral("INSERT INTO DOCSADM.DOCUMENTTYPES (SYSTEM_ID, TYPE_ID, DESCRIPTION) "
+                               "SELECT 30000000 + DOCNUMBER, printf('T%08d', DOCNUMBER), 'New type' ") +
                 added);
       // Its type folder alone is new, as in the fresh library.
       road.Exec(QStringLiteral("UPDATE DOCSADM.PROFILE SET DOCUMENTTYPE = 30000000 + DOCNUMBER, MATTER = ") +
@@ -37,13 +39,13 @@ Timing FileNew(Road& road, NewValue kind) {
                                ? QStringLiteral("70000000 + DOCNUMBER")
                                : QStringLiteral("(SELECT MIN(SYSTEM_ID) FROM DOCSADM.CLIENT)");
     if (kind == NewValue::Client)
-      road.Exec(QStringLiteral("INSERT INTO DOCSADM.CLIENT (SYSTEM_ID, CLIENT_ID, CLIENT_NAME) SELECT "
-                               "70000000 + DOCNUMBER, printf('C%08d', DOCNUMBER), printf('New client %08d', "
-                               "DOCNUMBER) ") +
+      road.Exec(QStringLiteral("INSERT INTO DOCSADM.CLIENT (SYSTEM_ID, CLIENT_ID, CLIENT_NAME) "
+                               "SELECT 70000000 + DOCNUMBER, printf('C%08d', DOCNUMBER), "
+                               "printf('New client %08d', DOCNUMBER) ") +
                 added);
     road.Exec(QStringLiteral("INSERT INTO DOCSADM.MATTER (SYSTEM_ID, MATTER_ID, MATTER_NAME, CLIENT_ID) "
-                             "SELECT 50000000 + DOCNUMBER, printf('M%08d', DOCNUMBER), printf('New matter "
-                             "%08d', DOCNUMBER), ") +
+                             "SELECT 50000000 + DOCNUMBER, printf('M%08d', DOCNUMBER), "
+                             "printf('New matter %08d', DOCNUMBER), ") +
               client + u' ' + added);
     road.Exec(QStringLiteral("UPDATE DOCSADM.PROFILE SET MATTER = 50000000 + DOCNUMBER") + documents);
   });
@@ -148,7 +150,8 @@ void ReportNewFolders(int documents, int folders) {
       "%d pairs of batches of %d documents, thread CPU time; the grown library's documents fifty a "
       "matter, ten matters a client, of the library's types and authors in turn)\n",
       kPairs, kFlatDocuments);
-  const QString crowd = QStringLiteral("%L1 documents, %L2 other folders").arg(documents).arg(folders);
+  const QString crowd = QStringLiteral("%1 documents, %2 other folders")
+                            .arg(QLocale().toString(documents), QLocale().toString(folders));
   const NewFolderCase cases[] = {
       {"the default rule", PublicTopLevel, {NewValue::Type, NewValue::Matter, NewValue::Client}},
       {"the default rule retroactive",

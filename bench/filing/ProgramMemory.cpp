@@ -58,7 +58,8 @@ void ReportProgramMemory(const std::vector<ProgramMemory>& runs) {
               .arg(run.documents)
               .toUtf8()
               .constData(),
-          QStringLiteral("%1, %2").arg(run.peakMb, 0, 'f', 1).arg(run.cpuMs, 0, 'f', 3));
+          QStringLiteral("%1, %2").arg(QString::number(run.peakMb, 'f', 1),
+                                       QString::number(run.cpuMs, 'f', 3)));
   }
   if (runs.size() > 1)
     Print("  growth from the first to the last", Growth(runs.front().peakMb, runs.back().peakMb));

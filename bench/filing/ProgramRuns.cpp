@@ -217,18 +217,18 @@ void PrintProgram(const ProgramFigures& program) {
   if (!program.problem.isEmpty()) Print("  PROBLEM (the program itself)", program.problem);
   Print("  the program /G /X /NV CPU time / its floor", program.unattended.Text());
   Print("  the program /G /NV, its window kept, / its floor", program.watched.Text());
-  Print("    CPU ms per document: /G /X /NV, /G /NV, floor", QStringLiteral("%1, %2, %3")
-                                                                 .arg(program.unattendedMs, 0, 'f', 3)
-                                                                 .arg(program.watchedMs, 0, 'f', 3)
-                                                                 .arg(program.floorMs, 0, 'f', 3));
+  Print("    CPU ms per document: /G /X /NV, /G /NV, floor",
+        QStringLiteral("%1, %2, %3")
+            .arg(QString::number(program.unattendedMs, 'f', 3), QString::number(program.watchedMs, 'f', 3),
+                 QString::number(program.floorMs, 'f', 3)));
   Print("    SQLite statements per document (its whole run)",
         QString::number(program.statementsPerDocument, 'f', 2));
   if (!program.atDefaults) return;
   Print("  the program /G /X (its defaults) / /G /X /NV", program.defaults.Text());
   Print("    CPU ms per document, /G /X", QString::number(program.defaultsMs, 'f', 3));
-  Print("    log per document, /G /X: bytes, lines", QStringLiteral("%1, %2")
-                                                         .arg(program.logBytesPerDocument, 0, 'f', 0)
-                                                         .arg(program.logLinesPerDocument, 0, 'f', 1));
+  Print("    log per document, /G /X: bytes, lines",
+        QStringLiteral("%1, %2").arg(QString::number(program.logBytesPerDocument, 'f', 0),
+                                     QString::number(program.logLinesPerDocument, 'f', 1)));
 }
 
 }  // namespace amb::bench

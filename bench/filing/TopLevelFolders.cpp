@@ -15,20 +15,23 @@ bool AddFiledFolders(Road& road, int count, int first, int documents) {
                            .arg(road.db->Config().UserId);
   // Item `at` + v (and its link) into folder `parent` + v: the k-th of `per`, its name `name`.
   const auto link = [&](int parent, int at, int per, const QString& name, bool folder) {
-    const QString item = QStringLiteral("%1 + (v - 1) * %2 + k").arg(at).arg(per);
-    const QString each = QStringLiteral(
-                             "FROM n, (WITH RECURSIVE m(k) AS (SELECT 1 UNION ALL SELECT k + 1 "
-                             "FROM m WHERE k < %1) SELECT k FROM m) ")
-                             .arg(per);
-    return road.ExecNumbered(count,
-                             QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, "
-                                            "APPLICATION, ITEM_TYPE, STATUS) SELECT %1, %1, %2, %3, '%4', 0 ")
-                                     .arg(item, name,
-                                          folder ? QStringLiteral("(SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE "
-                                                                  "APPLICATION = 'FOLDER')")
-                                                 : QStringLiteral("1"),
-                                          folder ? QStringLiteral("F") : QStringLiteral("D")) +
-                                 each) &&
+    const QString item =
+        QStringLiteral("%1 + (v - 1) * %2 + k").arg(QString::number(at), QString::number(per));
+    const QString each =
+        QStringLiteral(
+            "FROM n, "
+            "(WITH RECURSIVE m(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM m WHERE k < %1) SELECT k FROM m) ")
+            .arg(per);
+    return road.ExecNumbered(
+               count,
+               QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, "
+                              "APPLICATION, ITEM_TYPE, STATUS) SELECT %1, %1, %2, %3, '%4', 0 ")
+                       .arg(item, name,
+                            folder ? QStringLiteral(
+                                         "(SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE APPLICATION = 'FOLDER')")
+                                   : QStringLiteral("1"),
+                            folder ? QStringLiteral("F") : QStringLiteral("D")) +
+                   each) &&
            (!folder || road.ExecNumbered(count, QStringLiteral("INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, "
                                                                "DOCNUMBER, DESCRIPTION) SELECT %1, %1, '' ")
                                                         .arg(item) +
@@ -38,10 +41,8 @@ bool AddFiledFolders(Road& road, int count, int first, int documents) {
                                      "DOCNUMBER, LIBRARY, DISPLAYNAME, NODE_TYPE, \"NEXT\", ISFIRST, "
                                      "STATUS) SELECT %1, %2 + v, 0, %1, 0, %3, '%4', CASE WHEN k = %5 THEN "
                                      "0 ELSE %1 + 1 END, CASE WHEN k = 1 THEN 'Y' ELSE 'N' END, 0 ")
-                              .arg(item)
-                              .arg(parent)
-                              .arg(name, folder ? QStringLiteral("F") : QStringLiteral("D"))
-                              .arg(per) +
+                              .arg(item, QString::number(parent), name,
+                                   folder ? QStringLiteral("F") : QStringLiteral("D"), QString::number(per)) +
                           each) &&
            road.ExecNumbered(count, QStringLiteral("INSERT INTO DOCSADM.SECURITY (THING, PERSONORGROUP, "
                                                    "ACCESSRIGHTS) SELECT %1, %2, 255 ")
@@ -50,8 +51,7 @@ bool AddFiledFolders(Road& road, int count, int first, int documents) {
            road.ExecNumbered(count, QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, "
                                                    "ACTIVITY_TYPE, START_DATE, REF_LIBRARY) SELECT %1 + v, "
                                                    "%2, 46, '2020-01-02', 0 ")
-                                            .arg(parent)
-                                            .arg(user) +
+                                            .arg(QString::number(parent), user) +
                                         each);
   };
   const bool made = AddFolders(road, count, first, false) && road.SetQueueTriggers(false) &&

@@ -126,8 +126,7 @@ class BenchLibrary {
     for (const char* column : {"TABLE_NAME", "MACHINE_NAME", "LOCK_TIME"})
       Exec(QStringLiteral("INSERT INTO DOCSADM.DOCSCOLUMN (SYSTEM_ID, TBNAME, COLNAME) VALUES (%1, "
                           "'NEEDS_FOLDERING', '%2')")
-               .arg(key++)
-               .arg(QLatin1String(column)));
+               .arg(QString::number(key++), QLatin1String(column)));
   }
 
   // `count` rows queued as the triggers queue them, SID 1 to `count` (`v` in `table`, an SQL
@@ -172,19 +171,16 @@ class BenchLibrary {
                         QStringLiteral("INSERT INTO DOCSADM.SECURITY (THING, PERSONORGROUP, ACCESSRIGHTS) "
                                        "SELECT %1 + v, %2, 255 FROM n UNION ALL SELECT %1 + v, "
                                        "(SELECT MIN(SYSTEM_ID) FROM DOCSADM.GROUPS), 63 FROM n")
-                            .arg(first)
-                            .arg(user)) &&
+                            .arg(QString::number(first), user)) &&
            ExecNumbered(count,
                         QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, "
                                        "START_DATE, REF_LIBRARY) SELECT %1 + v, %2, T.A, '2020-01-02', 0 "
                                        "FROM n, (SELECT 2 AS A UNION ALL SELECT 3 UNION ALL SELECT 3) T")
-                            .arg(first)
-                            .arg(user)) &&
+                            .arg(QString::number(first), user)) &&
            ExecNumbered(count,
                         QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, "
                                        "START_DATE, REF_LIBRARY) SELECT %1, %2, 46, '2020-01-02', 0 FROM n")
-                            .arg(folder)
-                            .arg(user));
+                            .arg(QString::number(folder), user));
   }
 
   // `count` documents added through the DM objects with random authors, types and matters (the

@@ -20,12 +20,13 @@ inline bool AddFolders(Road& road, int count, int first, bool publicFolders) {
   const QString name = QStringLiteral("printf('Other folder %07d', v)");
   const bool made =
       road.SetQueueTriggers(false) &&
-      road.ExecNumbered(count, QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, "
-                                              "APPLICATION, ITEM_TYPE, STATUS) SELECT %1 + v, %1 + v, %2, "
-                                              "(SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE APPLICATION = "
-                                              "'FOLDER'), 'F', 0 FROM n")
-                                   .arg(first)
-                                   .arg(name)) &&
+      road.ExecNumbered(count,
+                        QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, "
+                                       "DOCNAME, APPLICATION, ITEM_TYPE, STATUS) SELECT %1 + v, "
+                                       "%1 + v, %2, "
+                                       "(SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE APPLICATION = 'FOLDER'), "
+                                       "'F', 0 FROM n")
+                            .arg(QString::number(first), name)) &&
       road.ExecNumbered(count,
                         QStringLiteral("INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER, DESCRIPTION) "
                                        "SELECT %1 + v, %1 + v, '' FROM n")
@@ -34,8 +35,7 @@ inline bool AddFolders(Road& road, int count, int first, bool publicFolders) {
        road.ExecNumbered(count, QStringLiteral("INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, "
                                                "DISPLAYNAME, NODE_TYPE, LIBRARY) SELECT %1 + v, %1 + v, %2, "
                                                "'F', 0 FROM n")
-                                    .arg(first)
-                                    .arg(name)));
+                                    .arg(QString::number(first), name)));
   return road.SetQueueTriggers(true) && made;
 }
 

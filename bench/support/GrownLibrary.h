@@ -49,30 +49,27 @@ class GrownLibrary {
               (QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, "
                               "ITEM_TYPE, STATUS, MATTER, DOCUMENTTYPE, AUTHOR) SELECT %1 + v, %1 + v, "
                               "printf('0 %07d %07d', %2, v), 1, 'D', 0, %3 + (%1 + v - %4) / %5 + 1, "
-                              "TY.SYSTEM_ID, PE.SYSTEM_ID FROM n "
-                              "JOIN (SELECT SYSTEM_ID, ROW_NUMBER() OVER (ORDER BY SYSTEM_ID) - 1 AS R "
-                              "FROM DOCSADM.DOCUMENTTYPES) TY ON TY.R = v % ") +
+                              "TY.SYSTEM_ID, PE.SYSTEM_ID FROM n JOIN (SELECT SYSTEM_ID, "
+                              "ROW_NUMBER() OVER (ORDER BY SYSTEM_ID) - 1 AS R FROM DOCSADM.DOCUMENTTYPES) "
+                              "TY ON TY.R = v % ") +
                types +
-               QStringLiteral(" JOIN (SELECT SYSTEM_ID, ROW_NUMBER() OVER (ORDER BY SYSTEM_ID) - 1 AS R "
-                              "FROM DOCSADM.PEOPLE) PE ON PE.R = (%1 + v) % ") +
+               QStringLiteral(" JOIN (SELECT SYSTEM_ID, "
+                              "ROW_NUMBER() OVER (ORDER BY SYSTEM_ID) - 1 AS R FROM DOCSADM.PEOPLE) PE "
+                              "ON PE.R = (%1 + v) % ") +
                people)
-                  .arg(first)
-                  .arg(9999999 - step_)
-                  .arg(kFillerMatters)
-                  .arg(kFirstGrown + 1)
-                  .arg(kDocumentsPerMatter)) &&
+                  .arg(QString::number(first), QString::number(9999999 - step_),
+                       QString::number(kFillerMatters), QString::number(kFirstGrown + 1),
+                       QString::number(kDocumentsPerMatter))) &&
           road_.ExecNumbered(
               each,
-              QStringLiteral("INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, "
-                             "LIBRARY, DISPLAYNAME, NODE_TYPE, \"NEXT\", ISFIRST, STATUS) SELECT %1 + v, %2, "
-                             "F.PARENT_LIBRARY, %1 + v, F.LIBRARY, printf('0 %07d %07d', %3, v), 'D', CASE "
-                             "WHEN v = %4 THEN %5 ELSE %1 + v + 1 END, CASE WHEN v = 1 THEN 'Y' ELSE 'N' "
-                             "END, 0 FROM n, DOCSADM.FOLDER_ITEM F WHERE F.SYSTEM_ID = %5")
-                  .arg(first)
-                  .arg(folder)
-                  .arg(9999999 - step_)
-                  .arg(each)
-                  .arg(head)) &&
+              QStringLiteral("INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, "
+                             "DOCNUMBER, LIBRARY, DISPLAYNAME, NODE_TYPE, \"NEXT\", ISFIRST, STATUS) "
+                             "SELECT %1 + v, %2, F.PARENT_LIBRARY, %1 + v, F.LIBRARY, "
+                             "printf('0 %07d %07d', %3, v), 'D', CASE WHEN v = %4 THEN %5 ELSE %1 + v + 1 "
+                             "END, CASE WHEN v = 1 THEN 'Y' ELSE 'N' END, 0 FROM n, DOCSADM.FOLDER_ITEM F "
+                             "WHERE F.SYSTEM_ID = %5")
+                  .arg(QString::number(first), QString::number(folder), QString::number(9999999 - step_),
+                       QString::number(each), head)) &&
           road_.Exec(QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET ISFIRST = 'N' WHERE SYSTEM_ID = %1")
                          .arg(head)) &&
           road_.AddFilingRows(each, first, folder);
@@ -94,22 +91,20 @@ class GrownLibrary {
     const int clients = matters / kMattersPerClient + 1;
     const bool made =
         (clients <= clients_ ||
-         road_.ExecNumbered(clients - clients_,
-                            QStringLiteral("INSERT INTO DOCSADM.CLIENT (SYSTEM_ID, CLIENT_ID, CLIENT_NAME) "
-                                           "SELECT %1 + v, printf('F%07d', %2 + v), printf('Filler client "
-                                           "%07d', %2 + v) FROM n")
-                                .arg(kFillerClients + clients_)
-                                .arg(clients_))) &&
+         road_.ExecNumbered(
+             clients - clients_,
+             QStringLiteral("INSERT INTO DOCSADM.CLIENT (SYSTEM_ID, CLIENT_ID, "
+                            "CLIENT_NAME) SELECT %1 + v, printf('F%07d', %2 + v), "
+                            "printf('Filler client %07d', %2 + v) FROM n")
+                 .arg(QString::number(kFillerClients + clients_), QString::number(clients_)))) &&
         (matters <= matters_ ||
          road_.ExecNumbered(matters - matters_,
                             QStringLiteral("INSERT INTO DOCSADM.MATTER (SYSTEM_ID, MATTER_ID, MATTER_NAME, "
                                            "CLIENT_ID) SELECT %1 + v, printf('F%07d', %2 + v), "
                                            "printf('Filler matter %07d', %2 + v), %3 + (%2 + v) / %4 + 1 "
                                            "FROM n")
-                                .arg(kFillerMatters + matters_)
-                                .arg(matters_)
-                                .arg(kFillerClients)
-                                .arg(kMattersPerClient)));
+                                .arg(QString::number(kFillerMatters + matters_), QString::number(matters_),
+                                     QString::number(kFillerClients), QString::number(kMattersPerClient))));
     clients_ = std::max(clients_, clients);
     matters_ = std::max(matters_, matters);
     return made;
@@ -145,9 +140,8 @@ inline QString AddedAfter(const QString& last) {
 // matters both libraries have.
 inline QString OwnMatter() {
   return QStringLiteral(
-             "(SELECT M.SYSTEM_ID FROM (SELECT SYSTEM_ID, ROW_NUMBER() OVER (ORDER BY SYSTEM_ID) - 1 AS R "
-             "FROM DOCSADM.MATTER WHERE SYSTEM_ID < %1) M WHERE M.R = PROFILE.DOCNUMBER % (SELECT COUNT(*) "
-             "FROM DOCSADM.MATTER WHERE SYSTEM_ID < %1))")
+             "(SELECT M.SYSTEM_ID FROM (SELECT SYSTEM_ID, "
+             "ROW_NUMBER() OVER (ORDER BY SYSTEM_ID) - 1 AS R FROM DOCSADM.MATTER WHERE SYSTEM_ID < %1) M WHERE M.R = PROFILE.DOCNUMBER % (SELECT COUNT(*) FROM DOCSADM.MATTER WHERE SYSTEM_ID < %1))")
       .arg(kFillerMatters);
 }
 

@@ -45,7 +45,8 @@ Timing Time(Work&& work) {
 struct Ratio {
   double median = 0, low = 0, high = 0;
   QString Text() const {
-    return QStringLiteral("%1 (%2-%3)").arg(median, 0, 'f', 2).arg(low, 0, 'f', 2).arg(high, 0, 'f', 2);
+    return QStringLiteral("%1 (%2-%3)")
+        .arg(QString::number(median, 'f', 2), QString::number(low, 'f', 2), QString::number(high, 'f', 2));
   }
 };
 

@@ -1,13 +1,17 @@
 #include "common/FileViewer.h"
 
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
+#include "common/files/WholeFile.h"
 #include "platform/host/DesktopViewers.h"
 
 namespace amb {
@@ -107,9 +111,8 @@ void PurgeFile(SharedState& state, const QString& path) {
       ShowMessage(state, QStringLiteral("Are you sure you want to purge the file ") + path + u'?',
                   BoxIcon::Question, BoxButtons::YesNo);
   if (answer == BoxAnswer::Yes) {
-    QFile file(path);
-    if (!file.remove()) {
-      LogError(state, file.error(), QStringLiteral("PurgeFile"), file.errorString());
+    if (::unlink(QFile::encodeName(path).constData()) != 0) {
+      LogError(state, QFileDevice::RemoveError, QStringLiteral("PurgeFile"), SystemError(errno));
       WriteLog(state, DashLine());
       // The user asked for the deletion, so a refusal must not pass for success.
       ReportNotRemoved(state, path);

@@ -6,15 +6,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSysInfo>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
-#include "common/WholeFile.h"
+#include "common/files/UserFile.h"
+#include "common/files/WholeFile.h"
+#include "platform/host/StopSignals.h"
 
 namespace amb {
 
@@ -24,11 +28,27 @@ namespace {
 // it until it ends; the file's text follows. A process that died in between leaves a file that names
 // no holder, which the lock file's own stale test clears only by its age.
 bool NobodyHoldsOpen(const QString& path) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool free = ::flock(fd, LOCK_SH | LOCK_NB) == 0;
-  ::close(fd);
-  return free;
+  FileRefusal refusal;
+  const OpenedFile file = OpenToRead(path, &refusal);
+  return file.IsOpen() && ::flock(file.Fd(), LOCK_SH | LOCK_NB) == 0;
+}
+
+// How long a look for the lock waits before it looks at the path again.
+constexpr unsigned long kLockLookMs = 50;
+// How long a program that is ending at a stop waits for a lock another process holds.
+constexpr int kStoppedWaitMs = 1000;
+
+// Removes a left-over lock file, or says why it stays.
+LockPathFault Remove(const QString& path) {
+  if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT) return {};
+  const int error = errno;
+  struct stat facts {};
+  const bool others =
+      ::lstat(QFile::encodeName(path).constData(), &facts) == 0 && facts.st_uid != ::geteuid();
+  return {QStringLiteral("was left by a copy that ended, and cannot be removed (%1)").arg(SystemError(error)),
+          others ? QStringLiteral("Ask its owner (user %1) or an administrator to remove it")
+                       .arg(UserNameOf(facts.st_uid))
+                 : QStringLiteral("Remove it, or name another settings folder with AMBRELLIS_SETTINGS_DIR")};
 }
 
 struct Holder {
@@ -60,16 +80,36 @@ bool ProcessLives(qint64 pid) {
 
 }  // namespace
 
-void RemoveWhenLeftOver(QLockFile& lock, const QString& path) {
-  if (!QFile::exists(path) || !WhatStandsInPlaceOfLock(path).IsEmpty() || !NobodyHoldsOpen(path)) return;
+LockPathFault RemoveWhenLeftOver(QLockFile& lock, const QString& path) {
+  if (!QFileInfo::exists(path) || !WhatStandsInPlaceOfLock(path).IsEmpty() || !NobodyHoldsOpen(path))
+    return {};
   const Holder holder = HolderOf(lock);
-  if (NamesAnotherHost(holder)) {
-    QFile::remove(path);
-    return;
-  }
-  if (holder.named) return;
+  if (NamesAnotherHost(holder)) return Remove(path);
+  if (holder.named) return {};
   QThread::msleep(kCreationMoment);
-  if (!HolderOf(lock).named && NobodyHoldsOpen(path)) QFile::remove(path);
+  if (!HolderOf(lock).named && NobodyHoldsOpen(path)) return Remove(path);
+  return {};
+}
+
+LockTaken TakeLockFile(QLockFile& lock, const QString& path, int waitMs, LockPathFault* fault) {
+  lock.setStaleLockTime(0);
+  // The save of a program ending at a stop still waits out another copy's save, a moment long.
+  const bool stoppedBefore = host::FirstStopSignal() != 0;
+  const QDeadlineTimer deadline(stoppedBefore ? std::min(waitMs, kStoppedWaitMs) : waitMs);
+  for (;;) {
+    *fault = WhatStandsInPlaceOfLock(path);
+    if (fault->IsEmpty()) *fault = RemoveWhenLeftOver(lock, path);
+    if (!fault->IsEmpty()) return LockTaken::Refused;
+    if (lock.tryLock(0)) return LockTaken::Held;
+    if (lock.error() != QLockFile::LockFailedError) {
+      // Something put in its place after the look.
+      *fault = WhatStandsInPlaceOfLock(path);
+      return LockTaken::Refused;
+    }
+    if (deadline.hasExpired()) return LockTaken::HeldByAnother;
+    if (!stoppedBefore && host::FirstStopSignal() != 0) return LockTaken::Stopped;
+    QThread::msleep(kLockLookMs);
+  }
 }
 
 // A file that names a process of this host that is gone is left over, even where it cannot be
@@ -105,7 +145,9 @@ LockPathFault WhatStandsInPlaceOfLock(const QString& path) {
   }
   if (S_ISDIR(info.st_mode))
     return {QStringLiteral("is a folder"), QStringLiteral("Remove or rename that folder")};
-  if (!S_ISREG(info.st_mode)) return {QStringLiteral("is no plain file"), QStringLiteral("Remove it")};
+  if (!S_ISREG(info.st_mode))
+    return {QStringLiteral("is %1, no plain file").arg(KindOfFile(info.st_mode)),
+            QStringLiteral("Remove it")};
   if (::access(name.constData(), R_OK) != 0)
     return {QStringLiteral("cannot be read (%1)").arg(SystemError(errno)),
             QStringLiteral("Give this user the right to read it, or remove it")};

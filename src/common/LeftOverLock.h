@@ -8,9 +8,13 @@ class QLockFile;
 
 namespace amb {
 
+struct LockPathFault;
+
 // Removes the lock file at `path` when nobody holds it open and it names no holder or a holder on
-// another host. One naming a process of this host that is gone the lock's own test clears.
-void RemoveWhenLeftOver(QLockFile& lock, const QString& path);
+// another host. One naming a process of this host that is gone the lock's own test clears. A left-over
+// file this user cannot remove (another user's in a shared folder, one on a read-only mount) is said:
+// it is no living copy, and nobody is to be waited for.
+LockPathFault RemoveWhenLeftOver(QLockFile& lock, const QString& path);
 
 // Whether a living process holds the lock file: it holds it open, or it names a process of this
 // host that lives, or a process of another host.
@@ -31,5 +35,20 @@ struct LockPathFault {
 };
 // Empty when the path is free or holds a plain file this user can read.
 LockPathFault WhatStandsInPlaceOfLock(const QString& path);
+
+enum class LockTaken {
+  Held,           // the lock is this process's now
+  HeldByAnother,  // a living process held it all the time waited
+  Refused,        // something no lock can be made over stands there (the fault says what), or no
+                  // lock file can be made (no fault)
+  Stopped,        // a stop signal came while it waited
+};
+
+// The one way a lock file is taken: what stands at `path` is looked at before the lock opens it (a
+// named pipe there would keep the open waiting for good), a left-over file is cleared, and a living
+// holder is waited for up to `waitMs`, looking again every moment, until a stop signal comes; a
+// process already stopped (saving as it ends) waits a second at most. The lock of a living process
+// never turns stale by its age.
+LockTaken TakeLockFile(QLockFile& lock, const QString& path, int waitMs, LockPathFault* fault);
 
 }  // namespace amb

@@ -67,6 +67,10 @@ QString NextStepFor(int error) {
     case EPERM:
       first = QStringLiteral("let this user write in its folder");
       break;
+    case ELOOP:
+      return QStringLiteral(
+          "Remove the link, or use a folder of this user's own; its lines go to standard error "
+          "instead");
     case EISDIR:
       first = QStringLiteral("rename the folder that has its name");
       break;
@@ -78,7 +82,8 @@ QString NextStepFor(int error) {
 
 // Nobody reads an unattended run's log while it is written: a log that cannot be written is said on
 // standard error once for each file and reason, however often a line still fits in between (a disk
-// with room for a short line only).
+// with room for a short line only). A link that is not followed (a stranger's in a folder everybody
+// may write in) would take the lines elsewhere: they go to standard error, where the user reads why.
 bool WriteToLogFile(SharedState& state, const QString& line) {
   int error = 0;
   QString reason;
@@ -94,6 +99,7 @@ bool WriteToLogFile(SharedState& state, const QString& line) {
     state.Program.SaidLogFaults.insert(fault);
     WriteStandardError(QStringLiteral("the log cannot be written: %1 - %2").arg(fault, NextStepFor(error)));
   }
+  if (error == ELOOP) WriteStandardError(line);
   return false;
 }
 

@@ -8,7 +8,8 @@
 #include <QFile>
 #include <cerrno>
 
-#include "common/WholeFile.h"
+#include "common/files/UserFile.h"
+#include "common/files/WholeFile.h"
 
 namespace amb {
 
@@ -53,25 +54,27 @@ bool LogFileAppender::Append(const QString& path, const QByteArray& line, int* e
   return false;
 }
 
+// A link another user put in a folder everybody may write in is not followed: it is said as a link
+// not followed (ELOOP, as the system says of one).
 bool LogFileAppender::Open(const QString& path, int* error, QString* reason) {
   const QByteArray name = QFile::encodeName(path);
-  int fd = -1;
-  do {
-    fd = ::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  struct stat info {};
-  if (fd < 0 || ::fstat(fd, &info) != 0) {
-    *error = errno;
-    *reason = SystemError(*error);
-    if (fd >= 0) ::close(fd);
+  bool regular = false;
+  FileRefusal refusal;
+  OpenedFile file = OpenToAppend(path, &refusal, &regular);
+  if (!file.IsOpen()) {
+    *error = refusal.strangersLink ? ELOOP : refusal.error;
+    *reason = refusal.reason;
     return false;
   }
+  struct stat info {};
+  ::fstat(file.Fd(), &info);
+  const int fd = file.Release();
   fd_ = fd;
   path_ = path;
   name_ = name;
   device_ = info.st_dev;
   inode_ = info.st_ino;
-  regular_ = S_ISREG(info.st_mode);
+  regular_ = regular;
   // Looked at only where the file is opened: looked at before every line, another copy's line half
   // written (its size grows a page at a time) would read as a torn one.
   torn_ = regular_ && EndsInsideALine(fd, info.st_size);

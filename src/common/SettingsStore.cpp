@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,7 +16,9 @@
 
 #include "common/LeftOverLock.h"
 #include "common/StandardError.h"
-#include "common/WholeFile.h"
+#include "common/files/UserFile.h"
+#include "common/files/WholeFile.h"
+#include "platform/host/StopSignals.h"
 
 namespace amb {
 
@@ -45,8 +46,6 @@ QString UnflatKey(QString key) {
 
 // Another process's save takes a moment; one that holds the lock longer is stuck.
 constexpr int kLockWaitMs = 10000;
-// How long a look for the lock waits before it looks for a left-over lock file again.
-constexpr int kLockLookMs = 50;
 
 QString LockRefusal(const QLockFile& lock, const QString& path) {
   if (lock.error() == QLockFile::LockFailedError) {
@@ -63,18 +62,23 @@ QString LockRefusal(const QLockFile& lock, const QString& path) {
 // has aged into a stale one. Something else in the lock file's place is no holder: it is said at
 // once, with what the user can do.
 bool TakeLock(QLockFile& lock, const QString& path, QString* refusal, QString* step) {
-  // The save of a living process is never stale, however long it takes.
-  lock.setStaleLockTime(0);
-  const QDeadlineTimer deadline(kLockWaitMs);
-  for (int wait = 0;; wait = kLockLookMs) {
-    RemoveWhenLeftOver(lock, path);
-    if (lock.tryLock(wait)) return true;
-    if (const LockPathFault fault = WhatStandsInPlaceOfLock(path); !fault.IsEmpty()) {
-      *refusal = QStringLiteral("its lock file %1 %2").arg(path, fault.what);
-      *step = fault.step;
+  LockPathFault fault;
+  switch (TakeLockFile(lock, path, kLockWaitMs, &fault)) {
+    case LockTaken::Held:
+      return true;
+    case LockTaken::Stopped:
+      *refusal = QStringLiteral("a stop (%1) came while its lock file %2 was held by another process")
+                     .arg(host::StopSignalName(host::FirstStopSignal()), path);
       return false;
-    }
-    if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired()) break;
+    case LockTaken::Refused:
+      if (!fault.IsEmpty()) {
+        *refusal = QStringLiteral("its lock file %1 %2").arg(path, fault.what);
+        *step = fault.step;
+        return false;
+      }
+      break;
+    case LockTaken::HeldByAnother:
+      break;
   }
   *refusal = LockRefusal(lock, path);
   return false;
@@ -159,18 +163,20 @@ void SettingsStore::ReadFile(OpenFile& file) {
     fault = SystemError(stamp.error);
     const QFileInfo link(file.path);
     if (link.isSymLink())
-      fault =
-          QStringLiteral("it is a link to %1, which cannot be reached: %2").arg(link.symLinkTarget(), fault);
+      fault = QStringLiteral(
+                  "it is a link to %1, which cannot be reached: %2 - Remove the link, or make it lead to the "
+                  "settings file")
+                  .arg(link.symLinkTarget(), fault);
   } else if (stamp.exists) {
-    QFile in(file.path);
-    const QByteArray text = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-    if (in.error() != QFileDevice::NoError)
-      fault = in.errorString();
+    QByteArray text;
+    if (FileRefusal refusal; !ReadWholeFile(file.path, &text, &refusal))
+      fault = refusal.Said();
     else
       values = ParseIniText(text, &fault, &skipped);
   }
   file.unusable = fault;
   if (!fault.isEmpty()) return;
+  for (const auto& [key, value] : values) file.held.insert(key);
   file.values = std::move(values);
   file.skipped = std::move(skipped);
 }
@@ -228,13 +234,18 @@ bool SettingsStore::Save(OpenFile& file) {
     ReportFailedSave(file, QStringLiteral("the file as it is cannot be used: ") + file.unusable);
     return false;
   }
-  for (const Change& change : file.waiting) Apply(file.values, change);
+  for (const Change& change : file.waiting) {
+    if (change.onlyWhereNone && file.held.contains(change.key) && !file.values.contains(change.key)) continue;
+    Apply(file.values, change);
+  }
   QString reason;
-  if (!WriteWholeFile(file.path, IniText(file.values), &reason)) {
-    ReportFailedSave(file, reason);
+  QString step;
+  if (!WriteWholeFile(file.path, IniText(file.values), &reason, &step)) {
+    ReportFailedSave(file, reason, step);
     return false;
   }
   file.waiting.clear();
+  for (const auto& [key, value] : file.values) file.held.insert(key);
   file.stamp = StampOf(file.path);
   file.failureReported = false;
   return true;
@@ -284,7 +295,8 @@ void SettingsStore::SaveSetting(const QString& application, const QString& secti
   // What this copy read and has not changed since is no change of its: another copy may have
   // changed it meanwhile, and that change stays. Where the file holds no value, it is stored.
   if (const auto seen = file.seen.find(flat); seen != file.seen.end() && seen->second == value) {
-    if (file.values.contains(flat)) return;
+    // Held by the file once and gone from it now: someone removed it, and it stays removed.
+    if (file.values.contains(flat) || file.held.contains(flat)) return;
     file.waiting.push_back({flat, value, false, true});
   } else {
     file.seen[flat] = value;

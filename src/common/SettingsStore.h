@@ -6,7 +6,8 @@
 // store is let go; a read first takes up what another process wrote since, unless writes of this
 // store are still waiting for the file. A value saved as this store first gave it (the default, where
 // the file had none), as it last saved it or as the copy shows it is no change: it is written only where
-// the file holds no value for the key, and another process's change made meanwhile stays. A save replaces the
+// the file holds no value for the key, and another process's change made meanwhile stays; a key the
+// file held and someone removed since stays removed. A save replaces the
 // file only with a whole new one: a save that fails (a full disk, a file-size limit, a file made read-only)
 // leaves the file as it was, keeps the writes waiting and is reported. Processes sharing the folder save one
 // at a time, each taking up what the one before wrote. A file that is there but cannot be read or is not a
@@ -17,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "common/IniText.h"
@@ -101,6 +103,9 @@ class SettingsStore {
     // Each key's value as this store first gave it (its default, where the file had none) or last
     // was given it; a deleted key has none until it is read again.
     std::map<QString, QString> seen;
+    // The keys the file held whenever this store read or saved it: one of them gone from the file
+    // was removed by someone, and a value this copy only showed does not bring it back.
+    std::set<QString> held;
     bool failureReported = false;
   };
   OpenFile& ForReading(const QString& application) const;

@@ -85,8 +85,8 @@ void ChainCheckWindow::AppendRows(QString& statement, const QString& others, con
                                   int disorderTag, int extentTag) const {
   const QString window = WindowTable(others);
   statement += u" UNION ALL SELECT " % QString::number(disorderTag) % u", MIN('-'), 0 FROM " % window %
-               u", [OWNER].FOLDER_ITEM NI WHERE NI.SYSTEM_ID = W.NEXT_ID AND NI.DISPLAYNAME < W.DISPLAYNAME "
-               u"AND NI.SYSTEM_ID <> " %
+               u", [OWNER].FOLDER_ITEM NI "
+               u"WHERE NI.SYSTEM_ID = W.NEXT_ID AND NI.DISPLAYNAME < W.DISPLAYNAME AND NI.SYSTEM_ID <> " %
                item;
   statement +=
       u" UNION ALL SELECT " % QString::number(extentTag) % u", MAX(W.DISPLAYNAME), COUNT(*) FROM " % window;

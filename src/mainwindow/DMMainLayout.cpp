@@ -12,8 +12,8 @@
 #include "common/TextSemantics.h"
 #include "mainwindow/DMMain.h"
 #include "mainwindow/DMMainLook.h"
-#include "widgets/WrappingCheckBox.h"
 #include "widgets/TypedLine.h"
+#include "widgets/WrappingCheckBox.h"
 
 namespace amb {
 
@@ -142,6 +142,10 @@ void DMMain::BuildLayout() {
   BuildStatusAndInfo();
   // The buttons frame reaches into the counters frame; its "Locked" label lies in that strip.
   FrameButtons->raise();
+  // The pages of the other tabs wait beside the window until their tab is chosen: shown there, Tab
+  // would take the focus into controls nobody sees.
+  FrameRules->hide();
+  FramePause->hide();
 }
 
 void DMMain::BuildOptions() {

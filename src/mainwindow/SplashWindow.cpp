@@ -158,10 +158,24 @@ void SplashWindow::FillVersionTexts(const SharedState& state, const QString& sep
   PlaceVersionLabels();
 }
 
-// The name grows downwards from its place, as wide as designed.
+// The name and the notice grow downwards from their places, as wide as designed; the status line
+// stands below both, and the window grows to hold it.
 void SplashWindow::FitProductName() {
   ProductName->setFixedHeight(
       std::max(ProductName->heightForWidth(ProductName->width()), TwipsToPixels(660)));
+  LabelNotice->setFixedHeight(
+      std::max(LabelNotice->heightForWidth(LabelNotice->width()), TwipsToPixels(1695)));
+  const int gap = TwipsToPixels(60);
+  const int statusTop = std::max({TwipsToPixels(3360), ProductName->geometry().bottom() + 1 + gap,
+                                  LabelNotice->geometry().bottom() + 1 + gap});
+  LabelStatus->move(LabelStatus->x(), statusTop);
+  LabelStatus->setFixedHeight(
+      std::max(LabelStatus->heightForWidth(LabelStatus->width()), TwipsToPixels(615)));
+  const int frameHeight =
+      std::max(TwipsToPixels(4050), LabelStatus->geometry().bottom() + 1 + TwipsToPixels(75));
+  TrelSplashFrame->setFixedHeight(frameHeight);
+  setFixedHeight(std::max(TwipsToPixels(kInnerHeightTwips),
+                          TrelSplashFrame->geometry().bottom() + 1 + TwipsToPixels(90)));
 }
 
 // The texts are fitted again as the window comes up, in the text size the desktop gives them then.

@@ -1,5 +1,7 @@
 #include "mainwindow/StartupSequence.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSysInfo>
+#include <cerrno>
 #include <exception>
 #include <optional>
 
@@ -22,7 +25,7 @@
 #include "common/Skippable.h"
 #include "common/StandardError.h"
 #include "common/TextSemantics.h"
-#include "common/WholeFile.h"
+#include "common/files/WholeFile.h"
 #include "common/library/LibraryFacts.h"
 #include "common/library/ProgramEnd.h"
 #include "common/library/SessionGuard.h"
@@ -134,10 +137,10 @@ StepResult PurgeLogFile(SharedState& state) {
   if (!HasSwitch(state.Program.CommandLine, QStringLiteral("/P")) ||
       !QFileInfo(state.Program.LogFilePath).isFile())
     return std::nullopt;
-  QFile file(state.Program.LogFilePath);
-  if (file.remove()) return std::nullopt;
-  return StartupFailure{file.error(), QStringLiteral("Form_Load"),
-                        file.errorString() + QStringLiteral(": ") + state.Program.LogFilePath};
+  if (::unlink(QFile::encodeName(state.Program.LogFilePath).constData()) == 0) return std::nullopt;
+  const int error = errno;
+  return StartupFailure{QFileDevice::RemoveError, QStringLiteral("Form_Load"),
+                        SystemError(error) + QStringLiteral(": ") + state.Program.LogFilePath};
 }
 
 void LogStartLine(SharedState& state) {

@@ -12,16 +12,17 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "widgets/LongBoxes.h"
+#include "widgets/ScrolledPage.h"
+
 namespace amb {
 
 namespace {
 
-// Said of a window whose page scrolls: its size on a screen large enough, the size it was given
-// here, and the room around its page (a main window's menu bar).
+// Said of a window whose page scrolls: its size on a screen large enough, and the size it was
+// given here.
 constexpr char kNaturalSize[] = "screenFitNaturalSize";
 constexpr char kFittedSize[] = "screenFitFittedSize";
-constexpr char kChrome[] = "screenFitChrome";
-constexpr char kAreaName[] = "ScreenFitArea";
 
 bool IsFixed(const QWidget& window) {
   return window.minimumSize() == window.maximumSize();
@@ -34,15 +35,8 @@ bool PlacedByTheProgram(const QWidget& window) {
   return type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop && type != Qt::ForeignWindow;
 }
 
-// A message box wraps its text and sizes itself to its screen as it shows, after the show this
-// fitter sees: taken for a window too wide for its screen then, its page would be put in a scroll
-// area its own sizing does not know, and its text cut.
-bool SizesItself(const QWidget& window) {
-  return qobject_cast<const QMessageBox*>(&window) != nullptr;
-}
-
 QScrollArea* AreaOf(const QWidget& window) {
-  return window.findChild<QScrollArea*>(QLatin1String(kAreaName), Qt::FindDirectChildrenOnly);
+  return PageArea(window);
 }
 
 // The system's frame around the window. Until the window has shown, the system has not said how
@@ -70,43 +64,6 @@ QSize LeastSize(const QWidget& window) {
   return window.minimumSize().expandedTo(window.minimumSizeHint());
 }
 
-// Puts the window's page (a main window's central control, or every control and the layout of
-// another window) into a scroll area without a frame of its own.
-void ScrollThePage(QWidget& window) {
-  auto* area = new QScrollArea;
-  area->setObjectName(QLatin1String(kAreaName));
-  area->setFrameShape(QFrame::NoFrame);
-  area->setWidgetResizable(true);
-  const QSize natural = window.size();
-  if (auto* main = qobject_cast<QMainWindow*>(&window)) {
-    main->layout()->activate();
-    QWidget* page = main->centralWidget();
-    const QSize chrome = natural - page->size();
-    main->takeCentralWidget();
-    area->setWidget(page);
-    main->setCentralWidget(area);
-    window.setProperty(kChrome, chrome);
-  } else {
-    auto* page = new QWidget;
-    QList<std::pair<QWidget*, bool>> controls;
-    for (QWidget* control : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-      if (!control->isWindow()) controls.append({control, !control->isHidden()});
-    if (QLayout* layout = window.layout()) page->setLayout(layout);
-    for (const auto& [control, shown] : controls) {
-      if (control->parentWidget() == &window) control->setParent(page);
-      if (shown) control->show();
-    }
-    page->resize(natural);
-    area->setWidget(page);
-    auto* outer = new QVBoxLayout(&window);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(area);
-    window.setProperty(kChrome, QSize(0, 0));
-  }
-  area->show();
-  window.setProperty(kNaturalSize, natural);
-}
-
 // The window's size with its page scrolling in `room`: a scroll bar across takes height, one down
 // takes width, and either may make the other needed.
 QSize ScrolledSize(const QWidget& window, const QSize& natural, const QSize& room) {
@@ -129,7 +86,7 @@ QSize ScrolledSize(const QWidget& window, const QSize& natural, const QSize& roo
 
 void SizeScrolledWindow(QWidget& window, const QSize& room) {
   const QSize natural = NaturalSize(window);
-  AreaOf(window)->widget()->setMinimumSize(natural - window.property(kChrome).toSize());
+  SizeThePage(window, natural);
   const QSize size = ScrolledSize(window, natural, room);
   window.setProperty(kFittedSize, size);
   if (IsFixed(window)) {
@@ -193,9 +150,16 @@ void SetNaturalSize(QWidget& window, const QSize& size) {
 }
 
 void FitToScreen(QWidget& window) {
-  if (!PlacedByTheProgram(window) || SizesItself(window)) return;
+  if (!PlacedByTheProgram(window)) return;
   const QRect screen = ScreenRoom(window);
   if (screen.isEmpty()) return;
+  // A message box wraps its text and sizes itself as it shows, after the show this fitter sees:
+  // moved into a scroll area its own sizing does not know, its text would be cut. Only a text
+  // taller than the screen is shortened.
+  if (auto* box = qobject_cast<QMessageBox*>(&window)) {
+    KeepLongBoxOnScreen(*box, screen.size());
+    return;
+  }
   const QMargins frame = FrameMargins(window);
   const QSize room = screen.size().shrunkBy(frame);
   const QSize before = window.size();
@@ -204,7 +168,8 @@ void FitToScreen(QWidget& window) {
   if (AreaOf(window)) {
     SizeScrolledWindow(window, room);
   } else if (!fits) {
-    ScrollThePage(window);
+    window.setProperty(kNaturalSize, window.size());
+    ScrollThePage(window, room);
     SizeScrolledWindow(window, room);
   } else if (!IsFixed(window)) {
     window.resize(window.size().boundedTo(room));

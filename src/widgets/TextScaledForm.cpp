@@ -1,6 +1,7 @@
 // Places the controls of a window designed in twips as much larger as its text has grown.
 #include "widgets/TextScaledForm.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLayout>
@@ -36,8 +37,13 @@ QRect Times(const QRect& rect, double factor) {
 bool PlacedByTheForm(const QWidget& control) {
   const QString name = control.objectName();
   if (control.isWindow() || name.isEmpty() || name.startsWith(QLatin1String("qt_"))) return false;
+  // A control that places itself with the text's size (rows of tabs and their pages) is left to it.
+  if (control.property("placesItself").toBool()) return false;
   const QWidget* parent = control.parentWidget();
-  return parent && !parent->layout();
+  if (!parent || parent->layout()) return false;
+  // What a scroll area shows is sized by the area.
+  const auto* area = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
+  return !area || area->viewport() != parent;
 }
 
 void ScaleColumns(QHeaderView& header, double factor) {

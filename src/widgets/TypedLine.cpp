@@ -13,8 +13,10 @@ namespace {
 
 // A line's own maximum length cuts what is added in UTF-16 units before anything else sees it, so
 // that "e" stays without its mark, or half of a flag: the line is left without one, and this sees
-// every change whole. Each change ends with the cursor after what it added; what follows the cursor
-// was there before, so the added text lies between the part both texts begin with and the cursor.
+// every change whole. The limit is judged on the whole text after each change, so that a mark typed
+// after its letter, the second half of a flag or a joined emoji's last part that does not fit takes
+// the parts typed before it along: a character stays whole or goes, in one change as in several.
+// Each change ends with the cursor after what it added; what follows the cursor was there before.
 class WholeCharactersToTheLimit : public QValidator {
  public:
   WholeCharactersToTheLimit(QLineEdit* line, int limit)
@@ -31,16 +33,14 @@ class WholeCharactersToTheLimit : public QValidator {
   }
 
  private:
-  void Fit(QString& input, int& pos, qsizetype allowed) const {
+  // The text up to the cursor is cut where a reader's character ends, to what fits beside the text
+  // after it: the character the change added to, begun in an earlier change, goes whole.
+  static void Fit(QString& input, int& pos, qsizetype allowed) {
     const qsizetype end = std::clamp<qsizetype>(pos, 0, input.size());
-    const qsizetype common = std::clamp<qsizetype>(held_.size() - (input.size() - end), 0, end);
-    qsizetype start = 0;
-    while (start < common && input[start] == held_[start]) ++start;
-    const QString added = input.mid(start, end - start);
-    const qsizetype room = std::max<qsizetype>(allowed - (input.size() - added.size()), 0);
-    const QString fitting = dm::LeftInColumn(added, static_cast<int>(room), dm::ColumnUnits::Utf16);
-    input = input.left(start) + fitting + input.mid(end);
-    pos = static_cast<int>(start + fitting.size());
+    const qsizetype room = std::max<qsizetype>(allowed - (input.size() - end), 0);
+    const QString head = dm::LeftInColumn(input.left(end), static_cast<int>(room), dm::ColumnUnits::Utf16);
+    input = head + input.mid(end);
+    pos = static_cast<int>(head.size());
   }
 
   int limit_;

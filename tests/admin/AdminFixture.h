@@ -68,8 +68,7 @@ class AdminFixture : public LibraryFixture {
       SqlExec(library,
               QStringLiteral("INSERT INTO DOCSADM.DOCSCOLUMN (SYSTEM_ID, TBNAME, COLNAME) VALUES (%1, "
                              "'NEEDS_FOLDERING', '%2')")
-                  .arg(key++)
-                  .arg(column));
+                  .arg(QString::number(key++), column));
   }
 
   // A document profile with author JSMITH (21), typist MJONES (22), type MEMO (40), application
@@ -79,9 +78,7 @@ class AdminFixture : public LibraryFixture {
             QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, AUTHOR, TYPIST, "
                            "DOCUMENTTYPE, APPLICATION, STATUS, ITEM_TYPE) VALUES (%1, %2, '%3', 21, 22, "
                            "40, 1, 0, 'D')")
-                .arg(500000 + docnumber)
-                .arg(docnumber)
-                .arg(name));
+                .arg(QString::number(500000 + docnumber), QString::number(docnumber), name));
   }
 
   // A queue row; `lockTime` is an SQL expression ("GETDATE()", "NULL", ...).
@@ -90,12 +87,10 @@ class AdminFixture : public LibraryFixture {
     SqlExec(library,
             QStringLiteral("INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, STATUS, LOCKED_BY, "
                            "LOCK_TIME, RETRY_COUNT) VALUES (%1, %2, %3, %4, %5, %6)")
-                .arg(sid)
-                .arg(table.isNull() ? QStringLiteral("NULL") : u'\'' + table + u'\'')
-                .arg(status)
-                .arg(lockedBy.isNull() ? QStringLiteral("NULL") : u'\'' + lockedBy + u'\'')
-                .arg(lockTime)
-                .arg(retries));
+                .arg(QString::number(sid), table.isNull() ? QStringLiteral("NULL") : u'\'' + table + u'\'',
+                     QString::number(status),
+                     lockedBy.isNull() ? QStringLiteral("NULL") : u'\'' + lockedBy + u'\'', lockTime,
+                     QString::number(retries)));
   }
 
   // The queue as "SID TABLE STATUS HOLDER" lines, in SID and table order.

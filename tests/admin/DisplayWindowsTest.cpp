@@ -26,8 +26,7 @@ class DisplayWindowsTest : public AdminFixture {
         QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, KEY_TYPE, "
                        "CHAR_VAL, INT_VAL) VALUES ('AMBRELLIS', 'RULE_VALUES', '%1', 1, 'DOCNAME = ''%1''', "
                        "%2)")
-            .arg(name)
-            .arg(order));
+            .arg(name, QString::number(order)));
     if (!root.isEmpty())
       SqlExec(library,
               QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, "

@@ -31,16 +31,14 @@ class ProxyUsersTest : public AdminFixture {
   void AddPair(int source, int target, int rights, int type) {
     SqlExec(kMain, QStringLiteral("INSERT INTO DOCSADM.TREL_PROXY (PROXY_SOURCE, PROXY_TARGET, ACCESSRIGHTS, "
                                   "PROXY_TYPE) VALUES (%1, %2, %3, %4)")
-                       .arg(source)
-                       .arg(target)
-                       .arg(rights)
-                       .arg(type));
+                       .arg(QString::number(source), QString::number(target), QString::number(rights),
+                            QString::number(type)));
   }
   QStringList Pairs() {
     QStringList lines;
     for (const auto& r : Query(kMain,
-                               "SELECT PROXY_SOURCE, PROXY_TARGET, ACCESSRIGHTS, PROXY_TYPE FROM "
-                               "DOCSADM.TREL_PROXY ORDER BY PROXY_SOURCE, PROXY_TARGET, PROXY_TYPE")
+                               "SELECT PROXY_SOURCE, PROXY_TARGET, ACCESSRIGHTS, PROXY_TYPE "
+                               "FROM DOCSADM.TREL_PROXY ORDER BY PROXY_SOURCE, PROXY_TARGET, PROXY_TYPE")
                              .Values)
       lines << QStringList{r[0], r[1], r[2], r[3]}.join(u' ');
     return lines;

@@ -68,8 +68,8 @@ TEST_F(SubscriptionFormsTest, PairsAreAddedSavedAgainAndDeleted) {
   Setting(kMain, "SEARCH_FORMS", "13", "DEF_PROF");  // CORPORATE
   Setting(kMain, "SEARCH_FORMS", "99", "DEF_PROF");  // no such group: not listed
   SqlExec(kMain,
-          "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, INT_VAL, CHAR_VAL) VALUES "
-          "('AMBRELLIS', 'RULE_X', 'SEARCH_FORMS', 13, 'DEF_PROF')");
+          "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, INT_VAL, CHAR_VAL) "
+          "VALUES ('AMBRELLIS', 'RULE_X', 'SEARCH_FORMS', 13, 'DEF_PROF')");
   std::vector<LookupRequest> lookups;
   AmbrellisSubscription window(state, [&](LookupRequest& request) {
     lookups.push_back(request);

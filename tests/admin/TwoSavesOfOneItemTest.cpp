@@ -64,8 +64,8 @@ TEST_P(TwoSavesOfOneItem, ProxyPair) {
   EXPECT_TRUE(mine.Save(pair, {}));
   EXPECT_TRUE(theirsSaved);
   EXPECT_TRUE(dialogs.boxes.empty());
-  EXPECT_EQ(Rows(QStringLiteral("SELECT PROXY_SOURCE, PROXY_TARGET, ACCESSRIGHTS, PROXY_TYPE FROM "
-                                "DOCSADM.TREL_PROXY")),
+  EXPECT_EQ(Rows(QStringLiteral("SELECT PROXY_SOURCE, PROXY_TARGET, ACCESSRIGHTS, PROXY_TYPE "
+                                "FROM DOCSADM.TREL_PROXY")),
             QStringList{"21 22 2 2"});
   EXPECT_EQ(mine.Load().size(), 1u);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <QDateTime>
@@ -213,6 +214,63 @@ TEST(SettingsStoreTest, AFileThatCannotBeReadOrParsedIsKeptAndSaid) {
   }
 }
 
+// What is no regular file in the settings file's place is never opened where it would wait (a
+// named pipe), never taken as empty, and never replaced by a save (a device, also through a link,
+// which would replace the system's /dev/null): it is said, with what to do, and stays what it was.
+TEST(SettingsStoreTest, WhatIsNoRegularFileIsNeitherReadNorReplaced) {
+  const struct {
+    const char* name;
+    std::function<bool(const QString& file, const QString& dir)> make;
+    const char* said;
+  } cases[] = {
+      {"a named pipe",
+       [](const QString& file, const QString&) {
+         return ::mkfifo(QFile::encodeName(file).constData(), 0600) == 0;
+       },
+       "it is a named pipe (FIFO), not a regular file - Remove it"},
+      {"a device",
+       [](const QString& file, const QString&) {
+         return ::mknod(QFile::encodeName(file).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+       },
+       "it is a character device, not a regular file - Remove it"},
+      {"a link to a device",
+       [](const QString& file, const QString& dir) {
+         const QString node = dir + QStringLiteral("/node");
+         return ::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0 &&
+                QFile::link(node, file);
+       },
+       "it is a character device, not a regular file - Remove it"},
+      {"a folder", [](const QString& file, const QString&) { return QDir().mkdir(file); }, "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    const QString file = IniFile(dir);
+    if (!c.make(file, dir.path())) {
+      std::printf("skipped \"%s\": it cannot be made here\n", c.name);
+      continue;
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+    QStringList reports;
+    {
+      SettingsStore store(dir.path());
+      store.SetSaveFailureReport([&reports](const QString& text) { reports << text; });
+      EXPECT_TRUE(store.Unusable(kProductName).startsWith(QLatin1String(c.said)))
+          << store.Unusable(kProductName).toStdString();
+      store.SaveSetting(kProductName, QStringLiteral("General"), QStringLiteral("BatchSize"),
+                        QStringLiteral("0"));
+      EXPECT_FALSE(store.Sync());
+    }
+    ASSERT_EQ(reports.size(), 1) << reports.join(u'\n').toStdString();
+    EXPECT_TRUE(reports.first().contains(QLatin1String(c.said))) << reports.first().toStdString();
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "not replaced";
+  }
+}
+
 // A settings file reached through a link that leads nowhere (a roaming folder not mounted, a
 // folder gone) is no missing file: its settings are there, only out of reach. It is said, and
 // nothing is taken as its defaults nor written where the link leads.
@@ -291,7 +349,7 @@ TEST(SettingsStoreTest, AValueThisCopyOnlyShowedLeavesAnotherCopysValue) {
     const char* shownAs;   // what the copy takes as shown, when not what it read
     const char* saved;     // what the copy saves at its end
     QByteArray meanwhile;  // the file as another copy left it before that save
-    const char* expected;  // the key's value once the copy saved
+    const char* expected;  // the key's value once the copy saved; none: the key is not there
   } cases[] = {
       {"the default of a key the file lacked", "[%General]\nLoop=0\n", nullptr, "1", changedElsewhere, "0"},
       {"a flag stored as 1, shown as -1", "[%General]\nShowTimer=1\n", "-1", "-1", changedElsewhere, "0"},
@@ -299,6 +357,13 @@ TEST(SettingsStoreTest, AValueThisCopyOnlyShowedLeavesAnotherCopysValue) {
       {"the default of a key the file still lacks", "[%General]\nLoop=0\n", "-1", "-1",
        "[%General]\nLoop=1\n", "-1"},
       {"a change of the copy's own", "[%General]\nLoop=0\n", nullptr, "5", changedElsewhere, "5"},
+      // A key the file held when the copy read it, and lacks at its end, was removed by someone.
+      {"a key removed by hand, as read", "[%General]\nShowTimer=5\n", nullptr, "5", "[%General]\nLoop=0\n",
+       nullptr},
+      {"a key removed by hand, as shown", "[%General]\nShowTimer=1\n", "-1", "-1", "[%General]\nLoop=0\n",
+       nullptr},
+      {"a key removed by hand, then changed by the copy", "[%General]\nShowTimer=1\n", nullptr, "7",
+       "[%General]\nLoop=0\n", "7"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -311,8 +376,11 @@ TEST(SettingsStoreTest, AValueThisCopyOnlyShowedLeavesAnotherCopysValue) {
     WriteIniAsAnotherProcess(dir, c.meanwhile);
     store.SaveSetting(kProductName, general, QStringLiteral("ShowTimer"), QLatin1String(c.saved));
     ASSERT_TRUE(store.Sync());
-    EXPECT_TRUE(IniOnDisk(dir).contains(QByteArray("ShowTimer=") + c.expected + '\n'))
-        << IniOnDisk(dir).data();
+    if (c.expected)
+      EXPECT_TRUE(IniOnDisk(dir).contains(QByteArray("ShowTimer=") + c.expected + '\n'))
+          << IniOnDisk(dir).data();
+    else
+      EXPECT_FALSE(IniOnDisk(dir).contains("ShowTimer=")) << IniOnDisk(dir).data();
   }
 }
 
@@ -335,6 +403,10 @@ TEST(SettingsStoreTest, ALockPathThatIsNoLockFileIsSaidAtOnceWithItsRemedy) {
          QFile::link(dir + QStringLiteral("/elsewhere"), lock);
        },
        ") - the file keeps the settings it had. Remove the link"},
+      // Opened to read its holder, it would wait for a writer for good.
+      {"a named pipe",
+       [](const QString& lock, const QString&) { ::mkfifo(QFile::encodeName(lock).constData(), 0600); },
+       "is a named pipe (FIFO), no plain file) - the file keeps the settings it had. Remove it"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -507,8 +579,9 @@ TEST(SettingsStoreTest, TwoProcessesSavingAtOnceLoseNothing) {
     std::vector<std::unique_ptr<QProcess>> workers;
     for (const char* side : {"A", "B"}) {
       auto worker = std::make_unique<QProcess>();
-      worker->start(QStringLiteral(SETTINGS_SAVE_WORKER),
-                    {dir.path(), QStringLiteral("R%1%2").arg(round).arg(QLatin1String(side)), start});
+      worker->start(
+          QStringLiteral(SETTINGS_SAVE_WORKER),
+          {dir.path(), QStringLiteral("R%1%2").arg(QString::number(round), QLatin1String(side)), start});
       workers.push_back(std::move(worker));
     }
     for (auto& worker : workers) {
@@ -518,7 +591,7 @@ TEST(SettingsStoreTest, TwoProcessesSavingAtOnceLoseNothing) {
     }
     SettingsStore read(dir.path());
     for (const char* side : {"A", "B"}) {
-      const QString key = QStringLiteral("R%1%2").arg(round).arg(QLatin1String(side));
+      const QString key = QStringLiteral("R%1%2").arg(QString::number(round), QLatin1String(side));
       if (read.GetSetting(kProductName, QStringLiteral("Keys"), key) != QStringLiteral("-1")) lost << key;
     }
   }

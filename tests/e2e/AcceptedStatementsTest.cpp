@@ -477,10 +477,9 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
     const QString control = Scalar(
         QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.REGISTRY WHERE ENTITYID = %1 AND NAME = 'WORKSPACES'")
             .arg(PersonId("JSMITH")));
-    const auto workspaces =
-        Rows(QStringLiteral("SELECT SYSTEM_ID, NAME, DATA FROM DOCSADM.REGISTRY WHERE ENTITYID = %1 "
-                            "AND DATATYPE = 'SubTree'")
-                 .arg(control.isEmpty() ? QStringLiteral("0") : control));
+    const auto workspaces = Rows(QStringLiteral("SELECT SYSTEM_ID, NAME, DATA FROM DOCSADM.REGISTRY "
+                                                "WHERE ENTITYID = %1 AND DATATYPE = 'SubTree'")
+                                     .arg(control.isEmpty() ? QStringLiteral("0") : control));
     const dm::ColumnUnits units =
         GetParam() == Engine::Oracle ? dm::ColumnUnits::Characters : dm::ColumnUnits::Utf16;
     for (size_t i = 0; i < HostileTexts().size(); ++i) {
@@ -577,8 +576,8 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
            MNAmbrellisImportFromFile_Click(state);
          },
          [&] {
-           return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS WHERE SUB_KEY = 'CLIENTS' "
-                                       "AND SECTION_KEY = 'RULE_TEMPLATE' "
+           return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS "
+                                       "WHERE SUB_KEY = 'CLIENTS' AND SECTION_KEY = 'RULE_TEMPLATE' "
                                        "AND CHAR_VAL = '%MATTER.CLIENT_ID.CLIENT_NAME%'")) == 1;
          }},
         {"Set Proxy Users (save, delete)",
@@ -591,8 +590,8 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
            EXPECT_TRUE(proxies.Save(pair, {}));
          },
          [&] {
-           return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_PROXY WHERE PROXY_SOURCE = %1 "
-                                       "AND PROXY_TARGET = %2")
+           return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_PROXY "
+                                       "WHERE PROXY_SOURCE = %1 AND PROXY_TARGET = %2")
                             .arg(PersonId("JSMITH"), PersonId("MJONES"))) > 0;
          }},
         {"Set Subscription Forms (save, delete)",
@@ -605,8 +604,9 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
            EXPECT_TRUE(forms.Save(pair, {}));
          },
          [&] {
-           return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS WHERE SECTION_KEY = "
-                                       "'SUBSCRIPTION' AND CHAR_VAL = 'DEF_PROF' AND INT_VAL = %1")
+           return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS "
+                                       "WHERE SECTION_KEY = 'SUBSCRIPTION' AND CHAR_VAL = 'DEF_PROF' "
+                                       "AND INT_VAL = %1")
                             .arg(GroupId("DOCS_USERS"))) == 1;
          }},
         {"Sort & Fix Folders",
@@ -615,8 +615,8 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
            MNAmbrellisSortAndFix_Click(state);
          },
          [&] {
-           return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1 "
-                                       "AND ISFIRST = 'Y'")
+           return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM "
+                                       "WHERE PARENT = %1 AND ISFIRST = 'Y'")
                             .arg(brokenFolder)) == 1;
          }},
         {"Remove Duplicate Folders",
@@ -628,13 +628,13 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
            // One folder of the name is left under the parent, holding both documents.
            const QString folders =
                QStringLiteral(
-                   "SELECT FI.DOCNUMBER FROM DOCSADM.FOLDER_ITEM FI JOIN DOCSADM.PROFILE P ON "
-                   "P.DOCNUMBER = FI.DOCNUMBER WHERE FI.PARENT = %1 AND P.DOCNAME = '%2'")
+                   "SELECT FI.DOCNUMBER FROM DOCSADM.FOLDER_ITEM FI JOIN DOCSADM.PROFILE P "
+                   "ON P.DOCNUMBER = FI.DOCNUMBER WHERE FI.PARENT = %1 AND P.DOCNAME = '%2'")
                    .arg(duplicate.Parent, SqlText(duplicate.Name));
            return Told(QStringLiteral(" 1 folder(s) removed")) &&
                   Count(QStringLiteral("SELECT COUNT(*) FROM (%1) F").arg(folders)) == 1 &&
-                  Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE PARENT IN (%1) "
-                                       "AND DOCNUMBER IN (%2, %3)")
+                  Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM "
+                                       "WHERE PARENT IN (%1) AND DOCNUMBER IN (%2, %3)")
                             .arg(folders, duplicate.Document, duplicate.Moved)) == 2;
          }},
         {"Remove Duplicate Spaces",
@@ -699,8 +699,8 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
            Custom("Morvel Kestrin");
          },
          [&] {
-           return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE NAME = 'NAME' "
-                                       "AND DATA = 'Client Matters'")) > 0;
+           return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY "
+                                       "WHERE NAME = 'NAME' AND DATA = 'Client Matters'")) > 0;
          }},
         {"Custom: Norvick Matter Cleanup",
          [&] {
@@ -750,10 +750,10 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
            MNAmbrellisSetPrimaryLib_Click(state, pickers);
          },
          [&] {
-           return Count(QStringLiteral(
-                            "SELECT COUNT(*) FROM DOCSADM.PEOPLE P JOIN DOCSADM.REMOTE_LIBRARIES R ON "
-                            "R.SYSTEM_ID = P.PRIMARY_LIB WHERE R.LIBRARY_NAME = '%1'")
-                            .arg(kDocTypeLibrary)) > 0;
+           return Count(
+                      QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PEOPLE P JOIN DOCSADM.REMOTE_LIBRARIES R "
+                                     "ON R.SYSTEM_ID = P.PRIMARY_LIB WHERE R.LIBRARY_NAME = '%1'")
+                          .arg(kDocTypeLibrary)) > 0;
          }},
         {"Add Query documents to queue",
          [&] {
@@ -804,8 +804,8 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
          }},
         {"Remove Rules and Settings", [&] { MNAmbrellisRemoveRules_Click(state, rulesWindow); },
          [&] {
-           return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS WHERE SECTION_KEY LIKE "
-                                       "'RULE%'")) == 0;
+           return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS "
+                                       "WHERE SECTION_KEY LIKE 'RULE%'")) == 0;
          }},
         {"Remove a Library", [&] { MNAmbrellisRemove_Click(state); }, [&] { return !QueueTableExists(); }},
         {"Setup a Library again", [&] { MNAmbrellisSetup_Click(state); }, [&] { return QueueTableExists(); }},
@@ -816,9 +816,10 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
 
   // The documents (not folders) that are not queued, of those the condition on P leaves.
   int Unqueued(const QString& condition = QString()) {
-    return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE P JOIN DOCSADM.APPS A ON A.SYSTEM_ID = "
-                                "P.APPLICATION WHERE A.APPLICATION <> 'FOLDER'%1 AND P.DOCNUMBER NOT IN "
-                                "(SELECT SID FROM DOCSADM.NEEDS_FOLDERING WHERE SID IS NOT NULL)")
+    return Count(QStringLiteral(
+                     "SELECT COUNT(*) FROM DOCSADM.PROFILE P JOIN DOCSADM.APPS A "
+                     "ON A.SYSTEM_ID = P.APPLICATION WHERE A.APPLICATION <> 'FOLDER'%1 "
+                     "AND P.DOCNUMBER NOT IN (SELECT SID FROM DOCSADM.NEEDS_FOLDERING WHERE SID IS NOT NULL)")
                      .arg(condition));
   }
 
@@ -846,16 +847,17 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
 
   // Whether the trigger that queues the documents saved is there and enabled.
   bool ProfileTriggerOn() {
-    return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.DMSIM_TRIGGERS WHERE UPPER(NAME) = '%1' "
-                                "AND ENABLED = 1")
+    return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.DMSIM_TRIGGERS "
+                                "WHERE UPPER(NAME) = '%1' AND ENABLED = 1")
                      .arg(kProfileTrigger)) == 1;
   }
 
   // A folder of two documents whose links have lost the mark of the chain's head; gives the folder.
   QString LayChainWithoutAHead() {
     const QString folder = Scalar(QStringLiteral(
-        "SELECT MIN(PARENT) FROM (SELECT PARENT FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE <> 'F' "
-        "GROUP BY PARENT HAVING COUNT(*) > 1) F"));
+        "SELECT MIN(PARENT) "
+        "FROM (SELECT PARENT FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE <> 'F' GROUP BY PARENT HAVING COUNT(*) > 1) "
+        "F"));
     Scalar(QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET ISFIRST = 'N' WHERE PARENT = %1").arg(folder));
     return folder;
   }
@@ -881,11 +883,10 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
     SaveDocument(QStringLiteral("Moved memo"), 1);
     d = {filed[0][1], filed[0][2], filed[0][0],
          Scalar(QStringLiteral("SELECT MAX(DOCNUMBER) FROM DOCSADM.PROFILE WHERE DOCNAME = 'Moved memo'"))};
-    Scalar(
-        QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE) "
-                       "VALUES (990700, 990700, '%1', (SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE "
-                       "APPLICATION = 'FOLDER'), 'F')")
-            .arg(SqlText(d.Name)));
+    Scalar(QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, "
+                          "ITEM_TYPE) VALUES (990700, 990700, '%1', "
+                          "(SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE APPLICATION = 'FOLDER'), 'F')")
+               .arg(SqlText(d.Name)));
     Scalar(QStringLiteral(
                "INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER, PATH) VALUES (990700, 990700, '%1')")
                .arg(SqlText(filed[0][3])));
@@ -896,10 +897,9 @@ class AcceptedStatements : public ::testing::TestWithParam<Engine> {
                                                                  "WHERE DOCNUMBER = %1 AND NODE_TYPE <> 'F'")
                                                       .arg(d.Document))));
     // The new folder's link at the end of the parent's chain, and the document as its one item.
-    const QString tail =
-        Scalar(QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1 AND "
-                              "(\"NEXT\" = 0 OR \"NEXT\" IS NULL)")
-                   .arg(d.Parent));
+    const QString tail = Scalar(QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.FOLDER_ITEM "
+                                               "WHERE PARENT = %1 AND (\"NEXT\" = 0 OR \"NEXT\" IS NULL)")
+                                    .arg(d.Parent));
     Scalar(QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET \"NEXT\" = 990701 WHERE SYSTEM_ID = %1").arg(tail));
     Scalar(QStringLiteral("INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, "
                           "LIBRARY, DISPLAYNAME, NODE_TYPE, \"NEXT\", ISFIRST) SELECT 990701, PARENT, "

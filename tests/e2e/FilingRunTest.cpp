@@ -134,10 +134,11 @@ class FilingRun : public ::testing::TestWithParam<Engine> {
   // One folder per client, matter and document type met, and the top folder.
   QString ExpectedFolders() {
     return Rows(QStringLiteral(
-        "SELECT 1 + (SELECT COUNT(DISTINCT M.CLIENT_ID) FROM DOCSADM.PROFILE P JOIN DOCSADM.MATTER M ON "
-        "M.SYSTEM_ID = P.MATTER) + (SELECT COUNT(DISTINCT MATTER) FROM DOCSADM.PROFILE WHERE MATTER IS NOT "
-        "NULL) + (SELECT COUNT(*) FROM (SELECT DISTINCT MATTER, DOCUMENTTYPE FROM DOCSADM.PROFILE WHERE "
-        "MATTER IS NOT NULL))"))[0][0];
+        "SELECT 1 + "
+        "(SELECT COUNT(DISTINCT M.CLIENT_ID) FROM DOCSADM.PROFILE P JOIN DOCSADM.MATTER M ON M.SYSTEM_ID = P.MATTER) + "
+        "(SELECT COUNT(DISTINCT MATTER) FROM DOCSADM.PROFILE WHERE MATTER IS NOT NULL) + "
+        "(SELECT COUNT(*) FROM (SELECT DISTINCT MATTER, "
+        "DOCUMENTTYPE FROM DOCSADM.PROFILE WHERE MATTER IS NOT NULL))"))[0][0];
   }
 
   // A library of the test's engine, set up, with `documents` new documents queued (`options` go to
@@ -223,23 +224,26 @@ class FilingRun : public ::testing::TestWithParam<Engine> {
   QStringList StrandedItems() {
     QStringList left;
     for (const auto& row : Rows(QStringLiteral(
-             "SELECT F.DOCNUMBER FROM DOCSADM.FOLDER F WHERE UPPER(F.PATH) LIKE 'AMBRELLIS%' "
+             "SELECT F.DOCNUMBER FROM DOCSADM.FOLDER F "
+             "WHERE UPPER(F.PATH) LIKE 'AMBRELLIS%' "
              "AND NOT EXISTS (SELECT 1 FROM DOCSADM.FOLDER_ITEM I WHERE I.DOCNUMBER = F.DOCNUMBER) "
              "AND NOT EXISTS (SELECT 1 FROM DOCSADM.ROOT_OBJECT R WHERE R.DOCNUMBER = F.DOCNUMBER)")))
       left << QStringLiteral("system folder %1 reached by nothing").arg(row[0]);
-    for (const auto& row : Rows(QStringLiteral(
-             "WITH RECURSIVE REACHED(D) AS (SELECT DOCNUMBER FROM DOCSADM.ROOT_OBJECT "
-             "UNION SELECT I.DOCNUMBER FROM DOCSADM.FOLDER_ITEM I, REACHED WHERE I.PARENT = REACHED.D) "
-             "SELECT P.DOCNUMBER FROM DOCSADM.PROFILE P WHERE UPPER(TRIM(P.ITEM_TYPE)) <> 'F' "
-             "AND EXISTS (SELECT 1 FROM DOCSADM.FOLDER_ITEM I WHERE I.DOCNUMBER = P.DOCNUMBER) "
-             "AND NOT EXISTS (SELECT 1 FROM DOCSADM.FOLDER_ITEM I, REACHED WHERE I.DOCNUMBER = P.DOCNUMBER "
-             "AND I.PARENT = REACHED.D) "
-             "AND NOT EXISTS (SELECT 1 FROM DOCSADM.NEEDS_FOLDERING Q WHERE Q.SID = P.DOCNUMBER)")))
-      left << QStringLiteral("document %1 filed only where nothing leads").arg(row[0]);
     for (
         const auto& row : Rows(QStringLiteral(
-            "SELECT I.DOCNUMBER FROM DOCSADM.FOLDER_ITEM I, DOCSADM.PROFILE P WHERE P.DOCNUMBER = I.DOCNUMBER "
-            "AND UPPER(TRIM(P.ITEM_TYPE)) <> 'F' GROUP BY I.DOCNUMBER HAVING COUNT(*) > 1")))
+            "WITH RECURSIVE REACHED(D) AS "
+            "(SELECT DOCNUMBER FROM DOCSADM.ROOT_OBJECT UNION SELECT I.DOCNUMBER FROM DOCSADM.FOLDER_ITEM I, "
+            "REACHED WHERE I.PARENT = REACHED.D) SELECT P.DOCNUMBER FROM DOCSADM.PROFILE P "
+            "WHERE UPPER(TRIM(P.ITEM_TYPE)) <> 'F' "
+            "AND EXISTS (SELECT 1 FROM DOCSADM.FOLDER_ITEM I WHERE I.DOCNUMBER = P.DOCNUMBER) "
+            "AND NOT EXISTS (SELECT 1 FROM DOCSADM.FOLDER_ITEM I, "
+            "REACHED WHERE I.DOCNUMBER = P.DOCNUMBER AND I.PARENT = REACHED.D) "
+            "AND NOT EXISTS (SELECT 1 FROM DOCSADM.NEEDS_FOLDERING Q WHERE Q.SID = P.DOCNUMBER)")))
+      left << QStringLiteral("document %1 filed only where nothing leads").arg(row[0]);
+    for (const auto& row : Rows(QStringLiteral(
+             "SELECT I.DOCNUMBER FROM DOCSADM.FOLDER_ITEM I, DOCSADM.PROFILE P "
+             "WHERE P.DOCNUMBER = I.DOCNUMBER AND UPPER(TRIM(P.ITEM_TYPE)) <> 'F' GROUP BY I.DOCNUMBER "
+             "HAVING COUNT(*) > 1")))
       left << QStringLiteral("document %1 filed twice").arg(row[0]);
     return left;
   }
@@ -326,18 +330,18 @@ TEST_P(FilingRun, GoFilesEveryQueuedDocumentOnceUnderClientMatterAndType) {
   // Each document once, in the folder of its type, under its matter, under its client.
   const auto filed = Rows(
       QStringLiteral("SELECT P.DOCNUMBER, COUNT(FI.SYSTEM_ID), MIN(T.DOCNAME), MIN(DT.TYPE_ID), "
-                     "MIN(M.DOCNAME), MIN(MA.MATTER_NAME), "
-                     "MIN(C.DOCNAME), MIN(CL.CLIENT_NAME) FROM DOCSADM.PROFILE P "
-                     "JOIN DOCSADM.APPS A ON A.SYSTEM_ID = P.APPLICATION AND A.APPLICATION <> 'FOLDER' "
-                     "JOIN DOCSADM.DOCUMENTTYPES DT ON DT.SYSTEM_ID = P.DOCUMENTTYPE "
-                     "JOIN DOCSADM.MATTER MA ON MA.SYSTEM_ID = P.MATTER JOIN DOCSADM.CLIENT CL ON "
-                     "CL.SYSTEM_ID = MA.CLIENT_ID "
-                     "LEFT JOIN DOCSADM.FOLDER_ITEM FI ON FI.DOCNUMBER = P.DOCNUMBER AND FI.NODE_TYPE <> 'F' "
-                     "LEFT JOIN DOCSADM.PROFILE T ON T.DOCNUMBER = FI.PARENT "
-                     "LEFT JOIN DOCSADM.FOLDER_ITEM FT ON FT.DOCNUMBER = FI.PARENT AND FT.NODE_TYPE = 'F' "
-                     "LEFT JOIN DOCSADM.PROFILE M ON M.DOCNUMBER = FT.PARENT "
-                     "LEFT JOIN DOCSADM.FOLDER_ITEM FM ON FM.DOCNUMBER = FT.PARENT AND FM.NODE_TYPE = 'F' "
-                     "LEFT JOIN DOCSADM.PROFILE C ON C.DOCNUMBER = FM.PARENT GROUP BY P.DOCNUMBER"));
+                     "MIN(M.DOCNAME), MIN(MA.MATTER_NAME), MIN(C.DOCNAME), MIN(CL.CLIENT_NAME) "
+                     "FROM DOCSADM.PROFILE P JOIN DOCSADM.APPS A "
+                     "ON A.SYSTEM_ID = P.APPLICATION AND A.APPLICATION <> 'FOLDER' "
+                     "JOIN DOCSADM.DOCUMENTTYPES DT ON DT.SYSTEM_ID = P.DOCUMENTTYPE JOIN DOCSADM.MATTER "
+                     "MA ON MA.SYSTEM_ID = P.MATTER JOIN DOCSADM.CLIENT CL ON CL.SYSTEM_ID = MA.CLIENT_ID "
+                     "LEFT JOIN DOCSADM.FOLDER_ITEM FI "
+                     "ON FI.DOCNUMBER = P.DOCNUMBER AND FI.NODE_TYPE <> 'F' LEFT JOIN DOCSADM.PROFILE T "
+                     "ON T.DOCNUMBER = FI.PARENT LEFT JOIN DOCSADM.FOLDER_ITEM FT "
+                     "ON FT.DOCNUMBER = FI.PARENT AND FT.NODE_TYPE = 'F' LEFT JOIN DOCSADM.PROFILE M "
+                     "ON M.DOCNUMBER = FT.PARENT LEFT JOIN DOCSADM.FOLDER_ITEM FM "
+                     "ON FM.DOCNUMBER = FT.PARENT AND FM.NODE_TYPE = 'F' LEFT JOIN DOCSADM.PROFILE C "
+                     "ON C.DOCNUMBER = FM.PARENT GROUP BY P.DOCNUMBER"));
   ASSERT_EQ(filed.size(), 30u);
   for (const auto& row : filed) {
     SCOPED_TRACE(row[0].toStdString());
@@ -348,8 +352,9 @@ TEST_P(FilingRun, GoFilesEveryQueuedDocumentOnceUnderClientMatterAndType) {
   }
   // One folder per client, matter and type met, and the top folder; all of them the system's.
   const auto folders =
-      Rows(QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN PATH = 'AMBRELLIS ***DEFAULT RULE***' THEN 1 ELSE "
-                          "0 END) FROM DOCSADM.FOLDER"));
+      Rows(QStringLiteral("SELECT COUNT(*), "
+                          "SUM(CASE WHEN PATH = 'AMBRELLIS ***DEFAULT RULE***' THEN 1 ELSE 0 END) "
+                          "FROM DOCSADM.FOLDER"));
   EXPECT_EQ(folders[0][0], ExpectedFolders());
   EXPECT_EQ(folders[0][1], folders[0][0]);
 }
@@ -392,11 +397,13 @@ TEST_P(FilingRun, NamesHoldingPercentSignsAndDigitsStayAsWritten) {
                  .arg(rule));
     EXPECT_GE(folders[0][0].toInt(), 2);
     EXPECT_EQ(folders[0][1], folders[0][0]);
-    EXPECT_EQ(Rows(QStringLiteral(
-                  "SELECT COUNT(*) FROM DOCSADM.PROFILE P JOIN DOCSADM.APPS A ON A.SYSTEM_ID = P.APPLICATION "
-                  "WHERE A.APPLICATION <> 'FOLDER' AND (SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM FI "
-                  "WHERE FI.DOCNUMBER = P.DOCNUMBER AND FI.NODE_TYPE <> 'F') <> 1"))[0][0],
-              QStringLiteral("0"));
+    EXPECT_EQ(
+        Rows(QStringLiteral(
+            "SELECT COUNT(*) FROM DOCSADM.PROFILE P JOIN DOCSADM.APPS A "
+            "ON A.SYSTEM_ID = P.APPLICATION WHERE A.APPLICATION <> 'FOLDER' "
+            "AND (SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM FI WHERE FI.DOCNUMBER = P.DOCNUMBER AND FI.NODE_TYPE <> 'F') <> 1"))
+            [0][0],
+        QStringLiteral("0"));
     if (!workspace.isEmpty()) {
       // Each author of the filed documents has one workspace of that name, and its name row says it.
       const auto named =
@@ -445,10 +452,8 @@ TEST_P(FilingRun, ARunOverTwoTickedLibrariesLeavesNoFiledDocumentQueued) {
                             QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, "
                                            "SUB_KEY, KEY_TYPE, CHAR_VAL, INT_VAL) "
                                            "VALUES ('AMBRELLIS', '%1', 'CLIENTS', %2, '%3', %4)")
-                                .arg(QLatin1String(field))
-                                .arg(type)
-                                .arg(QLatin1String(text))
-                                .arg(value)} +
+                                .arg(QLatin1String(field), QString::number(type), QLatin1String(text),
+                                     QString::number(value))} +
                 where),
           0)
           << output.toStdString();
@@ -541,8 +546,8 @@ TEST_P(FilingRun, AnEditedDocumentKeepsTheTrusteesTheAdministratorLeftIt) {
       QStringLiteral("(SELECT SYSTEM_ID FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1)").arg(document);
   const QString trustees =
       QStringLiteral(
-          "SELECT PERSONORGROUP, ACCESSRIGHTS FROM DOCSADM.SECURITY WHERE THING = %1 ORDER BY "
-          "PERSONORGROUP")
+          "SELECT PERSONORGROUP, ACCESSRIGHTS FROM DOCSADM.SECURITY WHERE THING = %1 ORDER "
+          "BY PERSONORGROUP")
           .arg(thing);
   auto rows = Rows(trustees);
   ASSERT_GE(rows.size(), 3u) << Log().toStdString();
@@ -550,8 +555,8 @@ TEST_P(FilingRun, AnEditedDocumentKeepsTheTrusteesTheAdministratorLeftIt) {
            .arg(thing, rows[1][0], rows[2][0]));
   rows.erase(rows.begin() + 1, rows.begin() + 3);
   Rows(QStringLiteral("UPDATE DOCSADM.PROFILE SET STATUS = 3 WHERE DOCNUMBER = %1").arg(document));
-  Rows(QStringLiteral("UPDATE DOCSADM.PROFILE SET ABSTRACT = 'Edited', LAST_PRF_EDIT_DATE = '2031-05-06 "
-                      "07:08:09', STATUS = 0 WHERE DOCNUMBER = %1")
+  Rows(QStringLiteral("UPDATE DOCSADM.PROFILE SET ABSTRACT = 'Edited', "
+                      "LAST_PRF_EDIT_DATE = '2031-05-06 07:08:09', STATUS = 0 WHERE DOCNUMBER = %1")
            .arg(document));
   ASSERT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"))[0][0], QStringLiteral("1"));
 
@@ -589,13 +594,13 @@ TEST_P(FilingRun, ASecondCopyOnTheSameMachineIsRefusedItsRun) {
       QStringLiteral(
           "Error: Another copy of Ambrellis Ruruvidodav For OpenText eDOCS is working as station %1 "
           "on this machine (process %2 of user ")
-          .arg(amb::QueueStationName(amb::GetMachineName()))
-          .arg(processes[worked])))
+          .arg(amb::QueueStationName(amb::GetMachineName()), QString::number(processes[worked]))))
       << errors[refused].toStdString();
 
   EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"))[0][0], QStringLiteral("0"));
-  EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM (SELECT DOCNUMBER, PARENT FROM DOCSADM.FOLDER_ITEM "
-                                "GROUP BY DOCNUMBER, PARENT HAVING COUNT(*) > 1) D"))[0][0],
+  EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM (SELECT DOCNUMBER, "
+                                "PARENT FROM DOCSADM.FOLDER_ITEM GROUP BY DOCNUMBER, "
+                                "PARENT HAVING COUNT(*) > 1) D"))[0][0],
             QStringLiteral("0"));
   EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE <> 'F'"))[0][0],
             QStringLiteral("300"));
@@ -611,8 +616,8 @@ class FolderNameRun : public FilingRun {
   QStringList Documents() {
     QStringList documents;
     for (const auto& row : Rows(QStringLiteral(
-             "SELECT P.DOCNUMBER FROM DOCSADM.PROFILE P JOIN DOCSADM.APPS A ON A.SYSTEM_ID = P.APPLICATION "
-             "AND A.APPLICATION <> 'FOLDER' ORDER BY P.DOCNUMBER")))
+             "SELECT P.DOCNUMBER FROM DOCSADM.PROFILE P JOIN DOCSADM.APPS A "
+             "ON A.SYSTEM_ID = P.APPLICATION AND A.APPLICATION <> 'FOLDER' ORDER BY P.DOCNUMBER")))
       documents << row[0];
     return documents;
   }
@@ -649,11 +654,12 @@ class FolderNameRun : public FilingRun {
               QStringLiteral("0"));
     const auto filed = Rows(QStringLiteral(
         "SELECT P.DOCNUMBER, P.ABSTRACT, COUNT(FI.SYSTEM_ID), MIN(F.DOCNAME), MIN(G.DOCNAME) "
-        "FROM DOCSADM.PROFILE P JOIN DOCSADM.APPS A ON A.SYSTEM_ID = P.APPLICATION AND A.APPLICATION <> "
-        "'FOLDER' LEFT JOIN DOCSADM.FOLDER_ITEM FI ON FI.DOCNUMBER = P.DOCNUMBER AND FI.NODE_TYPE <> 'F' "
-        "LEFT JOIN DOCSADM.PROFILE F ON F.DOCNUMBER = FI.PARENT "
-        "LEFT JOIN DOCSADM.FOLDER_ITEM FF ON FF.DOCNUMBER = FI.PARENT AND FF.NODE_TYPE = 'F' "
-        "LEFT JOIN DOCSADM.PROFILE G ON G.DOCNUMBER = FF.PARENT GROUP BY P.DOCNUMBER, P.ABSTRACT"));
+        "FROM DOCSADM.PROFILE P JOIN DOCSADM.APPS A "
+        "ON A.SYSTEM_ID = P.APPLICATION AND A.APPLICATION <> 'FOLDER' LEFT JOIN DOCSADM.FOLDER_ITEM FI "
+        "ON FI.DOCNUMBER = P.DOCNUMBER AND FI.NODE_TYPE <> 'F' LEFT JOIN DOCSADM.PROFILE F "
+        "ON F.DOCNUMBER = FI.PARENT LEFT JOIN DOCSADM.FOLDER_ITEM FF ON FF.DOCNUMBER = FI.PARENT "
+        "AND FF.NODE_TYPE = 'F' LEFT JOIN DOCSADM.PROFILE G ON G.DOCNUMBER = FF.PARENT GROUP "
+        "BY P.DOCNUMBER, P.ABSTRACT"));
     for (const auto& row : filed) {
       SCOPED_TRACE("document " + row[0].toStdString());
       EXPECT_EQ(row[2], QStringLiteral("1"));
@@ -756,8 +762,8 @@ TEST_P(FolderNameRun, ASubFolderLinkCutBeforeACombiningMarkOutlastsTheFolderRepa
 
 TEST_P(FolderNameRun, APublicFolderRootCutBeforeACombiningMarkOutlastsTheFolderRepair) {
   FileValuesTwice(QStringLiteral("%ABSTRACT%"), QString(), {kMarkAfter127}, [this] { RepairFolders(); });
-  EXPECT_EQ(Rows(QStringLiteral("SELECT R.DISPLAYNAME FROM DOCSADM.ROOT_OBJECT R JOIN DOCSADM.PROFILE P ON "
-                                "P.DOCNUMBER = R.DOCNUMBER WHERE P.DOCNAME LIKE 'aaa%'"))[0][0],
+  EXPECT_EQ(Rows(QStringLiteral("SELECT R.DISPLAYNAME FROM DOCSADM.ROOT_OBJECT R JOIN DOCSADM.PROFILE P "
+                                "ON P.DOCNUMBER = R.DOCNUMBER WHERE P.DOCNAME LIKE 'aaa%'"))[0][0],
             QString(127, u'a'));
 }
 
@@ -795,12 +801,13 @@ TEST_P(FolderNameRun, ASubFolderOfAnotherLibraryKeepsItsCutLinkThroughTheFolderR
     EXPECT_EQ(
         Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE WHERE DOCNAME = '%1'").arg(name), folders),
         (std::vector<std::vector<QString>>{{QStringLiteral("1")}}));
-    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT DOCNUMBER) FROM DOCSADM.FOLDER_ITEM WHERE "
-                                  "PARENT IN (SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE DOCNAME = '%1')")
-                       .arg(name),
-                   folders),
-              (std::vector<std::vector<QString>>{
-                  {QString::number(Documents().size()), QString::number(Documents().size())}}));
+    EXPECT_EQ(
+        Rows(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT DOCNUMBER) FROM DOCSADM.FOLDER_ITEM "
+                            "WHERE PARENT IN (SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE DOCNAME = '%1')")
+                 .arg(name),
+             folders),
+        (std::vector<std::vector<QString>>{
+            {QString::number(Documents().size()), QString::number(Documents().size())}}));
     ASSERT_NO_FATAL_FAILURE(RepairFolders());
   }
 }
@@ -890,16 +897,14 @@ TEST_P(FolderNameRun, ValuesShowingNothingAreEmptyLevels) {
         const QString custom = customShown ? QStringLiteral("Custom") : nothing[next++ % nothing.size()];
         Rows(QStringLiteral("UPDATE DOCSADM.PROFILE SET MATTER = %1, CUSTOM1 = %2 WHERE DOCNUMBER = %3")
                  .arg(QString::number(m.Matter), ValueExpression(custom), documents[i]));
-        const QString client = m.ClientShown
-                                   ? Rows(QStringLiteral("SELECT CLIENT_NAME FROM DOCSADM.CLIENT WHERE "
-                                                         "SYSTEM_ID = %1")
-                                              .arg(m.Client))[0][0]
-                                   : QStringLiteral("Catchall");
-        const QString matter = m.MatterShown
-                                   ? Rows(QStringLiteral("SELECT MATTER_NAME FROM DOCSADM.MATTER WHERE "
-                                                         "SYSTEM_ID = %1")
-                                              .arg(m.Matter))[0][0]
-                                   : QStringLiteral("Catchall");
+        const QString client = m.ClientShown ? Rows(QStringLiteral("SELECT CLIENT_NAME FROM DOCSADM.CLIENT "
+                                                                   "WHERE SYSTEM_ID = %1")
+                                                        .arg(m.Client))[0][0]
+                                             : QStringLiteral("Catchall");
+        const QString matter = m.MatterShown ? Rows(QStringLiteral("SELECT MATTER_NAME FROM DOCSADM.MATTER "
+                                                                   "WHERE SYSTEM_ID = %1")
+                                                        .arg(m.Matter))[0][0]
+                                             : QStringLiteral("Catchall");
         const bool filed = emptyAllowed || (m.ClientShown && m.MatterShown && customShown);
         expected[documents[i]] =
             filed ? client + u'/' + matter + u'/' +
@@ -911,16 +916,16 @@ TEST_P(FolderNameRun, ValuesShowingNothingAreEmptyLevels) {
           << output.toStdString() << Log().toStdString();
       EXPECT_EQ(Waiting(), QStringLiteral("0")) << Log().toStdString();
       std::map<QString, QString> filed;
-      for (
-          const auto& row : Rows(QStringLiteral(
-              "SELECT P.DOCNUMBER, COUNT(FI.SYSTEM_ID), MIN(H.DOCNAME || '/' || G.DOCNAME || '/' || F.DOCNAME) "
-              "FROM DOCSADM.PROFILE P JOIN DOCSADM.APPS A ON A.SYSTEM_ID = P.APPLICATION AND A.APPLICATION <> "
-              "'FOLDER' LEFT JOIN DOCSADM.FOLDER_ITEM FI ON FI.DOCNUMBER = P.DOCNUMBER AND FI.NODE_TYPE <> 'F' "
-              "LEFT JOIN DOCSADM.PROFILE F ON F.DOCNUMBER = FI.PARENT "
-              "LEFT JOIN DOCSADM.FOLDER_ITEM FG ON FG.DOCNUMBER = FI.PARENT AND FG.NODE_TYPE = 'F' "
-              "LEFT JOIN DOCSADM.PROFILE G ON G.DOCNUMBER = FG.PARENT "
-              "LEFT JOIN DOCSADM.FOLDER_ITEM FH ON FH.DOCNUMBER = FG.PARENT AND FH.NODE_TYPE = 'F' "
-              "LEFT JOIN DOCSADM.PROFILE H ON H.DOCNUMBER = FH.PARENT GROUP BY P.DOCNUMBER"))) {
+      for (const auto& row : Rows(QStringLiteral(
+               "SELECT P.DOCNUMBER, COUNT(FI.SYSTEM_ID), "
+               "MIN(H.DOCNAME || '/' || G.DOCNAME || '/' || F.DOCNAME) FROM DOCSADM.PROFILE P "
+               "JOIN DOCSADM.APPS A ON A.SYSTEM_ID = P.APPLICATION AND A.APPLICATION <> 'FOLDER' LEFT "
+               "JOIN DOCSADM.FOLDER_ITEM FI ON FI.DOCNUMBER = P.DOCNUMBER AND FI.NODE_TYPE <> 'F' LEFT "
+               "JOIN DOCSADM.PROFILE F ON F.DOCNUMBER = FI.PARENT LEFT JOIN DOCSADM.FOLDER_ITEM FG "
+               "ON FG.DOCNUMBER = FI.PARENT AND FG.NODE_TYPE = 'F' LEFT JOIN DOCSADM.PROFILE G "
+               "ON G.DOCNUMBER = FG.PARENT LEFT JOIN DOCSADM.FOLDER_ITEM FH ON FH.DOCNUMBER = FG.PARENT "
+               "AND FH.NODE_TYPE = 'F' LEFT JOIN DOCSADM.PROFILE H ON H.DOCNUMBER = FH.PARENT GROUP "
+               "BY P.DOCNUMBER"))) {
         EXPECT_LE(row[1].toInt(), 1) << "document " << row[0].toStdString() << " filed twice";
         filed[row[0]] = row[2];
       }
@@ -992,12 +997,12 @@ TEST_P(FolderNameRun, ValuesHoldingLineBreaksFileIntoOneFolderEach) {
     EXPECT_EQ(Waiting(), QStringLiteral("0")) << Log().toStdString();
     // Each document in one folder, named as its value's folder, under the top folder of that name.
     const auto filed = Rows(QStringLiteral(
-        "SELECT P.DOCNUMBER, COUNT(FI.SYSTEM_ID), MIN(F.DOCNAME), MIN(G.DOCNAME) "
-        "FROM DOCSADM.PROFILE P JOIN DOCSADM.APPS A ON A.SYSTEM_ID = P.APPLICATION AND A.APPLICATION <> "
-        "'FOLDER' LEFT JOIN DOCSADM.FOLDER_ITEM FI ON FI.DOCNUMBER = P.DOCNUMBER AND FI.NODE_TYPE <> 'F' "
-        "LEFT JOIN DOCSADM.PROFILE F ON F.DOCNUMBER = FI.PARENT "
-        "LEFT JOIN DOCSADM.FOLDER_ITEM FF ON FF.DOCNUMBER = FI.PARENT AND FF.NODE_TYPE = 'F' "
-        "LEFT JOIN DOCSADM.PROFILE G ON G.DOCNUMBER = FF.PARENT GROUP BY P.DOCNUMBER ORDER BY P.DOCNUMBER"));
+        "SELECT P.DOCNUMBER, COUNT(FI.SYSTEM_ID), MIN(F.DOCNAME), MIN(G.DOCNAME) FROM DOCSADM.PROFILE P "
+        "JOIN DOCSADM.APPS A ON A.SYSTEM_ID = P.APPLICATION AND A.APPLICATION <> 'FOLDER' LEFT "
+        "JOIN DOCSADM.FOLDER_ITEM FI ON FI.DOCNUMBER = P.DOCNUMBER AND FI.NODE_TYPE <> 'F' LEFT "
+        "JOIN DOCSADM.PROFILE F ON F.DOCNUMBER = FI.PARENT LEFT JOIN DOCSADM.FOLDER_ITEM FF "
+        "ON FF.DOCNUMBER = FI.PARENT AND FF.NODE_TYPE = 'F' LEFT JOIN DOCSADM.PROFILE G "
+        "ON G.DOCNUMBER = FF.PARENT GROUP BY P.DOCNUMBER ORDER BY P.DOCNUMBER"));
     ASSERT_EQ(filed.size(), static_cast<size_t>((round + 1) * 2 * count));
     for (size_t d = 0; d < filed.size(); ++d) {
       const QString& folder = folders[static_cast<int>(d) % count];
@@ -1043,8 +1048,8 @@ TEST_P(FolderNameRun, SubFolderNamesAlikeInTheirFirst128CharactersGetAFolderEach
 TEST_P(FolderNameRun, APublicFolderNamedLongerThanItsRootEntryIsMadeOnTheFirstRun) {
   FileValuesTwice(QStringLiteral("%ABSTRACT%"), QString(),
                   {QString(150, u'b') + QStringLiteral(" ") + QString(49, u'c')});
-  EXPECT_EQ(Rows(QStringLiteral("SELECT R.DISPLAYNAME FROM DOCSADM.ROOT_OBJECT R JOIN DOCSADM.PROFILE P ON "
-                                "P.DOCNUMBER = R.DOCNUMBER WHERE P.DOCNAME LIKE 'bbb%'"))[0][0],
+  EXPECT_EQ(Rows(QStringLiteral("SELECT R.DISPLAYNAME FROM DOCSADM.ROOT_OBJECT R JOIN DOCSADM.PROFILE P "
+                                "ON P.DOCNUMBER = R.DOCNUMBER WHERE P.DOCNAME LIKE 'bbb%'"))[0][0],
             QString(128, u'b'));
 }
 
@@ -1058,8 +1063,9 @@ TEST_P(FolderNameRun, LikeDocumentsAreFoundByTheirValueAsStored) {
               {QStringLiteral("Trail  "), QStringLiteral("Trail  "), QStringLiteral("Trail  "),
                QStringLiteral("  Lead"), QStringLiteral("  Lead"), QStringLiteral("  Lead")},
               documents);
-  Rows(QStringLiteral("UPDATE DOCSADM.PROFILE SET APPLICATION = (SELECT APPLICATION FROM DOCSADM.PROFILE "
-                      "WHERE DOCNUMBER = %1) WHERE DOCNUMBER IN (%2)")
+  Rows(QStringLiteral("UPDATE DOCSADM.PROFILE "
+                      "SET APPLICATION = (SELECT APPLICATION FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1) "
+                      "WHERE DOCNUMBER IN (%2)")
            .arg(documents[0], documents.join(QStringLiteral(", "))));
   Rows(QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING WHERE SID NOT IN (%1, %2)")
            .arg(documents[0], documents[3]));
@@ -1070,10 +1076,10 @@ TEST_P(FolderNameRun, LikeDocumentsAreFoundByTheirValueAsStored) {
 
   EXPECT_EQ(Waiting(), QStringLiteral("0"));
   const auto filed = Rows(
-      QStringLiteral(
-          "SELECT P.DOCNUMBER, COUNT(FI.SYSTEM_ID), MIN(F.DOCNAME) FROM DOCSADM.PROFILE P LEFT JOIN "
-          "DOCSADM.FOLDER_ITEM FI ON FI.DOCNUMBER = P.DOCNUMBER AND FI.NODE_TYPE <> 'F' LEFT JOIN DOCSADM.PROFILE F "
-          "ON F.DOCNUMBER = FI.PARENT WHERE P.DOCNUMBER IN (%1) GROUP BY P.DOCNUMBER ORDER BY P.DOCNUMBER")
+      QStringLiteral("SELECT P.DOCNUMBER, COUNT(FI.SYSTEM_ID), MIN(F.DOCNAME) FROM DOCSADM.PROFILE P LEFT "
+                     "JOIN DOCSADM.FOLDER_ITEM FI ON FI.DOCNUMBER = P.DOCNUMBER AND FI.NODE_TYPE <> 'F' LEFT "
+                     "JOIN DOCSADM.PROFILE F ON F.DOCNUMBER = FI.PARENT WHERE P.DOCNUMBER IN (%1) GROUP "
+                     "BY P.DOCNUMBER ORDER BY P.DOCNUMBER")
           .arg(documents.join(QStringLiteral(", "))));
   ASSERT_EQ(filed.size(), 6u) << Log().toStdString();
   for (size_t i = 0; i < filed.size(); ++i) {
@@ -1111,15 +1117,16 @@ TEST_P(FilingRun, TwoWorkstationsFileEveryDocumentExactlyOnce) {
   // No two sub-folders of one name under one parent, no two top-level folders of one name, and no
   // folder beyond one per client, matter and type met, and the top folder.
   EXPECT_EQ(
-      Rows(QStringLiteral("SELECT COUNT(*) FROM (SELECT FI.PARENT FROM DOCSADM.FOLDER_ITEM FI WHERE "
-                          "FI.NODE_TYPE = 'F' GROUP BY FI.PARENT, FI.PARENT_LIBRARY, UPPER(FI.DISPLAYNAME) "
-                          "HAVING COUNT(*) > 1) D"))[0][0],
+      Rows(QStringLiteral(
+          "SELECT COUNT(*) "
+          "FROM (SELECT FI.PARENT FROM DOCSADM.FOLDER_ITEM FI WHERE FI.NODE_TYPE = 'F' GROUP BY FI.PARENT, "
+          "FI.PARENT_LIBRARY, UPPER(FI.DISPLAYNAME) HAVING COUNT(*) > 1) D"))[0][0],
       QStringLiteral("0"));
   EXPECT_EQ(
-      Rows(QStringLiteral("SELECT COUNT(*) FROM (SELECT UPPER(P.DOCNAME) N FROM DOCSADM.FOLDER F JOIN "
-                          "DOCSADM.PROFILE P ON P.DOCNUMBER = F.DOCNUMBER WHERE F.DOCNUMBER NOT IN (SELECT "
-                          "DOCNUMBER FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE = 'F') GROUP BY "
-                          "UPPER(P.DOCNAME) HAVING COUNT(*) > 1) D"))[0][0],
+      Rows(QStringLiteral(
+          "SELECT COUNT(*) "
+          "FROM (SELECT UPPER(P.DOCNAME) N FROM DOCSADM.FOLDER F JOIN DOCSADM.PROFILE P ON P.DOCNUMBER = F.DOCNUMBER WHERE F.DOCNUMBER NOT IN (SELECT DOCNUMBER FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE = 'F') GROUP BY UPPER(P.DOCNAME) HAVING COUNT(*) > 1) "
+          "D"))[0][0],
       QStringLiteral("0"));
   EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER"))[0][0], ExpectedFolders());
   EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_FOLDER_LOCK"))[0][0], QStringLiteral("0"));
@@ -1136,9 +1143,9 @@ TEST_P(FilingRun, TwoWorkstationsFinishAHalfMadeFolderOnce) {
   ASSERT_NO_FATAL_FAILURE(PrepareLibrary(5));
   ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
       << output.toStdString();
-  const QString top = Rows(QStringLiteral(
-      "SELECT MIN(DOCNUMBER) FROM DOCSADM.FOLDER WHERE DOCNUMBER NOT IN (SELECT DOCNUMBER FROM "
-      "DOCSADM.FOLDER_ITEM)"))[0][0];
+  const QString top =
+      Rows(QStringLiteral("SELECT MIN(DOCNUMBER) FROM DOCSADM.FOLDER "
+                          "WHERE DOCNUMBER NOT IN (SELECT DOCNUMBER FROM DOCSADM.FOLDER_ITEM)"))[0][0];
   const QString thing =
       QStringLiteral("(SELECT SYSTEM_ID FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1)").arg(top);
   const auto trustees = [&] {
@@ -1165,17 +1172,16 @@ TEST_P(FilingRun, TwoWorkstationsFinishAHalfMadeFolderOnce) {
   EXPECT_EQ(
       Rows(QStringLiteral("SELECT DEFAULT_RIGHTS FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(top))[0][0],
       QStringLiteral("1"));
-  EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER = %1 AND "
-                                "ACTIVITY_TYPE = 45")
+  EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG "
+                                "WHERE DOCNUMBER = %1 AND ACTIVITY_TYPE = 45")
                      .arg(top))[0][0],
             QStringLiteral("0"));
   EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM (SELECT THING FROM DOCSADM.SECURITY GROUP BY THING, "
                                 "PERSONORGROUP HAVING COUNT(*) > 1) D"))[0][0],
             QStringLiteral("0"));
-  EXPECT_EQ(
-      Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER WHERE DOCNUMBER NOT IN (SELECT DOCNUMBER "
-                          "FROM DOCSADM.FOLDER_ITEM)"))[0][0],
-      QStringLiteral("1"));
+  EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER "
+                                "WHERE DOCNUMBER NOT IN (SELECT DOCNUMBER FROM DOCSADM.FOLDER_ITEM)"))[0][0],
+            QStringLiteral("1"));
 }
 
 // A rule the kill series files by: the default rule when it has no template.
@@ -1320,8 +1326,8 @@ TEST_P(FilingRun, AClearOverALoopOfLinksCutsItAndClearsTheLibrary) {
       0)
       << output.toStdString();
   ASSERT_EQ(Dmsim({QStringLiteral("sql"),
-                   QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET %2 = 900001 WHERE PARENT = %1 AND "
-                                  "%2 = 0 AND SYSTEM_ID <> 900001")
+                   QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET %2 = 900001 "
+                                  "WHERE PARENT = %1 AND %2 = 0 AND SYSTEM_ID <> 900001")
                        .arg(folders[2], next),
                    QStringLiteral("--session"), Session()}),
             0)
@@ -1421,15 +1427,21 @@ TEST_P(FilingRun, ARunBesideAClearSaysWhatItLeftQueuedAndTheNextRunFilesIt) {
   }
   EXPECT_EQ(StrandedItems(), QStringList());
 
+  const qsizetype logBefore = Log().size();
   ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
       << output.toStdString();
-  // The second clear took the folders the run had made again: the next run makes them anew, and a
-  // folder made anew queues the documents like its own for a later run, as its closing line says.
-  if (const QString queued = Waiting(); clearedAgain && queued != QStringLiteral("0")) {
-    std::printf("the run after the second clear left %s like document(s) queued\n", qPrintable(queued));
-    EXPECT_TRUE(Log().contains(
+  // A clear, complete or not, leaves the documents filed before it in no folder. A folder this run
+  // makes anew, for a document left queued, holds nothing yet: it queues the documents like its own,
+  // locked to this station, for a later pass, and a run of one pass leaves them queued, as its closing
+  // line says. Whether any is left depends on how far the first run got before the clear ended.
+  if (const QString queued = Waiting(); queued != QStringLiteral("0")) {
+    std::printf("the run after the clear left %s like document(s) queued\n", qPrintable(queued));
+    const QString log = Log().mid(logBefore);
+    EXPECT_TRUE(log.contains(QStringLiteral("Adding existing documents into the queue in library ")))
+        << log.right(3000).toStdString();
+    EXPECT_TRUE(log.contains(
         QStringLiteral(" - %1 document(s) were not filed and wait in the queue for a later run").arg(queued)))
-        << Log().right(3000).toStdString();
+        << log.right(3000).toStdString();
     ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
         << output.toStdString();
   }
@@ -1595,8 +1607,8 @@ TEST_P(FilingRun, AStopDuringANoticeToASilentServerEndsTheRunAtOnce) {
     RuleField("RULE_WORKSPACE_AUTHOR", QString(), 1);
     const auto mailServer = [this](const QString& server) {
       Rows(
-          QStringLiteral("DELETE FROM DOCSADM.TREL_SETTINGS WHERE SECTION_KEY = 'SETTINGS' "
-                         "AND SUB_KEY = 'EMAIL_SERVER'"));
+          QStringLiteral("DELETE FROM DOCSADM.TREL_SETTINGS "
+                         "WHERE SECTION_KEY = 'SETTINGS' AND SUB_KEY = 'EMAIL_SERVER'"));
       Rows(QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, KEY_TYPE, "
                           "CHAR_VAL) VALUES ('AMBRELLIS', 'SETTINGS', 'EMAIL_SERVER', 1, '%1')")
                .arg(server));
@@ -1824,8 +1836,7 @@ TEST_P(FilingRun, FolderCommandsOfASecondCopyAreRefusedBesideTheRun) {
         QStringLiteral(
             "Error: Another copy of Ambrellis Ruruvidodav For OpenText eDOCS is working as station "
             "%1 on this machine (process %2 of user ")
-            .arg(station)
-            .arg(run.processId())))
+            .arg(station, QString::number(run.processId()))))
         << shown.toStdString();
     EXPECT_TRUE(shown.contains(
         QStringLiteral(", running the queue) - %1 cannot start").arg(QLatin1String(c.caption))))
@@ -2072,8 +2083,8 @@ TEST_P(FilingRun, ARunPassingThroughAFolderOutOfOrderPutsItsChainBack) {
   const auto chain = [&] {
     std::map<QString, std::pair<QString, QString>> rows;  // SYSTEM_ID: NEXT, DISPLAYNAME
     QString at;
-    for (const auto& r : Rows(QStringLiteral("SELECT SYSTEM_ID, \"NEXT\", DISPLAYNAME, ISFIRST FROM "
-                                             "DOCSADM.FOLDER_ITEM WHERE PARENT = %1")
+    for (const auto& r : Rows(QStringLiteral("SELECT SYSTEM_ID, \"NEXT\", DISPLAYNAME, ISFIRST "
+                                             "FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1")
                                   .arg(parent))) {
       rows[r[0]] = {r[1], r[2]};
       if (r[3] == QLatin1String("Y")) at = r[0];
@@ -2097,9 +2108,9 @@ TEST_P(FilingRun, ARunPassingThroughAFolderOutOfOrderPutsItsChainBack) {
     Rows(sql);
   EXPECT_TRUE(amb::test::SessionBreaches(Session()).contains(QStringLiteral("out of name order")));
   Rows(
-      QStringLiteral("INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, STATUS, LOCKED_BY, RETRY_COUNT, TABLE_NAME) "
-                     "SELECT P.DOCNUMBER, 0, NULL, 0, 'PROFILE' FROM DOCSADM.PROFILE P, DOCSADM.APPS A WHERE "
-                     "A.SYSTEM_ID = P.APPLICATION AND A.APPLICATION <> 'FOLDER'"));
+      QStringLiteral("INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, STATUS, LOCKED_BY, RETRY_COUNT, "
+                     "TABLE_NAME) SELECT P.DOCNUMBER, 0, NULL, 0, 'PROFILE' FROM DOCSADM.PROFILE P, "
+                     "DOCSADM.APPS A WHERE A.SYSTEM_ID = P.APPLICATION AND A.APPLICATION <> 'FOLDER'"));
   ASSERT_EQ(
       Dmsim({QStringLiteral("add-documents"), QStringLiteral("5"), QStringLiteral("--session"), Session()}),
       0);

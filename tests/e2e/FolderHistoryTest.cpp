@@ -143,10 +143,11 @@ TEST_P(FolderHistory, AFoldersOwnAddRecordsAreFoundWithoutItsHistory) {
   auto db = sim.Session()->Database(kLibrary);
   // Years of adds by every user, the program's own among them.
   ASSERT_TRUE(
-      db->Run(QStringLiteral("WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < "
-                             "%1) INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, "
-                             "START_DATE) SELECT F.DOCNUMBER, U.SYSTEM_ID, 46, '2020-01-01' FROM n, "
-                             "DOCSADM.FOLDER F, DOCSADM.PEOPLE U")
+      db->Run(QStringLiteral("WITH RECURSIVE n(v) AS "
+                             "(SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < %1) INSERT "
+                             "INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE) "
+                             "SELECT F.DOCNUMBER, U.SYSTEM_ID, 46, '2020-01-01' FROM n, DOCSADM.FOLDER F, "
+                             "DOCSADM.PEOPLE U")
                   .arg(kHistory))
           .Ok);
   ASSERT_EQ(Tool({QStringLiteral("add-documents"), QStringLiteral("4")}), 0);
@@ -215,11 +216,11 @@ TEST_P(FolderHistory, APassReadsNoRowOfAnotherStationsBacklog) {
   ASSERT_TRUE(made);
   dmsim::Simulator& sim = *made;
   auto db = sim.Session()->Database(kLibrary);
-  ASSERT_TRUE(
-      db->Run(QStringLiteral("WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < "
-                             "300) INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, STATUS, "
-                             "LOCKED_BY, RETRY_COUNT) SELECT 900000 + v, 'PROFILE', -1, 'WS2', 0 FROM n"))
-          .Ok);
+  ASSERT_TRUE(db->Run(QStringLiteral("WITH RECURSIVE n(v) AS "
+                                     "(SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < 300) INSERT "
+                                     "INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, STATUS, LOCKED_BY, "
+                                     "RETRY_COUNT) SELECT 900000 + v, 'PROFILE', -1, 'WS2', 0 FROM n"))
+                  .Ok);
   static const QRegularExpression kByHolder(
       QStringLiteral("NEEDS_FOLDERING +WHERE (\\(LOCKED_BY|(TABLE_NAME = 'PROFILE' AND )?LOCKED_BY IN)"));
   int reads = 0;
@@ -234,8 +235,8 @@ TEST_P(FolderHistory, APassReadsNoRowOfAnotherStationsBacklog) {
     ++reads;
   }
   EXPECT_GE(reads, 3);
-  EXPECT_EQ(db->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING WHERE LOCKED_BY = 'WS2' "
-                                   "AND STATUS = -1"))
+  EXPECT_EQ(db->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING "
+                                   "WHERE LOCKED_BY = 'WS2' AND STATUS = -1"))
                 .Rows[0][0]
                 .toInt(),
             300);
@@ -253,9 +254,9 @@ TEST_P(FolderHistory, ACreationReadsNoOtherFoldersProfile) {
   const QString others =
       QStringLiteral("WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < 300) ");
   for (const char* insert :
-       {"INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE, STATUS) SELECT "
-        "900000 + v, 900000 + v, printf('Folder %03d', v), (SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE "
-        "APPLICATION = 'FOLDER'), 'F', 0 FROM n",
+       {"INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE, STATUS) "
+        "SELECT 900000 + v, 900000 + v, printf('Folder %03d', v), "
+        "(SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE APPLICATION = 'FOLDER'), 'F', 0 FROM n",
         "INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER) SELECT 900000 + v, 900000 + v FROM n"})
     ASSERT_TRUE(db->Run(others + QLatin1String(insert)).Ok) << insert;
   int searches = 0;
@@ -377,26 +378,24 @@ void ExpectTopLevelFolderFoundByName(dmsim::Simulator& sim, bool publicRule, QLa
     ASSERT_TRUE(db->Run(QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, "
                                        "KEY_TYPE, CHAR_VAL, INT_VAL) VALUES ('AMBRELLIS', '%1', 'CLIENTS', "
                                        "%2, '%3', %4)")
-                            .arg(QLatin1String(field))
-                            .arg(type)
-                            .arg(QLatin1String(text))
-                            .arg(value))
+                            .arg(QLatin1String(field), QString::number(type), QLatin1String(text),
+                                 QString::number(value)))
                     .Ok);
   const QString others =
       QStringLiteral("WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < 300) ");
   const QString folders =
       QStringLiteral("INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER) SELECT %1 + v, %1 + v FROM n");
   const QString profiles = QStringLiteral(
-      "INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE, STATUS) SELECT "
-      "%1 + v, %1 + v, printf('%2 %03d', v), (SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE APPLICATION = "
-      "'FOLDER'), 'F', 0 FROM n");
-  QStringList inserts{profiles.arg(900000).arg(QLatin1String("Matters")), folders.arg(900000)};
+      "INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE, STATUS) "
+      "SELECT %1 + v, %1 + v, printf('%2 %03d', v), "
+      "(SELECT SYSTEM_ID FROM DOCSADM.APPS WHERE APPLICATION = 'FOLDER'), 'F', 0 FROM n");
+  QStringList inserts{profiles.arg(QString::number(900000), QLatin1String("Matters")), folders.arg(900000)};
   if (publicRule)
     inserts << QStringLiteral(
-        "INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, LIBRARY) SELECT "
-        "900000 + v, 900000 + v, printf('Matters %03d', v), 'F', 0 FROM n");
+        "INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, LIBRARY) "
+        "SELECT 900000 + v, 900000 + v, printf('Matters %03d', v), 'F', 0 FROM n");
   else
-    inserts << profiles.arg(910000).arg(QLatin1String("Client")) << folders.arg(910000)
+    inserts << profiles.arg(QString::number(910000), QLatin1String("Client")) << folders.arg(910000)
             << QStringLiteral(
                    "INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, LIBRARY, "
                    "DISPLAYNAME, NODE_TYPE, \"NEXT\", ISFIRST, STATUS) SELECT 910000 + v, 900000 + v, 0, "
@@ -432,11 +431,13 @@ void ExpectTopLevelFolderFoundByName(dmsim::Simulator& sim, bool publicRule, QLa
   }
   EXPECT_GT(searches, 0);
   EXPECT_GT(leftSearches, 0);
-  EXPECT_EQ(db->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER F WHERE NOT EXISTS (SELECT 1 FROM "
-                                   "DOCSADM.FOLDER_ITEM I WHERE I.DOCNUMBER = F.DOCNUMBER)"))
-                .Rows[0][0]
-                .toInt(),
-            301);
+  EXPECT_EQ(
+      db->Run(QStringLiteral(
+                  "SELECT COUNT(*) FROM DOCSADM.FOLDER F "
+                  "WHERE NOT EXISTS (SELECT 1 FROM DOCSADM.FOLDER_ITEM I WHERE I.DOCNUMBER = F.DOCNUMBER)"))
+          .Rows[0][0]
+          .toInt(),
+      301);
 }
 
 TEST_P(FolderHistory, APublicFolderIsFoundWithoutTheOtherPublicFolders) {
@@ -474,8 +475,8 @@ TEST_P(FolderHistory, AFilingThatRunsPastMidnightLeavesNoAddRecordOfItsOwn) {
   sim.Hooks().Clock = [&now] { return now; };
   // Midnight passes after the document's add, when its filing has stamped the folder it went into.
   dmsim::SimHooks& hooks = sim.Hooks();
-  hooks.BeforeStatement(QStringLiteral("^SELECT LAST_EDIT_DATE, LAST_ACCESS_DATE, STATUS FROM "
-                                       "DOCSADM\\.PROFILE WHERE DOCNUMBER = %1\\b")
+  hooks.BeforeStatement(QStringLiteral("^SELECT LAST_EDIT_DATE, LAST_ACCESS_DATE, STATUS "
+                                       "FROM DOCSADM\\.PROFILE WHERE DOCNUMBER = %1\\b")
                             .arg(document),
                         [&] {
                           hooks.BeforeStatement(QStringLiteral("^UPDATE DOCSADM\\.FOLDER SET LAST_UPDATE"),
@@ -486,9 +487,9 @@ TEST_P(FolderHistory, AFilingThatRunsPastMidnightLeavesNoAddRecordOfItsOwn) {
   ASSERT_EQ(now.date(), QDate(2026, 3, 11)) << "the document's filing never reached its clean-up";
   const auto records = [&](const char* typist) {
     return db
-        ->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG A, DOCSADM.PEOPLE U WHERE "
-                             "A.DOCNUMBER = ?1 AND A.ACTIVITY_TYPE IN (45, 46, 47) AND "
-                             "U.SYSTEM_ID = A.TYPIST AND UPPER(U.USER_ID) %1 UPPER(?2)")
+        ->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG A, DOCSADM.PEOPLE U "
+                             "WHERE A.DOCNUMBER = ?1 AND A.ACTIVITY_TYPE IN (45, 46, 47) "
+                             "AND U.SYSTEM_ID = A.TYPIST AND UPPER(U.USER_ID) %1 UPPER(?2)")
                   .arg(QLatin1String(typist)),
               {document, user})
         .Rows[0][0]

@@ -3,7 +3,10 @@
 // read-only mount), each said once with its reason and left as it was.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
@@ -11,13 +14,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <functional>
 
 #include "DefaultStopSignals.h"
 #include "SessionCheck.h"
+#include "common/MachineName.h"
 #include "platform/dmsim/Simulator.h"
 
 namespace {
@@ -33,6 +40,18 @@ struct Ended {
   QString standardError;
   QString standardOutput;
 };
+
+bool MakeSocket(const QString& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const QByteArray name = QFile::encodeName(path);
+  if (fd < 0 || static_cast<size_t>(name.size()) >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+  const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return bound;
+}
 
 QByteArray Checksum(const QString& path) {
   QFileInfo info(path);
@@ -63,7 +82,8 @@ class RefusedFile : public ::testing::TestWithParam<Engine> {
   QString Mount() const { return dir.path() + QStringLiteral("/mounted"); }
 
   // Runs a program with `session` named as the platform's to its end, or kills it when it hangs.
-  Ended Run(const QString& program, const QStringList& arguments, const QString& session) {
+  // With `stop`, a SIGTERM is sent a moment after the start, unless it ended before.
+  Ended Run(const QString& program, const QStringList& arguments, const QString& session, bool stop = false) {
     QProcess process;
     amb::test::WithDefaultStopSignals(process);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -75,6 +95,7 @@ class RefusedFile : public ::testing::TestWithParam<Engine> {
     environment.insert(QStringLiteral("AMBRELLIS_DM"), session);
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
+    if (stop && !process.waitForFinished(300)) ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
     Ended ended;
     // A hang guard: a refusal ends at once, and a file that blocks its reader hangs for good.
     ended.finished = process.waitForFinished(30000);
@@ -282,6 +303,128 @@ TEST_P(RefusedFile, EachOddFileIsSaidOnceWithItsReasonAndLeftAsItWas) {
       Dmsim({QStringLiteral("sql"), QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"),
              QStringLiteral("--session"), Session()});
   EXPECT_TRUE(queue.standardOutput.contains(QStringLiteral("\n0\n"))) << queue.standardOutput.toStdString();
+}
+
+// What stands at a path, to be compared before and after: its kind, where a link leads, and the
+// checksum of a regular file.
+QByteArray Facts(const QString& path) {
+  struct stat facts {};
+  if (::lstat(QFile::encodeName(path).constData(), &facts) != 0) return "nothing";
+  QByteArray said = QByteArray::number(facts.st_mode & S_IFMT) + ' ' + QByteArray::number(facts.st_rdev);
+  if (S_ISLNK(facts.st_mode)) said += " -> " + QFile::encodeName(QFile::symLinkTarget(path));
+  if (S_ISREG(facts.st_mode)) said += ' ' + Checksum(path);
+  if (S_ISDIR(facts.st_mode))
+    said += ' ' + QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u',').toUtf8();
+  return said;
+}
+
+// The names in a folder, with the facts of each.
+QByteArray FolderFacts(const QString& folder) {
+  QByteArray said;
+  for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System))
+    said += name.toUtf8() + ": " + Facts(folder + u'/' + name) + '\n';
+  return said;
+}
+
+// The files the program reads, replaces or locks beside the library and the session, each in every
+// odd kind: an unattended start ends by itself, with one line naming the file, the reason and what to
+// do, and the file and its folder keep what they held. A stop signal sent while it runs ends it all
+// the same (a named pipe opened to be read would keep it waiting for good, deaf to the stop).
+TEST_P(RefusedFile, EachOddFileBesideTheLibraryIsSaidAndLeftAsItWas) {
+  if (GetParam() == Engine::Oracle)
+    GTEST_SKIP() << "the files beside a library are the same for both engines";
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary());
+  // A run on a healthy machine makes the station's claim, whose name the odd claim takes.
+  const Ended healthy =
+      Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}, Session());
+  ASSERT_EQ(healthy.exitCode, 0) << healthy.standardError.toStdString();
+  const QString claims = dir.path() + QStringLiteral("/claims");
+  const QStringList claimNames = QDir(claims).entryList({QStringLiteral("ambrellis-station-*.claim")});
+  ASSERT_EQ(claimNames.size(), 1);
+  QString machine = amb::GetMachineName().trimmed().toLower();
+  machine.replace(QRegularExpression(QStringLiteral("[^a-z0-9._-]")), QStringLiteral("_"));
+  const QString product = Settings() + QStringLiteral("/Ambrellis Ruruvidodav For OpenText eDOCS.ini");
+  const struct {
+    const char* name;
+    QString path;
+    int exitCode;  // as the README's table has it
+    QString said;  // the start of the line that names it
+  } files[] = {
+      {"settings file", product, 1,
+       QStringLiteral("Error: The settings file %1 cannot be used (").arg(product)},
+      {"TREL.ini", Settings() + QStringLiteral("/TREL.ini"), 1,
+       QStringLiteral("Error: The settings file %1/TREL.ini cannot be used (").arg(Settings())},
+      {"settings lock", product + QStringLiteral(".lock"), 0,
+       QStringLiteral("Warning: The settings cannot be saved to %1 (its lock file %1.lock ").arg(product)},
+      {"instance lock", Settings() + QStringLiteral("/ambrellis-%1.lock").arg(machine), 1,
+       Settings() + QStringLiteral("/ambrellis-%1.lock ").arg(machine)},
+      {"station claim", claims + u'/' + claimNames.first(), 1, claims + u'/' + claimNames.first()},
+  };
+  const struct {
+    const char* name;
+    std::function<bool(const QString& path)> make;
+    QString reason;  // a pattern: each file says it in its own words
+  } kinds[] = {
+      {"a named pipe", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
+       QStringLiteral("named pipe \\(FIFO\\)")},
+      {"a device",
+       [](const QString& p) {
+         return ::mknod(QFile::encodeName(p).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+       },
+       QStringLiteral("character device")},
+      {"a link to a device", [](const QString& p) { return QFile::link(QStringLiteral("/dev/null"), p); },
+       QStringLiteral("character device|link to /dev/null")},
+      {"a folder", [](const QString& p) { return QDir().mkdir(p); }, QStringLiteral("folder|directory")},
+      {"a socket", [](const QString& p) { return MakeSocket(p); }, QStringLiteral("socket")},
+      {"a link loop", [](const QString& p) { return QFile::link(p, p); }, QStringLiteral("link")},
+      {"a link to nothing",
+       [this](const QString& p) { return QFile::link(Odd() + QStringLiteral("/gone"), p); },
+       QStringLiteral("link")},
+  };
+  for (const auto& file : files) {
+    for (const auto& kind : kinds) {
+      SCOPED_TRACE(std::string(file.name) + " as " + kind.name);
+      const QString aside = file.path + QStringLiteral(".aside");
+      QFile::remove(aside);
+      const bool wasThere = QFileInfo::exists(file.path);
+      if (wasThere) ASSERT_TRUE(QFile::rename(file.path, aside));
+      if (!kind.make(file.path)) {
+        std::printf("skipped \"%s as %s\": it cannot be made here\n", file.name, kind.name);
+        if (wasThere) QFile::rename(aside, file.path);
+        continue;
+      }
+      // A save takes its lock only where there is something to save: a copy that finds no settings
+      // file stores what it showed.
+      const bool lockOfSave = file.path.endsWith(QStringLiteral(".ini.lock"));
+      if (lockOfSave) ASSERT_TRUE(QFile::rename(product, product + QStringLiteral(".kept")));
+      const QString folder = QFileInfo(file.path).absolutePath();
+      const QByteArray before = FolderFacts(folder);
+      for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped by SIGTERM" : "to its end");
+        const Ended ended = Run(QStringLiteral(AMBRELLIS_BINARY),
+                                {QStringLiteral("/G"), QStringLiteral("/X")}, Session(), stopped);
+        ASSERT_TRUE(ended.finished) << "it hangs";
+        EXPECT_EQ(FolderFacts(folder), before) << "nothing made, changed or replaced";
+        if (stopped) continue;
+        EXPECT_EQ(ended.exitCode, file.exitCode) << ended.standardError.toStdString();
+        const QStringList lines = ended.standardError.split(u'\n').filter(file.said);
+        ASSERT_EQ(lines.size(), 1) << ended.standardError.toStdString();
+        EXPECT_TRUE(lines.first().contains(
+            QRegularExpression(kind.reason, QRegularExpression::CaseInsensitiveOption)))
+            << lines.first().toStdString();
+        // What to do: a sentence after the reason.
+        EXPECT_TRUE(
+            lines.first().contains(QRegularExpression(QStringLiteral("(Remove|remove|Rename|rename)"))))
+            << lines.first().toStdString();
+      }
+      if (QFileInfo(file.path).isDir() && !QFileInfo(file.path).isSymLink())
+        QDir(file.path).removeRecursively();
+      else
+        QFile::remove(file.path);
+      if (wasThere) ASSERT_TRUE(QFile::rename(aside, file.path));
+      if (lockOfSave) ASSERT_TRUE(QFile::rename(product + QStringLiteral(".kept"), product));
+    }
+  }
 }
 
 // A session whose keys name libraries it does not hold: a current or chosen library it does not list

@@ -83,9 +83,8 @@ class StartupRun : public ::testing::Test {
         "SUB_KEY VARCHAR(64), KEY_TYPE INT, INT_VAL INT, CHAR_VAL VARCHAR(1024), DATE_VAL DATE, "
         "BOOLEAN_VAL VARCHAR(1))"));
     for (const QString& machine : {amb::GetMachineName(), QStringLiteral("OTHERPC")})
-      Main(QStringLiteral(
-               "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL) VALUES "
-               "('AMBRELLIS', 'MAINTENANCE', 'MACHINE', '%1')")
+      Main(QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL) "
+                          "VALUES ('AMBRELLIS', 'MAINTENANCE', 'MACHINE', '%1')")
                .arg(machine));
     if (adjust) {
       auto config = amb::dmsim::SessionConfig::Load(sessionPath, &error);
@@ -676,6 +675,66 @@ TEST_F(StartupRun, ASettingsFileIsOnlyEverReplacedByAWholeOne) {
     }
   }
   EXPECT_EQ(Stored(QStringLiteral("MAINLIB/RULEA")), QStringLiteral("0"));
+}
+
+// In a log folder everybody may write in (TEMP as /tmp), a link another user put in the place of
+// the day's log is not followed: the lines would go into whatever file it names. The run says once
+// why and that its lines go to standard error instead, and the file the link names is untouched. A
+// link this user made there serves, as the README promises.
+TEST_F(StartupRun, AStrangersLinkInTheSharedLogFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the link is planted by user nobody, through runuser";
+  MakeSession();
+  const QString shared = dir.path() + QStringLiteral("/shared");
+  ASSERT_TRUE(QDir().mkpath(shared));
+  ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0711), 0) << "user nobody reaches it";
+  const QString victim = dir.path() + QStringLiteral("/victim");
+  const QString log = shared + u'/' + QFileInfo(LogFile()).fileName();
+  const struct {
+    const char* name;
+    QStringList planter;  // the link is made through this
+    bool followed;
+  } cases[] = {
+      {"planted by user nobody",
+       {QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--")},
+       false},
+      {"made by this user", {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(log);
+    {
+      QFile made(victim);
+      ASSERT_TRUE(made.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      made.write("kept\n");
+    }
+    const QStringList ln = c.planter + QStringList{QStringLiteral("ln"), QStringLiteral("-s"), victim, log};
+    ASSERT_EQ(QProcess::execute(ln.first(), ln.mid(1)), 0);
+    const ProgramRun run = Run({QStringLiteral("/G"), QStringLiteral("/X")}, {},
+                               [&](QProcess&, QProcessEnvironment& environment) {
+                                 environment.insert(QStringLiteral("TEMP"), shared);
+                               });
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    const QString said =
+        QStringLiteral(
+            "the log cannot be written: %1: it is a link to %2 that user nobody made in %3, a folder "
+            "everybody may write in, and such a link is not followed - Remove the link, or use a folder "
+            "of this user's own; its lines go to standard error instead")
+            .arg(log, victim, shared);
+    if (c.followed) {
+      EXPECT_FALSE(run.standardError.contains(QStringLiteral("the log cannot be written")))
+          << run.standardError.toStdString();
+      EXPECT_TRUE(FileBytes(victim).contains("completed startup sequence")) << FileBytes(victim).data();
+      continue;
+    }
+    EXPECT_EQ(run.standardError.count(said), 1) << run.standardError.toStdString();
+    EXPECT_TRUE(run.standardError.contains(QStringLiteral("completed startup sequence")))
+        << run.standardError.toStdString();
+    EXPECT_EQ(FileBytes(victim), "kept\n");
+    EXPECT_TRUE(QFileInfo(log).isSymLink());
+  }
+  ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
 }
 
 // Another user runs the program only where its folder lets them (a clone in a private folder does not).

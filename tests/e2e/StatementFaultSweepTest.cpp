@@ -290,8 +290,8 @@ class Sweep : public ::testing::TestWithParam<SweepParam> {
     result.Reported = result.Disposed = true;
     for (const int document : documents) {
       const bool filed = pipeline.reported.count(document) && pipeline.reported.at(document);
-      const bool disposed = db->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING WHERE SID = "
-                                                   "%1 AND TABLE_NAME = 'PROFILE'")
+      const bool disposed = db->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING "
+                                                   "WHERE SID = %1 AND TABLE_NAME = 'PROFILE'")
                                         .arg(document))
                                 .Rows[0][0]
                                 .toInt() == 0;

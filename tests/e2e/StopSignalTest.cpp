@@ -182,11 +182,10 @@ class StopSignal : public ::testing::TestWithParam<Engine> {
   QString Waiting() { return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")); }
   // Names held by more than one root folder, or by more than one folder in one folder.
   QString DuplicateNames() {
-    return Count(
-        QStringLiteral("SELECT (SELECT COUNT(*) FROM (SELECT DISPLAYNAME FROM DOCSADM.ROOT_OBJECT "
-                       "GROUP BY DISPLAYNAME HAVING COUNT(*) > 1) R) + "
-                       "(SELECT COUNT(*) FROM (SELECT PARENT FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE = 'F' "
-                       "GROUP BY PARENT, DISPLAYNAME HAVING COUNT(*) > 1) I)"));
+    return Count(QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM (SELECT DISPLAYNAME FROM DOCSADM.ROOT_OBJECT GROUP BY DISPLAYNAME HAVING COUNT(*) > 1) R) + "
+        "(SELECT COUNT(*) FROM (SELECT PARENT FROM DOCSADM.FOLDER_ITEM WHERE NODE_TYPE = 'F' GROUP BY PARENT, "
+        "DISPLAYNAME HAVING COUNT(*) > 1) I)"));
   }
 
   QString Log() const {

@@ -61,17 +61,16 @@ class EditorFixture : public LibraryFixture {
     const QString insert = QStringLiteral(
         "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL, INT_VAL, KEY_TYPE) "
         "VALUES ('AMBRELLIS', '%1', '%2', '%3', %4, 1)");
-    Exec(library, insert.arg(QStringLiteral("RULE_VALUES"), name, QString(criteria).replace(u'\'', "''"))
-                      .arg(position));
-    Exec(library, insert.arg(QStringLiteral("RULE_TEMPLATE"), name, templ).arg(position));
+    Exec(library, insert.arg(QStringLiteral("RULE_VALUES"), name, QString(criteria).replace(u'\'', "''"),
+                             QString::number(position)));
+    Exec(library, insert.arg(QStringLiteral("RULE_TEMPLATE"), name, templ, QString::number(position)));
   }
 
   // A library's 'AMBRELLIS' rows, in one order.
   std::vector<std::vector<QString>> SystemRowValues(const QString& library) {
-    return Query(library,
-                 QStringLiteral("SELECT SECTION_KEY, SUB_KEY, CHAR_VAL, INT_VAL, KEY_TYPE FROM "
-                                "DOCSADM.TREL_SETTINGS WHERE MASTER_KEY = 'AMBRELLIS' ORDER BY SECTION_KEY, "
-                                "SUB_KEY"))
+    return Query(library, QStringLiteral("SELECT SECTION_KEY, SUB_KEY, CHAR_VAL, INT_VAL, KEY_TYPE "
+                                         "FROM DOCSADM.TREL_SETTINGS WHERE MASTER_KEY = 'AMBRELLIS' ORDER "
+                                         "BY SECTION_KEY, SUB_KEY"))
         .Values;
   }
 

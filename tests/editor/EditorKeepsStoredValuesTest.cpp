@@ -64,8 +64,8 @@ class EditorKeepsStoredValues : public EditorFixture {
   QString StoredValue(const QString& library, const QString& section, const QString& key) {
     const Rows rows =
         Query(library, QStringLiteral("SELECT CHAR_VAL, INT_VAL, KEY_TYPE FROM DOCSADM.TREL_SETTINGS "
-                                      "WHERE MASTER_KEY = 'AMBRELLIS' AND SECTION_KEY = '%1' AND "
-                                      "SUB_KEY = '%2'")
+                                      "WHERE MASTER_KEY = 'AMBRELLIS' AND SECTION_KEY = '%1' "
+                                      "AND SUB_KEY = '%2'")
                            .arg(section, key));
     if (rows.Count() != 1) return QStringLiteral("(%1 rows)").arg(rows.Count());
     return rows.Value(0, 2) == QLatin1String("2") ? rows.Value(0, 1) : rows.Value(0, 0);
@@ -243,6 +243,73 @@ TEST_F(EditorKeepsStoredValues, ATextAddedAtTheLimitKeepsWholeCharactersOnly) {
   }
 }
 
+// A character typed in parts, one key or one input-method commit at a time, is judged whole: when
+// its last part does not fit, the parts typed before it go too, at the box's end as in its middle;
+// a character of its own that does not fit leaves the one before it as it was.
+TEST_F(EditorKeepsStoredValues, ACharacterTypedInPartsStaysWholeOrGoes) {
+  Open();
+  Pick(0);
+  const QString e = QStringLiteral("e"), acute = QStringLiteral("\u0301"), dot = QStringLiteral("\u0323");
+  const QString f = QStringLiteral("\U0001F1EB"), r = QStringLiteral("\U0001F1F7");
+  const QString h = QStringLiteral("\u1112"), a = QStringLiteral("\u1161"), n = QStringLiteral("\u11AB");
+  const QString smile = QStringLiteral("\u263A"), selector = QStringLiteral("\uFE0F");
+  const QString man = QStringLiteral("\U0001F468"), joiner = QStringLiteral("\u200D"),
+                woman = QStringLiteral("\U0001F469");
+  const struct {
+    const char* name;
+    QStringList parts;
+    int room;
+    QString kept;
+  } cases[] = {
+      {"a second mark beyond the room", {e, acute, dot}, 2, QString()},
+      {"a second mark in the room", {e, acute, dot}, 3, e + acute + dot},
+      {"a letter of its own beyond the room", {e, acute, QStringLiteral("x")}, 2, e + acute},
+      {"a flag's second half beyond the room", {f, r}, 3, QString()},
+      {"a flag in the room", {f, r}, 4, f + r},
+      {"a final jamo beyond the room", {h, a, n}, 2, QString()},
+      {"a syllable in the room", {h, a, n}, 3, h + a + n},
+      {"an emoji selector beyond the room", {smile, selector}, 1, QString()},
+      {"an emoji with its selector in the room", {smile, selector}, 2, smile + selector},
+      {"a joined second person beyond the room", {man, joiner, woman}, 4, QString()},
+      {"a joined pair in the room", {man, joiner, woman}, 5, man + joiner + woman},
+  };
+  const std::pair<const char*, std::function<void(QWidget*, const QString&)>> ways[] = {
+      {"key",
+       [](QWidget* target, const QString& text) {
+         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+         QApplication::sendEvent(target, &press);
+       }},
+      {"input method",
+       [](QWidget* target, const QString& text) {
+         QInputMethodEvent commit;
+         commit.setCommitString(text);
+         QApplication::sendEvent(target, &commit);
+       }},
+  };
+  QPlainTextEdit* box = window->TextEmailTemplate;
+  QLineEdit* line = window->TextRuleWorkspaceName;
+  for (const auto& [way, add] : ways) {
+    for (const auto& c : cases) {
+      const QString before(255 - c.room, u'x');
+      for (const int at : {255 - c.room, 3}) {
+        SCOPED_TRACE(std::string(way) + ": " + c.name + " at " + std::to_string(at));
+        box->setPlainText(before);
+        QTextCursor cursor = box->textCursor();
+        cursor.setPosition(at);
+        box->setTextCursor(cursor);
+        line->setText(before);
+        line->setCursorPosition(at);
+        for (const QString& part : c.parts) {
+          add(box, part);
+          add(line, part);
+        }
+        EXPECT_EQ(box->toPlainText(), QString(before).insert(at, c.kept));
+        EXPECT_EQ(line->text(), QString(before).insert(at, c.kept));
+      }
+    }
+  }
+}
+
 TEST_F(EditorKeepsStoredValues, ARenamedRuleTakesItsMailRowsAlong) {
   StoreText(QStringLiteral("RULE_EMAIL_NAME"), QStringLiteral("TAX"), QStringLiteral("Tax mail"));
   StoreText(QStringLiteral("RULE_EMAIL_LIBRARY"), QStringLiteral("TAX"), QStringLiteral("LIBA"));
@@ -337,8 +404,8 @@ TEST_F(EditorKeepsStoredValues, RowsOfOtherFamiliesChangedDuringTheSaveStay) {
   StoreText(QStringLiteral("SUBSCRIPTION"), QStringLiteral("EMAIL_SERVER"), QStringLiteral("old.firm"));
   Open();
   Hooks().BeforeStatement(QStringLiteral("AMBRELLIS_IMPORT_"), [this] {
-    Exec(kLibA, QStringLiteral("UPDATE DOCSADM.TREL_SETTINGS SET CHAR_VAL = 'new.firm' WHERE SECTION_KEY = "
-                               "'SUBSCRIPTION'"));
+    Exec(kLibA, QStringLiteral("UPDATE DOCSADM.TREL_SETTINGS SET CHAR_VAL = 'new.firm' "
+                               "WHERE SECTION_KEY = 'SUBSCRIPTION'"));
     StoreText(QStringLiteral("SUBSCRIPTION"), QStringLiteral("DIGEST"), QStringLiteral("weekly"));
   });
   EXPECT_TRUE(Save().startsWith(QLatin1String("2 Rule(s)")));

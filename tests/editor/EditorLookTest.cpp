@@ -23,6 +23,7 @@
 #include "editor/window/AmbrellisConfiguration.h"
 #include "editor/window/DMTemplateText.h"
 #include "editor/window/FormHelpText.h"
+#include "widgets/ScreenFit.h"
 
 using namespace amb;
 using namespace amb::test;
@@ -32,12 +33,16 @@ namespace {
 class EditorLook : public EditorFixture {
  protected:
   void SetUp() override {
+    // The window fits its screen as every window of the program does: a larger text grows it.
+    FitWindowsToScreen(fit);
     StartLibraries();
     window = std::make_unique<AmbrellisConfiguration>(state, owner, nullptr);
     window->Form_Load();
     window->TabStripMain->setCurrentIndex(1);
     window->TabStripMain_Click(2);
   }
+
+  QObject fit;
 
   // A text laid out in a label's own room, wrapped as the label wraps it, fits there.
   static bool Fits(const QLabel* label) {

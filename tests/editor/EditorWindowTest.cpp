@@ -172,8 +172,8 @@ TEST_F(EditorWindowTest, SaveFromTheWindowWritesAndAdvisesARestartOnExit) {
                            "you exit the Configuration screen, you run the risk of losing "
                            "those rules and settings."));
   EXPECT_EQ(owner.rebuilt, 1);
-  EXPECT_EQ(Scalar(kLibA, QStringLiteral("SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS WHERE SUB_KEY = "
-                                         "'DEFAULT_WORKSPACE'")),
+  EXPECT_EQ(Scalar(kLibA, QStringLiteral("SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS "
+                                         "WHERE SUB_KEY = 'DEFAULT_WORKSPACE'")),
             QStringLiteral("Cases"));
   dialogs.Expect(BoxAnswer::Ok);  // restart advice, no question
   EXPECT_TRUE(window->ButtonCancel_Click());
@@ -259,8 +259,8 @@ TEST_F(EditorWindowTest, ARuleNameIsMeasuredAsItsLibrarysEngineCounts) {
     ASSERT_FALSE(dialogs.boxes.empty());
     EXPECT_FALSE(dialogs.boxes.back().text.contains(QLatin1String("Error")))
         << dialogs.boxes.back().text.toStdString();
-    EXPECT_EQ(Scalar(c.Library, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS WHERE "
-                                               "SECTION_KEY = 'RULE_VALUES' AND SUB_KEY = '%1'")
+    EXPECT_EQ(Scalar(c.Library, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS "
+                                               "WHERE SECTION_KEY = 'RULE_VALUES' AND SUB_KEY = '%1'")
                                     .arg(c.Rule)),
               QStringLiteral("1"));
   }

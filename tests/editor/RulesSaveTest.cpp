@@ -107,8 +107,8 @@ TEST_F(RulesSaveTest, OneRuleIsWrittenAsTheseRows) {
   FillTaxRule();
   Save(Selection(false));
   const auto rows =
-      Query(kLibA, QStringLiteral("SELECT SECTION_KEY, CHAR_VAL, INT_VAL, KEY_TYPE FROM "
-                                  "DOCSADM.TREL_SETTINGS WHERE SUB_KEY = 'TAX' ORDER BY SECTION_KEY"))
+      Query(kLibA, QStringLiteral("SELECT SECTION_KEY, CHAR_VAL, INT_VAL, KEY_TYPE "
+                                  "FROM DOCSADM.TREL_SETTINGS WHERE SUB_KEY = 'TAX' ORDER BY SECTION_KEY"))
           .Values;
   const std::vector<std::vector<QString>> golden = {
       {"RULE_ADDLASTEDITEDBY", "", "0", "2"},
@@ -216,8 +216,8 @@ TEST_F(RulesSaveTest, UncheckedRuleIsRemovedFromThatLibraryOnly) {
 
 TEST_F(RulesSaveTest, OtherRowFamiliesStayAndOnlyWrittenRulesKeepTheirMailRows) {
   const QString insert = QStringLiteral(
-      "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL, KEY_TYPE) VALUES "
-      "('AMBRELLIS', '%1', '%2', '%3', 1)");
+      "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL, KEY_TYPE) "
+      "VALUES ('AMBRELLIS', '%1', '%2', '%3', 1)");
   Exec(kLibA, insert.arg("RULE_EMAIL_NAME", "TAX", "Tax mail"));
   Exec(kLibA, insert.arg("RULE_EMAIL_NAME", "GONE", "Old mail"));
   Exec(kLibA, insert.arg("SUBSCRIPTION", "EMAIL_SERVER", "kept"));
@@ -402,8 +402,8 @@ TEST_F(RulesSaveTest, OverLongTextsStopTheSaveBeforeAnythingIsWritten) {
   state.Rules.RulesArray[2][RuleTemplate] = QString(1024, u'y');
   dialogs.Expect(BoxAnswer::Ok);
   SaveRulesAndSettings(state, editor, steps);
-  EXPECT_EQ(Scalar(kLibA, QStringLiteral("SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS WHERE SECTION_KEY = "
-                                         "'RULE_TEMPLATE' AND SUB_KEY = 'TAX'")),
+  EXPECT_EQ(Scalar(kLibA, QStringLiteral("SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS "
+                                         "WHERE SECTION_KEY = 'RULE_TEMPLATE' AND SUB_KEY = 'TAX'")),
             QString(1024, u'y'));
 }
 

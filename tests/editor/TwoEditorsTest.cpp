@@ -83,10 +83,10 @@ class TwoEditors : public EditorFixture, public ::testing::WithParamInterface<En
   QStringList Stored(const QString& section, const QString& rule) {
     QStringList values;
     for (const auto& row :
-         Query(kLibA,
-               QStringLiteral("SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS WHERE MASTER_KEY = 'AMBRELLIS' "
-                              "AND SECTION_KEY = '%1' AND UPPER(SUB_KEY) = '%2'")
-                   .arg(section, rule.toUpper()))
+         Query(kLibA, QStringLiteral("SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS "
+                                     "WHERE MASTER_KEY = 'AMBRELLIS' AND SECTION_KEY = '%1' "
+                                     "AND UPPER(SUB_KEY) = '%2'")
+                          .arg(section, rule.toUpper()))
              .Values)
       values << row[0];
     return values;

@@ -28,8 +28,8 @@ class AddFolderItemTest : public FolderFixture, public ::testing::WithParamInter
   }
 
   int Links(const QString& library, int docnumber) {
-    return Scalar(library, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE DOCNUMBER = %1 AND "
-                                          "PARENT = 100")
+    return Scalar(library, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM "
+                                          "WHERE DOCNUMBER = %1 AND PARENT = 100")
                                .arg(docnumber))
         .toInt();
   }
@@ -64,10 +64,10 @@ TEST_P(AddFolderItemTest, FilesDocumentsInNameOrderAndOnlyOnce) {
   EXPECT_EQ(Links(kMainLib, 200), 1);
   EXPECT_EQ(Dates(kMainLib, 200), QStringLiteral("2025-03-04 05:06:07|2025-03-05 08:09:10"));
   EXPECT_EQ(state.Run.AddedDocsCount, 2);
-  EXPECT_EQ(Scalar(kMainLib,
-                   QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER IN (200, 201) "
-                                  "AND ACTIVITY_TYPE IN (45, 46, 47)")),
-            QStringLiteral("0"));
+  EXPECT_EQ(
+      Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER IN (200, "
+                                      "201) AND ACTIVITY_TYPE IN (45, 46, 47)")),
+      QStringLiteral("0"));
 
   const size_t mark = StatementMark();
   EXPECT_TRUE(AddFolderItem(state, 200, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
@@ -101,8 +101,8 @@ TEST_P(AddFolderItemTest, AFilingClearsTheRecordsOfTheDayItBeganOnTheServersCloc
   EXPECT_TRUE(AddFolderItem(state, 200, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
   ui.onPump = nullptr;
   ASSERT_TRUE(late);
-  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER = 200 "
-                                            "AND ACTIVITY_TYPE IN (45, 46, 47)")),
+  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG "
+                                            "WHERE DOCNUMBER = 200 AND ACTIVITY_TYPE IN (45, 46, 47)")),
             QStringLiteral("1"));
   EXPECT_EQ(Scalar(kMainLib, earlier), QStringLiteral("1"));
 }
@@ -139,8 +139,7 @@ TEST_P(AddFolderItemTest, DatesAreWrittenBackAsTheyWereOnAZoneWithDaylightSaving
   for (const Case& c : cases) {
     Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET LAST_EDIT_DATE = '%1', LAST_ACCESS_DATE = '%2' "
                                   "WHERE DOCNUMBER = %3")
-                       .arg(QLatin1String(c.Edit), QLatin1String(c.Access))
-                       .arg(c.Docnumber));
+                       .arg(QLatin1String(c.Edit), QLatin1String(c.Access), QString::number(c.Docnumber)));
     EXPECT_TRUE(AddFolderItem(state, c.Docnumber, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
     EXPECT_EQ(Dates(kMainLib, c.Docnumber), QString::fromUtf8(c.Expected)) << c.Edit;
   }
@@ -228,15 +227,16 @@ TEST_P(AddFolderItemTest, AnItemFoundFiledGetsTheRulesSecurityOnlyAfterAnUnfinis
     if (step.activityBy)
       Exec(kMainLib,
            QStringLiteral(
-               "INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE) SELECT "
-               "200, SYSTEM_ID, 47, '2025-01-02' FROM DOCSADM.PEOPLE WHERE USER_ID %1 '%2' AND "
-               "SYSTEM_ID = (SELECT MIN(SYSTEM_ID) FROM DOCSADM.PEOPLE WHERE USER_ID %1 '%2')")
+               "INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE) "
+               "SELECT 200, SYSTEM_ID, 47, '2025-01-02' FROM DOCSADM.PEOPLE WHERE USER_ID %1 "
+               "'%2' AND SYSTEM_ID = (SELECT MIN(SYSTEM_ID) FROM DOCSADM.PEOPLE WHERE USER_ID %1 '%2')")
                .arg(QLatin1String(qstrcmp(step.activityBy, "me") == 0 ? "=" : "<>"), me));
     EXPECT_TRUE(AddFolderItem(state, 200, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
     EXPECT_EQ(state.Pipeline.ResultText, QStringLiteral("Finished"));
     EXPECT_EQ(Links(kMainLib, 200), 1);
-    EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SECURITY WHERE THING = 200 AND "
-                                              "PERSONORGROUP = 12 AND ACCESSRIGHTS = 63")),
+    EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SECURITY "
+                                              "WHERE THING = 200 AND PERSONORGROUP = 12 "
+                                              "AND ACCESSRIGHTS = 63")),
               step.securityApplied ? QStringLiteral("1") : QStringLiteral("0"));
     EXPECT_EQ(ConnectedLibraryName(), kMainLib);
   }
@@ -245,15 +245,16 @@ TEST_P(AddFolderItemTest, AnItemFoundFiledGetsTheRulesSecurityOnlyAfterAnUnfinis
   Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.SECURITY WHERE THING = 200"));
   Exec(kMainLib,
        QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE) "
-                      "SELECT 200, MIN(SYSTEM_ID), 47, '2025-01-02' FROM DOCSADM.PEOPLE WHERE "
-                      "USER_ID = '%1'")
+                      "SELECT 200, MIN(SYSTEM_ID), 47, '2025-01-02' FROM DOCSADM.PEOPLE "
+                      "WHERE USER_ID = '%1'")
            .arg(me));
   Hooks().FailStatement(QStringLiteral("^UPDATE DOCSADM\\.PROFILE SET DEFAULT_RIGHTS = 1"), 1205,
                         QStringLiteral("deadlock"));
   EXPECT_FALSE(AddFolderItem(state, 200, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
   EXPECT_TRUE(AddFolderItem(state, 200, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
-  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SECURITY WHERE THING = 200 AND "
-                                            "PERSONORGROUP = 12 AND ACCESSRIGHTS = 63")),
+  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SECURITY "
+                                            "WHERE THING = 200 AND PERSONORGROUP = 12 "
+                                            "AND ACCESSRIGHTS = 63")),
             QStringLiteral("1"));
 }
 
@@ -292,11 +293,10 @@ TEST_P(AddFolderItemTest, ASubFolderFoundFiledInheritsOnlyAfterAnUnfinishedAttem
       Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.ACTIVITYLOG"));
       if (c.RecordLeft != 0)
         Exec(kMainLib,
-             QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE) "
-                            "SELECT 150, MIN(SYSTEM_ID), %1, '2025-01-02' FROM DOCSADM.PEOPLE WHERE "
-                            "USER_ID = '%2'")
-                 .arg(c.RecordLeft)
-                 .arg(state.Session.LibraryObject->UserId()));
+             QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, "
+                            "START_DATE) SELECT 150, MIN(SYSTEM_ID), %1, '2025-01-02' FROM DOCSADM.PEOPLE "
+                            "WHERE USER_ID = '%2'")
+                 .arg(QString::number(c.RecordLeft), state.Session.LibraryObject->UserId()));
       if (c.DocumentFiledInto) {
         ASSERT_TRUE(
             AddFolderItem(state, lookedUp ? 201 : 200, 150, QStringLiteral("P"), 1, kMainLib, kMainLib))
@@ -310,8 +310,9 @@ TEST_P(AddFolderItemTest, ASubFolderFoundFiledInheritsOnlyAfterAnUnfinishedAttem
                   150);
       }
       EXPECT_TRUE(AddFolderItem(state, 150, 100, QStringLiteral("F"), 1, kMainLib, kMainLib));
-      EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SECURITY WHERE THING = 150 AND "
-                                                "PERSONORGROUP = 12 AND ACCESSRIGHTS = 63")),
+      EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SECURITY "
+                                                "WHERE THING = 150 AND PERSONORGROUP = 12 "
+                                                "AND ACCESSRIGHTS = 63")),
                 c.Inherits ? QStringLiteral("1") : QStringLiteral("0"));
       if (c.RecordLeft != 0) {
         EXPECT_EQ(Scalar(kMainLib,
@@ -328,12 +329,12 @@ TEST_P(AddFolderItemTest, AnUnfinishedAttemptsRecordGoesOnceItsSecurityIsFinishe
   PrepareInheritedSecurity();
   Exec(kMainLib,
        QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE) "
-                      "SELECT 200, MIN(SYSTEM_ID), 45, '2025-01-02' FROM DOCSADM.PEOPLE WHERE "
-                      "USER_ID = '%1'")
+                      "SELECT 200, MIN(SYSTEM_ID), 45, '2025-01-02' FROM DOCSADM.PEOPLE "
+                      "WHERE USER_ID = '%1'")
            .arg(state.Session.LibraryObject->UserId()));
   const auto granted = [&] {
-    return Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SECURITY WHERE THING = 200 AND "
-                                           "PERSONORGROUP = 12"));
+    return Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SECURITY "
+                                           "WHERE THING = 200 AND PERSONORGROUP = 12"));
   };
   EXPECT_TRUE(AddFolderItem(state, 200, 100, QStringLiteral("P"), 1, kMainLib, kMainLib));
   EXPECT_EQ(granted(), QStringLiteral("1"));
@@ -389,8 +390,8 @@ TEST_P(AddFolderItemTest, RuleSecurityThatFailsKeepsTheItemQueuedUntilItIsInPlac
     state.Pipeline.RuleSecurityTemplate = QStringLiteral("GROUP:DOCS_SUPERVISORS = 255");
     const auto rows = [&] {
       QStringList list;
-      for (const auto& row : Query(kMainLib, QStringLiteral("SELECT PERSONORGROUP, ACCESSRIGHTS FROM "
-                                                            "DOCSADM.SECURITY WHERE THING = %1")
+      for (const auto& row : Query(kMainLib, QStringLiteral("SELECT PERSONORGROUP, ACCESSRIGHTS "
+                                                            "FROM DOCSADM.SECURITY WHERE THING = %1")
                                                  .arg(docnumber))
                                  .Values)
         list << row[0] + u'=' + row[1];
@@ -504,9 +505,8 @@ TEST_P(AddFolderItemTest, TheTemplateTakesTheInheritedRowsAsWritten) {
         c.SwitchesOn);
     QStringList rows;
     for (const auto& row :
-         Query(library, QStringLiteral("SELECT S.PERSONORGROUP, S.ACCESSRIGHTS FROM "
-                                       "DOCSADM.SECURITY S, DOCSADM.PROFILE P WHERE S.THING = "
-                                       "P.SYSTEM_ID AND P.DOCNUMBER = %1")
+         Query(library, QStringLiteral("SELECT S.PERSONORGROUP, S.ACCESSRIGHTS FROM DOCSADM.SECURITY S, "
+                                       "DOCSADM.PROFILE P WHERE S.THING = P.SYSTEM_ID AND P.DOCNUMBER = %1")
                             .arg(c.Docnumber))
              .Values)
       rows << row[0] + u'=' + row[1];

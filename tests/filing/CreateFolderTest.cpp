@@ -20,18 +20,16 @@ class CreateFolderTest : public FolderFixture, public ::testing::WithParamInterf
     StartLibraries(GetParam());
     state.Rules.RulesArray[1][RuleCreatePublicFolders] = QStringLiteral("1");
     AddDocument(kMainLib, 200, QStringLiteral("Memo"));
-    Exec(kMainLib,
-         QStringLiteral("UPDATE DOCSADM.PROFILE SET CUSTOM1 = 'North', ABSTRACT = 'Private note' WHERE "
-                        "DOCNUMBER = 200"));
+    Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET CUSTOM1 = 'North', ABSTRACT = 'Private note' "
+                                  "WHERE DOCNUMBER = 200"));
   }
 
   int Create(const QString& name, int parent, const QString& library = kMainLib) {
     return CreateFolder(state, name, parent, QString(), 1, library, 200, library, QString(), library);
   }
   QString Profile(int docnumber, const QString& columns) {
-    const Rows rows = Query(
-        kMainLib,
-        QStringLiteral("SELECT %1 FROM DOCSADM.PROFILE WHERE DOCNUMBER = %2").arg(columns).arg(docnumber));
+    const Rows rows = Query(kMainLib, QStringLiteral("SELECT %1 FROM DOCSADM.PROFILE WHERE DOCNUMBER = %2")
+                                          .arg(columns, QString::number(docnumber)));
     QStringList values;
     for (size_t i = 0; i < (rows.Count() ? rows.Values[0].size() : 0); ++i) values << rows.Value(0, i);
     return values.join(u'|');
@@ -85,10 +83,9 @@ TEST_P(CreateFolderTest, ANameLongerThanAProfileNameIsCutAndFoundAgain) {
     const int sub = Create(c.Name, top);
     ASSERT_NE(sub, 0);
     for (const int folder : {top, sub}) EXPECT_EQ(Profile(folder, QStringLiteral("DOCNAME")), c.Stored);
-    EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT DISPLAYNAME FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1 "
-                                              "AND DOCNUMBER = %2")
-                                   .arg(top)
-                                   .arg(sub)),
+    EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT DISPLAYNAME FROM DOCSADM.FOLDER_ITEM "
+                                              "WHERE PARENT = %1 AND DOCNUMBER = %2")
+                                   .arg(QString::number(top), QString::number(sub))),
               c.Shown);
     EXPECT_EQ(CheckForFolder(state, c.Name, QString(), 0, 1, kMainLib, kMainLib), top);
     EXPECT_EQ(CheckForFolder(state, c.Name, QString(), top, 1, kMainLib, kMainLib), sub);
@@ -116,8 +113,7 @@ TEST_P(CreateFolderTest, ChainOfAPublicTopAndTwoPrivateLevels) {
              QStringLiteral("SELECT DISPLAYNAME FROM DOCSADM.ROOT_OBJECT WHERE DOCNUMBER = %1").arg(top)),
       QStringLiteral("Acme Corp"));
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ROOT_OBJECT WHERE DOCNUMBER IN (%1, %2)")
-                      .arg(middle)
-                      .arg(bottom)),
+                      .arg(QString::number(middle), QString::number(bottom))),
             0);
   for (int folder : {top, middle, bottom}) {
     SCOPED_TRACE(folder);
@@ -167,8 +163,8 @@ TEST_P(CreateFolderTest, ASubFolderIsCheckedAndClearedOnce) {
     const size_t mark = StatementMark();
     const int sub = Create(QStringLiteral("Contracts"), top);
     ASSERT_NE(sub, 0);
-    EXPECT_EQ(sent(mark, QStringLiteral("^SELECT COUNT\\(\\*\\) FROM DOCSADM\\.PROFILE WHERE DOCNUMBER = %1 "
-                                        "AND APPLICATION =")
+    EXPECT_EQ(sent(mark, QStringLiteral("^SELECT COUNT\\(\\*\\) FROM DOCSADM\\.PROFILE "
+                                        "WHERE DOCNUMBER = %1 AND APPLICATION =")
                              .arg(top)),
               1);
     EXPECT_EQ(sent(mark, QStringLiteral("^DELETE FROM DOCSADM\\.ACTIVITYLOG WHERE DOCNUMBER = %1 ").arg(sub)),
@@ -215,12 +211,10 @@ TEST_P(CreateFolderTest, ASubFolderInAnotherLibraryIsLinkedInBoth) {
   EXPECT_EQ(
       Scalar(kDocLib, QStringLiteral("SELECT DOCNAME FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(sub)),
       QStringLiteral("Letters"));
-  EXPECT_EQ(Count(QStringLiteral(
-                      "SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1 AND DOCNUMBER = %2 AND "
-                      "LIBRARY = %3")
-                      .arg(top)
-                      .arg(sub)
-                      .arg(RemoteId(kMainLib, kDocLib))),
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM "
+                                 "WHERE PARENT = %1 AND DOCNUMBER = %2 AND LIBRARY = %3")
+                      .arg(QString::number(top), QString::number(sub),
+                           QString::number(RemoteId(kMainLib, kDocLib)))),
             1);
   EXPECT_EQ(Scalar(kDocLib,
                    QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE DOCNUMBER = %1").arg(sub)),
@@ -330,16 +324,16 @@ TEST_P(CreateFolderTest, ATopLevelFolderAStoppedRunLeftIsFinishedNotUsedOpen) {
     const QString whole = Trustees(folder);
     const QString rights = Profile(folder, QStringLiteral("DEFAULT_RIGHTS"));
     if (!c.RowsKept)
-      Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.SECURITY WHERE THING = (SELECT SYSTEM_ID FROM "
-                                    "DOCSADM.PROFILE WHERE DOCNUMBER = %1)")
-                         .arg(folder));
+      Exec(kMainLib,
+           QStringLiteral("DELETE FROM DOCSADM.SECURITY "
+                          "WHERE THING = (SELECT SYSTEM_ID FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1)")
+               .arg(folder));
     Exec(kMainLib,
          QStringLiteral("UPDATE DOCSADM.PROFILE SET DEFAULT_RIGHTS = 0 WHERE DOCNUMBER = %1").arg(folder));
     Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, "
                                   "START_DATE, REF_LIBRARY) SELECT %1, SYSTEM_ID, 45, '2020-01-01 00:00:00', "
                                   "0 FROM DOCSADM.PEOPLE WHERE USER_ID = '%2'")
-                       .arg(folder)
-                       .arg(state.Session.LibraryObject->UserId()));
+                       .arg(QString::number(folder), state.Session.LibraryObject->UserId()));
     const int folders = Folders();
     ClearLog();
     EXPECT_EQ(CheckForFolder(state, name, QString(), 0, 1, kMainLib, kMainLib), 0);
@@ -352,8 +346,8 @@ TEST_P(CreateFolderTest, ATopLevelFolderAStoppedRunLeftIsFinishedNotUsedOpen) {
     EXPECT_EQ(Folders(), folders);
     EXPECT_EQ(Trustees(folder), whole);
     EXPECT_EQ(Profile(folder, QStringLiteral("DEFAULT_RIGHTS")), rights);
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER = %1 AND "
-                                   "ACTIVITY_TYPE = 45")
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG "
+                                   "WHERE DOCNUMBER = %1 AND ACTIVITY_TYPE = 45")
                         .arg(folder)),
               0);
     EXPECT_EQ(CheckForFolder(state, name, QString(), 0, 1, kMainLib, kMainLib), folder);
@@ -367,10 +361,9 @@ TEST_P(CreateFolderTest, ATopLevelFolderAStoppedRunLeftIsFinishedNotUsedOpen) {
        QStringLiteral("UPDATE DOCSADM.PROFILE SET DEFAULT_RIGHTS = 0 WHERE DOCNUMBER = %1").arg(folder));
   Exec(kMainLib,
        QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE, "
-                      "REF_LIBRARY) SELECT %1, SYSTEM_ID, 45, '2020-01-01 00:00:00', 0 FROM "
-                      "DOCSADM.PEOPLE WHERE USER_ID = '%2'")
-           .arg(folder)
-           .arg(state.Session.LibraryObject->UserId()));
+                      "REF_LIBRARY) SELECT %1, SYSTEM_ID, 45, '2020-01-01 00:00:00', 0 "
+                      "FROM DOCSADM.PEOPLE WHERE USER_ID = '%2'")
+           .arg(QString::number(folder), state.Session.LibraryObject->UserId()));
   const QString records =
       QStringLiteral("SELECT COUNT(*) FROM DOCSADM.ACTIVITYLOG WHERE DOCNUMBER = %1 AND ACTIVITY_TYPE = 45")
           .arg(folder);

@@ -30,11 +30,10 @@ class FolderCreationRaceTest : public TwoStationFixture {
   int Count(const QString& sql) { return Scalar(kMainLib, sql).toInt(); }
   int Folders() { return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER")); }
   int TopLevelFolders(const QString& name) {
-    return Count(
-        QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE P, DOCSADM.FOLDER F WHERE F.DOCNUMBER = "
-                       "P.DOCNUMBER AND P.DOCNAME = '%1' AND F.DOCNUMBER NOT IN (SELECT DOCNUMBER "
-                       "FROM DOCSADM.FOLDER_ITEM)")
-            .arg(name));
+    return Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE P, DOCSADM.FOLDER F "
+                                "WHERE F.DOCNUMBER = P.DOCNUMBER AND P.DOCNAME = '%1' "
+                                "AND F.DOCNUMBER NOT IN (SELECT DOCNUMBER FROM DOCSADM.FOLDER_ITEM)")
+                     .arg(name));
   }
 };
 
@@ -181,9 +180,9 @@ TEST_P(FolderCreationRaceTest, AStoppedCreationsUnfiledFolderGoesBeforeTheNextIs
   AddFolder(kMainLib, 900, QStringLiteral("Reports"), QStringLiteral("AMBRELLIS Rule One"));
   const auto unfiled = [&] {
     return Count(
-        QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER F, DOCSADM.PROFILE P WHERE P.DOCNUMBER = "
-                       "F.DOCNUMBER AND P.DOCNAME = 'Reports' AND F.DOCNUMBER NOT IN (SELECT "
-                       "DOCNUMBER FROM DOCSADM.FOLDER_ITEM)"));
+        QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER F, DOCSADM.PROFILE P "
+                       "WHERE P.DOCNUMBER = F.DOCNUMBER AND P.DOCNAME = 'Reports' "
+                       "AND F.DOCNUMBER NOT IN (SELECT DOCNUMBER FROM DOCSADM.FOLDER_ITEM)"));
   };
   const QRegularExpression removing(
       QStringLiteral("^Removing folder #\\d+ \"Reports\", which an earlier run left unfiled$"));
@@ -234,8 +233,9 @@ TEST_P(FolderCreationRaceTest, AProfileSavedWithoutItsFolderGoesBeforeTheNextIsM
   ASSERT_NE(top, 0);
   const auto profilesWithoutFolder = [&] {
     return Count(
-        QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE P WHERE P.ITEM_TYPE = 'F' AND NOT EXISTS "
-                       "(SELECT 1 FROM DOCSADM.FOLDER F WHERE F.DOCNUMBER = P.DOCNUMBER)"));
+        QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE P "
+                       "WHERE P.ITEM_TYPE = 'F' "
+                       "AND NOT EXISTS (SELECT 1 FROM DOCSADM.FOLDER F WHERE F.DOCNUMBER = P.DOCNUMBER)"));
   };
   // With `LeftElsewhere`, an earlier stopped run of this workstation also left another place of the
   // name held: no creation is at work there, so the profile still goes.
@@ -258,8 +258,8 @@ TEST_P(FolderCreationRaceTest, AProfileSavedWithoutItsFolderGoesBeforeTheNextIsM
       Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.TREL_FOLDER_LOCK (PARENT_LIBRARY, PARENT, "
                                     "FOLDER_LIBRARY, FOLDER_NAME, LOCKED_BY, LOCK_TIME) VALUES ('MAINLIB', "
                                     "%1, 'MAINLIB', '%2', '%3', '2999-01-01 00:00:00')")
-                         .arg(top + 1000)
-                         .arg(name.toUpper(), QueueStationName(state.Program.MachineName)));
+                         .arg(QString::number(top + 1000), name.toUpper(),
+                              QueueStationName(state.Program.MachineName)));
 
     const int made = Create(state, name, c.Parent);
     ASSERT_NE(made, 0);
@@ -300,9 +300,8 @@ TEST_P(FolderCreationRaceTest, ACreationStoppedAnywhereIsMadeWholeByTheNextRun) 
       const bool atCall = step > statements;
       const int k = atCall ? step - statements : step;
       const QString name = QStringLiteral("Stopped %1 %2%3")
-                               .arg(place.Parent)
-                               .arg(atCall ? QStringLiteral("C") : QStringLiteral("S"))
-                               .arg(k);
+                               .arg(QString::number(place.Parent),
+                                    atCall ? QStringLiteral("C") : QStringLiteral("S"), QString::number(k));
       SCOPED_TRACE(name.toStdString());
       if (atCall)
         Hooks().StopAtDmCallNumber(Hooks().DmCallsMade() + k);

@@ -73,13 +73,11 @@ class FolderItemOrder : public FolderFixture, public ::testing::WithParamInterfa
                         "SELECT 1000 + I, %2, 0, 5000 + I, 0, printf('Item %04d', I), 'D', "
                         "CASE WHEN I < %1 THEN 1001 + I ELSE 0 END, CASE WHEN I = 1 THEN 'Y' ELSE 'N' END "
                         "FROM N")
-             .arg(rows)
-             .arg(kFolder));
+             .arg(QString::number(rows), QString::number(kFolder)));
     if (swapped == 0) return;
     const auto link = [&](int rank, int next) {
       Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET \"NEXT\" = %1 WHERE SYSTEM_ID = %2")
-                         .arg(next > rows ? 0 : 1000 + next)
-                         .arg(1000 + rank));
+                         .arg(QString::number(next > rows ? 0 : 1000 + next), QString::number(1000 + rank)));
     };
     if (swapped > 1) link(swapped - 1, swapped + 1);
     link(swapped + 1, swapped);
@@ -98,8 +96,7 @@ class FolderItemOrder : public FolderFixture, public ::testing::WithParamInterfa
         QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.FOLDER_ITEM WHERE PARENT = 100 AND \"NEXT\" = 0"));
     AddLink(kMainLib, id, kFolder, id + 4000, name, 0, QStringLiteral("N"));
     Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET \"NEXT\" = %1 WHERE SYSTEM_ID = %2")
-                       .arg(id)
-                       .arg(tail));
+                       .arg(QString::number(id), tail));
     const size_t mark = StatementMark();
     EXPECT_TRUE(SortThisFolder(station, kFolder, kMainLib, 0, SortScope::AppendedItem));
     return CountSent(mark, QStringLiteral("SELECT FI.SYSTEM_ID, FI.DISPLAYNAME, FI.")) == 2;
@@ -130,8 +127,8 @@ TEST_P(FolderItemOrder, FiledItemsFormOneChainWithOneMirrorRowEach) {
   const int mainLibInDocLib = RemoteId(kDocLib, kMainLib);
   const Rows mirrors =
       Query(kDocLib, QStringLiteral("SELECT REMOTE_SYSTEM_ID, PARENT_VERSION, VERSION_TYPE, \"NEXT\", "
-                                    "ISFIRST, DISPLAYNAME FROM DOCSADM.FOLDER_ITEM WHERE PARENT = 100 "
-                                    "AND PARENT_LIBRARY = %1")
+                                    "ISFIRST, DISPLAYNAME FROM DOCSADM.FOLDER_ITEM "
+                                    "WHERE PARENT = 100 AND PARENT_LIBRARY = %1")
                          .arg(mainLibInDocLib));
   ASSERT_EQ(mirrors.Count(), 1u);
   EXPECT_EQ(mirrors.Value(0, 0),
@@ -197,8 +194,7 @@ TEST_P(FolderItemOrder, SizeLimitsAndGuards) {
     Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET ISFIRST = 'Y' WHERE SYSTEM_ID = 1001"));
     for (int i = 0; i < 6; ++i)
       Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET \"NEXT\" = %1 WHERE SYSTEM_ID = %2")
-                         .arg(i == 5 ? 0 : 1002 + i)
-                         .arg(1001 + i));
+                         .arg(QString::number(i == 5 ? 0 : 1002 + i), QString::number(1001 + i)));
     const size_t mark = StatementMark();
     EXPECT_EQ(SortThisFolder(state, c.Parent, c.Library, c.SortItemCount), c.Result);
     EXPECT_EQ(Chain(kMainLib, kFolder).first(), c.Sorted ? QStringLiteral("A") : QStringLiteral("F"));
@@ -360,8 +356,8 @@ TEST_P(FolderItemOrder, SingleRowIsLeftAsItIs) {
     EXPECT_EQ(ChainWrites(mark), 0);
     EXPECT_EQ(MirrorInserts(mark), 0);  // not even the mirror row of its item of DOCLIB
     EXPECT_EQ(CountSent(mark, QStringLiteral("SELECT FI.SYSTEM_ID, FI.DISPLAYNAME, FI.")), c.RowReads);
-    EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COALESCE(\"NEXT\", -1) || ISFIRST FROM "
-                                              "DOCSADM.FOLDER_ITEM WHERE SYSTEM_ID = 1001")),
+    EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COALESCE(\"NEXT\", -1) || ISFIRST "
+                                              "FROM DOCSADM.FOLDER_ITEM WHERE SYSTEM_ID = 1001")),
               (c.Next == QLatin1String("NULL") ? QStringLiteral("-1") : c.Next) + u'N');
   }
 }
@@ -374,9 +370,8 @@ TEST_P(FolderItemOrder, MirrorRowsOfTwoNewItemsAndAMissingKey) {
   Hooks().FailNextKey(2);
   EXPECT_TRUE(SortThisFolder(state, kFolder, kMainLib, 0));
   EXPECT_EQ(Chain(kMainLib, kFolder), (QStringList{"A", "B", "C"}));
-  const Rows mirrors =
-      Query(kDocLib, QStringLiteral("SELECT DOCNUMBER, ISFIRST FROM DOCSADM.FOLDER_ITEM WHERE PARENT "
-                                    "= 100 ORDER BY DOCNUMBER"));
+  const Rows mirrors = Query(kDocLib, QStringLiteral("SELECT DOCNUMBER, ISFIRST FROM DOCSADM.FOLDER_ITEM "
+                                                     "WHERE PARENT = 100 ORDER BY DOCNUMBER"));
   ASSERT_EQ(mirrors.Count(), 2u);
   EXPECT_EQ(mirrors.Values[0], (std::vector<QString>{"601", "Y"}));
   EXPECT_EQ(mirrors.Values[1], (std::vector<QString>{"602", "N"}));
@@ -407,7 +402,9 @@ TEST_P(FolderItemOrder, AppendedItemTouchesOnlyItsNeighbours) {
 TEST_P(FolderItemOrder, AppendedItemEndsTheChainWithNoLinkOrLinkZero) {
   for (const int verbose : {1, 0})
     for (const char* link : {"0", "NULL"}) {
-      SCOPED_TRACE(QStringLiteral("NEXT %1, verbose %2").arg(QLatin1String(link)).arg(verbose).toStdString());
+      SCOPED_TRACE(QStringLiteral("NEXT %1, verbose %2")
+                       .arg(QLatin1String(link), QString::number(verbose))
+                       .toStdString());
       ui.checks[QStringLiteral("CheckLogMethod")] = verbose;
       Exec(kMainLib, QStringLiteral("DELETE FROM DOCSADM.FOLDER_ITEM"));
       AddLink(kMainLib, 1001, kFolder, 501, QStringLiteral("Bravo"), 1002, QStringLiteral("Y"));
@@ -555,11 +552,10 @@ TEST_P(FolderItemOrder, ALargeFoldersDisorderIsFoundWithinTheBoundAsItsFilingsGo
       for (const bool startPast : {false, true}) {
         for (const Goes goes : {Goes::Last, Goes::First, Goes::AfterTheDisorder}) {
           SCOPED_TRACE(QStringLiteral("filings %1, rows %2 and %3 swapped, %4, items going %5")
-                           .arg(static_cast<int>(filings))
-                           .arg(swapped)
-                           .arg(swapped + 1)
-                           .arg(startPast ? "the window past them" : "the window at the head")
-                           .arg(static_cast<int>(goes))
+                           .arg(QString::number(static_cast<int>(filings)), QString::number(swapped),
+                                QString::number(swapped + 1),
+                                startPast ? "the window past them" : "the window at the head",
+                                QString::number(static_cast<int>(goes)))
                            .toStdString());
           LayLargeFolder(rows, swapped);
           state.Caches.ChainCheckStarts.clear();
@@ -572,9 +568,7 @@ TEST_P(FolderItemOrder, ALargeFoldersDisorderIsFoundWithinTheBoundAsItsFilingsGo
             if (startPast)
               Exec(kMainLib,
                    QStringLiteral("INSERT INTO DOCSADM.TREL_ORDER_CHECK VALUES ('%1', %2, '%3', 'N')")
-                       .arg(kMainLib)
-                       .arg(kFolder)
-                       .arg(past));
+                       .arg(kMainLib, QString::number(kFolder), past));
           }
           int found = 0;
           for (int filing = 1; filing <= bound + 1 && found == 0; ++filing) {

@@ -243,8 +243,8 @@ class FolderLookup : public FolderFixture, public ::testing::WithParamInterface<
         Exec(kMainLib,
              QStringLiteral("INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, "
                             "LIBRARY) VALUES (%1, %1, '%2', 'F', 0)")
-                 .arg(number)
-                 .arg(DoubleApostrophes(DisplayNameOf(QString::fromUtf8(f.Name), ColumnUnitsOf(state)))));
+                 .arg(QString::number(number),
+                      DoubleApostrophes(DisplayNameOf(QString::fromUtf8(f.Name), ColumnUnitsOf(state)))));
       if (f.Parent == -2) {
         Exec(kMainLib,
              QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, "
@@ -334,8 +334,8 @@ TEST_P(FolderLookup, APublicFolderIsFoundByItsRootObjectsName) {
       AddFolder(kMainLib, 100 + i, c.Folders[i], QStringLiteral("AMBRELLIS"));
       Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, "
                                     "NODE_TYPE, LIBRARY) VALUES (%1, %1, '%2', 'F', 0)")
-                         .arg(100 + i)
-                         .arg(DoubleApostrophes(DisplayNameOf(c.Folders[i], ColumnUnitsOf(state)))));
+                         .arg(QString::number(100 + i),
+                              DoubleApostrophes(DisplayNameOf(c.Folders[i], ColumnUnitsOf(state)))));
     }
     EXPECT_EQ(CheckForFolder(state, c.Name, c.Parse, 0, 1, kMainLib, kMainLib), c.Expected);
     if (c.Parse.isEmpty()) continue;
@@ -468,8 +468,8 @@ TEST_P(FolderLookup, AFolderMatchedByAParseCountIsRenamedOnlyWhileItsNameDiffers
     EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT DOCNAME FROM DOCSADM.PROFILE WHERE DOCNUMBER = 1001")),
               CleanFolderName(c.Name, ColumnUnitsOf(state)));
     if (c.Parent != 0) {
-      EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT DISPLAYNAME FROM DOCSADM.FOLDER_ITEM WHERE "
-                                                "SYSTEM_ID = 5001")),
+      EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT DISPLAYNAME FROM DOCSADM.FOLDER_ITEM "
+                                                "WHERE SYSTEM_ID = 5001")),
                 DisplayNameOf(c.Name, ColumnUnitsOf(state)));
     }
   }

@@ -16,8 +16,7 @@ class MoveDocTest : public FolderFixture {
 
   void Mark(const QString& library, int id, const QString& marker = QStringLiteral("X")) {
     Exec(library, QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET HAS_PROPS = '%1' WHERE SYSTEM_ID = %2")
-                      .arg(marker)
-                      .arg(id));
+                      .arg(marker, QString::number(id)));
   }
   // DOCLIB's document 1, and no other link, filed into MAINLIB's folder 10 (link 101, its mirror
   // row 401 in DOCLIB) and into DOCLIB's folders by `links` (link, folder); every link marked.
@@ -244,8 +243,8 @@ TEST_F(ClientMoveTest, TheDocumentTakesTheFoldersMatterOnlyWhenItIsFoundOnce) {
     EXPECT_EQ(Scalar(kLib, QStringLiteral("SELECT MATTER FROM DOCSADM.PROFILE WHERE DOCNUMBER = 1")),
               c.Matter);
     // Only the document's own free row goes: another station's and a folder item's stay.
-    EXPECT_EQ(Scalar(kLib, QStringLiteral("SELECT GROUP_CONCAT(TABLE_NAME || ':' || LOCKED_BY, ',') FROM "
-                                          "DOCSADM.NEEDS_FOLDERING")),
+    EXPECT_EQ(Scalar(kLib, QStringLiteral("SELECT GROUP_CONCAT(TABLE_NAME || ':' || LOCKED_BY, ',') "
+                                          "FROM DOCSADM.NEEDS_FOLDERING")),
               QStringLiteral("PROFILE:OTHER,FOLDER_ITEM:"));
   }
 }
@@ -269,12 +268,11 @@ class FolderItemHandlerTest : public FolderFixture {
   }
   void Mark(int id, const QString& marker = QStringLiteral("X")) {
     Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET HAS_PROPS = '%1' WHERE SYSTEM_ID = %2")
-                       .arg(marker)
-                       .arg(id));
+                       .arg(marker, QString::number(id)));
   }
   QString Queue() {
-    return Scalar(kMainLib, QStringLiteral("SELECT SID || ':' || TABLE_NAME || ':' || STATUS FROM "
-                                           "DOCSADM.NEEDS_FOLDERING"));
+    return Scalar(kMainLib, QStringLiteral("SELECT SID || ':' || TABLE_NAME || ':' || STATUS "
+                                           "FROM DOCSADM.NEEDS_FOLDERING"));
   }
 };
 

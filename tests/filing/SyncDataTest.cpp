@@ -23,14 +23,13 @@ class SyncDataTest : public FolderFixture {
     Set(library, 200, QStringLiteral("CUSTOM1 = 'Memo one', PD_ADDRESSEE = 'Ann', ABSTRACT = 'Memo note'"));
   }
   void Set(const QString& library, int docnumber, const QString& assignments) {
-    Exec(
-        library,
-        QStringLiteral("UPDATE DOCSADM.PROFILE SET %1 WHERE DOCNUMBER = %2").arg(assignments).arg(docnumber));
+    Exec(library, QStringLiteral("UPDATE DOCSADM.PROFILE SET %1 WHERE DOCNUMBER = %2")
+                      .arg(assignments, QString::number(docnumber)));
   }
   // CUSTOM1|CUSTOM2|PD_ADDRESSEE|ABSTRACT of a profile.
   QString Values(const QString& library, int docnumber) {
-    const Rows rows = Query(library, QStringLiteral("SELECT CUSTOM1, CUSTOM2, PD_ADDRESSEE, ABSTRACT FROM "
-                                                    "DOCSADM.PROFILE WHERE DOCNUMBER = %1")
+    const Rows rows = Query(library, QStringLiteral("SELECT CUSTOM1, CUSTOM2, PD_ADDRESSEE, ABSTRACT "
+                                                    "FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1")
                                          .arg(docnumber));
     return QStringList{rows.Value(0, 0), rows.Value(0, 1), rows.Value(0, 2), rows.Value(0, 3)}.join(u'|');
   }

@@ -49,12 +49,10 @@ class EditorShownAgain : public WindowSessionFixture {
     const QString insert = QStringLiteral(
         "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL, INT_VAL, KEY_TYPE) "
         "VALUES ('AMBRELLIS', '%1', '%2', '%3', %4, 1)");
-    Exec(library,
-         insert.arg(QStringLiteral("RULE_VALUES"), name, QStringLiteral("%DOCUMENTTYPE.TYPE_ID% = ") + name)
-             .arg(position));
-    Exec(library,
-         insert.arg(QStringLiteral("RULE_TEMPLATE"), name, name + QStringLiteral(" %\\% %AUTHOR.USER_ID%"))
-             .arg(position));
+    Exec(library, insert.arg(QStringLiteral("RULE_VALUES"), name,
+                             QStringLiteral("%DOCUMENTTYPE.TYPE_ID% = ") + name, QString::number(position)));
+    Exec(library, insert.arg(QStringLiteral("RULE_TEMPLATE"), name,
+                             name + QStringLiteral(" %\\% %AUTHOR.USER_ID%"), QString::number(position)));
   }
 
   AmbrellisConfiguration* Configure(const QString& library, std::initializer_list<BoxAnswer> answers = {}) {
@@ -77,9 +75,11 @@ class EditorShownAgain : public WindowSessionFixture {
   // Each rule name stored in LIBA, with the number of its criteria rows.
   std::string StoredRules() {
     QStringList rules;
-    for (const auto& row : Query(kLibA, QStringLiteral("SELECT SUB_KEY, COUNT(*) FROM DOCSADM.TREL_SETTINGS "
-                                                       "WHERE MASTER_KEY = 'AMBRELLIS' AND SECTION_KEY = "
-                                                       "'RULE_VALUES' GROUP BY SUB_KEY ORDER BY SUB_KEY"))
+    for (const auto& row : Query(kLibA, QStringLiteral("SELECT SUB_KEY, COUNT(*) "
+                                                       "FROM DOCSADM.TREL_SETTINGS "
+                                                       "WHERE MASTER_KEY = 'AMBRELLIS' "
+                                                       "AND SECTION_KEY = 'RULE_VALUES' GROUP BY SUB_KEY "
+                                                       "ORDER BY SUB_KEY"))
                                .Values)
       rules << row[0] + u'x' + row[1];
     return rules.join(QStringLiteral(", ")).toStdString();

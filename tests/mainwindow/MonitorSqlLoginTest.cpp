@@ -57,8 +57,8 @@ class MonitorSqlLoginTest : public test::LibraryFixture {
   }
 
   QString StoredRow(const QString& library) {
-    return Scalar(library, QStringLiteral("SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS WHERE MASTER_KEY = "
-                                          "'TRELMONITOR' AND SECTION_KEY = 'SQL_LOGIN'"));
+    return Scalar(library, QStringLiteral("SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS "
+                                          "WHERE MASTER_KEY = 'TRELMONITOR' AND SECTION_KEY = 'SQL_LOGIN'"));
   }
   void StoreRow(const QString& library, const QString& value) {
     QString text = value;

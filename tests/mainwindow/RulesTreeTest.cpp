@@ -53,15 +53,13 @@ class RulesTreeTest : public test::WindowSessionFixture {
     Exec(library,
          QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, KEY_TYPE, "
                         "CHAR_VAL, INT_VAL) VALUES ('AMBRELLIS', 'RULE_VALUES', '%1', 1, 'x', %2)")
-             .arg(name)
-             .arg(position));
+             .arg(name, QString::number(position)));
     if (!purpose.isEmpty())
       Exec(library,
            QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, "
                           "KEY_TYPE, CHAR_VAL, INT_VAL) VALUES ('AMBRELLIS', 'RULE_PURPOSE', '%1', 1, "
                           "'%2', %3)")
-               .arg(name, purpose)
-               .arg(position));
+               .arg(name, purpose, QString::number(position)));
   }
 
   QString Connected() const {

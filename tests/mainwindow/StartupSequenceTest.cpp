@@ -39,8 +39,8 @@ class StartupSequenceTest : public test::WindowSessionFixture {
   }
   QString General(const char* key) const { return Stored(QStringLiteral("General"), QLatin1String(key)); }
   int Supervisors() {
-    return Scalar(kMain, QStringLiteral("SELECT UNIV_ACCESS FROM DOCSADM.GROUPS WHERE GROUP_ID = "
-                                        "'DOCS_SUPERVISORS'"))
+    return Scalar(kMain, QStringLiteral("SELECT UNIV_ACCESS FROM DOCSADM.GROUPS "
+                                        "WHERE GROUP_ID = 'DOCS_SUPERVISORS'"))
         .toInt();
   }
 };

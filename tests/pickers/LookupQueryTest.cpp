@@ -116,8 +116,8 @@ class TypedSearchText : public LookupQueryTest, public ::testing::WithParamInter
 
 TEST_P(TypedSearchText, StaysInsideItsLiteral) {
   Start(GetParam());
-  Exec(kMain, QStringLiteral("INSERT INTO \"DOCSADM\".PEOPLE (SYSTEM_ID, USER_ID, FULL_NAME) VALUES "
-                             "(90, 'OBRIEN', 'Pat O''Brien'), (91, 'BRACKET', 'Name [x]')"));
+  Exec(kMain, QStringLiteral("INSERT INTO \"DOCSADM\".PEOPLE (SYSTEM_ID, USER_ID, FULL_NAME) VALUES (90, "
+                             "'OBRIEN', 'Pat O''Brien'), (91, 'BRACKET', 'Name [x]')"));
   const int people = PeopleCount();
   struct Case {
     const char* Text;

@@ -35,10 +35,9 @@ class PickersFixture : public LibraryFixture {
       Exec(library,
            QStringLiteral("INSERT INTO \"DOCSADM\".DOCSCOLUMN (SYSTEM_ID, TBNAME, COLNAME, CMSKEY, "
                           "CMSTYPE, FCOLNAME, FTBNAME) VALUES (%1, '%2', '%3', '%4', %5, '%6', '%7')")
-               .arg(nextColumnId_++)
-               .arg(QLatin1String(r.Table), QLatin1String(r.Column), QLatin1String(r.Key))
-               .arg(r.Type)
-               .arg(QLatin1String(r.ForeignColumn), QLatin1String(r.ForeignTable)));
+               .arg(QString::number(nextColumnId_++), QLatin1String(r.Table), QLatin1String(r.Column),
+                    QLatin1String(r.Key), QString::number(r.Type), QLatin1String(r.ForeignColumn),
+                    QLatin1String(r.ForeignTable)));
   }
 
   // People beyond the seeded ones, "USER01" onwards, SYSTEM_ID 101 onwards.
@@ -46,8 +45,7 @@ class PickersFixture : public LibraryFixture {
     for (int i = 1; i <= count; ++i)
       Exec(library, QStringLiteral("INSERT INTO \"DOCSADM\".PEOPLE (SYSTEM_ID, USER_ID, FULL_NAME, DISABLED, "
                                    "ALLOW_LOGIN) VALUES (%1, 'USER%2', 'User %2', 'N', 'Y')")
-                        .arg(100 + i)
-                        .arg(i, 2, 10, QLatin1Char('0')));
+                        .arg(QString::number(100 + i), QString::number(i).rightJustified(2, u'0')));
   }
 
   int PeopleCount(const QString& library = kMain) {

@@ -5,6 +5,7 @@ import importlib.machinery
 import importlib.util
 import io
 import pathlib
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -65,6 +66,26 @@ class ArgChains(unittest.TestCase):
             ("on a member set in a designated initializer",
              'Row f() {\n  return Row{.Text = t.arg(name)};\n}\nQString g(const Row* row) {\n'
              '  return row->Text.arg(n);\n}\n', [5]),
+            ("on a function template's result",
+             'template <typename T>\nQString Label(T x) {\n  return t.arg(x);\n}\nQString g() {\n'
+             '  return Label<int>(3).arg(n);\n}\n', [6]),
+            ("through a variable added to",
+             'QString f() {\n  QString s = t.arg(x);\n  s += u"x";\n  return s.arg(n);\n}\n', [4]),
+            ("through a variable moved", 'QString f() {\n  QString s = t.arg(x);\n  return std::move(s).arg(n);\n}\n',
+             [3]),
+            ("on a lambda called where it is made",
+             'QString f() {\n  return [&] { return t.arg(x); }()\n      .arg(n);\n}\n', [3]),
+            ("on a lambda with a return type called where it is made",
+             'QString f() {\n  return [&]() -> QString { return t.arg(x); }().arg(n);\n}\n', [2]),
+            ("through a parameter",
+             'QString Show(int k, const QString& text) {\n  return text.arg(k);\n}\nvoid g() {\n'
+             '  Show(1, t.arg(x));\n}\n', [2]),
+            ("through a std::function parameter",
+             'QString Use(const std::function<QString()>& make) {\n  return make().arg(n);\n}\nvoid g() {\n'
+             '  Use([&] { return t.arg(x); });\n}\n', [2]),
+            ("through a function given for a std::function",
+             'QString Label() {\n  return t.arg(x);\n}\nQString Use(const std::function<QString()>& make) {\n'
+             '  return make().arg(n);\n}\nvoid g() {\n  Use(Label);\n}\n', [5]),
             ("on a member set in another function",
              'void Row::f() {\n  text_ = t.arg(name);\n}\nQString Row::g() const {\n  return text_.arg(n);\n}\n',
              [5]),
@@ -96,6 +117,20 @@ class ArgChains(unittest.TestCase):
             ("a ternary without arg", 'QString f() {\n  return (g ? a : b).arg(n);\n}\n'),
             ("a condition holding arg", 'QString f() {\n  if (Ok(t.arg(x))) return s.arg(n);\n}\n'),
             ("a macro without arg", '#define LABEL(x) QStringLiteral("%1")\nQString f() {\n  return LABEL(x).arg(n);\n}\n'),
+            ("a variable added to without arg",
+             'QString f() {\n  QString s = u"%1"_s;\n  s += u"x";\n  return s.arg(n);\n}\n'),
+            ("a variable set anew after an arg's result was added",
+             'QString f() {\n  QString s = u"%1"_s;\n  s += t.arg(x);\n  s = u"%1"_s;\n  return s.arg(n);\n}\n'),
+            ("a parameter given no arg's result",
+             'QString Show(const QString& text) {\n  return text.arg(n);\n}\nvoid g() {\n  Show(u"%1"_s);\n}\n'),
+            ("another parameter given an arg's result",
+             'QString Show(const QString& text, const QString& value) {\n  return text.arg(value);\n}\n'
+             'void g() {\n  Show(u"%1"_s, t.arg(x));\n}\n'),
+            ("a std::function given a lambda without arg",
+             'QString Use(const std::function<QString()>& make) {\n  return make().arg(n);\n}\nvoid g() {\n'
+             '  Use([&] { return u"%1"_s; });\n}\n'),
+            ("a lambda without arg called where it is made",
+             'QString f() {\n  return [&] { return u"%1"_s; }().arg(n);\n}\n'),
             ("a member set without arg",
              'void f(Row& row) {\n  row.Text = QStringLiteral("%1");\n}\nQString g(const Row& row) {\n'
              '  return row.Text.arg(n);\n}\n'),
@@ -114,6 +149,27 @@ class ArgChains(unittest.TestCase):
                 self.assertEqual(check.main(["check-arg-chains", folder]), 1)
             self.assertIn("b.cpp:2: arg chained", out.getvalue())
             self.assertNotIn("a.cpp", out.getvalue())
+
+    def test_a_parameter_given_in_another_file_is_known(self):
+        with tempfile.TemporaryDirectory() as folder:
+            root = pathlib.Path(folder)
+            (root / "a.cpp").write_text('QString Show(const QString& text) {\n  return text.arg(n);\n}\n')
+            (root / "b.cpp").write_text('void g() {\n  Show(t.arg(x));\n}\n')
+            out = io.StringIO()
+            with contextlib.redirect_stdout(out):
+                self.assertEqual(check.main(["check-arg-chains", folder]), 1)
+            self.assertIn("a.cpp:2: arg chained", out.getvalue())
+
+    def test_every_folder_with_code_is_read(self):
+        top = SCRIPT.parents[1]
+        try:
+            listed = subprocess.run(["git", "-C", str(top), "ls-files", "*.cpp", "*.h"], capture_output=True,
+                                    text=True, check=True).stdout.split()
+        except (OSError, subprocess.CalledProcessError):
+            self.skipTest("not a clone")
+        folders = {path.split("/")[0] for path in listed if "/" in path}
+        self.assertTrue(folders)
+        self.assertLessEqual(folders, set(check.CODE_FOLDERS))
 
     def test_a_path_that_names_nothing_is_refused(self):
         with tempfile.TemporaryDirectory() as folder, contextlib.redirect_stderr(io.StringIO()) as err:

@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 # The SQL wrap source check on the shapes of a text split inside a condition, list or sub-query, and on
 # the wraps the house allows.
+import contextlib
 import importlib.machinery
 import importlib.util
+import io
 import pathlib
+import subprocess
 import sys
+import tempfile
 import unittest
 
 SCRIPT = pathlib.Path(__file__).resolve().parents[2] / "scripts" / "check-sql-wraps"
@@ -40,6 +44,27 @@ class SqlWraps(unittest.TestCase):
              [1]),
             ("pieces of two QStringLiterals",
              'Q q = QStringLiteral("DELETE FROM [OWNER].X WHERE A = 1 AND ") + QStringLiteral("B = 2");\n', [1]),
+            ("before an operator",
+             'Q q = QStringLiteral("SELECT A FROM [OWNER].X WHERE A "\n                     "= 1");\n', [1]),
+            ("before a LIKE",
+             'Q q = QStringLiteral("SELECT A FROM [OWNER].X WHERE PATH "\n    "LIKE \'A%\'");\n', [1]),
+            ("inside a name",
+             'Q q = QStringLiteral("SELECT DOCNUM"\n                     "BER FROM [OWNER].PROFILE");\n', [1]),
+            ("inside a qualified name",
+             'Q q = QStringLiteral("SELECT A FROM [OWNER]."\n                     "PROFILE WHERE A = 1");\n', [1]),
+            ("inside a quoted value",
+             'Q q = QStringLiteral("SELECT A FROM [OWNER].X WHERE B = \'two "\n    "words\' AND C = 1");\n', [1]),
+            ("lower-case SQL after its equals sign",
+             'const QString k = QStringLiteral(\n    "select entityid from registry where name = "\n'
+             '    "\'LIBRARY\'");\n', [2]),
+            ("pieces of two QStrings",
+             'Q q = QString("DELETE FROM [OWNER].X WHERE A = 1 AND ") + QString("B = 2");\n', [1]),
+            ("pieces of two QStrings of u-literals",
+             'Q q = QString(u"DELETE FROM [OWNER].X WHERE A = 1 AND ") + QString(u"B = 2");\n', [1]),
+            ("pieces of two _s literals",
+             'Q q = u"DELETE FROM [OWNER].X WHERE A = 1 AND "_s + u"B = 2"_s;\n', [1]),
+            ("adjacent u-literals",
+             'Q q = u"DELETE FROM [OWNER].X WHERE A = 1 AND "\n      u"B = 2";\n', [1]),
             ("a sub-query closed after a call",
              'Q q = QStringLiteral("AND DOCNUMBER IN (SELECT DOCNUMBER FROM [OWNER].FOLDER WHERE ") +\n'
              '      Condition(run) + QStringLiteral("))");\n', [1]),
@@ -73,12 +98,41 @@ class SqlWraps(unittest.TestCase):
              '  << QStringLiteral("(SELECT DISTINCT DOCNUMBER FROM FOLDER_ITEM)");\n'),
             ("prose that names SQL",
              'Q q = QStringLiteral("Clearing the rows where the folder is in "\n    "another library and ");\n'),
+            ("lower-case SQL before its clause",
+             'const QString k = QStringLiteral(\n    "select entityid from registry "\n'
+             '    "where name like \'LIBRARY\' and data not like (select library_name from r where id = 0)");\n'),
+            ("a place marker that holds a list item",
+             'Q q = QStringLiteral("UPDATE [OWNER].PROFILE "\n    "SET DOCNAME = \'%1\', %2"\n'
+             '    "FULLTEXT = \'Y\' "\n    "WHERE DOCNUMBER = %3");\n'),
+            ("a statement after a line break's escape",
+             'Q q = QStringLiteral("Run the following statement: \\n") +\n'
+             '    QStringLiteral("UPDATE %1.FOLDER SET PATH = \'X\' WHERE DOCNUMBER = x");\n'),
+            ("prose that selects from a list",
+             'Q q = QStringLiteral("Select the folders from the list "\n    "and press OK");\n'),
+            ("a split after a hex escape that the next letter would run on",
+             'Q q = QStringLiteral("SELECT UPPER(\'Stra\\xC3\\x9F"\n    "e\') FROM X WHERE A = 1");\n'),
             ("SQL in a comment",
              '// "SELECT A FROM X WHERE A = 1 AND "\n// "B = 2"\nint x;\n'),
         ]
         for name, code in cases:
             with self.subTest(name):
                 self.assertEqual(lines_found(code), [])
+
+    def test_every_folder_with_code_is_read(self):
+        top = SCRIPT.parents[1]
+        try:
+            listed = subprocess.run(["git", "-C", str(top), "ls-files", "*.cpp", "*.h"], capture_output=True,
+                                    text=True, check=True).stdout.split()
+        except (OSError, subprocess.CalledProcessError):
+            self.skipTest("not a clone")
+        folders = {path.split("/")[0] for path in listed if "/" in path}
+        self.assertTrue(folders)
+        self.assertLessEqual(folders, set(check.CODE_FOLDERS))
+
+    def test_a_path_that_names_nothing_is_refused(self):
+        with tempfile.TemporaryDirectory() as folder, contextlib.redirect_stderr(io.StringIO()) as err:
+            self.assertEqual(check.main(["check-sql-wraps", folder + "/missing"]), 2)
+        self.assertIn("no such file or folder", err.getvalue())
 
 
 if __name__ == "__main__":

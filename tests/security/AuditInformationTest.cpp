@@ -29,9 +29,9 @@ class AuditTest : public SecurityFixture, public ::testing::WithParamInterface<E
   // Rows as "type trustee rights", in the order written.
   QStringList AuditRows() {
     const Rows rows =
-        Query(kLib1, QStringLiteral("SELECT AUDIT_TYPE, PERSONORGROUP, ACCESSRIGHTS, ITEM_ID, "
-                                    "ITEM_TABLE, USER_SYSTEM_ID, USER_APPLICATION, AUDIT_STATUS FROM "
-                                    "DOCSADM.TREL_AUDIT_SEC"));
+        Query(kLib1, QStringLiteral("SELECT AUDIT_TYPE, PERSONORGROUP, ACCESSRIGHTS, ITEM_ID, ITEM_TABLE, "
+                                    "USER_SYSTEM_ID, USER_APPLICATION, AUDIT_STATUS "
+                                    "FROM DOCSADM.TREL_AUDIT_SEC"));
     QStringList out;
     for (size_t i = 0; i < rows.Count(); ++i) {
       EXPECT_EQ(rows.Value(i, 3), QString::number(kDoc));
@@ -91,8 +91,8 @@ TEST_P(AuditTest, SecurityAppliedAgainRecordsOnlyWhatChanged) {
       {"inheritance",
        [&] { return InheritSecurity(state, kDoc, 500, kLib1, kLib1); },
        [&] {
-         Exec(kLib1, QStringLiteral("UPDATE DOCSADM.SECURITY SET ACCESSRIGHTS = 31 WHERE THING = 100500 "
-                                    "AND PERSONORGROUP = 13"));
+         Exec(kLib1, QStringLiteral("UPDATE DOCSADM.SECURITY SET ACCESSRIGHTS = 31 "
+                                    "WHERE THING = 100500 AND PERSONORGROUP = 13"));
        },
        {"-1 13 127", "1 13 31"}},
   };
@@ -197,8 +197,7 @@ TEST_P(AuditTest, OneCallCarriesOneDate) {
 
 TEST_P(AuditTest, OtherKinds) {
   const int members =
-      Scalar(kLib1, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PEOPLEGROUPS WHERE GROUPS_SYSTEM_ID = "
-                                   "11"))
+      Scalar(kLib1, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PEOPLEGROUPS WHERE GROUPS_SYSTEM_ID = 11"))
           .toInt();
   struct Case {
     const char* Name;

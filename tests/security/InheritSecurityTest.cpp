@@ -118,16 +118,15 @@ TEST_P(InheritSecurityTest, Outcomes) {
     for (const auto& [who, rights] : c.FolderRows)
       Exec(kLib1, QStringLiteral(
                       "INSERT INTO DOCSADM.SECURITY (THING, PERSONORGROUP, ACCESSRIGHTS) VALUES (%1, %2, %3)")
-                      .arg(Key(folder))
-                      .arg(who)
-                      .arg(rights < 0 ? QStringLiteral("NULL") : QString::number(rights)));
+                      .arg(QString::number(Key(folder)), QString::number(who),
+                           rights < 0 ? QStringLiteral("NULL") : QString::number(rights)));
     Document(kLib1, doc, c.Author, c.Typist, 0);
     Trustee(kLib1, doc, kAlee, 255);
     EXPECT_EQ(InheritSecurity(state, doc, folder, kLib1, kLib1), c.Result);
     EXPECT_EQ(TrusteeRows(kLib1, doc), c.Rows);
     EXPECT_EQ(DefaultRights(kLib1, doc), c.Security);
-    QString log = QString::fromUtf8(c.Log).replace(QStringLiteral("#500"), QStringLiteral("#%1").arg(folder));
-    if (log.contains(QStringLiteral("%1"))) log = log.arg(doc);
+    QString log = QString::fromUtf8(c.Log).replace(QStringLiteral("#500"), u'#' + QString::number(folder));
+    log.replace(QStringLiteral("%1"), QString::number(doc));
     EXPECT_TRUE(Logged(log)) << log.toStdString();
   }
 }

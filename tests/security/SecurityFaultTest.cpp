@@ -46,8 +46,7 @@ class SecurityFaultTest : public SecurityFixture, public ::testing::WithParamInt
   void Arrange(const Scenario& s) {
     Exec(kLib1, QStringLiteral("DELETE FROM DOCSADM.SECURITY"));
     Exec(kLib1, QStringLiteral("UPDATE DOCSADM.PROFILE SET DEFAULT_RIGHTS = %1 WHERE DOCNUMBER = %2")
-                    .arg(s.Security)
-                    .arg(kDoc));
+                    .arg(QString::number(s.Security), QString::number(kDoc)));
     for (const auto& [who, rights] : s.DocRows) Trustee(kLib1, kDoc, who, rights);
     for (const auto& [who, rights] : s.FolderRows) Trustee(kLib1, kFolder, who, rights);
   }

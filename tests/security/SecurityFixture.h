@@ -28,9 +28,8 @@ class SecurityFixture : public LibraryFixture {
     engine_ = engine;
     StartSession({{kLib1, engine}, {kLib2, engine}});
     for (const QString& lib : {kLib1, kLib2}) {
-      Exec(lib,
-           QStringLiteral("INSERT INTO DOCSADM.PEOPLE (SYSTEM_ID, USER_ID, FULL_NAME, PRIMARY_GROUP) VALUES "
-                          "(25, 'FENN', 'Ed Fenn', 11)"));
+      Exec(lib, QStringLiteral("INSERT INTO DOCSADM.PEOPLE (SYSTEM_ID, USER_ID, FULL_NAME, PRIMARY_GROUP) "
+                               "VALUES (25, 'FENN', 'Ed Fenn', 11)"));
       Exec(lib, QStringLiteral(
                     "INSERT INTO DOCSADM.PEOPLEGROUPS (PEOPLE_SYSTEM_ID, GROUPS_SYSTEM_ID) VALUES (25, 11)"));
       Exec(lib,
@@ -91,21 +90,16 @@ class SecurityFixture : public LibraryFixture {
     Exec(lib,
          QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, AUTHOR, TYPIST, "
                         "DEFAULT_RIGHTS, ITEM_TYPE, STATUS) VALUES (%1, %2, 'Item', %3, %4, %5, '%6', 0)")
-             .arg(Key(docnumber))
-             .arg(docnumber)
-             .arg(author)
-             .arg(typist)
-             .arg(defaultRights)
-             .arg(itemType));
+             .arg(QString::number(Key(docnumber)), QString::number(docnumber), QString::number(author),
+                  QString::number(typist), QString::number(defaultRights), itemType));
   }
   static int Key(int docnumber) { return 100000 + docnumber; }
 
   void Trustee(const QString& lib, int docnumber, int personOrGroup, qint64 rights) {
-    Exec(lib, QStringLiteral(
-                  "INSERT INTO DOCSADM.SECURITY (THING, PERSONORGROUP, ACCESSRIGHTS) VALUES (%1, %2, %3)")
-                  .arg(Key(docnumber))
-                  .arg(personOrGroup)
-                  .arg(rights));
+    Exec(lib,
+         QStringLiteral(
+             "INSERT INTO DOCSADM.SECURITY (THING, PERSONORGROUP, ACCESSRIGHTS) VALUES (%1, %2, %3)")
+             .arg(QString::number(Key(docnumber)), QString::number(personOrGroup), QString::number(rights)));
   }
 
   // The item's rows as "U:<user id>=<rights>", "G:<group id>=<rights>" or "*=<rights>", sorted.

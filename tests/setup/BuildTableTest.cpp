@@ -193,8 +193,8 @@ TEST_P(BuildTableTest, FreshLibraryGetsEveryTableIndexGrantAndDictionaryRow) {
   const QString title = QStringLiteral(" created 12-11-2026");
   EXPECT_EQ(Rows(QStringLiteral(
                 "SELECT TABLE_NAME, TBL_DESCRIPTION, USER_MODIFIABLE, VALIDATION_TABLE, IMPORT_INTO "
-                "FROM DOCSADM.DOCSTABLE WHERE TABLE_NAME LIKE 'TREL%' OR TABLE_NAME = "
-                "'NEEDS_FOLDERING' ORDER BY TABLE_NAME")),
+                "FROM DOCSADM.DOCSTABLE WHERE TABLE_NAME LIKE 'TREL%' OR TABLE_NAME = 'NEEDS_FOLDERING' "
+                "ORDER BY TABLE_NAME")),
             (Table{{QStringLiteral("NEEDS_FOLDERING"),
                     QStringLiteral("Ambrellis Ruruvidodav for OpenText eDOCS") + title, QStringLiteral("Y"),
                     QStringLiteral("N"), QStringLiteral("N")},
@@ -353,8 +353,8 @@ TEST_P(BuildTableTest, KeyFailureStopsTheSetUpWithoutBreakingProfileSaves) {
   EXPECT_EQ(dialogs.boxes.back().text,
             QStringLiteral("Error: Unable to retrieve System_ID for inserting new row - cannot continue."));
   EXPECT_EQ(
-      Rows(QStringLiteral("SELECT COLNAME FROM DOCSADM.DOCSCOLUMN WHERE TBNAME = 'NEEDS_FOLDERING' ORDER BY "
-                          "SYSTEM_ID")),
+      Rows(QStringLiteral("SELECT COLNAME FROM DOCSADM.DOCSCOLUMN WHERE TBNAME = 'NEEDS_FOLDERING' ORDER "
+                          "BY SYSTEM_ID")),
       (Table{{QStringLiteral("SID")}, {QStringLiteral("PARENT")}}));
   EXPECT_EQ(CheckTriggerStatus(state, kProfileTrigger), -1);
   EXPECT_EQ(CheckTriggerStatus(state, kFolderItemTrigger), -1);

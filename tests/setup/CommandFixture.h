@@ -92,11 +92,8 @@ class CommandFixture : public SetupFixture {
                   "INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, AUTHOR, TYPIST, STATUS, "
                   "APPLICATION, LAST_EDIT_DATE, LAST_ACCESS_DATE) VALUES (%1, %1, 'Doc %1', %2, %2, %3, "
                   "%4, %5, %5)")
-                  .arg(number)
-                  .arg(author)
-                  .arg(status)
-                  .arg(application)
-                  .arg(DateValue(lib, edited)));
+                  .arg(QString::number(number), QString::number(author), QString::number(status),
+                       QString::number(application), DateValue(lib, edited)));
   }
 
   bool OracleLibrary(const QString& lib) {

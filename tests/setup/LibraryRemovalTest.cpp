@@ -23,12 +23,12 @@ class LibraryRemoval : public CommandFixture, public ::testing::WithParamInterfa
     StartLibraries({{kMain, GetParam().Db}}, GetParam().VendorCode);
     Install(kMain);
     settings.SaveSetting(kProductName, QStringLiteral("Setup_Libraries"), kMain, QStringLiteral("-1"));
-    Exec(kMain, QStringLiteral(
-                    "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL) VALUES "
-                    "('AMBRELLIS', 'RULE_VALUES', 'RULE_NAME', 'Clients')"));
-    Exec(kMain, QStringLiteral(
-                    "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL) VALUES "
-                    "('TRELMONITOR', 'LOGIN', 'USER', 'monitor')"));
+    Exec(kMain,
+         QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL) "
+                        "VALUES ('AMBRELLIS', 'RULE_VALUES', 'RULE_NAME', 'Clients')"));
+    Exec(kMain,
+         QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL) "
+                        "VALUES ('TRELMONITOR', 'LOGIN', 'USER', 'monitor')"));
   }
   QString Dictionary(const QString& table) {
     return Scalar(
@@ -40,9 +40,9 @@ class LibraryRemoval : public CommandFixture, public ::testing::WithParamInterfa
   }
   // The stored rule names a custom column, and the index it needs is made as a save makes it.
   void StoreRuleNamingACustomColumn() {
-    Exec(kMain, QStringLiteral(
-                    "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL) VALUES "
-                    "('AMBRELLIS', 'RULE_TEMPLATE', 'RULE_NAME', 'CUSTOM %\\% %CUSTOM1%')"));
+    Exec(kMain,
+         QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL) "
+                        "VALUES ('AMBRELLIS', 'RULE_TEMPLATE', 'RULE_NAME', 'CUSTOM %\\% %CUSTOM1%')"));
     ASSERT_TRUE(MatchRuleIndexes(state));
     ASSERT_EQ(RuleIndexes(), QStringList{RuleIndexName({QStringLiteral("CUSTOM1")})});
   }

@@ -35,8 +35,8 @@ class PrimaryLibraries : public CommandFixture {
   // Each user's primary library by name, as the library resolves it.
   Table Primaries(const QString& lib) {
     return Rows(
-        QStringLiteral("SELECT P.USER_ID, R.LIBRARY_NAME FROM DOCSADM.PEOPLE P LEFT OUTER JOIN "
-                       "DOCSADM.REMOTE_LIBRARIES R ON R.SYSTEM_ID = P.PRIMARY_LIB ORDER BY P.USER_ID"),
+        QStringLiteral("SELECT P.USER_ID, R.LIBRARY_NAME FROM DOCSADM.PEOPLE P LEFT OUTER "
+                       "JOIN DOCSADM.REMOTE_LIBRARIES R ON R.SYSTEM_ID = P.PRIMARY_LIB ORDER BY P.USER_ID"),
         lib);
   }
 };

@@ -239,9 +239,8 @@ TEST_F(FeedingAnswers, ARefusedCountOrChangeIsReportedAsAFailure) {
       {"emptying delete", "^DELETE FROM DOCSADM\\.NEEDS_FOLDERING", true, 2,
        "Error: Unable to remove the rows from the NEEDS_FOLDERING table in library MAINLIB - Check "},
   };
-  Exec(kMain,
-       QStringLiteral("INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, STATUS, LOCKED_BY) VALUES "
-                      "(101, 'PROFILE', 0, '')"));
+  Exec(kMain, QStringLiteral("INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, STATUS, LOCKED_BY) "
+                             "VALUES (101, 'PROFILE', 0, '')"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     dialogs.boxes.clear();

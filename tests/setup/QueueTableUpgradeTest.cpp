@@ -30,9 +30,9 @@ class QueueTableUpgrade : public SetupFixture, public ::testing::WithParamInterf
 
   Table Registered() {
     return Rows(
-        QStringLiteral("SELECT COLNAME, PROMPT, CMSTYPE, COL_LENGTH FROM DOCSADM.DOCSCOLUMN WHERE TBNAME = "
-                       "'NEEDS_FOLDERING' AND COLNAME IN ('TABLE_NAME', 'MACHINE_NAME', 'LOCK_TIME', "
-                       "'LAST_UPDATE') ORDER BY SYSTEM_ID"));
+        QStringLiteral("SELECT COLNAME, PROMPT, CMSTYPE, COL_LENGTH FROM DOCSADM.DOCSCOLUMN "
+                       "WHERE TBNAME = 'NEEDS_FOLDERING' AND COLNAME IN ('TABLE_NAME', 'MACHINE_NAME', "
+                       "'LOCK_TIME', 'LAST_UPDATE') ORDER BY SYSTEM_ID"));
   }
   QStringList LockIndexes() {
     QStringList names;
@@ -200,8 +200,8 @@ TEST_P(QueueTableUpgrade, FailedStepLeavesASavableLibraryThatTheNextBuildFinishe
     const QStringList columns = TableColumns();
     for (const auto& row : Registered()) {
       EXPECT_TRUE(columns.contains(row[0])) << row[0].toStdString();
-      EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.DOCSCOLUMN WHERE TBNAME = "
-                                             "'NEEDS_FOLDERING' AND COLNAME = '%1'")
+      EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.DOCSCOLUMN "
+                                             "WHERE TBNAME = 'NEEDS_FOLDERING' AND COLNAME = '%1'")
                                   .arg(row[0])),
                 QStringLiteral("1"));
     }

@@ -68,8 +68,7 @@ class SetupFixture : public LibraryFixture {
     EXPECT_TRUE(folder->Save(3)) << folder->ErrorInfo().Text.toStdString();
     if (!path.isEmpty())
       Exec(libraryName, QStringLiteral("UPDATE DOCSADM.FOLDER SET PATH = '%1' WHERE DOCNUMBER = %2")
-                            .arg(path)
-                            .arg(folder->Number()));
+                            .arg(path, QString::number(folder->Number())));
     return folder;
   }
 
@@ -78,10 +77,9 @@ class SetupFixture : public LibraryFixture {
     EXPECT_TRUE(folder->AddDocument(document));
     EXPECT_TRUE(folder->Save(3)) << folder->ErrorInfo().Text.toStdString();
     return Scalar(libraryName,
-                  QStringLiteral("SELECT MAX(SYSTEM_ID) FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1 AND "
-                                 "DOCNUMBER = %2")
-                      .arg(folder->Number())
-                      .arg(document->Number()))
+                  QStringLiteral("SELECT MAX(SYSTEM_ID) FROM DOCSADM.FOLDER_ITEM "
+                                 "WHERE PARENT = %1 AND DOCNUMBER = %2")
+                      .arg(QString::number(folder->Number()), QString::number(document->Number())))
         .toInt();
   }
 

@@ -71,8 +71,7 @@ class WindowShotsTest : public AdminFixture {
       SqlExec(kMain,
               QStringLiteral("INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, STATUS, RETRY_COUNT, LOCKED_BY, "
                              "TABLE_NAME, MACHINE_NAME) VALUES (%1, 0, %2, NULL, 'PROFILE', NULL)")
-                  .arg(100 + i)
-                  .arg(i - 1));
+                  .arg(QString::number(100 + i), QString::number(i - 1)));
   }
 
   QObject windows_;
@@ -112,6 +111,20 @@ TEST_F(WindowShotsTest, Boxes) {
          QStringLiteral("Ambrellis"), BoxButtons::Ok, BoxIcon::Critical});
   };
   ShootModal(QStringLiteral("library-fault-box"), tellTheFault);
+  // A command that met eleven libraries at fault: a paragraph each, more than the screen holds.
+  const auto tellElevenFaults = [&] {
+    QStringList faults;
+    for (int library = 1; library <= 11; ++library)
+      faults << QStringLiteral(
+                    "Error: Library LIB%1 cannot be written - its file /srv/lib/LIB%1.sqlite is on a "
+                    "full disk (No space left on device); Remove Duplicate Spaces did no more in "
+                    "that library: free room on that disk, or move the library to a disk with "
+                    "room, and run again")
+                    .arg(library);
+    boxes.MessageBox({faults.join(QStringLiteral("\n\n")), QStringLiteral("Ambrellis"), BoxButtons::Ok,
+                      BoxIcon::Critical});
+  };
+  ShootModal(QStringLiteral("library-faults-box"), tellElevenFaults);
 }
 
 TEST_F(WindowShotsTest, Pickers) {

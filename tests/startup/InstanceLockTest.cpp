@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDateTime>
@@ -109,6 +110,10 @@ TEST(InstanceLockTest, ALockPathThatIsNoLockFileIsToldFromAnotherCopy) {
       {"a link that leads nowhere",
        [](const QString& lock, const QString& dir) { QFile::link(dir + QStringLiteral("/gone"), lock); },
        ", which leads nowhere", "Remove the link"},
+      // Opened to read its holder, it would wait for a writer for good.
+      {"a named pipe",
+       [](const QString& lock, const QString&) { ::mkfifo(QFile::encodeName(lock).constData(), 0600); },
+       " is a named pipe (FIFO), no plain file", "Remove it"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -120,8 +125,9 @@ TEST(InstanceLockTest, ALockPathThatIsNoLockFileIsToldFromAnotherCopy) {
     EXPECT_TRUE(lock.Error().endsWith(QLatin1String(c.said))) << lock.Error().toStdString();
     EXPECT_EQ(lock.Step(), QLatin1String(c.step));
 
-    ASSERT_TRUE(QFileInfo(LockPath(dir)).isSymLink() ? QFile::remove(LockPath(dir))
-                                                     : QDir(LockPath(dir)).removeRecursively());
+    const QFileInfo made(LockPath(dir));
+    ASSERT_TRUE(made.isDir() && !made.isSymLink() ? QDir(LockPath(dir)).removeRecursively()
+                                                  : QFile::remove(LockPath(dir)));
     InstanceLock next;
     EXPECT_EQ(next.Acquire(dir.path(), kMachine), InstanceLock::Outcome::Held);
   }

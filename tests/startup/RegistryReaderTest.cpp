@@ -29,7 +29,7 @@ class RecordingKey : public host::TrelRegistryKey {
   RecordingKey(std::unique_ptr<host::TrelRegistryKey> inner, QStringList* calls)
       : inner_(std::move(inner)), calls_(calls) {}
   bool OpenHive(int hiveCode, const QString& machine) override {
-    *calls_ << QStringLiteral("OpenHive %1 '%2'").arg(hiveCode).arg(machine);
+    *calls_ << QStringLiteral("OpenHive %1 '%2'").arg(QString::number(hiveCode), machine);
     return inner_->OpenHive(hiveCode, machine);
   }
   std::unique_ptr<host::TrelRegistryKey> OpenSubKey(const QString& name) const override {

@@ -22,6 +22,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QToolButton>
+#include <QTreeView>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -182,10 +183,11 @@ bool ScrollsIntoSight(const QAbstractScrollArea& area, const QRect& text) {
          (!downNeeded || down->isVisibleTo(&area));
 }
 
-enum class Sight { Whole, Cut, Unseen };
+enum class Sight { Whole, Cut, Outside };
 
 // Follows `rect` (in `control`'s coordinates) up to the window: every frame around it shows it
-// whole, or scrolls to it; a rect no frame shows any part of is out of sight, not cut.
+// whole, or scrolls to it. A rect no frame shows any part of, and no scroll bar reaches, stands
+// outside its frame: a user never sees it.
 Sight SightOf(const QWidget& control, QRect rect, const QWidget& window) {
   for (const QWidget* inner = &control; inner != &window; inner = inner->parentWidget()) {
     const QWidget* outer = inner->parentWidget();
@@ -193,12 +195,25 @@ Sight SightOf(const QWidget& control, QRect rect, const QWidget& window) {
     rect.translate(inner->pos());
     const QRect room = outer->rect();
     if (room.contains(rect)) continue;
-    if (!room.intersects(rect)) return Sight::Unseen;
     const auto* area = qobject_cast<const QAbstractScrollArea*>(outer->parentWidget());
-    if (!area || area->viewport() != outer || !ScrollsIntoSight(*area, rect)) return Sight::Cut;
-    rect = rect.intersected(room);
+    if (area && area->viewport() == outer && ScrollsIntoSight(*area, rect)) {
+      if (!room.intersects(rect)) return Sight::Whole;  // scrolled away, and a scroll bar reaches it
+      rect = rect.intersected(room);
+      continue;
+    }
+    return room.intersects(rect) ? Sight::Cut : Sight::Outside;
   }
   return Sight::Whole;
+}
+
+// The part of `rect` (in `control`'s coordinates) that its frames show, in the window's.
+QRect ShownPart(const QWidget& control, QRect rect, const QWidget& window) {
+  for (const QWidget* inner = &control; inner != &window && inner->parentWidget();
+       inner = inner->parentWidget()) {
+    rect.translate(inner->pos());
+    rect = rect.intersected(inner->parentWidget()->rect());
+  }
+  return rect;
 }
 
 // A control paints anywhere in its own rect: a text fits when it is no wider than the room its
@@ -230,6 +245,20 @@ void CutHeadings(const QHeaderView& header, QStringList& cut) {
       cut << QStringLiteral("%1: heading %2 (needs %3 of %4)")
                  .arg(NameOf(*header.parentWidget()), text, QString::number(needed),
                       QString::number(header.sectionSize(section)));
+  }
+}
+
+// A tree's entries: each column at least as wide as the entries shown in it ask (a tree that
+// elides an entry instead of scrolling sideways to it cuts it).
+void CutEntries(const QTreeView& tree, QStringList& cut) {
+  const QHeaderView* header = tree.header();
+  for (int column = 0; column < header->count(); ++column) {
+    if (header->isSectionHidden(column)) continue;
+    const int needed = static_cast<const QAbstractItemView&>(tree).sizeHintForColumn(column);
+    if (header->sectionSize(column) < needed)
+      cut << QStringLiteral("%1: entries of column %2 (need %3 of %4)")
+                 .arg(NameOf(tree), QString::number(column), QString::number(needed),
+                      QString::number(header->sectionSize(column)));
   }
 }
 
@@ -293,11 +322,29 @@ void BrokenTokens(const QWidget& control, const Placed& placed, QStringList& cut
   const QString joined = lines.join(QString());
   for (auto match = TokenPattern().globalMatch(joined); match.hasNext();) {
     const QRegularExpressionMatch token = match.next();
+    const qsizetype start = token.capturedStart();
+    if (start > 0 && QStringLiteral("([{\"'").contains(joined[start - 1]) && breaks.contains(start))
+      cut << QStringLiteral("%1: token %2 parted from its \"%3\" \"%4\"")
+                 .arg(NameOf(control), token.captured(), joined.mid(start - 1, 1),
+                      lines.join(QStringLiteral("\" / \"")));
     for (const qsizetype end : breaks)
       if (end > token.capturedStart() && end < token.capturedEnd())
         cut << QStringLiteral("%1: token %2 broken across lines \"%3\"")
                    .arg(NameOf(control), token.captured(), lines.join(QStringLiteral("\" / \"")));
   }
+}
+
+// A text that wraps in a scrolling panel wraps within the panel's width: one a reader has to scroll
+// sideways, line after line, is cut at the panel's edge.
+void WiderThanItsPanel(const QWidget& control, QStringList& cut) {
+  const auto* label = qobject_cast<const QLabel*>(&control);
+  if (!label || !(label->wordWrap() || label->property("wrapsAnywhere").toBool())) return;
+  const QWidget* page = label->parentWidget();
+  const auto* area = page ? qobject_cast<const QAbstractScrollArea*>(page->parentWidget()) : nullptr;
+  if (!area || area->viewport() != page) return;
+  if (label->width() > page->width())
+    cut << QStringLiteral("%1: wraps wider than its panel (%2 of %3)")
+               .arg(NameOf(control), QString::number(label->width()), QString::number(page->width()));
 }
 
 // A window's frame stands within the room its screen leaves free.
@@ -325,45 +372,114 @@ bool StandOnOneAnother(const QWidget& one, const QRect& oneText, const QWidget& 
   return shared.height() > upper.fontMetrics().descent();
 }
 
-// Two captions of one page that stand on one another: a caption wrapped onto more lines than its
-// place was laid out for runs into the control below it.
+// Where each tab of a strip draws its caption: in the middle of the tab.
+void TabCaptions(const QTabBar& bar, std::vector<std::pair<const QWidget*, QRect>>& captions,
+                 QStringList& words) {
+  for (int tab = 0; tab < bar.count(); ++tab) {
+    if (bar.tabText(tab).isEmpty() || !bar.isTabVisible(tab)) continue;
+    const QSize needed = bar.fontMetrics().size(Qt::TextShowMnemonic, bar.tabText(tab));
+    const QRect place = bar.tabRect(tab);
+    const QRect text(place.center() - QPoint(needed.width() / 2, needed.height() / 2), needed);
+    captions.push_back({&bar, ShownPart(bar, text, *bar.window())});
+    words << bar.tabText(tab);
+  }
+}
+
+// A caption and another that can meet: not the caption of a control and a part of that control,
+// unless the control is a frame whose title stands over what it holds.
+bool CanMeet(const QWidget& one, const QWidget& other) {
+  if (&one == &other) return qobject_cast<const QTabBar*>(&one) != nullptr;
+  if (one.isAncestorOf(&other)) return qobject_cast<const QGroupBox*>(&one) != nullptr;
+  if (other.isAncestorOf(&one)) return qobject_cast<const QGroupBox*>(&other) != nullptr;
+  return true;
+}
+
+// Two captions of a window that stand on one another, wherever they stand in it: a caption
+// wrapped onto more lines than its place was laid out for runs into the control below it, a
+// frame's title grown taller than the room above what it holds runs into the tabs below it.
 void OverlappingCaptions(const QWidget& window, QStringList& cut) {
   std::vector<std::pair<const QWidget*, QRect>> captions;
+  QStringList words;
   for (const QWidget* control : window.findChildren<QWidget*>()) {
-    if (!control->isVisibleTo(&window) ||
-        !(qobject_cast<const QCheckBox*>(control) || qobject_cast<const QRadioButton*>(control) ||
-          qobject_cast<const QLabel*>(control)))
+    if (!control->isVisibleTo(&window) || control->window() != &window) continue;
+    if (const auto* bar = qobject_cast<const QTabBar*>(control)) {
+      TabCaptions(*bar, captions, words);
       continue;
-    if (const std::optional<Placed> placed = TextOf(*control); placed && !placed->text.isEmpty())
-      captions.push_back({control, placed->text.translated(control->pos())});
+    }
+    const std::optional<Placed> placed = TextOf(*control);
+    if (!placed || placed->text.isEmpty()) continue;
+    const QRect shown = ShownPart(*control, placed->text, window);
+    if (shown.isEmpty()) continue;
+    captions.push_back({control, shown});
+    words << TextWord(*control);
   }
   for (std::size_t i = 0; i < captions.size(); ++i)
-    for (std::size_t j = i + 1; j < captions.size(); ++j)
-      if (captions[i].first->parentWidget() == captions[j].first->parentWidget() &&
-          StandOnOneAnother(*captions[i].first, captions[i].second, *captions[j].first, captions[j].second))
-        cut << QStringLiteral("%1: %2 stands on %3: %4 (%5 by %6 pixels)")
-                   .arg(NameOf(*captions[i].first), TextWord(*captions[i].first), NameOf(*captions[j].first),
-                        TextWord(*captions[j].first),
-                        QString::number(captions[i].second.intersected(captions[j].second).width()),
-                        QString::number(captions[i].second.intersected(captions[j].second).height()));
+    for (std::size_t j = i + 1; j < captions.size(); ++j) {
+      const auto& [one, oneText] = captions[i];
+      const auto& [other, otherText] = captions[j];
+      if (!CanMeet(*one, *other) || !StandOnOneAnother(*one, oneText, *other, otherText)) continue;
+      const QRect shared = oneText.intersected(otherText);
+      cut << QStringLiteral("%1: %2 stands on %3: %4 (%5 by %6 pixels)")
+                 .arg(NameOf(*one), words[static_cast<qsizetype>(i)], NameOf(*other),
+                      words[static_cast<qsizetype>(j)], QString::number(shared.width()),
+                      QString::number(shared.height()));
+    }
+}
+
+// A frame's title with a control it holds over its letters (tabs standing on a title that grew).
+void CoveredTitles(const QWidget& window, QStringList& cut) {
+  for (const QGroupBox* frame : window.findChildren<QGroupBox*>()) {
+    if (!frame->isVisibleTo(&window) || frame->window() != &window) continue;
+    const std::optional<Placed> title = GroupTitle(*frame);
+    if (!title) continue;
+    const QFontMetrics metrics = frame->fontMetrics();
+    const QRect letters = ShownPart(
+        *frame, title->text.adjusted(0, metrics.ascent() - metrics.capHeight(), 0, -metrics.descent()),
+        window);
+    for (const QWidget* control : frame->findChildren<QWidget*>()) {
+      if (!control->isVisibleTo(&window) || control->window() != &window) continue;
+      const QRect place = ShownPart(*control, control->rect(), window);
+      if (place.intersects(letters))
+        cut << QStringLiteral("%1: title %2 under %3 (%4 by %5 pixels)")
+                   .arg(NameOf(*frame), frame->title(), NameOf(*control),
+                        QString::number(place.intersected(letters).width()),
+                        QString::number(place.intersected(letters).height()));
+    }
+  }
+}
+
+// A shown control that no frame around it shows and no scroll bar reaches.
+void OutsideTheirFrames(const QWidget& window, QStringList& cut) {
+  for (const QWidget* control : window.findChildren<QWidget*>()) {
+    if (!control->isVisibleTo(&window) || control->window() != &window || control->size().isEmpty()) continue;
+    if (SightOf(*control, control->rect(), window) == Sight::Outside)
+      cut << QStringLiteral("%1: outside its frame at %2,%3 of %4 (%5x%6)")
+                 .arg(NameOf(*control), QString::number(control->x()), QString::number(control->y()),
+                      NameOf(*control->parentWidget()), QString::number(control->parentWidget()->width()),
+                      QString::number(control->parentWidget()->height()));
+  }
 }
 
 QStringList ClippedTexts(const QWidget& window) {
   QStringList cut;
   BeyondTheScreen(window, cut);
   OverlappingCaptions(window, cut);
+  OutsideTheirFrames(window, cut);
+  CoveredTitles(window, cut);
   for (const QWidget* control : window.findChildren<QWidget*>()) {
     if (!control->isVisibleTo(&window)) continue;
-    if (SightOf(*control, control->rect(), window) == Sight::Unseen) continue;
+    if (SightOf(*control, control->rect(), window) == Sight::Outside) continue;
     if (const auto* header = qobject_cast<const QHeaderView*>(control)) CutHeadings(*header, cut);
     if (const auto* bar = qobject_cast<const QTabBar*>(control)) CutTabs(*bar, cut);
+    if (const auto* tree = qobject_cast<const QTreeView*>(control)) CutEntries(*tree, cut);
   }
   for (const QWidget* control : window.findChildren<QWidget*>()) {
     if (!control->isVisibleTo(&window)) continue;
     const std::optional<Placed> placed = TextOf(*control);
     if (!placed) continue;
-    if (SightOf(*control, control->rect(), window) == Sight::Unseen) continue;
+    if (SightOf(*control, control->rect(), window) == Sight::Outside) continue;
     BrokenTokens(*control, *placed, cut);
+    WiderThanItsPanel(*control, cut);
     if (Fits(*control, *placed) && SightOf(*control, placed->text, window) != Sight::Cut) continue;
     const QString name = NameOf(*control);
     const QRect& text = placed->text;

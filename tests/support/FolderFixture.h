@@ -29,18 +29,15 @@ class FolderFixture : public LibraryFixture {
   void AddFolder(const QString& library, int number, const QString& name, const QString& path = {}) {
     Exec(library, QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, "
                                  "ITEM_TYPE, STATUS) VALUES (%1, %1, '%2', 2, 'F', 0)")
-                      .arg(number)
-                      .arg(name));
+                      .arg(QString::number(number), name));
     Exec(library,
          QStringLiteral("INSERT INTO DOCSADM.FOLDER (SYSTEM_ID, DOCNUMBER, PATH) VALUES (%1, %1, %2)")
-             .arg(number)
-             .arg(path.isEmpty() ? QStringLiteral("NULL") : u'\'' + path + u'\''));
+             .arg(QString::number(number), path.isEmpty() ? QStringLiteral("NULL") : u'\'' + path + u'\''));
   }
   void AddDocument(const QString& library, int number, const QString& name) {
     Exec(library, QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, "
                                  "ITEM_TYPE, STATUS) VALUES (%1, %1, '%2', 1, 'D', 0)")
-                      .arg(number)
-                      .arg(name));
+                      .arg(QString::number(number), name));
   }
   // A FOLDER_ITEM row; libraries as their REMOTE_LIBRARIES ids in `library`.
   void AddLink(const QString& library, int id, int parent, int docnumber, const QString& name, int next,
@@ -80,10 +77,9 @@ class FolderFixture : public LibraryFixture {
   // when the chain does not hold every row of the folder exactly once.
   QStringList Chain(const QString& library, int parent, int parentLibrary = 0) {
     const Rows rows =
-        Query(library, QStringLiteral("SELECT SYSTEM_ID, DISPLAYNAME, \"NEXT\", UPPER(ISFIRST) FROM "
-                                      "DOCSADM.FOLDER_ITEM WHERE PARENT = %1 AND PARENT_LIBRARY = %2")
-                           .arg(parent)
-                           .arg(parentLibrary));
+        Query(library, QStringLiteral("SELECT SYSTEM_ID, DISPLAYNAME, \"NEXT\", UPPER(ISFIRST) "
+                                      "FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1 AND PARENT_LIBRARY = %2")
+                           .arg(QString::number(parent), QString::number(parentLibrary)));
     QStringList names;
     QString at;
     int firsts = 0;
@@ -121,12 +117,12 @@ class FolderFixture : public LibraryFixture {
   // that library does not hold (by the item node's SYSTEM_ID).
   QStringList DanglingItems(const QString& library) {
     QStringList dangling;
-    const Rows items = Query(
-        library,
-        QStringLiteral("SELECT L.ENTITYID, L.DATA, B.DATA FROM DOCSADM.REGISTRY L, DOCSADM.REGISTRY B, "
-                       "DOCSADM.REGISTRY T WHERE L.NAME = 'LINKID' AND B.NAME = 'LIBRARY' AND B.ENTITYID "
-                       "= L.ENTITYID AND T.NAME = 'TYPE' AND T.ENTITYID = L.ENTITYID AND "
-                       "UPPER(T.DATA) = 'FOLDER'"));
+    const Rows items =
+        Query(library,
+              QStringLiteral("SELECT L.ENTITYID, L.DATA, B.DATA FROM DOCSADM.REGISTRY L, DOCSADM.REGISTRY B, "
+                             "DOCSADM.REGISTRY T "
+                             "WHERE L.NAME = 'LINKID' AND B.NAME = 'LIBRARY' AND B.ENTITYID = L.ENTITYID "
+                             "AND T.NAME = 'TYPE' AND T.ENTITYID = L.ENTITYID AND UPPER(T.DATA) = 'FOLDER'"));
     for (const auto& row : items.Values)
       if (Scalar(row[2],
                  QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1").arg(row[1])) !=

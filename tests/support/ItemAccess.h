@@ -33,11 +33,12 @@ inline int UserRightsOnItem(const LibraryQuery& query, const QString& userId, in
                 .arg(docnumber));
   if (person.Count() != 1 || item.Count() != 1) return -1;
   if (item.Value(0, 1).toInt() == 0) return 255;
-  const Rows rows =
-      query(QStringLiteral("SELECT ACCESSRIGHTS FROM DOCSADM.SECURITY WHERE THING = %1 AND "
-                           "(PERSONORGROUP = 0 OR PERSONORGROUP = %2 OR PERSONORGROUP IN (SELECT "
-                           "GROUPS_SYSTEM_ID FROM DOCSADM.PEOPLEGROUPS WHERE PEOPLE_SYSTEM_ID = %2))")
-                .arg(item.Value(0, 0), person.Value(0, 0)));
+  const Rows rows = query(
+      QStringLiteral(
+          "SELECT ACCESSRIGHTS FROM DOCSADM.SECURITY "
+          "WHERE THING = %1 "
+          "AND (PERSONORGROUP = 0 OR PERSONORGROUP = %2 OR PERSONORGROUP IN (SELECT GROUPS_SYSTEM_ID FROM DOCSADM.PEOPLEGROUPS WHERE PEOPLE_SYSTEM_ID = %2))")
+          .arg(item.Value(0, 0), person.Value(0, 0)));
   int allow = 0;
   int deny = 0;
   for (size_t i = 0; i < rows.Count(); ++i) {

@@ -51,11 +51,10 @@ inline Dump DumpLibrary(dmsim::LibraryDatabase& db, int waiting = 0) {
       dump.Lines << table + QStringLiteral(": ") + values.join(u'|');
     }
   }
-  for (const auto& r :
-       db.Run(QStringLiteral("SELECT type, name, tbl_name FROM \"%1\".sqlite_master WHERE type "
-                             "IN ('index', 'trigger') AND sql IS NOT NULL")
-                  .arg(owner))
-           .Rows)
+  for (const auto& r : db.Run(QStringLiteral("SELECT type, name, tbl_name FROM \"%1\".sqlite_master WHERE "
+                                             "type IN ('index', 'trigger') AND sql IS NOT NULL")
+                                  .arg(owner))
+                           .Rows)
     dump.Lines << QStringLiteral("%1 %2 on %3").arg(r[0].toString(), r[1].toString(), r[2].toString());
   dump.Lines.sort();
   return dump;

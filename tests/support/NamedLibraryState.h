@@ -44,9 +44,8 @@ inline QStringList NamedLibraryState(dmsim::LibraryDatabase& db, const QString& 
   // Every folder (also one in no chain) with its security and the item its security follows.
   std::map<int, bool> linked;
   for (const auto& r : rows("SELECT DOCNUMBER FROM DOCSADM.FOLDER_ITEM")) linked[r[0].toInt()] = true;
-  for (const auto& r :
-       rows("SELECT P.DOCNUMBER, P.SECURITY_LINK FROM DOCSADM.PROFILE P, DOCSADM.FOLDER F WHERE "
-            "F.DOCNUMBER = P.DOCNUMBER")) {
+  for (const auto& r : rows("SELECT P.DOCNUMBER, P.SECURITY_LINK FROM DOCSADM.PROFILE P, DOCSADM.FOLDER F "
+                            "WHERE F.DOCNUMBER = P.DOCNUMBER")) {
     const int link = r[1].toInt();
     state << QStringLiteral("folder %1%2, security follows %3")
                  .arg(name(r[0].toInt()),
@@ -57,13 +56,17 @@ inline QStringList NamedLibraryState(dmsim::LibraryDatabase& db, const QString& 
   }
   // The platform's records of adds by the program's user (but a folder's records of the items
   // added into it, which nothing clears), and folder-creation locks.
-  for (const auto& r :
-       db.Run(QStringLiteral("SELECT A.DOCNUMBER, A.ACTIVITY_TYPE FROM DOCSADM.ACTIVITYLOG A, "
-                             "DOCSADM.PEOPLE U WHERE U.SYSTEM_ID = A.TYPIST AND U.USER_ID = ?1 AND "
-                             "A.ACTIVITY_TYPE IN (45, 46, 47) AND (A.ACTIVITY_TYPE <> 46 OR NOT EXISTS "
-                             "(SELECT 1 FROM DOCSADM.FOLDER F WHERE F.DOCNUMBER = A.DOCNUMBER))"),
-              {programUser})
-           .Rows)
+  for (
+      const auto& r :
+      db.Run(
+            QStringLiteral(
+                "SELECT A.DOCNUMBER, A.ACTIVITY_TYPE FROM DOCSADM.ACTIVITYLOG A, "
+                "DOCSADM.PEOPLE U "
+                "WHERE U.SYSTEM_ID = A.TYPIST AND U.USER_ID = ?1 AND A.ACTIVITY_TYPE IN (45, "
+                "46, 47) "
+                "AND (A.ACTIVITY_TYPE <> 46 OR NOT EXISTS (SELECT 1 FROM DOCSADM.FOLDER F WHERE F.DOCNUMBER = A.DOCNUMBER))"),
+            {programUser})
+          .Rows)
     state << QStringLiteral("add record %1 on %2").arg(r[1].toString(), name(r[0].toInt()));
   if (db.ObjectExists(QStringLiteral("TREL_FOLDER_LOCK")))
     for (const auto& r : rows("SELECT * FROM DOCSADM.TREL_FOLDER_LOCK")) {
@@ -74,8 +77,7 @@ inline QStringList NamedLibraryState(dmsim::LibraryDatabase& db, const QString& 
   for (const auto& r : rows("SELECT DOCNUMBER, DEFAULT_RIGHTS, SYSTEM_ID FROM DOCSADM.PROFILE")) {
     QStringList trustees;
     for (const auto& t :
-         db.Run(QStringLiteral("SELECT PERSONORGROUP, ACCESSRIGHTS FROM DOCSADM.SECURITY WHERE "
-                               "THING = ?1"),
+         db.Run(QStringLiteral("SELECT PERSONORGROUP, ACCESSRIGHTS FROM DOCSADM.SECURITY WHERE THING = ?1"),
                 {r[2]})
              .Rows)
       trustees << people(t[0]) + u'=' + t[1].toString();
@@ -85,9 +87,8 @@ inline QStringList NamedLibraryState(dmsim::LibraryDatabase& db, const QString& 
                    .arg(name(r[0].toInt()), r[1].toString(), trustees.join(u','));
   }
   std::map<int, std::vector<std::vector<QVariant>>> items;
-  for (const auto& r :
-       rows("SELECT PARENT, SYSTEM_ID, DOCNUMBER, \"NEXT\", ISFIRST, DISPLAYNAME, NODE_TYPE FROM "
-            "DOCSADM.FOLDER_ITEM"))
+  for (const auto& r : rows("SELECT PARENT, SYSTEM_ID, DOCNUMBER, \"NEXT\", ISFIRST, DISPLAYNAME, NODE_TYPE "
+                            "FROM DOCSADM.FOLDER_ITEM"))
     items[r[0].toInt()].push_back(r.Values());
   for (auto& [parent, list] : items) {
     QStringList chain;

@@ -320,11 +320,8 @@ inline QStringList TallyFaults(const QStringList& units, const QString& clean, c
     const size_t u = static_cast<size_t>(i);
     if (first[u] + second[u] != done[u] + doneAgain[u])
       faults << QStringLiteral("%1 + %2 %3 where a run without faults and its rerun count %4 + %5")
-                    .arg(first[u])
-                    .arg(second[u])
-                    .arg(units[i])
-                    .arg(done[u])
-                    .arg(doneAgain[u]);
+                    .arg(QString::number(first[u]), QString::number(second[u]), units[i],
+                         QString::number(done[u]), QString::number(doneAgain[u]));
   }
   return faults;
 }

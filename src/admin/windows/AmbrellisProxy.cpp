@@ -65,10 +65,13 @@ QGroupBox* AmbrellisProxy::BuildUserFrame(const QString& frameName, const QStrin
                                                       : QStringLiteral("LabelProxyTarget"),
             caption, Twips(60, 90, 2775, 255), true)
       ->setAlignment(Qt::AlignCenter);
+  // Named, so that they move down with the caption above them when the text grows.
   options[0] = new QRadioButton(QStringLiteral("User"), frame);
+  options[0]->setObjectName(frameName + QStringLiteral("User"));
   options[0]->setGeometry(Twips(120, 360, 1200, 255));
   options[0]->setChecked(true);
   options[1] = new QRadioButton(QStringLiteral("Group"), frame);
+  options[1]->setObjectName(frameName + QStringLiteral("Group"));
   options[1]->setGeometry(Twips(1440, 360, 1200, 255));
   options[1]->setEnabled(false);
   field.Box = new QLineEdit(frame);

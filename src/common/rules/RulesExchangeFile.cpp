@@ -12,7 +12,8 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
-#include "common/WholeFile.h"
+#include "common/files/UserFile.h"
+#include "common/files/WholeFile.h"
 #include "common/library/LibraryCache.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
@@ -148,7 +149,10 @@ bool OpenCommand(SharedState& state, Direction direction, CommandFrame& frame) {
 // --- Export ---------------------------------------------------------------------------------------
 
 bool WriteWhole(const QString& path, const QString& text, QString* error) {
-  return WriteWholeFile(path, EncodeExchangeText(text), error);
+  QString step;
+  if (WriteWholeFile(path, EncodeExchangeText(text), error, &step)) return true;
+  if (!step.isEmpty()) *error += QStringLiteral(" - ") + step;
+  return false;
 }
 
 void ExportRules(SharedState& state, const CommandFrame& frame) {
@@ -195,12 +199,12 @@ void Refuse(SharedState& state, const QString& text) {
 }
 
 std::optional<ExchangeContent> ReadFile(SharedState& state, const CommandFrame& frame) {
-  QFile file(frame.File);
+  QByteArray text;
   ExchangeContent content;
-  if (!file.open(QIODevice::ReadOnly))
-    content.Error = QStringLiteral("it cannot be read (%1)").arg(file.errorString());
+  if (FileRefusal refusal; !ReadWholeFile(frame.File, &text, &refusal))
+    content.Error = QStringLiteral("it cannot be read (%1)").arg(refusal.Said());
   else
-    content = ReadExchangeContent(DecodeExchangeText(file.readAll()), ColumnUnitsOf(state));
+    content = ReadExchangeContent(DecodeExchangeText(text), ColumnUnitsOf(state));
   if (content.Ok()) return content;
   Refuse(state, QStringLiteral("Error: %1 cannot be imported - %2. Nothing was changed in library %3.")
                     .arg(frame.File, content.Error, frame.Library));

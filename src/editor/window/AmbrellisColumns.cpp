@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -51,6 +52,9 @@ AmbrellisColumns::AmbrellisColumns(SharedState& state, AmbrellisConfiguration& e
   Tree_Col = new QTreeWidget(Frame_Tree_Col);
   Tree_Col->setObjectName(QStringLiteral("Tree_Col"));
   Tree_Col->setHeaderHidden(true);
+  // A name longer than the list is wide scrolls sideways into view rather than lose its end.
+  Tree_Col->header()->setStretchLastSection(false);
+  Tree_Col->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   (new QVBoxLayout(Frame_Tree_Col))->addWidget(Tree_Col);
   (new QVBoxLayout(this))->addWidget(Frame_Tree_Col);
   MNMain = new QMenu(QStringLiteral("Main"), this);

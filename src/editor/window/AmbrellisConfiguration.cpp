@@ -31,6 +31,7 @@
 #include "editor/window/FormHelpText.h"
 #include "editor/window/LayoutHelpers.h"
 #include "widgets/ControlBuilders.h"
+#include "widgets/TextScaledForm.h"
 
 namespace amb {
 
@@ -60,6 +61,8 @@ AmbrellisConfiguration::AmbrellisConfiguration(SharedState& state, EditorOwner& 
                                                QWidget* parent)
     : QWidget(parent), state_(state), owner_(owner), lookup_(lookup) {
   BuildLayout();
+  // The window and its frames grow with the text; each frame lays out what it holds.
+  new TextScaledForm(*this);
   WireHandlers();
 }
 

@@ -87,6 +87,10 @@ QLabel* HelpLabel(QGroupBox* frame, const char* name) {
   scroll->setWidget(label);
   label->setAutoFillBackground(false);  // the frame's colour shows through, as around it
   auto* layout = new QVBoxLayout(frame);
+  // Narrow side margins: the widest template token of a help ("(%AUTHOR.PRIMARY_GROUP%") reads
+  // within the frame, never scrolled sideways into view.
+  const QMargins margins = layout->contentsMargins();
+  layout->setContentsMargins(2, margins.top(), 0, margins.bottom());
   layout->addWidget(scroll);
   return label;
 }

@@ -22,6 +22,12 @@ bool InToken(QChar c) {
   return c.isLetterOrNumber() || c == u'_' || c == u'.';
 }
 
+// An opening bracket or quote written against a token goes with it onto its line.
+qsizetype WithOpening(const QString& text, qsizetype start) {
+  while (start > 0 && QStringLiteral("([{\"'").contains(text[start - 1])) --start;
+  return start;
+}
+
 // The template token that `at` falls inside (a name, or names joined by points, between percent
 // signs): where it begins and where it ends; {-1, -1} when `at` is not inside one.
 std::pair<qsizetype, qsizetype> TokenAround(const QString& text, qsizetype at) {
@@ -33,7 +39,7 @@ std::pair<qsizetype, qsizetype> TokenAround(const QString& text, qsizetype at) {
   while (end < text.size() && InToken(text[end])) ++end;
   // Right after a closing sign (no name on either side of `at`) is not inside.
   if (end == start || end == text.size() || text[end] != u'%') return {-1, -1};
-  return {start - 1, end + 1};
+  return {WithOpening(text, start - 1), end + 1};
 }
 
 // A line that starts with a token wider than the room is made as wide as the token, and ends
@@ -52,7 +58,8 @@ int WidestToken(const QString& text, const QFontMetrics& metrics) {
     qsizetype end = at + 1;
     while (end < text.size() && InToken(text[end])) ++end;
     if (end == at + 1 || end == text.size() || text[end] != u'%' || text[at + 1] == u'.') continue;
-    widest = std::max(widest, metrics.horizontalAdvance(text.mid(at, end + 1 - at)));
+    const qsizetype start = WithOpening(text, at);
+    widest = std::max(widest, metrics.horizontalAdvance(text.mid(start, end + 1 - start)));
     at = end;
   }
   return widest;

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace amb {
 
@@ -32,8 +33,16 @@ int TitleBottom(const QGroupBox& frame) {
 }  // namespace
 
 TabRows::TabRows(QTabBar* bar, int perRow, const QRect& place, QGroupBox* frame)
-    : QWidget(bar->parentWidget()), bar_(bar), perRow_(perRow), place_(place), frame_(frame) {
+    : QWidget(bar->parentWidget()),
+      bar_(bar),
+      perRow_(perRow),
+      place_(place),
+      frame_(frame),
+      designedPoints_((frame ? static_cast<QWidget*>(frame) : bar)->font().pointSizeF()) {
   setObjectName(bar->objectName() + QStringLiteral("Rows"));
+  setProperty("placesItself", true);
+  // The frame's title and the room the rows have grow with the frame's text.
+  if (frame_) frame_->installEventFilter(this);
   setStyleSheet(QStringLiteral(
       "QToolButton { border: 1px solid gray; border-bottom: none; border-top-left-radius: 3px; "
       "border-top-right-radius: 3px; padding: 0px 4px; background: palette(button); }"
@@ -60,7 +69,13 @@ TabRows::TabRows(QTabBar* bar, int perRow, const QRect& place, QGroupBox* frame)
 
 void TabRows::AddPage(QWidget* page) {
   pages_.removeIf([page](const auto& known) { return known.first == page; });
-  pages_.append({page, page->geometry()});
+  page->setProperty("placesItself", true);
+  // Remembered as designed, at the text's size the window was designed for.
+  const double scale = Scale();
+  const auto designed = [scale](int pixels) { return static_cast<int>(std::lround(pixels / scale)); };
+  const QRect now = page->geometry();
+  pages_.append({page, QRect(QPoint(designed(now.left()), designed(now.top())),
+                             QPoint(designed(now.right() + 1) - 1, designed(now.bottom() + 1) - 1))});
   Arrange();
 }
 
@@ -70,7 +85,7 @@ void TabRows::changeEvent(QEvent* event) {
 }
 
 bool TabRows::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FontChange && tabs_.contains(watched)) Arrange();
+  if (event->type() == QEvent::FontChange && (tabs_.contains(watched) || watched == frame_)) Arrange();
   return QWidget::eventFilter(watched, event);
 }
 
@@ -81,7 +96,25 @@ int TabRows::BoldExtra(const QToolButton* tab) const {
                          tab->fontMetrics().horizontalAdvance(tab->text()));
 }
 
+double TabRows::Scale() const {
+  const QWidget& measured = frame_ ? static_cast<const QWidget&>(*frame_) : *this;
+  const double points = measured.font().pointSizeF();
+  const double fontScale = points > 0 && designedPoints_ > 0 ? points / designedPoints_ : 1;
+  return std::max(1.0, fontScale * measured.logicalDpiY() / 96.0);
+}
+
+// The edges are scaled, so that the pages still meet the rows' edges.
+QRect TabRows::Scaled(const QRect& designed) const {
+  const double scale = Scale();
+  const auto times = [scale](int pixels) { return static_cast<int>(std::lround(pixels * scale)); };
+  const int left = times(designed.left());
+  const int top = times(designed.top());
+  return {left, top, times(designed.left() + designed.width()) - left,
+          times(designed.top() + designed.height()) - top};
+}
+
 void TabRows::Arrange() {
+  const QRect place = Scaled(place_);
   delete layout();
   auto* lines = new QVBoxLayout(this);
   lines->setContentsMargins(0, 0, 0, 0);
@@ -94,7 +127,7 @@ void TabRows::Arrange() {
   for (QToolButton* tab : tabs_) {
     const int width = tab->sizeHint().width();
     const int extra = BoldExtra(tab);
-    if (!line || inLine == perRow_ || used + width + std::max(bolder, extra) > place_.width()) {
+    if (!line || inLine == perRow_ || used + width + std::max(bolder, extra) > place.width()) {
       if (line) line->addStretch();
       line = new QHBoxLayout;
       line->setSpacing(0);
@@ -110,13 +143,13 @@ void TabRows::Arrange() {
     rowHeight = std::max(rowHeight, tab->sizeHint().height());
   }
   if (line) line->addStretch();
-  const int top = std::max(place_.top(), frame_ ? TitleBottom(*frame_) : 0);
+  const int top = std::max(place.top(), frame_ ? TitleBottom(*frame_) : 0);
   const int rows = lines->count();
-  const int height = std::max(place_.bottom() + 1 - top, rows * rowHeight + (rows - 1) * lines->spacing());
-  setGeometry(place_.left(), top, place_.width(), height);
+  const int height = std::max(place.bottom() + 1 - top, rows * rowHeight + (rows - 1) * lines->spacing());
+  setGeometry(place.left(), top, place.width(), height);
   // The pages keep their bottom edge and give the rows what they took beyond their place.
-  const int extra = std::max(0, top + height - (place_.bottom() + 1));
-  for (const auto& [page, designed] : pages_) page->setGeometry(designed.adjusted(0, extra, 0, 0));
+  const int extra = std::max(0, top + height - (place.bottom() + 1));
+  for (const auto& [page, designed] : pages_) page->setGeometry(Scaled(designed).adjusted(0, extra, 0, 0));
 }
 
 }  // namespace amb

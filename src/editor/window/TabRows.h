@@ -1,7 +1,8 @@
 #pragma once
 // A tab strip whose tabs do not fit on one line: the tabs stand in rows of buttons, as many rows as
 // their captions need at the text's size, and the pages under them move down when the rows take
-// more room than designed. The tab bar itself, hidden, keeps the chosen tab.
+// more room than designed. The tab bar itself, hidden, keeps the chosen tab. The rows and the pages
+// are placed as much larger than designed as the frame's text is.
 #include <QList>
 #include <QRect>
 #include <QWidget>
@@ -27,12 +28,16 @@ class TabRows : public QWidget {
  private:
   // How much wider a tab is with its caption in bold, as the chosen tab shows it.
   int BoldExtra(const QToolButton* tab) const;
+  // How much larger than designed the frame's text is, never less than 1.
+  double Scale() const;
+  QRect Scaled(const QRect& designed) const;
   void Arrange();
 
   QTabBar* bar_;
   int perRow_;
   QRect place_;
   QGroupBox* frame_;
+  double designedPoints_;
   QList<QToolButton*> tabs_;
   QList<std::pair<QWidget*, QRect>> pages_;
 };

@@ -13,49 +13,67 @@ namespace amb {
 TypedTextBox::TypedTextBox(int typedLimit, QWidget* parent)
     : QPlainTextEdit(parent), typedLimit_(typedLimit) {}
 
-qsizetype TypedTextBox::Room(qsizetype wanted) const {
+// The box counts its length as a text box does, in UTF-16 units, and judges it on the whole text
+// after the change: the text before the change's end is cut where a reader's character ends, to
+// what fits beside the text after it, so that half of a pair or a letter without its marks is never
+// kept, and a mark or a flag's second half that does not fit takes the parts typed before it along.
+bool TypedTextBox::ReplaceWithin(qsizetype start, qsizetype end, const QString& added) {
+  const QString text = document()->toRawText();
+  start = std::clamp<qsizetype>(start, 0, text.size());
+  end = std::clamp<qsizetype>(end, start, text.size());
+  const qsizetype allowed = std::max<qsizetype>(typedLimit_, text.size());
+  const qsizetype after = text.size() - end;
+  if (start + added.size() + after <= allowed) return false;
+  const QString kept =
+      dm::LeftInColumn(text.left(start) + added, static_cast<int>(allowed - after), dm::ColumnUnits::Utf16);
+  const qsizetype from = std::min(kept.size(), start);
+  QTextCursor cursor = textCursor();
+  cursor.setPosition(static_cast<int>(from));
+  cursor.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
+  cursor.insertText(kept.mid(from));
+  setTextCursor(cursor);
+  return true;
+}
+
+bool TypedTextBox::ReplaceSelectionWithin(const QString& added) {
   const QTextCursor cursor = textCursor();
-  const qsizetype length = document()->characterCount() - 1;  // without the closing paragraph mark
-  const qsizetype kept = length - (cursor.selectionEnd() - cursor.selectionStart());
-  const qsizetype allowed = std::max<qsizetype>(typedLimit_, length);
-  return std::clamp<qsizetype>(allowed - kept, 0, wanted);
+  return ReplaceWithin(cursor.selectionStart(), cursor.selectionEnd(), added);
 }
 
-// The box counts its length as a text box does, in UTF-16 units: what fits is cut on whole
-// characters, so that half of a pair or a character without its marks is never kept.
-QString TypedTextBox::Fitting(const QString& text) const {
-  return dm::LeftInColumn(text, static_cast<int>(Room(text.size())), dm::ColumnUnits::Utf16);
-}
-
+// A key adds its text as the box's own handling would take it: a printable character, a pair, a
+// joiner or another format character, a tab or a line break; not a shortcut's control character.
 void TypedTextBox::keyPressEvent(QKeyEvent* event) {
   const QString typed = event->text();
-  const bool adds = !typed.isEmpty() && (typed.front().isPrint() || typed.front() == u'\r' ||
-                                         typed.front() == u'\n' || typed.front() == u'\t');
-  if (adds && Room(typed.size()) < typed.size()) {
+  const Qt::KeyboardModifiers shortcut = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+  const bool adds = !typed.isEmpty() && shortcut != Qt::ControlModifier &&
+                    (typed.front().category() != QChar::Other_Control || typed.front() == u'\r' ||
+                     typed.front() == u'\n' || typed.front() == u'\t');
+  if (adds && ReplaceSelectionWithin(typed)) {
     event->accept();
     return;
   }
   QPlainTextEdit::keyPressEvent(event);
 }
 
+// A commit replaces the selection, or else the range the input method names around the cursor.
 void TypedTextBox::inputMethodEvent(QInputMethodEvent* event) {
   const QString committed = event->commitString();
   if (!committed.isEmpty()) {
-    const QString fitting = Fitting(committed);
-    if (fitting.size() < committed.size())
-      event->setCommitString(fitting, event->replacementStart(), event->replacementLength());
+    const QTextCursor cursor = textCursor();
+    qsizetype start = cursor.selectionStart();
+    qsizetype end = cursor.selectionEnd();
+    if (!cursor.hasSelection() && event->replacementLength() > 0) {
+      start = cursor.position() + event->replacementStart();
+      end = start + event->replacementLength();
+    }
+    if (ReplaceWithin(start, end, committed)) event->setCommitString(QString());
   }
   QPlainTextEdit::inputMethodEvent(event);
 }
 
 void TypedTextBox::insertFromMimeData(const QMimeData* source) {
-  if (!source || !source->hasText()) return QPlainTextEdit::insertFromMimeData(source);
-  const QString text = source->text();
-  const QString fitting = Fitting(text);
-  if (fitting.size() == text.size()) return QPlainTextEdit::insertFromMimeData(source);
-  QMimeData held;
-  held.setText(fitting);
-  QPlainTextEdit::insertFromMimeData(&held);
+  if (source && source->hasText() && ReplaceSelectionWithin(source->text())) return;
+  QPlainTextEdit::insertFromMimeData(source);
 }
 
 }  // namespace amb

@@ -15,11 +15,11 @@ class TypedTextBox : public QPlainTextEdit {
   void insertFromMimeData(const QMimeData* source) override;
 
  private:
-  // How many of `wanted` characters may replace the selection: a text at or over the limit may
+  // Replaces [start, end) by `added` when the whole text would pass the limit, as far as whole
+  // characters fit; false, and nothing done, when all of it fits. A text at or over the limit may
   // still be shortened, never lengthened.
-  qsizetype Room(qsizetype wanted) const;
-  // The whole characters at the start of `text` that fit the room left.
-  QString Fitting(const QString& text) const;
+  bool ReplaceWithin(qsizetype start, qsizetype end, const QString& added);
+  bool ReplaceSelectionWithin(const QString& added);
 
   int typedLimit_;
 };

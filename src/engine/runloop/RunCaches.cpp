@@ -7,6 +7,7 @@
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
+#include "common/files/UserFile.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlRunner.h"
 #include "platform/dm/DmSession.h"
@@ -16,10 +17,17 @@ namespace amb {
 void LoadExcludeList(SharedState& state, const QString& folder) {
   state.Caches.ExcludeListCount = 0;
   state.Caches.ExcludeList = QStringList{QString()};
-  QFile file(
-      QDir(folder.isEmpty() ? QDir::currentPath() : folder).filePath(QStringLiteral("EXCLUDELIST.TXT")));
-  if (!file.exists() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) return;
-  QTextStream lines(&file);
+  const QString path =
+      QDir(folder.isEmpty() ? QDir::currentPath() : folder).filePath(QStringLiteral("EXCLUDELIST.TXT"));
+  QByteArray text;
+  if (FileRefusal refusal; !ReadWholeFile(path, &text, &refusal)) {
+    // No list is the usual case; one that is there and cannot be read is said.
+    if (!refusal.missing)
+      WriteLog(state,
+               QStringLiteral("Warning: The exclude list %1 cannot be read (%2)").arg(path, refusal.Said()));
+    return;
+  }
+  QTextStream lines(text);
   while (!lines.atEnd()) {
     const QString column = Trim(lines.readLine()).toUpper();
     if (column.isEmpty()) continue;

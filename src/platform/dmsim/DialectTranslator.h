@@ -6,10 +6,10 @@
 //
 // SQL Server mode (every vendor code but 2 and 5): OPTION (...) hints dropped; TOP n as LIMIT;
 // @@VERSION, SERVERPROPERTY, OBJECT_ID, OBJECTPROPERTY, GETDATE, GETUTCDATE, LEN, CHARINDEX,
-// LEFT, RIGHT, ISNULL; the catalogues sysobjects, sysindexes, INFORMATION_SCHEMA.COLUMNS/TABLES,
-// sys.databases (systable for vendor code 4); IF [NOT] EXISTS (...) / IF (...) <op> n followed by
-// one statement; GRANT/REVOKE accepted when the object exists; SET session options accepted;
-// CREATE INDEX ... ON owner.table; ALTER TABLE ... ADD (several columns); text columns of new
+// LEFT, RIGHT, ISNULL (as COALESCE of its two); the catalogues sysobjects, sysindexes,
+// INFORMATION_SCHEMA.COLUMNS/TABLES, sys.databases (systable for vendor code 4); IF [NOT] EXISTS (...) / IF
+// (...) <op> n followed by one statement; GRANT/REVOKE accepted when the object exists; SET session options
+// accepted; CREATE INDEX ... ON owner.table; ALTER TABLE ... ADD (several columns); text columns of new
 // tables compare without regard to case and trailing blanks, and so do string literals and the
 // text results of functions and CASE (so they compare, group, sort and de-duplicate alike); '+'
 // next to a string literal or between two texts concatenates; CAST and TRY_CAST to the
@@ -20,9 +20,11 @@
 //
 // Oracle mode (vendor codes 2 and 5): ROWNUM <= n (and < n, = 1) as a top-level condition of a
 // one-table statement; SYSDATE; TO_DATE; ALL_TABLES, USER_TABLES, ALL_TRIGGERS, USER_TRIGGERS,
-// DUAL; NVL; '' is NULL; names are compared as stored (case-sensitive); || takes NULL as empty
-// text; '/' divides exactly (7/2 is 3.5). The server's forms (its functions such as CONVERT,
-// LEFT, RIGHT, CHARINDEX and LEN, TOP, [NAME]) fail with Oracle's error texts.
+// DUAL; NVL; TRIM([LEADING | TRAILING | BOTH] [c] FROM x); '' is NULL; NULL sorts last going up
+// and first going down unless NULLS FIRST or LAST says otherwise (the server has no such words);
+// names are compared as stored (case-sensitive); || takes NULL as empty text; '/' divides exactly
+// (7/2 is 3.5). The server's forms (its functions such as CONVERT, LEFT, RIGHT, CHARINDEX and LEN,
+// TOP, [NAME]) fail with Oracle's error texts.
 // An IN list of more than 1,000 expressions fails (ORA-01795).
 //
 // Triggers: CREATE, DROP, ENABLE and DISABLE of triggers in either dialect are handed to the

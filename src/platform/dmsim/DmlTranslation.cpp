@@ -340,6 +340,7 @@ Outcome TranslateDml(TokenEditor& ed, int last, const DialectContext& context, T
   if (auto failure = RewriteTokens(ed, 0, last, context)) return failure;
   if (auto failure = RewriteTop(ed, 0, last, context)) return failure;
   if (auto failure = CheckDistinctOrder(ed, 0, last, context)) return failure;
+  if (auto failure = OrderNullsAsEngine(ed, 0, last, context)) return failure;
   if (auto failure = RewriteArithmetic(ed, 0, last, context)) return failure;
   if (!IsOracle(context)) CollateTextExpressions(ed, 0, last);
   if (ed.IsWord(0, "INSERT")) {

@@ -4,12 +4,14 @@
 
 #include <QString>
 
+#include "platform/dmsim/Utf8Text.h"
+
 namespace amb::dmsim {
 
 // An argument as text (a number as SQLite writes it); NULL reads as an empty text.
 inline QString ArgText(sqlite3_value* v) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
-  return text ? QString::fromUtf8(text, sqlite3_value_bytes(v)) : QString();
+  return text ? TextOfUtf8(text, sqlite3_value_bytes(v)) : QString();
 }
 
 inline void ResultText(sqlite3_context* ctx, const QString& text) {

@@ -1,7 +1,6 @@
 // Looking at a file, read-only and never waiting, before it is opened as a library or a session.
 #include "platform/dmsim/LibraryFileCheck.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/files/UserFile.h"
 #include "platform/dmsim/SessionConfig.h"
 
 namespace amb::dmsim {
@@ -27,15 +27,6 @@ QString SystemReason(int error) {
   return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// What a file that is not a regular file is, as a user would call it.
-QString KindOf(mode_t mode) {
-  if (S_ISFIFO(mode)) return QStringLiteral("a named pipe (FIFO)");
-  if (S_ISCHR(mode)) return QStringLiteral("a character device");
-  if (S_ISBLK(mode)) return QStringLiteral("a block device");
-  if (S_ISSOCK(mode)) return QStringLiteral("a socket");
-  return QStringLiteral("no file of data");
-}
-
 struct FileFault {
   enum class Kind { Missing, Unreadable, Other } What = Kind::Other;
   QString Reason;
@@ -47,51 +38,26 @@ struct FileLook {
   QByteArray Header;
 };
 
-// Why `file` cannot be read, from what the system says of it: what is not a regular file is never
-// opened (a named pipe would wait for a writer, a device give bytes without end). The regular file
-// is then opened without waiting and looked at again, in case something else took its place.
+// Why `file` cannot be read, through the one way a file a user names is read: what is not a regular
+// file is never opened (a named pipe would wait for a writer, a device give bytes without end).
 std::optional<FileFault> LookAt(const QString& file, FileLook* look) {
-  const QByteArray path = QFile::encodeName(file);
+  FileRefusal refusal;
+  const OpenedFile opened = OpenToRead(file, &refusal);
+  if (!opened.IsOpen())
+    return FileFault{refusal.missing           ? FileFault::Kind::Missing
+                     : refusal.error == EACCES ? FileFault::Kind::Unreadable
+                                               : FileFault::Kind::Other,
+                     refusal.reason};
   struct stat facts {};
-  if (::lstat(path.constData(), &facts) != 0) {
-    const int error = errno;
-    return FileFault{error == ENOENT   ? FileFault::Kind::Missing
-                     : error == EACCES ? FileFault::Kind::Unreadable
-                                       : FileFault::Kind::Other,
-                     SystemReason(error)};
-  }
-  if (S_ISLNK(facts.st_mode) && ::stat(path.constData(), &facts) != 0) {
-    const int error = errno;
-    return FileFault{error == EACCES ? FileFault::Kind::Unreadable : FileFault::Kind::Other,
-                     QStringLiteral("it is a link to %1, which cannot be reached (%2)")
-                         .arg(QFileInfo(file).symLinkTarget(), SystemReason(error))};
-  }
-  if (S_ISDIR(facts.st_mode)) return FileFault{FileFault::Kind::Other, SystemReason(EISDIR)};
-  if (!S_ISREG(facts.st_mode))
-    return FileFault{FileFault::Kind::Other,
-                     QStringLiteral("it is %1, not a regular file").arg(KindOf(facts.st_mode))};
-  const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    const int error = errno;
-    return FileFault{error == EACCES ? FileFault::Kind::Unreadable : FileFault::Kind::Other,
-                     SystemReason(error)};
-  }
-  std::optional<FileFault> fault;
-  if (::fstat(fd, &facts) != 0) {
-    fault = FileFault{FileFault::Kind::Other, SystemReason(errno)};
-  } else if (!S_ISREG(facts.st_mode)) {
-    fault = FileFault{FileFault::Kind::Other,
-                      QStringLiteral("it is %1, not a regular file").arg(KindOf(facts.st_mode))};
-  } else if (facts.st_size == 0) {
-    fault = FileFault{FileFault::Kind::Other, QStringLiteral("the file is empty")};
-  } else if (look) {
+  if (::fstat(opened.Fd(), &facts) != 0) return FileFault{FileFault::Kind::Other, SystemReason(errno)};
+  if (facts.st_size == 0) return FileFault{FileFault::Kind::Other, QStringLiteral("the file is empty")};
+  if (look) {
     look->Size = facts.st_size;
     look->Header.resize(kHeaderBytes);
-    const ssize_t read = ::pread(fd, look->Header.data(), kHeaderBytes, 0);
+    const ssize_t read = ::pread(opened.Fd(), look->Header.data(), kHeaderBytes, 0);
     look->Header.resize(read < 0 ? 0 : static_cast<qsizetype>(read));
   }
-  ::close(fd);
-  return fault;
+  return std::nullopt;
 }
 
 quint32 BigEndian(const QByteArray& bytes, int at, int width) {

@@ -14,6 +14,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/dmsim/Utf8Text.h"
+
 namespace amb::dmsim {
 
 // Items of a plain type, held in place up to `N` of them and in one block of the heap beyond.
@@ -209,7 +211,7 @@ class ResultRows {
       case Cell::Kind::Real:
         return QVariant(cell.Real);
       case Cell::Kind::Text:
-        return QVariant(QString::fromUtf8(bytes_.data() + cell.Offset, qsizetype(cell.Size)));
+        return QVariant(TextOfUtf8(bytes_.data() + cell.Offset, qsizetype(cell.Size)));
       case Cell::Kind::Blob:
         return QVariant(QByteArray(bytes_.data() + cell.Offset, qsizetype(cell.Size)));
       case Cell::Kind::Null:

@@ -13,6 +13,7 @@
 #include "platform/dm/EngineText.h"
 #include "platform/dm/StoredDates.h"
 #include "platform/dmsim/FunctionValues.h"
+#include "platform/dmsim/Utf8Text.h"
 
 namespace amb::dmsim {
 
@@ -58,8 +59,8 @@ int CompareDmci(void*, int n1, const void* p1, int n2, const void* p2) {
     unsigned char ca = a[i];
     unsigned char cb = b[i];
     if (ca >= 0x80 || cb >= 0x80) {
-      const QString sa = QString::fromUtf8(reinterpret_cast<const char*>(a), n1);
-      const QString sb = QString::fromUtf8(reinterpret_cast<const char*>(b), n2);
+      const QString sa = TextOfUtf8(reinterpret_cast<const char*>(a), n1);
+      const QString sb = TextOfUtf8(reinterpret_cast<const char*>(b), n2);
       return sa.compare(sb, Qt::CaseInsensitive);
     }
     if (ca >= 'A' && ca <= 'Z') ca += 32;

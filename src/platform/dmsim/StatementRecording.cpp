@@ -1,6 +1,9 @@
 // The statements a library's engine was given, written for the bench and read back.
 #include "platform/dmsim/StatementRecording.h"
 
+#include "common/files/UserFile.h"
+#include "common/files/WholeFile.h"
+
 namespace amb::dmsim {
 
 StatementRecorder* StatementRecorder::FromEnvironment() {
@@ -13,8 +16,16 @@ StatementRecorder* StatementRecorder::FromEnvironment() {
   return recorder;
 }
 
-StatementRecorder::StatementRecorder(const QString& path) : file_(path) {
-  if (file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) out_.setDevice(&file_);
+// The recording starts empty, made through the one way a file is replaced, and is then appended to.
+StatementRecorder::StatementRecorder(const QString& path) {
+  QString reason;
+  FileRefusal refusal;
+  if (!WriteWholeFile(path, {}, &reason)) return;
+  OpenedFile opened = OpenToAppend(path, &refusal);
+  if (opened.IsOpen() && file_.open(opened.Fd(), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+    opened.Release();
+    out_.setDevice(&file_);
+  }
 }
 
 void StatementRecorder::Write(const QString& sql, const std::vector<QVariant>& binds, bool ok) {
@@ -25,9 +36,9 @@ void StatementRecorder::Write(const QString& sql, const std::vector<QVariant>& b
 
 bool ReadStatementRecording(const QString& path, std::vector<LibraryDatabase::RunRecord>* records,
                             QString* error) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    *error = file.errorString() + QStringLiteral(": ") + path;
+  QFile file;
+  if (FileRefusal refusal; !OpenToRead(file, path, &refusal)) {
+    *error = refusal.reason + QStringLiteral(": ") + path;
     return false;
   }
   QDataStream in(&file);

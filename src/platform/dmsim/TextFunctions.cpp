@@ -1,4 +1,5 @@
-// REPLACE as each engine answers it, and Oracle's trims. Oracle keeps no empty text: a result that
+// REPLACE as each engine answers it, and Oracle's trims (of blanks, of a set, of one character named
+// with FROM). Oracle keeps no empty text: a result that
 // comes out empty is NULL, and an empty text handed in is NULL already (a NULL search text replaces
 // nothing, a NULL replacement removes what was searched). SQL Server's REPLACE finds its search text
 // under the database's case-insensitive collation.
@@ -108,6 +109,26 @@ void RightTrimFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   SideTrim(ctx, argc, argv, Ends::Trailing);
 }
 
+// TRIM([LEADING | TRAILING | BOTH] [c] FROM text), which the translation writes as
+// dmsim_trim_from(ends, c, text) with ends 0 for both, 1 leading, 2 trailing: the text without the
+// one character c (a blank when none is named) repeated at the ends named.
+void TrimFromFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (argc != 3) return Fail(ctx, "ORA-00907: missing right parenthesis");
+  if (IsNull(argv[1]) || IsNull(argv[2])) return sqlite3_result_null(ctx);
+  const QString cut = ArgText(argv[1]);
+  if (cut.toUcs4().size() != 1) return Fail(ctx, "ORA-30001: trim set should have only one character");
+  const int ends = sqlite3_value_int(argv[0]);
+  const QString text = ArgText(argv[2]);
+  qsizetype from = 0;
+  qsizetype to = text.size();
+  if (ends != 2)
+    while (to - from >= cut.size() && QStringView(text).sliced(from).startsWith(cut)) from += cut.size();
+  if (ends != 1)
+    while (to - from >= cut.size() && QStringView(text).sliced(from, to - from).endsWith(cut))
+      to -= cut.size();
+  ResultOfEngine(ctx, text.sliced(from, to - from));
+}
+
 }  // namespace
 
 bool RegisterTextFunctions(sqlite3* db, FunctionContext* context) {
@@ -119,6 +140,7 @@ bool RegisterTextFunctions(sqlite3* db, FunctionContext* context) {
   // Any number of arguments: a wrong count is answered with the engine's own message.
   fn("dmsim_replace", -1, ReplaceFunction);
   fn("dmsim_trim", -1, TrimFunction);
+  fn("dmsim_trim_from", -1, TrimFromFunction);
   fn("dmsim_ltrim", -1, LeftTrimFunction);
   fn("dmsim_rtrim", -1, RightTrimFunction);
   return ok;

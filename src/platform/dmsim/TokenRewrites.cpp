@@ -223,6 +223,41 @@ Failure UnknownFunction(const Token& t, const DialectContext& context) {
                         QStringLiteral("'%1' is not a recognized built-in function name.").arg(t.Text));
 }
 
+// Oracle's TRIM([LEADING | TRAILING | BOTH] [c] FROM text) as dmsim_trim_from(ends, c, text), the
+// tokens kept in place so that the rewrites of c and text still reach them. Without FROM, TRIM is
+// the trim of blanks: `rewritten` says whether it held a FROM.
+Outcome RewriteTrimFrom(TokenEditor& ed, int p, bool* rewritten) {
+  const int open = p + 1;
+  const int close = ed.Match(open);
+  const int from = close < 0 ? -1 : ed.FindWord(open + 1, close - 1, "FROM", ed.Depth(open) + 1);
+  *rewritten = from >= 0;
+  if (from < 0) return std::nullopt;
+  int first = open + 1;
+  QString ends = QStringLiteral("0");
+  if (ed.IsWord(first, "LEADING")) ends = QStringLiteral("1");
+  if (ed.IsWord(first, "TRAILING")) ends = QStringLiteral("2");
+  const bool named = ends != QLatin1String("0") || ed.IsWord(first, "BOTH");
+  if (named) ++first;
+  if (from == open + 1 || from == close - 1)
+    return SyntaxError(QStringLiteral("ORA-00936: missing expression"));
+  ed.Replace(p, QStringLiteral("dmsim_trim_from"));
+  if (named)
+    ed.Replace(first - 1, first == from ? ends + QStringLiteral(", ' '") : ends + u',');
+  else
+    ed.Prepend(first, QStringLiteral("0, "));
+  ed.Replace(from, QStringLiteral(","));
+  return std::nullopt;
+}
+
+// The server's ISNULL(a, b): b where a is NULL, as COALESCE of the two gives it.
+Outcome RewriteIsNull(TokenEditor& ed, int p) {
+  const int close = ed.Match(p + 1);
+  if (close < 0 || SplitAtCommas(ed, p + 2, close - 1, ed.Depth(p + 1) + 1).size() != 2)
+    return SyntaxError(QStringLiteral("The isnull function requires 2 argument(s)."));
+  ed.Replace(p, QStringLiteral("COALESCE"));
+  return std::nullopt;
+}
+
 Outcome RewriteWord(TokenEditor& ed, int p, const DialectContext& context) {
   const Token& t = ed.At(p);
   const bool oracle = IsOracle(context);
@@ -237,6 +272,12 @@ Outcome RewriteWord(TokenEditor& ed, int p, const DialectContext& context) {
       return UnknownFunction(t, context);
     if (!oracle && (w == QLatin1String("LEFT") || w == QLatin1String("RIGHT")))
       ed.Replace(p, QStringLiteral("dmsim_") + w.toLower());
+    if (oracle && w == QLatin1String("TRIM")) {
+      bool rewritten = false;
+      if (auto failure = RewriteTrimFrom(ed, p, &rewritten)) return failure;
+      if (rewritten) return std::nullopt;
+    }
+    if (!oracle && w == QLatin1String("ISNULL")) return RewriteIsNull(ed, p);
     if (w == QLatin1String("REPLACE") || (oracle && OracleTrims().contains(w)))
       ed.Replace(p, QStringLiteral("dmsim_") + w.toLower());
     if (!oracle && w == QLatin1String("CONVERT")) return RewriteConvert(ed, p);
@@ -495,6 +536,7 @@ Outcome CheckDistinctOrder(const TokenEditor& ed, int from, int to, const Dialec
     const auto items = ParseSelectItems(ed, SelectListStart(ed, p), listEnd - 1, depth);
     for (const auto& [a, rawB] : SplitAtCommas(ed, order + 2, end, depth)) {
       int b = rawB;
+      if (ed.IsWord(b - 1, "NULLS")) b -= 2;
       if (ed.IsWord(b, "ASC") || ed.IsWord(b, "DESC")) --b;
       if (a > b) continue;
       if (a == b && ed.IsKind(a, TokenKind::Number)) continue;
@@ -514,6 +556,29 @@ Outcome CheckDistinctOrder(const TokenEditor& ed, int from, int to, const Dialec
                 ? QStringLiteral("ORA-01791: not a SELECTed expression")
                 : QStringLiteral(
                       "ORDER BY items must appear in the select list if SELECT DISTINCT is specified.")};
+    }
+  }
+  return std::nullopt;
+}
+
+// Oracle sorts NULL above every value: last going up, first going down; SQLite, as the server,
+// below. Every key of an ORDER BY, of a query or a window, that names no NULLS order gets Oracle's;
+// the server has no NULLS order to name.
+Outcome OrderNullsAsEngine(TokenEditor& ed, int from, int to, const DialectContext& context) {
+  for (int p = from; p < to; ++p) {
+    if (!ed.IsWord(p, "ORDER") || !ed.IsWord(p + 1, "BY")) continue;
+    const int depth = ed.Depth(p);
+    int end = std::min(ed.ScopeEnd(p), to);
+    for (const char* after : {"FOR", "OFFSET", "FETCH", "LIMIT"})
+      if (const int k = ed.FindWord(p + 2, end, after, depth); k >= 0) end = k - 1;
+    for (const auto& [a, b] : SplitAtCommas(ed, p + 2, end, depth)) {
+      if (a > b) continue;
+      if (ed.IsWord(b - 1, "NULLS")) {
+        if (!IsOracle(context)) return SyntaxError(QStringLiteral("Incorrect syntax near 'NULLS'."));
+        continue;
+      }
+      if (IsOracle(context))
+        ed.Append(b, ed.IsWord(b, "DESC") ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST"));
     }
   }
   return std::nullopt;

@@ -53,6 +53,9 @@ Outcome RewriteTokens(TokenEditor& ed, int from, int to, const DialectContext& c
 Outcome RewriteTop(TokenEditor& ed, int from, int to, const DialectContext& context);
 // Refuses SELECT DISTINCT ... ORDER BY an expression that is not selected.
 Outcome CheckDistinctOrder(const TokenEditor& ed, int from, int to, const DialectContext& context);
+// Oracle's order of NULL (last going up, first going down) for every ORDER BY key that names none;
+// the server refuses a NULLS order.
+Outcome OrderNullsAsEngine(TokenEditor& ed, int from, int to, const DialectContext& context);
 // Makes every subquery used as a value fail when it gives more than one row.
 void GuardScalarSubqueries(TokenEditor& ed, int from, int to);
 // Refuses WHERE, HAVING, ON and CASE WHEN conditions that are no comparison or predicate.

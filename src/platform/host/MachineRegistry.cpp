@@ -6,6 +6,8 @@
 #include <QSettings>
 #include <QStringList>
 
+#include "common/files/UserFile.h"
+
 namespace amb::host {
 
 namespace {
@@ -49,10 +51,10 @@ struct RegistryData {
 
 // QSettings drops sections without values; a registry key may well be empty.
 void AddEmptySections(const QString& iniFile, RegistryData& data) {
-  QFile file(iniFile);
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return;
-  while (!file.atEnd()) {
-    const QString line = QString::fromUtf8(file.readLine()).trimmed();
+  QByteArray text;
+  if (FileRefusal refusal; !ReadWholeFile(iniFile, &text, &refusal)) return;
+  for (const QByteArray& bytes : text.split('\n')) {
+    const QString line = QString::fromUtf8(bytes).trimmed();
     if (!line.startsWith(u'[')) continue;
     const qsizetype close = line.indexOf(u']');
     if (close > 1) data.AddKey(KeyPath(line.mid(1, close - 1)));
@@ -61,7 +63,8 @@ void AddEmptySections(const QString& iniFile, RegistryData& data) {
 
 std::shared_ptr<const RegistryData> Load(const QString& iniFile) {
   auto data = std::make_shared<RegistryData>();
-  if (iniFile.isEmpty() || !QFile::exists(iniFile)) return data;
+  // What is no regular file (a named pipe would keep the read waiting for good) holds no keys.
+  if (iniFile.isEmpty() || !LookAtFile(iniFile).IsEmpty()) return data;
   QSettings ini(iniFile, QSettings::IniFormat);
   for (const QString& fullName : ini.allKeys()) {
     const qsizetype slash = fullName.lastIndexOf(u'/');

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/files/UserFile.h"
 #include "platform/host/Environment.h"
 
 namespace amb::host {
@@ -98,10 +99,31 @@ QString Unusable(const QString& folder) {
 
 // The file may belong to another user: it is opened as it is, and made only when it is not there.
 // Any user may open it for writing, so that whoever holds the claim can say who it is.
+// What is no plain file in its place (a link, a named pipe, a socket, a folder or a device another
+// user put there) is never taken for it, and is said with what to do.
+QString NoClaimFile(const QByteArray& path, mode_t mode) {
+  return QStringLiteral(
+             "%1 is %2, not a claim file - remove it (an administrator, where another user put it there)")
+      .arg(QFile::decodeName(path), KindOfFile(mode));
+}
+
+// The file may belong to another user: it is opened as it is, and made only when it is not there.
+// Any user may open it for writing, so that whoever holds the claim can say who it is. It is looked
+// at before it is opened, and again once open, without waiting on what took its place meanwhile.
 int OpenClaimFile(const QByteArray& path, QString* error) {
   for (int attempt = 0; attempt < 3; ++attempt) {
-    int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd >= 0) return fd;
+    struct stat facts {};
+    if (::lstat(path.constData(), &facts) == 0 && !S_ISREG(facts.st_mode)) {
+      *error = NoClaimFile(path, facts.st_mode);
+      return -1;
+    }
+    int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd >= 0) {
+      if (::fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode)) return fd;
+      ::close(fd);
+      *error = NoClaimFile(path, facts.st_mode);
+      return -1;
+    }
     if (errno != ENOENT) break;
     fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd >= 0) {

@@ -222,10 +222,9 @@ TEST_F(LibraryConnectionTest, FirstConnectOfAnOracleLibraryAsksNoServerQuestions
   EXPECT_EQ(
       Scalar(kMain, QStringLiteral("SELECT ACCESSRIGHTS FROM DOCSADM.SECURITY WHERE PERSONORGROUP = 0")),
       QStringLiteral("255"));
-  EXPECT_EQ(
-      Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.DOCSCOLUMN WHERE TBNAME = 'FOLDER' AND "
-                                   "COLNAME = 'LAST_UPDATE'")),
-      QStringLiteral("1"));
+  EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.DOCSCOLUMN "
+                                         "WHERE TBNAME = 'FOLDER' AND COLNAME = 'LAST_UPDATE'")),
+            QStringLiteral("1"));
 }
 
 class ConnectBothEngines : public LibraryConnectionTest, public ::testing::WithParamInterface<Engine> {};
@@ -238,12 +237,12 @@ TEST_P(ConnectBothEngines, ASecondConnectUsesTheCache) {
   const size_t mark = StatementMark();
   ASSERT_TRUE(ConnectLibrary(state, kMain));
   // Only the queue-column probe asks again: this library's queue table has no MACHINE_NAME.
-  EXPECT_EQ(
-      StatementsSince(mark),
-      QStringList{QStringLiteral(
-                      "SELECT COLNAME FROM DOCSADM.DOCSCOLUMN WHERE TBNAME = 'NEEDS_FOLDERING' AND COLNAME "
-                      "IN ('MACHINE_NAME', 'LOCK_TIME', 'TABLE_NAME')") +
-                  (GetParam() == Engine::Oracle ? QString() : QStringLiteral(" OPTION (MAXDOP 1)"))});
+  EXPECT_EQ(StatementsSince(mark),
+            QStringList{QStringLiteral(
+                            "SELECT COLNAME FROM DOCSADM.DOCSCOLUMN "
+                            "WHERE TBNAME = 'NEEDS_FOLDERING' AND COLNAME IN ('MACHINE_NAME', 'LOCK_TIME', "
+                            "'TABLE_NAME')") +
+                        (GetParam() == Engine::Oracle ? QString() : QStringLiteral(" OPTION (MAXDOP 1)"))});
   EXPECT_FALSE(LogText().contains(QStringLiteral("Connecting to library")));
   EXPECT_FALSE(LogText().contains(QStringLiteral("Connected to")));
   EXPECT_EQ(state.Session.LibraryObject->Name(), kMain);
@@ -453,10 +452,8 @@ TEST_F(LibraryConnectionTest, TheLoadedSettingsAreMirroredIntoTheCache) {
          QStringLiteral(
              "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, KEY_TYPE, CHAR_VAL, "
              "INT_VAL) VALUES ('AMBRELLIS', 'SETTINGS', '%1', %2, '%3', %4)")
-             .arg(QLatin1String(c.key))
-             .arg(c.text ? 1 : 2)
-             .arg(QLatin1String(c.text ? c.text : ""))
-             .arg(c.text ? QStringLiteral("NULL") : QString::number(c.number)));
+             .arg(QLatin1String(c.key), QString::number(c.text ? 1 : 2), QLatin1String(c.text ? c.text : ""),
+                  c.text ? QStringLiteral("NULL") : QString::number(c.number)));
   SharedState& next = NextRun();
   ASSERT_TRUE(ConnectLibrary(next, kMain));
   const LibraryCacheEntry& entry = Entry(next, kMain);
@@ -579,8 +576,8 @@ TEST_F(LibraryConnectionTest, PreparationFollowsWhatTheLibraryHolds) {
   Exec(kMain, QStringLiteral("DROP TABLE DOCSADM.SEC_REASON"));
   Exec(kMain, QStringLiteral("UPDATE DOCSADM.PEOPLE SET EMAIL_ADDRESS = NULL WHERE USER_ID = 'DMADMIN'"));
   Exec(kMain, QStringLiteral("CREATE TABLE DOCSADM.NEEDS_FOLDERING (SID INT)"));
-  Exec(kMain, QStringLiteral("INSERT INTO DOCSADM.DMSIM_TRIGGERS (NAME, TABLE_NAME, ENABLED) VALUES "
-                             "('PROFILE_NEEDS_FOLDERING', 'PROFILE', 0)"));
+  Exec(kMain, QStringLiteral("INSERT INTO DOCSADM.DMSIM_TRIGGERS (NAME, TABLE_NAME, ENABLED) "
+                             "VALUES ('PROFILE_NEEDS_FOLDERING', 'PROFILE', 0)"));
   Exec(kMain,
        QStringLiteral(
            "INSERT INTO DOCSADM.DOCSCOLUMN (SYSTEM_ID, TBNAME, COLNAME) VALUES (990, 'NEEDS_FOLDERING', "
@@ -614,10 +611,9 @@ TEST_F(LibraryConnectionTest, PreparationFollowsWhatTheLibraryHolds) {
   EXPECT_EQ(state.Library.QueueTableNameColumn, QStringLiteral("TABLE_NAME"));
   EXPECT_EQ(entry[cache::QueueMachineNameColumn], QStringLiteral("MACHINE_NAME"));
   EXPECT_TRUE(state.Library.FolderLastUpdate);
-  EXPECT_EQ(
-      Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.DOCSCOLUMN WHERE TBNAME = 'FOLDER' AND "
-                                   "COLNAME = 'LAST_UPDATE'")),
-      QStringLiteral("1"));
+  EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.DOCSCOLUMN "
+                                         "WHERE TBNAME = 'FOLDER' AND COLNAME = 'LAST_UPDATE'")),
+            QStringLiteral("1"));
   // Finding the column must not walk the folders of a library that may hold millions.
   EXPECT_FALSE(StatementsSince(mark).join(u'\n').contains(QStringLiteral("COUNT(*) FROM DOCSADM.FOLDER")));
 
@@ -643,8 +639,8 @@ TEST_F(LibraryConnectionTest, ReasonCodeIsNotWrittenWithoutAKey) {
 
 TEST_F(LibraryConnectionTest, AnApostropheInTheUserIdStaysInsideItsLiteral) {
   Start(Engine::SqlServer, [](dmsim::SessionConfig& c) { c.Libraries[0].UserId = QStringLiteral("O'NEIL"); });
-  Exec(kMain, QStringLiteral("INSERT INTO DOCSADM.PEOPLE (SYSTEM_ID, USER_ID, EMAIL_ADDRESS) VALUES "
-                             "(90, 'O''NEIL', 'o''neil@example.com')"));
+  Exec(kMain, QStringLiteral("INSERT INTO DOCSADM.PEOPLE (SYSTEM_ID, USER_ID, EMAIL_ADDRESS) VALUES (90, "
+                             "'O''NEIL', 'o''neil@example.com')"));
   ASSERT_TRUE(ConnectLibrary(state, kMain));
   ExpectNoSqlErrors(0);
   EXPECT_EQ(state.Library.UserEmailAddress, QStringLiteral("o'neil@example.com"));

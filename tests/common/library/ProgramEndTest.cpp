@@ -57,8 +57,9 @@ class ProgramEndTest : public test::LibraryFixture {
 
   QStringList MaintenanceRows(const QString& library) {
     QStringList machines;
-    for (const auto& row : Query(library, QStringLiteral("SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS WHERE "
-                                                         "SECTION_KEY = 'MAINTENANCE' ORDER BY CHAR_VAL"))
+    for (const auto& row : Query(library, QStringLiteral("SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS "
+                                                         "WHERE SECTION_KEY = 'MAINTENANCE' ORDER "
+                                                         "BY CHAR_VAL"))
                                .Values)
       machines << row[0];
     return machines;

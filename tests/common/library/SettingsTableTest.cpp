@@ -28,8 +28,8 @@ class SettingsTableTest : public test::LibraryFixture, public ::testing::WithPar
   bool Oracle() const { return GetParam() == Engine::Oracle; }
   Table DictionaryColumns() {
     return Query(kMain,
-                 QStringLiteral("SELECT COLNAME, PROMPT, CMSTYPE, COL_LENGTH, CREATOR, OBJECTTYPE FROM "
-                                "DOCSADM.DOCSCOLUMN WHERE TBNAME = 'TREL_SETTINGS' ORDER BY SYSTEM_ID"))
+                 QStringLiteral("SELECT COLNAME, PROMPT, CMSTYPE, COL_LENGTH, CREATOR, OBJECTTYPE "
+                                "FROM DOCSADM.DOCSCOLUMN WHERE TBNAME = 'TREL_SETTINGS' ORDER BY SYSTEM_ID"))
         .Values;
   }
   QString CountOf(const QString& table) {
@@ -51,12 +51,12 @@ TEST_P(SettingsTableTest, CreatesTheTableAndRegistersIt) {
   EXPECT_EQ(CountOf(QStringLiteral("TREL_SETTINGS")), QStringLiteral("0"));
 
   const QString today = state.Now().date().toString(QStringLiteral("MM-dd-yyyy"));
-  EXPECT_EQ(Query(kMain, QStringLiteral(
-                             "SELECT TBL_DESCRIPTION, USER_MODIFIABLE, VALIDATION_TABLE, IMPORT_INTO FROM "
-                             "DOCSADM.DOCSTABLE WHERE TABLE_NAME = 'TREL_SETTINGS'"))
-                .Values,
-            (Table{{(state.Program.AppTitle + QStringLiteral(" created ") + today).left(60),
-                    QStringLiteral("Y"), QStringLiteral("N"), QStringLiteral("N")}}));
+  EXPECT_EQ(
+      Query(kMain, QStringLiteral("SELECT TBL_DESCRIPTION, USER_MODIFIABLE, VALIDATION_TABLE, IMPORT_INTO "
+                                  "FROM DOCSADM.DOCSTABLE WHERE TABLE_NAME = 'TREL_SETTINGS'"))
+          .Values,
+      (Table{{(state.Program.AppTitle + QStringLiteral(" created ") + today).left(60), QStringLiteral("Y"),
+              QStringLiteral("N"), QStringLiteral("N")}}));
   const auto row = [](const char* column, const char* prompt, int type, int length) {
     return std::vector<QString>{QString::fromLatin1(column), QString::fromLatin1(prompt),
                                 QString::number(type),       QString::number(length),

@@ -17,7 +17,7 @@ const QString kMain = QStringLiteral("MAINLIB");
 QString LongText(const QString& stem, int length) {
   QString text;
   for (int i = 0; text.size() < length; ++i)
-    text += QStringLiteral("%1%2 ").arg(stem).arg(i, 4, 10, QLatin1Char('0'));
+    text += QStringLiteral("%1%2 ").arg(stem, QString::number(i).rightJustified(4, u'0'));
   text.truncate(length - 1);
   return text + u'Z';
 }

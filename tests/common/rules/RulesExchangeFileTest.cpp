@@ -180,9 +180,7 @@ class RulesExchangeTest : public test::LibraryFixture,
   // The summary of an import that took every data line of a file with its header.
   static QString WholeFileImported(int rows, const QString& file) {
     return QStringLiteral("%1 Ambrellis Settings imported from %2 lines in %3")
-        .arg(rows)
-        .arg(rows + 1)
-        .arg(file);
+        .arg(QString::number(rows), QString::number(rows + 1), file);
   }
 
   bool RanChange(size_t mark) {
@@ -209,7 +207,8 @@ TEST_P(RulesExchangeTest, ExportThenImportCarriesEveryRuleAndSettingExactly) {
 
   Export(kMain, file);
   const int exported = static_cast<int>(AllRows(kMain).size());
-  EXPECT_EQ(LastBox().text, QStringLiteral("%1 Ambrellis Settings exported to %2").arg(exported).arg(file));
+  EXPECT_EQ(LastBox().text,
+            QStringLiteral("%1 Ambrellis Settings exported to %2").arg(QString::number(exported), file));
   EXPECT_EQ(LastBox().icon, BoxIcon::Information);
   EXPECT_TRUE(ReadFile(file).startsWith(kHeader.toUtf8())) << "no byte-order mark before the header";
   EXPECT_FALSE(ReadFile(file).contains("monitor-of-")) << "the monitor's rows stay in their library";
@@ -222,8 +221,8 @@ TEST_P(RulesExchangeTest, ExportThenImportCarriesEveryRuleAndSettingExactly) {
       Scalar(kOther,
              QStringLiteral("SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS WHERE MASTER_KEY = 'TRELMONITOR'")),
       QStringLiteral("kept"));
-  EXPECT_EQ(Scalar(kOther, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS WHERE MASTER_KEY "
-                                          "NOT IN ('AMBRELLIS', 'TRELMONITOR')")),
+  EXPECT_EQ(Scalar(kOther, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS "
+                                          "WHERE MASTER_KEY NOT IN ('AMBRELLIS', 'TRELMONITOR')")),
             QStringLiteral("0"))
       << "nothing is left aside";
 
@@ -392,8 +391,8 @@ TEST_P(RulesImportTest, AnImportThatFailsHalfWayLeavesTheRulesAsTheyWere) {
     EXPECT_TRUE(LastBox().text.contains(c.reason)) << LastBox().text.toStdString();
     EXPECT_TRUE(LastBox().text.endsWith(QStringLiteral("The library's rules were left as they were.")));
     EXPECT_EQ(AllRows(kOther), before);
-    EXPECT_EQ(Scalar(kOther, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS WHERE MASTER_KEY "
-                                            "NOT IN ('AMBRELLIS', 'TRELMONITOR')")),
+    EXPECT_EQ(Scalar(kOther, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS "
+                                            "WHERE MASTER_KEY NOT IN ('AMBRELLIS', 'TRELMONITOR')")),
               QStringLiteral("0"))
         << "the rows written aside are gone";
     EXPECT_FALSE(state.Run.RunFlag);
@@ -401,8 +400,8 @@ TEST_P(RulesImportTest, AnImportThatFailsHalfWayLeavesTheRulesAsTheyWere) {
 
   Import(kOther, rewritten);
   EXPECT_EQ(LastBox().text.toStdString(), WholeFileImported(2, rewritten).toStdString());
-  EXPECT_EQ(Scalar(kOther, QStringLiteral("SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS WHERE SECTION_KEY = "
-                                          "'RULE_TEMPLATE' AND SUB_KEY = 'A'"))
+  EXPECT_EQ(Scalar(kOther, QStringLiteral("SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS "
+                                          "WHERE SECTION_KEY = 'RULE_TEMPLATE' AND SUB_KEY = 'A'"))
                 .toStdString(),
             changedText.toStdString());
 }
@@ -420,10 +419,9 @@ TEST_P(RulesImportTest, AKeyIsMeasuredAsTheChosenLibrarysEngineCounts) {
     if (engine == Engine::Oracle) {
       Import(library, file);
       EXPECT_EQ(LastBox().text, WholeFileImported(1, file));
-      EXPECT_EQ(
-          Scalar(library, QStringLiteral("SELECT SUB_KEY FROM DOCSADM.TREL_SETTINGS WHERE SECTION_KEY = "
-                                         "'RULE_VALUES'")),
-          name);
+      EXPECT_EQ(Scalar(library, QStringLiteral("SELECT SUB_KEY FROM DOCSADM.TREL_SETTINGS "
+                                               "WHERE SECTION_KEY = 'RULE_VALUES'")),
+                name);
     } else {
       Import(library, file, std::nullopt);
       EXPECT_TRUE(LastBox().text.contains(
@@ -608,8 +606,8 @@ TEST_P(RulesImportTest, ReadsAFileOfTheEarlierLayout) {
                       "\"RULE_TEMPLATE\",\"Caf\xE9\",\"1\",\"1\",\"\",\"0\",\"A %\\% B\r\nC\"\r\n");
   Import(kMain, file);
   EXPECT_EQ(LastBox().text, QStringLiteral("2 Ambrellis Settings imported from 3 lines in %1").arg(file));
-  EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS WHERE SECTION_KEY = "
-                                         "'RULE_TEMPLATE' AND SUB_KEY = 'Café'")),
+  EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS "
+                                         "WHERE SECTION_KEY = 'RULE_TEMPLATE' AND SUB_KEY = 'Café'")),
             QStringLiteral("A %\\% B\r\nC"));
   EXPECT_EQ(
       Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS WHERE DATE_VAL IS NULL")),
@@ -626,11 +624,10 @@ TEST_P(RulesImportTest, ReadsAFileWithAByteOrderMarkAndBareEmptyFields) {
                       "\"RULE_VALUES\",\"Caf\xC3\xA9\",,\"1\",,,\"x\"\r\n");
   Import(kMain, file);
   EXPECT_EQ(LastBox().text, QStringLiteral("1 Ambrellis Settings imported from 2 lines in %1").arg(file));
-  EXPECT_EQ(
-      Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS WHERE SUB_KEY = 'Café' AND "
-                                   "KEY_TYPE IS NULL AND DATE_VAL IS NULL AND BOOLEAN_VAL IS NULL AND "
-                                   "CHAR_VAL = 'x'")),
-      QStringLiteral("1"));
+  EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.TREL_SETTINGS "
+                                         "WHERE SUB_KEY = 'Café' AND KEY_TYPE IS NULL AND DATE_VAL IS NULL "
+                                         "AND BOOLEAN_VAL IS NULL AND CHAR_VAL = 'x'")),
+            QStringLiteral("1"));
 }
 
 TEST_P(RulesImportTest, KeysComeInWithoutBlanksAroundThemUnderTheHourglass) {
@@ -643,14 +640,15 @@ TEST_P(RulesImportTest, KeysComeInWithoutBlanksAroundThemUnderTheHourglass) {
     if (ui.status.startsWith(QStringLiteral("Reading "))) busyWhileReading = ui.busyPointer;
   };
   Import(kMain, file);
-  EXPECT_EQ(
-      Scalar(kMain, QStringLiteral("SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS WHERE MASTER_KEY = "
-                                   "'AMBRELLIS' AND SECTION_KEY = 'RULE_VALUES' AND SUB_KEY = 'Padded'")),
-      QStringLiteral("  x  "))
+  EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS "
+                                         "WHERE MASTER_KEY = 'AMBRELLIS' AND SECTION_KEY = 'RULE_VALUES' "
+                                         "AND SUB_KEY = 'Padded'")),
+            QStringLiteral("  x  "))
       << "the keys are trimmed, the rule text is kept whole";
   // A tab is no blank: the rule it names keeps its name.
-  EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS WHERE MASTER_KEY = "
-                                         "'AMBRELLIS' AND SECTION_KEY = 'RULE_VALUES' AND SUB_KEY = '\t'")),
+  EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT CHAR_VAL FROM DOCSADM.TREL_SETTINGS "
+                                         "WHERE MASTER_KEY = 'AMBRELLIS' AND SECTION_KEY = 'RULE_VALUES' "
+                                         "AND SUB_KEY = '\t'")),
             QStringLiteral("y"));
   EXPECT_TRUE(busyWhileReading);
   EXPECT_FALSE(ui.busyPointer) << "the closing steps put the pointer back";

@@ -178,10 +178,10 @@ TEST_F(SqlRunnerTest, OracleRewritesDialectAndNeverHints) {
       {"sysdate stays", "", "", "SELECT SYSDATE FROM DUAL", "SELECT SYSDATE FROM DUAL"},
       {"owner", "", "", "SELECT COUNT(*) FROM [Owner].PROFILE", "SELECT COUNT(*) FROM DOCSADM.PROFILE"},
       {"rewritten forms inside values stay", "", "",
-       "UPDATE [OWNER].PEOPLE SET FULL_NAME = 'Smith '''' Jones', LOCATION = 'a != '''' b <> c' WHERE "
-       "FULL_NAME <> ' TO_DATE('''', ' AND USER_ID <> '' ",
-       "UPDATE DOCSADM.PEOPLE SET FULL_NAME = 'Smith '''' Jones', LOCATION = 'a != '''' b <> c' WHERE "
-       "FULL_NAME != ' TO_DATE('''', ' AND USER_ID != ' ' "},
+       "UPDATE [OWNER].PEOPLE SET FULL_NAME = 'Smith '''' Jones', LOCATION = 'a != '''' b <> c' "
+       "WHERE FULL_NAME <> ' TO_DATE('''', ' AND USER_ID <> '' ",
+       "UPDATE DOCSADM.PEOPLE SET FULL_NAME = 'Smith '''' Jones', LOCATION = 'a != '''' b <> c' "
+       "WHERE FULL_NAME != ' TO_DATE('''', ' AND USER_ID != ' ' "},
       {"comments are sent as written", "", "",
        "SELECT 1 /* a <> b GETUTCDATE() */ FROM DUAL -- x != '' \nWHERE 1 <> 2",
        "SELECT 1 /* a <> b GETUTCDATE() */ FROM DUAL -- x != '' \nWHERE 1 != 2"},

@@ -20,8 +20,7 @@ class TableProbesTest : public test::LibraryFixture, public ::testing::WithParam
     Exec(QStringLiteral("MAINLIB"),
          QStringLiteral("INSERT INTO \"DOCSADM\".DMSIM_TRIGGERS (NAME, TABLE_NAME, ENABLED) "
                         "VALUES ('%1', 'PROFILE', %2)")
-             .arg(QLatin1String(name))
-             .arg(enabled ? 1 : 0));
+             .arg(QLatin1String(name), QString::number(enabled ? 1 : 0)));
   }
 };
 

@@ -83,8 +83,8 @@ TEST_F(DocumentFilingTest, ARowQueuedByTheFilingItselfIsTakenBack) {
 TEST_F(DocumentFilingTest, ARowQueuedByAnEditDuringTheFilingStays) {
   folders.onFiled = [this](int n) {
     if (n != 1) return;
-    Exec(kMain, QStringLiteral("UPDATE DOCSADM.PROFILE SET LAST_PRF_EDIT_DATE = '2024-05-15 10:00:05' WHERE "
-                               "DOCNUMBER = 1"));
+    Exec(kMain, QStringLiteral("UPDATE DOCSADM.PROFILE SET LAST_PRF_EDIT_DATE = '2024-05-15 10:00:05' "
+                               "WHERE DOCNUMBER = 1"));
     Exec(kMain, QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING WHERE SID = 1"));
     Queue(kMain, 1);
   };
@@ -315,8 +315,8 @@ TEST_F(DocumentFilingTest, AQualifierColumnsTypeIsReadOnceABatch) {
 
 // In a number column a whole number is compared as a number; any other value as the text it stores.
 TEST_F(DocumentFilingTest, ANumberColumnsQualifierComparesAWholeNumberAsANumber) {
-  Exec(kMain, QStringLiteral("UPDATE DOCSADM.DOCSCOLUMN SET CMSTYPE = 4 WHERE TBNAME = 'PROFILE' "
-                             "AND COLNAME = 'CUSTOM1'"));
+  Exec(kMain, QStringLiteral("UPDATE DOCSADM.DOCSCOLUMN SET CMSTYPE = 4 "
+                             "WHERE TBNAME = 'PROFILE' AND COLNAME = 'CUSTOM1'"));
   const struct {
     const char* Stored;
     const char* Condition;

@@ -15,16 +15,15 @@ class FolderOperationsDouble : public FolderOperations {
   int CheckForFolder(SharedState&, const QString& Folder_Name, const QString& ParseCharacters,
                      int Parent_Folder, int, const QString& Item_Library, const QString&) override {
     calls << QStringLiteral("check %1 under %2 parse '%3' in %4")
-                 .arg(Folder_Name)
-                 .arg(Parent_Folder)
-                 .arg(ParseCharacters, Item_Library);
+                 .arg(Folder_Name, QString::number(Parent_Folder), ParseCharacters, Item_Library);
     if (lookupFails) return -1;
     return folders.value(Key(Parent_Folder, Folder_Name), 0);
   }
   int CreateFolder(SharedState&, const QString& Folder_Name, int Parent, const QString&, int, const QString&,
                    const QVariant&, const QVariant&, const QString&,
                    const QString& Rule_Folder_Library) override {
-    calls << QStringLiteral("create %1 under %2 in %3").arg(Folder_Name).arg(Parent).arg(Rule_Folder_Library);
+    calls << QStringLiteral("create %1 under %2 in %3")
+                 .arg(Folder_Name, QString::number(Parent), Rule_Folder_Library);
     if (createFails) return 0;
     const int number = nextFolder++;
     folders[Key(Parent, Folder_Name)] = number;
@@ -32,7 +31,8 @@ class FolderOperationsDouble : public FolderOperations {
   }
   bool AddFolderItem(SharedState& state, int Docnumber, int Parent, const QString& DocType, int,
                      const QString&, const QString&) override {
-    calls << QStringLiteral("file %1 %2 into %3").arg(DocType).arg(Docnumber).arg(Parent);
+    calls << QStringLiteral("file %1 %2 into %3")
+                 .arg(DocType, QString::number(Docnumber), QString::number(Parent));
     state.Run.CurrentDocStatus = statusOf.value(Docnumber, 0);
     if (state.Run.CurrentDocStatus != 0 && DocType == QLatin1String("P")) {
       state.Run.FilingDeferred = true;
@@ -46,7 +46,8 @@ class FolderOperationsDouble : public FolderOperations {
   }
   bool MoveDoc(SharedState&, int Parent, int Docnumber, const QString&, const QString&,
                int RuleNumber) override {
-    calls << QStringLiteral("move %1 leaving %2 under rule %3").arg(Docnumber).arg(Parent).arg(RuleNumber);
+    calls << QStringLiteral("move %1 leaving %2 under rule %3")
+                 .arg(QString::number(Docnumber), QString::number(Parent), QString::number(RuleNumber));
     return moveResult;
   }
   bool ProcessFolderItem(SharedState&, int, const QString&) override { return true; }

@@ -37,13 +37,12 @@ TEST_P(HostileValuesTest, ValuesReachTheFolderNamesAndLinksUnchanged) {
     ++docnumber;
     Document(docnumber, QStringLiteral("Doc"));
     Exec(kMain, QStringLiteral("UPDATE DOCSADM.PROFILE SET ABSTRACT = '%1' WHERE DOCNUMBER = %2")
-                    .arg(QString(value).replace(u'\'', QStringLiteral("''")))
-                    .arg(docnumber));
+                    .arg(QString(value).replace(u'\'', QStringLiteral("''")), QString::number(docnumber)));
     Rules({{QStringLiteral("Rule"), QStringLiteral("%DOCNAME% = 'DOC'"),
             QStringLiteral(
-                "%ABSTRACT% %\\% %<SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE ABSTRACT = "
-                "'%PROFILE.ABSTRACT%'>% %\\% %<SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE ABSTRACT = "
-                "%PROFILE.ABSTRACT%>% %\\% %ABSTRACT.SYSTEM_ID%")}});
+                "%ABSTRACT% %\\% %<SELECT DOCNUMBER FROM DOCSADM.PROFILE "
+                "WHERE ABSTRACT = '%PROFILE.ABSTRACT%'>% %\\% %<SELECT DOCNUMBER FROM DOCSADM.PROFILE "
+                "WHERE ABSTRACT = %PROFILE.ABSTRACT%>% %\\% %ABSTRACT.SYSTEM_ID%")}});
     state.Rules.RulesArray[1][RuleWorkspaceGroup] = value;
     state.Rules.RulesArray[1][RuleEmptyFolders] = QStringLiteral("1");
     ClearLog();

@@ -47,11 +47,8 @@ class PipelineFixture : public QueueFixture {
          QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, AUTHOR, TYPIST, "
                         "DOCUMENTTYPE, MATTER, APPLICATION, STATUS, ITEM_TYPE, CUSTOM1, LAST_EDIT_DATE) "
                         "VALUES (%1, %2, %3, %4, 22, 41, 60, 1, 0, 'D', %5, '2024-05-01 09:30:00')")
-             .arg(100000 + docnumber)
-             .arg(docnumber)
-             .arg(text(docname))
-             .arg(author)
-             .arg(text(custom1)));
+             .arg(QString::number(100000 + docnumber), QString::number(docnumber), text(docname),
+                  QString::number(author), text(custom1)));
   }
 
   // The rules of the main library, rule 1 first.
@@ -75,17 +72,15 @@ class PipelineFixture : public QueueFixture {
   // PROFILE.CUSTOM2 as a multi-value keyword column over the document types, holding `codes` for
   // the document.
   void Keywords(int docnumber, const std::vector<int>& typeIds) {
-    Exec(kMain,
-         QStringLiteral("UPDATE DOCSADM.DOCSCOLUMN SET FTBNAME = 'DOCUMENTTYPES', MULTI_VALUE = 'Y' WHERE "
-                        "TBNAME = 'PROFILE' AND COLNAME = 'CUSTOM2'"));
+    Exec(kMain, QStringLiteral("UPDATE DOCSADM.DOCSCOLUMN SET FTBNAME = 'DOCUMENTTYPES', MULTI_VALUE = 'Y' "
+                               "WHERE TBNAME = 'PROFILE' AND COLNAME = 'CUSTOM2'"));
     Exec(kMain,
          QStringLiteral("UPDATE DOCSADM.PROFILE SET CUSTOM2 = 'K' WHERE DOCNUMBER = %1").arg(docnumber));
     for (int id : typeIds)
       Exec(kMain,
            QStringLiteral("INSERT INTO DOCSADM.KEYWORDIX (KEYWORD_FK, KEYWORD_ROLE, PROFILE_FK) VALUES (%1, "
                           "'CUSTOM2', %2)")
-               .arg(id)
-               .arg(100000 + docnumber));
+               .arg(QString::number(id), QString::number(100000 + docnumber)));
   }
 
   int Count(const QStringList& statements, const QString& part) const {

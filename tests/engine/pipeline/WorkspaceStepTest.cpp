@@ -44,18 +44,18 @@ class WorkspaceStepTest : public PipelineFixture, public ::testing::WithParamInt
     for (const auto& row :
          Query(kMain,
                QStringLiteral("SELECT P.USER_ID, W.DATA FROM DOCSADM.REGISTRY W, DOCSADM.REGISTRY C, "
-                              "DOCSADM.PEOPLE P WHERE W.ENTITYID = C.SYSTEM_ID AND C.NAME = 'WORKSPACES' AND "
-                              "C.ENTITYID = P.SYSTEM_ID AND W.NAME LIKE 'WS-%' ORDER BY P.USER_ID"))
+                              "DOCSADM.PEOPLE P "
+                              "WHERE W.ENTITYID = C.SYSTEM_ID AND C.NAME = 'WORKSPACES' "
+                              "AND C.ENTITYID = P.SYSTEM_ID AND W.NAME LIKE 'WS-%' ORDER BY P.USER_ID"))
              .Values)
       if (row[1] == name) users << row[0];
     return users;
   }
   void Activity(int person, const QString& when) {
-    Exec(kMain, QStringLiteral(
-                    "INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE) VALUES "
-                    "(101, %1, 2, '%2')")
-                    .arg(person)
-                    .arg(when));
+    Exec(kMain,
+         QStringLiteral("INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, TYPIST, ACTIVITY_TYPE, START_DATE) "
+                        "VALUES (101, %1, 2, '%2')")
+             .arg(QString::number(person), when));
   }
 
   DocumentRun doc;
@@ -105,10 +105,12 @@ TEST_P(WorkspaceStepTest, WorkspaceNamesAndGuards) {
 // A rule that asks for the author's quick search: the author gets the folder and the quick search
 // of the document's column values in a "Search" workspace; the typist gets the folder only.
 TEST_P(WorkspaceStepTest, AuthorsQuickSearchGoesIntoTheirSearchWorkspace) {
-  Exec(kMain, QStringLiteral("INSERT INTO DOCSADM.FORMS (SYSTEM_ID, FORM_NAME, FORM_TITLE, FORM_TYPE, "
-                             "FORM_DEFINITION) VALUES (38, 'QS_CLIENTS', 'Clients', 'S', '[CMSFORM]\r\n"
-                             "Name=QS_CLIENTS\r\n[CMSEDIT]\r\nName=CLIENT_ID\r\nSQLInfo=DOCSADM.CLIENT.\r\n"
-                             "Type=0\r\n')"));
+  Exec(
+      kMain,
+      QStringLiteral(
+          "INSERT INTO DOCSADM.FORMS (SYSTEM_ID, FORM_NAME, FORM_TITLE, FORM_TYPE, "
+          "FORM_DEFINITION) VALUES (38, 'QS_CLIENTS', 'Clients', 'S', "
+          "'[CMSFORM]\r\nName=QS_CLIENTS\r\n[CMSEDIT]\r\nName=CLIENT_ID\r\nSQLInfo=DOCSADM.CLIENT.\r\nType=0\r\n')"));
   Exec(kMain,
        QStringLiteral("UPDATE DOCSADM.PEOPLE SET SEARCH_FORM_ID = 38 WHERE USER_ID IN ('JSMITH', 'MJONES')"));
   state.Rules.RulesArray[1][RuleQuicksearchAuthor] = QStringLiteral("1");
@@ -124,14 +126,14 @@ TEST_P(WorkspaceStepTest, AuthorsQuickSearchGoesIntoTheirSearchWorkspace) {
   EXPECT_EQ(search.Value(0, 1), QStringLiteral("CLIENT_ID=ACME"));
   const Rows item = Query(
       kMain, QStringLiteral("SELECT I.DATA, L.DATA, T.DATA FROM DOCSADM.REGISTRY I, DOCSADM.REGISTRY L, "
-                            "DOCSADM.REGISTRY T WHERE I.NAME LIKE 'WM%' AND L.ENTITYID = I.SYSTEM_ID AND "
-                            "L.NAME = 'LINKID' AND T.ENTITYID = I.SYSTEM_ID AND T.NAME = 'TYPE' AND T.DATA = "
-                            "'qsearch'"));
+                            "DOCSADM.REGISTRY T "
+                            "WHERE I.NAME LIKE 'WM%' AND L.ENTITYID = I.SYSTEM_ID AND L.NAME = 'LINKID' "
+                            "AND T.ENTITYID = I.SYSTEM_ID AND T.NAME = 'TYPE' AND T.DATA = 'qsearch'"));
   ASSERT_EQ(item.Count(), 1u);
   EXPECT_EQ(item.Value(0, 0), QStringLiteral("CLIENT_ID=ACME"));
   EXPECT_EQ(item.Value(0, 1), search.Value(0, 0));
-  EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT P.USER_ID FROM DOCSADM.SECURITY S, DOCSADM.PEOPLE P WHERE "
-                                         "S.PERSONORGROUP = P.SYSTEM_ID AND S.THING = %1")
+  EXPECT_EQ(Scalar(kMain, QStringLiteral("SELECT P.USER_ID FROM DOCSADM.SECURITY S, DOCSADM.PEOPLE P "
+                                         "WHERE S.PERSONORGROUP = P.SYSTEM_ID AND S.THING = %1")
                               .arg(search.Value(0, 0))),
             QStringLiteral("JSMITH"));
 }
@@ -139,8 +141,8 @@ TEST_P(WorkspaceStepTest, AuthorsQuickSearchGoesIntoTheirSearchWorkspace) {
 // Workspaces kept as profiles: a save the platform refuses stops the document as a failed
 // statement does, so that it stays queued.
 TEST_P(WorkspaceStepTest, ARefusedWorkspaceSaveStopsTheDocument) {
-  Exec(kMain, QStringLiteral("INSERT INTO DOCSADM.FORMS (SYSTEM_ID, FORM_NAME, FORM_TITLE, FORM_TYPE) VALUES "
-                             "(90, 'WORKSPACE_PROF', 'Workspace', 'P')"));
+  Exec(kMain, QStringLiteral("INSERT INTO DOCSADM.FORMS (SYSTEM_ID, FORM_NAME, FORM_TITLE, FORM_TYPE) "
+                             "VALUES (90, 'WORKSPACE_PROF', 'Workspace', 'P')"));
   state.Library.WorkspaceProfileForm = true;
   DocumentRun attempt = doc;
   attempt.FailedStatementsAtStart = state.Run.FailedStatements;
@@ -153,8 +155,8 @@ TEST_P(WorkspaceStepTest, ARefusedWorkspaceSaveStopsTheDocument) {
 // is waited keeps the folder out, and the document ends and waits, its row kept without an attempt
 // counted; a later pass adds the folder.
 TEST_P(WorkspaceStepTest, AWorkspaceHeldElsewhereKeepsTheDocumentQueued) {
-  Exec(kMain, QStringLiteral("INSERT INTO DOCSADM.FORMS (SYSTEM_ID, FORM_NAME, FORM_TITLE, FORM_TYPE) VALUES "
-                             "(90, 'WORKSPACE_PROF', 'Workspace', 'P')"));
+  Exec(kMain, QStringLiteral("INSERT INTO DOCSADM.FORMS (SYSTEM_ID, FORM_NAME, FORM_TITLE, FORM_TYPE) "
+                             "VALUES (90, 'WORKSPACE_PROF', 'Workspace', 'P')"));
   state.Library.WorkspaceProfileForm = true;
   Exec(kMain,
        QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE, "
@@ -171,8 +173,8 @@ TEST_P(WorkspaceStepTest, AWorkspaceHeldElsewhereKeepsTheDocumentQueued) {
   ASSERT_EQ(held.Take(), FolderLockOutcome::Held);
   state.Program.MachineName = here;
   const auto items = [&] {
-    return Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1 AND "
-                                        "DOCNUMBER = 5001")
+    return Scalar(kMain, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM "
+                                        "WHERE PARENT = %1 AND DOCNUMBER = 5001")
                              .arg(workspace));
   };
 

@@ -34,7 +34,8 @@ class KilledStationTest : public test::QueueFixture, public ::testing::WithParam
  protected:
   // Starts one workstation; each start writes its own output file.
   std::unique_ptr<QProcess> Start(const QString& machine) {
-    const QString output = dir.path() + QStringLiteral("/%1-%2.txt").arg(machine).arg(++starts[machine]);
+    const QString output =
+        dir.path() + QStringLiteral("/%1-%2.txt").arg(machine, QString::number(++starts[machine]));
     outputs << output;
     auto process = std::make_unique<QProcess>();
     process->setProcessChannelMode(QProcess::ForwardedChannels);
@@ -47,10 +48,9 @@ class KilledStationTest : public test::QueueFixture, public ::testing::WithParam
   // The documents a workstation holds in its batch right now.
   QSet<QString> HeldBy(const QString& machine) {
     QSet<QString> held;
-    const test::Rows rows =
-        Query(kMain, QStringLiteral("SELECT SID FROM DOCSADM.NEEDS_FOLDERING WHERE LOCKED_BY = "
-                                    "'%1' AND STATUS = -1")
-                         .arg(machine));
+    const test::Rows rows = Query(kMain, QStringLiteral("SELECT SID FROM DOCSADM.NEEDS_FOLDERING "
+                                                        "WHERE LOCKED_BY = '%1' AND STATUS = -1")
+                                             .arg(machine));
     for (const auto& row : rows.Values) held.insert(QStringLiteral("D ") + row[0]);
     return held;
   }

@@ -37,8 +37,9 @@ class PipelineDouble : public RunLoopServices {
   bool ProcessDocument(SharedState& state, int Docnumber, int Parent, const QString& Document_Library,
                        const QVariant& Folder_Library) override {
     calls.push_back({QStringLiteral("document"), Docnumber, Document_Library,
-                     QStringLiteral("%1|%2").arg(Parent).arg(
-                         Folder_Library.isValid() ? QStringLiteral("set") : QStringLiteral("empty"))});
+                     QStringLiteral("%1|%2").arg(QString::number(Parent), Folder_Library.isValid()
+                                                                              ? QStringLiteral("set")
+                                                                              : QStringLiteral("empty"))});
     return Work(state, Docnumber, documents);
   }
   bool ProcessFolderItem(SharedState& state, int SID, const QString& SID_Library) override {
@@ -48,7 +49,8 @@ class PipelineDouble : public RunLoopServices {
   bool MoveDoc(SharedState& state, int Parent, int Docnumber, const QString& Folder_Library,
                const QString& Document_Library, int RuleNumber) override {
     calls.push_back({QStringLiteral("move"), Docnumber, Document_Library,
-                     QStringLiteral("%1|%2|%3").arg(Parent).arg(Folder_Library).arg(RuleNumber)});
+                     QStringLiteral("%1|%2|%3")
+                         .arg(QString::number(Parent), Folder_Library, QString::number(RuleNumber))});
     return Work(state, Docnumber, documents);
   }
 

@@ -84,10 +84,8 @@ class QueueFixture : public LibraryFixture {
       SqlExec(library,
               QStringLiteral("INSERT INTO DOCSADM.DOCSCOLUMN (SYSTEM_ID, TBNAME, COLNAME, PROMPT, CMSTYPE, "
                              "COL_LENGTH) VALUES (%1, 'NEEDS_FOLDERING', '%2', '%3', %4, %5)")
-                  .arg(key++)
-                  .arg(QLatin1String(c.name), QLatin1String(c.prompt))
-                  .arg(c.type)
-                  .arg(c.length));
+                  .arg(QString::number(key++), QLatin1String(c.name), QLatin1String(c.prompt),
+                       QString::number(c.type), QString::number(c.length)));
   }
 
   // Profiles DOCNUMBER from..to with the given status.
@@ -96,20 +94,16 @@ class QueueFixture : public LibraryFixture {
          QStringLiteral("WITH RECURSIVE n(v) AS (SELECT %1 UNION ALL SELECT v + 1 FROM n WHERE v < %2) "
                         "INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, STATUS, ITEM_TYPE) "
                         "SELECT 100000 + v, v, 'Document', %3, 'D' FROM n")
-             .arg(from)
-             .arg(to)
-             .arg(status));
+             .arg(QString::number(from), QString::number(to), QString::number(status)));
   }
 
   // A folder item the trigger queued (HAS_PROPS as given) for a document filed in a folder.
   void FolderItem(const QString& library, int systemId, const QString& hasProps = QStringLiteral("G"),
                   int parent = 50, int docnumber = 1) {
-    Exec(library, QStringLiteral("INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, DOCNUMBER, HAS_PROPS, "
-                                 "PARENT_LIBRARY, LIBRARY) VALUES (%1, %2, %3, '%4', 0, 0)")
-                      .arg(systemId)
-                      .arg(parent)
-                      .arg(docnumber)
-                      .arg(hasProps));
+    Exec(library,
+         QStringLiteral("INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, DOCNUMBER, HAS_PROPS, "
+                        "PARENT_LIBRARY, LIBRARY) VALUES (%1, %2, %3, '%4', 0, 0)")
+             .arg(QString::number(systemId), QString::number(parent), QString::number(docnumber), hasProps));
   }
 
   // A queue row; a null text or status is stored NULL.
@@ -124,10 +118,8 @@ class QueueFixture : public LibraryFixture {
     Exec(library,
          QStringLiteral("INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, STATUS, LOCKED_BY, "
                         "RETRY_COUNT, MACHINE_NAME) VALUES (%1, %2, %3, %4, %5, %6)")
-             .arg(sid)
-             .arg(literal(table), status.isNull() ? QStringLiteral("NULL") : status, literal(lockedBy))
-             .arg(retry)
-             .arg(literal(QStringLiteral(""))));
+             .arg(QString::number(sid), literal(table), status.isNull() ? QStringLiteral("NULL") : status,
+                  literal(lockedBy), QString::number(retry), literal(QStringLiteral(""))));
   }
   // Many waiting document rows at once.
   void QueueDocuments(const QString& library, int from, int to) {
@@ -135,16 +127,15 @@ class QueueFixture : public LibraryFixture {
          QStringLiteral("WITH RECURSIVE n(v) AS (SELECT %1 UNION ALL SELECT v + 1 FROM n WHERE v < %2) "
                         "INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, STATUS, LOCKED_BY, "
                         "RETRY_COUNT, MACHINE_NAME) SELECT v, 'PROFILE', 0, %3, 0, %3 FROM n")
-             .arg(from)
-             .arg(to)
-             .arg(engines[library] == Engine::Oracle ? QStringLiteral("NULL") : QStringLiteral("''")));
+             .arg(QString::number(from), QString::number(to),
+                  engines[library] == Engine::Oracle ? QStringLiteral("NULL") : QStringLiteral("''")));
   }
 
   std::vector<QueueRow> QueueRows(const QString& library) {
     std::vector<QueueRow> rows;
     const Rows r =
-        Query(library, QStringLiteral("SELECT SID, TABLE_NAME, STATUS, LOCKED_BY, RETRY_COUNT FROM "
-                                      "DOCSADM.NEEDS_FOLDERING ORDER BY TABLE_NAME, SID, LOCKED_BY"));
+        Query(library, QStringLiteral("SELECT SID, TABLE_NAME, STATUS, LOCKED_BY, RETRY_COUNT "
+                                      "FROM DOCSADM.NEEDS_FOLDERING ORDER BY TABLE_NAME, SID, LOCKED_BY"));
     for (const auto& v : r.Values) rows.push_back({v[0].toInt(), v[1], v[2], v[3], v[4]});
     return rows;
   }
@@ -152,7 +143,8 @@ class QueueFixture : public LibraryFixture {
   QStringList QueueText(const QString& library) {
     QStringList lines;
     for (const QueueRow& r : QueueRows(library))
-      lines << QStringLiteral("%1:%2:%3:%4:%5").arg(r.Sid).arg(r.Table, r.Status, r.LockedBy, r.RetryCount);
+      lines << QStringLiteral("%1:%2:%3:%4:%5")
+                   .arg(QString::number(r.Sid), r.Table, r.Status, r.LockedBy, r.RetryCount);
     return lines;
   }
 

@@ -23,7 +23,8 @@ class QueueProtocolTest : public test::QueueFixture, public ::testing::WithParam
     if (locked) *locked = n;
     QStringList taken;
     for (const QueueItem& item : ReadLockedRows(state, options.Descending).Taken)
-      taken << QStringLiteral("%1%2").arg(item.Kind() == QueueItemKind::FolderItem ? "F" : "D").arg(item.Sid);
+      taken << QStringLiteral("%1%2").arg(item.Kind() == QueueItemKind::FolderItem ? "F" : "D",
+                                          QString::number(item.Sid));
     return taken;
   }
 };

@@ -63,7 +63,8 @@ class RunLoopFixture : public QueueFixture {
   // The hand-overs as "document 3", "folder item 10", "move 1".
   QStringList Handed() const {
     QStringList list;
-    for (const HandOver& h : pipeline.calls) list << QStringLiteral("%1 %2").arg(h.What).arg(h.Number);
+    for (const HandOver& h : pipeline.calls)
+      list << QStringLiteral("%1 %2").arg(h.What, QString::number(h.Number));
     return list;
   }
 

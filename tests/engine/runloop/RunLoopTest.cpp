@@ -119,9 +119,8 @@ TEST_P(RunLoopEngineTest, TwoWorkstationsTakeTurnsWithoutTouchingEachOthersRows)
   // While this station works on its first document, another one takes and holds a batch.
   pipeline.during = [&](SharedState&, int number) {
     if (number != 1) return;
-    Exec(kMain,
-         QStringLiteral("UPDATE DOCSADM.NEEDS_FOLDERING SET STATUS = -1, LOCKED_BY = 'OTHERPC' WHERE SID "
-                        "IN (3, 4)"));
+    Exec(kMain, QStringLiteral("UPDATE DOCSADM.NEEDS_FOLDERING SET STATUS = -1, LOCKED_BY = 'OTHERPC' "
+                               "WHERE SID IN (3, 4)"));
   };
   Go();
   EXPECT_EQ(Handed(), QStringList({"document 1", "document 2"}));
@@ -517,8 +516,8 @@ TEST_F(RunLoopTest, TheClientLibraryMovesTheDocumentsOfItsFolderItems) {
   state.Program.ClientName = QStringLiteral("Garroden Volk LLP");
   Connect(client);
   ui.checks[QStringLiteral("CheckProcessFolderItems")] = 0;
-  const QString id = Scalar(client, QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.REMOTE_LIBRARIES WHERE "
-                                                   "LIBRARY_NAME = 'AMBRELLIS'"));
+  const QString id = Scalar(client, QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.REMOTE_LIBRARIES "
+                                                   "WHERE LIBRARY_NAME = 'AMBRELLIS'"));
   ASSERT_FALSE(id.isEmpty());
   Exec(client,
        QStringLiteral("INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, DOCNUMBER, HAS_PROPS, "

@@ -52,8 +52,8 @@ TEST(DmsimTool, InitAddDocumentsTreeSqlAndDump) {
   EXPECT_EQ(run.Out.trimmed(), QStringLiteral("25 document(s) added to library MAINLIB"));
 
   run = Tool({QStringLiteral("sql"),
-              QStringLiteral("SELECT COUNT(DISTINCT AUTHOR), COUNT(*) FROM DOCSADM.PROFILE WHERE MATTER IS "
-                             "NOT NULL AND DOCUMENTTYPE IS NOT NULL"),
+              QStringLiteral("SELECT COUNT(DISTINCT AUTHOR), COUNT(*) FROM DOCSADM.PROFILE "
+                             "WHERE MATTER IS NOT NULL AND DOCUMENTTYPE IS NOT NULL"),
               QStringLiteral("--session"), session});
   ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
   const QStringList counts = run.Out.split(u'\n')[1].split(u'\t');

@@ -69,11 +69,11 @@ TEST_F(DocumentObjects, NewProfileWritesProfileVersionAndActivity) {
   const QString n = QString::number(profile->Number());
   EXPECT_EQ(Rows(QStringLiteral("MAINLIB"),
                  QStringLiteral("SELECT P.DOCNAME, A.USER_ID, T.USER_ID, P.APPLICATION, F.FORM_NAME, "
-                                "P.ITEM_TYPE, P.STATUS, P.DEFAULT_RIGHTS, M.MATTER_NAME, "
-                                "P.CREATION_DATE FROM DOCSADM.PROFILE P, DOCSADM.PEOPLE A, DOCSADM.PEOPLE T, "
+                                "P.ITEM_TYPE, P.STATUS, P.DEFAULT_RIGHTS, M.MATTER_NAME, P.CREATION_DATE "
+                                "FROM DOCSADM.PROFILE P, DOCSADM.PEOPLE A, DOCSADM.PEOPLE T, "
                                 "DOCSADM.FORMS F, DOCSADM.MATTER M "
-                                "WHERE A.SYSTEM_ID = P.AUTHOR AND T.SYSTEM_ID = P.TYPIST AND F.SYSTEM_ID = "
-                                "P.FORM AND M.SYSTEM_ID = P.MATTER AND P.DOCNUMBER = ") +
+                                "WHERE A.SYSTEM_ID = P.AUTHOR AND T.SYSTEM_ID = P.TYPIST "
+                                "AND F.SYSTEM_ID = P.FORM AND M.SYSTEM_ID = P.MATTER AND P.DOCNUMBER = ") +
                      n),
             QStringLiteral("Lease notes|JSMITH|DMADMIN|1|DEF_PROF|D|0|0|Lease review|2026-12-11 09:30:00"));
   EXPECT_EQ(Rows(QStringLiteral("MAINLIB"),
@@ -271,8 +271,8 @@ TEST_F(DocumentObjects, NewPublicFolderWritesProfileFolderAndRootRows) {
       Rows(QStringLiteral("MAINLIB"),
            QStringLiteral(
                "SELECT P.APPLICATION, P.ITEM_TYPE, F.DESCRIPTION, R.DISPLAYNAME FROM DOCSADM.PROFILE P, "
-               "DOCSADM.FOLDER F, DOCSADM.ROOT_OBJECT R WHERE F.DOCNUMBER = P.DOCNUMBER AND "
-               "R.DOCNUMBER = P.DOCNUMBER AND P.DOCNUMBER = ") +
+               "DOCSADM.FOLDER F, DOCSADM.ROOT_OBJECT R "
+               "WHERE F.DOCNUMBER = P.DOCNUMBER AND R.DOCNUMBER = P.DOCNUMBER AND P.DOCNUMBER = ") +
                n),
       QStringLiteral("%1|F|Clients (second)|Clients").arg(kFolderApplicationId));
   EXPECT_EQ(Rows(QStringLiteral("MAINLIB"),
@@ -336,8 +336,8 @@ TEST_F(DocumentObjects, FilingLinksItemsIntoTheFoldersChain) {
   // Taking the middle item out keeps the chain whole.
   ASSERT_TRUE(folder->RemoveSubFolder(sub));
   EXPECT_EQ(Rows(QStringLiteral("MAINLIB"),
-                 QStringLiteral("SELECT DISPLAYNAME, ISFIRST, \"NEXT\" FROM DOCSADM.FOLDER_ITEM WHERE PARENT "
-                                "= %1 ORDER BY SYSTEM_ID")
+                 QStringLiteral("SELECT DISPLAYNAME, ISFIRST, \"NEXT\" FROM DOCSADM.FOLDER_ITEM "
+                                "WHERE PARENT = %1 ORDER BY SYSTEM_ID")
                      .arg(folder->Number())),
             QStringLiteral("Offer|Y|%1;Acceptance|N|0").arg(third[0]));
   EXPECT_FALSE(folder->RemoveSubFolder(sub));
@@ -369,7 +369,7 @@ TEST_F(DocumentObjects, FilingAcrossLibrariesWritesTheMirrorRow) {
                           "F.REMOTE_SYSTEM_ID, F.ISFIRST FROM DOCSADM.FOLDER_ITEM F, "
                           "DOCSADM.REMOTE_LIBRARIES R WHERE R.SYSTEM_ID = F.PARENT_LIBRARY AND F.PARENT = %1")
                .arg(folder->Number())),
-      QStringLiteral("%1|MAINLIB|0|R|%2|Y").arg(doc->Number()).arg(mainId));
+      QStringLiteral("%1|MAINLIB|0|R|%2|Y").arg(QString::number(doc->Number()), mainId));
   auto parents = other->OpenProfile(doc->Number())->ParentFolders();
   ASSERT_EQ(parents->Count(), 1);
   EXPECT_EQ(parents->Item(1)->Library()->Name(), QStringLiteral("MAINLIB"));
@@ -469,8 +469,7 @@ TEST_F(DocumentObjects, SavingWhatAnotherWorkstationRemovedIsRefused) {
     UseLibrary(lib);
     for (const char* table : {"PROFILE", "FOLDER"})
       ASSERT_EQ(Run(QStringLiteral("DELETE FROM DOCSADM.%1 WHERE DOCNUMBER = %2")
-                        .arg(QLatin1String(table))
-                        .arg(folder->Number()))
+                        .arg(QLatin1String(table), QString::number(folder->Number())))
                     .Execute,
                 0);
     ASSERT_TRUE(held->AddDocument(doc));

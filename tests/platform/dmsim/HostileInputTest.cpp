@@ -35,7 +35,8 @@ QString TsqlIfChain(int count) {
   QString text = QStringLiteral(
       "CREATE TRIGGER DOCSADM.T_CHAIN ON DOCSADM.T FOR INSERT AS\r\nDECLARE @N INT\r\n"
       "SET @N = (SELECT A FROM INSERTED)\r\n");
-  for (int k = 0; k < count; ++k) text += QStringLiteral("IF @N = %1 SET @N = %2\r\n").arg(k).arg(k + 1);
+  for (int k = 0; k < count; ++k)
+    text += QStringLiteral("IF @N = %1 SET @N = %2\r\n").arg(QString::number(k), QString::number(k + 1));
   return text + QStringLiteral("INSERT INTO DOCSADM.L (X, Y) VALUES (@N, 'n')\r\n");
 }
 
@@ -43,12 +44,11 @@ QString PlsqlCompoundIfs(int count) {
   QString row;
   for (int k = 0; k < count; ++k) row += QStringLiteral("IF 1=1 THEN NULL; END IF; ");
   return QStringLiteral(
-             "CREATE OR REPLACE TRIGGER DOCSADM.T_IFS FOR INSERT ON DOCSADM.T COMPOUND TRIGGER TYPE ID_LIST "
-             "IS "
-             "TABLE OF NUMBER INDEX BY PLS_INTEGER; ITEMS ID_LIST; AFTER EACH ROW IS BEGIN %1"
-             "IF :NEW.A > 0 THEN ITEMS(ITEMS.COUNT + 1) := :NEW.A; END IF; END AFTER EACH ROW; AFTER "
-             "STATEMENT IS BEGIN FOR I IN 1 .. ITEMS.COUNT LOOP INSERT INTO DOCSADM.L (X, Y) VALUES "
-             "(ITEMS(I), 'seen'); END LOOP; END AFTER STATEMENT; END;")
+             "CREATE OR REPLACE TRIGGER DOCSADM.T_IFS FOR INSERT ON DOCSADM.T COMPOUND TRIGGER TYPE "
+             "ID_LIST IS TABLE OF NUMBER INDEX BY PLS_INTEGER; ITEMS ID_LIST; AFTER EACH ROW IS BEGIN "
+             "%1IF :NEW.A > 0 THEN ITEMS(ITEMS.COUNT + 1) := :NEW.A; END IF; END AFTER EACH ROW; AFTER "
+             "STATEMENT IS BEGIN FOR I IN 1 .. ITEMS.COUNT LOOP INSERT INTO DOCSADM.L (X, Y) "
+             "VALUES (ITEMS(I), 'seen'); END LOOP; END AFTER STATEMENT; END;")
       .arg(row);
 }
 

@@ -97,8 +97,8 @@ TEST_P(LibraryCheckTest, EachBreachIsNamed) {
       {"INSERT INTO DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES (20, 191, 9599)",
        "trustee rows of profile 9599, which no longer exists"},
       // A quick search has trustee rows of its own.
-      {"INSERT INTO DOCSADM.QUICKSEARCH (SYSTEM_ID, DESCRIPTION) VALUES (9599, 'Acme'); INSERT INTO "
-       "DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES (20, 45, 9599)",
+      {"INSERT INTO DOCSADM.QUICKSEARCH (SYSTEM_ID, DESCRIPTION) VALUES (9599, 'Acme'); INSERT "
+       "INTO DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES (20, 45, 9599)",
        nullptr},
       // A document may have security on with its trustees alone.
       {"UPDATE DOCSADM.PROFILE SET DEFAULT_RIGHTS = 1 WHERE DOCNUMBER = 502; INSERT INTO DOCSADM.SECURITY "
@@ -135,8 +135,8 @@ TEST_P(LibraryCheckTest, EachBreachIsNamed) {
       {"UPDATE DOCSADM.FOLDER_ITEM SET DISPLAYNAME = 'Doc 9' WHERE SYSTEM_ID = 1",
        "folder 500: its chain is out of name order ('Doc 9' before 'Doc 2')"},
       // Not one of the system's folders, or one the filing leaves unsorted for its size or always.
-      {"UPDATE DOCSADM.FOLDER SET PATH = 'MINE'; UPDATE DOCSADM.FOLDER_ITEM SET DISPLAYNAME = 'Doc 9' WHERE "
-       "SYSTEM_ID = 1",
+      {"UPDATE DOCSADM.FOLDER SET PATH = 'MINE'; UPDATE DOCSADM.FOLDER_ITEM SET DISPLAYNAME = 'Doc 9' "
+       "WHERE SYSTEM_ID = 1",
        nullptr},
       {"CREATE TABLE DOCSADM.TREL_SETTINGS (MASTER_KEY TEXT, SECTION_KEY TEXT, SUB_KEY TEXT, INT_VAL INT); "
        "INSERT INTO DOCSADM.TREL_SETTINGS VALUES ('AMBRELLIS', 'SETTINGS', 'MAXITEMSTOSORT', 2); UPDATE "
@@ -154,10 +154,10 @@ TEST_P(LibraryCheckTest, EachBreachIsNamed) {
       {"CREATE TABLE DOCSADM.TREL_SETTINGS (MASTER_KEY TEXT, SECTION_KEY TEXT, SUB_KEY TEXT, INT_VAL INT); "
        "INSERT INTO DOCSADM.TREL_SETTINGS VALUES ('AMBRELLIS', 'RULE_VALUES', 'Clients', 1)",
        "system folder 500 (Acme) is reached by no link and no root entry"},
-      {"CREATE TABLE DOCSADM.TREL_SETTINGS (MASTER_KEY TEXT, SECTION_KEY TEXT, SUB_KEY TEXT, INT_VAL INT); "
-       "INSERT INTO DOCSADM.TREL_SETTINGS VALUES ('AMBRELLIS', 'RULE_VALUES', 'CLIENTS', 1); INSERT INTO "
-       "DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, LIBRARY) VALUES (9700, 500, "
-       "'Acme', 'F', 0)",
+      {"CREATE TABLE DOCSADM.TREL_SETTINGS (MASTER_KEY TEXT, SECTION_KEY TEXT, SUB_KEY TEXT, "
+       "INT_VAL INT); INSERT INTO DOCSADM.TREL_SETTINGS VALUES ('AMBRELLIS', 'RULE_VALUES', 'CLIENTS', "
+       "1); INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, LIBRARY) "
+       "VALUES (9700, 500, 'Acme', 'F', 0)",
        nullptr},
       {"CREATE TABLE DOCSADM.TREL_SETTINGS (MASTER_KEY TEXT, SECTION_KEY TEXT, SUB_KEY TEXT, INT_VAL INT); "
        "UPDATE DOCSADM.FOLDER SET PATH = 'AMBRELLIS ***DEFAULT RULE***'",
@@ -197,8 +197,8 @@ TEST_P(LibraryCheckTest, EachLoopOfLinksIsNamedOnce) {
   };
   const QString append500 = QStringLiteral(
       "INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, LIBRARY, \"NEXT\", "
-      "ISFIRST, DISPLAYNAME) VALUES (20, 500, 0, %1, 0, 0, 'N', 'zed'); UPDATE DOCSADM.FOLDER_ITEM SET "
-      "\"NEXT\" = 20 WHERE SYSTEM_ID = 3; ");
+      "ISFIRST, DISPLAYNAME) VALUES (20, 500, 0, %1, 0, 0, 'N', 'zed'); UPDATE DOCSADM.FOLDER_ITEM "
+      "SET \"NEXT\" = 20 WHERE SYSTEM_ID = 3; ");
   // A folder's first link, leading on to link `next` (0: none), and a link after it.
   const auto first = [](int id, int parent, int item, int next) {
     return QStringLiteral(
@@ -249,8 +249,8 @@ TEST_P(LibraryCheckTest, EachLoopOfLinksIsNamedOnce) {
 // An item filed from another library of the session is followed there; one of a library the session
 // does not hold is left alone.
 TEST_P(LibraryCheckTest, LinksIntoOtherLibrariesAreFollowedWhereTheSessionHoldsThem) {
-  ASSERT_TRUE(db->Run(QStringLiteral("INSERT INTO DOCSADM.REMOTE_LIBRARIES (SYSTEM_ID, LIBRARY_NAME) VALUES "
-                                     "(41, 'ELSEWHERE')"))
+  ASSERT_TRUE(db->Run(QStringLiteral("INSERT INTO DOCSADM.REMOTE_LIBRARIES (SYSTEM_ID, LIBRARY_NAME) "
+                                     "VALUES (41, 'ELSEWHERE')"))
                   .Ok);
   ASSERT_TRUE(db->Run(QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET LIBRARY = 41 WHERE SYSTEM_ID = 3")).Ok);
   EXPECT_EQ(Check(), QStringList());
@@ -364,12 +364,11 @@ TEST(DmsimCheck, ListsBreachesAndExitsWithOneWhenThereIsAny) {
   const QString session = dir.path() + QStringLiteral("/s/session.ini");
   EXPECT_EQ(run({QStringLiteral("check"), QStringLiteral("--session"), session}), 0);
   EXPECT_EQ(QString::fromUtf8(tool.readAllStandardOutput()), QStringLiteral("no breach in MAIN, ORA\n"));
-  ASSERT_EQ(
-      run({QStringLiteral("sql"),
-           QStringLiteral("INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, DOCNUMBER, ISFIRST) VALUES "
-                          "(5, 77, 78, 'N')"),
-           QStringLiteral("--session"), session, QStringLiteral("--library"), QStringLiteral("ORA")}),
-      0);
+  ASSERT_EQ(run({QStringLiteral("sql"),
+                 QStringLiteral("INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, DOCNUMBER, ISFIRST) "
+                                "VALUES (5, 77, 78, 'N')"),
+                 QStringLiteral("--session"), session, QStringLiteral("--library"), QStringLiteral("ORA")}),
+            0);
   tool.readAllStandardOutput();
   EXPECT_EQ(run({QStringLiteral("check"), QStringLiteral("--session"), session}), 1);
   EXPECT_EQ(QString::fromUtf8(tool.readAllStandardOutput()),

@@ -18,9 +18,7 @@ std::string Describe(const std::optional<StatementShape>& shape) {
   QStringList literals;
   for (const LiftedLiteral& l : shape->Literals)
     literals << QStringLiteral("%1@%2=%3:%4")
-                    .arg(l.Text)
-                    .arg(l.Position)
-                    .arg(l.Value.typeName(), l.Value.toString());
+                    .arg(l.Text, QString::number(l.Position), l.Value.typeName(), l.Value.toString());
   return (shape->Text + QStringLiteral(" | ") + literals.join(u' ')).toStdString();
 }
 

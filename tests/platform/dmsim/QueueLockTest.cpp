@@ -53,8 +53,7 @@ TEST_P(QueueLock, TwoWorkstationsNeverTakeTheSameRow) {
   ASSERT_TRUE(db->Exec(
       QStringLiteral("INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, STATUS, LOCKED_BY, RETRY_COUNT) "
                      "SELECT DOCNUMBER, 'PROFILE', 0, %1, 0 FROM DOCSADM.PROFILE WHERE DOCNUMBER <= %2")
-          .arg(oracle ? QStringLiteral("NULL") : QStringLiteral("''"))
-          .arg(kRows)));
+          .arg(oracle ? QStringLiteral("NULL") : QStringLiteral("''"), QString::number(kRows))));
 
   const QStringList outputs = amb::test::RunWorkstationsTogether(
       QStringLiteral(DMSIM_LOCK_WORKER), dir.path(), {QStringLiteral("WS1"), QStringLiteral("WS2")},

@@ -19,8 +19,8 @@ class SqlObject : public SimFixture {
 };
 
 TEST_F(SqlObject, QueryResultIsReadRowByRowAndNullsReadEmpty) {
-  ASSERT_EQ(sql->Execute(QStringLiteral("SELECT USER_ID, SEARCH_FORM_ID FROM DOCSADM.PEOPLE WHERE SYSTEM_ID "
-                                        "IN (21, 22) ORDER BY SYSTEM_ID OPTION (MAXDOP 1)")),
+  ASSERT_EQ(sql->Execute(QStringLiteral("SELECT USER_ID, SEARCH_FORM_ID FROM DOCSADM.PEOPLE "
+                                        "WHERE SYSTEM_ID IN (21, 22) ORDER BY SYSTEM_ID OPTION (MAXDOP 1)")),
             0);
   EXPECT_EQ(sql->RowsAffected(), 0);
   EXPECT_EQ(sql->RowCount(), 2);
@@ -60,10 +60,9 @@ TEST_F(SqlObject, ValuesReadBackWhateverTheSizeOfTheResult) {
     const QString select =
         QStringLiteral(
             "SELECT I, '%1' || I, NULL, 3000000000 + I, I + 0.5, X'00FF', '' "
-            "FROM (WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < %2) "
-            "SELECT I FROM N) ORDER BY I")
-            .arg(text)
-            .arg(rows);
+            "FROM (WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < %2) SELECT I FROM N) "
+            "ORDER BY I")
+            .arg(text, QString::number(rows));
     const RawResult r = db->Run(select);
     ASSERT_TRUE(r.Ok) << r.Message.toStdString();
     ASSERT_EQ(r.Rows.size(), size_t(rows));
@@ -438,11 +437,11 @@ TEST_F(SqlObject, TriggerCatalogueAnswersBothEngines) {
   for (const char* library : {"MAINLIB", "ORALIB"}) {
     auto db = sim->Session()->Database(QString::fromLatin1(library));
     ASSERT_TRUE(
-        db->Exec(QStringLiteral("INSERT INTO DOCSADM.DMSIM_TRIGGERS (NAME, TABLE_NAME, ENABLED) VALUES "
-                                "('PROFILE_NEEDS_FOLDERING', 'PROFILE', 0)")));
+        db->Exec(QStringLiteral("INSERT INTO DOCSADM.DMSIM_TRIGGERS (NAME, TABLE_NAME, ENABLED) "
+                                "VALUES ('PROFILE_NEEDS_FOLDERING', 'PROFILE', 0)")));
     ASSERT_TRUE(
-        db->Exec(QStringLiteral("INSERT INTO DOCSADM.DMSIM_TRIGGERS (NAME, TABLE_NAME, ENABLED) VALUES "
-                                "('FOLDER_ITEM_NEEDS_FOLDERING', 'FOLDER_ITEM', 1)")));
+        db->Exec(QStringLiteral("INSERT INTO DOCSADM.DMSIM_TRIGGERS (NAME, TABLE_NAME, ENABLED) "
+                                "VALUES ('FOLDER_ITEM_NEEDS_FOLDERING', 'FOLDER_ITEM', 1)")));
   }
   EXPECT_EQ(Scalar(QStringLiteral(
                 "SELECT OBJECTPROPERTY(OBJECT_ID('PROFILE_NEEDS_FOLDERING'),'ExecIsTriggerDisabled') OPTION "
@@ -452,13 +451,15 @@ TEST_F(SqlObject, TriggerCatalogueAnswersBothEngines) {
                 "SELECT OBJECTPROPERTY(OBJECT_ID('FOLDER_ITEM_NEEDS_FOLDERING'),'ExecIsTriggerDisabled') "
                 "OPTION (MAXDOP 1)")),
             QStringLiteral("0"));
-  EXPECT_EQ(Scalar(QStringLiteral("select Count(*) from sysobjects where id = "
-                                  "object_id('DOCSADM.FOLDER_ITEM_NEEDS_FOLDERING') and sysstat & 0xf = 8")),
+  EXPECT_EQ(Scalar(QStringLiteral("select Count(*) from sysobjects "
+                                  "where id = object_id('DOCSADM.FOLDER_ITEM_NEEDS_FOLDERING') "
+                                  "and sysstat & 0xf = 8")),
             QStringLiteral("1"));
   UseLibrary(QStringLiteral("ORALIB"));
   const QString probe = QStringLiteral(
-      "SELECT STATUS FROM ALL_TRIGGERS WHERE OWNER = (SELECT DATABASE_OWNER FROM DOCSADM.REMOTE_LIBRARIES "
-      "WHERE LIBRARY_NAME = 'ORALIB') AND TRIGGER_NAME = '%1'");
+      "SELECT STATUS FROM ALL_TRIGGERS "
+      "WHERE OWNER = (SELECT DATABASE_OWNER FROM DOCSADM.REMOTE_LIBRARIES WHERE LIBRARY_NAME = 'ORALIB') "
+      "AND TRIGGER_NAME = '%1'");
   EXPECT_EQ(Scalar(probe.arg(QStringLiteral("PROFILE_NEEDS_FOLDERING"))), QStringLiteral("DISABLED"));
   EXPECT_EQ(Scalar(probe.arg(QStringLiteral("FOLDER_ITEM_NEEDS_FOLDERING"))), QStringLiteral("ENABLED"));
 }

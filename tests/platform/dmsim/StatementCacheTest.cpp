@@ -24,16 +24,14 @@ QStringList Seed(Engine engine) {
   const char* const names[] = {"Alpha", "Beta", "Gamma", "Delta"};
   for (int i = 0; i < 4; ++i)
     seed << QStringLiteral("INSERT INTO DOCSADM.ITEMS (ID, NAME, SIZE) VALUES (%1, '%2', %3)")
-                .arg(i + 1)
-                .arg(QLatin1String(names[i]))
-                .arg((i + 1) * 10);
+                .arg(QString::number(i + 1), QLatin1String(names[i]), QString::number((i + 1) * 10));
   return seed;
 }
 
 // What the table holds afterwards, NULL told apart from empty text.
 const QString kContents = QStringLiteral(
-    "SELECT ID, NAME, SIZE, CASE WHEN NAME IS NULL THEN 'null' ELSE 'text' END FROM DOCSADM.ITEMS ORDER BY "
-    "ID");
+    "SELECT ID, NAME, SIZE, CASE WHEN NAME IS NULL THEN 'null' ELSE 'text' END FROM DOCSADM.ITEMS ORDER "
+    "BY ID");
 
 QString InList(int count) {
   QStringList values;
@@ -257,8 +255,8 @@ std::vector<CacheCase> Cases() {
       {"ConditionalBatch",
        ss,
        {"IF EXISTS (SELECT 1 FROM DOCSADM.ITEMS WHERE ID = 1) UPDATE DOCSADM.ITEMS SET SIZE = 5 WHERE ID = 1",
-        "IF EXISTS (SELECT 1 FROM DOCSADM.ITEMS WHERE ID = 9) UPDATE DOCSADM.ITEMS SET SIZE = 6 WHERE ID = "
-        "2"},
+        "IF EXISTS (SELECT 1 FROM DOCSADM.ITEMS WHERE ID = 9) UPDATE DOCSADM.ITEMS SET SIZE = 6 "
+        "WHERE ID = 2"},
        false},
       {"ParameterMarkInTheText",
        ss,
@@ -322,23 +320,17 @@ QString Describe(const Result& r) {
   QStringList rows;
   for (const auto& row : r.Rows) rows << QStringList(row.begin(), row.end()).join(u'|');
   return QStringLiteral("execute %1, error %2 '%3', affected %4, %5 rows [%6]: %7")
-      .arg(r.Execute)
-      .arg(r.ErrorNumber)
-      .arg(r.ErrorText)
-      .arg(r.RowsAffected)
-      .arg(r.RowCount)
-      .arg(r.Columns.join(u','), rows.join(u';'));
+      .arg(QString::number(r.Execute), QString::number(r.ErrorNumber), r.ErrorText,
+           QString::number(r.RowsAffected), QString::number(r.RowCount), r.Columns.join(u','),
+           rows.join(u';'));
 }
 
 QStringList Describe(const std::vector<StatementRecord>& log) {
   QStringList lines;
   for (const StatementRecord& s : log)
     lines << QStringLiteral("%1 | %2 | %3 | %4 '%5' | %6 | %7")
-                 .arg(s.Library, s.Text, s.Translated)
-                 .arg(s.ErrorNumber)
-                 .arg(s.ErrorText)
-                 .arg(s.RowsAffected)
-                 .arg(s.RowCount);
+                 .arg(s.Library, s.Text, s.Translated, QString::number(s.ErrorNumber), s.ErrorText,
+                      QString::number(s.RowsAffected), QString::number(s.RowCount));
   return lines;
 }
 

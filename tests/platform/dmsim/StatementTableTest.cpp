@@ -54,9 +54,8 @@ const char* const kQueueOracle =
 // Profiles 1, 2, 3, 5 fileable (status 0), 4 transferred (status 4), 7 checked out (status 3).
 const char* const kProfiles =
     "INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, STATUS, ITEM_TYPE, APPLICATION) "
-    "SELECT 900 + n, n, 'Document', CASE n WHEN 4 THEN 4 WHEN 7 THEN 3 ELSE 0 END, 'D', 1 FROM "
-    "(SELECT 1 AS n UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4 UNION ALL SELECT 5 UNION ALL "
-    "SELECT 7)";
+    "SELECT 900 + n, n, 'Document', CASE n WHEN 4 THEN 4 WHEN 7 THEN 3 ELSE 0 END, 'D', 1 "
+    "FROM (SELECT 1 AS n UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4 UNION ALL SELECT 5 UNION ALL SELECT 7)";
 // CUSTOM1 (a text column) of profile 1 holds a number written as text; of profile 2, text.
 const char* const kCustomNumberText = "UPDATE DOCSADM.PROFILE SET CUSTOM1 = '010' WHERE DOCNUMBER = 1";
 const char* const kCustomText = "UPDATE DOCSADM.PROFILE SET CUSTOM1 = 'ABC' WHERE DOCNUMBER = 2";
@@ -69,20 +68,18 @@ const char* const kQueueRows =
     "'PROFILE', 0, '', 0";
 
 const char* const kLockCondition =
-    "(STATUS = 0 OR STATUS IS NULL) AND (LOCKED_BY = '' OR LOCKED_BY IS NULL OR LOCKED_BY = 'WS1') AND "
-    "(TABLE_NAME = 'PROFILE' AND SID IN (SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE STATUS = 0))";
+    "(STATUS = 0 OR STATUS IS NULL) AND (LOCKED_BY = '' OR LOCKED_BY IS NULL OR LOCKED_BY = 'WS1') "
+    "AND (TABLE_NAME = 'PROFILE' AND SID IN (SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE STATUS = 0))";
 // The same rows, the profile found by a sub-query correlated with the queued row.
 const char* const kLockConditionCorrelated =
-    "(STATUS = 0 OR STATUS IS NULL) AND (LOCKED_BY = '' OR LOCKED_BY IS NULL OR LOCKED_BY = 'WS1') AND "
-    "(TABLE_NAME = 'PROFILE' AND EXISTS (SELECT 1 FROM DOCSADM.PROFILE P WHERE P.DOCNUMBER = "
-    "NEEDS_FOLDERING.SID AND P.STATUS = 0))";
+    "(STATUS = 0 OR STATUS IS NULL) AND (LOCKED_BY = '' OR LOCKED_BY IS NULL OR LOCKED_BY = 'WS1') "
+    "AND (TABLE_NAME = 'PROFILE' AND EXISTS (SELECT 1 FROM DOCSADM.PROFILE P WHERE P.DOCNUMBER = NEEDS_FOLDERING.SID AND P.STATUS = 0))";
 
 QString LockSqlServer(int batch, bool conditionRepeated = false, const char* condition = kLockCondition) {
   const QString inner = QStringLiteral(
                             "SELECT TOP %1 SID FROM DOCSADM.NEEDS_FOLDERING WHERE %2 ORDER BY RETRY_COUNT "
                             "ASC, TABLE_NAME, SID ASC")
-                            .arg(batch)
-                            .arg(QLatin1String(condition));
+                            .arg(QString::number(batch), QLatin1String(condition));
   const QString head = QStringLiteral(
       "UPDATE DOCSADM.NEEDS_FOLDERING SET STATUS = -1, LOCKED_BY = 'WS1', LOCK_TIME = GETDATE()");
   if (conditionRepeated)
@@ -92,10 +89,9 @@ QString LockSqlServer(int batch, bool conditionRepeated = false, const char* con
 
 QString LockOracle(int batch, const char* condition = kLockCondition) {
   return QStringLiteral(
-             "UPDATE DOCSADM.NEEDS_FOLDERING SET STATUS = -1, LOCKED_BY = 'WS1', LOCK_TIME = "
-             "CURRENT_TIMESTAMP WHERE %1 AND ROWNUM <= %2")
-      .arg(QLatin1String(condition))
-      .arg(batch);
+             "UPDATE DOCSADM.NEEDS_FOLDERING SET STATUS = -1, LOCKED_BY = 'WS1', "
+             "LOCK_TIME = CURRENT_TIMESTAMP WHERE %1 AND ROWNUM <= %2")
+      .arg(QLatin1String(condition), QString::number(batch));
 }
 
 // Kept alive for the whole run: the cases point into them.
@@ -130,9 +126,9 @@ const char* const kFolderLockKey =
     "FOLDER_LIBRARY, FOLDER_NAME)";
 // One place held since long ago, one held since now.
 const char* const kFolderLocksSqlServer =
-    "INSERT INTO DOCSADM.TREL_FOLDER_LOCK (PARENT_LIBRARY, PARENT, FOLDER_LIBRARY, FOLDER_NAME, LOCKED_BY, "
-    "LOCK_TIME) SELECT 'MAINLIB', 7, 'MAINLIB', 'OLD', 'WS9', '2000-01-01 00:00:00' UNION ALL SELECT "
-    "'MAINLIB', 7, 'MAINLIB', 'NEW', 'WS9', GETUTCDATE()";
+    "INSERT INTO DOCSADM.TREL_FOLDER_LOCK (PARENT_LIBRARY, PARENT, FOLDER_LIBRARY, FOLDER_NAME, "
+    "LOCKED_BY, LOCK_TIME) SELECT 'MAINLIB', 7, 'MAINLIB', 'OLD', 'WS9', '2000-01-01 00:00:00' UNION ALL "
+    "SELECT 'MAINLIB', 7, 'MAINLIB', 'NEW', 'WS9', GETUTCDATE()";
 const char* const kFolderLocksOracle =
     "INSERT INTO DOCSADM.TREL_FOLDER_LOCK (PARENT_LIBRARY, PARENT, FOLDER_LIBRARY, FOLDER_NAME, LOCKED_BY, "
     "LOCK_TIME) SELECT 'MAINLIB', 7, 'MAINLIB', 'OLD', 'WS9', TO_DATE('2000-01-01', 'YYYY-MM-DD') FROM DUAL "
@@ -163,8 +159,8 @@ const char* const kRootObjects =
     "SELECT 2, 999, 'old'";
 // Workspace item names of entity 9001 in an order that differs from the server's collation order.
 const char* const kRegistryNames =
-    "INSERT INTO DOCSADM.REGISTRY (SYSTEM_ID, ENTITYID, NAME, DATA) SELECT 1, 9001, 'NAME', 'beta' UNION "
-    "ALL SELECT 2, 9001, 'NAME', 'Alpha' UNION ALL SELECT 3, 9001, 'NAME', 'Gamma'";
+    "INSERT INTO DOCSADM.REGISTRY (SYSTEM_ID, ENTITYID, NAME, DATA) SELECT 1, 9001, 'NAME', 'beta' "
+    "UNION ALL SELECT 2, 9001, 'NAME', 'Alpha' UNION ALL SELECT 3, 9001, 'NAME', 'Gamma'";
 
 // A count of the profiles numbered in an IN list of the numbers 1 to `count`.
 std::string InListQuery(int count) {
@@ -183,8 +179,8 @@ const std::vector<StatementCase>& Cases() {
       {"ProbeExistingTable",
        SS,
        {},
-       "select count(*) from sysobjects \r\nwhere id = object_id('DOCSADM.PROFILE') \r\nand sysstat & 0xf = "
-       "3  OPTION (MAXDOP 1)",
+       "select count(*) from sysobjects \r\nwhere id = object_id('DOCSADM.PROFILE') \r\nand sysstat & "
+       "0xf = 3  OPTION (MAXDOP 1)",
        0,
        0,
        "1"},
@@ -199,8 +195,8 @@ const std::vector<StatementCase>& Cases() {
       {"ProbeTableAnyCase",
        SS,
        {},
-       "select count(*) from sysobjects \r\nwhere id = object_id('docsadm.profile') \r\nand sysstat & 0xf = "
-       "3  OPTION (MAXDOP 1)",
+       "select count(*) from sysobjects \r\nwhere id = object_id('docsadm.profile') \r\nand sysstat & "
+       "0xf = 3  OPTION (MAXDOP 1)",
        0,
        0,
        "1"},
@@ -250,16 +246,17 @@ const std::vector<StatementCase>& Cases() {
       {"TriggerStatusWithoutTrigger",
        SS,
        {},
-       "SELECT OBJECTPROPERTY(OBJECT_ID('PROFILE_NEEDS_FOLDERING'),'ExecIsTriggerDisabled') OPTION (MAXDOP "
-       "1)",
+       "SELECT OBJECTPROPERTY(OBJECT_ID('PROFILE_NEEDS_FOLDERING'),'ExecIsTriggerDisabled') OPTION "
+       "(MAXDOP 1)",
        0,
        0,
        ""},
       {"TriggerStatusOracle",
        ORA,
        {},
-       "SELECT STATUS FROM ALL_TRIGGERS WHERE OWNER = (SELECT DATABASE_OWNER FROM DOCSADM.REMOTE_LIBRARIES "
-       "WHERE LIBRARY_NAME = 'ORALIB') AND TRIGGER_NAME = 'PROFILE_NEEDS_FOLDERING'",
+       "SELECT STATUS FROM ALL_TRIGGERS "
+       "WHERE OWNER = (SELECT DATABASE_OWNER FROM DOCSADM.REMOTE_LIBRARIES WHERE LIBRARY_NAME = 'ORALIB') "
+       "AND TRIGGER_NAME = 'PROFILE_NEEDS_FOLDERING'",
        0,
        0,
        ""},
@@ -320,16 +317,17 @@ const std::vector<StatementCase>& Cases() {
       {"RegistryDataType",
        SS,
        {},
-       "SELECT DATA_TYPE FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'REGISTRY' AND COLUMN_NAME = "
-       "'DATA' OPTION (MAXDOP 1)",
+       "SELECT DATA_TYPE FROM INFORMATION_SCHEMA.COLUMNS "
+       "WHERE TABLE_NAME = 'REGISTRY' AND COLUMN_NAME = 'DATA' OPTION (MAXDOP 1)",
        0,
        0,
        "text"},
       {"QueueColumnsNotRegistered",
        SS,
        {},
-       "SELECT COLNAME FROM DOCSADM.DOCSCOLUMN WHERE TBNAME = 'NEEDS_FOLDERING' AND COLNAME IN "
-       "('MACHINE_NAME', 'LOCK_TIME', 'TABLE_NAME') OPTION (MAXDOP 1)",
+       "SELECT COLNAME FROM DOCSADM.DOCSCOLUMN "
+       "WHERE TBNAME = 'NEEDS_FOLDERING' AND COLNAME IN ('MACHINE_NAME', 'LOCK_TIME', 'TABLE_NAME') "
+       "OPTION (MAXDOP 1)",
        0,
        0,
        ""},
@@ -440,8 +438,8 @@ const std::vector<StatementCase>& Cases() {
        0,
        -1,
        nullptr,
-       "SELECT COUNT(*) FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'FOLDER' AND COLUMN_NAME = "
-       "'LAST_UPDATE'",
+       "SELECT COUNT(*) FROM INFORMATION_SCHEMA.COLUMNS "
+       "WHERE TABLE_NAME = 'FOLDER' AND COLUMN_NAME = 'LAST_UPDATE'",
        "1"},
       {"AddLastUpdateTwice",
        SS,
@@ -482,14 +480,16 @@ const std::vector<StatementCase>& Cases() {
       {"DropMissingSettings",
        SS,
        {},
-       "if exists \r\n(select * from sysobjects \r\nwhere id = object_id('DOCSADM.TREL_SETTINGS') \r\nand "
-       "sysstat & 0xf = 3) \r\ndrop table DOCSADM.TREL_SETTINGS",
+       "if "
+       "exists \r\n(select * from sysobjects \r\nwhere id = object_id('DOCSADM.TREL_SETTINGS') \r\nand sysstat & 0xf = 3) "
+       "\r\ndrop table DOCSADM.TREL_SETTINGS",
        0},
       {"DropExistingSettings",
        SS,
        {kSettingsSqlServer},
-       "if exists \r\n(select * from sysobjects \r\nwhere id = object_id('DOCSADM.TREL_SETTINGS') \r\nand "
-       "sysstat & 0xf = 3) \r\ndrop table DOCSADM.TREL_SETTINGS",
+       "if "
+       "exists \r\n(select * from sysobjects \r\nwhere id = object_id('DOCSADM.TREL_SETTINGS') \r\nand sysstat & 0xf = 3) "
+       "\r\ndrop table DOCSADM.TREL_SETTINGS",
        0,
        -1,
        nullptr,
@@ -549,14 +549,15 @@ const std::vector<StatementCase>& Cases() {
        0,
        -1,
        nullptr,
-       "SELECT COUNT(*) FROM USER_INDEXES WHERE INDEX_NAME = 'TREL_SETTINGS_INDEX' AND TABLE_NAME = "
-       "'TREL_SETTINGS'",
+       "SELECT COUNT(*) FROM USER_INDEXES "
+       "WHERE INDEX_NAME = 'TREL_SETTINGS_INDEX' AND TABLE_NAME = 'TREL_SETTINGS'",
        "1"},
       {"QueueColumnsOracle",
        ORA,
        {kQueueOracle},
-       "SELECT COLUMN_NAME FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'NEEDS_FOLDERING' AND COLUMN_NAME IN "
-       "('LOCK_TIME', 'LAST_UPDATE', 'TABLE_NAME') ORDER BY COLUMN_ID",
+       "SELECT COLUMN_NAME FROM USER_TAB_COLUMNS "
+       "WHERE TABLE_NAME = 'NEEDS_FOLDERING' AND COLUMN_NAME IN ('LOCK_TIME', 'LAST_UPDATE', "
+       "'TABLE_NAME') ORDER BY COLUMN_ID",
        0,
        0,
        "TABLE_NAME;LOCK_TIME"},
@@ -645,8 +646,8 @@ const std::vector<StatementCase>& Cases() {
         "VALUES('AMBRELLIS', 'RULE_VALUES', 'Tax Files', 'x', 2, 1)",
         "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL, INT_VAL, KEY_TYPE) "
         "VALUES('AMBRELLIS', 'RULE_VALUES', 'Clients', 'y', 1, 1)"},
-       "SELECT SUB_KEY FROM DOCSADM.TREL_SETTINGS WHERE MASTER_KEY = 'AMBRELLIS' AND SECTION_KEY = "
-       "'RULE_VALUES' ORDER BY INT_VAL OPTION (MAXDOP 1)",
+       "SELECT SUB_KEY FROM DOCSADM.TREL_SETTINGS "
+       "WHERE MASTER_KEY = 'AMBRELLIS' AND SECTION_KEY = 'RULE_VALUES' ORDER BY INT_VAL OPTION (MAXDOP 1)",
        0,
        0,
        "Clients;Tax Files"},
@@ -660,9 +661,9 @@ const std::vector<StatementCase>& Cases() {
         "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL, INT_VAL, KEY_TYPE) "
         "VALUES('AMBRELLIS', 'OTHER', 'R', 'v', 1, 1)"},
        "SELECT SECTION_KEY, SUB_KEY, SUBSTRING(CHAR_VAL, 1, 254), INT_VAL, SUBSTRING(CHAR_VAL, 255, 254), "
-       "SUBSTRING(CHAR_VAL, 509, 254) FROM DOCSADM.TREL_SETTINGS WHERE MASTER_KEY = 'AMBRELLIS' AND "
-       "(SECTION_KEY LIKE 'RULE_%' OR SECTION_KEY = 'SETTINGS') ORDER BY SUB_KEY, SECTION_KEY OPTION (MAXDOP "
-       "1)",
+       "SUBSTRING(CHAR_VAL, 509, 254) FROM DOCSADM.TREL_SETTINGS "
+       "WHERE MASTER_KEY = 'AMBRELLIS' AND (SECTION_KEY LIKE 'RULE_%' OR SECTION_KEY = 'SETTINGS') ORDER "
+       "BY SUB_KEY, SECTION_KEY OPTION (MAXDOP 1)",
        0,
        0,
        "RULE_TEMPLATE|R|abc|||;RULEXVALUES|R|u|1||"},
@@ -674,8 +675,9 @@ const std::vector<StatementCase>& Cases() {
         "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL, INT_VAL, KEY_TYPE) "
         "VALUES('AMBRELLIS', 'SETTINGS', 'MAXITEMSTOSORT', '', 5, 2)"},
        "SELECT SECTION_KEY, SUB_KEY, SUBSTR(CHAR_VAL, 1, 254), INT_VAL, SUBSTR(CHAR_VAL, 255, 254), "
-       "SUBSTR(CHAR_VAL, 509, 254) FROM DOCSADM.TREL_SETTINGS WHERE MASTER_KEY = 'AMBRELLIS' AND "
-       "(SECTION_KEY LIKE 'RULE_%' OR SECTION_KEY = 'SETTINGS') ORDER BY SUB_KEY, SECTION_KEY",
+       "SUBSTR(CHAR_VAL, 509, 254) FROM DOCSADM.TREL_SETTINGS "
+       "WHERE MASTER_KEY = 'AMBRELLIS' AND (SECTION_KEY LIKE 'RULE_%' OR SECTION_KEY = 'SETTINGS') ORDER "
+       "BY SUB_KEY, SECTION_KEY",
        0,
        0,
        "SETTINGS|MAXITEMSTOSORT||5||"},
@@ -716,8 +718,9 @@ const std::vector<StatementCase>& Cases() {
         "'MAINTENANCE', 'MACHINE', 'WS1')",
         "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL) VALUES('AMBRELLIS', "
         "'MAINTENANCE', 'MACHINE', 'WS2')"},
-       "DELETE FROM DOCSADM.TREL_SETTINGS WHERE MASTER_KEY = 'AMBRELLIS' AND SECTION_KEY = 'MAINTENANCE' AND "
-       "SUB_KEY = 'MACHINE' AND CHAR_VAL = 'ws1'",
+       "DELETE FROM DOCSADM.TREL_SETTINGS "
+       "WHERE MASTER_KEY = 'AMBRELLIS' AND SECTION_KEY = 'MAINTENANCE' AND SUB_KEY = 'MACHINE' "
+       "AND CHAR_VAL = 'ws1'",
        0,
        1,
        nullptr,
@@ -728,9 +731,10 @@ const std::vector<StatementCase>& Cases() {
       {"UniversalAccess",
        SS,
        {},
-       "SELECT COUNT(*) FROM DOCSADM.PEOPLEGROUPS PG WHERE PEOPLE_SYSTEM_ID = (SELECT SYSTEM_ID FROM "
-       "DOCSADM.PEOPLE WHERE USER_ID = 'DMADMIN') AND GROUPS_SYSTEM_ID IN (SELECT SYSTEM_ID FROM "
-       "DOCSADM.GROUPS WHERE UNIV_ACCESS >= 191) OPTION (MAXDOP 1)",
+       "SELECT COUNT(*) FROM DOCSADM.PEOPLEGROUPS PG "
+       "WHERE PEOPLE_SYSTEM_ID = (SELECT SYSTEM_ID FROM DOCSADM.PEOPLE WHERE USER_ID = 'DMADMIN') "
+       "AND GROUPS_SYSTEM_ID IN (SELECT SYSTEM_ID FROM DOCSADM.GROUPS WHERE UNIV_ACCESS >= 191) OPTION "
+       "(MAXDOP 1)",
        0,
        0,
        "1"},
@@ -743,40 +747,41 @@ const std::vector<StatementCase>& Cases() {
       {"ScalarSubqueryManyRows",
        SS,
        {"INSERT INTO DOCSADM.PEOPLE (SYSTEM_ID, USER_ID) VALUES (99, 'dmadmin')"},
-       "SELECT COUNT(*) FROM DOCSADM.PEOPLEGROUPS PG WHERE PEOPLE_SYSTEM_ID = (SELECT SYSTEM_ID FROM "
-       "DOCSADM.PEOPLE WHERE USER_ID = 'DMADMIN') OPTION (MAXDOP 1)",
+       "SELECT COUNT(*) FROM DOCSADM.PEOPLEGROUPS PG "
+       "WHERE PEOPLE_SYSTEM_ID = (SELECT SYSTEM_ID FROM DOCSADM.PEOPLE WHERE USER_ID = 'DMADMIN') OPTION "
+       "(MAXDOP 1)",
        kErrSubqueryRows},
       {"ScalarSubqueryManyRowsOracle",
        ORA,
        {"INSERT INTO DOCSADM.PEOPLE (SYSTEM_ID, USER_ID) VALUES (99, 'DMADMIN')"},
-       "SELECT COUNT(*) FROM DOCSADM.PEOPLEGROUPS PG WHERE PEOPLE_SYSTEM_ID = (SELECT SYSTEM_ID FROM "
-       "DOCSADM.PEOPLE WHERE USER_ID = 'DMADMIN')",
+       "SELECT COUNT(*) FROM DOCSADM.PEOPLEGROUPS PG "
+       "WHERE PEOPLE_SYSTEM_ID = (SELECT SYSTEM_ID FROM DOCSADM.PEOPLE WHERE USER_ID = 'DMADMIN')",
        kErrSubqueryRows},
 
       // Two reads told apart by a leading tag, ordered by column position.
       {"TaggedUnionOrderedByPosition",
        SS,
        {kProfiles},
-       "SELECT 1, P.DOCNUMBER FROM DOCSADM.PROFILE P WHERE P.STATUS = 4 UNION ALL SELECT 2, P.DOCNUMBER FROM "
-       "DOCSADM.PROFILE P WHERE P.DOCNUMBER IN (5, 2) ORDER BY 1, 2",
+       "SELECT 1, P.DOCNUMBER FROM DOCSADM.PROFILE P WHERE P.STATUS = 4 UNION ALL SELECT 2, P.DOCNUMBER "
+       "FROM DOCSADM.PROFILE P WHERE P.DOCNUMBER IN (5, 2) ORDER BY 1, 2",
        0,
        0,
        "1|4;2|2;2|5"},
       {"TaggedUnionOrderedByPositionOracle",
        ORA,
        {kProfiles},
-       "SELECT 1, P.DOCNUMBER FROM DOCSADM.PROFILE P WHERE P.STATUS = 4 UNION ALL SELECT 2, P.DOCNUMBER FROM "
-       "DOCSADM.PROFILE P WHERE P.DOCNUMBER IN (5, 2) ORDER BY 1, 2",
+       "SELECT 1, P.DOCNUMBER FROM DOCSADM.PROFILE P WHERE P.STATUS = 4 UNION ALL SELECT 2, P.DOCNUMBER "
+       "FROM DOCSADM.PROFILE P WHERE P.DOCNUMBER IN (5, 2) ORDER BY 1, 2",
        0,
        0,
        "1|4;2|2;2|5"},
       {"CorrelatedScalarSubquery",
        SS,
        {kProfiles},
-       "SELECT P.DOCNUMBER, (SELECT G.GROUP_ID FROM DOCSADM.GROUPS G WHERE G.SYSTEM_ID = 10 AND P.STATUS = "
-       "0), (SELECT P.DOCNAME FROM "
-       "DOCSADM.GROUPS G WHERE G.SYSTEM_ID = 11) FROM DOCSADM.PROFILE P WHERE P.DOCNUMBER IN (1, 4) ORDER BY "
-       "P.DOCNUMBER OPTION (MAXDOP 1)",
+       "SELECT P.DOCNUMBER, "
+       "(SELECT G.GROUP_ID FROM DOCSADM.GROUPS G WHERE G.SYSTEM_ID = 10 AND P.STATUS = 0), "
+       "(SELECT P.DOCNAME FROM DOCSADM.GROUPS G WHERE G.SYSTEM_ID = 11) FROM DOCSADM.PROFILE P "
+       "WHERE P.DOCNUMBER IN (1, 4) ORDER BY P.DOCNUMBER OPTION (MAXDOP 1)",
        0,
        0,
        "1|DOCS_SUPERVISORS|Document;4||Document"},
@@ -785,18 +790,19 @@ const std::vector<StatementCase>& Cases() {
       {"TransferredCount",
        SS,
        {kQueueSqlServer, kProfiles, kQueueRows},
-       "SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING WHERE STATUS = 0 AND (LOCKED_BY = '' OR LOCKED_BY IS "
-       "NULL) AND SID IN (SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE STATUS = 4) AND (TABLE_NAME IS NULL OR "
-       "TABLE_NAME = '' OR TABLE_NAME = 'PROFILE') OPTION (MAXDOP 1)",
+       "SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING "
+       "WHERE STATUS = 0 AND (LOCKED_BY = '' OR LOCKED_BY IS NULL) "
+       "AND SID IN (SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE STATUS = 4) "
+       "AND (TABLE_NAME IS NULL OR TABLE_NAME = '' OR TABLE_NAME = 'PROFILE') OPTION (MAXDOP 1)",
        0,
        0,
        "1"},
       {"TransferredCountFromTheDocuments",
        SS,
        {kQueueSqlServer, kProfiles, kQueueRows},
-       "SELECT COUNT(*) FROM DOCSADM.PROFILE P WHERE P.STATUS = 4 AND EXISTS (SELECT 1 FROM "
-       "DOCSADM.NEEDS_FOLDERING N WHERE N.SID = P.DOCNUMBER AND N.STATUS = 0 AND (N.LOCKED_BY = '' OR "
-       "N.LOCKED_BY IS NULL) AND (N.TABLE_NAME IS NULL OR N.TABLE_NAME = '' OR N.TABLE_NAME = 'PROFILE')) "
+       "SELECT COUNT(*) FROM DOCSADM.PROFILE P "
+       "WHERE P.STATUS = 4 "
+       "AND EXISTS (SELECT 1 FROM DOCSADM.NEEDS_FOLDERING N WHERE N.SID = P.DOCNUMBER AND N.STATUS = 0 AND (N.LOCKED_BY = '' OR N.LOCKED_BY IS NULL) AND (N.TABLE_NAME IS NULL OR N.TABLE_NAME = '' OR N.TABLE_NAME = 'PROFILE')) "
        "OPTION (MAXDOP 1)",
        0,
        0,
@@ -804,18 +810,19 @@ const std::vector<StatementCase>& Cases() {
       {"TransferredCountFromTheDocumentsOracle",
        ORA,
        {kQueueOracle, kProfiles, kQueueRows},
-       "SELECT COUNT(*) FROM DOCSADM.PROFILE P WHERE P.STATUS = 4 AND EXISTS (SELECT 1 FROM "
-       "DOCSADM.NEEDS_FOLDERING N WHERE N.SID = P.DOCNUMBER AND N.STATUS = 0 AND (N.LOCKED_BY = '' OR "
-       "N.LOCKED_BY IS NULL) AND (N.TABLE_NAME IS NULL OR N.TABLE_NAME = '' OR N.TABLE_NAME = 'PROFILE'))",
+       "SELECT COUNT(*) FROM DOCSADM.PROFILE P "
+       "WHERE P.STATUS = 4 "
+       "AND EXISTS (SELECT 1 FROM DOCSADM.NEEDS_FOLDERING N WHERE N.SID = P.DOCNUMBER AND N.STATUS = 0 AND (N.LOCKED_BY = '' OR N.LOCKED_BY IS NULL) AND (N.TABLE_NAME IS NULL OR N.TABLE_NAME = '' OR N.TABLE_NAME = 'PROFILE'))",
        0,
        0,
        "1"},
       {"TransferredDelete",
        ORA,
        {kQueueOracle, kProfiles, kQueueRows},
-       "DELETE FROM DOCSADM.NEEDS_FOLDERING WHERE STATUS = 0 AND (LOCKED_BY = '' OR LOCKED_BY IS NULL) AND "
-       "SID IN (SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE STATUS = 4) AND (TABLE_NAME IS NULL OR "
-       "TABLE_NAME = '' OR TABLE_NAME = 'PROFILE')",
+       "DELETE FROM DOCSADM.NEEDS_FOLDERING "
+       "WHERE STATUS = 0 AND (LOCKED_BY = '' OR LOCKED_BY IS NULL) "
+       "AND SID IN (SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE STATUS = 4) "
+       "AND (TABLE_NAME IS NULL OR TABLE_NAME = '' OR TABLE_NAME = 'PROFILE')",
        0,
        1},
       {"OracleEmptyTextNeverEqual",
@@ -830,24 +837,25 @@ const std::vector<StatementCase>& Cases() {
        {kQueueSqlServer, kProfiles, kQueueRows,
         "INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, DOCNUMBER, HAS_PROPS) VALUES (5, 2, 9, '')",
         "UPDATE DOCSADM.PROFILE SET DOCNAME = 'XGeneral' WHERE DOCNUMBER = 2"},
-       "DELETE FROM DOCSADM.NEEDS_FOLDERING WHERE TABLE_NAME = 'FOLDER_ITEM' AND SID IN (SELECT SYSTEM_ID "
-       "FROM DOCSADM.FOLDER_ITEM WHERE HAS_PROPS = 'X' OR PARENT IN (SELECT DOCNUMBER FROM DOCSADM.PROFILE "
-       "WHERE UPPER(DOCNAME) LIKE '_GENERAL'))",
+       "DELETE FROM DOCSADM.NEEDS_FOLDERING "
+       "WHERE TABLE_NAME = 'FOLDER_ITEM' "
+       "AND SID IN (SELECT SYSTEM_ID FROM DOCSADM.FOLDER_ITEM WHERE HAS_PROPS = 'X' OR PARENT IN (SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE UPPER(DOCNAME) LIKE '_GENERAL'))",
        0,
        1},
       {"WorkCheck",
        SS,
        {kQueueSqlServer, kProfiles, kQueueRows},
-       "SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING WHERE (LOCKED_BY = 'WS1' OR LOCKED_BY IS NULL OR "
-       "LOCKED_BY = '') AND TABLE_NAME = 'PROFILE' OPTION (MAXDOP 1)",
+       "SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING "
+       "WHERE (LOCKED_BY = 'WS1' OR LOCKED_BY IS NULL OR LOCKED_BY = '') AND TABLE_NAME = 'PROFILE' "
+       "OPTION (MAXDOP 1)",
        0,
        0,
        "4"},
       {"WorkCheckOracle",
        ORA,
        {kQueueOracle, kProfiles, kQueueRows},
-       "SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING WHERE (LOCKED_BY = 'WS1' OR LOCKED_BY IS NULL OR "
-       "LOCKED_BY = '') AND TABLE_NAME = 'PROFILE'",
+       "SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING "
+       "WHERE (LOCKED_BY = 'WS1' OR LOCKED_BY IS NULL OR LOCKED_BY = '') AND TABLE_NAME = 'PROFILE'",
        0,
        0,
        "4"},
@@ -949,25 +957,25 @@ const std::vector<StatementCase>& Cases() {
       {"BatchReadPage",
        SS,
        {kQueueSqlServer, kProfiles, kQueueRows, kLockSs10.constData()},
-       "SELECT DISTINCT TOP 1 SID, TABLE_NAME, LOCKED_BY FROM DOCSADM.NEEDS_FOLDERING WHERE LOCKED_BY = 'WS1' "
-       "AND TABLE_NAME = 'PROFILE' AND SID < 3 ORDER BY SID DESC OPTION (MAXDOP 1)",
+       "SELECT DISTINCT TOP 1 SID, TABLE_NAME, LOCKED_BY FROM DOCSADM.NEEDS_FOLDERING "
+       "WHERE LOCKED_BY = 'WS1' AND TABLE_NAME = 'PROFILE' AND SID < 3 ORDER BY SID DESC OPTION (MAXDOP 1)",
        0,
        0,
        "2|PROFILE|WS1"},
       {"BatchReadPageOracle",
        ORA,
        {kQueueOracle, kProfiles, kQueueRows, kLockOra10.constData()},
-       "SELECT * FROM (SELECT DISTINCT SID, TABLE_NAME, LOCKED_BY FROM DOCSADM.NEEDS_FOLDERING WHERE LOCKED_BY "
-       "= 'WS1' AND (TABLE_NAME IS NULL OR TABLE_NAME NOT IN ('FOLDER_ITEM', 'PROFILE')) AND SID > 0 ORDER BY "
-       "SID ASC) WHERE ROWNUM <= 1000",
+       "SELECT * FROM (SELECT DISTINCT SID, TABLE_NAME, "
+       "LOCKED_BY FROM DOCSADM.NEEDS_FOLDERING WHERE LOCKED_BY = 'WS1' AND (TABLE_NAME IS NULL OR TABLE_NAME NOT IN ('FOLDER_ITEM', "
+       "'PROFILE')) AND SID > 0 ORDER BY SID ASC) WHERE ROWNUM <= 1000",
        0,
        0,
        ""},
       {"BatchReadWithoutTableColumn",
        SS,
        {kQueueSqlServer},
-       "SELECT DISTINCT SID, '', LOCKED_BY FROM DOCSADM.NEEDS_FOLDERING WHERE LOCKED_BY = 'WS1' ORDER BY "
-       "TABLE_NAME, SID ASC OPTION (MAXDOP 1)",
+       "SELECT DISTINCT SID, '', LOCKED_BY FROM DOCSADM.NEEDS_FOLDERING WHERE LOCKED_BY = 'WS1' ORDER "
+       "BY TABLE_NAME, SID ASC OPTION (MAXDOP 1)",
        kErrEngineBase + 1},
       {"OwnerCheck",
        SS,
@@ -979,8 +987,8 @@ const std::vector<StatementCase>& Cases() {
       {"EndOfBatchRelease",
        ORA,
        {kQueueOracle, kProfiles, kQueueRows, kLockOra10.constData()},
-       "UPDATE DOCSADM.NEEDS_FOLDERING SET LOCKED_BY = '', STATUS = 0, LOCK_TIME = NULL WHERE LOCKED_BY = "
-       "'WS1'",
+       "UPDATE DOCSADM.NEEDS_FOLDERING SET LOCKED_BY = '', STATUS = 0, LOCK_TIME = NULL "
+       "WHERE LOCKED_BY = 'WS1'",
        0,
        2,
        nullptr,
@@ -1002,8 +1010,7 @@ const std::vector<StatementCase>& Cases() {
         "INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, STATUS, LOCKED_BY, RETRY_COUNT) VALUES (1, "
         "'PROFILE', -1, 'WS1', NULL)"},
        "UPDATE DOCSADM.NEEDS_FOLDERING SET RETRY_COUNT = COALESCE(RETRY_COUNT, 0) + 1, LOCKED_BY = '', "
-       "STATUS = "
-       "0 WHERE SID = 1 AND LOCKED_BY = 'WS1' AND STATUS IN (-1, 8, 9)",
+       "STATUS = 0 WHERE SID = 1 AND LOCKED_BY = 'WS1' AND STATUS IN (-1, 8, 9)",
        0,
        1,
        nullptr,
@@ -1012,66 +1019,72 @@ const std::vector<StatementCase>& Cases() {
       {"LockedByTooLongSqlServer",
        SS,
        {kQueueSqlServer, kProfiles, kQueueRows},
-       "UPDATE DOCSADM.NEEDS_FOLDERING SET STATUS = -1, LOCKED_BY = "
-       "'ip-10-0-113-27.eu-central-1.compute.internal' WHERE SID = 1",
+       "UPDATE DOCSADM.NEEDS_FOLDERING SET STATUS = -1, "
+       "LOCKED_BY = 'ip-10-0-113-27.eu-central-1.compute.internal' WHERE SID = 1",
        kErrValueTooLong,
        0},
       {"LockedByTooLongOracle",
        ORA,
        {kQueueOracle, kProfiles, kQueueRows},
-       "UPDATE DOCSADM.NEEDS_FOLDERING SET STATUS = -1, LOCKED_BY = "
-       "'ip-10-0-113-27.eu-central-1.compute.internal' WHERE SID = 1",
+       "UPDATE DOCSADM.NEEDS_FOLDERING SET STATUS = -1, "
+       "LOCKED_BY = 'ip-10-0-113-27.eu-central-1.compute.internal' WHERE SID = 1",
        kErrValueTooLong,
        0},
       // A root object's name holds 128 characters, not one more.
       {"RootObjectNameOfWidthSqlServer",
        SS,
        {},
-       "INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, LIBRARY) VALUES (1, 1, "
-       "'nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"
-       "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn', 'F', 0)",
+       "INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, LIBRARY) "
+       "VALUES (1, 1, "
+       "'nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn', "
+       "'F', 0)",
        0,
        1},
       {"RootObjectNameTooLongSqlServer",
        SS,
        {},
-       "INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, LIBRARY) VALUES (1, 1, "
-       "'nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"
-       "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn', 'F', 0)",
+       "INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, LIBRARY) "
+       "VALUES (1, 1, "
+       "'nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn', "
+       "'F', 0)",
        kErrValueTooLong,
        0},
       // A root object's name holds 128 characters, not one more.
       {"RootObjectNameOfWidthOracle",
        ORA,
        {},
-       "INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, LIBRARY) VALUES (1, 1, "
-       "'nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"
-       "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn', 'F', 0)",
+       "INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, LIBRARY) "
+       "VALUES (1, 1, "
+       "'nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn', "
+       "'F', 0)",
        0,
        1},
       {"RootObjectNameTooLongOracle",
        ORA,
        {},
-       "INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, LIBRARY) VALUES (1, 1, "
-       "'nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"
-       "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn', 'F', 0)",
+       "INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, LIBRARY) "
+       "VALUES (1, 1, "
+       "'nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn', "
+       "'F', 0)",
        kErrValueTooLong,
        0},
       // A character beyond the first plane takes two of the server's 128 places, one of Oracle's.
       {"RootObjectNameBeyondTheFirstPlaneTooLongSqlServer",
        SS,
        {},
-       "INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, LIBRARY) VALUES (1, 1, "
-       "'nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"
-       "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\xF0\x9F\x98\x80', 'F', 0)",
+       "INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, LIBRARY) "
+       "VALUES (1, 1, "
+       "'nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\xF0\x9F\x98\x80', "
+       "'F', 0)",
        kErrValueTooLong,
        0},
       {"RootObjectNameBeyondTheFirstPlaneOfWidthOracle",
        ORA,
        {},
-       "INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, LIBRARY) VALUES (1, 1, "
-       "'nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"
-       "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\xF0\x9F\x98\x80', 'F', 0)",
+       "INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, LIBRARY) "
+       "VALUES (1, 1, "
+       "'nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\xF0\x9F\x98\x80', "
+       "'F', 0)",
        0,
        1},
       {"Dispose",
@@ -1110,49 +1123,50 @@ const std::vector<StatementCase>& Cases() {
       {"UpdateFromSameTableOuterJoin",
        SS,
        {},
-       "UPDATE DOCSADM.ROOT_OBJECT SET DISPLAYNAME = PR.DOCNAME FROM DOCSADM.ROOT_OBJECT RO LEFT JOIN "
-       "DOCSADM.PROFILE PR ON RO.DOCNUMBER = PR.DOCNUMBER",
+       "UPDATE DOCSADM.ROOT_OBJECT SET DISPLAYNAME = PR.DOCNAME FROM DOCSADM.ROOT_OBJECT RO LEFT "
+       "JOIN DOCSADM.PROFILE PR ON RO.DOCNUMBER = PR.DOCNUMBER",
        kErrUnsupported},
 
       // Text expressions compare, group, sort and de-duplicate under the server's collation.
       {"GroupTrimmedNames",
        SS,
        {kNamedProfiles},
-       "SELECT COUNT(*) FROM DOCSADM.PROFILE WHERE DOCNUMBER > 100 GROUP BY LTRIM(RTRIM(DOCNAME)) HAVING "
-       "COUNT(*) > 1 OPTION (MAXDOP 1)",
+       "SELECT COUNT(*) FROM DOCSADM.PROFILE WHERE DOCNUMBER > 100 GROUP BY LTRIM(RTRIM(DOCNAME)) "
+       "HAVING COUNT(*) > 1 OPTION (MAXDOP 1)",
        0,
        0,
        "2"},
       {"GroupTrimmedNamesOracle",
        ORA,
        {kNamedProfiles},
-       "SELECT COUNT(*) FROM DOCSADM.PROFILE WHERE DOCNUMBER > 100 GROUP BY LTRIM(RTRIM(DOCNAME)) HAVING "
-       "COUNT(*) > 1",
+       "SELECT COUNT(*) FROM DOCSADM.PROFILE WHERE DOCNUMBER > 100 GROUP BY LTRIM(RTRIM(DOCNAME)) "
+       "HAVING COUNT(*) > 1",
        0,
        0,
        ""},
       {"CompareTrimmedNames",
        SS,
        {kNamedProfiles},
-       "SELECT A.DOCNUMBER, B.DOCNUMBER FROM DOCSADM.PROFILE A, DOCSADM.PROFILE B WHERE A.DOCNUMBER < "
-       "B.DOCNUMBER AND LTRIM(RTRIM(A.DOCNAME)) = LTRIM(RTRIM(B.DOCNAME)) OPTION (MAXDOP 1)",
+       "SELECT A.DOCNUMBER, B.DOCNUMBER FROM DOCSADM.PROFILE A, DOCSADM.PROFILE B "
+       "WHERE A.DOCNUMBER < B.DOCNUMBER AND LTRIM(RTRIM(A.DOCNAME)) = LTRIM(RTRIM(B.DOCNAME)) OPTION "
+       "(MAXDOP 1)",
        0,
        0,
        "101|102"},
       {"DistinctTrimmedNames",
        SS,
        {kNamedProfiles},
-       "SELECT COUNT(*) FROM (SELECT DISTINCT LTRIM(RTRIM(DOCNAME)) AS N FROM DOCSADM.PROFILE WHERE "
-       "DOCNUMBER "
-       "> 100) X OPTION (MAXDOP 1)",
+       "SELECT COUNT(*) "
+       "FROM (SELECT DISTINCT LTRIM(RTRIM(DOCNAME)) AS N FROM DOCSADM.PROFILE WHERE DOCNUMBER > 100) X "
+       "OPTION (MAXDOP 1)",
        0,
        0,
        "2"},
       {"OrderByExpression",
        SS,
        {kRegistryNames},
-       "SELECT LTRIM(DATA) FROM DOCSADM.REGISTRY WHERE ENTITYID = 9001 ORDER BY LTRIM(DATA) OPTION (MAXDOP "
-       "1)",
+       "SELECT LTRIM(DATA) FROM DOCSADM.REGISTRY WHERE ENTITYID = 9001 ORDER BY LTRIM(DATA) OPTION "
+       "(MAXDOP 1)",
        0,
        0,
        "Alpha;beta;Gamma"},
@@ -1160,17 +1174,19 @@ const std::vector<StatementCase>& Cases() {
       {"FirstRowsOfOrderedQuery",
        SS,
        {kRegistryNames},
-       "SELECT COUNT(*), MAX(W.DATA) FROM (SELECT TOP 2 DATA FROM DOCSADM.REGISTRY WHERE ENTITYID = 9001 "
-       "ORDER BY DATA) W OPTION (MAXDOP 1)",
+       "SELECT COUNT(*), MAX(W.DATA) "
+       "FROM (SELECT TOP 2 DATA FROM DOCSADM.REGISTRY WHERE ENTITYID = 9001 ORDER BY DATA) W OPTION "
+       "(MAXDOP 1)",
        0,
        0,
        "2|beta"},
       {"FirstRowsOfOrderedQueryOracle",
        ORA,
        {kRegistryNames},
-       "SELECT COUNT(*), MAX(W.DATA) FROM (SELECT * FROM (SELECT DATA FROM DOCSADM.REGISTRY WHERE ENTITYID = "
-       "9001 ORDER BY DATA DESC) WHERE ROWNUM <= 2) W UNION ALL SELECT COUNT(*), MIN(V.DATA) FROM (SELECT * "
-       "FROM (SELECT DATA FROM DOCSADM.REGISTRY ORDER BY DATA) V WHERE ROWNUM < 2) V",
+       "SELECT COUNT(*), MAX(W.DATA) "
+       "FROM (SELECT * FROM (SELECT DATA FROM DOCSADM.REGISTRY WHERE ENTITYID = 9001 ORDER BY DATA DESC) WHERE ROWNUM <= 2) "
+       "W UNION ALL SELECT COUNT(*), MIN(V.DATA) "
+       "FROM (SELECT * FROM (SELECT DATA FROM DOCSADM.REGISTRY ORDER BY DATA) V WHERE ROWNUM < 2) V",
        0,
        0,
        "2|beta;1|Alpha"},
@@ -1182,9 +1198,8 @@ const std::vector<StatementCase>& Cases() {
       {"CaseResultCompares",
        SS,
        {kNamedProfiles},
-       "SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE CASE WHEN DOCNUMBER > 100 THEN DOCNAME END = 'dup' ORDER "
-       "BY "
-       "DOCNUMBER OPTION (MAXDOP 1)",
+       "SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE CASE WHEN DOCNUMBER > 100 THEN DOCNAME END = 'dup' "
+       "ORDER BY DOCNUMBER OPTION (MAXDOP 1)",
        0,
        0,
        "101;102"},
@@ -1193,8 +1208,8 @@ const std::vector<StatementCase>& Cases() {
       {"ConvertOrdered",
        SS,
        {kRegistryNames},
-       "SELECT CONVERT(VARCHAR(3), DATA), ENTITYID FROM DOCSADM.REGISTRY WHERE ENTITYID = 9001 ORDER BY "
-       "CONVERT(VARCHAR(255), DATA) ASC OPTION (MAXDOP 1)",
+       "SELECT CONVERT(VARCHAR(3), DATA), ENTITYID FROM DOCSADM.REGISTRY WHERE ENTITYID = 9001 ORDER "
+       "BY CONVERT(VARCHAR(255), DATA) ASC OPTION (MAXDOP 1)",
        0,
        0,
        "Alp|9001;bet|9001;Gam|9001"},
@@ -1256,8 +1271,9 @@ const std::vector<StatementCase>& Cases() {
       {"SubstrOutsideTheTextIsNullOracle",
        ORA,
        {},
-       "SELECT COUNT(*) FROM DUAL WHERE SUBSTR('abc', 4) IS NULL AND SUBSTR('abc', -4) IS NULL AND "
-       "SUBSTR('abc', 1, 0) IS NULL AND SUBSTR('abc', 2, -1) IS NULL",
+       "SELECT COUNT(*) FROM DUAL WHERE SUBSTR('abc', "
+       "4) IS NULL AND SUBSTR('abc', -4) IS NULL AND SUBSTR('abc', 1, 0) IS NULL AND SUBSTR('abc', "
+       "2, -1) IS NULL",
        0,
        0,
        "1"},
@@ -1292,9 +1308,10 @@ const std::vector<StatementCase>& Cases() {
       {"EmptyResultsAreNullOracle",
        ORA,
        {},
-       "SELECT COUNT(*) FROM DUAL WHERE REPLACE('OLD', 'OLD', '') IS NULL AND REPLACE('OLD', 'OLD') IS NULL "
-       "AND REPLACE(NULL, 'a', 'b') IS NULL AND TRIM('   ') IS NULL AND LTRIM('  ') IS NULL AND RTRIM('  ') "
-       "IS NULL AND LTRIM('xxx', 'x') IS NULL AND RTRIM('xxx', 'x') IS NULL",
+       "SELECT COUNT(*) FROM DUAL WHERE REPLACE('OLD', 'OLD', '') IS NULL AND REPLACE('OLD', "
+       "'OLD') IS NULL AND REPLACE(NULL, 'a', 'b') IS NULL AND TRIM('   ') IS NULL "
+       "AND LTRIM('  ') IS NULL AND RTRIM('  ') IS NULL AND LTRIM('xxx', 'x') IS NULL AND RTRIM('xxx', "
+       "'x') IS NULL",
        0,
        0,
        "1"},
@@ -1317,6 +1334,109 @@ const std::vector<StatementCase>& Cases() {
        nullptr,
        "ORA-00909"},
       {"TrimTwoArgumentsOracle", ORA, {}, "SELECT TRIM('xax', 'x') FROM DUAL", kAnyError},
+      // Oracle names the one character to cut, and the ends, with FROM.
+      {"TrimFromOracle",
+       ORA,
+       {},
+       "SELECT TRIM(LEADING 'x' FROM 'xxaxx'), TRIM(TRAILING 'x' FROM 'xxaxx'), TRIM(BOTH 'x' FROM 'xxaxx'), "
+       "TRIM('x' FROM 'xxaxx'), '[' || TRIM(LEADING FROM '  a  ') || ']', "
+       "CASE WHEN TRIM('x' FROM 'xx') IS NULL AND TRIM(NULL FROM 'a') IS NULL THEN 'null' END FROM DUAL",
+       0,
+       0,
+       "axx|xxa|a|a|[a  ]|null"},
+      {"TrimFromColumnOracle",
+       ORA,
+       {kProfiles, kCustomNumberText},
+       "SELECT TRIM(LEADING '0' FROM CUSTOM1) FROM DOCSADM.PROFILE WHERE DOCNUMBER = 1",
+       0,
+       0,
+       "10"},
+      {"TrimFromTwoCharactersOracle",
+       ORA,
+       {},
+       "SELECT TRIM('xy' FROM 'xya') FROM DUAL",
+       kAnyError,
+       kNotChecked,
+       nullptr,
+       nullptr,
+       nullptr,
+       "ORA-30001"},
+      {"IsNullServer",
+       SS,
+       {kQueueSqlServer, kProfiles, kQueueRows},
+       "SELECT ISNULL(NULL, 'b'), ISNULL('a', 'b'), ISNULL(STATUS, 9) FROM DOCSADM.NEEDS_FOLDERING WHERE SID = 2",
+       0,
+       0,
+       "b|a|9"},
+      {"IsNullOneArgumentServer",
+       SS,
+       {},
+       "SELECT ISNULL('a')",
+       kAnyError,
+       kNotChecked,
+       nullptr,
+       nullptr,
+       nullptr,
+       "requires 2 argument(s)"},
+      {"IsNullOracle", ORA, {}, "SELECT ISNULL('a', 'b') FROM DUAL", kAnyError},
+      // A text that begins with U+FEFF keeps it, given and stored.
+      {"LeadingByteOrderMarkServer",
+       SS,
+       {kProfiles, "UPDATE DOCSADM.PROFILE SET DOCNAME = '\uFEFFx' WHERE DOCNUMBER = 1"},
+       "SELECT DOCNUMBER, DOCNAME, LEN(DOCNAME), '\uFEFFab', LEN('\uFEFFab') FROM DOCSADM.PROFILE WHERE DOCNUMBER = 1",
+       0,
+       0,
+       "1|\uFEFFx|2|\uFEFFab|3"},
+      {"LeadingByteOrderMarkOracle",
+       ORA,
+       {kProfiles, "UPDATE DOCSADM.PROFILE SET DOCNAME = '\uFEFFx' WHERE DOCNUMBER = 1"},
+       "SELECT DOCNUMBER, DOCNAME, LENGTH(DOCNAME), '\uFEFFab', LENGTH('\uFEFFab') FROM DOCSADM.PROFILE "
+       "WHERE DOCNUMBER = 1",
+       0,
+       0,
+       "1|\uFEFFx|2|\uFEFFab|3"},
+      // Oracle sorts NULL last going up and first going down; the server, as SQLite, the other way.
+      {"NullOrderOracle",
+       ORA,
+       {kQueueOracle, kProfiles, kQueueRows},
+       "SELECT SID FROM DOCSADM.NEEDS_FOLDERING ORDER BY STATUS, SID",
+       0,
+       0,
+       "1;3;4;5;7;2"},
+      {"NullOrderDescendingOracle",
+       ORA,
+       {kQueueOracle, kProfiles, kQueueRows},
+       "SELECT SID FROM DOCSADM.NEEDS_FOLDERING ORDER BY STATUS DESC, SID DESC",
+       0,
+       0,
+       "2;7;5;4;3;1"},
+      {"NullOrderNamedOracle",
+       ORA,
+       {kQueueOracle, kProfiles, kQueueRows},
+       "SELECT SID FROM DOCSADM.NEEDS_FOLDERING ORDER BY STATUS NULLS FIRST, SID",
+       0,
+       0,
+       "2;1;3;4;5;7"},
+      {"NullOrderInASubqueryOracle",
+       ORA,
+       {kQueueOracle, kProfiles, kQueueRows},
+       "SELECT SID FROM (SELECT SID FROM DOCSADM.NEEDS_FOLDERING WHERE SID < 4 ORDER BY STATUS ASC, SID) "
+       "WHERE ROWNUM <= 2",
+       0,
+       0,
+       "1;3"},
+      {"NullOrderServer",
+       SS,
+       {kQueueSqlServer, kProfiles, kQueueRows},
+       "SELECT SID FROM DOCSADM.NEEDS_FOLDERING ORDER BY STATUS, SID",
+       0,
+       0,
+       "2;1;3;4;5;7"},
+      {"NullOrderNamedServer",
+       SS,
+       {kQueueSqlServer, kProfiles, kQueueRows},
+       "SELECT SID FROM DOCSADM.NEEDS_FOLDERING ORDER BY STATUS NULLS LAST",
+       kAnyError},
       {"ReplaceTwoArgumentsServer",
        SS,
        {},
@@ -1344,17 +1464,18 @@ const std::vector<StatementCase>& Cases() {
       {"ScalarRowServer",
        SS,
        {kNamedProfiles},
-       "SELECT (SELECT COUNT(*) FROM DOCSADM.PROFILE WHERE DOCNUMBER > 101), (SELECT DOCNAME FROM "
-       "DOCSADM.PROFILE WHERE DOCNUMBER = 103), (SELECT DOCNAME FROM DOCSADM.PROFILE WHERE DOCNUMBER = 9)",
+       "SELECT (SELECT COUNT(*) FROM DOCSADM.PROFILE WHERE DOCNUMBER > 101), "
+       "(SELECT DOCNAME FROM DOCSADM.PROFILE WHERE DOCNUMBER = 103), "
+       "(SELECT DOCNAME FROM DOCSADM.PROFILE WHERE DOCNUMBER = 9)",
        0,
        0,
        "2|Other|"},
       {"ScalarRowOracle",
        ORA,
        {kNamedProfiles},
-       "SELECT (SELECT COUNT(*) FROM DOCSADM.PROFILE WHERE DOCNUMBER > 101), (SELECT DOCNAME FROM "
-       "DOCSADM.PROFILE WHERE DOCNUMBER = 103), (SELECT DOCNAME FROM DOCSADM.PROFILE WHERE DOCNUMBER = 9) "
-       "FROM DUAL",
+       "SELECT (SELECT COUNT(*) FROM DOCSADM.PROFILE WHERE DOCNUMBER > 101), "
+       "(SELECT DOCNAME FROM DOCSADM.PROFILE WHERE DOCNUMBER = 103), "
+       "(SELECT DOCNAME FROM DOCSADM.PROFILE WHERE DOCNUMBER = 9) FROM DUAL",
        0,
        0,
        "2|Other|"},
@@ -1371,8 +1492,8 @@ const std::vector<StatementCase>& Cases() {
       {"CharBesideAColumn",
        SS,
        {kSettingsSqlServer, "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, CHAR_VAL) VALUES('K', 'x')"},
-       "SELECT CHAR_VAL + CHAR(65), CHAR(66) + CHAR_VAL, LEN(CHAR_VAL + CHAR(0) + CHAR_VAL) FROM "
-       "DOCSADM.TREL_SETTINGS",
+       "SELECT CHAR_VAL + CHAR(65), CHAR(66) + CHAR_VAL, LEN(CHAR_VAL + CHAR(0) + CHAR_VAL) "
+       "FROM DOCSADM.TREL_SETTINGS",
        0,
        0,
        "xA|Bx|3"},
@@ -1380,8 +1501,7 @@ const std::vector<StatementCase>& Cases() {
        SS,
        {},
        "SELECT CHAR(65) + CHAR(66) + CHAR(67), LEN('a' + CHAR(0) + CHAR(0) + 'b' + CHAR(0)), 'a' + "
-       "(CHAR(66)) "
-       "+ 'c'",
+       "(CHAR(66)) + 'c'",
        0,
        0,
        "ABC|5|aBc"},
@@ -1403,8 +1523,8 @@ const std::vector<StatementCase>& Cases() {
       {"ChrOracle",
        ORA,
        {},
-       "SELECT LENGTH('a' || CHR(0) || 'b'), CHR(65) || CHR(50089), SUBSTR('a' || CHR(0) || 'b', 3, 1) FROM "
-       "DUAL",
+       "SELECT LENGTH('a' || CHR(0) || 'b'), CHR(65) || CHR(50089), SUBSTR('a' || CHR(0) || 'b', 3, 1) "
+       "FROM DUAL",
        0,
        0,
        "3|A\xC3\xA9|b"},
@@ -1425,7 +1545,8 @@ const std::vector<StatementCase>& Cases() {
        ORA,
        {},
        "SELECT UPPER('Stra\xC3\x9F"
-       "e'), LENGTH('a\xF0\x9F\x98\x80'), UPPER('\xC3\xA9\xF0\x9F\x98\x80') FROM DUAL",
+       "e'), LENGTH('a\xF0\x9F\x98\x80'), UPPER('\xC3\xA9\xF0\x9F\x98\x80') "
+       "FROM DUAL",
        0,
        0,
        "STRA\xC3\x9F"
@@ -1467,8 +1588,8 @@ const std::vector<StatementCase>& Cases() {
       {"DateDifferenceOracle",
        ORA,
        {},
-       "SELECT TO_DATE('2026-03-02', 'YYYY-MM-DD') - TO_DATE('2026-03-01 12:00', 'YYYY-MM-DD HH24:MI') FROM "
-       "DUAL",
+       "SELECT TO_DATE('2026-03-02', 'YYYY-MM-DD') - TO_DATE('2026-03-01 12:00', 'YYYY-MM-DD HH24:MI') "
+       "FROM DUAL",
        0,
        0,
        "0.5"},
@@ -1533,8 +1654,8 @@ const std::vector<StatementCase>& Cases() {
       {"BareSubqueryInIf",
        SS,
        {"INSERT INTO DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES(0, 255, 0)"},
-       "IF (SELECT COUNT(*) FROM DOCSADM.PEOPLE) DELETE FROM DOCSADM.SECURITY WHERE PERSONORGROUP = 0 AND "
-       "THING = 0",
+       "IF (SELECT COUNT(*) FROM DOCSADM.PEOPLE) DELETE FROM DOCSADM.SECURITY WHERE PERSONORGROUP = 0 "
+       "AND THING = 0",
        kErrEngineBase + 1,
        kNotChecked,
        nullptr,
@@ -1548,8 +1669,9 @@ const std::vector<StatementCase>& Cases() {
       {"BetweenAndNotExists",
        SS,
        {kNamedProfiles},
-       "SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE DOCNUMBER BETWEEN 101 AND 102 AND NOT EXISTS (SELECT 1 "
-       "FROM DOCSADM.APPS WHERE 1 = 0) AND (DOCNAME IS NOT NULL) ORDER BY DOCNUMBER",
+       "SELECT DOCNUMBER FROM DOCSADM.PROFILE "
+       "WHERE DOCNUMBER BETWEEN 101 AND 102 AND NOT EXISTS (SELECT 1 FROM DOCSADM.APPS WHERE 1 = 0) "
+       "AND (DOCNAME IS NOT NULL) ORDER BY DOCNUMBER",
        0,
        0,
        "101;102"},
@@ -1558,9 +1680,9 @@ const std::vector<StatementCase>& Cases() {
       {"UpdateFromSameTable",
        SS,
        {kNamedProfiles, kRootObjects},
-       "UPDATE DOCSADM.ROOT_OBJECT SET DISPLAYNAME = PR.DOCNAME FROM DOCSADM.ROOT_OBJECT RO JOIN "
-       "DOCSADM.PROFILE PR ON RO.DOCNUMBER = PR.DOCNUMBER WHERE (PR.DOCNAME <> '' AND PR.DOCNAME IS NOT "
-       "NULL)",
+       "UPDATE DOCSADM.ROOT_OBJECT SET DISPLAYNAME = PR.DOCNAME FROM DOCSADM.ROOT_OBJECT RO "
+       "JOIN DOCSADM.PROFILE PR ON RO.DOCNUMBER = PR.DOCNUMBER "
+       "WHERE (PR.DOCNAME <> '' AND PR.DOCNAME IS NOT NULL)",
        0,
        1,
        nullptr,
@@ -1569,9 +1691,8 @@ const std::vector<StatementCase>& Cases() {
       {"UpdateFromAliasAsTarget",
        SS,
        {kNamedProfiles, kRootObjects},
-       "UPDATE RO SET RO.DISPLAYNAME = PR.DOCNAME FROM DOCSADM.ROOT_OBJECT RO INNER JOIN DOCSADM.PROFILE PR "
-       "ON "
-       "RO.DOCNUMBER = PR.DOCNUMBER",
+       "UPDATE RO SET RO.DISPLAYNAME = PR.DOCNAME FROM DOCSADM.ROOT_OBJECT RO INNER JOIN DOCSADM.PROFILE "
+       "PR ON RO.DOCNUMBER = PR.DOCNUMBER",
        0,
        1,
        nullptr,
@@ -1580,17 +1701,17 @@ const std::vector<StatementCase>& Cases() {
       {"UpdateFromSameTableOracle",
        ORA,
        {},
-       "UPDATE DOCSADM.ROOT_OBJECT SET DISPLAYNAME = PR.DOCNAME FROM DOCSADM.ROOT_OBJECT RO JOIN "
-       "DOCSADM.PROFILE PR ON RO.DOCNUMBER = PR.DOCNUMBER",
+       "UPDATE DOCSADM.ROOT_OBJECT SET DISPLAYNAME = PR.DOCNAME FROM DOCSADM.ROOT_OBJECT RO "
+       "JOIN DOCSADM.PROFILE PR ON RO.DOCNUMBER = PR.DOCNUMBER",
        kErrEngineBase + 1},
       // Oracle updates from another table through a sub-query on the row, the target named by its
       // alias; SQL Server takes no alias after the target.
       {"UpdateBySubqueryOracle",
        ORA,
        {kNamedProfiles, kRootObjects},
-       "UPDATE DOCSADM.ROOT_OBJECT RO SET DISPLAYNAME = (SELECT PR.DOCNAME FROM DOCSADM.PROFILE PR WHERE "
-       "PR.DOCNUMBER = RO.DOCNUMBER) WHERE EXISTS (SELECT 1 FROM DOCSADM.PROFILE PR WHERE PR.DOCNUMBER = "
-       "RO.DOCNUMBER AND (PR.DOCNAME != ' ' AND PR.DOCNAME IS NOT NULL))",
+       "UPDATE DOCSADM.ROOT_OBJECT RO "
+       "SET DISPLAYNAME = (SELECT PR.DOCNAME FROM DOCSADM.PROFILE PR WHERE PR.DOCNUMBER = RO.DOCNUMBER) "
+       "WHERE EXISTS (SELECT 1 FROM DOCSADM.PROFILE PR WHERE PR.DOCNUMBER = RO.DOCNUMBER AND (PR.DOCNAME != ' ' AND PR.DOCNAME IS NOT NULL))",
        0,
        1,
        nullptr,
@@ -1599,8 +1720,8 @@ const std::vector<StatementCase>& Cases() {
       {"UpdateBySubqueryManyRowsOracle",
        ORA,
        {kNamedProfiles, kRootObjects},
-       "UPDATE DOCSADM.ROOT_OBJECT RO SET DISPLAYNAME = (SELECT PR.DOCNAME FROM DOCSADM.PROFILE PR WHERE "
-       "PR.DOCNUMBER > 100)",
+       "UPDATE DOCSADM.ROOT_OBJECT RO "
+       "SET DISPLAYNAME = (SELECT PR.DOCNAME FROM DOCSADM.PROFILE PR WHERE PR.DOCNUMBER > 100)",
        kErrSubqueryRows,
        kNotChecked,
        nullptr,
@@ -1619,12 +1740,11 @@ const std::vector<StatementCase>& Cases() {
        SS,
        {kNamedProfiles,
         "INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, DOCNUMBER, PARENT, LIBRARY, NODE_TYPE, DISPLAYNAME) "
-        "VALUES "
-        "(1, 103, 5, 0, 'F', '  Trimmed ')"},
-       "UPDATE DOCSADM.PROFILE SET DOCSADM.PROFILE.DOCNAME = LTRIM(RTRIM(FI.DISPLAYNAME)) FROM "
-       "DOCSADM.FOLDER_ITEM FI WHERE DOCSADM.PROFILE.DOCNUMBER = FI.DOCNUMBER AND (FI.LIBRARY = 0 OR "
-       "FI.LIBRARY "
-       "IS NULL) AND FI.NODE_TYPE = 'F'",
+        "VALUES (1, 103, 5, 0, 'F', '  Trimmed ')"},
+       "UPDATE DOCSADM.PROFILE SET DOCSADM.PROFILE.DOCNAME = LTRIM(RTRIM(FI.DISPLAYNAME)) "
+       "FROM DOCSADM.FOLDER_ITEM FI "
+       "WHERE DOCSADM.PROFILE.DOCNUMBER = FI.DOCNUMBER AND (FI.LIBRARY = 0 OR FI.LIBRARY IS NULL) "
+       "AND FI.NODE_TYPE = 'F'",
        0,
        1,
        nullptr,
@@ -1658,8 +1778,8 @@ const std::vector<StatementCase>& Cases() {
       {"OrderCheckStartKeptOnce",
        SS,
        {kOrderCheckSqlServer, kOrderCheckKey, kOrderCheckRow},
-       "INSERT INTO DOCSADM.TREL_ORDER_CHECK (PARENT_LIBRARY, PARENT, START_NAME, PAST_START) VALUES "
-       "('MAINLIB', 7, 'Other', 'N')",
+       "INSERT INTO DOCSADM.TREL_ORDER_CHECK (PARENT_LIBRARY, PARENT, START_NAME, PAST_START) "
+       "VALUES ('MAINLIB', 7, 'Other', 'N')",
        kErrEngineBase + 19,
        kNotChecked,
        nullptr,
@@ -1668,8 +1788,8 @@ const std::vector<StatementCase>& Cases() {
       {"OrderCheckStartBackAtTheHeadOracle",
        ORA,
        {kOrderCheckOracle, kOrderCheckKey, kOrderCheckRow},
-       "UPDATE DOCSADM.TREL_ORDER_CHECK SET START_NAME = NULL, PAST_START = NULL WHERE PARENT_LIBRARY = "
-       "'MAINLIB' AND PARENT = 7",
+       "UPDATE DOCSADM.TREL_ORDER_CHECK SET START_NAME = NULL, PAST_START = NULL "
+       "WHERE PARENT_LIBRARY = 'MAINLIB' AND PARENT = 7",
        0,
        1,
        nullptr,
@@ -1678,8 +1798,8 @@ const std::vector<StatementCase>& Cases() {
       {"FolderLockLeftBehind",
        SS,
        {kFolderLockSqlServer, kFolderLockKey, kFolderLocksSqlServer},
-       "DELETE FROM DOCSADM.TREL_FOLDER_LOCK WHERE PARENT = 7 AND (LOCK_TIME < GETUTCDATE() - 5.0 / 1440 OR "
-       "LOCKED_BY = 'WS1')",
+       "DELETE FROM DOCSADM.TREL_FOLDER_LOCK "
+       "WHERE PARENT = 7 AND (LOCK_TIME < GETUTCDATE() - 5.0 / 1440 OR LOCKED_BY = 'WS1')",
        0,
        1,
        nullptr,
@@ -1688,8 +1808,8 @@ const std::vector<StatementCase>& Cases() {
       {"FolderLockLeftBehindOracle",
        ORA,
        {kFolderLockOracle, kFolderLockKey, kFolderLocksOracle},
-       "DELETE FROM DOCSADM.TREL_FOLDER_LOCK WHERE PARENT = 7 AND (LOCK_TIME < SYSDATE - 5.0 / 1440 OR "
-       "LOCKED_BY = 'WS1')",
+       "DELETE FROM DOCSADM.TREL_FOLDER_LOCK "
+       "WHERE PARENT = 7 AND (LOCK_TIME < SYSDATE - 5.0 / 1440 OR LOCKED_BY = 'WS1')",
        0,
        1,
        nullptr,
@@ -1839,8 +1959,8 @@ const std::vector<StatementCase>& Cases() {
       {"TextColumnInTextsAndSubquery",
        SS,
        {kProfiles, kCustomNumberText, kCustomText},
-       "SELECT DOCNUMBER FROM DOCSADM.PROFILE P WHERE P.CUSTOM1 IN ('010', 'X') OR P.CUSTOM1 IN (SELECT "
-       "CUSTOM1 FROM DOCSADM.PROFILE WHERE DOCNUMBER = 2) ORDER BY DOCNUMBER",
+       "SELECT DOCNUMBER FROM DOCSADM.PROFILE P WHERE P.CUSTOM1 IN ('010', "
+       "'X') OR P.CUSTOM1 IN (SELECT CUSTOM1 FROM DOCSADM.PROFILE WHERE DOCNUMBER = 2) ORDER BY DOCNUMBER",
        0,
        kNotChecked,
        "1;2"},

@@ -78,15 +78,15 @@ const std::vector<TranslationCase>& Cases() {
       {"ScalarSubqueryGuarded", SS, "SELECT A FROM T WHERE B = (SELECT C FROM U WHERE D = 1)",
        "SELECT A FROM T WHERE B = (SELECT dmsim_single(C, COUNT(*) OVER ()) FROM U WHERE D = 1)"},
       {"ScalarDistinct", SS, "UPDATE T SET B = (SELECT DISTINCT C FROM U) WHERE B IN (SELECT C FROM U)",
-       "UPDATE T SET B = (SELECT dmsim_single(dmsim_value, COUNT(*) OVER ()) FROM (SELECT DISTINCT C AS "
-       "dmsim_value FROM U)) WHERE B IN (SELECT C FROM U)"},
+       "UPDATE T SET B = (SELECT dmsim_single(dmsim_value, "
+       "COUNT(*) OVER ()) FROM (SELECT DISTINCT C AS dmsim_value FROM U)) WHERE B IN (SELECT C FROM U)"},
       {"ScalarDistinctAliased", SS, "SELECT (SELECT DISTINCT C AS V FROM U ORDER BY V) FROM T",
        "SELECT (SELECT dmsim_single(V, COUNT(*) OVER ()) FROM (SELECT DISTINCT C AS V FROM U ORDER BY V)) "
        "FROM T"},
       {"NestedScalarSubqueries", SS,
        "SELECT A FROM T WHERE A = (SELECT A FROM T WHERE A = (SELECT 1 FROM U))",
-       "SELECT A FROM T WHERE A = (SELECT dmsim_single(A, COUNT(*) OVER ()) FROM T WHERE A = (SELECT "
-       "dmsim_single(1, COUNT(*) OVER ()) FROM U))"},
+       "SELECT A FROM T WHERE A = (SELECT dmsim_single(A, "
+       "COUNT(*) OVER ()) FROM T WHERE A = (SELECT dmsim_single(1, COUNT(*) OVER ()) FROM U))"},
       {"RecursiveWithInDerivedTable", SS,
        "SELECT X FROM (WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X+1 FROM C) SELECT X FROM C) Q",
        nullptr, kErrEngineBase + 1},
@@ -113,8 +113,8 @@ const std::vector<TranslationCase>& Cases() {
        "SELECT dmsim_left(A, 2) COLLATE DMCI, dmsim_right(A, 3) COLLATE DMCI FROM T LEFT JOIN U ON 1 = 1"},
       {"DateCast", SS,
        "UPDATE T SET D = TRY_CAST('2026-12-11 05:26:12 PM' AS DATETIME), E = CAST(NULL AS DATETIME)",
-       "UPDATE T SET D = dmsim_datetime('2026-12-11 05:26:12 PM' COLLATE DMCI , 1, 0), E = "
-       "dmsim_datetime(NULL , 0, 0)"},
+       "UPDATE T SET D = dmsim_datetime('2026-12-11 05:26:12 PM' COLLATE DMCI , 1, 0), "
+       "E = dmsim_datetime(NULL , 0, 0)"},
       {"TryCastNumber", SS, "SELECT TRY_CAST(A AS INT), CAST(B AS bigint) FROM T",
        "SELECT dmsim_cast_int(A , 1, 'INT'), dmsim_cast_int(B , 0, 'BIGINT') FROM T"},
       {"TryCastText", SS, "SELECT TRY_CAST(A AS VARCHAR(10)) FROM T", nullptr, kErrUnsupported},
@@ -129,11 +129,9 @@ const std::vector<TranslationCase>& Cases() {
        "UPDATE DOCSADM.PROFILE SET DOCNAME = 'x' COLLATE DMCI WHERE DOCNUMBER = 1"},
       {"UpdateFromRepeatedTarget", SS,
        "UPDATE RO SET RO.D = P.N FROM DOCSADM.RO_T RO JOIN DOCSADM.P P ON RO.K = P.K JOIN U ON U.K = P.K "
-       "WHERE "
-       "P.N > 1",
-       "UPDATE DOCSADM.RO_T AS RO SET D = P.N FROM DOCSADM.P P JOIN U ON U.K = P.K WHERE (RO.K = P.K) AND "
-       "(P.N > "
-       "1)"},
+       "WHERE P.N > 1",
+       "UPDATE DOCSADM.RO_T AS RO SET D = P.N FROM DOCSADM.P P JOIN U ON U.K = P.K "
+       "WHERE (RO.K = P.K) AND (P.N > 1)"},
       {"InsertWithoutInto", SS, "INSERT DOCSADM.T (A) VALUES (1)", "INSERT INTO DOCSADM.T (A) VALUES (1)"},
       {"DeleteWithoutFrom", SS, "DELETE DOCSADM.T WHERE A = 1", "DELETE FROM DOCSADM.T WHERE A = 1"},
       {"SelectInto", SS, "SELECT A INTO X FROM T", nullptr, kErrUnsupported},
@@ -201,13 +199,16 @@ INSTANTIATE_TEST_SUITE_P(Forms, Translation, ::testing::ValuesIn(Cases()),
                          });
 
 TEST(TranslationDetails, IfBatchesRunTheirStatementOnlyUnderTheCondition) {
-  const TranslatedStatement t =
-      TranslateStatement(QStringLiteral("if (select count(*) from systable \r\nwhere Table_Name = "
-                                        "'TREL_SETTINGS') > 0 \r\ndrop table DOCSADM.TREL_SETTINGS"),
-                         Context(Engine::SqlServer, 4));
+  const TranslatedStatement t = TranslateStatement(
+      QStringLiteral("if "
+                     "(select count(*) from systable \r\nwhere Table_Name = 'TREL_SETTINGS') > 0 "
+                     "\r\ndrop table DOCSADM.TREL_SETTINGS"),
+      Context(Engine::SqlServer, 4));
   ASSERT_EQ(t.What, TranslatedStatement::Kind::Conditional) << t.ErrorText.toStdString();
-  EXPECT_EQ(t.Condition, QStringLiteral("(select count(*) from temp.dmsim_systable \r\nwhere Table_Name = "
-                                        "'TREL_SETTINGS' COLLATE DMCI) > 0"));
+  EXPECT_EQ(
+      t.Condition,
+      QStringLiteral(
+          "(select count(*) from temp.dmsim_systable \r\nwhere Table_Name = 'TREL_SETTINGS' COLLATE DMCI) > 0"));
   ASSERT_TRUE(t.Body);
   EXPECT_EQ(Joined(*t.Body), QStringLiteral("drop table DOCSADM.TREL_SETTINGS"));
   EXPECT_EQ(TranslateStatement(QStringLiteral("IF EXISTS (SELECT 1 FROM T) BEGIN DELETE FROM T END"),

@@ -77,8 +77,8 @@ TEST_F(Triggers, SqlServerCursorTriggerSkipsOnlyWhatTheTestSaysIsTrue) {
 TEST_F(Triggers, SqlServerCatalogueCreateDropAndSwitch) {
   Start(Engine::SqlServer);
   const QString trigger = QStringLiteral(
-      "CREATE TRIGGER T_COPY ON DOCSADM.T AFTER INSERT AS\r\nINSERT INTO DOCSADM.L (X, Y) SELECT A, B FROM "
-      "INSERTED;\r\n");
+      "CREATE TRIGGER T_COPY ON DOCSADM.T AFTER INSERT AS\r\nINSERT INTO DOCSADM.L (X, Y) SELECT A, B "
+      "FROM INSERTED;\r\n");
   Ok(trigger);
   EXPECT_EQ(Catalogue(), QStringLiteral("T_COPY|DMSIM_TRG_T_COPY_INSERT"));
   EXPECT_EQ(Scalar(QStringLiteral(
@@ -123,9 +123,8 @@ TEST_F(Triggers, SqlServerTextsTheEngineWouldNotRunAsMeant) {
   const Case cases[] = {
       {"unknown statement", "PRINT 'hello'", kErrUnsupported},
       {"statements under different tests",
-       "INSERT INTO DOCSADM.L (X) SELECT A FROM INSERTED\r\nIF (SELECT A FROM INSERTED) > 1 RETURN\r\nINSERT "
-       "INTO "
-       "DOCSADM.L (X) VALUES (0)",
+       "INSERT INTO DOCSADM.L (X) SELECT A FROM INSERTED\r\nIF (SELECT A FROM INSERTED) > 1 "
+       "RETURN\r\nINSERT INTO DOCSADM.L (X) VALUES (0)",
        kErrUnsupported},
       {"a column the table lacks", "INSERT INTO DOCSADM.L (NOPE) SELECT A FROM INSERTED", kErrEngineBase + 1},
       {"a column INSERTED lacks", "INSERT INTO DOCSADM.L (X) SELECT I.NOPE FROM INSERTED I",
@@ -141,8 +140,8 @@ TEST_F(Triggers, SqlServerTextsTheEngineWouldNotRunAsMeant) {
   }
   // A table that does not exist yet is the server's business at run time, not at creation.
   Ok(QStringLiteral(
-      "CREATE TRIGGER X ON DOCSADM.T AFTER INSERT AS\r\nINSERT INTO DOCSADM.LATER (X) SELECT A FROM "
-      "INSERTED"));
+      "CREATE TRIGGER X ON DOCSADM.T AFTER INSERT AS\r\nINSERT INTO DOCSADM.LATER (X) SELECT A "
+      "FROM INSERTED"));
   EXPECT_NE(Run(QStringLiteral("INSERT INTO DOCSADM.T (A) VALUES (1)")).ErrorNumber, 0);
   Ok(QStringLiteral("CREATE TABLE DOCSADM.LATER (X INT NULL)"));
   Ok(QStringLiteral("INSERT INTO DOCSADM.T (A) VALUES (1)"));
@@ -194,9 +193,8 @@ TEST_F(Triggers, SqlServerCreateOrAlterReplacesInOneStatement) {
 TEST_F(Triggers, OracleRowTriggerWithWhenCondition) {
   Start(Engine::Oracle);
   const QString trigger = QStringLiteral(
-      "CREATE OR REPLACE TRIGGER DOCSADM.T_LOG\r\nAFTER INSERT OR UPDATE ON DOCSADM.T FOR EACH ROW WHEN "
-      "(NEW.B = '' OR "
-      "NEW.A > 1) BEGIN INSERT INTO DOCSADM.L (X, Y) VALUES (:NEW.A, :OLD.B); END; ");
+      "CREATE OR REPLACE TRIGGER DOCSADM.T_LOG\r\nAFTER INSERT OR UPDATE ON DOCSADM.T FOR EACH ROW "
+      "WHEN (NEW.B = '' OR NEW.A > 1) BEGIN INSERT INTO DOCSADM.L (X, Y) VALUES (:NEW.A, :OLD.B); END; ");
   Ok(trigger);
   Ok(trigger);  // replaced, not doubled
   EXPECT_EQ(Catalogue(), QStringLiteral("T_LOG|DMSIM_TRG_T_LOG_INSERT,DMSIM_TRG_T_LOG_UPDATE"));
@@ -272,14 +270,12 @@ TEST_F(Triggers, OracleRulesTheTextsMustKeep) {
 TEST_F(Triggers, OracleCompoundTriggerWorksItsOwnTableAfterTheStatement) {
   Start(Engine::Oracle);
   Ok(QStringLiteral(
-      "CREATE OR REPLACE TRIGGER DOCSADM.T_MARK\r\nFOR INSERT ON DOCSADM.T COMPOUND TRIGGER TYPE ID_LIST IS "
-      "TABLE OF "
-      "NUMBER INDEX BY PLS_INTEGER; ITEMS ID_LIST; AFTER EACH ROW IS BEGIN IF :NEW.A > 0 THEN "
-      "ITEMS(ITEMS.COUNT + 1) := :NEW.A; END IF; END AFTER EACH ROW; AFTER STATEMENT IS BEGIN FOR I IN 1 .. "
-      "ITEMS.COUNT LOOP UPDATE DOCSADM.T SET B = 'done' WHERE A = ITEMS(I) AND B IS NULL; IF SQL%ROWCOUNT > "
-      "0 THEN "
-      "INSERT INTO DOCSADM.L (X, Y) VALUES (ITEMS(I), 'marked'); END IF; END LOOP; END AFTER STATEMENT; "
-      "END; "));
+      "CREATE OR REPLACE TRIGGER DOCSADM.T_MARK\r\nFOR INSERT ON DOCSADM.T COMPOUND TRIGGER TYPE "
+      "ID_LIST IS TABLE OF NUMBER INDEX BY PLS_INTEGER; ITEMS ID_LIST; AFTER EACH ROW IS BEGIN IF "
+      ":NEW.A > 0 THEN ITEMS(ITEMS.COUNT + 1) := :NEW.A; END IF; END AFTER EACH ROW; AFTER "
+      "STATEMENT IS BEGIN FOR I IN 1 .. ITEMS.COUNT LOOP UPDATE DOCSADM.T SET B = 'done' "
+      "WHERE A = ITEMS(I) AND B IS NULL; IF SQL%ROWCOUNT > 0 THEN INSERT INTO DOCSADM.L (X, Y) "
+      "VALUES (ITEMS(I), 'marked'); END IF; END LOOP; END AFTER STATEMENT; END; "));
   Ok(QStringLiteral("INSERT INTO DOCSADM.T (A) VALUES (5)"));
   Ok(QStringLiteral("INSERT INTO DOCSADM.T (A, B) VALUES (6, 'x')"));
   Ok(QStringLiteral("INSERT INTO DOCSADM.T (A) VALUES (-1)"));

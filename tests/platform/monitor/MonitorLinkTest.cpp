@@ -26,7 +26,8 @@ class MonitorLinkTest : public ::testing::Test {
  protected:
   MonitorLinkTest()
       : serial(NextSerial()),
-        channel(QStringLiteral("amb-monitor-%1-%2").arg(QCoreApplication::applicationPid()).arg(serial)) {
+        channel(QStringLiteral("amb-monitor-%1-%2")
+                    .arg(QString::number(QCoreApplication::applicationPid()), QString::number(serial))) {
     qputenv("AMBRELLIS_MONITOR_CHANNEL", channel.toLocal8Bit());
     link = std::make_unique<MonitorLink>(
         [this] {
@@ -55,7 +56,8 @@ class MonitorLinkTest : public ::testing::Test {
   }
 
   static QString Line(const char* name, int64_t wParam, int64_t lParam) {
-    return QStringLiteral("%1 %2 %3").arg(QLatin1String(name)).arg(wParam).arg(lParam);
+    return QStringLiteral("%1 %2 %3")
+        .arg(QLatin1String(name), QString::number(wParam), QString::number(lParam));
   }
 
   const int serial;

@@ -46,8 +46,8 @@ TEST_P(QuickSearchTest, OneRowPerCriteriaSharedWithEveryUser) {
   const QString name = QStringLiteral("CLIENT_ID=O'NEIL AND MATTER_ID=0001 AND DOCNUM=12.6");
   EXPECT_EQ(state.Pipeline.LastQuickSearchName, name);
   const Rows rows =
-      Query(kDocLib, QStringLiteral("SELECT SYSTEM_ID, DESCRIPTION, CRITERIA, ICONIZED, FORM_ID FROM "
-                                    "DOCSADM.QUICKSEARCH"));
+      Query(kDocLib, QStringLiteral("SELECT SYSTEM_ID, DESCRIPTION, CRITERIA, ICONIZED, FORM_ID "
+                                    "FROM DOCSADM.QUICKSEARCH"));
   ASSERT_EQ(rows.Count(), 1u);
   EXPECT_EQ(rows.Value(0, 1), name);
   EXPECT_EQ(rows.Value(0, 2),
@@ -70,10 +70,13 @@ TEST_P(QuickSearchTest, OneRowPerCriteriaSharedWithEveryUser) {
 
 TEST_P(QuickSearchTest, CriteriaThatOnlyLookAlikeAreAnotherSearch) {
   // Stored criteria that a LIKE pattern with these values would take for the same.
-  Exec(kDocLib,
-       QStringLiteral("INSERT INTO DOCSADM.QUICKSEARCH (SYSTEM_ID, DESCRIPTION, CRITERIA, ICONIZED, FORM_ID) "
-                      "VALUES (9000, 'Other', 'CLIENT_ID=''O''NEILS'',MATTER_ID=''0001'',DOCNUM=13,"
-                      "LAST_EDIT_DATE=''%TODAY MINUS 90 TO %TODAY''', 'Y', 38)"));
+  Exec(
+      kDocLib,
+      QStringLiteral(
+          "INSERT INTO DOCSADM.QUICKSEARCH (SYSTEM_ID, DESCRIPTION, CRITERIA, ICONIZED, "
+          "FORM_ID) VALUES (9000, 'Other', "
+          "'CLIENT_ID=''O''NEILS'',MATTER_ID=''0001'',DOCNUM=13,LAST_EDIT_DATE=''%TODAY MINUS 90 TO %TODAY''', "
+          "'Y', 38)"));
   state.Pipeline.TemplateColumnValues[1].Value = QStringLiteral("O'NEIL_");
   const int search = Search(QStringLiteral("JSMITH"));
   EXPECT_NE(search, 0);

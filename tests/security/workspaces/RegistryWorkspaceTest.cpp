@@ -112,8 +112,8 @@ TEST_P(RegistryWorkspace, ANodeThatCannotBeFinishedLeavesNoRowsAndNoMail) {
     EXPECT_TRUE(AddToWorkspace(state, Folder(number, text, QStringLiteral("JSMITH"), workspace)));
     EXPECT_TRUE(AddToWorkspace(state, Folder(number, text, QStringLiteral("JSMITH"), workspace)));
     EXPECT_EQ(sink.Messages().size(), mails + 1);
-    const int node = Scalar(kMainLib, QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.REGISTRY WHERE NAME LIKE "
-                                                     "'WS-%' AND DATA = '%1'")
+    const int node = Scalar(kMainLib, QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.REGISTRY "
+                                                     "WHERE NAME LIKE 'WS-%' AND DATA = '%1'")
                                           .arg(workspace))
                          .toInt();
     EXPECT_EQ(Properties(node).size(), 5 + OrderedItems(node).size());
@@ -220,8 +220,8 @@ TEST_F(RegistryItems, NodeNamesHoldTheFirstThirteenCharactersAsStored) {
     SCOPED_TRACE(c.Workspace.toStdString());
     ASSERT_TRUE(AddToWorkspace(state, Folder(++number, c.Item, QStringLiteral("JSMITH"), c.Workspace)));
     QString stored = c.Workspace.trimmed();
-    const int node = Scalar(kMainLib, QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.REGISTRY WHERE NAME LIKE "
-                                                     "'WS-%' AND DATA = '%1'")
+    const int node = Scalar(kMainLib, QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.REGISTRY "
+                                                     "WHERE NAME LIKE 'WS-%' AND DATA = '%1'")
                                           .arg(stored.replace(u'\'', QStringLiteral("''"))))
                          .toInt();
     ASSERT_NE(node, 0);

@@ -26,9 +26,8 @@ class WorkspaceFixture : public FolderFixture {
 
   // MAINLIB keeps its workspaces as profiles of the workspace form.
   void UseWorkspaceProfiles() {
-    Exec(kMainLib,
-         QStringLiteral("INSERT INTO DOCSADM.FORMS (SYSTEM_ID, FORM_NAME, FORM_TITLE, FORM_TYPE) VALUES "
-                        "(39, 'WORKSPACE_PROF', 'Workspace', 'P')"));
+    Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.FORMS (SYSTEM_ID, FORM_NAME, FORM_TITLE, FORM_TYPE) "
+                                  "VALUES (39, 'WORKSPACE_PROF', 'Workspace', 'P')"));
     Exec(kMainLib,
          QStringLiteral(
              "INSERT INTO DOCSADM.SEC_REASON (SYSTEM_ID, CODE, DESCRIPTION) VALUES (81, 98, 'AMBRELLIS')"));
@@ -70,8 +69,8 @@ class WorkspaceFixture : public FolderFixture {
   std::vector<int> Nodes(int parent, const QString& prefix) {
     std::vector<int> ids;
     for (const auto& row :
-         Query(kMainLib, QStringLiteral("SELECT SYSTEM_ID, NAME FROM DOCSADM.REGISTRY WHERE "
-                                        "ENTITYID = %1 ORDER BY SYSTEM_ID")
+         Query(kMainLib, QStringLiteral("SELECT SYSTEM_ID, NAME FROM DOCSADM.REGISTRY WHERE ENTITYID = %1 "
+                                        "ORDER BY SYSTEM_ID")
                              .arg(parent))
              .Values)
       if (row[1].startsWith(prefix)) ids.push_back(row[0].toInt());
@@ -79,8 +78,8 @@ class WorkspaceFixture : public FolderFixture {
   }
   int ControlRecord(int userId) {
     return Scalar(kMainLib,
-                  QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.REGISTRY WHERE ENTITYSCOPE = 'USER' AND "
-                                 "ENTITYID = %1 AND NAME = 'WORKSPACES'")
+                  QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.REGISTRY "
+                                 "WHERE ENTITYSCOPE = 'USER' AND ENTITYID = %1 AND NAME = 'WORKSPACES'")
                       .arg(userId))
         .toInt();
   }

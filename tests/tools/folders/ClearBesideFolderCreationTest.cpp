@@ -111,10 +111,11 @@ TEST_P(ClearBesideFolderCreation, LeavesNoTrusteeRowOfTheRemovedFolder) {
     // The next attempt, the clear over, makes the folder with its security.
     const int again = Create(c.Name, c.Under ? Create(QStringLiteral("Acme"), 0) : 0);
     ASSERT_NE(again, 0);
-    EXPECT_NE(Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SECURITY WHERE THING = (SELECT SYSTEM_ID "
-                                   "FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1)")
-                        .arg(again)),
-              QStringLiteral("0"));
+    EXPECT_NE(
+        Count(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.SECURITY "
+                             "WHERE THING = (SELECT SYSTEM_ID FROM DOCSADM.PROFILE WHERE DOCNUMBER = %1)")
+                  .arg(again)),
+        QStringLiteral("0"));
     EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
     ClearOnOtherStation();
   }

@@ -68,21 +68,17 @@ class DuplicateMerge : public FolderFixture {
     Exec(kMainLib,
          QStringLiteral("INSERT INTO DOCSADM.REGISTRY (SYSTEM_ID, TYPE, ENTITYSCOPE, ENTITYID, NAME, DATA) "
                         "VALUES (%1, 'PROPERTY', 'REGISTRY', 1, 'WM%2', '%2')")
-             .arg(node)
-             .arg(name));
+             .arg(QString::number(node), name));
     for (int i = 0; i < names.size(); ++i)
       Exec(kMainLib,
            QStringLiteral("INSERT INTO DOCSADM.REGISTRY (SYSTEM_ID, TYPE, ENTITYSCOPE, ENTITYID, NAME, DATA) "
                           "VALUES (%1, 'PROPERTY', 'REGISTRY', %2, '%3', '%4')")
-               .arg(node * 10 + i)
-               .arg(node)
-               .arg(names[i], values[i]));
+               .arg(QString::number(node * 10 + i), QString::number(node), names[i], values[i]));
   }
   QString Property(int node, const QString& name) {
     return Scalar(kMainLib,
                   QStringLiteral("SELECT DATA FROM DOCSADM.REGISTRY WHERE ENTITYID = %1 AND NAME = '%2'")
-                      .arg(node)
-                      .arg(name));
+                      .arg(QString::number(node), name));
   }
   QString Count(const QString& library, const QString& table, const QString& condition) {
     return Scalar(library, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.%1 WHERE %2").arg(table, condition));
@@ -91,8 +87,8 @@ class DuplicateMerge : public FolderFixture {
   QStringList Items(int parent) {
     QStringList items;
     for (const auto& row :
-         Query(kMainLib, QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.FOLDER_ITEM WHERE PARENT = %1 "
-                                        "AND PARENT_LIBRARY = 0 ORDER BY DOCNUMBER")
+         Query(kMainLib, QStringLiteral("SELECT DOCNUMBER FROM DOCSADM.FOLDER_ITEM "
+                                        "WHERE PARENT = %1 AND PARENT_LIBRARY = 0 ORDER BY DOCNUMBER")
                              .arg(parent))
              .Values)
       items << row[0];
@@ -171,8 +167,9 @@ TEST_F(DuplicateMerge, SiblingsFoldIntoTheLowestAndWorkspaceItemsFollow) {
                            "to continue merging them?"));
   // The survivor holds the union, the shared document once, at its lowest version.
   EXPECT_EQ(Items(120), (QStringList{"801", "802", "803", "804"}));
-  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE PARENT = 120 AND "
-                                            "DOCNUMBER IN (802, 804) AND PARENT_VERSION = 7")),
+  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM "
+                                            "WHERE PARENT = 120 AND DOCNUMBER IN (802, 804) "
+                                            "AND PARENT_VERSION = 7")),
             "2");
   EXPECT_EQ(Chain(kMainLib, 120), (QStringList{"Doc 801", "Doc 802", "Doc 803", "Doc 804"}));
   EXPECT_EQ(Scalar(kDocLib, QStringLiteral("SELECT PARENT FROM DOCSADM.FOLDER_ITEM WHERE DOCNUMBER = 804")),
@@ -835,11 +832,8 @@ TEST_F(DuplicateMerge, AFilingWaitsWhileTheRemovalTakesALateLinkOutOfItsFolder) 
   const auto file = [&] { return AddFolderItem(other, 901, 30, QStringLiteral("P"), 0, kMainLib, kMainLib); };
   bool filedInside = true;
   Hooks().BeforeStatement(
-      QStringLiteral("^SELECT .* FROM DOCSADM\\.FOLDER_ITEM WHERE \\(DOCNUMBER = 250 AND "
-                     "LIBRARY = "),
-      [&] {
-        Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET \"NEXT\" = 40 WHERE "
-                                      "SYSTEM_ID = 31"));
+      QStringLiteral("^SELECT .* FROM DOCSADM\\.FOLDER_ITEM WHERE \\(DOCNUMBER = 250 AND LIBRARY = "), [&] {
+        Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.FOLDER_ITEM SET \"NEXT\" = 40 WHERE SYSTEM_ID = 31"));
         AddLink(kMainLib, 40, 30, 250, QStringLiteral("Smith"), 0, QStringLiteral("N"), 0, 0, f);
         Hooks().BeforeStatement(
             QStringLiteral("^UPDATE DOCSADM\\.FOLDER_ITEM SET .* = CASE WHEN SYSTEM_ID = 40 "),

@@ -130,9 +130,8 @@ class HardDeletion : public FolderRemoval {
     AddLink(kMainLib, 21, 310, 702, QStringLiteral("Alpha"), 22, QStringLiteral("Y"));
     AddLink(kMainLib, 22, 310, 700, QStringLiteral("Middle"), 23, QStringLiteral("N"));
     AddLink(kMainLib, 23, 310, 703, QStringLiteral("Zeta"), 0, QStringLiteral("N"));
-    Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) VALUES "
-                                  "(11, 45, 7700), (12, 45, "
-                                  "700)"));
+    Exec(kMainLib, QStringLiteral("INSERT INTO DOCSADM.SECURITY (PERSONORGROUP, ACCESSRIGHTS, THING) "
+                                  "VALUES (11, 45, 7700), (12, 45, 700)"));
     Exec(kMainLib,
          QStringLiteral(
              "INSERT INTO DOCSADM.ACTIVITYLOG (DOCNUMBER, REF_DOCUMENT, REF_LIBRARY) VALUES (5, 700, 0)"));

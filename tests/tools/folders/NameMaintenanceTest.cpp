@@ -81,8 +81,7 @@ class NameMaintenance : public FolderFixture {
     Exec(kMainLib,
          QStringLiteral("INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE) "
                         "VALUES (%1, %2, '%3', 'F')")
-             .arg(id)
-             .arg(docnumber, name));
+             .arg(QString::number(id), docnumber, name));
   }
   // A FOLDER_ITEM row of MAINLIB given as SQL values.
   void AddRawLink(const QString& values) {
@@ -107,8 +106,8 @@ class NameMaintenance : public FolderFixture {
                                 "DISPLAYNAME, NODE_TYPE FROM DOCSADM.FOLDER_ITEM ORDER BY SYSTEM_ID"));
   }
   QString Name(const QString& table, const QString& column, int id, const QString& library = kMainLib) {
-    return Scalar(
-        library, QStringLiteral("SELECT %1 FROM DOCSADM.%2 WHERE SYSTEM_ID = %3").arg(column, table).arg(id));
+    return Scalar(library, QStringLiteral("SELECT %1 FROM DOCSADM.%2 WHERE SYSTEM_ID = %3")
+                               .arg(column, table, QString::number(id)));
   }
   QString N(int value) { return QString::number(value); }
 
@@ -149,8 +148,8 @@ class DuplicateLinks : public NameMaintenance {
   }
   int SortsOf(const QString& text) { return static_cast<int>(ui.statusHistory.count(text)); }
   QStringList LinkIds(const QString& library, int docnumber) {
-    return Table(library, QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.FOLDER_ITEM WHERE PARENT = 100 AND "
-                                         "DOCNUMBER = %1 ORDER BY SYSTEM_ID")
+    return Table(library, QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.FOLDER_ITEM "
+                                         "WHERE PARENT = 100 AND DOCNUMBER = %1 ORDER BY SYSTEM_ID")
                               .arg(docnumber));
   }
 };
@@ -408,8 +407,8 @@ TEST_P(ClientImportCleanUp, RemovesTheImportFoldersOfMatters) {
             (QStringList{"300", "129480"}));
   EXPECT_EQ(Table(matters, QStringLiteral("SELECT SYSTEM_ID FROM DOCSADM.FOLDER_ITEM")), QStringList());
   // Nor is the import folder stamped as one of the system's.
-  EXPECT_EQ(Table(matters, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER WHERE DOCNUMBER = 129480 "
-                                          "AND PATH LIKE 'AMBRELLIS%'")),
+  EXPECT_EQ(Table(matters, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER "
+                                          "WHERE DOCNUMBER = 129480 AND PATH LIKE 'AMBRELLIS%'")),
             QStringList{QStringLiteral("0")});
   EXPECT_EQ(ConnectedLibraryName(), kMainLib);
 }

@@ -113,13 +113,12 @@ TEST_P(TwoStationFolderCommands, TwoMergesCountEachRemovalAndMoveOnce) {
   }
   EXPECT_EQ(removed, kPairs) << closing.join(u'\n').toStdString();
   EXPECT_EQ(moved, kPairs) << closing.join(u'\n').toStdString();
-  EXPECT_EQ(Count(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE WHERE DOCNUMBER >= 2000 AND "
-                                           "DOCNUMBER < 3000")),
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PROFILE "
+                                           "WHERE DOCNUMBER >= 2000 AND DOCNUMBER < 3000")),
             "0");
-  EXPECT_EQ(
-      Count(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM WHERE DOCNUMBER >= 3000 AND "
-                                     "PARENT >= 1000 AND PARENT < 2000")),
-      QString::number(kPairs));
+  EXPECT_EQ(Count(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.FOLDER_ITEM "
+                                           "WHERE DOCNUMBER >= 3000 AND PARENT >= 1000 AND PARENT < 2000")),
+            QString::number(kPairs));
   ExpectSound();
 }
 

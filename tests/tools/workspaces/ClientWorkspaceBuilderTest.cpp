@@ -71,10 +71,11 @@ class ClientWorkspaceBuilder : public RegistryModeTest<> {
   QStringList WorkspaceProperties(int user) {
     QStringList rows;
     for (const auto& row :
-         Query(kMainLib, QStringLiteral("SELECT P.NAME, P.DATA FROM DOCSADM.REGISTRY C, DOCSADM.REGISTRY W, "
-                                        "DOCSADM.REGISTRY P WHERE C.ENTITYSCOPE = 'USER' AND C.NAME = "
-                                        "'WORKSPACES' AND C.ENTITYID = %1 AND W.ENTITYID = C.SYSTEM_ID AND "
-                                        "P.ENTITYID = W.SYSTEM_ID AND P.NAME NOT LIKE 'WM%'")
+         Query(kMainLib, QStringLiteral("SELECT P.NAME, P.DATA FROM DOCSADM.REGISTRY C, DOCSADM.REGISTRY "
+                                        "W, DOCSADM.REGISTRY P "
+                                        "WHERE C.ENTITYSCOPE = 'USER' AND C.NAME = 'WORKSPACES' "
+                                        "AND C.ENTITYID = %1 AND W.ENTITYID = C.SYSTEM_ID "
+                                        "AND P.ENTITYID = W.SYSTEM_ID AND P.NAME NOT LIKE 'WM%'")
                              .arg(user))
              .Values) {
       const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -109,18 +110,18 @@ class ClientWorkspaceBuilder : public RegistryModeTest<> {
          QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, "
                         "ITEM_TYPE, MATTER, AUTHOR, TYPIST) VALUES (700, 700, 'Lease', 1, 'D', 62, %1, "
                         "99), (701, 701, 'Note', 1, 'D', 62, 99, %2)")
-             .arg(kMjones)
-             .arg(kAlee));
+             .arg(QString::number(kMjones), QString::number(kAlee)));
     Orphan(3000, QStringLiteral("Lease review [1002.0001]"), QStringLiteral("500"));
   }
   // The text and LINKID of each item in the user's workspaces.
   std::vector<std::vector<QString>> FolderItems(int user) {
     return Query(kMainLib,
                  QStringLiteral("SELECT I.DATA, L.DATA FROM DOCSADM.REGISTRY C, DOCSADM.REGISTRY W, "
-                                "DOCSADM.REGISTRY I, DOCSADM.REGISTRY L WHERE C.ENTITYSCOPE = 'USER' AND "
-                                "C.NAME = 'WORKSPACES' AND C.ENTITYID = %1 AND W.ENTITYID = C.SYSTEM_ID "
-                                "AND I.ENTITYID = W.SYSTEM_ID AND I.NAME LIKE 'WM%' AND L.ENTITYID = "
-                                "I.SYSTEM_ID AND L.NAME = 'LINKID' ORDER BY I.DATA")
+                                "DOCSADM.REGISTRY I, DOCSADM.REGISTRY L "
+                                "WHERE C.ENTITYSCOPE = 'USER' AND C.NAME = 'WORKSPACES' "
+                                "AND C.ENTITYID = %1 AND W.ENTITYID = C.SYSTEM_ID "
+                                "AND I.ENTITYID = W.SYSTEM_ID AND I.NAME LIKE 'WM%' "
+                                "AND L.ENTITYID = I.SYSTEM_ID AND L.NAME = 'LINKID' ORDER BY I.DATA")
                      .arg(user))
         .Values;
   }
@@ -140,19 +141,19 @@ TEST_P(ClientWorkspaceBuilder, EveryUserGetsOneWorkspaceAndASecondRunCreatesNoth
                                "NAME=My Matters", "WS-My Matters="};
   EXPECT_EQ(WorkspaceProperties(kMjones), created);
   EXPECT_EQ(WorkspaceProperties(kAlee), created);
-  EXPECT_EQ(
-      Scalar(kMainLib, QStringLiteral("SELECT DATA FROM DOCSADM.REGISTRY WHERE ENTITYSCOPE = 'USER' AND "
-                                      "NAME = 'WORKSPACES' AND ENTITYID = %1")
-                           .arg(kMjones)),
-      "MJONES ");
+  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT DATA FROM DOCSADM.REGISTRY "
+                                            "WHERE ENTITYSCOPE = 'USER' AND NAME = 'WORKSPACES' "
+                                            "AND ENTITYID = %1")
+                                 .arg(kMjones)),
+            "MJONES ");
   EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE ENTITYID = 1300")),
             "0");
   // The repair writes what was lost and no phantom item: no second description, no 'WM' row.
   EXPECT_EQ(WorkspaceProperties(kJsmith),
             QStringList({"DATE=today", "DESCRIPTION=My Matters-MAINLIB", "FAVORITE=0", "NAME=My Matters",
                          "WS-My Matters=My Matters"}));
-  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE ENTITYID = 1100 AND "
-                                            "NAME LIKE 'WM%'")),
+  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY "
+                                            "WHERE ENTITYID = 1100 AND NAME LIKE 'WM%'")),
             "0");
   EXPECT_EQ(Scalar(kMainLib,
                    QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE ENTITYID = %1").arg(kTbrown)),
@@ -231,8 +232,8 @@ TEST_P(ClientWorkspaceBuilder, ASecondCopyOnThisMachineLeavesTheRunningCopysMark
   const QRegularExpression refusal(
       QStringLiteral("^Another copy of %1 is working as station %2 on this machine \\(process %3 of user "
                      "[^,]+ since [0-9: -]+, building client workspaces\\) - job canceled\\.$")
-          .arg(QRegularExpression::escape(kProductName), StationName(state))
-          .arg(other.processId()));
+          .arg(QRegularExpression::escape(kProductName), StationName(state),
+               QString::number(other.processId())));
   ASSERT_FALSE(dialogs.boxes.empty());
   EXPECT_TRUE(refusal.match(dialogs.boxes.back().text).hasMatch()) << dialogs.boxes.back().text.toStdString();
   EXPECT_EQ(LogLines().filter(dialogs.boxes.back().text).size(), 1) << LogText().toStdString();
@@ -371,8 +372,8 @@ TEST_P(ClientWorkspaceBuilder, ItemsWithoutPropertiesAreRebuiltFromTheirOneFolde
   EXPECT_EQ(Property(kMainLib, 2300, QStringLiteral("ORDERNUMBER")), "3");
   EXPECT_EQ(Property(kMainLib, 1200, QStringLiteral("ORDERNUMBER")), "4");
   for (int gone : {2100, 2200})
-    EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE SYSTEM_ID = %1 OR "
-                                              "ENTITYID = %1")
+    EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY "
+                                              "WHERE SYSTEM_ID = %1 OR ENTITYID = %1")
                                    .arg(gone)),
               "0")
         << gone;
@@ -474,15 +475,16 @@ TEST_P(ClientWorkspaceBuilder, LostItemRowsStayUntilEveryUserOfTheMatterHasTheFo
   };
   const auto count = [&](const char* what, int user) {
     const QString records = QStringLiteral(
-        "SELECT SYSTEM_ID FROM DOCSADM.REGISTRY WHERE ENTITYSCOPE = 'USER' AND NAME = 'WORKSPACES' AND "
-        "ENTITYID = %1");
+                                "SELECT SYSTEM_ID FROM DOCSADM.REGISTRY "
+                                "WHERE ENTITYSCOPE = 'USER' AND NAME = 'WORKSPACES' AND ENTITYID = %1")
+                                .arg(user);
     const QString sql = QLatin1String(what) == QLatin1String("records")
                             ? QStringLiteral("SELECT COUNT(*) FROM (%1) C").arg(records)
                             : QStringLiteral(
-                                  "SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE NAME LIKE 'WS-%' "
-                                  "AND DATATYPE = 'SubTree' AND ENTITYID IN (%1)")
+                                  "SELECT COUNT(*) FROM DOCSADM.REGISTRY "
+                                  "WHERE NAME LIKE 'WS-%' AND DATATYPE = 'SubTree' AND ENTITYID IN (%1)")
                                   .arg(records);
-    return Scalar(kMainLib, sql.arg(user)).toInt();
+    return Scalar(kMainLib, sql).toInt();
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -536,8 +538,8 @@ TEST_P(ClientWorkspaceBuilder, TheLongestWorkspaceNameThePromptTakesIsStoredWhol
       Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY "
                                       "WHERE ENTITYSCOPE = 'USER' AND NAME = 'WORKSPACES'"));
   EXPECT_NE(users, "0");
-  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE NAME = 'WS-%1' "
-                                            "AND DATA = '%1'")
+  EXPECT_EQ(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY "
+                                            "WHERE NAME = 'WS-%1' AND DATA = '%1'")
                                  .arg(name)),
             users);
   EXPECT_EQ(Markers(kMainLib), "0");
@@ -584,11 +586,10 @@ TEST_P(ClientWorkspaceBuilder, AWorkspaceNameIsMeasuredAsTheLibrarysEngineCounts
       continue;
     }
     EXPECT_EQ(dialogs.boxes.back().text, "Finished cleaning up 1 libraries");
-    EXPECT_NE(
-        Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE NAME = 'WS-%1' AND "
-                                        "DATA = '%1'")
-                             .arg(c.Workspace)),
-        "0");
+    EXPECT_NE(Scalar(kMainLib, QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY "
+                                              "WHERE NAME = 'WS-%1' AND DATA = '%1'")
+                                   .arg(c.Workspace)),
+              "0");
   }
   EXPECT_EQ(Markers(kMainLib), "0");
 }

@@ -44,17 +44,14 @@ class FolderDocTypes : public FolderFixture, public ::testing::WithParamInterfac
     Exec(kDocTypeLibrary,
          QStringLiteral(
              "INSERT INTO DOCSADM.DOCUMENTTYPES (SYSTEM_ID, TYPE_ID, PC_LINK) VALUES (%1, '%2', %3)")
-             .arg(id)
-             .arg(QLatin1String(code))
-             .arg(practice));
+             .arg(QString::number(id), QLatin1String(code), QString::number(practice)));
   }
   void Folder(int number, const char* name, const char* matter, int type) {
     AddFolder(kDocTypeLibrary, number, QLatin1String(name));
     Exec(kDocTypeLibrary,
          QStringLiteral("UPDATE DOCSADM.PROFILE SET MATTER = %1, DOCUMENTTYPE = %2 WHERE DOCNUMBER = %3")
-             .arg(QLatin1String(matter))
-             .arg(type ? QString::number(type) : QStringLiteral("NULL"))
-             .arg(number));
+             .arg(QLatin1String(matter), type ? QString::number(type) : QStringLiteral("NULL"),
+                  QString::number(number)));
   }
   QString TypeOf(int number) {
     return Scalar(

@@ -24,17 +24,13 @@ class MatterCodeRepair : public FolderFixture, public ::testing::WithParamInterf
   void Matter(int id, const char* matterId, int client) {
     Exec(kMainLib,
          QStringLiteral("INSERT INTO DOCSADM.MATTER (SYSTEM_ID, MATTER_ID, CLIENT_ID) VALUES (%1, '%2', %3)")
-             .arg(id)
-             .arg(QLatin1String(matterId))
-             .arg(client));
+             .arg(QString::number(id), QLatin1String(matterId), QString::number(client)));
   }
   // A folder on a matter, typed by a person (20 is the user running the program).
   void Folder(int number, const QString& name, int matter, int typist = 20) {
     AddFolder(kMainLib, number, QString(name).replace(u'\'', QStringLiteral("''")));
     Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PROFILE SET MATTER = %1, TYPIST = %2 WHERE DOCNUMBER = %3")
-                       .arg(matter)
-                       .arg(typist)
-                       .arg(number));
+                       .arg(QString::number(matter), QString::number(typist), QString::number(number)));
   }
   QString MatterOf(int number) {
     return Scalar(kMainLib,

@@ -53,10 +53,7 @@ class RegistryFixture : public FolderFixture {
     Exec(library,
          QStringLiteral("INSERT INTO DOCSADM.REGISTRY (SYSTEM_ID, TYPE, ENTITYSCOPE, ENTITYID, NAME, DATA, "
                         "DATATYPE) VALUES (%1, 'PROPERTY', '%2', %3, '%4', '%5', '%6')")
-             .arg(id)
-             .arg(scope)
-             .arg(owner)
-             .arg(quoted(name), quoted(data), dataType));
+             .arg(QString::number(id), scope, QString::number(owner), quoted(name), quoted(data), dataType));
   }
   // JSMITH's control record `control` and workspace node `node` named `workspace`, with its name,
   // description and date.
@@ -111,8 +108,7 @@ class RegistryFixture : public FolderFixture {
   QString Property(const QString& library, int node, const QString& name) {
     return Scalar(library,
                   QStringLiteral("SELECT DATA FROM DOCSADM.REGISTRY WHERE ENTITYID = %1 AND NAME = '%2'")
-                      .arg(node)
-                      .arg(name));
+                      .arg(QString::number(node), name));
   }
 };
 

@@ -77,7 +77,7 @@ QStringList RegistryPaths(dmsim::LibraryDatabase& db) {
       path = rows[at].Label + u'/' + path;
       at = rows[at].Parent;
     }
-    lines << QStringLiteral("REGISTRY %1 %2 = %3").arg(at).arg(path, rows[id].Values);
+    lines << QStringLiteral("REGISTRY %1 %2 = %3").arg(QString::number(at), path, rows[id].Values);
   }
   return lines;
 }
@@ -89,8 +89,8 @@ QString CountedDifferences(const QStringList& wanted, const QStringList& found) 
   for (const QString& line : found) --balance[line];
   QStringList missing, extra;
   for (auto it = balance.cbegin(); it != balance.cend(); ++it) {
-    if (it.value() > 0) missing << QStringLiteral("%1x %2").arg(it.value()).arg(it.key());
-    if (it.value() < 0) extra << QStringLiteral("%1x %2").arg(-it.value()).arg(it.key());
+    if (it.value() > 0) missing << QStringLiteral("%1x %2").arg(QString::number(it.value()), it.key());
+    if (it.value() < 0) extra << QStringLiteral("%1x %2").arg(QString::number(-it.value()), it.key());
   }
   return QStringLiteral("missing: ") + missing.join(QStringLiteral("; ")).left(600) +
          QStringLiteral(" | extra: ") + extra.join(QStringLiteral("; ")).left(600);
@@ -194,8 +194,7 @@ class WorkspaceCommandSweep : public RegistryFixture, public ::testing::WithPara
          QStringLiteral("INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, "
                         "ITEM_TYPE, MATTER, AUTHOR, TYPIST) VALUES (700, 700, 'Claim', 1, 'D', 62, %1, "
                         "99), (701, 701, 'Note', 1, 'D', 62, 99, %2)")
-             .arg(kMjones)
-             .arg(kAlee));
+             .arg(QString::number(kMjones), QString::number(kAlee)));
     const QString text = QStringLiteral("Dispute [1002.0001]");
     const QStringList names = {"NAME", "DESCRIPTION", "LINKNAME", "LINKID", "LIBRARY"};
     const QStringList values = {text, text + QStringLiteral("-MAINLIB"), text, QStringLiteral("510"),

@@ -52,8 +52,7 @@ TEST_P(ItemRemoval, TakesOnlyTheNamedItem) {
          QStringLiteral("FOLDER"), 4);
   }
   Exec(kMainLib, QStringLiteral("UPDATE DOCSADM.PEOPLE SET PRIMARY_LIB = %1 WHERE SYSTEM_ID = %2")
-                     .arg(RemoteId(kMainLib, kDocLib))
-                     .arg(kJsmith));
+                     .arg(QString::number(RemoteId(kMainLib, kDocLib)), QString::number(kJsmith)));
   const QSet<QString> mainBefore = Registry(kMainLib);
   const QSet<QString> docBefore = Registry(kDocLib);
   ui.status = QStringLiteral("Ready");

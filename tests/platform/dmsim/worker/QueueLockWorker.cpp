@@ -21,22 +21,19 @@ namespace {
 QString LockStatement(bool oracle, const QString& machine, int batch) {
   const QString condition =
       QStringLiteral(
-          "(STATUS = 0 OR STATUS IS NULL) AND (LOCKED_BY = '' OR LOCKED_BY IS NULL OR LOCKED_BY = '%1') AND "
-          "(TABLE_NAME = 'PROFILE' AND SID IN (SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE STATUS = 0))")
+          "(STATUS = 0 OR STATUS IS NULL) AND (LOCKED_BY = '' OR LOCKED_BY IS NULL OR LOCKED_BY = '%1') "
+          "AND (TABLE_NAME = 'PROFILE' AND SID IN (SELECT DOCNUMBER FROM DOCSADM.PROFILE WHERE STATUS = 0))")
           .arg(machine);
   if (oracle)
     return QStringLiteral(
-               "UPDATE DOCSADM.NEEDS_FOLDERING SET STATUS = -1, LOCKED_BY = '%1', LOCK_TIME = "
-               "SYSDATE WHERE %2 AND ROWNUM <= %3")
-        .arg(machine, condition)
-        .arg(batch);
+               "UPDATE DOCSADM.NEEDS_FOLDERING SET STATUS = -1, LOCKED_BY = '%1', LOCK_TIME = SYSDATE "
+               "WHERE %2 AND ROWNUM <= %3")
+        .arg(machine, condition, QString::number(batch));
   return QStringLiteral(
-             "UPDATE DOCSADM.NEEDS_FOLDERING SET STATUS = -1, LOCKED_BY = '%1', LOCK_TIME = GETDATE() FROM "
-             "(SELECT TOP %3 SID FROM "
-             "DOCSADM.NEEDS_FOLDERING WHERE %2 ORDER BY RETRY_COUNT ASC, TABLE_NAME, SID ASC) AS T1 WHERE "
-             "DOCSADM.NEEDS_FOLDERING.SID = T1.SID")
-      .arg(machine, condition)
-      .arg(batch);
+             "UPDATE DOCSADM.NEEDS_FOLDERING SET STATUS = -1, LOCKED_BY = '%1', LOCK_TIME = GETDATE() "
+             "FROM (SELECT TOP %3 SID FROM DOCSADM.NEEDS_FOLDERING WHERE %2 ORDER BY RETRY_COUNT ASC, "
+             "TABLE_NAME, SID ASC) AS T1 WHERE DOCSADM.NEEDS_FOLDERING.SID = T1.SID")
+      .arg(machine, condition, QString::number(batch));
 }
 
 }  // namespace
@@ -91,8 +88,8 @@ int main(int argc, char** argv) {
         QThread::msleep(1);
       }
       for (const QString& sid : taken) {
-        if (sql->Execute(QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING WHERE SID = %1 AND LOCKED_BY = "
-                                        "'%2' AND STATUS = -1")
+        if (sql->Execute(QStringLiteral("DELETE FROM DOCSADM.NEEDS_FOLDERING "
+                                        "WHERE SID = %1 AND LOCKED_BY = '%2' AND STATUS = -1")
                              .arg(sid, machine)) != 0)
           return 7;
         if (sql->RowsAffected() == 0) stream << "lost " << sid << '\n';

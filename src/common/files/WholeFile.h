@@ -15,10 +15,12 @@ QString SystemError(int number);
 bool WriteAllBytes(int fd, const QByteArray& bytes, QString* reason, qint64* written = nullptr,
                    int* error = nullptr);
 
-// Writes `bytes` as the whole of the file at `path`. On failure the file at `path` is left as it was,
-// nothing is left beside it, and `reason` says why in the system's words. A file reached through a
-// link is written where the link leads; a file nobody may write (or this user may not) is kept.
-bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* reason);
+// Writes `bytes` as the whole of the file at `path`: the one way a file is written or replaced. On
+// failure the file at `path` is left as it was, nothing is left beside it, and `reason` says why in the
+// system's words, `step` (when given) what the user can do. A file reached through a link is written
+// where the link leads; a file nobody may write (or this user may not) is kept; what is not a regular
+// file (a device, a named pipe, a folder, a link that leads nowhere) is never replaced.
+bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* reason, QString* step = nullptr);
 
 // Why no file can be made and written beside `path` (a full disk still lets an empty one be made),
 // in the system's words; empty when one can. `error` gets the system's number of the reason.

@@ -1,4 +1,4 @@
-#include "common/WholeFile.h"
+#include "common/files/WholeFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <cerrno>
 #include <cstring>
+
+#include "common/files/UserFile.h"
 
 namespace amb {
 
@@ -53,7 +55,12 @@ bool ReadOnly(const QByteArray& path) {
 
 // The save file writes beside the file a link leads to, gives a first file the mode the user's umask
 // leaves and a file that was there its mode, and takes the old one's place only once it is whole.
-bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* reason) {
+bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* reason, QString* step) {
+  if (const FileRefusal refusal = LookBeforeReplacing(path); !refusal.IsEmpty()) {
+    *reason = refusal.reason;
+    if (step) *step = refusal.step;
+    return false;
+  }
   if (ReadOnly(QFile::encodeName(path))) {
     *reason = QStringLiteral("the file is read-only");
     return false;

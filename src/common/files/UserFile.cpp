@@ -1,0 +1,241 @@
+// Looking at a file a user can name before it is opened, and opening it without waiting.
+#include "common/files/UserFile.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+
+#include "common/files/WholeFile.h"
+
+namespace amb {
+
+namespace {
+
+FileRefusal FromSystem(int error) {
+  FileRefusal refusal{SystemError(error), {}, error, error == ENOENT};
+  if (error == EACCES || error == EPERM)
+    refusal.step = QStringLiteral("Let this user read it, or run as its owner");
+  return refusal;
+}
+
+FileRefusal NotRegular(mode_t mode) {
+  if (S_ISDIR(mode)) return {SystemError(EISDIR), QStringLiteral("Remove or rename that folder"), EISDIR};
+  return {QStringLiteral("it is %1, not a regular file").arg(KindOfFile(mode)),
+          QStringLiteral("Remove it, or put a regular file in its place")};
+}
+
+QString LinkTarget(const QString& path) {
+  return QFileInfo(path).symLinkTarget();
+}
+
+// A link that leads nowhere, or round in a loop, is not followed to make a file.
+FileRefusal LinkLeadsNowhere(const QString& path, int error) {
+  return {QStringLiteral("it is a link to %1, which cannot be reached (%2)")
+              .arg(LinkTarget(path), SystemError(error)),
+          QStringLiteral("Remove the link, or make it lead to a regular file"), error};
+}
+
+// The rule the system applies where it protects links: in a folder anybody may write in and only
+// owners may remove from, a link is followed only when this user or the folder's owner made it.
+FileRefusal StrangersLink(const QString& path, const struct stat& link) {
+  const QString folder = QFileInfo(path).absolutePath();
+  struct stat place {};
+  if (::stat(QFile::encodeName(folder).constData(), &place) != 0) return {};
+  const bool shared = (place.st_mode & S_ISVTX) != 0 && (place.st_mode & S_IWOTH) != 0;
+  if (!shared || link.st_uid == ::geteuid() || link.st_uid == place.st_uid) return {};
+  return {QStringLiteral(
+              "it is a link to %1 that user %2 made in %3, a folder everybody may write in, and such a "
+              "link is not followed")
+              .arg(LinkTarget(path), UserNameOf(link.st_uid), folder),
+          QStringLiteral("Remove the link, or use a folder of this user's own"), EACCES, false, true};
+}
+
+// Clears the open's no-waiting flag: reads and writes of the file then go as for any file.
+void WaitAsUsual(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+int OpenNoSignal(const QByteArray& name, int flags, mode_t mode = 0) {
+  int fd = -1;
+  do {
+    fd = ::open(name.constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Looks at the open file: something else may have taken the place of what was looked at.
+FileRefusal LookAtOpen(int fd, bool deviceServes) {
+  struct stat facts {};
+  if (::fstat(fd, &facts) != 0) return FromSystem(errno);
+  if (S_ISREG(facts.st_mode) || (deviceServes && S_ISCHR(facts.st_mode))) return {};
+  return NotRegular(facts.st_mode);
+}
+
+OpenedFile AppendOnce(const QString& path, FileRefusal* refusal, bool* regular) {
+  const QByteArray name = QFile::encodeName(path);
+  struct stat facts {};
+  bool link = false;
+  if (::lstat(name.constData(), &facts) == 0) {
+    link = S_ISLNK(facts.st_mode);
+    if (link) {
+      if (FileRefusal strange = StrangersLink(path, facts); !strange.IsEmpty()) {
+        *refusal = strange;
+        return {};
+      }
+      // A link that leads nowhere makes no file where it points.
+      if (::stat(name.constData(), &facts) != 0) {
+        *refusal = LinkLeadsNowhere(path, errno);
+        return {};
+      }
+    }
+    if (!S_ISREG(facts.st_mode) && !S_ISCHR(facts.st_mode)) {
+      *refusal = NotRegular(facts.st_mode);
+      return {};
+    }
+  } else if (errno != ENOENT) {
+    *refusal = FromSystem(errno);
+    return {};
+  }
+  const int fd = OpenNoSignal(name, O_RDWR | O_APPEND | O_CREAT | (link ? 0 : O_NOFOLLOW), 0666);
+  if (fd < 0) {
+    *refusal = FromSystem(errno);
+    return {};
+  }
+  OpenedFile file(fd);
+  if (FileRefusal looked = LookAtOpen(fd, true); !looked.IsEmpty()) {
+    *refusal = looked;
+    return {};
+  }
+  ::fstat(fd, &facts);
+  if (regular) *regular = S_ISREG(facts.st_mode);
+  WaitAsUsual(fd);
+  return file;
+}
+
+}  // namespace
+
+QString UserNameOf(uid_t uid) {
+  if (const passwd* entry = ::getpwuid(uid)) return QString::fromLocal8Bit(entry->pw_name);
+  return QString::number(uid);
+}
+
+QString FileRefusal::Said() const {
+  return step.isEmpty() ? reason : reason + QStringLiteral(" - ") + step;
+}
+
+QString KindOfFile(mode_t mode) {
+  if (S_ISFIFO(mode)) return QStringLiteral("a named pipe (FIFO)");
+  if (S_ISCHR(mode)) return QStringLiteral("a character device");
+  if (S_ISBLK(mode)) return QStringLiteral("a block device");
+  if (S_ISSOCK(mode)) return QStringLiteral("a socket");
+  if (S_ISDIR(mode)) return QStringLiteral("a folder");
+  if (S_ISLNK(mode)) return QStringLiteral("a link");
+  return QStringLiteral("no file of data");
+}
+
+FileRefusal LookAtFile(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  struct stat facts {};
+  if (::lstat(name.constData(), &facts) != 0) return FromSystem(errno);
+  if (S_ISLNK(facts.st_mode) && ::stat(name.constData(), &facts) != 0) return LinkLeadsNowhere(path, errno);
+  if (!S_ISREG(facts.st_mode)) return NotRegular(facts.st_mode);
+  return {};
+}
+
+FileRefusal LookBeforeReplacing(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  struct stat facts {};
+  if (::lstat(name.constData(), &facts) != 0) return errno == ENOENT ? FileRefusal{} : FromSystem(errno);
+  if (S_ISLNK(facts.st_mode)) {
+    if (FileRefusal strange = StrangersLink(path, facts); !strange.IsEmpty()) return strange;
+    if (::stat(name.constData(), &facts) != 0) return LinkLeadsNowhere(path, errno);
+  }
+  if (!S_ISREG(facts.st_mode)) return NotRegular(facts.st_mode);
+  return {};
+}
+
+OpenedFile& OpenedFile::operator=(OpenedFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.Release();
+  }
+  return *this;
+}
+
+OpenedFile::~OpenedFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int OpenedFile::Release() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+OpenedFile OpenToRead(const QString& path, FileRefusal* refusal) {
+  const QByteArray name = QFile::encodeName(path);
+  struct stat facts {};
+  const bool link = ::lstat(name.constData(), &facts) == 0 && S_ISLNK(facts.st_mode);
+  if (FileRefusal looked = LookAtFile(path); !looked.IsEmpty()) {
+    *refusal = looked;
+    return {};
+  }
+  const int fd = OpenNoSignal(name, O_RDONLY | (link ? 0 : O_NOFOLLOW));
+  if (fd < 0) {
+    *refusal = FromSystem(errno);
+    return {};
+  }
+  OpenedFile file(fd);
+  if (FileRefusal looked = LookAtOpen(fd, false); !looked.IsEmpty()) {
+    *refusal = looked;
+    return {};
+  }
+  WaitAsUsual(fd);
+  return file;
+}
+
+bool OpenToRead(QFile& file, const QString& path, FileRefusal* refusal) {
+  OpenedFile opened = OpenToRead(path, refusal);
+  if (!opened.IsOpen()) return false;
+  if (!file.open(opened.Fd(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    *refusal = {file.errorString()};
+    return false;
+  }
+  opened.Release();
+  return true;
+}
+
+bool ReadWholeFile(const QString& path, QByteArray* bytes, FileRefusal* refusal) {
+  const OpenedFile file = OpenToRead(path, refusal);
+  if (!file.IsOpen()) return false;
+  bytes->clear();
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(file.Fd(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *refusal = FromSystem(errno);
+      return false;
+    }
+    if (n == 0) return true;
+    bytes->append(buffer, n);
+  }
+}
+
+OpenedFile OpenToAppend(const QString& path, FileRefusal* refusal, bool* regular) {
+  OpenedFile file = AppendOnce(path, refusal, regular);
+  // A link put in the file's place between the look and the open is looked at once more.
+  if (!file.IsOpen() && refusal->error == ELOOP) {
+    *refusal = {};
+    file = AppendOnce(path, refusal, regular);
+  }
+  return file;
+}
+
+}  // namespace amb

@@ -1,0 +1,79 @@
+#pragma once
+// The ways in to a file a user can name, for reading and for appending: what stands at the path is
+// looked at before anything opens it (a named pipe would wait for a writer for good, a device give
+// bytes without end), it is opened without waiting and without following a link that was not there
+// when it was looked at, and the open file is looked at again. Replacing a file is WholeFile's, taking
+// a lock file LeftOverLock's; both look through LookAtFile first.
+#include <sys/types.h>
+
+#include <QByteArray>
+#include <QString>
+
+class QFile;
+
+namespace amb {
+
+// Why a file cannot be used: the reason, said of the file ("it is a named pipe (FIFO), not a regular
+// file"), and what the user can do about it, as a sentence.
+struct FileRefusal {
+  QString reason;
+  QString step;
+  int error = 0;               // the system's number where the system gave the reason
+  bool missing = false;        // nothing at all is at the path
+  bool strangersLink = false;  // a link another user put in a folder everybody may write in
+  bool IsEmpty() const { return reason.isEmpty(); }
+  // "<reason> - <step>", for a message that has room for one text.
+  QString Said() const;
+};
+
+// The name of the user `uid`, or the number where the machine knows no name.
+QString UserNameOf(uid_t uid);
+
+// What a file that is not a regular file is, as a user calls it ("a named pipe (FIFO)").
+QString KindOfFile(mode_t mode);
+
+// Why what stands at `path` is no regular file that can be read or replaced, never opening it: a
+// folder, a named pipe, a device, a socket, a link that leads nowhere or round in a loop. Empty for a
+// regular file (also through a link to one); nothing at all is a refusal with `missing` set.
+FileRefusal LookAtFile(const QString& path);
+
+// Why the file at `path` may not be replaced by a whole new one: only a regular file is, or nothing at
+// all; a link to a regular file is written through where it leads, unless a stranger put it in a
+// folder everybody may write in (see OpenToAppend).
+FileRefusal LookBeforeReplacing(const QString& path);
+
+// The open file a read way gave; closed with this.
+class OpenedFile {
+ public:
+  OpenedFile() = default;
+  explicit OpenedFile(int fd) : fd_(fd) {}
+  OpenedFile(OpenedFile&& other) noexcept : fd_(other.Release()) {}
+  OpenedFile& operator=(OpenedFile&& other) noexcept;
+  OpenedFile(const OpenedFile&) = delete;
+  OpenedFile& operator=(const OpenedFile&) = delete;
+  ~OpenedFile();
+  int Fd() const { return fd_; }
+  bool IsOpen() const { return fd_ >= 0; }
+  int Release();
+
+ private:
+  int fd_ = -1;
+};
+
+// Opens the regular file at `path` for reading (a link to one is followed), or says why not: nothing
+// at the path is a refusal with `missing` set.
+OpenedFile OpenToRead(const QString& path, FileRefusal* refusal);
+// The same, handed to `file` (which closes it) for a reader that takes a device.
+bool OpenToRead(QFile& file, const QString& path, FileRefusal* refusal);
+// Every byte of the regular file at `path`.
+bool ReadWholeFile(const QString& path, QByteArray* bytes, FileRefusal* refusal);
+
+// Opens `path` for appending, making it when it is not there, or says why not. A link is followed
+// only where the system would let a stranger's link be followed: in a folder others may write in
+// (world-writable and sticky, such as /tmp), a link that neither this user nor the folder's owner
+// made is refused, as is a link that leads nowhere, a named pipe, a socket, a block device or a
+// folder. A character device (/dev/null to throw lines away) takes the lines. `regular` tells whether
+// the file has an end.
+OpenedFile OpenToAppend(const QString& path, FileRefusal* refusal, bool* regular = nullptr);
+
+}  // namespace amb

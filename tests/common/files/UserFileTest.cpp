@@ -1,0 +1,204 @@
+// The ways in to a file a user names, over the kinds of thing that can stand at its path: each is
+// refused before anything waits on it, with a reason and a step, and left as it was.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
+#include "common/files/UserFile.h"
+#include "common/files/WholeFile.h"
+
+using namespace amb;
+
+namespace {
+
+// The user nobody, who owns a stranger's link; the superuser alone can give a link to another user.
+constexpr uid_t kStranger = 65534;
+
+QByteArray Encoded(const QString& path) {
+  return QFile::encodeName(path);
+}
+
+// What stands at `path`, as its type bits and, for a regular file, its bytes.
+QByteArray Kind(const QString& path) {
+  struct stat facts {};
+  if (::lstat(Encoded(path).constData(), &facts) != 0) return "nothing";
+  QByteArray kind = QByteArray::number(facts.st_mode & S_IFMT);
+  if (S_ISREG(facts.st_mode)) {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) kind += ':' + file.readAll();
+  }
+  return kind;
+}
+
+bool MakeSocket(const QString& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const QByteArray name = Encoded(path);
+  if (fd < 0 || static_cast<size_t>(name.size()) >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+  const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return bound;
+}
+
+struct KindCase {
+  const char* name;
+  std::function<bool(const QString& path, const QString& dir)> make;  // false: cannot be made here
+  const char* reason;                                                 // what every way says of it
+  bool appendable;  // a character device takes appended lines
+};
+
+const KindCase kKinds[] = {
+    {"a named pipe",
+     [](const QString& p, const QString&) { return ::mkfifo(Encoded(p).constData(), 0600) == 0; },
+     "it is a named pipe (FIFO), not a regular file", false},
+    {"a character device",
+     [](const QString& p, const QString&) {
+       return ::mknod(Encoded(p).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+     },
+     "it is a character device, not a regular file", true},
+    {"a link to a device",
+     [](const QString& p, const QString&) { return QFile::link(QStringLiteral("/dev/null"), p); },
+     "it is a character device, not a regular file", true},
+    {"a folder", [](const QString& p, const QString&) { return QDir().mkdir(p); }, "Is a directory", false},
+    {"a socket", [](const QString& p, const QString&) { return MakeSocket(p); },
+     "it is a socket, not a regular file", false},
+    {"a link loop", [](const QString& p, const QString&) { return QFile::link(p, p); },
+     "which cannot be reached", false},
+    {"a link to nothing",
+     [](const QString& p, const QString& dir) { return QFile::link(dir + QStringLiteral("/gone"), p); },
+     "which cannot be reached", false},
+};
+
+}  // namespace
+
+// Each way refuses what is no regular file before opening it, says why and what to do, and leaves
+// it as it was; the one exception is a device the log may write into (/dev/null throws lines away).
+TEST(UserFileTest, EveryWayRefusesWhatIsNoRegularFileAndLeavesItAsItWas) {
+  for (const KindCase& c : kKinds) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("file"));
+    if (!c.make(path, dir.path())) {
+      std::printf("skipped \"%s\": it cannot be made here (%s)\n", c.name, std::strerror(errno));
+      continue;
+    }
+    const QByteArray before = Kind(path);
+
+    FileRefusal read;
+    EXPECT_FALSE(OpenToRead(path, &read).IsOpen());
+    EXPECT_TRUE(read.reason.contains(QLatin1String(c.reason))) << read.reason.toStdString();
+    EXPECT_FALSE(read.step.isEmpty());
+    EXPECT_FALSE(read.missing);
+
+    QString reason;
+    QString step;
+    EXPECT_FALSE(WriteWholeFile(path, "new", &reason, &step));
+    EXPECT_TRUE(reason.contains(QLatin1String(c.reason))) << reason.toStdString();
+    EXPECT_FALSE(step.isEmpty());
+
+    FileRefusal append;
+    const OpenedFile appended = OpenToAppend(path, &append);
+    EXPECT_EQ(appended.IsOpen(), c.appendable) << append.reason.toStdString();
+    if (!c.appendable) {
+      EXPECT_FALSE(append.reason.isEmpty());
+      EXPECT_FALSE(append.step.isEmpty()) << append.reason.toStdString();
+    }
+    EXPECT_EQ(Kind(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 1)
+        << "nothing made beside it";
+  }
+}
+
+// A regular file, or a link the user made to one, is read, appended to and replaced where it lies;
+// nothing at the path is told apart from a refusal.
+TEST(UserFileTest, ARegularFileAndTheUsersLinkToOneServeEveryWay) {
+  QTemporaryDir dir;
+  const QString target = dir.filePath(QStringLiteral("target"));
+  const QString link = dir.filePath(QStringLiteral("link"));
+  QFile made(target);
+  ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+  made.write("old\n");
+  made.close();
+  ASSERT_TRUE(QFile::link(target, link));
+  for (const QString& path : {target, link}) {
+    SCOPED_TRACE(path.toStdString());
+    QByteArray bytes;
+    FileRefusal refusal;
+    ASSERT_TRUE(ReadWholeFile(path, &bytes, &refusal)) << refusal.reason.toStdString();
+    EXPECT_EQ(bytes, "old\n");
+    QString reason;
+    ASSERT_TRUE(WriteWholeFile(path, "new\n", &reason)) << reason.toStdString();
+    OpenedFile appended = OpenToAppend(path, &refusal);
+    ASSERT_TRUE(appended.IsOpen()) << refusal.reason.toStdString();
+    ASSERT_EQ(::write(appended.Fd(), "more\n", 5), 5);
+    ASSERT_TRUE(ReadWholeFile(target, &bytes, &refusal));
+    EXPECT_EQ(bytes, "new\nmore\n");
+    ASSERT_TRUE(WriteWholeFile(target, "old\n", &reason));
+  }
+  EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link is written through, not replaced";
+
+  FileRefusal missing;
+  EXPECT_FALSE(OpenToRead(dir.filePath(QStringLiteral("none")), &missing).IsOpen());
+  EXPECT_TRUE(missing.missing);
+  EXPECT_EQ(missing.error, ENOENT);
+}
+
+// In a folder everybody may write in and only owners may clear (/tmp), a link another user put in
+// the place of this user's file is not followed to append or replace, as the system's own rule for
+// such folders has it; one this user made there, or the folder's owner, is.
+TEST(UserFileTest, AStrangersLinkInASharedStickyFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can give a link to another user";
+  QTemporaryDir dir;
+  const QString shared = dir.filePath(QStringLiteral("shared"));
+  ASSERT_TRUE(QDir().mkdir(shared));
+  ASSERT_EQ(::chmod(Encoded(shared).constData(), 01777), 0);
+  ASSERT_EQ(::chown(Encoded(shared).constData(), kStranger + 1, kStranger + 1), 0) << "a third user owns it";
+  const QString victim = dir.filePath(QStringLiteral("victim"));
+  QFile made(victim);
+  ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+  made.write("kept\n");
+  made.close();
+  const struct {
+    const char* name;
+    uid_t owner;
+    bool followed;
+  } cases[] = {
+      {"a stranger's link", kStranger, false},
+      {"this user's link", ::geteuid(), true},
+      {"the folder owner's link", kStranger + 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString link = shared + QStringLiteral("/day.LOG");
+    QFile::remove(link);
+    ASSERT_TRUE(QFile::link(victim, link));
+    ASSERT_EQ(::lchown(Encoded(link).constData(), c.owner, c.owner), 0);
+    FileRefusal refusal;
+    const OpenedFile appended = OpenToAppend(link, &refusal);
+    EXPECT_EQ(appended.IsOpen(), c.followed) << refusal.reason.toStdString();
+    QString reason;
+    QString step;
+    const bool replaced = WriteWholeFile(link, "kept\n", &reason, &step);
+    EXPECT_EQ(replaced, c.followed) << reason.toStdString();
+    if (c.followed) continue;
+    EXPECT_TRUE(refusal.strangersLink);
+    EXPECT_TRUE(refusal.reason.contains(QStringLiteral("that user nobody made in %1").arg(shared)))
+        << refusal.reason.toStdString();
+    EXPECT_EQ(refusal.step, QStringLiteral("Remove the link, or use a folder of this user's own"));
+    EXPECT_FALSE(step.isEmpty());
+  }
+  EXPECT_EQ(Kind(victim), QByteArray::number(S_IFREG) + ":kept\n");
+}

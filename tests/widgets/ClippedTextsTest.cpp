@@ -1,0 +1,108 @@
+// The checks on the window pictures, tried on the shapes they must catch and on their sound twins:
+// captions of different frames on one another, a frame's title under its tabs, a control outside
+// its frame, a tree's entry elided, and a control a scroll bar reaches.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <functional>
+
+#include "ClippedTexts.h"
+
+using namespace amb;
+
+namespace {
+
+void Settle() {
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+// Each shape is built in a window of 400x300 twice: as it goes wrong, and sound.
+struct Shape {
+  const char* name;
+  const char* found;  // a part of the line the checks write
+  std::function<void(QWidget&, bool wrong)> build;
+};
+
+TEST(ClippedTexts, FindEachShapeAndPassItsSoundTwin) {
+  const Shape shapes[] = {
+      {"a frame's title under its tab bar", "stands on",
+       [](QWidget& window, bool wrong) {
+         auto* frame = new QGroupBox(QStringLiteral("***DEFAULT RULE*** settings:"), &window);
+         frame->setGeometry(10, 10, 380, 200);
+         auto* tabs = new QTabBar(frame);
+         tabs->addTab(QStringLiteral("Definition"));
+         tabs->addTab(QStringLiteral("Parameters"));
+         tabs->setGeometry(4, wrong ? 2 : 4 + 2 * frame->fontMetrics().height(), 370,
+                           tabs->sizeHint().height());
+       }},
+      {"captions of two frames on one another", "stands on",
+       [](QWidget& window, bool wrong) {
+         auto* upper = new QWidget(&window);
+         upper->setGeometry(10, 10, 380, 60);
+         auto* lower = new QWidget(&window);
+         lower->setGeometry(10, 50, 380, 60);
+         auto* long_ = new QLabel(QStringLiteral("Proxy Source:"), upper);
+         long_->setGeometry(0, 34, 200, 26);
+         auto* option = new QLabel(QStringLiteral("Group"), lower);
+         option->setGeometry(0, wrong ? 0 : 30, 200, 26);
+       }},
+      {"a control outside its frame", "outside its frame",
+       [](QWidget& window, bool wrong) {
+         auto* frame = new QWidget(&window);
+         frame->setGeometry(10, 10, 200, 100);
+         auto* button = new QPushButton(QStringLiteral("Save"), frame);
+         button->setGeometry(wrong ? 220 : 100, 20, 80, 30);
+       }},
+      {"a tree's entry elided", "entries of column 0",
+       [](QWidget& window, bool wrong) {
+         auto* tree = new QTreeWidget(&window);
+         tree->setHeaderHidden(true);
+         tree->setGeometry(10, 10, 150, 200);
+         new QTreeWidgetItem(tree, QStringList{QStringLiteral("DOCUMENTTYPE [DOCUMENTTYPES] Document Type")});
+         if (!wrong) {
+           tree->header()->setStretchLastSection(false);
+           tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+         }
+       }},
+  };
+  for (const Shape& shape : shapes)
+    for (const bool wrong : {true, false}) {
+      SCOPED_TRACE(std::string(shape.name) + (wrong ? " (wrong)" : " (sound)"));
+      QWidget window;
+      window.resize(400, 300);
+      shape.build(window, wrong);
+      window.show();
+      Settle();
+      const QStringList found = test::ClippedTexts(window);
+      EXPECT_EQ(found.join(u'\n').contains(QLatin1String(shape.found)), wrong)
+          << found.join(u'\n').toStdString();
+      if (!wrong) {
+        EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+      }
+    }
+}
+
+// A control a scroll bar reaches is no control outside its frame, wherever the page stands now.
+TEST(ClippedTexts, AControlAScrollBarReachesIsInSight) {
+  QWidget window;
+  window.resize(300, 200);
+  auto* area = new QScrollArea(&window);
+  area->setGeometry(0, 0, 300, 200);
+  auto* page = new QWidget;
+  page->setMinimumSize(280, 800);
+  auto* button = new QPushButton(QStringLiteral("Save"), page);
+  button->setGeometry(10, 700, 80, 30);
+  area->setWidget(page);
+  window.show();
+  Settle();
+  EXPECT_TRUE(test::ClippedTexts(window).isEmpty()) << test::ClippedTexts(window).join(u'\n').toStdString();
+}
+
+}  // namespace

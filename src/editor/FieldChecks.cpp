@@ -51,6 +51,56 @@ void Pump(SharedState& state) {
   if (state.Ui) state.Ui->PumpEvents();
 }
 
+// The test message from the user's own address to itself.
+mail::MailMessage TestMessage(const SharedState& state, const QString& address, const QString& server) {
+  mail::MailMessage message;
+  message.Sender = address;
+  message.Recipient = address;
+  message.Subject = QStringLiteral("Test Ambrellis EMail Message");
+  message.Body = QStringLiteral("Test Ambrellis Email Message sent ") +
+                 QLocale::system().toString(state.Now().date(), QLocale::LongFormat);
+  message.Format = 1;
+  message.Server = server;
+  return message;
+}
+
+// Sends the test message, the window showing that it is busy meanwhile, and says how it went.
+TestMessageResult SendWhileBusy(SharedState& state, const QString& address, const QString& server,
+                                const TestMessageView& view, const QString& status) {
+  const auto restore = [&] {
+    if (view.SetStatus) view.SetStatus(status);
+    if (view.Busy) view.Busy(false);
+    Pump(state);
+  };
+  if (view.SetStatus) view.SetStatus(QStringLiteral("Sending test email..."));
+  if (view.Busy) view.Busy(true);
+  Pump(state);
+  const mail::MailOutcome outcome = state.Mail->Send(TestMessage(state, address, server));
+  // A stop is no fault of the server's: the stop's own end closes the editor.
+  if (outcome.Stopped) {
+    WriteLog(
+        state,
+        QStringLiteral("Warning: The send of the test email to %1 at %2 was stopped").arg(address, server));
+    restore();
+    return TestMessageResult::Stopped;
+  }
+  if (!outcome.Sent) {
+    LogError(state, outcome.ErrorNumber, outcome.Source, outcome.Description);
+    const QString text = QStringLiteral("An error occurred attempting to send the test email to ") + address +
+                         QStringLiteral(" at ") + server;
+    WriteLog(state, text);
+    ShowMessage(state, text, BoxIcon::Exclamation);
+    restore();
+    return TestMessageResult::Failed;
+  }
+  restore();
+  ShowMessage(state,
+              QStringLiteral("The test email appears to have been sucessfully sent. Check your inbox (") +
+                  address + QStringLiteral(") to see if the test message arrived"),
+              BoxIcon::Information);
+  return TestMessageResult::Sent;
+}
+
 }  // namespace
 
 int CheckTemplateLevel(SharedState& state, LevelField field, int chosen, int levelCount) {
@@ -98,46 +148,7 @@ TestMessageResult SendTestMessage(SharedState& state, const QString& server, con
                       QStringLiteral(" on server ") + server + u'?',
                   BoxIcon::Question, BoxButtons::YesNo) != BoxAnswer::Yes)
     return TestMessageResult::Declined;
-  const auto restore = [&] {
-    if (view.SetStatus) view.SetStatus(status);
-    if (view.Busy) view.Busy(false);
-    Pump(state);
-  };
-  if (view.SetStatus) view.SetStatus(QStringLiteral("Sending test email..."));
-  if (view.Busy) view.Busy(true);
-  Pump(state);
-  mail::MailMessage message;
-  message.Sender = address;
-  message.Recipient = address;
-  message.Subject = QStringLiteral("Test Ambrellis EMail Message");
-  message.Body = QStringLiteral("Test Ambrellis Email Message sent ") +
-                 QLocale::system().toString(state.Now().date(), QLocale::LongFormat);
-  message.Format = 1;
-  message.Server = server;
-  const mail::MailOutcome outcome = state.Mail->Send(message);
-  // A stop is no fault of the server's: the stop's own end closes the editor.
-  if (outcome.Stopped) {
-    WriteLog(
-        state,
-        QStringLiteral("Warning: The send of the test email to %1 at %2 was stopped").arg(address, server));
-    restore();
-    return TestMessageResult::Stopped;
-  }
-  if (!outcome.Sent) {
-    LogError(state, outcome.ErrorNumber, outcome.Source, outcome.Description);
-    const QString text = QStringLiteral("An error occurred attempting to send the test email to ") + address +
-                         QStringLiteral(" at ") + server;
-    WriteLog(state, text);
-    ShowMessage(state, text, BoxIcon::Exclamation);
-    restore();
-    return TestMessageResult::Failed;
-  }
-  restore();
-  ShowMessage(state,
-              QStringLiteral("The test email appears to have been sucessfully sent. Check your inbox (") +
-                  address + QStringLiteral(") to see if the test message arrived"),
-              BoxIcon::Information);
-  return TestMessageResult::Sent;
+  return SendWhileBusy(state, address, server, view, status);
 }
 
 }  // namespace amb

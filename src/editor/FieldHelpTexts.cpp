@@ -39,6 +39,7 @@ QString WorkspaceLevelHelp(const QString& first) {
              "document is contained) will be available within the workspace as well.");
 }
 
+// Longer than a screen: a table of the settings' help texts, one entry a control.
 QHash<QString, Entry> GeneralTexts() {
   const auto general = [](const QString& text) { return Entry{HelpPanel::General, Fixed(text)}; };
   return {
@@ -144,6 +145,7 @@ QHash<QString, Entry> GeneralTexts() {
   };
 }
 
+// Longer than a screen: a table of the rules' help texts, one entry a control.
 QHash<QString, Entry> RuleTexts() {
   const auto rule = [](const QString& text) { return Entry{HelpPanel::Rule, Fixed(text)}; };
   const QString groupsLookup = QStringLiteral("Press this button to display the Groups lookup form.");

@@ -346,49 +346,64 @@ bool ReportOverLongRules(SharedState& state) {
   return found;
 }
 
-void SaveRulesAndSettings(SharedState& state, RuleEditorState& editor, const SaveSteps& steps) {
-  if (LibraryObjectMissing(state)) return;
-  const GeneralSettingsForm general = steps.GeneralSettings();
+namespace {
+
+// What the save changes on the screen while it runs, to be put back after it.
+struct ScreenBeforeSave {
+  QString Starting;
+  bool KeepLoadedRules = false;
+  int Verbose = 0;
+  QString StatusText;
+};
+
+void WarnWithoutMailComponent(SharedState& state, const GeneralSettingsForm& general) {
   if (!general.EmailServer.isEmpty() && !state.Program.MailAvailable)
     ShowMessage(
         state,
         QStringLiteral("Warning: The necessary email component TrelMail.dll is not installed on this "
                        "computer - notification emails cannot be sent until this component is installed."),
         BoxIcon::Exclamation);
-  const QString starting = ConnectedLibraryName(state);
-  const bool keepLoadedRules = state.Rules.KeepLoadedRules;
-  const int verbose = state.Ui ? state.Ui->CheckValue(QStringLiteral("CheckLogMethod")) : 0;
-  const QString statusText = steps.StatusText ? steps.StatusText() : QString();
+}
+
+// Logs verbosely and shows the busy pointer while the save runs.
+ScreenBeforeSave BeginSave(SharedState& state, const SaveSteps& steps) {
+  ScreenBeforeSave before{ConnectedLibraryName(state), state.Rules.KeepLoadedRules,
+                          state.Ui ? state.Ui->CheckValue(QStringLiteral("CheckLogMethod")) : 0,
+                          steps.StatusText ? steps.StatusText() : QString()};
   if (state.Ui) {
     state.Ui->SetCheckValue(QStringLiteral("CheckLogMethod"), 1);
     state.Ui->SetBusyPointer(true);
     state.Ui->PumpEvents();
   }
-  std::vector<SaveLibraryNode> libraries = steps.PrepareLibraries();
-  const auto closing = [&] {
-    WriteLog(state, DashLine());
-    ConnectLibrary(state, starting);
-    state.Rules.KeepLoadedRules = keepLoadedRules;
-    if (state.Ui) {
-      state.Ui->SetCheckValue(QStringLiteral("CheckLogMethod"), verbose);
-      state.Ui->SetBusyPointer(false);
-    }
-    if (steps.Status) steps.Status(statusText);
-  };
-  if (ReportOverLongRules(state)) {
-    ShowMessage(
-        state,
-        QStringLiteral("Warning: The length of one or more rule parameters, template or security settings "
-                       "exceeds the 1024 character maximum allowed by SQL passthru. Please check the log "
-                       "for the specific entries causing this problem. Nothing has been saved: shorten "
-                       "these entries and save again.Note: You can press F2 from the Configuration form "
-                       "to view the log file."),
-        BoxIcon::Exclamation);
-    closing();
-    return;
+  return before;
+}
+
+// Connects the library the save started in again and puts the screen back as it was.
+void EndSave(SharedState& state, const SaveSteps& steps, const ScreenBeforeSave& before) {
+  WriteLog(state, DashLine());
+  ConnectLibrary(state, before.Starting);
+  state.Rules.KeepLoadedRules = before.KeepLoadedRules;
+  if (state.Ui) {
+    state.Ui->SetCheckValue(QStringLiteral("CheckLogMethod"), before.Verbose);
+    state.Ui->SetBusyPointer(false);
   }
-  editor.RulesSaved = true;
-  if (steps.AskFirst &&
+  if (steps.Status) steps.Status(before.StatusText);
+}
+
+void SayRulesTooLong(SharedState& state) {
+  ShowMessage(
+      state,
+      QStringLiteral("Warning: The length of one or more rule parameters, template or security settings "
+                     "exceeds the 1024 character maximum allowed by SQL passthru. Please check the log "
+                     "for the specific entries causing this problem. Nothing has been saved: shorten "
+                     "these entries and save again.Note: You can press F2 from the Configuration form "
+                     "to view the log file."),
+      BoxIcon::Exclamation);
+}
+
+// Whether the user goes on with the save, when the steps ask first.
+bool ConfirmSave(SharedState& state, const SaveSteps& steps, const QString& starting) {
+  if (!steps.AskFirst ||
       ShowMessage(
           state,
           QStringLiteral("You are about to save your rules and settings to the selected libraries. Note: If "
@@ -398,13 +413,46 @@ void SaveRulesAndSettings(SharedState& state, RuleEditorState& editor, const Sav
                   .arg(starting) +
               QStringLiteral("\r\n\r\nPress 'Yes' to continue, or press 'No' if you want to stop and review "
                              "your selections."),
-          BoxIcon::Exclamation, BoxButtons::YesNo) != BoxAnswer::Yes) {
-    ShowMessage(
-        state,
-        QStringLiteral("Please review all of the selected libraries and rules, and press the 'Save' button "
-                       "when you are ready to continue saving your selections."),
-        BoxIcon::Information);
-    closing();
+          BoxIcon::Exclamation, BoxButtons::YesNo) == BoxAnswer::Yes)
+    return true;
+  ShowMessage(
+      state,
+      QStringLiteral("Please review all of the selected libraries and rules, and press the 'Save' button "
+                     "when you are ready to continue saving your selections."),
+      BoxIcon::Information);
+  return false;
+}
+
+// Offers to load the rules of the library in hand again when another workstation saved to it meanwhile.
+void OfferReload(SharedState& state, const SaveSteps& steps, const SaveCounts& counts,
+                 const QString& starting) {
+  if (counts.ChangedElsewhere.contains(starting, Qt::CaseInsensitive) && steps.Reload &&
+      ShowMessage(state,
+                  QStringLiteral("Another workstation saved rules or settings to library %1 after they were "
+                                 "loaded here, so nothing was saved to it. Do you want to load its rules and "
+                                 "settings as they are now? The changes made here will be lost.")
+                      .arg(starting),
+                  BoxIcon::Question, BoxButtons::YesNo) == BoxAnswer::Yes)
+    steps.Reload();
+}
+
+}  // namespace
+
+void SaveRulesAndSettings(SharedState& state, RuleEditorState& editor, const SaveSteps& steps) {
+  if (LibraryObjectMissing(state)) return;
+  const GeneralSettingsForm general = steps.GeneralSettings();
+  WarnWithoutMailComponent(state, general);
+  const ScreenBeforeSave before = BeginSave(state, steps);
+  const QString& starting = before.Starting;
+  std::vector<SaveLibraryNode> libraries = steps.PrepareLibraries();
+  if (ReportOverLongRules(state)) {
+    SayRulesTooLong(state);
+    EndSave(state, steps, before);
+    return;
+  }
+  editor.RulesSaved = true;
+  if (!ConfirmSave(state, steps, starting)) {
+    EndSave(state, steps, before);
     return;
   }
   const SaveCounts counts =
@@ -416,15 +464,8 @@ void SaveRulesAndSettings(SharedState& state, RuleEditorState& editor, const Sav
   const QString summary = SaveSummaryText(counts);
   WriteLog(state, summary);
   ShowMessage(state, summary, counts.Failures.isEmpty() ? BoxIcon::Information : BoxIcon::Exclamation);
-  closing();
-  if (counts.ChangedElsewhere.contains(starting, Qt::CaseInsensitive) && steps.Reload &&
-      ShowMessage(state,
-                  QStringLiteral("Another workstation saved rules or settings to library %1 after they were "
-                                 "loaded here, so nothing was saved to it. Do you want to load its rules and "
-                                 "settings as they are now? The changes made here will be lost.")
-                      .arg(starting),
-                  BoxIcon::Question, BoxButtons::YesNo) == BoxAnswer::Yes)
-    steps.Reload();
+  EndSave(state, steps, before);
+  OfferReload(state, steps, counts, starting);
 }
 
 }  // namespace amb

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QStringBuilder>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "common/SharedState.h"
@@ -204,6 +205,49 @@ QString FirstFlag(const QString& isFirst) {
   return isFirst.toUpper() == QLatin1String("Y") ? QStringLiteral("Y") : QStringLiteral("N");
 }
 
+// The places of the rows that move for the item appended to take its place in name order; none where the
+// chain read is not as an append leaves it. The rows that move take their places in one statement: a
+// failure or a stop leaves the chain whole, the item at its end where the platform put it, for the
+// whole-chain sort or a later run.
+std::optional<QMap<QString, ItemPlace>> NewPlaces(const Bounds& bounds, const Neighbourhood& around,
+                                                  const ChainItem& item, double itemId) {
+  // The chain before the item came: its head carries the least name, its end the greatest.
+  const Link* head = ChainHead(around);
+  if (!head || around.Previous.size() != 1) return std::nullopt;
+  const Link previous = around.Previous.front();
+  const Link* lastOfLast = RunEnd(around.LastRun, false);
+  if (!lastOfLast || lastOfLast->SystemId != previous.SystemId) return std::nullopt;
+
+  QMap<QString, ItemPlace> places;
+  const auto place = [&](double row, double next, const QString& first) {
+    places.insert(FormatWhole(row), {FormatWhole(next), first});
+  };
+  if (bounds.Below.isEmpty()) {
+    // First: the item leads the chain.
+    if (head->SystemId == previous.SystemId) {
+      place(previous.SystemId, 0, QStringLiteral("N"));
+    } else {
+      place(previous.SystemId, 0, FirstFlag(previous.IsFirst));
+      place(head->SystemId, head->Next, QStringLiteral("N"));
+    }
+    place(itemId, head->SystemId, QStringLiteral("Y"));
+  } else {
+    const Link* predecessor = RunEnd(around.BelowRun, false);
+    if (!predecessor) return std::nullopt;
+    if (predecessor->SystemId == previous.SystemId) {
+      // Last: the item stays where the platform put it.
+      if (item.IsFirst.toUpper() != QLatin1String("N")) place(itemId, 0, QStringLiteral("N"));
+    } else {
+      // In the middle: between its predecessor and the row that follows it in name order.
+      if (!Holds(around.AboveRun, predecessor->Next)) return std::nullopt;
+      place(previous.SystemId, 0, FirstFlag(previous.IsFirst));
+      place(predecessor->SystemId, itemId, FirstFlag(predecessor->IsFirst));
+      place(itemId, predecessor->Next, QStringLiteral("N"));
+    }
+  }
+  return places;
+}
+
 }  // namespace
 
 ChainEnd ReadChainEnd(SharedState& state, int parent, const QString& folderLibrary) {
@@ -263,44 +307,10 @@ bool PlaceAppendedItem(SharedState& state, int parent, const QString& folderLibr
   Neighbourhood around;
   if (!ReadNeighbourhood(state, folderLibrary, parent, itemKey, others, bounds, around)) return false;
 
-  // The chain before the item came: its head carries the least name, its end the greatest.
-  const Link* head = ChainHead(around);
-  if (!head || around.Previous.size() != 1) return false;
-  const Link previous = around.Previous.front();
-  const Link* lastOfLast = RunEnd(around.LastRun, false);
-  if (!lastOfLast || lastOfLast->SystemId != previous.SystemId) return false;
-
-  // The rows that move take their places in one statement: a failure or a stop leaves the chain
-  // whole, the item at its end where the platform put it, for the whole-chain sort or a later run.
-  QMap<QString, ItemPlace> places;
-  const auto place = [&](double row, double next, const QString& first) {
-    places.insert(FormatWhole(row), {FormatWhole(next), first});
-  };
-  if (bounds.Below.isEmpty()) {
-    // First: the item leads the chain.
-    if (head->SystemId == previous.SystemId) {
-      place(previous.SystemId, 0, QStringLiteral("N"));
-    } else {
-      place(previous.SystemId, 0, FirstFlag(previous.IsFirst));
-      place(head->SystemId, head->Next, QStringLiteral("N"));
-    }
-    place(itemId, head->SystemId, QStringLiteral("Y"));
-  } else {
-    const Link* predecessor = RunEnd(around.BelowRun, false);
-    if (!predecessor) return false;
-    if (predecessor->SystemId == previous.SystemId) {
-      // Last: the item stays where the platform put it.
-      if (item.IsFirst.toUpper() != QLatin1String("N")) place(itemId, 0, QStringLiteral("N"));
-    } else {
-      // In the middle: between its predecessor and the row that follows it in name order.
-      if (!Holds(around.AboveRun, predecessor->Next)) return false;
-      place(previous.SystemId, 0, FirstFlag(previous.IsFirst));
-      place(predecessor->SystemId, itemId, FirstFlag(predecessor->IsFirst));
-      place(itemId, predecessor->Next, QStringLiteral("N"));
-    }
-  }
-  if (!places.isEmpty()) {
-    if (!WriteChainPlaces(state, parent, folderLibrary, places)) return false;
+  const std::optional<QMap<QString, ItemPlace>> places = NewPlaces(bounds, around, item, itemId);
+  if (!places) return false;
+  if (!places->isEmpty()) {
+    if (!WriteChainPlaces(state, parent, folderLibrary, *places)) return false;
     changed = true;
   }
   if (!item.ItemLibrary.isEmpty() && !SameLibrary(item.ItemLibrary, folderLibrary) &&

@@ -285,6 +285,43 @@ void LogNotFound(SharedState& state, const Lookup& lookup) {
                         .arg(InQuotes(lookup.Name), QString::number(lookup.Parent), lookup.ParentLibrary));
 }
 
+// The folders the search finds; false where it could not run.
+bool SearchFolder(SharedState& state, const Lookup& lookup, const FolderNamePattern& pattern,
+                  std::vector<Candidate>& rows) {
+  if (!RunSQL(state, SearchStatement(state, lookup, pattern)) || SqlFailed(state)) {
+    WriteLog(state, QStringLiteral("Error: Unable to process the SQL statement to locate the folder '%1' in "
+                                   "library %2")
+                        .arg(lookup.Name, ConnectedLibraryName(state)));
+    ReleaseSqlResults(state);
+    return false;
+  }
+  rows = ReadRows(state, lookup);
+  LogNoteWithDash(
+      state, [&] { return QStringLiteral("%1 item(s) found").arg(state.Session.SQLObject->RowCount()); });
+  if (rows.empty() && lookup.TopLevel() && DisplayErrors(state)) LogEmptySearch(state);
+  ReleaseSqlResults(state);
+  return true;
+}
+
+// Of the folders found under a parent, those whose whole name matches; false where the parent is no
+// folder or the names cannot be read.
+bool KeepThoseInParent(SharedState& state, const Lookup& lookup, const FolderNamePattern& pattern,
+                       std::vector<Candidate>& rows) {
+  if (lookup.TopLevel()) return true;
+  const bool parentIsFolder = rows.empty() ? ParentFolderExists(state, lookup) : rows.front().ParentIsFolder;
+  if (!parentIsFolder) {
+    if (!rows.empty()) LogMissingParent(state, lookup);
+    return false;
+  }
+  if (!KeepWholeNamed(state, lookup, pattern, rows)) {
+    WriteLog(state,
+             QStringLiteral("Error: Unable to read the names of the folders found for %1 in library %2")
+                 .arg(InQuotes(lookup.Name), lookup.ItemLibrary));
+    return false;
+  }
+  return true;
+}
+
 // The search and its outcome, in the parent's library.
 int FindFolder(SharedState& state, const Lookup& lookup, const ParseRule& rule) {
   if (!lookup.TopLevel()) LogConfirmingParent(state, lookup);
@@ -295,32 +332,9 @@ int FindFolder(SharedState& state, const Lookup& lookup, const ParseRule& rule) 
   if (lookup.TopLevel() && SearchesPublicFolders(state, lookup))
     LogWithDash(state, QStringLiteral("The search will be for a Public Folder"));
 
-  if (!RunSQL(state, SearchStatement(state, lookup, pattern)) || SqlFailed(state)) {
-    WriteLog(state, QStringLiteral("Error: Unable to process the SQL statement to locate the folder '%1' in "
-                                   "library %2")
-                        .arg(lookup.Name, ConnectedLibraryName(state)));
-    ReleaseSqlResults(state);
+  std::vector<Candidate> rows;
+  if (!SearchFolder(state, lookup, pattern, rows) || !KeepThoseInParent(state, lookup, pattern, rows))
     return -1;
-  }
-  std::vector<Candidate> rows = ReadRows(state, lookup);
-  LogNoteWithDash(
-      state, [&] { return QStringLiteral("%1 item(s) found").arg(state.Session.SQLObject->RowCount()); });
-  if (rows.empty() && lookup.TopLevel() && DisplayErrors(state)) LogEmptySearch(state);
-  ReleaseSqlResults(state);
-  if (!lookup.TopLevel()) {
-    const bool parentIsFolder =
-        rows.empty() ? ParentFolderExists(state, lookup) : rows.front().ParentIsFolder;
-    if (!parentIsFolder) {
-      if (!rows.empty()) LogMissingParent(state, lookup);
-      return -1;
-    }
-    if (!KeepWholeNamed(state, lookup, pattern, rows)) {
-      WriteLog(state,
-               QStringLiteral("Error: Unable to read the names of the folders found for %1 in library %2")
-                   .arg(InQuotes(lookup.Name), lookup.ItemLibrary));
-      return -1;
-    }
-  }
 
   const Candidate* chosen = ChooseCandidate(rows);
   if (!chosen) {

@@ -271,9 +271,15 @@ class DMMain : public QMainWindow, public UiPort {
   void BuildCounters();
   void BuildStatusAndInfo();
   void BuildMenus();
+  void BuildFileMenu();
+  void BuildSetupMenu();
+  void BuildToolsMenu();
+  void BuildHelpMenu();
+  void BuildSelectionMenu();
   void WireHandlers();
 
   QAction* AddEntry(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut);
+  QAction* AddEntry(QMenu* menu, const char* name, const char* caption, const QKeySequence& shortcut = {});
   QAction* FindEntry(const QString& name) const;
   QWidget* FindControl(const QString& name) const;
   QLabel* StatusLabel() const;

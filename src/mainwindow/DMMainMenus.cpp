@@ -31,6 +31,10 @@ QString PlainCaption(QString caption) {
   return caption.replace(mnemonic, QStringLiteral("\\1"));
 }
 
+QMenu* SubMenu(QMenu* menu, const char* name, const char* caption) {
+  return NamedMenu(menu->addMenu(QString::fromLatin1(caption)), name);
+}
+
 // A menu entry shows a check mark only while it is ticked; an unticked entry is drawn like any other.
 void SetEntryChecked(QAction* entry, bool checked) {
   if (checked) entry->setCheckable(true);
@@ -50,75 +54,87 @@ QAction* DMMain::AddEntry(QMenu* menu, const QString& name, const QString& capti
   return entry;
 }
 
+QAction* DMMain::AddEntry(QMenu* menu, const char* name, const char* caption, const QKeySequence& shortcut) {
+  return AddEntry(menu, QString::fromLatin1(name), QString::fromLatin1(caption), shortcut);
+}
+
 void DMMain::BuildMenus() {
-  QMenuBar* bar = menuBar();
-  bar->setObjectName(QStringLiteral("DMMainMenuBar"));
-  auto add = [this](QMenu* menu, const char* name, const char* caption, const QKeySequence& shortcut = {}) {
-    return AddEntry(menu, QString::fromLatin1(name), QString::fromLatin1(caption), shortcut);
-  };
-  auto sub = [](QMenu* menu, const char* name, const char* caption) {
-    return NamedMenu(menu->addMenu(QString::fromLatin1(caption)), name);
-  };
-
-  MNMenuMain = NamedMenu(bar->addMenu(QStringLiteral("&File")), "MNMenuMain");
-  add(MNMenuMain, "MNAmbrellisViewLog", "&View Log", Qt::Key_F2);
-  add(MNMenuMain, "MNAmbrellisPurgeLog", "&Purge Log", QKeySequence(Qt::SHIFT | Qt::Key_Delete));
-  SetEntryChecked(add(MNMenuMain, "MNTimeStampLogFile", "Timestamp LogFile"), true);
-  SetEntryChecked(add(MNMenuMain, "MNAmbrellisShowTimer", "Show &Timer"), true);
-  MNMenuMain->addSeparator();
-  add(MNMenuMain, "MNAmbrellisExit", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_X));
-
+  menuBar()->setObjectName(QStringLiteral("DMMainMenuBar"));
+  BuildFileMenu();
   MNLibMain = NamedMenu(new QMenu(QStringLiteral("&Libraries"), this), "MNLibMain");
   ClearLibraryEntries();
+  BuildSetupMenu();
+  BuildToolsMenu();
+  BuildHelpMenu();
+  BuildSelectionMenu();
+}
 
-  MNSetupMain = NamedMenu(bar->addMenu(QStringLiteral("&Setup")), "MNSetupMain");
-  QMenu* initial = sub(MNSetupMain, "MNAmbrellisSetupMain", "Initial &Setup...");
-  add(initial, "MNAmbrellisSetup", "Setup a Library");
-  add(initial, "MNAmbrellisReInstallTriggers", "Re-install Triggers");
-  add(initial, "MNAmbrellisCreateIndexes", "Create Folder_Item Indexes");
-  add(initial, "MNAmbrellisToggleTrigger", "Toggle Trigger");
-  add(initial, "MNAmbrellisRemoveRules", "Remove Rules and Settings");
-  add(initial, "MNAmbrellisRemove", "Remove a Library");
-  add(MNSetupMain, "MNAmbrellisConfigure", "&Configure Rules", Qt::Key_F5);
-  QMenu* monitor = sub(MNSetupMain, "MNTrelMonitorMain", "&TrelMonitor");
-  add(monitor, "MNTrelMonitorDOCSADM", "DOCSADM Information");
-  add(MNSetupMain, "MNAmbrellisExportToFile", "&Export Rules");
-  add(MNSetupMain, "MNAmbrellisImportFromFile", "&Import Rules");
+void DMMain::BuildFileMenu() {
+  MNMenuMain = NamedMenu(menuBar()->addMenu(QStringLiteral("&File")), "MNMenuMain");
+  AddEntry(MNMenuMain, "MNAmbrellisViewLog", "&View Log", Qt::Key_F2);
+  AddEntry(MNMenuMain, "MNAmbrellisPurgeLog", "&Purge Log", QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+  SetEntryChecked(AddEntry(MNMenuMain, "MNTimeStampLogFile", "Timestamp LogFile"), true);
+  SetEntryChecked(AddEntry(MNMenuMain, "MNAmbrellisShowTimer", "Show &Timer"), true);
+  MNMenuMain->addSeparator();
+  AddEntry(MNMenuMain, "MNAmbrellisExit", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_X));
+}
 
-  MNToolsMain = NamedMenu(bar->addMenu(QStringLiteral("&Tools")), "MNToolsMain");
-  add(MNToolsMain, "MNAmbrellisSubForms", "Set Subscription &Forms");
-  add(MNToolsMain, "MNAmbrellisProxy", "Set &Proxy Users", Qt::Key_F11);
-  add(MNToolsMain, "MNAmbrellisSetPrimaryLib", "Set Primary Libraries");
-  QMenu* addDocuments = sub(MNToolsMain, "MNAmbrellisAddDocuments", "Add documents...");
-  add(addDocuments, "MNAmbrellisAddQueryDocuments", "Add &Query documents to queue");
-  add(addDocuments, "MNAmbrellisAddAllDocs", "Add &All documents to queue");
-  add(addDocuments, "MNAmbrellisAddDocumentsByAuthor", "Add documents by Author");
-  add(addDocuments, "MNAmbrellisAddDocumentsByTypist", "Add documents by Typist");
-  add(MNToolsMain, "MNAmbrellisRemoveAllDocs", "&Remove all documents from queue");
-  add(MNToolsMain, "MNAmbrellisDisplayRows", "&Display Pending Rows", Qt::Key_F7);
+void DMMain::BuildSetupMenu() {
+  MNSetupMain = NamedMenu(menuBar()->addMenu(QStringLiteral("&Setup")), "MNSetupMain");
+  QMenu* initial = SubMenu(MNSetupMain, "MNAmbrellisSetupMain", "Initial &Setup...");
+  AddEntry(initial, "MNAmbrellisSetup", "Setup a Library");
+  AddEntry(initial, "MNAmbrellisReInstallTriggers", "Re-install Triggers");
+  AddEntry(initial, "MNAmbrellisCreateIndexes", "Create Folder_Item Indexes");
+  AddEntry(initial, "MNAmbrellisToggleTrigger", "Toggle Trigger");
+  AddEntry(initial, "MNAmbrellisRemoveRules", "Remove Rules and Settings");
+  AddEntry(initial, "MNAmbrellisRemove", "Remove a Library");
+  AddEntry(MNSetupMain, "MNAmbrellisConfigure", "&Configure Rules", Qt::Key_F5);
+  QMenu* monitor = SubMenu(MNSetupMain, "MNTrelMonitorMain", "&TrelMonitor");
+  AddEntry(monitor, "MNTrelMonitorDOCSADM", "DOCSADM Information");
+  AddEntry(MNSetupMain, "MNAmbrellisExportToFile", "&Export Rules");
+  AddEntry(MNSetupMain, "MNAmbrellisImportFromFile", "&Import Rules");
+}
+
+void DMMain::BuildToolsMenu() {
+  MNToolsMain = NamedMenu(menuBar()->addMenu(QStringLiteral("&Tools")), "MNToolsMain");
+  AddEntry(MNToolsMain, "MNAmbrellisSubForms", "Set Subscription &Forms");
+  AddEntry(MNToolsMain, "MNAmbrellisProxy", "Set &Proxy Users", Qt::Key_F11);
+  AddEntry(MNToolsMain, "MNAmbrellisSetPrimaryLib", "Set Primary Libraries");
+  QMenu* addDocuments = SubMenu(MNToolsMain, "MNAmbrellisAddDocuments", "Add documents...");
+  AddEntry(addDocuments, "MNAmbrellisAddQueryDocuments", "Add &Query documents to queue");
+  AddEntry(addDocuments, "MNAmbrellisAddAllDocs", "Add &All documents to queue");
+  AddEntry(addDocuments, "MNAmbrellisAddDocumentsByAuthor", "Add documents by Author");
+  AddEntry(addDocuments, "MNAmbrellisAddDocumentsByTypist", "Add documents by Typist");
+  AddEntry(MNToolsMain, "MNAmbrellisRemoveAllDocs", "&Remove all documents from queue");
+  AddEntry(MNToolsMain, "MNAmbrellisDisplayRows", "&Display Pending Rows", Qt::Key_F7);
   MNToolsMain->addSeparator();
-  add(MNToolsMain, "MNAmbrellisCheckForDups", "Remove Duplicate &Folders");
-  add(MNToolsMain, "MNCleanupWorkspaces", "&Cleanup Workspaces");
-  add(MNToolsMain, "MNRemoveDupWorkspaces", "Remove Duplicate &Workspaces");
-  add(MNToolsMain, "MNRemoveDupSpaces", "Remove Duplicate Spaces");
-  add(MNToolsMain, "MNAmbrellisSortAndFix", "Sort && Fix Folders");
+  AddEntry(MNToolsMain, "MNAmbrellisCheckForDups", "Remove Duplicate &Folders");
+  AddEntry(MNToolsMain, "MNCleanupWorkspaces", "&Cleanup Workspaces");
+  AddEntry(MNToolsMain, "MNRemoveDupWorkspaces", "Remove Duplicate &Workspaces");
+  AddEntry(MNToolsMain, "MNRemoveDupSpaces", "Remove Duplicate Spaces");
+  AddEntry(MNToolsMain, "MNAmbrellisSortAndFix", "Sort && Fix Folders");
   // Client-specific entries: start-up shows them for the clients they serve.
-  add(MNToolsMain, "MNSetFolderDocTypes", "Set folder doctypes")->setVisible(false);
-  QAction* custom = add(MNToolsMain, "MNCustom", "Custom");
+  AddEntry(MNToolsMain, "MNSetFolderDocTypes", "Set folder doctypes")->setVisible(false);
+  QAction* custom = AddEntry(MNToolsMain, "MNCustom", "Custom");
   custom->setVisible(false);
   custom->setEnabled(false);
   MNToolsMain->addSeparator();
-  add(MNToolsMain, "MNAmbrellisClearLibrary", "Clear Folders from Library");
+  AddEntry(MNToolsMain, "MNAmbrellisClearLibrary", "Clear Folders from Library");
+}
 
-  MNHelpMain = NamedMenu(bar->addMenu(QStringLiteral("&Help")), "MNHelpMain");
-  add(MNHelpMain, "MNTrelOptions", "Display Current DM Settings");
-  add(MNHelpMain, "MNHelpReadme", "View &Readme");
-  add(MNHelpMain, "MNAmbrellisHelp", "&About", Qt::Key_F1);
+void DMMain::BuildHelpMenu() {
+  MNHelpMain = NamedMenu(menuBar()->addMenu(QStringLiteral("&Help")), "MNHelpMain");
+  AddEntry(MNHelpMain, "MNTrelOptions", "Display Current DM Settings");
+  AddEntry(MNHelpMain, "MNHelpReadme", "View &Readme");
+  AddEntry(MNHelpMain, "MNAmbrellisHelp", "&About", Qt::Key_F1);
+}
 
+// The pop-up of the rules list.
+void DMMain::BuildSelectionMenu() {
   MNSelMain = NamedMenu(new QMenu(QStringLiteral("SelMain"), this), "MNSelMain");
-  add(MNSelMain, "MNSelectAll", "Select All");
-  add(MNSelMain, "MNDeselectAll", "Deselect All");
-  add(MNSelMain, "MNSelDisplayRules", "Display rule parameters");
+  AddEntry(MNSelMain, "MNSelectAll", "Select All");
+  AddEntry(MNSelMain, "MNDeselectAll", "Deselect All");
+  AddEntry(MNSelMain, "MNSelDisplayRules", "Display rule parameters");
 }
 
 void DMMain::OnEntryTriggered(QAction* entry, bool checkedNow) {

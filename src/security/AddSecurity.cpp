@@ -128,39 +128,33 @@ std::vector<TrusteeGrant> Grants(SharedState& state, const SecurityTemplate& tpl
   return OneGrantPerTrustee(grants);
 }
 
-// Steps from the item's library on; the caller restores what they change.
-bool ApplyTemplate(SharedState& state, int docnumber, const QString& templateText,
-                   const QString& documentLibrary, const KnownTrustees* known) {
-  if (!ConnectLibrary(state, documentLibrary)) {
-    LogWithDash(state, QStringLiteral("Error: Unable to connect to library ") + documentLibrary);
-    return false;
+// The item's profile facts, read in its library; none, once said, where it cannot be read or has no profile.
+std::optional<ItemFacts> ReadItemToSecure(SharedState& state, int docnumber) {
+  ProfileRead read = ReadItem(state, docnumber);
+  if (read.Failed) {
+    SecurityUnfinished(state, docnumber);
+    return std::nullopt;
   }
-  const ProfileRead read = ReadItem(state, docnumber);
-  if (read.Failed) return SecurityUnfinished(state, docnumber);
-  const std::optional<ItemFacts>& item = read.Facts;
-  if (!item) {
+  if (!read.Facts) {
     // Leaving the item as it is: a failed lookup must not open it to everyone.
     LogWithDash(
         state, QStringLiteral("Error: Unable to access profile author and typist information for document "
                               "#%1 (most likely this is because one or more of these values are not yet set)")
                    .arg(docnumber));
-    return false;
+    return std::nullopt;
   }
-  if (item->ItemKey == 0) {
+  if (read.Facts->ItemKey == 0) {
     WriteLog(state, QStringLiteral("Error: Unable to locate profile for document #%1 - cannot set security")
                         .arg(docnumber));
-    return false;
+    return std::nullopt;
   }
-  state.Run.DocsUsersRights = -1;
-  SecurityTemplate tpl = ReadSecurityTemplate(state, templateText, item->Profile);
-  if (tpl.Trustees.empty()) {
-    WriteLog(state, QStringLiteral("No trustees identified for this template"));
-    return true;
-  }
+  return std::move(read.Facts);
+}
+
+void LogTrusteesToSet(SharedState& state, const SecurityTemplate& tpl, int docnumber, bool securityOn) {
   LogNoteWithDash(state, [&]() -> QString {
     return QString::number(tpl.Trustees.size()) % u" trustee(s) identified for this document";
   });
-  const bool securityOn = item->SecurityState != 0;
   if (!securityOn)
     LogNoteWithDash(state, [&]() -> QString {
       return u"Removing existing trustees from document #" % QString::number(docnumber) %
@@ -169,6 +163,25 @@ bool ApplyTemplate(SharedState& state, int docnumber, const QString& templateTex
   LogNoteWithDash(state, [&]() -> QString {
     return u"Retrieving existing trustees from document #" % QString::number(docnumber);
   });
+}
+
+// Steps from the item's library on; the caller restores what they change.
+bool ApplyTemplate(SharedState& state, int docnumber, const QString& templateText,
+                   const QString& documentLibrary, const KnownTrustees* known) {
+  if (!ConnectLibrary(state, documentLibrary)) {
+    LogWithDash(state, QStringLiteral("Error: Unable to connect to library ") + documentLibrary);
+    return false;
+  }
+  const std::optional<ItemFacts> item = ReadItemToSecure(state, docnumber);
+  if (!item) return false;
+  state.Run.DocsUsersRights = -1;
+  SecurityTemplate tpl = ReadSecurityTemplate(state, templateText, item->Profile);
+  if (tpl.Trustees.empty()) {
+    WriteLog(state, QStringLiteral("No trustees identified for this template"));
+    return true;
+  }
+  const bool securityOn = item->SecurityState != 0;
+  LogTrusteesToSet(state, tpl, docnumber, securityOn);
   // Rows just written by the step before stand for a read, while the profile still shows the
   // security that step switched on.
   const bool rowsKnown = known && known->Valid && securityOn && known->ItemKey == item->ItemKey &&

@@ -138,6 +138,42 @@ bool ConnectOrLog(SharedState& state, const QString& library) {
   return false;
 }
 
+// Gives the item, in its own library, the trustees read from its folder.
+bool GiveFolderTrustees(SharedState& state, int docnumber, const std::vector<FolderTrustee>& folder,
+                        const QString& folderLibrary, const QString& documentLibrary, KnownTrustees* known) {
+  if (!ConnectOrLog(state, documentLibrary)) return false;
+  const auto item = ReadItem(state, docnumber);
+  if (!item) {
+    WriteLog(state, MissingItemFacts(state, docnumber));
+    return false;
+  }
+  const auto held = ReadHeldTrustees(state, item->ItemKey);
+  if (!held) return SecurityUnfinished(state, docnumber);
+  const std::vector<TrusteeGrant> grants = Grants(state, *item, folder);
+  LogNoteWithDash(state, [&]() -> QString {
+    return QStringLiteral("Removing existing trustees for item #%1 using InheritSecurity function")
+        .arg(docnumber);
+  });
+  const TrusteeRewrite rewrite =
+      RewriteTrustees(state, item->ItemKey, docnumber, grants, *held, RowsToRemove(*held, grants));
+  if (!rewrite.Complete) return SecurityUnfinished(state, docnumber);
+  LogNoteWithDash(state, [&]() -> QString {
+    return QStringLiteral(
+               "Enabling document security for document #%1 in library %2 using InheritSecurity "
+               "function")
+        .arg(QString::number(docnumber), ConnectedLibraryName(state));
+  });
+  if (!EnableDocumentSecurity(state, item->ItemKey)) return SecurityUnfinished(state, docnumber);
+  LogNoteWithDash(state, [&]() -> QString {
+    return QStringLiteral("Finished adding %1 folder trustees to profiled document").arg(folder.size());
+  });
+  // Across libraries a trustee's id is looked up again by name, and the library may spell it
+  // otherwise than the folder's: only rows of one library are known as written.
+  if (known && folderLibrary == documentLibrary)
+    *known = {true, documentLibrary, item->ItemKey, rewrite.Held};
+  return true;
+}
+
 // Steps from the folder's library on; the caller reconnects the entry library.
 bool Inherit(SharedState& state, int docnumber, int parent, const QString& folderLibrary,
              const QString& documentLibrary, KnownTrustees* known) {
@@ -169,37 +205,7 @@ bool Inherit(SharedState& state, int docnumber, int parent, const QString& folde
     return QStringLiteral("Inheriting security for item #%1 from folder #%2")
         .arg(QString::number(docnumber), QString::number(parent));
   });
-  if (!ConnectOrLog(state, documentLibrary)) return false;
-  const auto item = ReadItem(state, docnumber);
-  if (!item) {
-    WriteLog(state, MissingItemFacts(state, docnumber));
-    return false;
-  }
-  const auto held = ReadHeldTrustees(state, item->ItemKey);
-  if (!held) return SecurityUnfinished(state, docnumber);
-  const std::vector<TrusteeGrant> grants = Grants(state, *item, *folder);
-  LogNoteWithDash(state, [&]() -> QString {
-    return QStringLiteral("Removing existing trustees for item #%1 using InheritSecurity function")
-        .arg(docnumber);
-  });
-  const TrusteeRewrite rewrite =
-      RewriteTrustees(state, item->ItemKey, docnumber, grants, *held, RowsToRemove(*held, grants));
-  if (!rewrite.Complete) return SecurityUnfinished(state, docnumber);
-  LogNoteWithDash(state, [&]() -> QString {
-    return QStringLiteral(
-               "Enabling document security for document #%1 in library %2 using InheritSecurity "
-               "function")
-        .arg(QString::number(docnumber), ConnectedLibraryName(state));
-  });
-  if (!EnableDocumentSecurity(state, item->ItemKey)) return SecurityUnfinished(state, docnumber);
-  LogNoteWithDash(state, [&]() -> QString {
-    return QStringLiteral("Finished adding %1 folder trustees to profiled document").arg(folder->size());
-  });
-  // Across libraries a trustee's id is looked up again by name, and the library may spell it
-  // otherwise than the folder's: only rows of one library are known as written.
-  if (known && folderLibrary == documentLibrary)
-    *known = {true, documentLibrary, item->ItemKey, rewrite.Held};
-  return true;
+  return GiveFolderTrustees(state, docnumber, *folder, folderLibrary, documentLibrary, known);
 }
 
 }  // namespace

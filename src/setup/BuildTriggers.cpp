@@ -58,6 +58,22 @@ class TriggerBuild {
       return false;
     }
     TriggerInputs inputs;
+    if (!ReadInputs(inputs)) return false;
+
+    // Each trigger text replaces the one in place in a single statement: no document or item saved
+    // while the triggers are re-built goes unqueued.
+    ShowStatusWithDash(state_, QStringLiteral("Creating new Profile trigger in ") + library_);
+    const int profileError =
+        RunForErrorNumber(state_, ProfileTriggerText(state_.Library.DatabaseEngine, inputs));
+    if (!ProfileTriggerWorks(profileError)) return false;
+
+    return BuildFolderItemTrigger(inputs, upgraded);
+  }
+
+ private:
+  // The answer and the library's facts the trigger texts are made of; false where one is missing, the
+  // triggers in place kept.
+  bool ReadInputs(TriggerInputs& inputs) {
     inputs.InsertAndUpdate =
         ShowMessage(
             state_,
@@ -93,14 +109,10 @@ class TriggerBuild {
     inputs.BuildDateText = state_.Program.BuildDateText;
     inputs.ClientVariant = IsClientVariant(state_.Program.ClientName, library_);
     inputs.Created = state_.Now();
+    return true;
+  }
 
-    // Each trigger text replaces the one in place in a single statement: no document or item saved
-    // while the triggers are re-built goes unqueued.
-    ShowStatusWithDash(state_, QStringLiteral("Creating new Profile trigger in ") + library_);
-    const int profileError =
-        RunForErrorNumber(state_, ProfileTriggerText(state_.Library.DatabaseEngine, inputs));
-    if (!ProfileTriggerWorks(profileError)) return false;
-
+  bool BuildFolderItemTrigger(const TriggerInputs& inputs, bool upgraded) {
     // A queue whose columns are not all in place and registered is not ready: the folder-item
     // trigger waits for a build that can finish the table.
     if (!upgraded) {
@@ -122,7 +134,6 @@ class TriggerBuild {
     return FolderItemTriggerWorks(folderItemError);
   }
 
- private:
   void DropFolderItemTrigger() {
     ShowStatusWithDash(state_, QStringLiteral("Dropping any existing FOLDER_ITEM trigger in ") + library_);
     RunForErrorNumber(state_, DropTriggerStatement(kFolderItemTrigger, state_.Library.DatabaseEngine));

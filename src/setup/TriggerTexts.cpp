@@ -79,7 +79,8 @@ QString OracleFolderItemTrigger(const TriggerInputs& in) {
          QStringLiteral("END AFTER STATEMENT; ") + QStringLiteral("END; ");
 }
 
-QString SqlServerProfileTrigger(const TriggerInputs& in) {
+// The profile trigger's head: its events and the variables it declares and sets.
+QStringList SqlServerProfileTriggerHead(const TriggerInputs& in) {
   QStringList l;
   l << QStringLiteral("CREATE OR ALTER TRIGGER [OWNER].PROFILE_NEEDS_FOLDERING ON [OWNER].PROFILE ")
     << (in.InsertAndUpdate ? QStringLiteral("FOR INSERT, UPDATE AS ") : QStringLiteral("FOR INSERT AS "))
@@ -100,17 +101,12 @@ QString SqlServerProfileTrigger(const TriggerInputs& in) {
   l << QStringLiteral("SET @TBNAME = 'PROFILE'") << QStringLiteral("SET @LASTNUMBER = 0") << QString();
   l << QStringLiteral("SET NOCOUNT ON") << QStringLiteral("SET XACT_ABORT ON")
     << QStringLiteral("SET LOCK_TIMEOUT 1800") << QString();
-  // A new profile has no DELETED row: the outer join keeps its INSERTED row, with empty old values.
-  l << QStringLiteral("DECLARE IC CURSOR LOCAL FORWARD_ONLY STATIC FOR ")
-    << QStringLiteral(
-           "SELECT I.DOCNUMBER, I.STATUS, I.FULLTEXT_DATE, D.DOCNUMBER, D.STATUS, D.FULLTEXT_DATE, I.PD_OBJ_TYPE,")
-    << QStringLiteral(
-           "I.LAST_EDIT_DATE, D.LAST_EDIT_DATE, I.LAST_PRF_EDIT_DATE, D.LAST_PRF_EDIT_DATE, "
-           "I.APPLICATION, I.ITEM_TYPE ")
-    << QStringLiteral("FROM INSERTED I LEFT JOIN DELETED D ON D.DOCNUMBER = I.DOCNUMBER ") << QString();
-  l << QStringLiteral("BEGIN") << QString() << QStringLiteral("OPEN IC")
-    << QStringLiteral("FETCH NEXT FROM IC ") << FetchLines() << QString();
-  l << QStringLiteral("WHILE @@FETCH_STATUS = 0") << QString() << QStringLiteral("BEGIN") << QString();
+  return l;
+}
+
+// The tests that pass over a profile the queue does not take.
+QStringList SqlServerProfileSkips() {
+  QStringList l;
   const QString sameNumber = QStringLiteral("/* do not process if same as last docnumber */");
   l << SkipTest(sameNumber, {QStringLiteral("IF @APPLICATION = 2 OR @ITEM_TYPE = 'W' OR @ITEM_TYPE = 'F'")});
   l << SkipTest(sameNumber, {QStringLiteral("IF @SID = @LASTNUMBER OR @SID IS NULL OR @SID = 0")});
@@ -125,6 +121,23 @@ QString SqlServerProfileTrigger(const TriggerInputs& in) {
   l << SkipTest(QStringLiteral("/* Check Document Status */"),
                 {QStringLiteral("IF (@DOCSTATUS <> 0"), QStringLiteral("AND (@DOCSTATUS <> @OLD_DOCSTATUS "),
                  QStringLiteral("OR @OLD_DOCSTATUS IN (5, 16, 19))) ")});
+  return l;
+}
+
+QString SqlServerProfileTrigger(const TriggerInputs& in) {
+  QStringList l = SqlServerProfileTriggerHead(in);
+  // A new profile has no DELETED row: the outer join keeps its INSERTED row, with empty old values.
+  l << QStringLiteral("DECLARE IC CURSOR LOCAL FORWARD_ONLY STATIC FOR ")
+    << QStringLiteral(
+           "SELECT I.DOCNUMBER, I.STATUS, I.FULLTEXT_DATE, D.DOCNUMBER, D.STATUS, D.FULLTEXT_DATE, I.PD_OBJ_TYPE,")
+    << QStringLiteral(
+           "I.LAST_EDIT_DATE, D.LAST_EDIT_DATE, I.LAST_PRF_EDIT_DATE, D.LAST_PRF_EDIT_DATE, "
+           "I.APPLICATION, I.ITEM_TYPE ")
+    << QStringLiteral("FROM INSERTED I LEFT JOIN DELETED D ON D.DOCNUMBER = I.DOCNUMBER ") << QString();
+  l << QStringLiteral("BEGIN") << QString() << QStringLiteral("OPEN IC")
+    << QStringLiteral("FETCH NEXT FROM IC ") << FetchLines() << QString();
+  l << QStringLiteral("WHILE @@FETCH_STATUS = 0") << QString() << QStringLiteral("BEGIN") << QString();
+  l << SqlServerProfileSkips();
   l << QStringLiteral("/* delete any existing NEEDS_FOLDERING Rows */")
     << QStringLiteral("BEGIN TRANSACTION ")
     << QStringLiteral("DELETE FROM [OWNER].NEEDS_FOLDERING WHERE TABLE_NAME = @TBNAME AND SID = @SID")

@@ -67,8 +67,8 @@ class ToolAtFault : public WindowSessionFixture, public ::testing::WithParamInte
       const int id = ++linkId;
       Exec(kLibrary,
            QStringLiteral("INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, "
-                          "DOCNUMBER, LIBRARY, DISPLAYNAME, NODE_TYPE, \"NEXT\", ISFIRST) VALUES "
-                          "(%1, %2, 0, %3, 0, '%4', '%5', %6, '%7')")
+                          "DOCNUMBER, LIBRARY, DISPLAYNAME, NODE_TYPE, \"NEXT\", ISFIRST) "
+                          "VALUES (%1, %2, 0, %3, 0, '%4', '%5', %6, '%7')")
                .arg(QString::number(id), QString::number(parent), QString::number(std::get<0>(items[i])),
                     std::get<1>(items[i]), std::get<2>(items[i]),
                     i + 1 < items.size() ? QString::number(id + 1) : QStringLiteral("0"),
@@ -80,8 +80,8 @@ class ToolAtFault : public WindowSessionFixture, public ::testing::WithParamInte
   void LayClients(int clients, bool twins) {
     const QString path = QStringLiteral("AMBRELLIS Rule One");
     Folder(10, QStringLiteral("Clients"), path);
-    Exec(kLibrary, QStringLiteral("INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, NODE_TYPE) VALUES "
-                                  "(10, 10, 'F')"));
+    Exec(kLibrary, QStringLiteral("INSERT INTO DOCSADM.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, NODE_TYPE) "
+                                  "VALUES (10, 10, 'F')"));
     std::vector<std::tuple<int, QString, QString>> top;
     int next = 1000;
     for (int c = 0; c < clients; ++c) {

@@ -84,6 +84,14 @@ QGroupBox* AmbrellisProxy::BuildUserFrame(const QString& frameName, const QStrin
 }
 
 void AmbrellisProxy::BuildControls() {
+  BuildResultsList();
+  BuildEditFrame();
+  BuildInfoFrame();
+  BuildMenu();
+  ConnectControls();
+}
+
+void AmbrellisProxy::BuildResultsList() {
   FrameListResults = MakeFrame(this, QStringLiteral("FrameListResults"), Twips(30, 0, 5060, 5985));
   ListResults = MakeReportList(
       FrameListResults, QStringLiteral("ListResults"),
@@ -93,7 +101,9 @@ void AmbrellisProxy::BuildControls() {
   pairs_.SetList(ListResults);
   ListResults->installEventFilter(this);
   ListResults->viewport()->installEventFilter(this);
+}
 
+void AmbrellisProxy::BuildEditFrame() {
   FrameEdit = MakeFrame(this, QStringLiteral("FrameEdit"), Twips(5100, 0, 3015, 5985));
   ButtonNew = MakeButton(FrameEdit, QStringLiteral("ButtonNew"), QStringLiteral("Add new"),
                          Twips(60, 120, 2895, 375));
@@ -117,6 +127,9 @@ void AmbrellisProxy::BuildControls() {
   ButtonExit = MakeButton(FrameButtons, QStringLiteral("ButtonExit"), QStringLiteral("Exit"),
                           Twips(1500, 150, 1300, 375));
   ButtonExit->setToolTip(QStringLiteral("Exit this form"));
+}
+
+void AmbrellisProxy::BuildInfoFrame() {
   FrameInfo = MakeFrame(FrameEdit, QStringLiteral("FrameInfo"), Twips(60, 4620, 2895, 1305));
   // The page caption sits on the frame's top line, and the text starts below it.
   FrameInfo->setStyleSheet(QStringLiteral(
@@ -131,7 +144,9 @@ void AmbrellisProxy::BuildControls() {
   LabelInfo->setWordWrap(true);
   LabelInfo->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   LabelInfo->setToolTip(QStringLiteral("Press PgDn/PgUp to scroll."));
+}
 
+void AmbrellisProxy::BuildMenu() {
   MNProxyMain = new QMenu(QStringLiteral("Main"), this);
   MNProxyMain->setObjectName(QStringLiteral("MNProxyMain"));
   MNProxyAdd = MNProxyMain->addAction(QStringLiteral("Add New"));
@@ -139,7 +154,9 @@ void AmbrellisProxy::BuildControls() {
   MNProxyMain->addSeparator();
   MNProxySelectAll = MNProxyMain->addAction(QStringLiteral("Select All"));
   MNProxyDeselectAll = MNProxyMain->addAction(QStringLiteral("Deselect All"));
+}
 
+void AmbrellisProxy::ConnectControls() {
   connect(ButtonNew, &QPushButton::clicked, this, &AmbrellisProxy::NewPair);
   connect(MNProxyAdd, &QAction::triggered, this, &AmbrellisProxy::NewPair);
   connect(MNProxyDelete, &QAction::triggered, this, &AmbrellisProxy::DeleteSelected);

@@ -73,6 +73,11 @@ class AmbrellisProxy : public QDialog {
 
  private:
   void BuildControls();
+  void BuildResultsList();
+  void BuildEditFrame();
+  void BuildInfoFrame();
+  void BuildMenu();
+  void ConnectControls();
   QGroupBox* BuildUserFrame(const QString& frameName, const QString& caption, int top,
                             QRadioButton* options[2], EditField& field, const QString& boxName,
                             QPushButton*& lookup, const QString& lookupName);

@@ -249,23 +249,17 @@ void LearnLibrary(SharedState& state, LibraryCacheEntry& entry, const QString& l
                 QStringLiteral("Note: Library Connection took %1 second(s).").arg(FormatWhole(seconds)));
 }
 
-}  // namespace
+// Whether the call names the library in hand, fully connected, as it names itself: most calls do, and
+// that needs no upper-casing.
+bool NamesLibraryInHand(const SharedState& state, const QString& LibraryName) {
+  if (!IsSet(state.Session.LibraryObject) || state.Library.ConnectIncomplete) return false;
+  const QString asked = Trim(LibraryName);
+  return !asked.isEmpty() && asked == Trim(state.Session.LibraryObject->Name());
+}
 
-bool ConnectLibrary(SharedState& state, const QString& LibraryName) {
-  if (!CheckFusion(state, QStringLiteral("ConnectLibrary"))) return false;
-  // Most calls name the library in hand as it names itself: that needs no upper-casing.
-  if (IsSet(state.Session.LibraryObject) && !state.Library.ConnectIncomplete) {
-    const QString asked = Trim(LibraryName);
-    if (!asked.isEmpty() && asked == Trim(state.Session.LibraryObject->Name())) return true;
-  }
-  const QString name = UpperTrimmed(LibraryName);
-  if (name.isEmpty()) {
-    LogWithDash(state, QStringLiteral("Warning: Library name is blank - cannot change connection"));
-    return false;
-  }
-  const QString before =
-      IsSet(state.Session.LibraryObject) ? UpperTrimmed(state.Session.LibraryObject->Name()) : QString();
-  if (before == name && !state.Library.ConnectIncomplete) return true;
+// Points the cache index at the library's row, building the cache of the session's libraries at the first
+// call; false once it has said why there is none.
+bool FindCacheRow(SharedState& state, const QString& name) {
   if (!IsSet(state.Session.LibsObject))
     return StopEarly(state, QStringLiteral("Error: Libraries object is empty - cannot process libraries"),
                      true);
@@ -279,27 +273,37 @@ bool ConnectLibrary(SharedState& state, const QString& LibraryName) {
     return StopEarly(
         state, QStringLiteral("Warning: Unable to define library %1 in requisite Library Array").arg(name),
         true);
+  return true;
+}
 
-  LibraryCacheEntry& entry = state.Library.LibraryCache[static_cast<size_t>(state.Library.LibraryCacheIndex)];
-  const QDateTime start = state.Now();
-  if (entry[cache::Connected].isEmpty()) LogWithDash(state, QStringLiteral("Connecting to library ") + name);
-
+// Makes the session's library of that name the current one and shows its user; its own name, or nothing
+// once the failure is said.
+std::optional<QString> MakeLibraryCurrent(SharedState& state, const QString& name, const QString& before) {
   dm::DmLibraryPtr library = FindSessionLibrary(state, name);
-  if (!library)
-    return FailConnect(state, name, QStringLiteral("Unable to set LIB object - cannot continue"), before,
-                       false);
+  if (!library) {
+    FailConnect(state, name, QStringLiteral("Unable to set LIB object - cannot continue"), before, false);
+    return std::nullopt;
+  }
   state.Session.LibraryObject = library;
   library->MakeCurrent();
   const QString userId = library->UserId();
-  if (userId.isEmpty())
-    return FailConnect(state, name, QStringLiteral("Error: Library UserName not identified"), before, false);
+  if (userId.isEmpty()) {
+    FailConnect(state, name, QStringLiteral("Error: Library UserName not identified"), before, false);
+    return std::nullopt;
+  }
   const QString libraryName = library->Name();
   if (state.Ui) {
     state.Ui->SetText(QStringLiteral("LabelUserName"), userId);
     state.Ui->SetText(QStringLiteral("LabelPrimaryGroup"), library->PrimaryGroup());
     state.Ui->SetText(QStringLiteral("LabelLibraryName"), libraryName);
   }
+  return libraryName;
+}
 
+// Sets up the library's SQL object and, the first time, sees its database answer; a library that fails
+// is said once however often it is tried.
+bool ReachLibraryDatabase(SharedState& state, LibraryCacheEntry& entry, const QString& name,
+                          const QString& libraryName, const QString& before) {
   const bool silentBefore = state.Library.SilentLibraries.contains(name);
   QString failure;
   if (!SetUpSqlObject(state, entry, libraryName, &failure)) {
@@ -320,10 +324,33 @@ bool ConnectLibrary(SharedState& state, const QString& LibraryName) {
           before, true, silentBefore);
     }
   }
+  return true;
+}
+
+}  // namespace
+
+bool ConnectLibrary(SharedState& state, const QString& LibraryName) {
+  if (!CheckFusion(state, QStringLiteral("ConnectLibrary"))) return false;
+  if (NamesLibraryInHand(state, LibraryName)) return true;
+  const QString name = UpperTrimmed(LibraryName);
+  if (name.isEmpty()) {
+    LogWithDash(state, QStringLiteral("Warning: Library name is blank - cannot change connection"));
+    return false;
+  }
+  const QString before =
+      IsSet(state.Session.LibraryObject) ? UpperTrimmed(state.Session.LibraryObject->Name()) : QString();
+  if (before == name && !state.Library.ConnectIncomplete) return true;
+  if (!FindCacheRow(state, name)) return false;
+
+  LibraryCacheEntry& entry = state.Library.LibraryCache[static_cast<size_t>(state.Library.LibraryCacheIndex)];
+  const QDateTime start = state.Now();
+  if (entry[cache::Connected].isEmpty()) LogWithDash(state, QStringLiteral("Connecting to library ") + name);
+  const std::optional<QString> libraryName = MakeLibraryCurrent(state, name, before);
+  if (!libraryName || !ReachLibraryDatabase(state, entry, name, *libraryName, before)) return false;
   state.Library.SilentLibraries.removeAll(name);
   state.Library.ConnectIncomplete = false;
 
-  LearnLibrary(state, entry, libraryName, start);
+  LearnLibrary(state, entry, *libraryName, start);
   RefreshViews(state);
   return true;
 }

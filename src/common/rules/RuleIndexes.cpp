@@ -1,3 +1,4 @@
+// Makes and drops the indexes on PROFILE that the library's stored rules need, one for each rule.
 #include "common/rules/RuleIndexes.h"
 
 #include <QCryptographicHash>

@@ -133,6 +133,30 @@ void FolderCreationLock::RememberLockTable(bool present) {
     (*entry)[cache::FolderLockTable] = present ? QStringLiteral("-1") : QString();
 }
 
+// A refused insert that found the holder is the refusal the lock is made of; one that found none is judged
+// by the insert tried again at once, and is unexpected once that was tried.
+void FolderCreationLock::JudgeRefusal(bool found, bool retriedAtOnce, HeldRefusal& unexplained,
+                                      HeldRefusal& refusal) {
+  if (found) {
+    // Another station's row holds the place: the refusal the lock is made of.
+    SettleExpectedRefusal(state_, unexplained, HeldBy());
+    SettleExpectedRefusal(state_, refusal, HeldBy());
+  } else if (!retriedAtOnce) {
+    unexplained = refusal;
+    refusal.Held = false;
+  } else {
+    SettleUnexpectedRefusal(state_, unexplained);
+    SettleUnexpectedRefusal(state_, refusal);
+  }
+}
+
+void FolderCreationLock::LogWaiting() {
+  const QString waitFor =
+      work_ == LockedWork::Chain ? QStringLiteral("changing") : QStringLiteral("creating");
+  LogWithDash(state_, QStringLiteral("Waiting for %1 to finish %2 %3 in library %4")
+                          .arg(holder_, waitFor, Subject(), library_));
+}
+
 FolderLockOutcome FolderCreationLock::Take() {
   library_ = ConnectedLibraryName(state_);
   // A library set up before the table existed answers every statement on it with an error.
@@ -158,17 +182,7 @@ FolderLockOutcome FolderCreationLock::Take() {
       SettleUnexpectedRefusal(state_, refusal);
       return FolderLockOutcome::NoLockTable;
     }
-    if (found) {
-      // Another station's row holds the place: the refusal the lock is made of.
-      SettleExpectedRefusal(state_, unexplained, HeldBy());
-      SettleExpectedRefusal(state_, refusal, HeldBy());
-    } else if (!retriedAtOnce) {
-      unexplained = refusal;
-      refusal.Held = false;
-    } else {
-      SettleUnexpectedRefusal(state_, unexplained);
-      SettleUnexpectedRefusal(state_, refusal);
-    }
+    JudgeRefusal(found, retriedAtOnce, unexplained, refusal);
     if (found && RemoveAbandoned()) continue;
     // This workstation's own row that could not be removed is given back by nobody else: waiting
     // for it would wait for itself.
@@ -181,10 +195,7 @@ FolderLockOutcome FolderCreationLock::Take() {
       return FolderLockOutcome::Busy;
     }
     if (found && !waitLogged) {
-      const QString waitFor =
-          work_ == LockedWork::Chain ? QStringLiteral("changing") : QStringLiteral("creating");
-      LogWithDash(state_, QStringLiteral("Waiting for %1 to finish %2 %3 in library %4")
-                              .arg(holder_, waitFor, Subject(), library_));
+      LogWaiting();
       waitLogged = true;
     }
     // A place given back between the insert and the read is tried again at once, but only once.

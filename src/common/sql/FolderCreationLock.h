@@ -55,6 +55,8 @@ class FolderCreationLock {
   bool LockTableKnown();
   void RememberLockTable(bool present);
   bool RemoveAbandoned();
+  void JudgeRefusal(bool found, bool retriedAtOnce, HeldRefusal& unexplained, HeldRefusal& refusal);
+  void LogWaiting();
   // Whether the holder found is this workstation itself.
   bool HeldHere() const;
   QString AbandonedCondition() const;

@@ -50,6 +50,72 @@ bool Qualifies(const DocumentRun& doc, const TokenLink& link) {
          doc.AuthorWSLevel != 0 && doc.RuleAddPGLinks != 0 && !link.Lookup.isEmpty();
 }
 
+// A validation table holding a key to one table and one to PEOPLE, and the two key columns.
+struct PeopleLink {
+  int Found = 0;  // the keys found of the two
+  QString Table;
+  QString Column;
+  QString PeopleColumn;
+};
+
+// Reads the keys of validation tables into the link's table or PEOPLE, in table order, up to the first table
+// that holds both.
+PeopleLink ReadPeopleLink(SharedState& state, const QString& table) {
+  PeopleLink link;
+  do {
+    const QString tbname = SqlValue(state, 1).toUpper();
+    if (tbname.isEmpty()) continue;
+    const QString ftbname = SqlValue(state, 2).toUpper();
+    const QString colname = SqlValue(state, 3).toUpper();
+    if (!link.Table.isEmpty() && link.Table != tbname) link = PeopleLink();
+    if (ftbname == table.toUpper() && (link.Table.isEmpty() || link.Table == tbname) &&
+        link.Column.isEmpty()) {
+      ++link.Found;
+      link.Table = tbname;
+      link.Column = colname;
+    }
+    if (ftbname == QLatin1String("PEOPLE") && (link.Table.isEmpty() || link.Table == tbname) &&
+        link.PeopleColumn.isEmpty()) {
+      ++link.Found;
+      link.Table = tbname;
+      link.PeopleColumn = colname;
+    }
+    if (link.Found >= 2) {
+      LogNoteWithDash(state, [&]() -> QString {
+        return QStringLiteral("External table ") + link.Table +
+               QStringLiteral(" identified for setting author workspace users");
+      });
+      break;
+    }
+  } while (SqlNextRow(state) != 0);
+  ReleaseSqlResults(state);
+  return link;
+}
+
+// Adds the people the link's table names for the value.
+void AddLinkedUsers(SharedState& state, DocumentRun& doc, const TokenLink& link, const PeopleLink& people) {
+  const QString table = link.Table;
+  LogNoteWithDash(state, [&]() -> QString {
+    return QStringLiteral("Identifying user(s) linked to ") + table +
+           QStringLiteral(" for author workspaces");
+  });
+  const UsersAdded users =
+      AddUsers(state, doc,
+               QStringLiteral("SELECT USER_ID FROM [OWNER].PEOPLE "
+                              "WHERE SYSTEM_ID IN (SELECT %1 FROM [OWNER].%2 WHERE %3 = '%4')")
+                   .arg(people.PeopleColumn, people.Table, people.Column, FixSQLText(link.Lookup)));
+  if (!users.Rows) {
+    LogNoteWithDash(state, [&]() -> QString {
+      return QStringLiteral("No users linked to ") + table + QStringLiteral(" for author workspaces");
+    });
+    return;
+  }
+  const int added = users.Added;
+  if (added > 0)
+    LogWithDash(state, QString::number(added) + QStringLiteral(" user(s) linked to ") + table +
+                           QStringLiteral(" for author workspaces"));
+}
+
 // A validation table holding a key to the link's table and one to PEOPLE: its people for the key.
 void LinkTableUsers(SharedState& state, DocumentRun& doc, const TokenLink& link) {
   const QString table = link.Table;
@@ -73,40 +139,11 @@ void LinkTableUsers(SharedState& state, DocumentRun& doc, const TokenLink& link)
     });
     return;
   }
-  int found = 0;
-  QString linkTable, linkColumn, peopleColumn;
-  do {
-    const QString tbname = SqlValue(state, 1).toUpper();
-    if (tbname.isEmpty()) continue;
-    const QString ftbname = SqlValue(state, 2).toUpper();
-    const QString colname = SqlValue(state, 3).toUpper();
-    if (!linkTable.isEmpty() && linkTable != tbname) {
-      found = 0;
-      linkTable.clear();
-      linkColumn.clear();
-      peopleColumn.clear();
-    }
-    if (ftbname == table.toUpper() && (linkTable.isEmpty() || linkTable == tbname) && linkColumn.isEmpty()) {
-      ++found;
-      linkTable = tbname;
-      linkColumn = colname;
-    }
-    if (ftbname == QLatin1String("PEOPLE") && (linkTable.isEmpty() || linkTable == tbname) &&
-        peopleColumn.isEmpty()) {
-      ++found;
-      linkTable = tbname;
-      peopleColumn = colname;
-    }
-    if (found >= 2) {
-      LogNoteWithDash(state, [&]() -> QString {
-        return QStringLiteral("External table ") + linkTable +
-               QStringLiteral(" identified for setting author workspace users");
-      });
-      break;
-    }
-  } while (SqlNextRow(state) != 0);
-  ReleaseSqlResults(state);
-  if (found < 2 || linkTable.isEmpty()) {
+  const PeopleLink people = ReadPeopleLink(state, table);
+  const QString& linkTable = people.Table;
+  const QString& linkColumn = people.Column;
+  const QString& peopleColumn = people.PeopleColumn;
+  if (people.Found < 2 || linkTable.isEmpty()) {
     LogNoteWithDash(state, [&]() -> QString {
       return QStringLiteral("No external table appears to be linked between ") + table +
              QStringLiteral(" and PEOPLE");
@@ -121,25 +158,7 @@ void LinkTableUsers(SharedState& state, DocumentRun& doc, const TokenLink& link)
     });
     return;
   }
-  LogNoteWithDash(state, [&]() -> QString {
-    return QStringLiteral("Identifying user(s) linked to ") + table +
-           QStringLiteral(" for author workspaces");
-  });
-  const UsersAdded users =
-      AddUsers(state, doc,
-               QStringLiteral("SELECT USER_ID FROM [OWNER].PEOPLE "
-                              "WHERE SYSTEM_ID IN (SELECT %1 FROM [OWNER].%2 WHERE %3 = '%4')")
-                   .arg(peopleColumn, linkTable, linkColumn, FixSQLText(link.Lookup)));
-  if (!users.Rows) {
-    LogNoteWithDash(state, [&]() -> QString {
-      return QStringLiteral("No users linked to ") + table + QStringLiteral(" for author workspaces");
-    });
-    return;
-  }
-  const int added = users.Added;
-  if (added > 0)
-    LogWithDash(state, QString::number(added) + QStringLiteral(" user(s) linked to ") + table +
-                           QStringLiteral(" for author workspaces"));
+  AddLinkedUsers(state, doc, link, people);
 }
 
 // The people and the members of the groups that the value's own row names.

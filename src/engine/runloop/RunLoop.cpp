@@ -319,11 +319,8 @@ bool RunLoop::WorkNode(int node) {
   return !state_.Run.CancelFlag;
 }
 
-void RunLoop::WorkLibrary(int node, const QString& nodeText, int rememberedVerbose) {
-  UiPort& ui = *state_.Ui;
-  ui.SetStatusText(QStringLiteral("Processing library ") + nodeText);
-  MonitorHeartbeat(state_);
-  state_.Rules.KeepLoadedRules = false;
+// Connects the library for a pass; a library that cannot be connected is said and skipped for this pass.
+bool RunLoop::ConnectForWork(const QString& nodeText) {
   if (!ConnectLibrary(state_, nodeText)) {
     // Skipped for this pass only: a connect can fail for a moment, and a cleared mark would be
     // saved and keep an unattended station off the library for good.
@@ -332,41 +329,42 @@ void RunLoop::WorkLibrary(int node, const QString& nodeText, int rememberedVerbo
     if (!unreachedLibraries_.contains(nodeText)) unreachedLibraries_ << nodeText;
     // Its queued documents stay unfiled: whoever scheduled the run reads standard error.
     if (Unattended()) ShowBox(text, BoxIcon::Critical);
-    return;
+    return false;
   }
-  state_.Rules.KeepLoadedRules = true;
-  const QString library = state_.Session.LibraryObject->Name();
+  return true;
+}
+
+// Whether the library has the program's tables and folder rules; one without is unticked and said.
+bool RunLoop::ReadyForWork(int node, const QString& library) {
+  UiPort& ui = *state_.Ui;
   if (!state_.Library.QueueTableExists || !state_.Library.SettingsTableExists) {
     LogWithDash(state_, QStringLiteral("Error: Ambrellis tables are not found in library ") + library);
     ui.SetTreeNodeChecked(kTree, node, false);
     NoteSkippedLibrary(library, QStringLiteral("its Ambrellis tables are not found: set it up first with "
                                                "Setup > Initial Setup... > Setup a Library"));
-    return;
+    return false;
   }
   if (state_.Rules.RuleCount == 0) {
     LogWithDash(state_, QStringLiteral("Warning: No folder rules identified for ") + library);
     ui.SetTreeNodeChecked(kTree, node, false);
     NoteSkippedLibrary(library, QStringLiteral("it has no folder rules"));
-    return;
+    return false;
   }
+  return true;
+}
 
-  // Housekeeping runs for every library in every pass; its statements stay out of the log.
-  ui.SetCheckValue(kVerbose, 0);
-  if (state_.Program.MachineName.isEmpty()) state_.Program.MachineName = ConnectedUserId(state_);
-  if (!stationNameChecked_) {
-    stationNameChecked_ = true;
-    WarnWhenStationNameShortened(state_);
-  }
-  SayWhatLibraryLacks(library);
-  const bool clientLibrary = IsClientLibrary(state_, library);
-  const bool folderItemsTicked = ui.CheckValue(QStringLiteral("CheckProcessFolderItems")) == 1;
+// The housekeeping of every library in every pass, its statements out of the log; whether documents
+// wait to be worked.
+bool RunLoop::HouseKeep(const QString& library, bool clientLibrary, bool folderItemsTicked,
+                        int rememberedVerbose) {
+  UiPort& ui = *state_.Ui;
   int cleanupRow = 0;
   if (FirstRunCleanupDue(library, &cleanupRow)) {
     RemoveTransferredItems(state_, library, folderItemsTicked);
     QueueCleanupList[static_cast<size_t>(cleanupRow)][2] = library;
   }
   if (clientLibrary) CleanUpClientFolderItems(state_);
-  if (CountWaitingWork(state_, folderItemsTicked) == 0) return;
+  if (CountWaitingWork(state_, folderItemsTicked) == 0) return false;
 
   ui.SetStatusText(QStringLiteral("Unlocking Needs_Foldering rows (if any) assigned to ") +
                    StationName(state_));
@@ -379,18 +377,18 @@ void RunLoop::WorkLibrary(int node, const QString& nodeText, int rememberedVerbo
     WriteLog(state_,
              QStringLiteral("Warning: there are %1 item(s) that are in Needs_Foldering multiple times")
                  .arg(duplicates));
+  return true;
+}
 
+// Locks a batch of the library's queued rows to this station; how many, or 0 where none are to be worked.
+int RunLoop::LockQueuedRows(const QString& library, const BatchOptions& batch) {
   ShowStatus(
       state_,
       QStringLiteral("Locking Needs_Foldering rows to %1 in library %2").arg(StationName(state_), library));
   WriteLog(state_, DashLine());
   MonitorHeartbeat(state_);
-  BatchOptions batch;
-  batch.FolderItems = folderItemsTicked || clientLibrary;
-  batch.Descending = ui.CheckValue(QStringLiteral("CheckProcessOrder")) == 1;
-  batch.BatchSize = ClampToInt(Val(ui.Text(QStringLiteral("TextBatchSize"))));
   const int locked = LockBatch(state_, batch);
-  if (locked == 0) return;
+  if (locked == 0) return 0;
   // Rows queued twice under a chosen SID come along with it; only more items than the batch size
   // mean the lock was not honoured.
   if (batch.BatchSize > 0 && locked > batch.BatchSize && CountLockedItems(state_) > batch.BatchSize) {
@@ -401,8 +399,39 @@ void RunLoop::WorkLibrary(int node, const QString& nodeText, int rememberedVerbo
             .arg(FormatWhole(batch.BatchSize), FormatWhole(locked));
     LogWithDash(state_, text);
     if (DisplayErrors(state_)) ShowBox(text, BoxIcon::Information);
-    return;
+    return 0;
   }
+  return locked;
+}
+
+void RunLoop::WorkLibrary(int node, const QString& nodeText, int rememberedVerbose) {
+  UiPort& ui = *state_.Ui;
+  ui.SetStatusText(QStringLiteral("Processing library ") + nodeText);
+  MonitorHeartbeat(state_);
+  state_.Rules.KeepLoadedRules = false;
+  if (!ConnectForWork(nodeText)) return;
+  state_.Rules.KeepLoadedRules = true;
+  const QString library = state_.Session.LibraryObject->Name();
+  if (!ReadyForWork(node, library)) return;
+
+  // Housekeeping runs for every library in every pass; its statements stay out of the log.
+  ui.SetCheckValue(kVerbose, 0);
+  if (state_.Program.MachineName.isEmpty()) state_.Program.MachineName = ConnectedUserId(state_);
+  if (!stationNameChecked_) {
+    stationNameChecked_ = true;
+    WarnWhenStationNameShortened(state_);
+  }
+  SayWhatLibraryLacks(library);
+  const bool clientLibrary = IsClientLibrary(state_, library);
+  const bool folderItemsTicked = ui.CheckValue(QStringLiteral("CheckProcessFolderItems")) == 1;
+  if (!HouseKeep(library, clientLibrary, folderItemsTicked, rememberedVerbose)) return;
+
+  BatchOptions batch;
+  batch.FolderItems = folderItemsTicked || clientLibrary;
+  batch.Descending = ui.CheckValue(QStringLiteral("CheckProcessOrder")) == 1;
+  batch.BatchSize = ClampToInt(Val(ui.Text(QStringLiteral("TextBatchSize"))));
+  const int locked = LockQueuedRows(library, batch);
+  if (locked == 0) return;
 
   ui.SetText(QStringLiteral("LabelDocLibrary"), library);
   ui.SetStatusText(QStringLiteral("Retrieving Needs_Foldering rows in library ") + library);

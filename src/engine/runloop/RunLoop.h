@@ -22,6 +22,7 @@ class RunLoopServices;
 // The exit code of an unattended run that ended with work it could not do: a library it could not
 // reach, a document in error, a failed statement, or the run's own error end.
 constexpr int kRunIncompleteExitCode = 3;
+struct BatchOptions;
 struct QueueItem;
 class StationCommandClaim;
 
@@ -65,6 +66,10 @@ class RunLoop {
   Next RunPass();
   bool WorkNode(int node);
   void WorkLibrary(int node, const QString& nodeText, int rememberedVerbose);
+  bool ConnectForWork(const QString& nodeText);
+  bool ReadyForWork(int node, const QString& library);
+  bool HouseKeep(const QString& library, bool clientLibrary, bool folderItemsTicked, int rememberedVerbose);
+  int LockQueuedRows(const QString& library, const BatchOptions& batch);
   void WorkBatch(const QString& library, const std::vector<QueueItem>& rows);
   void WorkRow(int k, const QueueItem& item, const QString& library);
   bool HandOnSafely(const QueueItem& item, const QString& library);

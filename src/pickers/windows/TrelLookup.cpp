@@ -54,6 +54,13 @@ TrelLookup::TrelLookup(SharedState& state, LookupRequest& request, QWidget* owne
 }
 
 void TrelLookup::BuildControls() {
+  BuildSearchRow();
+  BuildList();
+  BuildStatusAndButtons();
+  ConnectControls();
+}
+
+void TrelLookup::BuildSearchRow() {
   QLabel* labelFilter = MakeLabel(this, QStringLiteral("LabelFilter"), QStringLiteral("&Filter"),
                                   Twips(120, 150, 600, 255), true);
   ComboFilterList = new QComboBox(this);
@@ -69,7 +76,9 @@ void TrelLookup::BuildControls() {
   ButtonSearch = MakeButton(this, QStringLiteral("ButtonSearch"), QStringLiteral("&Search"),
                             Twips(7260, 75, 1440, 390), true);
   ButtonSearch->setDefault(true);
+}
 
+void TrelLookup::BuildList() {
   LookupList = new QTableView(this);
   LookupList->setObjectName(QStringLiteral("LookupList"));
   LookupList->setGeometry(Twips(120, 585, kListWidthTwips, 5640));
@@ -84,7 +93,9 @@ void TrelLookup::BuildControls() {
   LookupList->horizontalHeader()->setSectionsClickable(true);
   // The last column takes what the others leave, so a selected row is marked across the list.
   LookupList->horizontalHeader()->setStretchLastSection(true);
+}
 
+void TrelLookup::BuildStatusAndButtons() {
   FrameStatus = new QGroupBox(QStringLiteral("Status"), this);
   FrameStatus->setObjectName(QStringLiteral("FrameStatus"));
   FrameStatus->setGeometry(Twips(120, 6270, kListWidthTwips, 630));
@@ -104,7 +115,9 @@ void TrelLookup::BuildControls() {
       MakeButton(this, QStringLiteral("Button_OK"), QStringLiteral("&OK"), Twips(5880, 6990, 1320, 420));
   ButtonCancel = MakeButton(this, QStringLiteral("ButtonCancel"), QStringLiteral("&Cancel"),
                             Twips(7380, 6990, 1320, 420));
+}
 
+void TrelLookup::ConnectControls() {
   connect(ButtonSearch, &QPushButton::clicked, this, &TrelLookup::Search);
   connect(Button_OK, &QPushButton::clicked, this, &TrelLookup::Ok);
   connect(ButtonCancel, &QPushButton::clicked, this, &TrelLookup::reject);

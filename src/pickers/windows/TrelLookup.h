@@ -49,6 +49,10 @@ class TrelLookup : public QDialog {
 
  private:
   void BuildControls();
+  void BuildSearchRow();
+  void BuildList();
+  void BuildStatusAndButtons();
+  void ConnectControls();
   void ShowList();
   void Search();
   void Ok();

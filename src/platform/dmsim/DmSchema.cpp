@@ -28,6 +28,7 @@ struct TableSpec {
   const char* CodeColumn = nullptr;
 };
 
+// Longer than a screen: a table of the library's tables and their columns.
 const std::vector<TableSpec>& Tables() {
   static const std::vector<TableSpec> tables = {
       {"PROFILE",
@@ -380,11 +381,8 @@ const char* const kFormDefinition =
     "[CMSEDIT]\r\nName=DOCNUM\r\nPrompt=Document Number\r\n"
     "SQLInfo=%3.PROFILE.DOCNUMBER;%3.PROFILE.DOCNUMBER\r\nType=4\r\n";
 
-void SeedRows(Seeder& s, const SessionConfig& session, const LibraryConfig& lib) {
-  const QString owner = lib.Owner;
-  const QString today =
-      QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
-
+// The libraries of the session, this one with 0 for its id.
+void SeedRemoteLibraries(Seeder& s, const SessionConfig& session, const LibraryConfig& lib) {
   for (const auto& other : session.Libraries) {
     const bool self = other.Name.compare(lib.Name, Qt::CaseInsensitive) == 0;
     const int engineCode =
@@ -396,7 +394,9 @@ void SeedRows(Seeder& s, const SessionConfig& session, const LibraryConfig& lib)
              {self ? 0 : RemoteLibraryId(session, other.Name), other.Name, other.DatabaseName, engineCode,
               other.ServerLocation, other.Owner.toUpper()});
   }
+}
 
+void SeedApplications(Seeder& s) {
   const QStringList appColumns = {QStringLiteral("SYSTEM_ID"), QStringLiteral("APPLICATION"),
                                   QStringLiteral("DESCRIPTION"), QStringLiteral("DEFAULT_EXTENSION")};
   s.Insert(QStringLiteral("APPS"), appColumns,
@@ -409,7 +409,10 @@ void SeedRows(Seeder& s, const SessionConfig& session, const LibraryConfig& lib)
            {4, QStringLiteral("SPREADSHEET"), QStringLiteral("Spreadsheet"), QStringLiteral("XLS")});
   s.Insert(QStringLiteral("APPS"), appColumns,
            {5, QStringLiteral("EMAIL"), QStringLiteral("E-mail message"), QStringLiteral("MSG")});
+}
 
+// The groups, the library user's primary group among them; its id.
+int SeedGroups(Seeder& s, const LibraryConfig& lib) {
   struct Group {
     int Id;
     const char* Code;
@@ -434,7 +437,13 @@ void SeedRows(Seeder& s, const SessionConfig& session, const LibraryConfig& lib)
     s.Insert(QStringLiteral("GROUPS"), groupColumns,
              {userGroup, lib.PrimaryGroup, lib.PrimaryGroup, 45, QStringLiteral("N")});
   }
+  return userGroup;
+}
 
+// The people and their memberships, the library's user among them in the group given.
+void SeedPeople(Seeder& s, const SessionConfig& session, const LibraryConfig& lib, int userGroup) {
+  const QString today =
+      QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
   const LibraryConfig* primary = nullptr;
   for (const auto& other : session.Libraries)
     if (other.Primary) primary = &other;
@@ -471,7 +480,9 @@ void SeedRows(Seeder& s, const SessionConfig& session, const LibraryConfig& lib)
     s.Insert(QStringLiteral("PEOPLEGROUPS"), memberColumns, {p.Id, p.Group});
     if (p.Group != 11) s.Insert(QStringLiteral("PEOPLEGROUPS"), memberColumns, {p.Id, 11});
   }
+}
 
+void SeedForms(Seeder& s, const QString& owner) {
   const QStringList formColumns = {QStringLiteral("SYSTEM_ID"), QStringLiteral("FORM_NAME"),
                                    QStringLiteral("FORM_TITLE"), QStringLiteral("FORM_TYPE"),
                                    QStringLiteral("FORM_DEFINITION")};
@@ -484,7 +495,10 @@ void SeedRows(Seeder& s, const SessionConfig& session, const LibraryConfig& lib)
   form(30, "DEF_PROF", "Default Profile", "P");
   form(31, "LITIGATION_PROF", "Litigation Profile", "P");
   form(32, "QBE_DEF", "Default Search", "S");
+}
 
+// The practice codes, document types, clients, matters and security reasons.
+void SeedLookupRows(Seeder& s) {
   const QStringList pcColumns = {QStringLiteral("SYSTEM_ID"), QStringLiteral("PRACTICECODE_ID"),
                                  QStringLiteral("PRACTICECODE_DESC")};
   s.Insert(QStringLiteral("PRACTICECODE"), pcColumns,
@@ -528,8 +542,16 @@ void SeedRows(Seeder& s, const SessionConfig& session, const LibraryConfig& lib)
   const QStringList reasonColumns = {QStringLiteral("SYSTEM_ID"), QStringLiteral("CODE"),
                                      QStringLiteral("DESCRIPTION")};
   s.Insert(QStringLiteral("SEC_REASON"), reasonColumns, {80, 1, QStringLiteral("STANDARD")});
+}
 
-  SeedDictionary(s, owner.toUpper());
+void SeedRows(Seeder& s, const SessionConfig& session, const LibraryConfig& lib) {
+  SeedRemoteLibraries(s, session, lib);
+  SeedApplications(s);
+  const int userGroup = SeedGroups(s, lib);
+  SeedPeople(s, session, lib, userGroup);
+  SeedForms(s, lib.Owner);
+  SeedLookupRows(s);
+  SeedDictionary(s, lib.Owner.toUpper());
 
   const QStringList keyColumns = {QStringLiteral("NAME"), QStringLiteral("LAST_VALUE")};
   s.Insert(QStringLiteral("DMSIM_KEYS"), keyColumns, {QStringLiteral("SYSTEMKEY"), kFirstSystemKey - 1});

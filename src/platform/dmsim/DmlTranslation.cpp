@@ -79,22 +79,8 @@ bool RewriteFirstRowsOfQuery(TokenEditor& ed, int r, int last) {
   return true;
 }
 
-// Oracle's ROWNUM <= n, as a top-level condition of a one-table statement, becomes a limit on the
-// rows the rest of the condition selects.
-Outcome RewriteRownum(TokenEditor& ed, int last, const DialectContext& context) {
-  std::vector<int> uses;
-  for (int p = 0; p <= last; ++p)
-    if (ed.IsWord(p, "ROWNUM") && !ed.IsKind(p - 1, TokenKind::Dot) && !RewriteFirstRowsOfQuery(ed, p, last))
-      uses.push_back(p);
-  if (uses.empty()) return std::nullopt;
-  if (uses.size() > 1) return Unsupported(QStringLiteral("ROWNUM used more than once"));
-  const int r = uses.front();
-  const int where = ed.FindWord(0, last, "WHERE", 0);
-  if (ed.Depth(r) != 0 || where < 0 || r < where)
-    return Unsupported(QStringLiteral("ROWNUM outside the WHERE clause"));
-
-  TableRef table;
-  int whereEnd = last;
+// The one table a statement with ROWNUM reads or changes, and where its WHERE clause ends.
+Outcome ReadRownumTable(TokenEditor& ed, int last, int where, TableRef& table, int& whereEnd) {
   if (ed.IsWord(0, "UPDATE")) {
     table = ReadTableRef(ed, 1);
   } else if (ed.IsWord(0, "DELETE")) {
@@ -111,15 +97,25 @@ Outcome RewriteRownum(TokenEditor& ed, int last, const DialectContext& context) 
   }
   if (table.From < 0) return Unsupported(QStringLiteral("ROWNUM with this table reference"));
   if (ed.FindWord(where, whereEnd, "OR", 0) >= 0) return Unsupported(QStringLiteral("ROWNUM beside OR"));
+  return std::nullopt;
+}
 
-  // ROWNUM <= n, ROWNUM < n, ROWNUM = 1 (or the same written the other way round).
-  int termFrom = r;
-  int termTo = r + 2;
+// The term ROWNUM stands in: its first and last token, and the limit on the rows it gives.
+struct RownumTerm {
+  int From = 0;
+  int To = 0;
+  int Limit = 0;
+};
+
+// ROWNUM <= n, ROWNUM < n, ROWNUM = 1 (or the same written the other way round).
+Outcome ReadRownumTerm(TokenEditor& ed, int r, int where, int whereEnd, RownumTerm& term) {
+  term.From = r;
+  term.To = r + 2;
   QString op = ed.At(r + 1).Text;
   int numberPos = r + 2;
   if (ed.IsKind(r - 1, TokenKind::Operator) && ed.IsKind(r - 2, TokenKind::Number) && (r - 2) > where) {
-    termFrom = r - 2;
-    termTo = r;
+    term.From = r - 2;
+    term.To = r;
     numberPos = r - 2;
     op = ed.At(r - 1).Text;
     if (op == QLatin1String(">="))
@@ -129,7 +125,7 @@ Outcome RewriteRownum(TokenEditor& ed, int last, const DialectContext& context) 
   }
   bool ok = false;
   const int n = ed.At(numberPos).Text.toInt(&ok);
-  if (!ok || termTo > whereEnd) return Unsupported(QStringLiteral("ROWNUM with this comparison"));
+  if (!ok || term.To > whereEnd) return Unsupported(QStringLiteral("ROWNUM with this comparison"));
   int limit = 0;
   if (op == QLatin1String("<="))
     limit = n;
@@ -139,7 +135,32 @@ Outcome RewriteRownum(TokenEditor& ed, int last, const DialectContext& context) 
     limit = n == 1 ? 1 : 0;
   else
     return Unsupported(QStringLiteral("ROWNUM with the comparison ") + op);
-  limit = std::max(limit, 0);
+  term.Limit = std::max(limit, 0);
+  return std::nullopt;
+}
+
+// Oracle's ROWNUM <= n, as a top-level condition of a one-table statement, becomes a limit on the
+// rows the rest of the condition selects.
+Outcome RewriteRownum(TokenEditor& ed, int last, const DialectContext& context) {
+  std::vector<int> uses;
+  for (int p = 0; p <= last; ++p)
+    if (ed.IsWord(p, "ROWNUM") && !ed.IsKind(p - 1, TokenKind::Dot) && !RewriteFirstRowsOfQuery(ed, p, last))
+      uses.push_back(p);
+  if (uses.empty()) return std::nullopt;
+  if (uses.size() > 1) return Unsupported(QStringLiteral("ROWNUM used more than once"));
+  const int r = uses.front();
+  const int where = ed.FindWord(0, last, "WHERE", 0);
+  if (ed.Depth(r) != 0 || where < 0 || r < where)
+    return Unsupported(QStringLiteral("ROWNUM outside the WHERE clause"));
+
+  TableRef table;
+  int whereEnd = last;
+  if (auto failure = ReadRownumTable(ed, last, where, table, whereEnd)) return failure;
+
+  RownumTerm term;
+  if (auto failure = ReadRownumTerm(ed, r, where, whereEnd, term)) return failure;
+  const int termFrom = term.From;
+  const int termTo = term.To;
 
   const bool andBefore = ed.IsWord(termFrom - 1, "AND") && termFrom - 1 > where;
   const bool andAfter = ed.IsWord(termTo + 1, "AND") && termTo + 1 <= whereEnd;
@@ -158,7 +179,7 @@ Outcome RewriteRownum(TokenEditor& ed, int last, const DialectContext& context) 
   if (table.AliasPos >= 0) inner += u' ' + ed.At(table.AliasPos).Text;
   if (!restEmpty) inner += QStringLiteral(" WHERE");
   ed.Append(where, inner);
-  ed.Append(whereEnd, QStringLiteral(" LIMIT %1)").arg(limit));
+  ed.Append(whereEnd, QStringLiteral(" LIMIT %1)").arg(term.Limit));
   (void)context;
   return std::nullopt;
 }

@@ -347,96 +347,102 @@ bool LibraryDatabase::FinishCreate(QString* error) {
   return true;
 }
 
-bool LibraryDatabase::CreateCatalogueViews(QString* error) {
-  const QString o = config_.Owner;
+namespace {
+
+// The library's own tables and views, not SQLite's nor the simulator's.
+const QString kUserObjects =
+    QStringLiteral("substr(name,1,7) <> 'sqlite_' AND substr(upper(name),1,6) <> 'DMSIM_'");
+
+// The SQL Server catalogue (sysobjects, sysindexes, INFORMATION_SCHEMA, sys.databases) as views.
+QStringList SqlServerCatalogueViews(const LibraryConfig& config) {
+  const QString o = config.Owner;
+  return {
+      QStringLiteral("CREATE TEMP VIEW dmsim_sysobjects AS SELECT dmsim_objid(name) AS id, name AS name, "
+                     "CASE type WHEN 'table' THEN 'U' ELSE 'V' END AS xtype, "
+                     "CASE type WHEN 'table' THEN 'U' ELSE 'V' END AS type, "
+                     "CASE type WHEN 'table' THEN 3 ELSE 2 END AS sysstat, 1 AS uid, 0 AS parent_obj "
+                     "FROM \"%1\".sqlite_master "
+                     "WHERE type IN ('table','view') AND %2 "
+                     "UNION ALL SELECT dmsim_objid(NAME), NAME, 'TR', 'TR', 8, 1, dmsim_objid(TABLE_NAME) "
+                     "FROM \"%1\".DMSIM_TRIGGERS")
+          .arg(o, kUserObjects),
+      QStringLiteral("CREATE TEMP VIEW dmsim_sysindexes AS SELECT dmsim_objid(tbl_name) AS id, name AS name "
+                     "FROM \"%1\".sqlite_master "
+                     "WHERE type = 'index' AND sql IS NOT NULL")
+          .arg(o),
+      QStringLiteral("CREATE TEMP VIEW dmsim_systable AS SELECT name AS TABLE_NAME, 'BASE' AS TABLE_TYPE "
+                     "FROM \"%1\".sqlite_master "
+                     "WHERE type = 'table' AND %2")
+          .arg(o, kUserObjects),
+      QStringLiteral(
+          "CREATE TEMP VIEW dmsim_information_schema_columns AS SELECT %2 AS TABLE_CATALOG, "
+          "%3 AS TABLE_SCHEMA, m.name AS TABLE_NAME, p.name AS COLUMN_NAME, p.cid + 1 AS ORDINAL_POSITION, "
+          "p.dflt_value AS COLUMN_DEFAULT, "
+          "CASE p.\"notnull\" WHEN 0 THEN 'YES' ELSE 'NO' END AS IS_NULLABLE, "
+          "dmsim_datatype(p.type) AS DATA_TYPE, dmsim_typelength(p.type) AS CHARACTER_MAXIMUM_LENGTH "
+          "FROM \"%1\".sqlite_master m, pragma_table_info(m.name, '%1') p "
+          "WHERE m.type IN ('table','view') AND substr(m.name,1,7) <> 'sqlite_' AND substr(upper(m.name),1,6) <> 'DMSIM_'")
+          .arg(o, SqlQuote(config.DatabaseName), SqlQuote(o)),
+      QStringLiteral("CREATE TEMP VIEW dmsim_information_schema_tables AS SELECT %2 AS TABLE_CATALOG, "
+                     "%3 AS TABLE_SCHEMA, name AS TABLE_NAME, "
+                     "CASE type WHEN 'table' THEN 'BASE TABLE' ELSE 'VIEW' END AS TABLE_TYPE "
+                     "FROM \"%1\".sqlite_master "
+                     "WHERE type IN ('table','view') AND %4")
+          .arg(o, SqlQuote(config.DatabaseName), SqlQuote(o), kUserObjects),
+      QStringLiteral("CREATE TEMP VIEW dmsim_sys_databases AS SELECT %1 AS name, 5 AS database_id, "
+                     "%2 AS compatibility_level")
+          .arg(SqlQuote(config.DatabaseName), config.CompatibilityLevel.trimmed().isEmpty()
+                                                  ? QStringLiteral("NULL")
+                                                  : SqlQuote(config.CompatibilityLevel.trimmed()))};
+}
+
+// The Oracle catalogue (ALL_TABLES, ALL_INDEXES, ALL_TRIGGERS, ALL_OBJECTS, ALL_TAB_COLUMNS, DUAL) as views.
+QStringList OracleCatalogueViews(const LibraryConfig& config) {
+  const QString o = config.Owner;
   const QString ownerLiteral = SqlQuote(o.toUpper());
-  const QString userObjects =
-      QStringLiteral("substr(name,1,7) <> 'sqlite_' AND substr(upper(name),1,6) <> 'DMSIM_'");
-  QStringList views;
-  if (engine_ == Engine::SqlServer) {
-    views
-        << QStringLiteral(
-               "CREATE TEMP VIEW dmsim_sysobjects AS SELECT dmsim_objid(name) AS id, name AS name, "
-               "CASE type WHEN 'table' THEN 'U' ELSE 'V' END AS xtype, "
-               "CASE type WHEN 'table' THEN 'U' ELSE 'V' END AS type, "
-               "CASE type WHEN 'table' THEN 3 ELSE 2 END AS sysstat, 1 AS uid, 0 AS parent_obj "
-               "FROM \"%1\".sqlite_master "
-               "WHERE type IN ('table','view') AND %2 "
-               "UNION ALL SELECT dmsim_objid(NAME), NAME, 'TR', 'TR', 8, 1, dmsim_objid(TABLE_NAME) "
-               "FROM \"%1\".DMSIM_TRIGGERS")
-               .arg(o, userObjects)
-        << QStringLiteral(
-               "CREATE TEMP VIEW dmsim_sysindexes AS SELECT dmsim_objid(tbl_name) AS id, name AS name "
-               "FROM \"%1\".sqlite_master "
-               "WHERE type = 'index' AND sql IS NOT NULL")
-               .arg(o)
-        << QStringLiteral(
-               "CREATE TEMP VIEW dmsim_systable AS SELECT name AS TABLE_NAME, 'BASE' AS TABLE_TYPE "
-               "FROM \"%1\".sqlite_master "
-               "WHERE type = 'table' AND %2")
-               .arg(o, userObjects)
-        << QStringLiteral(
-               "CREATE TEMP VIEW dmsim_information_schema_columns AS SELECT %2 AS TABLE_CATALOG, "
-               "%3 AS TABLE_SCHEMA, m.name AS TABLE_NAME, p.name AS COLUMN_NAME, p.cid + 1 AS ORDINAL_POSITION, "
-               "p.dflt_value AS COLUMN_DEFAULT, "
-               "CASE p.\"notnull\" WHEN 0 THEN 'YES' ELSE 'NO' END AS IS_NULLABLE, "
-               "dmsim_datatype(p.type) AS DATA_TYPE, dmsim_typelength(p.type) AS CHARACTER_MAXIMUM_LENGTH "
-               "FROM \"%1\".sqlite_master m, pragma_table_info(m.name, '%1') p "
-               "WHERE m.type IN ('table','view') AND substr(m.name,1,7) <> 'sqlite_' AND substr(upper(m.name),1,6) <> 'DMSIM_'")
-               .arg(o, SqlQuote(config_.DatabaseName), SqlQuote(o))
-        << QStringLiteral(
-               "CREATE TEMP VIEW dmsim_information_schema_tables AS SELECT %2 AS TABLE_CATALOG, "
-               "%3 AS TABLE_SCHEMA, name AS TABLE_NAME, "
-               "CASE type WHEN 'table' THEN 'BASE TABLE' ELSE 'VIEW' END AS TABLE_TYPE "
-               "FROM \"%1\".sqlite_master "
-               "WHERE type IN ('table','view') AND %4")
-               .arg(o, SqlQuote(config_.DatabaseName), SqlQuote(o), userObjects)
-        << QStringLiteral(
-               "CREATE TEMP VIEW dmsim_sys_databases AS SELECT %1 AS name, 5 AS database_id, "
-               "%2 AS compatibility_level")
-               .arg(SqlQuote(config_.DatabaseName), config_.CompatibilityLevel.trimmed().isEmpty()
-                                                        ? QStringLiteral("NULL")
-                                                        : SqlQuote(config_.CompatibilityLevel.trimmed()));
-  } else {
-    views
-        << QStringLiteral(
-               "CREATE TEMP VIEW dmsim_all_tables AS SELECT %2 AS OWNER, upper(name) AS TABLE_NAME, "
-               "'USERS' AS TABLESPACE_NAME "
-               "FROM \"%1\".sqlite_master "
-               "WHERE type = 'table' AND %3")
-               .arg(o, ownerLiteral, userObjects)
-        << QStringLiteral(
-               "CREATE TEMP VIEW dmsim_all_indexes AS SELECT %2 AS OWNER, upper(name) AS INDEX_NAME, "
-               "%2 AS TABLE_OWNER, upper(tbl_name) AS TABLE_NAME "
-               "FROM \"%1\".sqlite_master "
-               "WHERE type = 'index' AND sql IS NOT NULL")
-               .arg(o, ownerLiteral)
-        << QStringLiteral(
-               "CREATE TEMP VIEW dmsim_all_triggers AS SELECT %2 AS OWNER, upper(NAME) AS TRIGGER_NAME, "
-               "%2 AS TABLE_OWNER, upper(TABLE_NAME) AS TABLE_NAME, "
-               "CASE ENABLED WHEN 0 THEN 'DISABLED' ELSE 'ENABLED' END AS STATUS, SOURCE AS TRIGGER_BODY "
-               "FROM \"%1\".DMSIM_TRIGGERS")
-               .arg(o, ownerLiteral)
-        << QStringLiteral(
-               "CREATE TEMP VIEW dmsim_all_objects AS SELECT %2 AS OWNER, upper(name) AS OBJECT_NAME, "
-               "upper(type) AS OBJECT_TYPE, 'VALID' AS STATUS "
-               "FROM \"%1\".sqlite_master "
-               "WHERE type IN ('table','view') AND %3 "
-               "UNION ALL SELECT %2, upper(name), 'INDEX', 'VALID' "
-               "FROM \"%1\".sqlite_master "
-               "WHERE type = 'index' AND sql IS NOT NULL "
-               "UNION ALL SELECT %2, upper(NAME), 'TRIGGER', CASE VALID WHEN 0 THEN 'INVALID' ELSE 'VALID' END "
-               "FROM \"%1\".DMSIM_TRIGGERS")
-               .arg(o, ownerLiteral, userObjects)
-        << QStringLiteral(
-               "CREATE TEMP VIEW dmsim_all_tab_columns AS SELECT %2 AS OWNER, upper(m.name) AS TABLE_NAME, "
-               "upper(p.name) AS COLUMN_NAME, p.cid + 1 AS COLUMN_ID, "
-               "CASE p.\"notnull\" WHEN 0 THEN 'Y' ELSE 'N' END AS NULLABLE "
-               "FROM \"%1\".sqlite_master m, pragma_table_info(m.name, '%1') p "
-               "WHERE m.type IN ('table','view') AND substr(m.name,1,7) <> 'sqlite_' AND substr(upper(m.name),1,6) <> 'DMSIM_'")
-               .arg(o, ownerLiteral)
-        << QStringLiteral("CREATE TEMP VIEW dmsim_dual AS SELECT 'X' AS DUMMY");
-  }
+  return {
+      QStringLiteral("CREATE TEMP VIEW dmsim_all_tables AS SELECT %2 AS OWNER, upper(name) AS TABLE_NAME, "
+                     "'USERS' AS TABLESPACE_NAME "
+                     "FROM \"%1\".sqlite_master "
+                     "WHERE type = 'table' AND %3")
+          .arg(o, ownerLiteral, kUserObjects),
+      QStringLiteral("CREATE TEMP VIEW dmsim_all_indexes AS SELECT %2 AS OWNER, upper(name) AS INDEX_NAME, "
+                     "%2 AS TABLE_OWNER, upper(tbl_name) AS TABLE_NAME "
+                     "FROM \"%1\".sqlite_master "
+                     "WHERE type = 'index' AND sql IS NOT NULL")
+          .arg(o, ownerLiteral),
+      QStringLiteral(
+          "CREATE TEMP VIEW dmsim_all_triggers AS SELECT %2 AS OWNER, upper(NAME) AS TRIGGER_NAME, "
+          "%2 AS TABLE_OWNER, upper(TABLE_NAME) AS TABLE_NAME, "
+          "CASE ENABLED WHEN 0 THEN 'DISABLED' ELSE 'ENABLED' END AS STATUS, SOURCE AS TRIGGER_BODY "
+          "FROM \"%1\".DMSIM_TRIGGERS")
+          .arg(o, ownerLiteral),
+      QStringLiteral(
+          "CREATE TEMP VIEW dmsim_all_objects AS SELECT %2 AS OWNER, upper(name) AS OBJECT_NAME, "
+          "upper(type) AS OBJECT_TYPE, 'VALID' AS STATUS "
+          "FROM \"%1\".sqlite_master "
+          "WHERE type IN ('table','view') AND %3 "
+          "UNION ALL SELECT %2, upper(name), 'INDEX', 'VALID' "
+          "FROM \"%1\".sqlite_master "
+          "WHERE type = 'index' AND sql IS NOT NULL "
+          "UNION ALL SELECT %2, upper(NAME), 'TRIGGER', CASE VALID WHEN 0 THEN 'INVALID' ELSE 'VALID' END "
+          "FROM \"%1\".DMSIM_TRIGGERS")
+          .arg(o, ownerLiteral, kUserObjects),
+      QStringLiteral(
+          "CREATE TEMP VIEW dmsim_all_tab_columns AS SELECT %2 AS OWNER, upper(m.name) AS TABLE_NAME, "
+          "upper(p.name) AS COLUMN_NAME, p.cid + 1 AS COLUMN_ID, "
+          "CASE p.\"notnull\" WHEN 0 THEN 'Y' ELSE 'N' END AS NULLABLE "
+          "FROM \"%1\".sqlite_master m, pragma_table_info(m.name, '%1') p "
+          "WHERE m.type IN ('table','view') AND substr(m.name,1,7) <> 'sqlite_' AND substr(upper(m.name),1,6) <> 'DMSIM_'")
+          .arg(o, ownerLiteral),
+      QStringLiteral("CREATE TEMP VIEW dmsim_dual AS SELECT 'X' AS DUMMY")};
+}
+
+}  // namespace
+
+bool LibraryDatabase::CreateCatalogueViews(QString* error) {
+  const QStringList views =
+      engine_ == Engine::SqlServer ? SqlServerCatalogueViews(config_) : OracleCatalogueViews(config_);
   for (const QString& view : views) {
     QString message;
     if (!Exec(view, &message)) {
@@ -553,6 +559,15 @@ RawResult LibraryDatabase::Run(const QString& sql, std::vector<QVariant> values,
     result.Columns = *naming.Own;
   else if (naming.Named)
     result.Columns = prepared->ColumnNames();
+  ReadRows(stmt, rc, columns, top, result);
+  // A kept statement ends its read of the library and lets go of its values until the next run.
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  prepared->Running = false;
+  return result;
+}
+
+void LibraryDatabase::ReadRows(sqlite3_stmt* stmt, int rc, int columns, bool top, RawResult& result) {
   qint64 kept = 0;
   result.Rows.SetColumns(columns);
   for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
@@ -577,11 +592,6 @@ RawResult LibraryDatabase::Run(const QString& sql, std::vector<QVariant> values,
     // A change went in: the library's file takes writes again.
     if (top) lastFault_ = {};
   }
-  // A kept statement ends its read of the library and lets go of its values until the next run.
-  sqlite3_reset(stmt);
-  sqlite3_clear_bindings(stmt);
-  prepared->Running = false;
-  return result;
 }
 
 int LibraryDatabase::BusyStep(void* self, int count) {

@@ -189,6 +189,9 @@ class LibraryDatabase {
   // A change about to be written into a file no longer at its path is refused: the data would go
   // where nobody finds it. Asked at most once a second.
   bool RefuseWriteToMovedFile(RawResult* result);
+  // Reads the rows of a statement whose first step gave `rc` into `result`, up to the bytes the simulator
+  // keeps, and its end: the fault it met, or the rows it changed.
+  void ReadRows(sqlite3_stmt* stmt, int rc, int columns, bool top, RawResult& result);
 
   LibraryConfig config_;
   Engine engine_ = Engine::SqlServer;

@@ -95,64 +95,74 @@ class PlsqlParser {
       p += 2;
       return std::nullopt;
     }
-    if (t.IsWord("INSERT") || t.IsWord("UPDATE") || t.IsWord("DELETE")) {
-      const int end = SemicolonAfter(ed_, p);
-      if (end < 0) return EndOfText();
-      out.What = PStmt::Dml;
-      out.From = p;
-      out.To = end - 1;
-      p = end + 1;
-      return std::nullopt;
-    }
-    if (t.IsWord("IF")) {
-      const int then = ed_.FindWord(p + 1, ed_.Size() - 1, "THEN", ed_.Depth(p));
-      if (then < 0) return EndOfText();
-      out.What = PStmt::If;
-      out.From = p + 1;
-      out.To = then - 1;
-      p = then + 1;
-      while (!(ed_.IsWord(p, "END") && ed_.IsWord(p + 1, "IF"))) {
-        if (ed_.IsWord(p, "ELSE") || ed_.IsWord(p, "ELSIF")) return Refuse(QStringLiteral("IF ... ELSE"));
-        if (auto failure = NextStatement(p, out.Body)) return failure;
-      }
-      p += 2;
-      return Semicolon(p);
-    }
-    if (t.IsWord("FOR")) {
-      // FOR i IN 1 .. collection.COUNT LOOP ... END LOOP;
-      const bool shape = ed_.At(p + 1).Kind == TokenKind::Word && ed_.IsWord(p + 2, "IN") &&
-                         ed_.At(p + 3).Text == QLatin1String("1") && ed_.IsKind(p + 4, TokenKind::Dot) &&
-                         ed_.IsKind(p + 5, TokenKind::Dot) && ed_.At(p + 6).Kind == TokenKind::Word &&
-                         ed_.IsKind(p + 7, TokenKind::Dot) && ed_.IsWord(p + 8, "COUNT") &&
-                         ed_.IsWord(p + 9, "LOOP");
-      if (!shape) return Refuse(QStringLiteral("a FOR loop other than over a collection"));
-      out.What = PStmt::ForLoop;
-      out.Index = ed_.At(p + 1).Upper;
-      out.Collection = ed_.At(p + 6).Upper;
-      p += 10;
-      while (!(ed_.IsWord(p, "END") && ed_.IsWord(p + 1, "LOOP")))
-        if (auto failure = NextStatement(p, out.Body)) return failure;
-      p += 2;
-      return Semicolon(p);
-    }
+    if (t.IsWord("INSERT") || t.IsWord("UPDATE") || t.IsWord("DELETE")) return DmlStatement(p, out);
+    if (t.IsWord("IF")) return IfStatement(p, out);
+    if (t.IsWord("FOR")) return ForLoop(p, out);
     // collection(collection.COUNT + 1) := value;
-    if (t.Kind == TokenKind::Word && ed_.IsKind(p + 1, TokenKind::LeftParen)) {
-      const int close = ed_.Match(p + 1);
-      const bool append = close == p + 7 && ed_.At(p + 2).Upper == t.Upper &&
-                          ed_.IsKind(p + 3, TokenKind::Dot) && ed_.IsWord(p + 4, "COUNT") &&
-                          ed_.At(p + 5).IsOperator("+") && ed_.At(p + 6).Text == QLatin1String("1") &&
-                          IsBind(ed_, close + 1) && ed_.At(close + 2).IsOperator("=");
-      if (!append) return Refuse(QStringLiteral("an assignment other than an append to a collection"));
-      const int end = SemicolonAfter(ed_, close + 3);
-      if (end < 0) return EndOfText();
-      out.What = PStmt::Append;
-      out.Collection = t.Upper;
-      out.From = close + 3;
-      out.To = end - 1;
-      p = end + 1;
-      return std::nullopt;
-    }
+    if (t.Kind == TokenKind::Word && ed_.IsKind(p + 1, TokenKind::LeftParen)) return AppendStatement(p, out);
     return Refuse(QStringLiteral("the statement '%1'").arg(t.Text));
+  }
+
+  Outcome DmlStatement(int& p, PStmt& out) {
+    const int end = SemicolonAfter(ed_, p);
+    if (end < 0) return EndOfText();
+    out.What = PStmt::Dml;
+    out.From = p;
+    out.To = end - 1;
+    p = end + 1;
+    return std::nullopt;
+  }
+
+  Outcome IfStatement(int& p, PStmt& out) {
+    const int then = ed_.FindWord(p + 1, ed_.Size() - 1, "THEN", ed_.Depth(p));
+    if (then < 0) return EndOfText();
+    out.What = PStmt::If;
+    out.From = p + 1;
+    out.To = then - 1;
+    p = then + 1;
+    while (!(ed_.IsWord(p, "END") && ed_.IsWord(p + 1, "IF"))) {
+      if (ed_.IsWord(p, "ELSE") || ed_.IsWord(p, "ELSIF")) return Refuse(QStringLiteral("IF ... ELSE"));
+      if (auto failure = NextStatement(p, out.Body)) return failure;
+    }
+    p += 2;
+    return Semicolon(p);
+  }
+
+  // FOR i IN 1 .. collection.COUNT LOOP ... END LOOP;
+  Outcome ForLoop(int& p, PStmt& out) {
+    const bool shape = ed_.At(p + 1).Kind == TokenKind::Word && ed_.IsWord(p + 2, "IN") &&
+                       ed_.At(p + 3).Text == QLatin1String("1") && ed_.IsKind(p + 4, TokenKind::Dot) &&
+                       ed_.IsKind(p + 5, TokenKind::Dot) && ed_.At(p + 6).Kind == TokenKind::Word &&
+                       ed_.IsKind(p + 7, TokenKind::Dot) && ed_.IsWord(p + 8, "COUNT") &&
+                       ed_.IsWord(p + 9, "LOOP");
+    if (!shape) return Refuse(QStringLiteral("a FOR loop other than over a collection"));
+    out.What = PStmt::ForLoop;
+    out.Index = ed_.At(p + 1).Upper;
+    out.Collection = ed_.At(p + 6).Upper;
+    p += 10;
+    while (!(ed_.IsWord(p, "END") && ed_.IsWord(p + 1, "LOOP")))
+      if (auto failure = NextStatement(p, out.Body)) return failure;
+    p += 2;
+    return Semicolon(p);
+  }
+
+  // collection(collection.COUNT + 1) := value;
+  Outcome AppendStatement(int& p, PStmt& out) {
+    const Token& t = ed_.At(p);
+    const int close = ed_.Match(p + 1);
+    const bool append = close == p + 7 && ed_.At(p + 2).Upper == t.Upper &&
+                        ed_.IsKind(p + 3, TokenKind::Dot) && ed_.IsWord(p + 4, "COUNT") &&
+                        ed_.At(p + 5).IsOperator("+") && ed_.At(p + 6).Text == QLatin1String("1") &&
+                        IsBind(ed_, close + 1) && ed_.At(close + 2).IsOperator("=");
+    if (!append) return Refuse(QStringLiteral("an assignment other than an append to a collection"));
+    const int end = SemicolonAfter(ed_, close + 3);
+    if (end < 0) return EndOfText();
+    out.What = PStmt::Append;
+    out.Collection = t.Upper;
+    out.From = close + 3;
+    out.To = end - 1;
+    p = end + 1;
+    return std::nullopt;
   }
 
   const TokenEditor& ed_;
@@ -388,6 +398,39 @@ QString MutatingMessage(const DialectContext& context, const QString& table, con
       .arg(context.Owner.toUpper(), table.toUpper(), trigger.toUpper());
 }
 
+// WHEN (condition): the first and last token of its parentheses, left at -1 without one.
+Outcome ReadWhenClause(const TokenEditor& ed, int& p, int& whenFrom, int& whenTo) {
+  if (!ed.IsWord(p, "WHEN")) return std::nullopt;
+  if (!ed.IsKind(p + 1, TokenKind::LeftParen))
+    return SyntaxError(QStringLiteral("ORA-00906: missing left parenthesis"));
+  whenFrom = p + 1;
+  whenTo = ed.Match(p + 1);
+  for (int k = whenFrom; k <= whenTo; ++k)
+    if (ed.IsWord(k, "SELECT")) return OracleError(QStringLiteral("ORA-02251: subquery not allowed here"));
+  p = whenTo + 1;
+  return std::nullopt;
+}
+
+// A compound trigger's declarations: TYPE t IS TABLE OF <type> [INDEX BY ...]; and variables of those
+// types, the collections.
+Outcome ReadCollections(const TokenEditor& ed, int& p, QStringList& collections) {
+  QSet<QString> types;
+  while (!ed.IsWord(p, "AFTER") && !ed.IsWord(p, "BEFORE") && !ed.IsWord(p, "END")) {
+    const int end = SemicolonAfter(ed, p);
+    if (end < 0) return EndOfText();
+    if (ed.IsWord(p, "TYPE") && ed.IsWord(p + 2, "IS") && ed.IsWord(p + 3, "TABLE") &&
+        ed.IsWord(p + 4, "OF")) {
+      types.insert(ed.At(p + 1).Upper);
+    } else if (end == p + 2 && types.contains(ed.At(p + 1).Upper)) {
+      collections << ed.At(p).Upper;
+    } else {
+      return Unsupported(QStringLiteral("a compound trigger declaration other than a collection"));
+    }
+    p = end + 1;
+  }
+  return std::nullopt;
+}
+
 Outcome RowTrigger(const TokenEditor& ed, int p, const TriggerHeader& header, const DialectContext& context,
                    TriggerDefinition& out) {
   if (ed.IsWord(p, "BEFORE") || ed.IsWord(p, "INSTEAD"))
@@ -405,15 +448,7 @@ Outcome RowTrigger(const TokenEditor& ed, int p, const TriggerHeader& header, co
   p += 3;
   int whenFrom = -1;
   int whenTo = -1;
-  if (ed.IsWord(p, "WHEN")) {
-    if (!ed.IsKind(p + 1, TokenKind::LeftParen))
-      return SyntaxError(QStringLiteral("ORA-00906: missing left parenthesis"));
-    whenFrom = p + 1;
-    whenTo = ed.Match(p + 1);
-    for (int k = whenFrom; k <= whenTo; ++k)
-      if (ed.IsWord(k, "SELECT")) return OracleError(QStringLiteral("ORA-02251: subquery not allowed here"));
-    p = whenTo + 1;
-  }
+  if (auto failure = ReadWhenClause(ed, p, whenFrom, whenTo)) return failure;
   if (!ed.IsWord(p, "BEGIN")) return Unsupported(QStringLiteral("a trigger body that is not BEGIN ... END"));
   ++p;
   std::vector<PStmt> body;
@@ -462,22 +497,8 @@ Outcome CompoundTrigger(const TokenEditor& ed, int p, const TriggerHeader& heade
   if (!ed.IsWord(p, "COMPOUND") || !ed.IsWord(p + 1, "TRIGGER"))
     return Unsupported(QStringLiteral("FOR ... ON triggers that are not compound triggers"));
   p += 2;
-  // Declarations: TYPE t IS TABLE OF <type> [INDEX BY ...]; and variables of those types.
-  QSet<QString> types;
   QStringList collections;
-  while (!ed.IsWord(p, "AFTER") && !ed.IsWord(p, "BEFORE") && !ed.IsWord(p, "END")) {
-    const int end = SemicolonAfter(ed, p);
-    if (end < 0) return EndOfText();
-    if (ed.IsWord(p, "TYPE") && ed.IsWord(p + 2, "IS") && ed.IsWord(p + 3, "TABLE") &&
-        ed.IsWord(p + 4, "OF")) {
-      types.insert(ed.At(p + 1).Upper);
-    } else if (end == p + 2 && types.contains(ed.At(p + 1).Upper)) {
-      collections << ed.At(p).Upper;
-    } else {
-      return Unsupported(QStringLiteral("a compound trigger declaration other than a collection"));
-    }
-    p = end + 1;
-  }
+  if (auto failure = ReadCollections(ed, p, collections)) return failure;
   std::vector<PStmt> rowSection;
   std::vector<PStmt> statementSection;
   while (ed.IsWord(p, "AFTER") || ed.IsWord(p, "BEFORE")) {

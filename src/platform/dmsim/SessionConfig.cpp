@@ -91,6 +91,43 @@ LibraryConfig LibraryConfig::WithDefaults(const QString& name, Engine engine) {
   return lib;
 }
 
+namespace {
+
+// The library's section of the session and the section of its user's properties.
+std::optional<LibraryConfig> ReadLibrary(QSettings& ini, const QString& name, const QDir& base,
+                                         QString* error) {
+  ini.beginGroup(LibraryGroup(name));
+  const auto engine = ParseEngine(ReadText(ini, QStringLiteral("Engine"), QStringLiteral("sqlserver")));
+  if (!engine) {
+    if (error) *error = QStringLiteral("library %1: unknown engine").arg(name);
+    return std::nullopt;
+  }
+  LibraryConfig lib = LibraryConfig::WithDefaults(name, *engine);
+  lib.File = QDir::cleanPath(base.absoluteFilePath(ReadText(ini, QStringLiteral("File"), lib.File)));
+  bool ok = false;
+  const int vendor = ReadText(ini, QStringLiteral("VendorCode")).trimmed().toInt(&ok);
+  if (ok) lib.VendorCode = vendor;
+  lib.Owner = ReadText(ini, QStringLiteral("Owner"), lib.Owner).trimmed();
+  lib.UserId = ReadText(ini, QStringLiteral("UserId"), lib.UserId).trimmed();
+  lib.PrimaryGroup = ReadText(ini, QStringLiteral("PrimaryGroup"), lib.PrimaryGroup).trimmed();
+  lib.Primary = ReadBool(ini, QStringLiteral("Primary"), false);
+  lib.SearchLibrary = ReadBool(ini, QStringLiteral("SearchLibrary"), false);
+  lib.Description = ReadText(ini, QStringLiteral("Description"), lib.Description);
+  lib.DatabaseName = ReadText(ini, QStringLiteral("DatabaseName"), lib.DatabaseName);
+  lib.ServerLocation = ReadText(ini, QStringLiteral("ServerLocation"), lib.ServerLocation);
+  lib.Version = ReadText(ini, QStringLiteral("Version"), lib.Version);
+  lib.ProductVersion = ReadText(ini, QStringLiteral("ProductVersion"), lib.ProductVersion);
+  lib.CompatibilityLevel = ReadText(ini, QStringLiteral("CompatibilityLevel"), lib.CompatibilityLevel);
+  ini.endGroup();
+  ini.beginGroup(LibraryGroup(name) + QStringLiteral(".UserProperties"));
+  for (const QString& key : ini.childKeys()) lib.UserProperties.emplace_back(key, ReadText(ini, key));
+  ini.endGroup();
+  if (lib.Owner.isEmpty()) lib.Owner = QStringLiteral("DOCSADM");
+  return lib;
+}
+
+}  // namespace
+
 std::optional<SessionConfig> SessionConfig::Load(const QString& path, QString* error) {
   // Looked at before it is read: a named pipe or a device in its place is never opened.
   bool missing = false;
@@ -122,34 +159,9 @@ std::optional<SessionConfig> SessionConfig::Load(const QString& path, QString* e
   for (const QString& rawName : names) {
     const QString name = rawName.trimmed();
     if (name.isEmpty()) continue;
-    ini.beginGroup(LibraryGroup(name));
-    const auto engine = ParseEngine(ReadText(ini, QStringLiteral("Engine"), QStringLiteral("sqlserver")));
-    if (!engine) {
-      if (error) *error = QStringLiteral("library %1: unknown engine").arg(name);
-      return std::nullopt;
-    }
-    LibraryConfig lib = LibraryConfig::WithDefaults(name, *engine);
-    lib.File = QDir::cleanPath(base.absoluteFilePath(ReadText(ini, QStringLiteral("File"), lib.File)));
-    bool ok = false;
-    const int vendor = ReadText(ini, QStringLiteral("VendorCode")).trimmed().toInt(&ok);
-    if (ok) lib.VendorCode = vendor;
-    lib.Owner = ReadText(ini, QStringLiteral("Owner"), lib.Owner).trimmed();
-    lib.UserId = ReadText(ini, QStringLiteral("UserId"), lib.UserId).trimmed();
-    lib.PrimaryGroup = ReadText(ini, QStringLiteral("PrimaryGroup"), lib.PrimaryGroup).trimmed();
-    lib.Primary = ReadBool(ini, QStringLiteral("Primary"), false);
-    lib.SearchLibrary = ReadBool(ini, QStringLiteral("SearchLibrary"), false);
-    lib.Description = ReadText(ini, QStringLiteral("Description"), lib.Description);
-    lib.DatabaseName = ReadText(ini, QStringLiteral("DatabaseName"), lib.DatabaseName);
-    lib.ServerLocation = ReadText(ini, QStringLiteral("ServerLocation"), lib.ServerLocation);
-    lib.Version = ReadText(ini, QStringLiteral("Version"), lib.Version);
-    lib.ProductVersion = ReadText(ini, QStringLiteral("ProductVersion"), lib.ProductVersion);
-    lib.CompatibilityLevel = ReadText(ini, QStringLiteral("CompatibilityLevel"), lib.CompatibilityLevel);
-    ini.endGroup();
-    ini.beginGroup(LibraryGroup(name) + QStringLiteral(".UserProperties"));
-    for (const QString& key : ini.childKeys()) lib.UserProperties.emplace_back(key, ReadText(ini, key));
-    ini.endGroup();
-    if (lib.Owner.isEmpty()) lib.Owner = QStringLiteral("DOCSADM");
-    config.Libraries.push_back(lib);
+    std::optional<LibraryConfig> lib = ReadLibrary(ini, name, base, error);
+    if (!lib) return std::nullopt;
+    config.Libraries.push_back(*lib);
   }
   if (config.Libraries.empty()) {
     if (error) *error = QStringLiteral("session configuration names no library: ") + path + SessionNextStep();

@@ -3,6 +3,7 @@
 // FOLDER row; the folder object and its profile interface share one profile.
 #include <QString>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -117,6 +118,10 @@ class SimFolder : public dm::DmFolder {
   bool Add(const QString& library, int docnumber, const QString& name, bool folder);
   bool Remove(const QString& library, int docnumber);
   bool FileItem(DocumentStore& folderStore, const PendingItem& item);
+  std::optional<QString> WriteFolderRows(DocumentStore& store, LibraryDatabase& db, int number);
+  std::optional<QString> FileItems(DocumentStore& store, int number, std::vector<PendingItem>& remote);
+  bool WriteMirrors(DocumentStore& store, LibraryDatabase& db, int number,
+                    const std::vector<PendingItem>& remote);
   void Fail(int number, const QString& text);
 
   SimObjectState state_;

@@ -132,55 +132,75 @@ bool SimFolder::Save(int) {
   }
   if (profile_->AnyChange() && !profile_->Write(store)) return fail(profile_->ErrorInfo().Text);
   const int number = profile_->Number();
-  const RawResult exists = db->RunOwn({"SELECT 1 FROM %1.FOLDER WHERE DOCNUMBER = ?1"}, {number});
+  if (const std::optional<QString> failure = WriteFolderRows(store, *db, number)) return fail(*failure);
+  std::vector<PendingItem> remote;
+  if (const std::optional<QString> failure = FileItems(store, number, remote)) return fail(*failure);
+  if (!db->Commit(&error)) return fail(error);
+  pending_.clear();
+  profile_->Reload(store);
+  return WriteMirrors(store, *db, number, remote);
+}
+
+// The folder's FOLDER row and, for a public folder, its ROOT_OBJECT row; what failed, if one did.
+std::optional<QString> SimFolder::WriteFolderRows(DocumentStore& store, LibraryDatabase& db, int number) {
+  QString error;
+  const RawResult exists = db.RunOwn({"SELECT 1 FROM %1.FOLDER WHERE DOCNUMBER = ?1"}, {number});
   if (exists.Ok && exists.Rows.empty()) {
     const int id = store.NextKey(QStringLiteral("SYSTEMKEY"), &error);
     const RawResult r =
-        db->RunOwn({"INSERT INTO %1.FOLDER (SYSTEM_ID, DOCNUMBER, DESCRIPTION) VALUES (?1, ?2, ?3)"},
-                   {id, number, store.Stored(secondName_)});
-    if (id == 0 || !r.Ok) return fail(r.Ok ? error : r.Message);
+        db.RunOwn({"INSERT INTO %1.FOLDER (SYSTEM_ID, DOCNUMBER, DESCRIPTION) VALUES (?1, ?2, ?3)"},
+                  {id, number, store.Stored(secondName_)});
+    if (id == 0 || !r.Ok) return r.Ok ? error : r.Message;
   } else {
-    db->RunOwn({"UPDATE %1.FOLDER SET DESCRIPTION = ?1 WHERE DOCNUMBER = ?2"},
-               {store.Stored(secondName_), number});
+    db.RunOwn({"UPDATE %1.FOLDER SET DESCRIPTION = ?1 WHERE DOCNUMBER = ?2"},
+              {store.Stored(secondName_), number});
   }
-  const RawResult root = db->RunOwn({"SELECT 1 FROM %1.ROOT_OBJECT WHERE DOCNUMBER = ?1"}, {number});
+  const RawResult root = db.RunOwn({"SELECT 1 FROM %1.ROOT_OBJECT WHERE DOCNUMBER = ?1"}, {number});
   const bool rooted = root.Ok && !root.Rows.empty();
   if (public_ && !rooted) {
     const int id = store.NextKey(QStringLiteral("SYSTEMKEY"), &error);
     const RawResult r =
-        db->RunOwn({"INSERT INTO %1.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, LIBRARY) "
-                    "VALUES (?1, ?2, ?3, 'F', 0)"},
-                   {id, number, DisplayName(Name(), db->DbEngine())});
-    if (id == 0 || !r.Ok) return fail(r.Ok ? error : r.Message);
+        db.RunOwn({"INSERT INTO %1.ROOT_OBJECT (SYSTEM_ID, DOCNUMBER, DISPLAYNAME, NODE_TYPE, LIBRARY) "
+                   "VALUES (?1, ?2, ?3, 'F', 0)"},
+                  {id, number, DisplayName(Name(), db.DbEngine())});
+    if (id == 0 || !r.Ok) return r.Ok ? error : r.Message;
   } else if (!public_ && rooted) {
-    db->RunOwn({"DELETE FROM %1.ROOT_OBJECT WHERE DOCNUMBER = ?1"}, {number});
+    db.RunOwn({"DELETE FROM %1.ROOT_OBJECT WHERE DOCNUMBER = ?1"}, {number});
   }
-  // Items of this library are filed in the same transaction; the mirror rows of items of other
-  // libraries follow once the folder's own rows are in.
-  std::vector<PendingItem> remote;
+  return std::nullopt;
+}
+
+// Items of this library are filed in the folder's transaction; the mirror rows of items of other libraries
+// follow once the folder's own rows are in. What failed, if one did.
+std::optional<QString> SimFolder::FileItems(DocumentStore& store, int number,
+                                            std::vector<PendingItem>& remote) {
+  QString error;
   for (const auto& item : pending_) {
     if (item.Library.compare(profile_->LibraryName(), Qt::CaseInsensitive) != 0) {
       remote.push_back(item);
       continue;
     }
-    if (!FileItem(store, item)) return fail(error_.Text);
+    if (!FileItem(store, item)) return error_.Text;
   }
   for (const auto& item : remote) {
     const int row =
         store.AppendItem(number, item.Docnumber, item.Library,
                          item.Folder ? QStringLiteral("F") : QStringLiteral("D"), item.Name, &error);
-    if (row == 0 || !store.Activity(number, kActivityItemAdded, &error)) return fail(error);
+    if (row == 0 || !store.Activity(number, kActivityItemAdded, &error)) return error;
   }
-  if (!db->Commit(&error)) return fail(error);
-  pending_.clear();
-  profile_->Reload(store);
-  // The mirror rows in the items' libraries.
+  return std::nullopt;
+}
+
+// The mirror rows in the items' libraries, each library in a transaction of its own.
+bool SimFolder::WriteMirrors(DocumentStore& store, LibraryDatabase& db, int number,
+                             const std::vector<PendingItem>& remote) {
+  QString error;
   bool ok = true;
   for (const auto& item : remote) {
     auto itemDb = state_.Session()->Database(item.Library, &error);
-    const RawResult main = db->RunOwn({"SELECT MAX(SYSTEM_ID) FROM %1.FOLDER_ITEM "
-                                       "WHERE PARENT = ?1 AND DOCNUMBER = ?2 AND LIBRARY = ?3"},
-                                      {number, item.Docnumber, store.RemoteId(item.Library)});
+    const RawResult main = db.RunOwn({"SELECT MAX(SYSTEM_ID) FROM %1.FOLDER_ITEM "
+                                      "WHERE PARENT = ?1 AND DOCNUMBER = ?2 AND LIBRARY = ?3"},
+                                     {number, item.Docnumber, store.RemoteId(item.Library)});
     const int mainRow = main.Ok && !main.Rows.empty() ? main.Rows[0][0].toInt() : 0;
     if (!itemDb) {
       Fail(kErrFolder, error);

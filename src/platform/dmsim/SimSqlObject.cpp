@@ -165,20 +165,8 @@ bool SimSqlObject::Run(LibraryDatabase& db, const TranslatedStatement& t, std::v
       }
       rowsAffected_ = -1;
       return true;
-    case TranslatedStatement::Kind::Conditional: {
-      const QString test = QStringLiteral("SELECT CASE WHEN (%1) THEN 1 ELSE 0 END").arg(t.Condition);
-      if (ran) *ran = test;
-      const RawResult r = db.Run(test);
-      if (!r.Ok) {
-        FailFromEngine(engine, r);
-        return false;
-      }
-      if (r.Rows.empty() || r.Rows[0][0].toInt() == 0) return true;
-      QString body;
-      const bool ok = Run(db, *t.Body, {}, nullptr, ran ? &body : nullptr);
-      if (ran) *ran += QStringLiteral("; ") + body;
-      return ok;
-    }
+    case TranslatedStatement::Kind::Conditional:
+      return RunConditional(db, t, ran);
     case TranslatedStatement::Kind::Trigger: {
       QString unlogged;
       if (auto failure = RunTriggerStatement(db, t.TriggerText, ran ? ran : &unlogged)) {
@@ -204,6 +192,30 @@ bool SimSqlObject::Run(LibraryDatabase& db, const TranslatedStatement& t, std::v
     rows_ = std::move(r.Rows);
     return true;
   }
+  return RunWrites(db, t, std::move(binds), slot);
+}
+
+// IF condition statement: the statement runs where the condition holds.
+bool SimSqlObject::RunConditional(LibraryDatabase& db, const TranslatedStatement& t, QString* ran) {
+  const Engine engine = db.DbEngine();
+  const QString test = QStringLiteral("SELECT CASE WHEN (%1) THEN 1 ELSE 0 END").arg(t.Condition);
+  if (ran) *ran = test;
+  const RawResult r = db.Run(test);
+  if (!r.Ok) {
+    FailFromEngine(engine, r);
+    return false;
+  }
+  if (r.Rows.empty() || r.Rows[0][0].toInt() == 0) return true;
+  QString body;
+  const bool ok = Run(db, *t.Body, {}, nullptr, ran ? &body : nullptr);
+  if (ran) *ran += QStringLiteral("; ") + body;
+  return ok;
+}
+
+// The statements of a change, in one transaction; the rows changed are the statements' together.
+bool SimSqlObject::RunWrites(LibraryDatabase& db, const TranslatedStatement& t, std::vector<QVariant> binds,
+                             PreparedSlot* slot) {
+  const Engine engine = db.DbEngine();
   QString error;
   if (!db.BeginWrite(&error)) {
     FailFromEngine(engine, TransactionFailure(5, error, db));

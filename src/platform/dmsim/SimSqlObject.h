@@ -51,6 +51,9 @@ class SimSqlObject : public dm::DmSqlObject {
   // What SQLite ran goes to `ran` where the statement log asks for it (not null).
   bool Run(LibraryDatabase& db, const TranslatedStatement& statement, std::vector<QVariant> binds,
            PreparedSlot* slot, QString* ran);
+  bool RunConditional(LibraryDatabase& db, const TranslatedStatement& statement, QString* ran);
+  bool RunWrites(LibraryDatabase& db, const TranslatedStatement& statement, std::vector<QVariant> binds,
+                 PreparedSlot* slot);
   void Fail(Engine engine, int number, const QString& text);
   void FailFromEngine(Engine engine, const RawResult& result);
 

@@ -548,6 +548,132 @@ void CastIntFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   }
 }
 
+// A text read as a date by an Oracle format model: the fields as far as the format gave them, the rest
+// as Oracle takes them (the current year and month, the first day, midnight).
+class DateReading {
+ public:
+  DateReading(const QString& text, const QDate& today)
+      : Year(today.year()), Month(today.month()), text_(text), today_(today) {}
+
+  // Reads the text for the format's element at f, moving f past it; the error when the text does not
+  // match it.
+  const char* ReadElement(const QString& format, int& f) {
+    const QStringView rest = QStringView(format).mid(f);
+    auto element = [&](const char* name) {
+      if (!rest.startsWith(QLatin1String(name))) return false;
+      f += static_cast<int>(qstrlen(name));
+      return true;
+    };
+    int value = 0;
+    if (element("YYYY") || element("RRRR")) {
+      const int start = t_;
+      if (!Digits(4, value)) return "ORA-01841: (full) year must be between -4713 and +9999, and not be 0";
+      Year = t_ - start <= 2 ? TwoDigitYear(value, format.mid(f - 4, 4) == QLatin1String("RRRR")) : value;
+    } else if (element("YY") || element("RR")) {
+      if (!Digits(2, value)) return kNotNumeric;
+      Year = TwoDigitYear(value, format.mid(f - 2, 2) == QLatin1String("RR"));
+    } else if (element("MONTH") || element("MON")) {
+      return ReadMonthName(format.mid(f - 5, 5) == QLatin1String("MONTH"));
+    } else if (element("MM")) {
+      if (!Digits(2, value) || value < 1 || value > 12) return "ORA-01843: not a valid month";
+      Month = value;
+    } else if (element("DD")) {
+      if (!Digits(2, value)) return kNotNumeric;
+      Day = value;
+    } else if (element("HH24")) {
+      if (!Digits(2, value) || value > 23) return "ORA-01850: hour must be between 0 and 23";
+      Hour = value;
+    } else if (element("HH12") || element("HH")) {
+      if (!Digits(2, value) || value < 1 || value > 12) return "ORA-01849: hour must be between 1 and 12";
+      Hour = value;
+      TwelveHour = true;
+    } else if (element("MI")) {
+      if (!Digits(2, value) || value > 59) return "ORA-01851: minutes must be between 0 and 59";
+      Minute = value;
+    } else if (element("SS")) {
+      if (!Digits(2, value) || value > 59) return "ORA-01852: seconds must be between 0 and 59";
+      Second = value;
+    } else if (element("AM") || element("PM")) {
+      return ReadMeridian();
+    } else {
+      return ReadLiteral(format[f++]);
+    }
+    return nullptr;
+  }
+
+  bool AllRead() const { return t_ >= text_.size(); }
+
+  int Year;
+  int Month;
+  int Day = 1;
+  int Hour = 0;
+  int Minute = 0;
+  int Second = 0;
+  int Pm = -1;  // -1 no meridian, 0 AM, 1 PM
+  bool TwelveHour = false;
+
+ private:
+  static constexpr const char* kNotNumeric =
+      "ORA-01858: a non-numeric character was found where a numeric was expected";
+
+  bool Digits(int most, int& value) {
+    const int start = t_;
+    while (t_ < text_.size() && t_ - start < most && text_[t_].isDigit()) ++t_;
+    if (t_ == start) return false;
+    value = text_.mid(start, t_ - start).toInt();
+    return true;
+  }
+
+  int TwoDigitYear(int yy, bool rr) const {
+    const int century = today_.year() / 100;
+    if (!rr) return century * 100 + yy;
+    const int current = today_.year() % 100;
+    if (yy < 50) return (current < 50 ? century : century + 1) * 100 + yy;
+    return (current < 50 ? century - 1 : century) * 100 + yy;
+  }
+
+  const char* ReadMonthName(bool full) {
+    static const char* const months[] = {"JANUARY",   "FEBRUARY", "MARCH",    "APRIL",
+                                         "MAY",       "JUNE",     "JULY",     "AUGUST",
+                                         "SEPTEMBER", "OCTOBER",  "NOVEMBER", "DECEMBER"};
+    int found = 0;
+    for (int m = 0; m < 12 && !found; ++m) {
+      const QString name = QLatin1String(months[m]);
+      const QString wanted = full ? name : name.left(3);
+      if (text_.mid(t_, wanted.size()).compare(wanted, Qt::CaseInsensitive) == 0) {
+        found = m + 1;
+        t_ += static_cast<int>(wanted.size());
+      }
+    }
+    if (!found) return "ORA-01843: not a valid month";
+    Month = found;
+    return nullptr;
+  }
+
+  const char* ReadMeridian() {
+    const QString meridian = text_.mid(t_, 2).toUpper();
+    if (meridian != QLatin1String("AM") && meridian != QLatin1String("PM"))
+      return "ORA-01855: AM/A.M. or PM/P.M. required";
+    Pm = meridian == QLatin1String("PM") ? 1 : 0;
+    t_ += 2;
+    return nullptr;
+  }
+
+  // Any other character of the format stands for itself; any punctuation matches any punctuation.
+  const char* ReadLiteral(QChar c) {
+    if (t_ >= text_.size()) return "ORA-01861: literal does not match format string";
+    const bool bothPunctuation = !c.isLetterOrNumber() && !text_[t_].isLetterOrNumber();
+    if (!bothPunctuation && text_[t_].toUpper() != c)
+      return "ORA-01861: literal does not match format string";
+    ++t_;
+    return nullptr;
+  }
+
+  const QString& text_;
+  QDate today_;
+  int t_ = 0;
+};
+
 // TO_DATE(text [, format [, nls]]): Oracle's reading of a date by its format model. Known
 // elements: YYYY, RRRR, YY, RR, MM, MON, MONTH, DD, HH24, HH12, HH, MI, SS, AM, PM; other
 // characters stand for themselves (any punctuation matches any punctuation). What the format does
@@ -559,107 +685,18 @@ void ToDateFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   const QString text = ArgText(argv[0]).trimmed();
   if (text.isEmpty()) return sqlite3_result_null(ctx);
   const QString format = argc > 1 ? ArgText(argv[1]).toUpper() : QStringLiteral("DD-MON-RR");
-  const QDate today = Context(ctx)->Now().date();
-  int year = today.year();
-  int month = today.month();
-  int day = 1;
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
-  int pm = -1;  // -1 no meridian, 0 AM, 1 PM
-  bool twelveHour = false;
-  static const char* const months[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
-                                       "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
   auto fail = [&](const char* message) { sqlite3_result_error(ctx, message, -1); };
-  int t = 0;
-  auto digits = [&](int most, int& value) {
-    const int start = t;
-    while (t < text.size() && t - start < most && text[t].isDigit()) ++t;
-    if (t == start) return false;
-    value = text.mid(start, t - start).toInt();
-    return true;
-  };
-  auto twoDigitYear = [&](int yy, bool rr) {
-    const int century = today.year() / 100;
-    if (!rr) return century * 100 + yy;
-    const int current = today.year() % 100;
-    if (yy < 50) return (current < 50 ? century : century + 1) * 100 + yy;
-    return (current < 50 ? century - 1 : century) * 100 + yy;
-  };
-  int f = 0;
-  while (f < format.size()) {
-    const QStringView rest = QStringView(format).mid(f);
-    auto element = [&](const char* name) {
-      if (!rest.startsWith(QLatin1String(name))) return false;
-      f += static_cast<int>(qstrlen(name));
-      return true;
-    };
-    int value = 0;
-    if (element("YYYY") || element("RRRR")) {
-      const int start = t;
-      if (!digits(4, value))
-        return fail("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
-      year = t - start <= 2 ? twoDigitYear(value, format.mid(f - 4, 4) == QLatin1String("RRRR")) : value;
-    } else if (element("YY") || element("RR")) {
-      if (!digits(2, value))
-        return fail("ORA-01858: a non-numeric character was found where a numeric was expected");
-      year = twoDigitYear(value, format.mid(f - 2, 2) == QLatin1String("RR"));
-    } else if (element("MONTH") || element("MON")) {
-      const bool full = format.mid(f - 5, 5) == QLatin1String("MONTH");
-      int found = 0;
-      for (int m = 0; m < 12 && !found; ++m) {
-        const QString name = QLatin1String(months[m]);
-        const QString wanted = full ? name : name.left(3);
-        if (text.mid(t, wanted.size()).compare(wanted, Qt::CaseInsensitive) == 0) {
-          found = m + 1;
-          t += static_cast<int>(wanted.size());
-        }
-      }
-      if (!found) return fail("ORA-01843: not a valid month");
-      month = found;
-    } else if (element("MM")) {
-      if (!digits(2, value) || value < 1 || value > 12) return fail("ORA-01843: not a valid month");
-      month = value;
-    } else if (element("DD")) {
-      if (!digits(2, value))
-        return fail("ORA-01858: a non-numeric character was found where a numeric was expected");
-      day = value;
-    } else if (element("HH24")) {
-      if (!digits(2, value) || value > 23) return fail("ORA-01850: hour must be between 0 and 23");
-      hour = value;
-    } else if (element("HH12") || element("HH")) {
-      if (!digits(2, value) || value < 1 || value > 12)
-        return fail("ORA-01849: hour must be between 1 and 12");
-      hour = value;
-      twelveHour = true;
-    } else if (element("MI")) {
-      if (!digits(2, value) || value > 59) return fail("ORA-01851: minutes must be between 0 and 59");
-      minute = value;
-    } else if (element("SS")) {
-      if (!digits(2, value) || value > 59) return fail("ORA-01852: seconds must be between 0 and 59");
-      second = value;
-    } else if (element("AM") || element("PM")) {
-      const QString meridian = text.mid(t, 2).toUpper();
-      if (meridian != QLatin1String("AM") && meridian != QLatin1String("PM"))
-        return fail("ORA-01855: AM/A.M. or PM/P.M. required");
-      pm = meridian == QLatin1String("PM") ? 1 : 0;
-      t += 2;
-    } else {
-      const QChar c = format[f++];
-      if (t >= text.size()) return fail("ORA-01861: literal does not match format string");
-      const bool bothPunctuation = !c.isLetterOrNumber() && !text[t].isLetterOrNumber();
-      if (!bothPunctuation && text[t].toUpper() != c)
-        return fail("ORA-01861: literal does not match format string");
-      ++t;
-    }
-  }
-  if (t < text.size())
+  DateReading date(text, Context(ctx)->Now().date());
+  for (int f = 0; f < format.size();)
+    if (const char* error = date.ReadElement(format, f)) return fail(error);
+  if (!date.AllRead())
     return fail("ORA-01830: date format picture ends before converting entire input string");
-  if (twelveHour && pm >= 0) hour = hour % 12 + (pm == 1 ? 12 : 0);
-  const QDate date(year, month, 1);
-  if (!date.isValid() || day < 1 || day > date.daysInMonth())
+  if (date.TwelveHour && date.Pm >= 0) date.Hour = date.Hour % 12 + (date.Pm == 1 ? 12 : 0);
+  const QDate month(date.Year, date.Month, 1);
+  if (!month.isValid() || date.Day < 1 || date.Day > month.daysInMonth())
     return fail("ORA-01847: day of month must be between 1 and last day of month");
-  ResultText(ctx, QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC)
+  ResultText(ctx, QDateTime(QDate(date.Year, date.Month, date.Day),
+                            QTime(date.Hour, date.Minute, date.Second), Qt::UTC)
                       .toString(QLatin1String(kDateFormat)));
 }
 

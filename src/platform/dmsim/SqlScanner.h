@@ -153,124 +153,100 @@ inline int SkipNumber(const char16_t* text, int n, int i) {
   return j;
 }
 
+// A token's kind and where it ends; for a run left open, why the scan stops there, with `End` where the
+// run began.
+struct Lexeme {
+  TokenKind Kind;
+  int End;
+  ScanStop Open = ScanStop::None;
+};
+
+inline Start StartOf(char16_t c) {
+  if (c < 128) return kStarts[c];
+  if (QChar(c).isSpace()) return Start::Space;
+  if (QChar(c).isDigit()) return Start::Digit;
+  if (QChar(c).isLetter()) return Start::Word;
+  return Start::Other;
+}
+
+// A quoted run whose opening character stands at `quote`.
+inline Lexeme QuotedRun(const char16_t* text, int n, int quote, TokenKind kind, char16_t close,
+                        ScanStop open) {
+  const int end = ScanQuoted(text, n, quote, close);
+  return end < 0 ? Lexeme{kind, quote, open} : Lexeme{kind, end};
+}
+
+// The token that starts at `i`.
+inline Lexeme NextLexeme(const QString& statement, const char16_t* text, int n, int i) {
+  const char16_t next = i + 1 < n ? text[i + 1] : u'\0';
+  switch (StartOf(text[i])) {
+    case Start::Space: {
+      int j = i + 1;
+      while (j < n && IsSpace(QChar(text[j]))) ++j;
+      return {TokenKind::Space, j};
+    }
+    case Start::NWord:
+      if (next == u'\'') return QuotedRun(text, n, i + 1, TokenKind::String, u'\'', ScanStop::OpenString);
+      [[fallthrough]];
+    case Start::Word:
+      return {TokenKind::Word, SkipWordPart(text, n, i + 1)};
+    case Start::Dot:
+      if (!IsDigit(QChar(next))) return {TokenKind::Dot, i + 1};
+      [[fallthrough]];
+    case Start::Digit:
+      return {TokenKind::Number, SkipNumber(text, n, i)};
+    case Start::Dash: {
+      if (next != u'-') return {TokenKind::Operator, i + 1};
+      int j = i + 2;
+      while (j < n && text[j] != u'\n') ++j;
+      return {TokenKind::Comment, j};
+    }
+    case Start::Slash: {
+      if (next != u'*') return {TokenKind::Operator, i + 1};
+      const int end = statement.indexOf(QLatin1String("*/"), i + 2);
+      return end < 0 ? Lexeme{TokenKind::Comment, i, ScanStop::OpenComment}
+                     : Lexeme{TokenKind::Comment, end + 2};
+    }
+    case Start::Quote:
+      return QuotedRun(text, n, i, TokenKind::String, u'\'', ScanStop::OpenString);
+    case Start::DoubleQuote:
+      return QuotedRun(text, n, i, TokenKind::QuotedName, u'"', ScanStop::OpenQuotedName);
+    case Start::Bracket:
+      return QuotedRun(text, n, i, TokenKind::BracketName, u']', ScanStop::OpenBracketName);
+    case Start::At:
+      return {TokenKind::Variable, SkipWordPart(text, n, next == u'@' ? i + 2 : i + 1)};
+    case Start::LeftParen:
+      return {TokenKind::LeftParen, i + 1};
+    case Start::RightParen:
+      return {TokenKind::RightParen, i + 1};
+    case Start::Comma:
+      return {TokenKind::Comma, i + 1};
+    case Start::Semicolon:
+      return {TokenKind::Semicolon, i + 1};
+    case Start::Operator:
+      return {TokenKind::Operator, i + (IsTwoCharOperator(QChar(text[i]), QChar(next)) ? 2 : 1)};
+    case Start::Other:
+      break;
+  }
+  return {TokenKind::Other, i + 1};
+}
+
 }  // namespace detail
 
 // Calls sink(kind, start, end) for each token of `text` in order; on a text that does not lex,
 // stops there and tells why (`*stopAt` is where the unclosed run began).
 template <typename Sink>
 ScanStop ScanTokens(const QString& statement, Sink&& sink, int* stopAt = nullptr) {
-  using detail::Start;
   const auto* text = reinterpret_cast<const char16_t*>(statement.constData());
   const int n = static_cast<int>(statement.size());
-  int i = 0;
-  auto stop = [&](ScanStop why, int at) {
-    if (stopAt) *stopAt = at;
-    return why;
-  };
-  // A token of `kind` from i to `end`, after which the scan goes on.
-  auto token = [&](TokenKind kind, int end) {
-    sink(kind, i, end);
-    i = end;
-  };
-  // A quoted run from i whose opening character stands at `quote`.
-  auto quoted = [&](TokenKind kind, int quote, char16_t close, ScanStop open) {
-    const int end = detail::ScanQuoted(text, n, quote, close);
-    if (end < 0) return stop(open, quote);
-    token(kind, end);
-    return ScanStop::None;
-  };
-  while (i < n) {
-    const char16_t c = text[i];
-    const char16_t next = i + 1 < n ? text[i + 1] : u'\0';
-    Start start = Start::Other;
-    if (c < 128) {
-      start = detail::kStarts[c];
-    } else if (QChar(c).isSpace()) {
-      start = Start::Space;
-    } else if (QChar(c).isDigit()) {
-      start = Start::Digit;
-    } else if (QChar(c).isLetter()) {
-      start = Start::Word;
+  for (int i = 0; i < n;) {
+    const detail::Lexeme lexeme = detail::NextLexeme(statement, text, n, i);
+    if (lexeme.Open != ScanStop::None) {
+      if (stopAt) *stopAt = lexeme.End;
+      return lexeme.Open;
     }
-    ScanStop why = ScanStop::None;
-    switch (start) {
-      case Start::Space: {
-        int j = i + 1;
-        while (j < n && detail::IsSpace(QChar(text[j]))) ++j;
-        token(TokenKind::Space, j);
-        break;
-      }
-      case Start::NWord:
-        if (next == u'\'') {
-          why = quoted(TokenKind::String, i + 1, u'\'', ScanStop::OpenString);
-          break;
-        }
-        [[fallthrough]];
-      case Start::Word:
-        token(TokenKind::Word, detail::SkipWordPart(text, n, i + 1));
-        break;
-      case Start::Dot:
-        if (!detail::IsDigit(QChar(next))) {
-          token(TokenKind::Dot, i + 1);
-          break;
-        }
-        [[fallthrough]];
-      case Start::Digit:
-        token(TokenKind::Number, detail::SkipNumber(text, n, i));
-        break;
-      case Start::Dash:
-        if (next == u'-') {
-          int j = i + 2;
-          while (j < n && text[j] != u'\n') ++j;
-          token(TokenKind::Comment, j);
-        } else {
-          token(TokenKind::Operator, i + 1);
-        }
-        break;
-      case Start::Slash:
-        if (next == u'*') {
-          const int end = statement.indexOf(QLatin1String("*/"), i + 2);
-          if (end < 0) return stop(ScanStop::OpenComment, i);
-          token(TokenKind::Comment, end + 2);
-        } else {
-          token(TokenKind::Operator, i + 1);
-        }
-        break;
-      case Start::Quote:
-        why = quoted(TokenKind::String, i, u'\'', ScanStop::OpenString);
-        break;
-      case Start::DoubleQuote:
-        why = quoted(TokenKind::QuotedName, i, u'"', ScanStop::OpenQuotedName);
-        break;
-      case Start::Bracket:
-        why = quoted(TokenKind::BracketName, i, u']', ScanStop::OpenBracketName);
-        break;
-      case Start::At: {
-        int j = i + 1;
-        if (j < n && text[j] == u'@') ++j;
-        token(TokenKind::Variable, detail::SkipWordPart(text, n, j));
-        break;
-      }
-      case Start::LeftParen:
-        token(TokenKind::LeftParen, i + 1);
-        break;
-      case Start::RightParen:
-        token(TokenKind::RightParen, i + 1);
-        break;
-      case Start::Comma:
-        token(TokenKind::Comma, i + 1);
-        break;
-      case Start::Semicolon:
-        token(TokenKind::Semicolon, i + 1);
-        break;
-      case Start::Operator:
-        token(TokenKind::Operator, i + (detail::IsTwoCharOperator(QChar(c), QChar(next)) ? 2 : 1));
-        break;
-      case Start::Other:
-        token(TokenKind::Other, i + 1);
-        break;
-    }
-    if (why != ScanStop::None) return why;
+    sink(lexeme.Kind, i, lexeme.End);
+    i = lexeme.End;
   }
   return ScanStop::None;
 }

@@ -258,61 +258,74 @@ Outcome RewriteIsNull(TokenEditor& ed, int p) {
   return std::nullopt;
 }
 
+// A function's name, called without a qualifier: one the engine lacks is refused, one SQLite lacks or names
+// otherwise is rewritten.
+Outcome RewriteCall(TokenEditor& ed, int p, const DialectContext& context) {
+  const Token& t = ed.At(p);
+  const bool oracle = IsOracle(context);
+  const QString& w = t.Upper;
+  // After AS, NCHAR(n) is the type of a CAST, which both engines have.
+  const bool type = ed.IsWord(p - 1, "AS");
+  if (w.startsWith(QLatin1String("DMSIM_")) || SqliteOnlyFunctions().contains(w) ||
+      (!type && (oracle ? SqlServerOnlyFunctions().contains(w) : OracleOnlyFunctions().contains(w))))
+    return UnknownFunction(t, context);
+  if (!oracle && (w == QLatin1String("LEFT") || w == QLatin1String("RIGHT")))
+    ed.Replace(p, QStringLiteral("dmsim_") + w.toLower());
+  if (oracle && w == QLatin1String("TRIM")) {
+    bool rewritten = false;
+    if (auto failure = RewriteTrimFrom(ed, p, &rewritten)) return failure;
+    if (rewritten) return std::nullopt;
+  }
+  if (!oracle && w == QLatin1String("ISNULL")) return RewriteIsNull(ed, p);
+  if (w == QLatin1String("REPLACE") || (oracle && OracleTrims().contains(w)))
+    ed.Replace(p, QStringLiteral("dmsim_") + w.toLower());
+  if (!oracle && w == QLatin1String("CONVERT")) return RewriteConvert(ed, p);
+  if ((w == QLatin1String("CAST") || w == QLatin1String("TRY_CAST")) && !RewriteDateCast(ed, p, oracle) &&
+      !(!oracle && RewriteIntegerCast(ed, p)) && w == QLatin1String("TRY_CAST"))
+    return Unsupported(QStringLiteral("TRY_CAST to a type other than a date or a whole number"));
+  return std::nullopt;
+}
+
+// Oracle's own words: SYSDATE, its catalogue views, and the SQL Server words it refuses.
+Outcome RewriteOracleWord(TokenEditor& ed, int p, const DialectContext& context) {
+  const Token& t = ed.At(p);
+  const bool qualified = ed.IsKind(p - 1, TokenKind::Dot);
+  const QString& w = t.Upper;
+  if ((w == QLatin1String("SYSDATE") || w == QLatin1String("SYSTIMESTAMP")) && !qualified) {
+    ed.Replace(p, QStringLiteral("dmsim_sysdate()"));
+  } else if (w == QLatin1String("TOP")) {
+    return ForeignDialect(context, QStringLiteral("ORA-00923: FROM keyword not found where expected"));
+  } else if (w == QLatin1String("OPTION")) {
+    return ForeignDialect(context, t.Text);
+  } else if (!qualified || ed.At(p - 2).IsWord("SYS")) {
+    if (w == QLatin1String("ALL_TABLES") || w == QLatin1String("USER_TABLES"))
+      ToCatalogueView(ed, p, QStringLiteral("dmsim_all_tables"));
+    else if (w == QLatin1String("ALL_INDEXES") || w == QLatin1String("USER_INDEXES"))
+      ToCatalogueView(ed, p, QStringLiteral("dmsim_all_indexes"));
+    else if (w == QLatin1String("ALL_TRIGGERS") || w == QLatin1String("USER_TRIGGERS"))
+      ToCatalogueView(ed, p, QStringLiteral("dmsim_all_triggers"));
+    else if (w == QLatin1String("ALL_OBJECTS") || w == QLatin1String("USER_OBJECTS"))
+      ToCatalogueView(ed, p, QStringLiteral("dmsim_all_objects"));
+    else if (w == QLatin1String("ALL_TAB_COLUMNS") || w == QLatin1String("USER_TAB_COLUMNS"))
+      ToCatalogueView(ed, p, QStringLiteral("dmsim_all_tab_columns"));
+    else if (w == QLatin1String("DUAL"))
+      ToCatalogueView(ed, p, QStringLiteral("dmsim_dual"));
+  }
+  return std::nullopt;
+}
+
 Outcome RewriteWord(TokenEditor& ed, int p, const DialectContext& context) {
   const Token& t = ed.At(p);
   const bool oracle = IsOracle(context);
   const bool call = ed.IsKind(p + 1, TokenKind::LeftParen);
   const bool qualified = ed.IsKind(p - 1, TokenKind::Dot);
   const QString& w = t.Upper;
-  if (call && !qualified) {
-    // After AS, NCHAR(n) is the type of a CAST, which both engines have.
-    const bool type = ed.IsWord(p - 1, "AS");
-    if (w.startsWith(QLatin1String("DMSIM_")) || SqliteOnlyFunctions().contains(w) ||
-        (!type && (oracle ? SqlServerOnlyFunctions().contains(w) : OracleOnlyFunctions().contains(w))))
-      return UnknownFunction(t, context);
-    if (!oracle && (w == QLatin1String("LEFT") || w == QLatin1String("RIGHT")))
-      ed.Replace(p, QStringLiteral("dmsim_") + w.toLower());
-    if (oracle && w == QLatin1String("TRIM")) {
-      bool rewritten = false;
-      if (auto failure = RewriteTrimFrom(ed, p, &rewritten)) return failure;
-      if (rewritten) return std::nullopt;
-    }
-    if (!oracle && w == QLatin1String("ISNULL")) return RewriteIsNull(ed, p);
-    if (w == QLatin1String("REPLACE") || (oracle && OracleTrims().contains(w)))
-      ed.Replace(p, QStringLiteral("dmsim_") + w.toLower());
-    if (!oracle && w == QLatin1String("CONVERT")) return RewriteConvert(ed, p);
-    if ((w == QLatin1String("CAST") || w == QLatin1String("TRY_CAST")) && !RewriteDateCast(ed, p, oracle) &&
-        !(!oracle && RewriteIntegerCast(ed, p)) && w == QLatin1String("TRY_CAST"))
-      return Unsupported(QStringLiteral("TRY_CAST to a type other than a date or a whole number"));
-    return std::nullopt;
-  }
+  if (call && !qualified) return RewriteCall(ed, p, context);
   if (w == QLatin1String("CURRENT_TIMESTAMP") && !call) {
     ed.Replace(p, oracle ? QStringLiteral("dmsim_session_now()") : QStringLiteral("getdate()"));
     return std::nullopt;
   }
-  if (oracle) {
-    if ((w == QLatin1String("SYSDATE") || w == QLatin1String("SYSTIMESTAMP")) && !qualified) {
-      ed.Replace(p, QStringLiteral("dmsim_sysdate()"));
-    } else if (w == QLatin1String("TOP")) {
-      return ForeignDialect(context, QStringLiteral("ORA-00923: FROM keyword not found where expected"));
-    } else if (w == QLatin1String("OPTION")) {
-      return ForeignDialect(context, t.Text);
-    } else if (!qualified || ed.At(p - 2).IsWord("SYS")) {
-      if (w == QLatin1String("ALL_TABLES") || w == QLatin1String("USER_TABLES"))
-        ToCatalogueView(ed, p, QStringLiteral("dmsim_all_tables"));
-      else if (w == QLatin1String("ALL_INDEXES") || w == QLatin1String("USER_INDEXES"))
-        ToCatalogueView(ed, p, QStringLiteral("dmsim_all_indexes"));
-      else if (w == QLatin1String("ALL_TRIGGERS") || w == QLatin1String("USER_TRIGGERS"))
-        ToCatalogueView(ed, p, QStringLiteral("dmsim_all_triggers"));
-      else if (w == QLatin1String("ALL_OBJECTS") || w == QLatin1String("USER_OBJECTS"))
-        ToCatalogueView(ed, p, QStringLiteral("dmsim_all_objects"));
-      else if (w == QLatin1String("ALL_TAB_COLUMNS") || w == QLatin1String("USER_TAB_COLUMNS"))
-        ToCatalogueView(ed, p, QStringLiteral("dmsim_all_tab_columns"));
-      else if (w == QLatin1String("DUAL"))
-        ToCatalogueView(ed, p, QStringLiteral("dmsim_dual"));
-    }
-    return std::nullopt;
-  }
+  if (oracle) return RewriteOracleWord(ed, p, context);
   if (w == QLatin1String("SYSDATE") || w == QLatin1String("ROWNUM") || w == QLatin1String("SYSTIMESTAMP"))
     return ForeignDialect(context, QStringLiteral("Invalid column name '%1'.").arg(t.Text));
   const bool bareOrDbo = !qualified || ed.At(p - 2).IsWord("DBO") ||
@@ -584,6 +597,31 @@ Outcome OrderNullsAsEngine(TokenEditor& ed, int from, int to, const DialectConte
   return std::nullopt;
 }
 
+// Whether the subquery whose parenthesis opens at p stands for a value rather than a table.
+bool UsedAsValue(const TokenEditor& ed, int p) {
+  const int prev = p - 1;
+  static const char* const tableContexts[] = {"IN",   "EXISTS", "FROM", "JOIN", "ANY",    "ALL",
+                                              "SOME", "UNION",  "INTO", "AS",   "EXCEPT", "INTERSECT"};
+  bool scalar = prev >= 0;
+  for (const char* w : tableContexts)
+    if (ed.IsWord(prev, w)) scalar = false;
+  if (scalar && ed.IsKind(prev, TokenKind::Comma)) {
+    // A comma in a FROM list separates tables, anywhere else values.
+    for (int k = prev - 1; k >= 0; --k) {
+      if (ed.Depth(k) != ed.Depth(p)) continue;
+      const Token& t = ed.At(k);
+      if (t.IsWord("FROM") || t.IsWord("JOIN")) {
+        scalar = false;
+        break;
+      }
+      if (t.IsWord("SELECT") || t.IsWord("WHERE") || t.IsWord("SET") || t.IsWord("VALUES") ||
+          t.IsWord("ON") || t.IsWord("HAVING") || t.IsWord("BY") || t.Kind == TokenKind::LeftParen)
+        break;
+    }
+  }
+  return scalar;
+}
+
 // A subquery used as a value gives its value through dmsim_single(value, COUNT(*) OVER ()): the
 // engines refuse such a subquery when it gives more than one row, SQLite would take the first.
 // The count sees every row before the first is given. Each subquery gains a fixed text, so nested
@@ -592,27 +630,7 @@ Outcome OrderNullsAsEngine(TokenEditor& ed, int from, int to, const DialectConte
 void GuardScalarSubqueries(TokenEditor& ed, int from, int to) {
   for (int p = to; p >= from; --p) {
     if (!ed.IsKind(p, TokenKind::LeftParen) || !ed.IsWord(p + 1, "SELECT")) continue;
-    const int prev = p - 1;
-    static const char* const tableContexts[] = {"IN",   "EXISTS", "FROM", "JOIN", "ANY",    "ALL",
-                                                "SOME", "UNION",  "INTO", "AS",   "EXCEPT", "INTERSECT"};
-    bool scalar = prev >= 0;
-    for (const char* w : tableContexts)
-      if (ed.IsWord(prev, w)) scalar = false;
-    if (scalar && ed.IsKind(prev, TokenKind::Comma)) {
-      // A comma in a FROM list separates tables, anywhere else values.
-      for (int k = prev - 1; k >= 0; --k) {
-        if (ed.Depth(k) != ed.Depth(p)) continue;
-        const Token& t = ed.At(k);
-        if (t.IsWord("FROM") || t.IsWord("JOIN")) {
-          scalar = false;
-          break;
-        }
-        if (t.IsWord("SELECT") || t.IsWord("WHERE") || t.IsWord("SET") || t.IsWord("VALUES") ||
-            t.IsWord("ON") || t.IsWord("HAVING") || t.IsWord("BY") || t.Kind == TokenKind::LeftParen)
-          break;
-      }
-    }
-    if (!scalar) continue;
+    if (!UsedAsValue(ed, p)) continue;
     const int select = p + 1;
     const int depth = ed.Depth(select);
     const int close = ed.Match(p);

@@ -118,13 +118,14 @@ Outcome CommitAfter(LibraryDatabase& db, const RawResult& last) {
   return std::nullopt;
 }
 
-Outcome Create(LibraryDatabase& db, const TokenEditor& ed, const QString& text, QString* ran) {
+// The trigger's text read and translated into its halves, and the table it is on with its columns.
+Outcome TranslateCreate(LibraryDatabase& db, const TokenEditor& ed, TriggerDefinition& def, QString& table,
+                        QStringList& columns) {
   const DialectContext& context = db.Dialect();
   const bool oracle = context.DbEngine == Engine::Oracle;
   TriggerHeader header;
   if (auto failure = ReadTriggerHeader(ed, context, header)) return failure;
-  QStringList columns;
-  const QString table = TableColumns(db, header.Table, columns);
+  table = TableColumns(db, header.Table, columns);
   if (table.isEmpty())
     return EngineFailure(
         db,
@@ -132,13 +133,21 @@ Outcome Create(LibraryDatabase& db, const TokenEditor& ed, const QString& text, 
                        "permissions.")
             .arg(header.Table),
         QStringLiteral("ORA-00942: table or view does not exist"));
-  TriggerDefinition def;
   if (auto failure = oracle ? TranslatePlsqlTrigger(ed, header, context, def)
                             : TranslateTsqlTrigger(ed, header, context, columns, def))
     return failure;
   def.OrReplace = header.OrReplace;
   // Oracle keeps names written without quotes in upper case.
   if (oracle && !ed.At(header.NameEnd).Text.startsWith(u'"')) def.Name = def.Name.toUpper();
+  return std::nullopt;
+}
+
+Outcome Create(LibraryDatabase& db, const TokenEditor& ed, const QString& text, QString* ran) {
+  const bool oracle = db.Dialect().DbEngine == Engine::Oracle;
+  TriggerDefinition def;
+  QString table;
+  QStringList columns;
+  if (auto failure = TranslateCreate(db, ed, def, table, columns)) return failure;
 
   QString error;
   if (!db.BeginWrite(&error)) return Failure{kErrEngineBase + 5, error};

@@ -433,22 +433,10 @@ class TsqlRun {
                          QStringLiteral("The variable name '%1' has already been declared.").arg(s.Name)};
         vars_[s.Name] = QStringLiteral("NULL");
         return std::nullopt;
-      case TStmt::DeclareCursor: {
-        Cursor cursor;
-        cursor.From = s.From;
-        cursor.To = s.To;
-        cursors_[s.Name] = cursor;
-      }
-        rowcount_ = QStringLiteral("1");
-        return std::nullopt;
-      case TStmt::SetVar: {
-        if (!vars_.count(s.Name)) return Undeclared(s.Name);
-        QString value;
-        if (auto failure = Fragment(s.From, s.To, value)) return failure;
-        vars_[s.Name] = Named(WhenAssigned(path_, value, vars_[s.Name]));
-        rowcount_ = QStringLiteral("1");
-        return std::nullopt;
-      }
+      case TStmt::DeclareCursor:
+        return DeclareCursor(s);
+      case TStmt::SetVar:
+        return SetVariable(s);
       case TStmt::SetOption:
       case TStmt::Transaction:
       case TStmt::Close:
@@ -461,51 +449,89 @@ class TsqlRun {
         return Fetch(s);
       case TStmt::While:
         return While(s);
-      case TStmt::If: {
-        QString condition;
-        if (auto failure = Fragment(s.From, s.To, condition)) return failure;
-        const QString before = path_;
-        const QString otherwise = PathAnd(path_, NotTrue(condition));
-        path_ = PathAnd(path_, HoldsTrue(condition));
-        const QString entered = path_;
-        if (auto failure = Exec(s.Children.front())) return failure;
-        path_ = PathAfterBranch(before, otherwise, entered, path_);
-        return std::nullopt;
-      }
+      case TStmt::If:
+        return ExecIf(s);
       case TStmt::Goto:
-        if (seenLabels_.contains(s.Name))
-          return Unsupported(QStringLiteral("a trigger with a GOTO back to an earlier label"));
-        pending_[s.Name] = PathOr(pending_.count(s.Name) ? pending_[s.Name] : QStringLiteral("0"), path_);
-        path_ = QStringLiteral("0");
-        return std::nullopt;
+        return GoTo(s);
       case TStmt::Label:
-        seenLabels_.insert(s.Name);
-        if (pending_.count(s.Name)) {
-          path_ = PathOr(path_, pending_[s.Name]);
-          pending_.erase(s.Name);
-        }
-        return std::nullopt;
+        return ReachLabel(s);
       case TStmt::Return:
         path_ = QStringLiteral("0");
         return std::nullopt;
-      case TStmt::Dml: {
-        QString text;
-        if (auto failure = Fragment(s.From, s.To, text)) return failure;
-        dml_.emplace_back(path_, text);
-        rowcount_.clear();
-        return std::nullopt;
-      }
-      case TStmt::TryCatch: {
-        for (const TStmt& c : s.Children)
-          if (auto failure = Exec(c)) return failure;
-        const QString after = path_;
-        path_ = QStringLiteral("0");
-        for (const TStmt& c : s.Catch)
-          if (auto failure = Exec(c)) return failure;
-        path_ = after;
-        return std::nullopt;
-      }
+      case TStmt::Dml:
+        return AddDml(s);
+      case TStmt::TryCatch:
+        return ExecTryCatch(s);
     }
+    return std::nullopt;
+  }
+
+  Outcome DeclareCursor(const TStmt& s) {
+    Cursor cursor;
+    cursor.From = s.From;
+    cursor.To = s.To;
+    cursors_[s.Name] = cursor;
+    rowcount_ = QStringLiteral("1");
+    return std::nullopt;
+  }
+
+  Outcome SetVariable(const TStmt& s) {
+    if (!vars_.count(s.Name)) return Undeclared(s.Name);
+    QString value;
+    if (auto failure = Fragment(s.From, s.To, value)) return failure;
+    vars_[s.Name] = Named(WhenAssigned(path_, value, vars_[s.Name]));
+    rowcount_ = QStringLiteral("1");
+    return std::nullopt;
+  }
+
+  // The branch is taken where the condition holds; after it, both paths go on.
+  Outcome ExecIf(const TStmt& s) {
+    QString condition;
+    if (auto failure = Fragment(s.From, s.To, condition)) return failure;
+    const QString before = path_;
+    const QString otherwise = PathAnd(path_, NotTrue(condition));
+    path_ = PathAnd(path_, HoldsTrue(condition));
+    const QString entered = path_;
+    if (auto failure = Exec(s.Children.front())) return failure;
+    path_ = PathAfterBranch(before, otherwise, entered, path_);
+    return std::nullopt;
+  }
+
+  // The path that jumps ends here and goes on at its label.
+  Outcome GoTo(const TStmt& s) {
+    if (seenLabels_.contains(s.Name))
+      return Unsupported(QStringLiteral("a trigger with a GOTO back to an earlier label"));
+    pending_[s.Name] = PathOr(pending_.count(s.Name) ? pending_[s.Name] : QStringLiteral("0"), path_);
+    path_ = QStringLiteral("0");
+    return std::nullopt;
+  }
+
+  Outcome ReachLabel(const TStmt& s) {
+    seenLabels_.insert(s.Name);
+    if (pending_.count(s.Name)) {
+      path_ = PathOr(path_, pending_[s.Name]);
+      pending_.erase(s.Name);
+    }
+    return std::nullopt;
+  }
+
+  Outcome AddDml(const TStmt& s) {
+    QString text;
+    if (auto failure = Fragment(s.From, s.To, text)) return failure;
+    dml_.emplace_back(path_, text);
+    rowcount_.clear();
+    return std::nullopt;
+  }
+
+  // The CATCH block is read but taken on no path; the path after the TRY block goes on.
+  Outcome ExecTryCatch(const TStmt& s) {
+    for (const TStmt& c : s.Children)
+      if (auto failure = Exec(c)) return failure;
+    const QString after = path_;
+    path_ = QStringLiteral("0");
+    for (const TStmt& c : s.Catch)
+      if (auto failure = Exec(c)) return failure;
+    path_ = after;
     return std::nullopt;
   }
 

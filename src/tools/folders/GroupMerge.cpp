@@ -190,7 +190,8 @@ std::optional<QSet<QString>> FoldersLeadingTo(SharedState& state, const QString&
   while (!next.isEmpty()) {
     const QueryRows read =
         ReadRows(state,
-                 QStringLiteral("SELECT DISTINCT PARENT FROM [OWNER].FOLDER_ITEM WHERE DOCNUMBER IN (%1) "
+                 QStringLiteral("SELECT DISTINCT PARENT FROM [OWNER].FOLDER_ITEM "
+                                "WHERE DOCNUMBER IN (%1) "
                                 "AND (PARENT_LIBRARY = 0 OR PARENT_LIBRARY IS NULL OR PARENT_LIBRARY = %2) "
                                 "AND (LIBRARY = 0 OR LIBRARY IS NULL OR LIBRARY = %2)")
                      .arg(next.join(QStringLiteral(", ")), own),

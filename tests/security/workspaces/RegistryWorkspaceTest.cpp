@@ -355,8 +355,7 @@ TEST_F(RegistryItems, EveryNoticeIsTriedAndThoseNotSentAreCountedByServer) {
     EXPECT_EQ(
         Logged(QStringLiteral("Warning: %1 email notice(s) were not sent through server %2 (the log names "
                               "each recipient)")
-                   .arg(unsent)
-                   .arg(server.Server())),
+                   .arg(QString::number(unsent), server.Server())),
         unsent > 0)
         << LogText().toStdString();
     EXPECT_TRUE(mailer.Outbox.Waiting.empty());

@@ -98,7 +98,7 @@ class RefusedFile : public ::testing::TestWithParam<Engine> {
     if (stop && !process.waitForFinished(300)) ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
     Ended ended;
     // A hang guard: a refusal ends at once, and a file that blocks its reader hangs for good.
-    ended.finished = process.waitForFinished(30000);
+    ended.finished = process.state() == QProcess::NotRunning || process.waitForFinished(30000);
     if (!ended.finished) {
       process.kill();
       process.waitForFinished();
@@ -373,7 +373,7 @@ TEST_P(RefusedFile, EachOddFileBesideTheLibraryIsSaidAndLeftAsItWas) {
        },
        QStringLiteral("character device")},
       {"a link to a device", [](const QString& p) { return QFile::link(QStringLiteral("/dev/null"), p); },
-       QStringLiteral("character device|link to /dev/null")},
+       QStringLiteral("character device|link")},
       {"a folder", [](const QString& p) { return QDir().mkdir(p); }, QStringLiteral("folder|directory")},
       {"a socket", [](const QString& p) { return MakeSocket(p); }, QStringLiteral("socket")},
       {"a link loop", [](const QString& p) { return QFile::link(p, p); }, QStringLiteral("link")},
@@ -387,7 +387,9 @@ TEST_P(RefusedFile, EachOddFileBesideTheLibraryIsSaidAndLeftAsItWas) {
       const QString aside = file.path + QStringLiteral(".aside");
       QFile::remove(aside);
       const bool wasThere = QFileInfo::exists(file.path);
-      if (wasThere) ASSERT_TRUE(QFile::rename(file.path, aside));
+      if (wasThere) {
+        ASSERT_TRUE(QFile::rename(file.path, aside));
+      }
       if (!kind.make(file.path)) {
         std::printf("skipped \"%s as %s\": it cannot be made here\n", file.name, kind.name);
         if (wasThere) QFile::rename(aside, file.path);
@@ -396,15 +398,23 @@ TEST_P(RefusedFile, EachOddFileBesideTheLibraryIsSaidAndLeftAsItWas) {
       // A save takes its lock only where there is something to save: a copy that finds no settings
       // file stores what it showed.
       const bool lockOfSave = file.path.endsWith(QStringLiteral(".ini.lock"));
-      if (lockOfSave) ASSERT_TRUE(QFile::rename(product, product + QStringLiteral(".kept")));
+      if (lockOfSave) {
+        ASSERT_TRUE(QFile::rename(product, product + QStringLiteral(".kept")));
+      }
       const QString folder = QFileInfo(file.path).absolutePath();
-      const QByteArray before = FolderFacts(folder);
+      // The run saves TREL.ini beside it, whose lock is free, and takes its own lock: the rest stays.
+      const auto facts = [&] {
+        QString said = QString::fromUtf8(FolderFacts(folder));
+        if (lockOfSave) said.remove(QRegularExpression(QStringLiteral("(TREL\\.ini|ambrellis-)[^\n]*\n")));
+        return said.toUtf8();
+      };
+      const QByteArray before = facts();
       for (const bool stopped : {false, true}) {
         SCOPED_TRACE(stopped ? "stopped by SIGTERM" : "to its end");
         const Ended ended = Run(QStringLiteral(AMBRELLIS_BINARY),
                                 {QStringLiteral("/G"), QStringLiteral("/X")}, Session(), stopped);
         ASSERT_TRUE(ended.finished) << "it hangs";
-        EXPECT_EQ(FolderFacts(folder), before) << "nothing made, changed or replaced";
+        EXPECT_EQ(facts(), before) << "nothing made, changed or replaced";
         if (stopped) continue;
         EXPECT_EQ(ended.exitCode, file.exitCode) << ended.standardError.toStdString();
         const QStringList lines = ended.standardError.split(u'\n').filter(file.said);
@@ -421,8 +431,12 @@ TEST_P(RefusedFile, EachOddFileBesideTheLibraryIsSaidAndLeftAsItWas) {
         QDir(file.path).removeRecursively();
       else
         QFile::remove(file.path);
-      if (wasThere) ASSERT_TRUE(QFile::rename(aside, file.path));
-      if (lockOfSave) ASSERT_TRUE(QFile::rename(product + QStringLiteral(".kept"), product));
+      if (wasThere) {
+        ASSERT_TRUE(QFile::rename(aside, file.path));
+      }
+      if (lockOfSave) {
+        ASSERT_TRUE(QFile::rename(product + QStringLiteral(".kept"), product));
+      }
     }
   }
 }

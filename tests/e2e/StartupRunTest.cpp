@@ -1143,7 +1143,7 @@ TEST_F(StartupRun, ASettingsFileBehindALinkThatLeadsNowhereEndsTheStart) {
     const QString said =
         QStringLiteral(
             "Error: The settings file %1 cannot be used (it is a link to %2, which cannot be "
-            "reached: %3)")
+            "reached: %3 - Remove the link, or make it lead to the settings file)")
             .arg(ProductSettingsFile(), c.target, QString::fromLocal8Bit(std::strerror(ENOENT)));
     EXPECT_EQ(
         run.standardError.count(said + QStringLiteral(" - ") + kProduct + QStringLiteral(" cannot start")), 1)

@@ -21,6 +21,13 @@ using namespace amb::test;
 
 namespace {
 
+// `text` committed by an input method in one event.
+void Commit(QWidget* target, const QString& text) {
+  QInputMethodEvent commit;
+  commit.setCommitString(text);
+  QApplication::sendEvent(target, &commit);
+}
+
 const QString kInsert = QStringLiteral(
     "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL, INT_VAL, KEY_TYPE) "
     "VALUES ('AMBRELLIS', '%1', '%2', %3, %4, %5)");
@@ -214,12 +221,7 @@ TEST_F(EditorKeepsStoredValues, ATextAddedAtTheLimitKeepsWholeCharactersOnly) {
          QGuiApplication::clipboard()->setText(text);
          QMetaObject::invokeMethod(target, "paste");
        }},
-      {"input method",
-       [&](QWidget* target, const QString& text) {
-         QInputMethodEvent commit;
-         commit.setCommitString(text);
-         QApplication::sendEvent(target, &commit);
-       }},
+      {"input method", Commit},
   };
   QPlainTextEdit* box = window->TextEmailTemplate;
   QLineEdit* line = window->TextRuleWorkspaceName;
@@ -279,12 +281,7 @@ TEST_F(EditorKeepsStoredValues, ACharacterTypedInPartsStaysWholeOrGoes) {
          QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
          QApplication::sendEvent(target, &press);
        }},
-      {"input method",
-       [](QWidget* target, const QString& text) {
-         QInputMethodEvent commit;
-         commit.setCommitString(text);
-         QApplication::sendEvent(target, &commit);
-       }},
+      {"input method", Commit},
   };
   QPlainTextEdit* box = window->TextEmailTemplate;
   QLineEdit* line = window->TextRuleWorkspaceName;

@@ -6,10 +6,12 @@ import importlib.machinery
 import importlib.util
 import io
 import pathlib
-import subprocess
 import sys
 import tempfile
 import unittest
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import code_folders  # noqa: E402
 
 SCRIPT = pathlib.Path(__file__).resolve().parents[2] / "scripts" / "check-sql-wraps"
 loader = importlib.machinery.SourceFileLoader("check_sql_wraps", str(SCRIPT))
@@ -119,13 +121,9 @@ class SqlWraps(unittest.TestCase):
                 self.assertEqual(lines_found(code), [])
 
     def test_every_folder_with_code_is_read(self):
-        top = SCRIPT.parents[1]
-        try:
-            listed = subprocess.run(["git", "-C", str(top), "ls-files", "*.cpp", "*.h"], capture_output=True,
-                                    text=True, check=True).stdout.split()
-        except (OSError, subprocess.CalledProcessError):
+        folders = code_folders.folders_with_code(SCRIPT.parents[1])
+        if folders is None:
             self.skipTest("not a clone")
-        folders = {path.split("/")[0] for path in listed if "/" in path}
         self.assertTrue(folders)
         self.assertLessEqual(folders, set(check.CODE_FOLDERS))
 

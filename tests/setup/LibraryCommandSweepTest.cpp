@@ -346,7 +346,7 @@ class LibraryCommandSweep : public ::testing::TestWithParam<SweepCase> {
     ASSERT_NE(waiting, 0);
     const RunOutcome expected = command.RunAgainAfterSuccess
                                     ? RunCommand(command, clean, 0, false, waiting)
-                                    : RunOutcome{{}, DumpLibrary(*OpenDb(clean), waiting), {}, 0};
+                                    : RunOutcome{{}, DumpLibrary(*OpenDb(clean), waiting), {}, 0, {}};
     ASSERT_EQ(expected.Breaches, QStringList());
     ASSERT_TRUE(QueuedRightly(command, cleanSave, expected.State.WaitingRows, expected.State.WaitingRows));
     const int statements = first.Statements;

@@ -45,7 +45,7 @@ class BenchLibrary {
     QString error;
     sessionPath = dmsim::InitSession(options, &error);
     if (preparation == Preparation::SystemSetUp)
-      setUp = RunTool([this](auto& o, auto& out, auto& err) { return dmsim::tool::RunSetup(o, out, err); });
+      setUp = RunTool([this](auto& o, auto& out, auto& err) { return dmsim::tool::RunSetup(o, false, out, err); });
     sim = dmsim::Simulator::Open(sessionPath, &error);
     if (!sim) return;
     sim->Hooks().LogStatements = false;

@@ -297,8 +297,11 @@ void ReportShapes(const LevelCase& c, int grownTo, int documents) {
   ShapeCosts freshCosts, grownCosts;
   if (problem.isEmpty()) freshCosts = ReplayByShape(fresh, freshStart, freshRecording.records, 3, nullptr, &problem);
   if (problem.isEmpty()) grownCosts = ReplayByShape(grown, grownStart, grownRecording.records, 3, &plans, &problem);
-  std::printf("  %s, %s: statement shapes by their growth in a bare replay (us per document)\n", c.rule,
-              BringsName(c.kind));
+  // The grown library is kept, for the plans of its statements to be read again by hand.
+  grown.dir.setAutoRemove(false);
+  std::printf("  %s, %s: statement shapes by their growth in a bare replay (us per document; the grown "
+              "library before the run kept as %s)\n",
+              c.rule, BringsName(c.kind), qPrintable(grownStart));
   if (!problem.isEmpty()) Print("    PROBLEM", problem);
   struct Row {
     QString sql;

@@ -295,13 +295,12 @@ void ReportShapes(const LevelCase& c, int grownTo, int documents) {
   if (problem.isEmpty()) problem = grownRecording.problem;
   std::unordered_map<QString, QString> plans;
   ShapeCosts freshCosts, grownCosts;
-  if (problem.isEmpty()) freshCosts = ReplayByShape(fresh, freshStart, freshRecording.records, 3, nullptr, &problem);
-  if (problem.isEmpty()) grownCosts = ReplayByShape(grown, grownStart, grownRecording.records, 3, &plans, &problem);
-  // The grown library is kept, for the plans of its statements to be read again by hand.
-  grown.dir.setAutoRemove(false);
-  std::printf("  %s, %s: statement shapes by their growth in a bare replay (us per document; the grown "
-              "library before the run kept as %s)\n",
-              c.rule, BringsName(c.kind), qPrintable(grownStart));
+  if (problem.isEmpty())
+    freshCosts = ReplayByShape(fresh, freshStart, freshRecording.records, 3, nullptr, &problem);
+  if (problem.isEmpty())
+    grownCosts = ReplayByShape(grown, grownStart, grownRecording.records, 3, &plans, &problem);
+  std::printf("  %s, %s: statement shapes by their growth in a bare replay (us per document)\n", c.rule,
+              BringsName(c.kind));
   if (!problem.isEmpty()) Print("    PROBLEM", problem);
   struct Row {
     QString sql;
@@ -318,7 +317,8 @@ void ReportShapes(const LevelCase& c, int grownTo, int documents) {
   std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
     return a.grown.nanoseconds - a.fresh.nanoseconds > b.grown.nanoseconds - b.fresh.nanoseconds;
   });
-  std::printf("    all shapes: fresh %.1f, grown %.1f\n", freshAll / 1000 / documents, grownAll / 1000 / documents);
+  std::printf("    all shapes: fresh %.1f, grown %.1f\n", freshAll / 1000 / documents,
+              grownAll / 1000 / documents);
   for (size_t i = 0; i < std::min<size_t>(rows.size(), 12); ++i) {
     const Row& row = rows[i];
     std::printf("    fresh %.1f (%.2f runs), grown %.1f (%.2f runs): %s%s\n",

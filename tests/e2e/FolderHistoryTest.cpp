@@ -225,11 +225,11 @@ TEST_P(FolderHistory, TheFolderItemTriggerListsOnlyTheMarkedItems) {
                           "0, 'D', CASE WHEN v % 2 = 0 THEN '' END FROM n"))
                   .Ok);
   ASSERT_TRUE(db->Run(QStringLiteral("ANALYZE DOCSADM")).Ok);
-  static const QRegularExpression kList(
-      QStringLiteral("SELECT DISTINCT DOCNUMBER FROM FOLDER_ITEM WHERE .*?HAS_PROPS = '[XG]' COLLATE DMCI"));
+  static const QRegularExpression kList(QStringLiteral(
+      "SELECT DISTINCT DOCNUMBER FROM FOLDER_ITEM WHERE .*?HAS_PROPS = '[XG]'( COLLATE DMCI)?"));
   static const QRegularExpression kNewValue(QStringLiteral("\\bNEW\\.\\w+"));
-  static const QRegularExpression kByMark(
-      QStringLiteral("^SEARCH FOLDER_ITEM USING (COVERING )?INDEX FOLDER_ITEM_HAS_PROPS \\(HAS_PROPS=\\?\\)"));
+  static const QRegularExpression kByMark(QStringLiteral(
+      "^SEARCH FOLDER_ITEM USING (COVERING )?INDEX FOLDER_ITEM_HAS_PROPS \\(HAS_PROPS=\\?\\)"));
   int lists = 0;
   for (const auto& row :
        db->Run(QStringLiteral("SELECT sql FROM DOCSADM.sqlite_master WHERE type = 'trigger' "
@@ -238,15 +238,14 @@ TEST_P(FolderHistory, TheFolderItemTriggerListsOnlyTheMarkedItems) {
     for (const auto& match : kList.globalMatch(row[0].toString())) {
       const QString list = match.captured().replace(kNewValue, QStringLiteral("7"));
       SCOPED_TRACE(list.toStdString());
-      const QStringList plan = TablePlan(*db, QStringLiteral("SELECT 1 WHERE 7 IN (%1)").arg(list),
-                                         QLatin1String("FOLDER_ITEM"));
+      const QStringList plan =
+          TablePlan(*db, QStringLiteral("SELECT 1 WHERE 7 IN (%1)").arg(list), QLatin1String("FOLDER_ITEM"));
       ASSERT_FALSE(plan.isEmpty());
       for (const QString& step : plan) EXPECT_TRUE(kByMark.match(step).hasMatch()) << step.toStdString();
       ++lists;
     }
-  if (GetParam() == Engine::SqlServer) {
-    EXPECT_EQ(lists, 3);
-  }
+  // Each mark's test and the item's own; on Oracle the test and the update of the item's mark.
+  EXPECT_EQ(lists, GetParam() == Engine::SqlServer ? 3 : 2);
 }
 
 // Another station holds a backlog of queued documents. The pass's check for waiting work and its

@@ -137,7 +137,12 @@ int main(int argc, char** argv) {
   }
   if (asked("--program-creations")) {
     const int grownAt = arguments.indexOf(QStringLiteral("--grown"));
-    if (arguments.contains(QStringLiteral("--sample"))) {
+    if (arguments.contains(QStringLiteral("--shapes"))) {
+      ReportProgramNewFolderShapes(grownAt > 0 && grownAt + 1 < arguments.size()
+                                       ? std::max(3000, arguments[grownAt + 1].toInt())
+                                       : 100000,
+                                   300);
+    } else if (arguments.contains(QStringLiteral("--sample"))) {
       ReportProgramNewFolders(3000, 20, 1);
     } else if (grownAt > 0 && grownAt + 1 < arguments.size()) {
       ReportProgramNewFolders(std::max(3000, arguments[grownAt + 1].toInt()), 300, kProgramPairs);

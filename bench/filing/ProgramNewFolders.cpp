@@ -2,6 +2,8 @@
 // each rule stored through the editor's save, each batch filed by "/G /X /NV" as a scheduler starts it.
 #include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <unordered_map>
 
 #include "EditorSave.h"
 #include "FigureTable.h"
@@ -237,7 +239,106 @@ LevelFigures MeasureLevel(const LevelCase& c, int grownTo, int documents, int pa
   return figures;
 }
 
+// The bare replay of one side's recording on a copy of `startFile`, each shape timed: the best of
+// `rounds` replays per shape; `plans` gets each shape's query plan when given.
+using ShapeCosts = std::unordered_map<QString, Floor::ShapeCost>;
+ShapeCosts ReplayByShape(Road& road, const QString& startFile, const RunRecords& records, int rounds,
+                         std::unordered_map<QString, QString>* plans, QString* problem) {
+  ShapeCosts best;
+  for (int round = 0; round < rounds && problem->isEmpty(); ++round) {
+    const QString copy = road.dir.path() + QStringLiteral("/shapes.sqlite");
+    QFile::remove(copy);
+    if (!QFile::copy(startFile, copy)) {
+      *problem = QStringLiteral("the library could not be copied");
+      break;
+    }
+    dmsim::LibraryConfig config = road.db->Config();
+    config.File = copy;
+    Floor floor(config, records);
+    ShapeCosts costs;
+    if (floor.problem.isEmpty()) floor.RunByShape(&costs);
+    if (!floor.problem.isEmpty()) *problem = floor.problem;
+    for (const auto& [sql, cost] : costs) {
+      auto [at, added] = best.try_emplace(sql, cost);
+      if (!added && cost.nanoseconds < at->second.nanoseconds) at->second = cost;
+    }
+    if (plans && round == 0) {
+      // The plans on the library as the run left it, the indexes the program made among them.
+      for (const auto& [sql, cost] : costs) {
+        sqlite3_stmt* explain = nullptr;
+        QString plan;
+        if (sqlite3_prepare_v2(floor.Replica()->Handle(), ("EXPLAIN QUERY PLAN " + sql).toUtf8().constData(),
+                               -1, &explain, nullptr) == SQLITE_OK)
+          while (sqlite3_step(explain) == SQLITE_ROW)
+            plan += QStringLiteral("\n        ") +
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(explain, 3)));
+        sqlite3_finalize(explain);
+        (*plans)[sql] = plan;
+      }
+    }
+  }
+  return best;
+}
+
+// The statement shapes whose replay grew most from the fresh library to the grown one, per document,
+// each with its runs per document on both sides and its plan in the grown library.
+void ReportShapes(const LevelCase& c, int grownTo, int documents) {
+  Road fresh, grown;
+  const QString freshStart = fresh.dir.path() + QStringLiteral("/start.sqlite");
+  const QString grownStart = grown.dir.path() + QStringLiteral("/start.sqlite");
+  QString problem = PrepareSide(fresh, c, 0, documents, freshStart);
+  if (problem.isEmpty()) problem = PrepareSide(grown, c, grownTo, documents, grownStart);
+  SideRecording freshRecording, grownRecording;
+  if (problem.isEmpty()) freshRecording = RecordSide(fresh, freshStart);
+  if (problem.isEmpty()) problem = freshRecording.problem;
+  if (problem.isEmpty()) grownRecording = RecordSide(grown, grownStart);
+  if (problem.isEmpty()) problem = grownRecording.problem;
+  std::unordered_map<QString, QString> plans;
+  ShapeCosts freshCosts, grownCosts;
+  if (problem.isEmpty())
+    freshCosts = ReplayByShape(fresh, freshStart, freshRecording.records, 3, nullptr, &problem);
+  if (problem.isEmpty())
+    grownCosts = ReplayByShape(grown, grownStart, grownRecording.records, 3, &plans, &problem);
+  std::printf("  %s, %s: statement shapes by their growth in a bare replay (us per document)\n", c.rule,
+              BringsName(c.kind));
+  if (!problem.isEmpty()) Print("    PROBLEM", problem);
+  struct Row {
+    QString sql;
+    Floor::ShapeCost fresh, grown;
+  };
+  std::vector<Row> rows;
+  double freshAll = 0, grownAll = 0;
+  for (const auto& [sql, cost] : grownCosts) {
+    const auto at = freshCosts.find(sql);
+    rows.push_back({sql, at == freshCosts.end() ? Floor::ShapeCost{} : at->second, cost});
+    grownAll += cost.nanoseconds;
+  }
+  for (const auto& [sql, cost] : freshCosts) freshAll += cost.nanoseconds;
+  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+    return a.grown.nanoseconds - a.fresh.nanoseconds > b.grown.nanoseconds - b.fresh.nanoseconds;
+  });
+  std::printf("    all shapes: fresh %.1f, grown %.1f\n", freshAll / 1000 / documents,
+              grownAll / 1000 / documents);
+  for (size_t i = 0; i < std::min<size_t>(rows.size(), 12); ++i) {
+    const Row& row = rows[i];
+    std::printf("    fresh %.1f (%.2f runs), grown %.1f (%.2f runs): %s%s\n",
+                row.fresh.nanoseconds / 1000 / documents, double(row.fresh.runs) / documents,
+                row.grown.nanoseconds / 1000 / documents, double(row.grown.runs) / documents,
+                qPrintable(row.sql.simplified()), qPrintable(plans[row.sql]));
+  }
+}
+
 }  // namespace
+
+// The statement shapes that grow, for the rows of the default rule.
+void ReportProgramNewFolderShapes(int grownTo, int documents) {
+  const LevelCase cases[] = {
+      {"the default rule", {}, Brings::Type},
+      {"the default rule", {}, Brings::Matter},
+      {"the default rule", {}, Brings::Client},
+  };
+  for (const LevelCase& c : cases) ReportShapes(c, grownTo, documents);
+}
 
 void ReportProgramNewFolders(int grownTo, int documents, int pairs) {
   std::printf(

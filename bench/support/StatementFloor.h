@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <QCryptographicHash>
+#include <chrono>
 #include <unordered_map>
 
 #include "platform/dmsim/LibraryDatabase.h"
@@ -79,8 +80,24 @@ class Floor {
 
   // The statements run again, each bound, its rows stepped through and reset; each must end as it
   // ended for the program (a statement the program saw fail fails here too).
-  void Run() {
+  void Run() { RunEach(nullptr); }
+
+  // What one statement shape cost in a run: how often it ran, its wall nanoseconds in all.
+  struct ShapeCost {
+    int runs = 0;
+    double nanoseconds = 0;
+  };
+  // As Run, each statement timed on its own and added to its text's cost in `costs`.
+  void RunByShape(std::unordered_map<QString, ShapeCost>* costs) { RunEach(costs); }
+
+  dmsim::LibraryDatabase* Replica() const { return replica_.get(); }
+
+  QString problem;
+
+ private:
+  void RunEach(std::unordered_map<QString, ShapeCost>* costs) {
     for (const auto& [statement, record, values] : steps_) {
+      const auto started = costs ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
       for (size_t i = 0; i < values.size(); ++i) {
         const BareValue& value = values[i];
         const int index = static_cast<int>(i) + 1;
@@ -105,14 +122,15 @@ class Floor {
         problem = QStringLiteral("the floor's statement ended otherwise than the program's (%1): %2")
                       .arg(QString::fromUtf8(sqlite3_errmsg(replica_->Handle())), record->Sql);
       sqlite3_reset(statement);
+      if (costs) {
+        ShapeCost& cost = (*costs)[record->Sql];
+        ++cost.runs;
+        cost.nanoseconds +=
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - started).count();
+      }
     }
   }
 
-  dmsim::LibraryDatabase* Replica() const { return replica_.get(); }
-
-  QString problem;
-
- private:
   std::unique_ptr<dmsim::LibraryDatabase> replica_;
   std::vector<sqlite3_stmt*> prepared_;
   struct Step {

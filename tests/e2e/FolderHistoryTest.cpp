@@ -208,6 +208,46 @@ TEST_P(FolderHistory, AnItemsQueueRowIsFoundWithoutTheQueuesBacklog) {
   ExpectEverythingFiledAndSound(sim);
 }
 
+// The library holds many items without a properties mark, as the platform's adds leave them, its
+// statistics taken. The folder-item queue trigger, on every insert, lists the items of each mark
+// it asks about; each list reads the marked items alone, through the index that leads with the mark
+// and holds the item's document, not every item of the library in document order.
+TEST_P(FolderHistory, TheFolderItemTriggerListsOnlyTheMarkedItems) {
+  const auto made = MakeLibrary(4);
+  ASSERT_TRUE(made);
+  dmsim::Simulator& sim = *made;
+  Go(sim);
+  auto db = sim.Session()->Database(kLibrary);
+  ASSERT_TRUE(db->Run(QStringLiteral(
+                          "WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < 2000) "
+                          "INSERT INTO DOCSADM.FOLDER_ITEM (SYSTEM_ID, PARENT, PARENT_LIBRARY, DOCNUMBER, "
+                          "LIBRARY, NODE_TYPE, HAS_PROPS) SELECT 900000 + v, 800000 + v / 50, 0, 900000 + v, "
+                          "0, 'D', CASE WHEN v % 2 = 0 THEN '' END FROM n"))
+                  .Ok);
+  ASSERT_TRUE(db->Run(QStringLiteral("ANALYZE DOCSADM")).Ok);
+  static const QRegularExpression kList(QStringLiteral(
+      "SELECT DISTINCT DOCNUMBER FROM FOLDER_ITEM WHERE .*?HAS_PROPS = '[XG]'( COLLATE DMCI)?"));
+  static const QRegularExpression kNewValue(QStringLiteral("\\bNEW\\.\\w+"));
+  static const QRegularExpression kByMark(QStringLiteral(
+      "^SEARCH FOLDER_ITEM USING (COVERING )?INDEX FOLDER_ITEM_HAS_PROPS \\(HAS_PROPS=\\?\\)"));
+  int lists = 0;
+  for (const auto& row :
+       db->Run(QStringLiteral("SELECT sql FROM DOCSADM.sqlite_master WHERE type = 'trigger' "
+                              "AND tbl_name = 'FOLDER_ITEM'"))
+           .Rows)
+    for (const auto& match : kList.globalMatch(row[0].toString())) {
+      const QString list = match.captured().replace(kNewValue, QStringLiteral("7"));
+      SCOPED_TRACE(list.toStdString());
+      const QStringList plan =
+          TablePlan(*db, QStringLiteral("SELECT 1 WHERE 7 IN (%1)").arg(list), QLatin1String("FOLDER_ITEM"));
+      ASSERT_FALSE(plan.isEmpty());
+      for (const QString& step : plan) EXPECT_TRUE(kByMark.match(step).hasMatch()) << step.toStdString();
+      ++lists;
+    }
+  // Each mark's test and the item's own; on Oracle the test and the update of the item's mark.
+  EXPECT_EQ(lists, GetParam() == Engine::SqlServer ? 3 : 2);
+}
+
 // Another station holds a backlog of queued documents. The pass's check for waiting work and its
 // release of this station's stale locks read this station's own rows and the waiting ones through
 // the index by holder, and not the other station's rows; the backlog stays as it was.

@@ -231,10 +231,9 @@ TEST_P(FolderHistory, TheFolderItemTriggerListsOnlyTheMarkedItems) {
   static const QRegularExpression kByMark(QStringLiteral(
       "^SEARCH FOLDER_ITEM USING (COVERING )?INDEX FOLDER_ITEM_HAS_PROPS \\(HAS_PROPS=\\?\\)"));
   int lists = 0;
-  for (const auto& row :
-       db->Run(QStringLiteral("SELECT sql FROM DOCSADM.sqlite_master WHERE type = 'trigger' "
-                              "AND tbl_name = 'FOLDER_ITEM'"))
-           .Rows)
+  for (const auto& row : db->Run(QStringLiteral("SELECT sql FROM DOCSADM.sqlite_master "
+                                                "WHERE type = 'trigger' AND tbl_name = 'FOLDER_ITEM'"))
+                             .Rows)
     for (const auto& match : kList.globalMatch(row[0].toString())) {
       const QString list = match.captured().replace(kNewValue, QStringLiteral("7"));
       SCOPED_TRACE(list.toStdString());

@@ -24,7 +24,10 @@ def lines_found(code):
     return sorted({blanked.count("\n", 0, at) + 1 for at in check.chains(blanked)})
 
 
-class ArgChains(unittest.TestCase):
+class ArgChains(code_folders.ReadsEveryCodeFolder, unittest.TestCase):
+    check = check
+    script = SCRIPT
+
     def test_chains_are_found_on_their_line(self):
         cases = [
             ("straight", 'QString f() {\n  return s.arg(name).arg(n);\n}\n', [2]),
@@ -162,17 +165,6 @@ class ArgChains(unittest.TestCase):
                 self.assertEqual(check.main(["check-arg-chains", folder]), 1)
             self.assertIn("a.cpp:2: arg chained", out.getvalue())
 
-    def test_every_folder_with_code_is_read(self):
-        folders = code_folders.folders_with_code(SCRIPT.parents[1])
-        if folders is None:
-            self.skipTest("not a clone")
-        self.assertTrue(folders)
-        self.assertLessEqual(folders, set(check.CODE_FOLDERS))
-
-    def test_a_path_that_names_nothing_is_refused(self):
-        with tempfile.TemporaryDirectory() as folder, contextlib.redirect_stderr(io.StringIO()) as err:
-            self.assertEqual(check.main(["check-arg-chains", folder + "/missing"]), 2)
-        self.assertIn("no such file or folder", err.getvalue())
 
 
 if __name__ == "__main__":

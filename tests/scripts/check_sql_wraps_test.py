@@ -24,7 +24,10 @@ def lines_found(code):
     return sorted({code.count("\n", 0, offset) + 1 for offset, _ in check.faults_in(code)})
 
 
-class SqlWraps(unittest.TestCase):
+class SqlWraps(code_folders.ReadsEveryCodeFolder, unittest.TestCase):
+    check = check
+    script = SCRIPT
+
     def test_splits_are_found_on_their_line(self):
         cases = [
             ("after AND inside a condition",
@@ -120,17 +123,6 @@ class SqlWraps(unittest.TestCase):
             with self.subTest(name):
                 self.assertEqual(lines_found(code), [])
 
-    def test_every_folder_with_code_is_read(self):
-        folders = code_folders.folders_with_code(SCRIPT.parents[1])
-        if folders is None:
-            self.skipTest("not a clone")
-        self.assertTrue(folders)
-        self.assertLessEqual(folders, set(check.CODE_FOLDERS))
-
-    def test_a_path_that_names_nothing_is_refused(self):
-        with tempfile.TemporaryDirectory() as folder, contextlib.redirect_stderr(io.StringIO()) as err:
-            self.assertEqual(check.main(["check-sql-wraps", folder + "/missing"]), 2)
-        self.assertIn("no such file or folder", err.getvalue())
 
 
 if __name__ == "__main__":

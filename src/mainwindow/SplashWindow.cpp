@@ -152,14 +152,14 @@ void SplashWindow::BuildControls() {
 void SplashWindow::FillVersionTexts(const SharedState& state, const QString& separator) {
   ProductName->setText(QString::fromLatin1(kProductNameDesign) + separator +
                        DmClientText(state.Program.DmClientVersion, state.Program.DmClientPatchLevel));
-  FitProductName();
   TrelVersion->setText(QStringLiteral("Build ") + state.Program.BuildNumber + QStringLiteral(" - ") +
                        state.Program.BuildDateText);
   PlaceVersionLabels();
+  FitProductName();
 }
 
-// The name and the notice grow downwards from their places, as wide as designed; the status line
-// stands below both, and the window grows to hold it.
+// The name and the notice grow downwards from their places (the notice's below the copyright line),
+// as wide as designed; the status line stands below both, and the window grows to hold it.
 void SplashWindow::FitProductName() {
   ProductName->setFixedHeight(
       std::max(ProductName->heightForWidth(ProductName->width()), TwipsToPixels(660)));
@@ -180,16 +180,31 @@ void SplashWindow::FitProductName() {
 
 // The texts are fitted again as the window comes up, in the text size the desktop gives them then.
 void SplashWindow::showEvent(QShowEvent* event) {
-  FitProductName();
   PlaceVersionLabels();
+  FitProductName();
   QDialog::showEvent(event);
 }
 
+// The build and copyright lines keep their right edge where the design puts it and stand right of
+// the logo: a line wider than the room there wraps onto lines of that width, and what stands below
+// it (the copyright line, the notice) moves down to keep clear of it.
 void SplashWindow::PlaceVersionLabels() {
+  const int right = TwipsToPixels(kRightEdgeTwips);
+  const int room = right - (TrelLogo->geometry().right() + 1 + TwipsToPixels(120));
+  const int gap = TwipsToPixels(45);
+  int below = 0;
   for (QLabel* label : {TrelVersion, Copyright}) {
+    label->setWordWrap(false);
     label->adjustSize();
-    label->move(TwipsToPixels(kRightEdgeTwips) - label->width(), label->y());
+    if (label->width() > room) {
+      label->setWordWrap(true);
+      label->resize(room, label->heightForWidth(room));
+    }
+    const int designedTop = label == TrelVersion ? TwipsToPixels(840) : TwipsToPixels(1080);
+    label->move(right - label->width(), std::max(designedTop, below));
+    below = label->geometry().bottom() + 1 + gap;
   }
+  LabelNotice->move(LabelNotice->x(), std::max(TwipsToPixels(1440), below));
 }
 
 void SplashWindow::keyPressEvent(QKeyEvent* event) {

@@ -41,12 +41,15 @@ QString FlagsText(Qt::WindowFlags flags) {
 }
 
 // Windows that a step of the program opens by itself (the splash, the timer window, a box) are
-// enlarged as they first show, before they are painted.
+// enlarged as they are polished to show, before the screen fit sizes them and before they are
+// painted, as a desktop's larger text reaches them from the start.
 class EnlargeOnShow : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override {
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (event->type() == QEvent::Show && widget && widget->isWindow()) EnlargeText(*widget);
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Polish || type == QEvent::Show) && widget && widget->isWindow())
+      EnlargeText(*widget);
     return false;
   }
 };

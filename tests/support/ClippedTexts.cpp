@@ -2,13 +2,19 @@
 // it, and its place followed up to the window through every frame around it.
 #include "ClippedTexts.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMetaMethod>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -20,6 +26,7 @@
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QTreeView>
@@ -426,6 +433,65 @@ void OverlappingCaptions(const QWidget& window, QStringList& cut) {
     }
 }
 
+// Where a control draws more than a caption: a picture, the box of a framed label, a field, a list,
+// a button, a bar; a check box or an option button draws its box alone beyond its caption. An empty
+// rect for a control that draws nothing a text could stand on.
+QRect DrawnPart(const QWidget& control) {
+  if (const auto* label = qobject_cast<const QLabel*>(&control)) {
+    const QPixmap picture = label->pixmap();
+    if (!picture.isNull()) {
+      const QRect room = label->contentsRect();
+      return label->hasScaledContents() ? room
+                                        : QStyle::alignedRect(label->layoutDirection(), label->alignment(),
+                                                              picture.deviceIndependentSize().toSize(), room);
+    }
+    return label->frameShape() != QFrame::NoFrame && label->frameWidth() > 0 ? label->rect() : QRect();
+  }
+  if (const auto* box = qobject_cast<const QCheckBox*>(&control)) {
+    const QStyleOptionButton option = ButtonOption(*box);
+    return box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+  }
+  if (const auto* option = qobject_cast<const QRadioButton*>(&control)) {
+    const QStyleOptionButton style = ButtonOption(*option);
+    return option->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &style, option);
+  }
+  const bool draws =
+      qobject_cast<const QAbstractButton*>(&control) || qobject_cast<const QComboBox*>(&control) ||
+      qobject_cast<const QLineEdit*>(&control) || qobject_cast<const QAbstractSpinBox*>(&control) ||
+      qobject_cast<const QProgressBar*>(&control) || qobject_cast<const QAbstractSlider*>(&control) ||
+      qobject_cast<const QAbstractItemView*>(&control) || qobject_cast<const QPlainTextEdit*>(&control) ||
+      qobject_cast<const QTextEdit*>(&control);
+  return draws ? control.rect() : QRect();
+}
+
+// A caption over a picture or over another control that draws (a copyright line run into a logo):
+// not the caption's own control, nor a control that holds it or that it holds.
+void CaptionsOverDrawings(const QWidget& window, QStringList& cut) {
+  std::vector<std::pair<const QWidget*, QRect>> drawings;
+  for (const QWidget* control : window.findChildren<QWidget*>()) {
+    if (!control->isVisibleTo(&window) || control->window() != &window) continue;
+    const QRect drawn = ShownPart(*control, DrawnPart(*control), window);
+    if (!drawn.isEmpty()) drawings.push_back({control, drawn});
+  }
+  for (const QWidget* control : window.findChildren<QWidget*>()) {
+    if (!control->isVisibleTo(&window) || control->window() != &window) continue;
+    const std::optional<Placed> placed = TextOf(*control);
+    if (!placed || placed->text.isEmpty()) continue;
+    const QFontMetrics metrics = control->fontMetrics();
+    const QRect letters = ShownPart(
+        *control, placed->text.adjusted(0, metrics.ascent() - metrics.capHeight(), 0, -metrics.descent()),
+        window);
+    for (const auto& [drawing, drawn] : drawings) {
+      if (drawing == control || drawing->isAncestorOf(control) || control->isAncestorOf(drawing)) continue;
+      const QRect shared = letters.intersected(drawn);
+      if (shared.isEmpty()) continue;
+      cut << QStringLiteral("%1: %2 over %3 (%4 by %5 pixels)")
+                 .arg(NameOf(*control), TextWord(*control), NameOf(*drawing), QString::number(shared.width()),
+                      QString::number(shared.height()));
+    }
+  }
+}
+
 // A frame's title with a control it holds over its letters (tabs standing on a title that grew).
 void CoveredTitles(const QWidget& window, QStringList& cut) {
   for (const QGroupBox* frame : window.findChildren<QGroupBox*>()) {
@@ -466,6 +532,7 @@ QStringList ClippedTexts(const QWidget& window) {
   OverlappingCaptions(window, cut);
   OutsideTheirFrames(window, cut);
   CoveredTitles(window, cut);
+  CaptionsOverDrawings(window, cut);
   for (const QWidget* control : window.findChildren<QWidget*>()) {
     if (!control->isVisibleTo(&window)) continue;
     if (SightOf(*control, control->rect(), window) == Sight::Outside) continue;

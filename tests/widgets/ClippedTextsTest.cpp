@@ -1,12 +1,15 @@
 // The checks on the window pictures, tried on the shapes they must catch and on their sound twins:
 // captions of different frames on one another, a frame's title under its tabs, a control outside
-// its frame, a tree's entry elided, and a control a scroll bar reaches.
+// its frame, a caption over a picture or a field, a tree's entry elided, and a control a scroll bar
+// reaches.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabBar>
@@ -59,6 +62,28 @@ TEST(ClippedTexts, FindEachShapeAndPassItsSoundTwin) {
          frame->setGeometry(10, 10, 200, 100);
          auto* button = new QPushButton(QStringLiteral("Save"), frame);
          button->setGeometry(wrong ? 220 : 100, 20, 80, 30);
+       }},
+      {"a caption over a picture", "over Logo",
+       [](QWidget& window, bool wrong) {
+         auto* logo = new QLabel(&window);
+         logo->setObjectName(QStringLiteral("Logo"));
+         logo->setGeometry(10, 10, 120, 100);
+         logo->setScaledContents(true);
+         QPixmap picture(64, 64);
+         picture.fill(Qt::blue);
+         logo->setPixmap(picture);
+         auto* copyright =
+             new QLabel(QStringLiteral("Copyright \u00A9 Ambrellis. All rights reserved."), &window);
+         copyright->adjustSize();
+         copyright->move(wrong ? 100 : 140, 40);
+       }},
+      {"a caption over a field", "over QLineEdit",
+       [](QWidget& window, bool wrong) {
+         auto* field = new QLineEdit(&window);
+         field->setGeometry(150, 10, 200, 30);
+         auto* caption = new QLabel(QStringLiteral("Proxy Source:"), &window);
+         caption->adjustSize();
+         caption->move(wrong ? 150 - caption->width() / 2 : 140 - caption->width(), 15);
        }},
       {"a tree's entry elided", "entries of column 0",
        [](QWidget& window, bool wrong) {

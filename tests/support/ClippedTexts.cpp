@@ -492,7 +492,8 @@ void CaptionsOverDrawings(const QWidget& window, QStringList& cut) {
   }
 }
 
-// A frame's title with a control it holds over its letters (tabs standing on a title that grew).
+// A frame's title with a control it holds over its letters (tabs standing on a title that grew),
+// or with one that draws (a tab's edge) across the tails of its g and y.
 void CoveredTitles(const QWidget& window, QStringList& cut) {
   for (const QGroupBox* frame : window.findChildren<QGroupBox*>()) {
     if (!frame->isVisibleTo(&window) || frame->window() != &window) continue;
@@ -502,14 +503,16 @@ void CoveredTitles(const QWidget& window, QStringList& cut) {
     const QRect letters = ShownPart(
         *frame, title->text.adjusted(0, metrics.ascent() - metrics.capHeight(), 0, -metrics.descent()),
         window);
+    const QRect tails = ShownPart(*frame, title->text.adjusted(0, metrics.ascent(), 0, 0), window);
     for (const QWidget* control : frame->findChildren<QWidget*>()) {
       if (!control->isVisibleTo(&window) || control->window() != &window) continue;
       const QRect place = ShownPart(*control, control->rect(), window);
-      if (place.intersects(letters))
+      const QRect drawn = ShownPart(*control, DrawnPart(*control), window);
+      const QRect covered = place.intersects(letters) ? place.intersected(letters) : drawn.intersected(tails);
+      if (!covered.isEmpty())
         cut << QStringLiteral("%1: title %2 under %3 (%4 by %5 pixels)")
-                   .arg(NameOf(*frame), frame->title(), NameOf(*control),
-                        QString::number(place.intersected(letters).width()),
-                        QString::number(place.intersected(letters).height()));
+                   .arg(NameOf(*frame), frame->title(), NameOf(*control), QString::number(covered.width()),
+                        QString::number(covered.height()));
     }
   }
 }

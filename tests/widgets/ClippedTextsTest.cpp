@@ -1,6 +1,6 @@
 // The checks on the window pictures, tried on the shapes they must catch and on their sound twins:
-// captions of different frames on one another, a frame's title under its tabs, a control outside
-// its frame, a caption over a picture or a field, a tree's entry elided, and a control a scroll bar
+// captions of different frames on one another, a frame's title under its tabs or a tab's edge, a control
+// outside its frame, a caption over a picture or a field, a tree's entry elided, and a control a scroll bar
 // reaches.
 #include <gtest/gtest.h>
 
@@ -12,7 +12,10 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTabBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
 
@@ -44,6 +47,25 @@ TEST(ClippedTexts, FindEachShapeAndPassItsSoundTwin) {
          tabs->addTab(QStringLiteral("Parameters"));
          tabs->setGeometry(4, wrong ? 2 : 4 + 2 * frame->fontMetrics().height(), 370,
                            tabs->sizeHint().height());
+       }},
+      {"a tab's edge across a frame's title", "under Tab",
+       [](QWidget& window, bool wrong) {
+         auto* frame = new QGroupBox(QStringLiteral("***DEFAULT RULE*** settings:"), &window);
+         frame->setGeometry(10, 10, 380, 200);
+         auto* tab = new QToolButton(frame);
+         tab->setObjectName(QStringLiteral("Tab"));
+         tab->setText(QStringLiteral("Definition"));
+         QStyleOptionGroupBox option;
+         option.initFrom(frame);
+         option.text = frame->title();
+         option.subControls = QStyle::SC_GroupBoxLabel;
+         const QRect title =
+             frame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame);
+         // Wrong: the tab's top edge runs through the tails of the title's g.
+         const QFontMetrics metrics = frame->fontMetrics();
+         const int top =
+             title.top() + (wrong ? metrics.ascent() + metrics.descent() / 2 : metrics.height() + 4);
+         tab->setGeometry(4, top, 100, 24);
        }},
       {"captions of two frames on one another", "stands on",
        [](QWidget& window, bool wrong) {

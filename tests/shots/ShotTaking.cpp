@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "ClippedTexts.h"
+#include "ControlsInView.h"
 #include "FakeViewers.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
@@ -122,6 +123,7 @@ void Shoot(QWidget& window, const QString& name, bool keepShown, const QString& 
   window.show();
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
   EXPECT_THAT(ClippedTexts(window), ::testing::IsEmpty()) << name.toStdString();
+  EXPECT_THAT(ControlsOutOfView(window), ::testing::IsEmpty()) << name.toStdString();
   if (!ShotsFolder().isEmpty()) {
     const QString path = ShotsFolder() + u'/' + name + QStringLiteral(".png");
     EXPECT_TRUE(window.grab().toImage().save(path)) << path.toStdString();

@@ -30,6 +30,7 @@
 #include "editor/window/AmbrellisColumns.h"
 #include "editor/window/AmbrellisConfiguration.h"
 #include "editor/window/FormHelpText.h"
+#include "mainwindow/AboutWindow.h"
 #include "mainwindow/DMMain.h"
 #include "mainwindow/QtDialogs.h"
 #include "mainwindow/SplashWindow.h"
@@ -77,14 +78,22 @@ class WindowShotsTest : public AdminFixture {
   QObject windows_;
 };
 
-// The splash while the start runs, then the main window as the start leaves it, and the timer
-// window beside it.
+// The splash while the start runs, then the main window as the start leaves it, the timer window
+// beside it and the About box over it.
 TEST_F(WindowShotsTest, TheStartsWindowsAsAUserMeetsThem) {
   DMMain main(state);
   state.Ui = &main;
   ASSERT_TRUE(StartAsAUserDoes(main, state, settings, dir.path(), QStringLiteral("splash")));
   Shoot(main, QStringLiteral("main-window"), true);
   Shoot(*main.Ambrellis_Timer, QStringLiteral("timer"));
+  // The About box, as Help opens it over the main window.
+  HelpAbout(main, state);
+  SplashWindow* about = nullptr;
+  for (SplashWindow* window : main.findChildren<SplashWindow*>())
+    if (window->isVisible()) about = window;
+  ASSERT_NE(about, nullptr);
+  Shoot(*about, QStringLiteral("about"));
+  about->close();
 }
 
 TEST_F(WindowShotsTest, Boxes) {

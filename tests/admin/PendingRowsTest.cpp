@@ -409,6 +409,25 @@ TEST_F(PendingRowsTest, WindowRowMenuAndKeys) {
   EXPECT_EQ(window.windowTitle(), "Ambrellis Pending Rows (Total: 3)");
 }
 
+// A list read and then given a larger text (the desktop's text grown while it is open) keeps each
+// heading whole and each row a line of the text tall.
+TEST_F(PendingRowsTest, TheColumnsAndRowsGrowWithTheText) {
+  Start({{kMain, {}}});
+  Queue(kMain, 1, "PROFILE", 0, QString());
+  AmbrellisSummary window(state);
+  window.show();
+  window.RefreshMe();
+  QHeaderView* header = window.ListResults->horizontalHeader();
+  QFont larger = header->font();
+  larger.setPointSizeF(larger.pointSizeF() * 1.5);
+  window.setFont(larger);
+  header->setFont(larger);
+  QApplication::processEvents();
+  for (int column = 0; column < header->count(); ++column)
+    EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << column;
+  EXPECT_GE(window.ListResults->rowHeight(0), window.ListResults->fontMetrics().height());
+}
+
 // A header click reorders the list; the row commands still act on the rows the user selected.
 TEST_F(PendingRowsTest, SortingKeepsTheSelectionOnItsRows) {
   Start({{kMain, {}}});

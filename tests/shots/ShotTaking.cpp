@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QTextStream>
@@ -109,6 +110,15 @@ void EnlargeText(QWidget& window) {
   for (auto& [widget, font] : fonts) {
     font.setPointSizeF(font.pointSizeF() * scale);
     widget->setFont(font);
+  }
+  // The toolkit does not pass a font set before the window first shows on to a list's headings: they
+  // are enlarged themselves, as a larger desktop text enlarges them.
+  for (QHeaderView* header : window.findChildren<QHeaderView*>()) {
+    const QWidget* list = header->parentWidget();
+    if (!list || std::abs(header->font().pointSizeF() - list->font().pointSizeF()) < 0.05) continue;
+    QFont font = header->font();
+    font.setPointSizeF(list->font().pointSizeF());
+    header->setFont(font);
   }
   // A text that kept its size would read whole where the enlarged one is cut.
   QStringList unchanged;

@@ -49,6 +49,7 @@ void AmbrellisSummary::BuildControls() {
   ListResults->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   ListResults->verticalHeader()->setDefaultSectionSize(ListResults->fontMetrics().height() + 4);
   ListResults->horizontalHeader()->setHighlightSections(false);
+  ListResults->horizontalHeader()->installEventFilter(this);
   ListResults->horizontalHeader()->setSectionsClickable(true);
   ListResults->setContextMenuPolicy(Qt::NoContextMenu);
   ListResults->viewport()->installEventFilter(this);
@@ -80,13 +81,19 @@ void AmbrellisSummary::BuildControls() {
 
 void AmbrellisSummary::RefreshMe() {
   rows_.RefreshMe();
-  // The columns share the list's width, each at least as wide as its header reads.
+  FitColumns();
+  setWindowTitle(rows_.Caption());
+}
+
+// The columns share the list's width, each at least as wide as its header reads, and the rows are
+// a line of the list's text tall: again whenever the text changes size.
+void AmbrellisSummary::FitColumns() {
+  ListResults->verticalHeader()->setDefaultSectionSize(ListResults->fontMetrics().height() + 4);
   const int columns = rows_.Model().columnCount();
   QHeaderView* header = ListResults->horizontalHeader();
   for (int c = 0; c < columns; ++c)
     ListResults->setColumnWidth(
         c, std::max(ListResults->viewport()->width() / columns, header->sectionSizeHint(c)));
-  setWindowTitle(rows_.Caption());
 }
 
 std::vector<int> AmbrellisSummary::SelectedRows() const {
@@ -115,6 +122,9 @@ void AmbrellisSummary::keyPressEvent(QKeyEvent* event) {
 }
 
 bool AmbrellisSummary::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == ListResults || watched == ListResults->horizontalHeader()) &&
+      event->type() == QEvent::FontChange)
+    FitColumns();
   if (watched == ListResults && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_F5) {

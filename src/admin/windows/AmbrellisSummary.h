@@ -46,6 +46,7 @@ class AmbrellisSummary : public QDialog {
  private:
   void BuildControls();
   void FitToWindow();
+  void FitColumns();
 
   PendingRows rows_;
 };

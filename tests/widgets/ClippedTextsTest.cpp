@@ -20,6 +20,7 @@
 #include <functional>
 
 #include "ClippedTexts.h"
+#include "WindowShapes.h"
 
 using namespace amb;
 
@@ -29,15 +30,8 @@ void Settle() {
   for (int i = 0; i < 3; ++i) QApplication::processEvents();
 }
 
-// Each shape is built in a window of 400x300 twice: as it goes wrong, and sound.
-struct Shape {
-  const char* name;
-  const char* found;  // a part of the line the checks write
-  std::function<void(QWidget&, bool wrong)> build;
-};
-
 TEST(ClippedTexts, FindEachShapeAndPassItsSoundTwin) {
-  const Shape shapes[] = {
+  const test::WindowShape shapes[] = {
       {"a frame's title under its tab bar", "stands on",
        [](QWidget& window, bool wrong) {
          auto* frame = new QGroupBox(QStringLiteral("***DEFAULT RULE*** settings:"), &window);
@@ -119,21 +113,7 @@ TEST(ClippedTexts, FindEachShapeAndPassItsSoundTwin) {
          }
        }},
   };
-  for (const Shape& shape : shapes)
-    for (const bool wrong : {true, false}) {
-      SCOPED_TRACE(std::string(shape.name) + (wrong ? " (wrong)" : " (sound)"));
-      QWidget window;
-      window.resize(400, 300);
-      shape.build(window, wrong);
-      window.show();
-      Settle();
-      const QStringList found = test::ClippedTexts(window);
-      EXPECT_EQ(found.join(u'\n').contains(QLatin1String(shape.found)), wrong)
-          << found.join(u'\n').toStdString();
-      if (!wrong) {
-        EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
-      }
-    }
+  test::ExpectEachShapeFoundAndItsTwinSound(shapes, test::ClippedTexts);
 }
 
 // A control a scroll bar reaches is no control outside its frame, wherever the page stands now.

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "ControlsInView.h"
+#include "WindowShapes.h"
 
 using namespace amb;
 
@@ -34,14 +35,8 @@ QWidget* ScrolledPage(QWidget& window, Qt::ScrollBarPolicy bars = Qt::ScrollBarA
   return page;
 }
 
-struct Shape {
-  const char* name;
-  const char* found;  // a part of the line the check writes
-  std::function<void(QWidget&, bool wrong)> build;
-};
-
 TEST(ControlsInView, FindEachShapeAndPassItsSoundTwin) {
-  const Shape shapes[] = {
+  const test::WindowShape shapes[] = {
       {"a button in a strip whose bars are off", "Save",
        [](QWidget& window, bool wrong) {
          QWidget* strip = ScrolledPage(window, Qt::ScrollBarAlwaysOff);
@@ -70,21 +65,7 @@ TEST(ControlsInView, FindEachShapeAndPassItsSoundTwin) {
          window.move(screen.right() + 1 - (wrong ? 340 : 420), screen.top() + 40);
        }},
   };
-  for (const Shape& shape : shapes)
-    for (const bool wrong : {true, false}) {
-      SCOPED_TRACE(std::string(shape.name) + (wrong ? " (wrong)" : " (sound)"));
-      QWidget window;
-      window.resize(400, 300);
-      shape.build(window, wrong);
-      window.show();
-      Settle();
-      const QStringList found = test::ControlsOutOfView(window);
-      EXPECT_EQ(found.join(u'\n').contains(QLatin1String(shape.found)), wrong)
-          << found.join(u'\n').toStdString();
-      if (!wrong) {
-        EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
-      }
-    }
+  test::ExpectEachShapeFoundAndItsTwinSound(shapes, test::ControlsOutOfView);
 }
 
 // A lookup button beside a field of a scrolled page scrolls with its field: scrolled away, a

@@ -45,9 +45,8 @@ QString RectText(const QRect& rect) {
            QString::number(rect.y()));
 }
 
-// Whether a scroll bar the user can move brings `rect` (in the coordinates of the page `inner`
-// that `area` scrolls) wholly into the area's view: a button of a page taller than its window's
-// screen. A strip whose bars are off (the buttons kept below a scrolled page) brings nothing.
+// Whether a scroll bar the user can move brings `rect` (in the coordinates of the page that `area`
+// scrolls) wholly into the area's view: a button of a page taller than its window's screen. A strip whose bars are off (the buttons kept below a scrolled page) brings nothing.
 bool ScrollsIntoView(const QAbstractScrollArea& area, const QRect& rect) {
   const QRect view = area.viewport()->rect();
   const QScrollBar* across = area.horizontalScrollBar();

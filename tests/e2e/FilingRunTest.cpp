@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <string_view>
 #include <vector>
@@ -270,6 +272,16 @@ class FilingRun : public ::testing::TestWithParam<Engine> {
   // One field of the rule "CLIENTS".
   void RuleField(const char* field, const QString& text, int number) {
     SetRuleField(QStringLiteral("CLIENTS"), field, text, number);
+  }
+
+  // The mail server the library's notices go through.
+  void MailServer(const QString& server) {
+    Rows(
+        QStringLiteral("DELETE FROM DOCSADM.TREL_SETTINGS "
+                       "WHERE SECTION_KEY = 'SETTINGS' AND SUB_KEY = 'EMAIL_SERVER'"));
+    Rows(QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, KEY_TYPE, "
+                        "CHAR_VAL) VALUES ('AMBRELLIS', 'SETTINGS', 'EMAIL_SERVER', 1, '%1')")
+             .arg(server));
   }
 
   // The library by names: folders, chains in order, links, trustees, workspace rows, the queue.
@@ -1605,17 +1617,9 @@ TEST_P(FilingRun, AStopDuringANoticeToASilentServerEndsTheRunAtOnce) {
     FileByTemplate(QStringLiteral("[%MATTER.CLIENT_ID.CLIENT_ID%] %MATTER.CLIENT_ID.CLIENT_NAME%"));
     RuleField("RULE_WORKSPACE_NAME", QStringLiteral("Clients"), 0);
     RuleField("RULE_WORKSPACE_AUTHOR", QString(), 1);
-    const auto mailServer = [this](const QString& server) {
-      Rows(
-          QStringLiteral("DELETE FROM DOCSADM.TREL_SETTINGS "
-                         "WHERE SECTION_KEY = 'SETTINGS' AND SUB_KEY = 'EMAIL_SERVER'"));
-      Rows(QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, KEY_TYPE, "
-                          "CHAR_VAL) VALUES ('AMBRELLIS', 'SETTINGS', 'EMAIL_SERVER', 1, '%1')")
-               .arg(server));
-    };
     {
       amb::test::SmtpSink silent(phase.manner);
-      mailServer(silent.Server());
+      MailServer(silent.Server());
       QProcess program;
       amb::test::WithDefaultStopSignals(program);
       program.setProcessEnvironment(Environment());
@@ -1641,12 +1645,82 @@ TEST_P(FilingRun, AStopDuringANoticeToASilentServerEndsTheRunAtOnce) {
     EXPECT_EQ(amb::test::SessionBreaches(Session()).toStdString(), "") << "after the stop";
 
     amb::test::SmtpSink answering;
-    mailServer(answering.Server());
+    MailServer(answering.Server());
     ASSERT_EQ(Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}), 0)
         << output.toStdString() << Log().toStdString();
     EXPECT_EQ(Waiting(), QStringLiteral("0"));
     EXPECT_EQ(amb::test::SessionBreaches(Session()).toStdString(), "") << "after the next run";
   }
+}
+
+// A looping run says how many notices did not go out at the end of each pass that had some, while it
+// goes on: once for such a pass, with that pass's own count; a pass without notices says nothing, and
+// neither does the end of the program. Every notice is tried.
+TEST_P(FilingRun, ALoopingRunSaysTheNoticesNotSentAtTheEndOfEachPassThatHadSome) {
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(6));
+  // Each document's own folder goes into its author's workspace, with a notice mail.
+  FileByTemplate(QStringLiteral("Document %DOCNUMBER%"));
+  RuleField("RULE_WORKSPACE_NAME", QStringLiteral("Clients"), 0);
+  RuleField("RULE_WORKSPACE_AUTHOR", QString(), 1);
+  amb::test::SmtpSink refusing(amb::test::SinkManner::Refusing);
+  MailServer(refusing.Server());
+  QProcess program;
+  amb::test::WithDefaultStopSignals(program);
+  program.setProcessEnvironment(Environment());
+  program.start(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/L")});
+  QString errors;
+  // The counts of notices not sent that standard error has said so far.
+  const auto saidCounts = [&] {
+    const QRegularExpression said(
+        QStringLiteral("Warning: (\\d+) email notice\\(s\\) were not sent through server %1 \\(the log names "
+                       "each recipient\\)")
+            .arg(QRegularExpression::escape(refusing.Server())));
+    std::vector<int> counts;
+    for (const auto& match : said.globalMatch(errors)) counts.push_back(match.captured(1).toInt());
+    return counts;
+  };
+  const auto total = [](const std::vector<int>& counts) {
+    return std::accumulate(counts.begin(), counts.end(), 0);
+  };
+  const auto unsent = [&] {
+    return static_cast<int>(Log().count(QStringLiteral("Unable to send email to ")));
+  };
+  // Until the documents queued are filed and standard error has said every notice not sent (as many as
+  // the log names), while the program goes on.
+  const auto allSaidWhileRunning = [&] {
+    for (QDeadlineTimer deadline(120000); !deadline.hasExpired(); QThread::msleep(50)) {
+      program.waitForReadyRead(0);
+      errors += QString::fromLocal8Bit(program.readAllStandardError());
+      if (Waiting() == QStringLiteral("0") && total(saidCounts()) == unsent()) return true;
+      if (program.state() == QProcess::NotRunning) return false;
+    }
+    return false;
+  };
+  // The first pass files the six documents and says at its end how many notices did not go out.
+  ASSERT_TRUE(allSaidWhileRunning()) << errors.toStdString() << Log().toStdString();
+  const int first = unsent();
+  EXPECT_GT(first, 0);
+  EXPECT_EQ(saidCounts(), std::vector<int>{first}) << errors.toStdString();
+  // A pass or so with nothing queued (the loop waits 3 seconds between passes), then four documents
+  // more, which the queue may hand to one pass or to two as they are added.
+  QThread::msleep(4000);
+  EXPECT_EQ(saidCounts().size(), 1u) << errors.toStdString();
+  ASSERT_EQ(
+      Dmsim({QStringLiteral("add-documents"), QStringLiteral("4"), QStringLiteral("--session"), Session()}),
+      0)
+      << output.toStdString();
+  ASSERT_TRUE(allSaidWhileRunning()) << errors.toStdString() << Log().toStdString();
+  EXPECT_GT(unsent(), first);
+  const size_t saidWhileRunning = saidCounts().size();
+  EXPECT_GE(saidWhileRunning, 2u);
+  ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+  ASSERT_TRUE(program.waitForFinished(120000));
+  errors += QString::fromLocal8Bit(program.readAllStandardError());
+  // Nothing was left for the end to say, and every notice was tried once.
+  EXPECT_EQ(saidCounts().size(), saidWhileRunning) << errors.toStdString();
+  EXPECT_EQ(total(saidCounts()), unsent()) << errors.toStdString();
+  EXPECT_EQ(refusing.Connections(), unsent());
+  EXPECT_EQ(Waiting(), QStringLiteral("0"));
 }
 
 // Two copies on two hosts share a roaming settings folder. One changes an option and ends; the other

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -21,11 +22,13 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "DefaultStopSignals.h"
 #include "OwnDisk.h"
 #include "SessionCheck.h"
 #include "platform/dmsim/SessionConfig.h"
+#include "platform/dmsim/StatementRecording.h"
 
 namespace {
 
@@ -90,6 +93,8 @@ class LibraryFault : public ::testing::TestWithParam<Engine> {
   QString Folder() const { return dir.path() + u'/' + QString::number(round); }
   QString Session() const { return Folder() + QStringLiteral("/library/session.ini"); }
   QString Temp() const { return Folder() + QStringLiteral("/temp"); }
+  // The statements the library's engine was given by the program started while `recording` is set.
+  QString Recording() const { return Folder() + QStringLiteral("/statements.rec"); }
 
   // A new folder of its own for the next case: settings, log, claims and session.
   void NewRound() {
@@ -109,6 +114,8 @@ class LibraryFault : public ::testing::TestWithParam<Engine> {
     environment.insert(QStringLiteral("AMBRELLIS_MONITOR_CHANNEL"), Folder() + QStringLiteral("/monitor"));
     environment.insert(QStringLiteral("AMBRELLIS_DM"), Session());
     environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.remove(QStringLiteral("AMBRELLIS_DMSIM_RECORD"));
+    if (recording) environment.insert(QStringLiteral("AMBRELLIS_DMSIM_RECORD"), Recording());
     return environment;
   }
 
@@ -232,6 +239,43 @@ class LibraryFault : public ::testing::TestWithParam<Engine> {
     }
     return count;
   }
+  // The statements of its own the program sent after its first that failed, which met the fault (no
+  // other station contends here, so none fails before it); none when no statement of its own failed.
+  std::optional<int> StatementsAfterTheFault() const {
+    std::vector<amb::dmsim::LibraryDatabase::RunRecord> records;
+    QString error;
+    EXPECT_TRUE(amb::dmsim::ReadStatementRecording(Recording(), &records, &error)) << error.toStdString();
+    std::optional<int> after;
+    for (const auto& record : records) {
+      if (after && record.Program) ++*after;
+      if (!after && record.Program && !record.Ok) after = 0;
+    }
+    return after;
+  }
+  // The lines of the round's log after the one that said the fault of `file` that begin the work of a
+  // queue row other than the one in hand.
+  QStringList DocumentsNamedAfterTheFault(const QString& file) const {
+    // The lines a queue row's work begins with: its document begun, or found held elsewhere or gone.
+    static const QRegularExpression named(
+        QStringLiteral("(?:Processing document #|Document #)(\\d+)(?: in library| is locked by| no longer "
+                       "exists| is no longer locked)"));
+    static const QRegularExpression begun(QStringLiteral("Processing document #(\\d+)"));
+    QStringList lines;
+    for (const QString& name :
+         QDir(Temp()).entryList({QStringLiteral("Ambrellis_Maintenance_*.LOG")}, QDir::Files)) {
+      QFile log(Temp() + u'/' + name);
+      if (!log.open(QIODevice::ReadOnly)) continue;
+      const QString text = QString::fromUtf8(log.readAll());
+      const qsizetype fault = text.indexOf(QStringLiteral(" - its file %1 ").arg(file));
+      if (fault < 0) continue;
+      QString inHand;
+      for (const auto& match : begun.globalMatch(text.left(fault))) inHand = match.captured(1);
+      for (const QString& line : text.mid(fault).split(u'\n'))
+        if (const auto match = named.match(line); match.hasMatch() && match.captured(1) != inHand)
+          lines << line;
+    }
+    return lines;
+  }
   // Waits until `reached` holds, looking every `stepMs`; false when the process ended first or two
   // minutes went by.
   static bool WaitUntil(QProcess& process, const std::function<bool()>& reached, int stepMs = 20) {
@@ -341,6 +385,7 @@ class LibraryFault : public ::testing::TestWithParam<Engine> {
   }
 
   QTemporaryDir dir;
+  bool recording = false;
   int round = 0;
   QString output;
 };
@@ -394,8 +439,10 @@ TEST_P(LibraryFault, ARunEndsAtTheFaultWithOneLineAndTheNextRunFilesAll) {
       ASSERT_TRUE(stage.keeper->Held());
     }
 
+    recording = true;
     auto run = Start(QStringLiteral(AMBRELLIS_BINARY),
                      {QStringLiteral("/G"), QStringLiteral("/X"), QStringLiteral("/V")});
+    recording = false;
     QElapsedTimer since;
     since.start();
     if (c.fault == Fault::ReadOnly || c.fault == Fault::FileGone) {
@@ -407,7 +454,15 @@ TEST_P(LibraryFault, ARunEndsAtTheFaultWithOneLineAndTheNextRunFilesAll) {
     Report(c.name, ended, before + QStringLiteral(" -> ") + Sums(folder));
     ASSERT_TRUE(ended.finished);
     EXPECT_EQ(ended.exitCode, 3);
-    // The fault ends the run: no further statement goes to the library, none waits for its lock again.
+    // The fault ends the run: no further statement goes to the library, no further document is begun,
+    // none waits for its lock again.
+    const std::optional<int> sentAfter = StatementsAfterTheFault();
+    ASSERT_TRUE(sentAfter) << "no statement of the program's met the fault";
+    const QStringList named = DocumentsNamedAfterTheFault(file);
+    std::printf("[after the fault] %d statement(s) sent, %d row(s) begun\n", *sentAfter,
+                static_cast<int>(named.size()));
+    EXPECT_EQ(*sentAfter, 0) << ended.standardError.toStdString();
+    EXPECT_TRUE(named.isEmpty()) << named.join(u'\n').toStdString();
     EXPECT_LT(ended.seconds, c.seconds) << ended.standardError.toStdString();
     EXPECT_LE(FailedStatements(ended.standardError), kFailedStatements) << ended.standardError.toStdString();
     ExpectSaidOnce(ended.standardError, file, c.words);

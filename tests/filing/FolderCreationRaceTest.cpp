@@ -2,10 +2,13 @@
 // forced into the first one's, after the first has saved its folder and before it has filed it, at
 // the top level and under a parent; one folder results. A place that another workstation holds
 // makes the creation wait, and one that a stopped workstation left behind is taken over.
+#include <sqlite3.h>
+#include <QFile>
 #include <QRegularExpression>
 
 #include "TwoStationFixture.h"
 #include "common/library/LibraryConnection.h"
+#include "common/library/LibraryFaults.h"
 #include "common/library/QueueItem.h"
 #include "common/sql/FolderCreationLock.h"
 #include "common/sql/FolderLockTable.h"
@@ -359,6 +362,39 @@ TEST_P(FolderCreationRaceTest, ALibraryWithoutTheLockTableCreatesWithoutFailedSt
   for (size_t i = mark; i < sent.size(); ++i)
     EXPECT_EQ(sent[i].ErrorNumber, 0)
         << sent[i].Text.toStdString() << " -> " << sent[i].ErrorText.toStdString();
+}
+
+// A library that another program locks just as a new folder's place is asked for is at fault: the
+// creation ends there with nothing made and nothing more sent, not even the folder's own save, and
+// its document waits for a later run, which makes the folder.
+TEST_P(FolderCreationRaceTest, ALibraryLockedAtTheFolderLockEndsTheCreationWithNothingMoreSent) {
+  const QString file = sim->Session()->Database(kMainLib)->Config().File;
+  sqlite3* keeper = nullptr;
+  int statements = -1;
+  int calls = -1;
+  Hooks().BeforeStatement(QStringLiteral(R"(^INSERT INTO DOCSADM\.TREL_FOLDER_LOCK )"), [&] {
+    statements = Hooks().StatementsSent();
+    calls = Hooks().DmCallsMade();
+    if (sqlite3_open(QFile::encodeName(file).constData(), &keeper) == SQLITE_OK)
+      sqlite3_exec(keeper, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+  });
+  state.Run.FilingDeferred = false;
+  const int folders = Folders();
+  EXPECT_EQ(Create(state, QStringLiteral("Globex"), 0), 0);
+  sqlite3_close(keeper);
+  ASSERT_GE(statements, 0) << "the lock was never asked for";
+  EXPECT_TRUE(ConnectedLibraryFaulted(state));
+  // The insert that met the lock, and nothing after it.
+  EXPECT_LE(Hooks().StatementsSent(), statements + 1);
+  EXPECT_EQ(Hooks().DmCallsMade(), calls);
+  EXPECT_TRUE(state.Run.FilingDeferred);
+  EXPECT_EQ(Folders(), folders);
+
+  ForgetLibraryFaults(state);
+  EXPECT_NE(Create(state, QStringLiteral("Globex"), 0), 0);
+  EXPECT_EQ(Folders(), folders + 1);
+  EXPECT_EQ(LockRows(), 0);
+  EXPECT_EQ(dmsim::CheckLibrary(*sim->Session(), kMainLib), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FolderCreationRaceTest,

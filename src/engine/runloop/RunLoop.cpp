@@ -286,6 +286,9 @@ RunLoop::Next RunLoop::RunPass() {
   const int nodes = ui.TreeNodeCount(kTree);
   for (int node = 1; node <= nodes && !state_.Run.CancelFlag; ++node)
     if (!WorkNode(node)) break;
+  // Whoever watches a looping run learns what notices did not go out in this pass now, not when the
+  // program ends.
+  FinishWorkspaceNotices(state_);
 
   UnregisterFromMonitor();
   state_.Rules.KeepLoadedRules = false;

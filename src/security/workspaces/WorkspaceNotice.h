@@ -13,9 +13,9 @@ struct SharedState;
 void SendWorkspaceNotice(SharedState& state, const QString& recipient, const QString& kindWord,
                          const QString& workspaceItem, const QString& workspaceName);
 
-// The end of a run or command: the notices still waiting are sent (a server that lets one wait out its
-// timeout again is asked no more, and its others are logged as not sent), and how many did not go out
-// through each server is logged and said on standard error. The outbox is then empty.
+// The end of a pass of a run, or of a command: the notices still waiting are sent (a server that lets one
+// wait out its timeout again is asked no more, and its others are logged as not sent), and how many did not
+// go out through each server is logged and said on standard error. The outbox is then empty.
 void FinishWorkspaceNotices(SharedState& state);
 
 // How long a server that let a notice wait out its timeout is not asked, in milliseconds.

@@ -118,6 +118,8 @@ class RunLoop {
   QStringList unreachedLibraries_;
   int failedStatementsAtStart_ = 0;
   bool endedInError_ = false;
+  // The exclude list's path, why it cannot be read and what to do; the run filed nothing.
+  QString excludeListFault_;
   // The libraries an unattended run set aside, each with why, and those whose mark it cleared.
   std::vector<std::pair<QString, QString>> skippedLibraries_;
   // The libraries a fault set aside in this run, each with its reason.

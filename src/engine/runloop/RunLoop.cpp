@@ -219,7 +219,11 @@ RunLoop::Next RunLoop::StartRun() {
   if (ui.CheckValue(QStringLiteral("CheckLockWorkstation")) == 1 &&
       (Unattended() || ui.CheckValue(QStringLiteral("CheckLoop")) == 1) && hooks_.LockWorkStation)
     hooks_.LockWorkStation();
-  // Without its list the columns it names would be copied to the new folders: nothing is filed.
+  return ReadExcludeList();
+}
+
+// Without its list the columns it names would be copied to the new folders: nothing is filed.
+RunLoop::Next RunLoop::ReadExcludeList() {
   excludeListFault_ = LoadExcludeList(state_, hooks_.ExcludeListFolder);
   if (excludeListFault_.isEmpty()) return Next::Continue;
   const QString text = QStringLiteral("Error: The exclude list %1; no document is filed until it can be read")

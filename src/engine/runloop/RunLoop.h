@@ -63,6 +63,7 @@ class RunLoop {
   QString ClaimedStation() const;
   void RefuseRun(const StationCommandClaim& claim);
   Next StartRun();
+  Next ReadExcludeList();
   Next RunPass();
   bool WorkNode(int node);
   void WorkLibrary(int node, const QString& nodeText, int rememberedVerbose);

@@ -32,7 +32,19 @@ namespace {
 
 using amb::dmsim::Engine;
 
-enum class Kind { NamedPipe, NullDevice, ZeroDevice, LinkToNothing, CutShort, ReadOnlyMount };
+enum class Kind {
+  NamedPipe,
+  NullDevice,
+  ZeroDevice,
+  LinkToDevice,
+  Folder,
+  Socket,
+  LinkLoop,
+  LinkToNothing,
+  Unreadable,
+  CutShort,
+  ReadOnlyMount
+};
 enum class Place { Library, Session };
 
 struct Ended {
@@ -197,6 +209,13 @@ class RefusedFile : public ::testing::TestWithParam<Engine> {
       QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), path});
   }
 
+  // Whether the test can run the program as the user nobody: only the superuser can, where nobody
+  // may reach the build.
+  bool CanRunAsNobody() {
+    return ::geteuid() == 0 &&
+           Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("--help")}, {}, false, true).exitCode == 0;
+  }
+
   // Everything the test made becomes the user nobody's, for a run as that user.
   void GiveToNobody() {
     QProcess::execute(QStringLiteral("chown"),
@@ -216,9 +235,31 @@ class RefusedFile : public ::testing::TestWithParam<Engine> {
         return QStringLiteral("/dev/null");
       case Kind::ZeroDevice:
         return QStringLiteral("/dev/zero");
+      case Kind::LinkToDevice: {
+        const QString path = Odd() + QStringLiteral("/device") + suffix;
+        return QFile::link(QStringLiteral("/dev/null"), path) ? path : QString();
+      }
+      case Kind::Folder: {
+        const QString path = Odd() + QStringLiteral("/folder") + suffix;
+        return QDir().mkdir(path) ? path : QString();
+      }
+      case Kind::Socket: {
+        const QString path = Odd() + QStringLiteral("/socket") + suffix;
+        return MakeSocket(path) ? path : QString();
+      }
+      case Kind::LinkLoop: {
+        const QString path = Odd() + QStringLiteral("/loop") + suffix;
+        return QFile::link(path, path) ? path : QString();
+      }
       case Kind::LinkToNothing: {
         const QString path = Odd() + QStringLiteral("/link") + suffix;
         return QFile::link(Odd() + QStringLiteral("/gone") + suffix, path) ? path : QString();
+      }
+      case Kind::Unreadable: {
+        // The user nobody runs the commands, and may read none of it.
+        const QString path = Odd() + QStringLiteral("/unreadable") + suffix;
+        GiveToNobody();
+        return CopyOf(original, path) && QFile::setPermissions(path, {}) ? path : QString();
       }
       case Kind::CutShort: {
         const QString path = Odd() + QStringLiteral("/cut") + suffix;
@@ -271,6 +312,17 @@ TEST_P(RefusedFile, EachOddFileIsSaidOnceWithItsReasonAndLeftAsItWas) {
        QStringLiteral("it is a link to %1/gone.sqlite, which cannot be reached (%2)")
            .arg(Odd(), QString::fromLocal8Bit(std::strerror(ENOENT))),
        libraryStep, false},
+      {"library a link to a device", Kind::LinkToDevice, Place::Library, device, libraryStep, false},
+      {"library a folder", Kind::Folder, Place::Library, QString::fromLocal8Bit(std::strerror(EISDIR)),
+       libraryStep, false},
+      {"library a socket", Kind::Socket, Place::Library, QStringLiteral("it is a socket, not a regular file"),
+       libraryStep, false},
+      {"library a link loop", Kind::LinkLoop, Place::Library,
+       QStringLiteral("it is a link to %1/loop.sqlite, which cannot be reached (%2)")
+           .arg(Odd(), QString::fromLocal8Bit(std::strerror(ELOOP))),
+       libraryStep, false},
+      {"library unreadable", Kind::Unreadable, Place::Library, QString::fromLocal8Bit(std::strerror(EACCES)),
+       QStringLiteral("let the user who runs this read and write it"), false},
       {"library cut short", Kind::CutShort, Place::Library,
        QStringLiteral("the file is cut short: it holds "), QStringLiteral("restore it from a copy"), false},
       {"library on a read-only mount", Kind::ReadOnlyMount, Place::Library,
@@ -284,12 +336,29 @@ TEST_P(RefusedFile, EachOddFileIsSaidOnceWithItsReasonAndLeftAsItWas) {
        QStringLiteral("it is a link to %1/gone.ini, which cannot be reached (%2)")
            .arg(Odd(), QString::fromLocal8Bit(std::strerror(ENOENT))),
        sessionStep, false},
+      {"session a link to a device", Kind::LinkToDevice, Place::Session, device, sessionStep, false},
+      {"session a folder", Kind::Folder, Place::Session, QString::fromLocal8Bit(std::strerror(EISDIR)),
+       sessionStep, false},
+      {"session a socket", Kind::Socket, Place::Session, QStringLiteral("it is a socket, not a regular file"),
+       sessionStep, false},
+      {"session a link loop", Kind::LinkLoop, Place::Session,
+       QStringLiteral("it is a link to %1/loop.ini, which cannot be reached (%2)")
+           .arg(Odd(), QString::fromLocal8Bit(std::strerror(ELOOP))),
+       sessionStep, false},
+      {"session unreadable", Kind::Unreadable, Place::Session, QString::fromLocal8Bit(std::strerror(EACCES)),
+       sessionStep, false},
       {"session cut short", Kind::CutShort, Place::Session,
        QStringLiteral("has no line Libraries= under [Session]"), sessionStep, false},
       {"session on a read-only mount", Kind::ReadOnlyMount, Place::Session, {}, {}, true},
   };
+  const bool nobodyRuns = CanRunAsNobody();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    const bool asNobody = c.kind == Kind::Unreadable;
+    if (asNobody && !nobodyRuns) {
+      std::printf("skipped \"%s\": no run as the user nobody here\n", c.name);
+      continue;
+    }
     const QString file = MakeOddFile(c.kind, c.place);
     if (file.isEmpty() && c.kind == Kind::ReadOnlyMount) {
       std::printf("skipped \"%s\": no file system of its own can be mounted here\n", c.name);
@@ -322,7 +391,7 @@ TEST_P(RefusedFile, EachOddFileIsSaidOnceWithItsReasonAndLeftAsItWas) {
       SCOPED_TRACE(way.through);
       // A session that serves is run by the program; the dmsim commands need no second round.
       if (c.reason.isEmpty() && way.program != QStringLiteral(AMBRELLIS_BINARY)) continue;
-      const Ended ended = Run(way.program, way.arguments, session);
+      const Ended ended = Run(way.program, way.arguments, session, false, asNobody);
       ASSERT_TRUE(ended.finished) << "it hangs";
       if (c.reason.isEmpty() || (c.readable && way.reads)) {
         EXPECT_EQ(ended.exitCode, 0) << ended.standardError.toStdString();
@@ -357,6 +426,8 @@ TEST_P(RefusedFile, EachOddFileIsSaidOnceWithItsReasonAndLeftAsItWas) {
       Dmsim({QStringLiteral("sql"), QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"),
              QStringLiteral("--session"), Session()});
   EXPECT_TRUE(queue.standardOutput.contains(QStringLiteral("\n0\n"))) << queue.standardOutput.toStdString();
+  const Ended check = Dmsim({QStringLiteral("check"), QStringLiteral("--session"), Session()});
+  EXPECT_EQ(check.exitCode, 0) << check.standardOutput.toStdString() << check.standardError.toStdString();
 }
 
 // What stands at a path, to be compared before and after: its kind, where a link leads, and the
@@ -492,9 +563,7 @@ TEST_P(RefusedFile, EachOddFileBesideTheLibraryIsSaidAndLeftAsItWas) {
        QStringLiteral("Read-only file system|read-only|cannot be removed"),
        QStringLiteral("(Remove|remove|read-write|writable)"), As::Root, true},
   };
-  const bool nobodyRuns =
-      ::geteuid() == 0 &&
-      Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("--help")}, {}, false, true).exitCode == 0;
+  const bool nobodyRuns = CanRunAsNobody();
   for (const auto& file : files) {
     for (const auto& kind : kinds) {
       SCOPED_TRACE(std::string(file.name) + " as " + kind.name);

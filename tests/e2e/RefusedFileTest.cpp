@@ -133,6 +133,8 @@ class RefusedFile : public ::testing::TestWithParam<Engine> {
     environment.insert(QStringLiteral("AMBRELLIS_MONITOR_CHANNEL"), dir.path() + QStringLiteral("/monitor"));
     environment.insert(QStringLiteral("AMBRELLIS_DM"), session);
     environment.insert(QStringLiteral("AMBRELLIS_MACHINE_REGISTRY"), Registry());
+    for (const QString& name : extraEnvironment.keys())
+      environment.insert(name, extraEnvironment.value(name));
     process.setProcessEnvironment(environment);
     if (asNobody)
       process.start(QStringLiteral("setpriv"),
@@ -284,6 +286,7 @@ class RefusedFile : public ::testing::TestWithParam<Engine> {
   QTemporaryDir dir;
   bool mounted = false;
   QStringList fileMounts;
+  QProcessEnvironment extraEnvironment;  // for every run, besides the test's own
 };
 
 // Each odd file as the library and as the session, through the program's unattended run and through
@@ -642,6 +645,34 @@ TEST_P(RefusedFile, EachOddFileBesideTheLibraryIsSaidAndLeftAsItWas) {
     }
   }
   // The library is whole after every start.
+  const Ended check = Dmsim({QStringLiteral("check"), QStringLiteral("--session"), Session()});
+  EXPECT_EQ(check.exitCode, 0) << check.standardOutput.toStdString() << check.standardError.toStdString();
+}
+
+// The recording of the statements a simulated library runs, for the bench, in the place of a named
+// pipe: the program and dmsim go on without it, say once why nothing is recorded, and leave the pipe.
+TEST_P(RefusedFile, AStatementRecordingThatCannotBeWrittenIsSaidAndLeftAsItWas) {
+  if (GetParam() == Engine::Oracle) GTEST_SKIP() << "the recording is the same for both engines";
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary());
+  const QString pipe = Odd() + QStringLiteral("/recording");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  extraEnvironment.insert(QStringLiteral("AMBRELLIS_DMSIM_RECORD"), pipe);
+  for (const auto& [program, arguments] :
+       {std::pair{QStringLiteral(AMBRELLIS_BINARY), QStringList{QStringLiteral("/G"), QStringLiteral("/X")}},
+        std::pair{QStringLiteral(DMSIM_TOOL), QStringList{QStringLiteral("tree")}}}) {
+    SCOPED_TRACE(program.toStdString());
+    const Ended ended = Run(program, arguments, Session());
+    ASSERT_TRUE(ended.finished) << "it hangs";
+    EXPECT_EQ(ended.exitCode, 0) << ended.standardError.toStdString();
+    const QStringList lines = ended.standardError.split(u'\n').filter(pipe);
+    ASSERT_EQ(lines.size(), 1) << ended.standardError.toStdString();
+    EXPECT_TRUE(lines.first().contains(
+        QStringLiteral("Warning: The statement recording %1 cannot be written (it is a named pipe")
+            .arg(pipe)));
+    struct stat facts {};
+    EXPECT_TRUE(::lstat(QFile::encodeName(pipe).constData(), &facts) == 0 && S_ISFIFO(facts.st_mode));
+  }
+  extraEnvironment.clear();
   const Ended check = Dmsim({QStringLiteral("check"), QStringLiteral("--session"), Session()});
   EXPECT_EQ(check.exitCode, 0) << check.standardOutput.toStdString() << check.standardError.toStdString();
 }

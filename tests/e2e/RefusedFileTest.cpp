@@ -25,6 +25,7 @@
 
 #include "DefaultStopSignals.h"
 #include "SessionCheck.h"
+#include "SocketFile.h"
 #include "common/MachineName.h"
 #include "platform/dmsim/Simulator.h"
 
@@ -53,18 +54,6 @@ struct Ended {
   QString standardError;
   QString standardOutput;
 };
-
-bool MakeSocket(const QString& path) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const QByteArray name = QFile::encodeName(path);
-  if (fd < 0 || static_cast<size_t>(name.size()) >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
-  const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return bound;
-}
 
 // A regular file at `path` holding what `original` holds (nothing where it is not there), which its
 // owner alone may change.
@@ -247,7 +236,7 @@ class RefusedFile : public ::testing::TestWithParam<Engine> {
       }
       case Kind::Socket: {
         const QString path = Odd() + QStringLiteral("/socket") + suffix;
-        return MakeSocket(path) ? path : QString();
+        return amb::test::MakeSocket(path) ? path : QString();
       }
       case Kind::LinkLoop: {
         const QString path = Odd() + QStringLiteral("/loop") + suffix;
@@ -291,9 +280,9 @@ class RefusedFile : public ::testing::TestWithParam<Engine> {
 
 // Each odd file as the library and as the session, through the program's unattended run and through
 // a dmsim command that writes and one that reads: the end comes at once with one line on standard
-// error that names the file, the reason and the next step; the file keeps every byte and nothing is
-// made beside it. A library on a read-only mount is a good library that cannot be written: the
-// commands that read take it where it lies. A session there is only read, and serves.
+// error that names the file, the reason and the next step, and a stop signal sent meanwhile ends it; the file
+// keeps every byte and nothing is made beside it. A library on a read-only mount is a good library that
+// cannot be written: the commands that read take it where it lies. A session there is only read, and serves.
 TEST_P(RefusedFile, EachOddFileIsSaidOnceWithItsReasonAndLeftAsItWas) {
   ASSERT_NO_FATAL_FAILURE(PrepareLibrary());
   const QString libraryStep = QStringLiteral("File= under [Library.MAINLIB] of ");
@@ -394,6 +383,8 @@ TEST_P(RefusedFile, EachOddFileIsSaidOnceWithItsReasonAndLeftAsItWas) {
       SCOPED_TRACE(way.through);
       // A session that serves is run by the program; the dmsim commands need no second round.
       if (c.reason.isEmpty() && way.program != QStringLiteral(AMBRELLIS_BINARY)) continue;
+      // A stop signal sent while it runs ends it all the same.
+      ASSERT_TRUE(Run(way.program, way.arguments, session, true, asNobody).finished) << "it hangs, stopped";
       const Ended ended = Run(way.program, way.arguments, session, false, asNobody);
       ASSERT_TRUE(ended.finished) << "it hangs";
       if (c.reason.isEmpty() || (c.readable && way.reads)) {
@@ -541,8 +532,8 @@ TEST_P(RefusedFile, EachOddFileBesideTheLibraryIsSaidAndLeftAsItWas) {
        QStringLiteral("character device|link"), anyStep},
       {"a folder", [](const QString& p, const QString&) { return QDir().mkdir(p); },
        QStringLiteral("folder|directory"), anyStep},
-      {"a socket", [](const QString& p, const QString&) { return MakeSocket(p); }, QStringLiteral("socket"),
-       anyStep},
+      {"a socket", [](const QString& p, const QString&) { return amb::test::MakeSocket(p); },
+       QStringLiteral("socket"), anyStep},
       {"a link loop", [](const QString& p, const QString&) { return QFile::link(p, p); },
        QStringLiteral("link"), anyStep},
       {"a link to nothing",

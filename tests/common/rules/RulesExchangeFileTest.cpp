@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <QDir>
 
@@ -13,6 +14,7 @@
 
 #include "FakeViewers.h"
 #include "LibraryFixture.h"
+#include "SocketFile.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/SettingsTable.h"
 #include "common/rules/RuleIndexes.h"
@@ -373,8 +375,14 @@ TEST_P(RulesImportTest, AnOddExchangeFileIsRefusedEitherWayAndLeftAsItWas) {
   } kinds[] = {
       {"a named pipe", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
        "named pipe"},
+      {"a device",
+       [](const QString& p) {
+         return ::mknod(QFile::encodeName(p).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+       },
+       "character device"},
       {"a link to a device", [](const QString& p) { return QFile::link(QStringLiteral("/dev/null"), p); },
        "character device"},
+      {"a socket", [](const QString& p) { return test::MakeSocket(p); }, "socket"},
       {"a folder", [](const QString& p) { return QDir().mkdir(p); }, "Is a directory"},
       {"a link loop", [](const QString& p) { return QFile::link(p, p); }, "cannot be reached"},
       {"a link to nothing",

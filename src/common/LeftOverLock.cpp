@@ -78,6 +78,14 @@ bool ProcessLives(qint64 pid) {
   return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
 }
 
+// A file naming a process of this host that is gone, which nobody holds open: the lock's own test
+// takes it for stale and clears it, or fails where it cannot.
+bool LeftByAGoneProcess(const QLockFile& lock, const QString& path) {
+  if (!QFileInfo::exists(path) || !NobodyHoldsOpen(path)) return false;
+  const Holder holder = HolderOf(lock);
+  return holder.named && holder.host == QSysInfo::machineHostName() && !ProcessLives(holder.pid);
+}
+
 }  // namespace
 
 LockPathFault RemoveWhenLeftOver(QLockFile& lock, const QString& path) {
@@ -101,6 +109,9 @@ LockTaken TakeLockFile(QLockFile& lock, const QString& path, int waitMs, LockPat
     if (fault->IsEmpty()) *fault = RemoveWhenLeftOver(lock, path);
     if (!fault->IsEmpty()) return LockTaken::Refused;
     if (lock.tryLock(0)) return LockTaken::Held;
+    // The file of a process that is gone, which the lock's own test could not clear, is nobody's.
+    if (LeftByAGoneProcess(lock, path)) *fault = Remove(path);
+    if (!fault->IsEmpty()) return LockTaken::Refused;
     if (lock.error() != QLockFile::LockFailedError) {
       // Something put in its place after the look.
       *fault = WhatStandsInPlaceOfLock(path);

@@ -40,6 +40,7 @@
 #include "mainwindow/startup/GeneralSettings.h"
 #include "mainwindow/startup/InstanceLock.h"
 #include "mainwindow/startup/StartupSettings.h"
+#include "platform/host/MachineRegistry.h"
 
 namespace amb {
 
@@ -101,6 +102,16 @@ QString UnusableSettings(const SharedState& state) {
           .arg(state.Settings->FilePath(application), fault, kProductName);
   }
   return {};
+}
+
+// A machine registry file that is there but cannot be read would be taken for a machine without the DM
+// client: the start ends instead, naming the file, the reason and what to do.
+QString UnusableRegistryFile() {
+  const QString file = host::MachineRegistryFile();
+  const QString fault = host::UnusableMachineRegistry(file);
+  if (fault.isEmpty()) return {};
+  return QStringLiteral("Error: The machine registry file %1 cannot be used (%2) - %3 cannot start")
+      .arg(file, fault, kProductName);
 }
 
 // A line edited into a settings file by hand that says nothing is skipped, and the user learns
@@ -246,6 +257,7 @@ class Startup {
     state_.Program.ClientName = services_.environment.Variable(QLatin1String(kClientNameVariable));
     // Before any setting is read or written; the refusal goes to the log the settings' defaults name.
     settingsFault_ = UnusableSettings(state_);
+    if (settingsFault_.isEmpty()) settingsFault_ = UnusableRegistryFile();
     if (!settingsFault_.isEmpty()) {
       FindLogFile(state_, services_.environment);
       return std::nullopt;
@@ -399,7 +411,7 @@ class Startup {
   const QStringList& arguments_;
   QPointer<SplashWindow> splash_;
   InstanceLock::Outcome lock_ = InstanceLock::Outcome::Held;
-  QString settingsFault_;  // why a settings file cannot be used
+  QString settingsFault_;  // why a settings file or the machine registry file cannot be used
 };
 
 }  // namespace

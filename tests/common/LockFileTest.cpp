@@ -13,6 +13,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <chrono>
 #include <csignal>
@@ -95,24 +96,39 @@ TEST(LockFileTest, WhatNoLockCanBeMadeOverIsSaidAtOnce) {
 // An empty lock file left by a copy that died, which this user cannot remove (one on a read-only
 // mount, or another user's in a shared folder), names no holder and nobody holds it open: it is no
 // living copy, and nobody is waited for. The refusal says why it stays and what to do.
+// A file naming a process of this host that is gone, which the lock's own test cannot clear, is said
+// the same way.
 TEST(LockFileTest, ALeftOverFileThatCannotBeRemovedIsNoLivingHolder) {
   QTemporaryDir dir;
   const QString folder = dir.filePath(QStringLiteral("settings"));
   const QString view = dir.filePath(QStringLiteral("read-only"));
   ASSERT_TRUE(QDir().mkpath(folder));
   ASSERT_TRUE(MakeEmptyFile(folder + QStringLiteral("/ambrellis-ws01.lock")));
+  QProcess gone;
+  gone.start(QStringLiteral("true"));
+  ASSERT_TRUE(gone.waitForStarted());
+  const qint64 pid = gone.processId();
+  ASSERT_TRUE(gone.waitForFinished());
+  QFile named(folder + QStringLiteral("/ambrellis-ws02.lock"));
+  ASSERT_TRUE(named.open(QIODevice::WriteOnly));
+  named.write(QByteArray::number(pid) + "\nambrellis\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+  named.close();
   if (!BindReadOnly(folder, view)) GTEST_SKIP() << "no read-only mount can be made here";
   const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {view}); });
-  const QString path = view + QStringLiteral("/ambrellis-ws01.lock");
-  QLockFile lock(path);
-  LockPathFault fault;
-  QElapsedTimer took;
-  took.start();
-  EXPECT_EQ(TakeLockFile(lock, path, 10000, &fault), LockTaken::Refused);
-  EXPECT_LT(took.elapsed(), 2000) << "nobody is there to wait for";
-  EXPECT_TRUE(fault.what.startsWith(QStringLiteral("was left by a copy that ended, and cannot be removed (")))
-      << fault.what.toStdString();
-  EXPECT_FALSE(fault.step.isEmpty());
+  for (const char* name : {"ambrellis-ws01.lock", "ambrellis-ws02.lock"}) {
+    SCOPED_TRACE(name);
+    const QString path = view + u'/' + QLatin1String(name);
+    QLockFile lock(path);
+    LockPathFault fault;
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(TakeLockFile(lock, path, 10000, &fault), LockTaken::Refused);
+    EXPECT_LT(took.elapsed(), 2000) << "nobody is there to wait for";
+    EXPECT_TRUE(
+        fault.what.startsWith(QStringLiteral("was left by a copy that ended, and cannot be removed (")))
+        << fault.what.toStdString();
+    EXPECT_FALSE(fault.step.isEmpty());
+  }
 }
 
 // A living holder is waited for until the wait ends, or until a stop signal comes; a program that

@@ -21,9 +21,11 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "DefaultStopSignals.h"
 #include "SessionCheck.h"
+#include "SocketFile.h"
 #include "common/MachineName.h"
 #include "platform/dmsim/Simulator.h"
 
@@ -31,7 +33,19 @@ namespace {
 
 using amb::dmsim::Engine;
 
-enum class Kind { NamedPipe, NullDevice, ZeroDevice, LinkToNothing, CutShort, ReadOnlyMount };
+enum class Kind {
+  NamedPipe,
+  NullDevice,
+  ZeroDevice,
+  LinkToDevice,
+  Folder,
+  Socket,
+  LinkLoop,
+  LinkToNothing,
+  Unreadable,
+  CutShort,
+  ReadOnlyMount
+};
 enum class Place { Library, Session };
 
 struct Ended {
@@ -41,16 +55,16 @@ struct Ended {
   QString standardOutput;
 };
 
-bool MakeSocket(const QString& path) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const QByteArray name = QFile::encodeName(path);
-  if (fd < 0 || static_cast<size_t>(name.size()) >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
-  const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return bound;
+// A regular file at `path` holding what `original` holds (nothing where it is not there), which its
+// owner alone may change.
+bool CopyOf(const QString& original, const QString& path) {
+  QByteArray bytes;
+  QFile from(original);
+  if (from.open(QIODevice::ReadOnly)) bytes = from.readAll();
+  QFile to(path);
+  if (!to.open(QIODevice::WriteOnly) || to.write(bytes) != bytes.size()) return false;
+  to.close();
+  return ::chmod(QFile::encodeName(path).constData(), 0644) == 0;
 }
 
 QByteArray Checksum(const QString& path) {
@@ -68,9 +82,18 @@ class RefusedFile : public ::testing::TestWithParam<Engine> {
     QSettings trel(Settings() + QStringLiteral("/TREL.ini"), QSettings::IniFormat);
     trel.setValue(QStringLiteral("General/RegisterTrelClasses"), QStringLiteral("-1"));
     QDir().mkpath(Odd());
+    // The machine registry and the exclude list the program reads at every start and every Go.
+    QDir().mkpath(QFileInfo(Registry()).absolutePath());
+    QSettings registry(Registry(), QSettings::IniFormat);
+    registry.setValue(QStringLiteral("HKEY_LOCAL_MACHINE/Software/Hummingbird/PowerDOCS/CurrentVersion"),
+                      QStringLiteral("5.3.1"));
+    QDir().mkpath(Work());
+    QFile list(Work() + QStringLiteral("/EXCLUDELIST.TXT"));
+    if (list.open(QIODevice::WriteOnly)) list.write("ABSTRACT\r\n");
   }
   ~RefusedFile() override {
     if (mounted) QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), Mount()});
+    UnmountFiles();
   }
 
   void TearDown() override { EXPECT_EQ(amb::test::SessionBreaches(Session()).toStdString(), ""); }
@@ -80,11 +103,16 @@ class RefusedFile : public ::testing::TestWithParam<Engine> {
   QString Library() const { return dir.path() + QStringLiteral("/library/MAINLIB.sqlite"); }
   QString Odd() const { return dir.path() + QStringLiteral("/odd"); }
   QString Mount() const { return dir.path() + QStringLiteral("/mounted"); }
+  QString Registry() const { return dir.path() + QStringLiteral("/machine/registry.ini"); }
+  QString Work() const { return dir.path() + QStringLiteral("/work"); }
 
   // Runs a program with `session` named as the platform's to its end, or kills it when it hangs.
-  // With `stop`, a SIGTERM is sent a moment after the start, unless it ended before.
-  Ended Run(const QString& program, const QStringList& arguments, const QString& session, bool stop = false) {
+  // With `stop`, a SIGTERM is sent a moment after the start, unless it ended before. `asNobody` runs
+  // it as the user nobody.
+  Ended Run(const QString& program, const QStringList& arguments, const QString& session, bool stop = false,
+            bool asNobody = false) {
     QProcess process;
+    process.setWorkingDirectory(Work());
     amb::test::WithDefaultStopSignals(process);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -93,8 +121,17 @@ class RefusedFile : public ::testing::TestWithParam<Engine> {
     environment.insert(QStringLiteral("AMBRELLIS_CLAIM_DIR"), dir.path() + QStringLiteral("/claims"));
     environment.insert(QStringLiteral("AMBRELLIS_MONITOR_CHANNEL"), dir.path() + QStringLiteral("/monitor"));
     environment.insert(QStringLiteral("AMBRELLIS_DM"), session);
+    environment.insert(QStringLiteral("AMBRELLIS_MACHINE_REGISTRY"), Registry());
+    for (const QString& name : extraEnvironment.keys())
+      environment.insert(name, extraEnvironment.value(name));
     process.setProcessEnvironment(environment);
-    process.start(program, arguments);
+    if (asNobody)
+      process.start(QStringLiteral("setpriv"),
+                    QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                                QStringLiteral("--clear-groups"), program} +
+                        arguments);
+    else
+      process.start(program, arguments);
     if (stop && !process.waitForFinished(300)) ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
     Ended ended;
     // A hang guard: a refusal ends at once, and a file that blocks its reader hangs for good.
@@ -150,6 +187,32 @@ class RefusedFile : public ::testing::TestWithParam<Engine> {
                              {QStringLiteral("-o"), QStringLiteral("remount,ro"), Mount()}) == 0;
   }
 
+  // The file at `path` seen read-only where it is, as on a file system mounted read-only; false
+  // where the machine does not let the test mount.
+  bool BindFileReadOnly(const QString& path) {
+    if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), path, path}) != 0) return false;
+    fileMounts << path;
+    return QProcess::execute(QStringLiteral("mount"),
+                             {QStringLiteral("-o"), QStringLiteral("remount,ro,bind"), path}) == 0;
+  }
+  void UnmountFiles() {
+    for (const QString& path : std::exchange(fileMounts, {}))
+      QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), path});
+  }
+
+  // Whether the test can run the program as the user nobody: only the superuser can, where nobody
+  // may reach the build.
+  bool CanRunAsNobody() {
+    return ::geteuid() == 0 &&
+           Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("--help")}, {}, false, true).exitCode == 0;
+  }
+
+  // Everything the test made becomes the user nobody's, for a run as that user.
+  void GiveToNobody() {
+    QProcess::execute(QStringLiteral("chown"),
+                      {QStringLiteral("-R"), QStringLiteral("nobody:nogroup"), dir.path()});
+  }
+
   // The odd file of `kind` for `place`, its path; empty when it cannot be made here.
   QString MakeOddFile(Kind kind, Place place) {
     const QString original = place == Place::Library ? Library() : Session();
@@ -163,9 +226,31 @@ class RefusedFile : public ::testing::TestWithParam<Engine> {
         return QStringLiteral("/dev/null");
       case Kind::ZeroDevice:
         return QStringLiteral("/dev/zero");
+      case Kind::LinkToDevice: {
+        const QString path = Odd() + QStringLiteral("/device") + suffix;
+        return QFile::link(QStringLiteral("/dev/null"), path) ? path : QString();
+      }
+      case Kind::Folder: {
+        const QString path = Odd() + QStringLiteral("/folder") + suffix;
+        return QDir().mkdir(path) ? path : QString();
+      }
+      case Kind::Socket: {
+        const QString path = Odd() + QStringLiteral("/socket") + suffix;
+        return amb::test::MakeSocket(path) ? path : QString();
+      }
+      case Kind::LinkLoop: {
+        const QString path = Odd() + QStringLiteral("/loop") + suffix;
+        return QFile::link(path, path) ? path : QString();
+      }
       case Kind::LinkToNothing: {
         const QString path = Odd() + QStringLiteral("/link") + suffix;
         return QFile::link(Odd() + QStringLiteral("/gone") + suffix, path) ? path : QString();
+      }
+      case Kind::Unreadable: {
+        // The user nobody runs the commands, and may read none of it.
+        const QString path = Odd() + QStringLiteral("/unreadable") + suffix;
+        GiveToNobody();
+        return CopyOf(original, path) && QFile::setPermissions(path, {}) ? path : QString();
       }
       case Kind::CutShort: {
         const QString path = Odd() + QStringLiteral("/cut") + suffix;
@@ -189,13 +274,15 @@ class RefusedFile : public ::testing::TestWithParam<Engine> {
 
   QTemporaryDir dir;
   bool mounted = false;
+  QStringList fileMounts;
+  QProcessEnvironment extraEnvironment;  // for every run, besides the test's own
 };
 
 // Each odd file as the library and as the session, through the program's unattended run and through
 // a dmsim command that writes and one that reads: the end comes at once with one line on standard
-// error that names the file, the reason and the next step; the file keeps every byte and nothing is
-// made beside it. A library on a read-only mount is a good library that cannot be written: the
-// commands that read take it where it lies. A session there is only read, and serves.
+// error that names the file, the reason and the next step, and a stop signal sent meanwhile ends it; the file
+// keeps every byte and nothing is made beside it. A library on a read-only mount is a good library that
+// cannot be written: the commands that read take it where it lies. A session there is only read, and serves.
 TEST_P(RefusedFile, EachOddFileIsSaidOnceWithItsReasonAndLeftAsItWas) {
   ASSERT_NO_FATAL_FAILURE(PrepareLibrary());
   const QString libraryStep = QStringLiteral("File= under [Library.MAINLIB] of ");
@@ -217,6 +304,17 @@ TEST_P(RefusedFile, EachOddFileIsSaidOnceWithItsReasonAndLeftAsItWas) {
        QStringLiteral("it is a link to %1/gone.sqlite, which cannot be reached (%2)")
            .arg(Odd(), QString::fromLocal8Bit(std::strerror(ENOENT))),
        libraryStep, false},
+      {"library a link to a device", Kind::LinkToDevice, Place::Library, device, libraryStep, false},
+      {"library a folder", Kind::Folder, Place::Library, QString::fromLocal8Bit(std::strerror(EISDIR)),
+       libraryStep, false},
+      {"library a socket", Kind::Socket, Place::Library, QStringLiteral("it is a socket, not a regular file"),
+       libraryStep, false},
+      {"library a link loop", Kind::LinkLoop, Place::Library,
+       QStringLiteral("it is a link to %1/loop.sqlite, which cannot be reached (%2)")
+           .arg(Odd(), QString::fromLocal8Bit(std::strerror(ELOOP))),
+       libraryStep, false},
+      {"library unreadable", Kind::Unreadable, Place::Library, QString::fromLocal8Bit(std::strerror(EACCES)),
+       QStringLiteral("let the user who runs this read and write it"), false},
       {"library cut short", Kind::CutShort, Place::Library,
        QStringLiteral("the file is cut short: it holds "), QStringLiteral("restore it from a copy"), false},
       {"library on a read-only mount", Kind::ReadOnlyMount, Place::Library,
@@ -230,12 +328,29 @@ TEST_P(RefusedFile, EachOddFileIsSaidOnceWithItsReasonAndLeftAsItWas) {
        QStringLiteral("it is a link to %1/gone.ini, which cannot be reached (%2)")
            .arg(Odd(), QString::fromLocal8Bit(std::strerror(ENOENT))),
        sessionStep, false},
+      {"session a link to a device", Kind::LinkToDevice, Place::Session, device, sessionStep, false},
+      {"session a folder", Kind::Folder, Place::Session, QString::fromLocal8Bit(std::strerror(EISDIR)),
+       sessionStep, false},
+      {"session a socket", Kind::Socket, Place::Session, QStringLiteral("it is a socket, not a regular file"),
+       sessionStep, false},
+      {"session a link loop", Kind::LinkLoop, Place::Session,
+       QStringLiteral("it is a link to %1/loop.ini, which cannot be reached (%2)")
+           .arg(Odd(), QString::fromLocal8Bit(std::strerror(ELOOP))),
+       sessionStep, false},
+      {"session unreadable", Kind::Unreadable, Place::Session, QString::fromLocal8Bit(std::strerror(EACCES)),
+       sessionStep, false},
       {"session cut short", Kind::CutShort, Place::Session,
        QStringLiteral("has no line Libraries= under [Session]"), sessionStep, false},
       {"session on a read-only mount", Kind::ReadOnlyMount, Place::Session, {}, {}, true},
   };
+  const bool nobodyRuns = CanRunAsNobody();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    const bool asNobody = c.kind == Kind::Unreadable;
+    if (asNobody && !nobodyRuns) {
+      std::printf("skipped \"%s\": no run as the user nobody here\n", c.name);
+      continue;
+    }
     const QString file = MakeOddFile(c.kind, c.place);
     if (file.isEmpty() && c.kind == Kind::ReadOnlyMount) {
       std::printf("skipped \"%s\": no file system of its own can be mounted here\n", c.name);
@@ -268,7 +383,9 @@ TEST_P(RefusedFile, EachOddFileIsSaidOnceWithItsReasonAndLeftAsItWas) {
       SCOPED_TRACE(way.through);
       // A session that serves is run by the program; the dmsim commands need no second round.
       if (c.reason.isEmpty() && way.program != QStringLiteral(AMBRELLIS_BINARY)) continue;
-      const Ended ended = Run(way.program, way.arguments, session);
+      // A stop signal sent while it runs ends it all the same.
+      ASSERT_TRUE(Run(way.program, way.arguments, session, true, asNobody).finished) << "it hangs, stopped";
+      const Ended ended = Run(way.program, way.arguments, session, false, asNobody);
       ASSERT_TRUE(ended.finished) << "it hangs";
       if (c.reason.isEmpty() || (c.readable && way.reads)) {
         EXPECT_EQ(ended.exitCode, 0) << ended.standardError.toStdString();
@@ -303,6 +420,8 @@ TEST_P(RefusedFile, EachOddFileIsSaidOnceWithItsReasonAndLeftAsItWas) {
       Dmsim({QStringLiteral("sql"), QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING"),
              QStringLiteral("--session"), Session()});
   EXPECT_TRUE(queue.standardOutput.contains(QStringLiteral("\n0\n"))) << queue.standardOutput.toStdString();
+  const Ended check = Dmsim({QStringLiteral("check"), QStringLiteral("--session"), Session()});
+  EXPECT_EQ(check.exitCode, 0) << check.standardOutput.toStdString() << check.standardError.toStdString();
 }
 
 // What stands at a path, to be compared before and after: its kind, where a link leads, and the
@@ -329,7 +448,9 @@ QByteArray FolderFacts(const QString& folder) {
 // The files the program reads, replaces or locks beside the library and the session, each in every
 // odd kind: an unattended start ends by itself, with one line naming the file, the reason and what to
 // do, and the file and its folder keep what they held. A stop signal sent while it runs ends it all
-// the same (a named pipe opened to be read would keep it waiting for good, deaf to the stop).
+// the same (a named pipe opened to be read would keep it waiting for good, deaf to the stop). A file
+// that can be read but not replaced or removed (another user's in a folder only owners clear, one on a
+// read-only mount) serves where it is only read, and is said where it would be replaced or cleared.
 TEST_P(RefusedFile, EachOddFileBesideTheLibraryIsSaidAndLeftAsItWas) {
   if (GetParam() == Engine::Oracle)
     GTEST_SKIP() << "the files beside a library are the same for both engines";
@@ -344,54 +465,119 @@ TEST_P(RefusedFile, EachOddFileBesideTheLibraryIsSaidAndLeftAsItWas) {
   QString machine = amb::GetMachineName().trimmed().toLower();
   machine.replace(QRegularExpression(QStringLiteral("[^a-z0-9._-]")), QStringLiteral("_"));
   const QString product = Settings() + QStringLiteral("/Ambrellis Ruruvidodav For OpenText eDOCS.ini");
+  const QString list = Work() + QStringLiteral("/EXCLUDELIST.TXT");
+  const QString cannotSave = QStringLiteral("Warning: The settings cannot be saved to %1 (").arg(product);
   const struct {
     const char* name;
     QString path;
     int exitCode;  // as the README's table has it
     QString said;  // the start of the line that names it
+    // Where it can be read but not replaced or removed: the exit code and the line (none: it serves;
+    // a run that changes none of TREL.ini's settings does not save it).
+    int lastingExitCode;
+    QString lastingSaid;
   } files[] = {
       {"settings file", product, 1,
-       QStringLiteral("Error: The settings file %1 cannot be used (").arg(product)},
-      {"TREL.ini", Settings() + QStringLiteral("/TREL.ini"), 1,
-       QStringLiteral("Error: The settings file %1/TREL.ini cannot be used (").arg(Settings())},
+       QStringLiteral("Error: The settings file %1 cannot be used (").arg(product), 0, cannotSave},
+      {"TREL.ini",
+       Settings() + QStringLiteral("/TREL.ini"),
+       1,
+       QStringLiteral("Error: The settings file %1/TREL.ini cannot be used (").arg(Settings()),
+       0,
+       {}},
       {"settings lock", product + QStringLiteral(".lock"), 0,
+       QStringLiteral("Warning: The settings cannot be saved to %1 (its lock file %1.lock ").arg(product), 0,
        QStringLiteral("Warning: The settings cannot be saved to %1 (its lock file %1.lock ").arg(product)},
       {"instance lock", Settings() + QStringLiteral("/ambrellis-%1.lock").arg(machine), 1,
+       Settings() + QStringLiteral("/ambrellis-%1.lock ").arg(machine), 1,
        Settings() + QStringLiteral("/ambrellis-%1.lock ").arg(machine)},
-      {"station claim", claims + u'/' + claimNames.first(), 1, claims + u'/' + claimNames.first()},
+      {"station claim", claims + u'/' + claimNames.first(), 1, claims + u'/' + claimNames.first(), 1,
+       claims + u'/' + claimNames.first()},
+      {"machine registry",
+       Registry(),
+       1,
+       QStringLiteral("Error: The machine registry file %1 cannot be used (").arg(Registry()),
+       0,
+       {}},
+      {"exclude list",
+       list,
+       3,
+       QStringLiteral("Warning: The run ended with work left undone - no document filed: the exclude list "
+                      "%1 cannot be read (")
+           .arg(list),
+       0,
+       {}},
   };
+  const QString anyStep = QStringLiteral("(Remove|remove|Rename|rename)");
+  const QString readStep = QStringLiteral("(Let this user|let this user|Remove|remove)");
+  enum class As { Root, Nobody };
   const struct {
     const char* name;
-    std::function<bool(const QString& path)> make;
+    std::function<bool(const QString& path, const QString& aside)> make;
     QString reason;  // a pattern: each file says it in its own words
+    QString step;    // a pattern of what to do
+    As as = As::Root;
+    bool lasting = false;  // a regular file that can be read, not replaced or removed
   } kinds[] = {
-      {"a named pipe", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
-       QStringLiteral("named pipe \\(FIFO\\)")},
+      {"a named pipe",
+       [](const QString& p, const QString&) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
+       QStringLiteral("named pipe \\(FIFO\\)"), anyStep},
       {"a device",
-       [](const QString& p) {
+       [](const QString& p, const QString&) {
          return ::mknod(QFile::encodeName(p).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
        },
-       QStringLiteral("character device")},
-      {"a link to a device", [](const QString& p) { return QFile::link(QStringLiteral("/dev/null"), p); },
-       QStringLiteral("character device|link")},
-      {"a folder", [](const QString& p) { return QDir().mkdir(p); }, QStringLiteral("folder|directory")},
-      {"a socket", [](const QString& p) { return MakeSocket(p); }, QStringLiteral("socket")},
-      {"a link loop", [](const QString& p) { return QFile::link(p, p); }, QStringLiteral("link")},
+       QStringLiteral("character device"), anyStep},
+      {"a link to a device",
+       [](const QString& p, const QString&) { return QFile::link(QStringLiteral("/dev/null"), p); },
+       QStringLiteral("character device|link"), anyStep},
+      {"a folder", [](const QString& p, const QString&) { return QDir().mkdir(p); },
+       QStringLiteral("folder|directory"), anyStep},
+      {"a socket", [](const QString& p, const QString&) { return amb::test::MakeSocket(p); },
+       QStringLiteral("socket"), anyStep},
+      {"a link loop", [](const QString& p, const QString&) { return QFile::link(p, p); },
+       QStringLiteral("link"), anyStep},
       {"a link to nothing",
-       [this](const QString& p) { return QFile::link(Odd() + QStringLiteral("/gone"), p); },
-       QStringLiteral("link")},
+       [this](const QString& p, const QString&) { return QFile::link(Odd() + QStringLiteral("/gone"), p); },
+       QStringLiteral("link"), anyStep},
+      {"unreadable",
+       [](const QString& p, const QString& aside) {
+         return CopyOf(aside, p) && QFile::setPermissions(p, {});
+       },
+       QStringLiteral("Permission denied|cannot read|may not"), readStep, As::Nobody},
+      {"unremovable",
+       [](const QString& p, const QString& aside) {
+         // Root's file in root's folder that everybody may write in and only owners clear.
+         const QByteArray folder = QFile::encodeName(QFileInfo(p).absolutePath());
+         return CopyOf(aside, p) && ::chown(folder.constData(), 0, 0) == 0 &&
+                ::chmod(folder.constData(), S_ISVTX | 0777) == 0;
+       },
+       QStringLiteral("Permission denied|cannot be removed|read-only|may not"), readStep, As::Nobody, true},
+      {"on a read-only mount",
+       [this](const QString& p, const QString& aside) { return CopyOf(aside, p) && BindFileReadOnly(p); },
+       QStringLiteral("Read-only file system|read-only|cannot be removed"),
+       QStringLiteral("(Remove|remove|read-write|writable)"), As::Root, true},
   };
+  const bool nobodyRuns = CanRunAsNobody();
   for (const auto& file : files) {
     for (const auto& kind : kinds) {
       SCOPED_TRACE(std::string(file.name) + " as " + kind.name);
+      if (kind.as == As::Nobody && !nobodyRuns) {
+        std::printf("skipped \"%s as %s\": no run as the user nobody here\n", file.name, kind.name);
+        continue;
+      }
       const QString aside = file.path + QStringLiteral(".aside");
       QFile::remove(aside);
       const bool wasThere = QFileInfo::exists(file.path);
       if (wasThere) {
         ASSERT_TRUE(QFile::rename(file.path, aside));
       }
-      if (!kind.make(file.path)) {
+      const QString folder = QFileInfo(file.path).absolutePath();
+      const QFile::Permissions folderMode = QFileInfo(folder).permissions();
+      if (kind.as == As::Nobody) GiveToNobody();
+      if (!kind.make(file.path, aside)) {
         std::printf("skipped \"%s as %s\": it cannot be made here\n", file.name, kind.name);
+        UnmountFiles();
+        QFile::remove(file.path);
         if (wasThere) QFile::rename(aside, file.path);
         continue;
       }
@@ -401,32 +587,42 @@ TEST_P(RefusedFile, EachOddFileBesideTheLibraryIsSaidAndLeftAsItWas) {
       if (lockOfSave) {
         ASSERT_TRUE(QFile::rename(product, product + QStringLiteral(".kept")));
       }
-      const QString folder = QFileInfo(file.path).absolutePath();
       // The run saves TREL.ini beside it, whose lock is free, and takes its own lock: the rest stays.
+      // A run that goes on past a file it can read (one it cannot replace) takes its lock as well.
+      const bool ownLockTaken = kind.lasting && !file.path.contains(QStringLiteral("/ambrellis-"));
       const auto facts = [&] {
         QString said = QString::fromUtf8(FolderFacts(folder));
         if (lockOfSave) said.remove(QRegularExpression(QStringLiteral("(TREL\\.ini|ambrellis-)[^\n]*\n")));
+        if (ownLockTaken) said.remove(QRegularExpression(QStringLiteral("ambrellis-[^\n]*\.lock:[^\n]*\n")));
         return said.toUtf8();
       };
       const QByteArray before = facts();
+      const int exitCode = kind.lasting ? file.lastingExitCode : file.exitCode;
+      const QString said = kind.lasting ? file.lastingSaid : file.said;
       for (const bool stopped : {false, true}) {
         SCOPED_TRACE(stopped ? "stopped by SIGTERM" : "to its end");
-        const Ended ended = Run(QStringLiteral(AMBRELLIS_BINARY),
-                                {QStringLiteral("/G"), QStringLiteral("/X")}, Session(), stopped);
+        const Ended ended =
+            Run(QStringLiteral(AMBRELLIS_BINARY), {QStringLiteral("/G"), QStringLiteral("/X")}, Session(),
+                stopped, kind.as == As::Nobody);
         ASSERT_TRUE(ended.finished) << "it hangs";
         EXPECT_EQ(facts(), before) << "nothing made, changed or replaced";
         if (stopped) continue;
-        EXPECT_EQ(ended.exitCode, file.exitCode) << ended.standardError.toStdString();
-        const QStringList lines = ended.standardError.split(u'\n').filter(file.said);
+        EXPECT_EQ(ended.exitCode, exitCode) << ended.standardError.toStdString();
+        const QStringList lines = ended.standardError.split(u'\n').filter(file.path);
+        if (said.isEmpty()) {
+          EXPECT_TRUE(lines.isEmpty()) << "it serves: " << ended.standardError.toStdString();
+          continue;
+        }
         ASSERT_EQ(lines.size(), 1) << ended.standardError.toStdString();
+        EXPECT_TRUE(lines.first().contains(said)) << lines.first().toStdString();
         EXPECT_TRUE(lines.first().contains(
             QRegularExpression(kind.reason, QRegularExpression::CaseInsensitiveOption)))
             << lines.first().toStdString();
         // What to do: a sentence after the reason.
-        EXPECT_TRUE(
-            lines.first().contains(QRegularExpression(QStringLiteral("(Remove|remove|Rename|rename)"))))
-            << lines.first().toStdString();
+        EXPECT_TRUE(lines.first().contains(QRegularExpression(kind.step))) << lines.first().toStdString();
       }
+      UnmountFiles();
+      QFile::setPermissions(folder, folderMode);
       if (QFileInfo(file.path).isDir() && !QFileInfo(file.path).isSymLink())
         QDir(file.path).removeRecursively();
       else
@@ -439,6 +635,37 @@ TEST_P(RefusedFile, EachOddFileBesideTheLibraryIsSaidAndLeftAsItWas) {
       }
     }
   }
+  // The library is whole after every start.
+  const Ended check = Dmsim({QStringLiteral("check"), QStringLiteral("--session"), Session()});
+  EXPECT_EQ(check.exitCode, 0) << check.standardOutput.toStdString() << check.standardError.toStdString();
+}
+
+// The recording of the statements a simulated library runs, for the bench, in the place of a named
+// pipe: the program and dmsim go on without it, say once why nothing is recorded, and leave the pipe.
+TEST_P(RefusedFile, AStatementRecordingThatCannotBeWrittenIsSaidAndLeftAsItWas) {
+  if (GetParam() == Engine::Oracle) GTEST_SKIP() << "the recording is the same for both engines";
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary());
+  const QString pipe = Odd() + QStringLiteral("/recording");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  extraEnvironment.insert(QStringLiteral("AMBRELLIS_DMSIM_RECORD"), pipe);
+  for (const auto& [program, arguments] :
+       {std::pair{QStringLiteral(AMBRELLIS_BINARY), QStringList{QStringLiteral("/G"), QStringLiteral("/X")}},
+        std::pair{QStringLiteral(DMSIM_TOOL), QStringList{QStringLiteral("tree")}}}) {
+    SCOPED_TRACE(program.toStdString());
+    const Ended ended = Run(program, arguments, Session());
+    ASSERT_TRUE(ended.finished) << "it hangs";
+    EXPECT_EQ(ended.exitCode, 0) << ended.standardError.toStdString();
+    const QStringList lines = ended.standardError.split(u'\n').filter(pipe);
+    ASSERT_EQ(lines.size(), 1) << ended.standardError.toStdString();
+    EXPECT_TRUE(lines.first().contains(
+        QStringLiteral("Warning: The statement recording %1 cannot be written (it is a named pipe")
+            .arg(pipe)));
+    struct stat facts {};
+    EXPECT_TRUE(::lstat(QFile::encodeName(pipe).constData(), &facts) == 0 && S_ISFIFO(facts.st_mode));
+  }
+  extraEnvironment.clear();
+  const Ended check = Dmsim({QStringLiteral("check"), QStringLiteral("--session"), Session()});
+  EXPECT_EQ(check.exitCode, 0) << check.standardOutput.toStdString() << check.standardError.toStdString();
 }
 
 // A session whose keys name libraries it does not hold: a current or chosen library it does not list

@@ -44,11 +44,15 @@ bool WriteAllBytes(int fd, const QByteArray& bytes, QString* reason, qint64* wri
 namespace {
 
 // A file nobody may write, or this user may not, was made so and is kept. The mode is asked as well
-// as the system, which lets the superuser write any file.
-bool ReadOnly(const QByteArray& path) {
+// as the system, which lets the superuser write any file. `step` gets what the user can do.
+bool ReadOnly(const QByteArray& path, QString* step) {
   struct stat info {};
   if (::stat(path.constData(), &info) != 0) return false;
-  return (info.st_mode & 0222) == 0 || ::access(path.constData(), W_OK) != 0;
+  const bool writeBits = (info.st_mode & 0222) != 0;
+  if (writeBits && ::access(path.constData(), W_OK) == 0) return false;
+  *step = writeBits && errno == EROFS ? QStringLiteral("Mount its file system read-write to have it replaced")
+                                      : QStringLiteral("Let this user write it to have it replaced");
+  return true;
 }
 
 }  // namespace
@@ -61,8 +65,9 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* reaso
     if (step) *step = refusal.step;
     return false;
   }
-  if (ReadOnly(QFile::encodeName(path))) {
+  if (QString readOnlyStep; ReadOnly(QFile::encodeName(path), &readOnlyStep)) {
     *reason = QStringLiteral("the file is read-only");
+    if (step) *step = readOnlyStep;
     return false;
   }
   QSaveFile file(path);

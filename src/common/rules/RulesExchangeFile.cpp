@@ -221,7 +221,8 @@ void ReloadRules(SharedState& state, const QString& library) {
 }
 
 void ImportRules(SharedState& state, const CommandFrame& frame) {
-  if (!QFileInfo(frame.File).isFile()) {
+  // What is there and no file to read (a named pipe, a folder) is refused with its reason below.
+  if (!QFileInfo::exists(frame.File) && !QFileInfo(frame.File).isSymLink()) {
     ShowPlain(state, frame.File + QStringLiteral(" not found - cannot continue"));
     return;
   }

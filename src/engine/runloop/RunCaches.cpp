@@ -14,18 +14,16 @@
 
 namespace amb {
 
-void LoadExcludeList(SharedState& state, const QString& folder) {
+QString LoadExcludeList(SharedState& state, const QString& folder) {
   state.Caches.ExcludeListCount = 0;
   state.Caches.ExcludeList = QStringList{QString()};
   const QString path =
       QDir(folder.isEmpty() ? QDir::currentPath() : folder).filePath(QStringLiteral("EXCLUDELIST.TXT"));
   QByteArray text;
   if (FileRefusal refusal; !ReadWholeFile(path, &text, &refusal)) {
-    // No list is the usual case; one that is there and cannot be read is said.
-    if (!refusal.missing)
-      WriteLog(state,
-               QStringLiteral("Warning: The exclude list %1 cannot be read (%2)").arg(path, refusal.Said()));
-    return;
+    // No list is the usual case; one that is there and cannot be read is the caller's to say.
+    if (refusal.missing) return {};
+    return QStringLiteral("%1 cannot be read (%2)").arg(path, refusal.Said());
   }
   QTextStream lines(text);
   while (!lines.atEnd()) {
@@ -36,6 +34,7 @@ void LoadExcludeList(SharedState& state, const QString& folder) {
     WriteLog(state, QStringLiteral("Excluding column ") + column);
   }
   WriteLog(state, DashLine());
+  return {};
 }
 
 void CacheForeignColumns(SharedState& state, const QString& library) {

@@ -10,8 +10,10 @@ namespace amb {
 struct SharedState;
 
 // Rebuilds ExcludeList from "EXCLUDELIST.TXT" in `folder` (the current directory when empty): one
-// upper-case column per line that is not blank.
-void LoadExcludeList(SharedState& state, const QString& folder);
+// upper-case column per line that is not blank. A list that is there but cannot be read (no regular
+// file, one this user may not read) gives no columns and is said in what this returns ("<path>
+// cannot be read (<why> - <what to do>)"); empty when the list was read or is not there.
+QString LoadExcludeList(SharedState& state, const QString& folder);
 
 // Learns the library's foreign and multi-value profile columns once per program run.
 void CacheForeignColumns(SharedState& state, const QString& library);

@@ -175,6 +175,7 @@ RunLoop::Next RunLoop::StartRun() {
   clearedMarks_.clear();
   failedStatementsAtStart_ = state_.Run.FailedStatements;
   endedInError_ = false;
+  excludeListFault_.clear();
   faultedLibraries_.clear();
   passes_ = 0;
   // A click on Go tries every library again: the user may have mended one. An unattended run is
@@ -218,8 +219,18 @@ RunLoop::Next RunLoop::StartRun() {
   if (ui.CheckValue(QStringLiteral("CheckLockWorkstation")) == 1 &&
       (Unattended() || ui.CheckValue(QStringLiteral("CheckLoop")) == 1) && hooks_.LockWorkStation)
     hooks_.LockWorkStation();
-  LoadExcludeList(state_, hooks_.ExcludeListFolder);
-  return Next::Continue;
+  return ReadExcludeList();
+}
+
+// Without its list the columns it names would be copied to the new folders: nothing is filed.
+RunLoop::Next RunLoop::ReadExcludeList() {
+  excludeListFault_ = LoadExcludeList(state_, hooks_.ExcludeListFolder);
+  if (excludeListFault_.isEmpty()) return Next::Continue;
+  const QString text = QStringLiteral("Error: The exclude list %1; no document is filed until it can be read")
+                           .arg(excludeListFault_);
+  LogWithDash(state_, text);
+  if (!Unattended()) ShowBox(text, BoxIcon::Critical);
+  return Next::CommonEnd;
 }
 
 void RunLoop::BuildQueueCleanupList() {
@@ -771,6 +782,8 @@ void RunLoop::ReportIncompleteRun() {
   const int failed = state_.Run.FailedStatements - failedStatementsAtStart_;
   if (failed > 0) undone << QStringLiteral("%1 failed statement(s)").arg(FormatWhole(failed));
   if (endedInError_) undone << QStringLiteral("the run ended in error");
+  if (!excludeListFault_.isEmpty())
+    undone << QStringLiteral("no document filed: the exclude list %1").arg(excludeListFault_);
   if (undone.isEmpty()) return;
   state_.Session.ExitCode = kRunIncompleteExitCode;
   const QString text =

@@ -63,6 +63,7 @@ class RunLoop {
   QString ClaimedStation() const;
   void RefuseRun(const StationCommandClaim& claim);
   Next StartRun();
+  Next ReadExcludeList();
   Next RunPass();
   bool WorkNode(int node);
   void WorkLibrary(int node, const QString& nodeText, int rememberedVerbose);
@@ -118,6 +119,8 @@ class RunLoop {
   QStringList unreachedLibraries_;
   int failedStatementsAtStart_ = 0;
   bool endedInError_ = false;
+  // The exclude list's path, why it cannot be read and what to do; the run filed nothing.
+  QString excludeListFault_;
   // The libraries an unattended run set aside, each with why, and those whose mark it cleared.
   std::vector<std::pair<QString, QString>> skippedLibraries_;
   // The libraries a fault set aside in this run, each with its reason.

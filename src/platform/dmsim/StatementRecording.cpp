@@ -1,6 +1,9 @@
 // The statements a library's engine was given, written for the bench and read back.
 #include "platform/dmsim/StatementRecording.h"
 
+#include <QCoreApplication>
+#include <cstdio>
+
 #include "common/files/UserFile.h"
 #include "common/files/WholeFile.h"
 
@@ -17,15 +20,34 @@ StatementRecorder* StatementRecorder::FromEnvironment() {
 }
 
 // The recording starts empty, made through the one way a file is replaced, and is then appended to.
+// One that cannot be made is said once: the bench would otherwise replay nothing.
 StatementRecorder::StatementRecorder(const QString& path) {
   QString reason;
+  QString step;
   FileRefusal refusal;
-  if (!WriteWholeFile(path, {}, &reason)) return;
-  OpenedFile opened = OpenToAppend(path, &refusal);
-  if (opened.IsOpen() && file_.open(opened.Fd(), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-    opened.Release();
-    out_.setDevice(&file_);
+  if (!WriteWholeFile(path, {}, &reason, &step)) {
+    SayNotRecorded(path, step.isEmpty() ? reason : reason + QStringLiteral(" - ") + step);
+    return;
   }
+  OpenedFile opened = OpenToAppend(path, &refusal);
+  if (!opened.IsOpen()) {
+    SayNotRecorded(path, refusal.Said());
+    return;
+  }
+  if (!file_.open(opened.Fd(), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+    SayNotRecorded(path, file_.errorString());
+    return;
+  }
+  opened.Release();
+  out_.setDevice(&file_);
+}
+
+void StatementRecorder::SayNotRecorded(const QString& path, const QString& why) {
+  const QString text =
+      QStringLiteral(
+          "%1: Warning: The statement recording %2 cannot be written (%3); no statement is recorded\n")
+          .arg(QCoreApplication::applicationName(), path, why);
+  std::fputs(text.toLocal8Bit().constData(), stderr);
 }
 
 void StatementRecorder::Write(const QString& sql, const std::vector<QVariant>& binds, bool ok, bool program) {

@@ -22,6 +22,7 @@ class StatementRecorder {
 
  private:
   explicit StatementRecorder(const QString& path);
+  static void SayNotRecorded(const QString& path, const QString& why);
   QFile file_;
   QDataStream out_;
 };

@@ -50,9 +50,7 @@ struct RegistryData {
 };
 
 // QSettings drops sections without values; a registry key may well be empty.
-void AddEmptySections(const QString& iniFile, RegistryData& data) {
-  QByteArray text;
-  if (FileRefusal refusal; !ReadWholeFile(iniFile, &text, &refusal)) return;
+void AddEmptySections(const QByteArray& text, RegistryData& data) {
   for (const QByteArray& bytes : text.split('\n')) {
     const QString line = QString::fromUtf8(bytes).trimmed();
     if (!line.startsWith(u'[')) continue;
@@ -63,8 +61,10 @@ void AddEmptySections(const QString& iniFile, RegistryData& data) {
 
 std::shared_ptr<const RegistryData> Load(const QString& iniFile) {
   auto data = std::make_shared<RegistryData>();
-  // What is no regular file (a named pipe would keep the read waiting for good) holds no keys.
-  if (iniFile.isEmpty() || !LookAtFile(iniFile).IsEmpty()) return data;
+  // What cannot be read whole (a named pipe would keep the read waiting for good) holds no keys; the
+  // start refuses it before (UnusableMachineRegistry).
+  QByteArray text;
+  if (FileRefusal refusal; iniFile.isEmpty() || !ReadWholeFile(iniFile, &text, &refusal)) return data;
   QSettings ini(iniFile, QSettings::IniFormat);
   for (const QString& fullName : ini.allKeys()) {
     const qsizetype slash = fullName.lastIndexOf(u'/');
@@ -76,7 +76,7 @@ std::shared_ptr<const RegistryData> Load(const QString& iniFile) {
     data->AddKey(key);
     data->values[key].insert(fullName.mid(slash + 1).toLower(), value);
   }
-  AddEmptySections(iniFile, *data);
+  AddEmptySections(text, *data);
   return data;
 }
 
@@ -115,6 +115,13 @@ class IniRegistryKey : public TrelRegistryKey {
 
 QString MachineRegistryFile() {
   return qEnvironmentVariable("AMBRELLIS_MACHINE_REGISTRY");
+}
+
+QString UnusableMachineRegistry(const QString& iniFile) {
+  QByteArray text;
+  FileRefusal refusal;
+  if (iniFile.isEmpty() || ReadWholeFile(iniFile, &text, &refusal) || refusal.missing) return {};
+  return refusal.Said();
 }
 
 std::unique_ptr<TrelRegistryKey> CreateIniRegistryKey(const QString& iniFile) {

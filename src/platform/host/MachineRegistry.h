@@ -38,6 +38,10 @@ class TrelRegistryKey {
 // The INI file that stands for the machine registry ("" when none is configured).
 QString MachineRegistryFile();
 
+// Why the INI file cannot serve as the machine registry, with what to do ("it is a named pipe (FIFO),
+// not a regular file - Remove it, ..."); empty when it can, or when none is named or nothing is there.
+QString UnusableMachineRegistry(const QString& iniFile);
+
 // A key object over the given INI file, read once when the object is created.
 std::unique_ptr<TrelRegistryKey> CreateIniRegistryKey(const QString& iniFile);
 

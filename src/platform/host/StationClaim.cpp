@@ -63,6 +63,11 @@ QString Owner(uid_t uid) {
 // would meet it too. A holder that could not write its name would leave refused copies the last
 // holder's.
 QString Unopenable(const QByteArray& path, int number) {
+  if (number == EROFS)
+    return QStringLiteral(
+               "%1: the claim file %2 is on a file system mounted read-only - an administrator must mount "
+               "it writable, or set %3 to one folder that every user may write in, for every copy")
+        .arg(SystemError(number), QFile::decodeName(path), QLatin1String(kFolderVariable));
   struct stat facts {};
   if (number != EACCES || ::stat(path.constData(), &facts) != 0) return SystemError(number);
   const QString owner = UserNamed(facts.st_uid);

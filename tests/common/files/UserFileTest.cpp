@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 
+#include "SocketFile.h"
 #include "common/files/UserFile.h"
 #include "common/files/WholeFile.h"
 
@@ -41,18 +42,6 @@ QByteArray Kind(const QString& path) {
   return kind;
 }
 
-bool MakeSocket(const QString& path) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const QByteArray name = Encoded(path);
-  if (fd < 0 || static_cast<size_t>(name.size()) >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
-  const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return bound;
-}
-
 struct KindCase {
   const char* name;
   std::function<bool(const QString& path, const QString& dir)> make;  // false: cannot be made here
@@ -73,7 +62,7 @@ const KindCase kKinds[] = {
      [](const QString& p, const QString&) { return QFile::link(QStringLiteral("/dev/null"), p); },
      "it is a character device, not a regular file", true},
     {"a folder", [](const QString& p, const QString&) { return QDir().mkdir(p); }, "Is a directory", false},
-    {"a socket", [](const QString& p, const QString&) { return MakeSocket(p); },
+    {"a socket", [](const QString& p, const QString&) { return amb::test::MakeSocket(p); },
      "it is a socket, not a regular file", false},
     {"a link loop", [](const QString& p, const QString&) { return QFile::link(p, p); },
      "which cannot be reached", false},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -489,6 +491,28 @@ TEST_F(RunLoopTest, TheExclusionListIsReadAtEveryGo) {
   Go();
   EXPECT_EQ(state.Caches.ExcludeList, QStringList{QString()});
   EXPECT_EQ(state.Caches.ExcludeListCount, 0);
+}
+
+// A list that is there but cannot be read would let the columns it names into the new folders: the
+// run files nothing, and the box names the list, the reason and what to do.
+TEST_F(RunLoopTest, AnExclusionListThatCannotBeReadFilesNothing) {
+  MainLibraryWithQueuedDocuments(2);
+  const QString list = dir.path() + QStringLiteral("/EXCLUDELIST.TXT");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(list).constData(), 0600), 0);
+  dialogs.Expect(BoxAnswer::Ok);
+  Go();
+  EXPECT_TRUE(Handed().isEmpty());
+  ASSERT_FALSE(dialogs.boxes.empty());
+  EXPECT_EQ(
+      dialogs.boxes.front().text,
+      QStringLiteral("Error: The exclude list %1 cannot be read (it is a named pipe (FIFO), not a regular "
+                     "file - Remove it, or put a regular file in its place); no document is filed until "
+                     "it can be read")
+          .arg(list));
+  // Once it can be read, the next Go files them.
+  QFile::remove(list);
+  Go();
+  EXPECT_EQ(Handed(), QStringList({"document 1", "document 2"}));
 }
 
 TEST_F(RunLoopTest, ForeignColumnsAreLearnedOncePerLibrary) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -87,6 +89,25 @@ TEST_F(MachineRegistryTest, MissingFileHoldsNoValues) {
   ASSERT_TRUE(key->OpenHive(kLocalMachine, QString()));
   EXPECT_EQ(key->OpenSubKey(QStringLiteral("Software")), nullptr);
   EXPECT_FALSE(key->ReadValue(QStringLiteral("Software")).isValid());
+}
+
+// No file, or none named, is a machine without the keys; a file that is there and cannot be read is
+// said with what to do, and holds no keys.
+TEST_F(MachineRegistryTest, AFileThatCannotBeReadIsSaidAndHoldsNoValues) {
+  EXPECT_EQ(UnusableMachineRegistry(file), QString());
+  EXPECT_EQ(UnusableMachineRegistry(QString()), QString());
+  EXPECT_EQ(UnusableMachineRegistry(dir.path() + QStringLiteral("/absent.ini")), QString());
+  const QString pipe = dir.path() + QStringLiteral("/pipe.ini");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  const QString gone = dir.path() + QStringLiteral("/gone.ini");
+  ASSERT_TRUE(QFile::link(dir.path() + QStringLiteral("/nowhere"), gone));
+  for (const QString& odd : {pipe, gone, dir.path()}) {
+    SCOPED_TRACE(odd.toStdString());
+    EXPECT_TRUE(UnusableMachineRegistry(odd).contains(QStringLiteral(" - "))) << "a reason and a step";
+    auto key = CreateIniRegistryKey(odd);
+    ASSERT_TRUE(key->OpenHive(kLocalMachine, QString()));
+    EXPECT_EQ(key->OpenSubKey(QStringLiteral("Software")), nullptr);
+  }
 }
 
 TEST_F(MachineRegistryTest, ConfiguredFileComesFromTheEnvironment) {

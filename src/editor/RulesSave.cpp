@@ -474,7 +474,7 @@ void SaveWithSteps(SharedState& state, RuleEditorState& editor, const SaveSteps&
 }  // namespace
 
 void SaveRulesAndSettings(SharedState& state, RuleEditorState& editor, const SaveSteps& steps) {
-  RunAsCommand(state, QStringLiteral("Save"), [&] { SaveWithSteps(state, editor, steps); });
+  RunAsCommand(state, QStringLiteral("The save of the rules"), [&] { SaveWithSteps(state, editor, steps); });
 }
 
 }  // namespace amb

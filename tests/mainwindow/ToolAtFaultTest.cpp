@@ -62,9 +62,10 @@ class GoingOn : public ScriptedDialogs {
 };
 
 struct Command;
+struct Fault;
 
 class ToolAtFault : public WindowSessionFixture,
-                    public ::testing::WithParamInterface<std::tuple<Engine, Command>> {
+                    public ::testing::WithParamInterface<std::tuple<Engine, Fault, Command>> {
  public:
   enum Shape : unsigned { Sound = 0, Twins = 1, Reversed = 2, DoubleBlanks = 4 };
 
@@ -122,6 +123,15 @@ class ToolAtFault : public WindowSessionFixture,
     }
   }
 
+  // The faults, and their cures. The write-ahead file goes back to the disk before it fills: its
+  // room would take the next writes. (A file moved away is found only after the moment the library
+  // waits between its looks, and a file system turned read-only cannot be made writable again here.)
+  void FillDisk() {
+    ASSERT_TRUE(sim->Session()->Database(kLibrary)->Exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+    disk->FillLeaving(0);
+  }
+  void FreeDisk() { disk->Unfill(); }
+
   // How each command is started: its menu entry, or the editor's Save on its Libraries page.
   void FromMenu(const Command& command);
   void SaveInEditor(const Command&) {
@@ -151,6 +161,17 @@ struct Command {
 
 void PrintTo(const Command& c, std::ostream* os) {
   *os << c.name;
+}
+
+struct Fault {
+  const char* name;
+  void (ToolAtFault::*strike)();
+  void (ToolAtFault::*cure)();
+  const char* said;  // how its line names it
+};
+
+void PrintTo(const Fault& f, std::ostream* os) {
+  *os << f.name;
 }
 
 void ToolAtFault::SetUp() {
@@ -263,50 +284,50 @@ void ToolAtFault::FromMenu(const Command& command) {
   entry->trigger();
 }
 
-// The log's lines from the first that says the library cannot be written: where it is, and the
-// statement errors logged after it.
+// The log's lines from the first that names the fault: where it is, and the statement errors logged
+// after it.
 struct FaultInLog {
   qsizetype at = -1;
   QStringList errorsAfter;
 };
 
-FaultInLog FindFault(const QStringList& lines) {
+FaultInLog FindFault(const QStringList& lines, const Fault& f) {
   FaultInLog found;
-  found.at = lines.indexOf(QRegularExpression(QStringLiteral(".*cannot be written.*")));
+  found.at = lines.indexOf(QRegularExpression(QStringLiteral(".*%1.*").arg(QLatin1String(f.said))));
   for (qsizetype i = found.at + 1; found.at >= 0 && i < lines.size(); ++i)
     if (lines[i].startsWith(QLatin1String("Error"))) found.errorsAfter << lines[i];
   return found;
 }
 
-TEST_P(ToolAtFault, EndsAtAFullDiskWithOneBox) {
-  const Command& c = std::get<1>(GetParam());
+TEST_P(ToolAtFault, EndsAtTheFaultWithOneBox) {
+  const Fault& f = std::get<1>(GetParam());
+  const Command& c = std::get<2>(GetParam());
   LayLibrary(c.shape);
   (this->*c.prepare)();
   ASSERT_FALSE(HasFatalFailure());
   ClearLog();
   user.shown.clear();
   user.afterFault.clear();
-  // The write-ahead file goes back to the disk first: its room would take the next writes.
-  ASSERT_TRUE(sim->Session()->Database(kLibrary)->Exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
-  disk->FillLeaving(0);
+  (this->*f.strike)();
+  ASSERT_FALSE(HasFatalFailure());
   QElapsedTimer took;
   took.start();
   (this->*c.start)(c);
   const double seconds = took.elapsed() / 1000.0;
-  disk->Unfill();
+  (this->*f.cure)();
 
-  const FaultInLog fault = FindFault(LogLines());
+  const FaultInLog fault = FindFault(LogLines(), f);
   QStringList boxes;
   for (const MessageBoxRequest& box : user.shown) boxes << box.text;
-  std::printf("[%s] %.1f s; fault line %s; %d error line(s) after it; boxes:\n  %s\n", c.name, seconds,
-              fault.at >= 0 ? "logged" : "none", static_cast<int>(fault.errorsAfter.size()),
+  std::printf("[%s %s] %.3f s; fault line %s; %d error line(s) after it; boxes:\n  %s\n", f.name, c.name,
+              seconds, fault.at >= 0 ? "logged" : "none", static_cast<int>(fault.errorsAfter.size()),
               qPrintable(boxes.join(QStringLiteral("\n  "))));
   ASSERT_GE(fault.at, 0) << LogText().toStdString();
   EXPECT_EQ(fault.errorsAfter, QStringList()) << LogText().toStdString();
-  EXPECT_EQ(boxes.filter(QStringLiteral("cannot be written")).size(), 1) << boxes.join(u'\n').toStdString();
+  EXPECT_EQ(boxes.filter(QLatin1String(f.said)).size(), 1) << boxes.join(u'\n').toStdString();
   // Once at fault, the command asks and says nothing more of its own: the one box tells the fault.
   ASSERT_EQ(user.afterFault.size(), 1u) << boxes.join(u'\n').toStdString();
-  EXPECT_TRUE(user.afterFault[0].text.contains(QLatin1String("cannot be written")));
+  EXPECT_TRUE(user.afterFault[0].text.contains(QLatin1String(f.said)));
   if (*c.success) {
     EXPECT_EQ(boxes.filter(QRegularExpression(u'^' + QLatin1String(c.success))), QStringList());
   }
@@ -319,14 +340,16 @@ TEST_P(ToolAtFault, EndsAtAFullDiskWithOneBox) {
   (this->*c.start)(c);
   boxes.clear();
   for (const MessageBoxRequest& box : user.shown) boxes << box.text;
-  std::printf("[%s] again; boxes:\n  %s\n", c.name, qPrintable(boxes.join(QStringLiteral("\n  "))));
-  EXPECT_EQ(FindFault(LogLines()).at, -1) << LogText().toStdString();
+  std::printf("[%s %s] again; boxes:\n  %s\n", f.name, c.name,
+              qPrintable(boxes.join(QStringLiteral("\n  "))));
+  EXPECT_EQ(FindFault(LogLines(), f).at, -1) << LogText().toStdString();
   if (*c.success) {
     EXPECT_NE(boxes.filter(QRegularExpression(u'^' + QLatin1String(c.success))), QStringList())
         << boxes.join(u'\n').toStdString();
   }
   const QStringList breaches = dmsim::CheckLibrary(*sim->Session(), kLibrary);
-  std::printf("[%s] check: %s\n", c.name, breaches.isEmpty() ? "no breach" : qPrintable(breaches.join(u';')));
+  std::printf("[%s %s] check: %s\n", f.name, c.name,
+              breaches.isEmpty() ? "no breach" : qPrintable(breaches.join(u';')));
   EXPECT_EQ(breaches, QStringList());
 }
 
@@ -351,13 +374,17 @@ const Command kCommands[] = {
     {"ImportRules", "MNAmbrellisImportFromFile", &ToolAtFault::ExportRules, &ToolAtFault::FromMenu, ""},
 };
 
+const Fault kFaults[] = {
+    {"FullDisk", &ToolAtFault::FillDisk, &ToolAtFault::FreeDisk, "cannot be written"},
+};
+
 INSTANTIATE_TEST_SUITE_P(Commands, ToolAtFault,
                          ::testing::Combine(::testing::Values(Engine::SqlServer, Engine::Oracle),
-                                            ::testing::ValuesIn(kCommands)),
+                                            ::testing::ValuesIn(kFaults), ::testing::ValuesIn(kCommands)),
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param) == Engine::Oracle ? "Oracle_"
                                                                                         : "SqlServer_") +
-                                  std::get<1>(info.param).name;
+                                  std::get<1>(info.param).name + "_" + std::get<2>(info.param).name;
                          });
 
 }  // namespace

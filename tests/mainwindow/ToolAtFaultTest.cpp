@@ -13,6 +13,7 @@
 
 #include "OwnDisk.h"
 #include "RegistryRows.h"
+#include "StoredRuleRows.h"
 #include "WindowSessionFixture.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/SettingsTable.h"
@@ -269,13 +270,7 @@ void ToolAtFault::LayLibrary(unsigned shape) {
 }
 
 void ToolAtFault::StoreRule(const QString& name, int position) {
-  const QString insert = QStringLiteral(
-      "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL, INT_VAL, KEY_TYPE) "
-      "VALUES ('AMBRELLIS', '%1', '%2', '%3', %4, 1)");
-  Exec(kLibrary, insert.arg(QStringLiteral("RULE_VALUES"), name,
-                            QStringLiteral("%DOCUMENTTYPE.TYPE_ID% = ") + name, QString::number(position)));
-  Exec(kLibrary, insert.arg(QStringLiteral("RULE_TEMPLATE"), name,
-                            name + QStringLiteral(" %\\% %AUTHOR.USER_ID%"), QString::number(position)));
+  for (const QString& row : StoredRuleRows(name, position)) Exec(kLibrary, row);
 }
 
 void ToolAtFault::FromMenu(const Command& command) {

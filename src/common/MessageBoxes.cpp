@@ -2,12 +2,15 @@
 
 #include "common/SharedState.h"
 #include "common/UiPort.h"
+#include "common/library/LibraryFaults.h"
 
 namespace amb {
 
 BoxAnswer ShowMessage(SharedState& state, const QString& text, BoxIcon icon, BoxButtons buttons,
                       const QString& title) {
-  if (!state.Dialog) return ClosedAnswer(buttons);
+  // A command that met a library at fault says and asks nothing more of its own: every statement it
+  // would send after an answer fails the same way, and the box at its end tells the fault.
+  if (!state.Dialog || CommandMetFault(state)) return ClosedAnswer(buttons);
   MessageBoxRequest request;
   request.text = text;
   request.title = title.isEmpty() ? state.Program.AppTitle : title;

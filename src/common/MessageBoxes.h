@@ -9,7 +9,8 @@ namespace amb {
 struct SharedState;
 
 // Shows a box titled `title` (the window title when empty); without a dialogs service nobody can
-// answer, so the box counts as dismissed (Ok, No or Cancel).
+// answer, so the box counts as dismissed (Ok, No or Cancel), as it does in a command that met a
+// library at fault (CommandMetFault), whose fault is told at its end (TellCommandFaults).
 BoxAnswer ShowMessage(SharedState& state, const QString& text, BoxIcon icon,
                       BoxButtons buttons = BoxButtons::Ok, const QString& title = {});
 

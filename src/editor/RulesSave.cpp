@@ -10,6 +10,7 @@
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/LibraryFaults.h"
 #include "common/library/SessionGuard.h"
 #include "common/library/SettingsTable.h"
 #include "common/library/UserPropertyGrants.h"
@@ -438,7 +439,9 @@ void OfferReload(SharedState& state, const SaveSteps& steps, const SaveCounts& c
 
 }  // namespace
 
-void SaveRulesAndSettings(SharedState& state, RuleEditorState& editor, const SaveSteps& steps) {
+namespace {
+
+void SaveWithSteps(SharedState& state, RuleEditorState& editor, const SaveSteps& steps) {
   if (LibraryObjectMissing(state)) return;
   const GeneralSettingsForm general = steps.GeneralSettings();
   WarnWithoutMailComponent(state, general);
@@ -466,6 +469,12 @@ void SaveRulesAndSettings(SharedState& state, RuleEditorState& editor, const Sav
   ShowMessage(state, summary, counts.Failures.isEmpty() ? BoxIcon::Information : BoxIcon::Exclamation);
   EndSave(state, steps, before);
   OfferReload(state, steps, counts, starting);
+}
+
+}  // namespace
+
+void SaveRulesAndSettings(SharedState& state, RuleEditorState& editor, const SaveSteps& steps) {
+  RunAsCommand(state, QStringLiteral("The save of the rules"), [&] { SaveWithSteps(state, editor, steps); });
 }
 
 }  // namespace amb

@@ -7,6 +7,7 @@
 #include "common/Skippable.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/LibraryFaults.h"
 #include "common/library/SessionGuard.h"
 #include "filing/FilingSteps.h"
 #include "filing/ItemRights.h"
@@ -139,6 +140,7 @@ class FolderAdd {
                          .arg(QString::number(error.Number), error.Text)
                    : QStringLiteral("Error: Unable to save the folder object for this folder - "
                                     "cannot continue"));
+      NoteObjectFault(state_, FolderLibraryName(folder_), error);
       return Step::Exit;
     }
     LogNoteWithDash(state_, [&]() -> QString {

@@ -11,6 +11,7 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/LibraryFaults.h"
 #include "common/library/SessionGuard.h"
 #include "filing/FilingSteps.h"
 
@@ -287,6 +288,7 @@ class FolderBuilder {
     WriteLog(state_, DashLine());
     if (!saved) {
       WriteLog(state_, SaveError(profile_->ErrorInfo()));
+      NoteObjectFault(state_, ProfileLibrary(), profile_->ErrorInfo());
       return 0;
     }
     const int number = profile_->Number();
@@ -322,6 +324,7 @@ class FolderBuilder {
     WriteLog(state_, DashLine());
     if (!saved) {
       WriteLog(state_, SaveError(folder_->ErrorInfo()));
+      NoteObjectFault(state_, library, folder_->ErrorInfo());
       return false;
     }
     LogWithDash(state_, QStringLiteral("Folder object saved to #%1 in library %2")
@@ -365,6 +368,7 @@ bool RemoveFolderProfile(SharedState& state, int number, const QString& library)
     text += QStringLiteral(": cannot delete profiled item  #%1").arg(number);
     if (DisplayErrors(state)) ShowMessage(state, text, BoxIcon::Exclamation);
     WriteLog(state, text);
+    NoteObjectFault(state, library, error);
   }
   WriteLog(state, DashLine());
   Skippable([&] { profile->Close(); });

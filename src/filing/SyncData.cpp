@@ -1,6 +1,7 @@
 #include "filing/SyncData.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QStringBuilder>
 #include <optional>
 
@@ -10,6 +11,7 @@
 #include "common/TextSemantics.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/LibraryFaults.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlRunner.h"
 #include "filing/FilingSteps.h"
@@ -412,6 +414,8 @@ class MetadataSync {
     const dm::DmErrorInfo error = target->ErrorInfo();
     const QString errorLine =
         QStringLiteral("Error: #%1 - %2").arg(QString::number(error.Number), error.Text);
+    // Logged after the lines below: what failed, then why every next write would fail too.
+    const auto noteFault = qScopeGuard([&] { NoteObjectFault(state_, LibraryOf(target), error); });
     if (pass == Pass::FolderToChild) {
       if (error.IsError()) {
         WriteLog(state_, errorLine);

@@ -284,7 +284,6 @@ class DMMain : public QMainWindow, public UiPort {
   QWidget* FindControl(const QString& name) const;
   QLabel* StatusLabel() const;
   void OnEntryTriggered(QAction* entry, bool checkedNow);
-  void TellFaultsMet(const QString& command);
   bool PreviewKey(QKeyEvent& key);
   bool IsOwnShortcut(const QKeyEvent& key) const;
   // The window's size: its designed client area as large as the text makes it, and the menu bar.

@@ -157,15 +157,10 @@ void DMMain::OnEntryTriggered(QAction* entry, bool checkedNow) {
   commandInHand_ = outer;
   if (outer.isEmpty() && !state_.Run.RunFlag) {
     FinishWorkspaceNotices(state_);
-    TellFaultsMet(PlainCaption(entry->text()));
+    // A library the command met at fault was sent nothing further, so the command's work there is
+    // not whole: the user learns which file, why and what to do.
+    TellCommandFaults(state_, PlainCaption(entry->text()));
   }
-}
-
-// A library the command met at fault was sent nothing further, so the command's work there is not
-// whole, whatever its own closing box said: the user learns which file, why and what to do.
-void DMMain::TellFaultsMet(const QString& command) {
-  const QString text = CommandFaultsText(state_, command);
-  if (!text.isEmpty()) ShowMessage(state_, text, BoxIcon::Critical);
 }
 
 void DMMain::MNTimeStampLogFile_Click() {

@@ -346,7 +346,8 @@ TEST_F(DMMainFixture, OtherEntriesKeepTheirMarkAndReportTheClick) {
   EXPECT_EQ(clicked, QStringList({"MNAmbrellisConfigure", "MNAmbrellisExit"}));
 }
 
-TEST_F(DMMainFixture, ACommandThatMetALibraryAtFaultSaysSoWhateverItsOwnClosingBox) {
+// Once at fault, the command's own closing box is not shown: the one box at its end says the fault.
+TEST_F(DMMainFixture, ACommandThatMetALibraryAtFaultSaysThatAloneAtItsEnd) {
   test::ScriptedDialogs dialogs;
   state.Dialog = &dialogs;
   bool faults = true;
@@ -371,7 +372,7 @@ TEST_F(DMMainFixture, ACommandThatMetALibraryAtFaultSaysSoWhateverItsOwnClosingB
     bool running;  // a run in hand keeps its faults to its own end and says them itself
     std::vector<QString> boxes;
   } cases[] = {
-      {"a fault met", true, false, {QStringLiteral("Finished removing duplicate spaces"), said}},
+      {"a fault met", true, false, {said}},
       {"the library mended: tried again, no fault",
        false,
        false,
@@ -382,16 +383,18 @@ TEST_F(DMMainFixture, ACommandThatMetALibraryAtFaultSaysSoWhateverItsOwnClosingB
     SCOPED_TRACE(c.name);
     faults = c.faults;
     state.Run.RunFlag = c.running;
+    state.Run.RunInProgress = c.running;
     dialogs.boxes.clear();
     for (size_t i = 0; i < c.boxes.size(); ++i) dialogs.Expect(BoxAnswer::Ok);
     window.MenuEntry(QStringLiteral("MNRemoveDupSpaces"))->trigger();
     std::vector<QString> shown;
     for (const MessageBoxRequest& box : dialogs.boxes) shown.push_back(box.text);
     EXPECT_EQ(shown, c.boxes);
-    if (shown.size() == 2) {
+    if (c.faults && !c.running) {
       EXPECT_EQ(dialogs.boxes.back().icon, BoxIcon::Critical);
     }
   }
+  state.Run.RunInProgress = false;
   EXPECT_TRUE(dialogs.Exhausted());
   state.Dialog = nullptr;
 }

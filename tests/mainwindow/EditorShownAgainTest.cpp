@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTabBar>
 
+#include "StoredRuleRows.h"
 #include "WindowSessionFixture.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/SettingsTable.h"
@@ -46,13 +47,7 @@ class EditorShownAgain : public WindowSessionFixture {
   }
 
   void StoreRule(const QString& library, const QString& name, int position) {
-    const QString insert = QStringLiteral(
-        "INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL, INT_VAL, KEY_TYPE) "
-        "VALUES ('AMBRELLIS', '%1', '%2', '%3', %4, 1)");
-    Exec(library, insert.arg(QStringLiteral("RULE_VALUES"), name,
-                             QStringLiteral("%DOCUMENTTYPE.TYPE_ID% = ") + name, QString::number(position)));
-    Exec(library, insert.arg(QStringLiteral("RULE_TEMPLATE"), name,
-                             name + QStringLiteral(" %\\% %AUTHOR.USER_ID%"), QString::number(position)));
+    for (const QString& row : StoredRuleRows(name, position)) Exec(library, row);
   }
 
   AmbrellisConfiguration* Configure(const QString& library, std::initializer_list<BoxAnswer> answers = {}) {

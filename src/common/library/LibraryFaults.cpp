@@ -1,9 +1,12 @@
 // Keeping and telling the faults of libraries that no further statement can get past.
 #include "common/library/LibraryFaults.h"
 
+#include <QScopeGuard>
 #include <QStringList>
 
+#include "common/CancelFlag.h"
 #include "common/Log.h"
+#include "common/MessageBoxes.h"
 #include "common/SharedState.h"
 #include "common/library/LibraryFacts.h"
 
@@ -42,6 +45,10 @@ bool NoteLibraryFault(SharedState& state, const QString& library, const dm::Stor
     state.Run.CancelFlag = true;
   }
   return true;
+}
+
+bool NoteObjectFault(SharedState& state, const QString& library, const dm::DmErrorInfo& error) {
+  return error.IsError() && NoteLibraryFault(state, library, error.Fault);
 }
 
 bool CommandMetFault(const SharedState& state) {
@@ -134,6 +141,20 @@ QString CommandFaultsText(const SharedState& state, const QString& command) {
   for (const LibraryFault& fault : state.Library.Faults)
     said << LibraryFaultText(fault, QStringLiteral("%1 did no more in that library").arg(command));
   return said.join(QStringLiteral("\n\n"));
+}
+
+void TellCommandFaults(SharedState& state, const QString& command) {
+  if (!state.Library.CommandEndsAtFault || state.Run.RunInProgress) return;
+  state.Library.CommandEndsAtFault = false;
+  ClearCancelFlag(state);
+  const QString text = CommandFaultsText(state, command);
+  if (!text.isEmpty()) ShowMessage(state, text, BoxIcon::Critical);
+}
+
+void RunAsCommand(SharedState& state, const QString& command, const std::function<void()>& work) {
+  ForgetLibraryFaults(state);
+  const auto tell = qScopeGuard([&] { TellCommandFaults(state, command); });
+  work();
 }
 
 }  // namespace amb

@@ -41,18 +41,6 @@ class DmSqlError {
   virtual QString ErrorText() const = 0;
 };
 
-// Why the last statement failed when every next statement on the library would fail the same way:
-// its store is full, cannot be written any more, is out of reach (gone, or its disk or server does
-// not answer), or another program holds it locked past the time a statement waits for it. A wait
-// that a stop request cut short is told apart: nobody knows yet what held the library.
-enum class StoreFault { None, Full, ReadOnly, Lost, Locked, WaitStopped };
-
-struct StoreFaultInfo {
-  StoreFault Kind = StoreFault::None;
-  QString Place;   // where the library's data lives: its file, or its server and database
-  QString Reason;  // the system's own words for it ("No space left on device")
-};
-
 class DmSqlObject : public DmObject, public DmSqlError {
  public:
   virtual void SetToken(const QString& token) = 0;

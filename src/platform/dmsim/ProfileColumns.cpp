@@ -91,8 +91,10 @@ bool SimColumn::IsValueValid() const {
 int SimColumn::Validate(int, int) {
   error_ = {};
   if (IsValueValid()) return 0;
-  error_ = {kErrEngineBase + 19, QStringLiteral("DMSIM"),
-            QStringLiteral("%1 is not a valid value for %2.").arg(slot_->Value().toString(), Name())};
+  error_ = {kErrEngineBase + 19,
+            QStringLiteral("DMSIM"),
+            QStringLiteral("%1 is not a valid value for %2.").arg(slot_->Value().toString(), Name()),
+            {}};
   return 1;
 }
 

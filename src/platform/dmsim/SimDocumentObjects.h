@@ -51,6 +51,8 @@ class SimProfile : public dm::DmProfile {
   // Reads the stored values back into the columns.
   bool Reload(DocumentStore& store);
   void Fail(int number, const QString& text);
+  // The fault of the library's store when its last write met one: a failure then is that fault's.
+  dm::StoreFaultInfo StoreFault() const;
   void ClearError() { error_ = {}; }
   // After a save that was rolled back: the profile stands for what it stood for before.
   void RestoreNumber(int docnumber) {

@@ -35,7 +35,7 @@ std::shared_ptr<SimFolder> SimFolder::Open(const SimSessionPtr& session, const Q
 }
 
 void SimFolder::Fail(int number, const QString& text) {
-  error_ = {number, QStringLiteral("DMSIM"), text};
+  error_ = {number, QStringLiteral("DMSIM"), text, profile_->StoreFault()};
 }
 
 void SimFolder::SetName(const QString& name) {

@@ -42,12 +42,12 @@ std::shared_ptr<LibraryDatabase> OpenForSave(SimSession& session, const QString&
                                              dm::DmErrorInfo& failure, const SimHooks::Naming& what) {
   SimHooks::InjectedError injected;
   if (session.Hooks().TakeSaveFault(what, &injected)) {
-    failure = {injected.Number, QStringLiteral("DMSIM"), injected.Text};
+    failure = {injected.Number, QStringLiteral("DMSIM"), injected.Text, {}};
     return nullptr;
   }
   QString error;
   auto db = session.Database(library, &error);
-  if (!db) failure = {kErrNotConnected, QStringLiteral("DMSIM"), error};
+  if (!db) failure = {kErrNotConnected, QStringLiteral("DMSIM"), error, {}};
   return db;
 }
 
@@ -121,7 +121,12 @@ int SimProfile::OpenForEdit(int) {
 }
 
 void SimProfile::Fail(int number, const QString& text) {
-  error_ = {number, QStringLiteral("DMSIM"), text};
+  error_ = {number, QStringLiteral("DMSIM"), text, StoreFault()};
+}
+
+dm::StoreFaultInfo SimProfile::StoreFault() const {
+  const auto db = state_.Session()->Database(library_);
+  return db ? db->LastFault() : dm::StoreFaultInfo{};
 }
 
 bool SimProfile::AnyChange() const {
@@ -459,7 +464,8 @@ dm::DmRightsPtr SimTrustees::EffectiveRights(const QString& userId) {
   if (!profile) return nullptr;
   const auto rights = store.EffectiveRights(*profile, userId);
   if (!rights) {
-    error_ = {kErrEngineBase + 1, QStringLiteral("DMSIM"), QStringLiteral("Unknown user %1.").arg(userId)};
+    error_ = {
+        kErrEngineBase + 1, QStringLiteral("DMSIM"), QStringLiteral("Unknown user %1.").arg(userId), {}};
     return nullptr;
   }
   return std::make_shared<SimRights>(*rights);

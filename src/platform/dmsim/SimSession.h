@@ -80,7 +80,9 @@ class SimObjectState {
 
   bool Alive() const { return !kind_ || session_->Hooks().Epoch(*kind_) == epoch_; }
   const SimSessionPtr& Session() const { return session_; }
-  void SetError(int number, const QString& text) const { error_ = {number, QStringLiteral("DMSIM"), text}; }
+  void SetError(int number, const QString& text) const {
+    error_ = {number, QStringLiteral("DMSIM"), text, {}};
+  }
   void ClearError() const { error_ = {}; }
   const dm::DmErrorInfo& Error() const { return error_; }
 

@@ -9,6 +9,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/LibraryFaults.h"
 #include "common/sql/FolderChainLock.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
@@ -114,6 +115,7 @@ int SaveNewProfile(SharedState& state, const QString& userId, const QString& nam
                QStringLiteral("Error: Unable to save the profile object for workspace in target library ") +
                    library);
     WriteLog(state, DashLine());
+    NoteObjectFault(state, library, error);
     profile->Close();
     return 0;
   }
@@ -331,6 +333,7 @@ bool AddAndSave(SharedState& state, const dm::DmFolderPtr& workspace, const dm::
       WriteLog(state,
                QStringLiteral("Error: Unable to save the folder object for this folder - cannot continue"));
     WriteLog(state, DashLine());
+    NoteObjectFault(state, workspaceLibrary, error);
     return false;
   }
   LogWithDash(state, QStringLiteral("Folder object saved to #%1 in library %2")

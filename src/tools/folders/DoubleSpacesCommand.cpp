@@ -1,5 +1,7 @@
 #include "tools/folders/DoubleSpacesCommand.h"
 
+#include <set>
+
 #include "common/Log.h"
 #include "common/MessageBoxes.h"
 #include "common/SharedState.h"
@@ -13,6 +15,7 @@
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
+#include "filing/FolderSort.h"
 #include "security/ClientViews.h"
 #include "tools/folders/BlankRuns.h"
 #include "tools/folders/CommandWindow.h"
@@ -28,7 +31,7 @@ struct SpaceStage {
   const char* Update;  // %1 the name, %2 the row's key
   const char* NoneFound;
   // The rows are folder links whose third column is the name of the profile of a folder of this
-  // library they link (empty for another library's).
+  // library they link (empty for another library's), then their parent and its library.
   bool LinksToFolders = false;
 };
 
@@ -40,7 +43,7 @@ const SpaceStage kStages[] = {
      "UPDATE [OWNER].PROFILE SET DOCNAME = '%1' WHERE DOCNUMBER = %2",
      "There are no duplicate spaces found in folder profiles"},
     {"Removing duplicate spaces in folder_items",
-     "SELECT FI.SYSTEM_ID, FI.DISPLAYNAME, P.DOCNAME FROM [OWNER].FOLDER_ITEM FI "
+     "SELECT FI.SYSTEM_ID, FI.DISPLAYNAME, P.DOCNAME, FI.PARENT, FI.PARENT_LIBRARY FROM [OWNER].FOLDER_ITEM FI "
      "LEFT OUTER JOIN [OWNER].PROFILE P ON P.DOCNUMBER = FI.DOCNUMBER AND (FI.LIBRARY = 0 OR FI.LIBRARY IS NULL OR FI.LIBRARY = (SELECT SYSTEM_ID FROM [OWNER].REMOTE_LIBRARIES WHERE LIBRARY_NAME = '%1')) "
      "WHERE FI.DISPLAYNAME LIKE '%  %' AND FI.NODE_TYPE = 'F'",
      "UPDATE [OWNER].FOLDER_ITEM SET DISPLAYNAME = '%1' WHERE SYSTEM_ID = %2",
@@ -57,6 +60,7 @@ struct Rename {
   QString Key;
   QString Name;  // trimmed
   QString NewName;
+  int Parent = 0;  // the folder of this library whose chain holds the renamed link
 };
 
 // The stage's rows with their names collapsed. A link to a folder of this library keeps the cut of
@@ -65,19 +69,21 @@ struct Rename {
 std::vector<Rename> ReadRenames(SharedState& state, const SpaceStage& stage) {
   std::vector<Rename> work;
   for (const QStringList& row :
-       ReadRows(state, StageQuery(state, stage), stage.LinksToFolders ? 3 : 2).Rows) {
+       ReadRows(state, StageQuery(state, stage), stage.LinksToFolders ? 5 : 2).Rows) {
     if (row[1].isEmpty()) continue;
     const QString name = Trim(row[1]);
     const bool followsProfile = stage.LinksToFolders && !row[2].isEmpty();
+    const bool localParent = stage.LinksToFolders && Val(row[4]) == 0;
     work.push_back(
         {FormatWhole(Val(row[0])), name,
-         followsProfile ? CollapsedLinkName(name, row[2], ColumnUnitsOf(state)) : CollapseBlanks(name)});
+         followsProfile ? CollapsedLinkName(name, row[2], ColumnUnitsOf(state)) : CollapseBlanks(name),
+         localParent ? static_cast<int>(Val(row[3])) : 0});
   }
   return work;
 }
 
-// The rows the stage changed.
-int RunStage(SharedState& state, const SpaceStage& stage) {
+// The rows the stage changed; `parents` takes the folders whose chains hold a renamed link.
+int RunStage(SharedState& state, const SpaceStage& stage, std::set<int>& parents) {
   ShowStatus(state, QLatin1String(stage.Status));
   WriteLog(state, DashLine());
   const std::vector<Rename> work = ReadRenames(state, stage);
@@ -91,7 +97,10 @@ int RunStage(SharedState& state, const SpaceStage& stage) {
     if (CommandMetFault(state)) break;
     if (row.NewName.isEmpty() || row.NewName == row.Name) continue;
     Skippable([&] {
-      changed += RunChange(state, QString::fromLatin1(stage.Update).arg(FixSQLText(row.NewName), row.Key));
+      const int renamed =
+          RunChange(state, QString::fromLatin1(stage.Update).arg(FixSQLText(row.NewName), row.Key));
+      changed += renamed;
+      if (renamed > 0 && row.Parent > 0) parents.insert(row.Parent);
     });
   }
   return changed;
@@ -109,8 +118,13 @@ bool RemoveDupSpaces(SharedState& state) {
     // Renamed folders change the order of the chains they are in, which this station may hold.
     WhileStationClaimed(state, QStringLiteral("Remove Duplicate Spaces"), [&] {
       int changed = 0;
+      std::set<int> parents;
       for (const SpaceStage& stage : kStages)
-        if (!CommandMetFault(state)) Skippable([&] { changed += RunStage(state, stage); });
+        if (!CommandMetFault(state)) Skippable([&] { changed += RunStage(state, stage, parents); });
+      // A renamed link stands elsewhere in its chain's name order.
+      for (const int parent : parents)
+        if (!CommandMetFault(state))
+          Skippable([&] { SortFolders(state, parent, ConnectedLibraryName(state), 0); });
       const QString text = QStringLiteral("There were %1 item(s) changed").arg(changed);
       ShowMessage(state, text, BoxIcon::Information);
       WriteLog(state, text);

@@ -7,6 +7,7 @@
 #include "common/UiPort.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/LibraryFaults.h"
 #include "common/sql/FolderChainLock.h"
 #include "common/sql/SqlLiterals.h"
 #include "common/sql/SqlRunner.h"
@@ -104,7 +105,9 @@ bool RemoveThroughPlatform(SharedState& state, int folder, const QString& folder
   if (!holdersLibrary || !library) return false;
   const dm::DmFolderPtr holding = holdersLibrary->OpenFolder(holder);
   const dm::DmFolderPtr taken = holding ? library->OpenFolder(folder) : nullptr;
-  return taken && holding->RemoveSubFolder(taken);
+  if (taken && holding->RemoveSubFolder(taken)) return true;
+  if (holding) NoteObjectFault(state, holderLibrary, holding->LastError());
+  return false;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
 #include "common/library/LibraryFacts.h"
+#include "common/library/LibraryFaults.h"
 #include "common/sql/FolderChainLock.h"
 #include "filing/ItemRights.h"
 #include "platform/dm/DmDocuments.h"
@@ -195,6 +196,7 @@ bool SaveFolder(SharedState& state, const dm::DmFolderPtr& folder) {
                ? QStringLiteral("Error: (%1) - %2").arg(QString::number(error.Number), error.Text)
                : QStringLiteral("Warning: Attempt to save folder object did not return valid response"));
   WriteLog(state, DashLine());
+  NoteObjectFault(state, LibraryNameOf(folder), error);
   return false;
 }
 
@@ -247,6 +249,7 @@ void DeleteProfile(SharedState& state, LibraryClearRun& run, ClearedFolder& entr
   const dm::DmErrorInfo error = profile->ErrorInfo();
   WriteLog(state, QStringLiteral("Error #%1 - %2: cannot delete profiled item  #%3")
                       .arg(QString::number(error.Number), error.Text, QString::number(profile->Number())));
+  if (library) NoteObjectFault(state, library->Name(), error);
   profile->Close();
   WriteLog(state, DashLine());
   folder.reset();

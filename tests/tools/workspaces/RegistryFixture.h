@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "FolderFixture.h"
+#include "RegistryRows.h"
 
 namespace amb::test {
 
@@ -25,8 +26,6 @@ inline const char* ModeName(RegistryMode mode) {
       return "Oracle";
   }
 }
-
-inline constexpr int kJsmith = 21;
 
 class RegistryFixture : public FolderFixture {
  protected:
@@ -49,43 +48,15 @@ class RegistryFixture : public FolderFixture {
 
   void Row(const QString& library, int id, const QString& scope, int owner, const QString& name,
            const QString& data, const QString& dataType) {
-    const auto quoted = [](QString text) { return text.replace(u'\'', QStringLiteral("''")); };
-    Exec(library,
-         QStringLiteral("INSERT INTO DOCSADM.REGISTRY (SYSTEM_ID, TYPE, ENTITYSCOPE, ENTITYID, NAME, DATA, "
-                        "DATATYPE) VALUES (%1, 'PROPERTY', '%2', %3, '%4', '%5', '%6')")
-             .arg(QString::number(id), scope, QString::number(owner), quoted(name), quoted(data), dataType));
+    registry.Row(library, id, scope, owner, name, data, dataType);
   }
-  // JSMITH's control record `control` and workspace node `node` named `workspace`, with its name,
-  // description and date.
   void Workspace(const QString& library, int control, int node, const QString& workspace) {
-    if (Scalar(library,
-               QStringLiteral("SELECT COUNT(*) FROM DOCSADM.REGISTRY WHERE SYSTEM_ID = %1").arg(control)) ==
-        QLatin1String("0"))
-      Row(library, control, QStringLiteral("USER"), kJsmith, QStringLiteral("WORKSPACES"), QString(),
-          QStringLiteral("SubTree"));
-    Row(library, node, QStringLiteral("REGISTRY"), control, QStringLiteral("WS-") + workspace.left(13),
-        workspace, QStringLiteral("SubTree"));
-    Row(library, node + 1, QStringLiteral("REGISTRY"), node, QStringLiteral("NAME"), workspace,
-        QStringLiteral("String"));
-    Row(library, node + 2, QStringLiteral("REGISTRY"), node, QStringLiteral("WS-") + workspace.left(13),
-        workspace, QStringLiteral("String"));
-    Row(library, node + 5, QStringLiteral("REGISTRY"), node, QStringLiteral("DESCRIPTION"),
-        workspace + u'-' + library, QStringLiteral("String"));
-    Row(library, node + 6, QStringLiteral("REGISTRY"), node, QStringLiteral("DATE"),
-        QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("String"));
+    registry.Workspace(library, control, node, workspace);
   }
-  // An item node `node` with its seven properties at node + 1 .. node + 7.
   void Item(const QString& library, int workspaceNode, int node, const QString& name, const QString& linkId,
             const QString& itemLibrary = kMainLib, const QString& type = QStringLiteral("FOLDER"),
             int order = 1) {
-    Row(library, node, QStringLiteral("REGISTRY"), workspaceNode, QStringLiteral("WM") + name.left(13), name,
-        QStringLiteral("SubTree"));
-    const QStringList names = {"NAME", "DESCRIPTION", "LINKNAME", "ORDERNUMBER", "TYPE", "LINKID", "LIBRARY"};
-    const QStringList values = {
-        name, name + u'-' + itemLibrary, name, QString::number(order), type, linkId, itemLibrary};
-    for (int i = 0; i < names.size(); ++i)
-      Row(library, node + 1 + i, QStringLiteral("REGISTRY"), node, names[i], values[i],
-          QStringLiteral("String"));
+    registry.Item(library, workspaceNode, node, name, linkId, itemLibrary, type, order);
   }
 
   // Every REGISTRY row of the library as "SYSTEM_ID ENTITYID NAME=DATA".
@@ -110,6 +81,9 @@ class RegistryFixture : public FolderFixture {
                   QStringLiteral("SELECT DATA FROM DOCSADM.REGISTRY WHERE ENTITYID = %1 AND NAME = '%2'")
                       .arg(QString::number(node), name));
   }
+
+  RegistryRows registry{[this](const QString& library, const QString& sql) { Exec(library, sql); },
+                        [this](const QString& library, const QString& sql) { return Scalar(library, sql); }};
 };
 
 // A set of rows in a stable order, so that a failing comparison prints readable rows.

@@ -68,14 +68,16 @@
 //   whole queue one batch: the most it held resident.
 // Usage: FilingBench [--memory-documents N] [--statements] [--memory] [--roads] [--program] [--flat]
 // [--scale] [--backlog] [--roots] [--top-level] [--creations] [--program-creations [--sample | --grown N]]
-// [--program-memory]:
+// [--program-memory] [--recorded FILE DOCUMENTS]:
 // the memory run files 2,000 documents unless told otherwise (100,000 take about half an hour on this
 // machine), and N longer than the program's own queues gives its memory a row at N too; --statements prints
 // the statements of one document of each rule and the texts repeated within a document; --memory, --roads,
 // --flat, --scale, --backlog, --roots, --top-level and
 // --creations measure those parts only (any of them together), none of them all eight; --program
 // measures the program itself alone (--roads measures it too), --program-memory the program's memory
-// alone (--memory measures it too), --program-creations the program's new folders alone.
+// alone (--memory measures it too), --program-creations the program's new folders alone;
+// --recorded only splits the statements of a recording the program wrote (AMBRELLIS_DMSIM_RECORD) of
+// a run of DOCUMENTS documents by who sent them, with their exact repeats and the texts sent again.
 // FILING_BENCH_LONG=1
 // asks for the long run.
 #include <QCoreApplication>
@@ -96,6 +98,11 @@ int main(int argc, char** argv) {
   const QStringList arguments = app.arguments();
   const int at = arguments.indexOf(QStringLiteral("--memory-documents"));
   if (at > 0 && at + 1 < arguments.size()) memoryDocuments = std::max(1000, arguments[at + 1].toInt());
+  const int recorded = arguments.indexOf(QStringLiteral("--recorded"));
+  if (recorded > 0 && recorded + 2 < arguments.size()) {
+    ReportRecordedRepeats(arguments[recorded + 1], std::max(1, arguments[recorded + 2].toInt()));
+    return 0;
+  }
   const bool printStatements = arguments.contains(QStringLiteral("--statements"));
   // The long run: the flat cost at 100,000 items and the library grown to 1,000,000 documents, for
   // the documents filed and for the folders they make.

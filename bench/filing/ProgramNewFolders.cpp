@@ -110,12 +110,14 @@ QString PrepareSide(Road& road, const LevelCase& c, int grownTo, int documents, 
   if (grownTo > 0) {
     // A firm's library: three matters of tens of thousands of documents beside many of fifty, a
     // hundred matters a client, and a CUSTOM1 value to every fifty documents.
+    const auto started = SteadyClock::now();
     GrownLibrary library(road, {3, 25000, 50, 100});
     if (!library.GrowTo(grownTo) || !road.SetQueueTriggers(false) ||
         !road.Exec(QStringLiteral("UPDATE DOCSADM.PROFILE SET CUSTOM1 = printf('Grown value %07d', "
                                   "DOCNUMBER / 50) WHERE CUSTOM1 IS NULL")) ||
         !road.SetQueueTriggers(true) || !road.Exec(QStringLiteral("ANALYZE")))
       return QStringLiteral("the library could not be grown");
+    std::fprintf(stderr, "  (grown to %d documents in %.0f s)\n", grownTo, Seconds(started));
   }
   const QString last = LastAdded(road);
   road.AddDocuments(documents, 7);

@@ -61,21 +61,26 @@
 //   100,000 documents (and in the long run to 1,000,000) in a firm's shape, three matters of 25,000
 //   documents beside matters of fifty, a hundred matters a client, against a fresh library;
 //   --sample takes one pair of 20 documents in a library of 3,000, to show the part still runs, and
-//   --grown N the library grown to N documents alone;
+//   --grown N the library grown to N documents alone; --shapes times each statement shape of the
+//   default rule's rows apart instead, --shapes-of TEMPLATE those of the stored rule whose folder
+//   template begins so (e.g. CLIENTS);
 // - resident size after 1,000 documents and after the memory run's last document;
 // - the program itself filing 2,000 and 16,000 queued documents (and 64,000 in the long run, and the
 //   memory run's length where it is longer) in one unattended run at the default batch size, the
 //   whole queue one batch: the most it held resident.
 // Usage: FilingBench [--memory-documents N] [--statements] [--memory] [--roads] [--program] [--flat]
-// [--scale] [--backlog] [--roots] [--top-level] [--creations] [--program-creations [--sample | --grown N]]
-// [--program-memory]:
+// [--scale] [--backlog] [--roots] [--top-level] [--creations]
+// [--program-creations [--sample | --grown N] [--shapes | --shapes-of TEMPLATE]]
+// [--program-memory] [--recorded FILE DOCUMENTS]:
 // the memory run files 2,000 documents unless told otherwise (100,000 take about half an hour on this
 // machine), and N longer than the program's own queues gives its memory a row at N too; --statements prints
 // the statements of one document of each rule and the texts repeated within a document; --memory, --roads,
 // --flat, --scale, --backlog, --roots, --top-level and
 // --creations measure those parts only (any of them together), none of them all eight; --program
 // measures the program itself alone (--roads measures it too), --program-memory the program's memory
-// alone (--memory measures it too), --program-creations the program's new folders alone.
+// alone (--memory measures it too), --program-creations the program's new folders alone;
+// --recorded only splits the statements of a recording the program wrote (AMBRELLIS_DMSIM_RECORD) of
+// a run of DOCUMENTS documents by who sent them, with their exact repeats and the texts sent again.
 // FILING_BENCH_LONG=1
 // asks for the long run.
 #include <QCoreApplication>
@@ -96,6 +101,11 @@ int main(int argc, char** argv) {
   const QStringList arguments = app.arguments();
   const int at = arguments.indexOf(QStringLiteral("--memory-documents"));
   if (at > 0 && at + 1 < arguments.size()) memoryDocuments = std::max(1000, arguments[at + 1].toInt());
+  const int recorded = arguments.indexOf(QStringLiteral("--recorded"));
+  if (recorded > 0 && recorded + 2 < arguments.size()) {
+    ReportRecordedRepeats(arguments[recorded + 1], std::max(1, arguments[recorded + 2].toInt()));
+    return 0;
+  }
   const bool printStatements = arguments.contains(QStringLiteral("--statements"));
   // The long run: the flat cost at 100,000 items and the library grown to 1,000,000 documents, for
   // the documents filed and for the folders they make.
@@ -137,11 +147,12 @@ int main(int argc, char** argv) {
   }
   if (asked("--program-creations")) {
     const int grownAt = arguments.indexOf(QStringLiteral("--grown"));
-    if (arguments.contains(QStringLiteral("--shapes"))) {
-      ReportProgramNewFolderShapes(grownAt > 0 && grownAt + 1 < arguments.size()
-                                       ? std::max(3000, arguments[grownAt + 1].toInt())
-                                       : 100000,
-                                   300);
+    const int shapesOf = arguments.indexOf(QStringLiteral("--shapes-of"));
+    if (arguments.contains(QStringLiteral("--shapes")) || shapesOf > 0) {
+      ReportProgramNewFolderShapes(
+          grownAt > 0 && grownAt + 1 < arguments.size() ? std::max(3000, arguments[grownAt + 1].toInt())
+                                                        : 100000,
+          300, shapesOf > 0 && shapesOf + 1 < arguments.size() ? arguments[shapesOf + 1] : QString());
     } else if (arguments.contains(QStringLiteral("--sample"))) {
       ReportProgramNewFolders(3000, 20, 1);
     } else if (grownAt > 0 && grownAt + 1 < arguments.size()) {

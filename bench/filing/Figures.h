@@ -26,7 +26,9 @@ void ReportNewFolders(int documents, int folders);
 // of their own, in a library grown to `grownTo` documents in a firm's shape against a fresh one:
 // `pairs` pairs of whole runs.
 void ReportProgramNewFolders(int grownTo, int documents, int pairs);
-void ReportProgramNewFolderShapes(int grownTo, int documents);
+// The statement shapes that grow most in the rows of the default rule, or in the row of the stored rule
+// whose folder template begins with `rule`.
+void ReportProgramNewFolderShapes(int grownTo, int documents, const QString& rule = {});
 
 // Resident size, and the part of it SQLite holds, after 1,000 documents and after `documents`
 // documents, filed in batches of 1,000. SQLite's part is the simulated library's engine (its page

@@ -110,12 +110,14 @@ QString PrepareSide(Road& road, const LevelCase& c, int grownTo, int documents, 
   if (grownTo > 0) {
     // A firm's library: three matters of tens of thousands of documents beside many of fifty, a
     // hundred matters a client, and a CUSTOM1 value to every fifty documents.
+    const auto started = SteadyClock::now();
     GrownLibrary library(road, {3, 25000, 50, 100});
     if (!library.GrowTo(grownTo) || !road.SetQueueTriggers(false) ||
         !road.Exec(QStringLiteral("UPDATE DOCSADM.PROFILE SET CUSTOM1 = printf('Grown value %07d', "
                                   "DOCNUMBER / 50) WHERE CUSTOM1 IS NULL")) ||
         !road.SetQueueTriggers(true) || !road.Exec(QStringLiteral("ANALYZE")))
       return QStringLiteral("the library could not be grown");
+    std::fprintf(stderr, "  (grown to %d documents in %.0f s)\n", grownTo, Seconds(started));
   }
   const QString last = LastAdded(road);
   road.AddDocuments(documents, 7);
@@ -328,26 +330,9 @@ void ReportShapes(const LevelCase& c, int grownTo, int documents) {
   }
 }
 
-}  // namespace
-
-// The statement shapes that grow, for the rows of the default rule.
-void ReportProgramNewFolderShapes(int grownTo, int documents) {
-  const LevelCase cases[] = {
-      {"the default rule", {}, Brings::Type},
-      {"the default rule", {}, Brings::Matter},
-      {"the default rule", {}, Brings::Client},
-  };
-  for (const LevelCase& c : cases) ReportShapes(c, grownTo, documents);
-}
-
-void ReportProgramNewFolders(int grownTo, int documents, int pairs) {
-  std::printf(
-      "\nNew folders made by the program itself (\"/G /X /NV\", the process's CPU time from its start to "
-      "its end, %d pairs of whole runs taken in turns, %d queued documents each bringing a value of its "
-      "own; the grown library: %d documents, three matters of 25,000 beside matters of fifty, a hundred "
-      "matters a client; each stored rule saved through the editor's save)\n",
-      pairs, documents, grownTo);
-  const LevelCase cases[] = {
+// Every row: the default rule's three, then the stored rules of one level.
+std::vector<LevelCase> LevelCases() {
+  return {
       {"the default rule (client \\ matter \\ document type)", {}, Brings::Type},
       {"the default rule", {}, Brings::Matter},
       {"the default rule", {}, Brings::Client},
@@ -361,7 +346,24 @@ void ReportProgramNewFolders(int grownTo, int documents, int pairs) {
        Brings::Author},
       {"a stored rule CUSTOM \\ %CUSTOM1%", QStringLiteral("CUSTOM %\\% %CUSTOM1%"), Brings::Custom},
   };
-  for (const LevelCase& c : cases) {
+}
+
+}  // namespace
+
+void ReportProgramNewFolderShapes(int grownTo, int documents, const QString& rule) {
+  for (const LevelCase& c : LevelCases())
+    if (rule.isEmpty() ? c.folderTemplate.isEmpty() : c.folderTemplate.startsWith(rule))
+      ReportShapes(c, grownTo, documents);
+}
+
+void ReportProgramNewFolders(int grownTo, int documents, int pairs) {
+  std::printf(
+      "\nNew folders made by the program itself (\"/G /X /NV\", the process's CPU time from its start to "
+      "its end, %d pairs of whole runs taken in turns, %d queued documents each bringing a value of its "
+      "own; the grown library: %d documents, three matters of 25,000 beside matters of fifty, a hundred "
+      "matters a client; each stored rule saved through the editor's save)\n",
+      pairs, documents, grownTo);
+  for (const LevelCase& c : LevelCases()) {
     const LevelFigures figures = MeasureLevel(c, grownTo, documents, pairs);
     std::printf("  %s, %s\n", c.rule, BringsName(c.kind));
     if (!figures.problem.isEmpty()) Print("    PROBLEM", figures.problem);

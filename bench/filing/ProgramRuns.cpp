@@ -51,12 +51,19 @@ bool TransactionMark(const QString& sql) {
          sql == QLatin1String("ROLLBACK");
 }
 
-// The statements of a recorded run split by who sent them, with their exact repeats, per document:
-// the program's (through its SQL objects, and its key requests), and the rest, the DM objects' own
-// work with the transactions' marks.
-void CountRepeats(const RunRecords& records, ProgramFigures* figures) {
+// The texts of `repeated` sent again most often, with how often in the run, the first `most`.
+std::vector<std::pair<QString, int>> MostRepeated(const QHash<QString, int>& repeated, size_t most) {
+  std::vector<std::pair<QString, int>> texts(repeated.constKeyValueBegin(), repeated.constKeyValueEnd());
+  std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  if (texts.size() > most) texts.resize(most);
+  return texts;
+}
+
+}  // namespace
+
+void CountRepeats(const RunRecords& records, int documents, ProgramFigures* figures) {
   QSet<QString> seen;
-  QHash<QString, int> repeated;
+  QHash<QString, int> repeated, platformRepeated;
   double program = 0, platform = 0, programRepeats = 0, platformRepeats = 0;
   for (const auto& record : records) {
     const bool own = record.Program && !TransactionMark(record.Sql);
@@ -67,18 +74,17 @@ void CountRepeats(const RunRecords& records, ProgramFigures* figures) {
       continue;
     }
     (own ? programRepeats : platformRepeats) += 1;
-    if (own) ++repeated[record.Sql];
+    ++(own ? repeated : platformRepeated)[record.Sql];
   }
-  figures->programStatements = program / kProgramDocuments;
-  figures->platformStatements = platform / kProgramDocuments;
-  figures->programRepeats = programRepeats / kProgramDocuments;
-  figures->platformRepeats = platformRepeats / kProgramDocuments;
-  for (auto it = repeated.constBegin(); it != repeated.constEnd(); ++it)
-    figures->programRepeated.emplace_back(it.key(), it.value());
-  std::sort(figures->programRepeated.begin(), figures->programRepeated.end(),
-            [](const auto& a, const auto& b) { return a.second > b.second; });
-  if (figures->programRepeated.size() > 20) figures->programRepeated.resize(20);
+  figures->programStatements = program / documents;
+  figures->platformStatements = platform / documents;
+  figures->programRepeats = programRepeats / documents;
+  figures->platformRepeats = platformRepeats / documents;
+  figures->programRepeated = MostRepeated(repeated, 20);
+  figures->platformRepeated = MostRepeated(platformRepeated, 20);
 }
+
+namespace {
 
 // Runs of the program on copies of one starting library against the floor of its statements, taken in
 // turns: one run recorded first (not timed), its statements run again on a copy of the same starting
@@ -217,7 +223,7 @@ ProgramFigures MeasureProgram(const StoredRule& rule, bool atDefaults) {
   figures.problem = program.problem;
   if (!figures.problem.isEmpty()) return figures;
   figures.statementsPerDocument = double(program.Statements()) / kProgramDocuments;
-  CountRepeats(program.Records(), &figures);
+  CountRepeats(program.Records(), kProgramDocuments, &figures);
   std::vector<double> floors;
   const auto measure = [&](const QStringList& switches, bool untilIdle, double* ms) {
     std::vector<double> ratios, programs;
@@ -282,6 +288,30 @@ void PrintProgram(const ProgramFigures& program, bool repeated) {
   Print("    log per document, /G /X: bytes, lines",
         QStringLiteral("%1, %2").arg(QString::number(program.logBytesPerDocument, 'f', 0),
                                      QString::number(program.logLinesPerDocument, 'f', 1)));
+}
+
+void ReportRecordedRepeats(const QString& recording, int documents) {
+  RunRecords records;
+  QString problem;
+  if (!dmsim::ReadStatementRecording(recording, &records, &problem)) {
+    Print("PROBLEM", problem);
+    return;
+  }
+  ProgramFigures figures;
+  CountRepeats(records, documents, &figures);
+  std::printf("The recording %s, %d documents: statements a document\n", qPrintable(recording), documents);
+  Print("  the program's (SQL objects, keys), the DM objects' and the writes' marks",
+        QStringLiteral("%1, %2").arg(QString::number(figures.programStatements, 'f', 2),
+                                     QString::number(figures.platformStatements, 'f', 2)));
+  Print("  exact repeats within the run: the program's, the DM objects'",
+        QStringLiteral("%1, %2").arg(QString::number(figures.programRepeats, 'f', 2),
+                                     QString::number(figures.platformRepeats, 'f', 2)));
+  for (const auto& [who, texts] : {std::pair{"the program's", &figures.programRepeated},
+                                   std::pair{"the DM objects'", &figures.platformRepeated}}) {
+    std::printf("  %s texts sent again most, a document\n", who);
+    for (const auto& [text, times] : *texts)
+      std::printf("    %.2f x %s\n", double(times) / documents, text.simplified().toUtf8().constData());
+  }
 }
 
 }  // namespace amb::bench

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PairedTiming.h"
+#include "StatementFloor.h"
 #include "common/rules/RuleRecord.h"
 
 namespace amb::bench {
@@ -30,7 +31,7 @@ struct ProgramFigures {
   // and of each the exact repeats (a text sent again with the same values earlier in the run).
   double programStatements = 0, platformStatements = 0, programRepeats = 0, platformRepeats = 0;
   // The program's texts sent again most often, with how often in the run (printed with --statements).
-  std::vector<std::pair<QString, int>> programRepeated;
+  std::vector<std::pair<QString, int>> programRepeated, platformRepeated;
   // At the program's defaults (the verbose log) against /NV: the ratio, the median CPU time per
   // document, and the log a document costs; measured when asked.
   bool atDefaults = false;
@@ -43,5 +44,12 @@ struct ProgramFigures {
 ProgramFigures MeasureProgram(const StoredRule& rule, bool atDefaults);
 // `repeated`: the program's texts sent again most often too.
 void PrintProgram(const ProgramFigures& program, bool repeated = false);
+
+// The statements of a recorded run of `documents` documents split by who sent them, with their exact
+// repeats, into `figures`.
+void CountRepeats(const RunRecords& records, int documents, ProgramFigures* figures);
+// The same of a recording the program wrote (AMBRELLIS_DMSIM_RECORD), printed with the texts sent
+// again most.
+void ReportRecordedRepeats(const QString& recording, int documents);
 
 }  // namespace amb::bench

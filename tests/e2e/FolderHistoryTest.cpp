@@ -282,6 +282,52 @@ TEST_P(FolderHistory, APassReadsNoRowOfAnotherStationsBacklog) {
   EXPECT_EQ(db->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING")).Rows[0][0].toInt(), 300);
 }
 
+// The library holds many documents and another station's backlog. The first pass's look for queued
+// documents that were transferred reads the queue's free rows through the index by holder, each
+// spelling apart so that no row is kept while it counts, and each row's profile by its number: neither
+// the library's profiles nor the other station's rows.
+TEST_P(FolderHistory, TheFirstPassFindsTransferredDocumentsFromTheQueuesFreeRows) {
+  const auto made = MakeLibrary(4);
+  ASSERT_TRUE(made);
+  dmsim::Simulator& sim = *made;
+  auto db = sim.Session()->Database(kLibrary);
+  const QString rows =
+      QStringLiteral("WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < 300) ");
+  for (
+      const char* insert :
+      {"INSERT INTO DOCSADM.PROFILE (SYSTEM_ID, DOCNUMBER, DOCNAME, APPLICATION, ITEM_TYPE, STATUS) "
+       "SELECT 900000 + v, 900000 + v, printf('Filed %03d', v), 1, 'D', CASE WHEN v % 2 = 0 THEN 4 ELSE 0 END "
+       "FROM n",
+       "INSERT INTO DOCSADM.NEEDS_FOLDERING (SID, TABLE_NAME, STATUS, LOCKED_BY, RETRY_COUNT) "
+       "SELECT 900000 + v, 'PROFILE', -1, 'WS2', 0 FROM n"})
+    ASSERT_TRUE(db->Run(rows + QLatin1String(insert)).Ok) << insert;
+  ASSERT_TRUE(db->Run(QStringLiteral("ANALYZE")).Ok);
+  int counts = 0;
+  for (const auto& statement : Go(sim)) {
+    if (!statement.Text.startsWith(QLatin1String("SELECT COUNT(*)")) ||
+        !statement.Text.contains(QLatin1String("P.STATUS = 4")))
+      continue;
+    SCOPED_TRACE(statement.Text.toStdString());
+    const QStringList plan = TablePlan(*db, statement.Translated, QLatin1String(""));
+    const QStringList queue = plan.filter(QStringLiteral("NEEDS_FOLDERING"));
+    ASSERT_EQ(queue.size(), 2) << plan.join(u'\n').toStdString();
+    for (const QString& step : queue)
+      EXPECT_TRUE(step.contains(QLatin1String("INDEX NEEDS_FOLDERING_HOLDER (LOCKED_BY")))
+          << step.toStdString();
+    for (const QString& step : plan) {
+      EXPECT_FALSE(step.startsWith(QLatin1String("SCAN P"))) << step.toStdString();
+      EXPECT_FALSE(step.contains(QLatin1String("MULTI-INDEX OR"))) << step.toStdString();
+    }
+    ++counts;
+  }
+  EXPECT_EQ(counts, 1);
+  EXPECT_EQ(db->Run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.NEEDS_FOLDERING WHERE LOCKED_BY = 'WS2'"))
+                .Rows[0][0]
+                .toInt(),
+            300);
+  EXPECT_EQ(dmsim::CheckLibrary(*sim.Session(), kLibrary), QStringList{});
+}
+
 // The library holds many folders its users made. A new sub-folder's creation looks for the folders an
 // earlier creation left under the same name among those that hold its user's creation record, and
 // reads no other folder's profile.

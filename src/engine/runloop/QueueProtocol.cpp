@@ -50,16 +50,17 @@ void DeleteWhenCounted(SharedState& state, const QString& countStatement) {
   Change(state, deletion);
 }
 
-// A free, waiting queue row that a transferred document's row may be (`prefix` names the row's
-// table); of a document, where the queue has its TABLE_NAME column.
-QString TransferredRowCondition(const QString& prefix, bool typed) {
-  QString condition = QStringLiteral("%1STATUS = %2 AND (%1LOCKED_BY = '' OR %1LOCKED_BY IS NULL)")
-                          .arg(prefix, QString::number(kQueueWaiting));
-  if (typed)
-    condition +=
-        QStringLiteral(" AND (%1TABLE_NAME IS NULL OR %1TABLE_NAME = '' OR %1TABLE_NAME = 'PROFILE')")
-            .arg(prefix);
-  return condition;
+// " AND " the row's kind, where the queue keeps kinds: a document's row, or one written before the
+// column existed.
+QString DocumentRowKind(bool typed) {
+  return typed ? QStringLiteral(" AND (TABLE_NAME IS NULL OR TABLE_NAME = '' OR TABLE_NAME = 'PROFILE')")
+               : QString();
+}
+
+// A free, waiting queue row that a transferred document's row may be.
+QString TransferredRowCondition(bool typed) {
+  return QStringLiteral("STATUS = %1 AND (LOCKED_BY = '' OR LOCKED_BY IS NULL)").arg(kQueueWaiting) +
+         DocumentRowKind(typed);
 }
 
 QString Direction(bool descending) {
@@ -172,19 +173,24 @@ void RemoveTransferredItems(SharedState& state, const QString& library, bool pro
   WriteLog(state, DashLine());
   const bool typed = !state.Library.QueueTableNameColumn.isEmpty();
 
-  // Asked from the queue's side, the holder's two spellings lead the engine through every free row of
-  // the queue, each kept in memory until the count ends; asked from the transferred documents, each
-  // looks up its own rows by SID. The deletion, made only when there is one, keeps the rows it takes.
+  // Counted from the queue's free rows, each of the holder's two spellings sought apart in the index
+  // by holder, which holds everything the count asks of a row (asked in one condition, the engine keeps
+  // every free row it passes until the count ends; asked for the row's status too, it may take the
+  // whole queue for its way in), and each row's profile looked up by its number: the count reads
+  // neither the library's profiles nor a backlog another station holds. A free row counts whatever its
+  // status; the deletion, made only when there is one, takes the waiting rows alone.
+  const QString kind = DocumentRowKind(typed);
   const QString transferred =
       QStringLiteral(
-          "SELECT COUNT(*) FROM [OWNER].PROFILE P "
-          "WHERE P.STATUS = %1 AND EXISTS (SELECT 1 FROM [OWNER].NEEDS_FOLDERING N WHERE N.SID = P.DOCNUMBER AND %2)")
-          .arg(QString::number(kDocumentTransferred), TransferredRowCondition(QStringLiteral("N."), typed));
+          "SELECT COUNT(*) "
+          "FROM (SELECT SID FROM [OWNER].NEEDS_FOLDERING WHERE LOCKED_BY = ''%1 UNION ALL SELECT SID FROM [OWNER].NEEDS_FOLDERING WHERE LOCKED_BY IS NULL%1) W "
+          "WHERE EXISTS (SELECT 1 FROM [OWNER].PROFILE P WHERE P.DOCNUMBER = W.SID AND P.STATUS = %2)")
+          .arg(kind, QString::number(kDocumentTransferred));
   if (Count(state, transferred) != 0)
     Change(state,
            QStringLiteral("DELETE FROM [OWNER].NEEDS_FOLDERING "
                           "WHERE %1 AND SID IN (SELECT DOCNUMBER FROM [OWNER].PROFILE WHERE STATUS = %2)")
-               .arg(TransferredRowCondition(QString(), typed), QString::number(kDocumentTransferred)));
+               .arg(TransferredRowCondition(typed), QString::number(kDocumentTransferred)));
   if (!typed) return;
 
   // Rows written before the column existed become document rows, so the batch lock can take them.

@@ -313,7 +313,7 @@ TEST_F(RunLoopTest, ALoopingRunWorksBatchAfterBatchUntilTheDelayIsEnded) {
   EXPECT_TRUE(QueueText(kMain).isEmpty());
   EXPECT_FALSE(state.Run.LoopDelayActive);
   // The transferred documents are looked for at the first pass only.
-  EXPECT_EQ(StatementsSince(mark).filter(QStringLiteral("PROFILE P WHERE P.STATUS = 4")).size(), 1);
+  EXPECT_EQ(StatementsSince(mark).filter(QStringLiteral("AND P.STATUS = 4)")).size(), 1);
 }
 
 TEST_F(RunLoopTest, ThePauseWindowHoldsThePassUntilItEnds) {

@@ -239,8 +239,9 @@ class LibraryFault : public ::testing::TestWithParam<Engine> {
     }
     return count;
   }
-  // The statements of its own the program sent after its first that failed, which met the fault (no
-  // other station contends here, so none fails before it); none when no statement of its own failed.
+  // The statements of its own the program sent after the first that failed, its own or a platform
+  // object's, which met the fault (no other station contends here, so none fails before it); none when
+  // no statement failed.
   std::optional<int> StatementsAfterTheFault() const {
     std::vector<amb::dmsim::LibraryDatabase::RunRecord> records;
     QString error;
@@ -248,7 +249,7 @@ class LibraryFault : public ::testing::TestWithParam<Engine> {
     std::optional<int> after;
     for (const auto& record : records) {
       if (after && record.Program) ++*after;
-      if (!after && record.Program && !record.Ok) after = 0;
+      if (!after && !record.Ok) after = 0;
     }
     return after;
   }
@@ -457,7 +458,7 @@ TEST_P(LibraryFault, ARunEndsAtTheFaultWithOneLineAndTheNextRunFilesAll) {
     // The fault ends the run: no further statement goes to the library, no further document is begun,
     // none waits for its lock again.
     const std::optional<int> sentAfter = StatementsAfterTheFault();
-    ASSERT_TRUE(sentAfter) << "no statement of the program's met the fault";
+    ASSERT_TRUE(sentAfter) << "no statement met the fault";
     const QStringList named = DocumentsNamedAfterTheFault(file);
     std::printf("[after the fault] %d statement(s) sent, %d row(s) begun\n", *sentAfter,
                 static_cast<int>(named.size()));

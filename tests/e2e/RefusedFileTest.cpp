@@ -589,11 +589,12 @@ TEST_P(RefusedFile, EachOddFileBesideTheLibraryIsSaidAndLeftAsItWas) {
       }
       // The run saves TREL.ini beside it, whose lock is free, and takes its own lock: the rest stays.
       // A run that goes on past a file it can read (one it cannot replace) takes its lock as well.
-      const bool ownLockTaken = kind.lasting && !file.path.contains(QStringLiteral("/ambrellis-"));
+      const bool ownLockTaken =
+          kind.lasting && !QFileInfo(file.path).fileName().startsWith(QStringLiteral("ambrellis-"));
       const auto facts = [&] {
         QString said = QString::fromUtf8(FolderFacts(folder));
         if (lockOfSave) said.remove(QRegularExpression(QStringLiteral("(TREL\\.ini|ambrellis-)[^\n]*\n")));
-        if (ownLockTaken) said.remove(QRegularExpression(QStringLiteral("ambrellis-[^\n]*\.lock:[^\n]*\n")));
+        if (ownLockTaken) said.remove(QRegularExpression(QStringLiteral("ambrellis-[^\n]*\\.lock:[^\n]*\n")));
         return said.toUtf8();
       };
       const QByteArray before = facts();

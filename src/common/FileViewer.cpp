@@ -11,6 +11,7 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
+#include "common/files/UserFile.h"
 #include "common/files/WholeFile.h"
 #include "platform/host/DesktopViewers.h"
 
@@ -62,6 +63,14 @@ void ShowInTextViewer(SharedState& state, const QString& path) {
   if (state.Viewers) state.Viewers->Show(state.Viewers->TextViewer(), path);
 }
 
+// The word for a file that cannot be shown or purged: nothing at the path is "not found"; anything
+// else but a regular file (a named pipe a viewer would wait on for good, a device, a folder, a link
+// that leads nowhere) or a file this user may not read is said with its reason and what to do.
+QString WhyNot(const QString& path, const FileRefusal& refusal, const QString& action) {
+  if (refusal.missing) return path + QStringLiteral(" not found");
+  return QStringLiteral("%1 cannot be %2 - %3").arg(path, action, refusal.Said());
+}
+
 void ReportNotRemoved(SharedState& state, const QString& path) {
   ShowMessage(state, QStringLiteral("File ") + path + QStringLiteral(" has NOT been removed."),
               BoxIcon::Exclamation);
@@ -91,8 +100,11 @@ void ViewTodaysLog(SharedState& state) {
     Tell(state, QStringLiteral("Log file not defined"), BoxIcon::Information);
     return;
   }
-  if (!IsFile(state.Program.CurrentLogFile)) {
-    Tell(state, state.Program.CurrentLogFile + QStringLiteral(" not found"), BoxIcon::Information);
+  // Opened without waiting and closed again: the viewer is handed only a file it can read to its end.
+  FileRefusal refusal;
+  if (!OpenToRead(state.Program.CurrentLogFile, &refusal).IsOpen()) {
+    Tell(state, WhyNot(state.Program.CurrentLogFile, refusal, QStringLiteral("shown")),
+         refusal.missing ? BoxIcon::Information : BoxIcon::Exclamation);
     return;
   }
   ViewFile(state, state.Program.CurrentLogFile);
@@ -103,8 +115,9 @@ void PurgeFile(SharedState& state, const QString& path) {
     ShowMessage(state, QStringLiteral("File not specified"), BoxIcon::Information);
     return;
   }
-  if (!IsFile(path)) {
-    ShowMessage(state, path + QStringLiteral(" not found"), BoxIcon::Information);
+  if (const FileRefusal refusal = LookAtFile(path); !refusal.IsEmpty()) {
+    ShowMessage(state, WhyNot(path, refusal, QStringLiteral("purged")),
+                refusal.missing ? BoxIcon::Information : BoxIcon::Exclamation);
     return;
   }
   const BoxAnswer answer =

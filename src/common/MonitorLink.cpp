@@ -5,6 +5,7 @@
 #include <cmath>
 #include <thread>
 
+#include "common/StandardError.h"
 #include "platform/monitor/MonitorBlock.h"
 #include "platform/monitor/MonitorRecord.h"
 #include "platform/monitor/MonitorTransport.h"
@@ -49,7 +50,11 @@ bool MonitorLink::RegisterWithMonitor(int32_t clientId, int32_t wParam, const QS
   // The record must be in place before the monitor hears of us; it reads it on the registration.
   const MonitorRegistration registration{wParam,     clientId,     engineCode, text,
                                          serverName, databaseName, sqlLogin,   sqlPassword};
-  block_->WriteRecord(clientId, BuildMonitorRecord(registration));
+  if (!block_->WriteRecord(clientId, BuildMonitorRecord(registration)) && !block_->Fault().isEmpty() &&
+      block_->Fault() != saidFault_) {
+    saidFault_ = block_->Fault();
+    WriteStandardError(QStringLiteral("Warning: ") + saidFault_);
+  }
 
   awaitingAnswer_ = true;
   transport_->Broadcast({MonitorMessageId::RegisterMonitor, wParam, clientId});

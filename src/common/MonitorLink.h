@@ -56,6 +56,7 @@ class MonitorLink {
   int32_t monitorClientId_ = 0;
   bool monitorBusy_ = false;
   bool awaitingAnswer_ = false;
+  QString saidFault_;  // the block's fault, said once
   float lastHeartbeatTime_ = 0;
   // The spacing of the pings when no clock was given; not started before the first ping.
   QElapsedTimer sinceLastPing_;

@@ -1,10 +1,21 @@
 // Showing a file in a desktop viewer and deleting one after the question.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <cstdio>
+#include <functional>
+#include <optional>
 
 #include "FakeViewers.h"
+#include "FileFacts.h"
+#include "ReadAsUser.h"
+#include "SocketFile.h"
 #include "StateFixture.h"
 #include "common/FileViewer.h"
 #include "common/Log.h"
@@ -155,6 +166,84 @@ TEST_F(FileViewerTest, PurgeWithoutAFileSaysSoAndAsksNothing) {
     ExpectBox(i, cases[i].message, BoxIcon::Information);
   }
   EXPECT_TRUE(LogLines().isEmpty());
+}
+
+// Today's log in the place of a file the viewer would wait on for good or could not read: "View Log"
+// and "Purge Log" say the file, the reason and what to do, at once, and leave it as it was.
+TEST_F(FileViewerTest, AnOddLogIsSaidWithItsReasonAndLeftAsItWas) {
+  const QString log = TempPath(QStringLiteral("odd/Ambrellis_Maintenance_20240102.log"));
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(log).absolutePath()));
+  const QString anyStep = QStringLiteral("(Remove|remove)");
+  const struct {
+    const char* name;
+    std::function<bool(const QString&)> make;
+    QString reason;
+    QString step;
+    bool asNobody = false;  // only the view reads it
+  } kinds[] = {
+      {"a named pipe", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
+       QStringLiteral("it is a named pipe (FIFO), not a regular file"), anyStep},
+      {"a device",
+       [](const QString& p) {
+         return ::mknod(QFile::encodeName(p).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+       },
+       QStringLiteral("it is a character device, not a regular file"), anyStep},
+      {"a link to a device", [](const QString& p) { return QFile::link(QStringLiteral("/dev/null"), p); },
+       QStringLiteral("it is a character device, not a regular file"), anyStep},
+      {"a folder", [](const QString& p) { return QDir().mkdir(p); }, QStringLiteral("Is a directory"),
+       anyStep},
+      {"a socket", [](const QString& p) { return test::MakeSocket(p); },
+       QStringLiteral("it is a socket, not a regular file"), anyStep},
+      {"a link loop", [](const QString& p) { return QFile::link(p, p); }, QStringLiteral("cannot be reached"),
+       anyStep},
+      {"a link to nothing",
+       [this](const QString& p) { return QFile::link(TempPath(QStringLiteral("gone")), p); },
+       QStringLiteral("cannot be reached"), anyStep},
+      {"unreadable",
+       [this](const QString& p) {
+         return MakeFile(QStringLiteral("odd/") + QFileInfo(p).fileName()) == p &&
+                QFile::setPermissions(p, {}) &&
+                QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ExeOther);
+       },
+       QStringLiteral("Permission denied"), QStringLiteral("Let this user read it"), true},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    ASSERT_TRUE(kind.make(log));
+    const QByteArray before = test::FileFacts(log);
+    state.Program.CurrentLogFile = log;
+    for (const bool purge : {false, true}) {
+      if (purge && kind.asNobody) continue;
+      SCOPED_TRACE(purge ? "purged" : "viewed");
+      dialogs.boxes.clear();
+      dialogs.Expect(BoxAnswer::Ok);
+      {
+        std::optional<test::FilesAsNobody> nobody;
+        if (kind.asNobody && !nobody.emplace().Taken()) {
+          std::printf("skipped \"%s\": no other user can be taken here\n", kind.name);
+          continue;
+        }
+        if (purge)
+          PurgeFile(state, log);
+        else
+          ViewTodaysLog(state);
+      }
+      ASSERT_EQ(dialogs.boxes.size(), 1u) << "asked nothing, said once";
+      const QString text = dialogs.boxes[0].text;
+      EXPECT_TRUE(text.startsWith(
+          log + (purge ? QStringLiteral(" cannot be purged - ") : QStringLiteral(" cannot be shown - "))))
+          << text.toStdString();
+      EXPECT_TRUE(text.contains(kind.reason)) << text.toStdString();
+      EXPECT_TRUE(text.contains(QRegularExpression(kind.step))) << text.toStdString();
+      EXPECT_EQ(dialogs.boxes[0].icon, BoxIcon::Exclamation);
+      EXPECT_TRUE(launcher.starts.empty()) << "no viewer is handed it";
+      EXPECT_EQ(test::FileFacts(log), before) << "nothing made, changed or replaced";
+    }
+    if (QFileInfo(log).isDir() && !QFileInfo(log).isSymLink())
+      QDir(log).removeRecursively();
+    else
+      QFile::remove(log);
+  }
 }
 
 TEST_F(FileViewerTest, ARefusedDeletionIsLoggedAndReported) {

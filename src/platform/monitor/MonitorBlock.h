@@ -41,7 +41,12 @@ class MonitorBlock {
   // Writes the record at the start of the client's block. The block is opened when it exists and
   // created zero-filled when not; once held it is reused as it is, so bytes beyond the record keep
   // what they hold. False when the block can be neither opened nor created.
+  // False as well when something else than a regular file stands at the block's key (a named pipe,
+  // a device, a socket, a folder, a link): the block's end would remove it, so it is left alone.
   bool WriteRecord(int32_t clientId, const QByteArray& record);
+
+  // Why the block's key cannot serve, naming the file, the reason and what to do; empty while it can.
+  const QString& Fault() const { return fault_; }
 
  private:
   bool Attach(int32_t clientId);
@@ -49,6 +54,7 @@ class MonitorBlock {
   std::unique_ptr<QSharedMemory> memory_;
   std::unique_ptr<QSystemSemaphore> lock_;
   int32_t heldClientId_ = 0;
+  QString fault_;
 };
 
 }  // namespace amb

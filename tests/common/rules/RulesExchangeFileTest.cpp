@@ -12,10 +12,14 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <optional>
 
 #include "FakeViewers.h"
+#include "FileFacts.h"
 #include "LibraryFixture.h"
+#include "ReadAsUser.h"
 #include "SocketFile.h"
 #include "common/library/LibraryConnection.h"
 #include "common/library/SettingsTable.h"
@@ -374,6 +378,8 @@ TEST_P(RulesImportTest, AnOddExchangeFileIsRefusedEitherWayAndLeftAsItWas) {
     const char* name;
     std::function<bool(const QString&)> make;
     const char* reason;
+    // Read as the user nobody, who may not: an export as this user may replace it, and does.
+    bool asNobody = false;
   } kinds[] = {
       {"a named pipe", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
        "named pipe"},
@@ -390,21 +396,41 @@ TEST_P(RulesImportTest, AnOddExchangeFileIsRefusedEitherWayAndLeftAsItWas) {
       {"a link to nothing",
        [this](const QString& p) { return QFile::link(TempPath(QStringLiteral("gone.csv")), p); },
        "cannot be reached"},
+      {"unreadable",
+       [this](const QString& p) {
+         WriteFile(p, kHeader.toUtf8());
+         return QFile::setPermissions(p, {}) &&
+                QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ExeOther);
+       },
+       "Permission denied", true},
   };
   for (const auto& kind : kinds) {
     SCOPED_TRACE(kind.name);
     const QString file = TempPath(QStringLiteral("odd.csv"));
     ASSERT_TRUE(kind.make(file));
-    const QString target = QFileInfo(file).symLinkTarget();
+    const QByteArray facts = test::FileFacts(file);
     const size_t mark = StatementMark();
     dialogs.boxes.clear();
-    Import(kMain, file, std::nullopt);
+    {
+      std::optional<test::FilesAsNobody> nobody;
+      if (kind.asNobody && !nobody.emplace().Taken()) {
+        std::printf("skipped \"%s\": no other user can be taken here\n", kind.name);
+        QFile::remove(file);
+        continue;
+      }
+      Import(kMain, file, std::nullopt);
+    }
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_TRUE(LastBox().text.startsWith(QStringLiteral("Error: %1 cannot be imported - ").arg(file)))
         << LastBox().text.toStdString();
     EXPECT_TRUE(LastBox().text.contains(QLatin1String(kind.reason))) << LastBox().text.toStdString();
-    EXPECT_TRUE(LastBox().text.contains(QRegularExpression(QStringLiteral("(Remove|remove)"))));
+    EXPECT_TRUE(LastBox().text.contains(QRegularExpression(QStringLiteral("(Remove|remove|Let this user)"))));
     EXPECT_FALSE(RanChange(mark));
+    EXPECT_EQ(test::FileFacts(file), facts) << "left as it was";
+    if (kind.asNobody) {
+      QFile::remove(file);
+      continue;
+    }
     dialogs.boxes.clear();
     chosen = kMain;
     dialogs.ExpectText(file);
@@ -419,8 +445,7 @@ TEST_P(RulesImportTest, AnOddExchangeFileIsRefusedEitherWayAndLeftAsItWas) {
                      .isEmpty())
         << LogLines().join(u'\n').toStdString();
     EXPECT_EQ(AllRows(kMain), before);
-    EXPECT_EQ(QFileInfo(file).symLinkTarget(), target) << "the link stays";
-    EXPECT_FALSE(QFileInfo(file).isFile() && !QFileInfo(file).isSymLink()) << "nothing took its place";
+    EXPECT_EQ(test::FileFacts(file), facts) << "nothing took its place";
     if (QFileInfo(file).isDir() && !QFileInfo(file).isSymLink())
       QDir(file).removeRecursively();
     else

@@ -1,11 +1,24 @@
+// The block the monitor reads this instance's registration from: its lock, and the file of its key.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSharedMemory>
 #include <QSystemSemaphore>
+#include <QTemporaryDir>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <thread>
 
+#include "FileFacts.h"
+#include "SocketFile.h"
 #include "platform/monitor/MonitorBlock.h"
 #include "platform/monitor/MonitorRecord.h"
 
@@ -33,4 +46,75 @@ TEST(MonitorBlock, RecordWaitsForTheLockTheMonitorHolds) {
 
   EXPECT_EQ(whileLocked, QByteArray(kMonitorRecordSize, 'A'));
   EXPECT_EQ(afterwards, QByteArray(kMonitorRecordSize, 'B'));
+}
+
+// Something else than a regular file where the block's key file goes (the temporary folder is
+// everybody's): the block is not made, the fault names the file, the reason and what to do, and the
+// block's end, which removes its key file, leaves it as it was.
+TEST(MonitorBlock, AnOddFileAtTheBlocksKeyIsSaidAndLeftAsItWas) {
+  QTemporaryDir temporary;
+  ASSERT_TRUE(temporary.isValid());
+  const QByteArray previous = qgetenv("TMPDIR");
+  qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+  const auto restore = qScopeGuard([&] {
+    if (previous.isNull())
+      qunsetenv("TMPDIR");
+    else
+      qputenv("TMPDIR", previous);
+  });
+  const int32_t id = 0x3A5C0002;
+  const QString key = MonitorBlockKey(id);
+  ASSERT_TRUE(key.startsWith(temporary.path()));
+  const QString anyStep = QStringLiteral("(Remove|remove)");
+  const struct {
+    const char* name;
+    std::function<bool(const QString&)> make;
+    QString reason;
+  } kinds[] = {
+      {"a named pipe", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
+       QStringLiteral("it is a named pipe (FIFO), not a regular file")},
+      {"a device",
+       [](const QString& p) {
+         return ::mknod(QFile::encodeName(p).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+       },
+       QStringLiteral("it is a character device, not a regular file")},
+      {"a link to a device", [](const QString& p) { return QFile::link(QStringLiteral("/dev/null"), p); },
+       QStringLiteral("it is a link")},
+      {"a folder", [](const QString& p) { return QDir().mkdir(p); }, QStringLiteral("Is a directory")},
+      {"a socket", [](const QString& p) { return test::MakeSocket(p); },
+       QStringLiteral("it is a socket, not a regular file")},
+      {"a link loop", [](const QString& p) { return QFile::link(p, p); }, QStringLiteral("it is a link")},
+      {"a link to nothing",
+       [&](const QString& p) { return QFile::link(temporary.filePath(QStringLiteral("gone")), p); },
+       QStringLiteral("it is a link")},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    if (!kind.make(key)) {
+      std::printf("skipped \"%s\": it cannot be made here\n", kind.name);
+      continue;
+    }
+    const QByteArray before = test::FileFacts(key);
+    {
+      MonitorBlock block;
+      EXPECT_FALSE(block.WriteRecord(id, QByteArray(kMonitorRecordSize, 'A')));
+      EXPECT_TRUE(
+          block.Fault().startsWith(QStringLiteral("The monitor's block file %1 cannot be used (").arg(key)))
+          << block.Fault().toStdString();
+      EXPECT_TRUE(block.Fault().contains(kind.reason)) << block.Fault().toStdString();
+      EXPECT_TRUE(block.Fault().contains(QRegularExpression(anyStep))) << block.Fault().toStdString();
+    }
+    EXPECT_EQ(test::FileFacts(key), before) << "nothing made, changed or removed";
+    EXPECT_EQ(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+              QStringList{QFileInfo(key).fileName()})
+        << "nothing made beside it";
+    if (QFileInfo(key).isDir() && !QFileInfo(key).isSymLink())
+      QDir(key).removeRecursively();
+    else
+      QFile::remove(key);
+  }
+  // With the file gone the block is made again, and its end removes only the file it made.
+  MonitorBlock block;
+  EXPECT_TRUE(block.WriteRecord(id, QByteArray(kMonitorRecordSize, 'A')));
+  EXPECT_TRUE(block.Fault().isEmpty());
 }

@@ -1,6 +1,7 @@
 // The real program, started headless against a simulated DM session with its switches.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QDate>
 #include <QDeadlineTimer>
@@ -1303,6 +1304,37 @@ TEST_F(StartupRun, WithoutADisplayTheStartSaysHowToStartHeadless) {
       EXPECT_TRUE(run.standardError.contains(QLatin1String(text))) << run.standardError.toStdString();
     EXPECT_EQ(run.log, QString()) << "nothing was started";
   }
+  // The toolkit reads the screen file a window system's options name before anything of the
+  // program's runs: one that is no regular file is said, and left as it was (a named pipe would keep
+  // the start waiting for good, deaf to a stop).
+  QTemporaryDir screens;
+  const QString pipe = screens.path() + QStringLiteral("/screens.pipe");
+  const QString folder = screens.path() + QStringLiteral("/screens");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  ASSERT_TRUE(QDir().mkdir(folder));
+  const struct {
+    QString file;
+    const char* reason;
+    const char* step;
+  } odd[] = {{pipe, "named pipe", "Remove it"}, {folder, "Is a directory", "Remove or rename"}};
+  for (const auto& [file, reason, step] : odd) {
+    SCOPED_TRACE(file.toStdString());
+    const QString platform = QStringLiteral("offscreen:configfile=") + file;
+    const ProgramRun run = Run({QStringLiteral("/G"), QStringLiteral("/X")}, {},
+                               [&platform](QProcess&, QProcessEnvironment& environment) {
+                                 environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+                               });
+    ASSERT_TRUE(run.finished) << "it hangs";
+    EXPECT_EQ(run.exitCode, 1) << run.standardError.toStdString();
+    for (const QString& text : {QStringLiteral("its screen file %1 cannot be used (").arg(file),
+                                QString::fromLatin1(reason), QString::fromLatin1(step)})
+      EXPECT_TRUE(run.standardError.contains(text)) << run.standardError.toStdString();
+    EXPECT_EQ(run.log, QString()) << "nothing was started";
+  }
+  struct stat left {};
+  ASSERT_EQ(::lstat(QFile::encodeName(pipe).constData(), &left), 0);
+  EXPECT_TRUE(S_ISFIFO(left.st_mode)) << "the pipe stays a pipe";
+  EXPECT_TRUE(QFileInfo(folder).isDir());
   for (const char* platform : {"offscreen", "minimal"}) {
     SCOPED_TRACE(platform);
     const ProgramRun run =

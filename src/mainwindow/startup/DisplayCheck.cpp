@@ -1,5 +1,7 @@
 #include "mainwindow/startup/DisplayCheck.h"
 
+#include "common/files/UserFile.h"
+
 #include <dlfcn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -125,6 +127,20 @@ void HoldWarning(QtMsgType type, const QMessageLogContext& context, const QStrin
 }
 
 // Why the platform `name` (a plugin name, options after ":" dropped) cannot open a window, or empty.
+// Why the screen file a window system's options name ("offscreen:configfile=<file>") cannot be read:
+// the toolkit opens it to read before anything of the program's runs, and a named pipe there would
+// keep the start waiting for good, deaf to a stop. Empty where none is named, or the file can be read.
+QString WhyNoScreenFile(const QString& candidate) {
+  for (const QString& option : candidate.section(u':', 1).split(u',', Qt::SkipEmptyParts)) {
+    if (!option.startsWith(QLatin1String("configfile="))) continue;
+    const QString file = option.section(u'=', 1);
+    FileRefusal refusal;
+    if (!OpenToRead(file, &refusal).IsOpen() && !refusal.missing)
+      return QStringLiteral("its screen file %1 cannot be used (%2)").arg(file, refusal.Said());
+  }
+  return {};
+}
+
 QString WhyNot(const QString& name, const QString& display, const QSet<QString>& available) {
   if (!available.contains(name.toLower())) {
     QStringList known = available.values();
@@ -161,7 +177,8 @@ QString MissingDisplay(const QStringList& arguments) {
   const QSet<QString> available = AvailablePlatforms();
   QStringList reasons;
   for (const QString& candidate : candidates) {
-    const QString why = WhyNot(candidate.section(u':', 0, 0).trimmed(), display, available);
+    QString why = WhyNot(candidate.section(u':', 0, 0).trimmed(), display, available);
+    if (why.isEmpty()) why = WhyNoScreenFile(candidate);
     if (why.isEmpty()) return {};
     reasons << QStringLiteral("%1 (window system \"%2\")").arg(why, candidate);
   }

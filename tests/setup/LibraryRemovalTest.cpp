@@ -116,6 +116,18 @@ TEST_P(LibraryRemoval, TriggersAndQueueGoRulesStayAndProfilesStillSave) {
   NewDocument(QStringLiteral("After the removal"));
 }
 
+// Rules an earlier version stored, whose save never matched the indexes: the default rule's indexes,
+// which set-up made, are still there, and the removal takes them as the program's all the same.
+TEST_P(LibraryRemoval, TheDefaultRulesIndexesGoWhereStoredRulesNeverMatchedThem) {
+  const QStringList made = RuleIndexes();
+  ASSERT_FALSE(made.isEmpty()) << "set-up makes the default rule's indexes";
+  Exec(kMain, QStringLiteral("INSERT INTO DOCSADM.TREL_SETTINGS (MASTER_KEY, SECTION_KEY, SUB_KEY, CHAR_VAL) "
+                             "VALUES ('AMBRELLIS', 'RULE_TEMPLATE', 'RULE_NAME', 'CUSTOM %\\% %CUSTOM1%')"));
+  ASSERT_EQ(RuleIndexes(), made);
+  Remove();
+  EXPECT_EQ(RuleIndexes(), QStringList{});
+}
+
 TEST_P(LibraryRemoval, ADropTheDatabaseRefusesIsReportedAndNothingIsForgotten) {
   Hooks().FailStatement(QStringLiteral("drop table.*NEEDS_FOLDERING"), 1001, QStringLiteral("refused"));
   Remove();

@@ -2265,6 +2265,36 @@ TEST_P(FilingRun, ALibraryLackingWhatThisVersionAddsIsToldOnceAndSetUpKeepsItsQu
   EXPECT_EQ(Waiting(), QStringLiteral("0"));
 }
 
+// A looping run tells what its library lacks once, at its first pass, not at every pass after.
+TEST_P(FilingRun, ALoopingRunTellsWhatItsLibraryLacksOnce) {
+  ASSERT_NO_FATAL_FAILURE(PrepareLibrary(6));
+  Rows(QStringLiteral("DROP TABLE DOCSADM.TREL_ORDER_CHECK"));
+  QProcess looping;
+  amb::test::WithDefaultStopSignals(looping);
+  looping.setProcessEnvironment(Environment());
+  looping.start(QStringLiteral(AMBRELLIS_BINARY),
+                {QStringLiteral("/G"), QStringLiteral("/L"), QStringLiteral("/NV")});
+  const auto filed = [&] {
+    for (QDeadlineTimer deadline(120000); !deadline.hasExpired(); QThread::msleep(50))
+      if (Waiting() == QStringLiteral("0")) return true;
+    return false;
+  };
+  ASSERT_TRUE(filed()) << Log().toStdString();
+  // A pass or so with nothing queued (the loop waits 3 seconds between passes), then documents more.
+  QThread::msleep(4000);
+  ASSERT_EQ(
+      Dmsim({QStringLiteral("add-documents"), QStringLiteral("2"), QStringLiteral("--session"), Session()}),
+      0);
+  ASSERT_TRUE(filed()) << Log().toStdString();
+  ::kill(static_cast<pid_t>(looping.processId()), SIGTERM);
+  ASSERT_TRUE(looping.waitForFinished(120000)) << "the looping run went on";
+  const QString errors = QString::fromLocal8Bit(looping.readAllStandardError());
+  EXPECT_EQ(looping.exitCode(), 3) << errors.toStdString();
+  const QString lacks = QStringLiteral("Library MAINLIB lacks what this version of Ambrellis adds to it (");
+  EXPECT_EQ(errors.count(lacks), 1) << errors.toStdString();
+  EXPECT_EQ(Log().count(lacks), 1) << Log().toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(BothEngines, FilingRun, ::testing::Values(Engine::SqlServer, Engine::Oracle),
                          kEngineName);
 

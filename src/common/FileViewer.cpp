@@ -11,8 +11,8 @@
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
 #include "common/UiPort.h"
-#include "common/files/UserFile.h"
-#include "common/files/WholeFile.h"
+#include "files/UserFile.h"
+#include "files/WholeFile.h"
 #include "platform/host/DesktopViewers.h"
 
 namespace amb {

@@ -8,8 +8,8 @@
 #include <QFile>
 #include <cerrno>
 
-#include "common/files/UserFile.h"
-#include "common/files/WholeFile.h"
+#include "files/UserFile.h"
+#include "files/WholeFile.h"
 
 namespace amb {
 

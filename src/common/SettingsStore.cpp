@@ -16,8 +16,8 @@
 
 #include "common/LeftOverLock.h"
 #include "common/StandardError.h"
-#include "common/files/UserFile.h"
-#include "common/files/WholeFile.h"
+#include "files/UserFile.h"
+#include "files/WholeFile.h"
 #include "platform/host/StopSignals.h"
 
 namespace amb {

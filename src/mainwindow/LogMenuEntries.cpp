@@ -10,7 +10,7 @@
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "common/UiPort.h"
-#include "common/files/WholeFile.h"
+#include "files/WholeFile.h"
 #include "mainwindow/AboutWindow.h"
 #include "mainwindow/DMMain.h"
 #include "mainwindow/LibraryChangeGuard.h"

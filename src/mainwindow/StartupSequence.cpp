@@ -25,7 +25,7 @@
 #include "common/Skippable.h"
 #include "common/StandardError.h"
 #include "common/TextSemantics.h"
-#include "common/files/WholeFile.h"
+#include "files/WholeFile.h"
 #include "common/library/LibraryFacts.h"
 #include "common/library/ProgramEnd.h"
 #include "common/library/SessionGuard.h"

@@ -7,7 +7,7 @@
 #include "common/Log.h"
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
-#include "common/files/UserFile.h"
+#include "files/UserFile.h"
 #include "common/library/SessionGuard.h"
 #include "common/sql/SqlRunner.h"
 #include "platform/dm/DmSession.h"

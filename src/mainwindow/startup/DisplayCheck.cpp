@@ -1,6 +1,6 @@
 #include "mainwindow/startup/DisplayCheck.h"
 
-#include "common/files/UserFile.h"
+#include "files/UserFile.h"
 
 #include <dlfcn.h>
 #include <sys/socket.h>

@@ -12,7 +12,7 @@
 #include <cerrno>
 
 #include "common/LeftOverLock.h"
-#include "common/files/WholeFile.h"
+#include "files/WholeFile.h"
 
 namespace amb {
 

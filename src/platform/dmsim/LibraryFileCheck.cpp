@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/files/UserFile.h"
+#include "files/UserFile.h"
 #include "platform/dmsim/SessionConfig.h"
 
 namespace amb::dmsim {

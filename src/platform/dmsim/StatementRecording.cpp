@@ -4,8 +4,8 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-#include "common/files/UserFile.h"
-#include "common/files/WholeFile.h"
+#include "files/UserFile.h"
+#include "files/WholeFile.h"
 
 namespace amb::dmsim {
 

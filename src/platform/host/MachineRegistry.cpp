@@ -6,7 +6,7 @@
 #include <QSettings>
 #include <QStringList>
 
-#include "common/files/UserFile.h"
+#include "files/UserFile.h"
 
 namespace amb::host {
 

@@ -14,7 +14,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/files/UserFile.h"
+#include "files/UserFile.h"
 #include "platform/host/Environment.h"
 
 namespace amb::host {

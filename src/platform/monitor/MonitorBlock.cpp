@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/files/UserFile.h"
+#include "files/UserFile.h"
 #include "platform/monitor/MonitorRecord.h"
 
 namespace amb {

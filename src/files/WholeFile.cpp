@@ -1,4 +1,4 @@
-#include "common/files/WholeFile.h"
+#include "files/WholeFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/files/UserFile.h"
+#include "files/UserFile.h"
 
 namespace amb {
 

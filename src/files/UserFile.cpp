@@ -1,5 +1,5 @@
 // Looking at a file a user can name before it is opened, and opening it without waiting.
-#include "common/files/UserFile.h"
+#include "files/UserFile.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <cerrno>
 
-#include "common/files/WholeFile.h"
+#include "files/WholeFile.h"
 
 namespace amb {
 

@@ -16,8 +16,8 @@
 #include <functional>
 
 #include "SocketFile.h"
-#include "common/files/UserFile.h"
-#include "common/files/WholeFile.h"
+#include "files/UserFile.h"
+#include "files/WholeFile.h"
 
 using namespace amb;
 

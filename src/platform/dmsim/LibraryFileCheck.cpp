@@ -122,7 +122,7 @@ QString NextStep(const LibraryConfig& library, const QString& session) {
   const QString where = session.isEmpty() ? QStringLiteral("the session file") : session;
   return QStringLiteral(
              "name the library's file in File= under [Library.%1] of %2, or make a new library with "
-             "\"dmsim init DIR\" (README, \"The dmsim command\")")
+             "\"dmsim init DIR\" (docs/dmsim.md)")
       .arg(library.Name, where);
 }
 

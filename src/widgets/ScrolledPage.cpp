@@ -13,6 +13,8 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "widgets/ControlBuilders.h"
+
 namespace amb {
 
 namespace {
@@ -80,12 +82,9 @@ int FirstKeptItem(const QLayout& layout) {
 }
 
 QScrollArea* NewArea(QWidget* holder, const char* name) {
-  auto* area = new QScrollArea(holder);
-  area->setObjectName(QLatin1String(name));
-  area->setFrameShape(QFrame::NoFrame);
-  area->setWidgetResizable(true);
   // The page's controls take the keys, as in a window that does not scroll.
-  area->setFocusPolicy(Qt::NoFocus);
+  QScrollArea* area = MakeHoldingArea(holder);
+  area->setObjectName(QLatin1String(name));
   return area;
 }
 
@@ -93,6 +92,13 @@ QScrollArea* StripOf(const QWidget& window) {
   const QWidget* holder = PageHolder(window);
   return holder ? holder->findChild<QScrollArea*>(QLatin1String(kStripName), Qt::FindDirectChildrenOnly)
                 : nullptr;
+}
+
+// The page keeps room for a few lines of its text beside the strip: enough to see where it is and
+// scroll it, whatever the strip takes at a large scale.
+int LeastPageHeight(const QWidget& window) {
+  constexpr int kLines = 4;
+  return kLines * window.fontMetrics().height();
 }
 
 // How tall the kept items of the column stand, or 0 when it keeps none.
@@ -198,9 +204,9 @@ void ScrollThePage(QWidget& window, const QSize& room) {
     if (shown) control->show();
   }
   page->resize(natural - chrome);
-  // A strip that would leave the page less than a third of the room scrolls with it.
+  // A strip that would leave the page too little room to see it scroll scrolls with it.
   const int keptHeight = layout ? KeptItemsHeight(*layout) : KeptControlsHeight(controls, page->height());
-  if (keptHeight > 0 && keptHeight <= room.height() * 2 / 3) {
+  if (keptHeight > 0 && keptHeight <= room.height() - chrome.height() - LeastPageHeight(window)) {
     if (layout) {
       MoveKeptItems(*layout, *strip);
     } else {

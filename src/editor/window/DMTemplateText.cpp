@@ -14,6 +14,7 @@
 #include "editor/TemplateCommands.h"
 #include "editor/window/LayoutHelpers.h"
 #include "widgets/ModalWindows.h"
+#include "widgets/TextScaledForm.h"
 
 namespace amb {
 
@@ -35,6 +36,7 @@ void DMTemplateText::BuildControls() {
   TextTemplateText = Named(new QPlainTextEdit(FrameTemplateText), "TextTemplateText");
   TextTemplateText->setGeometry(Twips(60, 210, 7350, 2370));
   TextTemplateText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  TextTemplateText->setTabChangesFocus(true);
   TextTemplateText->installEventFilter(this);
   FrameRuleParseCharacters = Named(new QGroupBox(this), "FrameRuleParseCharacters");
   FrameRuleParseCharacters->setGeometry(Twips(0, 2610, 7480, 630));
@@ -63,6 +65,8 @@ void DMTemplateText::BuildControls() {
       QStringLiteral("Close this form. Any additions or changes not saved will be lost."));
   connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOK_Click(); });
   connect(ButtonCancel, &QPushButton::clicked, this, [this] { ButtonCancel_Click(); });
+  // The window and its controls grow with the text, so that each caption keeps its room.
+  new TextScaledForm(*this);
 }
 
 bool DMTemplateText::Form_Load() {

@@ -62,13 +62,25 @@ bool PartOfAnotherControl(const QAbstractButton& button, const QWidget& window) 
   return false;
 }
 
-// Of buttons that stand for one choice among several (tabs, options), one stop reaches them all.
+// The buttons that stand for one choice among several with `button` (tabs, options).
+QList<const QAbstractButton*> ChoicesWith(const QAbstractButton& button) {
+  QList<const QAbstractButton*> choices;
+  if (const QButtonGroup* group = button.group(); group && group->exclusive()) {
+    for (const QAbstractButton* member : group->buttons()) choices << member;
+  } else if (button.autoExclusive() && button.parentWidget()) {
+    for (const QAbstractButton* sibling :
+         button.parentWidget()->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
+      if (sibling->autoExclusive()) choices << sibling;
+  }
+  return choices;
+}
+
+// Of buttons that stand for one choice among several, one stop reaches them all: the arrows move
+// among them.
 bool Reached(const QAbstractButton& button, const QList<QWidget*>& stops) {
   if (stops.contains(&button)) return true;
-  const QButtonGroup* group = button.group();
-  if (!group || !group->exclusive()) return false;
-  for (const QAbstractButton* member : group->buttons())
-    if (stops.contains(member)) return true;
+  for (const QAbstractButton* choice : ChoicesWith(button))
+    if (stops.contains(choice)) return true;
   return false;
 }
 
@@ -129,8 +141,9 @@ QStringList TabCycleFaults(QWidget& window) {
   QStringList faults;
   const QList<QWidget*> stops = WalkRound(window, faults);
   if (faults.isEmpty()) WalkBack(window, stops, faults);
+  // A window without a control that takes the keys takes them itself (a splash closed by a key).
   for (const QWidget* stop : stops)
-    if (!TakesInputOrActs(*stop))
+    if (stop != &window && !TakesInputOrActs(*stop))
       faults << QStringLiteral("Tab stops at %1, where typing goes nowhere").arg(NameOf(stop));
   for (const QAbstractButton* button : window.findChildren<QAbstractButton*>())
     if (button->isVisible() && button->isEnabled() && !button->window()->isHidden() &&

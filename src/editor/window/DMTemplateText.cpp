@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
@@ -34,7 +35,10 @@ void DMTemplateText::BuildControls() {
   FrameTemplateText = Named(new QGroupBox(QStringLiteral("Template Text:"), this), "FrameTemplateText");
   FrameTemplateText->setGeometry(Twips(0, 0, 7480, 2655));
   TextTemplateText = Named(new QPlainTextEdit(FrameTemplateText), "TextTemplateText");
-  TextTemplateText->setGeometry(Twips(60, 210, 7350, 2370));
+  // Laid out by its frame, below the frame's title whatever the text's size.
+  auto* textColumn = new QVBoxLayout(FrameTemplateText);
+  textColumn->setContentsMargins(TwipsToPixels(60), 0, TwipsToPixels(60), TwipsToPixels(60));
+  textColumn->addWidget(TextTemplateText);
   TextTemplateText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   TextTemplateText->setTabChangesFocus(true);
   TextTemplateText->installEventFilter(this);

@@ -109,6 +109,11 @@ TEST_F(WindowShotsTest, Boxes) {
         QStringLiteral("Enter any search character"), QStringLiteral("("));
   };
   ShootModal(QStringLiteral("input-box-search-character"), askForCharacter);
+  const auto askForPassword = [&] {
+    boxes.PasswordBox(QStringLiteral("Enter the SQL password for ambrellis_monitor:"),
+                      QStringLiteral("Ambrellis"), QString());
+  };
+  ShootModal(QStringLiteral("password-box"), askForPassword);
   const auto tellTheCount = [&] {
     boxes.MessageBox({QStringLiteral("25 document(s) and 23 folder(s) added with 0 error(s)"),
                       QStringLiteral("Ambrellis"), BoxButtons::Ok, BoxIcon::Information});

@@ -23,6 +23,7 @@
 #include "mainwindow/DMMainLook.h"
 #include "mainwindow/OptionValues.h"
 #include "mainwindow/TimerWindow.h"
+#include "widgets/PlainTexts.h"
 #include "widgets/ScreenFit.h"
 #include "widgets/TextScaledForm.h"
 #include "widgets/TypedLine.h"
@@ -77,6 +78,8 @@ DMMain::DMMain(SharedState& state, QWidget* parent) : QMainWindow(parent), state
   qApp->installEventFilter(this);
   // Every window of the program, this one first, stands within the screen it shows on.
   FitWindowsToScreen(*this);
+  // Names and values from libraries and users are shown as typed in every window.
+  ShowLabelsAsTyped(*this);
 }
 
 DMMain::~DMMain() {

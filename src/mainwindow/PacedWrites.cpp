@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "widgets/PlainTexts.h"
+
 namespace amb {
 
 PacedWrites::~PacedWrites() {
@@ -96,7 +98,7 @@ void PacedWrites::Apply() {
         if (auto* label = qobject_cast<QLabel*>(write.widget.data())) label->setText(write.text);
         break;
       case Field::ToolTip:
-        write.widget->setToolTip(write.text);
+        write.widget->setToolTip(TipAsTyped(write.text));
         break;
       case Field::Title:
         write.widget->setWindowTitle(write.text);

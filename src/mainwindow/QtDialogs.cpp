@@ -59,6 +59,12 @@ QMessageBox::StandardButton DefaultOf(BoxButtons buttons) {
   }
 }
 
+// A box's text names libraries, rules and files: it is shown letter for letter, never read as markup.
+void ShowAsTyped(QMessageBox& box, const QString& text) {
+  box.setTextFormat(Qt::PlainText);
+  box.setText(text);
+}
+
 constexpr int kInputBoxWidth = 420;
 
 // An input box of the usual width: a long prompt wraps onto more lines instead of stretching the
@@ -72,6 +78,7 @@ std::optional<QString> AskText(QWidget* owner, const QString& prompt, const QStr
   box.setTextEchoMode(mode);
   box.setTextValue(defaultText);
   if (auto* label = box.findChild<QLabel*>()) {
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setMinimumWidth(kInputBoxWidth - 24);
   }
@@ -89,7 +96,8 @@ std::optional<QString> Chosen(const QString& path) {
 
 BoxAnswer QtDialogs::MessageBox(const MessageBoxRequest& request) {
   if (cancelling_) return BoxAnswer::Cancel;
-  QMessageBox box(IconOf(request.icon), request.title, request.text, ButtonsOf(request.buttons), owner_);
+  QMessageBox box(IconOf(request.icon), request.title, QString(), ButtonsOf(request.buttons), owner_);
+  ShowAsTyped(box, request.text);
   box.setDefaultButton(DefaultOf(request.buttons));
   box.exec();
   if (cancelling_) return BoxAnswer::Cancel;
@@ -111,7 +119,8 @@ BoxAnswer QtDialogs::MessageBox(const MessageBoxRequest& request) {
 
 void QtDialogs::Notify(const MessageBoxRequest& request) {
   // Not modal: a run that pumps events underneath goes on while the box waits for its OK.
-  auto* box = new QMessageBox(IconOf(request.icon), request.title, request.text, QMessageBox::Ok, owner_);
+  auto* box = new QMessageBox(IconOf(request.icon), request.title, QString(), QMessageBox::Ok, owner_);
+  ShowAsTyped(*box, request.text);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::NonModal);
   box->show();

@@ -25,11 +25,11 @@
 #include "common/Skippable.h"
 #include "common/StandardError.h"
 #include "common/TextSemantics.h"
-#include "files/WholeFile.h"
 #include "common/library/LibraryFacts.h"
 #include "common/library/ProgramEnd.h"
 #include "common/library/SessionGuard.h"
 #include "common/library/SessionStart.h"
+#include "files/WholeFile.h"
 #include "mainwindow/DMMain.h"
 #include "mainwindow/ExitAndCancel.h"
 #include "mainwindow/RulesTree.h"
@@ -41,6 +41,7 @@
 #include "mainwindow/startup/InstanceLock.h"
 #include "mainwindow/startup/StartupSettings.h"
 #include "platform/host/MachineRegistry.h"
+#include "widgets/PlainTexts.h"
 
 namespace amb {
 
@@ -277,7 +278,7 @@ class Startup {
     PlaceWindow(window_, state_);
     Status(window_, QStringLiteral("Getting Command Line Parameters"));
     state_.Program.CommandLine = CommandLineText(arguments_);
-    window_.ButtonLogDir->setToolTip(FindLogFile(state_, services_.environment));
+    window_.ButtonLogDir->setToolTip(TipAsTyped(FindLogFile(state_, services_.environment)));
     // Before anything of the running copy's is touched: its log, its options, its queues.
     if (services_.instance && state_.Settings) {
       lock_ = services_.instance->Acquire(state_.Settings->Folder(), state_.Program.MachineName);

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTreeWidget>
 
 namespace amb {
@@ -33,6 +34,14 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& tex
   auto* button = Named(new QPushButton(text, parent), name, place, bold);
   button->setAutoDefault(false);
   return button;
+}
+
+QScrollArea* MakeHoldingArea(QWidget* parent) {
+  auto* area = new QScrollArea(parent);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  area->setFocusPolicy(Qt::NoFocus);
+  return area;
 }
 
 Qt::CheckState CheckStateOf(int value) {

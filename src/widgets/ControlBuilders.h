@@ -9,6 +9,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -24,6 +25,10 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, con
 // A button that never becomes the default button by taking the focus.
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text, const QRect& place,
                         bool bold = false);
+
+// A scroll area that only holds a part of its window, sized to it and without a frame: it is no stop
+// for Tab of its own, the controls in the part take the keys.
+QScrollArea* MakeHoldingArea(QWidget* parent);
 
 // A node with a check mark under `parent`, or at the top of `tree` when there is no parent.
 QTreeWidgetItem* AddCheckNode(QTreeWidget* tree, QTreeWidgetItem* parent, const QString& text, bool ticked);

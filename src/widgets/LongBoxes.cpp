@@ -41,17 +41,29 @@ QString Shortened(const QMessageBox& box, const QString& text, int width, int he
   return tail.trimmed();
 }
 
+// The text as the box shows it: a text the box reads as markup, as the words it shows.
+QString ShownText(const QMessageBox& box) {
+  const QString text = box.text();
+  const Qt::TextFormat format = box.textFormat();
+  if (format == Qt::PlainText || (format == Qt::AutoText && !Qt::mightBeRichText(text))) return text;
+  QTextDocument document;
+  document.setHtml(text);
+  return document.toPlainText();
+}
+
 }  // namespace
 
 void KeepLongBoxOnScreen(QMessageBox& box, const QSize& room) {
-  if (!box.detailedText().isEmpty() || room.isEmpty()) return;
-  const QString text = box.text();
-  if (Qt::mightBeRichText(text)) return;
+  if (room.isEmpty()) return;
+  const QString text = ShownText(box);
   const int width = WrapWidth(box, room);
   const int height = room.height() / 2;
   if (TextHeight(box, text, width) <= height) return;
+  // The details the box had already follow its whole text.
+  const QString details = box.detailedText();
+  box.setTextFormat(Qt::PlainText);
   box.setText(Shortened(box, text, width, height, QStringLiteral("\n\n(The rest is under Show Details...)")));
-  box.setDetailedText(text);
+  box.setDetailedText(details.isEmpty() ? text : text + QStringLiteral("\n\n") + details);
 }
 
 }  // namespace amb

@@ -8,7 +8,8 @@ class QSize;
 namespace amb {
 
 // Shortens the text of `box` to what half of `room` holds, whole paragraphs first, and puts the
-// whole text in its details; a box whose text fits, or that has details of its own, is left alone.
+// whole text in its details, ahead of any details it had; a box whose text fits is left alone. A
+// text the box read as markup is shortened as the words it showed, and shown as plain text.
 void KeepLongBoxOnScreen(QMessageBox& box, const QSize& room);
 
 }  // namespace amb

@@ -13,6 +13,8 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "widgets/ControlBuilders.h"
+
 namespace amb {
 
 namespace {
@@ -80,12 +82,9 @@ int FirstKeptItem(const QLayout& layout) {
 }
 
 QScrollArea* NewArea(QWidget* holder, const char* name) {
-  auto* area = new QScrollArea(holder);
-  area->setObjectName(QLatin1String(name));
-  area->setFrameShape(QFrame::NoFrame);
-  area->setWidgetResizable(true);
   // The page's controls take the keys, as in a window that does not scroll.
-  area->setFocusPolicy(Qt::NoFocus);
+  QScrollArea* area = MakeHoldingArea(holder);
+  area->setObjectName(QLatin1String(name));
   return area;
 }
 
@@ -93,6 +92,13 @@ QScrollArea* StripOf(const QWidget& window) {
   const QWidget* holder = PageHolder(window);
   return holder ? holder->findChild<QScrollArea*>(QLatin1String(kStripName), Qt::FindDirectChildrenOnly)
                 : nullptr;
+}
+
+// The page keeps room for a few lines of its text beside the strip: enough to see where it is and
+// scroll it, whatever the strip takes at a large scale.
+int LeastPageHeight(const QWidget& window) {
+  constexpr int kLines = 4;
+  return kLines * window.fontMetrics().height();
 }
 
 // How tall the kept items of the column stand, or 0 when it keeps none.
@@ -134,9 +140,49 @@ void MoveKeptItems(QLayout& column, QWidget& strip) {
   }
 }
 
+// A frame narrowed to `width`, with what it holds that would pass its new edge.
+void Narrow(QWidget& frame, int width) {
+  const int cut = frame.width() - width;
+  frame.resize(width, frame.height());
+  for (QWidget* inner : frame.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!inner->isWindow() && inner->geometry().right() >= width)
+      inner->resize(std::max(0, inner->width() - cut), inner->height());
+}
+
+// In a strip wider than the window's room, a frame that passes the room's edge is narrowed to it
+// and a control that passes it goes to a row of its own below: every kept control stays in view,
+// never scrolled across out of it.
+void FitKeptToWidth(QList<QWidget*> kept, int width) {
+  std::sort(kept.begin(), kept.end(), [](const QWidget* a, const QWidget* b) {
+    return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+  });
+  int left = width;
+  int bottom = 0;
+  for (const QWidget* control : kept) {
+    left = std::min(left, control->x());
+    bottom = std::max(bottom, control->geometry().bottom() + 1);
+  }
+  const int right = width;
+  const int gap = std::max(1, std::min(left, bottom / 8));
+  QPoint next(left, bottom + gap);
+  int rowHeight = 0;
+  for (QWidget* control : kept) {
+    if (control->geometry().right() < right) continue;
+    if (!control->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).isEmpty()) {
+      Narrow(*control, right - control->x());
+      continue;
+    }
+    if (next.x() > left && next.x() + control->width() > right)
+      next = QPoint(left, next.y() + rowHeight + gap);
+    control->move(next);
+    next.rx() += control->width() + gap;
+    rowHeight = std::max(rowHeight, control->height());
+  }
+}
+
 // Moves the controls placed below the page's fields and lists into the strip, in the same places
-// relative to the strip's top.
-void MoveKeptControls(const QList<QWidget*>& controls, QWidget& strip, int pageHeight) {
+// relative to the strip's top, and within the room's `width`.
+void MoveKeptControls(const QList<QWidget*>& controls, QWidget& strip, int pageHeight, int width) {
   const QList<QWidget*> kept = KeptBelow(controls);
   int top = pageHeight;
   int bottom = 0;
@@ -151,6 +197,7 @@ void MoveKeptControls(const QList<QWidget*>& controls, QWidget& strip, int pageH
     if (shown) control->show();
   }
   strip.setProperty(kStripMargin, std::max(0, pageHeight - bottom));
+  FitKeptToWidth(kept, width);
 }
 
 int StripHeight(const QScrollArea& strip) {
@@ -198,13 +245,13 @@ void ScrollThePage(QWidget& window, const QSize& room) {
     if (shown) control->show();
   }
   page->resize(natural - chrome);
-  // A strip that would leave the page less than a third of the room scrolls with it.
+  // A strip that would leave the page too little room to see it scroll scrolls with it.
   const int keptHeight = layout ? KeptItemsHeight(*layout) : KeptControlsHeight(controls, page->height());
-  if (keptHeight > 0 && keptHeight <= room.height() * 2 / 3) {
+  if (keptHeight > 0 && keptHeight <= room.height() - chrome.height() - LeastPageHeight(window)) {
     if (layout) {
       MoveKeptItems(*layout, *strip);
     } else {
-      MoveKeptControls(controls, *strip, page->height());
+      MoveKeptControls(controls, *strip, page->height(), room.width());
     }
   }
   area->setWidget(page);

@@ -16,7 +16,7 @@ QWidget* PageHolder(const QWidget& window);
 QScrollArea* PageArea(const QWidget& window);
 
 // Moves the window's page into a scroll area, and the buttons and status below its fields and lists
-// into the strip under it, where the strip leaves the page at least a third of `room`.
+// into the strip under it, where the strip leaves the page in `room` a few lines of its text.
 void ScrollThePage(QWidget& window, const QSize& room);
 
 // Gives the scrolled page the room it needs to show everything at the window's `natural` size.

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -119,6 +120,29 @@ TEST_F(EditorLook, EveryRuleTabIsInSightAndShowsItsPage) {
       EXPECT_FALSE(pages[i]->isHidden()) << i;
       EXPECT_TRUE(tab->isChecked()) << i;
     }
+  }
+}
+
+// The rows of rule tabs are one stop for Tab, the chosen tab's, and the arrows choose the tab
+// beside it as a click does, the focus going with them.
+TEST_F(EditorLook, TheRuleTabsAreOneStopAndTheArrowsChooseAmongThem) {
+  window->show();
+  const auto tab = [this](int i) {
+    return window->findChild<QToolButton*>(QStringLiteral("TabStripRulesTab%1").arg(i + 1));
+  };
+  tab(0)->click();
+  tab(0)->setFocus();
+  const struct {
+    Qt::Key key;
+    int chosen;
+  } presses[] = {
+      {Qt::Key_Right, 1}, {Qt::Key_Right, 2}, {Qt::Key_Left, 1}, {Qt::Key_Left, 0}, {Qt::Key_Left, 0}};
+  for (const auto& press : presses) {
+    QTest::keyClick(window->focusWidget(), press.key);
+    EXPECT_EQ(window->TabStripRules->currentIndex(), press.chosen);
+    EXPECT_EQ(window->focusWidget(), tab(press.chosen));
+    for (int i = 0; i < 7; ++i)
+      EXPECT_EQ(tab(i)->focusPolicy(), i == press.chosen ? Qt::TabFocus : Qt::NoFocus) << i;
   }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -82,4 +83,34 @@ TEST(QtDialogs, NoticeDoesNotWaitForItsAnswer) {
   shown->button(QMessageBox::Ok)->click();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(gone.isNull()) << "an answered notice is let go";
+}
+
+// A library's or a user's name that reads like markup is shown as typed in every box that shows
+// text: the message box, the notice and the input boxes' prompts.
+TEST(QtDialogs, ATextThatReadsLikeMarkupIsShownAsTyped) {
+  const QString text = QStringLiteral("Library <b>LIB</b> holds the rule <i>Matters</i>");
+  QWidget owner;
+  QtDialogs dialogs(&owner);
+  QStringList formats;
+  const auto noteFormat = [&formats] {
+    QTimer::singleShot(0, [&formats] {
+      auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!box) return;
+      for (const QLabel* label : box->findChildren<QLabel*>())
+        if (label->text().contains(QStringLiteral("<b>")))
+          formats << QString::number(static_cast<int>(label->textFormat()));
+      box->reject();
+    });
+  };
+  noteFormat();
+  dialogs.MessageBox({text, QStringLiteral("Title"), BoxButtons::Ok, BoxIcon::Information});
+  noteFormat();
+  dialogs.InputBox(text, QStringLiteral("Title"), QString());
+  noteFormat();
+  dialogs.PasswordBox(text, QStringLiteral("Title"), QString());
+  dialogs.Notify({text, QStringLiteral("Title"), BoxButtons::Ok, BoxIcon::Information});
+  for (const QMessageBox* notice : owner.findChildren<QMessageBox*>())
+    formats << QString::number(static_cast<int>(notice->textFormat()));
+  const QString plain = QString::number(static_cast<int>(Qt::PlainText));
+  EXPECT_EQ(formats, QStringList({plain, plain, plain, plain}));
 }

@@ -18,6 +18,7 @@
 #include "ClippedTexts.h"
 #include "ControlsInView.h"
 #include "FakeViewers.h"
+#include "TabCycle.h"
 #include "common/SettingsStore.h"
 #include "common/SharedState.h"
 #include "mainwindow/DMMain.h"
@@ -139,6 +140,8 @@ void Shoot(QWidget& window, const QString& name, bool keepShown, const QString& 
     EXPECT_TRUE(window.grab().toImage().save(path)) << path.toStdString();
     WriteIndexLine(window, name, note);
   }
+  // After the picture: the walk moves the focus, and a control shows its help as it takes it.
+  EXPECT_THAT(TabCycleFaults(window), ::testing::IsEmpty()) << name.toStdString();
   if (!keepShown) window.hide();
 }
 

@@ -20,8 +20,9 @@ QString ShotsFolder();
 // keeps its designed size. Every window shown afterwards is enlarged as it first shows.
 void EnlargeText(QWidget& window);
 
-// Shows the window, checks that it cuts no text, writes its picture and a line of the index
-// (caption, size, title-bar boxes, `note`), and hides it again unless `keepShown`.
+// Shows the window, checks that it cuts no text and keeps its buttons in view, writes its picture and
+// a line of the index (caption, size, title-bar boxes, `note`), checks its Tab cycle, and hides it
+// again unless `keepShown`.
 void Shoot(QWidget& window, const QString& name, bool keepShown = false, const QString& note = {});
 
 // The program's start on `window` as a user's brings it up, on the session the fixture opened:

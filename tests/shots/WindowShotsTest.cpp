@@ -29,6 +29,7 @@
 #include "editor/EditorOwner.h"
 #include "editor/window/AmbrellisColumns.h"
 #include "editor/window/AmbrellisConfiguration.h"
+#include "editor/window/DMTemplateText.h"
 #include "editor/window/FormHelpText.h"
 #include "mainwindow/AboutWindow.h"
 #include "mainwindow/DMMain.h"
@@ -40,6 +41,7 @@
 #include "platform/dmsim/windows/DocumentPickerWindow.h"
 #include "platform/dmsim/windows/LibraryChooserWindow.h"
 #include "platform/dmsim/windows/ProfileWindow.h"
+#include "widgets/PlainTexts.h"
 #include "widgets/ScreenFit.h"
 
 using namespace amb;
@@ -67,6 +69,7 @@ class WindowShotsTest : public AdminFixture {
     // The windows opened here without the main window fit the screen as the main window has every
     // window of the program fit it.
     FitWindowsToScreen(windows_);
+    ShowLabelsAsTyped(windows_);
     Start({{kMain, {}}, {kOther, {}}});
     for (int i = 1; i <= 3; ++i)
       SqlExec(kMain,
@@ -106,6 +109,11 @@ TEST_F(WindowShotsTest, Boxes) {
         QStringLiteral("Enter any search character"), QStringLiteral("("));
   };
   ShootModal(QStringLiteral("input-box-search-character"), askForCharacter);
+  const auto askForPassword = [&] {
+    boxes.PasswordBox(QStringLiteral("Enter the SQL password for ambrellis_monitor:"),
+                      QStringLiteral("Ambrellis"), QString());
+  };
+  ShootModal(QStringLiteral("password-box"), askForPassword);
   const auto tellTheCount = [&] {
     boxes.MessageBox({QStringLiteral("25 document(s) and 23 folder(s) added with 0 error(s)"),
                       QStringLiteral("Ambrellis"), BoxButtons::Ok, BoxIcon::Information});
@@ -134,6 +142,18 @@ TEST_F(WindowShotsTest, Boxes) {
                       BoxIcon::Critical});
   };
   ShootModal(QStringLiteral("library-faults-box"), tellElevenFaults);
+  // The same faults with breaks that read like markup, and a library's name that does: shown as typed.
+  const auto tellFaultsAsTyped = [&] {
+    QStringList faults;
+    for (int library = 1; library <= 11; ++library)
+      faults << QStringLiteral(
+                    "Error: Library <b>LIB%1</b> cannot be written - its file /srv/lib/LIB%1.sqlite is on a "
+                    "full disk (No space left on device); free room on that disk and run again")
+                    .arg(library);
+    boxes.MessageBox({faults.join(QStringLiteral("<br><br>")), QStringLiteral("Ambrellis"), BoxButtons::Ok,
+                      BoxIcon::Critical});
+  };
+  ShootModal(QStringLiteral("library-faults-markup-box"), tellFaultsAsTyped);
 }
 
 TEST_F(WindowShotsTest, Pickers) {
@@ -201,6 +221,9 @@ TEST_F(WindowShotsTest, RulesEditor) {
     QApplication::sendEvent(box, &in);
     Shoot(editor, QStringLiteral("rules-editor-tab%1").arg(tab));
   }
+  // A level opened from the tree, as a double click opens it.
+  editor.TreeFolderTemplate->setCurrentItem(editor.TreeFolderTemplate->topLevelItem(0));
+  ShootModal(QStringLiteral("rules-editor-template-level"), [&] { editor.TreeFolderTemplate_DblClick(); });
   FormHelpText help(state);
   help.Form_Load();
   Shoot(help, QStringLiteral("rules-editor-help"));

@@ -243,7 +243,9 @@ TEST_F(ScreenFitTest, AMessageBoxWiderThanTheScreenWrapsItsOwnText) {
 }
 
 // A box of many paragraphs (a fault in each of many libraries) taller than the screen shows the
-// first ones, and the whole text in its details; its buttons stay on the screen.
+// first ones, and the whole text in its details; its buttons stay on the screen. So does a box whose
+// text reads like markup, shown as the words it showed, and a box that had details of its own, which
+// follow the whole text.
 TEST_F(ScreenFitTest, AMessageBoxTallerThanTheScreenKeepsItsButtonsOnIt) {
   QStringList paragraphs;
   for (int i = 1; i <= 40; ++i)
@@ -251,15 +253,31 @@ TEST_F(ScreenFitTest, AMessageBoxTallerThanTheScreenKeepsItsButtonsOnIt) {
                       "Error: Library LIB%1 cannot be written - its file is on a full disk; the "
                       "command did no more in that library: free room on that disk and run again")
                       .arg(i);
-  const QString text = paragraphs.join(QStringLiteral("\n\n"));
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("Ambrellis"), text, QMessageBox::Ok);
-  box.show();
-  Settle();
-  ExpectOnScreen(box);
-  EXPECT_TRUE(InView(*box.button(QMessageBox::Ok)));
-  EXPECT_EQ(box.detailedText(), text);
-  EXPECT_TRUE(box.text().startsWith(paragraphs.first()));
-  EXPECT_LT(box.text().size(), text.size());
+  const QString plain = paragraphs.join(QStringLiteral("\n\n"));
+  const QString details = QStringLiteral("Statement: UPDATE DOCSADM.PROFILE SET ...");
+  const struct {
+    const char* name;
+    QString text;
+    QString details;
+    QString wholeText;  // as the details hold it
+  } cases[] = {
+      {"paragraphs", plain, {}, plain},
+      {"paragraphs broken as markup", paragraphs.join(QStringLiteral("<br><br>")), {}, plain},
+      {"paragraphs with details of the box's own", plain, details, plain + QStringLiteral("\n\n") + details},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Ambrellis"), c.text, QMessageBox::Ok);
+    box.setDetailedText(c.details);
+    box.show();
+    Settle();
+    ExpectOnScreen(box);
+    EXPECT_TRUE(InView(*box.button(QMessageBox::Ok)));
+    EXPECT_EQ(box.detailedText(), c.wholeText);
+    EXPECT_TRUE(box.text().startsWith(paragraphs.first()));
+    EXPECT_LT(box.text().size(), plain.size());
+    EXPECT_EQ(box.textFormat(), Qt::PlainText);
+  }
 }
 
 }  // namespace

@@ -43,6 +43,8 @@ void AmbrellisSummary::BuildControls() {
   ListResults->setSelectionBehavior(QAbstractItemView::SelectRows);
   ListResults->setSelectionMode(QAbstractItemView::ExtendedSelection);
   ListResults->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Tab leaves the list for the next control; the arrows move within it.
+  ListResults->setTabKeyNavigation(false);
   ListResults->setShowGrid(false);
   ListResults->setWordWrap(false);
   ListResults->verticalHeader()->hide();

@@ -121,7 +121,8 @@ void DMRuleDisplay::ExpandRule(QTreeWidgetItem* node) {
 
 void DMRuleDisplay::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
-  // The frames follow the window, the status frame at its foot; the library list keeps its place.
+  // The frames follow the window, the status frame at its foot with its line; the library list keeps
+  // its place.
   SetWidth(FrameSummary, width());
   SetHeight(FrameSummary, height() - FrameStatus->height());
   SetWidth(FrameRuleTree, FrameSummary->width() - Scaled(120));
@@ -129,6 +130,7 @@ void DMRuleDisplay::resizeEvent(QResizeEvent* event) {
   SetWidth(TreeRuleList, FrameRuleTree->width() - Scaled(70));
   SetHeight(TreeRuleList, FrameRuleTree->height() - Scaled(210));
   SetWidth(FrameStatus, width());
+  SetWidth(LabelStatus, FrameStatus->width() - Scaled(240));
   if (height() - FrameStatus->height() >= 0) FrameStatus->move(0, height() - FrameStatus->height());
 }
 

@@ -72,10 +72,8 @@ class CaptionWideButton : public QObject {
 // A help text wraps at its words, and a word wider than the frame where the edge comes; a text
 // taller than the frame scrolls.
 QLabel* HelpLabel(QGroupBox* frame, const char* name) {
-  auto* scroll = new QScrollArea(frame);
+  QScrollArea* scroll = MakeHoldingArea(frame);
   scroll->installEventFilter(new FitAgainOnShow(scroll));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
   scroll->viewport()->setAutoFillBackground(false);
   auto* label = Named(new HelpTextLabel, name);
   label->setAlignment(Qt::AlignTop | Qt::AlignLeft);
@@ -120,6 +118,8 @@ QPlainTextEdit* Box(QWidget* parent, const char* name) {
   font.setPointSizeF(8.25);
   box->setFont(font);
   box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Tab goes on to the next control, as in a one-line box.
+  box->setTabChangesFocus(true);
   return box;
 }
 
@@ -185,10 +185,8 @@ void AmbrellisConfiguration::BuildLayout() {
 void AmbrellisConfiguration::BuildGeneralPage() {
   // Where a larger text wraps its check boxes' captions, the fields scroll down rather than overlap;
   // they keep the page's width, and the captions wrap within it.
-  auto* pane = Named(new QScrollArea(FrameGeneral), "PaneGeneral");
+  QScrollArea* pane = Named(MakeHoldingArea(FrameGeneral), "PaneGeneral");
   pane->setGeometry(Twips(60, 120, 4560, 7500));
-  pane->setFrameShape(QFrame::NoFrame);
-  pane->setWidgetResizable(true);
   pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   pane->viewport()->setAutoFillBackground(false);
   auto* fields = new QWidget;
@@ -367,6 +365,7 @@ void AmbrellisConfiguration::BuildRuleTemplates() {
   TextEmailTemplate->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   TextEmailTemplate->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   TextEmailTemplate->setFixedHeight(TwipsToPixels(735));
+  TextEmailTemplate->setTabChangesFocus(true);
   TextEmailTemplate->setToolTip(QStringLiteral("Enter the template for addressable email folders"));
   templates->addWidget(TextEmailTemplate);
   templates->addWidget(new QLabel(QStringLiteral("Email Folder Level:"), FrameRuleTemplate));

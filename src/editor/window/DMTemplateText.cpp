@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "common/SharedState.h"
 #include "common/TextSemantics.h"
@@ -14,6 +15,7 @@
 #include "editor/TemplateCommands.h"
 #include "editor/window/LayoutHelpers.h"
 #include "widgets/ModalWindows.h"
+#include "widgets/TextScaledForm.h"
 
 namespace amb {
 
@@ -33,8 +35,12 @@ void DMTemplateText::BuildControls() {
   FrameTemplateText = Named(new QGroupBox(QStringLiteral("Template Text:"), this), "FrameTemplateText");
   FrameTemplateText->setGeometry(Twips(0, 0, 7480, 2655));
   TextTemplateText = Named(new QPlainTextEdit(FrameTemplateText), "TextTemplateText");
-  TextTemplateText->setGeometry(Twips(60, 210, 7350, 2370));
+  // Laid out by its frame, below the frame's title whatever the text's size.
+  auto* textColumn = new QVBoxLayout(FrameTemplateText);
+  textColumn->setContentsMargins(TwipsToPixels(60), 0, TwipsToPixels(60), TwipsToPixels(60));
+  textColumn->addWidget(TextTemplateText);
   TextTemplateText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  TextTemplateText->setTabChangesFocus(true);
   TextTemplateText->installEventFilter(this);
   FrameRuleParseCharacters = Named(new QGroupBox(this), "FrameRuleParseCharacters");
   FrameRuleParseCharacters->setGeometry(Twips(0, 2610, 7480, 630));
@@ -63,6 +69,8 @@ void DMTemplateText::BuildControls() {
       QStringLiteral("Close this form. Any additions or changes not saved will be lost."));
   connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOK_Click(); });
   connect(ButtonCancel, &QPushButton::clicked, this, [this] { ButtonCancel_Click(); });
+  // The window and its controls grow with the text, so that each caption keeps its room.
+  new TextScaledForm(*this);
 }
 
 bool DMTemplateText::Form_Load() {

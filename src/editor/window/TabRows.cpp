@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
@@ -54,7 +55,6 @@ TabRows::TabRows(QTabBar* bar, int perRow, const QRect& place, QGroupBox* frame)
     tab->setText(bar->tabText(i));
     tab->setCheckable(true);
     tab->setChecked(i == bar->currentIndex());
-    tab->setFocusPolicy(Qt::NoFocus);
     group->addButton(tab, i);
     tab->installEventFilter(this);
     tabs_ << tab;
@@ -63,6 +63,8 @@ TabRows::TabRows(QTabBar* bar, int perRow, const QRect& place, QGroupBox* frame)
   connect(bar, &QTabBar::currentChanged, group, [group](int index) {
     if (QAbstractButton* tab = group->button(index)) tab->setChecked(true);
   });
+  connect(group, &QButtonGroup::buttonToggled, this, [this] { TakeTheTabOnTheChosen(); });
+  TakeTheTabOnTheChosen();
   bar->hide();
   Arrange();
 }
@@ -86,7 +88,29 @@ void TabRows::changeEvent(QEvent* event) {
 
 bool TabRows::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FontChange && (tabs_.contains(watched) || watched == frame_)) Arrange();
+  if (event->type() == QEvent::KeyPress && tabs_.contains(watched))
+    return ChooseBeside(static_cast<QToolButton*>(watched), static_cast<QKeyEvent*>(event)->key());
   return QWidget::eventFilter(watched, event);
+}
+
+// The rows are one stop for Tab, as a tab strip is: the chosen tab's.
+void TabRows::TakeTheTabOnTheChosen() {
+  for (QToolButton* tab : tabs_) tab->setFocusPolicy(tab->isChecked() ? Qt::TabFocus : Qt::NoFocus);
+}
+
+// An arrow chooses the tab beside the chosen one, as a click on it does, and the focus goes with it.
+bool TabRows::ChooseBeside(QToolButton* from, int key) {
+  const int step = key == Qt::Key_Left || key == Qt::Key_Up      ? -1
+                   : key == Qt::Key_Right || key == Qt::Key_Down ? 1
+                                                                 : 0;
+  if (step == 0) return false;
+  const qsizetype chosen = tabs_.indexOf(from);
+  const qsizetype next = chosen + step;
+  if (chosen < 0 || next < 0 || next >= tabs_.size()) return true;
+  tabs_[next]->click();
+  for (QToolButton* tab : tabs_)
+    if (tab->isChecked()) tab->setFocus(Qt::TabFocusReason);
+  return true;
 }
 
 int TabRows::BoldExtra(const QToolButton* tab) const {

@@ -1,7 +1,8 @@
 #pragma once
 // A tab strip whose tabs do not fit on one line: the tabs stand in rows of buttons, as many rows as
 // their captions need at the text's size, and the pages under them move down when the rows take
-// more room than designed. The tab bar itself, hidden, keeps the chosen tab. The rows and the pages
+// more room than designed. The tab bar itself, hidden, keeps the chosen tab; the chosen tab is the
+// rows' one stop for Tab, and the arrows choose the tab beside it. The rows and the pages
 // are placed as much larger than designed as the frame's text is.
 #include <QList>
 #include <QRect>
@@ -32,6 +33,8 @@ class TabRows : public QWidget {
   double Scale() const;
   QRect Scaled(const QRect& designed) const;
   void Arrange();
+  void TakeTheTabOnTheChosen();
+  bool ChooseBeside(QToolButton* from, int key);
 
   QTabBar* bar_;
   int perRow_;

@@ -85,6 +85,8 @@ void TrelLookup::BuildList() {
   LookupList->setModel(&query_.Model());
   LookupList->setSelectionBehavior(QAbstractItemView::SelectRows);
   LookupList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Tab leaves the list for the next control; the arrows move within it.
+  LookupList->setTabKeyNavigation(false);
   LookupList->setShowGrid(false);
   LookupList->setWordWrap(false);
   LookupList->verticalHeader()->hide();

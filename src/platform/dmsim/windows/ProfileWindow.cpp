@@ -22,6 +22,7 @@ ProfileWindow::ProfileWindow(SimSession& session, const QString& library, int do
     auto* message = new QLabel(error, this);
     message->setObjectName(QStringLiteral("LabelError"));
     message->setWordWrap(true);
+    message->setTextFormat(Qt::PlainText);
     layout->addWidget(message);
   }
   auto* table = new QTableWidget(static_cast<int>(values.size()), 2, this);
@@ -29,6 +30,8 @@ ProfileWindow::ProfileWindow(SimSession& session, const QString& library, int do
   table->setHorizontalHeaderLabels({QStringLiteral("Field"), QStringLiteral("Value")});
   table->verticalHeader()->hide();
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Tab leaves the list for the next control; the arrows move within it.
+  table->setTabKeyNavigation(false);
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->horizontalHeader()->setStretchLastSection(true);
   for (int row = 0; row < static_cast<int>(values.size()); ++row) {

@@ -59,6 +59,8 @@ class SqlWraps(code_folders.ReadsEveryCodeFolder, unittest.TestCase):
              'Q q = QStringLiteral("SELECT A FROM [OWNER]."\n                     "PROFILE WHERE A = 1");\n', [1]),
             ("inside a quoted value",
              'Q q = QStringLiteral("SELECT A FROM [OWNER].X WHERE B = \'two "\n    "words\' AND C = 1");\n', [1]),
+            ("inside a quoted value of words",
+             'Q q = QStringLiteral("SELECT A FROM [OWNER].X WHERE B = \'some longer "\n    "words\' AND C = 1");\n', [1]),
             ("lower-case SQL after its equals sign",
              'const QString k = QStringLiteral(\n    "select entityid from registry where name = "\n'
              '    "\'LIBRARY\'");\n', [2]),

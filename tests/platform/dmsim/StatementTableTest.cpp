@@ -1384,9 +1384,11 @@ const std::vector<StatementCase>& Cases() {
        SS,
        {"CREATE TABLE DOCSADM.SHORT_TEXTS (V VARCHAR(20) NULL, W VARCHAR(40) NULL)",
         "INSERT INTO DOCSADM.SHORT_TEXTS (V, W) VALUES (NULL, NULL)"},
-       "SELECT ISNULL(V, 'longer than twenty characters here'), LEN(ISNULL(S.V, 'longer than twenty "
-       "characters here')), ISNULL(W, 'longer than twenty characters here'), ISNULL(NULL, 'longer than twenty "
-       "characters here') FROM DOCSADM.SHORT_TEXTS S",
+       "SELECT ISNULL(V, 'longer than twenty characters here'), "
+       "LEN(ISNULL(S.V, 'longer than twenty characters here')), "
+       "ISNULL(W, 'longer than twenty characters here'), "
+       "ISNULL(NULL, 'longer than twenty characters here') "
+       "FROM DOCSADM.SHORT_TEXTS S",
        0,
        0,
        "longer than twenty c|20|longer than twenty characters here|longer than twenty characters here"},
@@ -1394,10 +1396,12 @@ const std::vector<StatementCase>& Cases() {
       {"TwoLiteralsCompareBlankPaddedOracle",
        ORA,
        {kProfiles},
-       "SELECT CASE WHEN 'a' = 'a  ' THEN 'equal' ELSE 'unequal' END, CASE WHEN 'a ' <> 'a' THEN 'unequal' "
-       "ELSE 'equal' END, CASE WHEN 'a' < 'a ' THEN 'less' ELSE 'not less' END, CASE WHEN DOCNAME = "
-       "'Document  ' THEN 'equal' ELSE 'unequal' END, CASE WHEN 'a' || 'b' = 'ab ' THEN 'equal' ELSE "
-       "'unequal' END FROM DOCSADM.PROFILE WHERE DOCNUMBER = 1",
+       "SELECT CASE WHEN 'a' = 'a  ' THEN 'equal' ELSE 'unequal' END, "
+       "CASE WHEN 'a ' <> 'a' THEN 'unequal' ELSE 'equal' END, "
+       "CASE WHEN 'a' < 'a ' THEN 'less' ELSE 'not less' END, "
+       "CASE WHEN DOCNAME = 'Document  ' THEN 'equal' ELSE 'unequal' END, "
+       "CASE WHEN 'a' || 'b' = 'ab ' THEN 'equal' ELSE 'unequal' END "
+       "FROM DOCSADM.PROFILE WHERE DOCNUMBER = 1",
        0,
        0,
        "equal|equal|not less|unequal|unequal"},
